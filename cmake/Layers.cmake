@@ -1,0 +1,48 @@
+# One static library per layout folder. Sources are picked up by folder, so
+# adding a file never needs a CMake edit. Folders that are layers of their
+# own (engine/ui/components inside engine/ui) are left out of their parent.
+set(TUNEMOOR_LAYERS "" CACHE INTERNAL "")
+set(TUNEMOOR_LAYER_DIRS "" CACHE INTERNAL "")
+
+function(tunemoor_layer name dir)
+  cmake_parse_arguments(L "" "LABEL" "DEPS" ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY TUNEMOOR_LAYERS ${name})
+  set_property(GLOBAL PROPERTY TUNEMOOR_LAYER_DIR_${name} ${dir})
+  set_property(GLOBAL PROPERTY TUNEMOOR_LAYER_LABEL_${name} ${L_LABEL})
+  set_property(GLOBAL PROPERTY TUNEMOOR_LAYER_DEPS_${name} "${L_DEPS}")
+endfunction()
+
+function(tunemoor_finish_layers)
+  get_property(layers GLOBAL PROPERTY TUNEMOOR_LAYERS)
+  set(all_dirs "")
+  foreach(l IN LISTS layers)
+    get_property(d GLOBAL PROPERTY TUNEMOOR_LAYER_DIR_${l})
+    list(APPEND all_dirs ${d})
+  endforeach()
+
+  foreach(l IN LISTS layers)
+    get_property(dir GLOBAL PROPERTY TUNEMOOR_LAYER_DIR_${l})
+    get_property(deps GLOBAL PROPERTY TUNEMOOR_LAYER_DEPS_${l})
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+         ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.c)
+    foreach(other IN LISTS all_dirs)
+      string(FIND "${other}" "${dir}/" pos)
+      if(pos EQUAL 0)
+        list(FILTER srcs EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${other}/")
+      endif()
+    endforeach()
+    if(srcs)
+      add_library(${l} STATIC ${srcs})
+      set(vis PUBLIC)
+    else()
+      add_library(${l} INTERFACE)
+      set(vis INTERFACE)
+    endif()
+    target_include_directories(${l} ${vis} ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/engine)
+    target_link_libraries(${l} ${vis} ${deps} ${TUNEMOOR_THIRDPARTY_${l}} tunemoor_config)
+    set_property(GLOBAL PROPERTY TUNEMOOR_LAYER_TYPE_${l} ${vis})
+  endforeach()
+
+  add_library(tunemoor_all INTERFACE)
+  target_link_libraries(tunemoor_all INTERFACE ${layers})
+endfunction()

@@ -1,0 +1,45 @@
+# One test program per layer: tests/<layer folder>/**/*.cpp, labelled with the
+# layer's name. A tests/<layer folder>/extra.cmake, when present, is included
+# after the target exists (fixtures made at build time, extra programs).
+set(TUNEMOOR_LSAN_SUPP ${CMAKE_SOURCE_DIR}/tests/lsan.supp)
+set(TUNEMOOR_TEST_ENV
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
+    "LSAN_OPTIONS=suppressions=${TUNEMOOR_LSAN_SUPP}:print_suppressions=0"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+    "ALSOFT_DRIVERS=null"
+    "SDL_VIDEODRIVER=offscreen"
+    "SDL_AUDIODRIVER=dummy")
+
+get_property(_layers GLOBAL PROPERTY TUNEMOOR_LAYERS)
+foreach(l IN LISTS _layers)
+  get_property(dir GLOBAL PROPERTY TUNEMOOR_LAYER_DIR_${l})
+  get_property(label GLOBAL PROPERTY TUNEMOOR_LAYER_LABEL_${l})
+  file(GLOB_RECURSE tsrcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp)
+  # Sub-layer tests belong to the sub-layer's program.
+  foreach(other IN LISTS _layers)
+    get_property(odir GLOBAL PROPERTY TUNEMOOR_LAYER_DIR_${other})
+    string(FIND "${odir}" "${dir}/" pos)
+    if(pos EQUAL 0)
+      list(FILTER tsrcs EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/tests/${odir}/")
+    endif()
+  endforeach()
+  if(NOT tsrcs)
+    continue()
+  endif()
+  set(t test_${label})
+  add_executable(${t} ${tsrcs})
+  target_link_libraries(${t} PRIVATE ${l} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_include_directories(${t} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_BINARY_DIR}/tests)
+  target_compile_definitions(${t} PRIVATE
+      TUNEMOOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+      TUNEMOOR_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
+      TUNEMOOR_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}/tests")
+  gtest_discover_tests(${t}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES LABELS ${label} ENVIRONMENT "${TUNEMOOR_TEST_ENV}")
+  if(EXISTS ${CMAKE_SOURCE_DIR}/tests/${dir}/extra.cmake)
+    set(TUNEMOOR_TEST_TARGET ${t})
+    set(TUNEMOOR_TEST_LABEL ${label})
+    include(${CMAKE_SOURCE_DIR}/tests/${dir}/extra.cmake)
+  endif()
+endforeach()

@@ -1,0 +1,34 @@
+// Deployment values: archive password, cipher keys and IVs, public keys and
+// service addresses. Every one has its development default here and nowhere
+// else; a deployment overrides it through the environment variable named
+// "TUNEMOOR_" + key (for example TUNEMOOR_ARCHIVE_PASSWORD).
+#pragma once
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace Tunemoor::Config {
+
+struct Default {
+    std::string_view key;
+    std::string_view value;
+};
+
+// Keep this table sorted by key; add new deployment values here.
+inline constexpr Default kDefaults[] = {
+    {"ARCHIVE_PASSWORD", "tunemoor-dev-archive"},
+};
+
+// The value of a deployment setting: the environment override when set,
+// else the default above, else an empty text.
+inline std::string Get(std::string_view key) {
+    std::string env = "TUNEMOOR_";
+    env += key;
+    if (const char* v = std::getenv(env.c_str()); v != nullptr) return v;
+    for (const Default& d : kDefaults)
+        if (d.key == key) return std::string(d.value);
+    return {};
+}
+
+}  // namespace Tunemoor::Config

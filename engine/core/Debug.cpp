@@ -1,0 +1,54 @@
+#include "engine/core/Debug.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace Gantry {
+namespace {
+
+void StderrSink(const char* text) {
+    std::fputs(text, stderr);
+}
+
+DebugSink g_sink = &StderrSink;
+
+}  // namespace
+
+DebugSink SetDebugSink(DebugSink sink) {
+    DebugSink old = g_sink;
+    g_sink = sink != nullptr ? sink : &StderrSink;
+    return old;
+}
+
+void DebugPrintV(const char* format, va_list args) {
+#ifndef GANTRY_NO_DEBUG_TEXT
+    va_list copy;
+    va_copy(copy, args);
+    int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (n < 0) return;
+    std::string text(static_cast<size_t>(n), '\0');
+    std::vsnprintf(text.data(), text.size() + 1, format, args);
+    g_sink(text.c_str());
+#else
+    (void)format;
+    (void)args;
+#endif
+}
+
+void DebugPrint(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    DebugPrintV(format, args);
+    va_end(args);
+}
+
+void AssertFailed(const char* condition, const char* file, int line) {
+    DebugPrint("Assertion failed: %s (%s:%d)\n", condition, file, line);
+#ifndef NDEBUG
+    std::abort();
+#endif
+}
+
+}  // namespace Gantry

@@ -1,0 +1,28 @@
+#include "engine/core/Debug.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string g_captured;
+void Capture(const char* text) {
+    g_captured += text;
+}
+
+TEST(Debug, PrintGoesToSinkFormatted) {
+    g_captured.clear();
+    Gantry::DebugSink old = Gantry::SetDebugSink(&Capture);
+    Gantry::DebugPrint("%s=%d;", "a", 7);
+    Gantry::DebugPrint("%s", std::string(3000, 'x').c_str());  // longer than any fixed buffer
+    Gantry::SetDebugSink(old);
+    EXPECT_EQ(g_captured.substr(0, 4), "a=7;");
+    EXPECT_EQ(g_captured.size(), 4u + 3000u);
+}
+
+TEST(DebugDeathTest, AssertPrintsConditionAndAborts) {
+    EXPECT_DEATH(GANTRY_ASSERT(1 + 1 == 3), "Assertion failed: 1 \\+ 1 == 3");
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+// Binary streams: 32-bit fields and length-prefixed strings, byte-swapped
+// unless the stream carries the machine's own endian mark.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace Gantry {
+
+class AsciiString;
+class File;
+
+// Fields are taken as stored only under this mark; any other mark (in
+// practice kEndianSwapped) byte-reverses every 16- and 32-bit field.
+inline constexpr uint32_t kEndianNative = 0x04030201;
+inline constexpr uint32_t kEndianSwapped = 0x01020304;
+
+class BinaryReader {
+public:
+    // Over a block in memory; the block must outlive the reader.
+    BinaryReader(const void* data, uint32_t size, uint32_t endianMark);
+    // Over an open file: fields are read through File::Read.
+    BinaryReader(File& file, uint32_t endianMark);
+
+    // Every read past the end yields 0 (or an empty text), moves the cursor to
+    // the end and sets the end flag; they answer false in that case.
+    bool ReadUInt8(uint8_t& value);
+    bool ReadUInt16(uint16_t& value);
+    bool ReadUInt32(uint32_t& value);
+    bool ReadInt32(int32_t& value);
+    bool ReadFloat(float& value);
+    bool ReadVector2(float& x, float& y);
+    bool ReadRect(float& x, float& y, float& width, float& height);
+    // Raw bytes as stored; on a short read the destination is left unfilled.
+    bool ReadBytes(void* out, uint32_t count);
+    bool Skip(uint32_t count);
+
+    // Length-prefixed texts. A length beyond the bytes left empties the text,
+    // moves to the end and sets the end flag.
+    bool ReadAsciiString(AsciiString& out);
+    bool ReadString(AsciiString& out);
+    bool ReadStdString(std::string& out);
+
+    bool IsAtEnd() const { return m_end; }
+    uint32_t GetSize() const { return m_size; }
+    uint32_t GetPosition() const { return m_position; }
+    uint32_t GetRemaining() const { return m_size - m_position; }
+    uint32_t GetEndianMark() const { return m_endianMark; }
+    bool IsFileMode() const { return m_file != nullptr; }
+    // The cursor's address in memory mode; null in file mode.
+    const uint8_t* GetCursor() const { return m_data ? m_data + m_position : nullptr; }
+
+private:
+    bool Take(void* out, uint32_t count);
+    bool ReadFromFile(void* out, uint32_t count);
+    bool SkipInFile(uint32_t count);
+    void HitEnd();
+    bool Swaps() const { return m_endianMark != kEndianNative; }
+
+    const uint8_t* m_data = nullptr;
+    uint32_t m_position = 0;
+    uint32_t m_size = 0;
+    uint32_t m_endianMark = kEndianNative;
+    bool m_end = false;
+    File* m_file = nullptr;
+};
+
+// Appends fields to a growable buffer that it owns.
+class BinaryWriter {
+public:
+    explicit BinaryWriter(uint32_t endianMark);
+    BinaryWriter(uint32_t initialCapacity, uint32_t endianMark);
+    ~BinaryWriter();
+    BinaryWriter(const BinaryWriter&) = delete;
+    BinaryWriter& operator=(const BinaryWriter&) = delete;
+
+    // Without a buffer allocates n bytes; with one adds n bytes of capacity.
+    void Grow(int32_t n);
+
+    void WriteUInt32(uint32_t value);
+    void WriteInt32(int32_t value) { WriteUInt32(static_cast<uint32_t>(value)); }
+    void WriteFloat(float value);
+    void WriteBytes(const void* bytes, size_t count);
+    // A 32-bit length followed by the bytes, no terminator.
+    void WriteString(const char* text, uint32_t length);
+    void WriteStdString(const std::string& text) {
+        WriteString(text.data(), static_cast<uint32_t>(text.size()));
+    }
+
+    const uint8_t* GetData() const { return m_begin; }
+    uint32_t GetSize() const { return static_cast<uint32_t>(m_cursor - m_begin); }
+    uint32_t GetCapacity() const { return m_capacity; }
+    uint32_t GetEndianMark() const { return m_endianMark; }
+    // Rewrites a field written earlier (a length known only at the end).
+    void PatchUInt32(uint32_t offset, uint32_t value);
+
+private:
+    void Reserve(size_t count);
+
+    uint8_t* m_begin = nullptr;
+    uint8_t* m_cursor = nullptr;
+    uint32_t m_capacity = 0;
+    uint32_t m_endianMark;
+};
+
+}  // namespace Gantry

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/AsciiString.h"
+
 namespace Gantry {
 
 class FormatArg {
@@ -18,6 +20,7 @@ public:
     FormatArg(int32_t value) : kind_(Kind::Int), int_(value) {}
     FormatArg(const std::string& text) : kind_(Kind::Chars), text_(text.data()), length_(text.size()) {}
     FormatArg(std::string_view text) : kind_(Kind::Chars), text_(text.data()), length_(text.size()) {}
+    FormatArg(const AsciiString& text) : kind_(Kind::Chars), text_(text.CStr()), length_(text.Length()) {}
 
     void AppendTo(std::string& out) const;
 
@@ -43,6 +46,13 @@ void FormatString(std::string& out, const char* pattern, const Args&... args) {
         const FormatArg list[] = {FormatArg(args)...};
         FormatStringArgs(out, pattern, list, static_cast<int>(sizeof...(Args)));
     }
+}
+
+template <typename... Args>
+void FormatString(AsciiString& out, const char* pattern, const Args&... args) {
+    std::string text;
+    FormatString(text, pattern, args...);
+    out.Append(text.data(), text.size());
 }
 
 void FormatAppendInt(std::string& out, int32_t value);

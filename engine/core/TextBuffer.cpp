@@ -34,6 +34,14 @@ void TextBuffer::Append(const char* text) {
     if (text) AppendChars(text, static_cast<uint32_t>(std::strlen(text)));
 }
 
+void TextBuffer::AppendString(const AsciiString& text) {
+    AppendChars(text.CStr(), text.Length());
+}
+
+AsciiString TextBuffer::ToString() const {
+    return AsciiString(chars_.get(), length_);
+}
+
 void TextBuffer::AppendUnsigned(unsigned long value) {
     char digits[64];
     std::snprintf(digits, sizeof digits, "%lu", value);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/core/AsciiString.h"
+
 namespace Gantry {
 
 class TextBuffer {
@@ -15,7 +17,10 @@ public:
 
     void Append(const char* text);
     void AppendChars(const char* text, uint32_t length);
+    void AppendString(const AsciiString& text);
     void AppendUnsigned(unsigned long value);
+
+    AsciiString ToString() const;
 
     const char* GetText() const { return chars_.get(); }
     uint32_t GetLength() const { return length_; }

@@ -54,6 +54,10 @@ TEST(FormatString, ArgumentsPrintByKindAndAppend) {
     FormatString(none, "{0} stays");
     EXPECT_EQ(none, "{0} stays");
 
+    AsciiString ascii("=");
+    FormatString(ascii, "{0}:{1}:{2}", AsciiString("name"), "x", 7);
+    EXPECT_EQ(ascii, "=name:x:7");
+
     std::string nullChars;
     FormatAppendChars(nullChars, nullptr, 3);
     EXPECT_EQ(nullChars, "<NULL>");

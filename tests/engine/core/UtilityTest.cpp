@@ -66,8 +66,11 @@ TEST(TextBuffer, GrowsByHalfAgainAndStaysTerminated) {
     EXPECT_STREQ(buffer.GetText(), "0123456789");
     buffer.AppendUnsigned(4294967296ul);
     buffer.Append(nullptr);
+    buffer.AppendString(AsciiString(""));
     EXPECT_STREQ(buffer.GetText(), "01234567894294967296");
     EXPECT_EQ(buffer.GetLength(), 20u);
+    buffer.AppendString(AsciiString("!"));
+    EXPECT_EQ(buffer.ToString(), "01234567894294967296!");
 }
 
 TEST(ComponentPathText, SeparatorsAndLeadingDots) {

@@ -17,6 +17,10 @@ struct Default {
 
 // Keep this table sorted by key; add new deployment values here.
 inline constexpr Default kDefaults[] = {
+    // AES-128-CBC key and vector (16 characters each, used as raw bytes) of the
+    // remote configuration and the online client's request bodies.
+    {"AES_IV", "tunemoor-dev-iv0"},
+    {"AES_KEY", "tunemoor-dev-key"},
     {"ARCHIVE_PASSWORD", "tunemoor-dev-archive"},
 };
 

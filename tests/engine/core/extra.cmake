@@ -11,3 +11,8 @@ add_custom_command(
 add_custom_target(files_b_core_fixtures DEPENDS ${_strtable_out}/test_header.str)
 add_dependencies(${TUNEMOOR_TEST_TARGET} files_b_core_fixtures)
 # ---- end files-b -----------------------------------------------------------
+
+# ---- net: the crypto tests hold our primitives against OpenSSL's libcrypto --
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+target_link_libraries(${TUNEMOOR_TEST_TARGET} PRIVATE OpenSSL::Crypto)
+# ---- end net ---------------------------------------------------------------

@@ -1,7 +1,9 @@
 #include "engine/core/Rsa.h"
 
-#include <chrono>
 #include <cstring>
+
+#include "engine/core/Clock.h"
+#include "engine/core/Time.h"
 
 namespace Gantry {
 
@@ -258,12 +260,12 @@ std::unique_ptr<RsaOperation> RsaPublicKey::BeginApply(const uint8_t* input, siz
 }
 
 bool RsaPublicKey::ContinueApply(RsaOperation& operation, uint32_t budgetMicroseconds) const {
-    const auto start = std::chrono::steady_clock::now();
+    Clock& clock = GetClock();
+    const uint64_t start = clock.MonotonicTicks();
     for (;;) {
         if (operation.remainingExponent.IsZero()) return true;
-        auto elapsed =
-            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
-        if (elapsed.count() >= static_cast<int64_t>(budgetMicroseconds)) return false;
+        const auto elapsed = static_cast<uint64_t>(TicksToMicroseconds(clock.MonotonicTicks() - start));
+        if (elapsed >= budgetMicroseconds) return false;
         Step(operation);
     }
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Clock.h"
 #include "engine/core/Sha2.h"
 
 namespace {
@@ -281,6 +282,33 @@ TEST(Rsa, StepwiseMatchesApply) {
     pub.ContinueApply(*verify, 0);
     EXPECT_TRUE(pub.FinishVerifySha512(std::move(verify), digest.data()));
     EXPECT_FALSE(pub.FinishVerifySha512(nullptr, digest.data()));
+}
+
+// A clock that moves 200 microseconds at every reading.
+class SteppingClock : public Gantry::Clock {
+public:
+    int64_t WallSeconds() override { return 1700000000; }
+    uint64_t MonotonicTicks() override { return ticks += 200000; }
+    uint64_t ticks = 0;
+};
+
+TEST(Rsa, BudgetBoundsStepsPerCall) {
+    TestKey key;
+    Gantry::RsaPublicKey pub = key.Public();
+    Bytes signature = ReadFile(DataPath("signed_message.sig"));
+    uint8_t once[128] = {}, stepped[128] = {};
+    size_t n = pub.Apply(signature.data(), signature.size(), once, sizeof(once));
+
+    SteppingClock clock;
+    Gantry::Clock* previous = Gantry::SetClock(&clock);
+    auto op = pub.BeginApply(signature.data(), signature.size());
+    // 65537 has 17 bits, one step each; a 500 us budget allows two steps per call.
+    int calls = 1;
+    while (!pub.ContinueApply(*op, 500)) ++calls;
+    Gantry::SetClock(previous);
+    EXPECT_EQ(calls, 9);
+    EXPECT_EQ(pub.FinishApply(std::move(op), stepped, sizeof(stepped)), n);
+    EXPECT_EQ(0, memcmp(once, stepped, n));
 }
 
 // Blocks that carry the right digest at bytes 63..126 but are not a proper

@@ -1,0 +1,53 @@
+// Headless GL for rendering tests: one EGL context on Mesa's surfaceless
+// platform (llvmpipe), drawing into a pbuffer, and a small golden-image check.
+// Every rendering, UI and scene test that needs real pixels uses this.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace GLTest {
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;  // rows top first
+
+    const uint8_t* At(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
+};
+
+class Context {
+public:
+    // Makes the process-wide context current on a pbuffer of the given size
+    // (created on first use; later calls with another size get a new pbuffer).
+    // False when no EGL surfaceless context can be made on this machine.
+    static bool MakeCurrent(int width, int height);
+    static const char* Renderer();
+    // Reads the whole surface back, top row first.
+    static Image ReadBack();
+};
+
+// Compares per channel with a tolerance. On a mismatch the text names the
+// first differing pixel and the count of differing pixels; empty when equal.
+std::string Compare(const Image& actual, const Image& expected, int tolerance);
+
+// Compares with a golden image stored as PAM (P7, RGB_ALPHA) under
+// tests/data/render/. With TUNEMOOR_UPDATE_GOLDENS=1 the golden is written.
+std::string CompareWithGolden(const Image& actual, const std::string& name, int tolerance);
+
+bool WritePam(const Image& image, const std::string& path);
+bool ReadPam(const std::string& path, Image* out);
+
+// Test fixture: a current context of the given size, or the test is skipped
+// with the reason.
+class Fixture : public ::testing::Test {
+protected:
+    virtual int Width() const { return 64; }
+    virtual int Height() const { return 64; }
+    void SetUp() override;
+};
+
+}  // namespace GLTest

@@ -1,0 +1,87 @@
+#include "engine/render/Matrix4.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using Gantry::Matrix4;
+
+TEST(Matrix4, OrthoOfTheGameScreen) {
+    float m[16];
+    Gantry::BuildOrthoMatrix(320, -320, -480, 480, -1, 999, m);
+    EXPECT_FLOAT_EQ(m[0], 1.0f / 480);
+    EXPECT_FLOAT_EQ(m[5], 1.0f / 320);
+    EXPECT_FLOAT_EQ(m[10], 0.001f);
+    EXPECT_FLOAT_EQ(m[14], 0.001f);
+    EXPECT_EQ(m[12], 0.0f);
+    EXPECT_TRUE(std::signbit(m[12]));
+    EXPECT_TRUE(std::signbit(m[13]));
+    EXPECT_EQ(m[15], 1.0f);
+    for (int i : {1, 2, 3, 4, 6, 7, 8, 9, 11}) EXPECT_EQ(m[i], 0.0f) << i;
+}
+
+TEST(Matrix4, MultiplyAppliesFirstThenSecondAndMayAlias) {
+    float t[16], s[16];
+    Matrix4::Identity(t);
+    t[12] = 10.0f;  // translate x by 10
+    Matrix4::Identity(s);
+    s[0] = 2.0f;  // scale x by 2
+    float out[16];
+    Matrix4::Multiply(t, s, out);  // translate, then scale
+    float p[4];
+    Matrix4::TransformPoint(1, 0, 0, out, p);
+    EXPECT_FLOAT_EQ(p[0], 22.0f);
+    Matrix4::Multiply(t, s, t);  // output aliases the first input
+    EXPECT_TRUE(Matrix4::Equal(t, out));
+}
+
+TEST(Matrix4, InverseRoundTripsAndRefusesSingular) {
+    float m[16], inv[16], prod[16], id[16];
+    Matrix4::Identity(m);
+    Matrix4::ApplyScale(m, 2, 3, 4);
+    Matrix4::ApplyRotationZ(m, 0.6f, 0.8f);
+    m[12] = 5, m[13] = -7, m[14] = 1;
+    ASSERT_TRUE(Matrix4::Inverse(m, inv));
+    Matrix4::Multiply(m, inv, prod);
+    Matrix4::Identity(id);
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(prod[i], id[i], 1e-5f) << i;
+
+    float singular[16] = {1, 2, 3, 4, 2, 4, 6, 8, 0, 0, 1, 0, 0, 0, 0, 1};
+    EXPECT_FALSE(Matrix4::Inverse(singular, inv));
+    for (float v : inv) EXPECT_TRUE(std::isfinite(v));
+    EXPECT_TRUE(Matrix4::Equal(inv, id));
+}
+
+TEST(Matrix4, LocalTranslationAndLookAt) {
+    float m[16];
+    Matrix4::Identity(m);
+    Matrix4::ApplyScale(m, 2, 2, 2);
+    Matrix4::ApplyLocalTranslation(m, 1, 2, 3);  // in local space: scaled
+    EXPECT_FLOAT_EQ(m[12], 2);
+    EXPECT_FLOAT_EQ(m[13], 4);
+    EXPECT_FLOAT_EQ(m[14], 6);
+    EXPECT_FLOAT_EQ(m[15], 1);
+
+    Gantry::LookAtMatrix rec;
+    Gantry::BuildLookAtMatrix({0, 0, 1}, {0, 1, 0}, {0, 0, 0}, &rec);
+    float view[16], id[16];
+    Gantry::ExpandLookAtMatrix(rec, view);
+    Matrix4::Identity(id);
+    id[14] = -1;
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(view[i], id[i], 1e-6f) << i;
+}
+
+TEST(Matrix4, PerspectiveElements) {
+    float m[16];
+    Gantry::BuildPerspectiveMatrix(0.5f, 0.5f, 2.0f, 1.0f, 101.0f, 1.0f, m);
+    EXPECT_FLOAT_EQ(m[5], 1.0f);
+    EXPECT_FLOAT_EQ(m[0], 0.5f);
+    EXPECT_FLOAT_EQ(m[10], -102.0f / 100.0f);
+    EXPECT_FLOAT_EQ(m[14], -202.0f / 100.0f);
+    EXPECT_EQ(m[11], -1.0f);
+    EXPECT_EQ(m[15], 0.0f);
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+#include "RecordingGL.h"
+
+#include <cstdio>
+#include <cstring>
+#include <type_traits>
+
+namespace RecordingGL {
+namespace {
+
+State* g_state = nullptr;
+const char* g_name = "";
+
+std::string Arg(const char* s) {
+    return s ? std::string("\"") + s + "\"" : "null";
+}
+template <class T>
+std::string Arg(T v) {
+    if constexpr (std::is_pointer_v<T>) {
+        return v ? "ptr" : "null";
+    } else if constexpr (std::is_floating_point_v<T>) {
+        char b[32];
+        std::snprintf(b, sizeof(b), "%g", static_cast<double>(v));
+        return b;
+    } else {
+        return std::to_string(static_cast<long long>(v));
+    }
+}
+
+template <class... A>
+void RecordArgs(A... a) {
+    std::string s = g_name;
+    s += '(';
+    bool first = true;
+    ((s += (first ? "" : ","), s += Arg(a), first = false), ...);
+    s += ')';
+    g_state->calls.push_back(s);
+}
+
+template <class R>
+R DefaultValue() {
+    if constexpr (!std::is_void_v<R>) return R{};
+}
+
+#define GANTRY_GL_FAKE(ret, name, params, args) \
+    ret Fake##name params {                     \
+        g_name = #name;                         \
+        RecordArgs args;                        \
+        return DefaultValue<ret>();             \
+    }
+GANTRY_GL_FUNCTIONS(GANTRY_GL_FAKE)
+#undef GANTRY_GL_FAKE
+
+GLuint CreateProgram() {
+    FakeCreateProgram();
+    return g_state->nextName++;
+}
+GLuint CreateShader(GLenum type) {
+    FakeCreateShader(type);
+    return g_state->nextName++;
+}
+void GenTextures(GLsizei n, GLuint* out) {
+    FakeGenTextures(n, out);
+    for (GLsizei i = 0; i < n; ++i) out[i] = g_state->nextName++;
+}
+GLint Lookup(const std::map<std::string, GLint>& m, const char* name) {
+    auto it = m.find(name);
+    return it == m.end() ? -1 : it->second;
+}
+GLint GetAttribLocation(GLuint program, const GLchar* name) {
+    FakeGetAttribLocation(program, name);
+    return Lookup(g_state->attributes, name);
+}
+GLint GetUniformLocation(GLuint program, const GLchar* name) {
+    FakeGetUniformLocation(program, name);
+    return Lookup(g_state->uniforms, name);
+}
+GLenum GetError() {
+    GLenum e = g_state->error != GL_NO_ERROR ? g_state->error : g_state->stickyError;
+    g_state->error = GL_NO_ERROR;
+    return e;
+}
+void GetIntegerv(GLenum pname, GLint* data) {
+    FakeGetIntegerv(pname, data);
+    if (pname == GL_NUM_COMPRESSED_TEXTURE_FORMATS) {
+        *data = static_cast<GLint>(g_state->compressedFormats.size());
+    } else if (pname == GL_COMPRESSED_TEXTURE_FORMATS) {
+        for (size_t i = 0; i < g_state->compressedFormats.size(); ++i)
+            data[i] = g_state->compressedFormats[i];
+    } else if (pname == GL_VIEWPORT) {
+        std::memcpy(data, g_state->viewport, sizeof(g_state->viewport));
+    } else {
+        *data = 0;
+    }
+}
+void GetProgramiv(GLuint program, GLenum pname, GLint* params) {
+    FakeGetProgramiv(program, pname, params);
+    *params = pname == GL_LINK_STATUS ? g_state->linkStatus : 0;
+}
+void GetShaderiv(GLuint shader, GLenum pname, GLint* params) {
+    FakeGetShaderiv(shader, pname, params);
+    *params = pname == GL_COMPILE_STATUS ? g_state->compileStatus : 0;
+}
+const GLubyte* GetString(GLenum name) {
+    FakeGetString(name);
+    if (name == GL_EXTENSIONS) return reinterpret_cast<const GLubyte*>(g_state->extensions.c_str());
+    return reinterpret_cast<const GLubyte*>("recording");
+}
+void ShaderSource(GLuint shader, GLsizei count, const GLchar* const* strings, const GLint* lengths) {
+    FakeShaderSource(shader, count, strings, lengths);
+    std::string all;
+    for (GLsizei i = 0; i < count; ++i) {
+        all += lengths && lengths[i] >= 0 ? std::string(strings[i], lengths[i]) : std::string(strings[i]);
+    }
+    g_state->shaderSources.push_back(all);
+}
+
+Gantry::GLApi MakeTable() {
+    Gantry::GLApi t = {
+#define GANTRY_GL_FAKE_ENTRY(ret, name, params, args) &Fake##name,
+        GANTRY_GL_FUNCTIONS(GANTRY_GL_FAKE_ENTRY)
+#undef GANTRY_GL_FAKE_ENTRY
+    };
+    t.CreateProgram = &CreateProgram;
+    t.CreateShader = &CreateShader;
+    t.GenTextures = &GenTextures;
+    t.GetAttribLocation = &GetAttribLocation;
+    t.GetUniformLocation = &GetUniformLocation;
+    t.GetError = &GetError;
+    t.GetIntegerv = &GetIntegerv;
+    t.GetProgramiv = &GetProgramiv;
+    t.GetShaderiv = &GetShaderiv;
+    t.GetString = &GetString;
+    t.ShaderSource = &ShaderSource;
+    return t;
+}
+
+const Gantry::GLApi kTable = MakeTable();
+
+}  // namespace
+
+size_t State::Count(const std::string& prefix) const {
+    size_t n = 0;
+    for (const auto& c : calls) n += c.compare(0, prefix.size(), prefix) == 0;
+    return n;
+}
+
+bool State::Has(const std::string& call) const {
+    for (const auto& c : calls) {
+        if (c == call) return true;
+    }
+    return false;
+}
+
+int State::Find(const std::string& prefix, size_t from) const {
+    for (size_t i = from; i < calls.size(); ++i) {
+        if (calls[i].compare(0, prefix.size(), prefix) == 0) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+State& Get() {
+    static State state;
+    g_state = &state;
+    return state;
+}
+
+Scope::Scope() {
+    Get() = State();
+    previous_ = Gantry::SetGLApi(&kTable);
+}
+
+Scope::~Scope() {
+    Gantry::SetGLApi(previous_);
+}
+
+}  // namespace RecordingGL

@@ -1,0 +1,50 @@
+// A recording stand-in for the GL driver: every call is kept as a line of
+// text ("DrawArrays(5,0,4)"), queries answer from plain fields that a test
+// sets. Install it with RecordingGL::Scope.
+#pragma once
+
+#include "engine/render/GLApi.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace RecordingGL {
+
+struct State {
+    std::vector<std::string> calls;
+    std::string extensions = "GL_EXT_texture_compression_s3tc";
+    std::vector<GLint> compressedFormats;
+    GLint compileStatus = GL_TRUE;
+    GLint linkStatus = GL_TRUE;
+    GLenum error = GL_NO_ERROR;               // answered once by GetError, then cleared
+    GLenum stickyError = GL_NO_ERROR;         // answered by every GetError after an upload call
+    std::map<std::string, GLint> uniforms;    // name -> location; missing names answer -1
+    std::map<std::string, GLint> attributes;  // name -> location
+    std::vector<std::string> shaderSources;
+    GLuint nextName = 1;
+    GLint viewport[4] = {0, 0, 0, 0};
+
+    void Clear() { calls.clear(); }
+    size_t Count(const std::string& prefix) const;
+    bool Has(const std::string& call) const;
+    // Index of the first call that starts with the prefix at or after `from`, or -1.
+    int Find(const std::string& prefix, size_t from = 0) const;
+};
+
+State& Get();
+
+// Installs the recording table for its lifetime, with a fresh state.
+class Scope {
+public:
+    Scope();
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+    State& state() { return Get(); }
+
+private:
+    const Gantry::GLApi* previous_;
+};
+
+}  // namespace RecordingGL

@@ -1,0 +1,268 @@
+#include "engine/render/TextureReaders.h"
+
+#include "TextureFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using namespace Gantry;
+using namespace TextureFixtures;
+using ImagePtr = std::unique_ptr<TextureImage>;
+
+TexSpec TwoFacesTwoLevels() {
+    TexSpec s;
+    s.format = PixelFormats::kRGBA4444;
+    s.format.packing |= 0x0B;  // flag bit and the three-bit field survive the file bit order
+    s.width = 2, s.height = 2, s.faces = 2, s.levels = 2;
+    s.contentWidth = 2, s.contentHeight = 1;
+    s.auxValue = 3;
+    s.points = {{0, 0}, {1, 0}, {0.5f, 1}};
+    s.indices = {0, 1, 2, 2, 1, 0};
+    s.blocks = {{1, 2, 3, 4, 5, 6, 7, 8}, {9, 10}, {11, 12, 13, 14, 15, 16, 17, 18}, {19, 20}};
+    return s;
+}
+
+TEST(TexContainer, ReadsHeaderOutlineAndBlocks) {
+    const TexSpec spec = TwoFacesTwoLevels();
+    const Bytes file = WriteTex(spec);
+    ImagePtr img(ReadTexContainer(file.data(), file.size()));
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->Format.pixelFormat, spec.format);
+    EXPECT_EQ(img->Format.width, 2);
+    EXPECT_EQ(img->Format.faceCount, 2);
+    EXPECT_EQ(img->Format.contentHeight, 1u);
+    EXPECT_EQ(img->AuxValue, 3u);
+    ASSERT_EQ(img->AuxPairs.size(), 3u);
+    EXPECT_FLOAT_EQ(img->AuxPairs[2].x, 0.5f);
+    EXPECT_EQ(img->AuxShorts, spec.indices);
+    size_t n = 0;
+    const uint8_t* b = img->GetLevelData(1, 1, &n);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(n, 2u);
+    EXPECT_EQ(b[0], 19);
+    EXPECT_EQ(img->GetLevelData(2, 0, &n), nullptr);
+    EXPECT_EQ(img->GetLevelData(0, 2, &n), nullptr);
+    // The reader chain takes TEX first.
+    ImagePtr chained(ReadTextureImage(file.data(), file.size()));
+    EXPECT_TRUE(chained);
+}
+
+TEST(TexContainer, WrongMagicAndEmptyFaceCounts) {
+    Bytes file = WriteTex(TwoFacesTwoLevels());
+    file[3] = 0x02;
+    EXPECT_EQ(ReadTexContainer(file.data(), file.size()), nullptr);
+
+    TexSpec none = TwoFacesTwoLevels();
+    none.faces = 0;
+    none.blocks.clear();
+    const Bytes empty = WriteTex(none);
+    ImagePtr img(ReadTexContainer(empty.data(), empty.size()));
+    ASSERT_TRUE(img);
+    size_t n = 0;
+    EXPECT_EQ(img->GetLevelData(0, 0, &n), nullptr);
+}
+
+TEST(TexContainer, CutInsideOutlineIndicesStillLoads) {
+    TexSpec spec;
+    spec.format = PixelFormats::kA8;
+    spec.indices = {1, 2, 3, 4};
+    spec.blocks = {{}};
+    Bytes file = WriteTex(spec);
+    file.resize(file.size() - 4 /* count */ - 3 /* half of the indices less one byte */);
+    ImagePtr img(ReadTexContainer(file.data(), file.size()));
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->AuxShorts, (std::vector<uint16_t>{1, 2}));
+    size_t n = 99;
+    ASSERT_NE(img->GetLevelData(0, 0, &n), nullptr);
+    EXPECT_EQ(n, 0u);
+}
+
+TEST(TexContainer, LyingCountsNeitherAllocateNorRead) {
+    TexSpec spec;
+    spec.format = PixelFormats::kA8;
+    spec.blocks = {{42}};
+    Bytes file = WriteTex(spec);
+    // Point count 0xFFFFFFFF in a file of a few dozen bytes.
+    const size_t pointCountAt = 40;
+    for (int i = 0; i < 4; ++i) file[pointCountAt + i] = 0xFF;
+    ImagePtr img(ReadTexContainer(file.data(), file.size()));
+    ASSERT_TRUE(img);  // the list is cut where the bytes end; blocks read as zero counts
+    EXPECT_LE(img->AuxPairs.capacity(), file.size() / 8);
+
+    // Faces x levels far beyond the bytes: refused.
+    Bytes huge = WriteTex(spec);
+    huge[24] = huge[25] = huge[26] = huge[27] = 0xFF;
+    EXPECT_EQ(ReadTexContainer(huge.data(), huge.size()), nullptr);
+
+    // A block count larger than the bytes left: refused.
+    Bytes longBlock = WriteTex(spec);
+    longBlock[longBlock.size() - 5] = 2;
+    EXPECT_EQ(ReadTexContainer(longBlock.data(), longBlock.size()), nullptr);
+}
+
+// Every prefix of every fixture either fails or gives an image whose level
+// data lie inside the prefix; ASan catches any read beyond.
+TEST(TextureReaders, EveryTruncationFailsCleanly) {
+    std::vector<Bytes> files = {
+        WriteTex(TwoFacesTwoLevels()),
+        WriteDdsCompressed("DXT5", 8, 8, 4, std::vector<uint8_t>(64 + 16 + 16 + 16, 0x5A)),
+        WriteDdsMasks(2, 2, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000, SolidRgba(2, 2, 1, 2, 3, 4)),
+        WriteHeader12(2, 1, 0, std::vector<uint8_t>(24, 1)),
+        WriteHeader16(1, 1, 0x102, 2, std::vector<uint8_t>(16 + 4, 1)),
+    };
+    for (size_t f = 0; f < files.size(); ++f) {
+        for (size_t len = 0; len <= files[f].size(); ++len) {
+            std::vector<uint8_t> prefix(files[f].begin(), files[f].begin() + len);
+            prefix.shrink_to_fit();
+            ImagePtr img(ReadTextureImage(prefix.data(), prefix.size()));
+            if (!img) continue;
+            for (int face = 0; face < img->Format.faceCount; ++face) {
+                for (int level = 0; level < img->Format.levelCount; ++level) {
+                    size_t n = 0;
+                    const uint8_t* d = img->GetLevelData(face, level, &n);
+                    if (d == nullptr || n == 0) continue;
+                    volatile uint8_t sum = 0;
+                    for (size_t i = 0; i < n; ++i) sum = sum + d[i];
+                }
+            }
+        }
+    }
+}
+
+TEST(DdsReader, CompressedLevelsAndShortFiles) {
+    // 8x8 DXT1: levels 32, 8, 8, 8 bytes.
+    Bytes full = WriteDdsCompressed("DXT1", 8, 8, 4, std::vector<uint8_t>(56, 1));
+    ImagePtr img(ReadDdsImage(full.data(), full.size()));
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->Format.pixelFormat, PixelFormats::kDXT1);
+    EXPECT_EQ(img->Format.levelCount, 4);
+    size_t n = 0;
+    ASSERT_NE(img->GetLevelData(0, 3, &n), nullptr);
+    EXPECT_EQ(n, 8u);
+
+    Bytes cut = WriteDdsCompressed("DXT3", 8, 8, 1, std::vector<uint8_t>(63, 1));
+    img.reset(ReadDdsImage(cut.data(), cut.size()));
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->Format.pixelFormat, PixelFormats::kDXT3);
+    EXPECT_EQ(img->Format.levelCount, 0);
+
+    Bytes unknown = WriteDdsCompressed("ATI2", 4, 4, 1, std::vector<uint8_t>(16, 1));
+    EXPECT_EQ(ReadDdsImage(unknown.data(), unknown.size()), nullptr);
+
+    Bytes manyMips = WriteDdsCompressed("DXT1", 4, 4, 40, std::vector<uint8_t>(8 * 40, 1));
+    img.reset(ReadDdsImage(manyMips.data(), manyMips.size()));
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->Format.levelCount, 16);
+}
+
+TEST(DdsReader, MasksBecomeSlotsLargestFirst) {
+    Bytes file =
+        WriteDdsMasks(2, 1, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000, std::vector<uint8_t>(8, 0));
+    ImagePtr img(ReadDdsImage(file.data(), file.size()));
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->Format.pixelFormat, PixelFormats::kARGB8888);
+
+    // 16-bit 5-6-5 without alpha: no filler, packing for a 2-byte word.
+    Bytes rgb = WriteDdsMasks(2, 1, 16, 0xF800, 0x07E0, 0x001F, 0, std::vector<uint8_t>(4, 0));
+    img.reset(ReadDdsImage(rgb.data(), rgb.size()));
+    ASSERT_TRUE(img);
+    const PixelFormat& f = img->Format.pixelFormat;
+    EXPECT_EQ(f.packing, 0x10);
+    EXPECT_EQ(f.slots[0].width, 5);
+    EXPECT_EQ(f.slots[1].width, 6);
+    EXPECT_EQ(f.BitsPerPixel(), 16);
+}
+
+TEST(HeaderedReaders, SizeChecks) {
+    // Index 0 at 4x2 needs 12 + 2 x 12 bytes.
+    Bytes ok = WriteHeader12(2, 1, 0, std::vector<uint8_t>(24, 0));
+    ImagePtr img(ReadHeader12Image(ok.data(), ok.size()));
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->Format.pixelFormat, PixelFormats::kRGB888);
+    EXPECT_EQ(img->Format.width, 4);
+    Bytes shortOne = WriteHeader12(2, 1, 0, std::vector<uint8_t>(23, 0));
+    EXPECT_EQ(ReadHeader12Image(shortOne.data(), shortOne.size()), nullptr);
+    Bytes pvr = WriteHeader12(3, 3, 12, std::vector<uint8_t>(5, 0));
+    img.reset(ReadHeader12Image(pvr.data(), pvr.size()));
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->Format.pixelFormat, PixelFormats::kPVRTC4RGBA);
+    Bytes badIndex = WriteHeader12(0, 0, 18, std::vector<uint8_t>(4, 0));
+    EXPECT_EQ(ReadHeader12Image(badIndex.data(), badIndex.size()), nullptr);
+    Bytes hugeExp = WriteHeader12(40, 0, 0, std::vector<uint8_t>(4, 0));
+    EXPECT_EQ(ReadHeader12Image(hugeExp.data(), hugeExp.size()), nullptr);
+
+    // 16-byte header: RGBA8888 2x2 with two levels = 16 + 4 bytes.
+    Bytes h16 = WriteHeader16(1, 1, 0x102, 2, std::vector<uint8_t>(20, 0));
+    img.reset(ReadHeader16Image(h16.data(), h16.size()));
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->Format.pixelFormat, PixelFormats::kRGBA8888);
+    EXPECT_EQ(img->Format.levelCount, 1);
+    size_t n = 0;
+    img->GetLevelData(0, 0, &n);
+    EXPECT_EQ(n, 20u);
+    Bytes noLevels = WriteHeader16(1, 1, 0x102, 0, std::vector<uint8_t>(1, 0));
+    EXPECT_EQ(ReadHeader16Image(noLevels.data(), noLevels.size()), nullptr);
+    Bytes tooManyLevels = WriteHeader16(1, 1, 0x102, 3, std::vector<uint8_t>(21, 0));
+    EXPECT_EQ(ReadHeader16Image(tooManyLevels.data(), tooManyLevels.size()), nullptr);
+    Bytes badVersion = h16;
+    badVersion[2] = 5;
+    EXPECT_EQ(ReadHeader16Image(badVersion.data(), badVersion.size()), nullptr);
+}
+
+TEST(PixelFormatConversion, DecodesAndConvertsToPlainRows) {
+    // One DXT5 block: colour 0 white, alpha 0 = 200 everywhere.
+    std::vector<uint8_t> dxt5 = {200, 200, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0};
+    BufferTextureImage src;
+    src.Format.pixelFormat = PixelFormats::kDXT5;
+    src.Format.width = src.Format.height = 4;
+    src.Bytes = dxt5;
+    std::unique_ptr<TextureImage> out(ConvertTextureImage(src, PixelFormats::kRGBA8888));
+    ASSERT_TRUE(out);
+    size_t n = 0;
+    const uint8_t* p = out->GetLevelData(0, 0, &n);
+    ASSERT_EQ(n, 64u);
+    EXPECT_EQ(p[0], 0xF8);  // R
+    EXPECT_EQ(p[1], 0xFC);  // G
+    EXPECT_EQ(p[3], 200);   // A
+
+    // DXT1 has no alpha: converted pixels are opaque.
+    src.Format.pixelFormat = PixelFormats::kDXT1;
+    src.Bytes.assign(dxt5.begin() + 8, dxt5.end());
+    out.reset(ConvertTextureImage(src, PixelFormats::kRGBA8888));
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->GetLevelData(0, 0, &n)[3], 255);
+
+    // BGR byte-wise to RGB byte-wise swaps the bytes; short data is refused.
+    src.Format.pixelFormat = PixelFormats::kBGR888;
+    src.Format.width = 1, src.Format.height = 1;
+    src.Bytes = {1, 2, 3};
+    out.reset(ConvertTextureImage(src, PixelFormats::kRGB888));
+    ASSERT_TRUE(out);
+    p = out->GetLevelData(0, 0, &n);
+    EXPECT_EQ(p[0], 3);
+    EXPECT_EQ(p[2], 1);
+    src.Bytes = {1, 2};
+    EXPECT_EQ(ConvertTextureImage(src, PixelFormats::kRGB888), nullptr);
+
+    // PVRTC has no decoder; compressed targets are not made.
+    src.Format.pixelFormat = PixelFormats::kPVRTC4RGB;
+    EXPECT_EQ(ConvertTextureImage(src, PixelFormats::kRGB888), nullptr);
+    src.Format.pixelFormat = PixelFormats::kRGB888;
+    src.Bytes = {1, 2, 3};
+    EXPECT_EQ(ConvertTextureImage(src, PixelFormats::kDXT1), nullptr);
+}
+
+TEST(PixelFormat, BitsPerPixelAndOrder) {
+    EXPECT_EQ(PixelFormats::kRGB565.BitsPerPixel(), 16);
+    EXPECT_EQ(PixelFormats::kDXT1.BitsPerPixel(), 32);
+    EXPECT_EQ(PixelFormat().BitsPerPixel(), 0);
+    EXPECT_TRUE(PixelFormats::kRGBA8888.HasChannel(PixelChannel::Alpha));
+    EXPECT_FALSE(PixelFormats::kXRGB8888.HasChannel(PixelChannel::Alpha));
+    EXPECT_LT(ComparePixelFormats(PixelFormats::kRGB565, PixelFormats::kDXT1), 0);
+    EXPECT_EQ(ComparePixelFormats(PixelFormats::kETC1, PixelFormats::kETC1), 0);
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+#include "engine/core/FileSystem.h"
+
+#include "engine/core/FileStream.h"
+
+#include <cstdlib>
+#include <mutex>
+
+namespace Gantry {
+
+namespace {
+
+bool Matches(const FileSource* source, uint32_t mountKey) {
+    return mountKey == 0 || source->GetMountKey() == mountKey;
+}
+
+}  // namespace
+
+uint8_t* AllocateFileBlock(uint32_t size) {
+    // Sizes come from files and archives; a failed allocation is a failed read.
+    return static_cast<uint8_t*>(std::malloc(size == 0 ? 1 : size));
+}
+
+void FreeFileBlock(uint8_t* block) {
+    std::free(block);
+}
+
+// ---------------------------------------------------------------------------
+// FileSystem
+
+FileSystem& FileSystem::GetInstance() {
+    static FileSystem instance;
+    return instance;
+}
+
+FileSystem::~FileSystem() {
+    Clear();
+}
+
+void FileSystem::AddSource(FileSource* source, uint32_t mountKey, int32_t priority) {
+    if (source == nullptr) return;
+    source->mountKey_ = mountKey;
+    source->priority_ = priority;
+    auto it = sources_.begin();
+    while (it != sources_.end() && (*it)->priority_ >= priority) ++it;
+    sources_.insert(it, source);
+}
+
+void FileSystem::RemoveSource(FileSource* source) {
+    if (source == nullptr) return;
+    for (auto it = sources_.begin(); it != sources_.end(); ++it) {
+        if (*it == source) {
+            sources_.erase(it);
+            delete source;
+            return;
+        }
+    }
+}
+
+void FileSystem::Clear() {
+    std::vector<FileSource*> old;
+    old.swap(sources_);
+    for (FileSource* s : old) delete s;
+}
+
+bool FileSystem::Exists(const char* path, uint32_t mountKey) {
+    for (FileSource* s : sources_)
+        if (Matches(s, mountKey) && s->Exists(path)) return true;
+    return false;
+}
+
+int32_t FileSystem::GetFileSize(const char* path, uint32_t mountKey) {
+    for (FileSource* s : sources_) {
+        if (!Matches(s, mountKey)) continue;
+        const int32_t size = s->GetFileSize(path);
+        if (size != -1) return size;
+    }
+    return -1;
+}
+
+bool FileSystem::ReadWholeFile(const char* path, uint8_t** buffer, uint32_t* size, uint32_t mountKey,
+                               bool* owned) {
+    uint8_t* const callerBuffer = *buffer;
+    const uint32_t capacity = *size;
+    for (FileSource* s : sources_) {
+        if (!Matches(s, mountKey)) continue;
+        // A source that failed part-way may have touched the in/out fields.
+        *buffer = callerBuffer;
+        *size = capacity;
+        if (s->ReadWholeFile(path, buffer, size, owned)) return true;
+    }
+    *buffer = callerBuffer;
+    *size = callerBuffer != nullptr ? capacity : 0;
+    return false;
+}
+
+FileStream* FileSystem::OpenStream(const char* path, int mode, uint32_t mountKey) {
+    for (FileSource* s : sources_) {
+        if (!Matches(s, mountKey)) continue;
+        if (FileStream* stream = s->OpenStream(path, mode)) return stream;
+    }
+    return nullptr;
+}
+
+namespace {
+// Constructed before main and never destroyed, so archive reads from static
+// destructors still find it.
+std::recursive_mutex& FileSystemMutex() {
+    static auto* m = new std::recursive_mutex;
+    return *m;
+}
+[[maybe_unused]] const bool g_mutexReady = (FileSystemMutex(), true);
+}  // namespace
+
+void FileSystem::Lock() {
+    FileSystemMutex().lock();
+}
+
+void FileSystem::Unlock() {
+    FileSystemMutex().unlock();
+}
+
+bool FileExists(const char* path, uint32_t mountKey) {
+    return FileSystem::GetInstance().Exists(path, mountKey);
+}
+
+int32_t GetFileSize(const char* path, uint32_t mountKey) {
+    return FileSystem::GetInstance().GetFileSize(path, mountKey);
+}
+
+// ---------------------------------------------------------------------------
+// File
+
+File::File(const char* path, int mode, uint32_t mountKey) : mountKey_(mountKey), path_(path), mode_(mode) {}
+
+File::~File() {
+    Reset();
+}
+
+bool File::ReadAll(void* buffer, uint32_t capacity) {
+    if (loaded_) return true;
+    data_ = static_cast<uint8_t*>(buffer);
+    size_ = buffer != nullptr ? capacity : 0;
+    mode_ = kFileModeRead;
+    loaded_ = FileSystem::GetInstance().ReadWholeFile(path_.CStr(), &data_, &size_, mountKey_, &ownsData_);
+    if (!loaded_) {
+        data_ = nullptr;
+        size_ = 0;
+        ownsData_ = true;
+    }
+    return loaded_;
+}
+
+bool File::Open(FileSource* source) {
+    if (open_) return true;
+    FileSystem& fs = FileSystem::GetInstance();
+    const char* path = path_.CStr();
+    if (!IsWriteMode()) {
+        const bool exists = source != nullptr ? source->Exists(path) : fs.Exists(path, mountKey_);
+        if (!exists) return false;
+    }
+    stream_ = source != nullptr ? source->OpenStream(path, mode_) : fs.OpenStream(path, mode_, mountKey_);
+    if (stream_ != nullptr) {
+        open_ = true;
+        const int32_t size = stream_->GetSize();
+        size_ = size > 0 ? static_cast<uint32_t>(size) : 0;
+    }
+    return open_;
+}
+
+bool File::Read(void* buffer, uint32_t count) {
+    return open_ && stream_->Read(buffer, count);
+}
+
+bool File::Write(const void* buffer, uint32_t count) {
+    return open_ && stream_->Write(buffer, count);
+}
+
+bool File::Seek(int origin, int32_t offset) {
+    return open_ && stream_->Seek(origin, offset);
+}
+
+int32_t File::Tell() const {
+    return open_ ? stream_->Tell() : 0;
+}
+
+bool File::Close() {
+    if (!open_) return true;
+    const bool ok = stream_->Close();
+    delete stream_;
+    stream_ = nullptr;
+    open_ = false;
+    size_ = 0;
+    return ok;
+}
+
+void File::Reset() {
+    if (ownsData_ && data_ != nullptr) FreeFileBlock(data_);
+    data_ = nullptr;
+    Close();
+    open_ = false;
+    loaded_ = false;
+    ownsData_ = true;
+    size_ = 0;
+}
+
+}  // namespace Gantry

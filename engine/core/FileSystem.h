@@ -1,0 +1,154 @@
+// The virtual file system: a table of mounted file sources searched by
+// descending priority (the first source that answers wins), and the file
+// handle every loader and saver uses.
+//
+// Typical use:
+//   Gantry::File f("xml/Input.conf");            // any mount
+//   if (f.ReadAll()) Parse(f.GetData(), f.GetSize());
+//
+//   Gantry::File out("save/slot0.xml", Gantry::kFileModeWrite, Gantry::HashName("save"));
+//   bool ok = out.Open() && out.Write(bytes, n);
+//   ok = out.Close() && ok;  // false: the old file was kept
+#pragma once
+
+#include "engine/core/AsciiString.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Gantry {
+
+class FileStream;
+
+// Open modes. Bit 0 set means writing; a write goes to a temporary file that
+// replaces the real one when the stream closes.
+enum : int {
+    kFileModeRead = 0,
+    kFileModeUpdate = 1,
+    kFileModeWrite = 7,
+};
+
+// Whole-file blocks handed out by sources (owned flag true) are allocated with
+// AllocateFileBlock and released with FreeFileBlock. A block is never null for
+// a successful read, even for an empty file.
+uint8_t* AllocateFileBlock(uint32_t size);
+void FreeFileBlock(uint8_t* block);
+
+class FileSource {
+public:
+    virtual ~FileSource() = default;
+
+    virtual bool Exists(const char* path) = 0;
+    // Size in bytes, or -1 when the source does not hold the file.
+    virtual int32_t GetFileSize(const char* path) = 0;
+    // Reads the whole file. With *buffer non-null on entry, *size is the
+    // buffer's capacity and at most that many bytes are read (*owned = false);
+    // with *buffer null the source allocates a block of the file's size
+    // (*owned = true). *size becomes the number of bytes requested. On
+    // failure a block allocated by the call is freed and *buffer reset.
+    virtual bool ReadWholeFile(const char* path, uint8_t** buffer, uint32_t* size, bool* owned) = 0;
+    // A new stream the caller owns, or null.
+    virtual FileStream* OpenStream(const char* path, int mode) = 0;
+    virtual bool DeleteFile(const char* path) = 0;
+
+    uint32_t GetMountKey() const { return mountKey_; }
+    int32_t GetPriority() const { return priority_; }
+
+private:
+    friend class FileSystem;
+    uint32_t mountKey_ = 0;
+    int32_t priority_ = 0;
+};
+
+// The mount table. Mount keys are HashName of the mount name ("data",
+// "base", "save", "cache"); key 0 means any source.
+class FileSystem {
+public:
+    static FileSystem& GetInstance();
+
+    // Takes ownership. Inserted in front of the first source of lower
+    // priority, so equal priorities answer in mount order.
+    void AddSource(FileSource* source, uint32_t mountKey, int32_t priority);
+    // Unlinks and deletes the source.
+    void RemoveSource(FileSource* source);
+    void Clear();
+
+    bool Exists(const char* path, uint32_t mountKey = 0);
+    int32_t GetFileSize(const char* path, uint32_t mountKey = 0);
+    bool ReadWholeFile(const char* path, uint8_t** buffer, uint32_t* size, uint32_t mountKey, bool* owned);
+    FileStream* OpenStream(const char* path, int mode, uint32_t mountKey = 0);
+
+    // Serialises use of archive handles; recursive.
+    void Lock();
+    void Unlock();
+
+    const std::vector<FileSource*>& GetSources() const { return sources_; }
+
+    FileSystem(const FileSystem&) = delete;
+    FileSystem& operator=(const FileSystem&) = delete;
+
+private:
+    FileSystem() = default;
+    ~FileSystem();
+
+    std::vector<FileSource*> sources_;
+};
+
+bool FileExists(const char* path, uint32_t mountKey = 0);
+int32_t GetFileSize(const char* path, uint32_t mountKey = 0);
+
+// Holds the file-system lock for a scope.
+class FileSystemLock {
+public:
+    FileSystemLock() { FileSystem::GetInstance().Lock(); }
+    ~FileSystemLock() { FileSystem::GetInstance().Unlock(); }
+    FileSystemLock(const FileSystemLock&) = delete;
+    FileSystemLock& operator=(const FileSystemLock&) = delete;
+};
+
+// A file handle: either loaded whole (ReadAll) or open as a stream (Open).
+class File {
+public:
+    explicit File(const char* path, int mode = kFileModeRead, uint32_t mountKey = 0);
+    ~File();
+
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    // Loads the whole file once per handle; true when loaded. With a caller
+    // buffer at most `capacity` bytes are read into it.
+    bool ReadAll(void* buffer = nullptr, uint32_t capacity = 0);
+    const uint8_t* GetData() const { return data_; }
+    uint32_t GetSize() const { return size_; }
+    const AsciiString& GetPath() const { return path_; }
+
+    // Opens a stream from the given source, or from the mount table. A read
+    // open fails without asking for a stream when the file does not exist.
+    bool Open(FileSource* source = nullptr);
+    bool Read(void* buffer, uint32_t count);
+    bool Write(const void* buffer, uint32_t count);
+    // origin 0: from the start, 1: from the current position, 2: from the end.
+    bool Seek(int origin, int32_t offset);
+    int32_t Tell() const;
+    // Closes the stream. For a write this replaces the file; false means the
+    // replacement did not happen and the old file is unchanged.
+    bool Close();
+    void Reset();
+
+    bool IsOpen() const { return open_; }
+    bool IsLoaded() const { return loaded_; }
+    bool IsWriteMode() const { return (mode_ & 1) != 0; }
+
+private:
+    FileStream* stream_ = nullptr;
+    uint32_t mountKey_;
+    AsciiString path_;
+    uint8_t* data_ = nullptr;
+    bool open_ = false;
+    bool loaded_ = false;
+    bool ownsData_ = true;
+    uint32_t size_ = 0;
+    int mode_;
+};
+
+}  // namespace Gantry

@@ -1,0 +1,72 @@
+// A file source over a host folder, read and written through stdio. Every
+// write goes to the path with "tmp" appended; closing the stream checks that
+// every byte reached the disk and then replaces the real file with one
+// rename, so the file under its final name is always either the complete old
+// version or the complete new one.
+#pragma once
+
+#include "engine/core/FileStream.h"
+#include "engine/core/FileSystem.h"
+
+#include <cstdio>
+#include <string>
+
+namespace Gantry {
+
+class StdioFileSource : public FileSource {
+public:
+    StdioFileSource() = default;
+    ~StdioFileSource() override = default;
+
+    bool Exists(const char* path) override;
+    int32_t GetFileSize(const char* path) override;
+    bool ReadWholeFile(const char* path, uint8_t** buffer, uint32_t* size, bool* owned) override;
+    FileStream* OpenStream(const char* path, int mode) override;
+    bool DeleteFile(const char* path) override;
+
+    // The host path of a request: the base folder joined with the path, or
+    // the path as given when there is no base folder. An absolute base
+    // folder stays absolute.
+    virtual std::string ResolvePath(const char* path) const;
+    // A null or empty folder serves paths as given. A read-only source
+    // refuses every mode but read, and deletes.
+    virtual void SetBasePath(const char* folder, bool readOnly);
+
+    const std::string& GetBasePath() const { return basePath_; }
+    bool IsReadOnly() const { return readOnly_; }
+
+private:
+    std::string basePath_;
+    bool readOnly_ = false;
+};
+
+class StdioFileStream : public FileStream {
+public:
+    // `name` is the host name actually opened (the temporary name for writes).
+    StdioFileStream(FileSource* source, std::FILE* file, int32_t size, int mode, std::string name);
+    ~StdioFileStream() override;
+
+    int32_t GetSize() const override { return size_; }
+    bool Close() override;
+    bool Read(void* buffer, uint32_t count) override;
+    bool Write(const void* buffer, uint32_t count) override;
+    bool Seek(int origin, int32_t offset) override;
+    int32_t Tell() const override { return position_; }
+
+    const std::string& GetName() const { return name_; }
+
+private:
+    int32_t size_;
+    int32_t position_ = 0;
+    std::FILE* file_;
+    int mode_;
+    std::string name_;
+    int writeError_ = 0;  // first failed write's errno
+};
+
+// Creates a folder and any missing parents.
+bool CreateDirectory(const char* path);
+// Removes a file or a whole folder tree.
+bool RemoveItem(const char* path);
+
+}  // namespace Gantry

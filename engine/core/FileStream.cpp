@@ -36,10 +36,17 @@ bool MemoryFileStream::Write(const void*, uint32_t) {
 bool MemoryFileStream::Seek(int origin, int32_t offset) {
     int64_t target;
     switch (origin) {
-        case 0: target = offset; break;
-        case 1: target = static_cast<int64_t>(position_) + offset; break;
-        case 2: target = static_cast<int64_t>(size_) + offset; break;
-        default: return false;
+        case 0:
+            target = offset;
+            break;
+        case 1:
+            target = static_cast<int64_t>(position_) + offset;
+            break;
+        case 2:
+            target = static_cast<int64_t>(size_) + offset;
+            break;
+        default:
+            return false;
     }
     if (target < 0 || target > size_) return false;
     position_ = static_cast<int32_t>(target);

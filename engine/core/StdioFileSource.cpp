@@ -1,6 +1,7 @@
 #include "engine/core/StdioFileSource.h"
 
 #include "engine/core/Debug.h"
+#include "engine/core/Path.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,24 +15,6 @@
 namespace Gantry {
 
 namespace {
-
-bool IsSeparator(char c) {
-    return c == '/' || c == '\\';
-}
-
-// Appends the components of `path` to `out`, '/'-separated; empty components
-// vanish, "." and ".." are copied as they are.
-void AppendComponents(std::string& out, const char* path) {
-    const char* p = path;
-    while (*p) {
-        while (IsSeparator(*p)) ++p;
-        const char* start = p;
-        while (*p && !IsSeparator(*p)) ++p;
-        if (p == start) continue;
-        if (!out.empty() && out.back() != '/') out += '/';
-        out.append(start, static_cast<size_t>(p - start));
-    }
-}
 
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -53,11 +36,9 @@ void SyncFolder(const std::string& folder) {
 
 std::string StdioFileSource::ResolvePath(const char* path) const {
     if (basePath_.empty()) return path ? path : "";
-    std::string out;
-    if (IsSeparator(basePath_.front())) out = "/";
-    AppendComponents(out, basePath_.c_str());
-    if (path) AppendComponents(out, path);
-    return out;
+    AsciiString out;
+    JoinPathToBuffer(basePath_.c_str(), path, out);
+    return out.ToStdString();
 }
 
 void StdioFileSource::SetBasePath(const char* folder, bool readOnly) {
@@ -127,7 +108,8 @@ FileStream* StdioFileSource::OpenStream(const char* path, int mode) {
             f = std::fopen(name.c_str(), "r+b");
         } else {
             f = std::fopen(name.c_str(), "w+b");
-            if (f == nullptr && CreateDirectory(FolderOf(name).c_str())) f = std::fopen(name.c_str(), "w+b");
+            if (f == nullptr && CreateDirectory(GetDirectory(name.c_str()).CStr()))
+                f = std::fopen(name.c_str(), "w+b");
         }
     }
     if (f == nullptr) return nullptr;
@@ -153,7 +135,8 @@ bool StdioFileSource::DeleteFile(const char* path) {
 // ---------------------------------------------------------------------------
 // StdioFileStream
 
-StdioFileStream::StdioFileStream(FileSource* source, std::FILE* file, int32_t size, int mode, std::string name)
+StdioFileStream::StdioFileStream(FileSource* source, std::FILE* file, int32_t size, int mode,
+                                 std::string name)
     : FileStream(source), size_(size), file_(file), mode_(mode), name_(std::move(name)) {}
 
 StdioFileStream::~StdioFileStream() {
@@ -235,7 +218,7 @@ bool RemoveItem(const char* path) {
     if (path == nullptr || *path == '\0') return false;
     std::error_code ec;
     const auto n = std::filesystem::remove_all(path, ec);
-    return !ec && n != static_cast<decltype(n)>(-1) && n > 0;
+    return !ec && n != static_cast<std::uintmax_t>(-1) && n > 0;
 }
 
 }  // namespace Gantry

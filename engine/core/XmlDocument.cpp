@@ -35,22 +35,36 @@ const char* const kErrorTexts[] = {
 
 int ErrorFromStatus(pugi::xml_parse_status status) {
     switch (status) {
-        case pugi::status_ok: return kXmlNoError;
+        case pugi::status_ok:
+            return kXmlNoError;
         case pugi::status_file_not_found:
-        case pugi::status_io_error: return kXmlErrorOpeningFile;
-        case pugi::status_out_of_memory: return kXmlErrorOutOfMemory;
-        case pugi::status_bad_pi: return kXmlErrorParsingDeclaration;
-        case pugi::status_bad_comment: return kXmlErrorParsingComment;
-        case pugi::status_bad_cdata: return kXmlErrorParsingCdata;
-        case pugi::status_bad_doctype: return kXmlErrorParsingUnknown;
-        case pugi::status_bad_pcdata: return kXmlErrorReadingElementValue;
-        case pugi::status_bad_start_element: return kXmlErrorParsingElement;
-        case pugi::status_bad_attribute: return kXmlErrorReadingAttributes;
+        case pugi::status_io_error:
+            return kXmlErrorOpeningFile;
+        case pugi::status_out_of_memory:
+            return kXmlErrorOutOfMemory;
+        case pugi::status_bad_pi:
+            return kXmlErrorParsingDeclaration;
+        case pugi::status_bad_comment:
+            return kXmlErrorParsingComment;
+        case pugi::status_bad_cdata:
+            return kXmlErrorParsingCdata;
+        case pugi::status_bad_doctype:
+            return kXmlErrorParsingUnknown;
+        case pugi::status_bad_pcdata:
+            return kXmlErrorReadingElementValue;
+        case pugi::status_bad_start_element:
+            return kXmlErrorParsingElement;
+        case pugi::status_bad_attribute:
+            return kXmlErrorReadingAttributes;
         case pugi::status_bad_end_element:
-        case pugi::status_end_element_mismatch: return kXmlErrorReadingEndTag;
-        case pugi::status_append_invalid_root: return kXmlErrorDocumentTopOnly;
-        case pugi::status_no_document_element: return kXmlErrorDocumentEmpty;
-        default: return kXmlError;
+        case pugi::status_end_element_mismatch:
+            return kXmlErrorReadingEndTag;
+        case pugi::status_append_invalid_root:
+            return kXmlErrorDocumentTopOnly;
+        case pugi::status_no_document_element:
+            return kXmlErrorDocumentEmpty;
+        default:
+            return kXmlError;
     }
 }
 
@@ -82,13 +96,14 @@ uint16_t GetU16(const uint8_t* p) {
 }
 
 uint32_t GetU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 class ImageReader {
 public:
-    ImageReader(XmlDocument& doc, const uint8_t* image, size_t length) : doc_(doc), image_(image), end_(image + length) {}
+    ImageReader(XmlDocument& doc, const uint8_t* image, size_t length)
+        : doc_(doc), image_(image), end_(image + length) {}
 
     const uint8_t* Read();
 
@@ -97,7 +112,9 @@ private:
         doc_.SetError(id, detail.c_str());
         return false;
     }
-    bool Truncated(const char* what) { return Fail(kXmlErrorEmbeddedNull, std::string("binary XML: ") + what); }
+    bool Truncated(const char* what) {
+        return Fail(kXmlErrorEmbeddedNull, std::string("binary XML: ") + what);
+    }
 
     bool U32(uint32_t& out) {
         if (end_ - pos_ < 4) return Truncated("record runs past the end of the image");
@@ -112,7 +129,8 @@ private:
         if (!U32(ref)) return false;
         if (ref >= poolSize_) return Truncated("string reference outside the string pool");
         const uint8_t* s = pool_ + ref;
-        if (std::memchr(s, 0, poolSize_ - ref) == nullptr) return Truncated("unterminated string in the pool");
+        if (std::memchr(s, 0, poolSize_ - ref) == nullptr)
+            return Truncated("unterminated string in the pool");
         out = reinterpret_cast<const char*>(s);
         return true;
     }
@@ -349,7 +367,8 @@ bool XmlDocument::ParseText(const char* text, size_t length, XmlEncoding encodin
     if (r) return true;
 
     int row = 1, col = 1;
-    const size_t at = r.offset > 0 && static_cast<size_t>(r.offset) < length ? static_cast<size_t>(r.offset) : 0;
+    const size_t at =
+        r.offset > 0 && static_cast<size_t>(r.offset) < length ? static_cast<size_t>(r.offset) : 0;
     for (size_t i = 0; i < at; ++i) {
         if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= length || text[i + 1] != '\n'))) {
             ++row;

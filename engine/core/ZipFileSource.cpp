@@ -31,8 +31,9 @@ bool SameEntryName(const char* a, const char* b) {
 
 void SortHashIndex(ZipIndexRecord* records, uint32_t first, uint32_t last) {
     if (records == nullptr || last <= first) return;
-    std::stable_sort(records + first, records + last + 1,
-                     [](const ZipIndexRecord& x, const ZipIndexRecord& y) { return x.nameHash < y.nameHash; });
+    std::stable_sort(
+        records + first, records + last + 1,
+        [](const ZipIndexRecord& x, const ZipIndexRecord& y) { return x.nameHash < y.nameHash; });
 }
 
 const ZipIndexRecord* FindHashIndex(const ZipIndexRecord* records, uint32_t count, uint32_t hash) {
@@ -87,7 +88,8 @@ bool ZipFileSource::OpenArchive(const char* archivePath, const char* prefix, con
         if (std::strncmp(name, prefix_.c_str(), prefix_.size()) != 0) continue;
 
         zip_stat_t st;
-        if (zip_stat_index(archive_, entry, ZIP_FL_UNCHANGED, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) continue;
+        if (zip_stat_index(archive_, entry, ZIP_FL_UNCHANGED, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+            continue;
         if (st.size > static_cast<zip_uint64_t>(INT32_MAX)) {
             DebugPrint("Gantry: archive entry %s is too large to serve\n", name);
             continue;

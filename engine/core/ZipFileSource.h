@@ -14,9 +14,9 @@ struct zip;
 namespace Gantry {
 
 struct ZipIndexRecord {
-    uint32_t nameHash;  // HashName of the entry's name below the prefix
-    uint32_t size;      // uncompressed size
-    uint32_t entry;     // index in the archive
+    uint32_t nameHash;    // HashName of the entry's name below the prefix
+    uint32_t size;        // uncompressed size
+    uint32_t entry;       // index in the archive
     uint32_t nameOffset;  // the name below the prefix, in the source's name pool
 };
 

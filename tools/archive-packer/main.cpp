@@ -26,7 +26,7 @@
 namespace {
 
 struct Entry {
-    std::string name;  // full name inside the archive
+    std::string name;    // full name inside the archive
     std::string source;  // host file; empty for a folder entry
 };
 
@@ -124,7 +124,8 @@ int main(int argc, char** argv) {
     if (!prefix.empty() && prefix.back() != '/') prefix += '/';
 
     // Archive order is part of the build's output: keep it stable.
-    std::sort(prefixed.begin(), prefixed.end(), [](const Entry& x, const Entry& y) { return x.name < y.name; });
+    std::sort(prefixed.begin(), prefixed.end(),
+              [](const Entry& x, const Entry& y) { return x.name < y.name; });
 
     std::vector<Entry> entries;
     if (!prefix.empty()) entries.push_back({prefix, ""});

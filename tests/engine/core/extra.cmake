@@ -16,3 +16,28 @@ add_dependencies(${TUNEMOOR_TEST_TARGET} files_b_core_fixtures)
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 target_link_libraries(${TUNEMOOR_TEST_TARGET} PRIVATE OpenSSL::Crypto)
 # ---- end net ---------------------------------------------------------------
+
+# ---- files-a: data archives and binary XML made by the project's tools ------
+set(_fa_src ${CMAKE_SOURCE_DIR}/tests/data/archive)
+set(_fa_out ${CMAKE_BINARY_DIR}/tests/files-a)
+# Poorly compressible bytes, so that a flipped byte lands in entry data.
+string(RANDOM LENGTH 24000 RANDOM_SEED 11 _fa_noise_text)
+file(WRITE ${_fa_out}/noise.bin.in "${_fa_noise_text}")
+configure_file(${_fa_out}/noise.bin.in ${_fa_out}/noise.bin COPYONLY)
+file(GLOB_RECURSE _fa_inputs CONFIGURE_DEPENDS ${_fa_src}/*)
+set(_fa_archives ${_fa_out}/data.zip ${_fa_out}/pair.zip ${_fa_out}/trad.zip ${_fa_out}/noise.zip)
+add_custom_command(
+    OUTPUT ${_fa_archives} ${_fa_out}/sample.bxml
+    COMMAND archive-packer -o ${_fa_out}/data.zip -p fixture-pass-01 --dir ${_fa_src}/DataIOS
+            --file case/NAME.txt=${_fa_src}/upper.txt
+            --root outside.txt=${_fa_src}/outside.txt --root DataIOSX/x.txt=${_fa_src}/outside.txt
+    COMMAND archive-packer -o ${_fa_out}/pair.zip -p fixture-pass-02
+            --file c/17229.txt=${_fa_src}/DataIOS/c/17229.txt --file c/316887.txt=${_fa_src}/c-316887.txt
+    COMMAND archive-packer -o ${_fa_out}/trad.zip -p fixture-pass-03 --method trad --dir ${_fa_src}/DataIOS
+    COMMAND archive-packer -o ${_fa_out}/noise.zip -p fixture-pass-04 --file noise.bin=${_fa_out}/noise.bin
+    COMMAND bxml-writer ${CMAKE_SOURCE_DIR}/tests/data/xml/sample.xml ${_fa_out}/sample.bxml
+    DEPENDS archive-packer bxml-writer ${_fa_inputs} ${_fa_out}/noise.bin ${CMAKE_SOURCE_DIR}/tests/data/xml/sample.xml
+    COMMENT "Packing test archives and binary XML")
+add_custom_target(files_a_core_fixtures DEPENDS ${_fa_archives} ${_fa_out}/sample.bxml)
+add_dependencies(${TUNEMOOR_TEST_TARGET} files_a_core_fixtures)
+# ---- end files-a ------------------------------------------------------------

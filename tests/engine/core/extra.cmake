@@ -41,3 +41,9 @@ add_custom_command(
 add_custom_target(files_a_core_fixtures DEPENDS ${_fa_archives} ${_fa_out}/sample.bxml)
 add_dependencies(${TUNEMOOR_TEST_TARGET} files_a_core_fixtures)
 # ---- end files-a ------------------------------------------------------------
+
+# ---- core-a: race tests, also run by `make test-tsan` (ctest -L race) ------
+add_test(NAME core.races COMMAND ${TUNEMOOR_TEST_TARGET} --gtest_filter=*Race*)
+set_tests_properties(core.races PROPERTIES LABELS "core;race"
+    ENVIRONMENT "${TUNEMOOR_TEST_ENV};TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
+# ---- end core-a ------------------------------------------------------------

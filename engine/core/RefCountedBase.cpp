@@ -1,0 +1,82 @@
+#include "engine/core/RefCountedBase.h"
+
+#include "engine/core/Atomic.h"
+
+namespace Gantry {
+
+RefCountedBase::~RefCountedBase() = default;
+
+void RefCountedBase::Destroy() {
+    delete this;
+}
+
+void RefCountedBase::AddRef() const {
+    AtomicIncrement(&m_count);
+}
+
+int32_t RefCountedBase::GetRefCount() const {
+    return AtomicLoad(&m_count);
+}
+
+bool RefCountedBase::TryAddRef() const {
+    int32_t count = AtomicLoad(&m_count);
+    while (count > 0) {
+        const int32_t old = AtomicCompareExchange(&m_count, count + 1, count);
+        if (old == count) return true;
+        count = old;
+    }
+    return false;
+}
+
+int32_t RefCountedBase::Release() const {
+    const int32_t count = AtomicDecrement(&m_count);
+    if (count != 0) return count;
+    WeakReferenceBlock* block = AtomicLoadPointer(&m_weakBlock);
+    // A locker that has raised `alive` may still be looking at this object;
+    // the last one of them to lower it destroys the object instead of us.
+    if (block != nullptr && AtomicDecrement(&block->m_alive) != 0) return 1;
+    DestroyAfterLastRelease();
+    return 0;
+}
+
+void RefCountedBase::DestroyAfterLastRelease() const {
+    WeakReferenceBlock* block =
+        AtomicExchangePointer(&m_weakBlock, static_cast<WeakReferenceBlock*>(nullptr));
+    if (block != nullptr) block->Release();
+    const_cast<RefCountedBase*>(this)->Destroy();
+}
+
+WeakReferenceBlock* RefCountedBase::AcquireWeakBlock() const {
+    WeakReferenceBlock* block = AtomicLoadPointer(&m_weakBlock);
+    if (block != nullptr) return block;
+    WeakReferenceBlock* fresh = new WeakReferenceBlock();
+    fresh->AddRef();  // the object's own reference
+    fresh->m_alive = 1;
+    WeakReferenceBlock* installed =
+        AtomicCompareExchangePointer(&m_weakBlock, fresh, static_cast<WeakReferenceBlock*>(nullptr));
+    if (installed == nullptr) return fresh;
+    fresh->Release();  // another thread was first
+    return installed;
+}
+
+bool RefCountedBase::LockWeak(const RefCountedBase* object, WeakReferenceBlock* block) {
+    if (block == nullptr || object == nullptr) return false;
+    int32_t alive = AtomicLoad(&block->m_alive);
+    while (alive != 0) {
+        const int32_t old = AtomicCompareExchange(&block->m_alive, alive + 1, alive);
+        if (old == alive) break;
+        alive = old;
+    }
+    if (alive == 0) return false;
+    // While `alive` stays raised the object cannot be destroyed. A count of 0
+    // means its last release is under way: never bring it back from there.
+    const bool locked = object->TryAddRef();
+    if (AtomicDecrement(&block->m_alive) == 0) object->DestroyAfterLastRelease();
+    return locked;
+}
+
+bool WeakReferenceBlock::IsAlive() const {
+    return AtomicLoad(&m_alive) != 0;
+}
+
+}  // namespace Gantry

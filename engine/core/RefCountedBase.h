@@ -1,0 +1,59 @@
+// Intrusive reference counting. Classes inherit RefCountedBase virtually, so
+// that one reached through several paths still has exactly one count, and are
+// held through SmartPtr. Objects observed without being kept alive hand out
+// WeakPtr references that share one WeakReferenceBlock.
+#pragma once
+
+#include <cstdint>
+
+namespace Gantry {
+
+class WeakReferenceBlock;
+
+class RefCountedBase {
+public:
+    RefCountedBase() : m_count(0), m_weakBlock(nullptr) {}
+    // A copy is a new object: it starts with no references of its own.
+    RefCountedBase(const RefCountedBase&) : m_count(0), m_weakBlock(nullptr) {}
+    RefCountedBase& operator=(const RefCountedBase&) { return *this; }
+    virtual ~RefCountedBase();
+
+    // Called by the last release; deletes the object.
+    virtual void Destroy();
+
+    void AddRef() const;
+    // The count left, or 0 when this call destroyed the object. A count that
+    // reaches 0 while a WeakPtr::Lock is under way returns 1: that locker
+    // finishes the destruction.
+    int32_t Release() const;
+    int32_t GetRefCount() const;
+
+    // Internals of WeakPtr: the block (created on first need, without a
+    // reference for the caller) and the lock protocol against the last release.
+    WeakReferenceBlock* AcquireWeakBlock() const;
+    static bool LockWeak(const RefCountedBase* object, WeakReferenceBlock* block);
+
+private:
+    bool TryAddRef() const;
+    void DestroyAfterLastRelease() const;
+
+    mutable int32_t m_count;
+    mutable WeakReferenceBlock* m_weakBlock;
+};
+
+// The virtual base of the game's scene classes.
+class RefCountedObject : public RefCountedBase {};
+
+// Shared by an object and its weak references; outlives the object while weak
+// references exist. `alive` is 1 while the object lives, raised by one for
+// each lock in progress, and 0 once the object is being destroyed.
+class WeakReferenceBlock : public RefCountedBase {
+public:
+    bool IsAlive() const;
+
+private:
+    friend class RefCountedBase;
+    int32_t m_alive = 0;
+};
+
+}  // namespace Gantry

@@ -1,0 +1,55 @@
+// The game's named notifications: persistent and one-shot listeners keyed by
+// the case-insensitive hash of the event name, and delayed calls stepped once
+// per fixed update.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <map>
+#include <string>
+#include <vector>
+
+struct GameEvent {
+    std::string name;
+    intptr_t argument = 0;
+};
+
+class GameEventListener {
+public:
+    virtual ~GameEventListener() = default;
+    virtual void OnGameEvent(const GameEvent* event) = 0;
+};
+
+class EventBus {
+public:
+    using DelayedDelegate = std::function<void(intptr_t)>;
+
+    static EventBus* GetInstance();
+
+    void AddListener(GameEventListener* listener, const char* name);
+    void AddOneShotListener(GameEventListener* listener, const char* name);
+    // Removes every one-shot entry of the listener, under every name.
+    void RemoveOneShotListener(GameEventListener* listener);
+
+    // Persistent listeners first, then one-shot listeners (which are removed).
+    void Post(const GameEvent& event);
+    void Post(const char* name, intptr_t argument);
+
+    void Schedule(const DelayedDelegate& delegate, float seconds, intptr_t argument);
+    void UpdateDelayed(float dt);
+
+    // Empties every list; for tests, since the bus lives as long as the program.
+    void ResetForTests();
+
+private:
+    struct DelayedCall {
+        DelayedDelegate delegate;
+        float remaining;
+        intptr_t argument;
+    };
+
+    std::map<uint32_t, std::vector<GameEventListener*>> persistent_;
+    std::map<uint32_t, std::vector<GameEventListener*>> oneShot_;
+    std::list<DelayedCall> delayed_;
+};

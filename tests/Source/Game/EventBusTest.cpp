@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Source/Game/EventBus.h"
+
+namespace {
+
+struct Recorder : GameEventListener {
+    Recorder(std::vector<std::string>& log, std::string tag) : log(log), tag(std::move(tag)) {}
+    void OnGameEvent(const GameEvent* event) override {
+        log.push_back(tag + ":" + event->name + ":" + std::to_string(event->argument));
+        if (onEvent) onEvent();
+    }
+    std::vector<std::string>& log;
+    std::string tag;
+    std::function<void()> onEvent;
+};
+
+class EventBusTest : public ::testing::Test {
+protected:
+    void SetUp() override { bus.ResetForTests(); }
+    void TearDown() override { bus.ResetForTests(); }
+
+    EventBus& bus = *EventBus::GetInstance();
+    std::vector<std::string> log;
+};
+
+TEST_F(EventBusTest, PersistentBeforeOneShotAndOneShotOnlyOnce) {
+    Recorder once(log, "once"), always(log, "always");
+    bus.AddOneShotListener(&once, "serverError");
+    bus.AddListener(&always, "serverError");
+    bus.AddListener(&always, "serverError");
+    bus.Post("SERVERERROR", 5);
+    bus.Post("serverError", 6);
+    bus.Post("other", 0);
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"always:SERVERERROR:5", "always:SERVERERROR:5", "once:SERVERERROR:5",
+                                        "always:serverError:6", "always:serverError:6"}));
+}
+
+TEST_F(EventBusTest, ListenersAddedDuringAPostJoinIt) {
+    Recorder late(log, "late"), lateOnce(log, "lateOnce"), first(log, "first");
+    first.onEvent = [&] {
+        if (log.size() == 1) {
+            bus.AddListener(&late, "ping");
+            bus.AddOneShotListener(&lateOnce, "ping");
+        }
+    };
+    bus.AddListener(&first, "ping");
+    bus.Post("ping", 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"first:ping:1", "late:ping:1", "lateOnce:ping:1"}));
+}
+
+TEST_F(EventBusTest, OneShotRemovedByAnEarlierCallbackIsNotCalled) {
+    Recorder a(log, "a");
+    auto* b = new Recorder(log, "b");
+    a.onEvent = [&] {
+        bus.RemoveOneShotListener(b);
+        delete b;
+    };
+    bus.AddOneShotListener(&a, "hint");
+    bus.AddOneShotListener(b, "hint");
+    bus.Post("hint", 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"a:hint:0"}));
+}
+
+TEST_F(EventBusTest, OneShotResubscribingItselfIsRemovedAgain) {
+    Recorder a(log, "a");
+    a.onEvent = [&] { bus.AddOneShotListener(&a, "x"); };
+    bus.AddOneShotListener(&a, "x");
+    bus.Post("x", 0);
+    bus.Post("x", 0);
+    EXPECT_EQ(log.size(), 1u);
+}
+
+TEST_F(EventBusTest, DelayedCalls) {
+    std::vector<intptr_t> ran;
+    bus.Schedule([&](intptr_t arg) { ran.push_back(arg); }, 0.0f, 1);
+    bus.Schedule([&](intptr_t arg) { ran.push_back(arg); }, 0.5f, 2);
+    bus.Schedule([&](intptr_t arg) { ran.push_back(arg); }, 0.2f, 3);
+    bus.Schedule(EventBus::DelayedDelegate(), 0.0f, 99);
+    bus.UpdateDelayed(0.1f);
+    EXPECT_EQ(ran, (std::vector<intptr_t>{1}));
+    bus.UpdateDelayed(0.45f);
+    EXPECT_EQ(ran, (std::vector<intptr_t>{1, 2, 3}));  // due together: scheduling order
+
+    // Scheduled during a walk: reached in the same pass, already reduced by dt.
+    ran.clear();
+    bus.Schedule(
+        [&](intptr_t) {
+            ran.push_back(10);
+            bus.Schedule([&](intptr_t arg) { ran.push_back(arg); }, 0.1f, 11);
+            bus.Schedule([&](intptr_t arg) { ran.push_back(arg); }, 0.3f, 12);
+        },
+        0.0f, 0);
+    bus.UpdateDelayed(0.1f);
+    EXPECT_EQ(ran, (std::vector<intptr_t>{10, 11}));
+    bus.UpdateDelayed(0.15f);
+    EXPECT_EQ(ran, (std::vector<intptr_t>{10, 11}));
+    bus.UpdateDelayed(0.1f);
+    EXPECT_EQ(ran, (std::vector<intptr_t>{10, 11, 12}));
+}
+
+}  // namespace

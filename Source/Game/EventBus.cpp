@@ -61,7 +61,7 @@ void EventBus::UpdateDelayed(float dt) {
             ++it;
             continue;
         }
-        if (it->delegate) it->delegate(it->argument);
+        if (!it->delegate.IsEmpty()) it->delegate.Invoke(it->argument);
         // Calls scheduled by the delegate were appended and are reached in
         // this same pass.
         it = delayed_.erase(it);

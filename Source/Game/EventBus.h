@@ -4,11 +4,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <list>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "engine/core/Delegate.h"
 
 struct GameEvent {
     std::string name;
@@ -23,7 +24,7 @@ public:
 
 class EventBus {
 public:
-    using DelayedDelegate = std::function<void(intptr_t)>;
+    using DelayedDelegate = Gantry::Delegate1<void, intptr_t>;
 
     static EventBus* GetInstance();
 

@@ -75,32 +75,38 @@ TEST_F(EventBusTest, OneShotResubscribingItselfIsRemovedAgain) {
     EXPECT_EQ(log.size(), 1u);
 }
 
-TEST_F(EventBusTest, DelayedCalls) {
+struct DelayedRecorder {
+    void Run(intptr_t arg) { ran.push_back(arg); }
+    // Schedules two more calls from inside a walk.
+    void Chain(intptr_t) {
+        ran.push_back(10);
+        EventBus::GetInstance()->Schedule(EventBus::DelayedDelegate(this, &DelayedRecorder::Run), 0.1f, 11);
+        EventBus::GetInstance()->Schedule(EventBus::DelayedDelegate(this, &DelayedRecorder::Run), 0.3f, 12);
+    }
     std::vector<intptr_t> ran;
-    bus.Schedule([&](intptr_t arg) { ran.push_back(arg); }, 0.0f, 1);
-    bus.Schedule([&](intptr_t arg) { ran.push_back(arg); }, 0.5f, 2);
-    bus.Schedule([&](intptr_t arg) { ran.push_back(arg); }, 0.2f, 3);
+};
+
+TEST_F(EventBusTest, DelayedCalls) {
+    DelayedRecorder r;
+    const EventBus::DelayedDelegate run(&r, &DelayedRecorder::Run);
+    bus.Schedule(run, 0.0f, 1);
+    bus.Schedule(run, 0.5f, 2);
+    bus.Schedule(run, 0.2f, 3);
     bus.Schedule(EventBus::DelayedDelegate(), 0.0f, 99);
     bus.UpdateDelayed(0.1f);
-    EXPECT_EQ(ran, (std::vector<intptr_t>{1}));
+    EXPECT_EQ(r.ran, (std::vector<intptr_t>{1}));
     bus.UpdateDelayed(0.45f);
-    EXPECT_EQ(ran, (std::vector<intptr_t>{1, 2, 3}));  // due together: scheduling order
+    EXPECT_EQ(r.ran, (std::vector<intptr_t>{1, 2, 3}));  // due together: scheduling order
 
     // Scheduled during a walk: reached in the same pass, already reduced by dt.
-    ran.clear();
-    bus.Schedule(
-        [&](intptr_t) {
-            ran.push_back(10);
-            bus.Schedule([&](intptr_t arg) { ran.push_back(arg); }, 0.1f, 11);
-            bus.Schedule([&](intptr_t arg) { ran.push_back(arg); }, 0.3f, 12);
-        },
-        0.0f, 0);
+    r.ran.clear();
+    bus.Schedule(EventBus::DelayedDelegate(&r, &DelayedRecorder::Chain), 0.0f, 0);
     bus.UpdateDelayed(0.1f);
-    EXPECT_EQ(ran, (std::vector<intptr_t>{10, 11}));
+    EXPECT_EQ(r.ran, (std::vector<intptr_t>{10, 11}));
     bus.UpdateDelayed(0.15f);
-    EXPECT_EQ(ran, (std::vector<intptr_t>{10, 11}));
+    EXPECT_EQ(r.ran, (std::vector<intptr_t>{10, 11}));
     bus.UpdateDelayed(0.1f);
-    EXPECT_EQ(ran, (std::vector<intptr_t>{10, 11, 12}));
+    EXPECT_EQ(r.ran, (std::vector<intptr_t>{10, 11, 12}));
 }
 
 }  // namespace

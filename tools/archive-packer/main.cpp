@@ -168,11 +168,16 @@ int main(int argc, char** argv) {
             zip_source_t* src = zip_source_buffer(za, contents.back().data(), contents.back().size(), 0);
             idx = src ? zip_file_add(za, e.name.c_str(), src, ZIP_FL_ENC_UTF_8) : -1;
             if (idx < 0 && src) zip_source_free(src);
-            if (idx >= 0 && em != ZIP_EM_NONE &&
-                zip_file_set_encryption(za, static_cast<zip_uint64_t>(idx), em, password.c_str()) < 0)
-                idx = -1;
         }
-        if (idx < 0 || zip_file_set_mtime(za, static_cast<zip_uint64_t>(idx), stamp, 0) < 0) {
+        // libzip derives traditional encryption's check byte from the time of
+        // writing, not from a time stamp set here: such entries keep that time.
+        if (idx >= 0 && !(em == ZIP_EM_TRAD_PKWARE && !e.source.empty()) &&
+            zip_file_set_mtime(za, static_cast<zip_uint64_t>(idx), stamp, 0) < 0)
+            idx = -1;
+        if (idx >= 0 && !e.source.empty() && em != ZIP_EM_NONE &&
+            zip_file_set_encryption(za, static_cast<zip_uint64_t>(idx), em, password.c_str()) < 0)
+            idx = -1;
+        if (idx < 0) {
             std::fprintf(stderr, "archive-packer: cannot add %s: %s\n", e.name.c_str(), zip_strerror(za));
             zip_discard(za);
             return 1;

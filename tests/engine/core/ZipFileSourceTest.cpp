@@ -1,0 +1,262 @@
+#include "engine/core/FileStream.h"
+#include "engine/core/FileSystem.h"
+#include "engine/core/HashName.h"
+#include "engine/core/StdioFileSource.h"
+#include "engine/core/ZipFileSource.h"
+
+#include "engine/core/FileTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using FilesTest::Fixture;
+using FilesTest::ReadHostFile;
+using FilesTest::TempDir;
+using FilesTest::WriteHostFile;
+
+constexpr const char* kPassword = "fixture-pass-01";
+
+std::string ReadEntry(Gantry::ZipFileSource& zip, const char* path) {
+    uint8_t* data = nullptr;
+    uint32_t size = 0;
+    bool owned = false;
+    if (!zip.ReadWholeFile(path, &data, &size, &owned)) {
+        EXPECT_EQ(data, nullptr);
+        return "<unreadable>";
+    }
+    EXPECT_TRUE(owned);
+    std::string text(reinterpret_cast<const char*>(data), size);
+    Gantry::FreeFileBlock(data);
+    return text;
+}
+
+std::unique_ptr<Gantry::ZipFileSource> OpenFixture(const char* name, const char* prefix,
+                                                   const char* password) {
+    auto zip = std::make_unique<Gantry::ZipFileSource>();
+    EXPECT_TRUE(zip->OpenArchive(Fixture(name).c_str(), prefix, password)) << name;
+    return zip;
+}
+
+TEST(ZipFileSource, FindsEntriesBelowThePrefixIgnoringCaseAndSlashes) {
+    auto zip = OpenFixture("data.zip", "DataIOS/", kPassword);
+    for (const char* path : {"sfx/info.txt", "SFX\\INFO.TXT", "sfx/Info.txt"}) {
+        EXPECT_TRUE(zip->Exists(path)) << path;
+        EXPECT_EQ(zip->GetFileSize(path), 18) << path;
+        EXPECT_EQ(ReadEntry(*zip, path), "click\nmusic_start\n") << path;
+    }
+    EXPECT_EQ(ReadEntry(*zip, "case/name.txt"), "upper case variant\n");
+    // Folder entries below the prefix are indexed as empty files.
+    EXPECT_EQ(zip->GetFileSize("sfx/"), 0);
+    // Outside the prefix, or the prefix's own folder entry: not served.
+    for (const char* path : {"outside.txt", "../outside.txt", "DataIOS/sfx/info.txt", "", "x.txt"}) {
+        EXPECT_FALSE(zip->Exists(path)) << path;
+        EXPECT_EQ(zip->GetFileSize(path), -1) << path;
+        EXPECT_EQ(ReadEntry(*zip, path), "<unreadable>") << path;
+        EXPECT_EQ(zip->OpenStream(path, Gantry::kFileModeRead), nullptr) << path;
+    }
+    EXPECT_FALSE(zip->DeleteFile("sfx/info.txt"));
+}
+
+TEST(ZipFileSource, PrefixForms) {
+    for (const char* prefix : {"DataIOS", "DataIOS/", "DataIOS\\"}) {
+        auto zip = OpenFixture("data.zip", prefix, kPassword);
+        EXPECT_EQ(zip->GetPrefix(), "DataIOS/") << prefix;
+        EXPECT_EQ(ReadEntry(*zip, "sfx/info.txt"), "click\nmusic_start\n") << prefix;
+        // "DataIOSX/x.txt" shares the letters but not the folder.
+        EXPECT_FALSE(zip->Exists("X/x.txt")) << prefix;
+        EXPECT_FALSE(zip->Exists("x.txt")) << prefix;
+    }
+    // No prefix: the whole archive, names as stored.
+    for (const char* prefix : {static_cast<const char*>(nullptr), ""}) {
+        auto zip = OpenFixture("data.zip", prefix, kPassword);
+        EXPECT_EQ(ReadEntry(*zip, "outside.txt"), "outside the prefix\n");
+        EXPECT_EQ(ReadEntry(*zip, "DataIOS/sfx/info.txt"), "click\nmusic_start\n");
+        EXPECT_TRUE(zip->Exists("DataIOS/"));
+        EXPECT_FALSE(zip->Exists("sfx/info.txt"));
+    }
+    // The prefix is compared byte for byte.
+    auto lower = OpenFixture("data.zip", "dataios/", kPassword);
+    EXPECT_EQ(lower->GetEntryCount(), 0u);
+}
+
+TEST(ZipFileSource, CallerBuffersStreamsAndEmptyEntries) {
+    auto zip = OpenFixture("data.zip", "DataIOS/", kPassword);
+    char buf[5];
+    uint8_t* p = reinterpret_cast<uint8_t*>(buf);
+    uint32_t size = sizeof buf;
+    bool owned = true;
+    ASSERT_TRUE(zip->ReadWholeFile("sfx/info.txt", &p, &size, &owned));
+    EXPECT_EQ(size, 5u);
+    EXPECT_FALSE(owned);
+    EXPECT_EQ(std::string(buf, 5), "click");
+
+    EXPECT_EQ(ReadEntry(*zip, "empty.txt"), "");
+
+    EXPECT_EQ(zip->OpenStream("sfx/info.txt", Gantry::kFileModeWrite), nullptr);
+    EXPECT_EQ(zip->OpenStream("sfx/info.txt", Gantry::kFileModeUpdate), nullptr);
+    std::unique_ptr<Gantry::FileStream> s(zip->OpenStream("xml/config.xml", Gantry::kFileModeRead));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->GetSize(), 40);
+    EXPECT_TRUE(s->Seek(2, 0));
+    EXPECT_EQ(s->Tell(), 40);
+    EXPECT_TRUE(s->Seek(0, 1));
+    char c;
+    EXPECT_TRUE(s->Read(&c, 1));
+    EXPECT_EQ(c, 'c');
+    s->Close();
+}
+
+TEST(ZipFileSource, HashCollisionsNeverAnswerForEachOther) {
+    // "c/17229.txt" and "c/316887.txt" have the same name hash.
+    ASSERT_EQ(Gantry::HashName("c/17229.txt"), Gantry::HashName("c/316887.txt"));
+    auto one = OpenFixture("data.zip", "DataIOS/", kPassword);
+    EXPECT_TRUE(one->Exists("c/17229.txt"));
+    EXPECT_FALSE(one->Exists("c/316887.txt"));
+    EXPECT_EQ(one->GetFileSize("c/316887.txt"), -1);
+    EXPECT_EQ(ReadEntry(*one, "c/316887.txt"), "<unreadable>");
+
+    auto both = OpenFixture("pair.zip", "DataIOS/", "fixture-pass-02");
+    EXPECT_EQ(ReadEntry(*both, "c/17229.txt"), "first of a colliding pair\n");
+    EXPECT_EQ(ReadEntry(*both, "C\\316887.TXT"), "second of a colliding pair\n");
+}
+
+TEST(ZipFileSource, SortAndSearchTheIndex) {
+    std::vector<Gantry::ZipIndexRecord> r = {
+        {30, 0, 0, 0}, {10, 0, 1, 0}, {30, 0, 2, 0}, {20, 0, 3, 0}, {10, 0, 4, 0}};
+    Gantry::SortHashIndex(r.data(), 0, static_cast<uint32_t>(r.size() - 1));
+    const uint32_t entries[] = {1, 4, 3, 0, 2};  // stable
+    for (size_t i = 0; i < r.size(); ++i) EXPECT_EQ(r[i].entry, entries[i]);
+    EXPECT_EQ(Gantry::FindHashIndex(r.data(), 5, 30)->entry, 0u);
+    EXPECT_EQ(Gantry::FindHashIndex(r.data(), 5, 10)->entry, 1u);
+    EXPECT_EQ(Gantry::FindHashIndex(r.data(), 5, 25), nullptr);
+    EXPECT_EQ(Gantry::FindHashIndex(r.data(), 0, 10), nullptr);
+}
+
+TEST(ZipFileSource, WrongPasswordFailsCleanly) {
+    for (const char* name : {"data.zip", "trad.zip"}) {
+        for (const char* password : {"wrong-password", static_cast<const char*>(nullptr)}) {
+            auto zip = OpenFixture(name, "DataIOS/", password);
+            // The index is readable without the password; the contents are not.
+            EXPECT_TRUE(zip->Exists("sfx/info.txt"));
+            EXPECT_EQ(ReadEntry(*zip, "sfx/info.txt"), "<unreadable>") << name;
+            char buf[4];
+            uint8_t* p = reinterpret_cast<uint8_t*>(buf);
+            uint32_t size = sizeof buf;
+            bool owned;
+            EXPECT_FALSE(zip->ReadWholeFile("sfx/info.txt", &p, &size, &owned)) << name;
+            EXPECT_EQ(zip->OpenStream("sfx/info.txt", Gantry::kFileModeRead), nullptr) << name;
+        }
+    }
+    auto trad = OpenFixture("trad.zip", "DataIOS/", "fixture-pass-03");
+    EXPECT_EQ(ReadEntry(*trad, "sfx/info.txt"), "click\nmusic_start\n");
+}
+
+TEST(ZipFileSource, DamagedArchivesFailCleanly) {
+    TempDir dir;
+    const std::string good = ReadHostFile(Fixture("noise.zip"));
+    ASSERT_GT(good.size(), 15000u);
+    {
+        auto zip = OpenFixture("noise.zip", "DataIOS/", "fixture-pass-04");
+        ASSERT_EQ(ReadEntry(*zip, "noise.bin"), ReadHostFile(Fixture("noise.bin")));
+    }
+
+    // Garbage, truncated archives and an empty file are not archives at all.
+    const std::string garbage(4096, '\x5a');
+    const std::string cases[] = {garbage, good.substr(0, good.size() / 2), good.substr(0, good.size() - 10),
+                                 ""};
+    for (const std::string& bytes : cases) {
+        WriteHostFile(dir / "bad.zip", bytes);
+        Gantry::ZipFileSource zip;
+        EXPECT_FALSE(zip.OpenArchive((dir / "bad.zip").c_str(), nullptr, "fixture-pass-04"));
+        EXPECT_EQ(zip.GetEntryCount(), 0u);
+        EXPECT_FALSE(zip.Exists("noise.bin"));
+        EXPECT_EQ(ReadEntry(zip, "noise.bin"), "<unreadable>");
+    }
+    Gantry::ZipFileSource missing;
+    EXPECT_FALSE(missing.OpenArchive((dir / "absent.zip").c_str(), "DataIOS/", "x"));
+    EXPECT_FALSE(missing.Exists("noise.bin"));
+
+    // Damaged entry data: the directory is fine, the read fails.
+    for (size_t at : {good.size() / 4, good.size() / 2}) {
+        std::string bad = good;
+        bad[at] = static_cast<char>(bad[at] ^ 0x41);
+        WriteHostFile(dir / "flipped.zip", bad);
+        Gantry::ZipFileSource zip;
+        ASSERT_TRUE(zip.OpenArchive((dir / "flipped.zip").c_str(), "DataIOS/", "fixture-pass-04"));
+        EXPECT_TRUE(zip.Exists("noise.bin"));
+        EXPECT_EQ(ReadEntry(zip, "noise.bin"), "<unreadable>") << at;
+        EXPECT_EQ(zip.OpenStream("noise.bin", Gantry::kFileModeRead), nullptr) << at;
+    }
+}
+
+class ArchiveMountTest : public ::testing::Test {
+protected:
+    void SetUp() override { Gantry::FileSystem::GetInstance().Clear(); }
+    void TearDown() override { Gantry::FileSystem::GetInstance().Clear(); }
+};
+
+TEST_F(ArchiveMountTest, TheArchiveAnswersFirstAndRefusesWrites) {
+    Gantry::FileSystem& fs = Gantry::FileSystem::GetInstance();
+    TempDir docs;
+    WriteHostFile(docs / "sfx/info.txt", "folder copy");
+    WriteHostFile(docs / "only-docs.txt", "docs");
+
+    auto* zip = new Gantry::ZipFileSource;
+    zip->OpenArchive(Fixture("data.zip").c_str(), "DataIOS/", kPassword);
+    auto* folder = new Gantry::StdioFileSource;
+    folder->SetBasePath(docs.Path().c_str(), false);
+    fs.AddSource(folder, Gantry::HashName("base"), 5);
+    fs.AddSource(zip, Gantry::HashName("data"), 6);
+
+    Gantry::File a("SFX/Info.txt");
+    ASSERT_TRUE(a.ReadAll());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(a.GetData()), a.GetSize()), "click\nmusic_start\n");
+    Gantry::File b("sfx/info.txt", Gantry::kFileModeRead, Gantry::HashName("base"));
+    ASSERT_TRUE(b.ReadAll());
+    EXPECT_EQ(b.GetSize(), 11u);
+    Gantry::File c("only-docs.txt");
+    EXPECT_TRUE(c.Open());
+
+    // A write with key 0 passes the archive by and lands in the folder.
+    Gantry::File w("sfx/info.txt", Gantry::kFileModeWrite);
+    ASSERT_TRUE(w.Open());
+    EXPECT_TRUE(w.Write("new", 3));
+    EXPECT_TRUE(w.Close());
+    EXPECT_EQ(ReadHostFile(docs / "sfx/info.txt"), "new");
+}
+
+TEST_F(ArchiveMountTest, ConcurrentReadsShareTheArchive) {
+    auto* zip = new Gantry::ZipFileSource;
+    zip->OpenArchive(Fixture("noise.zip").c_str(), "DataIOS/", "fixture-pass-04");
+    Gantry::FileSystem::GetInstance().AddSource(zip, Gantry::HashName("data"), 6);
+    const std::string expected = ReadHostFile(Fixture("noise.bin"));
+
+    std::vector<std::thread> threads;
+    std::vector<int> good(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 5; ++i) {
+                Gantry::File f("noise.bin");
+                if (t % 2 == 0) {
+                    if (f.ReadAll() &&
+                        std::string(reinterpret_cast<const char*>(f.GetData()), f.GetSize()) == expected)
+                        ++good[t];
+                } else {
+                    std::string got(expected.size(), '\0');
+                    if (f.Open() && f.Read(got.data(), static_cast<uint32_t>(got.size())) && got == expected)
+                        ++good[t];
+                }
+            }
+        });
+    }
+    for (std::thread& th : threads) th.join();
+    for (int t = 0; t < 4; ++t) EXPECT_EQ(good[t], 5) << t;
+}
+
+}  // namespace

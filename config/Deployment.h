@@ -22,6 +22,13 @@ inline constexpr Default kDefaults[] = {
     {"AES_IV", "tunemoor-dev-iv0"},
     {"AES_KEY", "tunemoor-dev-key"},
     {"ARCHIVE_PASSWORD", "tunemoor-dev-archive"},
+    // Application key of the device identifier hash (the raw machine id never leaves the device).
+    {"DEVICE_ID_KEY", "tunemoor-device-id"},
+    // Public recursive resolver asked for configuration TXT records, over TCP.
+    {"DNS_RESOLVER_ADDRESS", "8.8.8.8"},
+    {"DNS_RESOLVER_PORT", "53"},
+    // The maker's privacy-policy page.
+    {"PRIVACY_POLICY_URL", "https://www.tunemoor.example/privacy"},
 };
 
 // The value of a deployment setting: the environment override when set,

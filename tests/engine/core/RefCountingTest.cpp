@@ -225,4 +225,38 @@ TEST(WeakPtrRace, ConcurrentAssignmentOfOneHolder) {
     EXPECT_EQ(destroyed.load(), kThreads * kPerThread);
 }
 
+// Two threads making the first weak reference to one object end up sharing
+// one block: the loser's block is dropped again.
+TEST(WeakPtrRace, FirstWeakReferencesShareOneBlock) {
+    constexpr int kRounds = 200;
+    std::atomic<int> destroyed{0};
+    std::atomic<int> round{-1};
+    std::vector<SmartPtr<Canary>> strong(kRounds);
+    std::vector<WeakPtr<Canary>> made[2] = {std::vector<WeakPtr<Canary>>(kRounds),
+                                            std::vector<WeakPtr<Canary>>(kRounds)};
+    for (SmartPtr<Canary>& s : strong) s = new Canary(&destroyed);
+    std::atomic<int> done{0};
+    auto maker = [&](int t) {
+        for (int r = 0; r < kRounds; ++r) {
+            while (round.load() < r) std::this_thread::yield();
+            made[t][r] = strong[r];
+            done.fetch_add(1);
+        }
+    };
+    std::thread first(maker, 0), second(maker, 1);
+    for (int r = 0; r < kRounds; ++r) {
+        round.store(r);
+        while (done.load() < 2 * (r + 1)) std::this_thread::yield();
+    }
+    first.join();
+    second.join();
+    for (int r = 0; r < kRounds; ++r) {
+        EXPECT_EQ(strong[r]->AcquireWeakBlock()->GetRefCount(), 3);
+        strong[r].Reset();
+        EXPECT_FALSE(made[0][r].Lock());
+        EXPECT_FALSE(made[1][r].Lock());
+    }
+    EXPECT_EQ(destroyed.load(), kRounds);
+}
+
 }  // namespace

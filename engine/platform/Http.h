@@ -1,0 +1,112 @@
+// The engine's HTTP client interface. Requests complete asynchronously and
+// are handed back only inside the owning client's Update, on the caller's
+// thread. The request and response passed to a completion are valid only
+// during the call.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/AsciiString.h"
+#include "engine/core/Delegate.h"
+
+namespace Gantry {
+
+class HttpRequest;
+
+class HttpResponse {
+public:
+    int32_t GetStatusCode() const { return statusCode; }
+    void AppendBody(const void* bytes, size_t length);
+    size_t ReadBody(void* destination, size_t n, bool remove);
+    // Takes the whole body (zero bytes included) into the text; false and
+    // the text untouched when the body is empty.
+    bool ReadBodyAsString(AsciiString& out);
+
+    AsciiString contentType;
+    std::vector<uint8_t> body;
+    // 200 until completion; then the HTTP status, a negative network error
+    // code, or 0 when no connection could be made.
+    int32_t statusCode = 200;
+    bool received = false;
+};
+
+using HttpCallback = Delegate2<void, HttpRequest*, HttpResponse*>;
+
+enum HttpMethod : int32_t { kHttpGet = 0, kHttpPost = 1, kHttpPut = 2, kHttpDelete = 3 };
+
+class HttpRequest {
+public:
+    HttpRequest();
+    HttpRequest(const std::string& url, int32_t method);
+    // Copies url, method, callback, timeout, headers, body and cookies; never the response.
+    HttpRequest(const HttpRequest& other);
+    HttpRequest& operator=(const HttpRequest&) = delete;
+    virtual ~HttpRequest();
+
+    virtual void Start() {}
+    virtual void CreateResponse() {}
+    virtual HttpResponse* GetResponse() { return m_response.get(); }
+    // Calls the callback with this request and its response, when set.
+    virtual void NotifyComplete();
+
+    void SetUrl(const std::string& url) { m_url = url; }
+    const std::string& GetUrl() const { return m_url; }
+    void SetMethod(int32_t method) { m_method = method; }
+    int32_t GetMethod() const { return m_method; }
+    // "Name:Value"; everything after the first ':' is the value.
+    void AddHeader(const std::string& header) { m_headers.push_back(header); }
+    const std::vector<std::string>& GetHeaders() const { return m_headers; }
+    void AddCookie(const std::string& cookie) { m_cookies.push_back(cookie); }
+    const std::vector<std::string>& GetCookies() const { return m_cookies; }
+    void SetCallback(const HttpCallback& callback) { m_callback = callback; }
+
+    void AppendBody(const void* bytes, size_t length);
+    size_t ReadBody(void* destination, size_t n, bool remove);
+    size_t GetBodySize() const { return m_body.size(); }
+
+    // Negative values become 0.
+    void SetTimeout(int32_t seconds) { m_timeout = seconds < 0 ? 0 : seconds; }
+    int32_t GetTimeout() const { return m_timeout; }
+
+protected:
+    std::string m_url;
+    int32_t m_method = kHttpGet;
+    std::vector<std::string> m_headers;
+    std::vector<uint8_t> m_body;
+    std::unique_ptr<HttpResponse> m_response;
+    HttpCallback m_callback;
+    std::vector<std::string> m_cookies;
+    int32_t m_timeout = 60;
+};
+
+class HttpClient {
+public:
+    // The platform client, owned by the caller.
+    static std::unique_ptr<HttpClient> Create();
+    // The platform's network set-up hook; nothing to do on Linux beyond Create.
+    static void PlatformInit(HttpClient* client);
+
+    virtual ~HttpClient() = default;
+    // Delivers the completions of finished requests.
+    virtual void Update() {}
+    // Copies the request, so the caller's may be a temporary.
+    virtual void Send(const HttpRequest& request) = 0;
+    virtual bool HasPendingRequests() const = 0;
+
+    // Sent with every request of this client.
+    void AddCookie(const std::string& cookie) { m_cookies.push_back(cookie); }
+
+protected:
+    std::vector<std::string> m_cookies;
+};
+
+// Percent-encodes for a URL: letters, digits and - . * _ stay; a space becomes
+// '+' with spaceAsPlus; '&' and '=' stay unless encodeAll; every other byte
+// becomes %XX with upper-case digits.
+void UrlEncode(const char* text, AsciiString& out, bool encodeAll, bool spaceAsPlus);
+
+}  // namespace Gantry

@@ -1,0 +1,347 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/platform/Http.h"
+#include "engine/platform/HttpLinux.h"
+#include "testing/LoopbackServer.h"
+
+namespace {
+
+using Gantry::Testing::LoopbackServer;
+
+struct SeenRequest {
+    std::string requestLine;
+    std::vector<std::string> headers;
+    std::string body;
+
+    std::string Header(const std::string& name) const {
+        for (const std::string& h : headers) {
+            size_t colon = h.find(':');
+            if (colon != std::string::npos && strcasecmp(h.substr(0, colon).c_str(), name.c_str()) == 0) {
+                size_t start = h.find_first_not_of(' ', colon + 1);
+                return start == std::string::npos ? "" : h.substr(start);
+            }
+        }
+        return "<none>";
+    }
+};
+
+// Reads one HTTP/1.1 request: the head up to the blank line, then Content-Length bytes.
+bool ReadRequest(int fd, SeenRequest& out) {
+    std::string head;
+    char c;
+    while (head.size() < 65536 && head.find("\r\n\r\n") == std::string::npos) {
+        if (::recv(fd, &c, 1, 0) != 1) return false;
+        head += c;
+    }
+    size_t pos = head.find("\r\n");
+    out.requestLine = head.substr(0, pos);
+    size_t length = 0;
+    for (pos += 2; pos < head.size() - 2;) {
+        size_t end = head.find("\r\n", pos);
+        std::string line = head.substr(pos, end - pos);
+        out.headers.push_back(line);
+        if (strncasecmp(line.c_str(), "Content-Length:", 15) == 0) length = std::stoul(line.substr(15));
+        pos = end + 2;
+    }
+    out.body.resize(length);
+    return length == 0 || LoopbackServer::ReadExactly(fd, out.body.data(), length);
+}
+
+void Respond(int fd, int status, const std::string& type, const std::string& body) {
+    std::string reply = "HTTP/1.1 " + std::to_string(status) +
+                        " X\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n";
+    if (!type.empty()) reply += "Content-Type: " + type + "\r\n";
+    reply += "\r\n" + body;
+    LoopbackServer::WriteAll(fd, reply.data(), reply.size());
+}
+
+struct Completion {
+    int status = 0;
+    bool received = false;
+    std::string contentType;
+    Gantry::AsciiString body;
+    bool hadBody = false;
+};
+
+class HttpClientTest : public ::testing::Test {
+protected:
+    void OnComplete(Gantry::HttpRequest* request, Gantry::HttpResponse* response) {
+        Completion c;
+        EXPECT_NE(request, nullptr);
+        ASSERT_NE(response, nullptr);
+        c.status = response->GetStatusCode();
+        c.received = response->received;
+        c.contentType = response->contentType.ToStdString();
+        c.hadBody = response->ReadBodyAsString(c.body);
+        completions.push_back(c);
+        if (onComplete) onComplete();
+    }
+
+    Gantry::HttpCallback Callback() { return Gantry::HttpCallback(this, &HttpClientTest::OnComplete); }
+
+    std::string Url(uint16_t port, const char* path = "/x") {
+        return "http://127.0.0.1:" + std::to_string(port) + path;
+    }
+
+    bool PumpUntil(size_t count) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (completions.size() < count && std::chrono::steady_clock::now() < until) {
+            client->Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return completions.size() >= count;
+    }
+
+    std::unique_ptr<Gantry::HttpClient> client = Gantry::HttpClient::Create();
+    std::vector<Completion> completions;
+    std::function<void()> onComplete;
+    std::mutex seenLock;
+    std::vector<SeenRequest> seen;
+
+    LoopbackServer::Handler Recording(int status, const std::string& type, const std::string& body) {
+        return [this, status, type, body](int fd, LoopbackServer&) {
+            SeenRequest r;
+            if (!ReadRequest(fd, r)) return;
+            {
+                std::lock_guard<std::mutex> lock(seenLock);
+                seen.push_back(r);
+            }
+            Respond(fd, status, type, body);
+        };
+    }
+};
+
+TEST_F(HttpClientTest, GetWithHeadersAndCookiesCompletesOnlyInUpdate) {
+    const std::string body("ab\0cd", 5);
+    LoopbackServer server(Recording(200, "text/plain; charset=utf-8", body));
+    client->AddCookie("a=1");
+    client->AddCookie("b=2");
+    {
+        Gantry::HttpRequest request(Url(server.Port(), "/get?q=1"), Gantry::kHttpGet);
+        request.AddHeader("X-Time:12:30:45");  // the value keeps its colons
+        request.AddHeader("X-Plain:value");
+        request.AddHeader("NoColonHere");
+        request.AddHeader("X-Injected:1\r\nX-Evil: 2");
+        request.AddCookie("c=3");
+        request.AppendBody("ignored", 7);  // GET sends no body
+        request.SetCallback(Callback());
+        client->Send(request);
+    }  // the caller's request may go away at once
+    EXPECT_TRUE(client->HasPendingRequests());
+    // Nothing completes outside Update, however long the transfer has had.
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < until) {
+        {
+            std::lock_guard<std::mutex> lock(seenLock);
+            if (!seen.empty()) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(completions.empty());
+
+    ASSERT_TRUE(PumpUntil(1));
+    EXPECT_FALSE(client->HasPendingRequests());
+    const Completion& c = completions[0];
+    EXPECT_EQ(c.status, 200);
+    EXPECT_TRUE(c.received);
+    EXPECT_EQ(c.contentType, "text/plain; charset=utf-8");
+    ASSERT_TRUE(c.hadBody);
+    EXPECT_EQ(c.body.Length(), 5u);  // the whole body, past the zero byte
+    EXPECT_EQ(std::string(c.body.CStr(), c.body.Length()), body);
+
+    ASSERT_EQ(seen.size(), 1u);
+    const SeenRequest& r = seen[0];
+    EXPECT_EQ(r.requestLine, "GET /get?q=1 HTTP/1.1");
+    EXPECT_EQ(r.Header("X-Time"), "12:30:45");
+    EXPECT_EQ(r.Header("X-Plain"), "value");
+    EXPECT_EQ(r.Header("NoColonHere"), "<none>");
+    EXPECT_EQ(r.Header("X-Injected"), "<none>");
+    EXPECT_EQ(r.Header("X-Evil"), "<none>");
+    EXPECT_EQ(r.Header("Cookie"), "c=3;a=1;b=2");
+    EXPECT_EQ(r.body, "");
+}
+
+TEST_F(HttpClientTest, MethodsAndBodies) {
+    struct Case {
+        int32_t method;
+        const char* verb;
+        const char* body;
+        const char* sent;
+    } cases[] = {
+        {Gantry::kHttpPost, "POST", "name=value&x=1", "name=value&x=1"},
+        {Gantry::kHttpPost, "POST", "", ""},
+        {Gantry::kHttpPut, "PUT", "put body", "put body"},
+        {Gantry::kHttpDelete, "DELETE", "not sent", ""},
+        {7, "GET", "not sent", ""},
+    };
+    LoopbackServer server(Recording(201, "application/json", "{}"));
+    for (const Case& c : cases) {
+        Gantry::HttpRequest request;
+        request.SetUrl(Url(server.Port(), "/m"));
+        request.SetMethod(c.method);
+        request.AddHeader("Content-Type:application/x-orbwire");
+        request.AppendBody(c.body, strlen(c.body));
+        request.SetCallback(Callback());
+        client->Send(request);
+        ASSERT_TRUE(PumpUntil(completions.size() + 1)) << c.verb;
+    }
+    ASSERT_EQ(seen.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].verb);
+        EXPECT_EQ(seen[i].requestLine, std::string(cases[i].verb) + " /m HTTP/1.1");
+        EXPECT_EQ(seen[i].body, cases[i].sent);
+        EXPECT_EQ(completions[i].status, 201);
+        EXPECT_EQ(std::string(completions[i].body.CStr()), "{}");
+    }
+    EXPECT_EQ(seen[0].Header("Content-Type"), "application/x-orbwire");
+    EXPECT_EQ(seen[1].Header("Content-Length"), "0");
+}
+
+TEST_F(HttpClientTest, FailuresReportNegativeStatusWithEmptyBody) {
+    std::atomic<bool> release{false};
+    LoopbackServer silent([&](int fd, LoopbackServer& self) {
+        SeenRequest r;
+        ReadRequest(fd, r);
+        self.WaitFor(release);
+    });
+    struct Case {
+        std::string url;
+        int timeout;
+        int32_t status;
+    } cases[] = {
+        {Url(silent.Port()), 1, Gantry::kHttpErrorTimedOut},
+        {Url(LoopbackServer::ClosedPort()), 60, Gantry::kHttpErrorCannotConnect},
+        {"file:///etc/hostname", 60, Gantry::kHttpErrorUnsupportedUrl},  // only http and https
+        {"gopher://127.0.0.1:1/", 60, Gantry::kHttpErrorUnsupportedUrl},
+    };
+    for (const Case& c : cases) {
+        Gantry::HttpRequest request(c.url, Gantry::kHttpGet);
+        request.SetTimeout(c.timeout);
+        request.SetCallback(Callback());
+        client->Send(request);
+    }
+    ASSERT_TRUE(PumpUntil(std::size(cases)));
+    release = true;
+    std::vector<int32_t> statuses;
+    for (const Completion& c : completions) {
+        EXPECT_TRUE(c.received);
+        EXPECT_FALSE(c.hadBody);
+        statuses.push_back(c.status);
+    }
+    for (const Case& c : cases)
+        EXPECT_NE(std::find(statuses.begin(), statuses.end(), c.status), statuses.end()) << c.url;
+}
+
+TEST_F(HttpClientTest, HttpsToPlainServerFailsVerification) {
+    LoopbackServer server([](int fd, LoopbackServer&) {
+        char hello[64];
+        ::recv(fd, hello, sizeof(hello), 0);
+        const char reply[] = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+        LoopbackServer::WriteAll(fd, reply, sizeof(reply) - 1);
+    });
+    Gantry::HttpRequest request("https://127.0.0.1:" + std::to_string(server.Port()) + "/", Gantry::kHttpGet);
+    request.SetCallback(Callback());
+    client->Send(request);
+    ASSERT_TRUE(PumpUntil(1));
+    EXPECT_LT(completions[0].status, 0);
+    EXPECT_FALSE(completions[0].hadBody);
+}
+
+TEST_F(HttpClientTest, CallbackMaySendAgain) {
+    LoopbackServer server(Recording(200, "", "again"));
+    Gantry::HttpRequest request(Url(server.Port()), Gantry::kHttpGet);
+    request.SetCallback(Callback());
+    onComplete = [&] {
+        onComplete = nullptr;
+        client->Send(request);
+        EXPECT_TRUE(client->HasPendingRequests());
+    };
+    client->Send(request);
+    ASSERT_TRUE(PumpUntil(1));
+    EXPECT_EQ(completions.size(), 1u);  // the second is delivered by a later Update
+    ASSERT_TRUE(PumpUntil(2));
+    EXPECT_EQ(std::string(completions[1].body.CStr()), "again");
+}
+
+TEST_F(HttpClientTest, DestroyingClientWithRequestsInFlightCallsNothing) {
+    std::atomic<bool> release{false};
+    LoopbackServer server([&](int fd, LoopbackServer& self) {
+        SeenRequest r;
+        ReadRequest(fd, r);
+        self.WaitFor(release);
+    });
+    Gantry::HttpRequest request(Url(server.Port()), Gantry::kHttpGet);
+    request.SetCallback(Callback());
+    client->Send(request);
+    for (int i = 0; i < 10; ++i) client->Update();
+    client.reset();
+    release = true;
+    EXPECT_TRUE(completions.empty());
+}
+
+TEST(HttpRequest, FieldsAndBody) {
+    Gantry::HttpRequest request("http://127.0.0.1/", Gantry::kHttpPost);
+    EXPECT_EQ(request.GetTimeout(), 60);
+    request.SetTimeout(-5);
+    EXPECT_EQ(request.GetTimeout(), 0);
+    request.AppendBody("hello", 5);
+    request.AppendBody(" world", 6);
+    char front[8] = {};
+    EXPECT_EQ(request.ReadBody(front, 5, false), 5u);
+    EXPECT_EQ(request.GetBodySize(), 11u);
+    EXPECT_EQ(request.ReadBody(front, 6, true), 6u);
+    EXPECT_EQ(std::string(front, 6), "hello ");
+    EXPECT_EQ(request.GetBodySize(), 5u);
+    EXPECT_EQ(request.ReadBody(front, 100, true), 5u);
+    EXPECT_EQ(request.GetBodySize(), 0u);
+
+    request.AddHeader("A:1");
+    request.AddCookie("k=v");
+    Gantry::HttpRequest copy(request);
+    EXPECT_EQ(copy.GetUrl(), "http://127.0.0.1/");
+    EXPECT_EQ(copy.GetMethod(), Gantry::kHttpPost);
+    EXPECT_EQ(copy.GetTimeout(), 0);
+    EXPECT_EQ(copy.GetHeaders(), request.GetHeaders());
+    EXPECT_EQ(copy.GetCookies(), request.GetCookies());
+    EXPECT_EQ(copy.GetResponse(), nullptr);
+    copy.NotifyComplete();  // no callback: nothing happens
+
+    Gantry::HttpResponse response;
+    EXPECT_EQ(response.GetStatusCode(), 200);
+    EXPECT_FALSE(response.received);
+    Gantry::AsciiString text("kept");
+    EXPECT_FALSE(response.ReadBodyAsString(text));
+    EXPECT_STREQ(text.CStr(), "kept");
+}
+
+TEST(HttpRequest, UrlEncode) {
+    struct Case {
+        const char* in;
+        bool encodeAll, spaceAsPlus;
+        const char* out;
+    } cases[] = {
+        {"a b&c", false, false, "a%20b&c"},
+        {"a b&c", false, true, "a+b&c"},
+        {"a b&c", true, false, "a%20b%26c"},
+        {"k=v", true, true, "k%3Dv"},
+        {"-._*~/?", false, false, "-._*%7E%2F%3F"},
+        {"\xC3\xA9", false, false, "%C3%A9"},
+        {"", false, false, ""},
+        {nullptr, false, false, ""},
+    };
+    for (const Case& c : cases) {
+        Gantry::AsciiString out("old");
+        Gantry::UrlEncode(c.in, out, c.encodeAll, c.spaceAsPlus);
+        EXPECT_STREQ(out.CStr(), c.out) << (c.in ? c.in : "null");
+    }
+}
+
+}  // namespace

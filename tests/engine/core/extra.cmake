@@ -47,3 +47,8 @@ add_test(NAME core.races COMMAND ${TUNEMOOR_TEST_TARGET} --gtest_filter=*Race*)
 set_tests_properties(core.races PROPERTIES LABELS "core;race"
     ENVIRONMENT "${TUNEMOOR_TEST_ENV};TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
 # ---- end core-a ------------------------------------------------------------
+
+# ---- core-b: ICU's u_shapeArabic is the reference for the Arabic shaping tests
+pkg_check_modules(ICU_UC REQUIRED IMPORTED_TARGET icu-uc)
+target_link_libraries(${TUNEMOOR_TEST_TARGET} PRIVATE PkgConfig::ICU_UC)
+# ---- end core-b --------------------------------------------------------------

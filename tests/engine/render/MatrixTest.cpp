@@ -85,3 +85,71 @@ TEST(Matrix4, PerspectiveElements) {
 }
 
 }  // namespace
+
+#include "engine/core/MathUtil.h"
+#include "engine/render/MatrixStack.h"
+#include "engine/render/ShaderManager.h"
+
+namespace {
+
+using namespace Gantry;
+
+TEST(MatrixStack, ResetCountsAndUploadFeedsTheShaderManager) {
+    MatrixStack& ms = MatrixStack::Instance();
+    uint32_t before[4];
+    for (int i = 0; i < 4; ++i) before[i] = ms.Get(MatrixStack::Which(i)).counter;
+    ms.Reset();
+    float id[16];
+    Matrix4::Identity(id);
+    for (int i = 0; i < 4; ++i) {
+        const MatrixStackEntry& e = ms.Get(MatrixStack::Which(i));
+        EXPECT_EQ(e.counter, before[i] + 1);
+        EXPECT_EQ(e.depth, 0);
+        EXPECT_TRUE(Matrix4::Equal(e.current, id));
+    }
+    float proj[16];
+    ms.Ortho(320, -320, -480, 480, -1, 999, proj);
+    EXPECT_TRUE(Matrix4::Equal(ms.Current(MatrixStack::kProjection), proj));
+    float world[16];
+    Matrix4::Identity(world);
+    world[12] = 3;
+    ms.SetCurrent(MatrixStack::kWorld, world);
+    ms.Upload(1);
+    EXPECT_EQ(ShaderManager::Instance().GetWorldMatrix()[12], 3.0f);
+}
+
+TEST(Camera, PerspectiveUsesTheSixteenBitAngleAndRecomputesOnce) {
+    Camera cam;
+    cam.SetPerspective(1.0f, 100.0f, 60.0f, 45.0f);
+    MatrixStack& ms = MatrixStack::Instance();
+    const uint32_t viewCounter = ms.Get(MatrixStack::kView).counter;
+    cam.Apply();
+    EXPECT_FALSE(cam.IsDirty());
+    // 45 degrees is the angle 45 x 182 = 8190, not a quarter of 32768.
+    EXPECT_FLOAT_EQ(cam.GetProjection()[5], CosAngle16(8190) / SinAngle16(8190));
+    EXPECT_NE(cam.GetProjection()[5], CosAngle16(8192) / SinAngle16(8192));
+    float projection[16];
+    std::copy(cam.GetProjection(), cam.GetProjection() + 16, projection);
+    cam.Apply();  // clean: reloads the stored matrices
+    EXPECT_TRUE(Matrix4::Equal(ms.Current(MatrixStack::kProjection), projection));
+    EXPECT_EQ(ms.Get(MatrixStack::kView).counter, viewCounter + 2);
+    float id[16];
+    Matrix4::Identity(id);
+    EXPECT_TRUE(Matrix4::Equal(ms.Current(MatrixStack::kWorld), id));
+}
+
+TEST(Camera, OrthographicZoomMirrorsAndBadModeIsIgnored) {
+    Camera cam;
+    const float rect[4] = {0, 0, 960, 640};
+    cam.SetOrthographic(1.0f, 1000.0f, rect);
+    cam.SetProjectionParameter(-1.0f);
+    cam.Apply();
+    EXPECT_LT(cam.GetProjection()[0], 0.0f);
+    EXPECT_LT(cam.GetProjection()[5], 0.0f);
+    EXPECT_FLOAT_EQ(cam.GetProjection()[0], -2.0f / 960);
+    cam.SetViewport(1, 2, 3, 4, 2);
+    EXPECT_FALSE(cam.IsDirty());
+    EXPECT_FLOAT_EQ(cam.GetProjection()[0], -2.0f / 960);
+}
+
+}  // namespace

@@ -75,7 +75,7 @@ GLint GetUniformLocation(GLuint program, const GLchar* name) {
     return Lookup(g_state->uniforms, name);
 }
 GLenum GetError() {
-    GLenum e = g_state->error != GL_NO_ERROR ? g_state->error : g_state->stickyError;
+    GLenum e = g_state->error;
     g_state->error = GL_NO_ERROR;
     return e;
 }
@@ -114,6 +114,23 @@ void ShaderSource(GLuint shader, GLsizei count, const GLchar* const* strings, co
     g_state->shaderSources.push_back(all);
 }
 
+void FailUpload() {
+    if (g_state->failUploads > 0) {
+        --g_state->failUploads;
+        g_state->error = GL_OUT_OF_MEMORY;
+    }
+}
+void TexImage2D(GLenum t, GLint l, GLint i, GLsizei w, GLsizei h, GLint b, GLenum f, GLenum ty,
+                const void* p) {
+    FakeTexImage2D(t, l, i, w, h, b, f, ty, p);
+    FailUpload();
+}
+void CompressedTexImage2D(GLenum t, GLint l, GLenum i, GLsizei w, GLsizei h, GLint b, GLsizei n,
+                          const void* p) {
+    FakeCompressedTexImage2D(t, l, i, w, h, b, n, p);
+    FailUpload();
+}
+
 Gantry::GLApi MakeTable() {
     Gantry::GLApi t = {
 #define GANTRY_GL_FAKE_ENTRY(ret, name, params, args) &Fake##name,
@@ -131,6 +148,8 @@ Gantry::GLApi MakeTable() {
     t.GetShaderiv = &GetShaderiv;
     t.GetString = &GetString;
     t.ShaderSource = &ShaderSource;
+    t.TexImage2D = &TexImage2D;
+    t.CompressedTexImage2D = &CompressedTexImage2D;
     return t;
 }
 

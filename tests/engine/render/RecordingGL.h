@@ -18,7 +18,7 @@ struct State {
     GLint compileStatus = GL_TRUE;
     GLint linkStatus = GL_TRUE;
     GLenum error = GL_NO_ERROR;               // answered once by GetError, then cleared
-    GLenum stickyError = GL_NO_ERROR;         // answered by every GetError after an upload call
+    int failUploads = 0;                      // this many texture uploads raise GL_OUT_OF_MEMORY
     std::map<std::string, GLint> uniforms;    // name -> location; missing names answer -1
     std::map<std::string, GLint> attributes;  // name -> location
     std::vector<std::string> shaderSources;

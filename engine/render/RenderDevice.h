@@ -1,0 +1,157 @@
+// The one object through which the engine touches GL state that outlives a
+// draw call. It caches what it set, so getters never ask GL.
+#pragma once
+
+#include "engine/core/Colour.h"
+#include "engine/core/Mutex.h"
+
+#include <cstdint>
+
+namespace Gantry {
+
+// What the device needs of the platform's GL view. The platform layer
+// installs one; without it the device keeps the size it was given.
+class RenderView {
+public:
+    virtual ~RenderView() = default;
+    virtual int GetFramebufferWidth() = 0;
+    virtual int GetFramebufferHeight() = 0;
+    virtual void CreateCustomFramebuffer(int width, int height) = 0;
+    virtual unsigned GetDefaultFramebuffer() = 0;
+};
+
+struct ViewportRect {
+    int32_t left = 0, top = 0, right = 640, bottom = 480;
+};
+
+class RenderDevice {
+public:
+    static RenderDevice& Instance();
+
+    virtual ~RenderDevice() = default;
+
+    virtual void Init(int flags, const char* windowTitle, void* extra) = 0;
+    virtual void BeginFrame() = 0;
+    virtual void FinishFrame() = 0;
+    virtual void EndFrame() = 0;
+    virtual void SetDisplayColour(const Colour& colour) = 0;
+    virtual void GetDisplayColour(Colour* out) const { *out = m_displayColour; }
+    virtual void SetViewSize(int width, int height);
+    virtual void SetDepthTestEnabled(int flag) = 0;
+    virtual void SetDepthWrite(int flag) = 0;
+    virtual void SetDepthFunc(int) {}
+    virtual void SetAlphaTestEnabled(int) {}
+    virtual void SetAlphaFunc(int, uint8_t) {}
+    virtual int IsDepthTestEnabled() const { return 0; }
+    virtual int GetDepthWrite() const { return 0; }
+    virtual int GetDepthFunc() const { return 3; }
+    virtual int IsAlphaTestEnabled() const { return 0; }
+    virtual int GetAlphaFunc() const { return 4; }
+    virtual uint8_t GetAlphaReference() const { return 0; }
+    virtual void SetCullMode(int) {}
+    virtual int GetCullMode() const { return 2; }
+    virtual void SetBlendFunc(int, int) {}
+    virtual int GetBlendSrc() const { return 5; }
+    virtual int GetBlendDst() const { return 6; }
+    virtual void SetBlendEnabled(int) {}
+    virtual int IsBlendEnabled() const { return 0; }
+    virtual void SetViewport(int32_t, int32_t, int32_t, int32_t) {}
+    virtual void GetViewport(ViewportRect* out) const { *out = m_viewport; }
+    float GetViewportAspect() const;
+    float GetViewportInverseAspect() const;
+    int GetViewWidth() const { return m_viewWidth; }
+    int GetViewHeight() const { return m_viewHeight; }
+    int GetViewportWidth() const { return m_viewport.right - m_viewport.left; }
+    int GetViewportHeight() const { return m_viewport.bottom - m_viewport.top; }
+    virtual void ClearDepth() {}
+    virtual void SetClearColour(const Colour& colour) = 0;
+    virtual bool IsHighResolution() const { return false; }
+    virtual unsigned GetMagFilter() const { return 0; }
+    virtual unsigned GetMinFilter() const { return 0; }
+    virtual unsigned GetWrapS() const { return 0; }
+    virtual unsigned GetWrapT() const { return 0; }
+    virtual unsigned GetDefaultFramebuffer() const { return 0; }
+    static unsigned MapBlendFactor(int value);
+    virtual void SetTextureWrapS(int, int) {}
+    virtual void SetTextureWrapT(int, int) {}
+
+    // Sampling settings that texture uploads read (filter index 0..5, see GetMinFilter).
+    void SetMagFilterLinear(bool linear) { m_magLinear = linear ? 1 : 0; }
+    void SetMinFilterIndex(int index) { m_minFilter = index; }
+
+    void Lock() { m_mutex.Lock(); }
+    void Unlock() { m_mutex.Unlock(); }
+    bool TryLock() { return m_mutex.TryLock(); }
+    bool IsFrameOpen() const { return m_frameOpen != 0; }
+
+    void SetRenderView(RenderView* view) { m_view = view; }
+    RenderView* GetRenderView() const { return m_view; }
+
+protected:
+    RenderDevice() = default;
+
+    Colour m_clearColour = kColourBlack;
+    Colour m_displayColour = kColourWhite;
+    ViewportRect m_viewport;
+    uint8_t m_frameOpen = 0;
+    uint8_t m_ending = 0;
+    Mutex m_mutex;
+    int m_magLinear = 1;
+    int m_minFilter = 3;
+    int m_wrapS = 0;
+    int m_wrapT = 0;
+    int m_viewWidth = 0;
+    int m_viewHeight = 0;
+    RenderView* m_view = nullptr;
+};
+
+class RenderDeviceGLES : public RenderDevice {
+public:
+    RenderDeviceGLES();
+
+    void Init(int flags, const char* windowTitle, void* extra) override;
+    void BeginFrame() override;
+    void FinishFrame() override { m_frameOpen = 0; }
+    void EndFrame() override;
+    void SetDisplayColour(const Colour& colour) override;
+    void SetDepthTestEnabled(int flag) override;
+    void SetDepthWrite(int flag) override;
+    void SetDepthFunc(int compare) override;
+    void SetAlphaTestEnabled(int flag) override;
+    void SetAlphaFunc(int compare, uint8_t reference) override;
+    int IsDepthTestEnabled() const override;
+    int GetDepthWrite() const override;
+    int GetDepthFunc() const override;
+    int IsAlphaTestEnabled() const override;
+    int GetAlphaFunc() const override;
+    uint8_t GetAlphaReference() const override;
+    void SetCullMode(int mode) override;
+    int GetCullMode() const override;
+    void SetBlendFunc(int source, int destination) override;
+    int GetBlendSrc() const override;
+    int GetBlendDst() const override;
+    void SetBlendEnabled(int flag) override;
+    int IsBlendEnabled() const override;
+    void SetViewport(int32_t top, int32_t bottom, int32_t left, int32_t right) override;
+    void ClearDepth() override;
+    void SetClearColour(const Colour& colour) override;
+    unsigned GetMagFilter() const override;
+    unsigned GetMinFilter() const override;
+    unsigned GetWrapS() const override;
+    unsigned GetWrapT() const override;
+    unsigned GetDefaultFramebuffer() const override;
+    void SetTextureWrapS(int unit, int mode) override;
+    void SetTextureWrapT(int unit, int mode) override;
+
+    // Column-major; the platform writes a 90-degree rotation here for a
+    // landscape view on the oldest devices.
+    float DisplayRotation[16];
+
+    // Forgets the cached GL state (a new context starts from GL's defaults).
+    static void ResetStateCache();
+};
+
+// Alpha testing is not part of ES 2.0: the device only keeps the requested
+// state so that a shader that needs it can read it.
+
+}  // namespace Gantry

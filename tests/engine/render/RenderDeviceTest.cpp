@@ -1,0 +1,113 @@
+#include "engine/render/RenderDevice.h"
+
+#include "RecordingGL.h"
+#include "RenderTestSupport.h"
+#include "engine/render/Matrix4.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+namespace {
+
+using namespace Gantry;
+
+class RenderDeviceFake : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RenderDeviceGLES::ResetStateCache();
+        device().SetViewSize(320, 200);
+    }
+    void TearDown() override { RenderDeviceGLES::ResetStateCache(); }
+    static RenderDeviceGLES& device() { return static_cast<RenderDeviceGLES&>(RenderDevice::Instance()); }
+    RecordingGL::Scope gl_;
+};
+
+TEST_F(RenderDeviceFake, CompareAndBlendTables) {
+    device().SetDepthFunc(8);
+    EXPECT_TRUE(gl_.state().Has("DepthFunc(" + std::to_string(GL_LESS) + ")"));
+    EXPECT_EQ(device().GetDepthFunc(), 8);
+    EXPECT_EQ(device().GetBlendSrc(), 2);  // nothing set yet: one, one
+    EXPECT_EQ(device().GetBlendDst(), 2);
+    device().SetBlendFunc(0, 12);
+    EXPECT_TRUE(gl_.state().Has("BlendFunc(0,0)"));
+    EXPECT_EQ(device().GetBlendSrc(), 0);
+    EXPECT_EQ(device().GetBlendDst(), 12);
+    EXPECT_EQ(RenderDevice::MapBlendFactor(5), static_cast<unsigned>(GL_SRC_ALPHA));
+    EXPECT_EQ(RenderDevice::MapBlendFactor(11), static_cast<unsigned>(GL_SRC_ALPHA_SATURATE));
+}
+
+TEST_F(RenderDeviceFake, BlendEnableCullAndColourAreCached) {
+    device().SetBlendEnabled(1);
+    device().SetBlendEnabled(1);
+    EXPECT_EQ(gl_.state().Count("Enable(" + std::to_string(GL_BLEND)), 1u);
+    device().SetBlendEnabled(3);  // bit 0 equals the state: nothing
+    EXPECT_EQ(gl_.state().Count("Disable"), 0u);
+    device().SetBlendEnabled(2);
+    EXPECT_EQ(device().IsBlendEnabled(), 0);
+    gl_.state().Clear();
+    device().SetCullMode(5);
+    EXPECT_TRUE(gl_.state().calls.empty());
+    EXPECT_EQ(device().GetCullMode(), 0);
+    device().SetCullMode(1);
+    EXPECT_TRUE(gl_.state().Has("FrontFace(" + std::to_string(GL_CW) + ")"));
+    device().SetTextureWrapS(0, 7);
+    EXPECT_EQ(gl_.state().Count("TexParameteri"), 0u);
+    EXPECT_EQ(device().GetWrapS(), static_cast<unsigned>(GL_CLAMP_TO_EDGE));
+    device().SetDisplayColour(Colour(1, 2, 3, 4));
+    Colour c;
+    device().GetDisplayColour(&c);
+    EXPECT_EQ(c, Colour(1, 2, 3, 4));
+    device().SetDisplayColour(kColourWhite);
+}
+
+TEST_F(RenderDeviceFake, NoFixedFunctionCallsReachTheContext) {
+    device().SetAlphaTestEnabled(1);
+    device().SetAlphaFunc(9, 128);
+    EXPECT_TRUE(gl_.state().calls.empty());  // ES 2.0 has no alpha test
+    EXPECT_EQ(device().IsAlphaTestEnabled(), 1);
+    EXPECT_EQ(device().GetAlphaFunc(), 9);
+    EXPECT_EQ(device().GetAlphaReference(), 128);
+    RenderTest::ResetRenderer();
+    device().Init(0, "t", nullptr);
+    for (const std::string& call : gl_.state().calls) {
+        EXPECT_EQ(call.find("Enable(" + std::to_string(0x0B50)), std::string::npos);  // GL_LIGHTING
+        EXPECT_EQ(call.find("Enable(" + std::to_string(0x0BC0)), std::string::npos);  // GL_ALPHA_TEST
+    }
+    EXPECT_TRUE(gl_.state().Has("BlendFunc(" + std::to_string(GL_SRC_ALPHA) + "," +
+                                std::to_string(GL_ONE_MINUS_SRC_ALPHA) + ")"));
+    EXPECT_EQ(device().GetBlendSrc(), 2);  // Init does not touch the cached factors
+    EXPECT_EQ(device().GetAlphaFunc(), 4);
+}
+
+TEST_F(RenderDeviceFake, RotatedDisplaySwapsTheViewport) {
+    RenderDeviceGLES& d = device();
+    float rotation[16] = {0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::copy(rotation, rotation + 16, d.DisplayRotation);
+    d.BeginFrame();
+    EXPECT_EQ(d.GetViewportWidth(), 200);
+    EXPECT_EQ(d.GetViewportHeight(), 320);
+    EXPECT_TRUE(gl_.state().Has("Viewport(0,0,200,320)"));
+    EXPECT_EQ(d.GetDepthFunc(), 3);
+    d.FinishFrame();
+    d.EndFrame();
+    Matrix4::Identity(d.DisplayRotation);
+}
+
+TEST_F(RenderDeviceFake, BeginFrameTakesTheMutexOncePerFrame) {
+    RenderDevice& d = device();
+    d.BeginFrame();
+    d.BeginFrame();  // frame already open: no second lock, no second clear
+    EXPECT_EQ(gl_.state().Count("Clear"), 1u);
+    d.FinishFrame();
+    d.EndFrame();
+    // Another thread can take the mutex now.
+    auto other = std::async(std::launch::async, [&d] {
+        if (!d.TryLock()) return false;
+        d.Unlock();
+        return true;
+    });
+    EXPECT_TRUE(other.get());
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+#include "RenderTestSupport.h"
+
+#include "engine/core/FileSystem.h"
+#include "engine/core/HashName.h"
+#include "engine/core/StdioFileSource.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/ShaderManager.h"
+#include "engine/render/Texture.h"
+#include "engine/render/TextureRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace RenderTest {
+
+void MountData() {
+    auto* source = new Gantry::StdioFileSource;
+    source->SetBasePath((std::string(TUNEMOOR_SOURCE_DIR) + "/data").c_str(), true);
+    Gantry::FileSystem::GetInstance().AddSource(source, Gantry::HashName("data"), 6);
+}
+
+std::string MountScratch(const char* mountName, int priority) {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string path = std::string(TUNEMOOR_TEST_BINARY_DIR) + "/render_scratch/" + info->test_suite_name() +
+                       "_" + info->name() + "_" + mountName;
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+    auto* source = new Gantry::StdioFileSource;
+    source->SetBasePath(path.c_str(), false);
+    Gantry::FileSystem::GetInstance().AddSource(source, Gantry::HashName(mountName), priority);
+    return path;
+}
+
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(f);
+}
+
+bool WriteFile(const std::string& path, const std::string& text) {
+    return WriteFile(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+void ResetRenderer() {
+    Gantry::TextureRegistry::Instance().Clear();
+    Gantry::ShaderManager::Instance().Reset();
+    Gantry::GLExtensions::Reset();
+    Gantry::GLTextureFormats::Reset();
+    Gantry::RenderDeviceGLES::ResetStateCache();
+    Gantry::FileSystem::GetInstance().Clear();
+}
+
+}  // namespace RenderTest

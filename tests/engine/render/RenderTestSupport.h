@@ -1,0 +1,21 @@
+// Shared set-up of render tests: mounts of the sample data and of scratch
+// folders, and a clean slate of the renderer's singletons.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace RenderTest {
+
+// Mounts the repository's data/ folder (shaders) as "data".
+void MountData();
+// A fresh empty scratch folder for this test, mounted under the given name
+// (priority above data). Returns its host path.
+std::string MountScratch(const char* mountName, int priority = 7);
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
+bool WriteFile(const std::string& path, const std::string& text);
+// Unmounts everything and forgets programs, textures and cached GL state.
+void ResetRenderer();
+
+}  // namespace RenderTest

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Source/Game/PlayerState.h"
+#include "engine/core/CString.h"
 
 namespace {
 
@@ -839,16 +840,7 @@ Tables& GetTables() {
 
 bool EqualsNoCaseSameLength(const char* a, const char* b) {
     if (!a || !b) return false;
-    size_t n = std::strlen(a);
-    if (n != std::strlen(b)) return false;
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char ca = static_cast<unsigned char>(a[i]);
-        unsigned char cb = static_cast<unsigned char>(b[i]);
-        if (ca >= 'A' && ca <= 'Z') ca = static_cast<unsigned char>(ca + 32);
-        if (cb >= 'A' && cb <= 'Z') cb = static_cast<unsigned char>(cb + 32);
-        if (ca != cb) return false;
-    }
-    return true;
+    return std::strlen(a) == std::strlen(b) && Gantry::CompareStringsNoCase(a, b) == 0;
 }
 
 MusicianRecord* GetMusicianTable() {

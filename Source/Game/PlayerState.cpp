@@ -7,6 +7,7 @@
 #include "Source/Game/BalanceSettings.h"
 #include "Source/Game/ContentTables.h"
 #include "Source/Game/GameServices.h"
+#include "engine/core/FileSystem.h"
 #include "engine/core/HashName.h"
 #include "engine/core/Time.h"
 #include "engine/services/ITimeService.h"
@@ -509,4 +510,12 @@ MusicianRecord* PlayerState::FindMusicianById(int32_t id) const {
 
 bool PlayerState::IsLoadedFrom(const std::string& fileName) const {
     return !saveFileName.empty() && saveFileName == fileName;
+}
+
+void PlayerState::DeleteSaveFile(const std::string& fileName) {
+    if (!Gantry::FileExists(fileName.c_str())) return;
+    if (saveFileName == fileName) saveFileName.clear();
+    Gantry::File file(fileName.c_str(), Gantry::kFileModeWrite);
+    file.Open();
+    file.Close();
 }

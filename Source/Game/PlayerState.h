@@ -50,6 +50,9 @@ public:
     MusicianRecord* FindMusicianById(int32_t id) const;
 
     bool IsLoadedFrom(const std::string& fileName) const;
+    // Replaces an existing save file by an empty one (which counts as no save)
+    // and forgets it when it is the current file.
+    void DeleteSaveFile(const std::string& fileName);
 
     // Challenge slots.
     void RestoreChallengeSlots(const std::string& key1, const std::string& key2, const std::string& key3);

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "FakeServices.h"
 #include "Source/Game/ContentTables.h"
 #include "Source/Game/PlayerState.h"
+#include "engine/core/FileSystem.h"
 #include "engine/core/HashName.h"
+#include "engine/core/StdioFileSource.h"
 #include "engine/core/Time.h"
 #include "testing/ManualClock.h"
 
@@ -155,6 +159,28 @@ TEST(PlayerStateRecords, IsLoadedFrom) {
     EXPECT_TRUE(player.IsLoadedFrom("tunemoor1.xml"));
     EXPECT_FALSE(player.IsLoadedFrom(""));
     EXPECT_FALSE(player.IsLoadedFrom("tunemoor2.xml"));
+}
+
+TEST(PlayerStateRecords, DeleteSaveFileLeavesAnEmptyFile) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tunemoor-saves-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    auto* source = new Gantry::StdioFileSource;
+    source->SetBasePath(pattern.c_str(), false);
+    Gantry::FileSystem::GetInstance().Clear();
+    Gantry::FileSystem::GetInstance().AddSource(source, 0, 5);
+    std::ofstream(pattern + "/tunemoor2.xml") << "<user bandname=\"x\" nickname=\"y\"/>";
+
+    PlayerState player;
+    player.saveFileName = "tunemoor2.xml";
+    player.DeleteSaveFile("tunemoor3.xml");  // missing: nothing happens
+    EXPECT_FALSE(std::filesystem::exists(pattern + "/tunemoor3.xml"));
+    EXPECT_EQ(player.saveFileName, "tunemoor2.xml");
+    player.DeleteSaveFile("tunemoor2.xml");
+    EXPECT_TRUE(player.saveFileName.empty());
+    EXPECT_EQ(std::filesystem::file_size(pattern + "/tunemoor2.xml"), 0u);
+
+    Gantry::FileSystem::GetInstance().Clear();
+    std::filesystem::remove_all(pattern);
 }
 
 }  // namespace

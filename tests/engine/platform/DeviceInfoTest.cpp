@@ -122,6 +122,7 @@ TEST_F(DeviceIdTest, TableHoldsTheFiveKeys) {
 
 TEST(DeviceInfo, TabletAnswerWaitsForTheDisplay) {
     Gantry::ResetDeviceAnswersForTesting();
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);  // no real display in tests
     ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
     EXPECT_FALSE(Gantry::IsTabletDevice());  // not known yet, so not kept
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();

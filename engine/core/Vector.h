@@ -16,6 +16,11 @@ struct Vector3 {
     float x = 0.0f, y = 0.0f, z = 0.0f;
 };
 
+// Euler angles of a UI element, one per axis.
+struct Rotation {
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+
 struct Vector4 {
     float x = 0.0f, y = 0.0f, z = 0.0f, w = 0.0f;
 };

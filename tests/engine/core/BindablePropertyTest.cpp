@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/core/BindableProperty.h"
+#include "engine/core/PropertyValueText.h"
+
+namespace {
+
+using namespace Gantry;
+
+struct RecordingComponent : BindablePropertyOwner {
+    std::vector<std::string> changes;
+    void OnPropertyChanged(BindablePropertyBase& property) override {
+        changes.push_back(property.GetName().ToStdString());
+    }
+};
+
+TEST(BindableProperty, StoresOnlyChangesButAlwaysRefreshesDependants) {
+    RecordingComponent owner;
+    BindablePropertyTable<int32_t> table(&owner);
+    BindableProperty<int32_t>* score = table.GetOrCreate("score", 5);
+    EXPECT_TRUE(owner.changes.empty());  // creation notifies nobody
+    EXPECT_EQ(score->GetTypeCode(), static_cast<uint32_t>(kPropertyTypeInt));
+    EXPECT_EQ(score->GetIndex(), 0);
+
+    score->SetValue(5);
+    EXPECT_TRUE(owner.changes.empty());
+    score->SetValue(6);
+    EXPECT_EQ(owner.changes, std::vector<std::string>{"score"});
+
+    // A dependant that drifted is brought back even by a set that changes nothing.
+    RecordingComponent otherOwner;
+    BindablePropertyTable<int32_t> other(&otherOwner);
+    BindableProperty<int32_t>* shown = other.GetOrCreate("shown", 0);
+    ASSERT_TRUE(shown->Bind(score));
+    EXPECT_EQ(shown->GetValue(), 6);
+    EXPECT_EQ(otherOwner.changes, std::vector<std::string>{"shown"});
+    score->SetValue(6);
+    EXPECT_EQ(owner.changes.size(), 1u);
+}
+
+TEST(BindableProperty, WritesGoToTheSourceAndFanOut) {
+    RecordingComponent sourceOwner, a, b;
+    BindablePropertyTable<AsciiString> sourceTable(&sourceOwner), tableA(&a), tableB(&b);
+    auto* source = sourceTable.GetOrCreate("text", AsciiString("hello"));
+    auto* first = tableA.GetOrCreate("label", AsciiString());
+    auto* second = tableB.GetOrCreate("caption", AsciiString());
+    auto* chained = tableB.GetOrCreate("tooltip", AsciiString());
+    first->Bind(source);
+    second->Bind(source);
+    chained->Bind(first);
+    a.changes.clear();
+    b.changes.clear();
+
+    first->SetValue(AsciiString("bye"));
+    EXPECT_EQ(source->GetValue(), "bye");
+    EXPECT_EQ(sourceOwner.changes, std::vector<std::string>{"text"});
+    EXPECT_EQ(a.changes, std::vector<std::string>{"label"});
+    // Depth first: the label's own dependant follows before the next one.
+    EXPECT_EQ(b.changes, (std::vector<std::string>{"tooltip", "caption"}));
+    EXPECT_EQ(chained->GetValue(), "bye");
+
+    EXPECT_FALSE(source->Bind(chained));  // would close a loop
+    chained->Unbind();
+    source->SetValue(AsciiString("again"));
+    EXPECT_EQ(chained->GetValue(), "bye");
+}
+
+TEST(BindablePropertyTable, NamesIgnoreCaseAndKeepTheFirstValue) {
+    BindablePropertyTable<Colour> table;
+    auto* tint = table.GetOrCreate("Tint", Colour(1, 2, 3, 4));
+    EXPECT_EQ(table.GetOrCreate("tINT", Colour(9, 9, 9, 9)), tint);
+    EXPECT_EQ(tint->GetValue(), Colour(1, 2, 3, 4));
+    EXPECT_EQ(table.GetCount(), 1);
+    int32_t index = -1;
+    EXPECT_TRUE(table.FindByName("TINT", index));
+    EXPECT_EQ(index, 0);
+    EXPECT_FALSE(table.FindByName("tints", index));
+    EXPECT_EQ(table.GetOrCreate("second", kColourRed)->GetIndex(), 1);
+    // Free-standing properties start from the type's default.
+    BindableProperty<Colour> loose;
+    EXPECT_EQ(loose.GetValue(), kColourWhite);
+    EXPECT_EQ(loose.GetIndex(), -1);
+    EXPECT_FALSE(loose.HasOwner());
+}
+
+TEST(BindableProperty, ResetRestoresTheCreationValueAndNotifies) {
+    RecordingComponent owner;
+    BindablePropertyTable<float> table(&owner);
+    auto* alpha = table.GetOrCreate("alpha", 0.5f);
+    EXPECT_EQ(alpha->GetSavedValue(), 0.5f);
+    alpha->SetValue(1.0f);
+    owner.changes.clear();
+    alpha->ResetToOriginalValue();
+    EXPECT_EQ(alpha->GetValue(), 0.5f);
+    EXPECT_EQ(owner.changes.size(), 1u);
+    alpha->SetValue(2.0f);
+    alpha->SaveOriginalValue();
+    alpha->SetValue(3.0f);
+    alpha->ResetToOriginalValue();
+    EXPECT_EQ(alpha->GetValue(), 2.0f);
+}
+
+TEST(BindableProperty, FloatsCompareExactly) {
+    RecordingComponent owner;
+    BindablePropertyTable<float> table(&owner);
+    auto* p = table.GetOrCreate("x", 0.1f);
+    float almost = std::nextafter(0.1f, 1.0f);
+    ASSERT_NE(almost, 0.1f);
+    p->SetValue(almost);
+    EXPECT_EQ(owner.changes.size(), 1u);
+}
+
+TEST(BindableProperty, TextRoundTripsThroughTheValuePrinters) {
+    BindablePropertyTable<Vector3> vectors;
+    auto* position = vectors.GetOrCreate("position", Vector3{1.5f, -2.0f, 0.125f});
+    AsciiString text;
+    position->GetValueText(text);
+    EXPECT_EQ(text, "1.5,-2,0.125");
+    position->SetValueFromText("3,4.25,5");
+    EXPECT_EQ(position->GetValue().y, 4.25f);
+
+    BindablePropertyTable<bool> flags;
+    auto* enabled = flags.GetOrCreate("enabled", false);
+    enabled->SetValueFromText("tRUE");
+    EXPECT_TRUE(enabled->GetValue());
+    enabled->GetValueText(text);
+    EXPECT_EQ(text, "True");
+    enabled->SetValueFromText("yes");
+    EXPECT_FALSE(enabled->GetValue());
+
+    BindablePropertyTable<Colour> colours;
+    auto* tint = colours.GetOrCreate("tint", kColourBlack);
+    tint->SetValueFromText("10,20,30,40");
+    tint->GetValueText(text);
+    EXPECT_EQ(text, "10,20,30,40");
+    tint->SetValueFromText("");
+    EXPECT_EQ(tint->GetValue(), kColourWhite);
+}
+
+TEST(PropertyValueText, PrintersAndParsers) {
+    AsciiString out;
+    FormatPropertyValue(0.1f, out);
+    EXPECT_EQ(out, "0.1");
+    FormatPropertyValue(100.0f, out);
+    EXPECT_EQ(out, "100");
+    FormatPropertyValue(1.234567f, out);
+    EXPECT_EQ(out, "1.23457");
+    FormatPropertyValue(Vector2{0.5f, 3.0f}, out);
+    EXPECT_EQ(out, "0.5,3");
+    FormatPropertyValue(int32_t{-7}, out);
+    EXPECT_EQ(out, "-7");
+    EXPECT_EQ(FormatColourProperty(Colour(255, 0, 128, 7)), "255,0,128,7");
+
+    int32_t i = 9;
+    ParsePropertyValue(nullptr, i);
+    EXPECT_EQ(i, 0);
+    ParsePropertyValue("42px", i);
+    EXPECT_EQ(i, 42);
+    uint32_t u = 0;
+    ParsePropertyValue("4000000000", u);
+    EXPECT_EQ(u, 4000000000u);
+    float f = 1;
+    ParsePropertyValue("", f);
+    EXPECT_EQ(f, 0.0f);
+    Vector2 v;
+    ParsePropertyValue("1.5,2.5", v);
+    EXPECT_EQ(v.y, 2.5f);
+    bool b = true;
+    ParsePropertyValue("False", b);
+    EXPECT_FALSE(b);
+    AsciiString s("x");
+    ParsePropertyValue(nullptr, s);
+    EXPECT_EQ(s, "");
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include "engine/core/Base64.h"
 #include "engine/core/ComponentPathText.h"
 #include "engine/core/MailComposer.h"
+#include "engine/core/Sha256.h"
 #include "engine/core/TextBuffer.h"
 #include "engine/core/Time.h"
 #include "testing/ManualClock.h"
@@ -156,6 +157,26 @@ TEST(Time, FrameCounterTracksPeakAndFrames) {
     EXPECT_EQ(counter.GetExtraCount(), 0);
     counter.Reset();
     EXPECT_EQ(counter.GetPeak(), -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Sha256Owner, HashesInPiecesAndEndsOnFinish) {
+    Gantry::Sha256 sha;
+    uint8_t digest[32] = {};
+    EXPECT_FALSE(sha.Finish(digest));
+    sha.Update("ignored", 7);
+    sha.Begin();
+    sha.Update("a", 1);
+    sha.Update("bc", 2);
+    ASSERT_TRUE(sha.Finish(digest));
+    EXPECT_FALSE(sha.IsActive());
+    const uint8_t expected[4] = {0xba, 0x78, 0x16, 0xbf};  // SHA-256("abc") begins ba7816bf
+    EXPECT_EQ(0, std::memcmp(digest, expected, 4));
+    Gantry::Sha256 abandoned;
+    abandoned.Begin();  // the destructor frees the context
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 
 #include "engine/core/FileStream.h"
 
+#include "engine/core/Mutex.h"
+
 #include <cstdlib>
-#include <mutex>
 
 namespace Gantry {
 
@@ -104,19 +105,19 @@ FileStream* FileSystem::OpenStream(const char* path, int mode, uint32_t mountKey
 namespace {
 // Constructed before main and never destroyed, so archive reads from static
 // destructors still find it.
-std::recursive_mutex& FileSystemMutex() {
-    static auto* m = new std::recursive_mutex;
+Mutex& FileSystemMutex() {
+    static auto* m = new Mutex;
     return *m;
 }
 [[maybe_unused]] const bool g_mutexReady = (FileSystemMutex(), true);
 }  // namespace
 
 void FileSystem::Lock() {
-    FileSystemMutex().lock();
+    FileSystemMutex().Lock();
 }
 
 void FileSystem::Unlock() {
-    FileSystemMutex().unlock();
+    FileSystemMutex().Unlock();
 }
 
 bool FileExists(const char* path, uint32_t mountKey) {

@@ -4,6 +4,7 @@
 #include "engine/core/FileStream.h"
 #include "engine/core/HashName.h"
 
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -25,6 +26,16 @@ bool SameEntryName(const char* a, const char* b) {
         if (FoldPathChar(*a) != FoldPathChar(*b)) return false;
         if (*a == '\0') return true;
     }
+}
+
+// A damaged directory may claim any size; reads allocate the claimed size, so
+// claims that no real entry could make are refused: stored data is no larger
+// than its compressed form, and deflate expands at most about 1032 to 1.
+bool PlausibleSizes(const zip_stat_t& st, uint64_t archiveSize) {
+    if (!(st.valid & ZIP_STAT_COMP_SIZE)) return true;
+    if (st.comp_size > archiveSize) return false;
+    if ((st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE) return st.size <= st.comp_size;
+    return st.size <= st.comp_size * 1100 + 4096;
 }
 
 }  // namespace
@@ -69,6 +80,9 @@ bool ZipFileSource::OpenArchive(const char* archivePath, const char* prefix, con
         return false;
     }
     zip_set_default_password(archive_, password);
+    struct stat hostStat;
+    const uint64_t archiveSize =
+        ::stat(archivePath, &hostStat) == 0 ? static_cast<uint64_t>(hostStat.st_size) : 0;
 
     if (prefix != nullptr && *prefix != '\0') {
         prefix_ = prefix;
@@ -92,6 +106,10 @@ bool ZipFileSource::OpenArchive(const char* archivePath, const char* prefix, con
             continue;
         if (st.size > static_cast<zip_uint64_t>(INT32_MAX)) {
             DebugPrint("Gantry: archive entry %s is too large to serve\n", name);
+            continue;
+        }
+        if (!PlausibleSizes(st, archiveSize)) {
+            DebugPrint("Gantry: archive entry %s is damaged (sizes do not fit the archive)\n", name);
             continue;
         }
         const char* below = name + prefix_.size();

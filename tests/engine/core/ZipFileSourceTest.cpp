@@ -182,6 +182,22 @@ TEST(ZipFileSource, DamagedArchivesFailCleanly) {
     EXPECT_FALSE(missing.OpenArchive((dir / "absent.zip").c_str(), "DataIOS/", "x"));
     EXPECT_FALSE(missing.Exists("noise.bin"));
 
+    // A directory that claims an entry inflates to nearly 2 GB: refused
+    // before anything is allocated.
+    {
+        size_t at = good.rfind("DataIOS/noise.bin");
+        ASSERT_NE(at, std::string::npos);
+        at -= 46;  // the central header in front of the name
+        ASSERT_EQ(good.compare(at, 4, "PK\x01\x02"), 0);
+        std::string bad = good;
+        for (int i = 0; i < 4; ++i) bad[at + 24 + i] = static_cast<char>(0x7FFFFFF0u >> (8 * i));
+        WriteHostFile(dir / "lying.zip", bad);
+        Gantry::ZipFileSource zip;
+        ASSERT_TRUE(zip.OpenArchive((dir / "lying.zip").c_str(), "DataIOS/", "fixture-pass-04"));
+        EXPECT_FALSE(zip.Exists("noise.bin"));
+        EXPECT_EQ(ReadEntry(zip, "noise.bin"), "<unreadable>");
+    }
+
     // Damaged entry data: the directory is fine, the read fails.
     for (size_t at : {good.size() / 4, good.size() / 2}) {
         std::string bad = good;

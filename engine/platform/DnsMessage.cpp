@@ -46,10 +46,8 @@ public:
     }
 
     bool Get32(size_t& pos, uint32_t& v) const {
-        uint16_t hi, lo;
-        if (pos + 4 > m_length) return false;
-        Get16(pos, hi);
-        Get16(pos, lo);
+        uint16_t hi = 0, lo = 0;
+        if (!Get16(pos, hi) || !Get16(pos, lo)) return false;
         v = (uint32_t{hi} << 16) | lo;
         return true;
     }
@@ -77,7 +75,7 @@ public:
             if (len >= 0x40) return false;  // reserved label types
             if (len == 0) {
                 if (!jumped) pos = at + 1;
-                if (name.empty()) name = ".";
+                if (name.empty()) name.push_back('.');
                 return name.size() <= 255;
             }
             if (at + 1 + len > m_length) return false;
@@ -128,8 +126,8 @@ void DnsMessage::Serialise(std::vector<uint8_t>& out) const {
 size_t DnsMessage::Parse(const uint8_t* bytes, size_t length, size_t start) {
     Reader reader(bytes, length, start);
     size_t pos = start;
-    uint16_t counts[4];
-    uint16_t newId, newFlags;
+    uint16_t counts[4] = {};
+    uint16_t newId = 0, newFlags = 0;
     if (bytes == nullptr || !reader.Get16(pos, newId) || !reader.Get16(pos, newFlags)) return start;
     for (uint16_t& c : counts)
         if (!reader.Get16(pos, c)) return start;

@@ -75,6 +75,7 @@ class HttpClientTest : public ::testing::Test {
 protected:
     void OnComplete(Gantry::HttpRequest* request, Gantry::HttpResponse* response) {
         Completion c;
+        EXPECT_TRUE(insideUpdate);  // completions arrive only inside Update
         EXPECT_NE(request, nullptr);
         ASSERT_NE(response, nullptr);
         c.status = response->GetStatusCode();
@@ -94,7 +95,9 @@ protected:
     bool PumpUntil(size_t count) {
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (completions.size() < count && std::chrono::steady_clock::now() < until) {
+            insideUpdate = true;
             client->Update();
+            insideUpdate = false;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return completions.size() >= count;
@@ -103,6 +106,7 @@ protected:
     std::unique_ptr<Gantry::HttpClient> client = Gantry::HttpClient::Create();
     std::vector<Completion> completions;
     std::function<void()> onComplete;
+    bool insideUpdate = false;
     std::mutex seenLock;
     std::vector<SeenRequest> seen;
 
@@ -136,17 +140,7 @@ TEST_F(HttpClientTest, GetWithHeadersAndCookiesCompletesOnlyInUpdate) {
         client->Send(request);
     }  // the caller's request may go away at once
     EXPECT_TRUE(client->HasPendingRequests());
-    // Nothing completes outside Update, however long the transfer has had.
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < until) {
-        {
-            std::lock_guard<std::mutex> lock(seenLock);
-            if (!seen.empty()) break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
     EXPECT_TRUE(completions.empty());
-
     ASSERT_TRUE(PumpUntil(1));
     EXPECT_FALSE(client->HasPendingRequests());
     const Completion& c = completions[0];
@@ -281,7 +275,9 @@ TEST_F(HttpClientTest, DestroyingClientWithRequestsInFlightCallsNothing) {
     Gantry::HttpRequest request(Url(server.Port()), Gantry::kHttpGet);
     request.SetCallback(Callback());
     client->Send(request);
+    insideUpdate = true;
     for (int i = 0; i < 10; ++i) client->Update();
+    insideUpdate = false;
     client.reset();
     release = true;
     EXPECT_TRUE(completions.empty());

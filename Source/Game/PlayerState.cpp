@@ -314,7 +314,9 @@ std::string ShortStatKey(const std::string& name) {
     uint32_t hash = Gantry::HashNameN(name.c_str(), name.size());
     char buffer[32];
     if (g_loadedCloudVersion == 1) {
-        std::snprintf(buffer, sizeof(buffer), "%p", reinterpret_cast<void*>(static_cast<uintptr_t>(hash)));
+        // The old saves printed the hash as a pointer: "0x" and lower-case
+        // digits. Spelled out so a zero hash cannot come out as "(nil)".
+        std::snprintf(buffer, sizeof(buffer), "0x%x", hash);
     } else {
         std::snprintf(buffer, sizeof(buffer), "%8X", hash);
     }
@@ -486,6 +488,8 @@ void PlayerState::BuildTrackedStatNames() {
     for (const std::string& name : GetTimedSaleStats()) AddTrackedStat(name);
 }
 
+// Two long names whose hashes collide share one cloud key and the later one
+// wins; saves already written depend on this key form, so it stays.
 void PlayerState::AddTrackedStat(const std::string& name) {
     trackedStats[ShortStatKey(name)] = name;
 }

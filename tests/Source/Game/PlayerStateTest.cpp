@@ -43,7 +43,8 @@ TEST(PlayerStateKeys, ShortStatKeys) {
     ASSERT_FALSE(found.empty());
     EXPECT_EQ(ShortStatKey(found)[0], ' ');
     SetLoadedCloudVersion(1);
-    EXPECT_EQ(ShortStatKey("timestamp").rfind("0x", 0), 0u);
+    std::snprintf(expected, sizeof(expected), "0x%x", Gantry::HashNameN("timestamp", 9));
+    EXPECT_EQ(ShortStatKey("timestamp"), expected);
     SetLoadedCloudVersion(0);
 }
 

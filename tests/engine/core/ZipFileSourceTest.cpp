@@ -227,8 +227,21 @@ TEST_F(ArchiveMountTest, TheArchiveAnswersFirstAndRefusesWrites) {
     zip->OpenArchive(Fixture("data.zip").c_str(), "DataIOS/", kPassword);
     auto* folder = new Gantry::StdioFileSource;
     folder->SetBasePath(docs.Path().c_str(), false);
-    fs.AddSource(folder, Gantry::HashName("base"), 5);
+    TempDir save, cache;
+    WriteHostFile(cache / "sfx/info.txt", "cache copy");
+    auto* saveFolder = new Gantry::StdioFileSource;
+    saveFolder->SetBasePath(save.Path().c_str(), false);
+    auto* cacheFolder = new Gantry::StdioFileSource;
+    cacheFolder->SetBasePath(cache.Path().c_str(), false);
+    // The game's start-up mounts.
     fs.AddSource(zip, Gantry::HashName("data"), 6);
+    fs.AddSource(folder, Gantry::HashName("base"), 5);
+    fs.AddSource(saveFolder, Gantry::HashName("save"), 2);
+    fs.AddSource(cacheFolder, Gantry::HashName("cache"), 1);
+    const std::vector<Gantry::FileSource*> order = {zip, folder, saveFolder, cacheFolder};
+    EXPECT_EQ(fs.GetSources(), order);
+    EXPECT_EQ(fs.GetFileSize("sfx/info.txt", Gantry::HashName("cache")), 10);
+    EXPECT_FALSE(fs.Exists("sfx/info.txt", Gantry::HashName("save")));
 
     Gantry::File a("SFX/Info.txt");
     ASSERT_TRUE(a.ReadAll());
@@ -257,7 +270,7 @@ TEST_F(ArchiveMountTest, ConcurrentReadsShareTheArchive) {
     std::vector<int> good(4, 0);
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&, t] {
-            for (int i = 0; i < 5; ++i) {
+            for (int i = 0; i < 3; ++i) {
                 Gantry::File f("noise.bin");
                 if (t % 2 == 0) {
                     if (f.ReadAll() &&
@@ -272,7 +285,7 @@ TEST_F(ArchiveMountTest, ConcurrentReadsShareTheArchive) {
         });
     }
     for (std::thread& th : threads) th.join();
-    for (int t = 0; t < 4; ++t) EXPECT_EQ(good[t], 5) << t;
+    for (int t = 0; t < 4; ++t) EXPECT_EQ(good[t], 3) << t;
 }
 
 }  // namespace

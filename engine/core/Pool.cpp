@@ -208,6 +208,7 @@ void ChunkHeap::Free(void* data) {
     if (!data) return;
     Segment* s = reinterpret_cast<Segment*>(data) - 1;
     GANTRY_ASSERT(!s->IsFree());
+    if (s->IsFree()) return;  // a second free would corrupt the free list
     Chunk* chunk = s->chunk;
     while (s->next && s->next->IsFree()) {
         Segment* n = s->next;

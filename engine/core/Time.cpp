@@ -75,6 +75,11 @@ uint64_t MicrosecondsSinceStart() {
     return static_cast<uint64_t>(TicksToNanoseconds(now - g_startTicks) / 1000.0);
 }
 
+void ResetStartMicroseconds() {
+    g_startSet = false;
+    g_startTicks = 0;
+}
+
 double GetMediaTime() {
     return TicksToNanoseconds(GetClock().MonotonicTicks()) / 1e9;
 }

@@ -28,6 +28,9 @@ float TickDifferenceToMilliseconds(uint64_t t1, uint64_t t0);
 // The monotonic time of the first call, in microseconds.
 uint64_t GetStartMicroseconds();
 uint64_t MicrosecondsSinceStart();
+// Forgets the recorded start, so the next reading starts again (for tests
+// that switch clocks).
+void ResetStartMicroseconds();
 // Monotonic seconds, for frame timing.
 double GetMediaTime();
 

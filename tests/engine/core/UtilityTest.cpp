@@ -119,9 +119,11 @@ TEST(Time, ReadingsComeFromTheInstalledClock) {
 
     // After days of uptime the elapsed microseconds must still be exact.
     clock.ticks = 5ull * 86400 * 1000000000ull;
-    uint64_t start = MicrosecondsSinceStart();
+    ResetStartMicroseconds();
+    EXPECT_EQ(MicrosecondsSinceStart(), 0u);
     clock.AdvanceSeconds(0.000123);
-    EXPECT_EQ(MicrosecondsSinceStart() - start, 123u);
+    EXPECT_EQ(MicrosecondsSinceStart(), 123u);
+    ResetStartMicroseconds();  // the next reader starts on the system clock
 }
 
 TEST(Time, FrameTimerCountsFramesPerWindow) {

@@ -34,9 +34,12 @@ foreach(l IN LISTS _layers)
       TUNEMOOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
       TUNEMOOR_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
       TUNEMOOR_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}/tests")
+  # The environment goes in through `env`: a list-valued ENVIRONMENT property
+  # reaches discovered tests cut down to its first entry.
+  set_property(TARGET ${t} PROPERTY CROSSCOMPILING_EMULATOR env ${TUNEMOOR_TEST_ENV})
   gtest_discover_tests(${t}
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS ${label} ENVIRONMENT "${TUNEMOOR_TEST_ENV}")
+      PROPERTIES LABELS ${label})
   if(EXISTS ${CMAKE_SOURCE_DIR}/tests/${dir}/extra.cmake)
     set(TUNEMOOR_TEST_TARGET ${t})
     set(TUNEMOOR_TEST_LABEL ${label})

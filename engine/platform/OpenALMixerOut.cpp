@@ -1,0 +1,203 @@
+#include "engine/platform/OpenALMixerOut.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/platform/AudioSession.h"
+
+namespace Gantry {
+
+SmartPtr<OpenALMixerOut> OpenALMixerOut::GetInstance() {
+    static SmartPtr<OpenALMixerOut> instance(new OpenALMixerOut());
+    return instance;
+}
+
+OpenALMixerOut::OpenALMixerOut() : AudioMixerOut(true) {
+    AudioSession::Initialize(&OpenALMixerOut::InterruptionListener, this);
+    AudioSession::SetAmbientCategory();
+    AudioSession::SetActive(true);
+    const float angles[2] = {0.785398f, -0.785398f};
+    SetChannelAngles(2, angles);
+    Start("Gantry - OpenALMixerOut Thread", kPriorityHighest);
+}
+
+OpenALMixerOut::~OpenALMixerOut() {
+    AudioSession::Uninitialize(this);
+    RequestStop();
+    Wake();
+    Join();
+}
+
+void OpenALMixerOut::Pause() {
+    m_paused.store(true);
+    Wake();
+}
+
+void OpenALMixerOut::Resume() {
+    m_paused.store(false);
+    Wake();
+}
+
+void OpenALMixerOut::Wake() {
+    {
+        std::lock_guard<std::mutex> lock(m_wakeMutex);
+        m_wakeRequested = true;
+    }
+    m_wake.notify_all();
+}
+
+void OpenALMixerOut::WaitMilliseconds(uint32_t ms) {
+    std::unique_lock<std::mutex> lock(m_wakeMutex);
+    m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_wakeRequested; });
+    m_wakeRequested = false;
+}
+
+void OpenALMixerOut::InterruptionListener(void* clientData, uint32_t state) {
+    auto* out = static_cast<OpenALMixerOut*>(clientData);
+    if (state == AudioSession::kBeginInterruption) {
+        out->m_interruption.store(kInterruptionBegun);
+        out->Wake();
+        // The context must be suspended before the session goes away; a thread
+        // that is not running cannot do it, so nobody waits for it then.
+        while (out->m_interruption.load() == kInterruptionBegun && out->IsRunning() &&
+               !out->IsStopRequested())
+            std::this_thread::yield();
+    } else {
+        AudioSession::SetAmbientCategory();
+        AudioSession::SetActive(true);
+        out->m_interruption.store(kInterruptionEnded);
+        out->Wake();
+    }
+}
+
+bool OpenALMixerOut::OpenDevice() {
+    m_device = alcOpenDevice(nullptr);
+    if (!m_device) return false;
+    m_context = alcCreateContext(m_device, nullptr);
+    if (!m_context) {
+        alcCloseDevice(m_device);
+        m_device = nullptr;
+        return false;
+    }
+    alcMakeContextCurrent(m_context);
+    alGenBuffers(kBufferCount, m_buffers);
+    for (uint32_t i = 0; i < kBufferCount; ++i) m_free[i] = m_buffers[i];
+    m_freeStart = 0;
+    m_freeCount = kBufferCount;
+    alGenSources(1, &m_source);
+    alGetError();
+    return true;
+}
+
+void OpenALMixerOut::CloseDevice() {
+    if (!m_context) return;
+    alSourceStop(m_source);
+    alSourcei(m_source, AL_BUFFER, 0);
+    alDeleteSources(1, &m_source);
+    alDeleteBuffers(kBufferCount, m_buffers);
+    alGetError();
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(m_context);
+    alcCloseDevice(m_device);
+    m_context = nullptr;
+    m_device = nullptr;
+}
+
+void OpenALMixerOut::SuspendContext() {
+    if (m_context) {
+        alcMakeContextCurrent(nullptr);
+        alcSuspendContext(m_context);
+    }
+    m_suspended.store(true);
+}
+
+void OpenALMixerOut::ResumeContext() {
+    if (m_context) {
+        alcMakeContextCurrent(m_context);
+        alcProcessContext(m_context);
+    }
+    m_suspended.store(false);
+}
+
+void OpenALMixerOut::ReclaimProcessed() {
+    ALint processed = 0;
+    alGetSourcei(m_source, AL_BUFFERS_PROCESSED, &processed);
+    while (processed-- > 0 && m_freeCount < kBufferCount) {
+        ALuint name = 0;
+        alSourceUnqueueBuffers(m_source, 1, &name);
+        m_free[(m_freeStart + m_freeCount) % kBufferCount] = name;
+        ++m_freeCount;
+    }
+    alGetError();
+}
+
+void OpenALMixerOut::FillBuffer() {
+    if (m_freeCount == 0) return;
+    const ALuint buffer = m_free[m_freeStart];
+    m_freeStart = (m_freeStart + 1) % kBufferCount;
+    --m_freeCount;
+
+    // Music gives way to another application's audio; effects do not.
+    const bool other = AudioSession::IsOtherAudioPlaying();
+    if (other != m_otherAudio) {
+        m_otherAudio = other;
+        if (AudioVoice* bus = GetBusVoice()) bus->FadeVolumeTo(other ? 0.0f : 1.0f, other ? 0.5f : 1.5f);
+    }
+
+    MixPass(kBufferFrames);
+    alBufferData(buffer, AL_FORMAT_STEREO16, GetBuffer(), kBufferFrames * 2 * sizeof(int16_t), kMixRate);
+    ReclaimProcessed();
+    alSourceQueueBuffers(m_source, 1, &buffer);
+    ALint state = 0;
+    alGetSourcei(m_source, AL_SOURCE_STATE, &state);
+    if (state != AL_PLAYING) {
+        alSourcePlay(m_source);
+        m_plays.fetch_add(1);
+    }
+    alGetError();
+    m_fills.fetch_add(1);
+}
+
+void OpenALMixerOut::Run() {
+    if (OpenDevice()) {
+        m_hasDevice.store(true);
+        for (int i = 0; i < 3; ++i) FillBuffer();
+    }
+    bool paused = false;
+    while (!IsStopRequested()) {
+        m_loops.fetch_add(1);
+        uint32_t state = m_interruption.load();
+        if (state == kInterruptionBegun) {
+            // The listener waits for this state: the context is suspended first.
+            SuspendContext();
+            m_interruption.store(kSuspended);
+        } else if (state == kInterruptionEnded) {
+            if (!paused) ResumeContext();
+            m_interruption.compare_exchange_strong(state, kRunning);
+        }
+        if (paused || m_interruption.load() != kRunning || !m_context) {
+            WaitMilliseconds(500);
+        } else {
+            for (;;) {
+                ReclaimProcessed();
+                if (m_freeCount == 0) break;
+                FillBuffer();
+            }
+        }
+        const bool wantPaused = m_paused.load();
+        if (wantPaused != paused) {
+            paused = wantPaused;
+            if (paused)
+                SuspendContext();
+            else if (m_interruption.load() == kRunning)
+                ResumeContext();
+        }
+        WaitMilliseconds(10);
+    }
+    CloseDevice();
+}
+
+}  // namespace Gantry

@@ -1,9 +1,12 @@
 #include "engine/core/BinaryStream.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/AsciiString.h"
 #include "engine/core/Debug.h"
+#include "engine/core/FileSystem.h"
 
 namespace Gantry {
 
@@ -24,6 +27,17 @@ uint16_t Swap16(uint16_t v) {
 
 BinaryReader::BinaryReader(const void* data, uint32_t size, uint32_t endianMark)
     : m_data(static_cast<const uint8_t*>(data)), m_size(data ? size : 0), m_endianMark(endianMark) {}
+
+BinaryReader::BinaryReader(File& file, uint32_t endianMark)
+    : m_size(file.GetSize()), m_endianMark(endianMark), m_file(&file) {}
+
+bool BinaryReader::ReadFromFile(void* out, uint32_t count) {
+    return m_file->Read(out, count);
+}
+
+bool BinaryReader::SkipInFile(uint32_t count) {
+    return count <= INT32_MAX && m_file->Seek(1, static_cast<int32_t>(count));
+}
 
 void BinaryReader::HitEnd() {
     m_position = m_size;
@@ -127,6 +141,26 @@ bool BinaryReader::ReadStdString(std::string& out) {
     return true;
 }
 
+bool BinaryReader::ReadAsciiString(AsciiString& out) {
+    uint32_t length = 0;
+    out.Clear();
+    if (!ReadUInt32(length)) return false;
+    if (length > GetRemaining()) {
+        HitEnd();
+        return false;
+    }
+    out.Resize(length);
+    if (!Take(out.Data(), length)) {
+        out.Clear();
+        return false;
+    }
+    return true;
+}
+
+bool BinaryReader::ReadString(AsciiString& out) {
+    return ReadAsciiString(out);
+}
+
 // ---------------------------------------------------------------------------
 // BinaryWriter
 
@@ -204,14 +238,4 @@ void BinaryWriter::PatchUInt32(uint32_t offset, uint32_t value) {
     std::memcpy(m_begin + offset, &stored, 4);
 }
 
-}  // namespace Gantry
-
-// PENDING-FILE: replaced by the Gantry::File reads once the file layer lands.
-namespace Gantry {
-bool BinaryReader::ReadFromFile(void*, uint32_t) {
-    return false;
-}
-bool BinaryReader::SkipInFile(uint32_t) {
-    return false;
-}
 }  // namespace Gantry

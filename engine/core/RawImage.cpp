@@ -4,8 +4,20 @@
 #include <cstring>
 
 #include "engine/core/Debug.h"
+#include "engine/core/FileSystem.h"
 
 namespace Gantry {
+
+RawImage::RawImage(const char* path) {
+    Load(path);
+}
+
+bool RawImage::Load(const char* path) {
+    Reset();
+    File file(path);
+    if (!file.ReadAll()) return Fail(path, "cannot be read");
+    return LoadFromMemory(file.GetData(), file.GetSize(), path);
+}
 
 void RawImage::Reset() {
     m_pixels.reset();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/core/Debug.h"
+#include "engine/core/FileSystem.h"
 
 namespace Gantry {
 
@@ -28,7 +29,32 @@ struct Payload {
     uint32_t areaSize = 0;
 };
 
+StringTable::TextShaper g_textShaper = nullptr;
+
+uint32_t CountCodePoints(const char* text) {
+    uint32_t n = 0;
+    for (const char* p = text; *p; ++p)
+        if ((static_cast<unsigned char>(*p) & 0xC0) != 0x80) ++n;
+    return n;
+}
+
 }  // namespace
+
+void StringTable::SetTextShaper(TextShaper shaper) {
+    g_textShaper = shaper;
+}
+
+bool StringTable::ShapeText(TextEntry& entry) {
+    if (g_textShaper == nullptr) return false;
+    std::string shaped = g_textShaper(entry.text);
+    auto copy = std::make_unique<char[]>(shaped.size() + 1);
+    std::memcpy(copy.get(), shaped.c_str(), shaped.size() + 1);
+    entry.text = copy.get();
+    entry.codePointCount = CountCodePoints(copy.get());
+    entry.byteLength = static_cast<uint32_t>(std::strlen(copy.get()) + 1);
+    m_shapedTexts.push_back(std::move(copy));
+    return true;
+}
 
 StringTable::StringTable() = default;
 StringTable::~StringTable() = default;
@@ -175,6 +201,28 @@ bool StringTable::LoadLanguageData(const void* data, size_t size, const char* or
     return true;
 }
 
+int StringTable::LoadHeader(const char* path) {
+    File file(path);
+    if (!file.ReadAll()) return Fail(path, "cannot be read"), 0;
+    return LoadHeaderData(file.GetData(), file.GetSize(), path) ? 1 : 0;
+}
+
+int StringTable::LoadLanguage(const char* path) {
+    File file(path);
+    if (!file.ReadAll()) return Fail(path, "cannot be read"), 0;
+    return LoadLanguageData(file.GetData(), file.GetSize(), path) ? 1 : 0;
+}
+
+bool StringTable::Load(const char* folder, const char* name, const char* language,
+                       const char* fallbackLanguage) {
+    Clear();
+    std::string base = std::string(folder) + "/" + name;
+    if (!LoadHeader((base + "_header.str").c_str())) return false;
+    if (LoadLanguage((base + "_" + language + ".str").c_str())) return true;
+    if (fallbackLanguage == nullptr || std::strcmp(fallbackLanguage, language) == 0) return false;
+    return LoadLanguage((base + "_" + fallbackLanguage + ".str").c_str()) != 0;
+}
+
 const StringTable::KeyEntry* StringTable::Find(const char* key) const {
     if (key == nullptr) return nullptr;
     size_t length = std::strlen(key);
@@ -218,11 +266,4 @@ const StringTable::TextEntry* StringTable::GetTextAt(uint32_t index) const {
     return index < m_texts.size() ? &m_texts[index] : nullptr;
 }
 
-}  // namespace Gantry
-
-// PENDING-SHAPER
-namespace Gantry {
-bool StringTable::ShapeText(TextEntry&) {
-    return false;
-}
 }  // namespace Gantry

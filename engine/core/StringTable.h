@@ -68,6 +68,10 @@ public:
     // The key's text, or "*" followed by the key when there is none.
     std::string Lookup(const char* key) const;
 
+    // Texts loaded while shaping is on go through the text shaper (right-to-left
+    // scripts); without a shaper they stay as stored.
+    using TextShaper = std::string (*)(const char* text);
+    static void SetTextShaper(TextShaper shaper);
     void SetShapeTexts(bool shape) { m_shape = shape; }
     bool GetShapeTexts() const { return m_shape; }
 

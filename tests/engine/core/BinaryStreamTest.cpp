@@ -222,3 +222,21 @@ TEST(ParamBlock, DefaultBlobSinkDiscards) {
 }
 
 }  // namespace
+
+#include "engine/core/AsciiString.h"
+
+namespace {
+
+TEST(BinaryReader, AsciiStringReadsAreBounded) {
+    const uint8_t good[] = {0, 0, 0, 2, 'h', 'i', 0, 0, 0, 9, 'x'};
+    Gantry::BinaryReader r(good, sizeof good, Gantry::kEndianSwapped);
+    Gantry::AsciiString s("junk");
+    EXPECT_TRUE(r.ReadAsciiString(s));
+    EXPECT_STREQ(s.CStr(), "hi");
+    EXPECT_EQ(s.GetHash(), Gantry::AsciiString("hi").GetHash());
+    EXPECT_FALSE(r.ReadString(s));  // claims 9 bytes, 1 left
+    EXPECT_TRUE(s.IsEmpty());
+    EXPECT_TRUE(r.IsAtEnd());
+}
+
+}  // namespace

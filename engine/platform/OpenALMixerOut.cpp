@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <chrono>
 #include <thread>
@@ -88,6 +89,9 @@ bool OpenALMixerOut::OpenDevice() {
     m_freeStart = 0;
     m_freeCount = kBufferCount;
     alGenSources(1, &m_source);
+    // The mix is already laid out for the speakers: no virtual panning.
+    if (alIsExtensionPresent("AL_SOFT_direct_channels"))
+        alSourcei(m_source, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
     alGetError();
     return true;
 }

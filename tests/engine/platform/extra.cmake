@@ -33,3 +33,11 @@ endforeach()
 add_custom_target(audio_fixtures DEPENDS ${_audio_outputs})
 add_dependencies(${TUNEMOOR_TEST_TARGET} audio_fixtures)
 target_compile_definitions(${TUNEMOOR_TEST_TARGET} PRIVATE TUNEMOOR_AUDIO_FIXTURES="${_audio_dir}")
+
+# The ThreadSanitizer build runs the mixer race test on its own (`make test-tsan`).
+if(TUNEMOOR_TSAN)
+  add_test(NAME platform.AudioRace
+      COMMAND env ALSOFT_DRIVERS=null TSAN_OPTIONS=halt_on_error=1
+              $<TARGET_FILE:${TUNEMOOR_TEST_TARGET}> --gtest_filter=AudioRace.*)
+  set_tests_properties(platform.AudioRace PROPERTIES LABELS race)
+endif()

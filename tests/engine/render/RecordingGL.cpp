@@ -131,6 +131,43 @@ void CompressedTexImage2D(GLenum t, GLint l, GLenum i, GLsizei w, GLsizei h, GLi
     FailUpload();
 }
 
+void VertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean norm, GLsizei stride,
+                         const void* p) {
+    FakeVertexAttribPointer(index, size, type, norm, stride, p);
+    g_state->attributePointers[index] = {size, stride, p};
+}
+void CaptureVertex(State::Draw& d, GLint vertex) {
+    auto take = [&](GLuint index, int n, std::vector<float>& out) {
+        auto it = g_state->attributePointers.find(index);
+        if (it == g_state->attributePointers.end() || it->second.pointer == nullptr) return;
+        const auto* base =
+            static_cast<const uint8_t*>(it->second.pointer) + size_t(vertex) * it->second.stride;
+        for (int i = 0; i < n; ++i) {
+            float f;
+            std::memcpy(&f, base + i * sizeof(float), sizeof(float));
+            out.push_back(f);
+        }
+    };
+    take(0, 3, d.positions);
+    take(1, 2, d.uvs);
+}
+void DrawArrays(GLenum mode, GLint first, GLsizei count) {
+    FakeDrawArrays(mode, first, count);
+    State::Draw d;
+    d.mode = mode;
+    for (GLint v = first; v < first + count; ++v) CaptureVertex(d, v);
+    g_state->draws.push_back(std::move(d));
+}
+void DrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
+    FakeDrawElements(mode, count, type, indices);
+    State::Draw d;
+    d.mode = mode;
+    for (GLsizei i = 0; i < count && type == GL_UNSIGNED_SHORT; ++i) {
+        CaptureVertex(d, static_cast<const uint16_t*>(indices)[i]);
+    }
+    g_state->draws.push_back(std::move(d));
+}
+
 Gantry::GLApi MakeTable() {
     Gantry::GLApi t = {
 #define GANTRY_GL_FAKE_ENTRY(ret, name, params, args) &Fake##name,
@@ -149,6 +186,9 @@ Gantry::GLApi MakeTable() {
     t.GetString = &GetString;
     t.ShaderSource = &ShaderSource;
     t.TexImage2D = &TexImage2D;
+    t.VertexAttribPointer = &VertexAttribPointer;
+    t.DrawArrays = &DrawArrays;
+    t.DrawElements = &DrawElements;
     t.CompressedTexImage2D = &CompressedTexImage2D;
     return t;
 }

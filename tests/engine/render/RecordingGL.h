@@ -25,7 +25,25 @@ struct State {
     GLuint nextName = 1;
     GLint viewport[4] = {0, 0, 0, 0};
 
-    void Clear() { calls.clear(); }
+    // Client-memory attributes as last set, and for every DrawArrays or
+    // DrawElements the vertices of attribute 0 (x, y, z) and 1 (u, v).
+    struct Attribute {
+        GLint size = 0;
+        GLsizei stride = 0;
+        const void* pointer = nullptr;
+    };
+    std::map<GLuint, Attribute> attributePointers;
+    struct Draw {
+        GLenum mode = 0;
+        std::vector<float> positions;  // 3 per vertex
+        std::vector<float> uvs;        // 2 per vertex
+    };
+    std::vector<Draw> draws;
+
+    void Clear() {
+        calls.clear();
+        draws.clear();
+    }
     size_t Count(const std::string& prefix) const;
     bool Has(const std::string& call) const;
     // Index of the first call that starts with the prefix at or after `from`, or -1.

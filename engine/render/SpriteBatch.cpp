@@ -1,0 +1,452 @@
+#include "engine/render/SpriteBatch.h"
+
+#include "engine/core/Debug.h"
+#include "engine/core/MathUtil.h"
+#include "engine/render/GLApi.h"
+#include "engine/render/MatrixStack.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/ShaderManager.h"
+#include "engine/render/TextureMeshCache.h"
+
+#include <cstring>
+
+namespace Gantry {
+namespace {
+
+constexpr uint32_t kDefaultCapacity = 1000;
+constexpr uint32_t kQuadsPerDraw = 2048;
+const GLenum kPrimitives[6] = {0, GL_LINES, GL_LINE_STRIP, GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
+
+void SetAttribute(ShaderProgram* program, ShaderProgram::Location which, int size, int stride,
+                  const void* p) {
+    if (program == nullptr) return;
+    const int32_t location = program->GetLocation(which);
+    if (location == -1) return;
+    Gl().VertexAttribPointer(static_cast<GLuint>(location), size, GL_FLOAT, GL_FALSE, stride, p);
+}
+
+}  // namespace
+
+SpriteBatch& SpriteBatch::GetInstance() {
+    static SpriteBatch batch;
+    return batch;
+}
+
+SpriteBatch::~SpriteBatch() {
+    Shutdown();
+}
+
+void SpriteBatch::Shutdown() {
+    m_layers.reset();
+    m_records.reset();
+    m_items.reset();
+    m_layerCount = 0;
+    m_recordCount = m_itemCount = m_recordCapacity = m_itemCapacity = 0;
+    m_currentTexture = nullptr;
+    m_open = 0;
+    m_currentLayer = 0;
+    m_dropped = 0;
+}
+
+void SpriteBatch::Init(int layerCount, const int* capacities) {
+    Shutdown();
+    const int layers = layerCount > 0 ? layerCount + 1 : 3;
+    m_layers = std::make_unique<SpriteBatchLayer[]>(static_cast<size_t>(layers));
+    m_layerCount = layers;
+    uint32_t total = 0;
+    for (int i = 0; i < layers; ++i) {
+        SpriteBatchLayer& layer = m_layers[i];
+        uint32_t c = kDefaultCapacity;
+        if (i < layers - 1 && capacities != nullptr && layerCount > 0) {
+            c = capacities[i] > 0 ? static_cast<uint32_t>(capacities[i]) : 0;
+        }
+        layer.capacity = c;
+        layer.blendedEntries = std::make_unique<SpriteBatchEntry[]>(c);
+        layer.opaqueEntries = std::make_unique<SpriteBatchEntry[]>(c);
+        Matrix4::Identity(layer.transform);
+        total += c;
+    }
+    m_records = std::make_unique<SpriteRecord[]>(total);
+    m_items = std::make_unique<VertexListItem[]>(total);
+    m_recordCapacity = m_itemCapacity = total;
+
+    // The last layer maps a 960 x 640 area centred on the origin, y up.
+    LookAtMatrix look;
+    BuildLookAtMatrix({0, 0, 1}, {0, 1, 0}, {0, 0, 0}, &look);
+    float view[16], ortho[16] = {};
+    ExpandLookAtMatrix(look, view);
+    ortho[0] = 1.0f / 480.0f;
+    ortho[5] = 1.0f / 320.0f;
+    ortho[10] = 0.001f;
+    ortho[12] = ortho[13] = -0.0f;
+    ortho[14] = 0.001f;
+    ortho[15] = 1.0f;
+    Matrix4::Multiply(view, ortho, m_layers[layers - 1].transform);
+
+    m_quadVertices.assign(kQuadsPerDraw * 6, QuadVertex{});
+}
+
+SpriteBatchLayer* SpriteBatch::GetLayer(int index) {
+    if (index < 0 || index >= m_layerCount) return nullptr;
+    return &m_layers[index];
+}
+
+void SpriteBatch::SetLayerTransform(int index, const float* m) {
+    if (SpriteBatchLayer* layer = GetLayer(index)) std::memcpy(layer->transform, m, sizeof(layer->transform));
+}
+
+void SpriteBatch::Begin() {
+    if (m_dropped != 0) {
+        DebugPrint("sprite batch: %u entries did not fit last frame\n", m_dropped);
+        m_dropped = 0;
+    }
+    m_open = 1;
+    for (int i = 0; i < m_layerCount; ++i) {
+        SpriteBatchLayer& layer = m_layers[i];
+        for (uint32_t k = 0; k < layer.blendedCount; ++k) layer.blendedEntries[k].texture = nullptr;
+        for (uint32_t k = 0; k < layer.opaqueCount; ++k) layer.opaqueEntries[k].texture = nullptr;
+        layer.blendedCount = layer.opaqueCount = 0;
+        if (i < m_layerCount - 1) Matrix4::Identity(layer.transform);
+    }
+    m_recordCount = m_itemCount = 0;
+    m_drawCalls = 0;
+}
+
+void SpriteBatch::AddSprite(Texture* texture, float x, float y, float width, float height, float rotation,
+                            float ul, float ur, float vt, float vb, const Colour& colour,
+                            QuadWriter quadWriter, int blendMode, int sequenceOffset, int depthCompare,
+                            int blendSource, int blendDestination) {
+    SpriteBatchLayer* layer = GetLayer(m_currentLayer);
+    const bool blended =
+        blendMode == 1 || (blendMode == 0 && (colour.a != 255 || (texture && texture->HasAlpha())));
+    // A full layer or record store drops the sprite instead of writing past
+    // the arrays; the count is reported at the next Begin.
+    if (layer == nullptr || m_recordCount >= m_recordCapacity ||
+        (blended ? layer->blendedCount : layer->opaqueCount) >= layer->capacity) {
+        ++m_dropped;
+        return;
+    }
+    SpriteBatchEntry& entry =
+        blended ? layer->blendedEntries[layer->blendedCount++] : layer->opaqueEntries[layer->opaqueCount++];
+    SpriteRecord& record = m_records[m_recordCount++];
+    entry.blended = blended ? 1 : 0;
+    entry.texture = texture;
+    entry.item = &record;
+    entry.sequence = layer->blendedCount + layer->opaqueCount +
+                     static_cast<uint32_t>(sequenceOffset == -1 ? 0 : sequenceOffset);
+    entry.depthCompare = depthCompare;
+    entry.blendSource = blendSource;
+    entry.blendDestination = blendDestination;
+    entry.kind = 0;
+    record = SpriteRecord{x, y, width, height, rotation, ul, ur, vt, vb, colour, quadWriter, 0};
+
+    if (quadWriter != nullptr || texture == nullptr || texture->GetAuxShorts().size() < 3) return;
+    entry.kind = 1;
+    if (blended && colour.a == 255 && texture->GetAuxValue() < texture->GetAuxShorts().size()) {
+        if (layer->opaqueCount >= layer->capacity) {
+            ++m_dropped;
+            return;
+        }
+        SpriteBatchEntry& second = layer->opaqueEntries[layer->opaqueCount++];
+        second.texture = texture;
+        second.sequence = entry.sequence;
+        second.depthCompare = depthCompare;
+        second.kind = 1;
+        second.item = &record;
+        second.blendSource = second.blendDestination = -1;
+        second.blended = 0;
+        record.splitMesh = 1;
+    }
+}
+
+void SpriteBatch::Submit(Texture* texture, const UIVertex* vertices, int count, int primitiveType,
+                         int blendMode, int blendSource, int blendDestination) {
+    if (vertices == nullptr || count <= 0) return;
+    SpriteBatchLayer* layer = GetLayer(m_currentLayer);
+    const bool blended = blendMode == 1 || (blendMode == 0 && texture != nullptr && texture->HasAlpha());
+    if (layer == nullptr || m_itemCount >= m_itemCapacity ||
+        (blended ? layer->blendedCount : layer->opaqueCount) >= layer->capacity) {
+        ++m_dropped;
+        return;
+    }
+    SpriteBatchEntry& entry =
+        blended ? layer->blendedEntries[layer->blendedCount++] : layer->opaqueEntries[layer->opaqueCount++];
+    VertexListItem& item = m_items[m_itemCount++];
+    entry.blended = blended ? 1 : 0;
+    entry.texture = texture;
+    entry.sequence = layer->blendedCount + layer->opaqueCount;
+    entry.depthCompare = -1;
+    entry.blendSource = blendSource;
+    entry.blendDestination = blendDestination;
+    entry.kind = 2;
+    entry.item = &item;
+    item.atlasPage = nullptr;
+    std::memcpy(item.world, MatrixStack::Instance().Current(MatrixStack::kWorld), sizeof(item.world));
+    item.vertices = vertices;
+    item.count = count;
+    item.primitiveType = primitiveType;
+}
+
+void SpriteBatch::Flush(int mode, const float* depthRange) {
+    m_open = 0;
+    m_currentTexture = nullptr;
+    const float defaultRange[2] = {1.0f, 0.0f};
+    if (depthRange == nullptr) depthRange = defaultRange;
+    bool any = false;
+    MatrixStack& ms = MatrixStack::Instance();
+    for (int i = 0; i < m_layerCount; ++i) {
+        SpriteBatchLayer& layer = m_layers[i];
+        if (layer.blendedCount + layer.opaqueCount == 0) continue;
+        if (!any) {
+            any = true;
+            Gl().ActiveTexture(GL_TEXTURE0);
+            Gl().BindBuffer(GL_ARRAY_BUFFER, 0);  // vertices come from client memory
+        }
+        float identity[16];
+        Matrix4::Identity(identity);
+        ms.SetCurrent(MatrixStack::kProjection, layer.transform);
+        ms.SetCurrent(MatrixStack::kView, identity);
+        ms.ResetWorld();
+        ms.Upload(0);
+        DrawLayer(layer, mode, depthRange);
+    }
+    if (m_currentTexture) m_currentTexture->Unbind(1);
+}
+
+void SpriteBatch::DrawLayer(SpriteBatchLayer& layer, int mode, const float* depthRange) {
+    RenderDevice& device = RenderDevice::Instance();
+    m_defaultDepth = m_lastDepth = device.GetDepthFunc();
+    m_defaultSrc = m_lastSrc = device.GetBlendSrc();
+    m_defaultDst = m_lastDst = device.GetBlendDst();
+    m_previousKind = -1;
+    MatrixStack& ms = MatrixStack::Instance();
+    ms.Upload(0);
+    float viewProjection[16], inverse[16];
+    Matrix4::Multiply(ms.Current(MatrixStack::kView), ms.Current(MatrixStack::kProjection), viewProjection);
+    Matrix4::Inverse(viewProjection, inverse);
+    float p0[4], p1[4];
+    Matrix4::TransformPoint(0, 0, 0, inverse, p0);
+    Matrix4::TransformPoint(0, 0, 1, inverse, p1);
+    const float dz = p1[2] - p0[2];
+    const float zFirst = p0[2] + dz * depthRange[0], zLast = p0[2] + dz * depthRange[1];
+    const float n = static_cast<float>(layer.blendedCount + layer.opaqueCount);
+    auto depth = [&](const SpriteBatchEntry& e) {
+        return zLast + (zFirst - zLast) * (1.0f - static_cast<float>(e.sequence) / n);
+    };
+
+    if (mode == 1) {
+        for (uint32_t i = layer.opaqueCount; i-- > 0;) {
+            DrawEntry(layer.opaqueEntries[i], depth(layer.opaqueEntries[i]));
+        }
+        for (uint32_t i = 0; i < layer.blendedCount; ++i) {
+            DrawEntry(layer.blendedEntries[i], depth(layer.blendedEntries[i]));
+        }
+    } else {
+        uint32_t o = 0, b = 0;
+        while (o < layer.opaqueCount || b < layer.blendedCount) {
+            const bool takeOpaque = b >= layer.blendedCount ||
+                                    (o < layer.opaqueCount &&
+                                     layer.opaqueEntries[o].sequence <= layer.blendedEntries[b].sequence);
+            SpriteBatchEntry& e = takeOpaque ? layer.opaqueEntries[o++] : layer.blendedEntries[b++];
+            DrawEntry(e, depth(e));
+        }
+    }
+    FlushQuads();
+    if (m_lastDepth != m_defaultDepth) device.SetDepthFunc(m_defaultDepth);
+    if (m_lastSrc != m_defaultSrc || m_lastDst != m_defaultDst)
+        device.SetBlendFunc(m_defaultSrc, m_defaultDst);
+}
+
+void SpriteBatch::DrawEntry(SpriteBatchEntry& entry, float z) {
+    RenderDevice& device = RenderDevice::Instance();
+    const int depthCompare = entry.depthCompare < 0 ? m_defaultDepth : entry.depthCompare;
+    if (depthCompare != m_lastDepth) {
+        FlushQuads();
+        device.SetDepthFunc(depthCompare);
+        m_lastDepth = depthCompare;
+    }
+    const int src = entry.blendSource < 0 ? m_defaultSrc : entry.blendSource;
+    const int dst = entry.blendDestination < 0 ? m_defaultDst : entry.blendDestination;
+    if (src != m_lastSrc || dst != m_lastDst) {
+        FlushQuads();
+        device.SetBlendFunc(src, dst);
+        m_lastSrc = src;
+        m_lastDst = dst;
+    }
+    float hu = 0.0f, hv = 0.0f;
+    if (entry.texture && entry.texture->GetWidth() > 0 && entry.texture->GetHeight() > 0) {
+        hu = 0.5f / static_cast<float>(entry.texture->GetWidth());
+        hv = 0.5f / static_cast<float>(entry.texture->GetHeight());
+    }
+    switch (entry.kind) {
+        case 0:
+            DrawSpriteQuad(entry, *static_cast<SpriteRecord*>(entry.item), z, hu, hv);
+            break;
+        case 1:
+            DrawOutlineMesh(entry, *static_cast<SpriteRecord*>(entry.item), z);
+            break;
+        case 2:
+            DrawVertexList(entry, *static_cast<VertexListItem*>(entry.item), z);
+            break;
+        default:
+            break;
+    }
+    m_previousKind = entry.kind;
+}
+
+void SpriteBatch::BindTexture(Texture* texture, int unbindArgument) {
+    if (m_currentTexture) m_currentTexture->Unbind(unbindArgument);
+    if (texture != nullptr) texture->Bind();
+    m_currentTexture = texture;
+}
+
+void SpriteBatch::DrawSpriteQuad(SpriteBatchEntry& entry, SpriteRecord& r, float z, float hu, float hv) {
+    if (r.ul < r.ur) {
+        r.ul += hu, r.ur -= hu;
+    } else {
+        r.ul -= hu, r.ur += hu;
+    }
+    if (r.vt < r.vb) {
+        r.vt += hv, r.vb -= hv;
+    } else {
+        r.vt -= hv, r.vb += hv;
+    }
+    QuadVertex v[4];
+    if (r.quadWriter != nullptr) {
+        r.quadWriter(&r, v);
+    } else {
+        const float hw = r.width / 2, hh = r.height / 2;
+        const uint16_t angle = static_cast<uint16_t>(static_cast<int32_t>(r.rotation * -182.0f));
+        const float s = SinAngle16(angle), c = CosAngle16(angle);
+        v[0] = {r.x - hw * c + hh * s, r.y + hw * s + hh * c, z, r.ul, r.vt};
+        v[1] = {r.x - hw * c - hh * s, r.y + hw * s - hh * c, z, r.ul, r.vb};
+        v[2] = {r.x + hw * c + hh * s, r.y - hw * s + hh * c, z, r.ur, r.vt};
+        v[3] = {r.x + hw * c - hh * s, r.y - hw * s - hh * c, z, r.ur, r.vb};
+    }
+    if (entry.texture.Get() != m_currentTexture.Get()) {
+        FlushQuads();
+        BindTexture(entry.texture.Get(), 0);
+    }
+    if (m_previousKind != 0) {
+        FlushQuads();
+        MatrixStack::Instance().ResetWorld();
+        MatrixStack::Instance().Upload(1);
+    }
+    if (m_quadCount > 0 && (m_quadBlended != entry.blended || !(m_quadColour == r.colour))) FlushQuads();
+    if (m_quadCount >= kQuadsPerDraw) FlushQuads();
+    m_quadBlended = entry.blended;
+    m_quadColour = r.colour;
+    QuadVertex* out = &m_quadVertices[static_cast<size_t>(m_quadCount) * 6];
+    out[0] = v[0], out[1] = v[1], out[2] = v[2];
+    out[3] = v[2], out[4] = v[1], out[5] = v[3];
+    ++m_quadCount;
+}
+
+void SpriteBatch::FlushQuads() {
+    if (m_quadCount == 0) return;
+    RenderDevice& device = RenderDevice::Instance();
+    device.SetBlendEnabled(m_quadBlended);
+    device.SetDisplayColour(m_quadColour);
+    ShaderManager& sm = ShaderManager::Instance();
+    sm.UseProgram(3);
+    ShaderProgram* p = sm.GetCurrentProgram();
+    const QuadVertex* base = m_quadVertices.data();
+    SetAttribute(p, ShaderProgram::kPosition, 3, sizeof(QuadVertex), &base->x);
+    SetAttribute(p, ShaderProgram::kUV, 2, sizeof(QuadVertex), &base->u);
+    Gl().DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m_quadCount * 6));
+    ++m_drawCalls;
+    m_quadCount = 0;
+}
+
+void SpriteBatch::DrawOutlineMesh(SpriteBatchEntry& entry, SpriteRecord& r, float z) {
+    FlushQuads();
+    if (r.ur == r.ul || r.vt == r.vb) return;
+    float world[16];
+    Matrix4::Identity(world);
+    world[12] = -(r.ul + r.ur) / 2;
+    world[13] = -(r.vt + r.vb) / 2;
+    Matrix4::ApplyScale(world, r.width / (r.ur - r.ul), r.height / (r.vt - r.vb), 1.0f);
+    const uint16_t angle = static_cast<uint16_t>(static_cast<int32_t>(r.rotation * 182.0f));
+    Matrix4::ApplyRotationZ(world, SinAngle16(angle), CosAngle16(angle));
+    world[12] += r.x;
+    world[13] += r.y;
+    world[14] += z;
+    MatrixStack& ms = MatrixStack::Instance();
+    ms.SetCurrent(MatrixStack::kWorld, world);
+    ms.Upload(1);
+
+    TextureMeshRecord* record = TextureMeshCache::GetInstance().FindOrCreate(entry.texture.Get());
+    if (record == nullptr) return;
+    OutlineMeshTree* tree = record->GetTree();
+    const bool whole = ((r.ul == 0 && r.ur == 1) || (r.ul == 1 && r.ur == 0)) &&
+                       ((r.vt == 0 && r.vb == 1) || (r.vt == 1 && r.vb == 0));
+    ClipEdge edges[4];
+    int count = 0;
+    if (!whole) {
+        const float u0 = std::min(r.ul, r.ur), u1 = std::max(r.ul, r.ur);
+        const float v0 = std::min(r.vt, r.vb), v1 = std::max(r.vt, r.vb);
+        if (u0 > 0 && u0 < 1) edges[count++] = {1, 0, u0};
+        if (u1 > 0 && u1 < 1) edges[count++] = {-1, 0, -u1};
+        if (v0 > 0 && v0 < 1) edges[count++] = {0, 1, v0};
+        if (v1 > 0 && v1 < 1) edges[count++] = {0, -1, -v1};
+    }
+    const OutlineMesh* mesh = tree->Find(edges, count);
+
+    if (entry.texture.Get() != m_currentTexture.Get()) BindTexture(entry.texture.Get(), 0);
+    RenderDevice& device = RenderDevice::Instance();
+    device.SetBlendEnabled(entry.blended);
+    device.SetDisplayColour(r.colour);
+    ShaderManager& sm = ShaderManager::Instance();
+    sm.UseProgram(3);
+    device.SetCullMode(0);
+
+    // Opaque triangles go with the opaque entry, the rest with the blended one.
+    size_t first = 0, last = mesh->indices.size();
+    if (r.splitMesh) {
+        if (entry.blended) {
+            first = mesh->opaqueCount;
+        } else {
+            last = mesh->opaqueCount;
+        }
+    }
+    if (last <= first) return;
+    const std::vector<OutlinePoint>& points = tree->GetPoints();
+    m_meshVertices.resize(points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        m_meshVertices[i] = {points[i].x, points[i].y, 0.0f, points[i].x, points[i].y};
+    }
+    ShaderProgram* p = sm.GetCurrentProgram();
+    SetAttribute(p, ShaderProgram::kPosition, 3, sizeof(QuadVertex), &m_meshVertices[0].x);
+    SetAttribute(p, ShaderProgram::kUV, 2, sizeof(QuadVertex), &m_meshVertices[0].u);
+    Gl().DrawElements(GL_TRIANGLES, static_cast<GLsizei>(last - first), GL_UNSIGNED_SHORT,
+                      &mesh->indices[first]);
+    ++m_drawCalls;
+}
+
+void SpriteBatch::DrawVertexList(SpriteBatchEntry& entry, VertexListItem& item, float z) {
+    FlushQuads();
+    float translation[16];
+    Matrix4::Identity(translation);
+    translation[14] = z;
+    Matrix4::Multiply(item.world, translation, item.world);
+    Texture* texture = entry.texture.Get();
+    if (texture != m_currentTexture.Get()) BindTexture(texture, texture == nullptr ? 1 : 0);
+    if (item.primitiveType < 1 || item.primitiveType > 5) return;
+    RenderDevice& device = RenderDevice::Instance();
+    device.SetBlendEnabled(entry.blended);
+    device.SetDisplayColour(kColourWhite);
+    MatrixStack& ms = MatrixStack::Instance();
+    ms.SetCurrent(MatrixStack::kWorld, item.world);
+    ms.Upload(1);
+    ShaderManager& sm = ShaderManager::Instance();
+    sm.UseProgram(texture != nullptr ? 0 : 2);
+    ShaderProgram* p = sm.GetCurrentProgram();
+    const UIVertex* v = item.vertices;
+    SetAttribute(p, ShaderProgram::kPosition, 3, sizeof(UIVertex), &v->x);
+    SetAttribute(p, ShaderProgram::kUV, 2, sizeof(UIVertex), &v->u);
+    SetAttribute(p, ShaderProgram::kVertexColour, 4, sizeof(UIVertex), &v->r);
+    Gl().DrawArrays(kPrimitives[item.primitiveType], 0, item.count);
+    ++m_drawCalls;
+}
+
+}  // namespace Gantry

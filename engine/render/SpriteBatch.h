@@ -1,0 +1,137 @@
+// Collects everything 2D drawn in a frame into layers and draws it when the
+// owner flushes. Each layer has its own view-projection and two entry lists
+// (blended and opaque); an entry's submission number gives it its depth.
+#pragma once
+
+#include "engine/core/Colour.h"
+#include "engine/core/SmartPtr.h"
+#include "engine/render/Texture.h"
+#include "engine/render/UIVertex.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Gantry {
+
+struct QuadVertex {
+    float x, y, z;
+    float u, v;
+};
+static_assert(sizeof(QuadVertex) == 20);
+
+struct SpriteRecord;
+// Fills the four vertices of a sprite quad itself (strip order).
+using QuadWriter = void (*)(SpriteRecord* record, QuadVertex* vertices);
+
+struct SpriteRecord {
+    float x = 0.0f, y = 0.0f;
+    float width = 0.0f, height = 0.0f;
+    float rotation = 0.0f;  // degrees
+    float ul = 0.0f, ur = 0.0f, vt = 0.0f, vb = 0.0f;
+    Colour colour;
+    QuadWriter quadWriter = nullptr;
+    uint8_t splitMesh = 0;  // the outline mesh is drawn as an opaque and a blended part
+};
+
+struct VertexListItem {
+    void* atlasPage = nullptr;
+    float world[16];
+    const UIVertex* vertices = nullptr;
+    int32_t count = 0;
+    int32_t primitiveType = 0;  // 1 lines ... 5 triangle fan
+};
+
+struct SpriteBatchEntry {
+    SmartPtr<Texture> texture;
+    uint32_t sequence = 0;
+    int32_t depthCompare = -1;
+    int32_t blendSource = -1;
+    int32_t blendDestination = -1;
+    int32_t kind = 0;  // 0 sprite quad, 1 outline mesh, 2 vertex list
+    uint8_t blended = 0;
+    void* item = nullptr;
+};
+
+struct SpriteBatchLayer {
+    std::unique_ptr<SpriteBatchEntry[]> blendedEntries;
+    uint32_t blendedCount = 0;
+    std::unique_ptr<SpriteBatchEntry[]> opaqueEntries;
+    uint32_t opaqueCount = 0;
+    uint32_t capacity = 0;
+    float transform[16];
+};
+
+class SpriteBatch {
+public:
+    static SpriteBatch& GetInstance();
+    ~SpriteBatch();
+
+    // n + 1 layers (3 when n <= 0); the first n take the given capacities
+    // (1000 each without), the last one 1000 and a fixed 960 x 640 transform.
+    void Init(int layerCount, const int* capacities);
+    void Begin();
+    // Sprite quad. Blend mode 1 blends, 0 blends when the colour or the
+    // texture has alpha, anything else is opaque. Entries beyond a layer's
+    // capacity are dropped.
+    void AddSprite(Texture* texture, float x, float y, float width, float height, float rotation, float ul,
+                   float ur, float vt, float vb, const Colour& colour, QuadWriter quadWriter, int blendMode,
+                   int sequenceOffset, int depthCompare, int blendSource, int blendDestination);
+    // A vertex list the caller keeps alive until the flush.
+    void Submit(Texture* texture, const UIVertex* vertices, int count, int primitiveType, int blendMode,
+                int blendSource, int blendDestination);
+    // Mode 1: opaque entries last to first, then blended first to last; any
+    // other mode: both lists merged in submission order.
+    void Flush(int mode, const float* depthRange);
+
+    void SetCurrentLayer(int index) { m_currentLayer = index; }
+    int GetCurrentLayer() const { return m_currentLayer; }
+    int GetLayerCount() const { return m_layerCount; }
+    SpriteBatchLayer* GetLayer(int index);
+    void SetLayerTransform(int index, const float* m);
+    bool IsOpen() const { return m_open != 0; }
+    uint32_t GetTotalCapacity() const { return m_recordCapacity; }
+    uint32_t GetDroppedCount() const { return m_dropped; }
+    uint32_t GetDrawCallCount() const { return m_drawCalls; }
+    Texture* GetCurrentTexture() const { return m_currentTexture.Get(); }
+    // Frees all storage (the batch needs Init again).
+    void Shutdown();
+
+private:
+    SpriteBatch() = default;
+    bool Reserve(SpriteBatchLayer*& layer, bool blended, bool needsRecord, bool second);
+    void DrawLayer(SpriteBatchLayer& layer, int mode, const float* depthRange);
+    void DrawEntry(SpriteBatchEntry& entry, float z);
+    void DrawSpriteQuad(SpriteBatchEntry& entry, SpriteRecord& record, float z, float hu, float hv);
+    void DrawOutlineMesh(SpriteBatchEntry& entry, SpriteRecord& record, float z);
+    void DrawVertexList(SpriteBatchEntry& entry, VertexListItem& item, float z);
+    void BindTexture(Texture* texture, int unbindArgument);
+    void FlushQuads();
+
+    uint8_t m_open = 0;
+    std::unique_ptr<SpriteBatchLayer[]> m_layers;
+    std::unique_ptr<SpriteRecord[]> m_records;
+    std::unique_ptr<VertexListItem[]> m_items;
+    uint32_t m_recordCount = 0;
+    uint32_t m_itemCount = 0;
+    int m_layerCount = 0;
+    uint32_t m_recordCapacity = 0;
+    uint32_t m_itemCapacity = 0;
+    int m_currentLayer = 0;
+    SmartPtr<Texture> m_currentTexture;
+    uint32_t m_dropped = 0;
+    uint32_t m_drawCalls = 0;
+
+    // Per-layer draw state.
+    int m_previousKind = -1;
+    int m_defaultDepth = 3, m_defaultSrc = 5, m_defaultDst = 6;
+    int m_lastDepth = 3, m_lastSrc = 5, m_lastDst = 6;
+    // Consecutive sprite quads with the same state go out in one draw call.
+    std::vector<QuadVertex> m_quadVertices;
+    uint32_t m_quadCount = 0;
+    Colour m_quadColour;
+    uint8_t m_quadBlended = 0;
+    std::vector<QuadVertex> m_meshVertices;
+};
+
+}  // namespace Gantry

@@ -1,0 +1,194 @@
+// Sprites drawn through the batch on the real (software) GL device.
+#include "engine/render/SpriteBatch.h"
+
+#include <GLES2/gl2.h>
+#include "GLTestContext.h"
+#include "RenderTestSupport.h"
+#include "TextureFixtures.h"
+#include "engine/render/MatrixStack.h"
+#include "engine/render/MemoryBlockTextureSource.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/TextureRegistry.h"
+
+namespace {
+
+using namespace Gantry;
+
+class SpriteBatchGL : public GLTest::Fixture {
+protected:
+    void SetUp() override {
+        GLTest::Fixture::SetUp();
+        if (IsSkipped()) return;
+        RenderTest::ResetRenderer();
+        RenderTest::MountData();
+        RenderDevice& device = RenderDevice::Instance();
+        device.SetViewSize(64, 64);
+        device.SetClearColour(kColourBlack);
+        device.Init(0, "test", nullptr);
+        batch().Init(2, nullptr);
+        device.BeginFrame();
+        device.SetDepthTestEnabled(0);
+        device.SetDepthWrite(0);
+        batch().Begin();
+        // Layer 0 in pixels: x right, y up, 0..64.
+        float ortho[16];
+        BuildOrthoMatrix(64, 0, 0, 64, -1, 1, ortho);
+        batch().SetLayerTransform(0, ortho);
+        batch().SetCurrentLayer(0);
+    }
+    void TearDown() override {
+        if (IsSkipped()) return;
+        RenderDevice& device = RenderDevice::Instance();
+        if (device.IsFrameOpen()) {
+            device.FinishFrame();
+            device.EndFrame();
+        }
+        batch().Shutdown();
+        RenderTest::ResetRenderer();
+    }
+    static SpriteBatch& batch() { return SpriteBatch::GetInstance(); }
+    GLTest::Image Finish() {
+        batch().Flush(0, nullptr);
+        RenderDevice::Instance().FinishFrame();
+        RenderDevice::Instance().EndFrame();
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        return GLTest::Context::ReadBack();
+    }
+    SmartPtr<Texture> Solid(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+        TextureFormat f;
+        f.pixelFormat = PixelFormats::kRGBA8888;
+        f.width = f.height = 4;
+        const std::vector<uint8_t> px = TextureFixtures::SolidRgba(4, 4, r, g, b, a);
+        SmartPtr<TextureSource> src(new MemoryBlockTextureSource(f, px.data(), px.size()));
+        return Texture2D::Create(src.Get(), 0, 1);
+    }
+};
+
+TEST_F(SpriteBatchGL, OpaqueAndBlendedSpritesReadBack) {
+    SmartPtr<Texture> red = Solid(255, 0, 0, 255);
+    SmartPtr<Texture> green = Solid(0, 255, 0, 128);
+    // An opaque red square on the left half, a half-transparent green one over its right part.
+    batch().AddSprite(red.Get(), 20, 32, 24, 24, 0, 0, 1, 1, 0, kColourWhite, nullptr, 0, -1, -1, -1, -1);
+    batch().AddSprite(green.Get(), 36, 32, 24, 24, 0, 0, 1, 1, 0, kColourWhite, nullptr, 0, -1, -1, -1, -1);
+    // A white-textured sprite tinted blue by its colour.
+    SmartPtr<Texture> white = Solid(255, 255, 255, 255);
+    batch().AddSprite(white.Get(), 56, 56, 8, 8, 0, 0, 1, 1, 0, Colour(0, 0, 255, 255), nullptr, 0, -1, -1,
+                      -1, -1);
+    GLTest::Image img = Finish();
+    auto px = [&](int x, int y) { return std::vector<int>(img.At(x, y), img.At(x, y) + 4); };
+    // Rows read top first: pixel y = 64 - 1 - world y.
+    EXPECT_EQ(px(12, 31), (std::vector<int>{255, 0, 0, 255}));
+    const auto mixed = px(30, 31);  // green at alpha 128 over red
+    EXPECT_NEAR(mixed[0], 127, 2);
+    EXPECT_NEAR(mixed[1], 128, 2);
+    EXPECT_EQ(mixed[2], 0);
+    const auto overBlack = px(46, 31);
+    EXPECT_NEAR(overBlack[1], 128, 2);
+    EXPECT_EQ(px(56, 7), (std::vector<int>{0, 0, 255, 255}));
+    EXPECT_EQ(px(2, 2), (std::vector<int>{0, 0, 0, 255}));
+    EXPECT_EQ(GLTest::CompareWithGolden(img, "sprite_batch_opaque_blended", 2), "");
+}
+
+TEST_F(SpriteBatchGL, RotatedAndMirroredSprites) {
+    // A 2x2 texture: red, green / blue, white (rows top first in memory).
+    TextureFormat f;
+    f.pixelFormat = PixelFormats::kRGBA8888;
+    f.width = f.height = 2;
+    const std::vector<uint8_t> px = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    SmartPtr<TextureSource> src(new MemoryBlockTextureSource(f, px.data(), px.size()));
+    RenderDevice::Instance().SetMinFilterIndex(0);
+    RenderDevice::Instance().SetMagFilterLinear(false);
+    SmartPtr<Texture> quad = Texture2D::Create(src.Get(), 0, 1);
+    // vt = 0 at the top edge: memory row 0 shows at the top.
+    batch().AddSprite(quad.Get(), 16, 48, 32, 32, 0, 0, 1, 0, 1, kColourWhite, nullptr, 2, -1, -1, -1, -1);
+    // Turned 90 degrees counter-clockwise: the top row now runs down the left side.
+    batch().AddSprite(quad.Get(), 48, 48, 32, 32, 90, 0, 1, 0, 1, kColourWhite, nullptr, 2, -1, -1, -1, -1);
+    // Mirrored (ul > ur).
+    batch().AddSprite(quad.Get(), 16, 16, 32, 32, 0, 1, 0, 0, 1, kColourWhite, nullptr, 2, -1, -1, -1, -1);
+    GLTest::Image img = Finish();
+    RenderDevice::Instance().SetMinFilterIndex(3);
+    RenderDevice::Instance().SetMagFilterLinear(true);
+    auto colour = [&](int x, int y) { return std::vector<int>(img.At(x, y), img.At(x, y) + 3); };
+    const std::vector<int> R{255, 0, 0}, G{0, 255, 0}, B{0, 0, 255}, W{255, 255, 255};
+    EXPECT_EQ(colour(4, 4), R);
+    EXPECT_EQ(colour(28, 4), G);
+    EXPECT_EQ(colour(4, 28), B);
+    EXPECT_EQ(colour(28, 28), W);
+    EXPECT_EQ(colour(36, 4), G);  // rotated: top-left shows the old top-right
+    EXPECT_EQ(colour(36, 28), R);
+    EXPECT_EQ(colour(4, 36), G);  // mirrored
+    EXPECT_EQ(colour(28, 36), R);
+    EXPECT_EQ(GLTest::CompareWithGolden(img, "sprite_batch_rotated_mirrored", 2), "");
+}
+
+// A source whose image carries an outline mesh, as TEX files do.
+class OutlinedSource : public TextureSource {
+public:
+    BufferTextureImage image;
+    TextureImage* AcquireImage() override { return &image; }
+    void ReleaseImage(TextureImage*) override {}
+    uint32_t GetNameHash() override { return 4242; }
+};
+
+TEST_F(SpriteBatchGL, OutlinedSpritesDrawOnlyTheirMesh) {
+    auto* src = new OutlinedSource();
+    SmartPtr<TextureSource> keep(src);
+    src->image.Format.pixelFormat = PixelFormats::kRGBA8888;
+    src->image.Format.width = src->image.Format.height = 4;
+    src->image.Bytes = TextureFixtures::SolidRgba(4, 4, 255, 255, 255, 255);
+    // The mesh covers the triangle below the diagonal from top-left to bottom-right.
+    src->image.AuxPairs = {{0, 0}, {1, 1}, {0, 1}};
+    src->image.AuxShorts = {0, 1, 2};
+    src->image.AuxValue = 3;
+    SmartPtr<Texture> t = Texture2D::Create(src, 0, 1);
+    // Whole texture on the left; its left half (a clip edge at u = 0.5) on the right.
+    batch().AddSprite(t.Get(), 16, 32, 32, 32, 0, 0, 1, 0, 1, kColourWhite, nullptr, 2, -1, -1, -1, -1);
+    batch().AddSprite(t.Get(), 48, 32, 32, 32, 0, 0, 0.5f, 0, 1, kColourWhite, nullptr, 2, -1, -1, -1, -1);
+    GLTest::Image img = Finish();
+    auto red = [&](int x, int y) { return int(img.At(x, y)[0]); };
+    EXPECT_EQ(red(4, 44), 255);   // below the diagonal
+    EXPECT_EQ(red(28, 20), 0);    // above it
+    EXPECT_EQ(red(36, 44), 255);  // the half-texture sprite is stretched twice as wide
+    EXPECT_EQ(red(60, 20), 0);
+    // The stretched diagonal runs from (32, 15) to (64, 31) in image rows.
+    EXPECT_EQ(red(60, 25), 0);
+    EXPECT_EQ(red(60, 40), 255);
+    EXPECT_EQ(GLTest::CompareWithGolden(img, "sprite_batch_outlined", 2), "");
+}
+
+TEST_F(SpriteBatchGL, TextureFilesLoadAndDraw) {
+    const std::string base = RenderTest::MountScratch("base");
+    using namespace TextureFixtures;
+    // DXT1 block of solid pure red (5-6-5 0xF800 both colours).
+    const std::vector<uint8_t> dxt1 = {0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0};
+    RenderTest::WriteFile(base + "/textures/red.dds", WriteDdsCompressed("DXT1", 4, 4, 1, dxt1));
+    RenderTest::WriteFile(base + "/textures/green.raw", WriteHeader12(2, 2, 17, std::vector<uint8_t>(32, 0)));
+    TexSpec spec;
+    spec.format = PixelFormats::kRGBA8888;
+    spec.width = spec.height = 4;
+    spec.blocks = {SolidRgba(4, 4, 0, 0, 255, 255)};
+    RenderTest::WriteFile(base + "/textures/blue.tex", WriteTex(spec));
+    // Green in 5-6-5 words: 0x07E0.
+    std::vector<uint8_t> green(32);
+    for (size_t i = 0; i < green.size(); i += 2) green[i] = 0xE0, green[i + 1] = 0x07;
+    RenderTest::WriteFile(base + "/textures/green.raw", WriteHeader12(2, 2, 17, green));
+
+    TextureRegistry& registry = TextureRegistry::Instance();
+    SmartPtr<Texture> red = registry.LoadTexture("textures/red.dds");
+    SmartPtr<Texture> grn = registry.LoadTexture("textures\\..\\textures/green.raw");
+    SmartPtr<Texture> blue = registry.LoadTexture("textures/blue.tex");
+    ASSERT_TRUE(red && grn && blue);
+    EXPECT_EQ(registry.LoadTexture("textures/blue.tex").Get(), blue.Get());
+    EXPECT_FALSE(registry.LoadTexture("textures/missing.tex"));
+    EXPECT_FALSE(registry.LoadTexture(""));
+    batch().AddSprite(red.Get(), 8, 8, 16, 16, 0, 0, 1, 1, 0, kColourWhite, nullptr, 2, -1, -1, -1, -1);
+    batch().AddSprite(grn.Get(), 32, 8, 16, 16, 0, 0, 1, 1, 0, kColourWhite, nullptr, 2, -1, -1, -1, -1);
+    batch().AddSprite(blue.Get(), 56, 8, 16, 16, 0, 0, 1, 1, 0, kColourWhite, nullptr, 2, -1, -1, -1, -1);
+    GLTest::Image img = Finish();
+    auto colour = [&](int x, int y) { return std::vector<int>(img.At(x, y), img.At(x, y) + 3); };
+    EXPECT_EQ(colour(8, 56), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(colour(32, 56), (std::vector<int>{0, 255, 0}));
+    EXPECT_EQ(colour(56, 56), (std::vector<int>{0, 0, 255}));
+}
+
+}  // namespace

@@ -2,8 +2,10 @@
 
 #include <cstring>
 
+#include "engine/core/ArabicShaping.h"
 #include "engine/core/Debug.h"
 #include "engine/core/FileSystem.h"
+#include "engine/core/Unicode.h"
 
 namespace Gantry {
 
@@ -31,13 +33,6 @@ struct Payload {
 
 StringTable::TextShaper g_textShaper = nullptr;
 
-uint32_t CountCodePoints(const char* text) {
-    uint32_t n = 0;
-    for (const char* p = text; *p; ++p)
-        if ((static_cast<unsigned char>(*p) & 0xC0) != 0x80) ++n;
-    return n;
-}
-
 }  // namespace
 
 void StringTable::SetTextShaper(TextShaper shaper) {
@@ -45,12 +40,15 @@ void StringTable::SetTextShaper(TextShaper shaper) {
 }
 
 bool StringTable::ShapeText(TextEntry& entry) {
-    if (g_textShaper == nullptr) return false;
-    std::string shaped = g_textShaper(entry.text);
+    std::string shaped;
+    if (g_textShaper != nullptr)
+        shaped = g_textShaper(entry.text);
+    else if (!ArabicTextShaper::GetInstance().ShapeText(entry.text, shaped))
+        return false;
     auto copy = std::make_unique<char[]>(shaped.size() + 1);
     std::memcpy(copy.get(), shaped.c_str(), shaped.size() + 1);
     entry.text = copy.get();
-    entry.codePointCount = CountCodePoints(copy.get());
+    entry.codePointCount = Utf8Text(copy.get()).CodePointCount();
     entry.byteLength = static_cast<uint32_t>(std::strlen(copy.get()) + 1);
     m_shapedTexts.push_back(std::move(copy));
     return true;

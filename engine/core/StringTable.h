@@ -68,8 +68,8 @@ public:
     // The key's text, or "*" followed by the key when there is none.
     std::string Lookup(const char* key) const;
 
-    // Texts loaded while shaping is on go through the text shaper (right-to-left
-    // scripts); without a shaper they stay as stored.
+    // Texts loaded while shaping is on go through the engine's text shaper
+    // (Arabic), or through the shaper given here instead.
     using TextShaper = std::string (*)(const char* text);
     static void SetTextShaper(TextShaper shaper);
     void SetShapeTexts(bool shape) { m_shape = shape; }

@@ -60,6 +60,8 @@ public:
     virtual void Reset() {}
     virtual int32_t GetDeviceType() const = 0;
     virtual void AddBinding(uint32_t code, uint32_t kindMask, const InputBindingPtr& binding);
+    // A value the manager forwards to every device; no device uses it.
+    virtual void ReceiveValue(int32_t) {}
 
     void SetBindingHandler(uint32_t id, const InputHandler& handler);
     // Drops owner key from every binding and removes those left without an

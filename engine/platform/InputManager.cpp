@@ -79,6 +79,10 @@ void InputManager::Update(float dt) {
     m_dispatching = false;
 }
 
+void InputManager::ForwardToDevices(int32_t value) {
+    for (auto& device : m_devices) device->ReceiveValue(value);
+}
+
 void InputManager::ResetDevices() {
     for (auto& device : m_devices) device->Reset();
 }

@@ -44,8 +44,8 @@ public:
     void Update(float dt);
     void ResetDevices();
 
-    // Forwards a value to every device's (empty) hook; nothing calls it.
-    virtual void ForwardToDevices(int32_t) {}
+    // Hands a value to every device's ReceiveValue; nothing calls it.
+    virtual void ForwardToDevices(int32_t value);
 
     void SetUIHook(InputUIHook* hook) { m_uiHook = hook; }
     InputUIHook* GetUIHook() const { return m_uiHook; }

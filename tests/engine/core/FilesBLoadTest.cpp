@@ -1,7 +1,6 @@
 // Loading string tables, raw images and binary streams through the file system.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 #include "engine/core/AsciiString.h"
@@ -53,25 +52,33 @@ TEST_F(LoadThroughFiles, StringTableLanguageAndFallback) {
     EXPECT_EQ(table.LoadHeader("stringtables/nothing_header.str"), 0);
 }
 
-std::string ReverseShaper(const char* text) {
-    std::string s = std::string(text) + "!!";
-    std::reverse(s.begin(), s.end());
-    return s;
+std::string PrefixShaper(const char* text) {
+    return std::string("\xEF\xBB\xBB") + text;  // U+FEFB, a lam-alef ligature
 }
 
 TEST_F(LoadThroughFiles, ShapedTextsDescribeTheShapedText) {
-    Gantry::StringTable::SetTextShaper(&ReverseShaper);
+    Gantry::StringTable::SetTextShaper(&PrefixShaper);
     Gantry::StringTable table;
     table.SetShapeTexts(true);
     ASSERT_TRUE(table.Load("stringtables", "test", "french", "english_us"));
     const auto* text = table.GetText(table.Find("abc"));
     ASSERT_NE(text, nullptr);
-    std::string expected = "clé longue!!";
-    std::reverse(expected.begin(), expected.end());  // bytes reversed, as the fake does
-    EXPECT_EQ(std::string(text->text), expected);
-    EXPECT_EQ(text->byteLength, 14u);
-    // The reversed two-byte 'é' is one continuation byte and one lead byte.
-    EXPECT_EQ(text->codePointCount, 12u);
+    EXPECT_EQ(std::string(text->text),
+              "\xEF\xBB\xBB"
+              "clé longue");
+    EXPECT_EQ(text->byteLength, 15u);
+    EXPECT_EQ(text->codePointCount, 11u);
+}
+
+TEST_F(LoadThroughFiles, EngineShaperLeavesLatinTextAlone) {
+    Gantry::StringTable table;
+    table.SetShapeTexts(true);
+    ASSERT_TRUE(table.Load("stringtables", "test", "french", "english_us"));
+    const auto* text = table.GetText(table.Find("abc"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text->text, "clé longue");
+    EXPECT_EQ(text->byteLength, 12u);
+    EXPECT_EQ(text->codePointCount, 10u);
 }
 
 TEST_F(LoadThroughFiles, RawImageFromAFileAndMissingFile) {

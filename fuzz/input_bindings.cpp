@@ -1,0 +1,13 @@
+// libFuzzer target: input bindings files.
+//   CXX=clang++ cmake -S . -B build/fuzz -DTUNEMOOR_FUZZ=ON && cmake --build build/fuzz --target
+//   fuzz_input_bindings build/fuzz/fuzz_input_bindings -max_total_time=120
+#include <cstdint>
+
+#include "engine/platform/InputBindings.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    for (const Gantry::BindingDeclaration& line :
+         Gantry::ParseBindings(reinterpret_cast<const char*>(data), size))
+        if (line.id == 0 || line.codes.empty() || line.kinds == 0) __builtin_trap();
+    return 0;
+}

@@ -99,6 +99,7 @@ ResamplingSource::ResamplingSource(AudioSource* source, uint32_t outputRate)
     m_channels = source->GetChannels();
     if (m_sourceRate == 0) m_sourceRate = outputRate;
     m_work.resize(size_t(kWorkFrames) * std::max<uint32_t>(m_channels, 1));
+    m_last.resize(m_channels);
     m_length = static_cast<uint32_t>(uint64_t(source->GetLength()) * m_outputRate / m_sourceRate);
     uint32_t loop = source->GetLoopStart();
     m_loopStart =
@@ -134,7 +135,16 @@ void ResamplingSource::ReadSpan(int16_t* out, uint32_t e, uint32_t g) {
     const uint32_t readEnd = hi >= sourceLength ? sourceLength : hi + 1;
     if (readEnd <= lo) return;
     const uint32_t frames = readEnd - lo;
-    m_source->Read(m_work.data(), lo, readEnd);
+    // Interpolation reads one frame past the span; keeping that frame lets the
+    // next read continue where the decoder stands instead of seeking back.
+    if (m_lastFrame == lo && frames > 1) {
+        std::copy(m_last.begin(), m_last.end(), m_work.begin());
+        m_source->Read(m_work.data() + C, lo + 1, readEnd);
+    } else {
+        m_source->Read(m_work.data(), lo, readEnd);
+    }
+    m_lastFrame = readEnd - 1;
+    std::copy_n(m_work.begin() + size_t(frames - 1) * C, C, m_last.begin());
     const int16_t* buf = m_work.data();
 
     if (R >= S) {

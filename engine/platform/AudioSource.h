@@ -83,6 +83,8 @@ private:
     uint32_t m_sourceRate;
     uint32_t m_channels;
     std::vector<int16_t> m_work;
+    std::vector<int16_t> m_last;
+    uint32_t m_lastFrame = kNoLoop;
     uint32_t m_length;
     uint32_t m_loopStart;
     uint32_t m_outputRate;

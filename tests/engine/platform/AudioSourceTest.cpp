@@ -72,6 +72,12 @@ TEST(ResamplingSource, LongReadsMatchShortReads) {
         for (uint32_t e = 0; e < n; e += chunk) rs->Read(pieces.data() + e * 2, e, std::min(n, e + chunk));
         EXPECT_EQ(whole, pieces) << rate;
     }
+    // Sequential reads, as a stream makes them, read each source frame once.
+    SmartPtr<FakeSource> source(new FakeSource(AudioTest::Ramp(22050), 1, 22050));
+    SmartPtr<Gantry::ResamplingSource> rs(new Gantry::ResamplingSource(source.Get()));
+    std::vector<int16_t> out(1764);
+    for (uint32_t e = 0; e + 1764 <= 44100; e += 1764) rs->Read(out.data(), e, e + 1764);
+    EXPECT_EQ(source->framesRead, 22050u);
 }
 
 TEST(OggFileSource, LoopTagsAndLengths) {

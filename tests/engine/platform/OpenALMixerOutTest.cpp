@@ -108,3 +108,24 @@ TEST(OpenALMixerOut, OtherAudioFadesTheBusOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OpenALMixerOut, WithoutADeviceEverythingStillAnswers) {
+    setenv("ALSOFT_DRIVERS", "nosuchbackend", 1);
+    SmartPtr<OpenALMixerOut> out(new OpenALMixerOut());
+    ASSERT_TRUE(WaitFor([&] { return out->GetLoopCount() >= 1; }));
+    if (out->HasDevice()) GTEST_SKIP() << "OpenAL chose its backend earlier in this process";
+    SmartPtr<AudioTest::FakeSource> tone(new AudioTest::FakeSource(std::vector<int16_t>(100, 1), 1));
+    SmartPtr<Gantry::SoundData> sound(new Gantry::SoundData(tone.Get(), "tone"));
+    EXPECT_TRUE(out->CreateVoice(sound.Get()));
+    out->Pause();
+    out->Resume();
+    Gantry::AudioSession::Interrupt(true);  // returns: the thread still moves the state on
+    EXPECT_EQ(out->GetInterruptionState(), OpenALMixerOut::kSuspended);
+    Gantry::AudioSession::Interrupt(false);
+    EXPECT_TRUE(WaitFor([&] { return out->GetInterruptionState() == OpenALMixerOut::kRunning; }));
+    EXPECT_EQ(out->GetFillCount(), 0u);
+}
+
+}  // namespace

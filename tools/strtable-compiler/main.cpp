@@ -1,10 +1,11 @@
-// strtable-compiler TABLE SOURCE OUTDIR
+// strtable-compiler [-q] TABLE SOURCE OUTDIR
 //
 // SOURCE is plain UTF-8 text, one entry per line:  key <TAB> language <TAB> text
 // Blank lines and lines starting with '#' are skipped; in the text "\n", "\t"
 // and "\\" stand for a newline, a tab and a backslash. Writes
 // OUTDIR/TABLE_header.str and OUTDIR/TABLE_<language>.str for every language.
-// A key that a language lacks gets the text of the first language listed.
+// A key that a language lacks gets the text of the first language listed,
+// with a warning unless -q is given.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -82,8 +83,14 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bool quiet = false;
+    if (argc == 5 && std::strcmp(argv[1], "-q") == 0) {
+        quiet = true;
+        ++argv;
+        --argc;
+    }
     if (argc != 4) {
-        std::fprintf(stderr, "usage: strtable-compiler TABLE SOURCE OUTDIR\n");
+        std::fprintf(stderr, "usage: strtable-compiler [-q] TABLE SOURCE OUTDIR\n");
         return 2;
     }
     const std::string table = argv[1];
@@ -162,8 +169,9 @@ int main(int argc, char** argv) {
             if (it == perLanguage.end()) {
                 it = perLanguage.find(languages.front());
                 if (it == perLanguage.end()) it = perLanguage.begin();
-                std::fprintf(stderr, "strtable-compiler: warning: '%s' has no %s text, using %s\n",
-                             key.c_str(), language.c_str(), it->first.c_str());
+                if (!quiet)
+                    std::fprintf(stderr, "strtable-compiler: warning: '%s' has no %s text, using %s\n",
+                                 key.c_str(), language.c_str(), it->first.c_str());
             }
             const std::string& text = it->second;
             PutLE32(textEntries, static_cast<uint32_t>(textArea.size()));

@@ -5,11 +5,17 @@ set(_strtable_out ${CMAKE_BINARY_DIR}/tests/stringtables)
 add_custom_command(
     OUTPUT ${_strtable_out}/test_header.str ${_strtable_out}/test_english_us.str ${_strtable_out}/test_french.str
     COMMAND ${CMAKE_COMMAND} -E make_directory ${_strtable_out}
-    COMMAND strtable-compiler test ${_strtable_src} ${_strtable_out}
+    COMMAND strtable-compiler -q test ${_strtable_src} ${_strtable_out}
     DEPENDS strtable-compiler ${_strtable_src}
     COMMENT "Compiling test string tables")
 add_custom_target(files_b_core_fixtures DEPENDS ${_strtable_out}/test_header.str)
 add_dependencies(${TUNEMOOR_TEST_TARGET} files_b_core_fixtures)
+# Malformed sources are refused with an error, not compiled into bad tables.
+foreach(_bad duplicate_key no_tabs)
+  add_test(NAME core.strtable_compiler_refuses_${_bad}
+      COMMAND strtable-compiler ${_bad} ${CMAKE_SOURCE_DIR}/tests/data/stringtables/${_bad}.txt ${CMAKE_BINARY_DIR})
+  set_tests_properties(core.strtable_compiler_refuses_${_bad} PROPERTIES LABELS core WILL_FAIL TRUE)
+endforeach()
 # ---- end files-b -----------------------------------------------------------
 
 # ---- net: the crypto tests hold our primitives against OpenSSL's libcrypto --

@@ -336,3 +336,49 @@ TEST_F(TouchInput, LoadBindingsReadsTheFileThroughTheFileSystem) {
 }
 
 }  // namespace
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+// Touches written from another thread while the frame loop updates: every
+// press is seen once and released once, and nothing is left behind.
+TEST(TouchInputRace, PlatformThreadTouchesWhileFramesRun) {
+    InputManager& m = InputManager::GetInstance();
+    m.ResetForTests();
+    m.CreateTouchDevices(15);
+    const char text[] =
+        "Tap:Touch1,Touch2,Touch3,Touch4;pressed\nLift:Touch1,Touch2,Touch3,Touch4;released\n";
+    m.LoadBindingsData(text, sizeof text - 1, 1);
+    struct Counter {
+        int32_t OnTap(InputEvent*) { return ++taps; }
+        int32_t OnLift(InputEvent*) { return ++lifts; }
+        int taps = 0, lifts = 0;
+    } counter;
+    m.SetBindingHandler(Gantry::HashName("Tap"), Gantry::InputHandler(&counter, &Counter::OnTap));
+    m.SetBindingHandler(Gantry::HashName("Lift"), Gantry::InputHandler(&counter, &Counter::OnLift));
+
+    // Taps rotate over all 16 slots; the four bound ones are enough to see
+    // that every press shown is released once.
+    Gantry::TouchInputDevice* touch = Gantry::TouchInputDevice::GetCurrentDevice();
+    std::atomic<bool> done{false};
+    constexpr int kTaps = 400;
+    std::thread platform([&] {
+        for (int i = 0; i < kTaps; ++i) {
+            touch->SetTouch(1000 + i, 1, static_cast<float>(i), 0);
+            touch->SetTouch(1000 + i, 0, 0, 0);
+            if (i % 8 == 0) std::this_thread::yield();
+        }
+        done = true;
+    });
+    while (!done) m.Update(0.0f);
+    platform.join();
+    for (int i = 0; i < 4; ++i) m.Update(0.0f);
+    EXPECT_EQ(counter.taps, counter.lifts);
+    EXPECT_GT(counter.taps, 0);
+    EXPECT_EQ(touch->GetActiveTouchCount(), 0);
+    m.ResetForTests();
+}
+
+}  // namespace

@@ -41,3 +41,12 @@ if(TUNEMOOR_TSAN)
               $<TARGET_FILE:${TUNEMOOR_TEST_TARGET}> --gtest_filter=AudioRace.*)
   set_tests_properties(platform.AudioRace PROPERTIES LABELS race)
 endif()
+
+# ---- files-b: touch input race test under ThreadSanitizer (`make test-tsan`) --
+if(TUNEMOOR_TSAN)
+  add_test(NAME platform.TouchInputRace
+      COMMAND env TSAN_OPTIONS=halt_on_error=1
+              $<TARGET_FILE:${TUNEMOOR_TEST_TARGET}> --gtest_filter=TouchInputRace.*)
+  set_tests_properties(platform.TouchInputRace PROPERTIES LABELS race)
+endif()
+# ---- end files-b ---------------------------------------------------------------

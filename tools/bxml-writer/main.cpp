@@ -148,8 +148,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     pugi::xml_document doc;
+    // The flags the engine parses text with, so an image loads as its text would.
     const unsigned flags = pugi::parse_default | pugi::parse_comments | pugi::parse_declaration |
-                           pugi::parse_doctype | pugi::parse_pi;
+                           pugi::parse_doctype | pugi::parse_pi | pugi::parse_trim_pcdata;
     const pugi::xml_parse_result r = doc.load_file(argv[1], flags);
     if (!r) {
         std::fprintf(stderr, "bxml-writer: %s: %s at offset %td\n", argv[1], r.description(), r.offset);

@@ -91,6 +91,7 @@ TEST(BinaryXml, BuildsTheSameNodesAsTheText) {
     EXPECT_EQ(image.Print(), text.Print());
     EXPECT_STREQ(image.select_node("/services/provider/service[2]").node().child_value(), "text & more");
     EXPECT_EQ(image.first_child().type(), pugi::node_declaration);
+    EXPECT_STREQ(image.child("services").child_value("padded"), "spaced out");
 }
 
 TEST(BinaryXml, DepthLimitAndSiblings) {

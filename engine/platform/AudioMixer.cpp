@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 #include "engine/platform/AudioSource.h"
 
@@ -199,10 +198,6 @@ bool SoundData::HasMultichannelContent() {
 
 // ---------------------------------------------------------------- AudioVoice
 
-void AudioVoice::SpinLock::Lock() const {
-    while (m_flag.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
-}
-
 AudioVoice::AudioVoice(VoiceSource* source) : m_source(source) {
     if (m_source) m_cursor = m_source->CreateCursor();
 }
@@ -212,14 +207,14 @@ AudioVoice::~AudioVoice() {
 }
 
 void AudioVoice::SetVolume(float volume) {
-    Guard guard(m_requestLock);
+    std::lock_guard<std::mutex> guard(m_requestLock);
     m_requested.volume = m_requested.volumeTarget = volume;
     m_requested.volumeRate = 0;
     m_volumeChanged = true;
 }
 
 void AudioVoice::FadeVolume(float from, float to, float seconds) {
-    Guard guard(m_requestLock);
+    std::lock_guard<std::mutex> guard(m_requestLock);
     if (seconds <= 0) {
         m_requested.volume = m_requested.volumeTarget = to;
         m_requested.volumeRate = 0;
@@ -236,29 +231,29 @@ void AudioVoice::FadeVolumeTo(float to, float seconds) {
 }
 
 void AudioVoice::SetPitch(float octaves) {
-    Guard guard(m_requestLock);
+    std::lock_guard<std::mutex> guard(m_requestLock);
     m_requested.pitch = m_requested.pitchTarget = std::exp2(octaves);
     m_requested.pitchRate = 0;
     m_pitchChanged = true;
 }
 
 void AudioVoice::SetPaused(bool paused) {
-    Guard guard(m_requestLock);
+    std::lock_guard<std::mutex> guard(m_requestLock);
     m_requested.paused = paused;
 }
 
 bool AudioVoice::IsPauseRequested() const {
-    Guard guard(m_requestLock);
+    std::lock_guard<std::mutex> guard(m_requestLock);
     return m_requested.paused;
 }
 
 AudioVoice::State AudioVoice::GetRequestedState() const {
-    Guard guard(m_requestLock);
+    std::lock_guard<std::mutex> guard(m_requestLock);
     return m_requested;
 }
 
 SmartPtr<AudioMixer> AudioVoice::GetOwner() const {
-    Guard guard(m_requestLock);
+    std::lock_guard<std::mutex> guard(m_requestLock);
     return m_owner.Lock();
 }
 
@@ -268,7 +263,8 @@ void AudioVoice::Prepare() {
         if (m_cursor) m_source->DestroyCursor(m_cursor);
         m_cursor = m_source->CreateCursor();
     }
-    Guard guard(m_requestLock);
+    std::unique_lock<std::mutex> guard(m_requestLock, std::try_to_lock);
+    if (!guard.owns_lock()) return;
     m_applied.paused = m_requested.paused;
     if (m_volumeChanged) {
         m_applied.volume = m_requested.volume;
@@ -394,7 +390,7 @@ void AudioVoice::SetOwner(AudioMixer* mixer) {
     if (mixer && old && old.Get() != mixer) old->RemoveVoice(this);
     if (m_cursor) m_cursor->SetTarget(mixer);
     {
-        Guard guard(m_requestLock);
+        std::lock_guard<std::mutex> guard(m_requestLock);
         m_owner = WeakPtr<AudioMixer>(mixer);
     }
     m_inMixer.store(mixer != nullptr);

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -110,22 +111,6 @@ public:
     const State& GetAppliedState() const { return m_applied; }
 
 private:
-    // Guards the requested state and the owner against the pass: the main
-    // thread holds it for a few stores only, so a spin is enough.
-    class SpinLock {
-    public:
-        void Lock() const;
-        void Unlock() const { m_flag.clear(std::memory_order_release); }
-
-    private:
-        mutable std::atomic_flag m_flag = ATOMIC_FLAG_INIT;
-    };
-    struct Guard {
-        explicit Guard(const SpinLock& lock) : m_lock(lock) { m_lock.Lock(); }
-        ~Guard() { m_lock.Unlock(); }
-        const SpinLock& m_lock;
-    };
-
     WeakPtr<AudioMixer> m_owner;
     SmartPtr<VoiceSource> m_source;
     VoiceCursor* m_cursor = nullptr;
@@ -137,7 +122,10 @@ private:
     bool m_pitchChanged = false;
     std::atomic<bool> m_stopWhenSilent{false};
     std::atomic<float> m_appliedVolume{1};
-    SpinLock m_requestLock;
+    // Guards the requested state and the owner. The pass only tries it when
+    // preparing, so a request being written waits for the next pass instead
+    // of stalling the output thread.
+    mutable std::mutex m_requestLock;
 };
 
 class AudioMixer : public virtual RefCountedBase {

@@ -22,15 +22,6 @@ bool IsAllZero(const uint8_t* p, size_t n) {
     return true;
 }
 
-// Splits a payload (count field removed) into its entries and its string area.
-struct Payload {
-    std::unique_ptr<uint8_t[]> block;
-    uint32_t count = 0;
-    const uint8_t* entries = nullptr;
-    const char* area = nullptr;
-    uint32_t areaSize = 0;
-};
-
 StringTable::TextShaper g_textShaper = nullptr;
 
 }  // namespace
@@ -201,14 +192,16 @@ bool StringTable::LoadLanguageData(const void* data, size_t size, const char* or
 
 int StringTable::LoadHeader(const char* path) {
     File file(path);
-    if (!file.ReadAll()) return Fail(path, "cannot be read"), 0;
-    return LoadHeaderData(file.GetData(), file.GetSize(), path) ? 1 : 0;
+    bool ok =
+        file.ReadAll() ? LoadHeaderData(file.GetData(), file.GetSize(), path) : Fail(path, "cannot be read");
+    return ok ? 1 : 0;
 }
 
 int StringTable::LoadLanguage(const char* path) {
     File file(path);
-    if (!file.ReadAll()) return Fail(path, "cannot be read"), 0;
-    return LoadLanguageData(file.GetData(), file.GetSize(), path) ? 1 : 0;
+    bool ok = file.ReadAll() ? LoadLanguageData(file.GetData(), file.GetSize(), path)
+                             : Fail(path, "cannot be read");
+    return ok ? 1 : 0;
 }
 
 bool StringTable::Load(const char* folder, const char* name, const char* language,

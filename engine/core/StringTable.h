@@ -87,7 +87,7 @@ public:
 private:
     bool Fail(const char* origin, const std::string& why);
     bool ReadFileHeader(const uint8_t* data, size_t size, const char* origin, FileHeader& header,
-                        const uint8_t*& payload, uint32_t& count);
+                        const uint8_t*& payload, uint32_t& payloadSize);
     bool ShapeText(TextEntry& entry);
 
     uint8_t m_id[kIdSize] = {};

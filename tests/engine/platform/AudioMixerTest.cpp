@@ -6,6 +6,9 @@
 
 #include "engine/platform/AudioTestSources.h"
 
+#include <fstream>
+#include <iterator>
+
 namespace {
 
 using AudioTest::FakeSource;
@@ -229,6 +232,28 @@ TEST(AudioSubMixer, BusRampEndingMidPassContinuesTheSubMix) {
     // After the ramp ends at frame 50 the sub-mix goes on from frame 50.
     EXPECT_EQ(m.mixer->GetMonoBuffer()[60], 160);
     EXPECT_EQ(m.mixer->GetMonoBuffer()[99], 199);
+}
+
+TEST(AudioMixer, StreamedOggLoopsAtItsTaggedFrame) {
+    std::ifstream in(std::string(TUNEMOOR_AUDIO_FIXTURES) + "/tone22k_loop.ogg", std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    SmartPtr<Gantry::OggFileSource> a(new Gantry::OggFileSource()), b(new Gantry::OggFileSource());
+    ASSERT_TRUE(a->OpenMemory(bytes));
+    ASSERT_TRUE(b->OpenMemory(bytes));
+    SmartPtr<Gantry::BufferedAudioSource> streamed = Gantry::BuildAudioChain(a.Get(), true);
+    SmartPtr<Gantry::BufferedAudioSource> whole = Gantry::BuildAudioChain(b.Get(), false);
+    ASSERT_EQ(streamed->GetLength(), 88200u);
+    ASSERT_EQ(streamed->GetLoopStart(), 44100u);
+    Mixer m;
+    m.mixer->CreateVoice(SmartPtr<SoundData>(new SoundData(streamed.Get(), "loop")).Get());
+    const int16_t* reference = whole->GetFrames(0, 88200);
+    for (int pass = 0; pass < 50; ++pass) {
+        m.Pass(1764);
+        ASSERT_EQ(std::memcmp(m.mixer->GetMonoBuffer(), reference + pass * 1764, 1764 * 2), 0) << pass;
+    }
+    // 50 passes are the whole sound: the next one starts again at frame 44100.
+    m.Pass(1764);
+    EXPECT_EQ(std::memcmp(m.mixer->GetMonoBuffer(), reference + 44100, 1764 * 2), 0);
 }
 
 TEST(AudioFrames, NeededAndOutputFrameConversions) {

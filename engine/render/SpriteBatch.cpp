@@ -8,6 +8,7 @@
 #include "engine/render/ShaderManager.h"
 #include "engine/render/TextureMeshCache.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Gantry {
@@ -83,7 +84,14 @@ void SpriteBatch::Init(int layerCount, const int* capacities) {
     ortho[15] = 1.0f;
     Matrix4::Multiply(view, ortho, m_layers[layers - 1].transform);
 
-    m_quadVertices.assign(kQuadsPerDraw * 6, QuadVertex{});
+    m_quadVertices.assign(kQuadsPerDraw * 4, QuadVertex{});
+    m_quadIndices.resize(kQuadsPerDraw * 6);
+    for (uint32_t q = 0; q < kQuadsPerDraw; ++q) {
+        const uint16_t b = static_cast<uint16_t>(q * 4);
+        const uint16_t tri[6] = {
+            b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 2), uint16_t(b + 1), uint16_t(b + 3)};
+        std::copy(tri, tri + 6, &m_quadIndices[size_t(q) * 6]);
+    }
 }
 
 SpriteBatchLayer* SpriteBatch::GetLayer(int index) {
@@ -336,9 +344,7 @@ void SpriteBatch::DrawSpriteQuad(SpriteBatchEntry& entry, SpriteRecord& r, float
     if (m_quadCount >= kQuadsPerDraw) FlushQuads();
     m_quadBlended = entry.blended;
     m_quadColour = r.colour;
-    QuadVertex* out = &m_quadVertices[static_cast<size_t>(m_quadCount) * 6];
-    out[0] = v[0], out[1] = v[1], out[2] = v[2];
-    out[3] = v[2], out[4] = v[1], out[5] = v[3];
+    std::copy(v, v + 4, &m_quadVertices[static_cast<size_t>(m_quadCount) * 4]);
     ++m_quadCount;
 }
 
@@ -353,7 +359,8 @@ void SpriteBatch::FlushQuads() {
     const QuadVertex* base = m_quadVertices.data();
     SetAttribute(p, ShaderProgram::kPosition, 3, sizeof(QuadVertex), &base->x);
     SetAttribute(p, ShaderProgram::kUV, 2, sizeof(QuadVertex), &base->u);
-    Gl().DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m_quadCount * 6));
+    Gl().DrawElements(GL_TRIANGLES, static_cast<GLsizei>(m_quadCount * 6), GL_UNSIGNED_SHORT,
+                      m_quadIndices.data());
     ++m_drawCalls;
     m_quadCount = 0;
 }

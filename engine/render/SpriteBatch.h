@@ -127,7 +127,8 @@ private:
     int m_defaultDepth = 3, m_defaultSrc = 5, m_defaultDst = 6;
     int m_lastDepth = 3, m_lastSrc = 5, m_lastDst = 6;
     // Consecutive sprite quads with the same state go out in one draw call.
-    std::vector<QuadVertex> m_quadVertices;
+    std::vector<QuadVertex> m_quadVertices;  // four per quad
+    std::vector<uint16_t> m_quadIndices;     // two triangles per quad, built once
     uint32_t m_quadCount = 0;
     Colour m_quadColour;
     uint8_t m_quadBlended = 0;

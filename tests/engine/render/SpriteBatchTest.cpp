@@ -190,8 +190,8 @@ TEST_F(SpriteBatchFake, QuadsWithTheSameStateShareADrawCall) {
     Sprite(b.Get(), 5, kColourWhite, 2);
     Sprite(b.Get(), 6, kColourRed, 2);
     batch().Flush(0, nullptr);
-    EXPECT_TRUE(gl_.state().Has("DrawArrays(4,0,18)"));
-    EXPECT_EQ(gl_.state().Count("DrawArrays(4,0,6)"), 2u);
+    EXPECT_TRUE(gl_.state().Has("DrawElements(4,18,5123,ptr)"));
+    EXPECT_EQ(gl_.state().Count("DrawElements(4,6,5123,ptr)"), 2u);
     EXPECT_EQ(batch().GetDrawCallCount(), 3u);
     EXPECT_EQ(batch().GetCurrentTexture(), b.Get());
 }

@@ -1,0 +1,288 @@
+// 10,000 textured sprites from one atlas per frame on the GL device in use
+// (llvmpipe on CI): through the sprite batch, through SDL2's GLES2 renderer,
+// and as one prebuilt vertex buffer drawn with a single glDrawArrays (the
+// limit). Each frame ends with a one-pixel read back so that the GPU work is
+// part of the measurement; times are wall-clock, since llvmpipe renders on
+// threads of its own. Run with SDL_VIDEODRIVER=offscreen.
+#include "engine/core/FileSystem.h"
+#include "engine/core/HashName.h"
+#include "engine/core/StdioFileSource.h"
+#include "engine/render/Matrix4.h"
+#include "engine/render/MemoryBlockTextureSource.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/ShaderManager.h"
+#include "engine/render/SpriteBatch.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GLES2/gl2.h>
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr int kSprites = 10000;
+constexpr int kSurface = 512;
+constexpr int kAtlas = 256;
+constexpr int kCell = 64;  // 4 x 4 images in the atlas
+constexpr int kSpriteSize = 8;
+
+struct Sprite {
+    float x, y;
+    int cell;
+};
+
+const std::vector<Sprite>& Sprites() {
+    static std::vector<Sprite> sprites = [] {
+        std::vector<Sprite> s;
+        uint32_t seed = 12345;
+        auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+        for (int i = 0; i < kSprites; ++i) {
+            s.push_back({float(next() % kSurface), float(next() % kSurface), int(next() % 16)});
+        }
+        return s;
+    }();
+    return sprites;
+}
+
+// RGBA atlas: each cell a colour with a transparent border.
+const std::vector<uint8_t>& AtlasPixels() {
+    static std::vector<uint8_t> px = [] {
+        std::vector<uint8_t> p(size_t(kAtlas) * kAtlas * 4);
+        for (int y = 0; y < kAtlas; ++y) {
+            for (int x = 0; x < kAtlas; ++x) {
+                const int cell = (y / kCell) * 4 + x / kCell;
+                const bool border = x % kCell < 4 || y % kCell < 4;
+                uint8_t* o = &p[(size_t(y) * kAtlas + x) * 4];
+                o[0] = uint8_t(cell * 16), o[1] = uint8_t(255 - cell * 16), o[2] = uint8_t(x),
+                o[3] = border ? 0 : 255;
+            }
+        }
+        return p;
+    }();
+    return px;
+}
+
+void CellUV(int cell, float* u0, float* v0, float* u1, float* v1) {
+    *u0 = float(cell % 4 * kCell) / kAtlas;
+    *v0 = float(cell / 4 * kCell) / kAtlas;
+    *u1 = *u0 + float(kCell) / kAtlas;
+    *v1 = *v0 + float(kCell) / kAtlas;
+}
+
+// Our own EGL context on Mesa's surfaceless platform.
+struct EglContext {
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLSurface surface = EGL_NO_SURFACE;
+    EGLContext context = EGL_NO_CONTEXT;
+    bool ok = false;
+
+    EglContext() {
+        auto getDisplay =
+            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        if (getDisplay == nullptr) return;
+        display = getDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        EGLint major = 0, minor = 0;
+        if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor)) return;
+        const EGLint attribs[] = {EGL_SURFACE_TYPE,
+                                  EGL_PBUFFER_BIT,
+                                  EGL_RENDERABLE_TYPE,
+                                  EGL_OPENGL_ES2_BIT,
+                                  EGL_RED_SIZE,
+                                  8,
+                                  EGL_GREEN_SIZE,
+                                  8,
+                                  EGL_BLUE_SIZE,
+                                  8,
+                                  EGL_ALPHA_SIZE,
+                                  8,
+                                  EGL_DEPTH_SIZE,
+                                  16,
+                                  EGL_NONE};
+        EGLConfig config;
+        EGLint count = 0;
+        if (!eglChooseConfig(display, attribs, &config, 1, &count) || count < 1) return;
+        eglBindAPI(EGL_OPENGL_ES_API);
+        const EGLint ctx[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+        context = eglCreateContext(display, config, EGL_NO_CONTEXT, ctx);
+        const EGLint pb[] = {EGL_WIDTH, kSurface, EGL_HEIGHT, kSurface, EGL_NONE};
+        surface = eglCreatePbufferSurface(display, config, pb);
+        ok = context != EGL_NO_CONTEXT && surface != EGL_NO_SURFACE;
+    }
+    bool MakeCurrent() { return ok && eglMakeCurrent(display, surface, surface, context); }
+};
+
+EglContext& Egl() {
+    static EglContext egl;
+    return egl;
+}
+
+struct EngineState {
+    bool ok = false;
+    Gantry::SmartPtr<Gantry::Texture> atlas;
+};
+
+EngineState& Engine() {
+    static EngineState state = [] {
+        EngineState s;
+        if (!Egl().MakeCurrent()) return s;
+        auto* data = new Gantry::StdioFileSource;
+        data->SetBasePath((std::string(TUNEMOOR_SOURCE_DIR) + "/data").c_str(), true);
+        Gantry::FileSystem::GetInstance().AddSource(data, Gantry::HashName("data"), 6);
+        Gantry::RenderDevice& device = Gantry::RenderDevice::Instance();
+        device.SetViewSize(kSurface, kSurface);
+        device.Init(0, "bench", nullptr);
+        if (Gantry::ShaderManager::Instance().FindProgram(3) == nullptr) return s;
+        Gantry::TextureFormat f;
+        f.pixelFormat = Gantry::PixelFormats::kRGBA8888;
+        f.width = f.height = kAtlas;
+        Gantry::SmartPtr<Gantry::TextureSource> src(
+            new Gantry::MemoryBlockTextureSource(f, AtlasPixels().data(), AtlasPixels().size()));
+        s.atlas = Gantry::Texture2D::Create(src.Get(), 0, 1);
+        const int capacities[2] = {kSprites, 16};
+        Gantry::SpriteBatch::GetInstance().Init(2, capacities);
+        s.ok = s.atlas && s.atlas->GetGLName() != 0;
+        return s;
+    }();
+    return state;
+}
+
+void ReadOnePixel() {
+    uint8_t px[4];
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    benchmark::DoNotOptimize(px[0]);
+}
+
+void BM_SpriteBatch(benchmark::State& state) {
+    EngineState& engine = Engine();
+    if (!engine.ok || !Egl().MakeCurrent()) {
+        state.SkipWithError("no GL context or shaders");
+        return;
+    }
+    Gantry::RenderDevice& device = Gantry::RenderDevice::Instance();
+    Gantry::SpriteBatch& batch = Gantry::SpriteBatch::GetInstance();
+    float ortho[16];
+    Gantry::BuildOrthoMatrix(kSurface, 0, 0, kSurface, -1, 1, ortho);
+    for (auto _ : state) {
+        device.BeginFrame();
+        device.SetDepthTestEnabled(0);
+        device.SetDepthWrite(0);
+        batch.Begin();
+        batch.SetLayerTransform(0, ortho);
+        batch.SetCurrentLayer(0);
+        for (const Sprite& s : Sprites()) {
+            float u0, v0, u1, v1;
+            CellUV(s.cell, &u0, &v0, &u1, &v1);
+            batch.AddSprite(engine.atlas.Get(), s.x, s.y, kSpriteSize, kSpriteSize, 0, u0, u1, v1, v0,
+                            Gantry::kColourWhite, nullptr, 1, -1, -1, -1, -1);
+        }
+        batch.Flush(0, nullptr);
+        device.FinishFrame();
+        device.EndFrame();
+        ReadOnePixel();
+    }
+    state.counters["draw_calls"] = batch.GetDrawCallCount();
+    state.SetItemsProcessed(state.iterations() * kSprites);
+}
+BENCHMARK(BM_SpriteBatch)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+void BM_BareDrawArrays(benchmark::State& state) {
+    EngineState& engine = Engine();
+    if (!engine.ok || !Egl().MakeCurrent()) {
+        state.SkipWithError("no GL context or shaders");
+        return;
+    }
+    // The same quads, built once into a vertex buffer.
+    std::vector<float> v;
+    for (const Sprite& s : Sprites()) {
+        float u0, v0, u1, v1;
+        CellUV(s.cell, &u0, &v0, &u1, &v1);
+        const float h = kSpriteSize / 2.0f;
+        const float quad[6][5] = {{s.x - h, s.y + h, 0, u0, v0}, {s.x - h, s.y - h, 0, u0, v1},
+                                  {s.x + h, s.y + h, 0, u1, v0}, {s.x + h, s.y + h, 0, u1, v0},
+                                  {s.x - h, s.y - h, 0, u0, v1}, {s.x + h, s.y - h, 0, u1, v1}};
+        for (const auto& q : quad) v.insert(v.end(), q, q + 5);
+    }
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+    Gantry::ShaderManager& sm = Gantry::ShaderManager::Instance();
+    float ortho[16], identity[16];
+    Gantry::BuildOrthoMatrix(kSurface, 0, 0, kSurface, -1, 1, ortho);
+    Gantry::Matrix4::Identity(identity);
+    sm.SetProjectionMatrix(ortho);
+    sm.SetViewMatrix(identity);
+    sm.SetWorldMatrix(identity);
+    sm.ReleaseCurrentProgram();
+    sm.UseProgram(3);
+    Gantry::ShaderProgram* p = sm.GetCurrentProgram();
+    glVertexAttribPointer(GLuint(p->GetLocation(Gantry::ShaderProgram::kPosition)), 3, GL_FLOAT, GL_FALSE, 20,
+                          nullptr);
+    glVertexAttribPointer(GLuint(p->GetLocation(Gantry::ShaderProgram::kUV)), 2, GL_FLOAT, GL_FALSE, 20,
+                          reinterpret_cast<const void*>(12));
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    glBindTexture(GL_TEXTURE_2D, engine.atlas->GetGLName());
+    for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDrawArrays(GL_TRIANGLES, 0, kSprites * 6);
+        ReadOnePixel();
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDeleteBuffers(1, &buffer);
+    sm.ReleaseCurrentProgram();
+    Gantry::RenderDeviceGLES::ResetStateCache();
+    glDisable(GL_BLEND);
+    state.SetItemsProcessed(state.iterations() * kSprites);
+}
+BENCHMARK(BM_BareDrawArrays)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+void BM_SDL2Renderer(benchmark::State& state) {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengles2");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");  // linear, as the engine's textures sample
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, kSurface, kSurface, SDL_WINDOW_OPENGL);
+    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+    if (renderer == nullptr) {
+        state.SkipWithError(SDL_GetError());
+        if (window) SDL_DestroyWindow(window);
+        return;
+    }
+    SDL_Texture* atlas =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, kAtlas, kAtlas);
+    SDL_UpdateTexture(atlas, nullptr, AtlasPixels().data(), kAtlas * 4);
+    SDL_SetTextureBlendMode(atlas, SDL_BLENDMODE_BLEND);
+    for (auto _ : state) {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        for (const Sprite& s : Sprites()) {
+            const SDL_Rect src{s.cell % 4 * kCell, s.cell / 4 * kCell, kCell, kCell};
+            const SDL_FRect dst{s.x - kSpriteSize / 2.0f, s.y - kSpriteSize / 2.0f, float(kSpriteSize),
+                                float(kSpriteSize)};
+            SDL_RenderCopyF(renderer, atlas, &src, &dst);
+        }
+        uint32_t px = 0;
+        const SDL_Rect one{0, 0, 1, 1};
+        SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_ABGR8888, &px, 4);
+        benchmark::DoNotOptimize(px);
+    }
+    SDL_DestroyTexture(atlas);
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    state.SetItemsProcessed(state.iterations() * kSprites);
+}
+BENCHMARK(BM_SDL2Renderer)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -45,8 +45,9 @@ TEST_F(CompiledTable, LoadsAndFindsEveryKeyOrNone) {
         const char* text;  // null: missing
     } cases[] = {
         {"AA_first", "the first"},  // first entry
-        {"zz_last", "the last"},    // last entry
-        {"ab", "short key"},        // a prefix of "abc" finds itself
+        {"zz_last", "the last"},
+        {"élan", "flair"},    // last entry: keys sort as unsigned bytes
+        {"ab", "short key"},  // a prefix of "abc" finds itself
         {"abc", "longer key"},
         {"multiline", "one\ntwo\\three"},
         {"empty", ""},

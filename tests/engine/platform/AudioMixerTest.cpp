@@ -256,6 +256,28 @@ TEST(AudioMixer, StreamedOggLoopsAtItsTaggedFrame) {
     EXPECT_EQ(std::memcmp(m.mixer->GetMonoBuffer(), reference + 44100, 1764 * 2), 0);
 }
 
+TEST(AudioMixer, KernelsUseFixedPointGainPositionAndPanWeight) {
+    SmartPtr<AudioMixer> mixer(new AudioMixer());
+    const float angles[2] = {0.0f, 0.1f};
+    mixer->SetChannelAngles(2, angles);
+    mixer->Render(8, true);
+    const std::vector<int16_t> ramp = AudioTest::Ramp(16, 1000, 1000);
+    // Pitch 1.5 in 8.24 steps: source frames 0, 1, 3, 4, 6, 7, 9, 10.
+    mixer->MixPanned(0, 8, 1, ramp.data(), 0.0f, 1.0f, 0.0f, 1.5f, 0.0f);
+    const int expected[8] = {0, 1, 3, 4, 6, 7, 9, 10};
+    // The second channel is 0.1 rad off: weight e^(-5 (0.1 / 0.234112)^2).
+    const int64_t gain = int64_t(std::floor(std::exp(-5.0 * std::pow(0.1 / 0.234112, 2)) * 65536));
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(mixer->GetBuffer()[i * 2], ramp[expected[i]]) << i;
+        EXPECT_EQ(mixer->GetBuffer()[i * 2 + 1], (gain * ramp[expected[i]]) >> 16) << i;
+    }
+    // A count past the pass is cut; a start past it mixes nothing.
+    mixer->MixMono(6, 10, 2, ramp.data(), 1.0f, 0.0f, 1.0f, 0.0f);
+    mixer->MixMono(8, 1, 1, ramp.data(), 1.0f, 0.0f, 1.0f, 0.0f);
+    EXPECT_EQ(mixer->GetMonoBuffer()[6], 1000);
+    EXPECT_EQ(mixer->GetMonoBuffer()[7], 3000);
+}
+
 TEST(AudioFrames, NeededAndOutputFrameConversions) {
     EXPECT_EQ(Gantry::FramesNeeded(100, 1, 0), 100u);
     EXPECT_EQ(Gantry::FramesNeeded(100, 2, 0), 201u);

@@ -62,7 +62,7 @@ AsciiString& AsciiString::Assign(const char* text) {
 AsciiString& AsciiString::Assign(const char* text, size_t length) {
     if (text == nullptr) length = 0;
     // The source may live inside this string's own buffer.
-    if (length != 0 && text >= CStr() && text < CStr() + Length()) {
+    if (length != 0 && Overlaps(text)) {
         AsciiString copy(text, length);
         *this = std::move(copy);
         m_hash = 0;
@@ -97,28 +97,37 @@ void AsciiString::Resize(uint32_t length) {
 
 AsciiString& AsciiString::Append(const AsciiString& other) {
     if (other.IsEmpty()) return *this;
-    if (&other == this) {
-        AsciiString copy(other);
-        return Append(copy.CStr(), copy.Length());
-    }
-    return Append(other.CStr(), other.Length());
+    AppendBytes(other.CStr(), other.Length());
+    return *this;
 }
 
 AsciiString& AsciiString::Append(const char* text) {
     if (text == nullptr || text[0] == '\0') return *this;
-    return Append(text, std::strlen(text));
+    AppendBytes(text, std::strlen(text));
+    return *this;
 }
 
 AsciiString& AsciiString::Append(const char* text, size_t length) {
     if (length == 0 || text == nullptr || text[0] == '\0') return *this;
-    if (text >= CStr() && text < CStr() + Length()) {
-        AsciiString copy(text, length);
-        return Append(copy.CStr(), copy.Length());
+    AppendBytes(text, length);
+    return *this;
+}
+
+void AsciiString::AppendBytes(const char* text, size_t length) {
+    if (Overlaps(text)) {
+        const AsciiString copy(text, length);
+        AppendBytes(copy.CStr(), copy.Length());
+        return;
     }
     const uint32_t old = Length();
     Resize(old + static_cast<uint32_t>(length));
     std::memcpy(m_buffer.Data() + old, text, length);
-    return *this;
+}
+
+bool AsciiString::Overlaps(const char* text) const {
+    const auto p = reinterpret_cast<uintptr_t>(text);
+    const auto begin = reinterpret_cast<uintptr_t>(CStr());
+    return p >= begin && p < begin + Length();
 }
 
 AsciiString& AsciiString::AppendChar(char c) {

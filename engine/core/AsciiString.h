@@ -100,6 +100,8 @@ public:
 
 private:
     void SetText(const char* text, size_t length);
+    void AppendBytes(const char* text, size_t length);
+    bool Overlaps(const char* text) const;  // inside this string's own characters
 
     MicroBuffer<char, 32> m_buffer;
     mutable uint32_t m_hash;

@@ -80,7 +80,8 @@ AsciiString NormalisePath(const char* path) {
 
 AsciiString JoinPath(const char* base, const char* relative) {
     AsciiString joined(base);
-    joined.AppendChar('/');
+    // An empty base must not turn the relative path into an absolute one.
+    if (!joined.IsEmpty()) joined.AppendChar('/');
     joined.Append(relative);
     return NormalisePath(joined.CStr());
 }

@@ -54,6 +54,10 @@ TEST(AsciiString, PointerAndLengthKeepsEmbeddedNuls) {
     EXPECT_EQ(s.GetHash(), Gantry::HashNameN("a", 1));  // the hash stops at the NUL
     EXPECT_EQ(s.FindChar('b'), -1);                     // so does FindChar
     EXPECT_EQ(s.FindLastChar('b'), 2);
+    AsciiString t("x");
+    t.Append(s);  // a string argument appends all its characters
+    EXPECT_EQ(t.Length(), 4u);
+    EXPECT_EQ(t.View(), std::string_view("xa\0b", 4));
 }
 
 TEST(AsciiString, InteroperatesWithStandardStrings) {

@@ -63,6 +63,8 @@ TEST(Path, JoinPath) {
     EXPECT_EQ(Gantry::JoinPath("data/xml", "../sfx/a.ogg"), "data/sfx/a.ogg");
     EXPECT_EQ(Gantry::JoinPath("/home/u/.local/share/tunemoor", "Tunemoor/slot.xml"),
               "/home/u/.local/share/tunemoor/Tunemoor/slot.xml");
+    EXPECT_EQ(Gantry::JoinPath("", "tex/a.png"), "tex/a.png");
+    EXPECT_EQ(Gantry::JoinPath("models", "/tex/a.png"), "models/tex/a.png");
 }
 
 TEST(Path, GetDirectory) {

@@ -27,8 +27,21 @@ inline constexpr Default kDefaults[] = {
     // Public recursive resolver asked for configuration TXT records, over TCP.
     {"DNS_RESOLVER_ADDRESS", "8.8.8.8"},
     {"DNS_RESOLVER_PORT", "53"},
+    // The online service's short links; the update link is this followed by the build id.
+    {"ORBWIRE_SHORT_LINK_URL", "https://go.tunemoor.example/"},
     // The maker's privacy-policy page.
     {"PRIVACY_POLICY_URL", "https://www.tunemoor.example/privacy"},
+    // Remote configuration: the CDN base (fetched as base + name + "json"), the
+    // DNS name of its root TXT record (ServiceManager.xml refers to it as
+    // "$REMOTE_CONFIG_NAME"), and the RSA-1024 public key that signs it
+    // (big-endian hexadecimal). This development key signs nothing shipped.
+    {"REMOTE_CONFIG_CDN_URL", "https://cdn.tunemoor.example/config/"},
+    {"REMOTE_CONFIG_NAME", "config.tunemoor.example."},
+    {"REMOTE_CONFIG_RSA_EXPONENT", "010001"},
+    {"REMOTE_CONFIG_RSA_MODULUS",
+     "00b5c01cb1c94eaa8f216b5994ce2690c2a0fa3f056c3348f87d5f66bcbd24f297274f821ce702fffe3348e51cbdb72fa4c3b6e2"
+     "9e3cdd68470ecba4712aeb376e2032cc0602169c63ca66308015e1a36ba6c3c8a9c49a50273ba859f13f11d05f499662fe4916a4"
+     "4beeef4d3015817917e23bdba9387d0a67b616a64f30e9b13d"},
 };
 
 // The value of a deployment setting: the environment override when set,

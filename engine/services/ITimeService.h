@@ -3,14 +3,16 @@
 
 #include <cstdint>
 
+#include "engine/services/Service.h"
+
 namespace Gantry {
 
-class ITimeService {
+class ITimeService : public Service {
 public:
-    virtual ~ITimeService() = default;
+    static constexpr const char* kInterfaceName = "ITimeService";
     // Seconds since 1970.
     virtual int64_t GetTime() = 0;
-    // 1 when GetTime can be used.
+    // 1 when GetTime can be used (the server time is known).
     virtual int GetStatus() = 0;
 };
 

@@ -1,0 +1,214 @@
+// The service interfaces through which the engine and the game reach outside
+// services. Each names itself through kInterfaceName; operations have
+// harmless defaults so that a provider implements only what it offers.
+// ITimeService and ISettingService live in headers of their own.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/Delegate.h"
+#include "engine/services/Service.h"
+
+namespace Gantry {
+
+class User;
+
+// The link's parameters, name to value.
+using DeepLinkHandler = Delegate1<void, const std::map<std::string, std::string>&>;
+
+class IDeepLinkService : public Service {
+public:
+    static constexpr const char* kInterfaceName = "IDeepLinkService";
+    virtual void SetDeepLinkHandler(const DeepLinkHandler& /*handler*/) {}
+};
+
+// Receives a notification's JSON payload text.
+using NotificationHandler = Delegate1<void, const char*>;
+
+class IPushService : public Service {
+public:
+    static constexpr const char* kInterfaceName = "IPushService";
+    virtual void StartSession() {}
+    virtual void EndSession() {}
+    virtual void RegisterDevice() {}
+    virtual void UnregisterDevice() {}
+    virtual void SendEvent(const char* /*eventType*/, const char* /*eventName*/) {}
+    virtual void SendUserMessage(const char* /*recipient*/, const char* /*message*/) {}
+    virtual void SendUserMessageWithData(const char* /*recipient*/, const char* /*data*/) {}
+    virtual bool HasPendingRequests() { return false; }
+    virtual void SetNotificationHandler(const NotificationHandler& /*handler*/) {}
+    // Copies the last received notification's payload text; false when none.
+    virtual bool GetLastNotification(std::string& /*payload*/) { return false; }
+};
+
+class IAnalyticsService : public Service {
+public:
+    static constexpr const char* kInterfaceName = "IAnalyticsService";
+    virtual void TrackInstall() {}
+    virtual bool IsTracking() { return false; }
+    virtual void TrackUserInfo() {}
+};
+
+// Called with a status code; 3 when the leaderboard is unknown.
+using ScoreCallback = Delegate1<void, int32_t>;
+
+class ILeaderboardService : public Service {
+public:
+    static constexpr const char* kInterfaceName = "ILeaderboardService";
+    static const AsciiString kAscendingOrder;
+    static const AsciiString kTimeSpan;
+    static const AsciiString kFriendsOnly;
+    static const AsciiString kIncludeFriendsWithNoScore;
+
+    virtual void SubmitScore(User* /*user*/, const char* /*leaderboard*/, int64_t /*score*/,
+                             const ScoreCallback& /*done*/) {}
+    virtual void SubmitScoreWithText(User* /*user*/, const char* /*leaderboard*/, int64_t /*score*/,
+                                     const char* /*text*/, const ScoreCallback& /*done*/) {}
+};
+
+class Achievement {
+public:
+    virtual ~Achievement() = default;
+    virtual const char* GetId() const = 0;
+};
+
+// Receives the id of an achievement that changed.
+using AchievementHandler = Delegate1<void, const char*>;
+
+class IAchievementService : public Service {
+public:
+    static constexpr const char* kInterfaceName = "IAchievementService";
+    virtual void SetAchievementHandler(const AchievementHandler& handler) { m_handler = handler; }
+    virtual void SyncAchievements(User* /*user*/) {}
+    virtual void AddAchievementProgress(User* /*user*/, const char* /*id*/, int32_t /*amount*/) {}
+    virtual void SetAchievementProgress(User* /*user*/, const char* /*id*/, int32_t /*value*/) {}
+    virtual void UnlockAchievement(User* /*user*/, const char* /*id*/, bool /*announce*/) {}
+    virtual void AddAchievementListener(const AchievementHandler& /*listener*/) {}
+    virtual void RemoveAchievementListener(const AchievementHandler& /*listener*/) {}
+    virtual bool IsLoaded() { return false; }
+    virtual int32_t GetAchievementCount() { return 0; }
+    virtual bool GetAchievementProgress(User* /*user*/, const char* /*id*/, int32_t& /*value*/) {
+        return false;
+    }
+    virtual const Achievement* GetAchievementAt(int32_t /*index*/) { return nullptr; }
+
+    const AchievementHandler& GetAchievementHandler() const { return m_handler; }
+
+protected:
+    AchievementHandler m_handler;
+};
+
+using ServiceChangeListener = Delegate0<void>;
+
+class IInventoryService : public Service {
+public:
+    static constexpr const char* kInterfaceName = "IInventoryService";
+    virtual void AddListener(const ServiceChangeListener& /*listener*/) {}
+    virtual void RemoveListener(const ServiceChangeListener& /*listener*/) {}
+};
+
+class IBankService : public Service {
+public:
+    static constexpr const char* kInterfaceName = "IBankService";
+    virtual void AddListener(const ServiceChangeListener& /*listener*/) {}
+    virtual void RemoveListener(const ServiceChangeListener& /*listener*/) {}
+};
+
+class IStoreService : public Service {
+public:
+    static constexpr const char* kInterfaceName = "IStoreService";
+    virtual void AddListener(const ServiceChangeListener& /*listener*/) {}
+    virtual void RemoveListener(const ServiceChangeListener& /*listener*/) {}
+};
+
+class IPurchaseService : public Service {
+public:
+    static constexpr const char* kInterfaceName = "IPurchaseService";
+    // Meaningful on the list only; a single service answers null.
+    virtual IPurchaseService* GetServiceForCurrency(const char* /*currency*/) { return nullptr; }
+    virtual IPurchaseService* GetServiceForCurrencies(const std::vector<AsciiString>& /*currencies*/) {
+        return nullptr;
+    }
+    virtual bool SupportsCurrency(const char* /*currency*/) { return false; }
+    virtual bool SupportsCurrencies(const std::vector<AsciiString>& /*currencies*/) { return false; }
+    virtual const char* GetStoreName() { return ""; }
+};
+
+using AuthenticationCallback = Delegate1<void, int32_t>;
+
+class IAuthenticationService : public Service {
+public:
+    static constexpr const char* kInterfaceName = "IAuthenticationService";
+    virtual void Request(const char* /*what*/) {}
+    virtual void RequestWithCallback(const char* /*what*/, const char* /*argument*/,
+                                     const AuthenticationCallback& /*done*/) {}
+    // 3: no answer.
+    virtual int32_t QueryStatus(const char* /*what*/, const char* /*argument*/) { return 3; }
+};
+
+using FriendsHandler = Delegate1<void, int32_t>;
+
+class IFriendsService : public Service {
+public:
+    static constexpr const char* kInterfaceName = "IFriendsService";
+    virtual void SetFriendsHandler(const FriendsHandler& handler) { m_friendsHandler = handler; }
+    virtual void SetFriendRequestHandler(const FriendsHandler& handler) { m_requestHandler = handler; }
+
+protected:
+    FriendsHandler m_friendsHandler;
+    FriendsHandler m_requestHandler;
+};
+
+using NewsHandler = Delegate1<void, int32_t>;
+
+class INewsService : public Service {
+public:
+    static constexpr const char* kInterfaceName = "INewsService";
+    virtual void SetNewsHandler(const NewsHandler& /*handler*/) {}
+    virtual void RequestNews(User* /*user*/) {}
+    virtual void RequestUnreadCount(User* /*user*/) {}
+    virtual void MarkNewsRead(User* /*user*/) {}
+};
+
+// 0 none, 1 optional update, 2 update needed for online features,
+// 3 mandatory update, 4 no answer (ask the next version service).
+class IVersionService : public Service {
+public:
+    static constexpr const char* kInterfaceName = "IVersionService";
+    virtual void Check() {}
+    virtual int32_t GetUpdateState() { return 4; }
+    // The link to the new build, or null.
+    virtual const char* GetUpdateUrl() { return nullptr; }
+};
+
+// Interfaces whose lists forward nothing: callers take one service with
+// GetService. Their operations come with the providers that implement them.
+class ISocialService : public Service {
+public:
+    static constexpr const char* kInterfaceName = "ISocialService";
+};
+class ICloudService : public Service {
+public:
+    static constexpr const char* kInterfaceName = "ICloudService";
+};
+class IDashboardService : public Service {
+public:
+    static constexpr const char* kInterfaceName = "IDashboardService";
+};
+class ILoginService : public Service {
+public:
+    static constexpr const char* kInterfaceName = "ILoginService";
+};
+class ILeaguesService : public Service {
+public:
+    static constexpr const char* kInterfaceName = "ILeaguesService";
+};
+class IAsyncService : public Service {
+public:
+    static constexpr const char* kInterfaceName = "IAsyncService";
+};
+
+}  // namespace Gantry

@@ -1,0 +1,203 @@
+#include "engine/services/UpdateCheck.h"
+
+#include <json/json.h>
+
+#include "config/Deployment.h"
+#include "engine/core/Clock.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/NamedEvent.h"
+#include "engine/core/StringTable.h"
+#include "engine/platform/Dialog.h"
+#include "engine/platform/PlatformHelpers.h"
+#include "engine/services/ServiceManager.h"
+#include "engine/services/ServiceManagerConfig.h"
+
+namespace Gantry {
+
+namespace {
+
+StringTableFinder g_findTable = nullptr;
+
+// The table's text, or the built-in English one when the table is not
+// loaded or lacks the key.
+std::string Text(const StringTable* table, const char* key, const char* fallback) {
+    if (table != nullptr && table->Find(key) != nullptr) {
+        std::string text = table->Lookup(key);
+        if (!text.empty() && text[0] != '*') return text;
+    }
+    return fallback;
+}
+
+const StringTable* OrbwireTable() {
+    return g_findTable != nullptr ? g_findTable("orbwire") : nullptr;
+}
+
+}  // namespace
+
+StringTableFinder UpdateCheckService::SetStringTableFinder(StringTableFinder finder) {
+    StringTableFinder previous = g_findTable;
+    g_findTable = finder;
+    return previous;
+}
+
+UpdateCheckService::UpdateCheckService(ServiceManager& manager) : m_manager(manager) {
+    EventDispatcher::Instance().Subscribe("OnMainMenu", this, &UpdateCheckService::OnMainMenu);
+    EventDispatcher::Instance().Subscribe("OnInGameCheck", this, &UpdateCheckService::OnInGameCheck);
+}
+
+UpdateCheckService::~UpdateCheckService() {
+    EventDispatcher::Instance().Unsubscribe("OnMainMenu", this, &UpdateCheckService::OnMainMenu);
+    EventDispatcher::Instance().Unsubscribe("OnInGameCheck", this, &UpdateCheckService::OnInGameCheck);
+}
+
+const AsciiString& UpdateCheckService::GetProviderName() const {
+    static const AsciiString name(Provider_Default::kName);
+    return name;
+}
+
+int32_t UpdateCheckService::GetUpdateState() {
+    ServiceManagerConfig* config = m_manager.GetConfig();
+    return config != nullptr ? config->GetUpdateState() : 0;
+}
+
+const char* UpdateCheckService::GetUpdateUrl() {
+    ServiceManagerConfig* config = m_manager.GetConfig();
+    if (config == nullptr || !config->HasRemoteConfig()) return nullptr;
+    const Json::Value* buildId = config->GetRemoteValue("buildId");
+    if (buildId == nullptr || !buildId->isString()) return nullptr;
+    std::string id = buildId->asString();
+    if (id.empty()) return nullptr;
+    m_updateUrl = Tunemoor::Config::Get("ORBWIRE_SHORT_LINK_URL") + id;
+    return m_updateUrl.c_str();
+}
+
+void UpdateCheckService::OnMainMenu(const NamedEvent& /*event*/) {
+    if (m_dialogShown) return;
+    switch (GetUpdateState()) {
+        case 0:
+            MakeOnlineAvailable();
+            break;
+        case 1:
+            MakeOnlineAvailable();
+            ShowOptionalUpdateDialog();
+            break;
+        case 2:
+            MakeOnlineUnavailable();
+            ShowOnlineUpdateDialog();
+            break;
+        case 3:
+            MakeOnlineUnavailable();
+            ShowMandatoryUpdateDialog();
+            break;
+        default:
+            break;
+    }
+}
+
+void UpdateCheckService::OnInGameCheck(const NamedEvent& /*event*/) {
+    if (m_dialogShown) return;
+    switch (GetUpdateState()) {
+        case 0:
+            MakeOnlineAvailable();
+            break;
+        case 1:
+            MakeOnlineAvailable();
+            ShowOptionalUpdateDialog();
+            break;
+        case 2:
+        case 3:
+            MakeOnlineUnavailable();
+            ShowOnlineUpdateDialog();
+            break;
+        default:
+            break;
+    }
+}
+
+void UpdateCheckService::OnEnterBackground() {
+    m_backgroundTime = GetClock().WallSeconds();
+}
+
+void UpdateCheckService::OnEnterForeground() {
+    uint64_t away = static_cast<uint64_t>(GetClock().WallSeconds()) - static_cast<uint64_t>(m_backgroundTime);
+    if (away > kForegroundCheckSeconds) OnMainMenu(NamedEvent(""));
+}
+
+void UpdateCheckService::SetOnlineAvailable(bool available) {
+    if (m_onlineAvailable == available) return;
+    m_onlineAvailable = available;
+    // The version services stay available so that the update link works.
+    static const AsciiString versionList(IVersionService::kInterfaceName);
+    for (const auto& [name, list] : m_manager.GetServiceLists()) {
+        if (name == versionList) continue;
+        for (int32_t i = 0; i < list->GetChildCount(); ++i) {
+            Service* child = list->GetChild(i);
+            if (child != nullptr) child->SetAvailable(available);
+        }
+    }
+    for (const auto& [name, provider] : m_manager.GetProvidersByName()) provider->SetAvailable(available);
+}
+
+void UpdateCheckService::ShowAskDialog(const char* messageKey, const char* messageDefault) {
+    if (GetClock().WallSeconds() < m_askLaterUntil) return;
+    const StringTable* table = OrbwireTable();
+    std::string title = Text(table, "UPDATE", "Update Available");
+    std::string message = Text(table, messageKey, messageDefault);
+    std::string download = Text(table, "UPGRADE_DOWNLOAD", "Download");
+    std::string later = Text(table, "UPGRADE_ASKLATER", "Ask me later");
+    DialogCallback onButton(this, &UpdateCheckService::OnDialogButton);
+    m_dialogShown = true;
+    DialogManager::GetInstance().ShowDialog2(title.c_str(), message.c_str(), download.c_str(), onButton,
+                                             later.c_str(), onButton, true);
+}
+
+void UpdateCheckService::ShowOptionalUpdateDialog() {
+    ShowAskDialog("UPGRADE_NOT_MANDATORY",
+                  "A newer version of the game is now available. Would you like to upgrade now?");
+}
+
+void UpdateCheckService::ShowOnlineUpdateDialog() {
+    ShowAskDialog(
+        "UPGRADE_NOT_MANDATORY_OFFLINE",
+        "A new version of the game is required to use online features. Would you like to upgrade now?");
+}
+
+void UpdateCheckService::ShowMandatoryUpdateDialog() {
+    const StringTable* table = OrbwireTable();
+    std::string title = Text(table, "UPDATE", "Update Available");
+    std::string message =
+        Text(table, "UPGRADE_MANDATORY", "To continue playing, please download the latest version!");
+    std::string download = Text(table, "UPGRADE_DOWNLOAD", "Download");
+    m_dialogShown = true;
+    DialogManager::GetInstance().ShowDialog1(title.c_str(), message.c_str(), download.c_str(),
+                                             DialogCallback(this, &UpdateCheckService::OnDialogButton), true);
+}
+
+void UpdateCheckService::OnDialogButton(int32_t index) {
+    m_dialogShown = false;
+    if (index != 0) {
+        m_askLaterUntil = GetClock().WallSeconds() + kAskLaterSeconds;
+        return;
+    }
+    // The mandatory dialog never goes away.
+    if (GetUpdateState() == 3) ShowMandatoryUpdateDialog();
+    const char* url = GetUpdateUrl();
+    if (url != nullptr) OpenExternalUrl(url);
+}
+
+Provider_Default::~Provider_Default() = default;
+
+void Provider_Default::Register(ServiceManager& manager) {
+    static ProviderFactoryOf<Provider_Default> factory;
+    manager.RegisterProviderFactory(factory);
+}
+
+bool Provider_Default::Init() {
+    m_service = std::make_unique<UpdateCheckService>(m_manager);
+    if (!m_service->Configure()) return false;
+    m_manager.RegisterService<IVersionService>(m_service.get());
+    m_service->SetEnabled(true);
+    return true;
+}
+
+}  // namespace Gantry

@@ -21,6 +21,8 @@ public:
         return *this;
     }
 
+    // Never revives an object whose count is 0: one that was never held by a
+    // SmartPtr locks to null as well.
     SmartPtr<T> Lock() const {
         WeakReferenceBlock* block = m_block.Get();
         if (block == nullptr || !RefCountedBase::LockWeak(m_base, block)) return SmartPtr<T>();

@@ -83,6 +83,11 @@ TEST(WeakPtr, LocksWhileAliveAndNullAfter) {
     EXPECT_FALSE(other.Lock());
     EXPECT_FALSE(copy.Lock());
     EXPECT_FALSE(WeakPtr<Tracked>().Lock());
+
+    Tracked* neverHeld = new Tracked(&destroyed);
+    EXPECT_FALSE(WeakPtr<Tracked>(neverHeld).Lock());
+    SmartPtr<Tracked> owner(neverHeld);
+    EXPECT_TRUE(WeakPtr<Tracked>(neverHeld).Lock());
 }
 
 // The block counts the object's reference plus one per weak reference, so

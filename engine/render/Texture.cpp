@@ -235,16 +235,21 @@ void Texture2D::Unload() {
 
 void Texture2D::Load() {
     if (!m_source || m_glName != 0) return;
+    auto report = [this](const char* what) {
+        if (m_failureReported) return;
+        m_failureReported = 1;
+        DebugPrint("texture %s: %s\n", m_source->GetDebugName().CStr(), what);
+    };
     TextureImageLock lock(m_source.Get());
     const TextureImage* image = lock.GetImage();
     if (image == nullptr) {
-        DebugPrint("texture %s: no image\n", m_source->GetDebugName().CStr());
+        report("no image");
         return;
     }
     const PixelFormat& own = image->Format.pixelFormat;
     const GLTextureFormat* row = GLTextureFormats::Instance().FindFormat(own);
     if (row == nullptr) {
-        DebugPrint("texture %s: no usable format\n", m_source->GetDebugName().CStr());
+        report("no usable format");
         return;
     }
     std::unique_ptr<TextureImage> converted;
@@ -252,8 +257,9 @@ void Texture2D::Load() {
         converted.reset(ConvertTextureImage(*image, row->pixelFormat));
         if (!converted) {
             // PVRTC, ATC and indexed data have no software decoder.
-            DebugPrint("texture %s: format %d/%d cannot be converted for this device\n",
-                       m_source->GetDebugName().CStr(), own.compression, own.parameter);
+            report(own.Kind() == CompressionKind::Pvrtc || own.Kind() == CompressionKind::Atc
+                       ? "compressed format not supported by this device and cannot be converted"
+                       : "pixel data cannot be converted for this device");
             return;
         }
     }
@@ -271,8 +277,10 @@ void Texture2D::Load() {
     device.Unlock();
     if (!ok) {
         // Drop the name so that the next Bind tries again.
-        DebugPrint("texture %s: upload failed\n", m_source->GetDebugName().CStr());
+        report("upload failed, will retry");
         Unload();
+    } else {
+        m_failureReported = 0;
     }
 }
 

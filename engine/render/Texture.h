@@ -109,6 +109,7 @@ private:
     uint32_t m_glName = 0;
     SmartPtr<TextureSource> m_source;
     uint8_t m_ownsGLName = 1;
+    uint8_t m_failureReported = 0;  // a texture that cannot load says so once, not at every bind
 };
 
 }  // namespace Gantry

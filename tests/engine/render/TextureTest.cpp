@@ -119,6 +119,10 @@ TEST_F(TextureFake, CompressedFormatsNativeOrDecoded) {
     EXPECT_EQ(tp->GetGLName(), 0u);
     EXPECT_EQ(gl_.state().Count("TexImage2D"), 0u);
     EXPECT_NE(g_debug.find("cannot be converted"), std::string::npos);
+    g_debug.clear();
+    tp->Bind();
+    tp->Bind();
+    EXPECT_EQ(g_debug, "");  // reported once, not at every bind
 }
 
 TEST_F(TextureFake, FormatTableAndNearestRow) {

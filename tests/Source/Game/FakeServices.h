@@ -3,8 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "Source/Game/GameServices.h"
+#include "engine/core/ValueRef.h"
+#include "engine/services/ISettingService.h"
 #include "engine/services/ITimeService.h"
 
 namespace GameTesting {
@@ -22,6 +29,108 @@ class ScopedTimeService : public FakeTimeService {
 public:
     ScopedTimeService() { GameServices::SetTimeService(this); }
     ~ScopedTimeService() override { GameServices::SetTimeService(nullptr); }
+};
+
+// One setting value as the online provider's value adapter answers it: texts
+// read as integers by their leading digits, numbers formatted as texts.
+class FakeSettingValue : public Gantry::IServiceValue {
+public:
+    enum class Kind { Null, Int, Float, Text, Object };
+
+    Kind kind = Kind::Null;
+    double number = 0.0;
+    std::string text;
+    std::map<std::string, Gantry::SmartPtr<FakeSettingValue>> members;
+
+    Gantry::IServiceValue* CreateValue() override { return new FakeSettingValue; }
+    bool IsNull() const override { return kind == Kind::Null; }
+    bool IsBool() const override { return false; }
+    bool IsNumber() const override { return kind == Kind::Int || kind == Kind::Float; }
+    bool IsString() const override { return kind == Kind::Text; }
+    bool IsObject() const override { return kind == Kind::Object; }
+    const char* AsString(const char* d) const override {
+        if (kind == Kind::Text) return text.c_str();
+        if (IsNumber()) {
+            char buffer[64];
+            std::snprintf(buffer, sizeof(buffer), kind == Kind::Int ? "%.0f" : "%g", number);
+            formatted = buffer;
+            return formatted.c_str();
+        }
+        return d;
+    }
+    int32_t AsInt(int32_t d) const override {
+        if (kind == Kind::Text) return static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10));
+        if (IsNumber()) return static_cast<int32_t>(number);
+        return d;
+    }
+    bool AsBool(bool d) const override { return d; }
+    Gantry::IServiceValue* GetMember(const char* name) override {
+        ++lookups;
+        lookupOrder.push_back(name);
+        auto it = members.find(name);
+        return it == members.end() ? nullptr : it->second.Get();
+    }
+    Gantry::IServiceValue* GetMemberAt(int32_t) override { return nullptr; }
+    void SetAsString(const char* v) override {
+        kind = Kind::Text;
+        text = v ? v : "";
+    }
+    void SetAsInt(int32_t v) override {
+        kind = Kind::Int;
+        number = v;
+    }
+    void SetAsUInt(uint32_t v) override {
+        kind = Kind::Int;
+        number = v;
+    }
+    void SetAsFloat(float v) override {
+        kind = Kind::Float;
+        number = v;
+    }
+    void SetAsBool(bool) override {}
+    Gantry::IServiceValue* IndexMember(const char* name) override { return GetMember(name); }
+    Gantry::IServiceValue* IndexElement(int32_t) override { return nullptr; }
+
+    int lookups = 0;
+    std::vector<std::string> lookupOrder;
+
+private:
+    mutable std::string formatted;
+};
+
+// The setting service with its settings held in memory.
+class FakeSettingService : public Gantry::ISettingService {
+public:
+    FakeSettingService() : root(new FakeSettingValue) { root->kind = FakeSettingValue::Kind::Object; }
+
+    Gantry::ValueRef GetSettings() override {
+        return object ? Gantry::ValueRef(root.Get()) : Gantry::ValueRef();
+    }
+
+    void SetText(const std::string& key, const std::string& value) {
+        auto* v = new FakeSettingValue;
+        v->SetAsString(value.c_str());
+        root->members[key] = v;
+    }
+    void SetInt(const std::string& key, int32_t value) {
+        auto* v = new FakeSettingValue;
+        v->SetAsInt(value);
+        root->members[key] = v;
+    }
+    void SetFloat(const std::string& key, float value) {
+        auto* v = new FakeSettingValue;
+        v->SetAsFloat(value);
+        root->members[key] = v;
+    }
+
+    Gantry::SmartPtr<FakeSettingValue> root;
+    bool object = true;  // false: GetSettings answers an empty handle
+};
+
+class ScopedSettingService : public FakeSettingService {
+public:
+    ScopedSettingService() { GameServices::SetSettingService(this); }
+    ~ScopedSettingService() override { GameServices::SetSettingService(nullptr); }
 };
 
 }  // namespace GameTesting

@@ -3,9 +3,9 @@
 
 #include "Source/Game/BalanceSettings.h"
 #include "Source/Game/ContentTables.h"
-#include "Source/Game/GameServices.h"
 #include "engine/core/Debug.h"
 #include "engine/services/ISettingService.h"
+#include "engine/services/ServiceManager.h"
 
 namespace {
 
@@ -111,7 +111,8 @@ bool IsKnownGainTotal(int32_t total) {
 }  // namespace
 
 int BalanceSettings::ReadInt(const char* key, int32_t& value) const {
-    Gantry::ISettingService* service = GameServices::GetSettingService();
+    Gantry::ISettingService* service =
+        Gantry::ServiceManager::GetInstance().GetService<Gantry::ISettingService>();
     if (!service) return 0;
     Gantry::ValueRef settings = service->GetSettings();
     if (!settings.IsObject()) return 0;

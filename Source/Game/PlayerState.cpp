@@ -6,11 +6,11 @@
 
 #include "Source/Game/BalanceSettings.h"
 #include "Source/Game/ContentTables.h"
-#include "Source/Game/GameServices.h"
 #include "engine/core/FileSystem.h"
 #include "engine/core/HashName.h"
 #include "engine/core/Time.h"
 #include "engine/services/ITimeService.h"
+#include "engine/services/ServiceManager.h"
 
 namespace {
 
@@ -358,7 +358,7 @@ int32_t DefaultStatValue(const std::string& name) {
 }
 
 int64_t GetServerTime() {
-    Gantry::ITimeService* service = GameServices::GetTimeService();
+    Gantry::ITimeService* service = Gantry::ServiceManager::GetInstance().GetService<Gantry::ITimeService>();
     if (!service || service->GetStatus() != 1) return 0;
     return service->GetTime();
 }

@@ -2,14 +2,15 @@
 #pragma once
 
 #include "engine/core/ValueRef.h"
+#include "engine/services/Service.h"
 
 namespace Gantry {
 
-class ISettingService {
+class ISettingService : public Service {
 public:
-    virtual ~ISettingService() = default;
+    static constexpr const char* kInterfaceName = "ISettingService";
     // An object of named values; an empty handle when the provider has none.
-    virtual ValueRef GetSettings() = 0;
+    virtual ValueRef GetSettings() { return ValueRef(); }
 };
 
 }  // namespace Gantry

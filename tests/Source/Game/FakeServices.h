@@ -1,5 +1,6 @@
-// In-memory stand-ins for the outside services the game core reads. Install
-// them with the Scoped* helpers so a test leaves no service behind.
+// In-memory stand-ins for the outside services the game core reads. The
+// Scoped* helpers register them with the service manager and reset the
+// manager afterwards, so a test leaves no service behind.
 #pragma once
 
 #include <cstdint>
@@ -9,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "Source/Game/GameServices.h"
 #include "engine/core/ValueRef.h"
 #include "engine/services/ISettingService.h"
 #include "engine/services/ITimeService.h"
+#include "engine/services/ServiceManager.h"
 
 namespace GameTesting {
 
@@ -27,8 +28,8 @@ public:
 
 class ScopedTimeService : public FakeTimeService {
 public:
-    ScopedTimeService() { GameServices::SetTimeService(this); }
-    ~ScopedTimeService() override { GameServices::SetTimeService(nullptr); }
+    ScopedTimeService() { Gantry::ServiceManager::GetInstance().RegisterService<Gantry::ITimeService>(this); }
+    ~ScopedTimeService() override { Gantry::ServiceManager::ResetInstance(); }
 };
 
 // One setting value as the online provider's value adapter answers it: texts
@@ -129,8 +130,10 @@ public:
 
 class ScopedSettingService : public FakeSettingService {
 public:
-    ScopedSettingService() { GameServices::SetSettingService(this); }
-    ~ScopedSettingService() override { GameServices::SetSettingService(nullptr); }
+    ScopedSettingService() {
+        Gantry::ServiceManager::GetInstance().RegisterService<Gantry::ISettingService>(this);
+    }
+    ~ScopedSettingService() override { Gantry::ServiceManager::ResetInstance(); }
 };
 
 }  // namespace GameTesting

@@ -33,7 +33,10 @@ std::vector<uint8_t> HexBytes(const std::string& text) {
     std::vector<uint8_t> out;
     int high = -1;
     // An odd digit count reads as if a leading zero were there.
-    if (text.size() % 2 == 1) high = 0;
+    size_t digits = 0;
+    for (char c : text)
+        if (HexDigit(c) >= 0) ++digits;
+    if (digits % 2 == 1) high = 0;
     for (char c : text) {
         int d = HexDigit(c);
         if (d < 0) continue;
@@ -170,7 +173,7 @@ void CdnConfigFetcher::Update() {
 }
 
 void CdnConfigFetcher::OnResponse(HttpRequest* /*request*/, HttpResponse* response) {
-    if (m_state != kFetcherRunning) return;
+    if (m_state != kFetcherRunning || m_verification) return;
     if (response == nullptr || response->GetStatusCode() != 200 || response->body.empty() ||
         response->body.size() > kRemoteConfigMaxDocumentSize) {
         Fail();

@@ -170,9 +170,25 @@ void ServiceManagerConfig::ProcessIncludes(pugi::xml_node element, const std::st
             start = end + 1;
         }
         if (parts.empty()) continue;
-        std::string includeFolder = folder;
-        for (size_t i = 0; i + 1 < parts.size(); ++i) includeFolder += parts[i] + "/";
-        std::string path = includeFolder + parts.back();
+        // "." and ".." are resolved, so that the cycle guard sees one path per file.
+        std::vector<std::string> resolved;
+        std::string joined = folder;
+        for (size_t i = 0; i < parts.size(); ++i) joined += (i == 0 ? "" : "/") + parts[i];
+        for (size_t start = 0; start <= joined.size();) {
+            size_t end = joined.find('/', start);
+            if (end == std::string::npos) end = joined.size();
+            std::string part = joined.substr(start, end - start);
+            if (part == ".." && !resolved.empty() && resolved.back() != "..") {
+                resolved.pop_back();
+            } else if (!part.empty() && part != ".") {
+                resolved.push_back(part);
+            }
+            start = end + 1;
+        }
+        if (resolved.empty()) continue;
+        std::string includeFolder = joined[0] == '/' ? "/" : "";
+        for (size_t i = 0; i + 1 < resolved.size(); ++i) includeFolder += resolved[i] + "/";
+        std::string path = includeFolder + resolved.back();
         if (openFiles.count(path) != 0) continue;
         XmlDocument included;
         if (!included.LoadFile(path.c_str())) continue;

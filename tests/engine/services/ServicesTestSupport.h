@@ -23,6 +23,7 @@
 #include "engine/services/RemoteConfig.h"
 #include "engine/services/ServiceManager.h"
 #include "engine/services/ServiceManagerConfig.h"
+#include "testing/LoopbackServer.h"
 #include "testing/ManualClock.h"
 
 namespace ServicesTesting {
@@ -89,6 +90,11 @@ protected:
         setenv("TUNEMOOR_ORBWIRE_SHORT_LINK_URL", "http://links.test/", 1);
         Gantry::ResetRemoteConfigCrypto();
 
+        // Nothing leaves the machine: tests that fetch start their own servers.
+        uint16_t closed = Gantry::Testing::LoopbackServer::ClosedPort();
+        Gantry::DnsClient::GetInstance().SetResolver("127.0.0.1", closed);
+        setenv("TUNEMOOR_REMOTE_CONFIG_CDN_URL", ("http://127.0.0.1:" + std::to_string(closed) + "/").c_str(),
+               1);
         Gantry::NetworkReachability::GetInstance().ForceStatus(Gantry::kReachableViaLocalNetwork);
         previousOpener = Gantry::SetExternalUrlOpener(&Recorded::OpenUrl);
         previousResponder = Gantry::Dialog_Linux::SetResponder(&Recorded::Responder);

@@ -4,6 +4,7 @@
 
 #include "Source/Game/PlayerState.h"
 #include "engine/core/CString.h"
+#include "engine/core/Debug.h"
 
 namespace {
 
@@ -925,14 +926,22 @@ int LabelIndexOf(const char* name) {
     return 0;
 }
 
+// Indices come from saved songs; a damaged save must not read past a table.
+// An index outside it gives row 0, as an unknown name does.
+static int CheckedIndex(int index, int count, const char* table) {
+    if (index >= 0 && index < count) return index;
+    Gantry::DebugPrint("Content: %s index %d out of range, using 0\n", table, index);
+    return 0;
+}
+
 const char* ThemeAt(int index) {
-    return kLyricalThemes[index];
+    return kLyricalThemes[CheckedIndex(index, kLyricalThemeCount, "theme")];
 }
 const GenreRecord* GenreAt(int index) {
-    return &kGenres[index];
+    return &kGenres[CheckedIndex(index, kGenreCount, "genre")];
 }
 const char* LabelAt(int index) {
-    return kLabels[index].name;
+    return kLabels[CheckedIndex(index, kLabelCount, "label")].name;
 }
 
 std::string SpriteIdOfMusician(const char* name) {

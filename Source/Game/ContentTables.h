@@ -122,6 +122,7 @@ const LabelRecord* FindLabel(const char* name);
 int ThemeIndexOf(const char* name);
 int GenreIndexOf(const char* name);
 int LabelIndexOf(const char* name);
+// An index outside the table gives row 0.
 const char* ThemeAt(int index);
 const GenreRecord* GenreAt(int index);
 const char* LabelAt(int index);

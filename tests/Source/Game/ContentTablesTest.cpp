@@ -34,6 +34,10 @@ TEST(ContentTables, LookupsCompareAsEachOperationSays) {
     EXPECT_STREQ(ThemeAt(18), "The Night");
     EXPECT_STREQ(GenreAt(9)->name, "Jazz");
     EXPECT_STREQ(LabelAt(0), "Self publish");
+    // Indices from a damaged save fall back to row 0.
+    EXPECT_STREQ(ThemeAt(28), "Love");
+    EXPECT_STREQ(GenreAt(-1)->name, "Rock");
+    EXPECT_STREQ(LabelAt(1000), "Self publish");
 }
 
 TEST(ContentTables, SpriteIdsAndMusicianNames) {

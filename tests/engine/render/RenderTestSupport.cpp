@@ -16,6 +16,9 @@
 #include <unistd.h>
 
 namespace RenderTest {
+namespace {
+std::vector<std::string> g_scratchFolders;
+}
 
 void MountData() {
     auto* source = new Gantry::StdioFileSource;
@@ -26,9 +29,11 @@ void MountData() {
 std::string MountScratch(const char* mountName, int priority) {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string path = std::string(TUNEMOOR_TEST_BINARY_DIR) + "/render_scratch/" + info->test_suite_name() +
-                       "_" + info->name() + "_" + mountName;
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path);
+                       "_" + info->name() + "_" + mountName + "_" + std::to_string(getpid());
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+    std::filesystem::create_directories(path, ignored);
+    g_scratchFolders.push_back(path);
     auto* source = new Gantry::StdioFileSource;
     source->SetBasePath(path.c_str(), false);
     Gantry::FileSystem::GetInstance().AddSource(source, Gantry::HashName(mountName), priority);
@@ -54,6 +59,11 @@ void ResetRenderer() {
     Gantry::GLTextureFormats::Reset();
     Gantry::RenderDeviceGLES::ResetStateCache();
     Gantry::FileSystem::GetInstance().Clear();
+    for (const std::string& folder : g_scratchFolders) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    g_scratchFolders.clear();
 }
 
 }  // namespace RenderTest

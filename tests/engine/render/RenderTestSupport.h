@@ -15,7 +15,8 @@ void MountData();
 std::string MountScratch(const char* mountName, int priority = 7);
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
 bool WriteFile(const std::string& path, const std::string& text);
-// Unmounts everything and forgets programs, textures and cached GL state.
+// Unmounts everything, removes the scratch folders and forgets programs,
+// textures and cached GL state.
 void ResetRenderer();
 
 }  // namespace RenderTest

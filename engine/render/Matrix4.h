@@ -2,6 +2,8 @@
 // 14), the layout GL takes as is. Products are written "a then b".
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/Vector.h"
 
 namespace Gantry {
@@ -11,8 +13,34 @@ struct LookAtMatrix {
     float m[12];
 };
 
+// What a matrix may hold, so that products and inverses can take short cuts.
+enum MatrixKind : int32_t {
+    kMatrixIdentity = 0,
+    kMatrixTranslation = 1,
+    kMatrixRotation = 2,
+    kMatrixScale = 3,
+    kMatrixUniformScale = 4,
+    kMatrixGeneral = 5,
+};
+
 struct Matrix4 {
     float m[16];
+    // Only a true identity may carry kMatrixIdentity: products copy the other side.
+    int32_t kind = kMatrixIdentity;
+
+    Matrix4() { Identity(m); }
+
+    float& At(int row, int column) { return m[4 * column + row]; }
+    float At(int row, int column) const { return m[4 * column + row]; }
+
+    // Scale first, then a rotation about z by `degrees`, then the translation.
+    static Matrix4 Compose(const Vector3& translation, float degrees, const Vector3& scale);
+    // The transform that applies a first and then b (b x a); the kind follows
+    // the kind table.
+    static Matrix4 Multiply(const Matrix4& a, const Matrix4& b);
+    static int32_t ProductKind(int32_t a, int32_t b);
+    // False for a singular matrix; out is then left alone.
+    bool Invert(Matrix4& out) const;
 
     static void Identity(float* out);
     // out = the transform that applies a first and then b. out may alias a or b.

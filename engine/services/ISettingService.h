@@ -1,6 +1,7 @@
 // Server-side settings of the online service, read by name.
 #pragma once
 
+#include "engine/core/Delegate.h"
 #include "engine/core/ValueRef.h"
 #include "engine/services/Service.h"
 
@@ -9,6 +10,9 @@ namespace Gantry {
 class ISettingService : public Service {
 public:
     static constexpr const char* kInterfaceName = "ISettingService";
+    // Told when the settings change; the service list forwards these two.
+    virtual void AddListener(const Delegate0<void>& /*listener*/) {}
+    virtual void RemoveListener(const Delegate0<void>& /*listener*/) {}
     // An object of named values; an empty handle when the provider has none.
     virtual ValueRef GetSettings() { return ValueRef(); }
 };

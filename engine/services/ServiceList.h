@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/services/ISettingService.h"
 #include "engine/services/ITimeService.h"
 #include "engine/services/Service.h"
 #include "engine/services/ServiceInterfaces.h"
@@ -195,6 +196,8 @@ template <>
 class ServiceList<IBankService> final : public ListenerServiceList<IBankService> {};
 template <>
 class ServiceList<IStoreService> final : public ListenerServiceList<IStoreService> {};
+template <>
+class ServiceList<ISettingService> final : public ListenerServiceList<ISettingService> {};
 
 template <>
 class ServiceList<IPurchaseService> final : public ServiceListBase<IPurchaseService, IPurchaseService> {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ServicesTestSupport.h"
+#include "config/Deployment.h"
 #include "engine/core/XmlDocument.h"
 
 namespace {
@@ -93,6 +94,14 @@ TEST_F(ConfigTest, RemoteNameMayComeFromTheDeploymentSettings) {
     ServiceManagerConfig config("svc/", nullptr);
     unsetenv("TUNEMOOR_REMOTE_CONFIG_NAME");
     EXPECT_EQ(config.GetRemoteConfigName(), "cfg.deployed.test.");
+}
+
+TEST_F(ConfigTest, ShippedConfigurationNamesTheDeployedRemoteConfiguration) {
+    Put("svc/ServiceManager.xml", ServicesTesting::ReadHostFile(std::string(TUNEMOOR_SOURCE_DIR) +
+                                                                "/data/xml/services/ServiceManager.xml"));
+    ServiceManagerConfig config("svc/", nullptr);
+    EXPECT_EQ(config.GetDefines().at(Gantry::AsciiString("platform")), "linux");
+    EXPECT_EQ(config.GetRemoteConfigName(), Tunemoor::Config::Get("REMOTE_CONFIG_NAME"));
 }
 
 TEST_F(ConfigTest, MissingFileLeavesTheConfigurationEmpty) {

@@ -328,6 +328,20 @@ TEST_F(ServiceManagerTest, ListsForwardToEnabledChildrenAndAnswerFromAll) {
     EXPECT_EQ(purchases.GetServiceForCurrency("coins"), nullptr);
     EXPECT_EQ(p1.GetServiceForCurrency("real"), nullptr);
 
+    class FakeSettings : public Fake<ISettingService> {
+    public:
+        using Fake::Fake;
+        void AddListener(const Delegate0<void>&) override { Log(tag + ".AddListener"); }
+    };
+    ServiceList<ISettingService> settings;
+    FakeSettings s1("P", "s1"), s2("P", "s2");
+    s2.SetEnabled(true);
+    settings.AddChild(&s1);
+    settings.AddChild(&s2);
+    log.clear();
+    settings.AddListener(Delegate0<void>());
+    EXPECT_EQ(log, std::vector<std::string>{"s2.AddListener"});
+
     ServiceList<IAuthenticationService> empty;
     EXPECT_EQ(empty.QueryStatus("a", "b"), 3);
 }

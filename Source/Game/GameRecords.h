@@ -61,7 +61,7 @@ struct MusicianRecord {
     int32_t polish = 0;
     std::string sprite;  // "_001" .. "_136"
     std::string genre;
-    std::string gender;  // "M" or "F"
+    std::string gender = "M";  // "M" or "F"
     float energy = 0.0f;
     int32_t state = 0;  // activity code
     int32_t roleCounts[kRoleCountNum] = {};
@@ -71,6 +71,8 @@ struct MusicianRecord {
     uint8_t viewed = 0;
     int32_t challengesDone = 0;
     QuestRecord challenges[3];
+
+    void Assign(const MusicianRecord& other) { *this = other; }
 };
 
 struct PlayerSong {

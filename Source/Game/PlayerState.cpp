@@ -310,10 +310,14 @@ RoyaltyEntry::RoyaltyEntry(const std::string& songName, int32_t amount)
 // Free helpers
 
 std::string ShortStatKey(const std::string& name) {
+    return ShortStatKeyOfVersion(name, g_loadedCloudVersion);
+}
+
+std::string ShortStatKeyOfVersion(const std::string& name, int version) {
     if (name.size() <= 8) return name;
     uint32_t hash = Gantry::HashNameN(name.c_str(), name.size());
     char buffer[32];
-    if (g_loadedCloudVersion == 1) {
+    if (version == 1) {
         // The old saves printed the hash as a pointer: "0x" and lower-case
         // digits. Spelled out so a zero hash cannot come out as "(nil)".
         std::snprintf(buffer, sizeof(buffer), "0x%x", hash);
@@ -488,10 +492,11 @@ void PlayerState::BuildTrackedStatNames() {
     for (const std::string& name : GetTimedSaleStats()) AddTrackedStat(name);
 }
 
-// Two long names whose hashes collide share one cloud key and the later one
+// Always the current key form, whatever version was loaded last. Two long
+// names whose hashes collide share one cloud key and the later one
 // wins; saves already written depend on this key form, so it stays.
 void PlayerState::AddTrackedStat(const std::string& name) {
-    trackedStats[ShortStatKey(name)] = name;
+    trackedStats[ShortStatKeyOfVersion(name, 4)] = name;
 }
 
 MusicianRecord* PlayerState::FindMusician(const std::string& name) const {

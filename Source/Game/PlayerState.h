@@ -10,9 +10,13 @@
 
 #include "Source/Game/GameRecords.h"
 
-namespace Gantry {
+namespace GameServices {
 class CloudDocument;
 }
+namespace pugi {
+class xml_document;
+class xml_node;
+}  // namespace pugi
 struct AccountMerge;
 
 class PlayerState {
@@ -63,6 +67,47 @@ public:
     int CountRemainingCharacterQuests(bool pack) const;
     int HasBasementMusicianWithOpenQuests() const;
 
+    // Loading and saving. A file name may be empty (the default file).
+    void Load(const std::string& fileName);
+    void LoadFromCloud();
+    void LoadFromXml(const pugi::xml_document& document);
+    void Save(int force, const char* fileName);
+    void SaveToCloud(int force);
+    void SaveToXml(pugi::xml_document& document);
+    void CatchUpElapsedTime();
+    void RestoreTutorialState();
+    // Why the last load fell back to a new game; empty when it did not.
+    const std::string& GetLoadMessage() const { return loadMessage; }
+
+    // Accessors on cloudDocument; an absent member reads as "" or 0.
+    std::string GetCloudString(const char* key) const;
+    int32_t GetCloudInt(const char* key) const;
+    bool GetCloudIntIfPresent(const char* key, int32_t& value) const;
+    void SetCloudString(const char* key, const std::string& text);
+    void SetCloudInt(const char* key, int32_t value);
+    void SetCloudInt(const char* key, int32_t value, int32_t defaultValue);
+    void SetCloudMusician(const MusicianRecord& musician, const char* key);
+    // A new musician from the current document's key (packed, or field by
+    // field in version-0 saves).
+    MusicianRecord* UnpackMusicianRecord(const char* key) const;
+
+    // Save-slot probes.
+    static bool SaveFileExists(const char* path);
+    static void ReadBandNameFromFile(std::string& bandName, const char* path);
+
+    // Cloud sync and account conflicts.
+    void SyncWithCloud();
+    void CheckCloudConflict();
+    void StartCloudSync(bool resumeAfterLoad);
+    void OnCloudRefreshedLoad();
+    void OnAccountConflict(AccountMerge* merge);
+    void ResolveAccountConflict();
+    void AcceptAccountMerge();
+    void OnAccountMergeFinished(void* sender, int result);
+    void ApplyCloudBalances();
+    void StartFreshGame();
+    int GetDefaultBandState();
+
     // Chart curves.
     int ChartPositionForSales(int32_t sales, int chartType) const;
     int ChartEntryPosition() const;
@@ -83,7 +128,7 @@ public:
     std::vector<RoyaltyEntry> royalties;
     std::string saveFileName;
     std::string challengeKeys[3];
-    Gantry::CloudDocument* cloudDocument = nullptr;
+    GameServices::CloudDocument* cloudDocument = nullptr;
     std::map<std::string, std::string> trackedStats;
     uint8_t vipListsDirty = 1;
     int32_t savedSongCount = 0;
@@ -97,10 +142,15 @@ public:
 
 private:
     void ClearMusicians();
+    void ReadMusicians(std::vector<MusicianRecord*>& list, const char* countKey, const char* keyFormat,
+                       int version);
+    std::string loadMessage;
 };
 
 // Key under which a statistic is kept in the cloud "attrs" document.
 std::string ShortStatKey(const std::string& name);
+// The key in the form a save of that version used.
+std::string ShortStatKeyOfVersion(const std::string& name, int version);
 // The cloud save version read at the last load; 1 selects the old key form.
 void SetLoadedCloudVersion(int version);
 int GetLoadedCloudVersion();

@@ -260,9 +260,20 @@ TEST_F(PlayerSave, HostileCloudDocumentsLoadAsFarAsSound) {
     EXPECT_FALSE(player.GetLoadMessage().empty());
 }
 
+// Memory-backed when the machine has it: a kill tests the rename, not the
+// disk, and syncs there cost nothing, so many saves fit in each trial.
+class CrashSafety : public SaveFixture {
+protected:
+    std::filesystem::path BaseFolder() const override {
+        std::error_code error;
+        if (std::filesystem::is_directory("/dev/shm", error)) return "/dev/shm";
+        return SaveFixture::BaseFolder();
+    }
+};
+
 // A child saves in a loop and is killed at a random moment; what stays on
 // disk must always load as one of the two states it was writing.
-TEST_F(PlayerSave, KilledWhileSavingLeavesTheOldOrTheNewSave) {
+TEST_F(CrashSafety, KilledWhileSavingLeavesTheOldOrTheNewSave) {
     FillRichState(player, 30);
     Free(cloud.host.active);
     PlayerState other;

@@ -29,7 +29,7 @@ inline void ClearHostActiveSongs(void* host) {
 class SaveFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tunemoor-save-XXXXXX").string();
+        std::string pattern = (BaseFolder() / "tunemoor-save-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder = pattern;
         auto* source = new Gantry::StdioFileSource;
@@ -53,6 +53,8 @@ protected:
         Gantry::FileSystem::GetInstance().Clear();
         std::filesystem::remove_all(folder);
     }
+
+    virtual std::filesystem::path BaseFolder() const { return std::filesystem::temp_directory_path(); }
 
     static void SetBackends(const char* load, const char* save) {
         BalanceSettings::GetInstance()->loadBackend = load;

@@ -207,6 +207,27 @@ TEST_F(UpdateCheckTest, ForegroundAfterMoreThanFiveMinutesChecksAgain) {
     EXPECT_NE(Front(), nullptr);
 }
 
+class CountingVersion : public IVersionService {
+public:
+    const AsciiString& GetProviderName() const override { return name; }
+    void Check() override { ++checks; }
+    int32_t GetUpdateState() override { return 2; }
+    AsciiString name{"Provider_Other"};
+    int checks = 0;
+};
+
+TEST_F(UpdateCheckTest, ANewConfigurationWithoutAnAnswerAsksTheOtherVersionServices) {
+    CountingVersion other;
+    ServiceManager::GetInstance().RegisterService<IVersionService>(&other);
+    other.SetEnabled(true);
+    SetRemote("{\"update\":1}");
+    EXPECT_EQ(other.checks, 0);
+    SetRemote("{\"update\":4}");
+    SetRemote("{\"update\":4,\"buildId\":\"x\"}");
+    EXPECT_EQ(other.checks, 1);  // only on the change to "no answer"
+    EXPECT_EQ(ServiceManager::GetInstance().GetServiceList<IVersionService>()->GetUpdateState(), 2);
+}
+
 TEST_F(UpdateCheckTest, TextsComeFromTheOrbwireTableWhenLoaded) {
     std::string dir = std::string(TUNEMOOR_TEST_BINARY_DIR) + "/services/";
     std::string header = ServicesTesting::ReadHostFile(dir + "orbwire_header.str");

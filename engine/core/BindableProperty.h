@@ -213,7 +213,9 @@ template <typename T>
 class BindablePropertyTable : public BindablePropertyTableBase {
 public:
     explicit BindablePropertyTable(BindablePropertyOwner* owner = nullptr)
-        : BindablePropertyTableBase(owner) {}
+        : BindablePropertyTableBase(owner) {
+        properties_.reserve(capacity_);
+    }
     ~BindablePropertyTable() {
         // A property kept alive elsewhere must not reach back into this table.
         for (auto& p : properties_) p->ownerTable_ = nullptr;
@@ -240,6 +242,11 @@ public:
         int32_t index = -1;
         if (FindByName(name, index)) return properties_[index].Get();
         SmartPtr<BindableProperty<T>> property(new BindableProperty<T>());
+        if (properties_.size() == capacity_) {
+            // Half as much again plus one: 8, 13, 20, 31 ...
+            capacity_ = std::max(capacity_ + 1, capacity_ * 3 / 2 + 1);
+            properties_.reserve(capacity_);
+        }
         properties_.push_back(property);
         property->name_ = name ? name : "";
         property->SetValue(initial);
@@ -250,10 +257,12 @@ public:
     }
 
     int32_t GetCount() const { return static_cast<int32_t>(properties_.size()); }
+    int32_t GetCapacity() const { return static_cast<int32_t>(capacity_); }
     BindableProperty<T>* Get(int32_t index) const { return properties_[index].Get(); }
 
 private:
     std::vector<SmartPtr<BindableProperty<T>>> properties_;
+    size_t capacity_ = 8;
 };
 
 }  // namespace Gantry

@@ -15,13 +15,14 @@ namespace Gantry {
 enum PropertyTypeCode : uint32_t {
     kPropertyTypeBool = 1,
     kPropertyTypeString = 2,
-    kPropertyTypeVector2 = 3,
-    kPropertyTypeVector3 = 4,
+    kPropertyTypeVector3 = 3,
+    kPropertyTypeVector2 = 4,
     kPropertyTypeFloat = 5,
     kPropertyTypeRotation = 6,
     kPropertyTypeInt = 7,
     kPropertyTypeColour = 8,
     kPropertyTypeConstructing = 255,
+    kPropertyTypeNone = 255,  // the answer of every failed type lookup
 };
 
 AsciiString GetDefaultStringPropertyValue();

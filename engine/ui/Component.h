@@ -1,0 +1,317 @@
+// The node of the UI tree and base of every UI element: tree links and ids,
+// paths, typed properties, events, enabled state and change generations.
+// The base has no geometry; visual classes override the bounds and transforms.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/AsciiString.h"
+#include "engine/core/BindableProperty.h"
+#include "engine/core/Colour.h"
+#include "engine/core/Vector.h"
+#include "engine/render/Matrix4.h"
+#include "engine/ui/UIEnums.h"
+#include "engine/ui/UIEvent.h"
+#include "engine/ui/UISettings.h"
+#include "engine/ui/UIVertexList.h"
+
+namespace Gantry {
+
+class Component;
+class ComponentDefinition;
+class ComponentTypeDefinition;
+
+struct ComponentTypeInfo {
+    AsciiString name;
+    uint32_t typeId = 0;
+    const ComponentTypeInfo* base = nullptr;
+};
+
+// Type ids the UI itself tests for.
+constexpr uint32_t kComponentTypeId = 1;
+constexpr uint32_t kComponentVisualTypeId = 2;
+constexpr uint32_t kComponentScreenTypeId = 15;
+constexpr uint32_t kFirstCountedComponentTypeId = 49;
+
+// The next value of the start-up counter of component type ids (49, 50, ...).
+uint32_t NextComponentTypeId();
+
+// Creates components of one type; constructing one registers it with the UI
+// manager under the type name (the first registration of a name wins).
+class ComponentFactory {
+public:
+    explicit ComponentFactory(const char* typeName);
+    virtual ~ComponentFactory() = default;
+    virtual Component* Create() = 0;
+    const AsciiString& GetTypeName() const { return typeName_; }
+
+private:
+    AsciiString typeName_;
+};
+
+template <typename T>
+class ComponentFactoryFor : public ComponentFactory {
+public:
+    explicit ComponentFactoryFor(const char* typeName) : ComponentFactory(typeName) {}
+    Component* Create() override { return new T(); }
+};
+
+class Component : public BindablePropertyOwner {
+public:
+    static const ComponentTypeInfo& StaticTypeInfo();
+
+    Component();
+    ~Component() override;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    // Virtual operations, in the order the class has always had them.
+    virtual void SetContentString(const char* text);
+    virtual int32_t GetLayer();
+    virtual bool ContainsPoint(int32_t x, int32_t y);
+    virtual bool MatchesKey(uint16_t inputCode);
+    virtual UIRect GetWorldBounds();
+    virtual UIRect GetLocalBounds();
+    virtual UIRect GetLayoutRect();
+    virtual UIRect GetLayoutMargins();
+    virtual const UIVertexList& GetClipPolygon();
+    virtual void ExtensionHook1() {}
+    virtual void ExtensionHook2() {}
+    virtual void ExtensionHook3() {}
+    virtual void UpdateLayout(float dt);
+    virtual void Draw() {}
+    virtual Component* Clone();
+    virtual Matrix4 GetLocalTransform();
+    virtual Matrix4 GetWorldTransform();
+    virtual Matrix4 ComputeWorldMatrix();
+    virtual Colour GetWorldColour();
+    virtual bool AcceptsTouch();
+    virtual void InvalidateLayout() {}
+    virtual AsciiString DumpTree();
+    virtual AsciiString DumpState();
+    virtual Vector2 LocalToWorld(const Vector2& point);
+    virtual Vector2 WorldToLocal(const Vector2& point);
+    virtual int32_t QueryAncestors(int32_t a, int32_t b, int32_t c);
+    virtual void ListSpecialAnimationNames(std::vector<AsciiString>& list) { (void)list; }
+    virtual void OnDataNameChanged(Component* component);
+    virtual void OnChildrenChanged() {}
+    virtual void PostUpdate() {}
+    virtual void BindData();
+    void OnPropertyChanged(BindablePropertyBase& property) override;
+    virtual void OnReset();
+    virtual void OnBeforeReset();
+    virtual void OnFirstUpdateHook() {}
+    virtual void OnEnabledFirstUpdateHook() {}
+
+    // Tree and identity.
+    Component* GetParent() const { return m_pParent; }
+    Component* GetFirstChild() const { return m_pFirstChild; }
+    Component* GetLastChild() const { return m_pLastChild; }
+    Component* GetNextSibling() const { return m_pNextSibling; }
+    Component* GetPrevSibling() const { return m_pPrevSibling; }
+    int32_t GetChildCount() const;
+    const ComponentTypeInfo& GetTypeInfo() const { return *m_pTypeInfo; }
+    bool IsA(uint32_t typeId) const;
+    Component* FindOwningScreen();
+    const AsciiString& GetId() const { return m_id; }
+    void SetId(const char* id);
+    const AsciiString& GetPath();
+    Component* FindChild(const char* id) const;
+    Component* FindComponent(const char* path);
+    int32_t AddChild(Component* child, int32_t index = -1);
+    void RemoveFromParent();
+    void BringToFront();
+    void SetDefinitionFlag(int32_t value);
+
+    // Building and loading, in their plain form.
+    void SetTypeDefinition(ComponentTypeDefinition* definition) { m_pDefinition = definition; }
+    ComponentTypeDefinition* GetTypeDefinition() const { return m_pDefinition; }
+    void AttachDefinitionRecord(ComponentDefinition* record) { m_pDefinitionRecord = record; }
+    ComponentDefinition* GetDefinitionRecord() const { return m_pDefinitionRecord; }
+    void ApplyDefinitionRecord(const ComponentDefinition& record);
+    void FinishLoading();
+    bool IsLoaded() const { return m_bLoaded != 0; }
+    void SaveOriginalValues();
+
+    // Properties.
+    template <typename T>
+    BindablePropertyTable<T>& GetTable();
+    template <typename T>
+    BindableProperty<T>* FindProperty(const char* name) {
+        int32_t index = -1;
+        auto& table = GetTable<T>();
+        return table.FindByName(name, index) ? table.Get(index) : nullptr;
+    }
+    template <typename T>
+    BindableProperty<T>* GetOrCreateProperty(const char* name, const T& initial) {
+        return GetTable<T>().GetOrCreate(name, initial);
+    }
+    // Sets the property if the component has it, else creates it with the value.
+    template <typename T>
+    BindableProperty<T>* SetProperty(const char* name, const T& value) {
+        BindableProperty<T>* property = FindProperty<T>(name);
+        if (!property) return GetOrCreateProperty<T>(name, value);
+        property->SetValue(value);
+        return property;
+    }
+    // Binds this component's property to one of another component, which then
+    // holds the shared value. A binding that would close a loop is refused.
+    template <typename T>
+    bool BindProperty(const char* name, Component* source, const char* sourceName) {
+        BindableProperty<T>* target = FindProperty<T>(name);
+        BindableProperty<T>* from = source ? source->FindProperty<T>(sourceName) : nullptr;
+        return target && from && target->Bind(from);
+    }
+    BindableProperty<int32_t>* GetOrCreateIntProperty(const char* name, int32_t value) {
+        return GetOrCreateProperty<int32_t>(name, value);
+    }
+    uint8_t GetPropertyType(const char* name) const;
+    int32_t GetPropertyCount() const;
+    BindablePropertyBase* GetPropertyAt(int32_t index) const;
+    void SetLayer(int32_t value) { m_pLayer->SetValue(value); }
+    bool IsEnabled() const { return m_pEnabled->GetValue(); }
+    void SetEnabled(bool value) { m_pEnabled->SetValue(value); }
+    bool IsActive() const { return m_bAncestorsEnabled && IsEnabled(); }
+    BindableProperty<bool>* GetEnabledProperty() const { return m_pEnabled; }
+
+    // Events.
+    UICommandList* FindEvent(const char* name) const;
+    void RefreshAncestorsEnabled(Component* child);
+    void UpdateEffectiveMasks();
+    void ApplyLayerName();
+
+    // Focus.
+    void RequestFocus();
+    void ReleaseFocus();
+    bool HasFocus() const { return m_bHasFocus != 0; }
+    bool ContainsFocus() const;
+    void FireFocusLost();
+    void FireFocusGained();
+
+    AsciiString Describe();
+
+    static int32_t NextGeneration(int32_t generation);
+
+    // Eighteen events, in member order; two are not reachable by name.
+    UIEvent<Component*, BindablePropertyBase*, bool&> OnPropertyChangedEvent;
+    UIEvent<Component*, const AsciiString&, bool&> OnAnimationFinishedEvent;
+    UIEvent<Component*, bool&> OnFinishedLoadingEvent;
+    UIEvent<Component*, bool&> OnBeforeResetEvent;
+    UIEvent<Component*, bool&> OnResetEvent;
+    UIEvent<Component*> OnFirstUpdate;
+    UIEvent<Component*> OnEnabledFirstUpdate;
+    UIEvent<Component*, const Vector2&, bool&> OnTouchDownEvent;
+    UIEvent<Component*, const Vector2&, bool&> OnTouchDownObscuredEvent;
+    UIEvent<Component*, const Vector2&, bool&> OnTouchDownOutsideEvent;
+    UIEvent<Component*, const Vector2&, bool&> OnTouchUpEvent;
+    UIEvent<Component*, const Vector2&, bool&> OnTouchUpHeldOutsideEvent;
+    UIEvent<Component*, const Vector2&, bool&> OnTouchDraggedEvent;
+    UIEvent<Component*, const Vector2&, bool&> OnTouchMovedEvent;
+    UIEvent<Component*, const Vector2&, bool&> OnTouchMovedOutsideEvent;
+    UIEvent<Component*, uint16_t&, bool&> OnInputEvent;
+    UIEvent<Component*, bool&> OnFocusLostEvent;
+    UIEvent<Component*, bool&> OnFocusGainedEvent;
+
+protected:
+    explicit Component(const ComponentTypeInfo& typeInfo);
+
+    // Copies properties and event commands into a fresh instance of the type.
+    void CopyInto(Component& clone);
+
+    friend class UIManager;
+
+    Component* m_pParent = nullptr;
+    Component* m_pPrevSibling = nullptr;
+    Component* m_pNextSibling = nullptr;
+    Component* m_pFirstChild = nullptr;
+    Component* m_pLastChild = nullptr;
+    AsciiString m_id;
+    const ComponentTypeInfo* m_pTypeInfo;
+    int32_t m_bDrawn = 1;
+    int32_t m_bAncestorsEnabled = 1;
+    int32_t m_bLoaded = 0;
+    ComponentTypeDefinition* m_pDefinition = nullptr;
+    ComponentDefinition* m_pDefinitionRecord = nullptr;
+    BindablePropertyTable<bool> m_boolProperties{this};
+    BindablePropertyTable<AsciiString> m_stringProperties{this};
+    BindablePropertyTable<Vector3> m_vector3Properties{this};
+    BindablePropertyTable<Vector2> m_vector2Properties{this};
+    BindablePropertyTable<float> m_floatProperties{this};
+    BindablePropertyTable<Rotation> m_rotationProperties{this};
+    BindablePropertyTable<int32_t> m_intProperties{this};
+    BindablePropertyTable<Colour> m_colourProperties{this};
+    BindableProperty<bool>* m_pEnabled = nullptr;
+    BindableProperty<bool>* m_pInputEnabled = nullptr;
+    BindableProperty<int32_t>* m_pLayer = nullptr;
+    BindableProperty<int32_t>* m_pLayerOffset = nullptr;
+    BindableProperty<int32_t>* m_pUpdateMask = nullptr;
+    BindableProperty<int32_t>* m_pAnimationUpdateMask = nullptr;
+    BindableProperty<AsciiString>* m_pLayerName = nullptr;
+    BindableProperty<AsciiString>* m_pComment = nullptr;
+    BindableProperty<AsciiString>* m_pDataName = nullptr;
+    NoCaseNameMap<UICommandList*> m_events;
+    uint8_t m_bPressed = 0;
+    float m_animationSpeed = 1.0f;
+    uint32_t m_idHash = 0;
+    int32_t m_bLayoutChanged = 1;
+    int32_t m_layoutGeneration = 1;
+    int32_t m_parentLayoutGenerationSeen = 1;
+    int32_t m_bTransformChanged = 1;
+    int32_t m_transformGeneration = 1;
+    int32_t m_parentTransformGenerationSeen = 1;
+    int32_t m_bHasFocus = 0;
+    int32_t m_bTracksMovesUnfocused = 0;
+    int32_t m_bTakesObscuredTouches = 0;
+    int32_t m_bTakesHandledInput = 0;
+    int32_t m_bDeletable = 1;
+    int32_t m_bRenamable = 1;
+    int32_t m_effectiveUpdateMask = -1;
+    int32_t m_effectiveAnimationUpdateMask = -1;
+    int32_t m_effectiveLayer = -1;
+    int32_t m_bPendingDeletion = 0;
+    int32_t m_bEffectiveDrawn = 0;
+    AsciiString m_path;
+    AsciiString m_parentPathSeen;
+    AsciiString m_finishedAnimationName;
+    int32_t m_bFirstUpdatePending = 1;
+    int32_t m_bEnabledFirstUpdatePending = 1;
+
+public:
+    // Read by the UI manager and by tests of the tree's bookkeeping.
+    int32_t GetLayoutGeneration() const { return m_layoutGeneration; }
+    int32_t GetTransformGeneration() const { return m_transformGeneration; }
+    bool LayoutChanged() const { return m_bLayoutChanged != 0; }
+    bool TransformChanged() const { return m_bTransformChanged != 0; }
+    void ClearChangeFlags() { m_bLayoutChanged = m_bTransformChanged = 0; }
+    void SetGenerations(int32_t layout, int32_t transform) {
+        m_layoutGeneration = layout;
+        m_transformGeneration = transform;
+    }
+    bool IsPendingDeletion() const { return m_bPendingDeletion != 0; }
+    bool IsEnabledFirstUpdatePending() const { return m_bEnabledFirstUpdatePending != 0; }
+    void SetDeletable(bool value) { m_bDeletable = value ? 1 : 0; }
+};
+
+template <typename T>
+BindablePropertyTable<T>& Component::GetTable() {
+    if constexpr (std::is_same_v<T, bool>)
+        return m_boolProperties;
+    else if constexpr (std::is_same_v<T, AsciiString>)
+        return m_stringProperties;
+    else if constexpr (std::is_same_v<T, Vector3>)
+        return m_vector3Properties;
+    else if constexpr (std::is_same_v<T, Vector2>)
+        return m_vector2Properties;
+    else if constexpr (std::is_same_v<T, float>)
+        return m_floatProperties;
+    else if constexpr (std::is_same_v<T, Rotation>)
+        return m_rotationProperties;
+    else if constexpr (std::is_same_v<T, int32_t>)
+        return m_intProperties;
+    else
+        return m_colourProperties;
+}
+
+}  // namespace Gantry

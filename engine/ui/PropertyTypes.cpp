@@ -1,0 +1,151 @@
+#include "engine/ui/PropertyTypes.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+#include "engine/ui/Component.h"
+#include "engine/ui/UIManager.h"
+
+namespace Gantry {
+
+namespace {
+
+const char* const kTypeNames[] = {"bool",  "string",   "vector3", "vector2",
+                                  "float", "rotation", "int",     "colour"};
+const char* const kAltTypeNames[] = {"UIPT_bool",  "UIPT_string",   "UIPT_vector3", "UIPT_vector2",
+                                     "UIPT_float", "UIPT_rotation", "UIPT_int",     "UIPT_colour"};
+
+// Aliases may point at types whose aliases point back; a bad definition file
+// must not recurse without end.
+constexpr int kMaxAliasDepth = 16;
+
+bool NameIs(const AsciiString& a, const char* name) {
+    size_t length = std::strlen(name);
+    return a.EqualsNoCase(name, length, HashNameN(name, length));
+}
+
+template <typename T>
+T DeclaredDefault(const ComponentTypeDefinition* definition, const char* name, bool& found, int depth) {
+    found = false;
+    const PropertyDefinition* match = FindPropertyDefinition(definition, name);
+    if (!match || match->type != PropertyTraits<T>::kType) return PropertyTraits<T>::Default();
+    if (match->hasDefault) {
+        found = true;
+        T value;
+        ParsePropertyValue(match->defaultText.CStr(), value);
+        return value;
+    }
+    if (depth >= kMaxAliasDepth) return PropertyTraits<T>::Default();
+    for (const PropertyAlias& alias : match->aliases) {
+        if (alias.componentPath.IsEmpty()) continue;
+        const ComponentTypeDefinition* sub = definition->FindSubComponentType(alias.componentPath.CStr());
+        if (!sub) continue;
+        bool subFound = false;
+        T value = DeclaredDefault<T>(sub, alias.propertyName.CStr(), subFound, depth + 1);
+        if (subFound) {
+            found = true;
+            return value;
+        }
+    }
+    return PropertyTraits<T>::Default();
+}
+
+template <typename T>
+void ApplyTyped(Component& component, const char* name, const SkuValueHolder<T>& entry, bool useDefaults) {
+    const T* value = GetEntryValue(entry);
+    T fallback;
+    if (!value) {
+        if (!useDefaults) return;
+        bool found = false;
+        fallback = GetDeclaredDefault<T>(component.GetTypeDefinition(), name, found);
+        value = &fallback;
+    }
+    if (component.GetPropertyType(name) == kPropertyTypeNone) return;
+    component.SetProperty<T>(name, *value);
+}
+
+}  // namespace
+
+const char* GetPropertyTypeName(uint32_t type) {
+    return (type >= 1 && type <= 8) ? kTypeNames[type - 1] : "Invalid";
+}
+
+uint32_t ParsePropertyTypeName(const char* text) {
+    if (!text) return kPropertyTypeNone;
+    for (uint32_t i = 0; i < 8; ++i)
+        if (std::strcmp(text, kTypeNames[i]) == 0 || std::strcmp(text, kAltTypeNames[i]) == 0) return i + 1;
+    return kPropertyTypeNone;
+}
+
+uint32_t NextPropertyType(uint32_t type) {
+    return (type >= 1 && type <= 7) ? type + 1 : kPropertyTypeNone;
+}
+
+const PropertyDefinition* FindPropertyDefinition(const ComponentTypeDefinition* definition, const char* name,
+                                                 const ComponentTypeDefinition** holder) {
+    if (!name) return nullptr;
+    int guard = 0;
+    for (const ComponentTypeDefinition* d = definition; d && guard < 256; d = d->base, ++guard) {
+        for (auto it = d->properties.rbegin(); it != d->properties.rend(); ++it) {
+            if (NameIs(it->name, name)) {
+                if (holder) *holder = d;
+                return &*it;
+            }
+        }
+    }
+    return nullptr;
+}
+
+ComponentTypeDefinition* ComponentTypeDefinition::FindSubComponentType(const char* path) const {
+    if (!path) return nullptr;
+    int guard = 0;
+    for (const ComponentTypeDefinition* d = this; d && guard < 256; d = d->base, ++guard)
+        for (const SubComponentType& sub : d->subComponents)
+            if (NameIs(sub.path, path)) return sub.type;
+    return nullptr;
+}
+
+template <typename T>
+T GetDeclaredDefault(const ComponentTypeDefinition* definition, const char* name, bool& found) {
+    return DeclaredDefault<T>(definition, name, found, 0);
+}
+
+template <typename T>
+const T* GetEntryValue(const SkuValueHolder<T>& entry) {
+    UIManager& ui = UIManager::Instance();
+    const SkuEntry* placeholder = ui.GetPlaceholderSku();
+    const SkuEntry* sku = ui.GetActiveSku();
+    int guard = 0;
+    while (sku && guard++ < 64) {
+        if (const T* value = entry.Find(sku)) return value;
+        if (sku == placeholder) return nullptr;
+        // The base SKU's parent is the placeholder when nothing else is named.
+        sku = (sku->parent && sku->parent != sku) ? sku->parent : placeholder;
+    }
+    return nullptr;
+}
+
+#define GANTRY_PROPERTY_TYPES(X) \
+    X(bool) X(AsciiString) X(Vector3) X(Vector2) X(float) X(Rotation) X(int32_t) X(Colour)
+#define GANTRY_INSTANTIATE(T)                                                             \
+    template T GetDeclaredDefault<T>(const ComponentTypeDefinition*, const char*, bool&); \
+    template const T* GetEntryValue<T>(const SkuValueHolder<T>&);
+GANTRY_PROPERTY_TYPES(GANTRY_INSTANTIATE)
+#undef GANTRY_INSTANTIATE
+
+void ApplyPropertyDefinition(Component& component, const char* name, const SkuValueHolderBase& entry,
+                             bool useDefaults) {
+    switch (entry.GetTypeNumber()) {
+#define GANTRY_APPLY(T)                                                                            \
+    case PropertyTraits<T>::kType:                                                                 \
+        ApplyTyped<T>(component, name, static_cast<const SkuValueHolder<T>&>(entry), useDefaults); \
+        break;
+        GANTRY_PROPERTY_TYPES(GANTRY_APPLY)
+#undef GANTRY_APPLY
+        default:
+            break;
+    }
+}
+
+}  // namespace Gantry

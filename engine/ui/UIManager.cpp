@@ -1,0 +1,509 @@
+#include "engine/ui/UIManager.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/core/StringTable.h"
+#include "engine/render/MemoryBlockTextureSource.h"
+#include "engine/render/PixelFormat.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/Texture.h"
+#include "engine/render/TextureRegistry.h"
+#include "engine/ui/Component.h"
+#include "engine/ui/commands/UICommand.h"
+
+namespace Gantry {
+
+namespace {
+
+// Deleting through the manager; components read it to skip work that only
+// matters while the tree lives on.
+bool g_destroying = false;
+
+SkuEntry MakePlaceholderSku() {
+    SkuEntry sku;
+    sku.name = "~default";
+    sku.parentName = "!NULL!";
+    return sku;
+}
+
+}  // namespace
+
+UIManager& UIManager::Instance() {
+    static UIManager manager;
+    return manager;
+}
+
+UIManager::UIManager() : placeholderSku_(MakePlaceholderSku()) {}
+
+UIManager::~UIManager() {
+    Clear();
+}
+
+void UIManager::Initialise(const char* projectFolder, const char*, const char* activeSku, const char* baseSku,
+                           const NameMap<SkuEntry>& skus, bool useSpriteBatch, float designWidth,
+                           float designHeight) {
+    UISettings settings;
+    settings.projectFolder = projectFolder;
+    settings.baseSku = baseSku;
+    settings.skus = skus;
+    settings.useSpriteBatch = useSpriteBatch ? 1 : 0;
+    settings.designWidth = static_cast<uint32_t>(designWidth);
+    settings.designHeight = static_cast<uint32_t>(designHeight);
+    Init(settings, activeSku);
+}
+
+void UIManager::RegisterBuiltInComponentFactories() {
+    if (builtInsRegistered_) return;
+    builtInsRegistered_ = true;
+    // The widget classes join here, in this order, as they are written:
+    // ComponentVisual, ComponentTexture, ComponentSprite, ComponentWindow,
+    // ComponentText, ComponentButton, ComponentButtonToggle, ComponentButtonRadio,
+    // ComponentGenericScrollingPane, ComponentScrollableSpace, ComponentSwipie,
+    // ComponentSwipiePage, ComponentCredits, ComponentModel, ComponentQuad,
+    // ComponentTextInput, ComponentScreen, ComponentExpandingItem,
+    // ComponentDebugger, ComponentTimer, ComponentTrigger.
+    static ComponentFactoryFor<Component> component("Component");
+    // A no-op after the first start; registers again after ResetForTests.
+    RegisterComponentFactory("Component", &component);
+}
+
+void UIManager::Init(const UISettings& settings, const char* activeSkuName) {
+    RegisterBuiltInComponentFactories();
+    if (gameRegistration_) gameRegistration_();
+    settings_ = settings;
+    activeSku_ = FindSku(activeSkuName);
+    for (auto& [name, sku] : settings_.skus) sku.parent = FindSku(sku.parentName.CStr());
+    SelectLanguage();
+    LoadStartupStringTables();
+    if (settings_.useSpriteBatch) spriteBatchCreated_ = 1;
+    ViewportRect viewport;
+    RenderDevice::Instance().GetViewport(&viewport);
+    viewportSize_ = {static_cast<float>(viewport.right - viewport.left),
+                     static_cast<float>(viewport.bottom - viewport.top)};
+    root_ = CreateComponent("Component");
+    if (root_) root_->SetId("$ROOT$");
+    if (settings_.loadDefaultTextures) LoadDefaultTextures();
+    screenSize_ = viewportSize_;
+    UpdateFontScale();
+    RegisterBuiltInUICommands();
+    initialised_ = 1;
+}
+
+void UIManager::Clear() {
+    g_destroying = true;
+    deletionQueue_.clear();
+    reparentQueue_.clear();
+    delete root_;
+    root_ = nullptr;
+    for (auto& [name, prototype] : prototypes_) delete prototype;
+    prototypes_.clear();
+    g_destroying = false;
+    spriteBatchCreated_ = 0;
+    for (auto& texture : defaultTextures_) texture = nullptr;
+    typeDefinitions_.clear();
+    for (auto& [name, entry] : stringTables_)
+        if (entry.owned) delete entry.table;
+    stringTables_.clear();
+    commands_.clear();
+    // Every screen went with the root.
+    screens_.clear();
+    focus_ = nullptr;
+    focusLock_ = 0;
+    activeSku_ = nullptr;
+}
+
+void UIManager::ResetForTests() {
+    Clear();
+    factories_.clear();
+    radioGroups_.clear();
+    builtInsRegistered_ = false;
+    initialised_ = 0;
+    settings_ = UISettings();
+    placeholderSku_ = MakePlaceholderSku();
+    defaultStringTable_ = nullptr;
+    language_ = AsciiString();
+    deviceLanguageCode_ = AsciiString();
+    namedColours_.clear();
+    sizeLadder_.clear();
+    defaultColour_ = Colour(255, 255, 255, 255);
+    layerNames_.clear();
+    typeDefinitionLoader_ = TypeDefinitionLoader();
+    gameRegistration_ = Delegate<void()>();
+    busy_ = 0;
+    fontScale_ = 1.0f;
+    screenSize_ = {1.0f, 1.0f};
+}
+
+Component* UIManager::CreateComponent(const char* typeName) {
+    if (!typeName || !*typeName) return nullptr;
+    auto prototype = prototypes_.find(AsciiString(typeName));
+    if (prototype != prototypes_.end()) return prototype->second->Clone();
+    ComponentTypeDefinition* definition = GetComponentTypeDefinition(typeName);
+    ComponentFactory* factory = FindFactory(typeName);
+    if (!factory) return nullptr;
+    Component* made = factory->Create();
+    if (!made) return nullptr;
+    made->SetTypeDefinition(definition);
+    prototypes_[AsciiString(typeName)] = made;
+    return made->Clone();
+}
+
+ComponentFactory* UIManager::FindFactory(const char* typeName) {
+    AsciiString name(typeName);
+    // Stops at a type with neither factory nor definition, and at a base
+    // chain that loops back on itself.
+    for (int step = 0; step < 64 && !name.IsEmpty(); ++step) {
+        auto it = factories_.find(name);
+        if (it != factories_.end() && it->second) return it->second;
+        auto definition = typeDefinitions_.find(name);
+        if (definition == typeDefinitions_.end()) return nullptr;
+        name = definition->second->baseTypeName;
+    }
+    return nullptr;
+}
+
+ComponentTypeDefinition* UIManager::RegisterComponentFactory(const char* typeName,
+                                                             ComponentFactory* factory) {
+    AsciiString name(typeName);
+    factories_.emplace(name, factory);
+    auto it = typeDefinitions_.find(name);
+    if (it == typeDefinitions_.end())
+        it = typeDefinitions_.emplace(name, std::make_unique<ComponentTypeDefinition>(name)).first;
+    return it->second.get();
+}
+
+ComponentTypeDefinition* UIManager::GetComponentTypeDefinition(const char* typeName) {
+    ComponentTypeDefinition* definition = FindTypeDefinition(typeName);
+    if (!definition) definition = RegisterComponentFactory(typeName, nullptr);
+    if (!definition->loaded) {
+        definition->loaded = true;
+        if (typeDefinitionLoader_) typeDefinitionLoader_(*definition);
+        if (!definition->baseTypeName.IsEmpty() && !definition->base) {
+            // The base is looked up, and loaded, once the derived type is.
+            AsciiString baseName = definition->baseTypeName;
+            if (!baseName.Equals(definition->name.CStr(), definition->name.Length(),
+                                 definition->name.GetHash()))
+                definition->base = GetComponentTypeDefinition(baseName.CStr());
+        }
+    }
+    return definition;
+}
+
+ComponentTypeDefinition* UIManager::FindTypeDefinition(const char* typeName) const {
+    auto it = typeDefinitions_.find(AsciiString(typeName));
+    return it == typeDefinitions_.end() ? nullptr : it->second.get();
+}
+
+Component* UIManager::FindPrototype(const char* typeName) const {
+    auto it = prototypes_.find(AsciiString(typeName));
+    return it == prototypes_.end() ? nullptr : it->second;
+}
+
+Component* UIManager::BuildFromDefinition(Component* parent, ComponentDefinition& definition) {
+    definition.instanceFlag = 1;
+    return BuildComponent(parent, definition);
+}
+
+Component* UIManager::BuildComponent(Component* parent, ComponentDefinition& definition) {
+    Component* component = CreateComponent(definition.typeName.CStr());
+    if (!component) return nullptr;
+    BeginRename();
+    component->SetId(definition.id.CStr());
+    EndRename();
+    for (auto& child : definition.children) BuildComponent(component, *child);
+    component->AttachDefinitionRecord(&definition);
+    component->ApplyDefinitionRecord(definition);
+    component->InvalidateLayout();
+    component->AttachDefinitionRecord(nullptr);
+    if (parent) {
+        parent->AddChild(component, -1);
+        if (parent == root_) screens_[component->GetId()] = component;
+    }
+    return component;
+}
+
+Component* UIManager::InstantiateTemplate(Component* parent, const char* typeName, const char* id) {
+    ComponentDefinition definition;
+    definition.typeName = typeName;
+    definition.id = id;
+    Component* component = BuildComponent(parent, definition);
+    if (component && parent && parent->IsLoaded()) component->FinishLoading();
+    return component;
+}
+
+Component* UIManager::FindComponent(const char* path) const {
+    if (!path || !*path || !root_) return nullptr;
+    return root_->FindComponent(path);
+}
+
+Component* UIManager::FindScreen(const char* name) const {
+    auto it = screens_.find(AsciiString(name));
+    return it == screens_.end() ? nullptr : it->second;
+}
+
+Component* UIManager::DestroyComponent(Component*& component) {
+    if (!component) return nullptr;
+    if (busy_) {
+        // Unlinking now would cut the list the walk stands on.
+        QueueForDeletion(component);
+        if (component->IsPendingDeletion()) {
+            component = nullptr;
+            return nullptr;
+        }
+    }
+    component->RemoveFromParent();
+    bool was = g_destroying;
+    g_destroying = true;
+    delete component;
+    g_destroying = was;
+    component = nullptr;
+    return nullptr;
+}
+
+void UIManager::QueueForDeletion(Component* component) {
+    if (!component || !component->m_bDeletable || component->m_bPendingDeletion) return;
+    AsciiString id = component->GetId();
+    id.Append("_(to be deleted no:").AppendUInt(static_cast<uint32_t>(deletionQueue_.size())).Append(")");
+    component->m_bRenamable = 1;
+    component->SetId(id.CStr());
+    component->m_bRenamable = 0;
+    component->m_bPendingDeletion = 1;
+    deletionQueue_.push_back(component);
+}
+
+void UIManager::ProcessDeletionQueue() {
+    // A deletion may take later entries with it (a parent its children); the
+    // destructor nulls those in the queue, so walk it by index.
+    for (size_t i = 0; i < deletionQueue_.size(); ++i) {
+        Component* c = deletionQueue_[i];
+        if (!c) continue;
+        deletionQueue_[i] = nullptr;
+        c->RemoveFromParent();
+        delete c;
+    }
+    deletionQueue_.clear();
+}
+
+void UIManager::OnComponentDestroyed(Component* component) {
+    if (focus_ == component) {
+        focus_ = nullptr;
+        focusLock_ = 0;
+    }
+    auto d = std::find(deletionQueue_.begin(), deletionQueue_.end(), component);
+    if (d != deletionQueue_.end()) *d = nullptr;
+    auto r = std::find(reparentQueue_.begin(), reparentQueue_.end(), component);
+    if (r != reparentQueue_.end()) reparentQueue_.erase(r);
+    for (auto it = screens_.begin(); it != screens_.end();) {
+        if (it->second == component)
+            it = screens_.erase(it);
+        else
+            ++it;
+    }
+}
+
+void UIManager::QueueBringToFront(Component* component) {
+    if (component) reparentQueue_.push_back(component);
+}
+
+void UIManager::ProcessReparentQueue() {
+    std::vector<Component*> queue;
+    queue.swap(reparentQueue_);
+    for (Component* c : queue) {
+        Component* parent = c->GetParent();
+        if (parent) parent->AddChild(c, -1);
+    }
+}
+
+Vector2 UIManager::GetDesignSize() const {
+    return {static_cast<float>(settings_.designWidth), static_cast<float>(settings_.designHeight)};
+}
+
+Vector2 UIManager::GetScale() const {
+    Vector2 design = GetDesignSize();
+    return {viewportSize_.x / design.x, viewportSize_.y / design.y};
+}
+
+float UIManager::GetUniformScale() const {
+    Vector2 s = GetScale();
+    return std::min(s.x, s.y);
+}
+
+void UIManager::UpdateFontScale() {
+    float s = GetUniformScale();
+    fontScale_ = s > 1.0f ? std::min(4.0f, s) : 1.0f;
+}
+
+SkuEntry* UIManager::FindSku(const char* name) {
+    if (!name) return nullptr;
+    if (strcasecmp(name, "~default") == 0) return &placeholderSku_;
+    auto it = settings_.skus.find(AsciiString(name));
+    return it == settings_.skus.end() ? nullptr : &it->second;
+}
+
+int32_t UIManager::GetNamedValue(const char* name) const {
+    auto it = settings_.namedValues.find(AsciiString(name));
+    return it == settings_.namedValues.end() ? -1 : it->second;
+}
+
+AsciiString UIManager::GetComponentsFolder() const {
+    AsciiString folder = settings_.projectFolder;
+    folder.Append("/components/");
+    return folder;
+}
+
+bool UIManager::GetNamedColour(const char* name, Colour& out) const {
+    auto it = namedColours_.find(AsciiString(name));
+    if (it == namedColours_.end()) return false;
+    out = it->second;
+    return true;
+}
+
+int32_t UIManager::GetLayerNumber(const char* layerName) const {
+    auto it = layerNames_.find(AsciiString(layerName));
+    return it == layerNames_.end() ? -1 : it->second;
+}
+
+void UIManager::SetFocusInternal(Component* component, int32_t lock) {
+    if (focus_ == component) return;
+    if (focus_ && !focus_->m_bPendingDeletion) {
+        if (focusLock_) return;
+        ReleaseFocus(focus_);
+    }
+    focus_ = component;
+    focusLock_ = lock;
+    if (component) component->FireFocusGained();
+}
+
+void UIManager::ReleaseFocus(Component* component) {
+    if (!component || component != focus_) return;
+    if (component->m_bPendingDeletion) return;
+    focus_ = nullptr;
+    focusLock_ = 0;
+    component->FireFocusLost();
+}
+
+void UIManager::RegisterCommand(IUICommand* command) {
+    if (!command) return;
+    AsciiString name = command->GetName();
+    if (commands_.count(name)) return;
+    commands_.emplace(name, std::unique_ptr<IUICommand>(command));
+}
+
+void UIManager::UnregisterCommand(IUICommand* command) {
+    if (!command) return;
+    auto it = commands_.find(command->GetName());
+    if (it == commands_.end()) return;
+    // The caller keeps the command.
+    (void)it->second.release();
+    commands_.erase(it);
+}
+
+IUICommand* UIManager::FindCommand(const char* name) const {
+    auto it = commands_.find(AsciiString(name));
+    return it == commands_.end() ? nullptr : it->second.get();
+}
+
+int32_t UIManager::ExecuteCommand(const char* name, Component* context,
+                                  const std::vector<AsciiString>& parameters) {
+    IUICommand* command = FindCommand(name);
+    return command ? command->Execute(context, parameters) : 0;
+}
+
+void UIManager::SelectLanguage() {
+    if (!deviceLanguageCode_.IsEmpty()) {
+        auto it = settings_.languageNames.find(deviceLanguageCode_);
+        if (it != settings_.languageNames.end()) {
+            language_ = it->second;
+            return;
+        }
+    }
+    if (!settings_.defaultLanguageCode.IsEmpty()) {
+        auto it = settings_.languageNames.find(settings_.defaultLanguageCode);
+        if (it != settings_.languageNames.end()) language_ = it->second;
+    }
+}
+
+int32_t UIManager::LoadStringTable(const char* name, StringTable** out) {
+    auto existing = stringTables_.find(AsciiString(name));
+    if (existing != stringTables_.end()) {
+        if (out) *out = existing->second.table;
+        return 0;
+    }
+    const AsciiString& folder = settings_.stringTableFolder;
+    AsciiString header = folder, text = folder, fallback = folder;
+    header.Append("/").Append(name).Append("_header.str");
+    text.Append("/").Append(name).Append("_").Append(language_).Append(".str");
+    fallback.Append("/").Append(name).Append("_").Append(settings_.fallbackLanguage).Append(".str");
+    auto* table = new StringTable();
+    int32_t result = 0;
+    if (!table->LoadHeader(header.CStr()))
+        result = 1;
+    else if (!table->LoadLanguage(text.CStr()) && !table->LoadLanguage(fallback.CStr()))
+        result = 1;
+    AddStringTable(name, table, true);
+    if (out) *out = table;
+    return result;
+}
+
+void UIManager::AddStringTable(const char* name, StringTable* table, bool owned) {
+    AsciiString key(name);
+    if (stringTables_.count(key)) return;
+    stringTables_.emplace(key, StringTableEntry{table, owned});
+}
+
+StringTable* UIManager::FindStringTable(const char* name) const {
+    auto it = stringTables_.find(AsciiString(name));
+    return it == stringTables_.end() ? nullptr : it->second.table;
+}
+
+void UIManager::LoadStartupStringTables() {
+    StringTable* chosen = nullptr;
+    for (const AsciiString& name : settings_.startupStringTables) {
+        StringTable* table = nullptr;
+        LoadStringTable(name.CStr(), &table);
+        if (strcasecmp(name.CStr(), settings_.defaultStringTableName.CStr()) == 0) chosen = table;
+    }
+    if (chosen) defaultStringTable_ = chosen;
+}
+
+SmartPtr<Texture> UIManager::GetDefaultTexture(int32_t kind) const {
+    if (kind < 0 || kind > 2) return SmartPtr<Texture>();
+    return defaultTextures_[kind];
+}
+
+void UIManager::LoadDefaultTextures() {
+    TextureRegistry& registry = TextureRegistry::Instance();
+    defaultTextures_[kDefaultTexture] = registry.LoadTexture(settings_.defaultTexturePath.CStr());
+    defaultTextures_[kDefaultBoxTexture] = registry.LoadTexture(settings_.defaultBoxTexturePath.CStr());
+    defaultTextures_[kBlankTexture] = MakeSolidTexture(1, 1, Colour(255, 255, 255, 255));
+}
+
+SmartPtr<Texture> UIManager::MakeSolidTexture(uint32_t width, uint32_t height, const Colour& colour) {
+    if (width == 0 || height == 0 || width > 4096 || height > 4096) return SmartPtr<Texture>();
+    AsciiString name("UIManager.blank(");
+    name.AppendUInt(width).Append(", ").AppendUInt(height).Append(")");
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        pixels[i] = colour.r;
+        pixels[i + 1] = colour.g;
+        pixels[i + 2] = colour.b;
+        pixels[i + 3] = colour.a;
+    }
+    TextureFormat format;
+    format.pixelFormat = PixelFormats::kRGBA8888;
+    format.width = static_cast<uint16_t>(width);
+    format.height = static_cast<uint16_t>(height);
+    format.contentWidth = width;
+    format.contentHeight = height;
+    // The texture uploads on its first bind, long after this buffer is gone:
+    // the source keeps its own copy.
+    SmartPtr<MemoryBlockTextureSource> source(
+        new MemoryBlockTextureSource(format, pixels.data(), pixels.size(), true));
+    source->SetDebugName(name);
+    return Texture2D::Create(source.Get(), 0, 0);
+}
+
+}  // namespace Gantry

@@ -1,0 +1,223 @@
+// The one object through which the game and every UI part reach the UI: the
+// component tree below "$ROOT$", creation by type name, settings and SKUs,
+// registries, focus and the work deferred to the end of a frame.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/AsciiString.h"
+#include "engine/core/Colour.h"
+#include "engine/core/Delegate.h"
+#include "engine/core/Event.h"
+#include "engine/core/SmartPtr.h"
+#include "engine/core/Vector.h"
+#include "engine/ui/ComponentDefinition.h"
+#include "engine/ui/UISettings.h"
+
+namespace Gantry {
+
+class Component;
+class ComponentFactory;
+class IUICommand;
+class StringTable;
+class Texture;
+
+using ComponentEvent = Event<Delegate<void(Component*)>>;
+
+enum DefaultTextureKind : int32_t { kDefaultTexture = 0, kDefaultBoxTexture = 1, kBlankTexture = 2 };
+
+struct Version {
+    uint32_t major = 0, minor = 0, patch = 0;
+};
+
+class UIManager {
+public:
+    static UIManager& Instance();
+
+    virtual ~UIManager();
+
+    // Start-up and shut-down.
+    void Initialise(const char* projectFolder, const char* projectName, const char* activeSku,
+                    const char* baseSku, const NameMap<SkuEntry>& skus, bool useSpriteBatch,
+                    float designWidth, float designHeight);
+    virtual void Init(const UISettings& settings, const char* activeSkuName);
+    virtual void Shutdown() { Clear(); }
+    void Clear();
+    // Back to the state of first use, factories included; for tests.
+    void ResetForTests();
+    bool IsInitialised() const { return initialised_ != 0; }
+
+    // Components.
+    Component* CreateComponent(const char* typeName);
+    virtual Component* BuildFromDefinition(Component* parent, ComponentDefinition& definition);
+    Component* BuildComponent(Component* parent, ComponentDefinition& definition);
+    Component* InstantiateTemplate(Component* parent, const char* typeName, const char* id);
+    Component* FindComponent(const char* path) const;
+    Component* GetComponent(const char* path) const { return FindComponent(path); }
+    Component* GetRoot() const { return root_; }
+    // While the manager walks the tree the deletion waits for the end of the walk.
+    virtual Component* DestroyComponent(Component*& component);
+    virtual void QueueForDeletion(Component* component);
+    void ProcessDeletionQueue();
+    size_t GetDeletionQueueSize() const { return deletionQueue_.size(); }
+    void OnComponentDestroyed(Component* component);
+    void QueueBringToFront(Component* component);
+    void ProcessReparentQueue();
+    bool IsBusy() const { return busy_ != 0; }
+    void SetBusy(bool busy) { busy_ = busy ? 1 : 0; }
+    virtual void BeginRename() {}
+    virtual void EndRename() {}
+
+    // Sizes.
+    Vector2 GetDesignSize() const;
+    Vector2 GetViewportSize() const { return viewportSize_; }
+    void SetScreenSize(float width, float height) { screenSize_ = {width, height}; }
+    Vector2 GetScreenSize() const { return screenSize_; }
+    Vector2 GetScale() const;
+    float GetUniformScale() const;
+    void UpdateFontScale();
+    // The scale handed to the font manager (1 to 4).
+    float GetFontScale() const { return fontScale_; }
+
+    // SKUs.
+    SkuEntry* FindSku(const char* name);
+    SkuEntry* FindSkuByName(const char* name) { return FindSku(name); }
+    bool SkuExists(const char* name) { return FindSku(name) != nullptr; }
+    SkuEntry* GetBaseSku() { return FindSku(settings_.baseSku.CStr()); }
+    SkuEntry* GetActiveSku() const { return activeSku_; }
+    AsciiString GetActiveSkuName() const { return activeSku_ ? activeSku_->name : AsciiString(); }
+    SkuEntry* GetPlaceholderSku() { return &placeholderSku_; }
+
+    // Settings.
+    const UISettings& GetSettings() const { return settings_; }
+    int32_t GetNamedValue(const char* name) const;
+    void SetStartupOption(int32_t value) { settings_.startupOption = value; }
+    int32_t GetStartupOption() const { return settings_.startupOption; }
+    const AsciiString& GetDefaultFontPath() const { return settings_.defaultFontPath; }
+    void SetDefaultFontPath(const char* path) { settings_.defaultFontPath = path; }
+    const std::vector<AsciiString>& GetFontNames() const { return settings_.fontNames; }
+    AsciiString GetComponentsFolder() const;
+    // Named colours and the ladder of text sizes the game's components read.
+    bool GetNamedColour(const char* name, Colour& out) const;
+    void SetNamedColour(const char* name, const Colour& colour) { namedColours_[name] = colour; }
+    const std::vector<float>& GetSizeLadder() const { return sizeLadder_; }
+    void SetSizeLadder(const std::vector<float>& sizes) { sizeLadder_ = sizes; }
+    const Colour& GetUIDefaultColour() const { return defaultColour_; }
+    void SetUIDefaultColour(const Colour& colour) { defaultColour_ = colour; }
+    int32_t GetLayerNumber(const char* layerName) const;
+    void SetLayerNumber(const char* layerName, int32_t layer) { layerNames_[layerName] = layer; }
+
+    // Focus.
+    Component* GetFocus() const { return focus_; }
+    Component* GetFocusedComponent() const { return focus_; }
+    void SetFocus(Component* component) { SetFocusInternal(component, 0); }
+    void GiveFocus(Component* component) { SetFocusInternal(component, 0); }
+    void ReleaseFocus(Component* component);
+
+    // Factories and type definitions.
+    ComponentTypeDefinition* RegisterComponentFactory(const char* typeName, ComponentFactory* factory);
+    ComponentTypeDefinition* GetComponentTypeDefinition(const char* typeName);
+    ComponentTypeDefinition* FindTypeDefinition(const char* typeName) const;
+    Component* FindPrototype(const char* typeName) const;
+    // The factory of the type, or of its nearest base type that has one.
+    ComponentFactory* FindFactory(const char* typeName);
+    // Loads a type definition's declared properties and base; issue of the
+    // definition files. Returns false when there is no file.
+    using TypeDefinitionLoader = Delegate<bool(ComponentTypeDefinition&)>;
+    void SetTypeDefinitionLoader(const TypeDefinitionLoader& loader) { typeDefinitionLoader_ = loader; }
+    // The game's own component types, registered right after the built-in ones.
+    void SetGameComponentRegistration(const Delegate<void()>& registration) {
+        gameRegistration_ = registration;
+    }
+
+    // Commands (owned once registered).
+    virtual void RegisterCommand(IUICommand* command);
+    virtual void UnregisterCommand(IUICommand* command);
+    int32_t ExecuteCommand(const char* name, Component* context, const std::vector<AsciiString>& parameters);
+    IUICommand* FindCommand(const char* name) const;
+
+    // String tables.
+    void SetDeviceLanguageCode(const char* code) { deviceLanguageCode_ = code; }
+    void SelectLanguage();
+    const AsciiString& GetLanguage() const { return language_; }
+    void LoadStartupStringTables();
+    int32_t LoadStringTable(const char* name, StringTable** out);
+    void AddStringTable(const char* name, StringTable* table, bool owned);
+    StringTable* FindStringTable(const char* name) const;
+    void SetDefaultStringTable(StringTable* table) { defaultStringTable_ = table; }
+    StringTable* GetDefaultStringTable() const { return defaultStringTable_; }
+
+    // Default textures.
+    SmartPtr<Texture> GetDefaultTexture(int32_t kind) const;
+    SmartPtr<Texture> MakeSolidTexture(uint32_t width, uint32_t height, const Colour& colour);
+
+    std::vector<Component*>& GetRadioGroup(int32_t group) { return radioGroups_[group]; }
+
+    // Screens by name, names ignoring case.
+    Component* FindScreen(const char* name) const;
+
+    // Notifications; components fire most of them through the manager.
+    ComponentEvent screenDisplayed;
+    ComponentEvent screenLoaded;
+    ComponentEvent screenRemoved;
+    ComponentEvent screenEnabled;
+    ComponentEvent screenDisabled;
+    ComponentEvent buttonPressed;
+    ComponentEvent textInputEdited;
+    ComponentEvent textInputFinished;
+    ComponentEvent triggerFired;
+
+    Version version{1, 0, 1};
+
+protected:
+    UIManager();
+
+private:
+    struct StringTableEntry {
+        StringTable* table = nullptr;
+        bool owned = false;
+    };
+
+    void RegisterBuiltInComponentFactories();
+    void SetFocusInternal(Component* component, int32_t lock);
+    void LoadDefaultTextures();
+
+    uint32_t spriteBatchCreated_ = 0;
+    uint32_t busy_ = 0;
+    uint32_t updateMask_ = 0xFFFFFFFFu;
+    Component* focus_ = nullptr;
+    int32_t focusLock_ = 0;
+    NameMap<Component*> prototypes_;
+    NameMap<std::unique_ptr<ComponentTypeDefinition>> typeDefinitions_;
+    NameMap<ComponentFactory*> factories_;
+    NameMap<std::unique_ptr<IUICommand>> commands_;
+    std::unordered_map<int32_t, std::vector<Component*>> radioGroups_;
+    Component* root_ = nullptr;
+    StringTable* defaultStringTable_ = nullptr;
+    NameMap<StringTableEntry> stringTables_;
+    Vector2 viewportSize_;
+    Vector2 screenSize_{1.0f, 1.0f};
+    float fontScale_ = 1.0f;
+    SkuEntry* activeSku_ = nullptr;
+    SkuEntry placeholderSku_;
+    SmartPtr<Texture> defaultTextures_[3];
+    AsciiString language_;
+    AsciiString deviceLanguageCode_;
+    std::vector<Component*> deletionQueue_;
+    std::vector<Component*> reparentQueue_;
+    uint32_t initialised_ = 0;
+    UISettings settings_;
+    NoCaseNameMap<Component*> screens_;
+    NameMap<Colour> namedColours_;
+    std::vector<float> sizeLadder_;
+    Colour defaultColour_{255, 255, 255, 255};
+    NameMap<int32_t> layerNames_;
+    TypeDefinitionLoader typeDefinitionLoader_;
+    Delegate<void()> gameRegistration_;
+    bool builtInsRegistered_ = false;
+};
+
+}  // namespace Gantry

@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "UITestSupport.h"
+#include "engine/core/FileSystem.h"
+#include "engine/core/StdioFileSource.h"
+#include "engine/core/StringTable.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/commands/UICommand.h"
+
+using namespace Gantry;
+using UITest::UIFixture;
+
+namespace {
+
+class Widget : public Component {};
+
+class CountingCommand : public UICommand {
+public:
+    CountingCommand(const char* name, int32_t result)
+        : UICommand(name, UICommandParameters()), result_(result) {}
+    int32_t Execute(Component*, const std::vector<AsciiString>&) override {
+        ++calls;
+        return result_;
+    }
+    int calls = 0;
+
+private:
+    int32_t result_;
+};
+
+}  // namespace
+
+TEST_F(UIFixture, ScaleAndFontScaleFollowTheViewport) {
+    struct Case {
+        int w, h;
+        float scale, font;
+    } cases[] = {{960, 640, 2, 2}, {2400, 1600, 5, 4}, {240, 160, 0.5f, 1}};
+    for (const Case& c : cases) {
+        ui().ResetForTests();
+        RenderDevice::Instance().SetViewSize(c.w, c.h);
+        Start();
+        EXPECT_FLOAT_EQ(ui().GetScale().x, c.scale);
+        EXPECT_FLOAT_EQ(ui().GetUniformScale(), c.scale);
+        EXPECT_FLOAT_EQ(ui().GetFontScale(), c.font) << c.w;
+    }
+}
+
+TEST_F(UIFixture, SkusByNameAndThePlaceholder) {
+    UISettings settings;
+    settings.skus["~base"] = SkuEntry{"~base", "~default", 480, 320};
+    settings.skus["~iPad"] = SkuEntry{"~iPad", "~base", 1024, 768};
+    Start(settings, "~iPad");
+    EXPECT_EQ(ui().FindSku("~DEFAULT"), ui().GetPlaceholderSku());
+    EXPECT_EQ(ui().FindSku("~BASE"), nullptr);
+    ASSERT_NE(ui().GetBaseSku(), nullptr);
+    EXPECT_EQ(ui().GetActiveSku()->parent, ui().GetBaseSku());
+    EXPECT_EQ(ui().GetBaseSku()->parent, ui().GetPlaceholderSku());
+    EXPECT_EQ(ui().GetActiveSkuName(), "~iPad");
+    EXPECT_EQ(ui().FindComponent(""), nullptr);
+    EXPECT_EQ(ui().FindComponent("."), ui().GetRoot());
+}
+
+TEST_F(UIFixture, TypesWithoutFactoryUseTheirNearestBaseAndLaterRequestsClone) {
+    ComponentFactoryFor<Widget> widgets("Widget");
+    ui().SetTypeDefinitionLoader(UIManager::TypeDefinitionLoader(+[](ComponentTypeDefinition& d) {
+        if (d.name == "FancyWidget") d.baseTypeName = "Widget";
+        if (d.name == "Loop") d.baseTypeName = "Loop";
+        return true;
+    }));
+    Start();
+    Component* first = ui().CreateComponent("FancyWidget");
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(dynamic_cast<Widget*>(first), nullptr);
+    EXPECT_EQ(first->GetTypeDefinition()->name, "FancyWidget");
+    Component* prototype = ui().FindPrototype("FancyWidget");
+    ASSERT_NE(prototype, nullptr);
+    Component* second = ui().CreateComponent("FancyWidget");
+    EXPECT_NE(second, prototype);
+    EXPECT_EQ(second->GetTypeDefinition(), prototype->GetTypeDefinition());
+    delete first;
+    delete second;
+
+    // No factory anywhere on the chain, or a chain that loops: null, not a hang.
+    EXPECT_EQ(ui().CreateComponent("NoSuchType"), nullptr);
+    EXPECT_EQ(ui().CreateComponent("Loop"), nullptr);
+    ComponentDefinition definition;
+    definition.typeName = "NoSuchType";
+    EXPECT_EQ(ui().BuildComponent(ui().GetRoot(), definition), nullptr);
+}
+
+TEST_F(UIFixture, DeletionIsQueuedOnceAndWaitsWhileBusy) {
+    Start();
+    Component* root = ui().GetRoot();
+    Component* a = ui().CreateComponent("Component");
+    Component* b = ui().CreateComponent("Component");
+    a->SetId("a");
+    b->SetId("b");
+    root->AddChild(a);
+    root->AddChild(b);
+    ui().QueueForDeletion(b);
+    ui().QueueForDeletion(a);
+    ui().QueueForDeletion(a);
+    EXPECT_EQ(a->GetId(), "a_(to be deleted no:1)");
+    EXPECT_EQ(ui().GetDeletionQueueSize(), 2u);
+    a->SetId("renamed");
+    EXPECT_EQ(a->GetId(), "a_(to be deleted no:1)");
+    ui().ProcessDeletionQueue();
+    EXPECT_EQ(root->GetFirstChild(), nullptr);
+
+    // A handler destroying a component during the walk: deferred, never dangling.
+    Component* c = ui().CreateComponent("Component");
+    root->AddChild(c);
+    ui().SetBusy(true);
+    Component* handle = c;
+    ui().DestroyComponent(handle);
+    EXPECT_EQ(handle, nullptr);
+    EXPECT_EQ(root->GetFirstChild(), c);
+    ui().SetBusy(false);
+    ui().ProcessDeletionQueue();
+    EXPECT_EQ(root->GetFirstChild(), nullptr);
+}
+
+TEST_F(UIFixture, FocusAndAPendingDeletionHolder) {
+    Start();
+    Component* a = ui().CreateComponent("Component");
+    Component* b = ui().CreateComponent("Component");
+    ui().GetRoot()->AddChild(a);
+    ui().GetRoot()->AddChild(b);
+    ui().SetFocus(a);
+    EXPECT_TRUE(a->HasFocus());
+    EXPECT_TRUE(ui().GetRoot()->ContainsFocus());
+    ui().SetFocus(b);
+    EXPECT_FALSE(a->HasFocus());
+    EXPECT_TRUE(b->HasFocus());
+
+    ui().QueueForDeletion(b);
+    ui().ReleaseFocus(b);
+    EXPECT_EQ(ui().GetFocus(), b);  // a holder on its way out keeps it
+    ui().SetFocus(a);
+    EXPECT_EQ(ui().GetFocus(), a);
+    EXPECT_TRUE(b->HasFocus());  // replaced without being told
+    Component* gone = a;
+    ui().DestroyComponent(gone);
+    EXPECT_EQ(ui().GetFocus(), nullptr);
+}
+
+TEST_F(UIFixture, ClearForgetsScreensAndCommands) {
+    Start();
+    ComponentDefinition screen;
+    screen.typeName = "ComponentScreen";
+    screen.id = "Main";
+    Component* built = ui().BuildFromDefinition(ui().GetRoot(), screen);
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(screen.instanceFlag, 1);
+    EXPECT_EQ(ui().FindScreen("MAIN"), built);
+    EXPECT_EQ(ui().FindComponent(".main"), built);
+    ui().Shutdown();
+    EXPECT_EQ(ui().FindScreen("Main"), nullptr);
+    EXPECT_EQ(ui().GetRoot(), nullptr);
+}
+
+TEST_F(UIFixture, RegistriesFirstRegistrationWins) {
+    ComponentFactoryFor<Widget> first("Widget");
+    ComponentFactoryFor<Component> second("Widget");
+    Start();
+    Component* w = ui().CreateComponent("Widget");
+    EXPECT_NE(dynamic_cast<Widget*>(w), nullptr);
+    delete w;
+
+    auto* go = new CountingCommand("Go", 0);
+    auto* other = new CountingCommand("Go", 2);
+    ui().RegisterCommand(go);
+    ui().RegisterCommand(other);  // ignored: stays with its creator
+    EXPECT_EQ(ExecuteUICommand(nullptr, "Go", {}), 0);
+    EXPECT_EQ(go->calls, 1);
+    EXPECT_EQ(other->calls, 0);
+    delete other;
+    EXPECT_EQ(ExecuteUICommand(nullptr, "Nobody", {}), 0);
+    EXPECT_EQ(ExecuteUICommand(nullptr, "go", {}), 0);  // names are case-sensitive
+    EXPECT_EQ(go->calls, 1);
+    ui().UnregisterCommand(go);
+    EXPECT_EQ(ui().FindCommand("Go"), nullptr);
+    delete go;
+}
+
+TEST_F(UIFixture, StringTablesFallBackToTheFallbackLanguage) {
+    FileSystem::GetInstance().Clear();
+    auto* source = new StdioFileSource;
+    source->SetBasePath(TUNEMOOR_TEST_BINARY_DIR, false);
+    FileSystem::GetInstance().AddSource(source, 0, 5);
+
+    UISettings settings;
+    settings.languageNames["kl"] = "klingon";
+    settings.languageNames["fr"] = "french";
+    settings.fallbackLanguage = "english_us";
+    settings.startupStringTables = {"test"};
+    settings.defaultStringTableName = "TEST";
+    ui().SetDeviceLanguageCode("kl");
+    Start(settings);
+    EXPECT_EQ(ui().GetLanguage(), "klingon");
+    StringTable* table = nullptr;
+    EXPECT_EQ(ui().LoadStringTable("test", &table), 0);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->Lookup("greeting"), "Hello");
+    EXPECT_EQ(ui().GetDefaultStringTable(), table);
+    EXPECT_EQ(ui().LoadStringTable("missing", &table), 1);
+    EXPECT_EQ(ui().FindStringTable("missing"), table);
+    EXPECT_EQ(ui().LoadStringTable("missing", &table), 0);  // registered, empty
+    FileSystem::GetInstance().Clear();
+}
+
+TEST_F(UIFixture, DefaultTextures) {
+    UISettings settings;
+    Start(settings, "~base", true);  // with default textures; the files are missing
+    EXPECT_EQ(ui().GetDefaultTexture(kDefaultTexture).Get(), nullptr);
+    EXPECT_NE(ui().GetDefaultTexture(kBlankTexture).Get(), nullptr);
+    EXPECT_EQ(ui().GetDefaultTexture(3).Get(), nullptr);
+    EXPECT_EQ(ui().MakeSolidTexture(0, 4, Colour(1, 2, 3, 4)).Get(), nullptr);
+    Colour colour;
+    EXPECT_FALSE(ui().GetNamedColour("Gold", colour));
+    EXPECT_EQ(ui().GetUIDefaultColour(), Colour(255, 255, 255, 255));
+}

@@ -1,0 +1,46 @@
+// Stand-ins for widget classes the UI tests need before the widget library
+// has them, and a fixture that gives every test a fresh UI manager.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "engine/render/RenderDevice.h"
+#include "engine/ui/Component.h"
+#include "engine/ui/UIManager.h"
+
+namespace UITest {
+
+// Only what the framework asks of a screen: its type id.
+class ComponentScreen : public Gantry::Component {
+public:
+    static const Gantry::ComponentTypeInfo& StaticTypeInfo() {
+        static const Gantry::ComponentTypeInfo info{"ComponentScreen", Gantry::kComponentScreenTypeId,
+                                                    &Gantry::Component::StaticTypeInfo()};
+        return info;
+    }
+    ComponentScreen() : Gantry::Component(StaticTypeInfo()) {}
+};
+
+class UIFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Gantry::UIManager::Instance().ResetForTests();
+        Gantry::RenderDevice::Instance().SetViewSize(960, 640);
+    }
+    void TearDown() override { Gantry::UIManager::Instance().ResetForTests(); }
+
+    // Starts the UI with the stand-in screen type registered.
+    void Start(Gantry::UISettings settings = Gantry::UISettings(), const char* activeSku = "~base") {
+        settings.loadDefaultTextures = 0;
+        Start(settings, activeSku, true);
+    }
+    void Start(const Gantry::UISettings& settings, const char* activeSku, bool) {
+        static Gantry::ComponentFactoryFor<ComponentScreen>* screenFactory = nullptr;
+        delete screenFactory;
+        screenFactory = new Gantry::ComponentFactoryFor<ComponentScreen>("ComponentScreen");
+        Gantry::UIManager::Instance().Init(settings, activeSku);
+    }
+    Gantry::UIManager& ui() { return Gantry::UIManager::Instance(); }
+};
+
+}  // namespace UITest

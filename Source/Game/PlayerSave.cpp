@@ -259,6 +259,7 @@ void PlayerState::ReadMusicians(std::vector<MusicianRecord*>& list, const char* 
 // Load
 
 void PlayerState::Load(const std::string& fileName) {
+    BalanceSettings::GetInstance()->ApplyRemoteOverrides();
     Reset();
     saveFileName = fileName;
     challengeKeys[0] = "challenge1_0";
@@ -350,6 +351,11 @@ void PlayerState::LoadFromXml(const pugi::xml_document& document) {
         } else if (NameIs(e, "active_song")) {
             SongRecord* s = ReadActiveSongXml(e, activeRead);
             ++activeRead;
+            // An active song stands for one of the songs read before it.
+            if (s && (s->id < 0 || static_cast<size_t>(s->id) >= songs.size())) {
+                delete s;
+                s = nullptr;
+            }
             if (!s) {
                 ++skipped;
                 continue;

@@ -205,6 +205,9 @@ TEST_F(PlayerSave, HostileXmlEntriesAreSkipped) {
            "energy=\"99999999999999\"/>"
            "<song name=\"S\"/>"
            "<active_song name=\"x\"/>"
+           "<active_song id=\"40\" name=\"x\" week=\"1\" recordLabel=\"x\" totalUnitsSold=\"1\" fans=\"1\" "
+           "labelBonusAwarded=\"0\" chartDebutPosition=\"9\" chartHighestPosition=\"9\" isCritical=\"0\" "
+           "secret1=\"0\" secret2=\"0\" secret3=\"0\" chartType=\"L\"/>"
            "<royalty count=\"3\"/><import item=\"x\"/><hire id=\"1\"/><attr name=\"x\"/>"
            "<attr name=\"fame\" val=\"5\"/>";
     player.Load("");
@@ -216,7 +219,7 @@ TEST_F(PlayerSave, HostileXmlEntriesAreSkipped) {
     EXPECT_TRUE(cloud.host.active.empty());
     EXPECT_TRUE(player.royalties.empty() && player.imports.empty() && player.hires.empty());
     EXPECT_EQ(player.GetStat("fame"), 5);
-    EXPECT_NE(player.GetLoadMessage().find("8 damaged"), std::string::npos) << player.GetLoadMessage();
+    EXPECT_NE(player.GetLoadMessage().find("9 damaged"), std::string::npos) << player.GetLoadMessage();
 }
 
 TEST_F(PlayerSave, HostileCloudDocumentsLoadAsFarAsSound) {

@@ -1,0 +1,166 @@
+// Saving and loading a 300-song player state in both forms, next to pugixml
+// printing and parsing the same XML document on its own.
+#include <benchmark/benchmark.h>
+#include <pugixml.hpp>
+
+#include <sstream>
+#include <string>
+
+#include "Source/Game/BalanceSettings.h"
+#include "Source/Game/ContentTables.h"
+#include "Source/Game/PlayerState.h"
+#include "Source/Game/SongRecord.h"
+#include "engine/core/XmlDocument.h"
+#include "tests/Source/Game/FakeCloud.h"
+#include "tests/Source/Game/FakeServices.h"
+
+namespace {
+
+void ClearActive(void* host) {
+    static_cast<GameTesting::FakeSaveHost*>(host)->ClearActive();
+}
+
+struct World {
+    GameTesting::ScopedTimeService time;
+    GameTesting::ScopedCloud cloud;
+    PlayerState player;
+    std::string xmlText;
+
+    World() {
+        PlayerState::SetResetHook(ClearActive, &cloud.host);
+        player.Initialise();
+        player.Reset();
+        const char* names[] = {"Cherry Banshee", "Fugu Tetsuo", "Tiny Huge", "Saturn Cat", "Yeti Vedder"};
+        for (const char* name : names) player.band.push_back(NewMusicianRecord(name));
+        player.vipLounge.push_back(NewMusicianRecord("Boney N"));
+        player.firedMusicians.push_back(NewMusicianRecord("Zeke Zodiac"));
+        for (int i = 0; i < 300; ++i) {
+            PlayerSong s;
+            s.id = i;
+            s.name = "Song number " + std::to_string(i);
+            s.label = LabelAt(i % GetLabelCount());
+            s.genre = GenreAt(i % GetGenreCount())->name;
+            s.style = ThemeAt(i % kLyricalThemeCount);
+            s.sales = 1000 * i;
+            s.fame = 10 * i;
+            s.cash = 400 * i;
+            s.chartHighest = 1 + i % 40;
+            s.chartCurrent = 1 + i % 40;
+            s.chartType = i % 3;
+            player.songs.push_back(s);
+        }
+        for (int i = 0; i < 5; ++i) {
+            auto* a = new SongRecord;
+            a->id = 290 + i;
+            a->releaseTime = 55.0f;
+            a->events.push_back(ChartEvent(0, 4.0f));
+            a->events.push_back(ChartEvent(3, 9.0f));
+            cloud.host.active.push_back(a);
+        }
+        for (int i = 0; i < 5; ++i) {
+            player.royalties.push_back(RoyaltyEntry("Song number 1", 100 + i));
+            player.imports.emplace_back("studio_item_" + std::to_string(i), 60 + i, 2);
+            player.hires.emplace_back(6 + i, 30 + i);
+        }
+        Gantry::XmlDocument document;
+        player.SaveToXml(document);
+        xmlText = document.Print();
+    }
+    ~World() { PlayerState::SetResetHook(nullptr, nullptr); }
+};
+
+World& TheWorld() {
+    static World* world = new World;
+    return *world;
+}
+
+void BM_PugiPrint(benchmark::State& state) {
+    World& w = TheWorld();
+    pugi::xml_document document;
+    document.load_string(w.xmlText.c_str());
+    for (auto _ : state) {
+        std::ostringstream out;
+        document.save(out, "    ");
+        benchmark::DoNotOptimize(out.str().size());
+    }
+}
+BENCHMARK(BM_PugiPrint);
+
+void BM_PugiParse(benchmark::State& state) {
+    World& w = TheWorld();
+    for (auto _ : state) {
+        pugi::xml_document document;
+        benchmark::DoNotOptimize(document.load_string(w.xmlText.c_str()));
+    }
+}
+BENCHMARK(BM_PugiParse);
+
+void BM_SaveXml(benchmark::State& state) {
+    World& w = TheWorld();
+    for (auto _ : state) {
+        Gantry::XmlDocument document;
+        w.player.SaveToXml(document);
+        benchmark::DoNotOptimize(document.Print().size());
+    }
+}
+BENCHMARK(BM_SaveXml);
+
+void BM_LoadXml(benchmark::State& state) {
+    World& w = TheWorld();
+    PlayerState loaded;
+    std::vector<SongRecord*> kept = w.cloud.host.active;
+    w.cloud.host.active.clear();
+    for (auto _ : state) {
+        loaded.Reset();
+        Gantry::XmlDocument document;
+        document.Parse(w.xmlText.c_str());
+        loaded.LoadFromXml(document);
+        benchmark::DoNotOptimize(loaded.songs.size());
+    }
+    w.cloud.host.ClearActive();
+    w.cloud.host.active = kept;
+}
+BENCHMARK(BM_LoadXml);
+
+// Every value written, as after a device change or an old version.
+void BM_SaveCloudFull(benchmark::State& state) {
+    World& w = TheWorld();
+    BalanceSettings::GetInstance()->saveBackend = "orbwire";
+    for (auto _ : state) {
+        SetLoadedCloudVersion(0);
+        w.player.SaveToCloud(0);
+    }
+}
+BENCHMARK(BM_SaveCloudFull);
+
+// The usual save after a cloud load: only changes are written.
+void BM_SaveCloudChanges(benchmark::State& state) {
+    World& w = TheWorld();
+    SetLoadedCloudVersion(0);
+    w.player.SaveToCloud(0);
+    SetLoadedCloudVersion(4);
+    w.player.savedSongCount = static_cast<int32_t>(w.player.songs.size());
+    for (auto _ : state) w.player.SaveToCloud(0);
+}
+BENCHMARK(BM_SaveCloudChanges);
+
+void BM_LoadCloud(benchmark::State& state) {
+    World& w = TheWorld();
+    SetLoadedCloudVersion(0);
+    w.player.SaveToCloud(0);
+    PlayerState loaded;
+    std::vector<SongRecord*> kept = w.cloud.host.active;
+    w.cloud.host.active.clear();
+    for (auto _ : state) {
+        loaded.Reset();
+        loaded.LoadFromCloud();
+        benchmark::DoNotOptimize(loaded.songs.size());
+    }
+    w.cloud.host.ClearActive();
+    w.cloud.host.active = kept;
+}
+BENCHMARK(BM_LoadCloud);
+
+}  // namespace
+
+BENCHMARK_MAIN();

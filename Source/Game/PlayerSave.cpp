@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 
 #include "Source/Game/BalanceSettings.h"
 #include "Source/Game/CloudServices.h"
@@ -51,6 +52,48 @@ bool NameIs(const pugi::xml_node& node, const char* name) {
     return node.type() == pugi::node_element && EqualsNoCaseSameLength(node.name(), name);
 }
 
+enum class Element {
+    Other,
+    User,
+    Muso,
+    Basement,
+    Fired,
+    Challenges,
+    Attr,
+    Song,
+    Purchase,
+    ActiveSong,
+    Royalty,
+    Import,
+    Hire
+};
+
+// Element names are matched without regard to case.
+Element Classify(const pugi::xml_node& node) {
+    if (node.type() != pugi::node_element) return Element::Other;
+    static const std::unordered_map<std::string, Element> kNames = {
+        {"user", Element::User},
+        {"muso", Element::Muso},
+        {"basement", Element::Basement},
+        {"firedmuso", Element::Fired},
+        {"challenges", Element::Challenges},
+        {"attr", Element::Attr},
+        {"song", Element::Song},
+        {"purchase", Element::Purchase},
+        {"active_song", Element::ActiveSong},
+        {"royalty", Element::Royalty},
+        {"import", Element::Import},
+        {"hire", Element::Hire},
+    };
+    std::string name = node.name();
+    if (name.size() > 11) return Element::Other;
+    for (char& c : name) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    }
+    auto found = kNames.find(name);
+    return found == kNames.end() ? Element::Other : found->second;
+}
+
 bool HasAll(const pugi::xml_node& node, std::initializer_list<const char*> attributes) {
     for (const char* a : attributes) {
         if (!node.attribute(a)) return false;
@@ -69,6 +112,25 @@ bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
 
 int32_t ClampCount(int32_t count) {
     return std::clamp(count, 0, kMaxListCount);
+}
+
+// The default of the last row with exactly that name.
+const std::unordered_map<std::string, int32_t>& LastStatDefaults() {
+    static const std::unordered_map<std::string, int32_t> table = [] {
+        std::unordered_map<std::string, int32_t> rows;
+        const StatDefault* defaults = GetStatDefaults();
+        for (int i = 0; i < GetStatDefaultCount(); ++i) rows[defaults[i].name] = defaults[i].value;
+        return rows;
+    }();
+    return table;
+}
+
+// Keys are hashed and printed once per name, not on every save.
+const std::string& CurrentStatKey(const std::string& name) {
+    static std::unordered_map<std::string, std::string> keys;
+    auto found = keys.find(name);
+    if (found == keys.end()) found = keys.emplace(name, ShortStatKeyOfVersion(name, kCloudVersion)).first;
+    return found->second;
 }
 
 std::string DeviceIdentifier() {
@@ -291,38 +353,39 @@ void PlayerState::LoadFromXml(const pugi::xml_document& document) {
     int skipped = 0;
     int activeRead = 0;
     for (pugi::xml_node e : document.children()) {
-        if (e.type() != pugi::node_element) continue;
-        if (NameIs(e, "user")) {
+        const Element kind = Classify(e);
+        if (kind == Element::Other) continue;
+        if (kind == Element::User) {
             if (!HasAll(e, {"bandname", "nickname"})) {
                 ++skipped;
                 continue;
             }
             bandName = e.attribute("bandname").as_string();
             nickname = e.attribute("nickname").as_string();
-        } else if (NameIs(e, "muso") || NameIs(e, "basement") || NameIs(e, "firedMuso")) {
+        } else if (kind == Element::Muso || kind == Element::Basement || kind == Element::Fired) {
             MusicianRecord* m = ReadMusicianXml(e);
             if (!m) {
                 ++skipped;
                 continue;
             }
-            if (NameIs(e, "muso"))
+            if (kind == Element::Muso)
                 band.push_back(m);
-            else if (NameIs(e, "basement"))
+            else if (kind == Element::Basement)
                 vipLounge.push_back(m);
             else
                 firedMusicians.push_back(m);
-        } else if (NameIs(e, "challenges")) {
+        } else if (kind == Element::Challenges) {
             static const char* const kNames[3] = {"challenge1", "challenge2", "challenge3"};
             for (int i = 0; i < 3; ++i) {
                 if (pugi::xml_attribute a = e.attribute(kNames[i])) challengeKeys[i] = a.as_string();
             }
-        } else if (NameIs(e, "attr")) {
+        } else if (kind == Element::Attr) {
             if (!HasAll(e, {"name", "val"})) {
                 ++skipped;
                 continue;
             }
             stats[e.attribute("name").as_string()] = IntAttr(e, "val");
-        } else if (NameIs(e, "song")) {
+        } else if (kind == Element::Song) {
             if (!HasAll(e, {"name", "genre", "style", "label", "sales"})) {
                 ++skipped;
                 continue;
@@ -346,9 +409,9 @@ void PlayerState::LoadFromXml(const pugi::xml_document& document) {
             s.timeAtHighest = 0;
             s.genreThemeRating = GetGenreThemeRating(s.genre.c_str(), s.style.c_str());
             songs.push_back(s);
-        } else if (NameIs(e, "purchase")) {
+        } else if (kind == Element::Purchase) {
             if (pugi::xml_attribute a = e.attribute("key")) purchases[a.as_string()] = 1;
-        } else if (NameIs(e, "active_song")) {
+        } else if (kind == Element::ActiveSong) {
             SongRecord* s = ReadActiveSongXml(e, activeRead);
             ++activeRead;
             // An active song stands for one of the songs read before it.
@@ -364,7 +427,7 @@ void PlayerState::LoadFromXml(const pugi::xml_document& document) {
                 host->AddActiveSong(s);
             else
                 delete s;
-        } else if (NameIs(e, "royalty")) {
+        } else if (kind == Element::Royalty) {
             if (!HasAll(e, {"count", "countdown", "name", "cost"})) {
                 ++skipped;
                 continue;
@@ -375,14 +438,14 @@ void PlayerState::LoadFromXml(const pugi::xml_document& document) {
             r.amount = IntAttr(e, "cost");
             r.countdown = static_cast<float>(IntAttr(e, "countdown"));
             royalties.push_back(r);
-        } else if (NameIs(e, "import")) {
+        } else if (kind == Element::Import) {
             if (!HasAll(e, {"item", "countdown", "drinkshurry"})) {
                 ++skipped;
                 continue;
             }
             imports.emplace_back(e.attribute("item").as_string(), IntAttr(e, "countdown"),
                                  IntAttr(e, "drinkshurry"));
-        } else if (NameIs(e, "hire")) {
+        } else if (kind == Element::Hire) {
             if (!HasAll(e, {"id", "countdown"})) {
                 ++skipped;
                 continue;
@@ -700,15 +763,13 @@ void PlayerState::SaveToCloud(int force) {
     }
 
     if ((cloudDocument = cloud->GetDocument(user, "attrs")) != nullptr) {
-        const StatDefault* defaults = GetStatDefaults();
+        const auto& defaults = LastStatDefaults();
         for (const auto& stat : stats) {
             if (stat.first == "cash" || stat.first == "inspirado" || stat.first == "energy_drinks") continue;
-            int32_t defaultValue = 0;
-            for (int i = 0; i < GetStatDefaultCount(); ++i) {
-                if (stat.first == defaults[i].name) defaultValue = defaults[i].value;
-            }
-            // Always the current key form: the version stamped below is 4.
-            SetCloudInt(ShortStatKeyOfVersion(stat.first, kCloudVersion).c_str(), stat.second, defaultValue);
+            auto found = defaults.find(stat.first);
+            int32_t defaultValue = found == defaults.end() ? 0 : found->second;
+            // Always the current key form: the version stamped is 4.
+            SetCloudInt(CurrentStatKey(stat.first).c_str(), stat.second, defaultValue);
         }
         cloudDocument->Commit();
     }

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "UITestSupport.h"
+
+using namespace Gantry;
+using UITest::UIFixture;
+
+namespace {
+
+Component* Make(Component* parent, const char* id) {
+    Component* c = UIManager::Instance().CreateComponent("Component");
+    c->SetId(id);
+    if (parent) parent->AddChild(c);
+    return c;
+}
+
+class ComponentTree : public UIFixture {
+protected:
+    void SetUp() override {
+        UIFixture::SetUp();
+        Start();
+        // .Main{ Header{ Title, Deep{ Target } }, Target, Body{ Header } }
+        root = ui().GetRoot();
+        screen = ui().CreateComponent("ComponentScreen");
+        screen->SetId("Main");
+        root->AddChild(screen);
+        header = Make(screen, "Header");
+        title = Make(header, "Title");
+        deep = Make(header, "Deep");
+        deepTarget = Make(deep, "Target");
+        target = Make(screen, "Target");
+        body = Make(screen, "Body");
+        bodyHeader = Make(body, "Header");
+    }
+    Component *root, *screen, *header, *title, *deep, *deepTarget, *target, *body, *bodyHeader;
+};
+
+}  // namespace
+
+TEST_F(ComponentTree, PathTable) {
+    struct Case {
+        Component* from;
+        const char* path;
+        Component* expected;
+    } cases[] = {
+        {root, ".Main", screen},
+        {root, "Main", screen},
+        {root, ".", root},
+        {root, ".main.header.TITLE", title},
+        {screen, "Header.Title", title},
+        {screen, ".Header.Title", title},
+        {deepTarget, ":", screen},
+        {screen, ":", screen},
+        {root, ":", root},
+        {screen, "@Target", deepTarget},  // pre-order, not the shallowest
+        {body, "@Header", bodyHeader},
+        {deepTarget, "^", deep},
+        {deepTarget, "^^", header},
+        {deepTarget, "^Header", header},
+        {deepTarget, "^main", screen},
+        {deep, "^.Title", title},
+        {title, "^@Target", deepTarget},
+        {title, ":Body@Header", bodyHeader},
+        {root, "^", nullptr},
+        {root, "", nullptr},
+        {screen, "Nope", nullptr},
+        {screen, "@Nope", nullptr},
+        {deepTarget, "^Nope", nullptr},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.from->FindComponent(c.path), c.expected) << c.path;
+    EXPECT_EQ(deepTarget->GetPath(), ".Main.Header.Deep.Target");
+    EXPECT_EQ(ui().FindComponent(deepTarget->GetPath().CStr()), deepTarget);
+    screen->SetId("main");  // differs only in case: renamed, exact comparison
+    EXPECT_EQ(screen->GetId(), "main");
+    EXPECT_EQ(deepTarget->GetPath(), ".main.Header.Deep.Target");
+}
+
+TEST_F(ComponentTree, AddChildAtAnIndexAndMovingASubtree) {
+    Component* first = ui().CreateComponent("Component");
+    EXPECT_EQ(screen->AddChild(first, 0), 0);
+    EXPECT_EQ(screen->GetFirstChild(), first);
+    Component* last = ui().CreateComponent("Component");
+    EXPECT_EQ(body->GetChildCount(), 1);
+    Make(body, "x");
+    Make(body, "y");
+    EXPECT_EQ(body->AddChild(last, 99), 3);
+    EXPECT_EQ(body->GetLastChild(), last);
+
+    for (Component* c : {header, title, deep, deepTarget}) c->UpdateLayout(0);
+    deepTarget->ClearChangeFlags();
+    deepTarget->UpdateLayout(0);
+    int32_t generation = deepTarget->GetLayoutGeneration();
+
+    body->AddChild(header);
+    EXPECT_EQ(header->GetParent(), body);
+    EXPECT_EQ(header->FindComponent("Deep.Target"), deepTarget);
+    EXPECT_EQ(screen->FindChild("header"), nullptr);
+    header->ClearChangeFlags();
+    header->UpdateLayout(0);
+    EXPECT_TRUE(header->LayoutChanged());
+    EXPECT_TRUE(header->TransformChanged());
+    EXPECT_EQ(deepTarget->GetPath(), ".Main.Body.Header.Deep.Target");
+    EXPECT_GE(generation, 1);
+}
+
+TEST_F(ComponentTree, DisablingTellsOnlyTheComponentsWhoseStateChanged) {
+    deep->SetEnabled(false);
+    std::vector<Component*> told;
+    struct Recorder {
+        std::vector<Component*>* list;
+        void On(Component* c, BindablePropertyBase* p, bool&) {
+            if (p->GetName() == "enabled") list->push_back(c);
+        }
+    } recorder{&told};
+    for (Component* c : {header, title, deep, deepTarget})
+        c->OnPropertyChangedEvent.AddListener(&recorder, &Recorder::On);
+
+    header->SetEnabled(false);
+    EXPECT_EQ(told, (std::vector<Component*>{title, header}));  // children hear first
+    EXPECT_FALSE(title->IsActive());
+    EXPECT_FALSE(deepTarget->IsActive());
+
+    told.clear();
+    header->SetEnabled(true);
+    EXPECT_EQ(told, (std::vector<Component*>{title, header}));  // children hear first
+    EXPECT_TRUE(title->IsEnabledFirstUpdatePending());
+    EXPECT_FALSE(deepTarget->IsActive());
+}
+
+TEST(ComponentGenerations, SuccessorSkipsZeroAndMinusOne) {
+    struct Case {
+        int32_t g, next;
+    } cases[] = {{1, 2}, {INT32_MAX, INT32_MIN}, {-3, -2}, {-2, 1}, {-1, 1}, {0, 1}};
+    for (const Case& c : cases) EXPECT_EQ(Component::NextGeneration(c.g), c.next) << c.g;
+}
+
+TEST_F(ComponentTree, DumpTreeGolden) {
+    Component* solo = ui().CreateComponent("Component");
+    solo->SetId("Solo");
+    Make(solo, "Kid");
+    solo->GetOrCreateProperty<float>("alpha", 0.1f);
+    const char* expected =
+        "Component\n{\n  id: \"Solo\",\n  Properties:\n  {\n"
+        "    \"enabled\"<bool> = True,\n    \"inputEnabled\"<bool> = False,\n"
+        "    \"layerName\"<string> = ,\n    \"comment\"<string> = ,\n"
+        "    \"alpha\"<float> = 0.1,\n"
+        "    \"layer\"<int> = -1,\n    \"layerOffset\"<int> = 0,\n"
+        "    \"updateMask\"<int> = -1,\n    \"animationUpdateMask\"<int> = -1,\n"
+        "  },\n  Children:\n  {\n"
+        "    Solo[0] = Component\n    {\n      id: \"Kid\",\n      Properties:\n      {\n"
+        "        \"enabled\"<bool> = True,\n        \"inputEnabled\"<bool> = False,\n"
+        "        \"layerName\"<string> = ,\n        \"comment\"<string> = ,\n"
+        "        \"layer\"<int> = -1,\n        \"layerOffset\"<int> = 0,\n"
+        "        \"updateMask\"<int> = -1,\n        \"animationUpdateMask\"<int> = -1,\n"
+        "      },\n      Children:\n      {\n      },\n    }, // Solo[0]\n"
+        "  },\n}";
+    EXPECT_EQ(std::string(solo->DumpTree().CStr()), expected);
+    EXPECT_EQ(std::string(solo->Describe().CStr()),
+              "Component\n{  \n  m_id = Solo\n  m_bHasFocus = false\n}");
+    delete solo;
+}
+
+TEST_F(ComponentTree, RootAnswersAndOwningScreen) {
+    EXPECT_EQ(deepTarget->FindOwningScreen(), screen);
+    EXPECT_EQ(root->FindOwningScreen(), nullptr);
+    EXPECT_EQ(deepTarget->GetWorldColour(), Colour(255, 255, 255, 255));
+    EXPECT_EQ(deepTarget->ComputeWorldMatrix().kind, kMatrixIdentity);
+    EXPECT_TRUE(deepTarget->GetClipPolygon().empty());
+    EXPECT_EQ(deepTarget->GetPropertyType("layer"), kPropertyTypeInt);
+    EXPECT_EQ(deepTarget->GetPropertyType("nothing"), kPropertyTypeNone);
+    ui().SetLayerNumber("Overlay", 3);
+    deepTarget->FinishLoading();
+    deepTarget->SetProperty<AsciiString>("layerName", "Overlay");
+    EXPECT_EQ(deepTarget->GetLayer(), 3);
+    deepTarget->SetProperty<AsciiString>("layerName", "Unknown");
+    EXPECT_EQ(deepTarget->GetLayer(), -1);
+}

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "UITestSupport.h"
+#include "engine/ui/PropertyTypes.h"
+#include "engine/ui/SkuValueHolder.h"
+
+using namespace Gantry;
+using UITest::UIFixture;
+
+namespace {
+
+template <typename T>
+std::string Round(const char* text) {
+    T value;
+    ParsePropertyValue(text, value);
+    AsciiString out;
+    FormatPropertyValue(value, out);
+    return out.CStr();
+}
+
+struct Recorder {
+    std::vector<Component*> order;
+    void On(Component* c, BindablePropertyBase*, bool&) { order.push_back(c); }
+};
+
+}  // namespace
+
+TEST(PropertyText, Table) {
+    struct Case {
+        std::string actual, expected;
+    } cases[] = {
+        {Round<bool>("tRuE"), "True"},
+        {Round<bool>("1"), "False"},
+        {Round<bool>("yes"), "False"},
+        {Round<bool>(""), "False"},
+        {Round<Vector3>("1,2"), "1,2,0"},
+        {Round<Vector3>(""), "0,0,0"},
+        {Round<Vector2>("1.5,2"), "1.5,2"},
+        {Round<float>("0.1"), "0.1"},
+        {Round<float>("0.333333"), "0.33333"},
+        {Round<float>("2.0"), "2"},
+        {Round<int32_t>("-7"), "-7"},
+        {Round<int32_t>(nullptr), "0"},
+        {Round<Colour>("10,20,30,40"), "10,20,30,40"},
+        {Round<Colour>(""), "255,255,255,255"},
+        {Round<Rotation>("0,0,90"), "0,0,90"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.actual, c.expected);
+    Colour orange;
+    ParsePropertyValue("255,128,0,255", orange);
+    EXPECT_EQ(orange.r, 255);
+    EXPECT_EQ(orange.g, 128);
+    EXPECT_EQ(orange.b, 0);
+}
+
+TEST(PropertyTypes, NamesAndWalk) {
+    EXPECT_STREQ(GetPropertyTypeName(3), "vector3");
+    EXPECT_STREQ(GetPropertyTypeName(4), "vector2");
+    EXPECT_STREQ(GetPropertyTypeName(9), "Invalid");
+    EXPECT_EQ(ParsePropertyTypeName("UIPT_colour"), 8u);
+    EXPECT_EQ(ParsePropertyTypeName("Colour"), 255u);
+    int walked = 0;
+    for (uint32_t t = 1; t != 255; t = NextPropertyType(t)) ++walked;
+    EXPECT_EQ(walked, 8);
+}
+
+TEST_F(UIFixture, BoundPropertiesTellTheSourceOwnerFirstAndUnlinkOnDestruction) {
+    Start();
+    Component* source = ui().CreateComponent("Component");
+    Component* dependant = ui().CreateComponent("Component");
+    source->GetOrCreateProperty<int32_t>("score", 1);
+    dependant->GetOrCreateProperty<int32_t>("score", 0);
+    ASSERT_TRUE(dependant->BindProperty<int32_t>("score", source, "score"));
+    EXPECT_EQ(dependant->FindProperty<int32_t>("score")->GetValue(), 1);
+    EXPECT_FALSE(source->BindProperty<int32_t>("score", dependant, "score"));  // would close a loop
+
+    Recorder recorder;
+    source->OnPropertyChangedEvent.AddListener(&recorder, &Recorder::On);
+    dependant->OnPropertyChangedEvent.AddListener(&recorder, &Recorder::On);
+    dependant->FindProperty<int32_t>("score")->SetValue(5);
+    EXPECT_EQ(recorder.order, (std::vector<Component*>{source, dependant}));
+    EXPECT_EQ(source->FindProperty<int32_t>("score")->GetValue(), 5);
+    recorder.order.clear();
+    dependant->FindProperty<int32_t>("score")->SetValue(5);
+    EXPECT_TRUE(recorder.order.empty());
+
+    delete source;  // the dependant keeps its last value and stands alone
+    BindableProperty<int32_t>* score = dependant->FindProperty<int32_t>("score");
+    EXPECT_EQ(score->GetSource(), nullptr);
+    score->SetValue(9);
+    EXPECT_EQ(score->GetValue(), 9);
+    delete dependant;
+}
+
+TEST(PropertyTable, GrowsByHalfPlusOne) {
+    BindablePropertyTable<int32_t> table;
+    std::vector<int32_t> capacities{table.GetCapacity()};
+    for (int i = 0; i < 21; ++i) {
+        table.GetOrCreate(("p" + std::to_string(i)).c_str(), i);
+        if (table.GetCapacity() != capacities.back()) capacities.push_back(table.GetCapacity());
+    }
+    EXPECT_EQ(capacities, (std::vector<int32_t>{8, 13, 20, 31}));
+    EXPECT_EQ(table.GetOrCreate("P3", 100)->GetValue(), 3);
+}
+
+TEST_F(UIFixture, DeclaredDefaultsFollowAliasesBoundedAgainstLoops) {
+    ComponentTypeDefinition label("Label"), dialog("Dialog"), loop("Loop");
+    label.properties.push_back({"text", kPropertyTypeString, true, "OK", {}});
+    dialog.properties.push_back({"text", kPropertyTypeString, false, "", {{"", "text"}, {"Label", "text"}}});
+    dialog.subComponents.push_back({"label", &label});
+    bool found = false;
+    EXPECT_EQ(GetDeclaredDefault<AsciiString>(&dialog, "TEXT", found), "OK");
+    EXPECT_TRUE(found);
+    EXPECT_EQ(GetDeclaredDefault<int32_t>(&dialog, "text", found), 0);  // declared as a string
+    EXPECT_FALSE(found);
+
+    loop.properties.push_back({"size", kPropertyTypeFloat, false, "", {{"self", "size"}}});
+    loop.subComponents.push_back({"self", &loop});
+    EXPECT_EQ(GetDeclaredDefault<float>(&loop, "size", found), 0.0f);
+    EXPECT_FALSE(found);
+
+    // A derived definition hides its base's declaration.
+    ComponentTypeDefinition derived("Derived");
+    derived.base = &label;
+    derived.properties.push_back({"text", kPropertyTypeString, true, "Cancel", {}});
+    EXPECT_EQ(GetDeclaredDefault<AsciiString>(&derived, "text", found), "Cancel");
+}
+
+TEST_F(UIFixture, EntryValuesFallBackAlongTheSkusToTheDefault) {
+    UISettings settings;
+    settings.skus["~base"] = SkuEntry{"~base", "~default", 480, 320};
+    settings.skus["~iPad"] = SkuEntry{"~iPad", "~base", 1024, 768};
+    Start(settings, "~iPad");
+    SkuValueHolder<float> holder;
+    EXPECT_TRUE(holder.IsEmpty());
+    EXPECT_TRUE(holder.HasNoSkuValues());
+    EXPECT_EQ(GetEntryValue(holder), nullptr);
+    holder.Set(ui().GetPlaceholderSku(), 1.0f);
+    EXPECT_EQ(*GetEntryValue(holder), 1.0f);
+    holder.Set(ui().GetBaseSku(), 2.0f);
+    holder.Set(ui().GetBaseSku(), 3.0f);
+    EXPECT_EQ(holder.GetValueCount(), 2u);
+    EXPECT_EQ(*GetEntryValue(holder), 3.0f);
+    holder.Set(ui().GetActiveSku(), 4.0f);
+    EXPECT_EQ(*GetEntryValue(holder), 4.0f);
+
+    SkuEntry lookalike{"~iPad", "~base"};
+    EXPECT_FALSE(holder.HasValueForSku(&lookalike));
+    holder.textPairs.push_back({"a", "b"});
+    std::unique_ptr<SkuValueHolderBase> copy(holder.Copy());
+    for (const SkuEntry* sku : {ui().GetActiveSku(), ui().GetBaseSku(), ui().GetPlaceholderSku(), &lookalike})
+        EXPECT_EQ(copy->HasValueForSku(sku), holder.HasValueForSku(sku));
+    EXPECT_EQ(*static_cast<SkuValueHolder<float>&>(*copy).Find(ui().GetBaseSku()), 3.0f);
+    EXPECT_EQ(copy->textPairs.size(), 1u);
+
+    // Applying an entry: known names only, or declared ones.
+    Component* c = ui().CreateComponent("Component");
+    SkuValueHolder<int32_t> layer;
+    layer.Set(ui().GetBaseSku(), 4);
+    ApplyPropertyDefinition(*c, "layer", layer, false);
+    ApplyPropertyDefinition(*c, "unknownName", layer, false);
+    EXPECT_EQ(c->GetLayer(), 4);
+    EXPECT_EQ(c->GetPropertyType("unknownName"), kPropertyTypeNone);
+    delete c;
+}

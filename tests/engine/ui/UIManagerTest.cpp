@@ -7,6 +7,7 @@
 #include "engine/core/StdioFileSource.h"
 #include "engine/core/StringTable.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/PropertyTypes.h"
 #include "engine/ui/commands/UICommand.h"
 
 using namespace Gantry;
@@ -221,4 +222,26 @@ TEST_F(UIFixture, DefaultTextures) {
     Colour colour;
     EXPECT_FALSE(ui().GetNamedColour("Gold", colour));
     EXPECT_EQ(ui().GetUIDefaultColour(), Colour(255, 255, 255, 255));
+}
+
+TEST_F(UIFixture, TheGamesStartUp) {
+    NameMap<SkuEntry> skus;
+    skus["~iPhone"] = SkuEntry{"~iPhone", "~iPhone", 960, 640};
+    static int registered = 0;
+    ui().SetGameComponentRegistration(Delegate<void()>(+[] { ++registered; }));
+    ui().Initialise("xml/ui", "Tunemoor", "~iPhone", "~iPhone", skus, false, 960, 640);
+    EXPECT_EQ(registered, 1);
+    EXPECT_TRUE(ui().IsInitialised());
+    EXPECT_EQ(ui().GetDesignSize().x, 960);
+    EXPECT_FLOAT_EQ(ui().GetUniformScale(), 1);
+    EXPECT_EQ(ui().GetComponentsFolder(), "xml/ui/components/");
+    EXPECT_EQ(ui().GetActiveSku(), ui().GetBaseSku());
+    EXPECT_EQ(ui().GetActiveSku()->parent, ui().GetActiveSku());
+    EXPECT_EQ(ui().GetRoot()->GetId(), "$ROOT$");
+
+    // A SKU that is its own parent still falls back to "~default".
+    SkuValueHolder<int32_t> holder;
+    holder.Set(ui().GetPlaceholderSku(), 7);
+    ASSERT_NE(GetEntryValue(holder), nullptr);
+    EXPECT_EQ(*GetEntryValue(holder), 7);
 }

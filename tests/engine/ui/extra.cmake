@@ -2,3 +2,7 @@
 if(TARGET files_b_core_fixtures)
   add_dependencies(${TUNEMOOR_TEST_TARGET} files_b_core_fixtures)
 endif()
+# The headless GL fixture of the render tests draws the UI's blank texture.
+target_sources(${TUNEMOOR_TEST_TARGET} PRIVATE
+    ${CMAKE_SOURCE_DIR}/tests/engine/render/GLTestContext.cpp
+    ${CMAKE_SOURCE_DIR}/tests/engine/render/RenderTestSupport.cpp)

@@ -11,6 +11,10 @@
     X(void, AttachShader, (GLuint program, GLuint shader), (program, shader))                               \
     X(void, BindBuffer, (GLenum target, GLuint buffer), (target, buffer))                                   \
     X(void, BindTexture, (GLenum target, GLuint texture), (target, texture))                                \
+    X(void, BufferData, (GLenum target, GLsizeiptr size, const void* data, GLenum usage),                   \
+      (target, size, data, usage))                                                                          \
+    X(void, BufferSubData, (GLenum target, GLintptr offset, GLsizeiptr size, const void* data),             \
+      (target, offset, size, data))                                                                         \
     X(void, BlendFunc, (GLenum sfactor, GLenum dfactor), (sfactor, dfactor))                                \
     X(void, Clear, (GLbitfield mask), (mask))                                                               \
     X(void, ClearColor, (GLfloat r, GLfloat g, GLfloat b, GLfloat a), (r, g, b, a))                         \
@@ -23,6 +27,7 @@
     X(GLuint, CreateProgram, (void), ())                                                                    \
     X(GLuint, CreateShader, (GLenum type), (type))                                                          \
     X(void, CullFace, (GLenum mode), (mode))                                                                \
+    X(void, DeleteBuffers, (GLsizei n, const GLuint* buffers), (n, buffers))                                \
     X(void, DeleteProgram, (GLuint program), (program))                                                     \
     X(void, DeleteShader, (GLuint shader), (shader))                                                        \
     X(void, DeleteTextures, (GLsizei n, const GLuint* textures), (n, textures))                             \
@@ -36,6 +41,7 @@
     X(void, Enable, (GLenum cap), (cap))                                                                    \
     X(void, EnableVertexAttribArray, (GLuint index), (index))                                               \
     X(void, FrontFace, (GLenum mode), (mode))                                                               \
+    X(void, GenBuffers, (GLsizei n, GLuint * buffers), (n, buffers))                                        \
     X(void, GenTextures, (GLsizei n, GLuint * textures), (n, textures))                                     \
     X(GLint, GetAttribLocation, (GLuint program, const GLchar* name), (program, name))                      \
     X(GLenum, GetError, (void), ())                                                                         \
@@ -57,9 +63,11 @@
        GLenum format, GLenum type, const void* pixels),                                                     \
       (target, level, internalformat, width, height, border, format, type, pixels))                         \
     X(void, TexParameteri, (GLenum target, GLenum pname, GLint param), (target, pname, param))              \
+    X(void, Uniform1f, (GLint location, GLfloat v0), (location, v0))                                        \
     X(void, Uniform1i, (GLint location, GLint v0), (location, v0))                                          \
     X(void, Uniform4f, (GLint location, GLfloat v0, GLfloat v1, GLfloat v2, GLfloat v3),                    \
       (location, v0, v1, v2, v3))                                                                           \
+    X(void, Uniform3f, (GLint location, GLfloat v0, GLfloat v1, GLfloat v2), (location, v0, v1, v2))        \
     X(void, UniformMatrix3fv, (GLint location, GLsizei count, GLboolean transpose, const GLfloat* value),   \
       (location, count, transpose, value))                                                                  \
     X(void, UniformMatrix4fv, (GLint location, GLsizei count, GLboolean transpose, const GLfloat* value),   \

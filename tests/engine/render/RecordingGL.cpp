@@ -62,6 +62,21 @@ void GenTextures(GLsizei n, GLuint* out) {
     FakeGenTextures(n, out);
     for (GLsizei i = 0; i < n; ++i) out[i] = g_state->nextName++;
 }
+void BindBuffer(GLenum target, GLuint name) {
+    FakeBindBuffer(target, name);
+    if (target == GL_ARRAY_BUFFER) g_state->boundArrayBuffer = name;
+}
+void BufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
+    FakeBufferData(target, size, data, usage);
+    if (target != GL_ARRAY_BUFFER) return;
+    auto& bytes = g_state->bufferContents[g_state->boundArrayBuffer];
+    bytes.assign(size_t(size), 0);
+    if (data != nullptr) std::memcpy(bytes.data(), data, size_t(size));
+}
+void GenBuffers(GLsizei n, GLuint* out) {
+    FakeGenBuffers(n, out);
+    for (GLsizei i = 0; i < n; ++i) out[i] = g_state->nextName++;
+}
 GLint Lookup(const std::map<std::string, GLint>& m, const char* name) {
     auto it = m.find(name);
     return it == m.end() ? -1 : it->second;
@@ -134,14 +149,25 @@ void CompressedTexImage2D(GLenum t, GLint l, GLenum i, GLsizei w, GLsizei h, GLi
 void VertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean norm, GLsizei stride,
                          const void* p) {
     FakeVertexAttribPointer(index, size, type, norm, stride, p);
-    g_state->attributePointers[index] = {size, stride, p};
+    g_state->attributePointers[index] = {size, stride, p, g_state->boundArrayBuffer};
 }
 void CaptureVertex(State::Draw& d, GLint vertex) {
     auto take = [&](GLuint index, int n, std::vector<float>& out) {
         auto it = g_state->attributePointers.find(index);
-        if (it == g_state->attributePointers.end() || it->second.pointer == nullptr) return;
-        const auto* base =
-            static_cast<const uint8_t*>(it->second.pointer) + size_t(vertex) * it->second.stride;
+        if (it == g_state->attributePointers.end()) return;
+        const State::Attribute& a = it->second;
+        const uint8_t* base = nullptr;
+        size_t offset = size_t(vertex) * a.stride;
+        if (a.buffer != 0) {
+            // The pointer is an offset into the buffer object's recorded bytes.
+            const auto& bytes = g_state->bufferContents[a.buffer];
+            offset += reinterpret_cast<uintptr_t>(a.pointer);
+            if (offset + n * sizeof(float) > bytes.size()) return;
+            base = bytes.data() + offset;
+        } else {
+            if (a.pointer == nullptr) return;
+            base = static_cast<const uint8_t*>(a.pointer) + offset;
+        }
         for (int i = 0; i < n; ++i) {
             float f;
             std::memcpy(&f, base + i * sizeof(float), sizeof(float));
@@ -177,6 +203,9 @@ Gantry::GLApi MakeTable() {
     t.CreateProgram = &CreateProgram;
     t.CreateShader = &CreateShader;
     t.GenTextures = &GenTextures;
+    t.GenBuffers = &GenBuffers;
+    t.BindBuffer = &BindBuffer;
+    t.BufferData = &BufferData;
     t.GetAttribLocation = &GetAttribLocation;
     t.GetUniformLocation = &GetUniformLocation;
     t.GetError = &GetError;

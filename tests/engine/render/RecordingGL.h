@@ -5,6 +5,7 @@
 
 #include "engine/render/GLApi.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,13 +26,16 @@ struct State {
     GLuint nextName = 1;
     GLint viewport[4] = {0, 0, 0, 0};
 
-    // Client-memory attributes as last set, and for every DrawArrays or
+    // Attributes as last set (client memory or array-buffer offsets), and for every DrawArrays or
     // DrawElements the vertices of attribute 0 (x, y, z) and 1 (u, v).
     struct Attribute {
         GLint size = 0;
         GLsizei stride = 0;
         const void* pointer = nullptr;
+        GLuint buffer = 0;  // array buffer bound when the pointer was set
     };
+    GLuint boundArrayBuffer = 0;
+    std::map<GLuint, std::vector<uint8_t>> bufferContents;
     std::map<GLuint, Attribute> attributePointers;
     struct Draw {
         GLenum mode = 0;

@@ -3,6 +3,8 @@
 #include "engine/core/FileSystem.h"
 #include "engine/core/HashName.h"
 #include "engine/core/StdioFileSource.h"
+#include "engine/render/Effect.h"
+#include "engine/render/Primitives.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/ShaderManager.h"
 #include "engine/render/Texture.h"
@@ -54,6 +56,8 @@ bool WriteFile(const std::string& path, const std::string& text) {
 
 void ResetRenderer() {
     Gantry::TextureRegistry::Instance().Clear();
+    Gantry::EffectCache::Instance().Clear();
+    Gantry::ReleaseStreamBuffers();
     Gantry::ShaderManager::Instance().Reset();
     Gantry::GLExtensions::Reset();
     Gantry::GLTextureFormats::Reset();

@@ -1,0 +1,216 @@
+#include "engine/render/Primitives.h"
+
+#include "engine/core/Colour.h"
+#include "engine/render/GLApi.h"
+#include "engine/render/ParameterBlock.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/ShaderManager.h"
+#include "engine/render/SpriteBatch.h"
+#include "engine/render/Texture.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace Gantry {
+
+namespace {
+
+const GLenum kModes[6] = {0, GL_LINES, GL_LINE_STRIP, GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
+
+struct StreamBuffers : GLResource {
+    bool created = false;
+    GLuint names[kStreamBufferCount] = {};
+    int next = 0;
+
+    // The names go with the lost context; nothing to delete.
+    void Release() override { created = false; }
+    void Restore() override {}
+};
+
+StreamBuffers& Streams() {
+    static StreamBuffers* streams = new StreamBuffers();
+    return *streams;
+}
+
+bool MapMode(int type, GLenum* mode) {
+    if (type < 1 || type > 5) return false;
+    *mode = kModes[type];
+    return true;
+}
+
+void SetAttribute(const ShaderProgram* program, ShaderProgram::Location which, int size, size_t offset) {
+    if (program == nullptr) return;
+    const int32_t location = program->GetLocation(which);
+    if (location < 0) return;
+    Gl().EnableVertexAttribArray(GLuint(location));
+    Gl().VertexAttribPointer(GLuint(location), size, GL_FLOAT, GL_FALSE, sizeof(UIVertex),
+                             reinterpret_cast<const void*>(offset));
+}
+
+void StreamAndDraw(const UIVertex* vertices, int count, GLenum mode, bool withNormal) {
+    StreamBuffers& streams = Streams();
+    Gl().BindBuffer(GL_ARRAY_BUFFER, streams.names[streams.next]);
+    Gl().BufferData(GL_ARRAY_BUFFER, GLsizeiptr(count) * GLsizeiptr(sizeof(UIVertex)), vertices,
+                    GL_STREAM_DRAW);
+    const ShaderProgram* program = ShaderManager::Instance().GetCurrentProgram();
+    SetAttribute(program, ShaderProgram::kPosition, 3, offsetof(UIVertex, x));
+    if (withNormal) SetAttribute(program, ShaderProgram::kNormal, 3, offsetof(UIVertex, nx));
+    SetAttribute(program, ShaderProgram::kUV, 2, offsetof(UIVertex, u));
+    SetAttribute(program, ShaderProgram::kVertexColour, 4, offsetof(UIVertex, r));
+    Gl().DrawArrays(mode, 0, count);
+    Gl().BindBuffer(GL_ARRAY_BUFFER, 0);
+    streams.next = (streams.next + 1) % kStreamBufferCount;
+}
+
+void DrawWithMaterial(const UIVertex* vertices, int count, int type, Material& material, Texture* texture) {
+    SmartPtr<Effect> effect(material.GetEffect());
+    ShaderManager& sm = ShaderManager::Instance();
+    if (effect) sm.UseProgram(effect->GetProgramId());
+    ShaderProgram* program = sm.GetCurrentProgram();
+
+    std::vector<SmartPtr<Texture>> held;
+    int units = 0;
+    SharedParameterBlock* parameters = material.GetParameters();
+    if (program != nullptr && parameters != nullptr) {
+        for (ParameterEntry& entry : parameters->Block().GetEntries()) {
+            const int32_t location = entry.GetLocation(*program);
+            if (location < 0) continue;
+            switch (entry.GetKind()) {
+                case kParameterFloat: {
+                    const float* f = entry.GetFloats();
+                    Gl().Uniform1f(location, f[0]);
+                    break;
+                }
+                case kParameterFloat3: {
+                    const float* f = entry.GetFloats();
+                    Gl().Uniform3f(location, f[0], f[1], f[2]);
+                    break;
+                }
+                case kParameterFloat4: {
+                    const float* f = entry.GetFloats();
+                    Gl().Uniform4f(location, f[0], f[1], f[2], f[3]);
+                    break;
+                }
+                case kParameterTexture2D: {
+                    Texture* t = entry.GetTexture()->Get();
+                    if (t == nullptr) break;
+                    held.emplace_back(t);
+                    if (units > 0) Gl().ActiveTexture(GL_TEXTURE0 + units);
+                    Gl().BindTexture(GL_TEXTURE_2D, t->GetGLName());
+                    Gl().Uniform1i(location, units);
+                    ++units;
+                    break;
+                }
+                default:
+                    break;
+            }
+        }
+    }
+    GLenum mode;
+    if (!MapMode(type, &mode)) return;
+    if (program != nullptr) program->UploadUniforms(0);
+    StreamAndDraw(vertices, count, mode,
+                  program != nullptr && program->GetLocation(ShaderProgram::kNormal) >= 0);
+    UnbindTextureUnits(units);
+    if (texture != nullptr) texture->Unbind(1);
+}
+
+}  // namespace
+
+void InitStreamBuffers() {
+    StreamBuffers& streams = Streams();
+    if (streams.created) return;
+    Gl().GenBuffers(kStreamBufferCount, streams.names);
+    streams.created = true;
+}
+
+void ReleaseStreamBuffers() {
+    Streams().Release();
+    Streams().next = 0;
+}
+
+int GetNextStreamBuffer() {
+    return Streams().next;
+}
+
+uint32_t GetStreamBufferName(int index) {
+    return Streams().names[index];
+}
+
+void DrawPrimitives(const UIVertex* vertices, int count, int primitiveType, int blend, Material* material,
+                    Texture* texture) {
+    InitStreamBuffers();
+    if (material != nullptr) {
+        DrawWithMaterial(vertices, count, primitiveType, *material, texture);
+        return;
+    }
+    SpriteBatch& batch = SpriteBatch::GetInstance();
+    if (batch.IsOpen()) {
+        Texture* t = texture != nullptr ? texture : Texture2D::GetCurrent();
+        batch.Submit(t, vertices, count, primitiveType, blend, -1, -1);
+        return;
+    }
+    GLenum mode;
+    if (!MapMode(primitiveType, &mode)) return;
+    if (texture != nullptr && texture != Texture2D::GetCurrent()) texture->Bind();
+    RenderDevice& device = RenderDevice::Instance();
+    device.SetDisplayColour(kColourWhite);
+    Texture* current = Texture2D::GetCurrent();
+    ShaderManager::Instance().UseProgram(current == nullptr ? 2 : 0);
+    device.SetBlendEnabled(blend != 0 || current == nullptr || current->HasAlpha() ? 1 : 0);
+    StreamAndDraw(vertices, count, mode, false);
+    if (texture != nullptr) texture->Unbind(1);
+}
+
+void DrawTriangleStrip(const UIVertex* vertices, int count, int blend, Material* material, Texture* texture) {
+    DrawPrimitives(vertices, count, 4, blend, material, texture);
+}
+
+void DrawDebugLine(const float*, const float*, const float*, uint32_t) {}
+
+uint32_t MapPrimitiveType(int indexPrimitiveType) {
+    static const GLenum kIndexModes[6] = {GL_POINTS,    GL_LINES,          GL_LINE_STRIP,
+                                          GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
+    if (indexPrimitiveType < 0 || indexPrimitiveType > 5) return GL_POINTS;
+    return kIndexModes[indexPrimitiveType];
+}
+
+GLBuffer::~GLBuffer() {
+    if (m_name != 0) Gl().DeleteBuffers(1, &m_name);
+}
+
+void GLBuffer::SetData(const void* data, size_t size) {
+    if (size == 0) {
+        if (m_name != 0) Gl().DeleteBuffers(1, &m_name);
+        m_name = 0;
+        return;
+    }
+    if (m_name == 0) {
+        Gl().GenBuffers(1, &m_name);
+        m_capacity = 0;
+    }
+    m_size = size;
+    Gl().BindBuffer(m_target, m_name);
+    if (size < m_capacity / 2 || size > m_capacity) {
+        m_capacity = size;
+        Gl().BufferData(m_target, GLsizeiptr(size), data, GL_STATIC_DRAW);
+    } else if (data != nullptr) {
+        Gl().BufferSubData(m_target, 0, GLsizeiptr(size), data);
+    }
+    Gl().BindBuffer(m_target, 0);
+}
+
+void GLBuffer::Bind() const {
+    Gl().BindBuffer(m_target, m_name);
+}
+
+void GLBuffer::Release() {
+    if (m_name != 0) Gl().DeleteBuffers(1, &m_name);
+    m_name = 0;
+    m_capacity = 0;
+}
+
+GLIndexBuffer::GLIndexBuffer() : GLBuffer(GL_ELEMENT_ARRAY_BUFFER) {}
+GLVertexBuffer::GLVertexBuffer() : GLBuffer(GL_ARRAY_BUFFER) {}
+
+}  // namespace Gantry

@@ -31,6 +31,10 @@ SkuEntry MakePlaceholderSku() {
 
 }  // namespace
 
+bool UIManager::IsDestroyingComponents() {
+    return g_destroying;
+}
+
 UIManager& UIManager::Instance() {
     static UIManager manager;
     return manager;

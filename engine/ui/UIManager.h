@@ -67,6 +67,8 @@ public:
     void QueueBringToFront(Component* component);
     void ProcessReparentQueue();
     bool IsBusy() const { return busy_ != 0; }
+    // Set while the manager deletes components (Clear, DestroyComponent).
+    static bool IsDestroyingComponents();
     void SetBusy(bool busy) { busy_ = busy ? 1 : 0; }
     virtual void BeginRename() {}
     virtual void EndRename() {}

@@ -119,6 +119,7 @@ TEST_F(UIFixture, DeletionIsQueuedOnceAndWaitsWhileBusy) {
     EXPECT_EQ(handle, nullptr);
     EXPECT_EQ(root->GetFirstChild(), c);
     ui().SetBusy(false);
+    EXPECT_FALSE(UIManager::IsDestroyingComponents());
     ui().ProcessDeletionQueue();
     EXPECT_EQ(root->GetFirstChild(), nullptr);
 }

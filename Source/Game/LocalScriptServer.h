@@ -1,0 +1,249 @@
+// The rules back end. Every player action reaches it as a named script call
+// with a JSON argument text and is answered synchronously with an XML reply
+// ("<reply><scripts><run status="ok">...") after the rules have been applied
+// to the player state, which it owns. It also offers direct operations
+// (statistics, quests, save slots, timers) to the game model and screens.
+//
+// Handlers are registered by name in groups, one group per source file
+// (RegisterSetupHandlers, RegisterQueryHandlers, ...); a group adds itself
+// with AddHandler from the constructor.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Source/Game/PlayerState.h"
+#include "Source/Game/RulesServices.h"
+#include "Source/Game/ScriptArgs.h"
+#include "Source/Game/ScriptReply.h"
+#include "Source/Game/SongWork.h"
+
+struct AchievementRecord;
+
+class LocalScriptServer;
+
+// One script call in progress: its arguments and the reply it owes.
+class ScriptCall {
+public:
+    ScriptCall(const char* name, const ScriptReplyTarget& target) : name_(name), target_(target) {}
+
+    const char* GetName() const { return name_; }
+    ScriptArgs& Args() { return args_; }
+
+    // Parses, builds and delivers a reply text once; later calls are ignored.
+    void Reply(const std::string& text);
+    // Delivers a reply whose status is not "ok", with the error flag set.
+    void Fail(int code, const std::string& message);
+    bool HasReplied() const { return replied_; }
+
+    // Fails the call when a reader met a mistyped member; true when it did.
+    bool FailOnBadArgs();
+
+private:
+    void Deliver(const std::string& text, const ScriptError* error);
+
+    const char* name_;
+    ScriptReplyTarget target_;
+    ScriptArgs args_;
+    bool replied_ = false;
+};
+
+class LocalScriptServer {
+public:
+    using Handler = void (LocalScriptServer::*)(ScriptCall& call);
+    enum HandlerFlags : uint32_t {
+        kNoArgs = 0,
+        kTakesArgs = 1,
+        kNoReply = 2,  // accepted without a reply
+    };
+
+    static LocalScriptServer* GetInstance();
+    // Replaces the instance by a fresh one; for tests only.
+    static void ResetInstanceForTests();
+
+    LocalScriptServer();
+    ~LocalScriptServer();
+    LocalScriptServer(const LocalScriptServer&) = delete;
+    LocalScriptServer& operator=(const LocalScriptServer&) = delete;
+
+    void SetServices(const RulesServices& services) { services_ = services; }
+    const RulesServices& GetServices() const { return services_; }
+
+    // ---- object, dispatch and timers ----
+    void Initialise();
+    void Update(float dt);
+    const std::string& GetExtraText() const { return extraText_; }
+    bool IsAvailable() const { return true; }
+    std::string GetBlankText() const { return std::string(); }
+    int32_t* GetCounterBlock() { return counterBlock_; }
+    int32_t* GetReservedCounters() { return counterBlock_; }
+
+    // Names match ignoring case, only at their exact length. An unknown name
+    // is answered with a failure reply and false.
+    bool RunScript(const char* name, const char* argumentText, const ScriptReplyTarget& reply);
+    void AddHandler(const char* name, Handler handler, uint32_t flags);
+    bool HasHandler(const char* name) const;
+
+    void LoadGame(const char* fileName);
+    using UserValues = std::map<std::string, std::map<std::string, std::string>>;
+    using UserValuesDelegate = Gantry::Delegate1<void, const UserValues&>;
+    void GetUserValues(const UserValuesDelegate& delegate);
+    using SetUserValueDelegate = Gantry::Delegate1<void, bool>;
+    void SetUserValue(const char* key, const char* value, const SetUserValueDelegate& delegate);
+    using FireDelegate = Gantry::Delegate2<void, bool, const char*>;
+    void FireMusician(const char* idText, const FireDelegate& delegate);
+    void RegisterTimedStats();
+    void ApplyTimedRules(float dt);
+
+    // ---- save slots and the state as a whole ----
+    static std::string SaveSlotFileName(int slot);
+    std::string GetSaveSlotBandName(int slot);
+    bool SaveSlotExists(int slot);
+    bool IsSaveSlotLoaded(int slot) const;
+    bool IsAnySaveSlotLoaded() const;
+    int FindLoadedSaveSlot() const;
+    void DeleteSaveSlot(int slot);
+    void SaveNow();
+    void SaveAs(const char* fileName);
+    void Save(int force);
+    void StampTime();
+    void CatchUpElapsedTime();
+    void StartFreshGame();
+    void SyncWithCloud();
+    std::vector<SongListEntry>& GetSongs() { return player_.songs; }
+
+    // ---- statistics and currencies ----
+    int32_t GetStat(const std::string& name) const { return player_.GetStat(name); }
+    void SetStat(const std::string& name, int32_t value);
+    void AddStat(const std::string& name, int32_t delta);
+    bool HasStat(const std::string& name) const;
+    int32_t GetDefaultStatValue(const std::string& name) const;
+    void IncrementStat(const std::string& name, int32_t delta);
+    void SetStatIfHigher(const std::string& name, int32_t value);
+    void SetAchievementStat(const std::string& name, int32_t value);
+    void AddAchievementStat(const std::string& name, int32_t delta);
+    int IsQuestActive(const std::string& name) const;
+    void SetQuestStat(const std::string& name, int32_t value);
+    void AddQuestStat(const std::string& name, int32_t delta);
+    void SetQuestStatIfBelow(const std::string& name, int32_t value, int32_t limit);
+    void AddCash(int32_t amount, int source);
+    void SpendCash(int32_t amount);
+    void AddEarnedCash(int32_t amount, int source);
+    void AddCashEarned(int32_t amount, int source) { AddEarnedCash(amount, source); }
+    void AddInspirado(int32_t amount, int source);
+    void AddEnergyDrinks(int32_t amount, int source);
+    void TakePendingRewards(std::map<std::string, int32_t>& out);
+    void TakeChangedStats(std::map<std::string, int32_t>& out) { TakePendingRewards(out); }
+    const std::map<std::string, int32_t>& GetPendingRewards() const { return pending_; }
+
+    // ---- quests ----
+    QuestRecord** GetActiveQuests() { return player_.challengeSlots; }
+    int GetProgressScore() const;
+    const QuestRecord* ShowQuestPrompt() const;
+    int32_t GetActiveQuestMusicianId(int slot) const;
+    std::string GetActiveQuestMusicianName(int slot) const;
+    bool CompleteQuest(int slot);
+    float GetRecentSongQuality() const;
+    void CountOwnedMusicians();
+    void UpdateOwnedMusicianCount() { CountOwnedMusicians(); }
+    void AddShopCategoryBits(int32_t bits);
+    AchievementRecord* UpdateAchievementProgress(int& count);
+    void UnlockSpecialSale(const std::string& itemName, int32_t hours);
+    const std::vector<std::string>& GetTimedSaleNames() const { return timedStats_; }
+    int CountRemainingCharacterQuests(bool pack) const { return player_.CountRemainingCharacterQuests(pack); }
+    int HasBasementMusicianWithOpenQuests() const { return player_.HasBasementMusicianWithOpenQuests(); }
+
+    // ---- royalties and timers held by the object ----
+    void SetRoyaltiesActive(uint8_t active) { royaltiesActive_ = active; }
+    uint8_t IsRoyaltiesActive() const { return royaltiesActive_; }
+    void SetTimersHeld(uint8_t held) { timersHeld_ = held; }
+    uint8_t IsTimersHeld() const { return timersHeld_; }
+    void SetPendingRoyalties(int32_t amount) { pendingRoyalties_ = amount; }
+    int32_t GetPendingRoyalties() const { return pendingRoyalties_; }
+    float GetClock() const { return clock_; }
+    float GetResumeMark() const { return resumeMark_; }
+
+    PlayerState& GetPlayer() { return player_; }
+    const PlayerState& GetPlayer() const { return player_; }
+    SongWork& GetSongWork() { return song_; }
+    const std::string& GetSoloist() const { return soloist_; }
+    void SetSoloist(const std::string& name) { soloist_ = name; }
+
+    // ---- script handlers ----
+    // Starter band, tutorial flag and energy poll; catalogue listings.
+    void RegisterSetupHandlers();
+    void HandleEnergyPoll(ScriptCall& call);
+    void HandleGetStarterCandidates(ScriptCall& call);
+    void HandleChooseStarterBand(ScriptCall& call);
+    void HandleSetTutorialFlag(ScriptCall& call);
+    void HandleListLyricalStyles(ScriptCall& call);
+    void HandleListGenres(ScriptCall& call);
+    void HandleListRecordLabels(ScriptCall& call);
+    void HandleListTrainingTypes(ScriptCall& call);
+    // Queries, pause and statistics.
+    void RegisterQueryHandlers();
+    void HandleListSongs(ScriptCall& call);
+    void HandlePauseGame(ScriptCall& call);
+    void HandleUnpauseGame(ScriptCall& call);
+    void HandlePublicCheck(ScriptCall& call);
+    void HandleGetPurchases(ScriptCall& call);
+    void HandleGetMusoInfo(ScriptCall& call);
+    void HandleGetPlayerInfo(ScriptCall& call);
+    void HandleIncrementStat(ScriptCall& call);
+    // Song rules: title generator, creation and recording, scoring, release.
+    void RegisterSongHandlers();
+    void HandleGetRandomSongName(ScriptCall& call);
+    void HandleAddSong(ScriptCall& call);
+    void HandleSetSongSettings(ScriptCall& call);
+    void HandleSetSongName(ScriptCall& call);
+    void HandleSongRecordPhases(ScriptCall& call);
+    void HandleSongCompletePhases(ScriptCall& call);
+    void HandleSongCompletePost(ScriptCall& call);
+    void HandleSongReleased(ScriptCall& call);
+    void HandleSongSalesFinished(ScriptCall& call);
+    // Musician and store rules: training, auditions, VIP lounge, purchases.
+    void RegisterMusicianHandlers();
+    void HandleTrain(ScriptCall& call);
+    void HandleEnergyDrink(ScriptCall& call);
+    void HandleStartAudition(ScriptCall& call);
+    void HandleHurryAudition(ScriptCall& call);
+    void HandleSetBasementViewed(ScriptCall& call);
+    void HandleUpgradeVipLounge(ScriptCall& call);
+    void RegisterStoreHandlers();
+    void HandleUseGiftCode(ScriptCall& call);
+
+private:
+    struct HandlerEntry {
+        std::string name;
+        Handler handler;
+        uint32_t flags;
+    };
+
+    const HandlerEntry* FindHandler(const char* name) const;
+    void ReplyEnergyValues(ScriptCall& call);
+
+    // Training gains per attribute and step (training rules).
+    int32_t trainingGains_[30] = {};
+    PlayerState player_;
+    std::map<std::string, int32_t> pending_;
+    SongWork song_;
+    float clock_ = 0.0f;
+    float resumeMark_ = 0.0f;
+    std::vector<std::string> timedStats_;
+    std::string extraText_;
+    int32_t counterBlock_[3] = {0, 0, 0};
+    std::string soloist_;
+    uint8_t royaltiesActive_ = 0;
+    uint8_t timersHeld_ = 0;
+    int32_t pendingRoyalties_ = 0;
+    std::map<std::string, int32_t> trainingUnlockSnapshot_;
+    ImportEntry* finishedImport_ = nullptr;
+    uint8_t packCheckRequested_ = 0;
+    uint8_t restoreAllPacks_ = 0;
+    std::string pendingCharacterPack_;
+
+    std::vector<HandlerEntry> handlers_;
+    RulesServices services_;
+};

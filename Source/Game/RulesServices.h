@@ -1,0 +1,65 @@
+// What the rules back end tells the rest of the game: achievement progress,
+// currency reports for analytics, the hint controller's sale offers, and the
+// save store of the player state. Each is plugged in by the game at start-up
+// (tests plug in recording fakes); a missing one is skipped.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct AchievementRecord;
+
+// The achievement services of the primary user, and the game model's popup.
+class IAchievementReporter {
+public:
+    virtual ~IAchievementReporter() = default;
+    // Called only when a primary user and an achievement service list exist.
+    virtual void SetAchievementProgress(const char* achievementId, int32_t value) = 0;
+    virtual void ShowAchievementPopup(const AchievementRecord& row) = 0;
+};
+
+enum class Currency { Coin, Inspirado, EnergyDrinks };
+
+// The analytics reporter's currency reports ("virtualTransaction").
+class IAnalyticsReporter {
+public:
+    virtual ~IAnalyticsReporter() = default;
+    virtual void ReportCurrencyChange(Currency currency, int32_t oldBalance, int32_t change,
+                                      const char* transactionType) = 0;
+};
+
+// The hint controller's timed-sale offer.
+class IHintController {
+public:
+    virtual ~IHintController() = default;
+    // A sale of the item ends in less than ten minutes.
+    virtual void SetOfferWarning(const std::string& itemName) = 0;
+    // A sale of the item started for the given hours.
+    virtual void SetSpecialOffer(const std::string& itemName, int32_t hours) = 0;
+    // Whether a translated text exists under the key (quest prompts).
+    virtual bool HasTranslation(const std::string& key) = 0;
+};
+
+// Loading and saving of the player state (files and cloud documents).
+class IPlayerStore {
+public:
+    virtual ~IPlayerStore() = default;
+    // fileName null: the current or default file.
+    virtual void Save(int force, const char* fileName) = 0;
+    virtual bool SaveFileExists(const char* fileName) = 0;
+    virtual std::string ReadBandName(const char* fileName) = 0;
+    virtual void DeleteSaveFile(const char* fileName) = 0;
+    virtual void StampTime() = 0;
+    virtual void CatchUpElapsedTime() = 0;
+    virtual void StartCloudSync(bool loadWhenDone) = 0;
+    virtual void RestoreTutorialState() = 0;
+    virtual void StartFreshGame() = 0;
+    virtual void SyncWithCloud() = 0;
+};
+
+struct RulesServices {
+    IAchievementReporter* achievements = nullptr;
+    IAnalyticsReporter* analytics = nullptr;
+    IHintController* hints = nullptr;
+    IPlayerStore* store = nullptr;
+};

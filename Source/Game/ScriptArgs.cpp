@@ -1,0 +1,84 @@
+#include "Source/Game/ScriptArgs.h"
+
+#include <cstring>
+#include <exception>
+#include <memory>
+
+#include <json/reader.h>
+
+bool ParseScriptArguments(Json::Value& value, const char* text) {
+    value = Json::Value(Json::objectValue);
+    if (text == nullptr || *text == '\0') return true;
+    Json::CharReaderBuilder builder;
+    builder["collectComments"] = true;
+    builder["stackLimit"] = 64;
+    builder["failIfExtra"] = true;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value parsed;
+    std::string errors;
+    bool ok = false;
+    // The reader throws when nesting goes past the stack limit; a hostile text
+    // must end as a refused call, not as a terminated game.
+    try {
+        ok = reader->parse(text, text + std::strlen(text), &parsed, &errors);
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    if (!ok || !parsed.isObject()) {
+        value = Json::Value();
+        return false;
+    }
+    value = std::move(parsed);
+    return true;
+}
+
+bool ScriptArgs::Parse(const char* text) {
+    badMember_.clear();
+    bool ok = ParseScriptArguments(value_, text);
+    if (!ok) value_ = Json::Value(Json::objectValue);
+    return ok;
+}
+
+const Json::Value* ScriptArgs::Find(const char* key) const {
+    return value_.isObject() ? value_.find(key, key + std::strlen(key)) : nullptr;
+}
+
+bool ScriptArgs::Has(const char* key) const {
+    return Find(key) != nullptr;
+}
+
+void ScriptArgs::MarkBad(const char* key) {
+    if (badMember_.empty()) badMember_ = key;
+}
+
+std::string ScriptArgs::GetString(const char* key, const char* defaultValue) {
+    const Json::Value* member = Find(key);
+    if (member == nullptr) return defaultValue;
+    if (!member->isString()) {
+        MarkBad(key);
+        return defaultValue;
+    }
+    return member->asString();
+}
+
+int32_t ScriptArgs::GetInt(const char* key, int32_t defaultValue) {
+    const Json::Value* member = Find(key);
+    if (member == nullptr) return defaultValue;
+    // isInt is false for fractions and for numbers outside the 32-bit range;
+    // asInt would throw on those.
+    if (!member->isInt()) {
+        MarkBad(key);
+        return defaultValue;
+    }
+    return member->asInt();
+}
+
+bool ScriptArgs::GetBool(const char* key, bool defaultValue) {
+    const Json::Value* member = Find(key);
+    if (member == nullptr) return defaultValue;
+    if (member->isBool()) return member->asBool();
+    // The model writes booleans, but a 0 or 1 reads the same way.
+    if (member->isInt()) return member->asInt() != 0;
+    MarkBad(key);
+    return defaultValue;
+}

@@ -1,0 +1,119 @@
+#include "Source/Game/ScriptReply.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+const char kReplyOpenWithResult[] = "<reply><scripts><run status=\"ok\"><result>";
+const char kReplyOpen[] = "<reply><scripts><run status=\"ok\">";
+
+const char* CloseScriptReply(bool withResult) {
+    return withResult ? "</result></run></scripts></reply>" : "</run></scripts></reply>";
+}
+
+void AppendXmlEscaped(std::string& out, const char* text) {
+    if (text == nullptr) return;
+    const char* run = text;
+    for (const char* p = text; *p; ++p) {
+        const char* entity = nullptr;
+        switch (*p) {
+            case '&':
+                entity = "&amp;";
+                break;
+            case '<':
+                entity = "&lt;";
+                break;
+            case '>':
+                entity = "&gt;";
+                break;
+            case '"':
+                entity = "&quot;";
+                break;
+            case '\'':
+                entity = "&apos;";
+                break;
+            default:
+                continue;
+        }
+        out.append(run, static_cast<size_t>(p - run));
+        out.append(entity);
+        run = p + 1;
+    }
+    out.append(run);
+}
+
+void AppendXmlEscaped(std::string& out, const std::string& text) {
+    AppendXmlEscaped(out, text.c_str());
+}
+
+namespace {
+
+// One conversion with its flags, width and precision, e.g. "%.2f".
+void AppendNumber(std::string& out, const char* spec, size_t specLength, va_list& args, char conversion) {
+    char pattern[32];
+    if (specLength >= sizeof(pattern)) specLength = sizeof(pattern) - 1;
+    std::memcpy(pattern, spec, specLength);
+    pattern[specLength] = '\0';
+    char buffer[512];
+    int n = 0;
+    switch (conversion) {
+        case 'd':
+        case 'i':
+        case 'c':
+            n = std::snprintf(buffer, sizeof(buffer), pattern, va_arg(args, int));
+            break;
+        case 'u':
+        case 'x':
+        case 'X':
+            n = std::snprintf(buffer, sizeof(buffer), pattern, va_arg(args, unsigned));
+            break;
+        case 'f':
+        case 'g':
+        case 'e':
+            n = std::snprintf(buffer, sizeof(buffer), pattern, va_arg(args, double));
+            break;
+        default:
+            break;
+    }
+    if (n > 0)
+        out.append(buffer,
+                   static_cast<size_t>(n) < sizeof(buffer) ? static_cast<size_t>(n) : sizeof(buffer) - 1);
+}
+
+}  // namespace
+
+void AppendReplyF(std::string& out, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const char* p = format;
+    while (*p) {
+        const char* percent = std::strchr(p, '%');
+        if (percent == nullptr) {
+            out.append(p);
+            break;
+        }
+        out.append(p, static_cast<size_t>(percent - p));
+        if (percent[1] == '%') {
+            out.push_back('%');
+            p = percent + 2;
+            continue;
+        }
+        const char* q = percent + 1;
+        while (*q && std::strchr("-+ #0123456789.", *q)) ++q;
+        if (*q == '\0') break;
+        if (*q == 's') {
+            AppendXmlEscaped(out, va_arg(args, const char*));
+        } else {
+            AppendNumber(out, percent, static_cast<size_t>(q + 1 - percent), args, *q);
+        }
+        p = q + 1;
+    }
+    va_end(args);
+}
+
+std::string BuildFailureReply(const ScriptError& error) {
+    std::string text = "<reply><scripts><run status=\"error\">";
+    AppendReplyF(text, "<error code=\"%i\" message=\"%s\" />", error.code, error.message.c_str());
+    text += CloseScriptReply(false);
+    return text;
+}

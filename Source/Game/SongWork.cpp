@@ -1,0 +1,239 @@
+#include "Source/Game/SongWork.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "Source/Game/ScriptReply.h"
+
+void PhaseSlot::Clear() {
+    role = nullptr;
+    creativity = melody = rhythm = lyrics = polish = 0.0f;
+    musician = nullptr;
+    total = 0.0f;
+    startEnergy = 0;
+}
+
+void SongWork::Reset() {
+    challenges.clear();
+    name.clear();
+    genre = nullptr;
+    label = nullptr;
+    style = nullptr;
+    for (PhaseSlot& slot : slots) slot.Clear();
+    unitsSold = labelBonus = criticalBonus = fame = 0;
+    chartType = 0;
+    chartHighest = chartDebut = chartCurrent = -1;
+    labelFlags[0] = labelFlags[1] = labelFlags[2] = 0;
+    critical = 0;
+    attributeBoost = 0;
+    repeat = 0;
+    id = 0;
+}
+
+const char* ChartTypeLetter(int chartType) {
+    static const char* const kLetters[] = {"L", "N", "I", "G"};
+    return chartType >= 0 && chartType < 4 ? kLetters[chartType] : "";
+}
+
+const char* ChallengeKindName(int kind) {
+    static const char* const kNames[] = {"polish", "rhythm", "melody", "creativity", "lyrics"};
+    return kind >= 0 && kind < 5 ? kNames[kind] : "";
+}
+
+PhaseSlot* FindPhaseSlot(SongWork& song, const char* role) {
+    if (role == nullptr) return nullptr;
+    for (PhaseSlot& slot : song.slots) {
+        if (slot.role && std::strcmp(slot.role, role) == 0) return &slot;
+    }
+    return nullptr;
+}
+
+MusicianRecord* FindPhaseMusician(SongWork& song, const char* role) {
+    PhaseSlot* slot = FindPhaseSlot(song, role);
+    return slot ? slot->musician : nullptr;
+}
+
+bool IsSingingOnSong(SongWork& song, const std::string& musicianName) {
+    for (const char* role : {"singer", "singer2", "singer3", "rapper", "rapper2"}) {
+        MusicianRecord* m = FindPhaseMusician(song, role);
+        if (m && m->name == musicianName) return true;
+    }
+    return false;
+}
+
+bool IsMusicianOnSong(const SongWork& song, const std::string& musicianName) {
+    for (const PhaseSlot& slot : song.slots) {
+        if (slot.musician && slot.musician->name == musicianName) return true;
+    }
+    return false;
+}
+
+void ApplyPhaseContribution(PhaseSlot& slot, MusicianRecord* musician, float budget) {
+    if (slot.definition == nullptr || musician == nullptr) return;
+    const RoleSlot& w = *slot.definition;
+    const float weights = w.creativity + w.lyrics + w.melody + w.polish + w.rhythm;
+    const float s = weights != 0.0f ? budget / weights : 0.0f;
+    // Five draws, in this order.
+    slot.creativity = s * (w.creativity * static_cast<float>(musician->creativity)) +
+                      static_cast<float>(std::rand() % 5) * budget;
+    slot.lyrics =
+        s * (w.lyrics * static_cast<float>(musician->lyrics)) + static_cast<float>(std::rand() % 5) * budget;
+    slot.melody =
+        s * (w.melody * static_cast<float>(musician->melody)) + static_cast<float>(std::rand() % 5) * budget;
+    slot.rhythm =
+        s * (w.rhythm * static_cast<float>(musician->rhythm)) + static_cast<float>(std::rand() % 5) * budget;
+    slot.polish =
+        s * (w.polish * static_cast<float>(musician->polish)) + static_cast<float>(std::rand() % 5) * budget;
+    slot.total = slot.creativity + slot.lyrics + slot.melody + slot.polish + slot.rhythm;
+    slot.musician = musician;
+    slot.drinkGiven = 0;
+}
+
+float SumSongPoints(const SongWork& song) {
+    float sum = 0.0f;
+    for (const PhaseSlot& slot : song.slots) sum += slot.total;
+    for (const SongChallenge& c : song.challenges) sum += c.points;
+    return sum;
+}
+
+SongTotals SongAttributeTotals(const SongWork& song) {
+    SongTotals t;
+    for (const PhaseSlot& slot : song.slots) {
+        t.creativity += static_cast<float>(static_cast<int32_t>(slot.creativity));
+        t.melody += static_cast<float>(static_cast<int32_t>(slot.melody));
+        t.rhythm += static_cast<float>(static_cast<int32_t>(slot.rhythm));
+        t.lyrics += static_cast<float>(static_cast<int32_t>(slot.lyrics));
+        t.polish += static_cast<float>(static_cast<int32_t>(slot.polish));
+    }
+    for (const SongChallenge& c : song.challenges) {
+        const float points = static_cast<float>(static_cast<int32_t>(c.points));
+        switch (c.kind) {
+            case 0:
+                t.lyrics += points;
+                break;
+            case 1:
+                t.creativity += points;
+                break;
+            case 2:
+                t.melody += points;
+                break;
+            case 3:
+                t.rhythm += points;
+                break;
+            case 4:
+                t.polish += points;
+                break;
+            default:
+                break;
+        }
+    }
+    return t;
+}
+
+int32_t SongPointsForSlot(const PhaseSlot& slot, const SongWork& song) {
+    int32_t r = static_cast<int32_t>(slot.total);
+    for (const SongChallenge& c : song.challenges) {
+        if (slot.role && c.role == slot.role) r = static_cast<int32_t>(static_cast<float>(r) + c.points);
+    }
+    return r;
+}
+
+void ScaleSongPoints(SongWork& song, float factor) {
+    for (PhaseSlot& slot : song.slots) {
+        slot.creativity *= factor;
+        slot.melody *= factor;
+        slot.rhythm *= factor;
+        slot.lyrics *= factor;
+        slot.polish *= factor;
+        slot.total *= factor;
+    }
+    for (SongChallenge& c : song.challenges) c.points *= factor;
+}
+
+SongListEntry MakeSongListEntry(const SongWork& song) {
+    SongListEntry e;
+    e.name = song.name;
+    e.chartHighest = song.chartHighest;
+    e.chartCurrent = song.chartCurrent;
+    e.chartDebut = song.chartDebut;
+    e.chartType = song.chartType;
+    e.label = song.label ? song.label->name : "";
+    e.genre = song.genre ? song.genre->name : "";
+    e.style = song.style ? song.style : "";
+    e.sales = song.unitsSold;
+    e.critical = song.critical;
+    e.id = song.id;
+    e.genreThemeRating = GetGenreThemeRating(e.genre.c_str(), e.style.c_str());
+    e.quality = static_cast<int32_t>(SumSongPoints(song) / 6.0f);
+    e.trophy = 0;
+    e.timeAtHighest = 0;
+    e.cash = 0;
+    e.fame = 0;
+    return e;
+}
+
+// ---------------------------------------------------------------------------
+// Reply elements
+
+void WriteMusicianValue(std::string& out, const PhaseSlot& slot) {
+    AppendReplyF(
+        out, "<value name=\"%s\" cr=\"%i\" ly=\"%i\" me=\"%i\" po=\"%i\" rh=\"%i\" start_energy=\"%i\" />",
+        slot.role ? slot.role : "", static_cast<int>(slot.creativity), static_cast<int>(slot.lyrics),
+        static_cast<int>(slot.melody), static_cast<int>(slot.polish), static_cast<int>(slot.rhythm),
+        slot.startEnergy);
+}
+
+void WriteSongResult(std::string& out, const SongWork& song) {
+    const char* genre = song.genre ? song.genre->name : "";
+    const char* style = song.style ? song.style : "";
+    const int glmatch = song.genre && song.style ? GetGenreThemeRating(genre, style) : 1;
+    AppendReplyF(
+        out,
+        "<result name=\"%s\" genre=\"%s\" style=\"%s\" label=\"%s\" glmatch=\"%i\" chart_debut=\"%i\" "
+        "chart_highest=\"%i\" chartCurrent=\"%i\" chart_type=\"%s\" units_sold=\"%i\" fame=\"%i\" "
+        "label_bonus_awarded=\"%i\" critical_bonus_awarded=\"%i\" secret1=\"%i\" secret2=\"%i\" "
+        "secret3=\"%i\" id=\"%i\" isCritical=\"%i\" attributeBoost=\"%i\" repeat=\"%i\">",
+        song.name.c_str(), genre, style, song.label ? song.label->name : "", glmatch, song.chartDebut,
+        song.chartHighest, song.chartCurrent, ChartTypeLetter(song.chartType), song.unitsSold, song.fame,
+        song.labelBonus, song.criticalBonus, song.labelFlags[0], song.labelFlags[1], song.labelFlags[2],
+        song.id, song.critical, song.attributeBoost, song.repeat);
+    if (song.slots[0].role && *song.slots[0].role) {
+        out += "<phases>";
+        for (const PhaseSlot& slot : song.slots) {
+            if (slot.role && *slot.role) WriteMusicianValue(out, slot);
+        }
+        out += "</phases>";
+    }
+    if (!song.challenges.empty()) {
+        out += "<challenges>";
+        for (const SongChallenge& c : song.challenges) {
+            AppendReplyF(out, "<value complete =\"true\" state=\"OK\" stat=\"%s\" quality=\"%.2f\" />",
+                         ChallengeKindName(c.kind), static_cast<double>(c.points));
+        }
+        out += "</challenges>";
+    }
+    out += "</result>";
+}
+
+void WriteSongValue(std::string& out, const SongListEntry& e) {
+    AppendReplyF(
+        out,
+        "<value name= \"%s\" genre=\"%s\" record_label=\"%s\" lyrical_style=\"%s\" units_sold=\"%i\" "
+        "chart_highest=\"%i\" chart_current=\"%i\" chart_type=\"%s\" genre_lyrics_mult=\"%i\" "
+        "fame=\"%i\" crit=\"%i\" />",
+        e.name.c_str(), e.genre.c_str(), e.label.c_str(), e.style.c_str(), e.sales, e.chartHighest,
+        e.chartCurrent, ChartTypeLetter(e.chartType), e.genreThemeRating, e.fame, e.critical);
+}
+
+void WriteEnergyValue(std::string& out, const MusicianRecord& m) {
+    AppendReplyF(out, "<value id=\"%i\" en=\"%i\" st=\"%i\" />", m.spriteId, static_cast<int>(m.energy),
+                 m.state);
+}
+
+void WritePhaseValue(std::string& out, const RoleSlot& d) {
+    AppendReplyF(out,
+                 "<value energy_cost=\"0\" name=\"%s\"><quality_scale creativity=\"%f\" lyrics=\"%f\" "
+                 "melody=\"%f\" polish=\"%f\" rhythm=\"%f\" /></value>",
+                 d.role ? d.role : "", static_cast<double>(d.creativity), static_cast<double>(d.lyrics),
+                 static_cast<double>(d.melody), static_cast<double>(d.polish), static_cast<double>(d.rhythm));
+}

@@ -1,0 +1,134 @@
+// Recording stand-ins for what the rules back end reports to, and a helper
+// that runs scripts and keeps their replies.
+#pragma once
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Source/Game/ContentTables.h"
+#include "Source/Game/LocalScriptServer.h"
+#include "engine/core/XmlDocument.h"
+
+namespace RulesTesting {
+
+class RecordingAchievements : public IAchievementReporter {
+public:
+    void SetAchievementProgress(const char* id, int32_t value) override { progress.push_back({id, value}); }
+    void ShowAchievementPopup(const AchievementRecord& row) override { popups.push_back(row.id); }
+
+    std::vector<std::pair<std::string, int32_t>> progress;
+    std::vector<std::string> popups;
+};
+
+class RecordingAnalytics : public IAnalyticsReporter {
+public:
+    struct Report {
+        Currency currency;
+        int32_t oldBalance;
+        int32_t change;
+        std::string type;
+    };
+    void ReportCurrencyChange(Currency currency, int32_t oldBalance, int32_t change,
+                              const char* type) override {
+        reports.push_back({currency, oldBalance, change, type});
+    }
+    std::vector<Report> reports;
+};
+
+class RecordingHints : public IHintController {
+public:
+    void SetOfferWarning(const std::string& item) override { warnings.push_back(item); }
+    void SetSpecialOffer(const std::string& item, int32_t hours) override { offers.push_back({item, hours}); }
+    bool HasTranslation(const std::string& key) override { return translated.count(key) != 0; }
+
+    std::vector<std::string> warnings;
+    std::vector<std::pair<std::string, int32_t>> offers;
+    std::map<std::string, int> translated;
+};
+
+// Keeps saves in memory: a file holds the band name it was saved with.
+class RecordingStore : public IPlayerStore {
+public:
+    explicit RecordingStore(PlayerState& player) : player(player) {}
+    void Save(int force, const char* fileName) override {
+        saves.push_back({force, fileName ? fileName : ""});
+        files[fileName ? fileName : player.saveFileName] = player.bandName;
+    }
+    bool SaveFileExists(const char* fileName) override { return files.count(fileName) != 0; }
+    std::string ReadBandName(const char* fileName) override {
+        auto it = files.find(fileName);
+        return it == files.end() ? std::string() : it->second;
+    }
+    void DeleteSaveFile(const char* fileName) override {
+        files.erase(fileName);
+        if (player.saveFileName == fileName) player.saveFileName.clear();
+    }
+    void StampTime() override { ++stamps; }
+    void CatchUpElapsedTime() override { ++catchUps; }
+    void StartCloudSync(bool) override { ++cloudSyncs; }
+    void RestoreTutorialState() override { ++tutorialRestores; }
+    void StartFreshGame() override { ++freshGames; }
+    void SyncWithCloud() override { ++syncs; }
+
+    PlayerState& player;
+    std::vector<std::pair<int, std::string>> saves;
+    std::map<std::string, std::string> files;
+    int stamps = 0, catchUps = 0, cloudSyncs = 0, tutorialRestores = 0, freshGames = 0, syncs = 0;
+};
+
+// A back end with recording services; rand() seeded so draws repeat.
+class RulesFixture {
+public:
+    RulesFixture() : server(std::make_unique<LocalScriptServer>()), store(server->GetPlayer()) {
+        RulesServices services;
+        services.achievements = &achievements;
+        services.analytics = &analytics;
+        services.hints = &hints;
+        services.store = &store;
+        server->SetServices(services);
+        std::srand(7);
+    }
+
+    struct Result {
+        bool handled = false;
+        int replies = 0;
+        int errorFlag = 0;
+        std::string text;
+        std::string resultName;  // name of the element found by XPath
+        std::string status;
+    };
+
+    Result Run(const char* name, const char* args = "") {
+        Result result;
+        current_ = &result;
+        ScriptReplyTarget target;
+        target.delegate.AssignMethod(this, &RulesFixture::OnReply);
+        result.handled = server->RunScript(name, args, target);
+        current_ = nullptr;
+        return result;
+    }
+
+    std::unique_ptr<LocalScriptServer> server;
+    RecordingAchievements achievements;
+    RecordingAnalytics analytics;
+    RecordingHints hints;
+    RecordingStore store;
+
+private:
+    void OnReply(const ScriptReply& reply) {
+        Result& r = *current_;
+        ++r.replies;
+        r.errorFlag = reply.errorFlag;
+        r.text = reply.text;
+        pugi::xpath_node node = reply.document->select_node("/reply/scripts/run/result");
+        r.resultName = node ? node.node().name() : "";
+        r.status = reply.document->select_node("/reply/scripts/run/@status").attribute().value();
+    }
+
+    Result* current_ = nullptr;
+};
+
+}  // namespace RulesTesting

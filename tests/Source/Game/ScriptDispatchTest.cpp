@@ -1,0 +1,195 @@
+// Dispatch by name, the reply envelope and refused calls.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <json/writer.h>
+
+#include "tests/Source/Game/RulesFakes.h"
+
+using RulesTesting::RulesFixture;
+
+namespace {
+
+std::string Compact(const Json::Value& value) {
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    return Json::writeString(builder, value) + "\n";
+}
+
+const char kEmptyResult[] = "<reply><scripts><run status=\"ok\"><result></result></run></scripts></reply>";
+
+TEST(ScriptDispatch, NamesMatchIgnoringCaseOnlyAtTheirLength) {
+    RulesFixture f;
+    for (const char* name : {"energy_poll", "ENERGY_POLL", "Energy_Poll"}) {
+        auto r = f.Run(name);
+        EXPECT_TRUE(r.handled) << name;
+        EXPECT_EQ(r.text, kEmptyResult) << name;
+        EXPECT_EQ(r.errorFlag, 0);
+    }
+    for (const char* name : {"energy_poll ", "energy_pol", "", "energy_poll\t"}) {
+        auto r = f.Run(name);
+        EXPECT_FALSE(r.handled) << name;
+        EXPECT_EQ(r.replies, 1) << name;
+        EXPECT_EQ(r.errorFlag, 1);
+        EXPECT_NE(r.status, "ok");
+    }
+}
+
+TEST(ScriptDispatch, UnknownScriptIsAnsweredWithAFailure) {
+    RulesFixture f;
+    testing::internal::CaptureStdout();
+    auto r = f.Run("check_for_refund");
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(r.handled);
+    EXPECT_EQ(printed, "Unhandled script call: check_for_refund\n");
+    ASSERT_EQ(r.replies, 1);
+    EXPECT_EQ(r.errorFlag, 1);
+    EXPECT_EQ(r.status, "error");
+    EXPECT_EQ(r.resultName, "");
+}
+
+TEST(ScriptDispatch, SongCompleteRecordingIsAcceptedWithoutReply) {
+    RulesFixture f;
+    auto r = f.Run("song_complete_recording", "{\"x\":1}\n");
+    EXPECT_TRUE(r.handled);
+    EXPECT_EQ(r.replies, 0);
+}
+
+TEST(ScriptDispatch, ContextWordsComeBackWithTheReply) {
+    RulesFixture f;
+    struct Catcher {
+        intptr_t a = 0, b = 0;
+        void On(const ScriptReply& r) {
+            a = r.context1;
+            b = r.context2;
+        }
+    } catcher;
+    ScriptReplyTarget target;
+    target.delegate.AssignMethod(&catcher, &Catcher::On);
+    target.context1 = 11;
+    target.context2 = 22;
+    EXPECT_TRUE(f.server->RunScript("unpause_game", "", target));
+    EXPECT_EQ(catcher.a, 11);
+    EXPECT_EQ(catcher.b, 22);
+}
+
+// Arguments that do not parse, have the wrong type or name nothing refuse the
+// call and leave the state as it was.
+TEST(ScriptDispatch, BadArgumentsGiveAFailureAndChangeNothing) {
+    struct Case {
+        const char* script;
+        const char* args;
+    } cases[] = {
+        {"choose_starter_band", "{\"name1\":"},
+        {"choose_starter_band", "[1,2]\n"},
+        {"choose_starter_band", "{\"name1\":5,\"name2\":\"Zeke Zodiac\"}\n"},
+        {"choose_starter_band", "{} trailing"},
+        {"set_tutorial_flag", "{\"flag\":\"5\",\"stat\":\"tutorial\"}\n"},
+        {"set_tutorial_flag", "{\"flag\":99999999999,\"stat\":\"tutorial\"}\n"},
+        {"set_tutorial_flag", "{\"flag\":1.5,\"stat\":\"tutorial\"}\n"},
+        {"set_tutorial_flag", "{\"stat\":\"tutorial\"}\n"},
+        {"set_tutorial_flag", "{\"flag\":3,\"stat\":7}\n"},
+        {"increment_stat", "{\"challenge\":false,\"delta\":\"3\",\"stat\":\"cash\"}\n"},
+        {"increment_stat", "{\"challenge\":\"yes\",\"delta\":3,\"stat\":\"cash\"}\n"},
+        {"increment_stat", "{\"challenge\":false,\"delta\":1e300,\"stat\":\"cash\"}\n"},
+        {"increment_stat", "{\"challenge\":false,\"delta\":3}\n"},
+        {"increment_stat", "{\"delta\":3,\"stat\":{\"a\":1}}\n"},
+        {"get_muso_info", "{\"id\":\"4242\"}\n"},
+        {"get_muso_info", "{\"id\":19}\n"},
+        {"public_check", "{\"name\":[\"a\"]}\n"},
+    };
+    for (const Case& c : cases) {
+        RulesFixture f;
+        const auto statsBefore = f.server->GetPlayer().stats;
+        auto r = f.Run(c.script, c.args);
+        EXPECT_TRUE(r.handled) << c.script << " " << c.args;
+        EXPECT_EQ(r.replies, 1) << c.args;
+        EXPECT_EQ(r.errorFlag, 1) << c.args;
+        EXPECT_EQ(r.status, "error") << c.args;
+        EXPECT_TRUE(f.server->GetPlayer().band.empty()) << c.args;
+        EXPECT_EQ(f.server->GetPlayer().stats, statsBefore) << c.args;
+        EXPECT_TRUE(f.server->GetPendingRewards().empty()) << c.args;
+        EXPECT_TRUE(f.store.saves.empty()) << c.args;
+    }
+}
+
+TEST(ScriptDispatch, DeeplyNestedArgumentsAreRefused) {
+    RulesFixture f;
+    std::string args = "{\"name1\":";
+    args.append(100000, '[');
+    auto r = f.Run("choose_starter_band", args.c_str());
+    EXPECT_EQ(r.errorFlag, 1);
+    EXPECT_TRUE(f.server->GetPlayer().band.empty());
+}
+
+TEST(ScriptDispatch, EmptyArgumentsReadAsNoMembers) {
+    Json::Value value;
+    EXPECT_TRUE(ParseScriptArguments(value, ""));
+    EXPECT_TRUE(value.isObject());
+    EXPECT_TRUE(ParseScriptArguments(value, "{}\n"));
+    EXPECT_EQ(value.size(), 0u);
+    EXPECT_FALSE(ParseScriptArguments(value, "{"));
+    EXPECT_TRUE(value.isNull());
+
+    ScriptArgs args;
+    ASSERT_TRUE(args.Parse("{\"n\":3,\"t\":\"x\",\"b\":true}\n"));
+    EXPECT_EQ(args.GetInt("n"), 3);
+    EXPECT_EQ(args.GetInt("missing", -4), -4);
+    EXPECT_EQ(args.GetString("t"), "x");
+    EXPECT_TRUE(args.GetBool("b"));
+    EXPECT_FALSE(args.HasBadMember());
+    EXPECT_EQ(args.GetInt("t", 9), 9);
+    EXPECT_EQ(args.GetBadMember(), "t");
+}
+
+// Player text goes into attributes escaped and comes back intact.
+TEST(ScriptDispatch, PlayerTextRoundTripsThroughReplies) {
+    const std::string hostile = "Ba\"nd <x/> & 'co' \xC3\xA9\xE2\x99\xAA\" injected=\"1";
+    RulesFixture f;
+    Json::Value args(Json::objectValue);
+    args["name"] = hostile;
+    const std::string text = Compact(args);
+
+    struct Reader {
+        std::string name;
+        int attributes = 0;
+        void On(const ScriptReply& r) {
+            pugi::xml_node result = r.document->select_node("/reply/scripts/run/result").node();
+            name = result.attribute("name").value();
+            for (pugi::xml_attribute a = result.first_attribute(); a; a = a.next_attribute()) ++attributes;
+        }
+    } reader;
+    ScriptReplyTarget target;
+    target.delegate.AssignMethod(&reader, &Reader::On);
+    f.server->RunScript("public_check", text.c_str(), target);
+    EXPECT_EQ(reader.name, hostile);
+    EXPECT_EQ(reader.attributes, 1);
+
+    // A long name is never cut.
+    std::string longName(5000, 'z');
+    args["name"] = longName;
+    f.server->RunScript("public_check", Compact(args).c_str(), target);
+    EXPECT_EQ(reader.name, longName);
+
+    SongListEntry song;
+    song.name = hostile;
+    song.genre = "Rock";
+    f.server->GetPlayer().songs.push_back(song);
+    auto r = f.Run("list_songs");
+    Gantry::XmlDocument doc;
+    ASSERT_TRUE(doc.Parse(r.text.c_str()));
+    EXPECT_EQ(
+        std::string(doc.select_node("/reply/scripts/run/result/value").node().attribute("name").value()),
+        hostile);
+}
+
+TEST(ScriptReplyText, EscapesAndFormats) {
+    std::string out;
+    AppendReplyF(out, "<v a=\"%s\" n=\"%i\" f=\"%.2f\" p=\"%%\" />", "<&>\"'", -3, 12.5);
+    EXPECT_EQ(out, "<v a=\"&lt;&amp;&gt;&quot;&apos;\" n=\"-3\" f=\"12.50\" p=\"%\" />");
+    EXPECT_STREQ(CloseScriptReply(true), "</result></run></scripts></reply>");
+    EXPECT_STREQ(CloseScriptReply(false), "</run></scripts></reply>");
+}
+
+}  // namespace

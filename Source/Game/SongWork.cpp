@@ -30,7 +30,7 @@ void SongWork::Reset() {
     id = 0;
 }
 
-const char* ChartTypeLetter(int chartType) {
+const char* SongListChartLetter(int chartType) {
     static const char* const kLetters[] = {"L", "N", "I", "G"};
     return chartType >= 0 && chartType < 4 ? kLetters[chartType] : "";
 }
@@ -194,7 +194,7 @@ void WriteSongResult(std::string& out, const SongWork& song) {
         "label_bonus_awarded=\"%i\" critical_bonus_awarded=\"%i\" secret1=\"%i\" secret2=\"%i\" "
         "secret3=\"%i\" id=\"%i\" isCritical=\"%i\" attributeBoost=\"%i\" repeat=\"%i\">",
         song.name.c_str(), genre, style, song.label ? song.label->name : "", glmatch, song.chartDebut,
-        song.chartHighest, song.chartCurrent, ChartTypeLetter(song.chartType), song.unitsSold, song.fame,
+        song.chartHighest, song.chartCurrent, SongListChartLetter(song.chartType), song.unitsSold, song.fame,
         song.labelBonus, song.criticalBonus, song.labelFlags[0], song.labelFlags[1], song.labelFlags[2],
         song.id, song.critical, song.attributeBoost, song.repeat);
     if (song.slots[0].role && *song.slots[0].role) {
@@ -222,7 +222,7 @@ void WriteSongValue(std::string& out, const SongListEntry& e) {
         "chart_highest=\"%i\" chart_current=\"%i\" chart_type=\"%s\" genre_lyrics_mult=\"%i\" "
         "fame=\"%i\" crit=\"%i\" />",
         e.name.c_str(), e.genre.c_str(), e.label.c_str(), e.style.c_str(), e.sales, e.chartHighest,
-        e.chartCurrent, ChartTypeLetter(e.chartType), e.genreThemeRating, e.fame, e.critical);
+        e.chartCurrent, SongListChartLetter(e.chartType), e.genreThemeRating, e.fame, e.critical);
 }
 
 void WriteEnergyValue(std::string& out, const MusicianRecord& m) {

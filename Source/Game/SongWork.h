@@ -71,8 +71,8 @@ struct SongTotals {
     float polish = 0.0f;
 };
 
-// "L", "N", "I", "G" for chart types 0 to 3.
-const char* ChartTypeLetter(int chartType);
+// "L", "N", "I", "G" for chart types 0 to 3, as song replies write them.
+const char* SongListChartLetter(int chartType);
 // Reply name of a challenge's attribute kind; "" outside 0..4.
 const char* ChallengeKindName(int kind);
 

@@ -1,0 +1,250 @@
+#include "engine/render/Font.h"
+
+#include "engine/core/FileSystem.h"
+#include "engine/core/Path.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+
+namespace Gantry {
+
+namespace {
+
+FT_Library Library(const FontManager& manager) {
+    return static_cast<FT_Library>(manager.GetLibrary());
+}
+
+AsciiString FontKey(const char* name) {
+    AsciiString lowered(name != nullptr ? name : "");
+    return NormalisePath(lowered.ToLower().CStr());
+}
+
+}  // namespace
+
+float Glyph::GetAdvance(const Glyph* next) const {
+    if (next == nullptr || font == nullptr || next->font != font || next->size != size) return advanceX;
+    return advanceX + font->GetKerning(code, next->code, size);
+}
+
+FontManager& FontManager::Instance() {
+    static FontManager manager;
+    return manager;
+}
+
+FontManager::~FontManager() {
+    Shutdown();
+}
+
+bool FontManager::Init(float scale, float sizeFactor, int glyphFormat, bool newestPageOnly) {
+    MutexLock managerLock(m_managerLock);
+    m_glyphFormat = glyphFormat;
+    m_newestPageOnly = newestPageOnly ? 1 : 0;
+    MutexLock freeTypeLock(m_freeTypeLock);
+    if (m_library != nullptr) {
+        FT_Done_FreeType(static_cast<FT_Library>(m_library));
+        m_library = nullptr;
+    }
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) {
+        m_error = AsciiString("Freetype failed to initialize");
+        m_initialised = false;
+        return false;
+    }
+    m_library = library;
+    m_initialised = true;
+    m_scale = scale;
+    m_sizeFactor = sizeFactor;
+    return true;
+}
+
+void FontManager::Shutdown() {
+    MutexLock managerLock(m_managerLock);
+    if (!m_initialised) return;
+    m_fonts.clear();
+    {
+        MutexLock freeTypeLock(m_freeTypeLock);
+        FT_Done_FreeType(static_cast<FT_Library>(m_library));
+        m_library = nullptr;
+    }
+    m_initialised = false;
+    m_scratch = std::vector<uint8_t>();
+    m_runs.clear();
+}
+
+void FontManager::SetScale(float scale) {
+    if (scale == m_scale) return;
+    m_scale = scale;
+    for (auto& font : m_fonts) font.second->SetScale(scale);
+    ResetGlyphCache();
+}
+
+void FontManager::ResetGlyphCache() {
+    {
+        MutexLock managerLock(m_managerLock);
+        // A run may unregister itself while it drops its glyphs: walk a copy.
+        const std::vector<GlyphCacheClient*> runs = m_runs;
+        for (GlyphCacheClient* run : runs) run->InvalidateGlyphs();
+    }
+    CacheResetEvent.Raise();
+}
+
+Font* FontManager::GetOrCreateFont(const char* name) {
+    const AsciiString key = FontKey(name);
+    auto it = m_fonts.find(key);
+    if (it != m_fonts.end()) return it->second.get();
+    // The key is lowered for matching; the file is opened by its own spelling.
+    Font* font = new Font(NormalisePath(name != nullptr ? name : "").CStr(), *this);
+    m_fonts.emplace(key, std::unique_ptr<Font>(font));
+    return font;
+}
+
+bool FontManager::IsFontAvailable(const char* name) {
+    const AsciiString key = FontKey(name);
+    if (m_fonts.count(key) != 0) return true;
+    return Gantry::FileExists(key.CStr());
+}
+
+void FontManager::RegisterGlyphRun(GlyphCacheClient* run) {
+    MutexLock managerLock(m_managerLock);
+    m_runs.push_back(run);
+}
+
+void FontManager::UnregisterGlyphRun(GlyphCacheClient* run) {
+    MutexLock managerLock(m_managerLock);
+    auto it = std::find(m_runs.begin(), m_runs.end(), run);
+    if (it != m_runs.end()) m_runs.erase(it);
+}
+
+uint8_t* FontManager::GetScratchBuffer(size_t bytes) {
+    MutexLock freeTypeLock(m_freeTypeLock);
+    if (m_scratch.size() < bytes) m_scratch = std::vector<uint8_t>(bytes);
+    return m_scratch.data();
+}
+
+Font::Font(FontManager& manager) : m_manager(manager) {
+    m_id = manager.TakeFontId();
+    SetScale(manager.GetScale());
+}
+
+Font::Font(const char* fileName, FontManager& manager) : Font(manager) {
+    if (!manager.IsInitialised()) return;
+    MutexLock freeTypeLock(manager.FreeTypeLock());
+    m_fileName = AsciiString(fileName != nullptr ? fileName : "");
+    File file(m_fileName.CStr());
+    if (!file.ReadAll() || file.GetSize() == 0) return;
+    m_file.assign(file.GetData(), file.GetData() + file.GetSize());
+    FT_Face face = nullptr;
+    if (FT_New_Memory_Face(Library(manager), m_file.data(), FT_Long(m_file.size()), 0, &face) != 0) {
+        m_file = std::vector<uint8_t>();
+        return;
+    }
+    m_face = face;
+    m_loaded = true;
+    FT_CharMap chosen = face->num_charmaps > 0 ? face->charmaps[0] : nullptr;
+    for (int i = 0; i < face->num_charmaps; ++i) {
+        if (face->charmaps[i]->platform_id == 3 && face->charmaps[i]->encoding_id == 1) {
+            chosen = face->charmaps[i];
+            break;
+        }
+    }
+    if (chosen != nullptr) FT_Set_Charmap(face, chosen);
+}
+
+Font::~Font() {
+    if (m_face != nullptr) {
+        MutexLock freeTypeLock(m_manager.FreeTypeLock());
+        FT_Done_Face(static_cast<FT_Face>(m_face));
+    }
+}
+
+void Font::SetScale(float scale) {
+    if (scale <= 0.0f) return;
+    m_scale = scale;
+    m_inverseScale = 1.0f / scale;
+    ResetSizeCache();
+}
+
+void Font::ResetSizeCache() {
+    m_cachedSize = -100.0f;
+    m_cachedResolution = -100;
+}
+
+uint32_t Font::MapCode(uint32_t code) const {
+    if (!m_forceUpperCase) return code;
+    if ((code >= 97 && code <= 122) || (code >= 224 && code <= 246) || (code >= 248 && code <= 254))
+        return code - 32;
+    return code;
+}
+
+void Font::SetSize(float size) {
+    if (size == m_cachedSize && m_manager.GetResolution() == m_cachedResolution) return;
+    const FT_F26Dot6 height = FT_F26Dot6(static_cast<uint32_t>(size * m_scale * 64.0f));
+    FT_Set_Char_Size(static_cast<FT_Face>(m_face), 0, height, 0, FT_UInt(m_manager.GetResolution()));
+    m_cachedSize = size;
+    m_cachedResolution = m_manager.GetResolution();
+}
+
+bool Font::HasCode(uint32_t code) {
+    if (!m_loaded) return false;
+    return FT_Get_Char_Index(static_cast<FT_Face>(m_face), MapCode(code)) > 0;
+}
+
+std::unique_ptr<Glyph> Font::GetGlyphMetrics(uint32_t code, float size) {
+    if (!m_manager.IsInitialised()) return nullptr;
+    code = MapCode(code);
+    Font* chosen = this;
+    if (!HasCode(code)) {
+        for (Font* fallback : m_fallbacks) {
+            if (fallback->HasCode(code)) {
+                chosen = fallback;
+                break;
+            }
+        }
+    }
+    if (!chosen->m_loaded) return nullptr;
+    MutexLock freeTypeLock(m_manager.FreeTypeLock());
+    FT_Face face = static_cast<FT_Face>(chosen->m_face);
+    chosen->SetSize(size);
+    FT_Set_Transform(face, nullptr, nullptr);
+    if (FT_Load_Glyph(face, FT_Get_Char_Index(face, code), FT_LOAD_RENDER) != 0) return nullptr;
+    const FT_GlyphSlot slot = face->glyph;
+    auto glyph = std::make_unique<Glyph>();
+    glyph->code = code;
+    glyph->size = size;
+    glyph->font = this;
+    glyph->advanceX = float(int(slot->advance.x / 64) - slot->bitmap_left) * m_inverseScale;
+    glyph->bottom = float(slot->metrics.horiBearingY - slot->metrics.height) / 64.0f * m_inverseScale;
+    if (slot->bitmap.rows > 0 && slot->bitmap.width > 0) glyph->marginY = m_inverseScale;
+    return glyph;
+}
+
+bool Font::GetKerningOwn(uint32_t left, uint32_t right, float size, float* out) {
+    if (!m_loaded) return false;
+    MutexLock freeTypeLock(m_manager.FreeTypeLock());
+    FT_Face face = static_cast<FT_Face>(m_face);
+    SetSize(size);
+    FT_Vector kerning = {0, 0};
+    if (FT_Get_Kerning(face, FT_Get_Char_Index(face, MapCode(left)), FT_Get_Char_Index(face, MapCode(right)),
+                       FT_KERNING_DEFAULT, &kerning) != 0)
+        return false;
+    *out = float(kerning.x) / 64.0f * m_inverseScale;
+    return true;
+}
+
+float Font::GetKerning(uint32_t left, uint32_t right, float size) {
+    float value = 0.0f;
+    if (GetKerningOwn(left, right, size, &value)) return value;
+    for (Font* fallback : m_fallbacks) {
+        if (fallback->GetKerningOwn(left, right, size, &value) && value != 0.0f) return value;
+    }
+    return 0.0f;
+}
+
+bool Font::FileExists(const char* path) {
+    return Gantry::FileExists(path);
+}
+
+}  // namespace Gantry

@@ -1,0 +1,131 @@
+#include "engine/render/Font.h"
+
+#include "RenderTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using namespace Gantry;
+
+const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* kDejaVuBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+class FontTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(kDejaVu)) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+        RenderTest::ResetRenderer();
+        scratch_ = RenderTest::MountScratch("base");
+        std::filesystem::create_directories(scratch_ + "/fontstruetype");
+        std::filesystem::copy_file(kDejaVu, scratch_ + "/fontstruetype/default-font.ttf");
+        std::filesystem::copy_file(kDejaVuBold, scratch_ + "/fontstruetype/header-font.ttf");
+        RenderTest::WriteFile(scratch_ + "/fontstruetype/notafont.ttf",
+                              std::string("plain text, not a font"));
+        ASSERT_TRUE(manager().Init(1.0f, 1.0f, 1, false));
+    }
+    void TearDown() override {
+        manager().Shutdown();
+        manager().SetScale(1.0f);
+        RenderTest::ResetRenderer();
+    }
+    static FontManager& manager() { return FontManager::Instance(); }
+
+    std::string scratch_;
+};
+
+TEST_F(FontTest, SpellingsOfOnePathGiveOneFont) {
+    Font* a = manager().GetOrCreateFont("fontstruetype/default-font.ttf");
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(a->IsLoaded());
+    EXPECT_EQ(manager().GetOrCreateFont("FontsTrueType/./x/../default-font.ttf"), a);
+    EXPECT_NE(manager().GetOrCreateFont("fontstruetype/header-font.ttf"), a);
+    EXPECT_EQ(manager().GetFontCount(), 2u);
+    EXPECT_TRUE(manager().IsFontAvailable("fontstruetype/default-font.ttf"));
+    EXPECT_FALSE(manager().IsFontAvailable("fontstruetype/none.ttf"));
+}
+
+TEST_F(FontTest, BadFilesLeaveTheFontUnloaded) {
+    for (const char* name : {"fontstruetype/missing.ttf", "fontstruetype/notafont.ttf"}) {
+        Font* font = manager().GetOrCreateFont(name);
+        ASSERT_NE(font, nullptr) << name;  // kept, so the next request does not retry the file
+        EXPECT_FALSE(font->IsLoaded()) << name;
+        EXPECT_EQ(font->GetGlyphMetrics('A', 12), nullptr) << name;
+        EXPECT_EQ(font->GetKerning('A', 'V', 12), 0.0f) << name;
+    }
+    manager().Shutdown();
+    Font orphan("fontstruetype/default-font.ttf", manager());  // no FreeType: nothing is loaded
+    EXPECT_FALSE(orphan.IsLoaded());
+    EXPECT_EQ(orphan.GetGlyphMetrics('A', 12), nullptr);
+}
+
+TEST_F(FontTest, MetricsComeBackAtSizeOneWhateverTheScale) {
+    Font* font = manager().GetOrCreateFont("fontstruetype/default-font.ttf");
+    std::unique_ptr<Glyph> m1 = font->GetGlyphMetrics('M', 24);
+    std::unique_ptr<Glyph> space = font->GetGlyphMetrics(' ', 24);
+    ASSERT_TRUE(m1 && space);
+    EXPECT_GT(m1->advanceX, 10.0f);
+    EXPECT_EQ(m1->marginX, 0.0f);
+    EXPECT_EQ(m1->marginY, 1.0f);
+    EXPECT_GT(space->advanceX, 0.0f);  // empty, yet it advances
+    EXPECT_EQ(space->marginY, 0.0f);
+    manager().SetScale(2.0f);
+    EXPECT_EQ(font->GetScale(), 2.0f);
+    std::unique_ptr<Glyph> m2 = font->GetGlyphMetrics('M', 24);
+    ASSERT_TRUE(m2);
+    EXPECT_NEAR(m2->advanceX, m1->advanceX, 1.0f);
+    EXPECT_EQ(m2->marginY, 0.5f);
+}
+
+TEST_F(FontTest, KerningOnlyWithinOneFontAndSize) {
+    Font* regular = manager().GetOrCreateFont("fontstruetype/default-font.ttf");
+    Font* bold = manager().GetOrCreateFont("fontstruetype/header-font.ttf");
+    const float av = regular->GetKerning('A', 'V', 48);
+    EXPECT_LT(av, 0.0f);  // DejaVu pulls A and V together
+    Glyph a, v;
+    a.code = 'A', v.code = 'V';
+    a.advanceX = v.advanceX = 30;
+    a.size = v.size = 48;
+    a.font = v.font = regular;
+    EXPECT_FLOAT_EQ(a.GetAdvance(&v), 30 + av);
+    EXPECT_FLOAT_EQ(a.GetAdvance(nullptr), 30);
+    v.size = 24;
+    EXPECT_FLOAT_EQ(a.GetAdvance(&v), 30);
+    v.size = 48;
+    v.font = bold;
+    EXPECT_FLOAT_EQ(a.GetAdvance(&v), 30);
+}
+
+struct CountingRun : GlyphCacheClient {
+    int invalidated = 0;
+    void InvalidateGlyphs() override { ++invalidated; }
+};
+
+TEST_F(FontTest, ScaleChangesResetEveryLiveRun) {
+    CountingRun one, two;
+    manager().RegisterGlyphRun(&one);
+    manager().RegisterGlyphRun(&two);
+    int resets = 0;
+    struct Listener {
+        int* count;
+        void OnReset() { ++*count; }
+    } listener{&resets};
+    manager().CacheResetEvent.AddListener(&listener, &Listener::OnReset);
+    manager().SetScale(1.0f);  // the same value: nothing
+    EXPECT_EQ(one.invalidated, 0);
+    manager().SetScale(3.0f);
+    EXPECT_EQ(one.invalidated, 1);
+    EXPECT_EQ(two.invalidated, 1);
+    EXPECT_EQ(resets, 1);
+    manager().UnregisterGlyphRun(&one);
+    manager().ResetGlyphCache();
+    EXPECT_EQ(one.invalidated, 1);
+    EXPECT_EQ(two.invalidated, 2);
+    manager().CacheResetEvent.RemoveListener(&listener, &Listener::OnReset);
+    manager().UnregisterGlyphRun(&two);
+}
+
+}  // namespace

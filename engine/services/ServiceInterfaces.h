@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "engine/core/Delegate.h"
+#include "engine/core/RefCountedBase.h"
+#include "engine/core/ValueRef.h"
 #include "engine/services/Service.h"
 
 namespace Gantry {
@@ -108,6 +110,45 @@ public:
     static constexpr const char* kInterfaceName = "IInventoryService";
     virtual void AddListener(const ServiceChangeListener& /*listener*/) {}
     virtual void RemoveListener(const ServiceChangeListener& /*listener*/) {}
+    // 0 when the user has no online account.
+    virtual int32_t GetItemCount(User* /*user*/) { return 0; }
+    virtual const char* GetItemKey(User* /*user*/, int32_t /*index*/) { return nullptr; }
+    virtual int32_t GetItemQuantity(User* /*user*/, const char* /*itemKey*/) { return 0; }
+    // Refreshes the inventory after a store purchase.
+    virtual void UpdateInventory() {}
+};
+
+class StoreItem;
+
+class IStorePurchase {
+public:
+    virtual ~IStorePurchase() = default;
+    virtual StoreItem* GetItem() const = 0;
+};
+
+// (status, item, price text).
+using StorePriceCallback = Delegate<void(int32_t, StoreItem*, const char*)>;
+// (result or null, status); status 2 means completed.
+using StorePurchaseCallback = Delegate2<void, IStorePurchase*, int32_t>;
+
+// One item the store service offers.
+class StoreItem : public virtual RefCountedBase {
+public:
+    static constexpr int32_t kRealMoney = 2;
+    static constexpr int32_t kPurchaseCompleted = 2;
+
+    virtual const char* GetId() const = 0;
+    virtual const char* GetName() const = 0;
+    virtual int32_t GetTagCount() const = 0;
+    virtual const char* GetTag(int32_t index) const = 0;
+    virtual ValueRef GetMetadata() const = 0;
+    // 1 for one-off items.
+    virtual int32_t GetMaxCount() const = 0;
+    // 0 to 3; kRealMoney goes through the purchase service.
+    virtual int32_t GetPaymentKind() const = 0;
+    virtual void RequestPrice(int32_t status, const StorePriceCallback& done) = 0;
+    // A null currency means the item's only currency.
+    virtual void Purchase(User* user, const char* currency, const StorePurchaseCallback& done) = 0;
 };
 
 class IBankService : public Service {
@@ -122,6 +163,9 @@ public:
     static constexpr const char* kInterfaceName = "IStoreService";
     virtual void AddListener(const ServiceChangeListener& /*listener*/) {}
     virtual void RemoveListener(const ServiceChangeListener& /*listener*/) {}
+    virtual int32_t GetItemCount() { return 0; }
+    virtual StoreItem* GetItem(int32_t /*index*/) { return nullptr; }
+    virtual StoreItem* FindItem(const char* /*name*/) { return nullptr; }
 };
 
 class IPurchaseService : public Service {
@@ -135,6 +179,9 @@ public:
     virtual bool SupportsCurrency(const char* /*currency*/) { return false; }
     virtual bool SupportsCurrencies(const std::vector<AsciiString>& /*currencies*/) { return false; }
     virtual const char* GetStoreName() { return ""; }
+    // Refused (a non-zero answer of the provider's choosing) while another
+    // purchase is pending.
+    virtual int32_t RestorePurchases(const Delegate1<void, int32_t>& /*done*/) { return 0; }
 };
 
 using AuthenticationCallback = Delegate1<void, int32_t>;

@@ -89,6 +89,7 @@ LocalScriptServer::LocalScriptServer() {
     player_.Initialise();
     RegisterSetupHandlers();
     RegisterQueryHandlers();
+    RegisterMusicianHandlers();
 }
 
 LocalScriptServer::~LocalScriptServer() {

@@ -211,6 +211,16 @@ public:
     void HandleHurryAudition(ScriptCall& call);
     void HandleSetBasementViewed(ScriptCall& call);
     void HandleUpgradeVipLounge(ScriptCall& call);
+    // Audition countdown and costs; 1 when candidates arrived in this call.
+    int UpdateAudition(float dt);
+    float GetAuditionTimeRemaining() const;
+    int32_t GetHurryCostInDrinks(float seconds) const;
+    std::vector<std::string> GetAuditionCandidates(int campaign) const;
+    int CountOwnedCharacterPacks() const;
+    int32_t GetVipLoungeUpgradeCost() const;
+    // Around every write of a training-unlock statistic.
+    void SnapshotTrainingUnlocks();
+    void ReportTrainingUnlocks();
     void RegisterStoreHandlers();
     void HandleUseGiftCode(ScriptCall& call);
 

@@ -243,6 +243,26 @@ float Font::GetKerning(uint32_t left, uint32_t right, float size) {
     return 0.0f;
 }
 
+void Font::ApplyStroke(uint16_t* image, int width, int height, int radius) {
+    MutexLock lock(m_effectLock);
+    Gantry::ApplyStroke(m_effects, image, width, height, radius);
+}
+
+void Font::ApplyBlur(uint16_t* image, int width, int height, int radius) {
+    MutexLock lock(m_effectLock);
+    Gantry::ApplyBlur(m_effects, image, width, height, radius);
+}
+
+void Font::ApplyGlow(uint16_t* image, int width, int height, int radius) {
+    MutexLock lock(m_effectLock);
+    Gantry::ApplyGlow(m_effects, image, width, height, radius);
+}
+
+void Font::ApplyBevel(uint16_t* image, int width, int height, const float parameters[4]) {
+    MutexLock lock(m_effectLock);
+    Gantry::ApplyBevel(m_effects, image, width, height, parameters);
+}
+
 bool Font::FileExists(const char* path) {
     return Gantry::FileExists(path);
 }

@@ -7,6 +7,7 @@
 #include "engine/core/Delegate.h"
 #include "engine/core/Event.h"
 #include "engine/core/Mutex.h"
+#include "engine/render/GlyphEffects.h"
 
 #include <cstdint>
 #include <map>
@@ -129,6 +130,12 @@ public:
 
     static bool FileExists(const char* path);
 
+    // Glyph effects on a working image, with this font's reusable caches.
+    void ApplyStroke(uint16_t* image, int width, int height, int radius);
+    void ApplyBlur(uint16_t* image, int width, int height, int radius);
+    void ApplyGlow(uint16_t* image, int width, int height, int radius);
+    void ApplyBevel(uint16_t* image, int width, int height, const float parameters[4]);
+
 protected:
     // For test fonts that measure without a file.
     explicit Font(FontManager& manager);
@@ -150,6 +157,8 @@ private:
     int m_id = 0;
     float m_scale = 1.0f;
     float m_inverseScale = 1.0f;
+    Mutex m_effectLock;
+    GlyphEffectCaches m_effects;
 };
 
 }  // namespace Gantry

@@ -1,0 +1,271 @@
+#include "engine/render/GlyphEffects.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Gantry {
+
+namespace {
+
+constexpr float kTwoPi = 6.28318f;
+constexpr float kHalfPi = 1.570795f;
+
+inline int Coverage(uint16_t pixel) {
+    return pixel >> 8;
+}
+inline uint16_t Pixel(int coverage) {
+    return uint16_t(coverage * 256 + 255);
+}
+
+float WrapTurn(float angle) {
+    while (angle < 0.0f) angle += kTwoPi;
+    while (angle >= kTwoPi) angle -= kTwoPi;
+    return angle;
+}
+
+// The nearest step of min(value / range, 1) on a scale of `steps`, 0 when not positive.
+int Quantise(float value, float range, int steps) {
+    if (!(value > 0.0f)) return 0;
+    return int(std::lround(std::min(value / range, 1.0f) * float(steps)));
+}
+
+}  // namespace
+
+GlyphEffect GlyphEffect::Stroke(float radius) {
+    GlyphEffect e;
+    e.kind = kStroke;
+    e.parameters[0] = radius;
+    return e;
+}
+
+GlyphEffect GlyphEffect::Blur(float radius) {
+    GlyphEffect e;
+    e.kind = kBlur;
+    e.parameters[0] = radius;
+    return e;
+}
+
+GlyphEffect GlyphEffect::Glow(float radius) {
+    GlyphEffect e;
+    e.kind = kGlow;
+    e.parameters[0] = radius;
+    return e;
+}
+
+GlyphEffect GlyphEffect::Bevel(float size, float softness, float azimuth, float elevation) {
+    GlyphEffect e;
+    e.kind = kBevel;
+    e.parameters[0] = size;
+    e.parameters[1] = softness;
+    e.parameters[2] = WrapTurn(azimuth);
+    e.parameters[3] = WrapTurn(elevation);
+    return e;
+}
+
+void FindGlyphEdges(std::vector<GlyphEdge>& edges, const uint16_t* image, int width, int height) {
+    edges.clear();
+    for (int y = 1; y <= height - 2; ++y) {
+        for (int x = 1; x <= width - 2; ++x) {
+            const uint16_t p = image[y * width + x];
+            const int c = Coverage(p);
+            if (c == 0) continue;
+            const bool edge = c < 255 || Coverage(image[y * width + x - 1]) == 0 ||
+                              Coverage(image[y * width + x + 1]) == 0 ||
+                              Coverage(image[(y - 1) * width + x]) == 0 ||
+                              Coverage(image[(y + 1) * width + x]) == 0;
+            if (edge) {
+                if (edges.size() == edges.capacity()) edges.reserve(edges.capacity() + 512);
+                edges.push_back({uint16_t(x), uint16_t(y), p});
+            }
+        }
+    }
+}
+
+void StrokeStampCache::Reserve(int radius) {
+    const int size = radius + 1;
+    if (size != m_size) {
+        m_size = size;
+        m_built = 0;
+    }
+    const size_t side = size_t(std::max(size, 4));
+    const size_t needed = side * side * 256;
+    if (m_buffer.size() < needed) m_buffer.resize(needed);
+}
+
+void StrokeStampCache::Stamp(const GlyphEdge& edge, uint16_t* image, int width, int height) {
+    const int n = m_size;
+    if (n <= 0) return;
+    const int side = 2 * n;
+    const int variant = edge.value >> 10;
+    uint8_t* stamp = m_buffer.data() + size_t(variant) * size_t(side) * size_t(side);
+    if ((m_built & (uint64_t(1) << variant)) == 0) {
+        const float inset = float(Coverage(edge.value) & ~7) / 255.0f;
+        for (int i = -n; i < n; ++i) {
+            for (int j = -n; j < n; ++j) {
+                const float d = std::sqrt(float(i * i + j * j)) - inset;
+                uint8_t value = 0;
+                if (d < 0.01f) {
+                    value = 255;
+                } else if (d < float(n - 1)) {
+                    const float f = std::clamp(1.0f - std::pow(d / float(n - 1), float(n)), 0.0f, 1.0f);
+                    value = uint8_t(f * 255.0f);
+                }
+                stamp[(i + n) * side + (j + n)] = value;
+            }
+        }
+        m_built |= uint64_t(1) << variant;
+    }
+    // Clipped to the image on all sides, whatever margin the caller left.
+    const int rowEnd = std::min(int(edge.y) + n, height);
+    const int colEnd = std::min(int(edge.x) + n, width);
+    for (int row = std::max(int(edge.y) - n, 0); row < rowEnd; ++row) {
+        for (int col = std::max(int(edge.x) - n, 0); col < colEnd; ++col) {
+            const uint8_t s = stamp[(row - edge.y + n) * side + (col - edge.x + n)];
+            uint16_t& p = image[row * width + col];
+            p = Pixel(std::max(Coverage(p), int(s)));
+        }
+    }
+}
+
+const std::vector<float>& BlurKernelCache::Get(int radius) {
+    auto it = m_kernels.find(radius);
+    if (it != m_kernels.end()) return it->second;
+    std::vector<float> weights;
+    float sum = 0.0f;
+    for (int k = -radius; k <= radius; ++k) {
+        float w = std::clamp(1.0f - float(std::abs(k)) / float(radius) + 0.2f, 0.0f, 1.0f);
+        w *= w;
+        weights.push_back(w);
+        sum += w;
+    }
+    std::vector<float> table(weights.size() * 256);
+    for (size_t k = 0; k < weights.size(); ++k) {
+        for (int v = 0; v < 256; ++v) table[k * 256 + size_t(v)] = weights[k] / sum * float(v);
+    }
+    return m_kernels.emplace(radius, std::move(table)).first->second;
+}
+
+void ApplyStroke(GlyphEffectCaches& caches, uint16_t* image, int width, int height, int radius) {
+    FindGlyphEdges(caches.edges, image, width, height);
+    caches.stamps.Reserve(radius);
+    // Stamping changes coverage; the stamps follow the edges as found.
+    const std::vector<GlyphEdge> edges = caches.edges;
+    for (const GlyphEdge& edge : edges) caches.stamps.Stamp(edge, image, width, height);
+}
+
+void ApplyBlur(GlyphEffectCaches& caches, uint16_t* image, int width, int height, int radius) {
+    if (radius < 1 || width <= 0 || height <= 0) return;
+    const std::vector<float>& table = caches.kernels.Get(radius);
+    std::vector<uint8_t> source(size_t(width) * size_t(height)), temp(source.size());
+    for (size_t i = 0; i < source.size(); ++i) source[i] = uint8_t(Coverage(image[i]));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            float sum = 0.0f;
+            for (int k = -radius; k <= radius; ++k) {
+                const int row = y + k;
+                if (row < 0 || row >= height) continue;
+                sum += table[size_t(k + radius) * 256 + source[size_t(row) * width + x]];
+            }
+            temp[size_t(y) * width + x] = uint8_t(std::min(int(sum), 255));
+        }
+    }
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            float sum = 0.0f;
+            for (int k = -radius; k <= radius; ++k) {
+                const int col = x + k;
+                if (col < 0 || col >= width) continue;
+                sum += table[size_t(k + radius) * 256 + temp[size_t(y) * width + col]];
+            }
+            image[size_t(y) * width + x] = Pixel(std::min(int(sum), 255));
+        }
+    }
+}
+
+void ApplyGlow(GlyphEffectCaches& caches, uint16_t* image, int width, int height, int radius) {
+    const size_t count = size_t(std::max(width, 0)) * size_t(std::max(height, 0));
+    std::vector<uint8_t> inverted(count);
+    for (size_t i = 0; i < count; ++i) inverted[i] = uint8_t(255 - Coverage(image[i]));
+    ApplyBlur(caches, image, width, height, radius);
+    for (size_t i = 0; i < count; ++i) {
+        const float c = float(Coverage(image[i])) / 255.0f * float(inverted[i]) / 255.0f * 255.0f;
+        image[i] = Pixel(int(c));
+    }
+}
+
+void ApplyBevel(GlyphEffectCaches& caches, uint16_t* image, int width, int height,
+                const float parameters[4]) {
+    if (width <= 0 || height <= 0) return;
+    FindGlyphEdges(caches.edges, image, width, height);
+    const int size = int(parameters[0]);
+    struct Cell {
+        float dx = 0.0f, dy = 0.0f, distance = 10000000.0f;
+    };
+    std::vector<Cell> grid(size_t(width) * size_t(height));
+    for (const GlyphEdge& edge : caches.edges) {
+        const float inset = float(Coverage(edge.value)) / 255.0f;
+        for (int i = -size; i < size; ++i) {
+            const int y = edge.y + i;
+            if (y < 0 || y >= height) continue;
+            for (int j = -size; j < size; ++j) {
+                const int x = edge.x + j;
+                if (x < 0 || x >= width || Coverage(image[y * width + x]) == 0) continue;
+                Cell& cell = grid[size_t(y) * width + x];
+                const float length = std::sqrt(float(i * i + j * j));
+                const float d = length + inset;
+                cell.distance = std::min(cell.distance, d);
+                if ((i != 0 || j != 0) && length > 0.01f) {
+                    const float weight = float(size) + 2.0f - d;
+                    cell.dx += float(j) / length * weight;
+                    cell.dy += float(i) / length * weight;
+                }
+            }
+        }
+    }
+    const float azimuth = float(Quantise(parameters[2], kTwoPi, 15)) / 15.0f * kTwoPi;
+    const float elevation = float(Quantise(parameters[3], kHalfPi, 3)) / 3.0f * kHalfPi;
+    const float softness = float(Quantise(parameters[1], 10.0f, 63)) / 63.0f;
+    const float lx = std::cos(elevation) * std::cos(azimuth), ly = -std::cos(elevation) * std::sin(azimuth),
+                lz = std::sin(elevation);
+    const float sx = -std::cos(azimuth), sy = std::sin(azimuth);
+    std::vector<uint16_t> out(grid.size());
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const Cell& cell = grid[size_t(y) * width + x];
+            const size_t at = size_t(y) * width + x;
+            if (cell.distance >= float(size)) {
+                out[at] = Pixel(0);
+                continue;
+            }
+            float nx = 0.0f, ny = 0.0f;
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int yy = y + dy, xx = x + dx;
+                    if (yy < 0 || yy >= height || xx < 0 || xx >= width) continue;
+                    nx += grid[size_t(yy) * width + xx].dx;
+                    ny += grid[size_t(yy) * width + xx].dy;
+                }
+            }
+            const float nl = std::sqrt(nx * nx + ny * ny);
+            if (nl > 0.0f) nx /= nl, ny /= nl;
+            const float facing = nx * sx + ny * sy;
+            if (facing <= 0.125f) {
+                out[at] = Pixel(0);
+                continue;
+            }
+            const float t = std::clamp(cell.distance / float(size), 0.0f, 1.0f);
+            float vx = (1.0f - t) * nx, vy = (1.0f - t) * ny;
+            float vz = 10.0f * softness * std::sqrt(1.0f - (1.0f - t) * (1.0f - t));
+            const float vl = std::sqrt(vx * vx + vy * vy + vz * vz);
+            if (vl > 0.0f) vx /= vl, vy /= vl, vz /= vl;
+            const float shade = std::clamp((1.0f - (vx * lx + vy * ly + vz * lz)) * 255.0f, 0.0f, 255.0f);
+            const float w = std::min(1.0f, 2.0f * (facing - 0.125f));
+            const float f = std::min(1.5f, float(size) - cell.distance) / 1.5f;
+            const float value = std::min(float(Coverage(image[at])), f * f * w * shade);
+            out[at] = Pixel(int(value));
+        }
+    }
+    std::copy(out.begin(), out.end(), image);
+}
+
+}  // namespace Gantry

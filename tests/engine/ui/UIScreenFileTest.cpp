@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/core/BinaryStream.h"
+#include "engine/ui/definitions/UIScreenFile.h"
+
+using namespace Gantry;
+
+namespace {
+
+BinaryString Str(const char* text) {
+    BinaryString s;
+    s.Assign(text, static_cast<uint32_t>(std::strlen(text)));
+    return s;
+}
+
+std::vector<uint8_t> Bytes(const UIScreenFile& file) {
+    BinaryWriter writer(kEndianSwapped);
+    file.Write(writer);
+    return std::vector<uint8_t>(writer.GetData(), writer.GetData() + writer.GetSize());
+}
+
+void ReadBytes(const std::vector<uint8_t>& bytes, UIScreenFile& out, size_t size = SIZE_MAX) {
+    BinaryReader reader(bytes.data(), static_cast<uint32_t>(std::min(size, bytes.size())), kEndianSwapped);
+    out.Read(reader);
+}
+
+UIScreenFile MinimalScreen() {
+    UIScreenFile file;
+    file.typeNameList.push_back(Str("ComponentScreen"));
+    auto root = std::make_unique<UIComponentRecord>();
+    root->typeIndex = 0;
+    file.components.push_back(std::move(root));
+    return file;
+}
+
+// A screen with a bit of everything, in several components.
+UIScreenFile RichScreen() {
+    UIScreenFile file = MinimalScreen();
+    file.versionText = Str("1.2");
+    file.skuNameList = {Str("~iPhone"), Str("~iPad")};
+    file.typeNameList.push_back(Str("Button"));
+    file.thirdNameList = {Str("unused")};
+    file.components[0]->id = Str("MainMenu");
+    for (int i = 0; i < 2; ++i) {
+        auto c = std::make_unique<UIComponentRecord>();
+        c->id = Str(i == 0 ? "Play" : "Quit");
+        c->parentIndex = 0;
+        c->typeIndex = 1;
+        c->flags = 7;
+        UIPropertyRecord<BinaryString> text;
+        text.name = Str("text");
+        text.skuValues.push_back({0, Str("PLAY")});
+        text.skuValues.push_back({1, Str("PLAY!")});
+        c->stringProperties.properties.push_back(text);
+        UIPropertyRecord<UIColourRecord> colour;
+        colour.name = Str("colour");
+        colour.skuValues.push_back({0, {255.9f, 256.0f, 1.0f, 128.0f}});
+        c->colourProperties.properties.push_back(colour);
+        UIPropertyRecord<UIVector3Record> pos;
+        pos.name = Str("position");
+        pos.skuValues.push_back({0, {1.5f, -2.0f, 0.0f}});
+        c->vector3Properties.properties.push_back(pos);
+
+        UIAnimationSetRecord set;
+        set.name = Str("ButtonPressed");
+        UIAnimationRecord anim;
+        anim.loopCount = -1;
+        anim.nextAnimation = Str("Idle");
+        anim.hasGhostFrame = 1;
+        UITrackRecord<float> track;
+        track.propertyName = Str("alpha");
+        track.ghostInterpolation = 14;
+        track.keyframes.push_back({kScreenTagKeyframe, 0, 0, 0.0f});
+        track.keyframes.push_back({kScreenTagKeyframe, 250, 38, 1.0f});
+        anim.floatTracks.push_back(track);
+        UIEventKeyframeRecord ek;
+        ek.time = 1000;
+        UICommandRecord cmd;
+        cmd.name = Str("PlaySound");
+        cmd.parameters = {Str("click")};
+        ek.event.commands.push_back(cmd);
+        anim.eventTrack.keyframes.push_back(ek);
+        set.variants.push_back(anim);
+        c->animations.push_back(set);
+
+        UIEventRecord ev;
+        ev.name = Str("OnButtonPressed");
+        ev.commands.push_back(cmd);
+        c->events.push_back(ev);
+        file.components.push_back(std::move(c));
+    }
+    return file;
+}
+
+TEST(BinaryStringTest, EmptyInlineAndHeapForms) {
+    // N = 0 and N = 1 (a lone zero) both read as empty text.
+    const uint8_t zero[] = {0, 0, 0, 0};
+    const uint8_t lone[] = {0, 0, 0, 1, 0};
+    for (auto [data, size] : {std::pair<const uint8_t*, uint32_t>{zero, 4}, {lone, 5}}) {
+        BinaryReader r(data, size, kEndianSwapped);
+        BinaryString s;
+        s.Read(r);
+        EXPECT_EQ(s.GetLength(), 0u);
+        EXPECT_EQ(r.GetRemaining(), 0u);
+    }
+
+    for (uint32_t n : {255u, 256u}) {
+        std::string text(n - 1, 'x');
+        BinaryWriter w(kEndianSwapped);
+        w.WriteUInt32(n);
+        w.WriteBytes(text.c_str(), n);  // with its terminating zero
+        BinaryReader r(w.GetData(), w.GetSize(), kEndianSwapped);
+        BinaryString s;
+        s.Read(r);
+        EXPECT_EQ(s.GetSize(), n);
+        EXPECT_EQ(s.GetLength(), n - 1);
+        EXPECT_EQ(s.IsInline(), n == 255);
+        EXPECT_EQ(std::string(s.GetText()), text);
+        BinaryString copy(s);
+        EXPECT_EQ(copy.IsInline(), n == 255);
+        EXPECT_NE(copy.GetText(), s.GetText());
+        EXPECT_EQ(std::string(copy.GetText()), text);
+    }
+}
+
+TEST(BinaryStringTest, ASizeRunningPastTheEndReadsEmpty) {
+    const uint8_t data[] = {0, 0, 0, 9, 'a', 'b', 'c'};
+    BinaryReader r(data, sizeof data, kEndianSwapped);
+    BinaryString s;
+    s.Read(r);
+    EXPECT_EQ(s.GetText(), nullptr);
+    EXPECT_EQ(s.GetLength(), 0u);
+    EXPECT_TRUE(r.IsAtEnd());
+}
+
+TEST(UIScreenFileTest, MinimalScreenIs324BytesAndReadsBack) {
+    const std::vector<uint8_t> bytes = Bytes(MinimalScreen());
+    ASSERT_EQ(bytes.size(), 324u);
+    EXPECT_EQ(std::memcmp(bytes.data(), "UISF\x01\x01\x03\x01", 8), 0);
+    EXPECT_EQ(std::memcmp(bytes.data() + 320, "UISE", 4), 0);
+    UIScreenFile file;
+    ReadBytes(bytes, file);
+    ASSERT_EQ(file.components.size(), 1u);
+    EXPECT_EQ(file.components[0]->parentIndex, -1);
+    EXPECT_EQ(file.components[0]->typeIndex, 0);
+    ASSERT_EQ(file.typeNames.size(), 1u);
+    EXPECT_STREQ(file.typeNames[0].CStr(), "ComponentScreen");
+    EXPECT_TRUE(file.skuNames.empty());
+    EXPECT_EQ(file.endTag, kScreenTagEnd);
+}
+
+TEST(UIScreenFileTest, RichScreenRoundTripsByteForByte) {
+    const std::vector<uint8_t> bytes = Bytes(RichScreen());
+    UIScreenFile file;
+    ReadBytes(bytes, file);
+    EXPECT_EQ(Bytes(file), bytes);
+    ASSERT_EQ(file.components.size(), 3u);
+    const UIComponentRecord& quit = *file.components[2];
+    EXPECT_STREQ(quit.id.GetText(), "Quit");
+    EXPECT_EQ(quit.flags, 7u);
+    ASSERT_EQ(quit.animations.size(), 1u);
+    const UIAnimationRecord& anim = quit.animations[0].variants[0];
+    EXPECT_EQ(anim.loopCount, -1);
+    ASSERT_EQ(anim.floatTracks.size(), 1u);
+    EXPECT_EQ(anim.floatTracks[0].ghostInterpolation, 14u);
+    EXPECT_EQ(anim.floatTracks[0].keyframes[1].time, 250u);
+    EXPECT_EQ(anim.floatTracks[0].keyframes[1].value, 1.0f);
+    ASSERT_EQ(anim.eventTrack.keyframes.size(), 1u);
+    EXPECT_STREQ(anim.eventTrack.keyframes[0].event.commands[0].parameters[0].GetText(), "click");
+    EXPECT_STREQ(file.GetSkuName(1).CStr(), "~iPad");
+    EXPECT_TRUE(file.GetSkuName(2).IsEmpty());
+    EXPECT_TRUE(file.GetSkuName(0xFFFFFFFFu).IsEmpty());
+}
+
+TEST(UIScreenFileTest, VersionWordAndTrailingBytesAreIgnored) {
+    std::vector<uint8_t> bytes = Bytes(RichScreen());
+    const std::vector<uint8_t> original = bytes;
+    bytes[4] = 0x09;
+    bytes.insert(bytes.end(), {1, 2, 3, 4, 5});
+    UIScreenFile file;
+    ReadBytes(bytes, file);
+    EXPECT_EQ(file.version, 0x09010301u);
+    file.version = kScreenFileVersion;
+    EXPECT_EQ(Bytes(file), original);
+}
+
+TEST(UIScreenFileTest, TruncatedFileGivesZeroedComponentsAfterTheBreak) {
+    const std::vector<uint8_t> bytes = Bytes(RichScreen());
+    // Cut inside the second component: the third was counted before the break.
+    const size_t cut = Bytes(MinimalScreen()).size() + 120;
+    UIScreenFile file;
+    ReadBytes(bytes, file, cut);
+    ASSERT_EQ(file.components.size(), 3u);
+    const UIComponentRecord& last = *file.components[2];
+    EXPECT_EQ(last.parentIndex, 0);
+    EXPECT_EQ(last.typeIndex, 0);
+    EXPECT_EQ(last.tag, 0u);
+    EXPECT_EQ(last.id.GetText(), nullptr);
+    EXPECT_TRUE(last.animations.empty());
+    EXPECT_EQ(file.endTag, 0u);
+}
+
+TEST(UIScreenFileTest, EveryTruncationAndDamagedCountReadsWithinTheBytes) {
+    const std::vector<uint8_t> bytes = Bytes(RichScreen());
+    // Each prefix is copied to its own block so that ASan sees any over-read.
+    for (size_t n = 0; n <= bytes.size(); ++n) {
+        std::vector<uint8_t> prefix(bytes.begin(), bytes.begin() + static_cast<long>(n));
+        UIScreenFile file;
+        BinaryReader r(prefix.data(), static_cast<uint32_t>(n), kEndianSwapped);
+        file.Read(r);
+        EXPECT_LE(file.components.size(), 3u);
+    }
+    std::mt19937 rng(17);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<uint8_t> damaged = bytes;
+        const size_t at = rng() % (damaged.size() - 4);
+        const uint32_t word = round % 2 ? 0xFFFFFFFFu : static_cast<uint32_t>(rng());
+        std::memcpy(damaged.data() + at, &word, 4);
+        UIScreenFile file;
+        BinaryReader r(damaged.data(), static_cast<uint32_t>(damaged.size()), kEndianSwapped);
+        file.Read(r);
+        // No list can claim more records than there are words in the file.
+        EXPECT_LE(file.components.size(), damaged.size() / 4);
+        EXPECT_LE(file.skuNames.size(), damaged.size() / 4);
+    }
+}
+
+TEST(UIScreenFileTest, HugeCountsAreBoundedByTheBytesLeft) {
+    BinaryWriter w(kEndianSwapped);
+    w.WriteUInt32(kScreenTagFile);
+    w.WriteUInt32(kScreenFileVersion);
+    w.WriteUInt32(0);
+    w.WriteUInt32(kScreenTagBody);
+    w.WriteUInt32(0);
+    w.WriteUInt32(0xFFFFFFFFu);  // SKU names
+    w.WriteUInt32(0);
+    w.WriteUInt32(0);
+    UIScreenFile file;
+    BinaryReader r(w.GetData(), w.GetSize(), kEndianSwapped);
+    file.Read(r);
+    EXPECT_LE(file.skuNames.size(), 2u);
+    EXPECT_TRUE(file.components.empty());
+}
+
+}  // namespace

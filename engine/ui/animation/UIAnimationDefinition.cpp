@@ -1,0 +1,258 @@
+#include "engine/ui/animation/UIAnimationDefinition.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/ui/PropertyTypes.h"
+#include "engine/ui/animation/InterpolationCurves.h"
+#include "engine/ui/definitions/UIScreenFile.h"
+
+namespace Gantry {
+
+namespace {
+
+// Calls f.template operator()<T>() for the value type of a property type code;
+// false for a code outside the eight types.
+template <typename F>
+bool ForPropertyType(uint32_t code, F&& f) {
+    switch (code) {
+        case PropertyTraits<bool>::kType:
+            f.template operator()<bool>();
+            return true;
+        case PropertyTraits<AsciiString>::kType:
+            f.template operator()<AsciiString>();
+            return true;
+        case PropertyTraits<Vector3>::kType:
+            f.template operator()<Vector3>();
+            return true;
+        case PropertyTraits<Vector2>::kType:
+            f.template operator()<Vector2>();
+            return true;
+        case PropertyTraits<float>::kType:
+            f.template operator()<float>();
+            return true;
+        case PropertyTraits<Rotation>::kType:
+            f.template operator()<Rotation>();
+            return true;
+        case PropertyTraits<int32_t>::kType:
+            f.template operator()<int32_t>();
+            return true;
+        case PropertyTraits<Colour>::kType:
+            f.template operator()<Colour>();
+            return true;
+        default:
+            return false;
+    }
+}
+
+const char* Attribute(const pugi::xml_node& element, const char* name) {
+    const pugi::xml_attribute a = element.attribute(name);
+    return a ? a.value() : nullptr;
+}
+
+bool HasText(const char* text) {
+    return text != nullptr && text[0] != '\0';
+}
+
+int32_t ParseLoop(const char* text) {
+    if (text == nullptr) return 0;
+    if (std::strcmp(text, "forever") == 0) return -1;
+    errno = 0;
+    const long value = std::strtol(text, nullptr, 10);
+    if (value > INT32_MAX) return INT32_MAX;
+    if (value < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+int32_t CurveOf(const pugi::xml_node& element) {
+    const char* text = Attribute(element, "interpolation");
+    return text ? ParseInterpolation(text) : kInterpolationLinear;
+}
+
+uint32_t PropertyTypeOf(const UIAnimationDefinition& definition, const char* property) {
+    if (property == nullptr) return 0;
+    const PropertyDefinition* p = FindPropertyDefinition(definition.ownerType, property);
+    return p ? p->type : 0;
+}
+
+void ReadCommand(const pugi::xml_node& element, EventCommand& command) {
+    command.name = Attribute(element, "name");
+    for (pugi::xml_node p = element.child("parameter"); p; p = p.next_sibling("parameter")) {
+        command.parameters.emplace_back(Attribute(p, "value"));
+    }
+}
+
+void ReadKeyframe(UIAnimationDefinition& definition, const pugi::xml_node& keyframe) {
+    const uint32_t time = ReadKeyframeTimeMs(keyframe);
+    for (pugi::xml_node child = keyframe.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element) continue;
+        const bool isValue = std::strcmp(child.name(), "keyframeValue") == 0;
+        const bool isGhost = std::strcmp(child.name(), "ghostKeyframe") == 0;
+        if (!isValue && !isGhost) continue;
+        const char* property = Attribute(child, "property");
+        const uint32_t type = PropertyTypeOf(definition, property);
+        const uint32_t curve = static_cast<uint32_t>(CurveOf(child));
+        ForPropertyType(type, [&]<typename T>() {
+            auto& track = definition.EnsureTrack<T>(AsciiString(property));
+            if (isGhost) {
+                track.SetGhostInterpolation(curve);
+                return;
+            }
+            UIKeyframeDefinition<T> frame;
+            frame.timeMs = time;
+            frame.interpolation = curve;
+            frame.SetValueFromText(Attribute(child, "value"));
+            track.keyframes.push_back(std::move(frame));
+        });
+    }
+}
+
+void ReadKeyframeEvent(UIAnimationDefinition& definition, const pugi::xml_node& element) {
+    UIEventKeyframeDefinition& event = definition.EnsureEventKeyframe(ReadKeyframeTimeMs(element));
+    const char* type = Attribute(element, "type");
+    if (HasText(type)) {
+        EventCommand command;
+        command.name = std::strcmp(type, "sound") == 0 ? "PlaySound" : "~EMPTY~";
+        const char* param = Attribute(element, "param");
+        if (HasText(param)) command.parameters.emplace_back(param);
+        event.commands.push_back(std::move(command));
+    }
+    for (pugi::xml_node c = element.child("command"); c; c = c.next_sibling("command")) {
+        EventCommand command;
+        ReadCommand(c, command);
+        event.commands.push_back(std::move(command));
+    }
+}
+
+void Convert(uint32_t from, bool& to) {
+    to = from != 0;
+}
+void Convert(const BinaryString& from, AsciiString& to) {
+    to = from.ToAsciiString();
+}
+void Convert(const UIVector3Record& from, Vector3& to) {
+    to = {from.x, from.y, from.z};
+}
+void Convert(const UIVector3Record& from, Rotation& to) {
+    to = {from.x, from.y, from.z};
+}
+void Convert(const UIVector2Record& from, Vector2& to) {
+    to = {from.x, from.y};
+}
+void Convert(float from, float& to) {
+    to = from;
+}
+void Convert(int32_t from, int32_t& to) {
+    to = from;
+}
+void Convert(const UIColourRecord& from, Colour& to) {
+    to = Colour(ColourChannelFromFloat(from.r), ColourChannelFromFloat(from.g),
+                ColourChannelFromFloat(from.b), ColourChannelFromFloat(from.a));
+}
+
+template <typename T, typename R>
+void CopyTracks(UIAnimationDefinition& definition, const std::vector<UITrackRecord<R>>& records) {
+    for (const UITrackRecord<R>& record : records) {
+        if (record.keyframes.empty()) continue;
+        auto& track = definition.EnsureTrack<T>(record.propertyName.ToAsciiString());
+        track.SetGhostInterpolation(record.ghostInterpolation);
+        for (const UIKeyframeRecord<R>& k : record.keyframes) {
+            UIKeyframeDefinition<T> frame;
+            frame.timeMs = k.time;
+            frame.interpolation = k.interpolation < static_cast<uint32_t>(kInterpolationCurveCount)
+                                      ? k.interpolation
+                                      : 0xFFFFFFFFu;
+            Convert(k.value, frame.value);
+            track.keyframes.push_back(std::move(frame));
+        }
+    }
+}
+
+void CopyCommands(const std::vector<UICommandRecord>& records, std::vector<EventCommand>& out) {
+    for (const UICommandRecord& record : records) {
+        EventCommand command;
+        command.name = record.name.ToAsciiString();
+        for (const BinaryString& p : record.parameters) command.parameters.push_back(p.ToAsciiString());
+        out.push_back(std::move(command));
+    }
+}
+
+}  // namespace
+
+uint8_t ColourChannelFromFloat(float value) {
+    // Out-of-range values in a damaged file must not reach an undefined
+    // float-to-int conversion.
+    if (!std::isfinite(value)) return 0;
+    double whole = std::fmod(std::trunc(static_cast<double>(value)), 256.0);
+    if (whole < 0) whole += 256.0;
+    return static_cast<uint8_t>(static_cast<uint32_t>(whole));
+}
+
+uint32_t ReadKeyframeTimeMs(const pugi::xml_node& element) {
+    const char* millis = Attribute(element, "timeMillis");
+    if (HasText(millis)) {
+        const unsigned long long value = std::strtoull(millis, nullptr, 10);
+        return value > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(value);
+    }
+    const char* seconds = Attribute(element, "time");
+    if (HasText(seconds)) {
+        const float s = static_cast<float>(std::strtod(seconds, nullptr));
+        const double ms = std::floor(static_cast<double>(s) * 1000.0 + 0.5);
+        if (!(ms > 0.0)) return 0;  // negative and NaN
+        return ms >= static_cast<double>(UINT32_MAX) ? UINT32_MAX : static_cast<uint32_t>(ms);
+    }
+    return 0;
+}
+
+UIEventKeyframeDefinition& UIAnimationDefinition::EnsureEventKeyframe(uint32_t timeMs) {
+    for (UIEventKeyframeDefinition& e : eventKeyframes) {
+        if (e.timeMs == timeMs) return e;
+    }
+    eventKeyframes.push_back({timeMs, {}});
+    return eventKeyframes.back();
+}
+
+void UiAnimationLoader(UIAnimationDefinition& definition, const pugi::xml_node& element) {
+    definition.loopCount = ParseLoop(Attribute(element, "loop"));
+    const char* next = Attribute(element, "nextAnimation");
+    if (HasText(next)) definition.nextAnimation = next;
+    const char* ghost = Attribute(element, "hasGhostFrame");
+    if (ghost) {
+        bool flag = false;
+        ParsePropertyValue(ghost, flag);
+        definition.hasGhostFrame = flag ? 1 : 0;
+    }
+    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element) continue;
+        if (std::strcmp(child.name(), "keyframe") == 0) {
+            ReadKeyframe(definition, child);
+        } else if (std::strcmp(child.name(), "keyframeEvent") == 0) {
+            ReadKeyframeEvent(definition, child);
+        }
+    }
+}
+
+void UIAnimationDefinition::ReadScreenRecord(const UIAnimationRecord& record) {
+    loopCount = record.loopCount;
+    nextAnimation = record.nextAnimation.ToAsciiString();
+    hasGhostFrame = record.hasGhostFrame;
+    CopyTracks<bool>(*this, record.boolTracks);
+    CopyTracks<AsciiString>(*this, record.stringTracks);
+    CopyTracks<Vector3>(*this, record.vector3Tracks);
+    CopyTracks<Vector2>(*this, record.vector2Tracks);
+    CopyTracks<float>(*this, record.floatTracks);
+    CopyTracks<Rotation>(*this, record.rotationTracks);
+    CopyTracks<int32_t>(*this, record.intTracks);
+    CopyTracks<Colour>(*this, record.colourTracks);
+    for (const UIEventKeyframeRecord& k : record.eventTrack.keyframes) {
+        UIEventKeyframeDefinition event;
+        event.timeMs = k.time;
+        CopyCommands(k.event.commands, event.commands);
+        eventKeyframes.push_back(std::move(event));
+    }
+}
+
+}  // namespace Gantry

@@ -41,6 +41,8 @@ int CountBits(int32_t bits, int count) {
 }  // namespace
 
 void LocalScriptServer::RegisterMusicianHandlers() {
+    AddHandler("train", &LocalScriptServer::HandleTrain, kTakesArgs);
+    AddHandler("energy_drink", &LocalScriptServer::HandleEnergyDrink, kTakesArgs);
     AddHandler("start_audition", &LocalScriptServer::HandleStartAudition, kTakesArgs);
     AddHandler("hurry_audition", &LocalScriptServer::HandleHurryAudition, kNoArgs);
     AddHandler("upgrade_vip_lounge", &LocalScriptServer::HandleUpgradeVipLounge, kNoArgs);

@@ -194,6 +194,14 @@ bool File::Close() {
     return ok;
 }
 
+void File::Abort() {
+    if (!open_) return;
+    delete stream_;  // a stream deleted unclosed drops its temporary file
+    stream_ = nullptr;
+    open_ = false;
+    size_ = 0;
+}
+
 void File::Reset() {
     if (ownsData_ && data_ != nullptr) FreeFileBlock(data_);
     data_ = nullptr;

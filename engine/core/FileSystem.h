@@ -133,6 +133,8 @@ public:
     // Closes the stream. For a write this replaces the file; false means the
     // replacement did not happen and the old file is unchanged.
     bool Close();
+    // Ends a write without replacing the file: the old file stays as it was.
+    void Abort();
     void Reset();
 
     bool IsOpen() const { return open_; }

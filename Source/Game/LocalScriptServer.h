@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,13 @@ public:
     std::vector<std::string> GetAuditionCandidates(int campaign) const;
     int CountOwnedCharacterPacks() const;
     int32_t GetVipLoungeUpgradeCost() const;
+    // Hiring and the lounge. UpdateHires returns the entry to announce, valid
+    // until the hire list next changes, or null.
+    std::vector<HireEntry>& GetHires() { return player_.hires; }
+    HireEntry* UpdateHires(float dt);
+    bool HireMusician(const std::string& name);
+    void MoveToVipLounge(int32_t musicianId);
+    void SwapBandMember(int32_t bandId, int32_t loungeId);
     // Around every write of a training-unlock statistic.
     void SnapshotTrainingUnlocks();
     void ReportTrainingUnlocks();
@@ -249,6 +257,7 @@ private:
     uint8_t timersHeld_ = 0;
     int32_t pendingRoyalties_ = 0;
     std::map<std::string, int32_t> trainingUnlockSnapshot_;
+    std::set<int32_t> warnedHires_;
     ImportEntry* finishedImport_ = nullptr;
     uint8_t packCheckRequested_ = 0;
     uint8_t restoreAllPacks_ = 0;

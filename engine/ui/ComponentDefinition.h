@@ -8,14 +8,11 @@
 #include <vector>
 
 #include "engine/core/AsciiString.h"
+#include "engine/ui/EventCommand.h"
 #include "engine/ui/SkuValueHolder.h"
+#include "engine/ui/animation/UIAnimationDefinition.h"
 
 namespace Gantry {
-
-struct EventCommand {
-    AsciiString name;
-    std::vector<AsciiString> parameters;
-};
 
 struct PropertyAlias {
     AsciiString componentPath;
@@ -31,6 +28,8 @@ struct PropertyDefinition {
 };
 
 class ComponentTypeDefinition;
+class UIScreenFile;
+struct UIComponentRecord;
 
 struct SubComponentType {
     AsciiString path;
@@ -63,6 +62,15 @@ public:
     ComponentDefinition(const ComponentDefinition&) = delete;
     ComponentDefinition& operator=(const ComponentDefinition&) = delete;
 
+    // Fills the tree of a read screen file below this root (filled from the
+    // first record). A record whose parent index is out of range, its own, or
+    // closes a cycle is left out with everything below it.
+    void BuildFromScreenFile(const UIScreenFile& file);
+    void ReadScreenRecord(const UIScreenFile& file, uint32_t index);
+    void ReadScreenProperties(const UIScreenFile& file, const UIComponentRecord& record);
+    void ReadScreenAnimations(const UIScreenFile& file, const UIComponentRecord& record);
+    void ReadScreenEvents(const UIComponentRecord& record);
+
     ComponentDefinition* AddChild(std::unique_ptr<ComponentDefinition> child) {
         child->parent = this;
         children.push_back(std::move(child));
@@ -94,6 +102,10 @@ public:
     std::vector<std::unique_ptr<ComponentDefinition>> children;
     std::vector<PropertyEntry> properties;
     std::vector<std::pair<AsciiString, std::vector<EventCommand>>> events;
+    // Per animation name, one definition per SKU name.
+    std::vector<std::pair<AsciiString, std::vector<UIAnimationDefinition>>> animations;
+    AsciiString version;
+    ComponentTypeDefinition* typeDefinition = nullptr;
 };
 
 }  // namespace Gantry

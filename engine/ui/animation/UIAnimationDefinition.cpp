@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <pugixml.hpp>
+
 #include "engine/ui/PropertyTypes.h"
 #include "engine/ui/animation/InterpolationCurves.h"
 #include "engine/ui/definitions/UIScreenFile.h"
@@ -127,32 +129,6 @@ void ReadKeyframeEvent(UIAnimationDefinition& definition, const pugi::xml_node& 
     }
 }
 
-void Convert(uint32_t from, bool& to) {
-    to = from != 0;
-}
-void Convert(const BinaryString& from, AsciiString& to) {
-    to = from.ToAsciiString();
-}
-void Convert(const UIVector3Record& from, Vector3& to) {
-    to = {from.x, from.y, from.z};
-}
-void Convert(const UIVector3Record& from, Rotation& to) {
-    to = {from.x, from.y, from.z};
-}
-void Convert(const UIVector2Record& from, Vector2& to) {
-    to = {from.x, from.y};
-}
-void Convert(float from, float& to) {
-    to = from;
-}
-void Convert(int32_t from, int32_t& to) {
-    to = from;
-}
-void Convert(const UIColourRecord& from, Colour& to) {
-    to = Colour(ColourChannelFromFloat(from.r), ColourChannelFromFloat(from.g),
-                ColourChannelFromFloat(from.b), ColourChannelFromFloat(from.a));
-}
-
 template <typename T, typename R>
 void CopyTracks(UIAnimationDefinition& definition, const std::vector<UITrackRecord<R>>& records) {
     for (const UITrackRecord<R>& record : records) {
@@ -165,7 +141,7 @@ void CopyTracks(UIAnimationDefinition& definition, const std::vector<UITrackReco
             frame.interpolation = k.interpolation < static_cast<uint32_t>(kInterpolationCurveCount)
                                       ? k.interpolation
                                       : 0xFFFFFFFFu;
-            Convert(k.value, frame.value);
+            ConvertScreenValue(k.value, frame.value);
             track.keyframes.push_back(std::move(frame));
         }
     }
@@ -181,15 +157,6 @@ void CopyCommands(const std::vector<UICommandRecord>& records, std::vector<Event
 }
 
 }  // namespace
-
-uint8_t ColourChannelFromFloat(float value) {
-    // Out-of-range values in a damaged file must not reach an undefined
-    // float-to-int conversion.
-    if (!std::isfinite(value)) return 0;
-    double whole = std::fmod(std::trunc(static_cast<double>(value)), 256.0);
-    if (whole < 0) whole += 256.0;
-    return static_cast<uint8_t>(static_cast<uint32_t>(whole));
-}
 
 uint32_t ReadKeyframeTimeMs(const pugi::xml_node& element) {
     const char* millis = Attribute(element, "timeMillis");

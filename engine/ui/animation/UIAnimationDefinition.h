@@ -8,14 +8,16 @@
 #include <tuple>
 #include <vector>
 
-#include <pugixml.hpp>
-
 #include "engine/core/AsciiString.h"
 #include "engine/core/BindableProperty.h"
 #include "engine/core/Colour.h"
 #include "engine/core/PropertyValueText.h"
 #include "engine/core/Vector.h"
-#include "engine/ui/ComponentDefinition.h"
+#include "engine/ui/EventCommand.h"
+
+namespace pugi {
+class xml_node;
+}
 
 namespace Gantry {
 
@@ -139,9 +141,6 @@ void UiAnimationLoader(UIAnimationDefinition& definition, const pugi::xml_node& 
 // Milliseconds of a "keyframe" or "keyframeEvent": "timeMillis" first, else
 // "time" in seconds rounded half up, else 0.
 uint32_t ReadKeyframeTimeMs(const pugi::xml_node& element);
-
-// File colour channels (0 to 255 as floats) truncated toward zero, low 8 bits.
-uint8_t ColourChannelFromFloat(float value);
 
 // ---- templates -----------------------------------------------------------------
 

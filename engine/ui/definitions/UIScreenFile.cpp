@@ -1,6 +1,7 @@
 #include "engine/ui/definitions/UIScreenFile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/core/BinaryStream.h"
@@ -405,6 +406,15 @@ void FillNames(const std::vector<BinaryString>& list, std::vector<AsciiString>& 
 }
 
 }  // namespace
+
+uint8_t ColourChannelFromFloat(float value) {
+    // Out-of-range values in a damaged file must not reach an undefined
+    // float-to-int conversion.
+    if (!std::isfinite(value)) return 0;
+    double whole = std::fmod(std::trunc(static_cast<double>(value)), 256.0);
+    if (whole < 0) whole += 256.0;
+    return static_cast<uint8_t>(static_cast<uint32_t>(whole));
+}
 
 // ---- UIScreenFile ------------------------------------------------------------
 

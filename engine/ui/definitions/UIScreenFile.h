@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/core/AsciiString.h"
+#include "engine/core/Colour.h"
+#include "engine/core/Vector.h"
 
 namespace Gantry {
 
@@ -233,5 +235,35 @@ public:
     std::vector<AsciiString> typeNames;
     std::vector<AsciiString> thirdNames;
 };
+
+// File colour channels (0 to 255 as floats) truncated toward zero, low 8 bits.
+uint8_t ColourChannelFromFloat(float value);
+
+// File values to definition values.
+inline void ConvertScreenValue(uint32_t from, bool& to) {
+    to = from != 0;
+}
+inline void ConvertScreenValue(const BinaryString& from, AsciiString& to) {
+    to = from.ToAsciiString();
+}
+inline void ConvertScreenValue(const UIVector3Record& from, Vector3& to) {
+    to = {from.x, from.y, from.z};
+}
+inline void ConvertScreenValue(const UIVector3Record& from, Rotation& to) {
+    to = {from.x, from.y, from.z};
+}
+inline void ConvertScreenValue(const UIVector2Record& from, Vector2& to) {
+    to = {from.x, from.y};
+}
+inline void ConvertScreenValue(float from, float& to) {
+    to = from;
+}
+inline void ConvertScreenValue(int32_t from, int32_t& to) {
+    to = from;
+}
+inline void ConvertScreenValue(const UIColourRecord& from, Colour& to) {
+    to = Colour(ColourChannelFromFloat(from.r), ColourChannelFromFloat(from.g),
+                ColourChannelFromFloat(from.b), ColourChannelFromFloat(from.a));
+}
 
 }  // namespace Gantry

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/core/XmlDocument.h"
+#include "engine/ui/ComponentDefinition.h"
 #include "engine/ui/animation/InterpolationCurves.h"
 #include "engine/ui/animation/UIAnimationDefinition.h"
 #include "engine/ui/definitions/UIScreenFile.h"

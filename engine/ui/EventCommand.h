@@ -1,0 +1,16 @@
+// A command call attached to an event: a registered command name and its
+// parameters as text, run in list order.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/AsciiString.h"
+
+namespace Gantry {
+
+struct EventCommand {
+    AsciiString name;
+    std::vector<AsciiString> parameters;
+};
+
+}  // namespace Gantry

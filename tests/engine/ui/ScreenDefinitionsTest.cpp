@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "UITestSupport.h"
+#include "engine/core/BinaryStream.h"
+#include "engine/ui/ComponentDefinition.h"
+#include "engine/ui/definitions/UIScreenFile.h"
+
+using namespace Gantry;
+using UITest::UIFixture;
+
+namespace {
+
+BinaryString Str(const char* text) {
+    BinaryString s;
+    s.Assign(text, static_cast<uint32_t>(std::strlen(text)));
+    return s;
+}
+
+class ScreenDefinitionsTest : public UIFixture {
+protected:
+    void SetUp() override {
+        UIFixture::SetUp();
+        UISettings settings;
+        settings.baseSku = "~iPhone";
+        settings.skus["~iPhone"] = SkuEntry{"~iPhone", "~iPhone", 960, 640};
+        Start(settings, "~iPhone");
+        file.skuNameList = {Str("~iPhone"), Str("~Unknown")};
+        file.typeNameList = {Str("ComponentScreen"), Str("Widget")};
+        file.versionText = Str("3");
+    }
+
+    UIComponentRecord& Add(const char* id, int32_t parent, int32_t type = 1) {
+        auto r = std::make_unique<UIComponentRecord>();
+        r->id = Str(id);
+        r->parentIndex = parent;
+        r->typeIndex = type;
+        file.components.push_back(std::move(r));
+        return *file.components.back();
+    }
+
+    // Through the bytes, as a screen loads.
+    void Build(ComponentDefinition& root) {
+        BinaryWriter w(kEndianSwapped);
+        file.Write(w);
+        BinaryReader r(w.GetData(), w.GetSize(), kEndianSwapped);
+        UIScreenFile read;
+        read.Read(r);
+        root.BuildFromScreenFile(read);
+    }
+
+    static std::string Ids(const ComponentDefinition& node) {
+        std::string s = node.id.ToStdString();
+        if (node.children.empty()) return s;
+        s += "(";
+        for (size_t i = 0; i < node.children.size(); ++i) s += (i ? "," : "") + Ids(*node.children[i]);
+        return s + ")";
+    }
+
+    UIScreenFile file;
+};
+
+TEST_F(ScreenDefinitionsTest, TreeFollowsParentIndicesInRecordOrder) {
+    Add("Screen", -1, 0);
+    Add("Inner", 3);  // listed before its parent
+    Add("A", 0);
+    Add("Panel", 0);
+    Add("B", 3);
+    ComponentDefinition root;
+    Build(root);
+    EXPECT_EQ(Ids(root), "Screen(A,Panel(Inner,B))");
+    EXPECT_TRUE(root.isScreen);
+    EXPECT_STREQ(root.version.CStr(), "3");
+    EXPECT_STREQ(root.children[0]->typeName.CStr(), "Widget");
+    EXPECT_FALSE(root.children[0]->isScreen);
+    EXPECT_NE(root.children[0]->typeDefinition, nullptr);
+}
+
+TEST_F(ScreenDefinitionsTest, DamagedIndicesAreRefused) {
+    Add("Screen", 4, 0);  // the root stays the root
+    Add("Self", 1);
+    Add("Far", 99);
+    Add("LoopA", 4);
+    Add("LoopB", 3);
+    Add("UnderLoop", 3);
+    Add("BadType", 0, 7);
+    Add("NegType", 0, -5);
+    ComponentDefinition root;
+    Build(root);
+    EXPECT_EQ(Ids(root), "Screen(BadType,NegType)");
+    EXPECT_TRUE(root.children[0]->typeName.IsEmpty());
+    EXPECT_EQ(root.children[0]->typeDefinition, nullptr);
+    ComponentDefinition empty;
+    UIScreenFile none;
+    empty.BuildFromScreenFile(none);
+    EXPECT_TRUE(empty.children.empty());
+}
+
+TEST_F(ScreenDefinitionsTest, PropertyValuesPerKnownSku) {
+    UIComponentRecord& screen = Add("Screen", -1, 0);
+    UIPropertyRecord<uint32_t> unknown;
+    unknown.name = Str("visible");
+    unknown.skuValues = {{1, 1u}, {57, 1u}};  // unknown SKU and an index outside the list
+    UIPropertyRecord<uint32_t> empty;
+    empty.name = Str("enabled");
+    UIPropertyRecord<uint32_t> first = empty;
+    first.skuValues = {{0, 1u}};
+    screen.boolProperties.properties = {unknown, first, empty};
+    UIPropertyRecord<UIColourRecord> colour;
+    colour.name = Str("colour");
+    colour.skuValues = {{0, {255.9f, 256.0f, 0.0f, 3.0f}}};
+    screen.colourProperties.properties = {colour};
+    UIPropertyRecord<BinaryString> text;
+    text.name = Str("text");
+    text.skuValues = {{0, Str("old")}, {0, Str("new")}};
+    screen.stringProperties.properties = {text};
+
+    ComponentDefinition root;
+    Build(root);
+    const SkuEntry* sku = ui().FindSku("~iPhone");
+    auto find = [&](const char* name) -> const SkuValueHolderBase* {
+        for (const PropertyEntry& e : root.properties)
+            if (e.name == name) return e.holder.get();
+        return nullptr;
+    };
+    // The entry is made before its values are looked at.
+    ASSERT_NE(find("visible"), nullptr);
+    EXPECT_TRUE(find("visible")->HasNoSkuValues());
+    // An empty SKU list after a filled one leaves the earlier entry as it was.
+    ASSERT_NE(find("enabled"), nullptr);
+    EXPECT_TRUE(*static_cast<const SkuValueHolder<bool>*>(find("enabled"))->Find(sku));
+    const Colour* c = static_cast<const SkuValueHolder<Colour>*>(find("colour"))->Find(sku);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->r, 255);
+    EXPECT_EQ(c->g, 0);
+    EXPECT_EQ(c->a, 3);
+    EXPECT_EQ(*static_cast<const SkuValueHolder<AsciiString>*>(find("text"))->Find(sku), "new");
+}
+
+TEST_F(ScreenDefinitionsTest, AnimationSetsAndEvents) {
+    UIComponentRecord& screen = Add("Screen", -1, 0);
+    UIAnimationRecord known;
+    known.skuIndex = 0;
+    known.loopCount = 1;
+    UIAnimationRecord other = known;
+    other.skuIndex = 1;
+    UIAnimationRecord outside = known;
+    outside.skuIndex = 9;
+    UIAnimationSetRecord a1;
+    a1.name = Str("Show");
+    a1.variants = {known};
+    UIAnimationSetRecord a2 = a1;
+    a2.variants = {other, outside};
+    UIAnimationSetRecord b;
+    b.name = Str("Hide");
+    b.variants = {known, known};
+    screen.animations = {a1, b, a2};
+
+    UICommandRecord cmd;
+    cmd.name = Str("ShowScreen");
+    cmd.parameters = {Str("Menu"), Str("")};
+    UIEventRecord e1;
+    e1.name = Str("OnLoad");
+    e1.commands = {cmd, cmd};
+    UIEventRecord e2 = e1;
+    e2.commands = {cmd};
+    screen.events = {e1, e2};
+
+    ComponentDefinition root;
+    Build(root);
+    ASSERT_EQ(root.animations.size(), 2u);
+    // A later set of the same name discards the earlier variants.
+    EXPECT_STREQ(root.animations[0].first.CStr(), "Show");
+    EXPECT_TRUE(root.animations[0].second.empty());
+    ASSERT_EQ(root.animations[1].second.size(), 1u);
+    const UIAnimationDefinition& hide = root.animations[1].second[0];
+    EXPECT_STREQ(hide.name.CStr(), "Hide");
+    EXPECT_STREQ(hide.skuName.CStr(), "~iPhone");
+    EXPECT_EQ(hide.loopCount, 1);
+    EXPECT_EQ(hide.ownerType, root.typeDefinition);
+
+    ASSERT_EQ(root.events.size(), 1u);
+    ASSERT_EQ(root.events[0].second.size(), 1u);
+    EXPECT_STREQ(root.events[0].second[0].name.CStr(), "ShowScreen");
+    ASSERT_EQ(root.events[0].second[0].parameters.size(), 2u);
+    EXPECT_TRUE(root.events[0].second[0].parameters[1].IsEmpty());
+}
+
+TEST_F(ScreenDefinitionsTest, DamagedBytesNeverBuildOutsideTheFile) {
+    Add("Screen", -1, 0);
+    Add("A", 0);
+    Add("B", 1);
+    BinaryWriter w(kEndianSwapped);
+    file.Write(w);
+    std::vector<uint8_t> bytes(w.GetData(), w.GetData() + w.GetSize());
+    for (size_t at = 0; at + 4 <= bytes.size(); at += 4) {
+        std::vector<uint8_t> damaged = bytes;
+        std::memset(damaged.data() + at, 0xFF, 4);
+        BinaryReader r(damaged.data(), static_cast<uint32_t>(damaged.size()), kEndianSwapped);
+        UIScreenFile read;
+        read.Read(r);
+        ComponentDefinition root;
+        root.BuildFromScreenFile(read);
+        // A damaged count still adds no more records than the file has words.
+        EXPECT_LE(root.children.size(), damaged.size() / 4);
+    }
+}
+
+}  // namespace

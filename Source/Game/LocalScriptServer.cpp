@@ -90,6 +90,7 @@ LocalScriptServer::LocalScriptServer() {
     RegisterSetupHandlers();
     RegisterQueryHandlers();
     RegisterMusicianHandlers();
+    RegisterSongHandlers();
 }
 
 LocalScriptServer::~LocalScriptServer() {

@@ -82,6 +82,7 @@ void LocalScriptServer::ResetInstanceForTests() {
 }
 
 LocalScriptServer::LocalScriptServer() {
+    services_.store = &ownStore_;
     song_.Reset();
     PlayerState::SetActive(&player_);
     // Ratings, challenges, default statistics, the log-in day and the seed of
@@ -91,6 +92,11 @@ LocalScriptServer::LocalScriptServer() {
     RegisterQueryHandlers();
     RegisterMusicianHandlers();
     RegisterSongHandlers();
+}
+
+void LocalScriptServer::SetServices(const RulesServices& services) {
+    services_ = services;
+    if (services_.store == nullptr) services_.store = &ownStore_;
 }
 
 LocalScriptServer::~LocalScriptServer() {

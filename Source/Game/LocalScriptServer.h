@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Source/Game/PlayerState.h"
+#include "Source/Game/PlayerStateStore.h"
 #include "Source/Game/RulesServices.h"
 #include "Source/Game/ScriptArgs.h"
 #include "Source/Game/ScriptReply.h"
@@ -69,7 +70,8 @@ public:
     LocalScriptServer(const LocalScriptServer&) = delete;
     LocalScriptServer& operator=(const LocalScriptServer&) = delete;
 
-    void SetServices(const RulesServices& services) { services_ = services; }
+    // A null store keeps the player state's own files and cloud documents.
+    void SetServices(const RulesServices& services);
     const RulesServices& GetServices() const { return services_; }
 
     // ---- object, dispatch and timers ----
@@ -264,5 +266,6 @@ private:
     std::string pendingCharacterPack_;
 
     std::vector<HandlerEntry> handlers_;
+    PlayerStateStore ownStore_{player_};
     RulesServices services_;
 };

@@ -1,0 +1,46 @@
+#include "Source/Game/PlayerStateStore.h"
+
+#include "Source/Game/PlayerState.h"
+
+void PlayerStateStore::Save(int force, const char* fileName) {
+    player_.Save(force, fileName);
+}
+
+bool PlayerStateStore::SaveFileExists(const char* fileName) {
+    return PlayerState::SaveFileExists(fileName);
+}
+
+std::string PlayerStateStore::ReadBandName(const char* fileName) {
+    std::string name;
+    PlayerState::ReadBandNameFromFile(name, fileName);
+    return name;
+}
+
+void PlayerStateStore::DeleteSaveFile(const char* fileName) {
+    player_.DeleteSaveFile(fileName ? fileName : "");
+}
+
+void PlayerStateStore::StampTime() {
+    // Seconds of the server clock, kept in 32 bits as the saves keep it.
+    player_.stats["timestamp"] = static_cast<int32_t>(static_cast<uint32_t>(GetServerTime()));
+}
+
+void PlayerStateStore::CatchUpElapsedTime() {
+    player_.CatchUpElapsedTime();
+}
+
+void PlayerStateStore::StartCloudSync(bool loadWhenDone) {
+    player_.StartCloudSync(loadWhenDone);
+}
+
+void PlayerStateStore::RestoreTutorialState() {
+    player_.RestoreTutorialState();
+}
+
+void PlayerStateStore::StartFreshGame() {
+    player_.StartFreshGame();
+}
+
+void PlayerStateStore::SyncWithCloud() {
+    player_.SyncWithCloud();
+}

@@ -1,5 +1,8 @@
 #include "engine/render/Texture.h"
 
+#include "engine/render/ProcessedTextureSource.h"
+#include "engine/render/TextureMeshCache.h"
+
 #include "engine/core/Debug.h"
 #include "engine/render/GLApi.h"
 #include "engine/render/RenderDevice.h"
@@ -159,6 +162,10 @@ SmartPtr<Texture> Texture2D::Create(TextureSource* source, int, int kind) {
     return SmartPtr<Texture>(new Texture2D(source, kind));
 }
 
+Texture::~Texture() {
+    TextureMeshCache::OnTextureDestroyed(this);
+}
+
 Texture2D::Texture2D(TextureSource* source, int kind) {
     SetSource(source, kind);
 }
@@ -187,7 +194,7 @@ void Texture2D::SetSource(TextureSource* source, int kind) {
     if (source != nullptr && kind == 1) {
         wrapper = new TextureLayerScaler(source, 0);
     } else if (source != nullptr && kind == 0) {
-        wrapper = new PassThroughTextureSource(source);
+        wrapper = new PaddedTextureSource(source, 0);
     }
     m_source = wrapper;
     if (m_source) {

@@ -16,7 +16,7 @@ namespace Gantry {
 class Texture : public GLResource, public virtual RefCountedBase {
 public:
     Texture() = default;
-    ~Texture() override = default;
+    ~Texture() override;
 
     virtual void Bind() = 0;
     virtual void Unbind(int) = 0;

@@ -1,34 +1,94 @@
-// The least of the texture mesh cache the sprite batch needs: per texture
-// hash, the outline mesh clip tree loaded with the texture's outline.
+// Prepared outline meshes of textures, one entry per texture identity. A
+// texture without an identity (memory sources) gets an entry of its own, and
+// an entry goes away with the last texture that used it.
 #pragma once
 
+#include "engine/core/Event.h"
 #include "engine/render/OutlineMeshTree.h"
+#include "engine/render/PixelFormat.h"
 
+#include <cstdint>
+#include <map>
 #include <memory>
-#include <unordered_map>
+#include <set>
+#include <vector>
 
 namespace Gantry {
 
 class Texture;
+class TextureMesh;
+
+struct TextureMeshPart {
+    std::vector<uint16_t> indices;
+    int32_t meshValue = 0;
+    uint16_t firstVertex = 0;
+    uint16_t vertexCount = 0;
+};
+
+using TextureMeshChangedDelegate = Delegate<void(TextureMesh*)>;
+
+class TextureMesh {
+public:
+    // Replaces the mesh: one part over every vertex; fires the change event once.
+    void Build(const std::vector<uint16_t>& indices, const std::vector<OutlinePoint>& vertices,
+               uint32_t meshValue);
+
+    const std::vector<OutlinePoint>& Vertices() const { return m_vertices; }
+    // The index of a vertex value; a repeated value maps to its last index.
+    bool FindVertex(const OutlinePoint& p, uint16_t* index) const;
+    const TextureMeshPart* GetPart(int slot = 0) const {
+        return slot >= 0 && slot < 8 ? m_partSlots[slot] : nullptr;
+    }
+    size_t PartCount() const { return m_parts.size(); }
+
+    Event<TextureMeshChangedDelegate> ChangedEvent;
+
+private:
+    static uint64_t Key(const OutlinePoint& p);
+
+    std::vector<OutlinePoint> m_vertices;
+    std::map<uint64_t, uint16_t> m_vertexIndex;
+    const TextureMeshPart* m_partSlots[8] = {};
+    std::vector<std::unique_ptr<TextureMeshPart>> m_parts;
+    bool m_building = false;
+    bool m_changed = false;
+};
 
 class TextureMeshRecord {
 public:
+    TextureMesh* GetMesh() { return &m_mesh; }
+    // The clip tree the sprite batch cuts outlines with.
     OutlineMeshTree* GetTree() { return &m_tree; }
 
 private:
+    friend class TextureMeshCache;
+    TextureMesh m_mesh;
     OutlineMeshTree m_tree;
+    std::set<const Texture*> m_users;
 };
 
 class TextureMeshCache {
 public:
+    TextureMeshCache();
+    ~TextureMeshCache();
     static TextureMeshCache& GetInstance();
-    // The record of the texture's hash, built from its outline when missing;
-    // null when the texture has no outline mesh.
+
+    // The entry of the texture's identity (of the texture itself when the
+    // identity is 0), built from its mesh when missing; null when the texture
+    // has no outline mesh.
     TextureMeshRecord* FindOrCreate(Texture* texture);
-    void Clear() { m_records.clear(); }
+    TextureMeshRecord* GetOrCreate(Texture* texture) { return FindOrCreate(texture); }
+    // Called by a dying texture: entries it alone used are dropped.
+    static void OnTextureDestroyed(const Texture* texture);
+    void Clear();
+    size_t Count() const { return m_records.size(); }
 
 private:
-    std::unordered_map<uint32_t, std::unique_ptr<TextureMeshRecord>> m_records;
+    // Identities in the low 32 bits; textures without one by address, with bit 63 set.
+    static uint64_t KeyOf(Texture* texture);
+
+    std::map<uint64_t, std::unique_ptr<TextureMeshRecord>> m_records;
+    std::map<const Texture*, uint64_t> m_keyOfTexture;
 };
 
 }  // namespace Gantry

@@ -48,10 +48,4 @@ uint32_t WrappingTextureSource::GetNameHash() {
     return m_inner ? m_inner->GetNameHash() : 0;
 }
 
-AsciiString TextureLayerScaler::GetDebugName() {
-    AsciiString name("TextureLayerScaler(");
-    if (m_inner) name.Append(m_inner->GetDebugName());
-    return name.Append(")");
-}
-
 }  // namespace Gantry

@@ -71,19 +71,4 @@ protected:
     SmartPtr<TextureSource> m_inner;
 };
 
-// The plain pass-through wrapper: no name of its own.
-class PassThroughTextureSource : public WrappingTextureSource {
-public:
-    explicit PassThroughTextureSource(TextureSource* inner) : WrappingTextureSource(inner) {}
-    uint32_t GetNameHash() override { return 0; }
-};
-
-// The wrapper that GL textures of kind 1 put around their source. Scaling of
-// layers is not done here; it passes the image through.
-class TextureLayerScaler : public WrappingTextureSource {
-public:
-    TextureLayerScaler(TextureSource* inner, int) : WrappingTextureSource(inner) {}
-    AsciiString GetDebugName() override;
-};
-
 }  // namespace Gantry

@@ -1,0 +1,132 @@
+#include "engine/render/TextureRegistry.h"
+
+#include "RecordingGL.h"
+#include "RenderTestSupport.h"
+#include "TextureFixtures.h"
+#include "engine/core/HashName.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+using namespace Gantry;
+using namespace TextureFixtures;
+
+Bytes SmallTex(uint8_t value) {
+    TexSpec spec;
+    spec.format = PixelFormats::kA8;
+    spec.width = spec.height = 2;
+    spec.blocks = {{value, value, value, value}};
+    return WriteTex(spec);
+}
+
+class Registry : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RenderTest::ResetRenderer();
+        dir_ = RenderTest::MountScratch("data", 6);
+        RenderTest::WriteFile(dir_ + "/textures/a.tex", SmallTex(1));
+    }
+    void TearDown() override { RenderTest::ResetRenderer(); }
+    TextureRegistry& registry() { return TextureRegistry::Instance(); }
+    RecordingGL::Scope gl_;
+    std::string dir_;
+};
+
+TEST_F(Registry, PathSpellingsReachOneWeakEntry) {
+    SmartPtr<Texture> t = registry().LoadTexture("textures/./a.tex");
+    ASSERT_TRUE(t);
+    for (const char* name : {"textures\\a.tex", "TEXTURES/x/../A.tex", "textures/a.tex"})
+        EXPECT_EQ(registry().LoadTexture(name).Get(), t.Get()) << name;
+    EXPECT_EQ(registry().Count(), 1u);
+    EXPECT_EQ(registry().Find(HashName("textures/a.tex")).Get(), t.Get());
+    // FindByName and FindOrCreate take the name as it is.
+    EXPECT_FALSE(registry().FindByName("textures/x/../a.tex"));
+    EXPECT_EQ(registry().FindOrCreate("textures/a.tex", nullptr).Get(), t.Get());
+    EXPECT_FALSE(registry().FindOrCreate("textures/x/../a.tex", nullptr));
+
+    Texture* old = t.Get();
+    t = nullptr;  // the registry holds no reference
+    EXPECT_FALSE(registry().Find(HashName("textures/a.tex")));
+    RenderTest::WriteFile(dir_ + "/textures/a.tex", SmallTex(2));
+    SmartPtr<Texture> again = registry().LoadTexture("textures/a.tex");
+    ASSERT_TRUE(again);
+    (void)old;
+    EXPECT_EQ(registry().Count(), 1u);
+}
+
+TEST_F(Registry, EmptyMissingAndUnreadableFiles) {
+    RenderTest::WriteFile(dir_ + "/textures/empty.tex", std::string());
+    RenderTest::WriteFile(dir_ + "/textures/junk.tex", std::string("not a texture at all"));
+    EXPECT_FALSE(registry().LoadTexture(nullptr));
+    EXPECT_FALSE(registry().LoadTexture(""));
+    EXPECT_FALSE(registry().LoadTexture("textures/missing.tex"));
+    EXPECT_FALSE(registry().LoadTexture("textures/empty.tex"));
+    EXPECT_EQ(registry().Count(), 0u);
+    EXPECT_FALSE(registry().LoadTexture("textures/junk.tex"));
+    EXPECT_EQ(registry().Count(), 1u);  // a null entry
+    // Mended: the next request reads the file again and now succeeds.
+    RenderTest::WriteFile(dir_ + "/textures/junk.tex", SmallTex(3));
+    EXPECT_TRUE(registry().LoadTexture("textures/junk.tex"));
+}
+
+int g_freed = 0;
+void CountFree(void* block) {
+    ++g_freed;
+    delete[] static_cast<uint8_t*>(block);
+}
+
+TEST_F(Registry, MemoryLoaderFreesItsBlockOnceAndNamesIt) {
+    const Bytes bytes = SmallTex(4);
+    uint8_t* block = new uint8_t[bytes.size()];
+    std::memcpy(block, bytes.data(), bytes.size());
+    g_freed = 0;
+    {
+        SmartPtr<TextureSource> src =
+            CreateMemoryTextureSource(block, uint32_t(bytes.size()), ReleaseBlockDelegate(&CountFree));
+        TextureImage* image = src->AcquireImage();
+        ASSERT_NE(image, nullptr);
+        src->ReleaseImage(image);
+        EXPECT_EQ(g_freed, 0);
+        image = src->AcquireImage();  // read again from the block
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(src->AcquireImage(), image);
+        src->ReleaseImage(image);
+        src->ReleaseImage(image);
+        const AsciiString debug = src->GetDebugName();
+        ASSERT_EQ(debug.Length(), 31u);
+        EXPECT_EQ(std::strncmp(debug.CStr(), "(TextureLoader) mem: 0x", 23), 0);
+        for (size_t i = 23; i < 31; ++i)
+            EXPECT_TRUE(std::strchr("0123456789abcdef", debug.CStr()[i])) << debug.CStr();
+        const AsciiString& name = static_cast<TextureLoader*>(src.Get())->GetName();
+        EXPECT_EQ(std::strncmp(name.CStr(), "TextureLoader(0x", 16), 0);
+        EXPECT_EQ(name.CStr()[24], ',');
+        EXPECT_EQ(src->GetNameHash(), 0u);
+    }
+    EXPECT_EQ(g_freed, 1);
+}
+
+TEST_F(Registry, FindRacesTheLastRelease) {
+    // Run under ThreadSanitizer: a lookup either gets the live texture or null.
+    for (int round = 0; round < 200; ++round) {
+        SmartPtr<Texture> t = registry().LoadTexture("textures/a.tex");
+        ASSERT_TRUE(t);
+        std::atomic<bool> go{false};
+        SmartPtr<Texture> found;
+        std::thread finder([&] {
+            while (!go.load()) {
+            }
+            found = registry().Find(HashName("textures/a.tex"));
+        });
+        go.store(true);
+        t = nullptr;
+        finder.join();
+        found = nullptr;
+    }
+}
+
+}  // namespace

@@ -292,6 +292,10 @@ public:
     bool IsPendingDeletion() const { return m_bPendingDeletion != 0; }
     bool IsEnabledFirstUpdatePending() const { return m_bEnabledFirstUpdatePending != 0; }
     void SetDeletable(bool value) { m_bDeletable = value ? 1 : 0; }
+    uint32_t GetIdHash() const { return m_idHash; }
+    // The animation whose end the component is announcing, while it does.
+    const AsciiString& GetFinishedAnimationName() const { return m_finishedAnimationName; }
+    void SetFinishedAnimationName(const AsciiString& name) { m_finishedAnimationName = name; }
 };
 
 template <typename T>

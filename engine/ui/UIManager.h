@@ -24,6 +24,7 @@ class ComponentFactory;
 class IUICommand;
 class StringTable;
 class Texture;
+struct UIMessage;
 
 using ComponentEvent = Event<Delegate<void(Component*)>>;
 
@@ -157,6 +158,9 @@ public:
     SmartPtr<Texture> MakeSolidTexture(uint32_t width, uint32_t height, const Colour& colour);
 
     std::vector<Component*>& GetRadioGroup(int32_t group) { return radioGroups_[group]; }
+
+    // Sends the message to the listener groups; false when one cancelled it.
+    bool BroadcastMessage(const UIMessage& message);
 
     // Screens by name, names ignoring case.
     Component* FindScreen(const char* name) const;

@@ -9,11 +9,15 @@
 bool ParseScriptArguments(Json::Value& value, const char* text) {
     value = Json::Value(Json::objectValue);
     if (text == nullptr || *text == '\0') return true;
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = true;
-    builder["stackLimit"] = 64;
-    builder["failIfExtra"] = true;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    // Building a reader costs more than most parses; script calls come from
+    // the main thread only, so one reader serves them all.
+    static const std::unique_ptr<Json::CharReader> reader = [] {
+        Json::CharReaderBuilder builder;
+        builder["collectComments"] = true;
+        builder["stackLimit"] = 64;
+        builder["failIfExtra"] = true;
+        return std::unique_ptr<Json::CharReader>(builder.newCharReader());
+    }();
     Json::Value parsed;
     std::string errors;
     bool ok = false;

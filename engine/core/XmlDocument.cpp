@@ -125,7 +125,7 @@ private:
 
     // A string reference: an offset into the pool whose NUL lies inside it.
     bool Str(const char*& out) {
-        uint32_t ref;
+        uint32_t ref = 0;
         if (!U32(ref)) return false;
         if (ref >= poolSize_) return Truncated("string reference outside the string pool");
         const uint8_t* s = pool_ + ref;
@@ -180,7 +180,7 @@ const uint8_t* ImageReader::Read() {
     poolSize_ = nodeOffset;
     pos_ = pool_ + nodeOffset;
 
-    uint32_t top;
+    uint32_t top = 0;
     if (!Count(top, 5)) return nullptr;
     stack_.push_back({top, doc_});
     while (!stack_.empty()) {
@@ -203,23 +203,23 @@ bool ImageReader::ReadRecord() {
 
     switch (type) {
         case kRecElement: {
-            const char* name;
+            const char* name = nullptr;
             if (!Str(name)) return false;
             if (stack_.size() > depthLimit_) return Fail(kXmlErrorParsingElement, name);
             pugi::xml_node e = parent.append_child(pugi::node_element);
             e.set_name(name);
-            uint32_t attrs;
+            uint32_t attrs = 0;
             if (!Count(attrs, 8)) return false;
             for (uint32_t i = 0; i < attrs; ++i) {
-                const char* an;
-                const char* av;
+                const char* an = nullptr;
+                const char* av = nullptr;
                 if (!Str(an) || !Str(av)) return false;
                 // A repeated name replaces the earlier value.
                 pugi::xml_attribute a = e.attribute(an);
                 if (!a) a = e.append_attribute(an);
                 a.set_value(av);
             }
-            uint32_t children;
+            uint32_t children = 0;
             if (!Count(children, 5)) return false;
             if (children > 0) stack_.push_back({children, e});
             return true;
@@ -249,9 +249,9 @@ bool ImageReader::ReadRecord() {
             return true;
         }
         case kRecDeclaration: {
-            const char* version;
-            const char* encoding;
-            const char* standalone;
+            const char* version = nullptr;
+            const char* encoding = nullptr;
+            const char* standalone = nullptr;
             if (!Str(version) || !Str(encoding) || !Str(standalone)) return false;
             pugi::xml_node d = parent.append_child(pugi::node_declaration);
             if (!d) return Fail(kXmlErrorParsingDeclaration, "binary XML: declaration inside an element");

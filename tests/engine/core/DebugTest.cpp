@@ -21,8 +21,11 @@ TEST(Debug, PrintGoesToSinkFormatted) {
     EXPECT_EQ(g_captured.size(), 4u + 3000u);
 }
 
+#ifndef NDEBUG
+// Release builds print and carry on, so only debug builds abort.
 TEST(DebugDeathTest, AssertPrintsConditionAndAborts) {
     EXPECT_DEATH(GANTRY_ASSERT(1 + 1 == 3), "Assertion failed: 1 \\+ 1 == 3");
 }
+#endif
 
 }  // namespace

@@ -221,6 +221,84 @@ std::unique_ptr<Glyph> Font::GetGlyphMetrics(uint32_t code, float size) {
     return glyph;
 }
 
+bool Font::RenderGlyph(uint32_t code, float size, const GlyphEffect& effect, GlyphImage* out) {
+    if (!m_loaded || !m_manager.IsInitialised()) return false;
+    code = MapCode(code);
+    MutexLock freeTypeLock(m_manager.FreeTypeLock());
+    FT_Face face = static_cast<FT_Face>(m_face);
+    SetSize(size);
+    FT_Set_Transform(face, nullptr, nullptr);
+    if (FT_Load_Glyph(face, FT_Get_Char_Index(face, code), FT_LOAD_RENDER) != 0) return false;
+    const FT_GlyphSlot slot = face->glyph;
+    // Region values are kept in pixels; the glyph record divides them by the scale.
+    out->advanceX = float(int(slot->advance.x / 64) - slot->bitmap_left);
+    out->bottom = float(slot->metrics.horiBearingY - slot->metrics.height) / 64.0f;
+    const int format = m_manager.GetGlyphFormat();
+    out->bytesPerPixel = format == 0 ? 1 : format == 2 ? 4 : 2;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    if (bitmap.rows == 0 || bitmap.width == 0) {
+        out->width = out->height = 1;
+        out->marginX = out->marginY = 0.0f;
+        out->pixels.assign(size_t(out->bytesPerPixel), 0);
+        if (format == 1 || (format != 0 && format != 2)) out->pixels[0] = 255;  // luminance, no alpha
+        if (format == 2) out->pixels[0] = out->pixels[1] = out->pixels[2] = 255;
+        return true;
+    }
+    int marginX = 0, marginY = 1;
+    if (effect.kind == GlyphEffect::kStroke || effect.kind == GlyphEffect::kBlur) {
+        marginX = int(effect.parameters[0]) + 1;
+        marginY = int(effect.parameters[0] + 2.0f);
+    } else if (effect.kind == GlyphEffect::kBevel) {
+        marginX = marginY = 1;
+    }
+    const int width = int(bitmap.width) + 2 * marginX;
+    const int height = int(bitmap.rows) + 2 * marginY;
+    auto* work = reinterpret_cast<uint16_t*>(m_manager.GetScratchBuffer(size_t(width) * size_t(height) * 2));
+    std::fill(work, work + size_t(width) * size_t(height), uint16_t(255));
+    for (unsigned row = 0; row < bitmap.rows; ++row) {
+        const unsigned char* source = bitmap.buffer + ptrdiff_t(row) * bitmap.pitch;
+        uint16_t* target = work + size_t(row + unsigned(marginY)) * size_t(width) + size_t(marginX);
+        for (unsigned x = 0; x < bitmap.width; ++x) target[x] = uint16_t(source[x] * 256 + 255);
+    }
+    const float parameter = effect.parameters[0];
+    switch (effect.kind) {
+        case GlyphEffect::kStroke:
+            if (parameter > 0.0f) ApplyStroke(work, width, height, int(static_cast<unsigned>(parameter)));
+            break;
+        case GlyphEffect::kBlur:
+            if (parameter > 0.0f) ApplyBlur(work, width, height, int(parameter));
+            break;
+        case GlyphEffect::kGlow:
+            if (parameter > 0.0f) ApplyGlow(work, width, height, int(parameter));
+            break;
+        case GlyphEffect::kBevel:
+            ApplyBevel(work, width, height, effect.parameters);
+            break;
+        default:
+            break;
+    }
+    out->width = width;
+    out->height = height;
+    out->marginX = float(marginX);
+    out->marginY = float(marginY);
+    const size_t count = size_t(width) * size_t(height);
+    out->pixels.resize(count * size_t(out->bytesPerPixel));
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t coverage = uint8_t(work[i] >> 8);
+        if (format == 0) {
+            out->pixels[i] = coverage;
+        } else if (format == 2) {
+            uint8_t* p = &out->pixels[i * 4];
+            p[0] = p[1] = p[2] = 255;
+            p[3] = coverage;
+        } else {
+            out->pixels[i * 2] = 255;
+            out->pixels[i * 2 + 1] = coverage;
+        }
+    }
+    return true;
+}
+
 bool Font::GetKerningOwn(uint32_t left, uint32_t right, float size, float* out) {
     if (!m_loaded) return false;
     MutexLock freeTypeLock(m_manager.FreeTypeLock());

@@ -106,6 +106,17 @@ private:
     std::map<AsciiString, std::unique_ptr<Font>, AsciiStringLess> m_fonts;
 };
 
+// A glyph rasterised for the atlas: pixels in the manager's glyph format and
+// the values stored with its region.
+struct GlyphImage {
+    int width = 0, height = 0;
+    int bytesPerPixel = 2;
+    std::vector<uint8_t> pixels;
+    float advanceX = 0.0f;
+    float bottom = 0.0f;
+    float marginX = 0.0f, marginY = 0.0f;
+};
+
 class Font {
 public:
     Font(const char* fileName, FontManager& manager);
@@ -127,6 +138,9 @@ public:
     // Horizontal kerning in units of size.
     virtual float GetKerning(uint32_t left, uint32_t right, float size);
     bool HasCode(uint32_t code);
+    // Renders a glyph with its effect at size x scale, in pixels of the
+    // manager's glyph format. False when the font cannot render.
+    bool RenderGlyph(uint32_t code, float size, const GlyphEffect& effect, GlyphImage* out);
 
     static bool FileExists(const char* path);
 

@@ -129,3 +129,48 @@ TEST_F(FontTest, ScaleChangesResetEveryLiveRun) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace Gantry;
+
+TEST_F(FontTest, RendersGlyphImagesForTheAtlas) {
+    Font* font = manager().GetOrCreateFont("fontstruetype/default-font.ttf");
+    GlyphImage space, plain, glow, stroke;
+    ASSERT_TRUE(font->RenderGlyph(' ', 24, GlyphEffect(), &space));
+    EXPECT_EQ(space.width, 1);
+    EXPECT_EQ(space.height, 1);
+    EXPECT_EQ(space.pixels, (std::vector<uint8_t>{255, 0}));  // luminance-alpha, transparent
+    EXPECT_EQ(space.marginY, 0.0f);
+    EXPECT_GT(space.advanceX, 0.0f);
+
+    ASSERT_TRUE(font->RenderGlyph('H', 24, GlyphEffect(), &plain));
+    ASSERT_TRUE(font->RenderGlyph('H', 24, GlyphEffect::Glow(3), &glow));
+    ASSERT_TRUE(font->RenderGlyph('H', 24, GlyphEffect::Stroke(2), &stroke));
+    EXPECT_EQ(glow.marginX, 0.0f);  // no horizontal room for a glow
+    EXPECT_EQ(glow.marginY, 1.0f);
+    EXPECT_EQ(stroke.marginX, 3.0f);
+    EXPECT_EQ(stroke.marginY, 4.0f);
+    EXPECT_EQ(stroke.width, plain.width + 6);
+    long plainInk = 0, strokeInk = 0;
+    for (size_t i = 1; i < plain.pixels.size(); i += 2) plainInk += plain.pixels[i];
+    for (size_t i = 1; i < stroke.pixels.size(); i += 2) strokeInk += stroke.pixels[i];
+    EXPECT_GT(strokeInk, plainInk);
+
+    manager().SetScale(2.0f);
+    GlyphImage big;
+    ASSERT_TRUE(font->RenderGlyph('H', 24, GlyphEffect(), &big));
+    EXPECT_NEAR(big.height - 2, 2 * (plain.height - 2), 2);  // rasterised twice as large
+    EXPECT_NEAR(big.advanceX, 2 * plain.advanceX, 2);
+
+    manager().Shutdown();
+    ASSERT_TRUE(manager().Init(1.0f, 1.0f, 2, false));
+    Font* rgba = manager().GetOrCreateFont("fontstruetype/default-font.ttf");
+    GlyphImage dot;
+    ASSERT_TRUE(rgba->RenderGlyph('.', 12, GlyphEffect(), &dot));
+    EXPECT_EQ(dot.bytesPerPixel, 4);
+    EXPECT_EQ(dot.pixels.size(), size_t(dot.width * dot.height * 4));
+    EXPECT_EQ(dot.pixels[0], 255);
+}
+
+}  // namespace

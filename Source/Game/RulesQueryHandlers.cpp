@@ -5,6 +5,7 @@
 
 #include "Source/Game/ContentTables.h"
 #include "Source/Game/LocalScriptServer.h"
+#include "Source/Game/SongTitles.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ std::string FavouriteOf(const LocalScriptServer& server, const char* prefix, int
 void LocalScriptServer::RegisterQueryHandlers() {
     AddHandler("song_complete_recording", nullptr, kNoReply);
     AddHandler("public_check", &LocalScriptServer::HandlePublicCheck, kTakesArgs);
+    AddHandler("get_random_song_name", &LocalScriptServer::HandleGetRandomSongName, kTakesArgs);
     AddHandler("list_songs", &LocalScriptServer::HandleListSongs, kNoArgs);
     AddHandler("pause_game", &LocalScriptServer::HandlePauseGame, kNoArgs);
     AddHandler("unpause_game", &LocalScriptServer::HandleUnpauseGame, kNoArgs);
@@ -60,6 +62,19 @@ void LocalScriptServer::HandlePublicCheck(ScriptCall& call) {
     if (call.FailOnBadArgs()) return;
     std::string text = kReplyOpen;
     AppendReplyF(text, "<result name = \"%s\" />", name.c_str());
+    text += CloseScriptReply(false);
+    call.Reply(text);
+}
+
+void LocalScriptServer::HandleGetRandomSongName(ScriptCall& call) {
+    std::string genre = call.Args().GetString("genre");
+    std::string style = call.Args().GetString("style");
+    if (call.FailOnBadArgs()) return;
+    // The word tables are keyed in lower case.
+    for (char& c : genre) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : style) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string text = kReplyOpen;
+    AppendReplyF(text, "<result name = \"%s\" />", SongTitleGenerator(genre, style).c_str());
     text += CloseScriptReply(false);
     call.Reply(text);
 }

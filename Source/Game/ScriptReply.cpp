@@ -49,11 +49,12 @@ void AppendXmlEscaped(std::string& out, const std::string& text) {
 namespace {
 
 // One conversion with its flags, width and precision, e.g. "%.2f".
-void AppendNumber(std::string& out, const char* spec, size_t specLength, va_list& args, char conversion) {
+void AppendNumber(std::string& out, const char* directive, size_t directiveLength, va_list& args,
+                  char conversion) {
     char pattern[32];
-    if (specLength >= sizeof(pattern)) specLength = sizeof(pattern) - 1;
-    std::memcpy(pattern, spec, specLength);
-    pattern[specLength] = '\0';
+    if (directiveLength >= sizeof(pattern)) directiveLength = sizeof(pattern) - 1;
+    std::memcpy(pattern, directive, directiveLength);
+    pattern[directiveLength] = '\0';
     char buffer[512];
     int n = 0;
     switch (conversion) {

@@ -89,13 +89,13 @@ protected:
         RenderTest::ResetRenderer();
         data_ = RenderTest::MountScratch("data", 6);
         cache_ = RenderTest::MountScratch("cache", 1);
-        TexSpec spec;
-        spec.format = PixelFormats::kRGBA8888;
-        spec.width = spec.height = 4;
-        spec.contentWidth = spec.contentHeight = 4;
-        spec.blocks = {SolidRgba(4, 4, 10, 20, 30, 255)};
-        RenderTest::WriteFile(data_ + "/textures/a.tex", WriteTex(spec));
-        RenderTest::WriteFile(data_ + "/textures/UI_TM_LOGO_big.tex", WriteTex(spec));
+        TexLayout layout;
+        layout.format = PixelFormats::kRGBA8888;
+        layout.width = layout.height = 4;
+        layout.contentWidth = layout.contentHeight = 4;
+        layout.blocks = {SolidRgba(4, 4, 10, 20, 30, 255)};
+        RenderTest::WriteFile(data_ + "/textures/a.tex", WriteTex(layout));
+        RenderTest::WriteFile(data_ + "/textures/UI_TM_LOGO_big.tex", WriteTex(layout));
     }
     void TearDown() override { RenderTest::ResetRenderer(); }
     RecordingGL::Scope gl_;
@@ -127,17 +127,17 @@ TEST_F(DownScaleLoad, ReducedCopiesRoundTripThroughTheCacheMount) {
     SmartPtr<DownScaleTextureLoader> loader(new DownScaleTextureLoader(full.Get(), 2, AsciiString("x")));
     TextureImage* img = loader->AcquireImage();
     ASSERT_NE(img, nullptr);
-    TexSpec spec;
-    spec.format = img->Format.pixelFormat;
-    spec.width = img->Format.width;
-    spec.height = img->Format.height;
-    spec.contentWidth = img->Format.contentWidth;
-    spec.contentHeight = img->Format.contentHeight;
+    TexLayout layout;
+    layout.format = img->Format.pixelFormat;
+    layout.width = img->Format.width;
+    layout.height = img->Format.height;
+    layout.contentWidth = img->Format.contentWidth;
+    layout.contentHeight = img->Format.contentHeight;
     size_t n = 0;
     const uint8_t* d = img->GetLevelData(0, 0, &n);
-    spec.blocks = {std::vector<uint8_t>(d, d + n)};
+    layout.blocks = {std::vector<uint8_t>(d, d + n)};
     loader->ReleaseImage(img);
-    RenderTest::WriteFile(cache_ + "/downscaled_textures_2/textures/a.tex", WriteTex(spec));
+    RenderTest::WriteFile(cache_ + "/downscaled_textures_2/textures/a.tex", WriteTex(layout));
 
     TextureRegistry::Instance().Clear();
     SmartPtr<Texture> cached = DownScaleTextureLoader::LoadTexture("textures/a.tex", 1, 2);

@@ -163,11 +163,11 @@ TEST_F(SpriteBatchGL, TextureFilesLoadAndDraw) {
     const std::vector<uint8_t> dxt1 = {0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0};
     RenderTest::WriteFile(base + "/textures/red.dds", WriteDdsCompressed("DXT1", 4, 4, 1, dxt1));
     RenderTest::WriteFile(base + "/textures/green.raw", WriteHeader12(2, 2, 17, std::vector<uint8_t>(32, 0)));
-    TexSpec spec;
-    spec.format = PixelFormats::kRGBA8888;
-    spec.width = spec.height = 4;
-    spec.blocks = {SolidRgba(4, 4, 0, 0, 255, 255)};
-    RenderTest::WriteFile(base + "/textures/blue.tex", WriteTex(spec));
+    TexLayout layout;
+    layout.format = PixelFormats::kRGBA8888;
+    layout.width = layout.height = 4;
+    layout.blocks = {SolidRgba(4, 4, 0, 0, 255, 255)};
+    RenderTest::WriteFile(base + "/textures/blue.tex", WriteTex(layout));
     // Green in 5-6-5 words: 0x07E0.
     std::vector<uint8_t> green(32);
     for (size_t i = 0; i < green.size(); i += 2) green[i] = 0xE0, green[i + 1] = 0x07;

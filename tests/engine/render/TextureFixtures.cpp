@@ -17,7 +17,7 @@ void Bytes::Raw(const void* p, size_t n) {
     insert(end(), b, b + n);
 }
 
-Bytes WriteTex(const TexSpec& s) {
+Bytes WriteTex(const TexLayout& s) {
     Bytes o;
     o.U32(Gantry::kTexContainerMagic);
     o.U8(s.format.compression);

@@ -17,7 +17,7 @@ struct Bytes : std::vector<uint8_t> {
     void Raw(const void* p, size_t n);
 };
 
-struct TexSpec {
+struct TexLayout {
     Gantry::PixelFormat format;
     uint32_t shape = 0;
     uint16_t width = 1, height = 1, faces = 1, levels = 1;
@@ -28,7 +28,7 @@ struct TexSpec {
     std::vector<std::vector<uint8_t>> blocks;  // face by face, level by level
 };
 
-Bytes WriteTex(const TexSpec& spec);
+Bytes WriteTex(const TexLayout& layout);
 
 // DDS with a four-character code ("DXT1", ...) and the given levels.
 Bytes WriteDdsCompressed(const char* code, uint32_t width, uint32_t height, uint32_t mipCount,

@@ -12,8 +12,8 @@ using namespace Gantry;
 using namespace TextureFixtures;
 using ImagePtr = std::unique_ptr<TextureImage>;
 
-TexSpec TwoFacesTwoLevels() {
-    TexSpec s;
+TexLayout TwoFacesTwoLevels() {
+    TexLayout s;
     s.format = PixelFormats::kRGBA4444;
     s.format.packing |= 0x0B;  // flag bit and the three-bit field survive the file bit order
     s.width = 2, s.height = 2, s.faces = 2, s.levels = 2;
@@ -26,18 +26,18 @@ TexSpec TwoFacesTwoLevels() {
 }
 
 TEST(TexContainer, ReadsHeaderOutlineAndBlocks) {
-    const TexSpec spec = TwoFacesTwoLevels();
-    const Bytes file = WriteTex(spec);
+    const TexLayout layout = TwoFacesTwoLevels();
+    const Bytes file = WriteTex(layout);
     ImagePtr img(ReadTexContainer(file.data(), file.size()));
     ASSERT_TRUE(img);
-    EXPECT_EQ(img->Format.pixelFormat, spec.format);
+    EXPECT_EQ(img->Format.pixelFormat, layout.format);
     EXPECT_EQ(img->Format.width, 2);
     EXPECT_EQ(img->Format.faceCount, 2);
     EXPECT_EQ(img->Format.contentHeight, 1u);
     EXPECT_EQ(img->AuxValue, 3u);
     ASSERT_EQ(img->AuxPairs.size(), 3u);
     EXPECT_FLOAT_EQ(img->AuxPairs[2].x, 0.5f);
-    EXPECT_EQ(img->AuxShorts, spec.indices);
+    EXPECT_EQ(img->AuxShorts, layout.indices);
     size_t n = 0;
     const uint8_t* b = img->GetLevelData(1, 1, &n);
     ASSERT_NE(b, nullptr);
@@ -55,7 +55,7 @@ TEST(TexContainer, WrongMagicAndEmptyFaceCounts) {
     file[3] = 0x02;
     EXPECT_EQ(ReadTexContainer(file.data(), file.size()), nullptr);
 
-    TexSpec none = TwoFacesTwoLevels();
+    TexLayout none = TwoFacesTwoLevels();
     none.faces = 0;
     none.blocks.clear();
     const Bytes empty = WriteTex(none);
@@ -66,11 +66,11 @@ TEST(TexContainer, WrongMagicAndEmptyFaceCounts) {
 }
 
 TEST(TexContainer, CutInsideOutlineIndicesStillLoads) {
-    TexSpec spec;
-    spec.format = PixelFormats::kA8;
-    spec.indices = {1, 2, 3, 4};
-    spec.blocks = {{}};
-    Bytes file = WriteTex(spec);
+    TexLayout layout;
+    layout.format = PixelFormats::kA8;
+    layout.indices = {1, 2, 3, 4};
+    layout.blocks = {{}};
+    Bytes file = WriteTex(layout);
     file.resize(file.size() - 4 /* count */ - 3 /* half of the indices less one byte */);
     ImagePtr img(ReadTexContainer(file.data(), file.size()));
     ASSERT_TRUE(img);
@@ -81,10 +81,10 @@ TEST(TexContainer, CutInsideOutlineIndicesStillLoads) {
 }
 
 TEST(TexContainer, LyingCountsNeitherAllocateNorRead) {
-    TexSpec spec;
-    spec.format = PixelFormats::kA8;
-    spec.blocks = {{42}};
-    Bytes file = WriteTex(spec);
+    TexLayout layout;
+    layout.format = PixelFormats::kA8;
+    layout.blocks = {{42}};
+    Bytes file = WriteTex(layout);
     // Point count 0xFFFFFFFF in a file of a few dozen bytes.
     const size_t pointCountAt = 40;
     for (int i = 0; i < 4; ++i) file[pointCountAt + i] = 0xFF;
@@ -93,12 +93,12 @@ TEST(TexContainer, LyingCountsNeitherAllocateNorRead) {
     EXPECT_LE(img->AuxPairs.capacity(), file.size() / 8);
 
     // Faces x levels far beyond the bytes: refused.
-    Bytes huge = WriteTex(spec);
+    Bytes huge = WriteTex(layout);
     huge[24] = huge[25] = huge[26] = huge[27] = 0xFF;
     EXPECT_EQ(ReadTexContainer(huge.data(), huge.size()), nullptr);
 
     // A block count larger than the bytes left: refused.
-    Bytes longBlock = WriteTex(spec);
+    Bytes longBlock = WriteTex(layout);
     longBlock[longBlock.size() - 5] = 2;
     EXPECT_EQ(ReadTexContainer(longBlock.data(), longBlock.size()), nullptr);
 }

@@ -17,11 +17,11 @@ using namespace Gantry;
 using namespace TextureFixtures;
 
 Bytes SmallTex(uint8_t value) {
-    TexSpec spec;
-    spec.format = PixelFormats::kA8;
-    spec.width = spec.height = 2;
-    spec.blocks = {{value, value, value, value}};
-    return WriteTex(spec);
+    TexLayout layout;
+    layout.format = PixelFormats::kA8;
+    layout.width = layout.height = 2;
+    layout.blocks = {{value, value, value, value}};
+    return WriteTex(layout);
 }
 
 class Registry : public ::testing::Test {

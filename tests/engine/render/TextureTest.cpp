@@ -198,12 +198,12 @@ TEST_F(TextureFake, SourceStatesAndChanges) {
 }
 
 TEST_F(TextureFake, OnlyTheBaseLevelIsUploaded) {
-    TexSpec spec;
-    spec.format = PixelFormats::kA8;
-    spec.width = spec.height = 2;
-    spec.levels = 2;
-    spec.blocks = {{1, 2, 3, 4}, {5}};
-    const Bytes file = WriteTex(spec);
+    TexLayout layout;
+    layout.format = PixelFormats::kA8;
+    layout.width = layout.height = 2;
+    layout.levels = 2;
+    layout.blocks = {{1, 2, 3, 4}, {5}};
+    const Bytes file = WriteTex(layout);
     SmartPtr<TextureSource> src = TextureLoader::FromMemory(file.data(), file.size());
     SmartPtr<Texture> t = Texture2D::Create(src.Get(), 0, 1);
     EXPECT_NE(t->GetGLName(), 0u);

@@ -7,6 +7,7 @@
 #include "engine/core/HashName.h"
 #include "engine/ui/PropertyTypes.h"
 #include "engine/ui/UIManager.h"
+#include "engine/ui/animation/UIAnimation.h"
 
 namespace Gantry {
 
@@ -222,6 +223,11 @@ void Component::CopyInto(Component& clone) {
     copy(m_rotationProperties);
     copy(m_intProperties);
     copy(m_colourProperties);
+    clone.m_animations.clear();
+    for (const auto& animation : m_animations) {
+        clone.m_animations.push_back(std::make_unique<UIAnimation>(*animation));
+        clone.m_animations.back()->SetComponent(&clone);
+    }
     // Commands are copied, listeners never.
     for (const auto& [name, event] : m_events) {
         auto it = clone.m_events.find(name);

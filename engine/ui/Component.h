@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -22,6 +23,9 @@ namespace Gantry {
 class Component;
 class ComponentDefinition;
 class ComponentTypeDefinition;
+class UIAnimation;
+class UIAnimationDefinition;
+struct EventCommand;
 
 struct ComponentTypeInfo {
     AsciiString name;
@@ -83,6 +87,9 @@ public:
     virtual void UpdateLayout(float dt);
     virtual void Draw() {}
     virtual Component* Clone();
+    // Seconds until the longest of the started animations ends, delay included.
+    virtual float PlayAnimation(const char* name, bool recursive);
+    virtual float PlayAnimationDelayed(const char* name, uint32_t delayMs, bool recursive);
     virtual Matrix4 GetLocalTransform();
     virtual Matrix4 GetWorldTransform();
     virtual Matrix4 ComputeWorldMatrix();
@@ -176,6 +183,31 @@ public:
     bool IsActive() const { return m_bAncestorsEnabled && IsEnabled(); }
     BindableProperty<bool>* GetEnabledProperty() const { return m_pEnabled; }
 
+    // Animations, kept in the order they were added; names match ignoring case.
+    void SetAnimationTime(const char* name, float seconds, bool recursive);
+    void SetAnimationToEnd(const char* name, bool recursive);
+    void StopAnimation(const char* name, bool recursive);
+    void StopAllAnimations(bool recursive);
+    // An empty name asks for any animation.
+    bool IsAnimationPlaying(const char* name, bool recursive);
+    float GetAnimationTimeRemaining(const char* name, bool recursive);
+    UIAnimation* GetAnimation(const char* name) const;
+    bool HasAnimation(const char* name) const { return GetAnimation(name) != nullptr; }
+    // Replaces an animation of the same name, dropping what it had queued.
+    UIAnimation* AddAnimation(const AsciiString& name, int32_t loopCount, const AsciiString& nextAnimation);
+    void AddAnimationEventKeyframe(const AsciiString& name, float seconds,
+                                   const std::vector<EventCommand>& commands);
+    AsciiString DescribeAnimations(const char* name);
+    void UpdateAnimations(float dt, int32_t force);
+    static UIAnimation* AddAnimationFromDefinition(const UIAnimationDefinition& definition,
+                                                   Component* component);
+    int32_t GetAnimationCount() const { return static_cast<int32_t>(m_animations.size()); }
+    UIAnimation* GetAnimationAt(int32_t index) const {
+        return m_animations[static_cast<size_t>(index)].get();
+    }
+    float GetAnimationSpeed() const { return m_animationSpeed; }
+    void SetAnimationSpeed(float speed) { m_animationSpeed = speed; }
+
     // Events.
     UICommandList* FindEvent(const char* name) const;
     void RefreshAncestorsEnabled(Component* child);
@@ -220,6 +252,9 @@ protected:
     // Copies properties and event commands into a fresh instance of the type.
     void CopyInto(Component& clone);
 
+    float EffectiveAnimationSpeed() const;
+    struct AnimationCallScope;
+
     friend class UIManager;
 
     Component* m_pParent = nullptr;
@@ -252,6 +287,11 @@ protected:
     BindableProperty<AsciiString>* m_pComment = nullptr;
     BindableProperty<AsciiString>* m_pDataName = nullptr;
     NoCaseNameMap<UICommandList*> m_events;
+    std::vector<std::unique_ptr<UIAnimation>> m_animations;
+    // Animations replaced while one of this component's animations runs code
+    // that may reach back here; freed once that call returns.
+    std::vector<std::unique_ptr<UIAnimation>> m_retiredAnimations;
+    int32_t m_animationCallDepth = 0;
     uint8_t m_bPressed = 0;
     float m_animationSpeed = 1.0f;
     uint32_t m_idHash = 0;

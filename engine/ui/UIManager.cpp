@@ -100,6 +100,7 @@ void UIManager::Clear() {
     g_destroying = true;
     deletionQueue_.clear();
     reparentQueue_.clear();
+    ClearQueuedCommandLists();
     delete root_;
     root_ = nullptr;
     for (auto& [name, prototype] : prototypes_) delete prototype;
@@ -300,12 +301,69 @@ void UIManager::OnComponentDestroyed(Component* component) {
     if (d != deletionQueue_.end()) *d = nullptr;
     auto r = std::find(reparentQueue_.begin(), reparentQueue_.end(), component);
     if (r != reparentQueue_.end()) reparentQueue_.erase(r);
+    // A list left behind would run its commands on freed memory.
+    DropQueuedCommandLists(
+        [component](const QueuedCommandList& e) { return e.list->GetOwner() == component; });
     for (auto it = screens_.begin(); it != screens_.end();) {
         if (it->second == component)
             it = screens_.erase(it);
         else
             ++it;
     }
+}
+
+void UIManager::QueueCommandList(UICommandList* list, const void* source) {
+    if (list) pendingCommandLists_.push_back({list, false, source});
+}
+
+void UIManager::QueueOwnedCommandList(UICommandList* list, const void* source) {
+    if (list) pendingCommandLists_.push_back({list, true, source});
+}
+
+void UIManager::RunQueuedCommandLists() {
+    if (runningIndex_ != SIZE_MAX) return;  // a list's commands asked for a run: the outer one goes on
+    runningCommandLists_.swap(pendingCommandLists_);
+    pendingCommandLists_.clear();
+    // Deletions asked for by the commands wait, as they do during the walk.
+    uint32_t wasBusy = busy_;
+    busy_ = 1;
+    for (runningIndex_ = 0; runningIndex_ < runningCommandLists_.size(); ++runningIndex_) {
+        QueuedCommandList entry = runningCommandLists_[runningIndex_];
+        if (!entry.list) continue;
+        entry.list->RunCommands();
+        if (entry.owned) delete entry.list;
+        runningCommandLists_[runningIndex_].list = nullptr;
+    }
+    runningIndex_ = SIZE_MAX;
+    runningCommandLists_.clear();
+    busy_ = wasBusy;
+}
+
+void UIManager::CancelQueuedCommandLists(const void* source) {
+    if (!source) return;
+    DropQueuedCommandLists([source](const QueuedCommandList& e) { return e.source == source; });
+}
+
+template <typename Match>
+void UIManager::DropQueuedCommandLists(Match match) {
+    auto drop = [&match](std::vector<QueuedCommandList>& queue, size_t keep) {
+        for (size_t i = 0; i < queue.size(); ++i) {
+            QueuedCommandList& e = queue[i];
+            if (!e.list || !match(e)) continue;
+            if (i == keep) continue;  // running now; freed when it returns
+            if (e.owned) delete e.list;
+            e.list = nullptr;
+        }
+    };
+    drop(runningCommandLists_, runningIndex_);
+    drop(pendingCommandLists_, SIZE_MAX);
+    pendingCommandLists_.erase(std::remove_if(pendingCommandLists_.begin(), pendingCommandLists_.end(),
+                                              [](const QueuedCommandList& e) { return !e.list; }),
+                               pendingCommandLists_.end());
+}
+
+void UIManager::ClearQueuedCommandLists() {
+    DropQueuedCommandLists([](const QueuedCommandList&) { return true; });
 }
 
 void UIManager::QueueBringToFront(Component* component) {

@@ -24,6 +24,7 @@ class ComponentFactory;
 class IUICommand;
 class StringTable;
 class Texture;
+class UICommandList;
 struct UIMessage;
 
 using ComponentEvent = Event<Delegate<void(Component*)>>;
@@ -67,6 +68,15 @@ public:
     void OnComponentDestroyed(Component* component);
     void QueueBringToFront(Component* component);
     void ProcessReparentQueue();
+    // Command lists deferred to the end of the update, run in the order queued.
+    // The source tags a list so that it can be dropped when what queued it goes.
+    void QueueCommandList(UICommandList* list, const void* source = nullptr);
+    // The manager deletes the list after running or dropping it.
+    void QueueOwnedCommandList(UICommandList* list, const void* source = nullptr);
+    // Runs the lists queued so far; lists queued meanwhile wait for the next run.
+    void RunQueuedCommandLists();
+    void CancelQueuedCommandLists(const void* source);
+    size_t GetQueuedCommandListCount() const { return pendingCommandLists_.size(); }
     bool IsBusy() const { return busy_ != 0; }
     // Set while the manager deletes components (Clear, DestroyComponent).
     static bool IsDestroyingComponents();
@@ -182,6 +192,12 @@ protected:
     UIManager();
 
 private:
+    struct QueuedCommandList {
+        UICommandList* list = nullptr;
+        bool owned = false;
+        const void* source = nullptr;
+    };
+
     struct StringTableEntry {
         StringTable* table = nullptr;
         bool owned = false;
@@ -190,6 +206,10 @@ private:
     void RegisterBuiltInComponentFactories();
     void SetFocusInternal(Component* component, int32_t lock);
     void LoadDefaultTextures();
+    // Drops queued lists matching the test; one that is running is deleted after it ran.
+    template <typename Match>
+    void DropQueuedCommandLists(Match match);
+    void ClearQueuedCommandLists();
 
     uint32_t spriteBatchCreated_ = 0;
     uint32_t busy_ = 0;
@@ -214,6 +234,9 @@ private:
     AsciiString deviceLanguageCode_;
     std::vector<Component*> deletionQueue_;
     std::vector<Component*> reparentQueue_;
+    std::vector<QueuedCommandList> pendingCommandLists_;
+    std::vector<QueuedCommandList> runningCommandLists_;
+    size_t runningIndex_ = SIZE_MAX;
     uint32_t initialised_ = 0;
     UISettings settings_;
     NoCaseNameMap<Component*> screens_;

@@ -66,19 +66,22 @@ bool ParseBool(const AsciiString& text) {
     return value;
 }
 
-// Resolves its target; running the animation belongs to the component's
-// animation control.
 class PlayAnimationCommand : public LightCommand {
 public:
     PlayAnimationCommand() : LightCommand("PlayAnimation", 2, 1, {"Component", "Animation", "Bool"}) {}
 
 protected:
     int32_t Run(Component* context, const std::vector<AsciiString>& p) override {
-        if (std::strcmp(p[0].CStr(), "root") == 0) return kUICommandContinue;
+        if (std::strcmp(p[0].CStr(), "root") == 0) {
+            Component* root = UIManager::Instance().GetRoot();
+            for (Component* c = root ? root->GetFirstChild() : nullptr; c; c = c->GetNextSibling())
+                c->PlayAnimation(p[1].CStr(), true);
+            return kUICommandContinue;
+        }
         Component* target = UICommand::ResolveTarget(context, p[0].CStr());
         if (!target) return kUICommandContinue;
         bool recursive = p.size() == 3 ? ParseBool(p[2]) : true;
-        (void)recursive;
+        target->PlayAnimation(p[1].CStr(), recursive);
         return kUICommandContinue;
     }
 };
@@ -90,7 +93,9 @@ public:
 protected:
     int32_t Run(Component* context, const std::vector<AsciiString>& p) override {
         Component* target = UICommand::ResolveTarget(context, p[0].CStr());
-        (void)target;
+        if (!target) return kUICommandContinue;
+        bool recursive = p.size() == 3 ? ParseBool(p[2]) : true;
+        target->StopAnimation(p[1].CStr(), recursive);
         return kUICommandContinue;
     }
 };
@@ -169,8 +174,7 @@ public:
         Component* target = ResolveTarget(context, p[0].CStr());
         if (!target) return kUICommandContinue;
         bool recursive = p.size() < 4 ? true : ParseBool(p[3]);
-        (void)delay;
-        (void)recursive;
+        target->PlayAnimationDelayed(p[1].CStr(), delay, recursive);
         return kUICommandContinue;
     }
 };

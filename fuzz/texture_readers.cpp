@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Keep the conversion small: the decoders trust the level size they are given.
     if (size_t(image->Format.width) * image->Format.height <= 512 * 512) {
         std::unique_ptr<Gantry::TextureImage> converted(
-            Gantry::ConvertTextureImage(*image, Gantry::PixelFormats::kRGBA8888));
+            Gantry::ConvertImage(*image, Gantry::PixelFormats::kRGBA8888));
         if (converted) {
             size_t n = 0;
             const uint8_t* d = converted->GetLevelData(0, 0, &n);

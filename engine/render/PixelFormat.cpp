@@ -1,7 +1,10 @@
 #include "engine/render/PixelFormat.h"
 
+#include "engine/core/BinaryStream.h"
 #include "engine/render/TextureDecoders.h"
+#include "engine/render/TextureReaders.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -34,8 +37,12 @@ int ComparePixelFormats(const PixelFormat& a, const PixelFormat& b) {
         if ((x.channel & 0x7f) != (y.channel & 0x7f)) return (x.channel & 0x7f) - (y.channel & 0x7f);
         if ((x.channel & 0x80) != (y.channel & 0x80)) return (x.channel & 0x80) - (y.channel & 0x80);
     }
+    // The unit word: its low byte, then the flag, bytes per unit and unit count.
     if (a.flags != b.flags) return a.flags - b.flags;
-    return a.packing - b.packing;
+    if ((a.packing & 1) != (b.packing & 1)) return (a.packing & 1) - (b.packing & 1);
+    if (((a.packing >> 1) & 7) != ((b.packing >> 1) & 7))
+        return ((a.packing >> 1) & 7) - ((b.packing >> 1) & 7);
+    return (a.packing >> 4) - (b.packing >> 4);
 }
 
 namespace {
@@ -155,121 +162,230 @@ void TextureImage::CopyHeaderFrom(const TextureImage& other) {
     AuxValue = other.AuxValue;
 }
 
+// ---------------------------------------------------------------------------
+// Stored form
+
+PixelFormat ReadPixelFormat(BinaryReader& reader) {
+    PixelFormat f;
+    reader.ReadUInt8(f.compression);
+    reader.ReadUInt8(f.parameter);
+    reader.ReadUInt8(f.flags);
+    uint8_t stored = 0;
+    reader.ReadUInt8(stored);
+    f.packing = PackingFromFileOrder(stored);
+    for (PixelSlot& s : f.slots) {
+        // A field cut short by the end of the data is empty, and so is every later one.
+        if (reader.GetRemaining() < 2) break;
+        reader.ReadUInt8(s.width);
+        reader.ReadUInt8(s.channel);
+    }
+    return f;
+}
+
+bool ReadImageHeader(BinaryReader& reader, TextureFormat* format) {
+    format->pixelFormat = ReadPixelFormat(reader);
+    reader.ReadUInt32(format->shape);
+    reader.ReadUInt16(format->width);
+    reader.ReadUInt16(format->height);
+    reader.ReadUInt16(format->faceCount);
+    reader.ReadUInt16(format->levelCount);
+    reader.ReadUInt32(format->contentWidth);
+    reader.ReadUInt32(format->contentHeight);
+    return !reader.IsAtEnd();
+}
+
+// ---------------------------------------------------------------------------
+// Conversion
+
+void ReverseUnits(uint8_t* dst, const uint8_t* src, size_t length, uint8_t packing) {
+    const size_t units = static_cast<size_t>(packing >> 4) + 1;
+    const size_t unitBytes = static_cast<size_t>((packing >> 1) & 7) + 1;
+    const size_t pixelBytes = units * unitBytes;
+    if (units == 1) {
+        if (dst != src) std::memmove(dst, src, length);
+        return;
+    }
+    uint8_t scratch[128];
+    for (size_t at = 0; at + pixelBytes <= length; at += pixelBytes) {
+        std::memcpy(scratch, src + at, pixelBytes);
+        for (size_t k = 0; k < units; ++k)
+            std::memcpy(dst + at + (units - 1 - k) * unitBytes, scratch + k * unitBytes, unitBytes);
+    }
+}
+
 namespace {
 
-// One pixel as a big-endian bit string: packed words are little-endian in
-// memory, byte-wise pixels are taken in memory order.
-uint64_t ReadPixelBits(const uint8_t* p, int bytes, bool packed) {
-    uint64_t v = 0;
-    for (int i = 0; i < bytes; ++i) v = (v << 8) | p[packed ? bytes - 1 - i : i];
-    return v;
+constexpr int kChannelSlots = 6;  // none, alpha, red, green, blue, luminance
+constexpr int kR = 2, kG = 3, kB = 4, kL = 5;
+
+uint64_t LowBits(int n) {
+    return n >= 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
 }
 
-void WritePixelBits(uint8_t* p, int bytes, bool packed, uint64_t v) {
-    for (int i = 0; i < bytes; ++i) {
-        p[packed ? i : bytes - 1 - i] = static_cast<uint8_t>(v & 0xff);
-        v >>= 8;
-    }
-}
-
-uint64_t Rescale(uint64_t value, int from, int to) {
-    if (from == to) return value;
-    if (from < to) {
-        uint64_t r = value << (to - from);
-        if (r != 0) r |= (uint64_t(1) << (to - from)) - 1;
+// A value of c bits written as d bits: widening repeats ones into the new low
+// bits (0 stays 0, the maximum stays the maximum), narrowing truncates.
+uint64_t Rescale(uint64_t value, int c, int d) {
+    if (c == d) return value;
+    if (c < d) {
+        uint64_t r = value << (d - c);
+        if (r != 0) r |= LowBits(d - c);
         return r;
     }
-    return value >> (from - to);
+    return value >> (c - d);
 }
 
-// Converts count pixels between two uncompressed descriptions of whole bytes.
-void ConvertPixels(uint8_t* dst, const PixelFormat& to, const uint8_t* src, const PixelFormat& from,
-                   size_t count) {
-    const int srcBytes = from.BitsPerPixel() / 8, dstBytes = to.BitsPerPixel() / 8;
-    const bool srcPacked = (from.packing >> 4) != 0, dstPacked = (to.packing >> 4) != 0;
-    const bool srcHasColour = from.HasChannel(PixelChannel::Red) || from.HasChannel(PixelChannel::Green) ||
-                              from.HasChannel(PixelChannel::Blue);
-    for (size_t i = 0; i < count; ++i) {
-        uint64_t bits = ReadPixelBits(src + i * srcBytes, srcBytes, srcPacked);
-        // Value and width per channel id; alpha defaults to opaque.
-        uint64_t value[6] = {0, 0xffffffffu, 0, 0, 0, 0};
-        int width[6] = {0, 32, 0, 0, 0, 0};
-        int shift = srcBytes * 8;
-        for (const PixelSlot& s : from.slots) {
-            if (s.width == 0) continue;
-            shift -= s.width;
-            int c = s.channel & 0x7f;
-            if (c > 5) continue;
-            value[c] = (bits >> shift) & ((uint64_t(1) << s.width) - 1);
-            width[c] = s.width;
-        }
-        const int R = 2, B = 4, L = 5;
-        if (width[L] == 0 && srcHasColour) {
-            uint64_t sum = 0;
-            for (int c = R; c <= B; ++c) sum += Rescale(value[c], width[c] ? width[c] : 8, 16) / 3;
-            value[L] = sum;
-            width[L] = 16;
-        } else if (width[L] != 0 && !srcHasColour) {
-            for (int c = R; c <= B; ++c) value[c] = value[L], width[c] = width[L];
-        }
-        uint64_t out = 0;
-        for (const PixelSlot& s : to.slots) {
-            if (s.width == 0) continue;
-            int c = s.channel & 0x7f;
-            uint64_t v = (c <= 5 && width[c] != 0) ? Rescale(value[c], width[c], s.width) : 0;
-            out = (out << s.width) | (v & ((uint64_t(1) << s.width) - 1));
-        }
-        WritePixelBits(dst + i * dstBytes, dstBytes, dstPacked, out);
-    }
+enum class Derivation { None, LuminanceFromColour, ColourFromLuminance };
+
+Derivation ChooseDerivation(const PixelFormat& to, const PixelFormat& from, bool* wantColour) {
+    unsigned sourceSet = 0, targetSet = 0;
+    for (const PixelSlot& s : from.slots) sourceSet |= (s.channel & 0x7f) < 32 ? 1u << (s.channel & 0x7f) : 0;
+    for (const PixelSlot& s : to.slots) targetSet |= (s.channel & 0x7f) < 32 ? 1u << (s.channel & 0x7f) : 0;
+    const unsigned colours = (1u << kR) | (1u << kG) | (1u << kB);
+    const unsigned missing = targetSet & ~sourceSet & (colours | (1u << kL));
+    const unsigned plainSource = sourceSet & ~3u;
+    for (int c = kR; c <= kB; ++c) wantColour[c] = (missing >> c) & 1;
+    if (missing == 0) return Derivation::None;
+    if (plainSource == colours && missing == (1u << kL)) return Derivation::LuminanceFromColour;
+    if (plainSource == (1u << kL) && (missing & ~colours) == 0) return Derivation::ColourFromLuminance;
+    return Derivation::None;
 }
 
-bool IsPlainBytes(const PixelFormat& f) {
-    int bits = f.BitsPerPixel();
-    return f.compression == 0 && bits > 0 && bits % 8 == 0 && bits <= 64;
+// Formats the converter reads and writes: whole bytes, at most 64 bits, no
+// field wider than the pixel.
+bool IsConvertible(const PixelFormat& f) {
+    const int bits = f.BitsPerPixel();
+    if (bits == 0 || bits % 8 != 0 || bits > 64) return false;
+    return true;
 }
 
 }  // namespace
 
-TextureImage* ConvertTextureImage(const TextureImage& image, const PixelFormat& target) {
-    const PixelFormat& from = image.Format.pixelFormat;
-    if (from == target || !IsPlainBytes(target)) return nullptr;
-    const size_t w = image.Format.width, h = image.Format.height, pixels = w * h;
-    size_t size = 0;
-    const uint8_t* data = image.GetLevelData(0, 0, &size);
-    if (data == nullptr) return nullptr;
-
-    // Compressed inputs are decoded first into a plain description.
-    std::vector<uint8_t> decoded;
-    PixelFormat plain = from;
-    if (from.Kind() == CompressionKind::Dxt) {
-        const size_t blockBytes = from.parameter == 1 ? 8 : 16;
-        if (from.parameter < 1 || from.parameter > 5) return nullptr;
-        if (size < ((w + 3) / 4) * ((h + 3) / 4) * blockBytes) return nullptr;
-        decoded.resize(pixels * 4);
-        DxtDecoder::DecodeImage(data, static_cast<int>(w), static_cast<int>(h), from.parameter,
-                                reinterpret_cast<uint32_t*>(decoded.data()));
-        // DXT1 carries no alpha: its decoded top byte is filler.
-        plain = from.parameter == 1 ? PixelFormats::kXRGB8888 : PixelFormats::kARGB8888;
-    } else if (from.Kind() == CompressionKind::Etc1) {
-        if (size < (w / 4) * (h / 4) * 8) return nullptr;
-        decoded.assign(pixels * 3, 0);
-        Etc1Decoder::DecodeImage(data, static_cast<int>(w), static_cast<int>(h), decoded.data());
-        plain = PixelFormats::kRGB888;
-    } else if (!IsPlainBytes(from)) {
-        return nullptr;  // PVRTC, ATC and indexed data have no software decoder
-    } else if (size / (from.BitsPerPixel() / 8) < pixels) {
-        return nullptr;  // the level holds fewer pixels than its size calls for
+void ConvertPixels(uint8_t* dst, const PixelFormat& to, const uint8_t* src, const PixelFormat& from,
+                   size_t count) {
+    const int srcBytes = from.BitsPerPixel() / 8, dstBytes = to.BitsPerPixel() / 8;
+    bool wantColour[kChannelSlots] = {};
+    const Derivation rule = ChooseDerivation(to, from, wantColour);
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* in = src + i * size_t(srcBytes);
+        uint64_t bits = 0;
+        for (int b = 0; b < srcBytes; ++b) bits = (bits << 8) | in[b];
+        uint64_t value[kChannelSlots] = {0, 0xffffffffu, 0, 0, 0, 0};
+        int width[kChannelSlots] = {0, 32, 0, 0, 0, 0};
+        int shift = srcBytes * 8;
+        for (const PixelSlot& s : from.slots) {
+            if (s.width == 0) continue;
+            shift -= s.width;
+            const int c = s.channel & 0x7f;
+            if (c >= kChannelSlots) continue;
+            value[c] = (bits >> shift) & LowBits(s.width);
+            width[c] = s.width;
+        }
+        if (rule == Derivation::LuminanceFromColour) {
+            uint64_t sum = 0;
+            for (int c = kR; c <= kB; ++c) {
+                if (width[c] > 0) sum += (value[c] << (64 - width[c])) / 3;
+            }
+            value[kL] = sum;
+            width[kL] = 64;
+        } else if (rule == Derivation::ColourFromLuminance) {
+            for (int c = kR; c <= kB; ++c) {
+                if (wantColour[c]) value[c] = value[kL], width[c] = width[kL];
+            }
+        }
+        uint64_t out = 0;
+        for (const PixelSlot& s : to.slots) {
+            if (s.width == 0) continue;
+            const int c = s.channel & 0x7f;
+            // A channel nobody supplies is written as 0.
+            const uint64_t v =
+                (c < kChannelSlots && width[c] != 0) ? Rescale(value[c], width[c], s.width) : 0;
+            out = (s.width >= 64 ? 0 : out << s.width) | (v & LowBits(s.width));
+        }
+        uint8_t* o = dst + i * size_t(dstBytes);
+        for (int b = dstBytes - 1; b >= 0; --b) {
+            o[b] = static_cast<uint8_t>(out);
+            out >>= 8;
+        }
     }
-    if (!decoded.empty()) data = decoded.data();
+}
 
-    auto out = std::make_unique<BufferTextureImage>();
+namespace {
+
+class ConvertedImage : public TextureImage {
+public:
+    std::vector<uint8_t> Block;
+    size_t FaceBytes = 0;
+    const uint8_t* GetLevelData(int face, int level, size_t* byteCount) const override {
+        if (face < 0 || level != 0 || face >= Format.faceCount) return nullptr;
+        *byteCount = FaceBytes;
+        return Block.data() + size_t(face) * FaceBytes;
+    }
+};
+
+}  // namespace
+
+TextureImage* ConvertImage(const TextureImage& image, const PixelFormat& target) {
+    const PixelFormat& from = image.Format.pixelFormat;
+    if (ComparePixelFormats(from, target) == 0) return nullptr;  // nothing to do
+    if (from.compression > 3 || from.compression == 2 || target.compression != 0) return nullptr;
+    if (!IsConvertible(from) || !IsConvertible(target)) return nullptr;
+    const size_t w = image.Format.width, h = image.Format.height, pixels = w * h;
+    const size_t faces = image.Format.faceCount;
+    const size_t srcBytes = size_t(from.BitsPerPixel() / 8), dstBytes = size_t(target.BitsPerPixel() / 8);
+    const bool srcUnits = (from.packing >> 4) != 0, dstUnits = (target.packing >> 4) != 0;
+    if (pixels == 0 || faces == 0) return nullptr;
+    // Decoded DXT is one B, G, R, A word per pixel, ETC1 three bytes R, G, B:
+    // the descriptor's fields must describe exactly that.
+    if (from.Kind() == CompressionKind::Dxt && (srcBytes != 4 || from.parameter < 1 || from.parameter > 5))
+        return nullptr;
+    if (from.Kind() == CompressionKind::Etc1 && srcBytes != 3) return nullptr;
+
+    auto out = std::make_unique<ConvertedImage>();
     out->CopyHeaderFrom(image);
     out->Format.pixelFormat = target;
     out->Format.levelCount = 1;
-    out->Format.faceCount = 1;
-    out->Bytes.resize(pixels * (target.BitsPerPixel() / 8));
-    ConvertPixels(out->Bytes.data(), target, data, plain, pixels);
+    out->FaceBytes = pixels * dstBytes;
+    out->Block.assign(faces * out->FaceBytes, 0);
+
+    // Scratch, in bytes: decoded pixels, the source in big-endian unit order,
+    // the target before its units go back into storage order.
+    std::vector<uint32_t> decoded(from.compression != 0 ? (pixels * srcBytes + 3) / 4 : 0);
+    std::vector<uint8_t> swapped(srcUnits ? pixels * srcBytes : 0);
+    std::vector<uint8_t> staging(dstUnits ? pixels * dstBytes : 0);
+    for (size_t face = 0; face < faces; ++face) {
+        size_t size = 0;
+        const uint8_t* data = image.GetLevelData(int(face), 0, &size);
+        if (data == nullptr) return nullptr;
+        if (from.Kind() == CompressionKind::Dxt) {
+            const size_t blockBytes = from.parameter == 1 ? 8 : 16;
+            if (size < ((w + 3) / 4) * ((h + 3) / 4) * blockBytes) return nullptr;
+            DxtDecoder::DecodeImage(data, int(w), int(h), from.parameter, decoded.data());
+            data = reinterpret_cast<const uint8_t*>(decoded.data());
+        } else if (from.Kind() == CompressionKind::Etc1) {
+            if (size < (w / 4) * (h / 4) * 8) return nullptr;
+            std::fill(decoded.begin(), decoded.end(), 0u);
+            Etc1Decoder::DecodeImage(data, int(w), int(h), reinterpret_cast<uint8_t*>(decoded.data()));
+            data = reinterpret_cast<const uint8_t*>(decoded.data());
+        } else if (size < pixels * srcBytes) {
+            return nullptr;  // the level holds fewer pixels than its sides call for
+        }
+        if (srcUnits) {
+            ReverseUnits(swapped.data(), data, pixels * srcBytes, from.packing);
+            data = swapped.data();
+        }
+        uint8_t* level = out->Block.data() + face * out->FaceBytes;
+        if (dstUnits) {
+            ConvertPixels(staging.data(), target, data, from, pixels);
+            ReverseUnits(level, staging.data(), pixels * dstBytes, target.packing);
+        } else {
+            ConvertPixels(level, target, data, from, pixels);
+        }
+    }
     return out.release();
+}
+
+void ReleaseConvertedImage(TextureImage* image) {
+    delete image;
 }
 
 }  // namespace Gantry

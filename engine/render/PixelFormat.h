@@ -89,7 +89,7 @@ struct TextureFormat {
     uint16_t height = 1;
     uint16_t faceCount = 1;
     uint16_t levelCount = 1;
-    uint32_t reserved[4] = {0, 0, 0, 0};
+    int32_t validRect[4] = {0, 0, 0, 0};  // x0, y0, x1, y1
     uint32_t contentWidth = 1;
     uint32_t contentHeight = 1;
 };
@@ -141,9 +141,27 @@ public:
     }
 };
 
-// Level 0 of the image in the target format (compressed inputs decoded in
-// software), or null when the conversion cannot be made. Only uncompressed
-// targets are made.
-TextureImage* ConvertTextureImage(const TextureImage& image, const PixelFormat& target);
+// Level 0 of every face in the target format (DXT and ETC1 decoded in
+// software), or null when no conversion is needed or none can be made: equal
+// formats, PVRTC or other undecodable sources, compressed targets, formats
+// that are not whole bytes of at most 64 bits, short level data.
+TextureImage* ConvertImage(const TextureImage& image, const PixelFormat& target);
+void ReleaseConvertedImage(TextureImage* image);
+// Converts count pixels whose units are in big-endian order, field by field;
+// alpha is opaque when the source has none, luminance is derived from red,
+// green and blue and they from it; other missing channels are written as 0.
+void ConvertPixels(uint8_t* dst, const PixelFormat& to, const uint8_t* src, const PixelFormat& from,
+                   size_t count);
+// Puts multi-unit pixels into big-endian unit order and back (the same swap
+// both ways); dst may be src. A trailing partial pixel is left alone.
+void ReverseUnits(uint8_t* dst, const uint8_t* src, size_t length, uint8_t packing);
+
+class BinaryReader;
+// The stored descriptor: byte 3 keeps the unit count in its low bits; fields
+// cut off by the end of the data read as empty.
+PixelFormat ReadPixelFormat(BinaryReader& reader);
+// Descriptor, kind, sides, face and level counts, logical size; false when
+// the data ended first.
+bool ReadImageHeader(BinaryReader& reader, TextureFormat* format);
 
 }  // namespace Gantry

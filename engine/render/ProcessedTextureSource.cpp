@@ -13,9 +13,6 @@ namespace {
 int UnitCount(uint8_t packing) {
     return (packing >> 4) + 1;
 }
-int UnitBytes(uint8_t packing) {
-    return ((packing >> 1) & 7) + 1;
-}
 size_t LevelSide(int side, int level) {
     return static_cast<size_t>(std::max(side >> level, 1));
 }
@@ -27,22 +24,6 @@ bool IsByteAddressable(const PixelFormat& f) {
 }
 
 }  // namespace
-
-void ReverseUnits(uint8_t* dst, const uint8_t* src, size_t length, uint8_t packing) {
-    const size_t units = static_cast<size_t>(UnitCount(packing));
-    const size_t unitBytes = static_cast<size_t>(UnitBytes(packing));
-    const size_t pixelBytes = units * unitBytes;
-    if (units == 1) {
-        if (dst != src) std::memmove(dst, src, length);
-        return;
-    }
-    uint8_t scratch[128];
-    for (size_t at = 0; at + pixelBytes <= length; at += pixelBytes) {
-        std::memcpy(scratch, src + at, pixelBytes);
-        for (size_t k = 0; k < units; ++k)
-            std::memcpy(dst + at + (units - 1 - k) * unitBytes, scratch + k * unitBytes, unitBytes);
-    }
-}
 
 // ---------------------------------------------------------------------------
 
@@ -157,6 +138,21 @@ std::unique_ptr<OwnedTextureImage> MakeTarget(const TextureImage& src, int width
     return out;
 }
 
+// The source's valid rectangle clamped to its pixels; one that misses them
+// altogether means the whole source image.
+void ClampValidRect(const TextureFormat& source, int32_t* rect) {
+    const int32_t w = source.width, h = source.height;
+    const int32_t* r = source.validRect;
+    if (r[0] < w && r[2] > 0 && r[1] < h && r[3] >= 1) {
+        rect[0] = std::max(r[0], 0);
+        rect[1] = std::max(r[1], 0);
+        rect[2] = std::max(std::min(r[2], w), rect[0]);
+        rect[3] = std::max(std::min(r[3], h), rect[1]);
+    } else {
+        rect[0] = 0, rect[1] = 0, rect[2] = w, rect[3] = h;
+    }
+}
+
 }  // namespace
 
 TextureImage* PaddedTextureSource::BuildImage() {
@@ -169,6 +165,7 @@ TextureImage* PaddedTextureSource::BuildImage() {
     const TextureFormat& sf = image->Format;
     std::unique_ptr<OwnedTextureImage> out = MakeTarget(*image, width, height);
     if (out) {
+        ClampValidRect(sf, out->Format.validRect);
         const size_t bpp = size_t(sf.pixelFormat.BitsPerPixel() / 8);
         for (int l = 0; l < sf.levelCount; ++l) {
             const size_t srcRow = LevelSide(sf.width, l) * bpp, dstRow = LevelSide(width, l) * bpp;

@@ -89,8 +89,4 @@ private:
     }
 };
 
-// Puts multi-unit pixels into big-endian unit order and back (the same swap
-// both ways); dst may be src. A trailing partial pixel is left alone.
-void ReverseUnits(uint8_t* dst, const uint8_t* src, size_t length, uint8_t packing);
-
 }  // namespace Gantry

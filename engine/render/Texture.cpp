@@ -261,7 +261,7 @@ void Texture2D::Load() {
     }
     std::unique_ptr<TextureImage> converted;
     if (row->pixelFormat != own) {
-        converted.reset(ConvertTextureImage(*image, row->pixelFormat));
+        converted.reset(ConvertImage(*image, row->pixelFormat));
         if (!converted) {
             // PVRTC, ATC and indexed data have no software decoder.
             report(own.Kind() == CompressionKind::Pvrtc || own.Kind() == CompressionKind::Atc

@@ -36,6 +36,7 @@ public:
     size_t Left() const { return reader_.GetRemaining(); }
     size_t Pos() const { return reader_.GetPosition(); }
     void Skip(size_t n) { reader_.Skip(static_cast<uint32_t>(n)); }
+    BinaryReader& Reader() { return reader_; }
 
 private:
     BinaryReader reader_;
@@ -93,22 +94,7 @@ TextureImage* ReadTexContainer(const uint8_t* data, size_t size) {
     if (in.U32() != kTexContainerMagic) return nullptr;
     auto image = std::make_unique<TexContainerImage>();
     TextureFormat& f = image->Format;
-    f.pixelFormat.compression = in.U8();
-    f.pixelFormat.parameter = in.U8();
-    f.pixelFormat.flags = in.U8();
-    f.pixelFormat.packing = PackingFromFileOrder(in.U8());
-    for (PixelSlot& s : f.pixelFormat.slots) {
-        s.width = in.U8();
-        s.channel = in.U8();
-    }
-    f.shape = in.U32();
-    f.width = in.U16();
-    f.height = in.U16();
-    f.faceCount = in.U16();
-    f.levelCount = in.U16();
-    f.contentWidth = in.U32();
-    f.contentHeight = in.U32();
-    if (in.End()) return nullptr;
+    if (!ReadImageHeader(in.Reader(), &f)) return nullptr;
 
     image->AuxValue = in.U32();
     // Entries past the end cut a list, so a list never needs more room than

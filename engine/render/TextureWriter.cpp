@@ -52,11 +52,12 @@ bool WriteTextureFile(File& file, const SmartPtr<TextureSource>& source) {
     return WriteTextureImage(file, *lock.GetImage());
 }
 
-bool WriteTextureImage(File& file, const TextureImage& image) {
-    if (!file.IsWriteMode() || !file.IsOpen()) return false;
+namespace {
+
+// Everything before the level data; false when a level is too large to describe.
+bool BuildHeader(const TextureImage& image, ByteSink& header) {
     const TextureFormat& f = image.Format;
     const PixelFormat& pf = f.pixelFormat;
-    ByteSink header;
     header.U32(kTexContainerMagic);
     header.U8(pf.compression);
     header.U8(pf.parameter);
@@ -92,6 +93,32 @@ bool WriteTextureImage(File& file, const TextureImage& image) {
             header.U32(static_cast<uint32_t>(size));
         }
     }
+    return ok;
+}
+
+}  // namespace
+
+bool EncodeTextureImage(const TextureImage& image, std::vector<uint8_t>* out) {
+    ByteSink sink;
+    if (!BuildHeader(image, sink)) return false;
+    std::vector<uint8_t>& bytes = sink.Bytes();
+    const TextureFormat& f = image.Format;
+    for (int face = 0; face < f.faceCount; ++face) {
+        for (int level = 0; level < f.levelCount; ++level) {
+            size_t size = 0;
+            const uint8_t* data = image.GetLevelData(face, level, &size);
+            if (data != nullptr && size > 0) bytes.insert(bytes.end(), data, data + size);
+        }
+    }
+    *out = std::move(bytes);
+    return true;
+}
+
+bool WriteTextureImage(File& file, const TextureImage& image) {
+    if (!file.IsWriteMode() || !file.IsOpen()) return false;
+    const TextureFormat& f = image.Format;
+    ByteSink header;
+    bool ok = BuildHeader(image, header);
     ok = ok && WriteAll(file, header.Bytes().data(), header.Bytes().size());
     for (int face = 0; ok && face < f.faceCount; ++face) {
         for (int level = 0; ok && level < f.levelCount; ++level) {

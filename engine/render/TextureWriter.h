@@ -5,6 +5,9 @@
 #include "engine/core/SmartPtr.h"
 #include "engine/render/TextureSource.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace Gantry {
 
 class File;
@@ -14,5 +17,7 @@ bool WriteTextureFile(File& file, const SmartPtr<TextureSource>& source);
 // False unless the file is open for writing and every byte went out. On a
 // failure an open file is aborted, so the file it would replace is kept.
 bool WriteTextureImage(File& file, const TextureImage& image);
+// The same container in memory (atlas files embed their pages this way).
+bool EncodeTextureImage(const TextureImage& image, std::vector<uint8_t>* out);
 
 }  // namespace Gantry

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -89,6 +90,29 @@ TEST(PaddedTextureSource, PadsEachLevelWithZeros) {
     EXPECT_EQ(image->GetLevelData(0, 3, &size), nullptr);
     EXPECT_EQ(image->GetLevelData(1, 0, &size), nullptr);
     pad->ReleaseImage(image);
+}
+
+TEST(PaddedTextureSource, ValidRectangleIsClampedToTheSource) {
+    struct Case {
+        int32_t in[4], out[4];
+    } cases[] = {
+        {{0, 0, 0, 0}, {0, 0, 100, 60}},       // none given: the whole source
+        {{10, 5, 50, 40}, {10, 5, 50, 40}},    // inside: kept
+        {{-5, -3, 500, 70}, {0, 0, 100, 60}},  // reaching out: clamped
+        {{20, 10, 5, 2}, {20, 10, 20, 10}},    // inverted: raised to its start
+        {{100, 0, 120, 60}, {0, 0, 100, 60}},  // beside the image: the whole source
+    };
+    for (const Case& c : cases) {
+        SmartPtr<ImageSource> src(new ImageSource(PixelFormats::kA8, 100, 60));
+        std::memcpy(src->Image.Format.validRect, c.in, sizeof c.in);
+        SmartPtr<PaddedTextureSource> pad(new PaddedTextureSource(src.Get(), 0));
+        TextureImage* image = pad->AcquireImage();
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(std::vector<int32_t>(image->Format.validRect, image->Format.validRect + 4),
+                  std::vector<int32_t>(c.out, c.out + 4))
+            << c.in[0] << "," << c.in[1] << "," << c.in[2] << "," << c.in[3];
+        pad->ReleaseImage(image);
+    }
 }
 
 TEST(PaddedTextureSource, ModeOneCutsAndCompressedPassesThrough) {

@@ -219,7 +219,7 @@ TEST(PixelFormatConversion, DecodesAndConvertsToPlainRows) {
     src.Format.pixelFormat = PixelFormats::kDXT5;
     src.Format.width = src.Format.height = 4;
     src.Bytes = dxt5;
-    std::unique_ptr<TextureImage> out(ConvertTextureImage(src, PixelFormats::kRGBA8888));
+    std::unique_ptr<TextureImage> out(ConvertImage(src, PixelFormats::kRGBA8888));
     ASSERT_TRUE(out);
     size_t n = 0;
     const uint8_t* p = out->GetLevelData(0, 0, &n);
@@ -231,7 +231,7 @@ TEST(PixelFormatConversion, DecodesAndConvertsToPlainRows) {
     // DXT1 has no alpha: converted pixels are opaque.
     src.Format.pixelFormat = PixelFormats::kDXT1;
     src.Bytes.assign(dxt5.begin() + 8, dxt5.end());
-    out.reset(ConvertTextureImage(src, PixelFormats::kRGBA8888));
+    out.reset(ConvertImage(src, PixelFormats::kRGBA8888));
     ASSERT_TRUE(out);
     EXPECT_EQ(out->GetLevelData(0, 0, &n)[3], 255);
 
@@ -239,20 +239,20 @@ TEST(PixelFormatConversion, DecodesAndConvertsToPlainRows) {
     src.Format.pixelFormat = PixelFormats::kBGR888;
     src.Format.width = 1, src.Format.height = 1;
     src.Bytes = {1, 2, 3};
-    out.reset(ConvertTextureImage(src, PixelFormats::kRGB888));
+    out.reset(ConvertImage(src, PixelFormats::kRGB888));
     ASSERT_TRUE(out);
     p = out->GetLevelData(0, 0, &n);
     EXPECT_EQ(p[0], 3);
     EXPECT_EQ(p[2], 1);
     src.Bytes = {1, 2};
-    EXPECT_EQ(ConvertTextureImage(src, PixelFormats::kRGB888), nullptr);
+    EXPECT_EQ(ConvertImage(src, PixelFormats::kRGB888), nullptr);
 
     // PVRTC has no decoder; compressed targets are not made.
     src.Format.pixelFormat = PixelFormats::kPVRTC4RGB;
-    EXPECT_EQ(ConvertTextureImage(src, PixelFormats::kRGB888), nullptr);
+    EXPECT_EQ(ConvertImage(src, PixelFormats::kRGB888), nullptr);
     src.Format.pixelFormat = PixelFormats::kRGB888;
     src.Bytes = {1, 2, 3};
-    EXPECT_EQ(ConvertTextureImage(src, PixelFormats::kDXT1), nullptr);
+    EXPECT_EQ(ConvertImage(src, PixelFormats::kDXT1), nullptr);
 }
 
 TEST(PixelFormat, BitsPerPixelAndOrder) {

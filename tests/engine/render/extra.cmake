@@ -1,0 +1,18 @@
+# Build-time fixtures of the render tests: the sample default textures and
+# atlas files made by the project's own tools.
+set(_atlas_dir ${CMAKE_BINARY_DIR}/render_fixtures/atlas)
+set(_atlas_frames red=20x12:FF0000FF green=7x9:00FF0080 blue=64x40:0000FFFF)
+add_custom_command(
+    OUTPUT ${_atlas_dir}/embedded.atlas ${_atlas_dir}/separate/frames.atlas
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+            $<TARGET_FILE:atlas-generator> --page 64 --padding 1 --format 2 ${_atlas_dir}/embedded.atlas ${_atlas_frames}
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+            $<TARGET_FILE:atlas-generator> --page 64 --padding 1 --format 2 --separate ${_atlas_dir}/separate/frames.atlas
+            ${_atlas_frames}
+    DEPENDS atlas-generator
+    COMMENT "Generating atlas fixtures")
+add_custom_target(render_atlas_fixtures DEPENDS ${_atlas_dir}/embedded.atlas ${_atlas_dir}/separate/frames.atlas)
+add_dependencies(${TUNEMOOR_TEST_TARGET} render_atlas_fixtures sample_textures)
+target_compile_definitions(${TUNEMOOR_TEST_TARGET} PRIVATE
+    TUNEMOOR_ATLAS_FIXTURE_DIR="${_atlas_dir}"
+    TUNEMOOR_GENERATED_DATA_DIR="${TUNEMOOR_GENERATED_DATA_DIR}")

@@ -55,7 +55,7 @@ VectorBox SvgElement::GetTransformedBounds() const {
 
 VectorBox SvgGroup::GetBounds() const {
     VectorBox result;
-    if (m_visiting) return result;
+    if (m_visiting || !m_document->EnterGroup(m_children.size())) return result;
     m_visiting = true;
     bool first = true;
     for (const SvgElementRef& ref : m_children) {
@@ -74,16 +74,18 @@ VectorBox SvgGroup::GetBounds() const {
         }
     }
     m_visiting = false;
+    m_document->LeaveGroup();
     return result;
 }
 
 void SvgGroup::DrawChildren(const VectorStyle& style, VectorCanvas& canvas) const {
-    if (m_visiting) return;
+    if (m_visiting || !m_document->EnterGroup(m_children.size())) return;
     m_visiting = true;
     for (const SvgElementRef& ref : m_children) {
         if (const SvgElement* child = ref.Follow()) child->Draw(style, canvas);
     }
     m_visiting = false;
+    m_document->LeaveGroup();
 }
 
 void SvgGroup::Draw(const VectorStyle& parent, VectorCanvas& canvas) const {
@@ -376,6 +378,14 @@ void SvgPathRecorder::Replay(VectorPathSink& sink) const {
 SvgDocument::SvgDocument() : SvgGroup(this) {}
 
 SvgDocument::~SvgDocument() = default;
+
+bool SvgDocument::EnterGroup(size_t childCount) const {
+    if (m_walkDepth == 0) m_walkVisits = 0;  // a new walk
+    if (m_walkDepth >= kMaxWalkDepth || m_walkVisits >= kMaxWalkVisits) return false;
+    ++m_walkDepth;
+    m_walkVisits += 1 + childCount;
+    return true;
+}
 
 SvgGradient* SvgDocument::CreateGradient() {
     m_gradientRecords.push_back(std::make_unique<SvgGradient>());

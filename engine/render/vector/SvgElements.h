@@ -251,12 +251,23 @@ public:
     void SetViewBox(const float viewBox[4]);
     const float* ViewBox() const { return m_viewBox; }
 
+    // Limits of one walk over the tree (drawing or bounds): "use" lets a
+    // small file name the same content exponentially often or chain
+    // references deeper than the stack allows.
+    static constexpr int kMaxWalkDepth = 256;
+    static constexpr size_t kMaxWalkVisits = size_t(1) << 14;  // groups and children
+    // False when the group must not be entered; pair a true answer with LeaveGroup.
+    bool EnterGroup(size_t childCount) const;
+    void LeaveGroup() const { --m_walkDepth; }
+
 private:
     std::map<AsciiString, SvgGradient*, AsciiStringLess> m_gradients;
     std::map<AsciiString, std::unique_ptr<SvgElementRef>, AsciiStringLess> m_elementTable;
     std::vector<std::unique_ptr<SvgElement>> m_elements;
     std::vector<std::unique_ptr<SvgGradient>> m_gradientRecords;
     float m_viewBox[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    mutable int m_walkDepth = 0;
+    mutable size_t m_walkVisits = 0;
 };
 
 }  // namespace Gantry

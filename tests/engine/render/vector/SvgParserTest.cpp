@@ -252,6 +252,30 @@ TEST(SvgUse, CyclesEnd) {
     EXPECT_EQ(image.At(1, 0)[3], 0);
 }
 
+TEST(SvgUse, FanOutAndChainsAreBounded) {
+    // Each level uses the one below four times: 4^12 rects if nothing stopped it.
+    std::string fanOut = "<svg viewBox='0 0 4 4'><defs><rect id='l0' width='1' height='1'/>";
+    for (int level = 1; level <= 12; ++level) {
+        fanOut += "<g id='l" + std::to_string(level) + "'>";
+        for (int i = 0; i < 4; ++i) fanOut += "<use xlink:href='#l" + std::to_string(level - 1) + "'/>";
+        fanOut += "</g>";
+    }
+    fanOut += "</defs><use xlink:href='#l12'/></svg>";
+    // A chain of references far deeper than any file nests.
+    std::string chain = "<svg>";
+    for (int i = 0; i < 1000; ++i)
+        chain += "<g id='c" + std::to_string(i) + "'><use xlink:href='#c" + std::to_string(i + 1) + "'/></g>";
+    chain += "<rect id='c1000' width='2' height='2'/></svg>";
+    for (const std::string* svg : {&fanOut, &chain}) {
+        auto document = Parse(*svg);
+        ASSERT_TRUE(document);
+        document->SvgGroup::GetBounds();
+        const Image image = Render(*svg, 16, 16);
+        ASSERT_EQ(image.width, 16u);
+        EXPECT_EQ(image.At(0, 0)[3], 255);  // what fits in the budget is drawn
+    }
+}
+
 TEST(SvgDocumentParse, GarbageFailsCleanly) {
     const std::string deep = [] {
         std::string s = "<svg>";

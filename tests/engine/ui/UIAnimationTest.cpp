@@ -360,3 +360,40 @@ TEST_F(Animations, DumpListsTracksKeyframesAndEvents) {
                  "EventKeyframe, time: 0 No Commands\n"
                  "EventKeyframe, time: 500\n{\n    PlaySound(click, loud)\n}\n");
 }
+
+TEST_F(Animations, ForcedUpdatesPoseWithoutEvents) {
+    UIAnimation* a = c->AddAnimation("a", 0, "");
+    AddTrack<float>(*a, "alpha", {{0, 0, 0.0f}, {1000, 0, 10.0f}});
+    a->AddEventKeyframe(0.0f, Record("0"));
+    a->AddEventKeyframe(0.3f, Record("300"));
+    a->Start(0);
+    c->UpdateAnimations(0.4f, 1);  // the clock is set to the step, and play ends
+    EXPECT_EQ(a->GetTimeMs(), 400u);
+    EXPECT_FALSE(a->IsPlaying());
+    EXPECT_FLOAT_EQ(alpha->GetValue(), 4.0f);
+    a->Start(0);
+    a->Update(0.7f, 0);
+    a->Update(0.4f, 2);  // any other force poses at 0 and keeps playing
+    EXPECT_EQ(a->GetTimeMs(), 0u);
+    EXPECT_TRUE(a->IsPlaying());
+    ui().RunQueuedCommandLists();
+    EXPECT_EQ(log, (std::vector<std::string>{"0", "300"}));  // from the one plain step only
+    EXPECT_TRUE(finished.names.empty());
+}
+
+TEST_F(Animations, AnEventCanStartAnotherAnimationWhoseEventsFireInTheNextStep) {
+    UIAnimation* a = c->AddAnimation("a", 0, "");
+    a->AddEventKeyframe(0.0f,
+                        {EventCommand{"Record", {"first"}}, EventCommand{"PlayAnimation", {"this", "b"}}});
+    a->ExtendTimeRange(1000);
+    UIAnimation* b = c->AddAnimation("b", 0, "");
+    b->AddEventKeyframe(0.0f, Record("second"));
+    b->ExtendTimeRange(1000);
+    a->Start(0);
+    Step(0.1f);
+    EXPECT_EQ(log, std::vector<std::string>{"first"});
+    EXPECT_TRUE(b->IsPlaying());
+    EXPECT_FALSE(ui().IsBusy());
+    Step(0.1f);
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "second"}));
+}

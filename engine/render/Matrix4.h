@@ -39,6 +39,12 @@ struct Matrix4 {
     // the kind table.
     static Matrix4 Multiply(const Matrix4& a, const Matrix4& b);
     static int32_t ProductKind(int32_t a, int32_t b);
+    // The UI's name for the same product: a applied first, then b.
+    static Matrix4 Concatenate(const Matrix4& a, const Matrix4& b) { return Multiply(a, b); }
+    // Gives the three axes the lengths s.x, s.y and s.z; the kind becomes general.
+    static void SetScale(Matrix4& matrix, const Vector3& s);
+    // The axis lengths of a matrix that can hold a scale, else (1, 1, 1).
+    Vector3 GetScale() const;
     // False for a singular matrix; out is then left alone.
     bool Invert(Matrix4& out) const;
 

@@ -67,6 +67,31 @@ Matrix4 Matrix4::Multiply(const Matrix4& a, const Matrix4& b) {
     return out;
 }
 
+void Matrix4::SetScale(Matrix4& matrix, const Vector3& s) {
+    bool scalable = matrix.kind == kMatrixScale || matrix.kind == kMatrixGeneral;
+    if (!scalable && Near(s.x, 1.0f) && Near(s.y, 1.0f) && Near(s.z, 1.0f)) return;
+    const float factors[3] = {s.x, s.y, s.z};
+    for (int axis = 0; axis < 3; ++axis) {
+        float* a = &matrix.m[4 * axis];
+        if (scalable) {
+            float length = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+            if (length > 0.0f)
+                for (int i = 0; i < 3; ++i) a[i] /= length;
+        }
+        for (int i = 0; i < 3; ++i) a[i] *= factors[axis];
+    }
+    matrix.kind = kMatrixGeneral;
+}
+
+Vector3 Matrix4::GetScale() const {
+    if (kind != kMatrixScale && kind != kMatrixGeneral) return {1.0f, 1.0f, 1.0f};
+    auto length = [this](int axis) {
+        const float* a = &m[4 * axis];
+        return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+    };
+    return {length(0), length(1), length(2)};
+}
+
 bool Matrix4::Invert(Matrix4& out) const {
     if (kind == kMatrixIdentity) {
         out = *this;

@@ -104,6 +104,8 @@ public:
     virtual void ListSpecialAnimationNames(std::vector<AsciiString>& list) { (void)list; }
     virtual void OnDataNameChanged(Component* component);
     virtual void OnChildrenChanged() {}
+    // Asks for a new layout of the children at the next update.
+    virtual void InvalidateDocking() {}
     virtual void PostUpdate() {}
     virtual void BindData();
     void OnPropertyChanged(BindablePropertyBase& property) override;

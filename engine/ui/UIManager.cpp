@@ -22,6 +22,8 @@ namespace {
 // matters while the tree lives on.
 bool g_destroying = false;
 
+void (*g_widgetRegistration)() = nullptr;
+
 SkuEntry MakePlaceholderSku() {
     SkuEntry sku;
     sku.name = "~default";
@@ -72,6 +74,11 @@ void UIManager::RegisterBuiltInComponentFactories() {
     static ComponentFactoryFor<Component> component("Component");
     // A no-op after the first start; registers again after ResetForTests.
     RegisterComponentFactory("Component", &component);
+    if (g_widgetRegistration) g_widgetRegistration();
+}
+
+void UIManager::SetWidgetRegistration(void (*registration)()) {
+    g_widgetRegistration = registration;
 }
 
 void UIManager::Init(const UISettings& settings, const char* activeSkuName) {

@@ -87,6 +87,8 @@ public:
     // Sizes.
     Vector2 GetDesignSize() const;
     Vector2 GetViewportSize() const { return viewportSize_; }
+    // A resized window or view; screens lay themselves out again.
+    void SetViewportSize(float width, float height) { viewportSize_ = {width, height}; }
     void SetScreenSize(float width, float height) { screenSize_ = {width, height}; }
     Vector2 GetScreenSize() const { return screenSize_; }
     Vector2 GetScale() const;
@@ -116,6 +118,7 @@ public:
     // Named colours and the ladder of text sizes the game's components read.
     bool GetNamedColour(const char* name, Colour& out) const;
     void SetNamedColour(const char* name, const Colour& colour) { namedColours_[name] = colour; }
+    const NameMap<Colour>& GetNamedColours() const { return namedColours_; }
     const std::vector<float>& GetSizeLadder() const { return sizeLadder_; }
     void SetSizeLadder(const std::vector<float>& sizes) { sizeLadder_ = sizes; }
     const Colour& GetUIDefaultColour() const { return defaultColour_; }
@@ -142,6 +145,9 @@ public:
     using TypeDefinitionLoader = Delegate<bool(ComponentTypeDefinition&)>;
     void SetTypeDefinitionLoader(const TypeDefinitionLoader& loader) { typeDefinitionLoader_ = loader; }
     // The game's own component types, registered right after the built-in ones.
+    // The widget library's own types, registered after "Component" at every
+    // start; the library sits above the UI, so it hands its registration in.
+    static void SetWidgetRegistration(void (*registration)());
     void SetGameComponentRegistration(const Delegate<void()>& registration) {
         gameRegistration_ = registration;
     }

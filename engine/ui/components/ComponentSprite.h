@@ -1,0 +1,93 @@
+// Small components screen files use directly: one cell of a grid-shaped
+// sprite sheet, a flat-coloured quad, a 3D model inside the UI, and an
+// invisible trigger that screens fire by name.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/ui/components/ComponentTexture.h"
+
+namespace Gantry {
+
+constexpr uint32_t kComponentSpriteTypeId = 27;
+constexpr uint32_t kComponentQuadTypeId = 16;
+constexpr uint32_t kComponentModelTypeId = 17;
+
+class ComponentSprite : public ComponentTexture {
+public:
+    static const ComponentTypeInfo& StaticTypeInfo();
+
+    ComponentSprite();
+    ~ComponentSprite() override;
+
+    AsciiString DumpTree() override;
+    void OnPropertyChanged(BindablePropertyBase& property) override;
+    // One cell of the texture rectangle, picked by the current frame.
+    Vector2 GetTexCoordPos() override;
+    Vector2 GetTexCoordSize() override;
+
+private:
+    bool IsValidSheet() const;
+
+    BindableProperty<int32_t>* m_pColumns = nullptr;
+    BindableProperty<int32_t>* m_pRows = nullptr;
+    BindableProperty<int32_t>* m_pFrameCount = nullptr;
+    BindableProperty<int32_t>* m_pCurrentFrame = nullptr;
+};
+
+class ComponentQuad : public ComponentVisual {
+public:
+    static const ComponentTypeInfo& StaticTypeInfo();
+
+    ComponentQuad();
+    ~ComponentQuad() override;
+
+    void UpdateLayout(float dt) override;
+    void Draw() override;
+    void BuildQuad(UIVertexList& list) override;
+
+    const UIVertexList& GetDrawList() const { return m_drawList; }
+
+private:
+    UIVertexList m_drawList;
+};
+
+// Draws a model of the renderer's model cache; until a model is loaded it
+// draws nothing and leaves the depth state alone.
+class ComponentModel : public ComponentVisual {
+public:
+    static const ComponentTypeInfo& StaticTypeInfo();
+
+    ComponentModel();
+    ~ComponentModel() override;
+
+    void Draw() override;
+    bool HasModel() const { return !m_model.IsEmpty(); }
+
+private:
+    void OnModelPropertyChanged(Component* sender, BindablePropertyBase* property, bool& handled);
+
+    AsciiString m_model;
+    BindableProperty<AsciiString>* m_pModel = nullptr;
+    BindableProperty<Vector3>* m_pModelSize = nullptr;
+};
+
+class ComponentTrigger : public Component {
+public:
+    static const ComponentTypeInfo& StaticTypeInfo();
+
+    ComponentTrigger();
+    ~ComponentTrigger() override;
+
+    // Runs the "OnTrigger" commands and listeners, then the UI manager's
+    // global trigger listeners.
+    void Fire();
+    const AsciiString& GetPacket() const { return m_pPacket->GetValue(); }
+
+    UIEvent<Component*> OnTrigger;
+
+private:
+    BindableProperty<AsciiString>* m_pPacket = nullptr;
+};
+
+}  // namespace Gantry

@@ -1,0 +1,9 @@
+// Hands the widget library's component types to the UI manager, which then
+// registers their factories at every start. Call once before the UI starts.
+#pragma once
+
+namespace Gantry {
+
+void RegisterWidgetComponents();
+
+}  // namespace Gantry

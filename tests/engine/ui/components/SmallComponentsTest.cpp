@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/ui/components/ComponentSprite.h"
+#include "tests/engine/render/TextureFixtures.h"
+#include "tests/engine/ui/components/WidgetTestSupport.h"
+
+using namespace Gantry;
+
+namespace {
+
+class SmallComponentsTest : public WidgetTest::TexturedFixture {
+protected:
+    void SetUp() override {
+        TexturedFixture::SetUp();
+        screen = tree.Add("ComponentScreen", "screen");
+    }
+    Component* screen = nullptr;
+};
+
+struct TriggerLog {
+    std::vector<std::string> calls;
+    void Local(Component* c) {
+        calls.push_back("local:" + static_cast<ComponentTrigger*>(c)->GetPacket().ToStdString());
+    }
+    void Global(Component*) { calls.push_back("global"); }
+};
+
+}  // namespace
+
+TEST_F(SmallComponentsTest, SpriteSheetCells) {
+    auto* sprite = tree.Add<ComponentSprite>("ComponentSprite", "s", screen);
+    tree.Load();
+    struct Case {
+        int columns, rows, count, frame;
+        float u, v, du, dv;
+    } cases[] = {
+        {4, 2, 6, 7, 0.25f, 0.0f, 0.25f, 0.5f},   // 7 mod 6: cell 1
+        {4, 2, 6, 5, 0.25f, 0.5f, 0.25f, 0.5f},   // second row
+        {4, 2, -1, 7, 0.75f, 0.5f, 0.25f, 0.5f},  // all eight cells
+        {0, 2, 6, 3, 0.0f, 0.0f, 1.0f, 1.0f},     // no columns: the whole rectangle
+        {4, 2, 0, 3, 0.0f, 0.0f, 1.0f, 1.0f},     // no frames
+    };
+    for (const Case& c : cases) {
+        sprite->FindProperty<int32_t>("spriteSheetColumns")->SetValue(c.columns);
+        sprite->FindProperty<int32_t>("spriteSheetRows")->SetValue(c.rows);
+        sprite->FindProperty<int32_t>("spriteSheetFrameCount")->SetValue(c.count);
+        sprite->FindProperty<int32_t>("spriteSheetCurrentFrame")->SetValue(c.frame);
+        Vector2 p = sprite->GetTexCoordPos(), s = sprite->GetTexCoordSize();
+        EXPECT_FLOAT_EQ(p.x, c.u) << c.columns << "x" << c.rows << " frame " << c.frame;
+        EXPECT_FLOAT_EQ(p.y, c.v) << c.columns << "x" << c.rows << " frame " << c.frame;
+        EXPECT_FLOAT_EQ(s.x, c.du);
+        EXPECT_FLOAT_EQ(s.y, c.dv);
+    }
+    // The cell is cut out of the texture rectangle shown.
+    sprite->FindProperty<int32_t>("spriteSheetFrameCount")->SetValue(6);
+    Testing::SetPropertyText(sprite, "texCoordPos", "0.5,0");
+    Testing::SetPropertyText(sprite, "texCoordSize", "0.5,1");
+    sprite->FindProperty<int32_t>("spriteSheetCurrentFrame")->SetValue(1);
+    EXPECT_FLOAT_EQ(sprite->GetTexCoordPos().x, 0.5f + 0.125f);
+}
+
+TEST_F(SmallComponentsTest, QuadSubmitsItsTintedFan) {
+    // The quad draws with the UI's blank texture.
+    UISettings settings;
+    Start(960, 640, settings, true);
+    screen = tree.Add("ComponentScreen", "screen");
+    ASSERT_TRUE(ui().GetDefaultTexture(kBlankTexture));
+    auto* quad = tree.Add<ComponentQuad>("ComponentQuad", "q", screen, {{"colour", "10,20,30,0"}});
+    tree.Load();
+    tree.Frame(0);
+    ASSERT_EQ(batch.calls.size(), 1u);
+    const auto& c = batch.calls[0];
+    EXPECT_EQ(c.kind, Testing::RecordingSpriteBatch::Kind::Submit);
+    EXPECT_EQ(c.primitiveType, 5);
+    EXPECT_EQ(c.blend, 0);
+    ASSERT_EQ(c.vertices.size(), 4u);
+    EXPECT_FLOAT_EQ(c.vertices[0].a, 0);  // still submitted when transparent
+    EXPECT_FLOAT_EQ(c.vertices[0].g, 20);
+    EXPECT_FLOAT_EQ(c.vertices[0].v, 1);  // reversed: bottom-left first
+    EXPECT_EQ(quad->GetDrawList().size(), 4u);
+}
+
+TEST_F(SmallComponentsTest, TriggerListenersBeforeTheGlobalOnes) {
+    auto* trigger = tree.Add<ComponentTrigger>("ComponentTrigger", "t", screen, {{"triggerPacket", "bonus"}});
+    EXPECT_GE(trigger->GetTypeInfo().typeId, kFirstCountedComponentTypeId);
+    TriggerLog log;
+    ui().triggerFired.AddListener(&log, &TriggerLog::Global);
+    trigger->OnTrigger.AddListener(&log, &TriggerLog::Local);
+    EXPECT_NE(trigger->FindEvent("OnTrigger"), nullptr);
+    trigger->Fire();
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"local:bonus", "global"}));
+    ui().triggerFired.RemoveListener(&log, &TriggerLog::Global);
+}
+
+TEST_F(SmallComponentsTest, ModelWithoutAModelDrawsNothing) {
+    auto* model = tree.Add<ComponentModel>("ComponentModel", "m", screen);
+    tree.Load();
+    tree.Frame(0);
+    EXPECT_FALSE(model->HasModel());
+    EXPECT_TRUE(batch.calls.empty());
+}

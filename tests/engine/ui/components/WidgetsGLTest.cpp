@@ -1,0 +1,99 @@
+// A screen of widgets drawn through the real sprite batch on the software GL
+// device and held against a golden image.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/FileSystem.h"
+#include "engine/core/StdioFileSource.h"
+#include "engine/render/MatrixStack.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/SpriteBatch.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/ui/UIManager.h"
+#include "engine/ui/components/ComponentTexture.h"
+#include "engine/ui/components/ComponentWindow.h"
+#include "engine/ui/components/WidgetRegistration.h"
+#include "tests/engine/render/GLTestContext.h"
+#include "tests/engine/render/RenderTestSupport.h"
+#include "tests/testing/ComponentTreeBuilder.h"
+
+namespace {
+
+using namespace Gantry;
+
+class WidgetsGL : public GLTest::Fixture {
+protected:
+    int Width() const override { return 128; }
+    int Height() const override { return 64; }
+    void TearDown() override {
+        if (IsSkipped()) return;
+        UIManager::Instance().ResetForTests();
+        SpriteFrameCache::GetInstance().Clear();
+        SpriteBatch::GetInstance().Shutdown();
+        RenderTest::ResetRenderer();
+    }
+};
+
+TEST_F(WidgetsGL, TexturedQuadAndNinePatchWindow) {
+    if (IsSkipped()) return;
+    RenderTest::ResetRenderer();
+    RenderTest::MountData();
+    auto* fixtures = new StdioFileSource;
+    fixtures->SetBasePath((std::string(TUNEMOOR_TEST_BINARY_DIR) + "/widgets").c_str(), true);
+    FileSystem::GetInstance().AddSource(fixtures, 0, 4);
+    SpriteFrameCache::GetInstance().Clear();
+
+    RenderDevice& device = RenderDevice::Instance();
+    device.SetViewSize(128, 64);
+    device.SetClearColour(kColourBlack);
+    device.Init(0, "test", nullptr);
+    UIManager& ui = UIManager::Instance();
+    ui.ResetForTests();
+    RegisterWidgetComponents();
+    UISettings settings;
+    settings.useSpriteBatch = 0;
+    settings.loadDefaultTextures = 0;
+    settings.designWidth = 128;
+    settings.designHeight = 64;
+    ui.Init(settings, "~base");
+    ui.SetViewportSize(128, 64);
+
+    Testing::ComponentTreeBuilder tree;
+    Component* screen = tree.Add("ComponentScreen", "screen");
+    tree.Add("ComponentTexture", "coin", screen,
+             {{"position", "8,8,0"},
+              {"width", "32"},
+              {"height", "32"},
+              {"SpriteSheet", "placeholder.plist"},
+              {"SpriteFrameName", "coin"}});
+    tree.Add("ComponentTexture", "faded", screen,
+             {{"position", "8,44,0"},
+              {"width", "40"},
+              {"height", "12"},
+              {"texture", "textures/panel.tex"},
+              {"colour", "255,255,255,128"}});
+    tree.Add("ComponentWindow", "panel", screen,
+             {{"position", "56,12,0"}, {"width", "64"}, {"height", "40"}, {"texture", "textures/panel.tex"}});
+    tree.Load();
+    tree.Update(0);
+
+    SpriteBatch& batch = SpriteBatch::GetInstance();
+    batch.Init(2, nullptr);
+    device.BeginFrame();
+    device.SetDepthTestEnabled(0);
+    device.SetDepthWrite(0);
+    batch.Begin();
+    float ortho[16];
+    BuildOrthoMatrix(0, 64, 0, 128, -1, 1, ortho);
+    batch.SetLayerTransform(0, ortho);
+    batch.SetCurrentLayer(0);
+    tree.Draw();
+    batch.Flush(0, nullptr);
+    device.FinishFrame();
+    device.EndFrame();
+    GLTest::Image image = GLTest::Context::ReadBack();
+    EXPECT_EQ(GLTest::CompareWithGolden(image, "widgets_screen", 3), "");
+}
+
+}  // namespace

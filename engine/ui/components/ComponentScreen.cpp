@@ -149,9 +149,7 @@ void ComponentScreen::BeginTransitionIn(const Callback& callback) {
         return;
     }
     m_transitionInCallback = callback;
-    // Named "TransitionIn" animations of the components join in with the
-    // animation control; until then the screen's own channels set the length.
-    float animations = 0.0f;
+    float animations = PlayAnimation("TransitionIn", true);
     float length = m_pTransitionInTime->GetValue();
     bool wasOut = m_bTransitionOutActive;
     if (wasOut) {
@@ -184,7 +182,7 @@ void ComponentScreen::BeginTransitionOut(const Callback& callback) {
         return;
     }
     m_transitionOutCallback = callback;
-    float animations = 0.0f;
+    float animations = PlayAnimation("TransitionOut", true);
     float length = m_pTransitionOutTime->GetValue();
     if (m_bTransitionInActive) {
         m_bTransitionInActive = false;

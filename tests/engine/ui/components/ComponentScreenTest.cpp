@@ -177,3 +177,17 @@ TEST_F(ScreenTest, ZeroLengthTransitionsNeverGoNaN) {
     for (float v : s->GetScreenMatrix().m) EXPECT_TRUE(std::isfinite(v));
     EXPECT_TRUE(s->IsEnabled());
 }
+
+TEST_F(ScreenTest, ComponentAnimationsLengthenTheTransition) {
+    ComponentScreen* s = Screen({{"transitionIn", "Zoom"}, {"transitionInTime", "0.5"}});
+    auto* child = tree.Add<ComponentVisual>("ComponentVisual", "c", s);
+    child->AddAnimationEventKeyframe("TransitionIn", 0.8f, {});
+    Recorder r;
+    s->OnScreenTransitionInComplete.AddListener(&r, &Recorder::OnInComplete);
+    tree.Load();
+    tree.Update(0.6f);
+    EXPECT_TRUE(r.events.empty());
+    EXPECT_NEAR(s->GetTransitionScale().x, 1.0f, 1e-5);  // the zoom itself is done
+    tree.Update(0.3f);
+    EXPECT_EQ(r.events.size(), 1u);
+}

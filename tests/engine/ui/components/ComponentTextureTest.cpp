@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/FileSystem.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureAtlas.h"
 #include "engine/ui/components/ComponentScreen.h"
 #include "engine/ui/components/ComponentTexture.h"
 #include "tests/engine/render/TextureFixtures.h"
@@ -176,4 +178,47 @@ TEST_F(TextureTest, ClearTextureOnDisableReloadsWhenShownAgain) {
     tree.Frame(0);
     keep->SetEnabled(false);
     EXPECT_TRUE(keep->GetTexture());
+}
+
+TEST_F(TextureTest, AtlasRegionBeforeTheFile) {
+    // An atlas of one 64 x 64 page with region "a" at its top-left 16 x 16.
+    {
+        SmartPtr<TextureAtlas> made(new TextureAtlas(64, 64, 0, 2, false));
+        std::vector<uint8_t> pixels(16 * 16 * 4, 200);
+        ASSERT_TRUE(made->AddImage(pixels.data(), 16, 16, AtlasKey::FromName("a")));
+        File out("icons/icons.atlas", kFileModeWrite);
+        ASSERT_TRUE(out.Open());
+        ASSERT_TRUE(WriteTextureAtlasFile(out, *made, nullptr));
+        ASSERT_TRUE(out.Close());
+    }
+    RenderTest::WriteFile(dir + "/icons/b.tex", SmallTex(7));
+    struct Case {
+        const char* texture;
+        bool region, drawn;
+    } cases[] = {
+        {"icons/a.png", true, true},                  // the implicit atlas's region
+        {"icons/b.tex", false, true},                 // no region b: the file
+        {"icons/icons.atlas#A", true, true},          // region names ignore case
+        {"icons/icons.atlas#missing", false, false},  // explicit region, absent: nothing
+        {"nowhere/none.atlas#a", false, false},       // no atlas: the texture stays as it was (none)
+    };
+    for (const Case& c : cases) {
+        ComponentTexture* t =
+            Texture({{"texture", c.texture}, {"texCoordPos", "0.5,0"}, {"texCoordSize", "0.5,1"}});
+        t->FinishLoading();
+        EXPECT_EQ(t->HasAtlasRegion(), c.region) << c.texture;
+        EXPECT_EQ(t->GetTexture() != nullptr, c.drawn) << c.texture;
+        if (c.region) {
+            const float* r = t->GetAtlasRegion().texCoords;
+            EXPECT_FLOAT_EQ(r[2] - r[0], 0.25f) << c.texture;
+            EXPECT_EQ(t->GetAtlasRegion().width, 16);
+            // The shown part is cut out of the region: its right half.
+            UIVertexList quad;
+            t->BuildQuad(quad);
+            EXPECT_FLOAT_EQ(quad[0].u, r[0] + 0.5f * (r[2] - r[0])) << c.texture;
+            EXPECT_FLOAT_EQ(quad[1].u, r[2]) << c.texture;
+        }
+        Component* doomed = t;
+        ui().DestroyComponent(doomed);
+    }
 }

@@ -27,6 +27,8 @@ inline constexpr Default kDefaults[] = {
     // Public recursive resolver asked for configuration TXT records, over TCP.
     {"DNS_RESOLVER_ADDRESS", "8.8.8.8"},
     {"DNS_RESOLVER_PORT", "53"},
+    // The gift-code web service; codes go to this base + "/gifts?code=...".
+    {"GIFT_CODE_SERVICE_URL", "https://gifts.tunemoor.example"},
     // The online service's short links; the update link is this followed by the build id.
     {"ORBWIRE_SHORT_LINK_URL", "https://go.tunemoor.example/"},
     // The maker's privacy-policy page.

@@ -68,6 +68,9 @@ struct MusicianRecord {
     int32_t spriteId = -1;
     int32_t cost = 0;
     float spaTime = 0.0f;
+    // Activity timers of the back end; never saved.
+    float activityTimer = 0.0f;
+    float jamTime = 0.0f;
     uint8_t viewed = 0;
     int32_t challengesDone = 0;
     QuestRecord challenges[3];

@@ -92,6 +92,7 @@ LocalScriptServer::LocalScriptServer() {
     RegisterQueryHandlers();
     RegisterMusicianHandlers();
     RegisterSongHandlers();
+    RegisterStoreHandlers();
 }
 
 void LocalScriptServer::SetServices(const RulesServices& services) {
@@ -101,6 +102,7 @@ void LocalScriptServer::SetServices(const RulesServices& services) {
 
 LocalScriptServer::~LocalScriptServer() {
     if (PlayerState::GetActive() == &player_) PlayerState::SetActive(nullptr);
+    UnsubscribeFromInventory();
 }
 
 void LocalScriptServer::Initialise() {
@@ -111,6 +113,7 @@ void LocalScriptServer::Initialise() {
     pendingCharacterPack_.clear();
     restoreAllPacks_ = 0;
     RegisterTimedStats();
+    SubscribeToInventory();
 }
 
 void LocalScriptServer::RegisterTimedStats() {
@@ -121,7 +124,7 @@ void LocalScriptServer::RegisterTimedStats() {
 void LocalScriptServer::Update(float dt) {
     clock_ += dt;
     ApplyTimedRules(dt);
-    if (packCheckRequested_) packCheckRequested_ = 0;
+    UpdateStore();
 }
 
 void LocalScriptServer::ApplyTimedRules(float dt) {

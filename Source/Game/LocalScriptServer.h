@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,8 +22,14 @@
 #include "Source/Game/ScriptArgs.h"
 #include "Source/Game/ScriptReply.h"
 #include "Source/Game/SongWork.h"
+#include "engine/platform/Http.h"
 
 struct AchievementRecord;
+struct CharacterPack;
+struct StoreListing;
+namespace Gantry {
+class IInventoryService;
+}
 
 class LocalScriptServer;
 
@@ -233,6 +240,50 @@ public:
     void ReportTrainingUnlocks();
     void RegisterStoreHandlers();
     void HandleUseGiftCode(ScriptCall& call);
+    bool IsGiftCodeRequestPending() const { return giftCodeClient_ && giftCodeClient_->HasPendingRequests(); }
+
+    // ---- store purchases and character packs ----
+    // (the inventory, the back end, 0).
+    using InventoryDelegate =
+        Gantry::Delegate<void(const std::vector<StoreListing>&, LocalScriptServer*, int32_t)>;
+    // (the reply, the purchase result: 1 when the item was bought).
+    using ItemReplyDelegate = Gantry::Delegate2<void, const ScriptReply&, int32_t>;
+    // Decides whether goods a purchase provider reported may be credited.
+    using PurchaseCreditGate = Gantry::Delegate1<bool, const char*>;
+    void GetInventory(const InventoryDelegate& delegate);
+    // Every purchase charges its price once; selecting an owned skin again
+    // (equipping it) and an arriving import are free. An unknown or
+    // unaffordable item is answered with a failure reply and result 0.
+    void PurchaseItem(const char* name, const ItemReplyDelegate& delegate);
+    void PurchaseCompleted(const char* name, bool success);
+    void GrantItem(const char* name, int32_t result, const ItemReplyDelegate& delegate);
+    // 0 when the pack is already recorded as bought, else applies it and 1.
+    int32_t ApplyUnlockIfOwned(const CharacterPack& pack);
+    void ApplyUnlock(const CharacterPack& pack);
+    // Orders an import: charged here, free when it arrives.
+    void CompletePurchase(const char* name, const ScriptReplyTarget& reply);
+    void RequestCharacterPackUnlock();
+    void RestorePurchases() { RequestCharacterPackUnlock(); }
+    void UnlockCharacterPacks();
+    bool HasPurchaseKey(const std::string& key) const;
+    void GetPurchasedItems(std::set<std::string>& out) const;
+    int GetGoalTotal() const;
+    // Real-money items and character packs pass this one check before they
+    // are credited; no gate set accepts everything.
+    void SetPurchaseCreditGate(const PurchaseCreditGate& gate) { creditGate_ = gate; }
+    bool AcceptReportedPurchase(const char* key);
+
+    // ---- musician activities and solos ----
+    // The musician's energy after the step, or -1 for an unknown id.
+    float StepMusicianActivities(int32_t musicianId, float dt, uint8_t paused);
+    void SetMusicianActivity(MusicianRecord& musician, int32_t code);
+    void GainEnergyPoint(MusicianRecord& musician);
+    static float TrainingSuccessChance(int32_t attributeTotal, int32_t gainTotal);
+    // False (and nothing changes) for a level outside 1-4 or a name that is
+    // not an owned musician.
+    bool StartSolo(const std::string& musicianName, int32_t level);
+    void RecordSoloResult(int32_t kind, float points, int32_t bonus, const std::string& musicianName);
+    const int32_t* GetTrainingGains() const { return trainingGains_; }
 
 private:
     struct HandlerEntry {
@@ -264,6 +315,19 @@ private:
     uint8_t packCheckRequested_ = 0;
     uint8_t restoreAllPacks_ = 0;
     std::string pendingCharacterPack_;
+    // Store: replies owed per real-money item, the gift-code client, the
+    // inventory we listen to.
+    void UpdateStore();
+    void SubscribeToInventory();
+    void UnsubscribeFromInventory();
+    void OnInventoryChanged();
+    void OnGiftCodeAnswered(Gantry::HttpRequest* request, Gantry::HttpResponse* response);
+    void ReplyItem(const ItemReplyDelegate& delegate, const std::string& text, const ScriptError* error,
+                   int32_t result);
+    std::map<std::string, ItemReplyDelegate> purchaseReplies_;
+    PurchaseCreditGate creditGate_;
+    std::unique_ptr<Gantry::HttpClient> giftCodeClient_;
+    Gantry::IInventoryService* inventorySubscription_ = nullptr;
 
     std::vector<HandlerEntry> handlers_;
     PlayerStateStore ownStore_{player_};

@@ -169,6 +169,12 @@ void LocalScriptServer::HandleIncrementStat(ScriptCall& call) {
         call.Fail(kScriptErrorBadArguments, "increment_stat needs \"stat\"");
         return;
     }
+    // A currency never goes below zero.
+    const bool currency = stat == "cash" || stat == "inspirado" || stat == "energy_drinks";
+    if (currency && delta < 0 && static_cast<int64_t>(GetStat(stat)) + delta < 0) {
+        call.Fail(kScriptErrorBadArguments, "not enough " + stat);
+        return;
+    }
     if (challenge) {
         AddQuestStat(stat, delta);
     } else {

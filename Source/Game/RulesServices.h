@@ -57,9 +57,32 @@ public:
     virtual void SyncWithCloud() = 0;
 };
 
+// What the back end tells the game model and the studio scene outside script
+// replies. Every operation has a harmless default.
+class IGameModelLink {
+public:
+    virtual ~IGameModelLink() = default;
+    // After a character pack joined: refresh energy, roster and content lists.
+    virtual void PollEnergy() {}
+    virtual void RefreshRoster() {}
+    virtual void RequestContentLists() {}
+    // The packs a restore credited; the model announces success or failure.
+    virtual void ReportRestoredPurchases(int32_t /*count*/) {}
+    // Inspirado earned by a musician's practice.
+    virtual void AddMusicianInspirado(int32_t /*musicianId*/, int32_t /*amount*/) {}
+    // A finished solo of the current song.
+    virtual void RecordSolo(const std::string& /*musician*/, const char* /*attribute*/, int32_t /*kind*/,
+                            int32_t /*points*/) {}
+    // The studio's "barkEnergyFull" speech bubble over the musician.
+    virtual void ShowEnergyFullBark(int32_t /*musicianId*/) {}
+    // Whether the studio scene holds the musician (being dragged).
+    virtual bool IsHeldInStudio(int32_t /*musicianId*/) { return false; }
+};
+
 struct RulesServices {
     IAchievementReporter* achievements = nullptr;
     IAnalyticsReporter* analytics = nullptr;
     IHintController* hints = nullptr;
     IPlayerStore* store = nullptr;
+    IGameModelLink* model = nullptr;
 };

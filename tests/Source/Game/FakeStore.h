@@ -5,6 +5,7 @@
 
 #include <json/json.h>
 
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -119,12 +120,34 @@ public:
 
 class FakeInventoryService : public Gantry::IInventoryService {
 public:
+    void AddListener(const Gantry::ServiceChangeListener& listener) override {
+        listeners.push_back(listener);
+    }
+    void RemoveListener(const Gantry::ServiceChangeListener& listener) override {
+        for (auto it = listeners.begin(); it != listeners.end(); ++it)
+            if (*it == listener) {
+                listeners.erase(it);
+                return;
+            }
+    }
+    void NotifyChanged() {
+        for (auto& listener : std::vector<Gantry::ServiceChangeListener>(listeners)) listener();
+    }
+    // Keys in name order, as the quantities hold them.
+    int32_t GetItemCount(Gantry::User*) override { return static_cast<int32_t>(quantities.size()); }
+    const char* GetItemKey(Gantry::User*, int32_t index) override {
+        if (index < 0 || index >= GetItemCount(nullptr)) return nullptr;
+        auto it = quantities.begin();
+        std::advance(it, index);
+        return it->first.c_str();
+    }
     int32_t GetItemQuantity(Gantry::User*, const char* key) override {
         auto it = quantities.find(key);
         return it == quantities.end() ? 0 : it->second;
     }
     void UpdateInventory() override { ++updates; }
     std::map<std::string, int32_t> quantities;
+    std::vector<Gantry::ServiceChangeListener> listeners;
     int updates = 0;
 };
 

@@ -254,9 +254,10 @@ TEST(RulesHandlers, PurchasesMusoAndPlayerInfo) {
 
 TEST(RulesHandlers, IncrementStat) {
     RulesFixture f;
+    f.server->SetStat("inspirado", 50);
     auto r = f.Run("increment_stat", "{\"challenge\":false,\"delta\":-40,\"stat\":\"inspirado\"}\n");
     EXPECT_EQ(r.text, kOpen + kClose);
-    EXPECT_EQ(f.server->GetStat("inspirado"), -40);
+    EXPECT_EQ(f.server->GetStat("inspirado"), 10);
     EXPECT_EQ(f.server->GetStat("ac_inspirado_350"), 40);
     // A quest statistic moves only while its quest is active.
     f.Run("increment_stat", "{\"challenge\":true,\"delta\":2,\"stat\":\"quest_zeke_solos\"}\n");

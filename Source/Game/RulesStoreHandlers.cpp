@@ -213,7 +213,12 @@ void LocalScriptServer::CompletePurchase(const char* name, const ScriptReplyTarg
             call.Fail(kScriptErrorBadArguments, "not enough cash");
             return;
         }
+        // The finished import points into the list, which may move as it grows.
+        const std::string finished = finishedImport_ != nullptr ? finishedImport_->item : std::string();
         player_.imports.emplace_back(item->name, item->delay, item->drinkshurry);
+        if (finishedImport_ != nullptr)
+            for (ImportEntry& entry : player_.imports)
+                if (entry.item == finished) finishedImport_ = &entry;
         SpendCash(item->cost);
     }
     call.Reply(EmptyResultReply());

@@ -85,6 +85,7 @@ LocalScriptServer::LocalScriptServer() {
     services_.store = &ownStore_;
     song_.Reset();
     PlayerState::SetActive(&player_);
+    player_.rules = this;
     // Ratings, challenges, default statistics, the log-in day and the seed of
     // rand() from the clock.
     player_.Initialise();

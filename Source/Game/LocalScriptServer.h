@@ -26,12 +26,25 @@
 
 struct AchievementRecord;
 struct CharacterPack;
+struct SongRecord;
 struct StoreListing;
 namespace Gantry {
 class IInventoryService;
 }
 
 class LocalScriptServer;
+
+// The player's favourites and best results, for the band information screen.
+struct PlayerInfo {
+    std::string favouriteLabel;
+    std::string favouriteGenre;
+    std::string favouriteStyle;
+    int32_t bestChartType = 0;
+    int32_t bestChartPosition = 1000;
+    std::string bestChartSong;
+    int32_t highestSales = 1000;
+    std::string highestSalesSong;
+};
 
 // One script call in progress: its arguments and the reply it owes.
 class ScriptCall {
@@ -172,6 +185,21 @@ public:
     uint8_t IsTimersHeld() const { return timersHeld_; }
     void SetPendingRoyalties(int32_t amount) { pendingRoyalties_ = amount; }
     int32_t GetPendingRoyalties() const { return pendingRoyalties_; }
+    void SetHubCovered(uint8_t covered) { timersHeld_ = covered; }
+    uint8_t IsHubCovered() const { return timersHeld_; }
+    // The live royalty step: the payout record of a payment made now (valid
+    // until the royalty list next changes), or null.
+    RoyaltyEntry* UpdateRoyalties(float dt);
+    void CollectPendingRoyalties();
+    float GetRoyaltyTimeRemaining() const;
+    float GetNextImportTime() const;
+    std::vector<ImportEntry>& GetImports() { return player_.imports; }
+    // The import due now (valid until the next call), or null; nothing is
+    // delivered while `hold` is set.
+    ImportEntry* UpdateImports(float dt, uint8_t hold);
+    void HurryImport(const std::string& item, float countdown);
+    void HurryNextRoyalty();
+    int32_t GetRoyaltyLeftForSong(const std::string& songName, int32_t earnings) const;
     float GetClock() const { return clock_; }
     float GetResumeMark() const { return resumeMark_; }
 
@@ -213,6 +241,17 @@ public:
     void HandleSongCompletePost(ScriptCall& call);
     void HandleSongReleased(ScriptCall& call);
     void HandleSongSalesFinished(ScriptCall& call);
+    // Genres, labels and song results.
+    bool IsSuperGenreUnlocked(const char* superGenre) const;
+    // Debut, best and current place of the song in progress for its units.
+    void SetSongChartEntry(int32_t units, int32_t chartType);
+    bool IsGenreStyleRepeated() const;
+    float AverageRecentSongQuality() const { return GetRecentSongQuality(); }
+    void UpdateSongChart(const SongRecord& record);
+    void PromoteViral(SongRecord& record);
+    void GetPlayerRecords(PlayerInfo& info) const;
+    // The start energy of the song slot the musician plays; 0 when none.
+    int32_t GetSongPartValue(const MusicianRecord* musician) const;
     // Musician and store rules: training, auditions, VIP lounge, purchases.
     void RegisterMusicianHandlers();
     void HandleTrain(ScriptCall& call);
@@ -294,6 +333,8 @@ private:
 
     const HandlerEntry* FindHandler(const char* name) const;
     void ReplyEnergyValues(ScriptCall& call);
+    void ScheduleSongEvent(int32_t type, int32_t time);
+    void ApplySongQuestRules(int32_t match);
 
     // Training gains per attribute and step (training rules).
     int32_t trainingGains_[30] = {};

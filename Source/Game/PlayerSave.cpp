@@ -846,6 +846,10 @@ void PlayerState::CatchUpElapsedTime() {
     int64_t then = it->second;
     int64_t now = GetServerTime();
     if (then == 0 || static_cast<uint64_t>(now) <= static_cast<uint64_t>(then)) return;
+    ApplyElapsedTime(static_cast<uint64_t>(now - then));
+    // The time is used up: another catch-up before the next save must not
+    // pay the same royalties or advance the same imports again.
+    it->second = static_cast<int32_t>(static_cast<uint32_t>(now));
     if (SaveHost* host = GameServices::GetSaveHost()) host->ApplyElapsedTime(now - then);
 }
 

@@ -18,6 +18,7 @@ class xml_document;
 class xml_node;
 }  // namespace pugi
 struct AccountMerge;
+class LocalScriptServer;
 
 class PlayerState {
 public:
@@ -74,7 +75,18 @@ public:
     void Save(int force, const char* fileName);
     void SaveToCloud(int force);
     void SaveToXml(pugi::xml_document& document);
+    // Applies the time since "timestamp" once: the stamp moves on to now.
     void CatchUpElapsedTime();
+    // Elapsed time, clamped to a week, applied in one step.
+    void ApplyElapsedTime(uint64_t elapsedSeconds);
+    void StampTime();
+    void AccrueOfflineRoyalties(int32_t elapsedSeconds);
+    void AdvanceImports(int32_t elapsedSeconds);
+    void AdvanceHires(int32_t elapsedSeconds);
+    // 0 when an import of the item is already there.
+    int AddImport(const ImportEntry& entry);
+    // 0 when no hire of the musician is there.
+    int RemoveHire(int32_t musicianId);
     void RestoreTutorialState();
     // Why the last load fell back to a new game; empty when it did not.
     const std::string& GetLoadMessage() const { return loadMessage; }
@@ -139,6 +151,9 @@ public:
     int32_t earnedInspirado = 0;
     int32_t earnedCoins = 0;
     AccountMerge* pendingAccountMerge = nullptr;
+    // The back end that owns this state; null for a bare state, which keeps
+    // its statistics itself and leaves royalties for later.
+    LocalScriptServer* rules = nullptr;
 
 private:
     void ClearMusicians();

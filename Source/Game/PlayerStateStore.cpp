@@ -21,8 +21,7 @@ void PlayerStateStore::DeleteSaveFile(const char* fileName) {
 }
 
 void PlayerStateStore::StampTime() {
-    // Seconds of the server clock, kept in 32 bits as the saves keep it.
-    player_.stats["timestamp"] = static_cast<int32_t>(static_cast<uint32_t>(GetServerTime()));
+    player_.StampTime();
 }
 
 void PlayerStateStore::CatchUpElapsedTime() {

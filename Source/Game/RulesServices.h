@@ -6,8 +6,11 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct AchievementRecord;
+struct ChartEvent;
 
 // The achievement services of the primary user, and the game model's popup.
 class IAchievementReporter {
@@ -77,6 +80,14 @@ public:
     virtual void ShowEnergyFullBark(int32_t /*musicianId*/) {}
     // Whether the studio scene holds the musician (being dragged).
     virtual bool IsHeldInStudio(int32_t /*musicianId*/) { return false; }
+    // Inspirado a recording earned, for the studio's pending counter.
+    virtual void AddStudioPending(int32_t /*amount*/) {}
+    // A chart event for the current song; ignored when there is none.
+    virtual void AddSongEvent(const ChartEvent& /*event*/) {}
+    // (current chart position, id) of every song on the model's charts.
+    virtual std::vector<std::pair<int32_t, int32_t>> GetChartPlaces() const { return {}; }
+    // True while the song with this id is still selling or charting.
+    virtual bool IsSongActive(int32_t /*id*/) const { return false; }
 };
 
 struct RulesServices {

@@ -29,10 +29,7 @@ const LabelRecord* FindRecordLabel(const std::string& name) {
 }
 
 void ReplySongResult(ScriptCall& call, const SongWork& song) {
-    std::string text = kReplyOpen;
-    WriteSongResult(text, song);
-    text += CloseScriptReply(false);
-    call.Reply(text);
+    call.Reply(SongResultReply(song));
 }
 
 }  // namespace
@@ -41,6 +38,11 @@ void LocalScriptServer::RegisterSongHandlers() {
     AddHandler("add_song", &LocalScriptServer::HandleAddSong, kNoArgs);
     AddHandler("set_song_settings", &LocalScriptServer::HandleSetSongSettings, kTakesArgs);
     AddHandler("set_song_name", &LocalScriptServer::HandleSetSongName, kTakesArgs);
+    AddHandler("song_record_phases", &LocalScriptServer::HandleSongRecordPhases, kTakesArgs);
+    AddHandler("song_complete_phases", &LocalScriptServer::HandleSongCompletePhases, kTakesArgs);
+    AddHandler("song_complete_post", &LocalScriptServer::HandleSongCompletePost, kNoArgs);
+    AddHandler("song_released", &LocalScriptServer::HandleSongReleased, kNoArgs);
+    AddHandler("song_sales_finished", &LocalScriptServer::HandleSongSalesFinished, kTakesArgs);
 }
 
 void LocalScriptServer::HandleAddSong(ScriptCall& call) {

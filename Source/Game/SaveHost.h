@@ -49,7 +49,8 @@ public:
     virtual GameServices::CloudUser* MergeSourceUser(AccountMerge* /*merge*/) { return nullptr; }
     virtual GameServices::CloudUser* MergeTargetUser(AccountMerge* /*merge*/) { return nullptr; }
 
-    // Catch-up of the time passed since the last save.
+    // Told of the time passed since the last stamp, after the player state
+    // has applied it.
     virtual void ApplyElapsedTime(int64_t /*seconds*/) {}
 
 protected:

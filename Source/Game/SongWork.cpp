@@ -215,6 +215,13 @@ void WriteSongResult(std::string& out, const SongWork& song) {
     out += "</result>";
 }
 
+std::string SongResultReply(const SongWork& song) {
+    std::string text = kReplyOpen;
+    WriteSongResult(text, song);
+    text += CloseScriptReply(false);
+    return text;
+}
+
 void WriteSongValue(std::string& out, const SongListEntry& e) {
     AppendReplyF(
         out,
@@ -231,9 +238,17 @@ void WriteEnergyValue(std::string& out, const MusicianRecord& m) {
 }
 
 void WritePhaseValue(std::string& out, const RoleSlot& d) {
+    out += WritePhaseValue(d.role, d.creativity, d.melody, d.rhythm, d.lyrics, d.polish);
+}
+
+std::string WritePhaseValue(const char* name, float creativity, float melody, float rhythm, float lyrics,
+                            float polish) {
+    std::string out;
+    // The attributes are written in alphabetical order.
     AppendReplyF(out,
                  "<value energy_cost=\"0\" name=\"%s\"><quality_scale creativity=\"%f\" lyrics=\"%f\" "
                  "melody=\"%f\" polish=\"%f\" rhythm=\"%f\" /></value>",
-                 d.role ? d.role : "", static_cast<double>(d.creativity), static_cast<double>(d.lyrics),
-                 static_cast<double>(d.melody), static_cast<double>(d.polish), static_cast<double>(d.rhythm));
+                 name ? name : "", static_cast<double>(creativity), static_cast<double>(lyrics),
+                 static_cast<double>(melody), static_cast<double>(polish), static_cast<double>(rhythm));
+    return out;
 }

@@ -91,6 +91,11 @@ SongListEntry MakeSongListEntry(const SongWork& song);
 // Reply elements; every text value is escaped.
 void WriteMusicianValue(std::string& out, const PhaseSlot& slot);
 void WriteSongResult(std::string& out, const SongWork& song);
+// The whole reply of a song script: the envelope around the song result.
+std::string SongResultReply(const SongWork& song);
 void WriteSongValue(std::string& out, const SongListEntry& entry);
 void WriteEnergyValue(std::string& out, const MusicianRecord& musician);
 void WritePhaseValue(std::string& out, const RoleSlot& definition);
+// The same element from a phase name and its weights.
+std::string WritePhaseValue(const char* name, float creativity, float melody, float rhythm, float lyrics,
+                            float polish);

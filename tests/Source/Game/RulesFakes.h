@@ -10,6 +10,7 @@
 
 #include "Source/Game/ContentTables.h"
 #include "Source/Game/LocalScriptServer.h"
+#include "Source/Game/SongRecord.h"
 #include "engine/core/XmlDocument.h"
 
 namespace RulesTesting {
@@ -79,6 +80,25 @@ public:
     int stamps = 0, catchUps = 0, cloudSyncs = 0, tutorialRestores = 0, freshGames = 0, syncs = 0;
 };
 
+// The game model's side of the song rules: keeps what it is handed.
+class RecordingSongModel : public IGameModelLink {
+public:
+    void AddStudioPending(int32_t amount) override { pending.push_back(amount); }
+    void AddSongEvent(const ChartEvent& event) override { events.push_back(event); }
+    std::vector<std::pair<int32_t, int32_t>> GetChartPlaces() const override { return chart; }
+    bool IsSongActive(int32_t id) const override {
+        for (int32_t a : activeIds) {
+            if (a == id) return true;
+        }
+        return false;
+    }
+
+    std::vector<int32_t> pending;
+    std::vector<ChartEvent> events;
+    std::vector<std::pair<int32_t, int32_t>> chart;  // (place, id)
+    std::vector<int32_t> activeIds;
+};
+
 // A back end with recording services; rand() seeded so draws repeat.
 class RulesFixture {
 public:
@@ -88,6 +108,7 @@ public:
         services.analytics = &analytics;
         services.hints = &hints;
         services.store = &store;
+        services.model = &songModel;
         server->SetServices(services);
         std::srand(7);
     }
@@ -116,6 +137,7 @@ public:
     RecordingAnalytics analytics;
     RecordingHints hints;
     RecordingStore store;
+    RecordingSongModel songModel;
 
 private:
     void OnReply(const ScriptReply& reply) {

@@ -260,8 +260,8 @@ void LocalScriptServer::ApplySongQuestRules(int32_t match) {
         SetAchievementStat("ac_num_perfect", GetStat("ac_num_perfect") + 1);
         if (NameIsNoCase(style, "love"))
             AddQuestStat("quest_song_love", 1);
-        else
-            SetQuestStatIfBelow("quest_song_love", 0, 3);
+        else if (GetStat("quest_song_love") < 3)
+            SetStat("quest_song_love", 0);
         if (active("quest_screechy_perfect_rock") && GetStat("quest_screechy_perfect_rock") < 3) {
             static const char* const kRock[] = {"Rock",         "Soft Rock", "Math Rock",
                                                 "Stadium Rock", "Grunge",    "Glam Rock"};

@@ -27,6 +27,7 @@ struct ActiveQuests {
 
 // A lyrical theme whose match with the genre is `rating`.
 inline const char* StyleWithRating(const char* genre, int rating) {
+    FillGenreThemeRatings();  // filled by the first back end otherwise
     for (int i = 0; i < kLyricalThemeCount; ++i) {
         if (GetGenreThemeRating(genre, ThemeAt(i)) == rating) return ThemeAt(i);
     }

@@ -1,6 +1,9 @@
 #include "Source/Game/CloudServices.h"
 
+#include <algorithm>
+
 #include "Source/Game/SaveHost.h"
+#include "Source/Game/SongRecord.h"
 
 namespace GameServices {
 namespace {
@@ -35,3 +38,9 @@ void SetSaveHost(SaveHost* host) {
     g_saveHost = host;
 }
 }  // namespace GameServices
+
+void SaveHost::DropActiveSong(SongRecord* song) {
+    std::vector<SongRecord*>& active = GetActiveSongs();
+    active.erase(std::remove(active.begin(), active.end(), song), active.end());
+    delete song;
+}

@@ -613,8 +613,7 @@ void PlayerState::Save(int force, const char* fileName) {
                 s->id -= static_cast<int32_t>(erased);
                 // Its finished song is gone: nothing left for it to point at.
                 if (s->id < 0) {
-                    active.erase(active.begin() + static_cast<std::ptrdiff_t>(i));
-                    delete s;
+                    host->DropActiveSong(s);
                     continue;
                 }
                 ++i;

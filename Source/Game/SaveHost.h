@@ -21,6 +21,8 @@ public:
     virtual std::vector<SongRecord*>& GetActiveSongs() = 0;
     // A loaded active song for the game model to keep.
     virtual void AddActiveSong(SongRecord* song) { GetActiveSongs().push_back(song); }
+    // An active song the save has no finished song for any more.
+    virtual void DropActiveSong(SongRecord* song);
 
     // Game model.
     virtual void ResumeAfterLoad() {}

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,16 @@ struct ChartEvent {
 
     ChartEvent() = default;
     ChartEvent(int32_t type, float time);
+};
+
+// A solo played during the song: which attribute it raised and by how much.
+struct SongSolo {
+    std::string musician;
+    uint8_t flagA = 0;  // set once the solo was played
+    uint8_t flagB = 0;
+    int32_t kind = 0;
+    int32_t attributeIndex = 0;  // 0 lyrics .. 4 polish
+    int32_t amount = 0;
 };
 
 struct SongPhaseEntry {
@@ -61,6 +72,12 @@ struct SongRecord {
     std::string genre;
     std::string style;
     std::string recordLabel;
+    // Kept by the game model: the position shown before positions are made
+    // distinct, the reply's "crit", the roles of the recording parts, solos.
+    int32_t shownPosition = 0;
+    int32_t critCount = 0;
+    std::set<uint32_t> roles;
+    std::vector<SongSolo> solos;
 
     // The save text (42-character header, nine characters per event). Values
     // wider than their columns are clamped so later columns never shift.

@@ -1,0 +1,295 @@
+// The band's phase machine, pause reasons and the model tick.
+#include <cmath>
+
+#include <json/value.h>
+
+#include "Source/Game/AnalyticsReporter.h"
+#include "Source/Game/BalanceSettings.h"
+#include "Source/Game/BandModel.h"
+#include "Source/Game/EventBus.h"
+#include "Source/Game/LocalScriptServer.h"
+
+namespace {
+
+uint8_t g_fastMode = 0;
+
+constexpr uint32_t kPhaseIdle = 16;
+constexpr uint32_t kPhaseSolo = 0x10000;
+constexpr uint32_t kPhaseSoloDone = 0x20000;
+constexpr uint32_t kPauseSolo = 128;
+constexpr uint32_t kPauseSoloPrompt = 512;
+
+bool IsWorkPhase(uint32_t phase) {
+    return phase == 128 || phase == 1024 || phase == 8192;
+}
+
+// A timed phase needs a positive length: a zero or negative setting (they
+// come from the online settings) would make the progress infinite.
+uint64_t Seconds(int32_t value, int32_t fallback) {
+    return static_cast<uint64_t>(value > 0 ? value : fallback);
+}
+
+int32_t StartEnergyOf(LocalScriptServer& server, const MusicianRecord* record) {
+    for (const PhaseSlot& slot : server.GetSongWork().slots) {
+        if (slot.role && slot.musician == record) return slot.startEnergy;
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool BandModel::IsFastMode() const {
+    return g_fastMode != 0;
+}
+
+bool BandModel::OnFastModeBinding() {
+    g_fastMode = g_fastMode ? 0 : 1;
+    RebuildPhaseDurations();
+    return true;
+}
+
+int32_t BandModel::OnFastModeBindingHandler(Gantry::InputEvent* /*event*/) {
+    return OnFastModeBinding() ? 1 : 0;
+}
+
+void BandModel::RebuildPhaseDurations() {
+    const BalanceSettings& b = *BalanceSettings::GetInstance();
+    durations_[128] = Seconds(b.gamePhaseDurations0, 8);
+    durations_[1024] = Seconds(b.gamePhaseDurations2, 18);
+    durations_[8192] = Seconds(b.gamePhaseDurations4, 8);
+    durations_[256] = Seconds(b.gamePhaseDurations1, 2);
+    durations_[2048] = Seconds(b.gamePhaseDurations3, 2);
+    durations_[0x4000] = Seconds(b.gamePhaseDurations5, 4);
+    durations_[0x10000] = Seconds(b.gamePhaseDurations6, 8);
+}
+
+float BandModel::GetPhaseProgress() const {
+    if (phase_ == kPhaseIdle) return 0.0f;
+    return elapsed_ / static_cast<float>(phaseDuration_);
+}
+
+void BandModel::SetPhase(uint32_t value) {
+    if (value != 0) {
+        previousPhase_ = phase_;
+        phase_ = value;
+        savedElapsed_ = elapsed_;
+        elapsed_ = 0.0f;
+    } else {
+        if (seams_.studio) seams_.studio->OnPhaseEnded(phase_);
+        switch (phase_) {
+            case 64:
+                for (MusicianHandle* h : bandView_) {
+                    if (h->stateCode != 0xFFFFFFFFu && (h->stateCode & 0x10000u)) SetMusicianState(h, 0);
+                }
+                if (seams_.studio) seams_.studio->UpdateInstrumentProps(nullptr);
+                elapsed_ = 0.0f;
+                previousPhase_ = 64;
+                phase_ = 128;
+                break;
+            case 0x8000:
+                phase_ = kPhaseIdle;
+                break;
+            case kPhaseSolo:
+                phase_ = kPhaseSoloDone;
+                break;
+            case kPhaseSoloDone:
+                phase_ = previousPhase_;
+                previousPhase_ = kPhaseSoloDone;
+                elapsed_ = savedElapsed_;
+                savedElapsed_ = 0.0f;
+                Unpause(kPauseSolo);
+                break;
+            case 256:
+            case 2048:
+            case 0x4000:
+                for (MusicianHandle* h : bandView_) {
+                    if (h->stateCode != 0xFFFFFFFFu && (h->stateCode & 0x3FFu)) SetMusicianState(h, 0);
+                }
+                [[fallthrough]];
+            default:
+                elapsed_ = 0.0f;
+                previousPhase_ = phase_;
+                phase_ <<= 1;
+                break;
+        }
+    }
+
+    const int32_t tutorial = GetStat("tutorial");
+    if (tutorial == 3 && phase_ == 256) EventBus::GetInstance()->Post("EndWriting", 0);
+
+    AnalyticsReporter& analytics = AnalyticsReporter::GetInstance();
+    switch (phase_) {
+        case 64:
+        case 512:
+        case 4096:
+            if (!analytics.IsInspiradoTransactionOpen(2))
+                analytics.BeginInspiradoTransaction(GetStat("inspirado"), 2);
+            break;
+        case 256:
+        case 2048:
+        case 0x4000:
+            analytics.FlushInspiradoTransaction(2);
+            break;
+        default:
+            break;
+    }
+
+    if (IsWorkPhase(phase_) && previousPhase_ != kPhaseSoloDone) {
+        MusicianHandle* tired = nullptr;
+        for (MusicianHandle* h : bandView_) {
+            const MusicianRecord* r = h->GetRecord();
+            if (r && r->state == 1 && StartEnergyOf(*server_, r) == 0) tired = h;
+        }
+        if (tired) {
+            if (tutorial == 13) {
+                if (seams_.hints) seams_.hints->SetMusician(tired);
+                EventBus::GetInstance()->Post("noEnergyRecord", 0);
+                SetStat("tutorial", 14);
+            } else if (tutorial == 14) {
+                if (seams_.hints) seams_.hints->SetMusician(tired);
+                EventBus::GetInstance()->Post("noEnergyRecord2", 0);
+                SetStat("tutorial", 15);
+            }
+        }
+    }
+
+    auto it = durations_.find(phase_);
+    if (it != durations_.end()) {
+        phaseDuration_ = it->second;
+        if (GetStat("tutorial") == 3 && phase_ == 128)
+            phaseDuration_ = static_cast<uint64_t>(static_cast<float>(phaseDuration_) * 1.5f);
+    }
+    OnPhaseChanged.Raise(phase_, previousPhase_, this, 0);
+}
+
+void BandModel::Pause(uint32_t reasons) {
+    if (pauseReasons_ == 0) {
+        SendRewardsOnly("pause_game", std::string(), 0, false);
+        const int32_t tutorial = GetStat("tutorial");
+        const bool keepsStudio =
+            reasons == kPauseSolo || reasons == kPauseSoloPrompt || tutorial == 10 || tutorial == 11;
+        if (!keepsStudio && seams_.studio) seams_.studio->SetInputEnabled(false);
+    }
+    pauseReasons_ |= reasons;
+}
+
+void BandModel::Unpause(uint32_t reasons) {
+    const uint32_t before = pauseReasons_;
+    pauseReasons_ &= ~reasons;
+    if (before != 0 && pauseReasons_ == 0) SendRewardsOnly("unpause_game", std::string(), 0, false);
+    const int32_t tutorial = GetStat("tutorial");
+    const bool enabled =
+        tutorial == 10 || tutorial == 11 || (pauseReasons_ & ~(kPauseSolo | kPauseSoloPrompt)) == 0;
+    if (seams_.studio) seams_.studio->SetInputEnabled(enabled);
+}
+
+void BandModel::Tick(float dt) {
+    server_->Update(dt);
+
+    if (chartHoldReasons == 0 && (phase_ == kPhaseIdle || IsWorkPhase(phase_))) StepCharts(dt);
+
+    if (!server_->IsTimersHeld()) UpdateRoyalties(dt);
+
+    RunDeliveries(dt);
+    UpdateHireAnnouncements(dt);
+
+    if ((pauseReasons_ & 0xFF7Fu) == 0) {
+        RunPhaseClock(dt);
+    } else if (pauseReasons_ == kPauseSoloPrompt && GetStat("tutorial") == 5) {
+        rePromptTimer_ += dt;
+        if (rePromptTimer_ > 20.0f) {
+            rePromptTimer_ = 0.0f;
+            EventBus::GetInstance()->Post("FirstSoloPrompt", 0);
+        }
+    }
+
+    if (GetStat("ac_idle") < 300) {
+        idleAccumulator_ = (phase_ == kPhaseIdle && pauseReasons_ == 0) ? idleAccumulator_ + dt : 0.0f;
+        server_->SetAchievementStat("ac_idle", static_cast<int32_t>(idleAccumulator_));
+    }
+}
+
+void BandModel::RunPhaseClock(float dt) {
+    const float before = elapsed_;
+    elapsed_ += dt;
+    if (g_fastMode) elapsed_ += 9.0f * dt;
+
+    if (phase_ != kPhaseIdle && elapsed_ / static_cast<float>(phaseDuration_) >= 1.0f) {
+        if (IsWorkPhase(phase_)) {
+            SendSongCompletePhases();
+            SetPhase(0);
+        } else if (phase_ == 256 || phase_ == 2048 || phase_ == 0x4000) {
+            SetPhase(0);
+        }
+    }
+
+    const int32_t tutorial = GetStat("tutorial");
+    if (tutorial == 3 && phase_ == 128 && elapsed_ >= 0.5f) EventBus::GetInstance()->Post("LookPoints", 0);
+
+    const float threshold = static_cast<float>(durations_[1024]) * 0.25f;
+    if (phase_ == 1024 && elapsed_ >= threshold) {
+        if (tutorial == 3 && before < threshold && seams_.studio) {
+            MusicianHandle* top = nullptr;
+            uint32_t role = 0;
+            if (seams_.studio->FindTopContributor(top, role) && top) {
+                if (seams_.hints) {
+                    seams_.hints->SetMusician(top);
+                    seams_.hints->SetText(MusicianRoleFlags::NameOf(role));
+                }
+                EventBus::GetInstance()->Post("RecordingFeedback", 0);
+            }
+        }
+        if (GetStat("tutorial") == 4) {
+            EventBus::GetInstance()->Post("FirstSoloPrompt", 0);
+            chartHoldReasons |= 0x200;
+            Pause(kPauseSoloPrompt);
+            SetStat("tutorial", 5);
+        }
+    }
+}
+
+void BandModel::SendSongCompletePhases() {
+    Json::Value args(Json::objectValue);
+    args["index"] = currentSong_ ? currentSong_->id : 0;
+    int n = 0;
+    for (MusicianHandle* h : bandView_) {
+        const MusicianRecord* r = h->GetRecord();
+        if (!r || r->state != 1) continue;
+        ++n;
+        std::string role = MusicianRoleFlags::NameOf(h->stateCode);
+        if (role == "write") role = "writing";
+        args["musician_id_" + std::to_string(n)] = std::to_string(h->id);
+        args["phase_" + std::to_string(n)] = role;
+    }
+    if (n == 0) return;
+    Call("song_complete_phases", WriteScriptArguments(args),
+         [this](const ScriptReply& reply) { OnPhaseCompleteReply(reply); });
+}
+
+void BandModel::OnPhaseCompleteReply(const ScriptReply& reply) {
+    if (currentSong_) ReadSongResults(reply, *currentSong_, "phase complete");
+    ApplyPendingRewards();
+}
+
+void BandModel::UpdateHireAnnouncements(float dt) {
+    IMainGameScreen* hub = seams_.hub;
+    if (!hireTimer_) {
+        if (hub && hub->IsHubIdle()) {
+            if (const HireEntry* due = server_->UpdateHires(dt)) hireTimer_ = *due;
+        }
+        return;
+    }
+    const bool ready = seams_.hints && seams_.hints->IsReady();
+    if (!ready || !hub || hub->IsStartScreenOpen() || phase_ <= 15 || hub->IsPopupShowing()) return;
+    const intptr_t top = hub->GetTopController();
+    const bool post = top == 0 || seams_.hints->CountQueued() == 0;
+    if (hireTimer_->countdown <= 0.0f) {
+        hireTimer_.reset();
+        server_->UpdateHires(dt);
+        if (post) EventBus::GetInstance()->Post("hire_timer_expired", top);
+        OnHireTimerExpired.Raise(this, 0);
+    } else {
+        hireTimer_.reset();
+        if (post) EventBus::GetInstance()->Post("hire_timer_remainder", top);
+    }
+}

@@ -1,0 +1,28 @@
+// The one camera of the game's 2D world (the studio room): orthographic, set
+// up once for the device class, and used to turn pointer and UI positions into
+// world coordinates.
+#pragma once
+
+#include "engine/core/Vector.h"
+#include "engine/render/MatrixStack.h"
+
+class GameCamera : public Gantry::Camera {
+public:
+    GameCamera();
+    ~GameCamera() override = default;
+
+    // A tablet sees 1024 x 768 world units; otherwise the view is 640 units
+    // high and as wide as the viewport's aspect ratio (viewport in pixels).
+    void SetUpForDevice(bool tablet, float viewportWidth, float viewportHeight);
+
+    // The world point at the view's top-left corner.
+    Gantry::Vector2 GetViewOrigin() const;
+    // (u, v) from 0 to 1 across the view.
+    Gantry::Vector2 ScreenToWorld(const Gantry::Vector2& point) const;
+    // A point in UI pixels of a viewport of the given size.
+    Gantry::Vector2 UIToWorld(const Gantry::Vector2& point, const Gantry::Vector2& viewport) const;
+    // The same over the UI manager's viewport.
+    Gantry::Vector2 UIToWorld(const Gantry::Vector2& point) const;
+
+    const float* GetViewRectangle() const { return m_rect; }
+};

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Source/Game/BandModel.h"
+#include "Source/Game/BandModelSaveHost.h"
 #include "Source/Game/EventBus.h"
 #include "Source/Game/LocalScriptServer.h"
 #include "Source/Game/StoreCatalogue.h"
@@ -49,4 +50,24 @@ void BandModel::DropChartedSong(SongRecord* song) {
     auto it = std::find_if(songStore_.begin(), songStore_.end(),
                            [song](const std::unique_ptr<SongRecord>& p) { return p.get() == song; });
     if (it != songStore_.end()) songStore_.erase(it);
+}
+
+std::vector<SongRecord*>& BandModelSaveHost::GetActiveSongs() {
+    return BandModel::GetInstance()->GetChartedSongs();
+}
+
+void BandModelSaveHost::AddActiveSong(SongRecord* song) {
+    BandModel::GetInstance()->AdoptChartedSong(song);
+}
+
+void BandModelSaveHost::DropActiveSong(SongRecord* song) {
+    BandModel::GetInstance()->DropChartedSong(song);
+}
+
+void BandModelSaveHost::ResumeAfterLoad() {
+    BandModel::GetInstance()->OnGameLoadedFromStore(0);
+}
+
+const std::string& BandModelSaveHost::GetBandName() const {
+    return LocalScriptServer::GetInstance()->GetPlayer().bandName;
 }

@@ -240,6 +240,7 @@ public:
     void SwapBandMember(int32_t bandId, int32_t rosterId);
     void SetMusicianState(MusicianHandle* handle, uint32_t state);
     void AddSoloInspirado(int32_t amount);
+    void StartSolo(MusicianHandle* handle, int32_t kind);
     void RefreshRoster();
     MusicianHandle* FindBandMember(const std::string& name) const;
     MusicianHandle* FindRosterMusician(const std::string& name) const;
@@ -265,6 +266,8 @@ public:
     void BeginPlay();
     void PurchaseItem(const std::string& itemName, const PurchaseCompletion& completion);
     void CompletePurchase(const std::string& itemName, const PurchaseCompletion& completion);
+    // The finished import, or null; the tick asks the same.
+    ImportEntry* UpdateImports(float dt, bool held);
     void OnPurchasesRestored(int32_t result);
     int32_t GetRestoreResult() const { return restoreResult_; }
     void GrantRetentionCoins();
@@ -315,6 +318,8 @@ private:
     void RunPhaseClock(float dt);
     void UpdateHireAnnouncements(float dt);
     void RunDeliveries(float dt);
+    void OnPurchaseReply(const std::string& itemName, const PurchaseCompletion& completion,
+                         const ScriptReply& reply, int32_t value);
     void FinishChartRun(SongRecord& song);
     void TakeOutOfBand(MusicianHandle* handle);
     void RemoveFromBand(MusicianHandle* handle);
@@ -369,6 +374,7 @@ private:
     int32_t restoreResult_ = 0;
     int32_t contentReplies_ = 0;
     int32_t userValueReplies_ = 0;
+    std::string deliveredImport_;
 };
 
 // Distinct chart positions for songs that each keep their shown position or
@@ -376,6 +382,9 @@ private:
 std::vector<int32_t> ChooseDistinctChartPositions(const std::vector<int32_t>& shown,
                                                   const std::vector<int32_t>& current,
                                                   const std::vector<int32_t>& chartSizes);
+
+// The player's band name.
+std::string GetPlayerBandName();
 
 // Queues the achievement popup on the main hub when it exists.
 void ShowAchievementPopup(const char* name);

@@ -204,3 +204,7 @@ void BandModel::SetQuestSlot(int index, const std::string& name, int32_t value) 
 void BandModel::SetCrowdFromFame(int32_t fame) {
     if (seams_.studio) seams_.studio->UpdateCrowd(fame);
 }
+
+std::string GetPlayerBandName() {
+    return LocalScriptServer::GetInstance()->GetPlayer().bandName;
+}

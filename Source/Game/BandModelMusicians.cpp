@@ -36,13 +36,6 @@ std::string RoleName(uint32_t role) {
     return name == "write" ? std::string("writing") : name;
 }
 
-// Stores the activity; a studio activity (above 2) is worth a save.
-void SetMusicianActivity(LocalScriptServer& server, MusicianRecord* record, int32_t activity) {
-    if (!record) return;
-    record->state = activity;
-    if (activity > 2) server.Save(0);
-}
-
 void DrinkDone(intptr_t) {
     EventBus::GetInstance()->Post("DrinkDone", 0);
     BandModel::GetInstance()->SetStat("tutorial", 12);
@@ -150,7 +143,8 @@ void BandModel::PollEnergy() {
 
 void BandModel::SetMusicianState(MusicianHandle* handle, uint32_t state) {
     if (!handle) return;
-    SetMusicianActivity(*server_, handle->GetRecord(), MusicianStateToActivity(state));
+    if (MusicianRecord* record = handle->GetRecord())
+        server_->SetMusicianActivity(*record, MusicianStateToActivity(state));
     if (state != handle->stateCode) {
         handle->stateCode = state;
         NotifyMusicianChanged(handle);

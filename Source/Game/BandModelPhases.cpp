@@ -29,13 +29,6 @@ uint64_t Seconds(int32_t value, int32_t fallback) {
     return static_cast<uint64_t>(value > 0 ? value : fallback);
 }
 
-int32_t StartEnergyOf(LocalScriptServer& server, const MusicianRecord* record) {
-    for (const PhaseSlot& slot : server.GetSongWork().slots) {
-        if (slot.role && slot.musician == record) return slot.startEnergy;
-    }
-    return 0;
-}
-
 }  // namespace
 
 bool BandModel::IsFastMode() const {
@@ -138,7 +131,7 @@ void BandModel::SetPhase(uint32_t value) {
         MusicianHandle* tired = nullptr;
         for (MusicianHandle* h : bandView_) {
             const MusicianRecord* r = h->GetRecord();
-            if (r && r->state == 1 && StartEnergyOf(*server_, r) == 0) tired = h;
+            if (r && r->state == 1 && server_->GetSongPartValue(r) == 0) tired = h;
         }
         if (tired) {
             if (tutorial == 13) {

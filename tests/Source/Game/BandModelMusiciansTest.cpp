@@ -4,6 +4,7 @@
 
 #include "Source/Game/ContentTables.h"
 #include "Source/Game/PlayerState.h"
+#include "Source/Game/StoreCatalogue.h"
 #include "tests/Source/Game/ModelFakes.h"
 
 namespace {
@@ -150,6 +151,33 @@ TEST(BandModelStats, UserValuesCompleteOnceOnSuccess) {
     EXPECT_EQ(done.calls, (std::vector<std::pair<int, int>>{{1, 0}}));
     EXPECT_EQ(f.server->GetPlayer().bandName, "The Band");
     EXPECT_EQ(f.server->GetPlayer().nickname, "nick");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BandModelStore, PurchasesCompleteWithTheirStatus) {
+    ModelTesting::ModelFixture f;
+    struct Done {
+        std::vector<int> statuses;
+        std::string display;
+        void On(const std::string&, const std::string& d, int32_t, int status) {
+            statuses.push_back(status);
+            display = d;
+        }
+    } done;
+    struct Bought {
+        int count = 0;
+        void On(const std::string&, const std::string&, int32_t) { ++count; }
+    } bought;
+    f.model->OnItemPurchased.AddListener(&bought, &Bought::On);
+    f.server->SetStat("cash", 100000000);
+    const StoreItemDef& item = StoreCatalogue::GetItemTable()[0];
+    f.model->PurchaseItem(item.name, BandModel::PurchaseCompletion(&done, &Done::On));
+    f.model->PurchaseItem("no_such_item", BandModel::PurchaseCompletion(&done, &Done::On));
+    EXPECT_EQ(done.statuses, (std::vector<int>{kModelStatusOk, kModelStatusFailed}));
+    EXPECT_EQ(bought.count, 1);
 }
 
 }  // namespace

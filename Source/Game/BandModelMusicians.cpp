@@ -143,7 +143,8 @@ void BandModel::PollEnergy() {
 
 void BandModel::SetMusicianState(MusicianHandle* handle, uint32_t state) {
     if (!handle) return;
-    if (MusicianRecord* record = handle->GetRecord())
+    // Only the player's own record takes the activity, never a content row.
+    if (MusicianRecord* record = server_->GetPlayer().FindMusician(handle->name))
         server_->SetMusicianActivity(*record, MusicianStateToActivity(state));
     if (state != handle->stateCode) {
         handle->stateCode = state;

@@ -14,12 +14,19 @@ namespace {
 void Quiet(const char*) {}
 
 // Uploads go to a driver that does nothing: no GL context is needed.
+template <typename T>
+T Zero() {
+    return T();
+}
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wunused-parameter"
 #define GANTRY_FUZZ_NOOP(ret, name, params, args) \
     ret Noop##name params {                       \
-        return ret();                             \
+        return Zero<ret>();                       \
     }
 GANTRY_GL_FUNCTIONS(GANTRY_FUZZ_NOOP)
 #undef GANTRY_FUZZ_NOOP
+#pragma clang diagnostic pop
 
 const Gantry::GLApi& NoopGL() {
     static Gantry::GLApi api = [] {

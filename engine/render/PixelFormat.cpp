@@ -205,6 +205,24 @@ void ReverseUnits(uint8_t* dst, const uint8_t* src, size_t length, uint8_t packi
         if (dst != src) std::memmove(dst, src, length);
         return;
     }
+    const size_t whole = length - length % pixelBytes;
+    if (unitBytes == 1 && (units == 2 || units == 4)) {
+        // One-byte units: a byte swap of the pixel word.
+        for (size_t at = 0; at < whole; at += pixelBytes) {
+            if (units == 4) {
+                uint32_t v;
+                std::memcpy(&v, src + at, 4);
+                v = __builtin_bswap32(v);
+                std::memcpy(dst + at, &v, 4);
+            } else {
+                uint16_t v;
+                std::memcpy(&v, src + at, 2);
+                v = __builtin_bswap16(v);
+                std::memcpy(dst + at, &v, 2);
+            }
+        }
+        return;
+    }
     uint8_t scratch[128];
     for (size_t at = 0; at + pixelBytes <= length; at += pixelBytes) {
         std::memcpy(scratch, src + at, pixelBytes);

@@ -233,9 +233,33 @@ public:
             }
             b = end;
         }
+        m_byteFields = true;
+        m_active.clear();
+        for (int i = 0; i < 4; ++i) {
+            if (m_fields[i].byteCount == 0) continue;  // an empty field stays 0
+            m_active.push_back(i);
+            m_byteFields = m_byteFields && m_fields[i].byteCount == 1 && m_fields[i].masks[0] == 0xff;
+        }
         m_rows[0].assign(size_t(dw) * 4, 0);
         m_rows[1].assign(size_t(dw) * 4, 0);
         m_scratch.assign(size_t(sw) * m_bpp, 0);
+        // Enlarging: each destination pixel's source pair and weight, the
+        // same for every row.
+        m_spans.clear();
+        if (sw < dw) {
+            const uint32_t step = uint32_t((uint64_t(sw) << 16) / uint32_t(dw));
+            uint32_t x = 0;
+            int left = 0, right = 0;
+            m_spans.resize(size_t(dw));
+            for (int j = 0; j < dw; ++j, x += step) {
+                const uint32_t frac = x & 0xffff;
+                if (frac < step) {
+                    left = int(x >> 16);
+                    right = std::min(left + 1, sw - 1);
+                }
+                m_spans[size_t(j)] = {uint32_t(left), uint32_t(right), frac};
+            }
+        }
         return true;
     }
 
@@ -263,14 +287,23 @@ public:
                     else
                         std::memcpy(bottom, top, size_t(m_dw) * 4 * sizeof(uint32_t));
                 }
+                uint8_t* row = dst + size_t(r) * dstRow;
+                if (m_byteFields) {
+                    // Only the top byte of each value is stored: blend and store in one go.
+                    const size_t n = size_t(m_dw) * m_bpp;
+                    for (size_t i = 0; i < n; ++i)
+                        row[i] = uint8_t(
+                            (uint64_t(bottom[i]) * frac + uint64_t(top[i]) * (65536 - frac) + 32768) >> 40);
+                    continue;
+                }
                 for (size_t i = 0; i < out.size(); ++i)
                     out[i] = uint32_t(
                         (uint64_t(bottom[i]) * frac + uint64_t(top[i]) * (65536 - frac) + 32768) >> 16);
-                StoreRow(out.data(), dst + size_t(r) * dstRow);
+                StoreRow(out.data(), row);
             }
         }
         // A lower target is never asked for; its level stays zeroed.
-        if (UnitCount(m_format.packing) > 1) ReverseUnits(dst, dst, size_t(m_dh) * dstRow, m_format.packing);
+        if (NeedsUnitOrder()) ReverseUnits(dst, dst, size_t(m_dh) * dstRow, m_format.packing);
     }
 
 private:
@@ -289,37 +322,64 @@ private:
         }
     }
 
+    // Whole-byte fields are blended byte by byte, the same for every byte,
+    // so the unit order of the bytes does not matter to them.
+    bool NeedsUnitOrder() const { return !m_byteFields && UnitCount(m_format.packing) > 1; }
+
+    template <size_t Bpp>
+    void EnlargeBytes(const uint8_t* row, uint32_t* out, size_t bpp) const {
+        if (Bpp != 0) bpp = Bpp;
+        for (int j = 0; j < m_dw; ++j) {
+            const Span& s = m_spans[size_t(j)];
+            const uint8_t* a = row + size_t(s.left) * bpp;
+            const uint8_t* b = row + size_t(s.right) * bpp;
+            uint32_t* o = out + size_t(j) * bpp;
+            for (size_t k = 0; k < bpp; ++k)
+                o[k] = (uint32_t(b[k]) * s.frac + uint32_t(a[k]) * (65536 - s.frac)) << 8;
+        }
+    }
+
     void ScaleRow(const uint8_t* row, uint32_t* out) {
-        if (UnitCount(m_format.packing) > 1) {
+        if (NeedsUnitOrder()) {
             ReverseUnits(m_scratch.data(), row, m_scratch.size(), m_format.packing);
             row = m_scratch.data();
         }
         auto value = [&](int x, int field) { return ReadField(row + size_t(x) * m_bpp, m_fields[field]); };
         if (m_sw == m_dw) {
             for (int j = 0; j < m_dw; ++j)
-                for (int f = 0; f < 4; ++f) out[size_t(j) * 4 + size_t(f)] = value(j, f);
+                for (int f : m_active) out[Index(j, f)] = value(j, f);
             return;
         }
         const uint32_t step = uint32_t((uint64_t(m_sw) << 16) / uint32_t(m_dw));
         if (m_sw < m_dw) {
-            uint32_t x = 0;
-            int left = 0, right = 0;
-            for (int j = 0; j < m_dw; ++j, x += step) {
-                const uint32_t frac = x & 0xffff;
-                if (frac < step) {
-                    left = int(x >> 16);
-                    right = std::min(left + 1, m_sw - 1);
+            if (m_byteFields) {
+                // A byte value b sits at the top of its word (b << 24), so the
+                // blend is exact in 32 bits: ((b1 f + b0 (1 - f)) << 24 + half) >> 16.
+                switch (m_bpp) {
+                    case 4:
+                        EnlargeBytes<4>(row, out, 4);
+                        break;
+                    case 3:
+                        EnlargeBytes<3>(row, out, 3);
+                        break;
+                    default:
+                        EnlargeBytes<0>(row, out, m_bpp);
+                        break;
                 }
-                for (int f = 0; f < 4; ++f) {
-                    const uint64_t a = value(left, f), b = value(right, f);
-                    out[size_t(j) * 4 + size_t(f)] = uint32_t((b * frac + a * (65536 - frac) + 32768) >> 16);
+                return;
+            }
+            for (int j = 0; j < m_dw; ++j) {
+                const Span& s = m_spans[size_t(j)];
+                for (int f : m_active) {
+                    const uint64_t a = value(int(s.left), f), b = value(int(s.right), f);
+                    out[Index(j, f)] = uint32_t((b * s.frac + a * (65536 - s.frac) + 32768) >> 16);
                 }
             }
             return;
         }
         for (int j = 0; j < m_dw; ++j) {
             const uint64_t start = uint64_t(j) * step, end = uint64_t(j + 1) * step;
-            for (int f = 0; f < 4; ++f) {
+            for (int f : m_active) {
                 uint64_t sum = 0;  // in 16.16
                 uint64_t x = start;
                 if (x & 0xffff) {
@@ -330,19 +390,36 @@ private:
                 for (; x + 65536 <= end; x += 65536) sum += uint64_t(value(int(x >> 16), f)) << 16;
                 if ((end & 0xffff) && int(end >> 16) < m_sw)
                     sum += uint64_t(value(int(end >> 16), f)) * (end & 0xffff);
-                out[size_t(j) * 4 + size_t(f)] = uint32_t((sum + 32768) / step);
+                out[Index(j, f)] = uint32_t((sum + 32768) / step);
             }
         }
     }
 
+    // Row buffers hold four values per pixel, one per field; with whole-byte
+    // fields, one value per pixel byte instead, in the pixel's byte order.
+    size_t Index(int j, int f) const {
+        return m_byteFields ? size_t(j) * m_bpp + size_t(m_fields[f].startByte) : size_t(j) * 4 + size_t(f);
+    }
+
     void StoreRow(const uint32_t* values, uint8_t* row) const {
+        if (m_byteFields) {
+            for (size_t i = 0, n = size_t(m_dw) * m_bpp; i < n; ++i) row[i] = uint8_t(values[i] >> 24);
+            return;
+        }
         for (int j = 0; j < m_dw; ++j)
             for (int f = 0; f < 4; ++f)
                 WriteField(row + size_t(j) * m_bpp, m_fields[f], values[size_t(j) * 4 + size_t(f)]);
     }
 
+    struct Span {
+        uint32_t left, right, frac;
+    };
+
     PixelFormat m_format;
     int m_sw = 0, m_sh = 0, m_dw = 0, m_dh = 0;
+    bool m_byteFields = false;  // every field one whole byte
+    std::vector<int> m_active;  // fields with bits
+    std::vector<Span> m_spans;
     FieldMask m_fields[4];
     size_t m_bpp = 0;
     std::vector<uint32_t> m_rows[2];

@@ -158,9 +158,10 @@ public:
                     best[id] = value;
             }
         }
-        for (const auto& [id, value] : best)
-            ForEachEnabled(
-                [&](IAchievementService* s) { s->SetAchievementProgress(user, id.c_str(), value); });
+        for (const auto& entry : best)
+            ForEachEnabled([&](IAchievementService* s) {
+                s->SetAchievementProgress(user, entry.first.c_str(), entry.second);
+            });
     }
     void AddAchievementProgress(User* user, const char* id, int32_t amount) override {
         ForEachEnabled([&](IAchievementService* s) { s->AddAchievementProgress(user, id, amount); });

@@ -17,6 +17,13 @@ FT_Library Library(const FontManager& manager) {
     return static_cast<FT_Library>(manager.GetLibrary());
 }
 
+constexpr int32_t kGlyphPageSize = 512;
+
+uint64_t Quantise(float value, float divisor, float steps) {
+    if (!(value > 0.0f)) return 0;
+    return uint64_t(std::lround(std::min(value / divisor, 1.0f) * steps));
+}
+
 AsciiString FontKey(const char* name) {
     AsciiString lowered(name != nullptr ? name : "");
     return NormalisePath(lowered.ToLower().CStr());
@@ -55,14 +62,22 @@ bool FontManager::Init(float scale, float sizeFactor, int glyphFormat, bool newe
     }
     m_library = library;
     m_initialised = true;
+    m_atlas = new TextureAtlas(kGlyphPageSize, kGlyphPageSize, 1, m_glyphFormat, m_newestPageOnly != 0);
     m_scale = scale;
     m_sizeFactor = sizeFactor;
+    // Live runs still point into the atlas just replaced.
+    const std::vector<GlyphCacheClient*> runs = m_runs;
+    for (GlyphCacheClient* run : runs) run->InvalidateGlyphs();
     return true;
 }
 
 void FontManager::Shutdown() {
     MutexLock managerLock(m_managerLock);
     if (!m_initialised) return;
+    // Runs drop their glyphs while their fonts and pages still exist.
+    const std::vector<GlyphCacheClient*> runs = m_runs;
+    for (GlyphCacheClient* run : runs) run->InvalidateGlyphs();
+    m_atlas = nullptr;
     m_fonts.clear();
     {
         MutexLock freeTypeLock(m_freeTypeLock);
@@ -84,6 +99,10 @@ void FontManager::SetScale(float scale) {
 void FontManager::ResetGlyphCache() {
     {
         MutexLock managerLock(m_managerLock);
+        if (m_atlas) {
+            m_atlas =
+                new TextureAtlas(kGlyphPageSize, kGlyphPageSize, 1, m_glyphFormat, m_newestPageOnly != 0);
+        }
         // A run may unregister itself while it drops its glyphs: walk a copy.
         const std::vector<GlyphCacheClient*> runs = m_runs;
         for (GlyphCacheClient* run : runs) run->InvalidateGlyphs();
@@ -122,6 +141,10 @@ uint8_t* FontManager::GetScratchBuffer(size_t bytes) {
     MutexLock freeTypeLock(m_freeTypeLock);
     if (m_scratch.size() < bytes) m_scratch = std::vector<uint8_t>(bytes);
     return m_scratch.data();
+}
+
+void FontManager::UpdateGlyphTextures() {
+    if (AtlasFrozen == 0 && m_atlas) m_atlas->Upload();
 }
 
 Font::Font(FontManager& manager) : m_manager(manager) {
@@ -190,6 +213,91 @@ void Font::SetSize(float size) {
 bool Font::HasCode(uint32_t code) {
     if (!m_loaded) return false;
     return FT_Get_Char_Index(static_cast<FT_Face>(m_face), MapCode(code)) > 0;
+}
+
+AtlasKey Font::MakeGlyphKey(uint32_t code, float size, const GlyphEffect& effect) const {
+    AtlasKeyBuilder key;
+    key.AppendValue(code, 21);
+    key.AppendValue(uint32_t(m_id), 8);
+    key.AppendValue(static_cast<uint32_t>(size * 64.0f), 16);
+    key.AppendValue(uint32_t(effect.kind), 3);
+    switch (effect.kind) {
+        case GlyphEffect::kStroke:
+        case GlyphEffect::kBlur:
+        case GlyphEffect::kGlow:
+            key.AppendValue(static_cast<uint32_t>(effect.parameters[0] * m_scale), 32);
+            break;
+        case GlyphEffect::kBevel: {
+            const float bevel = effect.parameters[0] * m_scale;
+            key.AppendValue(bevel < 1.0f ? 0 : bevel >= 63.0f ? 63 : uint32_t(bevel), 6);
+            key.AppendValue(Quantise(effect.parameters[1], 10.0f, 63.0f), 6);
+            key.AppendValue(Quantise(effect.parameters[2], 6.28318f, 15.0f), 4);
+            key.AppendValue(Quantise(effect.parameters[3], 1.570795f, 3.0f), 2);
+            break;
+        }
+        default:
+            break;
+    }
+    key.AppendValue(static_cast<uint32_t>(m_scale * 64.0f), 16);
+    return key.GetKey();
+}
+
+TextureAtlasNode* Font::RenderIntoAtlas(uint32_t code, float size, const GlyphEffect& effect,
+                                        const AtlasKey& key) {
+    TextureAtlas* atlas = m_manager.GetAtlas();
+    if (atlas == nullptr) return nullptr;
+    GlyphImage image;
+    MutexLock freeTypeLock(m_manager.FreeTypeLock());
+    if (!RenderGlyph(code, size, effect, &image)) return nullptr;
+    // Too large for a page (huge sizes at a high scale) or refused: no region.
+    TextureAtlasNode* region = atlas->AddImage(image.pixels.data(), image.width, image.height, key);
+    if (region == nullptr) return nullptr;
+    region->userVector0 = {image.advanceX, image.bottom};
+    region->userVector1 = {image.marginX, image.marginY};
+    return region;
+}
+
+std::unique_ptr<Glyph> Font::GetGlyph(uint32_t code, float size, const GlyphEffect& effect) {
+    if (!m_manager.IsInitialised() || m_manager.GetAtlas() == nullptr) return nullptr;
+    code = MapCode(code);
+    TextureAtlas* atlas = m_manager.GetAtlas();
+    const AtlasKey key = MakeGlyphKey(code, size, effect);
+    Font* owner = this;
+    TextureAtlasNode* region = atlas->FindImage(key);
+    if (region == nullptr && HasCode(code)) region = RenderIntoAtlas(code, size, effect, key);
+    if (region == nullptr) {
+        for (Font* fallback : m_fallbacks) {
+            const AtlasKey fallbackKey = fallback->MakeGlyphKey(code, size, effect);
+            region = atlas->FindImage(fallbackKey);
+            if (region == nullptr && fallback->HasCode(code))
+                region = fallback->RenderIntoAtlas(code, size, effect, fallbackKey);
+            if (region != nullptr) {
+                owner = fallback;
+                break;
+            }
+        }
+    }
+    // Nobody has the code: this font's missing-glyph image.
+    if (region == nullptr && !HasCode(code)) region = RenderIntoAtlas(code, size, effect, key);
+    if (region == nullptr) return nullptr;
+    const float inverse = owner->m_inverseScale;
+    auto glyph = std::make_unique<Glyph>();
+    glyph->code = code;
+    glyph->size = size;
+    glyph->font = this;
+    glyph->advanceX = region->userVector0.x * inverse;
+    glyph->bottom = region->userVector0.y * inverse;
+    glyph->marginX = region->userVector1.x * inverse;
+    glyph->marginY = region->userVector1.y * inverse;
+    glyph->width = float(region->width) * inverse;
+    glyph->height = float(region->height) * inverse;
+    glyph->u0 = region->uMin;
+    glyph->v0 = region->vMin;
+    glyph->u1 = region->uMax;
+    glyph->v1 = region->vMax;
+    glyph->page = region->page;
+    glyph->region = region;
+    return glyph;
 }
 
 std::unique_ptr<Glyph> Font::GetGlyphMetrics(uint32_t code, float size) {

@@ -7,7 +7,9 @@
 #include "engine/core/Delegate.h"
 #include "engine/core/Event.h"
 #include "engine/core/Mutex.h"
+#include "engine/core/SmartPtr.h"
 #include "engine/render/GlyphEffects.h"
+#include "engine/render/TextureAtlas.h"
 
 #include <cstdint>
 #include <map>
@@ -37,6 +39,10 @@ struct Glyph {
     float width = 0.0f, height = 0.0f;
     int32_t index = 0;
     Font* font = nullptr;
+    // Where the cached bitmap lies; null for a metrics-only glyph.
+    TextureAtlasPage* page = nullptr;
+    TextureAtlasNode* region = nullptr;
+    float u0 = 0.0f, v0 = 0.0f, u1 = 0.0f, v1 = 0.0f;
 
     // Advance plus the kerning with the next glyph when it has this glyph's size and font.
     float GetAdvance(const Glyph* next) const;
@@ -71,6 +77,11 @@ public:
 
     uint8_t* GetScratchBuffer(size_t bytes);
 
+    // The shared glyph atlas (512 x 512 pages); null before Init.
+    TextureAtlas* GetAtlas() const { return m_atlas.Get(); }
+    // Brings the atlas page textures up to date unless the atlas is frozen.
+    void UpdateGlyphTextures();
+
     Event<Delegate<void()>> CacheResetEvent;
 
     uint8_t SimpleCentring = 0;
@@ -100,6 +111,7 @@ private:
     bool m_initialised = false;
     int m_glyphFormat = 1;
     std::vector<uint8_t> m_scratch;
+    SmartPtr<TextureAtlas> m_atlas;
     int m_nextFontId = 0;
     Mutex m_managerLock;
     Mutex m_freeTypeLock;
@@ -133,6 +145,12 @@ public:
     void AddFallback(Font* font) { m_fallbacks.push_back(font); }
     void ResetSizeCache();
 
+    // A new glyph whose bitmap (with the effect) is cached in the manager's
+    // atlas; null when the manager is not initialised, the font cannot render
+    // the code or the atlas cannot take the image.
+    std::unique_ptr<Glyph> GetGlyph(uint32_t code, float size, const GlyphEffect& effect);
+    // The 12-byte atlas key of a glyph image of this font.
+    AtlasKey MakeGlyphKey(uint32_t code, float size, const GlyphEffect& effect) const;
     // A new glyph with metrics only (no bitmap); null when the font cannot measure.
     virtual std::unique_ptr<Glyph> GetGlyphMetrics(uint32_t code, float size);
     // Horizontal kerning in units of size.
@@ -156,6 +174,8 @@ protected:
 
 private:
     uint32_t MapCode(uint32_t code) const;
+    TextureAtlasNode* RenderIntoAtlas(uint32_t code, float size, const GlyphEffect& effect,
+                                      const AtlasKey& key);
     void SetSize(float size);
     bool GetKerningOwn(uint32_t left, uint32_t right, float size, float* out);
 

@@ -55,11 +55,13 @@ TEST_F(FontTest, BadFilesLeaveTheFontUnloaded) {
         EXPECT_FALSE(font->IsLoaded()) << name;
         EXPECT_EQ(font->GetGlyphMetrics('A', 12), nullptr) << name;
         EXPECT_EQ(font->GetKerning('A', 'V', 12), 0.0f) << name;
+        EXPECT_EQ(font->GetGlyph('A', 12, GlyphEffect()), nullptr) << name;
     }
     manager().Shutdown();
     Font orphan("fontstruetype/default-font.ttf", manager());  // no FreeType: nothing is loaded
     EXPECT_FALSE(orphan.IsLoaded());
     EXPECT_EQ(orphan.GetGlyphMetrics('A', 12), nullptr);
+    EXPECT_EQ(orphan.GetGlyph('A', 12, GlyphEffect()), nullptr);
 }
 
 TEST_F(FontTest, MetricsComeBackAtSizeOneWhateverTheScale) {
@@ -171,6 +173,78 @@ TEST_F(FontTest, RendersGlyphImagesForTheAtlas) {
     EXPECT_EQ(dot.bytesPerPixel, 4);
     EXPECT_EQ(dot.pixels.size(), size_t(dot.width * dot.height * 4));
     EXPECT_EQ(dot.pixels[0], 255);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace Gantry;
+
+uint64_t KeyBits(const AtlasKey& key, int first, int count) {
+    uint64_t value = 0;
+    for (int i = 0; i < count; ++i) {
+        const int bit = first + i;
+        value |= uint64_t((key.bytes[bit >> 3] >> (bit & 7)) & 1) << i;
+    }
+    return value;
+}
+
+TEST_F(FontTest, GlyphKeysPackOnlyThePresentEffectsFields) {
+    Font* font = manager().GetOrCreateFont("fontstruetype/default-font.ttf");
+    manager().SetScale(2.0f);
+    const AtlasKey stroke = font->MakeGlyphKey('A', 12.5f, GlyphEffect::Stroke(1.7f));
+    EXPECT_EQ(KeyBits(stroke, 0, 21), uint64_t('A'));
+    EXPECT_EQ(KeyBits(stroke, 21, 8), uint64_t(font->GetId()));
+    EXPECT_EQ(KeyBits(stroke, 29, 16), 800u);
+    EXPECT_EQ(KeyBits(stroke, 45, 3), 1u);
+    EXPECT_EQ(KeyBits(stroke, 48, 32), 3u);  // 1.7 x scale 2, truncated
+    EXPECT_EQ(KeyBits(stroke, 80, 16), 128u);
+    // Bevel: size 6, softness 6, azimuth 4, elevation 2, then the scale.
+    const AtlasKey bevel = font->MakeGlyphKey('A', 12, GlyphEffect::Bevel(40, 5, 3.14159f, 9));
+    EXPECT_EQ(KeyBits(bevel, 45, 3), 4u);
+    EXPECT_EQ(KeyBits(bevel, 48, 6), 63u);  // 80 clamps
+    EXPECT_EQ(KeyBits(bevel, 54, 6), 32u);  // 0.5 x 63 rounded
+    EXPECT_EQ(KeyBits(bevel, 60, 4), 8u);   // half a turn x 15 rounded
+    EXPECT_EQ(KeyBits(bevel, 64, 2), 3u);   // clamped to 1
+    EXPECT_EQ(KeyBits(bevel, 66, 16), 128u);
+    EXPECT_EQ(KeyBits(bevel, 82, 14), 0u);
+    EXPECT_NE(font->MakeGlyphKey('A', 12, GlyphEffect()), font->MakeGlyphKey('A', 12, GlyphEffect::Glow(0)));
+}
+
+TEST_F(FontTest, GlyphsAreCachedInTheAtlas) {
+    Font* font = manager().GetOrCreateFont("fontstruetype/default-font.ttf");
+    std::unique_ptr<Glyph> space = font->GetGlyph(' ', 24, GlyphEffect());
+    ASSERT_TRUE(space);
+    EXPECT_EQ(space->width, 1.0f);  // one transparent pixel that still advances
+    EXPECT_EQ(space->height, 1.0f);
+    EXPECT_EQ(space->marginY, 0.0f);
+    EXPECT_GT(space->advanceX, 0.0f);
+    ASSERT_NE(space->page, nullptr);
+
+    std::unique_ptr<Glyph> h1 = font->GetGlyph('H', 24, GlyphEffect::Stroke(2));
+    std::unique_ptr<Glyph> h2 = font->GetGlyph('H', 24, GlyphEffect::Stroke(2));
+    ASSERT_TRUE(h1 && h2);
+    EXPECT_EQ(h1->region, h2->region);  // rendered once
+    EXPECT_EQ(h1->marginX, 3.0f);
+    EXPECT_EQ(h1->page, space->page);
+    EXPECT_LT(h1->u0, h1->u1);
+    EXPECT_NEAR(h1->u1 - h1->u0, h1->width / 512.0f, 1e-5);
+
+    manager().SetScale(2.0f);  // a new atlas; sizes still come back at scale 1
+    std::unique_ptr<Glyph> big = font->GetGlyph('H', 24, GlyphEffect::Stroke(2));
+    ASSERT_TRUE(big);
+    EXPECT_NE(big->region, h1->region);
+    // The stroke's margin is in raster pixels, so compare the glyph inside it.
+    EXPECT_NEAR(big->height - 2 * big->marginY, h1->height - 2 * h1->marginY, 1.5f);
+    EXPECT_NEAR(big->advanceX, h1->advanceX, 1.0f);
+    EXPECT_EQ(big->marginX, 1.5f);  // effect radii are in raster pixels: (2 + 1) / 2
+    EXPECT_NEAR((big->v1 - big->v0) * 512.0f, big->height * 2.0f, 1e-3);
+
+    // Larger than a 512 x 512 page: no glyph rather than one without a bitmap.
+    manager().SetScale(4.0f);
+    EXPECT_EQ(font->GetGlyph('M', 200, GlyphEffect()), nullptr);
+    EXPECT_TRUE(font->GetGlyph('M', 20, GlyphEffect()));
 }
 
 }  // namespace

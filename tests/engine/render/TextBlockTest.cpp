@@ -1,0 +1,239 @@
+#include "engine/render/TextBlock.h"
+
+#include "engine/core/MathUtil.h"
+
+#include "RecordingGL.h"
+#include "RenderTestSupport.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/SpriteBatch.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+using namespace Gantry;
+
+const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+class TextBlockTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(kDejaVu)) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+        RenderTest::ResetRenderer();
+        const std::string scratch = RenderTest::MountScratch("base");
+        std::filesystem::create_directories(scratch + "/fontstruetype");
+        std::filesystem::copy_file(kDejaVu, scratch + "/fontstruetype/default-font.ttf");
+        ASSERT_TRUE(manager().Init(1.0f, 1.0f, 1, false));
+        font_ = manager().GetOrCreateFont("fontstruetype/default-font.ttf");
+        ASSERT_TRUE(font_->IsLoaded());
+    }
+    void TearDown() override {
+        manager().YSign = 1.0f;
+        manager().Shutdown();
+        manager().SetScale(1.0f);
+        RenderTest::ResetRenderer();
+    }
+    static FontManager& manager() { return FontManager::Instance(); }
+
+    Font* font_ = nullptr;
+};
+
+bool Near(const UIVertex& v, const Colour& c) {
+    return std::fabs(v.r - c.r) < 1 && std::fabs(v.g - c.g) < 1 && std::fabs(v.b - c.b) < 1;
+}
+
+TEST_F(TextBlockTest, SettingTheSameTextKeepsTheBlockClean) {
+    TextBlock block(font_, 24, 200, 50, 0, 0, 0);
+    block.SetText("Hello");
+    block.Update();
+    EXPECT_FALSE(block.IsDirty());
+    block.SetText("Hello");
+    EXPECT_FALSE(block.IsDirty());
+    block.SetText("Hello!");
+    EXPECT_TRUE(block.IsDirty());
+
+    std::map<AsciiString, Colour, AsciiStringLess> named;
+    named[AsciiString("red")] = kColourRed;
+    block.SetNamedColours(named);
+    block.SetMarkupMode(1);
+    block.SetText("A<red>BC</red>D");
+    EXPECT_STREQ(block.GetText(), "ABCD");
+    block.Update();
+    block.SetText("A<red>BC</red>D");  // compared with what was given, tags and all
+    EXPECT_FALSE(block.IsDirty());
+    // The marked glyphs keep their colour through the text layer.
+    const GlyphRun* text = block.GetLine(0).GetLayer(TextLine::kText);
+    ASSERT_EQ(text->GetGlyphCount(), 4u);
+    const GlyphBatch& batch = text->GetBatches()[0];
+    EXPECT_TRUE(Near(batch.vertices[0], kColourWhite));
+    EXPECT_TRUE(Near(batch.vertices[6], kColourRed));
+    EXPECT_TRUE(Near(batch.vertices[12], kColourRed));
+    EXPECT_TRUE(Near(batch.vertices[18], kColourWhite));
+}
+
+TEST_F(TextBlockTest, ShadowLayersByModeAndSize) {
+    struct Case {
+        float size;
+        int mode;
+        int kind;  // -1: no shadow layer
+    } cases[] = {
+        {0, 1, GlyphEffect::kStroke}, {0, 0, -1}, {3, 0, GlyphEffect::kBlur}, {3, 1, GlyphEffect::kStroke}};
+    for (const Case& c : cases) {
+        TextBlock block(font_, 24, 200, 50, 0, 0, 0);
+        block.SetText("Hi");
+        block.SetShadow(c.size, Colour(0, 0, 0, 128), Vector3{2, -2, 0}, c.mode);
+        block.Update();
+        GlyphRun* shadow = block.GetLine(0).GetLayer(TextLine::kShadow);
+        if (c.kind < 0) {
+            EXPECT_EQ(shadow, nullptr) << c.size << " " << c.mode;
+            continue;
+        }
+        ASSERT_NE(shadow, nullptr) << c.size << " " << c.mode;
+        EXPECT_EQ(shadow->GetEffect().kind, c.kind);
+        EXPECT_EQ(shadow->GetEffect().parameters[0], c.size);
+        shadow->Build();
+        ASSERT_TRUE(shadow->HasGlyphs());
+        // Drawn in the shadow colour, its alpha scaled by the text's.
+        EXPECT_TRUE(Near(shadow->GetBatches()[0].vertices[0], kColourBlack));
+        EXPECT_EQ(shadow->GetBatches()[0].vertices[0].a, 128.0f);
+    }
+}
+
+TEST_F(TextBlockTest, FourColourGradientBands) {
+    TextBlock block(font_, 48, 400, 100, 0, 0, 0);
+    block.SetText("HH");
+    const Colour colours[4] = {kColourRed, kColourGreen, kColourBlue, kColourYellow};
+    block.SetGradient4(colours, false);
+    block.Update();
+    const GlyphRun* text = block.GetLine(0).GetLayer(TextLine::kText);
+    const IntegerBounds& b = text->GetBounds();
+    const float above = float(b.maxY + b.minY) * 0.51f, below = float(b.maxY + b.minY) * 0.49f;
+    bool green = false, blue = false;
+    for (const UIVertex& v : text->GetBatches()[0].vertices) {
+        if (std::fabs(v.y - above) < 1e-3f) green = green || Near(v, kColourGreen);
+        if (std::fabs(v.y - below) < 1e-3f) blue = blue || Near(v, kColourBlue);
+        if (v.y == float(b.maxY)) {
+            EXPECT_TRUE(Near(v, kColourRed));
+        }
+        if (v.y <= float(b.minY) + 0.01f) {
+            EXPECT_TRUE(Near(v, kColourYellow));
+        }
+    }
+    EXPECT_TRUE(green);
+    EXPECT_TRUE(blue);
+    EXPECT_GT(above, below);
+}
+
+TEST_F(TextBlockTest, BoundsMirrorWithTheYSign) {
+    TextBlock block(font_, 24, 300, 100, 0, 0, 0);
+    block.SetText("Hello\nworld");
+    const InkBox up = block.GetBounds();
+    ASSERT_EQ(block.GetLineCount(), 2u);
+    EXPECT_LT(up.minY, -24.0f);  // the second line lies below the first
+    manager().YSign = -1.0f;
+    const InkBox down = block.GetBounds();
+    EXPECT_EQ(down.minX, up.minX);
+    EXPECT_EQ(down.maxX, up.maxX);
+    EXPECT_EQ(down.minY, -up.maxY);
+    EXPECT_EQ(down.maxY, -up.minY);
+    TextBlock empty(font_, 24, 300, 100, 0, 0, 0);
+    const InkBox none = empty.GetBounds();
+    EXPECT_EQ(none.minX, 0.0f);
+    EXPECT_EQ(none.maxY, 0.0f);
+}
+
+TEST_F(TextBlockTest, ClippingKeepsOnlyTheInside) {
+    TextBlock block(font_, 24, 300, 100, 0, 0, 0);
+    block.SetText("Hello");
+    block.SetPosition(Vector3{100, 50, 0}, false);
+    const InkBox ink = block.GetBounds();
+    const float cut = (ink.minX + ink.maxX) / 2.0f;
+    // A half plane x <= cut in the position's frame: the right half goes.
+    const ClipPlanes polygon = {{-1.0f, 0.0f, -(100.0f + cut)}};
+    block.SetClipPolygon(&polygon, nullptr);
+    block.Update();
+    const TextLine& line = block.GetLine(0);
+    const GlyphBatch& batch = line.GetLayer(TextLine::kText)->GetBatches()[0];
+    ASSERT_TRUE(batch.hasClipped);
+    ASSERT_FALSE(batch.clipped.empty());
+    float maxX = -1e9f;
+    for (const UIVertex& v : batch.clipped) maxX = std::max(maxX, v.x + line.x);
+    EXPECT_NEAR(maxX, cut, 1e-3f);
+    block.SetClipPolygon(nullptr, nullptr);
+    block.Update();
+    EXPECT_FALSE(line.GetLayer(TextLine::kText)->GetBatches()[0].hasClipped);
+}
+
+class TextBlockDrawTest : public TextBlockTest {
+protected:
+    void SetUp() override {
+        TextBlockTest::SetUp();
+        if (IsSkipped()) return;
+        gl_ = std::make_unique<RecordingGL::Scope>();
+        const std::string scratch = RenderTest::MountScratch("shaders", 8);
+        for (const char* n :
+             {"gles1_vertex_unlit", "gles1_vertex_unlit_notexture", "gles1_vertex_simple2d"}) {
+            RenderTest::WriteFile(scratch + "/shaders/gles2/" + n + ".vs", std::string("x\n"));
+            RenderTest::WriteFile(scratch + "/shaders/gles2/" + n + ".fs", std::string("x\n"));
+        }
+        RenderDevice::Instance().Init(0, "test", nullptr);
+        SpriteBatch::GetInstance().Init(2, nullptr);
+        SpriteBatch::GetInstance().Begin();
+    }
+    void TearDown() override {
+        if (gl_) SpriteBatch::GetInstance().Shutdown();
+        TextBlockTest::TearDown();
+        gl_.reset();
+    }
+    std::vector<const float*> Worlds() {
+        std::vector<const float*> out;
+        SpriteBatchLayer* layer = SpriteBatch::GetInstance().GetLayer(0);
+        for (uint32_t i = 0; i < layer->blendedCount; ++i)
+            out.push_back(static_cast<VertexListItem*>(layer->blendedEntries[i].item)->world);
+        return out;
+    }
+    std::unique_ptr<RecordingGL::Scope> gl_;
+};
+
+TEST_F(TextBlockDrawTest, RotationTurnsTheWholeBlock) {
+    TextBlock block(font_, 24, 300, 100, 0, 0, 0);
+    block.SetText("Hello\nworld");
+    block.SetPosition(Vector3{10, 20, 0}, false);
+    block.Draw(1, 1, 90, false);
+    std::vector<const float*> worlds = Worlds();
+    ASSERT_EQ(worlds.size(), 2u);
+    const float s = SinAngle16(90 * 182), c = CosAngle16(90 * 182);  // a quarter turn, near enough
+    for (size_t i = 0; i < 2; ++i) {
+        const TextLine& line = block.GetLine(i);
+        EXPECT_NEAR(worlds[i][0], c, 1e-5f);  // the glyphs turn
+        EXPECT_NEAR(worlds[i][1], s, 1e-5f);
+        // ... and so do the line offsets about the block's origin.
+        EXPECT_NEAR(worlds[i][12], 10.0f + line.x * c - line.y * s, 1e-3f) << i;
+        EXPECT_NEAR(worlds[i][13], 20.0f + line.x * s + line.y * c, 1e-3f) << i;
+    }
+    EXPECT_NE(worlds[0][12], worlds[1][12]);
+}
+
+TEST_F(TextBlockDrawTest, BadInputDrawsNothingAndNeverCrashes) {
+    TextBlock empty(font_, 24, 300, 100, 0, 0, 0);
+    empty.SetText("");
+    empty.Draw(1, 1, 0, false);
+    EXPECT_EQ(empty.GetLineCount(), 0u);
+
+    // Too large for a glyph page at this scale: the glyphs are left out.
+    manager().SetScale(4.0f);
+    TextBlock huge(font_, 200, 3000, 1000, 0, 0, 0);
+    huge.SetNoWrap();
+    huge.SetText("M.");
+    huge.Draw(1, 1, 0, false);
+    ASSERT_EQ(huge.GetLineCount(), 1u);
+    const GlyphRun* text = huge.GetLine(0).GetLayer(TextLine::kText);
+    EXPECT_EQ(text->GetGlyphCount(), 1u);  // only the full stop fits
+    EXPECT_EQ(text->GetGlyph(0).code, uint32_t('.'));
+    EXPECT_EQ(Worlds().size(), 1u);
+}
+
+}  // namespace

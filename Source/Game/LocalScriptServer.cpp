@@ -110,6 +110,7 @@ void LocalScriptServer::Initialise() {
     counterBlock_[0] = counterBlock_[1] = counterBlock_[2] = 0;
     royaltiesActive_ = 0;
     SetPendingRoyalties(-1);
+    player_.RestorePendingRoyalties();
     finishedImport_ = nullptr;
     pendingCharacterPack_.clear();
     restoreAllPacks_ = 0;

@@ -197,7 +197,8 @@ public:
     // The import due now (valid until the next call), or null; nothing is
     // delivered while `hold` is set.
     ImportEntry* UpdateImports(float dt, uint8_t hold);
-    void HurryImport(const std::string& item, float countdown);
+    // False, and nothing changes, for an unknown item or too few drinks.
+    bool HurryImport(const std::string& item, float countdown);
     void HurryNextRoyalty();
     int32_t GetRoyaltyLeftForSong(const std::string& songName, int32_t earnings) const;
     float GetClock() const { return clock_; }

@@ -635,6 +635,7 @@ void PlayerState::Save(int force, const char* fileName) {
 
 void PlayerState::SaveToXml(pugi::xml_document& document) {
     stats["timestamp"] = static_cast<int32_t>(static_cast<uint32_t>(GetServerTime()));
+    KeepPendingRoyalties();
     pugi::xml_node user = document.append_child("user");
     user.append_attribute("bandname") = bandName.c_str();
     user.append_attribute("nickname") = nickname.c_str();
@@ -730,6 +731,7 @@ void PlayerState::SaveToCloud(int force) {
         savedSongCount = 0;
     }
     stats["timestamp"] = static_cast<int32_t>(static_cast<uint32_t>(GetServerTime()));
+    KeepPendingRoyalties();
 
     SetCloudInt("version", kCloudVersion);
     SetCloudInt("numMusos", static_cast<int32_t>(band.size()));
@@ -840,6 +842,7 @@ void PlayerState::SaveToCloud(int force) {
 // After a load
 
 void PlayerState::CatchUpElapsedTime() {
+    RestorePendingRoyalties();
     auto it = stats.find("timestamp");
     if (it == stats.end()) return;
     int64_t then = it->second;

@@ -76,6 +76,11 @@ public:
     void SaveToCloud(int force);
     void SaveToXml(pugi::xml_document& document);
     // Applies the time since "timestamp" once: the stamp moves on to now.
+    // The uncollected offline royalty payout, carried in the save as the
+    // statistic kPendingRoyaltiesStat.
+    void KeepPendingRoyalties();
+    void RestorePendingRoyalties();
+    static constexpr const char* kPendingRoyaltiesStat = "pending_royalties";
     void CatchUpElapsedTime();
     // Elapsed time, clamped to a week, applied in one step.
     void ApplyElapsedTime(uint64_t elapsedSeconds);

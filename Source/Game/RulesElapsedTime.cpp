@@ -35,6 +35,22 @@ void PlayerState::StampTime() {
     UpdateDailyLogin();
 }
 
+// The offline payout waits in the back end until the hub collects it, but
+// the payments it came from have already left the royalty list: it travels
+// in the save so that quitting before collecting loses nothing.
+void PlayerState::KeepPendingRoyalties() {
+    if (rules == nullptr) return;
+    const int32_t pending = rules->GetPendingRoyalties();
+    // -1: not yet restored from the save; what the save holds still waits.
+    if (pending >= 0) stats[kPendingRoyaltiesStat] = pending;
+}
+
+void PlayerState::RestorePendingRoyalties() {
+    if (rules == nullptr || rules->GetPendingRoyalties() >= 0) return;
+    const int32_t saved = GetStat(kPendingRoyaltiesStat);
+    if (saved > 0) rules->SetPendingRoyalties(saved);
+}
+
 void PlayerState::ApplyElapsedTime(uint64_t elapsedSeconds) {
     const BalanceSettings* balance = BalanceSettings::GetInstance();
     const uint64_t elapsed = std::min(elapsedSeconds, kLongestAbsence);

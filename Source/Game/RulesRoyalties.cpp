@@ -82,14 +82,25 @@ ImportEntry* LocalScriptServer::UpdateImports(float dt, uint8_t hold) {
     return finishedImport_;
 }
 
-void LocalScriptServer::HurryImport(const std::string& item, float countdown) {
+bool LocalScriptServer::HurryImport(const std::string& item, float countdown) {
+    // Priced in full before anything moves: the shop may ask for more
+    // drinks than the player holds.
+    int64_t drinks = 0;
+    bool found = false;
+    for (const ImportEntry& entry : player_.imports) {
+        if (entry.item != item) continue;
+        found = true;
+        drinks += GetHurryCostInDrinks(entry.countdown);
+    }
+    if (!found || drinks > GetStat("energy_drinks")) return false;
     for (ImportEntry& entry : player_.imports) {
         if (entry.item != item) continue;
-        const int32_t drinks = GetHurryCostInDrinks(entry.countdown);
+        const int32_t cost = GetHurryCostInDrinks(entry.countdown);
         entry.countdown = countdown;
-        AddEnergyDrinks(-drinks, 6);
+        AddEnergyDrinks(-cost, 6);
         AnalyticsReporter::GetInstance().TrackStoreHurry(item.c_str());
     }
+    return true;
 }
 
 void LocalScriptServer::HurryNextRoyalty() {

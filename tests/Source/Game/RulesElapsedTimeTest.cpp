@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <pugixml.hpp>
 
 #include "Source/Game/PlayerState.h"
 #include "engine/core/Time.h"
@@ -155,6 +156,34 @@ TEST_F(ElapsedTime, CatchUpPaysEachAbsenceOnce) {
     EXPECT_EQ(f->server->GetPendingRoyalties(), 100);
 }
 
+TEST_F(ElapsedTime, UncollectedPayoutSurvivesASaveAndLoad) {
+    Player().royalties = {RoyaltyEntry("A", 100)};
+    Player().stats["timestamp"] = static_cast<int32_t>(time.time - 250);
+    Player().CatchUpElapsedTime();
+    ASSERT_EQ(f->server->GetPendingRoyalties(), 300);
+    pugi::xml_document saved;
+    Player().SaveToXml(saved);
+
+    // Quit before the hub collected, start again from the save.
+    f->server->Initialise();
+    Player().Reset();
+    f->server->SetPendingRoyalties(-1);
+    Player().LoadFromXml(saved);
+    Player().CatchUpElapsedTime();
+    EXPECT_EQ(f->server->GetPendingRoyalties(), 300);
+    EXPECT_EQ(Player().royalties[0].paymentsLeft, 7);  // not paid again
+    f->server->CollectPendingRoyalties();
+    EXPECT_EQ(f->server->GetStat("cash"), 300);
+
+    // Collected and saved: nothing waits after the next load.
+    pugi::xml_document after;
+    Player().SaveToXml(after);
+    f->server->SetPendingRoyalties(-1);
+    Player().LoadFromXml(after);
+    Player().CatchUpElapsedTime();
+    EXPECT_LE(f->server->GetPendingRoyalties(), 0);
+}
+
 TEST_F(ElapsedTime, ImportsAndHiresCountDown) {
     Player().imports = {ImportEntry("a", 10, 0), ImportEntry("b", 0, 0), ImportEntry("c", 5, 0)};
     Player().hires = {HireEntry(1, 30), HireEntry(2, 30), HireEntry(3, 30)};
@@ -224,11 +253,18 @@ TEST_F(ElapsedTime, LiveImportStepDeliversOneAtATime) {
 
     f->server->SetStat("energy_drinks", 10);
     Player().imports = {ImportEntry("x", 3600, 0)};
-    f->server->HurryImport("x", 0.0f);
+    EXPECT_TRUE(f->server->HurryImport("x", 0.0f));
     EXPECT_EQ(Player().imports[0].countdown, 0.0f);
     EXPECT_EQ(f->server->GetStat("energy_drinks"), 8);  // 1800 s a drink
-    f->server->HurryImport("missing", 0.0f);
+    EXPECT_FALSE(f->server->HurryImport("missing", 0.0f));
     EXPECT_EQ(f->server->GetStat("energy_drinks"), 8);
+
+    // Too few drinks: refused whole, the countdown and the balance stay.
+    f->server->SetStat("energy_drinks", 1);
+    Player().imports = {ImportEntry("x", 3600, 0)};
+    EXPECT_FALSE(f->server->HurryImport("x", 0.0f));
+    EXPECT_EQ(Player().imports[0].countdown, 3600.0f);
+    EXPECT_EQ(f->server->GetStat("energy_drinks"), 1);
 }
 
 }  // namespace

@@ -60,6 +60,9 @@ public:
 
     void SetScale(float scale);
     float GetScale() const { return m_scale; }
+    // Negative: no override. The UI clears it while it updates and draws.
+    void SetOverrideScale(float scale) { m_overrideScale = scale; }
+    float GetOverrideScale() const { return m_overrideScale; }
     float GetSizeFactor() const { return m_sizeFactor; }
     int GetResolution() const { return m_resolution; }
     int GetGlyphFormat() const { return m_glyphFormat; }
@@ -104,6 +107,7 @@ private:
     void* m_library = nullptr;  // FT_Library
     int m_resolution = 100;
     float m_scale = 1.0f;
+    float m_overrideScale = -1.0f;
     float m_sizeFactor = 1.0f;
     std::vector<GlyphCacheClient*> m_runs;
     uint8_t m_newestPageOnly = 0;

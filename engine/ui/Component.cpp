@@ -8,6 +8,7 @@
 #include "engine/ui/PropertyTypes.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/animation/UIAnimation.h"
+#include "engine/ui/commands/UIDebugMessages.h"
 
 namespace Gantry {
 
@@ -294,6 +295,14 @@ void Component::OnPropertyChanged(BindablePropertyBase& property) {
         m_transformGeneration = m_parentTransformGenerationSeen = 1;
         m_bEnabledFirstUpdatePending = 1;
         for (Component* c = m_pFirstChild; c; c = c->m_pNextSibling) RefreshAncestorsEnabled(c);
+    }
+    UIManager& ui = UIManager::Instance();
+    // The checks come first: nothing is built for a debugger that is not there.
+    if (ui.IsDebuggerActive() && ui.ReportsPropertyChanges() && !GetPath().IsEmpty()) {
+        AsciiString value;
+        property.GetValueText(value);
+        ReportPropertyChanged(ui.GetDebugChannel(), GetPath().CStr(), property.GetName().CStr(),
+                              ui.GetActiveSkuName().CStr(), value.CStr());
     }
     bool handled = false;
     OnPropertyChangedEvent.Fire(this, &property, handled);

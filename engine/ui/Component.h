@@ -113,6 +113,9 @@ public:
     virtual void OnBeforeReset();
     virtual void OnFirstUpdateHook() {}
     virtual void OnEnabledFirstUpdateHook() {}
+    // Visual classes that skip undrawn components when the draw lists are filled.
+    virtual bool CullsInvisible() { return false; }
+    virtual bool FindTouchTarget(const Vector2& point, Component** out);
 
     // Tree and identity.
     Component* GetParent() const { return m_pParent; }
@@ -215,6 +218,29 @@ public:
     void RefreshAncestorsEnabled(Component* child);
     void UpdateEffectiveMasks();
     void ApplyLayerName();
+
+    // Input: points are world positions; the handlers answer whether they
+    // handled the event.
+    // Active, and "inputEnabled" on it and every ancestor below the root.
+    bool IsTouchable();
+    bool IsInputEligible();
+    bool BarredByModalLayer() const;
+    bool HitTest(const Vector2& point);
+    bool CollectTouchTargets(const Vector2& point, std::vector<Component*>& list);
+    bool CollectKeyTargets(uint16_t& inputCode, std::vector<Component*>& list);
+    bool FindChildAtPoint(const Vector2& point, Component** out);
+    bool HandleTouchDown(const Vector2& point, bool obscured);
+    bool HandleTouchDownOutside(const Vector2& point);
+    bool HandleTouchMoved(const Vector2& point);
+    bool HandleTouchUp(const Vector2& point);
+    bool HandleInput(uint16_t& inputCode);
+    bool IsPressed() const { return m_bPressed != 0; }
+    void SetTracksMovesUnfocused(bool value) { m_bTracksMovesUnfocused = value ? 1 : 0; }
+    void SetTakesObscuredTouches(bool value) { m_bTakesObscuredTouches = value ? 1 : 0; }
+    void SetTakesHandledInput(bool value) { m_bTakesHandledInput = value ? 1 : 0; }
+    int32_t GetEffectiveLayer() const { return m_effectiveLayer; }
+    bool IsEffectiveDrawn() const { return m_bEffectiveDrawn != 0; }
+    void SetDrawn(bool value) { m_bDrawn = value ? 1 : 0; }
 
     // Focus.
     void RequestFocus();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/core/StringTable.h"
+#include "engine/platform/Keyboard.h"
 #include "engine/render/MemoryBlockTextureSource.h"
 #include "engine/render/PixelFormat.h"
 #include "engine/render/RenderDevice.h"
@@ -77,6 +78,43 @@ void UIManager::RegisterBuiltInComponentFactories() {
     if (g_widgetRegistration) g_widgetRegistration();
 }
 
+namespace {
+UIManager::WidgetOperations g_widgetOperations;
+}
+
+void UIManager::SetWidgetOperations(const WidgetOperations& operations) {
+    g_widgetOperations = operations;
+}
+
+const UIManager::WidgetOperations& UIManager::GetWidgetOperations() {
+    return g_widgetOperations;
+}
+
+void UIManager::BeginScreenTransition(Component* outgoing, const AsciiString& target) {
+    if (!outgoing || !g_widgetOperations.transitionOut) return;
+    // A screen already leaving takes the newer target, as its callback would.
+    auto it = std::find_if(pendingTransitions_.begin(), pendingTransitions_.end(),
+                           [outgoing](const PendingTransition& t) { return t.screen == outgoing; });
+    if (it != pendingTransitions_.end())
+        it->target = target;
+    else
+        pendingTransitions_.push_back({outgoing, target});
+    g_widgetOperations.transitionOut(outgoing);
+}
+
+void UIManager::CompleteScreenTransition(Component* outgoing) {
+    auto it = std::find_if(pendingTransitions_.begin(), pendingTransitions_.end(),
+                           [outgoing](const PendingTransition& t) { return t.screen == outgoing; });
+    if (it == pendingTransitions_.end()) return;
+    AsciiString target = it->target;
+    pendingTransitions_.erase(it);
+    Component* screen = FindComponent(target.CStr());
+    if (screen && screen->IsA(kComponentScreenTypeId))
+        screen->SetEnabled(true);
+    else if (Component* loaded = FindScreen(target.CStr()))
+        loaded->SetEnabled(true);
+}
+
 void UIManager::SetWidgetRegistration(void (*registration)()) {
     g_widgetRegistration = registration;
 }
@@ -100,6 +138,8 @@ void UIManager::Init(const UISettings& settings, const char* activeSkuName) {
     screenSize_ = viewportSize_;
     UpdateFontScale();
     RegisterBuiltInUICommands();
+    Keyboard& keyboard = Keyboard::GetInstance();
+    if (!keyboard.initialised) keyboard.Initialise();
     initialised_ = 1;
 }
 
@@ -107,6 +147,12 @@ void UIManager::Clear() {
     g_destroying = true;
     deletionQueue_.clear();
     reparentQueue_.clear();
+    // A transition ending later must not reach commands or screens freed here.
+    pendingTransitions_.clear();
+    // The lists point into the tree deleted below.
+    drawLists_.clear();
+    layersPresent_.clear();
+    hitList_.clear();
     ClearQueuedCommandLists();
     delete root_;
     root_ = nullptr;
@@ -142,6 +188,11 @@ void UIManager::ResetForTests() {
     sizeLadder_.clear();
     defaultColour_ = Colour(255, 255, 255, 255);
     layerNames_.clear();
+    inputMask_ = updateMask_ = 0xFFFFFFFFu;
+    modalLayer_ = -1;
+    pointerPosition_ = previousPointerPosition_ = lastTestedPointer_ = Vector2();
+    eventConsumed_ = passConsumed_ = inInputPass_ = pointerTested_ = pointerDown_ = 0;
+    frameCounters_ = FrameCounters();
     typeDefinitionLoader_ = TypeDefinitionLoader();
     gameRegistration_ = Delegate<void()>();
     busy_ = 0;
@@ -306,6 +357,10 @@ void UIManager::OnComponentDestroyed(Component* component) {
     }
     auto d = std::find(deletionQueue_.begin(), deletionQueue_.end(), component);
     if (d != deletionQueue_.end()) *d = nullptr;
+    pendingTransitions_.erase(
+        std::remove_if(pendingTransitions_.begin(), pendingTransitions_.end(),
+                       [component](const PendingTransition& t) { return t.screen == component; }),
+        pendingTransitions_.end());
     auto r = std::find(reparentQueue_.begin(), reparentQueue_.end(), component);
     if (r != reparentQueue_.end()) reparentQueue_.erase(r);
     // A list left behind would run its commands on freed memory.

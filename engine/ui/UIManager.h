@@ -14,6 +14,8 @@
 #include "engine/core/Event.h"
 #include "engine/core/SmartPtr.h"
 #include "engine/core/Vector.h"
+#include "engine/platform/InputManager.h"
+#include "engine/render/Matrix4.h"
 #include "engine/ui/ComponentDefinition.h"
 #include "engine/ui/UISettings.h"
 
@@ -26,6 +28,7 @@ class StringTable;
 class Texture;
 class UICommandList;
 struct UIMessage;
+struct UIDebugChannel;
 
 using ComponentEvent = Event<Delegate<void(Component*)>>;
 
@@ -35,11 +38,11 @@ struct Version {
     uint32_t major = 0, minor = 0, patch = 0;
 };
 
-class UIManager {
+class UIManager : public InputUIHook {
 public:
     static UIManager& Instance();
 
-    virtual ~UIManager();
+    ~UIManager() override;
 
     // Start-up and shut-down.
     void Initialise(const char* projectFolder, const char* projectName, const char* activeSku,
@@ -194,8 +197,83 @@ public:
 
     Version version{1, 0, 1};
 
+    // What the commands need of widget classes, which sit above the UI; the
+    // widget library hands these in with its registration.
+    struct WidgetOperations {
+        void (*hideScreen)(Component* screen) = nullptr;
+        // Starts the transition out; the screen reports its end through
+        // CompleteScreenTransition.
+        void (*transitionOut)(Component* screen) = nullptr;
+        // Fires the component when it is a trigger.
+        void (*fireTrigger)(Component* component) = nullptr;
+    };
+    static void SetWidgetOperations(const WidgetOperations& operations);
+    static const WidgetOperations& GetWidgetOperations();
+    // A screen leaving for another: the target is shown once the outgoing
+    // screen's transition ends. Clear and the screen's destruction cancel it.
+    void BeginScreenTransition(Component* outgoing, const AsciiString& target);
+    void CompleteScreenTransition(Component* outgoing);
+    size_t GetPendingScreenTransitionCount() const { return pendingTransitions_.size(); }
+
+    // Debugger hooks: the manager itself attaches no debugger, so nothing is
+    // reported unless a subclass answers yes.
+    virtual bool IsDebuggerActive() const { return false; }
+    virtual bool ReportsPropertyChanges() const { return false; }
+    virtual bool IsWatched(const Component* component) const {
+        (void)component;
+        return false;
+    }
+    virtual const UIDebugChannel* GetDebugChannel() const { return nullptr; }
+
+    // Frame update and layer drawing.
+    void Update(float dt);
+    // Layer 1337 is the overlay: no list, the overlay hook draws it.
+    void Draw(int32_t layer, int32_t batchParameter, int32_t batchSwitch, int32_t skipCamera);
+    void GetCameraMatrices(Matrix4& view, Matrix4& projection) const;
+    const std::vector<Component*>* GetDrawList(int32_t layer) const;
+    bool IsLayerPresent(int32_t layer) const { return layersPresent_.count(layer) != 0; }
+    struct FrameCounters {
+        int32_t highestLayerDrawn = -1;
+        uint32_t lastFrameDraws = 0;
+        uint32_t frameDraws = 0;
+        uint32_t componentsUpdated = 0;
+    };
+    const FrameCounters& GetFrameCounters() const { return frameCounters_; }
+    uint32_t GetUpdateMask() const { return updateMask_; }
+    void SetUpdateMask(uint32_t mask) { updateMask_ = mask; }
+
+    // Input routing: each pass over the devices offers every event here first.
+    void BeginInput() override;
+    bool HandleInputEvent(const InputEvent& event) override;
+    bool EndInput() override;
+    uint32_t GetInputMask() const { return inputMask_; }
+    void SetInputMask(uint32_t mask) { inputMask_ = mask; }
+    int32_t GetModalLayer() const { return modalLayer_; }
+    void SetModalLayer(int32_t layer) { modalLayer_ = layer; }
+    Vector2 GetPointerPosition() const { return pointerPosition_; }
+    void SetPointerPosition(const Vector2& position) { pointerPosition_ = position; }
+    Vector2 GetPreviousPointerPosition() const { return previousPointerPosition_; }
+    bool IsPointerDown() const { return pointerDown_ != 0; }
+
 protected:
     UIManager();
+
+    // Hooks for a game's own manager.
+    virtual void OnUpdate(float dt) { (void)dt; }
+    virtual void OnDrawOverlay() {}
+    virtual bool FilterInput(const InputEvent& event) {
+        (void)event;
+        return false;
+    }
+    virtual bool FilterPointerInput(const InputEvent& event) {
+        (void)event;
+        return false;
+    }
+    bool DispatchInput(const InputEvent& event);
+    void UpdateComponent(float dt, Component* component, int32_t inheritedLayer);
+    void PostUpdateComponent(Component* component);
+    void ReparentPending(Component* component);
+    void DrawComponent(Component* component);
 
 private:
     struct QueuedCommandList {
@@ -253,6 +331,26 @@ private:
     TypeDefinitionLoader typeDefinitionLoader_;
     Delegate<void()> gameRegistration_;
     bool builtInsRegistered_ = false;
+
+    std::unordered_map<int32_t, std::vector<Component*>> drawLists_;
+    std::unordered_map<int32_t, uint8_t> layersPresent_;
+    FrameCounters frameCounters_;
+    Vector2 pointerPosition_;
+    Vector2 previousPointerPosition_;
+    Vector2 lastTestedPointer_;
+    uint32_t inputMask_ = 0xFFFFFFFFu;
+    int32_t modalLayer_ = -1;
+    uint8_t eventConsumed_ = 0;
+    uint8_t passConsumed_ = 0;
+    uint8_t inInputPass_ = 0;
+    uint8_t pointerTested_ = 0;
+    uint8_t pointerDown_ = 0;
+    std::vector<Component*> hitList_;
+    struct PendingTransition {
+        Component* screen = nullptr;
+        AsciiString target;
+    };
+    std::vector<PendingTransition> pendingTransitions_;
 };
 
 }  // namespace Gantry

@@ -12,7 +12,7 @@
 namespace Gantry {
 
 class Component;
-class InputEvent;
+struct InputEvent;
 
 using UIMessageType = int32_t;
 

@@ -9,6 +9,7 @@
 #include "engine/ui/UIEvent.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/animation/InterpolationCurves.h"
+#include "engine/ui/commands/UIDebugMessages.h"
 
 namespace Gantry {
 
@@ -64,7 +65,6 @@ UIAnimation::~UIAnimation() {
 }
 
 void UIAnimation::Play(uint32_t delayMs, bool silent) {
-    (void)silent;  // only the debugger's started notice listens to it
     if (!component_) return;
     playing_ = 1;
     SetClock(0.0f);
@@ -72,6 +72,9 @@ void UIAnimation::Play(uint32_t delayMs, bool silent) {
     delayMs_ = delayMs;
     delayLeftSeconds_ = static_cast<float>(delayMs) * 0.001f;
     delayLeftMs_ = delayMs;
+    UIManager& ui = UIManager::Instance();
+    if (!silent && ui.IsDebuggerActive())
+        ReportAnimationStarted(ui.GetDebugChannel(), component_->GetPath().CStr(), name_.CStr(), 0);
     ApplyTracks();
 }
 
@@ -135,6 +138,18 @@ void UIAnimation::ApplyTrackList(UIAnimationTrackList<T>& tracks) {
 
 void UIAnimation::Update(float dt, int32_t force) {
     if (force == 0 && !playing_) return;
+    UpdateClock(dt, force);
+    UIManager& ui = UIManager::Instance();
+    if (component_ && ui.IsDebuggerActive() && ui.IsWatched(component_)) {
+        if (playing_)
+            ReportAnimationProgress(ui.GetDebugChannel(), component_->GetPath().CStr(), name_.CStr(),
+                                    static_cast<int32_t>(timeMs_));
+        else
+            ReportAnimationStopped(ui.GetDebugChannel(), component_->GetPath().CStr(), name_.CStr());
+    }
+}
+
+void UIAnimation::UpdateClock(float dt, int32_t force) {
     if (force == 1) playing_ = 0;
     if (delayLeftSeconds_ != 0.0f) {
         // The step that ends the delay still advances the clock by all of dt.
@@ -187,6 +202,10 @@ void UIAnimation::EndOfPlay() {
 void UIAnimation::Stop() {
     SetClock(NonNegative(static_cast<float>(durationMs_) * 0.001f));
     playing_ = 0;
+    UIManager& ui = UIManager::Instance();
+    if (ui.IsDebuggerActive())
+        ReportAnimationStopped(ui.GetDebugChannel(), component_ ? component_->GetPath().CStr() : "",
+                               name_.CStr());
 }
 
 void UIAnimation::SetTime(float seconds) {

@@ -156,7 +156,7 @@ protected:
             Component* found = UIManager::Instance().FindComponent(p[0].CStr());
             outgoing = (found && found->IsA(kComponentScreenTypeId)) ? found : nullptr;
         }
-        (void)outgoing;
+        if (outgoing) UIManager::Instance().BeginScreenTransition(outgoing, p[1]);
         return kUICommandContinue;
     }
 };
@@ -242,10 +242,15 @@ int32_t LoadScreen(Component*, const AsciiString&) {
 int32_t RemoveScreen(Component*, const AsciiString&) {
     return kUICommandContinue;
 }
-int32_t HideScreen(Component*, bool, Component*) {
+int32_t HideScreen(Component* context, bool given, Component* screen) {
+    if (!given) screen = context ? context->FindOwningScreen() : nullptr;
+    auto hide = UIManager::GetWidgetOperations().hideScreen;
+    if (screen && hide) hide(screen);
     return kUICommandContinue;
 }
-int32_t InvokeTrigger(Component*, Component*) {
+int32_t InvokeTrigger(Component*, Component* target) {
+    auto fire = UIManager::GetWidgetOperations().fireTrigger;
+    if (target && fire) fire(target);
     return kUICommandContinue;
 }
 int32_t ResetComponent(Component*, Component*) {

@@ -1,6 +1,7 @@
 #include "engine/ui/components/WidgetRegistration.h"
 
 #include "engine/ui/UIManager.h"
+#include "engine/ui/components/ComponentButton.h"
 #include "engine/ui/components/ComponentScreen.h"
 #include "engine/ui/components/ComponentSprite.h"
 #include "engine/ui/components/ComponentText.h"
@@ -31,16 +32,44 @@ void RegisterAll() {
     Register<ComponentSprite>("ComponentSprite");
     Register<ComponentWindow>("ComponentWindow");
     Register<ComponentText>("ComponentText");
+    Register<ComponentButton>("ComponentButton");
+    Register<ComponentButtonToggle>("ComponentButtonToggle");
+    Register<ComponentButtonRadio>("ComponentButtonRadio");
     Register<ComponentModel>("ComponentModel");
     Register<ComponentQuad>("ComponentQuad");
     Register<ComponentScreen>("ComponentScreen");
+    Register<ComponentExpandingItem>("ComponentExpandingItem");
     Register<ComponentTrigger>("ComponentTrigger");
+}
+
+void HideScreen(Component* screen) {
+    if (screen->IsA(kComponentScreenTypeId)) static_cast<ComponentScreen*>(screen)->BeginTransitionOut();
+}
+
+void TransitionFinished(ComponentScreen* screen) {
+    UIManager::Instance().CompleteScreenTransition(screen);
+}
+
+void TransitionOut(Component* screen) {
+    if (screen->IsA(kComponentScreenTypeId))
+        static_cast<ComponentScreen*>(screen)->BeginTransitionOut(
+            ComponentScreen::Callback(&TransitionFinished));
+}
+
+void FireTrigger(Component* component) {
+    if (component->IsA(ComponentTrigger::StaticTypeInfo().typeId))
+        static_cast<ComponentTrigger*>(component)->Fire();
 }
 
 }  // namespace
 
 void RegisterWidgetComponents() {
     UIManager::SetWidgetRegistration(&RegisterAll);
+    UIManager::WidgetOperations operations;
+    operations.hideScreen = &HideScreen;
+    operations.transitionOut = &TransitionOut;
+    operations.fireTrigger = &FireTrigger;
+    UIManager::SetWidgetOperations(operations);
 }
 
 }  // namespace Gantry

@@ -1,0 +1,181 @@
+// The once-per-frame walk over the screens and the per-layer drawing.
+#include <algorithm>
+
+#include "engine/render/Font.h"
+#include "engine/render/MatrixStack.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/SpriteBatch.h"
+#include "engine/ui/Component.h"
+#include "engine/ui/UIManager.h"
+#include "engine/ui/UIMessage.h"
+
+namespace Gantry {
+
+namespace {
+
+constexpr int32_t kOverlayLayer = 1337;
+
+// Restores the font override scale however the walk ends.
+class FontOverrideScope {
+public:
+    FontOverrideScope() : saved_(FontManager::Instance().GetOverrideScale()) {
+        FontManager::Instance().SetOverrideScale(-1.0f);
+    }
+    ~FontOverrideScope() { FontManager::Instance().SetOverrideScale(saved_); }
+    FontOverrideScope(const FontOverrideScope&) = delete;
+    FontOverrideScope& operator=(const FontOverrideScope&) = delete;
+
+private:
+    float saved_;
+};
+
+}  // namespace
+
+void UIManager::Update(float dt) {
+    if (!root_) return;
+    UIMessageDataUpdate data(dt);
+    UIMessage message;
+    message.type = kUIMessageUpdate;
+    message.data = &data;
+    if (!BroadcastMessage(message)) return;
+
+    frameCounters_.lastFrameDraws = frameCounters_.frameDraws;
+    frameCounters_.frameDraws = 0;
+    frameCounters_.componentsUpdated = 0;
+    RenderDevice& device = RenderDevice::Instance();
+    viewportSize_ = {static_cast<float>(device.GetViewportWidth()),
+                     static_cast<float>(device.GetViewportHeight())};
+    screenSize_ = viewportSize_;
+    FontOverrideScope fontScope;
+    OnUpdate(dt);
+    for (auto& [layer, list] : drawLists_) list.clear();
+    layersPresent_.clear();
+
+    busy_ = 1;
+    for (Component* screen = root_->GetFirstChild(); screen; screen = screen->GetNextSibling()) {
+        screen->m_bEffectiveDrawn = screen->m_bDrawn;
+        UpdateComponent(dt, screen, screen->GetLayer());
+    }
+    // Runs with the walk's busy flag still set, so deletions asked for wait.
+    RunQueuedCommandLists();
+    busy_ = 0;
+
+    for (Component* screen = root_->GetFirstChild(); screen; screen = screen->GetNextSibling())
+        PostUpdateComponent(screen);
+    ProcessReparentQueue();
+    ProcessDeletionQueue();
+    previousPointerPosition_ = pointerPosition_;
+}
+
+void UIManager::UpdateComponent(float dt, Component* c, int32_t inheritedLayer) {
+    if (c->m_bPendingDeletion || !c->m_bAncestorsEnabled || !c->IsEnabled()) return;
+    int32_t layer = c->GetLayer();
+    if (layer < 0) layer = inheritedLayer;
+    c->m_effectiveLayer = layer;
+    bool visual = c->IsA(kComponentVisualTypeId);
+    if (visual) layersPresent_[layer] = 1;
+    c->UpdateEffectiveMasks();
+    if (updateMask_ & static_cast<uint32_t>(c->m_effectiveUpdateMask)) {
+        ++frameCounters_.componentsUpdated;
+        if (updateMask_ & static_cast<uint32_t>(c->m_effectiveAnimationUpdateMask))
+            c->UpdateAnimations(dt, 0);
+        c->UpdateLayout(dt);
+    }
+    if (visual && (!c->CullsInvisible() || c->m_bEffectiveDrawn)) drawLists_[layer].push_back(c);
+    for (Component* child = c->m_pFirstChild; child; child = child->m_pNextSibling) {
+        child->m_bEffectiveDrawn = (c->m_bEffectiveDrawn && child->m_bDrawn) ? 1 : 0;
+        UpdateComponent(dt, child, c->m_effectiveLayer);
+    }
+}
+
+void UIManager::PostUpdateComponent(Component* c) {
+    if (!c->IsActive()) return;
+    c->PostUpdate();
+    for (Component* child = c->m_pFirstChild; child; child = child->m_pNextSibling)
+        PostUpdateComponent(child);
+}
+
+void UIManager::ReparentPending(Component* c) {
+    Component* parent = c->GetParent();
+    if (parent) parent->AddChild(c, -1);
+}
+
+void UIManager::DrawComponent(Component* c) {
+    if (c->IsActive()) c->Draw();
+}
+
+const std::vector<Component*>* UIManager::GetDrawList(int32_t layer) const {
+    auto it = drawLists_.find(layer);
+    return it == drawLists_.end() ? nullptr : &it->second;
+}
+
+void UIManager::Draw(int32_t layer, int32_t batchParameter, int32_t batchSwitch, int32_t skipCamera) {
+    if (!root_) return;
+    if (layer != kOverlayLayer && !layersPresent_.count(layer)) return;
+    UIMessageDataDraw data(layer);
+    UIMessage message;
+    message.type = kUIMessageDraw;
+    message.data = &data;
+    if (!BroadcastMessage(message)) return;
+    std::vector<Component*>* list = nullptr;
+    if (layer != kOverlayLayer) {
+        auto it = drawLists_.find(layer);
+        if (it == drawLists_.end() || it->second.empty()) return;
+        list = &it->second;
+        ++frameCounters_.frameDraws;
+        frameCounters_.highestLayerDrawn = std::max(frameCounters_.highestLayerDrawn, layer);
+    }
+
+    SpriteBatch& batch = SpriteBatch::GetInstance();
+    if (batchSwitch == 1) batch.Begin();
+    FontOverrideScope fontScope;
+    MatrixStack& matrices = MatrixStack::Instance();
+    float savedView[16], savedWorld[16];
+    int savedBatchLayer = batch.GetCurrentLayer();
+    if (!skipCamera) {
+        std::copy_n(matrices.Current(MatrixStack::kView), 16, savedView);
+        std::copy_n(matrices.Current(MatrixStack::kWorld), 16, savedWorld);
+        Matrix4 view, projection;
+        GetCameraMatrices(view, projection);
+        Matrix4 transform = Matrix4::Multiply(view, projection);
+        int uiLayer = static_cast<int>(settings_.spriteBatchLayer);
+        if (uiLayer < batch.GetLayerCount()) {
+            batch.SetLayerTransform(uiLayer, transform.m);
+            batch.SetCurrentLayer(uiLayer);
+        }
+        matrices.SetCurrent(MatrixStack::kView, view.m);
+        matrices.ResetWorld();
+    }
+
+    busy_ = 1;
+    if (list) {
+        // A draw may append to the list through a component made visible; index it.
+        for (size_t i = 0; i < list->size(); ++i) DrawComponent((*list)[i]);
+    } else {
+        OnDrawOverlay();
+    }
+    busy_ = 0;
+
+    if (batchSwitch == 1) batch.Flush(batchParameter, nullptr);
+    if (!skipCamera) {
+        matrices.SetCurrent(MatrixStack::kView, savedView);
+        matrices.SetCurrent(MatrixStack::kWorld, savedWorld);
+        batch.SetCurrentLayer(savedBatchLayer);
+    }
+}
+
+void UIManager::GetCameraMatrices(Matrix4& view, Matrix4& projection) const {
+    LookAtMatrix lookAt;
+    BuildLookAtMatrix({0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, &lookAt);
+    ExpandLookAtMatrix(lookAt, view.m);
+    view.m[3] = view.m[7] = view.m[11] = 0.0f;
+    view.m[15] = 1.0f;
+    view.kind = kMatrixGeneral;
+    float w = viewportSize_.x, h = viewportSize_.y;
+    const float values[16] = {2.0f / w,     0, 0, 0, 0, -2.0f / h, 0, 0, 0, 0, 0.000999001f, 0, -1, 1,
+                              0.000999001f, 1};
+    std::copy_n(values, 16, projection.m);
+    projection.kind = kMatrixGeneral;
+}
+
+}  // namespace Gantry

@@ -1,0 +1,180 @@
+// Routing of input events to the focus holder, the keyboard, key receivers
+// and touch targets, and the answer that keeps consumed events from the game.
+#include "engine/platform/InputEvent.h"
+#include "engine/platform/InputManager.h"
+#include "engine/platform/Keyboard.h"
+#include "engine/platform/TouchInput.h"
+#include "engine/ui/Component.h"
+#include "engine/ui/UIManager.h"
+#include "engine/ui/UIMessage.h"
+
+namespace Gantry {
+
+// What the routing needs to know of one event.
+struct UIInputSummary {
+    explicit UIInputSummary(const InputEvent& e) : event(&e), value(e.value), inputCode(e.GetInputCode()) {
+        uint32_t kinds = e.GetKinds();
+        pressed = (kinds & kInputPressed) != 0;
+        down = (kinds & kInputDown) != 0;
+        released = (kinds & kInputReleased) != 0;
+        moved = (kinds & kInputMoved) != 0;
+        isTouchCode = inputCode >= 137 && inputCode <= 185;
+        isMouseCode = inputCode >= 126 && inputCode <= 136;
+        isKeyCode = inputCode >= 1 && inputCode <= 107;
+        isPointer = inputCode == kInputPointerCode;
+        uint32_t axis = e.code & 0xFFu;
+        mouseAxisXMoved = moved && axis == kInputMouseAxisX;
+        mouseAxisYMoved = moved && axis == kInputMouseAxisY;
+        mouseAxisMoved = mouseAxisXMoved || mouseAxisYMoved;
+        mousePressed = isMouseCode && pressed;
+        mouseDown = isMouseCode && down;
+        mouseReleased = isMouseCode && released;
+        mouseMoved = mouseAxisMoved && moved;
+        keyPressed = isKeyCode && pressed;
+        keyDown = isKeyCode && down;
+    }
+
+    const InputEvent* event;
+    float value;
+    uint32_t inputCode;
+    bool pressed, down, released, moved;
+    bool isTouchCode, isMouseCode, isKeyCode, isPointer;
+    bool mouseAxisXMoved, mouseAxisYMoved, mouseAxisMoved;
+    bool mousePressed, mouseDown, mouseReleased, mouseMoved;
+    bool keyPressed, keyDown;
+};
+
+namespace {
+
+// A degenerate range (min equal to max) maps nothing: the coordinate stays.
+void MapAxis(float value, float low, float high, float size, float& out) {
+    float span = high - low;
+    if (span == 0.0f) return;
+    out = (value - low) / span * size;
+}
+
+}  // namespace
+
+void UIManager::BeginInput() {
+    inInputPass_ = 1;
+    passConsumed_ = 0;
+    lastTestedPointer_ = pointerPosition_;
+    pointerTested_ = 0;
+}
+
+bool UIManager::HandleInputEvent(const InputEvent& event) {
+    bool r = DispatchInput(event);
+    passConsumed_ = (r || passConsumed_) ? 1 : 0;
+    return r;
+}
+
+bool UIManager::EndInput() {
+    inInputPass_ = 0;
+    return passConsumed_ != 0;
+}
+
+bool UIManager::DispatchInput(const InputEvent& event) {
+    eventConsumed_ = 0;
+    if (!initialised_) return false;
+    UIInputSummary in(event);
+    if (FilterInput(event)) {
+        eventConsumed_ = 1;
+        return true;
+    }
+    if (!root_) return false;
+    UIMessageDataHandleInput data(&event);
+    UIMessage message;
+    message.type = kUIMessageHandleInput;
+    message.data = &data;
+    if (!BroadcastMessage(message)) return false;
+
+    const float* range = InputManager::GetInstance().GetPointerRange();
+    if (in.mouseAxisXMoved) MapAxis(in.value, range[0], range[2], screenSize_.x, pointerPosition_.x);
+    if (in.mouseAxisYMoved) MapAxis(in.value, range[1], range[3], screenSize_.y, pointerPosition_.y);
+    if (in.isPointer && event.touch) {
+        MapAxis(event.touch->x, range[0], range[2], screenSize_.x, pointerPosition_.x);
+        MapAxis(event.touch->y, range[1], range[3], screenSize_.y, pointerPosition_.y);
+    }
+    if (FilterPointerInput(event)) {
+        eventConsumed_ = 1;
+        return true;
+    }
+    bool consumed = false;
+    const Vector2 pointer = pointerPosition_;
+
+    if (in.keyPressed) {
+        bool handled = false;
+        uint16_t code = static_cast<uint16_t>(in.inputCode);
+        Keyboard& keyboard = Keyboard::GetInstance();
+        if (focus_ && focus_->HandleInput(code)) {
+            handled = true;
+        } else if (keyboard.shown) {
+            keyboard.Key(in.inputCode);
+            handled = true;
+        } else {
+            hitList_.clear();
+            root_->CollectKeyTargets(code, hitList_);
+            for (size_t i = hitList_.size(); i-- > 0;) {
+                Component* c = hitList_[i];
+                if (!handled || c->m_bTakesHandledInput) handled = c->HandleInput(code) || handled;
+            }
+        }
+        consumed = consumed || handled;
+    }
+
+    if (in.mousePressed) {
+        pointerDown_ = 1;
+        if (focus_ && !focus_->HitTest(pointer))
+            consumed = focus_->HandleTouchDownOutside(pointer) || consumed;
+        hitList_.clear();
+        root_->CollectTouchTargets(pointer, hitList_);
+        bool handled = false;
+        for (size_t i = hitList_.size(); i-- > 0;) {
+            Component* c = hitList_[i];
+            if (!handled)
+                handled = c->HandleTouchDown(pointer, false);
+            else if (c->m_bTakesObscuredTouches)
+                c->HandleTouchDown(pointer, true);
+            if (c->AcceptsTouch()) {
+                handled = true;
+                break;
+            }
+        }
+        consumed = consumed || handled;
+    }
+
+    if (in.mouseMoved) {
+        if (focus_) consumed = focus_->HandleTouchMoved(pointer) || consumed;
+        hitList_.clear();
+        root_->CollectTouchTargets(pointer, hitList_);
+        bool handled = false;
+        for (size_t i = hitList_.size(); i-- > 0;) {
+            Component* c = hitList_[i];
+            if (c != focus_ && c->m_bTracksMovesUnfocused) handled = c->HandleTouchMoved(pointer) || handled;
+            if (c->AcceptsTouch()) {
+                handled = true;
+                break;
+            }
+        }
+        consumed = consumed || handled;
+    }
+
+    if (in.mouseReleased) {
+        pointerDown_ = 0;
+        if (focus_) consumed = focus_->HandleTouchUp(pointer) || consumed;
+    }
+
+    consumed = consumed || passConsumed_;
+    if (!consumed && (in.isTouchCode || in.isMouseCode || in.isPointer) && (event.GetKinds() & 0xFu) != 0 &&
+        (pointerPosition_.x != lastTestedPointer_.x || pointerPosition_.y != lastTestedPointer_.y ||
+         !pointerTested_)) {
+        // A component that accepts touches under the pointer keeps the event
+        // from the game even when no handler claimed it.
+        consumed = root_->FindTouchTarget(pointerPosition_, nullptr);
+        pointerTested_ = 1;
+    }
+    eventConsumed_ = consumed ? 1 : 0;
+    return consumed;
+}
+
+}  // namespace Gantry

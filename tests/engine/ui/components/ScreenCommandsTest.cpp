@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include "engine/ui/components/ComponentScreen.h"
+#include "engine/ui/components/ComponentSprite.h"
+#include "tests/engine/ui/components/WidgetTestSupport.h"
+
+using namespace Gantry;
+
+namespace {
+
+class ScreenCommands : public WidgetTest::WidgetFixture {
+protected:
+    ComponentScreen* AddScreen(const char* id, bool enabled) {
+        auto* s = tree.Add<ComponentScreen>("ComponentScreen", id, nullptr,
+                                            {{"transitionOut", "Zoom"}, {"transitionOutTime", "1"}});
+        s->SetEnabled(enabled);
+        return s;
+    }
+    int32_t Run(const char* name, Component* context, std::vector<AsciiString> parameters) {
+        return ui().ExecuteCommand(name, context, parameters);
+    }
+    void Step(int frames) {
+        for (int i = 0; i < frames; ++i) ui().Update(0.25f);
+    }
+};
+
+TEST_F(ScreenCommands, HideScreenWithoutAParameterHidesTheContextsScreen) {
+    ComponentScreen* s = AddScreen("menu", true);
+    Component* button = tree.Add("ComponentVisual", "button", s);
+    tree.Load();
+    EXPECT_EQ(Run("HideScreen", button, {}), 0);
+    EXPECT_TRUE(s->IsTransitionOutActive());
+    Step(5);
+    EXPECT_FALSE(s->IsEnabled());
+    // A path that names no screen hides nothing.
+    ComponentScreen* other = AddScreen("other", true);
+    tree.Load();
+    EXPECT_EQ(Run("HideScreen", button, {"menu.button"}), 0);
+    EXPECT_FALSE(other->IsTransitionOutActive());
+}
+
+TEST_F(ScreenCommands, TransitionToScreenShowsTheTargetOnlyAfterTheTransitionOut) {
+    ComponentScreen* from = AddScreen("from", true);
+    ComponentScreen* to = AddScreen("to", false);
+    Component* button = tree.Add("ComponentVisual", "button", from);
+    tree.Load();
+    EXPECT_EQ(Run("TransitionToScreen", button, {"this", "to"}), 0);
+    EXPECT_TRUE(from->IsTransitionOutActive());
+    Step(3);
+    EXPECT_FALSE(to->IsEnabled());
+    Step(3);
+    EXPECT_FALSE(from->IsEnabled());
+    EXPECT_TRUE(to->IsEnabled());
+    EXPECT_EQ(ui().GetPendingScreenTransitionCount(), 0u);
+    // One parameter, or a first one that names no screen: nothing starts.
+    EXPECT_EQ(Run("TransitionToScreen", button, {"to"}), 0);
+    EXPECT_EQ(Run("TransitionToScreen", button, {"nowhere", "from"}), 0);
+    EXPECT_EQ(ui().GetPendingScreenTransitionCount(), 0u);
+}
+
+TEST_F(ScreenCommands, ClearCancelsATransitionStillRunning) {
+    ComponentScreen* from = AddScreen("from", true);
+    AddScreen("to", false);
+    tree.Load();
+    Run("TransitionToScreen", from, {"this", "to"});
+    ASSERT_EQ(ui().GetPendingScreenTransitionCount(), 1u);
+    // The leaving screen outlives the manager's state it was started from.
+    from->RemoveFromParent();
+    ui().Clear();
+    EXPECT_EQ(ui().GetPendingScreenTransitionCount(), 0u);
+    for (int i = 0; i < 6; ++i) from->UpdateLayout(0.25f);
+    EXPECT_FALSE(from->IsTransitionOutActive());
+    delete from;
+}
+
+TEST_F(ScreenCommands, DestroyingTheLeavingScreenDropsItsTransition) {
+    ComponentScreen* from = AddScreen("from", true);
+    tree.Load();
+    Run("TransitionToScreen", from, {"this", "to"});
+    Component* doomed = from;
+    ui().DestroyComponent(doomed);
+    EXPECT_EQ(ui().GetPendingScreenTransitionCount(), 0u);
+}
+
+struct Fired {
+    std::vector<Component*> triggers;
+    void On(Component* c) { triggers.push_back(c); }
+};
+
+TEST_F(ScreenCommands, InvokeTriggerFiresOnlyTriggers) {
+    ComponentScreen* s = AddScreen("s", true);
+    Component* trigger = tree.Add("ComponentTrigger", "t", s);
+    tree.Add("ComponentVisual", "v", s);
+    tree.Load();
+    Fired fired;
+    ui().triggerFired.AddListener(&fired, &Fired::On);
+    EXPECT_EQ(Run("InvokeTrigger", s, {"this.t"}), 0);
+    EXPECT_EQ(Run("InvokeTrigger", s, {"this.v"}), 0);
+    EXPECT_EQ(Run("InvokeTrigger", s, {"this.none"}), 0);
+    EXPECT_EQ(fired.triggers, std::vector<Component*>{trigger});
+    ui().triggerFired.RemoveListener(&fired, &Fired::On);
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 
 #include "engine/core/ComponentPathText.h"
 #include "engine/core/HashName.h"
+#include "engine/ui/ComponentDefinition.h"
 #include "engine/ui/PropertyTypes.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/animation/UIAnimation.h"
@@ -199,19 +200,38 @@ Component* Component::Clone() {
     Component* clone = factory ? factory->Create() : nullptr;
     if (!clone) return nullptr;
     CopyInto(*clone);
+    CloneChildrenInto(*clone);
+    clone->BindProperties(false);
     return clone;
 }
 
 void Component::CopyInto(Component& clone) {
     clone.m_pDefinition = m_pDefinition;
+    clone.m_id = m_id;
+    clone.m_idHash = m_idHash;
+    clone.m_bDrawn = m_bDrawn;
     clone.m_animationSpeed = m_animationSpeed;
     clone.m_bDeletable = m_bDeletable;
-    clone.SetId(m_id.CStr());
-    auto copy = [&clone](auto& table) {
+    CopyPropertiesInto(clone);
+    clone.m_animations.clear();
+    for (const auto& animation : m_animations) {
+        clone.m_animations.push_back(std::make_unique<UIAnimation>(*animation));
+        clone.m_animations.back()->SetComponent(&clone);
+    }
+    // Commands are copied, listeners never.
+    for (const auto& [name, event] : m_events) {
+        auto it = clone.m_events.find(name);
+        if (it == clone.m_events.end()) continue;
+        for (const EventCommand& command : event->GetCommands()) it->second->AppendCommand(command);
+    }
+}
+
+void Component::CopyPropertiesInto(Component& other) {
+    auto copy = [&other](auto& table) {
         using T = std::decay_t<decltype(table.Get(0)->GetValue())>;
         for (int32_t i = 0; i < table.GetCount(); ++i) {
             BindableProperty<T>* p = table.Get(i);
-            BindableProperty<T>* q = clone.GetTable<T>().GetOrCreate(p->GetName().CStr(), p->GetValue());
+            BindableProperty<T>* q = other.GetTable<T>().GetOrCreate(p->GetName().CStr(), p->GetValue());
             q->SetValue(p->GetValue());
             q->SaveOriginalValue();
         }
@@ -224,16 +244,19 @@ void Component::CopyInto(Component& clone) {
     copy(m_rotationProperties);
     copy(m_intProperties);
     copy(m_colourProperties);
-    clone.m_animations.clear();
-    for (const auto& animation : m_animations) {
-        clone.m_animations.push_back(std::make_unique<UIAnimation>(*animation));
-        clone.m_animations.back()->SetComponent(&clone);
-    }
-    // Commands are copied, listeners never.
-    for (const auto& [name, event] : m_events) {
-        auto it = clone.m_events.find(name);
-        if (it == clone.m_events.end()) continue;
-        for (const EventCommand& command : event->GetCommands()) it->second->AppendCommand(command);
+}
+
+void Component::CloneChildrenInto(Component& clone) {
+    for (Component* child = m_pFirstChild; child; child = child->m_pNextSibling) {
+        Component* existing = nullptr;
+        for (Component* c = clone.m_pFirstChild; c && !existing; c = c->m_pNextSibling)
+            if (c->m_id == child->m_id) existing = c;
+        if (existing) {
+            child->CopyPropertiesInto(*existing);
+            child->CloneChildrenInto(*existing);
+        } else if (Component* copy = child->Clone()) {
+            clone.AddChild(copy, -1);
+        }
     }
 }
 
@@ -475,10 +498,122 @@ void Component::SetDefinitionFlag(int32_t value) {
     if (m_pDefinitionRecord) m_pDefinitionRecord->definitionFlag = value;
 }
 
-void Component::ApplyDefinitionRecord(const ComponentDefinition& record) {
-    for (const PropertyEntry& entry : record.properties)
-        ApplyPropertyDefinition(*this, entry.name.CStr(), *entry.holder, false);
-    for (const auto& [name, commands] : record.events) {
+namespace {
+
+// Type definitions whose bases go deeper than this are taken as a loop.
+constexpr int32_t kMaxDefinitionDepth = 32;
+
+template <typename F>
+void ForPropertyType(uint32_t code, F&& f) {
+    switch (code) {
+        case kPropertyTypeBool:
+            f.template operator()<bool>();
+            break;
+        case kPropertyTypeString:
+            f.template operator()<AsciiString>();
+            break;
+        case kPropertyTypeVector3:
+            f.template operator()<Vector3>();
+            break;
+        case kPropertyTypeVector2:
+            f.template operator()<Vector2>();
+            break;
+        case kPropertyTypeFloat:
+            f.template operator()<float>();
+            break;
+        case kPropertyTypeRotation:
+            f.template operator()<Rotation>();
+            break;
+        case kPropertyTypeInt:
+            f.template operator()<int32_t>();
+            break;
+        case kPropertyTypeColour:
+            f.template operator()<Colour>();
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+void Component::ApplyDefinition(ComponentTypeDefinition* definition) {
+    ApplyDefinition(definition, 0);
+}
+
+void Component::ApplyDefinition(ComponentTypeDefinition* definition, int32_t depth) {
+    if (!definition || depth >= kMaxDefinitionDepth) return;
+    if (definition->baseDefinition) ApplyDefinition(definition->baseDefinition, depth + 1);
+    m_pDefinition = definition;
+    int32_t guard = 0;
+    for (const ComponentTypeDefinition* d = definition; d && guard < kMaxDefinitionDepth;
+         d = d->baseDefinition, ++guard)
+        for (auto it = d->propertyDefinitions.rbegin(); it != d->propertyDefinitions.rend(); ++it)
+            ApplyPropertyRecord(**it);
+    UIManager& ui = UIManager::Instance();
+    for (const auto& node : definition->defaultComponents) {
+        std::unique_ptr<ComponentDefinition> copy = node->CloneTree();
+        ui.BuildComponent(this, *copy);
+    }
+}
+
+void Component::ApplyDefinitionAndBind(ComponentTypeDefinition* definition) {
+    ApplyDefinition(definition);
+    BindProperties(true);
+}
+
+void Component::ApplyPropertyRecord(const PropertyDefinition& definition) {
+    ForPropertyType(definition.type, [&]<typename T>() {
+        SetProperty<T>(definition.name.CStr(),
+                       static_cast<const TypedPropertyDefinition<T>&>(definition).defaultValue);
+    });
+}
+
+bool Component::BindProperty(uint32_t type, Component* target, const char* targetName, Component* source,
+                             const char* sourceName) {
+    if (!target || !source) return false;
+    bool bound = false;
+    ForPropertyType(type, [&]<typename T>() {
+        BindableProperty<T>* to = target->FindProperty<T>(targetName);
+        BindableProperty<T>* from = source->FindProperty<T>(sourceName);
+        if (!to || !from) return;
+        from->SetValue(to->GetValue());
+        bound = to->Bind(from);
+    });
+    return bound;
+}
+
+void Component::BindProperties(bool applyValues) {
+    int32_t guard = 0;
+    for (const ComponentTypeDefinition* d = m_pDefinition; d && guard < kMaxDefinitionDepth;
+         d = d->baseDefinition, ++guard) {
+        for (auto it = d->propertyDefinitions.rbegin(); it != d->propertyDefinitions.rend(); ++it) {
+            const PropertyDefinition& definition = **it;
+            for (const PropertyAlias& alias : definition.aliases) {
+                if (alias.componentPath.IsEmpty()) continue;
+                Component* target = FindComponent(alias.componentPath.CStr());
+                // An alias whose target or property is missing is skipped.
+                if (!target || !BindProperty(definition.type, target, alias.propertyName.CStr(), this,
+                                             definition.name.CStr()))
+                    continue;
+                if (applyValues && definition.hasDefault) ApplyPropertyRecord(definition);
+            }
+        }
+    }
+}
+
+void Component::ApplyDefinitionRecord(bool useDefaults, bool withEvents) {
+    ComponentDefinition* record = m_pDefinitionRecord;
+    if (!record) return;
+    for (uint32_t type = kPropertyTypeBool; type <= kPropertyTypeColour; ++type)
+        for (const PropertyEntry& entry : record->properties)
+            if (entry.holder->GetTypeNumber() == type)
+                ApplyPropertyDefinition(*this, entry.name.CStr(), *entry.holder, useDefaults);
+    for (const auto& [name, variants] : record->animations)
+        if (const UIAnimationDefinition* definition = record->FindAnimation(name))
+            AddAnimationFromDefinition(*definition, this);
+    if (!withEvents) return;
+    for (const auto& [name, commands] : record->events) {
         auto it = m_events.find(name);
         if (it == m_events.end()) continue;
         for (const EventCommand& command : commands) it->second->AppendCommand(command);
@@ -491,10 +626,32 @@ void Component::SaveOriginalValues() {
 
 void Component::FinishLoading() {
     if (m_bLoaded) return;
-    for (Component* c = m_pFirstChild; c; c = c->m_pNextSibling) c->FinishLoading();
-    SaveOriginalValues();
     m_bLoaded = 1;
     BindData();
+    SaveOriginalValues();
+    for (Component* c = m_pFirstChild; c; c = c->m_pNextSibling) c->FinishLoading();
+}
+
+void Component::RunPendingUpdateEvents() {
+    if (!m_bLoaded) FinishLoading();
+    if (m_bFirstUpdatePending) {
+        m_bFirstUpdatePending = 0;
+        OnFirstUpdateHook();
+        OnFirstUpdate.Fire(this);
+    }
+    if (m_bEnabledFirstUpdatePending) {
+        m_bEnabledFirstUpdatePending = 0;
+        OnEnabledFirstUpdateHook();
+        OnEnabledFirstUpdate.Fire(this);
+    }
+}
+
+void Component::Reset() {
+    StopAllAnimations(false);
+    OnBeforeReset();
+    for (int32_t i = 0, n = GetPropertyCount(); i < n; ++i) GetPropertyAt(i)->ResetToOriginalValue();
+    for (Component* c = m_pFirstChild; c; c = c->m_pNextSibling) c->Reset();
+    OnReset();
 }
 
 uint8_t Component::GetPropertyType(const char* name) const {

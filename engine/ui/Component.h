@@ -26,6 +26,7 @@ class ComponentTypeDefinition;
 class UIAnimation;
 class UIAnimationDefinition;
 struct EventCommand;
+class PropertyDefinition;
 
 struct ComponentTypeInfo {
     AsciiString name;
@@ -137,15 +138,36 @@ public:
     void BringToFront();
     void SetDefinitionFlag(int32_t value);
 
-    // Building and loading, in their plain form.
+    // Building from definitions, loading, reset.
     void SetTypeDefinition(ComponentTypeDefinition* definition) { m_pDefinition = definition; }
     ComponentTypeDefinition* GetTypeDefinition() const { return m_pDefinition; }
     void AttachDefinitionRecord(ComponentDefinition* record) { m_pDefinitionRecord = record; }
     ComponentDefinition* GetDefinitionRecord() const { return m_pDefinitionRecord; }
-    void ApplyDefinitionRecord(const ComponentDefinition& record);
+    // The type's properties (bases first) and default sub-components.
+    void ApplyDefinition(ComponentTypeDefinition* definition);
+    void ApplyDefinitionAndBind(ComponentTypeDefinition* definition);
+    void ApplyPropertyRecord(const PropertyDefinition& definition);
+    // The values, and with `withEvents` the commands, of the attached node.
+    void ApplyDefinitionRecord(bool useDefaults, bool withEvents);
+    // Applies a node without keeping it attached.
+    void ApplyDefinitionRecord(ComponentDefinition& record) {
+        ComponentDefinition* previous = m_pDefinitionRecord;
+        m_pDefinitionRecord = &record;
+        ApplyDefinitionRecord(false, true);
+        m_pDefinitionRecord = previous;
+    }
+    // Binds the sub-component properties that the type's aliases name.
+    void BindProperties(bool applyValues);
+    // The target property follows the source from now on; the source first
+    // takes the target's value. False when either is missing.
+    static bool BindProperty(uint32_t type, Component* target, const char* targetName, Component* source,
+                             const char* sourceName);
     void FinishLoading();
     bool IsLoaded() const { return m_bLoaded != 0; }
     void SaveOriginalValues();
+    void RunPendingUpdateEvents();
+    // Back to the values saved when loading finished, for the whole subtree.
+    void Reset();
 
     // Properties.
     template <typename T>
@@ -277,8 +299,14 @@ public:
 protected:
     explicit Component(const ComponentTypeInfo& typeInfo);
 
-    // Copies properties and event commands into a fresh instance of the type.
+    // Copies id, properties and event commands into a fresh instance of the type.
     void CopyInto(Component& clone);
+    // Copies the property values into another component: set or created.
+    void CopyPropertiesInto(Component& other);
+    // Children into a clone: merged into a same-id child the clone already
+    // has, else cloned and appended.
+    void CloneChildrenInto(Component& clone);
+    void ApplyDefinition(ComponentTypeDefinition* definition, int32_t depth);
 
     float EffectiveAnimationSpeed() const;
     struct AnimationCallScope;

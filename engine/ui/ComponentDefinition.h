@@ -1,54 +1,105 @@
 // The definition side components are built from: type definitions with their
-// declared properties, and definition nodes with per-SKU property values and
-// the commands attached to events. The loaders fill these records.
+// declared properties, default sub-components and base type, and definition
+// nodes with per-SKU property values, animations and the commands attached to
+// events. Screen files, type files and templates fill these records.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/core/AsciiString.h"
+#include "engine/core/HashName.h"
 #include "engine/ui/EventCommand.h"
 #include "engine/ui/SkuValueHolder.h"
 #include "engine/ui/animation/UIAnimationDefinition.h"
 
+namespace pugi {
+class xml_node;
+}
+
 namespace Gantry {
 
 struct PropertyAlias {
-    AsciiString componentPath;
+    AsciiString componentPath;  // dotted id path of a default sub-component
     AsciiString propertyName;
 };
 
-struct PropertyDefinition {
+class PropertyDefinition {
+public:
+    explicit PropertyDefinition(uint32_t typeNumber) : type(typeNumber) {}
+    virtual ~PropertyDefinition() = default;
+
     AsciiString name;
-    uint32_t type = kPropertyTypeNone;
-    bool hasDefault = false;
-    AsciiString defaultText;  // the default in its text form
+    AsciiString category;
+    AsciiString dropDownSource;
     std::vector<PropertyAlias> aliases;
+    bool hasDefault = false;
+    uint32_t type;
 };
 
-class ComponentTypeDefinition;
+template <typename T>
+class TypedPropertyDefinition : public PropertyDefinition {
+public:
+    TypedPropertyDefinition() : PropertyDefinition(PropertyTraits<T>::kType) {}
+
+    T defaultValue = PropertyTraits<T>::Default();
+    std::vector<T> items;  // allowed values; empty allows any
+};
+
+class ComponentDefinition;
 class UIScreenFile;
 struct UIComponentRecord;
 
-struct SubComponentType {
-    AsciiString path;
-    ComponentTypeDefinition* type = nullptr;
-};
-
 class ComponentTypeDefinition {
 public:
-    explicit ComponentTypeDefinition(const AsciiString& typeName) : name(typeName) {}
+    explicit ComponentTypeDefinition(const AsciiString& typeName);
+    ~ComponentTypeDefinition();
+    ComponentTypeDefinition(const ComponentTypeDefinition&) = delete;
+    ComponentTypeDefinition& operator=(const ComponentTypeDefinition&) = delete;
 
-    // The type of a named sub-component of this type or of its bases.
+    // Reads the type's file below the UI project's components folder; marks
+    // the definition loaded whatever the outcome.
+    void Load();
+    // Reads a "componentDefinition" element; anything else reads nothing.
+    void ReadXml(const pugi::xml_node& root);
+
+    // The type of a named default sub-component of this type or of its bases.
     ComponentTypeDefinition* FindSubComponentType(const char* path) const;
 
+    const AsciiString& GetName() const { return name; }
+    bool IsLoaded() const { return loaded; }
+    uint32_t GetPropertyDefinitionCount() const { return static_cast<uint32_t>(propertyDefinitions.size()); }
+    const PropertyDefinition* GetPropertyDefinition(uint32_t index) const {
+        return index < propertyDefinitions.size() ? propertyDefinitions[index].get() : nullptr;
+    }
+    // For definitions made in code.
+    template <typename T>
+    TypedPropertyDefinition<T>& AddPropertyDefinition(const char* propertyName) {
+        auto* definition = new TypedPropertyDefinition<T>();
+        definition->name = propertyName;
+        propertyDefinitions.emplace_back(definition);
+        return *definition;
+    }
+    template <typename T>
+    TypedPropertyDefinition<T>& AddPropertyDefinition(const char* propertyName, const T& value) {
+        TypedPropertyDefinition<T>& definition = AddPropertyDefinition<T>(propertyName);
+        definition.hasDefault = true;
+        definition.defaultValue = value;
+        return definition;
+    }
+
     AsciiString name;
-    AsciiString baseTypeName;
-    ComponentTypeDefinition* base = nullptr;
+    std::vector<std::unique_ptr<PropertyDefinition>> propertyDefinitions;
+    ComponentTypeDefinition* baseDefinition = nullptr;
     bool loaded = false;
-    std::vector<PropertyDefinition> properties;
-    std::vector<SubComponentType> subComponents;
+    // Set while the file is being read: a base naming a type still loading
+    // would close a chain.
+    bool loading = false;
+    std::vector<std::unique_ptr<ComponentDefinition>> defaultComponents;
+    std::vector<std::unique_ptr<ComponentDefinition>> editorPrefabs;
 };
 
 struct PropertyEntry {
@@ -59,8 +110,13 @@ struct PropertyEntry {
 class ComponentDefinition {
 public:
     ComponentDefinition() = default;
+    explicit ComponentDefinition(uint32_t screen);
+    ~ComponentDefinition();
     ComponentDefinition(const ComponentDefinition&) = delete;
     ComponentDefinition& operator=(const ComponentDefinition&) = delete;
+
+    // Stores the type and resolves its definition (loading it on first use).
+    void SetType(const char* type);
 
     // Fills the tree of a read screen file below this root (filled from the
     // first record). A record whose parent index is out of range, its own, or
@@ -71,41 +127,81 @@ public:
     void ReadScreenAnimations(const UIScreenFile& file, const UIComponentRecord& record);
     void ReadScreenEvents(const UIComponentRecord& record);
 
+    // The XML form: a "component" or "screen" element and its children.
+    // False only when a non-screen element has no type.
+    bool ReadXml(const pugi::xml_node& element, uint32_t flag);
+    // One "property" element for a property declared with type T.
+    template <typename T>
+    void ReadTypedPropertyXml(const char* propertyName, const pugi::xml_node& element);
+
+    // Tree links. The parent owns its children.
     ComponentDefinition* AddChild(std::unique_ptr<ComponentDefinition> child) {
         child->parent = this;
         children.push_back(std::move(child));
         return children.back().get();
     }
+    ComponentDefinition* AppendChild(std::unique_ptr<ComponentDefinition> child) {
+        return AddChild(std::move(child));
+    }
+    // Takes the node out of its parent and hands it to the caller.
+    std::unique_ptr<ComponentDefinition> Unlink();
+    ComponentDefinition* GetParent() const { return parent; }
+
+    // Dotted id path, searched among `nodes` and then among children; the
+    // last match of each step wins. One leading dot is skipped.
+    static ComponentDefinition* FindByPath(const char* path,
+                                           const std::vector<std::unique_ptr<ComponentDefinition>>& nodes);
+    std::unique_ptr<ComponentDefinition> CloneNode() const;
+    std::unique_ptr<ComponentDefinition> CloneTree() const;
+    // Copies everything but the links and change indexes; the children the
+    // node had are detached and handed back.
+    std::vector<std::unique_ptr<ComponentDefinition>> CopyFrom(const ComponentDefinition& source);
+
+    // Animations: the per-SKU set of a name, the variant for the active SKU
+    // (falling back along SKU parents), the variant stored under a SKU name.
+    std::vector<UIAnimationDefinition>* FindAnimationSet(const AsciiString& name);
+    const UIAnimationDefinition* FindAnimation(const AsciiString& name) const;
+    UIAnimationDefinition* FindAnimationForSku(const AsciiString& name, const AsciiString& skuName);
+    UIAnimationDefinition& EnsureAnimation(const AsciiString& name, const AsciiString& skuName);
+    // The set of that name, emptied (made when absent).
+    std::vector<UIAnimationDefinition>& ResetAnimationSet(const AsciiString& name);
+    std::vector<EventCommand>& ResetEvent(const AsciiString& name);
+
+    // The property entry of that exact name and type, or null.
+    SkuValueHolderBase* FindValues(const char* propertyName, uint32_t typeNumber) const;
+    template <typename T>
+    const SkuValueHolder<T>* FindValues(const char* propertyName) const {
+        return static_cast<const SkuValueHolder<T>*>(FindValues(propertyName, PropertyTraits<T>::kType));
+    }
+    // Replaces the entry of that name and type with the holder.
+    void ReplaceValues(const AsciiString& propertyName, std::unique_ptr<SkuValueHolderBase> holder);
     template <typename T>
     SkuValueHolder<T>& SetValue(const char* propertyName, const SkuEntry* sku, const T& value) {
-        for (PropertyEntry& entry : properties) {
-            if (entry.holder->GetTypeNumber() == PropertyTraits<T>::kType &&
-                entry.name.EqualsNoCase(propertyName, std::strlen(propertyName),
-                                        HashNameN(propertyName, std::strlen(propertyName)))) {
-                auto& holder = static_cast<SkuValueHolder<T>&>(*entry.holder);
-                holder.Set(sku, value);
-                return holder;
-            }
+        auto* holder = static_cast<SkuValueHolder<T>*>(FindValues(propertyName, PropertyTraits<T>::kType));
+        if (!holder) {
+            holder = new SkuValueHolder<T>();
+            properties.push_back({propertyName, std::unique_ptr<SkuValueHolderBase>(holder)});
         }
-        auto* holder = new SkuValueHolder<T>();
         holder->Set(sku, value);
-        properties.push_back({propertyName, std::unique_ptr<SkuValueHolderBase>(holder)});
         return *holder;
     }
 
     AsciiString typeName;
     AsciiString id;
-    int32_t instanceFlag = 0;
-    int32_t definitionFlag = 0;
+    uint32_t instanceFlag = 0;
+    uint32_t definitionFlag = 1;
     bool isScreen = false;
     ComponentDefinition* parent = nullptr;
     std::vector<std::unique_ptr<ComponentDefinition>> children;
+    // Entries of all eight types; a name and a type make the key (exact).
     std::vector<PropertyEntry> properties;
     std::vector<std::pair<AsciiString, std::vector<EventCommand>>> events;
     // Per animation name, one definition per SKU name.
     std::vector<std::pair<AsciiString, std::vector<UIAnimationDefinition>>> animations;
     AsciiString version;
     ComponentTypeDefinition* typeDefinition = nullptr;
+    int32_t savedChangeIndex = 0;
+    int32_t currentChangeIndex = 0;
 };
 
 }  // namespace Gantry

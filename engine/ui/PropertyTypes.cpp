@@ -32,9 +32,7 @@ T DeclaredDefault(const ComponentTypeDefinition* definition, const char* name, b
     if (!match || match->type != PropertyTraits<T>::kType) return PropertyTraits<T>::Default();
     if (match->hasDefault) {
         found = true;
-        T value;
-        ParsePropertyValue(match->defaultText.CStr(), value);
-        return value;
+        return static_cast<const TypedPropertyDefinition<T>*>(match)->defaultValue;
     }
     if (depth >= kMaxAliasDepth) return PropertyTraits<T>::Default();
     for (const PropertyAlias& alias : match->aliases) {
@@ -86,11 +84,11 @@ const PropertyDefinition* FindPropertyDefinition(const ComponentTypeDefinition* 
                                                  const ComponentTypeDefinition** holder) {
     if (!name) return nullptr;
     int guard = 0;
-    for (const ComponentTypeDefinition* d = definition; d && guard < 256; d = d->base, ++guard) {
-        for (auto it = d->properties.rbegin(); it != d->properties.rend(); ++it) {
-            if (NameIs(it->name, name)) {
+    for (const ComponentTypeDefinition* d = definition; d && guard < 256; d = d->baseDefinition, ++guard) {
+        for (auto it = d->propertyDefinitions.rbegin(); it != d->propertyDefinitions.rend(); ++it) {
+            if (NameIs((*it)->name, name)) {
                 if (holder) *holder = d;
-                return &*it;
+                return it->get();
             }
         }
     }
@@ -100,9 +98,9 @@ const PropertyDefinition* FindPropertyDefinition(const ComponentTypeDefinition* 
 ComponentTypeDefinition* ComponentTypeDefinition::FindSubComponentType(const char* path) const {
     if (!path) return nullptr;
     int guard = 0;
-    for (const ComponentTypeDefinition* d = this; d && guard < 256; d = d->base, ++guard)
-        for (const SubComponentType& sub : d->subComponents)
-            if (NameIs(sub.path, path)) return sub.type;
+    for (const ComponentTypeDefinition* d = this; d && guard < 256; d = d->baseDefinition, ++guard)
+        if (const ComponentDefinition* node = ComponentDefinition::FindByPath(path, d->defaultComponents))
+            return node->typeDefinition;
     return nullptr;
 }
 

@@ -47,6 +47,8 @@ public:
         return it == values_.end() ? nullptr : &it->second;
     }
     size_t GetValueCount() const { return values_.size(); }
+    // Every (SKU entry, value) pair, in no particular order.
+    const std::unordered_map<const SkuEntry*, T>& GetValues() const { return values_; }
 
 private:
     std::unordered_map<const SkuEntry*, T> values_;

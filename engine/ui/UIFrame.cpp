@@ -33,6 +33,7 @@ private:
 
 void UIManager::Update(float dt) {
     if (!root_) return;
+    UpdateDebugger();
     UIMessageDataUpdate data(dt);
     UIMessage message;
     message.type = kUIMessageUpdate;
@@ -64,6 +65,7 @@ void UIManager::Update(float dt) {
         PostUpdateComponent(screen);
     ProcessReparentQueue();
     ProcessDeletionQueue();
+    ProcessScreenRemovals();
     previousPointerPosition_ = pointerPosition_;
 }
 

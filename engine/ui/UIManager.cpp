@@ -14,10 +14,14 @@
 #include "engine/render/TextureRegistry.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/commands/UICommand.h"
+#include "engine/ui/definitions/ScreenLink.h"
 
 namespace Gantry {
 
 namespace {
+
+// Deeper chains of type files or prototypes than this are taken as a loop.
+constexpr size_t kMaxTypeNesting = 32;
 
 // Deleting through the manager; components read it to skip work that only
 // matters while the tree lives on.
@@ -168,6 +172,10 @@ void UIManager::Clear() {
     commands_.clear();
     // Every screen went with the root.
     screens_.clear();
+    screenRemovalQueue_.clear();
+    debuggerScreen_ = nullptr;
+    prototypesBuilding_.clear();
+    typeLoadDepth_ = 0;
     focus_ = nullptr;
     focusLock_ = 0;
     activeSku_ = nullptr;
@@ -193,7 +201,6 @@ void UIManager::ResetForTests() {
     pointerPosition_ = previousPointerPosition_ = lastTestedPointer_ = Vector2();
     eventConsumed_ = passConsumed_ = inInputPass_ = pointerTested_ = pointerDown_ = 0;
     frameCounters_ = FrameCounters();
-    typeDefinitionLoader_ = TypeDefinitionLoader();
     gameRegistration_ = Delegate<void()>();
     busy_ = 0;
     fontScale_ = 1.0f;
@@ -202,15 +209,23 @@ void UIManager::ResetForTests() {
 
 Component* UIManager::CreateComponent(const char* typeName) {
     if (!typeName || !*typeName) return nullptr;
-    auto prototype = prototypes_.find(AsciiString(typeName));
+    const AsciiString name(typeName);
+    auto prototype = prototypes_.find(name);
     if (prototype != prototypes_.end()) return prototype->second->Clone();
+    // A type whose sub-components come back to a type still being built
+    // (itself or an outer one) would build without end: that part is left out.
+    for (const AsciiString& building : prototypesBuilding_)
+        if (building == name) return nullptr;
+    if (prototypesBuilding_.size() >= kMaxTypeNesting) return nullptr;
     ComponentTypeDefinition* definition = GetComponentTypeDefinition(typeName);
     ComponentFactory* factory = FindFactory(typeName);
     if (!factory) return nullptr;
     Component* made = factory->Create();
     if (!made) return nullptr;
-    made->SetTypeDefinition(definition);
-    prototypes_[AsciiString(typeName)] = made;
+    prototypesBuilding_.push_back(name);
+    made->ApplyDefinitionAndBind(definition);
+    prototypesBuilding_.pop_back();
+    prototypes_[name] = made;
     return made->Clone();
 }
 
@@ -222,8 +237,8 @@ ComponentFactory* UIManager::FindFactory(const char* typeName) {
         auto it = factories_.find(name);
         if (it != factories_.end() && it->second) return it->second;
         auto definition = typeDefinitions_.find(name);
-        if (definition == typeDefinitions_.end()) return nullptr;
-        name = definition->second->baseTypeName;
+        if (definition == typeDefinitions_.end() || !definition->second->baseDefinition) return nullptr;
+        name = definition->second->baseDefinition->name;
     }
     return nullptr;
 }
@@ -241,18 +256,25 @@ ComponentTypeDefinition* UIManager::RegisterComponentFactory(const char* typeNam
 ComponentTypeDefinition* UIManager::GetComponentTypeDefinition(const char* typeName) {
     ComponentTypeDefinition* definition = FindTypeDefinition(typeName);
     if (!definition) definition = RegisterComponentFactory(typeName, nullptr);
-    if (!definition->loaded) {
-        definition->loaded = true;
-        if (typeDefinitionLoader_) typeDefinitionLoader_(*definition);
-        if (!definition->baseTypeName.IsEmpty() && !definition->base) {
-            // The base is looked up, and loaded, once the derived type is.
-            AsciiString baseName = definition->baseTypeName;
-            if (!baseName.Equals(definition->name.CStr(), definition->name.Length(),
-                                 definition->name.GetHash()))
-                definition->base = GetComponentTypeDefinition(baseName.CStr());
+    if (!definition->loaded && !definition->loading) {
+        if (typeLoadDepth_ >= static_cast<int32_t>(kMaxTypeNesting)) {
+            definition->loaded = true;  // too deep to be a real file set
+            return definition;
         }
+        ++typeLoadDepth_;
+        definition->Load();
+        --typeLoadDepth_;
     }
     return definition;
+}
+
+ComponentTypeDefinition* UIManager::LoadBaseDefinition(ComponentTypeDefinition& derived,
+                                                       const char* baseName) {
+    ComponentTypeDefinition* base = FindTypeDefinition(baseName);
+    // Still loading means it is this type or one below it in the chain.
+    if (base && (base == &derived || base->loading)) return nullptr;
+    if (typeLoadDepth_ >= static_cast<int32_t>(kMaxTypeNesting)) return nullptr;
+    return GetComponentTypeDefinition(baseName);
 }
 
 ComponentTypeDefinition* UIManager::FindTypeDefinition(const char* typeName) const {
@@ -273,17 +295,24 @@ Component* UIManager::BuildFromDefinition(Component* parent, ComponentDefinition
 Component* UIManager::BuildComponent(Component* parent, ComponentDefinition& definition) {
     Component* component = CreateComponent(definition.typeName.CStr());
     if (!component) return nullptr;
+    if (parent && parent == root_ && !component->IsA(kComponentScreenTypeId)) {
+        // Only screens hang below the root; anything else would be read as one.
+        delete component;
+        return nullptr;
+    }
     BeginRename();
     component->SetId(definition.id.CStr());
     EndRename();
     for (auto& child : definition.children) BuildComponent(component, *child);
     component->AttachDefinitionRecord(&definition);
-    component->ApplyDefinitionRecord(definition);
+    component->ApplyDefinitionRecord(false, true);
     component->InvalidateLayout();
     component->AttachDefinitionRecord(nullptr);
     if (parent) {
-        parent->AddChild(component, -1);
-        if (parent == root_) screens_[component->GetId()] = component;
+        if (parent == root_)
+            InsertScreen(component, definition);
+        else
+            parent->AddChild(component, -1);
     }
     return component;
 }
@@ -300,11 +329,6 @@ Component* UIManager::InstantiateTemplate(Component* parent, const char* typeNam
 Component* UIManager::FindComponent(const char* path) const {
     if (!path || !*path || !root_) return nullptr;
     return root_->FindComponent(path);
-}
-
-Component* UIManager::FindScreen(const char* name) const {
-    auto it = screens_.find(AsciiString(name));
-    return it == screens_.end() ? nullptr : it->second;
 }
 
 Component* UIManager::DestroyComponent(Component*& component) {
@@ -366,11 +390,16 @@ void UIManager::OnComponentDestroyed(Component* component) {
     // A list left behind would run its commands on freed memory.
     DropQueuedCommandLists(
         [component](const QueuedCommandList& e) { return e.list->GetOwner() == component; });
-    for (auto it = screens_.begin(); it != screens_.end();) {
-        if (it->second == component)
-            it = screens_.erase(it);
-        else
-            ++it;
+    // A screen destroyed by any path leaves its entry and tells its link.
+    for (auto& [name, entry] : screens_)
+        if (entry.screen == component) entry.screen = nullptr;
+    if (debuggerScreen_ == component) debuggerScreen_ = nullptr;
+    screenVersions_.erase(component);
+    auto link = screenLinks_.find(component);
+    if (link != screenLinks_.end()) {
+        ScreenLink* l = link->second;
+        screenLinks_.erase(link);
+        l->OnScreenDestroyed(component);
     }
 }
 

@@ -23,6 +23,7 @@ namespace Gantry {
 
 class Component;
 class ComponentFactory;
+class ScreenLink;
 class IUICommand;
 class StringTable;
 class Texture;
@@ -36,6 +37,28 @@ enum DefaultTextureKind : int32_t { kDefaultTexture = 0, kDefaultBoxTexture = 1,
 
 struct Version {
     uint32_t major = 0, minor = 0, patch = 0;
+};
+
+// "%u.%u.%u"; an empty or partial text gives 0.0.0.
+Version ParseVersion(const char* text);
+
+// Debugger switches. Nothing in the game sets them: the console stays hidden
+// unless a developer does.
+struct UIDebugOptions {
+    int32_t showDebugger = 0;
+    int32_t previousShowDebugger = 0;
+    int32_t debuggerLayer = -1;
+    AsciiString layerName;
+};
+UIDebugOptions& GetUIDebugOptions();
+
+// A loaded (or tried) screen: its file, its component once built, and its
+// definition tree while it loads.
+struct ScreenEntry {
+    AsciiString path;
+    Component* screen = nullptr;
+    std::unique_ptr<ComponentDefinition> definition;
+    Version version;
 };
 
 class UIManager : public InputUIHook {
@@ -58,6 +81,8 @@ public:
     // Components.
     Component* CreateComponent(const char* typeName);
     virtual Component* BuildFromDefinition(Component* parent, ComponentDefinition& definition);
+    // Null when the type cannot be made, and for a component under the root
+    // that is not a screen.
     Component* BuildComponent(Component* parent, ComponentDefinition& definition);
     Component* InstantiateTemplate(Component* parent, const char* typeName, const char* id);
     Component* FindComponent(const char* path) const;
@@ -143,10 +168,9 @@ public:
     Component* FindPrototype(const char* typeName) const;
     // The factory of the type, or of its nearest base type that has one.
     ComponentFactory* FindFactory(const char* typeName);
-    // Loads a type definition's declared properties and base; issue of the
-    // definition files. Returns false when there is no file.
-    using TypeDefinitionLoader = Delegate<bool(ComponentTypeDefinition&)>;
-    void SetTypeDefinitionLoader(const TypeDefinitionLoader& loader) { typeDefinitionLoader_ = loader; }
+    // The base named by a type file being read: null when it is already
+    // loading (the type itself or one it derives from) or the chain is too deep.
+    ComponentTypeDefinition* LoadBaseDefinition(ComponentTypeDefinition& derived, const char* baseName);
     // The game's own component types, registered right after the built-in ones.
     // The widget library's own types, registered after "Component" at every
     // start; the library sits above the UI, so it hands its registration in.
@@ -182,7 +206,38 @@ public:
     bool BroadcastMessage(const UIMessage& message);
 
     // Screens by name, names ignoring case.
-    Component* FindScreen(const char* name) const;
+    Component* FindScreen(const char* name) const { return FindLoadedScreen(name); }
+    Component* FindLoadedScreen(const char* name) const;
+    Component* LoadScreen(const char* name);
+    Component* DisplayScreen(const char* name);
+    bool ScreenFileExists(const char* name) const;
+    AsciiString GetScreenPath(const char* name) const;
+    AsciiString GetScreenFilePath(const char* name) const;
+    virtual void FinishScreenLoading(ScreenEntry& entry);
+    // BuildComponent, keeping the result only when it is a screen.
+    Component* BuildScreen(Component* parent, ComponentDefinition& definition);
+    // Removes at once, or at the end of the frame while the tree is walked.
+    virtual void RemoveScreen(const char* name);
+    virtual void QueueScreenRemoval(const char* name);
+    virtual void ProcessScreenRemovals();
+    virtual bool IsScreenRemovalQueued(const char* name) const;
+    const ScreenEntry* FindScreenEntry(const char* name) const;
+    // The version a screen's definition gave it.
+    Version GetScreenVersion(const Component* screen) const;
+    // Plays the animation on every screen and all below it; the longest
+    // duration in seconds, 0 when no screen has it.
+    float PlayAnimationOnScreens(const char* name);
+    virtual void ShowDebugger();
+    virtual void HideDebugger();
+    void SetupDebuggerScreen(Component* screen);
+    void UpdateDebugger();
+    Component* GetDebuggerScreen() const { return debuggerScreen_; }
+    // The link following a screen, told when the screen is destroyed.
+    void SetScreenLink(Component* screen, ScreenLink* link);
+    ScreenLink* GetScreenLink(const Component* screen) const;
+    // The highest layer drawn in the last frame; the frame update keeps it.
+    int32_t GetHighestLayerDrawn() const { return highestLayerDrawn_; }
+    void SetHighestLayerDrawn(int32_t layer) { highestLayerDrawn_ = layer; }
 
     // Notifications; components fire most of them through the manager.
     ComponentEvent screenDisplayed;
@@ -288,6 +343,7 @@ private:
     };
 
     void RegisterBuiltInComponentFactories();
+    void InsertScreen(Component* screen, ComponentDefinition& definition);
     void SetFocusInternal(Component* component, int32_t lock);
     void LoadDefaultTextures();
     // Drops queued lists matching the test; one that is running is deleted after it ran.
@@ -323,12 +379,20 @@ private:
     size_t runningIndex_ = SIZE_MAX;
     uint32_t initialised_ = 0;
     UISettings settings_;
-    NoCaseNameMap<Component*> screens_;
+    NoCaseNameMap<ScreenEntry> screens_;
+    std::vector<AsciiString> screenRemovalQueue_;
+    Component* debuggerScreen_ = nullptr;
+    std::unordered_map<const Component*, ScreenLink*> screenLinks_;
+    std::unordered_map<const Component*, Version> screenVersions_;
+    int32_t highestLayerDrawn_ = 0;
+    // Types whose prototypes are being built, and nesting depths that stop
+    // type files and prototypes that name themselves.
+    std::vector<AsciiString> prototypesBuilding_;
+    int32_t typeLoadDepth_ = 0;
     NameMap<Colour> namedColours_;
     std::vector<float> sizeLadder_;
     Colour defaultColour_{255, 255, 255, 255};
     NameMap<int32_t> layerNames_;
-    TypeDefinitionLoader typeDefinitionLoader_;
     Delegate<void()> gameRegistration_;
     bool builtInsRegistered_ = false;
 

@@ -73,9 +73,7 @@ public:
 protected:
     int32_t Run(Component* context, const std::vector<AsciiString>& p) override {
         if (std::strcmp(p[0].CStr(), "root") == 0) {
-            Component* root = UIManager::Instance().GetRoot();
-            for (Component* c = root ? root->GetFirstChild() : nullptr; c; c = c->GetNextSibling())
-                c->PlayAnimation(p[1].CStr(), true);
+            UIManager::Instance().PlayAnimationOnScreens(p[1].CStr());
             return kUICommandContinue;
         }
         Component* target = UICommand::ResolveTarget(context, p[0].CStr());
@@ -228,18 +226,22 @@ const char kResetComponentHelp[] =
     "Component* - The target ComponentTrigger.\n";
 
 int32_t DisplayScreen(Component*, const AsciiString& name) {
-    // Screens already loaded; loading from the screen file comes with the screen reader.
-    UIManager& ui = UIManager::Instance();
-    Component* screen = ui.FindScreen(name.CStr());
-    if (!screen && ui.GetRoot()) screen = ui.GetRoot()->FindChild(name.CStr());
-    if (screen && screen->IsA(kComponentScreenTypeId)) screen->SetEnabled(true);
+    UIManager::Instance().DisplayScreen(name.CStr());
     return kUICommandContinue;
 }
 
-int32_t LoadScreen(Component*, const AsciiString&) {
+int32_t LoadScreen(Component*, const AsciiString& name) {
+    UIManager::Instance().LoadScreen(name.CStr());
     return kUICommandContinue;
 }
-int32_t RemoveScreen(Component*, const AsciiString&) {
+
+int32_t RemoveScreen(Component* context, const AsciiString& name) {
+    if (name == "this") {
+        Component* screen = context ? context->FindOwningScreen() : nullptr;
+        if (screen) UIManager::Instance().QueueScreenRemoval(screen->GetId().CStr());
+        return kUICommandContinue;
+    }
+    UIManager::Instance().QueueScreenRemoval(name.CStr());
     return kUICommandContinue;
 }
 int32_t HideScreen(Component* context, bool given, Component* screen) {
@@ -253,7 +255,8 @@ int32_t InvokeTrigger(Component*, Component* target) {
     if (target && fire) fire(target);
     return kUICommandContinue;
 }
-int32_t ResetComponent(Component*, Component*) {
+int32_t ResetComponent(Component*, Component* target) {
+    if (target) target->Reset();
     return kUICommandContinue;
 }
 

@@ -135,7 +135,7 @@ void ComponentDefinition::ReadScreenEvents(const UIComponentRecord& record) {
 void ComponentDefinition::ReadScreenRecord(const UIScreenFile& file, uint32_t index) {
     if (index >= file.components.size()) return;
     const UIComponentRecord& record = *file.components[index];
-    instanceFlag = static_cast<int32_t>(record.flags);
+    instanceFlag = record.flags;
     // A type index outside the list gives the empty type.
     const int32_t t = record.typeIndex;
     typeName = (t >= 0 && static_cast<size_t>(t) < file.typeNames.size())

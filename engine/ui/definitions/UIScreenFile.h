@@ -236,6 +236,13 @@ public:
     std::vector<AsciiString> thirdNames;
 };
 
+class ComponentDefinition;
+
+// The records of a definition tree: SKU and type lists, components in
+// pre-order with parent indices, per-SKU values sorted by SKU name. Values
+// stored without a SKU entry cannot be written and are left out.
+void BuildScreenFile(const ComponentDefinition& root, UIScreenFile& file);
+
 // File colour channels (0 to 255 as floats) truncated toward zero, low 8 bits.
 uint8_t ColourChannelFromFloat(float value);
 

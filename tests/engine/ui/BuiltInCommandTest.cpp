@@ -45,9 +45,11 @@ protected:
     void SetUp() override {
         UIFixture::SetUp();
         Start();
-        screen = ui().CreateComponent("ComponentScreen");
-        screen->SetId("Menu");
-        ui().GetRoot()->AddChild(screen);
+        // Built below the root, the screen is known to the manager by name.
+        Gantry::ComponentDefinition definition;
+        definition.typeName = "ComponentScreen";
+        definition.id = "Menu";
+        screen = ui().BuildComponent(ui().GetRoot(), definition);
         button = new Component();
         button->SetId("Play");
         screen->AddChild(button);

@@ -109,24 +109,29 @@ TEST(PropertyTable, GrowsByHalfPlusOne) {
 
 TEST_F(UIFixture, DeclaredDefaultsFollowAliasesBoundedAgainstLoops) {
     ComponentTypeDefinition label("Label"), dialog("Dialog"), loop("Loop");
-    label.properties.push_back({"text", kPropertyTypeString, true, "OK", {}});
-    dialog.properties.push_back({"text", kPropertyTypeString, false, "", {{"", "text"}, {"Label", "text"}}});
-    dialog.subComponents.push_back({"label", &label});
+    auto sub = [](ComponentTypeDefinition& owner, const char* id, ComponentTypeDefinition* type) {
+        owner.defaultComponents.push_back(std::make_unique<ComponentDefinition>());
+        owner.defaultComponents.back()->id = id;
+        owner.defaultComponents.back()->typeDefinition = type;
+    };
+    label.AddPropertyDefinition<AsciiString>("text", "OK");
+    dialog.AddPropertyDefinition<AsciiString>("text").aliases = {{"", "text"}, {"Label", "text"}};
+    sub(dialog, "label", &label);
     bool found = false;
     EXPECT_EQ(GetDeclaredDefault<AsciiString>(&dialog, "TEXT", found), "OK");
     EXPECT_TRUE(found);
     EXPECT_EQ(GetDeclaredDefault<int32_t>(&dialog, "text", found), 0);  // declared as a string
     EXPECT_FALSE(found);
 
-    loop.properties.push_back({"size", kPropertyTypeFloat, false, "", {{"self", "size"}}});
-    loop.subComponents.push_back({"self", &loop});
+    loop.AddPropertyDefinition<float>("size").aliases = {{"self", "size"}};
+    sub(loop, "self", &loop);
     EXPECT_EQ(GetDeclaredDefault<float>(&loop, "size", found), 0.0f);
     EXPECT_FALSE(found);
 
     // A derived definition hides its base's declaration.
     ComponentTypeDefinition derived("Derived");
-    derived.base = &label;
-    derived.properties.push_back({"text", kPropertyTypeString, true, "Cancel", {}});
+    derived.baseDefinition = &label;
+    derived.AddPropertyDefinition<AsciiString>("text", "Cancel");
     EXPECT_EQ(GetDeclaredDefault<AsciiString>(&derived, "text", found), "Cancel");
 }
 

@@ -15,11 +15,11 @@ namespace {
 class AnimationXmlTest : public ::testing::Test {
 protected:
     AnimationXmlTest() : base("Base"), type("Button") {
-        base.properties.push_back({"alpha", PropertyTraits<float>::kType, false, "", {}});
-        type.base = &base;
-        type.properties.push_back({"count", PropertyTraits<int32_t>::kType, false, "", {}});
-        type.properties.push_back({"position", PropertyTraits<Vector3>::kType, false, "", {}});
-        type.properties.push_back({"colour", PropertyTraits<Colour>::kType, false, "", {}});
+        base.AddPropertyDefinition<float>("alpha");
+        type.baseDefinition = &base;
+        type.AddPropertyDefinition<int32_t>("count");
+        type.AddPropertyDefinition<Vector3>("position");
+        type.AddPropertyDefinition<Colour>("colour");
     }
 
     UIAnimationDefinition Load(const char* xml) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "UIFileSupport.h"
 #include "UITestSupport.h"
 #include "engine/core/FileSystem.h"
 #include "engine/core/StdioFileSource.h"
@@ -65,11 +66,9 @@ TEST_F(UIFixture, SkusByNameAndThePlaceholder) {
 
 TEST_F(UIFixture, TypesWithoutFactoryUseTheirNearestBaseAndLaterRequestsClone) {
     ComponentFactoryFor<Widget> widgets("Widget");
-    ui().SetTypeDefinitionLoader(UIManager::TypeDefinitionLoader(+[](ComponentTypeDefinition& d) {
-        if (d.name == "FancyWidget") d.baseTypeName = "Widget";
-        if (d.name == "Loop") d.baseTypeName = "Loop";
-        return true;
-    }));
+    UITest::MemoryFiles& files = UITest::MemoryFiles::Mount();
+    files.Put("ui/components/fancywidget.xml", "<componentDefinition baseDefinition='Widget'/>");
+    files.Put("ui/components/loop.xml", "<componentDefinition baseDefinition='Loop'/>");
     Start();
     Component* first = ui().CreateComponent("FancyWidget");
     ASSERT_NE(first, nullptr);
@@ -89,6 +88,7 @@ TEST_F(UIFixture, TypesWithoutFactoryUseTheirNearestBaseAndLaterRequestsClone) {
     ComponentDefinition definition;
     definition.typeName = "NoSuchType";
     EXPECT_EQ(ui().BuildComponent(ui().GetRoot(), definition), nullptr);
+    UITest::MemoryFiles::Unmount(files);
 }
 
 TEST_F(UIFixture, DeletionIsQueuedOnceAndWaitsWhileBusy) {

@@ -10,7 +10,8 @@
 
 namespace UITest {
 
-// Only what the framework asks of a screen: its type id.
+// Only what the framework asks of a screen: its type id, its priority and
+// string table, the removal event, and the load notification.
 class ComponentScreen : public Gantry::Component {
 public:
     static const Gantry::ComponentTypeInfo& StaticTypeInfo() {
@@ -18,7 +19,17 @@ public:
                                                     &Gantry::Component::StaticTypeInfo()};
         return info;
     }
-    ComponentScreen() : Gantry::Component(StaticTypeInfo()) {}
+    ComponentScreen() : Gantry::Component(StaticTypeInfo()) {
+        GetOrCreateProperty<int32_t>("screenPriority", 0);
+        GetOrCreateProperty<Gantry::AsciiString>("stringtable", Gantry::AsciiString());
+        OnScreenRemoved.SetOwner(this);
+        m_events.emplace("OnScreenRemoved", &OnScreenRemoved);
+    }
+    void BindData() override {
+        Gantry::Component::BindData();
+        Gantry::UIManager::Instance().screenLoaded.Raise(this);
+    }
+    Gantry::UIEvent<Gantry::Component*> OnScreenRemoved;
 };
 
 class UIFixture : public ::testing::Test {

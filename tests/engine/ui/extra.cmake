@@ -6,3 +6,9 @@ endif()
 target_sources(${TUNEMOOR_TEST_TARGET} PRIVATE
     ${CMAKE_SOURCE_DIR}/tests/engine/render/GLTestContext.cpp
     ${CMAKE_SOURCE_DIR}/tests/engine/render/RenderTestSupport.cpp)
+# The sample screens compiled by the screen compiler are read back by the
+# round-trip test.
+if(TARGET ui_screens)
+  add_dependencies(${TUNEMOOR_TEST_TARGET} ui_screens)
+endif()
+target_compile_definitions(${TUNEMOOR_TEST_TARGET} PRIVATE TUNEMOOR_BUNDLE_DIR="${CMAKE_BINARY_DIR}/bundle/DataIOS")

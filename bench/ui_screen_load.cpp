@@ -1,0 +1,199 @@
+// Loading a compiled 300-component screen (read, definitions, build, finish
+// loading) next to pugixml parsing the same screen's XML source. Counters
+// give the time per component.
+#include <benchmark/benchmark.h>
+#include <pugixml.hpp>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "engine/core/BinaryStream.h"
+#include "engine/core/FileSystem.h"
+#include "engine/core/StdioFileSource.h"
+#include "engine/core/XmlDocument.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/ui/Component.h"
+#include "engine/ui/ComponentDefinition.h"
+#include "engine/ui/UIManager.h"
+#include "engine/ui/definitions/UIScreenFile.h"
+
+namespace {
+
+constexpr int kComponents = 300;
+
+// Until the widget library registers the real screen class.
+class BenchScreen : public Gantry::Component {
+public:
+    static const Gantry::ComponentTypeInfo& StaticTypeInfo() {
+        static const Gantry::ComponentTypeInfo info{"ComponentScreen", Gantry::kComponentScreenTypeId,
+                                                    &Gantry::Component::StaticTypeInfo()};
+        return info;
+    }
+    BenchScreen() : Gantry::Component(StaticTypeInfo()) {}
+};
+
+class MemorySource : public Gantry::FileSource {
+public:
+    std::map<std::string, std::string> files;
+    bool Exists(const char* path) override { return files.count(path) != 0; }
+    int32_t GetFileSize(const char* path) override {
+        auto it = files.find(path);
+        return it == files.end() ? -1 : static_cast<int32_t>(it->second.size());
+    }
+    bool ReadWholeFile(const char* path, uint8_t** buffer, uint32_t* size, bool* owned) override {
+        auto it = files.find(path);
+        if (it == files.end() || *buffer) return false;
+        *size = static_cast<uint32_t>(it->second.size());
+        *buffer = Gantry::AllocateFileBlock(*size);
+        *owned = true;
+        std::memcpy(*buffer, it->second.data(), *size);
+        return true;
+    }
+    Gantry::FileStream* OpenStream(const char*, int) override { return nullptr; }
+    bool DeleteFile(const char*) override { return false; }
+};
+
+// A screen of panels, each with a caption, a picture and two buttons:
+// five components per panel, with per-SKU values, animations and events.
+std::string SampleXml() {
+    std::string xml = "<screen Id='bench' version='1.0.0'><property name='screenPriority' value='1'/>";
+    int made = 1;
+    for (int p = 0; made < kComponents; ++p) {
+        const std::string n = std::to_string(p);
+        xml += "<component type='ComponentVisual' Id='panel" + n + "'><property name='position' value='" +
+               std::to_string(p * 10) + ",20,0'><v sku='~iPhone' value='" + std::to_string(p * 12) +
+               ",24,0'/></property><property name='width' value='300'/><property name='height' value='200'/>";
+        ++made;
+        if (made < kComponents) {
+            xml += "<component type='ComponentText' Id='caption'><property name='text' value='Panel " + n +
+                   "'/><property name='fontSize' value='24'/><property name='alignment' value='centre'/>"
+                   "</component>";
+            ++made;
+        }
+        if (made < kComponents) {
+            xml +=
+                "<component type='ComponentTexture' Id='picture'><property name='texture' "
+                "value='textures/p" +
+                n +
+                ".png'/><property name='colour' value='255,200,100,255'/>"
+                "<animation name='pulse' loop='forever'><keyframe time='0'><keyframeValue "
+                "property='scale' value='1,1,1'/></keyframe><keyframe time='0.5'><keyframeValue "
+                "property='scale' value='1.1,1.1,1' interpolation='EaseInOutSine'/></keyframe></animation>"
+                "</component>";
+            ++made;
+        }
+        for (int b = 0; b < 2 && made < kComponents; ++b, ++made) {
+            xml += "<component type='ComponentButton' Id='button" + std::to_string(b) +
+                   "'><property name='text' value='Go'/><property name='position' value='0," +
+                   std::to_string(b * 60) +
+                   ",0'/><event name='OnTouchUpEvent'><command name='DisplayScreen'>"
+                   "<parameter value='next'/></command></event></component>";
+        }
+        xml += "</component>";
+    }
+    return xml + "</screen>";
+}
+
+struct Setup {
+    std::string xml;
+    std::string compiled;
+    MemorySource* memory = nullptr;
+
+    Setup() {
+        auto* data = new Gantry::StdioFileSource();
+        data->SetBasePath(TUNEMOOR_SOURCE_DIR "/data", true);
+        Gantry::FileSystem::GetInstance().AddSource(data, 0, 1);
+        memory = new MemorySource();
+        Gantry::FileSystem::GetInstance().AddSource(memory, 0, 2);
+        static Gantry::ComponentFactoryFor<BenchScreen> screens("ComponentScreen");
+        Gantry::RenderDevice::Instance().SetViewSize(960, 640);
+        Gantry::UISettings settings;
+        settings.projectFolder = "xml/ui";
+        settings.baseSku = "~iPhone";
+        settings.skus["~iPhone"] = Gantry::SkuEntry{"~iPhone", "~iPhone", 960, 640};
+        settings.designWidth = 960;
+        settings.designHeight = 640;
+        settings.useSpriteBatch = 0;
+        settings.loadDefaultTextures = 0;
+        Gantry::UIManager::Instance().Init(settings, "~iPhone");
+
+        xml = SampleXml();
+        Gantry::XmlDocument doc;
+        doc.Parse(xml.c_str());
+        Gantry::ComponentDefinition root;
+        root.ReadXml(doc.document_element(), 0);
+        Gantry::UIScreenFile file;
+        Gantry::BuildScreenFile(root, file);
+        Gantry::BinaryWriter writer(Gantry::kEndianSwapped);
+        file.Write(writer);
+        compiled.assign(reinterpret_cast<const char*>(writer.GetData()), writer.GetSize());
+        memory->files["xml/ui/screens/bench.uiscreen"] = compiled;
+    }
+};
+
+Setup& World() {
+    static Setup setup;
+    return setup;
+}
+
+void PerComponent(benchmark::State& state) {
+    state.counters["per_component"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kComponents,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_LoadCompiledScreen(benchmark::State& state) {
+    Setup& world = World();
+    Gantry::UIManager& ui = Gantry::UIManager::Instance();
+    int built = 0;
+    for (auto _ : state) {
+        Gantry::Component* screen = ui.LoadScreen("bench");
+        built = 0;
+        for (Gantry::Component* c = screen; c;) {
+            ++built;
+            if (c->GetFirstChild()) {
+                c = c->GetFirstChild();
+                continue;
+            }
+            while (c && c != screen && !c->GetNextSibling()) c = c->GetParent();
+            c = (c && c != screen) ? c->GetNextSibling() : nullptr;
+        }
+        ui.RemoveScreen("bench");
+    }
+    state.counters["components"] = built;
+    state.counters["file_bytes"] = static_cast<double>(world.compiled.size());
+    PerComponent(state);
+}
+BENCHMARK(BM_LoadCompiledScreen)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadAndDefinitions(benchmark::State& state) {
+    Setup& world = World();
+    for (auto _ : state) {
+        Gantry::UIScreenFile file;
+        Gantry::BinaryReader reader(world.compiled.data(), static_cast<uint32_t>(world.compiled.size()),
+                                    Gantry::kEndianSwapped);
+        file.Read(reader);
+        Gantry::ComponentDefinition root(1u);
+        root.BuildFromScreenFile(file);
+        benchmark::DoNotOptimize(root.children.size());
+    }
+    PerComponent(state);
+}
+BENCHMARK(BM_ReadAndDefinitions)->Unit(benchmark::kMicrosecond);
+
+void BM_PugixmlParseOfTheSource(benchmark::State& state) {
+    Setup& world = World();
+    for (auto _ : state) {
+        pugi::xml_document doc;
+        doc.load_buffer(world.xml.data(), world.xml.size());
+        benchmark::DoNotOptimize(doc.first_child());
+    }
+    state.counters["xml_bytes"] = static_cast<double>(world.xml.size());
+    PerComponent(state);
+}
+BENCHMARK(BM_PugixmlParseOfTheSource)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

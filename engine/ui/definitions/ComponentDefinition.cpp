@@ -1,0 +1,208 @@
+// Definition nodes: tree links, path search, copies and the animation lookup
+// for the active SKU.
+#include "engine/ui/ComponentDefinition.h"
+
+#include <string_view>
+
+#include "engine/ui/UIManager.h"
+
+namespace Gantry {
+
+namespace {
+
+constexpr const char* kScreenTypeName = "ComponentScreen";
+
+bool SameName(const AsciiString& a, const AsciiString& b) {
+    return AsciiString::Compare(a, b) == 0;
+}
+
+bool IdMatches(const AsciiString& id, std::string_view segment) {
+    return id.EqualsNoCase(segment.data(), segment.size(), HashNameN(segment.data(), segment.size()));
+}
+
+ComponentDefinition* LastMatch(const std::vector<std::unique_ptr<ComponentDefinition>>& nodes,
+                               std::string_view segment) {
+    ComponentDefinition* match = nullptr;
+    for (const auto& node : nodes)
+        if (IdMatches(node->id, segment)) match = node.get();
+    return match;
+}
+
+}  // namespace
+
+ComponentDefinition::ComponentDefinition(uint32_t screen) : isScreen(screen != 0) {}
+
+ComponentDefinition::~ComponentDefinition() = default;
+
+void ComponentDefinition::SetType(const char* type) {
+    typeName = type ? type : "";
+    if (typeName.IsEmpty()) {
+        typeDefinition = nullptr;
+        isScreen = false;
+        return;
+    }
+    typeDefinition = UIManager::Instance().GetComponentTypeDefinition(typeName.CStr());
+    isScreen = typeName == kScreenTypeName;
+}
+
+std::unique_ptr<ComponentDefinition> ComponentDefinition::Unlink() {
+    std::unique_ptr<ComponentDefinition> self;
+    if (!parent) return self;
+    auto& siblings = parent->children;
+    for (auto it = siblings.begin(); it != siblings.end(); ++it) {
+        if (it->get() == this) {
+            self = std::move(*it);
+            siblings.erase(it);
+            break;
+        }
+    }
+    parent = nullptr;
+    return self;
+}
+
+ComponentDefinition* ComponentDefinition::FindByPath(
+    const char* path, const std::vector<std::unique_ptr<ComponentDefinition>>& nodes) {
+    if (!path) return nullptr;
+    const char* p = path;
+    if (*p == '.') ++p;
+    const std::vector<std::unique_ptr<ComponentDefinition>>* list = &nodes;
+    for (;;) {
+        const char* end = p;
+        while (*end && *end != '.') ++end;
+        ComponentDefinition* match = LastMatch(*list, std::string_view(p, static_cast<size_t>(end - p)));
+        if (!match || *end == '\0') return match;
+        p = end + 1;
+        list = &match->children;
+    }
+}
+
+std::vector<std::unique_ptr<ComponentDefinition>> ComponentDefinition::CopyFrom(
+    const ComponentDefinition& source) {
+    std::vector<std::unique_ptr<ComponentDefinition>> detached;
+    detached.swap(children);
+    for (auto& child : detached) child->parent = nullptr;
+    if (&source == this) return detached;
+    typeName = source.typeName;
+    id = source.id;
+    properties.clear();
+    for (const PropertyEntry& entry : source.properties)
+        properties.push_back({entry.name, std::unique_ptr<SkuValueHolderBase>(entry.holder->Copy())});
+    animations = source.animations;
+    events = source.events;
+    instanceFlag = source.instanceFlag;
+    isScreen = source.isScreen;
+    version = source.version;
+    definitionFlag = source.definitionFlag;
+    typeDefinition = source.typeDefinition;
+    return detached;
+}
+
+std::unique_ptr<ComponentDefinition> ComponentDefinition::CloneNode() const {
+    auto node = std::make_unique<ComponentDefinition>();
+    node->CopyFrom(*this);
+    return node;
+}
+
+std::unique_ptr<ComponentDefinition> ComponentDefinition::CloneTree() const {
+    std::unique_ptr<ComponentDefinition> node = CloneNode();
+    for (const auto& child : children) node->AppendChild(child->CloneTree());
+    return node;
+}
+
+std::vector<UIAnimationDefinition>* ComponentDefinition::FindAnimationSet(const AsciiString& name) {
+    for (auto& [key, set] : animations)
+        if (SameName(key, name)) return &set;
+    return nullptr;
+}
+
+const UIAnimationDefinition* ComponentDefinition::FindAnimation(const AsciiString& name) const {
+    const std::vector<UIAnimationDefinition>* set = nullptr;
+    for (const auto& [key, variants] : animations)
+        if (SameName(key, name)) set = &variants;
+    if (!set || set->empty()) return nullptr;
+    UIManager& ui = UIManager::Instance();
+    const SkuEntry* sku = ui.GetActiveSku();
+    if (!sku) return nullptr;
+    auto find = [set](const AsciiString& skuName) -> const UIAnimationDefinition* {
+        for (const UIAnimationDefinition& d : *set)
+            if (SameName(d.skuName, skuName)) return &d;
+        return nullptr;
+    };
+    const UIAnimationDefinition* found = find(sku->name);
+    const size_t steps = ui.GetSettings().skus.size();
+    for (size_t i = 0; !found && i < steps; ++i) {
+        const SkuEntry* p = sku->parent;
+        if (!p || p == sku || p == ui.GetPlaceholderSku()) return nullptr;
+        found = find(p->name);
+        sku = p;
+    }
+    return found;
+}
+
+UIAnimationDefinition* ComponentDefinition::FindAnimationForSku(const AsciiString& name,
+                                                                const AsciiString& skuName) {
+    std::vector<UIAnimationDefinition>* set = FindAnimationSet(name);
+    if (!set) return nullptr;
+    for (UIAnimationDefinition& d : *set)
+        if (SameName(d.skuName, skuName)) return &d;
+    return nullptr;
+}
+
+UIAnimationDefinition& ComponentDefinition::EnsureAnimation(const AsciiString& name,
+                                                            const AsciiString& skuName) {
+    if (UIAnimationDefinition* found = FindAnimationForSku(name, skuName)) return *found;
+    std::vector<UIAnimationDefinition>* set = FindAnimationSet(name);
+    if (!set) {
+        animations.emplace_back(name, std::vector<UIAnimationDefinition>());
+        set = &animations.back().second;
+    }
+    set->emplace_back(typeDefinition);
+    set->back().name = name;
+    set->back().skuName = skuName;
+    return set->back();
+}
+
+std::vector<UIAnimationDefinition>& ComponentDefinition::ResetAnimationSet(const AsciiString& name) {
+    std::vector<UIAnimationDefinition>* set = FindAnimationSet(name);
+    if (!set) {
+        animations.emplace_back(name, std::vector<UIAnimationDefinition>());
+        set = &animations.back().second;
+    }
+    set->clear();
+    return *set;
+}
+
+std::vector<EventCommand>& ComponentDefinition::ResetEvent(const AsciiString& name) {
+    for (auto& [key, commands] : events) {
+        if (SameName(key, name)) {
+            commands.clear();
+            return commands;
+        }
+    }
+    events.emplace_back(name, std::vector<EventCommand>());
+    return events.back().second;
+}
+
+SkuValueHolderBase* ComponentDefinition::FindValues(const char* propertyName, uint32_t typeNumber) const {
+    if (!propertyName) return nullptr;
+    const size_t length = std::strlen(propertyName);
+    const uint32_t hash = HashNameN(propertyName, length);
+    for (const PropertyEntry& entry : properties)
+        if (entry.holder->GetTypeNumber() == typeNumber && entry.name.Equals(propertyName, length, hash))
+            return entry.holder.get();
+    return nullptr;
+}
+
+void ComponentDefinition::ReplaceValues(const AsciiString& propertyName,
+                                        std::unique_ptr<SkuValueHolderBase> holder) {
+    const uint32_t type = holder->GetTypeNumber();
+    for (PropertyEntry& entry : properties) {
+        if (entry.holder->GetTypeNumber() == type && SameName(entry.name, propertyName)) {
+            entry.holder = std::move(holder);
+            return;
+        }
+    }
+    properties.push_back({propertyName, std::move(holder)});
+}
+
+}  // namespace Gantry

@@ -1,0 +1,47 @@
+// Follows one screen by name across loads and removals: unbound, it waits for
+// a screen of its name to finish loading; bound, it waits for that screen's
+// removal or destruction. Derived classes react through OnLinked/OnUnlinked.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/AsciiString.h"
+
+namespace Gantry {
+
+class Component;
+
+class ScreenLink {
+public:
+    // Starts listening for loads of the named screen.
+    explicit ScreenLink(const char* name);
+    virtual ~ScreenLink();
+    ScreenLink(const ScreenLink&) = delete;
+    ScreenLink& operator=(const ScreenLink&) = delete;
+
+    virtual void OnLinked() {}
+    virtual void OnUnlinked() {}
+
+    void SetScreen(Component* screen);
+    void OnScreenLoaded(Component* screen);
+    void OnScreenRemoved(Component* screen);
+    void OnScreenDestroyed(Component* screen);
+
+    Component* GetScreen() const { return screen_; }
+    const AsciiString& GetName() const { return name_; }
+    bool ListensForLoads() const { return listensForLoads_ != 0; }
+    bool ListensForRemoval() const { return listensForRemoval_ != 0; }
+
+private:
+    void StartListeningForLoads();
+    void StopListeningForLoads();
+    void StartListeningForRemoval();
+    void StopListeningForRemoval();
+
+    AsciiString name_;
+    Component* screen_ = nullptr;
+    uint32_t listensForLoads_ = 0;
+    uint32_t listensForRemoval_ = 0;
+};
+
+}  // namespace Gantry

@@ -1,0 +1,74 @@
+// libFuzzer target: screen files read, turned into definitions and built
+// below the UI root, as LoadScreen does, then removed again. The same bytes
+// are also read as the component XML form.
+//   CXX=clang++ cmake -S . -B build/fuzz -DTUNEMOOR_FUZZ=ON && cmake --build build/fuzz --target
+//   fuzz_ui_screen build/fuzz/fuzz_ui_screen -max_total_time=120 <corpus folder>
+#include <cstdint>
+#include <string>
+
+#include "engine/core/BinaryStream.h"
+#include "engine/core/XmlDocument.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/ui/Component.h"
+#include "engine/ui/ComponentDefinition.h"
+#include "engine/ui/UIManager.h"
+#include "engine/ui/definitions/UIScreenFile.h"
+
+namespace {
+
+// Until the widget library registers the real screen class.
+class FuzzScreen : public Gantry::Component {
+public:
+    static const Gantry::ComponentTypeInfo& StaticTypeInfo() {
+        static const Gantry::ComponentTypeInfo info{"ComponentScreen", Gantry::kComponentScreenTypeId,
+                                                    &Gantry::Component::StaticTypeInfo()};
+        return info;
+    }
+    FuzzScreen() : Gantry::Component(StaticTypeInfo()) {}
+};
+
+void StartUI() {
+    static Gantry::ComponentFactoryFor<FuzzScreen> screens("ComponentScreen");
+    Gantry::RenderDevice::Instance().SetViewSize(960, 640);
+    Gantry::UISettings settings;
+    settings.projectFolder = "xml/ui";
+    settings.baseSku = "~iPhone";
+    settings.skus["~iPhone"] = Gantry::SkuEntry{"~iPhone", "~iPhone", 960, 640};
+    settings.skus["~iPad"] = Gantry::SkuEntry{"~iPad", "~iPhone", 1024, 768};
+    settings.useSpriteBatch = 0;
+    settings.loadDefaultTextures = 0;
+    Gantry::UIManager::Instance().Init(settings, "~iPad");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Gantry::UIManager& ui = Gantry::UIManager::Instance();
+    // A fresh manager each time: type names from the input fill its tables.
+    ui.Shutdown();
+    StartUI();
+
+    Gantry::UIScreenFile file;
+    Gantry::BinaryReader reader(data, static_cast<uint32_t>(size), Gantry::kEndianSwapped);
+    file.Read(reader);
+    Gantry::ComponentDefinition root(1u);
+    root.BuildFromScreenFile(file);
+    if (Gantry::Component* screen = ui.BuildScreen(ui.GetRoot(), root)) {
+        screen->FinishLoading();
+        screen->RunPendingUpdateEvents();
+        Gantry::Component* copy = screen->Clone();
+        delete copy;
+        ui.RemoveScreen(screen->GetId().CStr());
+        if (screen == ui.GetRoot()->GetFirstChild()) ui.DestroyComponent(screen);
+    }
+
+    Gantry::XmlDocument doc;
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    if (doc.Parse(text.c_str())) {
+        Gantry::ComponentDefinition fromXml;
+        fromXml.ReadXml(doc.document_element(), 0);
+        Gantry::UIScreenFile written;
+        Gantry::BuildScreenFile(fromXml, written);
+    }
+    return 0;
+}

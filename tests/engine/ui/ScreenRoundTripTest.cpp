@@ -208,6 +208,16 @@ TEST_F(ScreenRoundTrip, CompiledSampleReadsBackAsItsXml) {
     ASSERT_NE(caption, nullptr);
     EXPECT_EQ(caption->FindProperty<AsciiString>("text")->GetValue(), "Play");
     EXPECT_EQ(screen->FindProperty<int32_t>("screenPriority")->GetValue(), 2);
+    // Animations of the nodes are made on the components built from them.
+    Component* logo = screen->FindComponent("logo");
+    ASSERT_NE(logo, nullptr);
+    EXPECT_TRUE(logo->HasAnimation("spin"));
+    EXPECT_TRUE(screen->HasAnimation("intro"));
+    screen->SetEnabled(true);
+    EXPECT_GT(ui().PlayAnimationOnScreens("spin"), 1.9f);
+    EXPECT_TRUE(logo->IsAnimationPlaying("spin", false));
+    logo->Reset();
+    EXPECT_FALSE(logo->IsAnimationPlaying("spin", false));
 }
 
 TEST_F(ScreenRoundTrip, ABareScreenCompilesToTheMinimalFile) {

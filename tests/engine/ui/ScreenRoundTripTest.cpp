@@ -125,7 +125,9 @@ int ExpectSameTree(const ComponentDefinition& a, const ComponentDefinition& b) {
     EXPECT_EQ(a.id, b.id) << where;
     EXPECT_EQ(a.instanceFlag, b.instanceFlag) << where;
     EXPECT_EQ(a.isScreen, b.isScreen) << where;
-    if (a.isScreen) EXPECT_EQ(a.version, b.version) << where;
+    if (a.isScreen) {
+        EXPECT_EQ(a.version, b.version) << where;
+    }
     EXPECT_EQ(a.properties.size(), b.properties.size()) << where;
     for (const PropertyEntry& entry : a.properties) {
         const SkuValueHolderBase* other = b.FindValues(entry.name.CStr(), entry.holder->GetTypeNumber());

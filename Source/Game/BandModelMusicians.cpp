@@ -8,6 +8,7 @@
 #include "Source/Game/AnalyticsReporter.h"
 #include "Source/Game/BalanceSettings.h"
 #include "Source/Game/BandModel.h"
+#include "Source/Game/BandModelReplies.h"
 #include "Source/Game/ContentTables.h"
 #include "Source/Game/EventBus.h"
 #include "Source/Game/LocalScriptServer.h"
@@ -16,25 +17,7 @@
 
 namespace {
 
-std::string Text(const pugi::xml_node& e, const char* name) {
-    return e.attribute(name).as_string("");
-}
-int32_t Int(const pugi::xml_node& e, const char* name) {
-    return std::atoi(e.attribute(name).as_string("0"));
-}
-
-void LogReply([[maybe_unused]] int32_t mask, [[maybe_unused]] const char* title,
-              [[maybe_unused]] const ScriptReply& reply) {
-#ifndef NDEBUG
-    if ((mask & BandModel::DebugMask()) == 0) return;
-    Gantry::DebugPrint("%s\n%s\n", title, reply.text ? reply.text : "");
-#endif
-}
-
-std::string RoleName(uint32_t role) {
-    std::string name = MusicianRoleFlags::NameOf(role);
-    return name == "write" ? std::string("writing") : name;
-}
+using namespace BandModelReplies;
 
 void DrinkDone(intptr_t) {
     EventBus::GetInstance()->Post("DrinkDone", 0);

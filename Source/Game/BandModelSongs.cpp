@@ -9,6 +9,7 @@
 
 #include "Source/Game/BalanceSettings.h"
 #include "Source/Game/BandModel.h"
+#include "Source/Game/BandModelReplies.h"
 #include "Source/Game/ContentTables.h"
 #include "Source/Game/EventBus.h"
 #include "Source/Game/LocalScriptServer.h"
@@ -20,35 +21,15 @@
 
 namespace {
 
+using namespace BandModelReplies;
+
 int32_t g_goodEventCounter = 0;
 int32_t g_badEventCounter = 0;
 
-std::string Text(const pugi::xml_node& e, const char* name) {
-    return e.attribute(name).as_string("");
-}
-int32_t Int(const pugi::xml_node& e, const char* name) {
-    return std::atoi(e.attribute(name).as_string("0"));
-}
-double Float(const pugi::xml_node& e, const char* name) {
-    return std::atof(e.attribute(name).as_string("0"));
-}
 int32_t Ceiling(const pugi::xml_node& e, const char* name) {
     const double v = std::ceil(Float(e, name));
     if (!(v > -2147483648.0 && v < 2147483647.0)) return 0;
     return static_cast<int32_t>(v);
-}
-
-void LogReply([[maybe_unused]] int32_t mask, [[maybe_unused]] const char* title,
-              [[maybe_unused]] const ScriptReply& reply) {
-#ifndef NDEBUG
-    if ((mask & BandModel::DebugMask()) == 0) return;
-    Gantry::DebugPrint("%s\n%s\n", title, reply.text ? reply.text : "");
-#endif
-}
-
-std::string RoleName(uint32_t role) {
-    std::string name = MusicianRoleFlags::NameOf(role);
-    return name == "write" ? std::string("writing") : name;
 }
 
 // Kuhn's augmenting path over songs and their (at most two) positions.

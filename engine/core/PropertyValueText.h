@@ -54,4 +54,38 @@ void ParsePropertyValue(const char* text, Vector2& out);
 void ParsePropertyValue(const char* text, Vector3& out);
 void ParsePropertyValue(const char* text, Rotation& out);
 
+// Calls f.template operator()<T>() with the value type of a property type
+// code; false for a code outside the eight types.
+template <typename F>
+bool ForPropertyType(uint32_t code, F&& f) {
+    switch (code) {
+        case kPropertyTypeBool:
+            f.template operator()<bool>();
+            return true;
+        case kPropertyTypeString:
+            f.template operator()<AsciiString>();
+            return true;
+        case kPropertyTypeVector3:
+            f.template operator()<Vector3>();
+            return true;
+        case kPropertyTypeVector2:
+            f.template operator()<Vector2>();
+            return true;
+        case kPropertyTypeFloat:
+            f.template operator()<float>();
+            return true;
+        case kPropertyTypeRotation:
+            f.template operator()<Rotation>();
+            return true;
+        case kPropertyTypeInt:
+            f.template operator()<int32_t>();
+            return true;
+        case kPropertyTypeColour:
+            f.template operator()<Colour>();
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace Gantry

@@ -1,4 +1,5 @@
 #include "engine/ui/Component.h"
+#include "engine/core/PropertyValueText.h"
 
 #include <cstring>
 #include <string_view>
@@ -502,38 +503,6 @@ namespace {
 
 // Type definitions whose bases go deeper than this are taken as a loop.
 constexpr int32_t kMaxDefinitionDepth = 32;
-
-template <typename F>
-void ForPropertyType(uint32_t code, F&& f) {
-    switch (code) {
-        case kPropertyTypeBool:
-            f.template operator()<bool>();
-            break;
-        case kPropertyTypeString:
-            f.template operator()<AsciiString>();
-            break;
-        case kPropertyTypeVector3:
-            f.template operator()<Vector3>();
-            break;
-        case kPropertyTypeVector2:
-            f.template operator()<Vector2>();
-            break;
-        case kPropertyTypeFloat:
-            f.template operator()<float>();
-            break;
-        case kPropertyTypeRotation:
-            f.template operator()<Rotation>();
-            break;
-        case kPropertyTypeInt:
-            f.template operator()<int32_t>();
-            break;
-        case kPropertyTypeColour:
-            f.template operator()<Colour>();
-            break;
-        default:
-            break;
-    }
-}
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "engine/ui/animation/UIAnimationDefinition.h"
+#include "engine/core/PropertyValueText.h"
 
 #include <cerrno>
 #include <climits>
@@ -15,40 +16,6 @@
 namespace Gantry {
 
 namespace {
-
-// Calls f.template operator()<T>() for the value type of a property type code;
-// false for a code outside the eight types.
-template <typename F>
-bool ForPropertyType(uint32_t code, F&& f) {
-    switch (code) {
-        case PropertyTraits<bool>::kType:
-            f.template operator()<bool>();
-            return true;
-        case PropertyTraits<AsciiString>::kType:
-            f.template operator()<AsciiString>();
-            return true;
-        case PropertyTraits<Vector3>::kType:
-            f.template operator()<Vector3>();
-            return true;
-        case PropertyTraits<Vector2>::kType:
-            f.template operator()<Vector2>();
-            return true;
-        case PropertyTraits<float>::kType:
-            f.template operator()<float>();
-            return true;
-        case PropertyTraits<Rotation>::kType:
-            f.template operator()<Rotation>();
-            return true;
-        case PropertyTraits<int32_t>::kType:
-            f.template operator()<int32_t>();
-            return true;
-        case PropertyTraits<Colour>::kType:
-            f.template operator()<Colour>();
-            return true;
-        default:
-            return false;
-    }
-}
 
 const char* Attribute(const pugi::xml_node& element, const char* name) {
     const pugi::xml_attribute a = element.attribute(name);

@@ -7,6 +7,7 @@
 
 #include <pugixml.hpp>
 
+#include "engine/core/PropertyValueText.h"
 #include "engine/core/XmlDocument.h"
 #include "engine/ui/ComponentDefinition.h"
 #include "engine/ui/PropertyTypes.h"
@@ -33,38 +34,6 @@ const char* Attribute(const pugi::xml_node& element, const char* name) {
 
 bool HasText(const char* text) {
     return text && *text;
-}
-
-template <typename F>
-void ForPropertyType(uint32_t code, F&& f) {
-    switch (code) {
-        case kPropertyTypeBool:
-            f.template operator()<bool>();
-            break;
-        case kPropertyTypeString:
-            f.template operator()<AsciiString>();
-            break;
-        case kPropertyTypeVector3:
-            f.template operator()<Vector3>();
-            break;
-        case kPropertyTypeVector2:
-            f.template operator()<Vector2>();
-            break;
-        case kPropertyTypeFloat:
-            f.template operator()<float>();
-            break;
-        case kPropertyTypeRotation:
-            f.template operator()<Rotation>();
-            break;
-        case kPropertyTypeInt:
-            f.template operator()<int32_t>();
-            break;
-        case kPropertyTypeColour:
-            f.template operator()<Colour>();
-            break;
-        default:
-            break;
-    }
 }
 
 // Allowed-value matching: strings ignore case, everything else compares as

@@ -4,6 +4,7 @@
 // limit). Each frame ends with a one-pixel read back so that the GPU work is
 // part of the measurement; times are wall-clock, since llvmpipe renders on
 // threads of its own. Run with SDL_VIDEODRIVER=offscreen.
+#include "bench/BenchEgl.h"
 #include "engine/core/FileSystem.h"
 #include "engine/core/HashName.h"
 #include "engine/core/StdioFileSource.h"
@@ -13,8 +14,6 @@
 #include "engine/render/ShaderManager.h"
 #include "engine/render/SpriteBatch.h"
 
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -75,49 +74,8 @@ void CellUV(int cell, float* u0, float* v0, float* u1, float* v1) {
 }
 
 // Our own EGL context on Mesa's surfaceless platform.
-struct EglContext {
-    EGLDisplay display = EGL_NO_DISPLAY;
-    EGLSurface surface = EGL_NO_SURFACE;
-    EGLContext context = EGL_NO_CONTEXT;
-    bool ok = false;
-
-    EglContext() {
-        auto getDisplay =
-            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-        if (getDisplay == nullptr) return;
-        display = getDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        EGLint major = 0, minor = 0;
-        if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor)) return;
-        const EGLint attribs[] = {EGL_SURFACE_TYPE,
-                                  EGL_PBUFFER_BIT,
-                                  EGL_RENDERABLE_TYPE,
-                                  EGL_OPENGL_ES2_BIT,
-                                  EGL_RED_SIZE,
-                                  8,
-                                  EGL_GREEN_SIZE,
-                                  8,
-                                  EGL_BLUE_SIZE,
-                                  8,
-                                  EGL_ALPHA_SIZE,
-                                  8,
-                                  EGL_DEPTH_SIZE,
-                                  16,
-                                  EGL_NONE};
-        EGLConfig config;
-        EGLint count = 0;
-        if (!eglChooseConfig(display, attribs, &config, 1, &count) || count < 1) return;
-        eglBindAPI(EGL_OPENGL_ES_API);
-        const EGLint ctx[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
-        context = eglCreateContext(display, config, EGL_NO_CONTEXT, ctx);
-        const EGLint pb[] = {EGL_WIDTH, kSurface, EGL_HEIGHT, kSurface, EGL_NONE};
-        surface = eglCreatePbufferSurface(display, config, pb);
-        ok = context != EGL_NO_CONTEXT && surface != EGL_NO_SURFACE;
-    }
-    bool MakeCurrent() { return ok && eglMakeCurrent(display, surface, surface, context); }
-};
-
-EglContext& Egl() {
-    static EglContext egl;
+BenchEglContext& Egl() {
+    static BenchEglContext egl(kSurface, kSurface);
     return egl;
 }
 

@@ -5,14 +5,13 @@
 // frame costs beyond its draw. Each frame ends with a one-pixel read back;
 // times are wall-clock. Texts are laid out but draw nothing until the
 // renderer's text objects are installed.
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <vector>
 
+#include "bench/BenchEgl.h"
 #include "engine/core/FileSystem.h"
 #include "engine/core/HashName.h"
 #include "engine/core/StdioFileSource.h"
@@ -34,49 +33,8 @@ constexpr int kWidth = 960, kHeight = 640;
 constexpr int kAtlas = 256, kCell = 64;
 constexpr float kSize = 16;
 
-struct EglContext {
-    EGLDisplay display = EGL_NO_DISPLAY;
-    EGLSurface surface = EGL_NO_SURFACE;
-    EGLContext context = EGL_NO_CONTEXT;
-    bool ok = false;
-
-    EglContext() {
-        auto getDisplay =
-            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-        if (getDisplay == nullptr) return;
-        display = getDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        EGLint major = 0, minor = 0;
-        if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor)) return;
-        const EGLint attribs[] = {EGL_SURFACE_TYPE,
-                                  EGL_PBUFFER_BIT,
-                                  EGL_RENDERABLE_TYPE,
-                                  EGL_OPENGL_ES2_BIT,
-                                  EGL_RED_SIZE,
-                                  8,
-                                  EGL_GREEN_SIZE,
-                                  8,
-                                  EGL_BLUE_SIZE,
-                                  8,
-                                  EGL_ALPHA_SIZE,
-                                  8,
-                                  EGL_DEPTH_SIZE,
-                                  16,
-                                  EGL_NONE};
-        EGLConfig config;
-        EGLint count = 0;
-        if (!eglChooseConfig(display, attribs, &config, 1, &count) || count < 1) return;
-        eglBindAPI(EGL_OPENGL_ES_API);
-        const EGLint ctx[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
-        context = eglCreateContext(display, config, EGL_NO_CONTEXT, ctx);
-        const EGLint pb[] = {EGL_WIDTH, kWidth, EGL_HEIGHT, kHeight, EGL_NONE};
-        surface = eglCreatePbufferSurface(display, config, pb);
-        ok = context != EGL_NO_CONTEXT && surface != EGL_NO_SURFACE;
-    }
-    bool MakeCurrent() { return ok && eglMakeCurrent(display, surface, surface, context); }
-};
-
-EglContext& Egl() {
-    static EglContext egl;
+BenchEglContext& Egl() {
+    static BenchEglContext egl(kWidth, kHeight);
     return egl;
 }
 

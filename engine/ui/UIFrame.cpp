@@ -79,6 +79,7 @@ void UIManager::UpdateComponent(float dt, Component* c, int32_t inheritedLayer) 
     c->UpdateEffectiveMasks();
     if (updateMask_ & static_cast<uint32_t>(c->m_effectiveUpdateMask)) {
         ++frameCounters_.componentsUpdated;
+        c->RunPendingUpdateEvents();
         if (updateMask_ & static_cast<uint32_t>(c->m_effectiveAnimationUpdateMask))
             c->UpdateAnimations(dt, 0);
         c->UpdateLayout(dt);

@@ -31,10 +31,14 @@ public:
         fontOverrideSeen = FontManager::Instance().GetOverrideScale();
     }
     void PostUpdate() override { log_->push_back("post " + std::string(GetId().CStr())); }
+    void OnFirstUpdateHook() override {
+        if (logFirstUpdate) log_->push_back("first " + std::string(GetId().CStr()));
+    }
     void Draw() override { log_->push_back("draw " + std::string(GetId().CStr())); }
     bool CullsInvisible() override { return culls; }
 
     bool culls = false;
+    bool logFirstUpdate = false;
     float fontOverrideSeen = 0.0f;
 
 private:
@@ -142,6 +146,18 @@ TEST_F(UIFrame, UpdateWalksScreensInOrderThenPostUpdatesThenDrawsByLayer) {
     EXPECT_EQ(ui().GetFrameCounters().highestLayerDrawn, 1);
     EXPECT_FLOAT_EQ(FontManager::Instance().GetOverrideScale(), 2.0f);
     FontManager::Instance().SetOverrideScale(-1.0f);
+}
+
+TEST_F(UIFrame, FirstUpdateFiresOnceBeforeTheFirstLayoutAndOnlyWhenUpdated) {
+    Component* screen = AddScreen("screen", 0);
+    Recorder* a = Add(screen, "a");
+    Recorder* off = Add(screen, "off");
+    a->logFirstUpdate = off->logFirstUpdate = true;
+    off->SetEnabled(false);
+    ui().Update(0.0f);
+    ui().Update(0.0f);
+    EXPECT_EQ(log, (Log{"first a", "update a", "post a", "update a", "post a"}));
+    EXPECT_TRUE(a->IsLoaded());
 }
 
 TEST_F(UIFrame, LayersAreInheritedAndMinusOneStaysMinusOne) {

@@ -71,11 +71,11 @@ bool ParseFrame(const std::string& arg, int format, Frame* frame) {
     const size_t eq = arg.find('=');
     if (eq == std::string::npos || eq == 0) return false;
     frame->name = arg.substr(0, eq);
-    const std::string spec = arg.substr(eq + 1);
+    const std::string source = arg.substr(eq + 1);
     int w = 0, h = 0;
     unsigned colour = 0;
     char tail = 0;
-    if (std::sscanf(spec.c_str(), "%dx%d:%8x%c", &w, &h, &colour, &tail) == 3) {
+    if (std::sscanf(source.c_str(), "%dx%d:%8x%c", &w, &h, &colour, &tail) == 3) {
         if (w < 1 || h < 1 || w > 4096 || h > 4096) return false;
         const uint8_t rgba[4] = {uint8_t(colour >> 24), uint8_t(colour >> 16), uint8_t(colour >> 8),
                                  uint8_t(colour)};
@@ -88,7 +88,7 @@ bool ParseFrame(const std::string& arg, int format, Frame* frame) {
         frame->height = h;
         return ToPageFormat(image, format, &frame->pixels);
     }
-    std::ifstream in(spec, std::ios::binary);
+    std::ifstream in(source, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
     if (bytes.empty()) return false;
     std::unique_ptr<TextureImage> image(ReadTextureImage(bytes.data(), bytes.size()));

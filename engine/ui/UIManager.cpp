@@ -115,8 +115,8 @@ void UIManager::CompleteScreenTransition(Component* outgoing) {
     Component* screen = FindComponent(target.CStr());
     if (screen && screen->IsA(kComponentScreenTypeId))
         screen->SetEnabled(true);
-    else if (Component* loaded = FindScreen(target.CStr()))
-        loaded->SetEnabled(true);
+    else
+        DisplayScreen(target.CStr());
 }
 
 void UIManager::SetWidgetRegistration(void (*registration)()) {

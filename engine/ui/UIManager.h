@@ -264,8 +264,9 @@ public:
     };
     static void SetWidgetOperations(const WidgetOperations& operations);
     static const WidgetOperations& GetWidgetOperations();
-    // A screen leaving for another: the target is shown once the outgoing
-    // screen's transition ends. Clear and the screen's destruction cancel it.
+    // A screen leaving for another: once the outgoing screen's transition
+    // ends the target is shown, loaded from its file when it is not under the
+    // root yet. Clear and the screen's destruction cancel it.
     void BeginScreenTransition(Component* outgoing, const AsciiString& target);
     void CompleteScreenTransition(Component* outgoing);
     size_t GetPendingScreenTransitionCount() const { return pendingTransitions_.size(); }

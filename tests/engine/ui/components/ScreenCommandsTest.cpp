@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "engine/core/BinaryStream.h"
+#include "engine/core/XmlDocument.h"
+#include "engine/ui/ComponentDefinition.h"
 #include "engine/ui/components/ComponentScreen.h"
 #include "engine/ui/components/ComponentSprite.h"
+#include "engine/ui/definitions/UIScreenFile.h"
+#include "tests/engine/ui/UIFileSupport.h"
 #include "tests/engine/ui/components/WidgetTestSupport.h"
 
 using namespace Gantry;
@@ -55,6 +62,51 @@ TEST_F(ScreenCommands, TransitionToScreenShowsTheTargetOnlyAfterTheTransitionOut
     // One parameter, or a first one that names no screen: nothing starts.
     EXPECT_EQ(Run("TransitionToScreen", button, {"to"}), 0);
     EXPECT_EQ(Run("TransitionToScreen", button, {"nowhere", "from"}), 0);
+    EXPECT_EQ(ui().GetPendingScreenTransitionCount(), 0u);
+}
+
+// The screen files live in memory while a test runs.
+struct ScreenFiles {
+    ScreenFiles() : files(UITest::MemoryFiles::Mount()) {}
+    ~ScreenFiles() { UITest::MemoryFiles::Unmount(files); }
+    // Compiles a screen element into the screen file of that name.
+    void Put(const char* name, const char* xml) {
+        XmlDocument doc;
+        ASSERT_TRUE(doc.Parse(xml)) << xml;
+        ComponentDefinition root;
+        root.ReadXml(doc.document_element(), 0);
+        UIScreenFile file;
+        BuildScreenFile(root, file);
+        BinaryWriter writer(kEndianSwapped);
+        file.Write(writer);
+        files.Put(UIManager::Instance().GetScreenFilePath(name).CStr(),
+                  std::string(reinterpret_cast<const char*>(writer.GetData()), writer.GetSize()));
+    }
+    UITest::MemoryFiles& files;
+};
+
+TEST_F(ScreenCommands, TransitionToScreenLoadsATargetNotYetLoadedOnlyAfterTheTransitionOut) {
+    ScreenFiles files;
+    files.Put("next", "<screen Id='next'/>");
+    ComponentScreen* from = AddScreen("from", true);
+    tree.Load();
+    EXPECT_EQ(Run("TransitionToScreen", from, {"this", "next"}), 0);
+    Step(3);
+    EXPECT_EQ(ui().FindLoadedScreen("next"), nullptr);
+    EXPECT_EQ(files.files.reads, 0);
+    Step(3);
+    Component* next = ui().FindLoadedScreen("next");
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->GetParent(), ui().GetRoot());
+    EXPECT_TRUE(next->IsEnabled());
+    EXPECT_FALSE(from->IsEnabled());
+    EXPECT_EQ(files.files.reads, 1);
+
+    // A target with no screen file leaves nothing loaded and nothing pending.
+    from->SetEnabled(true);
+    Run("TransitionToScreen", from, {"this", "missing"});
+    Step(6);
+    EXPECT_EQ(ui().FindLoadedScreen("missing"), nullptr);
     EXPECT_EQ(ui().GetPendingScreenTransitionCount(), 0u);
 }
 

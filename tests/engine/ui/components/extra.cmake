@@ -22,3 +22,17 @@ add_custom_command(
     COMMENT "Making placeholder sprite sheets")
 add_custom_target(widgets_fixtures DEPENDS ${_widgets_out}/binaries/placeholder.bin)
 add_dependencies(${TUNEMOOR_TEST_TARGET} widgets_fixtures)
+# The scripted run's fixture screen, compiled by the screen compiler against
+# the game's type files into a project tree of its own.
+set(_ui_fixture_dir ${CMAKE_BINARY_DIR}/tests/uifixture)
+set(_ui_fixture_screen ${_ui_fixture_dir}/xml/ui/screens/scriptedpanel.uiscreen)
+file(GLOB _ui_fixture_types CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/xml/ui/components/*.xml)
+add_custom_command(
+    OUTPUT ${_ui_fixture_screen}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${_ui_fixture_dir}/xml/ui/screens
+    COMMAND screen-compiler --data ${CMAKE_SOURCE_DIR}/data -o ${_ui_fixture_screen}
+            ${CMAKE_SOURCE_DIR}/tests/data/ui/screens/scriptedpanel.xml
+    DEPENDS screen-compiler ${CMAKE_SOURCE_DIR}/tests/data/ui/screens/scriptedpanel.xml ${_ui_fixture_types}
+    COMMENT "Compiling the scripted-run fixture screen")
+add_custom_target(ui_fixture_screens DEPENDS ${_ui_fixture_screen})
+add_dependencies(${TUNEMOOR_TEST_TARGET} ui_fixture_screens)

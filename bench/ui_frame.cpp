@@ -1,15 +1,19 @@
 // One UI frame of a 500-component screen with 20 animations playing: the
-// manager's Update and the four layer draws (0, 1, 2 and the overlay) into a
-// recording draw target, against a bare pre-order walk of the same tree that
-// calls one empty virtual per component (the floor of any walk).
+// manager's Update and the four layer draws (0, 1, 2 and the overlay) with the
+// UI camera into a recording draw target, against a bare pre-order walk of the
+// same tree that calls one empty virtual per component (the floor of any
+// walk). Times are per frame; no GL is involved.
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "engine/render/RenderDevice.h"
+#include "engine/render/SpriteBatch.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/animation/UIAnimation.h"
+#include "engine/ui/components/WidgetDraw.h"
 #include "engine/ui/components/WidgetRegistration.h"
-#include "tests/testing/RecordingSpriteBatch.h"
 
 namespace {
 
@@ -17,7 +21,38 @@ using namespace Gantry;
 
 constexpr int kComponents = 500;
 constexpr int kAnimations = 20;
+constexpr int kGroupSize = 10;
 
+// Keeps every draw call (texture, vertices, count) in storage reused from
+// frame to frame, so the recording itself does not allocate.
+class RecordingTarget : public WidgetDrawTarget {
+public:
+    struct Call {
+        Texture* texture;
+        const UIVertex* vertices;
+        int count;
+    };
+    RecordingTarget() {
+        calls.reserve(kComponents);
+        SetWidgetDrawTarget(this);
+    }
+    ~RecordingTarget() override { SetWidgetDrawTarget(nullptr); }
+    void AddQuad(Texture* texture, float, float, float, float, float, const float*, const Colour&,
+                 int) override {
+        calls.push_back({texture, nullptr, 4});
+    }
+    void Submit(Texture* texture, const UIVertex* vertices, int count, int, int, int, int) override {
+        calls.push_back({texture, vertices, count});
+    }
+    void DrawPrimitives(const UIVertex* vertices, int count, int, int, Texture* texture) override {
+        calls.push_back({texture, vertices, count});
+    }
+    std::vector<Call> calls;
+};
+
+// The screen: 50 panels of one visual component and nine blank quads each,
+// the panels spread over layers 0, 1 and 2; animations on quads of every
+// fifth panel, alternating a size track and a colour track, all looping.
 struct Frame {
     Component* screen = nullptr;
 
@@ -26,43 +61,79 @@ struct Frame {
         ui.ResetForTests();
         RegisterWidgetComponents();
         RenderDevice::Instance().SetViewSize(960, 640);
+        SpriteBatch::GetInstance().Init(2, nullptr);
         UISettings settings;
-        settings.loadDefaultTextures = 0;
+        // The quads draw with the blank texture, which is made in memory; the
+        // two default texture files are missing and stay null.
+        settings.loadDefaultTextures = 1;
+        settings.designWidth = 960;
+        settings.designHeight = 640;
         ui.Init(settings, "~base");
         screen = ui.CreateComponent("ComponentScreen");
         screen->SetId("bench");
         screen->SetLayer(0);
         ui.GetRoot()->AddChild(screen);
-        // Groups of ten quads, each group on one of the three layers.
-        Component* group = nullptr;
+        Component* panel = nullptr;
         for (int i = 1; i < kComponents; ++i) {
-            bool head = (i - 1) % 10 == 0;
+            const int index = (i - 1) / kGroupSize;
+            const bool head = (i - 1) % kGroupSize == 0;
             Component* c = ui.CreateComponent(head ? "ComponentVisual" : "ComponentQuad");
-            c->SetProperty<float>("width", 16.0f);
-            c->SetProperty<float>("height", 16.0f);
-            c->SetProperty<Vector3>("position", Vector3{static_cast<float>(i % 50) * 18.0f, 0.0f, 0.0f});
             if (head) {
-                c->SetLayer((i / 10) % 3);
+                c->SetProperty<float>("width", 180.0f);
+                c->SetProperty<float>("height", 20.0f);
+                c->SetProperty<Vector3>("position", Vector3{static_cast<float>(index % 5) * 190.0f,
+                                                            static_cast<float>(index / 5) * 60.0f, 0.0f});
+                c->SetLayer(index % 3);
                 screen->AddChild(c);
-                group = c;
+                panel = c;
             } else {
-                group->AddChild(c);
+                c->SetProperty<float>("width", 16.0f);
+                c->SetProperty<float>("height", 16.0f);
+                c->SetProperty<Vector3>(
+                    "position", Vector3{static_cast<float>((i - 1) % kGroupSize) * 18.0f, 2.0f, 0.0f});
+                panel->AddChild(c);
             }
         }
-        screen->FinishLoading();
+        ui.Update(0.0f);
         int made = 0;
-        for (Component* g = screen->GetFirstChild(); g && made < kAnimations; g = g->GetNextSibling()) {
-            for (Component* c = g->GetFirstChild(); c && made < kAnimations;
-                 c = c->GetNextSibling(), ++made) {
+        int index = 0;
+        for (Component* g = screen->GetFirstChild(); g && made < kAnimations;
+             g = g->GetNextSibling(), ++index) {
+            if (index % 5 != 0) continue;
+            int inPanel = 0;
+            for (Component* c = g->GetFirstChild(); c && made < kAnimations && inPanel < 4;
+                 c = c->GetNextSibling(), ++made, ++inPanel) {
                 UIAnimation* a = c->AddAnimation("pulse", -1, AsciiString());
-                auto& track = a->EnsureTrack<float>("width");
-                track.keyframes = {{0, 0, 16.0f}, {500, 0, 32.0f}, {1000, 0, 16.0f}};
+                if (made % 2 == 0) {
+                    a->EnsureTrack<float>("width").keyframes = {
+                        {0, 0, 16.0f}, {500, 0, 24.0f}, {1000, 0, 16.0f}};
+                } else {
+                    a->EnsureTrack<Colour>("colour").keyframes = {{0, 0, Colour(255, 255, 255, 255)},
+                                                                  {1000, 0, Colour(64, 128, 255, 128)}};
+                }
                 a->ExtendTimeRange(1000);
                 c->PlayAnimation("pulse", false);
             }
         }
     }
-    ~Frame() { UIManager::Instance().ResetForTests(); }
+    ~Frame() {
+        UIManager::Instance().ResetForTests();
+        SpriteBatch::GetInstance().Shutdown();
+    }
+
+    int CountPlaying() const {
+        int playing = 0;
+        for (Component* g = screen->GetFirstChild(); g; g = g->GetNextSibling())
+            for (Component* c = g->GetFirstChild(); c; c = c->GetNextSibling())
+                if (c->IsAnimationPlaying("pulse", false)) ++playing;
+        return playing;
+    }
+    int CountComponents(Component* c) const {
+        int n = 1;
+        for (Component* child = c->GetFirstChild(); child; child = child->GetNextSibling())
+            n += CountComponents(child);
+        return n;
+    }
 };
 
 void Walk(Component* c) {
@@ -72,14 +143,19 @@ void Walk(Component* c) {
 
 void BM_UpdateAndDrawLayers(benchmark::State& state) {
     Frame frame;
-    Testing::RecordingSpriteBatch batch;
+    RecordingTarget target;
     UIManager& ui = UIManager::Instance();
+    size_t drawn = 0;
     for (auto _ : state) {
+        target.calls.clear();
         ui.Update(1.0f / 60.0f);
         for (int layer : {0, 1, 2, 1337}) ui.Draw(layer, 0, 0, 0);
-        batch.calls.clear();
+        drawn = target.calls.size();
     }
+    state.counters["components"] = frame.CountComponents(frame.screen);
     state.counters["updated"] = static_cast<double>(ui.GetFrameCounters().componentsUpdated);
+    state.counters["drawCalls"] = static_cast<double>(drawn);
+    state.counters["animating"] = frame.CountPlaying();
 }
 BENCHMARK(BM_UpdateAndDrawLayers)->Unit(benchmark::kMicrosecond);
 
@@ -89,6 +165,7 @@ void BM_BarePreOrderWalk(benchmark::State& state) {
         Walk(frame.screen);
         benchmark::ClobberMemory();
     }
+    state.counters["components"] = frame.CountComponents(frame.screen);
 }
 BENCHMARK(BM_BarePreOrderWalk)->Unit(benchmark::kMicrosecond);
 

@@ -36,3 +36,18 @@ add_custom_command(
     COMMENT "Compiling the scripted-run fixture screen")
 add_custom_target(ui_fixture_screens DEPENDS ${_ui_fixture_screen})
 add_dependencies(${TUNEMOOR_TEST_TARGET} ui_fixture_screens)
+# A one-button screen compiled by the screen compiler and a plain white page
+# for its body, for the tap pixel test.
+set(_tap_out ${CMAKE_BINARY_DIR}/tests/tapscreen)
+set(_tap_xml ${CMAKE_SOURCE_DIR}/tests/data/ui/screens/tapbutton.xml)
+file(GLOB _tap_types CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/xml/ui/components/*.xml)
+add_custom_command(
+    OUTPUT ${_tap_out}/xml/ui/screens/tapbutton.uiscreen ${_tap_out}/textures/white.tex
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${_tap_out}/xml/ui/screens
+    COMMAND screen-compiler --data ${CMAKE_SOURCE_DIR}/data -o ${_tap_out}/xml/ui/screens/tapbutton.uiscreen
+            ${_tap_xml}
+    COMMAND placeholder-art ${_tap_out} white 32 32 "white@0,0,32,32,FFFFFF"
+    DEPENDS screen-compiler placeholder-art ${_tap_xml} ${_tap_types}
+    COMMENT "Compiling the tap test screen")
+add_custom_target(tapscreen_fixtures DEPENDS ${_tap_out}/xml/ui/screens/tapbutton.uiscreen)
+add_dependencies(${TUNEMOOR_TEST_TARGET} tapscreen_fixtures)

@@ -323,6 +323,11 @@ Vector3 ComponentText::GetTextOffset() {
             static_cast<float>(m_pMarginsTop->GetValue()) + shift - o.y, -o.z};
 }
 
+Vector3 ComponentText::GetArcCentre() {
+    Vector3 o = GetEffectiveOrigin();
+    return {GetWidth() / 2.0f - o.x, GetHeight() / 2.0f - o.y, 0.0f};
+}
+
 void ComponentText::PlaceText() {
     if (m_textBlock) {
         m_textBlock->Update();
@@ -336,7 +341,8 @@ void ComponentText::PlaceText() {
         m_bDrawable = 0;
         return;
     }
-    Vector3 offset = GetTextOffset();
+    // Arc text clips about its circle's centre.
+    Vector3 offset = m_textBlock ? GetTextOffset() : GetArcCentre();
     Matrix4 textSpace = inverse;
     textSpace.m[12] -= offset.x;
     textSpace.m[13] -= offset.y;
@@ -414,9 +420,9 @@ void ComponentText::Draw() {
         model.kind = kMatrixGeneral;
         m_textBlock->Draw(model);
     } else {
-        Vector3 o = GetEffectiveOrigin();
+        Vector3 centre = GetArcCentre();
         float c[4];
-        Matrix4::TransformPoint(GetWidth() / 2.0f - o.x, GetHeight() / 2.0f - o.y, 0.0f, world.m, c);
+        Matrix4::TransformPoint(centre.x, centre.y, centre.z, world.m, c);
         m_arcText->SetPosition({c[0], -c[1], m_absolutePosition.z});
         if (m_pClipsChildren->GetValue()) m_arcText->SetClipPolygon(&m_textClipPolygon);
         m_arcText->Draw(m_worldScale.x, m_worldScale.y, -m_worldRotation, 5);

@@ -46,6 +46,8 @@ public:
     const AsciiString& GetFontName() const { return m_fontName; }
     float GetFontSizeUsed() const { return m_snapshotFontSize; }
     Vector3 GetTextOffset();
+    // The arc's circle centre in local space.
+    Vector3 GetArcCentre();
 
 protected:
     explicit ComponentText(const ComponentTypeInfo& typeInfo);

@@ -1,6 +1,9 @@
 // What the text component needs of the renderer's text objects: a laid-out
 // block of lines and a text set along an arc. The renderer's text classes
 // stand behind a factory installed at start-up; without one no text is built.
+// Bounds and clip polygons are in the text's own space as the component sees
+// it: x to the right, y downwards, the origin at the top left of the text
+// area.
 #pragma once
 
 #include <cstdint>
@@ -39,9 +42,13 @@ public:
     virtual float GetFirstLineHeight() = 0;
     virtual float GetLineAdvance() = 0;
     virtual UIRect GetBounds() = 0;
+    // Where the shadow would lie without its offset.
     virtual UIRect GetShadowBounds() = 0;
-    // Null polygons clear clipping.
+    // Null polygons clear clipping. The shadow's polygon comes moved back by
+    // the shadow offset, as its bounds do.
     virtual void SetClipPolygons(const UIVertexList* text, const UIVertexList* shadow) = 0;
+    // The model takes the block's own y-up space into the UI world with its
+    // y axis mirrored.
     virtual void Draw(const Matrix4& model) = 0;
 };
 
@@ -53,7 +60,9 @@ public:
     virtual void SetGradient(const Colour& first, const Colour& second) = 0;
     virtual void SetMetallicGradient(const Colour* four) = 0;
     virtual void SetAlpha(uint8_t alpha) = 0;
+    // The circle's centre, in the UI world with y mirrored.
     virtual void SetPosition(const Vector3& position) = 0;
+    // About the circle's centre, y downwards; null clears clipping.
     virtual void SetClipPolygon(const UIVertexList* polygon) = 0;
     virtual void Draw(float scaleX, float scaleY, float degrees, int32_t blendMode) = 0;
 };

@@ -8,6 +8,7 @@
 #include "engine/ui/components/ComponentTexture.h"
 #include "engine/ui/components/ComponentVisual.h"
 #include "engine/ui/components/ComponentWindow.h"
+#include "engine/ui/components/TextObjectsRenderer.h"
 
 namespace Gantry {
 
@@ -40,6 +41,9 @@ void RegisterAll() {
     Register<ComponentScreen>("ComponentScreen");
     Register<ComponentExpandingItem>("ComponentExpandingItem");
     Register<ComponentTrigger>("ComponentTrigger");
+    // Texts draw with the renderer's text blocks unless something else
+    // (a test's stand-in) was installed first.
+    if (!GetTextObjectFactory()) SetTextObjectFactory(&RendererTextObjects::Instance());
 }
 
 void HideScreen(Component* screen) {

@@ -2,10 +2,12 @@
 // device and held against a golden image.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "engine/core/FileSystem.h"
 #include "engine/core/StdioFileSource.h"
+#include "engine/render/Font.h"
 #include "engine/render/MatrixStack.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/SpriteBatch.h"
@@ -22,23 +24,34 @@ namespace {
 
 using namespace Gantry;
 
+const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
 class WidgetsGL : public GLTest::Fixture {
 protected:
     int Width() const override { return 128; }
     int Height() const override { return 64; }
+    void SetUp() override {
+        if (!std::filesystem::exists(kDejaVu)) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+        GLTest::Fixture::SetUp();
+    }
     void TearDown() override {
         if (IsSkipped()) return;
         UIManager::Instance().ResetForTests();
+        FontManager::Instance().Shutdown();
         SpriteFrameCache::GetInstance().Clear();
         SpriteBatch::GetInstance().Shutdown();
         RenderTest::ResetRenderer();
     }
 };
 
-TEST_F(WidgetsGL, TexturedQuadAndNinePatchWindow) {
+TEST_F(WidgetsGL, TexturedQuadNinePatchWindowAndText) {
     if (IsSkipped()) return;
     RenderTest::ResetRenderer();
     RenderTest::MountData();
+    const std::string base = RenderTest::MountScratch("base");
+    std::filesystem::create_directories(base + "/fontstruetype");
+    std::filesystem::copy_file(kDejaVu, base + "/fontstruetype/default-font.ttf");
+    ASSERT_TRUE(FontManager::Instance().Init(1.0f, 1.0f, 1, false));
     auto* fixtures = new StdioFileSource;
     fixtures->SetBasePath((std::string(TUNEMOOR_TEST_BINARY_DIR) + "/widgets").c_str(), true);
     FileSystem::GetInstance().AddSource(fixtures, 0, 4);
@@ -58,6 +71,7 @@ TEST_F(WidgetsGL, TexturedQuadAndNinePatchWindow) {
     settings.designHeight = 64;
     ui.Init(settings, "~base");
     ui.SetViewportSize(128, 64);
+    ui.SetDefaultFontPath("fontstruetype/default-font.ttf");
 
     Testing::ComponentTreeBuilder tree;
     Component* screen = tree.Add("ComponentScreen", "screen");
@@ -73,8 +87,23 @@ TEST_F(WidgetsGL, TexturedQuadAndNinePatchWindow) {
               {"height", "12"},
               {"texture", "textures/panel.tex"},
               {"colour", "255,255,255,128"}});
-    tree.Add("ComponentWindow", "panel", screen,
-             {{"position", "56,12,0"}, {"width", "64"}, {"height", "40"}, {"texture", "textures/panel.tex"}});
+    Component* panel = tree.Add("ComponentWindow", "panel", screen,
+                                {{"position", "56,12,0"},
+                                 {"width", "64"},
+                                 {"height", "40"},
+                                 {"texture", "textures/panel.tex"},
+                                 {"clipsChildren", "true"}});
+    // Wider than the window that clips it: cut at the window's right edge.
+    tree.Add("ComponentText", "label", panel,
+             {{"position", "8,4,0"},
+              {"width", "90"},
+              {"height", "32"},
+              {"text", "Tunemoor"},
+              {"fontSize", "14"},
+              {"alignment", "centreleft"},
+              {"colour", "255,220,60,255"},
+              {"strokeColour", "20,20,20,255"},
+              {"softShadowSize", "0"}});
     tree.Load();
     tree.Update(0);
 

@@ -2,7 +2,8 @@
 // the widgets each frame on the GL device in use (llvmpipe on CI), against
 // the same quads added to the sprite batch directly. "Moving" moves half of
 // the quads every frame; "Still" moves none, so it shows what an unchanged
-// frame costs beyond its draw. Each frame ends with a one-pixel read back;
+// frame costs beyond its draw, and "StillLayoutOnly" times its layout walk
+// alone. Each frame ends with a one-pixel read back;
 // times are wall-clock. Texts are laid out but draw nothing until the
 // renderer's text objects are installed.
 #include <GLES2/gl2.h>
@@ -192,6 +193,18 @@ void BM_WidgetsStill(benchmark::State& state) {
     Widgets(state, false);
 }
 
+// The layout walk of an unchanged frame alone: what such a frame costs
+// beyond its draw.
+void BM_WidgetsStillLayoutOnly(benchmark::State& state) {
+    Scene& scene = GetScene();
+    if (!scene.ok || !Egl().MakeCurrent()) {
+        state.SkipWithError("no GL context or shaders");
+        return;
+    }
+    for (auto _ : state) Walk(scene.screen, false);
+    state.SetItemsProcessed(state.iterations() * kQuads);
+}
+
 void BM_SpriteBatchDirect(benchmark::State& state) {
     Scene& scene = GetScene();
     if (!scene.ok || !Egl().MakeCurrent()) {
@@ -218,6 +231,7 @@ void BM_SpriteBatchDirect(benchmark::State& state) {
 BENCHMARK(BM_SpriteBatchDirect)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_WidgetsMoving)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_WidgetsStill)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_WidgetsStillLayoutOnly)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime();
 
 }  // namespace
 

@@ -305,6 +305,8 @@ public:
     uint32_t GetInputMask() const { return inputMask_; }
     void SetInputMask(uint32_t mask) { inputMask_ = mask; }
     int32_t GetModalLayer() const { return modalLayer_; }
+    // Where a screen that names no layer goes: the first UI layer the game draws.
+    int32_t GetDefaultLayer() const { return 0; }
     void SetModalLayer(int32_t layer) { modalLayer_ = layer; }
     Vector2 GetPointerPosition() const { return pointerPosition_; }
     void SetPointerPosition(const Vector2& position) { pointerPosition_ = position; }

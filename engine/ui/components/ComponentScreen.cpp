@@ -6,6 +6,7 @@
 #include "engine/ui/UIManager.h"
 #include "engine/ui/animation/InterpolationCurves.h"
 #include "engine/ui/components/ComponentVisual.h"
+#include "engine/ui/definitions/ScreenLink.h"
 
 namespace Gantry {
 
@@ -100,6 +101,30 @@ bool ComponentScreen::AcceptsTouch() {
     return m_pBlocksInput->GetValue();
 }
 
+int32_t ComponentScreen::GetLayer() {
+    int32_t layer = Component::GetLayer();
+    return layer == -1 ? UIManager::Instance().GetDefaultLayer() : layer;
+}
+
+// A screen has no area of its own: one that blocks input from the game claims
+// every touch that reaches it, wherever it lands.
+bool ComponentScreen::FindTouchTarget(const Vector2& point, Component** out) {
+    if (!IsActive()) return false;
+    if ((static_cast<uint32_t>(m_effectiveUpdateMask) & UIManager::Instance().GetInputMask()) == 0)
+        return false;
+    if (AcceptsTouch()) {
+        if (out) *out = this;
+        return true;
+    }
+    for (Component* c = GetFirstChild(); c; c = c->GetNextSibling())
+        if (c->FindTouchTarget(point, out)) return true;
+    return false;
+}
+
+ScreenLink* ComponentScreen::GetScreenLink() const {
+    return UIManager::Instance().GetScreenLink(this);
+}
+
 void ComponentScreen::ListSpecialAnimationNames(std::vector<AsciiString>& list) {
     list.emplace_back("TransitionIn");
     list.emplace_back("TransitionOut");
@@ -134,6 +159,7 @@ void ComponentScreen::UpdateLayout(float dt) {
         m_bChildrenDocked = true;
     }
     UpdateTransition(dt);
+    if (ScreenLink* link = GetScreenLink()) link->Update(dt);
 }
 
 float ComponentScreen::MirroredStart(float elapsed, float runningLength, float newLength) const {

@@ -21,11 +21,13 @@ public:
     ComponentScreen();
     ~ComponentScreen() override;
 
+    int32_t GetLayer() override;
     UIRect GetLayoutRect() override;
     const UIVertexList& GetClipPolygon() override;
     void UpdateLayout(float dt) override;
     Matrix4 GetLocalTransform() override { return m_screenMatrix; }
     Matrix4 GetWorldTransform() override { return m_screenMatrix; }
+    bool FindTouchTarget(const Vector2& point, Component** out) override;
     bool AcceptsTouch() override;
     void ListSpecialAnimationNames(std::vector<AsciiString>& list) override;
     void InvalidateDocking() override { m_bChildrenDocked = false; }
@@ -35,8 +37,8 @@ public:
 
     void BeginTransitionIn(const Callback& callback = Callback());
     void BeginTransitionOut(const Callback& callback = Callback());
-    void SetScreenLink(ScreenLink* link) { m_screenLink = link; }
-    ScreenLink* GetScreenLink() const { return m_screenLink; }
+    // The link following this screen; the UI manager holds it.
+    ScreenLink* GetScreenLink() const;
     Vector2 GetScreenScale() const;
     Vector2 GetScreenSize() const;
 
@@ -61,7 +63,13 @@ private:
     void UpdateTransition(float dt);
     void FireScreenLoaded();
     void UpdateEnabledState();
-    void BumpWorldVersion() { m_layoutGeneration = NextGeneration(m_layoutGeneration); }
+    // The geometry version moves with the world version: left at its first
+    // value it would count as changed in every frame, and every child would
+    // rebuild its clip polygon each frame.
+    void BumpWorldVersion() {
+        m_layoutGeneration = NextGeneration(m_layoutGeneration);
+        m_transformGeneration = NextGeneration(m_transformGeneration);
+    }
     // Where a transition starts when it takes over from the opposite one.
     float MirroredStart(float elapsed, float runningLength, float newLength) const;
 
@@ -87,7 +95,6 @@ private:
     Callback m_transitionOutCallback;
     Callback m_transitionInCallback;
     bool m_bDisplayedPending = true;
-    ScreenLink* m_screenLink = nullptr;
     int32_t m_scaleMode = kScaleModeScale;
     bool m_bChildrenDocked = false;
 

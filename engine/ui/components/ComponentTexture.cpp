@@ -1,12 +1,16 @@
 #include "engine/ui/components/ComponentTexture.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/core/Debug.h"
 #include "engine/core/FileSystem.h"
 #include "engine/core/PropertyValueText.h"
+#include "engine/render/MatrixStack.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureRegistry.h"
+#include "engine/render/VectorImageQuad.h"
+#include "engine/render/vector/SvgElements.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/WidgetDraw.h"
 
@@ -56,7 +60,34 @@ void ComponentTexture::SetContentString(const char* text) {
 
 void ComponentTexture::ReleaseTexture() {
     m_texture = nullptr;
+    DeleteVectorImage();
     DropAtlas();
+}
+
+void ComponentTexture::DeleteVectorImage() {
+    m_vectorImage.reset();
+    m_vectorRenderer = nullptr;
+    m_vectorCamera.reset();
+}
+
+bool ComponentTexture::LoadVectorImage(const AsciiString& name) {
+    DeleteVectorImage();
+    File file(name.CStr());
+    if (!file.ReadAll()) {
+        DebugPrint("ComponentTexture: could not load svg file: %s", name.CStr());
+        return false;
+    }
+    SvgDocument* document =
+        SvgDocument::ParseText(reinterpret_cast<const char*>(file.GetData()), file.GetSize());
+    if (!document) {
+        DebugPrint("ComponentTexture: could not read svg file: %s", name.CStr());
+        return false;
+    }
+    m_vectorRenderer = new VectorImageRenderer;
+    m_vectorRenderer->SetDocument(document, true);
+    m_vectorCamera = std::make_shared<VectorQuadTransform>();
+    UIManager::Instance().GetCameraMatrices(m_vectorCamera->affine, m_vectorCamera->view);
+    return true;
 }
 
 void ComponentTexture::DropAtlas() {
@@ -139,6 +170,7 @@ void ComponentTexture::RefreshTexture() {
     if (value == m_loadedTextureName) return;
     AsciiString name = value.Trim();
     DropAtlas();
+    DeleteVectorImage();
     if (name.IsEmpty()) {
         m_texture = nullptr;
         m_loadedTextureName = AsciiString();
@@ -159,10 +191,7 @@ void ComponentTexture::RefreshTexture() {
     DropAtlas();
     if (name.EndsWith(".svg", 4)) {
         m_texture = nullptr;
-        // Vector images are drawn by the vector renderer; until it can read
-        // the file the component shows nothing.
-        File file(name.CStr());
-        if (!file.ReadAll()) DebugPrint("ComponentTexture: could not load svg file: %s", name.CStr());
+        LoadVectorImage(name);
         return;
     }
     m_texture = TextureRegistry::Instance().LoadTexture(name.CStr());
@@ -246,7 +275,12 @@ void ComponentTexture::BindData() {
 void ComponentTexture::UpdateLayout(float dt) {
     ComponentVisual::UpdateLayout(dt);
     if (m_bTextureRefreshPending) RefreshTexture();
-    // The component's own clipped quad, also when it does not clip its children.
+    // The component's own clipped quad, also when it does not clip its children;
+    // made again only when the polygon or the colour changed.
+    if (m_drawListClipVersion == m_clipPolygonVersion && m_drawListColour == m_worldColour.GetPacked())
+        return;
+    m_drawListClipVersion = m_clipPolygonVersion;
+    m_drawListColour = m_worldColour.GetPacked();
     if (m_clipPolygon.size() < 3) {
         m_drawList.clear();
         return;
@@ -256,10 +290,52 @@ void ComponentTexture::UpdateLayout(float dt) {
 }
 
 void ComponentTexture::Draw() {
-    if (!m_bOnScreen || m_worldColour.a == 0 || !m_texture || m_drawList.empty()) return;
+    if (!m_bOnScreen || m_worldColour.a == 0) return;
+    if (!m_texture) {
+        if (m_vectorRenderer) DrawVectorImage();
+        return;
+    }
+    if (m_drawList.empty()) return;
     int blend = m_pAlphaBlendEnabled->GetValue() && m_worldColour.a < 255 ? 1 : 0;
     GetWidgetDrawTarget().DrawPrimitives(m_drawList.data(), static_cast<int>(m_drawList.size()), 5, blend,
                                          m_texture.Get());
+}
+
+// Centred on the component's rectangle, at its size and turn on screen; the
+// raster is made again whenever that size or turn changes.
+void ComponentTexture::DrawVectorImage() {
+    Vector3 o = GetEffectiveOrigin();
+    float centre[4];
+    Matrix4::TransformPoint(GetWidth() / 2 - o.x, GetHeight() / 2 - o.y, 0.0f, m_worldMatrix.m, centre);
+    Vector3 scale{1.0f, 1.0f, 1.0f};
+    if (m_worldMatrix.kind == kMatrixScale || m_worldMatrix.kind == kMatrixGeneral)
+        scale = m_worldMatrix.GetScale();
+    // The vector renderer's y runs up.
+    Vector2 size{GetWidth() * scale.x, -GetHeight() * scale.y};
+    float rotation = WrapAngle(ReadRotation(m_worldMatrix) * 3.14159265f / 180.0f);
+    Vector3 position{centre[0], centre[1], 0.0f};
+    if (!m_vectorImage) {
+        m_vectorImage = std::make_unique<VectorImageQuad>();
+        m_vectorImage->Setup(m_vectorRenderer, position, size, rotation, m_vectorCamera.get());
+        m_vectorLaidOutSize = size;
+        m_vectorLaidOutRotation = m_vectorImage->GetRotation();
+    }
+    m_vectorImage->SetPosition(position);
+    m_vectorImage->SetSize(size);
+    m_vectorImage->SetRotation(rotation);
+    if (size.x != m_vectorLaidOutSize.x || size.y != m_vectorLaidOutSize.y ||
+        m_vectorImage->GetRotation() != m_vectorLaidOutRotation) {
+        m_vectorImage->Layout();
+        m_vectorLaidOutSize = size;
+        m_vectorLaidOutRotation = m_vectorImage->GetRotation();
+    }
+    // The quad draws with a world matrix of its own; later widgets draw with ours.
+    MatrixStack& matrices = MatrixStack::Instance();
+    float world[16];
+    std::memcpy(world, matrices.Current(MatrixStack::kWorld), sizeof(world));
+    m_vectorImage->Draw();
+    matrices.SetCurrent(MatrixStack::kWorld, world);
+    matrices.Upload(1);
 }
 
 Component* ComponentTexture::Clone() {
@@ -272,6 +348,9 @@ Component* ComponentTexture::Clone() {
         t->m_atlas = m_atlas;
         t->m_bHasAtlasRegion = m_bHasAtlasRegion;
         t->m_atlasRegion = m_atlasRegion;
+        // The clone shares the document and makes its own raster.
+        t->m_vectorRenderer = m_vectorRenderer;
+        t->m_vectorCamera = m_vectorCamera;
     }
     return clone;
 }

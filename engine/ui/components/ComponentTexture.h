@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/core/SmartPtr.h"
 #include "engine/render/Texture.h"
@@ -12,6 +13,9 @@
 namespace Gantry {
 
 class SpriteFrame;
+class VectorImageQuad;
+class VectorImageRenderer;
+struct VectorQuadTransform;
 
 constexpr uint32_t kComponentTextureTypeId = 4;
 
@@ -53,6 +57,9 @@ public:
     const AtlasRegionInfo& GetAtlasRegion() const { return m_atlasRegion; }
     const UIVertexList& GetDrawList() const { return m_drawList; }
     bool IsTextureRefreshPending() const { return m_bTextureRefreshPending; }
+    // The drawer of an SVG source, made at its first draw; null otherwise.
+    VectorImageQuad* GetVectorImage() const { return m_vectorImage.get(); }
+    bool HasVectorImage() const { return m_vectorRenderer.Get() != nullptr; }
     void SetDefaultTextureKind(int32_t kind) { m_defaultTextureKind = kind; }
 
 protected:
@@ -64,6 +71,9 @@ protected:
     void OnDataBound(Component* sender, bool& handled);
     // The texture rectangle (ua, va, ub, vb) after the atlas region, if any.
     void GetTextureBox(float out[4]);
+    bool LoadVectorImage(const AsciiString& name);
+    void DeleteVectorImage();
+    void DrawVectorImage();
 
     int32_t m_defaultTextureKind = 0;
     AsciiString m_loadedTextureName;
@@ -72,7 +82,17 @@ protected:
     bool m_bHasAtlasRegion = false;
     AtlasRegionInfo m_atlasRegion;
     UIVertexList m_drawList;
+    // What m_drawList was made from: the clip polygon's version and the colour.
+    uint32_t m_drawListClipVersion = 0;
+    uint32_t m_drawListColour = 0;
     bool m_bTextureRefreshPending = true;
+    // An SVG source: the document's renderer, the UI camera captured when it
+    // was read, and the quad that rasterises it at its size on screen.
+    SmartPtr<VectorImageRenderer> m_vectorRenderer;
+    std::shared_ptr<VectorQuadTransform> m_vectorCamera;
+    std::unique_ptr<VectorImageQuad> m_vectorImage;
+    Vector2 m_vectorLaidOutSize;
+    float m_vectorLaidOutRotation = 0.0f;
 
     BindableProperty<AsciiString>* m_pTexture = nullptr;
     BindableProperty<Vector2>* m_pTexCoordRange = nullptr;

@@ -260,6 +260,7 @@ void ComponentVisual::UpdateWorldTransform() {
 void ComponentVisual::UpdateOnScreenFlag() {
     UIRect b = GetWorldBounds();
     Vector2 viewport = UIManager::Instance().GetViewportSize();
+    m_onScreenViewport = viewport;
     m_bOnScreen = std::fabs(b.x1 - b.x0) >= 1.0f && std::fabs(b.y1 - b.y0) >= 1.0f && b.x1 > 0.0f &&
                   b.x0 < viewport.x && b.y1 > 0.0f && b.y0 < viewport.y;
 }
@@ -277,6 +278,7 @@ void ComponentVisual::UpdateWorldColour() {
 }
 
 void ComponentVisual::RebuildClipGeometry() {
+    ++m_clipPolygonVersion;
     if ((!m_pClipsChildren->GetValue() && !m_bUsesClippedQuad) || !m_bOnScreen) {
         m_clipPolygon.clear();
         return;
@@ -318,7 +320,10 @@ void ComponentVisual::PaintVertices(UIVertexList& list) const {
 void ComponentVisual::UpdateLayout(float dt) {
     Component::UpdateLayout(dt);
     if (m_bLayoutChanged) UpdateWorldTransform();
-    UpdateOnScreenFlag();
+    // World bounds move only with the geometry, which sets geometry-dirty.
+    Vector2 viewport = UIManager::Instance().GetViewportSize();
+    if (m_bTransformChanged || viewport.x != m_onScreenViewport.x || viewport.y != m_onScreenViewport.y)
+        UpdateOnScreenFlag();
     UpdateWorldColour();
     if (!m_bChildrenDocked) {
         DockChildren();

@@ -88,6 +88,11 @@ protected:
     UIVertexList m_quad;
     UIVertexList m_clipPolygon;
     UIVertexList m_clipScratch;
+    // Counts changes of m_clipPolygon, so what is made from it is made again
+    // only after it changed.
+    uint32_t m_clipPolygonVersion = 1;
+    // The viewport the on-screen flag was last decided on.
+    Vector2 m_onScreenViewport{-1.0f, -1.0f};
     bool m_bUsesClippedQuad = false;
     bool m_bChildrenDocked = false;
     bool m_bOnScreen = false;

@@ -19,6 +19,8 @@ public:
     ScreenLink(const ScreenLink&) = delete;
     ScreenLink& operator=(const ScreenLink&) = delete;
 
+    // Each update of the bound screen, with its time step in seconds.
+    virtual void Update(float) {}
     virtual void OnLinked() {}
     virtual void OnUnlinked() {}
 

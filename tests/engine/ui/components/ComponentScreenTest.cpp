@@ -6,6 +6,8 @@
 
 #include "engine/ui/components/ComponentScreen.h"
 #include "engine/ui/components/ComponentVisual.h"
+#include "engine/ui/definitions/ScreenLink.h"
+#include "tests/engine/ui/UIInputSupport.h"
 #include "tests/engine/ui/components/WidgetTestSupport.h"
 
 using namespace Gantry;
@@ -190,4 +192,92 @@ TEST_F(ScreenTest, ComponentAnimationsLengthenTheTransition) {
     EXPECT_NEAR(s->GetTransitionScale().x, 1.0f, 1e-5);  // the zoom itself is done
     tree.Update(0.3f);
     EXPECT_EQ(r.events.size(), 1u);
+}
+
+TEST_F(ScreenTest, TouchesThroughTheRouting) {
+    struct Case {
+        const char* name;
+        bool blocks, enabled;
+        uint32_t inputMask;
+        Vector2 point;
+        bool consumed;
+    } cases[] = {
+        {"blocking screen claims anywhere", true, true, 1, {900, 450}, true},
+        {"disabled screen claims nothing", true, false, 1, {900, 450}, false},
+        {"input mask shares no bit", true, true, 4, {900, 450}, false},
+        {"open screen: over the blocking child", false, true, 1, {250, 210}, true},
+        {"open screen: elsewhere", false, true, 1, {900, 450}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComponentScreen* s = Screen({{"blocksinputfromgame", c.blocks ? "true" : "false"},
+                                     {"inputEnabled", "true"},
+                                     {"updateMask", "3"}});
+        // (100, 100)-(150, 150) in design units, about (200, 200)-(300, 300) on the viewport.
+        tree.Add("ComponentVisual", "panel", s,
+                 {{"position", "100,100,0"},
+                  {"width", "50"},
+                  {"height", "50"},
+                  {"inputEnabled", "true"},
+                  {"blocksinputfromgame", "true"}});
+        tree.Load();
+        ui().Update(0);
+        s->SetEnabled(c.enabled);
+        ui().SetInputMask(c.inputMask);
+        ui().SetPointerPosition(c.point);
+        ui().BeginInput();
+        ui().HandleInputEvent(UITest::ButtonEvent(kInputMouseButton1, kInputPressed));
+        EXPECT_EQ(ui().EndInput(), c.consumed);
+        ui().HandleInputEvent(UITest::ButtonEvent(kInputMouseButton1, kInputReleased));
+        Component* doomed = s;
+        ui().DestroyComponent(doomed);
+    }
+}
+
+TEST_F(ScreenTest, ScreensWithoutALayerTakeTheDefaultLayer) {
+    ComponentScreen* plain = Screen();
+    ComponentScreen* layered = Screen({{"layer", "2"}});
+    Component* child = tree.Add("ComponentVisual", "child", plain);
+    tree.Load();
+    ui().Update(0);
+    EXPECT_EQ(plain->GetLayer(), ui().GetDefaultLayer());
+    EXPECT_EQ(child->GetEffectiveLayer(), ui().GetDefaultLayer());
+    EXPECT_EQ(layered->GetLayer(), 2);
+}
+
+namespace {
+
+struct SteppedLink : ScreenLink {
+    SteppedLink() : ScreenLink("screen") {}
+    void Update(float dt) override { steps.push_back(dt); }
+    std::vector<float> steps;
+};
+
+}  // namespace
+
+TEST_F(ScreenTest, TheLinkReceivesEveryUpdateStepWhileBound) {
+    SteppedLink link;
+    ComponentScreen* s = Screen();
+    tree.Load();  // the link binds to the screen of its name as it loads
+    ASSERT_EQ(s->GetScreenLink(), &link);
+    tree.Update(0.25f);
+    tree.Update(0.5f);
+    link.SetScreen(nullptr);
+    tree.Update(1.0f);
+    EXPECT_EQ(link.steps, (std::vector<float>{0.25f, 0.5f}));
+}
+
+TEST_F(ScreenTest, AStillScreenLeavesItsChildrensGeometryAlone) {
+    ComponentScreen* s = Screen();
+    auto* child = tree.Add<ComponentVisual>("ComponentVisual", "child", s);
+    tree.Load();
+    tree.Update(0.1f);  // the screen's transition in ends
+    tree.Update(0.1f);
+    int32_t version = child->GetTransformGeneration();
+    tree.Update(0.1f);
+    EXPECT_EQ(child->GetTransformGeneration(), version);
+    ui().SetViewportSize(480, 320);
+    tree.Update(0.1f);
+    EXPECT_NE(child->GetTransformGeneration(), version);
+    EXPECT_FLOAT_EQ(child->GetClipPolygon()[1].x, 100);  // scale 1 now
 }

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include "engine/core/FileSystem.h"
+
+#include "engine/render/Matrix4.h"
+#include "engine/render/MatrixStack.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureAtlas.h"
+#include "engine/render/VectorImageQuad.h"
 #include "engine/ui/components/ComponentScreen.h"
 #include "engine/ui/components/ComponentTexture.h"
 #include "tests/engine/render/TextureFixtures.h"
@@ -221,4 +227,42 @@ TEST_F(TextureTest, AtlasRegionBeforeTheFile) {
         Component* doomed = t;
         ui().DestroyComponent(doomed);
     }
+}
+
+TEST_F(TextureTest, SvgSourcesRasteriseAtTheirSizeOnScreen) {
+    RenderTest::WriteFile(dir + "/art/badge.svg",
+                          std::string("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 2 2'>"
+                                      "<rect x='0' y='0' width='2' height='1' fill='red'/>"
+                                      "<rect x='0' y='1' width='2' height='1' fill='blue'/></svg>"));
+    RenderTest::WriteFile(dir + "/art/broken.svg", std::string("<svg><rect"));
+    ui().SetViewportSize(960, 640);
+    ComponentTexture* t =
+        Texture({{"texture", "art/badge.svg"}, {"position", "10,20,0"}, {"width", "100"}, {"height", "50"}});
+    tree.Load();
+    tree.Frame(0);
+    EXPECT_FALSE(t->GetTexture());
+    ASSERT_TRUE(t->GetVectorImage());
+    EXPECT_TRUE(batch.calls.empty());  // drawn by the quad, not as a vertex list of ours
+    const VectorImageParams& raster = t->GetVectorImage()->GetRasterParameters();
+    EXPECT_EQ(raster.width, 100u);
+    EXPECT_EQ(raster.height, 50u);
+    EXPECT_TRUE(t->GetVectorImage()->GetTexture());
+    float identity[16];
+    Matrix4::Identity(identity);
+    EXPECT_TRUE(std::equal(identity, identity + 16, MatrixStack::Instance().Current(MatrixStack::kWorld)));
+
+    t->SetSize(60, 30);  // a new size gets a new raster
+    tree.Frame(0);
+    EXPECT_EQ(t->GetVectorImage()->GetRasterParameters().width, 60u);
+    EXPECT_EQ(t->GetVectorImage()->GetRasterParameters().height, 30u);
+
+    // A missing or unreadable file leaves nothing to draw, and so does a plain texture name.
+    for (const char* name : {"art/missing.svg", "art/broken.svg", "textures/a.tex"}) {
+        SCOPED_TRACE(name);
+        t->SetProperty<AsciiString>("texture", name);
+        tree.Frame(0);
+        EXPECT_FALSE(t->HasVectorImage());
+        EXPECT_FALSE(t->GetVectorImage());
+    }
+    EXPECT_TRUE(t->GetTexture());
 }

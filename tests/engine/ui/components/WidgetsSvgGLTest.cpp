@@ -1,0 +1,106 @@
+// An SVG shown by a textured quad, rasterised and drawn through the real
+// sprite batch on the software GL device.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/render/Matrix4.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/SpriteBatch.h"
+#include "engine/render/Texture.h"
+#include "engine/render/VectorImageQuad.h"
+#include "engine/ui/UIManager.h"
+#include "engine/ui/components/ComponentTexture.h"
+#include "engine/ui/components/WidgetRegistration.h"
+#include "tests/engine/render/GLTestContext.h"
+#include "tests/engine/render/RenderTestSupport.h"
+#include "tests/testing/ComponentTreeBuilder.h"
+
+namespace {
+
+using namespace Gantry;
+
+class WidgetsSvgGL : public GLTest::Fixture {
+protected:
+    void TearDown() override {
+        if (IsSkipped()) return;
+        UIManager::Instance().ResetForTests();
+        SpriteBatch::GetInstance().Shutdown();
+        RenderTest::ResetRenderer();
+    }
+};
+
+TEST_F(WidgetsSvgGL, TexturedQuadShowsAnSvgUpright) {
+    if (IsSkipped()) return;
+    RenderTest::ResetRenderer();
+    RenderTest::MountData();
+    std::string dir = RenderTest::MountScratch("art", 4);
+    // Red over blue, each half of the drawing.
+    RenderTest::WriteFile(dir + "/badge.svg",
+                          std::string("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 4 4'>"
+                                      "<rect x='0' y='0' width='4' height='2' fill='#ff0000'/>"
+                                      "<rect x='0' y='2' width='4' height='2' fill='#0000ff'/></svg>"));
+
+    RenderDevice& device = RenderDevice::Instance();
+    device.SetViewSize(64, 64);
+    device.SetClearColour(kColourBlack);
+    device.Init(0, "test", nullptr);
+    UIManager& ui = UIManager::Instance();
+    ui.ResetForTests();
+    RegisterWidgetComponents();
+    UISettings settings;
+    settings.useSpriteBatch = 0;
+    settings.loadDefaultTextures = 0;
+    settings.designWidth = 64;
+    settings.designHeight = 64;
+    ui.Init(settings, "~base");
+    ui.SetViewportSize(64, 64);
+
+    Testing::ComponentTreeBuilder tree;
+    Component* screen = tree.Add("ComponentScreen", "screen");
+    auto* badge = tree.Add<ComponentTexture>(
+        "ComponentTexture", "badge", screen,
+        {{"position", "16,8,0"}, {"width", "32"}, {"height", "48"}, {"texture", "badge.svg"}});
+    tree.Load();
+    tree.Update(0);
+
+    SpriteBatch& batch = SpriteBatch::GetInstance();
+    batch.Init(2, nullptr);
+    device.BeginFrame();
+    device.SetDepthTestEnabled(0);
+    device.SetDepthWrite(0);
+    batch.Begin();
+    float ortho[16];
+    BuildOrthoMatrix(0, 64, 0, 64, -1, 1, ortho);
+    batch.SetLayerTransform(0, ortho);
+    batch.SetCurrentLayer(0);
+    tree.Draw();
+    batch.Flush(0, nullptr);
+    device.FinishFrame();
+    device.EndFrame();
+
+    // Rasterised at the quad's size in pixels, into a texture that holds it.
+    ASSERT_TRUE(badge->GetVectorImage());
+    const VectorImageParams& params = badge->GetVectorImage()->GetRasterParameters();
+    EXPECT_EQ(params.width, 32u);
+    EXPECT_EQ(params.height, 48u);
+    Texture* raster = badge->GetVectorImage()->GetTexture();
+    ASSERT_TRUE(raster);
+    EXPECT_GE(raster->GetWidth(), 32);
+    EXPECT_GE(raster->GetHeight(), 48);
+
+    GLTest::Image image = GLTest::Context::ReadBack();
+    struct Probe {
+        int x, y;
+        uint8_t r, g, b;
+    } probes[] = {{32, 14, 255, 0, 0}, {20, 28, 255, 0, 0}, {32, 46, 0, 0, 255},
+                  {44, 52, 0, 0, 255}, {8, 32, 0, 0, 0},    {32, 60, 0, 0, 0}};
+    for (const Probe& p : probes) {
+        const uint8_t* px = image.At(p.x, p.y);
+        EXPECT_NEAR(px[0], p.r, 8) << p.x << "," << p.y;
+        EXPECT_NEAR(px[1], p.g, 8) << p.x << "," << p.y;
+        EXPECT_NEAR(px[2], p.b, 8) << p.x << "," << p.y;
+    }
+}
+
+}  // namespace

@@ -259,6 +259,16 @@ TEST_F(RendererTextTest, ClippingCutsThePartOutsideTheParent) {
     EXPECT_EQ(t->GetClipClass(), 2);
     EXPECT_FALSE(t->IsDrawable());
     EXPECT_EQ(Drawn().vertices, 0u);
+    // Its shadow, raised by 20, reaches in: drawn, cut to the text's own box within the parent.
+    Testing::SetPropertyText(t, "softShadowSize", "2");
+    Testing::SetPropertyText(t, "softShadowOffset", "0,20,0");
+    Redraw();
+    EXPECT_EQ(t->GetClipClass(), 0);
+    const Box shadow = Drawn();
+    ASSERT_GT(shadow.vertices, 0u);
+    EXPECT_LE(shadow.y1, 100.01f);
+    EXPECT_GE(shadow.y0, 95 - 0.01f);
+    Testing::SetPropertyText(t, "softShadowSize", "0");
     Testing::SetPropertyText(t, "position", "10,10,0");
     Redraw();
     EXPECT_EQ(t->GetClipClass(), 1);

@@ -171,15 +171,21 @@ void TextBlockObject::SetClipPolygons(const UIVertexList* text, const UIVertexLi
         return;
     }
     ClipPlanes textPlanes = MakeMirroredTextClipPlanes(*text);
-    if (!shadow) {
-        m_block.SetClipPolygon(&textPlanes, nullptr);
-    } else {
+    ClipPlanes shadowPlanes;
+    if (shadow) {
         // Given where the shadow would lie without its offset; the block
         // clips the shadow where it is drawn.
-        ClipPlanes shadowPlanes = MakeMirroredTextClipPlanes(*shadow);
+        shadowPlanes = MakeMirroredTextClipPlanes(*shadow);
         MovePlanes(shadowPlanes, m_shadowOffset.x, m_shadowOffset.y);
-        m_block.SetClipPolygon(&textPlanes, &shadowPlanes);
     }
+    // Re-clipping every glyph is costly: only when the edges moved.
+    if (m_clipOn && (shadow != nullptr) == m_hasShadowPlanes && SamePlanes(textPlanes, m_textPlanes) &&
+        SamePlanes(shadowPlanes, m_shadowPlanes))
+        return;
+    m_block.SetClipPolygon(&textPlanes, shadow ? &shadowPlanes : nullptr);
+    m_textPlanes.swap(textPlanes);
+    m_shadowPlanes.swap(shadowPlanes);
+    m_hasShadowPlanes = shadow != nullptr;
     m_clipOn = true;
 }
 

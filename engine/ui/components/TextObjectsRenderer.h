@@ -57,6 +57,8 @@ private:
     float m_fittedFrom = -1.0f;
     Vector3 m_shadowOffset;
     bool m_clipOn = false;
+    bool m_hasShadowPlanes = false;
+    ClipPlanes m_textPlanes, m_shadowPlanes;
 };
 
 class ArcText final : public IArcText {

@@ -4,8 +4,9 @@
 // the quads every frame; "Still" moves none, so it shows what an unchanged
 // frame costs beyond its draw, and "StillLayoutOnly" times its layout walk
 // alone. Each frame ends with a one-pixel read back;
-// times are wall-clock. Texts are laid out but draw nothing until the
-// renderer's text objects are installed.
+// times are wall-clock. The texts draw with the renderer's text blocks in
+// the sample default font, with the text component's default stroke and
+// soft shadow.
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
@@ -16,6 +17,7 @@
 #include "engine/core/FileSystem.h"
 #include "engine/core/HashName.h"
 #include "engine/core/StdioFileSource.h"
+#include "engine/render/Font.h"
 #include "engine/render/Matrix4.h"
 #include "engine/render/MemoryBlockTextureSource.h"
 #include "engine/render/RenderDevice.h"
@@ -113,6 +115,11 @@ Scene& GetScene() {
         settings.designHeight = kHeight;
         ui.Init(settings, "~base");
         ui.SetViewportSize(kWidth, kHeight);
+        auto* fonts = new Gantry::StdioFileSource;
+        fonts->SetBasePath(TUNEMOOR_GENERATED_DATA_DIR, true);
+        Gantry::FileSystem::GetInstance().AddSource(fonts, Gantry::HashName("generated"), 7);
+        Gantry::FontManager::Instance().Init(1.0f, 1.0f, 1, false);
+        ui.SetDefaultFontPath("fontstruetype/default-font.ttf");
         s.screen = ui.CreateComponent("ComponentScreen");
         ui.GetRoot()->AddChild(s.screen);
         for (const Quad& q : s.quads) {
@@ -125,6 +132,7 @@ Scene& GetScene() {
         for (int i = 0; i < kTexts; ++i) {
             Gantry::Component* text = ui.CreateComponent("ComponentText");
             text->SetProperty<Gantry::AsciiString>("text", "Score 12345");
+            text->SetProperty<float>("fontSize", 14.0f);
             text->SetProperty<Gantry::Vector3>("position",
                                                {float(i * 19 % kWidth), float(i * 12 % kHeight), 0});
             s.screen->AddChild(text);

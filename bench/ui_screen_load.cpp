@@ -182,6 +182,20 @@ void BM_ReadAndDefinitions(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadAndDefinitions)->Unit(benchmark::kMicrosecond);
 
+// The first half of the above on its own: bytes to records.
+void BM_ReadRecords(benchmark::State& state) {
+    Setup& world = World();
+    for (auto _ : state) {
+        Gantry::UIScreenFile file;
+        Gantry::BinaryReader reader(world.compiled.data(), static_cast<uint32_t>(world.compiled.size()),
+                                    Gantry::kEndianSwapped);
+        file.Read(reader);
+        benchmark::DoNotOptimize(file.components.size());
+    }
+    PerComponent(state);
+}
+BENCHMARK(BM_ReadRecords)->Unit(benchmark::kMicrosecond);
+
 void BM_PugixmlParseOfTheSource(benchmark::State& state) {
     Setup& world = World();
     for (auto _ : state) {

@@ -225,8 +225,30 @@ public:
 
     bool FindByName(const char* name, int32_t& index) const {
         if (!name) return false;
-        size_t length = std::strlen(name);
-        uint32_t hash = HashNameN(name, length);
+        const size_t length = std::strlen(name);
+        return Find(name, length, HashNameN(name, length), index);
+    }
+
+    // An existing property keeps its value; a new one starts with `initial`,
+    // which is also its saved value.
+    BindableProperty<T>* GetOrCreate(const char* name, const T& initial) {
+        int32_t index = -1;
+        if (FindByName(name, index)) return properties_[index].Get();
+        return Create(name ? name : "", initial);
+    }
+    // The same for a name that already knows its hash (copying tables).
+    BindableProperty<T>* GetOrCreate(const AsciiString& name, const T& initial) {
+        int32_t index = -1;
+        if (Find(name.CStr(), name.Length(), name.GetHash(), index)) return properties_[index].Get();
+        return Create(name, initial);
+    }
+
+    int32_t GetCount() const { return static_cast<int32_t>(properties_.size()); }
+    int32_t GetCapacity() const { return static_cast<int32_t>(capacity_); }
+    BindableProperty<T>* Get(int32_t index) const { return properties_[index].Get(); }
+
+private:
+    bool Find(const char* name, size_t length, uint32_t hash, int32_t& index) const {
         for (size_t i = 0; i < properties_.size(); ++i) {
             if (properties_[i]->GetName().EqualsNoCase(name, length, hash)) {
                 index = static_cast<int32_t>(i);
@@ -235,32 +257,23 @@ public:
         }
         return false;
     }
-
-    // An existing property keeps its value; a new one starts with `initial`,
-    // which is also its saved value.
-    BindableProperty<T>* GetOrCreate(const char* name, const T& initial) {
-        int32_t index = -1;
-        if (FindByName(name, index)) return properties_[index].Get();
-        SmartPtr<BindableProperty<T>> property(new BindableProperty<T>());
+    template <typename Name>
+    BindableProperty<T>* Create(const Name& name, const T& initial) {
         if (properties_.size() == capacity_) {
             // Half as much again plus one: 8, 13, 20, 31 ...
             capacity_ = std::max(capacity_ + 1, capacity_ * 3 / 2 + 1);
             properties_.reserve(capacity_);
         }
-        properties_.push_back(property);
-        property->name_ = name ? name : "";
+        properties_.emplace_back(new BindableProperty<T>());
+        BindableProperty<T>* property = properties_.back().Get();
+        property->name_ = name;
         property->SetValue(initial);
         property->index_ = static_cast<int32_t>(properties_.size() - 1);
         property->SaveOriginalValue();
         property->ownerTable_ = this;
-        return property.Get();
+        return property;
     }
 
-    int32_t GetCount() const { return static_cast<int32_t>(properties_.size()); }
-    int32_t GetCapacity() const { return static_cast<int32_t>(capacity_); }
-    BindableProperty<T>* Get(int32_t index) const { return properties_[index].Get(); }
-
-private:
     std::vector<SmartPtr<BindableProperty<T>>> properties_;
     size_t capacity_ = 8;
 };

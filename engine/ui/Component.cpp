@@ -2,6 +2,7 @@
 #include "engine/core/PropertyValueText.h"
 
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "engine/core/ComponentPathText.h"
@@ -54,6 +55,30 @@ const ComponentTypeInfo& Component::StaticTypeInfo() {
     return info;
 }
 
+namespace {
+
+// The events every component can be found by, by name.
+constexpr const char* kEventNames[] = {
+    "OnPropertyChangedEvent",
+    "OnAnimationFinishedEvent",
+    "OnFinishedLoadingEvent",
+    "OnBeforeResetEvent",
+    "OnResetEvent",
+    "OnTouchDownEvent",
+    "OnTouchDownObscuredEvent",
+    "OnTouchDownOutsideEvent",
+    "OnTouchUpEvent",
+    "OnTouchUpHeldOutsideEvent",
+    "OnTouchMovedEvent",
+    "OnTouchMovedOutsideEvent",
+    "OnFocusLostEvent",
+    "OnFocusGainedEvent",
+    "OnFirstUpdate",
+    "OnEnabledFirstUpdate",
+};
+
+}  // namespace
+
 Component::Component() : Component(StaticTypeInfo()) {}
 
 Component::Component(const ComponentTypeInfo& typeInfo) : m_pTypeInfo(&typeInfo) {
@@ -66,28 +91,31 @@ Component::Component(const ComponentTypeInfo& typeInfo) : m_pTypeInfo(&typeInfo)
     m_pLayerName = m_stringProperties.GetOrCreate("layerName", AsciiString());
     m_pComment = m_stringProperties.GetOrCreate("comment", AsciiString());
 
-    struct Named {
-        const char* name;
-        UICommandList* event;
-    } named[] = {
-        {"OnPropertyChangedEvent", &OnPropertyChangedEvent},
-        {"OnAnimationFinishedEvent", &OnAnimationFinishedEvent},
-        {"OnFinishedLoadingEvent", &OnFinishedLoadingEvent},
-        {"OnBeforeResetEvent", &OnBeforeResetEvent},
-        {"OnResetEvent", &OnResetEvent},
-        {"OnTouchDownEvent", &OnTouchDownEvent},
-        {"OnTouchDownObscuredEvent", &OnTouchDownObscuredEvent},
-        {"OnTouchDownOutsideEvent", &OnTouchDownOutsideEvent},
-        {"OnTouchUpEvent", &OnTouchUpEvent},
-        {"OnTouchUpHeldOutsideEvent", &OnTouchUpHeldOutsideEvent},
-        {"OnTouchMovedEvent", &OnTouchMovedEvent},
-        {"OnTouchMovedOutsideEvent", &OnTouchMovedOutsideEvent},
-        {"OnFocusLostEvent", &OnFocusLostEvent},
-        {"OnFocusGainedEvent", &OnFocusGainedEvent},
-        {"OnFirstUpdate", &OnFirstUpdate},
-        {"OnEnabledFirstUpdate", &OnEnabledFirstUpdate},
-    };
-    for (const Named& n : named) m_events.emplace(n.name, n.event);
+    // In the order of kEventNames.
+    UICommandList* const named[] = {&OnPropertyChangedEvent,
+                                    &OnAnimationFinishedEvent,
+                                    &OnFinishedLoadingEvent,
+                                    &OnBeforeResetEvent,
+                                    &OnResetEvent,
+                                    &OnTouchDownEvent,
+                                    &OnTouchDownObscuredEvent,
+                                    &OnTouchDownOutsideEvent,
+                                    &OnTouchUpEvent,
+                                    &OnTouchUpHeldOutsideEvent,
+                                    &OnTouchMovedEvent,
+                                    &OnTouchMovedOutsideEvent,
+                                    &OnFocusLostEvent,
+                                    &OnFocusGainedEvent,
+                                    &OnFirstUpdate,
+                                    &OnEnabledFirstUpdate};
+    static_assert(std::size(named) == std::size(kEventNames));
+    // Every component files its events under the same names: hash them once.
+    static const std::vector<AsciiString> names = [] {
+        std::vector<AsciiString> list(std::begin(kEventNames), std::end(kEventNames));
+        for (const AsciiString& name : list) name.GetHash();
+        return list;
+    }();
+    for (size_t i = 0; i < names.size(); ++i) m_events.emplace(names[i], named[i]);
     UICommandList* all[] = {&OnPropertyChangedEvent,
                             &OnAnimationFinishedEvent,
                             &OnFinishedLoadingEvent,
@@ -230,9 +258,17 @@ void Component::CopyInto(Component& clone) {
 void Component::CopyPropertiesInto(Component& other) {
     auto copy = [&other](auto& table) {
         using T = std::decay_t<decltype(table.Get(0)->GetValue())>;
+        auto& target = other.GetTable<T>();
         for (int32_t i = 0; i < table.GetCount(); ++i) {
             BindableProperty<T>* p = table.Get(i);
-            BindableProperty<T>* q = other.GetTable<T>().GetOrCreate(p->GetName().CStr(), p->GetValue());
+            // A clone made by the same constructors holds the same names in
+            // the same order; names are unique ignoring case, so a match at
+            // the same index is the one a search would find.
+            BindableProperty<T>* q = nullptr;
+            if (i < target.GetCount() &&
+                AsciiString::CompareNoCase(target.Get(i)->GetName(), p->GetName()) == 0)
+                q = target.Get(i);
+            if (!q) q = target.GetOrCreate(p->GetName(), p->GetValue());
             q->SetValue(p->GetValue());
             q->SaveOriginalValue();
         }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -31,27 +30,53 @@ private:
     uint32_t typeNumber_;
 };
 
+// A property has a value for one or a few SKUs: the first lives in the
+// holder itself, the rest in a short list searched in order.
 template <typename T>
 class SkuValueHolder : public SkuValueHolderBase {
 public:
-    SkuValueHolder() : SkuValueHolderBase(PropertyTraits<T>::kType) { values_.reserve(11); }
+    SkuValueHolder() : SkuValueHolderBase(PropertyTraits<T>::kType) {}
 
-    bool IsEmpty() const override { return values_.empty() && textPairs.empty(); }
-    bool HasNoSkuValues() const override { return values_.empty(); }
-    bool HasValueForSku(const SkuEntry* sku) const override { return values_.count(sku) != 0; }
+    bool IsEmpty() const override { return count_ == 0 && textPairs.empty(); }
+    bool HasNoSkuValues() const override { return count_ == 0; }
+    bool HasValueForSku(const SkuEntry* sku) const override { return Find(sku) != nullptr; }
     SkuValueHolderBase* Copy() const override { return new SkuValueHolder(*this); }
 
-    void Set(const SkuEntry* sku, const T& value) { values_[sku] = value; }
-    const T* Find(const SkuEntry* sku) const {
-        auto it = values_.find(sku);
-        return it == values_.end() ? nullptr : &it->second;
+    void Set(const SkuEntry* sku, const T& value) {
+        if (T* found = FindMutable(sku)) {
+            *found = value;
+            return;
+        }
+        if (count_ == 0) {
+            first_ = {sku, value};
+        } else {
+            more_.emplace_back(sku, value);
+        }
+        ++count_;
     }
-    size_t GetValueCount() const { return values_.size(); }
-    // Every (SKU entry, value) pair, in no particular order.
-    const std::unordered_map<const SkuEntry*, T>& GetValues() const { return values_; }
+    const T* Find(const SkuEntry* sku) const { return const_cast<SkuValueHolder*>(this)->FindMutable(sku); }
+    size_t GetValueCount() const { return count_; }
+    // Every (SKU entry, value) pair, one per entry, in the order they were
+    // first set.
+    template <typename F>
+    void ForEachValue(F&& visit) const {
+        if (count_ == 0) return;
+        visit(first_.first, first_.second);
+        for (const auto& [sku, value] : more_) visit(sku, value);
+    }
 
 private:
-    std::unordered_map<const SkuEntry*, T> values_;
+    T* FindMutable(const SkuEntry* sku) {
+        if (count_ == 0) return nullptr;
+        if (first_.first == sku) return &first_.second;
+        for (auto& entry : more_)
+            if (entry.first == sku) return &entry.second;
+        return nullptr;
+    }
+
+    uint32_t count_ = 0;
+    std::pair<const SkuEntry*, T> first_{};
+    std::vector<std::pair<const SkuEntry*, T>> more_;
 };
 
 }  // namespace Gantry

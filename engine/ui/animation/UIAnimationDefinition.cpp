@@ -97,7 +97,7 @@ void ReadKeyframeEvent(UIAnimationDefinition& definition, const pugi::xml_node& 
 }
 
 template <typename T, typename R>
-void CopyTracks(UIAnimationDefinition& definition, const std::vector<UITrackRecord<R>>& records) {
+void CopyTracks(UIAnimationDefinition& definition, const RecordList<UITrackRecord<R>>& records) {
     for (const UITrackRecord<R>& record : records) {
         if (record.keyframes.empty()) continue;
         auto& track = definition.EnsureTrack<T>(record.propertyName.ToAsciiString());
@@ -114,7 +114,7 @@ void CopyTracks(UIAnimationDefinition& definition, const std::vector<UITrackReco
     }
 }
 
-void CopyCommands(const std::vector<UICommandRecord>& records, std::vector<EventCommand>& out) {
+void CopyCommands(const RecordList<UICommandRecord>& records, std::vector<EventCommand>& out) {
     for (const UICommandRecord& record : records) {
         EventCommand command;
         command.name = record.name.ToAsciiString();

@@ -12,13 +12,54 @@ namespace {
 constexpr const char* kScreenTypeName = "ComponentScreen";
 
 bool SameName(const AsciiString& a, const AsciiString& b) {
-    return AsciiString::Compare(a, b) == 0;
+    return a.View() == b.View();
 }
+bool SameName(const AsciiString& a, std::string_view b) {
+    return a.View() == b;
+}
+
+// What a file's SKU and type indexes resolve to, looked up once per file
+// rather than once per value: the UI's tables do not change while a screen
+// is read.
+class ScreenLookup {
+public:
+    explicit ScreenLookup(const UIScreenFile& file) : m_file(file) {
+        UIManager& ui = UIManager::Instance();
+        m_skus.reserve(file.skuNames.size());
+        // An unknown name, and an empty one, give no entry.
+        for (const AsciiString& name : file.skuNames)
+            m_skus.push_back(name.IsEmpty() ? nullptr : ui.FindSku(name.CStr()));
+        m_types.assign(file.typeNames.size(), nullptr);
+        m_typesResolved.assign(file.typeNames.size(), false);
+    }
+
+    // Null for an index outside the SKU list.
+    const SkuEntry* GetSku(uint32_t index) const { return index < m_skus.size() ? m_skus[index] : nullptr; }
+    const AsciiString& GetSkuName(uint32_t index) const {
+        return index < m_file.skuNames.size() ? m_file.skuNames[index] : AsciiString::EmptyString;
+    }
+    // The definition of a type, loaded on first use.
+    ComponentTypeDefinition* GetType(size_t index) {
+        if (!m_typesResolved[index]) {
+            const AsciiString& name = m_file.typeNames[index];
+            m_types[index] =
+                name.IsEmpty() ? nullptr : UIManager::Instance().GetComponentTypeDefinition(name.CStr());
+            m_typesResolved[index] = true;
+        }
+        return m_types[index];
+    }
+
+private:
+    const UIScreenFile& m_file;
+    std::vector<const SkuEntry*> m_skus;
+    std::vector<ComponentTypeDefinition*> m_types;
+    std::vector<bool> m_typesResolved;
+};
 
 // The entry of that name and type, reset to a fresh empty holder (an earlier
 // entry of the same name loses its values).
 template <typename T>
-SkuValueHolder<T>& ResetEntry(ComponentDefinition& node, const AsciiString& name) {
+SkuValueHolder<T>& ResetEntry(ComponentDefinition& node, std::string_view name) {
     for (PropertyEntry& entry : node.properties) {
         if (entry.holder->GetTypeNumber() == PropertyTraits<T>::kType && SameName(entry.name, name)) {
             entry.holder = std::make_unique<SkuValueHolder<T>>();
@@ -26,21 +67,18 @@ SkuValueHolder<T>& ResetEntry(ComponentDefinition& node, const AsciiString& name
         }
     }
     auto* holder = new SkuValueHolder<T>();
-    node.properties.push_back({name, std::unique_ptr<SkuValueHolderBase>(holder)});
+    node.properties.push_back({AsciiString(name), std::unique_ptr<SkuValueHolderBase>(holder)});
     return *holder;
 }
 
 template <typename T, typename R>
-void CopyProperties(ComponentDefinition& node, const UIScreenFile& file,
+void CopyProperties(ComponentDefinition& node, const ScreenLookup& lookup,
                     const UIPropertyListRecord<R>& list) {
-    UIManager& ui = UIManager::Instance();
     for (const UIPropertyRecord<R>& record : list.properties) {
         if (record.skuValues.empty()) continue;
-        SkuValueHolder<T>& holder = ResetEntry<T>(node, record.name.ToAsciiString());
+        SkuValueHolder<T>& holder = ResetEntry<T>(node, record.name.View());
         for (const UISkuValueRecord<R>& v : record.skuValues) {
-            // An index outside the SKU list gives an empty name, which no SKU has.
-            const AsciiString sku = file.GetSkuName(v.skuIndex);
-            const SkuEntry* entry = sku.IsEmpty() ? nullptr : ui.FindSku(sku.CStr());
+            const SkuEntry* entry = lookup.GetSku(v.skuIndex);
             if (!entry) continue;
             T value{};
             ConvertScreenValue(v.value, value);
@@ -49,13 +87,102 @@ void CopyProperties(ComponentDefinition& node, const UIScreenFile& file,
     }
 }
 
-void CopyCommands(const std::vector<UICommandRecord>& records, std::vector<EventCommand>& out) {
+template <typename R>
+size_t CountProperties(const UIPropertyListRecord<R>& list) {
+    return list.properties.size();
+}
+
+void ReadProperties(ComponentDefinition& node, const ScreenLookup& lookup, const UIComponentRecord& record) {
+    node.properties.reserve(
+        node.properties.size() + CountProperties(record.boolProperties) +
+        CountProperties(record.stringProperties) + CountProperties(record.vector3Properties) +
+        CountProperties(record.vector2Properties) + CountProperties(record.floatProperties) +
+        CountProperties(record.rotationProperties) + CountProperties(record.intProperties) +
+        CountProperties(record.colourProperties));
+    CopyProperties<bool>(node, lookup, record.boolProperties);
+    CopyProperties<AsciiString>(node, lookup, record.stringProperties);
+    CopyProperties<Vector3>(node, lookup, record.vector3Properties);
+    CopyProperties<Vector2>(node, lookup, record.vector2Properties);
+    CopyProperties<float>(node, lookup, record.floatProperties);
+    CopyProperties<Rotation>(node, lookup, record.rotationProperties);
+    CopyProperties<int32_t>(node, lookup, record.intProperties);
+    CopyProperties<Colour>(node, lookup, record.colourProperties);
+}
+
+void ReadAnimations(ComponentDefinition& node, const ScreenLookup& lookup, const UIComponentRecord& record) {
+    for (const UIAnimationSetRecord& set : record.animations) {
+        const std::string_view name = set.name.View();
+        std::vector<UIAnimationDefinition>* variants = nullptr;
+        for (auto& [existing, list] : node.animations) {
+            if (SameName(existing, name)) variants = &list;
+        }
+        if (!variants) {
+            node.animations.emplace_back(AsciiString(name), std::vector<UIAnimationDefinition>());
+            variants = &node.animations.back().second;
+        }
+        variants->clear();
+        for (const UIAnimationRecord& a : set.variants) {
+            if (!lookup.GetSku(a.skuIndex)) continue;
+            const AsciiString& sku = lookup.GetSkuName(a.skuIndex);
+            UIAnimationDefinition fresh(node.typeDefinition);
+            fresh.name = name;
+            fresh.skuName = sku;
+            fresh.ReadScreenRecord(a);
+            bool replaced = false;
+            for (UIAnimationDefinition& d : *variants) {
+                if (SameName(d.skuName, sku)) {
+                    d = std::move(fresh);
+                    replaced = true;
+                    break;
+                }
+            }
+            if (!replaced) variants->push_back(std::move(fresh));
+        }
+    }
+}
+
+void CopyCommands(const RecordList<UICommandRecord>& records, std::vector<EventCommand>& out) {
+    out.reserve(out.size() + records.size());
     for (const UICommandRecord& record : records) {
         EventCommand command;
-        command.name = record.name.ToAsciiString();
-        for (const BinaryString& p : record.parameters) command.parameters.push_back(p.ToAsciiString());
+        command.name = record.name.View();
+        command.parameters.reserve(record.parameters.size());
+        for (const BinaryString& p : record.parameters) command.parameters.emplace_back(p.View());
         out.push_back(std::move(command));
     }
+}
+
+void ReadEvents(ComponentDefinition& node, const UIComponentRecord& record) {
+    for (const UIEventRecord& e : record.events) {
+        const std::string_view name = e.name.View();
+        std::vector<EventCommand>* commands = nullptr;
+        for (auto& [existing, list] : node.events) {
+            if (SameName(existing, name)) commands = &list;
+        }
+        if (!commands) {
+            node.events.emplace_back(AsciiString(name), std::vector<EventCommand>());
+            commands = &node.events.back().second;
+        }
+        commands->clear();
+        CopyCommands(e.commands, *commands);
+    }
+}
+
+void ReadRecord(ComponentDefinition& node, ScreenLookup& lookup, const UIScreenFile& file, uint32_t index) {
+    if (index >= file.components.size()) return;
+    const UIComponentRecord& record = *file.components[index];
+    node.instanceFlag = record.flags;
+    // A type index outside the list gives the empty type.
+    const int32_t t = record.typeIndex;
+    const bool known = t >= 0 && static_cast<size_t>(t) < file.typeNames.size();
+    node.typeName = known ? file.typeNames[static_cast<size_t>(t)] : AsciiString();
+    node.isScreen = node.typeName == kScreenTypeName;
+    node.typeDefinition = known ? lookup.GetType(static_cast<size_t>(t)) : nullptr;
+    if (node.isScreen) node.version = file.versionText.View();
+    if (record.id.GetLength() != 0) node.id = record.id.View();
+    ReadProperties(node, lookup, record);
+    ReadAnimations(node, lookup, record);
+    ReadEvents(node, record);
 }
 
 // Whether record i appears among its own ancestors. A chain that never comes
@@ -73,103 +200,52 @@ bool ClosesCycle(const UIScreenFile& file, size_t i) {
 }  // namespace
 
 void ComponentDefinition::ReadScreenProperties(const UIScreenFile& file, const UIComponentRecord& record) {
-    CopyProperties<bool>(*this, file, record.boolProperties);
-    CopyProperties<AsciiString>(*this, file, record.stringProperties);
-    CopyProperties<Vector3>(*this, file, record.vector3Properties);
-    CopyProperties<Vector2>(*this, file, record.vector2Properties);
-    CopyProperties<float>(*this, file, record.floatProperties);
-    CopyProperties<Rotation>(*this, file, record.rotationProperties);
-    CopyProperties<int32_t>(*this, file, record.intProperties);
-    CopyProperties<Colour>(*this, file, record.colourProperties);
+    ReadProperties(*this, ScreenLookup(file), record);
 }
 
 void ComponentDefinition::ReadScreenAnimations(const UIScreenFile& file, const UIComponentRecord& record) {
-    UIManager& ui = UIManager::Instance();
-    for (const UIAnimationSetRecord& set : record.animations) {
-        const AsciiString name = set.name.ToAsciiString();
-        std::vector<UIAnimationDefinition>* variants = nullptr;
-        for (auto& [existing, list] : animations) {
-            if (SameName(existing, name)) variants = &list;
-        }
-        if (!variants) {
-            animations.emplace_back(name, std::vector<UIAnimationDefinition>());
-            variants = &animations.back().second;
-        }
-        variants->clear();
-        for (const UIAnimationRecord& a : set.variants) {
-            const AsciiString sku = file.GetSkuName(a.skuIndex);
-            if (sku.IsEmpty() || !ui.SkuExists(sku.CStr())) continue;
-            UIAnimationDefinition fresh(typeDefinition);
-            fresh.name = name;
-            fresh.skuName = sku;
-            fresh.ReadScreenRecord(a);
-            bool replaced = false;
-            for (UIAnimationDefinition& d : *variants) {
-                if (SameName(d.skuName, sku)) {
-                    d = std::move(fresh);
-                    replaced = true;
-                    break;
-                }
-            }
-            if (!replaced) variants->push_back(std::move(fresh));
-        }
-    }
+    ReadAnimations(*this, ScreenLookup(file), record);
 }
 
 void ComponentDefinition::ReadScreenEvents(const UIComponentRecord& record) {
-    for (const UIEventRecord& e : record.events) {
-        const AsciiString name = e.name.ToAsciiString();
-        std::vector<EventCommand>* commands = nullptr;
-        for (auto& [existing, list] : events) {
-            if (SameName(existing, name)) commands = &list;
-        }
-        if (!commands) {
-            events.emplace_back(name, std::vector<EventCommand>());
-            commands = &events.back().second;
-        }
-        commands->clear();
-        CopyCommands(e.commands, *commands);
-    }
+    ReadEvents(*this, record);
 }
 
 void ComponentDefinition::ReadScreenRecord(const UIScreenFile& file, uint32_t index) {
-    if (index >= file.components.size()) return;
-    const UIComponentRecord& record = *file.components[index];
-    instanceFlag = record.flags;
-    // A type index outside the list gives the empty type.
-    const int32_t t = record.typeIndex;
-    typeName = (t >= 0 && static_cast<size_t>(t) < file.typeNames.size())
-                   ? file.typeNames[static_cast<size_t>(t)]
-                   : AsciiString();
-    isScreen = typeName == kScreenTypeName;
-    typeDefinition =
-        typeName.IsEmpty() ? nullptr : UIManager::Instance().GetComponentTypeDefinition(typeName.CStr());
-    if (isScreen) version = file.versionText.ToAsciiString();
-    if (record.id.GetLength() != 0) id = record.id.ToAsciiString();
-    ReadScreenProperties(file, record);
-    ReadScreenAnimations(file, record);
-    ReadScreenEvents(record);
+    ScreenLookup lookup(file);
+    ReadRecord(*this, lookup, file, index);
 }
 
 void ComponentDefinition::BuildFromScreenFile(const UIScreenFile& file) {
     const size_t n = file.components.size();
     if (n == 0) return;
-    version = file.versionText.ToAsciiString();
+    version = file.versionText.View();
+    ScreenLookup lookup(file);
     std::vector<std::unique_ptr<ComponentDefinition>> owned(n);
     std::vector<ComponentDefinition*> nodes(n, nullptr);
     nodes[0] = this;
-    ReadScreenRecord(file, 0);
+    ReadRecord(*this, lookup, file, 0);
     for (size_t i = 1; i < n; ++i) {
         owned[i] = std::make_unique<ComponentDefinition>();
         nodes[i] = owned[i].get();
-        nodes[i]->ReadScreenRecord(file, static_cast<uint32_t>(i));
+        ReadRecord(*nodes[i], lookup, file, static_cast<uint32_t>(i));
     }
     // The root stays the root whatever its record says.
+    std::vector<uint32_t> childCounts(n, 0);
     for (size_t i = 1; i < n; ++i) {
         const int32_t p = file.components[i]->parentIndex;
-        if (p < 0) continue;
-        if (static_cast<size_t>(p) >= n || static_cast<size_t>(p) == i || ClosesCycle(file, i)) continue;
-        nodes[static_cast<size_t>(p)]->AddChild(std::move(owned[i]));
+        if (p < 0 || static_cast<size_t>(p) >= n || static_cast<size_t>(p) == i || ClosesCycle(file, i)) {
+            owned[i]->parent = nullptr;
+            continue;
+        }
+        ++childCounts[static_cast<size_t>(p)];
+        owned[i]->parent = nodes[static_cast<size_t>(p)];
+    }
+    for (size_t i = 0; i < n; ++i)
+        if (childCounts[i] != 0) nodes[i]->children.reserve(nodes[i]->children.size() + childCounts[i]);
+    for (size_t i = 1; i < n; ++i) {
+        ComponentDefinition* parentNode = owned[i]->parent;
+        if (parentNode) parentNode->AddChild(std::move(owned[i]));
     }
     // Records left unattached are freed here with whatever hangs below them.
 }

@@ -46,7 +46,7 @@ void ToRecord(const Colour& from, UIColourRecord& to) {
 // Index of a name in a list, appended when new.
 class NameList {
 public:
-    explicit NameList(std::vector<BinaryString>& list) : list_(list) {}
+    explicit NameList(RecordList<BinaryString>& list) : list_(list) {}
     uint32_t IndexOf(const AsciiString& name) {
         std::string key(name.CStr(), name.Length());
         auto it = index_.find(key);
@@ -58,7 +58,7 @@ public:
     }
 
 private:
-    std::vector<BinaryString>& list_;
+    RecordList<BinaryString>& list_;
     std::map<std::string, uint32_t> index_;
 };
 
@@ -73,8 +73,9 @@ struct Builder {
             if (entry.holder->GetTypeNumber() != PropertyTraits<T>::kType) continue;
             const auto& holder = static_cast<const SkuValueHolder<T>&>(*entry.holder);
             std::vector<std::pair<std::string, const T*>> values;
-            for (const auto& [sku, value] : holder.GetValues())
+            holder.ForEachValue([&values](const SkuEntry* sku, const T& value) {
                 if (sku) values.emplace_back(std::string(sku->name.CStr(), sku->name.Length()), &value);
+            });
             std::sort(values.begin(), values.end(),
                       [](const auto& a, const auto& b) { return a.first < b.first; });
             UIPropertyRecord<R> record;
@@ -91,7 +92,7 @@ struct Builder {
     }
 
     template <typename T, typename R>
-    void Tracks(const UIAnimationDefinition& definition, std::vector<UITrackRecord<R>>& out) {
+    void Tracks(const UIAnimationDefinition& definition, RecordList<UITrackRecord<R>>& out) {
         for (const UIAnimationTrackDefinition<T>& track : definition.GetTracks<T>()) {
             UITrackRecord<R> record;
             record.propertyName = Text(track.propertyName);
@@ -107,7 +108,7 @@ struct Builder {
         }
     }
 
-    static void Commands(const std::vector<EventCommand>& commands, std::vector<UICommandRecord>& out) {
+    static void Commands(const std::vector<EventCommand>& commands, RecordList<UICommandRecord>& out) {
         for (const EventCommand& c : commands) {
             UICommandRecord record;
             record.name = Text(c.name);

@@ -10,52 +10,71 @@ namespace Gantry {
 
 // ---- BinaryString ----------------------------------------------------------
 
-uint32_t BinaryString::GetLength() const {
-    if (m_text == nullptr || m_size == 0) return 0;
-    // The stored size counts a terminating zero; a text without one (damaged
-    // data) still never reads beyond its own block.
-    const void* zero = std::memchr(m_text, 0, m_size);
-    return zero ? static_cast<uint32_t>(static_cast<const char*>(zero) - m_text) : m_size;
-}
-
 void BinaryString::Clear() {
     m_heap.reset();
-    m_size = 0;
     m_text = nullptr;
-    m_inline = true;
+    m_size = 0;
+    m_length = 0;
 }
 
-char* BinaryString::Allocate(uint32_t bytes) {
-    if (bytes < kInlineSize) {
-        m_inline = true;
-        return m_buffer;
+void BinaryString::MoveFrom(BinaryString& other) {
+    m_heap = std::move(other.m_heap);
+    m_text = other.m_text;
+    m_size = other.m_size;
+    m_length = other.m_length;
+    other.m_text = nullptr;
+    other.m_size = 0;
+    other.m_length = 0;
+}
+
+void BinaryString::CopyStored(const char* block, uint32_t size) {
+    // One spare zero: a damaged text without its own terminator still reads
+    // as a C string, and never beyond its own block.
+    auto heap = std::make_unique<char[]>(static_cast<size_t>(size) + 1);
+    std::memcpy(heap.get(), block, size);
+    m_heap = std::move(heap);
+    m_text = m_heap.get();
+    m_size = size;
+    const void* zero = std::memchr(m_text, 0, size);
+    m_length = zero ? static_cast<uint32_t>(static_cast<const char*>(zero) - m_text) : size;
+}
+
+void BinaryString::SetStored(const char* block, uint32_t size) {
+    Clear();
+    if (size == 0) return;
+    if (size < kInlineSize && block[size - 1] == '\0') {
+        m_text = block;
+        m_size = size;
+        m_length = static_cast<uint32_t>(std::strlen(block));
+        return;
     }
-    m_inline = false;
-    const uint32_t rounded = (bytes + 3u) & ~3u;
-    m_heap = std::make_unique<char[]>(rounded);
-    return m_heap.get();
+    CopyStored(block, size);
 }
 
 void BinaryString::Assign(const char* text, uint32_t length) {
     Clear();
     if (length == 0 || text == nullptr) return;
-    char* block = Allocate(length + 1);
-    std::memcpy(block, text, length);
-    block[length] = '\0';
+    // Through a fresh block: the text may lie inside our own.
+    auto heap = std::make_unique<char[]>(static_cast<size_t>(length) + 1);
+    std::memcpy(heap.get(), text, length);
+    heap[length] = '\0';
+    m_heap = std::move(heap);
+    m_text = m_heap.get();
     m_size = length + 1;
-    m_text = block;
+    m_length = static_cast<uint32_t>(std::strlen(m_text));
 }
 
 void BinaryString::CopyFrom(const BinaryString& other) {
     if (this == &other) return;
-    const uint32_t length = other.GetLength();
-    if (length == 0) {
-        Clear();
+    if (other.m_heap == nullptr) {
+        // Inline texts share the block they were read from.
+        m_heap.reset();
+        m_text = other.m_text;
+        m_size = other.m_size;
+        m_length = other.m_length;
         return;
     }
-    // Copy through a temporary: Assign frees our block first.
-    const std::string text(other.m_text, length);
-    Assign(text.data(), length);
+    CopyStored(other.m_text, other.m_size);
 }
 
 void BinaryString::Read(BinaryReader& reader) {
@@ -67,13 +86,13 @@ void BinaryString::Read(BinaryReader& reader) {
         reader.Skip(size);  // moves to the end and sets the end flag
         return;
     }
-    char* block = Allocate(size);
-    if (!reader.ReadBytes(block, size)) {
-        Clear();
+    if (const uint8_t* cursor = reader.GetCursor()) {
+        SetStored(reinterpret_cast<const char*>(cursor), size);
+        reader.Skip(size);
         return;
     }
-    m_size = size;
-    m_text = block;
+    std::unique_ptr<char[]> block = std::make_unique<char[]>(size);
+    if (reader.ReadBytes(block.get(), size)) CopyStored(block.get(), size);
 }
 
 void BinaryString::Write(BinaryWriter& writer) const {
@@ -81,32 +100,115 @@ void BinaryString::Write(BinaryWriter& writer) const {
     if (m_size != 0) writer.WriteBytes(m_text, m_size);
 }
 
+// ---- RecordArena -------------------------------------------------------------
+
+void* RecordArena::AllocateInNewBlock(size_t bytes, size_t alignment) {
+    // Blocks grow with what has been taken so far; a big request gets a
+    // block of its own size.
+    size_t size = std::max<size_t>(m_taken, 16 * 1024);
+    size = std::max(size, sizeof(Block) + alignment + bytes);
+    auto* block = static_cast<Block*>(::operator new(size));
+    block->next = m_blocks;
+    m_blocks = block;
+    m_at = reinterpret_cast<char*>(block + 1);
+    m_end = reinterpret_cast<char*>(block) + size;
+    return Allocate(bytes, alignment);
+}
+
+void RecordArena::Release() {
+    while (m_blocks) {
+        Block* next = m_blocks->next;
+        ::operator delete(m_blocks);
+        m_blocks = next;
+    }
+    m_at = m_end = nullptr;
+    m_taken = 0;
+}
+
 // ---- values -----------------------------------------------------------------
 
 namespace {
 
-void ReadValue(BinaryReader& r, uint32_t& v) {
+// The reading side of BinaryReader over a block in memory, inline: a screen
+// is thousands of small fields. Past the end every read gives 0 and leaves
+// the cursor at the end, as BinaryReader does.
+class ScreenCursor {
+public:
+    ScreenCursor(const uint8_t* data, uint32_t size, bool swaps)
+        : m_begin(data), m_at(data), m_end(data + size), m_swaps(swaps) {}
+
+    uint32_t GetRemaining() const { return static_cast<uint32_t>(m_end - m_at); }
+    uint32_t GetPosition() const { return static_cast<uint32_t>(m_at - m_begin); }
+    bool IsAtEnd() const { return m_hitEnd; }
+
+    void ReadUInt32(uint32_t& value) {
+        if (GetRemaining() < 4) {
+            HitEnd();
+            value = 0;
+            return;
+        }
+        uint32_t raw;
+        std::memcpy(&raw, m_at, 4);
+        m_at += 4;
+        value = m_swaps ? __builtin_bswap32(raw) : raw;
+    }
+    void ReadInt32(int32_t& value) {
+        uint32_t v;
+        ReadUInt32(v);
+        value = static_cast<int32_t>(v);
+    }
+    void ReadFloat(float& value) {
+        uint32_t v;
+        ReadUInt32(v);
+        std::memcpy(&value, &v, 4);
+    }
+    void ReadString(BinaryString& text) {
+        uint32_t size;
+        ReadUInt32(size);
+        if (size > GetRemaining()) {
+            HitEnd();
+            text.Clear();
+            return;
+        }
+        text.SetStored(reinterpret_cast<const char*>(m_at), size);
+        m_at += size;
+    }
+
+private:
+    void HitEnd() {
+        m_at = m_end;
+        m_hitEnd = true;
+    }
+
+    const uint8_t* m_begin;
+    const uint8_t* m_at;
+    const uint8_t* m_end;
+    bool m_swaps;
+    bool m_hitEnd = false;
+};
+
+void ReadValue(ScreenCursor& r, uint32_t& v) {
     r.ReadUInt32(v);
 }
-void ReadValue(BinaryReader& r, int32_t& v) {
+void ReadValue(ScreenCursor& r, int32_t& v) {
     r.ReadInt32(v);
 }
-void ReadValue(BinaryReader& r, float& v) {
+void ReadValue(ScreenCursor& r, float& v) {
     r.ReadFloat(v);
 }
-void ReadValue(BinaryReader& r, BinaryString& v) {
-    v.Read(r);
+void ReadValue(ScreenCursor& r, BinaryString& v) {
+    r.ReadString(v);
 }
-void ReadValue(BinaryReader& r, UIVector3Record& v) {
+void ReadValue(ScreenCursor& r, UIVector3Record& v) {
     r.ReadFloat(v.x);
     r.ReadFloat(v.y);
     r.ReadFloat(v.z);
 }
-void ReadValue(BinaryReader& r, UIVector2Record& v) {
+void ReadValue(ScreenCursor& r, UIVector2Record& v) {
     r.ReadFloat(v.x);
     r.ReadFloat(v.y);
 }
-void ReadValue(BinaryReader& r, UIColourRecord& v) {
+void ReadValue(ScreenCursor& r, UIColourRecord& v) {
     r.ReadFloat(v.r);
     r.ReadFloat(v.g);
     r.ReadFloat(v.b);
@@ -143,15 +245,15 @@ void WriteValue(BinaryWriter& w, const UIColourRecord& v) {
 
 // Every record takes at least four bytes, so a count beyond a quarter of the
 // bytes left is a lie; bounding it keeps allocation within the file's size.
-uint32_t ReadCount(BinaryReader& r) {
+uint32_t ReadCount(ScreenCursor& r) {
     uint32_t count = 0;
     r.ReadUInt32(count);
     return std::min(count, r.GetRemaining() / 4u);
 }
 
 template <typename T, typename F>
-void ReadList(BinaryReader& r, std::vector<T>& list, F readItem) {
-    list.clear();
+void ReadList(ScreenCursor& r, RecordList<T>& list, F readItem) {
+    list = RecordList<T>();  // takes the arena of the read
     const uint32_t count = ReadCount(r);
     if (count == 0) return;
     list.resize(count);
@@ -159,13 +261,13 @@ void ReadList(BinaryReader& r, std::vector<T>& list, F readItem) {
 }
 
 template <typename T, typename F>
-void WriteList(BinaryWriter& w, const std::vector<T>& list, F writeItem) {
+void WriteList(BinaryWriter& w, const RecordList<T>& list, F writeItem) {
     w.WriteUInt32(static_cast<uint32_t>(list.size()));
     for (const T& item : list) writeItem(w, item);
 }
 
 template <typename T>
-void ReadPlain(BinaryReader& r, T& v) {
+void ReadPlain(ScreenCursor& r, T& v) {
     ReadValue(r, v);
 }
 template <typename T>
@@ -174,17 +276,17 @@ void WritePlain(BinaryWriter& w, const T& v) {
 }
 
 template <typename T>
-void ReadPropertyList(BinaryReader& r, UIPropertyListRecord<T>& list) {
+void ReadPropertyList(ScreenCursor& r, UIPropertyListRecord<T>& list) {
     r.ReadUInt32(list.marker);
     r.ReadUInt32(list.reserved1);
     r.ReadUInt32(list.reserved2);
     r.ReadUInt32(list.listMarker);
-    ReadList(r, list.properties, [](BinaryReader& rr, UIPropertyRecord<T>& p) {
-        p.name.Read(rr);
+    ReadList(r, list.properties, [](ScreenCursor& rr, UIPropertyRecord<T>& p) {
+        rr.ReadString(p.name);
         rr.ReadUInt32(p.marker);
         rr.ReadInt32(p.reservedIndex);
         ReadValue(rr, p.value);
-        ReadList(rr, p.skuValues, [](BinaryReader& r3, UISkuValueRecord<T>& s) {
+        ReadList(rr, p.skuValues, [](ScreenCursor& r3, UISkuValueRecord<T>& s) {
             r3.ReadUInt32(s.skuIndex);
             ReadValue(r3, s.value);
         });
@@ -214,10 +316,10 @@ void WritePropertyList(BinaryWriter& w, const UIPropertyListRecord<T>& list) {
 }
 
 template <typename T>
-void ReadTrack(BinaryReader& r, UITrackRecord<T>& track) {
+void ReadTrack(ScreenCursor& r, UITrackRecord<T>& track) {
     r.ReadUInt32(track.tag);
-    track.propertyName.Read(r);
-    ReadList(r, track.keyframes, [](BinaryReader& rr, UIKeyframeRecord<T>& k) {
+    r.ReadString(track.propertyName);
+    ReadList(r, track.keyframes, [](ScreenCursor& rr, UIKeyframeRecord<T>& k) {
         rr.ReadUInt32(k.tag);
         rr.ReadUInt32(k.time);
         rr.ReadUInt32(k.interpolation);
@@ -240,27 +342,27 @@ void WriteTrack(BinaryWriter& w, const UITrackRecord<T>& track) {
 }
 
 template <typename T>
-void ReadTrackList(BinaryReader& r, std::vector<UITrackRecord<T>>& list) {
+void ReadTrackList(ScreenCursor& r, RecordList<UITrackRecord<T>>& list) {
     ReadList(r, list, ReadTrack<T>);
 }
 template <typename T>
-void WriteTrackList(BinaryWriter& w, const std::vector<UITrackRecord<T>>& list) {
+void WriteTrackList(BinaryWriter& w, const RecordList<UITrackRecord<T>>& list) {
     WriteList(w, list, WriteTrack<T>);
 }
 
-void ReadStringList(BinaryReader& r, std::vector<BinaryString>& list) {
+void ReadStringList(ScreenCursor& r, RecordList<BinaryString>& list) {
     ReadList(r, list, ReadPlain<BinaryString>);
 }
-void WriteStringList(BinaryWriter& w, const std::vector<BinaryString>& list) {
+void WriteStringList(BinaryWriter& w, const RecordList<BinaryString>& list) {
     WriteList(w, list, WritePlain<BinaryString>);
 }
 
-void ReadEvent(BinaryReader& r, UIEventRecord& e) {
+void ReadEvent(ScreenCursor& r, UIEventRecord& e) {
     r.ReadUInt32(e.tag);
-    e.name.Read(r);
-    ReadList(r, e.commands, [](BinaryReader& rr, UICommandRecord& c) {
+    r.ReadString(e.name);
+    ReadList(r, e.commands, [](ScreenCursor& rr, UICommandRecord& c) {
         rr.ReadUInt32(c.tag);
-        c.name.Read(rr);
+        rr.ReadString(c.name);
         ReadStringList(rr, c.parameters);
         ReadStringList(rr, c.extra);
         rr.ReadUInt32(c.endTag);
@@ -281,12 +383,12 @@ void WriteEvent(BinaryWriter& w, const UIEventRecord& e) {
     w.WriteUInt32(e.endTag);
 }
 
-void ReadAnimation(BinaryReader& r, UIAnimationRecord& a) {
+void ReadAnimation(ScreenCursor& r, UIAnimationRecord& a) {
     r.ReadUInt32(a.tag);
     r.ReadUInt32(a.skuIndex);
     r.ReadUInt32(a.reserved);
     r.ReadInt32(a.loopCount);
-    a.nextAnimation.Read(r);
+    r.ReadString(a.nextAnimation);
     r.ReadUInt32(a.hasGhostFrame);
     ReadTrackList(r, a.boolTracks);
     ReadTrackList(r, a.stringTracks);
@@ -298,8 +400,8 @@ void ReadAnimation(BinaryReader& r, UIAnimationRecord& a) {
     ReadTrackList(r, a.colourTracks);
     UIEventTrackRecord& t = a.eventTrack;
     r.ReadUInt32(t.tag);
-    t.name.Read(r);
-    ReadList(r, t.keyframes, [](BinaryReader& rr, UIEventKeyframeRecord& k) {
+    r.ReadString(t.name);
+    ReadList(r, t.keyframes, [](ScreenCursor& rr, UIEventKeyframeRecord& k) {
         rr.ReadUInt32(k.tag);
         rr.ReadUInt32(k.time);
         rr.ReadUInt32(k.reserved);
@@ -335,17 +437,17 @@ void WriteAnimation(BinaryWriter& w, const UIAnimationRecord& a) {
     w.WriteUInt32(t.unused);
 }
 
-void ReadComponent(BinaryReader& r, UIComponentRecord& c) {
+void ReadComponent(ScreenCursor& r, UIComponentRecord& c) {
     r.ReadUInt32(c.tag);
     r.ReadUInt32(c.reserved1);
     r.ReadUInt32(c.flags);
     r.ReadUInt32(c.reserved2);
     r.ReadUInt32(c.bodyMarker);
-    c.id.Read(r);
+    r.ReadString(c.id);
     r.ReadInt32(c.parentIndex);
     r.ReadInt32(c.typeIndex);
     r.ReadInt32(c.reservedIndex);
-    c.reservedText.Read(r);
+    r.ReadString(c.reservedText);
     r.ReadUInt32(c.propertiesMarker);
     ReadPropertyList(r, c.boolProperties);
     ReadPropertyList(r, c.stringProperties);
@@ -357,9 +459,9 @@ void ReadComponent(BinaryReader& r, UIComponentRecord& c) {
     ReadPropertyList(r, c.colourProperties);
     r.ReadUInt32(c.animBlockTag);
     r.ReadUInt32(c.animListTag);
-    ReadList(r, c.animations, [](BinaryReader& rr, UIAnimationSetRecord& s) {
+    ReadList(r, c.animations, [](ScreenCursor& rr, UIAnimationSetRecord& s) {
         rr.ReadUInt32(s.tag);
-        s.name.Read(rr);
+        rr.ReadString(s.name);
         ReadList(rr, s.variants, ReadAnimation);
     });
     r.ReadUInt32(c.animBlockEndTag);
@@ -399,7 +501,7 @@ void WriteComponent(BinaryWriter& w, const UIComponentRecord& c) {
     w.WriteUInt32(c.footerMarker);
 }
 
-void FillNames(const std::vector<BinaryString>& list, std::vector<AsciiString>& names) {
+void FillNames(const RecordList<BinaryString>& list, std::vector<AsciiString>& names) {
     names.clear();
     names.reserve(list.size());
     for (const BinaryString& s : list) names.push_back(s.ToAsciiString());
@@ -418,12 +520,53 @@ uint8_t ColourChannelFromFloat(float value) {
 
 // ---- UIScreenFile ------------------------------------------------------------
 
-void UIScreenFile::Read(BinaryReader& r) {
+namespace {
+
+class ArenaScope {
+public:
+    explicit ArenaScope(RecordArena* arena) : m_saved(CurrentRecordArena()) { CurrentRecordArena() = arena; }
+    ~ArenaScope() { CurrentRecordArena() = m_saved; }
+    ArenaScope(const ArenaScope&) = delete;
+    ArenaScope& operator=(const ArenaScope&) = delete;
+
+private:
+    RecordArena* m_saved;
+};
+
+}  // namespace
+
+void UIScreenFile::Read(BinaryReader& reader) {
+    // Lists of an earlier read hold memory from the arena: they go first.
+    components.clear();
+    RecordList<BinaryString>().swap(skuNameList);
+    RecordList<BinaryString>().swap(typeNameList);
+    RecordList<BinaryString>().swap(thirdNameList);
+    if (m_arena) {
+        m_arena->Release();
+    } else {
+        m_arena = std::make_unique<RecordArena>();
+    }
+    ArenaScope scope(m_arena.get());
+
+    // Texts stay in the bytes they were read from: through a file, those are
+    // a copy kept here.
+    const uint8_t* data = reader.GetCursor();
+    const uint32_t size = reader.GetRemaining();
+    m_fileBytes.clear();
+    if (!data && size != 0) {
+        m_fileBytes.resize(size);
+        if (reader.ReadBytes(m_fileBytes.data(), size)) {
+            data = m_fileBytes.data();
+        } else {
+            m_fileBytes.clear();
+        }
+    }
+    ScreenCursor r(data, data ? size : 0, reader.GetEndianMark() != kEndianNative);
     r.ReadUInt32(fileTag);
     r.ReadUInt32(version);
     r.ReadUInt32(reserved);
     r.ReadUInt32(bodyTag);
-    versionText.Read(r);
+    r.ReadString(versionText);
     ReadStringList(r, skuNameList);
     ReadStringList(r, typeNameList);
     ReadStringList(r, thirdNameList);
@@ -432,7 +575,9 @@ void UIScreenFile::Read(BinaryReader& r) {
     const uint32_t count = ReadCount(r);
     components.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
-        auto record = std::make_unique<UIComponentRecord>();
+        // Default-initialised: every field has its own initialiser, and
+        // zeroing the whole record first costs more than reading it.
+        std::unique_ptr<UIComponentRecord> record(new UIComponentRecord);
         ReadComponent(r, *record);
         components.push_back(std::move(record));
     }
@@ -440,6 +585,8 @@ void UIScreenFile::Read(BinaryReader& r) {
     FillNames(skuNameList, skuNames);
     FillNames(typeNameList, typeNames);
     FillNames(thirdNameList, thirdNames);
+    if (m_fileBytes.empty()) reader.Skip(r.GetPosition());
+    if (r.IsAtEnd() || !data) reader.Skip(UINT32_MAX);  // sets the end flag
 }
 
 void UIScreenFile::Write(BinaryWriter& w) const {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/AsciiString.h"
@@ -34,16 +36,24 @@ inline constexpr uint32_t kScreenTagCommand = 0x55494543;     // "UIEC"
 inline constexpr uint32_t kScreenTagCommandEnd = 0x55494546;  // "UIEF"
 inline constexpr uint32_t kScreenFileVersion = 0x01010301;
 
-// The fixed string record of binary UI data: the stored size counts the
-// terminating zero; texts of fewer than 256 bytes live inline.
+// The string record of binary UI data: the stored size counts the
+// terminating zero. A text of fewer than 256 bytes read from a block in
+// memory stays in that block (inline, no allocation): the block must outlive
+// the string and its copies. Longer texts, texts read through a file and
+// assigned texts get a block of their own.
 class BinaryString {
 public:
     static constexpr uint32_t kInlineSize = 256;
 
     BinaryString() = default;
     BinaryString(const BinaryString& other) { CopyFrom(other); }
+    BinaryString(BinaryString&& other) noexcept { MoveFrom(other); }
     BinaryString& operator=(const BinaryString& other) {
         if (this != &other) CopyFrom(other);
+        return *this;
+    }
+    BinaryString& operator=(BinaryString&& other) noexcept {
+        if (this != &other) MoveFrom(other);
         return *this;
     }
     ~BinaryString() = default;
@@ -51,12 +61,18 @@ public:
     // A size running past the end of the data leaves the string empty.
     void Read(BinaryReader& reader);
     void Write(BinaryWriter& writer) const;
+    // A stored block of `size` bytes (its terminator included), which the
+    // caller has checked lies within its data.
+    void SetStored(const char* block, uint32_t size);
 
+    // Always terminated, even when damaged data stored none.
     const char* GetText() const { return m_text; }
-    uint32_t GetLength() const;
+    // Up to the first zero.
+    uint32_t GetLength() const { return m_length; }
     uint32_t GetSize() const { return m_size; }
-    bool IsInline() const { return m_inline; }
-    AsciiString ToAsciiString() const { return AsciiString(m_text, GetLength()); }
+    bool IsInline() const { return m_heap == nullptr; }
+    std::string_view View() const { return std::string_view(m_text ? m_text : "", m_length); }
+    AsciiString ToAsciiString() const { return AsciiString(m_text, m_length); }
 
     void Clear();
     void CopyFrom(const BinaryString& other);
@@ -64,14 +80,92 @@ public:
     void Assign(const AsciiString& text) { Assign(text.CStr(), text.Length()); }
 
 private:
-    char* Allocate(uint32_t bytes);
+    void MoveFrom(BinaryString& other);
+    // Copies `size` stored bytes to a block of our own, with a zero after them.
+    void CopyStored(const char* block, uint32_t size);
 
+    const char* m_text = nullptr;
     uint32_t m_size = 0;
-    char* m_text = nullptr;
-    bool m_inline = true;
-    char m_buffer[kInlineSize] = {};
+    uint32_t m_length = 0;
     std::unique_ptr<char[]> m_heap;
 };
+
+// Bump allocation in blocks freed together when the arena goes.
+class RecordArena {
+public:
+    RecordArena() = default;
+    ~RecordArena() { Release(); }
+    RecordArena(const RecordArena&) = delete;
+    RecordArena& operator=(const RecordArena&) = delete;
+
+    // `alignment` is a power of two.
+    void* Allocate(size_t bytes, size_t alignment) {
+        const uintptr_t at = (reinterpret_cast<uintptr_t>(m_at) + alignment - 1) & ~(alignment - 1);
+        if (m_at && bytes <= static_cast<size_t>(reinterpret_cast<uintptr_t>(m_end) - at)) {
+            m_at = reinterpret_cast<char*>(at + bytes);
+            m_taken += bytes;
+            return reinterpret_cast<void*>(at);
+        }
+        return AllocateInNewBlock(bytes, alignment);
+    }
+    // Frees every block; nothing allocated before may be used after.
+    void Release();
+
+private:
+    void* AllocateInNewBlock(size_t bytes, size_t alignment);
+
+    struct Block {
+        Block* next;
+    };
+    Block* m_blocks = nullptr;
+    char* m_at = nullptr;
+    char* m_end = nullptr;
+    size_t m_taken = 0;
+};
+
+// The arena new record lists use on this thread; null for the heap.
+inline RecordArena*& CurrentRecordArena() noexcept {
+    thread_local RecordArena* current = nullptr;
+    return current;
+}
+
+// Lists of records. While UIScreenFile::Read runs they take their memory
+// from the file's own arena (thousands of small lists, freed all at once);
+// anywhere else, from the heap. A list keeps the source it was made with, so
+// lists read from a file must not outlive it.
+template <typename T>
+class RecordAllocator {
+public:
+    using value_type = T;
+    using propagate_on_container_move_assignment = std::true_type;
+    using propagate_on_container_swap = std::true_type;
+
+    RecordAllocator() noexcept : m_arena(CurrentRecordArena()) {}
+    template <typename U>
+    RecordAllocator(const RecordAllocator<U>& other) noexcept : m_arena(other.GetArena()) {}
+
+    T* allocate(size_t n) {
+        if (m_arena) return static_cast<T*>(m_arena->Allocate(n * sizeof(T), alignof(T)));
+        return std::allocator<T>().allocate(n);
+    }
+    void deallocate(T* block, size_t n) noexcept {
+        if (!m_arena) std::allocator<T>().deallocate(block, n);
+    }
+    // A copy takes its memory from wherever new lists do at that moment.
+    RecordAllocator select_on_container_copy_construction() const { return RecordAllocator(); }
+
+    RecordArena* GetArena() const noexcept { return m_arena; }
+    template <typename U>
+    bool operator==(const RecordAllocator<U>& other) const noexcept {
+        return m_arena == other.GetArena();
+    }
+
+private:
+    RecordArena* m_arena;
+};
+
+template <typename T>
+using RecordList = std::vector<T, RecordAllocator<T>>;
 
 struct UIVector3Record {
     float x = 0, y = 0, z = 0;
@@ -96,8 +190,8 @@ struct UIPropertyRecord {
     uint32_t marker = 0x0007DEE1;
     int32_t reservedIndex = -1;
     T value{};
-    std::vector<UISkuValueRecord<T>> skuValues;
-    std::vector<T> values;
+    RecordList<UISkuValueRecord<T>> skuValues;
+    RecordList<T> values;
 };
 
 template <typename T>
@@ -106,7 +200,7 @@ struct UIPropertyListRecord {
     uint32_t reserved1 = 0;
     uint32_t reserved2 = 0;
     uint32_t listMarker = 0x0007BBB1;
-    std::vector<UIPropertyRecord<T>> properties;
+    RecordList<UIPropertyRecord<T>> properties;
     uint32_t endMarker = 0x0007FFF1;
 };
 
@@ -123,21 +217,21 @@ struct UITrackRecord {
     uint32_t tag = kScreenTagTrack;
     BinaryString propertyName;
     uint32_t ghostInterpolation = 0;
-    std::vector<UIKeyframeRecord<T>> keyframes;
+    RecordList<UIKeyframeRecord<T>> keyframes;
 };
 
 struct UICommandRecord {
     uint32_t tag = kScreenTagCommand;
     BinaryString name;
-    std::vector<BinaryString> parameters;
-    std::vector<BinaryString> extra;
+    RecordList<BinaryString> parameters;
+    RecordList<BinaryString> extra;
     uint32_t endTag = kScreenTagCommandEnd;
 };
 
 struct UIEventRecord {
     uint32_t tag = kScreenTagEvent;
     BinaryString name;
-    std::vector<UICommandRecord> commands;
+    RecordList<UICommandRecord> commands;
     uint32_t endTag = kScreenTagEventEnd;
 };
 
@@ -152,7 +246,7 @@ struct UIEventTrackRecord {
     uint32_t tag = kScreenTagTrack;
     BinaryString name;
     uint32_t unused = 0;
-    std::vector<UIEventKeyframeRecord> keyframes;
+    RecordList<UIEventKeyframeRecord> keyframes;
 };
 
 struct UIAnimationRecord {
@@ -162,21 +256,21 @@ struct UIAnimationRecord {
     int32_t loopCount = 0;
     BinaryString nextAnimation;
     uint32_t hasGhostFrame = 0;
-    std::vector<UITrackRecord<uint32_t>> boolTracks;
-    std::vector<UITrackRecord<BinaryString>> stringTracks;
-    std::vector<UITrackRecord<UIVector3Record>> vector3Tracks;
-    std::vector<UITrackRecord<UIVector2Record>> vector2Tracks;
-    std::vector<UITrackRecord<float>> floatTracks;
-    std::vector<UITrackRecord<UIVector3Record>> rotationTracks;
-    std::vector<UITrackRecord<int32_t>> intTracks;
-    std::vector<UITrackRecord<UIColourRecord>> colourTracks;
+    RecordList<UITrackRecord<uint32_t>> boolTracks;
+    RecordList<UITrackRecord<BinaryString>> stringTracks;
+    RecordList<UITrackRecord<UIVector3Record>> vector3Tracks;
+    RecordList<UITrackRecord<UIVector2Record>> vector2Tracks;
+    RecordList<UITrackRecord<float>> floatTracks;
+    RecordList<UITrackRecord<UIVector3Record>> rotationTracks;
+    RecordList<UITrackRecord<int32_t>> intTracks;
+    RecordList<UITrackRecord<UIColourRecord>> colourTracks;
     UIEventTrackRecord eventTrack;
 };
 
 struct UIAnimationSetRecord {
     uint32_t tag = kScreenTagAnimSet;
     BinaryString name;
-    std::vector<UIAnimationRecord> variants;
+    RecordList<UIAnimationRecord> variants;
 };
 
 struct UIComponentRecord {
@@ -201,17 +295,34 @@ struct UIComponentRecord {
     UIPropertyListRecord<UIColourRecord> colourProperties;
     uint32_t animBlockTag = kScreenTagAnimBlock;
     uint32_t animListTag = kScreenTagAnimList;
-    std::vector<UIAnimationSetRecord> animations;
+    RecordList<UIAnimationSetRecord> animations;
     uint32_t animBlockEndTag = kScreenTagAnimEnd;
-    std::vector<UIEventRecord> events;
+    RecordList<UIEventRecord> events;
     uint32_t footerMarker = 0xCF980001;
 };
 
-class UIScreenFile {
+// The arena of a file's lists, as a base so that it goes after them.
+class ScreenRecordStorage {
+public:
+    ScreenRecordStorage() = default;
+    ScreenRecordStorage(ScreenRecordStorage&&) noexcept = default;
+    // Bases are assigned before members: our old arena goes to the source,
+    // which outlives the assignment of the lists still using it.
+    ScreenRecordStorage& operator=(ScreenRecordStorage&& other) noexcept {
+        m_arena.swap(other.m_arena);
+        return *this;
+    }
+
+protected:
+    std::unique_ptr<RecordArena> m_arena;  // made by the first read
+};
+
+class UIScreenFile : private ScreenRecordStorage {
 public:
     // Reads a whole file from the reader's position. A file that ends early
     // reads as zeros from the break on; counts are bounded by the bytes left,
-    // so a damaged count never allocates beyond the file's own size.
+    // so a damaged count never allocates beyond the file's own size. Over a
+    // block in memory, the block must outlive the records (texts stay in it).
     void Read(BinaryReader& reader);
     // Writes the tree as it stands; the name vectors are not consulted.
     void Write(BinaryWriter& writer) const;
@@ -224,9 +335,9 @@ public:
     uint32_t reserved = 0;
     uint32_t bodyTag = kScreenTagBody;
     BinaryString versionText;
-    std::vector<BinaryString> skuNameList;
-    std::vector<BinaryString> typeNameList;
-    std::vector<BinaryString> thirdNameList;
+    RecordList<BinaryString> skuNameList;
+    RecordList<BinaryString> typeNameList;
+    RecordList<BinaryString> thirdNameList;
     uint32_t componentsTag = kScreenTagComponents;
     std::vector<std::unique_ptr<UIComponentRecord>> components;
     uint32_t endTag = kScreenTagEnd;
@@ -234,6 +345,10 @@ public:
     std::vector<AsciiString> skuNames;
     std::vector<AsciiString> typeNames;
     std::vector<AsciiString> thirdNames;
+
+private:
+    // A copy of the bytes when reading through a file: texts stay in them.
+    std::vector<uint8_t> m_fileBytes;
 };
 
 class ComponentDefinition;

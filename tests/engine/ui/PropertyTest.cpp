@@ -153,6 +153,11 @@ TEST_F(UIFixture, EntryValuesFallBackAlongTheSkusToTheDefault) {
     holder.Set(ui().GetActiveSku(), 4.0f);
     EXPECT_EQ(*GetEntryValue(holder), 4.0f);
 
+    holder.Set(ui().GetPlaceholderSku(), 5.0f);  // the first value set, replaced
+    EXPECT_EQ(holder.GetValueCount(), 3u);
+    EXPECT_EQ(*holder.Find(ui().GetPlaceholderSku()), 5.0f);
+    EXPECT_EQ(*holder.Find(ui().GetBaseSku()), 3.0f);
+
     SkuEntry lookalike{"~iPad", "~base"};
     EXPECT_FALSE(holder.HasValueForSku(&lookalike));
     holder.textPairs.push_back({"a", "b"});

@@ -26,14 +26,14 @@ std::string Describe(const ComponentDefinition& node) {
 
 template <typename T>
 void ExpectSameHolder(const SkuValueHolderBase& a, const SkuValueHolderBase& b, const std::string& where) {
-    const auto& x = static_cast<const SkuValueHolder<T>&>(a).GetValues();
-    const auto& y = static_cast<const SkuValueHolder<T>&>(b).GetValues();
-    ASSERT_EQ(x.size(), y.size()) << where;
-    for (const auto& [sku, value] : x) {
-        auto it = y.find(sku);
-        ASSERT_NE(it, y.end()) << where << " " << sku->name.CStr();
-        EXPECT_TRUE(PropertyTraits<T>::Equal(value, it->second)) << where << " " << sku->name.CStr();
-    }
+    const auto& x = static_cast<const SkuValueHolder<T>&>(a);
+    const auto& y = static_cast<const SkuValueHolder<T>&>(b);
+    ASSERT_EQ(x.GetValueCount(), y.GetValueCount()) << where;
+    x.ForEachValue([&](const SkuEntry* sku, const T& value) {
+        const T* other = y.Find(sku);
+        ASSERT_NE(other, nullptr) << where << " " << sku->name.CStr();
+        EXPECT_TRUE(PropertyTraits<T>::Equal(value, *other)) << where << " " << sku->name.CStr();
+    });
 }
 
 void ExpectSameValues(const SkuValueHolderBase& a, const SkuValueHolderBase& b, const std::string& where) {

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "engine/core/BinaryStream.h"
+#include "engine/core/FileSystem.h"
+#include "engine/core/FileTestUtil.h"
+#include "engine/core/StdioFileSource.h"
 #include "engine/ui/definitions/UIScreenFile.h"
 
 using namespace Gantry;
@@ -109,6 +112,8 @@ TEST(BinaryStringTest, EmptyInlineAndHeapForms) {
         EXPECT_EQ(r.GetRemaining(), 0u);
     }
 
+    // Under 256 bytes a text stays in the bytes it was read from, and copies
+    // share them; from 256 on it takes a block of its own.
     for (uint32_t n : {255u, 256u}) {
         std::string text(n - 1, 'x');
         BinaryWriter w(kEndianSwapped);
@@ -120,11 +125,40 @@ TEST(BinaryStringTest, EmptyInlineAndHeapForms) {
         EXPECT_EQ(s.GetSize(), n);
         EXPECT_EQ(s.GetLength(), n - 1);
         EXPECT_EQ(s.IsInline(), n == 255);
+        EXPECT_EQ(s.GetText() == reinterpret_cast<const char*>(w.GetData()) + 4, n == 255);
         EXPECT_EQ(std::string(s.GetText()), text);
         BinaryString copy(s);
         EXPECT_EQ(copy.IsInline(), n == 255);
-        EXPECT_NE(copy.GetText(), s.GetText());
+        EXPECT_EQ(copy.GetText() == s.GetText(), n == 255);
         EXPECT_EQ(std::string(copy.GetText()), text);
+        BinaryString moved(std::move(copy));
+        EXPECT_EQ(std::string(moved.GetText()), text);
+        EXPECT_EQ(copy.GetLength(), 0u);
+    }
+}
+
+TEST(BinaryStringTest, StoredTextsWithoutTheirZeroStillEndWithinTheirBlock) {
+    struct Case {
+        std::string stored;
+        std::string text;
+    };
+    const Case cases[] = {
+        {std::string("abc", 3), "abc"},                  // no terminator
+        {std::string("ab\0cd\0", 6), "ab"},              // stops at the first zero
+        {std::string(300, 'y'), std::string(300, 'y')},  // long, no terminator
+    };
+    for (const Case& c : cases) {
+        BinaryWriter w(kEndianSwapped);
+        w.WriteUInt32(static_cast<uint32_t>(c.stored.size()));
+        w.WriteBytes(c.stored.data(), c.stored.size());
+        std::vector<uint8_t> bytes(w.GetData(), w.GetData() + w.GetSize());
+        BinaryReader r(bytes.data(), static_cast<uint32_t>(bytes.size()), kEndianSwapped);
+        BinaryString s;
+        s.Read(r);
+        EXPECT_EQ(s.GetSize(), c.stored.size());
+        EXPECT_EQ(s.GetLength(), c.text.size());
+        EXPECT_EQ(std::string(s.GetText()), c.text);
+        EXPECT_EQ(s.ToAsciiString(), c.text);
     }
 }
 
@@ -175,6 +209,46 @@ TEST(UIScreenFileTest, RichScreenRoundTripsByteForByte) {
     EXPECT_STREQ(file.GetSkuName(1).CStr(), "~iPad");
     EXPECT_TRUE(file.GetSkuName(2).IsEmpty());
     EXPECT_TRUE(file.GetSkuName(0xFFFFFFFFu).IsEmpty());
+}
+
+TEST(UIScreenFileTest, RecordsOutliveAFileReadThroughAStream) {
+    const std::vector<uint8_t> bytes = Bytes(RichScreen());
+    FilesTest::TempDir scratch;
+    FilesTest::WriteHostFile(scratch / "rich.uiscreen", std::string(bytes.begin(), bytes.end()));
+    auto* source = new StdioFileSource;
+    source->SetBasePath(scratch.Path().c_str(), false);
+    FileSystem::GetInstance().AddSource(source, 0, 2000);
+    UIScreenFile file;
+    {
+        File stream("rich.uiscreen");
+        ASSERT_TRUE(stream.Open());
+        BinaryReader reader(stream, kEndianSwapped);
+        file.Read(reader);
+    }
+    FileSystem::GetInstance().RemoveSource(source);
+    EXPECT_EQ(Bytes(file), bytes);
+    ASSERT_EQ(file.components.size(), 3u);
+    EXPECT_STREQ(file.components[1]->id.GetText(), "Play");
+}
+
+TEST(UIScreenFileTest, ReadingAgainAndMovingKeepTheRecordsWhole) {
+    const std::vector<uint8_t> rich = Bytes(RichScreen());
+    const std::vector<uint8_t> minimal = Bytes(MinimalScreen());
+    UIScreenFile file;
+    ReadBytes(rich, file);
+    ReadBytes(minimal, file);
+    EXPECT_EQ(Bytes(file), minimal);
+    ReadBytes(rich, file);
+    EXPECT_EQ(Bytes(file), rich);
+
+    UIScreenFile other;
+    ReadBytes(minimal, other);
+    file = std::move(other);  // the lists read into `file` go with its old arena
+    EXPECT_EQ(Bytes(file), minimal);
+    UIScreenFile moved(std::move(file));
+    EXPECT_EQ(Bytes(moved), minimal);
+    ReadBytes(rich, moved);
+    EXPECT_EQ(Bytes(moved), rich);
 }
 
 TEST(UIScreenFileTest, VersionWordAndTrailingBytesAreIgnored) {

@@ -266,6 +266,7 @@ void SpriteBatch::DrawLayer(SpriteBatchLayer& layer, int mode, const float* dept
 }
 
 void SpriteBatch::DrawEntry(SpriteBatchEntry& entry, float z) {
+    if (entry.kind != 2) FlushVertexLists();
     RenderDevice& device = RenderDevice::Instance();
     const int depthCompare = entry.depthCompare < 0 ? m_defaultDepth : entry.depthCompare;
     if (depthCompare != m_lastDepth) {
@@ -349,6 +350,11 @@ void SpriteBatch::DrawSpriteQuad(SpriteBatchEntry& entry, SpriteRecord& r, float
 }
 
 void SpriteBatch::FlushQuads() {
+    FlushVertexLists();
+    FlushQuadRun();
+}
+
+void SpriteBatch::FlushQuadRun() {
     if (m_quadCount == 0) return;
     RenderDevice& device = RenderDevice::Instance();
     device.SetBlendEnabled(m_quadBlended);
@@ -430,17 +436,101 @@ void SpriteBatch::DrawOutlineMesh(SpriteBatchEntry& entry, SpriteRecord& r, floa
     ++m_drawCalls;
 }
 
+namespace {
+
+bool IsIdentity(const float* m) {
+    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    return std::memcmp(m, kIdentity, sizeof(kIdentity)) == 0;
+}
+
+}  // namespace
+
 void SpriteBatch::DrawVertexList(SpriteBatchEntry& entry, VertexListItem& item, float z) {
-    FlushQuads();
+    FlushQuadRun();
+    const bool triangles = item.primitiveType >= 3 && item.primitiveType <= 5 && item.count >= 3;
+    if (!triangles || !IsIdentity(item.world)) {
+        FlushVertexLists();
+        DrawVertexListNow(entry.texture.Get(), entry.blended, item, z);
+        return;
+    }
+    if (m_listRunCount > 0 && (entry.texture.Get() != m_listTexture || entry.blended != m_listBlended ||
+                               m_listVertices.size() + static_cast<size_t>(item.count) > 0xFFFF))
+        FlushVertexLists();
+    if (m_listRunCount == 0) {
+        m_listTexture = entry.texture.Get();
+        m_listBlended = entry.blended;
+        m_listFirst = &item;
+        m_listFirstZ = z;
+    }
+    ++m_listRunCount;
+    // The entry's depth goes into the vertices, as the world matrix would add it.
+    const size_t base = m_listVertices.size();
+    for (int32_t i = 0; i < item.count; ++i) {
+        UIVertex v = item.vertices[i];
+        v.z += z;
+        m_listVertices.push_back(v);
+    }
+    for (int32_t i = 0; i + 2 < item.count; ++i) {
+        int32_t a, b, c;
+        if (item.primitiveType == 3) {
+            if (i % 3 != 0) continue;
+            a = i, b = i + 1, c = i + 2;
+        } else if (item.primitiveType == 4) {
+            // Every other strip triangle swaps its first two corners, as GL does.
+            a = (i % 2 == 0) ? i : i + 1;
+            b = (i % 2 == 0) ? i + 1 : i;
+            c = i + 2;
+        } else {
+            a = 0, b = i + 1, c = i + 2;
+        }
+        m_listIndices.push_back(static_cast<uint16_t>(base + size_t(a)));
+        m_listIndices.push_back(static_cast<uint16_t>(base + size_t(b)));
+        m_listIndices.push_back(static_cast<uint16_t>(base + size_t(c)));
+    }
+}
+
+void SpriteBatch::FlushVertexLists() {
+    if (m_listRunCount == 0) return;
+    if (m_listRunCount == 1) {
+        m_listRunCount = 0;
+        m_listVertices.clear();
+        m_listIndices.clear();
+        DrawVertexListNow(m_listTexture, m_listBlended, *m_listFirst, m_listFirstZ);
+        return;
+    }
+    m_listRunCount = 0;
+    Texture* texture = m_listTexture;
+    if (texture != m_currentTexture.Get()) BindTexture(texture, texture == nullptr ? 1 : 0);
+    RenderDevice& device = RenderDevice::Instance();
+    device.SetBlendEnabled(m_listBlended);
+    device.SetDisplayColour(kColourWhite);
+    MatrixStack& ms = MatrixStack::Instance();
+    ms.ResetWorld();
+    ms.Upload(1);
+    ShaderManager& sm = ShaderManager::Instance();
+    sm.UseProgram(texture != nullptr ? 0 : 2);
+    ShaderProgram* p = sm.GetCurrentProgram();
+    const UIVertex* v = m_listVertices.data();
+    SetAttribute(p, ShaderProgram::kPosition, 3, sizeof(UIVertex), &v->x);
+    SetAttribute(p, ShaderProgram::kUV, 2, sizeof(UIVertex), &v->u);
+    SetAttribute(p, ShaderProgram::kVertexColour, 4, sizeof(UIVertex), &v->r);
+    if (!m_listIndices.empty())
+        Gl().DrawElements(GL_TRIANGLES, static_cast<GLsizei>(m_listIndices.size()), GL_UNSIGNED_SHORT,
+                          m_listIndices.data());
+    ++m_drawCalls;
+    m_listVertices.clear();
+    m_listIndices.clear();
+}
+
+void SpriteBatch::DrawVertexListNow(Texture* texture, uint8_t blended, VertexListItem& item, float z) {
     float translation[16];
     Matrix4::Identity(translation);
     translation[14] = z;
     Matrix4::Multiply(item.world, translation, item.world);
-    Texture* texture = entry.texture.Get();
     if (texture != m_currentTexture.Get()) BindTexture(texture, texture == nullptr ? 1 : 0);
     if (item.primitiveType < 1 || item.primitiveType > 5) return;
     RenderDevice& device = RenderDevice::Instance();
-    device.SetBlendEnabled(entry.blended);
+    device.SetBlendEnabled(blended);
     device.SetDisplayColour(kColourWhite);
     MatrixStack& ms = MatrixStack::Instance();
     ms.SetCurrent(MatrixStack::kWorld, item.world);

@@ -105,8 +105,12 @@ private:
     void DrawSpriteQuad(SpriteBatchEntry& entry, SpriteRecord& record, float z, float hu, float hv);
     void DrawOutlineMesh(SpriteBatchEntry& entry, SpriteRecord& record, float z);
     void DrawVertexList(SpriteBatchEntry& entry, VertexListItem& item, float z);
+    void DrawVertexListNow(Texture* texture, uint8_t blended, VertexListItem& item, float z);
     void BindTexture(Texture* texture, int unbindArgument);
+    // Draws the pending quads and vertex lists.
     void FlushQuads();
+    void FlushQuadRun();
+    void FlushVertexLists();
 
     uint8_t m_open = 0;
     std::unique_ptr<SpriteBatchLayer[]> m_layers;
@@ -133,6 +137,15 @@ private:
     Colour m_quadColour;
     uint8_t m_quadBlended = 0;
     std::vector<QuadVertex> m_meshVertices;
+    // Consecutive triangle vertex lists in world space with the same texture
+    // and blending go out in one draw call; a run of one is drawn as it came.
+    std::vector<UIVertex> m_listVertices;
+    std::vector<uint16_t> m_listIndices;
+    uint32_t m_listRunCount = 0;
+    VertexListItem* m_listFirst = nullptr;
+    float m_listFirstZ = 0.0f;
+    Texture* m_listTexture = nullptr;
+    uint8_t m_listBlended = 0;
 };
 
 }  // namespace Gantry

@@ -2,6 +2,7 @@
 
 #include "RecordingGL.h"
 #include "RenderTestSupport.h"
+#include "engine/render/Matrix4.h"
 #include "engine/render/MatrixStack.h"
 #include "engine/render/MemoryBlockTextureSource.h"
 #include "engine/render/RenderDevice.h"
@@ -232,6 +233,46 @@ TEST_F(SpriteBatchFake, VertexListsAndEmptyFlush) {
     batch().Flush(0, nullptr);
     EXPECT_EQ(gl_.state().Count("DrawArrays(4,0,3)"), 1u);
     EXPECT_EQ(ShaderManager::Instance().GetCurrentId(), 2);
+}
+
+TEST_F(SpriteBatchFake, TriangleListsInWorldSpaceShareADrawCall) {
+    SmartPtr<Texture> a = MakeTexture(4, 4, false), b = MakeTexture(4, 4, false);
+    auto square = [](float x) {
+        std::vector<UIVertex> v(4);
+        v[0].x = x, v[1].x = x + 1, v[2].x = x + 1, v[3].x = x;
+        v[2].y = v[3].y = 1;
+        return v;
+    };
+    std::vector<UIVertex> fan1 = square(0), fan2 = square(10), strip = square(20), other = square(30),
+                          moved = square(40);
+    std::swap(strip[2], strip[3]);  // strip order: 0 1 3 2 of the square
+    MatrixStack::Instance().ResetWorld();
+    batch().Begin();
+    batch().Submit(a.Get(), fan1.data(), 4, 5, 0, -1, -1);
+    batch().Submit(a.Get(), fan2.data(), 4, 5, 0, -1, -1);
+    batch().Submit(a.Get(), strip.data(), 4, 4, 0, -1, -1);
+    batch().Submit(b.Get(), other.data(), 4, 5, 0, -1, -1);
+    float world[16];
+    Matrix4::Identity(world);
+    world[12] = 5;
+    MatrixStack::Instance().SetCurrent(MatrixStack::kWorld, world);
+    batch().Submit(b.Get(), moved.data(), 4, 5, 0, -1, -1);
+    MatrixStack::Instance().ResetWorld();
+    batch().Flush(0, nullptr);
+
+    // Three lists in one draw of six triangles; a lone list and a moved one as they came.
+    EXPECT_EQ(gl_.state().Count("DrawElements(4,18,5123,ptr)"), 1u);
+    EXPECT_EQ(gl_.state().Count("DrawArrays(6,0,4)"), 2u);
+    EXPECT_EQ(batch().GetDrawCallCount(), 3u);
+    ASSERT_FALSE(gl_.state().draws.empty());
+    const std::vector<float>& p = gl_.state().draws[0].positions;
+    ASSERT_EQ(p.size(), 18u * 3);
+    std::vector<float> xs;
+    for (size_t i = 0; i < p.size(); i += 3) xs.push_back(p[i]);
+    EXPECT_EQ(xs, (std::vector<float>{0, 1, 1, 0, 1, 0, 10, 11, 11, 10, 11, 10, 20, 21, 20, 20, 21, 21}));
+    // Each list keeps its own depth.
+    EXPECT_EQ(p[2], p[5]);
+    EXPECT_NE(p[2], p[6 * 3 + 2]);
 }
 
 }  // namespace

@@ -253,7 +253,12 @@ uint32_t ReadCount(ScreenCursor& r) {
 
 template <typename T, typename F>
 void ReadList(ScreenCursor& r, RecordList<T>& list, F readItem) {
-    list = RecordList<T>();  // takes the arena of the read
+    // Lists made before the read move to its arena.
+    if (list.get_allocator().GetArena() == CurrentRecordArena()) {
+        list.clear();
+    } else {
+        list = RecordList<T>();
+    }
     const uint32_t count = ReadCount(r);
     if (count == 0) return;
     list.resize(count);

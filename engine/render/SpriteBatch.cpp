@@ -438,9 +438,11 @@ void SpriteBatch::DrawOutlineMesh(SpriteBatchEntry& entry, SpriteRecord& r, floa
 
 namespace {
 
-bool IsIdentity(const float* m) {
-    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    return std::memcmp(m, kIdentity, sizeof(kIdentity)) == 0;
+// A world matrix that hands a vertex's z on unchanged, so an entry's depth
+// may be added to the vertices instead of to the matrix.
+bool PassesDepthThrough(const float* m) {
+    return m[3] == 0.0f && m[7] == 0.0f && m[8] == 0.0f && m[9] == 0.0f && m[10] == 1.0f && m[11] == 0.0f &&
+           m[15] == 1.0f;
 }
 
 }  // namespace
@@ -448,12 +450,13 @@ bool IsIdentity(const float* m) {
 void SpriteBatch::DrawVertexList(SpriteBatchEntry& entry, VertexListItem& item, float z) {
     FlushQuadRun();
     const bool triangles = item.primitiveType >= 3 && item.primitiveType <= 5 && item.count >= 3;
-    if (!triangles || !IsIdentity(item.world)) {
+    if (!triangles || !PassesDepthThrough(item.world)) {
         FlushVertexLists();
         DrawVertexListNow(entry.texture.Get(), entry.blended, item, z);
         return;
     }
     if (m_listRunCount > 0 && (entry.texture.Get() != m_listTexture || entry.blended != m_listBlended ||
+                               std::memcmp(item.world, m_listWorld, sizeof(m_listWorld)) != 0 ||
                                m_listVertices.size() + static_cast<size_t>(item.count) > 0xFFFF))
         FlushVertexLists();
     if (m_listRunCount == 0) {
@@ -461,6 +464,7 @@ void SpriteBatch::DrawVertexList(SpriteBatchEntry& entry, VertexListItem& item, 
         m_listBlended = entry.blended;
         m_listFirst = &item;
         m_listFirstZ = z;
+        std::memcpy(m_listWorld, item.world, sizeof(m_listWorld));
     }
     ++m_listRunCount;
     // The entry's depth goes into the vertices, as the world matrix would add it.
@@ -505,7 +509,7 @@ void SpriteBatch::FlushVertexLists() {
     device.SetBlendEnabled(m_listBlended);
     device.SetDisplayColour(kColourWhite);
     MatrixStack& ms = MatrixStack::Instance();
-    ms.ResetWorld();
+    ms.SetCurrent(MatrixStack::kWorld, m_listWorld);
     ms.Upload(1);
     ShaderManager& sm = ShaderManager::Instance();
     sm.UseProgram(texture != nullptr ? 0 : 2);

@@ -137,13 +137,14 @@ private:
     Colour m_quadColour;
     uint8_t m_quadBlended = 0;
     std::vector<QuadVertex> m_meshVertices;
-    // Consecutive triangle vertex lists in world space with the same texture
+    // Consecutive triangle vertex lists with the same world matrix, texture
     // and blending go out in one draw call; a run of one is drawn as it came.
     std::vector<UIVertex> m_listVertices;
     std::vector<uint16_t> m_listIndices;
     uint32_t m_listRunCount = 0;
     VertexListItem* m_listFirst = nullptr;
     float m_listFirstZ = 0.0f;
+    float m_listWorld[16] = {};
     Texture* m_listTexture = nullptr;
     uint8_t m_listBlended = 0;
 };

@@ -257,13 +257,19 @@ TEST_F(SpriteBatchFake, TriangleListsInWorldSpaceShareADrawCall) {
     world[12] = 5;
     MatrixStack::Instance().SetCurrent(MatrixStack::kWorld, world);
     batch().Submit(b.Get(), moved.data(), 4, 5, 0, -1, -1);
+    batch().Submit(b.Get(), moved.data(), 4, 5, 0, -1, -1);
+    world[10] = 2;  // scales depth: drawn alone
+    MatrixStack::Instance().SetCurrent(MatrixStack::kWorld, world);
+    batch().Submit(b.Get(), moved.data(), 4, 5, 0, -1, -1);
     MatrixStack::Instance().ResetWorld();
     batch().Flush(0, nullptr);
 
-    // Three lists in one draw of six triangles; a lone list and a moved one as they came.
+    // Runs of lists under one world matrix in one draw each; a lone list and
+    // one whose matrix scales depth as they came.
     EXPECT_EQ(gl_.state().Count("DrawElements(4,18,5123,ptr)"), 1u);
+    EXPECT_EQ(gl_.state().Count("DrawElements(4,12,5123,ptr)"), 1u);
     EXPECT_EQ(gl_.state().Count("DrawArrays(6,0,4)"), 2u);
-    EXPECT_EQ(batch().GetDrawCallCount(), 3u);
+    EXPECT_EQ(batch().GetDrawCallCount(), 4u);
     ASSERT_FALSE(gl_.state().draws.empty());
     const std::vector<float>& p = gl_.state().draws[0].positions;
     ASSERT_EQ(p.size(), 18u * 3);

@@ -188,7 +188,10 @@ TEST_F(RendererTextTest, FontsThatCannotBeLoadedFallBackOrBuildNothing) {
     // Asked again, the broken file is still not a font.
     EXPECT_FALSE(RendererTextObjects::Instance().IsFontAvailable("fontstruetype/broken.ttf"));
 
-    // Without the font manager nothing is built or drawn.
+    // Without the font manager nothing is built or drawn. The batch lets go of
+    // the old block's vertices before the block goes.
+    SpriteBatch::GetInstance().Flush(0, nullptr);
+    SpriteBatch::GetInstance().Begin();
     FontManager::Instance().Shutdown();
     t->RebuildText();
     EXPECT_FALSE(t->GetTextBlock());

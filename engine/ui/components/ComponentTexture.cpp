@@ -171,6 +171,8 @@ void ComponentTexture::RefreshTexture() {
     AsciiString name = value.Trim();
     DropAtlas();
     DeleteVectorImage();
+    // An atlas region coming or going moves the texture coordinates.
+    SetGeometryDirty();
     if (name.IsEmpty()) {
         m_texture = nullptr;
         m_loadedTextureName = AsciiString();
@@ -226,6 +228,7 @@ void ComponentTexture::SetSpriteFrame(SpriteFrame* frame) {
     if (respectSize && respectSize->GetValue()) SetSize(frame->fullSize[0], frame->fullSize[1]);
     m_texture = frame->texture;
     DropAtlas();
+    SetGeometryDirty();
     m_bTextureRefreshPending = false;
     BindableProperty<bool>* useOffset = FindProperty<bool>("useSpriteFrameOffset");
     if (useOffset && useOffset->GetValue()) m_pOrigin->SetValue({-frame->offset[0], frame->offset[1], 0.0f});

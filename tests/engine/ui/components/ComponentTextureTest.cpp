@@ -227,6 +227,22 @@ TEST_F(TextureTest, AtlasRegionBeforeTheFile) {
         Component* doomed = t;
         ui().DestroyComponent(doomed);
     }
+
+    // A shown quad that turns from the file to the region draws the region's coordinates.
+    ComponentTexture* t =
+        Texture({{"texture", "icons/b.tex"}, {"texCoordPos", "0.5,0"}, {"texCoordSize", "0.5,1"}});
+    tree.Load();
+    tree.Frame(0.1f);  // the screen's transition in ends
+    tree.Frame(0.1f);
+    t->SetProperty<AsciiString>("texture", "icons/a.png");
+    batch.calls.clear();
+    tree.Frame(0.1f);
+    ASSERT_TRUE(t->HasAtlasRegion());
+    ASSERT_EQ(batch.calls.size(), 1u);
+    ASSERT_EQ(batch.calls[0].vertices.size(), 4u);
+    const float* r = t->GetAtlasRegion().texCoords;
+    EXPECT_FLOAT_EQ(batch.calls[0].vertices[3].u, r[0] + 0.5f * (r[2] - r[0]));  // top-left
+    EXPECT_FLOAT_EQ(batch.calls[0].vertices[1].u, r[2]);
 }
 
 TEST_F(TextureTest, SvgSourcesRasteriseAtTheirSizeOnScreen) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "ScreenFileSupport.h"
 #include "UIFileSupport.h"
 #include "UITestSupport.h"
 #include "engine/core/BinaryStream.h"
@@ -47,16 +48,9 @@ protected:
     }
     // Compiles a screen element into the screen file of that name.
     void PutScreen(const char* name, const std::string& xml) {
-        XmlDocument doc;
-        ASSERT_TRUE(doc.Parse(xml.c_str())) << xml;
-        ComponentDefinition root;
-        root.ReadXml(doc.document_element(), 0);
-        UIScreenFile file;
-        BuildScreenFile(root, file);
-        BinaryWriter writer(kEndianSwapped);
-        file.Write(writer);
-        files->Put(std::string("xml/ui/screens/") + name + ".uiscreen",
-                   std::string(reinterpret_cast<const char*>(writer.GetData()), writer.GetSize()));
+        std::string bytes = UITest::CompileScreenXml(xml);
+        ASSERT_FALSE(bytes.empty()) << xml;
+        files->Put(std::string("xml/ui/screens/") + name + ".uiscreen", bytes);
     }
     void PutPriorityScreen(const char* name, int priority) {
         PutScreen(name, "<screen Id='" + std::string(name) + "'><property name='screenPriority' value='" +

@@ -62,21 +62,21 @@ private:
     Gantry::UIRect rect_;
 };
 
-// Mouse axis moves with values in the default pointer range 0..1.
-inline Gantry::InputEvent AxisEvent(uint32_t code, float value) {
+inline Gantry::InputEvent MakeEvent(uint32_t type, uint32_t code, float value) {
     Gantry::InputEvent e;
-    e.type = Gantry::kInputAxis | Gantry::kInputMoved;
+    e.type = type;
     e.code = code;
     e.value = value;
     return e;
 }
 
+// Mouse axis moves with values in the default pointer range 0..1.
+inline Gantry::InputEvent AxisEvent(uint32_t code, float value) {
+    return MakeEvent(Gantry::kInputAxis | Gantry::kInputMoved, code, value);
+}
+
 inline Gantry::InputEvent ButtonEvent(uint32_t code, uint32_t kind) {
-    Gantry::InputEvent e;
-    e.type = Gantry::kInputButton | kind;
-    e.code = code;
-    e.value = kind == Gantry::kInputReleased ? 0.0f : 1.0f;
-    return e;
+    return MakeEvent(Gantry::kInputButton | kind, code, kind == Gantry::kInputReleased ? 0.0f : 1.0f);
 }
 
 class FakeKeyboard : public Gantry::Keyboard {

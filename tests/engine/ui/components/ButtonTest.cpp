@@ -10,6 +10,7 @@
 #include "engine/ui/components/ComponentButton.h"
 #include "engine/ui/components/ComponentScreen.h"
 #include "engine/ui/components/ComponentText.h"
+#include "tests/engine/ui/UIInputSupport.h"
 #include "tests/engine/ui/components/WidgetTestSupport.h"
 
 using namespace Gantry;
@@ -47,14 +48,6 @@ struct Listener {
     bool veto = false;
 };
 
-InputEvent Event(uint32_t type, uint32_t code, float value) {
-    InputEvent e;
-    e.type = type;
-    e.code = code;
-    e.value = value;
-    return e;
-}
-
 class Buttons : public WidgetTest::WidgetFixture {
 protected:
     void SetUp() override {
@@ -78,9 +71,9 @@ protected:
     // A whole input pass at one pointer position.
     bool Pass(float x, float y, uint32_t type, uint32_t code, float value = 1.0f) {
         ui().BeginInput();
-        ui().HandleInputEvent(Event(kInputAxis | kInputMoved, kInputMouseAxisX, x / 960.0f));
-        ui().HandleInputEvent(Event(kInputAxis | kInputMoved, kInputMouseAxisY, y / 640.0f));
-        bool consumed = ui().HandleInputEvent(Event(type, code, value));
+        ui().HandleInputEvent(UITest::MakeEvent(kInputAxis | kInputMoved, kInputMouseAxisX, x / 960.0f));
+        ui().HandleInputEvent(UITest::MakeEvent(kInputAxis | kInputMoved, kInputMouseAxisY, y / 640.0f));
+        bool consumed = ui().HandleInputEvent(UITest::MakeEvent(type, code, value));
         ui().EndInput();
         return consumed;
     }

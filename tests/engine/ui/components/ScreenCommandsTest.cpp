@@ -8,6 +8,7 @@
 #include "engine/ui/components/ComponentScreen.h"
 #include "engine/ui/components/ComponentSprite.h"
 #include "engine/ui/definitions/UIScreenFile.h"
+#include "tests/engine/ui/ScreenFileSupport.h"
 #include "tests/engine/ui/UIFileSupport.h"
 #include "tests/engine/ui/components/WidgetTestSupport.h"
 
@@ -71,16 +72,9 @@ struct ScreenFiles {
     ~ScreenFiles() { UITest::MemoryFiles::Unmount(files); }
     // Compiles a screen element into the screen file of that name.
     void Put(const char* name, const char* xml) {
-        XmlDocument doc;
-        ASSERT_TRUE(doc.Parse(xml)) << xml;
-        ComponentDefinition root;
-        root.ReadXml(doc.document_element(), 0);
-        UIScreenFile file;
-        BuildScreenFile(root, file);
-        BinaryWriter writer(kEndianSwapped);
-        file.Write(writer);
-        files.Put(UIManager::Instance().GetScreenFilePath(name).CStr(),
-                  std::string(reinterpret_cast<const char*>(writer.GetData()), writer.GetSize()));
+        std::string bytes = UITest::CompileScreenXml(xml);
+        ASSERT_FALSE(bytes.empty()) << xml;
+        files.Put(UIManager::Instance().GetScreenFilePath(name).CStr(), bytes);
     }
     UITest::MemoryFiles& files;
 };

@@ -12,20 +12,13 @@
 #include "engine/platform/InputManager.h"
 #include "engine/ui/UIMessage.h"
 #include "engine/ui/components/ComponentButton.h"
+#include "tests/engine/ui/UIInputSupport.h"
 #include "tests/engine/ui/components/WidgetTestSupport.h"
 
 using namespace Gantry;
 using Log = std::vector<std::string>;
 
 namespace {
-
-InputEvent Event(uint32_t type, uint32_t code, float value) {
-    InputEvent e;
-    e.type = type;
-    e.code = code;
-    e.value = value;
-    return e;
-}
 
 class ScriptedScreen : public WidgetTest::WidgetFixture {
 protected:
@@ -65,9 +58,9 @@ protected:
 
     void Pass(float x, float y, uint32_t type, uint32_t code, float value) {
         ui().BeginInput();
-        ui().HandleInputEvent(Event(kInputAxis | kInputMoved, kInputMouseAxisX, x / 960.0f));
-        ui().HandleInputEvent(Event(kInputAxis | kInputMoved, kInputMouseAxisY, y / 640.0f));
-        ui().HandleInputEvent(Event(type, code, value));
+        ui().HandleInputEvent(UITest::MakeEvent(kInputAxis | kInputMoved, kInputMouseAxisX, x / 960.0f));
+        ui().HandleInputEvent(UITest::MakeEvent(kInputAxis | kInputMoved, kInputMouseAxisY, y / 640.0f));
+        ui().HandleInputEvent(UITest::MakeEvent(type, code, value));
         ui().EndInput();
     }
     void Down(float x, float y) { Pass(x, y, kInputButton | kInputPressed, kInputMouseButton1, 1.0f); }

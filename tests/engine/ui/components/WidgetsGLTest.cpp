@@ -8,16 +8,14 @@
 #include "engine/core/FileSystem.h"
 #include "engine/core/StdioFileSource.h"
 #include "engine/render/Font.h"
-#include "engine/render/MatrixStack.h"
-#include "engine/render/RenderDevice.h"
 #include "engine/render/SpriteBatch.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentTexture.h"
 #include "engine/ui/components/ComponentWindow.h"
-#include "engine/ui/components/WidgetRegistration.h"
 #include "tests/engine/render/GLTestContext.h"
 #include "tests/engine/render/RenderTestSupport.h"
+#include "tests/engine/ui/components/WidgetGLSupport.h"
 #include "tests/testing/ComponentTreeBuilder.h"
 
 namespace {
@@ -57,20 +55,8 @@ TEST_F(WidgetsGL, TexturedQuadNinePatchWindowAndText) {
     FileSystem::GetInstance().AddSource(fixtures, 0, 4);
     SpriteFrameCache::GetInstance().Clear();
 
-    RenderDevice& device = RenderDevice::Instance();
-    device.SetViewSize(128, 64);
-    device.SetClearColour(kColourBlack);
-    device.Init(0, "test", nullptr);
+    WidgetGL::StartDeviceAndUI(128, 64);
     UIManager& ui = UIManager::Instance();
-    ui.ResetForTests();
-    RegisterWidgetComponents();
-    UISettings settings;
-    settings.useSpriteBatch = 0;
-    settings.loadDefaultTextures = 0;
-    settings.designWidth = 128;
-    settings.designHeight = 64;
-    ui.Init(settings, "~base");
-    ui.SetViewportSize(128, 64);
     ui.SetDefaultFontPath("fontstruetype/default-font.ttf");
 
     Testing::ComponentTreeBuilder tree;
@@ -107,20 +93,7 @@ TEST_F(WidgetsGL, TexturedQuadNinePatchWindowAndText) {
     tree.Load();
     tree.Update(0);
 
-    SpriteBatch& batch = SpriteBatch::GetInstance();
-    batch.Init(2, nullptr);
-    device.BeginFrame();
-    device.SetDepthTestEnabled(0);
-    device.SetDepthWrite(0);
-    batch.Begin();
-    float ortho[16];
-    BuildOrthoMatrix(0, 64, 0, 128, -1, 1, ortho);
-    batch.SetLayerTransform(0, ortho);
-    batch.SetCurrentLayer(0);
-    tree.Draw();
-    batch.Flush(0, nullptr);
-    device.FinishFrame();
-    device.EndFrame();
+    WidgetGL::DrawTreeInOneFrame(tree, 128, 64);
     GLTest::Image image = GLTest::Context::ReadBack();
     EXPECT_EQ(GLTest::CompareWithGolden(image, "widgets_screen", 3), "");
 }

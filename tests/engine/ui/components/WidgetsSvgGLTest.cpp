@@ -4,16 +4,14 @@
 
 #include <string>
 
-#include "engine/render/Matrix4.h"
-#include "engine/render/RenderDevice.h"
 #include "engine/render/SpriteBatch.h"
 #include "engine/render/Texture.h"
 #include "engine/render/VectorImageQuad.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentTexture.h"
-#include "engine/ui/components/WidgetRegistration.h"
 #include "tests/engine/render/GLTestContext.h"
 #include "tests/engine/render/RenderTestSupport.h"
+#include "tests/engine/ui/components/WidgetGLSupport.h"
 #include "tests/testing/ComponentTreeBuilder.h"
 
 namespace {
@@ -41,20 +39,7 @@ TEST_F(WidgetsSvgGL, TexturedQuadShowsAnSvgUpright) {
                                       "<rect x='0' y='0' width='4' height='2' fill='#ff0000'/>"
                                       "<rect x='0' y='2' width='4' height='2' fill='#0000ff'/></svg>"));
 
-    RenderDevice& device = RenderDevice::Instance();
-    device.SetViewSize(64, 64);
-    device.SetClearColour(kColourBlack);
-    device.Init(0, "test", nullptr);
-    UIManager& ui = UIManager::Instance();
-    ui.ResetForTests();
-    RegisterWidgetComponents();
-    UISettings settings;
-    settings.useSpriteBatch = 0;
-    settings.loadDefaultTextures = 0;
-    settings.designWidth = 64;
-    settings.designHeight = 64;
-    ui.Init(settings, "~base");
-    ui.SetViewportSize(64, 64);
+    WidgetGL::StartDeviceAndUI(64, 64);
 
     Testing::ComponentTreeBuilder tree;
     Component* screen = tree.Add("ComponentScreen", "screen");
@@ -64,20 +49,7 @@ TEST_F(WidgetsSvgGL, TexturedQuadShowsAnSvgUpright) {
     tree.Load();
     tree.Update(0);
 
-    SpriteBatch& batch = SpriteBatch::GetInstance();
-    batch.Init(2, nullptr);
-    device.BeginFrame();
-    device.SetDepthTestEnabled(0);
-    device.SetDepthWrite(0);
-    batch.Begin();
-    float ortho[16];
-    BuildOrthoMatrix(0, 64, 0, 64, -1, 1, ortho);
-    batch.SetLayerTransform(0, ortho);
-    batch.SetCurrentLayer(0);
-    tree.Draw();
-    batch.Flush(0, nullptr);
-    device.FinishFrame();
-    device.EndFrame();
+    WidgetGL::DrawTreeInOneFrame(tree, 64, 64);
 
     // Rasterised at the quad's size in pixels, into a texture that holds it.
     ASSERT_TRUE(badge->GetVectorImage());

@@ -1,0 +1,27 @@
+// A screen element in its XML form compiled to screen-file bytes the way the
+// screen compiler does it, for tests that hand screens to the UI in memory.
+#pragma once
+
+#include <string>
+
+#include "engine/core/BinaryStream.h"
+#include "engine/core/XmlDocument.h"
+#include "engine/ui/ComponentDefinition.h"
+#include "engine/ui/definitions/UIScreenFile.h"
+
+namespace UITest {
+
+// Empty when the XML does not parse.
+inline std::string CompileScreenXml(const std::string& xml) {
+    Gantry::XmlDocument doc;
+    if (!doc.Parse(xml.c_str())) return {};
+    Gantry::ComponentDefinition root;
+    root.ReadXml(doc.document_element(), 0);
+    Gantry::UIScreenFile file;
+    Gantry::BuildScreenFile(root, file);
+    Gantry::BinaryWriter writer(Gantry::kEndianSwapped);
+    file.Write(writer);
+    return std::string(reinterpret_cast<const char*>(writer.GetData()), writer.GetSize());
+}
+
+}  // namespace UITest

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "engine/core/BinaryStream.h"
 
@@ -102,12 +103,51 @@ void BinaryString::Write(BinaryWriter& writer) const {
 
 // ---- RecordArena -------------------------------------------------------------
 
+namespace {
+
+// The block a released arena leaves to the next one on its thread, and what
+// that arena took in all.
+struct SpareArenaBlock {
+    void* block = nullptr;
+    size_t size = 0;
+    size_t lastTaken = 0;
+    ~SpareArenaBlock() {
+        ::operator delete(block);
+        block = nullptr;
+        size = 0;
+    }
+};
+
+// A damaged or huge screen does not leave its memory behind.
+constexpr size_t kMaxSpareArenaBlock = 4u << 20;
+
+SpareArenaBlock& ThreadSpareBlock() {
+    thread_local SpareArenaBlock spare;
+    return spare;
+}
+
+}  // namespace
+
 void* RecordArena::AllocateInNewBlock(size_t bytes, size_t alignment) {
     // Blocks grow with what has been taken so far; a big request gets a
-    // block of its own size.
+    // block of its own size. A first block is as big as the thread's last
+    // arena was in all, so a screen like the last fits in one.
+    SpareArenaBlock& spare = ThreadSpareBlock();
     size_t size = std::max<size_t>(m_taken, 16 * 1024);
-    size = std::max(size, sizeof(Block) + alignment + bytes);
-    auto* block = static_cast<Block*>(::operator new(size));
+    // Alignment padding is not counted in what was taken: an eighth more.
+    if (!m_blocks) size = std::max(size, spare.lastTaken + spare.lastTaken / 8 + sizeof(Block));
+    const size_t needed = sizeof(Block) + alignment + bytes;
+    size = std::max(size, needed);
+    Block* block = nullptr;
+    if (!m_blocks && spare.block && spare.size >= size) {
+        block = static_cast<Block*>(spare.block);
+        size = spare.size;
+        spare.block = nullptr;
+        spare.size = 0;
+    } else {
+        block = static_cast<Block*>(::operator new(size));
+        block->size = size;
+    }
     block->next = m_blocks;
     m_blocks = block;
     m_at = reinterpret_cast<char*>(block + 1);
@@ -116,9 +156,17 @@ void* RecordArena::AllocateInNewBlock(size_t bytes, size_t alignment) {
 }
 
 void RecordArena::Release() {
+    SpareArenaBlock& spare = ThreadSpareBlock();
+    if (m_blocks) spare.lastTaken = std::min(m_taken, kMaxSpareArenaBlock / 2);
     while (m_blocks) {
         Block* next = m_blocks->next;
-        ::operator delete(m_blocks);
+        if (m_blocks->size > spare.size && m_blocks->size <= kMaxSpareArenaBlock) {
+            ::operator delete(spare.block);
+            spare.block = m_blocks;
+            spare.size = m_blocks->size;
+        } else {
+            ::operator delete(m_blocks);
+        }
         m_blocks = next;
     }
     m_at = m_end = nullptr;
@@ -245,7 +293,7 @@ void WriteValue(BinaryWriter& w, const UIColourRecord& v) {
 
 // Every record takes at least four bytes, so a count beyond a quarter of the
 // bytes left is a lie; bounding it keeps allocation within the file's size.
-uint32_t ReadCount(ScreenCursor& r) {
+inline __attribute__((always_inline)) uint32_t ReadCount(ScreenCursor& r) {
     uint32_t count = 0;
     r.ReadUInt32(count);
     return std::min(count, r.GetRemaining() / 4u);
@@ -582,7 +630,8 @@ void UIScreenFile::Read(BinaryReader& reader) {
     for (uint32_t i = 0; i < count; ++i) {
         // Default-initialised: every field has its own initialiser, and
         // zeroing the whole record first costs more than reading it.
-        std::unique_ptr<UIComponentRecord> record(new UIComponentRecord);
+        void* at = m_arena->Allocate(sizeof(UIComponentRecord), alignof(UIComponentRecord));
+        UIComponentRecordPtr record(new (at) UIComponentRecord, UIComponentRecordDelete(true));
         ReadComponent(r, *record);
         components.push_back(std::move(record));
     }

@@ -108,7 +108,9 @@ public:
         }
         return AllocateInNewBlock(bytes, alignment);
     }
-    // Frees every block; nothing allocated before may be used after.
+    // Frees every block; nothing allocated before may be used after. The
+    // largest block is kept for the thread's next arena: screens are loaded
+    // one after another, each needing about as much as the last.
     void Release();
 
 private:
@@ -116,6 +118,7 @@ private:
 
     struct Block {
         Block* next;
+        size_t size;
     };
     Block* m_blocks = nullptr;
     char* m_at = nullptr;
@@ -301,6 +304,23 @@ struct UIComponentRecord {
     uint32_t footerMarker = 0xCF980001;
 };
 
+// Records read from a file live in its arena; records made in code come from
+// the heap (std::make_unique converts to this).
+struct UIComponentRecordDelete {
+    UIComponentRecordDelete() noexcept = default;
+    explicit UIComponentRecordDelete(bool arena) noexcept : inArena(arena) {}
+    UIComponentRecordDelete(std::default_delete<UIComponentRecord>) noexcept {}
+    void operator()(UIComponentRecord* record) const noexcept {
+        if (inArena) {
+            record->~UIComponentRecord();
+        } else {
+            delete record;
+        }
+    }
+    bool inArena = false;
+};
+using UIComponentRecordPtr = std::unique_ptr<UIComponentRecord, UIComponentRecordDelete>;
+
 // The arena of a file's lists, as a base so that it goes after them.
 class ScreenRecordStorage {
 public:
@@ -339,7 +359,7 @@ public:
     RecordList<BinaryString> typeNameList;
     RecordList<BinaryString> thirdNameList;
     uint32_t componentsTag = kScreenTagComponents;
-    std::vector<std::unique_ptr<UIComponentRecord>> components;
+    std::vector<UIComponentRecordPtr> components;
     uint32_t endTag = kScreenTagEnd;
 
     std::vector<AsciiString> skuNames;

@@ -251,6 +251,43 @@ TEST(UIScreenFileTest, ReadingAgainAndMovingKeepTheRecordsWhole) {
     EXPECT_EQ(Bytes(moved), rich);
 }
 
+// Arenas on one thread hand their largest block to the next read: files of
+// different sizes, read in turn and alive together, each keep their own
+// records, and records made in code sit beside read ones.
+TEST(UIScreenFileTest, ReadsInTurnOfDifferentSizesKeepTheirOwnRecords) {
+    UIScreenFile big = RichScreen();
+    for (int i = 0; i < 300; ++i) {
+        auto c = std::make_unique<UIComponentRecord>();
+        c->parentIndex = 0;
+        c->id = Str(("c" + std::to_string(i)).c_str());
+        UIPropertyRecord<float> width;
+        width.name = Str("width");
+        width.skuValues.push_back({0, static_cast<float>(i)});
+        c->floatProperties.properties.push_back(width);
+        big.components.push_back(std::move(c));
+    }
+    const std::vector<uint8_t> large = Bytes(big);
+    const std::vector<uint8_t> minimal = Bytes(MinimalScreen());
+    for (int round = 0; round < 3; ++round) {
+        UIScreenFile a;
+        ReadBytes(round == 1 ? minimal : large, a);
+        UIScreenFile b;
+        ReadBytes(round == 1 ? large : minimal, b);
+        EXPECT_EQ(Bytes(a), round == 1 ? minimal : large);
+        EXPECT_EQ(Bytes(b), round == 1 ? large : minimal);
+    }
+    UIScreenFile file;
+    ReadBytes(large, file);
+    ReadBytes(minimal, file);
+    file.components.push_back(std::make_unique<UIComponentRecord>());
+    file.components.back()->id = Str("made");
+    const std::vector<uint8_t> mixed = Bytes(file);
+    UIScreenFile again;
+    ReadBytes(mixed, again);
+    ASSERT_EQ(again.components.size(), 2u);
+    EXPECT_STREQ(again.components[1]->id.GetText(), "made");
+}
+
 TEST(UIScreenFileTest, VersionWordAndTrailingBytesAreIgnored) {
     std::vector<uint8_t> bytes = Bytes(RichScreen());
     const std::vector<uint8_t> original = bytes;

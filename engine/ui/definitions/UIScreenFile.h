@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/core/AsciiString.h"
@@ -153,6 +155,16 @@ public:
     }
     void deallocate(T* block, size_t n) noexcept {
         if (!m_arena) std::allocator<T>().deallocate(block, n);
+    }
+    // Records are default-initialised: every field has its own initialiser,
+    // and zeroing each record before running them costs more than reading it.
+    template <typename U, typename... Args>
+    void construct(U* at, Args&&... args) {
+        if constexpr (sizeof...(Args) == 0 && std::is_class_v<U>) {
+            ::new (static_cast<void*>(at)) U;
+        } else {
+            ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+        }
     }
     // A copy takes its memory from wherever new lists do at that moment.
     RecordAllocator select_on_container_copy_construction() const { return RecordAllocator(); }

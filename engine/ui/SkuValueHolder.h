@@ -2,6 +2,7 @@
 // an entry of another settings table with the same name is another key.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -16,6 +17,11 @@ class SkuValueHolderBase {
 public:
     explicit SkuValueHolderBase(uint32_t typeNumber) : typeNumber_(typeNumber) {}
     virtual ~SkuValueHolderBase() = default;
+
+    // Holders come and go by the thousand as screens load and go: freed
+    // blocks are kept by size for the thread's next holders.
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size) noexcept;
 
     virtual bool IsEmpty() const = 0;
     virtual bool HasNoSkuValues() const = 0;

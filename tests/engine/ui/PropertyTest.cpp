@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "UITestSupport.h"
@@ -176,4 +177,40 @@ TEST_F(UIFixture, EntryValuesFallBackAlongTheSkusToTheDefault) {
     EXPECT_EQ(c->GetLayer(), 4);
     EXPECT_EQ(c->GetPropertyType("unknownName"), kPropertyTypeNone);
     delete c;
+}
+
+// Freed holders are reused by size, also when they are freed on another
+// thread; each keeps its own values and text pairs.
+TEST(SkuValueHolderStorage, ReusedBlocksKeepEachHoldersOwnValues) {
+    static const SkuEntry skus[2] = {};
+    std::vector<std::unique_ptr<SkuValueHolderBase>> holders;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 200; ++i) {
+            if (i % 2) {
+                auto* h = new SkuValueHolder<AsciiString>();
+                h->Set(&skus[0], AsciiString(std::to_string(i).c_str()));
+                h->Set(&skus[1], AsciiString("second"));
+                h->textPairs.emplace_back("key", std::to_string(i));
+                holders.emplace_back(h);
+            } else {
+                auto* h = new SkuValueHolder<float>();
+                h->Set(&skus[0], static_cast<float>(i));
+                holders.emplace_back(h);
+            }
+        }
+        for (int i = 0; i < 200; ++i) {
+            SkuValueHolderBase* h = holders[static_cast<size_t>(i)].get();
+            if (i % 2) {
+                auto& text = static_cast<SkuValueHolder<AsciiString>&>(*h);
+                EXPECT_EQ(*text.Find(&skus[0]), std::to_string(i).c_str());
+                EXPECT_EQ(*text.Find(&skus[1]), "second");
+                EXPECT_EQ(text.textPairs.at(0).second, std::to_string(i).c_str());
+            } else {
+                EXPECT_EQ(*static_cast<SkuValueHolder<float>&>(*h).Find(&skus[0]), static_cast<float>(i));
+            }
+        }
+        // Half freed here, half on another thread.
+        holders.resize(100);
+        std::thread([&holders] { holders.clear(); }).join();
+    }
 }

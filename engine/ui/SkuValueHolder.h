@@ -60,6 +60,19 @@ public:
         }
         ++count_;
     }
+    void Set(const SkuEntry* sku, T&& value) {
+        if (T* found = FindMutable(sku)) {
+            *found = std::move(value);
+            return;
+        }
+        if (count_ == 0) {
+            first_.first = sku;
+            first_.second = std::move(value);
+        } else {
+            more_.emplace_back(sku, std::move(value));
+        }
+        ++count_;
+    }
     const T* Find(const SkuEntry* sku) const { return const_cast<SkuValueHolder*>(this)->FindMutable(sku); }
     size_t GetValueCount() const { return count_; }
     // Every (SKU entry, value) pair, one per entry, in the order they were

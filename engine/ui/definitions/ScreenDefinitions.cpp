@@ -67,7 +67,7 @@ SkuValueHolder<T>& ResetEntry(ComponentDefinition& node, std::string_view name) 
         }
     }
     auto* holder = new SkuValueHolder<T>();
-    node.properties.push_back({AsciiString(name), std::unique_ptr<SkuValueHolderBase>(holder)});
+    node.properties.emplace_back(name, std::unique_ptr<SkuValueHolderBase>(holder));
     return *holder;
 }
 
@@ -82,7 +82,7 @@ void CopyProperties(ComponentDefinition& node, const ScreenLookup& lookup,
             if (!entry) continue;
             T value{};
             ConvertScreenValue(v.value, value);
-            holder.Set(entry, value);
+            holder.Set(entry, std::move(value));
         }
     }
 }

@@ -67,7 +67,7 @@ SkuValueHolder<T>& ResetEntry(ComponentDefinition& node, std::string_view name) 
         }
     }
     auto* holder = new SkuValueHolder<T>();
-    node.properties.emplace_back(name, std::unique_ptr<SkuValueHolderBase>(holder));
+    node.properties.push_back(PropertyEntry{AsciiString(name), std::unique_ptr<SkuValueHolderBase>(holder)});
     return *holder;
 }
 

@@ -4,7 +4,7 @@
 // limit). Each frame ends with a one-pixel read back so that the GPU work is
 // part of the measurement; times are wall-clock, since llvmpipe renders on
 // threads of its own. Run with SDL_VIDEODRIVER=offscreen.
-#include "bench/BenchEgl.h"
+#include "bench/BenchRenderer.h"
 #include "engine/core/FileSystem.h"
 #include "engine/core/HashName.h"
 #include "engine/core/StdioFileSource.h"
@@ -87,14 +87,7 @@ struct EngineState {
 EngineState& Engine() {
     static EngineState state = [] {
         EngineState s;
-        if (!Egl().MakeCurrent()) return s;
-        auto* data = new Gantry::StdioFileSource;
-        data->SetBasePath((std::string(TUNEMOOR_SOURCE_DIR) + "/data").c_str(), true);
-        Gantry::FileSystem::GetInstance().AddSource(data, Gantry::HashName("data"), 6);
-        Gantry::RenderDevice& device = Gantry::RenderDevice::Instance();
-        device.SetViewSize(kSurface, kSurface);
-        device.Init(0, "bench", nullptr);
-        if (Gantry::ShaderManager::Instance().FindProgram(3) == nullptr) return s;
+        if (!StartBenchRenderer(Egl(), kSurface, kSurface)) return s;
         Gantry::TextureFormat f;
         f.pixelFormat = Gantry::PixelFormats::kRGBA8888;
         f.width = f.height = kAtlas;

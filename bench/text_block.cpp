@@ -5,7 +5,7 @@
 // frame. Each frame ends with a one-pixel read back so that the GPU work is
 // measured too; times are wall-clock. The cold first build (layout, glyph
 // rendering into the atlas, first upload) is measured on its own.
-#include "bench/BenchEgl.h"
+#include "bench/BenchRenderer.h"
 #include "engine/core/FileSystem.h"
 #include "engine/core/HashName.h"
 #include "engine/core/StdioFileSource.h"
@@ -47,18 +47,10 @@ bool g_engineReady = false;
 
 bool StartEngine() {
     static bool started = [] {
-        if (!Egl().MakeCurrent()) return false;
-        Gantry::FileSystem& fs = Gantry::FileSystem::GetInstance();
-        auto* data = new Gantry::StdioFileSource;
-        data->SetBasePath((std::string(TUNEMOOR_SOURCE_DIR) + "/data").c_str(), true);
-        fs.AddSource(data, Gantry::HashName("data"), 6);
+        if (!StartBenchRenderer(Egl(), kSurface, kSurface)) return false;
         auto* fonts = new Gantry::StdioFileSource;
         fonts->SetBasePath(kFontDir, true);
-        fs.AddSource(fonts, Gantry::HashName("fonts"), 7);
-        Gantry::RenderDevice& device = Gantry::RenderDevice::Instance();
-        device.SetViewSize(kSurface, kSurface);
-        device.Init(0, "bench", nullptr);
-        if (Gantry::ShaderManager::Instance().FindProgram(3) == nullptr) return false;
+        Gantry::FileSystem::GetInstance().AddSource(fonts, Gantry::HashName("fonts"), 7);
         const int capacities[2] = {4096, 16};
         Gantry::SpriteBatch::GetInstance().Init(2, capacities);
         return Gantry::FontManager::Instance().Init(2.0f, 1.0f, 1, false);

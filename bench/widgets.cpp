@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "bench/BenchEgl.h"
+#include "bench/BenchRenderer.h"
 #include "engine/core/FileSystem.h"
 #include "engine/core/HashName.h"
 #include "engine/core/StdioFileSource.h"
@@ -68,14 +68,7 @@ void Walk(Gantry::Component* c, bool draw) {
 Scene& GetScene() {
     static Scene scene = [] {
         Scene s;
-        if (!Egl().MakeCurrent()) return s;
-        auto* data = new Gantry::StdioFileSource;
-        data->SetBasePath((std::string(TUNEMOOR_SOURCE_DIR) + "/data").c_str(), true);
-        Gantry::FileSystem::GetInstance().AddSource(data, Gantry::HashName("data"), 6);
-        Gantry::RenderDevice& device = Gantry::RenderDevice::Instance();
-        device.SetViewSize(kWidth, kHeight);
-        device.Init(0, "bench", nullptr);
-        if (Gantry::ShaderManager::Instance().FindProgram(3) == nullptr) return s;
+        if (!StartBenchRenderer(Egl(), kWidth, kHeight)) return s;
 
         static std::vector<uint8_t> pixels(size_t(kAtlas) * kAtlas * 4);
         for (int y = 0; y < kAtlas; ++y)

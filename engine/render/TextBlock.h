@@ -22,6 +22,7 @@ class TextureAtlasPage;
 // The inside of a clip edge: nx * x + ny * y - d >= 0.
 struct ClipPlane {
     float nx = 0.0f, ny = 0.0f, d = 0.0f;
+    bool operator==(const ClipPlane&) const = default;
 };
 using ClipPlanes = std::vector<ClipPlane>;
 

@@ -18,13 +18,6 @@ void MovePlanes(ClipPlanes& planes, float dx, float dy) {
     for (ClipPlane& p : planes) p.d += p.nx * dx + p.ny * dy;
 }
 
-bool SamePlanes(const ClipPlanes& a, const ClipPlanes& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].nx != b[i].nx || a[i].ny != b[i].ny || a[i].d != b[i].d) return false;
-    return true;
-}
-
 // The block's y-up box as a rectangle in the component's y-down text space.
 UIRect Mirrored(const InkBox& box) {
     return {box.minX, -box.maxY, box.maxX, -box.minY};
@@ -179,8 +172,8 @@ void TextBlockObject::SetClipPolygons(const UIVertexList* text, const UIVertexLi
         MovePlanes(shadowPlanes, m_shadowOffset.x, m_shadowOffset.y);
     }
     // Re-clipping every glyph is costly: only when the edges moved.
-    if (m_clipOn && (shadow != nullptr) == m_hasShadowPlanes && SamePlanes(textPlanes, m_textPlanes) &&
-        SamePlanes(shadowPlanes, m_shadowPlanes))
+    if (m_clipOn && (shadow != nullptr) == m_hasShadowPlanes && textPlanes == m_textPlanes &&
+        shadowPlanes == m_shadowPlanes)
         return;
     m_block.SetClipPolygon(&textPlanes, shadow ? &shadowPlanes : nullptr);
     m_textPlanes.swap(textPlanes);
@@ -258,7 +251,7 @@ void ArcText::Draw(float scaleX, float scaleY, float degrees, int32_t) {
     const float lineX = m_block.GetLine(0).x, lineY = m_block.GetLine(0).y;
     if (!m_clip.empty()) {
         // Re-clipping every glyph is costly: only when the edges moved.
-        if (!m_clipOn || !SamePlanes(m_clip, m_clipGiven) || lineX != m_clipLineX || lineY != m_clipLineY) {
+        if (!m_clipOn || m_clip != m_clipGiven || lineX != m_clipLineX || lineY != m_clipLineY) {
             ClipPlanes planes = m_clip;
             MovePlanes(planes, lineX, lineY);
             m_block.SetClipPolygon(&planes, &planes);

@@ -25,36 +25,6 @@ AsciiString::AsciiString(const char* text) : m_buffer(1), m_hash(0) {
     if (text != nullptr) SetText(text, std::strlen(text));
 }
 
-AsciiString::AsciiString(const char* text, size_t length) : m_buffer(1), m_hash(0) {
-    if (text != nullptr) SetText(text, length);
-}
-
-AsciiString::AsciiString(const AsciiString& other) : m_buffer(1), m_hash(0) {
-    SetText(other.CStr(), other.Length());
-    m_hash = other.m_hash;
-}
-
-AsciiString::AsciiString(AsciiString&& other) noexcept : m_buffer(1), m_hash(other.m_hash) {
-    m_buffer.MoveFrom(other.m_buffer);
-    other.m_buffer.Resize(1, 0);
-    other.m_buffer.Data()[0] = '\0';
-    other.m_hash = 0;
-}
-
-AsciiString& AsciiString::operator=(const AsciiString& other) {
-    return Assign(other);
-}
-
-AsciiString& AsciiString::operator=(AsciiString&& other) noexcept {
-    if (this == &other) return *this;
-    m_buffer.MoveFrom(other.m_buffer);
-    m_hash = other.m_hash;
-    other.m_buffer.Resize(1, 0);
-    other.m_buffer.Data()[0] = '\0';
-    other.m_hash = 0;
-    return *this;
-}
-
 AsciiString& AsciiString::Assign(const char* text) {
     return Assign(text, text != nullptr ? std::strlen(text) : 0);
 }
@@ -71,21 +41,6 @@ AsciiString& AsciiString::Assign(const char* text, size_t length) {
     SetText(text, length);
     m_hash = 0;
     return *this;
-}
-
-AsciiString& AsciiString::Assign(const AsciiString& other) {
-    if (this == &other) return *this;
-    SetText(other.CStr(), other.Length());
-    m_hash = other.m_hash;
-    return *this;
-}
-
-void AsciiString::SetText(const char* text, size_t length) {
-    GANTRY_ASSERT(length < UINT32_MAX);
-    const uint32_t len = static_cast<uint32_t>(length);
-    m_buffer.Resize(len + 1, len);
-    if (len != 0) std::memcpy(m_buffer.Data(), text, len);
-    m_buffer.Data()[len] = '\0';
 }
 
 void AsciiString::Resize(uint32_t length) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -20,21 +21,38 @@ public:
 
     constexpr AsciiString() : m_buffer(1), m_hash(0) {}
     AsciiString(const char* text);  // null gives the empty string
-    AsciiString(const char* text, size_t length);
+    AsciiString(const char* text, size_t length) : m_buffer(1), m_hash(0) {
+        if (text != nullptr) SetText(text, length);
+    }
     AsciiString(std::string_view text) : AsciiString(text.data(), text.size()) {}
     AsciiString(const std::string& text) : AsciiString(text.data(), text.size()) {}
-    AsciiString(const AsciiString& other);
-    AsciiString(AsciiString&& other) noexcept;
+    AsciiString(const AsciiString& other) : m_buffer(1), m_hash(other.m_hash) {
+        SetText(other.CStr(), other.Length());
+    }
+    // Names are copied and moved by the thousand as screens load: inline.
+    AsciiString(AsciiString&& other) noexcept : m_buffer(1), m_hash(other.m_hash) { TakeFrom(other); }
     ~AsciiString() = default;
 
-    AsciiString& operator=(const AsciiString& other);
-    AsciiString& operator=(AsciiString&& other) noexcept;
+    AsciiString& operator=(const AsciiString& other) { return Assign(other); }
+    AsciiString& operator=(AsciiString&& other) noexcept {
+        if (this != &other) {
+            m_hash = other.m_hash;
+            TakeFrom(other);
+        }
+        return *this;
+    }
     AsciiString& operator=(const char* text) { return Assign(text); }
     AsciiString& operator=(std::string_view text) { return Assign(text.data(), text.size()); }
 
     AsciiString& Assign(const char* text);
     AsciiString& Assign(const char* text, size_t length);
-    AsciiString& Assign(const AsciiString& other);
+    AsciiString& Assign(const AsciiString& other) {
+        if (this != &other) {
+            SetText(other.CStr(), other.Length());
+            m_hash = other.m_hash;
+        }
+        return *this;
+    }
 
     const char* CStr() const { return m_buffer.Data(); }
     char* Data() { return m_buffer.Data(); }
@@ -99,7 +117,20 @@ public:
     int32_t FindLastChar(char c) const;
 
 private:
-    void SetText(const char* text, size_t length);
+    void SetText(const char* text, size_t length) {
+        GANTRY_ASSERT(length < UINT32_MAX);
+        const uint32_t len = static_cast<uint32_t>(length);
+        m_buffer.Resize(len + 1, len);
+        if (len != 0) std::memcpy(m_buffer.Data(), text, len);
+        m_buffer.Data()[len] = '\0';
+    }
+    // Leaves `other` empty; our hash is the caller's to set.
+    void TakeFrom(AsciiString& other) noexcept {
+        m_buffer.MoveFrom(other.m_buffer);
+        other.m_buffer.Resize(1, 0);
+        other.m_buffer.Data()[0] = '\0';
+        other.m_hash = 0;
+    }
     void AppendBytes(const char* text, size_t length);
     bool Overlaps(const char* text) const;  // inside this string's own characters
 

@@ -75,7 +75,8 @@ public:
         GANTRY_ASSERT(this != &other);
         Resize(0, 0);
         if (other.m_size <= N) {
-            if (other.m_size != 0) std::memcpy(m_inline, other.m_inline, other.m_size * sizeof(T));
+            // The whole inline area: one fixed-size copy beats a sized one.
+            std::memcpy(m_inline, other.m_inline, sizeof(m_inline));
         } else {
             m_heap = other.m_heap;
         }

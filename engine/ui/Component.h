@@ -223,7 +223,7 @@ public:
     // Replaces an animation of the same name, dropping what it had queued.
     UIAnimation* AddAnimation(const AsciiString& name, int32_t loopCount, const AsciiString& nextAnimation);
     void AddAnimationEventKeyframe(const AsciiString& name, float seconds,
-                                   const std::vector<EventCommand>& commands);
+                                   const EventCommandList& commands);
     AsciiString DescribeAnimations(const char* name);
     void UpdateAnimations(float dt, int32_t force);
     static UIAnimation* AddAnimationFromDefinition(const UIAnimationDefinition& definition,

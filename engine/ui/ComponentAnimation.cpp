@@ -98,7 +98,7 @@ UIAnimation* Component::AddAnimation(const AsciiString& name, int32_t loopCount,
 }
 
 void Component::AddAnimationEventKeyframe(const AsciiString& name, float seconds,
-                                          const std::vector<EventCommand>& commands) {
+                                          const EventCommandList& commands) {
     UIAnimation* animation = GetAnimation(name.CStr());
     if (!animation) animation = AddAnimation(name, 0, AsciiString());
     animation->AddEventKeyframe(seconds, commands);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/AsciiString.h"
+#include "engine/core/BlockCache.h"
 #include "engine/core/HashName.h"
 #include "engine/ui/EventCommand.h"
 #include "engine/ui/SkuValueHolder.h"
@@ -21,6 +22,10 @@ class xml_node;
 }
 
 namespace Gantry {
+
+class ComponentDefinition;
+// Nodes owned by a parent or a type, in order.
+using ComponentDefinitionList = CachedVector<std::unique_ptr<ComponentDefinition>>;
 
 struct PropertyAlias {
     AsciiString componentPath;  // dotted id path of a default sub-component
@@ -49,7 +54,6 @@ public:
     std::vector<T> items;  // allowed values; empty allows any
 };
 
-class ComponentDefinition;
 class UIScreenFile;
 struct UIComponentRecord;
 
@@ -98,8 +102,8 @@ public:
     // Set while the file is being read: a base naming a type still loading
     // would close a chain.
     bool loading = false;
-    std::vector<std::unique_ptr<ComponentDefinition>> defaultComponents;
-    std::vector<std::unique_ptr<ComponentDefinition>> editorPrefabs;
+    ComponentDefinitionList defaultComponents;
+    ComponentDefinitionList editorPrefabs;
 };
 
 struct PropertyEntry {
@@ -114,6 +118,11 @@ public:
     ~ComponentDefinition();
     ComponentDefinition(const ComponentDefinition&) = delete;
     ComponentDefinition& operator=(const ComponentDefinition&) = delete;
+
+    // Nodes come and go by the hundred with every screen: freed nodes are
+    // kept for the thread's next ones.
+    static void* operator new(size_t size) { return AllocateCachedBlock(size); }
+    static void operator delete(void* block, size_t size) noexcept { FreeCachedBlock(block, size); }
 
     // Stores the type and resolves its definition (loading it on first use).
     void SetType(const char* type);
@@ -150,22 +159,22 @@ public:
     // Dotted id path, searched among `nodes` and then among children; the
     // last match of each step wins. One leading dot is skipped.
     static ComponentDefinition* FindByPath(const char* path,
-                                           const std::vector<std::unique_ptr<ComponentDefinition>>& nodes);
+                                           const ComponentDefinitionList& nodes);
     std::unique_ptr<ComponentDefinition> CloneNode() const;
     std::unique_ptr<ComponentDefinition> CloneTree() const;
     // Copies everything but the links and change indexes; the children the
     // node had are detached and handed back.
-    std::vector<std::unique_ptr<ComponentDefinition>> CopyFrom(const ComponentDefinition& source);
+    ComponentDefinitionList CopyFrom(const ComponentDefinition& source);
 
     // Animations: the per-SKU set of a name, the variant for the active SKU
     // (falling back along SKU parents), the variant stored under a SKU name.
-    std::vector<UIAnimationDefinition>* FindAnimationSet(const AsciiString& name);
+    UIAnimationVariants* FindAnimationSet(const AsciiString& name);
     const UIAnimationDefinition* FindAnimation(const AsciiString& name) const;
     UIAnimationDefinition* FindAnimationForSku(const AsciiString& name, const AsciiString& skuName);
     UIAnimationDefinition& EnsureAnimation(const AsciiString& name, const AsciiString& skuName);
     // The set of that name, emptied (made when absent).
-    std::vector<UIAnimationDefinition>& ResetAnimationSet(const AsciiString& name);
-    std::vector<EventCommand>& ResetEvent(const AsciiString& name);
+    UIAnimationVariants& ResetAnimationSet(const AsciiString& name);
+    EventCommandList& ResetEvent(const AsciiString& name);
 
     // The property entry of that exact name and type, or null.
     SkuValueHolderBase* FindValues(const char* propertyName, uint32_t typeNumber) const;
@@ -192,12 +201,12 @@ public:
     uint32_t definitionFlag = 1;
     bool isScreen = false;
     ComponentDefinition* parent = nullptr;
-    std::vector<std::unique_ptr<ComponentDefinition>> children;
+    ComponentDefinitionList children;
     // Entries of all eight types; a name and a type make the key (exact).
-    std::vector<PropertyEntry> properties;
-    std::vector<std::pair<AsciiString, std::vector<EventCommand>>> events;
+    CachedVector<PropertyEntry> properties;
+    CachedVector<std::pair<AsciiString, EventCommandList>> events;
     // Per animation name, one definition per SKU name.
-    std::vector<std::pair<AsciiString, std::vector<UIAnimationDefinition>>> animations;
+    CachedVector<std::pair<AsciiString, UIAnimationVariants>> animations;
     AsciiString version;
     ComponentTypeDefinition* typeDefinition = nullptr;
     int32_t savedChangeIndex = 0;

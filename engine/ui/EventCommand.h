@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/AsciiString.h"
+#include "engine/core/BlockCache.h"
 
 namespace Gantry {
 
@@ -12,5 +13,8 @@ struct EventCommand {
     AsciiString name;
     std::vector<AsciiString> parameters;
 };
+
+// The commands of one event, in the order they run.
+using EventCommandList = CachedVector<EventCommand>;
 
 }  // namespace Gantry

@@ -1,90 +1,15 @@
 #include "engine/ui/SkuValueHolder.h"
 
-#include <new>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#endif
+#include "engine/core/BlockCache.h"
 
 namespace Gantry {
 
-namespace {
-
-// Kept blocks stay poisoned for the address checker: a holder used after it
-// is freed is still caught.
-#if defined(__SANITIZE_ADDRESS__)
-#define GANTRY_POISON(block, size) ASAN_POISON_MEMORY_REGION(block, size)
-#define GANTRY_UNPOISON(block, size) ASAN_UNPOISON_MEMORY_REGION(block, size)
-#else
-#define GANTRY_POISON(block, size) ((void)(block), (void)(size))
-#define GANTRY_UNPOISON(block, size) ((void)(block), (void)(size))
-#endif
-
-// Sizes in steps of 16 bytes up to 256; bigger holders use the heap. A list
-// keeps at most kMaxKept blocks, so a thread holds on to little after a big
-// screen goes.
-constexpr size_t kStep = 16;
-constexpr size_t kClasses = 16;
-constexpr uint32_t kMaxKept = 4096;
-
-struct FreeBlock {
-    FreeBlock* next;
-};
-
-// Plain thread data, usable until the thread ends; the closer frees the
-// kept blocks when the thread's objects are destroyed, and holders freed
-// after that go to the heap.
-thread_local FreeBlock* t_free[kClasses];
-thread_local uint32_t t_kept[kClasses];
-thread_local bool t_closed;
-
-struct PoolCloser {
-    bool opened = false;
-    ~PoolCloser() {
-        t_closed = true;
-        for (size_t i = 0; i < kClasses; ++i) {
-            while (FreeBlock* block = t_free[i]) {
-                GANTRY_UNPOISON(block, (i + 1) * kStep);
-                t_free[i] = block->next;
-                ::operator delete(block);
-            }
-            t_kept[i] = 0;
-        }
-    }
-};
-thread_local PoolCloser t_closer;
-
-size_t ClassOf(size_t size) {
-    return (size + kStep - 1) / kStep - 1;
-}
-
-}  // namespace
-
 void* SkuValueHolderBase::operator new(size_t size) {
-    const size_t c = ClassOf(size);
-    if (c >= kClasses) return ::operator new(size);
-    if (FreeBlock* block = t_free[c]) {
-        GANTRY_UNPOISON(block, (c + 1) * kStep);
-        t_free[c] = block->next;
-        --t_kept[c];
-        return block;
-    }
-    // Whole steps: the block may end up on any thread's list of its size.
-    return ::operator new((c + 1) * kStep);
+    return AllocateCachedBlock(size);
 }
 
 void SkuValueHolderBase::operator delete(void* block, size_t size) noexcept {
-    const size_t c = ClassOf(size);
-    if (c < kClasses && !t_closed && t_kept[c] < kMaxKept) {
-        t_closer.opened = true;  // a thread that only frees keeps blocks too
-        auto* freed = static_cast<FreeBlock*>(block);
-        freed->next = t_free[c];
-        t_free[c] = freed;
-        ++t_kept[c];
-        GANTRY_POISON(freed, (c + 1) * kStep);
-        return;
-    }
-    ::operator delete(block);
+    FreeCachedBlock(block, size);
 }
 
 }  // namespace Gantry

@@ -9,6 +9,7 @@
 
 #include "engine/core/AsciiString.h"
 #include "engine/core/BindableProperty.h"
+#include "engine/core/BlockCache.h"
 #include "engine/ui/UISettings.h"
 
 namespace Gantry {
@@ -95,7 +96,7 @@ private:
 
     uint32_t count_ = 0;
     std::pair<const SkuEntry*, T> first_{};
-    std::vector<std::pair<const SkuEntry*, T>> more_;
+    CachedVector<std::pair<const SkuEntry*, T>> more_;
 };
 
 }  // namespace Gantry

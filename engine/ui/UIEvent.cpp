@@ -14,11 +14,11 @@ bool Is(const AsciiString& name, const char* keyword) {
 
 }  // namespace
 
-int RunCommandList(const std::vector<EventCommand>& list, Component* context) {
+int RunCommandList(const EventCommandList& list, Component* context) {
     if (list.empty()) return 1;
     // A command may change the list it runs from (a clone, a definition being
     // applied): walk a copy.
-    std::vector<EventCommand> commands = list;
+    EventCommandList commands = list;
     int state = kUICommandContinue;
     for (const EventCommand& entry : commands) {
         if (Is(entry.name, "else")) {

@@ -14,7 +14,7 @@ class Component;
 
 // Runs a command list with its flow keywords "else", "endif" and "exit".
 // 1 when the list ran to its end, 0 when it stopped.
-int RunCommandList(const std::vector<EventCommand>& commands, Component* context);
+int RunCommandList(const EventCommandList& commands, Component* context);
 
 class UICommandList {
 public:
@@ -27,12 +27,12 @@ public:
     virtual bool RunCommands() { return RunCommandList(commands_, owner_) == 1; }
 
     void AppendCommand(const EventCommand& command) { commands_.push_back(command); }
-    const std::vector<EventCommand>& GetCommands() const { return commands_; }
+    const EventCommandList& GetCommands() const { return commands_; }
     Component* GetOwner() const { return owner_; }
     void SetOwner(Component* owner) { owner_ = owner; }
 
 protected:
-    std::vector<EventCommand> commands_;
+    EventCommandList commands_;
     Component* owner_ = nullptr;
 };
 

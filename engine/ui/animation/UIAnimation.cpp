@@ -221,7 +221,7 @@ void UIAnimation::ExtendTimeRange(uint32_t ms) {
     if (ms > durationMs_) durationMs_ = ms;
 }
 
-void UIAnimation::AddEventKeyframe(float seconds, const std::vector<EventCommand>& calls) {
+void UIAnimation::AddEventKeyframe(float seconds, const EventCommandList& calls) {
     const uint32_t ms = UISecondsToMs(seconds);
     eventKeyframes_.push_back({ms, calls});
     ExtendTimeRange(ms);

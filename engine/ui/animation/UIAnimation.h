@@ -22,7 +22,7 @@ class UIAnimation {
 public:
     struct EventKeyframe {
         uint32_t timeMs = 0;
-        std::vector<EventCommand> commands;
+        EventCommandList commands;
     };
 
     UIAnimation() = default;
@@ -45,7 +45,7 @@ public:
     float GetTime() const { return timeSeconds_; }
     void SetLoopCount(int32_t count) { loopCount_ = count; }
     void ExtendTimeRange(uint32_t ms);
-    void AddEventKeyframe(float seconds, const std::vector<EventCommand>& calls);
+    void AddEventKeyframe(float seconds, const EventCommandList& calls);
     // Re-owns the animation; tracks look their properties up again on the new component.
     void SetComponent(Component* component);
     AsciiString Dump() const;

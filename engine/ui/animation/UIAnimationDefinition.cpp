@@ -114,7 +114,7 @@ void CopyTracks(UIAnimationDefinition& definition, const RecordList<UITrackRecor
     }
 }
 
-void CopyCommands(const RecordList<UICommandRecord>& records, std::vector<EventCommand>& out) {
+void CopyCommands(const RecordList<UICommandRecord>& records, EventCommandList& out) {
     for (const UICommandRecord& record : records) {
         EventCommand command;
         command.name = record.name.ToAsciiString();

@@ -81,18 +81,18 @@ public:
         if (index < keyframes.size()) keyframes.erase(keyframes.begin() + index);
     }
 
-    std::vector<UIKeyframeDefinition<T>> keyframes;
+    CachedVector<UIKeyframeDefinition<T>> keyframes;
 };
 
 struct UIEventKeyframeDefinition {
     uint32_t timeMs = 0;
-    std::vector<EventCommand> commands;
+    EventCommandList commands;
 };
 
 // Tracks of one value type in the order their names were first used; names
 // compare exactly.
 template <typename T>
-using UITrackDefinitionList = std::vector<UIAnimationTrackDefinition<T>>;
+using UITrackDefinitionList = CachedVector<UIAnimationTrackDefinition<T>>;
 
 class UIAnimationDefinition {
 public:
@@ -128,7 +128,7 @@ public:
                UITrackDefinitionList<Vector3>, UITrackDefinitionList<Vector2>, UITrackDefinitionList<float>,
                UITrackDefinitionList<Rotation>, UITrackDefinitionList<int32_t>, UITrackDefinitionList<Colour>>
         tracks;
-    std::vector<UIEventKeyframeDefinition> eventKeyframes;
+    CachedVector<UIEventKeyframeDefinition> eventKeyframes;
     const ComponentTypeDefinition* ownerType = nullptr;
     uint32_t hasGhostFrame = 0;
 };
@@ -136,6 +136,9 @@ public:
 // Fills a definition from an "animation" element. The caller has set the
 // name, the SKU name and the owner type, whose property definitions give each
 // animated property its type.
+// The variants of one animation name, one per SKU name.
+using UIAnimationVariants = CachedVector<UIAnimationDefinition>;
+
 void UiAnimationLoader(UIAnimationDefinition& definition, const pugi::xml_node& element);
 
 // Milliseconds of a "keyframe" or "keyframeEvent": "timeMillis" first, else

@@ -20,7 +20,7 @@ bool IdMatches(const AsciiString& id, std::string_view segment) {
     return id.EqualsNoCase(segment.data(), segment.size(), HashNameN(segment.data(), segment.size()));
 }
 
-ComponentDefinition* LastMatch(const std::vector<std::unique_ptr<ComponentDefinition>>& nodes,
+ComponentDefinition* LastMatch(const ComponentDefinitionList& nodes,
                                std::string_view segment) {
     ComponentDefinition* match = nullptr;
     for (const auto& node : nodes)
@@ -61,11 +61,11 @@ std::unique_ptr<ComponentDefinition> ComponentDefinition::Unlink() {
 }
 
 ComponentDefinition* ComponentDefinition::FindByPath(
-    const char* path, const std::vector<std::unique_ptr<ComponentDefinition>>& nodes) {
+    const char* path, const ComponentDefinitionList& nodes) {
     if (!path) return nullptr;
     const char* p = path;
     if (*p == '.') ++p;
-    const std::vector<std::unique_ptr<ComponentDefinition>>* list = &nodes;
+    const ComponentDefinitionList* list = &nodes;
     for (;;) {
         const char* end = p;
         while (*end && *end != '.') ++end;
@@ -76,9 +76,9 @@ ComponentDefinition* ComponentDefinition::FindByPath(
     }
 }
 
-std::vector<std::unique_ptr<ComponentDefinition>> ComponentDefinition::CopyFrom(
+ComponentDefinitionList ComponentDefinition::CopyFrom(
     const ComponentDefinition& source) {
-    std::vector<std::unique_ptr<ComponentDefinition>> detached;
+    ComponentDefinitionList detached;
     detached.swap(children);
     for (auto& child : detached) child->parent = nullptr;
     if (&source == this) return detached;
@@ -109,14 +109,14 @@ std::unique_ptr<ComponentDefinition> ComponentDefinition::CloneTree() const {
     return node;
 }
 
-std::vector<UIAnimationDefinition>* ComponentDefinition::FindAnimationSet(const AsciiString& name) {
+UIAnimationVariants* ComponentDefinition::FindAnimationSet(const AsciiString& name) {
     for (auto& [key, set] : animations)
         if (SameName(key, name)) return &set;
     return nullptr;
 }
 
 const UIAnimationDefinition* ComponentDefinition::FindAnimation(const AsciiString& name) const {
-    const std::vector<UIAnimationDefinition>* set = nullptr;
+    const UIAnimationVariants* set = nullptr;
     for (const auto& [key, variants] : animations)
         if (SameName(key, name)) set = &variants;
     if (!set || set->empty()) return nullptr;
@@ -141,7 +141,7 @@ const UIAnimationDefinition* ComponentDefinition::FindAnimation(const AsciiStrin
 
 UIAnimationDefinition* ComponentDefinition::FindAnimationForSku(const AsciiString& name,
                                                                 const AsciiString& skuName) {
-    std::vector<UIAnimationDefinition>* set = FindAnimationSet(name);
+    UIAnimationVariants* set = FindAnimationSet(name);
     if (!set) return nullptr;
     for (UIAnimationDefinition& d : *set)
         if (SameName(d.skuName, skuName)) return &d;
@@ -151,9 +151,9 @@ UIAnimationDefinition* ComponentDefinition::FindAnimationForSku(const AsciiStrin
 UIAnimationDefinition& ComponentDefinition::EnsureAnimation(const AsciiString& name,
                                                             const AsciiString& skuName) {
     if (UIAnimationDefinition* found = FindAnimationForSku(name, skuName)) return *found;
-    std::vector<UIAnimationDefinition>* set = FindAnimationSet(name);
+    UIAnimationVariants* set = FindAnimationSet(name);
     if (!set) {
-        animations.emplace_back(name, std::vector<UIAnimationDefinition>());
+        animations.emplace_back(name, UIAnimationVariants());
         set = &animations.back().second;
     }
     set->emplace_back(typeDefinition);
@@ -162,24 +162,24 @@ UIAnimationDefinition& ComponentDefinition::EnsureAnimation(const AsciiString& n
     return set->back();
 }
 
-std::vector<UIAnimationDefinition>& ComponentDefinition::ResetAnimationSet(const AsciiString& name) {
-    std::vector<UIAnimationDefinition>* set = FindAnimationSet(name);
+UIAnimationVariants& ComponentDefinition::ResetAnimationSet(const AsciiString& name) {
+    UIAnimationVariants* set = FindAnimationSet(name);
     if (!set) {
-        animations.emplace_back(name, std::vector<UIAnimationDefinition>());
+        animations.emplace_back(name, UIAnimationVariants());
         set = &animations.back().second;
     }
     set->clear();
     return *set;
 }
 
-std::vector<EventCommand>& ComponentDefinition::ResetEvent(const AsciiString& name) {
+EventCommandList& ComponentDefinition::ResetEvent(const AsciiString& name) {
     for (auto& [key, commands] : events) {
         if (SameName(key, name)) {
             commands.clear();
             return commands;
         }
     }
-    events.emplace_back(name, std::vector<EventCommand>());
+    events.emplace_back(name, EventCommandList());
     return events.back().second;
 }
 

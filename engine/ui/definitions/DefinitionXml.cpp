@@ -125,7 +125,7 @@ int32_t ParseChangeIndex(const char* text) {
 }
 
 // Reads one animation element into a fresh variant of the set.
-void ReadAnimationVariant(ComponentDefinition& node, std::vector<UIAnimationDefinition>& set,
+void ReadAnimationVariant(ComponentDefinition& node, UIAnimationVariants& set,
                           const AsciiString& name, const char* skuName, const pugi::xml_node& element) {
     for (auto it = set.begin(); it != set.end(); ++it) {
         if (AsciiString::Compare(it->skuName, AsciiString(skuName)) == 0) {
@@ -258,12 +258,12 @@ bool ComponentDefinition::ReadXml(const pugi::xml_node& element, uint32_t flag) 
         } else if (NameIs(name, "animation")) {
             const char* text = Attribute(child, "name");
             const AsciiString animationName(text ? text : "");
-            std::vector<UIAnimationDefinition>& set = ResetAnimationSet(animationName);
+            UIAnimationVariants& set = ResetAnimationSet(animationName);
             ReadAnimationVariant(*this, set, animationName, ui.GetSettings().baseSku.CStr(), child);
         } else if (NameIs(name, "skuAnims")) {
             const char* text = Attribute(child, "name");
             const AsciiString animationName(text ? text : "");
-            std::vector<UIAnimationDefinition>& set = ResetAnimationSet(animationName);
+            UIAnimationVariants& set = ResetAnimationSet(animationName);
             for (pugi::xml_node sku = child.first_child(); sku; sku = sku.next_sibling()) {
                 if (sku.type() != pugi::node_element || !NameIs(sku.name(), "sku")) continue;
                 const char* skuName = Attribute(sku, "name");
@@ -272,7 +272,7 @@ bool ComponentDefinition::ReadXml(const pugi::xml_node& element, uint32_t flag) 
             }
         } else if (NameIs(name, "event")) {
             const char* text = Attribute(child, "name");
-            std::vector<EventCommand>& commands = ResetEvent(AsciiString(text ? text : ""));
+            EventCommandList& commands = ResetEvent(AsciiString(text ? text : ""));
             for (pugi::xml_node c = child.child("command"); c; c = c.next_sibling("command")) {
                 EventCommand command;
                 const char* commandName = Attribute(c, "name");

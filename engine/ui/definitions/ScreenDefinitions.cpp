@@ -112,12 +112,12 @@ void ReadProperties(ComponentDefinition& node, const ScreenLookup& lookup, const
 void ReadAnimations(ComponentDefinition& node, const ScreenLookup& lookup, const UIComponentRecord& record) {
     for (const UIAnimationSetRecord& set : record.animations) {
         const std::string_view name = set.name.View();
-        std::vector<UIAnimationDefinition>* variants = nullptr;
+        UIAnimationVariants* variants = nullptr;
         for (auto& [existing, list] : node.animations) {
             if (SameName(existing, name)) variants = &list;
         }
         if (!variants) {
-            node.animations.emplace_back(AsciiString(name), std::vector<UIAnimationDefinition>());
+            node.animations.emplace_back(AsciiString(name), UIAnimationVariants());
             variants = &node.animations.back().second;
         }
         variants->clear();
@@ -141,7 +141,7 @@ void ReadAnimations(ComponentDefinition& node, const ScreenLookup& lookup, const
     }
 }
 
-void CopyCommands(const RecordList<UICommandRecord>& records, std::vector<EventCommand>& out) {
+void CopyCommands(const RecordList<UICommandRecord>& records, EventCommandList& out) {
     out.reserve(out.size() + records.size());
     for (const UICommandRecord& record : records) {
         EventCommand command;
@@ -155,12 +155,12 @@ void CopyCommands(const RecordList<UICommandRecord>& records, std::vector<EventC
 void ReadEvents(ComponentDefinition& node, const UIComponentRecord& record) {
     for (const UIEventRecord& e : record.events) {
         const std::string_view name = e.name.View();
-        std::vector<EventCommand>* commands = nullptr;
+        EventCommandList* commands = nullptr;
         for (auto& [existing, list] : node.events) {
             if (SameName(existing, name)) commands = &list;
         }
         if (!commands) {
-            node.events.emplace_back(AsciiString(name), std::vector<EventCommand>());
+            node.events.emplace_back(AsciiString(name), EventCommandList());
             commands = &node.events.back().second;
         }
         commands->clear();
@@ -221,7 +221,7 @@ void ComponentDefinition::BuildFromScreenFile(const UIScreenFile& file) {
     if (n == 0) return;
     version = file.versionText.View();
     ScreenLookup lookup(file);
-    std::vector<std::unique_ptr<ComponentDefinition>> owned(n);
+    ComponentDefinitionList owned(n);
     std::vector<ComponentDefinition*> nodes(n, nullptr);
     nodes[0] = this;
     ReadRecord(*this, lookup, file, 0);

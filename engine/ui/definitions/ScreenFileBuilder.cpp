@@ -108,7 +108,7 @@ struct Builder {
         }
     }
 
-    static void Commands(const std::vector<EventCommand>& commands, RecordList<UICommandRecord>& out) {
+    static void Commands(const EventCommandList& commands, RecordList<UICommandRecord>& out) {
         for (const EventCommand& c : commands) {
             UICommandRecord record;
             record.name = Text(c.name);

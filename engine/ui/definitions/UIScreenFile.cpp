@@ -210,6 +210,14 @@ public:
         ReadUInt32(v);
         std::memcpy(&value, &v, 4);
     }
+    // Past the next bytes when they are exactly `bytes`.
+    template <size_t N>
+    bool SkipIfNext(const uint8_t (&bytes)[N]) {
+        if (GetRemaining() < N || std::memcmp(m_at, bytes, N) != 0) return false;
+        m_at += N;
+        return true;
+    }
+    bool Swaps() const { return m_swaps; }
     void ReadString(BinaryString& text) {
         uint32_t size;
         ReadUInt32(size);
@@ -328,8 +336,35 @@ void WritePlain(BinaryWriter& w, const T& v) {
     WriteValue(w, v);
 }
 
+// An empty property list as writers leave it: its markers, no entries. Most
+// components leave most of their eight lists empty.
+struct EmptyPropertyListBytes {
+    uint8_t bytes[24];
+};
+constexpr EmptyPropertyListBytes MakeEmptyPropertyListBytes(bool bigEndian) {
+    EmptyPropertyListBytes out{};
+    const uint32_t fields[6] = {kPropertyListMarker, 0, 0, kPropertyListBodyMarker, 0, kPropertyListEndMarker};
+    for (int i = 0; i < 6; ++i)
+        for (int b = 0; b < 4; ++b)
+            out.bytes[4 * i + b] = static_cast<uint8_t>(fields[i] >> (bigEndian ? 24 - 8 * b : 8 * b));
+    return out;
+}
+constexpr EmptyPropertyListBytes kEmptyListBigEndian = MakeEmptyPropertyListBytes(true);
+constexpr EmptyPropertyListBytes kEmptyListLittleEndian = MakeEmptyPropertyListBytes(false);
+
 template <typename T>
 void ReadPropertyList(ScreenCursor& r, UIPropertyListRecord<T>& list) {
+    // The cursor swaps when the file's order is not ours.
+    constexpr bool kLittleHost = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+    const bool fileBigEndian = r.Swaps() == kLittleHost;
+    if (r.SkipIfNext(fileBigEndian ? kEmptyListBigEndian.bytes : kEmptyListLittleEndian.bytes)) {
+        list.marker = kPropertyListMarker;
+        list.reserved1 = list.reserved2 = 0;
+        list.listMarker = kPropertyListBodyMarker;
+        list.properties.clear();
+        list.endMarker = kPropertyListEndMarker;
+        return;
+    }
     r.ReadUInt32(list.marker);
     r.ReadUInt32(list.reserved1);
     r.ReadUInt32(list.reserved2);

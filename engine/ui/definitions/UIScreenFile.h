@@ -37,6 +37,9 @@ inline constexpr uint32_t kScreenTagEventEnd = 0x45565446;    // "EVTF"
 inline constexpr uint32_t kScreenTagCommand = 0x55494543;     // "UIEC"
 inline constexpr uint32_t kScreenTagCommandEnd = 0x55494546;  // "UIEF"
 inline constexpr uint32_t kScreenFileVersion = 0x01010301;
+inline constexpr uint32_t kPropertyListMarker = 0x0007AAA1;
+inline constexpr uint32_t kPropertyListBodyMarker = 0x0007BBB1;
+inline constexpr uint32_t kPropertyListEndMarker = 0x0007FFF1;
 
 // The string record of binary UI data: the stored size counts the
 // terminating zero. A text of fewer than 256 bytes read from a block in
@@ -211,12 +214,12 @@ struct UIPropertyRecord {
 
 template <typename T>
 struct UIPropertyListRecord {
-    uint32_t marker = 0x0007AAA1;
+    uint32_t marker = kPropertyListMarker;
     uint32_t reserved1 = 0;
     uint32_t reserved2 = 0;
-    uint32_t listMarker = 0x0007BBB1;
+    uint32_t listMarker = kPropertyListBodyMarker;
     RecordList<UIPropertyRecord<T>> properties;
-    uint32_t endMarker = 0x0007FFF1;
+    uint32_t endMarker = kPropertyListEndMarker;
 };
 
 template <typename T>

@@ -24,8 +24,8 @@ private:
     std::string* log_;
 };
 
-std::vector<EventCommand> List(std::initializer_list<std::pair<const char*, const char*>> entries) {
-    std::vector<EventCommand> list;
+EventCommandList List(std::initializer_list<std::pair<const char*, const char*>> entries) {
+    EventCommandList list;
     for (auto& [name, parameter] : entries) {
         EventCommand command{name, {}};
         if (parameter) command.parameters.emplace_back(parameter);
@@ -53,7 +53,7 @@ protected:
 
 TEST_F(Commands, RunnerTable) {
     struct Case {
-        std::vector<EventCommand> list;
+        EventCommandList list;
         const char* ran;
         int result;
     } cases[] = {

@@ -86,7 +86,7 @@ void ExpectSameTracks(const UIAnimationDefinition& a, const UIAnimationDefinitio
     }
 }
 
-void ExpectSameCommands(const std::vector<EventCommand>& a, const std::vector<EventCommand>& b,
+void ExpectSameCommands(const EventCommandList& a, const EventCommandList& b,
                         const std::string& where) {
     ASSERT_EQ(a.size(), b.size()) << where;
     for (size_t i = 0; i < a.size(); ++i) {

@@ -39,7 +39,7 @@ struct FinishedCounter {
     void On(Component*, const AsciiString& name, bool&) { names.emplace_back(name.CStr()); }
 };
 
-std::vector<EventCommand> Record(const char* what) {
+EventCommandList Record(const char* what) {
     return {EventCommand{"Record", {what}}};
 }
 

@@ -170,6 +170,20 @@ BENCHMARK(BM_LoadCompiledScreen)->Unit(benchmark::kMicrosecond);
 void BM_ReadAndDefinitions(benchmark::State& state) {
     Setup& world = World();
     for (auto _ : state) {
+        Gantry::BinaryReader reader(world.compiled.data(), static_cast<uint32_t>(world.compiled.size()),
+                                    Gantry::kEndianSwapped);
+        Gantry::ComponentDefinition root(1u);
+        root.ReadScreenFile(reader);
+        benchmark::DoNotOptimize(root.children.size());
+    }
+    PerComponent(state);
+}
+BENCHMARK(BM_ReadAndDefinitions)->Unit(benchmark::kMicrosecond);
+
+// The same through the whole record tree, as tools read a file.
+void BM_ReadRecordsThenDefinitions(benchmark::State& state) {
+    Setup& world = World();
+    for (auto _ : state) {
         Gantry::UIScreenFile file;
         Gantry::BinaryReader reader(world.compiled.data(), static_cast<uint32_t>(world.compiled.size()),
                                     Gantry::kEndianSwapped);
@@ -180,9 +194,9 @@ void BM_ReadAndDefinitions(benchmark::State& state) {
     }
     PerComponent(state);
 }
-BENCHMARK(BM_ReadAndDefinitions)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadRecordsThenDefinitions)->Unit(benchmark::kMicrosecond);
 
-// The first half of the above on its own: bytes to records.
+// Bytes to records alone.
 void BM_ReadRecords(benchmark::State& state) {
     Setup& world = World();
     for (auto _ : state) {

@@ -1,6 +1,6 @@
-// libFuzzer target: screen files read, turned into definitions and built
-// below the UI root, as LoadScreen does, then removed again. The same bytes
-// are also read as the component XML form.
+// libFuzzer target: screen files read, turned into definitions (both ways,
+// which must agree) and built below the UI root, as LoadScreen does, then
+// removed again. The same bytes are also read as the component XML form.
 //   CXX=clang++ cmake -S . -B build/fuzz -DTUNEMOOR_FUZZ=ON && cmake --build build/fuzz --target
 //   fuzz_ui_screen build/fuzz/fuzz_ui_screen -max_total_time=120 <corpus folder>
 #include <cstdint>
@@ -40,6 +40,16 @@ void StartUI() {
     Gantry::UIManager::Instance().Init(settings, "~iPad");
 }
 
+// Ids, types, entry names and counts, depth first: what must agree between
+// the two ways of reading.
+std::string Shape(const Gantry::ComponentDefinition& node) {
+    std::string s = node.typeName.ToStdString() + ":" + node.id.ToStdString() + "[";
+    for (const Gantry::PropertyEntry& e : node.properties) s += e.name.ToStdString() + ",";
+    s += "]" + std::to_string(node.animations.size()) + "/" + std::to_string(node.events.size()) + "(";
+    for (const auto& child : node.children) s += Shape(*child);
+    return s + ")";
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -48,11 +58,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ui.Shutdown();
     StartUI();
 
-    Gantry::UIScreenFile file;
+    // As screens load: straight from the bytes.
     Gantry::BinaryReader reader(data, static_cast<uint32_t>(size), Gantry::kEndianSwapped);
-    file.Read(reader);
     Gantry::ComponentDefinition root(1u);
-    root.BuildFromScreenFile(file);
+    root.ReadScreenFile(reader);
+    // As tools read: through the records. Both must make the same tree.
+    Gantry::UIScreenFile file;
+    Gantry::BinaryReader again(data, static_cast<uint32_t>(size), Gantry::kEndianSwapped);
+    file.Read(again);
+    Gantry::ComponentDefinition fromRecords(1u);
+    fromRecords.BuildFromScreenFile(file);
+    if (Shape(root) != Shape(fromRecords)) __builtin_trap();
     if (Gantry::Component* screen = ui.BuildScreen(ui.GetRoot(), root)) {
         screen->FinishLoading();
         screen->RunPendingUpdateEvents();

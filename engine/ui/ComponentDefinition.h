@@ -54,6 +54,7 @@ public:
     std::vector<T> items;  // allowed values; empty allows any
 };
 
+class BinaryReader;
 class UIScreenFile;
 struct UIComponentRecord;
 
@@ -131,6 +132,9 @@ public:
     // first record). A record whose parent index is out of range, its own, or
     // closes a cycle is left out with everything below it.
     void BuildFromScreenFile(const UIScreenFile& file);
+    // The same tree straight from a screen file's bytes, without keeping the
+    // file's records: how screens load.
+    void ReadScreenFile(BinaryReader& reader);
     void ReadScreenRecord(const UIScreenFile& file, uint32_t index);
     void ReadScreenProperties(const UIScreenFile& file, const UIComponentRecord& record);
     void ReadScreenAnimations(const UIScreenFile& file, const UIComponentRecord& record);

@@ -9,7 +9,6 @@
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/definitions/ScreenLink.h"
-#include "engine/ui/definitions/UIScreenFile.h"
 
 namespace Gantry {
 
@@ -113,11 +112,9 @@ Component* UIManager::LoadScreen(const char* name) {
     {
         File file(GetScreenFilePath(name).CStr());
         if (!file.ReadAll()) return nullptr;
-        UIScreenFile records;
         BinaryReader reader(file.GetData(), file.GetSize(), kEndianSwapped);
-        records.Read(reader);
         entry.definition = std::make_unique<ComponentDefinition>(1u);
-        entry.definition->BuildFromScreenFile(records);
+        entry.definition->ReadScreenFile(reader);
     }
     // Building may load other screens and grow the map: work on the tree
     // and look the entry up again afterwards.

@@ -2,6 +2,9 @@
 // SKUs the UI does not know are dropped; indexes from the file are checked,
 // since a damaged file must not reach outside its lists.
 #include "engine/ui/ComponentDefinition.h"
+
+#include <optional>
+
 #include "engine/ui/UIManager.h"
 #include "engine/ui/definitions/UIScreenFile.h"
 
@@ -72,19 +75,22 @@ SkuValueHolder<T>& ResetEntry(ComponentDefinition& node, std::string_view name) 
 }
 
 template <typename T, typename R>
+void CopyProperty(ComponentDefinition& node, const ScreenLookup& lookup, const UIPropertyRecord<R>& record) {
+    if (record.skuValues.empty()) return;
+    SkuValueHolder<T>& holder = ResetEntry<T>(node, record.name.View());
+    for (const UISkuValueRecord<R>& v : record.skuValues) {
+        const SkuEntry* entry = lookup.GetSku(v.skuIndex);
+        if (!entry) continue;
+        T value{};
+        ConvertScreenValue(v.value, value);
+        holder.Set(entry, std::move(value));
+    }
+}
+
+template <typename T, typename R>
 void CopyProperties(ComponentDefinition& node, const ScreenLookup& lookup,
                     const UIPropertyListRecord<R>& list) {
-    for (const UIPropertyRecord<R>& record : list.properties) {
-        if (record.skuValues.empty()) continue;
-        SkuValueHolder<T>& holder = ResetEntry<T>(node, record.name.View());
-        for (const UISkuValueRecord<R>& v : record.skuValues) {
-            const SkuEntry* entry = lookup.GetSku(v.skuIndex);
-            if (!entry) continue;
-            T value{};
-            ConvertScreenValue(v.value, value);
-            holder.Set(entry, std::move(value));
-        }
-    }
+    for (const UIPropertyRecord<R>& record : list.properties) CopyProperty<T>(node, lookup, record);
 }
 
 template <typename R>
@@ -168,9 +174,9 @@ void ReadEvents(ComponentDefinition& node, const UIComponentRecord& record) {
     }
 }
 
-void ReadRecord(ComponentDefinition& node, ScreenLookup& lookup, const UIScreenFile& file, uint32_t index) {
-    if (index >= file.components.size()) return;
-    const UIComponentRecord& record = *file.components[index];
+// The component's own fields: flags, type, id.
+void ReadFields(ComponentDefinition& node, ScreenLookup& lookup, const UIScreenFile& file,
+                const UIComponentRecord& record) {
     node.instanceFlag = record.flags;
     // A type index outside the list gives the empty type.
     const int32_t t = record.typeIndex;
@@ -180,22 +186,117 @@ void ReadRecord(ComponentDefinition& node, ScreenLookup& lookup, const UIScreenF
     node.typeDefinition = known ? lookup.GetType(static_cast<size_t>(t)) : nullptr;
     if (node.isScreen) node.version = file.versionText.View();
     if (record.id.GetLength() != 0) node.id = record.id.View();
+}
+
+void ReadRecord(ComponentDefinition& node, ScreenLookup& lookup, const UIScreenFile& file, uint32_t index) {
+    if (index >= file.components.size()) return;
+    const UIComponentRecord& record = *file.components[index];
+    ReadFields(node, lookup, file, record);
     ReadProperties(node, lookup, record);
     ReadAnimations(node, lookup, record);
     ReadEvents(node, record);
 }
 
-// Whether record i appears among its own ancestors. A chain that never comes
+// Whether node i appears among its own ancestors. A chain that never comes
 // back to i (it ends, or cycles elsewhere) is not i's cycle.
-bool ClosesCycle(const UIScreenFile& file, size_t i) {
-    const size_t n = file.components.size();
-    int64_t j = file.components[i]->parentIndex;
+bool ClosesCycle(const std::vector<int32_t>& parents, size_t i) {
+    const size_t n = parents.size();
+    int64_t j = parents[i];
     for (size_t steps = 0; steps <= n && j >= 0 && static_cast<size_t>(j) < n; ++steps) {
         if (static_cast<size_t>(j) == i) return true;
-        j = file.components[static_cast<size_t>(j)]->parentIndex;
+        j = parents[static_cast<size_t>(j)];
     }
     return false;
 }
+
+// Hangs the nodes read below their parents. Node 0 is the root, which
+// stays the root whatever its record says (its parent index still counts
+// in finding cycles). A node whose parent index is out of
+// range, its own, or closes a cycle is freed here with whatever hangs below
+// it.
+void LinkNodes(std::vector<std::unique_ptr<ComponentDefinition>>& owned, const std::vector<ComponentDefinition*>& nodes,
+               const std::vector<int32_t>& parents) {
+    const size_t n = nodes.size();
+    std::vector<uint32_t> childCounts(n, 0);
+    for (size_t i = 1; i < n; ++i) {
+        const int32_t p = parents[i];
+        if (p < 0 || static_cast<size_t>(p) >= n || static_cast<size_t>(p) == i || ClosesCycle(parents, i)) {
+            owned[i]->parent = nullptr;
+            continue;
+        }
+        ++childCounts[static_cast<size_t>(p)];
+        owned[i]->parent = nodes[static_cast<size_t>(p)];
+    }
+    for (size_t i = 0; i < n; ++i)
+        if (childCounts[i] != 0) nodes[i]->children.reserve(nodes[i]->children.size() + childCounts[i]);
+    for (size_t i = 1; i < n; ++i) {
+        ComponentDefinition* parentNode = owned[i]->parent;
+        if (parentNode) parentNode->AddChild(std::move(owned[i]));
+    }
+}
+
+// Definitions straight from the file's bytes, one component at a time.
+class DefinitionSink final : public ScreenComponentSink {
+public:
+    explicit DefinitionSink(ComponentDefinition& root) : m_root(root) {}
+
+    void BeginComponents(const UIScreenFile& file, uint32_t count) override {
+        if (count == 0) return;
+        m_file = &file;
+        m_lookup.emplace(file);
+        m_root.version = file.versionText.View();
+        m_owned.resize(count);
+        m_nodes.assign(count, nullptr);
+        m_parents.assign(count, -1);
+    }
+    void BeginComponent(uint32_t index, const UIComponentRecord& record) override {
+        if (index == 0) {
+            m_node = &m_root;
+        } else {
+            m_owned[index] = std::make_unique<ComponentDefinition>();
+            m_node = m_owned[index].get();
+        }
+        m_nodes[index] = m_node;
+        ReadFields(*m_node, *m_lookup, *m_file, record);
+    }
+    void Property(const UIPropertyRecord<uint32_t>& p) override { CopyProperty<bool>(*m_node, *m_lookup, p); }
+    void Property(const UIPropertyRecord<BinaryString>& p) override {
+        CopyProperty<AsciiString>(*m_node, *m_lookup, p);
+    }
+    void Property(const UIPropertyRecord<UIVector3Record>& p, bool rotation) override {
+        if (rotation) {
+            CopyProperty<Rotation>(*m_node, *m_lookup, p);
+        } else {
+            CopyProperty<Vector3>(*m_node, *m_lookup, p);
+        }
+    }
+    void Property(const UIPropertyRecord<UIVector2Record>& p) override {
+        CopyProperty<Vector2>(*m_node, *m_lookup, p);
+    }
+    void Property(const UIPropertyRecord<float>& p) override { CopyProperty<float>(*m_node, *m_lookup, p); }
+    void Property(const UIPropertyRecord<int32_t>& p) override { CopyProperty<int32_t>(*m_node, *m_lookup, p); }
+    void Property(const UIPropertyRecord<UIColourRecord>& p) override {
+        CopyProperty<Colour>(*m_node, *m_lookup, p);
+    }
+    void EndComponent(uint32_t index, const UIComponentRecord& record) override {
+        m_parents[index] = record.parentIndex;
+        ReadAnimations(*m_node, *m_lookup, record);
+        ReadEvents(*m_node, record);
+    }
+
+    void Link() {
+        if (!m_nodes.empty()) LinkNodes(m_owned, m_nodes, m_parents);
+    }
+
+private:
+    ComponentDefinition& m_root;
+    const UIScreenFile* m_file = nullptr;
+    std::optional<ScreenLookup> m_lookup;
+    ComponentDefinition* m_node = nullptr;
+    std::vector<std::unique_ptr<ComponentDefinition>> m_owned;
+    std::vector<ComponentDefinition*> m_nodes;
+    std::vector<int32_t> m_parents;
+};
 
 }  // namespace
 
@@ -221,33 +322,26 @@ void ComponentDefinition::BuildFromScreenFile(const UIScreenFile& file) {
     if (n == 0) return;
     version = file.versionText.View();
     ScreenLookup lookup(file);
-    ComponentDefinitionList owned(n);
+    std::vector<std::unique_ptr<ComponentDefinition>> owned(n);
     std::vector<ComponentDefinition*> nodes(n, nullptr);
+    std::vector<int32_t> parents(n, -1);
     nodes[0] = this;
     ReadRecord(*this, lookup, file, 0);
+    parents[0] = file.components[0]->parentIndex;
     for (size_t i = 1; i < n; ++i) {
         owned[i] = std::make_unique<ComponentDefinition>();
         nodes[i] = owned[i].get();
         ReadRecord(*nodes[i], lookup, file, static_cast<uint32_t>(i));
+        parents[i] = file.components[i]->parentIndex;
     }
-    // The root stays the root whatever its record says.
-    std::vector<uint32_t> childCounts(n, 0);
-    for (size_t i = 1; i < n; ++i) {
-        const int32_t p = file.components[i]->parentIndex;
-        if (p < 0 || static_cast<size_t>(p) >= n || static_cast<size_t>(p) == i || ClosesCycle(file, i)) {
-            owned[i]->parent = nullptr;
-            continue;
-        }
-        ++childCounts[static_cast<size_t>(p)];
-        owned[i]->parent = nodes[static_cast<size_t>(p)];
-    }
-    for (size_t i = 0; i < n; ++i)
-        if (childCounts[i] != 0) nodes[i]->children.reserve(nodes[i]->children.size() + childCounts[i]);
-    for (size_t i = 1; i < n; ++i) {
-        ComponentDefinition* parentNode = owned[i]->parent;
-        if (parentNode) parentNode->AddChild(std::move(owned[i]));
-    }
-    // Records left unattached are freed here with whatever hangs below them.
+    LinkNodes(owned, nodes, parents);
+}
+
+void ComponentDefinition::ReadScreenFile(BinaryReader& reader) {
+    UIScreenFile names;
+    DefinitionSink sink(*this);
+    names.ReadEach(reader, sink);
+    sink.Link();
 }
 
 }  // namespace Gantry

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <tuple>
+#include <type_traits>
 
 #include "engine/core/BinaryStream.h"
 
@@ -353,7 +355,22 @@ constexpr EmptyPropertyListBytes kEmptyListBigEndian = MakeEmptyPropertyListByte
 constexpr EmptyPropertyListBytes kEmptyListLittleEndian = MakeEmptyPropertyListBytes(false);
 
 template <typename T>
-void ReadPropertyList(ScreenCursor& r, UIPropertyListRecord<T>& list) {
+void ReadProperty(ScreenCursor& r, UIPropertyRecord<T>& p) {
+    r.ReadString(p.name);
+    r.ReadUInt32(p.marker);
+    r.ReadInt32(p.reservedIndex);
+    ReadValue(r, p.value);
+    ReadList(r, p.skuValues, [](ScreenCursor& rr, UISkuValueRecord<T>& s) {
+        rr.ReadUInt32(s.skuIndex);
+        ReadValue(rr, s.value);
+    });
+    ReadList(r, p.values, ReadPlain<T>);
+}
+
+// The list's own fields around its entries; `entries` reads those (into the
+// list, or one by one elsewhere). An empty list leaves `entries` uncalled.
+template <typename T, typename Entries>
+void ReadPropertyListWith(ScreenCursor& r, UIPropertyListRecord<T>& list, Entries&& entries) {
     // The cursor swaps when the file's order is not ours.
     constexpr bool kLittleHost = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
     const bool fileBigEndian = r.Swaps() == kLittleHost;
@@ -369,18 +386,15 @@ void ReadPropertyList(ScreenCursor& r, UIPropertyListRecord<T>& list) {
     r.ReadUInt32(list.reserved1);
     r.ReadUInt32(list.reserved2);
     r.ReadUInt32(list.listMarker);
-    ReadList(r, list.properties, [](ScreenCursor& rr, UIPropertyRecord<T>& p) {
-        rr.ReadString(p.name);
-        rr.ReadUInt32(p.marker);
-        rr.ReadInt32(p.reservedIndex);
-        ReadValue(rr, p.value);
-        ReadList(rr, p.skuValues, [](ScreenCursor& r3, UISkuValueRecord<T>& s) {
-            r3.ReadUInt32(s.skuIndex);
-            ReadValue(r3, s.value);
-        });
-        ReadList(rr, p.values, ReadPlain<T>);
-    });
+    entries(r, list);
     r.ReadUInt32(list.endMarker);
+}
+
+template <typename T>
+void ReadPropertyList(ScreenCursor& r, UIPropertyListRecord<T>& list) {
+    ReadPropertyListWith(r, list, [](ScreenCursor& rr, UIPropertyListRecord<T>& l) {
+        ReadList(rr, l.properties, ReadProperty<T>);
+    });
 }
 
 template <typename T>
@@ -525,7 +539,17 @@ void WriteAnimation(BinaryWriter& w, const UIAnimationRecord& a) {
     w.WriteUInt32(t.unused);
 }
 
-void ReadComponent(ScreenCursor& r, UIComponentRecord& c) {
+void ReadAnimationSet(ScreenCursor& r, UIAnimationSetRecord& s) {
+    r.ReadUInt32(s.tag);
+    r.ReadString(s.name);
+    ReadList(r, s.variants, ReadAnimation);
+}
+
+// One component in file order; `lists` reads the eight property lists, as
+// lists(r, list, isRotation), after lists.Begin(c) has seen the fields
+// before them.
+template <typename Lists>
+void ReadComponentWith(ScreenCursor& r, UIComponentRecord& c, Lists& lists) {
     r.ReadUInt32(c.tag);
     r.ReadUInt32(c.reserved1);
     r.ReadUInt32(c.flags);
@@ -537,24 +561,67 @@ void ReadComponent(ScreenCursor& r, UIComponentRecord& c) {
     r.ReadInt32(c.reservedIndex);
     r.ReadString(c.reservedText);
     r.ReadUInt32(c.propertiesMarker);
-    ReadPropertyList(r, c.boolProperties);
-    ReadPropertyList(r, c.stringProperties);
-    ReadPropertyList(r, c.vector3Properties);
-    ReadPropertyList(r, c.vector2Properties);
-    ReadPropertyList(r, c.floatProperties);
-    ReadPropertyList(r, c.rotationProperties);
-    ReadPropertyList(r, c.intProperties);
-    ReadPropertyList(r, c.colourProperties);
+    lists.Begin(c);
+    lists(r, c.boolProperties, false);
+    lists(r, c.stringProperties, false);
+    lists(r, c.vector3Properties, false);
+    lists(r, c.vector2Properties, false);
+    lists(r, c.floatProperties, false);
+    lists(r, c.rotationProperties, true);
+    lists(r, c.intProperties, false);
+    lists(r, c.colourProperties, false);
     r.ReadUInt32(c.animBlockTag);
     r.ReadUInt32(c.animListTag);
-    ReadList(r, c.animations, [](ScreenCursor& rr, UIAnimationSetRecord& s) {
-        rr.ReadUInt32(s.tag);
-        rr.ReadString(s.name);
-        ReadList(rr, s.variants, ReadAnimation);
-    });
+    ReadList(r, c.animations, ReadAnimationSet);
     r.ReadUInt32(c.animBlockEndTag);
     ReadList(r, c.events, ReadEvent);
     r.ReadUInt32(c.footerMarker);
+}
+
+// Property lists into the record.
+struct RecordLists {
+    void Begin(const UIComponentRecord&) {}
+    template <typename T>
+    void operator()(ScreenCursor& r, UIPropertyListRecord<T>& list, bool) {
+        ReadPropertyList(r, list);
+    }
+};
+
+// Property entries to a sink one by one, through one reused entry per type.
+class SinkLists {
+public:
+    SinkLists(ScreenComponentSink& sink, uint32_t index) : m_sink(sink), m_index(index) {}
+
+    void Begin(const UIComponentRecord& c) { m_sink.BeginComponent(m_index, c); }
+    template <typename T>
+    void operator()(ScreenCursor& r, UIPropertyListRecord<T>& list, bool rotation) {
+        ReadPropertyListWith(r, list, [&](ScreenCursor& rr, UIPropertyListRecord<T>&) {
+            UIPropertyRecord<T>& entry = std::get<UIPropertyRecord<T>>(m_entries);
+            const uint32_t count = ReadCount(rr);
+            for (uint32_t i = 0; i < count; ++i) {
+                ReadProperty(rr, entry);
+                if constexpr (std::is_same_v<T, UIVector3Record>) {
+                    m_sink.Property(entry, rotation);
+                } else {
+                    m_sink.Property(entry);
+                }
+            }
+        });
+    }
+    void SetIndex(uint32_t index) { m_index = index; }
+
+private:
+    ScreenComponentSink& m_sink;
+    uint32_t m_index;
+    std::tuple<UIPropertyRecord<uint32_t>, UIPropertyRecord<BinaryString>, UIPropertyRecord<UIVector3Record>,
+               UIPropertyRecord<UIVector2Record>, UIPropertyRecord<float>, UIPropertyRecord<int32_t>,
+               UIPropertyRecord<UIColourRecord>>
+        m_entries;
+};
+
+void ReadComponent(ScreenCursor& r, UIComponentRecord& c) {
+    RecordLists lists;
+    ReadComponentWith(r, c, lists);
 }
 
 void WriteComponent(BinaryWriter& w, const UIComponentRecord& c) {
@@ -623,7 +690,7 @@ private:
 
 }  // namespace
 
-void UIScreenFile::Read(BinaryReader& reader) {
+const uint8_t* UIScreenFile::BeginRead(BinaryReader& reader, uint32_t& size) {
     // Lists of an earlier read hold memory from the arena: they go first.
     components.clear();
     RecordList<BinaryString>().swap(skuNameList);
@@ -634,12 +701,11 @@ void UIScreenFile::Read(BinaryReader& reader) {
     } else {
         m_arena = std::make_unique<RecordArena>();
     }
-    ArenaScope scope(m_arena.get());
 
     // Texts stay in the bytes they were read from: through a file, those are
     // a copy kept here.
     const uint8_t* data = reader.GetCursor();
-    const uint32_t size = reader.GetRemaining();
+    size = reader.GetRemaining();
     m_fileBytes.clear();
     if (!data && size != 0) {
         m_fileBytes.resize(size);
@@ -649,18 +715,44 @@ void UIScreenFile::Read(BinaryReader& reader) {
             m_fileBytes.clear();
         }
     }
-    ScreenCursor r(data, data ? size : 0, reader.GetEndianMark() != kEndianNative);
-    r.ReadUInt32(fileTag);
-    r.ReadUInt32(version);
-    r.ReadUInt32(reserved);
-    r.ReadUInt32(bodyTag);
-    r.ReadString(versionText);
-    ReadStringList(r, skuNameList);
-    ReadStringList(r, typeNameList);
-    ReadStringList(r, thirdNameList);
-    r.ReadUInt32(componentsTag);
-    components.clear();
-    const uint32_t count = ReadCount(r);
+    if (!data) size = 0;
+    return data;
+}
+
+namespace {
+
+// The fields before the components, and their count.
+uint32_t ReadHeader(ScreenCursor& r, UIScreenFile& file) {
+    r.ReadUInt32(file.fileTag);
+    r.ReadUInt32(file.version);
+    r.ReadUInt32(file.reserved);
+    r.ReadUInt32(file.bodyTag);
+    r.ReadString(file.versionText);
+    ReadStringList(r, file.skuNameList);
+    ReadStringList(r, file.typeNameList);
+    ReadStringList(r, file.thirdNameList);
+    FillNames(file.skuNameList, file.skuNames);
+    FillNames(file.typeNameList, file.typeNames);
+    FillNames(file.thirdNameList, file.thirdNames);
+    r.ReadUInt32(file.componentsTag);
+    return ReadCount(r);
+}
+
+// Where the read stopped, for the caller's reader.
+void EndRead(ScreenCursor& r, UIScreenFile& file, BinaryReader& reader, const uint8_t* data, bool copied) {
+    r.ReadUInt32(file.endTag);
+    if (!copied) reader.Skip(r.GetPosition());
+    if (r.IsAtEnd() || !data) reader.Skip(UINT32_MAX);  // sets the end flag
+}
+
+}  // namespace
+
+void UIScreenFile::Read(BinaryReader& reader) {
+    uint32_t size = 0;
+    const uint8_t* data = BeginRead(reader, size);
+    ArenaScope scope(m_arena.get());
+    ScreenCursor r(data, size, reader.GetEndianMark() != kEndianNative);
+    const uint32_t count = ReadHeader(r, *this);
     components.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
         // Default-initialised: every field has its own initialiser, and
@@ -670,12 +762,28 @@ void UIScreenFile::Read(BinaryReader& reader) {
         ReadComponent(r, *record);
         components.push_back(std::move(record));
     }
-    r.ReadUInt32(endTag);
-    FillNames(skuNameList, skuNames);
-    FillNames(typeNameList, typeNames);
-    FillNames(thirdNameList, thirdNames);
-    if (m_fileBytes.empty()) reader.Skip(r.GetPosition());
-    if (r.IsAtEnd() || !data) reader.Skip(UINT32_MAX);  // sets the end flag
+    EndRead(r, *this, reader, data, !m_fileBytes.empty());
+}
+
+void UIScreenFile::ReadEach(BinaryReader& reader, ScreenComponentSink& sink) {
+    uint32_t size = 0;
+    const uint8_t* data = BeginRead(reader, size);
+    ArenaScope scope(m_arena.get());
+    ScreenCursor r(data, size, reader.GetEndianMark() != kEndianNative);
+    const uint32_t count = ReadHeader(r, *this);
+    sink.BeginComponents(*this, count);
+    {
+        // One record for every component in turn: its lists keep their
+        // memory from one component to the next.
+        UIComponentRecord record;
+        SinkLists lists(sink, 0);
+        for (uint32_t i = 0; i < count; ++i) {
+            lists.SetIndex(i);
+            ReadComponentWith(r, record, lists);
+            sink.EndComponent(i, record);
+        }
+    }
+    EndRead(r, *this, reader, data, !m_fileBytes.empty());
 }
 
 void UIScreenFile::Write(BinaryWriter& w) const {

@@ -352,6 +352,33 @@ protected:
     std::unique_ptr<RecordArena> m_arena;  // made by the first read
 };
 
+class UIScreenFile;
+
+// Takes a screen file's components one at a time as UIScreenFile::ReadEach
+// reads them, for callers that turn each into something else at once (a
+// screen being loaded): no record tree is kept.
+class ScreenComponentSink {
+public:
+    virtual ~ScreenComponentSink() = default;
+
+    // The header and name lists are read (in `file`); `count` components
+    // follow, each as BeginComponent, its properties, EndComponent.
+    virtual void BeginComponents(const UIScreenFile& file, uint32_t count) = 0;
+    // The component's own fields are read; its lists hold nothing yet.
+    virtual void BeginComponent(uint32_t index, const UIComponentRecord& record) = 0;
+    // Its properties in file order, one type list after another.
+    virtual void Property(const UIPropertyRecord<uint32_t>& property) = 0;
+    virtual void Property(const UIPropertyRecord<BinaryString>& property) = 0;
+    virtual void Property(const UIPropertyRecord<UIVector3Record>& property, bool rotation) = 0;
+    virtual void Property(const UIPropertyRecord<UIVector2Record>& property) = 0;
+    virtual void Property(const UIPropertyRecord<float>& property) = 0;
+    virtual void Property(const UIPropertyRecord<int32_t>& property) = 0;
+    virtual void Property(const UIPropertyRecord<UIColourRecord>& property) = 0;
+    // The animations and events are read into the record; its property
+    // lists stay empty, since they went to Property one by one.
+    virtual void EndComponent(uint32_t index, const UIComponentRecord& record) = 0;
+};
+
 class UIScreenFile : private ScreenRecordStorage {
 public:
     // Reads a whole file from the reader's position. A file that ends early
@@ -359,6 +386,10 @@ public:
     // so a damaged count never allocates beyond the file's own size. Over a
     // block in memory, the block must outlive the records (texts stay in it).
     void Read(BinaryReader& reader);
+    // Reads the header and name lists into this file and hands the
+    // components to the sink instead of keeping them: what Read reads, the
+    // same bounds, but `components` stays empty.
+    void ReadEach(BinaryReader& reader, ScreenComponentSink& sink);
     // Writes the tree as it stands; the name vectors are not consulted.
     void Write(BinaryWriter& writer) const;
 
@@ -382,6 +413,10 @@ public:
     std::vector<AsciiString> thirdNames;
 
 private:
+    // The start of both reads: the bytes to read from (a copy kept here when
+    // reading through a file), the arena made current for the lists.
+    const uint8_t* BeginRead(BinaryReader& reader, uint32_t& size);
+
     // A copy of the bytes when reading through a file: texts stay in them.
     std::vector<uint8_t> m_fileBytes;
 };

@@ -2,12 +2,14 @@
 
 #include <cstring>
 
+#include "DefinitionCompare.h"
 #include "UITestSupport.h"
 #include "engine/core/BinaryStream.h"
 #include "engine/ui/ComponentDefinition.h"
 #include "engine/ui/definitions/UIScreenFile.h"
 
 using namespace Gantry;
+using UITest::ExpectSameTree;
 using UITest::UIFixture;
 
 namespace {
@@ -40,14 +42,24 @@ protected:
         return *file.components.back();
     }
 
-    // Through the bytes, as a screen loads.
-    void Build(ComponentDefinition& root) {
-        BinaryWriter w(kEndianSwapped);
-        file.Write(w);
-        BinaryReader r(w.GetData(), w.GetSize(), kEndianSwapped);
+    // Through the bytes and the records, as tools read a file; reading the
+    // same bytes as a screen loads (no records kept) must give the same tree.
+    static void BuildBothWays(const uint8_t* bytes, uint32_t size, ComponentDefinition& root) {
+        BinaryReader r(bytes, size, kEndianSwapped);
         UIScreenFile read;
         read.Read(r);
         root.BuildFromScreenFile(read);
+        ComponentDefinition loaded;
+        BinaryReader again(bytes, size, kEndianSwapped);
+        loaded.ReadScreenFile(again);
+        ExpectSameTree(root, loaded);
+        EXPECT_EQ(r.IsAtEnd(), again.IsAtEnd());
+        EXPECT_EQ(r.GetPosition(), again.GetPosition());
+    }
+    void Build(ComponentDefinition& root) {
+        BinaryWriter w(kEndianSwapped);
+        file.Write(w);
+        BuildBothWays(w.GetData(), w.GetSize(), root);
     }
 
     static std::string Ids(const ComponentDefinition& node) {
@@ -189,21 +201,45 @@ TEST_F(ScreenDefinitionsTest, AnimationSetsAndEvents) {
 
 TEST_F(ScreenDefinitionsTest, DamagedBytesNeverBuildOutsideTheFile) {
     Add("Screen", -1, 0);
-    Add("A", 0);
+    UIComponentRecord& a = Add("A", 0);
+    UIPropertyRecord<BinaryString> text;
+    text.name = Str("text");
+    text.skuValues = {{0, Str("hello")}};
+    a.stringProperties.properties = {text};
+    UIPropertyRecord<float> alpha;
+    alpha.name = Str("alpha");
+    alpha.skuValues = {{0, 0.5f}};
+    a.floatProperties.properties = {alpha};
+    UIAnimationSetRecord set;
+    set.name = Str("Show");
+    set.variants.resize(1);
+    a.animations = {set};
+    UICommandRecord command;
+    command.name = Str("ShowScreen");
+    command.parameters = {Str("Menu")};
+    UIEventRecord event;
+    event.name = Str("OnLoad");
+    event.commands = {command};
+    a.events = {event};
     Add("B", 1);
     BinaryWriter w(kEndianSwapped);
     file.Write(w);
     std::vector<uint8_t> bytes(w.GetData(), w.GetData() + w.GetSize());
-    for (size_t at = 0; at + 4 <= bytes.size(); at += 4) {
-        std::vector<uint8_t> damaged = bytes;
-        std::memset(damaged.data() + at, 0xFF, 4);
-        BinaryReader r(damaged.data(), static_cast<uint32_t>(damaged.size()), kEndianSwapped);
-        UIScreenFile read;
-        read.Read(r);
+    // Words of all ones (-1, NaN), huge and negative.
+    for (int fill : {0xFF, 0x7F, 0x80}) {
+        for (size_t at = 0; at + 4 <= bytes.size(); at += 4) {
+            std::vector<uint8_t> damaged = bytes;
+            std::memset(damaged.data() + at, fill, 4);
+            ComponentDefinition root;
+            BuildBothWays(damaged.data(), static_cast<uint32_t>(damaged.size()), root);
+            // A damaged count still adds no more records than the file has words.
+            EXPECT_LE(root.children.size(), damaged.size() / 4);
+        }
+    }
+    // Cut short anywhere: the rest reads as zeros, both ways alike.
+    for (size_t cut = 0; cut < bytes.size(); cut += 3) {
         ComponentDefinition root;
-        root.BuildFromScreenFile(read);
-        // A damaged count still adds no more records than the file has words.
-        EXPECT_LE(root.children.size(), damaged.size() / 4);
+        BuildBothWays(bytes.data(), static_cast<uint32_t>(cut), root);
     }
 }
 

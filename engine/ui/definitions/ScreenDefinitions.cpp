@@ -1,4 +1,5 @@
-// Screen-file records to definition nodes: values and animation variants of
+// Screen-file records to definition nodes, from a whole record tree or one
+// component at a time as a screen loads: values and animation variants of
 // SKUs the UI does not know are dropped; indexes from the file are checked,
 // since a damaged file must not reach outside its lists.
 #include "engine/ui/ComponentDefinition.h"

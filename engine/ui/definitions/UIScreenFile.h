@@ -1,6 +1,7 @@
 // The record tree of a ".uiscreen" file: big-endian records without lengths,
-// read field by field in file order. It mirrors the file exactly and lives
-// only while one screen loads; definitions are copied out of it.
+// read field by field in file order. It mirrors the file exactly; the screen
+// compiler writes it and tools read it whole. Loading a screen reads the same
+// fields one component at a time (ReadEach) and keeps none of them.
 #pragma once
 
 #include <cstdint>

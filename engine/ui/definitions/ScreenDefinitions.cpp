@@ -13,7 +13,7 @@ namespace Gantry {
 
 namespace {
 
-constexpr const char* kScreenTypeName = "ComponentScreen";
+constexpr std::string_view kScreenTypeName = "ComponentScreen";
 
 bool SameName(const AsciiString& a, const AsciiString& b) {
     return a.View() == b.View();
@@ -151,11 +151,10 @@ void ReadAnimations(ComponentDefinition& node, const ScreenLookup& lookup, const
 void CopyCommands(const RecordList<UICommandRecord>& records, EventCommandList& out) {
     out.reserve(out.size() + records.size());
     for (const UICommandRecord& record : records) {
-        EventCommand command;
+        EventCommand& command = out.emplace_back();
         command.name = record.name.View();
         command.parameters.reserve(record.parameters.size());
         for (const BinaryString& p : record.parameters) command.parameters.emplace_back(p.View());
-        out.push_back(std::move(command));
     }
 }
 

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "engine/core/AsciiString.h"
+#include "engine/core/BlockCache.h"
 #include "engine/core/Colour.h"
 #include "engine/core/Debug.h"
 #include "engine/core/HashName.h"
@@ -39,10 +41,42 @@ private:
     BindablePropertyOwner* owner_;
 };
 
+// Room for many properties made at once (the copies a cloned component
+// takes): one allocation instead of one each. Every property placed in it
+// holds it, as does its maker until Drop; the last one gone frees it.
+class PropertyStorage {
+public:
+    static constexpr size_t SlotSize(size_t objectSize) {
+        return (objectSize + 15) & ~static_cast<size_t>(15);
+    }
+    static PropertyStorage* Create(size_t bytes);
+    // Room for an object of that size, or null when too little is left.
+    void* Take(size_t objectSize);
+    // The object placed there is destroyed.
+    void Release(void* object, size_t objectSize);
+    // The maker's own hold.
+    void Drop() { Release(nullptr, 0); }
+
+private:
+    explicit PropertyStorage(size_t size) : size_(size) {}
+    char* Slots();
+
+    int32_t users_ = 1;
+    size_t used_ = 0;
+    size_t size_;
+};
+
 class BindablePropertyBase : public RefCountedBase {
 public:
+    // Components make and drop properties by the thousand as screens load
+    // and go: freed blocks are kept by size for the thread's next ones.
+    static void* operator new(size_t size) { return AllocateCachedBlock(size); }
+    static void operator delete(void* block, size_t size) noexcept { FreeCachedBlock(block, size); }
+
     uint32_t GetTypeCode() const { return typeCode_; }
     const AsciiString& GetName() const { return name_; }
+    // The name's hash (AsciiString::GetHash), kept for the table's searches.
+    uint32_t GetNameHash() const { return nameHash_; }
     int32_t GetIndex() const { return index_; }
     BindablePropertyTableBase* GetOwnerTable() const { return ownerTable_; }
 
@@ -58,10 +92,17 @@ public:
     }
 
 protected:
+    BindablePropertyBase() = default;
+    template <typename Name>
+    BindablePropertyBase(const Name& name, uint32_t nameHash) : nameHash_(nameHash), name_(name) {}
+
     uint32_t typeCode_ = kPropertyTypeConstructing;
+    uint32_t nameHash_ = 0;
     AsciiString name_;
     int32_t index_ = -1;
     BindablePropertyTableBase* ownerTable_ = nullptr;
+    // Where the property was placed, when it shares an allocation.
+    PropertyStorage* storage_ = nullptr;
 
     template <typename>
     friend class BindablePropertyTable;
@@ -93,9 +134,8 @@ template <>
 struct PropertyTraits<AsciiString> {
     static constexpr uint32_t kType = kPropertyTypeString;
     static AsciiString Default() { return GetDefaultStringPropertyValue(); }
-    static bool Equal(const AsciiString& a, const AsciiString& b) {
-        return a.Equals(b.CStr(), b.Length(), HashNameN(b.CStr(), b.Length()));
-    }
+    // The bytes, NULs included: a text holding a NUL equals itself.
+    static bool Equal(const AsciiString& a, const AsciiString& b) { return a.View() == b.View(); }
 };
 template <>
 struct PropertyTraits<Colour> {
@@ -180,6 +220,27 @@ public:
     void ResetToOriginalValue() override { SetValue(saved_); }
 
 private:
+    template <typename>
+    friend class BindablePropertyTable;
+
+    // A table's new property: the value is also its saved one, and nobody
+    // is told (it has no owner yet).
+    template <typename Name>
+    BindableProperty(const Name& name, uint32_t nameHash, const T& initial)
+        : BindablePropertyBase(name, nameHash), value_(initial), saved_(initial) {
+        typeCode_ = Traits::kType;
+    }
+
+    void Destroy() override {
+        PropertyStorage* storage = storage_;
+        if (!storage) {
+            delete this;
+            return;
+        }
+        this->~BindableProperty();
+        storage->Release(this, sizeof(BindableProperty));
+    }
+
     BindableProperty* End() {
         BindableProperty* p = this;
         while (p->source_) p = p->source_;
@@ -213,9 +274,7 @@ template <typename T>
 class BindablePropertyTable : public BindablePropertyTableBase {
 public:
     explicit BindablePropertyTable(BindablePropertyOwner* owner = nullptr)
-        : BindablePropertyTableBase(owner) {
-        properties_.reserve(capacity_);
-    }
+        : BindablePropertyTableBase(owner) {}
     ~BindablePropertyTable() {
         // A property kept alive elsewhere must not reach back into this table.
         for (auto& p : properties_) p->ownerTable_ = nullptr;
@@ -228,53 +287,110 @@ public:
         const size_t length = std::strlen(name);
         return Find(name, length, HashNameN(name, length), index);
     }
+    // The same search for a name that knows its hash: up to its first NUL.
+    bool FindByName(const AsciiString& name, int32_t& index) const {
+        return Find(name.CStr(), std::strlen(name.CStr()), name.GetHash(), index);
+    }
 
     // An existing property keeps its value; a new one starts with `initial`,
     // which is also its saved value.
     BindableProperty<T>* GetOrCreate(const char* name, const T& initial) {
+        if (!name) return Create(AsciiString(), 0, initial);
+        const size_t length = std::strlen(name);
+        const uint32_t hash = HashNameN(name, length);
         int32_t index = -1;
-        if (FindByName(name, index)) return properties_[index].Get();
-        return Create(name ? name : "", initial);
+        if (Find(name, length, hash, index)) return properties_[index].Get();
+        return Create(name, hash, initial);
     }
     // The same for a name that already knows its hash (copying tables).
     BindableProperty<T>* GetOrCreate(const AsciiString& name, const T& initial) {
+        const uint32_t hash = name.GetHash();
         int32_t index = -1;
-        if (Find(name.CStr(), name.Length(), name.GetHash(), index)) return properties_[index].Get();
-        return Create(name, initial);
+        if (Find(name.CStr(), name.Length(), hash, index)) return properties_[index].Get();
+        return Create(name, hash, initial);
+    }
+
+    // Takes the values of another table: a property of the same name is set,
+    // a missing one created; either saves the value as its original.
+    // New properties go into `storage` while it has room.
+    void CopyValuesFrom(const BindablePropertyTable& source, PropertyStorage* storage = nullptr) {
+        // The vector grows once; the capacity the table reports still steps.
+        size_t capacity = capacity_;
+        while (capacity < source.properties_.size()) capacity = NextCapacity(capacity);
+        properties_.reserve(capacity);
+        // While every property so far is the source's at the same index, a
+        // source property past our end cannot be one of ours (names are
+        // unique ignoring case): it is added without a search.
+        bool aligned = true;
+        for (size_t i = 0; i < source.properties_.size(); ++i) {
+            const BindableProperty<T>* p = source.properties_[i].Get();
+            const T& value = p->GetValue();
+            BindableProperty<T>* q = nullptr;
+            if (i < properties_.size()) {
+                if (SameName(*properties_[i], *p)) q = properties_[i].Get();
+            } else if (aligned) {
+                Create(p->GetName(), p->GetNameHash(), value, storage);
+                continue;
+            }
+            if (!q) {
+                aligned = false;
+                q = GetOrCreate(p->GetName(), value);
+            }
+            q->SetValue(value);
+            q->SaveOriginalValue();
+        }
     }
 
     int32_t GetCount() const { return static_cast<int32_t>(properties_.size()); }
     int32_t GetCapacity() const { return static_cast<int32_t>(capacity_); }
     BindableProperty<T>* Get(int32_t index) const { return properties_[index].Get(); }
 
+    // For visits that add no properties.
+    template <typename F>
+    void ForEach(F&& visit) const {
+        for (const auto& p : properties_) visit(*p);
+    }
+
 private:
+    // Half as much again plus one: 8, 13, 20, 31 ...
+    static size_t NextCapacity(size_t capacity) { return std::max(capacity + 1, capacity * 3 / 2 + 1); }
+
+    static bool SameName(const BindablePropertyBase& a, const BindablePropertyBase& b) {
+        return a.GetNameHash() == b.GetNameHash() &&
+               a.GetName().EqualsNoCase(b.GetName().CStr(), b.GetName().Length(), b.GetNameHash());
+    }
+
     bool Find(const char* name, size_t length, uint32_t hash, int32_t& index) const {
         for (size_t i = 0; i < properties_.size(); ++i) {
-            if (properties_[i]->GetName().EqualsNoCase(name, length, hash)) {
+            const BindableProperty<T>& p = *properties_[i];
+            // The hash first: most names differ there.
+            if (p.nameHash_ == hash && p.GetName().EqualsNoCase(name, length, hash)) {
                 index = static_cast<int32_t>(i);
                 return true;
             }
         }
         return false;
     }
+    // `hash` is the name's AsciiString hash.
     template <typename Name>
-    BindableProperty<T>* Create(const Name& name, const T& initial) {
-        if (properties_.size() == capacity_) {
-            // Half as much again plus one: 8, 13, 20, 31 ...
-            capacity_ = std::max(capacity_ + 1, capacity_ * 3 / 2 + 1);
-            properties_.reserve(capacity_);
+    BindableProperty<T>* Create(const Name& name, uint32_t hash, const T& initial,
+                                PropertyStorage* storage = nullptr) {
+        if (properties_.size() == capacity_) capacity_ = NextCapacity(capacity_);
+        properties_.reserve(capacity_);
+        BindableProperty<T>* property = nullptr;
+        if (void* slot = storage ? storage->Take(sizeof(BindableProperty<T>)) : nullptr) {
+            property = ::new (slot) BindableProperty<T>(name, hash, initial);
+            property->storage_ = storage;
+        } else {
+            property = new BindableProperty<T>(name, hash, initial);
         }
-        properties_.emplace_back(new BindableProperty<T>());
-        BindableProperty<T>* property = properties_.back().Get();
-        property->name_ = name;
-        property->SetValue(initial);
+        properties_.emplace_back(property);
         property->index_ = static_cast<int32_t>(properties_.size() - 1);
-        property->SaveOriginalValue();
         property->ownerTable_ = this;
         return property;
     }
 
-    std::vector<SmartPtr<BindableProperty<T>>> properties_;
+    CachedVector<SmartPtr<BindableProperty<T>>> properties_;
     size_t capacity_ = 8;
 };
 

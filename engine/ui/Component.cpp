@@ -57,65 +57,119 @@ const ComponentTypeInfo& Component::StaticTypeInfo() {
 
 namespace {
 
-// The events every component can be found by, by name.
-constexpr const char* kEventNames[] = {
-    "OnPropertyChangedEvent",
-    "OnAnimationFinishedEvent",
-    "OnFinishedLoadingEvent",
-    "OnBeforeResetEvent",
-    "OnResetEvent",
-    "OnTouchDownEvent",
-    "OnTouchDownObscuredEvent",
-    "OnTouchDownOutsideEvent",
-    "OnTouchUpEvent",
-    "OnTouchUpHeldOutsideEvent",
-    "OnTouchMovedEvent",
-    "OnTouchMovedOutsideEvent",
-    "OnFocusLostEvent",
-    "OnFocusGainedEvent",
-    "OnFirstUpdate",
-    "OnEnabledFirstUpdate",
+// The events every component can be found by, by name, and where each lives
+// in a component. Two events are not reachable by name.
+struct CommonEvent {
+    const char* name;
+    UICommandList* (*get)(Component&);
 };
+
+#define GANTRY_COMMON_EVENT(member)                                        \
+    CommonEvent {                                                          \
+#member, [](Component & c) -> UICommandList* { return &c.member; } \
+    }
+constexpr CommonEvent kCommonEvents[] = {
+    GANTRY_COMMON_EVENT(OnPropertyChangedEvent),
+    GANTRY_COMMON_EVENT(OnAnimationFinishedEvent),
+    GANTRY_COMMON_EVENT(OnFinishedLoadingEvent),
+    GANTRY_COMMON_EVENT(OnBeforeResetEvent),
+    GANTRY_COMMON_EVENT(OnResetEvent),
+    GANTRY_COMMON_EVENT(OnTouchDownEvent),
+    GANTRY_COMMON_EVENT(OnTouchDownObscuredEvent),
+    GANTRY_COMMON_EVENT(OnTouchDownOutsideEvent),
+    GANTRY_COMMON_EVENT(OnTouchUpEvent),
+    GANTRY_COMMON_EVENT(OnTouchUpHeldOutsideEvent),
+    GANTRY_COMMON_EVENT(OnTouchMovedEvent),
+    GANTRY_COMMON_EVENT(OnTouchMovedOutsideEvent),
+    GANTRY_COMMON_EVENT(OnFocusLostEvent),
+    GANTRY_COMMON_EVENT(OnFocusGainedEvent),
+    GANTRY_COMMON_EVENT(OnFirstUpdate),
+    GANTRY_COMMON_EVENT(OnEnabledFirstUpdate),
+};
+#undef GANTRY_COMMON_EVENT
+constexpr size_t kCommonEventCount = std::size(kCommonEvents);
+
+// The names with their hashes, made once: every lookup compares hashes first.
+const AsciiString* CommonEventNames() {
+    static const std::vector<AsciiString> names = [] {
+        std::vector<AsciiString> list;
+        list.reserve(kCommonEventCount);
+        for (const CommonEvent& event : kCommonEvents) {
+            list.emplace_back(event.name);
+            list.back().GetHash();
+        }
+        return list;
+    }();
+    return names.data();
+}
+
+// The index of the common event of that name, or -1.
+int32_t FindCommonEvent(const char* name, size_t length, uint32_t hash) {
+    const AsciiString* names = CommonEventNames();
+    for (size_t i = 0; i < kCommonEventCount; ++i)
+        if (names[i].GetHash() == hash && names[i].EqualsNoCase(name, length, hash))
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+}  // namespace
+
+bool ComponentEventTable::emplace(const AsciiString& name, UICommandList* event) {
+    const uint32_t hash = name.GetHash();
+    if (FindCommonEvent(name.CStr(), name.Length(), hash) >= 0 || Find(name.CStr(), name.Length(), hash))
+        return false;
+    entries_.emplace_back(name, event);
+    return true;
+}
+
+UICommandList* ComponentEventTable::Find(const char* name, size_t length, uint32_t hash) const {
+    for (const Entry& entry : entries_)
+        if (entry.first.GetHash() == hash && entry.first.EqualsNoCase(name, length, hash))
+            return entry.second;
+    return nullptr;
+}
+
+namespace {
+
+// The names every component asks for, hashed once for all of them.
+struct CommonNames {
+    AsciiString enabled{"enabled"};
+    AsciiString inputEnabled{"inputEnabled"};
+    AsciiString layer{"layer"};
+    AsciiString layerOffset{"layerOffset"};
+    AsciiString updateMask{"updateMask"};
+    AsciiString animationUpdateMask{"animationUpdateMask"};
+    AsciiString layerName{"layerName"};
+    AsciiString comment{"comment"};
+    AsciiString dataName{"dataname"};
+
+    CommonNames() {
+        for (const AsciiString* name : {&enabled, &inputEnabled, &layer, &layerOffset, &updateMask,
+                                        &animationUpdateMask, &layerName, &comment, &dataName})
+            name->GetHash();
+    }
+};
+
+const CommonNames& Names() {
+    static const CommonNames names;
+    return names;
+}
 
 }  // namespace
 
 Component::Component() : Component(StaticTypeInfo()) {}
 
 Component::Component(const ComponentTypeInfo& typeInfo) : m_pTypeInfo(&typeInfo) {
-    m_pEnabled = m_boolProperties.GetOrCreate("enabled", true);
-    m_pInputEnabled = m_boolProperties.GetOrCreate("inputEnabled", false);
-    m_pLayer = m_intProperties.GetOrCreate("layer", -1);
-    m_pLayerOffset = m_intProperties.GetOrCreate("layerOffset", 0);
-    m_pUpdateMask = m_intProperties.GetOrCreate("updateMask", -1);
-    m_pAnimationUpdateMask = m_intProperties.GetOrCreate("animationUpdateMask", -1);
-    m_pLayerName = m_stringProperties.GetOrCreate("layerName", AsciiString());
-    m_pComment = m_stringProperties.GetOrCreate("comment", AsciiString());
+    const CommonNames& names = Names();
+    m_pEnabled = m_boolProperties.GetOrCreate(names.enabled, true);
+    m_pInputEnabled = m_boolProperties.GetOrCreate(names.inputEnabled, false);
+    m_pLayer = m_intProperties.GetOrCreate(names.layer, -1);
+    m_pLayerOffset = m_intProperties.GetOrCreate(names.layerOffset, 0);
+    m_pUpdateMask = m_intProperties.GetOrCreate(names.updateMask, -1);
+    m_pAnimationUpdateMask = m_intProperties.GetOrCreate(names.animationUpdateMask, -1);
+    m_pLayerName = m_stringProperties.GetOrCreate(names.layerName, AsciiString());
+    m_pComment = m_stringProperties.GetOrCreate(names.comment, AsciiString());
 
-    // In the order of kEventNames.
-    UICommandList* const named[] = {&OnPropertyChangedEvent,
-                                    &OnAnimationFinishedEvent,
-                                    &OnFinishedLoadingEvent,
-                                    &OnBeforeResetEvent,
-                                    &OnResetEvent,
-                                    &OnTouchDownEvent,
-                                    &OnTouchDownObscuredEvent,
-                                    &OnTouchDownOutsideEvent,
-                                    &OnTouchUpEvent,
-                                    &OnTouchUpHeldOutsideEvent,
-                                    &OnTouchMovedEvent,
-                                    &OnTouchMovedOutsideEvent,
-                                    &OnFocusLostEvent,
-                                    &OnFocusGainedEvent,
-                                    &OnFirstUpdate,
-                                    &OnEnabledFirstUpdate};
-    static_assert(std::size(named) == std::size(kEventNames));
-    // Every component files its events under the same names: hash them once.
-    static const std::vector<AsciiString> names = [] {
-        std::vector<AsciiString> list(std::begin(kEventNames), std::end(kEventNames));
-        for (const AsciiString& name : list) name.GetHash();
-        return list;
-    }();
-    for (size_t i = 0; i < names.size(); ++i) m_events.emplace(names[i], named[i]);
     UICommandList* all[] = {&OnPropertyChangedEvent,
                             &OnAnimationFinishedEvent,
                             &OnFinishedLoadingEvent,
@@ -141,9 +195,8 @@ Component::~Component() {
     m_bPendingDeletion = 1;
     ReleaseFocus();
     UIManager::Instance().OnComponentDestroyed(this);
-    std::vector<Component*> children;
-    for (Component* c = m_pFirstChild; c; c = c->m_pNextSibling) children.push_back(c);
-    for (Component* c : children) delete c;
+    // Each child leaves the list as it goes.
+    while (m_pFirstChild) delete m_pFirstChild;
     // Leave the parent whatever the manager is doing: a component that is
     // gone must never stay linked.
     if (m_pParent) {
@@ -224,8 +277,8 @@ Component* Component::Clone() {
     UIManager& ui = UIManager::Instance();
     // The definition names the type the component was made as; classes
     // without a descriptor of their own share their base's.
-    ComponentFactory* factory = m_pDefinition ? ui.FindFactory(m_pDefinition->name.CStr()) : nullptr;
-    if (!factory) factory = ui.FindFactory(m_pTypeInfo->name.CStr());
+    ComponentFactory* factory = m_pDefinition ? ui.FindFactory(m_pDefinition->name) : nullptr;
+    if (!factory) factory = ui.FindFactory(m_pTypeInfo->name);
     Component* clone = factory ? factory->Create() : nullptr;
     if (!clone) return nullptr;
     CopyInto(*clone);
@@ -248,39 +301,52 @@ void Component::CopyInto(Component& clone) {
         clone.m_animations.back()->SetComponent(&clone);
     }
     // Commands are copied, listeners never.
+    for (const CommonEvent& common : kCommonEvents) {
+        const UICommandList* event = common.get(*this);
+        if (event->GetCommands().empty()) continue;
+        UICommandList* target = common.get(clone);
+        for (const EventCommand& command : event->GetCommands()) target->AppendCommand(command);
+    }
     for (const auto& [name, event] : m_events) {
-        auto it = clone.m_events.find(name);
-        if (it == clone.m_events.end()) continue;
-        for (const EventCommand& command : event->GetCommands()) it->second->AppendCommand(command);
+        if (event->GetCommands().empty()) continue;
+        UICommandList* target = clone.m_events.Find(name.CStr(), name.Length(), name.GetHash());
+        if (!target) continue;
+        for (const EventCommand& command : event->GetCommands()) target->AppendCommand(command);
     }
 }
 
+namespace {
+
+// Room for the properties a table lacks of another's.
+template <typename T>
+size_t MissingPropertyBytes(const BindablePropertyTable<T>& from, const BindablePropertyTable<T>& to) {
+    if (from.GetCount() <= to.GetCount()) return 0;
+    return static_cast<size_t>(from.GetCount() - to.GetCount()) *
+           PropertyStorage::SlotSize(sizeof(BindableProperty<T>));
+}
+
+}  // namespace
+
 void Component::CopyPropertiesInto(Component& other) {
-    auto copy = [&other](auto& table) {
-        using T = std::decay_t<decltype(table.Get(0)->GetValue())>;
-        auto& target = other.GetTable<T>();
-        for (int32_t i = 0; i < table.GetCount(); ++i) {
-            BindableProperty<T>* p = table.Get(i);
-            // A clone made by the same constructors holds the same names in
-            // the same order; names are unique ignoring case, so a match at
-            // the same index is the one a search would find.
-            BindableProperty<T>* q = nullptr;
-            if (i < target.GetCount() &&
-                AsciiString::CompareNoCase(target.Get(i)->GetName(), p->GetName()) == 0)
-                q = target.Get(i);
-            if (!q) q = target.GetOrCreate(p->GetName(), p->GetValue());
-            q->SetValue(p->GetValue());
-            q->SaveOriginalValue();
-        }
-    };
-    copy(m_boolProperties);
-    copy(m_stringProperties);
-    copy(m_vector3Properties);
-    copy(m_vector2Properties);
-    copy(m_floatProperties);
-    copy(m_rotationProperties);
-    copy(m_intProperties);
-    copy(m_colourProperties);
+    // A fresh clone lacks most of them: they share one allocation.
+    const size_t bytes = MissingPropertyBytes(m_boolProperties, other.m_boolProperties) +
+                         MissingPropertyBytes(m_stringProperties, other.m_stringProperties) +
+                         MissingPropertyBytes(m_vector3Properties, other.m_vector3Properties) +
+                         MissingPropertyBytes(m_vector2Properties, other.m_vector2Properties) +
+                         MissingPropertyBytes(m_floatProperties, other.m_floatProperties) +
+                         MissingPropertyBytes(m_rotationProperties, other.m_rotationProperties) +
+                         MissingPropertyBytes(m_intProperties, other.m_intProperties) +
+                         MissingPropertyBytes(m_colourProperties, other.m_colourProperties);
+    PropertyStorage* storage = bytes ? PropertyStorage::Create(bytes) : nullptr;
+    other.m_boolProperties.CopyValuesFrom(m_boolProperties, storage);
+    other.m_stringProperties.CopyValuesFrom(m_stringProperties, storage);
+    other.m_vector3Properties.CopyValuesFrom(m_vector3Properties, storage);
+    other.m_vector2Properties.CopyValuesFrom(m_vector2Properties, storage);
+    other.m_floatProperties.CopyValuesFrom(m_floatProperties, storage);
+    other.m_rotationProperties.CopyValuesFrom(m_rotationProperties, storage);
+    other.m_intProperties.CopyValuesFrom(m_intProperties, storage);
+    other.m_colourProperties.CopyValuesFrom(m_colourProperties, storage);
+    if (storage) storage->Drop();
 }
 
 void Component::CloneChildrenInto(Component& clone) {
@@ -336,7 +402,7 @@ void Component::OnDataNameChanged(Component* component) {
 }
 
 void Component::BindData() {
-    m_pDataName = FindProperty<AsciiString>("dataname");
+    m_pDataName = FindProperty<AsciiString>(Names().dataName);
     ApplyLayerName();
     bool handled = false;
     OnFinishedLoadingEvent.Fire(this, handled);
@@ -397,12 +463,15 @@ Component* Component::FindOwningScreen() {
 }
 
 void Component::SetId(const char* text) {
+    SetId(AsciiString(text));
+}
+
+void Component::SetId(const AsciiString& id) {
     if (std::strcmp(m_id.CStr(), "$ROOT$") == 0) {
         m_parentPathSeen = AsciiString();
         m_path = ".";
     }
-    AsciiString id(text);
-    if (id.Equals(m_id.CStr(), m_id.Length(), m_id.GetHash()) || !m_bRenamable || m_bPendingDeletion) return;
+    if (id == m_id || !m_bRenamable || m_bPendingDeletion) return;
     m_id = id;
     m_idHash = HashName(m_id.CStr());
     if (m_pDefinitionRecord) m_pDefinitionRecord->id = m_id;
@@ -613,20 +682,20 @@ void Component::ApplyDefinitionRecord(bool useDefaults, bool withEvents) {
     for (uint32_t type = kPropertyTypeBool; type <= kPropertyTypeColour; ++type)
         for (const PropertyEntry& entry : record->properties)
             if (entry.holder->GetTypeNumber() == type)
-                ApplyPropertyDefinition(*this, entry.name.CStr(), *entry.holder, useDefaults);
+                ApplyPropertyDefinition(*this, entry.name, *entry.holder, useDefaults);
     for (const auto& [name, variants] : record->animations)
         if (const UIAnimationDefinition* definition = record->FindAnimation(name))
             AddAnimationFromDefinition(*definition, this);
     if (!withEvents) return;
     for (const auto& [name, commands] : record->events) {
-        auto it = m_events.find(name);
-        if (it == m_events.end()) continue;
-        for (const EventCommand& command : commands) it->second->AppendCommand(command);
+        UICommandList* event = FindEvent(name);
+        if (!event) continue;
+        for (const EventCommand& command : commands) event->AppendCommand(command);
     }
 }
 
 void Component::SaveOriginalValues() {
-    for (int32_t i = 0, n = GetPropertyCount(); i < n; ++i) GetPropertyAt(i)->SaveOriginalValue();
+    ForEachProperty([](BindablePropertyBase& p) { p.SaveOriginalValue(); });
 }
 
 void Component::FinishLoading() {
@@ -698,8 +767,14 @@ BindablePropertyBase* Component::GetPropertyAt(int32_t index) const {
 }
 
 UICommandList* Component::FindEvent(const char* name) const {
-    auto it = m_events.find(AsciiString(name));
-    return it == m_events.end() ? nullptr : it->second;
+    return FindEvent(AsciiString(name));
+}
+
+UICommandList* Component::FindEvent(const AsciiString& name) const {
+    const uint32_t hash = name.GetHash();
+    const int32_t common = FindCommonEvent(name.CStr(), name.Length(), hash);
+    if (common >= 0) return kCommonEvents[common].get(const_cast<Component&>(*this));
+    return m_events.Find(name.CStr(), name.Length(), hash);
 }
 
 void Component::RefreshAncestorsEnabled(Component* child) {

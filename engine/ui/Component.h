@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/core/AsciiString.h"
 #include "engine/core/BindableProperty.h"
+#include "engine/core/BlockCache.h"
 #include "engine/core/Colour.h"
 #include "engine/core/Vector.h"
 #include "engine/render/Matrix4.h"
@@ -61,6 +63,24 @@ class ComponentFactoryFor : public ComponentFactory {
 public:
     explicit ComponentFactoryFor(const char* typeName) : ComponentFactory(typeName) {}
     Component* Create() override { return new T(); }
+};
+
+// The events a class adds to those every component has, found by name
+// ignoring case. Adding a name that is already there (one of the common
+// events included) keeps the event it has.
+class ComponentEventTable {
+public:
+    using Entry = std::pair<AsciiString, UICommandList*>;
+
+    bool emplace(const AsciiString& name, UICommandList* event);
+    // `hash` is the name's hash, as AsciiString::GetHash gives it.
+    UICommandList* Find(const char* name, size_t length, uint32_t hash) const;
+    const Entry* begin() const { return entries_.data(); }
+    const Entry* end() const { return entries_.data() + entries_.size(); }
+    size_t size() const { return entries_.size(); }
+
+private:
+    CachedVector<Entry> entries_;
 };
 
 class Component : public BindablePropertyOwner {
@@ -130,6 +150,7 @@ public:
     Component* FindOwningScreen();
     const AsciiString& GetId() const { return m_id; }
     void SetId(const char* id);
+    void SetId(const AsciiString& id);
     const AsciiString& GetPath();
     Component* FindChild(const char* id) const;
     Component* FindComponent(const char* path);
@@ -178,6 +199,13 @@ public:
         auto& table = GetTable<T>();
         return table.FindByName(name, index) ? table.Get(index) : nullptr;
     }
+    // The same search for a name that knows its hash.
+    template <typename T>
+    BindableProperty<T>* FindProperty(const AsciiString& name) {
+        int32_t index = -1;
+        auto& table = GetTable<T>();
+        return table.FindByName(name, index) ? table.Get(index) : nullptr;
+    }
     template <typename T>
     BindableProperty<T>* GetOrCreateProperty(const char* name, const T& initial) {
         return GetTable<T>().GetOrCreate(name, initial);
@@ -222,8 +250,7 @@ public:
     bool HasAnimation(const char* name) const { return GetAnimation(name) != nullptr; }
     // Replaces an animation of the same name, dropping what it had queued.
     UIAnimation* AddAnimation(const AsciiString& name, int32_t loopCount, const AsciiString& nextAnimation);
-    void AddAnimationEventKeyframe(const AsciiString& name, float seconds,
-                                   const EventCommandList& commands);
+    void AddAnimationEventKeyframe(const AsciiString& name, float seconds, const EventCommandList& commands);
     AsciiString DescribeAnimations(const char* name);
     void UpdateAnimations(float dt, int32_t force);
     static UIAnimation* AddAnimationFromDefinition(const UIAnimationDefinition& definition,
@@ -237,6 +264,7 @@ public:
 
     // Events.
     UICommandList* FindEvent(const char* name) const;
+    UICommandList* FindEvent(const AsciiString& name) const;
     void RefreshAncestorsEnabled(Component* child);
     void UpdateEffectiveMasks();
     void ApplyLayerName();
@@ -308,6 +336,19 @@ protected:
     void CloneChildrenInto(Component& clone);
     void ApplyDefinition(ComponentTypeDefinition* definition, int32_t depth);
 
+    // Every property, in the order GetPropertyAt counts them.
+    template <typename F>
+    void ForEachProperty(F&& visit) const {
+        m_boolProperties.ForEach(visit);
+        m_stringProperties.ForEach(visit);
+        m_vector3Properties.ForEach(visit);
+        m_vector2Properties.ForEach(visit);
+        m_floatProperties.ForEach(visit);
+        m_rotationProperties.ForEach(visit);
+        m_intProperties.ForEach(visit);
+        m_colourProperties.ForEach(visit);
+    }
+
     float EffectiveAnimationSpeed() const;
     struct AnimationCallScope;
 
@@ -342,7 +383,9 @@ protected:
     BindableProperty<AsciiString>* m_pLayerName = nullptr;
     BindableProperty<AsciiString>* m_pComment = nullptr;
     BindableProperty<AsciiString>* m_pDataName = nullptr;
-    NoCaseNameMap<UICommandList*> m_events;
+    // Only the events a class adds: the common ones are found through a
+    // table shared by every component.
+    ComponentEventTable m_events;
     std::vector<std::unique_ptr<UIAnimation>> m_animations;
     // Animations replaced while one of this component's animations runs code
     // that may reach back here; freed once that call returns.

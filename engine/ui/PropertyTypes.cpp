@@ -20,11 +20,6 @@ const char* const kAltTypeNames[] = {"UIPT_bool",  "UIPT_string",   "UIPT_vector
 // must not recurse without end.
 constexpr int kMaxAliasDepth = 16;
 
-bool NameIs(const AsciiString& a, const char* name) {
-    size_t length = std::strlen(name);
-    return a.EqualsNoCase(name, length, HashNameN(name, length));
-}
-
 template <typename T>
 T DeclaredDefault(const ComponentTypeDefinition* definition, const char* name, bool& found, int depth) {
     found = false;
@@ -50,17 +45,24 @@ T DeclaredDefault(const ComponentTypeDefinition* definition, const char* name, b
 }
 
 template <typename T>
-void ApplyTyped(Component& component, const char* name, const SkuValueHolder<T>& entry, bool useDefaults) {
+void ApplyTyped(Component& component, const AsciiString& name, const SkuValueHolder<T>& entry,
+                bool useDefaults) {
     const T* value = GetEntryValue(entry);
     T fallback;
     if (!value) {
         if (!useDefaults) return;
         bool found = false;
-        fallback = GetDeclaredDefault<T>(component.GetTypeDefinition(), name, found);
+        fallback = GetDeclaredDefault<T>(component.GetTypeDefinition(), name.CStr(), found);
         value = &fallback;
     }
-    if (component.GetPropertyType(name) == kPropertyTypeNone) return;
-    component.SetProperty<T>(name, *value);
+    // A property the component has is set at once; anything else only when
+    // the component knows the name at all (declared, or of another type).
+    if (BindableProperty<T>* property = component.FindProperty<T>(name)) {
+        property->SetValue(*value);
+        return;
+    }
+    if (component.GetPropertyType(name.CStr()) == kPropertyTypeNone) return;
+    component.SetProperty<T>(name.CStr(), *value);
 }
 
 }  // namespace
@@ -83,10 +85,12 @@ uint32_t NextPropertyType(uint32_t type) {
 const PropertyDefinition* FindPropertyDefinition(const ComponentTypeDefinition* definition, const char* name,
                                                  const ComponentTypeDefinition** holder) {
     if (!name) return nullptr;
+    const size_t length = std::strlen(name);
+    const uint32_t hash = HashNameN(name, length);
     int guard = 0;
     for (const ComponentTypeDefinition* d = definition; d && guard < 256; d = d->baseDefinition, ++guard) {
         for (auto it = d->propertyDefinitions.rbegin(); it != d->propertyDefinitions.rend(); ++it) {
-            if (NameIs((*it)->name, name)) {
+            if ((*it)->name.EqualsNoCase(name, length, hash)) {
                 if (holder) *holder = d;
                 return it->get();
             }
@@ -133,6 +137,11 @@ GANTRY_PROPERTY_TYPES(GANTRY_INSTANTIATE)
 #undef GANTRY_INSTANTIATE
 
 void ApplyPropertyDefinition(Component& component, const char* name, const SkuValueHolderBase& entry,
+                             bool useDefaults) {
+    ApplyPropertyDefinition(component, AsciiString(name), entry, useDefaults);
+}
+
+void ApplyPropertyDefinition(Component& component, const AsciiString& name, const SkuValueHolderBase& entry,
                              bool useDefaults) {
     switch (entry.GetTypeNumber()) {
 #define GANTRY_APPLY(T)                                                                            \

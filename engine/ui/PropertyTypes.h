@@ -31,5 +31,7 @@ const T* GetEntryValue(const SkuValueHolder<T>& entry);
 
 void ApplyPropertyDefinition(Component& component, const char* name, const SkuValueHolderBase& entry,
                              bool useDefaults);
+void ApplyPropertyDefinition(Component& component, const AsciiString& name, const SkuValueHolderBase& entry,
+                             bool useDefaults);
 
 }  // namespace Gantry

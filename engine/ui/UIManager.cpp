@@ -209,7 +209,14 @@ void UIManager::ResetForTests() {
 
 Component* UIManager::CreateComponent(const char* typeName) {
     if (!typeName || !*typeName) return nullptr;
-    const AsciiString name(typeName);
+    return CreateComponent(AsciiString(typeName));
+}
+
+Component* UIManager::CreateComponent(const AsciiString& name) {
+    // The text up to a NUL names the type, as it does for the text form.
+    if (std::strlen(name.CStr()) != name.Length()) return CreateComponent(name.CStr());
+    if (name.IsEmpty()) return nullptr;
+    const char* typeName = name.CStr();
     auto prototype = prototypes_.find(name);
     if (prototype != prototypes_.end()) return prototype->second->Clone();
     // A type whose sub-components come back to a type still being built
@@ -230,15 +237,19 @@ Component* UIManager::CreateComponent(const char* typeName) {
 }
 
 ComponentFactory* UIManager::FindFactory(const char* typeName) {
-    AsciiString name(typeName);
+    return FindFactory(AsciiString(typeName));
+}
+
+ComponentFactory* UIManager::FindFactory(const AsciiString& typeName) {
+    const AsciiString* name = &typeName;
     // Stops at a type with neither factory nor definition, and at a base
     // chain that loops back on itself.
-    for (int step = 0; step < 64 && !name.IsEmpty(); ++step) {
-        auto it = factories_.find(name);
+    for (int step = 0; step < 64 && !name->IsEmpty(); ++step) {
+        auto it = factories_.find(*name);
         if (it != factories_.end() && it->second) return it->second;
-        auto definition = typeDefinitions_.find(name);
+        auto definition = typeDefinitions_.find(*name);
         if (definition == typeDefinitions_.end() || !definition->second->baseDefinition) return nullptr;
-        name = definition->second->baseDefinition->name;
+        name = &definition->second->baseDefinition->name;
     }
     return nullptr;
 }
@@ -293,7 +304,7 @@ Component* UIManager::BuildFromDefinition(Component* parent, ComponentDefinition
 }
 
 Component* UIManager::BuildComponent(Component* parent, ComponentDefinition& definition) {
-    Component* component = CreateComponent(definition.typeName.CStr());
+    Component* component = CreateComponent(definition.typeName);
     if (!component) return nullptr;
     if (parent && parent == root_ && !component->IsA(kComponentScreenTypeId)) {
         // Only screens hang below the root; anything else would be read as one.

@@ -80,6 +80,7 @@ public:
 
     // Components.
     Component* CreateComponent(const char* typeName);
+    Component* CreateComponent(const AsciiString& typeName);
     virtual Component* BuildFromDefinition(Component* parent, ComponentDefinition& definition);
     // Null when the type cannot be made, and for a component under the root
     // that is not a screen.
@@ -168,6 +169,7 @@ public:
     Component* FindPrototype(const char* typeName) const;
     // The factory of the type, or of its nearest base type that has one.
     ComponentFactory* FindFactory(const char* typeName);
+    ComponentFactory* FindFactory(const AsciiString& typeName);
     // The base named by a type file being read: null when it is already
     // loading (the type itself or one it derives from) or the chain is too deep.
     ComponentTypeDefinition* LoadBaseDefinition(ComponentTypeDefinition& derived, const char* baseName);

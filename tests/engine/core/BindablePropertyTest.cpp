@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/BindableProperty.h"
 #include "engine/core/PropertyValueText.h"
+#include "engine/core/SmartPtr.h"
 
 namespace {
 
@@ -139,6 +141,83 @@ TEST(BindableProperty, TextRoundTripsThroughTheValuePrinters) {
     EXPECT_EQ(text, "10,20,30,40");
     tint->SetValueFromText("");
     EXPECT_EQ(tint->GetValue(), kColourWhite);
+}
+
+TEST(BindableProperty, TextHoldingANulEqualsItself) {
+    RecordingComponent owner;
+    BindablePropertyTable<AsciiString> table(&owner);
+    const AsciiString withNul("ab\0c", 4);
+    auto* p = table.GetOrCreate("text", AsciiString());
+    p->SetValue(withNul);
+    p->SetValue(withNul);
+    EXPECT_EQ(owner.changes.size(), 1u);
+    p->SetValue(AsciiString("ab\0d", 4));  // differs only past the NUL
+    EXPECT_EQ(owner.changes.size(), 2u);
+}
+
+TEST(BindablePropertyTable, CopyValuesFromSetsSharedNamesAndAddsTheRest) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, int32_t>> target;  // before the copy
+        std::vector<std::pair<const char*, int32_t>> expected;
+    };
+    // The source holds a=1, b=2, c=3, d=4.
+    const Case cases[] = {
+        {"empty target", {}, {{"a", 1}, {"b", 2}, {"c", 3}, {"d", 4}}},
+        {"same leading names", {{"A", 9}, {"b", 9}}, {{"A", 1}, {"b", 2}, {"c", 3}, {"d", 4}}},
+        {"other order", {{"c", 9}, {"a", 9}}, {{"c", 3}, {"a", 1}, {"b", 2}, {"d", 4}}},
+        {"extra name first", {{"x", 7}}, {{"x", 7}, {"a", 1}, {"b", 2}, {"c", 3}, {"d", 4}}},
+        {"longer target",
+         {{"a", 0}, {"b", 0}, {"c", 0}, {"d", 0}, {"e", 5}},
+         {{"a", 1}, {"b", 2}, {"c", 3}, {"d", 4}, {"e", 5}}},
+    };
+    BindablePropertyTable<int32_t> source;
+    for (auto [name, value] :
+         std::vector<std::pair<const char*, int32_t>>{{"a", 1}, {"b", 2}, {"c", 3}, {"d", 4}})
+        source.GetOrCreate(name, value);
+    for (bool withStorage : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (withStorage ? ", storage" : ""));
+            RecordingComponent owner;
+            BindablePropertyTable<int32_t> target(&owner);
+            for (auto [name, value] : c.target) target.GetOrCreate(name, value);
+            PropertyStorage* storage =
+                withStorage ? PropertyStorage::Create(2 * sizeof(BindableProperty<int32_t>)) : nullptr;
+            target.CopyValuesFrom(source, storage);
+            if (storage) storage->Drop();
+            ASSERT_EQ(target.GetCount(), static_cast<int32_t>(c.expected.size()));
+            for (size_t i = 0; i < c.expected.size(); ++i) {
+                BindableProperty<int32_t>* p = target.Get(static_cast<int32_t>(i));
+                EXPECT_EQ(p->GetName(), c.expected[i].first);
+                EXPECT_EQ(p->GetValue(), c.expected[i].second);
+                EXPECT_EQ(p->GetSavedValue(), c.expected[i].second);
+                EXPECT_EQ(p->GetIndex(), static_cast<int32_t>(i));
+                int32_t found = -1;
+                EXPECT_TRUE(target.FindByName(c.expected[i].first, found));
+                EXPECT_EQ(found, static_cast<int32_t>(i));
+            }
+        }
+    }
+}
+
+TEST(BindablePropertyTable, CopiesInSharedStorageOutliveTheirTable) {
+    BindablePropertyTable<AsciiString> source;
+    source.GetOrCreate("first", AsciiString("one"));
+    source.GetOrCreate("second", AsciiString("a text longer than the inline thirty-one bytes"));
+    SmartPtr<BindableProperty<AsciiString>> kept;
+    {
+        BindablePropertyTable<AsciiString> copy;
+        PropertyStorage* storage = PropertyStorage::Create(2 * sizeof(BindableProperty<AsciiString>));
+        copy.CopyValuesFrom(source, storage);
+        storage->Drop();
+        kept = copy.Get(1);
+    }
+    // The table is gone; the property it made keeps its storage alive.
+    EXPECT_FALSE(kept->HasOwner());
+    EXPECT_EQ(kept->GetValue(), "a text longer than the inline thirty-one bytes");
+    kept->SetValue(AsciiString("still usable"));
+    EXPECT_EQ(kept->GetValue(), "still usable");
+    kept = nullptr;
 }
 
 TEST(PropertyValueText, PrintersAndParsers) {

@@ -1,0 +1,71 @@
+#include "engine/core/BindableProperty.h"
+
+#include <cstdlib>
+
+#include "engine/core/Atomic.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define GANTRY_PROPERTY_STORAGE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GANTRY_PROPERTY_STORAGE_ASAN 1
+#endif
+#endif
+
+#if defined(GANTRY_PROPERTY_STORAGE_ASAN)
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace Gantry {
+
+namespace {
+
+constexpr size_t kHeaderSize = PropertyStorage::SlotSize(sizeof(PropertyStorage));
+
+}  // namespace
+
+PropertyStorage* PropertyStorage::Create(size_t bytes) {
+    bytes = SlotSize(bytes);
+    void* block = std::malloc(kHeaderSize + bytes);
+    GANTRY_ASSERT(block != nullptr);
+    auto* storage = new (block) PropertyStorage(bytes);
+#if defined(GANTRY_PROPERTY_STORAGE_ASAN)
+    // Room not handed out yet is out of bounds for the address checker.
+    ASAN_POISON_MEMORY_REGION(storage->Slots(), bytes);
+#endif
+    return storage;
+}
+
+char* PropertyStorage::Slots() {
+    return reinterpret_cast<char*>(this) + kHeaderSize;
+}
+
+void* PropertyStorage::Take(size_t objectSize) {
+    const size_t size = SlotSize(objectSize);
+    if (size_ - used_ < size) return nullptr;
+    char* slot = Slots() + used_;
+    used_ += size;
+    AtomicIncrement(&users_);
+#if defined(GANTRY_PROPERTY_STORAGE_ASAN)
+    ASAN_UNPOISON_MEMORY_REGION(slot, size);
+#endif
+    return slot;
+}
+
+void PropertyStorage::Release(void* object, size_t objectSize) {
+#if defined(GANTRY_PROPERTY_STORAGE_ASAN)
+    // A property used after it was destroyed is still caught.
+    if (object) ASAN_POISON_MEMORY_REGION(object, SlotSize(objectSize));
+#else
+    (void)object;
+    (void)objectSize;
+#endif
+    if (AtomicDecrement(&users_) != 0) return;
+#if defined(GANTRY_PROPERTY_STORAGE_ASAN)
+    ASAN_UNPOISON_MEMORY_REGION(Slots(), size_);
+#endif
+    this->~PropertyStorage();
+    std::free(this);
+}
+
+}  // namespace Gantry

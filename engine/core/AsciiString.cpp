@@ -21,8 +21,12 @@ inline int32_t Sign(int value) {
 
 }  // namespace
 
-AsciiString::AsciiString(const char* text) : m_buffer(1), m_hash(0) {
-    if (text != nullptr) SetText(text, std::strlen(text));
+AsciiString::AsciiString(const char* text) : m_buffer(Unset()), m_hash(0) {
+    if (text != nullptr) {
+        SetText(text, std::strlen(text));
+    } else {
+        m_buffer.SetInline(nullptr, 0, '\0');
+    }
 }
 
 AsciiString& AsciiString::Assign(const char* text) {

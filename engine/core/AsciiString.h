@@ -21,16 +21,20 @@ public:
 
     constexpr AsciiString() : m_buffer(1), m_hash(0) {}
     AsciiString(const char* text);  // null gives the empty string
-    AsciiString(const char* text, size_t length) : m_buffer(1), m_hash(0) {
-        if (text != nullptr) SetText(text, length);
+    AsciiString(const char* text, size_t length) : m_buffer(Unset()), m_hash(0) {
+        SetText(text != nullptr ? text : "", text != nullptr ? length : 0);
     }
     AsciiString(std::string_view text) : AsciiString(text.data(), text.size()) {}
     AsciiString(const std::string& text) : AsciiString(text.data(), text.size()) {}
-    AsciiString(const AsciiString& other) : m_buffer(1), m_hash(other.m_hash) {
-        SetText(other.CStr(), other.Length());
-    }
     // Names are copied and moved by the thousand as screens load: inline.
-    AsciiString(AsciiString&& other) noexcept : m_buffer(1), m_hash(other.m_hash) { TakeFrom(other); }
+    AsciiString(const AsciiString& other) : m_buffer(Unset()), m_hash(other.m_hash) {
+        if (other.IsInline()) {
+            m_buffer.CopyInlineFrom(other.m_buffer);
+        } else {
+            SetText(other.CStr(), other.Length());
+        }
+    }
+    AsciiString(AsciiString&& other) noexcept : m_buffer(Unset()), m_hash(other.m_hash) { TakeFrom(other); }
     ~AsciiString() = default;
 
     AsciiString& operator=(const AsciiString& other) { return Assign(other); }
@@ -48,7 +52,11 @@ public:
     AsciiString& Assign(const char* text, size_t length);
     AsciiString& Assign(const AsciiString& other) {
         if (this != &other) {
-            SetText(other.CStr(), other.Length());
+            if (other.IsInline()) {
+                m_buffer.CopyInlineFrom(other.m_buffer);
+            } else {
+                SetText(other.CStr(), other.Length());
+            }
             m_hash = other.m_hash;
         }
         return *this;
@@ -117,7 +125,13 @@ public:
     int32_t FindLastChar(char c) const;
 
 private:
+    using Unset = MicroBuffer<char, 32>::Unset;
+
     void SetText(const char* text, size_t length) {
+        if (length < 32) {
+            m_buffer.SetInline(text, static_cast<uint32_t>(length), '\0');
+            return;
+        }
         GANTRY_ASSERT(length < UINT32_MAX);
         const uint32_t len = static_cast<uint32_t>(length);
         m_buffer.Resize(len + 1, len);
@@ -127,8 +141,7 @@ private:
     // Leaves `other` empty; our hash is the caller's to set.
     void TakeFrom(AsciiString& other) noexcept {
         m_buffer.MoveFrom(other.m_buffer);
-        other.m_buffer.Resize(1, 0);
-        other.m_buffer.Data()[0] = '\0';
+        other.m_buffer.SetInline(nullptr, 0, '\0');
         other.m_hash = 0;
     }
     void AppendBytes(const char* text, size_t length);

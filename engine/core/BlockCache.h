@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace Gantry {
@@ -13,9 +14,85 @@ namespace Gantry {
 // A block may be freed on another thread than the one that made it.
 inline constexpr size_t kMaxCachedBlockSize = 512;
 
-void* AllocateCachedBlock(size_t size);
+namespace BlockCacheDetail {
+
+inline constexpr size_t kStep = 16;
+inline constexpr size_t kClasses = kMaxCachedBlockSize / kStep;
+inline constexpr uint32_t kMaxKept = 4096;
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+// The thread's lists. Plain data with constant initial values, so reaching
+// them from any file is a direct thread-local access, with no wrapper call.
+struct ThreadLists {
+    FreeBlock* free[kClasses];
+    uint32_t kept[kClasses];
+    // 0 until the thread first keeps a block (its lists are then emptied when
+    // the thread ends), 1 while keeping, 2 once the thread has ended.
+    uint32_t state;
+};
+extern constinit thread_local ThreadLists t_lists;
+
+constexpr size_t ClassOf(size_t size) {
+    return size == 0 ? 0 : (size + kStep - 1) / kStep - 1;
+}
+
+void* AllocateSlow(size_t size);
+void FreeSlow(void* block, size_t size) noexcept;
+
+}  // namespace BlockCacheDetail
+
+#if defined(__SANITIZE_ADDRESS__)
+#define GANTRY_BLOCK_CACHE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GANTRY_BLOCK_CACHE_ASAN 1
+#endif
+#endif
+
+// Kept blocks stay poisoned for the address checker: an object used after it
+// is freed is still caught.
+#if defined(GANTRY_BLOCK_CACHE_ASAN)
+#include <sanitizer/asan_interface.h>
+#define GANTRY_BLOCK_POISON(block, size) ASAN_POISON_MEMORY_REGION(block, size)
+#define GANTRY_BLOCK_UNPOISON(block, size) ASAN_UNPOISON_MEMORY_REGION(block, size)
+#else
+#define GANTRY_BLOCK_POISON(block, size) ((void)(block), (void)(size))
+#define GANTRY_BLOCK_UNPOISON(block, size) ((void)(block), (void)(size))
+#endif
+
+[[gnu::always_inline]] inline void* AllocateCachedBlock(size_t size) {
+    using namespace BlockCacheDetail;
+    const size_t c = ClassOf(size);
+    if (c < kClasses) {
+        ThreadLists& lists = t_lists;
+        if (FreeBlock* block = lists.free[c]) {
+            GANTRY_BLOCK_UNPOISON(block, (c + 1) * kStep);
+            lists.free[c] = block->next;
+            --lists.kept[c];
+            return block;
+        }
+    }
+    return AllocateSlow(size);
+}
+
 // `size` is the one given when the block was allocated.
-void FreeCachedBlock(void* block, size_t size) noexcept;
+[[gnu::always_inline]] inline void FreeCachedBlock(void* block, size_t size) noexcept {
+    using namespace BlockCacheDetail;
+    const size_t c = ClassOf(size);
+    ThreadLists& lists = t_lists;
+    if (c < kClasses && block && lists.state == 1 && lists.kept[c] < kMaxKept) {
+        auto* freed = static_cast<FreeBlock*>(block);
+        freed->next = lists.free[c];
+        lists.free[c] = freed;
+        ++lists.kept[c];
+        GANTRY_BLOCK_POISON(freed, (c + 1) * kStep);
+        return;
+    }
+    FreeSlow(block, size);
+}
 
 // For the short lists of those objects. Blocks are aligned for any object
 // of up to 16-byte alignment.

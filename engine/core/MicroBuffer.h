@@ -20,9 +20,14 @@ public:
     constexpr MicroBuffer() : m_size(0), m_inline{} {}
     // Starts inline with `size` zeroed elements.
     constexpr explicit MicroBuffer(uint32_t size) : m_size(size <= N ? size : 0), m_inline{} {}
+    // Empty, with the inline elements left unset, for an owner about to fill it.
+    struct Unset {};
+    explicit MicroBuffer(Unset) : m_size(0) {}
     MicroBuffer(const MicroBuffer&) = delete;
     MicroBuffer& operator=(const MicroBuffer&) = delete;
-    ~MicroBuffer() { Resize(0, 0); }
+    ~MicroBuffer() {
+        if (m_size > N) std::free(m_heap.data);
+    }
 
     uint32_t Size() const { return m_size; }
     bool IsInline() const { return m_size <= N; }
@@ -70,21 +75,63 @@ public:
         m_size = newSize;
     }
 
-    // Hands the heap block (or a copy of the inline elements) to an empty buffer.
+    // Hands the heap block (or a copy of the inline elements) over; `other`
+    // is left with its size only, set by the caller.
     void MoveFrom(MicroBuffer& other) {
         GANTRY_ASSERT(this != &other);
-        Resize(0, 0);
-        if (other.m_size <= N) {
-            // The whole inline area: one fixed-size copy beats a sized one.
-            std::memcpy(m_inline, other.m_inline, sizeof(m_inline));
-        } else {
-            m_heap = other.m_heap;
-        }
+        if (m_size > N) std::free(m_heap.data);
+        // The whole storage area: one fixed-size copy beats a sized one.
+        std::memcpy(&m_storage, &other.m_storage, sizeof(m_storage));
         m_size = other.m_size;
         other.m_size = 0;
     }
+    // Copies the elements of a buffer held inline (`other` must be inline)
+    // with one fixed-size copy.
+    void CopyInlineFrom(const MicroBuffer& other) {
+        GANTRY_ASSERT(other.m_size <= N);
+        if (m_size > N) std::free(m_heap.data);
+        std::memcpy(m_inline, other.m_inline, sizeof(m_inline));
+        m_size = other.m_size;
+    }
+    // Sets `count` elements (count < N) followed by `last`, held inline.
+    void SetInline(const T* elements, uint32_t count, T last) {
+        GANTRY_ASSERT(count < N);
+        if (m_size > N) std::free(m_heap.data);
+        m_size = count + 1;
+        CopySmall(m_inline, elements, count);
+        m_inline[count] = last;
+    }
 
 private:
+    // Fewer than N elements: overlapping fixed-size copies, kept inline
+    // rather than a call for a handful of bytes.
+    static void CopySmall(T* to, const T* from, uint32_t count) {
+        const size_t bytes = size_t(count) * sizeof(T);
+        auto* d = reinterpret_cast<unsigned char*>(to);
+        auto* s = reinterpret_cast<const unsigned char*>(from);
+        if (bytes >= 16) {
+            CopyEnds<16>(d, s, bytes);
+        } else if (bytes >= 8) {
+            CopyEnds<8>(d, s, bytes);
+        } else if (bytes >= 4) {
+            CopyEnds<4>(d, s, bytes);
+        } else if (bytes != 0) {
+            d[0] = s[0];
+            d[bytes / 2] = s[bytes / 2];
+            d[bytes - 1] = s[bytes - 1];
+        }
+    }
+    // Copies [0, bytes) for K <= bytes <= 2K: the first K and the last K.
+    template <size_t K>
+    static void CopyEnds(unsigned char* d, const unsigned char* s, size_t bytes) {
+        unsigned char head[K];
+        unsigned char tail[K];
+        std::memcpy(head, s, K);
+        std::memcpy(tail, s + bytes - K, K);
+        std::memcpy(d, head, K);
+        std::memcpy(d + bytes - K, tail, K);
+    }
+
     static T* Allocate(uint32_t count) {
         T* block = static_cast<T*>(std::malloc(count * sizeof(T)));
         GANTRY_ASSERT(block != nullptr);
@@ -100,6 +147,7 @@ private:
     union {
         T m_inline[N];
         Heap m_heap;
+        unsigned char m_storage[N * sizeof(T) > sizeof(Heap) ? N * sizeof(T) : sizeof(Heap)];
     };
 };
 

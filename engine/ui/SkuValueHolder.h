@@ -21,8 +21,8 @@ public:
 
     // Holders come and go by the thousand as screens load and go: freed
     // blocks are kept by size for the thread's next holders.
-    static void* operator new(size_t size);
-    static void operator delete(void* block, size_t size) noexcept;
+    static void* operator new(size_t size) { return AllocateCachedBlock(size); }
+    static void operator delete(void* block, size_t size) noexcept { FreeCachedBlock(block, size); }
 
     virtual bool IsEmpty() const = 0;
     virtual bool HasNoSkuValues() const = 0;

@@ -102,6 +102,7 @@ void CopyTracks(UIAnimationDefinition& definition, const RecordList<UITrackRecor
         if (record.keyframes.empty()) continue;
         auto& track = definition.EnsureTrack<T>(record.propertyName.ToAsciiString());
         track.SetGhostInterpolation(record.ghostInterpolation);
+        track.keyframes.reserve(track.keyframes.size() + record.keyframes.size());
         for (const UIKeyframeRecord<R>& k : record.keyframes) {
             UIKeyframeDefinition<T> frame;
             frame.timeMs = k.time;
@@ -115,9 +116,11 @@ void CopyTracks(UIAnimationDefinition& definition, const RecordList<UITrackRecor
 }
 
 void CopyCommands(const RecordList<UICommandRecord>& records, EventCommandList& out) {
+    out.reserve(out.size() + records.size());
     for (const UICommandRecord& record : records) {
         EventCommand command;
         command.name = record.name.ToAsciiString();
+        command.parameters.reserve(record.parameters.size());
         for (const BinaryString& p : record.parameters) command.parameters.push_back(p.ToAsciiString());
         out.push_back(std::move(command));
     }
@@ -181,6 +184,7 @@ void UIAnimationDefinition::ReadScreenRecord(const UIAnimationRecord& record) {
     CopyTracks<Rotation>(*this, record.rotationTracks);
     CopyTracks<int32_t>(*this, record.intTracks);
     CopyTracks<Colour>(*this, record.colourTracks);
+    eventKeyframes.reserve(eventKeyframes.size() + record.eventTrack.keyframes.size());
     for (const UIEventKeyframeRecord& k : record.eventTrack.keyframes) {
         UIEventKeyframeDefinition event;
         event.timeMs = k.time;

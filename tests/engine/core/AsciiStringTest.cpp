@@ -213,6 +213,40 @@ TEST(AsciiString, MoveLeavesSourceEmpty) {
     EXPECT_EQ(a.Length(), 40u);
 }
 
+// Short texts are copied in pieces of 16, 8, 4 and single bytes: every
+// length across those steps and across the inline limit, made every way,
+// over empty, short and heap-held strings.
+TEST(AsciiString, EveryLengthCopiesExactlyItsBytes) {
+    std::string source;
+    for (int i = 0; i < 40; ++i) source += static_cast<char>('A' + i);
+    const std::string longText(70, '#');
+    for (size_t n = 0; n <= 40; ++n) {
+        SCOPED_TRACE(n);
+        const std::string want = source.substr(0, n);
+        const AsciiString made(source.data(), n);
+        const AsciiString copied(made);
+        AsciiString moveSource(made);
+        const AsciiString moved(std::move(moveSource));
+        AsciiString assignedOverLong(longText);
+        assignedOverLong = made;
+        AsciiString viewOverLong(longText);
+        viewOverLong = std::string_view(source.data(), n);
+        AsciiString moveOverShort("short");
+        AsciiString moveOverShortSource(made);
+        moveOverShort = std::move(moveOverShortSource);
+        AsciiString fromCString(want.c_str());
+        for (const AsciiString* s : std::initializer_list<const AsciiString*>{
+                 &made, &copied, &moved, &assignedOverLong, &viewOverLong, &moveOverShort, &fromCString}) {
+            EXPECT_EQ(s->View(), want);
+            EXPECT_EQ(s->CStr()[n], '\0');
+            EXPECT_EQ(s->IsInline(), n < 32);
+            EXPECT_EQ(s->GetHash(), made.GetHash());
+        }
+        EXPECT_TRUE(moveSource.IsEmpty());  // NOLINT(bugprone-use-after-move)
+        EXPECT_EQ(moveSource.CStr()[0], '\0');
+    }
+}
+
 TEST(AsciiString, FindOnEmptyString) {
     EXPECT_EQ(AsciiString().FindChar('a'), -1);
     EXPECT_EQ(AsciiString().FindLastChar('a'), -1);

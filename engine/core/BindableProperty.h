@@ -277,7 +277,8 @@ public:
         : BindablePropertyTableBase(owner) {}
     ~BindablePropertyTable() {
         // A property kept alive elsewhere must not reach back into this table.
-        for (auto& p : properties_) p->ownerTable_ = nullptr;
+        for (BindableProperty<T>* p : properties_) p->ownerTable_ = nullptr;
+        for (BindableProperty<T>* p : properties_) p->Release();
     }
     BindablePropertyTable(const BindablePropertyTable&) = delete;
     BindablePropertyTable& operator=(const BindablePropertyTable&) = delete;
@@ -299,14 +300,14 @@ public:
         const size_t length = std::strlen(name);
         const uint32_t hash = HashNameN(name, length);
         int32_t index = -1;
-        if (Find(name, length, hash, index)) return properties_[index].Get();
+        if (Find(name, length, hash, index)) return properties_[index];
         return Create(name, hash, initial);
     }
     // The same for a name that already knows its hash (copying tables).
     BindableProperty<T>* GetOrCreate(const AsciiString& name, const T& initial) {
         const uint32_t hash = name.GetHash();
         int32_t index = -1;
-        if (Find(name.CStr(), name.Length(), hash, index)) return properties_[index].Get();
+        if (Find(name.CStr(), name.Length(), hash, index)) return properties_[index];
         return Create(name, hash, initial);
     }
 
@@ -323,11 +324,11 @@ public:
         // unique ignoring case): it is added without a search.
         bool aligned = true;
         for (size_t i = 0; i < source.properties_.size(); ++i) {
-            const BindableProperty<T>* p = source.properties_[i].Get();
+            const BindableProperty<T>* p = source.properties_[i];
             const T& value = p->GetValue();
             BindableProperty<T>* q = nullptr;
             if (i < properties_.size()) {
-                if (SameName(*properties_[i], *p)) q = properties_[i].Get();
+                if (SameName(*properties_[i], *p)) q = properties_[i];
             } else if (aligned) {
                 Create(p->GetName(), p->GetNameHash(), value, storage);
                 continue;
@@ -343,12 +344,12 @@ public:
 
     int32_t GetCount() const { return static_cast<int32_t>(properties_.size()); }
     int32_t GetCapacity() const { return static_cast<int32_t>(capacity_); }
-    BindableProperty<T>* Get(int32_t index) const { return properties_[index].Get(); }
+    BindableProperty<T>* Get(int32_t index) const { return properties_[index]; }
 
     // For visits that add no properties.
     template <typename F>
     void ForEach(F&& visit) const {
-        for (const auto& p : properties_) visit(*p);
+        for (BindableProperty<T>* p : properties_) visit(*p);
     }
 
 private:
@@ -356,8 +357,10 @@ private:
     static size_t NextCapacity(size_t capacity) { return std::max(capacity + 1, capacity * 3 / 2 + 1); }
 
     static bool SameName(const BindablePropertyBase& a, const BindablePropertyBase& b) {
+        // The same spelling is the usual case and the cheapest test.
         return a.GetNameHash() == b.GetNameHash() &&
-               a.GetName().EqualsNoCase(b.GetName().CStr(), b.GetName().Length(), b.GetNameHash());
+               (a.GetName() == b.GetName() ||
+                a.GetName().EqualsNoCase(b.GetName().CStr(), b.GetName().Length(), b.GetNameHash()));
     }
 
     bool Find(const char* name, size_t length, uint32_t hash, int32_t& index) const {
@@ -384,13 +387,15 @@ private:
         } else {
             property = new BindableProperty<T>(name, hash, initial);
         }
-        properties_.emplace_back(property);
+        property->AddRef();
+        properties_.push_back(property);
         property->index_ = static_cast<int32_t>(properties_.size() - 1);
         property->ownerTable_ = this;
         return property;
     }
 
-    CachedVector<SmartPtr<BindableProperty<T>>> properties_;
+    // Each holds a reference, dropped with the table.
+    CachedVector<BindableProperty<T>*> properties_;
     size_t capacity_ = 8;
 };
 

@@ -10,10 +10,6 @@ void RefCountedBase::Destroy() {
     delete this;
 }
 
-void RefCountedBase::AddRef() const {
-    AtomicIncrement(&m_count);
-}
-
 int32_t RefCountedBase::GetRefCount() const {
     return AtomicLoad(&m_count);
 }
@@ -28,13 +24,17 @@ bool RefCountedBase::TryAddRef() const {
     return false;
 }
 
-int32_t RefCountedBase::Release() const {
-    const int32_t count = AtomicDecrement(&m_count);
-    if (count != 0) return count;
+int32_t RefCountedBase::ReleaseLast() const {
     WeakReferenceBlock* block = AtomicLoadPointer(&m_weakBlock);
+    if (block == nullptr) {
+        // No weak reference was ever taken, and none can be now: the count
+        // is 0, so nobody holds the object to take one from.
+        const_cast<RefCountedBase*>(this)->Destroy();
+        return 0;
+    }
     // A locker that has raised `alive` may still be looking at this object;
     // the last one of them to lower it destroys the object instead of us.
-    if (block != nullptr && AtomicDecrement(&block->m_alive) != 0) return 1;
+    if (AtomicDecrement(&block->m_alive) != 0) return 1;
     DestroyAfterLastRelease();
     return 0;
 }

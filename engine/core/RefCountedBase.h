@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "engine/core/Atomic.h"
+
 namespace Gantry {
 
 class WeakReferenceBlock;
@@ -21,11 +23,14 @@ public:
     // Called by the last release; deletes the object.
     virtual void Destroy();
 
-    void AddRef() const;
+    void AddRef() const { AtomicIncrement(&m_count); }
     // The count left, or 0 when this call destroyed the object. A count that
     // reaches 0 while a WeakPtr::Lock is under way returns 1: that locker
     // finishes the destruction.
-    int32_t Release() const;
+    int32_t Release() const {
+        const int32_t count = AtomicDecrement(&m_count);
+        return count != 0 ? count : ReleaseLast();
+    }
     int32_t GetRefCount() const;
 
     // Internals of WeakPtr: the block (created on first need, without a
@@ -34,6 +39,7 @@ public:
     static bool LockWeak(const RefCountedBase* object, WeakReferenceBlock* block);
 
 private:
+    int32_t ReleaseLast() const;
     bool TryAddRef() const;
     void DestroyAfterLastRelease() const;
 

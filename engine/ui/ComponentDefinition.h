@@ -114,7 +114,7 @@ struct PropertyEntry {
 
 class ComponentDefinition {
 public:
-    ComponentDefinition() = default;
+    ComponentDefinition();
     explicit ComponentDefinition(uint32_t screen);
     ~ComponentDefinition();
     ComponentDefinition(const ComponentDefinition&) = delete;
@@ -162,8 +162,7 @@ public:
 
     // Dotted id path, searched among `nodes` and then among children; the
     // last match of each step wins. One leading dot is skipped.
-    static ComponentDefinition* FindByPath(const char* path,
-                                           const ComponentDefinitionList& nodes);
+    static ComponentDefinition* FindByPath(const char* path, const ComponentDefinitionList& nodes);
     std::unique_ptr<ComponentDefinition> CloneNode() const;
     std::unique_ptr<ComponentDefinition> CloneTree() const;
     // Copies everything but the links and change indexes; the children the

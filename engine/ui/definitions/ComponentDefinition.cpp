@@ -20,8 +20,7 @@ bool IdMatches(const AsciiString& id, std::string_view segment) {
     return id.EqualsNoCase(segment.data(), segment.size(), HashNameN(segment.data(), segment.size()));
 }
 
-ComponentDefinition* LastMatch(const ComponentDefinitionList& nodes,
-                               std::string_view segment) {
+ComponentDefinition* LastMatch(const ComponentDefinitionList& nodes, std::string_view segment) {
     ComponentDefinition* match = nullptr;
     for (const auto& node : nodes)
         if (IdMatches(node->id, segment)) match = node.get();
@@ -30,7 +29,17 @@ ComponentDefinition* LastMatch(const ComponentDefinitionList& nodes,
 
 }  // namespace
 
-ComponentDefinition::ComponentDefinition(uint32_t screen) : isScreen(screen != 0) {}
+// Nodes nearly always carry a few properties, and readers add them one at a
+// time: room for four from the start spares the list two regrowths.
+constexpr size_t kPropertiesAtFirst = 4;
+
+ComponentDefinition::ComponentDefinition() {
+    properties.reserve(kPropertiesAtFirst);
+}
+
+ComponentDefinition::ComponentDefinition(uint32_t screen) : isScreen(screen != 0) {
+    properties.reserve(kPropertiesAtFirst);
+}
 
 ComponentDefinition::~ComponentDefinition() = default;
 
@@ -60,8 +69,7 @@ std::unique_ptr<ComponentDefinition> ComponentDefinition::Unlink() {
     return self;
 }
 
-ComponentDefinition* ComponentDefinition::FindByPath(
-    const char* path, const ComponentDefinitionList& nodes) {
+ComponentDefinition* ComponentDefinition::FindByPath(const char* path, const ComponentDefinitionList& nodes) {
     if (!path) return nullptr;
     const char* p = path;
     if (*p == '.') ++p;
@@ -76,8 +84,7 @@ ComponentDefinition* ComponentDefinition::FindByPath(
     }
 }
 
-ComponentDefinitionList ComponentDefinition::CopyFrom(
-    const ComponentDefinition& source) {
+ComponentDefinitionList ComponentDefinition::CopyFrom(const ComponentDefinition& source) {
     ComponentDefinitionList detached;
     detached.swap(children);
     for (auto& child : detached) child->parent = nullptr;

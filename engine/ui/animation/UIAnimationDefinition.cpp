@@ -115,17 +115,6 @@ void CopyTracks(UIAnimationDefinition& definition, const RecordList<UITrackRecor
     }
 }
 
-void CopyCommands(const RecordList<UICommandRecord>& records, EventCommandList& out) {
-    out.reserve(out.size() + records.size());
-    for (const UICommandRecord& record : records) {
-        EventCommand command;
-        command.name = record.name.ToAsciiString();
-        command.parameters.reserve(record.parameters.size());
-        for (const BinaryString& p : record.parameters) command.parameters.push_back(p.ToAsciiString());
-        out.push_back(std::move(command));
-    }
-}
-
 }  // namespace
 
 uint32_t ReadKeyframeTimeMs(const pugi::xml_node& element) {
@@ -188,7 +177,7 @@ void UIAnimationDefinition::ReadScreenRecord(const UIAnimationRecord& record) {
     for (const UIEventKeyframeRecord& k : record.eventTrack.keyframes) {
         UIEventKeyframeDefinition event;
         event.timeMs = k.time;
-        CopyCommands(k.event.commands, event.commands);
+        AppendScreenCommands(k.event.commands, event.commands);
         eventKeyframes.push_back(std::move(event));
     }
 }

@@ -148,16 +148,6 @@ void ReadAnimations(ComponentDefinition& node, const ScreenLookup& lookup, const
     }
 }
 
-void CopyCommands(const RecordList<UICommandRecord>& records, EventCommandList& out) {
-    out.reserve(out.size() + records.size());
-    for (const UICommandRecord& record : records) {
-        EventCommand& command = out.emplace_back();
-        command.name = record.name.View();
-        command.parameters.reserve(record.parameters.size());
-        for (const BinaryString& p : record.parameters) command.parameters.emplace_back(p.View());
-    }
-}
-
 void ReadEvents(ComponentDefinition& node, const UIComponentRecord& record) {
     for (const UIEventRecord& e : record.events) {
         const std::string_view name = e.name.View();
@@ -170,7 +160,7 @@ void ReadEvents(ComponentDefinition& node, const UIComponentRecord& record) {
             commands = &node.events.back().second;
         }
         commands->clear();
-        CopyCommands(e.commands, *commands);
+        AppendScreenCommands(e.commands, *commands);
     }
 }
 
@@ -299,6 +289,16 @@ private:
 };
 
 }  // namespace
+
+void AppendScreenCommands(const RecordList<UICommandRecord>& records, EventCommandList& out) {
+    out.reserve(out.size() + records.size());
+    for (const UICommandRecord& record : records) {
+        EventCommand& command = out.emplace_back();
+        command.name = record.name.View();
+        command.parameters.reserve(record.parameters.size());
+        for (const BinaryString& p : record.parameters) command.parameters.emplace_back(p.View());
+    }
+}
 
 void ComponentDefinition::ReadScreenProperties(const UIScreenFile& file, const UIComponentRecord& record) {
     ReadProperties(*this, ScreenLookup(file), record);

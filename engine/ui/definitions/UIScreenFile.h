@@ -15,6 +15,7 @@
 #include "engine/core/AsciiString.h"
 #include "engine/core/Colour.h"
 #include "engine/core/Vector.h"
+#include "engine/ui/EventCommand.h"
 
 namespace Gantry {
 
@@ -428,6 +429,9 @@ class ComponentDefinition;
 // pre-order with parent indices, per-SKU values sorted by SKU name. Values
 // stored without a SKU entry cannot be written and are left out.
 void BuildScreenFile(const ComponentDefinition& root, UIScreenFile& file);
+
+// Appends a file's commands (names and parameters) to a definition's list.
+void AppendScreenCommands(const RecordList<UICommandRecord>& records, EventCommandList& out);
 
 // File colour channels (0 to 255 as floats) truncated toward zero, low 8 bits.
 uint8_t ColourChannelFromFloat(float value);

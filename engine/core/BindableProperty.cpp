@@ -1,6 +1,9 @@
 #include "engine/core/BindableProperty.h"
 
 #include <cstdlib>
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
 
 #include "engine/core/Atomic.h"
 
@@ -22,7 +25,32 @@ namespace {
 
 constexpr size_t kHeaderSize = PropertyStorage::SlotSize(sizeof(PropertyStorage));
 
+struct NamePool {
+    std::mutex mutex;
+    std::unordered_multimap<uint32_t, const AsciiString*> names;
+};
+
+// Never freed: properties may outlive the program's static objects.
+NamePool& Names() {
+    static NamePool* pool = new NamePool();
+    return *pool;
+}
+
 }  // namespace
+
+const AsciiString* InternPropertyName(const char* name, size_t length, uint32_t hash) {
+    if (length == 0) return &AsciiString::EmptyString;
+    const std::string_view text(name, length);
+    NamePool& pool = Names();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    auto [first, last] = pool.names.equal_range(hash);
+    for (auto it = first; it != last; ++it)
+        if (it->second->View() == text) return it->second;
+    auto* interned = new AsciiString(name, length);
+    interned->GetHash();  // cached now, read without the lock later
+    pool.names.emplace(hash, interned);
+    return interned;
+}
 
 PropertyStorage* PropertyStorage::Create(size_t bytes) {
     bytes = SlotSize(bytes);

@@ -66,6 +66,11 @@ private:
     size_t size_;
 };
 
+// Property names are kept once for the whole program (there are few of
+// them), so that a component's copies of another's properties share them.
+// `hash` is the name's AsciiString hash; the text is taken exactly.
+const AsciiString* InternPropertyName(const char* name, size_t length, uint32_t hash);
+
 class BindablePropertyBase : public RefCountedBase {
 public:
     // Components make and drop properties by the thousand as screens load
@@ -74,7 +79,7 @@ public:
     static void operator delete(void* block, size_t size) noexcept { FreeCachedBlock(block, size); }
 
     uint32_t GetTypeCode() const { return typeCode_; }
-    const AsciiString& GetName() const { return name_; }
+    const AsciiString& GetName() const { return *name_; }
     // The name's hash (AsciiString::GetHash), kept for the table's searches.
     uint32_t GetNameHash() const { return nameHash_; }
     int32_t GetIndex() const { return index_; }
@@ -93,12 +98,11 @@ public:
 
 protected:
     BindablePropertyBase() = default;
-    template <typename Name>
-    BindablePropertyBase(const Name& name, uint32_t nameHash) : nameHash_(nameHash), name_(name) {}
+    BindablePropertyBase(const AsciiString* name, uint32_t nameHash) : nameHash_(nameHash), name_(name) {}
 
     uint32_t typeCode_ = kPropertyTypeConstructing;
     uint32_t nameHash_ = 0;
-    AsciiString name_;
+    const AsciiString* name_ = &AsciiString::EmptyString;  // interned
     int32_t index_ = -1;
     BindablePropertyTableBase* ownerTable_ = nullptr;
     // Where the property was placed, when it shares an allocation.
@@ -225,8 +229,7 @@ private:
 
     // A table's new property: the value is also its saved one, and nobody
     // is told (it has no owner yet).
-    template <typename Name>
-    BindableProperty(const Name& name, uint32_t nameHash, const T& initial)
+    BindableProperty(const AsciiString* name, uint32_t nameHash, const T& initial)
         : BindablePropertyBase(name, nameHash), value_(initial), saved_(initial) {
         typeCode_ = Traits::kType;
     }
@@ -296,19 +299,19 @@ public:
     // An existing property keeps its value; a new one starts with `initial`,
     // which is also its saved value.
     BindableProperty<T>* GetOrCreate(const char* name, const T& initial) {
-        if (!name) return Create(AsciiString(), 0, initial);
+        if (!name) return Create(&AsciiString::EmptyString, 0, initial);
         const size_t length = std::strlen(name);
         const uint32_t hash = HashNameN(name, length);
         int32_t index = -1;
         if (Find(name, length, hash, index)) return properties_[index];
-        return Create(name, hash, initial);
+        return Create(InternPropertyName(name, length, hash), hash, initial);
     }
     // The same for a name that already knows its hash (copying tables).
     BindableProperty<T>* GetOrCreate(const AsciiString& name, const T& initial) {
         const uint32_t hash = name.GetHash();
         int32_t index = -1;
         if (Find(name.CStr(), name.Length(), hash, index)) return properties_[index];
-        return Create(name, hash, initial);
+        return Create(InternPropertyName(name.CStr(), name.Length(), hash), hash, initial);
     }
 
     // Takes the values of another table: a property of the same name is set,
@@ -330,7 +333,7 @@ public:
             if (i < properties_.size()) {
                 if (SameName(*properties_[i], *p)) q = properties_[i];
             } else if (aligned) {
-                Create(p->GetName(), p->GetNameHash(), value, storage);
+                Create(p->name_, p->GetNameHash(), value, storage);
                 continue;
             }
             if (!q) {
@@ -357,10 +360,10 @@ private:
     static size_t NextCapacity(size_t capacity) { return std::max(capacity + 1, capacity * 3 / 2 + 1); }
 
     static bool SameName(const BindablePropertyBase& a, const BindablePropertyBase& b) {
-        // The same spelling is the usual case and the cheapest test.
+        // The same spelling is the same interned name: the usual case.
+        if (a.name_ == b.name_) return true;
         return a.GetNameHash() == b.GetNameHash() &&
-               (a.GetName() == b.GetName() ||
-                a.GetName().EqualsNoCase(b.GetName().CStr(), b.GetName().Length(), b.GetNameHash()));
+               a.GetName().EqualsNoCase(b.GetName().CStr(), b.GetName().Length(), b.GetNameHash());
     }
 
     bool Find(const char* name, size_t length, uint32_t hash, int32_t& index) const {
@@ -375,8 +378,7 @@ private:
         return false;
     }
     // `hash` is the name's AsciiString hash.
-    template <typename Name>
-    BindableProperty<T>* Create(const Name& name, uint32_t hash, const T& initial,
+    BindableProperty<T>* Create(const AsciiString* name, uint32_t hash, const T& initial,
                                 PropertyStorage* storage = nullptr) {
         if (properties_.size() == capacity_) capacity_ = NextCapacity(capacity_);
         properties_.reserve(capacity_);

@@ -306,11 +306,22 @@ TEST_F(CrashSafety, KilledWhileSavingLeavesTheOldOrTheNewSave) {
     const char* more = std::getenv("TUNEMOOR_CRASH_TRIALS");
     const int trials = more ? std::max(200, std::atoi(more)) : 200;
     for (int trial = 0; trial < trials; ++trial) {
+        // The kill's delay counts from the moment the child runs: on a busy
+        // machine starting it can take longer than the whole window.
+        int started[2];
+        ASSERT_EQ(pipe(started), 0);
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            close(started[0]);
+            const char go = 1;
+            if (write(started[1], &go, 1) != 1) _exit(1);
             for (int i = 0;; ++i) (i % 2 ? player : other).Save(0, "crash.xml");
         }
+        close(started[1]);
+        char go = 0;
+        ASSERT_EQ(read(started[0], &go, 1), 1);
+        close(started[0]);
         usleep(static_cast<useconds_t>(rand_r(&seed) % (window / 2)));
         kill(child, SIGKILL);
         int status = 0;

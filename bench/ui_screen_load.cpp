@@ -11,12 +11,12 @@
 #include "engine/core/BinaryStream.h"
 #include "engine/core/FileSystem.h"
 #include "engine/core/StdioFileSource.h"
-#include "engine/core/XmlDocument.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/ComponentDefinition.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/definitions/UIScreenFile.h"
+#include "tests/engine/ui/ScreenFileSupport.h"
 
 namespace {
 
@@ -108,26 +108,13 @@ struct Setup {
         Gantry::FileSystem::GetInstance().AddSource(memory, 0, 2);
         static Gantry::ComponentFactoryFor<BenchScreen> screens("ComponentScreen");
         Gantry::RenderDevice::Instance().SetViewSize(960, 640);
-        Gantry::UISettings settings;
-        settings.projectFolder = "xml/ui";
-        settings.baseSku = "~iPhone";
-        settings.skus["~iPhone"] = Gantry::SkuEntry{"~iPhone", "~iPhone", 960, 640};
-        settings.designWidth = 960;
-        settings.designHeight = 640;
+        Gantry::UISettings settings = UITest::CompilerUISettings();
         settings.useSpriteBatch = 0;
         settings.loadDefaultTextures = 0;
         Gantry::UIManager::Instance().Init(settings, "~iPhone");
 
         xml = SampleXml();
-        Gantry::XmlDocument doc;
-        doc.Parse(xml.c_str());
-        Gantry::ComponentDefinition root;
-        root.ReadXml(doc.document_element(), 0);
-        Gantry::UIScreenFile file;
-        Gantry::BuildScreenFile(root, file);
-        Gantry::BinaryWriter writer(Gantry::kEndianSwapped);
-        file.Write(writer);
-        compiled.assign(reinterpret_cast<const char*>(writer.GetData()), writer.GetSize());
+        compiled = UITest::CompileScreenXml(xml);
         memory->files["xml/ui/screens/bench.uiscreen"] = compiled;
     }
 };

@@ -5,6 +5,7 @@
 
 #include "tests/engine/render/GLTestContext.h"
 #include "tests/engine/render/RenderTestSupport.h"
+#include "tests/engine/ui/UIGLFixture.h"
 
 #include "engine/render/MatrixStack.h"
 #include "engine/render/RenderDevice.h"
@@ -16,15 +17,7 @@ namespace {
 
 using namespace Gantry;
 
-class BlankTextureGL : public GLTest::Fixture {
-protected:
-    void TearDown() override {
-        if (IsSkipped()) return;
-        UIManager::Instance().ResetForTests();
-        SpriteBatch::GetInstance().Shutdown();
-        RenderTest::ResetRenderer();
-    }
-};
+class BlankTextureGL : public UITest::GLFixture {};
 
 TEST_F(BlankTextureGL, DrawsWhite) {
     if (IsSkipped()) return;

@@ -7,9 +7,23 @@
 #include "engine/core/BinaryStream.h"
 #include "engine/core/XmlDocument.h"
 #include "engine/ui/ComponentDefinition.h"
+#include "engine/ui/UISettings.h"
 #include "engine/ui/definitions/UIScreenFile.h"
 
 namespace UITest {
+
+// The UI the screen compiler runs, whose SKU holds a compiled screen's
+// values: the game's project folder and one SKU "~iPhone", as large as the
+// design size.
+inline Gantry::UISettings CompilerUISettings(int width = 960, int height = 640) {
+    Gantry::UISettings settings;
+    settings.projectFolder = "xml/ui";
+    settings.baseSku = "~iPhone";
+    settings.skus["~iPhone"] = Gantry::SkuEntry{"~iPhone", "~iPhone", width, height};
+    settings.designWidth = width;
+    settings.designHeight = height;
+    return settings;
+}
 
 // Empty when the XML does not parse.
 inline std::string CompileScreenXml(const std::string& xml) {

@@ -13,6 +13,7 @@
 #include "engine/core/XmlDocument.h"
 #include "engine/ui/ComponentDefinition.h"
 #include "engine/ui/definitions/UIScreenFile.h"
+#include "tests/engine/ui/ScreenFileSupport.h"
 
 using namespace Gantry;
 using UITest::ExpectSameTree;
@@ -29,13 +30,7 @@ protected:
             FileSystem::GetInstance().AddSource(source, 0, 900);
             mounts.push_back(source);
         }
-        UISettings settings;
-        settings.projectFolder = "xml/ui";
-        settings.baseSku = "~iPhone";
-        settings.skus["~iPhone"] = SkuEntry{"~iPhone", "~iPhone", 960, 640};
-        settings.designWidth = 960;
-        settings.designHeight = 640;
-        Start(settings, "~iPhone");
+        Start(UITest::CompilerUISettings(), "~iPhone");
     }
     void TearDown() override {
         UIFixture::TearDown();

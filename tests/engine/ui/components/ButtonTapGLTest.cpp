@@ -17,7 +17,9 @@
 #include "engine/ui/components/WidgetRegistration.h"
 #include "tests/engine/render/GLTestContext.h"
 #include "tests/engine/render/RenderTestSupport.h"
+#include "tests/engine/ui/UIGLFixture.h"
 #include "tests/engine/ui/UIInputSupport.h"
+#include "tests/engine/ui/ScreenFileSupport.h"
 
 namespace {
 
@@ -26,16 +28,10 @@ using namespace Gantry;
 constexpr int kWidth = 240;
 constexpr int kHeight = 160;
 
-class ButtonTapGL : public GLTest::Fixture {
+class ButtonTapGL : public UITest::GLFixture {
 protected:
     int Width() const override { return kWidth; }
     int Height() const override { return kHeight; }
-    void TearDown() override {
-        if (IsSkipped()) return;
-        UIManager::Instance().ResetForTests();
-        SpriteBatch::GetInstance().Shutdown();
-        RenderTest::ResetRenderer();
-    }
 
     void Start() {
         RenderTest::ResetRenderer();
@@ -54,15 +50,10 @@ protected:
         UIManager& ui = UIManager::Instance();
         ui.ResetForTests();
         RegisterWidgetComponents();
-        UISettings settings;
         // The screen compiler keys the screen's values to the game's SKU.
-        settings.projectFolder = "xml/ui";
-        settings.baseSku = "~iPhone";
-        settings.skus["~iPhone"] = SkuEntry{"~iPhone", "~iPhone", kWidth, kHeight};
+        UISettings settings = UITest::CompilerUISettings(kWidth, kHeight);
         settings.useSpriteBatch = 0;
         settings.loadDefaultTextures = 0;
-        settings.designWidth = kWidth;
-        settings.designHeight = kHeight;
         ui.Init(settings, "~iPhone");
     }
 

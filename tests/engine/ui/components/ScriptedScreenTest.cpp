@@ -12,6 +12,7 @@
 #include "engine/platform/InputManager.h"
 #include "engine/ui/UIMessage.h"
 #include "engine/ui/components/ComponentButton.h"
+#include "tests/engine/ui/ScreenFileSupport.h"
 #include "tests/engine/ui/UIInputSupport.h"
 #include "tests/engine/ui/components/WidgetTestSupport.h"
 
@@ -34,13 +35,8 @@ protected:
         ui().ResetForTests();
         RegisterWidgetComponents();
         RenderDevice::Instance().SetViewSize(960, 640);
-        UISettings settings;
-        settings.projectFolder = "xml/ui";
-        settings.baseSku = "~iPhone";
-        settings.skus["~iPhone"] = SkuEntry{"~iPhone", "~iPhone", 960, 640};
+        UISettings settings = UITest::CompilerUISettings();
         settings.loadDefaultTextures = 0;
-        settings.designWidth = 960;
-        settings.designHeight = 640;
         ui().Init(settings, "~iPhone");
         InputManager::GetInstance().SetPointerRange(0.0f, 0.0f, 1.0f, 1.0f);
         commands.exactType = kUIMessageCommand;

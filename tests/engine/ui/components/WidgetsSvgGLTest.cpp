@@ -11,6 +11,7 @@
 #include "engine/ui/components/ComponentTexture.h"
 #include "tests/engine/render/GLTestContext.h"
 #include "tests/engine/render/RenderTestSupport.h"
+#include "tests/engine/ui/UIGLFixture.h"
 #include "tests/engine/ui/components/WidgetGLSupport.h"
 #include "tests/testing/ComponentTreeBuilder.h"
 
@@ -18,15 +19,7 @@ namespace {
 
 using namespace Gantry;
 
-class WidgetsSvgGL : public GLTest::Fixture {
-protected:
-    void TearDown() override {
-        if (IsSkipped()) return;
-        UIManager::Instance().ResetForTests();
-        SpriteBatch::GetInstance().Shutdown();
-        RenderTest::ResetRenderer();
-    }
-};
+class WidgetsSvgGL : public UITest::GLFixture {};
 
 TEST_F(WidgetsSvgGL, TexturedQuadShowsAnSvgUpright) {
     if (IsSkipped()) return;

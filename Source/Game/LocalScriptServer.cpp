@@ -25,17 +25,31 @@ const char kSaleSuffix[] = "_sale";
 // ---------------------------------------------------------------------------
 // ScriptCall
 
+namespace {
+
+// The flags the engine's XML documents parse text with.
+constexpr unsigned kReplyParseFlags = pugi::parse_default | pugi::parse_comments | pugi::parse_declaration |
+                                      pugi::parse_doctype | pugi::parse_pi | pugi::parse_trim_pcdata;
+
+}  // namespace
+
 void ScriptCall::Deliver(const std::string& text, const ScriptError* error) {
     if (replied_) return;
     replied_ = true;
+    // The text stays as sent, for the logs; the parser works in place on a
+    // copy in the buffer this call was given.
+    std::string ownBuffer;
+    std::string& buffer = parseBuffer_ ? *parseBuffer_ : ownBuffer;
+    buffer.assign(text);
     Gantry::XmlDocument document;
-    document.Parse(text.c_str());
+    bool parsed =
+        document.load_buffer_inplace(buffer.data(), buffer.size(), kReplyParseFlags, pugi::encoding_utf8);
     // A reply text that does not parse is a fault of ours; the caller still
     // gets its one reply, flagged as failed.
     ScriptError parseError{kScriptErrorNoReply, "reply did not parse"};
     const std::string* sent = &text;
     std::string failureText;
-    if (document.Error() && error == nullptr) {
+    if (!parsed && error == nullptr) {
         error = &parseError;
         failureText = BuildFailureReply(parseError);
         sent = &failureText;
@@ -63,7 +77,8 @@ void ScriptCall::Fail(int code, const std::string& message) {
 
 bool ScriptCall::FailOnBadArgs() {
     if (!args_.HasBadMember()) return false;
-    Fail(kScriptErrorBadArguments, "argument \"" + args_.GetBadMember() + "\" has the wrong type");
+    Fail(kScriptErrorBadArguments,
+         "argument \"" + args_.GetBadMember() + "\" " + args_.GetBadMemberProblem());
     return true;
 }
 
@@ -170,7 +185,16 @@ const LocalScriptServer::HandlerEntry* LocalScriptServer::FindHandler(const char
 
 bool LocalScriptServer::RunScript(const char* name, const char* argumentText,
                                   const ScriptReplyTarget& reply) {
-    ScriptCall call(name ? name : "", reply);
+    // The level's buffer is found before the call runs: a nested call adds
+    // its own level behind it.
+    if (replyBuffers_.size() <= callDepth_) replyBuffers_.emplace_back();
+    std::string& buffer = replyBuffers_[callDepth_];
+    struct DepthGuard {
+        size_t& depth;
+        explicit DepthGuard(size_t& d) : depth(d) { ++depth; }
+        ~DepthGuard() { --depth; }
+    } guard(callDepth_);
+    ScriptCall call(name ? name : "", reply, &buffer);
     const HandlerEntry* entry = FindHandler(name);
     if (entry == nullptr) {
         std::printf("Unhandled script call: %s\n", name ? name : "(null)");
@@ -179,6 +203,12 @@ bool LocalScriptServer::RunScript(const char* name, const char* argumentText,
         return false;
     }
     if (entry->flags & kNoReply) return true;
+    // Counted only up to one byte past the limit: a huge text is not read.
+    if ((entry->flags & kTakesArgs) && argumentText != nullptr &&
+        strnlen(argumentText, kMaxScriptArgumentBytes + 1) > kMaxScriptArgumentBytes) {
+        call.Fail(kScriptErrorBadArguments, "arguments are too long");
+        return true;
+    }
     if ((entry->flags & kTakesArgs) && !call.Args().Parse(argumentText)) {
         call.Fail(kScriptErrorBadArguments, "arguments are not a JSON object");
         return true;
@@ -212,6 +242,11 @@ void LocalScriptServer::GetUserValues(const UserValuesDelegate& delegate) {
 void LocalScriptServer::SetUserValue(const char* key, const char* value,
                                      const SetUserValueDelegate& delegate) {
     const std::string k = key ? key : "";
+    // A name longer than any screen allows is refused and changes nothing.
+    if (value != nullptr && strnlen(value, kMaxNameBytes + 1) > kMaxNameBytes) {
+        delegate.Invoke(false);
+        return;
+    }
     if (k == "nickname") {
         player_.nickname = value ? value : "";
     } else if (k == "band_name") {

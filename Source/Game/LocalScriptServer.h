@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -49,7 +50,10 @@ struct PlayerInfo {
 // One script call in progress: its arguments and the reply it owes.
 class ScriptCall {
 public:
-    ScriptCall(const char* name, const ScriptReplyTarget& target) : name_(name), target_(target) {}
+    // `parseBuffer` (kept by the caller, may be null) is where the reply is
+    // parsed in place, so a reply needs no buffer of its own.
+    ScriptCall(const char* name, const ScriptReplyTarget& target, std::string* parseBuffer = nullptr)
+        : name_(name), target_(target), parseBuffer_(parseBuffer) {}
 
     const char* GetName() const { return name_; }
     ScriptArgs& Args() { return args_; }
@@ -68,6 +72,7 @@ private:
 
     const char* name_;
     ScriptReplyTarget target_;
+    std::string* parseBuffer_;
     ScriptArgs args_;
     bool replied_ = false;
 };
@@ -249,7 +254,9 @@ public:
     bool IsGenreStyleRepeated() const;
     float AverageRecentSongQuality() const { return GetRecentSongQuality(); }
     void UpdateSongChart(const SongRecord& record);
-    void PromoteViral(SongRecord& record);
+    // False, and nothing changes, for a song the player does not own or a
+    // paid promotion the drinks do not cover.
+    bool PromoteViral(SongRecord& record);
     void GetPlayerRecords(PlayerInfo& info) const;
     // The start energy of the song slot the musician plays; 0 when none.
     int32_t GetSongPartValue(const MusicianRecord* musician) const;
@@ -265,7 +272,11 @@ public:
     int UpdateAudition(float dt);
     float GetAuditionTimeRemaining() const;
     int32_t GetHurryCostInDrinks(float seconds) const;
+    // A campaign's candidates in its order, without those in the band or the
+    // lounge (fired musicians may audition again).
     std::vector<std::string> GetAuditionCandidates(int campaign) const;
+    bool HasAuditionCandidates(int campaign) const;
+    bool HasAnyAuditionCandidates() const;
     int CountOwnedCharacterPacks() const;
     int32_t GetVipLoungeUpgradeCost() const;
     // Hiring and the lounge. UpdateHires returns the entry to announce, valid
@@ -333,6 +344,7 @@ private:
     };
 
     const HandlerEntry* FindHandler(const char* name) const;
+    bool IsAuditionCandidateTaken(const char* name) const;
     void ReplyEnergyValues(ScriptCall& call);
     void ScheduleSongEvent(int32_t type, int32_t time);
     void ApplySongQuestRules(int32_t match);
@@ -372,6 +384,10 @@ private:
     Gantry::IInventoryService* inventorySubscription_ = nullptr;
 
     std::vector<HandlerEntry> handlers_;
+    // One reply buffer per nesting level of script calls (a reply delegate
+    // may call again); a deque, so a deeper level never moves an outer one.
+    std::deque<std::string> replyBuffers_;
+    size_t callDepth_ = 0;
     PlayerStateStore ownStore_{player_};
     RulesServices services_;
 };

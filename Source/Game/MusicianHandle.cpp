@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Source/Game/ContentTables.h"
+#include "Source/Game/LocalScriptServer.h"
 #include "Source/Game/PlayerState.h"
 
 namespace {
@@ -146,6 +147,13 @@ void MusicianHandle::GetAttributes(int32_t out[5]) const {
     out[2] = r->melody;
     out[3] = r->rhythm;
     out[4] = r->polish;
+}
+
+int32_t MusicianHandle::GetStartEnergy() const {
+    const MusicianRecord* r = GetRecord();
+    const PlayerState* player = PlayerState::GetActive();
+    if (r == nullptr || player == nullptr || player->rules == nullptr) return 0;
+    return player->rules->GetSongPartValue(r);
 }
 
 float GetMaxMusicianEnergy() {

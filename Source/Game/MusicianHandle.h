@@ -48,6 +48,10 @@ public:
     int32_t GetPolishLevel() const;
     // Raw values in the order lyrics, creativity, melody, rhythm, polish.
     void GetAttributes(int32_t out[5]) const;
+    // The energy the musician started its part of the song being made with,
+    // from the rules back end of the active player state; 0 without a record
+    // or a part.
+    int32_t GetStartEnergy() const;
 
     uint32_t reserved0 = 0;
     uint32_t reserved1 = 0;

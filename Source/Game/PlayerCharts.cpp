@@ -1,5 +1,6 @@
 // Chart position curves: sales to chart position and back.
 #include "Source/Game/PlayerState.h"
+#include "Source/Game/SongRecord.h"
 
 namespace {
 
@@ -71,4 +72,8 @@ void PlayerState::ClimbChart(int chartType, int32_t& sales, int32_t& position, i
     sales = static_cast<int32_t>(static_cast<float>(sales) -
                                  static_cast<float>(places) * static_cast<float>(rate));
     position = ChartPositionForSales(sales, chartType);
+}
+
+void PlayerState::ClimbSongChart(SongRecord& song, int places) const {
+    ClimbChart(song.chartType, song.totalUnitsSold, song.currentPosition, places);
 }

@@ -344,6 +344,33 @@ std::string NameToKey(const std::string& name) {
     return LowerAscii(key);
 }
 
+namespace {
+
+std::vector<std::string> UnlockStats(const char* prefix, int count, const char* (*nameAt)(int)) {
+    std::vector<std::string> names;
+    names.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) names.push_back(prefix + NameToKey(nameAt(i)));
+    return names;
+}
+
+}  // namespace
+
+const std::string& GenreUnlockStat(int genreIndex) {
+    static const std::vector<std::string> names =
+        UnlockStats("unlock_genre_", GetGenreCount(), [](int i) { return GenreAt(i)->name; });
+    return names.at(static_cast<size_t>(genreIndex));
+}
+
+const std::string& ThemeUnlockStat(int themeIndex) {
+    static const std::vector<std::string> names = UnlockStats("unlock_lyrics_", kLyricalThemeCount, ThemeAt);
+    return names.at(static_cast<size_t>(themeIndex));
+}
+
+const std::string& LabelUnlockStat(int labelIndex) {
+    static const std::vector<std::string> names = UnlockStats("unlock_label_", GetLabelCount(), LabelAt);
+    return names.at(static_cast<size_t>(labelIndex));
+}
+
 std::string& SpacesToUnderscoresLower(std::string& text) {
     for (char& c : text) {
         if (c == ' ')

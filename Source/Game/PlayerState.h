@@ -18,6 +18,7 @@ class xml_document;
 class xml_node;
 }  // namespace pugi
 struct AccountMerge;
+struct SongRecord;
 class LocalScriptServer;
 
 class PlayerState {
@@ -129,6 +130,8 @@ public:
     int ChartPositionForSales(int32_t sales, int chartType) const;
     int ChartEntryPosition() const;
     void ClimbChart(int chartType, int32_t& sales, int32_t& position, int places) const;
+    // The climb on the song's own chart, its units sold and position updated.
+    void ClimbSongChart(SongRecord& song, int places) const;
 
     // Fields.
     std::vector<MusicianRecord*> band;
@@ -177,6 +180,12 @@ int GetLoadedCloudVersion();
 
 // First space, then the next first space, become "_" (two at most); lower case.
 std::string NameToKey(const std::string& name);
+// The statistics counting the released songs of each genre, lyrical theme
+// and record label, in table order ("unlock_genre_" and the genre's key ...),
+// built once.
+const std::string& GenreUnlockStat(int genreIndex);
+const std::string& ThemeUnlockStat(int themeIndex);
+const std::string& LabelUnlockStat(int labelIndex);
 // Every space becomes "_" and every letter lower case; changes and returns text.
 std::string& SpacesToUnderscoresLower(std::string& text);
 int32_t DefaultStatValue(const std::string& name);

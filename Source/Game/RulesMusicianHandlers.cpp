@@ -81,18 +81,40 @@ int32_t LocalScriptServer::GetHurryCostInDrinks(float seconds) const {
     return static_cast<int32_t>(std::ceil(seconds / static_cast<float>(perDrink)));
 }
 
+bool LocalScriptServer::IsAuditionCandidateTaken(const char* name) const {
+    for (const MusicianRecord* m : player_.band) {
+        if (m->name == name) return true;
+    }
+    for (const MusicianRecord* m : player_.vipLounge) {
+        if (m->name == name) return true;
+    }
+    return false;
+}
+
 std::vector<std::string> LocalScriptServer::GetAuditionCandidates(int campaign) const {
     std::vector<std::string> names;
     if (campaign < 0 || campaign >= GetAuditionCampaignCount()) return names;
     const AuditionCampaign& row = GetAuditionCampaignTable()[campaign];
     for (int i = 0; i < row.candidateCount; ++i) {
-        const std::string name = row.candidates[i];
-        bool taken = false;
-        for (const MusicianRecord* m : player_.band) taken = taken || m->name == name;
-        for (const MusicianRecord* m : player_.vipLounge) taken = taken || m->name == name;
-        if (!taken) names.push_back(name);
+        if (!IsAuditionCandidateTaken(row.candidates[i])) names.push_back(row.candidates[i]);
     }
     return names;
+}
+
+bool LocalScriptServer::HasAuditionCandidates(int campaign) const {
+    if (campaign < 0 || campaign >= GetAuditionCampaignCount()) return false;
+    const AuditionCampaign& row = GetAuditionCampaignTable()[campaign];
+    for (int i = 0; i < row.candidateCount; ++i) {
+        if (!IsAuditionCandidateTaken(row.candidates[i])) return true;
+    }
+    return false;
+}
+
+bool LocalScriptServer::HasAnyAuditionCandidates() const {
+    for (int campaign = 0; campaign < GetAuditionCampaignCount(); ++campaign) {
+        if (HasAuditionCandidates(campaign)) return true;
+    }
+    return false;
 }
 
 int LocalScriptServer::UpdateAudition(float dt) {
@@ -225,7 +247,7 @@ void LocalScriptServer::HandleUpgradeVipLounge(ScriptCall& call) {
 }
 
 void LocalScriptServer::HandleSetBasementViewed(ScriptCall& call) {
-    const std::string name = call.Args().GetString("name");
+    const std::string name = call.Args().GetString("name", kMaxNameBytes);
     if (call.FailOnBadArgs()) return;
     for (MusicianRecord* m : player_.vipLounge) {
         if (m->name != name) continue;

@@ -58,7 +58,7 @@ void LocalScriptServer::HandleUnpauseGame(ScriptCall& call) {
 }
 
 void LocalScriptServer::HandlePublicCheck(ScriptCall& call) {
-    const std::string name = call.Args().GetString("name");
+    const std::string name = call.Args().GetString("name", kMaxPublicCheckNameBytes);
     if (call.FailOnBadArgs()) return;
     std::string text = kReplyOpen;
     AppendReplyF(text, "<result name = \"%s\" />", name.c_str());
@@ -67,8 +67,8 @@ void LocalScriptServer::HandlePublicCheck(ScriptCall& call) {
 }
 
 void LocalScriptServer::HandleGetRandomSongName(ScriptCall& call) {
-    std::string genre = call.Args().GetString("genre");
-    std::string style = call.Args().GetString("style");
+    std::string genre = call.Args().GetString("genre", kMaxNameBytes);
+    std::string style = call.Args().GetString("style", kMaxNameBytes);
     if (call.FailOnBadArgs()) return;
     // The word tables are keyed in lower case.
     for (char& c : genre) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -100,7 +100,7 @@ void LocalScriptServer::HandleGetPurchases(ScriptCall& call) {
 }
 
 void LocalScriptServer::HandleGetMusoInfo(ScriptCall& call) {
-    const std::string idText = call.Args().GetString("id");
+    const std::string idText = call.Args().GetString("id", kMaxNameBytes);
     if (call.FailOnBadArgs()) return;
     const MusicianRecord* m = idText.empty() ? nullptr : player_.FindMusicianById(std::atoi(idText.c_str()));
     if (m == nullptr) {
@@ -161,7 +161,7 @@ void LocalScriptServer::HandleGetPlayerInfo(ScriptCall& call) {
 }
 
 void LocalScriptServer::HandleIncrementStat(ScriptCall& call) {
-    const std::string stat = call.Args().GetString("stat");
+    const std::string stat = call.Args().GetString("stat", kMaxNameBytes);
     const int32_t delta = call.Args().GetInt("delta");
     const bool challenge = call.Args().GetBool("challenge");
     if (call.FailOnBadArgs()) return;

@@ -71,7 +71,7 @@ std::string MemberName(const char* format, int n) {
 std::vector<std::string> ReadPhaseList(ScriptArgs& args) {
     std::vector<std::string> phases;
     for (int n = 1;; ++n) {
-        std::string phase = args.GetString(MemberName("phase_%i", n).c_str());
+        std::string phase = args.GetString(MemberName("phase_%i", n).c_str(), kMaxNameBytes);
         if (n > 1 && phase.empty()) break;
         phases.push_back(phase);
         if (phase.empty()) break;
@@ -92,7 +92,7 @@ void LocalScriptServer::HandleSongRecordPhases(ScriptCall& call) {
     std::vector<Entry> entries;
     for (size_t i = 0; i < roles.size(); ++i) {
         const std::string idText =
-            args.GetString(MemberName("musician_id_%i", static_cast<int>(i) + 1).c_str());
+            args.GetString(MemberName("musician_id_%i", static_cast<int>(i) + 1).c_str(), kMaxNameBytes);
         if (call.FailOnBadArgs()) return;
         PhaseSlot* slot = FindPhaseSlot(song_, roles[i].c_str());
         MusicianRecord* musician =

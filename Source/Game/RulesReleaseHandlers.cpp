@@ -47,12 +47,11 @@ void LocalScriptServer::HandleSongReleased(ScriptCall& call) {
 
     int32_t maxGenre = 0, genres = 0, styles = 0;
     for (int i = 0; i < GetGenreCount(); ++i) {
-        const int32_t v = GetStat("unlock_genre_" + NameToKey(GenreAt(i)->name)) - 1;
+        const int32_t v = GetStat(GenreUnlockStat(i)) - 1;
         if (v > maxGenre) maxGenre = v;
         if (v > 0) ++genres;
     }
-    for (int i = 0; i < kLyricalThemeCount; ++i)
-        styles += GetStat("unlock_lyrics_" + NameToKey(ThemeAt(i))) >= 2;
+    for (int i = 0; i < kLyricalThemeCount; ++i) styles += GetStat(ThemeUnlockStat(i)) >= 2;
     SetAchievementStat("ac_max_genre", maxGenre);
     SetAchievementStat("ac_num_genres", genres);
     SetAchievementStat("ac_num_styles", styles);

@@ -2,6 +2,8 @@
 #include <strings.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "Source/Game/ContentTables.h"
 #include "Source/Game/LocalScriptServer.h"
@@ -20,10 +22,33 @@ bool IsSuperGenreAvailable(const LocalScriptServer& server, const std::string& k
     for (int i = 0; i < GetGenreCount(); ++i) {
         const char* group = GetSuperGenre(genres[i].name);
         if (std::strlen(group) == key.size() && strcasecmp(group, key.c_str()) == 0 &&
-            server.GetStat("unlock_genre_" + NameToKey(genres[i].name)) != 0)
+            server.GetStat(GenreUnlockStat(i)) != 0)
             return true;
     }
     return false;
+}
+
+// A genre's entry in the genre list: its group, index, name and three phase
+// lists. The table never changes, so every entry is written once.
+const std::string& GenreListEntry(int index) {
+    static const std::vector<std::string> entries = [] {
+        std::vector<std::string> all(static_cast<size_t>(GetGenreCount()));
+        const GenreRecord* genres = GetGenreTable();
+        for (int i = 0; i < GetGenreCount(); ++i) {
+            const GenreRecord& genre = genres[i];
+            std::string& text = all[static_cast<size_t>(i)];
+            AppendReplyF(text, "<value group=\"%s\" idx=\"%i\" name=\"%s\"><phases><value>",
+                         GetSuperGenre(genre.name), i, genre.name);
+            for (int p = 0; p < 6; ++p) WritePhaseValue(text, genre.slots[p]);
+            text += "</value><value>";
+            for (int p = 0; p < 7; ++p) WritePhaseValue(text, genre.slots[p]);
+            text += "</value><value>";
+            for (int p = 0; p < 8; ++p) WritePhaseValue(text, genre.slots[p]);
+            text += "</value></phases></value>";
+        }
+        return all;
+    }();
+    return entries[static_cast<size_t>(index)];
 }
 
 }  // namespace
@@ -65,7 +90,7 @@ void LocalScriptServer::HandleGetStarterCandidates(ScriptCall& call) {
 void LocalScriptServer::HandleChooseStarterBand(ScriptCall& call) {
     std::string names[4];
     static const char* const kKeys[] = {"name1", "name2", "name3", "name4"};
-    for (int i = 0; i < 4; ++i) names[i] = call.Args().GetString(kKeys[i]);
+    for (int i = 0; i < 4; ++i) names[i] = call.Args().GetString(kKeys[i], kMaxNameBytes);
     if (call.FailOnBadArgs()) return;
 
     // The old band's records go with it; no quest slot may keep pointing at
@@ -89,7 +114,7 @@ void LocalScriptServer::HandleChooseStarterBand(ScriptCall& call) {
 }
 
 void LocalScriptServer::HandleSetTutorialFlag(ScriptCall& call) {
-    const std::string stat = call.Args().GetString("stat");
+    const std::string stat = call.Args().GetString("stat", kMaxNameBytes);
     const int32_t flag = call.Args().GetInt("flag");
     if (call.FailOnBadArgs()) return;
     if (!call.Args().Has("flag") || stat.empty()) {
@@ -114,29 +139,19 @@ void LocalScriptServer::HandleListLyricalStyles(ScriptCall& call) {
     std::string text = kReplyOpenWithResult;
     const char* const* styles = GetLyricalThemes();
     for (int i = 0; i < kLyricalThemeCount; ++i) {
-        if (GetStat("unlock_lyrics_" + NameToKey(styles[i])) != 0)
-            AppendReplyF(text, "<val name=\"%s\"/>", styles[i]);
+        if (GetStat(ThemeUnlockStat(i)) != 0) AppendReplyF(text, "<val name=\"%s\"/>", styles[i]);
     }
     text += CloseScriptReply(true);
     call.Reply(text);
 }
 
 void LocalScriptServer::HandleListGenres(ScriptCall& call) {
-    if (GetStat("unlock_genre_pop") != 0 && GetStat("unlock_genre_hip_hop") == 0)
-        SetStat("unlock_genre_hip_hop", 1);
+    static const std::string kPop = "unlock_genre_pop";
+    static const std::string kHipHop = "unlock_genre_hip_hop";
+    if (GetStat(kPop) != 0 && GetStat(kHipHop) == 0) SetStat(kHipHop, 1);
     std::string text = kReplyOpenWithResult;
-    const GenreRecord* genres = GetGenreTable();
     for (int i = 0; i < GetGenreCount(); ++i) {
-        const GenreRecord& genre = genres[i];
-        if (GetStat("unlock_genre_" + NameToKey(genre.name)) == 0) continue;
-        AppendReplyF(text, "<value group=\"%s\" idx=\"%i\" name=\"%s\"><phases><value>",
-                     GetSuperGenre(genre.name), i, genre.name);
-        for (int p = 0; p < 6; ++p) WritePhaseValue(text, genre.slots[p]);
-        text += "</value><value>";
-        for (int p = 0; p < 7; ++p) WritePhaseValue(text, genre.slots[p]);
-        text += "</value><value>";
-        for (int p = 0; p < 8; ++p) WritePhaseValue(text, genre.slots[p]);
-        text += "</value></phases></value>";
+        if (GetStat(GenreUnlockStat(i)) != 0) text += GenreListEntry(i);
     }
     text += CloseScriptReply(true);
     call.Reply(text);

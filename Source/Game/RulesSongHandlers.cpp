@@ -54,10 +54,10 @@ void LocalScriptServer::HandleAddSong(ScriptCall& call) {
 
 void LocalScriptServer::HandleSetSongSettings(ScriptCall& call) {
     ScriptArgs& args = call.Args();
-    const std::string name = args.GetString("name");
-    const std::string genreName = args.GetString("genre");
-    const std::string labelName = args.GetString("record_label");
-    const std::string styleName = args.GetString("lyrical_style");
+    const std::string name = args.GetString("name", kMaxSongNameBytes);
+    const std::string genreName = args.GetString("genre", kMaxNameBytes);
+    const std::string labelName = args.GetString("record_label", kMaxNameBytes);
+    const std::string styleName = args.GetString("lyrical_style", kMaxNameBytes);
     if (call.FailOnBadArgs()) return;
 
     // The phases, the match and the quest checks all need a genre and a
@@ -95,7 +95,7 @@ void LocalScriptServer::HandleSetSongSettings(ScriptCall& call) {
 }
 
 void LocalScriptServer::HandleSetSongName(ScriptCall& call) {
-    const std::string name = call.Args().GetString("name");
+    const std::string name = call.Args().GetString("name", kMaxSongNameBytes);
     if (call.FailOnBadArgs()) return;
     song_.name = name;
     ReplySongResult(call, song_);

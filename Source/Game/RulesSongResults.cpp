@@ -13,6 +13,9 @@
 
 namespace {
 
+// The analytics reason of the drinks a promotion costs.
+const int kDrinksForPromotion = 8;
+
 PlayerSong* FindPlayerSong(std::vector<PlayerSong>& songs, int32_t id, const std::string& name) {
     PlayerSong* found = nullptr;
     for (PlayerSong& song : songs) {
@@ -28,7 +31,7 @@ bool LocalScriptServer::IsSuperGenreUnlocked(const char* superGenre) const {
     for (int i = 0; i < GetGenreCount(); ++i) {
         const char* genre = GenreAt(i)->name;
         if (strcasecmp(GetSuperGenre(genre), superGenre) != 0) continue;
-        if (GetStat("unlock_genre_" + NameToKey(genre)) != 0) return true;
+        if (GetStat(GenreUnlockStat(i)) != 0) return true;
     }
     return false;
 }
@@ -60,12 +63,19 @@ void LocalScriptServer::UpdateSongChart(const SongRecord& record) {
     if (song->chartType == 2 && song->chartHighest == 1) SetQuestStat("quest_senator_no1", 1);
 }
 
-void LocalScriptServer::PromoteViral(SongRecord& record) {
+bool LocalScriptServer::PromoteViral(SongRecord& record) {
     const BalanceSettings* balance = BalanceSettings::GetInstance();
-    if (GetStat("freeViralPromotion") != 0) AddEnergyDrinks(balance->promoteViralHitCost, 8);
+    // Only a song the player owns is promoted, and only when the drinks it
+    // costs are there; otherwise nothing changes at all.
+    PlayerSong* song = FindPlayerSong(player_.songs, record.id, record.name);
+    if (song == nullptr) return false;
+    const bool isFree = GetStat("freeViralPromotion") == 0;
+    // The cost is a negative drink change.
+    const int32_t change = balance->promoteViralHitCost;
+    if (!isFree && change < 0 && static_cast<int64_t>(GetStat("energy_drinks")) + change < 0) return false;
+    if (!isFree) AddEnergyDrinks(change, kDrinksForPromotion);
     SetStat("freeViralPromotion", 1);
     SetQuestStat("quest_promote_viral", 1);
-    PlayerSong* song = FindPlayerSong(player_.songs, record.id, record.name);
     for (ChartEvent& event : record.events) {
         if (event.climb < 0 && !event.triggered) {
             event.triggered = 1;
@@ -73,15 +83,13 @@ void LocalScriptServer::PromoteViral(SongRecord& record) {
             event.releaseBonus = 0;
         }
     }
-    // Only a song the player owns is promoted; nothing is written through a
-    // record that matches none.
-    if (song == nullptr) return;
     const float factor = static_cast<float>(balance->superViralFactor + 100) / 100.0f;
     song->sales = static_cast<int32_t>(static_cast<float>(song->sales) * factor);
     song->cash = static_cast<int32_t>(static_cast<float>(song->cash) * factor);
     song->trophy = 1;
     record.totalUnitsSold = song->sales;
     record.promoted = 1;
+    return true;
 }
 
 void LocalScriptServer::GetPlayerRecords(PlayerInfo& info) const {
@@ -91,7 +99,7 @@ void LocalScriptServer::GetPlayerRecords(PlayerInfo& info) const {
     int32_t best = 0;
     for (int i = 0; i < GetLabelCount(); ++i) {
         const char* name = LabelAt(i);
-        const int32_t value = GetStat("unlock_label_" + NameToKey(name));
+        const int32_t value = GetStat(LabelUnlockStat(i));
         if (value > best) {
             info.favouriteLabel = name;
             if (i != 0) best = value;
@@ -100,7 +108,7 @@ void LocalScriptServer::GetPlayerRecords(PlayerInfo& info) const {
     best = 0;
     for (int i = 0; i < GetGenreCount(); ++i) {
         const char* name = GenreAt(i)->name;
-        const int32_t value = GetStat("unlock_genre_" + NameToKey(name));
+        const int32_t value = GetStat(GenreUnlockStat(i));
         if (value > best) {
             info.favouriteGenre = name;
             best = value;
@@ -109,7 +117,7 @@ void LocalScriptServer::GetPlayerRecords(PlayerInfo& info) const {
     best = 0;
     for (int i = 0; i < kLyricalThemeCount; ++i) {
         const char* name = ThemeAt(i);
-        const int32_t value = GetStat("unlock_lyrics_" + NameToKey(name));
+        const int32_t value = GetStat(ThemeUnlockStat(i));
         if (value > best) {
             info.favouriteStyle = name;
             best = value;

@@ -21,6 +21,15 @@ int32_t SaturatingAdd(int32_t a, int32_t b) {
     return static_cast<int32_t>(sum);
 }
 
+// The analytics reason of cash spent.
+const int kCoinSpent = 3;
+
+// The "earned" totals count what the game gave, not what was bought
+// (reason 0), and never go down when a currency is spent.
+bool CountsAsEarned(int32_t amount, int source) {
+    return source != 0 && amount > 0;
+}
+
 const char* CoinTransaction(int source) {
     static const char* const kNames[] = {"purchased", "earned", "rewarded", "spent"};
     return source >= 0 && source < 4 ? kNames[source] : "unknown";
@@ -122,7 +131,7 @@ void LocalScriptServer::TakePendingRewards(std::map<std::string, int32_t>& out) 
 // Currencies
 
 void LocalScriptServer::AddCash(int32_t amount, int source) {
-    if (source != 0) AddStat("coin_earned", amount);
+    if (CountsAsEarned(amount, source)) AddStat("coin_earned", amount);
     const int32_t old = GetStat("cash");
     AddStat("cash", amount);
     if (services_.analytics)
@@ -130,7 +139,7 @@ void LocalScriptServer::AddCash(int32_t amount, int source) {
 }
 
 void LocalScriptServer::SpendCash(int32_t amount) {
-    AddCash(-amount, 3);
+    AddCash(-amount, kCoinSpent);
     SetAchievementStat("cash_spent", SaturatingAdd(GetStat("cash_spent"), amount));
 }
 
@@ -140,7 +149,7 @@ void LocalScriptServer::AddEarnedCash(int32_t amount, int source) {
 }
 
 void LocalScriptServer::AddInspirado(int32_t amount, int source) {
-    if (source != 0) AddStat("insp_earned", amount);
+    if (CountsAsEarned(amount, source)) AddStat("insp_earned", amount);
     if (amount < 0)
         SetAchievementStat("ac_inspirado_350", SaturatingAdd(GetStat("ac_inspirado_350"), -amount));
     if (source == 5) {
@@ -160,7 +169,7 @@ void LocalScriptServer::AddInspirado(int32_t amount, int source) {
 void LocalScriptServer::AddEnergyDrinks(int32_t amount, int source) {
     const int32_t old = GetStat("energy_drinks");
     AddStat("energy_drinks", amount);
-    if (source != 0) AddStat("drinks_earned", amount);
+    if (CountsAsEarned(amount, source)) AddStat("drinks_earned", amount);
     if (services_.analytics)
         services_.analytics->ReportCurrencyChange(Currency::EnergyDrinks, old, amount,
                                                   DrinkTransaction(source));

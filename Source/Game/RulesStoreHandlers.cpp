@@ -229,7 +229,7 @@ void LocalScriptServer::CompletePurchase(const char* name, const ScriptReplyTarg
 // Gift codes
 
 void LocalScriptServer::HandleUseGiftCode(ScriptCall& call) {
-    const std::string code = call.Args().GetString("id");
+    const std::string code = call.Args().GetString("id", kMaxGiftCodeBytes);
     if (call.FailOnBadArgs()) return;
     if (code.empty()) {
         call.Fail(kScriptErrorBadArguments, "no gift code");

@@ -57,8 +57,8 @@ bool ParseId(const std::string& text, int32_t& out) {
 }  // namespace
 
 void LocalScriptServer::HandleTrain(ScriptCall& call) {
-    const std::string idText = call.Args().GetString("musician_id");
-    const std::string actionText = call.Args().GetString("action");
+    const std::string idText = call.Args().GetString("musician_id", kMaxNameBytes);
+    const std::string actionText = call.Args().GetString("action", kMaxNameBytes);
     if (call.FailOnBadArgs()) return;
     int32_t id = 0, action = 0;
     MusicianRecord* musician = ParseId(idText, id) ? player_.FindMusicianById(id) : nullptr;
@@ -187,8 +187,8 @@ void LocalScriptServer::HandleTrain(ScriptCall& call) {
 }
 
 void LocalScriptServer::HandleEnergyDrink(ScriptCall& call) {
-    const std::string phase = call.Args().GetString("phase");
-    const std::string idText = call.Args().GetString("musician_id");
+    const std::string phase = call.Args().GetString("phase", kMaxNameBytes);
+    const std::string idText = call.Args().GetString("musician_id", kMaxNameBytes);
     if (call.FailOnBadArgs()) return;
     int32_t id = 0;
     MusicianRecord* musician = ParseId(idText, id) ? player_.FindMusicianById(id) : nullptr;

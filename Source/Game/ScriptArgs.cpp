@@ -51,18 +51,33 @@ bool ScriptArgs::Has(const char* key) const {
     return Find(key) != nullptr;
 }
 
-void ScriptArgs::MarkBad(const char* key) {
-    if (badMember_.empty()) badMember_ = key;
+namespace {
+
+const char kWrongType[] = "has the wrong type";
+const char kTooLong[] = "is too long";
+
+}  // namespace
+
+void ScriptArgs::MarkBad(const char* key, const char* problem) {
+    if (!badMember_.empty()) return;
+    badMember_ = key;
+    badProblem_ = problem;
 }
 
-std::string ScriptArgs::GetString(const char* key, const char* defaultValue) {
+std::string ScriptArgs::GetString(const char* key, size_t maxBytes, const char* defaultValue) {
     const Json::Value* member = Find(key);
     if (member == nullptr) return defaultValue;
-    if (!member->isString()) {
-        MarkBad(key);
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    if (!member->isString() || !member->getString(&begin, &end)) {
+        MarkBad(key, kWrongType);
         return defaultValue;
     }
-    return member->asString();
+    if (static_cast<size_t>(end - begin) > maxBytes) {
+        MarkBad(key, kTooLong);
+        return defaultValue;
+    }
+    return std::string(begin, end);
 }
 
 int32_t ScriptArgs::GetInt(const char* key, int32_t defaultValue) {
@@ -71,7 +86,7 @@ int32_t ScriptArgs::GetInt(const char* key, int32_t defaultValue) {
     // isInt is false for fractions and for numbers outside the 32-bit range;
     // asInt would throw on those.
     if (!member->isInt()) {
-        MarkBad(key);
+        MarkBad(key, kWrongType);
         return defaultValue;
     }
     return member->asInt();
@@ -83,6 +98,6 @@ bool ScriptArgs::GetBool(const char* key, bool defaultValue) {
     if (member->isBool()) return member->asBool();
     // The model writes booleans, but a 0 or 1 reads the same way.
     if (member->isInt()) return member->asInt() != 0;
-    MarkBad(key);
+    MarkBad(key, kWrongType);
     return defaultValue;
 }

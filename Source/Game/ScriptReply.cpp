@@ -1,5 +1,6 @@
 #include "Source/Game/ScriptReply.h"
 
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -48,14 +49,40 @@ void AppendXmlEscaped(std::string& out, const std::string& text) {
 
 namespace {
 
-// One conversion with its flags, width and precision, e.g. "%.2f".
+// Room for any number: "%f" of the largest double is 316 characters.
+constexpr size_t kNumberBufferBytes = 512;
+
+// The replies' own conversions ("%i", "%d", "%f", "%.Nf") go through
+// std::to_chars, which writes what printf writes in the C locale without
+// parsing a pattern; false for any other, which is left to snprintf.
+bool AppendPlainNumber(std::string& out, const char* directive, size_t directiveLength, va_list& args,
+                       char conversion) {
+    char buffer[kNumberBufferBytes];
+    std::to_chars_result r{};
+    const bool plain = directiveLength == 2;
+    const bool precision =
+        directiveLength == 4 && directive[1] == '.' && directive[2] >= '0' && directive[2] <= '9';
+    if ((conversion == 'i' || conversion == 'd') && plain) {
+        r = std::to_chars(buffer, buffer + sizeof(buffer), va_arg(args, int));
+    } else if (conversion == 'f' && (plain || precision)) {
+        r = std::to_chars(buffer, buffer + sizeof(buffer), va_arg(args, double), std::chars_format::fixed,
+                          plain ? 6 : directive[2] - '0');
+    } else {
+        return false;
+    }
+    if (r.ec == std::errc()) out.append(buffer, r.ptr);
+    return true;
+}
+
+// One conversion with its flags, width and precision, e.g. "%08x".
 void AppendNumber(std::string& out, const char* directive, size_t directiveLength, va_list& args,
                   char conversion) {
+    if (AppendPlainNumber(out, directive, directiveLength, args, conversion)) return;
     char pattern[32];
     if (directiveLength >= sizeof(pattern)) directiveLength = sizeof(pattern) - 1;
     std::memcpy(pattern, directive, directiveLength);
     pattern[directiveLength] = '\0';
-    char buffer[512];
+    char buffer[kNumberBufferBytes];
     int n = 0;
     switch (conversion) {
         case 'd':

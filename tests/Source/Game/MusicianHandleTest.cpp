@@ -3,6 +3,7 @@
 #include <set>
 
 #include "Source/Game/ContentTables.h"
+#include "Source/Game/LocalScriptServer.h"
 #include "Source/Game/MusicianHandle.h"
 #include "Source/Game/PlayerState.h"
 
@@ -143,6 +144,30 @@ TEST_F(MusicianHandleTest, GenreSkillScore) {
     EXPECT_NEAR(GetGenreSkillScore("Urban", handle, "bass"), 70.0f / 3.1f, 1e-3f);
     handle.name = "Nobody";
     EXPECT_EQ(GetGenreSkillScore("Rock", handle, "writing"), -1.0f);
+}
+
+// The start energy comes from the part the musician plays in the song the
+// back end is building; a musician with no part, or no record, starts at 0.
+TEST(MusicianHandleStartEnergy, IsThePartOfTheSongBeingMade) {
+    LocalScriptServer server;  // its player state becomes the active one
+    MusicianRecord* singer = NewMusicianRecord("Fugu Tetsuo");
+    MusicianRecord* idle = NewMusicianRecord("Zeke Zodiac");
+    server.GetPlayer().band.push_back(singer);
+    server.GetPlayer().band.push_back(idle);
+    SongWork& song = server.GetSongWork();
+    song.slots[2].musician = singer;
+    song.slots[2].startEnergy = 5;
+
+    MusicianHandle handle;
+    handle.name = "Fugu Tetsuo";
+    EXPECT_EQ(handle.GetStartEnergy(), 5);
+    handle.name = "Zeke Zodiac";
+    EXPECT_EQ(handle.GetStartEnergy(), 0);
+    handle.name = "Nobody";
+    EXPECT_EQ(handle.GetStartEnergy(), 0);
+    song.slots[2].musician = nullptr;
+    handle.name = "Fugu Tetsuo";
+    EXPECT_EQ(handle.GetStartEnergy(), 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "Source/Game/ContentTables.h"
 #include "Source/Game/PlayerState.h"
+#include "Source/Game/SongRecord.h"
 
 namespace {
 
@@ -213,6 +214,27 @@ TEST(ChartCurves, ClimbChart) {
     player.ClimbChart(0, sales, position, 0);
     EXPECT_EQ(sales, 1000);
     EXPECT_EQ(position, 40);
+}
+
+// A song climbs on its own chart, whatever chart the band releases into now.
+TEST(ChartCurves, ClimbSongChart) {
+    PlayerState player;
+    player.stats["chart_type"] = 2;
+    SongRecord song;
+    song.chartType = 1;
+    song.totalUnitsSold = 50000;
+    song.currentPosition = 35;
+    song.chartHighestPosition = 33;
+    player.ClimbSongChart(song, 1);
+    EXPECT_EQ(song.totalUnitsSold, 52750);
+    EXPECT_EQ(song.currentPosition, 32);
+    EXPECT_EQ(song.chartHighestPosition, 33);  // only the current place moves
+
+    song.chartType = 0;
+    song.totalUnitsSold = 10000;
+    player.ClimbSongChart(song, 2);
+    EXPECT_EQ(song.totalUnitsSold, 10750);
+    EXPECT_EQ(song.currentPosition, 24);
 }
 
 }  // namespace

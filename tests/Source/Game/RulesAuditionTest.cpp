@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Source/Game/ContentTables.h"
 #include "Source/Game/EventBus.h"
 #include "Source/Game/LocalScriptServer.h"
 #include "tests/Source/Game/RulesFakes.h"
@@ -102,6 +103,34 @@ TEST_F(RulesAuditionTest, CountdownEndsWithCandidatesInTheLounge) {
     // Candidates already in the lounge are not offered again.
     EXPECT_EQ(server->GetAuditionCandidates(0).size(), 10 - n);
     EXPECT_EQ(server->UpdateAudition(100.0f), 0);
+}
+
+// A campaign has candidates while one of its names is neither in the band nor
+// in the lounge; a fired musician may audition again.
+TEST_F(RulesAuditionTest, CandidatesLeftPerCampaignAndOverAll) {
+    PlayerState& player = server->GetPlayer();
+    const AuditionCampaign& first = GetAuditionCampaignTable()[0];
+    ASSERT_GE(first.candidateCount, 2);
+    for (int i = 0; i + 1 < first.candidateCount; ++i)
+        player.band.push_back(NewMusicianRecord(first.candidates[i]));
+    EXPECT_TRUE(server->HasAuditionCandidates(0));
+    MusicianRecord* last = NewMusicianRecord(first.candidates[first.candidateCount - 1]);
+    player.vipLounge.push_back(last);
+    EXPECT_FALSE(server->HasAuditionCandidates(0));
+    EXPECT_TRUE(server->GetAuditionCandidates(0).empty());
+    EXPECT_TRUE(server->HasAnyAuditionCandidates());
+    player.vipLounge.pop_back();
+    player.firedMusicians.push_back(last);
+    EXPECT_TRUE(server->HasAuditionCandidates(0));
+
+    for (int c = 0; c < GetAuditionCampaignCount(); ++c) {
+        for (const std::string& name : server->GetAuditionCandidates(c))
+            player.vipLounge.push_back(NewMusicianRecord(name.c_str()));
+        EXPECT_FALSE(server->HasAuditionCandidates(c)) << c;
+    }
+    EXPECT_FALSE(server->HasAnyAuditionCandidates());
+    EXPECT_FALSE(server->HasAuditionCandidates(-1));
+    EXPECT_FALSE(server->HasAuditionCandidates(GetAuditionCampaignCount()));
 }
 
 TEST_F(RulesAuditionTest, HurryCostsOneDrinkPerStartedHalfHour) {

@@ -1,8 +1,10 @@
 // Golden replies of the setup, catalogue, query and statistics scripts.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
+#include "Source/Game/SongTitles.h"
 #include "tests/Source/Game/RulesFakes.h"
 
 using RulesTesting::RulesFixture;
@@ -250,6 +252,66 @@ TEST(RulesHandlers, PurchasesMusoAndPlayerInfo) {
             "<result fave_label=\"Self publish\" fave_genre=\"Rock\" fave_style=\"Love\" high_chart=\"3\" "
             "high_chart_name=\"B\" high_sales=\"5000\" high_sales_name=\"B\" />" +
             kCloseBare);
+}
+
+// Whole replies, byte for byte, as the callers have always read them: the
+// texts may be built differently, never come out differently.
+TEST(RulesHandlers, WholeRepliesKeepEveryByte) {
+    RulesFixture f;
+    for (auto& stat : f.server->GetPlayer().stats) {
+        if (stat.first.rfind("unlock_genre_", 0) == 0) stat.second = 0;
+    }
+    f.server->SetStat("unlock_genre_rock", 1);
+    const std::string phase[8] = {
+        R"(<value energy_cost="0" name="writing"><quality_scale creativity="0.700000" lyrics="2.000000" )"
+        R"(melody="0.400000" polish="0.200000" rhythm="0.500000" /></value>)",
+        R"(<value energy_cost="0" name="polish"><quality_scale creativity="0.400000" lyrics="0.400000" )"
+        R"(melody="0.300000" polish="0.700000" rhythm="0.400000" /></value>)",
+        R"(<value energy_cost="0" name="singer"><quality_scale creativity="0.500000" lyrics="0.800000" )"
+        R"(melody="0.700000" polish="0.500000" rhythm="0.200000" /></value>)",
+        R"(<value energy_cost="0" name="guitar"><quality_scale creativity="0.500000" lyrics="0.000000" )"
+        R"(melody="0.600000" polish="1.000000" rhythm="0.600000" /></value>)",
+        R"(<value energy_cost="0" name="bass"><quality_scale creativity="0.700000" lyrics="0.000000" )"
+        R"(melody="0.400000" polish="0.400000" rhythm="0.800000" /></value>)",
+        R"(<value energy_cost="0" name="drums"><quality_scale creativity="0.600000" lyrics="0.000000" )"
+        R"(melody="0.100000" polish="0.500000" rhythm="0.900000" /></value>)",
+        R"(<value energy_cost="0" name="guitar2"><quality_scale creativity="0.800000" lyrics="0.000000" )"
+        R"(melody="0.600000" polish="0.500000" rhythm="0.600000" /></value>)",
+        R"(<value energy_cost="0" name="keys"><quality_scale creativity="0.600000" lyrics="0.000000" )"
+        R"(melody="0.600000" polish="0.700000" rhythm="0.400000" /></value>)",
+    };
+    std::string genres = kOpen + R"(<value group="Rock" idx="0" name="Rock"><phases>)";
+    for (int n : {6, 7, 8}) {
+        genres += "<value>";
+        for (int p = 0; p < n; ++p) genres += phase[p];
+        genres += "</value>";
+    }
+    genres += "</phases></value>" + kClose;
+    EXPECT_EQ(f.Run("list_genres").text, genres);
+
+    f.server->SetStat("total_rock", 3);
+    EXPECT_EQ(f.Run("list_record_labels").text,
+              kOpen +
+                  R"(<value name="Self publish" is_unlocked="1" unlock_progress="0.000000" supergenre=""/>)"
+                  R"(<value name="Rock Monster Records" is_unlocked="0" unlock_progress="0.428571" )"
+                  R"(supergenre="rock"/>)" +
+                  kClose);
+
+    const MusicianRecord* a = AddBandMusician(*f.server, "Zeke Zodiac", 6.9f, 3);
+    const MusicianRecord* b = AddBandMusician(*f.server, "Con Kwest", -0.5f, 0);
+    EXPECT_EQ(f.Run("energy_poll").text,
+              kOpen + "<value id=\"" + std::to_string(a->spriteId) + "\" en=\"6\" st=\"3\" /><value id=\"" +
+                  std::to_string(b->spriteId) + "\" en=\"0\" st=\"0\" />" + kClose);
+
+    // The two name echoes keep their blanks around "=".
+    EXPECT_EQ(f.Run("public_check", R"({"name":"Big & \"Loud\""})").text,
+              kOpenBare + R"(<result name = "Big &amp; &quot;Loud&quot;" />)" + kCloseBare);
+    srand(11);
+    const std::string title = SongTitleGenerator("rock", "love");
+    ASSERT_FALSE(title.empty());
+    srand(11);
+    EXPECT_EQ(f.Run("get_random_song_name", R"({"genre":"Rock","style":"Love"})").text,
+              kOpenBare + "<result name = \"" + title + "\" />" + kCloseBare);
 }
 
 TEST(RulesHandlers, IncrementStat) {

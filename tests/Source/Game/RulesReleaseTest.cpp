@@ -184,7 +184,7 @@ TEST(RulesSongResults, ChartResultsViralPromotionAndRecords) {
     record.events.push_back(ChartEvent(7, 10.0f));
     record.events.push_back(ChartEvent(6, 10.0f));
     f.server->SetStat("energy_drinks", 10);
-    f.server->PromoteViral(record);  // the first is free
+    EXPECT_TRUE(f.server->PromoteViral(record));  // the first is free
     EXPECT_EQ(f.server->GetStat("energy_drinks"), 10);
     EXPECT_EQ(stored.sales, 2000);
     EXPECT_EQ(stored.cash, 800);
@@ -193,10 +193,6 @@ TEST(RulesSongResults, ChartResultsViralPromotionAndRecords) {
     EXPECT_EQ(record.events[0].triggered, 1);
     EXPECT_EQ(record.events[0].climb, 0);
     EXPECT_EQ(record.events[1].triggered, 0);
-    SongRecord stranger;
-    stranger.name = "Nobody's";
-    f.server->PromoteViral(stranger);
-    EXPECT_EQ(f.server->GetStat("energy_drinks"), 7);
 
     f.server->SetStat("unlock_genre_pop", 3);
     f.server->SetStat("unlock_label_self_publish", 5);
@@ -209,6 +205,53 @@ TEST(RulesSongResults, ChartResultsViralPromotionAndRecords) {
     EXPECT_EQ(info.bestChartPosition, 1);
     EXPECT_EQ(info.highestSales, 2000);  // song 1 still sells and is skipped
     EXPECT_EQ(info.highestSalesSong, "Song 0");
+}
+
+// A promotion changes nothing unless the song is the player's and, once the
+// free one is used, the drinks cover its cost.
+TEST(RulesRelease, ViralPromotionNeedsAnOwnedSongAndItsDrinks) {
+    RulesFixture f;
+    PlayerSong owned = SongWithId(4, 1000);
+    owned.cash = 300;
+    f.server->GetPlayer().songs.push_back(owned);
+    const PlayerSong& stored = f.server->GetPlayer().songs[0];
+    f.server->SetStat("energy_drinks", 10);
+    f.server->SetStat("freeViralPromotion", 1);  // the free one is used
+    ActiveQuests quests;
+    quests.Activate(f.server->GetPlayer(), {"quest_promote_viral"});
+
+    auto expectUnchanged = [&](SongRecord& record, const char* what) {
+        const auto stats = f.server->GetPlayer().stats;
+        EXPECT_FALSE(f.server->PromoteViral(record)) << what;
+        EXPECT_EQ(f.server->GetPlayer().stats, stats) << what;
+        EXPECT_EQ(record.events[0].triggered, 0) << what;
+        EXPECT_EQ(record.events[0].climb, -2) << what;
+        EXPECT_EQ(record.promoted, 0) << what;
+        EXPECT_EQ(stored.sales, 1000) << what;
+        EXPECT_TRUE(f.analytics.reports.empty()) << what;
+    };
+    SongRecord stranger;
+    stranger.id = 4;
+    stranger.name = "Nobody's";
+    stranger.events.push_back(ChartEvent(7, 10.0f));
+    stranger.events[0].climb = -2;
+    expectUnchanged(stranger, "a song of someone else");
+
+    SongRecord record = stranger;
+    record.name = owned.name;
+    f.server->SetStat("energy_drinks", 2);
+    expectUnchanged(record, "too few drinks");
+
+    f.server->SetStat("energy_drinks", 3);
+    ASSERT_TRUE(f.server->PromoteViral(record));
+    EXPECT_EQ(f.server->GetStat("energy_drinks"), 0);
+    EXPECT_EQ(f.server->GetStat("quest_promote_viral"), 1);
+    EXPECT_EQ(stored.sales, 2000);
+    EXPECT_EQ(stored.cash, 600);
+    EXPECT_EQ(record.promoted, 1);
+    EXPECT_EQ(record.events[0].climb, 0);
+    ASSERT_EQ(f.analytics.reports.size(), 1u);
+    EXPECT_EQ(f.analytics.reports[0].type, "promotion");
 }
 
 TEST(RulesSongResults, SuperGenresPartValueAndPhaseElement) {

@@ -53,7 +53,8 @@ TEST(RulesStatistics, CurrenciesCarryTheirSources) {
     s.SetStat("cash", 500);
     s.SpendCash(100);
     EXPECT_EQ(s.GetStat("cash"), 400);
-    EXPECT_EQ(s.GetStat("coin_earned"), -100);
+    // Spending is not earning.
+    EXPECT_EQ(s.GetStat("coin_earned"), 0);
     EXPECT_EQ(s.GetStat("cash_spent"), 100);
     ASSERT_EQ(f.analytics.reports.size(), 1u);
     EXPECT_EQ(f.analytics.reports[0].type, "spent");
@@ -64,21 +65,21 @@ TEST(RulesStatistics, CurrenciesCarryTheirSources) {
     EXPECT_EQ(s.GetStat("cash_earned"), 1000);
     EXPECT_EQ(f.analytics.reports.back().type, "rewarded");
     s.AddCash(50, 0);
-    EXPECT_EQ(s.GetStat("coin_earned"), 900);
+    EXPECT_EQ(s.GetStat("coin_earned"), 1000);
     EXPECT_EQ(f.analytics.reports.back().type, "purchased");
 
     s.AddInspirado(20, 1);
     EXPECT_EQ(s.GetStat("insp_earned"), 20);
     EXPECT_EQ(f.analytics.reports.back().type, "freejam_reward");
     EXPECT_EQ(f.analytics.reports.back().currency, Currency::Inspirado);
-    s.AddInspirado(-30, 0);
+    s.AddInspirado(-30, 4);  // a solo's cost
     EXPECT_EQ(s.GetStat("ac_inspirado_350"), 30);
     EXPECT_EQ(s.GetStat("insp_earned"), 20);
 
     s.AddEnergyDrinks(3, 2);
     EXPECT_EQ(s.GetStat("drinks_earned"), 3);
     EXPECT_EQ(f.analytics.reports.back().type, "retention_reward");
-    s.AddEnergyDrinks(-10, 0);
+    s.AddEnergyDrinks(-10, 5);  // an audition hurried
     EXPECT_EQ(s.GetStat("energy_drinks"), -7);
     EXPECT_EQ(s.GetStat("drinks_earned"), 3);
 }

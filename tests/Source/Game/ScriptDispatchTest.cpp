@@ -1,6 +1,10 @@
 // Dispatch by name, the reply envelope and refused calls.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdio>
+#include <limits>
+#include <map>
 #include <string>
 
 #include <json/writer.h>
@@ -139,7 +143,7 @@ TEST(ScriptDispatch, EmptyArgumentsReadAsNoMembers) {
     ASSERT_TRUE(args.Parse("{\"n\":3,\"t\":\"x\",\"b\":true}\n"));
     EXPECT_EQ(args.GetInt("n"), 3);
     EXPECT_EQ(args.GetInt("missing", -4), -4);
-    EXPECT_EQ(args.GetString("t"), "x");
+    EXPECT_EQ(args.GetString("t", kMaxNameBytes), "x");
     EXPECT_TRUE(args.GetBool("b"));
     EXPECT_FALSE(args.HasBadMember());
     EXPECT_EQ(args.GetInt("t", 9), 9);
@@ -169,8 +173,8 @@ TEST(ScriptDispatch, PlayerTextRoundTripsThroughReplies) {
     EXPECT_EQ(reader.name, hostile);
     EXPECT_EQ(reader.attributes, 1);
 
-    // A long name is never cut.
-    std::string longName(5000, 'z');
+    // The longest name the reply holds comes back whole.
+    std::string longName(kMaxPublicCheckNameBytes, 'z');
     args["name"] = longName;
     f.server->RunScript("public_check", Compact(args).c_str(), target);
     EXPECT_EQ(reader.name, longName);
@@ -187,12 +191,125 @@ TEST(ScriptDispatch, PlayerTextRoundTripsThroughReplies) {
         hostile);
 }
 
+// Outside text over its limit refuses the call whole: a failure reply, and
+// nothing kept, saved or sent on. One byte less is accepted.
+TEST(ScriptDispatch, TextOverItsLimitIsRefused) {
+    auto with = [](const char* key, size_t bytes, Json::Value args = Json::Value(Json::objectValue)) {
+        args[key] = std::string(bytes, 'n');
+        return Compact(args);
+    };
+    Json::Value song(Json::objectValue);
+    song["genre"] = "Rock";
+    song["lyrical_style"] = "Love";
+    song["record_label"] = "Self publish";
+    Json::Value flag(Json::objectValue);
+    flag["flag"] = 1;
+    Json::Value delta(Json::objectValue);
+    delta["delta"] = 1;
+    struct Case {
+        const char* script;
+        std::string args;     // over the limit
+        std::string atLimit;  // the same call one byte shorter; empty: not run
+    } cases[] = {
+        {"public_check", with("name", kMaxPublicCheckNameBytes + 1), with("name", kMaxPublicCheckNameBytes)},
+        {"public_check", with("name", 10 * 1024 * 1024), ""},
+        {"choose_starter_band", with("name1", kMaxNameBytes + 1), ""},
+        {"set_tutorial_flag", with("stat", kMaxNameBytes + 1, flag), with("stat", kMaxNameBytes, flag)},
+        {"increment_stat", with("stat", kMaxNameBytes + 1, delta), with("stat", kMaxNameBytes, delta)},
+        {"set_song_settings", with("name", kMaxSongNameBytes + 1, song),
+         with("name", kMaxSongNameBytes, song)},
+        {"set_song_settings", with("genre", kMaxNameBytes + 1, song), ""},
+        {"set_song_name", with("name", kMaxSongNameBytes + 1), with("name", kMaxSongNameBytes)},
+        {"get_random_song_name", with("genre", kMaxNameBytes + 1), with("genre", kMaxNameBytes)},
+        {"use_gift_code", with("id", kMaxGiftCodeBytes + 1), ""},
+        // The whole call: a short member behind a long run of blanks.
+        {"set_tutorial_flag", std::string(kMaxScriptArgumentBytes, ' ') + R"({"flag":1,"stat":"tutorial"})",
+         ""},
+    };
+    for (const Case& c : cases) {
+        RulesFixture f;
+        f.Run("add_song");
+        const auto stats = f.server->GetPlayer().stats;
+        const std::string songName = f.server->GetSongWork().name;
+        std::map<std::string, int32_t> taken;
+        f.server->TakePendingRewards(taken);
+        auto r = f.Run(c.script, c.args.c_str());
+        const std::string what = std::string(c.script) + " " + c.args.substr(0, 40);
+        EXPECT_EQ(r.replies, 1) << what;
+        EXPECT_EQ(r.errorFlag, 1) << what;
+        EXPECT_NE(r.text.find("too long"), std::string::npos) << what;
+        EXPECT_LT(r.text.size(), 200u) << what;
+        EXPECT_EQ(f.server->GetPlayer().stats, stats) << what;
+        EXPECT_TRUE(f.server->GetPlayer().band.empty()) << what;
+        EXPECT_EQ(f.server->GetSongWork().name, songName) << what;
+        EXPECT_TRUE(f.server->GetPendingRewards().empty()) << what;
+        EXPECT_TRUE(f.store.saves.empty()) << what;
+        if (c.atLimit.empty()) continue;
+        EXPECT_EQ(f.Run(c.script, c.atLimit.c_str()).errorFlag, 0) << what;
+    }
+}
+
+// Names a screen hands over directly are held to the same limit.
+TEST(ScriptDispatch, OverlongBandOrNickNameIsRefused) {
+    RulesFixture f;
+    struct Answer {
+        int calls = 0;
+        bool ok = false;
+        void On(bool result) {
+            ++calls;
+            ok = result;
+        }
+    } answer;
+    const LocalScriptServer::SetUserValueDelegate done(&answer, &Answer::On);
+    f.server->SetUserValue("band_name", "The Band", done);
+    f.server->SetUserValue("band_name", std::string(kMaxNameBytes + 1, 'b').c_str(), done);
+    EXPECT_EQ(answer.calls, 2);
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(f.server->GetPlayer().bandName, "The Band");
+    f.server->SetUserValue("nickname", std::string(kMaxNameBytes + 1, 'n').c_str(), done);
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(f.server->GetPlayer().nickname, "");
+    f.server->SetUserValue("nickname", std::string(kMaxNameBytes, 'n').c_str(), done);
+    EXPECT_TRUE(answer.ok);
+    EXPECT_EQ(f.server->GetPlayer().nickname.size(), kMaxNameBytes);
+}
+
 TEST(ScriptReplyText, EscapesAndFormats) {
     std::string out;
     AppendReplyF(out, "<v a=\"%s\" n=\"%i\" f=\"%.2f\" p=\"%%\" />", "<&>\"'", -3, 12.5);
     EXPECT_EQ(out, "<v a=\"&lt;&amp;&gt;&quot;&apos;\" n=\"-3\" f=\"12.50\" p=\"%\" />");
     EXPECT_STREQ(CloseScriptReply(true), "</result></run></scripts></reply>");
     EXPECT_STREQ(CloseScriptReply(false), "</run></scripts></reply>");
+}
+
+// Numbers in replies read exactly as printf writes them.
+TEST(ScriptReplyText, NumbersMatchPrintf) {
+    auto printed = [](const char* format, auto value) {
+        char buffer[512];
+        std::snprintf(buffer, sizeof(buffer), format, value);
+        return std::string(buffer);
+    };
+    for (int v : {0, 1, -1, 7, 10, -99, 123456789, INT_MAX, INT_MIN}) {
+        for (const char* format : {"%i", "%d", "%3i", "%x"}) {
+            std::string out;
+            AppendReplyF(out, format, v);
+            EXPECT_EQ(out, printed(format, v)) << format << " " << v;
+        }
+    }
+    for (double v : {0.0, -0.0, 0.5, 0.428571, 1.0 / 3.0, 2.0 / 3.0, 0.0000005, 0.0000015, 0.125, 0.135, 12.5,
+                     -7.25, 99.995, 1e9, 3.4e38, -1e300, 1.7976931348623157e308,
+                     std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+        for (const char* format : {"%f", "%.2f", "%.0f", "%.6f", "%8.3f", "%g"}) {
+            std::string out;
+            AppendReplyF(out, format, v);
+            EXPECT_EQ(out, printed(format, v)) << format << " " << v;
+        }
+    }
+    for (float v : {0.7f, 0.4f, 0.2f, 2.0f / 7.0f, 300.0f / 7.0f}) {
+        std::string out;
+        AppendReplyF(out, "%f", static_cast<double>(v));
+        EXPECT_EQ(out, printed("%f", static_cast<double>(v))) << v;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,32 @@
+#include "Source/App/StartupParts.h"
+
+#include "Source/App/TunemoorGame.h"
+#include "engine/render/Font.h"
+#include "engine/ui/UIManager.h"
+#include "engine/ui/components/WidgetRegistration.h"
+
+namespace {
+constexpr const char* kSku = "~iPhone";
+constexpr uint32_t kDesignWidth = 960;
+constexpr uint32_t kDesignHeight = 640;
+
+void RegisterGameComponents() {
+    if (TunemoorGame* game = TunemoorGame::GetCurrent()) game->RegisterComponentTypes();
+}
+}  // namespace
+
+void StartupParts::InitGameUI() {
+    Gantry::RegisterWidgetComponents();
+    Gantry::FontManager::Instance().Init(1.0f, 1.0f, 1, false);
+    Gantry::UIManager& ui = Gantry::UIManager::Instance();
+    ui.SetGameComponentRegistration(Gantry::Delegate<void()>(&RegisterGameComponents));
+    Gantry::UISettings settings;
+    settings.projectFolder = "xml/ui";
+    settings.baseSku = kSku;
+    settings.skus[kSku] = Gantry::SkuEntry{kSku, kSku, kDesignWidth, kDesignHeight};
+    settings.designWidth = kDesignWidth;
+    settings.designHeight = kDesignHeight;
+    settings.useSpriteBatch = 0;
+    settings.loadDefaultTextures = 0;
+    ui.Init(settings, kSku);
+}

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -228,6 +229,11 @@ int RunGame(const AppOptions& options, const char* version) {
         std::fprintf(stderr, "tunemoor: warning: no %s in %s; the game runs without its data\n", kArchiveName,
                      bundle.c_str());
     }
+    // Mesa keeps compiled shaders under $XDG_CACHE_HOME; keep them with the
+    // game's own caches so that a run writes only to the folders it was given.
+    const std::string driverCache = caches + "/mesa_shader_cache";
+    setenv("MESA_SHADER_CACHE_DIR", driverCache.c_str(), 0);
+    setenv("MESA_GLSL_CACHE_DIR", driverCache.c_str(), 0);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 

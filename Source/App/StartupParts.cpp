@@ -2,6 +2,8 @@
 
 #include "Source/App/TunemoorGame.h"
 #include "engine/render/Font.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/SpriteBatch.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/WidgetRegistration.h"
 
@@ -9,6 +11,8 @@ namespace {
 constexpr const char* kSku = "~iPhone";
 constexpr uint32_t kDesignWidth = 960;
 constexpr uint32_t kDesignHeight = 640;
+constexpr const char* kLanguage = "english_us";
+constexpr int kSpriteBatchLayers = 2;
 
 void RegisterGameComponents() {
     if (TunemoorGame* game = TunemoorGame::GetCurrent()) game->RegisterComponentTypes();
@@ -16,6 +20,7 @@ void RegisterGameComponents() {
 }  // namespace
 
 void StartupParts::InitGameUI() {
+    Gantry::SpriteBatch::GetInstance().Init(kSpriteBatchLayers, nullptr);
     Gantry::RegisterWidgetComponents();
     Gantry::FontManager::Instance().Init(1.0f, 1.0f, 1, false);
     Gantry::UIManager& ui = Gantry::UIManager::Instance();
@@ -27,6 +32,12 @@ void StartupParts::InitGameUI() {
     settings.designWidth = kDesignWidth;
     settings.designHeight = kDesignHeight;
     settings.useSpriteBatch = 0;
-    settings.loadDefaultTextures = 0;
+    settings.loadDefaultTextures = 1;
+    // The sample strings name their language "english_us".
+    settings.fallbackLanguage = kLanguage;
     ui.Init(settings, kSku);
+    if (TunemoorGame* game = TunemoorGame::GetCurrent()) {
+        Gantry::RenderDevice& device = Gantry::RenderDevice::Instance();
+        game->SetUIScreenSize(device.GetViewWidth(), device.GetViewHeight());
+    }
 }

@@ -83,6 +83,8 @@ public:
     void OnPushNotification(const char* payload) { (void)payload; }
 
     bool HasTranslation(const char* key);
+    // The UI's screen size and the render device's viewport, in pixels.
+    void SetUIScreenSize(int32_t width, int32_t height);
 
     bool IsLoaded() const { return loaded_; }
     int32_t GetLoadingStage() const { return loadingStage_; }

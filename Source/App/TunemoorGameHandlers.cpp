@@ -15,6 +15,8 @@
 #include "engine/platform/SoundManager.h"
 #include "engine/services/ServiceInterfaces.h"
 #include "engine/services/ServiceManager.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/ui/UIManager.h"
 
 namespace {
 
@@ -126,6 +128,11 @@ bool TunemoorGame::HasTranslation(const char* key) {
     std::string text;
     if (key == nullptr || !ui_->FindTranslation(key, &text)) return false;
     return !EqualsIgnoringCase(text, "None") && !EqualsIgnoringCase(text, "DO NOT TRANSLATE");
+}
+
+void TunemoorGame::SetUIScreenSize(int32_t width, int32_t height) {
+    Gantry::UIManager::Instance().SetScreenSize(static_cast<float>(width), static_cast<float>(height));
+    Gantry::RenderDevice::Instance().SetViewport(0, height, 0, width);
 }
 
 // The provider factories, in this order, as their providers are built:

@@ -61,7 +61,8 @@ void UIManagerGameUI::Update(float dt) {
 }
 
 void UIManagerGameUI::Draw(int32_t layer) {
-    Gantry::UIManager::Instance().Draw(layer, 0, 0, 0);
+    // Each layer opens and flushes the sprite batch itself.
+    Gantry::UIManager::Instance().Draw(layer, 0, 1, 0);
 }
 
 void UIManagerGameUI::StartTranslations() {

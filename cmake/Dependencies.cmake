@@ -33,3 +33,6 @@ set(TUNEMOOR_THIRDPARTY_engine_platform
 set(TUNEMOOR_THIRDPARTY_engine_render
     PkgConfig::EGL PkgConfig::GLES2 PkgConfig::FREETYPE PkgConfig::AGG)
 set(TUNEMOOR_THIRDPARTY_orbwire PkgConfig::LUA)
+# PNG screenshots and the launch image.
+pkg_check_modules(SDL2_IMAGE REQUIRED IMPORTED_TARGET SDL2_image)
+set(TUNEMOOR_THIRDPARTY_app PkgConfig::SDL2_IMAGE)

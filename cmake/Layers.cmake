@@ -25,6 +25,8 @@ function(tunemoor_finish_layers)
     get_property(deps GLOBAL PROPERTY TUNEMOOR_LAYER_DEPS_${l})
     file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
          ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.c)
+    # A program's entry point is not part of its layer's library.
+    list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
     foreach(other IN LISTS all_dirs)
       string(FIND "${other}" "${dir}/" pos)
       if(pos EQUAL 0)

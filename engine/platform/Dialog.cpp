@@ -103,6 +103,15 @@ void DialogManager::Dismiss(Dialog* dialog) {
 
 namespace {
 DialogResponder g_responder = nullptr;
+Dialog_Linux::ModalWindowHook g_modalHook = nullptr;
+
+void TellModal(bool shown) {
+    if (g_modalHook != nullptr) g_modalHook(shown);
+}
+}  // namespace
+
+void Dialog_Linux::SetModalWindowHook(ModalWindowHook hook) {
+    g_modalHook = hook;
 }
 
 DialogResponder Dialog_Linux::SetResponder(DialogResponder responder) {
@@ -120,7 +129,9 @@ void Dialog_Linux::PressButton(Dialog* dialog, int32_t index) {
 
 void Dialog_Linux::Show() {
     if (g_responder != nullptr) {
+        TellModal(true);
         int32_t index = g_responder(*this);
+        TellModal(false);
         if (index >= 0) PressButton(this, index);
         return;
     }
@@ -138,7 +149,10 @@ void Dialog_Linux::Show() {
     data.numbuttons = m_buttonCount;
     data.buttons = buttons;
     int pressed = -1;
-    if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed < 0) {
+    TellModal(true);
+    const int shown = SDL_ShowMessageBox(&data, &pressed);
+    TellModal(false);
+    if (shown != 0 || pressed < 0) {
         // No display to show it on, or the box was closed: the cancel button,
         // as the platform's alert view does when it goes away.
         DebugPrint("Dialog \"%s\" could not be shown (%s); taking the cancel button\n", m_title.c_str(),

@@ -107,6 +107,11 @@ public:
 
     // Installs a responder (null: SDL message boxes) and returns the previous one.
     static DialogResponder SetResponder(DialogResponder responder);
+
+    // Told when a box takes the key window (true) and gives it back (false);
+    // the shell stops its frame loop in between. Responders count as boxes.
+    using ModalWindowHook = void (*)(bool shown);
+    static void SetModalWindowHook(ModalWindowHook hook);
 };
 
 class DialogManager_Linux : public DialogManager {

@@ -87,6 +87,7 @@ public:
     AudioVoice* GetMusicBusVoice() const { return m_musicBusVoice.Get(); }
     uint32_t GetMusicHash() const { return m_musicHash; }
     float GetSoundEffectsVolume() const { return m_effectsVolume; }
+    float GetMusicVolume() const { return m_musicBusVolume / kBusVolume; }
     size_t GetCachedSoundCount();
 
 private:

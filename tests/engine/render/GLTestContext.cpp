@@ -1,85 +1,19 @@
 #include "GLTestContext.h"
 
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
+#include "engine/render/HeadlessGLContext.h"
+
 #include <GLES2/gl2.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <map>
 #include <sstream>
 
 namespace GLTest {
-namespace {
-
-struct EglState {
-    bool tried = false;
-    bool ok = false;
-    EGLDisplay display = EGL_NO_DISPLAY;
-    EGLConfig config = nullptr;
-    EGLContext context = EGL_NO_CONTEXT;
-    std::map<std::pair<int, int>, EGLSurface> surfaces;
-    int width = 0, height = 0;
-};
-
-EglState& Egl() {
-    static EglState s;
-    return s;
-}
-
-bool Init(EglState& s) {
-    s.tried = true;
-    auto getPlatformDisplay =
-        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-    if (getPlatformDisplay == nullptr) return false;
-    s.display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    if (s.display == EGL_NO_DISPLAY) return false;
-    EGLint major = 0, minor = 0;
-    if (!eglInitialize(s.display, &major, &minor)) return false;
-    const EGLint attribs[] = {EGL_SURFACE_TYPE,
-                              EGL_PBUFFER_BIT,
-                              EGL_RENDERABLE_TYPE,
-                              EGL_OPENGL_ES2_BIT,
-                              EGL_RED_SIZE,
-                              8,
-                              EGL_GREEN_SIZE,
-                              8,
-                              EGL_BLUE_SIZE,
-                              8,
-                              EGL_ALPHA_SIZE,
-                              8,
-                              EGL_DEPTH_SIZE,
-                              16,
-                              EGL_STENCIL_SIZE,
-                              8,
-                              EGL_NONE};
-    EGLint count = 0;
-    if (!eglChooseConfig(s.display, attribs, &s.config, 1, &count) || count < 1) return false;
-    eglBindAPI(EGL_OPENGL_ES_API);
-    const EGLint ctxAttribs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
-    s.context = eglCreateContext(s.display, s.config, EGL_NO_CONTEXT, ctxAttribs);
-    return s.context != EGL_NO_CONTEXT;
-}
-
-}  // namespace
 
 bool Context::MakeCurrent(int width, int height) {
-    EglState& s = Egl();
-    if (!s.tried) s.ok = Init(s);
-    if (!s.ok) return false;
-    EGLSurface& surface = s.surfaces[{width, height}];
-    if (surface == EGL_NO_SURFACE || surface == nullptr) {
-        const EGLint attribs[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
-        surface = eglCreatePbufferSurface(s.display, s.config, attribs);
-        if (surface == EGL_NO_SURFACE) return false;
-    }
-    if (!eglMakeCurrent(s.display, surface, surface, s.context)) return false;
-    s.width = width;
-    s.height = height;
-    glViewport(0, 0, width, height);
-    return true;
+    return Gantry::HeadlessGLContext::GetInstance().MakeCurrent(width, height);
 }
 
 const char* Context::Renderer() {
@@ -88,20 +22,17 @@ const char* Context::Renderer() {
 }
 
 Image Context::ReadBack() {
-    EglState& s = Egl();
+    Gantry::HeadlessGLContext& gl = Gantry::HeadlessGLContext::GetInstance();
     Image img;
-    img.width = s.width;
-    img.height = s.height;
-    img.rgba.resize(static_cast<size_t>(s.width) * s.height * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, s.width, s.height, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
-    // GL reads bottom row first; images here are top row first.
-    const size_t row = static_cast<size_t>(s.width) * 4;
-    for (int y = 0; y < s.height / 2; ++y) {
-        std::swap_ranges(img.rgba.begin() + y * row, img.rgba.begin() + (y + 1) * row,
-                         img.rgba.begin() + (s.height - 1 - y) * row);
-    }
+    img.width = gl.GetWidth();
+    img.height = gl.GetHeight();
+    gl.ReadPixels(&img.rgba);
     return img;
+}
+
+bool NoGLAllowed() {
+    const char* allow = std::getenv("TUNEMOOR_ALLOW_NO_GL");
+    return allow != nullptr && std::strcmp(allow, "1") == 0;
 }
 
 std::string Compare(const Image& actual, const Image& expected, int tolerance) {
@@ -174,9 +105,13 @@ std::string CompareWithGolden(const Image& actual, const std::string& name, int 
 }
 
 void Fixture::SetUp() {
-    if (!Context::MakeCurrent(Width(), Height())) {
-        GTEST_SKIP() << "no EGL surfaceless context on this machine";
-    }
+    if (Context::MakeCurrent(Width(), Height())) return;
+    const std::string& why = Gantry::HeadlessGLContext::GetInstance().GetError();
+    // `make test` installs Mesa, so a missing context is a broken set-up, not
+    // a reason to pass quietly; only an environment that says so may skip.
+    if (NoGLAllowed()) GTEST_SKIP() << "no headless GL context (TUNEMOOR_ALLOW_NO_GL=1): " << why;
+    FAIL() << "no headless GL context: " << why
+           << ". Install Mesa (scripts/install-deps), or set TUNEMOOR_ALLOW_NO_GL=1 to skip GL tests.";
 }
 
 }  // namespace GLTest

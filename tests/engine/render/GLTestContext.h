@@ -1,5 +1,5 @@
-// Headless GL for rendering tests: one EGL context on Mesa's surfaceless
-// platform (llvmpipe), drawing into a pbuffer, and a small golden-image check.
+// Headless GL for rendering tests: the engine's headless EGL context
+// (Mesa's surfaceless platform, llvmpipe) and a small golden-image check.
 // Every rendering, UI and scene test that needs real pixels uses this.
 #pragma once
 
@@ -23,7 +23,8 @@ class Context {
 public:
     // Makes the process-wide context current on a pbuffer of the given size
     // (created on first use; later calls with another size get a new pbuffer).
-    // False when no EGL surfaceless context can be made on this machine.
+    // False when no context can be made; the engine's HeadlessGLContext
+    // names the failing step.
     static bool MakeCurrent(int width, int height);
     static const char* Renderer();
     // Reads the whole surface back, top row first.
@@ -41,8 +42,11 @@ std::string CompareWithGolden(const Image& actual, const std::string& name, int 
 bool WritePam(const Image& image, const std::string& path);
 bool ReadPam(const std::string& path, Image* out);
 
-// Test fixture: a current context of the given size, or the test is skipped
-// with the reason.
+// True when the environment allows GL tests to skip without a context.
+bool NoGLAllowed();
+
+// Test fixture: a current context of the given size. Without one the test
+// fails naming the missing piece, or is skipped when TUNEMOOR_ALLOW_NO_GL=1.
 class Fixture : public ::testing::Test {
 protected:
     virtual int Width() const { return 64; }

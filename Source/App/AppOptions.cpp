@@ -1,0 +1,84 @@
+#include "Source/App/AppOptions.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+std::string FromEnvironment(const char* variable, const char* homeFallback) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && value[0] == '/') return std::string(value) + "/tunemoor";
+    const char* home = std::getenv("HOME");
+    return std::string(home != nullptr ? home : ".") + "/" + homeFallback + "/tunemoor";
+}
+
+}  // namespace
+
+const char* AppUsage() {
+    return "usage: tunemoor [options] [URL]\n"
+           "  --bundle DIR       folder holding DataIOS.zip (default: the build's bundle folder)\n"
+           "  --save-dir DIR     documents folder; saves go in its Tunemoor/ (default: $XDG_DATA_HOME/tunemoor)\n"
+           "  --cache-dir DIR    caches folder (default: $XDG_CACHE_HOME/tunemoor)\n"
+           "  --headless         run without a window, on a headless GL context, 1/60 s per frame\n"
+           "  --frames N         stop after N frames\n"
+           "  --screenshot FILE  write the last frame as PNG (needs --frames)\n"
+           "  --help             show this text\n"
+           "  URL                opened as if the desktop had handed it over (tunemoor://...)\n";
+}
+
+bool ParseAppOptions(int argc, const char* const* argv, const char* defaultBundle, AppOptions* out,
+                     std::string* error) {
+    *out = AppOptions();
+    auto value = [&](int& i, const char* name, std::string* target) {
+        if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+            *error = std::string(name) + " needs a value";
+            return false;
+        }
+        *target = argv[++i];
+        return true;
+    };
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+            out->help = true;
+        } else if (std::strcmp(arg, "--headless") == 0) {
+            out->headless = true;
+        } else if (std::strcmp(arg, "--bundle") == 0) {
+            if (!value(i, arg, &out->bundleDir)) return false;
+        } else if (std::strcmp(arg, "--save-dir") == 0) {
+            if (!value(i, arg, &out->saveDir)) return false;
+        } else if (std::strcmp(arg, "--cache-dir") == 0) {
+            if (!value(i, arg, &out->cacheDir)) return false;
+        } else if (std::strcmp(arg, "--screenshot") == 0) {
+            if (!value(i, arg, &out->screenshot)) return false;
+        } else if (std::strcmp(arg, "--frames") == 0) {
+            std::string text;
+            if (!value(i, arg, &text)) return false;
+            char* end = nullptr;
+            errno = 0;
+            const long long frames = std::strtoll(text.c_str(), &end, 10);
+            if (errno != 0 || end == text.c_str() || *end != '\0' || frames < 1) {
+                *error = "--frames needs a whole number of at least 1, not \"" + text + "\"";
+                return false;
+            }
+            out->frames = frames;
+        } else if (arg[0] == '-') {
+            *error = std::string("unknown option ") + arg;
+            return false;
+        } else if (out->url.empty()) {
+            out->url = arg;
+        } else {
+            *error = std::string("only one URL can be opened, not also ") + arg;
+            return false;
+        }
+    }
+    if (!out->screenshot.empty() && out->frames < 0) {
+        *error = "--screenshot needs --frames";
+        return false;
+    }
+    if (out->bundleDir.empty()) out->bundleDir = defaultBundle != nullptr ? defaultBundle : ".";
+    if (out->saveDir.empty()) out->saveDir = FromEnvironment("XDG_DATA_HOME", ".local/share");
+    if (out->cacheDir.empty()) out->cacheDir = FromEnvironment("XDG_CACHE_HOME", ".cache");
+    return true;
+}

@@ -1,0 +1,25 @@
+// The game binary's command line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct AppOptions {
+    std::string bundleDir;
+    std::string saveDir;   // documents ("base"); saves go in its Tunemoor/
+    std::string cacheDir;
+    bool headless = false;
+    int64_t frames = -1;   // -1: until the window is closed
+    std::string screenshot;
+    std::string url;       // a URL to open, as the platform would hand it over
+    bool help = false;
+};
+
+// Fills in the defaults: bundleDir from defaultBundle, saveDir from
+// $XDG_DATA_HOME/tunemoor (else ~/.local/share/tunemoor), cacheDir from
+// $XDG_CACHE_HOME/tunemoor (else ~/.cache/tunemoor). False with a message
+// for an unknown option, a missing or bad value, or --screenshot without
+// --frames.
+bool ParseAppOptions(int argc, const char* const* argv, const char* defaultBundle, AppOptions* out,
+                     std::string* error);
+const char* AppUsage();

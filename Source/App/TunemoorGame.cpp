@@ -1,0 +1,397 @@
+#include "Source/App/TunemoorGame.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "Source/App/GameParts.h"
+#include "Source/App/GameUI.h"
+#include "Source/Game/BandModel.h"
+#include "Source/Game/BoolSettingsStore.h"
+#include "Source/Game/EventBus.h"
+#include "Source/Game/LocalScriptServer.h"
+#include "config/Deployment.h"
+#include "engine/core/Debug.h"
+#include "engine/core/FileSystem.h"
+#include "engine/core/HashName.h"
+#include "engine/core/NamedEvent.h"
+#include "engine/core/Path.h"
+#include "engine/core/StdioFileSource.h"
+#include "engine/core/ZipFileSource.h"
+#include "engine/platform/ApplicationEvents.h"
+#include "engine/platform/DeviceInfo.h"
+#include "engine/platform/Dialog.h"
+#include "engine/platform/InputManager.h"
+#include "engine/platform/Keyboard.h"
+#include "engine/platform/Notifications.h"
+#include "engine/platform/SoundManager.h"
+#include "engine/platform/SystemInfo.h"
+#include "engine/render/MatrixStack.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/SpriteBatch.h"
+#include "engine/services/ITimeService.h"
+#include "engine/services/ServiceManager.h"
+#include "engine/services/ServiceManagerConfig.h"
+#include "engine/services/User.h"
+
+namespace {
+
+TunemoorGame* g_current = nullptr;
+TunemoorGame* g_instance = nullptr;
+
+// Used until the real parts and UI are plugged in.
+GameParts& NoParts() {
+    static GameParts parts;
+    return parts;
+}
+
+class NoUI : public GameUI {
+public:
+    void DisplayScreen(const char*) override {}
+    void ReleaseScreen(const char*) override {}
+    bool SetLoadingBarWidth(float) override { return false; }
+    bool SetConnectionScreenEnabled(bool) override { return false; }
+    void ShowConnectionScreen() override {}
+    void Update(float) override {}
+    void Draw(int32_t) override {}
+    void StartTranslations() override {}
+    bool FindTranslation(const char*, std::string*) override { return false; }
+};
+
+GameUI& NullUI() {
+    static NoUI ui;
+    return ui;
+}
+
+constexpr const char* kProductName = "Tunemoor";
+constexpr const char* kArchiveName = "DataIOS.zip";
+constexpr const char* kArchivePrefix = "DataIOS/";
+constexpr const char* kLoadingScreen = "loading";
+constexpr const char* kConnectionScreen = "ConnectionScreen";
+constexpr const char* kServicesFolder = "xml/services/";
+constexpr const char* kInputBindings = "xml/Input.conf";
+constexpr const char* kSoundBank = "Sound/Win/Riffbook";
+constexpr uint32_t kSoundBankSize = 0x80000;
+constexpr uint32_t kAllTouchDevices = 15;
+
+enum MountPriority : int32_t {
+    kCachePriority = 1,
+    kSavePriority = 2,
+    kBasePriority = 5,
+    kDataPriority = 6,
+};
+
+constexpr const char* kSpriteSheets[] = {
+    "_PROPS_fixed_instruments.plist",
+    "spritesheets/_ui_label_bonus.plist",
+    "spritesheets/energybar.plist",
+    "spritesheets/environment_fire_ios_hd.plist",
+    "spritesheets/environment_ios_hd.plist",
+    "spritesheets/ui_generic_ios_hd.plist",
+    "spritesheets/ui_store_icons_ios_hd.plist",
+    "spritesheets/ui_tutorial.plist",
+    "_SHADOW_anims.plist",
+};
+constexpr int32_t kSpriteSheetCount = static_cast<int32_t>(sizeof(kSpriteSheets) / sizeof(kSpriteSheets[0]));
+
+// Loading stages by index.
+enum LoadingStage : int32_t {
+    kFirstSheetStage = 2,
+    kLastSheetStage = 10,
+    kConnectionScreenStage = 11,
+    kStudioLayoutStage = 12,
+    kStudioSceneStage = 13,
+    kMainGameScreenStage = 14,
+    kFirstPrebuildStage = 15,
+    kLastPrebuildStage = 20,
+    kBuildHubStage = 21,
+    kSettingsStage = 22,
+};
+
+Gantry::StdioFileSource* FolderSource(const std::string& folder) {
+    auto* source = new Gantry::StdioFileSource;
+    source->SetBasePath(folder.c_str(), false);
+    return source;
+}
+
+}  // namespace
+
+TunemoorGame* TunemoorGame::GetInstance() {
+    if (g_instance == nullptr) g_instance = new TunemoorGame;
+    return g_instance;
+}
+
+TunemoorGame* TunemoorGame::GetCurrent() {
+    return g_current;
+}
+
+void TunemoorGame::DestroyForTests() {
+    delete g_instance;
+}
+
+TunemoorGame::TunemoorGame() : parts_(&NoParts()), ui_(&NullUI()) {
+    g_current = this;
+    Gantry::ApplicationEvents& events = Gantry::ApplicationEvents::Instance();
+    events.OnShouldAutorotate.AddListener(
+        Gantry::Delegate<void(int32_t, bool*)>(&TunemoorGame::OnShouldAutorotate));
+    events.OnDidEnterBackground.AddListener(this, &TunemoorGame::OnDidEnterBackground);
+    events.OnAnimationStopped.AddListener(this, &TunemoorGame::OnAnimationStopped);
+    events.OnAnimationStarted.AddListener(this, &TunemoorGame::OnAnimationStarted);
+    events.OnLocalNotification.AddListener(this, &TunemoorGame::OnLocalNotification);
+}
+
+TunemoorGame::~TunemoorGame() {
+    Gantry::ApplicationEvents& events = Gantry::ApplicationEvents::Instance();
+    events.OnShouldAutorotate.RemoveListener(
+        Gantry::Delegate<void(int32_t, bool*)>(&TunemoorGame::OnShouldAutorotate));
+    events.OnDidEnterBackground.RemoveListener(this, &TunemoorGame::OnDidEnterBackground);
+    events.OnAnimationStopped.RemoveListener(this, &TunemoorGame::OnAnimationStopped);
+    events.OnAnimationStarted.RemoveListener(this, &TunemoorGame::OnAnimationStarted);
+    events.OnLocalNotification.RemoveListener(this, &TunemoorGame::OnLocalNotification);
+    BoolSettingsStore::GetInstance()->GetChangeEvent().RemoveListener(this, &TunemoorGame::OnSettingChanged);
+    if (GameServices::GetSaveHost() == this) GameServices::SetSaveHost(nullptr);
+    if (g_current == this) g_current = nullptr;
+    if (g_instance == this) g_instance = nullptr;
+}
+
+void TunemoorGame::SetParts(GameParts* parts) {
+    parts_ = parts != nullptr ? parts : &NoParts();
+}
+
+void TunemoorGame::SetUI(GameUI* ui) {
+    ui_ = ui != nullptr ? ui : &NullUI();
+}
+
+void TunemoorGame::MountFileSystems(const char* bundlePath, const char* documentsPath, const char* cachesPath) {
+    Gantry::FileSystem& files = Gantry::FileSystem::GetInstance();
+    files.Clear();
+    const std::string bundle = bundlePath != nullptr ? bundlePath : "";
+    const std::string documents = documentsPath != nullptr ? documentsPath : "";
+    // A missing or unreadable archive mounts empty: lookups fall through to the folders.
+    auto* archive = new Gantry::ZipFileSource;
+    const std::string archivePath = bundle + "/" + kArchiveName;
+    if (!archive->OpenArchive(archivePath.c_str(), kArchivePrefix,
+                              Tunemoor::Config::Get("ARCHIVE_PASSWORD").c_str())) {
+        Gantry::DebugPrint("The data archive %s could not be opened\n", archivePath.c_str());
+    }
+    files.AddSource(archive, Gantry::HashName("data"), kDataPriority);
+    files.AddSource(FolderSource(documents), Gantry::HashName("base"), kBasePriority);
+    const std::string caches =
+        cachesPath != nullptr ? std::string(cachesPath) : Gantry::JoinPath(documents.c_str(), "caches").ToStdString();
+    files.AddSource(FolderSource(caches), Gantry::HashName("cache"), kCachePriority);
+    documentsPath_ = documents;
+    files.AddSource(FolderSource(documents + "/" + kProductName), Gantry::HashName("save"), kSavePriority);
+}
+
+void TunemoorGame::Initialise(int32_t, int32_t) {
+    Gantry::SystemInfo::Instance().Init();
+    Gantry::MatrixStack::Instance().Reset();
+    Gantry::SoundManager::GetInstance().Initialise(kSoundBank, kSoundBankSize, 0);
+    Gantry::RenderDevice& device = Gantry::RenderDevice::Instance();
+    device.Init(0, "Tune Moor", nullptr);
+    device.SetClearColour(Gantry::kColourRed);
+    device.SetMagFilterLinear(true);
+    device.SetMinFilterIndex(1);  // linear, no mipmaps
+    Gantry::InputManager& input = Gantry::InputManager::GetInstance();
+    input.CreateTouchDevices(kAllTouchDevices);
+    input.LoadBindings(kInputBindings);
+    Gantry::Keyboard::GetInstance().Initialise();
+    Gantry::ServiceManager& services = Gantry::ServiceManager::GetInstance();
+    services.Initialise(kServicesFolder, GetVersionString(), nullptr);
+    if (services.GetConfig() != nullptr) services.GetConfig()->SetDefine("platform", "linux");
+    RegisterServiceProviders();
+}
+
+void TunemoorGame::Start(int32_t, int32_t) {
+    Gantry::CancelAllLocalNotifications();
+    BoolSettingsStore::GetInstance()->GetChangeEvent().AddListener(this, &TunemoorGame::OnSettingChanged);
+    GameServices::SetSaveHost(this);
+    StartServices();
+    parts_->InitGameUI();
+    ui_->StartTranslations();
+    ui_->DisplayScreen(kLoadingScreen);
+    parts_->CreateAudioManager();
+    LocalScriptServer::GetInstance()->Initialise();
+    Gantry::ViewportRect viewport;
+    Gantry::RenderDevice::Instance().GetViewport(&viewport);
+    camera_.SetUpForDevice(Gantry::IsTabletDevice(), static_cast<float>(viewport.right - viewport.left),
+                           static_cast<float>(viewport.bottom - viewport.top));
+    SetTexture(nullptr);
+}
+
+bool TunemoorGame::IsConnected() {
+    if (!timeServiceLooked_) {
+        timeServiceLooked_ = true;
+        timeService_ = Gantry::ServiceManager::GetInstance().GetService<Gantry::ITimeService>();
+    }
+    // Without any time service the game counts as not connected.
+    return timeService_ != nullptr && timeService_->GetStatus() == 1;
+}
+
+void TunemoorGame::Update(float dt) {
+    const float step = dt > 0.0f ? (dt < kMaxStep ? dt : kMaxStep) : 0.0f;
+    const bool connected = IsConnected();
+    if (connected) {
+        if (connectionWatchdog_ > 0.0f) {
+            connectionWatchdog_ = 0.0f;
+            ui_->SetConnectionScreenEnabled(false);
+        }
+    } else {
+        if (loaded_) ui_->ShowConnectionScreen();
+        connectionWatchdog_ += step;
+        if (connectionWatchdog_ > kConnectionWatchdogSeconds) {
+            // Shown again every 45 s of continued absence; the button only closes it.
+            Gantry::DialogManager::GetInstance().ShowDialog1(
+                "Connection error", "Unable to connect with the server. Check your internet connection and try again.",
+                "Try again", Gantry::DialogCallback(), true);
+            connectionWatchdog_ = 0.0f;
+        }
+    }
+    if (!loaded_) {
+        Gantry::ServiceManager::GetInstance().Update();
+        UpdateLoading(step);
+        return;
+    }
+    if (connected) {
+        if (!pendingSaveName_.empty()) {
+            BandModel::GetInstance()->LoadGame(SlotOfSaveName(pendingSaveName_), 0);
+            pendingSaveName_.clear();
+            parts_->CloseFrontEnd();
+        } else if (reloadPending_) {
+            reloadPending_ = false;
+            refreshPending_ = false;
+            BandModel::GetInstance()->LoadGame(-1, 0);
+        } else if (refreshPending_) {
+            LocalScriptServer::GetInstance()->CatchUpElapsedTime();
+            refreshPending_ = false;
+            if (!parts_->IsStartScreenOpen()) parts_->SyncWithCloud();
+        }
+    }
+    parts_->UpdateSpriteFrameCache(step);
+    Gantry::ServiceManager::GetInstance().Update();
+    EventBus::GetInstance()->UpdateDelayed(step);
+    parts_->UpdateActions(step);
+    parts_->UpdateUISequences(step);
+    if (connected) {
+        BandModel::GetInstance()->Tick(step);
+        PointerInputDispatcher::GetInstance().Update(step);
+    }
+    parts_->UpdateStudioScene(step);
+    parts_->UpdateMainGameScreen(step);
+    ui_->Update(step);
+    parts_->UpdateAudioManager(step);
+    parts_->UpdateParticles(step);
+    parts_->RefreshCashCounter();
+    mainMenuTimer_ += step;
+    if (mainMenuTimer_ > kMainMenuEventSeconds) {
+        mainMenuTimer_ = 0.0f;
+        Gantry::NamedEvent("OnMainMenu").Send();
+    }
+}
+
+void TunemoorGame::UpdateLoading(float step) {
+    ui_->SetLoadingBarWidth(kLoadingBarStart + kLoadingBarSpan * (static_cast<float>(loadingStage_) /
+                                                                  static_cast<float>(loadingStageCount_)));
+    ui_->Update(step);
+    Gantry::ServiceManager::GetInstance().Update();
+    loaded_ = UpdateLoadingStages();
+    if (loaded_) {
+        parts_->StartMainGameScreen();
+        ui_->ReleaseScreen(kLoadingScreen);
+    }
+}
+
+bool TunemoorGame::UpdateLoadingStages() {
+    loadingStageCount_ = kLoadingStageCount;
+    if (loadingStage_ < kWaitForServerStage) {
+        RunLoadingStage(loadingStage_);
+        ++loadingStage_;
+        return false;
+    }
+    if (loadingStage_ == kWaitForServerStage) {
+        if (IsConnected()) {
+            loadingStage_ = kLoadingStageCount;
+        } else {
+            ui_->ShowConnectionScreen();
+        }
+        return false;
+    }
+    return true;
+}
+
+void TunemoorGame::RunLoadingStage(int32_t stage) {
+    char label[32];
+    std::snprintf(label, sizeof(label), "loading stage %d", stage);  // for the debugger only
+    (void)label;
+    if (stage >= kFirstSheetStage && stage <= kLastSheetStage) {
+        const int32_t sheet = stage - kFirstSheetStage;
+        if (sheet < kSpriteSheetCount) parts_->AddSpriteFramesWithFile(kSpriteSheets[sheet]);
+    } else if (stage == kConnectionScreenStage) {
+        ui_->DisplayScreen(kConnectionScreen);
+        ui_->SetConnectionScreenEnabled(false);
+    } else if (stage == kStudioLayoutStage) {
+        parts_->CreateStudioLayout("Studios/Studio1_ios_hd.json", "Studios/Studio1Nodes_ios_hd.json");
+    } else if (stage == kStudioSceneStage) {
+        parts_->CreateStudioScene();
+    } else if (stage == kMainGameScreenStage) {
+        parts_->CreateMainGameScreen();
+    } else if (stage >= kFirstPrebuildStage && stage <= kLastPrebuildStage) {
+        parts_->PrebuildScreen(stage - kFirstPrebuildStage);
+    } else if (stage == kBuildHubStage) {
+        parts_->BuildMainGameScreen();
+    } else if (stage == kSettingsStage) {
+        BoolSettingsStore::GetInstance()->Load();
+    }
+}
+
+void TunemoorGame::Render(float) {
+    Gantry::RenderDevice& device = Gantry::RenderDevice::Instance();
+    device.SetDepthTestEnabled(0);
+    device.SetDepthWrite(0);
+    camera_.Apply();
+    Gantry::SpriteBatch& batch = Gantry::SpriteBatch::GetInstance();
+    batch.Begin();
+    Gantry::MatrixStack& stacks = Gantry::MatrixStack::Instance();
+    float viewProjection[16];
+    Gantry::Matrix4::Multiply(stacks.Current(Gantry::MatrixStack::kProjection),
+                              stacks.Current(Gantry::MatrixStack::kView), viewProjection);
+    batch.SetLayerTransform(0, viewProjection);
+    parts_->RenderStudioScene();
+    batch.Flush(0, nullptr);
+    // Particle layers interleave with the UI layers.
+    static constexpr int32_t kPasses[4][2] = {{0, 0}, {2, 1}, {3, 2}, {1, 1337}};
+    for (const auto& pass : kPasses) {
+        parts_->DrawParticles(pass[0]);
+        ui_->Draw(pass[1]);
+    }
+}
+
+void TunemoorGame::GetOnlineUserId() {
+    parts_->PauseMainGameScreen();
+    pausedOnlineId_.clear();
+    Gantry::User* user = Gantry::ServiceManager::GetInstance().GetPrimaryUser();
+    const char* owid = user != nullptr ? user->GetValue("owid") : nullptr;
+    if (owid != nullptr) pausedOnlineId_ = owid;
+}
+
+int32_t TunemoorGame::RequestStateRefresh() {
+    if (!loaded_) return 0;
+    parts_->ResumeMainGameScreen();
+    Gantry::ServiceManager::GetInstance().Update();
+    refreshPending_ = true;
+    return 1;
+}
+
+void TunemoorGame::Shutdown() {
+    parts_->DestroyAudioManager();
+}
+
+int32_t TunemoorGame::SlotOfSaveName(const std::string& name) {
+    const std::string prefix = "tunemoor";
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return -1;
+    const char digit = name[prefix.size()];
+    return digit >= '0' && digit <= '9' ? digit - '0' : -1;
+}
+
+bool TunemoorGame::IsStartScreenOpen() {
+    return parts_->IsStartScreenOpen();
+}

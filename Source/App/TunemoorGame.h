@@ -1,0 +1,132 @@
+// The game's application object: the one object the platform shell creates
+// and drives. It mounts the game's file systems, starts the engine's
+// services, shows the "loading" screen, builds the game's long-lived parts
+// over the first updates (one loading stage per update, so the bar moves),
+// and from then on runs the whole game's update and render.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <json/value.h>
+
+#include "Source/Game/BandModelSaveHost.h"
+#include "Source/Game/GameCamera.h"
+#include "Source/Game/PointerDispatcher.h"
+#include "engine/platform/GantryGame.h"
+
+class GameParts;
+class GameUI;
+struct AccountConflict;
+
+namespace Gantry {
+class ITimeService;
+}
+
+class TunemoorGame : public Gantry::GantryGame, public BandModelSaveHost {
+public:
+    static constexpr int32_t kPointerStates = 16;
+    static constexpr int32_t kLoadingStageCount = 24;
+    static constexpr int32_t kWaitForServerStage = 23;
+    static constexpr float kMaxStep = 0.05f;
+    static constexpr float kConnectionWatchdogSeconds = 45.0f;
+    static constexpr float kMainMenuEventSeconds = 20.0f;
+    static constexpr float kLoadingBarStart = 15.0f;
+    static constexpr float kLoadingBarSpan = 287.0f;
+
+    // Created on first call; also installed as the shell's game accessor.
+    static TunemoorGame* GetInstance();
+    // The current game object (null before one is made).
+    static TunemoorGame* GetCurrent();
+    // Tests: deletes the game so the next GetInstance makes a new one.
+    static void DestroyForTests();
+
+    TunemoorGame();
+    ~TunemoorGame() override;
+
+    // Where the unbuilt parts and the UI are reached; the game does not own them.
+    void SetParts(GameParts* parts);
+    void SetUI(GameUI* ui);
+
+    // GantryGame
+    float GetContentScale() const override { return 2.0f; }
+    const char* GetVersionString() const override { return "1.0.0"; }
+    void MountFileSystems(const char* bundlePath, const char* documentsPath, const char* cachesPath) override;
+    void Initialise(int32_t a, int32_t b) override;
+    void Start(int32_t a, int32_t b) override;
+    void Update(float dt) override;
+    void Render(float dt) override;
+    void Shutdown() override;
+    void GetOnlineUserId() override;
+    int32_t RequestStateRefresh() override;
+    void RegisterComponentTypes() override;
+    virtual void RegisterServiceProviders();
+
+    // SaveHost
+    void RequestReload() override { reloadPending_ = true; }
+    std::string& RememberedOnlineId() override { return pausedOnlineId_; }
+    std::string Translate(const char* key) override;
+    bool IsStartScreenOpen() override;
+    void RefreshStartScreen() override {}
+
+    // Handlers.
+    static void OnShouldAutorotate(int32_t orientation, bool* allow);
+    void OnDidEnterBackground();
+    void OnAnimationStopped();
+    void OnAnimationStarted();
+    void OnLocalNotification(const Json::Value& userInfo);
+    void OnSettingChanged(const char* name);
+    void OnDeepLink(const std::map<std::string, std::string>& parameters);
+    void ApplyDeepLink();
+    void OnPushNotification(const char* payload) { (void)payload; }
+
+    bool HasTranslation(const char* key);
+    // The UI's screen size and the render device's viewport, in pixels.
+    void SetUIScreenSize(int32_t width, int32_t height);
+
+    bool IsLoaded() const { return loaded_; }
+    int32_t GetLoadingStage() const { return loadingStage_; }
+    float GetConnectionWatchdog() const { return connectionWatchdog_; }
+    bool IsRefreshPending() const { return refreshPending_; }
+    bool IsReloadPending() const { return reloadPending_; }
+    void SetPendingSaveName(const std::string& name) { pendingSaveName_ = name; }
+    const std::string& GetPendingSaveName() const { return pendingSaveName_; }
+    const std::string& GetDocumentsPath() const { return documentsPath_; }
+    const std::map<std::string, std::string>& GetDeepLinkParameters() const { return deepLinkParameters_; }
+    GameCamera& GetCamera() { return camera_; }
+
+private:
+    bool IsConnected();
+    void UpdateLoading(float step);
+    bool UpdateLoadingStages();
+    void RunLoadingStage(int32_t stage);
+    void StartServices();
+    // The save-slot digit after the product name in "tunemoorN.xml"; -1 when none.
+    static int32_t SlotOfSaveName(const std::string& name);
+
+    PointerState pointerStates_[kPointerStates];
+    std::string documentsPath_;
+    GameCamera camera_;
+    bool loaded_ = false;
+    int32_t loadingStage_ = 0;
+    // Starts at the full count so the first bar update has no 0 / 0.
+    int32_t loadingStageCount_ = kLoadingStageCount;
+    float connectionWatchdog_ = 0.0f;
+    bool refreshPending_ = false;
+    bool reloadPending_ = false;
+    std::string pendingSaveName_;
+    std::string pausedOnlineId_;
+    std::map<std::string, std::string> deepLinkParameters_;
+    bool timeServiceLooked_ = false;
+    Gantry::ITimeService* timeService_ = nullptr;
+    float mainMenuTimer_ = 0.0f;
+    GameParts* parts_;
+    GameUI* ui_;
+};
+
+// The game's reaction to a local notification the user opened.
+namespace Gantry {
+void OnLocalNotificationPayload(const Json::Value& userInfo);
+}

@@ -1,0 +1,152 @@
+// The game object's handlers of application, setting, push and deep-link
+// events, the start of the services, its registrations and its texts.
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "Source/App/GameParts.h"
+#include "Source/App/GameUI.h"
+#include "Source/App/TunemoorGame.h"
+#include "Source/Game/AnalyticsReporter.h"
+#include "Source/Game/BoolSettingsStore.h"
+#include "Source/Game/LocalScriptServer.h"
+#include "engine/platform/ApplicationEvents.h"
+#include "engine/platform/Notifications.h"
+#include "engine/platform/SoundManager.h"
+#include "engine/services/ServiceInterfaces.h"
+#include "engine/services/ServiceManager.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/ui/UIManager.h"
+
+namespace {
+
+constexpr const char* kSoundMute = "sound_mute";
+constexpr const char* kMusicMute = "music_mute";
+constexpr float kFullVolume = 1.0f;
+
+bool EqualsIgnoringCase(const std::string& a, const char* b) {
+    const size_t n = std::char_traits<char>::length(b);
+    if (a.size() != n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void TunemoorGame::OnShouldAutorotate(int32_t orientation, bool* allow) {
+    if (orientation != Gantry::kOrientationLandscapeLeft && orientation != Gantry::kOrientationLandscapeRight) {
+        *allow = false;
+    }
+}
+
+void TunemoorGame::OnDidEnterBackground() {
+    AnalyticsReporter::GetInstance().TrackSession();
+    LocalScriptServer::GetInstance()->AddStat("session_count", 1);
+}
+
+void TunemoorGame::OnAnimationStopped() {
+    if (!BoolSettingsStore::GetInstance()->Get(kSoundMute)) Gantry::SoundManager::GetInstance().SetMusicVolume(0.0f);
+}
+
+void TunemoorGame::OnAnimationStarted() {
+    if (!BoolSettingsStore::GetInstance()->Get(kSoundMute)) {
+        Gantry::SoundManager::GetInstance().SetMusicVolume(kFullVolume);
+    }
+}
+
+void TunemoorGame::OnLocalNotification(const Json::Value& userInfo) {
+    Gantry::OnLocalNotificationPayload(userInfo);
+}
+
+void Gantry::OnLocalNotificationPayload(const Json::Value& userInfo) {
+    if (GetApplicationState() != kApplicationInactive || !userInfo.isObject()) return;
+    const Json::Value& data = userInfo["data"];
+    const Json::Value& delay = userInfo["delay"];
+    if (!data.isString() || !delay.isInt()) return;
+    AnalyticsReporter::GetInstance().TrackNotificationResponse(data.asCString(), delay.asInt());
+}
+
+void TunemoorGame::OnSettingChanged(const char* name) {
+    if (name == nullptr) return;
+    BoolSettingsStore* settings = BoolSettingsStore::GetInstance();
+    const std::string setting = name;
+    if (setting == kSoundMute) {
+        Gantry::SoundManager::GetInstance().SetSoundEffectsVolume(settings->Get(kSoundMute) ? 0.0f : kFullVolume);
+    } else if (setting == kMusicMute) {
+        if (settings->Get(kMusicMute)) {
+            parts_->MuteMusic();
+        } else {
+            parts_->UnmuteMusic();
+        }
+    }
+}
+
+void TunemoorGame::StartServices() {
+    Gantry::ServiceManager& services = Gantry::ServiceManager::GetInstance();
+    services.InitialiseProviders();
+    if (auto* analytics = services.GetServiceList<Gantry::IAnalyticsService>()) analytics->TrackUserInfo();
+    if (auto* push = services.GetServiceList<Gantry::IPushService>()) {
+        push->RegisterDevice();
+        push->SetNotificationHandler(Gantry::NotificationHandler(this, &TunemoorGame::OnPushNotification));
+    }
+    if (auto* deepLinks = services.GetServiceList<Gantry::IDeepLinkService>()) {
+        deepLinks->SetDeepLinkHandler(Gantry::DeepLinkHandler(this, &TunemoorGame::OnDeepLink));
+    }
+    // A URL held since launch reaches the URL listeners now.
+    Gantry::FlushOpenedUrl();
+}
+
+void TunemoorGame::OnDeepLink(const std::map<std::string, std::string>& parameters) {
+    deepLinkParameters_ = parameters;
+    if (parts_->HasMainGameScreen()) ApplyDeepLink();
+}
+
+void TunemoorGame::ApplyDeepLink() {
+    if (deepLinkParameters_.empty()) return;
+    auto screen = deepLinkParameters_.find("openScreen");
+    if (screen != deepLinkParameters_.end()) {
+        auto highlight = deepLinkParameters_.find("highlightItem");
+        parts_->SetDeepLinkTarget(screen->second.c_str(),
+                                  highlight != deepLinkParameters_.end() ? highlight->second.c_str() : nullptr);
+    }
+    deepLinkParameters_.clear();
+}
+
+// The caller's key is left as it was; a missing key comes back marked.
+std::string TunemoorGame::Translate(const char* key) {
+    const std::string wanted = key != nullptr ? key : "";
+    std::string text;
+    if (ui_->FindTranslation(wanted.c_str(), &text)) return text;
+    return "*" + wanted;
+}
+
+bool TunemoorGame::HasTranslation(const char* key) {
+    std::string text;
+    if (key == nullptr || !ui_->FindTranslation(key, &text)) return false;
+    return !EqualsIgnoringCase(text, "None") && !EqualsIgnoringCase(text, "DO NOT TRANSLATE");
+}
+
+void TunemoorGame::SetUIScreenSize(int32_t width, int32_t height) {
+    Gantry::UIManager::Instance().SetScreenSize(static_cast<float>(width), static_cast<float>(height));
+    Gantry::RenderDevice::Instance().SetViewport(0, height, 0, width);
+}
+
+// The provider factories, in this order, as their providers are built:
+// Provider_Kontagent, Provider_Orbwire, Provider_Owui, Provider_Facebook,
+// Provider_Twitter, Provider_Apple, Provider_GameCenter, Provider_OtherLevels.
+// Provider_Default comes from the service manager itself.
+void TunemoorGame::RegisterServiceProviders() {}
+
+// The game's component types, in this order, as they are built:
+// ComponentGameLayerSprite, ComponentBorderedBox, ComponentButtonHover,
+// ComponentButtonHoverMasked, ComponentButtonPush, ComponentRollingText,
+// ComponentPicker, ComponentAbilityRating, ComponentMusicianDragDropArea,
+// ComponentSpinner, ComponentTab, ComponentTabSet, ComponentVEKList,
+// ComponentVEKListItem, ComponentVEKListScrollbar, ComponentEnergyBar,
+// ComponentScene, ComponentVEKProgressBar2, ComponentTilingTexture,
+// ComponentCappedSprite, ComponentPostToFaceBookButton.
+void TunemoorGame::RegisterComponentTypes() {}

@@ -1,0 +1,86 @@
+#include "Source/App/UIManagerGameUI.h"
+
+#include "engine/core/StringTable.h"
+#include "engine/ui/Component.h"
+#include "engine/ui/UIManager.h"
+#include "engine/ui/components/ComponentVisual.h"
+
+namespace {
+constexpr const char* kLoadingBarPath = ".loading.ProgressBarContainer@ProgressBar";
+constexpr const char* kConnectionScreenPath = "Connectionscreen";
+constexpr const char* kTranslationsTable = "translations";
+constexpr int32_t kStartupOption = 0;
+}  // namespace
+
+UIManagerGameUI::UIManagerGameUI() = default;
+UIManagerGameUI::~UIManagerGameUI() = default;
+
+void UIManagerGameUI::DisplayScreen(const char* name) {
+    Gantry::UIManager::Instance().DisplayScreen(name);
+}
+
+void UIManagerGameUI::ReleaseScreen(const char* name) {
+    Gantry::UIManager::Instance().QueueScreenRemoval(name);
+    if (barLooked_) bar_ = nullptr;  // it went with the screen
+}
+
+bool UIManagerGameUI::SetLoadingBarWidth(float width) {
+    if (!barLooked_) {
+        Gantry::Component* found = Gantry::UIManager::Instance().FindComponent(kLoadingBarPath);
+        // Looked up once; kept only when it is a visual component.
+        if (found != nullptr && found->IsA(Gantry::ComponentVisual::StaticTypeInfo().typeId)) bar_ = found;
+        barLooked_ = found != nullptr;
+    }
+    if (bar_ == nullptr) return false;
+    static_cast<Gantry::ComponentVisual*>(bar_)->SetSize(width,
+                                                        static_cast<Gantry::ComponentVisual*>(bar_)->GetHeight());
+    return true;
+}
+
+Gantry::Component* UIManagerGameUI::ConnectionScreen() const {
+    return Gantry::UIManager::Instance().FindComponent(kConnectionScreenPath);
+}
+
+bool UIManagerGameUI::SetConnectionScreenEnabled(bool enabled) {
+    Gantry::Component* screen = ConnectionScreen();
+    if (screen == nullptr) return false;
+    screen->SetEnabled(enabled);
+    return true;
+}
+
+void UIManagerGameUI::ShowConnectionScreen() {
+    Gantry::Component* screen = ConnectionScreen();
+    if (screen == nullptr) return;
+    if (screen->IsActive() && screen->GetEnabledProperty()->GetValue()) return;
+    screen->SetEnabled(true);
+    screen->PlayAnimation("spin", true);
+}
+
+void UIManagerGameUI::Update(float dt) {
+    Gantry::UIManager::Instance().Update(dt);
+}
+
+void UIManagerGameUI::Draw(int32_t layer) {
+    // Each layer opens and flushes the sprite batch itself.
+    Gantry::UIManager::Instance().Draw(layer, 0, 1, 0);
+}
+
+void UIManagerGameUI::StartTranslations() {
+    Gantry::UIManager& ui = Gantry::UIManager::Instance();
+    Gantry::StringTable* table = nullptr;
+    if (ui.LoadStringTable(kTranslationsTable, &table) == 0 && table != nullptr) {
+        translations_ = table;
+        ui.SetDefaultStringTable(table);
+    }
+    ui.SetStartupOption(kStartupOption);
+}
+
+bool UIManagerGameUI::FindTranslation(const char* key, std::string* text) {
+    if (translations_ == nullptr || key == nullptr) return false;
+    const Gantry::StringTable::KeyEntry* entry = translations_->Find(key);
+    if (entry == nullptr) return false;
+    const Gantry::StringTable::TextEntry* found = translations_->GetText(entry);
+    if (found == nullptr || found->text == nullptr) return false;
+    *text = found->text;
+    return true;
+}

@@ -1,0 +1,158 @@
+#include "engine/platform/ViewController.h"
+
+#include <time.h>
+
+#include "engine/core/Clock.h"
+#include "engine/platform/ApplicationEvents.h"
+#include "engine/platform/GLView.h"
+#include "engine/platform/GantryGame.h"
+#include "engine/platform/SoundManager.h"
+#include "engine/platform/SystemInfo.h"
+#include "engine/platform/Thread.h"
+
+namespace Gantry {
+
+namespace {
+constexpr long kTaskYieldNanoseconds = 250000;
+constexpr double kNanosecondsPerMillisecond = 1e6;
+}  // namespace
+
+ViewController_Linux::ViewController_Linux(GLView* view, FrameRenderer* renderer)
+    : view_(view), renderer_(renderer) {
+    if (view_ != nullptr) {
+        view_->SetFramebufferDeletedListener(Delegate0<void>(this, &ViewController_Linux::OnFramebufferDeleted));
+        view_->SetFramebuffer();
+    }
+}
+
+ViewController_Linux::~ViewController_Linux() {
+    if (view_ != nullptr) view_->SetFramebufferDeletedListener(Delegate0<void>());
+}
+
+bool ViewController_Linux::CreateGame(const GameLaunchInfo& info) {
+    game_ = GantryGame::GetInstance();
+    if (game_ == nullptr) return false;
+    game_->SetVersion(info.version.c_str());
+    game_->SetDeviceName(info.deviceName.c_str(), info.fastHardware);
+    game_->SetLanguage(info.language.c_str());
+    game_->MountFileSystems(info.bundlePath.c_str(), info.documentsPath.c_str(),
+                            info.cachesPath.empty() ? nullptr : info.cachesPath.c_str());
+    SoundManager::GetInstance().Start();
+    hurtz_ = game_->GetFrameRate();
+    return true;
+}
+
+void ViewController_Linux::InitialiseGame() {
+    if (game_ == nullptr) return;
+    game_->Initialise(0, 0);
+    game_->Start(0, 0);
+    gameHasBeenInitialised_ = true;
+}
+
+void ViewController_Linux::DestroyGame() {
+    SystemInfo::Instance().Stop();
+    if (game_ != nullptr) {
+        game_->Shutdown();
+        delete game_;
+    }
+    game_ = nullptr;
+}
+
+void ViewController_Linux::StartAnimation() {
+    if (animating_) return;
+    if (gameHasBeenInitialised_ && game_ != nullptr) {
+        game_->RequestStateRefresh();
+        ApplicationEvents::Instance().OnAnimationStarted.Raise();
+    }
+    animating_ = true;
+    hasRendered_ = false;
+    wasRendered_ = false;
+}
+
+void ViewController_Linux::StopAnimation() {
+    if (!animating_) return;
+    animating_ = false;
+    if (gameHasBeenInitialised_ && game_ != nullptr) {
+        game_->GetOnlineUserId();
+        ApplicationEvents::Instance().OnAnimationStopped.Raise();
+    }
+}
+
+void ViewController_Linux::SetAnimationFrameInterval(int32_t interval) {
+    if (interval < 1) return;
+    animationFrameInterval_ = interval;
+    if (animating_) {
+        StopAnimation();
+        StartAnimation();
+    }
+}
+
+void ViewController_Linux::AttachHoldingView() {
+    if (holdingViewShown_) return;
+    holdingViewShown_ = true;
+    if (holdingViewLoader_) holdingViewLoader_.Invoke();
+}
+
+void ViewController_Linux::DidReceiveMemoryWarning() {
+    ApplicationEvents::Instance().OnMemoryWarning.Raise(1);
+}
+
+void ViewController_Linux::Present() {
+    if (view_ != nullptr) view_->PresentFramebuffer();
+}
+
+void ViewController_Linux::DrawFrame() {
+    if (holdingViewShown_ && gameHasBeenInitialised_) {
+        if (holdingFrames_++ >= 1) DetachHoldingView();
+    }
+    if (view_ != nullptr) view_->CreateFrameBufferIfNeeded();
+    if (!firstFrameDone_) {
+        InitialiseGame();
+        firstFrameDone_ = true;
+        frameBeginTime_ = GetClock().MonotonicTicks();
+    }
+    if (inBackground_) return;
+
+    const uint64_t now = GetClock().MonotonicTicks();
+    const float milliseconds = static_cast<float>(static_cast<double>(now - frameBeginTime_) / kNanosecondsPerMillisecond);
+    const float dt = milliseconds / 1000.0f;
+    frameBeginTime_ = now;
+    time_ += dt;
+
+    ApplicationEvents& events = ApplicationEvents::Instance();
+    const int32_t steps = animationFrameInterval_;
+    if (steps >= 1) {
+        const float step = dt / static_cast<float>(steps);
+        for (int32_t i = 0; i < steps; ++i) {
+            float measured = 0.0f;
+            if (SystemInfo::Instance().Update(&measured) != 1) continue;
+            events.skipUpdate = false;
+            events.OnPreUpdate.Raise(step);
+            if (!events.skipUpdate && game_ != nullptr) game_->Update(step);
+            events.OnPostUpdate.Raise(step);
+        }
+    }
+
+    const bool early = game_ == nullptr || game_->ShouldPresentFrame();
+    if (hasRendered_ && wasRendered_ && early) Present();
+    wasRendered_ = hasRendered_;
+
+    if (renderer_ != nullptr) renderer_->BeginFrame();
+    events.skipRender = false;
+    events.OnPreRender.Raise();
+    if (!events.skipRender && game_ != nullptr) game_->Render(dt);
+    events.OnPostRender.Raise();
+    hasRendered_ = true;
+    if (renderer_ != nullptr) {
+        renderer_->CloseFrame();
+        renderer_->EndFrame();
+    }
+    if (!wasRendered_ || !early) Present();
+
+    if (TaskQueue::Shared().Count() > 0) {
+        const timespec pause = {0, kTaskYieldNanoseconds};
+        nanosleep(&pause, nullptr);
+    }
+}
+
+}  // namespace Gantry

@@ -1,0 +1,109 @@
+// The view controller: creates and destroys the game, and runs the frame
+// loop. Each frame splits the elapsed time into fixed update sub-steps,
+// renders once and presents. With early presentation (the default) the
+// first frame after every start presents right after rendering, the second
+// presents nothing, and from the third on each frame presents the previous
+// frame's image before its update.
+//
+// What drives DrawFrame (vsync-paced swaps or a 60 Hz timer) is the shell's
+// run loop (AppDelegate_Linux); this class only keeps the loop's state.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/Delegate.h"
+
+namespace Gantry {
+
+class GantryGame;
+class GLView;
+
+// The render device's ends of a frame, in the order the loop calls them.
+// The renderer above this layer installs the real one; tests record.
+class FrameRenderer {
+public:
+    virtual ~FrameRenderer() = default;
+    virtual void BeginFrame() = 0;
+    virtual void CloseFrame() = 0;
+    virtual void EndFrame() = 0;
+};
+
+// What the shell hands the game when it creates it.
+struct GameLaunchInfo {
+    std::string version;     // the build's project version
+    std::string deviceName;  // the device's marketing name
+    bool fastHardware = false;
+    std::string language;
+    std::string bundlePath;
+    std::string documentsPath;
+    std::string cachesPath;  // empty: the game picks one under documents
+};
+
+class ViewController_Linux {
+public:
+    static constexpr int32_t kDefaultFrameInterval = 1;
+
+    ViewController_Linux(GLView* view, FrameRenderer* renderer);
+    ~ViewController_Linux();
+    ViewController_Linux(const ViewController_Linux&) = delete;
+    ViewController_Linux& operator=(const ViewController_Linux&) = delete;
+
+    // Creates the game through its accessor and gives it version, device,
+    // language and folders; starts the sound manager. False without a game.
+    bool CreateGame(const GameLaunchInfo& info);
+    void InitialiseGame();
+    void DestroyGame();
+    bool IsGameInitialised() const { return gameHasBeenInitialised_; }
+    GantryGame* GetGame() const { return game_; }
+
+    void StartAnimation();
+    void StopAnimation();
+    bool IsAnimating() const { return animating_; }
+    int32_t GetAnimationFrameInterval() const { return animationFrameInterval_; }
+    // Values below 1 are ignored; a running loop restarts to take the new one.
+    void SetAnimationFrameInterval(int32_t interval);
+    double GetFrameRate() const { return hurtz_; }
+
+    void DrawFrame();
+
+    // The launch image: attached by the shell (and again by an opened URL),
+    // removed on the second frame drawn after initialisation.
+    void AttachHoldingView();
+    void DetachHoldingView() { holdingViewShown_ = false; }
+    bool IsHoldingViewShown() const { return holdingViewShown_; }
+    // Loads the launch image and hands its texture to the game.
+    void SetHoldingViewLoader(const Delegate0<void>& loader) { holdingViewLoader_ = loader; }
+
+    void DidReceiveMemoryWarning();
+
+    // While true, frames only create the framebuffer and, once, initialise.
+    void SetInBackground(bool inBackground) { inBackground_ = inBackground; }
+    bool IsInBackground() const { return inBackground_; }
+
+    bool GetWasRendered() const { return wasRendered_; }
+    float GetTime() const { return time_; }
+
+private:
+    void OnFramebufferDeleted() { wasRendered_ = false; }
+    void Present();
+
+    GLView* view_;
+    FrameRenderer* renderer_;
+    GantryGame* game_ = nullptr;
+    bool animating_ = false;
+    bool gameHasBeenInitialised_ = false;
+    int32_t animationFrameInterval_ = kDefaultFrameInterval;
+    double hurtz_ = 60.0;
+    bool hasRendered_ = false;
+    bool wasRendered_ = false;
+    bool firstFrameDone_ = false;
+    bool inBackground_ = false;
+    bool holdingViewShown_ = false;
+    int32_t holdingFrames_ = 0;
+    uint64_t frameBeginTime_ = 0;
+    float time_ = 0.0f;
+    Delegate0<void> holdingViewLoader_;
+};
+
+}  // namespace Gantry

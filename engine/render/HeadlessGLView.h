@@ -1,0 +1,28 @@
+// The game's surface in headless mode: the engine's headless EGL context on
+// a pbuffer of the window's size. Presenting hands the frame on like a swap.
+#pragma once
+
+#include "engine/platform/GLView.h"
+
+namespace Gantry {
+
+class HeadlessGLView : public GLView {
+public:
+    HeadlessGLView(int width, int height) : width_(width), height_(height) {}
+
+    // False when no context comes up; HeadlessGLContext names the step.
+    bool Create();
+
+    bool HasContext() const override { return ready_; }
+    int GetFramebufferWidth() const override { return width_; }
+    int GetFramebufferHeight() const override { return height_; }
+    void SetFramebuffer() override;
+    bool PresentFramebuffer() override;
+
+private:
+    int width_;
+    int height_;
+    bool ready_ = false;
+};
+
+}  // namespace Gantry

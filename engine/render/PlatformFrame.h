@@ -1,0 +1,27 @@
+// Where the renderer meets the platform shell: the render device reads the
+// size of the platform's GL view, and the frame loop opens and closes the
+// render device's frame.
+#pragma once
+
+#include "engine/platform/GLView.h"
+#include "engine/platform/ViewController.h"
+#include "engine/render/RenderDevice.h"
+
+namespace Gantry {
+
+class PlatformRenderView : public RenderView {
+public:
+    int GetFramebufferWidth() override { return Gantry::GetFramebufferWidth(); }
+    int GetFramebufferHeight() override { return Gantry::GetFramebufferHeight(); }
+    void CreateCustomFramebuffer(int width, int height) override { SetCustomFramebufferSize(width, height); }
+    unsigned GetDefaultFramebuffer() override { return Gantry::GetDefaultFramebuffer(); }
+};
+
+class RenderDeviceFrameRenderer : public FrameRenderer {
+public:
+    void BeginFrame() override { RenderDevice::Instance().BeginFrame(); }
+    void CloseFrame() override { RenderDevice::Instance().FinishFrame(); }
+    void EndFrame() override { RenderDevice::Instance().EndFrame(); }
+};
+
+}  // namespace Gantry

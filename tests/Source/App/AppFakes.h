@@ -1,0 +1,73 @@
+// Recording stand-ins for the parts the game object drives and for its UI.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Source/App/GameParts.h"
+#include "Source/App/GameUI.h"
+
+namespace AppTest {
+
+class RecordingParts : public GameParts {
+public:
+    void InitGameUI() override { log.push_back("InitGameUI"); }
+    void AddSpriteFramesWithFile(const char* name) override { log.push_back(std::string("sheet ") + name); }
+    void CreateStudioLayout(const char* a, const char* b) override {
+        log.push_back(std::string("layout ") + a + " " + b);
+    }
+    void CreateStudioScene() override { log.push_back("scene"); }
+    void CreateMainGameScreen() override {
+        log.push_back("hub");
+        hub = true;
+    }
+    bool HasMainGameScreen() const override { return hub; }
+    void PrebuildScreen(int32_t index) override { log.push_back("prebuild " + std::to_string(index)); }
+    void BuildMainGameScreen() override { log.push_back("build hub"); }
+    void StartMainGameScreen() override { log.push_back("start hub"); }
+    void CloseFrontEnd() override { log.push_back("close front end"); }
+    void SetDeepLinkTarget(const char* screen, const char* highlight) override {
+        log.push_back(std::string("deep link ") + screen + " " + (highlight ? highlight : "(none)"));
+    }
+    void CreateAudioManager() override { log.push_back("audio manager"); }
+    void MuteMusic() override { log.push_back("mute music"); }
+    void UnmuteMusic() override { log.push_back("unmute music"); }
+    void SyncWithCloud() override { log.push_back("sync"); }
+    void ResumeMainGameScreen() override { log.push_back("resume hub"); }
+    void PauseMainGameScreen() override { log.push_back("pause hub"); }
+
+    std::vector<std::string> log;
+    bool hub = false;
+};
+
+class RecordingUI : public GameUI {
+public:
+    void DisplayScreen(const char* name) override { log.push_back(std::string("display ") + name); }
+    void ReleaseScreen(const char* name) override { log.push_back(std::string("release ") + name); }
+    bool SetLoadingBarWidth(float width) override {
+        barWidths.push_back(width);
+        return true;
+    }
+    bool SetConnectionScreenEnabled(bool enabled) override {
+        log.push_back(enabled ? "connection on" : "connection off");
+        return true;
+    }
+    void ShowConnectionScreen() override { ++connectionShown; }
+    void Update(float) override {}
+    void Draw(int32_t) override {}
+    void StartTranslations() override { log.push_back("translations"); }
+    bool FindTranslation(const char* key, std::string* text) override {
+        auto it = translations.find(key);
+        if (it == translations.end()) return false;
+        *text = it->second;
+        return true;
+    }
+
+    std::vector<std::string> log;
+    std::vector<float> barWidths;
+    int connectionShown = 0;
+    std::map<std::string, std::string> translations;
+};
+
+}  // namespace AppTest

@@ -1,0 +1,198 @@
+// The game binary end to end: a headless run over a small bundle, and its
+// command line.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL_image.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Source/App/AppOptions.h"
+#include "tests/engine/render/GLTestContext.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct GameRun {
+    int status = -1;
+    std::string log;
+};
+
+// Starts the binary with a clean environment whose home and XDG folders lie
+// in `outside`, from `outside` as the working folder.
+GameRun RunGame(const std::vector<std::string>& args, const fs::path& outside, const fs::path& logFile) {
+    std::vector<std::string> env = {"HOME=" + outside.string(),
+                                    "XDG_DATA_HOME=" + (outside / "data").string(),
+                                    "XDG_CACHE_HOME=" + (outside / "cache").string(),
+                                    "SDL_VIDEODRIVER=offscreen",
+                                    "SDL_AUDIODRIVER=dummy",
+                                    "ALSOFT_DRIVERS=null"};
+    for (const char* keep : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "PATH"}) {
+        if (const char* v = std::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
+    }
+    std::vector<char*> argv = {const_cast<char*>(TUNEMOOR_GAME_BINARY)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    GameRun run;
+    pid_t pid = fork();
+    if (pid == 0) {
+        int fd = open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) {
+            dup2(fd, 1);
+            dup2(fd, 2);
+        }
+        if (chdir(outside.c_str()) != 0) _exit(126);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::ifstream in(logFile);
+    run.log.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return run;
+}
+
+class HeadlessBoot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("tunemoor-boot-" + std::to_string(getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root / "outside");
+        fs::create_directories(root / "logs");
+    }
+    void TearDown() override { fs::remove_all(root); }
+    fs::path root;
+};
+
+bool ReadPng(const fs::path& path, GLTest::Image* out) {
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (loaded == nullptr) return false;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
+    SDL_FreeSurface(loaded);
+    if (rgba == nullptr) return false;
+    out->width = rgba->w;
+    out->height = rgba->h;
+    out->rgba.resize(static_cast<size_t>(rgba->w) * rgba->h * 4);
+    for (int y = 0; y < rgba->h; ++y) {
+        std::memcpy(out->rgba.data() + static_cast<size_t>(y) * rgba->w * 4,
+                    static_cast<uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
+                    static_cast<size_t>(rgba->w) * 4);
+    }
+    SDL_FreeSurface(rgba);
+    return true;
+}
+
+// Averages blocks of factor x factor pixels, so the golden stays small.
+GLTest::Image Shrink(const GLTest::Image& image, int factor) {
+    GLTest::Image out;
+    out.width = image.width / factor;
+    out.height = image.height / factor;
+    out.rgba.resize(static_cast<size_t>(out.width) * out.height * 4);
+    for (int y = 0; y < out.height; ++y) {
+        for (int x = 0; x < out.width; ++x) {
+            for (int c = 0; c < 4; ++c) {
+                int sum = 0;
+                for (int dy = 0; dy < factor; ++dy)
+                    for (int dx = 0; dx < factor; ++dx) sum += image.At(x * factor + dx, y * factor + dy)[c];
+                out.rgba[(static_cast<size_t>(y) * out.width + x) * 4 + c] =
+                    static_cast<uint8_t>(sum / (factor * factor));
+            }
+        }
+    }
+    return out;
+}
+
+// Regenerate after an intended change (never in CI):
+//   TUNEMOOR_UPDATE_GOLDENS=1 ctest -R HeadlessBoot
+std::string CompareWithAppGolden(const GLTest::Image& actual, const char* name, int tolerance) {
+    const std::string path = std::string(TUNEMOOR_TEST_DATA_DIR) + "/app/" + name + ".pam";
+    const char* update = std::getenv("TUNEMOOR_UPDATE_GOLDENS");
+    if (update != nullptr && std::strcmp(update, "1") == 0) {
+        return GLTest::WritePam(actual, path) ? "" : "cannot write " + path;
+    }
+    GLTest::Image expected;
+    if (!GLTest::ReadPam(path, &expected)) return "golden " + path + " missing or unreadable";
+    return GLTest::Compare(actual, expected, tolerance);
+}
+
+TEST_F(HeadlessBoot, LoadingThenConnectionScreenWithoutServerTime) {
+    const fs::path save = root / "save", cache = root / "cache", shot = root / "shot" / "boot.png";
+    fs::create_directories(shot.parent_path());
+    // 30 frames: the loading stages run to the one that waits for server time.
+    GameRun run = RunGame({"--headless", "--frames", "30", "--screenshot", shot.string(), "--bundle",
+                       TUNEMOOR_APP_BUNDLE_FIXTURE, "--save-dir", save.string(), "--cache-dir", cache.string()},
+                      root / "outside", root / "logs" / "run.txt");
+    ASSERT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(run.log.find("DataIOS.zip could not be opened"), std::string::npos) << run.log;
+    EXPECT_TRUE(fs::is_empty(root / "outside")) << "the run wrote outside the folders it was given";
+    EXPECT_TRUE(fs::is_directory(save / "Tunemoor"));
+    GLTest::Image image;
+    ASSERT_TRUE(ReadPng(shot, &image));
+    ASSERT_EQ(image.width, 960);
+    ASSERT_EQ(image.height, 640);
+    EXPECT_EQ(CompareWithAppGolden(Shrink(image, 8), "headless_boot", 3), "");
+}
+
+TEST_F(HeadlessBoot, MissingBundleIsNamedAndTheRunStillEnds) {
+    const fs::path missing = root / "no-bundle";
+    GameRun run = RunGame({"--headless", "--frames", "2", "--bundle", missing.string(), "--save-dir",
+                       (root / "save").string(), "--cache-dir", (root / "cache").string()},
+                      root / "outside", root / "logs" / "run.txt");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_NE(run.log.find(missing.string()), std::string::npos) << run.log;
+}
+
+TEST_F(HeadlessBoot, BadOptionsExitNonZeroAndHelpDoesNot) {
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+    };
+    const Case cases[] = {
+        {{"--help"}, true},
+        {{"--frames", "0"}, false},
+        {{"--frames", "ten"}, false},
+        {{"--frames"}, false},
+        {{"--bogus"}, false},
+        {{"--headless", "--screenshot", "x.png"}, false},
+        {{"a://one", "b://two"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+        GameRun run = RunGame(c.args, root / "outside", root / "logs" / "run.txt");
+        EXPECT_EQ(run.status == 0, c.ok) << run.log;
+    }
+    EXPECT_TRUE(fs::is_empty(root / "outside"));
+}
+
+TEST(AppOptions, DefaultsFollowTheXdgFolders) {
+    setenv("XDG_DATA_HOME", "/xdg/data", 1);
+    setenv("XDG_CACHE_HOME", "/xdg/cache", 1);
+    const char* argv[] = {"tunemoor", "--headless", "--frames", "3", "tunemoor://open"};
+    AppOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseAppOptions(5, argv, "/build/bundle", &options, &error)) << error;
+    EXPECT_EQ(options.bundleDir, "/build/bundle");
+    EXPECT_EQ(options.saveDir, "/xdg/data/tunemoor");
+    EXPECT_EQ(options.cacheDir, "/xdg/cache/tunemoor");
+    EXPECT_EQ(options.frames, 3);
+    EXPECT_TRUE(options.headless);
+    EXPECT_EQ(options.url, "tunemoor://open");
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_CACHE_HOME");
+}
+
+}  // namespace

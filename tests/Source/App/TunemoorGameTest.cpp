@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Source/App/TunemoorGame.h"
+#include "Source/Game/BoolSettingsStore.h"
+#include "Source/Game/FakeServices.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/FileSystem.h"
+#include "engine/core/NamedEvent.h"
+#include "engine/core/HashName.h"
+#include "engine/core/StdioFileSource.h"
+#include "engine/platform/ApplicationEvents.h"
+#include "engine/platform/Dialog.h"
+#include "engine/platform/SoundManager.h"
+#include "engine/platform/SystemInfo.h"
+#include "tests/Source/App/AppFakes.h"
+#include "testing/ManualClock.h"
+
+namespace {
+
+std::vector<std::string> g_dialogs;
+
+int32_t AnswerDialog(const Gantry::Dialog& dialog) {
+    g_dialogs.push_back(dialog.GetTitle());
+    return 0;
+}
+
+// A game without the engine's start-up: what Update and the handlers do.
+class GameLogicTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_dialogs.clear();
+        previousResponder = Gantry::Dialog_Linux::SetResponder(&AnswerDialog);
+        Gantry::ApplicationEvents::ResetForTests();
+        folder = std::filesystem::temp_directory_path() /
+                 ("tunemoor-app-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder / "Tunemoor");
+        BoolSettingsStore::GetInstance()->ResetForTests();
+        game = TunemoorGame::GetInstance();
+        game->SetParts(&parts);
+        game->SetUI(&ui);
+        game->MountFileSystems("/nonexistent-bundle", folder.c_str(), nullptr);
+        time.status = 0;
+    }
+    void TearDown() override {
+        TunemoorGame::DestroyForTests();
+        BoolSettingsStore::GetInstance()->ResetForTests();
+        Gantry::FileSystem::GetInstance().Clear();
+        Gantry::DialogManager::GetInstance().Clear();
+        Gantry::Dialog_Linux::SetResponder(previousResponder);
+        Gantry::ApplicationEvents::ResetForTests();
+        std::filesystem::remove_all(folder);
+    }
+    void Updates(int n, float dt = 1.0f / 60.0f) {
+        for (int i = 0; i < n; ++i) game->Update(dt);
+    }
+    // Runs the loading stages with the server time known.
+    void Load() {
+        time.status = 1;
+        while (!game->IsLoaded()) game->Update(1.0f / 60.0f);
+    }
+
+    std::filesystem::path folder;
+    GameTesting::ScopedTimeService time;
+    AppTest::RecordingParts parts;
+    AppTest::RecordingUI ui;
+    TunemoorGame* game = nullptr;
+    Gantry::DialogResponder previousResponder = nullptr;
+};
+
+TEST_F(GameLogicTest, MountsInTheirPrioritiesAtTheFoldersGiven) {
+    game->MountFileSystems("/b", "/docs", "/cache");
+    struct Mount {
+        const char* name;
+        int32_t priority;
+        const char* base;
+    };
+    const Mount expected[] = {{"data", 6, nullptr}, {"base", 5, "/docs"}, {"save", 2, "/docs/Tunemoor"},
+                              {"cache", 1, "/cache"}};
+    const auto& sources = Gantry::FileSystem::GetInstance().GetSources();
+    ASSERT_EQ(sources.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(sources[i]->GetMountKey(), Gantry::HashName(expected[i].name));
+        EXPECT_EQ(sources[i]->GetPriority(), expected[i].priority);
+        if (expected[i].base != nullptr) {
+            auto* folderSource = dynamic_cast<Gantry::StdioFileSource*>(sources[i]);
+            ASSERT_NE(folderSource, nullptr);
+            EXPECT_EQ(folderSource->GetBasePath().rfind(expected[i].base, 0), 0u) << folderSource->GetBasePath();
+        }
+    }
+    game->MountFileSystems("/b", "/docs", nullptr);  // caches default under documents
+    auto* cache = dynamic_cast<Gantry::StdioFileSource*>(Gantry::FileSystem::GetInstance().GetSources()[3]);
+    ASSERT_NE(cache, nullptr);
+    EXPECT_EQ(cache->GetBasePath().rfind("/docs/caches", 0), 0u) << cache->GetBasePath();
+}
+
+TEST_F(GameLogicTest, LoadsOnTheTwentyFifthUpdateWithTheBarEndingAt302) {
+    time.status = 1;
+    Updates(24);
+    EXPECT_FALSE(game->IsLoaded());
+    Updates(1);
+    EXPECT_TRUE(game->IsLoaded());
+    ASSERT_EQ(ui.barWidths.size(), 25u);
+    EXPECT_FLOAT_EQ(ui.barWidths[0], 15.0f);  // no 0 / 0 on the first update
+    for (int k = 2; k <= 25; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_FLOAT_EQ(ui.barWidths[k - 1], 15.0f + 287.0f * (static_cast<float>(k - 1) / 24.0f));
+    }
+    EXPECT_FLOAT_EQ(ui.barWidths.back(), 302.0f);
+    const std::vector<std::string> stages = {
+        "sheet _PROPS_fixed_instruments.plist",
+        "sheet spritesheets/_ui_label_bonus.plist",
+        "sheet spritesheets/energybar.plist",
+        "sheet spritesheets/environment_fire_ios_hd.plist",
+        "sheet spritesheets/environment_ios_hd.plist",
+        "sheet spritesheets/ui_generic_ios_hd.plist",
+        "sheet spritesheets/ui_store_icons_ios_hd.plist",
+        "sheet spritesheets/ui_tutorial.plist",
+        "sheet _SHADOW_anims.plist",
+        "layout Studios/Studio1_ios_hd.json Studios/Studio1Nodes_ios_hd.json",
+        "scene",
+        "hub",
+        "prebuild 0",
+        "prebuild 1",
+        "prebuild 2",
+        "prebuild 3",
+        "prebuild 4",
+        "prebuild 5",
+        "build hub",
+        "start hub",
+    };
+    EXPECT_EQ(parts.log, stages);
+    const std::vector<std::string> uiLog = {"display ConnectionScreen", "connection off", "release loading"};
+    EXPECT_EQ(ui.log, uiLog);
+}
+
+TEST_F(GameLogicTest, WithoutServerTimeLoadingWaitsAtTheLastStageAndTheWatchdogNags) {
+    Updates(23);
+    EXPECT_EQ(game->GetLoadingStage(), 23);
+    Updates(100);
+    EXPECT_FALSE(game->IsLoaded());
+    EXPECT_EQ(game->GetLoadingStage(), 23);
+    EXPECT_EQ(ui.connectionShown, 100);
+
+    // The watchdog: 45 s exactly is not enough, more is; then again 45 s
+    // later. Steps of 1/32 s add up exactly.
+    GameLogicTest::TearDown();
+    GameLogicTest::SetUp();
+    const float step = 1.0f / 32.0f;
+    const int perWatchdog = 45 * 32;
+    Updates(perWatchdog, step);
+    EXPECT_TRUE(g_dialogs.empty());
+    EXPECT_EQ(game->GetConnectionWatchdog(), 45.0f);
+    Updates(1, step);
+    ASSERT_EQ(g_dialogs.size(), 1u);
+    EXPECT_EQ(g_dialogs[0], "Connection error");
+    Updates(perWatchdog, step);
+    EXPECT_EQ(g_dialogs.size(), 1u);
+    Updates(1, step);
+    EXPECT_EQ(g_dialogs.size(), 2u);
+    // Reconnecting resets the watchdog and hides the connection screen once.
+    Updates(1, step);
+    time.status = 1;
+    ui.log.clear();
+    Updates(3);
+    EXPECT_EQ(game->GetConnectionWatchdog(), 0.0f);
+    EXPECT_EQ(std::count(ui.log.begin(), ui.log.end(), "connection off"), 1);
+}
+
+TEST_F(GameLogicTest, StepsAreClampedAndNegativeStepsAdvanceNothing) {
+    game->Update(-1.0f);
+    EXPECT_EQ(game->GetConnectionWatchdog(), 0.0f);
+    game->Update(0.2f);
+    EXPECT_FLOAT_EQ(game->GetConnectionWatchdog(), 0.05f);
+}
+
+struct MainMenuListener {
+    void On(const Gantry::NamedEvent&) { ++count; }
+    int count = 0;
+};
+
+TEST_F(GameLogicTest, OnlyOncePendingWorkAndOneKindPerUpdate) {
+    EXPECT_EQ(game->RequestStateRefresh(), 0);  // not loaded: nothing
+    EXPECT_FALSE(game->IsRefreshPending());
+    Load();
+    parts.log.clear();
+    game->SetPendingSaveName("tunemoor3.xml");
+    game->RequestReload();
+    game->Update(0.01f);
+    EXPECT_TRUE(game->GetPendingSaveName().empty());
+    EXPECT_TRUE(game->IsReloadPending());  // waits for a later update
+    EXPECT_EQ(std::count(parts.log.begin(), parts.log.end(), "close front end"), 1);
+    game->Update(0.01f);
+    EXPECT_FALSE(game->IsReloadPending());
+    EXPECT_EQ(game->RequestStateRefresh(), 1);
+    EXPECT_TRUE(game->IsRefreshPending());
+    time.status = 0;  // refreshes wait for the connection
+    game->Update(0.01f);
+    EXPECT_TRUE(game->IsRefreshPending());
+    time.status = 1;
+    game->Update(0.01f);
+    EXPECT_FALSE(game->IsRefreshPending());
+    EXPECT_EQ(parts.log.back(), "sync");
+}
+
+TEST_F(GameLogicTest, SoundAndMusicSettingsFollowTheStore) {
+    Gantry::SoundManager& sound = Gantry::SoundManager::GetInstance();
+    BoolSettingsStore* settings = BoolSettingsStore::GetInstance();
+    game->Start(0, 0);  // subscribes the setting handler
+    parts.log.clear();
+    struct Case {
+        const char* setting;
+        bool value;
+        const char* partsCall;
+    };
+    const Case cases[] = {{"music_mute", true, "mute music"},
+                          {"music_mute", false, "unmute music"},
+                          {"other", true, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        parts.log.clear();
+        settings->Set(c.setting, c.value);
+        if (c.partsCall != nullptr) {
+            ASSERT_EQ(parts.log.size(), 1u);
+            EXPECT_EQ(parts.log[0], c.partsCall);
+        } else {
+            EXPECT_TRUE(parts.log.empty());
+        }
+    }
+    settings->Set("sound_mute", true);
+    EXPECT_EQ(sound.GetSoundEffectsVolume(), 0.0f);
+    // With the sound muted, pausing leaves the music volume alone.
+    sound.SetMusicVolume(0.5f);
+    Gantry::ApplicationEvents::Instance().OnAnimationStopped.Raise();
+    EXPECT_EQ(sound.GetMusicVolume(), 0.5f);
+    settings->Set("sound_mute", false);
+    EXPECT_EQ(sound.GetSoundEffectsVolume(), 1.0f);
+    Gantry::ApplicationEvents::Instance().OnAnimationStopped.Raise();
+    EXPECT_EQ(sound.GetMusicVolume(), 0.0f);
+    Gantry::ApplicationEvents::Instance().OnAnimationStarted.Raise();
+    EXPECT_EQ(sound.GetMusicVolume(), 1.0f);
+}
+
+TEST_F(GameLogicTest, DeepLinksWaitForTheHubAndNeedAScreen) {
+    game->OnDeepLink({{"openScreen", "Store"}, {"highlightItem", "drums"}});
+    EXPECT_TRUE(parts.log.empty());  // no hub yet: held
+    EXPECT_EQ(game->GetDeepLinkParameters().size(), 2u);
+    parts.hub = true;
+    game->ApplyDeepLink();
+    game->OnDeepLink({{"openScreen", "Charts"}});
+    game->OnDeepLink({{"somethingElse", "x"}});  // dropped when applied
+    const std::vector<std::string> expected = {"deep link Store drums", "deep link Charts (none)"};
+    EXPECT_EQ(parts.log, expected);
+    EXPECT_TRUE(game->GetDeepLinkParameters().empty());
+}
+
+TEST_F(GameLogicTest, TranslationsAndTheirUntranslatedMarkers) {
+    ui.translations = {{"A", "Hello"},        {"B", "none"},  {"C", "Do Not Translate"},
+                       {"D", "None "},        {"E", "NONE"},  {"F", "DO NOT TRANSLATE"}};
+    struct Case {
+        const char* key;
+        bool has;
+    };
+    const Case cases[] = {{"A", true}, {"B", false}, {"C", false}, {"D", true},
+                          {"E", false}, {"F", false}, {"missing", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(game->HasTranslation(c.key), c.has);
+    }
+    std::string key = "MISSING_KEY";
+    EXPECT_EQ(game->Translate(key.c_str()), "*MISSING_KEY");
+    EXPECT_EQ(key, "MISSING_KEY");  // the caller's text is left alone
+    EXPECT_EQ(game->Translate("A"), "Hello");
+}
+
+TEST_F(GameLogicTest, OnlyLandscapeIsAllowed) {
+    for (int32_t orientation = 0; orientation < 4; ++orientation) {
+        bool allow = true;
+        Gantry::ApplicationEvents::Instance().OnShouldAutorotate.Raise(orientation, &allow);
+        EXPECT_EQ(allow, orientation >= 2) << orientation;
+    }
+}
+
+TEST_F(GameLogicTest, MainMenuEventAfterTwentySecondsOnlyWhileLoaded) {
+    MainMenuListener listener;
+    Gantry::EventDispatcher::Instance().Subscribe("OnMainMenu", &listener, &MainMenuListener::On);
+    Updates(600, 1.0f);  // 30 s of clamped steps, still loading
+    EXPECT_EQ(listener.count, 0);
+    Load();
+    Updates(399, 1.0f);  // 19.95 s
+    EXPECT_EQ(listener.count, 0);
+    Updates(2, 1.0f);
+    EXPECT_EQ(listener.count, 1);
+    Gantry::EventDispatcher::Instance().Unsubscribe("OnMainMenu", &listener, &MainMenuListener::On);
+}
+
+}  // namespace

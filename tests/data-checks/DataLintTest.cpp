@@ -92,6 +92,26 @@ TEST_F(DataLint, StudioNeedsALocationForEveryAssignedActivity) {
     EXPECT_EQ(Run("studio " + room + " " + Write("broken.json", "{\"slots\": ")), 1);
 }
 
+TEST_F(DataLint, AnimationsNeedFramesAndALoopThatTakesTime) {
+    struct Case {
+        const char* animation;
+        int status;
+    } cases[] = {
+        {R"(<a name="walk"><f sprite="w1.png" time="0.1"/><f sprite="w2.png" time="0.2"/></a>)", 0},
+        {R"(<a name="pose" loop="false"><f sprite="p.png" time="0"/></a>)", 0},  // shown once, ends at once
+        {R"(<a name="empty"/>)", 1},
+        {R"(<a name="still"><f sprite="p.png" time="0"/></a>)", 1},  // loops by default, over no time
+        {R"(<a name="back" loop="TRUE"><f sprite="a.png" time="0.2"/><f sprite="b.png" time="0.1"/></a>)", 1},
+        {R"(<a name="blank"><f time="0.1"/></a>)", 1},
+        {R"(<a name="untimed"><f sprite="a.png"/></a>)", 1},
+    };
+    for (const Case& c : cases) {
+        const std::string file = Write("anim.xml", std::string("<Animations version=\"1\">") + c.animation + "</Animations>");
+        EXPECT_EQ(Run("animations " + file), c.status) << c.animation << "\n" << messages_;
+    }
+    EXPECT_EQ(Run("animations " + Write("wrong.xml", "<Other/>")), 1);
+}
+
 std::string Le32(uint32_t v) {
     std::string s(4, '\0');
     for (int i = 0; i < 4; ++i) s[i] = static_cast<char>(v >> (8 * i));

@@ -20,12 +20,12 @@ gtest_discover_tests(test_data DISCOVERY_MODE PRE_TEST PROPERTIES LABELS data)
 add_test(NAME data.BundleRebuildsIdentically
     COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -P ${CMAKE_CURRENT_LIST_DIR}/Restage.cmake)
 if(CMAKE_GENERATOR MATCHES "Ninja")
-add_test(NAME data.UnchangedTreeRebuildsNothing
-    COMMAND ${CMAKE_MAKE_PROGRAM} -C ${CMAKE_BINARY_DIR} bundle)
-# A dry run cannot tell: the glob check always looks dirty to one. A real run
-# that finds work fails the test and leaves the tree up to date, so it runs
-# alone.
-set_tests_properties(data.UnchangedTreeRebuildsNothing PROPERTIES
-    PASS_REGULAR_EXPRESSION "ninja: no work to do" RUN_SERIAL TRUE LABELS data)
+  add_test(NAME data.UnchangedTreeRebuildsNothing
+      COMMAND ${CMAKE_MAKE_PROGRAM} -C ${CMAKE_BINARY_DIR} bundle)
+  # A dry run cannot tell: the glob check always looks dirty to one. A real run
+  # that finds work fails the test and leaves the tree up to date, so it runs
+  # alone.
+  set_tests_properties(data.UnchangedTreeRebuildsNothing PROPERTIES
+      PASS_REGULAR_EXPRESSION "ninja: no work to do" RUN_SERIAL TRUE LABELS data)
 endif()
 set_tests_properties(data.BundleRebuildsIdentically PROPERTIES LABELS data)

@@ -11,12 +11,17 @@
 //       every slot is well formed, every activity the game assigns has a
 //       location (the room's fallback takes the first of the list without
 //       looking), every location sprite names a node of the room.
+//   data-lint animations FILE...
+//       every sprite animation has frames, each with a sprite and an end time
+//       that never goes back, and a looping one lasts longer than 0 (the
+//       player wraps its time by the last end time, forever when that is 0).
 //   data-lint stage DIR
 //       no file the game writes is shipped (the archive outranks the writable
 //       mounts, so a shipped copy would hide the player's own), and every
 //       sheet description reads to its end record with frames that have area
 //       and a page that exists under the exact name it gives.
 #include <json/json.h>
+#include <pugixml.hpp>
 
 #include <cstdint>
 #include <cstdio>
@@ -27,6 +32,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 #include "Source/Game/MusicianHandle.h"
@@ -158,6 +164,44 @@ int Studio(const std::string& roomPath, const std::string& nodesPath) {
     return g_faults ? 1 : 0;
 }
 
+int Animations(int count, char** files) {
+    for (int i = 0; i < count; ++i) {
+        const std::string file = files[i];
+        pugi::xml_document doc;
+        if (!doc.load_file(file.c_str())) {
+            Fault(file, "not XML");
+            continue;
+        }
+        const pugi::xml_node root = doc.child("Animations");
+        if (!root) Fault(file, "no \"Animations\" root");
+        for (pugi::xml_node a = root.first_child(); a; a = a.next_sibling()) {
+            if (a.type() != pugi::node_element) continue;
+            const std::string where = file + ": animation \"" + a.attribute("name").value() + "\"";
+            if (!a.attribute("name")) Fault(file, "an animation without a name");
+            // A new animation loops unless told otherwise.
+            const pugi::xml_attribute loopAttribute = a.attribute("loop");
+            const bool loops = !loopAttribute || strcasecmp(loopAttribute.value(), "true") == 0;
+            double last = 0;
+            int frames = 0;
+            for (pugi::xml_node f = a.first_child(); f; f = f.next_sibling()) {
+                if (f.type() != pugi::node_element) continue;
+                ++frames;
+                if (!f.attribute("sprite") || !*f.attribute("sprite").value()) Fault(where, "a frame without a sprite");
+                if (!f.attribute("time")) {
+                    Fault(where, "a frame without an end time");
+                    continue;
+                }
+                const double time = f.attribute("time").as_double();
+                if (time < last) Fault(where, "a frame ends before the one in front of it");
+                last = time;
+            }
+            if (frames == 0) Fault(where, "has no frames");
+            else if (loops && !(last > 0)) Fault(where, "loops but lasts no time: it would wrap forever");
+        }
+    }
+    return g_faults ? 1 : 0;
+}
+
 struct Reader {
     const std::string& bytes;
     size_t at = 0;
@@ -258,6 +302,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: data-lint preload-list SOURCE EFFECTS OUT\n"
                  "       data-lint studio ROOM.json NODES.json\n"
+                 "       data-lint animations FILE...\n"
                  "       data-lint stage DIR\n");
     return 2;
 }
@@ -268,6 +313,7 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "preload-list" && argc == 5) return PreloadList(argv[2], argv[3], argv[4]);
     if (mode == "studio" && argc == 4) return Studio(argv[2], argv[3]);
+    if (mode == "animations" && argc >= 3) return Animations(argc - 2, argv + 2);
     if (mode == "stage" && argc == 3) return Stage(argv[2]);
     return Usage();
 }

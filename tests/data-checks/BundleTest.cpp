@@ -17,7 +17,9 @@
 #include "config/Deployment.h"
 #include "engine/core/FileSystem.h"
 #include "engine/core/StringTable.h"
+#include "engine/platform/AudioSource.h"
 #include "engine/platform/InputBindings.h"
+#include "engine/platform/SoundManager.h"
 #include "engine/core/HashName.h"
 #include "engine/services/Service.h"
 #include "engine/services/ServiceManager.h"
@@ -134,6 +136,24 @@ TEST_F(MountedBundle, PreloadListNamesOnlySoundsThatExist) {
         const std::string path = "sound/" + text.substr(start, comma - start) + ".ogg";
         EXPECT_TRUE(FileSystem::GetInstance().Exists(path.c_str())) << path;
     }
+}
+
+TEST_F(MountedBundle, SoundsDecodeAndMusicLoopsAfterItsIntro) {
+    int effects = 0, tracks = 0;
+    for (const std::string& name : DataChecks::StartUpFiles()) {
+        const bool music = name.rfind("Music/", 0) == 0;
+        if (!music && name.rfind("sound/", 0) != 0) continue;
+        SmartPtr<BufferedAudioSource> sound = SoundManager::LoadSound(name.c_str(), music);
+        ASSERT_NE(sound.Get(), nullptr) << name;
+        EXPECT_GT(sound->GetLength(), 0u) << name;
+        if (music) {
+            EXPECT_GT(sound->GetLoopStart(), 0u) << name;
+            EXPECT_LT(sound->GetLoopStart(), sound->GetLength()) << name;
+        }
+        ++(music ? tracks : effects);
+    }
+    EXPECT_GT(effects, 0);
+    EXPECT_GT(tracks, 0);
 }
 
 TEST_F(MountedBundle, InputBindingsGiveThePointerAndFastMode) {

@@ -7,7 +7,8 @@
  * frequency * (c + 1). "set" writes OUT_DIR/PREFIX<name>.ogg for every name of
  * NAMES.txt (one per line, '#' comments), each a short tone of its own pitch
  * (a semitone apart in list order) so that a wrong sound is heard as wrong;
- * "loop" adds a LOOPSAMPLES= comment looping the whole tone, as music has.
+ * "loop" adds the LOOPSAMPLES= comment music carries, looping from a quarter of
+ * the way in, as a track with an intro does.
  * Every stream has a fixed serial, so equal inputs give equal bytes. */
 #include <errno.h>
 #include <math.h>
@@ -147,7 +148,7 @@ static int WriteSet(const char* namesPath, const char* outDir, const char* prefi
         tone.frequency = 220.0 * pow(2.0, (double)(index % 24) / 12.0);
         char loopComment[64];
         char* comments[1] = {loopComment};
-        snprintf(loopComment, sizeof loopComment, "LOOPSAMPLES=%ld", tone.frames);
+        snprintf(loopComment, sizeof loopComment, "LOOPSAMPLES=%ld", tone.frames / 4);
         ok = MakeParents(path) && WriteTone(path, &tone, comments, loop ? 1 : 0);
         ++index;
     }

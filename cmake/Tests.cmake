@@ -46,3 +46,8 @@ foreach(l IN LISTS _layers)
     include(${CMAKE_SOURCE_DIR}/tests/${dir}/extra.cmake)
   endif()
 endforeach()
+
+# The sample data's checks, over the built bundle.
+if(TARGET bundle)
+  include(${CMAKE_SOURCE_DIR}/tests/data-checks/tests.cmake)
+endif()

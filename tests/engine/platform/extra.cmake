@@ -1,9 +1,5 @@
 # Ogg Vorbis fixtures for the audio tests, encoded at build time from
-# generated tones so that no binary test data lives in the repository.
-pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
-add_executable(make_tone_ogg ${CMAKE_CURRENT_LIST_DIR}/fixtures/MakeToneOgg.c)
-target_link_libraries(make_tone_ogg PRIVATE PkgConfig::VORBISENC m)
-
+# generated tones (tools/sound-tool) so that no binary test data lives in the repository.
 set(_audio_dir ${CMAKE_BINARY_DIR}/tests/audio)
 set(_audio_outputs "")
 # name rate channels frames frequency amplitude comments...
@@ -25,8 +21,8 @@ foreach(_f IN LISTS _audio_fixtures)
   get_filename_component(_outdir ${_out} DIRECTORY)
   add_custom_command(OUTPUT ${_out}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${_outdir}
-      COMMAND make_tone_ogg ${_out} ${_args}
-      DEPENDS make_tone_ogg
+      COMMAND sound-tool tone ${_out} ${_args}
+      DEPENDS sound-tool
       COMMENT "Encoding audio fixture ${_name}" VERBATIM)
   list(APPEND _audio_outputs ${_out})
 endforeach()

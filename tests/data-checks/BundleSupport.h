@@ -1,0 +1,33 @@
+// Where the built bundle lies and what start-up asks of it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/ui/ComponentDefinition.h"
+
+namespace DataChecks {
+
+std::string StageDir();     // <build>/bundle/DataIOS
+std::string ArchivePath();  // <build>/bundle/DataIOS.zip
+
+// Mounts the archive as the game does: prefix "DataIOS/", the deployment's
+// password, mount "data", priority 6. False when it holds nothing.
+bool MountBundle();
+
+// The nine sprite sheets the loading stages read, by their ".plist" names.
+const std::vector<std::string>& LoadingSheets();
+// Every file the game's start-up and loading stages name, as paths below the
+// archive's folder.
+std::vector<std::string> StartUpFiles();
+
+// Starts the UI as the game configures it (project "xml/ui", SKU "~iPhone",
+// 960 x 640), without drawing.
+void StartHeadlessUI();
+// A compiled screen read into its definition tree; null when it is missing.
+std::unique_ptr<Gantry::ComponentDefinition> LoadScreenDefinition(const std::string& name);
+// The string-table keys of every localised text of the shipped screens.
+std::vector<std::string> LocalisedScreenTexts();
+
+}  // namespace DataChecks

@@ -1,0 +1,157 @@
+// The build's refusals, each on a small fixture: data that would crash or
+// loop the game, or hide a player's file, stops the build with a reason.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <sys/wait.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+class DataLint : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::path(TUNEMOOR_BUILD_DIR) / "data_lint_scratch" /
+               (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                std::to_string(getpid()));
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    std::string Write(const std::string& name, const std::string& text) {
+        const std::filesystem::path p = dir_ / name;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << text;
+        return p.string();
+    }
+    // The tool's exit status; its messages go to a file for the assertions.
+    int Run(const std::string& arguments) {
+        const std::string log = (dir_ / "lint.log").string();
+        const std::string command = "ASAN_OPTIONS=detect_leaks=0 " TUNEMOOR_DATA_LINT " " + arguments + " 2>" + log;
+        const int status = std::system(command.c_str());
+        std::ifstream in(log);
+        messages_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::filesystem::path dir_;
+    std::string messages_;
+};
+
+TEST_F(DataLint, PreloadListNeedsACommaAfterEveryName) {
+    const std::string effects = Write("effects.txt", "# sounds\nclick\npop\n");
+    const std::string out = (dir_ / "out/sfx/info.txt").string();
+    struct Case {
+        const char* text;
+        int status;
+    } cases[] = {
+        {"click,pop,\n", 0},  // the editor's line end is dropped
+        {"click,pop", 1},     // "pop" would never be preloaded
+        {"click, pop,", 1},   // the blank would be part of the name
+        {"click,,pop,", 1},
+        {"click,boom,", 1},   // no such sound
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run("preload-list " + Write("info.txt", c.text) + " " + effects + " " + out), c.status)
+            << c.text << "\n" << messages_;
+    }
+    Run("preload-list " + Write("info.txt", "click,pop,\n") + " " + effects + " " + out);
+    std::ifstream written(out);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>()), "click,pop,");
+}
+
+TEST_F(DataLint, StudioNeedsALocationForEveryAssignedActivity) {
+    const std::string room = Write("room.json", R"({"root_sprite_node": {"children": [{"id": "desk"}]}})");
+    const std::string all =
+        R"("a": {"locations": [{"x": 1, "y": 2, "sprite": "desk"}], "actions": ["idle", "write", "singer",
+        "guitar", "dj", "drums", "keys", "rapper", "bass", "polish", "any", "rec_spa", "rec_video_game"]})";
+    EXPECT_EQ(Run("studio " + room + " " + Write("ok.json", "{\"slots\": {" + all + "}}")), 0) << messages_;
+
+    const std::string noSpa = R"({"slots": {"a": {"locations": [{"x": 1, "y": 2}], "actions": ["idle", "write",
+        "singer", "guitar", "dj", "drums", "keys", "rapper", "bass", "polish", "any", "rec_video_game"]}}})";
+    EXPECT_EQ(Run("studio " + room + " " + Write("nospa.json", noSpa)), 1);
+    EXPECT_NE(messages_.find("rec_spa"), std::string::npos) << messages_;
+
+    // A slot whose actions have nowhere to stand, and a sprite the room lacks.
+    EXPECT_EQ(Run("studio " + room + " " + Write("empty.json", "{\"slots\": {" + all +
+                                                              R"(, "b": {"locations": [], "actions": ["keys"]}}})")),
+              1);
+    EXPECT_EQ(Run("studio " + room + " " +
+                  Write("sprite.json", "{\"slots\": {" + all +
+                                           R"(, "b": {"locations": [{"x": 0, "y": 0, "sprite": "sofa"}]}}})")),
+              1);
+    EXPECT_NE(messages_.find("sofa"), std::string::npos) << messages_;
+    EXPECT_EQ(Run("studio " + room + " " + Write("broken.json", "{\"slots\": ")), 1);
+}
+
+TEST_F(DataLint, AnimationsNeedFramesAndALoopThatTakesTime) {
+    struct Case {
+        const char* animation;
+        int status;
+    } cases[] = {
+        {R"(<a name="walk"><f sprite="w1.png" time="0.1"/><f sprite="w2.png" time="0.2"/></a>)", 0},
+        {R"(<a name="pose" loop="false"><f sprite="p.png" time="0"/></a>)", 0},  // shown once, ends at once
+        {R"(<a name="empty"/>)", 1},
+        {R"(<a name="still"><f sprite="p.png" time="0"/></a>)", 1},  // loops by default, over no time
+        {R"(<a name="back" loop="TRUE"><f sprite="a.png" time="0.2"/><f sprite="b.png" time="0.1"/></a>)", 1},
+        {R"(<a name="blank"><f time="0.1"/></a>)", 1},
+        {R"(<a name="untimed"><f sprite="a.png"/></a>)", 1},
+    };
+    for (const Case& c : cases) {
+        const std::string file = Write("anim.xml", std::string("<Animations version=\"1\">") + c.animation + "</Animations>");
+        EXPECT_EQ(Run("animations " + file), c.status) << c.animation << "\n" << messages_;
+    }
+    EXPECT_EQ(Run("animations " + Write("wrong.xml", "<Other/>")), 1);
+}
+
+std::string Le32(uint32_t v) {
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; ++i) s[i] = static_cast<char>(v >> (8 * i));
+    return s;
+}
+
+std::string F32(float f) {
+    uint32_t v;
+    std::memcpy(&v, &f, 4);
+    return Le32(v);
+}
+
+// A one-frame sheet naming its page "p.tex"; the frame's rectangle as given.
+std::string Sheet(float x1, float y1, bool end) {
+    std::string s = Le32(3) + Le32(5) + "p.tex" + Le32(64) + Le32(64);
+    s += Le32(1) + Le32(1) + "a" + Le32(2) + F32(0) + F32(0) + F32(x1) + F32(y1) + Le32(3) + F32(0) + F32(0) +
+         Le32(4) + Le32(0) + Le32(6) + F32(0) + F32(0) + F32(x1) + F32(y1) + Le32(7) + F32(x1) + F32(y1);
+    return end ? s + Le32(5) : s;
+}
+
+TEST_F(DataLint, StageRefusesPlayerFilesAndBrokenSheets) {
+    Write("stage/p.tex", "page");
+    Write("stage/binaries/good.bin", Sheet(16, 16, true));
+    EXPECT_EQ(Run("stage " + (dir_ / "stage").string()), 0) << messages_;
+
+    Write("stage/binaries/open.bin", Sheet(16, 16, false));  // the reader would run off its end
+    EXPECT_EQ(Run("stage " + (dir_ / "stage").string()), 1);
+    std::filesystem::remove(dir_ / "stage/binaries/open.bin");
+    Write("stage/binaries/flat.bin", Sheet(16, 0, true));  // a frame without area
+    EXPECT_EQ(Run("stage " + (dir_ / "stage").string()), 1);
+    std::filesystem::remove(dir_ / "stage/binaries/flat.bin");
+
+    for (const char* written : {"settings.xml", "tunemoor1.xml", "UserStore/Users", "config.dat"}) {
+        Write(std::string("stage/") + written, "x");
+        if (std::string(written) == "config.dat") Write("stage/config.sig", "x");
+        EXPECT_EQ(Run("stage " + (dir_ / "stage").string()), 1) << written;
+        std::filesystem::remove_all(dir_ / "stage" / std::filesystem::path(written).begin()->string());
+        std::filesystem::remove(dir_ / "stage/config.sig");
+    }
+    EXPECT_EQ(Run("stage " + (dir_ / "stage").string()), 0) << messages_;
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+# The data checks (`ctest -L data`): one program over the built bundle, the
+# replay of the bundle's build compared byte for byte, and an unchanged tree
+# that rebuilds nothing.
+file(GLOB _data_check_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
+add_executable(test_data ${_data_check_sources}
+    ${CMAKE_SOURCE_DIR}/tests/engine/render/GLTestContext.cpp
+    ${CMAKE_SOURCE_DIR}/tests/engine/render/RenderTestSupport.cpp)
+target_link_libraries(test_data PRIVATE tunemoor_all GTest::gtest GTest::gtest_main Threads::Threads)
+target_include_directories(test_data PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tests/engine/render)
+target_compile_definitions(test_data PRIVATE
+    TUNEMOOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    TUNEMOOR_BUILD_DIR="${CMAKE_BINARY_DIR}"
+    TUNEMOOR_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}/tests"
+    TUNEMOOR_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
+    TUNEMOOR_DATA_LINT="$<TARGET_FILE:data-lint>")
+add_dependencies(test_data bundle data-lint)
+set_property(TARGET test_data PROPERTY CROSSCOMPILING_EMULATOR env ${TUNEMOOR_TEST_ENV})
+gtest_discover_tests(test_data DISCOVERY_MODE PRE_TEST PROPERTIES LABELS data)
+
+add_test(NAME data.BundleRebuildsIdentically
+    COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -P ${CMAKE_CURRENT_LIST_DIR}/Restage.cmake)
+if(CMAKE_GENERATOR MATCHES "Ninja")
+  add_test(NAME data.UnchangedTreeRebuildsNothing
+      COMMAND ${CMAKE_MAKE_PROGRAM} -C ${CMAKE_BINARY_DIR} bundle)
+  # A dry run cannot tell: the glob check always looks dirty to one. A real run
+  # that finds work fails the test and leaves the tree up to date, so it runs
+  # alone.
+  set_tests_properties(data.UnchangedTreeRebuildsNothing PROPERTIES
+      PASS_REGULAR_EXPRESSION "ninja: no work to do" RUN_SERIAL TRUE LABELS data)
+endif()
+set_tests_properties(data.BundleRebuildsIdentically PROPERTIES LABELS data)

@@ -1,0 +1,51 @@
+// A sprite sheet made from a text source: its frames are packed onto one
+// power-of-two page, each drawn as a flat colour with a darker border and its
+// name, and written as the TEX page and the version-3 binary description.
+//
+// Source lines ('#' starts a comment):
+//   sheet NAME.plist          the name the game loads; the description goes to
+//                             binaries/<NAME without folder and extension>.bin
+//   page PATH.tex             where the page lies in the bundle; the description
+//                             names it exactly, so no reader falls back
+//   frame NAME WxH RRGGBB [rot] [full=FW/FH] [off=OX/OY]
+// "rot" stores the frame a quarter turn round on the page, "full" gives the
+// untrimmed size and "off" the trimmed centre's offset from the untrimmed one.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Raster.h"
+
+namespace PlaceholderArt {
+
+struct SheetFrame {
+    std::string name;
+    int width = 0, height = 0;  // upright, trimmed
+    Rgb colour;
+    bool rotated = false;
+    float fullWidth = 0, fullHeight = 0, offsetX = 0, offsetY = 0;
+    int x = 0, y = 0;  // on the page, once packed
+    int StoredWidth() const { return rotated ? height : width; }
+    int StoredHeight() const { return rotated ? width : height; }
+};
+
+struct SheetSource {
+    std::string sheetName;
+    std::string pagePath;
+    std::vector<SheetFrame> frames;
+};
+
+// False with a message naming the file and line for anything the game could
+// not use: a zero-size frame, a name of 256 bytes or more, a repeated name.
+bool ReadSheetSource(const std::string& path, SheetSource& out);
+// "binaries/<name>.bin" for a ".plist" name, as the sprite-frame cache maps it.
+std::string DescriptionPath(const std::string& sheetName);
+// Places every frame; picks the smallest power-of-two page (up to 2048) that
+// holds them. False when none does.
+bool PackFrames(std::vector<SheetFrame>& frames, int& pageWidth, int& pageHeight);
+// The description's bytes: header, one record per frame, the end record.
+std::vector<uint8_t> EncodeDescription(const std::string& texturePath, int pageWidth, int pageHeight,
+                                       const std::vector<SheetFrame>& frames);
+
+}  // namespace PlaceholderArt

@@ -3,7 +3,15 @@
 // and as one prebuilt vertex buffer drawn with a single glDrawArrays (the
 // limit). Each frame ends with a one-pixel read back so that the GPU work is
 // part of the measurement; times are wall-clock, since llvmpipe renders on
-// threads of its own. Run with SDL_VIDEODRIVER=offscreen.
+// threads of its own.
+//
+// Each side runs in a process of its own: what one side leaves behind (the
+// allocator's heap, the driver's caches) must not speed up or slow down the
+// next. Without arguments the program starts itself once per side, the sides
+// taking turns for --rounds=N rounds (3 by default), and prints the median
+// time of each side and the median of the per-round ratios. --side=batch,
+// --side=sdl2 or --side=bare runs one side in this process (Google Benchmark's
+// own flags apply); a --benchmark_filter also runs in this process.
 #include "bench/BenchRenderer.h"
 #include "engine/core/FileSystem.h"
 #include "engine/core/HashName.h"
@@ -18,8 +26,17 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -234,6 +251,119 @@ void BM_SDL2Renderer(benchmark::State& state) {
 }
 BENCHMARK(BM_SDL2Renderer)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
+struct Side {
+    const char* name;
+    const char* benchmark;
+};
+constexpr Side kSides[] = {{"batch", "BM_SpriteBatch"}, {"sdl2", "BM_SDL2Renderer"}, {"bare", "BM_BareDrawArrays"}};
+
+const Side* FindSide(const char* name) {
+    for (const Side& side : kSides) {
+        if (std::strcmp(side.name, name) == 0) return &side;
+    }
+    return nullptr;
+}
+
+// Runs one side in a child process of this program; its JSON report goes to
+// `out`. The child's own console report is passed through.
+bool RunSideInChild(const Side& side, const std::vector<std::string>& extra, const std::string& out) {
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        std::vector<std::string> args = {"/proc/self/exe", std::string("--side=") + side.name,
+                                         "--benchmark_out=" + out, "--benchmark_out_format=json"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The "real_time" of the first benchmark in a JSON report (milliseconds, as
+// the benchmarks are registered), or a negative value.
+double ReadRealTime(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string json = text.str();
+    if (json.find("\"error_occurred\": true") != std::string::npos) return -1.0;
+    const size_t at = json.find("\"real_time\":");
+    if (at == std::string::npos) return -1.0;
+    return std::strtod(json.c_str() + at + std::strlen("\"real_time\":"), nullptr);
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return -1.0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+}
+
+int RunSidesInTurn(int rounds, const std::vector<std::string>& extra) {
+    char pattern[] = "/tmp/bench_sprite_batch_XXXXXX";
+    const int fd = mkstemp(pattern);
+    if (fd < 0) return 1;
+    close(fd);
+    const std::string out = pattern;
+    std::vector<std::vector<double>> times(std::size(kSides));
+    std::vector<double> batchOverSdl, batchOverBare;
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<double> t(std::size(kSides), -1.0);
+        for (size_t i = 0; i < std::size(kSides); ++i) {
+            if (RunSideInChild(kSides[i], extra, out)) t[i] = ReadRealTime(out);
+            if (t[i] > 0) times[i].push_back(t[i]);
+        }
+        if (t[0] > 0 && t[1] > 0) batchOverSdl.push_back(t[1] / t[0]);
+        if (t[0] > 0 && t[2] > 0) batchOverBare.push_back(t[2] / t[0]);
+    }
+    unlink(out.c_str());
+    std::printf("\n%d rounds, each side in a process of its own (median ms per frame):\n", rounds);
+    for (size_t i = 0; i < std::size(kSides); ++i) {
+        std::printf("  %-6s %8.2f ms (%zu runs)\n", kSides[i].name, Median(times[i]), times[i].size());
+    }
+    std::printf("  speed of the batch against SDL2's renderer: %.2fx (median of the rounds' ratios)\n",
+                Median(batchOverSdl));
+    std::printf("  speed of the batch against the bare draw:   %.2fx\n", Median(batchOverBare));
+    return batchOverSdl.empty() ? 1 : 0;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    const Side* side = nullptr;
+    bool filtered = false;
+    int rounds = 3;
+    std::vector<std::string> extra;  // flags handed on to each side's process
+    std::vector<char*> args = {argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind("--side=", 0) == 0) {
+            side = FindSide(a.c_str() + 7);
+            if (side == nullptr) {
+                std::fprintf(stderr, "unknown side %s (batch, sdl2 or bare)\n", a.c_str() + 7);
+                return 2;
+            }
+        } else if (a.rfind("--rounds=", 0) == 0) {
+            rounds = std::max(1, std::atoi(a.c_str() + 9));
+        } else {
+            if (a.rfind("--benchmark_filter=", 0) == 0) filtered = true;
+            extra.push_back(a);
+            args.push_back(argv[i]);
+        }
+    }
+    if (side == nullptr && !filtered) return RunSidesInTurn(rounds, extra);
+    std::string filter = side != nullptr ? std::string("--benchmark_filter=^") + side->benchmark + "/" : "";
+    if (side != nullptr) args.push_back(filter.data());
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

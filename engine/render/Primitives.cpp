@@ -7,6 +7,7 @@
 #include "engine/render/ShaderManager.h"
 #include "engine/render/SpriteBatch.h"
 #include "engine/render/Texture.h"
+#include "engine/render/TextureAtlas.h"
 
 #include <cstddef>
 #include <vector>
@@ -162,6 +163,28 @@ void DrawPrimitives(const UIVertex* vertices, int count, int primitiveType, int 
     if (texture != nullptr) texture->Unbind(1);
 }
 
+void DrawAtlasPrimitives(const UIVertex* vertices, int count, int primitiveType, TextureAtlasPage* page,
+                         int blend, Material* material) {
+    if (vertices == nullptr || count <= 0) return;
+    SpriteBatch& batch = SpriteBatch::GetInstance();
+    if (batch.IsOpen()) {
+        if (page != nullptr) {
+            batch.SubmitAtlasPage(page, vertices, count, primitiveType);
+        } else {
+            batch.Submit(Texture2D::GetCurrent(), vertices, count, primitiveType, blend, -1, -1);
+        }
+        return;
+    }
+    if (page == nullptr) return;
+    SmartPtr<Texture> texture = page->GetTexture();
+    DrawPrimitives(vertices, count, primitiveType, blend, material, texture.Get());
+}
+
+void DrawAtlasTriangles(const UIVertex* vertices, int count, TextureAtlasPage* page, int blend,
+                        Material* material) {
+    DrawAtlasPrimitives(vertices, count, 3, page, blend, material);
+}
+
 void DrawTriangleStrip(const UIVertex* vertices, int count, int blend, Material* material, Texture* texture) {
     DrawPrimitives(vertices, count, 4, blend, material, texture);
 }
@@ -198,6 +221,14 @@ void GLBuffer::SetData(const void* data, size_t size) {
         Gl().BufferSubData(m_target, 0, GLsizeiptr(size), data);
     }
     Gl().BindBuffer(m_target, 0);
+}
+
+void GLBuffer::Stream(const void* data, size_t size) {
+    if (size == 0) return;
+    if (m_name == 0) Gl().GenBuffers(1, &m_name);
+    m_size = m_capacity = size;
+    Gl().BindBuffer(m_target, m_name);
+    Gl().BufferData(m_target, GLsizeiptr(size), data, GL_STREAM_DRAW);
 }
 
 void GLBuffer::Bind() const {

@@ -14,6 +14,7 @@ namespace Gantry {
 
 class Texture;
 class Material;
+class TextureAtlasPage;
 
 constexpr int kStreamBufferCount = 50;
 
@@ -21,6 +22,12 @@ constexpr int kStreamBufferCount = 50;
 // 5 triangle fan; any other value draws nothing.
 void DrawPrimitives(const UIVertex* vertices, int count, int primitiveType, int blend, Material* material,
                     Texture* texture);
+// The texture comes from the atlas page when the draw happens: a page whose
+// texture is replaced later in the frame still draws with the new one.
+void DrawAtlasPrimitives(const UIVertex* vertices, int count, int primitiveType, TextureAtlasPage* page,
+                         int blend, Material* material);
+void DrawAtlasTriangles(const UIVertex* vertices, int count, TextureAtlasPage* page, int blend,
+                        Material* material = nullptr);
 void DrawTriangleStrip(const UIVertex* vertices, int count, int blend, Material* material, Texture* texture);
 void DrawDebugLine(const float* a, const float* b, const float* transform, uint32_t colour);
 void InitStreamBuffers();
@@ -42,6 +49,10 @@ public:
     // Keeps the storage while the new size lies between half and all of the
     // capacity; otherwise reallocates to exactly the new size.
     void SetData(const void* data, size_t size);
+    // Per-frame data: respecifies the whole store with the new contents, so
+    // the driver hands a draw still reading the old store a fresh one instead
+    // of waiting (orphaning). The buffer stays bound for the draw that follows.
+    void Stream(const void* data, size_t size);
     void Bind() const;
     void Release() override;
     void Restore() override {}

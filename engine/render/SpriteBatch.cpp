@@ -6,9 +6,11 @@
 #include "engine/render/MatrixStack.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/ShaderManager.h"
+#include "engine/render/TextureAtlas.h"
 #include "engine/render/TextureMeshCache.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace Gantry {
@@ -18,12 +20,13 @@ constexpr uint32_t kDefaultCapacity = 1000;
 constexpr uint32_t kQuadsPerDraw = 2048;
 const GLenum kPrimitives[6] = {0, GL_LINES, GL_LINE_STRIP, GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
 
-void SetAttribute(ShaderProgram* program, ShaderProgram::Location which, int size, int stride,
-                  const void* p) {
+// Points a shader input at a byte offset into the bound array buffer.
+void SetAttribute(ShaderProgram* program, ShaderProgram::Location which, int size, int stride, size_t offset) {
     if (program == nullptr) return;
     const int32_t location = program->GetLocation(which);
     if (location == -1) return;
-    Gl().VertexAttribPointer(static_cast<GLuint>(location), size, GL_FLOAT, GL_FALSE, stride, p);
+    Gl().VertexAttribPointer(static_cast<GLuint>(location), size, GL_FLOAT, GL_FALSE, stride,
+                             reinterpret_cast<const void*>(offset));
 }
 
 }  // namespace
@@ -47,6 +50,10 @@ void SpriteBatch::Shutdown() {
     m_open = 0;
     m_currentLayer = 0;
     m_dropped = 0;
+    m_quadIndexBuffer.Release();
+    m_quadVertexBuffer.Release();
+    m_listVertexBuffer.Release();
+    m_listIndexBuffer.Release();
 }
 
 void SpriteBatch::Init(int layerCount, const int* capacities) {
@@ -85,12 +92,33 @@ void SpriteBatch::Init(int layerCount, const int* capacities) {
     Matrix4::Multiply(view, ortho, m_layers[layers - 1].transform);
 
     m_quadVertices.assign(kQuadsPerDraw * 4, QuadVertex{});
-    m_quadIndices.resize(kQuadsPerDraw * 6);
-    for (uint32_t q = 0; q < kQuadsPerDraw; ++q) {
-        const uint16_t b = static_cast<uint16_t>(q * 4);
-        const uint16_t tri[6] = {
-            b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 2), uint16_t(b + 1), uint16_t(b + 3)};
-        std::copy(tri, tri + 6, &m_quadIndices[size_t(q) * 6]);
+}
+
+void SpriteBatch::BindQuadIndices() {
+    // A new or lost buffer (its name is gone after a context loss) gets the pattern again.
+    if (m_quadIndexBuffer.GetName() == 0) {
+        std::vector<uint16_t> indices(size_t(kQuadsPerDraw) * 6);
+        for (uint32_t q = 0; q < kQuadsPerDraw; ++q) {
+            const uint16_t b = static_cast<uint16_t>(q * 4);
+            const uint16_t tri[6] = {
+                b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 2), uint16_t(b + 1), uint16_t(b + 3)};
+            std::copy(tri, tri + 6, &indices[size_t(q) * 6]);
+        }
+        m_quadIndexBuffer.SetData(indices.data(), indices.size() * sizeof(uint16_t));
+    }
+    m_quadIndexBuffer.Bind();
+}
+
+void SpriteBatch::StreamVertices(GLVertexBuffer& buffer, const void* vertices, size_t bytes, int stride) {
+    buffer.Stream(vertices, bytes);
+    ShaderProgram* p = ShaderManager::Instance().GetCurrentProgram();
+    if (stride == sizeof(QuadVertex)) {
+        SetAttribute(p, ShaderProgram::kPosition, 3, stride, offsetof(QuadVertex, x));
+        SetAttribute(p, ShaderProgram::kUV, 2, stride, offsetof(QuadVertex, u));
+    } else {
+        SetAttribute(p, ShaderProgram::kPosition, 3, stride, offsetof(UIVertex, x));
+        SetAttribute(p, ShaderProgram::kUV, 2, stride, offsetof(UIVertex, u));
+        SetAttribute(p, ShaderProgram::kVertexColour, 4, stride, offsetof(UIVertex, r));
     }
 }
 
@@ -195,6 +223,29 @@ void SpriteBatch::Submit(Texture* texture, const UIVertex* vertices, int count, 
     item.primitiveType = primitiveType;
 }
 
+void SpriteBatch::SubmitAtlasPage(TextureAtlasPage* page, const UIVertex* vertices, int count,
+                                  int primitiveType) {
+    if (page == nullptr || vertices == nullptr || count <= 0) return;
+    SpriteBatchLayer* layer = GetLayer(m_currentLayer);
+    if (layer == nullptr || m_itemCount >= m_itemCapacity || layer->blendedCount >= layer->capacity) {
+        ++m_dropped;
+        return;
+    }
+    SpriteBatchEntry& entry = layer->blendedEntries[layer->blendedCount++];
+    VertexListItem& item = m_items[m_itemCount++];
+    entry.blended = 1;
+    entry.texture = nullptr;
+    entry.sequence = layer->blendedCount + layer->opaqueCount;
+    entry.depthCompare = entry.blendSource = entry.blendDestination = -1;
+    entry.kind = 2;
+    entry.item = &item;
+    item.atlasPage = page;
+    std::memcpy(item.world, MatrixStack::Instance().Current(MatrixStack::kWorld), sizeof(item.world));
+    item.vertices = vertices;
+    item.count = count;
+    item.primitiveType = primitiveType;
+}
+
 void SpriteBatch::Flush(int mode, const float* depthRange) {
     m_open = 0;
     m_currentTexture = nullptr;
@@ -208,7 +259,6 @@ void SpriteBatch::Flush(int mode, const float* depthRange) {
         if (!any) {
             any = true;
             Gl().ActiveTexture(GL_TEXTURE0);
-            Gl().BindBuffer(GL_ARRAY_BUFFER, 0);  // vertices come from client memory
         }
         float identity[16];
         Matrix4::Identity(identity);
@@ -217,6 +267,11 @@ void SpriteBatch::Flush(int mode, const float* depthRange) {
         ms.ResetWorld();
         ms.Upload(0);
         DrawLayer(layer, mode, depthRange);
+    }
+    if (any) {
+        // Later client-memory draws must not read from the batch's buffers.
+        Gl().BindBuffer(GL_ARRAY_BUFFER, 0);
+        Gl().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
     if (m_currentTexture) m_currentTexture->Unbind(1);
 }
@@ -361,12 +416,10 @@ void SpriteBatch::FlushQuadRun() {
     device.SetDisplayColour(m_quadColour);
     ShaderManager& sm = ShaderManager::Instance();
     sm.UseProgram(3);
-    ShaderProgram* p = sm.GetCurrentProgram();
-    const QuadVertex* base = m_quadVertices.data();
-    SetAttribute(p, ShaderProgram::kPosition, 3, sizeof(QuadVertex), &base->x);
-    SetAttribute(p, ShaderProgram::kUV, 2, sizeof(QuadVertex), &base->u);
-    Gl().DrawElements(GL_TRIANGLES, static_cast<GLsizei>(m_quadCount * 6), GL_UNSIGNED_SHORT,
-                      m_quadIndices.data());
+    StreamVertices(m_quadVertexBuffer, m_quadVertices.data(), size_t(m_quadCount) * 4 * sizeof(QuadVertex),
+                   sizeof(QuadVertex));
+    BindQuadIndices();
+    Gl().DrawElements(GL_TRIANGLES, static_cast<GLsizei>(m_quadCount * 6), GL_UNSIGNED_SHORT, nullptr);
     ++m_drawCalls;
     m_quadCount = 0;
 }
@@ -428,11 +481,10 @@ void SpriteBatch::DrawOutlineMesh(SpriteBatchEntry& entry, SpriteRecord& r, floa
     for (size_t i = 0; i < points.size(); ++i) {
         m_meshVertices[i] = {points[i].x, points[i].y, 0.0f, points[i].x, points[i].y};
     }
-    ShaderProgram* p = sm.GetCurrentProgram();
-    SetAttribute(p, ShaderProgram::kPosition, 3, sizeof(QuadVertex), &m_meshVertices[0].x);
-    SetAttribute(p, ShaderProgram::kUV, 2, sizeof(QuadVertex), &m_meshVertices[0].u);
-    Gl().DrawElements(GL_TRIANGLES, static_cast<GLsizei>(last - first), GL_UNSIGNED_SHORT,
-                      &mesh->indices[first]);
+    StreamVertices(m_listVertexBuffer, m_meshVertices.data(), m_meshVertices.size() * sizeof(QuadVertex),
+                   sizeof(QuadVertex));
+    m_listIndexBuffer.Stream(&mesh->indices[first], (last - first) * sizeof(uint16_t));
+    Gl().DrawElements(GL_TRIANGLES, static_cast<GLsizei>(last - first), GL_UNSIGNED_SHORT, nullptr);
     ++m_drawCalls;
 }
 
@@ -449,18 +501,21 @@ bool PassesDepthThrough(const float* m) {
 
 void SpriteBatch::DrawVertexList(SpriteBatchEntry& entry, VertexListItem& item, float z) {
     FlushQuadRun();
+    // An atlas page's texture as it is now: the page may have replaced it since the submission.
+    SmartPtr<Texture> pageTexture = item.atlasPage != nullptr ? item.atlasPage->GetTexture() : nullptr;
+    Texture* texture = pageTexture ? pageTexture.Get() : entry.texture.Get();
     const bool triangles = item.primitiveType >= 3 && item.primitiveType <= 5 && item.count >= 3;
     if (!triangles || !PassesDepthThrough(item.world)) {
         FlushVertexLists();
-        DrawVertexListNow(entry.texture.Get(), entry.blended, item, z);
+        DrawVertexListNow(texture, entry.blended, item, z);
         return;
     }
-    if (m_listRunCount > 0 && (entry.texture.Get() != m_listTexture || entry.blended != m_listBlended ||
+    if (m_listRunCount > 0 && (texture != m_listTexture.Get() || entry.blended != m_listBlended ||
                                std::memcmp(item.world, m_listWorld, sizeof(m_listWorld)) != 0 ||
                                m_listVertices.size() + static_cast<size_t>(item.count) > 0xFFFF))
         FlushVertexLists();
     if (m_listRunCount == 0) {
-        m_listTexture = entry.texture.Get();
+        m_listTexture = texture;
         m_listBlended = entry.blended;
         m_listFirst = &item;
         m_listFirstZ = z;
@@ -499,11 +554,12 @@ void SpriteBatch::FlushVertexLists() {
         m_listRunCount = 0;
         m_listVertices.clear();
         m_listIndices.clear();
-        DrawVertexListNow(m_listTexture, m_listBlended, *m_listFirst, m_listFirstZ);
+        DrawVertexListNow(m_listTexture.Get(), m_listBlended, *m_listFirst, m_listFirstZ);
+        m_listTexture = nullptr;
         return;
     }
     m_listRunCount = 0;
-    Texture* texture = m_listTexture;
+    Texture* texture = m_listTexture.Get();
     if (texture != m_currentTexture.Get()) BindTexture(texture, texture == nullptr ? 1 : 0);
     RenderDevice& device = RenderDevice::Instance();
     device.SetBlendEnabled(m_listBlended);
@@ -513,17 +569,16 @@ void SpriteBatch::FlushVertexLists() {
     ms.Upload(1);
     ShaderManager& sm = ShaderManager::Instance();
     sm.UseProgram(texture != nullptr ? 0 : 2);
-    ShaderProgram* p = sm.GetCurrentProgram();
-    const UIVertex* v = m_listVertices.data();
-    SetAttribute(p, ShaderProgram::kPosition, 3, sizeof(UIVertex), &v->x);
-    SetAttribute(p, ShaderProgram::kUV, 2, sizeof(UIVertex), &v->u);
-    SetAttribute(p, ShaderProgram::kVertexColour, 4, sizeof(UIVertex), &v->r);
-    if (!m_listIndices.empty())
-        Gl().DrawElements(GL_TRIANGLES, static_cast<GLsizei>(m_listIndices.size()), GL_UNSIGNED_SHORT,
-                          m_listIndices.data());
+    if (!m_listIndices.empty()) {
+        StreamVertices(m_listVertexBuffer, m_listVertices.data(), m_listVertices.size() * sizeof(UIVertex),
+                       sizeof(UIVertex));
+        m_listIndexBuffer.Stream(m_listIndices.data(), m_listIndices.size() * sizeof(uint16_t));
+        Gl().DrawElements(GL_TRIANGLES, static_cast<GLsizei>(m_listIndices.size()), GL_UNSIGNED_SHORT, nullptr);
+    }
     ++m_drawCalls;
     m_listVertices.clear();
     m_listIndices.clear();
+    m_listTexture = nullptr;
 }
 
 void SpriteBatch::DrawVertexListNow(Texture* texture, uint8_t blended, VertexListItem& item, float z) {
@@ -541,11 +596,7 @@ void SpriteBatch::DrawVertexListNow(Texture* texture, uint8_t blended, VertexLis
     ms.Upload(1);
     ShaderManager& sm = ShaderManager::Instance();
     sm.UseProgram(texture != nullptr ? 0 : 2);
-    ShaderProgram* p = sm.GetCurrentProgram();
-    const UIVertex* v = item.vertices;
-    SetAttribute(p, ShaderProgram::kPosition, 3, sizeof(UIVertex), &v->x);
-    SetAttribute(p, ShaderProgram::kUV, 2, sizeof(UIVertex), &v->u);
-    SetAttribute(p, ShaderProgram::kVertexColour, 4, sizeof(UIVertex), &v->r);
+    StreamVertices(m_listVertexBuffer, item.vertices, size_t(item.count) * sizeof(UIVertex), sizeof(UIVertex));
     Gl().DrawArrays(kPrimitives[item.primitiveType], 0, item.count);
     ++m_drawCalls;
 }

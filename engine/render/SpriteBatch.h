@@ -5,6 +5,7 @@
 
 #include "engine/core/Colour.h"
 #include "engine/core/SmartPtr.h"
+#include "engine/render/Primitives.h"
 #include "engine/render/Texture.h"
 #include "engine/render/UIVertex.h"
 
@@ -13,6 +14,8 @@
 #include <vector>
 
 namespace Gantry {
+
+class TextureAtlasPage;
 
 struct QuadVertex {
     float x, y, z;
@@ -35,7 +38,7 @@ struct SpriteRecord {
 };
 
 struct VertexListItem {
-    void* atlasPage = nullptr;
+    TextureAtlasPage* atlasPage = nullptr;  // its texture is looked up when the item is drawn
     float world[16];
     const UIVertex* vertices = nullptr;
     int32_t count = 0;
@@ -80,6 +83,9 @@ public:
     // A vertex list the caller keeps alive until the flush.
     void Submit(Texture* texture, const UIVertex* vertices, int count, int primitiveType, int blendMode,
                 int blendSource, int blendDestination);
+    // A blended vertex list drawn with the atlas page's texture as it is at
+    // the flush (the page may replace its texture after the submission).
+    void SubmitAtlasPage(TextureAtlasPage* page, const UIVertex* vertices, int count, int primitiveType);
     // Mode 1: opaque entries last to first, then blended first to last; any
     // other mode: both lists merged in submission order.
     void Flush(int mode, const float* depthRange);
@@ -96,6 +102,9 @@ public:
     Texture* GetCurrentTexture() const { return m_currentTexture.Get(); }
     // Frees all storage (the batch needs Init again).
     void Shutdown();
+    // The GL buffers the batch draws from (for checks after a lost context).
+    const GLIndexBuffer& GetQuadIndexBuffer() const { return m_quadIndexBuffer; }
+    const GLVertexBuffer& GetQuadVertexBuffer() const { return m_quadVertexBuffer; }
 
 private:
     SpriteBatch() = default;
@@ -105,6 +114,10 @@ private:
     void DrawSpriteQuad(SpriteBatchEntry& entry, SpriteRecord& record, float z, float hu, float hv);
     void DrawOutlineMesh(SpriteBatchEntry& entry, SpriteRecord& record, float z);
     void DrawVertexList(SpriteBatchEntry& entry, VertexListItem& item, float z);
+    void BindQuadIndices();
+    // Streams vertices of the given stride and points the shader's position,
+    // texture coordinate and (stride 48) colour inputs into the stream.
+    void StreamVertices(GLVertexBuffer& buffer, const void* vertices, size_t bytes, int stride);
     void DrawVertexListNow(Texture* texture, uint8_t blended, VertexListItem& item, float z);
     void BindTexture(Texture* texture, int unbindArgument);
     // Draws the pending quads and vertex lists.
@@ -132,7 +145,12 @@ private:
     int m_lastDepth = 3, m_lastSrc = 5, m_lastDst = 6;
     // Consecutive sprite quads with the same state go out in one draw call.
     std::vector<QuadVertex> m_quadVertices;  // four per quad
-    std::vector<uint16_t> m_quadIndices;     // two triangles per quad, built once
+    // Everything is drawn from GL buffers: the quad index pattern is uploaded
+    // once (and again after a lost context), vertices are streamed per draw.
+    GLIndexBuffer m_quadIndexBuffer;
+    GLVertexBuffer m_quadVertexBuffer;
+    GLVertexBuffer m_listVertexBuffer;
+    GLIndexBuffer m_listIndexBuffer;
     uint32_t m_quadCount = 0;
     Colour m_quadColour;
     uint8_t m_quadBlended = 0;
@@ -145,7 +163,7 @@ private:
     VertexListItem* m_listFirst = nullptr;
     float m_listFirstZ = 0.0f;
     float m_listWorld[16] = {};
-    Texture* m_listTexture = nullptr;
+    SmartPtr<Texture> m_listTexture;
     uint8_t m_listBlended = 0;
 };
 

@@ -129,12 +129,6 @@ const Colour& GetTextBlockDefaultColour() {
     return g_defaultColour;
 }
 
-void DrawAtlasTriangles(const UIVertex* vertices, int count, TextureAtlasPage* page, int blend) {
-    if (vertices == nullptr || count <= 0 || page == nullptr) return;
-    SmartPtr<Texture> texture = page->GetTexture();
-    DrawPrimitives(vertices, count, 3, blend, nullptr, texture.Get());
-}
-
 // ---------------------------------------------------------------------------
 // Glyph runs
 

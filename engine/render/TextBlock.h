@@ -7,6 +7,7 @@
 #include "engine/core/Vector.h"
 #include "engine/render/Font.h"
 #include "engine/render/GlyphEffects.h"
+#include "engine/render/Primitives.h"
 #include "engine/render/TextLayout.h"
 #include "engine/render/UIVertex.h"
 
@@ -27,7 +28,6 @@ struct ClipPlane {
 using ClipPlanes = std::vector<ClipPlane>;
 
 // Draws triangles textured with an atlas page's current texture.
-void DrawAtlasTriangles(const UIVertex* vertices, int count, TextureAtlasPage* page, int blend);
 
 struct IntegerBounds {
     int32_t minX = 0, maxY = 0, maxX = 0, minY = 0;

@@ -65,13 +65,26 @@ void GenTextures(GLsizei n, GLuint* out) {
 void BindBuffer(GLenum target, GLuint name) {
     FakeBindBuffer(target, name);
     if (target == GL_ARRAY_BUFFER) g_state->boundArrayBuffer = name;
+    if (target == GL_ELEMENT_ARRAY_BUFFER) g_state->boundElementBuffer = name;
+}
+std::vector<uint8_t>* BoundContents(GLenum target) {
+    const GLuint name = target == GL_ARRAY_BUFFER           ? g_state->boundArrayBuffer
+                        : target == GL_ELEMENT_ARRAY_BUFFER ? g_state->boundElementBuffer
+                                                            : 0;
+    return name != 0 ? &g_state->bufferContents[name] : nullptr;
 }
 void BufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
     FakeBufferData(target, size, data, usage);
-    if (target != GL_ARRAY_BUFFER) return;
-    auto& bytes = g_state->bufferContents[g_state->boundArrayBuffer];
-    bytes.assign(size_t(size), 0);
-    if (data != nullptr) std::memcpy(bytes.data(), data, size_t(size));
+    std::vector<uint8_t>* bytes = BoundContents(target);
+    if (bytes == nullptr) return;
+    bytes->assign(size_t(size), 0);
+    if (data != nullptr) std::memcpy(bytes->data(), data, size_t(size));
+}
+void BufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void* data) {
+    FakeBufferSubData(target, offset, size, data);
+    std::vector<uint8_t>* bytes = BoundContents(target);
+    if (bytes == nullptr || data == nullptr || size_t(offset + size) > bytes->size()) return;
+    std::memcpy(bytes->data() + offset, data, size_t(size));
 }
 void GenBuffers(GLsizei n, GLuint* out) {
     FakeGenBuffers(n, out);
@@ -188,8 +201,20 @@ void DrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) 
     FakeDrawElements(mode, count, type, indices);
     State::Draw d;
     d.mode = mode;
-    for (GLsizei i = 0; i < count && type == GL_UNSIGNED_SHORT; ++i) {
-        CaptureVertex(d, static_cast<const uint16_t*>(indices)[i]);
+    const uint8_t* base = static_cast<const uint8_t*>(indices);
+    size_t available = base != nullptr ? size_t(count) * sizeof(uint16_t) : 0;
+    if (g_state->boundElementBuffer != 0) {
+        // The pointer is an offset into the element buffer's recorded bytes.
+        const auto& bytes = g_state->bufferContents[g_state->boundElementBuffer];
+        const size_t offset = reinterpret_cast<uintptr_t>(indices);
+        base = offset <= bytes.size() ? bytes.data() + offset : nullptr;
+        available = offset <= bytes.size() ? bytes.size() - offset : 0;
+    }
+    for (GLsizei i = 0; i < count && type == GL_UNSIGNED_SHORT && (i + 1) * sizeof(uint16_t) <= available;
+         ++i) {
+        uint16_t index;
+        std::memcpy(&index, base + size_t(i) * sizeof(uint16_t), sizeof(index));
+        CaptureVertex(d, index);
     }
     g_state->draws.push_back(std::move(d));
 }
@@ -206,6 +231,7 @@ Gantry::GLApi MakeTable() {
     t.GenBuffers = &GenBuffers;
     t.BindBuffer = &BindBuffer;
     t.BufferData = &BufferData;
+    t.BufferSubData = &BufferSubData;
     t.GetAttribLocation = &GetAttribLocation;
     t.GetUniformLocation = &GetUniformLocation;
     t.GetError = &GetError;

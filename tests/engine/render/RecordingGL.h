@@ -35,6 +35,7 @@ struct State {
         GLuint buffer = 0;  // array buffer bound when the pointer was set
     };
     GLuint boundArrayBuffer = 0;
+    GLuint boundElementBuffer = 0;  // DrawElements reads its indices from here when set
     std::map<GLuint, std::vector<uint8_t>> bufferContents;
     std::map<GLuint, Attribute> attributePointers;
     struct Draw {

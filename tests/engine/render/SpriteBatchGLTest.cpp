@@ -7,7 +7,11 @@
 #include "TextureFixtures.h"
 #include "engine/render/MatrixStack.h"
 #include "engine/render/MemoryBlockTextureSource.h"
+#include "engine/render/GLResource.h"
+#include "engine/render/Primitives.h"
 #include "engine/render/RenderDevice.h"
+#include "engine/render/ShaderManager.h"
+#include "engine/render/TextureAtlas.h"
 #include "engine/render/TextureRegistry.h"
 
 namespace {
@@ -189,6 +193,61 @@ TEST_F(SpriteBatchGL, TextureFilesLoadAndDraw) {
     EXPECT_EQ(colour(8, 56), (std::vector<int>{255, 0, 0}));
     EXPECT_EQ(colour(32, 56), (std::vector<int>{0, 255, 0}));
     EXPECT_EQ(colour(56, 56), (std::vector<int>{0, 0, 255}));
+}
+
+TEST_F(SpriteBatchGL, AtlasTrianglesUseThePageTextureAtTheFlush) {
+    TextureAtlasPage page(nullptr, 4, 4, 0, 0, false);
+    page.texture = Solid(255, 0, 0, 255);
+    // A square from two triangles, 8..40 on both axes.
+    UIVertex v[6];
+    const float corners[6][2] = {{8, 8}, {40, 8}, {40, 40}, {8, 8}, {40, 40}, {8, 40}};
+    for (int i = 0; i < 6; ++i) {
+        v[i].x = corners[i][0], v[i].y = corners[i][1];
+        v[i].u = corners[i][0] > 8 ? 1.0f : 0.0f, v[i].v = corners[i][1] > 8 ? 1.0f : 0.0f;
+    }
+    MatrixStack::Instance().ResetWorld();
+    DrawAtlasTriangles(v, 6, &page, 0);
+    page.texture = Solid(0, 0, 255, 255);  // the page is rebuilt before the frame is drawn
+    GLTest::Image img = Finish();
+    auto colour = [&](int x, int y) { return std::vector<int>(img.At(x, y), img.At(x, y) + 4); };
+    EXPECT_EQ(colour(24, 63 - 24), (std::vector<int>{0, 0, 255, 255}));
+    EXPECT_EQ(colour(9, 63 - 39), (std::vector<int>{0, 0, 255, 255}));
+    EXPECT_EQ(colour(50, 63 - 24), (std::vector<int>{0, 0, 0, 255}));
+}
+
+// A lost context takes the batch's buffers with it; the frames after it draw
+// the same pixels from buffers made again.
+TEST_F(SpriteBatchGL, SpritesDrawTheSameAfterALostContext) {
+    SmartPtr<Texture> white = Solid(255, 255, 255, 255);
+    auto draw = [&] {
+        for (int i = 0; i < 5; ++i) {
+            batch().AddSprite(white.Get(), 8.0f + 12.0f * i, 20, 8, 8 + 4.0f * i, 15.0f * i, 0, 1, 1, 0,
+                              Colour(uint8_t(50 * i), 255, uint8_t(255 - 50 * i), 255), nullptr, 2, -1, -1, -1,
+                              -1);
+        }
+        return Finish();
+    };
+    const GLTest::Image before = draw();
+    GLResource::ReleaseAll();
+    EXPECT_EQ(batch().GetQuadIndexBuffer().GetName(), 0u);
+    GLResource::RestoreAll();
+    // What the device's start-up does on a new context.
+    ShaderManager::Instance().Reset();
+    RenderDeviceGLES::ResetStateCache();
+    RenderDevice& device = RenderDevice::Instance();
+    device.Init(0, "test", nullptr);
+    device.BeginFrame();
+    device.SetDepthTestEnabled(0);
+    device.SetDepthWrite(0);
+    batch().Begin();
+    float ortho[16];
+    BuildOrthoMatrix(64, 0, 0, 64, -1, 1, ortho);
+    batch().SetLayerTransform(0, ortho);
+    white = Solid(255, 255, 255, 255);
+    const GLTest::Image after = draw();
+    EXPECT_NE(batch().GetQuadIndexBuffer().GetName(), 0u);
+    EXPECT_EQ(GLTest::Compare(after, before, 0), "");
+    EXPECT_EQ(before.At(8, 63 - 20)[1], 255);  // something was drawn
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 
 #include "RecordingGL.h"
 #include "RenderTestSupport.h"
+#include "engine/render/GLResource.h"
 #include "engine/render/Matrix4.h"
 #include "engine/render/MatrixStack.h"
 #include "engine/render/MemoryBlockTextureSource.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/ShaderManager.h"
+#include "engine/render/TextureAtlas.h"
 
 #include <gtest/gtest.h>
 
@@ -119,7 +121,7 @@ TEST_F(SpriteBatchFake, OutlinedTexturesGetMeshEntries) {
     batch().Flush(0, nullptr);
     // The opaque twin draws the opaque triangle, the blended entry the other.
     ASSERT_EQ(gl_.state().Count("DrawElements"), 2u);
-    EXPECT_TRUE(gl_.state().Has("DrawElements(4,3,5123,ptr)"));
+    EXPECT_TRUE(gl_.state().Has("DrawElements(4,3,5123,null)"));
 
     batch().Begin();
     batch().AddSprite(t.Get(), 0, 0, 8, 8, 0, 0, 1, 1, 0, Colour(255, 255, 255, 100), nullptr, 0, -1, -1, -1,
@@ -191,8 +193,8 @@ TEST_F(SpriteBatchFake, QuadsWithTheSameStateShareADrawCall) {
     Sprite(b.Get(), 5, kColourWhite, 2);
     Sprite(b.Get(), 6, kColourRed, 2);
     batch().Flush(0, nullptr);
-    EXPECT_TRUE(gl_.state().Has("DrawElements(4,18,5123,ptr)"));
-    EXPECT_EQ(gl_.state().Count("DrawElements(4,6,5123,ptr)"), 2u);
+    EXPECT_TRUE(gl_.state().Has("DrawElements(4,18,5123,null)"));
+    EXPECT_EQ(gl_.state().Count("DrawElements(4,6,5123,null)"), 2u);
     EXPECT_EQ(batch().GetDrawCallCount(), 3u);
     EXPECT_EQ(batch().GetCurrentTexture(), b.Get());
 }
@@ -266,8 +268,8 @@ TEST_F(SpriteBatchFake, TriangleListsInWorldSpaceShareADrawCall) {
 
     // Runs of lists under one world matrix in one draw each; a lone list and
     // one whose matrix scales depth as they came.
-    EXPECT_EQ(gl_.state().Count("DrawElements(4,18,5123,ptr)"), 1u);
-    EXPECT_EQ(gl_.state().Count("DrawElements(4,12,5123,ptr)"), 1u);
+    EXPECT_EQ(gl_.state().Count("DrawElements(4,18,5123,null)"), 1u);
+    EXPECT_EQ(gl_.state().Count("DrawElements(4,12,5123,null)"), 1u);
     EXPECT_EQ(gl_.state().Count("DrawArrays(6,0,4)"), 2u);
     EXPECT_EQ(batch().GetDrawCallCount(), 4u);
     ASSERT_FALSE(gl_.state().draws.empty());
@@ -279,6 +281,92 @@ TEST_F(SpriteBatchFake, TriangleListsInWorldSpaceShareADrawCall) {
     // Each list keeps its own depth.
     EXPECT_EQ(p[2], p[5]);
     EXPECT_NE(p[2], p[6 * 3 + 2]);
+}
+
+TEST_F(SpriteBatchFake, QuadsDrawFromBuffersThatALostContextRemakes) {
+    SmartPtr<Texture> t = MakeTexture(4, 4, false);
+    const std::string indexUpload = "BufferData(34963," + std::to_string(2048 * 6 * 2) + ",ptr,35044)";
+    auto frame = [&](float x) {
+        gl_.state().Clear();
+        batch().Begin();
+        Sprite(t.Get(), x, kColourWhite, 2);
+        Sprite(t.Get(), x + 20, kColourWhite, 2);
+        batch().Flush(0, nullptr);
+        ASSERT_EQ(gl_.state().draws.size(), 1u);
+        const std::vector<float>& p = gl_.state().draws[0].positions;
+        ASSERT_EQ(p.size(), 12u * 3);
+        EXPECT_FLOAT_EQ(p[0], x - 5);        // first corner of the first quad
+        EXPECT_FLOAT_EQ(p[6 * 3], x + 15);  // first corner of the second
+    };
+    frame(0);
+    // The quad pattern once, the vertices streamed: two quads of 20-byte vertices.
+    EXPECT_EQ(gl_.state().Count(indexUpload), 1u);
+    EXPECT_EQ(gl_.state().Count("BufferData(34962,160,ptr,35040)"), 1u);
+    const uint32_t indexName = batch().GetQuadIndexBuffer().GetName();
+    EXPECT_NE(indexName, 0u);
+    EXPECT_NE(batch().GetQuadVertexBuffer().GetName(), 0u);
+    // Nothing stays bound for later client-memory draws.
+    EXPECT_EQ(gl_.state().boundArrayBuffer, 0u);
+    EXPECT_EQ(gl_.state().boundElementBuffer, 0u);
+
+    frame(40);
+    EXPECT_EQ(gl_.state().Count("BufferData(34963"), 0u);  // the pattern stays
+    EXPECT_EQ(gl_.state().Count("GenBuffers"), 0u);
+
+    GLResource::ReleaseAll();
+    EXPECT_EQ(batch().GetQuadIndexBuffer().GetName(), 0u);
+    EXPECT_EQ(batch().GetQuadVertexBuffer().GetName(), 0u);
+    GLResource::RestoreAll();
+    // The programs come back with the device's start-up on the new context.
+    ShaderManager::Instance().Reset();
+    RenderDevice::Instance().Init(0, "test", nullptr);
+    frame(60);
+    EXPECT_EQ(gl_.state().Count(indexUpload), 1u);
+    EXPECT_EQ(gl_.state().Count("GenBuffers(1,"), 2u);
+}
+
+TEST_F(SpriteBatchFake, AtlasEntriesTakeThePageTextureWhenDrawn) {
+    SmartPtr<Texture> first = MakeTexture(4, 4, false), second = MakeTexture(8, 8, false);
+    TextureAtlasPage page(nullptr, 8, 8, 0, 0, false);
+    page.texture = first;
+    UIVertex tri[3];
+    tri[1].x = 1, tri[2].y = 1;
+    batch().Begin();
+    DrawAtlasTriangles(tri, 3, &page, 0);
+    DrawAtlasTriangles(nullptr, 3, &page, 0);  // nothing to draw
+    DrawAtlasTriangles(tri, 0, &page, 0);
+    const SpriteBatchLayer* l = batch().GetLayer(0);
+    ASSERT_EQ(l->blendedCount, 1u);  // blended even with the blend flag clear
+    EXPECT_EQ(l->opaqueCount, 0u);
+    const SpriteBatchEntry& e = l->blendedEntries[0];
+    EXPECT_EQ(e.kind, 2);
+    EXPECT_EQ(e.texture.Get(), nullptr);
+    EXPECT_EQ(e.sequence, 1u);
+    EXPECT_EQ(e.depthCompare, -1);
+    EXPECT_EQ(e.blendSource, -1);
+    EXPECT_EQ(static_cast<VertexListItem*>(e.item)->atlasPage, &page);
+    // Without a page: the texture bound now, through the usual entry.
+    DrawAtlasPrimitives(tri, 3, 4, nullptr, 2, nullptr);
+    ASSERT_EQ(l->opaqueCount, 1u);
+    EXPECT_EQ(l->opaqueEntries[0].texture.Get(), nullptr);
+
+    page.texture = second;  // replaced before the flush: the draw uses the new one
+    gl_.state().Clear();
+    batch().Flush(0, nullptr);
+    const std::string bindFirst = "BindTexture(3553," + std::to_string(first->GetGLName()) + ")";
+    const std::string bindSecond = "BindTexture(3553," + std::to_string(second->GetGLName()) + ")";
+    EXPECT_EQ(gl_.state().Count(bindFirst), 0u);
+    EXPECT_EQ(gl_.state().Count(bindSecond), 1u);
+    EXPECT_EQ(gl_.state().Count("DrawArrays(4,0,3)"), 1u);
+    EXPECT_EQ(gl_.state().Count("DrawArrays(5,0,3)"), 1u);
+
+    // A closed batch draws at once with the page's texture; without a page nothing.
+    gl_.state().Clear();
+    DrawAtlasTriangles(tri, 3, nullptr, 0);
+    EXPECT_EQ(gl_.state().Count("DrawArrays"), 0u);
+    DrawAtlasTriangles(tri, 3, &page, 0);
+    EXPECT_EQ(gl_.state().Count("DrawArrays(4,0,3)"), 1u);
+    EXPECT_EQ(gl_.state().Count(bindSecond), 1u);
 }
 
 }  // namespace

@@ -342,6 +342,17 @@ public:
 
 }  // namespace
 
+namespace {
+
+// The bytes level 0 of one face must hold for its sides in the source format.
+size_t RequiredLevelBytes(const PixelFormat& from, size_t w, size_t h) {
+    if (from.Kind() == CompressionKind::Dxt) return ((w + 3) / 4) * ((h + 3) / 4) * (from.parameter == 1 ? 8 : 16);
+    if (from.Kind() == CompressionKind::Etc1) return (w / 4) * (h / 4) * 8;
+    return w * h * size_t(from.BitsPerPixel() / 8);
+}
+
+}  // namespace
+
 TextureImage* ConvertImage(const TextureImage& image, const PixelFormat& target) {
     const PixelFormat& from = image.Format.pixelFormat;
     if (ComparePixelFormats(from, target) == 0) return nullptr;  // nothing to do
@@ -351,12 +362,21 @@ TextureImage* ConvertImage(const TextureImage& image, const PixelFormat& target)
     const size_t faces = image.Format.faceCount;
     const size_t srcBytes = size_t(from.BitsPerPixel() / 8), dstBytes = size_t(target.BitsPerPixel() / 8);
     const bool srcUnits = (from.packing >> 4) != 0, dstUnits = (target.packing >> 4) != 0;
-    if (pixels == 0 || faces == 0) return nullptr;
+    if (pixels == 0 || faces == 0 || image.Format.levelCount == 0) return nullptr;
+    if (w > kMaxTextureSide || h > kMaxTextureSide) return nullptr;
     // Decoded DXT is one B, G, R, A word per pixel, ETC1 three bytes R, G, B:
     // the descriptor's fields must describe exactly that.
     if (from.Kind() == CompressionKind::Dxt && (srcBytes != 4 || from.parameter < 1 || from.parameter > 5))
         return nullptr;
     if (from.Kind() == CompressionKind::Etc1 && srcBytes != 3) return nullptr;
+
+    // Every face's level 0 must be there in full before anything is
+    // allocated: what gets allocated is then bounded by the bytes present.
+    const size_t required = RequiredLevelBytes(from, w, h);
+    for (size_t face = 0; face < faces; ++face) {
+        size_t size = 0;
+        if (image.GetLevelData(int(face), 0, &size) == nullptr || size < required) return nullptr;
+    }
 
     auto out = std::make_unique<ConvertedImage>();
     out->CopyHeaderFrom(image);
@@ -373,19 +393,14 @@ TextureImage* ConvertImage(const TextureImage& image, const PixelFormat& target)
     for (size_t face = 0; face < faces; ++face) {
         size_t size = 0;
         const uint8_t* data = image.GetLevelData(int(face), 0, &size);
-        if (data == nullptr) return nullptr;
+        if (data == nullptr || size < required) return nullptr;
         if (from.Kind() == CompressionKind::Dxt) {
-            const size_t blockBytes = from.parameter == 1 ? 8 : 16;
-            if (size < ((w + 3) / 4) * ((h + 3) / 4) * blockBytes) return nullptr;
             DxtDecoder::DecodeImage(data, int(w), int(h), from.parameter, decoded.data());
             data = reinterpret_cast<const uint8_t*>(decoded.data());
         } else if (from.Kind() == CompressionKind::Etc1) {
-            if (size < (w / 4) * (h / 4) * 8) return nullptr;
             std::fill(decoded.begin(), decoded.end(), 0u);
             Etc1Decoder::DecodeImage(data, int(w), int(h), reinterpret_cast<uint8_t*>(decoded.data()));
             data = reinterpret_cast<const uint8_t*>(decoded.data());
-        } else if (size < pixels * srcBytes) {
-            return nullptr;  // the level holds fewer pixels than its sides call for
         }
         if (srcUnits) {
             ReverseUnits(swapped.data(), data, pixels * srcBytes, from.packing);

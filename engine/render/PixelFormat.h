@@ -82,6 +82,14 @@ bool RawFormatDescription(int index, PixelFormat* out, int* bitsPerPixel);
 
 enum class TextureShape : uint32_t { Plain = 0, Volume = 1, CubeMap = 2 };
 
+// The largest side any texture may claim. Readers refuse larger headers and
+// nothing allocates pixels for one, so a hostile header of a few bytes cannot
+// ask for gigabytes.
+constexpr uint32_t kMaxTextureSide = 8192;
+// Levels of a full chain down to 1 x 1 from the largest side.
+constexpr uint32_t kMaxTextureLevels = 14;
+static_assert((1u << (kMaxTextureLevels - 1)) == kMaxTextureSide);
+
 struct TextureFormat {
     PixelFormat pixelFormat;
     uint32_t shape = 0;

@@ -23,6 +23,26 @@ bool IsByteAddressable(const PixelFormat& f) {
     return f.compression == 0 && bits > 0 && bits % 8 == 0 && bits <= 64;
 }
 
+// A padded or scaled copy is at most four times its source (each side less
+// than doubles); a copy far larger than the pixels the source really holds
+// comes from a header that lies about its sides.
+constexpr size_t kMaxCopyGrowth = 8;
+constexpr size_t kCopySlackBytes = 64 * 1024;
+
+size_t ImageBytes(const TextureFormat& f, int width, int height, bool presentOnly, const TextureImage* image) {
+    const size_t bpp = size_t(f.pixelFormat.BitsPerPixel() / 8);
+    size_t total = 0;
+    for (int l = 0; l < f.levelCount; ++l) {
+        const size_t nominal = LevelSide(width, l) * LevelSide(height, l) * bpp;
+        for (int face = 0; face < f.faceCount; ++face) {
+            size_t size = nominal;
+            if (presentOnly && image->GetLevelData(face, l, &size) == nullptr) size = 0;
+            total += std::min(size, nominal);
+        }
+    }
+    return total;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -111,13 +131,23 @@ TextureImage* PaddedTextureSource::CheckPassThrough(TextureImage* image, int* wi
     *height = TargetSide(f.height, m_sizeMode, m_fixedHeight);
     m_passThrough = true;
     if (*width == f.width && *height == f.height) return image;
-    if (!IsByteAddressable(f.pixelFormat) || *width <= 0 || *height <= 0 || *width > 0xffff ||
-        *height > 0xffff) {
+    if (!IsByteAddressable(f.pixelFormat) || *width <= 0 || *height <= 0 ||
+        uint32_t(*width) > kMaxTextureSide || uint32_t(*height) > kMaxTextureSide) {
         // Compressed levels cannot be cut or padded by pixel rows: the asset
         // should be made with power-of-two sides.
         if (!m_reported) {
             m_reported = true;
             DebugPrint("texture %s: %d x %d cannot be brought to power-of-two sides, used as it is\n",
+                       m_source->GetDebugName().CStr(), f.width, f.height);
+        }
+        return image;
+    }
+    const size_t present = ImageBytes(f, f.width, f.height, true, image);
+    if (ImageBytes(f, *width, *height, false, nullptr) > present * kMaxCopyGrowth + kCopySlackBytes) {
+        // Used as it is: the upload refuses levels shorter than their sides.
+        if (!m_reported) {
+            m_reported = true;
+            DebugPrint("texture %s: %d x %d claims more pixels than it holds, not copied\n",
                        m_source->GetDebugName().CStr(), f.width, f.height);
         }
         return image;

@@ -114,6 +114,9 @@ TextureImage* ReadTexContainer(const uint8_t* data, size_t size) {
     for (uint32_t i = 0; i < m && in.Left() >= 2; ++i) image->AuxShorts.push_back(in.U16());
     if (image->AuxShorts.size() < m) in.RunToEnd();
 
+    // No levels means no pixels at all, whatever the face count says.
+    if (f.levelCount == 0 || f.levelCount > kMaxTextureLevels) return nullptr;
+    if (f.width == 0 || f.height == 0 || f.width > kMaxTextureSide || f.height > kMaxTextureSide) return nullptr;
     const size_t blocks = size_t(f.faceCount) * f.levelCount;
     if (blocks > std::max(in.Left() / 4, kMinBlockTableRoom)) return nullptr;
     image->Blocks.resize(blocks);
@@ -150,6 +153,8 @@ TextureImage* ReadDdsImage(const uint8_t* data, size_t size) {
                    depth = Le32(h + 20), mipCount = Le32(h + 24), pfFlags = Le32(h + 76),
                    rgbBits = Le32(h + 84), caps2 = Le32(h + 108);
     const uint8_t* code = h + 80;
+
+    if (width > kMaxTextureSide || height > kMaxTextureSide) return nullptr;
 
     auto image = std::make_unique<DdsImage>();
     TextureFormat& f = image->Format;
@@ -260,8 +265,7 @@ TextureImage* ReadHeader16Image(const uint8_t* data, size_t size) {
     if ((data[2] | (data[3] << 8)) != 4) return nullptr;
     const uint32_t format = Le32(data + 4);
     const int log2w = data[8], log2h = data[9], levels = data[11];
-    // Width and height are 16-bit: larger exponents cannot be a real image.
-    if (log2w > 15 || log2h > 15) return nullptr;
+    if (log2w >= int(kMaxTextureLevels) || log2h >= int(kMaxTextureLevels)) return nullptr;
     if (levels > std::max(log2w, log2h) + 1) return nullptr;
     const int kind = (format >> 8) & 15;
     PixelFormat pf;
@@ -304,7 +308,7 @@ TextureImage* ReadHeader12Image(const uint8_t* data, size_t size) {
     PixelFormat pf;
     int bits = 0;
     if (!RawFormatDescription(index, &pf, &bits)) return nullptr;
-    if (log2w > 15 || log2h > 15) return nullptr;
+    if (log2w >= int(kMaxTextureLevels) || log2h >= int(kMaxTextureLevels)) return nullptr;
     if (index < 11 || index > 14) {
         const uint64_t expected = 12 + ((((uint64_t(bits) << log2w) + 7) >> 3) << log2h);
         if (size != expected) return nullptr;

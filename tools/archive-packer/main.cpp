@@ -2,13 +2,24 @@
 // one folder prefix ("DataIOS/" by default), with the prefix's folder entry
 // first, as the engine's archive source expects.
 //
-//   archive-packer -o out.zip [-p password] [--prefix DataIOS/] [--method aes256|trad|none]
+//   archive-packer -o out.zip [--prefix DataIOS/] [--method trad|aes256|none]
 //                  [--dir folder] [--file name=path] [--root name=path]
 //
 // --dir packs a folder tree below the prefix; --file adds one file below the
 // prefix under the given name; --root adds one file at the archive root,
 // outside the prefix (tests use it to check such entries are not served).
-// Without -p the deployment's archive password is used.
+//
+// The password is the deployment's archive password (config/Deployment.h),
+// overridden by TUNEMOOR_ARCHIVE_PASSWORD in the environment. It is never
+// taken from the command line, where every user of the machine could read it
+// in the process list.
+//
+// Entries are encrypted with the traditional PKWARE scheme unless --method
+// says otherwise. The password ships inside the game, so AES-256 hides
+// nothing more from someone holding the program, while its per-entry key
+// derivation costs about a millisecond on every entry the game opens;
+// traditional encryption keeps the archive closed to casual unzipping at a
+// few microseconds an entry.
 #include "config/Deployment.h"
 
 #include <zip.h>
@@ -32,8 +43,9 @@ struct Entry {
 
 void Usage() {
     std::fprintf(stderr,
-                 "usage: archive-packer -o out.zip [-p password] [--prefix DataIOS/] "
-                 "[--method aes256|trad|none] [--dir folder] [--file name=path] [--root name=path]\n");
+                 "usage: archive-packer -o out.zip [--prefix DataIOS/] [--method trad|aes256|none] "
+                 "[--dir folder] [--file name=path] [--root name=path]\n"
+                 "The password comes from TUNEMOOR_ARCHIVE_PASSWORD or the deployment default.\n");
 }
 
 bool ReadHostFile(const std::string& path, std::vector<char>& out) {
@@ -57,7 +69,7 @@ int main(int argc, char** argv) {
     std::string out;
     std::string password = Tunemoor::Config::Get("ARCHIVE_PASSWORD");
     std::string prefix = "DataIOS/";
-    std::string method = "aes256";
+    std::string method = "trad";
     std::vector<Entry> prefixed;  // names relative to the prefix
     std::vector<Entry> rooted;
 
@@ -66,8 +78,11 @@ int main(int argc, char** argv) {
         const bool hasValue = i + 1 < argc;
         if ((a == "-o" || a == "--out") && hasValue) {
             out = argv[++i];
-        } else if ((a == "-p" || a == "--password") && hasValue) {
-            password = argv[++i];
+        } else if (a == "-p" || a == "--password") {
+            std::fprintf(stderr,
+                         "archive-packer: the password is not taken on the command line, where the process "
+                         "list shows it; set TUNEMOOR_ARCHIVE_PASSWORD instead\n");
+            return 2;
         } else if (a == "--prefix" && hasValue) {
             prefix = argv[++i];
         } else if (a == "--method" && hasValue) {

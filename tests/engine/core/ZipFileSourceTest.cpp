@@ -7,6 +7,7 @@
 #include "engine/core/FileTestUtil.h"
 
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <memory>
 #include <string>
@@ -139,7 +140,7 @@ TEST(ZipFileSource, SortAndSearchTheIndex) {
 }
 
 TEST(ZipFileSource, WrongPasswordFailsCleanly) {
-    for (const char* name : {"data.zip", "trad.zip"}) {
+    for (const char* name : {"data.zip", "trad.zip", "aes.zip"}) {
         for (const char* password : {"wrong-password", static_cast<const char*>(nullptr)}) {
             auto zip = OpenFixture(name, "DataIOS/", password);
             // The index is readable without the password; the contents are not.
@@ -155,6 +156,39 @@ TEST(ZipFileSource, WrongPasswordFailsCleanly) {
     }
     auto trad = OpenFixture("trad.zip", "DataIOS/", "fixture-pass-03");
     EXPECT_EQ(ReadEntry(*trad, "sfx/info.txt"), "click\nmusic_start\n");
+}
+
+// The packer encrypts with the traditional scheme unless told otherwise, and
+// the source reads both schemes, entry after entry and entry again.
+TEST(ZipFileSource, ReadsTraditionalAndAesArchives) {
+    struct Case {
+        const char* name;
+        const char* password;
+        zip_uint16_t method;
+    } cases[] = {
+        {"data.zip", kPassword, ZIP_EM_TRAD_PKWARE},  // the packer's default
+        {"trad.zip", "fixture-pass-03", ZIP_EM_TRAD_PKWARE},
+        {"aes.zip", "fixture-pass-05", ZIP_EM_AES_256},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int error = 0;
+        zip_t* raw = zip_open(Fixture(c.name).c_str(), ZIP_RDONLY, &error);
+        ASSERT_NE(raw, nullptr);
+        zip_stat_t st;
+        ASSERT_EQ(zip_stat(raw, "DataIOS/sfx/info.txt", 0, &st), 0);
+        EXPECT_EQ(st.encryption_method, c.method);
+        zip_discard(raw);
+
+        auto zip = OpenFixture(c.name, "DataIOS/", c.password);
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_EQ(ReadEntry(*zip, "sfx/info.txt"), "click\nmusic_start\n");
+            EXPECT_EQ(ReadEntry(*zip, "empty.txt"), "");
+            std::unique_ptr<Gantry::FileStream> s(zip->OpenStream("xml/config.xml", Gantry::kFileModeRead));
+            ASSERT_NE(s, nullptr);
+            EXPECT_GT(s->GetSize(), 0);
+        }
+    }
 }
 
 TEST(ZipFileSource, DamagedArchivesFailCleanly) {

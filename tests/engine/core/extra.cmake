@@ -31,21 +31,35 @@ string(RANDOM LENGTH 24000 RANDOM_SEED 11 _fa_noise_text)
 file(WRITE ${_fa_out}/noise.bin.in "${_fa_noise_text}")
 configure_file(${_fa_out}/noise.bin.in ${_fa_out}/noise.bin COPYONLY)
 file(GLOB_RECURSE _fa_inputs CONFIGURE_DEPENDS ${_fa_src}/*)
-set(_fa_archives ${_fa_out}/data.zip ${_fa_out}/pair.zip ${_fa_out}/trad.zip ${_fa_out}/noise.zip)
+set(_fa_archives ${_fa_out}/data.zip ${_fa_out}/pair.zip ${_fa_out}/trad.zip ${_fa_out}/aes.zip
+    ${_fa_out}/noise.zip)
+# The packer takes its password only from the environment.
+macro(_fa_pack password)
+  list(APPEND _fa_commands COMMAND ${CMAKE_COMMAND} -E env TUNEMOOR_ARCHIVE_PASSWORD=${password}
+       $<TARGET_FILE:archive-packer> ${ARGN})
+endmacro()
+set(_fa_commands "")
+_fa_pack(fixture-pass-01 -o ${_fa_out}/data.zip --dir ${_fa_src}/DataIOS
+         --file case/NAME.txt=${_fa_src}/upper.txt
+         --root outside.txt=${_fa_src}/outside.txt --root DataIOSX/x.txt=${_fa_src}/outside.txt)
+_fa_pack(fixture-pass-02 -o ${_fa_out}/pair.zip
+         --file c/17229.txt=${_fa_src}/DataIOS/c/17229.txt --file c/316887.txt=${_fa_src}/c-316887.txt)
+_fa_pack(fixture-pass-03 -o ${_fa_out}/trad.zip --method trad --dir ${_fa_src}/DataIOS)
+_fa_pack(fixture-pass-05 -o ${_fa_out}/aes.zip --method aes256 --dir ${_fa_src}/DataIOS)
+_fa_pack(fixture-pass-04 -o ${_fa_out}/noise.zip --file noise.bin=${_fa_out}/noise.bin)
 add_custom_command(
     OUTPUT ${_fa_archives} ${_fa_out}/sample.bxml
-    COMMAND archive-packer -o ${_fa_out}/data.zip -p fixture-pass-01 --dir ${_fa_src}/DataIOS
-            --file case/NAME.txt=${_fa_src}/upper.txt
-            --root outside.txt=${_fa_src}/outside.txt --root DataIOSX/x.txt=${_fa_src}/outside.txt
-    COMMAND archive-packer -o ${_fa_out}/pair.zip -p fixture-pass-02
-            --file c/17229.txt=${_fa_src}/DataIOS/c/17229.txt --file c/316887.txt=${_fa_src}/c-316887.txt
-    COMMAND archive-packer -o ${_fa_out}/trad.zip -p fixture-pass-03 --method trad --dir ${_fa_src}/DataIOS
-    COMMAND archive-packer -o ${_fa_out}/noise.zip -p fixture-pass-04 --file noise.bin=${_fa_out}/noise.bin
+    ${_fa_commands}
     COMMAND bxml-writer ${CMAKE_SOURCE_DIR}/tests/data/xml/sample.xml ${_fa_out}/sample.bxml
     DEPENDS archive-packer bxml-writer ${_fa_inputs} ${_fa_out}/noise.bin ${CMAKE_SOURCE_DIR}/tests/data/xml/sample.xml
     COMMENT "Packing test archives and binary XML")
 add_custom_target(files_a_core_fixtures DEPENDS ${_fa_archives} ${_fa_out}/sample.bxml)
 add_dependencies(${TUNEMOOR_TEST_TARGET} files_a_core_fixtures)
+# A password on the command line would show in the process list: refused.
+add_test(NAME core.archive_packer_refuses_password_argument
+    COMMAND archive-packer -o ${_fa_out}/refused.zip -p secret --dir ${_fa_src}/DataIOS)
+set_tests_properties(core.archive_packer_refuses_password_argument PROPERTIES LABELS core
+    PASS_REGULAR_EXPRESSION "not taken on the command line")
 # ---- end files-a ------------------------------------------------------------
 
 # ---- core-a: race tests, also run by `make test-tsan` (ctest -L race) ------

@@ -1,8 +1,19 @@
 // Saving and loading a 300-song player state in both forms, next to pugixml
-// printing and parsing the same XML document on its own.
+// printing and parsing the same XML document on its own; the save to disk
+// next to pugixml writing the same document with the same durability steps
+// (temporary file, fsync, rename, folder fsync); and the first save after a
+// load of many songs. Files go to TUNEMOOR_BENCH_SAVE_DIR, else the system's
+// temporary folder. Run each side on its own (--benchmark_filter) for
+// comparisons.
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -10,6 +21,8 @@
 #include "Source/Game/ContentTables.h"
 #include "Source/Game/PlayerState.h"
 #include "Source/Game/SongRecord.h"
+#include "engine/core/FileSystem.h"
+#include "engine/core/StdioFileSource.h"
 #include "engine/core/XmlDocument.h"
 #include "tests/Source/Game/FakeCloud.h"
 #include "tests/Source/Game/FakeServices.h"
@@ -160,6 +173,85 @@ void BM_LoadCloud(benchmark::State& state) {
     w.cloud.host.active = kept;
 }
 BENCHMARK(BM_LoadCloud);
+
+// A scratch folder mounted as the only file source while it lives.
+struct DiskFolder {
+    std::string path;
+    DiskFolder() {
+        const char* base = std::getenv("TUNEMOOR_BENCH_SAVE_DIR");
+        std::string pattern =
+            (base ? std::filesystem::path(base) : std::filesystem::temp_directory_path()) / "tunemoor-bench-XXXXXX";
+        if (mkdtemp(pattern.data()) != nullptr) path = pattern;
+        auto* source = new Gantry::StdioFileSource;
+        source->SetBasePath(path.c_str(), false);
+        Gantry::FileSystem::GetInstance().Clear();
+        Gantry::FileSystem::GetInstance().AddSource(source, 0, 5);
+    }
+    ~DiskFolder() {
+        Gantry::FileSystem::GetInstance().Clear();
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+// The game's save: the document built from the state and written through
+// the file layer.
+void BM_SaveXmlToDisk(benchmark::State& state) {
+    World& w = TheWorld();
+    DiskFolder folder;
+    BalanceSettings::GetInstance()->saveBackend = "xml";
+    for (auto _ : state) w.player.Save(0, "tunemoor1.xml");
+    BalanceSettings::GetInstance()->saveBackend = "orbwire";
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(w.xmlText.size()));
+}
+BENCHMARK(BM_SaveXmlToDisk)->UseRealTime();
+
+// pugixml writing the same, already built document the same way.
+void BM_PugiSaveToDisk(benchmark::State& state) {
+    World& w = TheWorld();
+    DiskFolder folder;
+    pugi::xml_document document;
+    document.load_string(w.xmlText.c_str());
+    const std::string target = folder.path + "/tunemoor1.xml";
+    for (auto _ : state) {
+        std::string temporary = target + "tmpXXXXXX";
+        const int fd = mkstemp(temporary.data());
+        std::FILE* f = fdopen(fd, "wb");
+        pugi::xml_writer_file writer(f);
+        document.save(writer, "    ");
+        bool ok = std::fflush(f) == 0 && fsync(fd) == 0;
+        ok = std::fclose(f) == 0 && ok;
+        ok = ok && std::rename(temporary.c_str(), target.c_str()) == 0;
+        const int dir = open(folder.path.c_str(), O_RDONLY | O_DIRECTORY);
+        fsync(dir);
+        close(dir);
+        if (!ok) state.SkipWithError("write failed");
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(w.xmlText.size()));
+}
+BENCHMARK(BM_PugiSaveToDisk)->UseRealTime();
+
+// The first save after a load of many songs trims them to the cap; nothing
+// is written, so only the trim and its bookkeeping are timed.
+void BM_FirstSaveAfterManySongs(benchmark::State& state) {
+    World& w = TheWorld();
+    std::vector<PlayerSong> many;
+    for (int64_t i = 0; i < state.range(0); ++i) many.push_back(w.player.songs[static_cast<size_t>(i) % 300]);
+    std::vector<SongRecord*> kept = w.cloud.host.active;
+    w.cloud.host.active.clear();
+    PlayerState player;
+    BalanceSettings::GetInstance()->saveBackend = "none";
+    for (auto _ : state) {
+        state.PauseTiming();
+        player.songs = many;
+        state.ResumeTiming();
+        player.Save(0, nullptr);
+        benchmark::DoNotOptimize(player.songs.size());
+    }
+    BalanceSettings::GetInstance()->saveBackend = "orbwire";
+    w.cloud.host.active = kept;
+}
+BENCHMARK(BM_FirstSaveAfterManySongs)->Arg(4096)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -37,9 +37,9 @@ class MemorySource : public Gantry::FileSource {
 public:
     std::map<std::string, std::string> files;
     bool Exists(const char* path) override { return files.count(path) != 0; }
-    int32_t GetFileSize(const char* path) override {
+    int64_t GetFileSize(const char* path) override {
         auto it = files.find(path);
-        return it == files.end() ? -1 : static_cast<int32_t>(it->second.size());
+        return it == files.end() ? -1 : static_cast<int64_t>(it->second.size());
     }
     bool ReadWholeFile(const char* path, uint8_t** buffer, uint32_t* size, bool* owned) override {
         auto it = files.find(path);

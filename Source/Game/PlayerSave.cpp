@@ -17,6 +17,7 @@
 #include "Source/Game/SaveCodecs.h"
 #include "Source/Game/SaveHost.h"
 #include "Source/Game/SongRecord.h"
+#include "config/Deployment.h"
 #include "engine/core/Debug.h"
 #include "engine/core/FileSystem.h"
 #include "engine/core/NamedEvent.h"
@@ -27,11 +28,16 @@ namespace {
 
 constexpr int kCloudVersion = 4;
 constexpr size_t kSongCap = 1024;
+// Songs above the cap go in whole blocks, the oldest first.
+constexpr size_t kSongTrimBlock = 16;
 constexpr size_t kSongsPerDocument = 256;
 // A count read from a save never makes a loop longer than this; real saves
-// stay far below it.
+// stay far below it. Both readers keep at most this many songs.
 constexpr int32_t kMaxListCount = 4096;
 constexpr int32_t kStateSpa = 0x480000;
+constexpr int64_t kDefaultMaxSaveFileBytes = 32 * 1024 * 1024;
+
+bool g_savesBlocked = false;
 
 const char* const kCurrencies[3][2] = {
     {"cash", "cash"}, {"inspirado", "inspirado"}, {"energy_drinks", "drinks"}};
@@ -226,15 +232,18 @@ void WriteActiveSongXml(pugi::xml_node e, const SongRecord& s) {
     }
 }
 
-// Keeps an unreadable save beside the original, so that the new game the
-// load falls back to cannot write over the only copy.
-void KeepUnreadableFile(const std::string& fileName) {
-    Gantry::File in(fileName.c_str());
-    if (!in.ReadAll() || in.GetSize() == 0) return;
-    std::string aside = fileName + ".bad";
-    Gantry::File out(aside.c_str(), Gantry::kFileModeWrite);
-    if (!(out.Open() && out.Write(in.GetData(), in.GetSize()) && out.Close()))
-        Gantry::DebugPrint("Could not keep a copy of the unreadable save %s\n", fileName.c_str());
+int64_t MaxSaveFileBytes() {
+    const std::string text = Tunemoor::Config::Get("SAVE_FILE_MAX_BYTES");
+    char* end = nullptr;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    return end != text.c_str() && *end == '\0' && value > 0 ? value : kDefaultMaxSaveFileBytes;
+}
+
+bool HasUserElement(const pugi::xml_document& document) {
+    for (pugi::xml_node e : document.children()) {
+        if (Classify(e) == Element::User) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -328,24 +337,54 @@ void PlayerState::Load(const std::string& fileName) {
     challengeKeys[1].clear();
     challengeKeys[2].clear();
     loadMessage.clear();
+    refusedSaveFile.clear();
     const std::string& backend = BalanceSettings::GetInstance()->loadBackend;
     if (backend == "orbwire") {
         LoadFromCloud();
     } else if (backend == "xml") {
-        std::string path = fileName.empty() ? std::string("tunemoor1.xml") : fileName;
-        Gantry::XmlDocument document;
-        bool parsed = document.LoadFile(path.c_str());
-        if (!parsed && SaveFileExists(path.c_str())) {
-            loadMessage = "The save file " + path + " could not be read (" + document.ErrorDesc() +
-                          "); a copy was kept as " + path + ".bad";
-            Gantry::DebugPrint("%s\n", loadMessage.c_str());
-            KeepUnreadableFile(path);
-        }
-        LoadFromXml(document);
+        LoadXmlFile(fileName.empty() ? std::string("tunemoor1.xml") : fileName);
     }
     RestoreChallengeSlots(challengeKeys[0], challengeKeys[1], challengeKeys[2]);
     CatchUpElapsedTime();
     RestoreTutorialState();
+    if (SaveHost* host = GameServices::GetSaveHost(); host && !loadMessage.empty())
+        host->ShowSaveProblem(loadMessage);
+}
+
+// A save is taken whole or not at all: one that is too large, does not parse
+// to its end or holds no band is refused, and the new game stands.
+void PlayerState::LoadXmlFile(const std::string& path) {
+    const int64_t size = Gantry::FileSystem::GetInstance().GetFileSize(path.c_str());
+    // No file, or an empty one (a deleted slot): a new game.
+    if (size <= 0) return;
+    if (size > MaxSaveFileBytes()) {
+        RefuseSaveFile(path, "it is " + std::to_string(size) + " bytes, too large for a save");
+        return;
+    }
+    Gantry::XmlDocument document;
+    if (!document.LoadFile(path.c_str())) {
+        RefuseSaveFile(path, document.ErrorDesc());
+        return;
+    }
+    if (!HasUserElement(document)) {
+        RefuseSaveFile(path, "it holds no band");
+        return;
+    }
+    LoadFromXml(document);
+}
+
+// Keeps the refused file beside the original before anything can write over
+// it, since the next save of the new game replaces the original.
+void PlayerState::RefuseSaveFile(const std::string& path, const std::string& reason) {
+    const std::string aside = path + ".bad";
+    loadMessage = "The save file " + path + " could not be read (" + reason + ")";
+    if (Gantry::FileSystem::GetInstance().CopyFile(path.c_str(), aside.c_str())) {
+        loadMessage += "; a copy was kept as " + aside;
+    } else {
+        loadMessage += "; it could not be copied aside, so this game will not be saved over it";
+        refusedSaveFile = path;
+    }
+    Gantry::DebugPrint("%s\n", loadMessage.c_str());
 }
 
 void PlayerState::LoadFromXml(const pugi::xml_document& document) {
@@ -384,8 +423,10 @@ void PlayerState::LoadFromXml(const pugi::xml_document& document) {
                 ++skipped;
                 continue;
             }
+            // The currencies too: a later cloud save brings the bank to them.
             stats[e.attribute("name").as_string()] = IntAttr(e, "val");
         } else if (kind == Element::Song) {
+            if (songs.size() >= static_cast<size_t>(kMaxListCount)) continue;
             if (!HasAll(e, {"name", "genre", "style", "label", "sales"})) {
                 ++skipped;
                 continue;
@@ -599,12 +640,15 @@ void PlayerState::LoadFromCloud() {
 // Save
 
 void PlayerState::Save(int force, const char* fileName) {
+    if (g_savesBlocked) {
+        Gantry::DebugPrint("Save: another copy of the game owns the save folder; nothing saved\n");
+        return;
+    }
     if (songs.size() > kSongCap) {
-        size_t erased = 0;
-        while (songs.size() > kSongCap) {
-            songs.erase(songs.begin(), songs.begin() + 16);
-            erased += 16;
-        }
+        // One erase of whole blocks: trimming block by block moved every
+        // remaining song once per block.
+        const size_t erased = (songs.size() - kSongCap + kSongTrimBlock - 1) / kSongTrimBlock * kSongTrimBlock;
+        songs.erase(songs.begin(), songs.begin() + static_cast<std::ptrdiff_t>(erased));
         for (size_t i = 0; i < songs.size(); ++i) songs[i].id = static_cast<int32_t>(i);
         if (SaveHost* host = GameServices::GetSaveHost()) {
             std::vector<SongRecord*>& active = host->GetActiveSongs();
@@ -627,7 +671,10 @@ void PlayerState::Save(int force, const char* fileName) {
         if (saveFileName.empty()) saveFileName = "tunemoor1.xml";
         Gantry::XmlDocument document;
         SaveToXml(document);
-        if (!document.SaveFile(saveFileName.c_str()))
+        if (saveFileName == refusedSaveFile)
+            Gantry::DebugPrint("Save: %s holds a refused save with no copy; not written over\n",
+                               saveFileName.c_str());
+        else if (!document.SaveFile(saveFileName.c_str()))
             Gantry::DebugPrint("Save: %s could not be written; the previous save stays\n",
                                saveFileName.c_str());
     }
@@ -703,6 +750,9 @@ void PlayerState::SaveToCloud(int force) {
     if (!save) return;
     user->BeginTransaction();
 
+    // The statistics overwrite the bank balances, also right after a load
+    // from an XML save, whose currencies are statistics: saved files rely on
+    // it.
     bool currencyChanged = false;
     if (GameServices::BankService* bank = GameServices::GetBankService()) {
         for (const auto& currency : kCurrencies) {
@@ -894,9 +944,17 @@ bool PlayerState::SaveFileExists(const char* path) {
     return Gantry::FileSystem::GetInstance().GetFileSize(path) > 0;
 }
 
+void PlayerState::SetSavesBlocked(bool blocked) {
+    g_savesBlocked = blocked;
+}
+
+bool PlayerState::AreSavesBlocked() {
+    return g_savesBlocked;
+}
+
 void PlayerState::ReadBandNameFromFile(std::string& bandName, const char* path) {
     bandName.clear();
-    if (!SaveFileExists(path)) return;
+    if (!SaveFileExists(path) || Gantry::FileSystem::GetInstance().GetFileSize(path) > MaxSaveFileBytes()) return;
     Gantry::XmlDocument document;
     if (!document.LoadFile(path)) return;
     for (pugi::xml_node e : document.children()) {

@@ -96,6 +96,10 @@ public:
     void RestoreTutorialState();
     // Why the last load fell back to a new game; empty when it did not.
     const std::string& GetLoadMessage() const { return loadMessage; }
+    // While set, Save writes nothing: another running copy of the game owns
+    // the save folder (SaveFolderLock).
+    static void SetSavesBlocked(bool blocked);
+    static bool AreSavesBlocked();
 
     // Accessors on cloudDocument; an absent member reads as "" or 0.
     std::string GetCloudString(const char* key) const;
@@ -164,10 +168,14 @@ public:
     LocalScriptServer* rules = nullptr;
 
 private:
+    void LoadXmlFile(const std::string& path);
+    void RefuseSaveFile(const std::string& path, const std::string& reason);
     void ClearMusicians();
     void ReadMusicians(std::vector<MusicianRecord*>& list, const char* countKey, const char* keyFormat,
                        int version);
     std::string loadMessage;
+    // A refused save that could not be copied aside: never written over.
+    std::string refusedSaveFile;
 };
 
 // Key under which a statistic is kept in the cloud "attrs" document.

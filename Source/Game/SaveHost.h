@@ -43,6 +43,9 @@ public:
     virtual void ShowAccountConflict(const std::string& /*first*/, const std::string& /*second*/) {}
     virtual void CloseWaitingIndicator() {}
     virtual void ClearQueuedHints() {}
+    // Tells the player why the save could not be loaded (it was kept aside)
+    // or what was skipped; the text is the player state's load message.
+    virtual void ShowSaveProblem(const std::string& /*message*/) {}
 
     // Account merges of the online service.
     virtual void StartMerge(AccountMerge* /*merge*/) {}

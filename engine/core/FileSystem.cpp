@@ -69,10 +69,10 @@ bool FileSystem::Exists(const char* path, uint32_t mountKey) {
     return false;
 }
 
-int32_t FileSystem::GetFileSize(const char* path, uint32_t mountKey) {
+int64_t FileSystem::GetFileSize(const char* path, uint32_t mountKey) {
     for (FileSource* s : sources_) {
         if (!Matches(s, mountKey)) continue;
-        const int32_t size = s->GetFileSize(path);
+        const int64_t size = s->GetFileSize(path);
         if (size != -1) return size;
     }
     return -1;
@@ -102,6 +102,13 @@ FileStream* FileSystem::OpenStream(const char* path, int mode, uint32_t mountKey
     return nullptr;
 }
 
+bool FileSystem::CopyFile(const char* from, const char* to, uint32_t mountKey) {
+    for (FileSource* s : sources_) {
+        if (Matches(s, mountKey) && s->Exists(from)) return s->CopyFile(from, to);
+    }
+    return false;
+}
+
 namespace {
 // Constructed before main and never destroyed, so archive reads from static
 // destructors still find it.
@@ -124,7 +131,7 @@ bool FileExists(const char* path, uint32_t mountKey) {
     return FileSystem::GetInstance().Exists(path, mountKey);
 }
 
-int32_t GetFileSize(const char* path, uint32_t mountKey) {
+int64_t GetFileSize(const char* path, uint32_t mountKey) {
     return FileSystem::GetInstance().GetFileSize(path, mountKey);
 }
 

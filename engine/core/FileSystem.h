@@ -40,7 +40,7 @@ public:
 
     virtual bool Exists(const char* path) = 0;
     // Size in bytes, or -1 when the source does not hold the file.
-    virtual int32_t GetFileSize(const char* path) = 0;
+    virtual int64_t GetFileSize(const char* path) = 0;
     // Reads the whole file. With *buffer non-null on entry, *size is the
     // buffer's capacity and at most that many bytes are read (*owned = false);
     // with *buffer null the source allocates a block of the file's size
@@ -50,6 +50,9 @@ public:
     // A new stream the caller owns, or null.
     virtual FileStream* OpenStream(const char* path, int mode) = 0;
     virtual bool DeleteFile(const char* path) = 0;
+    // Copies a file this source holds to another name in it; false when the
+    // source cannot write.
+    virtual bool CopyFile(const char* /*from*/, const char* /*to*/) { return false; }
 
     uint32_t GetMountKey() const { return mountKey_; }
     int32_t GetPriority() const { return priority_; }
@@ -74,9 +77,11 @@ public:
     void Clear();
 
     bool Exists(const char* path, uint32_t mountKey = 0);
-    int32_t GetFileSize(const char* path, uint32_t mountKey = 0);
+    int64_t GetFileSize(const char* path, uint32_t mountKey = 0);
     bool ReadWholeFile(const char* path, uint8_t** buffer, uint32_t* size, uint32_t mountKey, bool* owned);
     FileStream* OpenStream(const char* path, int mode, uint32_t mountKey = 0);
+    // The first source holding `from` copies it to `to` beside it.
+    bool CopyFile(const char* from, const char* to, uint32_t mountKey = 0);
 
     // Serialises use of archive handles; recursive.
     void Lock();
@@ -95,7 +100,7 @@ private:
 };
 
 bool FileExists(const char* path, uint32_t mountKey = 0);
-int32_t GetFileSize(const char* path, uint32_t mountKey = 0);
+int64_t GetFileSize(const char* path, uint32_t mountKey = 0);
 
 // Holds the file-system lock for a scope.
 class FileSystemLock {

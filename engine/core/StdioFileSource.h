@@ -1,8 +1,10 @@
 // A file source over a host folder, read and written through stdio. Every
-// write goes to the path with "tmp" appended; closing the stream checks that
-// every byte reached the disk and then replaces the real file with one
-// rename, so the file under its final name is always either the complete old
-// version or the complete new one.
+// write goes to a temporary file of its own beside the target (the path with
+// "tmp" and six random characters appended, created 0600, so two writers of
+// one file never share it); closing the stream checks that every byte reached
+// the disk and then replaces the real file with one rename, so the file under
+// its final name is always either the complete old version or the complete
+// new one.
 #pragma once
 
 #include "engine/core/FileStream.h"
@@ -13,16 +15,33 @@
 
 namespace Gantry {
 
+// The steps of replacing a file, in order.
+enum class ReplaceStep {
+    TemporaryCreated,  // the temporary exists, nothing written yet
+    PartWritten,       // after each write call, its bytes flushed to the temporary
+    Flushed,           // every byte handed to the system
+    Synced,            // every byte on the disk
+    Renamed,           // the new file stands under the final name
+};
+using ReplaceStepHook = void (*)(ReplaceStep step);
+// Called at each step of every replacement; null (the default) calls
+// nothing. Crash tests install one that stops the process at a chosen step.
+void SetReplaceStepHook(ReplaceStepHook hook);
+
 class StdioFileSource : public FileSource {
 public:
     StdioFileSource() = default;
     ~StdioFileSource() override = default;
 
     bool Exists(const char* path) override;
-    int32_t GetFileSize(const char* path) override;
+    int64_t GetFileSize(const char* path) override;
     bool ReadWholeFile(const char* path, uint8_t** buffer, uint32_t* size, bool* owned) override;
     FileStream* OpenStream(const char* path, int mode) override;
     bool DeleteFile(const char* path) override;
+    // A hard link where the folder allows one (this source never writes a
+    // file in place, so the link keeps the old bytes), else a copy that
+    // skips runs of zeros; the copy replaces `to` like any write.
+    bool CopyFile(const char* from, const char* to) override;
 
     // The host path of a request: the base folder joined with the path, or
     // the path as given when there is no base folder. An absolute base
@@ -42,8 +61,10 @@ private:
 
 class StdioFileStream : public FileStream {
 public:
-    // `name` is the host name actually opened (the temporary name for writes).
-    StdioFileStream(FileSource* source, std::FILE* file, int32_t size, int mode, std::string name);
+    // `name` is the host name actually opened (the temporary name for
+    // writes); `target` the name a write replaces when it closes.
+    StdioFileStream(FileSource* source, std::FILE* file, int32_t size, int mode, std::string name,
+                    std::string target = std::string());
     ~StdioFileStream() override;
 
     int32_t GetSize() const override { return size_; }
@@ -61,6 +82,7 @@ private:
     std::FILE* file_;
     int mode_;
     std::string name_;
+    std::string target_;
     int writeError_ = 0;  // first failed write's errno
 };
 

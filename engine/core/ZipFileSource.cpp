@@ -143,9 +143,9 @@ bool ZipFileSource::Exists(const char* path) {
     return Find(path) != nullptr;
 }
 
-int32_t ZipFileSource::GetFileSize(const char* path) {
+int64_t ZipFileSource::GetFileSize(const char* path) {
     const ZipIndexRecord* r = Find(path);
-    return r ? static_cast<int32_t>(r->size) : -1;
+    return r ? static_cast<int64_t>(r->size) : -1;
 }
 
 bool ZipFileSource::ReadEntry(const ZipIndexRecord& record, uint8_t* out, uint32_t count) {

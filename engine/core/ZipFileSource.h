@@ -40,7 +40,7 @@ public:
     bool OpenArchive(const char* archivePath, const char* prefix, const char* password);
 
     bool Exists(const char* path) override;
-    int32_t GetFileSize(const char* path) override;
+    int64_t GetFileSize(const char* path) override;
     bool ReadWholeFile(const char* path, uint8_t** buffer, uint32_t* size, bool* owned) override;
     // Read mode only; the entry is inflated whole into a memory stream.
     FileStream* OpenStream(const char* path, int mode) override;

@@ -142,6 +142,7 @@ public:
     GameServices::CloudUser* MergeSourceUser(AccountMerge*) override { return source; }
     GameServices::CloudUser* MergeTargetUser(AccountMerge*) override { return target; }
     void ApplyElapsedTime(int64_t seconds) override { elapsed += seconds; }
+    void ShowSaveProblem(const std::string& message) override { saveProblem = message; }
 
     void ClearActive() {
         for (SongRecord* s : active) delete s;
@@ -155,6 +156,7 @@ public:
     int resumes = 0, workListClears = 0, startScreenRefreshes = 0, waitingClosed = 0;
     int mergesStarted = 0, mergesDeclined = 0;
     std::string conflictShown;
+    std::string saveProblem;
     GameServices::CloudUser* source = nullptr;
     GameServices::CloudUser* target = nullptr;
     int64_t elapsed = 0;

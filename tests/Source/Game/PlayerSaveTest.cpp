@@ -6,13 +6,17 @@
 #include <fstream>
 #include <sstream>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "SaveFixture.h"
+#include "Source/Game/BoolSettingsStore.h"
 #include "Source/Game/EventBus.h"
 #include "Source/Game/SaveCodecs.h"
+#include "Source/Game/SaveFolderLock.h"
 #include "engine/core/XmlDocument.h"
 
 namespace {
@@ -169,32 +173,174 @@ TEST_F(PlayerSave, XmlReaderDefaultsAndCaseOfNames) {
     EXPECT_EQ(player.bandName, "B");
 }
 
-// A file that cannot be read must not be replaced by the new game the load
-// falls back to; its bytes are kept beside it.
-TEST_F(PlayerSave, UnreadableXmlSaveIsKeptAndReported) {
+// A binary XML image of one chain of nested elements, `depth` deep, that
+// allows itself `limit` levels.
+std::string NestedBinaryXml(uint32_t depth, uint16_t limit) {
+    auto u16 = [](std::string& out, uint16_t v) {
+        out.push_back(static_cast<char>(v & 0xff));
+        out.push_back(static_cast<char>(v >> 8));
+    };
+    auto u32 = [](std::string& out, uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+    };
+    const std::string pool("x\0", 2);
+    std::string image = "bxml";
+    u16(image, 1);
+    u16(image, limit);
+    u32(image, static_cast<uint32_t>(pool.size()));
+    image += pool;
+    u32(image, 1);  // one element at the top
+    for (uint32_t level = 0; level < depth; ++level) {
+        image.push_back(1);  // element
+        u32(image, 0);       // name "x"
+        u32(image, 0);       // no attributes
+        u32(image, level + 1 < depth ? 1 : 0);
+    }
+    return image;
+}
+
+// A file that cannot be read whole must not be replaced by the new game the
+// load falls back to: nothing of it is loaded, its bytes are kept beside it
+// before anything is saved, and the player is told.
+TEST_F(PlayerSave, RefusedSavesLoadNothingAndAreKeptAside) {
     FillRichState(player, 5);
     player.Save(0, nullptr);
-    std::string good = ReadFile(Path("tunemoor1.xml"));
+    cloud.host.ClearActive();
+    const std::string good = ReadFile(Path("tunemoor1.xml"));
+    const size_t afterMusicians = good.find("<challenges");
+    ASSERT_NE(afterMusicians, std::string::npos);
     struct Case {
         const char* what;
         std::string bytes;
+        const char* maxBytes;  // the size setting, when the case needs one
     };
     const Case cases[] = {
-        {"truncated", good.substr(0, good.size() / 2)},
-        {"binary junk", std::string("\x01\xff<<\x00>>", 7)},
-        {"bad nesting", "<user bandname=\"a\" nickname=\"b\"><muso></user>"},
+        {"truncated", good.substr(0, good.size() / 2), nullptr},
+        {"cut inside an element after the musicians", good.substr(0, afterMusicians + 5), nullptr},
+        {"binary junk", std::string("\x01\xff<<\x00>>", 7), nullptr},
+        {"bad nesting", "<user bandname=\"a\" nickname=\"b\"><muso></user>", nullptr},
+        {"no band, only unknown elements", "<x/><y><z/></y><attr name=\"fame\" val=\"5\"/>", nullptr},
+        {"binary XML 65,535 levels deep", NestedBinaryXml(65535, 65535), nullptr},
+        {"binary XML deeper than it allows", NestedBinaryXml(40, 8), nullptr},
+        {"a whole save larger than the setting", good, "1024"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::ofstream(Path("tunemoor1.xml"), std::ios::binary) << c.bytes;
+        if (c.maxBytes) setenv("TUNEMOOR_SAVE_FILE_MAX_BYTES", c.maxBytes, 1);
+        std::ofstream(Path("tunemoor1.xml"), std::ios::binary | std::ios::trunc) << c.bytes;
+        std::filesystem::remove(Path("tunemoor1.xml.bad"));
+        cloud.host.saveProblem.clear();
         PlayerState loaded;
         loaded.Load("");
-        EXPECT_FALSE(loaded.GetLoadMessage().empty());
-        EXPECT_EQ(ReadFile(Path("tunemoor1.xml.bad")), c.bytes);
+        unsetenv("TUNEMOOR_SAVE_FILE_MAX_BYTES");
+        EXPECT_TRUE(loaded.band.empty() && loaded.songs.empty() && loaded.bandName.empty());
+        EXPECT_NE(loaded.GetLoadMessage().find("tunemoor1.xml.bad"), std::string::npos) << loaded.GetLoadMessage();
+        EXPECT_EQ(cloud.host.saveProblem, loaded.GetLoadMessage());
+        EXPECT_TRUE(ReadFile(Path("tunemoor1.xml.bad")) == c.bytes);
         loaded.Save(0, nullptr);
-        EXPECT_EQ(ReadFile(Path("tunemoor1.xml.bad")), c.bytes);
+        EXPECT_TRUE(ReadFile(Path("tunemoor1.xml.bad")) == c.bytes);
         cloud.host.ClearActive();
     }
+}
+
+// Sizes are 64-bit: a save past 2 GiB still exists, is refused unread and is
+// kept aside without using disk space (the file is sparse).
+TEST_F(PlayerSave, SaveFilesPastTwoGibibytesAreRefusedUnreadAndKept) {
+    constexpr off_t kSize = (off_t{3} << 30) + 17;
+    {
+        const int fd = open(Path("tunemoor2.xml").c_str(), O_CREAT | O_WRONLY, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, kSize), 0);
+        close(fd);
+    }
+    EXPECT_EQ(Gantry::GetFileSize("tunemoor2.xml"), kSize);
+    EXPECT_TRUE(PlayerState::SaveFileExists("tunemoor2.xml"));
+    std::string name = "unchanged";
+    PlayerState::ReadBandNameFromFile(name, "tunemoor2.xml");
+    EXPECT_EQ(name, "");
+
+    player.Load("tunemoor2.xml");
+    EXPECT_TRUE(player.band.empty());
+    EXPECT_NE(player.GetLoadMessage().find("too large"), std::string::npos) << player.GetLoadMessage();
+    EXPECT_EQ(cloud.host.saveProblem, player.GetLoadMessage());
+    struct stat bad;
+    ASSERT_EQ(stat(Path("tunemoor2.xml.bad").c_str(), &bad), 0);
+    EXPECT_EQ(bad.st_size, kSize);
+    EXPECT_LT(bad.st_blocks, 64);
+
+    player.Save(0, nullptr);
+    ASSERT_EQ(stat(Path("tunemoor2.xml.bad").c_str(), &bad), 0);
+    EXPECT_EQ(bad.st_size, kSize);
+    EXPECT_LT(Gantry::GetFileSize("tunemoor2.xml"), 100000);
+}
+
+// When the refused file cannot be copied aside, the new game is not saved
+// over it.
+TEST_F(PlayerSave, ARefusedSaveWithNoCopyIsNotWrittenOver) {
+    std::ofstream(Path("tunemoor1.xml")) << "<user bandname=\"x";
+    std::filesystem::create_directories(Path("tunemoor1.xml.bad/in-the-way"));
+    player.Load("");
+    EXPECT_NE(player.GetLoadMessage().find("not be saved over"), std::string::npos) << player.GetLoadMessage();
+    player.Save(0, nullptr);
+    EXPECT_EQ(ReadFile(Path("tunemoor1.xml")), "<user bandname=\"x");
+    player.Save(0, "tunemoor2.xml");  // another file is written as usual
+    EXPECT_TRUE(PlayerState::SaveFileExists("tunemoor2.xml"));
+}
+
+TEST_F(PlayerSave, SongsReadFromXmlStopAtTheReadersCap) {
+    std::ofstream out(Path("tunemoor1.xml"));
+    out << "<user bandname=\"B\" nickname=\"N\"/>";
+    for (int i = 0; i < 4100; ++i)
+        out << "<song name=\"S" << i << "\" genre=\"Rock\" style=\"Love\" label=\"x\" sales=\"1\"/>";
+    out.close();
+    player.Load("");
+    ASSERT_EQ(player.songs.size(), 4096u);
+    EXPECT_EQ(player.songs.back().name, "S4095");
+    // The first save trims to the song cap in whole blocks of 16.
+    player.Save(0, nullptr);
+    ASSERT_EQ(player.songs.size(), 1024u);
+    EXPECT_EQ(player.songs.front().name, "S3072");
+    EXPECT_EQ(player.songs.front().id, 0);
+}
+
+TEST_F(PlayerSave, PlayerFilesAreReadableByTheirOwnerOnly) {
+    std::ofstream(Path("tunemoor1.xml")) << "old";
+    chmod(Path("tunemoor1.xml").c_str(), 0644);
+    FillRichState(player, 3);
+    player.Save(0, nullptr);
+    BoolSettingsStore::GetInstance()->Set("sound_mute", true);
+    BoolSettingsStore::GetInstance()->ResetForTests();
+    for (const char* name : {"tunemoor1.xml", "settings.xml"}) {
+        SCOPED_TRACE(name);
+        struct stat st;
+        ASSERT_EQ(stat(Path(name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
+}
+
+// Two copies of the game on one save folder: the second is told and writes
+// none of the player's files.
+TEST_F(PlayerSave, ASecondCopyOfTheGameDoesNotSave) {
+    FillRichState(player, 3);
+    auto first = std::make_unique<SaveFolderLock>();
+    ASSERT_EQ(first->Acquire(folder), SaveFolderLock::Result::Saving);
+    player.Save(0, nullptr);
+    const std::string saved = ReadFile(Path("tunemoor1.xml"));
+    {
+        SaveFolderLock second;
+        EXPECT_EQ(second.Acquire(folder), SaveFolderLock::Result::AlreadyRunning);
+        player.bandName = "Changed";
+        player.Save(0, nullptr);
+        EXPECT_EQ(ReadFile(Path("tunemoor1.xml")), saved);
+        Gantry::XmlDocument settings;
+        settings.append_child("settings");
+        EXPECT_FALSE(settings.SaveFile("settings.xml"));
+        EXPECT_FALSE(PlayerState::SaveFileExists("settings.xml"));
+    }
+    EXPECT_FALSE(PlayerState::AreSavesBlocked());
+    first.reset();
+    SaveFolderLock later;
+    EXPECT_EQ(later.Acquire(folder), SaveFolderLock::Result::Saving);  // the first copy ended
 }
 
 TEST_F(PlayerSave, HostileXmlEntriesAreSkipped) {
@@ -264,7 +410,7 @@ TEST_F(PlayerSave, HostileCloudDocumentsLoadAsFarAsSound) {
 }
 
 // Memory-backed when the machine has it: a kill tests the rename, not the
-// disk, and syncs there cost nothing, so many saves fit in each trial.
+// disk, and syncs there cost nothing.
 class CrashSafety : public SaveFixture {
 protected:
     std::filesystem::path BaseFolder() const override {
@@ -272,42 +418,118 @@ protected:
         if (std::filesystem::is_directory("/dev/shm", error)) return "/dev/shm";
         return SaveFixture::BaseFolder();
     }
-};
-
-// A child saves in a loop and is killed at a random moment; what stays on
-// disk must always load as one of the two states it was writing.
-TEST_F(CrashSafety, KilledWhileSavingLeavesTheOldOrTheNewSave) {
-    FillRichState(player, 30);
-    Free(cloud.host.active);
-    PlayerState other;
-    other.Reset();
-    other.bandName = "Other";
-    other.stats["fame"] = 1;
-    other.songs = player.songs;
-    other.songs.resize(7);
-
-    auto printed = [](PlayerState& p) {
+    // `player` (written first) and `other` hold different states.
+    void SetUpStates() {
+        FillRichState(player, 30);
+        Free(cloud.host.active);
+        other.Reset();
+        other.bandName = "Other";
+        other.stats["fame"] = 1;
+        other.songs = player.songs;
+        other.songs.resize(7);
+        texts[0] = Printed(player);
+        texts[1] = Printed(other);
+    }
+    static std::string Printed(PlayerState& p) {
         Gantry::XmlDocument d;
         p.SaveToXml(d);
         return d.Print();
+    }
+    // Sizes of the temporaries a save of "crash.xml" left behind.
+    std::vector<uintmax_t> Temporaries() const {
+        std::vector<uintmax_t> sizes;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.path().filename().string().rfind("crash.xmltmp", 0) == 0) sizes.push_back(entry.file_size());
+        }
+        return sizes;
+    }
+    void RemoveTemporaries() const {
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.path().filename().string().rfind("crash.xmltmp", 0) == 0)
+                std::filesystem::remove(entry.path());
+        }
+    }
+    // What is on disk loads as one of the two states: 0 or 1, -1 for neither.
+    int StateOnDisk() {
+        PlayerState loaded;
+        loaded.Load("crash.xml");
+        EXPECT_TRUE(loaded.GetLoadMessage().empty()) << loaded.GetLoadMessage();
+        const std::string text = Printed(loaded);
+        return text == texts[0] ? 0 : text == texts[1] ? 1 : -1;
+    }
+
+    PlayerState other;
+    std::string texts[2];
+};
+
+Gantry::ReplaceStep g_killAt = Gantry::ReplaceStep::TemporaryCreated;
+
+void KillAtStep(Gantry::ReplaceStep step) {
+    if (step == g_killAt) raise(SIGKILL);
+}
+
+// A child saves the other state and kills itself at one step of replacing
+// the file: before that step's work is whole the old save stands, after the
+// rename the new one, and never anything in between.
+TEST_F(CrashSafety, KilledAtEachStepOfASaveLeavesTheOldOrTheNewSave) {
+    SetUpStates();
+    enum class Left { Empty, Part, Whole, Nothing };
+    struct Case {
+        Gantry::ReplaceStep step;
+        const char* name;
+        int state;  // 0 old, 1 new
+        Left temporary;
     };
-    const std::string texts[2] = {printed(player), printed(other)};
-    // Kills land anywhere within a few saves, however fast this machine is.
+    const Case cases[] = {
+        {Gantry::ReplaceStep::TemporaryCreated, "temporary created", 0, Left::Empty},
+        {Gantry::ReplaceStep::PartWritten, "part written", 0, Left::Part},
+        {Gantry::ReplaceStep::Flushed, "flushed", 0, Left::Whole},
+        {Gantry::ReplaceStep::Synced, "synced", 0, Left::Whole},
+        {Gantry::ReplaceStep::Renamed, "renamed", 1, Left::Nothing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        player.Save(0, "crash.xml");
+        RemoveTemporaries();
+        g_killAt = c.step;
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Gantry::SetReplaceStepHook(KillAtStep);
+            other.Save(0, "crash.xml");
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the save never reached the step";
+
+        const std::vector<uintmax_t> left = Temporaries();
+        if (c.temporary == Left::Nothing) {
+            EXPECT_TRUE(left.empty());
+        } else {
+            ASSERT_EQ(left.size(), 1u);
+            if (c.temporary == Left::Empty) EXPECT_EQ(left[0], 0u);
+            if (c.temporary == Left::Part) EXPECT_TRUE(left[0] > 0 && left[0] < texts[1].size()) << left[0];
+            if (c.temporary == Left::Whole) EXPECT_EQ(left[0], texts[1].size());
+        }
+        EXPECT_EQ(StateOnDisk(), c.state);
+    }
+}
+
+// A soak for manual runs (TUNEMOOR_CRASH_TRIALS=n): a child saves in a loop
+// and is killed after a random delay; every trial must find a whole state.
+TEST_F(CrashSafety, RandomKillSoak) {
+    const char* trialsText = std::getenv("TUNEMOOR_CRASH_TRIALS");
+    if (trialsText == nullptr) GTEST_SKIP() << "set TUNEMOOR_CRASH_TRIALS to run the soak";
+    SetUpStates();
     auto start = std::chrono::steady_clock::now();
     player.Save(0, "crash.xml");
     const long window = 3 * std::max<long>(100, std::chrono::duration_cast<std::chrono::microseconds>(
                                                     std::chrono::steady_clock::now() - start)
                                                     .count());
-    int seen[2] = {0, 0};
-
     unsigned seed = 12345;
-    PlayerState loaded;
-    // TUNEMOOR_CRASH_TRIALS runs a longer soak by hand.
-    const char* more = std::getenv("TUNEMOOR_CRASH_TRIALS");
-    const int trials = more ? std::max(200, std::atoi(more)) : 200;
+    const int trials = std::max(1, std::atoi(trialsText));
     for (int trial = 0; trial < trials; ++trial) {
-        // The kill's delay counts from the moment the child runs: on a busy
-        // machine starting it can take longer than the whole window.
         int started[2];
         ASSERT_EQ(pipe(started), 0);
         pid_t child = fork();
@@ -326,16 +548,9 @@ TEST_F(CrashSafety, KilledWhileSavingLeavesTheOldOrTheNewSave) {
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
-
-        loaded.Load("crash.xml");
-        ASSERT_TRUE(loaded.GetLoadMessage().empty()) << "trial " << trial << ": " << loaded.GetLoadMessage();
-        std::string text = printed(loaded);
-        ASSERT_TRUE(text == texts[0] || text == texts[1]) << "trial " << trial;
-        ++seen[text == texts[1]];
+        ASSERT_NE(StateOnDisk(), -1) << "trial " << trial;
+        RemoveTemporaries();
     }
-    // Both states were on disk at some kill: the saves really ran.
-    EXPECT_GT(seen[0], 0);
-    EXPECT_GT(seen[1], 0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "engine/core/FileStream.h"
 #include "engine/core/FileSystem.h"
+#include "engine/core/FolderLock.h"
 #include "engine/core/HashName.h"
 #include "engine/core/StdioFileSource.h"
 
@@ -10,18 +11,26 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
 using FilesTest::HostFileExists;
 using FilesTest::ReadHostFile;
+using FilesTest::TemporariesOf;
 using FilesTest::TempDir;
 using FilesTest::WriteHostFile;
 
 using Files = std::map<std::string, std::string>;
+
 
 // An in-memory source that counts what it is asked.
 class FakeSource : public Gantry::FileSource {
@@ -32,9 +41,9 @@ public:
         if (destroyed_) *destroyed_ = true;
     }
     bool Exists(const char* path) override { return files_.count(path) != 0; }
-    int32_t GetFileSize(const char* path) override {
+    int64_t GetFileSize(const char* path) override {
         auto it = files_.find(path);
-        return it == files_.end() ? -1 : static_cast<int32_t>(it->second.size());
+        return it == files_.end() ? -1 : static_cast<int64_t>(it->second.size());
     }
     bool ReadWholeFile(const char* path, uint8_t** buffer, uint32_t* size, bool* owned) override {
         ++reads;
@@ -157,7 +166,7 @@ TEST_F(FileSystemTest, StartUpMountsAnswerByPriorityAndKey) {
         EXPECT_TRUE(out.Write("<save v='2'/>", 13));
     }  // destroyed while open: still replaced
     EXPECT_EQ(ReadHostFile(save / "slot.xml"), "<save v='2'/>");
-    EXPECT_FALSE(HostFileExists(save / "slot.xmltmp"));
+    EXPECT_TRUE(TemporariesOf(save / "slot.xml").empty());
     // Only the archive matches: nobody accepts the write.
     Gantry::File refused("x.txt", Gantry::kFileModeWrite, kData);
     EXPECT_FALSE(refused.Open());
@@ -280,7 +289,7 @@ TEST_F(FileSystemTest, WriteCreatesMissingFoldersAndReplacesTheOldFile) {
         ASSERT_TRUE(out.Open());
         ASSERT_TRUE(out.Write("first", 5));
         // While writing, the new bytes live under the temporary name only.
-        EXPECT_TRUE(HostFileExists(dir / "save/a.xmltmp"));
+        EXPECT_EQ(TemporariesOf(dir / "save/a.xml").size(), 1u);
         EXPECT_FALSE(HostFileExists(dir / "save/a.xml"));
         ASSERT_TRUE(out.Close());
     }
@@ -296,7 +305,7 @@ TEST_F(FileSystemTest, WriteCreatesMissingFoldersAndReplacesTheOldFile) {
         ASSERT_TRUE(out.Close());
     }
     EXPECT_EQ(ReadHostFile(dir / "save/a.xml"), "LENGTH:16|second");
-    EXPECT_FALSE(HostFileExists(dir / "save/a.xmltmp"));
+    EXPECT_TRUE(TemporariesOf(dir / "save/a.xml").empty());
 
     EXPECT_TRUE(src->DeleteFile("save/a.xml"));
     EXPECT_FALSE(HostFileExists(dir / "save/a.xml"));
@@ -354,7 +363,7 @@ TEST_F(FileSystemTest, AFailedWriteKeepsTheOldSave) {
         EXPECT_FALSE(out.Close());
     }
     EXPECT_EQ(ReadHostFile(dir / "save/slot.xml"), "<good save/>");
-    EXPECT_FALSE(HostFileExists(dir / "save/slot.xmltmp"));
+    EXPECT_TRUE(TemporariesOf(dir / "save/slot.xml").empty());
 
     // Small writes are buffered and only fail when flushed at the close.
     {
@@ -365,7 +374,7 @@ TEST_F(FileSystemTest, AFailedWriteKeepsTheOldSave) {
         EXPECT_FALSE(out.Close());
     }
     EXPECT_EQ(ReadHostFile(dir / "save/slot.xml"), "<good save/>");
-    EXPECT_FALSE(HostFileExists(dir / "save/slot.xmltmp"));
+    EXPECT_TRUE(TemporariesOf(dir / "save/slot.xml").empty());
 
     // A handle destroyed after a failed write does not replace the file either.
     {
@@ -375,7 +384,7 @@ TEST_F(FileSystemTest, AFailedWriteKeepsTheOldSave) {
         EXPECT_FALSE(out.Write(big.data(), static_cast<uint32_t>(big.size())));
     }
     EXPECT_EQ(ReadHostFile(dir / "save/slot.xml"), "<good save/>");
-    EXPECT_FALSE(HostFileExists(dir / "save/slot.xmltmp"));
+    EXPECT_TRUE(TemporariesOf(dir / "save/slot.xml").empty());
 }
 
 TEST_F(FileSystemTest, TheTargetIsNeverMissingDuringReplacement) {
@@ -390,7 +399,135 @@ TEST_F(FileSystemTest, TheTargetIsNeverMissingDuringReplacement) {
         EXPECT_FALSE(out.Close());
     }
     EXPECT_TRUE(std::filesystem::is_directory(dir / "blocked.xml/inner"));
-    EXPECT_FALSE(HostFileExists(dir / "blocked.xmltmp"));
+    EXPECT_TRUE(TemporariesOf(dir / "blocked.xml").empty());
+}
+
+// Two writers of one file each have their own temporary: every close puts
+// one writer's whole bytes in place, never a mix.
+TEST_F(FileSystemTest, TwoWritersOfOneFileNeverShareATemporary) {
+    TempDir dir;
+    fs.AddSource(Folder(dir.Path()), kBase, 5);
+    const std::string a(5000, 'a');
+    const std::string b(3000, 'b');
+    Gantry::File first("slot.xml", Gantry::kFileModeWrite);
+    Gantry::File second("slot.xml", Gantry::kFileModeWrite);
+    ASSERT_TRUE(first.Open());
+    ASSERT_TRUE(first.Write(a.data(), 2500));
+    ASSERT_TRUE(second.Open());
+    ASSERT_TRUE(second.Write(b.data(), 1500));
+    ASSERT_TRUE(first.Write(a.data() + 2500, 2500));
+    ASSERT_TRUE(second.Write(b.data() + 1500, 1500));
+    EXPECT_EQ(TemporariesOf(dir / "slot.xml").size(), 2u);
+    ASSERT_TRUE(first.Close());
+    EXPECT_EQ(ReadHostFile(dir / "slot.xml"), a);
+    ASSERT_TRUE(second.Close());
+    EXPECT_EQ(ReadHostFile(dir / "slot.xml"), b);
+    EXPECT_TRUE(TemporariesOf(dir / "slot.xml").empty());
+}
+
+TEST_F(FileSystemTest, WrittenFilesAreReadableByTheirOwnerOnly) {
+    TempDir dir;
+    fs.AddSource(Folder(dir.Path()), kBase, 5);
+    WriteHostFile(dir / "old.xml", "old");
+    chmod((dir / "old.xml").c_str(), 0644);
+    const mode_t oldMask = umask(0);
+    for (const char* name : {"old.xml", "new/fresh.xml"}) {
+        SCOPED_TRACE(name);
+        Gantry::File out(name, Gantry::kFileModeWrite);
+        ASSERT_TRUE(out.Open());
+        ASSERT_TRUE(out.Write("x", 1));
+        ASSERT_TRUE(out.Close());
+        struct stat st;
+        ASSERT_EQ(stat((dir / name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
+    umask(oldMask);
+}
+
+TEST_F(FileSystemTest, UpdatesStartFromTheCurrentFile) {
+    TempDir dir;
+    WriteHostFile(dir / "a.bin", "0123456789");
+    auto* src = Folder(dir.Path());
+    fs.AddSource(src, kBase, 5);
+    Gantry::File f("a.bin", Gantry::kFileModeUpdate);
+    ASSERT_TRUE(f.Open());
+    EXPECT_EQ(f.GetSize(), 10u);
+    ASSERT_TRUE(f.Seek(0, 4));
+    ASSERT_TRUE(f.Write("xy", 2));
+    EXPECT_EQ(ReadHostFile(dir / "a.bin"), "0123456789");
+    ASSERT_TRUE(f.Close());
+    EXPECT_EQ(ReadHostFile(dir / "a.bin"), "0123xy6789");
+}
+
+// Sizes past 2 GiB are reported whole (the file is sparse: no disk used);
+// such a file is still not read whole into memory.
+TEST_F(FileSystemTest, SizesAreSixtyFourBit) {
+    TempDir dir;
+    constexpr off_t kSize = (off_t{5} << 30) + 3;
+    const int fd = open((dir / "huge.bin").c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, kSize), 0);
+    close(fd);
+    fs.AddSource(Folder(dir.Path()), kBase, 5);
+    EXPECT_EQ(Gantry::GetFileSize("huge.bin"), kSize);
+    Gantry::File f("huge.bin");
+    EXPECT_FALSE(f.ReadAll());
+    EXPECT_FALSE(f.Open());
+}
+
+TEST_F(FileSystemTest, CopiesKeepTheirBytesWhenTheOriginalIsReplaced) {
+    TempDir dir;
+    auto* src = Folder(dir.Path());
+    fs.AddSource(src, kBase, 5);
+    WriteHostFile(dir / "save.xml", "first");
+    WriteHostFile(dir / "save.xml.bad", "older copy");
+    ASSERT_TRUE(fs.CopyFile("save.xml", "save.xml.bad"));
+    EXPECT_EQ(ReadHostFile(dir / "save.xml.bad"), "first");
+    {
+        Gantry::File out("save.xml", Gantry::kFileModeWrite);
+        ASSERT_TRUE(out.Open() && out.Write("second", 6) && out.Close());
+    }
+    EXPECT_EQ(ReadHostFile(dir / "save.xml"), "second");
+    EXPECT_EQ(ReadHostFile(dir / "save.xml.bad"), "first");
+    EXPECT_FALSE(fs.CopyFile("absent.xml", "absent.xml.bad"));
+    EXPECT_FALSE(HostFileExists(dir / "absent.xml.bad"));
+    EXPECT_TRUE(TemporariesOf(dir / "save.xml.bad").empty());
+    // A read-only folder copies nothing.
+    src->SetBasePath(dir.Path().c_str(), true);
+    EXPECT_FALSE(fs.CopyFile("save.xml", "other.bad"));
+}
+
+TEST_F(FileSystemTest, AReplacementPassesItsStepsInOrder) {
+    static std::vector<Gantry::ReplaceStep> steps;
+    steps.clear();
+    TempDir dir;
+    fs.AddSource(Folder(dir.Path()), kBase, 5);
+    Gantry::SetReplaceStepHook([](Gantry::ReplaceStep step) { steps.push_back(step); });
+    {
+        Gantry::File out("a.xml", Gantry::kFileModeWrite);
+        ASSERT_TRUE(out.Open() && out.Write("ab", 2) && out.Write("cd", 2) && out.Close());
+    }
+    Gantry::SetReplaceStepHook(nullptr);
+    using S = Gantry::ReplaceStep;
+    const std::vector<S> expected = {S::TemporaryCreated, S::PartWritten, S::PartWritten,
+                                     S::Flushed,          S::Synced,      S::Renamed};
+    EXPECT_EQ(steps, expected);
+    EXPECT_EQ(ReadHostFile(dir / "a.xml"), "abcd");
+}
+
+TEST(FolderLock, OneHolderAtATime) {
+    TempDir dir;
+    using Status = Gantry::FolderLock::Status;
+    Gantry::FolderLock first;
+    Gantry::FolderLock second;
+    EXPECT_EQ(first.Acquire((dir / "saves").c_str()), Status::Held);  // created when missing
+    EXPECT_EQ(second.Acquire((dir / "saves").c_str()), Status::HeldElsewhere);
+    EXPECT_EQ(second.GetStatus(), Status::HeldElsewhere);
+    first.Release();
+    EXPECT_EQ(second.Acquire((dir / "saves").c_str()), Status::Held);
+    WriteHostFile(dir / "file", "x");
+    EXPECT_EQ(first.Acquire((dir / "file").c_str()), Status::Failed);
+    EXPECT_EQ(first.Acquire(""), Status::Failed);
 }
 
 TEST(MemoryFileStream, SeeksAnywhereUpToTheEnd) {

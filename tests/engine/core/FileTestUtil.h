@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace FilesTest {
 
@@ -41,6 +42,20 @@ inline std::string ReadHostFile(const std::string& path) {
 inline bool HostFileExists(const std::string& path) {
     std::error_code ec;
     return std::filesystem::exists(path, ec);
+}
+
+// The temporaries a write of `target` has beside it ("<target>tmp" and six
+// characters).
+inline std::vector<std::string> TemporariesOf(const std::string& target) {
+    std::vector<std::string> found;
+    const std::filesystem::path t(target);
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(t.parent_path(), ec)) {
+        const std::string name = entry.path().filename().string();
+        const std::string prefix = t.filename().string() + "tmp";
+        if (name.size() == prefix.size() + 6 && name.rfind(prefix, 0) == 0) found.push_back(entry.path().string());
+    }
+    return found;
 }
 
 inline std::string Fixture(const char* name) {

@@ -292,7 +292,7 @@ TEST_F(XmlFileTest, SaveReplacesTheFileOrKeepsTheOldOne) {
         signal(SIGXFSZ, old);
     }
     EXPECT_EQ(ReadHostFile(dir / "save/new.xml"), saved);
-    EXPECT_FALSE(FilesTest::HostFileExists(dir / "save/new.xmltmp"));
+    EXPECT_TRUE(FilesTest::TemporariesOf(dir / "save/new.xml").empty());
 
     // Only a read-only source matches: nothing is written.
     EXPECT_FALSE(doc.SaveFile("x.xml", Gantry::HashName("data")));

@@ -66,7 +66,7 @@ class LimitedSource : public FileSource {
 public:
     explicit LimitedSource(size_t limit) : m_limit(limit) {}
     bool Exists(const char*) override { return false; }
-    int32_t GetFileSize(const char*) override { return -1; }
+    int64_t GetFileSize(const char*) override { return -1; }
     bool ReadWholeFile(const char*, uint8_t**, uint32_t*, bool*) override { return false; }
     FileStream* OpenStream(const char*, int) override { return new LimitedStream(&Bytes, m_limit, &Closed); }
     bool DeleteFile(const char*) override { return false; }

@@ -26,9 +26,9 @@ public:
     int reads = 0;
 
     bool Exists(const char* path) override { return files_.count(path) != 0; }
-    int32_t GetFileSize(const char* path) override {
+    int64_t GetFileSize(const char* path) override {
         auto it = files_.find(path);
-        return it == files_.end() ? -1 : static_cast<int32_t>(it->second.size());
+        return it == files_.end() ? -1 : static_cast<int64_t>(it->second.size());
     }
     bool ReadWholeFile(const char* path, uint8_t** buffer, uint32_t* size, bool* owned) override {
         auto it = files_.find(path);

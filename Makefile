@@ -1,7 +1,7 @@
 # The two commands of the README: `make run` and `make test`.
 NPROC := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps run test test-tsan bench clean
+.PHONY: deps run test test-tsan bench fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -20,6 +20,24 @@ test-tsan: deps
 bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTUNEMOOR_TESTS=OFF
 	cmake --build build/bench
+
+# libFuzzer targets (clang, build/fuzz), each run for FUZZ_SECONDS from its
+# seed corpus; new inputs go to build/fuzz/corpus/<target>, crashes to
+# build/fuzz/crashes/. FUZZ_TARGETS narrows the run: FUZZ_TARGETS="bxml svg".
+FUZZ_SECONDS ?= 10
+FUZZ_TARGETS ?= $(basename $(notdir $(wildcard fuzz/*.cpp)))
+fuzz:
+	@scripts/install-deps fuzz
+	CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUNEMOOR_FUZZ=ON \
+		-DTUNEMOOR_TESTS=OFF -DTUNEMOOR_BENCH=OFF
+	cmake --build build/fuzz --target fuzz_all
+	@mkdir -p build/fuzz/crashes
+	@set -e; for t in $(FUZZ_TARGETS); do \
+		echo "== fuzz_$$t for $(FUZZ_SECONDS) s"; \
+		mkdir -p build/fuzz/corpus/$$t; \
+		build/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+			-artifact_prefix=build/fuzz/crashes/$$t- build/fuzz/corpus/$$t build/fuzz/fuzz-seeds/$$t; \
+	done
 
 run: deps
 	cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUNEMOOR_TESTS=OFF -DTUNEMOOR_BENCH=OFF

@@ -1,7 +1,6 @@
 // libFuzzer target: texture atlas files (header, page records, node trees,
 // keys, embedded page images), then placing images into the loaded pages.
-//   CXX=clang++ cmake -S . -B build/fuzz -DTUNEMOOR_FUZZ=ON && cmake --build build/fuzz --target
-//   fuzz_atlas_file && build/fuzz/fuzz_atlas_file -max_total_time=180
+//   make fuzz FUZZ_TARGETS=atlas_file FUZZ_SECONDS=120
 #include <cstdint>
 #include <vector>
 

@@ -1,6 +1,5 @@
 // libFuzzer target: XML buffers and binary XML images.
-//   CXX=clang++ cmake -S . -B build/fuzz -DTUNEMOOR_FUZZ=ON && cmake --build build/fuzz --target fuzz_bxml
-//   build/fuzz/fuzz_bxml -max_total_time=120 <corpus folder>
+//   make fuzz FUZZ_TARGETS=bxml FUZZ_SECONDS=120
 #include "engine/core/XmlDocument.h"
 
 #include <cstdint>

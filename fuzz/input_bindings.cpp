@@ -1,6 +1,5 @@
 // libFuzzer target: input bindings files.
-//   CXX=clang++ cmake -S . -B build/fuzz -DTUNEMOOR_FUZZ=ON && cmake --build build/fuzz --target
-//   fuzz_input_bindings build/fuzz/fuzz_input_bindings -max_total_time=120
+//   make fuzz FUZZ_TARGETS=input_bindings FUZZ_SECONDS=120
 #include <cstdint>
 
 #include "engine/platform/InputBindings.h"

@@ -1,6 +1,5 @@
 // libFuzzer target: parameter blobs and the binary reader's string reads.
-//   CXX=clang++ cmake -S . -B build/fuzz -DTUNEMOOR_FUZZ=ON && cmake --build build/fuzz --target
-//   fuzz_param_blob build/fuzz/fuzz_param_blob -max_total_time=120
+//   make fuzz FUZZ_TARGETS=param_blob FUZZ_SECONDS=120
 #include <cstdint>
 #include <string>
 

@@ -1,6 +1,5 @@
 // libFuzzer target: ".raw" images.
-//   CXX=clang++ cmake -S . -B build/fuzz -DTUNEMOOR_FUZZ=ON && cmake --build build/fuzz --target
-//   fuzz_raw_image build/fuzz/fuzz_raw_image -max_total_time=120
+//   make fuzz FUZZ_TARGETS=raw_image FUZZ_SECONDS=120
 #include <cstdint>
 
 #include "engine/core/Debug.h"

@@ -1,7 +1,6 @@
 // libFuzzer target: binary sprite-sheet descriptions, then the derived-frame
 // names of whatever frames a sheet registered.
-//   CXX=clang++ cmake -S . -B build/fuzz -DTUNEMOOR_FUZZ=ON && cmake --build build/fuzz --target
-//   fuzz_sprite_sheet && build/fuzz/fuzz_sprite_sheet -max_total_time=600
+//   make fuzz FUZZ_TARGETS=sprite_sheet FUZZ_SECONDS=120
 #include <cstdint>
 #include <vector>
 

@@ -1,8 +1,7 @@
 // libFuzzer target: string-table header and language files.
-//   CXX=clang++ cmake -S . -B build/fuzz -DTUNEMOOR_FUZZ=ON && cmake --build build/fuzz --target
-//   fuzz_string_table build/fuzz/fuzz_string_table -max_total_time=120 <corpus folder>
-// The first byte picks which file the rest is; a compiled table under
-// build/test/tests/stringtables makes a good seed corpus.
+//   make fuzz FUZZ_TARGETS=string_table FUZZ_SECONDS=120
+// Seeds: the string-table compiler's header and language files
+// (build/fuzz/fuzz-seeds/string_table).
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -11,8 +10,6 @@
 #include "engine/core/StringTable.h"
 
 namespace {
-
-void Quiet(const char*) {}
 
 // A valid header with three keys, so language files have something to index.
 std::string SmallHeader() {
@@ -36,20 +33,7 @@ std::string SmallHeader() {
     return file + entries + area;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Gantry::SetDebugSink(&Quiet);
-    if (size == 0) return 0;
-    static const std::string header = SmallHeader();
-    Gantry::StringTable table;
-    if (data[0] & 1) {
-        table.LoadHeaderData(header.data(), header.size());
-        table.LoadLanguageData(data + 1, size - 1);
-    } else {
-        table.LoadHeaderData(data + 1, size - 1);
-    }
-    // Walk everything that loaded.
+void Walk(const Gantry::StringTable& table) {
     for (uint32_t i = 0; i < table.GetKeyCount(); ++i) {
         const Gantry::StringTable::KeyEntry* key = table.GetKeyAt(i);
         const Gantry::StringTable::TextEntry* text = table.GetText(table.Find(key->key));
@@ -59,5 +43,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (uint32_t i = 0; i < table.GetTextCount(); ++i) (void)std::strlen(table.GetTextAt(i)->text);
     for (const char* k : {"a", "b", "c", "", "zz"}) (void)table.Lookup(k);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const std::string header = SmallHeader();
+    // Every input is read as a header file, and as a language file for a
+    // small valid header: the compiler's header and language files both seed.
+    {
+        Gantry::StringTable table;
+        table.LoadHeaderData(data, size);
+        Walk(table);
+    }
+    Gantry::StringTable table;
+    table.LoadHeaderData(header.data(), header.size());
+    table.LoadLanguageData(data, size);
+    Walk(table);
     return 0;
 }

@@ -1,6 +1,5 @@
 // libFuzzer target: SVG documents, parsed and rasterised.
-//   CXX=clang++ cmake -S . -B build/fuzz -DTUNEMOOR_FUZZ=ON && cmake --build build/fuzz --target fuzz_svg
-//   build/fuzz/fuzz_svg -max_total_time=120 <corpus folder>
+//   make fuzz FUZZ_TARGETS=svg FUZZ_SECONDS=120
 #include "engine/core/SmartPtr.h"
 #include "engine/render/vector/SvgElements.h"
 #include "engine/render/vector/VectorImageRenderer.h"

@@ -1,7 +1,6 @@
 // libFuzzer target: texture files (TEX, DDS and the two headered formats),
 // then the software conversion to a plain format.
-//   CXX=clang++ cmake -S . -B build/fuzz -DTUNEMOOR_FUZZ=ON && cmake --build build/fuzz --target
-//   fuzz_texture_readers && build/fuzz/fuzz_texture_readers -max_total_time=120
+//   make fuzz FUZZ_TARGETS=texture_readers FUZZ_SECONDS=120
 #include <cstdint>
 #include <memory>
 #include <vector>

@@ -1,8 +1,7 @@
 // libFuzzer target: screen files read, turned into definitions (both ways,
 // which must agree) and built below the UI root, as LoadScreen does, then
 // removed again. The same bytes are also read as the component XML form.
-//   CXX=clang++ cmake -S . -B build/fuzz -DTUNEMOOR_FUZZ=ON && cmake --build build/fuzz --target
-//   fuzz_ui_screen build/fuzz/fuzz_ui_screen -max_total_time=120 <corpus folder>
+//   make fuzz FUZZ_TARGETS=ui_screen FUZZ_SECONDS=120
 #include <cstdint>
 #include <string>
 

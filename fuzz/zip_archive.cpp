@@ -1,5 +1,5 @@
 // libFuzzer target: the archive source over arbitrary archive bytes.
-//   build/fuzz/fuzz_zip_archive -max_total_time=120 <corpus folder>
+//   make fuzz FUZZ_TARGETS=zip_archive FUZZ_SECONDS=120
 #include "engine/core/FileStream.h"
 #include "engine/core/FileSystem.h"
 #include "engine/core/ZipFileSource.h"

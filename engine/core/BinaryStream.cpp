@@ -125,6 +125,13 @@ bool BinaryReader::Skip(uint32_t count) {
     return true;
 }
 
+bool BinaryReader::StepBack(uint32_t count) {
+    if (count > m_position || count > INT32_MAX) return false;
+    if (m_file != nullptr && !m_file->Seek(1, -static_cast<int32_t>(count))) return false;
+    m_position -= count;
+    return true;
+}
+
 bool BinaryReader::ReadStdString(std::string& out) {
     out.clear();
     uint32_t length = 0;

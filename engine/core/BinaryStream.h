@@ -35,6 +35,9 @@ public:
     // Raw bytes as stored; on a short read the destination is left unfilled.
     bool ReadBytes(void* out, uint32_t count);
     bool Skip(uint32_t count);
+    // Steps back over bytes already read, so a reader that took a block
+    // whole can leave the stream just after what it used.
+    bool StepBack(uint32_t count);
 
     // Length-prefixed texts. A length beyond the bytes left empties the text,
     // moves to the end and sets the end flag.

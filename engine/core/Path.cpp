@@ -88,9 +88,12 @@ AsciiString JoinPath(const char* base, const char* relative) {
 
 AsciiString GetDirectory(const char* path) {
     const std::vector<AsciiString> tokens = TokenisePath(path);
+    const bool absolute = path != nullptr && IsSeparator(path[0]);
+    // A file directly below the root lies in "/", not in no folder at all.
+    if (absolute && tokens.size() == 1) return AsciiString("/");
     if (tokens.size() < 2) return AsciiString();
     AsciiString result;
-    if (IsSeparator(path[0])) result.AppendChar('/');
+    if (absolute) result.AppendChar('/');
     result.Append(JoinPathTokens(tokens, 0, static_cast<uint32_t>(tokens.size() - 1)));
     return result;
 }

@@ -28,7 +28,8 @@ AsciiString JoinPathTokens(const std::vector<AsciiString>& tokens, uint32_t firs
 AsciiString NormalisePath(const char* path);
 AsciiString JoinPath(const char* base, const char* relative);
 
-// The path without its last component; empty with fewer than two components.
+// The path without its last component; empty with fewer than two components,
+// except that a file directly below the root gives "/".
 AsciiString GetDirectory(const char* path);
 
 // Joins base and relative component by component, copying "." and ".." as

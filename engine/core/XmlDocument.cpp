@@ -205,7 +205,8 @@ bool ImageReader::ReadRecord() {
         case kRecElement: {
             const char* name = nullptr;
             if (!Str(name)) return false;
-            if (stack_.size() > depthLimit_) return Fail(kXmlErrorParsingElement, name);
+            // The element is linked before the depth check, so one that is
+            // too deep stays in the document with the nodes read before it.
             pugi::xml_node e = parent.append_child(pugi::node_element);
             e.set_name(name);
             uint32_t attrs = 0;
@@ -219,6 +220,7 @@ bool ImageReader::ReadRecord() {
                 if (!a) a = e.append_attribute(an);
                 a.set_value(av);
             }
+            if (stack_.size() > depthLimit_) return Fail(kXmlErrorParsingElement, name);
             uint32_t children = 0;
             if (!Count(children, 5)) return false;
             if (children > 0) stack_.push_back({children, e});
@@ -230,22 +232,25 @@ bool ImageReader::ReadRecord() {
             return true;
         case kRecText:
             if (!Str(text)) return false;
-            // The document itself holds no text; stray text there is dropped.
-            if (!atTop) parent.append_child(pugi::node_pcdata).set_value(text);
+            parent.append_child(pugi::node_pcdata).set_value(text);
             return true;
         case kRecUnknown: {
             if (!Str(text)) return false;
             const size_t n = std::strlen(text);
-            if (n >= 2 && text[0] == '?' && text[n - 1] == '?') {
-                const std::string body(text + 1, n - 2);
-                const size_t space = body.find(' ');
-                pugi::xml_node pi = parent.append_child(pugi::node_pi);
-                pi.set_name(body.substr(0, space).c_str());
-                if (space != std::string::npos) pi.set_value(body.substr(space + 1).c_str());
-            } else if (atTop) {
+            const bool instruction = n >= 2 && text[0] == '?' && text[n - 1] == '?';
+            if (atTop && !instruction) {
                 const char* value = std::strncmp(text, "!DOCTYPE ", 9) == 0 ? text + 9 : text;
                 parent.append_child(pugi::node_doctype).set_value(value);
+                return true;
             }
+            // pugixml holds no doctype inside an element, so an unknown tag
+            // there is kept as a processing instruction: its first word names
+            // it, the rest is its value.
+            const std::string body = instruction ? std::string(text + 1, n - 2) : std::string(text, n);
+            const size_t space = body.find(' ');
+            pugi::xml_node pi = parent.append_child(pugi::node_pi);
+            pi.set_name(body.substr(0, space).c_str());
+            if (space != std::string::npos) pi.set_value(body.substr(space + 1).c_str());
             return true;
         }
         case kRecDeclaration: {

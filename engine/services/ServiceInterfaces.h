@@ -122,8 +122,14 @@ class StoreItem;
 
 class IStorePurchase {
 public:
+    enum State : int32_t { kInitiated = 1, kSucceeded = 2, kFailed = 3 };
+
     virtual ~IStorePurchase() = default;
     virtual StoreItem* GetItem() const = 0;
+    // How a purchase service reports its progress; a purchase that tracks
+    // nothing may ignore both.
+    virtual void SetState(int32_t /*state*/) {}
+    virtual void SetError(const char* /*message*/) {}
 };
 
 // (status, item, price text).
@@ -168,9 +174,15 @@ public:
     virtual StoreItem* FindItem(const char* /*name*/) { return nullptr; }
 };
 
+class IPurchaseService;
+
+// (the service asked, the item, its localised price or null when unknown).
+using ProductInfoCallback = Delegate<void(IPurchaseService*, StoreItem*, const char*)>;
+
 class IPurchaseService : public Service {
 public:
     static constexpr const char* kInterfaceName = "IPurchaseService";
+    static constexpr const char* kNoStoreError = "purchase: no store";
     // Meaningful on the list only; a single service answers null.
     virtual IPurchaseService* GetServiceForCurrency(const char* /*currency*/) { return nullptr; }
     virtual IPurchaseService* GetServiceForCurrencies(const std::vector<AsciiString>& /*currencies*/) {
@@ -179,6 +191,17 @@ public:
     virtual bool SupportsCurrency(const char* /*currency*/) { return false; }
     virtual bool SupportsCurrencies(const std::vector<AsciiString>& /*currencies*/) { return false; }
     virtual const char* GetStoreName() { return ""; }
+    // A service without a store knows no price: it answers at once, with none.
+    virtual void RequestProductInfo(StoreItem* item, const char* /*currency*/, const ProductInfoCallback& done) {
+        done.Invoke(this, item, nullptr);
+    }
+    // A service without a store fails the purchase at once, so that nothing
+    // waits for an answer that cannot come.
+    virtual void Purchase(IStorePurchase* purchase) {
+        if (purchase == nullptr) return;
+        purchase->SetError(kNoStoreError);
+        purchase->SetState(IStorePurchase::kFailed);
+    }
     // Refused (a non-zero answer of the provider's choosing) while another
     // purchase is pending.
     virtual int32_t RestorePurchases(const Delegate1<void, int32_t>& /*done*/) { return 0; }

@@ -738,11 +738,19 @@ uint32_t ReadHeader(ScreenCursor& r, UIScreenFile& file) {
     return ReadCount(r);
 }
 
-// Where the read stopped, for the caller's reader.
-void EndRead(ScreenCursor& r, UIScreenFile& file, BinaryReader& reader, const uint8_t* data, bool copied) {
+// Where the read stopped, for the caller's reader: just after the end tag.
+// Bytes after it are not the screen's; a file read took them whole and gives
+// them back.
+void EndRead(ScreenCursor& r, UIScreenFile& file, BinaryReader& reader, const uint8_t* data, uint32_t size,
+             bool copied) {
     r.ReadUInt32(file.endTag);
-    if (!copied) reader.Skip(r.GetPosition());
-    if (r.IsAtEnd() || !data) reader.Skip(UINT32_MAX);  // sets the end flag
+    if (r.IsAtEnd() || !data) {
+        reader.Skip(UINT32_MAX);  // sets the end flag
+    } else if (copied) {
+        if (!reader.StepBack(size - r.GetPosition())) reader.Skip(UINT32_MAX);
+    } else {
+        reader.Skip(r.GetPosition());
+    }
 }
 
 }  // namespace
@@ -762,7 +770,7 @@ void UIScreenFile::Read(BinaryReader& reader) {
         ReadComponent(r, *record);
         components.push_back(std::move(record));
     }
-    EndRead(r, *this, reader, data, !m_fileBytes.empty());
+    EndRead(r, *this, reader, data, size, !m_fileBytes.empty());
 }
 
 void UIScreenFile::ReadEach(BinaryReader& reader, ScreenComponentSink& sink) {
@@ -783,7 +791,7 @@ void UIScreenFile::ReadEach(BinaryReader& reader, ScreenComponentSink& sink) {
             sink.EndComponent(i, record);
         }
     }
-    EndRead(r, *this, reader, data, !m_fileBytes.empty());
+    EndRead(r, *this, reader, data, size, !m_fileBytes.empty());
 }
 
 void UIScreenFile::Write(BinaryWriter& w) const {

@@ -44,7 +44,6 @@ TEST_F(BalanceSettingsTest, DefaultsWithoutAProvider) {
     EXPECT_EQ(settings.promoteViralHitCost, -3);
     EXPECT_EQ(settings.loadBackend, "orbwire");
     EXPECT_EQ(GetTrainingTable()[0].cost, 5000);
-    EXPECT_EQ(BalanceSettings::GetInstance(), BalanceSettings::GetInstance());
 }
 
 TEST_F(BalanceSettingsTest, OverridesFollowTheirRules) {

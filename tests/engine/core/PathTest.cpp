@@ -70,7 +70,9 @@ TEST(Path, JoinPath) {
 TEST(Path, GetDirectory) {
     EXPECT_EQ(Gantry::GetDirectory("file.txt"), "");
     EXPECT_EQ(Gantry::GetDirectory("a/b/c.txt"), "a/b");
-    EXPECT_EQ(Gantry::GetDirectory("/a"), "");
+    EXPECT_EQ(Gantry::GetDirectory("/a"), "/");
+    EXPECT_EQ(Gantry::GetDirectory("//a"), "/");
+    EXPECT_EQ(Gantry::GetDirectory("/"), "");
     EXPECT_EQ(Gantry::GetDirectory("/tmp/x/slot.xmltmp"), "/tmp/x");
     EXPECT_EQ(Gantry::GetDirectory("a/../b"), "a/..");
 }

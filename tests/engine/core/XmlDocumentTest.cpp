@@ -49,6 +49,7 @@ public:
     }
     Image& Text(const std::string& t) { return U8(4).U32(Str(t)); }
     Image& Comment(const std::string& t) { return U8(2).U32(Str(t)); }
+    Image& Unknown(const std::string& t) { return U8(3).U32(Str(t)); }
 
     std::string Bytes() const {
         std::string out = "bxml";
@@ -105,7 +106,8 @@ TEST(BinaryXml, DepthLimitAndSiblings) {
     EXPECT_EQ(doc.ErrorId(), Gantry::kXmlErrorParsingElement);
     EXPECT_STREQ(doc.ErrorDesc(), "Error parsing Element.");
     EXPECT_EQ(doc.ErrorDetail(), "child");
-    EXPECT_TRUE(doc.child("root"));  // nodes read so far stay
+    // Nodes read so far stay, the element that was too deep among them.
+    EXPECT_EQ(Compact(doc), "<root><child/></root>");
     EXPECT_TRUE(Load(doc, nested(2)));
     EXPECT_FALSE(Load(doc, nested(0)));
 
@@ -119,6 +121,39 @@ TEST(BinaryXml, DepthLimitAndSiblings) {
         .Comment(" c ");
     ASSERT_TRUE(Load(doc, img.Bytes())) << doc.ErrorDetail();
     EXPECT_EQ(Compact(doc), "<root a=\"2\"><empty/><next>hi</next><!-- c --></root>");
+}
+
+TEST(BinaryXml, KeepsEveryNodeItReads) {
+    struct Case {
+        const char* what;
+        std::string image;
+        bool loads;
+        const char* nodes;
+    };
+    auto image = [](uint16_t limit, auto build) {
+        Image img(limit);
+        build(img);
+        return img.Bytes();
+    };
+    const Case cases[] = {
+        {"too deep after a sibling",
+         image(1, [](Image& i) { i.U32(1).Element("root", 2).Text("before").Element("deep", 1, {{"k", "v"}}); }),
+         false, "<root>before<deep k=\"v\"/></root>"},
+        {"text beside the root", image(1, [](Image& i) { i.U32(3).Text("lead").Element("root", 0).Text("tail"); }),
+         true, "lead<root/>tail"},
+        {"unknown tags at the top and inside",
+         image(2,
+               [](Image& i) {
+                   i.U32(2).Unknown("!DOCTYPE note").Element("root", 3).Unknown("!ELEMENT x ANY").Unknown("?pi a=1?");
+                   i.Unknown("!ENTITY");
+               }),
+         true, "<!DOCTYPE note><root><?!ELEMENT x ANY?><?pi a=1?><?!ENTITY?></root>"},
+    };
+    for (const Case& c : cases) {
+        Gantry::XmlDocument doc;
+        EXPECT_EQ(Load(doc, c.image), c.loads) << c.what;
+        EXPECT_EQ(Compact(doc), c.nodes) << c.what;
+    }
 }
 
 TEST(BinaryXml, AnUnknownRecordTypeIsAnError) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/testing/SystemFonts.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -11,13 +13,13 @@ namespace {
 
 using namespace Gantry;
 
-const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-const char* kDejaVuBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+const char* kDejaVu = Gantry::Testing::kDejaVuSans;
+const char* kDejaVuBold = Gantry::Testing::kDejaVuSansBold;
 
 class FontTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(kDejaVu)) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+        TUNEMOOR_REQUIRE_FONTS(kDejaVu, kDejaVuBold);
         RenderTest::ResetRenderer();
         scratch_ = RenderTest::MountScratch("base");
         std::filesystem::create_directories(scratch_ + "/fontstruetype");

@@ -2,6 +2,7 @@
 
 #include "GLTestContext.h"
 #include "RenderTestSupport.h"
+#include "tests/testing/SystemFonts.h"
 #include "engine/render/MatrixStack.h"
 #include "engine/render/RenderDevice.h"
 
@@ -13,14 +14,14 @@ namespace {
 
 using namespace Gantry;
 
-const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* kDejaVu = Gantry::Testing::kDejaVuSans;
 
 class TextBlockGL : public GLTest::Fixture {
 protected:
     int Width() const override { return 128; }
     int Height() const override { return 40; }
     void SetUp() override {
-        if (!std::filesystem::exists(kDejaVu)) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+        TUNEMOOR_REQUIRE_FONTS(kDejaVu);
         GLTest::Fixture::SetUp();
         if (IsSkipped()) return;
         RenderTest::ResetRenderer();

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/testing/SystemFonts.h"
+
 #include <cmath>
 #include <filesystem>
 
@@ -16,12 +18,12 @@ namespace {
 
 using namespace Gantry;
 
-const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* kDejaVu = Gantry::Testing::kDejaVuSans;
 
 class TextBlockTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(kDejaVu)) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+        TUNEMOOR_REQUIRE_FONTS(kDejaVu);
         RenderTest::ResetRenderer();
         const std::string scratch = RenderTest::MountScratch("base");
         std::filesystem::create_directories(scratch + "/fontstruetype");

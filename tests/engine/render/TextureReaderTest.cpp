@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -103,31 +104,96 @@ TEST(TexContainer, LyingCountsNeitherAllocateNorRead) {
     EXPECT_EQ(ReadTexContainer(longBlock.data(), longBlock.size()), nullptr);
 }
 
-// Every prefix of every fixture either fails or gives an image whose level
-// data lie inside the prefix; ASan catches any read beyond.
+// Every prefix of every fixture gets the verdict its format gives a cut file,
+// and an image's level data lie inside the prefix (ASan catches any read
+// beyond).
 TEST(TextureReaders, EveryTruncationFailsCleanly) {
-    std::vector<Bytes> files = {
-        WriteTex(TwoFacesTwoLevels()),
-        WriteDdsCompressed("DXT5", 8, 8, 4, std::vector<uint8_t>(64 + 16 + 16 + 16, 0x5A)),
-        WriteDdsMasks(2, 2, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000, SolidRgba(2, 2, 1, 2, 3, 4)),
-        WriteHeader12(2, 1, 0, std::vector<uint8_t>(24, 1)),
-        WriteHeader16(1, 1, 0x102, 2, std::vector<uint8_t>(16 + 4, 1)),
+    struct Verdict {
+        bool accepted = false;
+        int levels = 0;
+        size_t levelBytes = 0;  // all faces and levels together
     };
-    for (size_t f = 0; f < files.size(); ++f) {
-        for (size_t len = 0; len <= files[f].size(); ++len) {
-            std::vector<uint8_t> prefix(files[f].begin(), files[f].begin() + len);
+    const Verdict refused;
+    // DDS keeps the whole levels that fit after its 128-byte header.
+    auto ddsCut = [](std::vector<size_t> levelSizes) {
+        return [levelSizes](size_t len) {
+            constexpr size_t kDdsHeader = 128;
+            if (len < kDdsHeader) return Verdict{};
+            Verdict v{true, 0, 0};
+            for (size_t size : levelSizes) {
+                if (kDdsHeader + v.levelBytes + size > len) break;
+                ++v.levels;
+                v.levelBytes += size;
+            }
+            return v;
+        };
+    };
+    // The headered formats take exactly their size.
+    auto exact = [&](size_t full, size_t header) {
+        return [=](size_t len) { return len == full ? Verdict{true, 1, full - header} : refused; };
+    };
+
+    const TexLayout tex = TwoFacesTwoLevels();
+    const Bytes texFile = WriteTex(tex);
+    size_t texBlockBytes = 0;
+    for (const auto& b : tex.blocks) texBlockBytes += b.size();
+    constexpr size_t kTexHeader = 36;
+    const size_t texFirstCountEnd = texFile.size() - texBlockBytes - 4 * tex.blocks.size() + 4;
+    // A TEX cut before its first block count is whole reads that count and
+    // the rest as 0: every block is empty and fits. A cut after it leaves a
+    // block running past the end.
+    auto texCut = [&](size_t len) {
+        if (len == texFile.size()) return Verdict{true, tex.levels, texBlockBytes};
+        if (len >= kTexHeader && len < texFirstCountEnd) return Verdict{true, tex.levels, 0};
+        return refused;
+    };
+
+    const Bytes header16 = WriteHeader16(1, 1, 0x102, 2, std::vector<uint8_t>(16 + 4, 1));
+    // Its first 14 bytes read as a 12-byte-header image: 1 x 1, format index 4, 16 bits.
+    constexpr size_t kHeader16AsHeader12 = 14;
+    auto header16Cut = [&](size_t len) {
+        if (len == kHeader16AsHeader12) return Verdict{true, 1, kHeader16AsHeader12 - 12};
+        return exact(header16.size(), 16)(len);
+    };
+
+    struct File {
+        const char* what;
+        Bytes bytes;
+        std::function<Verdict(size_t)> verdict;
+    };
+    const Bytes header12 = WriteHeader12(2, 1, 0, std::vector<uint8_t>(24, 1));
+    const File files[] = {
+        {"TEX", texFile, texCut},
+        {"DDS DXT5", WriteDdsCompressed("DXT5", 8, 8, 4, std::vector<uint8_t>(64 + 16 + 16 + 16, 0x5A)),
+         ddsCut({64, 16, 16, 16})},
+        {"DDS masks", WriteDdsMasks(2, 2, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000, SolidRgba(2, 2, 1, 2, 3, 4)),
+         ddsCut({16})},
+        {"12-byte header", header12, exact(header12.size(), 12)},
+        {"16-byte header", header16, header16Cut},
+    };
+    for (const File& file : files) {
+        for (size_t len = 0; len <= file.bytes.size(); ++len) {
+            std::vector<uint8_t> prefix(file.bytes.begin(), file.bytes.begin() + len);
             prefix.shrink_to_fit();
             ImagePtr img(ReadTextureImage(prefix.data(), prefix.size()));
-            if (!img) continue;
-            for (int face = 0; face < img->Format.faceCount; ++face) {
-                for (int level = 0; level < img->Format.levelCount; ++level) {
-                    size_t n = 0;
-                    const uint8_t* d = img->GetLevelData(face, level, &n);
-                    if (d == nullptr || n == 0) continue;
-                    volatile uint8_t sum = 0;
-                    for (size_t i = 0; i < n; ++i) sum = sum + d[i];
+            Verdict got;
+            if (img) {
+                got = {true, img->Format.levelCount, 0};
+                for (int face = 0; face < img->Format.faceCount; ++face) {
+                    for (int level = 0; level < img->Format.levelCount; ++level) {
+                        size_t n = 0;
+                        const uint8_t* d = img->GetLevelData(face, level, &n);
+                        if (d == nullptr || n == 0) continue;
+                        got.levelBytes += n;
+                        volatile uint8_t sum = 0;
+                        for (size_t i = 0; i < n; ++i) sum = sum + d[i];
+                    }
                 }
             }
+            const Verdict want = file.verdict(len);
+            EXPECT_EQ(got.accepted, want.accepted) << file.what << " cut to " << len;
+            EXPECT_EQ(got.levels, want.levels) << file.what << " cut to " << len;
+            EXPECT_EQ(got.levelBytes, want.levelBytes) << file.what << " cut to " << len;
         }
     }
 }

@@ -16,3 +16,8 @@ add_dependencies(${TUNEMOOR_TEST_TARGET} render_atlas_fixtures sample_textures)
 target_compile_definitions(${TUNEMOOR_TEST_TARGET} PRIVATE
     TUNEMOOR_ATLAS_FIXTURE_DIR="${_atlas_dir}"
     TUNEMOOR_GENERATED_DATA_DIR="${TUNEMOOR_GENERATED_DATA_DIR}")
+
+# The registry's lookup-against-release race, also run by `make test-tsan` (ctest -L race).
+add_test(NAME render.races COMMAND ${TUNEMOOR_TEST_TARGET} --gtest_filter=Registry.FindRacesTheLastRelease)
+set_tests_properties(render.races PROPERTIES LABELS "render;race"
+    ENVIRONMENT "${TUNEMOOR_TEST_ENV};TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")

@@ -328,6 +328,33 @@ TEST_F(ServiceManagerTest, ListsForwardToEnabledChildrenAndAnswerFromAll) {
     EXPECT_EQ(purchases.GetServiceForCurrency("coins"), nullptr);
     EXPECT_EQ(p1.GetServiceForCurrency("real"), nullptr);
 
+    // Without a store: no price, at once, and a purchase that fails at once.
+    struct PriceAnswer {
+        IPurchaseService* service = nullptr;
+        const char* price = "unanswered";
+        int calls = 0;
+        void OnPrice(IPurchaseService* s, StoreItem*, const char* text) {
+            service = s;
+            price = text;
+            ++calls;
+        }
+    } answer;
+    p1.RequestProductInfo(nullptr, "real", ProductInfoCallback(&answer, &PriceAnswer::OnPrice));
+    EXPECT_EQ(answer.calls, 1);
+    EXPECT_EQ(answer.service, &p1);
+    EXPECT_EQ(answer.price, nullptr);
+    struct Purchase : IStorePurchase {
+        StoreItem* GetItem() const override { return nullptr; }
+        void SetState(int32_t s) override { state = s; }
+        void SetError(const char* m) override { error = m; }
+        int32_t state = 0;
+        std::string error;
+    } purchase;
+    p1.Purchase(&purchase);
+    EXPECT_EQ(purchase.state, IStorePurchase::kFailed);
+    EXPECT_EQ(purchase.error, IPurchaseService::kNoStoreError);
+    p1.Purchase(nullptr);
+
     class FakeSettings : public Fake<ISettingService> {
     public:
         using Fake::Fake;

@@ -213,22 +213,40 @@ TEST(UIScreenFileTest, RichScreenRoundTripsByteForByte) {
 
 TEST(UIScreenFileTest, RecordsOutliveAFileReadThroughAStream) {
     const std::vector<uint8_t> bytes = Bytes(RichScreen());
+    // Bytes after the end tag belong to whoever reads on: both ways of
+    // reading leave the reader just after the tag.
+    const std::string tail = "TAIL";
+    std::vector<uint8_t> withTail = bytes;
+    withTail.insert(withTail.end(), tail.begin(), tail.end());
     FilesTest::TempDir scratch;
-    FilesTest::WriteHostFile(scratch / "rich.uiscreen", std::string(bytes.begin(), bytes.end()));
+    FilesTest::WriteHostFile(scratch / "rich.uiscreen", std::string(withTail.begin(), withTail.end()));
     auto* source = new StdioFileSource;
     source->SetBasePath(scratch.Path().c_str(), false);
     FileSystem::GetInstance().AddSource(source, 0, 2000);
     UIScreenFile file;
+    std::string after(tail.size(), '\0');
     {
         File stream("rich.uiscreen");
         ASSERT_TRUE(stream.Open());
         BinaryReader reader(stream, kEndianSwapped);
         file.Read(reader);
+        EXPECT_FALSE(reader.IsAtEnd());
+        EXPECT_EQ(reader.GetPosition(), bytes.size());
+        EXPECT_EQ(stream.Tell(), static_cast<int32_t>(bytes.size()));
+        EXPECT_TRUE(reader.ReadBytes(after.data(), static_cast<uint32_t>(after.size())));
     }
     FileSystem::GetInstance().RemoveSource(source);
+    EXPECT_EQ(after, tail);
     EXPECT_EQ(Bytes(file), bytes);
     ASSERT_EQ(file.components.size(), 3u);
     EXPECT_STREQ(file.components[1]->id.GetText(), "Play");
+
+    UIScreenFile fromMemory;
+    BinaryReader reader(withTail.data(), static_cast<uint32_t>(withTail.size()), kEndianSwapped);
+    fromMemory.Read(reader);
+    EXPECT_FALSE(reader.IsAtEnd());
+    EXPECT_EQ(reader.GetPosition(), bytes.size());
+    EXPECT_EQ(Bytes(fromMemory), bytes);
 }
 
 TEST(UIScreenFileTest, ReadingAgainAndMovingKeepTheRecordsWhole) {

@@ -2,6 +2,8 @@
 // and where its glyphs land in the UI's y-down world.
 #include <gtest/gtest.h>
 
+#include "tests/testing/SystemFonts.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -19,7 +21,7 @@ using namespace Gantry;
 
 namespace {
 
-const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* kDejaVu = Gantry::Testing::kDejaVuSans;
 
 struct Box {
     float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
@@ -34,7 +36,7 @@ struct Box {
 class RendererTextTest : public WidgetTest::WidgetFixture {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(kDejaVu)) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+        TUNEMOOR_REQUIRE_FONTS(kDejaVu);
         RenderTest::ResetRenderer();
         gl_ = std::make_unique<RecordingGL::Scope>();
         base = RenderTest::MountScratch("base");

@@ -2,6 +2,8 @@
 // device and held against a golden image.
 #include <gtest/gtest.h>
 
+#include "tests/testing/SystemFonts.h"
+
 #include <filesystem>
 #include <string>
 
@@ -22,14 +24,14 @@ namespace {
 
 using namespace Gantry;
 
-const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* kDejaVu = Gantry::Testing::kDejaVuSans;
 
 class WidgetsGL : public GLTest::Fixture {
 protected:
     int Width() const override { return 128; }
     int Height() const override { return 64; }
     void SetUp() override {
-        if (!std::filesystem::exists(kDejaVu)) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+        TUNEMOOR_REQUIRE_FONTS(kDejaVu);
         GLTest::Fixture::SetUp();
     }
     void TearDown() override {

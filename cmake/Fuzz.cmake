@@ -1,0 +1,137 @@
+# libFuzzer targets: one program per fuzz/*.cpp, each with a small seed
+# corpus that the project's own tools make at build time in
+# <build>/fuzz-seeds/<target>/. `make fuzz` builds them all (target fuzz_all)
+# and runs each for FUZZ_SECONDS.
+set(TUNEMOOR_FUZZ_SEEDS ${CMAKE_BINARY_DIR}/fuzz-seeds)
+set(_fuzz_support ${CMAKE_SOURCE_DIR}/fuzz/support/FuzzSupport.cpp)
+set(_fuzz_targets "")
+file(GLOB _fuzz_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/*.cpp)
+foreach(_f IN LISTS _fuzz_sources)
+  get_filename_component(_name ${_f} NAME_WE)
+  add_executable(fuzz_${_name} ${_f} ${_fuzz_support})
+  target_compile_options(fuzz_${_name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(fuzz_${_name} PRIVATE -fsanitize=fuzzer)
+  target_compile_definitions(fuzz_${_name} PRIVATE
+      TUNEMOOR_LSAN_SUPP="${CMAKE_SOURCE_DIR}/tests/lsan.supp"
+      TUNEMOOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_link_libraries(fuzz_${_name} PRIVATE tunemoor_all)
+  list(APPEND _fuzz_targets fuzz_${_name})
+endforeach()
+
+# ---- seeds ------------------------------------------------------------------
+# Tools built here carry the sanitizers too; their leaks at exit do not matter.
+set(_seed_env ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0)
+set(_seeds ${TUNEMOOR_FUZZ_SEEDS})
+set(_seed_outputs "")
+macro(fuzz_seed_dirs)
+  foreach(_d ${ARGN})
+    file(MAKE_DIRECTORY ${_seeds}/${_d})
+  endforeach()
+endmacro()
+fuzz_seed_dirs(zip_archive bxml ui_screen string_table texture_readers atlas_file sprite_sheet svg raw_image
+               dns_message input_bindings param_blob player_save_xml cloud_documents packed_records
+               remote_config ogg_vorbis script_args)
+
+# Archives from the packer, in each of its encryption methods.
+set(_archive_src ${CMAKE_SOURCE_DIR}/tests/data/archive/DataIOS)
+file(GLOB_RECURSE _archive_inputs CONFIGURE_DEPENDS ${_archive_src}/*)
+add_custom_command(
+    OUTPUT ${_seeds}/zip_archive/aes.zip ${_seeds}/zip_archive/trad.zip ${_seeds}/zip_archive/stored.zip
+    COMMAND ${_seed_env} TUNEMOOR_ARCHIVE_PASSWORD=fixture-pass-01
+            $<TARGET_FILE:archive-packer> -o ${_seeds}/zip_archive/aes.zip --dir ${_archive_src}
+    COMMAND ${_seed_env} TUNEMOOR_ARCHIVE_PASSWORD=fixture-pass-01
+            $<TARGET_FILE:archive-packer> -o ${_seeds}/zip_archive/trad.zip --method trad --dir ${_archive_src}
+    COMMAND ${_seed_env} $<TARGET_FILE:archive-packer> -o ${_seeds}/zip_archive/stored.zip --method none
+            --dir ${_archive_src}
+    DEPENDS archive-packer ${_archive_inputs}
+    COMMENT "Fuzz seeds: archives")
+list(APPEND _seed_outputs ${_seeds}/zip_archive/aes.zip)
+
+# Binary XML from the image writer, beside its text.
+set(_sample_xml ${CMAKE_SOURCE_DIR}/tests/data/xml/sample.xml)
+add_custom_command(
+    OUTPUT ${_seeds}/bxml/sample.bxml
+    COMMAND ${_seed_env} $<TARGET_FILE:bxml-writer> ${_sample_xml} ${_seeds}/bxml/sample.bxml
+    COMMAND ${CMAKE_COMMAND} -E copy ${_sample_xml} ${_seeds}/bxml/sample.xml
+    DEPENDS bxml-writer ${_sample_xml}
+    COMMENT "Fuzz seeds: binary XML")
+list(APPEND _seed_outputs ${_seeds}/bxml/sample.bxml)
+
+# Screens from the compiler, beside their component XML.
+set(_screen_sources ${CMAKE_SOURCE_DIR}/tests/data/ui/screens/tapbutton.xml
+    ${CMAKE_SOURCE_DIR}/tests/data/ui/screens/scriptedpanel.xml ${CMAKE_SOURCE_DIR}/data/xml/ui/screens/samplemenu.xml)
+file(GLOB _screen_types CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/xml/ui/components/*.xml)
+add_custom_command(
+    OUTPUT ${_seeds}/ui_screen/tapbutton.uiscreen
+    COMMAND ${_seed_env} $<TARGET_FILE:screen-compiler> --data ${CMAKE_SOURCE_DIR}/data --out-dir ${_seeds}/ui_screen
+            ${_screen_sources}
+    COMMAND ${CMAKE_COMMAND} -E copy ${_screen_sources} ${_seeds}/ui_screen/
+    DEPENDS screen-compiler ${_screen_sources} ${_screen_types}
+    COMMENT "Fuzz seeds: screens")
+list(APPEND _seed_outputs ${_seeds}/ui_screen/tapbutton.uiscreen)
+
+# String tables from the string-table compiler.
+set(_strings ${CMAKE_SOURCE_DIR}/tests/data/stringtables/test_strings.txt)
+add_custom_command(
+    OUTPUT ${_seeds}/string_table/test_header.str
+    COMMAND ${_seed_env} $<TARGET_FILE:strtable-compiler> -q test ${_strings} ${_seeds}/string_table
+    DEPENDS strtable-compiler ${_strings}
+    COMMENT "Fuzz seeds: string tables")
+list(APPEND _seed_outputs ${_seeds}/string_table/test_header.str)
+
+# TEX files from the texture tool.
+add_custom_command(
+    OUTPUT ${_seeds}/texture_readers/solid.tex ${_seeds}/texture_readers/box.tex
+    COMMAND ${_seed_env} $<TARGET_FILE:tex-tool> solid 4 4 FF8000FF ${_seeds}/texture_readers/solid.tex
+    COMMAND ${_seed_env} $<TARGET_FILE:tex-tool> box 8 4 102030FF F0E0D0FF 1 ${_seeds}/texture_readers/box.tex
+    DEPENDS tex-tool
+    COMMENT "Fuzz seeds: TEX files")
+list(APPEND _seed_outputs ${_seeds}/texture_readers/solid.tex)
+
+# Atlas files from the atlas generator; sprite sheets from the placeholder art.
+add_custom_command(
+    OUTPUT ${_seeds}/atlas_file/embedded.atlas ${_seeds}/sprite_sheet/binaries/sheet.bin
+    COMMAND ${_seed_env} $<TARGET_FILE:atlas-generator> --page 32 --padding 1 --format 2
+            ${_seeds}/atlas_file/embedded.atlas red=12x8:FF0000FF green=5x7:00FF0080
+    COMMAND ${_seed_env} $<TARGET_FILE:placeholder-art> ${_seeds}/sprite_sheet sheet 32 16 "a@0,0,8,8,E0B020"
+            "b@8,0,4,12,30A0E0,rot,full=6/14,off=1/-1"
+    DEPENDS atlas-generator placeholder-art
+    COMMENT "Fuzz seeds: atlases and sprite sheets")
+list(APPEND _seed_outputs ${_seeds}/atlas_file/embedded.atlas)
+
+# Ogg Vorbis from the tone encoder the audio tests use.
+if(NOT TARGET make_tone_ogg)
+  pkg_check_modules(FUZZ_VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
+  add_executable(make_tone_ogg ${CMAKE_SOURCE_DIR}/tests/engine/platform/fixtures/MakeToneOgg.c)
+  target_link_libraries(make_tone_ogg PRIVATE PkgConfig::FUZZ_VORBISENC m)
+endif()
+add_custom_command(
+    OUTPUT ${_seeds}/ogg_vorbis/tone.ogg ${_seeds}/ogg_vorbis/stereo.ogg
+    COMMAND ${_seed_env} $<TARGET_FILE:make_tone_ogg> ${_seeds}/ogg_vorbis/tone.ogg 22050 1 2205 441 0.5
+            LOOPSAMPLES=100
+    COMMAND ${_seed_env} $<TARGET_FILE:make_tone_ogg> ${_seeds}/ogg_vorbis/stereo.ogg 8000 2 800 300 0.5
+    DEPENDS make_tone_ogg
+    COMMENT "Fuzz seeds: Ogg Vorbis")
+list(APPEND _seed_outputs ${_seeds}/ogg_vorbis/tone.ogg)
+
+# Signed remote configurations from the signer (test key), and the seeds the
+# engine's own writers make: saves, cloud documents, packed records, DNS
+# messages, script arguments, parameter blobs.
+set(_rc_key ${CMAKE_SOURCE_DIR}/tests/data/crypto/rsa1024_test.pem)
+set(_rc_json ${CMAKE_SOURCE_DIR}/tests/data/services/remote/config_a.json)
+set(_rc_out ${CMAKE_BINARY_DIR}/fuzz-signed)
+add_executable(fuzz-seed-writer ${CMAKE_SOURCE_DIR}/fuzz/support/SeedWriter.cpp)
+target_link_libraries(fuzz-seed-writer PRIVATE tunemoor_all)
+add_custom_command(
+    OUTPUT ${_seeds}/script_args/train.json ${_seeds}/remote_config/cdn.seed
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${_rc_out}
+    COMMAND ${_seed_env} $<TARGET_FILE:remote-config-signer> --key ${_rc_key} --name cfg.fuzz.test
+            --base sig.cfg.fuzz.test --expire 600 --aes-key services-test-k1 --aes-iv services-testiv1
+            ${_rc_json} ${_rc_out}
+    COMMAND ${_seed_env} $<TARGET_FILE:fuzz-seed-writer> ${_seeds} ${_rc_out}/cfg.fuzz.test. ${_rc_json}
+    DEPENDS fuzz-seed-writer remote-config-signer ${_rc_key} ${_rc_json}
+    COMMENT "Fuzz seeds: remote configurations, saves, records and messages")
+list(APPEND _seed_outputs ${_seeds}/script_args/train.json)
+
+add_custom_target(fuzz_seeds DEPENDS ${_seed_outputs})
+add_custom_target(fuzz_all DEPENDS ${_fuzz_targets} fuzz_seeds)

@@ -1,0 +1,28 @@
+// libFuzzer target: XML saves (text or binary images) read into the player
+// state as a load does, then written out again.
+//   make fuzz FUZZ_TARGETS=player_save_xml FUZZ_SECONDS=60
+#include <cstdint>
+
+#include "Source/Game/PlayerState.h"
+#include "engine/core/XmlDocument.h"
+
+namespace {
+constexpr size_t kMaxInput = 1 << 20;
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > kMaxInput) return 0;
+    static PlayerState& player = *[] {
+        auto* p = new PlayerState;
+        p->Initialise();
+        return p;
+    }();
+    Gantry::XmlDocument document;
+    // A document that did not parse whole is handed on as the load does.
+    document.LoadBuffer(data, size);
+    player.Reset();
+    player.LoadFromXml(document);
+    pugi::xml_document saved;
+    player.SaveToXml(saved);
+    return 0;
+}

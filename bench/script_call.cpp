@@ -28,15 +28,18 @@ public:
     void SyncWithCloud() override {}
 };
 
+// Reads the reply as the game model does: the result element by XPath and
+// its children. The text is kept only when asked, outside the timed loops.
 struct Reader {
     const pugi::xpath_query query{"/reply/scripts/run/result"};
+    bool keepText = false;
     std::string lastText;
     size_t children = 0;
     void OnReply(const ScriptReply& reply) {
         pugi::xpath_node result = query.evaluate_node(*reply.document);
         children = 0;
         for (pugi::xml_node child : result.node().children()) (void)child, ++children;
-        lastText = reply.text;
+        if (keepText) lastText = reply.text;
     }
 };
 
@@ -85,11 +88,14 @@ void RoundTrip(benchmark::State& state, const char* script, bool withArgs) {
         b.server->RunScript(script, text.c_str(), b.target);
         benchmark::DoNotOptimize(b.reader.children);
     }
+    b.reader.keepText = true;
+    b.server->RunScript(script, withArgs ? b.Write(args).c_str() : "", b.target);
     state.SetLabel(std::to_string(b.reader.lastText.size()) + " bytes");
 }
 
 void BareParse(benchmark::State& state, const char* script, bool withArgs) {
     Bench b;
+    b.reader.keepText = true;
     b.server->RunScript(script, withArgs ? "{\"flag\":4,\"stat\":\"tutorial2\"}\n" : "", b.target);
     const std::string text = b.reader.lastText;
     for (auto _ : state) {

@@ -42,7 +42,11 @@ void LocalScriptServer::RegisterQueryHandlers() {
 }
 
 void LocalScriptServer::HandleListSongs(ScriptCall& call) {
-    std::string text = kReplyOpenWithResult;
+    // About 200 bytes a song: one allocation for the usual list.
+    constexpr size_t kBytesPerSong = 256;
+    std::string text;
+    text.reserve((player_.songs.size() + 1) * kBytesPerSong);
+    text = kReplyOpenWithResult;
     for (const SongListEntry& song : player_.songs) WriteSongValue(text, song);
     text += CloseScriptReply(true);
     call.Reply(text);

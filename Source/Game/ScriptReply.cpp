@@ -12,35 +12,39 @@ const char* CloseScriptReply(bool withResult) {
     return withResult ? "</result></run></scripts></reply>" : "</run></scripts></reply>";
 }
 
+namespace {
+
+// The entity for a byte that needs one, else null.
+const char* EntityFor(char c) {
+    switch (c) {
+        case '&':
+            return "&amp;";
+        case '<':
+            return "&lt;";
+        case '>':
+            return "&gt;";
+        case '"':
+            return "&quot;";
+        case '\'':
+            return "&apos;";
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
 void AppendXmlEscaped(std::string& out, const char* text) {
     if (text == nullptr) return;
-    const char* run = text;
-    for (const char* p = text; *p; ++p) {
-        const char* entity = nullptr;
-        switch (*p) {
-            case '&':
-                entity = "&amp;";
-                break;
-            case '<':
-                entity = "&lt;";
-                break;
-            case '>':
-                entity = "&gt;";
-                break;
-            case '"':
-                entity = "&quot;";
-                break;
-            case '\'':
-                entity = "&apos;";
-                break;
-            default:
-                continue;
-        }
-        out.append(run, static_cast<size_t>(p - run));
-        out.append(entity);
-        run = p + 1;
+    for (;;) {
+        // Most texts have nothing to escape: one scan, one append.
+        const size_t run = std::strcspn(text, "&<>\"'");
+        out.append(text, run);
+        text += run;
+        if (*text == '\0') return;
+        out.append(EntityFor(*text));
+        ++text;
     }
-    out.append(run);
 }
 
 void AppendXmlEscaped(std::string& out, const std::string& text) {
@@ -51,6 +55,8 @@ namespace {
 
 // Room for any number: "%f" of the largest double is 316 characters.
 constexpr size_t kNumberBufferBytes = 512;
+// "-2147483648".
+constexpr size_t kIntBufferBytes = 12;
 
 // The replies' own conversions ("%i", "%d", "%f", "%.Nf") go through
 // std::to_chars, which writes what printf writes in the C locale without
@@ -108,26 +114,33 @@ void AppendNumber(std::string& out, const char* directive, size_t directiveLengt
                    static_cast<size_t>(n) < sizeof(buffer) ? static_cast<size_t>(n) : sizeof(buffer) - 1);
 }
 
+bool IsFlagOrWidth(char c) {
+    return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == ' ' || c == '#';
+}
+
 }  // namespace
+
+void AppendInt(std::string& out, int32_t value) {
+    char buffer[kIntBufferBytes];
+    const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof(buffer), value);
+    out.append(buffer, r.ptr);
+}
 
 void AppendReplyF(std::string& out, const char* format, ...) {
     va_list args;
     va_start(args, format);
     const char* p = format;
     while (*p) {
-        const char* percent = std::strchr(p, '%');
-        if (percent == nullptr) {
-            out.append(p);
-            break;
-        }
+        const char* percent = strchrnul(p, '%');
         out.append(p, static_cast<size_t>(percent - p));
+        if (*percent == '\0') break;
         if (percent[1] == '%') {
             out.push_back('%');
             p = percent + 2;
             continue;
         }
         const char* q = percent + 1;
-        while (*q && std::strchr("-+ #0123456789.", *q)) ++q;
+        while (IsFlagOrWidth(*q)) ++q;
         if (*q == '\0') break;
         if (*q == 's') {
             AppendXmlEscaped(out, va_arg(args, const char*));

@@ -2,6 +2,7 @@
 // and an appender that fills element templates with escaped values.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -55,6 +56,14 @@ const char* CloseScriptReply(bool withResult);
 // can neither end an attribute nor open an element.
 void AppendXmlEscaped(std::string& out, const char* text);
 void AppendXmlEscaped(std::string& out, const std::string& text);
+
+// A literal's bytes, its length known when compiling.
+template <size_t N>
+void AppendLiteral(std::string& out, const char (&text)[N]) {
+    out.append(text, N - 1);
+}
+// A number as "%i" writes it.
+void AppendInt(std::string& out, int32_t value);
 
 // printf-style appending where every "%s" value is escaped. Numbers take the
 // usual conversions (%i, %d, %f, %.2f ...); the text grows as needed.

@@ -222,19 +222,42 @@ std::string SongResultReply(const SongWork& song) {
     return text;
 }
 
+// The song list can be long: its element is written piece by piece, without
+// a format to walk for every song.
 void WriteSongValue(std::string& out, const SongListEntry& e) {
-    AppendReplyF(
-        out,
-        "<value name= \"%s\" genre=\"%s\" record_label=\"%s\" lyrical_style=\"%s\" units_sold=\"%i\" "
-        "chart_highest=\"%i\" chart_current=\"%i\" chart_type=\"%s\" genre_lyrics_mult=\"%i\" "
-        "fame=\"%i\" crit=\"%i\" />",
-        e.name.c_str(), e.genre.c_str(), e.label.c_str(), e.style.c_str(), e.sales, e.chartHighest,
-        e.chartCurrent, SongListChartLetter(e.chartType), e.genreThemeRating, e.fame, e.critical);
+    AppendLiteral(out, "<value name= \"");
+    AppendXmlEscaped(out, e.name.c_str());
+    AppendLiteral(out, "\" genre=\"");
+    AppendXmlEscaped(out, e.genre.c_str());
+    AppendLiteral(out, "\" record_label=\"");
+    AppendXmlEscaped(out, e.label.c_str());
+    AppendLiteral(out, "\" lyrical_style=\"");
+    AppendXmlEscaped(out, e.style.c_str());
+    AppendLiteral(out, "\" units_sold=\"");
+    AppendInt(out, e.sales);
+    AppendLiteral(out, "\" chart_highest=\"");
+    AppendInt(out, e.chartHighest);
+    AppendLiteral(out, "\" chart_current=\"");
+    AppendInt(out, e.chartCurrent);
+    AppendLiteral(out, "\" chart_type=\"");
+    out += SongListChartLetter(e.chartType);
+    AppendLiteral(out, "\" genre_lyrics_mult=\"");
+    AppendInt(out, e.genreThemeRating);
+    AppendLiteral(out, "\" fame=\"");
+    AppendInt(out, e.fame);
+    AppendLiteral(out, "\" crit=\"");
+    AppendInt(out, e.critical);
+    AppendLiteral(out, "\" />");
 }
 
 void WriteEnergyValue(std::string& out, const MusicianRecord& m) {
-    AppendReplyF(out, "<value id=\"%i\" en=\"%i\" st=\"%i\" />", m.spriteId, static_cast<int>(m.energy),
-                 m.state);
+    AppendLiteral(out, "<value id=\"");
+    AppendInt(out, m.spriteId);
+    AppendLiteral(out, "\" en=\"");
+    AppendInt(out, static_cast<int32_t>(m.energy));
+    AppendLiteral(out, "\" st=\"");
+    AppendInt(out, m.state);
+    AppendLiteral(out, "\" />");
 }
 
 void WritePhaseValue(std::string& out, const RoleSlot& d) {

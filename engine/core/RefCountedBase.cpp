@@ -4,7 +4,16 @@
 
 namespace Gantry {
 
-RefCountedBase::~RefCountedBase() = default;
+RefCountedBase::~RefCountedBase() {
+    // Another thread can take a weak reference after the last release found
+    // none (its last look at an object on its way out): the object's own
+    // reference to that block goes with the object, and locks on it fail.
+    WeakReferenceBlock* block = AtomicExchangePointer(&m_weakBlock, static_cast<WeakReferenceBlock*>(nullptr));
+    if (block != nullptr) {
+        AtomicExchange(&block->m_alive, 0);
+        block->Release();
+    }
+}
 
 void RefCountedBase::Destroy() {
     delete this;

@@ -29,11 +29,12 @@ struct GameRun {
 
 // Starts the binary with a clean environment whose home and XDG folders lie
 // in `outside`, from `outside` as the working folder.
-GameRun RunGame(const std::vector<std::string>& args, const fs::path& outside, const fs::path& logFile) {
+GameRun RunGame(const std::vector<std::string>& args, const fs::path& outside, const fs::path& logFile,
+                const char* videoDriver = "offscreen") {
     std::vector<std::string> env = {"HOME=" + outside.string(),
                                     "XDG_DATA_HOME=" + (outside / "data").string(),
                                     "XDG_CACHE_HOME=" + (outside / "cache").string(),
-                                    "SDL_VIDEODRIVER=offscreen",
+                                    std::string("SDL_VIDEODRIVER=") + videoDriver,
                                     "SDL_AUDIODRIVER=dummy",
                                     "ALSOFT_DRIVERS=null"};
     for (const char* keep : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "PATH"}) {
@@ -154,6 +155,15 @@ TEST_F(HeadlessBoot, MissingBundleIsNamedAndTheRunStillEnds) {
                       root / "outside", root / "logs" / "run.txt");
     EXPECT_EQ(run.status, 0) << run.log;
     EXPECT_NE(run.log.find(missing.string()), std::string::npos) << run.log;
+}
+
+TEST_F(HeadlessBoot, AWindowWithoutGLEndsTheRunNamingTheFailingStep) {
+    // SDL's dummy video driver has no OpenGL: the window cannot be made.
+    GameRun run = RunGame({"--frames", "2", "--bundle", TUNEMOOR_APP_BUNDLE_FIXTURE, "--save-dir",
+                           (root / "save").string(), "--cache-dir", (root / "cache").string()},
+                          root / "outside", root / "logs" / "run.txt", "dummy");
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.log.find("cannot open the game window: SDL_"), std::string::npos) << run.log;
 }
 
 TEST_F(HeadlessBoot, BadOptionsExitNonZeroAndHelpDoesNot) {

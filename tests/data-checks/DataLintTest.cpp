@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <iterator>
-#include <sys/wait.h>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -35,7 +35,8 @@ protected:
     // The tool's exit status; its messages go to a file for the assertions.
     int Run(const std::string& arguments) {
         const std::string log = (dir_ / "lint.log").string();
-        const std::string command = "ASAN_OPTIONS=detect_leaks=0 " TUNEMOOR_DATA_LINT " " + arguments + " 2>" + log;
+        const std::string command =
+            "ASAN_OPTIONS=detect_leaks=0 " TUNEMOOR_DATA_LINT " " + arguments + " 2>" + log;
         const int status = std::system(command.c_str());
         std::ifstream in(log);
         messages_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -53,19 +54,20 @@ TEST_F(DataLint, PreloadListNeedsACommaAfterEveryName) {
         const char* text;
         int status;
     } cases[] = {
-        {"click,pop,\n", 0},  // the editor's line end is dropped
-        {"click,pop", 1},     // "pop" would never be preloaded
-        {"click, pop,", 1},   // the blank would be part of the name
-        {"click,,pop,", 1},
-        {"click,boom,", 1},   // no such sound
+        {"click,pop,\n", 0},                      // the editor's line end is dropped
+        {"click,pop", 1},                         // "pop" would never be preloaded
+        {"click, pop,", 1},                       // the blank would be part of the name
+        {"click,,pop,", 1},  {"click,boom,", 1},  // no such sound
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Run("preload-list " + Write("info.txt", c.text) + " " + effects + " " + out), c.status)
-            << c.text << "\n" << messages_;
+            << c.text << "\n"
+            << messages_;
     }
     Run("preload-list " + Write("info.txt", "click,pop,\n") + " " + effects + " " + out);
     std::ifstream written(out);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>()), "click,pop,");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>()),
+              "click,pop,");
 }
 
 TEST_F(DataLint, StudioNeedsALocationForEveryAssignedActivity) {
@@ -75,19 +77,22 @@ TEST_F(DataLint, StudioNeedsALocationForEveryAssignedActivity) {
         "guitar", "dj", "drums", "keys", "rapper", "bass", "polish", "any", "rec_spa", "rec_video_game"]})";
     EXPECT_EQ(Run("studio " + room + " " + Write("ok.json", "{\"slots\": {" + all + "}}")), 0) << messages_;
 
-    const std::string noSpa = R"({"slots": {"a": {"locations": [{"x": 1, "y": 2}], "actions": ["idle", "write",
+    const std::string noSpa =
+        R"({"slots": {"a": {"locations": [{"x": 1, "y": 2}], "actions": ["idle", "write",
         "singer", "guitar", "dj", "drums", "keys", "rapper", "bass", "polish", "any", "rec_video_game"]}}})";
     EXPECT_EQ(Run("studio " + room + " " + Write("nospa.json", noSpa)), 1);
     EXPECT_NE(messages_.find("rec_spa"), std::string::npos) << messages_;
 
     // A slot whose actions have nowhere to stand, and a sprite the room lacks.
-    EXPECT_EQ(Run("studio " + room + " " + Write("empty.json", "{\"slots\": {" + all +
-                                                              R"(, "b": {"locations": [], "actions": ["keys"]}}})")),
-              1);
     EXPECT_EQ(Run("studio " + room + " " +
-                  Write("sprite.json", "{\"slots\": {" + all +
-                                           R"(, "b": {"locations": [{"x": 0, "y": 0, "sprite": "sofa"}]}}})")),
+                  Write("empty.json",
+                        "{\"slots\": {" + all + R"(, "b": {"locations": [], "actions": ["keys"]}}})")),
               1);
+    EXPECT_EQ(
+        Run("studio " + room + " " +
+            Write("sprite.json",
+                  "{\"slots\": {" + all + R"(, "b": {"locations": [{"x": 0, "y": 0, "sprite": "sofa"}]}}})")),
+        1);
     EXPECT_NE(messages_.find("sofa"), std::string::npos) << messages_;
     EXPECT_EQ(Run("studio " + room + " " + Write("broken.json", "{\"slots\": ")), 1);
 }
@@ -106,7 +111,8 @@ TEST_F(DataLint, AnimationsNeedFramesAndALoopThatTakesTime) {
         {R"(<a name="untimed"><f sprite="a.png"/></a>)", 1},
     };
     for (const Case& c : cases) {
-        const std::string file = Write("anim.xml", std::string("<Animations version=\"1\">") + c.animation + "</Animations>");
+        const std::string file =
+            Write("anim.xml", std::string("<Animations version=\"1\">") + c.animation + "</Animations>");
         EXPECT_EQ(Run("animations " + file), c.status) << c.animation << "\n" << messages_;
     }
     EXPECT_EQ(Run("animations " + Write("wrong.xml", "<Other/>")), 1);

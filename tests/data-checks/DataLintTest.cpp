@@ -33,10 +33,10 @@ protected:
         return p.string();
     }
     // The tool's exit status; its messages go to a file for the assertions.
-    int Run(const std::string& arguments) {
+    int Run(const std::string& arguments, const char* tool = TUNEMOOR_DATA_LINT) {
         const std::string log = (dir_ / "lint.log").string();
         const std::string command =
-            "ASAN_OPTIONS=detect_leaks=0 " TUNEMOOR_DATA_LINT " " + arguments + " 2>" + log;
+            "ASAN_OPTIONS=detect_leaks=0 " + std::string(tool) + " " + arguments + " 2>" + log;
         const int status = std::system(command.c_str());
         std::ifstream in(log);
         messages_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -116,6 +116,30 @@ TEST_F(DataLint, AnimationsNeedFramesAndALoopThatTakesTime) {
         EXPECT_EQ(Run("animations " + file), c.status) << c.animation << "\n" << messages_;
     }
     EXPECT_EQ(Run("animations " + Write("wrong.xml", "<Other/>")), 1);
+}
+
+TEST_F(DataLint, SheetSourcesRefuseFramesTheGameCannotDraw) {
+    const std::string header = "sheet ui/icons.plist\npage textures/sheets/icons.tex\n";
+    const std::string out = (dir_ / "stage").string();
+    auto make = [&](const std::string& frames) {
+        return Run("sheet " + Write("icons.txt", header + frames) + " " + out + " " TUNEMOOR_DEJAVU_SANS,
+                   TUNEMOOR_PLACEHOLDER_ART);
+    };
+    EXPECT_EQ(make("frame coin.png 20x12 E0B020\nframe gem.png 8x30 2080C0 rot full=10/32 off=1/-1\n"), 0)
+        << messages_;
+    // Named as the frame cache maps the ".plist" name, pointing at its page by its real path.
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "stage/binaries/icons.bin"));
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "stage/textures/sheets/icons.tex"));
+    EXPECT_EQ(Run("stage " + out), 0) << messages_;
+
+    EXPECT_NE(make("frame flat.png 0x12 E0B020\n"), 0);
+    EXPECT_NE(make("frame a.png 4x4 E0B020\nframe a.png 4x4 E0B020\n"), 0);
+    EXPECT_NE(make("frame big.png 4000x4 E0B020\n"), 0);  // fits no page
+    EXPECT_NE(make("frame trim.png 20x20 E0B020 full=10/10\n"), 0);
+    EXPECT_NE(Run("sheet " + Write("nopage.txt", "sheet a.plist\nframe a.png 4x4 E0B020\n") + " " + out +
+                      " " + TUNEMOOR_DEJAVU_SANS,
+                  TUNEMOOR_PLACEHOLDER_ART),
+              0);
 }
 
 std::string Le32(uint32_t v) {

@@ -29,12 +29,15 @@ bool MountBundle() {
 }
 
 const std::vector<std::string>& LoadingSheets() {
-    static const std::vector<std::string> sheets = {
-        "_PROPS_fixed_instruments.plist",       "spritesheets/_ui_label_bonus.plist",
-        "spritesheets/energybar.plist",         "spritesheets/environment_fire_ios_hd.plist",
-        "spritesheets/environment_ios_hd.plist", "spritesheets/ui_generic_ios_hd.plist",
-        "spritesheets/ui_store_icons_ios_hd.plist", "spritesheets/ui_tutorial.plist",
-        "_SHADOW_anims.plist"};
+    static const std::vector<std::string> sheets = {"_PROPS_fixed_instruments.plist",
+                                                    "spritesheets/_ui_label_bonus.plist",
+                                                    "spritesheets/energybar.plist",
+                                                    "spritesheets/environment_fire_ios_hd.plist",
+                                                    "spritesheets/environment_ios_hd.plist",
+                                                    "spritesheets/ui_generic_ios_hd.plist",
+                                                    "spritesheets/ui_store_icons_ios_hd.plist",
+                                                    "spritesheets/ui_tutorial.plist",
+                                                    "_SHADOW_anims.plist"};
     return sheets;
 }
 
@@ -72,13 +75,15 @@ std::vector<std::string> StartUpFiles() {
         "xml/ui/screens/ConnectionScreen.uiscreen",
     };
     // The render device's three fixed programs.
-    for (const char* program : {"gles1_vertex_unlit", "gles1_vertex_unlit_notexture", "gles1_vertex_simple2d"})
-        for (const char* stage : {".vs", ".fs"}) files.push_back(std::string("shaders/gles2/") + program + stage);
+    for (const char* program :
+         {"gles1_vertex_unlit", "gles1_vertex_unlit_notexture", "gles1_vertex_simple2d"})
+        for (const char* stage : {".vs", ".fs"})
+            files.push_back(std::string("shaders/gles2/") + program + stage);
     // A type file for every component type the engine registers.
-    for (const char* type : {"component", "componentvisual", "componenttexture", "componentsprite", "componentwindow",
-                             "componenttext", "componentbutton", "componentbuttontoggle", "componentbuttonradio",
-                             "componentmodel", "componentquad", "componentscreen", "componentexpandingitem",
-                             "componenttrigger"})
+    for (const char* type :
+         {"component", "componentvisual", "componenttexture", "componentsprite", "componentwindow",
+          "componenttext", "componentbutton", "componentbuttontoggle", "componentbuttonradio",
+          "componentmodel", "componentquad", "componentscreen", "componentexpandingitem", "componenttrigger"})
         files.push_back(std::string("xml/ui/components/") + type + ".xml");
     for (const std::string& sheet : LoadingSheets()) {
         std::string name = sheet.substr(sheet.find_last_of('/') + 1);
@@ -121,9 +126,11 @@ void CollectTexts(const Gantry::ComponentDefinition& node, std::vector<std::stri
     const auto* localise = node.FindValues<bool>("localiseText");
     const auto* text = node.FindValues<Gantry::AsciiString>("text");
     bool localised = false;
-    if (localise) localise->ForEachValue([&](const Gantry::SkuEntry*, bool v) { localised = localised || v; });
+    if (localise)
+        localise->ForEachValue([&](const Gantry::SkuEntry*, bool v) { localised = localised || v; });
     if (localised && text)
-        text->ForEachValue([&](const Gantry::SkuEntry*, const Gantry::AsciiString& v) { keys.push_back(v.CStr()); });
+        text->ForEachValue(
+            [&](const Gantry::SkuEntry*, const Gantry::AsciiString& v) { keys.push_back(v.CStr()); });
     for (const auto& child : node.children) CollectTexts(*child, keys);
 }
 

@@ -16,11 +16,11 @@
 #include "BundleSupport.h"
 #include "config/Deployment.h"
 #include "engine/core/FileSystem.h"
+#include "engine/core/HashName.h"
 #include "engine/core/StringTable.h"
 #include "engine/platform/AudioSource.h"
 #include "engine/platform/InputBindings.h"
 #include "engine/platform/SoundManager.h"
-#include "engine/core/HashName.h"
 #include "engine/services/Service.h"
 #include "engine/services/ServiceManager.h"
 #include "engine/services/ServiceManagerConfig.h"
@@ -105,7 +105,8 @@ TEST(Bundle, ShipsNoFileTheGameWrites) {
     // The archive outranks the documents and save folders: a shipped copy
     // would hide the player's own.
     static const std::regex kWritten(
-        "settings\\.xml|tunemoor[0-9]*\\.xml|UserStore/.*|Users/.*|Tunemoor/.*|caches/.*|(Local)?KeyStore\\..*|"
+        "settings\\.xml|tunemoor[0-9]*\\.xml|UserStore/.*|Users/.*|Tunemoor/.*|caches/"
+        ".*|(Local)?KeyStore\\..*|"
         "kontagent.*|otherlevels_.*|.*\\.tmp",
         std::regex::icase);
     for (const std::string& name : StagedNames()) EXPECT_FALSE(std::regex_match(name, kWritten)) << name;
@@ -214,8 +215,9 @@ TEST_F(MountedBundle, ServiceConfigurationOnLinuxTakesTheOnlineProvidersOnly) {
     ServiceManager& manager = ServiceManager::GetInstance();
     manager.Initialise("xml/services/", "1.0.0");
     // The game's registration order.
-    for (const char* name : {"Provider_Kontagent", "Provider_Orbwire", "Provider_Owui", "Provider_Facebook",
-                             "Provider_Twitter", "Provider_Apple", "Provider_GameCenter", "Provider_OtherLevels"}) {
+    for (const char* name :
+         {"Provider_Kontagent", "Provider_Orbwire", "Provider_Owui", "Provider_Facebook", "Provider_Twitter",
+          "Provider_Apple", "Provider_GameCenter", "Provider_OtherLevels"}) {
         NamedFactory factory(name);
         manager.RegisterProviderFactory(factory);
     }

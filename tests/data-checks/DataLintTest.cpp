@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <iterator>
-#include <sys/wait.h>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -33,9 +33,10 @@ protected:
         return p.string();
     }
     // The tool's exit status; its messages go to a file for the assertions.
-    int Run(const std::string& arguments) {
+    int Run(const std::string& arguments, const char* tool = TUNEMOOR_DATA_LINT) {
         const std::string log = (dir_ / "lint.log").string();
-        const std::string command = "ASAN_OPTIONS=detect_leaks=0 " TUNEMOOR_DATA_LINT " " + arguments + " 2>" + log;
+        const std::string command =
+            "ASAN_OPTIONS=detect_leaks=0 " + std::string(tool) + " " + arguments + " 2>" + log;
         const int status = std::system(command.c_str());
         std::ifstream in(log);
         messages_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -53,19 +54,20 @@ TEST_F(DataLint, PreloadListNeedsACommaAfterEveryName) {
         const char* text;
         int status;
     } cases[] = {
-        {"click,pop,\n", 0},  // the editor's line end is dropped
-        {"click,pop", 1},     // "pop" would never be preloaded
-        {"click, pop,", 1},   // the blank would be part of the name
-        {"click,,pop,", 1},
-        {"click,boom,", 1},   // no such sound
+        {"click,pop,\n", 0},                      // the editor's line end is dropped
+        {"click,pop", 1},                         // "pop" would never be preloaded
+        {"click, pop,", 1},                       // the blank would be part of the name
+        {"click,,pop,", 1},  {"click,boom,", 1},  // no such sound
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Run("preload-list " + Write("info.txt", c.text) + " " + effects + " " + out), c.status)
-            << c.text << "\n" << messages_;
+            << c.text << "\n"
+            << messages_;
     }
     Run("preload-list " + Write("info.txt", "click,pop,\n") + " " + effects + " " + out);
     std::ifstream written(out);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>()), "click,pop,");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>()),
+              "click,pop,");
 }
 
 TEST_F(DataLint, StudioNeedsALocationForEveryAssignedActivity) {
@@ -75,19 +77,22 @@ TEST_F(DataLint, StudioNeedsALocationForEveryAssignedActivity) {
         "guitar", "dj", "drums", "keys", "rapper", "bass", "polish", "any", "rec_spa", "rec_video_game"]})";
     EXPECT_EQ(Run("studio " + room + " " + Write("ok.json", "{\"slots\": {" + all + "}}")), 0) << messages_;
 
-    const std::string noSpa = R"({"slots": {"a": {"locations": [{"x": 1, "y": 2}], "actions": ["idle", "write",
+    const std::string noSpa =
+        R"({"slots": {"a": {"locations": [{"x": 1, "y": 2}], "actions": ["idle", "write",
         "singer", "guitar", "dj", "drums", "keys", "rapper", "bass", "polish", "any", "rec_video_game"]}}})";
     EXPECT_EQ(Run("studio " + room + " " + Write("nospa.json", noSpa)), 1);
     EXPECT_NE(messages_.find("rec_spa"), std::string::npos) << messages_;
 
     // A slot whose actions have nowhere to stand, and a sprite the room lacks.
-    EXPECT_EQ(Run("studio " + room + " " + Write("empty.json", "{\"slots\": {" + all +
-                                                              R"(, "b": {"locations": [], "actions": ["keys"]}}})")),
-              1);
     EXPECT_EQ(Run("studio " + room + " " +
-                  Write("sprite.json", "{\"slots\": {" + all +
-                                           R"(, "b": {"locations": [{"x": 0, "y": 0, "sprite": "sofa"}]}}})")),
+                  Write("empty.json",
+                        "{\"slots\": {" + all + R"(, "b": {"locations": [], "actions": ["keys"]}}})")),
               1);
+    EXPECT_EQ(
+        Run("studio " + room + " " +
+            Write("sprite.json",
+                  "{\"slots\": {" + all + R"(, "b": {"locations": [{"x": 0, "y": 0, "sprite": "sofa"}]}}})")),
+        1);
     EXPECT_NE(messages_.find("sofa"), std::string::npos) << messages_;
     EXPECT_EQ(Run("studio " + room + " " + Write("broken.json", "{\"slots\": ")), 1);
 }
@@ -106,10 +111,35 @@ TEST_F(DataLint, AnimationsNeedFramesAndALoopThatTakesTime) {
         {R"(<a name="untimed"><f sprite="a.png"/></a>)", 1},
     };
     for (const Case& c : cases) {
-        const std::string file = Write("anim.xml", std::string("<Animations version=\"1\">") + c.animation + "</Animations>");
+        const std::string file =
+            Write("anim.xml", std::string("<Animations version=\"1\">") + c.animation + "</Animations>");
         EXPECT_EQ(Run("animations " + file), c.status) << c.animation << "\n" << messages_;
     }
     EXPECT_EQ(Run("animations " + Write("wrong.xml", "<Other/>")), 1);
+}
+
+TEST_F(DataLint, SheetSourcesRefuseFramesTheGameCannotDraw) {
+    const std::string header = "sheet ui/icons.plist\npage textures/sheets/icons.tex\n";
+    const std::string out = (dir_ / "stage").string();
+    auto make = [&](const std::string& frames) {
+        return Run("sheet " + Write("icons.txt", header + frames) + " " + out + " " TUNEMOOR_DEJAVU_SANS,
+                   TUNEMOOR_PLACEHOLDER_ART);
+    };
+    EXPECT_EQ(make("frame coin.png 20x12 E0B020\nframe gem.png 8x30 2080C0 rot full=10/32 off=1/-1\n"), 0)
+        << messages_;
+    // Named as the frame cache maps the ".plist" name, pointing at its page by its real path.
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "stage/binaries/icons.bin"));
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "stage/textures/sheets/icons.tex"));
+    EXPECT_EQ(Run("stage " + out), 0) << messages_;
+
+    EXPECT_NE(make("frame flat.png 0x12 E0B020\n"), 0);
+    EXPECT_NE(make("frame a.png 4x4 E0B020\nframe a.png 4x4 E0B020\n"), 0);
+    EXPECT_NE(make("frame big.png 4000x4 E0B020\n"), 0);  // fits no page
+    EXPECT_NE(make("frame trim.png 20x20 E0B020 full=10/10\n"), 0);
+    EXPECT_NE(Run("sheet " + Write("nopage.txt", "sheet a.plist\nframe a.png 4x4 E0B020\n") + " " + out +
+                      " " + TUNEMOOR_DEJAVU_SANS,
+                  TUNEMOOR_PLACEHOLDER_ART),
+              0);
 }
 
 std::string Le32(uint32_t v) {

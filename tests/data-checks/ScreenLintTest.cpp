@@ -52,8 +52,10 @@ const ComponentDefinition* Resolve(const ComponentDefinition& screen, const std:
     size_t i = 0;
     while (i < path.size()) {
         char step = path[i];
-        if (step == '.' || step == '@') ++i;
-        else step = '.';
+        if (step == '.' || step == '@')
+            ++i;
+        else
+            step = '.';
         const size_t end = path.find_first_of(".@:^", i);
         const std::string id = path.substr(i, end == std::string::npos ? std::string::npos : end - i);
         i = end == std::string::npos ? path.size() : end;

@@ -12,8 +12,10 @@ target_compile_definitions(test_data PRIVATE
     TUNEMOOR_BUILD_DIR="${CMAKE_BINARY_DIR}"
     TUNEMOOR_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}/tests"
     TUNEMOOR_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
-    TUNEMOOR_DATA_LINT="$<TARGET_FILE:data-lint>")
-add_dependencies(test_data bundle data-lint)
+    TUNEMOOR_DATA_LINT="$<TARGET_FILE:data-lint>"
+    TUNEMOOR_PLACEHOLDER_ART="$<TARGET_FILE:placeholder-art>"
+    TUNEMOOR_DEJAVU_SANS="${TUNEMOOR_DEJAVU_SANS}")
+add_dependencies(test_data bundle data-lint placeholder-art)
 set_property(TARGET test_data PROPERTY CROSSCOMPILING_EMULATOR env ${TUNEMOOR_TEST_ENV})
 gtest_discover_tests(test_data DISCOVERY_MODE PRE_TEST PROPERTIES LABELS data)
 

@@ -23,6 +23,7 @@
 #include <json/json.h>
 #include <pugixml.hpp>
 
+#include <strings.h>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -32,7 +33,6 @@
 #include <regex>
 #include <set>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 #include "Source/Game/MusicianHandle.h"
@@ -79,7 +79,8 @@ int PreloadList(const std::string& source, const std::string& effectsPath, const
         if (name.empty())
             Fault(source, "an empty name (two commas in a row)");
         else if (name.find_first_of(" \t\r\n") != std::string::npos)
-            Fault(source, "\"" + name + "\": names are used as they stand, so they hold no blanks or line ends");
+            Fault(source,
+                  "\"" + name + "\": names are used as they stand, so they hold no blanks or line ends");
         else if (effects.count(name) == 0)
             Fault(source, "\"" + name + "\" is not a sound of " + effectsPath);
     }
@@ -117,8 +118,9 @@ void CollectIds(const Json::Value& node, std::set<std::string>& ids) {
 int Studio(const std::string& roomPath, const std::string& nodesPath) {
     // What the studio asks a location for: the musicians' roles, idling,
     // the "any" fallback and the two leisure activities.
-    static const char* const kAssigned[] = {"idle",  "write", "singer", "guitar", "dj",     "drums",         "keys",
-                                            "rapper", "bass", "polish", "any",    "rec_spa", "rec_video_game"};
+    static const char* const kAssigned[] = {"idle",  "write",   "singer",        "guitar", "dj",
+                                            "drums", "keys",    "rapper",        "bass",   "polish",
+                                            "any",   "rec_spa", "rec_video_game"};
     Json::Value room, nodes;
     std::set<std::string> ids;
     if (ParseJson(roomPath, room)) {
@@ -153,8 +155,7 @@ int Studio(const std::string& roomPath, const std::string& nodesPath) {
                 continue;
             }
             const uint32_t flags = MusicianRoleFlags::Parse(a.asString());
-            if (flags == 0 && a.asString() != "idle")
-                Fault(where, "unknown action \"" + a.asString() + "\"");
+            if (flags == 0 && a.asString() != "idle") Fault(where, "unknown action \"" + a.asString() + "\"");
             located.insert(flags);
         }
     }
@@ -186,7 +187,8 @@ int Animations(int count, char** files) {
             for (pugi::xml_node f = a.first_child(); f; f = f.next_sibling()) {
                 if (f.type() != pugi::node_element) continue;
                 ++frames;
-                if (!f.attribute("sprite") || !*f.attribute("sprite").value()) Fault(where, "a frame without a sprite");
+                if (!f.attribute("sprite") || !*f.attribute("sprite").value())
+                    Fault(where, "a frame without a sprite");
                 if (!f.attribute("time")) {
                     Fault(where, "a frame without an end time");
                     continue;
@@ -195,8 +197,10 @@ int Animations(int count, char** files) {
                 if (time < last) Fault(where, "a frame ends before the one in front of it");
                 last = time;
             }
-            if (frames == 0) Fault(where, "has no frames");
-            else if (loops && !(last > 0)) Fault(where, "loops but lasts no time: it would wrap forever");
+            if (frames == 0)
+                Fault(where, "has no frames");
+            else if (loops && !(last > 0))
+                Fault(where, "loops but lasts no time: it would wrap forever");
         }
     }
     return g_faults ? 1 : 0;
@@ -257,8 +261,8 @@ void CheckSheet(const std::filesystem::path& dir, const std::filesystem::path& f
         uint32_t fieldTag = 0, rotated = 0;
         bool ok = r.U32(length) && length < 256 && r.Skip(length) && r.U32(fieldTag);
         for (float& v : rect) ok = ok && r.F32(v);
-        ok = ok && r.U32(fieldTag) && r.F32(ignored[0]) && r.F32(ignored[1]) && r.U32(fieldTag) && r.U32(rotated) &&
-             r.U32(fieldTag);
+        ok = ok && r.U32(fieldTag) && r.F32(ignored[0]) && r.F32(ignored[1]) && r.U32(fieldTag) &&
+             r.U32(rotated) && r.U32(fieldTag);
         for (float& v : source) ok = ok && r.F32(v);
         ok = ok && r.U32(fieldTag) && r.F32(full[0]) && r.F32(full[1]);
         if (!ok) {
@@ -267,7 +271,8 @@ void CheckSheet(const std::filesystem::path& dir, const std::filesystem::path& f
         }
         if (!(rect[2] > rect[0] && rect[3] > rect[1]) || !(full[0] > 0 && full[1] > 0))
             Fault(name, "a frame without area at offset " + std::to_string(r.at));
-        if (rect[2] > static_cast<float>(width) || rect[3] > static_cast<float>(height) || rect[0] < 0 || rect[1] < 0)
+        if (rect[2] > static_cast<float>(width) || rect[3] > static_cast<float>(height) || rect[0] < 0 ||
+            rect[1] < 0)
             Fault(name, "a frame leaves its page at offset " + std::to_string(r.at));
     }
     if (r.at != bytes.size()) Fault(name, "bytes after the end record");
@@ -286,14 +291,16 @@ int Stage(const std::string& dirText) {
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
         if (!it->is_regular_file()) continue;
         const std::string name = it->path().lexically_relative(dir).generic_string();
-        if (std::regex_match(name, kPlayerFiles)) Fault(name, "a file the game writes; shipped, it would hide the player's own");
+        if (std::regex_match(name, kPlayerFiles))
+            Fault(name, "a file the game writes; shipped, it would hide the player's own");
         if (name.find('/') == std::string::npos) rootFiles.insert(name);
         if (it->path().extension() == ".bin" && name.rfind("binaries/", 0) == 0) CheckSheet(dir, it->path());
     }
     if (ec) Fault(dirText, "cannot read: " + ec.message());
     // The saved remote configuration: "<name>.dat" with "<name>.sig" beside it.
     for (const std::string& f : rootFiles)
-        if (f.size() > 4 && f.compare(f.size() - 4, 4, ".dat") == 0 && rootFiles.count(f.substr(0, f.size() - 4) + ".sig"))
+        if (f.size() > 4 && f.compare(f.size() - 4, 4, ".dat") == 0 &&
+            rootFiles.count(f.substr(0, f.size() - 4) + ".sig"))
             Fault(f, "a saved remote configuration; the game keeps its own copy");
     return g_faults ? 1 : 0;
 }

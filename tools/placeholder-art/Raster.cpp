@@ -53,7 +53,8 @@ int TextPainter::MeasureWidth(const std::string& text) {
     FT_Face face = static_cast<FT_Face>(face_);
     int width = 0;
     for (unsigned char c : text)
-        if (FT_Load_Char(face, c, FT_LOAD_DEFAULT) == 0) width += static_cast<int>(face->glyph->advance.x >> 6);
+        if (FT_Load_Char(face, c, FT_LOAD_DEFAULT) == 0)
+            width += static_cast<int>(face->glyph->advance.x >> 6);
     return width;
 }
 
@@ -84,7 +85,8 @@ void TextPainter::DrawCentred(Raster& image, const std::string& text, int pixelS
                 if (x < 1 || y < 1 || x >= image.width - 1 || y >= image.height - 1) continue;
                 const int cover = g->bitmap.buffer[row * g->bitmap.pitch + col];
                 uint8_t* p = image.At(x, y);
-                for (int i = 0; i < 3; ++i) p[i] = static_cast<uint8_t>((p[i] * (255 - cover) + ink * cover) / 255);
+                for (int i = 0; i < 3; ++i)
+                    p[i] = static_cast<uint8_t>((p[i] * (255 - cover) + ink * cover) / 255);
             }
         }
         penX += static_cast<int>(g->advance.x >> 6);
@@ -118,7 +120,8 @@ bool WritePng(const std::string& path, const Raster& image) {
     }
     uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
     std::vector<uint8_t> packed(packedSize);
-    if (compress2(packed.data(), &packedSize, rows.data(), static_cast<uLong>(rows.size()), 9) != Z_OK) return false;
+    if (compress2(packed.data(), &packedSize, rows.data(), static_cast<uLong>(rows.size()), 9) != Z_OK)
+        return false;
     packed.resize(packedSize);
 
     std::vector<uint8_t> header;

@@ -116,6 +116,18 @@ TEST_F(PrimitivesFake, BufferUploadPolicy) {
     indices.Release();
     EXPECT_EQ(indices.GetName(), 0u);
     EXPECT_EQ(indices.GetCapacity(), 0u);
+    // Streaming respecifies the whole store on every upload (the driver may
+    // hand a fresh one to the next draw) and leaves the buffer bound for it.
+    GLVertexBuffer stream;
+    gl().Clear();
+    stream.Stream(data, 200);
+    stream.Stream(data, 120);
+    EXPECT_EQ(gl().Count("GenBuffers(1,"), 1u);
+    EXPECT_EQ(gl().Count("BufferData(34962,200,ptr,35040)"), 1u);
+    EXPECT_EQ(gl().Count("BufferData(34962,120,ptr,35040)"), 1u);
+    EXPECT_EQ(gl().Count("BufferSubData"), 0u);
+    EXPECT_EQ(gl().boundArrayBuffer, stream.GetName());
+    EXPECT_EQ(stream.GetSize(), 120u);
     EXPECT_EQ(MapPrimitiveType(5), GLenum(GL_TRIANGLE_FAN));
     EXPECT_EQ(MapPrimitiveType(9), GLenum(GL_POINTS));
 }

@@ -43,7 +43,8 @@ HttpRequest::HttpRequest(const HttpRequest& other)
       m_body(other.m_body),
       m_callback(other.m_callback),
       m_cookies(other.m_cookies),
-      m_timeout(other.m_timeout) {}
+      m_timeout(other.m_timeout),
+      m_maxBodySize(other.m_maxBodySize) {}
 
 HttpRequest::~HttpRequest() = default;
 

@@ -38,11 +38,17 @@ using HttpCallback = Delegate2<void, HttpRequest*, HttpResponse*>;
 
 enum HttpMethod : int32_t { kHttpGet = 0, kHttpPost = 1, kHttpPut = 2, kHttpDelete = 3 };
 
+// The largest decoded reply body a request takes unless its sender knows a
+// smaller limit. A compressed reply can decode to far more than it sends, so
+// the limit applies to the decoded bytes as they arrive.
+inline constexpr size_t kHttpDefaultMaxBodySize = size_t(32) << 20;
+
 class HttpRequest {
 public:
     HttpRequest();
     HttpRequest(const std::string& url, int32_t method);
-    // Copies url, method, callback, timeout, headers, body and cookies; never the response.
+    // Copies url, method, callback, timeout, body limit, headers, body and
+    // cookies; never the response.
     HttpRequest(const HttpRequest& other);
     HttpRequest& operator=(const HttpRequest&) = delete;
     virtual ~HttpRequest();
@@ -72,6 +78,11 @@ public:
     void SetTimeout(int32_t seconds) { m_timeout = seconds < 0 ? 0 : seconds; }
     int32_t GetTimeout() const { return m_timeout; }
 
+    // A reply whose decoded body grows past this is cut off where it passes
+    // it and the request fails.
+    void SetMaxBodySize(size_t bytes) { m_maxBodySize = bytes; }
+    size_t GetMaxBodySize() const { return m_maxBodySize; }
+
 protected:
     std::string m_url;
     int32_t m_method = kHttpGet;
@@ -81,6 +92,7 @@ protected:
     HttpCallback m_callback;
     std::vector<std::string> m_cookies;
     int32_t m_timeout = 60;
+    size_t m_maxBodySize = kHttpDefaultMaxBodySize;
 };
 
 class HttpClient {

@@ -1,6 +1,7 @@
 #include "engine/platform/HttpLinux.h"
 
 #include <curl/curl.h>
+#include <strings.h>
 
 #include <mutex>
 
@@ -44,12 +45,62 @@ bool IsSendableHeader(const std::string& header) {
            header.find('\0') == std::string::npos;
 }
 
+// Headers that carry credentials: sent only to the request's own origin.
+bool IsCredentialHeader(const std::string& header) {
+    const std::string name = header.substr(0, header.find(':'));
+    return strcasecmp(name.c_str(), "Authorization") == 0 || strcasecmp(name.c_str(), "Cookie") == 0 ||
+           strcasecmp(name.c_str(), "Proxy-Authorization") == 0;
+}
+
+bool IsRedirectStatus(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+struct Origin {
+    std::string scheme, host, port;
+    bool valid = false;
+};
+
+Origin ParseOrigin(const std::string& url) {
+    Origin o;
+    CURLU* u = curl_url();
+    if (u == nullptr) return o;
+    char *scheme = nullptr, *host = nullptr, *port = nullptr;
+    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+        o.scheme = scheme;
+        o.host = host;
+        for (char& c : o.host) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+        o.port = port;
+        o.valid = true;
+    }
+    curl_free(scheme);
+    curl_free(host);
+    curl_free(port);
+    curl_url_cleanup(u);
+    return o;
+}
+
 void GlobalInit() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 }  // namespace
+
+bool IsSameHttpOrigin(const std::string& a, const std::string& b) {
+    const Origin x = ParseOrigin(a), y = ParseOrigin(b);
+    return x.valid && y.valid && x.scheme == y.scheme && x.host == y.host && x.port == y.port;
+}
+
+int32_t CheckHttpRedirect(const std::string& from, const std::string& to) {
+    const Origin x = ParseOrigin(from), y = ParseOrigin(to);
+    if (!y.valid || (y.scheme != "http" && y.scheme != "https")) return kHttpErrorUnsupportedUrl;
+    if (x.scheme == "https" && y.scheme == "http") return kHttpErrorInsecureRedirect;
+    return 0;
+}
 
 HttpRequestLinux::HttpRequestLinux(const HttpRequest& request, void* multi)
     : HttpRequest(request), m_multi(multi) {}
@@ -68,8 +119,30 @@ void HttpRequestLinux::CreateResponse() {
 
 size_t HttpRequestLinux::OnData(char* data, size_t size, size_t count, void* self) {
     auto* request = static_cast<HttpRequestLinux*>(self);
-    request->m_response->AppendBody(data, size * count);
-    return size * count;
+    const size_t n = size * count;
+    std::vector<uint8_t>& body = request->m_response->body;
+    // Checked on the decoded bytes as they arrive: a small compressed reply
+    // never gets to grow past the limit in memory.
+    if (n > request->m_maxBodySize || body.size() > request->m_maxBodySize - n) {
+        request->m_bodyTooLarge = true;
+        return 0;  // anything but n stops the transfer
+    }
+    request->m_response->AppendBody(data, n);
+    return n;
+}
+
+void HttpRequestLinux::SetHeaders(bool sameOrigin) {
+    CURL* handle = static_cast<CURL*>(m_handle);
+    // No "Expect: 100-continue" pause before larger bodies.
+    curl_slist* list = curl_slist_append(nullptr, "Expect:");
+    for (const std::string& header : m_headers) {
+        if (!IsSendableHeader(header) || (!sameOrigin && IsCredentialHeader(header))) continue;
+        list = curl_slist_append(list, header.c_str());
+    }
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, list);
+    curl_slist_free_all(m_headerList);
+    m_headerList = list;
+    curl_easy_setopt(handle, CURLOPT_COOKIE, sameOrigin && !m_cookieText.empty() ? m_cookieText.c_str() : nullptr);
 }
 
 void HttpRequestLinux::Start() {
@@ -77,11 +150,10 @@ void HttpRequestLinux::Start() {
     CURL* handle = curl_easy_init();
     m_handle = handle;
     if (handle == nullptr) {
-        m_finished = true;
-        m_response->statusCode = 0;
-        m_response->received = true;
+        Fail(0);
         return;
     }
+    m_currentUrl = m_url;
     curl_easy_setopt(handle, CURLOPT_URL, m_url.c_str());
     curl_easy_setopt(handle, CURLOPT_PRIVATE, this);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
@@ -90,9 +162,9 @@ void HttpRequestLinux::Start() {
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
     // Only the web: a URL from outside must not reach files or other protocols.
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 10L);
+    // Redirects are followed here, hop by hop, so that each one is checked
+    // and cookies and credentials stay with the origin they were meant for.
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &HttpRequestLinux::OnData);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
@@ -116,45 +188,87 @@ void HttpRequestLinux::Start() {
             break;
     }
 
-    // No "Expect: 100-continue" pause before larger bodies.
-    m_headerList = curl_slist_append(m_headerList, "Expect:");
-    for (const std::string& header : m_headers)
-        if (IsSendableHeader(header)) m_headerList = curl_slist_append(m_headerList, header.c_str());
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, m_headerList);
-
     for (const std::string& cookie : m_cookies) {
         if (cookie.find_first_of("\r\n") != std::string::npos) continue;
         if (!m_cookieText.empty()) m_cookieText += ';';
         m_cookieText += cookie;
     }
-    if (!m_cookieText.empty()) curl_easy_setopt(handle, CURLOPT_COOKIE, m_cookieText.c_str());
+    SetHeaders(true);
 
     if (curl_multi_add_handle(static_cast<CURLM*>(m_multi), handle) != CURLM_OK) {
-        m_finished = true;
-        m_response->statusCode = 0;
-        m_response->received = true;
+        Fail(0);
         return;
     }
     m_added = true;
 }
 
-void HttpRequestLinux::OnTransferDone(int curlCode) {
+void HttpRequestLinux::Fail(int32_t status) {
+    // A failed request delivers no partial body.
     m_finished = true;
     m_response->received = true;
-    CURL* handle = static_cast<CURL*>(m_handle);
-    if (curlCode == CURLE_OK) {
-        long status = 0;
-        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-        m_response->statusCode = static_cast<int32_t>(status);
-        char* type = nullptr;
-        if (curl_easy_getinfo(handle, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type != nullptr)
-            m_response->contentType = type;
-    } else {
-        // A failed transfer delivers no partial body.
-        m_response->statusCode = ToNetworkError(static_cast<CURLcode>(curlCode));
-        m_response->body.clear();
-        m_response->contentType.Clear();
+    m_response->statusCode = status;
+    m_response->body.clear();
+    m_response->contentType.Clear();
+}
+
+bool HttpRequestLinux::FollowRedirect(long status, const char* target) {
+    const std::string next = target;  // curl's text goes away with the next hop
+    if (++m_redirects > kHttpMaxRedirects) {
+        Fail(kHttpErrorTooManyRedirects);
+        return false;
     }
+    if (const int32_t refused = CheckHttpRedirect(m_currentUrl, next); refused != 0) {
+        Fail(refused);
+        return false;
+    }
+    CURL* handle = static_cast<CURL*>(m_handle);
+    CURLM* multi = static_cast<CURLM*>(m_multi);
+    curl_multi_remove_handle(multi, handle);
+    m_added = false;
+    // As browsers do: 303 asks for the next page with GET, and so do 301 and
+    // 302 after a POST; 307 and 308 repeat the request as it was.
+    if ((status == 303 && m_method != kHttpGet) || ((status == 301 || status == 302) && m_method == kHttpPost)) {
+        m_method = kHttpGet;
+        curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, nullptr);
+        curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+    }
+    m_currentUrl = next;
+    curl_easy_setopt(handle, CURLOPT_URL, m_currentUrl.c_str());
+    SetHeaders(IsSameHttpOrigin(m_url, m_currentUrl));
+    m_response->body.clear();
+    m_response->contentType.Clear();
+    if (curl_multi_add_handle(multi, handle) != CURLM_OK) {
+        Fail(0);
+        return false;
+    }
+    m_added = true;
+    return true;
+}
+
+void HttpRequestLinux::OnTransferDone(int curlCode) {
+    CURL* handle = static_cast<CURL*>(m_handle);
+    if (m_bodyTooLarge) {
+        Fail(kHttpErrorBodyTooLarge);
+        return;
+    }
+    if (curlCode != CURLE_OK) {
+        Fail(ToNetworkError(static_cast<CURLcode>(curlCode)));
+        return;
+    }
+    long status = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    char* location = nullptr;
+    if (IsRedirectStatus(status) && curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &location) == CURLE_OK &&
+        location != nullptr) {
+        FollowRedirect(status, location);  // the next hop, or the request failed
+        return;
+    }
+    m_finished = true;
+    m_response->received = true;
+    m_response->statusCode = static_cast<int32_t>(status);
+    char* type = nullptr;
+    if (curl_easy_getinfo(handle, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type != nullptr)
+        m_response->contentType = type;
 }
 
 HttpClientLinux::HttpClientLinux() {

@@ -163,6 +163,7 @@ void CdnConfigFetcher::Start(const AsciiString& name, const SignatureTest& test,
     url += name.View();
     url += "json";
     HttpRequest request(url, kHttpGet);
+    request.SetMaxBodySize(kRemoteConfigMaxDocumentSize);
     request.SetCallback(HttpCallback(this, &CdnConfigFetcher::OnResponse));
     m_client->Send(request);
 }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -55,10 +58,12 @@ bool ReadRequest(int fd, SeenRequest& out) {
     return length == 0 || LoopbackServer::ReadExactly(fd, out.body.data(), length);
 }
 
-void Respond(int fd, int status, const std::string& type, const std::string& body) {
+void Respond(int fd, int status, const std::string& type, const std::string& body,
+             const std::string& extraHeaders = "") {
     std::string reply = "HTTP/1.1 " + std::to_string(status) +
                         " X\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n";
     if (!type.empty()) reply += "Content-Type: " + type + "\r\n";
+    reply += extraHeaders;
     reply += "\r\n" + body;
     LoopbackServer::WriteAll(fd, reply.data(), reply.size());
 }
@@ -122,6 +127,172 @@ protected:
         };
     }
 };
+
+// A reply by request path: status, extra header lines and body.
+struct Reply {
+    int status = 200;
+    std::string headers;
+    std::string body;
+};
+
+class HttpRoutesTest : public HttpClientTest {
+protected:
+    LoopbackServer::Handler Routes() {
+        return [this](int fd, LoopbackServer&) {
+            SeenRequest r;
+            if (!ReadRequest(fd, r)) return;
+            Reply reply;
+            {
+                std::lock_guard<std::mutex> lock(seenLock);
+                seen.push_back(r);
+                const std::string path = r.requestLine.substr(r.requestLine.find(' ') + 1);
+                auto it = routes.find(path.substr(0, path.find(' ')));
+                if (it != routes.end()) reply = it->second;
+                else reply.status = 404;
+            }
+            Respond(fd, reply.status, "text/plain", reply.body, reply.headers);
+        };
+    }
+
+    Completion Fetch(const std::string& url, int32_t method = Gantry::kHttpGet, size_t maxBody = 0) {
+        Gantry::HttpRequest request(url, method);
+        request.AddHeader("Authorization:Bearer session-token");
+        request.AddCookie("session=s3cret");
+        request.AppendBody("form=1", 6);
+        if (maxBody != 0) request.SetMaxBodySize(maxBody);
+        request.SetCallback(Callback());
+        client->Send(request);
+        EXPECT_TRUE(PumpUntil(completions.size() + 1));
+        return completions.empty() ? Completion() : completions.back();
+    }
+
+    std::map<std::string, Reply> routes;
+};
+
+std::string Deflated(const std::string& plain) {
+    uLongf size = compressBound(plain.size());
+    std::string out(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(plain.data()),
+              plain.size(), Z_BEST_COMPRESSION);
+    out.resize(size);
+    return out;
+}
+
+TEST_F(HttpRoutesTest, DecodedBodiesStopAtTheRequestsLimit) {
+    LoopbackServer server(Routes());
+    const std::string big(4u << 20, 'z');
+    routes["/plain"] = {200, "", std::string(1000, 'p')};
+    routes["/packed"] = {200, "Content-Encoding: deflate\r\n", Deflated(big)};
+    ASSERT_LT(routes["/packed"].body.size(), 64u * 1024);  // small on the wire, 4 MiB decoded
+    struct Case {
+        const char* path;
+        size_t limit;
+        int32_t status;
+        size_t bodySize;
+    } cases[] = {
+        {"/plain", 1000, 200, 1000},
+        {"/plain", 999, Gantry::kHttpErrorBodyTooLarge, 0},
+        {"/packed", 256 * 1024, Gantry::kHttpErrorBodyTooLarge, 0},
+        {"/packed", 0, 200, big.size()},  // the default limit takes it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.limit));
+        const Completion done = Fetch(Url(server.Port(), c.path), Gantry::kHttpGet, c.limit);
+        EXPECT_TRUE(done.received);
+        EXPECT_EQ(done.status, c.status);
+        EXPECT_EQ(done.hadBody ? done.body.Length() : 0u, c.bodySize);
+    }
+}
+
+TEST_F(HttpRoutesTest, CookiesAndCredentialsStayWithTheirOrigin) {
+    LoopbackServer server(Routes());
+    const std::string port = std::to_string(server.Port());
+    routes["/same"] = {302, "Location: /landing\r\n", ""};
+    routes["/other"] = {302, "Location: http://localhost:" + port + "/landing\r\n", ""};
+    routes["/back"] = {302, "Location: http://localhost:" + port + "/home\r\n", ""};
+    routes["/home"] = {302, "Location: http://127.0.0.1:" + port + "/landing\r\n", ""};
+    routes["/post"] = {303, "Location: /landing\r\n", ""};
+    routes["/loop"] = {307, "Location: /loop\r\n", ""};
+    routes["/landing"] = {200, "", "landed"};
+
+    struct Hop {
+        std::string host, cookie, authorization;
+    };
+    auto hops = [&] {
+        std::vector<Hop> out;
+        std::lock_guard<std::mutex> lock(seenLock);
+        for (const SeenRequest& r : seen) out.push_back({r.Header("Host"), r.Header("Cookie"), r.Header("Authorization")});
+        seen.clear();
+        return out;
+    };
+    const std::string here = "127.0.0.1:" + port, there = "localhost:" + port;
+
+    EXPECT_EQ(Fetch(Url(server.Port(), "/same")).status, 200);
+    for (const Hop& h : hops()) {
+        EXPECT_EQ(h.host, here);
+        EXPECT_EQ(h.cookie, "session=s3cret");
+        EXPECT_EQ(h.authorization, "Bearer session-token");
+    }
+
+    const Completion crossed = Fetch(Url(server.Port(), "/other"));
+    EXPECT_EQ(crossed.status, 200);
+    EXPECT_EQ(std::string(crossed.body.CStr()), "landed");
+    std::vector<Hop> seenHops = hops();
+    ASSERT_EQ(seenHops.size(), 2u);
+    EXPECT_EQ(seenHops[0].cookie, "session=s3cret");
+    EXPECT_EQ(seenHops[1].host, there);
+    EXPECT_EQ(seenHops[1].cookie, "<none>");
+    EXPECT_EQ(seenHops[1].authorization, "<none>");
+
+    // Back at the request's own origin after a detour, they are sent again.
+    EXPECT_EQ(Fetch(Url(server.Port(), "/back")).status, 200);
+    seenHops = hops();
+    ASSERT_EQ(seenHops.size(), 3u);
+    EXPECT_EQ(seenHops[1].cookie, "<none>");
+    EXPECT_EQ(seenHops[2].host, here);
+    EXPECT_EQ(seenHops[2].cookie, "session=s3cret");
+
+    // 303 after a POST fetches the next page with GET and no body.
+    EXPECT_EQ(Fetch(Url(server.Port(), "/post"), Gantry::kHttpPost).status, 200);
+    {
+        std::lock_guard<std::mutex> lock(seenLock);
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_EQ(seen[0].requestLine, "POST /post HTTP/1.1");
+        EXPECT_EQ(seen[0].body, "form=1");
+        EXPECT_EQ(seen[1].requestLine, "GET /landing HTTP/1.1");
+        EXPECT_EQ(seen[1].body, "");
+    }
+    hops();
+
+    const Completion looped = Fetch(Url(server.Port(), "/loop"));
+    EXPECT_EQ(looped.status, Gantry::kHttpErrorTooManyRedirects);
+    EXPECT_FALSE(looped.hadBody);
+    EXPECT_EQ(hops().size(), size_t(Gantry::kHttpMaxRedirects) + 1);
+}
+
+TEST(HttpRedirectPolicy, OriginsAndDowngrades) {
+    struct Case {
+        const char* from;
+        const char* to;
+        bool sameOrigin;
+        int32_t verdict;
+    } cases[] = {
+        {"http://127.0.0.1:80/a", "http://127.0.0.1/b", true, 0},
+        {"https://Example.test/a", "https://example.test:443/b?c", true, 0},
+        {"http://127.0.0.1:8080/", "http://localhost:8080/", false, 0},
+        {"http://example.test/", "http://example.test:8080/", false, 0},
+        {"http://example.test/", "https://example.test/", false, 0},  // an upgrade is fine
+        {"https://example.test/", "http://example.test/", false, Gantry::kHttpErrorInsecureRedirect},
+        {"https://example.test/", "http://elsewhere.test/", false, Gantry::kHttpErrorInsecureRedirect},
+        {"http://example.test/", "file:///etc/passwd", false, Gantry::kHttpErrorUnsupportedUrl},
+        {"https://example.test/", "ftp://example.test/", false, Gantry::kHttpErrorUnsupportedUrl},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+        EXPECT_EQ(Gantry::IsSameHttpOrigin(c.from, c.to), c.sameOrigin);
+        EXPECT_EQ(Gantry::CheckHttpRedirect(c.from, c.to), c.verdict);
+    }
+}
 
 TEST_F(HttpClientTest, GetWithHeadersAndCookiesCompletesOnlyInUpdate) {
     const std::string body("ab\0cd", 5);
@@ -301,7 +472,10 @@ TEST(HttpRequest, FieldsAndBody) {
 
     request.AddHeader("A:1");
     request.AddCookie("k=v");
+    EXPECT_EQ(request.GetMaxBodySize(), Gantry::kHttpDefaultMaxBodySize);
+    request.SetMaxBodySize(4096);
     Gantry::HttpRequest copy(request);
+    EXPECT_EQ(copy.GetMaxBodySize(), 4096u);
     EXPECT_EQ(copy.GetUrl(), "http://127.0.0.1/");
     EXPECT_EQ(copy.GetMethod(), Gantry::kHttpPost);
     EXPECT_EQ(copy.GetTimeout(), 0);

@@ -508,9 +508,18 @@ TEST_F(CrashSafety, KilledAtEachStepOfASaveLeavesTheOldOrTheNewSave) {
             EXPECT_TRUE(left.empty());
         } else {
             ASSERT_EQ(left.size(), 1u);
-            if (c.temporary == Left::Empty) EXPECT_EQ(left[0], 0u);
-            if (c.temporary == Left::Part) EXPECT_TRUE(left[0] > 0 && left[0] < texts[1].size()) << left[0];
-            if (c.temporary == Left::Whole) EXPECT_EQ(left[0], texts[1].size());
+            const uintmax_t size = left[0];
+            switch (c.temporary) {
+                case Left::Empty:
+                    EXPECT_EQ(size, 0u);
+                    break;
+                case Left::Part:
+                    EXPECT_TRUE(size > 0 && size < texts[1].size()) << size;
+                    break;
+                default:
+                    EXPECT_EQ(size, texts[1].size());
+                    break;
+            }
         }
         EXPECT_EQ(StateOnDisk(), c.state);
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <json/json.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -225,6 +226,11 @@ TEST_F(RemoteConfigTest, DnsFetchVerifiesSavesAndIsLoadedAgainOnTheNextStart) {
     EXPECT_EQ(config->GetRemoteValue("missing"), nullptr);
     EXPECT_EQ(ReadHostFile(SavePath(std::string(kConfigName) + ".dat")), dataA);
     EXPECT_EQ(ReadHostFile(SavePath(std::string(kConfigName) + ".sig")), signatureA);
+    for (const char* suffix : {".dat", ".sig"}) {
+        struct stat st;
+        ASSERT_EQ(stat(SavePath(std::string(kConfigName) + suffix).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << suffix;  // the player's own files
+    }
 
     // The next start finds the saved copy under the same name, and counts it as expired.
     ServiceManager::ResetInstance();

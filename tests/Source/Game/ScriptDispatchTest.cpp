@@ -140,7 +140,7 @@ TEST(ScriptDispatch, EmptyArgumentsReadAsNoMembers) {
     EXPECT_TRUE(value.isNull());
 
     ScriptArgs args;
-    ASSERT_TRUE(args.Parse("{\"n\":3,\"t\":\"x\",\"b\":true}\n"));
+    ASSERT_TRUE(args.Parse("{\"n\":3, /* skipped */ \"t\":\"x\",\"b\":true}\n"));
     EXPECT_EQ(args.GetInt("n"), 3);
     EXPECT_EQ(args.GetInt("missing", -4), -4);
     EXPECT_EQ(args.GetString("t", kMaxNameBytes), "x");

@@ -106,12 +106,33 @@ void BareParse(benchmark::State& state, const char* script, bool withArgs) {
     state.SetLabel(std::to_string(text.size()) + " bytes");
 }
 
+// The two halves of the argument text inside the round trip: the caller's
+// JSON writing and the back end's reading.
+void ArgumentsWrite(benchmark::State& state) {
+    Bench b;
+    Json::Value args(Json::objectValue);
+    args["flag"] = 4;
+    args["stat"] = "tutorial2";
+    for (auto _ : state) benchmark::DoNotOptimize(b.Write(args));
+}
+
+void ArgumentsRead(benchmark::State& state) {
+    const std::string text = "{\"flag\":4,\"stat\":\"tutorial2\"}\n";
+    for (auto _ : state) {
+        ScriptArgs args;
+        args.Parse(text.c_str());
+        benchmark::DoNotOptimize(args.GetInt("flag"));
+    }
+}
+
 BENCHMARK_CAPTURE(RoundTrip, set_tutorial_flag, "set_tutorial_flag", true);
 BENCHMARK_CAPTURE(BareParse, set_tutorial_flag, "set_tutorial_flag", true);
 BENCHMARK_CAPTURE(RoundTrip, list_songs, "list_songs", false);
 BENCHMARK_CAPTURE(BareParse, list_songs, "list_songs", false);
 BENCHMARK_CAPTURE(RoundTrip, list_genres, "list_genres", false);
 BENCHMARK_CAPTURE(BareParse, list_genres, "list_genres", false);
+BENCHMARK(ArgumentsWrite);
+BENCHMARK(ArgumentsRead);
 
 }  // namespace
 

@@ -42,7 +42,7 @@ void ScriptCall::Deliver(const std::string& text, const ScriptError* error) {
     std::string& buffer = parseBuffer_ ? *parseBuffer_ : ownBuffer;
     buffer.assign(text);
     Gantry::XmlDocument document;
-    bool parsed =
+    const bool parsed =
         document.load_buffer_inplace(buffer.data(), buffer.size(), kReplyParseFlags, pugi::encoding_utf8);
     // A reply text that does not parse is a fault of ours; the caller still
     // gets its one reply, flagged as failed.

@@ -13,7 +13,8 @@ bool ParseScriptArguments(Json::Value& value, const char* text) {
     // the main thread only, so one reader serves them all.
     static const std::unique_ptr<Json::CharReader> reader = [] {
         Json::CharReaderBuilder builder;
-        builder["collectComments"] = true;
+        // Comments are allowed and skipped; keeping them costs a copy per value.
+        builder["collectComments"] = false;
         builder["stackLimit"] = 64;
         builder["failIfExtra"] = true;
         return std::unique_ptr<Json::CharReader>(builder.newCharReader());

@@ -13,7 +13,7 @@
 // refused whole, so nothing of it is kept, saved or sent on.
 // The argument text of one script call.
 constexpr size_t kMaxScriptArgumentBytes = 64 * 1024;
-// Band, nick, musician, statistic, genre, label and style names: far above
+// Band, nickname, musician, statistic, genre, label and style names: far above
 // any name the screens show, far below what could bloat a save.
 constexpr size_t kMaxNameBytes = 128;
 // A song name still fits the packed song record of a save (255 characters

@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <json/writer.h>
 
@@ -140,7 +141,7 @@ TEST(ScriptDispatch, EmptyArgumentsReadAsNoMembers) {
     EXPECT_TRUE(value.isNull());
 
     ScriptArgs args;
-    ASSERT_TRUE(args.Parse("{\"n\":3,\"t\":\"x\",\"b\":true}\n"));
+    ASSERT_TRUE(args.Parse("{\"n\":3, /* skipped */ \"t\":\"x\",\"b\":true}\n"));
     EXPECT_EQ(args.GetInt("n"), 3);
     EXPECT_EQ(args.GetInt("missing", -4), -4);
     EXPECT_EQ(args.GetString("t", kMaxNameBytes), "x");
@@ -189,6 +190,36 @@ TEST(ScriptDispatch, PlayerTextRoundTripsThroughReplies) {
     EXPECT_EQ(
         std::string(doc.select_node("/reply/scripts/run/result/value").node().attribute("name").value()),
         hostile);
+}
+
+// A reply delegate may call again; the outer reply's document stays whole
+// while the inner call parses its own.
+TEST(ScriptDispatch, NestedCallsKeepTheirOwnReplies) {
+    RulesFixture f;
+    struct Nester {
+        LocalScriptServer* server = nullptr;
+        int depth = 0;
+        std::vector<std::string> names;
+        void On(const ScriptReply& reply) {
+            pugi::xml_node result = reply.document->select_node("/reply/scripts/run/result").node();
+            const std::string before = result.attribute("name").value();
+            if (depth < 3) {
+                ++depth;
+                const std::string args = "{\"name\":\"level " + std::to_string(depth) + "\"}";
+                ScriptReplyTarget inner;
+                inner.delegate.AssignMethod(this, &Nester::On);
+                server->RunScript("public_check", args.c_str(), inner);
+            }
+            EXPECT_EQ(std::string(result.attribute("name").value()), before);
+            EXPECT_NE(std::string(reply.text).find(before), std::string::npos);
+            names.push_back(before);
+        }
+    } nester;
+    nester.server = f.server.get();
+    ScriptReplyTarget target;
+    target.delegate.AssignMethod(&nester, &Nester::On);
+    f.server->RunScript("public_check", "{\"name\":\"level 0\"}", target);
+    EXPECT_EQ(nester.names, (std::vector<std::string>{"level 3", "level 2", "level 1", "level 0"}));
 }
 
 // Outside text over its limit refuses the call whole: a failure reply, and

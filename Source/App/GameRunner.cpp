@@ -24,6 +24,7 @@
 #include "engine/platform/DeviceInfo.h"
 #include "engine/platform/Dialog.h"
 #include "engine/platform/GLView_Linux.h"
+#include "engine/platform/Keyboard_Linux.h"
 #include "engine/platform/Notifications.h"
 #include "engine/platform/PlatformHelpers.h"
 #include "engine/platform/TouchInput.h"
@@ -170,6 +171,12 @@ void Touch(uint32_t key, int32_t phase, float x, float y, float width, float hei
     }
 }
 
+// The platform keyboard while it takes text, else null.
+Gantry::Keyboard_Linux* OpenKeyboard() {
+    auto* keyboard = dynamic_cast<Gantry::Keyboard_Linux*>(&Gantry::Keyboard::GetInstance());
+    return keyboard != nullptr && keyboard->IsOpen() ? keyboard : nullptr;
+}
+
 // One pass over the pending SDL events; false once the window was closed.
 bool PumpEvents(Gantry::AppDelegate_Linux& app, Gantry::GLView_Linux* window, int width, int height) {
     SDL_Event event;
@@ -199,6 +206,23 @@ bool PumpEvents(Gantry::AppDelegate_Linux& app, Gantry::GLView_Linux* window, in
                 if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
                     SDL_CaptureMouse(SDL_FALSE);
                     Touch(kMouseTouchKey, Gantry::kTouchEnded, event.button.x, event.button.y, w, h);
+                }
+                break;
+            case SDL_TEXTINPUT:
+                if (Gantry::Keyboard_Linux* keyboard = OpenKeyboard()) keyboard->HandleTextInput(event.text.text);
+                break;
+            case SDL_KEYDOWN:
+                if (Gantry::Keyboard_Linux* keyboard = OpenKeyboard()) {
+                    const SDL_Keycode key = event.key.keysym.sym;
+                    if (key == SDLK_BACKSPACE) {
+                        keyboard->HandleBackspace();
+                    } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+                        keyboard->HandleReturn();
+                    } else if (key == SDLK_v && (event.key.keysym.mod & KMOD_CTRL) != 0) {
+                        char* clip = SDL_GetClipboardText();
+                        keyboard->Paste(clip);
+                        SDL_free(clip);
+                    }
                 }
                 break;
             case SDL_FINGERDOWN:

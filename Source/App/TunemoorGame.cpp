@@ -179,7 +179,13 @@ void TunemoorGame::MountFileSystems(const char* bundlePath, const char* document
         cachesPath != nullptr ? std::string(cachesPath) : Gantry::JoinPath(documents.c_str(), "caches").ToStdString();
     files.AddSource(FolderSource(caches), Gantry::HashName("cache"), kCachePriority);
     documentsPath_ = documents;
-    files.AddSource(FolderSource(documents + "/" + kProductName), Gantry::HashName("save"), kSavePriority);
+    const std::string saveFolder = documents + "/" + kProductName;
+    files.AddSource(FolderSource(saveFolder), Gantry::HashName("save"), kSavePriority);
+    ClaimSaveFolder(saveFolder);
+}
+
+void TunemoorGame::ClaimSaveFolder(const std::string& saveFolder) {
+    (void)saveFolder;
 }
 
 void TunemoorGame::Initialise(int32_t, int32_t) {

@@ -103,6 +103,9 @@ private:
     bool UpdateLoadingStages();
     void RunLoadingStage(int32_t stage);
     void StartServices();
+    // One running copy per save folder: the folder's lock is taken here,
+    // right after the mounts, before anything can save.
+    void ClaimSaveFolder(const std::string& saveFolder);
     // The save-slot digit after the product name in "tunemoorN.xml"; -1 when none.
     static int32_t SlotOfSaveName(const std::string& name);
 

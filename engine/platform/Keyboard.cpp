@@ -1,5 +1,7 @@
 #include "engine/platform/Keyboard.h"
 
+#include "engine/platform/Keyboard_Linux.h"
+
 namespace Gantry {
 
 namespace {
@@ -7,7 +9,7 @@ Keyboard* g_testKeyboard = nullptr;
 }
 
 Keyboard& Keyboard::GetInstance() {
-    static Keyboard keyboard;
+    static Keyboard_Linux keyboard;
     return g_testKeyboard ? *g_testKeyboard : keyboard;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/services/UpdateCheck.h"
 
+#include "engine/platform/ApplicationEvents.h"
 #include <json/json.h>
 
 #include "config/Deployment.h"
@@ -7,6 +8,7 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/NamedEvent.h"
 #include "engine/core/StringTable.h"
+#include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/Dialog.h"
 #include "engine/platform/PlatformHelpers.h"
 #include "engine/services/ServiceManager.h"
@@ -43,11 +45,17 @@ StringTableFinder UpdateCheckService::SetStringTableFinder(StringTableFinder fin
 UpdateCheckService::UpdateCheckService(ServiceManager& manager) : m_manager(manager) {
     EventDispatcher::Instance().Subscribe("OnMainMenu", this, &UpdateCheckService::OnMainMenu);
     EventDispatcher::Instance().Subscribe("OnInGameCheck", this, &UpdateCheckService::OnInGameCheck);
+    ApplicationEvents& events = ApplicationEvents::Instance();
+    events.OnDidEnterBackground.AddListener(this, &UpdateCheckService::OnEnterBackground);
+    events.OnWillEnterForeground.AddListener(this, &UpdateCheckService::OnEnterForeground);
 }
 
 UpdateCheckService::~UpdateCheckService() {
     EventDispatcher::Instance().Unsubscribe("OnMainMenu", this, &UpdateCheckService::OnMainMenu);
     EventDispatcher::Instance().Unsubscribe("OnInGameCheck", this, &UpdateCheckService::OnInGameCheck);
+    ApplicationEvents& events = ApplicationEvents::Instance();
+    events.OnDidEnterBackground.RemoveListener(this, &UpdateCheckService::OnEnterBackground);
+    events.OnWillEnterForeground.RemoveListener(this, &UpdateCheckService::OnEnterForeground);
 }
 
 const AsciiString& UpdateCheckService::GetProviderName() const {

@@ -8,6 +8,7 @@
 #include "ServicesTestSupport.h"
 #include "engine/core/NamedEvent.h"
 #include "engine/core/StringTable.h"
+#include "engine/platform/ApplicationEvents.h"
 
 namespace {
 
@@ -197,13 +198,15 @@ TEST_F(UpdateCheckTest, ForegroundAfterMoreThanFiveMinutesChecksAgain) {
     Dialog_Linux::PressButton(Front(), 0);
     Recorded::DialogTitles().clear();
 
-    service->OnEnterBackground();
+    // The application hub's background and foreground reach the service.
+    Gantry::ApplicationEvents& hub = Gantry::ApplicationEvents::Instance();
+    hub.OnDidEnterBackground.Raise();
     clock.AdvanceSeconds(300);
-    service->OnEnterForeground();
+    hub.OnWillEnterForeground.Raise();
     EXPECT_EQ(Front(), nullptr);
-    service->OnEnterBackground();
+    hub.OnDidEnterBackground.Raise();
     clock.AdvanceSeconds(301);
-    service->OnEnterForeground();
+    hub.OnWillEnterForeground.Raise();
     EXPECT_NE(Front(), nullptr);
 }
 

@@ -6,6 +6,10 @@
 //   OpenEntry/<scheme>/<bytes>: one entry read whole, again and again.
 //   StartupReads/<scheme>: every entry of an archive shaped like the game's
 //   data (a few hundred files, mostly small) read once, as loading does.
+//
+// For figures, run each scheme in a process of its own, so that no side
+// inherits the allocator state another left behind:
+//   bench_archive_open --benchmark_filter='scheme:0' --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>

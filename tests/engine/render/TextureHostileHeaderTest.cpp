@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -65,9 +66,13 @@ void OnFree(const volatile void*) {}
     if (child == 0) {
         rlimit now{};
         ::getrlimit(RLIMIT_AS, &now);
-        rusage usage{};
-        ::getrusage(RUSAGE_SELF, &usage);
-        const rlim_t cap = rlim_t(usage.ru_maxrss) * 1024 * 4 + kAllowedBytes * 4;
+        // Room for the allowed allocations above what is mapped already.
+        unsigned long pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%lu", &pages) != 1) pages = 0;
+            std::fclose(statm);
+        }
+        const rlim_t cap = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + kAllowedBytes * 4;
         rlimit limit{cap, now.rlim_max};
         ::setrlimit(RLIMIT_AS, &limit);
         try {

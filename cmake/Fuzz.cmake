@@ -38,7 +38,7 @@ file(GLOB_RECURSE _archive_inputs CONFIGURE_DEPENDS ${_archive_src}/*)
 add_custom_command(
     OUTPUT ${_seeds}/zip_archive/aes.zip ${_seeds}/zip_archive/trad.zip ${_seeds}/zip_archive/stored.zip
     COMMAND ${_seed_env} TUNEMOOR_ARCHIVE_PASSWORD=fixture-pass-01
-            $<TARGET_FILE:archive-packer> -o ${_seeds}/zip_archive/aes.zip --dir ${_archive_src}
+            $<TARGET_FILE:archive-packer> -o ${_seeds}/zip_archive/aes.zip --method aes256 --dir ${_archive_src}
     COMMAND ${_seed_env} TUNEMOOR_ARCHIVE_PASSWORD=fixture-pass-01
             $<TARGET_FILE:archive-packer> -o ${_seeds}/zip_archive/trad.zip --method trad --dir ${_archive_src}
     COMMAND ${_seed_env} $<TARGET_FILE:archive-packer> -o ${_seeds}/zip_archive/stored.zip --method none
@@ -99,18 +99,13 @@ add_custom_command(
     COMMENT "Fuzz seeds: atlases and sprite sheets")
 list(APPEND _seed_outputs ${_seeds}/atlas_file/embedded.atlas)
 
-# Ogg Vorbis from the tone encoder the audio tests use.
-if(NOT TARGET make_tone_ogg)
-  pkg_check_modules(FUZZ_VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
-  add_executable(make_tone_ogg ${CMAKE_SOURCE_DIR}/tests/engine/platform/fixtures/MakeToneOgg.c)
-  target_link_libraries(make_tone_ogg PRIVATE PkgConfig::FUZZ_VORBISENC m)
-endif()
+# Ogg Vorbis from the sound tool's tone mode (the audio tests' fixtures come from it too).
 add_custom_command(
     OUTPUT ${_seeds}/ogg_vorbis/tone.ogg ${_seeds}/ogg_vorbis/stereo.ogg
-    COMMAND ${_seed_env} $<TARGET_FILE:make_tone_ogg> ${_seeds}/ogg_vorbis/tone.ogg 22050 1 2205 441 0.5
+    COMMAND ${_seed_env} $<TARGET_FILE:sound-tool> tone ${_seeds}/ogg_vorbis/tone.ogg 22050 1 2205 441 0.5
             LOOPSAMPLES=100
-    COMMAND ${_seed_env} $<TARGET_FILE:make_tone_ogg> ${_seeds}/ogg_vorbis/stereo.ogg 8000 2 800 300 0.5
-    DEPENDS make_tone_ogg
+    COMMAND ${_seed_env} $<TARGET_FILE:sound-tool> tone ${_seeds}/ogg_vorbis/stereo.ogg 8000 2 800 300 0.5
+    DEPENDS sound-tool
     COMMENT "Fuzz seeds: Ogg Vorbis")
 list(APPEND _seed_outputs ${_seeds}/ogg_vorbis/tone.ogg)
 

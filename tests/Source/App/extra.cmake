@@ -2,12 +2,11 @@
 target_sources(${TUNEMOOR_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/engine/render/GLTestContext.cpp)
 
 # A small bundle for the headless boot: the two start-up screens, compiled
-# against the game's type files (and a quad type of the fixture's own), the
+# against the game's type files, the
 # shaders and the type files, packed as DataIOS.zip with the default password.
 set(_app_out ${CMAKE_BINARY_DIR}/tests/appbundle)
 set(_app_types ${_app_out}/types/xml/ui/components)
 file(GLOB _app_type_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/xml/ui/components/*.xml)
-list(APPEND _app_type_files ${CMAKE_SOURCE_DIR}/tests/data/app/components/componentquad.xml)
 file(GLOB_RECURSE _app_shaders CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/shaders/*)
 set(_app_pack_args "")
 foreach(_t IN LISTS _app_type_files)

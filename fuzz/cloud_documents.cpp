@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "Source/Game/PlayerState.h"
+#include "fuzz/support/FuzzPlayer.h"
 #include "tests/Source/Game/FakeCloud.h"
 
 namespace {
@@ -44,15 +44,10 @@ void Fill(GameTesting::ScopedCloud& cloud, std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > kMaxInput) return 0;
-    static PlayerState& player = *[] {
-        auto* p = new PlayerState;
-        p->Initialise();
-        return p;
-    }();
     GameTesting::ScopedCloud cloud;
     cloud.cloud.autoCreate = false;
     Fill(cloud, std::string_view(reinterpret_cast<const char*>(data), size));
-    player.Reset();
+    PlayerState& player = FuzzPlayerState();
     player.LoadFromCloud();
     player.cloudDocument = nullptr;  // the documents go with this input
     return 0;

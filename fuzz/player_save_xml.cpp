@@ -3,7 +3,7 @@
 //   make fuzz FUZZ_TARGETS=player_save_xml FUZZ_SECONDS=60
 #include <cstdint>
 
-#include "Source/Game/PlayerState.h"
+#include "fuzz/support/FuzzPlayer.h"
 #include "engine/core/XmlDocument.h"
 
 namespace {
@@ -12,15 +12,10 @@ constexpr size_t kMaxInput = 1 << 20;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > kMaxInput) return 0;
-    static PlayerState& player = *[] {
-        auto* p = new PlayerState;
-        p->Initialise();
-        return p;
-    }();
+    PlayerState& player = FuzzPlayerState();
     Gantry::XmlDocument document;
     // A document that did not parse whole is handed on as the load does.
     document.LoadBuffer(data, size);
-    player.Reset();
     player.LoadFromXml(document);
     pugi::xml_document saved;
     player.SaveToXml(saved);

@@ -44,6 +44,9 @@ inline constexpr Default kDefaults[] = {
      "00b5c01cb1c94eaa8f216b5994ce2690c2a0fa3f056c3348f87d5f66bcbd24f297274f821ce702fffe3348e51cbdb72fa4c3b6e2"
      "9e3cdd68470ecba4712aeb376e2032cc0602169c63ca66308015e1a36ba6c3c8a9c49a50273ba859f13f11d05f499662fe4916a4"
      "4beeef4d3015817917e23bdba9387d0a67b616a64f30e9b13d"},
+    // The scheme of the game's deep links (scheme://...), registered with the
+    // desktop as an x-scheme-handler by scripts/install-desktop-entry.
+    {"URL_SCHEME", "tunemoor"},
 };
 
 // The value of a deployment setting: the environment override when set,

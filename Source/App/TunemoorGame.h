@@ -16,6 +16,7 @@
 #include "Source/Game/GameCamera.h"
 #include "Source/Game/PointerDispatcher.h"
 #include "engine/platform/GantryGame.h"
+#include "engine/platform/Notifications.h"
 
 class GameParts;
 class GameUI;
@@ -80,7 +81,7 @@ public:
     void OnSettingChanged(const char* name);
     void OnDeepLink(const std::map<std::string, std::string>& parameters);
     void ApplyDeepLink();
-    void OnPushNotification(const char* payload) { (void)payload; }
+    void OnPushNotification(const Gantry::NotificationPayload& payload) { (void)payload; }
 
     bool HasTranslation(const char* key);
     // The UI's screen size and the render device's viewport, in pixels.

@@ -13,6 +13,7 @@
 #include <json/value.h>
 
 #include "Source/Game/BandModelSaveHost.h"
+#include "Source/Game/BandModelSeams.h"
 #include "Source/Game/GameCamera.h"
 #include "Source/Game/PointerDispatcher.h"
 #include "engine/platform/GantryGame.h"
@@ -110,6 +111,16 @@ private:
     // The save-slot digit after the product name in "tunemoorN.xml"; -1 when none.
     static int32_t SlotOfSaveName(const std::string& name);
 
+    // The game model's texts for the model, through the game's translations.
+    class ModelTexts : public ITextLookup {
+    public:
+        explicit ModelTexts(TunemoorGame& game) : game_(game) {}
+        std::string Translate(const std::string& key) override { return game_.Translate(key.c_str()); }
+
+    private:
+        TunemoorGame& game_;
+    };
+
     PointerState pointerStates_[kPointerStates];
     std::string documentsPath_;
     GameCamera camera_;
@@ -128,6 +139,8 @@ private:
     float mainMenuTimer_ = 0.0f;
     GameParts* parts_;
     GameUI* ui_;
+    BandModelLink modelLink_;
+    ModelTexts modelTexts_{*this};
 };
 
 // The game's reaction to a local notification the user opened.

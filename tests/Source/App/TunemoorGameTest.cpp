@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "Source/App/TunemoorGame.h"
+#include "Source/Game/BandModel.h"
 #include "Source/Game/BoolSettingsStore.h"
+#include "Source/Game/LocalScriptServer.h"
 #include "Source/Game/FakeServices.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/FileSystem.h"
@@ -277,6 +279,20 @@ TEST_F(GameLogicTest, TranslationsAndTheirUntranslatedMarkers) {
     EXPECT_EQ(game->Translate(key.c_str()), "*MISSING_KEY");
     EXPECT_EQ(key, "MISSING_KEY");  // the caller's text is left alone
     EXPECT_EQ(game->Translate("A"), "Hello");
+}
+
+TEST_F(GameLogicTest, StartWiresTheModelsTextsAndTheRulesLinkUntilTheGameGoes) {
+    ui.translations = {{"HELLO", "Hi"}};
+    game->Start(0, 0);
+    ITextLookup* texts = BandModel::GetInstance()->GetSeams().texts;
+    ASSERT_NE(texts, nullptr);
+    EXPECT_EQ(texts->Translate("HELLO"), "Hi");
+    EXPECT_EQ(texts->Translate("MISSING"), "*MISSING");
+    EXPECT_NE(LocalScriptServer::GetInstance()->GetServices().model, nullptr);
+    TunemoorGame::DestroyForTests();
+    game = TunemoorGame::GetInstance();  // TearDown destroys this one
+    EXPECT_EQ(BandModel::GetInstance()->GetSeams().texts, nullptr);
+    EXPECT_EQ(LocalScriptServer::GetInstance()->GetServices().model, nullptr);
 }
 
 TEST_F(GameLogicTest, OnlyLandscapeIsAllowed) {

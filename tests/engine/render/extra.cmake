@@ -16,3 +16,17 @@ add_dependencies(${TUNEMOOR_TEST_TARGET} render_atlas_fixtures sample_textures)
 target_compile_definitions(${TUNEMOOR_TEST_TARGET} PRIVATE
     TUNEMOOR_ATLAS_FIXTURE_DIR="${_atlas_dir}"
     TUNEMOOR_GENERATED_DATA_DIR="${TUNEMOOR_GENERATED_DATA_DIR}")
+
+# The GL test policy, with libglvnd pointed at no EGL driver: a missing
+# context fails the GL tests, naming what is missing, and skips them only
+# when the environment allows it.
+add_test(NAME render.GLPolicy.MissingContextFails
+    COMMAND env __EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent-egl-vendor.json
+            $<TARGET_FILE:${TUNEMOOR_TEST_TARGET}> --gtest_filter=GLFixture.*)
+set_tests_properties(render.GLPolicy.MissingContextFails PROPERTIES LABELS render
+    PASS_REGULAR_EXPRESSION "no headless GL context: eglGetPlatformDisplayEXT.*FAILED")
+add_test(NAME render.GLPolicy.AllowedSkip
+    COMMAND env __EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent-egl-vendor.json TUNEMOOR_ALLOW_NO_GL=1
+            $<TARGET_FILE:${TUNEMOOR_TEST_TARGET}> --gtest_filter=GLFixture.*)
+set_tests_properties(render.GLPolicy.AllowedSkip PROPERTIES LABELS render
+    PASS_REGULAR_EXPRESSION "SKIPPED \\] GLFixture")

@@ -85,6 +85,11 @@ public:
     void OnPushNotification(const Gantry::NotificationPayload& payload) { (void)payload; }
 
     bool HasTranslation(const char* key);
+    // Sharing texts: the link, and the Twitter and Facebook messages with the
+    // song and band names in upper case ("{0}", "{1}"; higher placeholders stay).
+    std::string GetShareUrl();
+    std::string GetTwitterText(const char* songName);
+    std::string GetFacebookText();
     // The UI's screen size and the render device's viewport, in pixels.
     void SetUIScreenSize(int32_t width, int32_t height);
 

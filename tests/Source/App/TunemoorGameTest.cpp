@@ -26,6 +26,11 @@ namespace {
 
 std::vector<std::string> g_dialogs;
 
+std::string Upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
 int32_t AnswerDialog(const Gantry::Dialog& dialog) {
     g_dialogs.push_back(dialog.GetTitle());
     return 0;
@@ -293,6 +298,16 @@ TEST_F(GameLogicTest, StartWiresTheModelsTextsAndTheRulesLinkUntilTheGameGoes) {
     game = TunemoorGame::GetInstance();  // TearDown destroys this one
     EXPECT_EQ(BandModel::GetInstance()->GetSeams().texts, nullptr);
     EXPECT_EQ(LocalScriptServer::GetInstance()->GetServices().model, nullptr);
+}
+
+TEST_F(GameLogicTest, ShareTextsUpperCaseTheirNamesAndKeepHigherPlaceholders) {
+    ui.translations = {{"POST_MESSAGE_TWITTER", "Hear {0} by {1} {2}"},
+                       {"POST_MESSAGE_FACEBOOK", "{0} rocks {1}"},
+                       {"POST_MESSAGE_URL", "https://tunemoor.example"}};
+    const std::string band = Upper(GetPlayerBandName());
+    EXPECT_EQ(game->GetTwitterText("Moor Song"), "Hear MOOR SONG by " + band + " {2}");
+    EXPECT_EQ(game->GetFacebookText(), band + " rocks {1}");
+    EXPECT_EQ(game->GetShareUrl(), "https://tunemoor.example");
 }
 
 TEST_F(GameLogicTest, OnlyLandscapeIsAllowed) {

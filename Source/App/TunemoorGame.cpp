@@ -149,6 +149,7 @@ TunemoorGame::~TunemoorGame() {
     events.OnLocalNotification.RemoveListener(this, &TunemoorGame::OnLocalNotification);
     BoolSettingsStore::GetInstance()->GetChangeEvent().RemoveListener(this, &TunemoorGame::OnSettingChanged);
     if (GameServices::GetSaveHost() == this) GameServices::SetSaveHost(nullptr);
+    if (primarySlot_) primarySlot_->onChanged.RemoveListener(this, &TunemoorGame::OnPrimaryUserChanged);
     BandModelSeams seams = BandModel::GetInstance()->GetSeams();
     if (seams.texts == &modelTexts_) {
         seams.texts = nullptr;

@@ -25,6 +25,8 @@ struct AccountConflict;
 
 namespace Gantry {
 class ITimeService;
+class UserStore;
+struct UserSlot;
 }
 
 class TunemoorGame : public Gantry::GantryGame, public BandModelSaveHost {
@@ -83,6 +85,7 @@ public:
     void OnDeepLink(const std::map<std::string, std::string>& parameters);
     void ApplyDeepLink();
     void OnPushNotification(const Gantry::NotificationPayload& payload) { (void)payload; }
+    void OnPrimaryUserChanged(Gantry::UserStore* store, Gantry::UserSlot* slot);
 
     bool HasTranslation(const char* key);
     // Sharing texts: the link, and the Twitter and Facebook messages with the
@@ -145,6 +148,7 @@ private:
     GameParts* parts_;
     GameUI* ui_;
     BandModelLink modelLink_;
+    Gantry::SmartPtr<Gantry::UserSlot> primarySlot_;
     ModelTexts modelTexts_{*this};
 };
 

@@ -49,6 +49,9 @@ inline constexpr Default kDefaults[] = {
     // The largest local save file the game reads, in bytes (real saves stay
     // below 1 MB). A larger one is refused unread and kept aside as ".bad".
     {"SAVE_FILE_MAX_BYTES", "33554432"},
+    // The scheme of the game's deep links (scheme://...), registered with the
+    // desktop as an x-scheme-handler by scripts/install-desktop-entry.
+    {"URL_SCHEME", "tunemoor"},
 };
 
 // The value of a deployment setting: the environment override when set,

@@ -38,6 +38,7 @@ public:
     virtual void StartMainGameScreen() {}
     virtual void CloseFrontEnd() {}
     virtual bool IsStartScreenOpen() const { return false; }
+    virtual void RefreshStartScreen() {}
     virtual void PauseMainGameScreen() {}
     // Cancels the local notifications.
     virtual void ResumeMainGameScreen() {}

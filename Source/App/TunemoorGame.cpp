@@ -149,6 +149,17 @@ TunemoorGame::~TunemoorGame() {
     events.OnLocalNotification.RemoveListener(this, &TunemoorGame::OnLocalNotification);
     BoolSettingsStore::GetInstance()->GetChangeEvent().RemoveListener(this, &TunemoorGame::OnSettingChanged);
     if (GameServices::GetSaveHost() == this) GameServices::SetSaveHost(nullptr);
+    if (primarySlot_) primarySlot_->onChanged.RemoveListener(this, &TunemoorGame::OnPrimaryUserChanged);
+    BandModelSeams seams = BandModel::GetInstance()->GetSeams();
+    if (seams.texts == &modelTexts_) {
+        seams.texts = nullptr;
+        BandModel::GetInstance()->SetSeams(seams);
+    }
+    if (LocalScriptServer::GetInstance()->GetServices().model == &modelLink_) {
+        RulesServices rules = LocalScriptServer::GetInstance()->GetServices();
+        rules.model = nullptr;
+        LocalScriptServer::GetInstance()->SetServices(rules);
+    }
     if (g_current == this) g_current = nullptr;
     if (g_instance == this) g_instance = nullptr;
 }
@@ -216,6 +227,14 @@ void TunemoorGame::Start(int32_t, int32_t) {
     ui_->StartTranslations();
     ui_->DisplayScreen(kLoadingScreen);
     parts_->CreateAudioManager();
+    // The rules back end tells the game model of what happens outside replies;
+    // the model reads its texts through the game's translations.
+    RulesServices rules;
+    rules.model = &modelLink_;
+    LocalScriptServer::GetInstance()->SetServices(rules);
+    BandModelSeams seams;
+    seams.texts = &modelTexts_;
+    BandModel::GetInstance()->SetSeams(seams);
     LocalScriptServer::GetInstance()->Initialise();
     Gantry::ViewportRect viewport;
     Gantry::RenderDevice::Instance().GetViewport(&viewport);

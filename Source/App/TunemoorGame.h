@@ -13,9 +13,11 @@
 #include <json/value.h>
 
 #include "Source/Game/BandModelSaveHost.h"
+#include "Source/Game/BandModelSeams.h"
 #include "Source/Game/GameCamera.h"
 #include "Source/Game/PointerDispatcher.h"
 #include "engine/platform/GantryGame.h"
+#include "engine/platform/Notifications.h"
 
 class GameParts;
 class GameUI;
@@ -23,6 +25,8 @@ struct AccountConflict;
 
 namespace Gantry {
 class ITimeService;
+class UserStore;
+struct UserSlot;
 }
 
 class TunemoorGame : public Gantry::GantryGame, public BandModelSaveHost {
@@ -80,9 +84,15 @@ public:
     void OnSettingChanged(const char* name);
     void OnDeepLink(const std::map<std::string, std::string>& parameters);
     void ApplyDeepLink();
-    void OnPushNotification(const char* payload) { (void)payload; }
+    void OnPushNotification(const Gantry::NotificationPayload& payload) { (void)payload; }
+    void OnPrimaryUserChanged(Gantry::UserStore* store, Gantry::UserSlot* slot);
 
     bool HasTranslation(const char* key);
+    // Sharing texts: the link, and the Twitter and Facebook messages with the
+    // song and band names in upper case ("{0}", "{1}"; higher placeholders stay).
+    std::string GetShareUrl();
+    std::string GetTwitterText(const char* songName);
+    std::string GetFacebookText();
     // The UI's screen size and the render device's viewport, in pixels.
     void SetUIScreenSize(int32_t width, int32_t height);
 
@@ -109,6 +119,16 @@ private:
     // The save-slot digit after the product name in "tunemoorN.xml"; -1 when none.
     static int32_t SlotOfSaveName(const std::string& name);
 
+    // The game model's texts for the model, through the game's translations.
+    class ModelTexts : public ITextLookup {
+    public:
+        explicit ModelTexts(TunemoorGame& game) : game_(game) {}
+        std::string Translate(const std::string& key) override { return game_.Translate(key.c_str()); }
+
+    private:
+        TunemoorGame& game_;
+    };
+
     PointerState pointerStates_[kPointerStates];
     std::string documentsPath_;
     GameCamera camera_;
@@ -127,6 +147,9 @@ private:
     float mainMenuTimer_ = 0.0f;
     GameParts* parts_;
     GameUI* ui_;
+    BandModelLink modelLink_;
+    Gantry::SmartPtr<Gantry::UserSlot> primarySlot_;
+    ModelTexts modelTexts_{*this};
 };
 
 // The game's reaction to a local notification the user opened.

@@ -15,6 +15,7 @@
 #include "engine/platform/SoundManager.h"
 #include "engine/services/ServiceInterfaces.h"
 #include "engine/services/ServiceManager.h"
+#include "engine/services/User.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/ui/UIManager.h"
 
@@ -23,6 +24,7 @@ namespace {
 constexpr const char* kSoundMute = "sound_mute";
 constexpr const char* kMusicMute = "music_mute";
 constexpr float kFullVolume = 1.0f;
+constexpr int32_t kUserSlots = 2;
 
 bool EqualsIgnoringCase(const std::string& a, const char* b) {
     const size_t n = std::char_traits<char>::length(b);
@@ -98,6 +100,15 @@ void TunemoorGame::StartServices() {
     }
     // A URL held since launch reaches the URL listeners now.
     Gantry::FlushOpenedUrl();
+    if (Gantry::UserStore* users = services.GetUserStore()) {
+        users->SetSlotCount(kUserSlots);
+        primarySlot_ = users->GetSlot(0);
+        if (primarySlot_) primarySlot_->onChanged.AddListener(this, &TunemoorGame::OnPrimaryUserChanged);
+    }
+}
+
+void TunemoorGame::OnPrimaryUserChanged(Gantry::UserStore*, Gantry::UserSlot* slot) {
+    if (slot != nullptr && slot->user && parts_->IsStartScreenOpen()) parts_->RefreshStartScreen();
 }
 
 void TunemoorGame::OnDeepLink(const std::map<std::string, std::string>& parameters) {

@@ -1,5 +1,7 @@
 #include "Source/App/UIManagerGameUI.h"
 
+#include "Source/App/CustomUICommand.h"
+
 #include "engine/core/StringTable.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
@@ -73,6 +75,7 @@ void UIManagerGameUI::StartTranslations() {
         ui.SetDefaultStringTable(table);
     }
     ui.SetStartupOption(kStartupOption);
+    if (ui.FindCommand("Custom") == nullptr) ui.RegisterCommand(new CustomUICommand);  // the UI owns it
 }
 
 bool UIManagerGameUI::FindTranslation(const char* key, std::string* text) {

@@ -12,6 +12,7 @@
 #include "engine/core/Delegate.h"
 #include "engine/core/RefCountedBase.h"
 #include "engine/core/ValueRef.h"
+#include "engine/platform/Notifications.h"
 #include "engine/services/Service.h"
 
 namespace Gantry {
@@ -27,8 +28,8 @@ public:
     virtual void SetDeepLinkHandler(const DeepLinkHandler& /*handler*/) {}
 };
 
-// Receives a notification's JSON payload text.
-using NotificationHandler = Delegate1<void, const char*>;
+// Receives a parsed push notification.
+using NotificationHandler = Delegate1<void, const NotificationPayload&>;
 
 class IPushService : public Service {
 public:
@@ -42,8 +43,8 @@ public:
     virtual void SendUserMessageWithData(const char* /*recipient*/, const char* /*data*/) {}
     virtual bool HasPendingRequests() { return false; }
     virtual void SetNotificationHandler(const NotificationHandler& /*handler*/) {}
-    // Copies the last received notification's payload text; false when none.
-    virtual bool GetLastNotification(std::string& /*payload*/) { return false; }
+    // Copies the last received notification; false when none.
+    virtual bool GetLastNotification(NotificationPayload& /*payload*/) { return false; }
 };
 
 class IAnalyticsService : public Service {

@@ -16,6 +16,7 @@
 #include "engine/render/HeadlessGLView.h"
 #include "engine/render/PlatformFrame.h"
 #include "engine/services/ServiceManager.h"
+#include "engine/services/User.h"
 #include "tests/Source/App/AppFakes.h"
 #include "tests/engine/render/GLTestContext.h"
 #include "testing/ManualClock.h"
@@ -93,6 +94,8 @@ TEST_F(StartupOrder, CreationHandsOverTheLaunchInfoAndTheFirstFrameInitialisesTh
     ASSERT_GE(ui.log.size(), 2u);
     EXPECT_EQ(std::vector<std::string>(ui.log.begin(), ui.log.begin() + 2), uiStart);
     EXPECT_EQ(game->GetLoadingStage(), 1);  // the first frame's update ran stage 0
+    ASSERT_NE(Gantry::ServiceManager::GetInstance().GetUserStore(), nullptr);
+    EXPECT_EQ(Gantry::ServiceManager::GetInstance().GetUserStore()->GetSlotCount(), 2);
     controller.StopAnimation();
 }
 

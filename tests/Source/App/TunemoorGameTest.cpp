@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "Source/App/TunemoorGame.h"
+#include "Source/Game/BandModel.h"
 #include "Source/Game/BoolSettingsStore.h"
+#include "Source/Game/LocalScriptServer.h"
 #include "Source/Game/FakeServices.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/FileSystem.h"
@@ -23,6 +25,11 @@
 namespace {
 
 std::vector<std::string> g_dialogs;
+
+std::string Upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
 
 int32_t AnswerDialog(const Gantry::Dialog& dialog) {
     g_dialogs.push_back(dialog.GetTitle());
@@ -277,6 +284,30 @@ TEST_F(GameLogicTest, TranslationsAndTheirUntranslatedMarkers) {
     EXPECT_EQ(game->Translate(key.c_str()), "*MISSING_KEY");
     EXPECT_EQ(key, "MISSING_KEY");  // the caller's text is left alone
     EXPECT_EQ(game->Translate("A"), "Hello");
+}
+
+TEST_F(GameLogicTest, StartWiresTheModelsTextsAndTheRulesLinkUntilTheGameGoes) {
+    ui.translations = {{"HELLO", "Hi"}};
+    game->Start(0, 0);
+    ITextLookup* texts = BandModel::GetInstance()->GetSeams().texts;
+    ASSERT_NE(texts, nullptr);
+    EXPECT_EQ(texts->Translate("HELLO"), "Hi");
+    EXPECT_EQ(texts->Translate("MISSING"), "*MISSING");
+    EXPECT_NE(LocalScriptServer::GetInstance()->GetServices().model, nullptr);
+    TunemoorGame::DestroyForTests();
+    game = TunemoorGame::GetInstance();  // TearDown destroys this one
+    EXPECT_EQ(BandModel::GetInstance()->GetSeams().texts, nullptr);
+    EXPECT_EQ(LocalScriptServer::GetInstance()->GetServices().model, nullptr);
+}
+
+TEST_F(GameLogicTest, ShareTextsUpperCaseTheirNamesAndKeepHigherPlaceholders) {
+    ui.translations = {{"POST_MESSAGE_TWITTER", "Hear {0} by {1} {2}"},
+                       {"POST_MESSAGE_FACEBOOK", "{0} rocks {1}"},
+                       {"POST_MESSAGE_URL", "https://tunemoor.example"}};
+    const std::string band = Upper(GetPlayerBandName());
+    EXPECT_EQ(game->GetTwitterText("Moor Song"), "Hear MOOR SONG by " + band + " {2}");
+    EXPECT_EQ(game->GetFacebookText(), band + " rocks {1}");
+    EXPECT_EQ(game->GetShareUrl(), "https://tunemoor.example");
 }
 
 TEST_F(GameLogicTest, OnlyLandscapeIsAllowed) {

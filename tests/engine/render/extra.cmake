@@ -21,3 +21,17 @@ target_compile_definitions(${TUNEMOOR_TEST_TARGET} PRIVATE
 add_test(NAME render.races COMMAND ${TUNEMOOR_TEST_TARGET} --gtest_filter=Registry.FindRacesTheLastRelease)
 set_tests_properties(render.races PROPERTIES LABELS "render;race"
     ENVIRONMENT "${TUNEMOOR_TEST_ENV};TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
+
+# The GL test policy, with libglvnd pointed at no EGL driver: a missing
+# context fails the GL tests, naming what is missing, and skips them only
+# when the environment allows it.
+add_test(NAME render.GLPolicy.MissingContextFails
+    COMMAND env __EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent-egl-vendor.json
+            $<TARGET_FILE:${TUNEMOOR_TEST_TARGET}> --gtest_filter=GLFixture.*)
+set_tests_properties(render.GLPolicy.MissingContextFails PROPERTIES LABELS render
+    PASS_REGULAR_EXPRESSION "no headless GL context: eglGetPlatformDisplayEXT.*FAILED")
+add_test(NAME render.GLPolicy.AllowedSkip
+    COMMAND env __EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent-egl-vendor.json TUNEMOOR_ALLOW_NO_GL=1
+            $<TARGET_FILE:${TUNEMOOR_TEST_TARGET}> --gtest_filter=GLFixture.*)
+set_tests_properties(render.GLPolicy.AllowedSkip PROPERTIES LABELS render
+    PASS_REGULAR_EXPRESSION "SKIPPED \\] GLFixture")

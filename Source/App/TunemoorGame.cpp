@@ -196,7 +196,13 @@ void TunemoorGame::MountFileSystems(const char* bundlePath, const char* document
 }
 
 void TunemoorGame::ClaimSaveFolder(const std::string& saveFolder) {
-    (void)saveFolder;
+    if (saveLock_.Acquire(saveFolder) == SaveFolderLock::Result::AlreadyRunning)
+        ShowSaveProblem(SaveFolderLock::kAlreadyRunningText);
+}
+
+void TunemoorGame::ShowSaveProblem(const std::string& message) {
+    Gantry::DialogManager::GetInstance().ShowDialog1("Tunemoor", message.c_str(), "OK", Gantry::DialogCallback(),
+                                                     true);
 }
 
 void TunemoorGame::Initialise(int32_t, int32_t) {

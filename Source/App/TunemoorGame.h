@@ -13,6 +13,7 @@
 #include <json/value.h>
 
 #include "Source/Game/BandModelSaveHost.h"
+#include "Source/Game/SaveFolderLock.h"
 #include "Source/Game/BandModelSeams.h"
 #include "Source/Game/GameCamera.h"
 #include "Source/Game/PointerDispatcher.h"
@@ -74,6 +75,7 @@ public:
     std::string Translate(const char* key) override;
     bool IsStartScreenOpen() override;
     void RefreshStartScreen() override {}
+    void ShowSaveProblem(const std::string& message) override;
 
     // Handlers.
     static void OnShouldAutorotate(int32_t orientation, bool* allow);
@@ -105,6 +107,7 @@ public:
     const std::string& GetPendingSaveName() const { return pendingSaveName_; }
     const std::string& GetDocumentsPath() const { return documentsPath_; }
     const std::map<std::string, std::string>& GetDeepLinkParameters() const { return deepLinkParameters_; }
+    SaveFolderLock::Result GetSaveFolderClaim() const { return saveLock_.GetResult(); }
     GameCamera& GetCamera() { return camera_; }
 
 private:
@@ -140,6 +143,7 @@ private:
     bool refreshPending_ = false;
     bool reloadPending_ = false;
     std::string pendingSaveName_;
+    SaveFolderLock saveLock_;  // held for the whole run
     std::string pausedOnlineId_;
     std::map<std::string, std::string> deepLinkParameters_;
     bool timeServiceLooked_ = false;

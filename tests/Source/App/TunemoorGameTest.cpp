@@ -9,9 +9,11 @@
 #include "Source/Game/BandModel.h"
 #include "Source/Game/BoolSettingsStore.h"
 #include "Source/Game/LocalScriptServer.h"
+#include "Source/Game/PlayerState.h"
 #include "Source/Game/FakeServices.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/FileSystem.h"
+#include "engine/core/FolderLock.h"
 #include "engine/core/NamedEvent.h"
 #include "engine/core/HashName.h"
 #include "engine/core/StdioFileSource.h"
@@ -81,30 +83,47 @@ protected:
 };
 
 TEST_F(GameLogicTest, MountsInTheirPrioritiesAtTheFoldersGiven) {
-    game->MountFileSystems("/b", "/docs", "/cache");
+    const std::string docs = (folder / "docs").string(), cache = (folder / "cache").string();
+    game->MountFileSystems("/b", docs.c_str(), cache.c_str());
     struct Mount {
         const char* name;
         int32_t priority;
-        const char* base;
+        std::string base;
     };
-    const Mount expected[] = {{"data", 6, nullptr}, {"base", 5, "/docs"}, {"save", 2, "/docs/Tunemoor"},
-                              {"cache", 1, "/cache"}};
+    const Mount expected[] = {
+        {"data", 6, ""}, {"base", 5, docs}, {"save", 2, docs + "/Tunemoor"}, {"cache", 1, cache}};
     const auto& sources = Gantry::FileSystem::GetInstance().GetSources();
     ASSERT_EQ(sources.size(), 4u);
     for (size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(expected[i].name);
         EXPECT_EQ(sources[i]->GetMountKey(), Gantry::HashName(expected[i].name));
         EXPECT_EQ(sources[i]->GetPriority(), expected[i].priority);
-        if (expected[i].base != nullptr) {
+        if (!expected[i].base.empty()) {
             auto* folderSource = dynamic_cast<Gantry::StdioFileSource*>(sources[i]);
             ASSERT_NE(folderSource, nullptr);
             EXPECT_EQ(folderSource->GetBasePath().rfind(expected[i].base, 0), 0u) << folderSource->GetBasePath();
         }
     }
-    game->MountFileSystems("/b", "/docs", nullptr);  // caches default under documents
-    auto* cache = dynamic_cast<Gantry::StdioFileSource*>(Gantry::FileSystem::GetInstance().GetSources()[3]);
-    ASSERT_NE(cache, nullptr);
-    EXPECT_EQ(cache->GetBasePath().rfind("/docs/caches", 0), 0u) << cache->GetBasePath();
+    game->MountFileSystems("/b", docs.c_str(), nullptr);  // caches default under documents
+    auto* caches = dynamic_cast<Gantry::StdioFileSource*>(Gantry::FileSystem::GetInstance().GetSources()[3]);
+    ASSERT_NE(caches, nullptr);
+    EXPECT_EQ(caches->GetBasePath().rfind(docs + "/caches", 0), 0u) << caches->GetBasePath();
+}
+
+// A second copy of the game on the same save folder is told so and saves nothing.
+TEST_F(GameLogicTest, ASecondCopyOnTheSaveFolderIsToldAndDoesNotSave) {
+    EXPECT_EQ(game->GetSaveFolderClaim(), SaveFolderLock::Result::Saving);
+    EXPECT_TRUE(g_dialogs.empty());
+
+    const std::filesystem::path other = folder / "other";
+    std::filesystem::create_directories(other / "Tunemoor");
+    Gantry::FolderLock firstCopy;
+    ASSERT_EQ(firstCopy.Acquire((other / "Tunemoor").c_str()), Gantry::FolderLock::Status::Held);
+    game->MountFileSystems("/nonexistent-bundle", other.c_str(), nullptr);
+    EXPECT_EQ(game->GetSaveFolderClaim(), SaveFolderLock::Result::AlreadyRunning);
+    ASSERT_EQ(g_dialogs.size(), 1u);
+    EXPECT_EQ(g_dialogs[0], "Tunemoor");
+    EXPECT_TRUE(PlayerState::AreSavesBlocked());
 }
 
 TEST_F(GameLogicTest, LoadsOnTheTwentyFifthUpdateWithTheBarEndingAt302) {

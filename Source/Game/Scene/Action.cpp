@@ -75,7 +75,7 @@ void ActionManager::RemoveAllActionsFromTarget(SceneNode* target) {
     if (entry == nullptr) return;
     if (entry->currentAction && !entry->currentActionSalvaged &&
         std::any_of(entry->actions.begin(), entry->actions.end(),
-                    [entry](const SmartPtr<Action>& a) { return a == entry->currentAction; })) {
+                    [entry](const SmartPtr<Action>& a) { return a.Get() == entry->currentAction; })) {
         entry->currentActionSalvaged = true;
         salvagedAction_ = entry->currentAction;
     }
@@ -142,9 +142,13 @@ void ActionManager::Update(float dt) {
         currentEntry_ = entry;
         currentEntryRemoved_ = false;
         if (!entry->paused) {
-            std::vector<SmartPtr<Action>> actions = entry->actions;
+            // Actions added meanwhile wait for the next frame; removed ones
+            // still finish this step from the snapshot.
+            std::vector<SmartPtr<Action>> actions;
+            actions.swap(snapshot_);
+            actions.assign(entry->actions.begin(), entry->actions.end());
             for (SmartPtr<Action>& action : actions) {
-                entry->currentAction = action;
+                entry->currentAction = action.Get();
                 entry->currentActionSalvaged = false;
                 action->Step(dt);
                 if (entry->currentActionSalvaged) {
@@ -158,6 +162,8 @@ void ActionManager::Update(float dt) {
                 }
                 entry->currentAction = nullptr;
             }
+            actions.clear();
+            snapshot_.swap(actions);
         }
         if (!currentEntryRemoved_ && entry->actions.empty()) {
             DeleteEntryAt(position);

@@ -95,7 +95,8 @@ private:
         std::vector<Gantry::SmartPtr<Action>> actions;
         Gantry::SmartPtr<SceneNode> target;
         bool paused = false;
-        Gantry::SmartPtr<Action> currentAction;
+        // The snapshot keeps it alive while it is stepped.
+        Action* currentAction = nullptr;
         bool currentActionSalvaged = false;
         // Emptied while another entry was being stepped: deleted when the
         // pass ends, so the walk's positions stay put.
@@ -110,4 +111,6 @@ private:
     bool currentEntryRemoved_ = false;
     bool updating_ = false;
     Gantry::SmartPtr<Action> salvagedAction_;
+    // The snapshot of the entry being stepped, kept to reuse its storage.
+    std::vector<Gantry::SmartPtr<Action>> snapshot_;
 };

@@ -331,7 +331,9 @@ void AudioManager::PlayWritingMusic(bool quiet, const std::string& displayGenre)
 
 void AudioManager::PlayWritingMusic(bool quiet) {
     std::string genre;
-    if (const SongRecord* song = BandModel::GetInstance()->GetCurrentSong()) genre = song->genre;
+    // The display genre is the song's genre group ("Metal", "World Music").
+    if (const SongRecord* song = BandModel::GetInstance()->GetCurrentSong())
+        genre = SuperGenreForMusic(song->genre.c_str());
     PlayWritingMusic(quiet, genre);
 }
 

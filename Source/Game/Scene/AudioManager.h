@@ -45,7 +45,7 @@ public:
     void FadeToFrontendMusic();
     void PlayStudioMusic(bool immediate);
     void PlayGenreMusic(const char* genre, bool quiet);
-    // The band's display genre; empty when no song is under way.
+    // The band's display genre (its song's genre group); empty when no song is under way.
     void PlayWritingMusic(bool quiet, const std::string& displayGenre);
     void PlayWritingMusic(bool quiet);
     void FadeOutMusic();

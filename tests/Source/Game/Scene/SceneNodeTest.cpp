@@ -126,3 +126,26 @@ TEST_F(SceneNodeTest, DestroyingAParentClearsTheChildrensParent) {
 }
 
 }  // namespace
+
+#include "Source/Game/Scene/LabelNode.h"
+
+namespace {
+
+TEST(LabelNodeTest, AlphaTakesOwnAndParentOpacity) {
+    struct {
+        uint8_t colourAlpha, own, parent;
+        int expected;
+    } cases[] = {{255, 255, 128, 128}, {255, 128, 128, 64}, {128, 255, 255, 128}, {255, 0, 255, 0}};
+    for (auto c : cases) {
+        SmartPtr<SceneNode> parent(new SceneNode());
+        LabelNode* label = new LabelNode();
+        parent->AddChild(label);
+        label->SetColour(1, 2, 3, c.colourAlpha);
+        label->SetOpacity(c.own);
+        parent->SetOpacity(c.parent);
+        EXPECT_EQ(label->ComputeAlpha(), c.expected);
+        label->Draw();  // without Init there is nothing to draw
+    }
+}
+
+}  // namespace

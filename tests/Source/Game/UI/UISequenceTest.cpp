@@ -161,3 +161,43 @@ TEST_F(UISequenceTest, AdapterPerComponentJiggleOnceAndDyingComponents) {
 }
 
 }  // namespace
+
+namespace {
+
+class AdapterScreens : public GameUIFixture {
+protected:
+    void TearDown() override {
+        ActionManager::GetInstance().Reset();
+        GameUIFixture::TearDown();
+    }
+};
+
+TEST_F(AdapterScreens, StoppingAScreensAnimationsLeavesOtherScreensRunning) {
+    Component* buy = ui().DisplayScreen("Shop")->GetFirstChild();
+    Component* list = ui().DisplayScreen("AssignMusicians")->GetFirstChild();
+    auto shopAdapter = ComponentNodeAdapter::GetForComponent(buy);
+    auto listAdapter = ComponentNodeAdapter::GetForComponent(list);
+    shopAdapter->RunAction(DelayTime::Create(5));
+    listAdapter->RunAction(DelayTime::Create(5));
+    ComponentNodeAdapter::StopAnimationsOfScreen("Shop");
+    EXPECT_EQ(ActionManager::GetInstance().GetActionCount(shopAdapter.Get()), 0u);
+    EXPECT_EQ(ActionManager::GetInstance().GetActionCount(listAdapter.Get()), 1u);
+}
+
+TEST_F(AdapterScreens, MoveToAndSetLayerLeavesADestroyedComponentAlone) {
+    Component* panel = ui().DisplayScreen("Shop")->GetFirstChild();
+    Component* buy = panel->GetFirstChild();
+    Gantry::SmartPtr<SceneNode> node(new SceneNode());
+    node->RunAction(MoveToAndSetLayer::Create(0.2f, {10, 10}, buy));
+    ActionManager::GetInstance().Update(0.1f);
+    delete buy;
+    for (int i = 0; i < 4; ++i) ActionManager::GetInstance().Update(0.1f);
+    EXPECT_FLOAT_EQ(node->GetPosition().x, 10);
+
+    Gantry::SmartPtr<SceneNode> other(new SceneNode());
+    other->RunAction(MoveToAndSetLayer::Create(0.2f, {10, 10}, panel));
+    for (int i = 0; i < 4; ++i) ActionManager::GetInstance().Update(0.1f);
+    EXPECT_EQ(panel->FindProperty<int32_t>("layer")->GetValue(), -1);
+}
+
+}  // namespace

@@ -51,6 +51,11 @@ void ActionManager::AddAction(Action* action, SceneNode* target, bool paused) {
     action->StartWithTarget(target);
 }
 
+void ActionManager::EraseAction(ActionEntry* entry, size_t index) {
+    if (updating_) removed_.push_back(entry->actions[index]);
+    entry->actions.erase(entry->actions.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
 void ActionManager::RemoveAction(Action* action) {
     if (action == nullptr) return;
     ActionEntry* entry = FindEntry(action->GetStartTarget());
@@ -60,7 +65,7 @@ void ActionManager::RemoveAction(Action* action) {
     }
     auto it = std::find_if(entry->actions.begin(), entry->actions.end(),
                            [action](const SmartPtr<Action>& a) { return a.Get() == action; });
-    if (it != entry->actions.end()) entry->actions.erase(it);
+    if (it != entry->actions.end()) EraseAction(entry, static_cast<size_t>(it - entry->actions.begin()));
 }
 
 void ActionManager::DeleteEntryAt(size_t index) {
@@ -83,6 +88,9 @@ void ActionManager::RemoveAllActionsFromTarget(SceneNode* target) {
     // the list first so nothing reaches it half-cleared.
     std::vector<SmartPtr<Action>> released;
     released.swap(entry->actions);
+    if (updating_) {
+        for (auto& action : released) removed_.push_back(std::move(action));
+    }
     released.clear();
     if (entry == currentEntry_) {
         currentEntryRemoved_ = true;
@@ -102,7 +110,7 @@ void ActionManager::RemoveActionByTag(int32_t tag, SceneNode* target) {
     }
     auto it = std::find_if(entry->actions.begin(), entry->actions.end(),
                            [tag](const SmartPtr<Action>& a) { return a->GetTag() == tag; });
-    if (it != entry->actions.end()) entry->actions.erase(it);
+    if (it != entry->actions.end()) EraseAction(entry, static_cast<size_t>(it - entry->actions.begin()));
 }
 
 Action* ActionManager::GetActionByTag(int32_t tag, SceneNode* target) const {
@@ -144,11 +152,12 @@ void ActionManager::Update(float dt) {
         if (!entry->paused) {
             // Actions added meanwhile wait for the next frame; removed ones
             // still finish this step from the snapshot.
-            std::vector<SmartPtr<Action>> actions;
+            std::vector<Action*> actions;
             actions.swap(snapshot_);
-            actions.assign(entry->actions.begin(), entry->actions.end());
-            for (SmartPtr<Action>& action : actions) {
-                entry->currentAction = action.Get();
+            actions.clear();
+            for (const SmartPtr<Action>& a : entry->actions) actions.push_back(a.Get());
+            for (Action* action : actions) {
+                entry->currentAction = action;
                 entry->currentActionSalvaged = false;
                 action->Step(dt);
                 if (entry->currentActionSalvaged) {
@@ -156,9 +165,8 @@ void ActionManager::Update(float dt) {
                     salvagedAction_ = nullptr;
                 } else if (action->IsDone()) {
                     action->Stop();
-                    SmartPtr<Action> keep = action;
                     entry->currentAction = nullptr;
-                    RemoveAction(keep.Get());
+                    RemoveAction(action);
                 }
                 entry->currentAction = nullptr;
             }
@@ -173,6 +181,11 @@ void ActionManager::Update(float dt) {
     }
     currentEntry_ = nullptr;
     updating_ = false;
+    // Released after the pass: their destructors may release nodes and
+    // actions, and nothing else refers to them now.
+    std::vector<SmartPtr<Action>> removed;
+    removed.swap(removed_);
+    removed.clear();
     for (size_t i = entries_.size(); i-- > 0;) {
         if (entries_[i]->doomed && entries_[i]->actions.empty()) DeleteEntryAt(i);
     }

@@ -104,6 +104,7 @@ private:
     };
 
     ActionEntry* FindEntry(const SceneNode* target) const;
+    void EraseAction(ActionEntry* entry, size_t index);
     void DeleteEntryAt(size_t index);
 
     std::vector<ActionEntry*> entries_;
@@ -111,6 +112,10 @@ private:
     bool currentEntryRemoved_ = false;
     bool updating_ = false;
     Gantry::SmartPtr<Action> salvagedAction_;
-    // The snapshot of the entry being stepped, kept to reuse its storage.
-    std::vector<Gantry::SmartPtr<Action>> snapshot_;
+    // The snapshot of the entry being stepped, kept to reuse its storage. It
+    // holds plain pointers: actions removed during the pass are parked in
+    // removed_ until the pass ends, which keeps the snapshot's targets alive
+    // without a count per step.
+    std::vector<Action*> snapshot_;
+    std::vector<Gantry::SmartPtr<Action>> removed_;
 };

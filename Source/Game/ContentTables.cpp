@@ -968,6 +968,11 @@ bool IsCharacterPackMusician(const char* name) {
     return false;
 }
 
+const char* SuperGenreTableGenre(int row) { return row >= 0 && row < kGenreCount ? kSuperGenres[row].genre : nullptr; }
+const char* SuperGenreTableGroup(int row) {
+    return row >= 0 && row < kGenreCount ? kSuperGenres[row].superGenre : nullptr;
+}
+
 const char* GetSuperGenre(const char* genreName) {
     for (const SuperGenreRow& row : kSuperGenres) {
         if (EqualsNoCaseSameLength(row.genre, genreName)) return row.superGenre;

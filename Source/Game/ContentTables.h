@@ -132,6 +132,10 @@ bool IsCharacterPackMusician(const char* name);
 
 // Super-genre of a genre ("Metal" for "Speed Metal"); "none" when unknown.
 const char* GetSuperGenre(const char* genreName);
+// The genre to super-genre table that every grouping reads: row i of
+// kGenreCount, or null past the end.
+const char* SuperGenreTableGenre(int row);
+const char* SuperGenreTableGroup(int row);
 
 // The genre-theme ratings, 47 rows of 28 values 0..3, in the ratings' own
 // genre order. Empty until FillGenreThemeRatings runs.

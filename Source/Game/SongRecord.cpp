@@ -207,61 +207,13 @@ bool CompareChartPosition(const SongRecord* a, const SongRecord* b) {
 }
 
 const char* SuperGenreForMusic(const char* genre) {
-    static const char* const kRows[][2] = {
-        {"Metal", "Metal"},
-        {"Alt Metal", "Metal"},
-        {"Speed Metal", "Metal"},
-        {"Death Metal", "Metal"},
-        {"Hip Hop", "Urban"},
-        {"RnB", "Urban"},
-        {"Gangsta Rap", "Urban"},
-        {"Urban", "Urban"},
-        {"Soul", "Urban"},
-        {"Trip Hop", "Urban"},
-        {"Soft Rock", "Rock"},
-        {"Math Rock", "Rock"},
-        {"Stadium Rock", "Rock"},
-        {"Grunge", "Rock"},
-        {"Glam Rock", "Rock"},
-        {"Rock", "Rock"},
-        {"Brit Pop", "Pop"},
-        {"KPop", "Pop"},
-        {"JPop", "Pop"},
-        {"Electro Pop", "Pop"},
-        {"Pop", "Pop"},
-        {"Ballad", "Pop"},
-        {"Dance", "Electronica"},
-        {"Disco", "Electronica"},
-        {"Electronica", "Electronica"},
-        {"House", "Electronica"},
-        {"Techno", "Electronica"},
-        {"Dub Step", "Electronica"},
-        {"Drum and Bass", "Electronica"},
-        {"Jazz", "Jazz"},
-        {"Cabaret", "Jazz"},
-        {"Funk", "Jazz"},
-        {"Emo", "Punk"},
-        {"Skate Punk", "Punk"},
-        {"Hardcore Punk", "Punk"},
-        {"Ska", "Punk"},
-        {"Punk", "Punk"},
-        {"Country", "Country"},
-        {"Bluegrass", "Country"},
-        {"Roots", "Country"},
-        {"Rockabilly", "Country"},
-        {"Folk", "World Music"},
-        {"Bollywood", "World Music"},
-        {"Reggae", "World Music"},
-        {"Blues", "World Music"},
-        {"Latin", "World Music"},
-        {"Dub", "World Music"},
-        {"Partying", "Dance"},
-    };
-    static_assert(sizeof(kRows) / sizeof(kRows[0]) == 48);
     if (!genre) return genre;
-    for (const auto& row : kRows) {
-        if (std::strcmp(row[0], genre) == 0) return row[1];
+    // The content tables' grouping, matched exactly, plus the one name that
+    // only the music uses.
+    for (int row = 0; row < kGenreCount; ++row) {
+        if (std::strcmp(SuperGenreTableGenre(row), genre) == 0) return SuperGenreTableGroup(row);
     }
+    if (std::strcmp(genre, "Partying") == 0) return "Dance";
     return genre;
 }
 

@@ -386,6 +386,7 @@ void UIManager::ProcessDeletionQueue() {
 }
 
 void UIManager::OnComponentDestroyed(Component* component) {
+    if (componentDestroyedHook_) componentDestroyedHook_(component);
     if (focus_ == component) {
         focus_ = nullptr;
         focusLock_ = 0;

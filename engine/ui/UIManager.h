@@ -95,6 +95,10 @@ public:
     void ProcessDeletionQueue();
     size_t GetDeletionQueueSize() const { return deletionQueue_.size(); }
     void OnComponentDestroyed(Component* component);
+    // Told of every component as it is destroyed, by whatever path; game code
+    // that keeps component pointers drops them here.
+    using ComponentDestroyedHook = void (*)(Component* component);
+    void SetComponentDestroyedHook(ComponentDestroyedHook hook) { componentDestroyedHook_ = hook; }
     void QueueBringToFront(Component* component);
     void ProcessReparentQueue();
     // Command lists deferred to the end of the update, run in the order queued.
@@ -378,6 +382,7 @@ private:
     AsciiString language_;
     AsciiString deviceLanguageCode_;
     std::vector<Component*> deletionQueue_;
+    ComponentDestroyedHook componentDestroyedHook_ = nullptr;
     std::vector<Component*> reparentQueue_;
     std::vector<QueuedCommandList> pendingCommandLists_;
     std::vector<QueuedCommandList> runningCommandLists_;

@@ -8,6 +8,7 @@
 #include "FakeCloud.h"
 #include "Source/Game/BalanceSettings.h"
 #include "Source/Game/ChartTableLoader.h"
+#include "Source/Game/ContentTables.h"
 #include "Source/Game/SongRecord.h"
 #include "engine/core/FileSystem.h"
 #include "engine/core/StdioFileSource.h"
@@ -151,6 +152,9 @@ TEST(ChartHelpers, TypesNamesAndIcons) {
     EXPECT_STREQ(SuperGenreForMusic("Drum and Bass"), "Electronica");
     EXPECT_STREQ(SuperGenreForMusic("Partying"), "Dance");
     EXPECT_STREQ(SuperGenreForMusic("rock"), "rock");
+    // One grouping: the music's answer is the content tables' for every genre.
+    for (int row = 0; row < kGenreCount; ++row)
+        EXPECT_STREQ(SuperGenreForMusic(SuperGenreTableGenre(row)), GetSuperGenre(SuperGenreTableGenre(row)));
     EXPECT_EQ(GenreIconFileName("Reggae"), "icon_genre_world.png");
     EXPECT_EQ(GenreIconFileName("Nope"), "genre_icon.png");
     SongRecord s;

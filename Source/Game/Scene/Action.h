@@ -1,0 +1,121 @@
+// Timed changes of scene nodes and the one scheduler that steps them. An
+// action is started on its node once, stepped with each frame's time, and
+// removed when it reports done.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/RefCountedBase.h"
+#include "engine/core/SmartPtr.h"
+
+class SceneNode;
+
+class Action : public virtual Gantry::RefCountedBase {
+public:
+    Action() = default;
+    ~Action() override = default;
+    Action(const Action&) = delete;
+    Action& operator=(const Action&) = delete;
+
+    virtual void ResetDuration() {}
+    virtual bool IsDone() const { return true; }
+    virtual void StartWithTarget(SceneNode* node) { startTarget_ = target_ = node; }
+    virtual void Stop() { target_ = nullptr; }
+    virtual void Step(float) {}
+    // t is the progress, 0..1.
+    virtual void Update(float) {}
+
+    SceneNode* GetTarget() const { return target_; }
+    SceneNode* GetStartTarget() const { return startTarget_; }
+    int32_t GetTag() const { return tag_; }
+    void SetTag(int32_t tag) { tag_ = tag; }
+
+protected:
+    SceneNode* startTarget_ = nullptr;
+    SceneNode* target_ = nullptr;
+    int32_t tag_ = 0;
+};
+
+class TimedAction : public Action {
+public:
+    // A zero duration would divide by zero in the progress.
+    static constexpr float kMinimumDuration = 1e-8f;
+    static float SafeDuration(float d) { return d == 0.0f ? kMinimumDuration : d; }
+
+    float GetDuration() const { return duration_; }
+
+protected:
+    float duration_ = 0.0f;
+};
+
+class InstantAction : public TimedAction {
+public:
+    void ResetDuration() override { duration_ = 0.0f; }
+    bool IsDone() const override { return true; }
+};
+
+class IntervalAction : public TimedAction {
+public:
+    explicit IntervalAction(float duration) { duration_ = SafeDuration(duration); }
+
+    bool IsDone() const override { return duration_ <= elapsed_; }
+    void StartWithTarget(SceneNode* node) override;
+    void Step(float dt) override;
+
+    float GetElapsed() const { return elapsed_; }
+    void SetElapsed(float elapsed) { elapsed_ = elapsed; }
+
+protected:
+    float elapsed_ = 0.0f;
+    bool firstTick_ = true;
+};
+
+class ActionManager {
+public:
+    static ActionManager& GetInstance();
+
+    void AddAction(Action* action, SceneNode* target, bool paused);
+    void RemoveAction(Action* action);
+    void RemoveAllActionsFromTarget(SceneNode* target);
+    void RemoveActionByTag(int32_t tag, SceneNode* target);
+    Action* GetActionByTag(int32_t tag, SceneNode* target) const;
+    void PauseTarget(SceneNode* target);
+    void ResumeTarget(SceneNode* target);
+    void Update(float dt);
+
+    // Counts for tests and diagnostics.
+    size_t GetEntryCount() const { return entries_.size(); }
+    size_t GetActionCount(SceneNode* target) const;
+    // Drops every entry (between tests; not during Update).
+    void Reset();
+
+private:
+    struct ActionEntry {
+        std::vector<Gantry::SmartPtr<Action>> actions;
+        Gantry::SmartPtr<SceneNode> target;
+        bool paused = false;
+        // The snapshot keeps it alive while it is stepped.
+        Action* currentAction = nullptr;
+        bool currentActionSalvaged = false;
+        // Emptied while another entry was being stepped: deleted when the
+        // pass ends, so the walk's positions stay put.
+        bool doomed = false;
+    };
+
+    ActionEntry* FindEntry(const SceneNode* target) const;
+    void EraseAction(ActionEntry* entry, size_t index);
+    void DeleteEntryAt(size_t index);
+
+    std::vector<ActionEntry*> entries_;
+    ActionEntry* currentEntry_ = nullptr;
+    bool currentEntryRemoved_ = false;
+    bool updating_ = false;
+    Gantry::SmartPtr<Action> salvagedAction_;
+    // The snapshot of the entry being stepped, kept to reuse its storage. It
+    // holds plain pointers: actions removed during the pass are parked in
+    // removed_ until the pass ends, which keeps the snapshot's targets alive
+    // without a count per step.
+    std::vector<Action*> snapshot_;
+    std::vector<Gantry::SmartPtr<Action>> removed_;
+};

@@ -1,0 +1,179 @@
+#include "Source/Game/Scene/SceneNode.h"
+
+#include <algorithm>
+
+#include "Source/Game/Scene/Action.h"
+#include "engine/render/Primitives.h"
+
+using Gantry::SmartPtr;
+
+SceneNode::SceneNode() {
+    for (int i = 0; i < 16; ++i) worldMatrix_[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+}
+
+SceneNode::~SceneNode() {
+    for (auto& child : children_) {
+        if (child) child->parent_ = nullptr;
+    }
+    children_.clear();
+}
+
+void SceneNode::SetContentRect(float minX, float minY, float maxX, float maxY) {
+    contentRect_[0] = minX, contentRect_[1] = minY, contentRect_[2] = maxX, contentRect_[3] = maxY;
+}
+
+void SceneNode::SetColour(uint8_t c0, uint8_t c1, uint8_t c2, uint8_t alpha) {
+    colour_[0] = c0, colour_[1] = c1, colour_[2] = c2, colour_[3] = alpha;
+}
+
+void SceneNode::InsertByZ(SceneNode* child, int32_t z) {
+    child->z_ = z;
+    if (children_.empty() || z >= children_.back()->z_) {
+        children_.emplace_back(child);
+        return;
+    }
+    auto at = std::find_if(children_.begin(), children_.end(),
+                           [z](const SmartPtr<SceneNode>& c) { return c->z_ > z; });
+    children_.insert(at, SmartPtr<SceneNode>(child));
+}
+
+void SceneNode::AddChild(SceneNode* child, int32_t z, int32_t tag) {
+    if (child == nullptr) return;
+    InsertByZ(child, z);
+    child->parent_ = this;
+    if (tag != kNoTag) child->tag_ = tag;
+    if (running_) child->OnEnter();
+}
+
+void SceneNode::RemoveChild(SceneNode* child, bool cleanup) {
+    if (child == nullptr) return;
+    auto it = std::find_if(children_.begin(), children_.end(),
+                           [child](const SmartPtr<SceneNode>& c) { return c.Get() == child; });
+    if (it == children_.end()) return;
+    SmartPtr<SceneNode> keep(child);
+    if (running_) child->OnExit();
+    if (cleanup) child->StopAllActionsRecursive();
+    child->parent_ = nullptr;
+    // OnExit or the actions' removal may have changed the list.
+    it = std::find_if(children_.begin(), children_.end(),
+                      [child](const SmartPtr<SceneNode>& c) { return c.Get() == child; });
+    if (it != children_.end()) children_.erase(it);
+}
+
+void SceneNode::RemoveAllChildren(bool cleanup) {
+    std::vector<SmartPtr<SceneNode>> children;
+    children.swap(children_);
+    for (auto& child : children) {
+        if (running_) child->OnExit();
+        if (cleanup) child->StopAllActionsRecursive();
+        child->parent_ = nullptr;
+    }
+}
+
+void SceneNode::ReorderChild(SceneNode* child, int32_t z) {
+    if (child == nullptr) return;
+    SmartPtr<SceneNode> keep(child);
+    std::erase_if(children_, [child](const SmartPtr<SceneNode>& c) { return c.Get() == child; });
+    InsertByZ(child, z);
+}
+
+SceneNode* SceneNode::GetChildByTag(int32_t tag) const {
+    for (const auto& child : children_) {
+        if (child->tag_ == tag) return child.Get();
+    }
+    return nullptr;
+}
+
+Action* SceneNode::RunAction(Action* action) {
+    // Nothing enters a scene root, so `running` is false everywhere and every
+    // action must start unpaused; passing `running` itself as the paused flag
+    // would pause every action of an entered node.
+    ActionManager::GetInstance().AddAction(action, this, false);
+    return action;
+}
+
+Action* SceneNode::RunActionWithTag(Action* action, int32_t tag) {
+    if (action != nullptr) action->SetTag(tag);
+    return RunAction(action);
+}
+
+void SceneNode::StopAllActions() { ActionManager::GetInstance().RemoveAllActionsFromTarget(this); }
+
+void SceneNode::StopAllActionsRecursive() {
+    SmartPtr<SceneNode> keep(this);
+    StopAllActions();
+    std::vector<SmartPtr<SceneNode>> children = children_;
+    for (auto& child : children) child->StopAllActionsRecursive();
+}
+
+void SceneNode::StopActionByTag(int32_t tag) { ActionManager::GetInstance().RemoveActionByTag(tag, this); }
+
+Action* SceneNode::GetActionByTag(int32_t tag) { return ActionManager::GetInstance().GetActionByTag(tag, this); }
+
+void SceneNode::PauseActions() { ActionManager::GetInstance().PauseTarget(this); }
+void SceneNode::ResumeActions() { ActionManager::GetInstance().ResumeTarget(this); }
+
+void SceneNode::OnEnter() {
+    std::vector<SmartPtr<SceneNode>> children = children_;
+    for (auto& child : children) child->OnEnter();
+    running_ = true;
+}
+
+void SceneNode::OnExit() {
+    running_ = false;
+    std::vector<SmartPtr<SceneNode>> children = children_;
+    for (auto& child : children) child->OnExit();
+}
+
+void SceneNode::Update(float dt) {
+    // A child's update may remove children; walk a copy.
+    std::vector<SmartPtr<SceneNode>> children = children_;
+    for (auto& child : children) child->Update(dt);
+}
+
+void SceneNode::UpdateTransform() {
+    float m[16];
+    if (parent_ != nullptr) {
+        std::copy(parent_->worldMatrix_, parent_->worldMatrix_ + 16, m);
+    } else {
+        for (int i = 0; i < 16; ++i) m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+    }
+    if ((transformFlags_ & kInheritParentScale) == 0) {
+        m[0] = 1.0f;
+        m[5] = 1.0f;
+    }
+    for (int r = 0; r < 4; ++r) m[12 + r] += position_.x * m[r] + position_.y * m[4 + r];
+    for (int r = 0; r < 4; ++r) {
+        m[r] *= scaleX_;
+        m[4 + r] *= scaleY_;
+    }
+    std::copy(m, m + 16, worldMatrix_);
+}
+
+void SceneNode::Draw() {
+    if (!visible_) return;
+    UpdateTransform();
+    std::vector<SmartPtr<SceneNode>> children = children_;
+    size_t i = 0;
+    for (; i < children.size() && children[i]->z_ < 0; ++i) children[i]->Draw();
+    DrawContent();
+    for (; i < children.size(); ++i) children[i]->Draw();
+}
+
+void SceneNode::DrawDebugMarker() {
+    const float x = position_.x, y = position_.y;
+    const float a0[3] = {x - 10, y + 10, 0}, b0[3] = {x + 10, y - 10, 0};
+    const float a1[3] = {x - 10, y - 10, 0}, b1[3] = {x + 10, y + 10, 0};
+    Gantry::DrawDebugLine(a0, b0, nullptr, 0xFF000000u);
+    Gantry::DrawDebugLine(a1, b1, nullptr, 0xFF000000u);
+}
+
+void SceneNode::DrawDebug() {
+    if (!visible_) return;
+    UpdateTransform();
+    std::vector<SmartPtr<SceneNode>> children = children_;
+    size_t i = 0;
+    for (; i < children.size() && children[i]->z_ < 0; ++i) children[i]->DrawDebug();
+    DrawDebugMarker();
+    for (; i < children.size(); ++i) children[i]->DrawDebug();
+}

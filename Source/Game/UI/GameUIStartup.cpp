@@ -1,0 +1,106 @@
+#include "Source/Game/UI/GameUIStartup.h"
+
+#include <strings.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "Source/Game/AnalyticsReporter.h"
+#include "Source/Game/BalanceSettings.h"
+#include "Source/Game/PointerDispatcher.h"
+#include "engine/platform/DeviceInfo.h"
+#include "engine/render/Font.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/SpriteBatch.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/ui/UIManager.h"
+#include "engine/ui/UISettings.h"
+#include "engine/ui/components/WidgetRegistration.h"
+
+using namespace GameUIStartup;
+
+void GameUIStartupSteps::SeedRandom(uint32_t seconds) { std::srand(seconds); }
+void GameUIStartupSteps::RegisterWidgetComponents() { Gantry::RegisterWidgetComponents(); }
+
+void GameUIStartupSteps::InitUIManager(const Gantry::UISettings& settings, const char* activeSku) {
+    Gantry::UIManager::Instance().Init(settings, activeSku);
+}
+
+void GameUIStartupSteps::SetDefaultFont(const char* path) { Gantry::UIManager::Instance().SetDefaultFontPath(path); }
+
+// The late types (particle emitter, recycling list) do not exist yet; their
+// factories join here when they do.
+void GameUIStartupSteps::RegisterLateComponentFactories() {}
+
+bool GameUIStartupSteps::IsTablet() { return Gantry::IsTabletDevice(); }
+Gantry::Vector2 GameUIStartupSteps::GetDisplaySize() { return {GetScreenWidth(), GetScreenHeight()}; }
+
+void GameUIStartupSteps::SetScreenSize(int32_t width, int32_t height) {
+    Gantry::UIManager::Instance().SetScreenSize(static_cast<float>(width), static_cast<float>(height));
+    Gantry::RenderDevice::Instance().SetViewSize(width, height);
+}
+
+void GameUIStartupSteps::InitSpriteBatch(int layerCount, const int* capacities) {
+    Gantry::SpriteBatch::GetInstance().Init(layerCount, capacities);
+}
+
+void GameUIStartupSteps::InitFonts() {
+    // Glyph format 1 (the game's), every page kept.
+    Gantry::FontManager::Instance().Init(1.0f, 1.0f, 1, false);
+}
+
+void GameUIStartupSteps::SetLowEndDevice(bool lowEnd) { Gantry::SpriteFrameCache::GetInstance().SetLowEndDevice(lowEnd); }
+void GameUIStartupSteps::StartAnalytics() { AnalyticsReporter::GetInstance().EnableSending(); }
+void GameUIStartupSteps::BindPointerInput() { PointerInputDispatcher::GetInstance().BindInputs(); }
+
+void InitGameUI() {
+    GameUIStartupSteps steps;
+    InitGameUI(steps);
+}
+
+void InitGameUI(GameUIStartupSteps& steps) {
+    steps.SeedRandom(static_cast<uint32_t>(std::time(nullptr)));
+    // The engine's widget types must be known before the UI reads its types.
+    steps.RegisterWidgetComponents();
+    Gantry::UISettings settings;
+    settings.projectFolder = kProjectFolder;
+    settings.baseSku = kSku;
+    settings.skus[kSku] = Gantry::SkuEntry{kSku, kSku, kDesignWidth, kDesignHeight};
+    settings.useSpriteBatch = 0;
+    settings.designWidth = kDesignWidth;
+    settings.designHeight = kDesignHeight;
+    steps.InitUIManager(settings, kSku);
+    steps.SetDefaultFont(kDefaultFont);
+    steps.RegisterLateComponentFactories();
+    if (steps.IsTablet()) {
+        steps.SetScreenSize(kTabletWidth, kTabletHeight);
+    } else {
+        const Gantry::Vector2 size = steps.GetDisplaySize();
+        steps.SetScreenSize(static_cast<int32_t>(size.x), static_cast<int32_t>(size.y));
+    }
+    const int capacities[kSpriteBatchLayers] = {kSpriteBatchCapacity, kSpriteBatchCapacity};
+    steps.InitSpriteBatch(kSpriteBatchLayers, capacities);
+    steps.InitFonts();
+    steps.SetLowEndDevice(IsLowEndDevice());
+    steps.StartAnalytics();
+    steps.InitParticles();
+    steps.BindPointerInput();
+}
+
+float GetScreenWidth() { return static_cast<float>(Gantry::RenderDevice::Instance().GetViewWidth()); }
+float GetScreenHeight() { return static_cast<float>(Gantry::RenderDevice::Instance().GetViewHeight()); }
+
+bool IsLowEndModel(const char* marketingName, bool forceLowEnd) {
+    static const char* const kLowEndModels[] = {"iPhone 3GS", "iPad", "iPod Touch 4G"};
+    if (marketingName != nullptr) {
+        for (const char* model : kLowEndModels) {
+            if (strcasecmp(marketingName, model) == 0) return true;
+        }
+    }
+    return forceLowEnd;
+}
+
+bool IsLowEndDevice() {
+    const Gantry::AsciiString model = Gantry::UIDeviceHardware().PlatformStringUTF8();
+    return IsLowEndModel(model.CStr(), BalanceSettings::GetInstance()->forceLowEndDevice != 0);
+}

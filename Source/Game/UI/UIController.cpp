@@ -1,0 +1,60 @@
+#include "Source/Game/UI/UIController.h"
+
+#include <algorithm>
+
+void UIController::EnsureBuilt() {
+    if (built_) return;
+    Build();
+    built_ = true;
+}
+
+int UIController::PushChild(UIController* child) {
+    if (child == nullptr) return 0;
+    if (!child->built_) {
+        child->Build();
+        child->built_ = true;
+    }
+    if (child->open_) return 1;
+    OnChildOpening(child);
+    child->parent_ = this;
+    child->open_ = true;
+    children_.push_back(child);
+    closing_ = false;
+    return child->OnOpened();
+}
+
+bool UIController::Close() {
+    if (UIController* parent = parent_) {
+        parent->OnChildClosing(this);
+        std::erase(parent->children_, this);
+        previousParent_ = parent;
+        parent_ = nullptr;
+    }
+    closing_ = true;
+    open_ = false;
+    return true;
+}
+
+bool UIController::FinishClose() {
+    if (UIController* previous = previousParent_) {
+        previous->OnChildClosed(this);
+        previousParent_ = nullptr;
+    }
+    open_ = false;
+    return false;
+}
+
+void UIController::Update(float dt) {
+    // A child may close during its own update and leave the list.
+    const std::vector<UIController*> children = children_;
+    for (UIController* child : children) child->Update(dt);
+}
+
+void UIController::CloseAllChildren() {
+    const std::vector<UIController*> children = children_;
+    for (UIController* child : children) {
+        child->CloseAllChildren();
+        child->RequestClose();
+    }
+    children_.clear();
+}

@@ -1,0 +1,53 @@
+// The base of every game screen and popup controller: builds its screen once
+// and takes part in the tree of open controllers, whose push and two-step
+// close run the parent's hooks in a fixed order.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class UIController {
+public:
+    explicit UIController(uint32_t screenIdCode) : screenIdCode_(screenIdCode) {}
+    // Screens are destroyed through base pointers by their owners.
+    virtual ~UIController() = default;
+    UIController(const UIController&) = delete;
+    UIController& operator=(const UIController&) = delete;
+
+    virtual void Unload() {}
+    virtual int OnOpened() = 0;
+    virtual void Update(float dt);
+    virtual int PushChild(UIController* child);
+    virtual bool Close();
+    virtual bool FinishClose();
+    virtual bool RequestClose() { return Close(); }
+    virtual void OnChildOpening(UIController*) {}
+    virtual void ReservedHook() {}
+    virtual void OnChildClosing(UIController*) {}
+    virtual void OnChildClosed(UIController*) {}
+    virtual std::string GetName() const { return "Undefined"; }
+    virtual void Build() = 0;
+
+    void EnsureBuilt();
+    void CloseAllChildren();
+    bool HasNoChildren() const { return children_.empty(); }
+
+    uint32_t GetScreenIdCode() const { return screenIdCode_; }
+    bool IsBuilt() const { return built_; }
+    void SetBuilt(bool built) { built_ = built; }
+    bool IsOpen() const { return open_; }
+    bool IsClosing() const { return closing_; }
+    UIController* GetParent() const { return parent_; }
+    UIController* GetPreviousParent() const { return previousParent_; }
+    const std::vector<UIController*>& GetChildren() const { return children_; }
+
+private:
+    uint32_t screenIdCode_;
+    bool built_ = false;
+    UIController* parent_ = nullptr;
+    UIController* previousParent_ = nullptr;
+    bool open_ = false;
+    std::vector<UIController*> children_;
+    bool closing_ = false;
+};

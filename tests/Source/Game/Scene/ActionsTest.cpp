@@ -1,0 +1,352 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Source/Game/Scene/Action.h"
+#include "Source/Game/Scene/Actions.h"
+#include "Source/Game/Scene/EaseActions.h"
+#include "Source/Game/Scene/PolylinePath.h"
+#include "Source/Game/Scene/SceneNode.h"
+#include "RecordingSoundOutput.h"
+#include "engine/core/Debug.h"
+
+using Gantry::SmartPtr;
+
+namespace {
+
+// Records every progress value it is given.
+class ProbeAction : public IntervalAction {
+public:
+    explicit ProbeAction(float duration, std::vector<float>* seen) : IntervalAction(duration), seen_(seen) {}
+    void Update(float t) override { seen_->push_back(t); }
+    void Stop() override {
+        seen_->push_back(-1.0f);  // marks the stop
+        IntervalAction::Stop();
+    }
+
+private:
+    std::vector<float>* seen_;
+};
+
+std::vector<std::string> g_debug;
+void CaptureDebug(const char* text) { g_debug.emplace_back(text); }
+
+class ActionsTest : public ::testing::Test {
+protected:
+    void SetUp() override { node = new SceneNode(); }
+    void TearDown() override { ActionManager::GetInstance().Reset(); }
+    void Step(float dt, int times = 1) {
+        for (int i = 0; i < times; ++i) ActionManager::GetInstance().Update(dt);
+    }
+    ActionManager& Manager() { return ActionManager::GetInstance(); }
+    SmartPtr<SceneNode> node;
+};
+
+TEST_F(ActionsTest, IntervalProgressSteps) {
+    struct Case {
+        float duration, dt;
+        std::vector<float> expected;  // -1 = stopped
+    } cases[] = {
+        {0.0f, 0.016f, {0.0f, 1.0f, -1.0f}},
+        {1.0f, 0.4f, {0.0f, 0.4f, 0.8f, 1.0f, -1.0f}},
+    };
+    for (const Case& c : cases) {
+        std::vector<float> seen;
+        node->RunAction(new ProbeAction(c.duration, &seen));
+        Step(c.dt, 6);
+        ASSERT_EQ(seen.size(), c.expected.size()) << c.duration;
+        for (size_t i = 0; i < seen.size(); ++i) EXPECT_NEAR(seen[i], c.expected[i], 1e-6) << i;
+        EXPECT_EQ(Manager().GetEntryCount(), 0u);
+    }
+}
+
+TEST_F(ActionsTest, SequenceHandsOverAtTheSplit) {
+    std::vector<float> first, second;
+    node->RunAction(Sequence::Create(new ProbeAction(1, &first), new ProbeAction(1, &second),
+                                     static_cast<TimedAction*>(nullptr)));
+    Step(0.5f, 5);
+    EXPECT_EQ(first, (std::vector<float>{0.0f, 0.5f, 1.0f, -1.0f}));
+    EXPECT_EQ(second, (std::vector<float>{0.0f, 0.5f, 1.0f}));
+
+    // The real pair: the move ends at t = 0.5, the fade runs after it.
+    SmartPtr<SceneNode> other(new SceneNode());
+    other->RunAction(Sequence::Create(MoveTo::Create(1, {100, 0}), FadeOut::Create(1),
+                                      static_cast<TimedAction*>(nullptr)));
+    const float xs[] = {0, 50, 100, 100, 100};
+    const int opacities[] = {255, 255, 255, 127, 0};
+    for (int i = 0; i < 5; ++i) {
+        Step(0.5f);
+        EXPECT_FLOAT_EQ(other->GetPosition().x, xs[i]) << i;
+        EXPECT_EQ(other->GetOpacity(), opacities[i]) << i;
+    }
+}
+
+TEST_F(ActionsTest, FadeInTruncatesInSinglePrecision) {
+    node->RunAction(FadeIn::Create(1));
+    std::vector<int> seen;
+    for (int i = 0; i < 5; ++i) {
+        Step(0.25f);
+        seen.push_back(node->GetOpacity());
+    }
+    EXPECT_EQ(seen, (std::vector<int>{0, 63, 127, 191, 255}));
+}
+
+TEST_F(ActionsTest, TimedActionsEndWhereTheyShould) {
+    node->SetRotation(30);
+    node->RunAction(RotateBy::Create(1, 90));
+    Step(0.5f, 3);
+    EXPECT_FLOAT_EQ(node->GetRotation(), 120);
+    node->SetRotation(30);
+    node->RunAction(RotateTo::Create(1, 90));
+    Step(0.5f, 3);
+    EXPECT_FLOAT_EQ(node->GetRotation(), 90);
+
+    // JumpBy with 2 jumps of height 10: y offset 0, 10, 0, 10, 0.
+    node->SetPosition({0, 0});
+    node->RunAction(JumpBy::Create(1, {0, 0}, 10, 2));
+    const float ys[] = {0, 10, 0, 10, 0};
+    for (float y : ys) {
+        Step(0.25f);
+        EXPECT_NEAR(node->GetPosition().y, y, 1e-4);
+    }
+
+    node->SetRotation(0);
+    node->RunAction(Wobble::Create(1));
+    const float rs[] = {0, 5, 0, -5, 0};
+    for (float r : rs) {
+        Step(0.25f);
+        EXPECT_NEAR(node->GetRotation(), r, 1e-4);
+    }
+}
+
+TEST_F(ActionsTest, ShakesReturnToTheirStartAndSurviveAZeroPeriod) {
+    node->SetScale(1.5f);
+    node->SetRotation(10);
+    node->RunAction(Shake::Create(0.85f, {0.2f, 0.2f}, 0.285f));
+    node->RunAction(RotationShake::Create(0.56f, -14, 0.285f));
+    Step(0.1f);
+    bool moved = false;
+    for (int i = 0; i < 12; ++i) {
+        Step(0.1f);
+        moved = moved || node->GetScaleX() != 1.5f;
+    }
+    EXPECT_TRUE(moved);
+    EXPECT_FLOAT_EQ(node->GetScaleX(), 1.5f);
+    EXPECT_FLOAT_EQ(node->GetScaleY(), 1.5f);
+    EXPECT_FLOAT_EQ(node->GetRotation(), 10);
+
+    for (float period : {0.0f, -1.0f}) {
+        node->RunAction(Shake::Create(1, {0.2f, 0.2f}, period));
+        node->RunAction(RotationShake::Create(1, 14, period));
+        Step(0.3f, 3);
+        EXPECT_FLOAT_EQ(node->GetScaleX(), 1.5f) << period;
+        EXPECT_FLOAT_EQ(node->GetRotation(), 10) << period;
+    }
+}
+
+TEST_F(ActionsTest, SpawnAndRepeatDurations) {
+    std::vector<float> shortOne, longOne;
+    SmartPtr<TimedAction> spawn(Spawn::Create(new ProbeAction(1, &shortOne), new ProbeAction(3, &longOne),
+                                              static_cast<TimedAction*>(nullptr)));
+    EXPECT_FLOAT_EQ(spawn->GetDuration(), 3.0f);
+    node->RunAction(spawn.Get());
+    Step(1.0f, 5);
+    EXPECT_EQ(longOne, (std::vector<float>{0.0f, 1.0f / 3, 2.0f / 3, 1.0f, -1.0f}));
+    // The short one runs its second and is then stopped, the delay covers the rest.
+    ASSERT_GE(shortOne.size(), 3u);
+    EXPECT_EQ(shortOne.back(), -1.0f);
+
+    std::vector<float> inner;
+    node->RunAction(Repeat::Create(new ProbeAction(1, &inner), 3));
+    Step(1.0f, 6);
+    int stops = 0;
+    for (float t : inner) stops += t == -1.0f;
+    EXPECT_EQ(stops, 3);
+    EXPECT_EQ(Manager().GetActionCount(node.Get()), 0u);
+}
+
+TEST_F(ActionsTest, RepeatForeverRestartsFromZero) {
+    std::vector<float> seen;
+    node->RunAction(RepeatForever::Create(new ProbeAction(1, &seen)));
+    Step(0.5f, 4);
+    // The pass that finishes restarts at once; its overshoot is dropped.
+    EXPECT_EQ(seen, (std::vector<float>{0.0f, 0.5f, 1.0f, 0.0f, 0.5f}));
+    EXPECT_EQ(Manager().GetActionCount(node.Get()), 1u);
+}
+
+class ClearOwnNode : public IntervalAction {
+public:
+    ClearOwnNode() : IntervalAction(1) {}
+    void Update(float) override {
+        ++updates;
+        if (target_ != nullptr) target_->StopAllActions();
+    }
+    void Stop() override {
+        ++stops;
+        IntervalAction::Stop();
+    }
+    int updates = 0, stops = 0;
+};
+
+TEST_F(ActionsTest, AStepClearingItsOwnNodeIsSafe) {
+    SmartPtr<ClearOwnNode> action(new ClearOwnNode());
+    node->RunAction(action.Get());
+    node->RunAction(DelayTime::Create(5));
+    Step(0.1f);
+    EXPECT_EQ(action->updates, 1);
+    EXPECT_EQ(action->stops, 0);
+    EXPECT_EQ(Manager().GetEntryCount(), 1u);  // empty, kept until its next turn
+    Step(0.1f);
+    EXPECT_EQ(Manager().GetEntryCount(), 0u);
+    EXPECT_EQ(action->updates, 1);
+}
+
+// Clears another node's actions from inside a step.
+class ClearOther : public IntervalAction {
+public:
+    explicit ClearOther(SceneNode* other) : IntervalAction(10), other_(other) {}
+    void Update(float) override {
+        if (other_) other_->StopAllActions();
+        other_ = nullptr;
+    }
+
+private:
+    SmartPtr<SceneNode> other_;
+};
+
+TEST_F(ActionsTest, ClearingAnEarlierEntryDuringThePassSkipsNoOne) {
+    SmartPtr<SceneNode> a(new SceneNode()), b(new SceneNode()), c(new SceneNode());
+    a->RunAction(DelayTime::Create(10));
+    b->RunAction(new ClearOther(a.Get()));
+    std::vector<float> seen;
+    c->RunAction(new ProbeAction(10, &seen));
+    Step(0.1f);
+    EXPECT_EQ(seen.size(), 1u);  // c was still stepped in the same pass
+    EXPECT_EQ(Manager().GetEntryCount(), 2u);
+    EXPECT_EQ(Manager().GetActionCount(a.Get()), 0u);
+}
+
+TEST_F(ActionsTest, RemovalsForUnknownTargetsReportUhOh) {
+    g_debug.clear();
+    auto previous = Gantry::SetDebugSink(&CaptureDebug);
+    node->StopActionByTag(3);
+    Gantry::SetDebugSink(previous);
+    ASSERT_EQ(g_debug.size(), 1u);
+    EXPECT_EQ(g_debug[0], "uh oh\n");
+
+    // Tag 0 finds an untagged action; a tag picks the first match only.
+    node->RunAction(DelayTime::Create(1));
+    node->RunActionWithTag(DelayTime::Create(1), 5);
+    node->RunActionWithTag(DelayTime::Create(1), 5);
+    EXPECT_NE(node->GetActionByTag(0), nullptr);
+    node->StopActionByTag(5);
+    EXPECT_EQ(Manager().GetActionCount(node.Get()), 2u);
+    EXPECT_EQ(node->GetActionByTag(9), nullptr);
+}
+
+TEST_F(ActionsTest, PausedTargetsWaitAndResume) {
+    node->RunAction(MoveTo::Create(1, {10, 0}));
+    Step(0.5f);
+    node->PauseActions();
+    Step(0.5f, 3);
+    EXPECT_FLOAT_EQ(node->GetPosition().x, 0);
+    node->ResumeActions();
+    Step(0.5f);
+    EXPECT_FLOAT_EQ(node->GetPosition().x, 5);
+}
+
+TEST_F(ActionsTest, RemoveSelfInsideASequenceDetachesTheNode) {
+    SmartPtr<SceneNode> root(new SceneNode());
+    SceneNode* child = new SceneNode();
+    root->AddChild(child);
+    child->RunAction(Sequence::Create(DelayTime::Create(0.1f), RemoveSelf::Create(),
+                                      static_cast<TimedAction*>(nullptr)));
+    Step(0.1f, 3);
+    EXPECT_TRUE(root->GetChildren().empty());
+    EXPECT_EQ(Manager().GetEntryCount(), 0u);
+}
+
+TEST_F(ActionsTest, FollowPathKeepsItsPathAlive) {
+    PolylinePath* path = new PolylinePath();
+    path->Parse("0,0 30,40 30,100");
+    node->RunAction(FollowPath::Create(1, path));  // nobody else holds the path
+    Step(0.5f, 2);
+    EXPECT_FLOAT_EQ(node->GetPosition().x, 30);
+    EXPECT_FLOAT_EQ(node->GetPosition().y, 45);
+}
+
+TEST_F(ActionsTest, PlaySoundActionReachesTheAudio) {
+    RecordingSoundOutput sound;
+    node->RunAction(PlaySoundAction::Create(163));
+    EXPECT_EQ(sound.played, (std::vector<std::string>{"wobble_component"}));
+}
+
+TEST(PolylinePathTest, ParsesAndWalksByWholeLengthUnits) {
+    PolylinePath path;
+    path.Parse("0,0  30,40 30,100");
+    EXPECT_EQ(path.GetSegmentLengths(), (std::vector<int32_t>{50, 60}));
+    EXPECT_EQ(path.GetTotalLength(), 110);
+    struct {
+        float f, x, y;
+    } cases[] = {{0.5f, 30, 45}, {0.25f, 16.2f, 21.6f}, {-1, 0, 0}, {1, 30, 100}};
+    for (auto c : cases) {
+        const Gantry::Vector2 p = path.PointAt(c.f);
+        EXPECT_NEAR(p.x, c.x, 1e-4) << c.f;
+        EXPECT_NEAR(p.y, c.y, 1e-4) << c.f;
+    }
+    PolylinePath one;
+    one.Parse("10.9,-3.7 junk 5");
+    ASSERT_EQ(one.GetPoints().size(), 1u);
+    EXPECT_EQ(one.GetPoints()[0].x, 10);
+    EXPECT_EQ(one.GetPoints()[0].y, -3);
+    EXPECT_EQ(PolylinePath().PointAt(0.5f).x, 0);
+}
+
+TEST(EaseCurveTest, Values) {
+    SmartPtr<IntervalAction> inner(DelayTime::Create(1));
+    struct Case {
+        SmartPtr<EaseAction> ease;
+        float t, expected;
+    } cases[] = {
+        {EaseElasticOut::Create(DelayTime::Create(1)), 0, 0},
+        {EaseElasticOut::Create(DelayTime::Create(1)), 1, 1},
+        {EaseElasticOut::Create(DelayTime::Create(1)), 0.1425f, 1.3724f},
+        {EaseElasticOut::Create(DelayTime::Create(1)), 0.5f, 0.99914f},
+        {EaseBackOut::Create(DelayTime::Create(1)), 0.5f, 1.0877f},
+        {EaseBackOut::Create(DelayTime::Create(1)), 0.25f, 0.81741f},
+        {EaseExponentialInOut::Create(DelayTime::Create(1)), 0.25f, 0.015625f},
+        {EaseExponentialInOut::Create(DelayTime::Create(1)), 0.5f, 0.5f},
+        {EaseExponentialInOut::Create(DelayTime::Create(1)), 0.75f, 0.984375f},
+        {EaseExponentialIn::Create(DelayTime::Create(1)), 0.999f, 0.992092f},
+        {EaseExponentialIn::Create(DelayTime::Create(1)), 0.5f, 0.03025f},
+        {EaseExponentialIn::Create(DelayTime::Create(1)), 0, 0},
+        {EaseExponentialIn::Create(DelayTime::Create(1)), 1, 1},
+        {EaseQuadInOut::Create(DelayTime::Create(1)), 0.25f, 0.125f},
+        {EaseQuadInOut::Create(DelayTime::Create(1)), 0.75f, 0.875f},
+        {EaseLinearCubicBlend::Create(DelayTime::Create(1), 1), 0.25f, 0.4375f},
+        {EaseLinearCubicBlend::Create(DelayTime::Create(1), 0), 0.3f, 0.3f},
+        {EaseIn::Create(DelayTime::Create(1), 2), 0.5f, 0.25f},
+        {EaseOut::Create(DelayTime::Create(1), 2), 0.25f, 0.5f},
+        {EaseSineInOut::Create(DelayTime::Create(1)), 0.5f, 0.5f},
+        {EaseQuadIn::Create(DelayTime::Create(1)), 0.5f, 0.25f},
+        {EaseQuadOut::Create(DelayTime::Create(1)), 0.5f, 0.75f},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(c.ease->Curve(c.t), c.expected, 2e-4) << c.t;
+}
+
+TEST_F(ActionsTest, EaseDrivesItsInnerActionAndAZeroDurationEndsOnTheSecondStep) {
+    node->RunAction(EaseQuadIn::Create(MoveTo::Create(1, {100, 0})));
+    Step(0.5f, 2);
+    EXPECT_FLOAT_EQ(node->GetPosition().x, 25);
+
+    SmartPtr<SceneNode> other(new SceneNode());
+    other->RunAction(EaseQuadOut::Create(MoveTo::Create(0, {10, 0})));
+    Step(0.016f);
+    EXPECT_EQ(Manager().GetActionCount(other.Get()), 1u);
+    Step(0.016f);
+    EXPECT_EQ(Manager().GetActionCount(other.Get()), 0u);
+    EXPECT_FLOAT_EQ(other->GetPosition().x, 10);
+}
+
+}  // namespace

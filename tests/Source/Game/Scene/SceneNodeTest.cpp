@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Source/Game/Scene/Action.h"
+#include "Source/Game/Scene/Actions.h"
+#include "Source/Game/Scene/SceneNode.h"
+
+using Gantry::SmartPtr;
+
+namespace {
+
+std::vector<std::string> g_drawn;
+
+class NamedNode : public SceneNode {
+public:
+    explicit NamedNode(std::string name) : name_(std::move(name)) {}
+    void DrawContent() override { g_drawn.push_back(name_); }
+    const std::string& Name() const { return name_; }
+
+private:
+    std::string name_;
+};
+
+class SceneNodeTest : public ::testing::Test {
+protected:
+    void SetUp() override { g_drawn.clear(); }
+    void TearDown() override { ActionManager::GetInstance().Reset(); }
+};
+
+std::vector<std::string> ChildNames(const SceneNode& node) {
+    std::vector<std::string> names;
+    for (const auto& c : node.GetChildren()) names.push_back(static_cast<NamedNode*>(c.Get())->Name());
+    return names;
+}
+
+TEST_F(SceneNodeTest, ChildrenKeepZOrderAndInsertionOrderWithinZ) {
+    SmartPtr<SceneNode> root(new SceneNode());
+    const int zs[] = {0, 5, 0, -1};
+    const char* names[] = {"a", "b", "c", "d"};
+    for (int i = 0; i < 4; ++i) root->AddChild(new NamedNode(names[i]), zs[i]);
+    EXPECT_EQ(ChildNames(*root), (std::vector<std::string>{"d", "a", "c", "b"}));
+
+    // Reordering to the same z moves the child behind its equals.
+    root->ReorderChild(root->GetChildren()[1].Get(), 0);
+    EXPECT_EQ(ChildNames(*root), (std::vector<std::string>{"d", "c", "a", "b"}));
+    EXPECT_EQ(root->GetChildren()[2]->GetParent(), root.Get());
+}
+
+TEST_F(SceneNodeTest, DrawsNegativeZBeforeOwnContentAndSkipsInvisibleSubtrees) {
+    SmartPtr<NamedNode> root(new NamedNode("self"));
+    const int zs[] = {3, -1, 0, -2};
+    const char* names[] = {"z3", "z-1", "z0", "z-2"};
+    for (int i = 0; i < 4; ++i) root->AddChild(new NamedNode(names[i]), zs[i]);
+    NamedNode* hidden = new NamedNode("hidden");
+    hidden->AddChild(new NamedNode("under-hidden"));
+    hidden->SetVisible(false);
+    root->AddChild(hidden, 1);
+    root->Draw();
+    EXPECT_EQ(g_drawn, (std::vector<std::string>{"z-2", "z-1", "self", "z0", "z3"}));
+}
+
+TEST_F(SceneNodeTest, ChildInheritsParentScaleOnlyWithFlagBit4) {
+    SmartPtr<SceneNode> root(new SceneNode());
+    root->SetPosition({100, 50});
+    root->SetScale(2.0f);
+    SceneNode* child = new SceneNode();
+    child->SetPosition({10, 20});
+    root->AddChild(child);
+    root->Draw();
+    const float* m = child->GetWorldMatrix();
+    EXPECT_FLOAT_EQ(m[0], 2.0f);
+    EXPECT_FLOAT_EQ(m[12], 120.0f);
+    EXPECT_FLOAT_EQ(m[13], 90.0f);
+
+    child->SetTransformFlags(SceneNode::kDefaultTransformFlags & ~SceneNode::kInheritParentScale);
+    root->Draw();
+    EXPECT_FLOAT_EQ(m[0], 1.0f);
+    EXPECT_FLOAT_EQ(m[5], 1.0f);
+    EXPECT_FLOAT_EQ(m[12], 110.0f);
+    EXPECT_FLOAT_EQ(m[13], 70.0f);
+}
+
+TEST_F(SceneNodeTest, RemoveChildWithCleanupStopsTheSubtreesActions) {
+    for (bool cleanup : {false, true}) {
+        ActionManager& manager = ActionManager::GetInstance();
+        SmartPtr<SceneNode> root(new SceneNode());
+        SmartPtr<SceneNode> child(new SceneNode());
+        SceneNode* grandchild = new SceneNode();
+        child->AddChild(grandchild);
+        root->AddChild(child.Get());
+        child->RunAction(DelayTime::Create(5));
+        grandchild->RunAction(DelayTime::Create(5));
+        root->RemoveChild(child.Get(), cleanup);
+        EXPECT_EQ(child->GetParent(), nullptr);
+        EXPECT_TRUE(root->GetChildren().empty());
+        const size_t expected = cleanup ? 0u : 1u;
+        EXPECT_EQ(manager.GetActionCount(child.Get()), expected) << cleanup;
+        EXPECT_EQ(manager.GetActionCount(grandchild), expected) << cleanup;
+        manager.Reset();
+    }
+}
+
+TEST_F(SceneNodeTest, RunActionOnAnEnteredNodeIsNotPaused) {
+    SmartPtr<SceneNode> root(new SceneNode());
+    root->OnEnter();
+    SceneNode* child = new SceneNode();
+    root->AddChild(child);
+    ASSERT_TRUE(child->IsRunning());
+    child->RunAction(MoveTo::Create(1.0f, {10, 0}));
+    ActionManager::GetInstance().Update(0.5f);
+    ActionManager::GetInstance().Update(0.5f);
+    EXPECT_FLOAT_EQ(child->GetPosition().x, 5.0f);
+}
+
+TEST_F(SceneNodeTest, DestroyingAParentClearsTheChildrensParent) {
+    SmartPtr<SceneNode> child(new SceneNode());
+    {
+        SmartPtr<SceneNode> root(new SceneNode());
+        root->AddChild(child.Get(), 0, 7);
+        EXPECT_EQ(root->GetChildByTag(7), child.Get());
+        EXPECT_EQ(root->GetChildByTag(8), nullptr);
+    }
+    EXPECT_EQ(child->GetParent(), nullptr);
+}
+
+}  // namespace
+
+#include "Source/Game/Scene/LabelNode.h"
+
+namespace {
+
+TEST(LabelNodeTest, AlphaTakesOwnAndParentOpacity) {
+    struct {
+        uint8_t colourAlpha, own, parent;
+        int expected;
+    } cases[] = {{255, 255, 128, 128}, {255, 128, 128, 64}, {128, 255, 255, 128}, {255, 0, 255, 0}};
+    for (auto c : cases) {
+        SmartPtr<SceneNode> parent(new SceneNode());
+        LabelNode* label = new LabelNode();
+        parent->AddChild(label);
+        label->SetColour(1, 2, 3, c.colourAlpha);
+        label->SetOpacity(c.own);
+        parent->SetOpacity(c.parent);
+        EXPECT_EQ(label->ComputeAlpha(), c.expected);
+        label->Draw();  // without Init there is nothing to draw
+    }
+}
+
+}  // namespace

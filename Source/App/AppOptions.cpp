@@ -23,6 +23,7 @@ const char* AppUsage() {
            "  --headless         run without a window, on a headless GL context, 1/60 s per frame\n"
            "  --frames N         stop after N frames\n"
            "  --screenshot FILE  write the last frame as PNG (needs --frames)\n"
+           "  --log-missing-files  name each file read that no mount holds, on stderr\n"
            "  --help             show this text\n"
            "  URL                opened as if the desktop had handed it over (tunemoor://...)\n";
 }
@@ -44,6 +45,8 @@ bool ParseAppOptions(int argc, const char* const* argv, const char* defaultBundl
             out->help = true;
         } else if (std::strcmp(arg, "--headless") == 0) {
             out->headless = true;
+        } else if (std::strcmp(arg, "--log-missing-files") == 0) {
+            out->logMissingFiles = true;
         } else if (std::strcmp(arg, "--bundle") == 0) {
             if (!value(i, arg, &out->bundleDir)) return false;
         } else if (std::strcmp(arg, "--save-dir") == 0) {

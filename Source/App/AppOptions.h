@@ -12,6 +12,7 @@ struct AppOptions {
     int64_t frames = -1;   // -1: until the window is closed
     std::string screenshot;
     std::string url;       // a URL to open, as the platform would hand it over
+    bool logMissingFiles = false;  // name on stderr each read no mount answers
     bool help = false;
 };
 

@@ -19,6 +19,7 @@
 #include "Source/App/TunemoorGame.h"
 #include "Source/App/UIManagerGameUI.h"
 #include "engine/core/Clock.h"
+#include "engine/core/FileSystem.h"
 #include "engine/platform/AppDelegate_Linux.h"
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/DeviceInfo.h"
@@ -253,6 +254,11 @@ int RunGame(const AppOptions& options, const char* version) {
         std::fprintf(stderr, "tunemoor: warning: no %s in %s; the game runs without its data\n", kArchiveName,
                      bundle.c_str());
     }
+    if (options.logMissingFiles) {
+        Gantry::FileSystem::GetInstance().SetMissHook([](const char* path, uint32_t) {
+            std::fprintf(stderr, "tunemoor: no mount holds %s\n", path);
+        });
+    }
     // Mesa keeps compiled shaders under $XDG_CACHE_HOME; keep them with the
     // game's own caches so that a run writes only to the folders it was given.
     const std::string driverCache = caches + "/mesa_shader_cache";
@@ -364,5 +370,6 @@ int RunGame(const AppOptions& options, const char* version) {
     Gantry::FontManager::Instance().Shutdown();
     Gantry::RenderDevice::Instance().SetRenderView(nullptr);
     if (stepClock) Gantry::SetClock(previousClock);
+    Gantry::FileSystem::GetInstance().SetMissHook(nullptr);
     return status;
 }

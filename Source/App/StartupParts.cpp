@@ -12,6 +12,7 @@ constexpr const char* kSku = "~iPhone";
 constexpr uint32_t kDesignWidth = 960;
 constexpr uint32_t kDesignHeight = 640;
 constexpr const char* kLanguage = "english_us";
+constexpr const char* kDefaultFont = "fontstruetype/default-font.ttf";
 constexpr int kSpriteBatchLayers = 2;
 
 void RegisterGameComponents() {
@@ -33,9 +34,13 @@ void StartupParts::InitGameUI() {
     settings.designHeight = kDesignHeight;
     settings.useSpriteBatch = 0;
     settings.loadDefaultTextures = 1;
-    // The sample strings name their language "english_us".
+    // The sample strings name their language "english_us"; English is the
+    // only one shipped, so every device language reads it.
     settings.fallbackLanguage = kLanguage;
+    settings.languageNames[settings.defaultLanguageCode] = kLanguage;
     ui.Init(settings, kSku);
+    // Texts without a font of their own use this one; without it they draw nothing.
+    ui.SetDefaultFontPath(kDefaultFont);
     if (TunemoorGame* game = TunemoorGame::GetCurrent()) {
         Gantry::RenderDevice& device = Gantry::RenderDevice::Instance();
         game->SetUIScreenSize(device.GetViewWidth(), device.GetViewHeight());

@@ -5,6 +5,7 @@
 
 #include "Source/App/GameParts.h"
 #include "Source/App/GameUI.h"
+#include "Source/App/LoadingSheets.h"
 #include "Source/Game/BandModel.h"
 #include "Source/Game/BoolSettingsStore.h"
 #include "Source/Game/EventBus.h"
@@ -80,18 +81,7 @@ enum MountPriority : int32_t {
     kDataPriority = 6,
 };
 
-constexpr const char* kSpriteSheets[] = {
-    "_PROPS_fixed_instruments.plist",
-    "spritesheets/_ui_label_bonus.plist",
-    "spritesheets/energybar.plist",
-    "spritesheets/environment_fire_ios_hd.plist",
-    "spritesheets/environment_ios_hd.plist",
-    "spritesheets/ui_generic_ios_hd.plist",
-    "spritesheets/ui_store_icons_ios_hd.plist",
-    "spritesheets/ui_tutorial.plist",
-    "_SHADOW_anims.plist",
-};
-constexpr int32_t kSpriteSheetCount = static_cast<int32_t>(sizeof(kSpriteSheets) / sizeof(kSpriteSheets[0]));
+constexpr int32_t kSpriteSheetCount = static_cast<int32_t>(kLoadingSpriteSheets.size());
 
 // Loading stages by index.
 enum LoadingStage : int32_t {
@@ -106,6 +96,7 @@ enum LoadingStage : int32_t {
     kBuildHubStage = 21,
     kSettingsStage = 22,
 };
+static_assert(kLastSheetStage - kFirstSheetStage + 1 == kSpriteSheetCount, "one loading stage per sheet");
 
 Gantry::StdioFileSource* FolderSource(const std::string& folder) {
     auto* source = new Gantry::StdioFileSource;
@@ -355,7 +346,7 @@ void TunemoorGame::RunLoadingStage(int32_t stage) {
     (void)label;
     if (stage >= kFirstSheetStage && stage <= kLastSheetStage) {
         const int32_t sheet = stage - kFirstSheetStage;
-        if (sheet < kSpriteSheetCount) parts_->AddSpriteFramesWithFile(kSpriteSheets[sheet]);
+        if (sheet < kSpriteSheetCount) parts_->AddSpriteFramesWithFile(kLoadingSpriteSheets[sheet]);
     } else if (stage == kConnectionScreenStage) {
         ui_->DisplayScreen(kConnectionScreen);
         ui_->SetConnectionScreenEnabled(false);

@@ -66,6 +66,7 @@ void FileSystem::Clear() {
 bool FileSystem::Exists(const char* path, uint32_t mountKey) {
     for (FileSource* s : sources_)
         if (Matches(s, mountKey) && s->Exists(path)) return true;
+    Missed(path, mountKey);
     return false;
 }
 
@@ -75,6 +76,7 @@ int64_t FileSystem::GetFileSize(const char* path, uint32_t mountKey) {
         const int64_t size = s->GetFileSize(path);
         if (size != -1) return size;
     }
+    Missed(path, mountKey);
     return -1;
 }
 
@@ -91,6 +93,7 @@ bool FileSystem::ReadWholeFile(const char* path, uint8_t** buffer, uint32_t* siz
     }
     *buffer = callerBuffer;
     *size = callerBuffer != nullptr ? capacity : 0;
+    Missed(path, mountKey);
     return false;
 }
 
@@ -99,6 +102,7 @@ FileStream* FileSystem::OpenStream(const char* path, int mode, uint32_t mountKey
         if (!Matches(s, mountKey)) continue;
         if (FileStream* stream = s->OpenStream(path, mode)) return stream;
     }
+    if ((mode & 1) == 0) Missed(path, mountKey);
     return nullptr;
 }
 

@@ -83,6 +83,12 @@ public:
     // The first source holding `from` copies it to `to` beside it.
     bool CopyFile(const char* from, const char* to, uint32_t mountKey = 0);
 
+    // Called with every read lookup no mounted source answers (Exists,
+    // GetFileSize, ReadWholeFile, a read OpenStream); null turns it off. A
+    // lookup through File may report one miss more than once.
+    using MissHook = void (*)(const char* path, uint32_t mountKey);
+    void SetMissHook(MissHook hook) { missHook_ = hook; }
+
     // Serialises use of archive handles; recursive.
     void Lock();
     void Unlock();
@@ -96,7 +102,12 @@ private:
     FileSystem() = default;
     ~FileSystem();
 
+    void Missed(const char* path, uint32_t mountKey) const {
+        if (missHook_ != nullptr) missHook_(path, mountKey);
+    }
+
     std::vector<FileSource*> sources_;
+    MissHook missHook_ = nullptr;
 };
 
 bool FileExists(const char* path, uint32_t mountKey = 0);

@@ -226,6 +226,8 @@ bool ShaderManager::LoadProgram(ShaderProgram& program) {
     candidates[3] = name;
     FileSystem& fs = FileSystem::GetInstance();
     for (const AsciiString& base : candidates) {
+        // Without a variant folder the first candidate only repeats the second.
+        if (&base == &candidates[0] && m_variantFolder.IsEmpty()) continue;
         AsciiString vsPath = AsciiString(base).Append(".vs");
         AsciiString fsPath = AsciiString(base).Append(".fs");
         if (!fs.Exists(vsPath.CStr(), 0) || !fs.Exists(fsPath.CStr(), 0)) continue;

@@ -100,7 +100,8 @@ ServiceManagerConfig::ServiceManagerConfig(const char* basePath, const DefineMap
         m_remoteConfigName.AppendChar('.');
 
     m_useCdnFetcher = false;
-    LoadSavedConfig(m_remoteConfigName);
+    // Without a name nothing was ever fetched, so nothing was saved.
+    if (!m_remoteConfigName.IsEmpty()) LoadSavedConfig(m_remoteConfigName);
 }
 
 ServiceManagerConfig::~ServiceManagerConfig() = default;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Source/App/LoadingSheets.h"
 #include "config/Deployment.h"
 #include "engine/core/BinaryStream.h"
 #include "engine/core/FileSystem.h"
@@ -26,19 +27,6 @@ bool MountBundle() {
     zip->OpenArchive(ArchivePath().c_str(), "DataIOS/", Tunemoor::Config::Get("ARCHIVE_PASSWORD").c_str());
     Gantry::FileSystem::GetInstance().AddSource(zip, Gantry::HashName("data"), 6);
     return zip->Exists("xml/Input.conf");
-}
-
-const std::vector<std::string>& LoadingSheets() {
-    static const std::vector<std::string> sheets = {"_PROPS_fixed_instruments.plist",
-                                                    "spritesheets/_ui_label_bonus.plist",
-                                                    "spritesheets/energybar.plist",
-                                                    "spritesheets/environment_fire_ios_hd.plist",
-                                                    "spritesheets/environment_ios_hd.plist",
-                                                    "spritesheets/ui_generic_ios_hd.plist",
-                                                    "spritesheets/ui_store_icons_ios_hd.plist",
-                                                    "spritesheets/ui_tutorial.plist",
-                                                    "_SHADOW_anims.plist"};
-    return sheets;
 }
 
 namespace {
@@ -85,7 +73,7 @@ std::vector<std::string> StartUpFiles() {
           "componenttext", "componentbutton", "componentbuttontoggle", "componentbuttonradio",
           "componentmodel", "componentquad", "componentscreen", "componentexpandingitem", "componenttrigger"})
         files.push_back(std::string("xml/ui/components/") + type + ".xml");
-    for (const std::string& sheet : LoadingSheets()) {
+    for (const std::string sheet : kLoadingSpriteSheets) {  // the game's own table
         std::string name = sheet.substr(sheet.find_last_of('/') + 1);
         files.push_back("binaries/" + name.substr(0, name.size() - 6) + ".bin");
     }

@@ -16,8 +16,6 @@ std::string ArchivePath();  // <build>/bundle/DataIOS.zip
 // password, mount "data", priority 6. False when it holds nothing.
 bool MountBundle();
 
-// The nine sprite sheets the loading stages read, by their ".plist" names.
-const std::vector<std::string>& LoadingSheets();
 // Every file the game's start-up and loading stages name, as paths below the
 // archive's folder.
 std::vector<std::string> StartUpFiles();

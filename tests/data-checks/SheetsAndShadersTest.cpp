@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "BundleSupport.h"
+#include "Source/App/LoadingSheets.h"
 #include "engine/core/FileSystem.h"
 #include "engine/render/ShaderManager.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -38,10 +39,10 @@ TEST_F(BundleGL, RenderDeviceProgramsBuildFromTheArchive) {
 
 TEST_F(BundleGL, LoadingSheetsReadWithTheirPages) {
     SpriteFrameCache& cache = SpriteFrameCache::GetInstance();
-    for (const std::string& sheet : DataChecks::LoadingSheets()) {
+    for (const char* sheet : kLoadingSpriteSheets) {
         SCOPED_TRACE(sheet);
         const size_t before = cache.GetFrameCount();
-        const uint32_t key = cache.AddSpriteFramesWithFile(sheet.c_str(), nullptr, nullptr);
+        const uint32_t key = cache.AddSpriteFramesWithFile(sheet, nullptr, nullptr);
         ASSERT_NE(key, 0u);
         EXPECT_GT(cache.GetFrameCount(), before);
         ASSERT_NE(cache.sheets[key].Get(), nullptr) << "the page did not load";

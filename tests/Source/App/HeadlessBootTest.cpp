@@ -1,4 +1,4 @@
-// The game binary end to end: a headless run over a small bundle, and its
+// The game binary end to end: a headless run over the built bundle, and its
 // command line.
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -130,17 +131,39 @@ std::string CompareWithAppGolden(const GLTest::Image& actual, const char* name, 
     return GLTest::Compare(actual, expected, tolerance);
 }
 
+// The files a first boot looks for and may miss: the player's own, not
+// written yet. Anything else it misses is a name the bundle or the code got
+// wrong.
+const std::set<std::string> kFilesNotYetWritten = {
+    "settings.xml",  // the player's settings, written on the first change
+};
+
+// The paths of the "no mount holds" lines of a run's log.
+std::set<std::string> MissedFiles(const std::string& log) {
+    static const std::string kMarker = "tunemoor: no mount holds ";
+    std::set<std::string> missed;
+    for (size_t at = log.find(kMarker); at != std::string::npos; at = log.find(kMarker, at)) {
+        at += kMarker.size();
+        missed.insert(log.substr(at, log.find('\n', at) - at));
+    }
+    return missed;
+}
+
 TEST_F(HeadlessBoot, LoadingThenConnectionScreenWithoutServerTime) {
     const fs::path save = root / "save", cache = root / "cache", shot = root / "shot" / "boot.png";
     fs::create_directories(shot.parent_path());
     // 30 frames: the loading stages run to the one that waits for server time.
-    GameRun run = RunGame({"--headless", "--frames", "30", "--screenshot", shot.string(), "--bundle",
-                       TUNEMOOR_APP_BUNDLE_FIXTURE, "--save-dir", save.string(), "--cache-dir", cache.string()},
-                      root / "outside", root / "logs" / "run.txt");
+    GameRun run = RunGame(
+        {"--headless", "--frames", "30", "--screenshot", shot.string(), "--bundle", TUNEMOOR_APP_BUNDLE,
+         "--save-dir", save.string(), "--cache-dir", cache.string(), "--log-missing-files"},
+        root / "outside", root / "logs" / "run.txt");
     ASSERT_EQ(run.status, 0) << run.log;
     EXPECT_EQ(run.log.find("DataIOS.zip could not be opened"), std::string::npos) << run.log;
     EXPECT_TRUE(fs::is_empty(root / "outside")) << "the run wrote outside the folders it was given";
     EXPECT_TRUE(fs::is_directory(save / "Tunemoor"));
+    for (const std::string& path : MissedFiles(run.log))
+        EXPECT_EQ(kFilesNotYetWritten.count(path), 1u)
+            << "the boot looked for " << path << ", which no mount holds";
     GLTest::Image image;
     ASSERT_TRUE(ReadPng(shot, &image));
     ASSERT_EQ(image.width, 960);
@@ -159,7 +182,7 @@ TEST_F(HeadlessBoot, MissingBundleIsNamedAndTheRunStillEnds) {
 
 TEST_F(HeadlessBoot, AWindowWithoutGLEndsTheRunNamingTheFailingStep) {
     // SDL's dummy video driver has no OpenGL: the window cannot be made.
-    GameRun run = RunGame({"--frames", "2", "--bundle", TUNEMOOR_APP_BUNDLE_FIXTURE, "--save-dir",
+    GameRun run = RunGame({"--frames", "2", "--bundle", TUNEMOOR_APP_BUNDLE, "--save-dir",
                            (root / "save").string(), "--cache-dir", (root / "cache").string()},
                           root / "outside", root / "logs" / "run.txt", "dummy");
     EXPECT_NE(run.status, 0);

@@ -214,6 +214,29 @@ TEST_F(FileSystemTest, OpenForReadingAMissingFileAsksForNoStream) {
     EXPECT_FALSE(f.Write("x", 1));
 }
 
+std::vector<std::string> g_missed;
+
+TEST_F(FileSystemTest, TheMissHookHearsEveryReadLookupNoSourceAnswers) {
+    fs.AddSource(new FakeSource(Files{{"a.txt", "abc"}}), kData, 6);
+    g_missed.clear();
+    fs.SetMissHook([](const char* path, uint32_t) { g_missed.emplace_back(path); });
+    EXPECT_TRUE(fs.Exists("a.txt"));
+    EXPECT_EQ(fs.GetFileSize("a.txt"), 3);
+    EXPECT_EQ(ReadAllText("a.txt"), "abc");
+    EXPECT_TRUE(g_missed.empty());
+
+    EXPECT_FALSE(fs.Exists("a.txt", kSave));  // held, but not by that mount
+    EXPECT_EQ(fs.GetFileSize("size.txt"), -1);
+    EXPECT_EQ(ReadAllText("read.txt"), "<unreadable>");
+    EXPECT_EQ(fs.OpenStream("stream.txt", Gantry::kFileModeRead), nullptr);
+    // A write nobody accepts is no lookup.
+    EXPECT_EQ(fs.OpenStream("written.txt", Gantry::kFileModeWrite), nullptr);
+    fs.SetMissHook(nullptr);
+    EXPECT_FALSE(fs.Exists("after.txt"));
+    const std::vector<std::string> expected = {"a.txt", "size.txt", "read.txt", "stream.txt"};
+    EXPECT_EQ(g_missed, expected);
+}
+
 TEST_F(FileSystemTest, StdioReadsWholeFilesIncludingEmptyOnes) {
     TempDir dir;
     WriteHostFile(dir / "hundred.bin", std::string(100, 'h'));

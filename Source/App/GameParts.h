@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+class IGameAudio;
+
 class GameParts {
 public:
     virtual ~GameParts() = default;
@@ -55,6 +57,8 @@ public:
     virtual void UpdateAudioManager(float dt) { (void)dt; }
     virtual void MuteMusic() {}
     virtual void UnmuteMusic() {}
+    // The game model's way to the audio manager; null while there is none.
+    virtual IGameAudio* GetGameAudio() { return nullptr; }
 
     // Scene actions, UI sequences and particles.
     virtual void UpdateActions(float dt) { (void)dt; }

@@ -1,6 +1,10 @@
 #include "Source/App/StartupParts.h"
 
 #include "Source/App/TunemoorGame.h"
+#include "Source/Game/Scene/Action.h"
+#include "Source/Game/Scene/AudioManager.h"
+#include "Source/Game/Scene/SceneNode.h"
+#include "Source/Game/UI/UISequence.h"
 #include "engine/render/Font.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/SpriteBatch.h"
@@ -45,4 +49,38 @@ void StartupParts::InitGameUI() {
         Gantry::RenderDevice& device = Gantry::RenderDevice::Instance();
         game->SetUIScreenSize(device.GetViewWidth(), device.GetViewHeight());
     }
+}
+
+void StartupParts::CreateAudioManager() {
+    AudioManager::GetInstance();
+    audioCreated_ = true;
+}
+
+void StartupParts::DestroyAudioManager() {
+    AudioManager::DestroyInstance();
+    audioCreated_ = false;
+}
+
+void StartupParts::UpdateAudioManager(float dt) {
+    if (audioCreated_) AudioManager::GetInstance().Update(dt);
+}
+
+void StartupParts::MuteMusic() {
+    AudioManager::GetInstance().MuteMusic();
+}
+
+void StartupParts::UnmuteMusic() {
+    AudioManager::GetInstance().UnmuteMusic();
+}
+
+IGameAudio* StartupParts::GetGameAudio() {
+    return &AudioManager::GetGameAudio();
+}
+
+void StartupParts::UpdateActions(float dt) {
+    ActionManager::GetInstance().Update(dt);
+}
+
+void StartupParts::UpdateUISequences(float dt) {
+    UISequenceRegistry::GetInstance().UpdateAll(dt);
 }

@@ -144,6 +144,7 @@ TunemoorGame::~TunemoorGame() {
     BandModelSeams seams = BandModel::GetInstance()->GetSeams();
     if (seams.texts == &modelTexts_) {
         seams.texts = nullptr;
+        if (seams.audio == modelAudio_) seams.audio = nullptr;
         BandModel::GetInstance()->SetSeams(seams);
     }
     if (LocalScriptServer::GetInstance()->GetServices().model == &modelLink_) {
@@ -231,6 +232,8 @@ void TunemoorGame::Start(int32_t, int32_t) {
     LocalScriptServer::GetInstance()->SetServices(rules);
     BandModelSeams seams;
     seams.texts = &modelTexts_;
+    modelAudio_ = parts_->GetGameAudio();
+    seams.audio = modelAudio_;
     BandModel::GetInstance()->SetSeams(seams);
     LocalScriptServer::GetInstance()->Initialise();
     Gantry::ViewportRect viewport;
@@ -404,6 +407,13 @@ int32_t TunemoorGame::RequestStateRefresh() {
 }
 
 void TunemoorGame::Shutdown() {
+    // The model must not reach for the audio manager once it is gone.
+    BandModelSeams seams = BandModel::GetInstance()->GetSeams();
+    if (modelAudio_ != nullptr && seams.audio == modelAudio_) {
+        seams.audio = nullptr;
+        BandModel::GetInstance()->SetSeams(seams);
+    }
+    modelAudio_ = nullptr;
     parts_->DestroyAudioManager();
 }
 

@@ -150,6 +150,8 @@ private:
     Gantry::ITimeService* timeService_ = nullptr;
     float mainMenuTimer_ = 0.0f;
     GameParts* parts_;
+    // The parts' audio seam as handed to the model in Start.
+    IGameAudio* modelAudio_ = nullptr;
     GameUI* ui_;
     BandModelLink modelLink_;
     Gantry::SmartPtr<Gantry::UserSlot> primarySlot_;

@@ -1,0 +1,134 @@
+// The parts the binary plugs into the game: a loaded game steps the scene's
+// actions, the UI sequences and the audio manager's music fades, and the
+// model's sounds reach the sound output.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "Source/App/StartupParts.h"
+#include "Source/App/TunemoorGame.h"
+#include "Source/Game/BandModel.h"
+#include "Source/Game/BoolSettingsStore.h"
+#include "Source/Game/FakeServices.h"
+#include "Source/Game/Scene/Action.h"
+#include "Source/Game/Scene/Actions.h"
+#include "Source/Game/Scene/AudioManager.h"
+#include "Source/Game/Scene/SceneNode.h"
+#include "Source/Game/UI/UISequence.h"
+#include "engine/core/FileSystem.h"
+#include "engine/platform/ApplicationEvents.h"
+#include "engine/platform/Dialog.h"
+#include "tests/Source/App/AppFakes.h"
+#include "tests/Source/Game/Scene/RecordingSoundOutput.h"
+
+namespace {
+
+// The game clamps each step to this.
+constexpr float kStep = TunemoorGame::kMaxStep;
+constexpr int32_t kCashSound = 8;
+
+int g_sequenceCalls = 0;
+void CountSequenceCall() { ++g_sequenceCalls; }
+
+int32_t AnswerDialog(const Gantry::Dialog&) { return 0; }
+
+// The binary's parts, but for the UI start-up, which needs the GL context
+// and the bundle (the headless boot covers it).
+class PartsWithoutUI : public StartupParts {
+public:
+    void InitGameUI() override {}
+};
+
+class StartupPartsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_sequenceCalls = 0;
+        AudioManager::DestroyInstance();  // the next one takes the recording output
+        previousResponder = Gantry::Dialog_Linux::SetResponder(&AnswerDialog);
+        Gantry::ApplicationEvents::ResetForTests();
+        folder = std::filesystem::temp_directory_path() /
+                 ("tunemoor-parts-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder / "Tunemoor");
+        BoolSettingsStore::GetInstance()->ResetForTests();
+        game = TunemoorGame::GetInstance();
+        game->SetParts(&parts);
+        game->SetUI(&ui);
+        game->MountFileSystems("/nonexistent-bundle", folder.c_str(), nullptr);
+        time.status = 1;
+        game->Start(0, 0);
+        while (!game->IsLoaded()) game->Update(1.0f / 60.0f);
+    }
+    void TearDown() override {
+        game->Shutdown();
+        TunemoorGame::DestroyForTests();
+        ActionManager::GetInstance().Reset();
+        BoolSettingsStore::GetInstance()->ResetForTests();
+        Gantry::FileSystem::GetInstance().Clear();
+        Gantry::DialogManager::GetInstance().Clear();
+        Gantry::Dialog_Linux::SetResponder(previousResponder);
+        Gantry::ApplicationEvents::ResetForTests();
+        std::filesystem::remove_all(folder);
+    }
+    void Updates(int n) {
+        for (int i = 0; i < n; ++i) game->Update(kStep);
+    }
+
+    RecordingSoundOutput sound;  // before the game starts: the manager takes it when made
+    std::filesystem::path folder;
+    GameTesting::ScopedTimeService time;
+    PartsWithoutUI parts;
+    AppTest::RecordingUI ui;
+    TunemoorGame* game = nullptr;
+    Gantry::DialogResponder previousResponder = nullptr;
+};
+
+TEST_F(StartupPartsTest, TheGamesUpdateStepsSceneActionsAndUISequences) {
+    Gantry::SmartPtr<SceneNode> node(new SceneNode());
+    node->RunAction(MoveTo::Create(4.0f * kStep, Gantry::Vector2{100.0f, 0.0f}));
+    UISequence* sequence = UISequenceRegistry::GetInstance().CreateSequence("PartsTest");
+    const size_t i = sequence->AddAction(UISequenceActionType::Callback);
+    sequence->GetAction(i).callback = Gantry::MakeDelegate(&CountSequenceCall);
+    sequence->GetAction(i).delay = 1.5f * kStep;
+    sequence->Start();
+
+    // The first step of an action starts it; each further step moves it on.
+    Updates(3);
+    EXPECT_NEAR(node->GetPosition().x, 50.0f, 0.01f);
+    EXPECT_EQ(g_sequenceCalls, 1);
+    Updates(3);
+    EXPECT_FLOAT_EQ(node->GetPosition().x, 100.0f);
+    EXPECT_EQ(ActionManager::GetInstance().GetActionCount(node.Get()), 0u);
+    EXPECT_EQ(g_sequenceCalls, 1);
+}
+
+TEST_F(StartupPartsTest, MusicFadesAndMutesThroughTheAudioManagerAndTheModelPlaysItsSounds) {
+    AudioManager::GetInstance().FadeOutMusic();
+    sound.volumes.clear();
+    // One second down, a step's worth per update, then the music stops.
+    Updates(static_cast<int>(1.0f / kStep) + 2);
+    ASSERT_GE(sound.volumes.size(), 3u);
+    EXPECT_FLOAT_EQ(sound.volumes[0], 1.0f);
+    EXPECT_NEAR(sound.volumes[1], 1.0f - kStep, 1e-4f);
+    EXPECT_NEAR(sound.volumes[2], 1.0f - 2.0f * kStep, 1e-4f);
+    ASSERT_FALSE(sound.music.empty());
+    EXPECT_EQ(sound.music.back(), "stop");
+
+    BoolSettingsStore::GetInstance()->Set("music_mute", true);
+    EXPECT_TRUE(AudioManager::GetInstance().IsMuted());
+    BoolSettingsStore::GetInstance()->Set("music_mute", false);
+    EXPECT_FALSE(AudioManager::GetInstance().IsMuted());
+
+    IGameAudio* audio = BandModel::GetInstance()->GetSeams().audio;
+    ASSERT_NE(audio, nullptr);
+    audio->PlaySound(kCashSound, AudioManager::kNoLimit);
+    ASSERT_EQ(sound.played.size(), 1u);
+    EXPECT_STREQ(sound.played[0].c_str(), AudioManager::SoundEventName(kCashSound));
+
+    // Once the game shuts down, the model no longer reaches the manager.
+    game->Shutdown();
+    EXPECT_EQ(BandModel::GetInstance()->GetSeams().audio, nullptr);
+}
+
+}  // namespace

@@ -3,7 +3,7 @@
 // model's sounds reach the sound output.
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "Source/App/StartupParts.h"
@@ -20,6 +20,7 @@
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/Dialog.h"
 #include "tests/Source/App/AppFakes.h"
+#include "tests/Source/App/ScopedGame.h"
 #include "tests/Source/Game/Scene/RecordingSoundOutput.h"
 
 namespace {
@@ -45,43 +46,27 @@ protected:
     void SetUp() override {
         g_sequenceCalls = 0;
         AudioManager::DestroyInstance();  // the next one takes the recording output
-        previousResponder = Gantry::Dialog_Linux::SetResponder(&AnswerDialog);
-        Gantry::ApplicationEvents::ResetForTests();
-        folder = std::filesystem::temp_directory_path() /
-                 ("tunemoor-parts-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder / "Tunemoor");
-        BoolSettingsStore::GetInstance()->ResetForTests();
-        game = TunemoorGame::GetInstance();
-        game->SetParts(&parts);
-        game->SetUI(&ui);
-        game->MountFileSystems("/nonexistent-bundle", folder.c_str(), nullptr);
+        scoped = std::make_unique<AppTest::ScopedGame>(parts, ui, &AnswerDialog, "tunemoor-parts-");
+        game = scoped->game;
         time.status = 1;
         game->Start(0, 0);
         while (!game->IsLoaded()) game->Update(1.0f / 60.0f);
     }
     void TearDown() override {
         game->Shutdown();
-        TunemoorGame::DestroyForTests();
+        scoped.reset();
         ActionManager::GetInstance().Reset();
-        BoolSettingsStore::GetInstance()->ResetForTests();
-        Gantry::FileSystem::GetInstance().Clear();
-        Gantry::DialogManager::GetInstance().Clear();
-        Gantry::Dialog_Linux::SetResponder(previousResponder);
-        Gantry::ApplicationEvents::ResetForTests();
-        std::filesystem::remove_all(folder);
     }
     void Updates(int n) {
         for (int i = 0; i < n; ++i) game->Update(kStep);
     }
 
     RecordingSoundOutput sound;  // before the game starts: the manager takes it when made
-    std::filesystem::path folder;
     GameTesting::ScopedTimeService time;
     PartsWithoutUI parts;
     AppTest::RecordingUI ui;
+    std::unique_ptr<AppTest::ScopedGame> scoped;
     TunemoorGame* game = nullptr;
-    Gantry::DialogResponder previousResponder = nullptr;
 };
 
 TEST_F(StartupPartsTest, TheGamesUpdateStepsSceneActionsAndUISequences) {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "engine/platform/SoundManager.h"
 #include "engine/platform/SystemInfo.h"
 #include "tests/Source/App/AppFakes.h"
+#include "tests/Source/App/ScopedGame.h"
 #include "testing/ManualClock.h"
 
 namespace {
@@ -43,28 +45,12 @@ class GameLogicTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_dialogs.clear();
-        previousResponder = Gantry::Dialog_Linux::SetResponder(&AnswerDialog);
-        Gantry::ApplicationEvents::ResetForTests();
-        folder = std::filesystem::temp_directory_path() /
-                 ("tunemoor-app-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder / "Tunemoor");
-        BoolSettingsStore::GetInstance()->ResetForTests();
-        game = TunemoorGame::GetInstance();
-        game->SetParts(&parts);
-        game->SetUI(&ui);
-        game->MountFileSystems("/nonexistent-bundle", folder.c_str(), nullptr);
+        scoped = std::make_unique<AppTest::ScopedGame>(parts, ui, &AnswerDialog, "tunemoor-app-");
+        game = scoped->game;
+        folder = scoped->folder;
         time.status = 0;
     }
-    void TearDown() override {
-        TunemoorGame::DestroyForTests();
-        BoolSettingsStore::GetInstance()->ResetForTests();
-        Gantry::FileSystem::GetInstance().Clear();
-        Gantry::DialogManager::GetInstance().Clear();
-        Gantry::Dialog_Linux::SetResponder(previousResponder);
-        Gantry::ApplicationEvents::ResetForTests();
-        std::filesystem::remove_all(folder);
-    }
+    void TearDown() override { scoped.reset(); }
     void Updates(int n, float dt = 1.0f / 60.0f) {
         for (int i = 0; i < n; ++i) game->Update(dt);
     }
@@ -78,8 +64,8 @@ protected:
     GameTesting::ScopedTimeService time;
     AppTest::RecordingParts parts;
     AppTest::RecordingUI ui;
+    std::unique_ptr<AppTest::ScopedGame> scoped;
     TunemoorGame* game = nullptr;
-    Gantry::DialogResponder previousResponder = nullptr;
 };
 
 TEST_F(GameLogicTest, MountsInTheirPrioritiesAtTheFoldersGiven) {

@@ -10,6 +10,7 @@
 #include "Source/Game/AnalyticsReporter.h"
 #include "Source/Game/BoolSettingsStore.h"
 #include "Source/Game/LocalScriptServer.h"
+#include "Source/Game/UI/GameComponents.h"
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/Notifications.h"
 #include "engine/platform/SoundManager.h"
@@ -152,12 +153,4 @@ void TunemoorGame::SetUIScreenSize(int32_t width, int32_t height) {
 // Provider_Default comes from the service manager itself.
 void TunemoorGame::RegisterServiceProviders() {}
 
-// The game's component types, in this order, as they are built:
-// ComponentGameLayerSprite, ComponentBorderedBox, ComponentButtonHover,
-// ComponentButtonHoverMasked, ComponentButtonPush, ComponentRollingText,
-// ComponentPicker, ComponentAbilityRating, ComponentMusicianDragDropArea,
-// ComponentSpinner, ComponentTab, ComponentTabSet, ComponentVEKList,
-// ComponentVEKListItem, ComponentVEKListScrollbar, ComponentEnergyBar,
-// ComponentScene, ComponentVEKProgressBar2, ComponentTilingTexture,
-// ComponentCappedSprite, ComponentPostToFaceBookButton.
-void TunemoorGame::RegisterComponentTypes() {}
+void TunemoorGame::RegisterComponentTypes() { Tunemoor::RegisterGameComponents(); }

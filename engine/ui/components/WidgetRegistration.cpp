@@ -14,33 +14,20 @@ namespace Gantry {
 
 namespace {
 
-template <typename T>
-void Register(const char* name) {
-    // Built without registering itself: the manager may have been reset since.
-    struct Factory : ComponentFactoryFor<T> {
-        using ComponentFactoryFor<T>::ComponentFactoryFor;
-    };
-    static Factory* factory = nullptr;
-    if (!factory)
-        factory = new Factory(name);
-    else
-        UIManager::Instance().RegisterComponentFactory(name, factory);
-}
-
 void RegisterAll() {
-    Register<ComponentVisual>("ComponentVisual");
-    Register<ComponentTexture>("ComponentTexture");
-    Register<ComponentSprite>("ComponentSprite");
-    Register<ComponentWindow>("ComponentWindow");
-    Register<ComponentText>("ComponentText");
-    Register<ComponentButton>("ComponentButton");
-    Register<ComponentButtonToggle>("ComponentButtonToggle");
-    Register<ComponentButtonRadio>("ComponentButtonRadio");
-    Register<ComponentModel>("ComponentModel");
-    Register<ComponentQuad>("ComponentQuad");
-    Register<ComponentScreen>("ComponentScreen");
-    Register<ComponentExpandingItem>("ComponentExpandingItem");
-    Register<ComponentTrigger>("ComponentTrigger");
+    RegisterComponentType<ComponentVisual>("ComponentVisual");
+    RegisterComponentType<ComponentTexture>("ComponentTexture");
+    RegisterComponentType<ComponentSprite>("ComponentSprite");
+    RegisterComponentType<ComponentWindow>("ComponentWindow");
+    RegisterComponentType<ComponentText>("ComponentText");
+    RegisterComponentType<ComponentButton>("ComponentButton");
+    RegisterComponentType<ComponentButtonToggle>("ComponentButtonToggle");
+    RegisterComponentType<ComponentButtonRadio>("ComponentButtonRadio");
+    RegisterComponentType<ComponentModel>("ComponentModel");
+    RegisterComponentType<ComponentQuad>("ComponentQuad");
+    RegisterComponentType<ComponentScreen>("ComponentScreen");
+    RegisterComponentType<ComponentExpandingItem>("ComponentExpandingItem");
+    RegisterComponentType<ComponentTrigger>("ComponentTrigger");
     // Texts draw with the renderer's text blocks unless something else
     // (a test's stand-in) was installed first.
     if (!GetTextObjectFactory()) SetTextObjectFactory(&RendererTextObjects::Instance());

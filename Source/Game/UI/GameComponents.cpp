@@ -1,11 +1,15 @@
 #include "Source/Game/UI/GameComponents.h"
 
+#include "Source/Game/UI/ComponentButtonHover.h"
+#include "Source/Game/UI/ComponentButtonPush.h"
+#include "Source/Game/UI/ComponentVEKList.h"
+#include "Source/Game/UI/ComponentVEKListItem.h"
 #include "engine/ui/components/WidgetRegistration.h"
 
 namespace Tunemoor {
 
-// Registered in this order, each as it is built, with a type file of its own
-// in data/xml/ui/components/:
+// Registered in this order, each with a type file of its own in
+// data/xml/ui/components/:
 // ComponentGameLayerSprite, ComponentBorderedBox, ComponentButtonHover,
 // ComponentButtonHoverMasked, ComponentButtonPush, ComponentRollingText,
 // ComponentPicker, ComponentAbilityRating, ComponentMusicianDragDropArea,
@@ -13,7 +17,15 @@ namespace Tunemoor {
 // ComponentVEKListItem, ComponentVEKListScrollbar, ComponentEnergyBar,
 // ComponentScene, ComponentVEKProgressBar2, ComponentTilingTexture,
 // ComponentCappedSprite, ComponentPostToFaceBookButton; then the late
-// factories (ComponentRecyclingList).
-void RegisterGameComponents() {}
+// factories (ComponentParticleEmitter, ComponentRecyclingList).
+void RegisterGameComponents() {
+    using Gantry::RegisterComponentType;
+    RegisterComponentType<ComponentButtonHover>("ComponentButtonHover");
+    RegisterComponentType<ComponentButtonHoverMasked>("ComponentButtonHoverMasked");
+    RegisterComponentType<ComponentButtonPush>("ComponentButtonPush");
+    RegisterComponentType<ComponentVEKList>("ComponentVEKList");
+    RegisterComponentType<ComponentVEKListItem>("ComponentVEKListItem");
+    RegisterComponentType<ComponentVEKListScrollbar>("ComponentVEKListScrollbar");
+}
 
 }  // namespace Tunemoor

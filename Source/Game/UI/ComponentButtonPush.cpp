@@ -1,0 +1,112 @@
+#include "Source/Game/UI/ComponentButtonPush.h"
+
+#include "Source/Game/Scene/AudioManager.h"
+#include "engine/ui/UIManager.h"
+
+namespace Tunemoor {
+
+using Gantry::Colour;
+using Gantry::Component;
+using Gantry::ComponentTypeInfo;
+using Gantry::Vector2;
+using Gantry::Vector3;
+
+const ComponentTypeInfo& ComponentButtonPush::StaticTypeInfo() {
+    static const ComponentTypeInfo info{"ComponentButtonPush", kComponentButtonPushTypeId,
+                                        &Gantry::ComponentTexture::StaticTypeInfo()};
+    return info;
+}
+
+ComponentButtonPush::ComponentButtonPush() : ComponentButtonPush(StaticTypeInfo()) {}
+
+ComponentButtonPush::ComponentButtonPush(const ComponentTypeInfo& typeInfo) : ComponentTexture(typeInfo) {
+    scaleChangeWhenPush_ = m_boolProperties.GetOrCreate("scaleChangeWhenPush", false);
+    scalePush_ = m_floatProperties.GetOrCreate("scalePush", 1.0f);
+    colourChangeWhenPush_ = m_boolProperties.GetOrCreate("colourChangeWhenPush", false);
+    colourPush_ = m_colourProperties.GetOrCreate("colourPush", Colour(0, 0, 0, 255));
+    centerXWhenPush_ = m_boolProperties.GetOrCreate("centerXWhenPush", false);
+    centerYWhenPush_ = m_boolProperties.GetOrCreate("centerYWhenPush", false);
+    OnTouchDownEvent.AddListener(this, &ComponentButtonPush::OnPress);
+    OnTouchUpEvent.AddListener(this, &ComponentButtonPush::OnReleaseInside);
+    OnTouchUpHeldOutsideEvent.AddListener(this, &ComponentButtonPush::OnReleaseOutside);
+    OnTouchDraggedEvent.AddListener(this, &ComponentButtonPush::OnMove);
+    OnTouchMovedOutsideEvent.AddListener(this, &ComponentButtonPush::OnMove);
+}
+
+ComponentButtonPush::~ComponentButtonPush() = default;
+
+void ComponentButtonPush::ApplyPushedLook() {
+    if (pushed_) return;
+    pushed_ = true;
+    if (colourChangeWhenPush_->GetValue()) {
+        savedColour_ = GetColour();
+        SetColour(colourPush_->GetValue());
+    }
+    if (!scaleChangeWhenPush_->GetValue()) return;
+    float s = scalePush_->GetValue();
+    float cx = centerXWhenPush_->GetValue() ? 1.0f : 0.0f;
+    float cy = centerYWhenPush_->GetValue() ? 1.0f : 0.0f;
+    Vector3 scale = m_pScale->GetValue();
+    Vector3 position = GetPosition();
+    savedScale_ = scale;
+    savedPosition_ = position;
+    m_pScale->SetValue(Vector3{scale.x * s, scale.y * s, scale.z * s});
+    if (!m_pOriginFromCenter->GetValue()) {
+        float offX = (GetWidth() - GetWidth() * s) * 0.5f;
+        float offY = (GetHeight() - GetHeight() * s) * 0.5f;
+        SetPosition(Vector3{position.x + cx * offX, position.y + cy * offY, 0.0f});
+    }
+}
+
+void ComponentButtonPush::RestoreLook() {
+    if (!pushed_) return;
+    pushed_ = false;
+    if (colourChangeWhenPush_->GetValue() && savedColour_) SetColour(*savedColour_);
+    if (scaleChangeWhenPush_->GetValue()) {
+        if (savedPosition_) SetPosition(*savedPosition_);
+        if (savedScale_) m_pScale->SetValue(*savedScale_);
+    }
+}
+
+void ComponentButtonPush::OnPress(Component*, const Vector2&, bool& handled) {
+    if (!pushed_) colourBeforePress_ = GetColour();
+    ApplyPushedLook();
+    armed_ = true;
+    if (m_pHoldsInput->GetValue()) {
+        handled = true;
+        Gantry::UIManager::Instance().SetFocus(this);
+    }
+}
+
+void ComponentButtonPush::OnReleaseInside(Component*, const Vector2&, bool&) {
+    RestoreLook();
+    if (IsLive() && armed_) {
+        armed_ = false;
+        auto* sound = FindProperty<bool>("defaultSoundWhenPush");
+        if (sound && sound->GetValue())
+            AudioManager::GetInstance().PlaySound(kClickSoundId, AudioManager::kNoLimit);
+        pushEvent.Raise(this);
+    }
+    armed_ = false;
+    Gantry::UIManager::Instance().SetFocus(nullptr);
+}
+
+void ComponentButtonPush::OnReleaseOutside(Component*, const Vector2&, bool&) {
+    RestoreLook();
+    if (IsLive()) {
+        armed_ = false;
+        // A cancelled push shows the button as it was before the press,
+        // keeping any tint its screen gave it.
+        SetColour(colourBeforePress_);
+    }
+    if (m_pHoldsInput->GetValue()) Gantry::UIManager::Instance().SetFocus(nullptr);
+}
+
+void ComponentButtonPush::OnMove(Component*, const Vector2&, bool&) {
+    if (armed_)
+        ApplyPushedLook();
+    else
+        RestoreLook();
+}
+
+}  // namespace Tunemoor

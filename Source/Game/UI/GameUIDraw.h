@@ -1,0 +1,24 @@
+// Drawing helpers the game's widgets share: sprite frames by name and one
+// framed quad into the widget draw target.
+#pragma once
+
+#include "engine/core/Colour.h"
+#include "engine/core/SmartPtr.h"
+#include "engine/render/SpriteFrameCache.h"
+
+namespace Tunemoor {
+
+// The sprite batch's blend modes.
+enum class QuadBlend : int { Automatic = 0, Blended = 1, Opaque = 2 };
+
+// Size of a frame in its sheet (untrimmed); zero for none.
+inline float FrameWidth(const Gantry::SpriteFrame* frame) { return frame ? frame->fullSize[0] : 0.0f; }
+inline float FrameHeight(const Gantry::SpriteFrame* frame) { return frame ? frame->fullSize[1] : 0.0f; }
+
+Gantry::SmartPtr<Gantry::SpriteFrame> FindFrame(const char* name);
+
+// One quad of the frame about (centreX, centreY); height as the batch takes it.
+void DrawFrameQuad(const Gantry::SpriteFrame& frame, float centreX, float centreY, float width, float height,
+                   const Gantry::Colour& colour, QuadBlend blend);
+
+}  // namespace Tunemoor

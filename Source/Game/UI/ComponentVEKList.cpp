@@ -308,15 +308,25 @@ void ComponentVEKList::Settle() {
             break;
         }
     }
-    if (next == offset_) {
+    if (next == offset_ && offset_ == target) {
         scrollToTarget_ = offset_;
         scrollToActive_ = false;
         return;
     }
-    float change = next - offset_;
-    offset_ = next;
-    MoveItems(change);
+    // The speed starts at 0 after a touch or a scroll request: the first
+    // step only speeds up, or the list would count as settled and stop short.
+    if (next != offset_) {
+        float change = next - offset_;
+        offset_ = next;
+        MoveItems(change);
+    }
     settleSpeed_ = std::min(settleSpeed_ + softClampingSpeedInc_->GetValue(), softClampingSpeedMax_->GetValue());
+    // A list given no settle speed would never arrive: it goes there at once.
+    if (settleSpeed_ <= 0.0f && offset_ != target) {
+        float change = target - offset_;
+        offset_ = target;
+        MoveItems(change);
+    }
 }
 
 void ComponentVEKList::UpdateLayout(float dt) {

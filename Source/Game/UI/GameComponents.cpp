@@ -2,6 +2,8 @@
 
 #include "Source/Game/UI/ComponentButtonHover.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
+#include "Source/Game/UI/ComponentRollingText.h"
+#include "Source/Game/UI/ComponentTab.h"
 #include "Source/Game/UI/ComponentVEKList.h"
 #include "Source/Game/UI/ComponentVEKListItem.h"
 #include "engine/ui/components/WidgetRegistration.h"
@@ -23,6 +25,9 @@ void RegisterGameComponents() {
     RegisterComponentType<ComponentButtonHover>("ComponentButtonHover");
     RegisterComponentType<ComponentButtonHoverMasked>("ComponentButtonHoverMasked");
     RegisterComponentType<ComponentButtonPush>("ComponentButtonPush");
+    RegisterComponentType<ComponentRollingText>("ComponentRollingText");
+    RegisterComponentType<ComponentTab>("ComponentTab");
+    RegisterComponentType<ComponentTabSet>("ComponentTabSet");
     RegisterComponentType<ComponentVEKList>("ComponentVEKList");
     RegisterComponentType<ComponentVEKListItem>("ComponentVEKListItem");
     RegisterComponentType<ComponentVEKListScrollbar>("ComponentVEKListScrollbar");

@@ -1,11 +1,17 @@
 #include "Source/Game/UI/GameComponents.h"
 
+#include "Source/Game/UI/ComponentAbilityRating.h"
+#include "Source/Game/UI/ComponentBorderedBox.h"
 #include "Source/Game/UI/ComponentButtonHover.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
+#include "Source/Game/UI/ComponentCappedSprite.h"
+#include "Source/Game/UI/ComponentParticleEmitter.h"
 #include "Source/Game/UI/ComponentRollingText.h"
+#include "Source/Game/UI/ComponentSpinner.h"
 #include "Source/Game/UI/ComponentTab.h"
 #include "Source/Game/UI/ComponentVEKList.h"
 #include "Source/Game/UI/ComponentVEKListItem.h"
+#include "Source/Game/UI/ComponentVEKProgressBar2.h"
 #include "engine/ui/components/WidgetRegistration.h"
 
 namespace Tunemoor {
@@ -22,15 +28,22 @@ namespace Tunemoor {
 // factories (ComponentParticleEmitter, ComponentRecyclingList).
 void RegisterGameComponents() {
     using Gantry::RegisterComponentType;
+    RegisterComponentType<ComponentBorderedBox>("ComponentBorderedBox");
     RegisterComponentType<ComponentButtonHover>("ComponentButtonHover");
     RegisterComponentType<ComponentButtonHoverMasked>("ComponentButtonHoverMasked");
     RegisterComponentType<ComponentButtonPush>("ComponentButtonPush");
     RegisterComponentType<ComponentRollingText>("ComponentRollingText");
+    RegisterComponentType<ComponentAbilityRating>("ComponentAbilityRating");
+    RegisterComponentType<ComponentSpinner>("ComponentSpinner");
     RegisterComponentType<ComponentTab>("ComponentTab");
     RegisterComponentType<ComponentTabSet>("ComponentTabSet");
     RegisterComponentType<ComponentVEKList>("ComponentVEKList");
     RegisterComponentType<ComponentVEKListItem>("ComponentVEKListItem");
     RegisterComponentType<ComponentVEKListScrollbar>("ComponentVEKListScrollbar");
+    RegisterComponentType<ComponentVEKProgressBar2>("ComponentVEKProgressBar2");
+    RegisterComponentType<ComponentTilingTexture>("ComponentTilingTexture");
+    RegisterComponentType<ComponentCappedSprite>("ComponentCappedSprite");
+    RegisterComponentType<ComponentParticleEmitter>("ComponentParticleEmitter");
 }
 
 }  // namespace Tunemoor

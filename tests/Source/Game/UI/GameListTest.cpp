@@ -4,7 +4,7 @@
 
 #include "Source/Game/UI/ComponentVEKList.h"
 #include "Source/Game/UI/ComponentVEKListItem.h"
-#include "engine/core/HashName.h"
+#include "tests/Source/Game/UI/GameUITestSupport.h"
 #include "tests/Source/Game/UI/GameWidgetFixture.h"
 #include "tests/testing/ManualClock.h"
 
@@ -20,15 +20,6 @@ struct ItemLog {
     void Toggle(ComponentVEKListItem*, bool&) { ++toggles; }
     void Expanded(ComponentVEKListItem*, bool&) { ++expands; }
 };
-
-// Puts a frame of the given size into the sprite-frame cache.
-void PutFrame(const char* name, float w, float h) {
-    Gantry::SmartPtr<Gantry::SpriteFrame> frame(new Gantry::SpriteFrame());
-    frame->fullSize[0] = w;
-    frame->fullSize[1] = h;
-    frame->name = name;
-    Gantry::SpriteFrameCache::GetInstance().frames[Gantry::HashName(name)] = frame;
-}
 
 class GameList : public GameWidgetFixture {
 protected:

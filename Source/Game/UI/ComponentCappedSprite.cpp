@@ -35,17 +35,6 @@ float Trunc(float value) { return std::trunc(value); }
 
 }  // namespace
 
-int BlendModeFor(bool alphaBlendEnabled, const Colour& worldColour) {
-    if (!alphaBlendEnabled) return static_cast<int>(QuadBlend::Opaque);
-    return static_cast<int>(worldColour.a != 255 ? QuadBlend::Blended : QuadBlend::Automatic);
-}
-
-Vector2 WorldScaleOf(const Gantry::Matrix4& m) {
-    if (m.kind != Gantry::kMatrixScale && m.kind != Gantry::kMatrixGeneral) return Vector2{1.0f, 1.0f};
-    return Vector2{std::sqrt(m.m[0] * m.m[0] + m.m[1] * m.m[1] + m.m[2] * m.m[2]),
-                   std::sqrt(m.m[4] * m.m[4] + m.m[5] * m.m[5] + m.m[6] * m.m[6])};
-}
-
 const ComponentTypeInfo& ComponentCappedSprite::StaticTypeInfo() {
     static const ComponentTypeInfo info{"ComponentCappedSprite", kComponentCappedSpriteTypeId,
                                         &Gantry::ComponentTexture::StaticTypeInfo()};

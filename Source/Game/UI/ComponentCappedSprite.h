@@ -12,15 +12,6 @@ namespace Tunemoor {
 constexpr uint32_t kComponentTilingTextureTypeId = 46;
 constexpr uint32_t kComponentCappedSpriteTypeId = 47;
 
-// The sprite batch's primitive kinds.
-enum class PrimitiveKind : int { TriangleList = 3, TriangleFan = 5 };
-
-// Opaque without alpha blending, else blended only when not fully opaque.
-int BlendModeFor(bool alphaBlendEnabled, const Gantry::Colour& worldColour);
-
-// Axis lengths of a world transform that carries scale, else (1, 1).
-Gantry::Vector2 WorldScaleOf(const Gantry::Matrix4& matrix);
-
 class ComponentCappedSprite : public Gantry::ComponentTexture {
 public:
     enum Slice : int32_t { kCentre, kLeft, kTop, kRight, kBottom, kTopLeft, kTopRight, kBottomLeft, kBottomRight,

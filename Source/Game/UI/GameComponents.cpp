@@ -5,6 +5,7 @@
 #include "Source/Game/UI/ComponentButtonHover.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "Source/Game/UI/ComponentCappedSprite.h"
+#include "Source/Game/UI/ComponentMusicianDragDropArea.h"
 #include "Source/Game/UI/ComponentParticleEmitter.h"
 #include "Source/Game/UI/ComponentRollingText.h"
 #include "Source/Game/UI/ComponentSpinner.h"
@@ -34,6 +35,7 @@ void RegisterGameComponents() {
     RegisterComponentType<ComponentButtonPush>("ComponentButtonPush");
     RegisterComponentType<ComponentRollingText>("ComponentRollingText");
     RegisterComponentType<ComponentAbilityRating>("ComponentAbilityRating");
+    RegisterComponentType<ComponentMusicianDragDropArea>("ComponentMusicianDragDropArea");
     RegisterComponentType<ComponentSpinner>("ComponentSpinner");
     RegisterComponentType<ComponentTab>("ComponentTab");
     RegisterComponentType<ComponentTabSet>("ComponentTabSet");

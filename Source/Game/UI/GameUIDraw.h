@@ -4,6 +4,8 @@
 
 #include "engine/core/Colour.h"
 #include "engine/core/SmartPtr.h"
+#include "engine/core/Vector.h"
+#include "engine/render/Matrix4.h"
 #include "engine/render/SpriteFrameCache.h"
 
 namespace Tunemoor {
@@ -14,6 +16,15 @@ enum class QuadBlend : int { Automatic = 0, Blended = 1, Opaque = 2 };
 // Size of a frame in its sheet (untrimmed); zero for none.
 inline float FrameWidth(const Gantry::SpriteFrame* frame) { return frame ? frame->fullSize[0] : 0.0f; }
 inline float FrameHeight(const Gantry::SpriteFrame* frame) { return frame ? frame->fullSize[1] : 0.0f; }
+
+// The sprite batch's primitive kinds.
+enum class PrimitiveKind : int { TriangleList = 3, TriangleFan = 5 };
+
+// Opaque without alpha blending, else blended only when not fully opaque.
+int BlendModeFor(bool alphaBlendEnabled, const Gantry::Colour& worldColour);
+
+// Axis lengths of a world transform that carries scale, else (1, 1).
+Gantry::Vector2 WorldScaleOf(const Gantry::Matrix4& matrix);
 
 Gantry::SmartPtr<Gantry::SpriteFrame> FindFrame(const char* name);
 

@@ -10,6 +10,7 @@
 #include "Source/Game/UI/ComponentParticleEmitter.h"
 #include "Source/Game/UI/ComponentSpinner.h"
 #include "Source/Game/UI/ComponentVEKProgressBar2.h"
+#include "Source/Game/UI/GameUIDraw.h"
 #include "tests/Source/Game/UI/GameUITestSupport.h"
 #include "tests/Source/Game/UI/GameWidgetFixture.h"
 

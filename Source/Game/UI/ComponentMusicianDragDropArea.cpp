@@ -1,0 +1,86 @@
+#include "Source/Game/UI/ComponentMusicianDragDropArea.h"
+
+#include "Source/Game/UI/GameUIDraw.h"
+
+namespace Tunemoor {
+
+using Gantry::Component;
+using Gantry::ComponentTypeInfo;
+using Gantry::Vector2;
+
+const ComponentTypeInfo& ComponentMusicianDragDropArea::StaticTypeInfo() {
+    static const ComponentTypeInfo info{"ComponentMusicianDragDropArea", kComponentMusicianDragDropAreaTypeId,
+                                        &Gantry::ComponentTexture::StaticTypeInfo()};
+    return info;
+}
+
+ComponentMusicianDragDropArea::ComponentMusicianDragDropArea()
+    : ComponentTexture(StaticTypeInfo()), layer_(new SpriteNode()) {
+    layer_->SetAnchor(Vector2{0.5f, 0.5f});
+    OnTouchDownEvent.AddListener(this, &ComponentMusicianDragDropArea::OnTouchDown);
+}
+
+ComponentMusicianDragDropArea::~ComponentMusicianDragDropArea() {
+    node_ = nullptr;
+    backNode_ = nullptr;
+    frontNode_ = nullptr;
+    layer_ = nullptr;
+}
+
+void ComponentMusicianDragDropArea::OnTouchDown(Component*, const Vector2&, bool& handled) {
+    touchedEvent.Raise(this, handled);
+}
+
+void ComponentMusicianDragDropArea::SetNode(SceneNode* node) {
+    RemoveNode(true);
+    node_ = node;
+    if (node) layer_->AddChild(node, kMainZ);
+}
+
+void ComponentMusicianDragDropArea::RemoveNode(bool cleanup) {
+    if (!node_) return;
+    layer_->RemoveChild(node_.Get(), cleanup);
+    node_ = nullptr;
+}
+
+void ComponentMusicianDragDropArea::SetBackNode(SceneNode* node) {
+    if (backNode_) layer_->RemoveChild(backNode_.Get(), true);
+    backNode_ = node;
+    if (node) layer_->AddChild(node, kBackZ);
+}
+
+void ComponentMusicianDragDropArea::SetFrontNode(SceneNode* node) {
+    RemoveFrontNode();
+    frontNode_ = node;
+    if (node) layer_->AddChild(node, kFrontZ);
+}
+
+void ComponentMusicianDragDropArea::RemoveFrontNode() {
+    if (!frontNode_ || !layer_) return;
+    layer_->RemoveChild(frontNode_.Get(), true);
+    frontNode_ = nullptr;
+}
+
+void ComponentMusicianDragDropArea::UpdateLayout(float dt) {
+    ComponentTexture::UpdateLayout(dt);
+    layer_->Update(dt);
+}
+
+void ComponentMusicianDragDropArea::Draw() {
+    ComponentTexture::Draw();
+    const Gantry::Matrix4 m = GetWorldTransform();
+    const Vector2 scale = WorldScaleOf(m);
+    const Gantry::Vector3 origin = GetEffectiveOrigin();
+    const float cx = GetWidth() / 2 - origin.x, cy = GetHeight() / 2 - origin.y;
+    const Vector2 centre{m.m[0] * cx + m.m[4] * cy + m.m[12], m.m[1] * cx + m.m[5] * cy + m.m[13]};
+    if (node_) {
+        const Gantry::Colour c = GetWorldColour();
+        node_->SetColour(c.r, c.g, c.b, c.a);
+    }
+    layer_->SetPosition(centre);
+    layer_->SetScaleX(scale.x);
+    layer_->SetScaleY(scale.y);
+    layer_->Draw();
+}
+
+}  // namespace Tunemoor

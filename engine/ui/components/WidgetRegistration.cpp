@@ -2,6 +2,7 @@
 
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentButton.h"
+#include "engine/ui/components/ComponentDebugger.h"
 #include "engine/ui/components/ComponentScreen.h"
 #include "engine/ui/components/ComponentSprite.h"
 #include "engine/ui/components/ComponentText.h"
@@ -27,6 +28,7 @@ void RegisterAll() {
     RegisterComponentType<ComponentQuad>("ComponentQuad");
     RegisterComponentType<ComponentScreen>("ComponentScreen");
     RegisterComponentType<ComponentExpandingItem>("ComponentExpandingItem");
+    RegisterComponentType<ComponentDebugger>("ComponentDebugger");
     RegisterComponentType<ComponentTrigger>("ComponentTrigger");
     // Texts draw with the renderer's text blocks unless something else
     // (a test's stand-in) was installed first.

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "engine/ui/components/ComponentDebugger.h"
+#include "engine/ui/components/ComponentText.h"
+#include "tests/engine/ui/components/WidgetTestSupport.h"
+
+using namespace Gantry;
+
+namespace {
+
+class Debugger : public WidgetTest::WidgetFixture {
+protected:
+    void SetUp() override {
+        WidgetFixture::SetUp();
+        GetDebuggerWatch() = DebuggerWatch();
+        screen = tree.Add("ComponentScreen", "menu");
+        tree.Add("ComponentVisual", "panel", screen);
+        tree.Add("ComponentText", "title", screen->FindChild("panel"));
+        debugger = tree.Add<ComponentDebugger>("ComponentDebugger", "uidebuggerComponent", screen);
+        tree.Load();
+        ASSERT_NE(debugger->GetInput(), nullptr);
+        ASSERT_NE(debugger->GetOutput(), nullptr);
+        Output();  // forget what loading printed
+    }
+    void TearDown() override {
+        GetDebuggerWatch() = DebuggerWatch();
+        WidgetFixture::TearDown();
+    }
+    // Types the line, submits it and returns what it printed.
+    std::string Type(const std::string& line) {
+        debugger->GetInput()->SetProperty<AsciiString>("text", AsciiString(line.c_str()));
+        debugger->Submit();
+        return Output();
+    }
+    std::string Output() {
+        std::string all = debugger->GetOutput()->FindProperty<AsciiString>("text")->GetValue().CStr();
+        std::string fresh = all.substr(std::min(seen, all.size()));
+        seen = all.size();
+        return fresh;
+    }
+
+    Component* screen = nullptr;
+    ComponentDebugger* debugger = nullptr;
+    size_t seen = 0;
+};
+
+TEST_F(Debugger, WordsSplitOnRunsOfSpacesAndCommandsIgnoreCase) {
+    struct Case {
+        const char* line;
+        const char* printed;
+    } cases[] = {
+        {"cd  .menu", "user>cd  .menu\ncdir to .menu\n"},
+        {"CD ..", "user>CD ..\nCurrent path: .\n"},
+        {"   ", "user>   \n"},
+        {"frobnicate now", "user>frobnicate now\nSorry, command not recognized: frobnicate\n"},
+        {"help ls", "user>help ls\nSorry, the documentation for command 'ls' has not been written yet.\n"},
+        {"profile", "user>profile\nSorry, profiling is not enabled on this build. Please enable profiling, and try "
+                    "again.\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Type(c.line), c.printed) << c.line;
+    EXPECT_EQ(Type(""), "");
+}
+
+TEST_F(Debugger, CdWalksTheTreeFromTheRoot) {
+    EXPECT_EQ(Type("cd menu"), "user>cd menu\ncdir to .menu\n");
+    EXPECT_EQ(Type("cd panel"), "user>cd panel\ncdir to .menu.panel\n");
+    EXPECT_EQ(Type("cd nowhere"), "user>cd nowhere\nSorry, path not found: .menu.panel.nowhere\n");
+    EXPECT_EQ(Type("cd .."), "user>cd ..\nCurrent path: .menu\n");
+    EXPECT_EQ(Type("cd \\"), "user>cd \\\nCurrent path: .\n");
+    EXPECT_EQ(debugger->GetConsole().GetCurrentPath(), ".");
+}
+
+TEST_F(Debugger, LsFitsTypeNamesInFourteenCharacters) {
+    Type("cd .menu");
+    std::string printed = Type("ls");
+    EXPECT_EQ(printed,
+              "user>ls\n"
+              "Current path: .menu\n"
+              "  <root          >   .\n"
+              "  <parent        >  ..\n"
+              "  <ComponentVisua>  panel\n"
+              "  <ComponentDebug>  uidebuggerComponent\n"
+              "Current path: .menu, child node count: 2\n");
+}
+
+TEST_F(Debugger, SetRefusesFontSizesThatAreNotPositiveNumbers) {
+    const std::string usage =
+        "usage: set <property> <value>\n       eg:\n       set fontSize 5        Sets the console font size to "
+        "5.\n";
+    EXPECT_EQ(Type("set fontsize 0"), "user>set fontsize 0\nset property fontsize to 0\nSorry, cannot set font size "
+                                      "to 0. Value must be numeric and greater than zero.\n" + usage);
+    EXPECT_EQ(Type("set FONTSIZE big"), "user>set FONTSIZE big\nset property FONTSIZE to big\nSorry, cannot set font "
+                                        "size to big. Value must be numeric and greater than zero.\n" + usage);
+    EXPECT_EQ(Type("set colour 3"), "user>set colour 3\nset property colour to 3\nSorry, unrecognized property "
+                                    "'colour'.\nAvailable properties:\n  fontsize\n" + usage);
+    EXPECT_EQ(Type("set"), "user>set\nset command with no parameters.\n" + usage);
+    EXPECT_EQ(Type("set fontSize 14"), "user>set fontSize 14\nset property fontSize to 14\n");
+    EXPECT_FLOAT_EQ(debugger->GetOutput()->FindProperty<float>("fontSize")->GetValue(), 14.0f);
+}
+
+TEST_F(Debugger, WatchStoresAFoundPathAndOptionsIgnoreCase) {
+    EXPECT_EQ(Type("WATCH menu.panel"), "user>WATCH menu.panel\nWatching component .menu.panel\n");
+    EXPECT_EQ(GetDebuggerWatch().path, ".menu.panel");
+    EXPECT_EQ(Type("watch missing"), "user>watch missing\nSorry, could not find component \".missing\"\n");
+    EXPECT_EQ(Type("watch -ANIMATION pop"), "user>watch -ANIMATION pop\nwatch Animation mode. Animation: \"pop\"\n");
+    EXPECT_EQ(GetDebuggerWatch().mode, DebuggerWatch::kAnimation);
+    EXPECT_EQ(Type("watch -NONE"), "user>watch -NONE\nwatch cleared.\n");
+    EXPECT_TRUE(GetDebuggerWatch().path.IsEmpty());
+}
+
+TEST_F(Debugger, OutputKeepsOnlyItsLastLines) {
+    for (size_t i = 0; i < ComponentDebugger::kMaxOutputLines + 50; ++i) debugger->PrintLine("line %zu", i);
+    std::string all = debugger->GetOutput()->FindProperty<AsciiString>("text")->GetValue().CStr();
+    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), static_cast<long>(ComponentDebugger::kMaxOutputLines));
+    EXPECT_EQ(all.rfind("line 349\n"), all.size() - 9);
+    EXPECT_EQ(all.find("line 49\n"), std::string::npos);
+}
+
+}  // namespace

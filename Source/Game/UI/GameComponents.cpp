@@ -7,6 +7,7 @@
 #include "Source/Game/UI/ComponentCappedSprite.h"
 #include "Source/Game/UI/ComponentMusicianDragDropArea.h"
 #include "Source/Game/UI/ComponentParticleEmitter.h"
+#include "Source/Game/UI/ComponentPostToFaceBookButton.h"
 #include "Source/Game/UI/ComponentRollingText.h"
 #include "Source/Game/UI/ComponentSpinner.h"
 #include "Source/Game/UI/ComponentTab.h"
@@ -45,6 +46,7 @@ void RegisterGameComponents() {
     RegisterComponentType<ComponentVEKProgressBar2>("ComponentVEKProgressBar2");
     RegisterComponentType<ComponentTilingTexture>("ComponentTilingTexture");
     RegisterComponentType<ComponentCappedSprite>("ComponentCappedSprite");
+    RegisterComponentType<ComponentPostToFaceBookButton>("ComponentPostToFaceBookButton");
     RegisterComponentType<ComponentParticleEmitter>("ComponentParticleEmitter");
 }
 

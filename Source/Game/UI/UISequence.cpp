@@ -1,5 +1,7 @@
 #include "Source/Game/UI/UISequence.h"
 
+#include <algorithm>
+
 #include "Source/Game/Scene/AudioManager.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
 #include "Source/Game/Scene/SceneNode.h"
@@ -136,7 +138,19 @@ UISequence* UISequenceRegistry::CreateSequence(const char* name) {
     return sequences_.back().get();
 }
 
+void UISequenceRegistry::DestroySequence(UISequence* sequence) {
+    if (sequence == nullptr) return;
+    sequence->Clear();
+    retired_.push_back(sequence);
+}
+
 void UISequenceRegistry::UpdateAll(float dt) {
+    if (!retired_.empty()) {
+        std::erase_if(sequences_, [this](const std::unique_ptr<UISequence>& s) {
+            return std::find(retired_.begin(), retired_.end(), s.get()) != retired_.end();
+        });
+        retired_.clear();
+    }
     // By index: an action may create a sequence during the walk.
     for (size_t i = 0; i < sequences_.size(); ++i) sequences_[i]->Update(dt);
 }

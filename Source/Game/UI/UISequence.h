@@ -89,6 +89,9 @@ public:
     static UISequenceRegistry& GetInstance();
 
     UISequence* CreateSequence(const char* name);
+    // Clears the sequence now and frees it at the start of the next update,
+    // so a sequence being stepped is never freed under itself.
+    void DestroySequence(UISequence* sequence);
     void UpdateAll(float dt);
     void OnScreenRemoved(Gantry::Component* screen);
 
@@ -98,4 +101,5 @@ private:
     UISequenceRegistry() = default;
 
     std::vector<std::unique_ptr<UISequence>> sequences_;
+    std::vector<UISequence*> retired_;
 };

@@ -1,0 +1,50 @@
+// The game's way to the online service's sign-in: the login provider that
+// the online-service providers implement and the application registers.
+// Game UI reaches Facebook and Google sign-in only through this.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Source/Game/PlayerState.h"
+#include "engine/core/AsciiString.h"
+#include "engine/core/Delegate.h"
+
+namespace Tunemoor {
+
+// Outcomes of a login that tried to merge another account's data.
+inline constexpr const char* kMergeSuccessful = "merge successful";
+inline constexpr const char* kMergeFailed = "merge failed";
+inline constexpr const char* kMergeNotAttempted = "merge not attempted";
+inline constexpr int32_t kLoginSucceeded = 1;
+inline constexpr int32_t kLoginFailed = 0;
+
+// Result code (1 on success), status text, merge outcome.
+using LoginResultDelegate = Gantry::Delegate<void(int32_t, const Gantry::AsciiString&, const std::string&)>;
+using AccountConflictDelegate = Gantry::Delegate<void(AccountMerge*)>;
+
+// The signed-in online user, as far as sign-in screens ask about it.
+class ILoginUser {
+public:
+    virtual ~ILoginUser() = default;
+    // Whether an account of the kind ("facebook", "google") is linked.
+    virtual bool HasLinkedAccount(const char* kind) const = 0;
+};
+
+class ILoginProvider {
+public:
+    virtual ~ILoginProvider() = default;
+    // The current local user, or null when there is none.
+    virtual ILoginUser* GetOrbwireUser() = 0;
+    // Each calls the result delegate once when its flow ends (at once, with
+    // code 0, when the provider is not active) and may call the conflict
+    // delegate on the way. Both are copied.
+    virtual void LoginWithFacebook(const LoginResultDelegate& result, const AccountConflictDelegate& conflict) = 0;
+    virtual void LoginWithGoogle(const LoginResultDelegate& result, const AccountConflictDelegate& conflict) = 0;
+};
+
+// Null until a provider is registered (and after it unregisters).
+ILoginProvider* GetOwuiProvider();
+void SetOwuiProvider(ILoginProvider* provider);
+
+}  // namespace Tunemoor

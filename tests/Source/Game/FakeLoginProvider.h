@@ -1,0 +1,51 @@
+// A login provider for tests: a current user whose linked accounts the test
+// sets, and logins that wait until the test delivers their results.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Source/Game/LoginProvider.h"
+
+namespace Tunemoor {
+
+class FakeLoginUser : public ILoginUser {
+public:
+    bool HasLinkedAccount(const char* kind) const override { return linked.count(kind) != 0; }
+    std::set<std::string> linked;
+};
+
+class FakeLoginProvider : public ILoginProvider {
+public:
+    struct Login {
+        std::string network;
+        LoginResultDelegate result;
+        AccountConflictDelegate conflict;
+    };
+
+    FakeLoginProvider() { SetOwuiProvider(this); }
+    ~FakeLoginProvider() override { SetOwuiProvider(nullptr); }
+    FakeLoginProvider(const FakeLoginProvider&) = delete;
+    FakeLoginProvider& operator=(const FakeLoginProvider&) = delete;
+
+    ILoginUser* GetOrbwireUser() override { return hasUser ? &user : nullptr; }
+    void LoginWithFacebook(const LoginResultDelegate& result, const AccountConflictDelegate& conflict) override {
+        logins.push_back({"facebook", result, conflict});
+    }
+    void LoginWithGoogle(const LoginResultDelegate& result, const AccountConflictDelegate& conflict) override {
+        logins.push_back({"google", result, conflict});
+    }
+    // Answers the oldest waiting login.
+    void Deliver(int32_t code, const std::string& merge = kMergeNotAttempted) {
+        Login login = logins.front();
+        logins.erase(logins.begin());
+        login.result(code, Gantry::AsciiString(code == kLoginSucceeded ? "login successful" : ""), merge);
+    }
+
+    FakeLoginUser user;
+    bool hasUser = true;
+    std::vector<Login> logins;
+};
+
+}  // namespace Tunemoor

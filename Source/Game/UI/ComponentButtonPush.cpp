@@ -72,10 +72,11 @@ void ComponentButtonPush::OnPress(Component*, const Vector2&, bool& handled) {
     if (!pushed_) colourBeforePress_ = GetColour();
     ApplyPushedLook();
     armed_ = true;
-    if (m_pHoldsInput->GetValue()) {
-        handled = true;
-        Gantry::UIManager::Instance().SetFocus(this);
-    }
+    // The UI manager sends a touch's moves and its release only to the
+    // focused component, so every press takes the focus; "holdsInput" only
+    // keeps the touch from what lies below.
+    Gantry::UIManager::Instance().SetFocus(this);
+    if (m_pHoldsInput->GetValue()) handled = true;
 }
 
 void ComponentButtonPush::OnReleaseInside(Component*, const Vector2&, bool&) {
@@ -99,7 +100,7 @@ void ComponentButtonPush::OnReleaseOutside(Component*, const Vector2&, bool&) {
         // keeping any tint its screen gave it.
         SetColour(colourBeforePress_);
     }
-    if (m_pHoldsInput->GetValue()) Gantry::UIManager::Instance().SetFocus(nullptr);
+    Gantry::UIManager::Instance().SetFocus(nullptr);
 }
 
 void ComponentButtonPush::OnMove(Component*, const Vector2&, bool&) {

@@ -115,7 +115,6 @@ TEST_F(GameButtons, PushButtonKeepsItsLookOutAndBackAndClicksOnce) {
     button->SetProperty<bool>("colourChangeWhenPush", true);
     button->SetProperty<Colour>("colourPush", Colour(1, 2, 3, 255));
     button->SetProperty<bool>("defaultSoundWhenPush", true);
-    button->SetProperty<bool>("holdsInput", true);
     Load();
     PushCounter counter;
     button->pushEvent.AddListener(ComponentButtonPush::PushListener(&counter, &PushCounter::OnPush));
@@ -141,7 +140,6 @@ TEST_F(GameButtons, PushButtonKeepsItsLookOutAndBackAndClicksOnce) {
 TEST_F(GameButtons, CancelledPushKeepsTheDesignedTint) {
     auto* button = Add<ComponentButtonPush>("ComponentButtonPush", "p", 100, 100, 100, 50);
     button->SetColour(Colour(200, 100, 50, 255));
-    button->SetProperty<bool>("holdsInput", true);
     Load();
     PushCounter counter;
     button->pushEvent.AddListener(ComponentButtonPush::PushListener(&counter, &PushCounter::OnPush));

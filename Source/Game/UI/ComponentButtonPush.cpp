@@ -20,12 +20,7 @@ const ComponentTypeInfo& ComponentButtonPush::StaticTypeInfo() {
 ComponentButtonPush::ComponentButtonPush() : ComponentButtonPush(StaticTypeInfo()) {}
 
 ComponentButtonPush::ComponentButtonPush(const ComponentTypeInfo& typeInfo) : ComponentTexture(typeInfo) {
-    scaleChangeWhenPush_ = m_boolProperties.GetOrCreate("scaleChangeWhenPush", false);
-    scalePush_ = m_floatProperties.GetOrCreate("scalePush", 1.0f);
-    colourChangeWhenPush_ = m_boolProperties.GetOrCreate("colourChangeWhenPush", false);
-    colourPush_ = m_colourProperties.GetOrCreate("colourPush", Colour(0, 0, 0, 255));
-    centerXWhenPush_ = m_boolProperties.GetOrCreate("centerXWhenPush", false);
-    centerYWhenPush_ = m_boolProperties.GetOrCreate("centerYWhenPush", false);
+    look_.Create(*this, "");
     OnTouchDownEvent.AddListener(this, &ComponentButtonPush::OnPress);
     OnTouchUpEvent.AddListener(this, &ComponentButtonPush::OnReleaseInside);
     OnTouchUpHeldOutsideEvent.AddListener(this, &ComponentButtonPush::OnReleaseOutside);
@@ -38,14 +33,13 @@ ComponentButtonPush::~ComponentButtonPush() = default;
 void ComponentButtonPush::ApplyPushedLook() {
     if (pushed_) return;
     pushed_ = true;
-    if (colourChangeWhenPush_->GetValue()) {
+    if (look_.colourChange->GetValue()) {
         savedColour_ = GetColour();
-        SetColour(colourPush_->GetValue());
+        SetColour(look_.colour->GetValue());
     }
-    if (!scaleChangeWhenPush_->GetValue()) return;
-    float s = scalePush_->GetValue();
-    float cx = centerXWhenPush_->GetValue() ? 1.0f : 0.0f;
-    float cy = centerYWhenPush_->GetValue() ? 1.0f : 0.0f;
+    if (!look_.scaleChange->GetValue()) return;
+    float s = look_.scale->GetValue();
+    float cx = look_.CentreX(), cy = look_.CentreY();
     Vector3 scale = m_pScale->GetValue();
     Vector3 position = GetPosition();
     savedScale_ = scale;
@@ -61,8 +55,8 @@ void ComponentButtonPush::ApplyPushedLook() {
 void ComponentButtonPush::RestoreLook() {
     if (!pushed_) return;
     pushed_ = false;
-    if (colourChangeWhenPush_->GetValue() && savedColour_) SetColour(*savedColour_);
-    if (scaleChangeWhenPush_->GetValue()) {
+    if (look_.colourChange->GetValue() && savedColour_) SetColour(*savedColour_);
+    if (look_.scaleChange->GetValue()) {
         if (savedPosition_) SetPosition(*savedPosition_);
         if (savedScale_) m_pScale->SetValue(*savedScale_);
     }

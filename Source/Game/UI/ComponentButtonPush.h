@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "Source/Game/UI/PushLookProperties.h"
 #include "engine/core/Delegate.h"
 #include "engine/core/Event.h"
 #include "engine/ui/components/ComponentTexture.h"
@@ -43,12 +44,7 @@ private:
     void OnMove(Gantry::Component*, const Gantry::Vector2&, bool& handled);
     bool IsLive() { return IsTouchable(); }
 
-    Gantry::BindableProperty<bool>* scaleChangeWhenPush_ = nullptr;
-    Gantry::BindableProperty<float>* scalePush_ = nullptr;
-    Gantry::BindableProperty<bool>* colourChangeWhenPush_ = nullptr;
-    Gantry::BindableProperty<Gantry::Colour>* colourPush_ = nullptr;
-    Gantry::BindableProperty<bool>* centerXWhenPush_ = nullptr;
-    Gantry::BindableProperty<bool>* centerYWhenPush_ = nullptr;
+    PushLookProperties look_;
 
     bool pushed_ = false;
     bool armed_ = false;

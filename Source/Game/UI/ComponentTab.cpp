@@ -39,12 +39,7 @@ const ComponentTypeInfo& ComponentTab::StaticTypeInfo() {
 }
 
 ComponentTab::ComponentTab() : ComponentButton(StaticTypeInfo()) {
-    scaleChangeWhenPush_ = m_boolProperties.GetOrCreate("scaleChangeWhenPush2", false);
-    scalePush_ = m_floatProperties.GetOrCreate("scalePush2", 1.0f);
-    colourChangeWhenPush_ = m_boolProperties.GetOrCreate("colourChangeWhenPush2", false);
-    colourPush_ = m_colourProperties.GetOrCreate("colourPush2", Colour(0, 0, 0, 255));
-    centerXWhenPush_ = m_boolProperties.GetOrCreate("centerXWhenPush2", false);
-    centerYWhenPush_ = m_boolProperties.GetOrCreate("centerYWhenPush2", false);
+    look_.Create(*this, "2");
     OnTouchDownEvent.AddListener(this, &ComponentTab::OnDown);
     OnTouchUpEvent.AddListener(this, &ComponentTab::OnUp);
     OnTouchUpHeldOutsideEvent.AddListener(this, &ComponentTab::OnUpOutside);
@@ -53,9 +48,9 @@ ComponentTab::ComponentTab() : ComponentButton(StaticTypeInfo()) {
 ComponentTab::~ComponentTab() = default;
 
 void ComponentTab::ApplyPushLook() {
-    if (colourChangeWhenPush_->GetValue()) {
+    if (look_.colourChange->GetValue()) {
         savedColours_.clear();
-        Colour push = colourPush_->GetValue();
+        Colour push = look_.colour->GetValue();
         for (Component* c = GetFirstChild(); c; c = c->GetNextSibling()) {
             auto* colour = c->FindProperty<Colour>("colour");
             if (IsMarker(c) || !colour) continue;
@@ -65,10 +60,9 @@ void ComponentTab::ApplyPushLook() {
                                     MultiplyLow8(was.b, push.b), was.a));
         }
     }
-    if (scaleChangeWhenPush_->GetValue()) {
-        float s = scalePush_->GetValue();
-        float cx = centerXWhenPush_->GetValue() ? 1.0f : 0.0f;
-        float cy = centerYWhenPush_->GetValue() ? 1.0f : 0.0f;
+    if (look_.scaleChange->GetValue()) {
+        float s = look_.scale->GetValue();
+        float cx = look_.CentreX(), cy = look_.CentreY();
         savedPositions_.clear();
         savedScales_.clear();
         for (Component* c = GetFirstChild(); c; c = c->GetNextSibling()) {
@@ -86,13 +80,13 @@ void ComponentTab::ApplyPushLook() {
 }
 
 void ComponentTab::RestoreLook() {
-    if (colourChangeWhenPush_->GetValue()) {
+    if (look_.colourChange->GetValue()) {
         for (Component* c = GetFirstChild(); c; c = c->GetNextSibling()) {
             auto saved = savedColours_.find(c);
             if (saved != savedColours_.end()) c->SetProperty<Colour>("colour", saved->second);
         }
     }
-    if (scaleChangeWhenPush_->GetValue()) {
+    if (look_.scaleChange->GetValue()) {
         for (Component* c = GetFirstChild(); c; c = c->GetNextSibling()) {
             if (!ScalesWithPush(c)) continue;
             auto position = savedPositions_.find(c);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 
+#include "Source/Game/UI/PushLookProperties.h"
 #include "engine/ui/components/ComponentButton.h"
 
 namespace Tunemoor {
@@ -33,12 +34,7 @@ private:
     void OnUp(Gantry::Component*, const Gantry::Vector2&, bool& handled);
     void OnUpOutside(Gantry::Component*, const Gantry::Vector2&, bool& handled);
 
-    Gantry::BindableProperty<bool>* scaleChangeWhenPush_ = nullptr;
-    Gantry::BindableProperty<float>* scalePush_ = nullptr;
-    Gantry::BindableProperty<bool>* colourChangeWhenPush_ = nullptr;
-    Gantry::BindableProperty<Gantry::Colour>* colourPush_ = nullptr;
-    Gantry::BindableProperty<bool>* centerXWhenPush_ = nullptr;
-    Gantry::BindableProperty<bool>* centerYWhenPush_ = nullptr;
+    PushLookProperties look_;
 
     std::map<Gantry::Component*, Gantry::Vector3> savedPositions_;
     std::map<Gantry::Component*, Gantry::Vector3> savedScales_;

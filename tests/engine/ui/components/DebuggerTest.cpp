@@ -120,3 +120,29 @@ TEST_F(Debugger, OutputKeepsOnlyItsLastLines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Debugger, TheDebuggerScreenGetsAWorkingConsole) {
+    UIDebugOptions& options = GetUIDebugOptions();
+    options.showDebugger = 1;
+    ui().UpdateDebugger();
+    Component* shown = ui().GetDebuggerScreen();
+    ASSERT_NE(shown, nullptr);
+    Component* console = shown->FindComponent("uidebuggerComponent");
+    ASSERT_NE(console, nullptr);
+    ASSERT_TRUE(console->IsA(kComponentDebuggerTypeId));
+    auto* made = static_cast<ComponentDebugger*>(console);
+    ASSERT_NE(made->GetInput(), nullptr);
+    made->GetInput()->SetProperty<AsciiString>("text", AsciiString("help"));
+    made->Submit();
+    std::string printed = made->GetOutput()->FindProperty<AsciiString>("text")->GetValue().CStr();
+    EXPECT_NE(printed.find("Available commands:"), std::string::npos);
+    ui().Update(1.0f / 60.0f);
+    EXPECT_FLOAT_EQ(made->GetWidth(), ui().GetViewportSize().x);
+    options.showDebugger = 0;
+    ui().UpdateDebugger();
+    options.previousShowDebugger = 0;
+}
+
+}  // namespace

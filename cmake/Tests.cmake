@@ -39,6 +39,8 @@ foreach(l IN LISTS _layers)
   set_property(TARGET ${t} PROPERTY CROSSCOMPILING_EMULATOR env ${TUNEMOOR_TEST_ENV})
   gtest_discover_tests(${t}
       DISCOVERY_MODE PRE_TEST
+      # Listing the tests of a sanitizer build can be slow on a busy machine.
+      DISCOVERY_TIMEOUT 120
       PROPERTIES LABELS ${label})
   if(EXISTS ${CMAKE_SOURCE_DIR}/tests/${dir}/extra.cmake)
     set(TUNEMOOR_TEST_TARGET ${t})

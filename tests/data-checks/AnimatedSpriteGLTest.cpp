@@ -7,12 +7,12 @@
 #include "Source/Game/Scene/Animation.h"
 #include "Source/Game/Scene/SpriteNode.h"
 #include "engine/core/HashName.h"
-#include "engine/render/Matrix4.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/SpriteBatch.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "tests/engine/render/GLTestContext.h"
 #include "tests/engine/render/RenderTestSupport.h"
+#include "tests/engine/ui/components/WidgetGLSupport.h"
 
 namespace Tunemoor {
 namespace {
@@ -55,16 +55,6 @@ TEST_F(AnimatedSpriteGL, FireLoopsThroughItsFrames) {
     device.SetViewSize(kWidth, kHeight);
     device.SetClearColour(Gantry::kColourBlack);
     device.Init(0, "test", nullptr);
-    Gantry::SpriteBatch& batch = Gantry::SpriteBatch::GetInstance();
-    batch.Init(2, nullptr);
-    device.BeginFrame();
-    device.SetDepthTestEnabled(0);
-    device.SetDepthWrite(0);
-    batch.Begin();
-    float ortho[16];
-    Gantry::BuildOrthoMatrix(0, static_cast<float>(kHeight), 0, static_cast<float>(kWidth), -1, 1, ortho);
-    batch.SetLayerTransform(0, ortho);
-    batch.SetCurrentLayer(0);
 
     // One sprite per moment (a node's quad stays in the batch until the flush):
     // at 0.05 s the first frame, at 0.15 s the second, at 0.35 s the first
@@ -82,11 +72,10 @@ TEST_F(AnimatedSpriteGL, FireLoopsThroughItsFrames) {
         for (float t = moments[i].seconds; t > 0.0f; t -= 0.1f) sprite.Update(t < 0.1f ? t : 0.1f);
         EXPECT_EQ(sprite.GetFrameIndex(), moments[i].frame) << i;
         sprite.SetPosition({moments[i].x, 40.0f});
-        sprite.Draw();
     }
-    batch.Flush(0, nullptr);
-    device.FinishFrame();
-    device.EndFrame();
+    Gantry::WidgetGL::DrawInOneFrame(kWidth, kHeight, [&sprites] {
+        for (auto& sprite : sprites) sprite->Draw();
+    });
     EXPECT_EQ(GLTest::CompareWithGolden(GLTest::Context::ReadBack(), "animated_sprite", 3), "");
 }
 

@@ -49,6 +49,8 @@ inline constexpr Default kDefaults[] = {
     // The largest local save file the game reads, in bytes (real saves stay
     // below 1 MB). A larger one is refused unread and kept aside as ".bad".
     {"SAVE_FILE_MAX_BYTES", "33554432"},
+    // The product's 114 x 114 icon on the content host, the picture of shared posts.
+    {"SHARE_ICON_URL", "https://cdn.tunemoor.example/icons/icon-114.png"},
     // The scheme of the game's deep links (scheme://...), registered with the
     // desktop as an x-scheme-handler by scripts/install-desktop-entry.
     {"URL_SCHEME", "tunemoor"},

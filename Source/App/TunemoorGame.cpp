@@ -152,6 +152,7 @@ TunemoorGame::~TunemoorGame() {
         rules.model = nullptr;
         LocalScriptServer::GetInstance()->SetServices(rules);
     }
+    AnalyticsReporter::GetInstance().SetGameInfo(nullptr);
     if (g_current == this) g_current = nullptr;
     if (g_instance == this) g_instance = nullptr;
 }
@@ -235,6 +236,7 @@ void TunemoorGame::Start(int32_t, int32_t) {
     modelAudio_ = parts_->GetGameAudio();
     seams.audio = modelAudio_;
     BandModel::GetInstance()->SetSeams(seams);
+    AnalyticsReporter::GetInstance().SetGameInfo(&analyticsInfo_);
     LocalScriptServer::GetInstance()->Initialise();
     Gantry::ViewportRect viewport;
     Gantry::RenderDevice::Instance().GetViewport(&viewport);
@@ -299,6 +301,7 @@ void TunemoorGame::Update(float dt) {
     if (connected) {
         BandModel::GetInstance()->Tick(step);
         PointerInputDispatcher::GetInstance().Update(step);
+        HandlePendingAccountConflict();
     }
     parts_->UpdateStudioScene(step);
     parts_->UpdateMainGameScreen(step);

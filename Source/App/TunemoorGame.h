@@ -12,8 +12,10 @@
 
 #include <json/value.h>
 
+#include "Source/App/GameAnalyticsInfo.h"
 #include "Source/Game/BandModelSaveHost.h"
 #include "Source/Game/SaveFolderLock.h"
+#include "Source/Game/SongRecord.h"
 #include "Source/Game/BandModelSeams.h"
 #include "Source/Game/GameCamera.h"
 #include "Source/Game/PointerDispatcher.h"
@@ -22,7 +24,6 @@
 
 class GameParts;
 class GameUI;
-struct AccountConflict;
 
 namespace Gantry {
 class ITimeService;
@@ -88,6 +89,13 @@ public:
     void ApplyDeepLink();
     void OnPushNotification(const Gantry::NotificationPayload& payload) { (void)payload; }
     void OnPrimaryUserChanged(Gantry::UserStore* store, Gantry::UserSlot* slot);
+    // The user store's merge handler and listener: an offered merge waits for
+    // the next connected update; a finished one closes the accounts popup and
+    // reaches the player state.
+    static void OnUserStoreConflict(AccountMerge* merge);
+    static void OnUserStoreMerged(void* sender, int result);
+    void HandlePendingAccountConflict();
+    AccountMerge* GetPendingAccountConflict() const { return pendingAccountConflict_; }
 
     bool HasTranslation(const char* key);
     // Sharing texts: the link, and the Twitter and Facebook messages with the
@@ -95,6 +103,14 @@ public:
     std::string GetShareUrl();
     std::string GetTwitterText(const char* songName);
     std::string GetFacebookText();
+    // The share buttons: the song, under the given name when there is one,
+    // posted through the provider's social service; nothing without one.
+    void PostToFacebook(const SongRecord* song, const char* name);
+    void PostToTwitter(const SongRecord* song, const char* name);
+    void OnShareCompleted(int32_t result) { (void)result; }
+    // Finishes the first reduced texture under way when it is ready and
+    // started, and drops it from the cache; otherwise changes nothing.
+    void ClearTextureCache();
     // The UI's screen size and the render device's viewport, in pixels.
     void SetUIScreenSize(int32_t width, int32_t height);
 
@@ -156,6 +172,8 @@ private:
     BandModelLink modelLink_;
     Gantry::SmartPtr<Gantry::UserSlot> primarySlot_;
     ModelTexts modelTexts_{*this};
+    Tunemoor::GameAnalyticsInfo analyticsInfo_;
+    AccountMerge* pendingAccountConflict_ = nullptr;  // owned by the online provider
 };
 
 // The game's reaction to a local notification the user opened.

@@ -10,6 +10,7 @@
 #include "Source/Game/AnalyticsReporter.h"
 #include "Source/Game/BoolSettingsStore.h"
 #include "Source/Game/LocalScriptServer.h"
+#include "Source/Game/Scene/DownscaledTextureCache.h"
 #include "Source/Game/UI/GameComponents.h"
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/Notifications.h"
@@ -103,9 +104,28 @@ void TunemoorGame::StartServices() {
     Gantry::FlushOpenedUrl();
     if (Gantry::UserStore* users = services.GetUserStore()) {
         users->SetSlotCount(kUserSlots);
+        users->SetMergeHandler(Gantry::UserStore::MergeHandler(&TunemoorGame::OnUserStoreConflict));
+        users->AddListener(Gantry::UserStore::MergeListener(&TunemoorGame::OnUserStoreMerged));
         primarySlot_ = users->GetSlot(0);
         if (primarySlot_) primarySlot_->onChanged.AddListener(this, &TunemoorGame::OnPrimaryUserChanged);
     }
+}
+
+void TunemoorGame::OnUserStoreConflict(AccountMerge* merge) {
+    // A newer offer replaces one not yet answered.
+    if (TunemoorGame* game = GetCurrent()) game->pendingAccountConflict_ = merge;
+}
+
+void TunemoorGame::OnUserStoreMerged(void* sender, int result) {
+    if (TunemoorGame* game = GetCurrent()) game->parts_->CloseAccountsPopup();
+    LocalScriptServer::GetInstance()->GetPlayer().OnAccountMergeFinished(sender, result);
+}
+
+void TunemoorGame::HandlePendingAccountConflict() {
+    if (pendingAccountConflict_ == nullptr) return;
+    AccountMerge* merge = pendingAccountConflict_;
+    pendingAccountConflict_ = nullptr;
+    LocalScriptServer::GetInstance()->GetPlayer().OnAccountConflict(merge);
 }
 
 void TunemoorGame::OnPrimaryUserChanged(Gantry::UserStore*, Gantry::UserSlot* slot) {
@@ -140,6 +160,13 @@ bool TunemoorGame::HasTranslation(const char* key) {
     std::string text;
     if (key == nullptr || !ui_->FindTranslation(key, &text)) return false;
     return !EqualsIgnoringCase(text, "None") && !EqualsIgnoringCase(text, "DO NOT TRANSLATE");
+}
+
+void TunemoorGame::ClearTextureCache() {
+    Tunemoor::DownscaledTextureCache& cache = Tunemoor::DownscaledTextureCache::Instance();
+    Tunemoor::DownscaledTextureEntry* first = cache.GetFirst();
+    if (first == nullptr || !first->IsReady() || !first->IsStarted()) return;
+    if (first->RunStep(true)) cache.RemoveFirst();
 }
 
 void TunemoorGame::SetUIScreenSize(int32_t width, int32_t height) {

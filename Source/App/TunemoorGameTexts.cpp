@@ -1,10 +1,14 @@
-// The game object's sharing texts.
+// The game object's sharing texts and its posts to the social services of
+// the Facebook and Twitter providers.
 #include <cctype>
 #include <string>
 
 #include "Source/App/TunemoorGame.h"
 #include "Source/Game/BandModel.h"
+#include "config/Deployment.h"
 #include "engine/core/Format.h"
+#include "engine/services/ServiceInterfaces.h"
+#include "engine/services/ServiceManager.h"
 
 namespace {
 // The C library's per-byte upper-casing.
@@ -31,3 +35,44 @@ std::string TunemoorGame::GetFacebookText() {
     return text;
 }
 
+namespace {
+constexpr const char* kFacebookProvider = "Provider_Facebook";
+constexpr const char* kTwitterProvider = "Provider_Twitter";
+// The services read these fields of a post as unused.
+constexpr const char* kNotUsed = "<Not Used>";
+
+std::string ShareName(const SongRecord* song, const char* name) {
+    if (name != nullptr) return name;
+    return song != nullptr ? song->name : std::string();
+}
+
+Gantry::ISocialService* SocialService(const char* provider) {
+    return Gantry::ServiceManager::GetInstance().GetService<Gantry::ISocialService>(provider);
+}
+}  // namespace
+
+void TunemoorGame::PostToFacebook(const SongRecord* song, const char* name) {
+    Gantry::ISocialService* social = SocialService(kFacebookProvider);
+    if (social == nullptr) return;
+    Gantry::SocialPost post;
+    post.message = kNotUsed;
+    post.link = GetShareUrl();
+    post.picture = Tunemoor::Config::Get("SHARE_ICON_URL");
+    post.name = Upper(ShareName(song, name));
+    post.caption = GetFacebookText();
+    post.description = Translate("POST_MESSAGE_BYLINE");
+    social->Post(post, Gantry::SocialCallback(this, &TunemoorGame::OnShareCompleted));
+}
+
+void TunemoorGame::PostToTwitter(const SongRecord* song, const char* name) {
+    Gantry::ISocialService* social = SocialService(kTwitterProvider);
+    if (social == nullptr) return;
+    Gantry::SocialPost post;
+    post.message = GetTwitterText(ShareName(song, name).c_str());
+    post.link = GetShareUrl();
+    post.picture = kNotUsed;
+    post.name = kNotUsed;
+    post.caption = kNotUsed;
+    post.description = kNotUsed;
+    social->Post(post, Gantry::SocialCallback(this, &TunemoorGame::OnShareCompleted));
+}

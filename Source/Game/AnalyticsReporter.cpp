@@ -57,6 +57,16 @@ void AnalyticsReporter::Send(const Gantry::NamedEvent& event) {
         m_queue.push_back(event);
 }
 
+void AnalyticsReporter::SetBreadcrumb(const char* key, int32_t value) {
+    if (key != nullptr) m_breadcrumbs[key] = value;
+}
+
+// 0 for a breadcrumb never set.
+int32_t AnalyticsReporter::GetBreadcrumb(const char* key) const {
+    auto it = key != nullptr ? m_breadcrumbs.find(key) : m_breadcrumbs.end();
+    return it != m_breadcrumbs.end() ? it->second : 0;
+}
+
 void AnalyticsReporter::EnableSending() {
     exitScreen = 0;
     m_enabled = true;

@@ -58,6 +58,9 @@ public:
     void TrackChartComplete(char chartType, int32_t trainingCount, int32_t hireCount);
     void TrackStoryEvent(const char* /*text*/) {}
     void TrackPhaseEvent() {}
+    // The latest value of each breadcrumb, for what a crash report would carry.
+    void SetBreadcrumb(const char* key, int32_t value);
+    int32_t GetBreadcrumb(const char* key) const;
 
     void EnableSending();
     bool IsSendingEnabled() const { return m_enabled; }
@@ -83,4 +86,5 @@ private:
     std::vector<Gantry::NamedEvent> m_queue;
     std::map<std::string, PendingTransaction> m_openInspirado;
     const AnalyticsGameInfo* m_info = nullptr;
+    std::map<std::string, int32_t> m_breadcrumbs;
 };

@@ -16,6 +16,8 @@ public:
     void DropActiveSong(SongRecord* song) override;
     void ResumeAfterLoad() override;
     const std::string& GetBandName() const override;
+    // Counts the back end's timed sales down by the time the player state caught up.
+    void ApplyElapsedTime(int64_t seconds) override;
 
     // The player state's reset hook: a new or loaded game starts without the
     // old game's songs on the charts.

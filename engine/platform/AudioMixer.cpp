@@ -389,9 +389,13 @@ void AudioVoice::SetOwner(AudioMixer* mixer) {
     // leaving its owner is already being dropped by that owner.
     if (mixer && old && old.Get() != mixer) old->RemoveVoice(this);
     if (m_cursor) m_cursor->SetTarget(mixer);
+    // A mixer whose count is 0 is on its way out (the output joins its thread
+    // from its destructor) or was never counted: a weak reference to it could
+    // never lock, and taking one would hang a new weak block on a dying object.
+    const bool counted = mixer != nullptr && mixer->GetRefCount() > 0;
     {
         std::lock_guard<std::mutex> guard(m_requestLock);
-        m_owner = WeakPtr<AudioMixer>(mixer);
+        m_owner = counted ? WeakPtr<AudioMixer>(mixer) : WeakPtr<AudioMixer>();
     }
     m_inMixer.store(mixer != nullptr);
 }

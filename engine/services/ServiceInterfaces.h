@@ -257,9 +257,27 @@ public:
 
 // Interfaces whose lists forward nothing: callers take one service with
 // GetService. Their operations come with the providers that implement them.
+// What a feed post carries; empty texts are left out of the post.
+struct SocialPost {
+    std::string message;
+    std::string link;
+    std::string picture;
+    std::string name;
+    std::string caption;
+    std::string description;
+};
+
+// Told once how a post ended.
+enum SocialResult : int32_t { kSocialNotDone = 0, kSocialCancelled = 1, kSocialDone = 2, kSocialError = 4 };
+using SocialCallback = Delegate1<void, int32_t>;
+
 class ISocialService : public Service {
 public:
     static constexpr const char* kInterfaceName = "ISocialService";
+    // A service that cannot post answers "not done" at once.
+    virtual void Post(const SocialPost& /*post*/, const SocialCallback& done) {
+        if (done) done(kSocialNotDone);
+    }
 };
 class ICloudService : public Service {
 public:

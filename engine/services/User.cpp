@@ -100,4 +100,27 @@ void UserStore::SetUser(int32_t index, User* user) {
     slot->onChanged.Raise(this, slot.Get());
 }
 
+void UserStore::AddListener(const MergeListener& listener) {
+    if (!listener) return;
+    for (const MergeListener& existing : m_mergeListeners)
+        if (existing == listener) return;
+    m_mergeListeners.push_back(listener);
+}
+
+void UserStore::RemoveListener(const MergeListener& listener) {
+    std::erase_if(m_mergeListeners, [&](const MergeListener& existing) { return existing == listener; });
+}
+
+bool UserStore::OfferMerge(AccountMerge* merge) {
+    if (merge == nullptr || !m_mergeHandler) return false;
+    m_mergeHandler(merge);
+    return true;
+}
+
+void UserStore::ReportMergeFinished(void* sender, int result) {
+    // A listener may remove itself while it hears the report.
+    const std::vector<MergeListener> listeners = m_mergeListeners;
+    for (const MergeListener& listener : listeners) listener(sender, result);
+}
+
 }  // namespace Gantry

@@ -15,6 +15,10 @@
 #include "engine/core/RefCountedBase.h"
 #include "engine/core/SmartPtr.h"
 
+// An offer to merge two accounts; the online providers define it and the
+// store only passes it on.
+struct AccountMerge;
+
 namespace Gantry {
 
 // What a provider attaches to a user; updated every frame with the user.
@@ -73,6 +77,18 @@ public:
     void LoadUsers() {}
     void SaveUsers() {}
 
+    // Account merges. The one handler (the game's) is handed each merge the
+    // providers offer; every listener hears how each merge ended (1 merged).
+    using MergeHandler = Delegate1<void, AccountMerge*>;
+    using MergeListener = Delegate2<void, void*, int>;
+    void SetMergeHandler(const MergeHandler& handler) { m_mergeHandler = handler; }
+    // A listener already added is not added twice.
+    void AddListener(const MergeListener& listener);
+    void RemoveListener(const MergeListener& listener);
+    // False when nobody takes the merge: the caller then declines it.
+    bool OfferMerge(AccountMerge* merge);
+    void ReportMergeFinished(void* sender, int result);
+
     const AsciiString& GetFolder() const { return m_folder; }
     int64_t GetNextReloadTime() const { return m_nextReload; }
 
@@ -80,6 +96,8 @@ private:
     AsciiString m_folder;
     std::vector<SmartPtr<UserSlot>> m_slots;
     int64_t m_nextReload = 0;
+    MergeHandler m_mergeHandler;
+    std::vector<MergeListener> m_mergeListeners;
 };
 
 }  // namespace Gantry

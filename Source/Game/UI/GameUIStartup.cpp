@@ -8,6 +8,7 @@
 #include "Source/Game/AnalyticsReporter.h"
 #include "Source/Game/BalanceSettings.h"
 #include "Source/Game/PointerDispatcher.h"
+#include "Source/Game/UI/UICallbackRegistry.h"
 #include "engine/platform/DeviceInfo.h"
 #include "engine/render/Font.h"
 #include "engine/render/RenderDevice.h"
@@ -50,6 +51,7 @@ void GameUIStartupSteps::InitFonts() {
 }
 
 void GameUIStartupSteps::SetLowEndDevice(bool lowEnd) { Gantry::SpriteFrameCache::GetInstance().SetLowEndDevice(lowEnd); }
+void GameUIStartupSteps::StartUICallbacks() { Tunemoor::UICallbackRegistry::GetInstance().Start(); }
 void GameUIStartupSteps::StartAnalytics() { AnalyticsReporter::GetInstance().EnableSending(); }
 void GameUIStartupSteps::BindPointerInput() { PointerInputDispatcher::GetInstance().BindInputs(); }
 
@@ -82,6 +84,7 @@ void InitGameUI(GameUIStartupSteps& steps) {
     steps.InitSpriteBatch(kSpriteBatchLayers, capacities);
     steps.InitFonts();
     steps.SetLowEndDevice(IsLowEndDevice());
+    steps.StartUICallbacks();
     steps.StartAnalytics();
     steps.InitParticles();
     steps.BindPointerInput();

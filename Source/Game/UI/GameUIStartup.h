@@ -26,6 +26,7 @@ public:
     virtual void InitSpriteBatch(int layerCount, const int* capacities);
     virtual void InitFonts();
     virtual void SetLowEndDevice(bool lowEnd);
+    virtual void StartUICallbacks();
     virtual void StartAnalytics();
     // Stands in for the particle manager until it exists.
     virtual void InitParticles() {}

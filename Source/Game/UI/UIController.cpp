@@ -2,6 +2,12 @@
 
 #include <algorithm>
 
+#include "Source/Game/AnalyticsReporter.h"
+
+namespace {
+constexpr const char* kActiveControllerBreadcrumb = "active_ui_controller";
+}  // namespace
+
 void UIController::EnsureBuilt() {
     if (built_) return;
     Build();
@@ -19,6 +25,8 @@ int UIController::PushChild(UIController* child) {
     child->parent_ = this;
     child->open_ = true;
     children_.push_back(child);
+    AnalyticsReporter::GetInstance().SetBreadcrumb(kActiveControllerBreadcrumb,
+                                                   static_cast<int32_t>(child->screenIdCode_));
     closing_ = false;
     return child->OnOpened();
 }

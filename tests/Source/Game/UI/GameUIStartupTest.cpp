@@ -30,6 +30,7 @@ public:
     }
     void InitFonts() override { log.push_back("fonts"); }
     void SetLowEndDevice(bool) override { log.push_back("lowend"); }
+    void StartUICallbacks() override { log.push_back("callbacks"); }
     void StartAnalytics() override { log.push_back("analytics"); }
     void InitParticles() override { log.push_back("particles"); }
     void BindPointerInput() override { log.push_back("pointer"); }
@@ -46,7 +47,8 @@ TEST(GameUIStartupTest, StepsRunInOrderAndTabletsGet1024By768) {
         const std::string size = tablet ? "size 1024x768" : "size 1136x640";
         EXPECT_EQ(steps.log, (std::vector<std::string>{"srand", "widgets", "ui xml/ui ~iPhone 960x640 no-batch",
                                                        "font fontstruetype/default-font.ttf", "late", size,
-                                                       "batch 2 2000 2000", "fonts", "lowend", "analytics",
+                                                       "batch 2 2000 2000", "fonts", "lowend", "callbacks",
+                                                       "analytics",
                                                        "particles", "pointer"}))
             << tablet;
     }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Source/Game/AnalyticsReporter.h"
 #include "Source/Game/UI/UIController.h"
 
 namespace {
@@ -66,6 +67,19 @@ TEST_F(UIControllerTest, PushAndTwoStepCloseRunTheHooksInOrder) {
     b.PushChild(&c);
     EXPECT_FALSE(b.IsClosing());
     EXPECT_EQ(b.GetName(), "Undefined");
+}
+
+TEST_F(UIControllerTest, APushReportsTheChildAsTheActiveController) {
+    AnalyticsReporter::ResetForTests();
+    AnalyticsReporter& reporter = AnalyticsReporter::GetInstance();
+    a.PushChild(&b);
+    EXPECT_EQ(reporter.GetBreadcrumb("active_ui_controller"), 0x2011);
+    b.PushChild(&c);
+    EXPECT_EQ(reporter.GetBreadcrumb("active_ui_controller"), 0);
+    reporter.SetBreadcrumb("active_ui_controller", 5);
+    a.PushChild(&b);  // already open: not reported again
+    EXPECT_EQ(reporter.GetBreadcrumb("active_ui_controller"), 5);
+    AnalyticsReporter::ResetForTests();
 }
 
 TEST_F(UIControllerTest, CloseAllChildrenClosesTheDeepestFirst) {

@@ -1,6 +1,6 @@
 // Shared set-up for widget tests that draw on the software GL device: the
 // device and a UI manager with the widget factories at one design size, and
-// a tree drawn through the real sprite batch in one frame.
+// a tree (or anything else) drawn through the real sprite batch in one frame.
 #pragma once
 
 #include "engine/render/Matrix4.h"
@@ -30,9 +30,10 @@ inline void StartDeviceAndUI(int width, int height) {
     ui.SetViewportSize(width, height);
 }
 
-// One frame: the tree's draw list through layer 0 of the sprite batch, with
-// UI pixels mapped y-down over width × height.
-inline void DrawTreeInOneFrame(Testing::ComponentTreeBuilder& tree, int width, int height) {
+// One frame: whatever `draw` submits goes through layer 0 of the sprite
+// batch, with pixels mapped y-down over width × height.
+template <typename Draw>
+void DrawInOneFrame(int width, int height, Draw draw) {
     RenderDevice& device = RenderDevice::Instance();
     SpriteBatch& batch = SpriteBatch::GetInstance();
     batch.Init(2, nullptr);
@@ -44,10 +45,15 @@ inline void DrawTreeInOneFrame(Testing::ComponentTreeBuilder& tree, int width, i
     BuildOrthoMatrix(0, static_cast<float>(height), 0, static_cast<float>(width), -1, 1, ortho);
     batch.SetLayerTransform(0, ortho);
     batch.SetCurrentLayer(0);
-    tree.Draw();
+    draw();
     batch.Flush(0, nullptr);
     device.FinishFrame();
     device.EndFrame();
+}
+
+// The tree's draw list in one frame.
+inline void DrawTreeInOneFrame(Testing::ComponentTreeBuilder& tree, int width, int height) {
+    DrawInOneFrame(width, height, [&tree] { tree.Draw(); });
 }
 
 }  // namespace Gantry::WidgetGL

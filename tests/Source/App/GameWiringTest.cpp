@@ -1,0 +1,205 @@
+// What the game object wires at start beyond its own loop: the user store's
+// merge handler and listener, the analytics reporter's game information, the
+// social posts and the reduced-texture cache.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Source/App/TunemoorGame.h"
+#include "Source/Game/AnalyticsReporter.h"
+#include "Source/Game/BandModel.h"
+#include "Source/Game/LocalScriptServer.h"
+#include "Source/Game/PlayerState.h"
+#include "Source/Game/Scene/DownscaledTextureCache.h"
+#include "Source/Game/FakeServices.h"
+#include "engine/services/ServiceInterfaces.h"
+#include "engine/services/ServiceManager.h"
+#include "engine/services/User.h"
+#include "tests/Source/App/AppFakes.h"
+#include "tests/Source/App/ScopedGame.h"
+
+namespace Tunemoor {
+namespace {
+
+int32_t AnswerNothing(const Gantry::Dialog&) { return 0; }
+
+class PartsWithPopup : public AppTest::RecordingParts {
+public:
+    void CloseAccountsPopup() override { log.push_back("close accounts popup"); }
+};
+
+class RecordingSocial : public Gantry::ISocialService {
+public:
+    explicit RecordingSocial(const char* provider) : provider_(provider) {}
+    const Gantry::AsciiString& GetProviderName() const override { return provider_; }
+    void Post(const Gantry::SocialPost& post, const Gantry::SocialCallback& done) override {
+        posts.push_back(post);
+        if (done) done(Gantry::kSocialDone);
+    }
+    std::vector<Gantry::SocialPost> posts;
+
+private:
+    Gantry::AsciiString provider_;
+};
+
+class GameWiringTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scoped = std::make_unique<AppTest::ScopedGame>(parts, ui, &AnswerNothing, "tunemoor-wiring-");
+        game = scoped->game;
+        time.status = 1;
+    }
+    void TearDown() override {
+        scoped.reset();
+        DownscaledTextureCache::ResetForTests();
+    }
+
+    GameTesting::ScopedTimeService time;
+    PartsWithPopup parts;
+    AppTest::RecordingUI ui;
+    std::unique_ptr<AppTest::ScopedGame> scoped;
+    TunemoorGame* game = nullptr;
+};
+
+TEST_F(GameWiringTest, AnOfferedMergeWaitsForAConnectedUpdateAndItsReportReachesThePlayer) {
+    Gantry::ServiceManager::GetInstance().Initialise("services", "1.0.0", nullptr);
+    game->Start(0, 0);
+    while (!game->IsLoaded()) game->Update(1.0f / 60.0f);
+    Gantry::UserStore* users = Gantry::ServiceManager::GetInstance().GetUserStore();
+    ASSERT_NE(users, nullptr);
+    int first = 0, second = 0;
+    auto* older = reinterpret_cast<AccountMerge*>(&first);
+    auto* newer = reinterpret_cast<AccountMerge*>(&second);
+    EXPECT_TRUE(users->OfferMerge(older));
+    EXPECT_TRUE(users->OfferMerge(newer));  // replaces the unanswered one
+    EXPECT_EQ(game->GetPendingAccountConflict(), newer);
+
+    time.status = 0;  // not connected: the offer waits
+    game->Update(1.0f / 60.0f);
+    EXPECT_EQ(game->GetPendingAccountConflict(), newer);
+    time.status = 1;
+    game->Update(1.0f / 60.0f);
+    EXPECT_EQ(game->GetPendingAccountConflict(), nullptr);
+    EXPECT_EQ(LocalScriptServer::GetInstance()->GetPlayer().pendingAccountMerge, newer);
+    // Neither account has a band here: the merge is declined and the save reloads.
+    EXPECT_TRUE(game->IsReloadPending());
+
+    parts.log.clear();
+    users->ReportMergeFinished(nullptr, 0);
+    EXPECT_EQ(parts.log, std::vector<std::string>{"close accounts popup"});
+}
+
+TEST_F(GameWiringTest, AnalyticsReadTheRunningGameUntilItGoes) {
+    AnalyticsReporter::ResetForTests();
+    game->Start(0, 0);
+    // The model's phase is its state flags: a song in production is counted.
+    BandModel::GetInstance()->SetPhase(0x40);
+    const int32_t songs = static_cast<int32_t>(BandModel::GetInstance()->GetSongs().size());
+    EXPECT_EQ(AnalyticsReporter::GetInstance().GetSongNumber(), songs);
+    EXPECT_EQ(AnalyticsReporter::GetInstance().GetChartLevel(), 0);  // never charted
+    TunemoorGame::DestroyForTests();
+    game = TunemoorGame::GetInstance();
+    // Without the game the reporter reads a game where nothing runs.
+    EXPECT_EQ(AnalyticsReporter::GetInstance().GetSongNumber(), 1);
+    BandModel::ResetInstanceForTests();
+    AnalyticsReporter::ResetForTests();
+}
+
+std::string Upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+TEST_F(GameWiringTest, SharesGoToTheNamedProvidersOnly) {
+    ui.translations = {{"POST_MESSAGE_TWITTER", "Hear {0} by {1}"},
+                       {"POST_MESSAGE_FACEBOOK", "{0} rocks"},
+                       {"POST_MESSAGE_URL", "https://tunemoor.example"},
+                       {"POST_MESSAGE_BYLINE", "Made in Tunemoor"}};
+    SongRecord song;
+    song.name = "Moor Song";
+    game->PostToFacebook(&song, nullptr);  // no provider: nothing happens
+    RecordingSocial facebook("Provider_Facebook"), twitter("Provider_Twitter");
+    Gantry::ServiceManager::GetInstance().RegisterService<Gantry::ISocialService>(&twitter);
+    Gantry::ServiceManager::GetInstance().RegisterService<Gantry::ISocialService>(&facebook);
+    game->PostToFacebook(&song, nullptr);
+    game->PostToTwitter(&song, "Other Name");
+    const std::string band = Upper(GetPlayerBandName());
+
+    ASSERT_EQ(facebook.posts.size(), 1u);
+    const Gantry::SocialPost& f = facebook.posts[0];
+    EXPECT_EQ(f.message, "<Not Used>");
+    EXPECT_EQ(f.link, "https://tunemoor.example");
+    EXPECT_FALSE(f.picture.empty());
+    EXPECT_EQ(f.name, "MOOR SONG");
+    EXPECT_EQ(f.caption, band + " rocks");
+    EXPECT_EQ(f.description, "Made in Tunemoor");
+    ASSERT_EQ(twitter.posts.size(), 1u);
+    EXPECT_EQ(twitter.posts[0].message, "Hear OTHER NAME by " + band);
+    EXPECT_EQ(twitter.posts[0].link, "https://tunemoor.example");
+    EXPECT_EQ(twitter.posts[0].caption, "<Not Used>");
+    Gantry::ServiceManager::ResetInstance();
+}
+
+TEST(SocialServiceTest, AServiceThatCannotPostAnswersNotDoneOnce) {
+    struct Silent : Gantry::ISocialService {} service;
+    std::vector<int32_t> results;
+    struct Sink {
+        std::vector<int32_t>* results;
+        void On(int32_t r) { results->push_back(r); }
+    } sink{&results};
+    service.Post(Gantry::SocialPost{}, Gantry::SocialCallback(&sink, &Sink::On));
+    service.Post(Gantry::SocialPost{}, Gantry::SocialCallback());  // no callback: nothing to tell
+    EXPECT_EQ(results, std::vector<int32_t>{Gantry::kSocialNotDone});
+}
+
+class RecordingEntry : public DownscaledTextureEntry {
+public:
+    RecordingEntry(std::vector<std::string>& log, const char* name, bool done) : log_(log), name_(name), done_(done) {}
+
+protected:
+    bool GenerateLines(bool finish) override {
+        log_.push_back(name_ + (finish ? " finish" : " step"));
+        return done_;
+    }
+
+private:
+    std::vector<std::string>& log_;
+    std::string name_;
+    bool done_;
+};
+
+TEST_F(GameWiringTest, ClearTextureCacheFinishesOnlyAReadyStartedFirstEntry) {
+    const struct {
+        bool ready, started, done;
+        size_t left;
+        bool ran;
+    } rows[] = {
+        {false, true, true, 2, false},
+        {true, false, true, 2, false},
+        {true, true, false, 2, true},  // the step did not finish: kept
+        {true, true, true, 1, true},
+    };
+    for (const auto& row : rows) {
+        DownscaledTextureCache::ResetForTests();
+        std::vector<std::string> log;
+        DownscaledTextureCache& cache = DownscaledTextureCache::Instance();
+        auto first = std::make_unique<RecordingEntry>(log, "first", row.done);
+        first->SetReady(row.ready);
+        if (row.started) first->RunStep(false);
+        cache.Add(std::move(first));
+        cache.Add(std::make_unique<RecordingEntry>(log, "second", true));
+        log.clear();
+        game->ClearTextureCache();
+        EXPECT_EQ(cache.GetCount(), row.left);
+        EXPECT_EQ(log, row.ran ? std::vector<std::string>{"first finish"} : std::vector<std::string>{});
+    }
+    DownscaledTextureCache::ResetForTests();
+    game->ClearTextureCache();  // empty: nothing to do
+    EXPECT_EQ(DownscaledTextureCache::Instance().GetCount(), 0u);
+}
+
+}  // namespace
+}  // namespace Tunemoor

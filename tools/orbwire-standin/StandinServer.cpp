@@ -115,7 +115,12 @@ ScriptedReply Server::TakeScriptedReply() {
 }
 
 void Server::HandleUtc(httplib::Response& res) {
-    res.set_content(std::to_string(Now()), kJsonType);
+    std::string scripted;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        scripted.swap(nextUtcText_);
+    }
+    res.set_content(scripted.empty() ? std::to_string(Now()) : scripted, kJsonType);
 }
 
 void Server::HandleStatic(const std::string& name, httplib::Response& res) {
@@ -282,6 +287,10 @@ void Server::HandleControl(const httplib::Request& req, httplib::Response& res) 
         } else {
             answer->GetMemberByString("ok")->SetAsBool(false);
         }
+    }
+    if (const Value* utc = command->FindMember("utcText"); utc != nullptr && utc->IsString()) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        nextUtcText_ = utc->AsString("");
     }
     if (command->FindMember("log") != nullptr) {
         Value* log = answer->GetMemberByString("log");

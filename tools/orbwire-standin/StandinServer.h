@@ -77,6 +77,7 @@ private:
     bool stopping_ = false;
     ScriptedReply next_ = ScriptedReply::kNone;
     std::vector<std::string> log_;  // decoded requests, JSON texts
+    std::string nextUtcText_;       // the next "utc" answer, when scripted
 };
 
 }  // namespace OrbwireStandin

@@ -30,6 +30,9 @@ bool MakeCipher(std::string_view key, std::string_view vector, Gantry::AesCbcCip
 // The RSA key that proves static data to be the maker's, from
 // ORBWIRE_STATIC_DATA_RSA_MODULUS/_EXPONENT (big-endian hexadecimal).
 const Gantry::RsaPublicKey& GetStaticDataKey();
+// Replaces the key of the settings (a provider's own key, test keys); null
+// puts the settings' key back.
+void SetStaticDataKey(std::unique_ptr<Gantry::RsaPublicKey> key);
 // A public key from hexadecimal texts; null when a text is not hexadecimal.
 std::unique_ptr<Gantry::RsaPublicKey> ParseRsaKey(std::string_view modulusHex, std::string_view exponentHex);
 

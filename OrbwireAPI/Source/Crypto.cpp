@@ -88,7 +88,15 @@ std::unique_ptr<Gantry::RsaPublicKey> ParseRsaKey(std::string_view modulusHex, s
     return std::make_unique<Gantry::RsaPublicKey>(modulus.data(), modulus.size(), exponent.data(), exponent.size());
 }
 
+static std::unique_ptr<Gantry::RsaPublicKey>& StaticDataKeyOverride() {
+    static std::unique_ptr<Gantry::RsaPublicKey> key;
+    return key;
+}
+
+void SetStaticDataKey(std::unique_ptr<Gantry::RsaPublicKey> key) { StaticDataKeyOverride() = std::move(key); }
+
 const Gantry::RsaPublicKey& GetStaticDataKey() {
+    if (StaticDataKeyOverride()) return *StaticDataKeyOverride();
     static std::unique_ptr<Gantry::RsaPublicKey> key = [] {
         auto k = ParseRsaKey(Tunemoor::Config::Get("ORBWIRE_STATIC_DATA_RSA_MODULUS"),
                              Tunemoor::Config::Get("ORBWIRE_STATIC_DATA_RSA_EXPONENT"));

@@ -7,3 +7,4 @@ target_compile_definitions(${TUNEMOOR_TEST_TARGET} PRIVATE
     TUNEMOOR_ORBWIRE_STANDIN="$<TARGET_FILE:orbwire-standin>"
     TUNEMOOR_STAGE_DIR="${CMAKE_BINARY_DIR}/bundle/DataIOS")
 add_dependencies(${TUNEMOOR_TEST_TARGET} orbwire-standin)
+add_dependencies(${TUNEMOOR_TEST_TARGET} bundle)

@@ -75,6 +75,9 @@ public:
     RequestQueue() = default;
     RequestQueue(const RequestQueue&) = delete;
     RequestQueue& operator=(const RequestQueue&) = delete;
+    // Cancels what is still in flight and lets each handler see the failure,
+    // so that no request copy or target reference outlives the queue.
+    ~RequestQueue();
 
     void Enqueue(IHostHttpRequest* http, const Callback<IHostHttpRequest*>& handler);
     // Hands each finished request to its handler; handlers may queue more,

@@ -53,7 +53,9 @@ Client::Client(const ClientConfig& config, IHost* host)
 }
 
 Client::~Client() {
-    // Requests still in flight hold their targets; the queue goes first.
+    // The queue fails what is still in flight; a handler that sends again
+    // then fails at once instead of reaching the queue being destroyed.
+    universe_.clear();
     queue_.reset();
     staticData_.reset();
     userList_.Reset();

@@ -139,6 +139,15 @@ void Request::Finish(Value* error, Value* result) {
     delete this;
 }
 
+RequestQueue::~RequestQueue() {
+    while (!entries_.empty()) {
+        Entry entry = std::move(entries_.back());
+        entries_.pop_back();
+        entry.http->Cancel();
+        entry.handler.Invoke(entry.http.Get());
+    }
+}
+
 void RequestQueue::Enqueue(IHostHttpRequest* http, const Callback<IHostHttpRequest*>& handler) {
     if (http == nullptr) return;
     entries_.push_back(Entry{RefPtr<IHostHttpRequest>(http), handler});

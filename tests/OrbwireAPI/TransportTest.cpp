@@ -165,6 +165,18 @@ TEST_F(TransportTest, LeagueCallsRoundTripWithConsecutiveTickets) {
     leagues->RemoveListener(events.Get());
 }
 
+TEST_F(TransportTest, ReleasingTheClientFailsWhatIsStillInFlight) {
+    RefPtr<Leagues> leagues = RefPtr<Leagues>::Adopt(client_->GetLeagues());
+    RefPtr<LeagueEvents> events = new LeagueEvents();
+    leagues->AddListener(events.Get());
+    int32_t ticket = 0;
+    leagues->JoinLeague(nullptr, &ticket, "Garage");
+    client_.Reset();
+    ASSERT_EQ(events->seen.size(), 1u);
+    EXPECT_EQ(events->seen[0], "join " + std::to_string(ticket) + " \"error\" null");
+    leagues->RemoveListener(events.Get());
+}
+
 TEST_F(TransportTest, AKilledStandinFailsTheRequestAndRestartsWhereItStood) {
     ASSERT_NE(standin_->Control("{\"updateState\":5}"), "");
     ASSERT_NE(standin_->Control("{\"next\":\"no-answer\"}"), "");

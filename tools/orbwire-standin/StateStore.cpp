@@ -1,10 +1,12 @@
 #include "tools/orbwire-standin/StateStore.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
+#include <memory>
+
+#include "engine/core/FileSystem.h"
+#include "engine/core/StdioFileSource.h"
 
 namespace OrbwireStandin {
 
@@ -16,22 +18,12 @@ constexpr size_t kMaxStateBytes = size_t(64) << 20;
 }  // namespace
 
 bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
-    const std::string temporary = path + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    const bool ok = done == bytes.size() && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    // The engine's one file replacement: temporary file (mode 0600), fsync, rename.
+    Gantry::StdioFileSource files;
+    std::unique_ptr<Gantry::FileStream> stream(files.OpenStream(path.c_str(), Gantry::kFileModeWrite));
+    if (!stream) return false;
+    const bool written = stream->Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    return stream->Close() && written;
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, size_t maxBytes) {

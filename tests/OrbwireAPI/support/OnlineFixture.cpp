@@ -26,7 +26,11 @@ void OnlineFixture::SetUp() {
 
 void OnlineFixture::TearDown() {
     // Let every transfer end before the client and host go.
-    if (host_) PumpUntil([&] { return !host_->HasPendingRequests() && client_->GetRequestQueue().GetCount() == 0; });
+    if (host_ && client_) {
+        PumpUntil([&] { return !host_->HasPendingRequests() && client_->GetRequestQueue().GetCount() == 0; });
+    } else if (host_) {
+        PumpHostOnly();
+    }
     client_.Reset();
     host_.Reset();
     recorder_.Reset();

@@ -1,15 +1,16 @@
 #include "support/TestHost.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "config/Deployment.h"
+#include "engine/core/FileSystem.h"
+#include "engine/core/StdioFileSource.h"
 
 namespace OrbwireTesting {
 
@@ -60,21 +61,13 @@ public:
     }
 
 private:
-    // As the engine saves: a temporary file synced and renamed over the old one.
+    // As the engine saves: a temporary file (mode 0600) synced and renamed over the old one.
     void Commit() {
-        std::filesystem::create_directories(std::filesystem::path(path_).parent_path());
-        const std::string temporary = path_ + ".tmp";
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd < 0) return;
-        size_t done = 0;
-        while (done < bytes_.size()) {
-            const ssize_t n = ::write(fd, bytes_.data() + done, bytes_.size() - done);
-            if (n <= 0) break;
-            done += static_cast<size_t>(n);
-        }
-        const bool ok = done == bytes_.size() && ::fsync(fd) == 0;
-        ::close(fd);
-        if (!ok || ::rename(temporary.c_str(), path_.c_str()) != 0) ::unlink(temporary.c_str());
+        Gantry::StdioFileSource files;
+        std::unique_ptr<Gantry::FileStream> stream(files.OpenStream(path_.c_str(), Gantry::kFileModeWrite));
+        if (!stream) return;
+        stream->Write(bytes_.data(), static_cast<uint32_t>(bytes_.size()));
+        stream->Close();
     }
 
     std::string path_;
@@ -93,7 +86,8 @@ public:
         request_.SetCallback(Gantry::HttpCallback(this, &HostHttpRequest::OnComplete));
     }
 
-    void Cancel() override {}
+    // The transfer may still finish; its answer is no longer looked at.
+    void Cancel() override { cancelled_ = true; state_ = Orbwire::HttpState::kFailed; }
     void AddHeader(const char* name, const char* value) override {
         request_.AddHeader(std::string(name) + ":" + value);
     }
@@ -118,6 +112,10 @@ public:
 
 private:
     void OnComplete(Gantry::HttpRequest*, Gantry::HttpResponse* response) {
+        if (cancelled_) {
+            Release();
+            return;
+        }
         if (response != nullptr) {
             body_ = response->body;
             hasContentType_ = !response->contentType.IsEmpty();
@@ -136,6 +134,7 @@ private:
     size_t read_ = 0;
     std::string contentType_;
     bool hasContentType_ = false;
+    bool cancelled_ = false;
 };
 
 }  // namespace

@@ -23,6 +23,45 @@ void WriteU32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
+// One deflate and one inflate stream per thread, reset between bodies:
+// compress2 and uncompress would build and free some 300 KB of zlib state on
+// every call. The bytes are those of compress2 at the same level.
+struct Deflater {
+    Deflater() { ready = deflateInit(&stream, kBodyCompressionLevel) == Z_OK; }
+    ~Deflater() {
+        if (ready) deflateEnd(&stream);
+    }
+    z_stream stream{};
+    bool ready = false;
+};
+
+struct Inflater {
+    Inflater() { ready = inflateInit(&stream) == Z_OK; }
+    ~Inflater() {
+        if (ready) inflateEnd(&stream);
+    }
+    z_stream stream{};
+    bool ready = false;
+};
+
+enum class InflateResult { kDone, kBufferTooSmall, kFailed };
+
+InflateResult Inflate(const uint8_t* input, uint32_t length, std::string& out, size_t& produced) {
+    thread_local Inflater inflater;
+    if (!inflater.ready || inflateReset(&inflater.stream) != Z_OK) return InflateResult::kFailed;
+    z_stream& z = inflater.stream;
+    z.next_in = const_cast<Bytef*>(input);
+    z.avail_in = length;
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    const int rc = inflate(&z, Z_FINISH);
+    produced = z.total_out;
+    if (rc == Z_STREAM_END) return InflateResult::kDone;
+    // Out of room, as opposed to a stream that stops short.
+    if (rc == Z_BUF_ERROR && z.avail_out == 0) return InflateResult::kBufferTooSmall;
+    return InflateResult::kFailed;
+}
+
 }  // namespace
 
 size_t GetMaxInflatedSize() {
@@ -37,15 +76,21 @@ size_t GetMaxInflatedSize() {
 
 BodyError PackBody(std::string_view json, std::string& body) {
     if (json.size() > UINT32_MAX) return BodyError::kCompress;
-    uLongf bound = compressBound(static_cast<uLong>(json.size()));
-    body.assign(kBodyHeaderSize + bound, '\0');
-    auto* out = reinterpret_cast<Bytef*>(body.data());
-    if (compress2(out + kBodyHeaderSize, &bound, reinterpret_cast<const Bytef*>(json.data()),
-                  static_cast<uLong>(json.size()), kBodyCompressionLevel) != Z_OK)
-        return BodyError::kCompress;
-    WriteU32(out, static_cast<uint32_t>(bound));
-    WriteU32(out + 4, static_cast<uint32_t>(json.size()));
+    thread_local Deflater deflater;
+    const uLong bound = compressBound(static_cast<uLong>(json.size()));
+    if (!deflater.ready || bound > UINT32_MAX || deflateReset(&deflater.stream) != Z_OK) return BodyError::kCompress;
     body.resize(kBodyHeaderSize + bound);
+    auto* out = reinterpret_cast<Bytef*>(body.data());
+    z_stream& z = deflater.stream;
+    z.next_in = const_cast<Bytef*>(reinterpret_cast<const Bytef*>(json.data()));
+    z.avail_in = static_cast<uInt>(json.size());
+    z.next_out = out + kBodyHeaderSize;
+    z.avail_out = static_cast<uInt>(bound);
+    if (deflate(&z, Z_FINISH) != Z_STREAM_END) return BodyError::kCompress;
+    const auto compressed = static_cast<uint32_t>(z.total_out);
+    WriteU32(out, compressed);
+    WriteU32(out + 4, static_cast<uint32_t>(json.size()));
+    body.resize(kBodyHeaderSize + compressed);
     return BodyError::kNone;
 }
 
@@ -58,15 +103,14 @@ BodyError UnpackBody(const uint8_t* body, size_t length, size_t maxInflated, std
     size_t size = announced > 0 ? announced : kMinInflateBuffer;
     if (size > maxInflated) size = maxInflated;
     for (;;) {
-        json.assign(size, '\0');
-        uLongf produced = static_cast<uLongf>(size);
-        const int rc = uncompress(reinterpret_cast<Bytef*>(json.data()), &produced, body + kBodyHeaderSize, compressed);
-        if (rc == Z_OK) {
+        json.resize(size);
+        size_t produced = 0;
+        const InflateResult rc = Inflate(body + kBodyHeaderSize, compressed, json, produced);
+        if (rc == InflateResult::kDone) {
             json.resize(produced);
             return BodyError::kNone;
         }
-        if (rc != Z_BUF_ERROR) break;
-        // Z_BUF_ERROR also means a cut stream; the size limit ends that case too.
+        if (rc == InflateResult::kFailed) break;
         if (size >= maxInflated) {
             json.clear();
             return BodyError::kTooLarge;

@@ -300,6 +300,11 @@ void Value::Detach() {
 }
 
 void Value::Clear() {
+    if (type_ != ValueType::kArray && type_ != ValueType::kObject && type_ != ValueType::kString) {
+        type_ = ValueType::kNull;
+        hash_ = 0;
+        return;
+    }
     for (Value* e : elements_) {
         e->Detach();
         e->Release();

@@ -207,6 +207,9 @@ private:
             ++pos_;
             return true;
         }
+        // Members that were there before and are not in the text become null;
+        // a target that starts empty has none.
+        const bool hadMembers = target != nullptr && target->GetMemberCount() > 0;
         std::set<std::string> seen;
         for (;;) {
             SkipSpace();
@@ -222,7 +225,7 @@ private:
             ++pos_;
             Value* member = target != nullptr ? target->GetMemberByString(name) : nullptr;
             if (!ReadValue(member)) return false;
-            seen.insert(name);
+            if (hadMembers) seen.insert(name);
             SkipSpace();
             if (Peek() == ',') {
                 ++pos_;
@@ -232,7 +235,7 @@ private:
             ++pos_;
             break;
         }
-        if (target != nullptr) {
+        if (hadMembers) {
             for (int32_t i = 0; i < target->GetMemberCount(); ++i) {
                 Value* name = target->GetMemberName(i);
                 if (seen.count(name->AsString("")) == 0) target->GetMemberAt(i)->SetAsValue(nullptr);

@@ -29,8 +29,26 @@ inline constexpr Default kDefaults[] = {
     {"DNS_RESOLVER_PORT", "53"},
     // The gift-code web service; codes go to this base + "/gifts?code=...".
     {"GIFT_CODE_SERVICE_URL", "https://gifts.tunemoor.example"},
+    // Online client (Orbwire). Ciphers of its local files and of request,
+    // reply and static-data bodies (16 characters each, used as raw bytes).
+    {"ORBWIRE_FILE_IV", "Lx9dFs3GjR6cHe8u"},
+    {"ORBWIRE_FILE_KEY", "Kp7rWmTz2QbNvY4h"},
+    // Every request's time-out in seconds; 0 would mean no limit at all.
+    {"ORBWIRE_HTTP_TIMEOUT_SECONDS", "30"},
+    // The largest JSON a reply, signed file or local file may inflate to.
+    {"ORBWIRE_MAX_BODY_BYTES", "16777216"},
+    {"ORBWIRE_MESSAGE_IV", "6C0DE2F9B17E4D2A"},
+    {"ORBWIRE_MESSAGE_KEY", "5F2E94A07B3DC168"},
     // The online service's short links; the update link is this followed by the build id.
     {"ORBWIRE_SHORT_LINK_URL", "https://go.tunemoor.example/"},
+    // The RSA-1024 key (e = 65537) that signs the static data; the build signs
+    // the shipped copies with data/orbwire/keys/static-data-dev.pem.
+    {"ORBWIRE_STATIC_DATA_RSA_EXPONENT", "010001"},
+    {"ORBWIRE_STATIC_DATA_RSA_MODULUS",
+     "00c97d4f0ad7760fd740400dcf5111bc299bed8a639f042b9db8551a68cb63995c57ecd9eb8d52d2b518459e58be11b7067b0b"
+     "ad0e6751ec502874e634a5bbdfcc7773e4582846623c127fbf62acb536eba5d529a98fb6406872fb4ec9714e821d5364abfe213ba58dcec8fa1379e2d0a8837e7456091d705eba60c8919857dff1"},
+    // The service address; empty: no online service (requests fail at once).
+    {"ORBWIRE_UNIVERSE", ""},
     // The maker's privacy-policy page.
     {"PRIVACY_POLICY_URL", "https://www.tunemoor.example/privacy"},
     // Remote configuration: the CDN base (fetched as base + name + "json"), the

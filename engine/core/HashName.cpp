@@ -49,17 +49,26 @@ inline uint32_t Key(const char* p, size_t i) {
     return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(byte)));
 }
 
+// The published lookup2 byte reading: unsigned, no folding of any kind.
+struct RawKey {
+    static uint32_t Get(const char* p, size_t i) { return static_cast<uint8_t>(p[i]); }
+};
 template <bool kSlashFold>
+struct NameKey {
+    static uint32_t Get(const char* p, size_t i) { return Key<kSlashFold>(p, i); }
+};
+
+template <typename K>
 uint32_t Lookup2(const char* k, size_t length) {
     uint32_t a = kGolden, b = kGolden, c = kInitial;
     size_t left = length;
     while (left >= 12) {
-        a += Key<kSlashFold>(k, 0) + (Key<kSlashFold>(k, 1) << 8) + (Key<kSlashFold>(k, 2) << 16) +
-             (Key<kSlashFold>(k, 3) << 24);
-        b += Key<kSlashFold>(k, 4) + (Key<kSlashFold>(k, 5) << 8) + (Key<kSlashFold>(k, 6) << 16) +
-             (Key<kSlashFold>(k, 7) << 24);
-        c += Key<kSlashFold>(k, 8) + (Key<kSlashFold>(k, 9) << 8) + (Key<kSlashFold>(k, 10) << 16) +
-             (Key<kSlashFold>(k, 11) << 24);
+        a += K::Get(k, 0) + (K::Get(k, 1) << 8) + (K::Get(k, 2) << 16) +
+             (K::Get(k, 3) << 24);
+        b += K::Get(k, 4) + (K::Get(k, 5) << 8) + (K::Get(k, 6) << 16) +
+             (K::Get(k, 7) << 24);
+        c += K::Get(k, 8) + (K::Get(k, 9) << 8) + (K::Get(k, 10) << 16) +
+             (K::Get(k, 11) << 24);
         Mix(a, b, c);
         k += 12;
         left -= 12;
@@ -67,37 +76,37 @@ uint32_t Lookup2(const char* k, size_t length) {
     c += static_cast<uint32_t>(length);
     switch (left) {
         case 11:
-            c += Key<kSlashFold>(k, 10) << 24;
+            c += K::Get(k, 10) << 24;
             [[fallthrough]];
         case 10:
-            c += Key<kSlashFold>(k, 9) << 16;
+            c += K::Get(k, 9) << 16;
             [[fallthrough]];
         case 9:
-            c += Key<kSlashFold>(k, 8) << 8;
+            c += K::Get(k, 8) << 8;
             [[fallthrough]];
         case 8:
-            b += Key<kSlashFold>(k, 7) << 24;
+            b += K::Get(k, 7) << 24;
             [[fallthrough]];
         case 7:
-            b += Key<kSlashFold>(k, 6) << 16;
+            b += K::Get(k, 6) << 16;
             [[fallthrough]];
         case 6:
-            b += Key<kSlashFold>(k, 5) << 8;
+            b += K::Get(k, 5) << 8;
             [[fallthrough]];
         case 5:
-            b += Key<kSlashFold>(k, 4);
+            b += K::Get(k, 4);
             [[fallthrough]];
         case 4:
-            a += Key<kSlashFold>(k, 3) << 24;
+            a += K::Get(k, 3) << 24;
             [[fallthrough]];
         case 3:
-            a += Key<kSlashFold>(k, 2) << 16;
+            a += K::Get(k, 2) << 16;
             [[fallthrough]];
         case 2:
-            a += Key<kSlashFold>(k, 1) << 8;
+            a += K::Get(k, 1) << 8;
             [[fallthrough]];
         case 1:
-            a += Key<kSlashFold>(k, 0);
+            a += K::Get(k, 0);
             [[fallthrough]];
         default:
             break;
@@ -110,12 +119,21 @@ uint32_t Lookup2(const char* k, size_t length) {
 
 uint32_t HashName(const char* text) {
     if (text == nullptr) text = "";
-    return Lookup2<true>(text, std::strlen(text));
+    return Lookup2<NameKey<true>>(text, std::strlen(text));
 }
 
 uint32_t HashNameN(const char* text, size_t length) {
     if (text == nullptr || text[0] == '\0') return 0;
-    return Lookup2<false>(text, length);
+    return Lookup2<NameKey<false>>(text, length);
+}
+
+}  // namespace Gantry
+
+namespace Gantry {
+
+uint32_t HashBytes(const void* bytes, size_t length) {
+    if (bytes == nullptr) length = 0;
+    return Lookup2<RawKey>(static_cast<const char*>(bytes), length);
 }
 
 }  // namespace Gantry

@@ -16,4 +16,9 @@ uint32_t HashName(const char* text);
 // text whose first byte is NUL gives 0, whatever the length.
 uint32_t HashNameN(const char* text, size_t length);
 
+// The published lookup2 (initial value 2053) over raw bytes: case-sensitive,
+// bytes unsigned, nothing folded; empty input hashes as length 0. The online
+// client's values are keyed by it.
+uint32_t HashBytes(const void* bytes, size_t length);
+
 }  // namespace Gantry

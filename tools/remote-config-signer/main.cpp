@@ -10,6 +10,14 @@
 //                         NAME "BASE;count-hex;first piece", BASE the signature,
 //                         then "0.BASE", "1.BASE", ... the further pieces.
 // NAME and BASE are DNS names; a trailing "." is added when missing.
+//
+// remote-config-signer --static-data --key PRIVATE.pem [--aes-key KEY --aes-iv IV] INPUT.json OUTPUT
+//
+// Signs one file of the online client's static data: {"data": INPUT} packed
+// as a message body (two length words, zlib level 9), encrypted with the
+// message cipher (ORBWIRE_MESSAGE_KEY and ORBWIRE_MESSAGE_IV unless given),
+// written to OUTPUT, and its 128-byte signature (SHA-512, PKCS #1 v1.5 over
+// the encrypted bytes) to OUTPUT + ".sig".
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
@@ -22,6 +30,7 @@
 
 #include "config/Deployment.h"
 #include "engine/core/Aes.h"
+#include "OrbwireAPI/Public/Envelope.h"
 #include "engine/core/Base64.h"
 
 namespace {
@@ -32,7 +41,9 @@ constexpr size_t kMaxTxt = 255;
 int Usage() {
     std::fprintf(stderr,
                  "usage: remote-config-signer --key PRIVATE.pem --name NAME --base BASE [--expire SECONDS]\n"
-                 "                            [--aes-key KEY --aes-iv IV] INPUT.json OUTDIR\n");
+                 "                            [--aes-key KEY --aes-iv IV] INPUT.json OUTDIR\n"
+                 "       remote-config-signer --static-data --key PRIVATE.pem [--aes-key KEY --aes-iv IV]\n"
+                 "                            INPUT.json OUTPUT\n");
     return 2;
 }
 
@@ -83,13 +94,41 @@ std::string Dotted(std::string name) {
     return name;
 }
 
+int SignStaticData(const std::string& keyPath, const std::string& aesKey, const std::string& aesIv,
+                   const std::string& input, const std::string& output) {
+    std::string json;
+    if (!ReadFile(input, json) || json.empty()) {
+        std::fprintf(stderr, "remote-config-signer: cannot read %s\n", input.c_str());
+        return 1;
+    }
+    std::string body;
+    if (Orbwire::PackBody("{\"data\":" + json + "}", body) != Orbwire::BodyError::kNone) {
+        std::fprintf(stderr, "remote-config-signer: cannot compress %s\n", input.c_str());
+        return 1;
+    }
+    Gantry::AesCbcCipher cipher;
+    cipher.SetKey(aesKey.data(), aesIv.data());
+    const std::string data = cipher.EncryptToString(body.data(), body.size());
+    std::string signature;
+    if (!Sign(keyPath, data, signature) || signature.size() != 128) {
+        std::fprintf(stderr, "remote-config-signer: signing with %s failed (an RSA-1024 key is needed)\n",
+                     keyPath.c_str());
+        return 1;
+    }
+    if (!WriteFile(output, data) || !WriteFile(output + ".sig", signature)) {
+        std::fprintf(stderr, "remote-config-signer: cannot write %s\n", output.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string keyPath, name, base, input, outDir;
-    std::string aesKey = Tunemoor::Config::Get("AES_KEY");
-    std::string aesIv = Tunemoor::Config::Get("AES_IV");
+    std::string aesKey, aesIv;
     long expire = 3600;
+    bool staticData = false;
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -99,7 +138,9 @@ int main(int argc, char** argv) {
             return true;
         };
         std::string value;
-        if (a == "--key") {
+        if (a == "--static-data") {
+            staticData = true;
+        } else if (a == "--key") {
             if (!next(keyPath)) return Usage();
         } else if (a == "--name") {
             if (!next(name)) return Usage();
@@ -116,11 +157,15 @@ int main(int argc, char** argv) {
             positional.push_back(a);
         }
     }
-    if (keyPath.empty() || name.empty() || base.empty() || positional.size() != 2) return Usage();
+    if (keyPath.empty() || positional.size() != 2 || (!staticData && (name.empty() || base.empty()))) return Usage();
+    // Static data travels under the online client's message cipher.
+    if (aesKey.empty()) aesKey = Tunemoor::Config::Get(staticData ? "ORBWIRE_MESSAGE_KEY" : "AES_KEY");
+    if (aesIv.empty()) aesIv = Tunemoor::Config::Get(staticData ? "ORBWIRE_MESSAGE_IV" : "AES_IV");
     if (aesKey.size() != Gantry::kAesKeySize || aesIv.size() != Gantry::kAesBlockSize) {
         std::fprintf(stderr, "remote-config-signer: the AES key and vector must be 16 characters each\n");
         return 1;
     }
+    if (staticData) return SignStaticData(keyPath, aesKey, aesIv, positional[0], positional[1]);
     input = positional[0];
     outDir = positional[1];
     name = Dotted(name);

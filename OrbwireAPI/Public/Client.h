@@ -1,0 +1,121 @@
+// The root of the online client: host, configuration (game family, service
+// address, build id), the request queue, static data and the member services.
+// The provider creates it, starts it once and updates it every frame.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "OrbwireAPI/Public/Host.h"
+#include "OrbwireAPI/Public/RefCounted.h"
+#include "OrbwireAPI/Public/Request.h"
+#include "OrbwireAPI/Public/Value.h"
+
+namespace Orbwire {
+
+class Client;
+class DataFile;
+class Leagues;
+class ServerTime;
+class Settings;
+class StaticData;
+
+// Codes of OnClientEvent.
+enum class ClientEventCode : int32_t { kDone = 0, kNoConnection = 2, kFailed = 4 };
+
+class IClientListener : public RefCounted {
+public:
+    virtual void OnClientEvent(Client* client, ClientEventCode code, const char* message) = 0;
+};
+
+struct ClientConfig {
+    std::string gameFamily;
+    std::string universe;
+    std::string buildId;
+    // The device record's "platform": the service manager's "platform" define.
+    std::string platform;
+};
+
+// Settings sent by the server with the static data.
+class ISettingsListener : public RefCounted {
+public:
+    virtual void OnSettingsChanged(Value* settings) = 0;
+};
+
+class Settings : public RefCounted {
+public:
+    Settings();
+    virtual void AddListener(ISettingsListener* l) { listeners_.Add(l); }
+    virtual void RemoveListener(ISettingsListener* l) { listeners_.Remove(l); }
+    // Reference added; null until static data brought settings.
+    virtual Value* GetValues();
+    void Apply(const Value* settings);
+
+private:
+    ~Settings() override;
+    ListenerSet<ISettingsListener> listeners_;
+    Value* values_;
+};
+
+class Client : public RefCounted {
+public:
+    // One reference for the caller; null for an empty game family.
+    static Client* Create(const ClientConfig& config, IHost* host);
+
+    virtual void AddListener(IClientListener* l) { listeners_.Add(l); }
+    virtual void RemoveListener(IClientListener* l) { listeners_.Remove(l); }
+    virtual void Start();
+    virtual void Update();
+    virtual IHost* GetHost();  // reference added
+    virtual Settings* GetSettings();
+    virtual Leagues* GetLeagues();
+    virtual ServerTime* GetServerTime();
+    // Stores both unless they equal the current ones. The universe is outside
+    // input: it must be https, or http to a loopback host; any other text
+    // leaves the client without a service (requests fail at once).
+    virtual void SetUniverse(const std::string& universe, const std::string& buildId);
+    virtual const std::string& GetBuildId() const { return buildId_; }
+    virtual const std::string& GetUniverse() const { return universe_; }
+    virtual const std::string& GetGameFamily() const { return gameFamily_; }
+    virtual int32_t GetUpdateState() const { return updateState_; }
+    // Sends "game"/"update"; listeners hear OnClientEvent.
+    virtual void CheckForUpdate();
+
+    const char* GetLanguage();
+    const char* GetDeviceId();
+    uint32_t GetServerTimeNow();
+    IHost* PeekHost() const { return host_.Get(); }
+    RequestQueue& GetRequestQueue() { return *queue_; }
+    StaticData* GetStaticData() const { return staticData_.get(); }
+    const Value& GetDeviceRecord() const { return deviceRecord_; }
+
+    std::string BuildSavePath(const std::string& name) const;
+    std::string BuildGamePath(const std::string& name) const;
+    std::string BuildUserPath(const std::string& name, const std::string& guid) const;
+
+    static bool IsAcceptableUniverse(const std::string& universe);
+
+private:
+    Client(const ClientConfig& config, IHost* host);
+    ~Client() override;
+    void OnUpdateReply(Request& request, Value* error, Value* result);
+    void Notify(ClientEventCode code, const char* message);
+
+    ListenerSet<IClientListener> listeners_;
+    RefPtr<IHost> host_;
+    std::string gameFamily_;
+    std::string universe_;
+    std::string buildId_;
+    std::string platform_;
+    int32_t updateState_ = 0;
+    RefPtr<Settings> settings_;
+    RefPtr<Leagues> leagues_;
+    RefPtr<ServerTime> serverTime_;
+    std::unique_ptr<RequestQueue> queue_;
+    RefPtr<DataFile> userList_;
+    std::unique_ptr<StaticData> staticData_;
+    Value deviceRecord_;
+};
+
+}  // namespace Orbwire

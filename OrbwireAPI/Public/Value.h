@@ -1,0 +1,192 @@
+// The online client's one dynamic data type: requests, replies, local files,
+// catalogues and script data are trees of values, read and written as JSON.
+//
+// Ownership: Create, CreateValue, Clone and CreateFromString return a value
+// with one reference owned by the caller. Children belong to their container
+// and are returned without a reference. Reads never fail: a missing member is
+// created, or the shared null is returned.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "OrbwireAPI/Public/RefCounted.h"
+
+namespace Orbwire {
+
+// The numbers are stored by the journal of local edits: never change them.
+enum class ValueType : int32_t {
+    kNull = 0,
+    kObject = 1,
+    kArray = 2,
+    kBool = 3,
+    kInt = 4,
+    kFloat = 5,
+    kUInt = 6,
+    kString = 7,
+};
+
+// A reference-counted copy of a text, as ToString returns it.
+class StringHolder : public RefCounted {
+public:
+    explicit StringHolder(std::string text) : text_(std::move(text)) {}
+    virtual const char* GetText(size_t* length) const {
+        if (length != nullptr) *length = text_.size();
+        return text_.data();
+    }
+    virtual const char* GetCString() const { return text_.c_str(); }
+    virtual size_t GetLength() const { return text_.size(); }
+
+private:
+    std::string text_;
+};
+
+class Value : public RefCounted {
+public:
+    Value() = default;
+    Value(const Value&) = delete;
+    Value& operator=(const Value&) = delete;
+    ~Value() override;
+
+    static Value* Create();  // a null value, count 1
+
+    int32_t AddRef() override;
+    int32_t Release() override;
+
+    // The process-wide null, reset to null on every hand-out; never destroyed.
+    virtual Value* GetNull();
+    virtual Value* CreateValue();
+    virtual Value* Clone() const;
+    virtual Value* CreateFromString(std::string_view text);
+    // Parses into this value; text after the first complete value is ignored.
+    virtual bool Parse(std::string_view text);
+    virtual StringHolder* ToString() const;
+    virtual Value* GetParent() const { return parent_; }
+    virtual Value* GetKey() const;  // reference added
+    virtual uint32_t Hash() const;
+
+    virtual bool IsNull() const { return type_ == ValueType::kNull; }
+    virtual bool IsBool() const { return type_ == ValueType::kBool; }
+    virtual bool IsNumber() const { return IsInt() || IsFloat() || IsUInt(); }
+    virtual bool IsString() const { return type_ == ValueType::kString; }
+    virtual bool IsArray() const { return type_ == ValueType::kArray; }
+    virtual bool IsObject() const { return type_ == ValueType::kObject; }
+    virtual bool IsFloat() const { return type_ == ValueType::kFloat; }
+    virtual bool IsInt() const { return type_ == ValueType::kInt; }
+    virtual bool IsUInt() const { return type_ == ValueType::kUInt; }
+
+    // A string's bytes; other types their AsString("") text.
+    virtual const char* AsString(size_t* length) const;
+    // Number texts live in one shared buffer until the next such call.
+    virtual const char* AsString(const char* fallback) const;
+    virtual int32_t AsInt(int32_t fallback) const;
+    virtual uint32_t AsUInt(uint32_t fallback) const;
+    virtual float AsFloat(float fallback) const;
+    virtual bool AsBool(bool fallback) const;
+
+    virtual Value* GetMemberName(int32_t index);
+    virtual Value* GetMemberByString(std::string_view name);
+    virtual Value* GetMemberByInt(int32_t index);
+    // Objects out of range give nullptr.
+    virtual Value* GetMemberAt(int32_t index);
+    virtual int32_t GetMemberCount() const;
+
+    virtual void AppendString(const char* text);
+    virtual void AppendInt(int32_t v);
+    virtual void AppendUInt(uint32_t v);
+    virtual void AppendFloat(float v);
+    virtual void AppendBool(bool v);
+    virtual void AppendValue(const Value* v);
+    virtual void PrependString(const char* text);
+    virtual void PrependInt(int32_t v);
+    virtual void PrependUInt(uint32_t v);
+    virtual void PrependFloat(float v);
+    virtual void PrependBool(bool v);
+    virtual void PrependValue(const Value* v);
+    virtual void RemoveLast();
+    virtual void RemoveFirst();
+    virtual void RemoveMemberAt(int32_t index);
+    virtual void RemoveMemberByInt(int32_t key);
+    virtual void RemoveMemberByString(std::string_view name);
+    virtual void AppendArray(const Value* other);
+    virtual void AppendToString(std::string_view text);
+
+    virtual void SetAsString(const char* bytes, size_t length);
+    virtual void SetAsString(const char* text);
+    virtual void SetAsInt(int32_t v);
+    virtual void SetAsUInt(uint32_t v);
+    virtual void SetAsFloat(float v);
+    virtual void SetAsBool(bool v);
+    virtual void SetAsValue(const Value* other);
+
+    virtual bool NotEquals(const Value* other) const { return !Equals(other); }
+    virtual bool Equals(const Value* other) const;
+    virtual bool LessThan(const Value* other) const;
+    virtual bool GreaterThan(const Value* other) const;
+    virtual bool LessOrEqual(const Value* other) const;
+    virtual bool GreaterOrEqual(const Value* other) const;
+
+    virtual Value* Add(const Value* other);
+    virtual Value* Subtract(const Value* other);
+    virtual Value* Multiply(const Value* other);
+    virtual Value* Divide(const Value* other);
+    virtual Value* Modulo(const Value* other);
+
+    Value& operator[](std::string_view name) { return *GetMemberByString(name); }
+    Value& operator[](int32_t index) { return *GetMemberByInt(index); }
+
+    // Looks a member up without creating it (nullptr when absent or not an object).
+    const Value* FindMember(std::string_view name) const;
+    // The JSON text, as ToString writes it.
+    std::string ToJson() const;
+    ValueType GetType() const { return type_; }
+    // "%f" of the float, as every float text of the library.
+    static std::string FormatFloat(float v);
+
+private:
+    friend class JsonReader;
+    friend class JsonWriter;
+
+    // Members are found by key hash and, on equal hashes, by the key's text,
+    // so that colliding names stay apart while 5 and "5" stay one member.
+    using MemberKey = std::pair<uint32_t, std::string>;
+    struct MemberOrder {
+        bool operator()(const MemberKey& a, const MemberKey& b) const {
+            return a.first != b.first ? a.first < b.first : a.second < b.second;
+        }
+    };
+
+    static MemberKey KeyOf(const Value* key);
+    void Clear();
+    void Become(ValueType type);
+    void TakeContent(Value& from);
+    void CopyContentFrom(const Value& from);
+    Value* NewElementAt(size_t position);
+    Value* NewElement(bool atFront);
+    Value* FindOrCreateMember(Value* key);  // takes over the key's reference
+    void RemoveMember(const MemberKey& key);
+    void Detach();
+    bool IsAncestorOf(const Value* v) const;
+
+    Value* parent_ = nullptr;
+    Value* key_ = nullptr;
+    ValueType type_ = ValueType::kNull;
+    mutable uint32_t hash_ = 0;
+    bool permanent_ = false;
+
+    bool bool_ = false;
+    int32_t int_ = 0;
+    float float_ = 0.0f;
+    uint32_t uint_ = 0;
+    std::string string_;
+    std::vector<Value*> elements_;
+    std::vector<Value*> keys_;
+    std::map<MemberKey, Value*, MemberOrder> members_;
+};
+
+}  // namespace Orbwire

@@ -1,0 +1,191 @@
+#include "OrbwireAPI/Public/Client.h"
+
+#include "OrbwireAPI/Public/DataFile.h"
+#include "OrbwireAPI/Public/Leagues.h"
+#include "OrbwireAPI/Public/ServerTime.h"
+#include "OrbwireAPI/Public/StaticData.h"
+
+namespace Orbwire {
+
+namespace {
+
+const char* Text(const char* s) { return s != nullptr ? s : ""; }
+
+bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+bool IsLoopbackHost(const std::string& host) {
+    if (host == "localhost" || host == "[::1]") return true;
+    if (!StartsWith(host, "127.")) return false;
+    for (char c : host)
+        if (!(c == '.' || (c >= '0' && c <= '9'))) return false;
+    return true;
+}
+
+}  // namespace
+
+Settings::Settings() : values_(Value::Create()) {}
+Settings::~Settings() { values_->Release(); }
+
+Value* Settings::GetValues() {
+    values_->AddRef();
+    return values_;
+}
+
+void Settings::Apply(const Value* settings) {
+    values_->SetAsValue(settings);
+    listeners_.Notify([this](ISettingsListener* l) { l->OnSettingsChanged(values_); });
+}
+
+Client* Client::Create(const ClientConfig& config, IHost* host) {
+    if (config.gameFamily.empty() || host == nullptr) return nullptr;
+    auto* client = new Client(config, host);
+    client->AddRef();
+    return client;
+}
+
+Client::Client(const ClientConfig& config, IHost* host)
+    : host_(host), gameFamily_(config.gameFamily), buildId_(config.buildId), platform_(config.platform) {
+    SetUniverse(config.universe, config.buildId);
+    settings_ = new Settings();
+    leagues_ = new Leagues(this);
+    serverTime_ = new ServerTime(this);
+    queue_ = std::make_unique<RequestQueue>();
+}
+
+Client::~Client() {
+    // The queue fails what is still in flight; a handler that sends again
+    // then fails at once instead of reaching the queue being destroyed.
+    universe_.clear();
+    queue_.reset();
+    staticData_.reset();
+    userList_.Reset();
+    serverTime_.Reset();
+    leagues_.Reset();
+    settings_.Reset();
+    listeners_.Clear();
+    host_.Reset();
+}
+
+bool Client::IsAcceptableUniverse(const std::string& universe) {
+    if (universe.empty()) return true;
+    if (StartsWith(universe, "https://")) return universe.size() > 8;
+    if (!StartsWith(universe, "http://")) return false;
+    std::string rest = universe.substr(7);
+    const size_t slash = rest.find('/');
+    std::string authority = rest.substr(0, slash);
+    if (authority.find('@') != std::string::npos) return false;
+    std::string host = authority;
+    if (!host.empty() && host[0] == '[') {
+        host = host.substr(0, host.find(']') + 1);
+    } else {
+        host = host.substr(0, host.find(':'));
+    }
+    return IsLoopbackHost(host);
+}
+
+void Client::SetUniverse(const std::string& universe, const std::string& buildId) {
+    std::string u = universe;
+    if (!IsAcceptableUniverse(u)) {
+        std::fprintf(stderr, "Orbwire: refusing the service address (https, or http to this machine only)\n");
+        u.clear();
+    }
+    if (!u.empty() && u.back() != '/') u += '/';
+    if (u == universe_ && buildId == buildId_) return;
+    universe_ = u;
+    buildId_ = buildId;
+}
+
+void Client::Start() {
+    const std::pair<const char*, DeviceString> fields[] = {
+        {"devicetype", DeviceString::kDeviceType},     {"language", DeviceString::kLanguage},
+        {"model", DeviceString::kModel},               {"manufacturer", DeviceString::kManufacturer},
+        {"localecountry", DeviceString::kLocaleCountry}, {"platformVersion", DeviceString::kSystemVersion},
+    };
+    for (const auto& [name, index] : fields) {
+        const char* text = Text(host_->GetDeviceString(index));
+        if (text[0] != '\0') deviceRecord_.GetMemberByString(name)->SetAsString(text);
+    }
+    deviceRecord_.GetMemberByString("platform")->SetAsString(platform_.c_str());
+    leagues_->Start();
+    serverTime_->Start();
+    if (!userList_) {
+        userList_ = new DataFile(this, BuildSavePath("UserList.json"));
+        userList_->Load();
+    }
+    staticData_ = std::make_unique<StaticData>(this);
+    staticData_->LoadCurrent();
+}
+
+void Client::Update() {
+    queue_->Update();
+    leagues_->Update();
+    serverTime_->Update();
+}
+
+IHost* Client::GetHost() {
+    host_->AddRef();
+    return host_.Get();
+}
+
+Settings* Client::GetSettings() {
+    settings_->AddRef();
+    return settings_.Get();
+}
+
+Leagues* Client::GetLeagues() {
+    leagues_->AddRef();
+    return leagues_.Get();
+}
+
+ServerTime* Client::GetServerTime() {
+    serverTime_->AddRef();
+    return serverTime_.Get();
+}
+
+const char* Client::GetLanguage() {
+    const char* language = host_->GetDeviceString(DeviceString::kLanguage);
+    return language != nullptr ? language : "en";
+}
+
+const char* Client::GetDeviceId() { return Text(host_->GetDeviceString(DeviceString::kDeviceId)); }
+
+uint32_t Client::GetServerTimeNow() { return serverTime_->GetServerTimeSeconds32(); }
+
+std::string Client::BuildSavePath(const std::string& name) const {
+    std::string folder = Text(host_->GetSaveFolder());
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder + name;
+}
+
+std::string Client::BuildGamePath(const std::string& name) const {
+    return BuildSavePath("Game/" + gameFamily_ + "/" + name);
+}
+
+std::string Client::BuildUserPath(const std::string& name, const std::string& guid) const {
+    return BuildGamePath("Users/" + guid + "/" + name);
+}
+
+void Client::CheckForUpdate() {
+    Request request("game", "update");
+    request.GetParams().AppendString(GetDeviceId());
+    request.GetParams().AppendString(buildId_.c_str());
+    request.Send(this, this, &Client::OnUpdateReply, 0);
+}
+
+void Client::Notify(ClientEventCode code, const char* message) {
+    listeners_.Notify([&](IClientListener* l) { l->OnClientEvent(this, code, message); });
+}
+
+void Client::OnUpdateReply(Request&, Value* error, Value* result) {
+    if (!error->IsNull()) {
+        const std::string message = ReplyErrorText(error);
+        Notify(ClientEventCode::kFailed, message.c_str());
+    } else if (result->IsNumber()) {
+        updateState_ = result->AsInt(0);
+        Notify(ClientEventCode::kDone, nullptr);
+    } else {
+        Notify(ClientEventCode::kFailed, "error");
+    }
+}
+
+}  // namespace Orbwire

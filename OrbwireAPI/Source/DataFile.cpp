@@ -1,0 +1,88 @@
+#include "OrbwireAPI/Public/DataFile.h"
+
+#include "OrbwireAPI/Public/Client.h"
+#include "OrbwireAPI/Public/Crypto.h"
+#include "OrbwireAPI/Public/Envelope.h"
+
+namespace Orbwire {
+
+DataFile::DataFile(Client* client, std::string path) : client_(client), path_(std::move(path)) {}
+
+bool DataFile::Clear() {
+    data_.SetAsValue(nullptr);
+    return Save();
+}
+
+bool DataFile::ReadWhole(const std::string& path, std::string& bytes) const {
+    IHost* host = client_->PeekHost();
+    if (host->GetFileInfo(path.c_str()) != 0) return false;
+    RefPtr<IHostFile> file = RefPtr<IHostFile>::Adopt(host->OpenFile(path.c_str(), FileMode::kRead));
+    if (!file) return false;
+    const int64_t size = file->GetSize();
+    // An encrypted file is at most the largest body plus its header and padding.
+    if (size < 0 || static_cast<uint64_t>(size) > GetMaxInflatedSize() + 64) {
+        file->Close();
+        return false;
+    }
+    bytes.assign(static_cast<size_t>(size), '\0');
+    const size_t read = size > 0 ? file->Read(bytes.size(), bytes.data(), bytes.size()) : 0;
+    file->Close();
+    return read == bytes.size();
+}
+
+bool DataFile::Load() {
+    const Gantry::AesCipher& cipher = GetLocalFileCipher();
+    if (!IsCipherKeyed(cipher)) return false;
+    std::string bytes;
+    if (!ReadWhole(path_, bytes) || bytes.empty()) return false;
+    const std::string text = cipher.DecryptToString(bytes.data(), bytes.size());
+    Value* parsed = Value::Create();
+    // The padding zeros end the text.
+    const bool ok = parsed->Parse(std::string_view(text.c_str()));
+    if (ok) {
+        const Value* data = parsed->FindMember("data");
+        data_.SetAsValue(data);
+    }
+    parsed->Release();
+    return ok;
+}
+
+bool DataFile::Save() {
+    const Gantry::AesCipher& cipher = GetLocalFileCipher();
+    if (!IsCipherKeyed(cipher)) return false;
+    Value* file = Value::Create();
+    char random[16];
+    std::snprintf(random, sizeof random, "%u", RandomNext());
+    file->GetMemberByString("+")->SetAsString(random);
+    file->GetMemberByString("data")->SetAsValue(&data_);
+    const std::string json = file->ToJson();
+    file->Release();
+    const std::string bytes = cipher.EncryptToString(json.data(), json.size());
+    RefPtr<IHostFile> out =
+        RefPtr<IHostFile>::Adopt(client_->PeekHost()->OpenFile(path_.c_str(), FileMode::kCreateReplace));
+    if (!out) return false;
+    const size_t written = out->Write(bytes.size(), bytes.data());
+    out->Close();
+    return written == bytes.size() && !bytes.empty();
+}
+
+bool SignedDataFile::Load() {
+    std::string bytes, signature;
+    if (!ReadWhole(path_, bytes) || !ReadWhole(path_ + ".sig", signature)) return false;
+    if (!VerifyStaticDataSignature(GetStaticDataKey(), signature.data(), signature.size(), bytes.data(), bytes.size()))
+        return false;
+    std::string json;
+    if (DecodeMessage(GetMessageCipher(), bytes.data(), bytes.size(), GetMaxInflatedSize(), json) != BodyError::kNone)
+        return false;
+    const std::string digest = Sha1Text(json.data(), json.size());
+    Value* parsed = Value::Create();
+    const bool ok = parsed->Parse(json);
+    if (ok) {
+        data_.SetAsValue(parsed->FindMember("data"));
+        digestText_ = digest;
+    }
+    parsed->Release();
+    return ok;
+}
+
+}  // namespace Orbwire

@@ -1,0 +1,116 @@
+#include "OrbwireAPI/Public/ServerTime.h"
+
+#include <cmath>
+#include <vector>
+
+#include "OrbwireAPI/Public/Client.h"
+#include "engine/core/Clock.h"
+
+namespace Orbwire {
+
+namespace {
+
+int64_t LocalNow() { return Gantry::GetClock().WallSeconds(); }
+
+// Far beyond any real clock, and within what "Time.json" can hold.
+constexpr double kMaxServerSeconds = 4294967295.0;
+// The largest reply a time answer needs.
+constexpr size_t kMaxReplyBytes = 256;
+
+}  // namespace
+
+ServerTime::ServerTime(Client* client) : client_(client), lastLocalTime_(LocalNow()) {
+    file_ = new DataFile(client, client->BuildSavePath("Time.json"));
+}
+
+uint32_t ServerTime::GetServerTimeSeconds32() const {
+    const int64_t t = GetServerTime();
+    if (t <= 0) return 0;
+    return t > 0xFFFFFFFFll ? 0xFFFFFFFFu : static_cast<uint32_t>(t);
+}
+
+void ServerTime::Start() {
+    if (file_->Load()) {
+        Value* data = file_->GetData();
+        serverTime_ = data->GetMemberByString("servertime")->AsUInt(0);
+        timeDifference_ = data->GetMemberByString("timedif")->AsInt(0);
+        synchronised_ = false;
+        listeners_.Notify([this](IServerTimeListener* l) { l->OnServerTimeReset(this); });
+    }
+    RequestTime();
+}
+
+void ServerTime::RequestTime() {
+    if (requestInFlight_ || countdown_ > 0) return;
+    std::string url = client_->GetUniverse();
+    if (url.empty()) return;
+    if (url.back() != '/') url += '/';
+    url += "utc";
+    IHostHttpRequest* http = client_->PeekHost()->CreateHttpRequest(url.c_str(), HttpMethod::kGet);
+    if (http == nullptr) return;
+    requestInFlight_ = true;
+    requestStart_ = LocalNow();
+    countdown_ = kRequestCountdown;
+    http->Send(nullptr, 0);
+    client_->GetRequestQueue().Enqueue(http, Callback<IHostHttpRequest*>::Bind(this, &ServerTime::OnReply));
+    http->Release();
+}
+
+void ServerTime::OnReply(IHostHttpRequest* http) {
+    requestInFlight_ = false;
+    const size_t waiting = http->GetState() == HttpState::kSucceeded ? http->GetResponseRemaining() : 0;
+    bool ok = waiting > 0 && waiting <= kMaxReplyBytes;
+    double seconds = 0.0;
+    if (ok) {
+        std::vector<char> bytes(waiting);
+        ok = http->ReadResponse(bytes.data(), waiting) == waiting;
+        Value* reply = Value::Create();
+        ok = ok && reply->Parse(std::string_view(bytes.data(), bytes.size())) && reply->IsNumber();
+        if (ok) {
+            seconds = reply->IsFloat() ? static_cast<double>(reply->AsFloat(0.0f))
+                      : reply->IsInt() ? static_cast<double>(reply->AsInt(0))
+                                       : static_cast<double>(reply->AsUInt(0));
+            // A negative or non-finite time is no measurement.
+            ok = std::isfinite(seconds) && seconds >= 0.0 && seconds <= kMaxServerSeconds;
+        }
+        reply->Release();
+    }
+    if (!ok) {
+        countdown_ = kRetryCountdown;
+        return;
+    }
+    const int64_t now = LocalNow();
+    lastLocalTime_ = now;
+    const int64_t elapsed = now - requestStart_;
+    // Half the round trip, rounded down (toward minus infinity).
+    const int64_t half = elapsed >= 0 ? elapsed / 2 : -((-elapsed + 1) / 2);
+    serverTime_ = static_cast<int64_t>(seconds) - half;
+    timeDifference_ = now - serverTime_;
+    synchronised_ = true;
+    gapSeconds_ = 0;
+    Value* data = file_->GetData();
+    data->GetMemberByString("servertime")->SetAsUInt(static_cast<uint32_t>(serverTime_));
+    data->GetMemberByString("timedif")->SetAsInt(static_cast<int32_t>(timeDifference_));
+    file_->Save();
+    listeners_.Notify([this](IServerTimeListener* l) { l->OnServerTimeSynchronised(this); });
+}
+
+void ServerTime::Update() {
+    const int64_t now = LocalNow();
+    if (synchronised_) {
+        const int64_t step = now - lastLocalTime_;
+        if (now < lastLocalTime_ || step > kMaxJumpSeconds || gapSeconds_ > kMaxJumpSeconds) {
+            synchronised_ = false;
+            listeners_.Notify([this](IServerTimeListener* l) { l->OnServerTimeReset(this); });
+        }
+        if (step > kGapSeconds) gapSeconds_ += step;
+    }
+    lastLocalTime_ = now;
+    if (countdown_ > 0) {
+        --countdown_;
+        if (countdown_ > 0) return;
+    }
+    if (!synchronised_) RequestTime();
+}
+
+}  // namespace Orbwire

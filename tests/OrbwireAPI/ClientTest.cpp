@@ -1,0 +1,40 @@
+#include <gtest/gtest.h>
+
+#include "OrbwireAPI/Public/Client.h"
+#include "support/OnlineFixture.h"
+
+namespace Orbwire {
+namespace {
+
+class ClientTest : public OrbwireTesting::OnlineFixture {};
+
+TEST_F(ClientTest, TheEnvelopeCarriesTheHostsLanguage) {
+    struct Case {
+        const char* language;  // null: the host has none
+        const char* sent;
+    } cases[] = {{nullptr, "\"lang\":\"en\""}, {"", "\"lang\":\"\""}, {"de", "\"lang\":\"de\""}};
+    for (const Case& c : cases) {
+        host_->SetDeviceString(DeviceString::kLanguage, c.language);
+        recorder_->replies.clear();
+        Send("game", "update", recorder_.Get());
+        ASSERT_TRUE(PumpUntil([&] { return !recorder_->replies.empty(); }));
+    }
+    const std::string log = standin_->Control("{\"log\":true}");
+    for (const Case& c : cases) EXPECT_NE(log.find(c.sent), std::string::npos) << c.sent << " in " << log;
+}
+
+TEST_F(ClientTest, TheDeviceRecordLeavesOutEmptyTexts) {
+    host_->SetDeviceString(DeviceString::kModel, "ThinkPad");
+    host_->SetDeviceString(DeviceString::kManufacturer, "");
+    client_->Start();
+    EXPECT_EQ(client_->GetDeviceRecord().ToJson(), "{\"language\":\"en\",\"model\":\"ThinkPad\",\"platform\":\"linux\"}");
+    EXPECT_EQ(client_->BuildUserPath("UserData.json", "g-1"),
+              client_->BuildSavePath("Game/tunemoor/Users/g-1/UserData.json"));
+}
+
+TEST_F(ClientTest, AClientNeedsAGameFamily) {
+    EXPECT_EQ(Client::Create({"", "", "", "linux"}, host_.Get()), nullptr);
+}
+
+}  // namespace
+}  // namespace Orbwire

@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <random>
+#include <string>
+
+#include "OrbwireAPI/Public/Value.h"
+
+namespace Orbwire {
+namespace {
+
+// A value owned by the test.
+struct Owned {
+    Owned() : v(Value::Create()) {}
+    explicit Owned(const char* json) : v(Value::Create()) { EXPECT_TRUE(v->Parse(json)) << json; }
+    ~Owned() { v->Release(); }
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+    Value* operator->() const { return v; }
+    Value& operator*() const { return *v; }
+    Value* v;
+};
+
+TEST(ValueTest, RefCountingAndListenerBasics) {
+    Value* v = Value::Create();
+    EXPECT_EQ(v->AddRef(), 2);
+    EXPECT_EQ(v->AddRef(), 3);
+    EXPECT_EQ(v->Release(), 2);
+    EXPECT_EQ(v->Release(), 1);
+    EXPECT_EQ(v->Release(), 0);  // destroyed
+}
+
+TEST(ValueTest, NumberAndNameKeysAddressOneMember) {
+    Owned o;
+    Value* byName = o->GetMemberByString("5");
+    byName->SetAsInt(7);
+    EXPECT_EQ(o->GetMemberByInt(5), byName);
+    EXPECT_EQ(o->GetMemberCount(), 1);
+}
+
+TEST(ValueTest, CollidingKeyNamesStayApart) {
+    // "key271718" and "key202277" share one lookup2 hash.
+    Owned o;
+    o->GetMemberByString("key271718")->SetAsInt(1);
+    o->GetMemberByString("key202277")->SetAsInt(2);
+    EXPECT_EQ(o->GetMemberCount(), 2);
+    EXPECT_EQ(o->GetMemberByString("key271718")->AsInt(0), 1);
+    EXPECT_EQ(o->GetMemberByString("key202277")->AsInt(0), 2);
+    o->RemoveMemberByString("key271718");
+    EXPECT_EQ(o->GetMemberByString("key202277")->AsInt(0), 2);
+    EXPECT_EQ(o->ToJson(), "{\"key202277\":2}");
+}
+
+TEST(ValueTest, ParsingIntoExistingContainersKeepsTheirShape) {
+    Owned a("[9,9,9,9,9]");
+    ASSERT_TRUE(a->Parse("[1,2]"));
+    EXPECT_EQ(a->ToJson(), "[1,2,null,null,null]");
+    Owned o("{\"a\":0,\"b\":2}");
+    ASSERT_TRUE(o->Parse("{\"a\":1}"));
+    EXPECT_EQ(o->ToJson(), "{\"a\":1,\"b\":null}");
+    Owned empty("[1,2]");
+    ASSERT_TRUE(empty->Parse("[]"));
+    EXPECT_EQ(empty->ToJson(), "[1,2]");
+}
+
+TEST(ValueTest, NumberTextsAndTheirTypes) {
+    struct Case {
+        const char* text;
+        bool ok;
+        ValueType type;
+    } cases[] = {
+        {"-7", true, ValueType::kInt},        {"7", true, ValueType::kUInt},
+        {"7.0", true, ValueType::kFloat},     {"7e0", true, ValueType::kFloat},
+        {"-", false, ValueType::kNull},       {"true", true, ValueType::kBool},
+        {"nul", false, ValueType::kNull},     {"\"x", false, ValueType::kNull},
+        {"{\"a\" 1}", false, ValueType::kObject}, {"[1 2]", false, ValueType::kArray},
+        {"", false, ValueType::kNull},        {"/* c */ // d\n 3", true, ValueType::kUInt},
+    };
+    for (const Case& c : cases) {
+        Owned v;
+        EXPECT_EQ(v->Parse(c.text), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(v->GetType(), c.type) << c.text;
+        }
+    }
+    Owned v;
+    EXPECT_TRUE(v->Parse(std::string(127, '1')));
+    EXPECT_FALSE(v->Parse(std::string(128, '1')));
+}
+
+TEST(ValueTest, BareNumberKeyIsWrittenQuoted) {
+    Owned o("{5:\"five\"}");
+    EXPECT_EQ(o->GetMemberByString("5")->AsString(""), std::string("five"));
+    EXPECT_EQ(o->ToJson(), "{\"5\":\"five\"}");
+}
+
+TEST(ValueTest, ControlBytesRoundTrip) {
+    Owned s;
+    s->SetAsString("\x01q\"/\\\n", 6);
+    EXPECT_EQ(s->ToJson(), "\"\\u0001q\\\"\\/\\\\\\n\"");
+    Owned back;
+    ASSERT_TRUE(back->Parse(s->ToJson()));
+    size_t length = 0;
+    const char* bytes = back->AsString(&length);
+    EXPECT_EQ(std::string(bytes, length), std::string("\x01q\"/\\\n", 6));
+}
+
+TEST(ValueTest, Conversions) {
+    struct Case {
+        const char* json;
+        bool asBool;
+        int32_t asInt;
+    } cases[] = {
+        {"\"yes\"", false, 0}, {"\"2\"", true, 2}, {"\"true\"", true, 0}, {"null", false, 0},
+        {"[]", true, 0},       {"1.9", true, 1},   {"-1.9", true, -1},    {"1e20", true, INT32_MAX},
+        {"4294967295", true, -1},
+    };
+    for (const Case& c : cases) {
+        Owned v(c.json);
+        EXPECT_EQ(v->AsBool(false), c.asBool) << c.json;
+        EXPECT_EQ(v->AsInt(0), c.asInt) << c.json;
+    }
+    Owned negative("-2.5");
+    EXPECT_EQ(negative->AsUInt(9), 0u);
+}
+
+TEST(ValueTest, EqualityAndOrdering) {
+    Owned a("0.1"), b("0.1000001"), one("1"), text("\"1\""), yes("true"), minus("-1"), big("4294967295");
+    EXPECT_TRUE(a->Equals(b.v));
+    EXPECT_FALSE(b->LessOrEqual(a.v));
+    EXPECT_TRUE(one->Equals(text.v));
+    EXPECT_TRUE(one->Equals(yes.v));
+    EXPECT_TRUE(minus->LessThan(big.v));  // mathematical, not by bit pattern
+    EXPECT_FALSE(text->LessThan(big.v));  // not a number
+    EXPECT_TRUE(big->GreaterThan(minus.v));
+}
+
+TEST(ValueTest, Arithmetic) {
+    struct Case {
+        const char* a;
+        const char* b;
+        Value* (Value::*op)(const Value*);
+        const char* result;
+    } cases[] = {
+        {"7.5", "2", &Value::Modulo, "1.500000"},
+        {"-7", "2", &Value::Divide, "-3"},
+        {"7", "0", &Value::Divide, "0"},            // no trap
+        {"-7", "0", &Value::Modulo, "0"},
+        {"-2147483648", "-1", &Value::Divide, "0"},  // no overflow trap
+        {"-2147483648", "-1", &Value::Modulo, "0"},
+        {"-2147483648", "-1", &Value::Add, "2147483647"},  // wraps
+        {"2147483647", "1", &Value::Add, "2147483648"},    // both uint
+        {"7", "0", &Value::Modulo, "0"},            // unsigned
+        {"\"x\"", "[]", &Value::Add, "\"x\""},     // no numbers: unchanged
+    };
+    for (const Case& c : cases) {
+        Owned a(c.a), b(c.b);
+        ((*a).*(c.op))(b.v);
+        EXPECT_EQ(a->ToJson(), c.result) << c.a << " op " << c.b;
+    }
+}
+
+TEST(ValueTest, PrependAndRemoveFirst) {
+    Owned a("[1,2,3]");
+    a->PrependInt(0);
+    EXPECT_EQ(a->ToJson(), "[0,1,2,3]");
+    Value* first = a->GetMemberAt(0);
+    first->AddRef();
+    a->RemoveFirst();
+    EXPECT_EQ(a->ToJson(), "[1,2,3]");
+    EXPECT_EQ(first->GetParent(), nullptr);  // detached, still ours
+    EXPECT_EQ(first->Release(), 0);
+}
+
+TEST(ValueTest, ArrayBecomesObjectWithNumberKeys) {
+    Owned a("[\"x\",\"y\"]");
+    a->GetMemberByString("z")->SetAsBool(true);
+    EXPECT_EQ(a->ToJson(), "{0:\"x\",1:\"y\",\"z\":true}");
+    EXPECT_EQ(a->GetMemberByInt(1)->AsString(""), std::string("y"));
+}
+
+TEST(ValueTest, CopyingAValueIntoItsOwnParent) {
+    Owned o("{\"a\":{\"b\":[1,2]}}");
+    o->SetAsValue(o->GetMemberByString("a"));
+    EXPECT_EQ(o->ToJson(), "{\"b\":[1,2]}");
+    o->AppendValue(o.v);  // an object becomes an array holding a copy of its old self
+    EXPECT_EQ(o->GetMemberCount(), 1);
+}
+
+TEST(ValueTest, HashKnowsNoOrderOfInsertion) {
+    Owned a("{\"x\":1,\"y\":2}"), b("{\"y\":2,\"x\":1}"), c("{\"x\":1,\"y\":3}");
+    EXPECT_EQ(a->Hash(), b->Hash());
+    EXPECT_NE(a->Hash(), c->Hash());
+}
+
+TEST(ValueTest, HostileNestingFailsWithoutCrashing) {
+    Owned v;
+    EXPECT_FALSE(v->Parse(std::string(100000, '[')));
+    EXPECT_FALSE(v->Parse("\"\\u12"));
+}
+
+// Random trees written and read back give the same text and hash.
+void Grow(Value& v, std::mt19937& rng, int depth) {
+    const int kind = static_cast<int>(rng() % (depth > 3 ? 5 : 7));
+    switch (kind) {
+        case 0: v.SetAsInt(static_cast<int32_t>(rng())); break;
+        case 1: v.SetAsUInt(rng()); break;
+        case 2: v.SetAsBool(rng() % 2 == 0); break;
+        case 3: {
+            std::string s;
+            for (uint32_t i = rng() % 12; i > 0; --i) s.push_back(static_cast<char>(rng() % 256));
+            v.SetAsString(s.data(), s.size());
+            break;
+        }
+        case 4: v.SetAsValue(nullptr); break;
+        case 5:
+            for (uint32_t i = rng() % 5; i > 0; --i) Grow(*v.GetMemberByInt(v.GetMemberCount()), rng, depth + 1);
+            if (!v.IsArray()) v.Parse("[]");
+            break;
+        default:
+            v.Parse("{}");
+            for (uint32_t i = rng() % 5; i > 0; --i) Grow(*v.GetMemberByString("k" + std::to_string(rng() % 50)), rng, depth + 1);
+            break;
+    }
+}
+
+TEST(ValueTest, WriteParseRoundTripOverGeneratedValues) {
+    std::mt19937 rng(20261213);
+    for (int i = 0; i < 300; ++i) {
+        Owned v;
+        Grow(*v, rng, 0);
+        const std::string text = v->ToJson();
+        Owned back;
+        ASSERT_TRUE(back->Parse(text)) << text;
+        EXPECT_EQ(back->ToJson(), text);
+        EXPECT_EQ(back->Hash(), v->Hash()) << text;
+    }
+}
+
+}  // namespace
+}  // namespace Orbwire

@@ -2,6 +2,7 @@
 
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentButton.h"
+#include "engine/ui/components/ComponentCredits.h"
 #include "engine/ui/components/ComponentScreen.h"
 #include "engine/ui/components/ComponentSprite.h"
 #include "engine/ui/components/ComponentText.h"
@@ -23,6 +24,9 @@ void RegisterAll() {
     RegisterComponentType<ComponentButton>("ComponentButton");
     RegisterComponentType<ComponentButtonToggle>("ComponentButtonToggle");
     RegisterComponentType<ComponentButtonRadio>("ComponentButtonRadio");
+    RegisterComponentType<ComponentGenericScrollingPane>("ComponentGenericScrollingPane");
+    RegisterComponentType<ComponentScrollableSpace>("ComponentScrollableSpace");
+    RegisterComponentType<ComponentCredits>("ComponentCredits");
     RegisterComponentType<ComponentModel>("ComponentModel");
     RegisterComponentType<ComponentQuad>("ComponentQuad");
     RegisterComponentType<ComponentScreen>("ComponentScreen");

@@ -6,6 +6,7 @@
 #include "engine/ui/components/ComponentScreen.h"
 #include "engine/ui/components/ComponentSprite.h"
 #include "engine/ui/components/ComponentText.h"
+#include "engine/ui/components/ComponentTextInput.h"
 #include "engine/ui/components/ComponentTexture.h"
 #include "engine/ui/components/ComponentVisual.h"
 #include "engine/ui/components/ComponentWindow.h"
@@ -29,6 +30,7 @@ void RegisterAll() {
     RegisterComponentType<ComponentCredits>("ComponentCredits");
     RegisterComponentType<ComponentModel>("ComponentModel");
     RegisterComponentType<ComponentQuad>("ComponentQuad");
+    RegisterComponentType<ComponentTextInput>("ComponentTextInput");
     RegisterComponentType<ComponentScreen>("ComponentScreen");
     RegisterComponentType<ComponentExpandingItem>("ComponentExpandingItem");
     RegisterComponentType<ComponentTrigger>("ComponentTrigger");

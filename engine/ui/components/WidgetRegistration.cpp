@@ -7,6 +7,7 @@
 #include "engine/ui/components/ComponentSprite.h"
 #include "engine/ui/components/ComponentText.h"
 #include "engine/ui/components/ComponentTextInput.h"
+#include "engine/ui/components/ComponentTimer.h"
 #include "engine/ui/components/ComponentTexture.h"
 #include "engine/ui/components/ComponentVisual.h"
 #include "engine/ui/components/ComponentWindow.h"
@@ -33,6 +34,7 @@ void RegisterAll() {
     RegisterComponentType<ComponentTextInput>("ComponentTextInput");
     RegisterComponentType<ComponentScreen>("ComponentScreen");
     RegisterComponentType<ComponentExpandingItem>("ComponentExpandingItem");
+    RegisterComponentType<ComponentTimer>("ComponentTimer");
     RegisterComponentType<ComponentTrigger>("ComponentTrigger");
     // Texts draw with the renderer's text blocks unless something else
     // (a test's stand-in) was installed first.

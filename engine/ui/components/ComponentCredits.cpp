@@ -7,12 +7,6 @@
 
 namespace Gantry {
 
-AsciiString PageId(int32_t index) {
-    AsciiString id("SwipiePage_");
-    id.AppendInt(index);
-    return id;
-}
-
 const ComponentTypeInfo& ComponentCredits::StaticTypeInfo() {
     static const ComponentTypeInfo info{"ComponentCredits", kComponentCreditsTypeId,
                                         &ComponentGenericScrollingPane::StaticTypeInfo()};
@@ -84,6 +78,8 @@ void ComponentCredits::RebuildPages() {
     while (m_pages.size() > wanted) {
         Component* page = m_pages.back();
         m_pages.pop_back();
+        // Queued rather than freed while the manager walks the tree.
+        page->SetDeletable(true);
         ui.DestroyComponent(page);
     }
     for (size_t i = m_pages.size(); i < wanted && m_pPagesRoot; ++i) {

@@ -78,7 +78,4 @@ private:
     BindableProperty<bool>* m_pChildrenCodeGenerated = nullptr;
 };
 
-// "SwipiePage_" and the index: the id of a cloned page.
-AsciiString PageId(int32_t index);
-
 }  // namespace Gantry

@@ -104,4 +104,10 @@ float ExtentAlong(Component* component, bool horizontal) {
     return p ? p->GetValue() : 0.0f;
 }
 
+AsciiString PageId(int32_t index) {
+    AsciiString id("SwipiePage_");
+    id.AppendInt(index);
+    return id;
+}
+
 }  // namespace Gantry

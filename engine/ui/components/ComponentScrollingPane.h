@@ -68,4 +68,7 @@ private:
 // The extent of a visual along an axis: "width" for x, "height" for y.
 float ExtentAlong(Component* component, bool horizontal);
 
+// "SwipiePage_" and the index: the id of a page cloned from a template.
+AsciiString PageId(int32_t index);
+
 }  // namespace Gantry

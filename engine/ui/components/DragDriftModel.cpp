@@ -60,7 +60,7 @@ void DragDriftModel::TouchMoved(const Vector2& point) {
     if (!owner_.ContainsFocus()) return;
     UIManager& ui = UIManager::Instance();
     if (ui.IsPointerDown() && !(owner_.HasFocus() && dragging)) {
-        if (std::fabs(Along(point) - Along(touchStart)) >= kStartThreshold) {
+        if (std::fabs(Along(point) - Along(touchStart)) >= startThreshold) {
             dragging = true;
             if (!IsDraggingScroller(ui.GetFocus())) owner_.RequestFocus();
         }

@@ -40,7 +40,10 @@ public:
 
     static int32_t ParseOrientation(const AsciiString& text);
     static const char* OrientationName(int32_t orientation);
-    static bool IsStill(float value) { return value > -kStopThreshold && value < kStopThreshold; }
+    static bool IsStill(float value, float threshold = kStopThreshold) {
+        return value > -threshold && value < threshold;
+    }
+    bool Still(float value) const { return IsStill(value, stopThreshold); }
 
     bool IsHorizontal() const { return orientation == kOrientationHorizontal; }
     float Along(const Vector2& v) const { return IsHorizontal() ? v.x : v.y; }
@@ -70,6 +73,8 @@ public:
     int32_t orientation = kOrientationUnknown;
     int32_t state = kDragStateIdle;
     bool dragging = false;
+    float startThreshold = kStartThreshold;
+    float stopThreshold = kStopThreshold;
 
 private:
     ComponentGenericScrollingPane& owner_;

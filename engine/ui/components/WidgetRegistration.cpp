@@ -5,6 +5,7 @@
 #include "engine/ui/components/ComponentCredits.h"
 #include "engine/ui/components/ComponentScreen.h"
 #include "engine/ui/components/ComponentSprite.h"
+#include "engine/ui/components/ComponentSwipie.h"
 #include "engine/ui/components/ComponentText.h"
 #include "engine/ui/components/ComponentTextInput.h"
 #include "engine/ui/components/ComponentTimer.h"
@@ -28,6 +29,8 @@ void RegisterAll() {
     RegisterComponentType<ComponentButtonRadio>("ComponentButtonRadio");
     RegisterComponentType<ComponentGenericScrollingPane>("ComponentGenericScrollingPane");
     RegisterComponentType<ComponentScrollableSpace>("ComponentScrollableSpace");
+    RegisterComponentType<ComponentSwipie>("ComponentSwipie");
+    RegisterComponentType<ComponentSwipiePage>("ComponentSwipiePage");
     RegisterComponentType<ComponentCredits>("ComponentCredits");
     RegisterComponentType<ComponentModel>("ComponentModel");
     RegisterComponentType<ComponentQuad>("ComponentQuad");

@@ -126,6 +126,12 @@ float ComponentSwipie::Ext(Component* c) const {
     return ExtentAlong(c, m_drag.IsHorizontal());
 }
 
+// A factor of 1 would drift and project without end, one outside [0, 1]
+// would grow or flip: kept within [0, 0.99].
+float ComponentSwipie::DriftFactor() const {
+    return std::clamp(m_pDriftDelta->GetValue(), 0.0f, kMaxDriftDelta);
+}
+
 float ComponentSwipie::PageStart(ComponentSwipiePage* page) const {
     return m_drag.IsHorizontal() ? page->GetPosition().x - page->GetEffectiveOrigin().x
                                  : page->GetPosition().y - page->GetEffectiveOrigin().y;
@@ -386,7 +392,7 @@ void ComponentSwipie::Motion() {
     if (following)
         move = m_drag.FollowMove(pos, m_pDraggedMovementDelta->GetValue());
     else if (state == kSwipieDrifting || state == kSwipieSnapToPage)
-        move = m_pDriftDelta->GetValue() * velocity;
+        move = DriftFactor() * velocity;
     const float k = following ? m_pOutOfBoundsDragged->GetValue() : m_pOutOfBoundsDrift->GetValue();
     const float corr = DragDriftModel::Correction(pos + move, min, max, k);
     if (m_pSnapToPages->GetValue() && !following && startState == kSwipieSnapToPage) {
@@ -458,9 +464,8 @@ void ComponentSwipie::ReleaseVelocity() {
         v += max - pos;
         return;
     }
-    // A factor of 1 would project without end, 0 or less nowhere; without a
-    // drift the content settles on the nearest page.
-    const float d = std::clamp(m_pDriftDelta->GetValue(), 0.0f, kMaxDriftDelta);
+    // Without a drift the content settles on the nearest page.
+    const float d = DriftFactor();
     if (m_drag.Still(v) || d == 0.0f) {
         v = 0.0f;
         return;

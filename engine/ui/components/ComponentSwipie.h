@@ -90,6 +90,7 @@ public:
 
 private:
     float Ext(Component* c) const;
+    float DriftFactor() const;
     float PageStart(ComponentSwipiePage* page) const;
     float PageExtent(ComponentSwipiePage* page) const;
     float PageNotch(ComponentSwipiePage* page) const;

@@ -1,5 +1,6 @@
 #include "Source/Game/UI/GameComponents.h"
 
+#include "Source/Game/UI/ComponentRecyclingList.h"
 #include "engine/ui/components/WidgetRegistration.h"
 
 namespace Tunemoor {
@@ -14,6 +15,8 @@ namespace Tunemoor {
 // ComponentScene, ComponentVEKProgressBar2, ComponentTilingTexture,
 // ComponentCappedSprite, ComponentPostToFaceBookButton; then the late
 // factories (ComponentRecyclingList).
-void RegisterGameComponents() {}
+void RegisterGameComponents() {
+    Gantry::RegisterComponentType<ComponentRecyclingList>("ComponentRecyclingList");
+}
 
 }  // namespace Tunemoor

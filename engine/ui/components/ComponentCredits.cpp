@@ -14,15 +14,9 @@ const ComponentTypeInfo& ComponentCredits::StaticTypeInfo() {
 }
 
 ComponentCredits::ComponentCredits() : ComponentGenericScrollingPane(StaticTypeInfo()) {
-    const DragDriftParameters defaults;
     m_pNumPages = m_intProperties.GetOrCreate("numPages", 0);
     m_boolProperties.GetOrCreate("autoShowTemplate", true);
-    m_pDraggedMovementDelta = m_floatProperties.GetOrCreate("draggedMovementDelta", defaults.draggedMovementDelta);
-    m_pOutOfBoundsDragged =
-        m_floatProperties.GetOrCreate("outOfBoundsMovementDraggedDelta", defaults.outOfBoundsDraggedDelta);
-    m_pOutOfBoundsDrift =
-        m_floatProperties.GetOrCreate("outOfBoundsMovementDriftDelta", defaults.outOfBoundsDriftDelta);
-    m_pDriftDelta = m_floatProperties.GetOrCreate("driftDelta", defaults.driftDelta);
+    m_motion = m_drag.CreateParameters();
     m_pAutoScrollEnabled = m_boolProperties.GetOrCreate("autoScrollEnabled", false);
     m_pAutoScrollSpeed = m_floatProperties.GetOrCreate("autoScrollSpeed", 10.0f);
     m_pContentIsLooped = m_boolProperties.GetOrCreate("contentIsLooped", true);
@@ -33,13 +27,9 @@ ComponentCredits::ComponentCredits() : ComponentGenericScrollingPane(StaticTypeI
     OnTouchDownObscuredEvent.AddListener(this, &ComponentCredits::OnDownObscured);
     OnTouchUpEvent.AddListener(this, &ComponentCredits::OnUp);
     OnTouchUpHeldOutsideEvent.AddListener(this, &ComponentCredits::OnUpOutside);
-    OnTouchMovedOutsideEvent.AddListener(this, &ComponentCredits::OnMovedOutside);
-    OnTouchMovedEvent.AddListener(this, &ComponentCredits::OnMoved);
-    OnTouchDraggedEvent.AddListener(this, &ComponentCredits::OnMoved);
     OnFinishedLoadingEvent.AddListener(this, &ComponentCredits::OnLoaded);
     OnPropertyChangedEvent.AddListener(this, &ComponentCredits::OnCreditsPropertyChanged);
-    SetTracksMovesUnfocused(true);
-    SetTakesObscuredTouches(true);
+    m_drag.Attach(true);
 }
 
 ComponentCredits::~ComponentCredits() = default;
@@ -53,14 +43,7 @@ void ComponentCredits::InvalidateLayout() {
 
 void ComponentCredits::AttachPageChildren() {
     UIManager& ui = UIManager::Instance();
-    if (m_pScrollableSpace) {
-        m_pPagesRoot = m_pScrollableSpace->FindChild("SwipiePagesRoot");
-        if (!m_pPagesRoot) m_pPagesRoot = ui.InstantiateTemplate(m_pScrollableSpace, "Component", "SwipiePagesRoot");
-        if (m_pPagesRoot) {
-            m_pPagesRoot->SetDeletable(false);
-            m_pPagesRoot->SetEnabled(true);
-        }
-    }
+    m_pPagesRoot = AttachPagesRoot(m_pScrollableSpace);
     Component* pageTemplate = FindChild("SwipiePageTemplate");
     if (!pageTemplate || !pageTemplate->IsA(kComponentVisualTypeId))
         pageTemplate = ui.InstantiateTemplate(this, "ComponentVisual", "SwipiePageTemplate");
@@ -120,25 +103,8 @@ float ComponentCredits::GetLoopStart() {
 void ComponentCredits::DockChildren() {
     if (!m_pScrollableSpace) return;
     const bool horizontal = m_drag.IsHorizontal();
-    float offset = 0.0f;
-    float cross = horizontal ? GetHeight() : GetWidth();
-    for (Component* page : m_pages) {
-        auto* visual = static_cast<ComponentVisual*>(page);
-        Vector3 origin = visual->GetEffectiveOrigin();
-        if (horizontal) {
-            visual->SetPosition({origin.x + offset, origin.y, origin.z});
-            offset += visual->GetWidth();
-            cross = std::max(cross, visual->GetHeight());
-        } else {
-            visual->SetPosition({origin.x, origin.y + offset, origin.z});
-            offset += visual->GetHeight();
-            cross = std::max(cross, visual->GetWidth());
-        }
-    }
-    if (horizontal)
-        m_pScrollableSpace->SetSize(offset, cross);
-    else
-        m_pScrollableSpace->SetSize(cross, offset);
+    // Page scale is left out of the roll's placement.
+    StackPages(m_pages, m_pScrollableSpace, horizontal, horizontal ? GetHeight() : GetWidth(), false);
     if (m_pContentIsLooped->GetValue()) WrapPages();
 }
 
@@ -185,15 +151,15 @@ void ComponentCredits::UpdateMotion(float dt) {
     const bool following = state == kCreditsDragged;
     float move = 0.0f;
     if (following)
-        move = m_drag.FollowMove(pos, m_pDraggedMovementDelta->GetValue());
+        move = m_drag.FollowMove(pos, m_motion.draggedMovementDelta->GetValue());
     else if (state == kCreditsDrifting)
-        move = m_pDriftDelta->GetValue() * velocity;
+        move = m_motion.driftDelta->GetValue() * velocity;
     else if (state == kCreditsAutoScrolling)
         move = (1.0f - kAutoScrollEase) * velocity + kAutoScrollEase * m_pAutoScrollSpeed->GetValue() * dt;
 
     float corr = 0.0f;
     if (!m_pContentIsLooped->GetValue()) {
-        float k = following ? m_pOutOfBoundsDragged->GetValue() : m_pOutOfBoundsDrift->GetValue();
+        float k = following ? m_motion.outOfBoundsDraggedDelta->GetValue() : m_motion.outOfBoundsDriftDelta->GetValue();
         corr = DragDriftModel::Correction(pos + move, GetScrollMin(), 0.0f, k);
     }
     if (state == kCreditsDrifting && DragDriftModel::IsStill(move) && DragDriftModel::IsStill(corr)) {
@@ -213,11 +179,7 @@ void ComponentCredits::UpdateMotion(float dt) {
 }
 
 void ComponentCredits::ApplyOrientation() {
-    int32_t parsed = DragDriftModel::ParseOrientation(m_pOrientation->GetValue());
-    if (parsed == m_drag.orientation) return;
-    m_drag.orientation = parsed;
-    m_pOrientation->SetValue(AsciiString(DragDriftModel::OrientationName(parsed)));
-    InvalidateDocking();
+    if (m_drag.ApplyOrientation(*m_pOrientation)) InvalidateDocking();
 }
 
 void ComponentCredits::TouchDown(const Vector2& point, bool obscured, bool& handled) {
@@ -249,14 +211,6 @@ void ComponentCredits::OnUp(Component*, const Vector2&, bool& handled) {
 
 void ComponentCredits::OnUpOutside(Component*, const Vector2&, bool&) {
     m_drag.TouchReleased();
-}
-
-void ComponentCredits::OnMoved(Component*, const Vector2& point, bool&) {
-    m_drag.TouchMoved(point);
-}
-
-void ComponentCredits::OnMovedOutside(Component*, const Vector2& point, bool&) {
-    m_drag.TouchMovedOutside(point);
 }
 
 void ComponentCredits::OnLoaded(Component*, bool&) {

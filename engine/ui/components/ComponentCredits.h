@@ -55,8 +55,6 @@ private:
     void OnDownObscured(Component*, const Vector2& point, bool& handled);
     void OnUp(Component*, const Vector2& point, bool& handled);
     void OnUpOutside(Component*, const Vector2& point, bool& handled);
-    void OnMoved(Component*, const Vector2& point, bool& handled);
-    void OnMovedOutside(Component*, const Vector2& point, bool& handled);
     void OnLoaded(Component*, bool& handled);
     void OnCreditsPropertyChanged(Component*, BindablePropertyBase* property, bool& handled);
     void TouchDown(const Vector2& point, bool obscured, bool& handled);
@@ -67,10 +65,7 @@ private:
     DragDriftModel m_drag{*this};
 
     BindableProperty<int32_t>* m_pNumPages = nullptr;
-    BindableProperty<float>* m_pDraggedMovementDelta = nullptr;
-    BindableProperty<float>* m_pOutOfBoundsDragged = nullptr;
-    BindableProperty<float>* m_pOutOfBoundsDrift = nullptr;
-    BindableProperty<float>* m_pDriftDelta = nullptr;
+    DragDriftParameters m_motion;
     BindableProperty<bool>* m_pAutoScrollEnabled = nullptr;
     BindableProperty<float>* m_pAutoScrollSpeed = nullptr;
     BindableProperty<bool>* m_pContentIsLooped = nullptr;

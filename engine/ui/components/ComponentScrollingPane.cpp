@@ -110,4 +110,15 @@ AsciiString PageId(int32_t index) {
     return id;
 }
 
+Component* AttachPagesRoot(ComponentScrollableSpace* space) {
+    if (!space) return nullptr;
+    Component* root = space->FindChild("SwipiePagesRoot");
+    if (!root) root = UIManager::Instance().InstantiateTemplate(space, "Component", "SwipiePagesRoot");
+    if (root) {
+        root->SetDeletable(false);
+        root->SetEnabled(true);
+    }
+    return root;
+}
+
 }  // namespace Gantry

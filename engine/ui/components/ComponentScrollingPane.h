@@ -4,7 +4,9 @@
 // events and a count of content moves.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "engine/ui/components/ComponentVisual.h"
 
@@ -70,5 +72,38 @@ float ExtentAlong(Component* component, bool horizontal);
 
 // "SwipiePage_" and the index: the id of a page cloned from a template.
 AsciiString PageId(int32_t index);
+
+// The space's child "SwipiePagesRoot", made when missing, owned by the
+// paging pane's code and shown.
+Component* AttachPagesRoot(ComponentScrollableSpace* space);
+
+// Places visual pages one after another along the axis from 0 (each at its
+// origin plus the offset, scaled extents when `scaled`) and sizes the space
+// to them: the total along the axis, across it the largest of `cross` and
+// the pages' extents.
+template <typename Page>
+void StackPages(const std::vector<Page*>& pages, ComponentScrollableSpace* space, bool horizontal, float cross,
+                bool scaled) {
+    float offset = 0.0f;
+    for (Page* page : pages) {
+        auto* visual = static_cast<ComponentVisual*>(page);
+        Vector3 origin = visual->GetEffectiveOrigin();
+        BindableProperty<Vector3>* scaleProperty = scaled ? visual->template FindProperty<Vector3>("scale") : nullptr;
+        Vector3 scale = scaleProperty ? scaleProperty->GetValue() : Vector3{1.0f, 1.0f, 1.0f};
+        if (horizontal) {
+            visual->SetPosition({origin.x + offset, origin.y, origin.z});
+            offset += visual->GetWidth() * scale.x;
+            cross = std::max(cross, visual->GetHeight() * scale.y);
+        } else {
+            visual->SetPosition({origin.x, origin.y + offset, origin.z});
+            offset += visual->GetHeight() * scale.y;
+            cross = std::max(cross, visual->GetWidth() * scale.x);
+        }
+    }
+    if (horizontal)
+        space->SetSize(offset, cross);
+    else
+        space->SetSize(cross, offset);
+}
 
 }  // namespace Gantry

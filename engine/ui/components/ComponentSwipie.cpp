@@ -60,16 +60,10 @@ const ComponentTypeInfo& ComponentSwipie::StaticTypeInfo() {
 }
 
 ComponentSwipie::ComponentSwipie() : ComponentGenericScrollingPane(StaticTypeInfo()) {
-    const DragDriftParameters defaults;
     m_pNumPages = m_intProperties.GetOrCreate("numPages", 0);
     m_boolProperties.GetOrCreate("autoShowTemplate", true);
     m_pChildrenCodeGenerated = m_boolProperties.GetOrCreate("childrenCodeGenerated", false);
-    m_pDraggedMovementDelta = m_floatProperties.GetOrCreate("draggedMovementDelta", defaults.draggedMovementDelta);
-    m_pOutOfBoundsDragged =
-        m_floatProperties.GetOrCreate("outOfBoundsMovementDraggedDelta", defaults.outOfBoundsDraggedDelta);
-    m_pOutOfBoundsDrift =
-        m_floatProperties.GetOrCreate("outOfBoundsMovementDriftDelta", defaults.outOfBoundsDriftDelta);
-    m_pDriftDelta = m_floatProperties.GetOrCreate("driftDelta", defaults.driftDelta);
+    m_motion = m_drag.CreateParameters();
     m_floatProperties.GetOrCreate("scrollToDelta", 0.25f);
     m_pSnapToPagesDelta = m_floatProperties.GetOrCreate("snapToPagesDelta", 0.4f);
     m_pStartThreshold = m_floatProperties.GetOrCreate("startMovementThreshold", DragDriftModel::kStartThreshold);
@@ -110,12 +104,9 @@ ComponentSwipie::ComponentSwipie() : ComponentGenericScrollingPane(StaticTypeInf
     OnTouchDownObscuredEvent.AddListener(this, &ComponentSwipie::OnDownObscured);
     OnTouchUpEvent.AddListener(this, &ComponentSwipie::OnUp);
     OnTouchUpHeldOutsideEvent.AddListener(this, &ComponentSwipie::OnUpOutside);
-    OnTouchMovedOutsideEvent.AddListener(this, &ComponentSwipie::OnMovedOutside);
-    OnTouchMovedEvent.AddListener(this, &ComponentSwipie::OnMoved);
     OnFinishedLoadingEvent.AddListener(this, &ComponentSwipie::OnLoaded);
     OnPropertyChangedEvent.AddListener(this, &ComponentSwipie::OnSwipiePropertyChanged);
-    SetTracksMovesUnfocused(true);
-    SetTakesObscuredTouches(true);
+    m_drag.Attach(false);
 }
 
 ComponentSwipie::~ComponentSwipie() = default;
@@ -129,7 +120,7 @@ float ComponentSwipie::Ext(Component* c) const {
 // A factor of 1 would drift and project without end, one outside [0, 1]
 // would grow or flip: kept within [0, 0.99].
 float ComponentSwipie::DriftFactor() const {
-    return std::clamp(m_pDriftDelta->GetValue(), 0.0f, kMaxDriftDelta);
+    return std::clamp(m_motion.driftDelta->GetValue(), 0.0f, kMaxDriftDelta);
 }
 
 float ComponentSwipie::PageStart(ComponentSwipiePage* page) const {
@@ -183,14 +174,7 @@ void ComponentSwipie::InvalidateLayout() {
 void ComponentSwipie::AttachScrollableSpace() {
     ComponentGenericScrollingPane::AttachScrollableSpace();
     UIManager& ui = UIManager::Instance();
-    if (!m_pPagesRoot && m_pScrollableSpace) {
-        m_pPagesRoot = m_pScrollableSpace->FindChild("SwipiePagesRoot");
-        if (!m_pPagesRoot) m_pPagesRoot = ui.InstantiateTemplate(m_pScrollableSpace, "Component", "SwipiePagesRoot");
-        if (m_pPagesRoot) {
-            m_pPagesRoot->SetDeletable(false);
-            m_pPagesRoot->SetEnabled(true);
-        }
-    }
+    if (!m_pPagesRoot) m_pPagesRoot = AttachPagesRoot(m_pScrollableSpace);
     if (!m_pTemplate) {
         Component* found = FindChild("SwipiePageTemplate");
         if (found && !IsPage(found))
@@ -313,30 +297,12 @@ void ComponentSwipie::DockChildren() {
     AttachScrollableSpace();
     if (!m_pScrollableSpace) return;
     const bool horizontal = m_drag.IsHorizontal();
-    float offset = 0.0f;
-    float cross = horizontal ? GetHeight() : GetWidth();
-    for (ComponentSwipiePage* page : m_pages) {
-        Vector3 origin = page->GetEffectiveOrigin();
-        BindableProperty<Vector3>* scaleProperty = page->FindProperty<Vector3>("scale");
-        Vector3 scale = scaleProperty ? scaleProperty->GetValue() : kVector3One;
-        if (horizontal) {
-            page->SetPosition({origin.x + offset, origin.y, origin.z});
-            offset += page->GetWidth() * scale.x;
-            cross = std::max(cross, page->GetHeight() * scale.y);
-        } else {
-            page->SetPosition({origin.x, origin.y + offset, origin.z});
-            offset += page->GetHeight() * scale.y;
-            cross = std::max(cross, page->GetWidth() * scale.x);
-        }
-    }
-    if (horizontal)
-        m_pScrollableSpace->SetSize(offset, cross);
-    else
-        m_pScrollableSpace->SetSize(cross, offset);
+    StackPages(m_pages, m_pScrollableSpace, horizontal, horizontal ? GetHeight() : GetWidth(), true);
     m_seenMovedCount = m_contentMovedCount - 1;
     const int32_t n = m_pNumPages->GetValue();
     if (n > 0) {
-        int32_t v = m_currentPageCache;
+        // Before any page was current, the page the screen asked for stands.
+        int32_t v = m_currentPageCache == -1 ? m_pCurrentPage->GetValue() : m_currentPageCache;
         if (v > n - 1)
             v = n - 1;
         else if (v < 1)
@@ -390,10 +356,10 @@ void ComponentSwipie::Motion() {
     const float velocity = m_drag.Along(m_drag.velocity);
     float move = 0.0f;
     if (following)
-        move = m_drag.FollowMove(pos, m_pDraggedMovementDelta->GetValue());
+        move = m_drag.FollowMove(pos, m_motion.draggedMovementDelta->GetValue());
     else if (state == kSwipieDrifting || state == kSwipieSnapToPage)
         move = DriftFactor() * velocity;
-    const float k = following ? m_pOutOfBoundsDragged->GetValue() : m_pOutOfBoundsDrift->GetValue();
+    const float k = following ? m_motion.outOfBoundsDraggedDelta->GetValue() : m_motion.outOfBoundsDriftDelta->GetValue();
     const float corr = DragDriftModel::Correction(pos + move, min, max, k);
     if (m_pSnapToPages->GetValue() && !following && startState == kSwipieSnapToPage) {
         move = m_pSnapToPagesDelta->GetValue() * (m_snapTarget - pos);
@@ -702,20 +668,8 @@ void ComponentSwipie::OnUpOutside(Component*, const Vector2&, bool&) {
     m_drag.TouchReleased();
 }
 
-void ComponentSwipie::OnMoved(Component*, const Vector2& point, bool&) {
-    m_drag.TouchMoved(point);
-}
-
-void ComponentSwipie::OnMovedOutside(Component*, const Vector2& point, bool&) {
-    m_drag.TouchMovedOutside(point);
-}
-
 void ComponentSwipie::ApplyOrientation() {
-    int32_t parsed = DragDriftModel::ParseOrientation(m_pOrientation->GetValue());
-    if (parsed == m_drag.orientation) return;
-    m_drag.orientation = parsed;
-    m_pOrientation->SetValue(AsciiString(DragDriftModel::OrientationName(parsed)));
-    InvalidateDocking();
+    if (m_drag.ApplyOrientation(*m_pOrientation)) InvalidateDocking();
 }
 
 void ComponentSwipie::OnLoaded(Component*, bool&) {

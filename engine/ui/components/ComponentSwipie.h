@@ -105,8 +105,6 @@ private:
     void OnDownObscured(Component*, const Vector2& point, bool& handled);
     void OnUp(Component*, const Vector2& point, bool& handled);
     void OnUpOutside(Component*, const Vector2& point, bool& handled);
-    void OnMoved(Component*, const Vector2& point, bool& handled);
-    void OnMovedOutside(Component*, const Vector2& point, bool& handled);
     void OnLoaded(Component*, bool& handled);
     void OnSwipiePropertyChanged(Component*, BindablePropertyBase* property, bool& handled);
     void OnPagePropertyChanged(Component* page, BindablePropertyBase* property, bool& handled);
@@ -129,10 +127,7 @@ private:
 
     BindableProperty<int32_t>* m_pNumPages = nullptr;
     BindableProperty<bool>* m_pChildrenCodeGenerated = nullptr;
-    BindableProperty<float>* m_pDraggedMovementDelta = nullptr;
-    BindableProperty<float>* m_pOutOfBoundsDragged = nullptr;
-    BindableProperty<float>* m_pOutOfBoundsDrift = nullptr;
-    BindableProperty<float>* m_pDriftDelta = nullptr;
+    DragDriftParameters m_motion;
     BindableProperty<float>* m_pSnapToPagesDelta = nullptr;
     BindableProperty<float>* m_pStartThreshold = nullptr;
     BindableProperty<float>* m_pStopThreshold = nullptr;

@@ -25,6 +25,39 @@ bool IsScroller(Component* c) {
 
 }  // namespace
 
+DragDriftParameters DragDriftModel::CreateParameters() {
+    DragDriftParameters p;
+    p.draggedMovementDelta = owner_.GetOrCreateProperty<float>("draggedMovementDelta", 0.95f);
+    p.outOfBoundsDraggedDelta = owner_.GetOrCreateProperty<float>("outOfBoundsMovementDraggedDelta", 0.8f);
+    p.outOfBoundsDriftDelta = owner_.GetOrCreateProperty<float>("outOfBoundsMovementDriftDelta", 0.4f);
+    p.driftDelta = owner_.GetOrCreateProperty<float>("driftDelta", 0.65f);
+    return p;
+}
+
+void DragDriftModel::Attach(bool heldMoves) {
+    owner_.OnTouchMovedEvent.AddListener(this, &DragDriftModel::OnMoved);
+    owner_.OnTouchMovedOutsideEvent.AddListener(this, &DragDriftModel::OnMovedOutside);
+    if (heldMoves) owner_.OnTouchDraggedEvent.AddListener(this, &DragDriftModel::OnMoved);
+    owner_.SetTracksMovesUnfocused(true);
+    owner_.SetTakesObscuredTouches(true);
+}
+
+void DragDriftModel::OnMoved(Component*, const Vector2& point, bool&) {
+    TouchMoved(point);
+}
+
+void DragDriftModel::OnMovedOutside(Component*, const Vector2& point, bool&) {
+    TouchMovedOutside(point);
+}
+
+bool DragDriftModel::ApplyOrientation(BindableProperty<AsciiString>& property) {
+    int32_t parsed = ParseOrientation(property.GetValue());
+    if (parsed == orientation) return false;
+    orientation = parsed;
+    property.SetValue(AsciiString(OrientationName(parsed)));
+    return true;
+}
+
 int32_t DragDriftModel::ParseOrientation(const AsciiString& text) {
     if (strcasecmp(text.CStr(), "horizontal") == 0) return kOrientationHorizontal;
     if (strcasecmp(text.CStr(), "vertical") == 0) return kOrientationVertical;

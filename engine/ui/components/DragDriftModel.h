@@ -7,10 +7,12 @@
 #include <cstdint>
 
 #include "engine/core/AsciiString.h"
+#include "engine/core/BindableProperty.h"
 #include "engine/core/Vector.h"
 
 namespace Gantry {
 
+class Component;
 class ComponentGenericScrollingPane;
 
 enum ScrollOrientation : int32_t {
@@ -22,11 +24,13 @@ enum ScrollOrientation : int32_t {
 // States every dragged pane shares; subclasses add their own after these.
 enum DragState : int32_t { kDragStateIdle = 0, kDragStateDragged = 1 };
 
+// The four motion factors as the owner's float properties, created in this
+// order with their defaults.
 struct DragDriftParameters {
-    float draggedMovementDelta = 0.95f;
-    float driftDelta = 0.65f;
-    float outOfBoundsDraggedDelta = 0.8f;
-    float outOfBoundsDriftDelta = 0.4f;
+    BindableProperty<float>* draggedMovementDelta = nullptr;
+    BindableProperty<float>* outOfBoundsDraggedDelta = nullptr;
+    BindableProperty<float>* outOfBoundsDriftDelta = nullptr;
+    BindableProperty<float>* driftDelta = nullptr;
 };
 
 class DragDriftModel {
@@ -37,6 +41,15 @@ public:
     static constexpr float kStopThreshold = 0.0001f;
 
     explicit DragDriftModel(ComponentGenericScrollingPane& owner) : owner_(owner) {}
+
+    // Creates the owner's motion properties.
+    DragDriftParameters CreateParameters();
+    // Follows touch moves (and with `heldMoves` the moves of a touch that
+    // went down on the owner) and asks for moves and obscured touch-downs.
+    void Attach(bool heldMoves);
+    // Parses the property; a new value is written back in its own spelling.
+    // True when the orientation changed.
+    bool ApplyOrientation(BindableProperty<AsciiString>& property);
 
     static int32_t ParseOrientation(const AsciiString& text);
     static const char* OrientationName(int32_t orientation);
@@ -77,6 +90,9 @@ public:
     float stopThreshold = kStopThreshold;
 
 private:
+    void OnMoved(Component*, const Vector2& point, bool& handled);
+    void OnMovedOutside(Component*, const Vector2& point, bool& handled);
+
     ComponentGenericScrollingPane& owner_;
 };
 

@@ -68,6 +68,20 @@ TEST_F(Swipie, TwoPagesGiveBoundsOfOnePageAndSettleOnTheCurrentPage) {
     EXPECT_EQ(CurrentPage(), 1);
 }
 
+TEST_F(Swipie, ThePageTheScreenAsksForIsShownAtOnce) {
+    struct Case {
+        const char* page;
+        float content;
+    } cases[] = {{"2", -100.0f}, {"0", 100.0f}, {"7", -300.0f}};
+    for (const Case& c : cases) {
+        AddSwipie(300, 100, 5, {{"currentPage", c.page}});
+        EXPECT_EQ(Pos(), c.content) << c.page;
+        EXPECT_EQ(swipie->GetState(), kSwipieIdle) << c.page;
+        swipie->RemoveFromParent();
+        delete swipie;
+    }
+}
+
 TEST_F(Swipie, TheDirectionOfTheReleaseDecidesThePage) {
     struct Case {
         const char* driftDelta;

@@ -229,3 +229,4 @@ TEST_F(Swipie, ATargetPageIsReportedOnlyWithoutPages) {
     EXPECT_EQ(events.targetFrom, -1);
     EXPECT_EQ(events.targetTo, 1);
 }
+

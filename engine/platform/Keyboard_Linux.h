@@ -6,23 +6,18 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/Delegate.h"
 #include "engine/platform/Keyboard.h"
 
 namespace Gantry {
 
 class Keyboard_Linux : public Keyboard {
 public:
-    // Answers whether the proposed whole text may stand.
-    using TextChangedCallback = Delegate1<bool, const char*>;
-
     void Initialise() override;
-    virtual void Open(const char* text, int32_t y);
-    virtual void Close();
-    virtual void SetText(const char* text);
+    void Open(const char* text, int32_t y) override;
+    void Close() override;
+    void SetText(const char* text) override;
     // The callback's answer, or true without one.
-    virtual bool OnTextChanged(const char* proposed);
-    void SetTextChangedCallback(const TextChangedCallback& callback) { onTextChanged_ = callback; }
+    bool OnTextChanged(const char* proposed) override;
 
     // SDL's feed, while open.
     void HandleTextInput(const char* utf8);
@@ -30,7 +25,7 @@ public:
     void HandleReturn();
     void Paste(const char* utf8);
 
-    bool IsOpen() const { return open_; }
+    bool IsOpen() const override { return open_; }
     const std::string& GetText() const { return text_; }
     int32_t GetY() const { return y_; }
 
@@ -40,7 +35,6 @@ private:
     bool open_ = false;
     std::string text_;
     int32_t y_ = 0;
-    TextChangedCallback onTextChanged_;
 };
 
 }  // namespace Gantry

@@ -8,6 +8,7 @@
 #include "Source/Game/UI/ComponentMusicianDragDropArea.h"
 #include "Source/Game/UI/ComponentParticleEmitter.h"
 #include "Source/Game/UI/ComponentPostToFaceBookButton.h"
+#include "Source/Game/UI/ComponentRecyclingList.h"
 #include "Source/Game/UI/ComponentRollingText.h"
 #include "Source/Game/UI/ComponentSpinner.h"
 #include "Source/Game/UI/ComponentTab.h"
@@ -48,6 +49,7 @@ void RegisterGameComponents() {
     RegisterComponentType<ComponentCappedSprite>("ComponentCappedSprite");
     RegisterComponentType<ComponentPostToFaceBookButton>("ComponentPostToFaceBookButton");
     RegisterComponentType<ComponentParticleEmitter>("ComponentParticleEmitter");
+    RegisterComponentType<ComponentRecyclingList>("ComponentRecyclingList");
 }
 
 }  // namespace Tunemoor

@@ -3,9 +3,13 @@
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentButton.h"
 #include "engine/ui/components/ComponentDebugger.h"
+#include "engine/ui/components/ComponentCredits.h"
 #include "engine/ui/components/ComponentScreen.h"
 #include "engine/ui/components/ComponentSprite.h"
+#include "engine/ui/components/ComponentSwipie.h"
 #include "engine/ui/components/ComponentText.h"
+#include "engine/ui/components/ComponentTextInput.h"
+#include "engine/ui/components/ComponentTimer.h"
 #include "engine/ui/components/ComponentTexture.h"
 #include "engine/ui/components/ComponentVisual.h"
 #include "engine/ui/components/ComponentWindow.h"
@@ -24,11 +28,18 @@ void RegisterAll() {
     RegisterComponentType<ComponentButton>("ComponentButton");
     RegisterComponentType<ComponentButtonToggle>("ComponentButtonToggle");
     RegisterComponentType<ComponentButtonRadio>("ComponentButtonRadio");
+    RegisterComponentType<ComponentGenericScrollingPane>("ComponentGenericScrollingPane");
+    RegisterComponentType<ComponentScrollableSpace>("ComponentScrollableSpace");
+    RegisterComponentType<ComponentSwipie>("ComponentSwipie");
+    RegisterComponentType<ComponentSwipiePage>("ComponentSwipiePage");
+    RegisterComponentType<ComponentCredits>("ComponentCredits");
     RegisterComponentType<ComponentModel>("ComponentModel");
     RegisterComponentType<ComponentQuad>("ComponentQuad");
+    RegisterComponentType<ComponentTextInput>("ComponentTextInput");
     RegisterComponentType<ComponentScreen>("ComponentScreen");
     RegisterComponentType<ComponentExpandingItem>("ComponentExpandingItem");
     RegisterComponentType<ComponentDebugger>("ComponentDebugger");
+    RegisterComponentType<ComponentTimer>("ComponentTimer");
     RegisterComponentType<ComponentTrigger>("ComponentTrigger");
     // Texts draw with the renderer's text blocks unless something else
     // (a test's stand-in) was installed first.

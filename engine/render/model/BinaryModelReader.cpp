@@ -3,6 +3,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/FileSystem.h"
 #include "engine/core/HashName.h"
+#include "engine/render/ShaderManager.h"
 #include "engine/render/TextureRegistry.h"
 
 #include <algorithm>
@@ -440,7 +441,11 @@ void SetMaterialTexture(ParameterBlock& block, const char* name, Texture* textur
 
 EffectGroup* GetDefaultEffectGroup() {
     static SmartPtr<EffectGroup> group;
-    if (!group) {
+    // A group whose program could not be built, or went with a reset of the
+    // shader manager, is made again so later models can draw.
+    const bool usable = group && !group->GetEffects().empty() &&
+                        ShaderManager::Instance().FindProgram(group->GetEffects()[0]->GetProgramId()) != nullptr;
+    if (!usable) {
         group = new EffectGroup();
         SmartPtr<ShaderEffect> effect;
         EffectCache::Get(&effect, EffectCache::Instance(), kDefaultEffect, 0, 0);

@@ -407,7 +407,8 @@ bool Update(int h, double ms) {
     }
     const bool emitting = !e->interrupted && (p.duration <= 0 || e->time <= p.duration);
     if (emitting) {
-        e->pending += p.rate * dt;
+        // Never owe more than the emitter can hold: a long step must not spin.
+        e->pending = std::min(e->pending + p.rate * dt, float(p.maxParticles) + 1.0f);
         while (e->pending >= 1.0f) {
             e->pending -= 1.0f;
             if (ps.size() < p.maxParticles) Spawn(*e);

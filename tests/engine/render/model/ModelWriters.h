@@ -27,6 +27,11 @@ public:
         return Self();
     }
     Derived& Append(const std::vector<uint8_t>& more) { return Raw(more.data(), more.size()); }
+    // A u16 length and the characters (object-tree texts).
+    Derived& S16(const std::string& text) {
+        U16(uint16_t(text.size()));
+        return Raw(text.data(), text.size());
+    }
     std::vector<uint8_t> bytes;
 
 private:

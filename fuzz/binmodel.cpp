@@ -7,13 +7,8 @@
 #include "engine/render/model/BinaryModelReader.h"
 #include "fuzz/support/NoopGL.h"
 
-namespace {
-void Quiet(const char*) {}
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Gantry::SetDebugSink(&Quiet);
-    Gantry::SetGLApi(&FuzzGL::NoopGL());
+    FuzzGL::StartWithoutGL();
     if (size > (1u << 20)) return 0;
     // An exact-size copy, so that any read past the bytes is caught.
     std::vector<uint8_t> bytes(data, data + size);

@@ -1,6 +1,7 @@
 // A GL table whose calls do nothing, so fuzz targets that upload need no context.
 #pragma once
 
+#include "engine/core/Debug.h"
 #include "engine/render/GLApi.h"
 
 namespace FuzzGL {
@@ -28,6 +29,15 @@ inline const Gantry::GLApi& NoopGL() {
         return a;
     }();
     return api;
+}
+
+inline void Quiet(const char*) {}
+
+// Debug output off and GL calls going nowhere: the start of every input of a
+// target that uploads.
+inline void StartWithoutGL() {
+    Gantry::SetDebugSink(&Quiet);
+    Gantry::SetGLApi(&NoopGL());
 }
 
 }  // namespace FuzzGL

@@ -26,12 +26,8 @@ protected:
     void SetUp() override {
         GLTest::Fixture::SetUp();
         if (IsSkipped()) return;
-        RenderTest::ResetRenderer();
-        RenderTest::MountData();
+        RenderTest::StartDevice(64, 64);
         RenderDevice& device = RenderDevice::Instance();
-        device.SetViewSize(64, 64);
-        device.SetClearColour(kColourBlack);
-        device.Init(0, "test", nullptr);
         SpriteBatch::GetInstance().Init(2, nullptr);
         device.BeginFrame();
     }
@@ -91,7 +87,8 @@ TEST_F(ModelGL, CubeDrawsItsNearFaces) {
     const ModelTest::BinModelWriter file = Cube();
     SmartPtr<Model> cube = ReadBinaryModelBytes(file.bytes.data(), file.bytes.size(), AsciiString("cube.binmodel"));
     ASSERT_TRUE(cube);
-    // The unlit shader multiplies by its texture: give the material plain white.
+    // The unlit shader multiplies by the texture on unit 0 ("diffusetexture"),
+    // which the material's "DiffuseMap" does not name: bind plain white there.
     TextureFormat format;
     format.pixelFormat = PixelFormats::kRGBA8888;
     format.width = format.height = 4;
@@ -100,12 +97,16 @@ TEST_F(ModelGL, CubeDrawsItsNearFaces) {
     SmartPtr<Texture> texture = Texture2D::Create(source.Get(), 0, 1);
     auto& materials = cube->GetMesh(0)->GetParameters().GetMaterials();
     SetMaterialTexture(materials.begin()->second.block->Block(), "DiffuseMap", texture.Get());
+    texture->Bind();
 
     RenderDevice& device = RenderDevice::Instance();
+    device.SetDisplayColour(kColourWhite);
+    device.SetBlendEnabled(0);
     device.SetDepthTestEnabled(1);
     device.SetDepthWrite(1);
     device.ClearDepth();
     MatrixStack& stack = MatrixStack::Instance();
+    stack.Reset();
     float projection[16], view[16], world[16], turn[16];
     BuildOrthoMatrix(2, -2, -2, 2, -4, 4, projection);
     Matrix4::Identity(view);

@@ -7,42 +7,10 @@
 #include "engine/core/Debug.h"
 #include "engine/render/GLApi.h"
 #include "engine/render/TextureAtlas.h"
-
-namespace {
-
-void Quiet(const char*) {}
-
-// Uploads go to a driver that does nothing: no GL context is needed.
-template <typename T>
-T Zero() {
-    return T();
-}
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Wunused-parameter"
-#define GANTRY_FUZZ_NOOP(ret, name, params, args) \
-    ret Noop##name params {                       \
-        return Zero<ret>();                       \
-    }
-GANTRY_GL_FUNCTIONS(GANTRY_FUZZ_NOOP)
-#undef GANTRY_FUZZ_NOOP
-#pragma clang diagnostic pop
-
-const Gantry::GLApi& NoopGL() {
-    static Gantry::GLApi api = [] {
-        Gantry::GLApi a;
-#define GANTRY_FUZZ_SET(ret, name, params, args) a.name = &Noop##name;
-        GANTRY_GL_FUNCTIONS(GANTRY_FUZZ_SET)
-#undef GANTRY_FUZZ_SET
-        return a;
-    }();
-    return api;
-}
-
-}  // namespace
+#include "fuzz/support/NoopGL.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Gantry::SetDebugSink(&Quiet);
-    Gantry::SetGLApi(&NoopGL());
+    FuzzGL::StartWithoutGL();
     if (size > (1u << 20)) return 0;
     // An exact-size copy, so that any read past the bytes is caught.
     std::vector<uint8_t> bytes(data, data + size);

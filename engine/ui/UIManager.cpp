@@ -1,4 +1,5 @@
 #include "engine/ui/UIManager.h"
+#include "engine/ui/ParticleViewHook.h"
 
 #include <strings.h>
 
@@ -125,6 +126,7 @@ void UIManager::SetWidgetRegistration(void (*registration)()) {
 
 void UIManager::Init(const UISettings& settings, const char* activeSkuName) {
     RegisterBuiltInComponentFactories();
+    InstallParticleViewHook();
     if (gameRegistration_) gameRegistration_();
     settings_ = settings;
     activeSku_ = FindSku(activeSkuName);

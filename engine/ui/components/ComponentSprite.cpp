@@ -1,5 +1,7 @@
 #include "engine/ui/components/ComponentSprite.h"
 
+#include "engine/core/MathUtil.h"
+#include "engine/render/RenderDevice.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/WidgetDraw.h"
 
@@ -113,13 +115,68 @@ ComponentModel::~ComponentModel() = default;
 void ComponentModel::OnModelPropertyChanged(Component*, BindablePropertyBase* property, bool& handled) {
     if (property != m_pModel || !m_pModel) return;
     handled = true;
-    // The name is kept for the model cache, which loads ".binmodel" files.
     m_model = m_pModel->GetValue();
+    m_loadedModel = m_model.Length() > 0 ? LoadModel(m_model) : SmartPtr<Model>();
+}
+
+namespace {
+
+// Degrees to the engine's 16-bit turn units, as the UI's rotations are kept.
+constexpr float kTurnUnitsPerDegree = 182.0f;
+constexpr int32_t kQuarterTurn = 16384;
+
+enum Axis { kAxisX, kAxisY, kAxisZ };
+
+Matrix4 AxisRotation(Axis axis, int32_t angle) {
+    const float s = SinAngle16(angle), c = CosAngle16(angle);
+    Matrix4 r;
+    const int a = axis == kAxisX ? 1 : 0;
+    const int b = axis == kAxisZ ? 1 : 2;
+    r.At(a, a) = c;
+    r.At(b, b) = c;
+    // Right-handed turns: y to z about X, z to x about Y, x to y about Z.
+    const float sign = axis == kAxisY ? -1.0f : 1.0f;
+    r.At(b, a) = s * sign;
+    r.At(a, b) = -s * sign;
+    r.kind = kMatrixGeneral;
+    return r;
+}
+
+int32_t ToTurnUnits(float degrees) { return int32_t(degrees * kTurnUnitsPerDegree); }
+
+}  // namespace
+
+Matrix4 ComponentModel::BuildModelMatrix() const {
+    Matrix4 m = AxisRotation(kAxisX, kQuarterTurn);
+    const Vector3& scale = GetWorldScale();
+    const Vector3 size = m_pModelSize->GetValue();
+    Matrix4::ApplyScale(m.m, scale.x * size.x, scale.y * size.y, scale.z * size.z);
+    const Vector3 origin = GetEffectiveOrigin();
+    m.m[12] = scale.x * origin.x;
+    m.m[13] = scale.y * origin.y;
+    m.m[14] = scale.z * origin.z;
+    const Rotation rotation = m_pRotation->GetValue();
+    m = Matrix4::Multiply(m, AxisRotation(kAxisX, ToTurnUnits(rotation.x)));
+    m = Matrix4::Multiply(m, AxisRotation(kAxisY, ToTurnUnits(rotation.y)));
+    m = Matrix4::Multiply(m, AxisRotation(kAxisZ, ToTurnUnits(rotation.z)));
+    m.m[12] += m_absolutePosition.x;
+    m.m[13] += m_absolutePosition.y;
+    m.m[14] += m_absolutePosition.z;
+    m.kind = kMatrixGeneral;
+    return m;
 }
 
 void ComponentModel::Draw() {
-    // Models are drawn through the renderer's model cache; without a loaded
-    // model nothing is drawn and the depth state is left alone.
+    if (!m_loadedModel) return;
+    RenderDevice& device = RenderDevice::Instance();
+    const bool depthTest = device.IsDepthTestEnabled() != 0;
+    const bool depthWrite = device.GetDepthWrite() != 0;
+    if (!depthTest) device.SetDepthTestEnabled(1);
+    if (!depthWrite) device.SetDepthWrite(1);
+    const Matrix4 world = BuildModelMatrix();
+    m_loadedModel->Draw(world.m);
+    if (!depthTest) device.SetDepthTestEnabled(0);
+    if (!depthWrite) device.SetDepthWrite(0);
 }
 
 const ComponentTypeInfo& ComponentTrigger::StaticTypeInfo() {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "engine/render/model/Model.h"
 #include "engine/ui/components/ComponentTexture.h"
 
 namespace Gantry {
@@ -52,8 +53,8 @@ private:
     UIVertexList m_drawList;
 };
 
-// Draws a model of the renderer's model cache; until a model is loaded it
-// draws nothing and leaves the depth state alone.
+// Draws a model loaded by name; without a model it draws nothing and leaves
+// the depth state alone.
 class ComponentModel : public ComponentVisual {
 public:
     static const ComponentTypeInfo& StaticTypeInfo();
@@ -62,12 +63,15 @@ public:
     ~ComponentModel() override;
 
     void Draw() override;
-    bool HasModel() const { return !m_model.IsEmpty(); }
+    bool HasModel() const { return m_loadedModel.Get() != nullptr; }
+    // The matrix the model is drawn with.
+    Matrix4 BuildModelMatrix() const;
 
 private:
     void OnModelPropertyChanged(Component* sender, BindablePropertyBase* property, bool& handled);
 
     AsciiString m_model;
+    SmartPtr<Model> m_loadedModel;
     BindableProperty<AsciiString>* m_pModel = nullptr;
     BindableProperty<Vector3>* m_pModelSize = nullptr;
 };

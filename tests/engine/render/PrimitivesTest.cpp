@@ -146,12 +146,8 @@ protected:
     void SetUp() override {
         GLTest::Fixture::SetUp();
         if (IsSkipped()) return;
-        RenderTest::ResetRenderer();
-        RenderTest::MountData();
+        RenderTest::StartDevice(64, 64);
         RenderDevice& device = RenderDevice::Instance();
-        device.SetViewSize(64, 64);
-        device.SetClearColour(kColourBlack);
-        device.Init(0, "test", nullptr);
         device.BeginFrame();
         device.SetDepthTestEnabled(0);
         float ortho[16];

@@ -70,4 +70,13 @@ void ResetRenderer() {
     g_scratchFolders.clear();
 }
 
+void StartDevice(int width, int height) {
+    ResetRenderer();
+    MountData();
+    Gantry::RenderDevice& device = Gantry::RenderDevice::Instance();
+    device.SetViewSize(width, height);
+    device.SetClearColour(Gantry::kColourBlack);
+    device.Init(0, "test", nullptr);
+}
+
 }  // namespace RenderTest

@@ -15,6 +15,9 @@ void MountData();
 std::string MountScratch(const char* mountName, int priority = 7);
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
 bool WriteFile(const std::string& path, const std::string& text);
+// A clean renderer over the sample shaders: the device initialised for a
+// width x height view that clears to black.
+void StartDevice(int width, int height);
 // Unmounts everything, removes the scratch folders and forgets programs,
 // textures and cached GL state.
 void ResetRenderer();

@@ -23,12 +23,8 @@ protected:
     void SetUp() override {
         GLTest::Fixture::SetUp();
         if (IsSkipped()) return;
-        RenderTest::ResetRenderer();
-        RenderTest::MountData();
+        RenderTest::StartDevice(64, 64);
         RenderDevice& device = RenderDevice::Instance();
-        device.SetViewSize(64, 64);
-        device.SetClearColour(kColourBlack);
-        device.Init(0, "test", nullptr);
         batch().Init(2, nullptr);
         device.BeginFrame();
         device.SetDepthTestEnabled(0);

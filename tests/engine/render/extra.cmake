@@ -35,3 +35,16 @@ add_test(NAME render.GLPolicy.AllowedSkip
             $<TARGET_FILE:${TUNEMOOR_TEST_TARGET}> --gtest_filter=GLFixture.*)
 set_tests_properties(render.GLPolicy.AllowedSkip PROPERTIES LABELS render
     PASS_REGULAR_EXPRESSION "SKIPPED \\] GLFixture")
+
+# The sample particle effects, compiled by the project's tool as the bundle does.
+set(_ptc_fixture ${CMAKE_BINARY_DIR}/render_fixtures/particles/particles.ptc)
+add_custom_command(
+    OUTPUT ${_ptc_fixture}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/render_fixtures/particles
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+            $<TARGET_FILE:ptc-compiler> ${CMAKE_SOURCE_DIR}/data/particles/particles.txt ${_ptc_fixture}
+    DEPENDS ptc-compiler ${CMAKE_SOURCE_DIR}/data/particles/particles.txt
+    COMMENT "Compiling the sample particle effects")
+add_custom_target(render_particle_fixtures DEPENDS ${_ptc_fixture})
+add_dependencies(${TUNEMOOR_TEST_TARGET} render_particle_fixtures)
+target_compile_definitions(${TUNEMOOR_TEST_TARGET} PRIVATE TUNEMOOR_PTC_FIXTURE="${_ptc_fixture}")

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "engine/render/RenderDevice.h"
 #include "engine/ui/components/ComponentSprite.h"
+#include "tests/engine/render/RenderTestSupport.h"
 #include "tests/engine/render/TextureFixtures.h"
 #include "tests/engine/ui/components/WidgetTestSupport.h"
 
@@ -101,4 +105,45 @@ TEST_F(SmallComponentsTest, ModelWithoutAModelDrawsNothing) {
     tree.Frame(0);
     EXPECT_FALSE(model->HasModel());
     EXPECT_TRUE(batch.calls.empty());
+}
+
+TEST_F(SmallComponentsTest, ModelDrawsWithDepthAndRestoresIt) {
+    // One triangle in a ".binmodel", drawn with the sample data's unlit shader.
+    for (const char* ext : {".vs", ".fs"}) {
+        std::filesystem::create_directories(dir + "/shaders/gles2/common");
+        std::filesystem::copy_file(std::string(TUNEMOOR_SOURCE_DIR) + "/data/shaders/gles2/common/gles1_vertex_unlit" + ext,
+                                   dir + "/shaders/gles2/common/gles1_vertex_unlit" + ext);
+    }
+    std::vector<uint8_t> bytes;
+    auto u32 = [&](uint32_t v) { bytes.insert(bytes.end(), (uint8_t*)&v, (uint8_t*)&v + 4); };
+    auto f = [&](float v) { bytes.insert(bytes.end(), (uint8_t*)&v, (uint8_t*)&v + 4); };
+    auto text = [&](const std::string& s) {
+        u32(uint32_t(s.size()));
+        bytes.insert(bytes.end(), s.begin(), s.end());
+        bytes.push_back(0);
+    };
+    text("Version"), f(1), text("MeshCount"), u32(1), text("Name"), text("tri");
+    text("faces"), f(1), f(0), f(1), f(2), f(0), text("verts"), f(3), f(0);
+    for (int v = 0; v < 3; ++v)
+        for (int k = 0; k < 12; ++k) f(k == 0 ? float(v) : 1);
+    u32(0);
+    RenderTest::WriteFile(dir + "/models/tri.binmodel", bytes);
+
+    auto* model = tree.Add<ComponentModel>("ComponentModel", "m", screen);
+    tree.Load();
+    model->SetProperty<AsciiString>("model", AsciiString("Models/Tri.binmodel"));
+    ASSERT_TRUE(model->HasModel());
+    RenderDevice::Instance().SetDepthTestEnabled(0);
+    gl.state().Clear();
+    model->Draw();
+    const int on = gl.state().Find("Enable(2929)");
+    const int draw = gl.state().Find("DrawElements(4,3,");
+    const int off = gl.state().Find("Disable(2929)", size_t(std::max(draw, 0)));
+    EXPECT_GE(on, 0);
+    EXPECT_GT(draw, on);
+    EXPECT_GT(off, draw) << "depth test goes back off";
+    EXPECT_EQ(RenderDevice::Instance().IsDepthTestEnabled(), 0);
+
+    model->SetProperty<AsciiString>("model", AsciiString(""));
+    EXPECT_FALSE(model->HasModel());
 }

@@ -1,0 +1,157 @@
+// A generated cube model and a short confetti run drawn on the software GL
+// device and held against small golden images.
+#include "engine/render/model/BinaryModelReader.h"
+#include "engine/render/particlekit/ParticleKit.h"
+#include "engine/render/particles/ParticleEffectManager.h"
+
+#include <GLES2/gl2.h>
+#include "engine/render/MatrixStack.h"
+#include "engine/render/MemoryBlockTextureSource.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/SpriteBatch.h"
+#include "tests/engine/render/GLTestContext.h"
+#include "tests/engine/render/RenderTestSupport.h"
+#include "tests/engine/render/TextureFixtures.h"
+#include "tests/engine/render/model/ModelWriters.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+using namespace Gantry;
+
+class ModelGL : public GLTest::Fixture {
+protected:
+    void SetUp() override {
+        GLTest::Fixture::SetUp();
+        if (IsSkipped()) return;
+        RenderTest::StartDevice(64, 64);
+        RenderDevice& device = RenderDevice::Instance();
+        SpriteBatch::GetInstance().Init(2, nullptr);
+        device.BeginFrame();
+    }
+    void TearDown() override {
+        if (IsSkipped()) return;
+        RenderDevice& device = RenderDevice::Instance();
+        if (device.IsFrameOpen()) {
+            device.FinishFrame();
+            device.EndFrame();
+        }
+        SpriteBatch::GetInstance().Shutdown();
+        ParticleEffectManager::ResetForTests();
+        SetParticleKitRandom(nullptr);
+        ResetParticleKit();
+        RenderTest::ResetRenderer();
+    }
+    GLTest::Image Finish() {
+        RenderDevice::Instance().FinishFrame();
+        RenderDevice::Instance().EndFrame();
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        return GLTest::Context::ReadBack();
+    }
+    static int Lit(const GLTest::Image& image) {
+        int lit = 0;
+        for (size_t i = 0; i < image.rgba.size(); i += 4) lit += image.rgba[i] + image.rgba[i + 1] + image.rgba[i + 2] > 0;
+        return lit;
+    }
+};
+
+// Six faces of four vertices each, one colour per face, two triangles per face.
+ModelTest::BinModelWriter Cube() {
+    static const float kFaces[6][4][3] = {
+        {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}},     {{1, -1, -1}, {-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}},
+        {{-1, 1, 1}, {1, 1, 1}, {1, 1, -1}, {-1, 1, -1}},     {{-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1}},
+        {{1, -1, 1}, {1, -1, -1}, {1, 1, -1}, {1, 1, 1}},     {{-1, -1, -1}, {-1, -1, 1}, {-1, 1, 1}, {-1, 1, -1}},
+    };
+    static const float kColours[6][3] = {{1, 0, 0}, {0, 1, 1}, {0, 1, 0}, {1, 0, 1}, {0, 0, 1}, {1, 1, 0}};
+    ModelTest::BinModelWriter w;
+    w.Header().Key("MeshCount").U32(1).Key("Name").Str("cube").Key("matname").Str("paint");
+    w.Key("faces").F(12);
+    for (int f = 0; f < 6; ++f) {
+        const float b = float(f * 4);
+        w.Fs({b, b + 1, b + 2, 0, b, b + 2, b + 3, 0});
+    }
+    w.Key("verts").Fs({24, 0});
+    for (int f = 0; f < 6; ++f) {
+        for (int v = 0; v < 4; ++v) {
+            const float* p = kFaces[f][v];
+            w.Fs({p[0], p[1], p[2], 0, 0, 1, 0.5f, 0.5f, kColours[f][0], kColours[f][1], kColours[f][2], 1});
+        }
+    }
+    w.Key("matrix0").Fs({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}).End();
+    return w;
+}
+
+TEST_F(ModelGL, CubeDrawsItsNearFaces) {
+    const ModelTest::BinModelWriter file = Cube();
+    SmartPtr<Model> cube = ReadBinaryModelBytes(file.bytes.data(), file.bytes.size(), AsciiString("cube.binmodel"));
+    ASSERT_TRUE(cube);
+    // The unlit shader multiplies by the texture on unit 0 ("diffusetexture"),
+    // which the material's "DiffuseMap" does not name: bind plain white there.
+    TextureFormat format;
+    format.pixelFormat = PixelFormats::kRGBA8888;
+    format.width = format.height = 4;
+    const std::vector<uint8_t> white = TextureFixtures::SolidRgba(4, 4, 255, 255, 255, 255);
+    SmartPtr<TextureSource> source(new MemoryBlockTextureSource(format, white.data(), white.size()));
+    SmartPtr<Texture> texture = Texture2D::Create(source.Get(), 0, 1);
+    auto& materials = cube->GetMesh(0)->GetParameters().GetMaterials();
+    SetMaterialTexture(materials.begin()->second.block->Block(), "DiffuseMap", texture.Get());
+    texture->Bind();
+
+    RenderDevice& device = RenderDevice::Instance();
+    device.SetDisplayColour(kColourWhite);
+    device.SetBlendEnabled(0);
+    device.SetDepthTestEnabled(1);
+    device.SetDepthWrite(1);
+    device.ClearDepth();
+    MatrixStack& stack = MatrixStack::Instance();
+    stack.Reset();
+    float projection[16], view[16], world[16], turn[16];
+    BuildOrthoMatrix(2, -2, -2, 2, -4, 4, projection);
+    Matrix4::Identity(view);
+    stack.SetCurrent(MatrixStack::kProjection, projection);
+    stack.SetCurrent(MatrixStack::kView, view);
+    // A turn about y, then about x, so three faces face the viewer.
+    const float c = 0.7071f, s = 0.7071f, cx = 0.866f, sx = 0.5f;
+    const float aboutY[16] = {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0, 0, 0, 1};
+    const float aboutX[16] = {1, 0, 0, 0, 0, cx, sx, 0, 0, -sx, cx, 0, 0, 0, 0, 1};
+    Matrix4::Multiply(aboutY, aboutX, turn);
+    std::copy(turn, turn + 16, world);
+    cube->Draw(world);
+    const GLTest::Image image = Finish();
+    EXPECT_GT(Lit(image), 64 * 64 / 4);
+    EXPECT_EQ(GLTest::CompareWithGolden(image, "model_cube", 2), "");
+}
+
+struct UICamera {
+    static void Matrices(float view[16], float projection[16]) {
+        Matrix4::Identity(view);
+        BuildOrthoMatrix(0, 64, 0, 64, -1, 1, projection);  // y down, as the UI draws
+    }
+};
+
+TEST_F(ModelGL, ConfettiRun) {
+    const std::string scratch = RenderTest::MountScratch("base");
+    std::ifstream in(TUNEMOOR_PTC_FIXTURE, std::ios::binary);
+    RenderTest::WriteFile(scratch + "/particles/particles.ptc",
+                          std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}));
+    ResetParticleKit();
+    MersenneTwister random(1);
+    SetParticleKitRandom(&random);
+    ParticleEffectManager& manager = ParticleEffectManager::GetInstance();
+    ParticleViewHook hook;
+    hook.getCameraMatrices = &UICamera::Matrices;
+    manager.SetViewHook(hook);
+    manager.Init();
+    RenderDevice::Instance().SetDepthTestEnabled(0);
+    RenderDevice::Instance().SetBlendEnabled(1);
+    manager.StartEffect("confettiSlow", "confettiSlow", kParticleLayerLow, {32, 52, 0}, {-1, 0}, 0.25f);
+    for (int frame = 0; frame < 45; ++frame) manager.Update(1.0f / 60.0f);
+    manager.Draw(kParticleLayerLow);
+    const GLTest::Image image = Finish();
+    EXPECT_GT(Lit(image), 20);
+    EXPECT_EQ(GLTest::CompareWithGolden(image, "particles_confetti", 2), "");
+}
+
+}  // namespace

@@ -187,7 +187,7 @@ bool BandModel::Call(const char* script, const std::string& arguments, const Rep
     trampoline.function = &onReply;
     ScriptReplyTarget target;
     target.delegate.AssignMethod(&trampoline, &ReplyTrampoline::OnReply);
-    target.context1 = reinterpret_cast<intptr_t>(this);
+    target.subject = reinterpret_cast<intptr_t>(this);
     observer_.Invoke(script, arguments);
     server_->RunScript(script, arguments.c_str(), target);
     return trampoline.replied;

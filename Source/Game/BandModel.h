@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "Source/Game/BandModelSeams.h"
+#include "Source/Game/BandPhases.h"
 #include "Source/Game/GameRecords.h"
 #include "Source/Game/MusicianHandle.h"
 #include "Source/Game/ScriptReply.h"
@@ -39,13 +40,6 @@ class LocalScriptServer;
 namespace Gantry {
 struct InputEvent;
 }
-
-// Completion statuses.
-enum BandModelStatus : int {
-    kModelStatusOk = 0,
-    kModelStatusWrongPhase = 5,
-    kModelStatusFailed = 8,
-};
 
 // The compact JSON text of script arguments: one line, members in ascending
 // key order, a newline at the end; "" for an object without members.
@@ -93,14 +87,11 @@ public:
     };
     struct RoyaltyPayment {
         std::string text;
-        int32_t unused = 0;
         int32_t amount = 0;
     };
     struct QuestSlot {
         std::string name;
-        int32_t a = 0;
         int32_t value = 0;
-        int32_t b = 0;
     };
     struct BandTitle {
         int32_t threshold;
@@ -175,7 +166,7 @@ public:
     uint64_t GetPhaseDuration() const { return phaseDuration_; }
     float GetPhaseElapsed() const { return elapsed_; }
     float GetPhaseProgress() const;
-    bool IsBusy() const { return (phase_ & 0x7FC0u) != 0; }
+    bool IsBusy() const { return (phase_ & kBusyPhases) != 0; }
     void Pause(uint32_t reasons);
     void Unpause(uint32_t reasons);
     uint32_t GetPauseReasons() const { return pauseReasons_; }
@@ -352,7 +343,7 @@ private:
     std::vector<LyricalStyleEntry> styles_;
     std::vector<TrainingType> trainingTypes_;
 
-    uint32_t phase_ = 2;
+    uint32_t phase_ = kPhaseNotSetUp;
     uint32_t previousPhase_ = 0;
     uint64_t phaseDuration_ = 5;
     float elapsed_ = 0.0f;

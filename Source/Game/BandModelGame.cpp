@@ -49,7 +49,7 @@ void BandModel::Reset() {
     ClearHandles(rosterStore_, rosterView_);
     ClearHandles(auditionStore_, auditionView_);
     bandById_.clear();
-    phase_ = 16;
+    phase_ = kPhaseIdle;
     started_ = 0;
 }
 
@@ -82,7 +82,7 @@ void BandModel::BeginPlay() {
         for (const auto& skin : kSkins) seams_.studio->SetInstrumentLevel(skin[1], GetStat(skin[0]));
     }
     if (!started_) {
-        SetPhase(GetStat("default_band") != 0 ? 8 : 4);
+        SetPhase(GetStat("default_band") != 0 ? kPhaseBandFormed : kPhaseFormingBand);
         started_ = 1;
     }
     OnCurrencyChanged.Raise(0, this, 0);

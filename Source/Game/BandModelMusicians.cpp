@@ -106,7 +106,7 @@ void BandModel::PollEnergy() {
         h->name = r->name;
         h->id = r->spriteId;
         h->texture = nullptr;
-        const uint32_t state = h->stateCode == 0xFFFFFFFFu ? 0u : h->stateCode;
+        const uint32_t state = h->stateCode == kRoleUnset ? 0u : h->stateCode;
         if (MusicianStateToActivity(state) != r->state) {
             h->stateCode = ActivityToMusicianState(r->state);
             r->state = MusicianStateToActivity(h->stateCode);
@@ -136,7 +136,7 @@ void BandModel::SetMusicianState(MusicianHandle* handle, uint32_t state) {
     for (MusicianHandle* h : bandView_) {
         const MusicianRecord* r = h->GetRecord();
         if (!r) continue;
-        const uint32_t code = h->stateCode == 0xFFFFFFFFu ? 0u : h->stateCode;
+        const uint32_t code = h->stateCode == kRoleUnset ? 0u : h->stateCode;
         if (MusicianStateToActivity(code) != r->state) {
             h->stateCode = ActivityToMusicianState(r->state);
             NotifyMusicianChanged(h);
@@ -144,7 +144,7 @@ void BandModel::SetMusicianState(MusicianHandle* handle, uint32_t state) {
     }
     bool practising = false;
     for (const MusicianHandle* h : bandView_) {
-        if (h->stateCode != 0xFFFFFFFFu && (h->stateCode & 0x10000u)) practising = true;
+        if (h->stateCode != kRoleUnset && (h->stateCode & kRolePractice)) practising = true;
     }
     AnalyticsReporter& analytics = AnalyticsReporter::GetInstance();
     if (practising && !analytics.IsInspiradoTransactionOpen(1)) {

@@ -6,22 +6,13 @@
 #include "Source/Game/AnalyticsReporter.h"
 #include "Source/Game/BalanceSettings.h"
 #include "Source/Game/BandModel.h"
+#include "Source/Game/BandPhases.h"
 #include "Source/Game/EventBus.h"
 #include "Source/Game/LocalScriptServer.h"
 
 namespace {
 
 uint8_t g_fastMode = 0;
-
-constexpr uint32_t kPhaseIdle = 16;
-constexpr uint32_t kPhaseSolo = 0x10000;
-constexpr uint32_t kPhaseSoloDone = 0x20000;
-constexpr uint32_t kPauseSolo = 128;
-constexpr uint32_t kPauseSoloPrompt = 512;
-
-bool IsWorkPhase(uint32_t phase) {
-    return phase == 128 || phase == 1024 || phase == 8192;
-}
 
 // A timed phase needs a positive length: a zero or negative setting (they
 // come from the online settings) would make the progress infinite.
@@ -47,13 +38,13 @@ int32_t BandModel::OnFastModeBindingHandler(Gantry::InputEvent* /*event*/) {
 
 void BandModel::RebuildPhaseDurations() {
     const BalanceSettings& b = *BalanceSettings::GetInstance();
-    durations_[128] = Seconds(b.gamePhaseDurations0, 8);
-    durations_[1024] = Seconds(b.gamePhaseDurations2, 18);
-    durations_[8192] = Seconds(b.gamePhaseDurations4, 8);
-    durations_[256] = Seconds(b.gamePhaseDurations1, 2);
-    durations_[2048] = Seconds(b.gamePhaseDurations3, 2);
-    durations_[0x4000] = Seconds(b.gamePhaseDurations5, 4);
-    durations_[0x10000] = Seconds(b.gamePhaseDurations6, 8);
+    durations_[kPhaseWriting] = Seconds(b.gamePhaseDurations0, 8);
+    durations_[kPhaseRecording] = Seconds(b.gamePhaseDurations2, 18);
+    durations_[kPhasePolishing] = Seconds(b.gamePhaseDurations4, 8);
+    durations_[kPhaseWritingDone] = Seconds(b.gamePhaseDurations1, 2);
+    durations_[kPhaseRecordingDone] = Seconds(b.gamePhaseDurations3, 2);
+    durations_[kPhasePolishingDone] = Seconds(b.gamePhaseDurations5, 4);
+    durations_[kPhaseSolo] = Seconds(b.gamePhaseDurations6, 8);
 }
 
 float BandModel::GetPhaseProgress() const {
@@ -62,7 +53,7 @@ float BandModel::GetPhaseProgress() const {
 }
 
 void BandModel::SetPhase(uint32_t value) {
-    if (value != 0) {
+    if (value != kPhaseAdvance) {
         previousPhase_ = phase_;
         phase_ = value;
         savedElapsed_ = elapsed_;
@@ -70,16 +61,17 @@ void BandModel::SetPhase(uint32_t value) {
     } else {
         if (seams_.studio) seams_.studio->OnPhaseEnded(phase_);
         switch (phase_) {
-            case 64:
+            case kPhaseAssignWriters:
                 for (MusicianHandle* h : bandView_) {
-                    if (h->stateCode != 0xFFFFFFFFu && (h->stateCode & 0x10000u)) SetMusicianState(h, 0);
+                    if (h->stateCode != kRoleUnset && (h->stateCode & kRolePractice))
+                        SetMusicianState(h, kRoleIdle);
                 }
                 if (seams_.studio) seams_.studio->UpdateInstrumentProps(nullptr);
                 elapsed_ = 0.0f;
-                previousPhase_ = 64;
-                phase_ = 128;
+                previousPhase_ = kPhaseAssignWriters;
+                phase_ = kPhaseWriting;
                 break;
-            case 0x8000:
+            case kPhaseSongFinished:
                 phase_ = kPhaseIdle;
                 break;
             case kPhaseSolo:
@@ -92,35 +84,37 @@ void BandModel::SetPhase(uint32_t value) {
                 savedElapsed_ = 0.0f;
                 Unpause(kPauseSolo);
                 break;
-            case 256:
-            case 2048:
-            case 0x4000:
+            case kPhaseWritingDone:
+            case kPhaseRecordingDone:
+            case kPhasePolishingDone:
                 for (MusicianHandle* h : bandView_) {
-                    if (h->stateCode != 0xFFFFFFFFu && (h->stateCode & 0x3FFu)) SetMusicianState(h, 0);
+                    if (h->stateCode != kRoleUnset && (h->stateCode & kRoleAllParts))
+                        SetMusicianState(h, kRoleIdle);
                 }
                 [[fallthrough]];
             default:
+                // The song cycle's phases are consecutive bits.
                 elapsed_ = 0.0f;
                 previousPhase_ = phase_;
-                phase_ <<= 1;
+                phase_ = NextPhaseBit(phase_);
                 break;
         }
     }
 
     const int32_t tutorial = GetStat("tutorial");
-    if (tutorial == 3 && phase_ == 256) EventBus::GetInstance()->Post("EndWriting", 0);
+    if (tutorial == 3 && phase_ == kPhaseWritingDone) EventBus::GetInstance()->Post("EndWriting", 0);
 
     AnalyticsReporter& analytics = AnalyticsReporter::GetInstance();
     switch (phase_) {
-        case 64:
-        case 512:
-        case 4096:
+        case kPhaseAssignWriters:
+        case kPhaseAssignRecording:
+        case kPhaseAssignPolisher:
             if (!analytics.IsInspiradoTransactionOpen(2))
                 analytics.BeginInspiradoTransaction(GetStat("inspirado"), 2);
             break;
-        case 256:
-        case 2048:
-        case 0x4000:
+        case kPhaseWritingDone:
+        case kPhaseRecordingDone:
+        case kPhasePolishingDone:
             analytics.FlushInspiradoTransaction(2);
             break;
         default:
@@ -149,7 +143,7 @@ void BandModel::SetPhase(uint32_t value) {
     auto it = durations_.find(phase_);
     if (it != durations_.end()) {
         phaseDuration_ = it->second;
-        if (GetStat("tutorial") == 3 && phase_ == 128)
+        if (GetStat("tutorial") == 3 && phase_ == kPhaseWriting)
             phaseDuration_ = static_cast<uint64_t>(static_cast<float>(phaseDuration_) * 1.5f);
     }
     OnPhaseChanged.Raise(phase_, previousPhase_, this, 0);
@@ -186,7 +180,7 @@ void BandModel::Tick(float dt) {
     RunDeliveries(dt);
     UpdateHireAnnouncements(dt);
 
-    if ((pauseReasons_ & 0xFF7Fu) == 0) {
+    if ((pauseReasons_ & kClockStoppingPauses) == 0) {
         RunPhaseClock(dt);
     } else if (pauseReasons_ == kPauseSoloPrompt && GetStat("tutorial") == 5) {
         rePromptTimer_ += dt;
@@ -210,17 +204,18 @@ void BandModel::RunPhaseClock(float dt) {
     if (phase_ != kPhaseIdle && elapsed_ / static_cast<float>(phaseDuration_) >= 1.0f) {
         if (IsWorkPhase(phase_)) {
             SendSongCompletePhases();
-            SetPhase(0);
-        } else if (phase_ == 256 || phase_ == 2048 || phase_ == 0x4000) {
-            SetPhase(0);
+            SetPhase(kPhaseAdvance);
+        } else if (IsWorkDonePhase(phase_)) {
+            SetPhase(kPhaseAdvance);
         }
     }
 
     const int32_t tutorial = GetStat("tutorial");
-    if (tutorial == 3 && phase_ == 128 && elapsed_ >= 0.5f) EventBus::GetInstance()->Post("LookPoints", 0);
+    if (tutorial == 3 && phase_ == kPhaseWriting && elapsed_ >= 0.5f)
+        EventBus::GetInstance()->Post("LookPoints", 0);
 
-    const float threshold = static_cast<float>(durations_[1024]) * 0.25f;
-    if (phase_ == 1024 && elapsed_ >= threshold) {
+    const float threshold = static_cast<float>(durations_[kPhaseRecording]) * 0.25f;
+    if (phase_ == kPhaseRecording && elapsed_ >= threshold) {
         if (tutorial == 3 && before < threshold && seams_.studio) {
             MusicianHandle* top = nullptr;
             uint32_t role = 0;
@@ -234,7 +229,7 @@ void BandModel::RunPhaseClock(float dt) {
         }
         if (GetStat("tutorial") == 4) {
             EventBus::GetInstance()->Post("FirstSoloPrompt", 0);
-            chartHoldReasons |= 0x200;
+            chartHoldReasons |= kChartHoldSoloPrompt;
             Pause(kPauseSoloPrompt);
             SetStat("tutorial", 5);
         }
@@ -273,7 +268,7 @@ void BandModel::UpdateHireAnnouncements(float dt) {
         return;
     }
     const bool ready = seams_.hints && seams_.hints->IsReady();
-    if (!ready || !hub || hub->IsStartScreenOpen() || phase_ <= 15 || hub->IsPopupShowing()) return;
+    if (!ready || !hub || hub->IsStartScreenOpen() || phase_ < kPhaseIdle || hub->IsPopupShowing()) return;
     const intptr_t top = hub->GetTopController();
     const bool post = top == 0 || seams_.hints->CountQueued() == 0;
     if (hireTimer_->countdown <= 0.0f) {

@@ -186,7 +186,7 @@ void BandModel::AddSong(const SongCompletion& completion, intptr_t context) {
         if (r) song->id = Int(r, "id");
         currentSong_ = song;
         songs_.push_back(song);
-        SetPhase(32);
+        SetPhase(kPhaseSongSettings);
         completion.Invoke(context, song, this, kModelStatusOk);
     });
     if (!answered) completion.Invoke(context, nullptr, this, kModelStatusFailed);
@@ -195,7 +195,7 @@ void BandModel::AddSong(const SongCompletion& completion, intptr_t context) {
 void BandModel::SetSongSettings(const std::string& name, const std::string& recordLabel,
                                 const std::string& genre, const std::string& lyricalStyle,
                                 const SongCompletion& completion, intptr_t context) {
-    if (phase_ != 32 || !currentSong_) {
+    if (phase_ != kPhaseSongSettings || !currentSong_) {
         completion.Invoke(context, nullptr, this, kModelStatusWrongPhase);
         return;
     }
@@ -215,7 +215,7 @@ void BandModel::SetSongSettings(const std::string& name, const std::string& reco
                 return;
             }
             ReadSongResults(reply, *currentSong_, "Song Complete");
-            SetPhase(0);
+            SetPhase(kPhaseAdvance);
             ApplyPendingRewards();
             completion.Invoke(context, nullptr, this, kModelStatusOk);
         });
@@ -224,7 +224,7 @@ void BandModel::SetSongSettings(const std::string& name, const std::string& reco
 
 void BandModel::RecordSongPhases(std::vector<Assignment> assignments, const SongCompletion& completion,
                                  intptr_t context) {
-    if ((phase_ != 64 && phase_ != 512 && phase_ != 4096) || !currentSong_) {
+    if (!IsAssignPhase(phase_) || !currentSong_) {
         completion.Invoke(context, nullptr, this, kModelStatusWrongPhase);
         return;
     }
@@ -270,7 +270,7 @@ void BandModel::RecordSongPhases(std::vector<Assignment> assignments, const Song
             ReadSongResults(reply, *currentSong_, "SONG RESULTS");
             ApplyPendingRewards();
             completion.Invoke(context, currentSong_, this, kModelStatusOk);
-            SetPhase(0);
+            SetPhase(kPhaseAdvance);
         });
     if (!answered) completion.Invoke(context, nullptr, this, kModelStatusFailed);
 }
@@ -294,7 +294,7 @@ void BandModel::CompleteSongPost(const SongCompletion& completion, intptr_t cont
                 const MusicianRecord* r = h->GetRecord();
                 if (r && (r->state == 0 || r->state == 1)) SetMusicianState(h, 0);
             }
-            SetPhase(0);
+            SetPhase(kPhaseAdvance);
             completion.Invoke(context, currentSong_, this, kModelStatusOk);
         });
     if (!answered) completion.Invoke(context, currentSong_, this, kModelStatusFailed);
@@ -467,26 +467,27 @@ void BandModel::RequestContentLists(const ListsCompletion& completion, intptr_t 
 }
 
 void BandModel::GetPhaseRoles(std::set<uint32_t>& roles) const {
-    if (phase_ == 64) {
+    if (phase_ == kPhaseAssignWriters) {
         roles.clear();
         roles.insert(MusicianRoleFlags::Parse("write"));
-    } else if (phase_ == 4096) {
+    } else if (phase_ == kPhaseAssignPolisher) {
         roles.clear();
         roles.insert(MusicianRoleFlags::Parse("polish"));
-    } else if (phase_ == 512) {
+    } else if (phase_ == kPhaseAssignRecording) {
         roles.clear();
         if (currentSong_) roles = currentSong_->roles;
     }
 }
 
 bool BandModel::CanSolo(const MusicianHandle& handle) const {
-    if (phase_ != 1024 || handle.stateCode == 0 || handle.stateCode == 0xFFFFFFFFu) return false;
+    if (phase_ != kPhaseRecording || handle.stateCode == kRoleIdle || handle.stateCode == kRoleUnset)
+        return false;
     if (currentSong_) {
         for (const SongSolo& s : currentSong_->solos) {
             if (s.flagA && s.musician == handle.name) return false;
         }
     }
-    return (handle.stateCode & 0xFEu) != 0 || (handle.stateCode & 0x100u) != 0;
+    return (handle.stateCode & kRolePerformerParts) != 0;
 }
 
 int32_t BandModel::CountSongsMatching(const std::string& name, const std::string& lyricalStyle) const {
@@ -598,7 +599,7 @@ void BandModel::StepCharts(float dt) {
         positions = ChooseDistinctChartPositions(shown, current, sizes);
     }
 
-    const bool mayLeave = phase_ == 16 && GetStat("tutorial") >= 7;
+    const bool mayLeave = phase_ == kPhaseIdle && GetStat("tutorial") >= 7;
     std::vector<SongRecord*> walk = charted_;
     for (size_t k = 0; k < walk.size(); ++k) {
         SongRecord* song = walk[k];

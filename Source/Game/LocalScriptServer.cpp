@@ -61,8 +61,8 @@ void ScriptCall::Deliver(const std::string& text, const ScriptError* error) {
     reply.text = sent->c_str();
     reply.error = error;
     reply.errorFlag = error ? 1 : 0;
-    reply.context1 = target_.context1;
-    reply.context2 = target_.context2;
+    reply.subject = target_.subject;
+    reply.completion = target_.completion;
     target_.delegate.Invoke(reply);
 }
 

@@ -29,7 +29,15 @@ enum MusicianRoleFlag : uint32_t {
     kRoleThird = 0x40000,
     kRoleRecVideoGame = 0x280000,
     kRoleRecSpa = 0x480000,
+    // A handle whose state was never set.
+    kRoleUnset = 0xFFFFFFFFu,
 };
+
+// Every part of a song: writing, the performers and polishing.
+constexpr uint32_t kRoleAllParts = 0x3FFu;
+// The performers' parts: an instrument or singing, not writing or polishing.
+constexpr uint32_t kRolePerformerParts =
+    kRoleSinger | kRoleGuitar | kRoleDj | kRoleDrums | kRoleKeys | kRoleHorns | kRoleRapper | kRoleBass;
 
 class MusicianHandle {
 public:
@@ -58,7 +66,7 @@ public:
     std::string name;
     MusicianTextureSlot* texture = nullptr;
     std::map<int32_t, int32_t> values;
-    uint32_t stateCode = 0xFFFFFFFFu;
+    uint32_t stateCode = kRoleUnset;
     uint8_t viewed = 0;
     uint8_t hasEnergy = 0;
     uint8_t inBand = 0;

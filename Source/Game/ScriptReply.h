@@ -32,17 +32,20 @@ struct ScriptReply {
     const char* text = "";               // the reply as sent, for logs
     const ScriptError* error = nullptr;  // null on success
     int errorFlag = 0;
-    intptr_t context1 = 0;
-    intptr_t context2 = 0;
+    // The caller's two context words, handed back unchanged.
+    intptr_t subject = 0;
+    intptr_t completion = 0;
 };
 
 using ScriptReplyDelegate = Gantry::Delegate1<void, const ScriptReply&>;
 
-// A reply delegate with the two context words the caller gets back.
+// A reply delegate with the two context words the caller gets back: what
+// the call is about (usually the model; a handle, a song or an item name for
+// some actions) and the caller's completion holder, or 0.
 struct ScriptReplyTarget {
     ScriptReplyDelegate delegate;
-    intptr_t context1 = 0;
-    intptr_t context2 = 0;
+    intptr_t subject = 0;
+    intptr_t completion = 0;
 };
 
 // Opening of a reply; with `result` the "<result>" element is opened too.

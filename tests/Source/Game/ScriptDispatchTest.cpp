@@ -69,14 +69,14 @@ TEST(ScriptDispatch, ContextWordsComeBackWithTheReply) {
     struct Catcher {
         intptr_t a = 0, b = 0;
         void On(const ScriptReply& r) {
-            a = r.context1;
-            b = r.context2;
+            a = r.subject;
+            b = r.completion;
         }
     } catcher;
     ScriptReplyTarget target;
     target.delegate.AssignMethod(&catcher, &Catcher::On);
-    target.context1 = 11;
-    target.context2 = 22;
+    target.subject = 11;
+    target.completion = 22;
     EXPECT_TRUE(f.server->RunScript("unpause_game", "", target));
     EXPECT_EQ(catcher.a, 11);
     EXPECT_EQ(catcher.b, 22);

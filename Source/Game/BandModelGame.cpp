@@ -11,6 +11,7 @@
 #include "Source/Game/BandModel.h"
 #include "Source/Game/EventBus.h"
 #include "Source/Game/LocalScriptServer.h"
+#include "Source/Game/ScriptNames.h"
 
 namespace {
 
@@ -56,13 +57,13 @@ void BandModel::Reset() {
 void BandModel::OnGameLoadedFromStore(int errorFlag) {
     if (errorFlag) return;
     RequestSongList();
-    SendRewardsOnly("check_for_refund", std::string(), 2, true);
+    SendRewardsOnly(ScriptNames::kCheckForRefund, std::string(), 2, true);
     BeginPlay();
     UpdateBandLevel();
     SetCrowdFromFame(GetStat("fame"));
     RequestContentLists(ListsCompletion());
     RefreshRoster();
-    Call("list_training_types", std::string(),
+    Call(ScriptNames::kListTrainingTypes, std::string(),
          [this](const ScriptReply& reply) { ReadTrainingTypes(reply); });
     OnGameLoaded.Raise(this, 0);
     if (seams_.hub) seams_.hub->OnGameLoaded();
@@ -141,7 +142,7 @@ void BandModel::IncrementStat(const std::string& name, int32_t delta, bool chall
         args["stat"] = name;
         args["delta"] = delta;
         args["challenge"] = challenge;
-        SendRewardsOnly("increment_stat", WriteScriptArguments(args), 0, false);
+        SendRewardsOnly(ScriptNames::kIncrementStat, WriteScriptArguments(args), 0, false);
         return;
     }
     int source = 2;

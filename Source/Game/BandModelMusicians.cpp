@@ -12,6 +12,7 @@
 #include "Source/Game/ContentTables.h"
 #include "Source/Game/EventBus.h"
 #include "Source/Game/LocalScriptServer.h"
+#include "Source/Game/ScriptNames.h"
 #include "engine/core/Debug.h"
 #include "engine/core/XmlDocument.h"
 
@@ -58,16 +59,17 @@ void BandModel::Train(MusicianHandle* handle, const std::string& action, const T
     Json::Value args(Json::objectValue);
     args["musician_id"] = std::to_string(handle ? handle->id : 0);
     args["action"] = action;
-    const bool answered = Call("train", WriteScriptArguments(args), [&](const ScriptReply& reply) {
-        LogReply(2, "XXX Train musician callback", reply);
-        if (reply.errorFlag) {
-            PostServerError();
-            completion.Invoke(0, handle, this, kModelStatusFailed);
-            return;
-        }
-        ApplyPendingRewards();
-        completion.Invoke(1, handle, this, kModelStatusOk);
-    });
+    const bool answered =
+        Call(ScriptNames::kTrain, WriteScriptArguments(args), [&](const ScriptReply& reply) {
+            LogReply(2, "XXX Train musician callback", reply);
+            if (reply.errorFlag) {
+                PostServerError();
+                completion.Invoke(0, handle, this, kModelStatusFailed);
+                return;
+            }
+            ApplyPendingRewards();
+            completion.Invoke(1, handle, this, kModelStatusOk);
+        });
     if (!answered) completion.Invoke(0, handle, this, kModelStatusFailed);
 }
 
@@ -76,17 +78,19 @@ void BandModel::GiveEnergyDrink(MusicianHandle* handle) {
     args["index"] = currentSong_ ? currentSong_->id : 0;
     args["musician_id"] = std::to_string(handle ? handle->id : 0);
     args["phase"] = RoleName(handle ? handle->stateCode : 0);
-    Call("energy_drink", WriteScriptArguments(args), [this](const ScriptReply& reply) {
+    Call(ScriptNames::kEnergyDrink, WriteScriptArguments(args), [this](const ScriptReply& reply) {
         LogReply(8, "", reply);
         if (reply.errorFlag) return;
         ApplyPendingRewards();
         const pugi::xml_node r = ResultOf(reply);
         if (!r) return;
         for (pugi::xml_node e = r.first_child(); e; e = e.next_sibling()) {
-            if (e.type() != pugi::node_element || !e.attribute("st") || !e.attribute("drink")) continue;
+            if (e.type() != pugi::node_element || !e.attribute(ReplyFields::kState) ||
+                !e.attribute(ReplyFields::kDrink))
+                continue;
             // Some replies write the id attribute as "id " (with a blank).
-            const int32_t id =
-                e.attribute("id") ? Int(e, "id") : std::atoi(e.attribute("id ").as_string("0"));
+            const int32_t id = e.attribute(ReplyFields::kId) ? Int(e, ReplyFields::kId)
+                                                             : std::atoi(e.attribute("id ").as_string("0"));
             if (MusicianHandle* h = FindBandMemberById(id)) OnEnergyDrinkGiven.Raise(h);
         }
         if (seams_.audio) seams_.audio->PlaySound(24, -1);
@@ -117,7 +121,7 @@ void BandModel::PollEnergy() {
     }
     RebuildBandById();
     NotifyBandChanged();
-    SendRewardsOnly("energy_poll", std::string(), 0, false);
+    SendRewardsOnly(ScriptNames::kEnergyPoll, std::string(), 0, false);
     for (size_t i = 0; i < remembered.size() && i < bandView_.size(); ++i) {
         SetMusicianState(bandView_[i], remembered[i]);
         NotifyMusicianChanged(bandView_[i]);
@@ -160,7 +164,7 @@ void BandModel::RequestStarterCandidates() {
         PollEnergy();
         return;
     }
-    Call("get_starter_candidates", std::string(), [this](const ScriptReply& reply) {
+    Call(ScriptNames::kGetStarterCandidates, std::string(), [this](const ScriptReply& reply) {
         LogReply(2, "Starter candidates", reply);
         const pugi::xml_node r = ResultOf(reply);
         if (!r) return;
@@ -168,7 +172,7 @@ void BandModel::RequestStarterCandidates() {
         for (pugi::xml_node e = r.first_child(); e; e = e.next_sibling()) {
             if (e.type() != pugi::node_element) continue;
             MusicianHandle* h = NewHandle(starterStore_, starterView_);
-            if (const MusicianRecord* row = FindMusicianTemplate(Text(e, "name").c_str())) {
+            if (const MusicianRecord* row = FindMusicianTemplate(Text(e, ReplyFields::kName).c_str())) {
                 h->name = row->name;
                 h->id = IdOfTemplate(*row);
             }
@@ -181,38 +185,39 @@ void BandModel::RequestStarterCandidates() {
 void BandModel::StartAudition(int32_t campaign, const AuditionCompletion& completion) {
     Json::Value args(Json::objectValue);
     args["index"] = campaign;
-    const bool answered = Call("start_audition", WriteScriptArguments(args), [&](const ScriptReply& reply) {
-        LogReply(2, "XXX Audition Callback", reply);
-        ClearHandles(auditionStore_, auditionView_);
-        if (reply.errorFlag) {
-            PostServerError();
-            completion.Invoke(auditionView_, this, kModelStatusFailed);
-            return;
-        }
-        ApplyPendingRewards();
-        if (const pugi::xml_node r = ResultOf(reply)) {
-            for (pugi::xml_node e = r.first_child(); e; e = e.next_sibling()) {
-                if (e.type() != pugi::node_element) continue;
-                NewHandle(auditionStore_, auditionView_)->viewed = Int(e, "viewed") != 0 ? 1 : 0;
+    const bool answered =
+        Call(ScriptNames::kStartAudition, WriteScriptArguments(args), [&](const ScriptReply& reply) {
+            LogReply(2, "XXX Audition Callback", reply);
+            ClearHandles(auditionStore_, auditionView_);
+            if (reply.errorFlag) {
+                PostServerError();
+                completion.Invoke(auditionView_, this, kModelStatusFailed);
+                return;
             }
-        }
-        completion.Invoke(auditionView_, this, kModelStatusOk);
-    });
+            ApplyPendingRewards();
+            if (const pugi::xml_node r = ResultOf(reply)) {
+                for (pugi::xml_node e = r.first_child(); e; e = e.next_sibling()) {
+                    if (e.type() != pugi::node_element) continue;
+                    NewHandle(auditionStore_, auditionView_)->viewed = Int(e, "viewed") != 0 ? 1 : 0;
+                }
+            }
+            completion.Invoke(auditionView_, this, kModelStatusOk);
+        });
     if (!answered) completion.Invoke(auditionView_, this, kModelStatusFailed);
 }
 
 void BandModel::HurryAudition() {
-    SendRewardsOnly("hurry_audition", std::string(), 2, false);
+    SendRewardsOnly(ScriptNames::kHurryAudition, std::string(), 2, false);
 }
 
 void BandModel::SetBasementViewed(const std::string& name) {
     Json::Value args(Json::objectValue);
     args["name"] = name;
-    SendRewardsOnly("set_basement_viewed", WriteScriptArguments(args), 2, false);
+    SendRewardsOnly(ScriptNames::kSetBasementViewed, WriteScriptArguments(args), 2, false);
 }
 
 void BandModel::UpgradeVipLounge() {
-    SendRewardsOnly("upgrade_vip_lounge", std::string(), 2, false);
+    SendRewardsOnly(ScriptNames::kUpgradeVipLounge, std::string(), 2, false);
 }
 
 void BandModel::HireMusician(const std::string& name) {
@@ -231,7 +236,7 @@ void BandModel::HireMusician(const std::string& name) {
         NotifyMusicianChanged(h);
     }
     RefreshRoster();
-    SendRewardsOnly("energy_poll", std::string(), 0, false);
+    SendRewardsOnly(ScriptNames::kEnergyPoll, std::string(), 0, false);
 }
 
 void BandModel::TakeOutOfBand(MusicianHandle* handle) {
@@ -292,7 +297,7 @@ void BandModel::SwapBandMember(int32_t bandId, int32_t rosterId) {
         NotifyMusicianChanged(h);
     }
     RefreshRoster();
-    SendRewardsOnly("energy_poll", std::string(), 0, false);
+    SendRewardsOnly(ScriptNames::kEnergyPoll, std::string(), 0, false);
 }
 
 void BandModel::AddSoloInspirado(int32_t amount) {
@@ -405,16 +410,16 @@ void BandModel::ReadTrainingTypes(const ScriptReply& reply) {
     for (pugi::xml_node e = r.first_child(); e; e = e.next_sibling()) {
         if (e.type() != pugi::node_element) continue;
         TrainingType t;
-        t.id = Text(e, "id");
-        t.name = Text(e, "name");
+        t.id = Text(e, ReplyFields::kId);
+        t.name = Text(e, ReplyFields::kName);
         t.animation = Text(e, "animation");
         t.cost = Int(e, "cost");
         t.energyCost = Int(e, "energy_cost");
-        t.creativity = Int(e, "cr");
-        t.lyrics = Int(e, "ly");
-        t.polish = Int(e, "po");
-        t.melody = Int(e, "me");
-        t.rhythm = Int(e, "rh");
+        t.creativity = Int(e, ReplyFields::kCreativity);
+        t.lyrics = Int(e, ReplyFields::kLyrics);
+        t.polish = Int(e, ReplyFields::kPolish);
+        t.melody = Int(e, ReplyFields::kMelody);
+        t.rhythm = Int(e, ReplyFields::kRhythm);
         // Polish is the highest bit, lyrics the lowest.
         t.attributeMask = (t.polish > 0 ? 16u : 0u) | (t.rhythm > 0 ? 8u : 0u) | (t.melody > 0 ? 4u : 0u) |
                           (t.creativity > 0 ? 2u : 0u) | (t.lyrics > 0 ? 1u : 0u);

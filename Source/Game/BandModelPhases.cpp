@@ -9,6 +9,7 @@
 #include "Source/Game/BandPhases.h"
 #include "Source/Game/EventBus.h"
 #include "Source/Game/LocalScriptServer.h"
+#include "Source/Game/ScriptNames.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ void BandModel::SetPhase(uint32_t value) {
 
 void BandModel::Pause(uint32_t reasons) {
     if (pauseReasons_ == 0) {
-        SendRewardsOnly("pause_game", std::string(), 0, false);
+        SendRewardsOnly(ScriptNames::kPauseGame, std::string(), 0, false);
         const int32_t tutorial = GetStat("tutorial");
         const bool keepsStudio =
             reasons == kPauseSolo || reasons == kPauseSoloPrompt || tutorial == 10 || tutorial == 11;
@@ -163,7 +164,8 @@ void BandModel::Pause(uint32_t reasons) {
 void BandModel::Unpause(uint32_t reasons) {
     const uint32_t before = pauseReasons_;
     pauseReasons_ &= ~reasons;
-    if (before != 0 && pauseReasons_ == 0) SendRewardsOnly("unpause_game", std::string(), 0, false);
+    if (before != 0 && pauseReasons_ == 0)
+        SendRewardsOnly(ScriptNames::kUnpauseGame, std::string(), 0, false);
     const int32_t tutorial = GetStat("tutorial");
     const bool enabled =
         tutorial == 10 || tutorial == 11 || (pauseReasons_ & ~(kPauseSolo | kPauseSoloPrompt)) == 0;
@@ -250,7 +252,7 @@ void BandModel::SendSongCompletePhases() {
         args["phase_" + std::to_string(n)] = role;
     }
     if (n == 0) return;
-    Call("song_complete_phases", WriteScriptArguments(args),
+    Call(ScriptNames::kSongCompletePhases, WriteScriptArguments(args),
          [this](const ScriptReply& reply) { OnPhaseCompleteReply(reply); });
 }
 

@@ -13,6 +13,7 @@
 #include "Source/Game/ContentTables.h"
 #include "Source/Game/EventBus.h"
 #include "Source/Game/LocalScriptServer.h"
+#include "Source/Game/ScriptNames.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Format.h"
 #include "engine/core/XmlDocument.h"
@@ -118,7 +119,9 @@ void BandModel::ReadSongResults(const ScriptReply& reply, SongRecord& song, cons
     const pugi::xml_node r = ResultOf(reply);
     if (!r) return;
     const std::string label = Text(r, "label");
-    song.genreStyleMatch = r.attribute("glmatch") ? static_cast<float>(Float(r, "glmatch") / 3.0) : 0.0f;
+    song.genreStyleMatch = r.attribute(ReplyFields::kGenreStyleMatch)
+                               ? static_cast<float>(Float(r, ReplyFields::kGenreStyleMatch) / 3.0)
+                               : 0.0f;
     if (label != song.recordLabel) {
         for (const LabelEntry& l : labels_) {
             if (l.name == label) {
@@ -127,18 +130,18 @@ void BandModel::ReadSongResults(const ScriptReply& reply, SongRecord& song, cons
             }
         }
     }
-    song.name = Text(r, "name");
+    song.name = Text(r, ReplyFields::kName);
     song.genre = Text(r, "genre");
     song.style = Text(r, "style");
     song.totalUnitsSold = Ceiling(r, "units_sold");
-    song.fans = Int(r, "fame");
+    song.fans = Int(r, ReplyFields::kFame);
     song.labelBonusAwarded = Int(r, "label_bonus_awarded");
-    song.critCount = Int(r, "crit");
+    song.critCount = Int(r, ReplyFields::kCritical);
     song.currentPosition = song.targetPosition;
     song.chartHighestPosition = Ceiling(r, "chart_highest");
     song.targetPosition = Ceiling(r, "chart_debut");
-    song.chartType = r.attribute("chart_type") ? Text(r, "chart_type").c_str()[0] : 0;
-    song.id = Int(r, "id");
+    song.chartType = r.attribute(ReplyFields::kChartType) ? Text(r, ReplyFields::kChartType).c_str()[0] : 0;
+    song.id = Int(r, ReplyFields::kId);
     song.attributeBoost = Int(r, "attributeBoost");
     song.repeat = Text(r, "repeat") == "1" ? 1 : 0;
 
@@ -146,15 +149,18 @@ void BandModel::ReadSongResults(const ScriptReply& reply, SongRecord& song, cons
     if (pugi::xml_node phases = r.child("phases")) {
         for (pugi::xml_node p = phases.first_child(); p; p = p.next_sibling()) {
             if (p.type() != pugi::node_element) continue;
-            const std::string name = Text(p, "name");
+            const std::string name = Text(p, ReplyFields::kName);
             if (name != "writing" && name != "polish") MusicianRoleFlags::ParseList(name, song.roles);
             const uint32_t role = MusicianRoleFlags::Parse(name);
             song.phaseExhausted[static_cast<int32_t>(role)] =
-                (!p.attribute("start_energy") || Float(p, "start_energy") <= 0.0) ? 1 : 0;
+                (!p.attribute(ReplyFields::kStartEnergy) || Float(p, ReplyFields::kStartEnergy) <= 0.0) ? 1
+                                                                                                        : 0;
             song.phaseAttributes[static_cast<int32_t>(role)] = {
-                static_cast<int32_t>(Float(p, "ly")), static_cast<int32_t>(Float(p, "cr")),
-                static_cast<int32_t>(Float(p, "me")), static_cast<int32_t>(Float(p, "rh")),
-                static_cast<int32_t>(Float(p, "po"))};
+                static_cast<int32_t>(Float(p, ReplyFields::kLyrics)),
+                static_cast<int32_t>(Float(p, ReplyFields::kCreativity)),
+                static_cast<int32_t>(Float(p, ReplyFields::kMelody)),
+                static_cast<int32_t>(Float(p, ReplyFields::kRhythm)),
+                static_cast<int32_t>(Float(p, ReplyFields::kPolish))};
         }
     }
     for (const auto& [role, gains] : song.phaseAttributes) {
@@ -168,7 +174,7 @@ void BandModel::ReadSongResults(const ScriptReply& reply, SongRecord& song, cons
 }
 
 void BandModel::AddSong(const SongCompletion& completion, intptr_t context) {
-    const bool answered = Call("add_song", std::string(), [&](const ScriptReply& reply) {
+    const bool answered = Call(ScriptNames::kAddSong, std::string(), [&](const ScriptReply& reply) {
         LogReply(4, "", reply);
         if (reply.errorFlag) {
             PostServerError();
@@ -177,13 +183,13 @@ void BandModel::AddSong(const SongCompletion& completion, intptr_t context) {
             return;
         }
         const pugi::xml_node r = ResultOf(reply);
-        if (r && Text(r, "error") == "maintenance") {
+        if (r && Text(r, ReplyFields::kError) == "maintenance") {
             EventBus::GetInstance()->Post("serverMaintenance", 0);
             ReturnToHub();
             return;
         }
         SongRecord* song = NewSong();
-        if (r) song->id = Int(r, "id");
+        if (r) song->id = Int(r, ReplyFields::kId);
         currentSong_ = song;
         songs_.push_back(song);
         SetPhase(kPhaseSongSettings);
@@ -207,7 +213,7 @@ void BandModel::SetSongSettings(const std::string& name, const std::string& reco
     args["lyrical_style"] = lyricalStyle;
     args["record_label"] = recordLabel;
     const bool answered =
-        Call("set_song_settings", WriteScriptArguments(args), [&](const ScriptReply& reply) {
+        Call(ScriptNames::kSetSongSettings, WriteScriptArguments(args), [&](const ScriptReply& reply) {
             if (reply.errorFlag) {
                 PostServerError();
                 ReturnToHub();
@@ -260,7 +266,7 @@ void BandModel::RecordSongPhases(std::vector<Assignment> assignments, const Song
         args["phase_" + std::to_string(n)] = RoleName(a.first);
     }
     const bool answered =
-        Call("song_record_phases", WriteScriptArguments(args), [&](const ScriptReply& reply) {
+        Call(ScriptNames::kSongRecordPhases, WriteScriptArguments(args), [&](const ScriptReply& reply) {
             if (reply.errorFlag && !(reply.error && reply.error->message == "Insufficient energy")) {
                 PostServerError();
                 ReturnToHub();
@@ -283,7 +289,7 @@ void BandModel::CompleteSongPost(const SongCompletion& completion, intptr_t cont
     Json::Value args(Json::objectValue);
     args["index"] = currentSong_->id;
     const bool answered =
-        Call("song_complete_post", WriteScriptArguments(args), [&](const ScriptReply& reply) {
+        Call(ScriptNames::kSongCompletePost, WriteScriptArguments(args), [&](const ScriptReply& reply) {
             if (reply.errorFlag) {
                 completion.Invoke(context, currentSong_, this, kModelStatusFailed);
                 return;
@@ -308,36 +314,37 @@ void BandModel::ReleaseSong(const SongCompletion& completion, intptr_t context) 
     }
     Json::Value args(Json::objectValue);
     args["index"] = song->id;
-    const bool answered = Call("song_released", WriteScriptArguments(args), [&](const ScriptReply& reply) {
-        if (reply.errorFlag) {
-            PostServerError();
-            completion.Invoke(context, song, this, kModelStatusFailed);
-            return;
-        }
-        ReadSongResults(reply, *song, "SONG RESULTS");
-        PostChartScore(*song);
-        if (const pugi::xml_node r = ResultOf(reply)) {
-            song->secret1 = Int(r, "secret1");
-            song->secret2 = Int(r, "secret2");
-            song->secret3 = Int(r, "secret3");
-        }
-        completion.Invoke(context, song, this, kModelStatusOk);
-        song->releaseTime = static_cast<float>(BalanceSettings::GetInstance()->songReleaseTime);
-        charted_.push_back(song);
-        OnSongsCharted.Raise(std::vector<SongRecord*>{song}, this, 0);
-        ApplyPendingRewards();
-        if (songs_.size() >= 8 && !(GetStat("tutorial2") & 0x400)) {
-            bool allOne = true;
-            for (const char* s : {"mic_power", "guitar_power", "bass_power", "drums_power", "keys_power",
-                                  "decks_power", "horns_power"})
-                allOne = allOne && GetStat(s) == 1;
-            if (allOne) {
-                EventBus::GetInstance()->Post("nagUpgrade", 0);
-                SetStat("tutorial2", 1024);
+    const bool answered =
+        Call(ScriptNames::kSongReleased, WriteScriptArguments(args), [&](const ScriptReply& reply) {
+            if (reply.errorFlag) {
+                PostServerError();
+                completion.Invoke(context, song, this, kModelStatusFailed);
+                return;
             }
-        }
-        ShowLabelUnlockPrompt(*song);
-    });
+            ReadSongResults(reply, *song, "SONG RESULTS");
+            PostChartScore(*song);
+            if (const pugi::xml_node r = ResultOf(reply)) {
+                song->secret1 = Int(r, "secret1");
+                song->secret2 = Int(r, "secret2");
+                song->secret3 = Int(r, "secret3");
+            }
+            completion.Invoke(context, song, this, kModelStatusOk);
+            song->releaseTime = static_cast<float>(BalanceSettings::GetInstance()->songReleaseTime);
+            charted_.push_back(song);
+            OnSongsCharted.Raise(std::vector<SongRecord*>{song}, this, 0);
+            ApplyPendingRewards();
+            if (songs_.size() >= 8 && !(GetStat("tutorial2") & 0x400)) {
+                bool allOne = true;
+                for (const char* s : {"mic_power", "guitar_power", "bass_power", "drums_power", "keys_power",
+                                      "decks_power", "horns_power"})
+                    allOne = allOne && GetStat(s) == 1;
+                if (allOne) {
+                    EventBus::GetInstance()->Post("nagUpgrade", 0);
+                    SetStat("tutorial2", 1024);
+                }
+            }
+            ShowLabelUnlockPrompt(*song);
+        });
     if (!answered) completion.Invoke(context, song, this, kModelStatusFailed);
     RequestContentLists(ListsCompletion());
 }
@@ -345,32 +352,34 @@ void BandModel::ReleaseSong(const SongCompletion& completion, intptr_t context) 
 void BandModel::FinishSongSales(int32_t songId) {
     Json::Value args(Json::objectValue);
     args["index"] = songId;
-    SendRewardsOnly("song_sales_finished", WriteScriptArguments(args), 0, false);
+    SendRewardsOnly(ScriptNames::kSongSalesFinished, WriteScriptArguments(args), 0, false);
 }
 
 void BandModel::SetSongName(const std::string& name, const NameCompletion& completion) {
     Json::Value args(Json::objectValue);
     args["index"] = currentSong_ ? currentSong_->id : 0;
     args["name"] = name;
-    const bool answered = Call("set_song_name", WriteScriptArguments(args), [&](const ScriptReply& reply) {
-        if (reply.errorFlag) {
-            completion.Invoke(0, this, kModelStatusFailed);
-            return;
-        }
-        if (currentSong_) ReadSongResults(reply, *currentSong_, "SONG RESULTS");
-        completion.Invoke(1, this, kModelStatusOk);
-    });
+    const bool answered =
+        Call(ScriptNames::kSetSongName, WriteScriptArguments(args), [&](const ScriptReply& reply) {
+            if (reply.errorFlag) {
+                completion.Invoke(0, this, kModelStatusFailed);
+                return;
+            }
+            if (currentSong_) ReadSongResults(reply, *currentSong_, "SONG RESULTS");
+            completion.Invoke(1, this, kModelStatusOk);
+        });
     if (!answered) completion.Invoke(0, this, kModelStatusFailed);
 }
 
 void BandModel::RequestSongList() {
-    Call("list_songs", std::string(), [this](const ScriptReply& reply) {
+    Call(ScriptNames::kListSongs, std::string(), [this](const ScriptReply& reply) {
         if (reply.errorFlag) return;
         const pugi::xml_node r = ResultOf(reply);
         if (!r) return;
         for (pugi::xml_node e = r.first_child(); e; e = e.next_sibling()) {
             if (e.type() != pugi::node_element) continue;
-            const int32_t id = e.attribute("id") ? Int(e, "id") : static_cast<int32_t>(songs_.size());
+            const int32_t id = e.attribute(ReplyFields::kId) ? Int(e, ReplyFields::kId)
+                                                             : static_cast<int32_t>(songs_.size());
             SongRecord* song = nullptr;
             for (SongRecord* c : charted_) {
                 if (c->id == id) song = c;
@@ -378,15 +387,16 @@ void BandModel::RequestSongList() {
             const bool fresh = song == nullptr;
             if (fresh) song = NewSong();
             song->id = id;
-            song->name = Text(e, "name");
+            song->name = Text(e, ReplyFields::kName);
             song->recordLabel = Text(e, "record_label");
             song->style = Text(e, "lyrical_style");
             song->genre = Text(e, "genre");
             song->genreStyleMatch = static_cast<float>(Int(e, "genre_lyrics_mult"));
             song->totalUnitsSold = Int(e, "units_sold");
-            song->chartType = e.attribute("chart_type") ? Text(e, "chart_type").c_str()[0] : 'U';
-            song->fans = Int(e, "fame");
-            song->critCount = Int(e, "crit");
+            song->chartType =
+                e.attribute(ReplyFields::kChartType) ? Text(e, ReplyFields::kChartType).c_str()[0] : 'U';
+            song->fans = Int(e, ReplyFields::kFame);
+            song->critCount = Int(e, ReplyFields::kCritical);
             song->isCritical = song->critCount != 0 ? 1 : 0;
             if (fresh) {
                 song->currentPosition = Int(e, "chart_current");
@@ -402,7 +412,7 @@ void BandModel::ReadRecordLabels(const pugi::xml_node& result) {
     for (pugi::xml_node e = result.first_child(); e; e = e.next_sibling()) {
         if (e.type() != pugi::node_element) continue;
         LabelEntry l;
-        l.name = Text(e, "name");
+        l.name = Text(e, ReplyFields::kName);
         l.unlocked = Int(e, "is_unlocked") == 1;
         l.unlockProgress = static_cast<float>(Float(e, "unlock_progress"));
         l.superGenre = Text(e, "supergenre");
@@ -415,8 +425,8 @@ void BandModel::ReadRecordLabels(const pugi::xml_node& result) {
 void BandModel::ReadLyricalStyles(const pugi::xml_node& result) {
     styles_.clear();
     for (pugi::xml_node e = result.first_child(); e; e = e.next_sibling()) {
-        if (e.type() != pugi::node_element || !e.attribute("name")) continue;
-        styles_.push_back({Text(e, "name"), 0});
+        if (e.type() != pugi::node_element || !e.attribute(ReplyFields::kName)) continue;
+        styles_.push_back({Text(e, ReplyFields::kName), 0});
     }
 }
 
@@ -424,7 +434,7 @@ void BandModel::ReadGenres(const pugi::xml_node& result) {
     genres_.clear();
     for (pugi::xml_node e = result.first_child(); e; e = e.next_sibling()) {
         if (e.type() != pugi::node_element) continue;
-        genres_.push_back({Int(e, "idx"), Text(e, "name"), Text(e, "group"), 0});
+        genres_.push_back({Int(e, "idx"), Text(e, ReplyFields::kName), Text(e, "group"), 0});
     }
     std::stable_sort(genres_.begin(), genres_.end(), [](const GenreEntry& a, const GenreEntry& b) {
         if (a.group != b.group) return a.group < b.group;
@@ -439,9 +449,9 @@ void BandModel::RequestContentLists(const ListsCompletion& completion, intptr_t 
         int32_t bit;
         void (BandModel::*read)(const pugi::xml_node&);
     };
-    static const List kLists[] = {{"list_genres", 1, &BandModel::ReadGenres},
-                                  {"list_lyrical_styles", 2, &BandModel::ReadLyricalStyles},
-                                  {"list_record_labels", 4, &BandModel::ReadRecordLabels}};
+    static const List kLists[] = {{ScriptNames::kListGenres, 1, &BandModel::ReadGenres},
+                                  {ScriptNames::kListLyricalStyles, 2, &BandModel::ReadLyricalStyles},
+                                  {ScriptNames::kListRecordLabels, 4, &BandModel::ReadRecordLabels}};
     // One status reaches the caller: the first failure, or success once all
     // three lists have arrived.
     bool completed = false;

@@ -9,6 +9,7 @@
 #include "Source/Game/EventBus.h"
 #include "Source/Game/LocalScriptServer.h"
 #include "Source/Game/SaveCodecs.h"
+#include "Source/Game/ScriptNames.h"
 
 namespace {
 
@@ -41,12 +42,12 @@ int CountBits(int32_t bits, int count) {
 }  // namespace
 
 void LocalScriptServer::RegisterMusicianHandlers() {
-    AddHandler("train", &LocalScriptServer::HandleTrain, kTakesArgs);
-    AddHandler("energy_drink", &LocalScriptServer::HandleEnergyDrink, kTakesArgs);
-    AddHandler("start_audition", &LocalScriptServer::HandleStartAudition, kTakesArgs);
-    AddHandler("hurry_audition", &LocalScriptServer::HandleHurryAudition, kNoArgs);
-    AddHandler("upgrade_vip_lounge", &LocalScriptServer::HandleUpgradeVipLounge, kNoArgs);
-    AddHandler("set_basement_viewed", &LocalScriptServer::HandleSetBasementViewed, kTakesArgs);
+    AddHandler(ScriptNames::kTrain, &LocalScriptServer::HandleTrain, kTakesArgs);
+    AddHandler(ScriptNames::kEnergyDrink, &LocalScriptServer::HandleEnergyDrink, kTakesArgs);
+    AddHandler(ScriptNames::kStartAudition, &LocalScriptServer::HandleStartAudition, kTakesArgs);
+    AddHandler(ScriptNames::kHurryAudition, &LocalScriptServer::HandleHurryAudition, kNoArgs);
+    AddHandler(ScriptNames::kUpgradeVipLounge, &LocalScriptServer::HandleUpgradeVipLounge, kNoArgs);
+    AddHandler(ScriptNames::kSetBasementViewed, &LocalScriptServer::HandleSetBasementViewed, kTakesArgs);
 }
 
 void LocalScriptServer::SnapshotTrainingUnlocks() {

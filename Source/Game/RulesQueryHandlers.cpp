@@ -5,6 +5,7 @@
 
 #include "Source/Game/ContentTables.h"
 #include "Source/Game/LocalScriptServer.h"
+#include "Source/Game/ScriptNames.h"
 #include "Source/Game/SongTitles.h"
 
 namespace {
@@ -29,16 +30,16 @@ std::string FavouriteOf(const LocalScriptServer& server, const char* prefix, int
 }  // namespace
 
 void LocalScriptServer::RegisterQueryHandlers() {
-    AddHandler("song_complete_recording", nullptr, kNoReply);
-    AddHandler("public_check", &LocalScriptServer::HandlePublicCheck, kTakesArgs);
-    AddHandler("get_random_song_name", &LocalScriptServer::HandleGetRandomSongName, kTakesArgs);
-    AddHandler("list_songs", &LocalScriptServer::HandleListSongs, kNoArgs);
-    AddHandler("pause_game", &LocalScriptServer::HandlePauseGame, kNoArgs);
-    AddHandler("unpause_game", &LocalScriptServer::HandleUnpauseGame, kNoArgs);
-    AddHandler("get_purchases", &LocalScriptServer::HandleGetPurchases, kNoArgs);
-    AddHandler("get_muso_info", &LocalScriptServer::HandleGetMusoInfo, kTakesArgs);
-    AddHandler("get_player_info", &LocalScriptServer::HandleGetPlayerInfo, kNoArgs);
-    AddHandler("increment_stat", &LocalScriptServer::HandleIncrementStat, kTakesArgs);
+    AddHandler(ScriptNames::kSongCompleteRecording, nullptr, kNoReply);
+    AddHandler(ScriptNames::kPublicCheck, &LocalScriptServer::HandlePublicCheck, kTakesArgs);
+    AddHandler(ScriptNames::kGetRandomSongName, &LocalScriptServer::HandleGetRandomSongName, kTakesArgs);
+    AddHandler(ScriptNames::kListSongs, &LocalScriptServer::HandleListSongs, kNoArgs);
+    AddHandler(ScriptNames::kPauseGame, &LocalScriptServer::HandlePauseGame, kNoArgs);
+    AddHandler(ScriptNames::kUnpauseGame, &LocalScriptServer::HandleUnpauseGame, kNoArgs);
+    AddHandler(ScriptNames::kGetPurchases, &LocalScriptServer::HandleGetPurchases, kNoArgs);
+    AddHandler(ScriptNames::kGetMusoInfo, &LocalScriptServer::HandleGetMusoInfo, kTakesArgs);
+    AddHandler(ScriptNames::kGetPlayerInfo, &LocalScriptServer::HandleGetPlayerInfo, kNoArgs);
+    AddHandler(ScriptNames::kIncrementStat, &LocalScriptServer::HandleIncrementStat, kTakesArgs);
 }
 
 void LocalScriptServer::HandleListSongs(ScriptCall& call) {

@@ -7,6 +7,7 @@
 
 #include "Source/Game/ContentTables.h"
 #include "Source/Game/LocalScriptServer.h"
+#include "Source/Game/ScriptNames.h"
 
 namespace {
 
@@ -54,14 +55,14 @@ const std::string& GenreListEntry(int index) {
 }  // namespace
 
 void LocalScriptServer::RegisterSetupHandlers() {
-    AddHandler("energy_poll", &LocalScriptServer::HandleEnergyPoll, kNoArgs);
-    AddHandler("get_starter_candidates", &LocalScriptServer::HandleGetStarterCandidates, kNoArgs);
-    AddHandler("choose_starter_band", &LocalScriptServer::HandleChooseStarterBand, kTakesArgs);
-    AddHandler("set_tutorial_flag", &LocalScriptServer::HandleSetTutorialFlag, kTakesArgs);
-    AddHandler("list_lyrical_styles", &LocalScriptServer::HandleListLyricalStyles, kNoArgs);
-    AddHandler("list_genres", &LocalScriptServer::HandleListGenres, kNoArgs);
-    AddHandler("list_record_labels", &LocalScriptServer::HandleListRecordLabels, kNoArgs);
-    AddHandler("list_training_types", &LocalScriptServer::HandleListTrainingTypes, kNoArgs);
+    AddHandler(ScriptNames::kEnergyPoll, &LocalScriptServer::HandleEnergyPoll, kNoArgs);
+    AddHandler(ScriptNames::kGetStarterCandidates, &LocalScriptServer::HandleGetStarterCandidates, kNoArgs);
+    AddHandler(ScriptNames::kChooseStarterBand, &LocalScriptServer::HandleChooseStarterBand, kTakesArgs);
+    AddHandler(ScriptNames::kSetTutorialFlag, &LocalScriptServer::HandleSetTutorialFlag, kTakesArgs);
+    AddHandler(ScriptNames::kListLyricalStyles, &LocalScriptServer::HandleListLyricalStyles, kNoArgs);
+    AddHandler(ScriptNames::kListGenres, &LocalScriptServer::HandleListGenres, kNoArgs);
+    AddHandler(ScriptNames::kListRecordLabels, &LocalScriptServer::HandleListRecordLabels, kNoArgs);
+    AddHandler(ScriptNames::kListTrainingTypes, &LocalScriptServer::HandleListTrainingTypes, kNoArgs);
 }
 
 void LocalScriptServer::ReplyEnergyValues(ScriptCall& call) {

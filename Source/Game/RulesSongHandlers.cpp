@@ -6,6 +6,7 @@
 
 #include "Source/Game/ContentTables.h"
 #include "Source/Game/LocalScriptServer.h"
+#include "Source/Game/ScriptNames.h"
 
 namespace {
 
@@ -35,14 +36,14 @@ void ReplySongResult(ScriptCall& call, const SongWork& song) {
 }  // namespace
 
 void LocalScriptServer::RegisterSongHandlers() {
-    AddHandler("add_song", &LocalScriptServer::HandleAddSong, kNoArgs);
-    AddHandler("set_song_settings", &LocalScriptServer::HandleSetSongSettings, kTakesArgs);
-    AddHandler("set_song_name", &LocalScriptServer::HandleSetSongName, kTakesArgs);
-    AddHandler("song_record_phases", &LocalScriptServer::HandleSongRecordPhases, kTakesArgs);
-    AddHandler("song_complete_phases", &LocalScriptServer::HandleSongCompletePhases, kTakesArgs);
-    AddHandler("song_complete_post", &LocalScriptServer::HandleSongCompletePost, kNoArgs);
-    AddHandler("song_released", &LocalScriptServer::HandleSongReleased, kNoArgs);
-    AddHandler("song_sales_finished", &LocalScriptServer::HandleSongSalesFinished, kTakesArgs);
+    AddHandler(ScriptNames::kAddSong, &LocalScriptServer::HandleAddSong, kNoArgs);
+    AddHandler(ScriptNames::kSetSongSettings, &LocalScriptServer::HandleSetSongSettings, kTakesArgs);
+    AddHandler(ScriptNames::kSetSongName, &LocalScriptServer::HandleSetSongName, kTakesArgs);
+    AddHandler(ScriptNames::kSongRecordPhases, &LocalScriptServer::HandleSongRecordPhases, kTakesArgs);
+    AddHandler(ScriptNames::kSongCompletePhases, &LocalScriptServer::HandleSongCompletePhases, kTakesArgs);
+    AddHandler(ScriptNames::kSongCompletePost, &LocalScriptServer::HandleSongCompletePost, kNoArgs);
+    AddHandler(ScriptNames::kSongReleased, &LocalScriptServer::HandleSongReleased, kNoArgs);
+    AddHandler(ScriptNames::kSongSalesFinished, &LocalScriptServer::HandleSongSalesFinished, kTakesArgs);
 }
 
 void LocalScriptServer::HandleAddSong(ScriptCall& call) {

@@ -8,6 +8,7 @@
 
 #include "Source/Game/ContentTables.h"
 #include "Source/Game/LocalScriptServer.h"
+#include "Source/Game/ScriptNames.h"
 #include "Source/Game/StoreCatalogue.h"
 #include "Source/Game/TextFormat.h"
 #include "config/Deployment.h"
@@ -55,7 +56,7 @@ std::string EmptyResultReply() {
 }  // namespace
 
 void LocalScriptServer::RegisterStoreHandlers() {
-    AddHandler("use_gift_code", &LocalScriptServer::HandleUseGiftCode, kTakesArgs);
+    AddHandler(ScriptNames::kUseGiftCode, &LocalScriptServer::HandleUseGiftCode, kTakesArgs);
 }
 
 void LocalScriptServer::UpdateStore() {

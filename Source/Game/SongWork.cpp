@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Source/Game/ScriptNames.h"
 #include "Source/Game/ScriptReply.h"
 
 void PhaseSlot::Clear() {
@@ -250,14 +251,25 @@ void WriteSongValue(std::string& out, const SongListEntry& e) {
     AppendLiteral(out, "\" />");
 }
 
+namespace {
+
+// ` name="value"` for a number.
+void AppendIntAttribute(std::string& out, const char* name, int32_t value) {
+    out += ' ';
+    out += name;
+    AppendLiteral(out, "=\"");
+    AppendInt(out, value);
+    out += '"';
+}
+
+}  // namespace
+
 void WriteEnergyValue(std::string& out, const MusicianRecord& m) {
-    AppendLiteral(out, "<value id=\"");
-    AppendInt(out, m.spriteId);
-    AppendLiteral(out, "\" en=\"");
-    AppendInt(out, static_cast<int32_t>(m.energy));
-    AppendLiteral(out, "\" st=\"");
-    AppendInt(out, m.state);
-    AppendLiteral(out, "\" />");
+    AppendLiteral(out, "<value");
+    AppendIntAttribute(out, ReplyFields::kId, m.spriteId);
+    AppendIntAttribute(out, ReplyFields::kEnergy, static_cast<int32_t>(m.energy));
+    AppendIntAttribute(out, ReplyFields::kState, m.state);
+    AppendLiteral(out, " />");
 }
 
 void WritePhaseValue(std::string& out, const RoleSlot& d) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "Source/Game/BandModelSeams.h"
+#include "Source/Game/BandPhaseMachine.h"
 #include "Source/Game/BandPhases.h"
 #include "Source/Game/GameRecords.h"
 #include "Source/Game/MusicianHandle.h"
@@ -161,12 +162,12 @@ public:
     // ---- phases, pauses and the tick ----
     void Tick(float dt);
     void SetPhase(uint32_t phase);
-    uint32_t GetPhase() const { return phase_; }
-    uint32_t GetPreviousPhase() const { return previousPhase_; }
-    uint64_t GetPhaseDuration() const { return phaseDuration_; }
-    float GetPhaseElapsed() const { return elapsed_; }
-    float GetPhaseProgress() const;
-    bool IsBusy() const { return (phase_ & kBusyPhases) != 0; }
+    uint32_t GetPhase() const { return phases_.GetPhase(); }
+    uint32_t GetPreviousPhase() const { return phases_.GetPreviousPhase(); }
+    uint64_t GetPhaseDuration() const { return phases_.GetDuration(); }
+    float GetPhaseElapsed() const { return phases_.GetElapsed(); }
+    float GetPhaseProgress() const { return phases_.GetProgress(); }
+    bool IsBusy() const { return phases_.IsBusy(); }
     void Pause(uint32_t reasons);
     void Unpause(uint32_t reasons);
     uint32_t GetPauseReasons() const { return pauseReasons_; }
@@ -343,12 +344,7 @@ private:
     std::vector<LyricalStyleEntry> styles_;
     std::vector<TrainingType> trainingTypes_;
 
-    uint32_t phase_ = kPhaseNotSetUp;
-    uint32_t previousPhase_ = 0;
-    uint64_t phaseDuration_ = 5;
-    float elapsed_ = 0.0f;
-    float savedElapsed_ = 2.0f;
-    std::map<uint32_t, uint64_t> durations_;
+    BandPhaseMachine phases_;
     uint32_t pauseReasons_ = 0;
     uint8_t started_ = 0;
     float rePromptTimer_ = 0.0f;

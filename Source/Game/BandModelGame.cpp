@@ -50,7 +50,7 @@ void BandModel::Reset() {
     ClearHandles(rosterStore_, rosterView_);
     ClearHandles(auditionStore_, auditionView_);
     bandById_.clear();
-    phase_ = kPhaseIdle;
+    phases_.Set(kPhaseIdle);
     started_ = 0;
 }
 
@@ -72,7 +72,7 @@ void BandModel::OnGameLoadedFromStore(int errorFlag) {
         currentSong_ = charted_.back();
         OnSongsCharted.Raise(charted_, this, 0);
     }
-    previousPhase_ = phase_;
+    phases_.ForgetPrevious();
 }
 
 void BandModel::BeginPlay() {

@@ -39,74 +39,44 @@ int32_t BandModel::OnFastModeBindingHandler(Gantry::InputEvent* /*event*/) {
 
 void BandModel::RebuildPhaseDurations() {
     const BalanceSettings& b = *BalanceSettings::GetInstance();
-    durations_[kPhaseWriting] = Seconds(b.gamePhaseDurations0, 8);
-    durations_[kPhaseRecording] = Seconds(b.gamePhaseDurations2, 18);
-    durations_[kPhasePolishing] = Seconds(b.gamePhaseDurations4, 8);
-    durations_[kPhaseWritingDone] = Seconds(b.gamePhaseDurations1, 2);
-    durations_[kPhaseRecordingDone] = Seconds(b.gamePhaseDurations3, 2);
-    durations_[kPhasePolishingDone] = Seconds(b.gamePhaseDurations5, 4);
-    durations_[kPhaseSolo] = Seconds(b.gamePhaseDurations6, 8);
-}
-
-float BandModel::GetPhaseProgress() const {
-    if (phase_ == kPhaseIdle) return 0.0f;
-    return elapsed_ / static_cast<float>(phaseDuration_);
+    phases_.SetDurationOf(kPhaseWriting, Seconds(b.gamePhaseDurations0, 8));
+    phases_.SetDurationOf(kPhaseRecording, Seconds(b.gamePhaseDurations2, 18));
+    phases_.SetDurationOf(kPhasePolishing, Seconds(b.gamePhaseDurations4, 8));
+    phases_.SetDurationOf(kPhaseWritingDone, Seconds(b.gamePhaseDurations1, 2));
+    phases_.SetDurationOf(kPhaseRecordingDone, Seconds(b.gamePhaseDurations3, 2));
+    phases_.SetDurationOf(kPhasePolishingDone, Seconds(b.gamePhaseDurations5, 4));
+    phases_.SetDurationOf(kPhaseSolo, Seconds(b.gamePhaseDurations6, 8));
 }
 
 void BandModel::SetPhase(uint32_t value) {
     if (value != kPhaseAdvance) {
-        previousPhase_ = phase_;
-        phase_ = value;
-        savedElapsed_ = elapsed_;
-        elapsed_ = 0.0f;
+        phases_.Start(value);
     } else {
-        if (seams_.studio) seams_.studio->OnPhaseEnded(phase_);
-        switch (phase_) {
-            case kPhaseAssignWriters:
-                for (MusicianHandle* h : bandView_) {
-                    if (h->stateCode != kRoleUnset && (h->stateCode & kRolePractice))
-                        SetMusicianState(h, kRoleIdle);
-                }
-                if (seams_.studio) seams_.studio->UpdateInstrumentProps(nullptr);
-                elapsed_ = 0.0f;
-                previousPhase_ = kPhaseAssignWriters;
-                phase_ = kPhaseWriting;
-                break;
-            case kPhaseSongFinished:
-                phase_ = kPhaseIdle;
-                break;
-            case kPhaseSolo:
-                phase_ = kPhaseSoloDone;
-                break;
-            case kPhaseSoloDone:
-                phase_ = previousPhase_;
-                previousPhase_ = kPhaseSoloDone;
-                elapsed_ = savedElapsed_;
-                savedElapsed_ = 0.0f;
-                Unpause(kPauseSolo);
-                break;
-            case kPhaseWritingDone:
-            case kPhaseRecordingDone:
-            case kPhasePolishingDone:
-                for (MusicianHandle* h : bandView_) {
-                    if (h->stateCode != kRoleUnset && (h->stateCode & kRoleAllParts))
-                        SetMusicianState(h, kRoleIdle);
-                }
-                [[fallthrough]];
-            default:
-                // The song cycle's phases are consecutive bits.
-                elapsed_ = 0.0f;
-                previousPhase_ = phase_;
-                phase_ = NextPhaseBit(phase_);
-                break;
+        const uint32_t ending = phases_.GetPhase();
+        if (seams_.studio) seams_.studio->OnPhaseEnded(ending);
+        if (ending == kPhaseAssignWriters) {
+            // Practice stops when the writing starts.
+            for (MusicianHandle* h : bandView_) {
+                if (h->stateCode != kRoleUnset && (h->stateCode & kRolePractice))
+                    SetMusicianState(h, kRoleIdle);
+            }
+            if (seams_.studio) seams_.studio->UpdateInstrumentProps(nullptr);
+        } else if (IsWorkDonePhase(ending)) {
+            for (MusicianHandle* h : bandView_) {
+                if (h->stateCode != kRoleUnset && (h->stateCode & kRoleAllParts))
+                    SetMusicianState(h, kRoleIdle);
+            }
         }
+        phases_.Advance();
+        if (ending == kPhaseSoloDone) Unpause(kPauseSolo);
     }
+    const uint32_t phase = phases_.GetPhase();
 
     const int32_t tutorial = GetStat("tutorial");
-    if (tutorial == 3 && phase_ == kPhaseWritingDone) EventBus::GetInstance()->Post("EndWriting", 0);
+    if (tutorial == 3 && phase == kPhaseWritingDone) EventBus::GetInstance()->Post("EndWriting", 0);
 
     AnalyticsReporter& analytics = AnalyticsReporter::GetInstance();
-    switch (phase_) {
+    switch (phase) {
         case kPhaseAssignWriters:
         case kPhaseAssignRecording:
         case kPhaseAssignPolisher:
@@ -122,7 +92,7 @@ void BandModel::SetPhase(uint32_t value) {
             break;
     }
 
-    if (IsWorkPhase(phase_) && previousPhase_ != kPhaseSoloDone) {
+    if (IsWorkPhase(phase) && phases_.GetPreviousPhase() != kPhaseSoloDone) {
         MusicianHandle* tired = nullptr;
         for (MusicianHandle* h : bandView_) {
             const MusicianRecord* r = h->GetRecord();
@@ -141,13 +111,8 @@ void BandModel::SetPhase(uint32_t value) {
         }
     }
 
-    auto it = durations_.find(phase_);
-    if (it != durations_.end()) {
-        phaseDuration_ = it->second;
-        if (GetStat("tutorial") == 3 && phase_ == kPhaseWriting)
-            phaseDuration_ = static_cast<uint64_t>(static_cast<float>(phaseDuration_) * 1.5f);
-    }
-    OnPhaseChanged.Raise(phase_, previousPhase_, this, 0);
+    phases_.TakeDuration(GetStat("tutorial") == 3);
+    OnPhaseChanged.Raise(phase, phases_.GetPreviousPhase(), this, 0);
 }
 
 void BandModel::Pause(uint32_t reasons) {
@@ -175,7 +140,7 @@ void BandModel::Unpause(uint32_t reasons) {
 void BandModel::Tick(float dt) {
     server_->Update(dt);
 
-    if (chartHoldReasons == 0 && (phase_ == kPhaseIdle || IsWorkPhase(phase_))) StepCharts(dt);
+    if (chartHoldReasons == 0 && (GetPhase() == kPhaseIdle || IsWorkPhase(GetPhase()))) StepCharts(dt);
 
     if (!server_->IsTimersHeld()) UpdateRoyalties(dt);
 
@@ -193,31 +158,29 @@ void BandModel::Tick(float dt) {
     }
 
     if (GetStat("ac_idle") < 300) {
-        idleAccumulator_ = (phase_ == kPhaseIdle && pauseReasons_ == 0) ? idleAccumulator_ + dt : 0.0f;
+        idleAccumulator_ = (GetPhase() == kPhaseIdle && pauseReasons_ == 0) ? idleAccumulator_ + dt : 0.0f;
         server_->SetAchievementStat("ac_idle", static_cast<int32_t>(idleAccumulator_));
     }
 }
 
 void BandModel::RunPhaseClock(float dt) {
-    const float before = elapsed_;
-    elapsed_ += dt;
-    if (g_fastMode) elapsed_ += 9.0f * dt;
+    const float before = phases_.Run(dt, g_fastMode != 0);
 
-    if (phase_ != kPhaseIdle && elapsed_ / static_cast<float>(phaseDuration_) >= 1.0f) {
-        if (IsWorkPhase(phase_)) {
+    if (phases_.IsDue()) {
+        if (IsWorkPhase(GetPhase())) {
             SendSongCompletePhases();
             SetPhase(kPhaseAdvance);
-        } else if (IsWorkDonePhase(phase_)) {
+        } else if (IsWorkDonePhase(GetPhase())) {
             SetPhase(kPhaseAdvance);
         }
     }
 
     const int32_t tutorial = GetStat("tutorial");
-    if (tutorial == 3 && phase_ == kPhaseWriting && elapsed_ >= 0.5f)
+    if (tutorial == 3 && GetPhase() == kPhaseWriting && phases_.GetElapsed() >= 0.5f)
         EventBus::GetInstance()->Post("LookPoints", 0);
 
-    const float threshold = static_cast<float>(durations_[kPhaseRecording]) * 0.25f;
-    if (phase_ == kPhaseRecording && elapsed_ >= threshold) {
+    const float threshold = static_cast<float>(phases_.GetDurationOf(kPhaseRecording)) * 0.25f;
+    if (GetPhase() == kPhaseRecording && phases_.GetElapsed() >= threshold) {
         if (tutorial == 3 && before < threshold && seams_.studio) {
             MusicianHandle* top = nullptr;
             uint32_t role = 0;
@@ -270,7 +233,8 @@ void BandModel::UpdateHireAnnouncements(float dt) {
         return;
     }
     const bool ready = seams_.hints && seams_.hints->IsReady();
-    if (!ready || !hub || hub->IsStartScreenOpen() || phase_ < kPhaseIdle || hub->IsPopupShowing()) return;
+    if (!ready || !hub || hub->IsStartScreenOpen() || GetPhase() < kPhaseIdle || hub->IsPopupShowing())
+        return;
     const intptr_t top = hub->GetTopController();
     const bool post = top == 0 || seams_.hints->CountQueued() == 0;
     if (hireTimer_->countdown <= 0.0f) {

@@ -201,7 +201,7 @@ void BandModel::AddSong(const SongCompletion& completion, intptr_t context) {
 void BandModel::SetSongSettings(const std::string& name, const std::string& recordLabel,
                                 const std::string& genre, const std::string& lyricalStyle,
                                 const SongCompletion& completion, intptr_t context) {
-    if (phase_ != kPhaseSongSettings || !currentSong_) {
+    if (GetPhase() != kPhaseSongSettings || !currentSong_) {
         completion.Invoke(context, nullptr, this, kModelStatusWrongPhase);
         return;
     }
@@ -230,7 +230,7 @@ void BandModel::SetSongSettings(const std::string& name, const std::string& reco
 
 void BandModel::RecordSongPhases(std::vector<Assignment> assignments, const SongCompletion& completion,
                                  intptr_t context) {
-    if (!IsAssignPhase(phase_) || !currentSong_) {
+    if (!IsAssignPhase(GetPhase()) || !currentSong_) {
         completion.Invoke(context, nullptr, this, kModelStatusWrongPhase);
         return;
     }
@@ -477,20 +477,20 @@ void BandModel::RequestContentLists(const ListsCompletion& completion, intptr_t 
 }
 
 void BandModel::GetPhaseRoles(std::set<uint32_t>& roles) const {
-    if (phase_ == kPhaseAssignWriters) {
+    if (GetPhase() == kPhaseAssignWriters) {
         roles.clear();
         roles.insert(MusicianRoleFlags::Parse("write"));
-    } else if (phase_ == kPhaseAssignPolisher) {
+    } else if (GetPhase() == kPhaseAssignPolisher) {
         roles.clear();
         roles.insert(MusicianRoleFlags::Parse("polish"));
-    } else if (phase_ == kPhaseAssignRecording) {
+    } else if (GetPhase() == kPhaseAssignRecording) {
         roles.clear();
         if (currentSong_) roles = currentSong_->roles;
     }
 }
 
 bool BandModel::CanSolo(const MusicianHandle& handle) const {
-    if (phase_ != kPhaseRecording || handle.stateCode == kRoleIdle || handle.stateCode == kRoleUnset)
+    if (GetPhase() != kPhaseRecording || handle.stateCode == kRoleIdle || handle.stateCode == kRoleUnset)
         return false;
     if (currentSong_) {
         for (const SongSolo& s : currentSong_->solos) {
@@ -609,7 +609,7 @@ void BandModel::StepCharts(float dt) {
         positions = ChooseDistinctChartPositions(shown, current, sizes);
     }
 
-    const bool mayLeave = phase_ == kPhaseIdle && GetStat("tutorial") >= 7;
+    const bool mayLeave = GetPhase() == kPhaseIdle && GetStat("tutorial") >= 7;
     std::vector<SongRecord*> walk = charted_;
     for (size_t k = 0; k < walk.size(); ++k) {
         SongRecord* song = walk[k];

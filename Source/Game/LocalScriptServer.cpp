@@ -197,7 +197,7 @@ bool LocalScriptServer::RunScript(const char* name, const char* argumentText,
     ScriptCall call(name ? name : "", reply, &buffer);
     const HandlerEntry* entry = FindHandler(name);
     if (entry == nullptr) {
-        std::printf("Unhandled script call: %s\n", name ? name : "(null)");
+        Gantry::DebugPrint("Unhandled script call: %s\n", name ? name : "(null)");
         // Without a reply the caller's completion would never run.
         call.Fail(kScriptErrorUnknownScript, std::string("unknown script: ") + (name ? name : ""));
         return false;

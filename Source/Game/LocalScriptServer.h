@@ -106,7 +106,6 @@ public:
     bool IsAvailable() const { return true; }
     std::string GetBlankText() const { return std::string(); }
     int32_t* GetCounterBlock() { return counterBlock_; }
-    int32_t* GetReservedCounters() { return counterBlock_; }
 
     // Names match ignoring case, only at their exact length. An unknown name
     // is answered with a failure reply and false.
@@ -159,11 +158,9 @@ public:
     void AddCash(int32_t amount, int source);
     void SpendCash(int32_t amount);
     void AddEarnedCash(int32_t amount, int source);
-    void AddCashEarned(int32_t amount, int source) { AddEarnedCash(amount, source); }
     void AddInspirado(int32_t amount, int source);
     void AddEnergyDrinks(int32_t amount, int source);
     void TakePendingRewards(std::map<std::string, int32_t>& out);
-    void TakeChangedStats(std::map<std::string, int32_t>& out) { TakePendingRewards(out); }
     const std::map<std::string, int32_t>& GetPendingRewards() const { return pending_; }
 
     // ---- quests ----
@@ -175,7 +172,6 @@ public:
     bool CompleteQuest(int slot);
     float GetRecentSongQuality() const;
     void CountOwnedMusicians();
-    void UpdateOwnedMusicianCount() { CountOwnedMusicians(); }
     void AddShopCategoryBits(int32_t bits);
     AchievementRecord* UpdateAchievementProgress(int& count);
     void UnlockSpecialSale(const std::string& itemName, int32_t hours);
@@ -190,8 +186,6 @@ public:
     uint8_t IsTimersHeld() const { return timersHeld_; }
     void SetPendingRoyalties(int32_t amount) { pendingRoyalties_ = amount; }
     int32_t GetPendingRoyalties() const { return pendingRoyalties_; }
-    void SetHubCovered(uint8_t covered) { timersHeld_ = covered; }
-    uint8_t IsHubCovered() const { return timersHeld_; }
     // The live royalty step: the payout record of a payment made now (valid
     // until the royalty list next changes), or null.
     RoyaltyEntry* UpdateRoyalties(float dt);
@@ -252,7 +246,6 @@ public:
     // Debut, best and current place of the song in progress for its units.
     void SetSongChartEntry(int32_t units, int32_t chartType);
     bool IsGenreStyleRepeated() const;
-    float AverageRecentSongQuality() const { return GetRecentSongQuality(); }
     void UpdateSongChart(const SongRecord& record);
     // False, and nothing changes, for a song the player does not own or a
     // paid promotion the drinks do not cover.
@@ -314,7 +307,6 @@ public:
     // Orders an import: charged here, free when it arrives.
     void CompletePurchase(const char* name, const ScriptReplyTarget& reply);
     void RequestCharacterPackUnlock();
-    void RestorePurchases() { RequestCharacterPackUnlock(); }
     void UnlockCharacterPacks();
     bool HasPurchaseKey(const std::string& key) const;
     void GetPurchasedItems(std::set<std::string>& out) const;

@@ -28,7 +28,7 @@ RoyaltyEntry* LocalScriptServer::UpdateRoyalties(float dt) {
         sum += entry.amount;
     }
     const int32_t amount = static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
-    AddCashEarned(amount, 1);
+    AddEarnedCash(amount, 1);
     // Kept in the list with no payments left, so the next step removes it.
     RoyaltyEntry payout;
     payout.amount = amount;
@@ -39,7 +39,7 @@ RoyaltyEntry* LocalScriptServer::UpdateRoyalties(float dt) {
 }
 
 void LocalScriptServer::CollectPendingRoyalties() {
-    if (pendingRoyalties_ > 0) AddCashEarned(pendingRoyalties_, 1);
+    if (pendingRoyalties_ > 0) AddEarnedCash(pendingRoyalties_, 1);
     SetPendingRoyalties(0);
     SetRoyaltiesActive(1);
     Save(0);

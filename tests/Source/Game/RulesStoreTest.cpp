@@ -290,7 +290,7 @@ TEST_F(RulesStoreTest, RestoreCreditsEveryOwnedPackAndReportsTheCount) {
 
     services.inventory.quantities["inap_char_critters"] = 0;
     services.inventory.quantities["inap_char_monsters"] = 1;
-    server.RestorePurchases();
+    server.RequestCharacterPackUnlock();
     server.Update(0.0f);
     EXPECT_EQ(model.restored, (std::vector<int32_t>{1, 1}));
     EXPECT_EQ(server.GetGoalTotal(), 204);

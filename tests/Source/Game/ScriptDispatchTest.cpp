@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include "Source/Game/SongTitles.h"
+#include "engine/core/Debug.h"
 #include "engine/core/XmlDocument.h"
 #include "tests/Source/Game/RulesFakes.h"
 
@@ -46,9 +47,11 @@ TEST(ScriptDispatch, NamesMatchIgnoringCaseOnlyAtTheirLength) {
 
 TEST(ScriptDispatch, UnknownScriptIsAnsweredWithAFailure) {
     RulesFixture f;
-    testing::internal::CaptureStdout();
+    static std::string printed;
+    printed.clear();
+    const Gantry::DebugSink previous = Gantry::SetDebugSink([](const char* text) { printed += text; });
     auto r = f.Run("check_for_refund");
-    std::string printed = testing::internal::GetCapturedStdout();
+    Gantry::SetDebugSink(previous);
     EXPECT_FALSE(r.handled);
     EXPECT_EQ(printed, "Unhandled script call: check_for_refund\n");
     ASSERT_EQ(r.replies, 1);

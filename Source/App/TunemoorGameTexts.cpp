@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Source/App/TunemoorGame.h"
-#include "Source/Game/BandModel.h"
+#include "Source/Game/Model/BandModel.h"
 #include "engine/core/Format.h"
 
 namespace {
@@ -20,8 +20,8 @@ std::string TunemoorGame::GetShareUrl() {
 
 std::string TunemoorGame::GetTwitterText(const char* songName) {
     std::string text;
-    Gantry::FormatString(text, Translate("POST_MESSAGE_TWITTER").c_str(), Upper(songName != nullptr ? songName : ""),
-                         Upper(GetPlayerBandName()));
+    Gantry::FormatString(text, Translate("POST_MESSAGE_TWITTER").c_str(),
+                         Upper(songName != nullptr ? songName : ""), Upper(GetPlayerBandName()));
     return text;
 }
 
@@ -30,4 +30,3 @@ std::string TunemoorGame::GetFacebookText() {
     Gantry::FormatString(text, Translate("POST_MESSAGE_FACEBOOK").c_str(), Upper(GetPlayerBandName()));
     return text;
 }
-

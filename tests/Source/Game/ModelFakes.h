@@ -10,9 +10,9 @@
 
 #include <pugixml.hpp>
 
-#include "Source/Game/BandModel.h"
 #include "Source/Game/EventBus.h"
-#include "Source/Game/LocalScriptServer.h"
+#include "Source/Game/Model/BandModel.h"
+#include "Source/Game/Rules/LocalScriptServer.h"
 #include "engine/core/XmlDocument.h"
 #include "engine/services/ServiceInterfaces.h"
 #include "engine/services/ServiceManager.h"

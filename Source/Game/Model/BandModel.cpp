@@ -159,7 +159,7 @@ BandModel* BandModel::GetInstance() {
     return slot.get();
 }
 
-void BandModel::ResetInstanceForTests() {
+void BandModel::ResetForTests() {
     InstanceSlot().reset();
     InstanceSlot() = std::make_unique<BandModel>();
 }

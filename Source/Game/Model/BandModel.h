@@ -125,7 +125,7 @@ public:
 
     static BandModel* GetInstance();
     // Replaces the model by a fresh one; for tests only.
-    static void ResetInstanceForTests();
+    static void ResetForTests();
 
     BandModel();
     ~BandModel();
@@ -270,17 +270,18 @@ public:
                        const NameCompletion& completion);
     void CollectRoyalties(int32_t amount);
     void UpdateRoyalties(float dt);
-    void SetPostSalesFlagA(uint8_t value) { postSalesA_ = value; }
-    void SetPostSalesFlagB(uint8_t value) { postSalesB_ = value; }
-    uint8_t GetPostSalesFlagA() const { return postSalesA_; }
-    uint8_t GetPostSalesFlagB() const { return postSalesB_; }
+    // The sales results wait for the payout's cash (A) and fame (B).
+    void SetPostSalesFlagA(bool value) { postSalesA_ = value; }
+    void SetPostSalesFlagB(bool value) { postSalesB_ = value; }
+    bool GetPostSalesFlagA() const { return postSalesA_; }
+    bool GetPostSalesFlagB() const { return postSalesB_; }
     void SetQuestSlot(int index, const std::string& name, int32_t value);
     const QuestSlot& GetQuestSlot(int index) const { return questSlots_[index]; }
     // The record label of the last label-unlock popup; the hub writes it.
     std::string settingsText;
     void ClearSettingsText() { settingsText.clear(); }
     void SetCrowdFromFame(int32_t fame);
-    bool IsStarted() const { return started_ != 0; }
+    bool IsStarted() const { return started_; }
 
     // The debug mask of the reply logs (debug builds only).
     static int32_t& DebugMask();
@@ -346,7 +347,7 @@ private:
 
     BandPhaseMachine phases_;
     uint32_t pauseReasons_ = 0;
-    uint8_t started_ = 0;
+    bool started_ = false;
     float rePromptTimer_ = 0.0f;
     float idleAccumulator_ = 0.0f;
 
@@ -356,8 +357,8 @@ private:
     // A copy of the hire entry to announce; the back end's list may change.
     std::optional<HireEntry> hireTimer_;
     RoyaltyPayment royaltyPayment_;
-    uint8_t postSalesA_ = 0;
-    uint8_t postSalesB_ = 0;
+    bool postSalesA_ = false;
+    bool postSalesB_ = false;
     int32_t restoreResult_ = 0;
     int32_t contentReplies_ = 0;
     int32_t userValueReplies_ = 0;

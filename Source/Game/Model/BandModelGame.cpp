@@ -51,7 +51,7 @@ void BandModel::Reset() {
     ClearHandles(auditionStore_, auditionView_);
     bandById_.clear();
     phases_.Set(kPhaseIdle);
-    started_ = 0;
+    started_ = false;
 }
 
 void BandModel::OnGameLoadedFromStore(int errorFlag) {
@@ -84,7 +84,7 @@ void BandModel::BeginPlay() {
     }
     if (!started_) {
         SetPhase(GetStat("default_band") != 0 ? kPhaseBandFormed : kPhaseFormingBand);
-        started_ = 1;
+        started_ = true;
     }
     OnCurrencyChanged.Raise(0, this, 0);
     RequestStarterCandidates();

@@ -65,9 +65,10 @@ bool CanAssign(const std::vector<std::vector<int32_t>>& options) {
 }  // namespace
 
 // Each song keeps its shown position or falls back to its current one, and
-// no two songs may share a position. Among the working choices the one the
-// chart has always taken wins: read as a binary number with song k's choice
-// as bit k (1 = current), the smallest. Fixing the bits from the highest
+// no two songs may share a position. Among the working choices the chart takes
+// the one that keeps the shown positions of the later songs first, so the same
+// chart always settles the same way: read as a binary number with song k's
+// choice as bit k (1 = current), the smallest. Fixing the bits from the highest
 // down, each time keeping "shown" when the rest can still be completed,
 // finds it with a matching test per song instead of trying every number.
 std::vector<int32_t> ChooseDistinctChartPositions(const std::vector<int32_t>& shown,

@@ -84,12 +84,12 @@ void BandModel::CompletePurchase(const std::string& itemName, const PurchaseComp
 }
 
 ImportEntry* BandModel::UpdateImports(float dt, bool held) {
-    return server_->UpdateImports(dt, held ? 1 : 0);
+    return server_->UpdateImports(dt, held);
 }
 
 void BandModel::RunDeliveries(float dt) {
     if (seams_.hub && seams_.hub->HoldsDeliveries()) return;
-    ImportEntry* done = UpdateImports(dt, server_->IsTimersHeld() != 0);
+    ImportEntry* done = UpdateImports(dt, server_->IsTimersHeld());
     if (!done) return;
     // The entry may go with the purchase; keep the name.
     deliveredImport_ = done->item;

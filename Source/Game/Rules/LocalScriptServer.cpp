@@ -91,7 +91,7 @@ LocalScriptServer* LocalScriptServer::GetInstance() {
     return slot.get();
 }
 
-void LocalScriptServer::ResetInstanceForTests() {
+void LocalScriptServer::ResetForTests() {
     InstanceSlot().reset();
     InstanceSlot() = std::make_unique<LocalScriptServer>();
 }
@@ -123,12 +123,12 @@ LocalScriptServer::~LocalScriptServer() {
 
 void LocalScriptServer::Initialise() {
     counterBlock_[0] = counterBlock_[1] = counterBlock_[2] = 0;
-    royaltiesActive_ = 0;
+    royaltiesActive_ = false;
     SetPendingRoyalties(-1);
     player_.RestorePendingRoyalties();
     finishedImport_ = nullptr;
     pendingCharacterPack_.clear();
-    restoreAllPacks_ = 0;
+    restoreAllPacks_ = false;
     RegisterTimedStats();
     SubscribeToInventory();
 }

@@ -88,7 +88,7 @@ public:
 
     static LocalScriptServer* GetInstance();
     // Replaces the instance by a fresh one; for tests only.
-    static void ResetInstanceForTests();
+    static void ResetForTests();
 
     LocalScriptServer();
     ~LocalScriptServer();
@@ -151,7 +151,7 @@ public:
     void SetStatIfHigher(const std::string& name, int32_t value);
     void SetAchievementStat(const std::string& name, int32_t value);
     void AddAchievementStat(const std::string& name, int32_t delta);
-    int IsQuestActive(const std::string& name) const;
+    bool IsQuestActive(const std::string& name) const;
     void SetQuestStat(const std::string& name, int32_t value);
     void AddQuestStat(const std::string& name, int32_t delta);
     void SetQuestStatIfBelow(const std::string& name, int32_t value, int32_t limit);
@@ -177,13 +177,13 @@ public:
     void UnlockSpecialSale(const std::string& itemName, int32_t hours);
     const std::vector<std::string>& GetTimedSaleNames() const { return timedStats_; }
     int CountRemainingCharacterQuests(bool pack) const { return player_.CountRemainingCharacterQuests(pack); }
-    int HasBasementMusicianWithOpenQuests() const { return player_.HasBasementMusicianWithOpenQuests(); }
+    bool HasBasementMusicianWithOpenQuests() const { return player_.HasBasementMusicianWithOpenQuests(); }
 
     // ---- royalties and timers held by the object ----
-    void SetRoyaltiesActive(uint8_t active) { royaltiesActive_ = active; }
-    uint8_t IsRoyaltiesActive() const { return royaltiesActive_; }
-    void SetTimersHeld(uint8_t held) { timersHeld_ = held; }
-    uint8_t IsTimersHeld() const { return timersHeld_; }
+    void SetRoyaltiesActive(bool active) { royaltiesActive_ = active; }
+    bool IsRoyaltiesActive() const { return royaltiesActive_; }
+    void SetTimersHeld(bool held) { timersHeld_ = held; }
+    bool IsTimersHeld() const { return timersHeld_; }
     void SetPendingRoyalties(int32_t amount) { pendingRoyalties_ = amount; }
     int32_t GetPendingRoyalties() const { return pendingRoyalties_; }
     // The live royalty step: the payout record of a payment made now (valid
@@ -195,7 +195,7 @@ public:
     std::vector<ImportEntry>& GetImports() { return player_.imports; }
     // The import due now (valid until the next call), or null; nothing is
     // delivered while `hold` is set.
-    ImportEntry* UpdateImports(float dt, uint8_t hold);
+    ImportEntry* UpdateImports(float dt, bool hold);
     // False, and nothing changes, for an unknown item or too few drinks.
     bool HurryImport(const std::string& item, float countdown);
     void HurryNextRoyalty();
@@ -318,7 +318,7 @@ public:
 
     // ---- musician activities and solos ----
     // The musician's energy after the step, or -1 for an unknown id.
-    float StepMusicianActivities(int32_t musicianId, float dt, uint8_t paused);
+    float StepMusicianActivities(int32_t musicianId, float dt, bool paused);
     void SetMusicianActivity(MusicianRecord& musician, int32_t code);
     void GainEnergyPoint(MusicianRecord& musician);
     static float TrainingSuccessChance(int32_t attributeTotal, int32_t gainTotal);
@@ -352,14 +352,14 @@ private:
     std::string extraText_;
     int32_t counterBlock_[3] = {0, 0, 0};
     std::string soloist_;
-    uint8_t royaltiesActive_ = 0;
-    uint8_t timersHeld_ = 0;
+    bool royaltiesActive_ = false;
+    bool timersHeld_ = false;
     int32_t pendingRoyalties_ = 0;
     std::map<std::string, int32_t> trainingUnlockSnapshot_;
     std::set<int32_t> warnedHires_;
     ImportEntry* finishedImport_ = nullptr;
-    uint8_t packCheckRequested_ = 0;
-    uint8_t restoreAllPacks_ = 0;
+    bool packCheckRequested_ = false;
+    bool restoreAllPacks_ = false;
     std::string pendingCharacterPack_;
     // Store: replies owed per real-money item, the gift-code client, the
     // inventory we listen to.

@@ -79,7 +79,7 @@ void LocalScriptServer::GainEnergyPoint(MusicianRecord& musician) {
     musician.activityTimer = 0.0f;
 }
 
-float LocalScriptServer::StepMusicianActivities(int32_t musicianId, float dt, uint8_t paused) {
+float LocalScriptServer::StepMusicianActivities(int32_t musicianId, float dt, bool paused) {
     MusicianRecord* musician = nullptr;
     for (const auto* list : {&player_.band, &player_.vipLounge})
         for (MusicianRecord* m : *list)

@@ -72,8 +72,8 @@ void LocalScriptServer::ApplyUnlock(const CharacterPack& pack) {
 }
 
 void LocalScriptServer::RequestCharacterPackUnlock() {
-    restoreAllPacks_ = 1;
-    packCheckRequested_ = 1;
+    restoreAllPacks_ = true;
+    packCheckRequested_ = true;
 }
 
 void LocalScriptServer::UnlockCharacterPacks() {
@@ -108,11 +108,11 @@ void LocalScriptServer::UnlockCharacterPacks() {
         Save(1);
     }
     pendingCharacterPack_.clear();
-    restoreAllPacks_ = 0;
+    restoreAllPacks_ = false;
 }
 
 void LocalScriptServer::OnInventoryChanged() {
-    packCheckRequested_ = 1;
+    packCheckRequested_ = true;
 }
 
 void LocalScriptServer::SubscribeToInventory() {

@@ -41,7 +41,7 @@ RoyaltyEntry* LocalScriptServer::UpdateRoyalties(float dt) {
 void LocalScriptServer::CollectPendingRoyalties() {
     if (pendingRoyalties_ > 0) AddEarnedCash(pendingRoyalties_, 1);
     SetPendingRoyalties(0);
-    SetRoyaltiesActive(1);
+    SetRoyaltiesActive(true);
     Save(0);
 }
 
@@ -61,7 +61,7 @@ float LocalScriptServer::GetNextImportTime() const {
     return next;
 }
 
-ImportEntry* LocalScriptServer::UpdateImports(float dt, uint8_t hold) {
+ImportEntry* LocalScriptServer::UpdateImports(float dt, bool hold) {
     finishedImport_ = nullptr;
     std::vector<ImportEntry>& imports = player_.imports;
     imports.erase(std::remove_if(imports.begin(), imports.end(),

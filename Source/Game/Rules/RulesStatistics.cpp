@@ -101,7 +101,7 @@ void LocalScriptServer::SetAchievementStat(const std::string& name, int32_t valu
     if (reached && services_.achievements) services_.achievements->ShowAchievementPopup(*reached);
 }
 
-int LocalScriptServer::IsQuestActive(const std::string& name) const {
+bool LocalScriptServer::IsQuestActive(const std::string& name) const {
     for (const QuestRecord* quest : player_.challengeSlots) {
         if (quest && quest->statistic.size() == name.size() &&
             strcasecmp(quest->statistic.c_str(), name.c_str()) == 0)

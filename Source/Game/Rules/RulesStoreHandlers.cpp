@@ -62,7 +62,7 @@ void LocalScriptServer::RegisterStoreHandlers() {
 void LocalScriptServer::UpdateStore() {
     if (giftCodeClient_) giftCodeClient_->Update();
     if (packCheckRequested_) {
-        packCheckRequested_ = 0;
+        packCheckRequested_ = false;
         UnlockCharacterPacks();
     }
 }

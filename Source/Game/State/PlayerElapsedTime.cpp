@@ -123,7 +123,7 @@ void PlayerState::AccrueOfflineRoyalties(int32_t elapsedSeconds) {
     const int32_t interval = BalanceSettings::GetInstance()->royaltyInterval;
     const int32_t n = interval > 0 ? elapsedSeconds / interval : 0;
     if (royalties.empty() || n == 0) {
-        rules->SetRoyaltiesActive(1);
+        rules->SetRoyaltiesActive(true);
         return;
     }
     int64_t sum = 0;
@@ -142,7 +142,7 @@ void PlayerState::AccrueOfflineRoyalties(int32_t elapsedSeconds) {
             ++i;
         }
     }
-    rules->SetRoyaltiesActive(0);
+    rules->SetRoyaltiesActive(false);
     // Added to what may still wait, so that no payout is dropped.
     sum += std::max(rules->GetPendingRoyalties(), 0);
     rules->SetPendingRoyalties(static_cast<int32_t>(std::min<int64_t>(sum, INT32_MAX)));

@@ -337,7 +337,7 @@ int PlayerState::CountRemainingCharacterQuests(bool pack) const {
     return remaining;
 }
 
-int PlayerState::HasBasementMusicianWithOpenQuests() const {
+bool PlayerState::HasBasementMusicianWithOpenQuests() const {
     for (const MusicianRecord* m : vipLounge) {
         if (m->cost == 0 && m->challengesDone < 3) return 1;
     }

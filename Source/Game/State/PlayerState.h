@@ -67,7 +67,7 @@ public:
     int CountCompletedGoals() const;
     int GetQuestTotal(bool withoutPacks) const;
     int CountRemainingCharacterQuests(bool pack) const;
-    int HasBasementMusicianWithOpenQuests() const;
+    bool HasBasementMusicianWithOpenQuests() const;
 
     // Loading and saving. A file name may be empty (the default file).
     void Load(const std::string& fileName);

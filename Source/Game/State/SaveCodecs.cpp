@@ -263,7 +263,8 @@ void WriteMusicianResult(std::string& out, const MusicianRecord& m) {
     AppendAttribute(out, "num_writing", r[kRoleCountWriting]);
     AppendAttribute(out, "gender", m.gender);
     AppendAttribute(out, "challenge", m.challengesDone);
-    // Two blanks before "cost", as the reply readers have always seen it.
+    // Two blanks before "cost": the saves and replies already written carry
+    // them, and this text must stay byte for byte the same.
     out += ' ';
     AppendAttribute(out, "cost", m.cost);
     AppendAttribute(out, "viewed", m.viewed ? 1 : 0);

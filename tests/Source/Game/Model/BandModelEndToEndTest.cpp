@@ -51,12 +51,12 @@ protected:
     void SetUp() override {
         GameTesting::SaveFixture::SetUp();
         EventBus::GetInstance()->ResetForTests();
-        LocalScriptServer::ResetInstanceForTests();
+        LocalScriptServer::ResetForTests();
         server = LocalScriptServer::GetInstance();
         server->SetServices(RulesServices());  // the player state's own files
         server->Initialise();
         std::srand(31);
-        BandModel::ResetInstanceForTests();
+        BandModel::ResetForTests();
         model = BandModel::GetInstance();
         BandModelSeams seams;
         seams.studio = &studio;
@@ -77,8 +77,8 @@ protected:
         Gantry::ServiceManager::ResetInstance();
         PlayerState::SetResetHook(nullptr, nullptr);
         GameServices::SetSaveHost(nullptr);
-        BandModel::ResetInstanceForTests();
-        LocalScriptServer::ResetInstanceForTests();
+        BandModel::ResetForTests();
+        LocalScriptServer::ResetForTests();
         EventBus::GetInstance()->ResetForTests();
         GameTesting::SaveFixture::TearDown();
     }

@@ -17,10 +17,10 @@
 #include <sstream>
 #include <string>
 
-#include "Source/Game/BalanceSettings.h"
-#include "Source/Game/ContentTables.h"
-#include "Source/Game/PlayerState.h"
-#include "Source/Game/SongRecord.h"
+#include "Source/Game/Content/BalanceSettings.h"
+#include "Source/Game/Content/ContentTables.h"
+#include "Source/Game/Model/SongRecord.h"
+#include "Source/Game/State/PlayerState.h"
 #include "engine/core/FileSystem.h"
 #include "engine/core/StdioFileSource.h"
 #include "engine/core/XmlDocument.h"
@@ -179,8 +179,8 @@ struct DiskFolder {
     std::string path;
     DiskFolder() {
         const char* base = std::getenv("TUNEMOOR_BENCH_SAVE_DIR");
-        std::string pattern =
-            (base ? std::filesystem::path(base) : std::filesystem::temp_directory_path()) / "tunemoor-bench-XXXXXX";
+        std::string pattern = (base ? std::filesystem::path(base) : std::filesystem::temp_directory_path()) /
+                              "tunemoor-bench-XXXXXX";
         if (mkdtemp(pattern.data()) != nullptr) path = pattern;
         auto* source = new Gantry::StdioFileSource;
         source->SetBasePath(path.c_str(), false);

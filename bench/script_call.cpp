@@ -9,7 +9,7 @@
 
 #include <json/writer.h>
 
-#include "Source/Game/LocalScriptServer.h"
+#include "Source/Game/Rules/LocalScriptServer.h"
 #include "engine/core/XmlDocument.h"
 
 namespace {

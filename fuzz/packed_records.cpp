@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "Source/Game/GameRecords.h"
-#include "Source/Game/SaveCodecs.h"
-#include "Source/Game/SongRecord.h"
+#include "Source/Game/Content/GameRecords.h"
+#include "Source/Game/Model/SongRecord.h"
+#include "Source/Game/State/SaveCodecs.h"
 
 namespace {
 constexpr size_t kMaxInput = 64 * 1024;

@@ -1,8 +1,8 @@
 #include "Source/App/GameAnalyticsInfo.h"
 
-#include "Source/Game/BandModel.h"
-#include "Source/Game/LocalScriptServer.h"
-#include "Source/Game/SaveHost.h"
+#include "Source/Game/Model/BandModel.h"
+#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/State/SaveHost.h"
 
 namespace Tunemoor {
 

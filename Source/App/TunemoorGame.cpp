@@ -6,10 +6,10 @@
 #include "Source/App/GameParts.h"
 #include "Source/App/GameUI.h"
 #include "Source/App/LoadingSheets.h"
-#include "Source/Game/BandModel.h"
-#include "Source/Game/BoolSettingsStore.h"
 #include "Source/Game/EventBus.h"
-#include "Source/Game/LocalScriptServer.h"
+#include "Source/Game/Model/BandModel.h"
+#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/State/BoolSettingsStore.h"
 #include "config/Deployment.h"
 #include "engine/core/Debug.h"
 #include "engine/core/FileSystem.h"
@@ -165,7 +165,8 @@ void TunemoorGame::SetUI(GameUI* ui) {
     ui_ = ui != nullptr ? ui : &NullUI();
 }
 
-void TunemoorGame::MountFileSystems(const char* bundlePath, const char* documentsPath, const char* cachesPath) {
+void TunemoorGame::MountFileSystems(const char* bundlePath, const char* documentsPath,
+                                    const char* cachesPath) {
     Gantry::FileSystem& files = Gantry::FileSystem::GetInstance();
     files.Clear();
     const std::string bundle = bundlePath != nullptr ? bundlePath : "";
@@ -179,8 +180,9 @@ void TunemoorGame::MountFileSystems(const char* bundlePath, const char* document
     }
     files.AddSource(archive, Gantry::HashName("data"), kDataPriority);
     files.AddSource(FolderSource(documents), Gantry::HashName("base"), kBasePriority);
-    const std::string caches =
-        cachesPath != nullptr ? std::string(cachesPath) : Gantry::JoinPath(documents.c_str(), "caches").ToStdString();
+    const std::string caches = cachesPath != nullptr
+                                   ? std::string(cachesPath)
+                                   : Gantry::JoinPath(documents.c_str(), "caches").ToStdString();
     files.AddSource(FolderSource(caches), Gantry::HashName("cache"), kCachePriority);
     documentsPath_ = documents;
     const std::string saveFolder = documents + "/" + kProductName;
@@ -194,8 +196,8 @@ void TunemoorGame::ClaimSaveFolder(const std::string& saveFolder) {
 }
 
 void TunemoorGame::ShowSaveProblem(const std::string& message) {
-    Gantry::DialogManager::GetInstance().ShowDialog1("Tunemoor", message.c_str(), "OK", Gantry::DialogCallback(),
-                                                     true);
+    Gantry::DialogManager::GetInstance().ShowDialog1("Tunemoor", message.c_str(), "OK",
+                                                     Gantry::DialogCallback(), true);
 }
 
 void TunemoorGame::Initialise(int32_t, int32_t) {
@@ -268,7 +270,8 @@ void TunemoorGame::Update(float dt) {
         if (connectionWatchdog_ > kConnectionWatchdogSeconds) {
             // Shown again every 45 s of continued absence; the button only closes it.
             Gantry::DialogManager::GetInstance().ShowDialog1(
-                "Connection error", "Unable to connect with the server. Check your internet connection and try again.",
+                "Connection error",
+                "Unable to connect with the server. Check your internet connection and try again.",
                 "Try again", Gantry::DialogCallback(), true);
             connectionWatchdog_ = 0.0f;
         }

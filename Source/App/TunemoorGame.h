@@ -13,12 +13,12 @@
 #include <json/value.h>
 
 #include "Source/App/GameAnalyticsInfo.h"
-#include "Source/Game/BandModelSaveHost.h"
-#include "Source/Game/SaveFolderLock.h"
-#include "Source/Game/SongRecord.h"
-#include "Source/Game/BandModelSeams.h"
-#include "Source/Game/GameCamera.h"
-#include "Source/Game/PointerDispatcher.h"
+#include "Source/Game/Model/BandModelSaveHost.h"
+#include "Source/Game/State/SaveFolderLock.h"
+#include "Source/Game/Model/SongRecord.h"
+#include "Source/Game/Model/BandModelSeams.h"
+#include "Source/Game/Scene/GameCamera.h"
+#include "Source/Game/Scene/PointerDispatcher.h"
 #include "engine/platform/GantryGame.h"
 #include "engine/platform/Notifications.h"
 
@@ -29,7 +29,7 @@ namespace Gantry {
 class ITimeService;
 class UserStore;
 struct UserSlot;
-}
+}  // namespace Gantry
 
 class TunemoorGame : public Gantry::GantryGame, public BandModelSaveHost {
 public:

@@ -8,17 +8,17 @@
 #include "Source/App/GameUI.h"
 #include "Source/App/TunemoorGame.h"
 #include "Source/Game/AnalyticsReporter.h"
-#include "Source/Game/BoolSettingsStore.h"
-#include "Source/Game/LocalScriptServer.h"
+#include "Source/Game/State/BoolSettingsStore.h"
+#include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Scene/DownscaledTextureCache.h"
 #include "Source/Game/UI/GameComponents.h"
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/Notifications.h"
 #include "engine/platform/SoundManager.h"
+#include "engine/render/RenderDevice.h"
 #include "engine/services/ServiceInterfaces.h"
 #include "engine/services/ServiceManager.h"
 #include "engine/services/User.h"
-#include "engine/render/RenderDevice.h"
 #include "engine/ui/UIManager.h"
 
 namespace {
@@ -32,7 +32,8 @@ bool EqualsIgnoringCase(const std::string& a, const char* b) {
     const size_t n = std::char_traits<char>::length(b);
     if (a.size() != n) return false;
     for (size_t i = 0; i < n; ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i]))) {
             return false;
         }
     }
@@ -42,7 +43,8 @@ bool EqualsIgnoringCase(const std::string& a, const char* b) {
 }  // namespace
 
 void TunemoorGame::OnShouldAutorotate(int32_t orientation, bool* allow) {
-    if (orientation != Gantry::kOrientationLandscapeLeft && orientation != Gantry::kOrientationLandscapeRight) {
+    if (orientation != Gantry::kOrientationLandscapeLeft &&
+        orientation != Gantry::kOrientationLandscapeRight) {
         *allow = false;
     }
 }
@@ -53,7 +55,8 @@ void TunemoorGame::OnDidEnterBackground() {
 }
 
 void TunemoorGame::OnAnimationStopped() {
-    if (!BoolSettingsStore::GetInstance()->Get(kSoundMute)) Gantry::SoundManager::GetInstance().SetMusicVolume(0.0f);
+    if (!BoolSettingsStore::GetInstance()->Get(kSoundMute))
+        Gantry::SoundManager::GetInstance().SetMusicVolume(0.0f);
 }
 
 void TunemoorGame::OnAnimationStarted() {
@@ -79,7 +82,8 @@ void TunemoorGame::OnSettingChanged(const char* name) {
     BoolSettingsStore* settings = BoolSettingsStore::GetInstance();
     const std::string setting = name;
     if (setting == kSoundMute) {
-        Gantry::SoundManager::GetInstance().SetSoundEffectsVolume(settings->Get(kSoundMute) ? 0.0f : kFullVolume);
+        Gantry::SoundManager::GetInstance().SetSoundEffectsVolume(settings->Get(kSoundMute) ? 0.0f
+                                                                                            : kFullVolume);
     } else if (setting == kMusicMute) {
         if (settings->Get(kMusicMute)) {
             parts_->MuteMusic();
@@ -142,8 +146,9 @@ void TunemoorGame::ApplyDeepLink() {
     auto screen = deepLinkParameters_.find("openScreen");
     if (screen != deepLinkParameters_.end()) {
         auto highlight = deepLinkParameters_.find("highlightItem");
-        parts_->SetDeepLinkTarget(screen->second.c_str(),
-                                  highlight != deepLinkParameters_.end() ? highlight->second.c_str() : nullptr);
+        parts_->SetDeepLinkTarget(screen->second.c_str(), highlight != deepLinkParameters_.end()
+                                                              ? highlight->second.c_str()
+                                                              : nullptr);
     }
     deepLinkParameters_.clear();
 }
@@ -180,4 +185,6 @@ void TunemoorGame::SetUIScreenSize(int32_t width, int32_t height) {
 // Provider_Default comes from the service manager itself.
 void TunemoorGame::RegisterServiceProviders() {}
 
-void TunemoorGame::RegisterComponentTypes() { Tunemoor::RegisterGameComponents(); }
+void TunemoorGame::RegisterComponentTypes() {
+    Tunemoor::RegisterGameComponents();
+}

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Source/App/TunemoorGame.h"
-#include "Source/Game/BandModel.h"
+#include "Source/Game/Model/BandModel.h"
 #include "config/Deployment.h"
 #include "engine/core/Format.h"
 #include "engine/services/ServiceInterfaces.h"
@@ -24,8 +24,8 @@ std::string TunemoorGame::GetShareUrl() {
 
 std::string TunemoorGame::GetTwitterText(const char* songName) {
     std::string text;
-    Gantry::FormatString(text, Translate("POST_MESSAGE_TWITTER").c_str(), Upper(songName != nullptr ? songName : ""),
-                         Upper(GetPlayerBandName()));
+    Gantry::FormatString(text, Translate("POST_MESSAGE_TWITTER").c_str(),
+                         Upper(songName != nullptr ? songName : ""), Upper(GetPlayerBandName()));
     return text;
 }
 

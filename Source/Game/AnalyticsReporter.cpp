@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Source/Game/PlayerState.h"
+#include "Source/Game/State/PlayerState.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Source/Game/PlayerState.h"
+#include "Source/Game/State/PlayerState.h"
 #include "engine/core/AsciiString.h"
 #include "engine/core/Delegate.h"
 

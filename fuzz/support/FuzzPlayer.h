@@ -2,7 +2,7 @@
 // whole run, as the game does, and reset before each input.
 #pragma once
 
-#include "Source/Game/PlayerState.h"
+#include "Source/Game/State/PlayerState.h"
 
 inline PlayerState& FuzzPlayerState() {
     static PlayerState& player = *[] {

@@ -13,9 +13,9 @@
 
 #include <pugixml.hpp>
 
-#include "Source/Game/PlayerState.h"
-#include "Source/Game/SaveCodecs.h"
-#include "Source/Game/SongRecord.h"
+#include "Source/Game/Model/SongRecord.h"
+#include "Source/Game/State/PlayerState.h"
+#include "Source/Game/State/SaveCodecs.h"
 #include "engine/core/BinaryStream.h"
 #include "engine/core/ParamBlock.h"
 #include "engine/platform/DnsMessage.h"
@@ -127,7 +127,8 @@ void SaveSeeds() {
     for (auto& [user, docs] : cloud.cloud.users) {
         for (auto& [name, doc] : docs) {
             for (auto& [key, value] : doc->values) {
-                lines += name + "\t" + key + "\t" + (value.isText ? "s\t" + value.text : "i\t" + std::to_string(value.number)) + "\n";
+                lines += name + "\t" + key + "\t" +
+                         (value.isText ? "s\t" + value.text : "i\t" + std::to_string(value.number)) + "\n";
             }
         }
     }
@@ -156,7 +157,8 @@ void ScriptSeeds() {
         {"list_songs", "{}"},
         {"use_gift_code", "{\"code\":\"ABCD-1234\"}"},
     };
-    for (const auto& call : calls) Write("script_args", std::string(call[0]) + ".json", std::string(call[0]) + "\n" + call[1]);
+    for (const auto& call : calls)
+        Write("script_args", std::string(call[0]) + ".json", std::string(call[0]) + "\n" + call[1]);
 }
 
 void EngineSeeds() {
@@ -177,10 +179,12 @@ void EngineSeeds() {
     envelope.group.items.emplace_back();
     Gantry::BinaryWriter writer(64, Gantry::kEndianSwapped);
     envelope.Write(writer);
-    Write("param_blob", "envelope.bin", std::string(reinterpret_cast<const char*>(writer.GetData()), writer.GetSize()));
+    Write("param_blob", "envelope.bin",
+          std::string(reinterpret_cast<const char*>(writer.GetData()), writer.GetSize()));
 
     Write("input_bindings", "bindings.txt",
-          "PointerPressed:MouseButton1;pressed\nPointer Move: MouseAxisX , MouseAxisY ; move\nA:Touch1;down\nB;up\n");
+          "PointerPressed:MouseButton1;pressed\nPointer Move: MouseAxisX , MouseAxisY ; "
+          "move\nA:Touch1;down\nB;up\n");
     // 4 x 2 pixels of 4 bytes after the three-byte header (log2 width, log2 height, bytes per pixel).
     Write("raw_image", "small.raw", std::string("\x02\x01\x04", 3) + std::string(4 * 2 * 4, '\x7F'));
     Write("svg", "shapes.svg",

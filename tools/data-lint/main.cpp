@@ -35,7 +35,7 @@
 #include <string>
 #include <vector>
 
-#include "Source/Game/MusicianHandle.h"
+#include "Source/Game/Model/MusicianHandle.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cctype>
 #include <cstring>
 
-#include "Source/Game/BalanceSettings.h"
-#include "Source/Game/BandModel.h"
-#include "Source/Game/SongRecord.h"
+#include "Source/Game/Content/BalanceSettings.h"
+#include "Source/Game/Model/BandModel.h"
+#include "Source/Game/Model/SongRecord.h"
 #include "engine/core/Debug.h"
 #include "engine/core/HashName.h"
 
@@ -14,52 +14,192 @@ namespace {
 
 // Indexed by sound id; callers everywhere pass these numbers.
 const char* const kSoundEvents[AudioManager::kSoundIdCount] = {
-    "chart-position-spin", "chart-position-stop-final", "chart-position-stop", "chart-position-shuffle",
-    "chart-position-close", "click-1", "critical-hit", "crowd-large-happy", "unit-sales-milestone-reached",
-    "inspirado-spawn", "spa", "skyward-sprocket", "orchard-blade", "ridgeback-run", "vo_low_energy_yawn_001",
-    "writing_country", "writing_metal", "writing_rock", "writing_electro", "writing_pop", "writing_urban",
-    "writing_jazz", "writing_punk", "writing_world", "energy-drink", "gold-record", "instrument-assign-vocal",
-    "instrument-assign-decks", "instrument-assign-trumpet", "instrument-assign-bass", "instrument-assign-drums",
-    "instrument-assign-guitar", "instrument-assign-keys", "instrument-assign-writing",
-    "instrument-assign-polish", "instrument-assigned", "chart-position-reveal", "collect-coin", "collect-fame",
-    "collect-negative-fame", "collect-inspirado-1", "sales-complete", "energy-tab-regenerated",
-    "energy-tab-spent", "ui_whoosh_in", "ui_whoosh_out", "tutorial_notification",
-    "challenge-reward-added-to-hud", "challenge-reward-1", "challenge-reward-2", "challenge-reward-3",
-    "challenge-level-up", "challenge-star-earned", "challenge-completed-notification", "collect-energy-drink",
-    "coin-bag-drop", "reward_count_up", "reward_count_up", "reward_count_up", "reward_count_up",
-    "generic-slam", "solo_catch_fire", "solo_light_on", "solo_point_earned", "solo_point_earned_2",
-    "solo_point_earned_3", "solo_point_earned_4", "solo_points_collect", "solo_add_inspirado",
-    "solo_complete", "training_level_up", "training_star_added_fill", "training_star_lands",
-    "training_star_spawn", "training_star_spawn_fail", "generic_event_fail", "store_equipped",
-    "store_expand_collapse_item", "store_description_open", "store_description_close",
-    "store_purchase_succesful", "store_studio_reveal", "myband_musician_reveal", "myband_fire",
-    "myband_hire", "myband_basement", "myband_retrieve", "myband_timer_reveal", "myband_tick",
-    "myband_hurry", "generic-warning", "start_game_slot", "delete_profile", "number_one", "confetti",
-    "mixer_unlock", "number_one_trophy", "songresults-muso-reveal-1", "songresults-muso-reveal-2",
-    "songresults-muso-reveal-3", "songresults-muso-reveal-4", "songresults-muso-reveal-5",
-    "songresults-muso-reveal-6", "songresults-muso-reveal", "songresults-points-reveal", "crowd-mediocre",
-    "crowd-awesome", "crowd-bad", "start_game_slot", "songresults-stamp", "flames_reveal",
-    "training_anim_dancing", "training_anim_gaming", "training_anim_photography_focus",
-    "training_anim_photography_shutter_release", "training_anim_singing_shower",
-    "training_anim_singing_street", "training_anim_travel_future", "training_anim_travel_jamaican_holiday",
-    "training_anim_travel_space", "training_anim_alien_experiments_initial",
-    "training_anim_alien_experiments_1", "training_anim_alien_experiments_2",
-    "training_anim_alien_experiments_3", "training_anim_alien_experiments_4",
-    "training_anim_alien_experiments_5", "training_anim_alien_experiments_6", "training_anim_meditation",
-    "training_anim_metronome_1", "training_anim_metronome_234", "training_anim_tv_1", "training_anim_tv_2",
-    "training_anim_tv_3", "training_anim_tv_4", "training_anim_boombox_play", "training_anim_boombox_rewind",
-    "training_anim_studying", "intro_select_band_member", "intro_remove_band_member",
-    "intro_band_member_pick_drop", "intro_band_members_drop", "intro_doors_open", "intro_confirm_band_name",
-    "intro_band_reveal", "intro_hit", "intro_chant", "intro_climax", "fireworks_1", "fireworks_2",
-    "fireworks_3", "genre_lyrics_match_bad", "genre_lyrics_match_average", "genre_lyrics_match_good",
-    "genre_lyrics_confirm", "viral_popup_shown", "viral_event_decline", "viral_event_accept",
-    "viral_ticker_pos_up", "viral_slammed_ticker_pos_up", "viral_ticker_pos_down", "random_event_good",
-    "random_event_bad", "score_reveal", "wobble_component", "achievement_unlocked",
-    "songresults-lyrics-match-good", "genre_match_bad", "royalties_received", "energy_drink_spawned",
-    "pick_up_muso", "put_down_muso", "new_label_unlocked", "tutorial_finger_drag", "character_tap",
-    "button_not_available", "button_not_available_padlock", "genre_lyrics_scroll", "coin_tally_up_lp",
-    "coin_tally_up_stop", "coin_tally_down_lp", "coin_tally_down_stop", "coin_tally_up_lp",
-    "coin_tally_up_stop", "coin_tally_down_lp", "coin_tally_down_stop", "ui-element-thump",
+    "chart-position-spin",
+    "chart-position-stop-final",
+    "chart-position-stop",
+    "chart-position-shuffle",
+    "chart-position-close",
+    "click-1",
+    "critical-hit",
+    "crowd-large-happy",
+    "unit-sales-milestone-reached",
+    "inspirado-spawn",
+    "spa",
+    "skyward-sprocket",
+    "orchard-blade",
+    "ridgeback-run",
+    "vo_low_energy_yawn_001",
+    "writing_country",
+    "writing_metal",
+    "writing_rock",
+    "writing_electro",
+    "writing_pop",
+    "writing_urban",
+    "writing_jazz",
+    "writing_punk",
+    "writing_world",
+    "energy-drink",
+    "gold-record",
+    "instrument-assign-vocal",
+    "instrument-assign-decks",
+    "instrument-assign-trumpet",
+    "instrument-assign-bass",
+    "instrument-assign-drums",
+    "instrument-assign-guitar",
+    "instrument-assign-keys",
+    "instrument-assign-writing",
+    "instrument-assign-polish",
+    "instrument-assigned",
+    "chart-position-reveal",
+    "collect-coin",
+    "collect-fame",
+    "collect-negative-fame",
+    "collect-inspirado-1",
+    "sales-complete",
+    "energy-tab-regenerated",
+    "energy-tab-spent",
+    "ui_whoosh_in",
+    "ui_whoosh_out",
+    "tutorial_notification",
+    "challenge-reward-added-to-hud",
+    "challenge-reward-1",
+    "challenge-reward-2",
+    "challenge-reward-3",
+    "challenge-level-up",
+    "challenge-star-earned",
+    "challenge-completed-notification",
+    "collect-energy-drink",
+    "coin-bag-drop",
+    "reward_count_up",
+    "reward_count_up",
+    "reward_count_up",
+    "reward_count_up",
+    "generic-slam",
+    "solo_catch_fire",
+    "solo_light_on",
+    "solo_point_earned",
+    "solo_point_earned_2",
+    "solo_point_earned_3",
+    "solo_point_earned_4",
+    "solo_points_collect",
+    "solo_add_inspirado",
+    "solo_complete",
+    "training_level_up",
+    "training_star_added_fill",
+    "training_star_lands",
+    "training_star_spawn",
+    "training_star_spawn_fail",
+    "generic_event_fail",
+    "store_equipped",
+    "store_expand_collapse_item",
+    "store_description_open",
+    "store_description_close",
+    "store_purchase_succesful",
+    "store_studio_reveal",
+    "myband_musician_reveal",
+    "myband_fire",
+    "myband_hire",
+    "myband_basement",
+    "myband_retrieve",
+    "myband_timer_reveal",
+    "myband_tick",
+    "myband_hurry",
+    "generic-warning",
+    "start_game_slot",
+    "delete_profile",
+    "number_one",
+    "confetti",
+    "mixer_unlock",
+    "number_one_trophy",
+    "songresults-muso-reveal-1",
+    "songresults-muso-reveal-2",
+    "songresults-muso-reveal-3",
+    "songresults-muso-reveal-4",
+    "songresults-muso-reveal-5",
+    "songresults-muso-reveal-6",
+    "songresults-muso-reveal",
+    "songresults-points-reveal",
+    "crowd-mediocre",
+    "crowd-awesome",
+    "crowd-bad",
+    "start_game_slot",
+    "songresults-stamp",
+    "flames_reveal",
+    "training_anim_dancing",
+    "training_anim_gaming",
+    "training_anim_photography_focus",
+    "training_anim_photography_shutter_release",
+    "training_anim_singing_shower",
+    "training_anim_singing_street",
+    "training_anim_travel_future",
+    "training_anim_travel_jamaican_holiday",
+    "training_anim_travel_space",
+    "training_anim_alien_experiments_initial",
+    "training_anim_alien_experiments_1",
+    "training_anim_alien_experiments_2",
+    "training_anim_alien_experiments_3",
+    "training_anim_alien_experiments_4",
+    "training_anim_alien_experiments_5",
+    "training_anim_alien_experiments_6",
+    "training_anim_meditation",
+    "training_anim_metronome_1",
+    "training_anim_metronome_234",
+    "training_anim_tv_1",
+    "training_anim_tv_2",
+    "training_anim_tv_3",
+    "training_anim_tv_4",
+    "training_anim_boombox_play",
+    "training_anim_boombox_rewind",
+    "training_anim_studying",
+    "intro_select_band_member",
+    "intro_remove_band_member",
+    "intro_band_member_pick_drop",
+    "intro_band_members_drop",
+    "intro_doors_open",
+    "intro_confirm_band_name",
+    "intro_band_reveal",
+    "intro_hit",
+    "intro_chant",
+    "intro_climax",
+    "fireworks_1",
+    "fireworks_2",
+    "fireworks_3",
+    "genre_lyrics_match_bad",
+    "genre_lyrics_match_average",
+    "genre_lyrics_match_good",
+    "genre_lyrics_confirm",
+    "viral_popup_shown",
+    "viral_event_decline",
+    "viral_event_accept",
+    "viral_ticker_pos_up",
+    "viral_slammed_ticker_pos_up",
+    "viral_ticker_pos_down",
+    "random_event_good",
+    "random_event_bad",
+    "score_reveal",
+    "wobble_component",
+    "achievement_unlocked",
+    "songresults-lyrics-match-good",
+    "genre_match_bad",
+    "royalties_received",
+    "energy_drink_spawned",
+    "pick_up_muso",
+    "put_down_muso",
+    "new_label_unlocked",
+    "tutorial_finger_drag",
+    "character_tap",
+    "button_not_available",
+    "button_not_available_padlock",
+    "genre_lyrics_scroll",
+    "coin_tally_up_lp",
+    "coin_tally_up_stop",
+    "coin_tally_down_lp",
+    "coin_tally_down_stop",
+    "coin_tally_up_lp",
+    "coin_tally_up_stop",
+    "coin_tally_down_lp",
+    "coin_tally_down_stop",
+    "ui-element-thump",
 };
 
 struct GenreTrack {
@@ -68,29 +208,62 @@ struct GenreTrack {
 };
 
 const GenreTrack kGenreTracks[] = {
-    {"ballad", "music_ballad"}, {"blues", "music_blues"}, {"roots", "music_blues"},
-    {"bluegrass", "music_bluegrass"}, {"bollywood", "music_bollywood"}, {"cabaret", "music_cabaret"},
-    {"country", "music_country"}, {"dance", "music_dance"}, {"death metal", "music_death_metal"},
-    {"disco", "music_disco"}, {"drum and bass", "music_dnb"}, {"dub", "music_dub_reggae"},
-    {"dub step", "music_dubstep"}, {"electro", "music_electro"}, {"electronica", "music_electro"},
-    {"electro pop", "music_electro_pop"}, {"emo", "music_emo"}, {"folk", "music_folk"},
-    {"funk", "music_funk"}, {"glam rock", "music_glam"}, {"grunge", "music_grunge"},
-    {"hardcore punk", "music_hardcore_punk"}, {"hip hop", "music_hip_hop"},
-    {"gangsta rap", "music_gangsta_rap"}, {"jazz", "music_jazz"}, {"latin", "music_latin"},
-    {"math rock", "music_math_rock"}, {"alt metal", "music_alt_metal"}, {"metal", "music_metal"},
-    {"punk", "music_punk"}, {"rnb", "music_urban"}, {"reggae", "music_reggae"}, {"rock", "music_rock"},
-    {"rockabilly", "music_rockabilly"}, {"ska", "music_ska"}, {"skate punk", "music_skater_punk"},
-    {"soft rock", "music_soft_rock"}, {"soul", "music_soul"}, {"speed metal", "music_speed_metal"},
-    {"stadium rock", "music_glam"}, {"house", "music_techno"}, {"techno", "music_techno"},
-    {"trip hop", "music_trip_hop"}, {"urban", "music_urban"}, {"world", "music_world"},
-    {"brit pop", "music_brit_pop"}, {"kpop", "music_kpop"}, {"jpop", "music_jpop"},
+    {"ballad", "music_ballad"},
+    {"blues", "music_blues"},
+    {"roots", "music_blues"},
+    {"bluegrass", "music_bluegrass"},
+    {"bollywood", "music_bollywood"},
+    {"cabaret", "music_cabaret"},
+    {"country", "music_country"},
+    {"dance", "music_dance"},
+    {"death metal", "music_death_metal"},
+    {"disco", "music_disco"},
+    {"drum and bass", "music_dnb"},
+    {"dub", "music_dub_reggae"},
+    {"dub step", "music_dubstep"},
+    {"electro", "music_electro"},
+    {"electronica", "music_electro"},
+    {"electro pop", "music_electro_pop"},
+    {"emo", "music_emo"},
+    {"folk", "music_folk"},
+    {"funk", "music_funk"},
+    {"glam rock", "music_glam"},
+    {"grunge", "music_grunge"},
+    {"hardcore punk", "music_hardcore_punk"},
+    {"hip hop", "music_hip_hop"},
+    {"gangsta rap", "music_gangsta_rap"},
+    {"jazz", "music_jazz"},
+    {"latin", "music_latin"},
+    {"math rock", "music_math_rock"},
+    {"alt metal", "music_alt_metal"},
+    {"metal", "music_metal"},
+    {"punk", "music_punk"},
+    {"rnb", "music_urban"},
+    {"reggae", "music_reggae"},
+    {"rock", "music_rock"},
+    {"rockabilly", "music_rockabilly"},
+    {"ska", "music_ska"},
+    {"skate punk", "music_skater_punk"},
+    {"soft rock", "music_soft_rock"},
+    {"soul", "music_soul"},
+    {"speed metal", "music_speed_metal"},
+    {"stadium rock", "music_glam"},
+    {"house", "music_techno"},
+    {"techno", "music_techno"},
+    {"trip hop", "music_trip_hop"},
+    {"urban", "music_urban"},
+    {"world", "music_world"},
+    {"brit pop", "music_brit_pop"},
+    {"kpop", "music_kpop"},
+    {"jpop", "music_jpop"},
 };
 
 const GenreTrack kWritingTracks[] = {
-    {"Metal", "music_writing_metal"}, {"Country", "music_writing_country"}, {"Rock", "music_writing_rock"},
-    {"Urban", "music_writing_urban"}, {"Jazz", "music_writing_jazz"},
-    {"Electronica", "music_writing_electro"}, {"Electro Pop", "music_writing_electro"},
-    {"Punk", "music_writing_punk"}, {"World Music", "music_writing_world"},
+    {"Metal", "music_writing_metal"},         {"Country", "music_writing_country"},
+    {"Rock", "music_writing_rock"},           {"Urban", "music_writing_urban"},
+    {"Jazz", "music_writing_jazz"},           {"Electronica", "music_writing_electro"},
+    {"Electro Pop", "music_writing_electro"}, {"Punk", "music_writing_punk"},
+    {"World Music", "music_writing_world"},
 };
 
 constexpr const char* kMusicPrefix = "Music/";
@@ -103,7 +276,9 @@ AudioManager* g_instance = nullptr;
 
 class GameAudioSeam final : public IGameAudio {
 public:
-    void PlaySound(int32_t soundId, int32_t limit) override { AudioManager::GetInstance().PlaySound(soundId, limit); }
+    void PlaySound(int32_t soundId, int32_t limit) override {
+        AudioManager::GetInstance().PlaySound(soundId, limit);
+    }
 };
 
 }  // namespace
@@ -120,7 +295,8 @@ int32_t Gantry::CompareCStringsNoCase(const char* a, const char* b) {
 }
 
 AudioManager& AudioManager::GetInstance() {
-    if (g_instance == nullptr) g_instance = new AudioManager(g_output != nullptr ? *g_output : GetEngineSoundOutput());
+    if (g_instance == nullptr)
+        g_instance = new AudioManager(g_output != nullptr ? *g_output : GetEngineSoundOutput());
     return *g_instance;
 }
 
@@ -129,7 +305,9 @@ void AudioManager::DestroyInstance() {
     g_instance = nullptr;
 }
 
-void AudioManager::SetOutput(ISoundOutput* output) { g_output = output; }
+void AudioManager::SetOutput(ISoundOutput* output) {
+    g_output = output;
+}
 
 IGameAudio& AudioManager::GetGameAudio() {
     static GameAudioSeam seam;
@@ -151,7 +329,9 @@ AudioManager::~AudioManager() {
     }
 }
 
-SoundVoice* AudioManager::PlaySound(int32_t soundId, int32_t limit) { return PlaySoundEx(soundId, limit, false); }
+SoundVoice* AudioManager::PlaySound(int32_t soundId, int32_t limit) {
+    return PlaySoundEx(soundId, limit, false);
+}
 
 SoundVoice* AudioManager::PlaySoundMarked(int32_t soundId, int32_t limit) {
     return PlaySoundEx(soundId, limit, true);
@@ -192,11 +372,17 @@ void AudioManager::StopMatching(int32_t soundId, float fadeSeconds, bool clearMa
     }
 }
 
-void AudioManager::StopSound(int32_t soundId) { StopMatching(soundId, 0.0f, false); }
+void AudioManager::StopSound(int32_t soundId) {
+    StopMatching(soundId, 0.0f, false);
+}
 
-void AudioManager::FadeOutSound(int32_t soundId, float fadeSeconds) { StopMatching(soundId, fadeSeconds, true); }
+void AudioManager::FadeOutSound(int32_t soundId, float fadeSeconds) {
+    StopMatching(soundId, fadeSeconds, true);
+}
 
-void AudioManager::ApplyMusicVolume() { output_.SetMusicVolume(muted_ ? 0.0f : musicVolume_); }
+void AudioManager::ApplyMusicVolume() {
+    output_.SetMusicVolume(muted_ ? 0.0f : musicVolume_);
+}
 
 bool AudioManager::IsMusicPlaying(const std::string& track) {
     return output_.GetMusicHash() == Gantry::HashName(track.c_str());

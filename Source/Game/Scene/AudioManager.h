@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Source/Game/BandModelSeams.h"
+#include "Source/Game/Model/BandModelSeams.h"
 #include "Source/Game/Scene/SoundOutput.h"
 
 namespace Gantry {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "Source/Game/LocalScriptServer.h"
+#include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Scene/ComponentRef.h"
 #include "Source/Game/UI/UISequence.h"
 #include "engine/ui/components/ComponentText.h"

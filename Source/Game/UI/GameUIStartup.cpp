@@ -6,8 +6,8 @@
 #include <ctime>
 
 #include "Source/Game/AnalyticsReporter.h"
-#include "Source/Game/BalanceSettings.h"
-#include "Source/Game/PointerDispatcher.h"
+#include "Source/Game/Content/BalanceSettings.h"
+#include "Source/Game/Scene/PointerDispatcher.h"
 #include "Source/Game/UI/UICallbackRegistry.h"
 #include "engine/platform/DeviceInfo.h"
 #include "engine/render/Font.h"
@@ -20,21 +20,31 @@
 
 using namespace GameUIStartup;
 
-void GameUIStartupSteps::SeedRandom(uint32_t seconds) { std::srand(seconds); }
-void GameUIStartupSteps::RegisterWidgetComponents() { Gantry::RegisterWidgetComponents(); }
+void GameUIStartupSteps::SeedRandom(uint32_t seconds) {
+    std::srand(seconds);
+}
+void GameUIStartupSteps::RegisterWidgetComponents() {
+    Gantry::RegisterWidgetComponents();
+}
 
 void GameUIStartupSteps::InitUIManager(const Gantry::UISettings& settings, const char* activeSku) {
     Gantry::UIManager::Instance().Init(settings, activeSku);
 }
 
-void GameUIStartupSteps::SetDefaultFont(const char* path) { Gantry::UIManager::Instance().SetDefaultFontPath(path); }
+void GameUIStartupSteps::SetDefaultFont(const char* path) {
+    Gantry::UIManager::Instance().SetDefaultFontPath(path);
+}
 
 // The late types (particle emitter, recycling list) do not exist yet; their
 // factories join here when they do.
 void GameUIStartupSteps::RegisterLateComponentFactories() {}
 
-bool GameUIStartupSteps::IsTablet() { return Gantry::IsTabletDevice(); }
-Gantry::Vector2 GameUIStartupSteps::GetDisplaySize() { return {GetScreenWidth(), GetScreenHeight()}; }
+bool GameUIStartupSteps::IsTablet() {
+    return Gantry::IsTabletDevice();
+}
+Gantry::Vector2 GameUIStartupSteps::GetDisplaySize() {
+    return {GetScreenWidth(), GetScreenHeight()};
+}
 
 void GameUIStartupSteps::SetScreenSize(int32_t width, int32_t height) {
     Gantry::UIManager::Instance().SetScreenSize(static_cast<float>(width), static_cast<float>(height));
@@ -90,8 +100,12 @@ void InitGameUI(GameUIStartupSteps& steps) {
     steps.BindPointerInput();
 }
 
-float GetScreenWidth() { return static_cast<float>(Gantry::RenderDevice::Instance().GetViewWidth()); }
-float GetScreenHeight() { return static_cast<float>(Gantry::RenderDevice::Instance().GetViewHeight()); }
+float GetScreenWidth() {
+    return static_cast<float>(Gantry::RenderDevice::Instance().GetViewWidth());
+}
+float GetScreenHeight() {
+    return static_cast<float>(Gantry::RenderDevice::Instance().GetViewHeight());
+}
 
 bool IsLowEndModel(const char* marketingName, bool forceLowEnd) {
     static const char* const kLowEndModels[] = {"iPhone 3GS", "iPad", "iPod Touch 4G"};

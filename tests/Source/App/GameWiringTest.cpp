@@ -10,9 +10,9 @@
 
 #include "Source/App/TunemoorGame.h"
 #include "Source/Game/AnalyticsReporter.h"
-#include "Source/Game/BandModel.h"
-#include "Source/Game/LocalScriptServer.h"
-#include "Source/Game/PlayerState.h"
+#include "Source/Game/Model/BandModel.h"
+#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/State/PlayerState.h"
 #include "Source/Game/Scene/DownscaledTextureCache.h"
 #include "Source/Game/FakeServices.h"
 #include "engine/services/ServiceInterfaces.h"
@@ -104,7 +104,7 @@ TEST_F(GameWiringTest, AnalyticsReadTheRunningGameUntilItGoes) {
     game = TunemoorGame::GetInstance();
     // Without the game the reporter reads a game where nothing runs.
     EXPECT_EQ(AnalyticsReporter::GetInstance().GetSongNumber(), 1);
-    BandModel::ResetInstanceForTests();
+    BandModel::ResetForTests();
     AnalyticsReporter::ResetForTests();
 }
 

@@ -8,13 +8,13 @@
 
 #include "Source/App/StartupParts.h"
 #include "Source/App/TunemoorGame.h"
-#include "Source/Game/BandModel.h"
-#include "Source/Game/BoolSettingsStore.h"
 #include "Source/Game/FakeServices.h"
+#include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Scene/Action.h"
 #include "Source/Game/Scene/Actions.h"
 #include "Source/Game/Scene/AudioManager.h"
 #include "Source/Game/Scene/SceneNode.h"
+#include "Source/Game/State/BoolSettingsStore.h"
 #include "Source/Game/UI/UISequence.h"
 #include "engine/core/FileSystem.h"
 #include "engine/platform/ApplicationEvents.h"
@@ -30,9 +30,13 @@ constexpr float kStep = TunemoorGame::kMaxStep;
 constexpr int32_t kCashSound = 8;
 
 int g_sequenceCalls = 0;
-void CountSequenceCall() { ++g_sequenceCalls; }
+void CountSequenceCall() {
+    ++g_sequenceCalls;
+}
 
-int32_t AnswerDialog(const Gantry::Dialog&) { return 0; }
+int32_t AnswerDialog(const Gantry::Dialog&) {
+    return 0;
+}
 
 // The binary's parts, but for the UI start-up, which needs the GL context
 // and the bundle (the headless boot covers it).

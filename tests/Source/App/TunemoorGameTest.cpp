@@ -7,24 +7,24 @@
 #include <vector>
 
 #include "Source/App/TunemoorGame.h"
-#include "Source/Game/BandModel.h"
-#include "Source/Game/BoolSettingsStore.h"
-#include "Source/Game/LocalScriptServer.h"
-#include "Source/Game/PlayerState.h"
 #include "Source/Game/FakeServices.h"
+#include "Source/Game/Model/BandModel.h"
+#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/State/BoolSettingsStore.h"
+#include "Source/Game/State/PlayerState.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/FileSystem.h"
 #include "engine/core/FolderLock.h"
-#include "engine/core/NamedEvent.h"
 #include "engine/core/HashName.h"
+#include "engine/core/NamedEvent.h"
 #include "engine/core/StdioFileSource.h"
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/Dialog.h"
 #include "engine/platform/SoundManager.h"
 #include "engine/platform/SystemInfo.h"
+#include "testing/ManualClock.h"
 #include "tests/Source/App/AppFakes.h"
 #include "tests/Source/App/ScopedGame.h"
-#include "testing/ManualClock.h"
 
 namespace {
 
@@ -87,7 +87,8 @@ TEST_F(GameLogicTest, MountsInTheirPrioritiesAtTheFoldersGiven) {
         if (!expected[i].base.empty()) {
             auto* folderSource = dynamic_cast<Gantry::StdioFileSource*>(sources[i]);
             ASSERT_NE(folderSource, nullptr);
-            EXPECT_EQ(folderSource->GetBasePath().rfind(expected[i].base, 0), 0u) << folderSource->GetBasePath();
+            EXPECT_EQ(folderSource->GetBasePath().rfind(expected[i].base, 0), 0u)
+                << folderSource->GetBasePath();
         }
     }
     game->MountFileSystems("/b", docs.c_str(), nullptr);  // caches default under documents
@@ -231,9 +232,8 @@ TEST_F(GameLogicTest, SoundAndMusicSettingsFollowTheStore) {
         bool value;
         const char* partsCall;
     };
-    const Case cases[] = {{"music_mute", true, "mute music"},
-                          {"music_mute", false, "unmute music"},
-                          {"other", true, nullptr}};
+    const Case cases[] = {
+        {"music_mute", true, "mute music"}, {"music_mute", false, "unmute music"}, {"other", true, nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting);
         parts.log.clear();
@@ -273,13 +273,13 @@ TEST_F(GameLogicTest, DeepLinksWaitForTheHubAndNeedAScreen) {
 }
 
 TEST_F(GameLogicTest, TranslationsAndTheirUntranslatedMarkers) {
-    ui.translations = {{"A", "Hello"},        {"B", "none"},  {"C", "Do Not Translate"},
-                       {"D", "None "},        {"E", "NONE"},  {"F", "DO NOT TRANSLATE"}};
+    ui.translations = {{"A", "Hello"}, {"B", "none"}, {"C", "Do Not Translate"},
+                       {"D", "None "}, {"E", "NONE"}, {"F", "DO NOT TRANSLATE"}};
     struct Case {
         const char* key;
         bool has;
     };
-    const Case cases[] = {{"A", true}, {"B", false}, {"C", false}, {"D", true},
+    const Case cases[] = {{"A", true},  {"B", false}, {"C", false},      {"D", true},
                           {"E", false}, {"F", false}, {"missing", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);

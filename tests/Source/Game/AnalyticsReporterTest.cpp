@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Source/Game/AnalyticsReporter.h"
-#include "Source/Game/PlayerState.h"
+#include "Source/Game/State/PlayerState.h"
 #include "engine/core/EventDispatcher.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "Source/Game/CloudServices.h"
-#include "Source/Game/SaveHost.h"
-#include "Source/Game/SongRecord.h"
+#include "Source/Game/Model/SongRecord.h"
+#include "Source/Game/State/CloudServices.h"
+#include "Source/Game/State/SaveHost.h"
 
 namespace GameTesting {
 

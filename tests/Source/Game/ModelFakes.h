@@ -10,9 +10,9 @@
 
 #include <pugixml.hpp>
 
-#include "Source/Game/BandModel.h"
 #include "Source/Game/EventBus.h"
-#include "Source/Game/LocalScriptServer.h"
+#include "Source/Game/Model/BandModel.h"
+#include "Source/Game/Rules/LocalScriptServer.h"
 #include "engine/core/XmlDocument.h"
 #include "engine/services/ServiceInterfaces.h"
 #include "engine/services/ServiceManager.h"
@@ -181,7 +181,7 @@ class ModelFixture {
 public:
     ModelFixture() {
         EventBus::GetInstance()->ResetForTests();
-        LocalScriptServer::ResetInstanceForTests();
+        LocalScriptServer::ResetForTests();
         server = LocalScriptServer::GetInstance();
         store = std::make_unique<RulesTesting::RecordingStore>(server->GetPlayer());
         RulesServices services;
@@ -191,7 +191,7 @@ public:
         server->SetServices(services);
         server->Initialise();
         std::srand(5);
-        BandModel::ResetInstanceForTests();
+        BandModel::ResetForTests();
         model = BandModel::GetInstance();
         BandModelSeams seams;
         seams.studio = &studio;
@@ -204,7 +204,7 @@ public:
     }
     ~ModelFixture() {
         Gantry::ServiceManager::ResetInstance();
-        BandModel::ResetInstanceForTests();
+        BandModel::ResetForTests();
         EventBus::GetInstance()->ResetForTests();
     }
 

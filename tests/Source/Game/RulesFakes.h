@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "Source/Game/ContentTables.h"
-#include "Source/Game/LocalScriptServer.h"
-#include "Source/Game/SongRecord.h"
+#include "Source/Game/Content/ContentTables.h"
+#include "Source/Game/Model/SongRecord.h"
+#include "Source/Game/Rules/LocalScriptServer.h"
 #include "engine/core/XmlDocument.h"
 
 namespace RulesTesting {

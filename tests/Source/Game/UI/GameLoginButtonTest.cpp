@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Source/Game/LocalScriptServer.h"
+#include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/UI/ComponentPostToFaceBookButton.h"
 #include "tests/Source/Game/FakeCloud.h"
 #include "tests/Source/Game/FakeLoginProvider.h"
@@ -177,7 +177,7 @@ TEST_F(GameLoginButton, MergedFacebookLoginTakesTheCloudBalancesWhateverTheCode)
         provider.Deliver(0, c.merge);
         EXPECT_EQ(cloud.user.transactions, c.transactions);
     }
-    LocalScriptServer::ResetInstanceForTests();
+    LocalScriptServer::ResetForTests();
 }
 
 }  // namespace

@@ -1,8 +1,0 @@
-#include "Source/Game/BalanceSettings.h"
-
-BalanceSettings* BalanceSettings::GetInstance() {
-    static BalanceSettings* instance = new BalanceSettings();
-    return instance;
-}
-
-BalanceSettings::BalanceSettings() = default;

@@ -1,0 +1,200 @@
+#include <climits>
+#include <string>
+
+#include "Source/Game/Content/BalanceSettings.h"
+#include "Source/Game/Content/ContentTables.h"
+#include "engine/core/Debug.h"
+#include "engine/services/ISettingService.h"
+#include "engine/services/ServiceManager.h"
+
+namespace {
+
+enum class Rule { Int, IntToFloat, Hundredths };
+
+struct TuningKey {
+    const char* key;
+    Rule rule;
+    int32_t BalanceSettings::*intField;
+    float BalanceSettings::*floatField;
+    int32_t minimum;
+    int32_t maximum;
+};
+
+constexpr int32_t kAny = INT_MIN;
+constexpr int32_t kAnyMax = INT_MAX;
+
+#define INT_KEY(name) \
+    { #name, Rule::Int, &BalanceSettings::name, nullptr, kAny, kAnyMax }
+// Rates and divisors: zero or less would divide by zero or fire every frame.
+#define RATE_KEY(name) \
+    { #name, Rule::Int, &BalanceSettings::name, nullptr, 1, kAnyMax }
+#define RANGE_KEY(name, lo, hi) \
+    { #name, Rule::Int, &BalanceSettings::name, nullptr, lo, hi }
+#define FLOAT_KEY(name, rule, lo) \
+    { #name, rule, nullptr, &BalanceSettings::name, lo, kAnyMax }
+
+// In the order the setting service is asked.
+const TuningKey kTuningKeys[] = {
+    INT_KEY(randomStoryChance),
+    INT_KEY(randomStoryChance2),
+    INT_KEY(randomEventBadChance),
+    INT_KEY(superViralFactor),
+    INT_KEY(promoteViralHitCost),
+    INT_KEY(retentionDrinkRewardTime),
+    INT_KEY(retentionDrinkRewardAmount),
+    INT_KEY(retentionCoinRewardTime),
+    INT_KEY(retentionCoinRewardAmount),
+    RATE_KEY(royaltyInterval),
+    RATE_KEY(royaltyNumPayments),
+    INT_KEY(royaltyPercentage),
+    INT_KEY(songReleaseTime),
+    INT_KEY(hiredMusoTime),
+    INT_KEY(hiredMusoRemainderTime),
+    FLOAT_KEY(chartSalesMults0, Rule::Hundredths, kAny),
+    FLOAT_KEY(chartSalesMults1, Rule::Hundredths, kAny),
+    FLOAT_KEY(chartSalesMults2, Rule::Hundredths, kAny),
+    INT_KEY(criticalBaseChance),
+    INT_KEY(criticalDeltaChance),
+    INT_KEY(criticalDoublePoint),
+    FLOAT_KEY(practiceTime, Rule::IntToFloat, kAny),
+    INT_KEY(practiceInspirado),
+    // A solo can never take more than a full energy bar.
+    RANGE_KEY(soloEnergyCost0, 0, 7),
+    RANGE_KEY(soloEnergyCost1, 0, 7),
+    RANGE_KEY(soloEnergyCost2, 0, 7),
+    RANGE_KEY(soloEnergyCost3, 0, 7),
+    INT_KEY(soloInspiradoCost),
+    FLOAT_KEY(gameRecTime0, Rule::IntToFloat, 1),
+    FLOAT_KEY(gameRecTime1, Rule::IntToFloat, 1),
+    FLOAT_KEY(gameRecTime2, Rule::IntToFloat, 1),
+    FLOAT_KEY(spaRecTime0, Rule::IntToFloat, 1),
+    FLOAT_KEY(spaRecTime1, Rule::IntToFloat, 1),
+    FLOAT_KEY(spaRecTime2, Rule::IntToFloat, 1),
+    INT_KEY(inspiradoWrite),
+    INT_KEY(inspiradoRecord),
+    INT_KEY(inspiradoPolish),
+    RATE_KEY(passiveEnergyRegen),
+    INT_KEY(energyToWrite),
+    INT_KEY(energyToRecord),
+    INT_KEY(energyToPolish),
+    INT_KEY(zeroPenalty),
+    FLOAT_KEY(criticalCoinBoost, Rule::Hundredths, kAny),
+    INT_KEY(gamePhaseDurations0),
+    INT_KEY(gamePhaseDurations1),
+    INT_KEY(gamePhaseDurations2),
+    INT_KEY(gamePhaseDurations3),
+    INT_KEY(gamePhaseDurations4),
+    INT_KEY(gamePhaseDurations5),
+    INT_KEY(gamePhaseDurations6),
+    INT_KEY(starterPrompt),
+    INT_KEY(vipUnlockCost0),
+    INT_KEY(vipUnlockCost1),
+    INT_KEY(vipUnlockCost2),
+    INT_KEY(vipUnlockCost3),
+    INT_KEY(vipUnlockCost4),
+    INT_KEY(vipUnlockCost5),
+    RATE_KEY(secondsPerDrink),
+};
+
+bool InRange(const char* key, int32_t value, int32_t minimum, int32_t maximum) {
+    if (value >= minimum && value <= maximum) return true;
+    Gantry::DebugPrint("BalanceSettings: ignoring remote %s = %d (outside %d..%d)\n", key, value, minimum,
+                       maximum);
+    return false;
+}
+
+// Gain totals the training-chance table knows.
+bool IsKnownGainTotal(int32_t total) {
+    return total == 1 || total == 3 || total == 4 || total == 5 || total == 7;
+}
+
+}  // namespace
+
+int BalanceSettings::ReadInt(const char* key, int32_t& value) const {
+    Gantry::ISettingService* service =
+        Gantry::ServiceManager::GetInstance().GetService<Gantry::ISettingService>();
+    if (!service) return 0;
+    Gantry::ValueRef settings = service->GetSettings();
+    if (!settings.IsObject()) return 0;
+    // The find-only lookup: reading must not add members to the provider's object.
+    Gantry::ValueRef member = settings.GetField(key);
+    const char* text = member.AsString("");
+    if (!text || !*text) return 0;
+    value = member.AsInt(0);
+    return 1;
+}
+
+void BalanceSettings::ApplyRemoteOverrides() {
+    for (const TuningKey& k : kTuningKeys) {
+        int32_t value = 0;
+        if (!ReadInt(k.key, value) || !InRange(k.key, value, k.minimum, k.maximum)) continue;
+        switch (k.rule) {
+            case Rule::Int:
+                this->*k.intField = value;
+                break;
+            case Rule::IntToFloat:
+                this->*k.floatField = static_cast<float>(value);
+                break;
+            case Rule::Hundredths:
+                this->*k.floatField = static_cast<float>(value) * 0.01f;
+                break;
+        }
+    }
+
+    for (StoreItemCells& row : storeItems) {
+        int32_t value = 0;
+        if (row.cost && ReadInt((row.name + "_cost").c_str(), value)) *row.cost = value;
+        if (row.delay && ReadInt((row.name + "_delay").c_str(), value)) *row.delay = value;
+        if (row.drinksHurry && ReadInt((row.name + "_drinkshurry").c_str(), value)) *row.drinksHurry = value;
+    }
+
+    TrainingType* trainings = GetTrainingTable();
+    for (int i = 0; i < GetTrainingCount(); ++i) {
+        TrainingType& row = trainings[i];
+        const std::string name = row.name;
+        int32_t value = 0;
+        if (ReadInt((name + "_cost").c_str(), value)) row.cost = value;
+        // The training roll splits a gain into one step per energy point, and
+        // there are six step slots.
+        if (ReadInt((name + "_energy").c_str(), value) && InRange((name + "_energy").c_str(), value, 1, 6))
+            row.energyCost = value;
+        // Gains are checked as a row: the success chance has thresholds only
+        // for the gain totals of the compiled trainings.
+        int32_t* cells[5] = {&row.creativity, &row.rhythm, &row.melody, &row.lyrics, &row.polish};
+        const char* suffixes[5] = {"_creativity", "_rhythm", "_melody", "_lyrics", "_polish"};
+        int32_t gains[5];
+        bool changed = false;
+        bool sound = true;
+        for (int g = 0; g < 5; ++g) {
+            gains[g] = *cells[g];
+            const std::string key = name + suffixes[g];
+            if (ReadInt(key.c_str(), value)) {
+                changed = true;
+                if (InRange(key.c_str(), value, 0, kAnyMax))
+                    gains[g] = value;
+                else
+                    sound = false;
+            }
+        }
+        if (!changed) continue;
+        int32_t total = gains[0] + gains[1] + gains[2] + gains[3] + gains[4];
+        if (sound && !IsKnownGainTotal(total)) {
+            Gantry::DebugPrint("BalanceSettings: ignoring remote gains of %s (total %d has no threshold)\n",
+                               row.name, total);
+            sound = false;
+        }
+        if (!sound) continue;
+        for (int g = 0; g < 5; ++g) *cells[g] = gains[g];
+    }
+
+    AuditionCampaign* campaigns = GetAuditionCampaignTable();
+    for (int i = 0; i < GetAuditionCampaignCount(); ++i) {
+        AuditionCampaign& row = campaigns[i];
+        const std::string name = row.name;
+        int32_t value = 0;
+        if (ReadInt((name + "_cost").c_str(), value)) row.cost = value;
+        if (ReadInt((name + "_split").c_str(), value))
+            row.discount = static_cast<float>(static_cast<double>(value) * 0.01);
+        if (ReadInt((name + "_duration").c_str(), value)) row.duration = value;
+    }
+}

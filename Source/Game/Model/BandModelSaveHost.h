@@ -1,0 +1,41 @@
+// The game model's part of what the player state's loading and saving asks
+// of the game: the songs on the charts, the set-up after a load and the band
+// name. The game object derives from it for the rest.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Source/Game/Rules/RulesServices.h"
+#include "Source/Game/State/SaveHost.h"
+
+class BandModelSaveHost : public SaveHost {
+public:
+    std::vector<SongRecord*>& GetActiveSongs() override;
+    void AddActiveSong(SongRecord* song) override;
+    void DropActiveSong(SongRecord* song) override;
+    void ResumeAfterLoad() override;
+    const std::string& GetBandName() const override;
+    // Counts the back end's timed sales down by the time the player state caught up.
+    void ApplyElapsedTime(int64_t seconds) override;
+
+    // The player state's reset hook: a new or loaded game starts without the
+    // old game's songs on the charts.
+    static void OnPlayerReset(void* context);
+};
+
+// What the rules back end tells the game model outside script replies; the
+// game plugs it into the back end's services.
+class BandModelLink : public IGameModelLink {
+public:
+    void PollEnergy() override;
+    void RefreshRoster() override;
+    void RequestContentLists() override;
+    void ReportRestoredPurchases(int32_t count) override;
+    void RecordSolo(const std::string& musician, const char* attribute, int32_t kind,
+                    int32_t points) override;
+    void AddStudioPending(int32_t amount) override;
+    void AddSongEvent(const ChartEvent& event) override;
+    std::vector<std::pair<int32_t, int32_t>> GetChartPlaces() const override;
+    bool IsSongActive(int32_t id) const override;
+};

@@ -1,0 +1,207 @@
+// Store purchases, deliveries, royalties, the end of a chart run and the
+// songs the save keeps for the model.
+#include <algorithm>
+#include <cstring>
+
+#include "Source/Game/Content/StoreCatalogue.h"
+#include "Source/Game/EventBus.h"
+#include "Source/Game/Model/BandModel.h"
+#include "Source/Game/Model/BandModelSaveHost.h"
+#include "Source/Game/Rules/LocalScriptServer.h"
+#include "engine/core/Debug.h"
+
+namespace {
+
+std::string DisplayNameOf(const std::string& itemName) {
+    const StoreItemDef* item = StoreCatalogue::GetInstance().FindItem(itemName.c_str());
+    return item ? item->name : std::string();
+}
+
+void LogShopReply([[maybe_unused]] const ScriptReply& reply) {
+#ifndef NDEBUG
+    if ((BandModel::DebugMask() & 2) == 0) return;
+    Gantry::DebugPrint("shop import callback\n%s\n", reply.text ? reply.text : "");
+#endif
+}
+
+}  // namespace
+
+void BandModel::PurchaseItem(const std::string& itemName, const PurchaseCompletion& completion) {
+    bool replied = false;
+    struct Reply {
+        BandModel* model;
+        const std::string* item;
+        const PurchaseCompletion* completion;
+        bool* replied;
+        void On(const ScriptReply& reply, int32_t value) {
+            *replied = true;
+            model->OnPurchaseReply(*item, *completion, reply, value);
+        }
+    } reply{this, &itemName, &completion, &replied};
+    server_->PurchaseItem(itemName.c_str(), LocalScriptServer::ItemReplyDelegate(&reply, &Reply::On));
+    if (!replied) completion.Invoke(itemName, std::string(), 0, kModelStatusFailed);
+}
+
+void BandModel::OnPurchaseReply(const std::string& itemName, const PurchaseCompletion& completion,
+                                const ScriptReply& reply, int32_t value) {
+    if (reply.errorFlag) {
+        completion.Invoke(itemName, std::string(), 0, kModelStatusFailed);
+        return;
+    }
+    ApplyPendingRewards();
+    if (itemName == deliveredImport_ && seams_.hub && !seams_.hub->IsImportNoticeSuppressed())
+        seams_.hub->ShowImportArrived(itemName);
+    const std::string display = DisplayNameOf(itemName);
+    completion.Invoke(itemName, display, value, kModelStatusOk);
+    OnItemPurchased.Raise(itemName, display, value);
+}
+
+void BandModel::CompletePurchase(const std::string& itemName, const PurchaseCompletion& completion) {
+    ScriptReplyTarget target;
+    bool replied = false;
+    struct Reply {
+        BandModel* model;
+        const std::string* item;
+        const PurchaseCompletion* completion;
+        bool* replied;
+        void On(const ScriptReply& r) {
+            *replied = true;
+            LogShopReply(r);
+            if (r.errorFlag) {
+                EventBus::GetInstance()->Post("serverError", 0);
+                if (model->seams_.hub) model->seams_.hub->CloseShop();
+                completion->Invoke(*item, std::string(), 0, kModelStatusFailed);
+                return;
+            }
+            const std::string display = DisplayNameOf(*item);
+            model->ApplyPendingRewards();
+            completion->Invoke(*item, display, 1, kModelStatusOk);
+        }
+    } reply{this, &itemName, &completion, &replied};
+    target.delegate.AssignMethod(&reply, &Reply::On);
+    server_->CompletePurchase(itemName.c_str(), target);
+    if (!replied) completion.Invoke(itemName, std::string(), 0, kModelStatusFailed);
+}
+
+ImportEntry* BandModel::UpdateImports(float dt, bool held) {
+    return server_->UpdateImports(dt, held);
+}
+
+void BandModel::RunDeliveries(float dt) {
+    if (seams_.hub && seams_.hub->HoldsDeliveries()) return;
+    ImportEntry* done = UpdateImports(dt, server_->IsTimersHeld());
+    if (!done) return;
+    // The entry may go with the purchase; keep the name.
+    deliveredImport_ = done->item;
+    PurchaseItem(deliveredImport_, PurchaseCompletion());
+    deliveredImport_.clear();
+}
+
+void BandModel::UpdateRoyalties(float dt) {
+    const RoyaltyEntry* paid = server_->UpdateRoyalties(dt);
+    if (!paid) return;
+    royaltyPayment_.text = paid->songName;
+    royaltyPayment_.amount = paid->amount;
+    OnCurrencyChanged.Raise(2, this, 0);
+    OnRoyaltiesPaid.Raise(royaltyPayment_);
+}
+
+void BandModel::CollectRoyalties(int32_t amount) {
+    server_->CollectPendingRoyalties();
+    OnCurrencyChanged.Raise(2, this, 0);
+    royaltyPayment_.amount = amount;
+    OnRoyaltiesPaid.Raise(royaltyPayment_);
+}
+
+void BandModel::StartSolo(MusicianHandle* handle, int32_t kind) {
+    if (handle) server_->StartSolo(handle->name, kind);
+}
+
+void BandModel::FinishChartRun(SongRecord& song) {
+    server_->UpdateSongChart(song);
+}
+
+void BandModel::AdoptChartedSong(SongRecord* song) {
+    if (!song) return;
+    songStore_.emplace_back(song);
+    charted_.push_back(song);
+}
+
+void BandModel::DropChartedSong(SongRecord* song) {
+    charted_.erase(std::remove(charted_.begin(), charted_.end(), song), charted_.end());
+    songs_.erase(std::remove(songs_.begin(), songs_.end(), song), songs_.end());
+    if (currentSong_ == song) currentSong_ = nullptr;
+    auto it = std::find_if(songStore_.begin(), songStore_.end(),
+                           [song](const std::unique_ptr<SongRecord>& p) { return p.get() == song; });
+    if (it != songStore_.end()) songStore_.erase(it);
+}
+
+std::vector<SongRecord*>& BandModelSaveHost::GetActiveSongs() {
+    return BandModel::GetInstance()->GetChartedSongs();
+}
+
+void BandModelSaveHost::AddActiveSong(SongRecord* song) {
+    BandModel::GetInstance()->AdoptChartedSong(song);
+}
+
+void BandModelSaveHost::DropActiveSong(SongRecord* song) {
+    BandModel::GetInstance()->DropChartedSong(song);
+}
+
+void BandModelSaveHost::ResumeAfterLoad() {
+    BandModel::GetInstance()->OnGameLoadedFromStore(0);
+}
+
+const std::string& BandModelSaveHost::GetBandName() const {
+    return LocalScriptServer::GetInstance()->GetPlayer().bandName;
+}
+
+void BandModelSaveHost::OnPlayerReset(void* /*context*/) {
+    BandModel* model = BandModel::GetInstance();
+    const std::vector<SongRecord*> charted = model->GetChartedSongs();
+    for (SongRecord* song : charted) model->DropChartedSong(song);
+}
+
+void BandModelLink::PollEnergy() {
+    BandModel::GetInstance()->PollEnergy();
+}
+void BandModelLink::RefreshRoster() {
+    BandModel::GetInstance()->RefreshRoster();
+}
+void BandModelLink::RequestContentLists() {
+    BandModel::GetInstance()->RequestContentLists(BandModel::ListsCompletion());
+}
+void BandModelLink::ReportRestoredPurchases(int32_t count) {
+    BandModel::GetInstance()->OnPurchasesRestored(count);
+}
+void BandModelLink::RecordSolo(const std::string& musician, const char* attribute, int32_t kind,
+                               int32_t points) {
+    static const char* const kAttributes[] = {"lyrics", "creativity", "melody", "rhythm", "polish"};
+    SongSolo solo;
+    solo.musician = musician;
+    solo.flagA = 1;
+    solo.kind = kind;
+    solo.amount = points;
+    for (int i = 0; i < 5; ++i) {
+        if (attribute && std::strcmp(attribute, kAttributes[i]) == 0) solo.attributeIndex = i;
+    }
+    BandModel::GetInstance()->RecordSolo(solo);
+}
+void BandModelLink::AddStudioPending(int32_t amount) {
+    BandModel::GetInstance()->AddStudioPending(amount);
+}
+void BandModelLink::AddSongEvent(const ChartEvent& event) {
+    BandModel::GetInstance()->AddSongEvent(event);
+}
+std::vector<std::pair<int32_t, int32_t>> BandModelLink::GetChartPlaces() const {
+    std::vector<std::pair<int32_t, int32_t>> places;
+    for (const SongRecord* s : BandModel::GetInstance()->GetChartedSongs())
+        places.push_back({s->currentPosition, s->id});
+    return places;
+}
+bool BandModelLink::IsSongActive(int32_t id) const {
+    for (const SongRecord* s : BandModel::GetInstance()->GetChartedSongs()) {
+        if (s->id == id) return true;
+    }
+    return false;
+}

@@ -1,0 +1,131 @@
+// Character packs: six ready-made musicians each, credited from the
+// platform's inventory after a purchase or a restore; purchase keys and the
+// goal total they raise.
+#include <strings.h>
+
+#include <cstring>
+
+#include "Source/Game/Content/ContentTables.h"
+#include "Source/Game/Rules/LocalScriptServer.h"
+#include "engine/services/ServiceManager.h"
+
+namespace {
+
+constexpr size_t kBandSize = 6;
+constexpr int kQuestsPerPack = 18;
+
+bool SameNoCase(const char* a, const char* b) {
+    return a != nullptr && b != nullptr && std::strlen(a) == std::strlen(b) && strcasecmp(a, b) == 0;
+}
+
+Gantry::IInventoryService* InventoryService() {
+    return Gantry::ServiceManager::GetInstance().GetService<Gantry::IInventoryService>();
+}
+
+}  // namespace
+
+bool LocalScriptServer::HasPurchaseKey(const std::string& key) const {
+    return player_.purchases.count(key) != 0;
+}
+
+void LocalScriptServer::GetPurchasedItems(std::set<std::string>& out) const {
+    for (const auto& entry : player_.purchases) out.insert(entry.first);
+}
+
+int LocalScriptServer::GetGoalTotal() const {
+    return player_.GetQuestTotal(true) + kQuestsPerPack * CountOwnedCharacterPacks();
+}
+
+int32_t LocalScriptServer::ApplyUnlockIfOwned(const CharacterPack& pack) {
+    if (player_.purchases.count(pack.statistic) != 0) return 0;
+    ApplyUnlock(pack);
+    return 1;
+}
+
+void LocalScriptServer::ApplyUnlock(const CharacterPack& pack) {
+    AddStat("basement", 1);
+    SetStat("new_characters_added", 1);
+    SetStat("unlock_lyrics_" + NameToKey(pack.theme), 1);
+    for (int i = 0; i < kCharacterPackSize; ++i) {
+        MusicianRecord* musician = NewMusicianRecord(pack.musicians[i]);
+        if (player_.band.size() < kBandSize)
+            player_.band.push_back(musician);
+        else
+            player_.vipLounge.insert(player_.vipLounge.begin(), musician);
+    }
+    if (player_.challengeSlots[0] == nullptr) player_.ChooseQuest(0);
+    if (player_.challengeSlots[1] == nullptr) player_.ChooseQuest(1);
+    player_.ChooseQuest(2);
+    if (services_.model) {
+        services_.model->PollEnergy();
+        services_.model->RefreshRoster();
+        services_.model->RequestContentLists();
+    }
+    const char* unlock = SameNoCase(pack.statistic, "inap_char_monsters")   ? "unlock_travel_to_the_future"
+                         : SameNoCase(pack.statistic, "inap_char_critters") ? "unlock_phd_in_awesomeness"
+                                                                            : nullptr;
+    if (unlock != nullptr) {
+        SnapshotTrainingUnlocks();
+        SetStat(unlock, 1);
+        ReportTrainingUnlocks();
+    }
+}
+
+void LocalScriptServer::RequestCharacterPackUnlock() {
+    restoreAllPacks_ = true;
+    packCheckRequested_ = true;
+}
+
+void LocalScriptServer::UnlockCharacterPacks() {
+    Gantry::User* user = Gantry::ServiceManager::GetInstance().GetPrimaryUser();
+    Gantry::IInventoryService* inventory = InventoryService();
+    // Without them a restore or a bought pack waits for the next change.
+    if (user == nullptr || inventory == nullptr) return;
+
+    const CharacterPack* packs = GetCharacterPackTable();
+    int32_t credited = 0;
+    const int32_t count = inventory->GetItemCount(user);
+    for (int32_t i = 0; i < count; ++i) {
+        const char* key = inventory->GetItemKey(user, i);
+        if (key == nullptr || std::strncmp(key, "inap_char_", 10) != 0) continue;
+        if (inventory->GetItemQuantity(user, key) <= 0) continue;
+        for (int p = 0; p < GetCharacterPackCount(); ++p) {
+            const CharacterPack& pack = packs[p];
+            const bool wanted = restoreAllPacks_ || SameNoCase(pendingCharacterPack_.c_str(), pack.statistic);
+            if (!wanted || !SameNoCase(key, pack.statistic)) continue;
+            // Packs are credited through the same check as every reported purchase.
+            if (!AcceptReportedPurchase(key)) continue;
+            // Recorded under the pack's own key, however the inventory spells it.
+            if (ApplyUnlockIfOwned(pack) == 1) {
+                player_.purchases[pack.statistic] = 1;
+                ++credited;
+            }
+        }
+    }
+    if (restoreAllPacks_ && services_.model) services_.model->ReportRestoredPurchases(credited);
+    if (credited > 0) {
+        player_.vipListsDirty = 1;
+        Save(1);
+    }
+    pendingCharacterPack_.clear();
+    restoreAllPacks_ = false;
+}
+
+void LocalScriptServer::OnInventoryChanged() {
+    packCheckRequested_ = true;
+}
+
+void LocalScriptServer::SubscribeToInventory() {
+    Gantry::IInventoryService* inventory = InventoryService();
+    if (inventory == nullptr || inventory == inventorySubscription_) return;
+    UnsubscribeFromInventory();
+    inventory->AddListener(Gantry::ServiceChangeListener(this, &LocalScriptServer::OnInventoryChanged));
+    inventorySubscription_ = inventory;
+}
+
+void LocalScriptServer::UnsubscribeFromInventory() {
+    if (inventorySubscription_ == nullptr) return;
+    inventorySubscription_->RemoveListener(
+        Gantry::ServiceChangeListener(this, &LocalScriptServer::OnInventoryChanged));
+    inventorySubscription_ = nullptr;
+}

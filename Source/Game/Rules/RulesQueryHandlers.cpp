@@ -1,0 +1,191 @@
+// Queries, pause and the "increment_stat" script.
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+
+#include "Source/Game/Content/ContentTables.h"
+#include "Source/Game/Content/SongTitles.h"
+#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/ScriptNames.h"
+
+namespace {
+
+// The entry whose statistic prefix + key is strictly greatest; "" when none
+// is above 0.
+template <typename NameAt>
+std::string FavouriteOf(const LocalScriptServer& server, const char* prefix, int count, NameAt nameAt) {
+    std::string best;
+    int32_t bestValue = 0;
+    for (int i = 0; i < count; ++i) {
+        const char* name = nameAt(i);
+        const int32_t value = server.GetStat(prefix + NameToKey(name));
+        if (value > bestValue) {
+            bestValue = value;
+            best = name;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+void LocalScriptServer::RegisterQueryHandlers() {
+    AddHandler(ScriptNames::kSongCompleteRecording, nullptr, kNoReply);
+    AddHandler(ScriptNames::kPublicCheck, &LocalScriptServer::HandlePublicCheck, kTakesArgs);
+    AddHandler(ScriptNames::kGetRandomSongName, &LocalScriptServer::HandleGetRandomSongName, kTakesArgs);
+    AddHandler(ScriptNames::kListSongs, &LocalScriptServer::HandleListSongs, kNoArgs);
+    AddHandler(ScriptNames::kPauseGame, &LocalScriptServer::HandlePauseGame, kNoArgs);
+    AddHandler(ScriptNames::kUnpauseGame, &LocalScriptServer::HandleUnpauseGame, kNoArgs);
+    AddHandler(ScriptNames::kGetPurchases, &LocalScriptServer::HandleGetPurchases, kNoArgs);
+    AddHandler(ScriptNames::kGetMusoInfo, &LocalScriptServer::HandleGetMusoInfo, kTakesArgs);
+    AddHandler(ScriptNames::kGetPlayerInfo, &LocalScriptServer::HandleGetPlayerInfo, kNoArgs);
+    AddHandler(ScriptNames::kIncrementStat, &LocalScriptServer::HandleIncrementStat, kTakesArgs);
+}
+
+void LocalScriptServer::HandleListSongs(ScriptCall& call) {
+    // About 200 bytes a song: one allocation for the usual list.
+    constexpr size_t kBytesPerSong = 256;
+    std::string text;
+    text.reserve((player_.songs.size() + 1) * kBytesPerSong);
+    text = kReplyOpenWithResult;
+    for (const SongListEntry& song : player_.songs) WriteSongValue(text, song);
+    text += CloseScriptReply(true);
+    call.Reply(text);
+}
+
+void LocalScriptServer::HandlePauseGame(ScriptCall& call) {
+    ReplyEnergyValues(call);
+}
+
+void LocalScriptServer::HandleUnpauseGame(ScriptCall& call) {
+    resumeMark_ = clock_;
+    call.Reply(std::string(kReplyOpenWithResult) + CloseScriptReply(true));
+}
+
+void LocalScriptServer::HandlePublicCheck(ScriptCall& call) {
+    const std::string name = call.Args().GetString("name", kMaxPublicCheckNameBytes);
+    if (call.FailOnBadArgs()) return;
+    std::string text = kReplyOpen;
+    AppendReplyF(text, "<result name = \"%s\" />", name.c_str());
+    text += CloseScriptReply(false);
+    call.Reply(text);
+}
+
+void LocalScriptServer::HandleGetRandomSongName(ScriptCall& call) {
+    std::string genre = call.Args().GetString("genre", kMaxNameBytes);
+    std::string style = call.Args().GetString("style", kMaxNameBytes);
+    if (call.FailOnBadArgs()) return;
+    // The word tables are keyed in lower case.
+    for (char& c : genre) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : style) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string text = kReplyOpen;
+    AppendReplyF(text, "<result name = \"%s\" />", SongTitleGenerator(genre, style).c_str());
+    text += CloseScriptReply(false);
+    call.Reply(text);
+}
+
+void LocalScriptServer::HandleGetPurchases(ScriptCall& call) {
+    std::string text = kReplyOpen;
+    text += "<result ";
+    for (const auto& item : player_.purchases) {
+        // Item names become attribute names: only names that are valid XML
+        // names can be listed without breaking the reply.
+        bool valid = !item.first.empty() &&
+                     (std::isalpha(static_cast<unsigned char>(item.first[0])) || item.first[0] == '_');
+        for (char c : item.first)
+            valid =
+                valid && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.');
+        if (!valid) continue;
+        text += item.first;
+        text += "=\"1\" ";
+    }
+    text += "/>";
+    text += CloseScriptReply(false);
+    call.Reply(text);
+}
+
+void LocalScriptServer::HandleGetMusoInfo(ScriptCall& call) {
+    const std::string idText = call.Args().GetString("id", kMaxNameBytes);
+    if (call.FailOnBadArgs()) return;
+    const MusicianRecord* m = idText.empty() ? nullptr : player_.FindMusicianById(std::atoi(idText.c_str()));
+    if (m == nullptr) {
+        call.Fail(kScriptErrorNotFound, "no musician with id " + idText);
+        return;
+    }
+    static const struct {
+        MusicianRoleCounter counter;
+        const char* name;
+    } kScan[] = {{kRoleCountBass, "bass"},     {kRoleCountGuitar, "guitar"}, {kRoleCountDrums, "drums"},
+                 {kRoleCountSinger, "singer"}, {kRoleCountRapper, "rapper"}, {kRoleCountKeys, "keys"},
+                 {kRoleCountHorns, "horns"},   {kRoleCountDj, "dj"},         {kRoleCountWriting, "writing"},
+                 {kRoleCountPolish, "polish"}};
+    const char* fave = "";
+    int32_t best = 0;
+    for (const auto& role : kScan) {
+        if (m->roleCounts[role.counter] > best) {
+            best = m->roleCounts[role.counter];
+            fave = role.name;
+        }
+    }
+    std::string text = kReplyOpen;
+    AppendReplyF(text, "<result fave=\"%s\" gender=\"%s\" genre=\"%s\" />", fave, m->gender.c_str(),
+                 m->genre.c_str());
+    text += CloseScriptReply(false);
+    call.Reply(text);
+}
+
+void LocalScriptServer::HandleGetPlayerInfo(ScriptCall& call) {
+    const std::string faveLabel =
+        FavouriteOf(*this, "unlock_label_", GetLabelCount(), [](int i) { return LabelAt(i); });
+    const std::string faveGenre =
+        FavouriteOf(*this, "unlock_genre_", GetGenreCount(), [](int i) { return GenreAt(i)->name; });
+    const std::string faveStyle =
+        FavouriteOf(*this, "unlock_lyrics_", kLyricalThemeCount, [](int i) { return ThemeAt(i); });
+    int32_t highChart = 1000;
+    std::string highChartName;
+    int32_t highSales = 1000;
+    std::string highSalesName;
+    for (const SongListEntry& song : player_.songs) {
+        if (song.chartHighest < highChart) {
+            highChart = song.chartHighest;
+            highChartName = song.name;
+        }
+        if (song.sales > highSales) {
+            highSales = song.sales;
+            highSalesName = song.name;
+        }
+    }
+    std::string text = kReplyOpen;
+    AppendReplyF(text,
+                 "<result fave_label=\"%s\" fave_genre=\"%s\" fave_style=\"%s\" high_chart=\"%i\" "
+                 "high_chart_name=\"%s\" high_sales=\"%i\" high_sales_name=\"%s\" />",
+                 faveLabel.c_str(), faveGenre.c_str(), faveStyle.c_str(), highChart, highChartName.c_str(),
+                 highSales, highSalesName.c_str());
+    text += CloseScriptReply(false);
+    call.Reply(text);
+}
+
+void LocalScriptServer::HandleIncrementStat(ScriptCall& call) {
+    const std::string stat = call.Args().GetString("stat", kMaxNameBytes);
+    const int32_t delta = call.Args().GetInt("delta");
+    const bool challenge = call.Args().GetBool("challenge");
+    if (call.FailOnBadArgs()) return;
+    if (stat.empty()) {
+        call.Fail(kScriptErrorBadArguments, "increment_stat needs \"stat\"");
+        return;
+    }
+    // A currency never goes below zero.
+    const bool currency = stat == "cash" || stat == "inspirado" || stat == "energy_drinks";
+    if (currency && delta < 0 && static_cast<int64_t>(GetStat(stat)) + delta < 0) {
+        call.Fail(kScriptErrorBadArguments, "not enough " + stat);
+        return;
+    }
+    if (challenge) {
+        AddQuestStat(stat, delta);
+    } else {
+        AddStat(stat, delta);
+    }
+    if (stat == "inspirado" && delta < 0)
+        AddAchievementStat("ac_inspirado_350", delta == INT32_MIN ? INT32_MAX : -delta);
+    call.Reply(std::string(kReplyOpenWithResult) + CloseScriptReply(true));
+}

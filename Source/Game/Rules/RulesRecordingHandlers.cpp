@@ -1,0 +1,243 @@
+// Recording a song: musicians put into its phases, and the phases closed
+// when the work time has run.
+#include <strings.h>
+
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "Source/Game/Content/BalanceSettings.h"
+#include "Source/Game/Content/ContentTables.h"
+#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Rules/SongScoring.h"
+
+namespace {
+
+bool Contains(const char* text, const char* part) {
+    return text != nullptr && std::strstr(text, part) != nullptr;
+}
+
+bool IsNamed(const MusicianRecord* musician, const char* name) {
+    return musician != nullptr && musician->name == name;
+}
+
+// The tests run in this order and the last one that matches wins.
+const char* PowerStatOfRole(const char* role) {
+    static const struct {
+        const char* part;
+        const char* stat;
+    } kRows[] = {{"guitar", "guitar_power"}, {"horns", "horns_power"}, {"bass", "bass_power"},
+                 {"keys", "keys_power"},     {"drums", "drums_power"}, {"singer", "mic_power"},
+                 {"rapper", "mic_power"},    {"dj", "decks_power"}};
+    const char* stat = nullptr;
+    for (const auto& row : kRows) {
+        if (Contains(role, row.part)) stat = row.stat;
+    }
+    return stat;
+}
+
+int32_t RoleBit(const char* role) {
+    static const char* const kParts[] = {"guitar", "horns",  "bass",   "keys",
+                                         "drums",  "singer", "rapper", "dj"};
+    int32_t bit = 0;
+    for (int i = 0; i < 8; ++i) {
+        if (Contains(role, kParts[i])) bit = 1 << i;
+    }
+    return bit;
+}
+
+int32_t MetalGenreBit(const char* genre) {
+    static const char* const kGenres[] = {"Metal", "Alt Metal", "Speed Metal", "Death Metal"};
+    for (int i = 0; i < 4; ++i) {
+        if (EqualsNoCaseSameLength(kGenres[i], genre)) return 1 << i;
+    }
+    return 0;
+}
+
+int32_t CountLowBits(int32_t bits) {
+    return std::popcount(static_cast<uint32_t>(bits) & 0xFFFu);
+}
+
+std::string MemberName(const char* format, int n) {
+    char name[32];
+    std::snprintf(name, sizeof(name), format, n);
+    return name;
+}
+
+// The phase members "phase_1", "phase_2", ... up to the first missing or
+// empty one; the first is taken even when it is empty.
+std::vector<std::string> ReadPhaseList(ScriptArgs& args) {
+    std::vector<std::string> phases;
+    for (int n = 1;; ++n) {
+        std::string phase = args.GetString(MemberName("phase_%i", n).c_str(), kMaxNameBytes);
+        if (n > 1 && phase.empty()) break;
+        phases.push_back(phase);
+        if (phase.empty()) break;
+    }
+    return phases;
+}
+
+}  // namespace
+
+void LocalScriptServer::HandleSongRecordPhases(ScriptCall& call) {
+    ScriptArgs& args = call.Args();
+    const std::vector<std::string> roles = ReadPhaseList(args);
+    struct Entry {
+        PhaseSlot* slot;
+        MusicianRecord* musician;
+        const char* role;  // the slot's own text
+    };
+    std::vector<Entry> entries;
+    for (size_t i = 0; i < roles.size(); ++i) {
+        const std::string idText =
+            args.GetString(MemberName("musician_id_%i", static_cast<int>(i) + 1).c_str(), kMaxNameBytes);
+        if (call.FailOnBadArgs()) return;
+        PhaseSlot* slot = FindPhaseSlot(song_, roles[i].c_str());
+        MusicianRecord* musician =
+            idText.empty() ? nullptr : player_.FindMusicianById(std::atoi(idText.c_str()));
+        // Checked before anything moves, so a bad entry leaves the song,
+        // the energies and the statistics as they were.
+        if (slot == nullptr || musician == nullptr) {
+            call.Fail(kScriptErrorNotFound, "song_record_phases: unknown phase \"" + roles[i] +
+                                                "\" or musician \"" + idText + "\"");
+            return;
+        }
+        entries.push_back({slot, musician, slot->role});
+    }
+
+    const BalanceSettings* balance = BalanceSettings::GetInstance();
+    SetStat("musiciansplaying", 1);
+    int32_t inspirado = 0;
+    bool seenTiffany = false, seenGoliath = false, seenFunky = false, seenHunter = false;
+    const char* genreName = song_.genre ? song_.genre->name : "";
+
+    for (size_t i = 0; i < entries.size(); ++i) {
+        PhaseSlot& slot = *entries[i].slot;
+        MusicianRecord* musician = entries[i].musician;
+        const char* role = entries[i].role;
+
+        if (std::strcmp(role, "bass") == 0 && IsNamed(musician, "Larry Truckmouth") &&
+            GetStat("bass_skin") == 4)
+            SetQuestStat("quest_larry_usa_bass", 1);
+        seenTiffany = seenTiffany || IsNamed(musician, "Tiffany Twang");
+        seenGoliath = seenGoliath || IsNamed(musician, "Goliath Hairjaw");
+        seenFunky = seenFunky || IsNamed(musician, "Funky Funkenstein");
+        seenHunter = seenHunter || IsNamed(musician, "Hunter Braintree");
+
+        slot.startEnergy = static_cast<int32_t>(musician->energy);
+        musician->state = 1;
+        int32_t cost = balance->energyToRecord;
+        if (std::strcmp(role, "writing") == 0)
+            cost = balance->energyToWrite;
+        else if (std::strcmp(role, "polish") == 0)
+            cost = balance->energyToPolish;
+        musician->energy = EnergyAfterCost(musician->energy, cost);
+
+        if (IsNamed(musician, "Con Kwest") && std::strcmp(GetSuperGenre(genreName), "Urban") == 0)
+            AddQuestStat("quest_con_urban", 1);
+
+        float factor = 1.0f;
+        if (const char* power = PowerStatOfRole(role)) {
+            const int32_t value = GetStat(power);
+            factor = 1.0f + static_cast<float>(value - 1) * 0.1f;
+            if (value >= 2) SetQuestStat("quest_billy_upgrade", 1);
+        }
+        ApplyPhaseContribution(slot, musician, factor);
+
+        if (i == 0) {
+            int32_t base = balance->inspiradoRecord;
+            if (Contains(role, "writ"))
+                base = balance->inspiradoWrite;
+            else if (Contains(role, "polish"))
+                base = balance->inspiradoPolish;
+            inspirado = base + (std::rand() & 3) - 1;
+            if (services_.model) services_.model->AddStudioPending(inspirado);
+        }
+
+        if (Contains(role, "guitar") && IsNamed(musician, "T-Bone Rambone") && GetStat("guitar_skin") == 3)
+            SetQuestStat("quest_tbone_britannia", 1);
+        if (IsNamed(slot.musician, "Senator Slap 'n' Pluck") && IsQuestActive("quest_senator_play")) {
+            const int32_t bits = GetStat("quest_senator_play_bits") | RoleBit(role);
+            SetStat("quest_senator_play_bits", bits);
+            const int32_t count = CountLowBits(bits);
+            SetStat("quest_senator_play", count);
+            if (count == 8) SetAchievementStat("ac_monkey", 1);
+        }
+        if (Contains(role, "drums") && musician->rhythm > 90) SetQuestStat("quest_billy_drum_10", 1);
+        if (Contains(role, "writing") && musician->lyrics > 90) SetQuestStat("quest_song_lyrics_10", 1);
+        if (Contains(role, "polish") && musician->polish > 90) SetQuestStat("quest_song_polish_10", 1);
+        if (IsQuestActive("quest_boney_metal") && Contains(role, "writing") && IsNamed(musician, "Boney N")) {
+            const int32_t bits = GetStat("quest_boney_metal_bits") | MetalGenreBit(genreName);
+            SetStat("quest_boney_metal_bits", bits);
+            SetStat("quest_boney_metal", CountLowBits(bits));
+        }
+    }
+
+    AddQuestStat("quest_billy_inspirado", inspirado);
+    if (seenTiffany) AddQuestStat("quest_tiffany_inspirado", inspirado);
+    if (seenGoliath) AddQuestStat("quest_goliath_inspirado", inspirado);
+    if (seenFunky && seenHunter) AddQuestStat("quest_funky_duet", 1);
+    call.Reply(SongResultReply(song_));
+}
+
+void LocalScriptServer::HandleSongCompletePhases(ScriptCall& call) {
+    const std::vector<std::string> roles = ReadPhaseList(call.Args());
+    if (call.FailOnBadArgs()) return;
+    std::vector<PhaseSlot*> slots;
+    for (const std::string& role : roles) {
+        PhaseSlot* slot = FindPhaseSlot(song_, role.c_str());
+        // A phase nobody recorded has no musician to check the quests with.
+        if (slot == nullptr || slot->musician == nullptr) {
+            call.Fail(kScriptErrorNotFound, "song_complete_phases: phase \"" + role + "\" was not recorded");
+            return;
+        }
+        slots.push_back(slot);
+    }
+
+    SetStat("musiciansplaying", 0);
+    int32_t drinks = 0;
+    const float penalty = static_cast<float>(BalanceSettings::GetInstance()->zeroPenalty) / 100.0f;
+    for (PhaseSlot* slot : slots) {
+        if (slot->startEnergy < 1) {
+            slot->total *= penalty;
+            slot->creativity *= penalty;
+            slot->melody *= penalty;
+            slot->rhythm *= penalty;
+            slot->lyrics *= penalty;
+            slot->polish *= penalty;
+        }
+        const bool writing = strcasecmp(slot->role, "writing") == 0;
+        const bool polish = strcasecmp(slot->role, "polish") == 0;
+        if (writing && IsNamed(slot->musician, "Amber Velvets")) AddQuestStat("quest_amber_write", 1);
+
+        // One musician must write, play and polish the song, in that order.
+        if (IsQuestActive("quest_billy_auteur")) {
+            const int32_t v = GetStat("quest_billy_auteur");
+            if (v < 3) {
+                const bool byWriter = slot->musician == FindPhaseMusician(song_, "writing");
+                if (writing)
+                    SetStat("quest_billy_auteur", 1);
+                else if (polish)
+                    SetStat("quest_billy_auteur", v == 2 && byWriter ? 3 : 0);
+                else if (byWriter)
+                    SetStat("quest_billy_auteur", 2);
+                else if (v <= 1)
+                    SetStat("quest_billy_auteur", 0);
+            }
+        }
+
+        if (SongPointsForSlot(*slot, song_) > 100) {
+            if (IsNamed(slot->musician, "Fugu Tetsuo") && Contains(slot->role, "singer"))
+                SetQuestStat("quest_fugu_sing", 1);
+            if (IsNamed(slot->musician, "Fumi Gato") && Contains(slot->role, "singer"))
+                SetQuestStat("quest_fumi_sing", 1);
+            if (IsNamed(slot->musician, "Hemlock Newheart") && Contains(slot->role, "rapper"))
+                SetQuestStat("quest_hemlock_rap", 1);
+        }
+        drinks += slot->drinkGiven;
+    }
+    if (drinks == GetStat("mixingdesk") + 3) SetQuestStat("quest_willie_drinks", 1);
+    call.Reply(SongResultReply(song_));
+}

@@ -1,0 +1,196 @@
+// Starter band, tutorial flag, energy poll and the catalogue listings.
+#include <strings.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Source/Game/Content/ContentTables.h"
+#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/ScriptNames.h"
+
+namespace {
+
+const char* const kStarterCandidates[] = {
+    "Goliath Hairjaw", "Zeke Zodiac",    "Con Kwest",   "T-Bone Rambone",  "Cass Single",
+    "Kiki Steelcap",   "Cookie Tempura", "Mimi Shriek", "Hope Littlemore", "Goldy $ilver"};
+
+// A super-genre key is available when it is empty or some genre of that
+// super-genre is unlocked.
+bool IsSuperGenreAvailable(const LocalScriptServer& server, const std::string& key) {
+    if (key.empty()) return true;
+    const GenreRecord* genres = GetGenreTable();
+    for (int i = 0; i < GetGenreCount(); ++i) {
+        const char* group = GetSuperGenre(genres[i].name);
+        if (std::strlen(group) == key.size() && strcasecmp(group, key.c_str()) == 0 &&
+            server.GetStat(GenreUnlockStat(i)) != 0)
+            return true;
+    }
+    return false;
+}
+
+// A genre's entry in the genre list: its group, index, name and three phase
+// lists. The table never changes, so every entry is written once.
+const std::string& GenreListEntry(int index) {
+    static const std::vector<std::string> entries = [] {
+        std::vector<std::string> all(static_cast<size_t>(GetGenreCount()));
+        const GenreRecord* genres = GetGenreTable();
+        for (int i = 0; i < GetGenreCount(); ++i) {
+            const GenreRecord& genre = genres[i];
+            std::string& text = all[static_cast<size_t>(i)];
+            AppendReplyF(text, "<value group=\"%s\" idx=\"%i\" name=\"%s\"><phases><value>",
+                         GetSuperGenre(genre.name), i, genre.name);
+            for (int p = 0; p < 6; ++p) WritePhaseValue(text, genre.slots[p]);
+            text += "</value><value>";
+            for (int p = 0; p < 7; ++p) WritePhaseValue(text, genre.slots[p]);
+            text += "</value><value>";
+            for (int p = 0; p < 8; ++p) WritePhaseValue(text, genre.slots[p]);
+            text += "</value></phases></value>";
+        }
+        return all;
+    }();
+    return entries[static_cast<size_t>(index)];
+}
+
+}  // namespace
+
+void LocalScriptServer::RegisterSetupHandlers() {
+    AddHandler(ScriptNames::kEnergyPoll, &LocalScriptServer::HandleEnergyPoll, kNoArgs);
+    AddHandler(ScriptNames::kGetStarterCandidates, &LocalScriptServer::HandleGetStarterCandidates, kNoArgs);
+    AddHandler(ScriptNames::kChooseStarterBand, &LocalScriptServer::HandleChooseStarterBand, kTakesArgs);
+    AddHandler(ScriptNames::kSetTutorialFlag, &LocalScriptServer::HandleSetTutorialFlag, kTakesArgs);
+    AddHandler(ScriptNames::kListLyricalStyles, &LocalScriptServer::HandleListLyricalStyles, kNoArgs);
+    AddHandler(ScriptNames::kListGenres, &LocalScriptServer::HandleListGenres, kNoArgs);
+    AddHandler(ScriptNames::kListRecordLabels, &LocalScriptServer::HandleListRecordLabels, kNoArgs);
+    AddHandler(ScriptNames::kListTrainingTypes, &LocalScriptServer::HandleListTrainingTypes, kNoArgs);
+}
+
+void LocalScriptServer::ReplyEnergyValues(ScriptCall& call) {
+    std::string text = kReplyOpenWithResult;
+    for (const MusicianRecord* m : player_.band) WriteEnergyValue(text, *m);
+    text += CloseScriptReply(true);
+    call.Reply(text);
+}
+
+void LocalScriptServer::HandleEnergyPoll(ScriptCall& call) {
+    ReplyEnergyValues(call);
+}
+
+void LocalScriptServer::HandleGetStarterCandidates(ScriptCall& call) {
+    std::string text = kReplyOpenWithResult;
+    for (const char* name : kStarterCandidates) {
+        const MusicianRecord* row = FindMusicianTemplate(name);
+        if (row == nullptr) continue;
+        AppendReplyF(text, "<value name=\"%s\" sprite=\"%s\" gender=\"%s\" genre=\"%s\" />",
+                     row->name.c_str(), row->sprite.c_str(), row->gender.c_str(), row->genre.c_str());
+    }
+    text += CloseScriptReply(true);
+    call.Reply(text);
+}
+
+void LocalScriptServer::HandleChooseStarterBand(ScriptCall& call) {
+    std::string names[4];
+    static const char* const kKeys[] = {"name1", "name2", "name3", "name4"};
+    for (int i = 0; i < 4; ++i) names[i] = call.Args().GetString(kKeys[i], kMaxNameBytes);
+    if (call.FailOnBadArgs()) return;
+
+    // The old band's records go with it; no quest slot may keep pointing at
+    // one of their challenges.
+    for (MusicianRecord* m : player_.band) {
+        for (QuestRecord& q : m->challenges) {
+            for (QuestRecord*& slot : player_.challengeSlots) {
+                if (slot == &q) slot = nullptr;
+            }
+        }
+        delete m;
+    }
+    player_.band.clear();
+    if (GetStat("default_band") == 0) {
+        for (const std::string& name : names) player_.band.push_back(NewMusicianRecord(name.c_str()));
+    }
+    SetStat("default_band", 1);
+    CountOwnedMusicians();
+    Save(1);
+    call.Reply(std::string(kReplyOpenWithResult) + CloseScriptReply(true));
+}
+
+void LocalScriptServer::HandleSetTutorialFlag(ScriptCall& call) {
+    const std::string stat = call.Args().GetString("stat", kMaxNameBytes);
+    const int32_t flag = call.Args().GetInt("flag");
+    if (call.FailOnBadArgs()) return;
+    if (!call.Args().Has("flag") || stat.empty()) {
+        call.Fail(kScriptErrorBadArguments, "set_tutorial_flag needs \"stat\" and \"flag\"");
+        return;
+    }
+    const int32_t oldValue = GetStat(stat);
+    if (stat == "tutorial") {
+        SetStat("tutorial", flag);
+    } else {
+        SetStat("tutorial2", flag | GetStat("tutorial2"));
+    }
+    const int32_t newValue = GetStat(stat);
+    std::string text = kReplyOpen;
+    AppendReplyF(text, "<result old_value=\"%i\" new_value=\"%i\" stat=\"%s\" />", oldValue, newValue,
+                 stat.c_str());
+    text += CloseScriptReply(false);
+    call.Reply(text);
+}
+
+void LocalScriptServer::HandleListLyricalStyles(ScriptCall& call) {
+    std::string text = kReplyOpenWithResult;
+    const char* const* styles = GetLyricalThemes();
+    for (int i = 0; i < kLyricalThemeCount; ++i) {
+        if (GetStat(ThemeUnlockStat(i)) != 0) AppendReplyF(text, "<val name=\"%s\"/>", styles[i]);
+    }
+    text += CloseScriptReply(true);
+    call.Reply(text);
+}
+
+void LocalScriptServer::HandleListGenres(ScriptCall& call) {
+    static const std::string kPop = "unlock_genre_pop";
+    static const std::string kHipHop = "unlock_genre_hip_hop";
+    if (GetStat(kPop) != 0 && GetStat(kHipHop) == 0) SetStat(kHipHop, 1);
+    std::string text = kReplyOpenWithResult;
+    for (int i = 0; i < GetGenreCount(); ++i) {
+        if (GetStat(GenreUnlockStat(i)) != 0) text += GenreListEntry(i);
+    }
+    text += CloseScriptReply(true);
+    call.Reply(text);
+}
+
+void LocalScriptServer::HandleListRecordLabels(ScriptCall& call) {
+    std::string text = kReplyOpenWithResult;
+    const LabelRecord* labels = GetLabelTable();
+    for (int i = 0; i < GetLabelCount(); ++i) {
+        const LabelRecord& label = labels[i];
+        const std::string statistic = label.statistic ? label.statistic : "None";
+        // "None" is also a statistic (set by quests that unlock nothing); a
+        // label without a progress statistic has no progress.
+        const int32_t progressValue = statistic == "None" ? 0 : GetStat(statistic);
+        const bool locked = i >= 1 && progressValue < label.unlockCount;
+        const std::string group =
+            statistic == "None" || statistic.size() < 6 ? std::string() : statistic.substr(6);
+        if (!IsSuperGenreAvailable(*this, group)) continue;
+        AppendReplyF(text, "<value name=\"%s\" is_unlocked=\"%d\" unlock_progress=\"%f\" supergenre=\"%s\"/>",
+                     label.name, locked ? 0 : 1,
+                     static_cast<double>(static_cast<float>(progressValue) / 7.0f), group.c_str());
+    }
+    text += CloseScriptReply(true);
+    call.Reply(text);
+}
+
+void LocalScriptServer::HandleListTrainingTypes(ScriptCall& call) {
+    std::string text = kReplyOpenWithResult;
+    const TrainingType* types = GetTrainingTable();
+    for (int i = 0; i < GetTrainingCount(); ++i) {
+        const TrainingType& t = types[i];
+        AppendReplyF(
+            text,
+            "<value name = \"%s\" id=\"%i\" cost=\"%i\" energy_cost=\"%i\" cr=\"%i\" ly=\"%i\" me=\"%i\" "
+            "rh=\"%i\" po=\"%i\" animation = \"%s\" />",
+            t.name, i, t.cost, t.energyCost, t.creativity, t.lyrics, t.melody, t.rhythm, t.polish,
+            t.animation);
+    }
+    text += CloseScriptReply(true);
+    call.Reply(text);
+}

@@ -1,0 +1,103 @@
+// Song creation: a new song in progress, its settings and its name.
+#include <strings.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "Source/Game/Content/ContentTables.h"
+#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/ScriptNames.h"
+
+namespace {
+
+// The lyrical theme entry named ignoring case, at its exact length; null when
+// there is none.
+const char* FindLyricalStyle(const std::string& name) {
+    for (int i = 0; i < kLyricalThemeCount; ++i) {
+        const char* theme = ThemeAt(i);
+        if (std::strlen(theme) == name.size() && strcasecmp(theme, name.c_str()) == 0) return theme;
+    }
+    return nullptr;
+}
+
+const LabelRecord* FindRecordLabel(const std::string& name) {
+    const LabelRecord* labels = GetLabelTable();
+    for (int i = 0; i < kLabelCount; ++i) {
+        if (std::strlen(labels[i].name) == name.size() && strcasecmp(labels[i].name, name.c_str()) == 0)
+            return &labels[i];
+    }
+    return nullptr;
+}
+
+void ReplySongResult(ScriptCall& call, const SongWork& song) {
+    call.Reply(SongResultReply(song));
+}
+
+}  // namespace
+
+void LocalScriptServer::RegisterSongHandlers() {
+    AddHandler(ScriptNames::kAddSong, &LocalScriptServer::HandleAddSong, kNoArgs);
+    AddHandler(ScriptNames::kSetSongSettings, &LocalScriptServer::HandleSetSongSettings, kTakesArgs);
+    AddHandler(ScriptNames::kSetSongName, &LocalScriptServer::HandleSetSongName, kTakesArgs);
+    AddHandler(ScriptNames::kSongRecordPhases, &LocalScriptServer::HandleSongRecordPhases, kTakesArgs);
+    AddHandler(ScriptNames::kSongCompletePhases, &LocalScriptServer::HandleSongCompletePhases, kTakesArgs);
+    AddHandler(ScriptNames::kSongCompletePost, &LocalScriptServer::HandleSongCompletePost, kNoArgs);
+    AddHandler(ScriptNames::kSongReleased, &LocalScriptServer::HandleSongReleased, kNoArgs);
+    AddHandler(ScriptNames::kSongSalesFinished, &LocalScriptServer::HandleSongSalesFinished, kTakesArgs);
+}
+
+void LocalScriptServer::HandleAddSong(ScriptCall& call) {
+    song_.Reset();
+    song_.id = static_cast<int32_t>(player_.songs.size());
+    ReplySongResult(call, song_);
+    if (GetStat("ac_inspirado_350") < 350) SetStat("ac_inspirado_350", 0);
+}
+
+void LocalScriptServer::HandleSetSongSettings(ScriptCall& call) {
+    ScriptArgs& args = call.Args();
+    const std::string name = args.GetString("name", kMaxSongNameBytes);
+    const std::string genreName = args.GetString("genre", kMaxNameBytes);
+    const std::string labelName = args.GetString("record_label", kMaxNameBytes);
+    const std::string styleName = args.GetString("lyrical_style", kMaxNameBytes);
+    if (call.FailOnBadArgs()) return;
+
+    // The phases, the match and the quest checks all need a genre and a
+    // style: without them the song is left as it was.
+    const GenreRecord* genre = FindGenre(genreName.c_str());
+    const char* style = FindLyricalStyle(styleName);
+    if (genre == nullptr || style == nullptr) {
+        call.Fail(kScriptErrorNotFound, "set_song_settings: unknown genre or lyrical style");
+        return;
+    }
+
+    song_.name = name;
+    song_.genre = genre;
+    song_.label = FindRecordLabel(labelName);
+    song_.style = style;
+    song_.chartType = GetStat("chart_type");
+    if (song_.chartType == 3) SetStat("chart_type", 2);
+
+    const int32_t bandSize = static_cast<int32_t>(player_.band.size());
+    const int32_t phases =
+        std::min(std::min(GetStat("mixingdesk") + 3, bandSize) + 2, int32_t{kGenreRoleSlots});
+    for (int32_t k = 0; k < phases; ++k) {
+        PhaseSlot& slot = song_.slots[k];
+        slot.Clear();
+        slot.role = genre->slots[k].role;
+        slot.definition = &genre->slots[k];
+    }
+
+    if (GetGenreThemeRating(genre->name, style) == 3) {
+        AddQuestStat("quest_lyrics_" + NameToKey(genre->name), 1);
+        AddQuestStat("quest_genre_" + NameToKey(style), 1);
+    }
+    if (strcasecmp(style, "Boasting") == 0) AddQuestStat("quest_boasting_3", 1);
+    ReplySongResult(call, song_);
+}
+
+void LocalScriptServer::HandleSetSongName(ScriptCall& call) {
+    const std::string name = call.Args().GetString("name", kMaxSongNameBytes);
+    if (call.FailOnBadArgs()) return;
+    song_.name = name;
+    ReplySongResult(call, song_);
+}

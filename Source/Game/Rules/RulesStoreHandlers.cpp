@@ -1,0 +1,262 @@
+// Store purchases: the inventory view, buying with cash or through the
+// platform's store, granting what was bought, ordering imports, and the
+// gift-code request to its web service.
+#include <strings.h>
+
+#include <bit>
+#include <cstring>
+
+#include "Source/Game/Content/ContentTables.h"
+#include "Source/Game/Content/StoreCatalogue.h"
+#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/ScriptNames.h"
+#include "Source/Game/TextFormat.h"
+#include "config/Deployment.h"
+#include "engine/core/Debug.h"
+#include "engine/core/XmlDocument.h"
+#include "engine/services/ServiceManager.h"
+
+namespace {
+
+const char* const kGoldItems[] = {"gold_strike",    "deep_gold",   "golden_wheels", "golden_grand",
+                                  "golden_primals", "hummingbird", "golden_horn"};
+
+bool EqualsNoCase(const std::string& a, const char* b) {
+    return b != nullptr && a.size() == std::strlen(b) && strcasecmp(a.c_str(), b) == 0;
+}
+
+bool EndsWith(const std::string& text, const char* suffix) {
+    const size_t n = std::strlen(suffix);
+    return text.size() >= n && text.compare(text.size() - n, n, suffix) == 0;
+}
+
+const CharacterPack* FindCharacterPack(const std::string& name) {
+    const CharacterPack* packs = GetCharacterPackTable();
+    for (int i = 0; i < GetCharacterPackCount(); ++i)
+        if (EqualsNoCase(name, packs[i].statistic)) return &packs[i];
+    return nullptr;
+}
+
+bool IsCurrencyKey(const std::string& key) {
+    return EqualsNoCase(key, "cash") || EqualsNoCase(key, "inspirado") || EqualsNoCase(key, "energy_drinks");
+}
+
+int32_t GearBit(const std::string& key) {
+    static const char* const kKeys[] = {"guitar_skin", "bass_skin", "drums_skin", "keys_skin",
+                                        "decks_skin",  "mic_skin",  "horns_skin"};
+    for (int i = 0; i < 7; ++i)
+        if (key == kKeys[i]) return 1 << i;
+    return 0;
+}
+
+std::string EmptyResultReply() {
+    return std::string(kReplyOpenWithResult) + CloseScriptReply(true);
+}
+
+}  // namespace
+
+void LocalScriptServer::RegisterStoreHandlers() {
+    AddHandler(ScriptNames::kUseGiftCode, &LocalScriptServer::HandleUseGiftCode, kTakesArgs);
+}
+
+void LocalScriptServer::UpdateStore() {
+    if (giftCodeClient_) giftCodeClient_->Update();
+    if (packCheckRequested_) {
+        packCheckRequested_ = false;
+        UnlockCharacterPacks();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Inventory and purchases
+
+void LocalScriptServer::GetInventory(const InventoryDelegate& delegate) {
+    // The listing fills in missing statistics; the player's own stay as they are.
+    std::map<std::string, int32_t> statistics = player_.stats;
+    const std::vector<StoreListing> inventory = StoreCatalogue::GetInstance().ListItems(statistics);
+    if (delegate) delegate(inventory, this, 0);
+}
+
+void LocalScriptServer::ReplyItem(const ItemReplyDelegate& delegate, const std::string& text,
+                                  const ScriptError* error, int32_t result) {
+    if (!delegate) return;
+    Gantry::XmlDocument document;
+    document.Parse(text.c_str());
+    ScriptReply reply;
+    reply.document = &document;
+    reply.text = text.c_str();
+    reply.error = error;
+    reply.errorFlag = error ? 1 : 0;
+    delegate(reply, result);
+}
+
+void LocalScriptServer::PurchaseItem(const char* name, const ItemReplyDelegate& delegate) {
+    StoreCatalogue& catalogue = StoreCatalogue::GetInstance();
+    const StoreItemDef* item = catalogue.FindItem(name);
+    if (item == nullptr) {
+        ScriptError error{kScriptErrorNotFound, "no such store item"};
+        ReplyItem(delegate, BuildFailureReply(error), &error, 0);
+        return;
+    }
+    // Rows that are not the game's own come from the platform's store, with
+    // or without modifiers, and are paid there.
+    const StoreItemDef* table = StoreCatalogue::GetItemTable();
+    const bool compiled = item >= table && item < table + StoreCatalogue::GetItemCount();
+    if (compiled && !item->fromStoreService) {
+        GrantItem(item->name.c_str(), 1, delegate);
+        return;
+    }
+    // One reply owed per item: a second purchase of an item still under way
+    // is refused without touching the first one's reply.
+    const std::string key = item->name;
+    if (catalogue.IsPurchasePending(key.c_str()) || purchaseReplies_.count(key) != 0) {
+        ScriptError error{kScriptErrorBadArguments, "a purchase of this item is under way"};
+        ReplyItem(delegate, BuildFailureReply(error), &error, 0);
+        return;
+    }
+    purchaseReplies_[key] = delegate;
+    catalogue.PurchaseFromStoreService(
+        key.c_str(), StoreCatalogue::PurchaseCallback(this, &LocalScriptServer::PurchaseCompleted));
+}
+
+void LocalScriptServer::PurchaseCompleted(const char* name, bool success) {
+    const std::string key = name != nullptr ? name : "";
+    ItemReplyDelegate delegate;
+    auto found = purchaseReplies_.find(key);
+    if (found != purchaseReplies_.end()) {
+        delegate = found->second;
+        purchaseReplies_.erase(found);
+    }
+    const int32_t result = success && AcceptReportedPurchase(key.c_str()) ? 1 : 0;
+    GrantItem(key.c_str(), result, delegate);
+}
+
+bool LocalScriptServer::AcceptReportedPurchase(const char* key) {
+    // No receipt is verified yet: a provider's report is taken as it is.
+    if (!creditGate_) return true;
+    return creditGate_(key != nullptr ? key : "");
+}
+
+void LocalScriptServer::GrantItem(const char* name, int32_t result, const ItemReplyDelegate& delegate) {
+    if (result != 1) {
+        ReplyItem(delegate, EmptyResultReply(), nullptr, result);
+        return;
+    }
+    const StoreItemDef* item = StoreCatalogue::GetInstance().FindItem(name);
+    if (item == nullptr) {
+        ScriptError error{kScriptErrorNotFound, "no such store item"};
+        ReplyItem(delegate, BuildFailureReply(error), &error, 0);
+        return;
+    }
+    const std::string itemName = item->name;
+    const std::string& key = item->key;
+    const bool arrived = finishedImport_ != nullptr && EqualsNoCase(finishedImport_->item, itemName.c_str());
+    const bool owned = player_.purchases.count(itemName) != 0;
+    const CharacterPack* pack = FindCharacterPack(itemName);
+    // Selecting an owned skin again is how it is equipped; every other
+    // purchase pays, except an import, which was paid when it was ordered.
+    const bool charge = !arrived && item->cost != 0 && !(owned && StoreItemSkinName(*item));
+    const char* refusal = nullptr;
+    if (charge && (item->cost < 0 || item->cost > GetStat("cash")))
+        refusal = item->cost < 0 ? "the item has no valid price" : "not enough cash";
+    else if (IsCurrencyKey(key) && item->level < 0)
+        refusal = "the item takes currency away";
+    if (refusal != nullptr) {
+        ScriptError error{kScriptErrorBadArguments, refusal};
+        ReplyItem(delegate, BuildFailureReply(error), &error, 0);
+        return;
+    }
+
+    if (pack != nullptr) pendingCharacterPack_ = pack->statistic;
+    if (charge) SpendCash(item->cost);
+    if (pack == nullptr) player_.purchases[itemName] = 1;
+
+    if (EqualsNoCase(key, "cash"))
+        AddCash(item->level, 0);
+    else if (EqualsNoCase(key, "inspirado"))
+        AddInspirado(item->level, 0);
+    else if (EqualsNoCase(key, "energy_drinks"))
+        AddEnergyDrinks(item->level, 0);
+    else if (!key.empty())
+        SetStat(key, item->level);
+
+    if (EndsWith(itemName, "_sale") && GetStat(itemName) != 0) SetStat(itemName, 0);
+    if (EndsWith(key, "_skin")) SetAchievementStat("ac_instrument", 1);
+    if (key.compare(0, 3, "rec") == 0) SetQuestStat("quest_buy_furniture", 1);
+    if (IsQuestActive("quest_tinyhuge_gear")) {
+        const int32_t bits = GetStat("quest_tinyhuge_gear_bits") | GearBit(key);
+        SetStat("quest_tinyhuge_gear_bits", bits);
+        SetQuestStat("quest_tinyhuge_gear", std::popcount(static_cast<uint32_t>(bits) & 0xFFFu));
+    }
+    int32_t gold = 0;
+    for (const char* g : kGoldItems) gold += player_.purchases.count(g) != 0;
+    SetAchievementStat("ac_gold", gold);
+    if (EqualsNoCase(itemName, "orchard_blade_arcade")) SetAchievementStat("ac_orchard_blade", 1);
+    Save(1);
+
+    // The delivery is used up; the caller still sees it while it is answered.
+    ReplyItem(delegate, EmptyResultReply(), nullptr, 1);
+    if (arrived) finishedImport_ = nullptr;
+}
+
+void LocalScriptServer::CompletePurchase(const char* name, const ScriptReplyTarget& reply) {
+    ScriptCall call("complete_purchase", reply);
+    const StoreItemDef* item = StoreCatalogue::GetInstance().FindItem(name);
+    if (item == nullptr) {
+        call.Fail(kScriptErrorNotFound, "no such store item");
+        return;
+    }
+    bool ordered = false;
+    for (const ImportEntry& entry : player_.imports) ordered = ordered || entry.item == item->name;
+    // An import already on its way was paid for when it was ordered.
+    if (!ordered) {
+        if (item->cost < 0 || item->cost > GetStat("cash")) {
+            call.Fail(kScriptErrorBadArguments, "not enough cash");
+            return;
+        }
+        // The finished import points into the list, which may move as it grows.
+        const std::string finished = finishedImport_ != nullptr ? finishedImport_->item : std::string();
+        player_.imports.emplace_back(item->name, item->delay, item->drinkshurry);
+        if (finishedImport_ != nullptr)
+            for (ImportEntry& entry : player_.imports)
+                if (entry.item == finished) finishedImport_ = &entry;
+        SpendCash(item->cost);
+    }
+    call.Reply(EmptyResultReply());
+    Save(1);
+}
+
+// ---------------------------------------------------------------------------
+// Gift codes
+
+void LocalScriptServer::HandleUseGiftCode(ScriptCall& call) {
+    const std::string code = call.Args().GetString("id", kMaxGiftCodeBytes);
+    if (call.FailOnBadArgs()) return;
+    if (code.empty()) {
+        call.Fail(kScriptErrorBadArguments, "no gift code");
+        return;
+    }
+    std::string base = Tunemoor::Config::Get("GIFT_CODE_SERVICE_URL");
+    if (base.empty()) {
+        call.Fail(kScriptErrorNotFound, "no gift-code service configured");
+        return;
+    }
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    // A GET carries no body: the code travels in the query, percent-encoded.
+    std::string query = BuildQueryString({{"code", code}});
+    if (!query.empty() && query.back() == '&') query.pop_back();
+    Gantry::HttpRequest request(base + "/gifts?" + query, Gantry::kHttpGet);
+    request.SetCallback(Gantry::HttpCallback(this, &LocalScriptServer::OnGiftCodeAnswered));
+    if (!giftCodeClient_) giftCodeClient_ = Gantry::HttpClient::Create();
+    giftCodeClient_->Send(request);
+    call.Reply(EmptyResultReply());
+}
+
+void LocalScriptServer::OnGiftCodeAnswered(Gantry::HttpRequest* /*request*/, Gantry::HttpResponse* response) {
+    const int32_t status = response != nullptr ? response->GetStatusCode() : 0;
+    if (status < 200 || status > 299) {
+        Gantry::DebugPrint("Gift code not accepted (status %d)\n", status);
+        return;
+    }
+    Save(1);
+}

@@ -1,0 +1,223 @@
+// Training and energy drinks: a training spends cash and energy and raises
+// the five attributes in steps the training animation plays back; a drink
+// refills a musician during a song.
+#include <strings.h>
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+#include "Source/Game/AnalyticsReporter.h"
+#include "Source/Game/Content/ContentTables.h"
+#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/State/SaveCodecs.h"
+
+namespace {
+
+constexpr float kFullEnergy = 7.0f;
+constexpr int kGainSteps = 6;
+enum Attribute { kLyrics = 0, kCreativity = 1, kMelody = 2, kRhythm = 3, kPolish = 4 };
+
+bool SameText(const char* a, const char* b) {
+    return a != nullptr && b != nullptr && strcasecmp(a, b) == 0;
+}
+
+// One attribute's training roll; returns whether it levelled up.
+bool ApplyTrainingGain(int32_t& value, int32_t gain, int32_t energyCost, int32_t* steps) {
+    float x = static_cast<float>(std::rand() % 10 + std::rand() % 10 + 15) / 25.0f;
+    const int32_t softCap = energyCost == 3 ? 100 : energyCost == 4 ? 150 : 200;
+    if (value > softCap) x *= 0.9f - static_cast<float>(value - softCap) / 150.0f;
+    int32_t increase = static_cast<int32_t>(static_cast<float>(gain) * 7.0f * x + 0.5f);
+    if (gain > 0 && increase < 1) increase = 1;
+    increase = std::min(increase, std::min<int32_t>(20, 199 - value));
+    if (increase < 0) increase = 0;
+    const int32_t stepCount = std::min(energyCost, kGainSteps);
+    for (int32_t i = 0; i < stepCount; ++i)
+        steps[i] = increase * (i + 1) / energyCost - increase * i / energyCost;
+    const int32_t oldLevel = (value + 9) / 10;
+    value += increase;
+    return (value + 9) / 10 != oldLevel || value > 190;
+}
+
+int CountBits(int32_t bits, int count) {
+    int n = 0;
+    for (int i = 0; i < count; ++i) n += (bits >> i) & 1;
+    return n;
+}
+
+// A decimal id given as text; false for anything else.
+bool ParseId(const std::string& text, int32_t& out) {
+    if (text.empty() || text.size() > 10) return false;
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (*end != '\0' || value < INT32_MIN || value > INT32_MAX) return false;
+    out = static_cast<int32_t>(value);
+    return true;
+}
+
+}  // namespace
+
+void LocalScriptServer::HandleTrain(ScriptCall& call) {
+    const std::string idText = call.Args().GetString("musician_id", kMaxNameBytes);
+    const std::string actionText = call.Args().GetString("action", kMaxNameBytes);
+    if (call.FailOnBadArgs()) return;
+    int32_t id = 0, action = 0;
+    MusicianRecord* musician = ParseId(idText, id) ? player_.FindMusicianById(id) : nullptr;
+    if (musician == nullptr) {
+        call.Fail(kScriptErrorNotFound, "no such musician");
+        return;
+    }
+    if (!ParseId(actionText, action) || action < 0 || action >= GetTrainingCount()) {
+        call.Fail(kScriptErrorNotFound, "no such training");
+        return;
+    }
+    const TrainingType& training = GetTrainingTable()[action];
+    if (training.cost < 0 || training.cost > GetStat("cash")) {
+        call.Fail(kScriptErrorBadArguments, "not enough cash");
+        return;
+    }
+    const std::string& name = musician->name;
+
+    std::fill(std::begin(trainingGains_), std::end(trainingGains_), 0);
+    AnalyticsReporter::GetInstance().TrackEnergyEvent(-training.energyCost, 0);
+    AddStat("analytics_song_training_count", 1);
+    AddStat("analytics_training_count", 1);
+
+    struct Roll {
+        int32_t* value;
+        int32_t gain;
+    };
+    const Roll rolls[5] = {{&musician->lyrics, training.lyrics},
+                           {&musician->creativity, training.creativity},
+                           {&musician->melody, training.melody},
+                           {&musician->rhythm, training.rhythm},
+                           {&musician->polish, training.polish}};
+    bool levelled[5] = {};
+    int32_t levelBits = 0;
+    for (int i = 0; i < 5; ++i) {
+        levelled[i] =
+            ApplyTrainingGain(*rolls[i].value, rolls[i].gain, training.energyCost, &trainingGains_[i * 6]);
+        if (levelled[i]) levelBits |= 1 << i;
+    }
+
+    SetAchievementStat("ac_num_training", GetStat("ac_num_training") + 1);
+    AddQuestStat("quest_num_training", 1);
+
+    struct LevelQuest {
+        const char* musician;
+        const char* quest;
+        const char* bits;
+    };
+    for (const LevelQuest& q :
+         {LevelQuest{"Melanie Cholia", "quest_melanie_level_up", "quest_melanie_level_up_bits"},
+          LevelQuest{"Cherry Banshee", "quest_cherry_level_up", "quest_cherry_level_up_bits"}}) {
+        if (name != q.musician || !IsQuestActive(q.quest)) continue;
+        const int32_t bits = GetStat(q.bits) | levelBits;
+        SetStat(q.bits, bits);
+        SetQuestStat(q.quest, CountBits(bits, 5));
+    }
+    if (levelled[kLyrics] && name == "Nora Dust") SetQuestStat("quest_nora_lyrics", 1);
+    if (levelled[kLyrics] && name == "Screechy Diva") SetQuestStat("quest_screechy_lyrics", 1);
+    if (levelled[kPolish] && name == "One-eyed Willie") SetQuestStat("quest_willie_polish", 1);
+    if (levelled[kPolish]) SetQuestStat("quest_billy_polish", 1);
+    AddQuestStat("quest_billy_mega_train", 1);
+    if (name == "Trashy Wortleberry" && SameText(training.name, "PhD in Awesomeness"))
+        SetQuestStat("quest_trashy_train", 1);
+    if (name == "Yeti Vedder" && SameText(training.name, "Travel to the Future"))
+        SetQuestStat("quest_yeti_future", 1);
+    if (name == "Goldy $ilver") AddQuestStat("quest_train_goldy", 1);
+    if (name == "Vlad the Inhaler") AddQuestStat("quest_vlad_train", 1);
+
+    musician->energy = std::max(0.0f, musician->energy - static_cast<float>(training.energyCost));
+
+    SpendCash(training.cost);
+    const int32_t spentBefore = GetStat("total_cash_spent_training");
+    const int64_t spentNow = static_cast<int64_t>(spentBefore) + training.cost;
+    SetStat("total_cash_spent_training", static_cast<int32_t>(std::min<int64_t>(spentNow, INT32_MAX)));
+    if (spentBefore < 2000000 && spentNow >= 2000000) {
+        SnapshotTrainingUnlocks();
+        SetStat("unlock_write_a_hit_musical", 1);
+        ReportTrainingUnlocks();
+    }
+
+    std::string element;
+    WriteMusicianResult(element, *musician);
+    const std::string text = kReplyOpenWithResult + element + CloseScriptReply(true);
+
+    struct TrainQuest {
+        const char* musician;
+        const char* training;  // null: any training with the gain below
+        int gainAttribute;
+        const char* quest;
+    };
+    static const TrainQuest kTable2[] = {
+        {"Goliath Hairjaw", nullptr, kMelody, "quest_goliath_train"},
+        {"Zeke Zodiac", "Watch a Rockumentary", -1, "quest_zeke_train"},
+        {"Con Kwest", "Make a Mix Tape", -1, "quest_con_train"},
+        {"T-Bone Rambone", nullptr, kCreativity, "quest_tbone_train"},
+        {"Cass Single", nullptr, kPolish, "quest_cass_train"},
+        {"Kiki Steelcap", nullptr, kRhythm, "quest_kiki_train"},
+        {"Cookie Tempura", "Sing in the Shower", -1, "quest_cookie_train"},
+        {"Mimi Shriek", nullptr, kLyrics, "quest_mimi_train"},
+        {"Hope Littlemore", "Go to a Festival", -1, "quest_hope_train"},
+        {"Goldy $ilver", "Hit the Club", -1, "quest_goldy_train"},
+        {"Doobie Bowser MC", "Jamaican Holiday", -1, "quest_doobie_jamaica"},
+        {"Spaceface Face-Face", "Travel into Space", -1, "quest_spaceface_space"},
+        {"Hunter Braintree", "Music Theory Lessons", -1, "quest_hunter_train"},
+        {"Tyler Tightslacks", "Alien Experiments", -1, "quest_tyler_train"},
+    };
+    for (const TrainQuest& q : kTable2) {
+        if (name != q.musician) continue;
+        const bool holds =
+            q.training != nullptr ? SameText(training.name, q.training) : rolls[q.gainAttribute].gain > 0;
+        if (holds) SetQuestStat(q.quest, 1);
+    }
+
+    static const char* const kTable3[][2] = {{"Fax Feedback", "quest_fax_train20"},
+                                             {"Papa Brandnewbag", "quest_papa_train20"},
+                                             {"Wendy Wah", "quest_wendy_train20"},
+                                             {"Harriet Blaze", "quest_harriet_train20"},
+                                             {"Jean-Pierre St.Woof", "quest_jp_train20"}};
+    int32_t mastered = 0;
+    for (const Roll& r : rolls) mastered += *r.value > 190;
+    for (const auto& row : kTable3)
+        if (name == row[0]) SetQuestStat(row[1], mastered);
+
+    call.Reply(text);
+    Save(1);
+}
+
+void LocalScriptServer::HandleEnergyDrink(ScriptCall& call) {
+    const std::string phase = call.Args().GetString("phase", kMaxNameBytes);
+    const std::string idText = call.Args().GetString("musician_id", kMaxNameBytes);
+    if (call.FailOnBadArgs()) return;
+    int32_t id = 0;
+    MusicianRecord* musician = ParseId(idText, id) ? player_.FindMusicianById(id) : nullptr;
+    if (musician == nullptr) {
+        call.Fail(kScriptErrorNotFound, "no such musician");
+        return;
+    }
+    if (GetStat("energy_drinks") < 1) {
+        call.Fail(kScriptErrorBadArguments, "no energy drinks left");
+        return;
+    }
+    musician->energy = kFullEnergy;
+    SetAchievementStat("ac_num_drinks", GetStat("ac_num_drinks") + 1);
+    AddEnergyDrinks(-1, 4);
+
+    AddQuestStat("quest_num_drinks", 1);
+    AddQuestStat("quest_zeke_drinks", 1);
+    const std::string& name = musician->name;
+    if (name == "Saturn Cat") AddQuestStat("quest_saturncat_drinks", 1);
+    if (name == "Wendy Wah") AddQuestStat("quest_wendy_drinks", 1);
+    if (name == "Jolene Jay") AddQuestStat("quest_jolene_drinks", 1);
+    if (name == "Tootin' Carmen") AddQuestStat("quest_carmen_drinks", 1);
+    SetQuestStat("quest_rest_100", 1);
+
+    if (PhaseSlot* slot = FindPhaseSlot(song_, phase.c_str())) slot->drinkGiven = 1;
+
+    std::string text = kReplyOpenWithResult;
+    AppendReplyF(text, "<value id =\"%i\" en=\"%i\" st=\"%i\" drink=\"1\" />", musician->spriteId,
+                 static_cast<int32_t>(musician->energy), musician->state);
+    text += CloseScriptReply(true);
+    call.Reply(text);
+}

@@ -1,0 +1,272 @@
+#include "Source/Game/State/SaveCodecs.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "Source/Game/Content/ContentTables.h"
+#include "Source/Game/Model/SongRecord.h"
+#include "Source/Game/State/PlayerState.h"
+
+namespace {
+
+constexpr int32_t kStateWriting = 1;
+constexpr int32_t kStateVideoGame = 0x280000;
+constexpr int32_t kStateSpa = 0x480000;
+
+int32_t ReadColumns(const std::string& text, size_t start, size_t width) {
+    if (start >= text.size()) return 0;
+    std::string field = text.substr(start, width);
+    return static_cast<int32_t>(std::strtol(field.c_str(), nullptr, 10));
+}
+
+// Every column holds blanks, digits or a minus sign.
+bool IsPackedText(const std::string& text) {
+    for (char c : text) {
+        if (c != ' ' && c != '-' && (c < '0' || c > '9')) return false;
+    }
+    return true;
+}
+
+int32_t PackedStateCode(int32_t state) {
+    if (state == kStateWriting) return 0;
+    if (state == kStateVideoGame) return 3;
+    if (state == kStateSpa) return 4;
+    // Codes wider than the two columns cannot be stored; the musician comes
+    // back idle rather than shifting the columns after it.
+    if (state < 0 || state > 99) return 0;
+    return state;
+}
+
+int32_t UnpackedStateCode(int32_t code) {
+    if (code == 4) return kStateSpa;
+    if (code == 3) return kStateVideoGame;
+    if (code == 1) return 0;
+    return code;
+}
+
+void AppendEscaped(std::string& out, const std::string& text) {
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            default:
+                out += c;
+        }
+    }
+}
+
+void AppendAttribute(std::string& out, const char* name, const std::string& value) {
+    out += ' ';
+    out += name;
+    out += "=\"";
+    AppendEscaped(out, value);
+    out += '"';
+}
+
+void AppendAttribute(std::string& out, const char* name, int32_t value) {
+    AppendAttribute(out, name, std::to_string(value));
+}
+
+}  // namespace
+
+std::string PackMusicianRecord(const MusicianRecord& m) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof(buffer), "%3.3i%3i%3i%3i%3i%3i%1i%2i%1i%1i%1i%4i",
+                  std::clamp(m.spriteId, 0, 999), std::clamp(m.lyrics, 0, 999),
+                  std::clamp(m.creativity, 0, 999), std::clamp(m.melody, 0, 999),
+                  std::clamp(m.rhythm, 0, 999), std::clamp(m.polish, 0, 999),
+                  std::clamp(static_cast<int32_t>(m.energy), 0, 9), PackedStateCode(m.state),
+                  std::clamp(m.challengesDone, 0, 9), m.cost != 0 ? 1 : 0, m.viewed ? 1 : 0,
+                  std::clamp(static_cast<int32_t>(m.spaTime), 0, 9999));
+    return buffer;
+}
+
+bool ConstructMusicianFromPacked(MusicianRecord& musician, const std::string& text) {
+    bool sound = text.size() == kPackedMusicianLength && IsPackedText(text);
+    if (!sound) {
+        std::unique_ptr<MusicianRecord> fresh(NewMusicianRecord("Tiny Huge"));
+        musician.Assign(*fresh);
+        return false;
+    }
+    int32_t spaTime = ReadColumns(text, 24, 4);
+    int32_t viewed = ReadColumns(text, 23, 1);
+    int32_t costFlag = ReadColumns(text, 22, 1);
+    int32_t challengesDone = ReadColumns(text, 21, 1);
+    int32_t state = ReadColumns(text, 19, 2);
+    int32_t energy = ReadColumns(text, 18, 1);
+    int32_t polish = ReadColumns(text, 15, 3);
+    int32_t rhythm = ReadColumns(text, 12, 3);
+    int32_t melody = ReadColumns(text, 9, 3);
+    int32_t creativity = ReadColumns(text, 6, 3);
+    int32_t lyrics = ReadColumns(text, 3, 3);
+    int32_t id = ReadColumns(text, 0, 3);
+
+    char sprite[16];
+    std::snprintf(sprite, sizeof(sprite), "_%3.3i", std::clamp(id, 0, 999));
+    std::string name = MusicianNameOfSpriteId(sprite);
+    std::unique_ptr<MusicianRecord> fresh(NewMusicianRecord(name.c_str()));
+    musician.Assign(*fresh);
+
+    musician.spaTime = static_cast<float>(spaTime);
+    musician.viewed = viewed != 0 ? 1 : 0;
+    musician.cost = costFlag;
+    musician.challengesDone = challengesDone;
+    musician.state = UnpackedStateCode(state);
+    musician.energy = static_cast<float>(energy);
+    musician.polish = polish;
+    musician.rhythm = rhythm;
+    musician.melody = melody;
+    musician.creativity = creativity;
+    musician.lyrics = lyrics;
+    musician.spriteId = id;
+
+    if (costFlag != 0) {
+        const AuditionCampaign* campaigns = GetAuditionCampaignTable();
+        for (int c = 0; c < GetAuditionCampaignCount(); ++c) {
+            for (int i = 0; i < campaigns[c].candidateCount; ++i) {
+                if (musician.name == campaigns[c].candidates[i]) {
+                    musician.cost =
+                        static_cast<int32_t>(static_cast<float>(campaigns[c].cost) * campaigns[c].discount);
+                }
+            }
+        }
+    }
+    return true;
+}
+
+std::string PackSongRecord(const PlayerSong& s) {
+    char buffer[96];
+    int flags = (s.critical ? 1 : 0) | (s.trophy ? 2 : 0);
+    std::snprintf(
+        buffer, sizeof(buffer), "%4.4i%2i%2i%2i%8i%8i%8i%3i%3i%3i%1i%4i%1i%1i", std::clamp(s.id, 0, 9999),
+        std::clamp(LabelIndexOf(s.label.c_str()), 0, 99), std::clamp(GenreIndexOf(s.genre.c_str()), 0, 99),
+        std::clamp(ThemeIndexOf(s.style.c_str()), 0, 99), ClampToWidth(s.sales, 8), ClampToWidth(s.fame, 8),
+        ClampToWidth(s.cash, 8), ClampToWidth(s.chartHighest, 3), ClampToWidth(s.chartCurrent, 3),
+        ClampToWidth(s.timeAtHighest, 3), std::clamp(s.chartType, 0, 9), ClampToWidth(s.quality, 4), flags,
+        std::clamp(s.genreThemeRating, 0, 9));
+    return std::string(buffer) + s.name;
+}
+
+PlayerSong UnpackSongRecord(const std::string& text, int version) {
+    PlayerSong s;
+    bool old = version <= 2;
+    s.id = ReadColumns(text, 0, 4);
+    int label = ReadColumns(text, 4, 2);
+    int genre = ReadColumns(text, 6, 2);
+    int theme = ReadColumns(text, 8, 2);
+    // An index outside its table (a damaged save) reads as the first row.
+    s.label = LabelAt(label >= 0 && label < GetLabelCount() ? label : 0);
+    s.genre = GenreAt(genre >= 0 && genre < GetGenreCount() ? genre : 0)->name;
+    s.style = ThemeAt(theme >= 0 && theme < kLyricalThemeCount ? theme : 0);
+    s.sales = ReadColumns(text, 10, 8);
+    s.fame = ReadColumns(text, 18, 8);
+    s.cash = ReadColumns(text, 26, 8);
+    s.chartHighest = ReadColumns(text, 34, 3);
+    size_t at = 37;
+    if (old) {
+        s.chartCurrent = 100;
+    } else {
+        s.chartCurrent = ReadColumns(text, at, 3);
+        at += 3;
+    }
+    s.timeAtHighest = ReadColumns(text, at, 3);
+    s.chartType = ReadColumns(text, at + 3, 1);
+    s.quality = ReadColumns(text, at + 4, 4);
+    int flags = ReadColumns(text, at + 8, 1);
+    s.critical = (flags & 1) ? 1 : 0;
+    s.trophy = (flags & 2) ? 1 : 0;
+    s.genreThemeRating = ReadColumns(text, at + 9, 1);
+    s.name = text.size() > at + 10 ? text.substr(at + 10) : std::string();
+    s.chartDebut = -1;
+    return s;
+}
+
+MusicianRecord* ReadMusicianXml(const pugi::xml_node& e) {
+    static const char* const kRequired[] = {"name",   "creativity", "lyrics", "polish",
+                                            "rhythm", "melody",     "energy"};
+    for (const char* attribute : kRequired) {
+        if (!e.attribute(attribute)) return nullptr;
+    }
+    MusicianRecord* m = NewMusicianRecord(e.attribute("name").as_string());
+    m->creativity = std::atoi(e.attribute("creativity").as_string());
+    m->lyrics = std::atoi(e.attribute("lyrics").as_string());
+    m->polish = std::atoi(e.attribute("polish").as_string());
+    m->rhythm = std::atoi(e.attribute("rhythm").as_string());
+    m->melody = std::atoi(e.attribute("melody").as_string());
+    m->energy = static_cast<float>(std::atoi(e.attribute("energy").as_string()));
+    m->state = std::atoi(e.attribute("state").as_string("0"));
+    if (m->state == kStateWriting) m->state = 0;
+    m->challengesDone = std::atoi(e.attribute("challenge").as_string("0"));
+    m->cost = std::atoi(e.attribute("cost").as_string("0"));
+    m->viewed = std::atoi(e.attribute("viewed").as_string("0")) != 0 ? 1 : 0;
+    m->spaTime = static_cast<float>(std::atoi(e.attribute("spaTime").as_string("0")));
+    return m;
+}
+
+void WriteMusicianXml(pugi::xml_node e, const MusicianRecord& m) {
+    char energy[32];
+    std::snprintf(energy, sizeof(energy), "%f", static_cast<double>(m.energy));
+    e.append_attribute("id") = m.spriteId;
+    e.append_attribute("name") = m.name.c_str();
+    e.append_attribute("creativity") = m.creativity;
+    e.append_attribute("melody") = m.melody;
+    e.append_attribute("rhythm") = m.rhythm;
+    e.append_attribute("lyrics") = m.lyrics;
+    e.append_attribute("polish") = m.polish;
+    e.append_attribute("energy") = energy;
+    e.append_attribute("state") = m.state;
+    e.append_attribute("challenge") = m.challengesDone;
+    e.append_attribute("cost") = m.cost;
+    e.append_attribute("viewed") = m.viewed ? 1 : 0;
+    e.append_attribute("spaTime") = static_cast<int32_t>(m.spaTime);
+}
+
+void WriteMusicianResult(std::string& out, const MusicianRecord& m) {
+    const int32_t* r = m.roleCounts;
+    out = "<result";
+    AppendAttribute(out, "id", m.spriteId);
+    AppendAttribute(out, "name", m.name);
+    AppendAttribute(out, "genre", m.genre);
+    AppendAttribute(out, "creativity", m.creativity);
+    AppendAttribute(out, "lyrics", m.lyrics);
+    AppendAttribute(out, "melody", m.melody);
+    AppendAttribute(out, "polish", m.polish);
+    AppendAttribute(out, "rhythm", m.rhythm);
+    AppendAttribute(out, "sprite", m.sprite);
+    AppendAttribute(out, "energy", static_cast<int32_t>(m.energy));
+    AppendAttribute(out, "num_singer", r[kRoleCountSinger]);
+    AppendAttribute(out, "num_rapper", r[kRoleCountRapper]);
+    AppendAttribute(out, "num_guitar", r[kRoleCountGuitar]);
+    AppendAttribute(out, "num_bass", r[kRoleCountBass]);
+    AppendAttribute(out, "num_keys", r[kRoleCountKeys]);
+    AppendAttribute(out, "num_dj", r[kRoleCountDj]);
+    AppendAttribute(out, "num_drums", r[kRoleCountDrums]);
+    AppendAttribute(out, "num_polish", r[kRoleCountPolish]);
+    AppendAttribute(out, "num_writing", r[kRoleCountWriting]);
+    AppendAttribute(out, "gender", m.gender);
+    AppendAttribute(out, "challenge", m.challengesDone);
+    // Two blanks before "cost": the saves and replies already written carry
+    // them, and this text must stay byte for byte the same.
+    out += ' ';
+    AppendAttribute(out, "cost", m.cost);
+    AppendAttribute(out, "viewed", m.viewed ? 1 : 0);
+    out += "/>";
+}

@@ -1,0 +1,33 @@
+// The fixed-width texts and XML elements in which musicians and songs are
+// saved, and the musician element of script replies.
+#pragma once
+
+#include <string>
+
+#include "Source/Game/Content/GameRecords.h"
+
+namespace pugi {
+class xml_node;
+}
+
+constexpr size_t kPackedMusicianLength = 28;
+
+// 28 characters: sprite id, the five attributes, energy, activity code,
+// challenges done, hire-cost flag, viewed, rest seconds. Values wider than
+// their columns are clamped so later columns never shift.
+std::string PackMusicianRecord(const MusicianRecord& musician);
+// Rebuilds a musician from its packed text; false (the record left as a
+// fresh "Tiny Huge") when the text is not a packed musician.
+bool ConstructMusicianFromPacked(MusicianRecord& musician, const std::string& text);
+
+// The song text of the current layout; older saves (version 2 and below)
+// have no current-position columns.
+std::string PackSongRecord(const PlayerSong& song);
+PlayerSong UnpackSongRecord(const std::string& text, int version);
+
+// Null when a required attribute is missing.
+MusicianRecord* ReadMusicianXml(const pugi::xml_node& element);
+void WriteMusicianXml(pugi::xml_node element, const MusicianRecord& musician);
+
+// The musician as one "result" element of a script reply.
+void WriteMusicianResult(std::string& out, const MusicianRecord& musician);

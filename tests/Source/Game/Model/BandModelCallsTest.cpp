@@ -1,0 +1,168 @@
+// The game model's script calls: argument texts and completion statuses.
+#include <gtest/gtest.h>
+
+#include <json/value.h>
+
+#include "Source/Game/Content/ContentTables.h"
+#include "tests/Source/Game/ModelFakes.h"
+
+namespace {
+
+using ModelTesting::ModelFixture;
+
+struct SongStatus {
+    int calls = 0;
+    int status = -1;
+    SongRecord* song = nullptr;
+    intptr_t context = 0;
+    void On(intptr_t c, SongRecord* s, BandModel*, int st) {
+        ++calls;
+        context = c;
+        song = s;
+        status = st;
+    }
+};
+
+TEST(ScriptArguments, CompactSortedTextWithNewline) {
+    EXPECT_EQ(WriteScriptArguments(Json::Value(Json::objectValue)), "");
+    EXPECT_EQ(WriteScriptArguments(Json::Value()), "");
+    Json::Value v(Json::objectValue);
+    v["stat"] = "cash";
+    v["delta"] = -3;
+    v["challenge"] = true;
+    v["musician_id"] = std::to_string(7);
+    v["name"] = "Caf\xC3\xA9 \"x\"";
+    EXPECT_EQ(
+        WriteScriptArguments(v),
+        "{\"challenge\":true,\"delta\":-3,\"musician_id\":\"7\",\"name\":\"Caf\xC3\xA9 \\\"x\\\"\",\"stat\":"
+        "\"cash\"}\n");
+}
+
+TEST(BandModelCalls, SongSettingsArgumentsAndStatuses) {
+    ModelFixture f;
+    SongStatus status;
+    const BandModel::SongCompletion done(&status, &SongStatus::On);
+
+    // Settings before a song exists: refused for the phase.
+    f.model->SetSongSettings("A", "Self publish", "Rock", ThemeAt(0), done, 77);
+    EXPECT_EQ(status.status, kModelStatusWrongPhase);
+    EXPECT_EQ(status.context, 77);
+    EXPECT_EQ(f.CountSent("set_song_settings"), 0);
+
+    f.model->AddSong(done);
+    EXPECT_EQ(status.status, kModelStatusOk);
+    ASSERT_NE(status.song, nullptr);
+    EXPECT_EQ(f.model->GetPhase(), 32u);
+    EXPECT_EQ(f.sent.back().script, "add_song");
+    EXPECT_EQ(f.sent.back().args, "");
+
+    f.model->SetSongSettings("My Song", "Self publish", "Rock", ThemeAt(0), done, 5);
+    EXPECT_EQ(f.sent.back().args, std::string("{\"board\":\"4-track\",\"genre\":\"Rock\",\"index\":0,"
+                                              "\"lyrical_style\":\"") +
+                                      ThemeAt(0) +
+                                      "\",\"name\":\"My Song\",\"record_label\":\"Self publish\"}\n");
+    EXPECT_EQ(status.status, kModelStatusOk);
+    EXPECT_EQ(f.model->GetPhase(), 64u);
+    EXPECT_EQ(f.model->GetCurrentSong()->name, "My Song");
+    EXPECT_EQ(f.model->GetCurrentSong()->genre, "Rock");
+
+    // The back end refuses an unknown genre: status 8, the hub returns, the
+    // phase stays.
+    ModelTesting::BusRecorder bus{"serverError"};
+    f.model->SetPhase(32);
+    f.model->SetSongSettings("B", "Self publish", "No Such Genre", ThemeAt(0), done, 0);
+    EXPECT_EQ(status.status, kModelStatusFailed);
+    EXPECT_EQ(bus.Count("serverError"), 1);
+    EXPECT_EQ(f.hub.returns, 1);
+    EXPECT_EQ(f.model->GetPhase(), 32u);
+}
+
+TEST(BandModelCalls, FailedAndUnansweredCallsCompleteWithStatus8) {
+    ModelFixture f;
+    // An unknown script and one the back end takes without replying: the
+    // caller learns of both.
+    for (const char* script : {"no_such_script", "song_complete_recording"}) {
+        int replies = 0;
+        const bool answered = BandModelTestAccess::Call(
+            *f.model, script, "", [&](const ScriptReply& r) { replies += r.errorFlag; });
+        EXPECT_EQ(answered, std::string(script) == "no_such_script") << script;
+    }
+
+    // A training of a musician the player does not own.
+    struct Train {
+        int status = -1, ok = -1;
+        void On(int o, MusicianHandle*, BandModel*, int s) {
+            ok = o;
+            status = s;
+        }
+    } train;
+    MusicianHandle stranger;
+    stranger.id = 4242;
+    f.model->Train(&stranger, "Sing in the Shower", BandModel::TrainCompletion(&train, &Train::On));
+    EXPECT_EQ(train.status, kModelStatusFailed);
+    EXPECT_EQ(f.sent.back().args, "{\"action\":\"Sing in the Shower\",\"musician_id\":\"4242\"}\n");
+
+    // Song steps in the wrong phase are refused without a call.
+    SongStatus status;
+    const size_t before = f.sent.size();
+    f.model->RecordSongPhases({}, BandModel::SongCompletion(&status, &SongStatus::On));
+    EXPECT_EQ(status.status, kModelStatusWrongPhase);
+    EXPECT_EQ(f.sent.size(), before);
+}
+
+TEST(BandModelCalls, ContentListsCompleteOnceWithSortedLists) {
+    ModelFixture f;
+    struct Lists {
+        int calls = 0, status = -1;
+        void On(intptr_t, BandModel*, int s) {
+            ++calls;
+            status = s;
+        }
+    } lists;
+    f.model->RequestContentLists(BandModel::ListsCompletion(&lists, &Lists::On));
+    EXPECT_EQ(lists.calls, 1);
+    EXPECT_EQ(lists.status, kModelStatusOk);
+
+    const auto& genres = f.model->GetGenres();
+    ASSERT_FALSE(genres.empty());
+    for (size_t i = 1; i < genres.size(); ++i) {
+        const auto& a = genres[i - 1];
+        const auto& b = genres[i];
+        EXPECT_TRUE(a.group < b.group || (a.group == b.group && a.name <= b.name)) << a.name << " " << b.name;
+    }
+    const auto& labels = f.model->GetRecordLabels();
+    ASSERT_FALSE(labels.empty());
+    bool seenLocked = false;
+    for (const auto& l : labels) {
+        EXPECT_FALSE(seenLocked && l.unlocked) << l.name;
+        seenLocked = seenLocked || !l.unlocked;
+    }
+    EXPECT_FALSE(f.model->GetLyricalStyles().empty());
+    EXPECT_EQ(f.model->FindLabel("Self publish").name, "Self publish");
+    EXPECT_EQ(f.model->FindLabel("Nobody's Label").name, "");
+}
+
+TEST(BandModelCalls, GenreAndLabelSortsAreStable) {
+    ModelFixture f;
+    BandModelTestAccess::ReadLabels(
+        *f.model,
+        "<reply><scripts><run status=\"ok\"><result>"
+        "<value name=\"B\" is_unlocked=\"0\"/><value name=\"A\" is_unlocked=\"1\"/>"
+        "<value name=\"C\" is_unlocked=\"2\"/><value name=\"D\" is_unlocked=\"1\"/>"
+        "</result></run></scripts></reply>");
+    std::string order;
+    for (const auto& l : f.model->GetRecordLabels()) order += l.name;
+    EXPECT_EQ(order, "ADBC");
+
+    BandModelTestAccess::ReadGenres(
+        *f.model,
+        "<reply><scripts><run status=\"ok\"><result>"
+        "<value idx=\"0\" name=\"x\" group=\"b\"/><value idx=\"1\" name=\"y\" group=\"a\"/>"
+        "<value idx=\"2\" name=\"Y\" group=\"a\"/><value idx=\"3\" name=\"y\" group=\"a\"/>"
+        "</result></run></scripts></reply>");
+    std::vector<int32_t> indexes;
+    for (const auto& g : f.model->GetGenres()) indexes.push_back(g.index);
+    EXPECT_EQ(indexes, (std::vector<int32_t>{2, 1, 3, 0}));
+}
+
+}  // namespace

@@ -1,0 +1,232 @@
+// The game model over the real rules back end, ticking at 0.05 s on a manual
+// clock: a new game, a starter band, one song through every phase to the
+// charts and its royalties, a training and an audition; the save it leaves
+// loads back equal.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "Source/Game/Content/ContentTables.h"
+#include "Source/Game/Model/BandModelSaveHost.h"
+#include "tests/Source/Game/ModelFakes.h"
+#include "tests/Source/Game/SaveFixture.h"
+#include "tests/testing/ManualClock.h"
+
+namespace {
+
+using namespace ModelTesting;
+
+constexpr float kStep = 0.05f;
+
+struct Recorder {
+    std::vector<uint32_t> phases;
+    std::vector<uint32_t> currencyBits;
+    std::vector<int32_t> royalties;
+    std::vector<int32_t> chartPositions;
+    int charted = 0, left = 0;
+
+    void OnPhase(uint32_t phase, uint32_t, BandModel*, intptr_t) { phases.push_back(phase); }
+    void OnCurrency(uint32_t bits, BandModel*, intptr_t) { currencyBits.push_back(bits); }
+    void OnRoyalties(const BandModel::RoyaltyPayment& p) { royalties.push_back(p.amount); }
+    void OnCharted(const std::vector<SongRecord*>& songs, BandModel*, intptr_t) {
+        charted += static_cast<int>(songs.size());
+    }
+    void OnLeft(SongRecord*, BandModel*, intptr_t) { ++left; }
+};
+
+struct Status {
+    int calls = 0, status = -1;
+    void OnSong(intptr_t, SongRecord*, BandModel*, int s) { Set(s); }
+    void OnTrain(int, MusicianHandle*, BandModel*, int s) { Set(s); }
+    void OnAudition(const std::vector<MusicianHandle*>&, BandModel*, int s) { Set(s); }
+    void Set(int s) {
+        ++calls;
+        status = s;
+    }
+};
+
+class ModelEndToEnd : public GameTesting::SaveFixture {
+protected:
+    void SetUp() override {
+        GameTesting::SaveFixture::SetUp();
+        EventBus::GetInstance()->ResetForTests();
+        LocalScriptServer::ResetForTests();
+        server = LocalScriptServer::GetInstance();
+        server->SetServices(RulesServices());  // the player state's own files
+        server->Initialise();
+        std::srand(31);
+        BandModel::ResetForTests();
+        model = BandModel::GetInstance();
+        BandModelSeams seams;
+        seams.studio = &studio;
+        seams.hub = &hub;
+        seams.hints = &hints;
+        seams.audio = &audio;
+        model->SetSeams(seams);
+        GameServices::SetSaveHost(&host);
+        PlayerState::SetResetHook(&BandModelSaveHost::OnPlayerReset, nullptr);
+        Gantry::ServiceManager::GetInstance().RegisterService<Gantry::ILeaderboardService>(&leaderboard);
+        model->OnPhaseChanged.AddListener(&rec, &Recorder::OnPhase);
+        model->OnCurrencyChanged.AddListener(&rec, &Recorder::OnCurrency);
+        model->OnRoyaltiesPaid.AddListener(&rec, &Recorder::OnRoyalties);
+        model->OnSongsCharted.AddListener(&rec, &Recorder::OnCharted);
+        model->OnSongLeftCharts.AddListener(&rec, &Recorder::OnLeft);
+    }
+    void TearDown() override {
+        Gantry::ServiceManager::ResetInstance();
+        PlayerState::SetResetHook(nullptr, nullptr);
+        GameServices::SetSaveHost(nullptr);
+        BandModel::ResetForTests();
+        LocalScriptServer::ResetForTests();
+        EventBus::GetInstance()->ResetForTests();
+        GameTesting::SaveFixture::TearDown();
+    }
+
+    // Ticks until the phase is reached; false after a minute of game time.
+    bool TickUntil(uint32_t phase) {
+        for (int i = 0; i < 1200 && model->GetPhase() != phase; ++i) Tick();
+        return model->GetPhase() == phase;
+    }
+    void Tick() {
+        clock.AdvanceSeconds(kStep);
+        model->Tick(kStep);
+        for (const SongRecord* s : model->GetChartedSongs()) {
+            if (rec.chartPositions.empty() || rec.chartPositions.back() != s->currentPosition)
+                rec.chartPositions.push_back(s->currentPosition);
+        }
+    }
+    // Assigns band members, in band order, to every role the phase asks for.
+    void Record(uint32_t phase) {
+        std::set<uint32_t> roles;
+        model->GetPhaseRoles(roles);
+        ASSERT_FALSE(roles.empty()) << phase;
+        std::vector<BandModel::Assignment> assignments;
+        size_t next = 0;
+        for (uint32_t role : roles)
+            assignments.push_back({role, model->GetBand()[next++ % model->GetBand().size()]});
+        Status s;
+        model->RecordSongPhases(assignments, BandModel::SongCompletion(&s, &Status::OnSong));
+        ASSERT_EQ(s.status, kModelStatusOk) << phase;
+    }
+
+    Gantry::Testing::ScopedManualClock clock;
+    LocalScriptServer* server = nullptr;
+    BandModel* model = nullptr;
+    RecordingStudio studio;
+    RecordingHub hub;
+    RecordingHintPrompts hints;
+    RecordingAudio audio;
+    RecordingLeaderboard leaderboard;
+    BandModelSaveHost host;
+    Recorder rec;
+};
+
+TEST_F(ModelEndToEnd, NewGameOneSongChartsRoyaltiesTrainingAuditionAndSave) {
+    // A new game: the starter band is chosen on the hub.
+    model->BeginPlay();
+    EXPECT_EQ(model->GetPhase(), 4u);
+    ASSERT_FALSE(model->GetStarterCandidates().empty());
+    std::string args = "{";
+    const auto& starters = model->GetStarterCandidates();
+    for (size_t i = 0; i < 4 && i < starters.size(); ++i)
+        args += (i ? "," : "") + std::string("\"name") + std::to_string(i + 1) + "\":\"" + starters[i]->name +
+                "\"";
+    args += "}\n";
+    ASSERT_TRUE(server->RunScript("choose_starter_band", args.c_str(), ScriptReplyTarget()));
+    model->SetPhase(0);
+    model->SetPhase(0);
+    EXPECT_EQ(model->GetPhase(), 16u);
+    model->PollEnergy();
+    ASSERT_GE(model->GetBand().size(), 3u);
+    model->RequestContentLists(BandModel::ListsCompletion());
+    server->SetStat("tutorial", 7);
+    server->SetStat("cash", 200000);
+    // Two earlier songs: the third one starts royalties.
+    for (int i = 0; i < 2; ++i) {
+        PlayerSong earlier;
+        earlier.id = i;
+        earlier.name = "Earlier " + std::to_string(i);
+        earlier.genre = "Blues";
+        earlier.style = "Cars";
+        server->GetPlayer().songs.push_back(earlier);
+    }
+    server->SetStat("ac_number_songs", 2);
+    rec.phases.clear();
+
+    // One song through every phase.
+    Status s;
+    model->AddSong(BandModel::SongCompletion(&s, &Status::OnSong));
+    ASSERT_EQ(s.status, kModelStatusOk);
+    model->SetSongSettings("Idea", "Self publish", "Rock", ThemeAt(0),
+                           BandModel::SongCompletion(&s, &Status::OnSong));
+    ASSERT_EQ(s.status, kModelStatusOk);
+    ASSERT_EQ(model->GetPhase(), 64u);
+    Record(64);
+    ASSERT_TRUE(TickUntil(512));
+    Record(512);
+    ASSERT_TRUE(TickUntil(4096));
+    Record(4096);
+    ASSERT_TRUE(TickUntil(0x8000));
+    model->CompleteSongPost(BandModel::SongCompletion(&s, &Status::OnSong));
+    ASSERT_EQ(s.status, kModelStatusOk);
+    EXPECT_EQ(rec.phases,
+              (std::vector<uint32_t>{32, 64, 128, 256, 512, 1024, 2048, 4096, 8192, 0x4000, 0x8000, 16}));
+    EXPECT_GT(model->GetCurrentSong()->totalUnitsSold, 0);
+
+    // Released: it runs its chart and leaves it.
+    model->ReleaseSong(BandModel::SongCompletion(&s, &Status::OnSong));
+    ASSERT_EQ(s.status, kModelStatusOk);
+    EXPECT_EQ(rec.charted, 1);
+    SongRecord* song = model->GetCurrentSong();
+    for (int i = 0; i < 4000 && rec.left == 0; ++i) Tick();
+    EXPECT_EQ(rec.left, 1);
+    EXPECT_FALSE(rec.chartPositions.empty());
+    EXPECT_GE(song->chartHighestPosition, 1);
+
+    // Sales closed: cash with its sound, fame to the fans leaderboard;
+    // royalties paid by the tick.
+    const size_t soundsBefore = audio.sounds.size();
+    model->FinishSongSales(song->id);
+    EXPECT_GT(audio.sounds.size(), soundsBefore);
+    EXPECT_EQ(audio.sounds.back(), 8);
+    EXPECT_NE(std::find_if(leaderboard.scores.begin(), leaderboard.scores.end(),
+                           [](const auto& p) { return p.first == "FANS"; }),
+              leaderboard.scores.end());
+    server->SetRoyaltiesActive(1);
+    for (int i = 0; i < 2000 && rec.royalties.empty(); ++i) Tick();
+    ASSERT_FALSE(rec.royalties.empty());
+    EXPECT_GT(rec.royalties[0], 0);
+    EXPECT_NE(std::find(rec.currencyBits.begin(), rec.currencyBits.end(), 2u), rec.currencyBits.end());
+
+    // A training and an audition.
+    MusicianHandle* trainee = model->GetBand()[0];
+    const MusicianRecord before = *trainee->GetRecord();
+    model->Train(trainee, "0", BandModel::TrainCompletion(&s, &Status::OnTrain));
+    EXPECT_EQ(s.status, kModelStatusOk);
+    const MusicianRecord* after = trainee->GetRecord();
+    EXPECT_GT(after->lyrics + after->creativity + after->melody + after->rhythm + after->polish,
+              before.lyrics + before.creativity + before.melody + before.rhythm + before.polish);
+    model->StartAudition(0, BandModel::AuditionCompletion(&s, &Status::OnAudition));
+    EXPECT_EQ(s.status, kModelStatusOk);
+
+    // The save loads back equal.
+    server->SaveNow();
+    PlayerState loaded;
+    loaded.Load("");
+    EXPECT_TRUE(loaded.GetLoadMessage().empty()) << loaded.GetLoadMessage();
+    const PlayerState& saved = server->GetPlayer();
+    ASSERT_EQ(loaded.band.size(), saved.band.size());
+    for (size_t i = 0; i < saved.band.size(); ++i) {
+        EXPECT_EQ(loaded.band[i]->name, saved.band[i]->name);
+        EXPECT_EQ(loaded.band[i]->lyrics, saved.band[i]->lyrics);
+    }
+    ASSERT_EQ(loaded.songs.size(), saved.songs.size());
+    EXPECT_EQ(loaded.songs.back().name, saved.songs.back().name);
+    EXPECT_EQ(loaded.songs.back().chartHighest, saved.songs.back().chartHighest);
+    for (const char* stat :
+         {"cash", "fame", "inspirado", "energy_drinks", "ac_number_songs", "audition_type"})
+        EXPECT_EQ(loaded.GetStat(stat), saved.GetStat(stat)) << stat;
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+// Musician handles, roster, recovery, training types and statistics in the
+// game model.
+#include <gtest/gtest.h>
+
+#include "Source/Game/Content/ContentTables.h"
+#include "Source/Game/Content/StoreCatalogue.h"
+#include "Source/Game/State/PlayerState.h"
+#include "tests/Source/Game/ModelFakes.h"
+
+namespace {
+
+using ModelTesting::ModelFixture;
+
+MusicianRecord* Own(std::vector<MusicianRecord*>& list, const char* name, int32_t cost = 0) {
+    MusicianRecord* r = NewMusicianRecord(name);
+    r->cost = cost;
+    list.push_back(r);
+    return r;
+}
+
+TEST(BandModelMusicians, StarterBandThenBandHandlesFromThePlayer) {
+    ModelFixture f;
+    f.model->RequestStarterCandidates();
+    ASSERT_EQ(f.hub.starterShown.size(), 2u);  // from the reply, then once more
+    EXPECT_GT(f.hub.starterShown[0], 0u);
+    const std::vector<MusicianHandle*>& starters = f.model->GetStarterCandidates();
+    ASSERT_FALSE(starters.empty());
+    EXPECT_NE(FindMusicianTemplate(starters[0]->name.c_str()), nullptr);
+
+    std::string args = "{";
+    for (size_t i = 0; i < 4 && i < starters.size(); ++i)
+        args += (i ? "," : "") + std::string("\"name") + std::to_string(i + 1) + "\":\"" + starters[i]->name +
+                "\"";
+    args += "}\n";
+    ASSERT_TRUE(f.server->RunScript("choose_starter_band", args.c_str(), ScriptReplyTarget()));
+    f.model->PollEnergy();
+    const auto& band = f.model->GetBand();
+    ASSERT_EQ(band.size(), f.server->GetPlayer().band.size());
+    for (size_t i = 0; i < band.size(); ++i) {
+        EXPECT_EQ(band[i]->name, f.server->GetPlayer().band[i]->name);
+        EXPECT_EQ(f.model->FindBandMemberById(band[i]->id), band[i]);
+        EXPECT_EQ(band[i]->inBand, 1);
+    }
+    EXPECT_FALSE(f.model->IsBandFull());
+    EXPECT_FALSE(f.model->IsBasementFull());
+}
+
+TEST(BandModelMusicians, RosterSortedStablyByCost) {
+    ModelFixture f;
+    PlayerState& player = f.server->GetPlayer();
+    Own(player.vipLounge, "Zeke Zodiac", 500);
+    Own(player.vipLounge, "Con Kwest", 100);
+    Own(player.vipLounge, "Cass Single", 500);
+    Own(player.vipLounge, "Goliath Hairjaw", 100);
+    f.model->RefreshRoster();
+    std::vector<std::string> names;
+    for (const MusicianHandle* h : f.model->GetRoster()) names.push_back(h->name);
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Con Kwest", "Goliath Hairjaw", "Zeke Zodiac", "Cass Single"}));
+    EXPECT_EQ(f.model->FindRosterMusician("Cass Single")->name, "Cass Single");
+    EXPECT_EQ(f.model->FindRosterMusician("Nobody"), nullptr);
+}
+
+TEST(BandModelMusicians, RecoveryTimes) {
+    ModelFixture f;
+    PlayerState& player = f.server->GetPlayer();
+    MusicianRecord* spa = Own(player.band, "Zeke Zodiac");
+    spa->energy = 4.0f;
+    spa->state = 0x480000;
+    MusicianRecord* idle = Own(player.band, "Con Kwest");
+    idle->energy = 6.999f;
+    MusicianRecord* tired = Own(player.band, "Cass Single");
+    tired->energy = 6.0f;
+    f.server->SetStat("recspalevel", 2);
+    for (MusicianRecord* r : player.band) BandModelTestAccess::AddBandHandle(*f.model, r->name, r->spriteId);
+    std::vector<BandModel::RecoveryEntry> out;
+    f.model->GetRecoveryTimes(out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].musician->name, "Zeke Zodiac");
+    EXPECT_EQ(out[0].seconds, 120);
+    EXPECT_EQ(out[1].musician->name, "Cass Single");
+    EXPECT_EQ(out[1].seconds, 600);
+
+    // A level that names no setting gives no time.
+    f.server->SetStat("recspalevel", 7);
+    f.model->GetRecoveryTimes(out);
+    EXPECT_EQ(out.size(), 1u);
+}
+
+TEST(BandModelMusicians, TrainingTypesAndMask) {
+    ModelFixture f;
+    BandModelTestAccess::ReadTrainingTypes(
+        *f.model,
+        "<reply><scripts><run status=\"ok\"><result>"
+        "<value id=\"t1\" name=\"Practice\" animation=\"_a\" cost=\"500\" energy_cost=\"3\" cr=\"2\" "
+        "ly=\"0\" po=\"1\" "
+        "me=\"0\" rh=\"0\"/><value id=\"t2\" name=\"Sing\" ly=\"1\"/></result></run></scripts></reply>");
+    std::vector<BandModel::TrainingType> types;
+    f.model->CopyTrainingTypes(types);
+    ASSERT_EQ(types.size(), 2u);
+    EXPECT_EQ(types[0].attributeMask, 0x12u);  // "10010": polish and creativity
+    EXPECT_EQ(types[0].cost, 500);
+    EXPECT_EQ(types[0].energyCost, 3);
+    EXPECT_EQ(types[1].attributeMask, 0x1u);
+
+    // The real back end's list reads too.
+    f.sent.clear();
+    f.model->OnGameLoadedFromStore(0);
+    types.clear();
+    f.model->CopyTrainingTypes(types);
+    EXPECT_EQ(types.size(), static_cast<size_t>(GetTrainingCount()));
+}
+
+TEST(BandModelStats, TutorialStatisticsOnlyGrowBits) {
+    ModelFixture f;
+    f.model->SetStat("tutorial2", 1);
+    f.model->SetStat("tutorial2", 16);
+    EXPECT_EQ(f.model->GetStat("tutorial2"), 17);
+    f.model->SetStat("TUTORIAL2", 0x400000);
+    EXPECT_EQ(f.model->GetStat("tutorial2"), 0x400011);
+    f.model->SetStat("tutorial3", 4);
+    f.model->SetStat("tutorial3", 1);
+    EXPECT_EQ(f.model->GetStat("tutorial3"), 5);
+    f.model->SetStat("cash", 99999);
+    EXPECT_NE(f.model->GetStat("cash"), 99999);
+    f.model->SetStat("tutorial", 9);
+    EXPECT_EQ(f.model->GetStat("tutorial"), 9);
+}
+
+TEST(BandModelStats, IncrementStatAndInspiradoSources) {
+    ModelFixture f;
+    f.model->IncrementStat("cash", 250, false, false);
+    EXPECT_EQ(f.sent.back().script, "increment_stat");
+    EXPECT_EQ(f.sent.back().args, "{\"challenge\":false,\"delta\":250,\"stat\":\"cash\"}\n");
+    EXPECT_EQ(f.model->GetStat("cash"), 250);
+
+    f.server->SetStat("inspirado", 100);
+    const size_t before = f.sent.size();
+    f.model->IncrementStat("inspirado", -30, false, false);
+    EXPECT_EQ(f.sent.size(), before);  // straight to the back end
+    EXPECT_EQ(f.model->GetStat("inspirado"), 70);
+}
+
+TEST(BandModelStats, UserValuesCompleteOnceOnSuccess) {
+    ModelFixture f;
+    struct Done {
+        std::vector<std::pair<int, int>> calls;
+        void On(int ok, BandModel*, int status) { calls.push_back({ok, status}); }
+    } done;
+    f.model->SetUserValues("nick", "The Band", BandModel::NameCompletion(&done, &Done::On));
+    EXPECT_EQ(done.calls, (std::vector<std::pair<int, int>>{{1, 0}}));
+    EXPECT_EQ(f.server->GetPlayer().bandName, "The Band");
+    EXPECT_EQ(f.server->GetPlayer().nickname, "nick");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BandModelStore, PurchasesCompleteWithTheirStatus) {
+    ModelTesting::ModelFixture f;
+    struct Done {
+        std::vector<int> statuses;
+        std::string display;
+        void On(const std::string&, const std::string& d, int32_t, int status) {
+            statuses.push_back(status);
+            display = d;
+        }
+    } done;
+    struct Bought {
+        int count = 0;
+        void On(const std::string&, const std::string&, int32_t) { ++count; }
+    } bought;
+    f.model->OnItemPurchased.AddListener(&bought, &Bought::On);
+    f.server->SetStat("cash", 100000000);
+    const StoreItemDef& item = StoreCatalogue::GetItemTable()[0];
+    f.model->PurchaseItem(item.name, BandModel::PurchaseCompletion(&done, &Done::On));
+    f.model->PurchaseItem("no_such_item", BandModel::PurchaseCompletion(&done, &Done::On));
+    EXPECT_EQ(done.statuses, (std::vector<int>{kModelStatusOk, kModelStatusFailed}));
+    EXPECT_EQ(bought.count, 1);
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+// Pending rewards, band level, the phase machine, pauses and the tick.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Source/Game/Content/BalanceSettings.h"
+#include "tests/Source/Game/ModelFakes.h"
+
+namespace {
+
+using ModelTesting::ModelFixture;
+
+void Drain(LocalScriptServer* server) {
+    std::map<std::string, int32_t> taken;
+    server->TakePendingRewards(taken);
+}
+
+struct CurrencyLog {
+    std::vector<uint32_t> bits;
+    void On(uint32_t b, BandModel*, intptr_t) { bits.push_back(b); }
+};
+
+struct PhaseLog {
+    std::vector<std::pair<uint32_t, uint32_t>> changes;
+    void On(uint32_t phase, uint32_t previous, BandModel*, intptr_t) { changes.push_back({phase, previous}); }
+};
+
+TEST(BandModelRewards, PendingRewardsSetBitsSoundsScoresAndSkins) {
+    ModelFixture f;
+    CurrencyLog log;
+    f.model->OnCurrencyChanged.AddListener(&log, &CurrencyLog::On);
+    Drain(f.server);
+
+    f.server->SetStat("cash", 900);
+    f.server->SetStat("guitar_skin", 2);
+    f.model->ApplyPendingRewards();
+    EXPECT_EQ(log.bits, (std::vector<uint32_t>{18}));
+    EXPECT_EQ(f.audio.sounds, (std::vector<int32_t>{8}));
+    EXPECT_EQ(f.studio.levels["guitar"], 2);
+
+    f.server->SetStat("fame", 1234);
+    f.server->SetStat("inspirado", 3);
+    f.server->SetStat("energy_drinks", 9);
+    f.model->ApplyPendingRewards();
+    EXPECT_EQ(log.bits.back(), 1u | 4u | 8u);
+    ASSERT_EQ(f.leaderboard.scores.size(), 1u);
+    EXPECT_EQ(f.leaderboard.scores[0], (std::pair<std::string, int64_t>{"FANS", 1234}));
+
+    // Nothing pending: nothing fired.
+    f.model->ApplyPendingRewards();
+    EXPECT_EQ(log.bits.size(), 2u);
+
+    // Only an unlock amount of exactly 1 refreshes the content lists.
+    f.sent.clear();
+    f.server->SetStat("unlock_genre_rock", 2);
+    f.model->ApplyPendingRewards();
+    EXPECT_EQ(f.CountSent("list_genres"), 0);
+    f.server->SetStat("unlock_lyrics_model_test", 1);
+    f.model->ApplyPendingRewards();
+    EXPECT_EQ(f.CountSent("list_genres"), 1);
+    EXPECT_EQ(f.CountSent("list_record_labels"), 1);
+}
+
+TEST(BandModelRewards, BandLevelTableAndFirstEvaluation) {
+    const std::pair<int32_t, int32_t> cases[] = {{0, 0},    {5, 0},    {6, 1},    {11, 1},   {12, 2},
+                                                 {197, 32}, {198, 33}, {203, 33}, {204, 33}, {5000, 33}};
+    for (const auto& [score, level] : cases) EXPECT_EQ(BandModel::LevelForScore(score), level) << score;
+
+    ModelFixture f;
+    struct Levels {
+        std::vector<std::pair<int32_t, bool>> seen;
+        void On(int32_t level, bool first) { seen.push_back({level, first}); }
+    } levels;
+    f.model->OnBandLevelChanged.AddListener(&levels, &Levels::On);
+    EXPECT_TRUE(f.model->UpdateBandLevel());
+    EXPECT_FALSE(f.model->UpdateBandLevel());
+    ASSERT_EQ(levels.seen.size(), 1u);
+    EXPECT_TRUE(levels.seen[0].second);
+    EXPECT_EQ(f.model->GetBandTitles().size(), 34u);
+    EXPECT_STREQ(f.model->GetBandTitles()[33].title, "Myth");
+}
+
+TEST(BandModelRewards, LabelUnlockPromptsOncePerBit) {
+    ModelFixture f;
+    SongRecord song;
+    song.genre = "Punk";
+    f.server->SetStat("tutorial3", 0);
+    f.server->SetStat("total_punk", 5);
+    f.model->ShowLabelUnlockPrompt(song);
+    EXPECT_TRUE(f.hub.popups.empty());
+
+    f.server->SetStat("total_punk", 4);
+    f.model->ShowLabelUnlockPrompt(song);
+    ASSERT_EQ(f.hub.popups.size(), 1u);
+    EXPECT_EQ(f.hub.popups[0].kind, 4);
+    EXPECT_EQ(f.hub.popups[0].text, "splitliprecordsAboutToUnlock");
+    EXPECT_EQ(f.hub.popups[0].secondText, "");
+    f.model->ShowLabelUnlockPrompt(song);
+    EXPECT_EQ(f.hub.popups.size(), 1u);
+
+    f.server->SetStat("total_punk", 7);
+    f.model->ShowLabelUnlockPrompt(song);
+    ASSERT_EQ(f.hub.popups.size(), 2u);
+    EXPECT_EQ(f.hub.popups[1].text, "splitliprecordsUnlocked");
+    EXPECT_EQ(f.hub.popups[1].secondText, "Split Lip Records");
+    EXPECT_EQ(f.model->GetStat("tutorial3"), 0x40001);
+}
+
+class BalanceGuard {
+public:
+    BalanceGuard() : saved_(*BalanceSettings::GetInstance()) {}
+    ~BalanceGuard() { *BalanceSettings::GetInstance() = saved_; }
+
+private:
+    BalanceSettings saved_;
+};
+
+TEST(BandModelPhases, ZeroOrNegativeDurationsFallBackToDefaults) {
+    BalanceGuard guard;
+    BalanceSettings::GetInstance()->gamePhaseDurations0 = 0;
+    BalanceSettings::GetInstance()->gamePhaseDurations1 = -4;
+    ModelFixture f;
+    f.model->SetPhase(128);
+    EXPECT_EQ(f.model->GetPhaseDuration(), 8u);
+    f.model->Tick(0.05f);
+    EXPECT_EQ(f.model->GetPhase(), 128u);
+    EXPECT_TRUE(std::isfinite(f.model->GetPhaseProgress()));
+    f.model->SetPhase(256);
+    EXPECT_EQ(f.model->GetPhaseDuration(), 2u);
+}
+
+TEST(BandModelPhases, TimedPhasesRunInOrderAndWaitForThePlayer) {
+    ModelFixture f;
+    PhaseLog log;
+    f.model->OnPhaseChanged.AddListener(&log, &PhaseLog::On);
+    f.model->SetPhase(128);
+    for (int i = 0; i < 400; ++i) f.model->Tick(0.05f);
+    // 8 s writing, 2 s writing done, then assigning waits for the player.
+    EXPECT_EQ(f.model->GetPhase(), 512u);
+    EXPECT_EQ(log.changes, (std::vector<std::pair<uint32_t, uint32_t>>{{128, 2}, {256, 128}, {512, 256}}));
+    EXPECT_EQ(f.model->GetPhaseProgress(), f.model->GetPhaseElapsed() / 2.0f);
+
+    // Song finished and any phase beyond it other than the solo ones waits.
+    for (uint32_t phase : {0x8000u, 0x40000u}) {
+        f.model->SetPhase(phase);
+        for (int i = 0; i < 200; ++i) f.model->Tick(0.5f);
+        EXPECT_EQ(f.model->GetPhase(), phase);
+    }
+}
+
+TEST(BandModelPhases, FastModeTenTimesAsFast) {
+    ModelFixture f;
+    f.model->SetPhase(1024);
+    f.model->Tick(0.1f);
+    EXPECT_NEAR(f.model->GetPhaseElapsed(), 0.1f, 1e-5);
+    EXPECT_TRUE(f.model->OnFastModeBinding());
+    f.model->Tick(0.1f);
+    EXPECT_NEAR(f.model->GetPhaseElapsed(), 1.1f, 1e-5);
+    f.model->OnFastModeBinding();
+    f.model->Tick(0.1f);
+    EXPECT_NEAR(f.model->GetPhaseElapsed(), 1.2f, 1e-5);
+}
+
+TEST(BandModelPhases, PauseReasons) {
+    ModelFixture f;
+    f.model->Pause(4);
+    f.model->Pause(8);
+    EXPECT_EQ(f.CountSent("pause_game"), 1);
+    EXPECT_FALSE(f.studio.inputEnabled);
+    f.model->Unpause(4);
+    EXPECT_EQ(f.CountSent("unpause_game"), 0);
+    f.model->Unpause(8);
+    EXPECT_EQ(f.CountSent("unpause_game"), 1);
+    EXPECT_TRUE(f.studio.inputEnabled);
+
+    // A solo keeps the clock and the studio; the solo prompt stops the clock only.
+    f.model->SetPhase(1024);
+    f.model->Pause(128);
+    EXPECT_TRUE(f.studio.inputEnabled);
+    f.model->Tick(0.5f);
+    EXPECT_NEAR(f.model->GetPhaseElapsed(), 0.5f, 1e-5);
+    f.model->Unpause(128);
+    f.model->Pause(512);
+    EXPECT_TRUE(f.studio.inputEnabled);
+    f.model->Tick(0.5f);
+    EXPECT_NEAR(f.model->GetPhaseElapsed(), 0.5f, 1e-5);
+}
+
+TEST(BandModelPhases, SoloInterruptsAndResumesTheWorkPhase) {
+    ModelFixture f;
+    f.model->SetPhase(1024);
+    f.model->Tick(3.0f);
+    f.model->Pause(128);
+    f.model->SetPhase(0x10000);
+    f.model->Tick(1.0f);
+    const float soloElapsed = f.model->GetPhaseElapsed();
+    f.model->SetPhase(0);
+    EXPECT_EQ(f.model->GetPhase(), 0x20000u);
+    EXPECT_EQ(f.model->GetPhaseElapsed(), soloElapsed);
+    f.model->SetPhase(0);
+    EXPECT_EQ(f.model->GetPhase(), 1024u);
+    EXPECT_NEAR(f.model->GetPhaseElapsed(), 3.0f, 1e-5);
+    EXPECT_EQ(f.model->GetPauseReasons(), 0u);
+}
+
+TEST(BandModelPhases, TutorialWritingLastsLonger) {
+    ModelFixture f;
+    f.model->SetStat("tutorial", 3);
+    f.model->SetPhase(128);
+    EXPECT_EQ(f.model->GetPhaseDuration(), 12u);
+}
+
+}  // namespace

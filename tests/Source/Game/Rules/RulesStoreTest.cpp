@@ -1,0 +1,395 @@
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "Source/Game/Content/ContentTables.h"
+#include "Source/Game/Content/StoreCatalogue.h"
+#include "Source/Game/Rules/LocalScriptServer.h"
+#include "tests/Source/Game/FakeStore.h"
+#include "tests/Source/Game/RulesFakes.h"
+#include "tests/testing/LoopbackServer.h"
+
+namespace {
+
+using GameTesting::FakeStoreItem;
+using GameTesting::ScopedStoreServices;
+using RulesTesting::RulesFixture;
+
+struct ItemReplies {
+    struct Reply {
+        int32_t result;
+        int errorFlag;
+        std::string text;
+    };
+    void OnReply(const ScriptReply& reply, int32_t result) {
+        replies.push_back({result, reply.errorFlag, reply.text});
+    }
+    LocalScriptServer::ItemReplyDelegate Delegate() {
+        return LocalScriptServer::ItemReplyDelegate(this, &ItemReplies::OnReply);
+    }
+    std::vector<Reply> replies;
+};
+
+class RecordingModel : public IGameModelLink {
+public:
+    void PollEnergy() override { ++polls; }
+    void RefreshRoster() override { ++rosters; }
+    void RequestContentLists() override { ++lists; }
+    void ReportRestoredPurchases(int32_t count) override { restored.push_back(count); }
+    int polls = 0, rosters = 0, lists = 0;
+    std::vector<int32_t> restored;
+};
+
+class RulesStoreTest : public ::testing::Test {
+protected:
+    RulesStoreTest() {
+        StoreCatalogue::ResetForTests();
+        RulesServices s = f.server->GetServices();
+        s.model = &model;
+        f.server->SetServices(s);
+        f.server->Initialise();
+        server.SetStat("cash", 1000000);
+    }
+    ~RulesStoreTest() override { StoreCatalogue::ResetForTests(); }
+
+    int32_t Stat(const char* name) { return server.GetStat(name); }
+    void Buy(const char* name) { server.PurchaseItem(name, replies.Delegate()); }
+    // A store-service item paid on the platform, granting `add` of `attr`.
+    FakeStoreItem* PlatformItem(const char* id, const char* attr, int add) {
+        std::string meta =
+            std::string(R"({"modifiers":[{"attr":")") + attr + R"(","add":)" + std::to_string(add) + "}]}";
+        return services.store.Add(new FakeStoreItem(id, meta, 0, Gantry::StoreItem::kRealMoney));
+    }
+
+    // Declared first: the back end listens to these services and goes first.
+    ScopedStoreServices services;
+    RecordingModel model;
+    RulesFixture f;
+    LocalScriptServer& server = *f.server;
+    ItemReplies replies;
+};
+
+TEST_F(RulesStoreTest, EveryCashPurchaseIsChargedOnceAndOwnedSkinsAreEquippedFree) {
+    Buy("the_leaker");  // spa level 1, 500
+    ASSERT_EQ(replies.replies.size(), 1u);
+    EXPECT_EQ(replies.replies[0].result, 1);
+    EXPECT_EQ(replies.replies[0].errorFlag, 0);
+    EXPECT_EQ(Stat("cash"), 999500);
+    EXPECT_EQ(Stat("recspalevel"), 1);
+    EXPECT_EQ(Stat("cash_spent"), 500);
+    Buy("the_leaker");  // a second purchase pays again
+    EXPECT_EQ(Stat("cash"), 999000);
+
+    Buy("astroblaster");  // guitar skin 2, 10,000
+    EXPECT_EQ(Stat("cash"), 989000);
+    EXPECT_EQ(Stat("guitar_skin"), 2);
+    EXPECT_EQ(Stat("ac_instrument"), 1);
+    EXPECT_EQ(server.GetPlayer().purchases.count("astroblaster"), 1u);
+    Buy("guitar1");  // the starting skin: owned, selecting it costs nothing
+    Buy("astroblaster");
+    EXPECT_EQ(Stat("cash"), 989000);
+    EXPECT_EQ(Stat("guitar_skin"), 2);
+    EXPECT_EQ(replies.replies.back().result, 1);
+    EXPECT_FALSE(f.store.saves.empty());
+}
+
+TEST_F(RulesStoreTest, UnknownAndUnaffordableItemsAreRefusedWithoutChange) {
+    server.SetStat("cash", 400);
+    for (const char* name : {"no_such_item", "", "astroblaster", "the_leaker"}) {
+        replies.replies.clear();
+        Buy(name);
+        ASSERT_EQ(replies.replies.size(), 1u) << name;
+        EXPECT_EQ(replies.replies[0].result, 0) << name;
+        EXPECT_EQ(replies.replies[0].errorFlag, 1) << name;
+    }
+    server.PurchaseItem(nullptr, replies.Delegate());
+    EXPECT_EQ(replies.replies.back().result, 0);
+    EXPECT_EQ(Stat("cash"), 400);
+    EXPECT_EQ(Stat("guitar_skin"), 1);  // the starting skin
+    EXPECT_EQ(Stat("recspalevel"), 0);
+    EXPECT_EQ(server.GetPlayer().purchases.count("astroblaster"), 0u);
+    server.PurchaseItem("the_leaker", LocalScriptServer::ItemReplyDelegate());  // no delegate: no crash
+}
+
+TEST_F(RulesStoreTest, GoldItemsAndAchievements) {
+    for (const char* gold :
+         {"gold_strike", "deep_gold", "golden_wheels", "golden_grand", "golden_primals", "hummingbird"})
+        server.GetPlayer().purchases[gold] = 1;
+    Buy("golden_horn");
+    EXPECT_EQ(Stat("ac_gold"), 7);
+    server.SetStat("cash", 2000000);
+    Buy("orchard_blade_arcade");
+    EXPECT_EQ(Stat("ac_orchard_blade"), 1);
+    EXPECT_EQ(Stat("recgamelevel"), 3);
+}
+
+TEST_F(RulesStoreTest, PlatformPurchasesAreCreditedWhenThePlatformAnswers) {
+    FakeStoreItem* drinks = PlatformItem("inap_drinks_01_sale", "energy_drinks", 10);
+    FakeStoreItem* coins = PlatformItem("inap_coins_01", "cash", 5000);
+    server.SetStat("inap_drinks_01_sale", 3600000);
+
+    Buy("inap_drinks_01_sale");
+    ItemReplies second;
+    server.PurchaseItem("inap_drinks_01_sale", second.Delegate());  // still under way
+    ASSERT_EQ(second.replies.size(), 1u);
+    EXPECT_EQ(second.replies[0].result, 0);
+    EXPECT_TRUE(replies.replies.empty());
+    Buy("inap_coins_01");
+
+    drinks->Complete(Gantry::StoreItem::kPurchaseCompleted);
+    ASSERT_EQ(replies.replies.size(), 1u);
+    EXPECT_EQ(replies.replies[0].result, 1);
+    EXPECT_EQ(Stat("energy_drinks"), 10);
+    EXPECT_EQ(Stat("drinks_earned"), 0);        // bought, not earned
+    EXPECT_EQ(Stat("inap_drinks_01_sale"), 0);  // the sale is used up
+    EXPECT_EQ(Stat("cash"), 1000000);           // paid on the platform
+
+    coins->Complete(5);  // the platform refused
+    ASSERT_EQ(replies.replies.size(), 2u);
+    EXPECT_EQ(replies.replies[1].result, 0);
+    EXPECT_EQ(Stat("cash"), 1000000);
+    EXPECT_EQ(server.GetPlayer().purchases.count("inap_coins_01"), 0u);
+}
+
+struct Gate {
+    bool Check(const char* key) {
+        asked.push_back(key);
+        return accept;
+    }
+    bool accept = false;
+    std::vector<std::string> asked;
+};
+
+TEST_F(RulesStoreTest, EveryReportedPurchasePassesTheCreditGate) {
+    FakeStoreItem* coins = PlatformItem("inap_coins_01", "cash", 5000);
+    Gate gate;
+    server.SetPurchaseCreditGate(LocalScriptServer::PurchaseCreditGate(&gate, &Gate::Check));
+    Buy("inap_coins_01");
+    coins->Complete(Gantry::StoreItem::kPurchaseCompleted);
+    ASSERT_EQ(replies.replies.size(), 1u);
+    EXPECT_EQ(replies.replies[0].result, 0);
+    EXPECT_EQ(Stat("cash"), 1000000);
+
+    services.inventory.quantities["inap_char_monsters"] = 1;
+    server.RequestCharacterPackUnlock();
+    server.Update(0.0f);
+    EXPECT_EQ(server.GetPlayer().purchases.count("inap_char_monsters"), 0u);
+    EXPECT_EQ(gate.asked, (std::vector<std::string>{"inap_coins_01", "inap_char_monsters"}));
+}
+
+TEST_F(RulesStoreTest, ImportsArePaidWhenOrderedAndOnlyOnce) {
+    struct Replies {
+        void On(const ScriptReply& r) { flags.push_back(r.errorFlag); }
+        std::vector<int> flags;
+    } r;
+    ScriptReplyTarget target;
+    target.delegate.AssignMethod(&r, &Replies::On);
+    server.CompletePurchase("skyward_sprocket_arcade", target);
+    server.CompletePurchase("skyward_sprocket_arcade", target);
+    EXPECT_EQ(r.flags, (std::vector<int>{0, 0}));
+    EXPECT_EQ(Stat("cash"), 750000);
+    ASSERT_EQ(server.GetPlayer().imports.size(), 1u);
+    EXPECT_EQ(server.GetPlayer().imports[0].item, "skyward_sprocket_arcade");
+    EXPECT_EQ(server.GetPlayer().imports[0].countdown, 28800.0f);
+    EXPECT_EQ(server.GetPlayer().imports[0].drinksHurry, 16);
+
+    server.SetStat("cash", 100);
+    server.CompletePurchase("jet_stream", target);
+    server.CompletePurchase("nothing", target);
+    EXPECT_EQ(r.flags, (std::vector<int>{0, 0, 1, 1}));
+    EXPECT_EQ(Stat("cash"), 100);
+    EXPECT_EQ(server.GetPlayer().imports.size(), 1u);
+}
+
+TEST_F(RulesStoreTest, InventoryListsTheCatalogueWithoutTouchingStatistics) {
+    struct Seen {
+        void On(const std::vector<StoreListing>& items, LocalScriptServer* s, int32_t r) {
+            count = items.size();
+            sender = s;
+            result = r;
+        }
+        size_t count = 0;
+        LocalScriptServer* sender = nullptr;
+        int32_t result = -1;
+    } seen;
+    const size_t stats = server.GetPlayer().stats.size();
+    server.GetInventory(LocalScriptServer::InventoryDelegate(&seen, &Seen::On));
+    EXPECT_GT(seen.count, 0u);
+    EXPECT_EQ(seen.sender, &server);
+    EXPECT_EQ(seen.result, 0);
+    EXPECT_EQ(server.GetPlayer().stats.size(), stats);
+    server.GetInventory(LocalScriptServer::InventoryDelegate());
+}
+
+TEST_F(RulesStoreTest, IncrementStatNeverOverdrawsACurrency) {
+    server.SetStat("energy_drinks", 2);
+    EXPECT_NE(f.Run("increment_stat", R"({"stat":"energy_drinks","delta":-3})").status, "ok");
+    EXPECT_NE(f.Run("increment_stat", R"({"stat":"cash","delta":-2147483648})").status, "ok");
+    EXPECT_EQ(f.Run("increment_stat", R"({"stat":"energy_drinks","delta":-2})").status, "ok");
+    EXPECT_EQ(Stat("energy_drinks"), 0);
+    EXPECT_EQ(Stat("cash"), 1000000);
+}
+
+// ---------------------------------------------------------------------------
+// Character packs
+
+TEST_F(RulesStoreTest, BoughtPacksAreCreditedFromTheInventoryOnce) {
+    FakeStoreItem* pack = services.store.Add(new FakeStoreItem("inap_char_monsters", "{}", 1, 2));
+    Buy("inap_char_monsters");
+    pack->Complete(Gantry::StoreItem::kPurchaseCompleted);
+    ASSERT_EQ(replies.replies.size(), 1u);
+    EXPECT_EQ(replies.replies[0].result, 1);
+    // Recorded only once the pack is applied.
+    EXPECT_EQ(server.GetPlayer().purchases.count("inap_char_monsters"), 0u);
+    EXPECT_EQ(server.GetPlayer().band.size(), 0u);
+
+    services.inventory.quantities["inap_char_monsters"] = 1;
+    services.inventory.quantities["inap_char_critters"] = 1;  // not bought here: left alone
+    services.inventory.NotifyChanged();
+    server.Update(0.0f);
+    EXPECT_TRUE(server.HasPurchaseKey("inap_char_monsters"));
+    EXPECT_FALSE(server.HasPurchaseKey("inap_char_critters"));
+    EXPECT_EQ(server.GetPlayer().band.size(), 6u);
+    EXPECT_EQ(server.GetPlayer().band[0]->name, "Funky Funkenstein");
+    EXPECT_EQ(Stat("basement"), 1);
+    EXPECT_EQ(Stat("new_characters_added"), 1);
+    EXPECT_EQ(Stat("unlock_lyrics_scaring"), 1);
+    EXPECT_EQ(Stat("unlock_travel_to_the_future"), 1);
+    EXPECT_EQ(model.polls, 1);
+    EXPECT_EQ(model.rosters, 1);
+    EXPECT_EQ(model.lists, 1);
+    EXPECT_TRUE(model.restored.empty());
+    EXPECT_EQ(server.GetGoalTotal(), 186);
+
+    services.inventory.NotifyChanged();  // an ordinary refresh credits nothing
+    server.Update(0.0f);
+    EXPECT_EQ(server.GetPlayer().band.size() + server.GetPlayer().vipLounge.size(), 6u);
+}
+
+TEST_F(RulesStoreTest, RestoreCreditsEveryOwnedPackAndReportsTheCount) {
+    services.inventory.quantities["INAP_CHAR_MONSTERS"] = 1;  // the prefix is case-sensitive
+    services.inventory.quantities["inap_char_critters"] = 1;
+    services.inventory.quantities["inap_char_unknown"] = 1;
+    server.RequestCharacterPackUnlock();
+    server.Update(0.0f);
+    EXPECT_TRUE(server.HasPurchaseKey("inap_char_critters"));
+    EXPECT_FALSE(server.HasPurchaseKey("inap_char_monsters"));
+    EXPECT_EQ(model.restored, (std::vector<int32_t>{1}));
+    EXPECT_EQ(Stat("unlock_phd_in_awesomeness"), 1);
+    std::set<std::string> keys;
+    server.GetPurchasedItems(keys);
+    EXPECT_EQ(keys.count("inap_char_critters"), 1u);
+    EXPECT_EQ(keys.size(), server.GetPlayer().purchases.size());
+
+    services.inventory.quantities["inap_char_critters"] = 0;
+    services.inventory.quantities["inap_char_monsters"] = 1;
+    server.RequestCharacterPackUnlock();
+    server.Update(0.0f);
+    EXPECT_EQ(model.restored, (std::vector<int32_t>{1, 1}));
+    EXPECT_EQ(server.GetGoalTotal(), 204);
+    EXPECT_EQ(server.CountOwnedCharacterPacks(), 2);
+}
+
+TEST_F(RulesStoreTest, APackFillsTheBandThenTheFrontOfTheLounge) {
+    for (const char* name : {"Zeke Zodiac", "Con Kwest", "Cass Single", "Kiki Steelcap"})
+        server.GetPlayer().band.push_back(NewMusicianRecord(name));
+    const CharacterPack& critters = GetCharacterPackTable()[1];
+    EXPECT_EQ(server.ApplyUnlockIfOwned(critters), 1);
+    const auto& band = server.GetPlayer().band;
+    const auto& lounge = server.GetPlayer().vipLounge;
+    ASSERT_EQ(band.size(), 6u);
+    EXPECT_EQ(band[4]->name, critters.musicians[0]);
+    EXPECT_EQ(band[5]->name, critters.musicians[1]);
+    ASSERT_EQ(lounge.size(), 4u);
+    EXPECT_EQ(lounge[0]->name, critters.musicians[5]);
+    EXPECT_EQ(lounge[3]->name, critters.musicians[2]);
+    EXPECT_NE(server.GetPlayer().challengeSlots[2], nullptr);
+
+    server.GetPlayer().purchases[critters.statistic] = 1;
+    EXPECT_EQ(server.ApplyUnlockIfOwned(critters), 0);
+    EXPECT_EQ(lounge.size(), 4u);
+}
+
+TEST_F(RulesStoreTest, WithoutAUserAPendingRestoreWaits) {
+    Gantry::ServiceManager::ResetInstance();
+    ScopedStoreServices noUser(false);
+    noUser.inventory.quantities["inap_char_critters"] = 1;
+    server.RequestCharacterPackUnlock();
+    server.Update(0.0f);
+    EXPECT_FALSE(server.HasPurchaseKey("inap_char_critters"));
+    EXPECT_TRUE(model.restored.empty());
+}
+
+// ---------------------------------------------------------------------------
+// Gift codes
+
+struct GiftService {
+    explicit GiftService(int status)
+        : server([this, status](int fd, Gantry::Testing::LoopbackServer&) {
+              std::string head;
+              char c;
+              while (head.find("\r\n\r\n") == std::string::npos && ::recv(fd, &c, 1, 0) == 1) head += c;
+              {
+                  std::lock_guard<std::mutex> lock(mutex);
+                  request = head;
+              }
+              const std::string reply = "HTTP/1.1 " + std::to_string(status) +
+                                        " X\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+              Gantry::Testing::LoopbackServer::WriteAll(fd, reply.data(), reply.size());
+          }) {
+        const std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/";
+        ::setenv("TUNEMOOR_GIFT_CODE_SERVICE_URL", url.c_str(), 1);
+    }
+    ~GiftService() { ::unsetenv("TUNEMOOR_GIFT_CODE_SERVICE_URL"); }
+    std::string Request() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return request;
+    }
+
+    std::mutex mutex;
+    std::string request;
+    Gantry::Testing::LoopbackServer server;
+};
+
+// Polls the back end until the request is answered, at most ten seconds.
+void UntilAnswered(LocalScriptServer& server) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server.IsGiftCodeRequestPending() && std::chrono::steady_clock::now() < until) {
+        server.Update(0.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(server.IsGiftCodeRequestPending());
+}
+
+TEST_F(RulesStoreTest, GiftCodesTravelInTheQueryAndSaveOnlyWhenAccepted) {
+    {
+        GiftService service(200);
+        RulesFixture::Result r = f.Run("use_gift_code", R"({"id":"AB 1&x=y"})");
+        EXPECT_EQ(r.status, "ok");
+        const size_t saves = f.store.saves.size();
+        UntilAnswered(server);
+        const std::string request = service.Request();
+        EXPECT_EQ(request.substr(0, request.find("\r\n")), "GET /gifts?code=AB%201%26x%3Dy HTTP/1.1");
+        EXPECT_EQ(request.find("Content-Length"), std::string::npos);
+        EXPECT_EQ(f.store.saves.size(), saves + 1);
+    }
+    {
+        GiftService service(404);
+        f.Run("use_gift_code", R"({"id":"WRONG"})");
+        const size_t saves = f.store.saves.size();
+        UntilAnswered(server);
+        EXPECT_NE(service.Request().find("code=WRONG"), std::string::npos);
+        EXPECT_EQ(f.store.saves.size(), saves);
+    }
+    EXPECT_NE(f.Run("use_gift_code", R"({"id":""})").status, "ok");
+    EXPECT_NE(f.Run("use_gift_code", R"({"id":7})").status, "ok");
+}
+
+}  // namespace

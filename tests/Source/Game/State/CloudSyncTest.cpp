@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include "tests/Source/Game/SaveFixture.h"
+
+namespace {
+
+using GameTesting::FakeCloudUser;
+using GameTesting::SaveFixture;
+
+class CloudSync : public SaveFixture {
+protected:
+    void SetUp() override {
+        SaveFixture::SetUp();
+        SetBackends("orbwire", "orbwire");
+        cloud.host.source = &source;
+        cloud.host.target = &target;
+    }
+    void SetBandName(FakeCloudUser& user, const char* name) {
+        cloud.cloud.Doc(&user, "save2").SetString("bandname", name);
+    }
+
+    FakeCloudUser source;
+    FakeCloudUser target;
+};
+
+TEST_F(CloudSync, SecondSyncBeforeTheNotificationListensOnce) {
+    player.SyncWithCloud();
+    player.SyncWithCloud();
+    EXPECT_EQ(cloud.user.listeners.size(), 1u);
+    EXPECT_EQ(syncPoints, 2);
+    cloud.user.NotifyChanged();
+    EXPECT_TRUE(cloud.user.listeners.empty());
+
+    SetBackends("xml", "xml");
+    player.SyncWithCloud();
+    EXPECT_TRUE(cloud.user.listeners.empty());
+}
+
+TEST_F(CloudSync, ConflictCheckComparesDeviceAndAccount) {
+    struct Case {
+        const char* device;  // null: no "device" value
+        const char* remembered;
+        const char* owid;
+        bool reload;
+        const char* rememberedAfter;
+    };
+    const Case cases[] = {
+        {"DEVICE-A", "", "x", false, ""},          // same device, other case
+        {nullptr, "", "x", false, ""},             // nothing to compare
+        {"device-b", "", "x", true, ""},           // another device wrote last
+        {"device-a", "abc", "ABC", false, "abc"},  // same account
+        {"device-a", "abc", "abd", true, ""},      // another account
+        {"device-a", "abc", nullptr, false, "abc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.device ? c.device : "-") + " " + c.remembered);
+        cloud.Doc("save").values.clear();
+        if (c.device) cloud.Doc("save").SetString("device", c.device);
+        cloud.user.values.clear();
+        if (c.owid) cloud.user.values["owid"] = c.owid;
+        cloud.host.RememberedOnlineId() = c.remembered;
+        cloud.host.reload = false;
+        player.SyncWithCloud();
+        cloud.user.NotifyChanged();
+        EXPECT_EQ(cloud.host.reload, c.reload);
+        EXPECT_EQ(cloud.host.RememberedOnlineId(), c.rememberedAfter);
+    }
+}
+
+TEST_F(CloudSync, AccountConflictDecisions) {
+    struct Case {
+        const char* first;
+        const char* second;
+        int declined, started;
+        bool reload;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {nullptr, "Target", 1, 0, true, ""},
+        {"Source", nullptr, 0, 1, false, ""},
+        {"Source", "Target", 0, 0, false, "Source|Target"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        cloud.cloud.users.clear();
+        if (c.first) SetBandName(source, c.first);
+        if (c.second) SetBandName(target, c.second);
+        cloud.cloud.Doc(&target, "attrs").SetInt(ShortStatKeyOfVersion("drinks_earned", 4).c_str(), 12);
+        cloud.cloud.Doc(&target, "attrs").SetInt(ShortStatKeyOfVersion("coin_earned", 4).c_str(), 500);
+        cloud.host = GameTesting::FakeSaveHost();
+        cloud.host.source = &source;
+        cloud.host.target = &target;
+        player.saveFileName = "tunemoor2.xml";
+        player.OnAccountConflict(nullptr);
+        EXPECT_EQ(cloud.host.mergesDeclined, c.declined);
+        EXPECT_EQ(cloud.host.mergesStarted, c.started);
+        EXPECT_EQ(cloud.host.reload, c.reload);
+        EXPECT_EQ(cloud.host.conflictShown, c.shown);
+        EXPECT_EQ(player.saveFileName.empty(), c.reload);
+        EXPECT_EQ(player.earnedDrinks, 12);
+        EXPECT_EQ(player.earnedCoins, 500);
+        EXPECT_EQ(player.earnedInspirado, 0);
+    }
+    player.ResolveAccountConflict();
+    EXPECT_EQ(cloud.host.mergesDeclined, 1);
+    EXPECT_TRUE(cloud.host.reload);
+    player.AcceptAccountMerge();
+    EXPECT_EQ(cloud.host.mergesStarted, 1);
+}
+
+TEST_F(CloudSync, MergeResultAppliesTheOtherAccountsEarnings) {
+    cloud.bank.balances = {{"drinks", 20}, {"cash", 1500}, {"inspirado", 9}};
+    player.earnedDrinks = 12;
+    player.earnedCoins = 500;
+    player.earnedInspirado = 0;
+    player.OnAccountMergeFinished(nullptr, 0);
+    EXPECT_EQ(cloud.host.waitingClosed, 1);
+    EXPECT_EQ(cloud.bank.balances["drinks"], 20);
+
+    player.OnAccountMergeFinished(nullptr, 1);
+    EXPECT_EQ(cloud.bank.balances["drinks"], 8);
+    EXPECT_EQ(cloud.bank.balances["cash"], 1000);
+    EXPECT_EQ(cloud.bank.balances["inspirado"], 9);
+    EXPECT_EQ(player.GetStat("energy_drinks"), 8);
+    EXPECT_EQ(player.GetStat("cash"), 1000);
+    EXPECT_EQ(player.GetStat("inspirado"), 9);
+    EXPECT_EQ(player.earnedDrinks + player.earnedCoins + player.earnedInspirado, 0);
+    EXPECT_EQ(cloud.user.transactions, 1);
+    EXPECT_EQ(cloud.user.depth, 0);
+    EXPECT_EQ(syncPoints, 1);
+}
+
+// A failed bank call must not be taken for a balance of 0.
+TEST_F(CloudSync, BalancesWithoutBankOrCurrencyStay) {
+    player.stats["cash"] = 700;
+    player.stats["energy_drinks"] = 5;
+    player.earnedCoins = 100;
+    player.earnedDrinks = 2;
+    cloud.bank.balances = {{"drinks", 10}};
+    player.ApplyCloudBalances();
+    EXPECT_EQ(player.GetStat("cash"), 700);
+    EXPECT_EQ(player.earnedCoins, 100);
+    EXPECT_EQ(player.GetStat("energy_drinks"), 8);
+
+    GameServices::SetBankService(nullptr);
+    player.ApplyCloudBalances();
+    EXPECT_EQ(player.GetStat("energy_drinks"), 8);
+}
+
+TEST_F(CloudSync, RefreshLoadsAndRefreshesTheStartScreenTwice) {
+    cloud.Doc("save").SetInt("version", 4);
+    cloud.Doc("save2").SetString("bandname", "Cloud Band");
+    cloud.host.startScreenOpen = true;
+    int refreshes = 0;
+    for (int i = 0; i < 3; ++i) {
+        player.StartCloudSync(i == 0);
+        player.saveFileName = "x.xml";
+        cloud.user.NotifyChanged();
+        EXPECT_TRUE(cloud.user.listeners.empty());
+        EXPECT_EQ(player.bandName, "Cloud Band");
+        EXPECT_TRUE(player.saveFileName.empty());
+        refreshes = cloud.host.startScreenRefreshes;
+    }
+    EXPECT_EQ(cloud.host.resumes, 1);
+    EXPECT_LE(refreshes, 2);  // the count is per process
+    EXPECT_EQ(player.cloudSyncPending, 0);
+}
+
+TEST_F(CloudSync, DefaultBandState) {
+    cloud.user.guest = false;
+    int fetches = cloud.cloud.fetches;
+    EXPECT_EQ(player.GetDefaultBandState(), 2);
+    EXPECT_EQ(cloud.cloud.fetches, fetches);
+
+    cloud.user.guest = true;
+    cloud.cloud.autoCreate = false;
+    EXPECT_EQ(player.GetDefaultBandState(), 0);
+    cloud.Doc("attrs").SetInt(ShortStatKeyOfVersion("default_band", 4).c_str(), 3);
+    EXPECT_EQ(player.GetDefaultBandState(), 1);
+    cloud.Doc("attrs").SetInt(ShortStatKeyOfVersion("default_band", 4).c_str(), 0);
+    EXPECT_EQ(player.GetDefaultBandState(), 0);
+}
+
+TEST_F(CloudSync, FreshGameSavesEverything) {
+    FillRichState(player, 20);
+    player.challengeKeys[1] = "x";
+    player.saveFileName = "tunemoor2.xml";
+    player.StartFreshGame();
+    EXPECT_TRUE(player.band.empty() && player.songs.empty());
+    EXPECT_TRUE(player.saveFileName.empty());
+    EXPECT_EQ(player.challengeKeys[1], "");
+    EXPECT_EQ(player.challengeSlots[0], nullptr);
+    EXPECT_EQ(cloud.host.workListClears, 1);
+    EXPECT_EQ(cloud.Doc("save").GetInt("numMusos", -1), 0);
+    EXPECT_EQ(cloud.Doc("vip").GetInt("numVIPs", -1), 0);
+    EXPECT_EQ(syncPoints, 1);
+}
+
+}  // namespace

@@ -1,0 +1,637 @@
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "Source/Game/EventBus.h"
+#include "Source/Game/State/BoolSettingsStore.h"
+#include "Source/Game/State/SaveCodecs.h"
+#include "Source/Game/State/SaveFolderLock.h"
+#include "engine/core/XmlDocument.h"
+#include "tests/Source/Game/SaveFixture.h"
+
+namespace {
+
+using GameTesting::SaveFixture;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class PlayerSave : public SaveFixture {};
+
+TEST_F(PlayerSave, XmlRoundTripKeepsEveryRecord) {
+    FillRichState(player, 300);
+    player.Save(0, "tunemoor2.xml");
+    EXPECT_EQ(player.saveFileName, "tunemoor2.xml");
+    std::vector<SongRecord*> saved = TakeActive();
+
+    PlayerState loaded;
+    loaded.Load("tunemoor2.xml");
+    EXPECT_TRUE(loaded.GetLoadMessage().empty()) << loaded.GetLoadMessage();
+    ExpectSameState(player, loaded, false, saved, cloud.host.active);
+    Free(saved);
+}
+
+TEST_F(PlayerSave, CloudRoundTripKeepsEveryRecord) {
+    SetBackends("orbwire", "orbwire");
+    FillRichState(player, 300);
+    player.Save(0, nullptr);
+    EXPECT_EQ(cloud.user.depth, 0);
+    EXPECT_TRUE(cloud.cloud.Has(&cloud.user, "songs2"));
+    EXPECT_FALSE(cloud.cloud.Has(&cloud.user, "songs3"));
+    EXPECT_EQ(cloud.Doc("songs1").GetInt("numSongs", 0), 300);
+    EXPECT_TRUE(cloud.Doc("songs2").IsString("s0257"));
+    EXPECT_FALSE(cloud.Doc("songs1").IsString("s0257"));
+    EXPECT_EQ(cloud.Doc("save").GetInt("version", 0), 4);
+    EXPECT_EQ(cloud.bank.balances["cash"], 5000);
+    EXPECT_EQ(cloud.bank.balances["drinks"], 3);
+    // Finished hires are neither written nor counted.
+    EXPECT_EQ(cloud.Doc("buys").GetInt("numHires", 0), 2);
+    EXPECT_EQ(cloud.Doc("buys").GetInt("hire1.id", 0), 13);
+    EXPECT_EQ(syncPoints, 1);  // the currencies changed
+    std::vector<SongRecord*> saved = TakeActive();
+
+    PlayerState loaded;
+    loaded.Load("");
+    ExpectSameState(player, loaded, true, saved, cloud.host.active);
+    EXPECT_EQ(loaded.savedSongCount, 300);
+    EXPECT_EQ(loaded.vipListsDirty, 0);
+    Free(saved);
+}
+
+TEST_F(PlayerSave, CloudSaveAfterLoadWritesOnlyChanges) {
+    SetBackends("orbwire", "orbwire");
+    FillRichState(player, 40);
+    player.Save(0, nullptr);
+    PlayerState loaded;
+    loaded.Load("");
+    syncPoints = 0;
+    for (auto& doc : cloud.cloud.users[&cloud.user]) doc.second->writes = 0;
+    time.time += 100;
+    loaded.Save(0, nullptr);
+    EXPECT_EQ(cloud.Doc("attrs").writes, 1);  // the time stamp
+    EXPECT_EQ(cloud.Doc("songs1").writes, 0);
+    EXPECT_EQ(cloud.Doc("save").writes, 0);
+    EXPECT_EQ(cloud.Doc("vip").writes, 0);
+    EXPECT_EQ(syncPoints, 0);
+
+    // Another device wrote last: everything is written once.
+    cloud.Doc("save").SetString("device", "DEVICE-B");
+    cloud.Doc("vip").writes = 0;
+    loaded.Save(0, nullptr);
+    EXPECT_GT(cloud.Doc("vip").writes, 0);
+    EXPECT_EQ(cloud.Doc("save").GetString("device"), "device-a");
+}
+
+TEST_F(PlayerSave, MissingSaveDocumentLeavesANewGame) {
+    SetBackends("orbwire", "orbwire");
+    cloud.cloud.autoCreate = false;
+    player.Load("");
+    EXPECT_TRUE(player.band.empty());
+    EXPECT_EQ(player.GetStat("audition_type"), -1);
+    EXPECT_EQ(player.purchases.size(), 7u);
+}
+
+TEST_F(PlayerSave, SongCapErasesTheOldestAndMovesActiveSongs) {
+    FillRichState(player, 1030);
+    for (SongRecord* s : cloud.host.active) delete s;
+    cloud.host.active.clear();
+    auto* pointsAt20 = new SongRecord;
+    pointsAt20->id = 20;
+    auto* pointsAt3 = new SongRecord;  // its song is erased
+    pointsAt3->id = 3;
+    cloud.host.active = {pointsAt3, pointsAt20};
+    std::string firstKept = player.songs[16].name;
+
+    player.Save(0, nullptr);
+    ASSERT_EQ(player.songs.size(), 1014u);
+    EXPECT_EQ(player.songs.front().name, firstKept);
+    for (size_t i = 0; i < player.songs.size(); ++i) ASSERT_EQ(player.songs[i].id, static_cast<int32_t>(i));
+    ASSERT_EQ(cloud.host.active.size(), 1u);
+    EXPECT_EQ(cloud.host.active[0]->id, 4);
+
+    player.songs.resize(1024);
+    player.Save(0, nullptr);
+    EXPECT_EQ(player.songs.size(), 1024u);
+}
+
+TEST_F(PlayerSave, SaveSlotProbes) {
+    std::string name;
+    EXPECT_FALSE(PlayerState::SaveFileExists("tunemoor3.xml"));
+    std::ofstream(Path("tunemoor3.xml")).close();
+    EXPECT_FALSE(PlayerState::SaveFileExists("tunemoor3.xml"));  // empty: a deleted slot
+    PlayerState::ReadBandNameFromFile(name, "tunemoor3.xml");
+    EXPECT_EQ(name, "");
+
+    std::ofstream(Path("tunemoor3.xml"))
+        << "<attr name=\"fame\" val=\"1\"/><USER bandname=\"Loud &amp; Co\" nickname=\"n\"/>";
+    EXPECT_TRUE(PlayerState::SaveFileExists("tunemoor3.xml"));
+    PlayerState::ReadBandNameFromFile(name, "tunemoor3.xml");
+    EXPECT_EQ(name, "Loud & Co");
+
+    std::ofstream(Path("tunemoor3.xml")) << "<user bandname=\"x";
+    PlayerState::ReadBandNameFromFile(name, "tunemoor3.xml");
+    EXPECT_EQ(name, "");
+}
+
+TEST_F(PlayerSave, XmlReaderDefaultsAndCaseOfNames) {
+    std::ofstream(Path("tunemoor1.xml"))
+        << "<USER bandname=\"B\" nickname=\"N\"/>"
+           "<MUSO name=\"Cherry Banshee\" creativity=\"50\" lyrics=\"51\" polish=\"52\" rhythm=\"53\" "
+           "melody=\"54\" energy=\"6.900000\" state=\"1\"/>"
+           "<Attr name=\"fame\" val=\"77\"/>"
+           "<song name=\"S\" genre=\"Rock\" style=\"Love\" label=\"x\" sales=\"9\" crit=\"true\"/>"
+           "<song name=\"T\" genre=\"Rock\" style=\"Love\" label=\"x\" sales=\"9\" crit=\"1\" "
+           "quality=\"80\"/>"
+           "<unknown/>";
+    player.Load("");
+    ASSERT_EQ(player.band.size(), 1u);
+    EXPECT_EQ(player.band[0]->energy, 6.0f);
+    EXPECT_EQ(player.band[0]->state, 0);  // writing comes back idle
+    EXPECT_EQ(player.band[0]->cost, 0);
+    EXPECT_EQ(player.GetStat("fame"), 77);
+    ASSERT_EQ(player.songs.size(), 2u);
+    EXPECT_EQ(player.songs[0].chartHighest, 100);
+    EXPECT_EQ(player.songs[0].critical, 0);
+    EXPECT_EQ(player.songs[1].critical, 1);
+    EXPECT_EQ(player.songs[1].id, 1);
+    EXPECT_EQ(player.songs[1].quality, 80);
+    EXPECT_EQ(player.songs[1].chartDebut, -1);
+    EXPECT_EQ(player.bandName, "B");
+}
+
+// A binary XML image of one chain of nested elements, `depth` deep, that
+// allows itself `limit` levels.
+std::string NestedBinaryXml(uint32_t depth, uint16_t limit) {
+    auto u16 = [](std::string& out, uint16_t v) {
+        out.push_back(static_cast<char>(v & 0xff));
+        out.push_back(static_cast<char>(v >> 8));
+    };
+    auto u32 = [](std::string& out, uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+    };
+    const std::string pool("x\0", 2);
+    std::string image = "bxml";
+    u16(image, 1);
+    u16(image, limit);
+    u32(image, static_cast<uint32_t>(pool.size()));
+    image += pool;
+    u32(image, 1);  // one element at the top
+    for (uint32_t level = 0; level < depth; ++level) {
+        image.push_back(1);  // element
+        u32(image, 0);       // name "x"
+        u32(image, 0);       // no attributes
+        u32(image, level + 1 < depth ? 1 : 0);
+    }
+    return image;
+}
+
+// A file that cannot be read whole must not be replaced by the new game the
+// load falls back to: nothing of it is loaded, its bytes are kept beside it
+// before anything is saved, and the player is told.
+TEST_F(PlayerSave, RefusedSavesLoadNothingAndAreKeptAside) {
+    FillRichState(player, 5);
+    player.Save(0, nullptr);
+    cloud.host.ClearActive();
+    const std::string good = ReadFile(Path("tunemoor1.xml"));
+    const size_t afterMusicians = good.find("<challenges");
+    ASSERT_NE(afterMusicians, std::string::npos);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* maxBytes;  // the size setting, when the case needs one
+    };
+    const Case cases[] = {
+        {"truncated", good.substr(0, good.size() / 2), nullptr},
+        {"cut inside an element after the musicians", good.substr(0, afterMusicians + 5), nullptr},
+        {"binary junk", std::string("\x01\xff<<\x00>>", 7), nullptr},
+        {"bad nesting", "<user bandname=\"a\" nickname=\"b\"><muso></user>", nullptr},
+        {"no band, only unknown elements", "<x/><y><z/></y><attr name=\"fame\" val=\"5\"/>", nullptr},
+        {"binary XML 65,535 levels deep", NestedBinaryXml(65535, 65535), nullptr},
+        {"binary XML deeper than it allows", NestedBinaryXml(40, 8), nullptr},
+        {"a whole save larger than the setting", good, "1024"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.maxBytes) setenv("TUNEMOOR_SAVE_FILE_MAX_BYTES", c.maxBytes, 1);
+        std::ofstream(Path("tunemoor1.xml"), std::ios::binary | std::ios::trunc) << c.bytes;
+        std::filesystem::remove(Path("tunemoor1.xml.bad"));
+        cloud.host.saveProblem.clear();
+        PlayerState loaded;
+        loaded.Load("");
+        unsetenv("TUNEMOOR_SAVE_FILE_MAX_BYTES");
+        EXPECT_TRUE(loaded.band.empty() && loaded.songs.empty() && loaded.bandName.empty());
+        EXPECT_NE(loaded.GetLoadMessage().find("tunemoor1.xml.bad"), std::string::npos)
+            << loaded.GetLoadMessage();
+        EXPECT_EQ(cloud.host.saveProblem, loaded.GetLoadMessage());
+        EXPECT_TRUE(ReadFile(Path("tunemoor1.xml.bad")) == c.bytes);
+        loaded.Save(0, nullptr);
+        EXPECT_TRUE(ReadFile(Path("tunemoor1.xml.bad")) == c.bytes);
+        cloud.host.ClearActive();
+    }
+}
+
+// Sizes are 64-bit: a save past 2 GiB still exists, is refused unread and is
+// kept aside without using disk space (the file is sparse).
+TEST_F(PlayerSave, SaveFilesPastTwoGibibytesAreRefusedUnreadAndKept) {
+    constexpr off_t kSize = (off_t{3} << 30) + 17;
+    {
+        const int fd = open(Path("tunemoor2.xml").c_str(), O_CREAT | O_WRONLY, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, kSize), 0);
+        close(fd);
+    }
+    EXPECT_EQ(Gantry::GetFileSize("tunemoor2.xml"), kSize);
+    EXPECT_TRUE(PlayerState::SaveFileExists("tunemoor2.xml"));
+    std::string name = "unchanged";
+    PlayerState::ReadBandNameFromFile(name, "tunemoor2.xml");
+    EXPECT_EQ(name, "");
+
+    player.Load("tunemoor2.xml");
+    EXPECT_TRUE(player.band.empty());
+    EXPECT_NE(player.GetLoadMessage().find("too large"), std::string::npos) << player.GetLoadMessage();
+    EXPECT_EQ(cloud.host.saveProblem, player.GetLoadMessage());
+    struct stat bad;
+    ASSERT_EQ(stat(Path("tunemoor2.xml.bad").c_str(), &bad), 0);
+    EXPECT_EQ(bad.st_size, kSize);
+    EXPECT_LT(bad.st_blocks, 64);
+
+    player.Save(0, nullptr);
+    ASSERT_EQ(stat(Path("tunemoor2.xml.bad").c_str(), &bad), 0);
+    EXPECT_EQ(bad.st_size, kSize);
+    EXPECT_LT(Gantry::GetFileSize("tunemoor2.xml"), 100000);
+}
+
+// When the refused file cannot be copied aside, the new game is not saved
+// over it.
+TEST_F(PlayerSave, ARefusedSaveWithNoCopyIsNotWrittenOver) {
+    std::ofstream(Path("tunemoor1.xml")) << "<user bandname=\"x";
+    std::filesystem::create_directories(Path("tunemoor1.xml.bad/in-the-way"));
+    player.Load("");
+    EXPECT_NE(player.GetLoadMessage().find("not be saved over"), std::string::npos)
+        << player.GetLoadMessage();
+    player.Save(0, nullptr);
+    EXPECT_EQ(ReadFile(Path("tunemoor1.xml")), "<user bandname=\"x");
+    player.Save(0, "tunemoor2.xml");  // another file is written as usual
+    EXPECT_TRUE(PlayerState::SaveFileExists("tunemoor2.xml"));
+}
+
+TEST_F(PlayerSave, SongsReadFromXmlStopAtTheReadersCap) {
+    std::ofstream out(Path("tunemoor1.xml"));
+    out << "<user bandname=\"B\" nickname=\"N\"/>";
+    for (int i = 0; i < 4100; ++i)
+        out << "<song name=\"S" << i << "\" genre=\"Rock\" style=\"Love\" label=\"x\" sales=\"1\"/>";
+    out.close();
+    player.Load("");
+    ASSERT_EQ(player.songs.size(), 4096u);
+    EXPECT_EQ(player.songs.back().name, "S4095");
+    // The first save trims to the song cap in whole blocks of 16.
+    player.Save(0, nullptr);
+    ASSERT_EQ(player.songs.size(), 1024u);
+    EXPECT_EQ(player.songs.front().name, "S3072");
+    EXPECT_EQ(player.songs.front().id, 0);
+}
+
+TEST_F(PlayerSave, PlayerFilesAreReadableByTheirOwnerOnly) {
+    std::ofstream(Path("tunemoor1.xml")) << "old";
+    chmod(Path("tunemoor1.xml").c_str(), 0644);
+    FillRichState(player, 3);
+    player.Save(0, nullptr);
+    BoolSettingsStore::GetInstance()->Set("sound_mute", true);
+    BoolSettingsStore::GetInstance()->ResetForTests();
+    for (const char* name : {"tunemoor1.xml", "settings.xml"}) {
+        SCOPED_TRACE(name);
+        struct stat st;
+        ASSERT_EQ(stat(Path(name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
+}
+
+// Two copies of the game on one save folder: the second is told and writes
+// none of the player's files.
+TEST_F(PlayerSave, ASecondCopyOfTheGameDoesNotSave) {
+    FillRichState(player, 3);
+    auto first = std::make_unique<SaveFolderLock>();
+    ASSERT_EQ(first->Acquire(folder), SaveFolderLock::Result::Saving);
+    player.Save(0, nullptr);
+    const std::string saved = ReadFile(Path("tunemoor1.xml"));
+    {
+        SaveFolderLock second;
+        EXPECT_EQ(second.Acquire(folder), SaveFolderLock::Result::AlreadyRunning);
+        player.bandName = "Changed";
+        player.Save(0, nullptr);
+        EXPECT_EQ(ReadFile(Path("tunemoor1.xml")), saved);
+        Gantry::XmlDocument settings;
+        settings.append_child("settings");
+        EXPECT_FALSE(settings.SaveFile("settings.xml"));
+        EXPECT_FALSE(PlayerState::SaveFileExists("settings.xml"));
+    }
+    EXPECT_FALSE(PlayerState::AreSavesBlocked());
+    first.reset();
+    SaveFolderLock later;
+    EXPECT_EQ(later.Acquire(folder), SaveFolderLock::Result::Saving);  // the first copy ended
+}
+
+TEST_F(PlayerSave, HostileXmlEntriesAreSkipped) {
+    std::ofstream(Path("tunemoor1.xml"))
+        << "<user bandname=\"B\"/>"                       // no nickname
+           "<muso name=\"Tiny Huge\" creativity=\"1\"/>"  // most attributes missing
+           "<basement name=\"Nobody\" creativity=\"1\" lyrics=\"1\" polish=\"1\" rhythm=\"1\" melody=\"1\" "
+           "energy=\"99999999999999\"/>"
+           "<song name=\"S\"/>"
+           "<active_song name=\"x\"/>"
+           "<active_song id=\"40\" name=\"x\" week=\"1\" recordLabel=\"x\" totalUnitsSold=\"1\" fans=\"1\" "
+           "labelBonusAwarded=\"0\" chartDebutPosition=\"9\" chartHighestPosition=\"9\" isCritical=\"0\" "
+           "secret1=\"0\" secret2=\"0\" secret3=\"0\" chartType=\"L\"/>"
+           "<royalty count=\"3\"/><import item=\"x\"/><hire id=\"1\"/><attr name=\"x\"/>"
+           "<attr name=\"fame\" val=\"5\"/>";
+    player.Load("");
+    EXPECT_EQ(player.bandName, "");
+    EXPECT_TRUE(player.band.empty());
+    ASSERT_EQ(player.vipLounge.size(), 1u);
+    EXPECT_EQ(player.vipLounge[0]->name, "Tiny Huge");
+    EXPECT_TRUE(player.songs.empty());
+    EXPECT_TRUE(cloud.host.active.empty());
+    EXPECT_TRUE(player.royalties.empty() && player.imports.empty() && player.hires.empty());
+    EXPECT_EQ(player.GetStat("fame"), 5);
+    EXPECT_NE(player.GetLoadMessage().find("9 damaged"), std::string::npos) << player.GetLoadMessage();
+}
+
+TEST_F(PlayerSave, HostileCloudDocumentsLoadAsFarAsSound) {
+    SetBackends("orbwire", "orbwire");
+    auto& save = cloud.Doc("save");
+    save.SetInt("version", 4);
+    save.SetInt("numMusos", 2000000000);
+    save.SetString("muso0", "99999999999999999999999999999999");  // overlong
+    save.SetString("muso1", "001");                               // short
+    PlayerSong song;
+    song.name = "x";
+    std::string packed = PackSongRecord(song);
+    packed.replace(4, 6, "999999");  // label, genre and theme out of their tables
+    cloud.Doc("songs1").SetInt("numSongs", 2000000000);
+    cloud.Doc("songs1").SetString("s0001", packed.c_str());
+    cloud.Doc("songs1").SetString("s0002", "12");
+    SongRecord active;
+    active.week = 10.0f;
+    active.releaseTime = 55.0f;
+    active.totalUnitsSold = 1000;
+    std::string text = active.Serialise();
+    text.replace(40, 2, "99");
+    cloud.Doc("asongs").SetInt("numAS", 3);
+    cloud.Doc("asongs").SetString("as0", text.c_str());
+    cloud.Doc("asongs").SetString("as1", "short");
+    active.id = 7;  // no such song
+    cloud.Doc("asongs").SetString("as2", active.Serialise().c_str());
+    cloud.Doc("vip").SetInt("numVIPs", -5);
+    player.Load("");
+    ASSERT_EQ(player.band.size(), 2u);  // damaged texts give default musicians
+    EXPECT_EQ(player.band[0]->name, "Tiny Huge");
+    EXPECT_EQ(player.band[1]->name, "Tiny Huge");
+    ASSERT_EQ(player.songs.size(), 2u);  // stops at the first missing song
+    EXPECT_EQ(player.songs[0].name, "x");
+    EXPECT_EQ(player.songs[0].label, LabelAt(0));
+    EXPECT_EQ(player.songs[0].genre, GenreAt(0)->name);
+    EXPECT_EQ(player.songs[1].name, "");
+    ASSERT_EQ(cloud.host.active.size(), 1u);  // 99 events claimed, none present
+    EXPECT_TRUE(cloud.host.active[0]->events.empty());
+    EXPECT_TRUE(player.vipLounge.empty());
+    EXPECT_FALSE(player.GetLoadMessage().empty());
+}
+
+// Memory-backed when the machine has it: a kill tests the rename, not the
+// disk, and syncs there cost nothing.
+class CrashSafety : public SaveFixture {
+protected:
+    std::filesystem::path BaseFolder() const override {
+        std::error_code error;
+        if (std::filesystem::is_directory("/dev/shm", error)) return "/dev/shm";
+        return SaveFixture::BaseFolder();
+    }
+    // `player` (written first) and `other` hold different states.
+    void SetUpStates() {
+        FillRichState(player, 30);
+        Free(cloud.host.active);
+        other.Reset();
+        other.bandName = "Other";
+        other.stats["fame"] = 1;
+        other.songs = player.songs;
+        other.songs.resize(7);
+        texts[0] = Printed(player);
+        texts[1] = Printed(other);
+    }
+    static std::string Printed(PlayerState& p) {
+        Gantry::XmlDocument d;
+        p.SaveToXml(d);
+        return d.Print();
+    }
+    // Sizes of the temporaries a save of "crash.xml" left behind.
+    std::vector<uintmax_t> Temporaries() const {
+        std::vector<uintmax_t> sizes;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.path().filename().string().rfind("crash.xmltmp", 0) == 0)
+                sizes.push_back(entry.file_size());
+        }
+        return sizes;
+    }
+    void RemoveTemporaries() const {
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.path().filename().string().rfind("crash.xmltmp", 0) == 0)
+                std::filesystem::remove(entry.path());
+        }
+    }
+    // What is on disk loads as one of the two states: 0 or 1, -1 for neither.
+    int StateOnDisk() {
+        PlayerState loaded;
+        loaded.Load("crash.xml");
+        EXPECT_TRUE(loaded.GetLoadMessage().empty()) << loaded.GetLoadMessage();
+        const std::string text = Printed(loaded);
+        return text == texts[0] ? 0 : text == texts[1] ? 1 : -1;
+    }
+
+    PlayerState other;
+    std::string texts[2];
+};
+
+Gantry::ReplaceStep g_killAt = Gantry::ReplaceStep::TemporaryCreated;
+
+void KillAtStep(Gantry::ReplaceStep step) {
+    if (step == g_killAt) raise(SIGKILL);
+}
+
+// A child saves the other state and kills itself at one step of replacing
+// the file: before that step's work is whole the old save stands, after the
+// rename the new one, and never anything in between.
+TEST_F(CrashSafety, KilledAtEachStepOfASaveLeavesTheOldOrTheNewSave) {
+    SetUpStates();
+    enum class Left { Empty, Part, Whole, Nothing };
+    struct Case {
+        Gantry::ReplaceStep step;
+        const char* name;
+        int state;  // 0 old, 1 new
+        Left temporary;
+    };
+    const Case cases[] = {
+        {Gantry::ReplaceStep::TemporaryCreated, "temporary created", 0, Left::Empty},
+        {Gantry::ReplaceStep::PartWritten, "part written", 0, Left::Part},
+        {Gantry::ReplaceStep::Flushed, "flushed", 0, Left::Whole},
+        {Gantry::ReplaceStep::Synced, "synced", 0, Left::Whole},
+        {Gantry::ReplaceStep::Renamed, "renamed", 1, Left::Nothing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        player.Save(0, "crash.xml");
+        RemoveTemporaries();
+        g_killAt = c.step;
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Gantry::SetReplaceStepHook(KillAtStep);
+            other.Save(0, "crash.xml");
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the save never reached the step";
+
+        const std::vector<uintmax_t> left = Temporaries();
+        if (c.temporary == Left::Nothing) {
+            EXPECT_TRUE(left.empty());
+        } else {
+            ASSERT_EQ(left.size(), 1u);
+            const uintmax_t size = left[0];
+            switch (c.temporary) {
+                case Left::Empty:
+                    EXPECT_EQ(size, 0u);
+                    break;
+                case Left::Part:
+                    EXPECT_TRUE(size > 0 && size < texts[1].size()) << size;
+                    break;
+                default:
+                    EXPECT_EQ(size, texts[1].size());
+                    break;
+            }
+        }
+        EXPECT_EQ(StateOnDisk(), c.state);
+    }
+}
+
+// A soak for manual runs (TUNEMOOR_CRASH_TRIALS=n): a child saves in a loop
+// and is killed after a random delay; every trial must find a whole state.
+TEST_F(CrashSafety, RandomKillSoak) {
+    const char* trialsText = std::getenv("TUNEMOOR_CRASH_TRIALS");
+    if (trialsText == nullptr) GTEST_SKIP() << "set TUNEMOOR_CRASH_TRIALS to run the soak";
+    SetUpStates();
+    auto start = std::chrono::steady_clock::now();
+    player.Save(0, "crash.xml");
+    const long window = 3 * std::max<long>(100, std::chrono::duration_cast<std::chrono::microseconds>(
+                                                    std::chrono::steady_clock::now() - start)
+                                                    .count());
+    unsigned seed = 12345;
+    const int trials = std::max(1, std::atoi(trialsText));
+    for (int trial = 0; trial < trials; ++trial) {
+        int started[2];
+        ASSERT_EQ(pipe(started), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(started[0]);
+            const char go = 1;
+            if (write(started[1], &go, 1) != 1) _exit(1);
+            for (int i = 0;; ++i) (i % 2 ? player : other).Save(0, "crash.xml");
+        }
+        close(started[1]);
+        char go = 0;
+        ASSERT_EQ(read(started[0], &go, 1), 1);
+        close(started[0]);
+        usleep(static_cast<useconds_t>(rand_r(&seed) % (window / 2)));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_NE(StateOnDisk(), -1) << "trial " << trial;
+        RemoveTemporaries();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class TutorialRestore : public GameTesting::SaveFixture, public GameEventListener {
+protected:
+    void SetUp() override {
+        SaveFixture::SetUp();
+        EventBus::GetInstance()->ResetForTests();
+        for (const char* name :
+             {"ReleaseFirst", "ReturnToTutorial", "RechargeChallengeC", "FirstSalesDone", "BillyIntro"})
+            EventBus::GetInstance()->AddListener(this, name);
+    }
+    void TearDown() override {
+        EventBus::GetInstance()->ResetForTests();
+        SaveFixture::TearDown();
+    }
+    void OnGameEvent(const GameEvent* event) override { posted += event->name + " "; }
+    std::string posted;
+};
+
+TEST_F(TutorialRestore, StepsByTutorialValue) {
+    struct Case {
+        int tutorial;
+        int spaLevel;
+        bool startOpen;
+        const char* posted;
+        int after;
+    };
+    const Case cases[] = {
+        {1, 0, false, "BillyIntro ", 1},
+        {4, 0, false, "ReleaseFirst ", 4},
+        {4, 0, true, "", 4},
+        {7, 0, false, "FirstSalesDone ", 8},
+        {8, 0, false, "FirstSalesDone ", 8},
+        {9, 1, false, "ReturnToTutorial ", 9},
+        {11, 0, false, "RechargeChallengeC ", 10},
+        {11, 1, false, "ReturnToTutorial RechargeChallengeC ", 10},
+        {10, 1, true, "", 9},
+        {12, 1, false, "", 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tutorial);
+        posted.clear();
+        player.band.push_back(NewMusicianRecord("Tiny Huge"));
+        player.band.back()->state = 0x480000;
+        player.stats["tutorial"] = c.tutorial;
+        player.stats["recspalevel"] = c.spaLevel;
+        cloud.host.startScreenOpen = c.startOpen;
+        player.RestoreTutorialState();
+        EXPECT_EQ(posted, c.posted);
+        EXPECT_EQ(player.GetStat("tutorial"), c.after);
+        EXPECT_EQ(player.band.back()->state,
+                  c.spaLevel == 1 && c.tutorial >= 8 && c.tutorial <= 11 ? 0 : 0x480000);
+    }
+}
+
+TEST_F(TutorialRestore, ElapsedTimeSinceTheLastSave) {
+    player.stats["timestamp"] = 0;
+    player.CatchUpElapsedTime();
+    EXPECT_EQ(cloud.host.elapsed, 0);
+    player.stats["timestamp"] = static_cast<int32_t>(time.time - 250);
+    player.CatchUpElapsedTime();
+    EXPECT_EQ(cloud.host.elapsed, 250);
+    player.stats["timestamp"] = static_cast<int32_t>(time.time + 5);
+    player.CatchUpElapsedTime();
+    EXPECT_EQ(cloud.host.elapsed, 250);
+}
+
+}  // namespace

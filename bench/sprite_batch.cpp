@@ -145,10 +145,18 @@ void BM_SpriteBatch(benchmark::State& state) {
         for (const Sprite& s : Sprites()) {
             float u0, v0, u1, v1;
             CellUV(s.cell, &u0, &v0, &u1, &v1);
-            batch.AddSprite(engine.atlas.Get(), s.x, s.y, kSpriteSize, kSpriteSize, 0, u0, u1, v1, v0,
-                            Gantry::kColourWhite, nullptr, 1, -1, -1, -1, -1);
+            batch.AddSprite({.texture = engine.atlas.Get(),
+                             .x = s.x,
+                             .y = s.y,
+                             .width = kSpriteSize,
+                             .height = kSpriteSize,
+                             .ul = u0,
+                             .ur = u1,
+                             .vt = v1,
+                             .vb = v0,
+                             .blendMode = Gantry::kBlendAlways});
         }
-        batch.Flush(0, nullptr);
+        batch.Flush(Gantry::kFlushInSubmissionOrder, nullptr);
         device.FinishFrame();
         device.EndFrame();
         ReadOnePixel();

@@ -80,7 +80,7 @@ void DrawFrame(Gantry::TextBlock& block, const float* ortho) {
     batch.SetLayerTransform(0, ortho);
     batch.SetCurrentLayer(0);
     block.Draw(1, 1, 0, false);
-    batch.Flush(0, nullptr);
+    batch.Flush(Gantry::kFlushInSubmissionOrder, nullptr);
     device.FinishFrame();
     device.EndFrame();
 }

@@ -149,7 +149,7 @@ void BM_UpdateAndDrawLayers(benchmark::State& state) {
     for (auto _ : state) {
         target.calls.clear();
         ui.Update(1.0f / 60.0f);
-        for (int layer : {0, 1, 2, 1337}) ui.Draw(layer, 0, 0, 0);
+        for (int layer : {0, 1, 2, int(UIManager::kOverlayLayer)}) ui.Draw(layer, 0, 0, 0);
         drawn = target.calls.size();
     }
     state.counters["components"] = frame.CountComponents(frame.screen);

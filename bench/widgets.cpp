@@ -159,7 +159,7 @@ void Frame(Body body) {
     batch.SetLayerTransform(0, ortho);
     batch.SetCurrentLayer(0);
     body();
-    batch.Flush(0, nullptr);
+    batch.Flush(Gantry::kFlushInSubmissionOrder, nullptr);
     device.FinishFrame();
     device.EndFrame();
     ReadOnePixel();
@@ -221,8 +221,15 @@ void BM_SpriteBatchDirect(benchmark::State& state) {
                 const Quad& q = scene.quads[i];
                 const float* c = scene.frames[q.cell]->texCoords;
                 float x = q.x + ((i & 1) == size_t(frame & 1) ? float(frame % 8) : 0.0f);
-                batch.AddSprite(scene.atlas.Get(), x + kSize / 2, q.y + kSize / 2, kSize, kSize, 0, c[0],
-                                c[2], c[1], c[3], Gantry::kColourWhite, nullptr, 0, -1, -1, -1, -1);
+                batch.AddSprite({.texture = scene.atlas.Get(),
+                                 .x = x + kSize / 2,
+                                 .y = q.y + kSize / 2,
+                                 .width = kSize,
+                                 .height = kSize,
+                                 .ul = c[0],
+                                 .ur = c[2],
+                                 .vt = c[1],
+                                 .vb = c[3]});
             }
         });
     }

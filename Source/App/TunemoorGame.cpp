@@ -33,6 +33,7 @@
 #include "engine/services/ServiceManager.h"
 #include "engine/services/ServiceManagerConfig.h"
 #include "engine/services/User.h"
+#include "engine/ui/UIManager.h"
 
 namespace {
 
@@ -381,9 +382,9 @@ void TunemoorGame::Render(float) {
                               stacks.Current(Gantry::MatrixStack::kView), viewProjection);
     batch.SetLayerTransform(0, viewProjection);
     parts_->RenderStudioScene();
-    batch.Flush(0, nullptr);
+    batch.Flush(Gantry::kFlushInSubmissionOrder, nullptr);
     // Particle layers interleave with the UI layers.
-    static constexpr int32_t kPasses[4][2] = {{0, 0}, {2, 1}, {3, 2}, {1, 1337}};
+    static constexpr int32_t kPasses[4][2] = {{0, 0}, {2, 1}, {3, 2}, {1, Gantry::UIManager::kOverlayLayer}};
     for (const auto& pass : kPasses) {
         parts_->DrawParticles(pass[0]);
         ui_->Draw(pass[1]);

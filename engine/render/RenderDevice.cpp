@@ -13,13 +13,13 @@ namespace {
 struct GLStateCache {
     int depthTest = 0;
     int depthWrite = 0;
-    int depthFunc = 1;
+    int depthFunc = kDepthLess;
     int alphaTest = 0;
-    int alphaFunc = 4;
+    int alphaFunc = kDepthGreater;
     uint8_t alphaReference = 0;
-    int cullMode = 0;
-    int blendSrc = 2;
-    int blendDst = 2;
+    int cullMode = kCullNone;
+    int blendSrc = kBlendOne;
+    int blendDst = kBlendOne;
     int blendEnabled = 0;
 };
 GLStateCache g_state;
@@ -71,7 +71,7 @@ unsigned RenderDevice::MapBlendFactor(int value) {
                                         GL_DST_COLOR,
                                         GL_ONE_MINUS_DST_COLOR,
                                         GL_SRC_ALPHA_SATURATE};
-    return value >= 1 && value <= 11 ? kFactors[value] : GL_ZERO;
+    return value >= kBlendZero && value <= kBlendSrcAlphaSaturate ? kFactors[value] : GL_ZERO;
 }
 
 RenderDeviceGLES::RenderDeviceGLES() {
@@ -85,7 +85,7 @@ void RenderDeviceGLES::ResetStateCache() {
 void RenderDeviceGLES::Init(int, const char*, void*) {
     SetClearColour(m_clearColour);
     Gl().ClearDepthf(1.0f);
-    g_state.alphaFunc = 4;
+    g_state.alphaFunc = kDepthGreater;
     Gl().BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     Gl().CullFace(GL_BACK);
     ShaderManager& shaders = ShaderManager::Instance();
@@ -114,7 +114,7 @@ void RenderDeviceGLES::BeginFrame() {
     m_frameOpen = 1;
     Gl().DepthMask(GL_TRUE);
     Gl().DepthFunc(GL_LEQUAL);
-    g_state.depthFunc = 3;
+    g_state.depthFunc = kDepthLessEqual;
     Gl().Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     Gl().Viewport(0, 0, GetViewportWidth(), GetViewportHeight());
 }
@@ -146,7 +146,7 @@ void RenderDeviceGLES::SetDepthWrite(int flag) {
 
 void RenderDeviceGLES::SetDepthFunc(int compare) {
     g_state.depthFunc = compare;
-    Gl().DepthFunc(compare >= 0 && compare <= 7 ? kCompare[compare] : GL_LESS);
+    Gl().DepthFunc(compare >= kDepthNever && compare <= kDepthAlways ? kCompare[compare] : GL_LESS);
 }
 
 void RenderDeviceGLES::SetAlphaTestEnabled(int flag) {
@@ -178,11 +178,11 @@ uint8_t RenderDeviceGLES::GetAlphaReference() const {
 }
 
 void RenderDeviceGLES::SetCullMode(int mode) {
-    if (mode == 0) {
+    if (mode == kCullNone) {
         Gl().Disable(GL_CULL_FACE);
-    } else if (mode == 1 || mode == 2) {
+    } else if (mode == kCullFrontClockwise || mode == kCullFrontCounterClockwise) {
         Gl().Enable(GL_CULL_FACE);
-        Gl().FrontFace(mode == 1 ? GL_CW : GL_CCW);
+        Gl().FrontFace(mode == kCullFrontClockwise ? GL_CW : GL_CCW);
     } else {
         return;
     }

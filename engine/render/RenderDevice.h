@@ -4,6 +4,7 @@
 
 #include "engine/core/Colour.h"
 #include "engine/core/Mutex.h"
+#include "engine/render/RenderStates.h"
 
 #include <cstdint>
 
@@ -39,20 +40,20 @@ public:
     virtual void SetViewSize(int width, int height);
     virtual void SetDepthTestEnabled(int flag) = 0;
     virtual void SetDepthWrite(int flag) = 0;
-    virtual void SetDepthFunc(int) {}
+    virtual void SetDepthFunc(int /*DepthCompare*/) {}
     virtual void SetAlphaTestEnabled(int) {}
     virtual void SetAlphaFunc(int, uint8_t) {}
     virtual int IsDepthTestEnabled() const { return 0; }
     virtual int GetDepthWrite() const { return 0; }
-    virtual int GetDepthFunc() const { return 3; }
+    virtual int GetDepthFunc() const { return kDepthLessEqual; }
     virtual int IsAlphaTestEnabled() const { return 0; }
-    virtual int GetAlphaFunc() const { return 4; }
+    virtual int GetAlphaFunc() const { return kDepthGreater; }
     virtual uint8_t GetAlphaReference() const { return 0; }
-    virtual void SetCullMode(int) {}
-    virtual int GetCullMode() const { return 2; }
-    virtual void SetBlendFunc(int, int) {}
-    virtual int GetBlendSrc() const { return 5; }
-    virtual int GetBlendDst() const { return 6; }
+    virtual void SetCullMode(int /*CullMode*/) {}
+    virtual int GetCullMode() const { return kCullFrontCounterClockwise; }
+    virtual void SetBlendFunc(int /*BlendFactor*/, int /*BlendFactor*/) {}
+    virtual int GetBlendSrc() const { return kBlendSrcAlpha; }
+    virtual int GetBlendDst() const { return kBlendOneMinusSrcAlpha; }
     virtual void SetBlendEnabled(int) {}
     virtual int IsBlendEnabled() const { return 0; }
     virtual void SetViewport(int32_t, int32_t, int32_t, int32_t) {}

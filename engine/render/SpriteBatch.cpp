@@ -148,13 +148,12 @@ void SpriteBatch::Begin() {
     m_drawCalls = 0;
 }
 
-void SpriteBatch::AddSprite(Texture* texture, float x, float y, float width, float height, float rotation,
-                            float ul, float ur, float vt, float vb, const Colour& colour,
-                            QuadWriter quadWriter, int blendMode, int sequenceOffset, int depthCompare,
-                            int blendSource, int blendDestination) {
+void SpriteBatch::AddSprite(const SpriteDraw& sprite) {
+    Texture* const texture = sprite.texture;
+    const Colour& colour = sprite.colour;
     SpriteBatchLayer* layer = GetLayer(m_currentLayer);
-    const bool blended =
-        blendMode == 1 || (blendMode == 0 && (colour.a != 255 || (texture && texture->HasAlpha())));
+    const bool blended = sprite.blendMode == kBlendAlways ||
+                         (sprite.blendMode == kBlendWhenAlpha && (colour.a != 255 || (texture && texture->HasAlpha())));
     // A full layer or record store drops the sprite instead of writing past
     // the arrays; the count is reported at the next Begin.
     if (layer == nullptr || m_recordCount >= m_recordCapacity ||
@@ -169,15 +168,16 @@ void SpriteBatch::AddSprite(Texture* texture, float x, float y, float width, flo
     entry.texture = texture;
     entry.item = &record;
     entry.sequence = layer->blendedCount + layer->opaqueCount +
-                     static_cast<uint32_t>(sequenceOffset == -1 ? 0 : sequenceOffset);
-    entry.depthCompare = depthCompare;
-    entry.blendSource = blendSource;
-    entry.blendDestination = blendDestination;
-    entry.kind = 0;
-    record = SpriteRecord{x, y, width, height, rotation, ul, ur, vt, vb, colour, quadWriter, 0};
+                     static_cast<uint32_t>(sprite.sequenceOffset == -1 ? 0 : sprite.sequenceOffset);
+    entry.depthCompare = sprite.depthCompare;
+    entry.blendSource = sprite.blendSource;
+    entry.blendDestination = sprite.blendDestination;
+    entry.kind = kSpriteQuad;
+    record = SpriteRecord{sprite.x,  sprite.y,  sprite.width, sprite.height, sprite.rotation,  sprite.ul,
+                          sprite.ur, sprite.vt, sprite.vb,    colour,        sprite.quadWriter, 0};
 
-    if (quadWriter != nullptr || texture == nullptr || texture->GetAuxShorts().size() < 3) return;
-    entry.kind = 1;
+    if (sprite.quadWriter != nullptr || texture == nullptr || texture->GetAuxShorts().size() < 3) return;
+    entry.kind = kOutlineMesh;
     if (blended && colour.a == 255 && texture->GetAuxValue() < texture->GetAuxShorts().size()) {
         if (layer->opaqueCount >= layer->capacity) {
             ++m_dropped;
@@ -186,10 +186,10 @@ void SpriteBatch::AddSprite(Texture* texture, float x, float y, float width, flo
         SpriteBatchEntry& second = layer->opaqueEntries[layer->opaqueCount++];
         second.texture = texture;
         second.sequence = entry.sequence;
-        second.depthCompare = depthCompare;
-        second.kind = 1;
+        second.depthCompare = sprite.depthCompare;
+        second.kind = kOutlineMesh;
         second.item = &record;
-        second.blendSource = second.blendDestination = -1;
+        second.blendSource = second.blendDestination = kDeviceRenderState;
         second.blended = 0;
         record.splitMesh = 1;
     }
@@ -199,7 +199,8 @@ void SpriteBatch::Submit(Texture* texture, const UIVertex* vertices, int count, 
                          int blendMode, int blendSource, int blendDestination) {
     if (vertices == nullptr || count <= 0) return;
     SpriteBatchLayer* layer = GetLayer(m_currentLayer);
-    const bool blended = blendMode == 1 || (blendMode == 0 && texture != nullptr && texture->HasAlpha());
+    const bool blended =
+        blendMode == kBlendAlways || (blendMode == kBlendWhenAlpha && texture != nullptr && texture->HasAlpha());
     if (layer == nullptr || m_itemCount >= m_itemCapacity ||
         (blended ? layer->blendedCount : layer->opaqueCount) >= layer->capacity) {
         ++m_dropped;
@@ -211,10 +212,10 @@ void SpriteBatch::Submit(Texture* texture, const UIVertex* vertices, int count, 
     entry.blended = blended ? 1 : 0;
     entry.texture = texture;
     entry.sequence = layer->blendedCount + layer->opaqueCount;
-    entry.depthCompare = -1;
+    entry.depthCompare = kDeviceRenderState;
     entry.blendSource = blendSource;
     entry.blendDestination = blendDestination;
-    entry.kind = 2;
+    entry.kind = kVertexList;
     entry.item = &item;
     item.atlasPage = nullptr;
     std::memcpy(item.world, MatrixStack::Instance().Current(MatrixStack::kWorld), sizeof(item.world));
@@ -236,8 +237,8 @@ void SpriteBatch::SubmitAtlasPage(TextureAtlasPage* page, const UIVertex* vertic
     entry.blended = 1;
     entry.texture = nullptr;
     entry.sequence = layer->blendedCount + layer->opaqueCount;
-    entry.depthCompare = entry.blendSource = entry.blendDestination = -1;
-    entry.kind = 2;
+    entry.depthCompare = entry.blendSource = entry.blendDestination = kDeviceRenderState;
+    entry.kind = kVertexList;
     entry.item = &item;
     item.atlasPage = page;
     std::memcpy(item.world, MatrixStack::Instance().Current(MatrixStack::kWorld), sizeof(item.world));
@@ -281,7 +282,7 @@ void SpriteBatch::DrawLayer(SpriteBatchLayer& layer, int mode, const float* dept
     m_defaultDepth = m_lastDepth = device.GetDepthFunc();
     m_defaultSrc = m_lastSrc = device.GetBlendSrc();
     m_defaultDst = m_lastDst = device.GetBlendDst();
-    m_previousKind = -1;
+    m_previousKind = kNoEntryKind;
     MatrixStack& ms = MatrixStack::Instance();
     ms.Upload(0);
     float viewProjection[16], inverse[16];
@@ -297,7 +298,7 @@ void SpriteBatch::DrawLayer(SpriteBatchLayer& layer, int mode, const float* dept
         return zLast + (zFirst - zLast) * (1.0f - static_cast<float>(e.sequence) / n);
     };
 
-    if (mode == 1) {
+    if (mode == kFlushOpaqueFirst) {
         for (uint32_t i = layer.opaqueCount; i-- > 0;) {
             DrawEntry(layer.opaqueEntries[i], depth(layer.opaqueEntries[i]));
         }
@@ -321,7 +322,7 @@ void SpriteBatch::DrawLayer(SpriteBatchLayer& layer, int mode, const float* dept
 }
 
 void SpriteBatch::DrawEntry(SpriteBatchEntry& entry, float z) {
-    if (entry.kind != 2) FlushVertexLists();
+    if (entry.kind != kVertexList) FlushVertexLists();
     RenderDevice& device = RenderDevice::Instance();
     const int depthCompare = entry.depthCompare < 0 ? m_defaultDepth : entry.depthCompare;
     if (depthCompare != m_lastDepth) {
@@ -343,13 +344,13 @@ void SpriteBatch::DrawEntry(SpriteBatchEntry& entry, float z) {
         hv = 0.5f / static_cast<float>(entry.texture->GetHeight());
     }
     switch (entry.kind) {
-        case 0:
+        case kSpriteQuad:
             DrawSpriteQuad(entry, *static_cast<SpriteRecord*>(entry.item), z, hu, hv);
             break;
-        case 1:
+        case kOutlineMesh:
             DrawOutlineMesh(entry, *static_cast<SpriteRecord*>(entry.item), z);
             break;
-        case 2:
+        case kVertexList:
             DrawVertexList(entry, *static_cast<VertexListItem*>(entry.item), z);
             break;
         default:
@@ -391,7 +392,7 @@ void SpriteBatch::DrawSpriteQuad(SpriteBatchEntry& entry, SpriteRecord& r, float
         FlushQuads();
         BindTexture(entry.texture.Get(), 0);
     }
-    if (m_previousKind != 0) {
+    if (m_previousKind != kSpriteQuad) {
         FlushQuads();
         MatrixStack::Instance().ResetWorld();
         MatrixStack::Instance().Upload(1);
@@ -464,7 +465,7 @@ void SpriteBatch::DrawOutlineMesh(SpriteBatchEntry& entry, SpriteRecord& r, floa
     device.SetDisplayColour(r.colour);
     ShaderManager& sm = ShaderManager::Instance();
     sm.UseProgram(3);
-    device.SetCullMode(0);
+    device.SetCullMode(kCullNone);
 
     // Opaque triangles go with the opaque entry, the rest with the blended one.
     size_t first = 0, last = mesh->indices.size();

@@ -13,8 +13,6 @@ namespace Gantry {
 
 namespace {
 
-constexpr int32_t kOverlayLayer = 1337;
-
 // Restores the font override scale however the walk ends.
 class FontOverrideScope {
 public:

@@ -289,7 +289,8 @@ public:
 
     // Frame update and layer drawing.
     void Update(float dt);
-    // Layer 1337 is the overlay: no list, the overlay hook draws it.
+    // The overlay layer has no list: the overlay hook draws it.
+    static constexpr int32_t kOverlayLayer = 1337;
     void Draw(int32_t layer, int32_t batchParameter, int32_t batchSwitch, int32_t skipCamera);
     void GetCameraMatrices(Matrix4& view, Matrix4& projection) const;
     const std::vector<Component*>* GetDrawList(int32_t layer) const;

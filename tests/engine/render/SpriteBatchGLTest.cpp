@@ -72,12 +72,44 @@ TEST_F(SpriteBatchGL, OpaqueAndBlendedSpritesReadBack) {
     SmartPtr<Texture> red = Solid(255, 0, 0, 255);
     SmartPtr<Texture> green = Solid(0, 255, 0, 128);
     // An opaque red square on the left half, a half-transparent green one over its right part.
-    batch().AddSprite(red.Get(), 20, 32, 24, 24, 0, 0, 1, 1, 0, kColourWhite, nullptr, 0, -1, -1, -1, -1);
-    batch().AddSprite(green.Get(), 36, 32, 24, 24, 0, 0, 1, 1, 0, kColourWhite, nullptr, 0, -1, -1, -1, -1);
+    batch().AddSprite({.texture = red.Get(),
+                       .x = 20,
+                       .y = 32,
+                       .width = 24,
+                       .height = 24,
+                       .rotation = 0,
+                       .ul = 0,
+                       .ur = 1,
+                       .vt = 1,
+                       .vb = 0,
+                       .colour = kColourWhite,
+                       .blendMode = 0});
+    batch().AddSprite({.texture = green.Get(),
+                       .x = 36,
+                       .y = 32,
+                       .width = 24,
+                       .height = 24,
+                       .rotation = 0,
+                       .ul = 0,
+                       .ur = 1,
+                       .vt = 1,
+                       .vb = 0,
+                       .colour = kColourWhite,
+                       .blendMode = 0});
     // A white-textured sprite tinted blue by its colour.
     SmartPtr<Texture> white = Solid(255, 255, 255, 255);
-    batch().AddSprite(white.Get(), 56, 56, 8, 8, 0, 0, 1, 1, 0, Colour(0, 0, 255, 255), nullptr, 0, -1, -1,
-                      -1, -1);
+    batch().AddSprite({.texture = white.Get(),
+                       .x = 56,
+                       .y = 56,
+                       .width = 8,
+                       .height = 8,
+                       .rotation = 0,
+                       .ul = 0,
+                       .ur = 1,
+                       .vt = 1,
+                       .vb = 0,
+                       .colour = Colour(0, 0, 255, 255),
+                       .blendMode = 0});
     GLTest::Image img = Finish();
     auto px = [&](int x, int y) { return std::vector<int>(img.At(x, y), img.At(x, y) + 4); };
     // Rows read top first: pixel y = 64 - 1 - world y.
@@ -104,11 +136,44 @@ TEST_F(SpriteBatchGL, RotatedAndMirroredSprites) {
     RenderDevice::Instance().SetMagFilterLinear(false);
     SmartPtr<Texture> quad = Texture2D::Create(src.Get(), 0, 1);
     // vt = 0 at the top edge: memory row 0 shows at the top.
-    batch().AddSprite(quad.Get(), 16, 48, 32, 32, 0, 0, 1, 0, 1, kColourWhite, nullptr, 2, -1, -1, -1, -1);
+    batch().AddSprite({.texture = quad.Get(),
+                       .x = 16,
+                       .y = 48,
+                       .width = 32,
+                       .height = 32,
+                       .rotation = 0,
+                       .ul = 0,
+                       .ur = 1,
+                       .vt = 0,
+                       .vb = 1,
+                       .colour = kColourWhite,
+                       .blendMode = 2});
     // Turned 90 degrees counter-clockwise: the top row now runs down the left side.
-    batch().AddSprite(quad.Get(), 48, 48, 32, 32, 90, 0, 1, 0, 1, kColourWhite, nullptr, 2, -1, -1, -1, -1);
+    batch().AddSprite({.texture = quad.Get(),
+                       .x = 48,
+                       .y = 48,
+                       .width = 32,
+                       .height = 32,
+                       .rotation = 90,
+                       .ul = 0,
+                       .ur = 1,
+                       .vt = 0,
+                       .vb = 1,
+                       .colour = kColourWhite,
+                       .blendMode = 2});
     // Mirrored (ul > ur).
-    batch().AddSprite(quad.Get(), 16, 16, 32, 32, 0, 1, 0, 0, 1, kColourWhite, nullptr, 2, -1, -1, -1, -1);
+    batch().AddSprite({.texture = quad.Get(),
+                       .x = 16,
+                       .y = 16,
+                       .width = 32,
+                       .height = 32,
+                       .rotation = 0,
+                       .ul = 1,
+                       .ur = 0,
+                       .vt = 0,
+                       .vb = 1,
+                       .colour = kColourWhite,
+                       .blendMode = 2});
     GLTest::Image img = Finish();
     RenderDevice::Instance().SetMinFilterIndex(3);
     RenderDevice::Instance().SetMagFilterLinear(true);
@@ -146,8 +211,30 @@ TEST_F(SpriteBatchGL, OutlinedSpritesDrawOnlyTheirMesh) {
     src->image.AuxValue = 3;
     SmartPtr<Texture> t = Texture2D::Create(src, 0, 1);
     // Whole texture on the left; its left half (a clip edge at u = 0.5) on the right.
-    batch().AddSprite(t.Get(), 16, 32, 32, 32, 0, 0, 1, 0, 1, kColourWhite, nullptr, 2, -1, -1, -1, -1);
-    batch().AddSprite(t.Get(), 48, 32, 32, 32, 0, 0, 0.5f, 0, 1, kColourWhite, nullptr, 2, -1, -1, -1, -1);
+    batch().AddSprite({.texture = t.Get(),
+                       .x = 16,
+                       .y = 32,
+                       .width = 32,
+                       .height = 32,
+                       .rotation = 0,
+                       .ul = 0,
+                       .ur = 1,
+                       .vt = 0,
+                       .vb = 1,
+                       .colour = kColourWhite,
+                       .blendMode = 2});
+    batch().AddSprite({.texture = t.Get(),
+                       .x = 48,
+                       .y = 32,
+                       .width = 32,
+                       .height = 32,
+                       .rotation = 0,
+                       .ul = 0,
+                       .ur = 0.5f,
+                       .vt = 0,
+                       .vb = 1,
+                       .colour = kColourWhite,
+                       .blendMode = 2});
     GLTest::Image img = Finish();
     auto red = [&](int x, int y) { return int(img.At(x, y)[0]); };
     EXPECT_EQ(red(4, 44), 255);   // below the diagonal
@@ -185,9 +272,42 @@ TEST_F(SpriteBatchGL, TextureFilesLoadAndDraw) {
     EXPECT_EQ(registry.LoadTexture("textures/blue.tex").Get(), blue.Get());
     EXPECT_FALSE(registry.LoadTexture("textures/missing.tex"));
     EXPECT_FALSE(registry.LoadTexture(""));
-    batch().AddSprite(red.Get(), 8, 8, 16, 16, 0, 0, 1, 1, 0, kColourWhite, nullptr, 2, -1, -1, -1, -1);
-    batch().AddSprite(grn.Get(), 32, 8, 16, 16, 0, 0, 1, 1, 0, kColourWhite, nullptr, 2, -1, -1, -1, -1);
-    batch().AddSprite(blue.Get(), 56, 8, 16, 16, 0, 0, 1, 1, 0, kColourWhite, nullptr, 2, -1, -1, -1, -1);
+    batch().AddSprite({.texture = red.Get(),
+                       .x = 8,
+                       .y = 8,
+                       .width = 16,
+                       .height = 16,
+                       .rotation = 0,
+                       .ul = 0,
+                       .ur = 1,
+                       .vt = 1,
+                       .vb = 0,
+                       .colour = kColourWhite,
+                       .blendMode = 2});
+    batch().AddSprite({.texture = grn.Get(),
+                       .x = 32,
+                       .y = 8,
+                       .width = 16,
+                       .height = 16,
+                       .rotation = 0,
+                       .ul = 0,
+                       .ur = 1,
+                       .vt = 1,
+                       .vb = 0,
+                       .colour = kColourWhite,
+                       .blendMode = 2});
+    batch().AddSprite({.texture = blue.Get(),
+                       .x = 56,
+                       .y = 8,
+                       .width = 16,
+                       .height = 16,
+                       .rotation = 0,
+                       .ul = 0,
+                       .ur = 1,
+                       .vt = 1,
+                       .vb = 0,
+                       .colour = kColourWhite,
+                       .blendMode = 2});
     GLTest::Image img = Finish();
     auto colour = [&](int x, int y) { return std::vector<int>(img.At(x, y), img.At(x, y) + 3); };
     EXPECT_EQ(colour(8, 56), (std::vector<int>{255, 0, 0}));
@@ -221,9 +341,18 @@ TEST_F(SpriteBatchGL, SpritesDrawTheSameAfterALostContext) {
     SmartPtr<Texture> white = Solid(255, 255, 255, 255);
     auto draw = [&] {
         for (int i = 0; i < 5; ++i) {
-            batch().AddSprite(white.Get(), 8.0f + 12.0f * i, 20, 8, 8 + 4.0f * i, 15.0f * i, 0, 1, 1, 0,
-                              Colour(uint8_t(50 * i), 255, uint8_t(255 - 50 * i), 255), nullptr, 2, -1, -1, -1,
-                              -1);
+            batch().AddSprite({.texture = white.Get(),
+                               .x = 8.0f + 12.0f * i,
+                               .y = 20,
+                               .width = 8,
+                               .height = 8 + 4.0f * i,
+                               .rotation = 15.0f * i,
+                               .ul = 0,
+                               .ur = 1,
+                               .vt = 1,
+                               .vb = 0,
+                               .colour = Colour(uint8_t(50 * i), 255, uint8_t(255 - 50 * i), 255),
+                               .blendMode = 2});
         }
         return Finish();
     };

@@ -61,7 +61,19 @@ protected:
         return Texture2D::Create(s, 0, 1);
     }
     void Sprite(Texture* t, float x, const Colour& c, int blendMode, int offset = -1) {
-        batch().AddSprite(t, x, 0, 10, 10, 0, 0, 1, 1, 0, c, nullptr, blendMode, offset, -1, -1, -1);
+        batch().AddSprite({.texture = t,
+                           .x = x,
+                           .y = 0,
+                           .width = 10,
+                           .height = 10,
+                           .rotation = 0,
+                           .ul = 0,
+                           .ur = 1,
+                           .vt = 1,
+                           .vb = 0,
+                           .colour = c,
+                           .blendMode = blendMode,
+                           .sequenceOffset = offset});
     }
 
     RecordingGL::Scope gl_;
@@ -124,8 +136,18 @@ TEST_F(SpriteBatchFake, OutlinedTexturesGetMeshEntries) {
     EXPECT_TRUE(gl_.state().Has("DrawElements(4,3,5123,null)"));
 
     batch().Begin();
-    batch().AddSprite(t.Get(), 0, 0, 8, 8, 0, 0, 1, 1, 0, Colour(255, 255, 255, 100), nullptr, 0, -1, -1, -1,
-                      -1);
+    batch().AddSprite({.texture = t.Get(),
+                       .x = 0,
+                       .y = 0,
+                       .width = 8,
+                       .height = 8,
+                       .rotation = 0,
+                       .ul = 0,
+                       .ur = 1,
+                       .vt = 1,
+                       .vb = 0,
+                       .colour = Colour(255, 255, 255, 100),
+                       .blendMode = 0});
     EXPECT_EQ(batch().GetLayer(0)->opaqueCount, 0u);  // not fully opaque: no twin
 }
 

@@ -137,7 +137,7 @@ struct Frame {
 };
 
 void Walk(Component* c) {
-    c->ExtensionHook1();
+    c->PostUpdate();
     for (Component* child = c->GetFirstChild(); child; child = child->GetNextSibling()) Walk(child);
 }
 

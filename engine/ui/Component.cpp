@@ -9,6 +9,7 @@
 #include "engine/core/HashName.h"
 #include "engine/ui/ComponentDefinition.h"
 #include "engine/ui/PropertyTypes.h"
+#include "engine/ui/SkuRegistry.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/animation/UIAnimation.h"
 #include "engine/ui/commands/UIDebugMessages.h"
@@ -393,10 +394,6 @@ Vector2 Component::WorldToLocal(const Vector2& p) {
             inverse.At(1, 0) * p.x + inverse.At(1, 1) * p.y + inverse.At(1, 3)};
 }
 
-int32_t Component::QueryAncestors(int32_t a, int32_t b, int32_t c) {
-    return m_pParent ? m_pParent->QueryAncestors(a, b, c) : 0;
-}
-
 void Component::OnDataNameChanged(Component* component) {
     if (m_pParent) m_pParent->OnDataNameChanged(component);
 }
@@ -428,7 +425,7 @@ void Component::OnPropertyChanged(BindablePropertyBase& property) {
         AsciiString value;
         property.GetValueText(value);
         ReportPropertyChanged(ui.GetDebugChannel(), GetPath().CStr(), property.GetName().CStr(),
-                              ui.GetActiveSkuName().CStr(), value.CStr());
+                              ui.GetSkus().GetActiveName().CStr(), value.CStr());
     }
     bool handled = false;
     OnPropertyChangedEvent.Fire(this, &property, handled);
@@ -799,7 +796,7 @@ void Component::ApplyLayerName() {
 }
 
 void Component::RequestFocus() {
-    UIManager::Instance().GiveFocus(this);
+    UIManager::Instance().SetFocus(this);
 }
 
 void Component::ReleaseFocus() {

@@ -49,7 +49,7 @@ ComponentPath ComponentPath::ComponentPathWithIndex(const ComponentPath& base, i
 }
 
 Component* ComponentPath::Resolve() {
-    if (!cached_) cached_.Set(Gantry::UIManager::Instance().GetComponent(path_.c_str()));
+    if (!cached_) cached_.Set(Gantry::UIManager::Instance().FindComponent(path_.c_str()));
     return cached_.Get();
 }
 

@@ -11,6 +11,7 @@
 #include "engine/core/XmlDocument.h"
 #include "engine/ui/ComponentDefinition.h"
 #include "engine/ui/PropertyTypes.h"
+#include "engine/ui/SkuRegistry.h"
 #include "engine/ui/UIManager.h"
 
 namespace Gantry {
@@ -198,7 +199,7 @@ void ComponentDefinition::ReadTypedPropertyXml(const char* propertyName, const p
         const char* sku = Attribute(child, "sku");
         const char* v = Attribute(child, "value");
         if (!v || !HasText(sku)) break;
-        if (v[0] == '~' || !ui.SkuExists(sku)) continue;
+        if (v[0] == '~' || !ui.GetSkus().Exists(sku)) continue;
         T x;
         ParsePropertyValue(v, x);
         if (declared && !declared->items.empty()) {
@@ -211,7 +212,7 @@ void ComponentDefinition::ReadTypedPropertyXml(const char* propertyName, const p
             }
             x = declared->items[snapped];
         }
-        holder->Set(ui.FindSkuByName(sku), x);
+        holder->Set(ui.FindSku(sku), x);
     }
     if (holder->HasNoSkuValues()) return;
     ReplaceValues(AsciiString(propertyName), std::move(holder));
@@ -267,7 +268,7 @@ bool ComponentDefinition::ReadXml(const pugi::xml_node& element, uint32_t flag) 
             for (pugi::xml_node sku = child.first_child(); sku; sku = sku.next_sibling()) {
                 if (sku.type() != pugi::node_element || !NameIs(sku.name(), "sku")) continue;
                 const char* skuName = Attribute(sku, "name");
-                if (!skuName || !ui.SkuExists(skuName) || sku.attribute("reference")) continue;
+                if (!skuName || !ui.GetSkus().Exists(skuName) || sku.attribute("reference")) continue;
                 ReadAnimationVariant(*this, set, animationName, skuName, sku);
             }
         } else if (NameIs(name, "event")) {

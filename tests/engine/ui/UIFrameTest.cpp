@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/render/Font.h"
+#include "engine/ui/UICommandQueue.h"
 #include "engine/ui/UIMessage.h"
 #include "engine/ui/commands/UICommand.h"
 #include "tests/engine/ui/UITestSupport.h"
@@ -237,7 +238,7 @@ TEST_F(UIFrame, ACommandListDeletingItsOwnerFinishesAndLaterListsOfItAreDropped)
     ui().Update(0.0f);
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(s->GetFirstChild(), nullptr);
-    EXPECT_EQ(ui().GetQueuedCommandListCount(), 0u);
+    EXPECT_EQ(ui().GetCommandQueue().GetCount(), 0u);
 }
 
 TEST_F(UIFrame, CameraMapsPixelsFromTheTopLeft) {

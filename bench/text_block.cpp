@@ -11,7 +11,7 @@
 #include "engine/core/StdioFileSource.h"
 #include "engine/render/Matrix4.h"
 #include "engine/render/MatrixStack.h"
-#include "engine/render/RenderDevice.h"
+#include "engine/render/RenderDeviceGLES.h"
 #include "engine/render/ShaderManager.h"
 #include "engine/render/SpriteBatch.h"
 #include "engine/render/TextBlock.h"

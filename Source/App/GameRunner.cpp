@@ -23,7 +23,7 @@
 #include "engine/platform/AppDelegate_Linux.h"
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/DeviceInfo.h"
-#include "engine/platform/Dialog.h"
+#include "engine/platform/Dialog_Linux.h"
 #include "engine/platform/GLView_Linux.h"
 #include "engine/platform/Keyboard_Linux.h"
 #include "engine/platform/Notifications.h"

@@ -2,7 +2,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/platform/ApplicationEvents.h"
-#include "engine/platform/Dialog.h"
+#include "engine/platform/Dialog_Linux.h"
 #include "engine/platform/GantryGame.h"
 #include "engine/platform/ViewController.h"
 

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "engine/core/ComponentPathText.h"
+#include "engine/ui/ComponentPathText.h"
 #include "engine/core/HashName.h"
 #include "engine/ui/ComponentDefinition.h"
 #include "engine/ui/PropertyTypes.h"

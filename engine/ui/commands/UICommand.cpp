@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "engine/core/ComponentPathText.h"
+#include "engine/ui/ComponentPathText.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
 

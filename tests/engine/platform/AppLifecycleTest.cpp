@@ -5,7 +5,7 @@
 
 #include "engine/platform/AppDelegate_Linux.h"
 #include "engine/platform/ApplicationEvents.h"
-#include "engine/platform/Dialog.h"
+#include "engine/platform/Dialog_Linux.h"
 #include "engine/platform/SystemInfo.h"
 #include "tests/engine/platform/ShellFakes.h"
 #include "testing/ManualClock.h"

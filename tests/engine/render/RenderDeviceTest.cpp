@@ -1,4 +1,4 @@
-#include "engine/render/RenderDevice.h"
+#include "engine/render/RenderDeviceGLES.h"
 
 #include "RecordingGL.h"
 #include "RenderTestSupport.h"

@@ -5,7 +5,7 @@
 #include "engine/core/StdioFileSource.h"
 #include "engine/render/Effect.h"
 #include "engine/render/Primitives.h"
-#include "engine/render/RenderDevice.h"
+#include "engine/render/RenderDeviceGLES.h"
 #include "engine/render/ShaderManager.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureRegistry.h"

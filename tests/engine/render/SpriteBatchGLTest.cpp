@@ -9,7 +9,7 @@
 #include "engine/render/MemoryBlockTextureSource.h"
 #include "engine/render/GLResource.h"
 #include "engine/render/Primitives.h"
-#include "engine/render/RenderDevice.h"
+#include "engine/render/RenderDeviceGLES.h"
 #include "engine/render/ShaderManager.h"
 #include "engine/render/TextureAtlas.h"
 #include "engine/render/TextureRegistry.h"

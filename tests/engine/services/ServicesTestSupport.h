@@ -17,7 +17,7 @@
 #include "engine/core/FileSystem.h"
 #include "engine/core/HashName.h"
 #include "engine/core/StdioFileSource.h"
-#include "engine/platform/Dialog.h"
+#include "engine/platform/Dialog_Linux.h"
 #include "engine/platform/DnsClient.h"
 #include "engine/platform/PlatformHelpers.h"
 #include "engine/services/RemoteConfig.h"

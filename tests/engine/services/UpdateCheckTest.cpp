@@ -9,6 +9,7 @@
 #include "engine/core/NamedEvent.h"
 #include "engine/core/StringTable.h"
 #include "engine/platform/ApplicationEvents.h"
+#include "engine/platform/Dialog_Linux.h"
 
 namespace {
 

@@ -131,7 +131,7 @@ void BM_SpriteBatch(benchmark::State& state) {
         state.SkipWithError("no GL context or shaders");
         return;
     }
-    Gantry::RenderDevice& device = Gantry::RenderDevice::Instance();
+    Gantry::RenderDevice& device = Gantry::RenderDevice::GetInstance();
     Gantry::SpriteBatch& batch = Gantry::SpriteBatch::GetInstance();
     float ortho[16];
     Gantry::BuildOrthoMatrix(kSurface, 0, 0, kSurface, -1, 1, ortho);
@@ -187,7 +187,7 @@ void BM_BareDrawArrays(benchmark::State& state) {
     glGenBuffers(1, &buffer);
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
-    Gantry::ShaderManager& sm = Gantry::ShaderManager::Instance();
+    Gantry::ShaderManager& sm = Gantry::ShaderManager::GetInstance();
     float ortho[16], identity[16];
     Gantry::BuildOrthoMatrix(kSurface, 0, 0, kSurface, -1, 1, ortho);
     Gantry::Matrix4::Identity(identity);

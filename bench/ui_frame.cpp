@@ -57,10 +57,10 @@ struct Frame {
     Component* screen = nullptr;
 
     Frame() {
-        UIManager& ui = UIManager::Instance();
+        UIManager& ui = UIManager::GetInstance();
         ui.ResetForTests();
         RegisterWidgetComponents();
-        RenderDevice::Instance().SetViewSize(960, 640);
+        RenderDevice::GetInstance().SetViewSize(960, 640);
         SpriteBatch::GetInstance().Init(2, nullptr);
         UISettings settings;
         // The quads draw with the blank texture, which is made in memory; the
@@ -117,7 +117,7 @@ struct Frame {
         }
     }
     ~Frame() {
-        UIManager::Instance().ResetForTests();
+        UIManager::GetInstance().ResetForTests();
         SpriteBatch::GetInstance().Shutdown();
     }
 
@@ -144,7 +144,7 @@ void Walk(Component* c) {
 void BM_UpdateAndDrawLayers(benchmark::State& state) {
     Frame frame;
     RecordingTarget target;
-    UIManager& ui = UIManager::Instance();
+    UIManager& ui = UIManager::GetInstance();
     size_t drawn = 0;
     for (auto _ : state) {
         target.calls.clear();

@@ -99,7 +99,7 @@ Scene& GetScene() {
             s.quads.push_back(
                 {float(next() % (kWidth - 16)), float(next() % (kHeight - 16)), int(next() % 16)});
 
-        Gantry::UIManager& ui = Gantry::UIManager::Instance();
+        Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
         Gantry::RegisterWidgetComponents();
         Gantry::UISettings settings;
         settings.useSpriteBatch = 0;
@@ -111,7 +111,7 @@ Scene& GetScene() {
         auto* fonts = new Gantry::StdioFileSource;
         fonts->SetBasePath(TUNEMOOR_GENERATED_DATA_DIR, true);
         Gantry::FileSystem::GetInstance().AddSource(fonts, Gantry::HashName("generated"), 7);
-        Gantry::FontManager::Instance().Init(1.0f, 1.0f, 1, false);
+        Gantry::FontManager::GetInstance().Init(1.0f, 1.0f, 1, false);
         ui.SetDefaultFontPath("fontstruetype/default-font.ttf");
         s.screen = ui.CreateComponent("ComponentScreen");
         ui.GetRoot()->AddChild(s.screen);
@@ -148,7 +148,7 @@ void ReadOnePixel() {
 
 template <typename Body>
 void Frame(Body body) {
-    Gantry::RenderDevice& device = Gantry::RenderDevice::Instance();
+    Gantry::RenderDevice& device = Gantry::RenderDevice::GetInstance();
     Gantry::SpriteBatch& batch = Gantry::SpriteBatch::GetInstance();
     float ortho[16];
     Gantry::BuildOrthoMatrix(0, kHeight, 0, kWidth, -1, 1, ortho);

@@ -27,8 +27,8 @@ void RegisterGameComponents() {
 void StartupParts::InitGameUI() {
     Gantry::SpriteBatch::GetInstance().Init(kSpriteBatchLayers, nullptr);
     Gantry::RegisterWidgetComponents();
-    Gantry::FontManager::Instance().Init(1.0f, 1.0f, 1, false);
-    Gantry::UIManager& ui = Gantry::UIManager::Instance();
+    Gantry::FontManager::GetInstance().Init(1.0f, 1.0f, 1, false);
+    Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
     ui.SetGameComponentRegistration(Gantry::Delegate<void()>(&RegisterGameComponents));
     Gantry::UISettings settings;
     settings.projectFolder = "xml/ui";
@@ -46,7 +46,7 @@ void StartupParts::InitGameUI() {
     // Texts without a font of their own use this one; without it they draw nothing.
     ui.SetDefaultFontPath(kDefaultFont);
     if (TunemoorGame* game = TunemoorGame::GetCurrent()) {
-        Gantry::RenderDevice& device = Gantry::RenderDevice::Instance();
+        Gantry::RenderDevice& device = Gantry::RenderDevice::GetInstance();
         game->SetUIScreenSize(device.GetViewWidth(), device.GetViewHeight());
     }
 }

@@ -6,7 +6,7 @@
 namespace Gantry {
 
 // The one backend this platform has.
-RenderDevice& RenderDevice::Instance() {
+RenderDevice& RenderDevice::GetInstance() {
     static RenderDeviceGLES device;
     return device;
 }

@@ -27,7 +27,7 @@ struct ViewportRect {
 
 class RenderDevice {
 public:
-    static RenderDevice& Instance();
+    static RenderDevice& GetInstance();
 
     virtual ~RenderDevice() = default;
 

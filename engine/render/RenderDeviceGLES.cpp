@@ -51,7 +51,7 @@ void RenderDeviceGLES::Init(int, const char*, void*) {
     g_state.alphaFunc = kDepthGreater;
     Gl().BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     Gl().CullFace(GL_BACK);
-    ShaderManager& shaders = ShaderManager::Instance();
+    ShaderManager& shaders = ShaderManager::GetInstance();
     shaders.GetProgram("gles1_vertex_unlit", 0, nullptr);
     shaders.GetProgram("gles1_vertex_unlit_notexture", 2, nullptr);
     shaders.GetProgram("gles1_vertex_simple2d", 3, nullptr);

@@ -111,7 +111,7 @@ void SpriteBatch::BindQuadIndices() {
 
 void SpriteBatch::StreamVertices(GLVertexBuffer& buffer, const void* vertices, size_t bytes, int stride) {
     buffer.Stream(vertices, bytes);
-    ShaderProgram* p = ShaderManager::Instance().GetCurrentProgram();
+    ShaderProgram* p = ShaderManager::GetInstance().GetCurrentProgram();
     if (stride == sizeof(QuadVertex)) {
         SetAttribute(p, ShaderProgram::kPosition, 3, stride, offsetof(QuadVertex, x));
         SetAttribute(p, ShaderProgram::kUV, 2, stride, offsetof(QuadVertex, u));
@@ -218,7 +218,7 @@ void SpriteBatch::Submit(Texture* texture, const UIVertex* vertices, int count, 
     entry.kind = kVertexList;
     entry.item = &item;
     item.atlasPage = nullptr;
-    std::memcpy(item.world, MatrixStack::Instance().Current(MatrixStack::kWorld), sizeof(item.world));
+    std::memcpy(item.world, MatrixStack::GetInstance().Current(MatrixStack::kWorld), sizeof(item.world));
     item.vertices = vertices;
     item.count = count;
     item.primitiveType = primitiveType;
@@ -241,7 +241,7 @@ void SpriteBatch::SubmitAtlasPage(TextureAtlasPage* page, const UIVertex* vertic
     entry.kind = kVertexList;
     entry.item = &item;
     item.atlasPage = page;
-    std::memcpy(item.world, MatrixStack::Instance().Current(MatrixStack::kWorld), sizeof(item.world));
+    std::memcpy(item.world, MatrixStack::GetInstance().Current(MatrixStack::kWorld), sizeof(item.world));
     item.vertices = vertices;
     item.count = count;
     item.primitiveType = primitiveType;
@@ -253,7 +253,7 @@ void SpriteBatch::Flush(int mode, const float* depthRange) {
     const float defaultRange[2] = {1.0f, 0.0f};
     if (depthRange == nullptr) depthRange = defaultRange;
     bool any = false;
-    MatrixStack& ms = MatrixStack::Instance();
+    MatrixStack& ms = MatrixStack::GetInstance();
     for (int i = 0; i < m_layerCount; ++i) {
         SpriteBatchLayer& layer = m_layers[i];
         if (layer.blendedCount + layer.opaqueCount == 0) continue;
@@ -278,12 +278,12 @@ void SpriteBatch::Flush(int mode, const float* depthRange) {
 }
 
 void SpriteBatch::DrawLayer(SpriteBatchLayer& layer, int mode, const float* depthRange) {
-    RenderDevice& device = RenderDevice::Instance();
+    RenderDevice& device = RenderDevice::GetInstance();
     m_defaultDepth = m_lastDepth = device.GetDepthFunc();
     m_defaultSrc = m_lastSrc = device.GetBlendSrc();
     m_defaultDst = m_lastDst = device.GetBlendDst();
     m_previousKind = kNoEntryKind;
-    MatrixStack& ms = MatrixStack::Instance();
+    MatrixStack& ms = MatrixStack::GetInstance();
     ms.Upload(0);
     float viewProjection[16], inverse[16];
     Matrix4::Multiply(ms.Current(MatrixStack::kView), ms.Current(MatrixStack::kProjection), viewProjection);
@@ -323,7 +323,7 @@ void SpriteBatch::DrawLayer(SpriteBatchLayer& layer, int mode, const float* dept
 
 void SpriteBatch::DrawEntry(SpriteBatchEntry& entry, float z) {
     if (entry.kind != kVertexList) FlushVertexLists();
-    RenderDevice& device = RenderDevice::Instance();
+    RenderDevice& device = RenderDevice::GetInstance();
     const int depthCompare = entry.depthCompare < 0 ? m_defaultDepth : entry.depthCompare;
     if (depthCompare != m_lastDepth) {
         FlushQuads();
@@ -394,8 +394,8 @@ void SpriteBatch::DrawSpriteQuad(SpriteBatchEntry& entry, SpriteRecord& r, float
     }
     if (m_previousKind != kSpriteQuad) {
         FlushQuads();
-        MatrixStack::Instance().ResetWorld();
-        MatrixStack::Instance().Upload(1);
+        MatrixStack::GetInstance().ResetWorld();
+        MatrixStack::GetInstance().Upload(1);
     }
     if (m_quadCount > 0 && (m_quadBlended != entry.blended || !(m_quadColour == r.colour))) FlushQuads();
     if (m_quadCount >= kQuadsPerDraw) FlushQuads();
@@ -412,10 +412,10 @@ void SpriteBatch::FlushQuads() {
 
 void SpriteBatch::FlushQuadRun() {
     if (m_quadCount == 0) return;
-    RenderDevice& device = RenderDevice::Instance();
+    RenderDevice& device = RenderDevice::GetInstance();
     device.SetBlendEnabled(m_quadBlended);
     device.SetDisplayColour(m_quadColour);
-    ShaderManager& sm = ShaderManager::Instance();
+    ShaderManager& sm = ShaderManager::GetInstance();
     sm.UseProgram(3);
     StreamVertices(m_quadVertexBuffer, m_quadVertices.data(), size_t(m_quadCount) * 4 * sizeof(QuadVertex),
                    sizeof(QuadVertex));
@@ -438,7 +438,7 @@ void SpriteBatch::DrawOutlineMesh(SpriteBatchEntry& entry, SpriteRecord& r, floa
     world[12] += r.x;
     world[13] += r.y;
     world[14] += z;
-    MatrixStack& ms = MatrixStack::Instance();
+    MatrixStack& ms = MatrixStack::GetInstance();
     ms.SetCurrent(MatrixStack::kWorld, world);
     ms.Upload(1);
 
@@ -460,10 +460,10 @@ void SpriteBatch::DrawOutlineMesh(SpriteBatchEntry& entry, SpriteRecord& r, floa
     const OutlineMesh* mesh = tree->Find(edges, count);
 
     if (entry.texture.Get() != m_currentTexture.Get()) BindTexture(entry.texture.Get(), 0);
-    RenderDevice& device = RenderDevice::Instance();
+    RenderDevice& device = RenderDevice::GetInstance();
     device.SetBlendEnabled(entry.blended);
     device.SetDisplayColour(r.colour);
-    ShaderManager& sm = ShaderManager::Instance();
+    ShaderManager& sm = ShaderManager::GetInstance();
     sm.UseProgram(3);
     device.SetCullMode(kCullNone);
 
@@ -562,13 +562,13 @@ void SpriteBatch::FlushVertexLists() {
     m_listRunCount = 0;
     Texture* texture = m_listTexture.Get();
     if (texture != m_currentTexture.Get()) BindTexture(texture, texture == nullptr ? 1 : 0);
-    RenderDevice& device = RenderDevice::Instance();
+    RenderDevice& device = RenderDevice::GetInstance();
     device.SetBlendEnabled(m_listBlended);
     device.SetDisplayColour(kColourWhite);
-    MatrixStack& ms = MatrixStack::Instance();
+    MatrixStack& ms = MatrixStack::GetInstance();
     ms.SetCurrent(MatrixStack::kWorld, m_listWorld);
     ms.Upload(1);
-    ShaderManager& sm = ShaderManager::Instance();
+    ShaderManager& sm = ShaderManager::GetInstance();
     sm.UseProgram(texture != nullptr ? 0 : 2);
     if (!m_listIndices.empty()) {
         StreamVertices(m_listVertexBuffer, m_listVertices.data(), m_listVertices.size() * sizeof(UIVertex),
@@ -589,13 +589,13 @@ void SpriteBatch::DrawVertexListNow(Texture* texture, uint8_t blended, VertexLis
     Matrix4::Multiply(item.world, translation, item.world);
     if (texture != m_currentTexture.Get()) BindTexture(texture, texture == nullptr ? 1 : 0);
     if (item.primitiveType < 1 || item.primitiveType > 5) return;
-    RenderDevice& device = RenderDevice::Instance();
+    RenderDevice& device = RenderDevice::GetInstance();
     device.SetBlendEnabled(blended);
     device.SetDisplayColour(kColourWhite);
-    MatrixStack& ms = MatrixStack::Instance();
+    MatrixStack& ms = MatrixStack::GetInstance();
     ms.SetCurrent(MatrixStack::kWorld, item.world);
     ms.Upload(1);
-    ShaderManager& sm = ShaderManager::Instance();
+    ShaderManager& sm = ShaderManager::GetInstance();
     sm.UseProgram(texture != nullptr ? 0 : 2);
     StreamVertices(m_listVertexBuffer, item.vertices, size_t(item.count) * sizeof(UIVertex), sizeof(UIVertex));
     Gl().DrawArrays(kPrimitives[item.primitiveType], 0, item.count);

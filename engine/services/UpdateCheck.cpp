@@ -47,7 +47,7 @@ StringTableFinder UpdateCheckService::SetStringTableFinder(StringTableFinder fin
 UpdateCheckService::UpdateCheckService(ServiceManager& manager) : m_manager(manager) {
     EventDispatcher::Instance().Subscribe("OnMainMenu", this, &UpdateCheckService::OnMainMenu);
     EventDispatcher::Instance().Subscribe("OnInGameCheck", this, &UpdateCheckService::OnInGameCheck);
-    ApplicationEvents& events = ApplicationEvents::Instance();
+    ApplicationEvents& events = ApplicationEvents::GetInstance();
     events.OnDidEnterBackground.AddListener(this, &UpdateCheckService::OnEnterBackground);
     events.OnWillEnterForeground.AddListener(this, &UpdateCheckService::OnEnterForeground);
 }
@@ -55,7 +55,7 @@ UpdateCheckService::UpdateCheckService(ServiceManager& manager) : m_manager(mana
 UpdateCheckService::~UpdateCheckService() {
     EventDispatcher::Instance().Unsubscribe("OnMainMenu", this, &UpdateCheckService::OnMainMenu);
     EventDispatcher::Instance().Unsubscribe("OnInGameCheck", this, &UpdateCheckService::OnInGameCheck);
-    ApplicationEvents& events = ApplicationEvents::Instance();
+    ApplicationEvents& events = ApplicationEvents::GetInstance();
     events.OnDidEnterBackground.RemoveListener(this, &UpdateCheckService::OnEnterBackground);
     events.OnWillEnterForeground.RemoveListener(this, &UpdateCheckService::OnEnterForeground);
 }

@@ -38,7 +38,7 @@ bool UIManager::IsDestroyingComponents() {
     return g_destroying;
 }
 
-UIManager& UIManager::Instance() {
+UIManager& UIManager::GetInstance() {
     static UIManager manager;
     return manager;
 }
@@ -124,7 +124,7 @@ void UIManager::Init(const UISettings& settings, const char* activeSkuName) {
     stringTables_->LoadStartupTables();
     if (settings_.useSpriteBatch) spriteBatchCreated_ = 1;
     ViewportRect viewport;
-    RenderDevice::Instance().GetViewport(&viewport);
+    RenderDevice::GetInstance().GetViewport(&viewport);
     viewportSize_ = {static_cast<float>(viewport.right - viewport.left),
                      static_cast<float>(viewport.bottom - viewport.top)};
     root_ = CreateComponent("Component");
@@ -557,7 +557,7 @@ SmartPtr<Texture> UIManager::GetDefaultTexture(int32_t kind) const {
 }
 
 void UIManager::LoadDefaultTextures() {
-    TextureRegistry& registry = TextureRegistry::Instance();
+    TextureRegistry& registry = TextureRegistry::GetInstance();
     defaultTextures_[kDefaultTexture] = registry.LoadTexture(settings_.defaultTexturePath.CStr());
     defaultTextures_[kDefaultBoxTexture] = registry.LoadTexture(settings_.defaultBoxTexturePath.CStr());
     defaultTextures_[kBlankTexture] = MakeSolidTexture(1, 1, Colour(255, 255, 255, 255));

@@ -67,7 +67,7 @@ struct ScreenEntry {
 
 class UIManager : public InputUIHook {
 public:
-    static UIManager& Instance();
+    static UIManager& GetInstance();
 
     ~UIManager() override;
 

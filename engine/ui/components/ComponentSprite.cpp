@@ -90,7 +90,7 @@ void ComponentQuad::UpdateLayout(float dt) {
 }
 
 void ComponentQuad::Draw() {
-    SmartPtr<Texture> blank = UIManager::Instance().GetDefaultTexture(kBlankTexture);
+    SmartPtr<Texture> blank = UIManager::GetInstance().GetDefaultTexture(kBlankTexture);
     if (!blank || m_drawList.empty()) return;
     GetWidgetDrawTarget().Submit(blank.Get(), m_drawList.data(), static_cast<int>(m_drawList.size()), 5, 0,
                                  -1, -1);
@@ -138,7 +138,7 @@ ComponentTrigger::~ComponentTrigger() = default;
 
 void ComponentTrigger::Fire() {
     OnTrigger.Fire(this);
-    UIManager::Instance().triggerFired.Raise(this);
+    UIManager::GetInstance().triggerFired.Raise(this);
 }
 
 }  // namespace Gantry

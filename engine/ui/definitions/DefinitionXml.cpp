@@ -59,7 +59,7 @@ bool ItemEquals(const T& a, const T& b) {
 template <typename T>
 void ReadTypedPropertyDefinition(ComponentTypeDefinition& type, const char* name,
                                  const pugi::xml_node& element) {
-    UIManager& ui = UIManager::Instance();
+    UIManager& ui = UIManager::GetInstance();
     auto definition = std::make_unique<TypedPropertyDefinition<T>>();
     definition->name = name;
     if (const char* category = Attribute(element, "category")) definition->category = category;
@@ -148,7 +148,7 @@ ComponentTypeDefinition::ComponentTypeDefinition(const AsciiString& typeName) : 
 ComponentTypeDefinition::~ComponentTypeDefinition() = default;
 
 void ComponentTypeDefinition::Load() {
-    AsciiString path = UIManager::Instance().GetComponentsFolder();
+    AsciiString path = UIManager::GetInstance().GetComponentsFolder();
     path.Append(name).Append(".xml");
     std::string lowered(path.CStr(), path.Length());
     for (char& c : lowered)
@@ -163,7 +163,7 @@ void ComponentTypeDefinition::Load() {
 void ComponentTypeDefinition::ReadXml(const pugi::xml_node& root) {
     if (!root || !NameIs(root.name(), "componentDefinition")) return;
     const char* base = Attribute(root, "baseDefinition");
-    if (HasText(base)) baseDefinition = UIManager::Instance().LoadBaseDefinition(*this, base);
+    if (HasText(base)) baseDefinition = UIManager::GetInstance().LoadBaseDefinition(*this, base);
     for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element || !*child.name()) continue;
         if (NameIs(child.name(), "propertyDefinition")) {
@@ -183,7 +183,7 @@ void ComponentTypeDefinition::ReadXml(const pugi::xml_node& root) {
 
 template <typename T>
 void ComponentDefinition::ReadTypedPropertyXml(const char* propertyName, const pugi::xml_node& element) {
-    UIManager& ui = UIManager::Instance();
+    UIManager& ui = UIManager::GetInstance();
     auto holder = std::make_unique<SkuValueHolder<T>>();
     const char* value = Attribute(element, "value");
     if (HasText(value)) {
@@ -237,7 +237,7 @@ bool ComponentDefinition::ReadXml(const pugi::xml_node& element, uint32_t flag) 
     const char* idText = Attribute(element, "Id");
     if (HasText(idText)) id = idText;
 
-    UIManager& ui = UIManager::Instance();
+    UIManager& ui = UIManager::GetInstance();
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element || !*child.name()) continue;
         const char* name = child.name();

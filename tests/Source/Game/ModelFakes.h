@@ -203,7 +203,7 @@ public:
         Gantry::ServiceManager::GetInstance().RegisterService<Gantry::ILeaderboardService>(&leaderboard);
     }
     ~ModelFixture() {
-        Gantry::ServiceManager::ResetInstance();
+        Gantry::ServiceManager::ResetForTests();
         BandModel::ResetInstanceForTests();
         EventBus::GetInstance()->ResetForTests();
     }

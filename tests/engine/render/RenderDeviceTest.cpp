@@ -19,7 +19,7 @@ protected:
         device().SetViewSize(320, 200);
     }
     void TearDown() override { RenderDeviceGLES::ResetStateCache(); }
-    static RenderDeviceGLES& device() { return static_cast<RenderDeviceGLES&>(RenderDevice::Instance()); }
+    static RenderDeviceGLES& device() { return static_cast<RenderDeviceGLES&>(RenderDevice::GetInstance()); }
     RecordingGL::Scope gl_;
 };
 

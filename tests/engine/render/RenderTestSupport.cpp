@@ -55,12 +55,12 @@ bool WriteFile(const std::string& path, const std::string& text) {
 }
 
 void ResetRenderer() {
-    Gantry::TextureRegistry::Instance().Clear();
-    Gantry::EffectCache::Instance().Clear();
+    Gantry::TextureRegistry::GetInstance().Clear();
+    Gantry::EffectCache::GetInstance().Clear();
     Gantry::ReleaseStreamBuffers();
-    Gantry::ShaderManager::Instance().Reset();
-    Gantry::GLExtensions::Reset();
-    Gantry::GLTextureFormats::Reset();
+    Gantry::ShaderManager::GetInstance().Reset();
+    Gantry::GLExtensions::ResetForTests();
+    Gantry::GLTextureFormats::ResetForTests();
     Gantry::RenderDeviceGLES::ResetStateCache();
     Gantry::FileSystem::GetInstance().Clear();
     for (const std::string& folder : g_scratchFolders) {

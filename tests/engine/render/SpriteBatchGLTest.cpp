@@ -25,7 +25,7 @@ protected:
         if (IsSkipped()) return;
         RenderTest::ResetRenderer();
         RenderTest::MountData();
-        RenderDevice& device = RenderDevice::Instance();
+        RenderDevice& device = RenderDevice::GetInstance();
         device.SetViewSize(64, 64);
         device.SetClearColour(kColourBlack);
         device.Init(0, "test", nullptr);
@@ -42,7 +42,7 @@ protected:
     }
     void TearDown() override {
         if (IsSkipped()) return;
-        RenderDevice& device = RenderDevice::Instance();
+        RenderDevice& device = RenderDevice::GetInstance();
         if (device.IsFrameOpen()) {
             device.FinishFrame();
             device.EndFrame();
@@ -53,8 +53,8 @@ protected:
     static SpriteBatch& batch() { return SpriteBatch::GetInstance(); }
     GLTest::Image Finish() {
         batch().Flush(0, nullptr);
-        RenderDevice::Instance().FinishFrame();
-        RenderDevice::Instance().EndFrame();
+        RenderDevice::GetInstance().FinishFrame();
+        RenderDevice::GetInstance().EndFrame();
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         return GLTest::Context::ReadBack();
     }
@@ -132,8 +132,8 @@ TEST_F(SpriteBatchGL, RotatedAndMirroredSprites) {
     f.width = f.height = 2;
     const std::vector<uint8_t> px = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
     SmartPtr<TextureSource> src(new MemoryBlockTextureSource(f, px.data(), px.size()));
-    RenderDevice::Instance().SetMinFilterIndex(0);
-    RenderDevice::Instance().SetMagFilterLinear(false);
+    RenderDevice::GetInstance().SetMinFilterIndex(0);
+    RenderDevice::GetInstance().SetMagFilterLinear(false);
     SmartPtr<Texture> quad = Texture2D::Create(src.Get(), 0, 1);
     // vt = 0 at the top edge: memory row 0 shows at the top.
     batch().AddSprite({.texture = quad.Get(),
@@ -175,8 +175,8 @@ TEST_F(SpriteBatchGL, RotatedAndMirroredSprites) {
                        .colour = kColourWhite,
                        .blendMode = 2});
     GLTest::Image img = Finish();
-    RenderDevice::Instance().SetMinFilterIndex(3);
-    RenderDevice::Instance().SetMagFilterLinear(true);
+    RenderDevice::GetInstance().SetMinFilterIndex(3);
+    RenderDevice::GetInstance().SetMagFilterLinear(true);
     auto colour = [&](int x, int y) { return std::vector<int>(img.At(x, y), img.At(x, y) + 3); };
     const std::vector<int> R{255, 0, 0}, G{0, 255, 0}, B{0, 0, 255}, W{255, 255, 255};
     EXPECT_EQ(colour(4, 4), R);
@@ -264,7 +264,7 @@ TEST_F(SpriteBatchGL, TextureFilesLoadAndDraw) {
     for (size_t i = 0; i < green.size(); i += 2) green[i] = 0xE0, green[i + 1] = 0x07;
     RenderTest::WriteFile(base + "/textures/green.raw", WriteHeader12(2, 2, 17, green));
 
-    TextureRegistry& registry = TextureRegistry::Instance();
+    TextureRegistry& registry = TextureRegistry::GetInstance();
     SmartPtr<Texture> red = registry.LoadTexture("textures/red.dds");
     SmartPtr<Texture> grn = registry.LoadTexture("textures\\..\\textures/green.raw");
     SmartPtr<Texture> blue = registry.LoadTexture("textures/blue.tex");
@@ -325,7 +325,7 @@ TEST_F(SpriteBatchGL, AtlasTrianglesUseThePageTextureAtTheFlush) {
         v[i].x = corners[i][0], v[i].y = corners[i][1];
         v[i].u = corners[i][0] > 8 ? 1.0f : 0.0f, v[i].v = corners[i][1] > 8 ? 1.0f : 0.0f;
     }
-    MatrixStack::Instance().ResetWorld();
+    MatrixStack::GetInstance().ResetWorld();
     DrawAtlasTriangles(v, 6, &page, 0);
     page.texture = Solid(0, 0, 255, 255);  // the page is rebuilt before the frame is drawn
     GLTest::Image img = Finish();
@@ -361,9 +361,9 @@ TEST_F(SpriteBatchGL, SpritesDrawTheSameAfterALostContext) {
     EXPECT_EQ(batch().GetQuadIndexBuffer().GetName(), 0u);
     GLResource::RestoreAll();
     // What the device's start-up does on a new context.
-    ShaderManager::Instance().Reset();
+    ShaderManager::GetInstance().Reset();
     RenderDeviceGLES::ResetStateCache();
-    RenderDevice& device = RenderDevice::Instance();
+    RenderDevice& device = RenderDevice::GetInstance();
     device.Init(0, "test", nullptr);
     device.BeginFrame();
     device.SetDepthTestEnabled(0);

@@ -37,7 +37,7 @@ protected:
         }
         gl_.state().attributes = {{"IN_position", 0}, {"IN_uv", 1}, {"IN_vertexcolour", 2}};
         gl_.state().uniforms = {{"displaycolour", 5}};
-        RenderDevice::Instance().Init(0, "test", nullptr);
+        RenderDevice::GetInstance().Init(0, "test", nullptr);
         batch().Init(2, nullptr);
         gl_.state().Clear();
     }
@@ -256,7 +256,7 @@ TEST_F(SpriteBatchFake, VertexListsAndEmptyFlush) {
     EXPECT_EQ(batch().GetLayer(0)->opaqueCount, 2u);
     batch().Flush(0, nullptr);
     EXPECT_EQ(gl_.state().Count("DrawArrays(4,0,3)"), 1u);
-    EXPECT_EQ(ShaderManager::Instance().GetCurrentId(), 2);
+    EXPECT_EQ(ShaderManager::GetInstance().GetCurrentId(), 2);
 }
 
 TEST_F(SpriteBatchFake, TriangleListsInWorldSpaceShareADrawCall) {
@@ -270,7 +270,7 @@ TEST_F(SpriteBatchFake, TriangleListsInWorldSpaceShareADrawCall) {
     std::vector<UIVertex> fan1 = square(0), fan2 = square(10), strip = square(20), other = square(30),
                           moved = square(40);
     std::swap(strip[2], strip[3]);  // strip order: 0 1 3 2 of the square
-    MatrixStack::Instance().ResetWorld();
+    MatrixStack::GetInstance().ResetWorld();
     batch().Begin();
     batch().Submit(a.Get(), fan1.data(), 4, 5, 0, -1, -1);
     batch().Submit(a.Get(), fan2.data(), 4, 5, 0, -1, -1);
@@ -279,13 +279,13 @@ TEST_F(SpriteBatchFake, TriangleListsInWorldSpaceShareADrawCall) {
     float world[16];
     Matrix4::Identity(world);
     world[12] = 5;
-    MatrixStack::Instance().SetCurrent(MatrixStack::kWorld, world);
+    MatrixStack::GetInstance().SetCurrent(MatrixStack::kWorld, world);
     batch().Submit(b.Get(), moved.data(), 4, 5, 0, -1, -1);
     batch().Submit(b.Get(), moved.data(), 4, 5, 0, -1, -1);
     world[10] = 2;  // scales depth: drawn alone
-    MatrixStack::Instance().SetCurrent(MatrixStack::kWorld, world);
+    MatrixStack::GetInstance().SetCurrent(MatrixStack::kWorld, world);
     batch().Submit(b.Get(), moved.data(), 4, 5, 0, -1, -1);
-    MatrixStack::Instance().ResetWorld();
+    MatrixStack::GetInstance().ResetWorld();
     batch().Flush(0, nullptr);
 
     // Runs of lists under one world matrix in one draw each; a lone list and
@@ -340,8 +340,8 @@ TEST_F(SpriteBatchFake, QuadsDrawFromBuffersThatALostContextRemakes) {
     EXPECT_EQ(batch().GetQuadVertexBuffer().GetName(), 0u);
     GLResource::RestoreAll();
     // The programs come back with the device's start-up on the new context.
-    ShaderManager::Instance().Reset();
-    RenderDevice::Instance().Init(0, "test", nullptr);
+    ShaderManager::GetInstance().Reset();
+    RenderDevice::GetInstance().Init(0, "test", nullptr);
     frame(60);
     EXPECT_EQ(gl_.state().Count(indexUpload), 1u);
     EXPECT_EQ(gl_.state().Count("GenBuffers(1,"), 2u);

@@ -200,7 +200,7 @@ TEST_F(UpdateCheckTest, ForegroundAfterMoreThanFiveMinutesChecksAgain) {
     Recorded::DialogTitles().clear();
 
     // The application hub's background and foreground reach the service.
-    Gantry::ApplicationEvents& hub = Gantry::ApplicationEvents::Instance();
+    Gantry::ApplicationEvents& hub = Gantry::ApplicationEvents::GetInstance();
     hub.OnDidEnterBackground.Raise();
     clock.AdvanceSeconds(300);
     hub.OnWillEnterForeground.Raise();

@@ -23,11 +23,11 @@ TEST_F(BlankTextureGL, DrawsWhite) {
     if (IsSkipped()) return;
     RenderTest::ResetRenderer();
     RenderTest::MountData();
-    RenderDevice& device = RenderDevice::Instance();
+    RenderDevice& device = RenderDevice::GetInstance();
     device.SetViewSize(64, 64);
     device.SetClearColour(kColourBlack);
     device.Init(0, "test", nullptr);
-    UIManager& ui = UIManager::Instance();
+    UIManager& ui = UIManager::GetInstance();
     ui.ResetForTests();
     UISettings settings;
     settings.useSpriteBatch = 0;

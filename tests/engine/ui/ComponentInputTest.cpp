@@ -62,7 +62,7 @@ TEST_F(ComponentInput, EligibilityNeedsEveryAncestorsInputAndTheInputMask) {
          [](Component*, Component* b) {
              b->SetProperty<int32_t>("updateMask", 2);
              b->UpdateEffectiveMasks();
-             UIManager::Instance().SetInputMask(1);
+             UIManager::GetInstance().SetInputMask(1);
          }},
     };
     for (const Case& c : cases) {

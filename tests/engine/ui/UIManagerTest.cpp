@@ -43,7 +43,7 @@ TEST_F(UIFixture, ScaleAndFontScaleFollowTheViewport) {
     } cases[] = {{960, 640, 2, 2}, {2400, 1600, 5, 4}, {240, 160, 0.5f, 1}};
     for (const Case& c : cases) {
         ui().ResetForTests();
-        RenderDevice::Instance().SetViewSize(c.w, c.h);
+        RenderDevice::GetInstance().SetViewSize(c.w, c.h);
         Start();
         EXPECT_FLOAT_EQ(ui().GetScale().x, c.scale);
         EXPECT_FLOAT_EQ(ui().GetUniformScale(), c.scale);

@@ -75,7 +75,7 @@ struct ScreenFiles {
     void Put(const char* name, const char* xml) {
         std::string bytes = UITest::CompileScreenXml(xml);
         ASSERT_FALSE(bytes.empty()) << xml;
-        files.Put(UIManager::Instance().GetScreenFilePath(name).CStr(), bytes);
+        files.Put(UIManager::GetInstance().GetScreenFilePath(name).CStr(), bytes);
     }
     UITest::MemoryFiles& files;
 };

@@ -14,11 +14,11 @@ namespace Gantry::WidgetGL {
 
 // Pixels and design units are the same: width × height both ways.
 inline void StartDeviceAndUI(int width, int height) {
-    RenderDevice& device = RenderDevice::Instance();
+    RenderDevice& device = RenderDevice::GetInstance();
     device.SetViewSize(width, height);
     device.SetClearColour(kColourBlack);
     device.Init(0, "test", nullptr);
-    UIManager& ui = UIManager::Instance();
+    UIManager& ui = UIManager::GetInstance();
     ui.ResetForTests();
     RegisterWidgetComponents();
     UISettings settings;
@@ -33,7 +33,7 @@ inline void StartDeviceAndUI(int width, int height) {
 // One frame: the tree's draw list through layer 0 of the sprite batch, with
 // UI pixels mapped y-down over width × height.
 inline void DrawTreeInOneFrame(Testing::ComponentTreeBuilder& tree, int width, int height) {
-    RenderDevice& device = RenderDevice::Instance();
+    RenderDevice& device = RenderDevice::GetInstance();
     SpriteBatch& batch = SpriteBatch::GetInstance();
     batch.Init(2, nullptr);
     device.BeginFrame();

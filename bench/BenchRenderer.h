@@ -17,8 +17,8 @@ inline bool StartBenchRenderer(BenchEglContext& egl, int width, int height) {
     auto* data = new Gantry::StdioFileSource;
     data->SetBasePath((std::string(TUNEMOOR_SOURCE_DIR) + "/data").c_str(), true);
     Gantry::FileSystem::GetInstance().AddSource(data, Gantry::HashName("data"), 6);
-    Gantry::RenderDevice& device = Gantry::RenderDevice::Instance();
+    Gantry::RenderDevice& device = Gantry::RenderDevice::GetInstance();
     device.SetViewSize(width, height);
     device.Init(0, "bench", nullptr);
-    return Gantry::ShaderManager::Instance().FindProgram(3) != nullptr;
+    return Gantry::ShaderManager::GetInstance().FindProgram(3) != nullptr;
 }

@@ -134,7 +134,7 @@ void BM_BareQuads(benchmark::State& state) {
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * 4), vertices.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
-    ShaderManager& shaders = ShaderManager::Instance();
+    ShaderManager& shaders = ShaderManager::GetInstance();
     shaders.UseProgram(0);
     ShaderProgram* program = shaders.GetCurrentProgram();
     const GLsizei stride = 9 * 4;

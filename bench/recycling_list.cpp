@@ -30,7 +30,7 @@ public:
     Gantry::Component* CreateRow(int32_t index) override {
         Gantry::Component* row = nullptr;
         if (pool_.empty()) {
-            row = Gantry::UIManager::Instance().CreateComponent("ComponentVisual");
+            row = Gantry::UIManager::GetInstance().CreateComponent("ComponentVisual");
             static_cast<Gantry::ComponentVisual*>(row)->SetSize(200.0f, kRowHeight);
         } else {
             row = pool_.back();
@@ -52,11 +52,11 @@ private:
 
 struct ListScene {
     explicit ListScene(int32_t rows) : provider(rows) {
-        Gantry::UIManager& ui = Gantry::UIManager::Instance();
+        Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
         ui.ResetForTests();
         Gantry::RegisterWidgetComponents();
         ui.SetGameComponentRegistration(Gantry::Delegate<void()>(&Tunemoor::RegisterGameComponents));
-        Gantry::RenderDevice::Instance().SetViewSize(960, 640);
+        Gantry::RenderDevice::GetInstance().SetViewSize(960, 640);
         Gantry::UISettings settings;
         settings.loadDefaultTextures = 0;
         ui.Init(settings, "~base");
@@ -73,7 +73,7 @@ struct ListScene {
     }
     ~ListScene() {
         list->SetRowProvider(nullptr);
-        Gantry::UIManager::Instance().ResetForTests();
+        Gantry::UIManager::GetInstance().ResetForTests();
     }
 
     PooledRows provider;

@@ -18,7 +18,7 @@
 #include "engine/core/StdioFileSource.h"
 #include "engine/render/Matrix4.h"
 #include "engine/render/MemoryBlockTextureSource.h"
-#include "engine/render/RenderDevice.h"
+#include "engine/render/RenderDeviceGLES.h"
 #include "engine/render/ShaderManager.h"
 #include "engine/render/SpriteBatch.h"
 
@@ -131,7 +131,7 @@ void BM_SpriteBatch(benchmark::State& state) {
         state.SkipWithError("no GL context or shaders");
         return;
     }
-    Gantry::RenderDevice& device = Gantry::RenderDevice::Instance();
+    Gantry::RenderDevice& device = Gantry::RenderDevice::GetInstance();
     Gantry::SpriteBatch& batch = Gantry::SpriteBatch::GetInstance();
     float ortho[16];
     Gantry::BuildOrthoMatrix(kSurface, 0, 0, kSurface, -1, 1, ortho);
@@ -145,10 +145,18 @@ void BM_SpriteBatch(benchmark::State& state) {
         for (const Sprite& s : Sprites()) {
             float u0, v0, u1, v1;
             CellUV(s.cell, &u0, &v0, &u1, &v1);
-            batch.AddSprite(engine.atlas.Get(), s.x, s.y, kSpriteSize, kSpriteSize, 0, u0, u1, v1, v0,
-                            Gantry::kColourWhite, nullptr, 1, -1, -1, -1, -1);
+            batch.AddSprite({.texture = engine.atlas.Get(),
+                             .x = s.x,
+                             .y = s.y,
+                             .width = kSpriteSize,
+                             .height = kSpriteSize,
+                             .ul = u0,
+                             .ur = u1,
+                             .vt = v1,
+                             .vb = v0,
+                             .blendMode = Gantry::kBlendAlways});
         }
-        batch.Flush(0, nullptr);
+        batch.Flush(Gantry::kFlushInSubmissionOrder, nullptr);
         device.FinishFrame();
         device.EndFrame();
         ReadOnePixel();
@@ -179,7 +187,7 @@ void BM_BareDrawArrays(benchmark::State& state) {
     glGenBuffers(1, &buffer);
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
-    Gantry::ShaderManager& sm = Gantry::ShaderManager::Instance();
+    Gantry::ShaderManager& sm = Gantry::ShaderManager::GetInstance();
     float ortho[16], identity[16];
     Gantry::BuildOrthoMatrix(kSurface, 0, 0, kSurface, -1, 1, ortho);
     Gantry::Matrix4::Identity(identity);

@@ -11,7 +11,7 @@
 #include "engine/core/StdioFileSource.h"
 #include "engine/render/Matrix4.h"
 #include "engine/render/MatrixStack.h"
-#include "engine/render/RenderDevice.h"
+#include "engine/render/RenderDeviceGLES.h"
 #include "engine/render/ShaderManager.h"
 #include "engine/render/SpriteBatch.h"
 #include "engine/render/TextBlock.h"
@@ -53,14 +53,14 @@ bool StartEngine() {
         Gantry::FileSystem::GetInstance().AddSource(fonts, Gantry::HashName("fonts"), 7);
         const int capacities[2] = {4096, 16};
         Gantry::SpriteBatch::GetInstance().Init(2, capacities);
-        return Gantry::FontManager::Instance().Init(2.0f, 1.0f, 1, false);
+        return Gantry::FontManager::GetInstance().Init(2.0f, 1.0f, 1, false);
     }();
     g_engineReady = started;
     return started;
 }
 
 std::unique_ptr<Gantry::TextBlock> MakeBlock() {
-    Gantry::Font* font = Gantry::FontManager::Instance().GetOrCreateFont("DejaVuSans.ttf");
+    Gantry::Font* font = Gantry::FontManager::GetInstance().GetOrCreateFont("DejaVuSans.ttf");
     auto block = std::make_unique<Gantry::TextBlock>(font, 24, 900, 600, 0, 0, 0);
     block->SetText(Text200().c_str());
     block->SetStroke(2, Gantry::Colour(20, 20, 20, 255));
@@ -71,7 +71,7 @@ std::unique_ptr<Gantry::TextBlock> MakeBlock() {
 }
 
 void DrawFrame(Gantry::TextBlock& block, const float* ortho) {
-    Gantry::RenderDevice& device = Gantry::RenderDevice::Instance();
+    Gantry::RenderDevice& device = Gantry::RenderDevice::GetInstance();
     Gantry::SpriteBatch& batch = Gantry::SpriteBatch::GetInstance();
     device.BeginFrame();
     device.SetDepthTestEnabled(0);
@@ -80,7 +80,7 @@ void DrawFrame(Gantry::TextBlock& block, const float* ortho) {
     batch.SetLayerTransform(0, ortho);
     batch.SetCurrentLayer(0);
     block.Draw(1, 1, 0, false);
-    batch.Flush(0, nullptr);
+    batch.Flush(Gantry::kFlushInSubmissionOrder, nullptr);
     device.FinishFrame();
     device.EndFrame();
 }
@@ -99,7 +99,7 @@ void BM_TextBlockColdBuild(benchmark::State& state) {
     float ortho[16];
     Gantry::BuildOrthoMatrix(kSurface, 0, 0, kSurface, -1, 1, ortho);
     for (auto _ : state) {
-        Gantry::FontManager::Instance().ResetGlyphCache();  // an empty atlas every time
+        Gantry::FontManager::GetInstance().ResetGlyphCache();  // an empty atlas every time
         std::unique_ptr<Gantry::TextBlock> block = MakeBlock();
         DrawFrame(*block, ortho);
         ReadOnePixel();
@@ -143,7 +143,7 @@ void BM_SdlTtfRenderAndUpload(benchmark::State& state) {
     }
     TTF_SetFontOutline(outline, 2 * 2);
     const std::string text = Text200();
-    Gantry::ShaderManager& sm = Gantry::ShaderManager::Instance();
+    Gantry::ShaderManager& sm = Gantry::ShaderManager::GetInstance();
     GLuint texture = 0;
     glGenTextures(1, &texture);
     const SDL_Color yellow{255, 220, 80, 255}, dark{20, 20, 20, 255};

@@ -57,10 +57,10 @@ struct Frame {
     Component* screen = nullptr;
 
     Frame() {
-        UIManager& ui = UIManager::Instance();
+        UIManager& ui = UIManager::GetInstance();
         ui.ResetForTests();
         RegisterWidgetComponents();
-        RenderDevice::Instance().SetViewSize(960, 640);
+        RenderDevice::GetInstance().SetViewSize(960, 640);
         SpriteBatch::GetInstance().Init(2, nullptr);
         UISettings settings;
         // The quads draw with the blank texture, which is made in memory; the
@@ -117,7 +117,7 @@ struct Frame {
         }
     }
     ~Frame() {
-        UIManager::Instance().ResetForTests();
+        UIManager::GetInstance().ResetForTests();
         SpriteBatch::GetInstance().Shutdown();
     }
 
@@ -137,19 +137,19 @@ struct Frame {
 };
 
 void Walk(Component* c) {
-    c->ExtensionHook1();
+    c->PostUpdate();
     for (Component* child = c->GetFirstChild(); child; child = child->GetNextSibling()) Walk(child);
 }
 
 void BM_UpdateAndDrawLayers(benchmark::State& state) {
     Frame frame;
     RecordingTarget target;
-    UIManager& ui = UIManager::Instance();
+    UIManager& ui = UIManager::GetInstance();
     size_t drawn = 0;
     for (auto _ : state) {
         target.calls.clear();
         ui.Update(1.0f / 60.0f);
-        for (int layer : {0, 1, 2, 1337}) ui.Draw(layer, 0, 0, 0);
+        for (int layer : {0, 1, 2, int(UIManager::kOverlayLayer)}) ui.Draw(layer, 0, 0, 0);
         drawn = target.calls.size();
     }
     state.counters["components"] = frame.CountComponents(frame.screen);

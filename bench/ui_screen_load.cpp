@@ -107,11 +107,11 @@ struct Setup {
         memory = new MemorySource();
         Gantry::FileSystem::GetInstance().AddSource(memory, 0, 2);
         static Gantry::ComponentFactoryFor<BenchScreen> screens("ComponentScreen");
-        Gantry::RenderDevice::Instance().SetViewSize(960, 640);
+        Gantry::RenderDevice::GetInstance().SetViewSize(960, 640);
         Gantry::UISettings settings = UITest::CompilerUISettings();
         settings.useSpriteBatch = 0;
         settings.loadDefaultTextures = 0;
-        Gantry::UIManager::Instance().Init(settings, "~iPhone");
+        Gantry::UIManager::GetInstance().Init(settings, "~iPhone");
 
         xml = SampleXml();
         compiled = UITest::CompileScreenXml(xml);
@@ -132,7 +132,7 @@ void PerComponent(benchmark::State& state) {
 
 void BM_LoadCompiledScreen(benchmark::State& state) {
     Setup& world = World();
-    Gantry::UIManager& ui = Gantry::UIManager::Instance();
+    Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
     int built = 0;
     for (auto _ : state) {
         Gantry::Component* screen = ui.LoadScreen("bench");

@@ -99,7 +99,7 @@ Scene& GetScene() {
             s.quads.push_back(
                 {float(next() % (kWidth - 16)), float(next() % (kHeight - 16)), int(next() % 16)});
 
-        Gantry::UIManager& ui = Gantry::UIManager::Instance();
+        Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
         Gantry::RegisterWidgetComponents();
         Gantry::UISettings settings;
         settings.useSpriteBatch = 0;
@@ -111,7 +111,7 @@ Scene& GetScene() {
         auto* fonts = new Gantry::StdioFileSource;
         fonts->SetBasePath(TUNEMOOR_GENERATED_DATA_DIR, true);
         Gantry::FileSystem::GetInstance().AddSource(fonts, Gantry::HashName("generated"), 7);
-        Gantry::FontManager::Instance().Init(1.0f, 1.0f, 1, false);
+        Gantry::FontManager::GetInstance().Init(1.0f, 1.0f, 1, false);
         ui.SetDefaultFontPath("fontstruetype/default-font.ttf");
         s.screen = ui.CreateComponent("ComponentScreen");
         ui.GetRoot()->AddChild(s.screen);
@@ -148,7 +148,7 @@ void ReadOnePixel() {
 
 template <typename Body>
 void Frame(Body body) {
-    Gantry::RenderDevice& device = Gantry::RenderDevice::Instance();
+    Gantry::RenderDevice& device = Gantry::RenderDevice::GetInstance();
     Gantry::SpriteBatch& batch = Gantry::SpriteBatch::GetInstance();
     float ortho[16];
     Gantry::BuildOrthoMatrix(0, kHeight, 0, kWidth, -1, 1, ortho);
@@ -159,7 +159,7 @@ void Frame(Body body) {
     batch.SetLayerTransform(0, ortho);
     batch.SetCurrentLayer(0);
     body();
-    batch.Flush(0, nullptr);
+    batch.Flush(Gantry::kFlushInSubmissionOrder, nullptr);
     device.FinishFrame();
     device.EndFrame();
     ReadOnePixel();
@@ -221,8 +221,15 @@ void BM_SpriteBatchDirect(benchmark::State& state) {
                 const Quad& q = scene.quads[i];
                 const float* c = scene.frames[q.cell]->texCoords;
                 float x = q.x + ((i & 1) == size_t(frame & 1) ? float(frame % 8) : 0.0f);
-                batch.AddSprite(scene.atlas.Get(), x + kSize / 2, q.y + kSize / 2, kSize, kSize, 0, c[0],
-                                c[2], c[1], c[3], Gantry::kColourWhite, nullptr, 0, -1, -1, -1, -1);
+                batch.AddSprite({.texture = scene.atlas.Get(),
+                                 .x = x + kSize / 2,
+                                 .y = q.y + kSize / 2,
+                                 .width = kSize,
+                                 .height = kSize,
+                                 .ul = c[0],
+                                 .ur = c[2],
+                                 .vt = c[1],
+                                 .vb = c[3]});
             }
         });
     }

@@ -115,7 +115,7 @@ void FetchFromDns(const uint8_t* data, size_t size) {
         }
     }
     // The queries the fetcher asked for were never answered: drop them.
-    DnsClient::ResetInstance();
+    DnsClient::ResetForTests();
     DnsClient::GetInstance().SetResolver("127.0.0.1", kNoServerPort);
 }
 

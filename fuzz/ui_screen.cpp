@@ -28,7 +28,7 @@ public:
 
 void StartUI() {
     static Gantry::ComponentFactoryFor<FuzzScreen> screens("ComponentScreen");
-    Gantry::RenderDevice::Instance().SetViewSize(960, 640);
+    Gantry::RenderDevice::GetInstance().SetViewSize(960, 640);
     Gantry::UISettings settings;
     settings.projectFolder = "xml/ui";
     settings.baseSku = "~iPhone";
@@ -36,7 +36,7 @@ void StartUI() {
     settings.skus["~iPad"] = Gantry::SkuEntry{"~iPad", "~iPhone", 1024, 768};
     settings.useSpriteBatch = 0;
     settings.loadDefaultTextures = 0;
-    Gantry::UIManager::Instance().Init(settings, "~iPad");
+    Gantry::UIManager::GetInstance().Init(settings, "~iPad");
 }
 
 // Ids, types, entry names and counts, depth first: what must agree between
@@ -52,7 +52,7 @@ std::string Shape(const Gantry::ComponentDefinition& node) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Gantry::UIManager& ui = Gantry::UIManager::Instance();
+    Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
     // A fresh manager each time: type names from the input fill its tables.
     ui.Shutdown();
     StartUI();

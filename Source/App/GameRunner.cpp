@@ -23,7 +23,7 @@
 #include "engine/platform/AppDelegate_Linux.h"
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/DeviceInfo.h"
-#include "engine/platform/Dialog.h"
+#include "engine/platform/Dialog_Linux.h"
 #include "engine/platform/GLView_Linux.h"
 #include "engine/platform/Keyboard_Linux.h"
 #include "engine/platform/Notifications.h"
@@ -166,7 +166,7 @@ private:
 
 void Touch(uint32_t key, int32_t phase, float x, float y, float width, float height) {
     Gantry::PlatformTouch touch{key, x, y};
-    Gantry::ApplicationEvents::Instance().OnTouches.Raise(&touch, 1, phase);
+    Gantry::ApplicationEvents::GetInstance().OnTouches.Raise(&touch, 1, phase);
     if (Gantry::TouchInputDevice* device = Gantry::TouchInputDevice::GetCurrentDevice()) {
         device->SetTouch(key, phase == Gantry::kTouchEnded ? 0 : 1, x / width, y / height);
     }
@@ -296,8 +296,8 @@ int RunGame(const AppOptions& options, const char* version) {
     }
 
     Gantry::PlatformRenderView renderView;
-    Gantry::RenderDevice::Instance().SetRenderView(&renderView);
-    Gantry::RenderDevice::Instance().SetViewSize(width, height);
+    Gantry::RenderDevice::GetInstance().SetRenderView(&renderView);
+    Gantry::RenderDevice::GetInstance().SetViewSize(width, height);
     Gantry::RenderDeviceFrameRenderer renderer;
 
     StartupParts parts;
@@ -324,7 +324,7 @@ int RunGame(const AppOptions& options, const char* version) {
 
         FrameCapture capture(options.frames - 1, width, height);
         if (!options.screenshot.empty()) {
-            Gantry::ApplicationEvents::Instance().OnPostRender.AddListener(&capture, &FrameCapture::OnPostRender);
+            Gantry::ApplicationEvents::GetInstance().OnPostRender.AddListener(&capture, &FrameCapture::OnPostRender);
         }
         app.DidFinishLaunching(nullptr);
         if (!options.url.empty()) app.OpenUrl(options.url.c_str(), nullptr);
@@ -362,13 +362,13 @@ int RunGame(const AppOptions& options, const char* version) {
             }
         }
         if (!options.screenshot.empty() && !capture.WritePng(options.screenshot)) status = kExitFailure;
-        Gantry::ApplicationEvents::Instance().OnPostRender.RemoveListener(&capture, &FrameCapture::OnPostRender);
+        Gantry::ApplicationEvents::GetInstance().OnPostRender.RemoveListener(&capture, &FrameCapture::OnPostRender);
         app.WillTerminate();
     }
     // The UI's components and text blocks go before the fonts they use.
-    Gantry::UIManager::Instance().Shutdown();
-    Gantry::FontManager::Instance().Shutdown();
-    Gantry::RenderDevice::Instance().SetRenderView(nullptr);
+    Gantry::UIManager::GetInstance().Shutdown();
+    Gantry::FontManager::GetInstance().Shutdown();
+    Gantry::RenderDevice::GetInstance().SetRenderView(nullptr);
     if (stepClock) Gantry::SetClock(previousClock);
     Gantry::FileSystem::GetInstance().SetMissHook(nullptr);
     return status;

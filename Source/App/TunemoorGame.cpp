@@ -33,6 +33,7 @@
 #include "engine/services/ServiceManager.h"
 #include "engine/services/ServiceManagerConfig.h"
 #include "engine/services/User.h"
+#include "engine/ui/UIManager.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ void TunemoorGame::DestroyForTests() {
 
 TunemoorGame::TunemoorGame() : parts_(&NoParts()), ui_(&NullUI()) {
     g_current = this;
-    Gantry::ApplicationEvents& events = Gantry::ApplicationEvents::Instance();
+    Gantry::ApplicationEvents& events = Gantry::ApplicationEvents::GetInstance();
     events.OnShouldAutorotate.AddListener(
         Gantry::Delegate<void(int32_t, bool*)>(&TunemoorGame::OnShouldAutorotate));
     events.OnDidEnterBackground.AddListener(this, &TunemoorGame::OnDidEnterBackground);
@@ -131,7 +132,7 @@ TunemoorGame::TunemoorGame() : parts_(&NoParts()), ui_(&NullUI()) {
 }
 
 TunemoorGame::~TunemoorGame() {
-    Gantry::ApplicationEvents& events = Gantry::ApplicationEvents::Instance();
+    Gantry::ApplicationEvents& events = Gantry::ApplicationEvents::GetInstance();
     events.OnShouldAutorotate.RemoveListener(
         Gantry::Delegate<void(int32_t, bool*)>(&TunemoorGame::OnShouldAutorotate));
     events.OnDidEnterBackground.RemoveListener(this, &TunemoorGame::OnDidEnterBackground);
@@ -201,10 +202,10 @@ void TunemoorGame::ShowSaveProblem(const std::string& message) {
 }
 
 void TunemoorGame::Initialise(int32_t, int32_t) {
-    Gantry::SystemInfo::Instance().Init();
-    Gantry::MatrixStack::Instance().Reset();
+    Gantry::SystemInfo::GetInstance().Init();
+    Gantry::MatrixStack::GetInstance().Reset();
     Gantry::SoundManager::GetInstance().Initialise(kSoundBank, kSoundBankSize, 0);
-    Gantry::RenderDevice& device = Gantry::RenderDevice::Instance();
+    Gantry::RenderDevice& device = Gantry::RenderDevice::GetInstance();
     device.Init(0, "Tune Moor", nullptr);
     device.SetClearColour(Gantry::kColourRed);
     device.SetMagFilterLinear(true);
@@ -241,7 +242,7 @@ void TunemoorGame::Start(int32_t, int32_t) {
     AnalyticsReporter::GetInstance().SetGameInfo(&analyticsInfo_);
     LocalScriptServer::GetInstance()->Initialise();
     Gantry::ViewportRect viewport;
-    Gantry::RenderDevice::Instance().GetViewport(&viewport);
+    Gantry::RenderDevice::GetInstance().GetViewport(&viewport);
     camera_.SetUpForDevice(Gantry::IsTabletDevice(), static_cast<float>(viewport.right - viewport.left),
                            static_cast<float>(viewport.bottom - viewport.top));
     SetTexture(nullptr);
@@ -375,21 +376,21 @@ void TunemoorGame::RunLoadingStage(int32_t stage) {
 }
 
 void TunemoorGame::Render(float) {
-    Gantry::RenderDevice& device = Gantry::RenderDevice::Instance();
+    Gantry::RenderDevice& device = Gantry::RenderDevice::GetInstance();
     device.SetDepthTestEnabled(0);
     device.SetDepthWrite(0);
     camera_.Apply();
     Gantry::SpriteBatch& batch = Gantry::SpriteBatch::GetInstance();
     batch.Begin();
-    Gantry::MatrixStack& stacks = Gantry::MatrixStack::Instance();
+    Gantry::MatrixStack& stacks = Gantry::MatrixStack::GetInstance();
     float viewProjection[16];
     Gantry::Matrix4::Multiply(stacks.Current(Gantry::MatrixStack::kProjection),
                               stacks.Current(Gantry::MatrixStack::kView), viewProjection);
     batch.SetLayerTransform(0, viewProjection);
     parts_->RenderStudioScene();
-    batch.Flush(0, nullptr);
+    batch.Flush(Gantry::kFlushInSubmissionOrder, nullptr);
     // Particle layers interleave with the UI layers.
-    static constexpr int32_t kPasses[4][2] = {{0, 0}, {2, 1}, {3, 2}, {1, 1337}};
+    static constexpr int32_t kPasses[4][2] = {{0, 0}, {2, 1}, {3, 2}, {1, Gantry::UIManager::kOverlayLayer}};
     for (const auto& pass : kPasses) {
         parts_->DrawParticles(pass[0]);
         ui_->Draw(pass[1]);

@@ -175,8 +175,8 @@ void TunemoorGame::ClearTextureCache() {
 }
 
 void TunemoorGame::SetUIScreenSize(int32_t width, int32_t height) {
-    Gantry::UIManager::Instance().SetScreenSize(static_cast<float>(width), static_cast<float>(height));
-    Gantry::RenderDevice::Instance().SetViewport(0, height, 0, width);
+    Gantry::UIManager::GetInstance().SetScreenSize(static_cast<float>(width), static_cast<float>(height));
+    Gantry::RenderDevice::GetInstance().SetViewport(0, height, 0, width);
 }
 
 // The provider factories, in this order, as their providers are built:

@@ -18,17 +18,17 @@ UIManagerGameUI::UIManagerGameUI() = default;
 UIManagerGameUI::~UIManagerGameUI() = default;
 
 void UIManagerGameUI::DisplayScreen(const char* name) {
-    Gantry::UIManager::Instance().DisplayScreen(name);
+    Gantry::UIManager::GetInstance().DisplayScreen(name);
 }
 
 void UIManagerGameUI::ReleaseScreen(const char* name) {
-    Gantry::UIManager::Instance().QueueScreenRemoval(name);
+    Gantry::UIManager::GetInstance().QueueScreenRemoval(name);
     if (barLooked_) bar_ = nullptr;  // it went with the screen
 }
 
 bool UIManagerGameUI::SetLoadingBarWidth(float width) {
     if (!barLooked_) {
-        Gantry::Component* found = Gantry::UIManager::Instance().FindComponent(kLoadingBarPath);
+        Gantry::Component* found = Gantry::UIManager::GetInstance().FindComponent(kLoadingBarPath);
         // Looked up once; kept only when it is a visual component.
         if (found != nullptr && found->IsA(Gantry::ComponentVisual::StaticTypeInfo().typeId)) bar_ = found;
         barLooked_ = found != nullptr;
@@ -40,7 +40,7 @@ bool UIManagerGameUI::SetLoadingBarWidth(float width) {
 }
 
 Gantry::Component* UIManagerGameUI::ConnectionScreen() const {
-    return Gantry::UIManager::Instance().FindComponent(kConnectionScreenPath);
+    return Gantry::UIManager::GetInstance().FindComponent(kConnectionScreenPath);
 }
 
 bool UIManagerGameUI::SetConnectionScreenEnabled(bool enabled) {
@@ -59,16 +59,16 @@ void UIManagerGameUI::ShowConnectionScreen() {
 }
 
 void UIManagerGameUI::Update(float dt) {
-    Gantry::UIManager::Instance().Update(dt);
+    Gantry::UIManager::GetInstance().Update(dt);
 }
 
 void UIManagerGameUI::Draw(int32_t layer) {
     // Each layer opens and flushes the sprite batch itself.
-    Gantry::UIManager::Instance().Draw(layer, 0, 1, 0);
+    Gantry::UIManager::GetInstance().Draw(layer, 0, 1, 0);
 }
 
 void UIManagerGameUI::StartTranslations() {
-    Gantry::UIManager& ui = Gantry::UIManager::Instance();
+    Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
     Gantry::StringTable* table = nullptr;
     if (ui.LoadStringTable(kTranslationsTable, &table) == 0 && table != nullptr) {
         translations_ = table;

@@ -2,7 +2,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/platform/ApplicationEvents.h"
-#include "engine/platform/Dialog.h"
+#include "engine/platform/Dialog_Linux.h"
 #include "engine/platform/GantryGame.h"
 #include "engine/platform/ViewController.h"
 
@@ -55,7 +55,7 @@ void AppDelegate_Linux::DidEnterBackground() {
     SetApplicationState(kApplicationBackground);
     if (!controller_.IsGameInitialised()) return;
     controller_.StopAnimation();
-    ApplicationEvents::Instance().OnDidEnterBackground.Raise();
+    ApplicationEvents::GetInstance().OnDidEnterBackground.Raise();
     GantryGame* game = controller_.GetGame();
     if (game != nullptr && game->WantsBackgroundFrames()) {
         backgroundTimer_ = true;
@@ -81,7 +81,7 @@ void AppDelegate_Linux::DoBackgroundFrame() {
 
 void AppDelegate_Linux::WillEnterForeground() {
     backgroundTimer_ = false;
-    if (controller_.IsGameInitialised()) ApplicationEvents::Instance().OnWillEnterForeground.Raise();
+    if (controller_.IsGameInitialised()) ApplicationEvents::GetInstance().OnWillEnterForeground.Raise();
     inBackground_ = false;
     controller_.SetInBackground(false);
     SetApplicationState(kApplicationInactive);
@@ -89,7 +89,7 @@ void AppDelegate_Linux::WillEnterForeground() {
 
 void AppDelegate_Linux::WillTerminate() {
     DebugPrint("The game is being destroyed\n");
-    ApplicationEvents::Instance().OnSpareEvent.Raise();
+    ApplicationEvents::GetInstance().OnSpareEvent.Raise();
     controller_.DestroyGame();
 }
 
@@ -129,7 +129,7 @@ void AppDelegate_Linux::DidReceiveRemoteNotification(const Json::Value& payload)
     const ApplicationState state = GetApplicationState();
     DebugPrint("didReceiveNotification: %i\n", static_cast<int>(state));
     if (state == kApplicationInactive) {
-        ApplicationEvents::Instance().OnRemoteNotification.Raise(payload);
+        ApplicationEvents::GetInstance().OnRemoteNotification.Raise(payload);
     } else if (state == kApplicationActive) {
         DebugPrint("Got remote notification while in foreground\n");
         // Re-posted as a local notification, whose own delivery is swallowed.
@@ -144,19 +144,19 @@ void AppDelegate_Linux::DidReceiveLocalNotification(const Json::Value& userInfo)
         swallowNextLocalNotification_ = false;
         return;
     }
-    ApplicationEvents::Instance().OnLocalNotification.Raise(userInfo);
+    ApplicationEvents::GetInstance().OnLocalNotification.Raise(userInfo);
 }
 
 void AppDelegate_Linux::DidRegisterForRemoteNotifications(const std::string& deviceToken) {
-    ApplicationEvents::Instance().OnRegisteredForRemoteNotifications.Raise(deviceToken);
+    ApplicationEvents::GetInstance().OnRegisteredForRemoteNotifications.Raise(deviceToken);
 }
 
 void AppDelegate_Linux::DidFailToRegisterForRemoteNotifications(const char* error) {
-    ApplicationEvents::Instance().OnFailedToRegisterForRemoteNotifications.Raise(error);
+    ApplicationEvents::GetInstance().OnFailedToRegisterForRemoteNotifications.Raise(error);
 }
 
 bool AppDelegate_Linux::OpenUrl(const char* url, const char* sourceApplication) {
-    ApplicationEvents& events = ApplicationEvents::Instance();
+    ApplicationEvents& events = ApplicationEvents::GetInstance();
     events.refuseUrl = false;
     events.OnOpenUrl.Raise(url, sourceApplication);
     controller_.AttachHoldingView();

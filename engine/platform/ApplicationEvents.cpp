@@ -11,7 +11,7 @@ std::unique_ptr<ApplicationEvents>& Holder() {
 }
 }  // namespace
 
-ApplicationEvents& ApplicationEvents::Instance() {
+ApplicationEvents& ApplicationEvents::GetInstance() {
     std::unique_ptr<ApplicationEvents>& hub = Holder();
     if (!hub) hub.reset(new ApplicationEvents);
     return *hub;

@@ -42,7 +42,7 @@ struct PlatformTouch {
 
 class ApplicationEvents {
 public:
-    static ApplicationEvents& Instance();
+    static ApplicationEvents& GetInstance();
 
     Event<Delegate0<void>> OnDidEnterBackground;
     Event<Delegate0<void>> OnWillEnterForeground;

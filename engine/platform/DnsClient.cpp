@@ -190,7 +190,7 @@ DnsClient& DnsClient::GetInstance() {
     return *instance;
 }
 
-void DnsClient::ResetInstance() {
+void DnsClient::ResetForTests() {
     Instance().reset();
 }
 

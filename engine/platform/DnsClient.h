@@ -58,7 +58,7 @@ class DnsClient {
 public:
     static DnsClient& GetInstance();
     // Frees the client and its pending requests without calling them (tests).
-    static void ResetInstance();
+    static void ResetForTests();
 
     // The query is copied. The resolver is the configured one.
     void AddRequest(const DnsMessage& query, const DnsCallback& callback);

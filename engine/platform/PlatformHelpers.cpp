@@ -11,7 +11,7 @@
 #include "config/Deployment.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Debug.h"
-#include "engine/core/MailComposer.h"
+#include "engine/platform/MailComposer.h"
 #include "engine/core/Sha2.h"
 
 namespace Gantry {

@@ -17,13 +17,13 @@ constexpr uint32_t kRandomIncrement = 2531011u;
 constexpr int32_t kDeviceIdEntry = 0;
 }  // namespace
 
-SystemInfo& SystemInfo::Instance() {
+SystemInfo& SystemInfo::GetInstance() {
     static SystemInfo info;
     return info;
 }
 
 void SystemInfo::ResetForTests() {
-    Instance() = SystemInfo();
+    GetInstance() = SystemInfo();
 }
 
 void SystemInfo::Init() {

@@ -13,7 +13,7 @@ public:
     static constexpr int kRingSize = 30;
     static constexpr size_t kMaxDeviceIdLength = 127;
 
-    static SystemInfo& Instance();
+    static SystemInfo& GetInstance();
 
     virtual ~SystemInfo() = default;
     virtual void Init();

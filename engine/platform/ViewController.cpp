@@ -50,7 +50,7 @@ void ViewController_Linux::InitialiseGame() {
 }
 
 void ViewController_Linux::DestroyGame() {
-    SystemInfo::Instance().Stop();
+    SystemInfo::GetInstance().Stop();
     if (game_ != nullptr) {
         game_->Shutdown();
         delete game_;
@@ -62,7 +62,7 @@ void ViewController_Linux::StartAnimation() {
     if (animating_) return;
     if (gameHasBeenInitialised_ && game_ != nullptr) {
         game_->RequestStateRefresh();
-        ApplicationEvents::Instance().OnAnimationStarted.Raise();
+        ApplicationEvents::GetInstance().OnAnimationStarted.Raise();
     }
     animating_ = true;
     hasRendered_ = false;
@@ -74,7 +74,7 @@ void ViewController_Linux::StopAnimation() {
     animating_ = false;
     if (gameHasBeenInitialised_ && game_ != nullptr) {
         game_->GetOnlineUserId();
-        ApplicationEvents::Instance().OnAnimationStopped.Raise();
+        ApplicationEvents::GetInstance().OnAnimationStopped.Raise();
     }
 }
 
@@ -94,7 +94,7 @@ void ViewController_Linux::AttachHoldingView() {
 }
 
 void ViewController_Linux::DidReceiveMemoryWarning() {
-    ApplicationEvents::Instance().OnMemoryWarning.Raise(1);
+    ApplicationEvents::GetInstance().OnMemoryWarning.Raise(1);
 }
 
 void ViewController_Linux::Present() {
@@ -119,13 +119,13 @@ void ViewController_Linux::DrawFrame() {
     frameBeginTime_ = now;
     time_ += dt;
 
-    ApplicationEvents& events = ApplicationEvents::Instance();
+    ApplicationEvents& events = ApplicationEvents::GetInstance();
     const int32_t steps = animationFrameInterval_;
     if (steps >= 1) {
         const float step = dt / static_cast<float>(steps);
         for (int32_t i = 0; i < steps; ++i) {
             float measured = 0.0f;
-            if (SystemInfo::Instance().Update(&measured) != 1) continue;
+            if (SystemInfo::GetInstance().Update(&measured) != 1) continue;
             events.skipUpdate = false;
             events.OnPreUpdate.Raise(step);
             if (!events.skipUpdate && game_ != nullptr) game_->Update(step);

@@ -29,7 +29,7 @@ AsciiString DownScaleTextureLoader::GetDebugName() {
 }
 
 SmartPtr<Texture> DownScaleTextureLoader::LoadTexture(const char* name, int mode, int factor) {
-    TextureRegistry& registry = TextureRegistry::Instance();
+    TextureRegistry& registry = TextureRegistry::GetInstance();
     if (name == nullptr) return nullptr;
     const AsciiString full(name);
     static const char kLogo[] = "textures/ui_tm_logo";

@@ -83,7 +83,7 @@ int ShaderEffect::Load(const AsciiString& path, uint32_t flags) {
 
     PathInfo info(path.CStr());
     AsciiString programName = info.GetWithoutExtension();
-    ShaderProgram* program = ShaderManager::Instance().GetProgram(programName.CStr(), 4, nullptr);
+    ShaderProgram* program = ShaderManager::GetInstance().GetProgram(programName.CStr(), 4, nullptr);
     if (program == nullptr) return 0;
     m_programId = program->GetId();
 
@@ -110,7 +110,7 @@ void ShaderEffect::AddParameter(const char* name, int32_t count, int32_t kind, i
     m_parameters.push_back(p);
 }
 
-EffectCache& EffectCache::Instance() {
+EffectCache& EffectCache::GetInstance() {
     static EffectCache cache;
     return cache;
 }

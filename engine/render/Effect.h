@@ -121,7 +121,7 @@ private:
 
 class EffectCache {
 public:
-    static EffectCache& Instance();
+    static EffectCache& GetInstance();
 
     // The effect loaded under the name. With skipLookup set a fresh effect is
     // loaded and kept even when one of that name exists. Null when the

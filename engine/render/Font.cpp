@@ -36,7 +36,7 @@ float Glyph::GetAdvance(const Glyph* next) const {
     return advanceX + font->GetKerning(code, next->code, size);
 }
 
-FontManager& FontManager::Instance() {
+FontManager& FontManager::GetInstance() {
     static FontManager manager;
     return manager;
 }

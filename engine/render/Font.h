@@ -50,7 +50,7 @@ struct Glyph {
 
 class FontManager {
 public:
-    static FontManager& Instance();
+    static FontManager& GetInstance();
     ~FontManager();
 
     bool Init(float scale, float sizeFactor, int glyphFormat, bool newestPageOnly);

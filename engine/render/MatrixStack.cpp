@@ -20,7 +20,7 @@ void MatrixStackEntry::Reset() {
     ++counter;
 }
 
-MatrixStack& MatrixStack::Instance() {
+MatrixStack& MatrixStack::GetInstance() {
     static MatrixStack stack;
     return stack;
 }
@@ -63,7 +63,7 @@ void MatrixStack::LookAt(const Vector3& eye, const Vector3& up, const Vector3& t
 }
 
 void MatrixStack::Upload(int worldOnly) {
-    ShaderManager& sm = ShaderManager::Instance();
+    ShaderManager& sm = ShaderManager::GetInstance();
     if (worldOnly == 0) {
         sm.SetViewMatrix(m_stacks[kView].current);
         sm.SetProjectionMatrix(m_stacks[kProjection].current);
@@ -84,7 +84,7 @@ void Camera::SetViewport(float zNear, float zFar, float width, float height, int
         m_viewA = width;
         m_viewB = height;
         ViewportRect vp;
-        RenderDevice::Instance().GetViewport(&vp);
+        RenderDevice::GetInstance().GetViewport(&vp);
         const float rect[4] = {float(vp.left), float(vp.top), float(vp.right), float(vp.bottom)};
         SetOrthographic(zNear, zFar, rect);
     } else if (mode == 0) {
@@ -157,7 +157,7 @@ void Camera::StoreInverseViewRotation() {
 namespace {
 
 void LoadStoredView(const LookAtMatrix& view, const float* projection) {
-    MatrixStack& ms = MatrixStack::Instance();
+    MatrixStack& ms = MatrixStack::GetInstance();
     float v[16];
     ExpandLookAtMatrix(view, v);
     ms.SetCurrent(MatrixStack::kView, v);
@@ -166,7 +166,7 @@ void LoadStoredView(const LookAtMatrix& view, const float* projection) {
 }
 
 void CopyCurrentView(LookAtMatrix* out) {
-    const float* v = MatrixStack::Instance().Current(MatrixStack::kView);
+    const float* v = MatrixStack::GetInstance().Current(MatrixStack::kView);
     const int columns[4] = {0, 4, 8, 12};
     for (int c = 0; c < 4; ++c) {
         for (int r = 0; r < 3; ++r) out->m[c * 3 + r] = v[columns[c] + r];
@@ -176,7 +176,7 @@ void CopyCurrentView(LookAtMatrix* out) {
 }  // namespace
 
 void Camera::UpdatePerspective() {
-    MatrixStack& ms = MatrixStack::Instance();
+    MatrixStack& ms = MatrixStack::GetInstance();
     if (m_dirty) {
         const Vector3 eye{m_position.x + m_offset.x, m_position.y + m_offset.y, m_position.z + m_offset.z};
         const Vector3 target{m_target.x + m_offset.x, m_target.y + m_offset.y, m_target.z + m_offset.z};
@@ -194,7 +194,7 @@ void Camera::UpdatePerspective() {
 }
 
 void Camera::UpdateOrthographic() {
-    MatrixStack& ms = MatrixStack::Instance();
+    MatrixStack& ms = MatrixStack::GetInstance();
     const float width = m_rect[2] - m_rect[0], height = m_rect[3] - m_rect[1];
     const bool sizeChanged = height != m_rememberedRect[3] - m_rememberedRect[1] ||
                              width != m_rememberedRect[2] - m_rememberedRect[0];

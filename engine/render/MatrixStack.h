@@ -24,7 +24,7 @@ class MatrixStack {
 public:
     enum Which { kProjection = 0, kView = 1, kWorld = 2, kTexture = 3 };
 
-    static MatrixStack& Instance();
+    static MatrixStack& GetInstance();
     virtual ~MatrixStack() = default;
 
     void Reset();

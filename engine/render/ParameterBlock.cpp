@@ -267,7 +267,7 @@ void MeshParameters::SetMatrices(const float world[16], const float* nodeMatrix,
 }
 
 int BindEffectParameters(const Effect& effect, ParameterBlock& block) {
-    ShaderManager& sm = ShaderManager::Instance();
+    ShaderManager& sm = ShaderManager::GetInstance();
     ShaderProgram* program = sm.GetCurrentProgram();
     int unit = 0;
     if (program != nullptr) {

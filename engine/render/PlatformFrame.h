@@ -19,9 +19,9 @@ public:
 
 class RenderDeviceFrameRenderer : public FrameRenderer {
 public:
-    void BeginFrame() override { RenderDevice::Instance().BeginFrame(); }
-    void CloseFrame() override { RenderDevice::Instance().FinishFrame(); }
-    void EndFrame() override { RenderDevice::Instance().EndFrame(); }
+    void BeginFrame() override { RenderDevice::GetInstance().BeginFrame(); }
+    void CloseFrame() override { RenderDevice::GetInstance().FinishFrame(); }
+    void EndFrame() override { RenderDevice::GetInstance().EndFrame(); }
 };
 
 }  // namespace Gantry

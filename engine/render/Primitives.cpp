@@ -53,7 +53,7 @@ void StreamAndDraw(const UIVertex* vertices, int count, GLenum mode, bool withNo
     Gl().BindBuffer(GL_ARRAY_BUFFER, streams.names[streams.next]);
     Gl().BufferData(GL_ARRAY_BUFFER, GLsizeiptr(count) * GLsizeiptr(sizeof(UIVertex)), vertices,
                     GL_STREAM_DRAW);
-    const ShaderProgram* program = ShaderManager::Instance().GetCurrentProgram();
+    const ShaderProgram* program = ShaderManager::GetInstance().GetCurrentProgram();
     SetAttribute(program, ShaderProgram::kPosition, 3, offsetof(UIVertex, x));
     if (withNormal) SetAttribute(program, ShaderProgram::kNormal, 3, offsetof(UIVertex, nx));
     SetAttribute(program, ShaderProgram::kUV, 2, offsetof(UIVertex, u));
@@ -65,7 +65,7 @@ void StreamAndDraw(const UIVertex* vertices, int count, GLenum mode, bool withNo
 
 void DrawWithMaterial(const UIVertex* vertices, int count, int type, Material& material, Texture* texture) {
     SmartPtr<Effect> effect(material.GetEffect());
-    ShaderManager& sm = ShaderManager::Instance();
+    ShaderManager& sm = ShaderManager::GetInstance();
     if (effect) sm.UseProgram(effect->GetProgramId());
     ShaderProgram* program = sm.GetCurrentProgram();
 
@@ -154,10 +154,10 @@ void DrawPrimitives(const UIVertex* vertices, int count, int primitiveType, int 
     GLenum mode;
     if (!MapMode(primitiveType, &mode)) return;
     if (texture != nullptr && texture != Texture2D::GetCurrent()) texture->Bind();
-    RenderDevice& device = RenderDevice::Instance();
+    RenderDevice& device = RenderDevice::GetInstance();
     device.SetDisplayColour(kColourWhite);
     Texture* current = Texture2D::GetCurrent();
-    ShaderManager::Instance().UseProgram(current == nullptr ? 2 : 0);
+    ShaderManager::GetInstance().UseProgram(current == nullptr ? 2 : 0);
     device.SetBlendEnabled(blend != 0 || current == nullptr || current->HasAlpha() ? 1 : 0);
     StreamAndDraw(vertices, count, mode, false);
     if (texture != nullptr) texture->Unbind(1);

@@ -4,6 +4,7 @@
 
 #include "engine/core/Colour.h"
 #include "engine/core/Mutex.h"
+#include "engine/render/RenderStates.h"
 
 #include <cstdint>
 
@@ -26,7 +27,7 @@ struct ViewportRect {
 
 class RenderDevice {
 public:
-    static RenderDevice& Instance();
+    static RenderDevice& GetInstance();
 
     virtual ~RenderDevice() = default;
 
@@ -39,20 +40,20 @@ public:
     virtual void SetViewSize(int width, int height);
     virtual void SetDepthTestEnabled(int flag) = 0;
     virtual void SetDepthWrite(int flag) = 0;
-    virtual void SetDepthFunc(int) {}
+    virtual void SetDepthFunc(int /*DepthCompare*/) {}
     virtual void SetAlphaTestEnabled(int) {}
     virtual void SetAlphaFunc(int, uint8_t) {}
     virtual int IsDepthTestEnabled() const { return 0; }
     virtual int GetDepthWrite() const { return 0; }
-    virtual int GetDepthFunc() const { return 3; }
+    virtual int GetDepthFunc() const { return kDepthLessEqual; }
     virtual int IsAlphaTestEnabled() const { return 0; }
-    virtual int GetAlphaFunc() const { return 4; }
+    virtual int GetAlphaFunc() const { return kDepthGreater; }
     virtual uint8_t GetAlphaReference() const { return 0; }
-    virtual void SetCullMode(int) {}
-    virtual int GetCullMode() const { return 2; }
-    virtual void SetBlendFunc(int, int) {}
-    virtual int GetBlendSrc() const { return 5; }
-    virtual int GetBlendDst() const { return 6; }
+    virtual void SetCullMode(int /*CullMode*/) {}
+    virtual int GetCullMode() const { return kCullFrontCounterClockwise; }
+    virtual void SetBlendFunc(int /*BlendFactor*/, int /*BlendFactor*/) {}
+    virtual int GetBlendSrc() const { return kBlendSrcAlpha; }
+    virtual int GetBlendDst() const { return kBlendOneMinusSrcAlpha; }
     virtual void SetBlendEnabled(int) {}
     virtual int IsBlendEnabled() const { return 0; }
     virtual void SetViewport(int32_t, int32_t, int32_t, int32_t) {}
@@ -104,54 +105,5 @@ protected:
     int m_viewHeight = 0;
     RenderView* m_view = nullptr;
 };
-
-class RenderDeviceGLES : public RenderDevice {
-public:
-    RenderDeviceGLES();
-
-    void Init(int flags, const char* windowTitle, void* extra) override;
-    void BeginFrame() override;
-    void FinishFrame() override { m_frameOpen = 0; }
-    void EndFrame() override;
-    void SetDisplayColour(const Colour& colour) override;
-    void SetDepthTestEnabled(int flag) override;
-    void SetDepthWrite(int flag) override;
-    void SetDepthFunc(int compare) override;
-    void SetAlphaTestEnabled(int flag) override;
-    void SetAlphaFunc(int compare, uint8_t reference) override;
-    int IsDepthTestEnabled() const override;
-    int GetDepthWrite() const override;
-    int GetDepthFunc() const override;
-    int IsAlphaTestEnabled() const override;
-    int GetAlphaFunc() const override;
-    uint8_t GetAlphaReference() const override;
-    void SetCullMode(int mode) override;
-    int GetCullMode() const override;
-    void SetBlendFunc(int source, int destination) override;
-    int GetBlendSrc() const override;
-    int GetBlendDst() const override;
-    void SetBlendEnabled(int flag) override;
-    int IsBlendEnabled() const override;
-    void SetViewport(int32_t top, int32_t bottom, int32_t left, int32_t right) override;
-    void ClearDepth() override;
-    void SetClearColour(const Colour& colour) override;
-    unsigned GetMagFilter() const override;
-    unsigned GetMinFilter() const override;
-    unsigned GetWrapS() const override;
-    unsigned GetWrapT() const override;
-    unsigned GetDefaultFramebuffer() const override;
-    void SetTextureWrapS(int unit, int mode) override;
-    void SetTextureWrapT(int unit, int mode) override;
-
-    // Column-major; the platform writes a 90-degree rotation here for a
-    // landscape view on the oldest devices.
-    float DisplayRotation[16];
-
-    // Forgets the cached GL state (a new context starts from GL's defaults).
-    static void ResetStateCache();
-};
-
-// Alpha testing is not part of ES 2.0: the device only keeps the requested
-// state so that a shader that needs it can read it.
 
 }  // namespace Gantry

@@ -147,11 +147,11 @@ void ShaderProgram::Release() {
 }
 
 void ShaderProgram::UploadUniforms(int firstBind) {
-    const ShaderManager& sm = ShaderManager::Instance();
+    const ShaderManager& sm = ShaderManager::GetInstance();
     if (firstBind == 1 && m_locations[kDiffuseTexture] != -1) Gl().Uniform1i(m_locations[kDiffuseTexture], 0);
     if (m_locations[kDisplayColour] != -1) {
         Colour c;
-        RenderDevice::Instance().GetDisplayColour(&c);
+        RenderDevice::GetInstance().GetDisplayColour(&c);
         Gl().Uniform4f(m_locations[kDisplayColour], float(c.r), float(c.g), float(c.b), float(c.a));
         g_sent.displayColour = c;
     }
@@ -170,7 +170,7 @@ void ShaderProgram::UploadUniforms(int firstBind) {
     send(m_locations[kProjectionMatrix], sm.m_projection, g_sent.projection, false);
 }
 
-ShaderManager& ShaderManager::Instance() {
+ShaderManager& ShaderManager::GetInstance() {
     static ShaderManager manager;
     return manager;
 }

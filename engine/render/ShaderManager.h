@@ -80,7 +80,7 @@ private:
 
 class ShaderManager : public GLResource {
 public:
-    static ShaderManager& Instance();
+    static ShaderManager& GetInstance();
 
     // The program for (name, defines), built on first request. Ids 0 to 3 are
     // the engine's fixed programs; 4 asks for a new id. Null when it cannot

@@ -111,7 +111,7 @@ void SpriteBatch::BindQuadIndices() {
 
 void SpriteBatch::StreamVertices(GLVertexBuffer& buffer, const void* vertices, size_t bytes, int stride) {
     buffer.Stream(vertices, bytes);
-    ShaderProgram* p = ShaderManager::Instance().GetCurrentProgram();
+    ShaderProgram* p = ShaderManager::GetInstance().GetCurrentProgram();
     if (stride == sizeof(QuadVertex)) {
         SetAttribute(p, ShaderProgram::kPosition, 3, stride, offsetof(QuadVertex, x));
         SetAttribute(p, ShaderProgram::kUV, 2, stride, offsetof(QuadVertex, u));
@@ -148,13 +148,12 @@ void SpriteBatch::Begin() {
     m_drawCalls = 0;
 }
 
-void SpriteBatch::AddSprite(Texture* texture, float x, float y, float width, float height, float rotation,
-                            float ul, float ur, float vt, float vb, const Colour& colour,
-                            QuadWriter quadWriter, int blendMode, int sequenceOffset, int depthCompare,
-                            int blendSource, int blendDestination) {
+void SpriteBatch::AddSprite(const SpriteDraw& sprite) {
+    Texture* const texture = sprite.texture;
+    const Colour& colour = sprite.colour;
     SpriteBatchLayer* layer = GetLayer(m_currentLayer);
-    const bool blended =
-        blendMode == 1 || (blendMode == 0 && (colour.a != 255 || (texture && texture->HasAlpha())));
+    const bool blended = sprite.blendMode == kBlendAlways ||
+                         (sprite.blendMode == kBlendWhenAlpha && (colour.a != 255 || (texture && texture->HasAlpha())));
     // A full layer or record store drops the sprite instead of writing past
     // the arrays; the count is reported at the next Begin.
     if (layer == nullptr || m_recordCount >= m_recordCapacity ||
@@ -169,15 +168,16 @@ void SpriteBatch::AddSprite(Texture* texture, float x, float y, float width, flo
     entry.texture = texture;
     entry.item = &record;
     entry.sequence = layer->blendedCount + layer->opaqueCount +
-                     static_cast<uint32_t>(sequenceOffset == -1 ? 0 : sequenceOffset);
-    entry.depthCompare = depthCompare;
-    entry.blendSource = blendSource;
-    entry.blendDestination = blendDestination;
-    entry.kind = 0;
-    record = SpriteRecord{x, y, width, height, rotation, ul, ur, vt, vb, colour, quadWriter, 0};
+                     static_cast<uint32_t>(sprite.sequenceOffset == -1 ? 0 : sprite.sequenceOffset);
+    entry.depthCompare = sprite.depthCompare;
+    entry.blendSource = sprite.blendSource;
+    entry.blendDestination = sprite.blendDestination;
+    entry.kind = kSpriteQuad;
+    record = SpriteRecord{sprite.x,  sprite.y,  sprite.width, sprite.height, sprite.rotation,  sprite.ul,
+                          sprite.ur, sprite.vt, sprite.vb,    colour,        sprite.quadWriter, 0};
 
-    if (quadWriter != nullptr || texture == nullptr || texture->GetAuxShorts().size() < 3) return;
-    entry.kind = 1;
+    if (sprite.quadWriter != nullptr || texture == nullptr || texture->GetAuxShorts().size() < 3) return;
+    entry.kind = kOutlineMesh;
     if (blended && colour.a == 255 && texture->GetAuxValue() < texture->GetAuxShorts().size()) {
         if (layer->opaqueCount >= layer->capacity) {
             ++m_dropped;
@@ -186,10 +186,10 @@ void SpriteBatch::AddSprite(Texture* texture, float x, float y, float width, flo
         SpriteBatchEntry& second = layer->opaqueEntries[layer->opaqueCount++];
         second.texture = texture;
         second.sequence = entry.sequence;
-        second.depthCompare = depthCompare;
-        second.kind = 1;
+        second.depthCompare = sprite.depthCompare;
+        second.kind = kOutlineMesh;
         second.item = &record;
-        second.blendSource = second.blendDestination = -1;
+        second.blendSource = second.blendDestination = kDeviceRenderState;
         second.blended = 0;
         record.splitMesh = 1;
     }
@@ -199,7 +199,8 @@ void SpriteBatch::Submit(Texture* texture, const UIVertex* vertices, int count, 
                          int blendMode, int blendSource, int blendDestination) {
     if (vertices == nullptr || count <= 0) return;
     SpriteBatchLayer* layer = GetLayer(m_currentLayer);
-    const bool blended = blendMode == 1 || (blendMode == 0 && texture != nullptr && texture->HasAlpha());
+    const bool blended =
+        blendMode == kBlendAlways || (blendMode == kBlendWhenAlpha && texture != nullptr && texture->HasAlpha());
     if (layer == nullptr || m_itemCount >= m_itemCapacity ||
         (blended ? layer->blendedCount : layer->opaqueCount) >= layer->capacity) {
         ++m_dropped;
@@ -211,13 +212,13 @@ void SpriteBatch::Submit(Texture* texture, const UIVertex* vertices, int count, 
     entry.blended = blended ? 1 : 0;
     entry.texture = texture;
     entry.sequence = layer->blendedCount + layer->opaqueCount;
-    entry.depthCompare = -1;
+    entry.depthCompare = kDeviceRenderState;
     entry.blendSource = blendSource;
     entry.blendDestination = blendDestination;
-    entry.kind = 2;
+    entry.kind = kVertexList;
     entry.item = &item;
     item.atlasPage = nullptr;
-    std::memcpy(item.world, MatrixStack::Instance().Current(MatrixStack::kWorld), sizeof(item.world));
+    std::memcpy(item.world, MatrixStack::GetInstance().Current(MatrixStack::kWorld), sizeof(item.world));
     item.vertices = vertices;
     item.count = count;
     item.primitiveType = primitiveType;
@@ -236,11 +237,11 @@ void SpriteBatch::SubmitAtlasPage(TextureAtlasPage* page, const UIVertex* vertic
     entry.blended = 1;
     entry.texture = nullptr;
     entry.sequence = layer->blendedCount + layer->opaqueCount;
-    entry.depthCompare = entry.blendSource = entry.blendDestination = -1;
-    entry.kind = 2;
+    entry.depthCompare = entry.blendSource = entry.blendDestination = kDeviceRenderState;
+    entry.kind = kVertexList;
     entry.item = &item;
     item.atlasPage = page;
-    std::memcpy(item.world, MatrixStack::Instance().Current(MatrixStack::kWorld), sizeof(item.world));
+    std::memcpy(item.world, MatrixStack::GetInstance().Current(MatrixStack::kWorld), sizeof(item.world));
     item.vertices = vertices;
     item.count = count;
     item.primitiveType = primitiveType;
@@ -252,7 +253,7 @@ void SpriteBatch::Flush(int mode, const float* depthRange) {
     const float defaultRange[2] = {1.0f, 0.0f};
     if (depthRange == nullptr) depthRange = defaultRange;
     bool any = false;
-    MatrixStack& ms = MatrixStack::Instance();
+    MatrixStack& ms = MatrixStack::GetInstance();
     for (int i = 0; i < m_layerCount; ++i) {
         SpriteBatchLayer& layer = m_layers[i];
         if (layer.blendedCount + layer.opaqueCount == 0) continue;
@@ -277,12 +278,12 @@ void SpriteBatch::Flush(int mode, const float* depthRange) {
 }
 
 void SpriteBatch::DrawLayer(SpriteBatchLayer& layer, int mode, const float* depthRange) {
-    RenderDevice& device = RenderDevice::Instance();
+    RenderDevice& device = RenderDevice::GetInstance();
     m_defaultDepth = m_lastDepth = device.GetDepthFunc();
     m_defaultSrc = m_lastSrc = device.GetBlendSrc();
     m_defaultDst = m_lastDst = device.GetBlendDst();
-    m_previousKind = -1;
-    MatrixStack& ms = MatrixStack::Instance();
+    m_previousKind = kNoEntryKind;
+    MatrixStack& ms = MatrixStack::GetInstance();
     ms.Upload(0);
     float viewProjection[16], inverse[16];
     Matrix4::Multiply(ms.Current(MatrixStack::kView), ms.Current(MatrixStack::kProjection), viewProjection);
@@ -297,7 +298,7 @@ void SpriteBatch::DrawLayer(SpriteBatchLayer& layer, int mode, const float* dept
         return zLast + (zFirst - zLast) * (1.0f - static_cast<float>(e.sequence) / n);
     };
 
-    if (mode == 1) {
+    if (mode == kFlushOpaqueFirst) {
         for (uint32_t i = layer.opaqueCount; i-- > 0;) {
             DrawEntry(layer.opaqueEntries[i], depth(layer.opaqueEntries[i]));
         }
@@ -321,8 +322,8 @@ void SpriteBatch::DrawLayer(SpriteBatchLayer& layer, int mode, const float* dept
 }
 
 void SpriteBatch::DrawEntry(SpriteBatchEntry& entry, float z) {
-    if (entry.kind != 2) FlushVertexLists();
-    RenderDevice& device = RenderDevice::Instance();
+    if (entry.kind != kVertexList) FlushVertexLists();
+    RenderDevice& device = RenderDevice::GetInstance();
     const int depthCompare = entry.depthCompare < 0 ? m_defaultDepth : entry.depthCompare;
     if (depthCompare != m_lastDepth) {
         FlushQuads();
@@ -343,13 +344,13 @@ void SpriteBatch::DrawEntry(SpriteBatchEntry& entry, float z) {
         hv = 0.5f / static_cast<float>(entry.texture->GetHeight());
     }
     switch (entry.kind) {
-        case 0:
+        case kSpriteQuad:
             DrawSpriteQuad(entry, *static_cast<SpriteRecord*>(entry.item), z, hu, hv);
             break;
-        case 1:
+        case kOutlineMesh:
             DrawOutlineMesh(entry, *static_cast<SpriteRecord*>(entry.item), z);
             break;
-        case 2:
+        case kVertexList:
             DrawVertexList(entry, *static_cast<VertexListItem*>(entry.item), z);
             break;
         default:
@@ -391,10 +392,10 @@ void SpriteBatch::DrawSpriteQuad(SpriteBatchEntry& entry, SpriteRecord& r, float
         FlushQuads();
         BindTexture(entry.texture.Get(), 0);
     }
-    if (m_previousKind != 0) {
+    if (m_previousKind != kSpriteQuad) {
         FlushQuads();
-        MatrixStack::Instance().ResetWorld();
-        MatrixStack::Instance().Upload(1);
+        MatrixStack::GetInstance().ResetWorld();
+        MatrixStack::GetInstance().Upload(1);
     }
     if (m_quadCount > 0 && (m_quadBlended != entry.blended || !(m_quadColour == r.colour))) FlushQuads();
     if (m_quadCount >= kQuadsPerDraw) FlushQuads();
@@ -411,10 +412,10 @@ void SpriteBatch::FlushQuads() {
 
 void SpriteBatch::FlushQuadRun() {
     if (m_quadCount == 0) return;
-    RenderDevice& device = RenderDevice::Instance();
+    RenderDevice& device = RenderDevice::GetInstance();
     device.SetBlendEnabled(m_quadBlended);
     device.SetDisplayColour(m_quadColour);
-    ShaderManager& sm = ShaderManager::Instance();
+    ShaderManager& sm = ShaderManager::GetInstance();
     sm.UseProgram(3);
     StreamVertices(m_quadVertexBuffer, m_quadVertices.data(), size_t(m_quadCount) * 4 * sizeof(QuadVertex),
                    sizeof(QuadVertex));
@@ -437,7 +438,7 @@ void SpriteBatch::DrawOutlineMesh(SpriteBatchEntry& entry, SpriteRecord& r, floa
     world[12] += r.x;
     world[13] += r.y;
     world[14] += z;
-    MatrixStack& ms = MatrixStack::Instance();
+    MatrixStack& ms = MatrixStack::GetInstance();
     ms.SetCurrent(MatrixStack::kWorld, world);
     ms.Upload(1);
 
@@ -459,12 +460,12 @@ void SpriteBatch::DrawOutlineMesh(SpriteBatchEntry& entry, SpriteRecord& r, floa
     const OutlineMesh* mesh = tree->Find(edges, count);
 
     if (entry.texture.Get() != m_currentTexture.Get()) BindTexture(entry.texture.Get(), 0);
-    RenderDevice& device = RenderDevice::Instance();
+    RenderDevice& device = RenderDevice::GetInstance();
     device.SetBlendEnabled(entry.blended);
     device.SetDisplayColour(r.colour);
-    ShaderManager& sm = ShaderManager::Instance();
+    ShaderManager& sm = ShaderManager::GetInstance();
     sm.UseProgram(3);
-    device.SetCullMode(0);
+    device.SetCullMode(kCullNone);
 
     // Opaque triangles go with the opaque entry, the rest with the blended one.
     size_t first = 0, last = mesh->indices.size();
@@ -561,13 +562,13 @@ void SpriteBatch::FlushVertexLists() {
     m_listRunCount = 0;
     Texture* texture = m_listTexture.Get();
     if (texture != m_currentTexture.Get()) BindTexture(texture, texture == nullptr ? 1 : 0);
-    RenderDevice& device = RenderDevice::Instance();
+    RenderDevice& device = RenderDevice::GetInstance();
     device.SetBlendEnabled(m_listBlended);
     device.SetDisplayColour(kColourWhite);
-    MatrixStack& ms = MatrixStack::Instance();
+    MatrixStack& ms = MatrixStack::GetInstance();
     ms.SetCurrent(MatrixStack::kWorld, m_listWorld);
     ms.Upload(1);
-    ShaderManager& sm = ShaderManager::Instance();
+    ShaderManager& sm = ShaderManager::GetInstance();
     sm.UseProgram(texture != nullptr ? 0 : 2);
     if (!m_listIndices.empty()) {
         StreamVertices(m_listVertexBuffer, m_listVertices.data(), m_listVertices.size() * sizeof(UIVertex),
@@ -588,13 +589,13 @@ void SpriteBatch::DrawVertexListNow(Texture* texture, uint8_t blended, VertexLis
     Matrix4::Multiply(item.world, translation, item.world);
     if (texture != m_currentTexture.Get()) BindTexture(texture, texture == nullptr ? 1 : 0);
     if (item.primitiveType < 1 || item.primitiveType > 5) return;
-    RenderDevice& device = RenderDevice::Instance();
+    RenderDevice& device = RenderDevice::GetInstance();
     device.SetBlendEnabled(blended);
     device.SetDisplayColour(kColourWhite);
-    MatrixStack& ms = MatrixStack::Instance();
+    MatrixStack& ms = MatrixStack::GetInstance();
     ms.SetCurrent(MatrixStack::kWorld, item.world);
     ms.Upload(1);
-    ShaderManager& sm = ShaderManager::Instance();
+    ShaderManager& sm = ShaderManager::GetInstance();
     sm.UseProgram(texture != nullptr ? 0 : 2);
     StreamVertices(m_listVertexBuffer, item.vertices, size_t(item.count) * sizeof(UIVertex), sizeof(UIVertex));
     Gl().DrawArrays(kPrimitives[item.primitiveType], 0, item.count);

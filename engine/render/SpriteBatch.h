@@ -6,6 +6,7 @@
 #include "engine/core/Colour.h"
 #include "engine/core/SmartPtr.h"
 #include "engine/render/Primitives.h"
+#include "engine/render/RenderStates.h"
 #include "engine/render/Texture.h"
 #include "engine/render/UIVertex.h"
 
@@ -45,13 +46,47 @@ struct VertexListItem {
     int32_t primitiveType = 0;  // 1 lines ... 5 triangle fan
 };
 
+// What an entry's item points at.
+enum SpriteEntryKind : int32_t {
+    kNoEntryKind = -1,  // before the first entry of a layer
+    kSpriteQuad = 0,    // a SpriteRecord drawn as one quad
+    kOutlineMesh = 1,   // a SpriteRecord drawn with its texture's outline mesh
+    kVertexList = 2,    // a VertexListItem
+};
+
+// The order in which a layer's two entry lists are drawn.
+enum SpriteFlushMode : int {
+    kFlushInSubmissionOrder = 0,  // both lists merged by submission number
+    kFlushOpaqueFirst = 1,        // opaque entries last to first, then blended first to last
+};
+
+// An entry's depth compare or blend factor that leaves the device's own setting.
+constexpr int32_t kDeviceRenderState = -1;
+
+// One sprite for SpriteBatch::AddSprite. The texture rectangle runs from
+// (ul, vt) to (ur, vb); swapped edges mirror the sprite.
+struct SpriteDraw {
+    Texture* texture = nullptr;
+    float x = 0.0f, y = 0.0f;  // centre
+    float width = 0.0f, height = 0.0f;
+    float rotation = 0.0f;  // degrees
+    float ul = 0.0f, ur = 1.0f, vt = 1.0f, vb = 0.0f;
+    Colour colour = kColourWhite;
+    QuadWriter quadWriter = nullptr;
+    int blendMode = kBlendWhenAlpha;
+    int sequenceOffset = -1;  // added to the submission number; -1 adds nothing
+    int depthCompare = kDeviceRenderState;
+    int blendSource = kDeviceRenderState;
+    int blendDestination = kDeviceRenderState;
+};
+
 struct SpriteBatchEntry {
     SmartPtr<Texture> texture;
     uint32_t sequence = 0;
-    int32_t depthCompare = -1;
-    int32_t blendSource = -1;
-    int32_t blendDestination = -1;
-    int32_t kind = 0;  // 0 sprite quad, 1 outline mesh, 2 vertex list
+    int32_t depthCompare = kDeviceRenderState;
+    int32_t blendSource = kDeviceRenderState;
+    int32_t blendDestination = kDeviceRenderState;
+    SpriteEntryKind kind = kSpriteQuad;
     uint8_t blended = 0;
     void* item = nullptr;
 };
@@ -74,20 +109,16 @@ public:
     // (1000 each without), the last one 1000 and a fixed 960 x 640 transform.
     void Init(int layerCount, const int* capacities);
     void Begin();
-    // Sprite quad. Blend mode 1 blends, 0 blends when the colour or the
-    // texture has alpha, anything else is opaque. Entries beyond a layer's
-    // capacity are dropped.
-    void AddSprite(Texture* texture, float x, float y, float width, float height, float rotation, float ul,
-                   float ur, float vt, float vb, const Colour& colour, QuadWriter quadWriter, int blendMode,
-                   int sequenceOffset, int depthCompare, int blendSource, int blendDestination);
+    // Sprite quad (BlendMode: blend modes outside the enum are opaque).
+    // Entries beyond a layer's capacity are dropped.
+    void AddSprite(const SpriteDraw& sprite);
     // A vertex list the caller keeps alive until the flush.
     void Submit(Texture* texture, const UIVertex* vertices, int count, int primitiveType, int blendMode,
                 int blendSource, int blendDestination);
     // A blended vertex list drawn with the atlas page's texture as it is at
     // the flush (the page may replace its texture after the submission).
     void SubmitAtlasPage(TextureAtlasPage* page, const UIVertex* vertices, int count, int primitiveType);
-    // Mode 1: opaque entries last to first, then blended first to last; any
-    // other mode: both lists merged in submission order.
+    // A SpriteFlushMode; numbers other than kFlushOpaqueFirst draw in submission order.
     void Flush(int mode, const float* depthRange);
 
     void SetCurrentLayer(int index) { m_currentLayer = index; }
@@ -140,9 +171,9 @@ private:
     uint32_t m_drawCalls = 0;
 
     // Per-layer draw state.
-    int m_previousKind = -1;
-    int m_defaultDepth = 3, m_defaultSrc = 5, m_defaultDst = 6;
-    int m_lastDepth = 3, m_lastSrc = 5, m_lastDst = 6;
+    SpriteEntryKind m_previousKind = kNoEntryKind;
+    int m_defaultDepth = kDepthLessEqual, m_defaultSrc = kBlendSrcAlpha, m_defaultDst = kBlendOneMinusSrcAlpha;
+    int m_lastDepth = kDepthLessEqual, m_lastSrc = kBlendSrcAlpha, m_lastDst = kBlendOneMinusSrcAlpha;
     // Consecutive sprite quads with the same state go out in one draw call.
     std::vector<QuadVertex> m_quadVertices;  // four per quad
     // Everything is drawn from GL buffers: the quad index pattern is uploaded

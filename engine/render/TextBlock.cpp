@@ -135,7 +135,7 @@ const Colour& GetTextBlockDefaultColour() {
 GlyphRun::GlyphRun(Font* font, const char* text, float size, const Colour& colour, int letterSpacing,
                    const GlyphEffect& effect, const TextMarkup* markup, int firstIndex)
     : m_font(font), m_text(text != nullptr ? text : ""), m_markup(markup), m_firstIndex(firstIndex) {
-    FontManager& manager = FontManager::Instance();
+    FontManager& manager = FontManager::GetInstance();
     m_size = size * manager.GetSizeFactor();
     m_alpha = colour.a;
     m_stops.push_back({colour, 0.0f});
@@ -149,7 +149,7 @@ GlyphRun::GlyphRun(Font* font, const char* text, float size, const Colour& colou
 }
 
 GlyphRun::~GlyphRun() {
-    FontManager::Instance().UnregisterGlyphRun(this);
+    FontManager::GetInstance().UnregisterGlyphRun(this);
 }
 
 void GlyphRun::InvalidateGlyphs() {
@@ -223,7 +223,7 @@ void GlyphRun::PlaceGlyphs() {
 void GlyphRun::BuildBatches() {
     m_batches.clear();
     m_batchesBuilt = true;
-    const bool ccw = FontManager::Instance().VertexWinding != 0;
+    const bool ccw = FontManager::GetInstance().VertexWinding != 0;
     for (size_t i = 0; i < m_glyphs.size(); ++i) {
         const Glyph& g = *m_glyphs[i];
         if (g.width < 1.0f || g.height < 1.0f || g.code == '\n' || g.page == nullptr) continue;
@@ -377,8 +377,8 @@ void GlyphRun::SetClip(const ClipPlanes& planes) {
 void GlyphRun::Draw(const float* world) {
     Build();
     if (m_glyphs.empty()) return;
-    FontManager::Instance().UpdateGlyphTextures();
-    MatrixStack& stack = MatrixStack::Instance();
+    FontManager::GetInstance().UpdateGlyphTextures();
+    MatrixStack& stack = MatrixStack::GetInstance();
     stack.SetCurrent(MatrixStack::kWorld, world);
     stack.Upload(1);
     for (GlyphBatch& batch : m_batches) {
@@ -446,7 +446,7 @@ TextBlock::TextBlock(Font* font, float size, float boxWidth, float boxHeight, ui
       m_boxHeight(boxHeight),
       m_maxLines(maxLines),
       m_alignment(alignment),
-      m_letterSpacing(FontManager::Instance().DefaultLetterSpacing),
+      m_letterSpacing(FontManager::GetInstance().DefaultLetterSpacing),
       m_lineGap(lineGap),
       m_size(size),
       m_font(font),
@@ -711,7 +711,7 @@ void TextBlock::PlaceAndClip() {
         const IntegerBounds& b = text->GetBounds();
         boxes.push_back(InkBox{float(b.minX), float(b.maxY), float(b.maxX), float(b.minY)});
     }
-    FontManager& manager = FontManager::Instance();
+    FontManager& manager = FontManager::GetInstance();
     LinePlacement placement;
     placement.flags = m_alignment;
     placement.effectiveSize = m_effectiveSize;
@@ -799,7 +799,7 @@ InkBox TextBlock::UnionOfLayer(int layer) {
         any = true;
     }
     if (!any) return InkBox{};
-    const float sign = FontManager::Instance().YSign;
+    const float sign = FontManager::GetInstance().YSign;
     float a = box.minY * sign, b = box.maxY * sign;
     box.minY = std::min(a, b);
     box.maxY = std::max(a, b);
@@ -838,7 +838,7 @@ void TextBlock::DrawLines(const float* transform, float scaleX, float scaleY, fl
                           float originY) {
     const int32_t angle = int32_t(degrees * 182.0f);
     const float s = SinAngle16(angle), c = CosAngle16(angle);
-    const float ySign = FontManager::Instance().YSign;
+    const float ySign = FontManager::GetInstance().YSign;
     for (auto& line : m_lines) {
         for (int layer = 0; layer < TextLine::kLayerCount; ++layer) {
             GlyphRun* run = line->GetLayer(layer);

@@ -130,7 +130,7 @@ void TakeLine(Font& font, AsciiString& text, AsciiString& remainder, float size,
     const std::vector<uint32_t> codes = Decode(text.CStr(), &offsets);
     const size_t n = codes.size();
     const float spacing =
-        float(letterSpacing + FontManager::Instance().ExtraSpacing) / std::max(font.GetScale(), 1e-6f);
+        float(letterSpacing + FontManager::GetInstance().ExtraSpacing) / std::max(font.GetScale(), 1e-6f);
     float total = 0.0f;
     long breakAt = -1;
     bool skip = false;

@@ -48,13 +48,13 @@ GLTextureFormats& FormatStorage() {
 }
 }  // namespace
 
-GLExtensions& GLExtensions::Instance() {
+GLExtensions& GLExtensions::GetInstance() {
     GLExtensions& extensions = ExtensionStorage();
     if (!extensions.m_built) extensions.Build();
     return extensions;
 }
 
-void GLExtensions::Reset() {
+void GLExtensions::ResetForTests() {
     GLExtensions& e = ExtensionStorage();
     e.m_names.clear();
     e.m_built = false;
@@ -82,13 +82,13 @@ bool GLExtensions::HasExtension(const char* name) const {
     return it != m_names.end() && AsciiString::Compare(*it, key) == 0;
 }
 
-GLTextureFormats& GLTextureFormats::Instance() {
+GLTextureFormats& GLTextureFormats::GetInstance() {
     GLTextureFormats& formats = FormatStorage();
     if (!formats.m_built) formats.Build();
     return formats;
 }
 
-void GLTextureFormats::Reset() {
+void GLTextureFormats::ResetForTests() {
     GLTextureFormats& f = FormatStorage();
     f.m_rows.clear();
     f.m_built = false;
@@ -101,7 +101,7 @@ void GLTextureFormats::Build() {
     std::vector<GLint> listed(static_cast<size_t>(std::max(count, 0)) + 1, 0);
     if (count > 0) Gl().GetIntegerv(GL_COMPRESSED_TEXTURE_FORMATS, listed.data());
     listed.resize(static_cast<size_t>(std::max(count, 0)));
-    const GLExtensions& ext = GLExtensions::Instance();
+    const GLExtensions& ext = GLExtensions::GetInstance();
     const bool s3tc = ext.HasExtension("GL_EXT_texture_compression_s3tc");
     const bool dxt1 = s3tc || ext.HasExtension("GL_EXT_texture_compression_dxt1");
     auto isListed = [&](GLint e) { return std::find(listed.begin(), listed.end(), e) != listed.end(); };
@@ -254,7 +254,7 @@ void Texture2D::Load() {
         return;
     }
     const PixelFormat& own = image->Format.pixelFormat;
-    const GLTextureFormat* row = GLTextureFormats::Instance().FindFormat(own);
+    const GLTextureFormat* row = GLTextureFormats::GetInstance().FindFormat(own);
     if (row == nullptr) {
         report("no usable format");
         return;
@@ -278,7 +278,7 @@ void Texture2D::Load() {
     m_auxShorts = image->AuxShorts;
     m_auxValue = image->AuxValue;
 
-    RenderDevice& device = RenderDevice::Instance();
+    RenderDevice& device = RenderDevice::GetInstance();
     device.Lock();
     const bool ok = Upload(converted ? *converted : *image, *row);
     device.Unlock();
@@ -302,7 +302,7 @@ bool Texture2D::Upload(const TextureImage& image, const GLTextureFormat& row) {
     }
     if (m_glName == 0) Gl().GenTextures(1, &m_glName);
     Gl().BindTexture(GL_TEXTURE_2D, m_glName);
-    RenderDevice& device = RenderDevice::Instance();
+    RenderDevice& device = RenderDevice::GetInstance();
     Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(device.GetWrapS()));
     Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(device.GetWrapT()));
     for (int i = 0; i < 16 && Gl().GetError() != GL_NO_ERROR; ++i) {

@@ -51,11 +51,11 @@ struct GLTextureFormat {
 
 class GLExtensions {
 public:
-    static GLExtensions& Instance();
+    static GLExtensions& GetInstance();
     bool HasExtension(const char* name) const;
     size_t Count() const { return m_names.size(); }
     // Forgets the list so the next use reads it again (a new GL context).
-    static void Reset();
+    static void ResetForTests();
 
 private:
     void Build();
@@ -65,12 +65,12 @@ private:
 
 class GLTextureFormats {
 public:
-    static GLTextureFormats& Instance();
+    static GLTextureFormats& GetInstance();
     // The row for a pixel format: the exact one, or the nearest uncompressed
     // one to convert to; null when the table has no uncompressed row.
     const GLTextureFormat* FindFormat(const PixelFormat& format) const;
     const std::vector<GLTextureFormat>& Rows() const { return m_rows; }
-    static void Reset();
+    static void ResetForTests();
 
 private:
     void Build();

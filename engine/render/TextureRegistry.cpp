@@ -10,7 +10,7 @@
 
 namespace Gantry {
 
-TextureRegistry& TextureRegistry::Instance() {
+TextureRegistry& TextureRegistry::GetInstance() {
     static TextureRegistry registry;
     return registry;
 }

@@ -17,7 +17,7 @@ namespace Gantry {
 
 class TextureRegistry {
 public:
-    static TextureRegistry& Instance();
+    static TextureRegistry& GetInstance();
 
     // The texture of a file, loaded and registered on first use; null for an
     // empty name or a missing or empty file. Path spellings are normalised.

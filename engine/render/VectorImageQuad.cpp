@@ -74,7 +74,7 @@ void VectorImageQuad::Layout() {
     // A mirrored owner keeps the drawing upright.
     const float flip = m_transform != nullptr && m_transform->affine.m[5] < 0.0f ? -1.0f : 1.0f;
     const float corners[4][2] = {{-0.5f, 0.5f}, {0.5f, 0.5f}, {-0.5f, -0.5f}, {0.5f, -0.5f}};
-    RenderDevice& device = RenderDevice::Instance();
+    RenderDevice& device = RenderDevice::GetInstance();
     const float halfW = float(unsigned(device.GetViewportWidth())) / 2.0f;
     const float halfH = float(unsigned(device.GetViewportHeight())) / 2.0f;
     float vx[4], vy[4], vz[4], px[4], py[4];
@@ -116,7 +116,7 @@ void VectorImageQuad::Layout() {
 
 void VectorImageQuad::Draw() {
     if (!m_source) return;
-    MatrixStack& stack = MatrixStack::Instance();
+    MatrixStack& stack = MatrixStack::GetInstance();
     float world[16];
     Matrix4::Identity(world);
     const int32_t back = Angle16(-m_snapshotRotation), turn = Angle16(m_rotation);

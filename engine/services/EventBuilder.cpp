@@ -30,7 +30,9 @@ void EventParamList::Merge(const EventParamList& source) {
         for (auto& mine : m_params) {
             if (mine->GetKey() != incoming->GetKey()) continue;
             // A parameter of another kind under the same key takes the place whole.
-            if (typeid(*mine) == typeid(*incoming)) {
+            const EventParam& mineParam = *mine;
+            const EventParam& incomingParam = *incoming;
+            if (typeid(mineParam) == typeid(incomingParam)) {
                 mine->Assign(*incoming);
             } else {
                 mine.reset(incoming->Clone());

@@ -244,13 +244,21 @@ public:
     virtual void MarkNewsRead(User* /*user*/) {}
 };
 
-// 0 none, 1 optional update, 2 update needed for online features,
-// 3 mandatory update, 4 no answer (ask the next version service).
+// A version service's answer; 0 to 3 are the remote configuration's "update" numbers.
+enum UpdateState : int32_t {
+    kUpdateNone = 0,
+    kUpdateOptional = 1,
+    kUpdateForOnline = 2,  // online features need the new version
+    kUpdateMandatory = 3,
+    kUpdateNoAnswer = 4,  // ask the next version service
+};
+
 class IVersionService : public Service {
 public:
     static constexpr const char* kInterfaceName = "IVersionService";
     virtual void Check() {}
-    virtual int32_t GetUpdateState() { return 4; }
+    // An UpdateState.
+    virtual int32_t GetUpdateState() { return kUpdateNoAnswer; }
     // The link to the new build, or null.
     virtual const char* GetUpdateUrl() { return nullptr; }
 };

@@ -276,21 +276,21 @@ public:
 template <>
 class ServiceList<IVersionService> final : public ServiceListBase<IVersionService, IVersionService> {
 public:
-    // Asks the other services only when the first one has just lost its answer (state 4).
+    // Asks the other services only when the first one has just lost its answer.
     void Check() override {
         IVersionService* first = GetTypedChild(0);
         if (first == nullptr) return;
-        if (first->GetUpdateState() == 4 && m_lastState != 4)
+        if (first->GetUpdateState() == kUpdateNoAnswer && m_lastState != kUpdateNoAnswer)
             ForEachEnabled([](IVersionService* s) { s->Check(); });
         m_lastState = first->GetUpdateState();
     }
-    // The first answer other than 4; 0 when no service answers.
+    // The first answer; kUpdateNone when no service answers.
     int32_t GetUpdateState() override {
         for (size_t i = 0; i < m_children.size(); ++i) {
             int32_t state = GetTypedChild(static_cast<int32_t>(i))->GetUpdateState();
-            if (state != 4) return state;
+            if (state != kUpdateNoAnswer) return state;
         }
-        return 0;
+        return kUpdateNone;
     }
     const char* GetUpdateUrl() override {
         for (size_t i = 0; i < m_children.size(); ++i) {

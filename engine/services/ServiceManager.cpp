@@ -48,7 +48,7 @@ ServiceManager& ServiceManager::GetInstance() {
     return *g_manager;
 }
 
-void ServiceManager::ResetInstance() {
+void ServiceManager::ResetForTests() {
     delete g_manager;
     g_manager = nullptr;
 }

@@ -25,7 +25,7 @@ public:
     static ServiceManager& GetInstance();
     // Tests only: destroys the manager with its providers, lists,
     // configuration and users; the next GetInstance starts afresh.
-    static void ResetInstance();
+    static void ResetForTests();
 
     // Loads the configuration from basePath ("xml/services/"), creates the
     // user store and registers Provider_Default first.

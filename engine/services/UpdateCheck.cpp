@@ -14,6 +14,8 @@
 #include "engine/services/ServiceManager.h"
 #include "engine/services/ServiceManagerConfig.h"
 
+#include <iterator>
+
 namespace Gantry {
 
 namespace {
@@ -45,7 +47,7 @@ StringTableFinder UpdateCheckService::SetStringTableFinder(StringTableFinder fin
 UpdateCheckService::UpdateCheckService(ServiceManager& manager) : m_manager(manager) {
     EventDispatcher::Instance().Subscribe("OnMainMenu", this, &UpdateCheckService::OnMainMenu);
     EventDispatcher::Instance().Subscribe("OnInGameCheck", this, &UpdateCheckService::OnInGameCheck);
-    ApplicationEvents& events = ApplicationEvents::Instance();
+    ApplicationEvents& events = ApplicationEvents::GetInstance();
     events.OnDidEnterBackground.AddListener(this, &UpdateCheckService::OnEnterBackground);
     events.OnWillEnterForeground.AddListener(this, &UpdateCheckService::OnEnterForeground);
 }
@@ -53,7 +55,7 @@ UpdateCheckService::UpdateCheckService(ServiceManager& manager) : m_manager(mana
 UpdateCheckService::~UpdateCheckService() {
     EventDispatcher::Instance().Unsubscribe("OnMainMenu", this, &UpdateCheckService::OnMainMenu);
     EventDispatcher::Instance().Unsubscribe("OnInGameCheck", this, &UpdateCheckService::OnInGameCheck);
-    ApplicationEvents& events = ApplicationEvents::Instance();
+    ApplicationEvents& events = ApplicationEvents::GetInstance();
     events.OnDidEnterBackground.RemoveListener(this, &UpdateCheckService::OnEnterBackground);
     events.OnWillEnterForeground.RemoveListener(this, &UpdateCheckService::OnEnterForeground);
 }
@@ -65,7 +67,7 @@ const AsciiString& UpdateCheckService::GetProviderName() const {
 
 int32_t UpdateCheckService::GetUpdateState() {
     ServiceManagerConfig* config = m_manager.GetConfig();
-    return config != nullptr ? config->GetUpdateState() : 0;
+    return config != nullptr ? config->GetUpdateState() : kUpdateNone;
 }
 
 const char* UpdateCheckService::GetUpdateUrl() {
@@ -79,47 +81,55 @@ const char* UpdateCheckService::GetUpdateUrl() {
     return m_updateUrl.c_str();
 }
 
-void UpdateCheckService::OnMainMenu(const NamedEvent& /*event*/) {
+namespace {
+
+enum class UpdateDialog { kNone, kOptional, kOnline, kMandatory };
+
+struct UpdateStateAction {
+    bool onlineAvailable;
+    UpdateDialog onMainMenu;
+    // In a game the mandatory dialog would stop play: it asks as for online features.
+    UpdateDialog inGame;
+};
+
+// Indexed by UpdateState.
+constexpr UpdateStateAction kUpdateActions[] = {
+    {true, UpdateDialog::kNone, UpdateDialog::kNone},           // kUpdateNone
+    {true, UpdateDialog::kOptional, UpdateDialog::kOptional},   // kUpdateOptional
+    {false, UpdateDialog::kOnline, UpdateDialog::kOnline},      // kUpdateForOnline
+    {false, UpdateDialog::kMandatory, UpdateDialog::kOnline},   // kUpdateMandatory
+};
+static_assert(std::size(kUpdateActions) == kUpdateMandatory + 1);
+
+}  // namespace
+
+void UpdateCheckService::ApplyUpdateState(bool inGame) {
     if (m_dialogShown) return;
-    switch (GetUpdateState()) {
-        case 0:
-            MakeOnlineAvailable();
+    const int32_t state = GetUpdateState();
+    if (state < kUpdateNone || state > kUpdateMandatory) return;
+    const UpdateStateAction& action = kUpdateActions[state];
+    SetOnlineAvailable(action.onlineAvailable);
+    switch (inGame ? action.inGame : action.onMainMenu) {
+        case UpdateDialog::kNone:
             break;
-        case 1:
-            MakeOnlineAvailable();
+        case UpdateDialog::kOptional:
             ShowOptionalUpdateDialog();
             break;
-        case 2:
-            MakeOnlineUnavailable();
+        case UpdateDialog::kOnline:
             ShowOnlineUpdateDialog();
             break;
-        case 3:
-            MakeOnlineUnavailable();
+        case UpdateDialog::kMandatory:
             ShowMandatoryUpdateDialog();
-            break;
-        default:
             break;
     }
 }
 
+void UpdateCheckService::OnMainMenu(const NamedEvent& /*event*/) {
+    ApplyUpdateState(false);
+}
+
 void UpdateCheckService::OnInGameCheck(const NamedEvent& /*event*/) {
-    if (m_dialogShown) return;
-    switch (GetUpdateState()) {
-        case 0:
-            MakeOnlineAvailable();
-            break;
-        case 1:
-            MakeOnlineAvailable();
-            ShowOptionalUpdateDialog();
-            break;
-        case 2:
-        case 3:
-            MakeOnlineUnavailable();
-            ShowOnlineUpdateDialog();
-            break;
-        default:
-            break;
-    }
+    ApplyUpdateState(true);
 }
 
 void UpdateCheckService::OnEnterBackground() {
@@ -188,7 +198,7 @@ void UpdateCheckService::OnDialogButton(int32_t index) {
         return;
     }
     // The mandatory dialog never goes away.
-    if (GetUpdateState() == 3) ShowMandatoryUpdateDialog();
+    if (GetUpdateState() == kUpdateMandatory) ShowMandatoryUpdateDialog();
     const char* url = GetUpdateUrl();
     if (url != nullptr) OpenExternalUrl(url);
 }

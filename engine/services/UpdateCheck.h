@@ -33,7 +33,7 @@ public:
     const AsciiString& GetProviderName() const override;
 
     void Check() override {}
-    // The remote configuration's "update", 0 without one.
+    // The remote configuration's "update" (an UpdateState), kUpdateNone without one.
     int32_t GetUpdateState() override;
     // The short-link base followed by "buildId"; null without a build id.
     const char* GetUpdateUrl() override;
@@ -52,8 +52,8 @@ public:
     static StringTableFinder SetStringTableFinder(StringTableFinder finder);
 
 private:
-    void MakeOnlineAvailable() { SetOnlineAvailable(true); }
-    void MakeOnlineUnavailable() { SetOnlineAvailable(false); }
+    // Switches the online features and shows the state's dialog.
+    void ApplyUpdateState(bool inGame);
     void SetOnlineAvailable(bool available);
     void ShowOptionalUpdateDialog();
     void ShowOnlineUpdateDialog();

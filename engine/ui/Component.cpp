@@ -5,10 +5,11 @@
 #include <iterator>
 #include <string_view>
 
-#include "engine/core/ComponentPathText.h"
+#include "engine/ui/ComponentPathText.h"
 #include "engine/core/HashName.h"
 #include "engine/ui/ComponentDefinition.h"
 #include "engine/ui/PropertyTypes.h"
+#include "engine/ui/SkuRegistry.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/animation/UIAnimation.h"
 #include "engine/ui/commands/UIDebugMessages.h"
@@ -47,7 +48,7 @@ uint32_t NextComponentTypeId() {
 }
 
 ComponentFactory::ComponentFactory(const char* typeName) : typeName_(typeName) {
-    UIManager::Instance().RegisterComponentFactory(typeName_.CStr(), this);
+    UIManager::GetInstance().RegisterComponentFactory(typeName_.CStr(), this);
 }
 
 const ComponentTypeInfo& Component::StaticTypeInfo() {
@@ -194,7 +195,7 @@ Component::Component(const ComponentTypeInfo& typeInfo) : m_pTypeInfo(&typeInfo)
 Component::~Component() {
     m_bPendingDeletion = 1;
     ReleaseFocus();
-    UIManager::Instance().OnComponentDestroyed(this);
+    UIManager::GetInstance().OnComponentDestroyed(this);
     // Each child leaves the list as it goes.
     while (m_pFirstChild) delete m_pFirstChild;
     // Leave the parent whatever the manager is doing: a component that is
@@ -274,7 +275,7 @@ void Component::UpdateLayout(float) {
 }
 
 Component* Component::Clone() {
-    UIManager& ui = UIManager::Instance();
+    UIManager& ui = UIManager::GetInstance();
     // The definition names the type the component was made as; classes
     // without a descriptor of their own share their base's.
     ComponentFactory* factory = m_pDefinition ? ui.FindFactory(m_pDefinition->name) : nullptr;
@@ -393,10 +394,6 @@ Vector2 Component::WorldToLocal(const Vector2& p) {
             inverse.At(1, 0) * p.x + inverse.At(1, 1) * p.y + inverse.At(1, 3)};
 }
 
-int32_t Component::QueryAncestors(int32_t a, int32_t b, int32_t c) {
-    return m_pParent ? m_pParent->QueryAncestors(a, b, c) : 0;
-}
-
 void Component::OnDataNameChanged(Component* component) {
     if (m_pParent) m_pParent->OnDataNameChanged(component);
 }
@@ -422,13 +419,13 @@ void Component::OnPropertyChanged(BindablePropertyBase& property) {
         m_bEnabledFirstUpdatePending = 1;
         for (Component* c = m_pFirstChild; c; c = c->m_pNextSibling) RefreshAncestorsEnabled(c);
     }
-    UIManager& ui = UIManager::Instance();
+    UIManager& ui = UIManager::GetInstance();
     // The checks come first: nothing is built for a debugger that is not there.
     if (ui.IsDebuggerActive() && ui.ReportsPropertyChanges() && !GetPath().IsEmpty()) {
         AsciiString value;
         property.GetValueText(value);
         ReportPropertyChanged(ui.GetDebugChannel(), GetPath().CStr(), property.GetName().CStr(),
-                              ui.GetActiveSkuName().CStr(), value.CStr());
+                              ui.GetSkus().GetActiveName().CStr(), value.CStr());
     }
     bool handled = false;
     OnPropertyChangedEvent.Fire(this, &property, handled);
@@ -582,7 +579,7 @@ int32_t Component::AddChild(Component* child, int32_t index) {
 
 void Component::RemoveFromParent() {
     if (!m_pParent) return;
-    if (UIManager::Instance().IsBusy()) return;
+    if (UIManager::GetInstance().IsBusy()) return;
     Component* parent = m_pParent;
     parent->OnChildrenChanged();
     if (m_pPrevSibling)
@@ -597,7 +594,7 @@ void Component::RemoveFromParent() {
 }
 
 void Component::BringToFront() {
-    UIManager::Instance().QueueBringToFront(this);
+    UIManager::GetInstance().QueueBringToFront(this);
 }
 
 void Component::SetDefinitionFlag(int32_t value) {
@@ -624,7 +621,7 @@ void Component::ApplyDefinition(ComponentTypeDefinition* definition, int32_t dep
          d = d->baseDefinition, ++guard)
         for (auto it = d->propertyDefinitions.rbegin(); it != d->propertyDefinitions.rend(); ++it)
             ApplyPropertyRecord(**it);
-    UIManager& ui = UIManager::Instance();
+    UIManager& ui = UIManager::GetInstance();
     for (const auto& node : definition->defaultComponents) {
         std::unique_ptr<ComponentDefinition> copy = node->CloneTree();
         ui.BuildComponent(this, *copy);
@@ -795,20 +792,20 @@ void Component::UpdateEffectiveMasks() {
 void Component::ApplyLayerName() {
     const AsciiString& name = m_pLayerName->GetValue();
     if (name.IsEmpty()) return;
-    m_pLayer->SetValue(UIManager::Instance().GetLayerNumber(name.CStr()));
+    m_pLayer->SetValue(UIManager::GetInstance().GetLayerNumber(name.CStr()));
 }
 
 void Component::RequestFocus() {
-    UIManager::Instance().GiveFocus(this);
+    UIManager::GetInstance().SetFocus(this);
 }
 
 void Component::ReleaseFocus() {
-    UIManager& ui = UIManager::Instance();
+    UIManager& ui = UIManager::GetInstance();
     if (ui.GetFocus() == this) ui.ReleaseFocus(this);
 }
 
 bool Component::ContainsFocus() const {
-    for (const Component* c = UIManager::Instance().GetFocus(); c; c = c->m_pParent)
+    for (const Component* c = UIManager::GetInstance().GetFocus(); c; c = c->m_pParent)
         if (c == this) return true;
     return false;
 }

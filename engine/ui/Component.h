@@ -102,9 +102,6 @@ public:
     virtual UIRect GetLayoutRect();
     virtual UIRect GetLayoutMargins();
     virtual const UIVertexList& GetClipPolygon();
-    virtual void ExtensionHook1() {}
-    virtual void ExtensionHook2() {}
-    virtual void ExtensionHook3() {}
     virtual void UpdateLayout(float dt);
     virtual void Draw() {}
     virtual Component* Clone();
@@ -121,7 +118,6 @@ public:
     virtual AsciiString DumpState();
     virtual Vector2 LocalToWorld(const Vector2& point);
     virtual Vector2 WorldToLocal(const Vector2& point);
-    virtual int32_t QueryAncestors(int32_t a, int32_t b, int32_t c);
     virtual void ListSpecialAnimationNames(std::vector<AsciiString>& list) { (void)list; }
     virtual void OnDataNameChanged(Component* component);
     virtual void OnChildrenChanged() {}

@@ -88,7 +88,7 @@ UIAnimation* Component::AddAnimation(const AsciiString& name, int32_t loopCount,
     for (auto& slot : m_animations) {
         if (!NameMatches(slot->GetName(), name.CStr())) continue;
         // Its event lists must not run once it is gone.
-        UIManager::Instance().CancelQueuedCommandLists(slot.get());
+        UIManager::GetInstance().CancelQueuedCommandLists(slot.get());
         if (m_animationCallDepth > 0) m_retiredAnimations.push_back(std::move(slot));
         slot = std::move(animation);
         return added;
@@ -232,7 +232,7 @@ void Component::UpdateAnimations(float dt, int32_t force) {
         animation->Update(step, force);
         animation->ApplyTracks();
         if (force != 0 || !animation->IsFinished()) continue;
-        UIManager::Instance().QueueOwnedCommandList(new AnimationFinishedNotice(this, animation->GetName()));
+        UIManager::GetInstance().QueueOwnedCommandList(new AnimationFinishedNotice(this, animation->GetName()));
         if (!animation->GetNextAnimation().IsEmpty()) {
             const AsciiString next = animation->GetNextAnimation();
             PlayAnimation(next.CStr(), true);

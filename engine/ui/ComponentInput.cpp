@@ -20,7 +20,7 @@ bool FireTouch(Event& event, Component* c, const Vector2& local) {
 bool Component::IsTouchable() {
     if (!IsActive()) return false;
     // The root is the manager's own, built from no file: its flag takes no part.
-    if (this != UIManager::Instance().GetRoot() && !m_pInputEnabled->GetValue()) return false;
+    if (this != UIManager::GetInstance().GetRoot() && !m_pInputEnabled->GetValue()) return false;
     for (Component* a = m_pParent; a && a->m_pParent; a = a->m_pParent)
         if (!a->m_pInputEnabled->GetValue()) return false;
     return true;
@@ -28,12 +28,12 @@ bool Component::IsTouchable() {
 
 bool Component::IsInputEligible() {
     if (!IsTouchable()) return false;
-    return (static_cast<uint32_t>(m_effectiveUpdateMask) & UIManager::Instance().GetInputMask()) != 0;
+    return (static_cast<uint32_t>(m_effectiveUpdateMask) & UIManager::GetInstance().GetInputMask()) != 0;
 }
 
 // The "layer" value itself, not the inherited one.
 bool Component::BarredByModalLayer() const {
-    int32_t modal = UIManager::Instance().GetModalLayer();
+    int32_t modal = UIManager::GetInstance().GetModalLayer();
     return modal != -1 && m_pLayer->GetValue() != modal;
 }
 
@@ -123,7 +123,7 @@ bool Component::HandleTouchDownOutside(const Vector2& point) {
 
 bool Component::HandleTouchMoved(const Vector2& point) {
     if (!IsInputEligible()) return false;
-    if (!UIManager::Instance().GetFocus()) {
+    if (!UIManager::GetInstance().GetFocus()) {
         for (Component* c = m_pLastChild; c; c = c->m_pPrevSibling)
             if (c->HandleTouchMoved(point)) return true;
     }

@@ -9,11 +9,11 @@ namespace Gantry {
 
 namespace {
 
-Vector2 UIScale() { return UIManager::Instance().GetScale(); }
+Vector2 UIScale() { return UIManager::GetInstance().GetScale(); }
 
 void UICamera(float view[16], float projection[16]) {
     Matrix4 v, p;
-    UIManager::Instance().GetCameraMatrices(v, p);
+    UIManager::GetInstance().GetCameraMatrices(v, p);
     std::copy_n(v.m, 16, view);
     std::copy_n(p.m, 16, projection);
 }

@@ -115,7 +115,7 @@ T GetDeclaredDefault(const ComponentTypeDefinition* definition, const char* name
 
 template <typename T>
 const T* GetEntryValue(const SkuValueHolder<T>& entry) {
-    UIManager& ui = UIManager::Instance();
+    UIManager& ui = UIManager::GetInstance();
     const SkuEntry* placeholder = ui.GetPlaceholderSku();
     const SkuEntry* sku = ui.GetActiveSku();
     int guard = 0;

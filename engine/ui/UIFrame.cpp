@@ -13,15 +13,13 @@ namespace Gantry {
 
 namespace {
 
-constexpr int32_t kOverlayLayer = 1337;
-
 // Restores the font override scale however the walk ends.
 class FontOverrideScope {
 public:
-    FontOverrideScope() : saved_(FontManager::Instance().GetOverrideScale()) {
-        FontManager::Instance().SetOverrideScale(-1.0f);
+    FontOverrideScope() : saved_(FontManager::GetInstance().GetOverrideScale()) {
+        FontManager::GetInstance().SetOverrideScale(-1.0f);
     }
-    ~FontOverrideScope() { FontManager::Instance().SetOverrideScale(saved_); }
+    ~FontOverrideScope() { FontManager::GetInstance().SetOverrideScale(saved_); }
     FontOverrideScope(const FontOverrideScope&) = delete;
     FontOverrideScope& operator=(const FontOverrideScope&) = delete;
 
@@ -43,7 +41,7 @@ void UIManager::Update(float dt) {
     frameCounters_.lastFrameDraws = frameCounters_.frameDraws;
     frameCounters_.frameDraws = 0;
     frameCounters_.componentsUpdated = 0;
-    RenderDevice& device = RenderDevice::Instance();
+    RenderDevice& device = RenderDevice::GetInstance();
     viewportSize_ = {static_cast<float>(device.GetViewportWidth()),
                      static_cast<float>(device.GetViewportHeight())};
     screenSize_ = viewportSize_;
@@ -132,7 +130,7 @@ void UIManager::Draw(int32_t layer, int32_t batchParameter, int32_t batchSwitch,
     SpriteBatch& batch = SpriteBatch::GetInstance();
     if (batchSwitch == 1) batch.Begin();
     FontOverrideScope fontScope;
-    MatrixStack& matrices = MatrixStack::Instance();
+    MatrixStack& matrices = MatrixStack::GetInstance();
     float savedView[16], savedWorld[16];
     int savedBatchLayer = batch.GetCurrentLayer();
     if (!skipCamera) {

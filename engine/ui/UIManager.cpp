@@ -14,8 +14,11 @@
 #include "engine/render/Texture.h"
 #include "engine/render/TextureRegistry.h"
 #include "engine/ui/Component.h"
+#include "engine/ui/ScreenRegistry.h"
+#include "engine/ui/SkuRegistry.h"
+#include "engine/ui/UICommandQueue.h"
+#include "engine/ui/UIStringTables.h"
 #include "engine/ui/commands/UICommand.h"
-#include "engine/ui/definitions/ScreenLink.h"
 
 namespace Gantry {
 
@@ -30,25 +33,22 @@ bool g_destroying = false;
 
 void (*g_widgetRegistration)() = nullptr;
 
-SkuEntry MakePlaceholderSku() {
-    SkuEntry sku;
-    sku.name = "~default";
-    sku.parentName = "!NULL!";
-    return sku;
-}
-
 }  // namespace
 
 bool UIManager::IsDestroyingComponents() {
     return g_destroying;
 }
 
-UIManager& UIManager::Instance() {
+UIManager& UIManager::GetInstance() {
     static UIManager manager;
     return manager;
 }
 
-UIManager::UIManager() : placeholderSku_(MakePlaceholderSku()) {}
+UIManager::UIManager()
+    : skus_(std::make_unique<SkuRegistry>(settings_)),
+      stringTables_(std::make_unique<UIStringTables>(settings_)),
+      commandQueue_(std::make_unique<UICommandQueue>()),
+      screens_(std::make_unique<ScreenRegistry>()) {}
 
 UIManager::~UIManager() {
     Clear();
@@ -98,21 +98,13 @@ const UIManager::WidgetOperations& UIManager::GetWidgetOperations() {
 void UIManager::BeginScreenTransition(Component* outgoing, const AsciiString& target) {
     if (!outgoing || !g_widgetOperations.transitionOut) return;
     // A screen already leaving takes the newer target, as its callback would.
-    auto it = std::find_if(pendingTransitions_.begin(), pendingTransitions_.end(),
-                           [outgoing](const PendingTransition& t) { return t.screen == outgoing; });
-    if (it != pendingTransitions_.end())
-        it->target = target;
-    else
-        pendingTransitions_.push_back({outgoing, target});
+    screens_->AddTransition(outgoing, target);
     g_widgetOperations.transitionOut(outgoing);
 }
 
 void UIManager::CompleteScreenTransition(Component* outgoing) {
-    auto it = std::find_if(pendingTransitions_.begin(), pendingTransitions_.end(),
-                           [outgoing](const PendingTransition& t) { return t.screen == outgoing; });
-    if (it == pendingTransitions_.end()) return;
-    AsciiString target = it->target;
-    pendingTransitions_.erase(it);
+    AsciiString target;
+    if (!screens_->TakeTransition(outgoing, &target)) return;
     Component* screen = FindComponent(target.CStr());
     if (screen && screen->IsA(kComponentScreenTypeId))
         screen->SetEnabled(true);
@@ -129,13 +121,12 @@ void UIManager::Init(const UISettings& settings, const char* activeSkuName) {
     InstallParticleViewHook();
     if (gameRegistration_) gameRegistration_();
     settings_ = settings;
-    activeSku_ = FindSku(activeSkuName);
-    for (auto& [name, sku] : settings_.skus) sku.parent = FindSku(sku.parentName.CStr());
-    SelectLanguage();
-    LoadStartupStringTables();
+    skus_->Activate(activeSkuName);
+    stringTables_->SelectLanguage();
+    stringTables_->LoadStartupTables();
     if (settings_.useSpriteBatch) spriteBatchCreated_ = 1;
     ViewportRect viewport;
-    RenderDevice::Instance().GetViewport(&viewport);
+    RenderDevice::GetInstance().GetViewport(&viewport);
     viewportSize_ = {static_cast<float>(viewport.right - viewport.left),
                      static_cast<float>(viewport.bottom - viewport.top)};
     root_ = CreateComponent("Component");
@@ -154,12 +145,12 @@ void UIManager::Clear() {
     deletionQueue_.clear();
     reparentQueue_.clear();
     // A transition ending later must not reach commands or screens freed here.
-    pendingTransitions_.clear();
+    screens_->ClearTransitions();
     // The lists point into the tree deleted below.
     drawLists_.clear();
     layersPresent_.clear();
     hitList_.clear();
-    ClearQueuedCommandLists();
+    commandQueue_->Clear();
     delete root_;
     root_ = nullptr;
     for (auto& [name, prototype] : prototypes_) delete prototype;
@@ -168,19 +159,17 @@ void UIManager::Clear() {
     spriteBatchCreated_ = 0;
     for (auto& texture : defaultTextures_) texture = nullptr;
     typeDefinitions_.clear();
-    for (auto& [name, entry] : stringTables_)
-        if (entry.owned) delete entry.table;
-    stringTables_.clear();
+    stringTables_->Clear();
     commands_.clear();
     // Every screen went with the root.
-    screens_.clear();
-    screenRemovalQueue_.clear();
+    screens_->ClearEntries();
+    screens_->ClearRemovals();
     debuggerScreen_ = nullptr;
     prototypesBuilding_.clear();
     typeLoadDepth_ = 0;
     focus_ = nullptr;
     focusLock_ = 0;
-    activeSku_ = nullptr;
+    skus_->ClearActive();
 }
 
 void UIManager::ResetForTests() {
@@ -190,10 +179,8 @@ void UIManager::ResetForTests() {
     builtInsRegistered_ = false;
     initialised_ = 0;
     settings_ = UISettings();
-    placeholderSku_ = MakePlaceholderSku();
-    defaultStringTable_ = nullptr;
-    language_ = AsciiString();
-    deviceLanguageCode_ = AsciiString();
+    skus_->Reset();
+    stringTables_->Reset();
     namedColours_.clear();
     sizeLadder_.clear();
     defaultColour_ = Colour(255, 255, 255, 255);
@@ -395,80 +382,34 @@ void UIManager::OnComponentDestroyed(Component* component) {
     }
     auto d = std::find(deletionQueue_.begin(), deletionQueue_.end(), component);
     if (d != deletionQueue_.end()) *d = nullptr;
-    pendingTransitions_.erase(
-        std::remove_if(pendingTransitions_.begin(), pendingTransitions_.end(),
-                       [component](const PendingTransition& t) { return t.screen == component; }),
-        pendingTransitions_.end());
+    screens_->DropTransitionsOf(component);
     auto r = std::find(reparentQueue_.begin(), reparentQueue_.end(), component);
     if (r != reparentQueue_.end()) reparentQueue_.erase(r);
     // A list left behind would run its commands on freed memory.
-    DropQueuedCommandLists(
-        [component](const QueuedCommandList& e) { return e.list->GetOwner() == component; });
-    // A screen destroyed by any path leaves its entry and tells its link.
-    for (auto& [name, entry] : screens_)
-        if (entry.screen == component) entry.screen = nullptr;
+    commandQueue_->DropListsOwnedBy(component);
     if (debuggerScreen_ == component) debuggerScreen_ = nullptr;
-    screenVersions_.erase(component);
-    auto link = screenLinks_.find(component);
-    if (link != screenLinks_.end()) {
-        ScreenLink* l = link->second;
-        screenLinks_.erase(link);
-        l->OnScreenDestroyed(component);
-    }
+    screens_->OnScreenDestroyed(component);
 }
 
 void UIManager::QueueCommandList(UICommandList* list, const void* source) {
-    if (list) pendingCommandLists_.push_back({list, false, source});
+    commandQueue_->Queue(list, false, source);
 }
 
 void UIManager::QueueOwnedCommandList(UICommandList* list, const void* source) {
-    if (list) pendingCommandLists_.push_back({list, true, source});
+    commandQueue_->Queue(list, true, source);
 }
 
 void UIManager::RunQueuedCommandLists() {
-    if (runningIndex_ != SIZE_MAX) return;  // a list's commands asked for a run: the outer one goes on
-    runningCommandLists_.swap(pendingCommandLists_);
-    pendingCommandLists_.clear();
+    if (commandQueue_->IsRunning()) return;
     // Deletions asked for by the commands wait, as they do during the walk.
     uint32_t wasBusy = busy_;
     busy_ = 1;
-    for (runningIndex_ = 0; runningIndex_ < runningCommandLists_.size(); ++runningIndex_) {
-        QueuedCommandList entry = runningCommandLists_[runningIndex_];
-        if (!entry.list) continue;
-        entry.list->RunCommands();
-        if (entry.owned) delete entry.list;
-        runningCommandLists_[runningIndex_].list = nullptr;
-    }
-    runningIndex_ = SIZE_MAX;
-    runningCommandLists_.clear();
+    commandQueue_->Run();
     busy_ = wasBusy;
 }
 
 void UIManager::CancelQueuedCommandLists(const void* source) {
-    if (!source) return;
-    DropQueuedCommandLists([source](const QueuedCommandList& e) { return e.source == source; });
-}
-
-template <typename Match>
-void UIManager::DropQueuedCommandLists(Match match) {
-    auto drop = [&match](std::vector<QueuedCommandList>& queue, size_t keep) {
-        for (size_t i = 0; i < queue.size(); ++i) {
-            QueuedCommandList& e = queue[i];
-            if (!e.list || !match(e)) continue;
-            if (i == keep) continue;  // running now; freed when it returns
-            if (e.owned) delete e.list;
-            e.list = nullptr;
-        }
-    };
-    drop(runningCommandLists_, runningIndex_);
-    drop(pendingCommandLists_, SIZE_MAX);
-    pendingCommandLists_.erase(std::remove_if(pendingCommandLists_.begin(), pendingCommandLists_.end(),
-                                              [](const QueuedCommandList& e) { return !e.list; }),
-                               pendingCommandLists_.end());
-}
-
-void UIManager::ClearQueuedCommandLists() {
-    DropQueuedCommandLists([](const QueuedCommandList&) { return true; });
+    commandQueue_->Cancel(source);
 }
 
 void UIManager::QueueBringToFront(Component* component) {
@@ -504,10 +445,19 @@ void UIManager::UpdateFontScale() {
 }
 
 SkuEntry* UIManager::FindSku(const char* name) {
-    if (!name) return nullptr;
-    if (strcasecmp(name, "~default") == 0) return &placeholderSku_;
-    auto it = settings_.skus.find(AsciiString(name));
-    return it == settings_.skus.end() ? nullptr : &it->second;
+    return skus_->Find(name);
+}
+
+SkuEntry* UIManager::GetBaseSku() {
+    return skus_->GetBase();
+}
+
+SkuEntry* UIManager::GetActiveSku() const {
+    return skus_->GetActive();
+}
+
+SkuEntry* UIManager::GetPlaceholderSku() {
+    return skus_->GetPlaceholder();
 }
 
 int32_t UIManager::GetNamedValue(const char* name) const {
@@ -579,61 +529,28 @@ int32_t UIManager::ExecuteCommand(const char* name, Component* context,
     return command ? command->Execute(context, parameters) : 0;
 }
 
-void UIManager::SelectLanguage() {
-    if (!deviceLanguageCode_.IsEmpty()) {
-        auto it = settings_.languageNames.find(deviceLanguageCode_);
-        if (it != settings_.languageNames.end()) {
-            language_ = it->second;
-            return;
-        }
-    }
-    if (!settings_.defaultLanguageCode.IsEmpty()) {
-        auto it = settings_.languageNames.find(settings_.defaultLanguageCode);
-        if (it != settings_.languageNames.end()) language_ = it->second;
-    }
+const AsciiString& UIManager::GetLanguage() const {
+    return stringTables_->GetLanguage();
 }
 
 int32_t UIManager::LoadStringTable(const char* name, StringTable** out) {
-    auto existing = stringTables_.find(AsciiString(name));
-    if (existing != stringTables_.end()) {
-        if (out) *out = existing->second.table;
-        return 0;
-    }
-    const AsciiString& folder = settings_.stringTableFolder;
-    AsciiString header = folder, text = folder, fallback = folder;
-    header.Append("/").Append(name).Append("_header.str");
-    text.Append("/").Append(name).Append("_").Append(language_).Append(".str");
-    fallback.Append("/").Append(name).Append("_").Append(settings_.fallbackLanguage).Append(".str");
-    auto* table = new StringTable();
-    int32_t result = 0;
-    if (!table->LoadHeader(header.CStr()))
-        result = 1;
-    else if (!table->LoadLanguage(text.CStr()) && !table->LoadLanguage(fallback.CStr()))
-        result = 1;
-    AddStringTable(name, table, true);
-    if (out) *out = table;
-    return result;
+    return stringTables_->Load(name, out);
 }
 
 void UIManager::AddStringTable(const char* name, StringTable* table, bool owned) {
-    AsciiString key(name);
-    if (stringTables_.count(key)) return;
-    stringTables_.emplace(key, StringTableEntry{table, owned});
+    stringTables_->Add(name, table, owned);
 }
 
 StringTable* UIManager::FindStringTable(const char* name) const {
-    auto it = stringTables_.find(AsciiString(name));
-    return it == stringTables_.end() ? nullptr : it->second.table;
+    return stringTables_->Find(name);
 }
 
-void UIManager::LoadStartupStringTables() {
-    StringTable* chosen = nullptr;
-    for (const AsciiString& name : settings_.startupStringTables) {
-        StringTable* table = nullptr;
-        LoadStringTable(name.CStr(), &table);
-        if (strcasecmp(name.CStr(), settings_.defaultStringTableName.CStr()) == 0) chosen = table;
-    }
-    if (chosen) defaultStringTable_ = chosen;
+void UIManager::SetDefaultStringTable(StringTable* table) {
+    stringTables_->SetDefault(table);
+}
+
+StringTable* UIManager::GetDefaultStringTable() const {
+    return stringTables_->GetDefault();
 }
 
 SmartPtr<Texture> UIManager::GetDefaultTexture(int32_t kind) const {
@@ -642,7 +559,7 @@ SmartPtr<Texture> UIManager::GetDefaultTexture(int32_t kind) const {
 }
 
 void UIManager::LoadDefaultTextures() {
-    TextureRegistry& registry = TextureRegistry::Instance();
+    TextureRegistry& registry = TextureRegistry::GetInstance();
     defaultTextures_[kDefaultTexture] = registry.LoadTexture(settings_.defaultTexturePath.CStr());
     defaultTextures_[kDefaultBoxTexture] = registry.LoadTexture(settings_.defaultBoxTexturePath.CStr());
     defaultTextures_[kBlankTexture] = MakeSolidTexture(1, 1, Colour(255, 255, 255, 255));

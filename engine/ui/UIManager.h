@@ -24,10 +24,14 @@ namespace Gantry {
 class Component;
 class ComponentFactory;
 class ScreenLink;
+class ScreenRegistry;
+class SkuRegistry;
 class IUICommand;
 class StringTable;
 class Texture;
 class UICommandList;
+class UICommandQueue;
+class UIStringTables;
 struct UIMessage;
 struct UIDebugChannel;
 
@@ -63,7 +67,7 @@ struct ScreenEntry {
 
 class UIManager : public InputUIHook {
 public:
-    static UIManager& Instance();
+    static UIManager& GetInstance();
 
     ~UIManager() override;
 
@@ -87,7 +91,6 @@ public:
     Component* BuildComponent(Component* parent, ComponentDefinition& definition);
     Component* InstantiateTemplate(Component* parent, const char* typeName, const char* id);
     Component* FindComponent(const char* path) const;
-    Component* GetComponent(const char* path) const { return FindComponent(path); }
     Component* GetRoot() const { return root_; }
     // While the manager walks the tree the deletion waits for the end of the walk.
     virtual Component* DestroyComponent(Component*& component);
@@ -101,15 +104,14 @@ public:
     void SetComponentDestroyedHook(ComponentDestroyedHook hook) { componentDestroyedHook_ = hook; }
     void QueueBringToFront(Component* component);
     void ProcessReparentQueue();
-    // Command lists deferred to the end of the update, run in the order queued.
-    // The source tags a list so that it can be dropped when what queued it goes.
+    // Command lists deferred to the end of the update (see UICommandQueue).
+    UICommandQueue& GetCommandQueue() const { return *commandQueue_; }
     void QueueCommandList(UICommandList* list, const void* source = nullptr);
     // The manager deletes the list after running or dropping it.
     void QueueOwnedCommandList(UICommandList* list, const void* source = nullptr);
-    // Runs the lists queued so far; lists queued meanwhile wait for the next run.
+    // Runs the lists queued so far; deletions the commands ask for wait until they end.
     void RunQueuedCommandLists();
     void CancelQueuedCommandLists(const void* source);
-    size_t GetQueuedCommandListCount() const { return pendingCommandLists_.size(); }
     bool IsBusy() const { return busy_ != 0; }
     // Set while the manager deletes components (Clear, DestroyComponent).
     static bool IsDestroyingComponents();
@@ -130,14 +132,12 @@ public:
     // The scale handed to the font manager (1 to 4).
     float GetFontScale() const { return fontScale_; }
 
-    // SKUs.
+    // SKUs (see SkuRegistry).
+    SkuRegistry& GetSkus() const { return *skus_; }
     SkuEntry* FindSku(const char* name);
-    SkuEntry* FindSkuByName(const char* name) { return FindSku(name); }
-    bool SkuExists(const char* name) { return FindSku(name) != nullptr; }
-    SkuEntry* GetBaseSku() { return FindSku(settings_.baseSku.CStr()); }
-    SkuEntry* GetActiveSku() const { return activeSku_; }
-    AsciiString GetActiveSkuName() const { return activeSku_ ? activeSku_->name : AsciiString(); }
-    SkuEntry* GetPlaceholderSku() { return &placeholderSku_; }
+    SkuEntry* GetBaseSku();
+    SkuEntry* GetActiveSku() const;
+    SkuEntry* GetPlaceholderSku();
 
     // Settings.
     const UISettings& GetSettings() const { return settings_; }
@@ -161,9 +161,7 @@ public:
 
     // Focus.
     Component* GetFocus() const { return focus_; }
-    Component* GetFocusedComponent() const { return focus_; }
     void SetFocus(Component* component) { SetFocusInternal(component, 0); }
-    void GiveFocus(Component* component) { SetFocusInternal(component, 0); }
     void ReleaseFocus(Component* component);
 
     // Factories and type definitions.
@@ -191,16 +189,14 @@ public:
     int32_t ExecuteCommand(const char* name, Component* context, const std::vector<AsciiString>& parameters);
     IUICommand* FindCommand(const char* name) const;
 
-    // String tables.
-    void SetDeviceLanguageCode(const char* code) { deviceLanguageCode_ = code; }
-    void SelectLanguage();
-    const AsciiString& GetLanguage() const { return language_; }
-    void LoadStartupStringTables();
+    // String tables (see UIStringTables).
+    UIStringTables& GetStringTables() const { return *stringTables_; }
+    const AsciiString& GetLanguage() const;
     int32_t LoadStringTable(const char* name, StringTable** out);
     void AddStringTable(const char* name, StringTable* table, bool owned);
     StringTable* FindStringTable(const char* name) const;
-    void SetDefaultStringTable(StringTable* table) { defaultStringTable_ = table; }
-    StringTable* GetDefaultStringTable() const { return defaultStringTable_; }
+    void SetDefaultStringTable(StringTable* table);
+    StringTable* GetDefaultStringTable() const;
 
     // Default textures.
     SmartPtr<Texture> GetDefaultTexture(int32_t kind) const;
@@ -211,8 +207,8 @@ public:
     // Sends the message to the listener groups; false when one cancelled it.
     bool BroadcastMessage(const UIMessage& message);
 
-    // Screens by name, names ignoring case.
-    Component* FindScreen(const char* name) const { return FindLoadedScreen(name); }
+    // Screens by name, names ignoring case (the record: see ScreenRegistry).
+    ScreenRegistry& GetScreens() const { return *screens_; }
     Component* FindLoadedScreen(const char* name) const;
     Component* LoadScreen(const char* name);
     Component* DisplayScreen(const char* name);
@@ -226,10 +222,6 @@ public:
     virtual void RemoveScreen(const char* name);
     virtual void QueueScreenRemoval(const char* name);
     virtual void ProcessScreenRemovals();
-    virtual bool IsScreenRemovalQueued(const char* name) const;
-    const ScreenEntry* FindScreenEntry(const char* name) const;
-    // The version a screen's definition gave it.
-    Version GetScreenVersion(const Component* screen) const;
     // Plays the animation on every screen and all below it; the longest
     // duration in seconds, 0 when no screen has it.
     float PlayAnimationOnScreens(const char* name);
@@ -275,7 +267,6 @@ public:
     // root yet. Clear and the screen's destruction cancel it.
     void BeginScreenTransition(Component* outgoing, const AsciiString& target);
     void CompleteScreenTransition(Component* outgoing);
-    size_t GetPendingScreenTransitionCount() const { return pendingTransitions_.size(); }
 
     // Debugger hooks: the manager itself attaches no debugger, so nothing is
     // reported unless a subclass answers yes.
@@ -289,7 +280,8 @@ public:
 
     // Frame update and layer drawing.
     void Update(float dt);
-    // Layer 1337 is the overlay: no list, the overlay hook draws it.
+    // The overlay layer has no list: the overlay hook draws it.
+    static constexpr int32_t kOverlayLayer = 1337;
     void Draw(int32_t layer, int32_t batchParameter, int32_t batchSwitch, int32_t skipCamera);
     void GetCameraMatrices(Matrix4& view, Matrix4& projection) const;
     const std::vector<Component*>* GetDrawList(int32_t layer) const;
@@ -340,25 +332,10 @@ protected:
     void DrawComponent(Component* component);
 
 private:
-    struct QueuedCommandList {
-        UICommandList* list = nullptr;
-        bool owned = false;
-        const void* source = nullptr;
-    };
-
-    struct StringTableEntry {
-        StringTable* table = nullptr;
-        bool owned = false;
-    };
-
     void RegisterBuiltInComponentFactories();
     void InsertScreen(Component* screen, ComponentDefinition& definition);
     void SetFocusInternal(Component* component, int32_t lock);
     void LoadDefaultTextures();
-    // Drops queued lists matching the test; one that is running is deleted after it ran.
-    template <typename Match>
-    void DropQueuedCommandLists(Match match);
-    void ClearQueuedCommandLists();
 
     uint32_t spriteBatchCreated_ = 0;
     uint32_t busy_ = 0;
@@ -371,29 +348,21 @@ private:
     NameMap<std::unique_ptr<IUICommand>> commands_;
     std::unordered_map<int32_t, std::vector<Component*>> radioGroups_;
     Component* root_ = nullptr;
-    StringTable* defaultStringTable_ = nullptr;
-    NameMap<StringTableEntry> stringTables_;
     Vector2 viewportSize_;
     Vector2 screenSize_{1.0f, 1.0f};
     float fontScale_ = 1.0f;
-    SkuEntry* activeSku_ = nullptr;
-    SkuEntry placeholderSku_;
     SmartPtr<Texture> defaultTextures_[3];
-    AsciiString language_;
-    AsciiString deviceLanguageCode_;
     std::vector<Component*> deletionQueue_;
     ComponentDestroyedHook componentDestroyedHook_ = nullptr;
     std::vector<Component*> reparentQueue_;
-    std::vector<QueuedCommandList> pendingCommandLists_;
-    std::vector<QueuedCommandList> runningCommandLists_;
-    size_t runningIndex_ = SIZE_MAX;
     uint32_t initialised_ = 0;
     UISettings settings_;
-    NoCaseNameMap<ScreenEntry> screens_;
-    std::vector<AsciiString> screenRemovalQueue_;
+    // After settings_, which the SKUs and string tables read.
+    std::unique_ptr<SkuRegistry> skus_;
+    std::unique_ptr<UIStringTables> stringTables_;
+    std::unique_ptr<UICommandQueue> commandQueue_;
+    std::unique_ptr<ScreenRegistry> screens_;
     Component* debuggerScreen_ = nullptr;
-    std::unordered_map<const Component*, ScreenLink*> screenLinks_;
-    std::unordered_map<const Component*, Version> screenVersions_;
     int32_t highestLayerDrawn_ = 0;
     // Types whose prototypes are being built, and nesting depths that stop
     // type files and prototypes that name themselves.
@@ -420,11 +389,6 @@ private:
     uint8_t pointerTested_ = 0;
     uint8_t pointerDown_ = 0;
     std::vector<Component*> hitList_;
-    struct PendingTransition {
-        Component* screen = nullptr;
-        AsciiString target;
-    };
-    std::vector<PendingTransition> pendingTransitions_;
 };
 
 }  // namespace Gantry

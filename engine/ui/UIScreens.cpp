@@ -7,6 +7,7 @@
 #include "engine/core/BinaryStream.h"
 #include "engine/core/FileSystem.h"
 #include "engine/ui/Component.h"
+#include "engine/ui/ScreenRegistry.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/definitions/ScreenLink.h"
 
@@ -53,19 +54,7 @@ bool UIManager::ScreenFileExists(const char* name) const {
 }
 
 Component* UIManager::FindLoadedScreen(const char* name) const {
-    if (!name) return nullptr;
-    auto it = screens_.find(AsciiString(name));
-    return it == screens_.end() ? nullptr : it->second.screen;
-}
-
-const ScreenEntry* UIManager::FindScreenEntry(const char* name) const {
-    auto it = screens_.find(AsciiString(name ? name : ""));
-    return it == screens_.end() ? nullptr : &it->second;
-}
-
-Version UIManager::GetScreenVersion(const Component* screen) const {
-    auto it = screenVersions_.find(screen);
-    return it == screenVersions_.end() ? Version() : it->second;
+    return screens_->FindLoaded(name);
 }
 
 Component* UIManager::BuildScreen(Component* parent, ComponentDefinition& definition) {
@@ -79,11 +68,11 @@ Component* UIManager::BuildScreen(Component* parent, ComponentDefinition& defini
 }
 
 void UIManager::InsertScreen(Component* screen, ComponentDefinition& definition) {
-    screenVersions_[screen] = ParseVersion(definition.version.CStr());
+    screens_->SetVersion(screen, ParseVersion(definition.version.CStr()));
     // Screens built in code are found by name too; a loaded one is filed by
     // the name it was loaded under.
-    if (!screen->GetId().IsEmpty() && !screens_.count(screen->GetId()))
-        screens_[screen->GetId()].screen = screen;
+    if (!screen->GetId().IsEmpty() && !screens_->Contains(screen->GetId()))
+        screens_->GetOrAddEntry(screen->GetId()).screen = screen;
     const int32_t priority = ScreenPriority(screen);
     for (Component* c = root_->GetFirstChild(); c; c = c->GetNextSibling()) {
         if (c == screen) continue;
@@ -104,7 +93,7 @@ void UIManager::InsertScreen(Component* screen, ComponentDefinition& definition)
 Component* UIManager::LoadScreen(const char* name) {
     if (!name || !root_) return nullptr;
     if (Component* loaded = FindLoadedScreen(name)) return loaded;
-    ScreenEntry& entry = screens_[AsciiString(name)];
+    ScreenEntry& entry = screens_->GetOrAddEntry(AsciiString(name));
     entry.path = GetScreenPath(name);
     entry.screen = nullptr;
     entry.definition.reset();
@@ -120,17 +109,14 @@ Component* UIManager::LoadScreen(const char* name) {
     // and look the entry up again afterwards.
     std::unique_ptr<ComponentDefinition> definition = std::move(entry.definition);
     Component* screen = BuildScreen(root_, *definition);
-    ScreenEntry& built = screens_[AsciiString(name)];
+    ScreenEntry& built = screens_->GetOrAddEntry(AsciiString(name));
     if (!screen) return nullptr;
     built.screen = screen;
     built.version = ParseVersion(definition->version.CStr());
     screen->SetEnabled(false);
     if (!(screen->GetId() == name)) {
         // Filed under the name asked for, not under the id in the file.
-        auto stale = screens_.find(screen->GetId());
-        if (stale != screens_.end() && stale->second.screen == screen &&
-            &stale->second != &screens_[AsciiString(name)])
-            screens_.erase(stale);
+        screens_->EraseAlias(screen->GetId(), screen, &screens_->GetOrAddEntry(AsciiString(name)));
         screen->m_bRenamable = 1;
         screen->SetId(name);
     }
@@ -140,8 +126,7 @@ Component* UIManager::LoadScreen(const char* name) {
     built.definition = std::move(definition);
     FinishScreenLoading(built);
     // The entry may have gone if a handler removed the screen meanwhile.
-    auto it = screens_.find(AsciiString(name));
-    if (it != screens_.end()) it->second.definition.reset();
+    if (ScreenEntry* entry = screens_->FindEntry(name)) entry->definition.reset();
     return FindLoadedScreen(name);
 }
 
@@ -171,27 +156,18 @@ void UIManager::RemoveScreen(const char* name) {
         else
             event->RunCommands();
     }
-    screens_.erase(screen->GetId());
+    screens_->Erase(screen->GetId());
     screen->RemoveFromParent();
     if (screen == debuggerScreen_) debuggerScreen_ = nullptr;
     DestroyComponent(screen);
 }
 
 void UIManager::QueueScreenRemoval(const char* name) {
-    if (!name || IsScreenRemovalQueued(name)) return;
-    screenRemovalQueue_.emplace_back(name);
-}
-
-bool UIManager::IsScreenRemovalQueued(const char* name) const {
-    for (const AsciiString& queued : screenRemovalQueue_)
-        if (queued == name) return true;
-    return false;
+    screens_->QueueRemoval(name);
 }
 
 void UIManager::ProcessScreenRemovals() {
-    std::vector<AsciiString> queue;
-    queue.swap(screenRemovalQueue_);
-    for (const AsciiString& name : queue) RemoveScreen(name.CStr());
+    for (const AsciiString& name : screens_->TakeRemovals()) RemoveScreen(name.CStr());
 }
 
 float UIManager::PlayAnimationOnScreens(const char* name) {
@@ -210,7 +186,7 @@ void UIManager::ShowDebugger() {
         definition.SetType("ComponentScreen");
         definition.id = kDebuggerScreenName;
         debuggerScreen_ = BuildScreen(root_, definition);
-        if (debuggerScreen_) screenVersions_[debuggerScreen_] = version;
+        if (debuggerScreen_) screens_->SetVersion(debuggerScreen_, version);
     }
     if (!debuggerScreen_) return;
     SetupDebuggerScreen(debuggerScreen_);
@@ -262,16 +238,11 @@ void UIManager::UpdateDebugger() {
 }
 
 void UIManager::SetScreenLink(Component* screen, ScreenLink* link) {
-    if (!screen) return;
-    if (link)
-        screenLinks_[screen] = link;
-    else
-        screenLinks_.erase(screen);
+    screens_->SetLink(screen, link);
 }
 
 ScreenLink* UIManager::GetScreenLink(const Component* screen) const {
-    auto it = screenLinks_.find(screen);
-    return it == screenLinks_.end() ? nullptr : it->second;
+    return screens_->GetLink(screen);
 }
 
 }  // namespace Gantry

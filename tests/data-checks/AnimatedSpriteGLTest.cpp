@@ -51,7 +51,7 @@ TEST_F(AnimatedSpriteGL, FireLoopsThroughItsFrames) {
     ASSERT_TRUE(fire);
     ASSERT_EQ(fire->frames.size(), 3u);  // every frame named in the list is on the sheet
 
-    Gantry::RenderDevice& device = Gantry::RenderDevice::Instance();
+    Gantry::RenderDevice& device = Gantry::RenderDevice::GetInstance();
     device.SetViewSize(kWidth, kHeight);
     device.SetClearColour(Gantry::kColourBlack);
     device.Init(0, "test", nullptr);

@@ -86,8 +86,8 @@ std::vector<std::string> StartUpFiles() {
 }
 
 void StartHeadlessUI() {
-    Gantry::UIManager::Instance().ResetForTests();
-    Gantry::RenderDevice::Instance().SetViewSize(960, 640);
+    Gantry::UIManager::GetInstance().ResetForTests();
+    Gantry::RenderDevice::GetInstance().SetViewSize(960, 640);
     Gantry::UISettings settings;
     settings.projectFolder = "xml/ui";
     settings.baseSku = "~iPhone";
@@ -96,7 +96,7 @@ void StartHeadlessUI() {
     settings.loadDefaultTextures = 0;
     settings.designWidth = 960;
     settings.designHeight = 640;
-    Gantry::UIManager::Instance().Init(settings, "~iPhone");
+    Gantry::UIManager::GetInstance().Init(settings, "~iPhone");
 }
 
 std::unique_ptr<Gantry::ComponentDefinition> LoadScreenDefinition(const std::string& name) {
@@ -131,7 +131,7 @@ std::vector<std::string> LocalisedScreenTexts() {
         if (entry.path().extension() != ".uiscreen") continue;
         if (auto screen = LoadScreenDefinition(entry.path().stem().string())) CollectTexts(*screen, keys);
     }
-    Gantry::UIManager::Instance().ResetForTests();
+    Gantry::UIManager::GetInstance().ResetForTests();
     return keys;
 }
 

@@ -211,7 +211,7 @@ private:
 };
 
 TEST_F(MountedBundle, ServiceConfigurationOnLinuxTakesTheOnlineProvidersOnly) {
-    ServiceManager::ResetInstance();
+    ServiceManager::ResetForTests();
     ServiceManager& manager = ServiceManager::GetInstance();
     manager.Initialise("xml/services/", "1.0.0");
     // The game's registration order.
@@ -229,7 +229,7 @@ TEST_F(MountedBundle, ServiceConfigurationOnLinuxTakesTheOnlineProvidersOnly) {
     // The online provider finds its settings; its client needs a game family.
     pugi::xml_node family = manager.GetConfig()->GetProviderElement("Provider_Orbwire", "gameFamily");
     EXPECT_STRNE(family.attribute("value").value(), "");
-    ServiceManager::ResetInstance();
+    ServiceManager::ResetForTests();
 }
 
 TEST_F(MountedBundle, ServiceConfigurationShipsAsBinaryXml) {

@@ -78,14 +78,14 @@ const ComponentDefinition* Resolve(const ComponentDefinition& screen, const std:
 }
 
 bool TypeIsA(const char* typeName, const char* wanted) {
-    for (ComponentTypeDefinition* t = UIManager::Instance().GetComponentTypeDefinition(typeName); t;
+    for (ComponentTypeDefinition* t = UIManager::GetInstance().GetComponentTypeDefinition(typeName); t;
          t = t->baseDefinition)
         if (t->GetName() == wanted) return true;
     return std::string(wanted) == "Component";
 }
 
 bool HasFloatProperty(const char* typeName, const char* property) {
-    for (ComponentTypeDefinition* t = UIManager::Instance().GetComponentTypeDefinition(typeName); t;
+    for (ComponentTypeDefinition* t = UIManager::GetInstance().GetComponentTypeDefinition(typeName); t;
          t = t->baseDefinition)
         for (uint32_t i = 0; i < t->GetPropertyDefinitionCount(); ++i)
             if (t->GetPropertyDefinition(i)->name == property)
@@ -115,7 +115,7 @@ protected:
         DataChecks::StartHeadlessUI();
     }
     void TearDown() override {
-        UIManager::Instance().ResetForTests();
+        UIManager::GetInstance().ResetForTests();
         FileSystem::GetInstance().Clear();
     }
 };

@@ -31,7 +31,7 @@ protected:
 };
 
 TEST_F(BundleGL, RenderDeviceProgramsBuildFromTheArchive) {
-    ShaderManager& shaders = ShaderManager::Instance();
+    ShaderManager& shaders = ShaderManager::GetInstance();
     EXPECT_NE(shaders.GetProgram("gles1_vertex_unlit", 0, nullptr), nullptr);
     EXPECT_NE(shaders.GetProgram("gles1_vertex_unlit_notexture", 2, nullptr), nullptr);
     EXPECT_NE(shaders.GetProgram("gles1_vertex_simple2d", 3, nullptr), nullptr);

@@ -33,7 +33,7 @@ public:
     // A component of a registered type, made through the UI manager's factory.
     Component* Add(const char* type, const char* id, Component* parent = nullptr,
                    PropertyTexts properties = {}) {
-        Component* c = UIManager::Instance().CreateComponent(type);
+        Component* c = UIManager::GetInstance().CreateComponent(type);
         if (!c) return nullptr;
         c->SetId(id);
         for (auto& [name, text] : properties) SetPropertyText(c, name, text);
@@ -62,7 +62,7 @@ public:
         Draw();
     }
 
-    Component* Root() const { return root_ ? root_ : UIManager::Instance().GetRoot(); }
+    Component* Root() const { return root_ ? root_ : UIManager::GetInstance().GetRoot(); }
 
 private:
     template <typename F>

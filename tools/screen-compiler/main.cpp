@@ -22,7 +22,7 @@
 namespace {
 
 void StartHeadlessUI() {
-    Gantry::RenderDevice::Instance().SetViewSize(960, 640);
+    Gantry::RenderDevice::GetInstance().SetViewSize(960, 640);
     Gantry::NameMap<Gantry::SkuEntry> skus;
     skus["~iPhone"] = Gantry::SkuEntry{"~iPhone", "~iPhone", 960, 640};
     Gantry::UISettings settings;
@@ -33,7 +33,7 @@ void StartHeadlessUI() {
     settings.loadDefaultTextures = 0;
     settings.designWidth = 960;
     settings.designHeight = 640;
-    Gantry::UIManager::Instance().Init(settings, "~iPhone");
+    Gantry::UIManager::GetInstance().Init(settings, "~iPhone");
 }
 
 bool WriteFile(const std::string& path, const uint8_t* bytes, size_t size) {
@@ -121,6 +121,6 @@ int main(int argc, char** argv) {
         const std::string out = output.empty() ? outDir + "/" + BaseName(input) + ".uiscreen" : output;
         if (!Compile(input, out)) ++failures;
     }
-    Gantry::UIManager::Instance().Shutdown();
+    Gantry::UIManager::GetInstance().Shutdown();
     return failures == 0 ? 0 : 1;
 }

@@ -22,7 +22,7 @@ void InstallHook() {
     static bool installed = false;
     if (installed) return;
     installed = true;
-    Gantry::UIManager::Instance().SetComponentDestroyedHook(&ComponentRef::OnComponentDestroyed);
+    Gantry::UIManager::GetInstance().SetComponentDestroyedHook(&ComponentRef::OnComponentDestroyed);
 }
 
 }  // namespace

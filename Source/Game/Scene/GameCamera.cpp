@@ -47,5 +47,5 @@ Gantry::Vector2 GameCamera::UIToWorld(const Gantry::Vector2& point, const Gantry
 }
 
 Gantry::Vector2 GameCamera::UIToWorld(const Gantry::Vector2& point) const {
-    return UIToWorld(point, Gantry::UIManager::Instance().GetViewportSize());
+    return UIToWorld(point, Gantry::UIManager::GetInstance().GetViewportSize());
 }

@@ -16,7 +16,7 @@ Gantry::Font* LabelFont(const char* fileName) {
     const std::string name = fileName != nullptr ? fileName : "";
     auto it = fonts->find(name);
     if (it != fonts->end()) return it->second;
-    Gantry::Font* font = new Gantry::Font(name.c_str(), Gantry::FontManager::Instance());
+    Gantry::Font* font = new Gantry::Font(name.c_str(), Gantry::FontManager::GetInstance());
     (*fonts)[name] = font;
     return font;
 }

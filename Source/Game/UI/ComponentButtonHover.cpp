@@ -74,13 +74,13 @@ ComponentButtonHover::~ComponentButtonHover() = default;
 
 void ComponentButtonHover::BeginHover(Component*, const Vector2&, bool& handled) {
     // A mouse moving with no button down is not a finger dragged over.
-    if (!Gantry::UIManager::Instance().IsPointerDown()) return;
+    if (!Gantry::UIManager::GetInstance().IsPointerDown()) return;
     if (hovering_) {
         handled = true;
         return;
     }
     if (!savedPosition_) savedPosition_ = GetPosition();
-    Gantry::UIManager::Instance().SetFocus(this);
+    Gantry::UIManager::GetInstance().SetFocus(this);
     if (scaleChangeWhenHover_->GetValue() && m_pScale->GetValue().x < kEnlargedScale) {
         float s = scaleHover_->GetValue();
         float cx = centerXWhenScale_->GetValue() ? 1.0f : 0.0f;
@@ -118,14 +118,14 @@ void ComponentButtonHover::UndoScale() {
 void ComponentButtonHover::EndHover(Component*, const Vector2&, bool& handled) {
     if (scaleChangeWhenHover_->GetValue()) UndoScale();
     if (colourChangeWhenHover_->GetValue()) SetColour(savedColour_);
-    Gantry::UIManager::Instance().SetFocus(nullptr);
+    Gantry::UIManager::GetInstance().SetFocus(nullptr);
     hovering_ = false;
     handled = true;
 }
 
 void ComponentButtonHover::UpdateLayout(float dt) {
     ComponentButton::UpdateLayout(dt);
-    if (hovering_ && Gantry::UIManager::Instance().GetFocus() != this) {
+    if (hovering_ && Gantry::UIManager::GetInstance().GetFocus() != this) {
         UndoScale();
         hovering_ = false;
     }

@@ -69,7 +69,7 @@ void ComponentButtonPush::OnPress(Component*, const Vector2&, bool& handled) {
     // The UI manager sends a touch's moves and its release only to the
     // focused component, so every press takes the focus; "holdsInput" only
     // keeps the touch from what lies below.
-    Gantry::UIManager::Instance().SetFocus(this);
+    Gantry::UIManager::GetInstance().SetFocus(this);
     if (m_pHoldsInput->GetValue()) handled = true;
 }
 
@@ -83,7 +83,7 @@ void ComponentButtonPush::OnReleaseInside(Component*, const Vector2&, bool&) {
         pushEvent.Raise(this);
     }
     armed_ = false;
-    Gantry::UIManager::Instance().SetFocus(nullptr);
+    Gantry::UIManager::GetInstance().SetFocus(nullptr);
 }
 
 void ComponentButtonPush::OnReleaseOutside(Component*, const Vector2&, bool&) {
@@ -94,7 +94,7 @@ void ComponentButtonPush::OnReleaseOutside(Component*, const Vector2&, bool&) {
         // keeping any tint its screen gave it.
         SetColour(colourBeforePress_);
     }
-    Gantry::UIManager::Instance().SetFocus(nullptr);
+    Gantry::UIManager::GetInstance().SetFocus(nullptr);
 }
 
 void ComponentButtonPush::OnMove(Component*, const Vector2&, bool&) {

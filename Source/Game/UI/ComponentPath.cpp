@@ -49,7 +49,7 @@ ComponentPath ComponentPath::ComponentPathWithIndex(const ComponentPath& base, i
 }
 
 Component* ComponentPath::Resolve() {
-    if (!cached_) cached_.Set(Gantry::UIManager::Instance().GetComponent(path_.c_str()));
+    if (!cached_) cached_.Set(Gantry::UIManager::GetInstance().FindComponent(path_.c_str()));
     return cached_.Get();
 }
 
@@ -61,15 +61,15 @@ Gantry::ComponentText* ComponentPath::ResolveText() { return ResolveAs<Gantry::C
 Gantry::ComponentTexture* ComponentPath::ResolveTexture() { return ResolveAs<Gantry::ComponentTexture>(); }
 
 bool ComponentPath::Exists() const {
-    return cached_ || Gantry::UIManager::Instance().FindComponent(path_.c_str()) != nullptr;
+    return cached_ || Gantry::UIManager::GetInstance().FindComponent(path_.c_str()) != nullptr;
 }
 
 bool ComponentPath::ScreenExists() const {
-    return Gantry::UIManager::Instance().FindComponent(path_.c_str()) != nullptr;
+    return Gantry::UIManager::GetInstance().FindComponent(path_.c_str()) != nullptr;
 }
 
 void ComponentPath::EnsureScreenLoaded() const {
-    if (!ScreenExists()) Gantry::UIManager::Instance().DisplayScreen(path_.c_str());
+    if (!ScreenExists()) Gantry::UIManager::GetInstance().DisplayScreen(path_.c_str());
 }
 
 void ComponentPath::FlushScreen(const char* screenName) {

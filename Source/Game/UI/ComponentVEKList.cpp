@@ -150,7 +150,7 @@ void ComponentVEKList::Clear(bool destroyItems) {
     if (destroyItems) {
         for (ComponentVisual* item : items_) {
             Component* doomed = item;
-            Gantry::UIManager::Instance().DestroyComponent(doomed);
+            Gantry::UIManager::GetInstance().DestroyComponent(doomed);
         }
     }
     items_.clear();
@@ -225,7 +225,7 @@ void ComponentVEKList::OnTouchDown(Component*, const Vector2& point, bool&) {
     sampleTime_ = Now();
     flinging_ = false;
     settleSpeed_ = 0.0f;
-    Gantry::UIManager::Instance().SetFocus(this);
+    Gantry::UIManager::GetInstance().SetFocus(this);
 }
 
 void ComponentVEKList::OnTouchMove(Component*, const Vector2& point, bool& handled) {
@@ -256,7 +256,7 @@ void ComponentVEKList::OnTouchMove(Component*, const Vector2& point, bool& handl
 
 void ComponentVEKList::OnTouchUp(Component*, const Vector2& point, bool&) {
     touching_ = false;
-    Gantry::UIManager::Instance().SetFocus(nullptr);
+    Gantry::UIManager::GetInstance().SetFocus(nullptr);
     if (movedDistance_ > kTapSlop) {
         double age = Now() - sampleTime_;
         // A sample of no age gives no speed to fling with.

@@ -112,7 +112,7 @@ void ComponentVEKListScrollbar::Draw() {
     }
     auto top = FindFrame("scroll_top.png"), mid = FindFrame("scroll_mid.png"), bottom = FindFrame("scroll_btm.png");
     if (!top || !mid || !bottom) return;
-    float k = std::min(Gantry::UIManager::Instance().GetUniformScale(), 1.0f);
+    float k = std::min(Gantry::UIManager::GetInstance().GetUniformScale(), 1.0f);
     float ax = m_absolutePosition.x, ay = m_absolutePosition.y, h = GetHeight();
     float y0 = ay + k * f * h, length = k * v * h;
     float wt = FrameWidth(top.Get()), ht = FrameHeight(top.Get());

@@ -28,11 +28,11 @@ void GameUIStartupSteps::RegisterWidgetComponents() {
 }
 
 void GameUIStartupSteps::InitUIManager(const Gantry::UISettings& settings, const char* activeSku) {
-    Gantry::UIManager::Instance().Init(settings, activeSku);
+    Gantry::UIManager::GetInstance().Init(settings, activeSku);
 }
 
 void GameUIStartupSteps::SetDefaultFont(const char* path) {
-    Gantry::UIManager::Instance().SetDefaultFontPath(path);
+    Gantry::UIManager::GetInstance().SetDefaultFontPath(path);
 }
 
 // The late types (particle emitter, recycling list) do not exist yet; their
@@ -47,8 +47,8 @@ Gantry::Vector2 GameUIStartupSteps::GetDisplaySize() {
 }
 
 void GameUIStartupSteps::SetScreenSize(int32_t width, int32_t height) {
-    Gantry::UIManager::Instance().SetScreenSize(static_cast<float>(width), static_cast<float>(height));
-    Gantry::RenderDevice::Instance().SetViewSize(width, height);
+    Gantry::UIManager::GetInstance().SetScreenSize(static_cast<float>(width), static_cast<float>(height));
+    Gantry::RenderDevice::GetInstance().SetViewSize(width, height);
 }
 
 void GameUIStartupSteps::InitSpriteBatch(int layerCount, const int* capacities) {
@@ -57,7 +57,7 @@ void GameUIStartupSteps::InitSpriteBatch(int layerCount, const int* capacities) 
 
 void GameUIStartupSteps::InitFonts() {
     // Glyph format 1 (the game's), every page kept.
-    Gantry::FontManager::Instance().Init(1.0f, 1.0f, 1, false);
+    Gantry::FontManager::GetInstance().Init(1.0f, 1.0f, 1, false);
 }
 
 void GameUIStartupSteps::SetLowEndDevice(bool lowEnd) { Gantry::SpriteFrameCache::GetInstance().SetLowEndDevice(lowEnd); }
@@ -101,10 +101,10 @@ void InitGameUI(GameUIStartupSteps& steps) {
 }
 
 float GetScreenWidth() {
-    return static_cast<float>(Gantry::RenderDevice::Instance().GetViewWidth());
+    return static_cast<float>(Gantry::RenderDevice::GetInstance().GetViewWidth());
 }
 float GetScreenHeight() {
-    return static_cast<float>(Gantry::RenderDevice::Instance().GetViewHeight());
+    return static_cast<float>(Gantry::RenderDevice::GetInstance().GetViewHeight());
 }
 
 bool IsLowEndModel(const char* marketingName, bool forceLowEnd) {

@@ -127,7 +127,7 @@ void UISequence::UpdateAll(float dt) { UISequenceRegistry::GetInstance().UpdateA
 UISequenceRegistry& UISequenceRegistry::GetInstance() {
     static UISequenceRegistry* instance = [] {
         auto* registry = new UISequenceRegistry();
-        Gantry::UIManager::Instance().screenRemoved.AddListener(Gantry::MakeDelegate(&OnScreenRemovedEvent));
+        Gantry::UIManager::GetInstance().screenRemoved.AddListener(Gantry::MakeDelegate(&OnScreenRemovedEvent));
         return registry;
     }();
     return *instance;

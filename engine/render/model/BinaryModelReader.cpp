@@ -242,7 +242,7 @@ bool BinaryModelReader::Chunk(uint32_t key) {
         if (!cursor_.String(&text)) return Fail("truncated string");
         if (key == keys_.diffuseTex && hasMaterial_) {
             SetMaterialTexture(material_.block->Block(), "DiffuseMap",
-                               TextureRegistry::Instance().LoadTexture(text.c_str()).Get());
+                               TextureRegistry::GetInstance().LoadTexture(text.c_str()).Get());
         }
         return true;
     }
@@ -288,7 +288,7 @@ bool BinaryModelReader::Chunk(uint32_t key) {
             for (int i = 0; i < 3; ++i) material_.diffuse[i] = modifiers.diffuse[i] * 255.0f;
             SetMaterialFloats(block, "Diffuse", kParameterFloat3, material_.diffuse, 3);
             SetMaterialTexture(block, "DiffuseMap",
-                               TextureRegistry::Instance().LoadTexture(modifiers.diffuseTexture.c_str()).Get());
+                               TextureRegistry::GetInstance().LoadTexture(modifiers.diffuseTexture.c_str()).Get());
         }
         return true;
     }
@@ -444,11 +444,11 @@ EffectGroup* GetDefaultEffectGroup() {
     // A group whose program could not be built, or went with a reset of the
     // shader manager, is made again so later models can draw.
     const bool usable = group && !group->GetEffects().empty() &&
-                        ShaderManager::Instance().FindProgram(group->GetEffects()[0]->GetProgramId()) != nullptr;
+                        ShaderManager::GetInstance().FindProgram(group->GetEffects()[0]->GetProgramId()) != nullptr;
     if (!usable) {
         group = new EffectGroup();
         SmartPtr<ShaderEffect> effect;
-        EffectCache::Get(&effect, EffectCache::Instance(), kDefaultEffect, 0, 0);
+        EffectCache::Get(&effect, EffectCache::GetInstance(), kDefaultEffect, 0, 0);
         if (effect) group->AddEffect(effect.Get());
     }
     return group.Get();

@@ -99,7 +99,7 @@ int32_t MeshRenderable::BindStream(const StreamBinding& stream) {
             if (entry.semantic && std::strcmp(entry.semantic->CStr(), kNames[i]) == 0) offsets[i] = entry.offset;
         }
     }
-    ShaderProgram* program = ShaderManager::Instance().GetCurrentProgram();
+    ShaderProgram* program = ShaderManager::GetInstance().GetCurrentProgram();
     if (program != nullptr) {
         struct Pointer {
             ShaderProgram::Location location;
@@ -126,7 +126,7 @@ void MeshRenderable::Draw() {
     if (technique_ < 0 || size_t(technique_) >= bindings.size()) return;
     const TechniqueBinding& technique = bindings[size_t(technique_)];
     SmartPtr<Effect> effect(technique.effect);
-    ShaderManager& shaders = ShaderManager::Instance();
+    ShaderManager& shaders = ShaderManager::GetInstance();
     shaders.UseProgram(effect->GetProgramId());
     const int units = BindEffectParameters(*effect, instance_);
     for (const StreamBinding& stream : technique.streams) {
@@ -140,7 +140,7 @@ void MeshRenderable::Draw() {
             GLenum type = GL_UNSIGNED_SHORT;
             if (indices.GetIndexSize() == 4) {
                 // 32-bit indices need the extension; without it the geometry is refused.
-                if (!GLExtensions::Instance().HasExtension(kIndexUintExtension)) {
+                if (!GLExtensions::GetInstance().HasExtension(kIndexUintExtension)) {
                     static bool reported = false;
                     if (!reported) DebugPrint("mesh: 32-bit indices need %s; geometry not drawn\n", kIndexUintExtension);
                     reported = true;

@@ -133,7 +133,7 @@ void Mesh::Draw(const float world[16]) {
     if (skeleton_ != nullptr && nodes_.size() == 1 && nodes_[0].bone >= 0 &&
         size_t(nodes_[0].bone) < skeleton_->GetBoneCount())
         nodeMatrix = skeleton_->GetFinal(size_t(nodes_[0].bone));
-    MatrixStack& stack = MatrixStack::Instance();
+    MatrixStack& stack = MatrixStack::GetInstance();
     parameters_.SetMatrices(world, nodeMatrix, stack.Current(MatrixStack::kView),
                             stack.Current(MatrixStack::kProjection));
     for (const SmartPtr<MeshRenderable>& renderable : renderables_) renderable->Draw();
@@ -155,7 +155,7 @@ void Model::Draw(const float world[16]) {
         meshes_[0]->Draw(world);
         return;
     }
-    MatrixStack& stack = MatrixStack::Instance();
+    MatrixStack& stack = MatrixStack::GetInstance();
     float wv[16], m[16];
     Matrix4::Multiply(world, stack.Current(MatrixStack::kView), wv);
     Matrix4::Multiply(wv, stack.Current(MatrixStack::kProjection), m);

@@ -177,7 +177,7 @@ MaterialRecord ReadMaterial(Mesh& mesh, ObjectNode& material, const AsciiString&
     if (ObjectNode* textureNode = material.ReadChildRef()) {
         bindingKey = textureNode->ReadShortString();
         const AsciiString path = textureNode->ReadShortString();
-        texture = TextureRegistry::Instance().LoadTexture(JoinPath(folder.CStr(), path.CStr()).CStr());
+        texture = TextureRegistry::GetInstance().LoadTexture(JoinPath(folder.CStr(), path.CStr()).CStr());
     }
     uint32_t colours[4];
     for (uint32_t& c : colours) c = material.Read<uint32_t>();
@@ -226,11 +226,11 @@ MaterialRecord ReadMaterial(Mesh& mesh, ObjectNode& material, const AsciiString&
                     MaterialSlot& slot = mesh.AddMaterial(name, &description, 1);
                     record.block = slot.block.Get();
                     slot.BindUVWOffset(path, AsciiString());
-                    SmartPtr<Texture> map = TextureRegistry::Instance().LoadTexture(full.CStr());
+                    SmartPtr<Texture> map = TextureRegistry::GetInstance().LoadTexture(full.CStr());
                     if (map) SetMaterialTexture(record.block->Block(), parameter.CStr(), map.Get());
                 } else if (ext == "fx") {
                     SmartPtr<ShaderEffect> effect;
-                    EffectCache::Get(&effect, EffectCache::Instance(), full.CStr(), 0, 0);
+                    EffectCache::Get(&effect, EffectCache::GetInstance(), full.CStr(), 0, 0);
                     if (!record.group) record.group = new EffectGroup();
                     if (effect) record.group->AddEffect(effect.Get());
                 }

@@ -118,7 +118,7 @@ void ParticleEffectManager::StopAllEffects() {
 
 void ParticleEffectManager::Draw(int32_t layer) {
     if (!system_ || layer < 0 || layer >= kParticleLayerCount) return;
-    MatrixStack& stack = MatrixStack::Instance();
+    MatrixStack& stack = MatrixStack::GetInstance();
     float view[16], projection[16], product[16];
     if (layer == kParticleLayerScene) {
         std::copy_n(stack.Current(MatrixStack::kView), 16, view);

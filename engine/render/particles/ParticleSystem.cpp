@@ -231,8 +231,8 @@ void ParticleAtlasPage::Flush() {
     if (!texture_) return;
     texture_->Bind();
     if (quadCount_ == 0) return;
-    RenderDevice::Instance().SetDisplayColour(Colour(255, 255, 255, 255));
-    ShaderManager& shaders = ShaderManager::Instance();
+    RenderDevice::GetInstance().SetDisplayColour(Colour(255, 255, 255, 255));
+    ShaderManager& shaders = ShaderManager::GetInstance();
     shaders.UseProgram(kParticleProgram);
     if (ShaderProgram* program = shaders.GetCurrentProgram()) {
         const GLsizei stride = sizeof(ParticleVertex);
@@ -463,8 +463,8 @@ void ParticleSystem::Render(int32_t layer, const float viewProjection[16]) {
     kit.SetDrawMatrix(viewProjection);
     float identity[16];
     Matrix4::Identity(identity);
-    MatrixStack::Instance().SetCurrent(MatrixStack::kWorld, identity);
-    RenderDevice& device = RenderDevice::Instance();
+    MatrixStack::GetInstance().SetCurrent(MatrixStack::kWorld, identity);
+    RenderDevice& device = RenderDevice::GetInstance();
     for (ParticleEmitter* emitter : layers_[size_t(layer)]) {
         if (emitter->hidden_ || emitter->state_ == kEmitterStopped) continue;
         if (kit.HasSomethingToDraw(emitter->handle_) != 1) continue;

@@ -1,4 +1,4 @@
-#include "engine/render/SvgPathTokenizer.h"
+#include "engine/render/vector/SvgPathTokenizer.h"
 #include "engine/render/vector/SvgElements.h"
 #include "engine/render/vector/SvgGradient.h"
 #include "engine/render/vector/SvgText.h"

@@ -1,6 +1,6 @@
 #include "engine/render/vector/SvgText.h"
 
-#include "engine/render/SvgPathTokenizer.h"
+#include "engine/render/vector/SvgPathTokenizer.h"
 
 #include <algorithm>
 #include <cmath>

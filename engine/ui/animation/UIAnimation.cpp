@@ -61,7 +61,7 @@ UIAnimation::UIAnimation(Component* component, const AsciiString& name)
     : name_(name), component_(component) {}
 
 UIAnimation::~UIAnimation() {
-    if (component_) UIManager::Instance().CancelQueuedCommandLists(this);
+    if (component_) UIManager::GetInstance().CancelQueuedCommandLists(this);
 }
 
 void UIAnimation::Play(uint32_t delayMs, bool silent) {
@@ -72,7 +72,7 @@ void UIAnimation::Play(uint32_t delayMs, bool silent) {
     delayMs_ = delayMs;
     delayLeftSeconds_ = static_cast<float>(delayMs) * 0.001f;
     delayLeftMs_ = delayMs;
-    UIManager& ui = UIManager::Instance();
+    UIManager& ui = UIManager::GetInstance();
     if (!silent && ui.IsDebuggerActive())
         ReportAnimationStarted(ui.GetDebugChannel(), component_->GetPath().CStr(), name_.CStr(), 0);
     ApplyTracks();
@@ -139,7 +139,7 @@ void UIAnimation::ApplyTrackList(UIAnimationTrackList<T>& tracks) {
 void UIAnimation::Update(float dt, int32_t force) {
     if (force == 0 && !playing_) return;
     UpdateClock(dt, force);
-    UIManager& ui = UIManager::Instance();
+    UIManager& ui = UIManager::GetInstance();
     if (component_ && ui.IsDebuggerActive() && ui.IsWatched(component_)) {
         if (playing_)
             ReportAnimationProgress(ui.GetDebugChannel(), component_->GetPath().CStr(), name_.CStr(),
@@ -182,7 +182,7 @@ void UIAnimation::FireEvents(float oldSeconds, uint32_t oldMs, uint32_t newMs) {
         auto* list = new UICommandList();
         for (const EventCommand& command : event.commands) list->AppendCommand(command);
         list->SetOwner(component_);
-        UIManager::Instance().QueueOwnedCommandList(list, this);
+        UIManager::GetInstance().QueueOwnedCommandList(list, this);
     }
 }
 
@@ -202,7 +202,7 @@ void UIAnimation::EndOfPlay() {
 void UIAnimation::Stop() {
     SetClock(NonNegative(static_cast<float>(durationMs_) * 0.001f));
     playing_ = 0;
-    UIManager& ui = UIManager::Instance();
+    UIManager& ui = UIManager::GetInstance();
     if (ui.IsDebuggerActive())
         ReportAnimationStopped(ui.GetDebugChannel(), component_ ? component_->GetPath().CStr() : "",
                                name_.CStr());

@@ -73,7 +73,7 @@ public:
 protected:
     int32_t Run(Component* context, const std::vector<AsciiString>& p) override {
         if (std::strcmp(p[0].CStr(), "root") == 0) {
-            UIManager::Instance().PlayAnimationOnScreens(p[1].CStr());
+            UIManager::GetInstance().PlayAnimationOnScreens(p[1].CStr());
             return kUICommandContinue;
         }
         Component* target = UICommand::ResolveTarget(context, p[0].CStr());
@@ -151,10 +151,10 @@ protected:
         if (strcasecmp(p[0].CStr(), "this") == 0) {
             outgoing = context ? context->FindOwningScreen() : nullptr;
         } else {
-            Component* found = UIManager::Instance().FindComponent(p[0].CStr());
+            Component* found = UIManager::GetInstance().FindComponent(p[0].CStr());
             outgoing = (found && found->IsA(kComponentScreenTypeId)) ? found : nullptr;
         }
-        if (outgoing) UIManager::Instance().BeginScreenTransition(outgoing, p[1]);
+        if (outgoing) UIManager::GetInstance().BeginScreenTransition(outgoing, p[1]);
         return kUICommandContinue;
     }
 };
@@ -196,7 +196,7 @@ public:
         message.word1 = context ? context->GetIdHash() : 0;
         message.word2 = reinterpret_cast<uintptr_t>(context);
         message.data = &data;
-        return UIManager::Instance().BroadcastMessage(message) ? kUICommandContinue : kUICommandStop;
+        return UIManager::GetInstance().BroadcastMessage(message) ? kUICommandContinue : kUICommandStop;
     }
 };
 
@@ -226,22 +226,22 @@ const char kResetComponentHelp[] =
     "Component* - The target ComponentTrigger.\n";
 
 int32_t DisplayScreen(Component*, const AsciiString& name) {
-    UIManager::Instance().DisplayScreen(name.CStr());
+    UIManager::GetInstance().DisplayScreen(name.CStr());
     return kUICommandContinue;
 }
 
 int32_t LoadScreen(Component*, const AsciiString& name) {
-    UIManager::Instance().LoadScreen(name.CStr());
+    UIManager::GetInstance().LoadScreen(name.CStr());
     return kUICommandContinue;
 }
 
 int32_t RemoveScreen(Component* context, const AsciiString& name) {
     if (name == "this") {
         Component* screen = context ? context->FindOwningScreen() : nullptr;
-        if (screen) UIManager::Instance().QueueScreenRemoval(screen->GetId().CStr());
+        if (screen) UIManager::GetInstance().QueueScreenRemoval(screen->GetId().CStr());
         return kUICommandContinue;
     }
-    UIManager::Instance().QueueScreenRemoval(name.CStr());
+    UIManager::GetInstance().QueueScreenRemoval(name.CStr());
     return kUICommandContinue;
 }
 int32_t HideScreen(Component* context, bool given, Component* screen) {
@@ -265,7 +265,7 @@ int32_t ResetComponent(Component*, Component* target) {
 // The engine's own commands ("SetProperty_bool" ... "ResetComponent") are
 // created here, in their fixed order, as they are written.
 void RegisterBuiltInUICommands() {
-    UIManager& ui = UIManager::Instance();
+    UIManager& ui = UIManager::GetInstance();
     using TextCommand = UIDelegateCommand<UIDelegateCommandKind::Text>;
     using ScreenCommand = UIDelegateCommand<UIDelegateCommandKind::OptionalScreen>;
     using ComponentCommand = UIDelegateCommand<UIDelegateCommandKind::Component>;

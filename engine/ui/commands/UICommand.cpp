@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "engine/core/ComponentPathText.h"
+#include "engine/ui/ComponentPathText.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
 
@@ -99,17 +99,17 @@ Component* UICommand::ResolveTarget(Component* context, const char* text) {
         case Prefix::None:
             break;
     }
-    return UIManager::Instance().FindComponent(text);
+    return UIManager::GetInstance().FindComponent(text);
 }
 
 Component* UICommand::ResolveScreen(Component* context, const char* path) {
     if (path && strcasecmp(path, "this") == 0) return context ? context->FindOwningScreen() : nullptr;
-    Component* found = UIManager::Instance().FindComponent(path);
+    Component* found = UIManager::GetInstance().FindComponent(path);
     return (found && found->IsA(kComponentScreenTypeId)) ? found : nullptr;
 }
 
 int32_t ExecuteUICommand(Component* context, const char* name, const std::vector<AsciiString>& parameters) {
-    return UIManager::Instance().ExecuteCommand(name, context, parameters);
+    return UIManager::GetInstance().ExecuteCommand(name, context, parameters);
 }
 
 const char* GetValueParameterLabel(uint32_t type) {

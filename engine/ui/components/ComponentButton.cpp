@@ -153,7 +153,7 @@ void ComponentButton::ShowReleasedState() {
 }
 
 void ComponentButton::FireButtonPressed() {
-    UIManager::Instance().buttonPressed.Raise(this);
+    UIManager::GetInstance().buttonPressed.Raise(this);
     bool handled = false;
     OnButtonPressed.Fire(this, handled);
 }

@@ -163,7 +163,7 @@ ComponentButtonRadio::ComponentButtonRadio() : ComponentButtonToggle(StaticTypeI
 
 ComponentButtonRadio::~ComponentButtonRadio() {
     if (m_currentGroup >= 0) {
-        std::vector<Component*>& group = UIManager::Instance().GetRadioGroup(m_currentGroup);
+        std::vector<Component*>& group = UIManager::GetInstance().GetRadioGroup(m_currentGroup);
         group.erase(std::remove(group.begin(), group.end(), this), group.end());
         m_currentGroup = -1;
     }
@@ -182,7 +182,7 @@ void ComponentButtonRadio::InvalidateLayout() {
 void ComponentButtonRadio::UpdateRadioGroup() {
     int32_t g = m_pGroupId->GetValue();
     if (g == m_currentGroup) return;
-    UIManager& ui = UIManager::Instance();
+    UIManager& ui = UIManager::GetInstance();
     if (m_currentGroup >= 0) {
         std::vector<Component*>& old = ui.GetRadioGroup(m_currentGroup);
         old.erase(std::remove(old.begin(), old.end(), this), old.end());
@@ -199,7 +199,7 @@ void ComponentButtonRadio::OnRadioPropertyChanged(Component*, BindablePropertyBa
     }
     if (property != m_pChecked || !m_pChecked->GetValue()) return;
     // By index: unchecking a member runs its handlers, which may touch the list.
-    std::vector<Component*>& group = UIManager::Instance().GetRadioGroup(m_pGroupId->GetValue());
+    std::vector<Component*>& group = UIManager::GetInstance().GetRadioGroup(m_pGroupId->GetValue());
     for (size_t i = 0; i < group.size(); ++i) {
         Component* member = group[i];
         if (member == this || !member->IsA(kComponentButtonRadioTypeId)) continue;

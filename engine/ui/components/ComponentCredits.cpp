@@ -42,7 +42,7 @@ void ComponentCredits::InvalidateLayout() {
 }
 
 void ComponentCredits::AttachPageChildren() {
-    UIManager& ui = UIManager::Instance();
+    UIManager& ui = UIManager::GetInstance();
     m_pPagesRoot = AttachPagesRoot(m_pScrollableSpace);
     Component* pageTemplate = FindChild("SwipiePageTemplate");
     if (!pageTemplate || !pageTemplate->IsA(kComponentVisualTypeId))
@@ -57,7 +57,7 @@ void ComponentCredits::AttachPageChildren() {
 void ComponentCredits::RebuildPages() {
     const size_t wanted = static_cast<size_t>(std::max(m_pNumPages->GetValue(), 0));
     if (m_pages.size() == wanted) return;
-    UIManager& ui = UIManager::Instance();
+    UIManager& ui = UIManager::GetInstance();
     while (m_pages.size() > wanted) {
         Component* page = m_pages.back();
         m_pages.pop_back();
@@ -140,7 +140,7 @@ void ComponentCredits::UpdateLayout(float dt) {
 }
 
 void ComponentCredits::UpdateMotion(float dt) {
-    const bool touching = UIManager::Instance().IsPointerDown();
+    const bool touching = UIManager::GetInstance().IsPointerDown();
     const bool autoScroll = m_pAutoScrollEnabled->GetValue();
     int32_t& state = m_drag.state;
     if (state == kCreditsDragged && !touching) state = kCreditsDrifting;

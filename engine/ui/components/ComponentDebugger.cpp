@@ -66,11 +66,11 @@ Component* ComponentDebugger::FindOrMake(Component* parent, const char* id, cons
     if (!parent) return nullptr;
     Component* found = parent->FindChild(id);
     if (found && found->IsA(typeId)) return found;
-    return UIManager::Instance().InstantiateTemplate(parent, type, id);
+    return UIManager::GetInstance().InstantiateTemplate(parent, type, id);
 }
 
 void ComponentDebugger::BuildParts() {
-    UIManager& ui = UIManager::Instance();
+    UIManager& ui = UIManager::GetInstance();
     auto visual = [](Component* c) { return c && c->IsA(kComponentVisualTypeId) ? static_cast<ComponentVisual*>(c) : nullptr; };
     auto text = [](Component* c) { return c && c->IsA(kComponentTextTypeId) ? static_cast<ComponentText*>(c) : nullptr; };
     consolePanel_ = visual(FindOrMake(this, "console", "ComponentVisual", kComponentVisualTypeId));
@@ -109,7 +109,7 @@ void ComponentDebugger::InvalidateLayout() {
 }
 
 void ComponentDebugger::FitToViewport() {
-    Vector2 viewport = UIManager::Instance().GetViewportSize();
+    Vector2 viewport = UIManager::GetInstance().GetViewportSize();
     SetPosition(Vector3{});
     SetSize(viewport.x, viewport.y);
 }
@@ -179,7 +179,7 @@ void ComponentDebugger::UpdateLayout(float dt) {
     }
     const DebuggerWatch& watch = GetDebuggerWatch();
     if (!watchText_ || watch.path.IsEmpty() || watch.path.Length() >= DebuggerWatch::kMaxPathLength) return;
-    Component* watched = UIManager::Instance().FindComponent(watch.path.CStr());
+    Component* watched = UIManager::GetInstance().FindComponent(watch.path.CStr());
     if (!watched) return;
     AsciiString state = watch.mode == DebuggerWatch::kAnimation ? watched->DescribeAnimations(watch.animation.CStr())
                                                                  : watched->DumpState();

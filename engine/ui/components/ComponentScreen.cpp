@@ -64,7 +64,7 @@ ComponentScreen::ComponentScreen() : Component(StaticTypeInfo()) {
 ComponentScreen::~ComponentScreen() = default;
 
 Vector2 ComponentScreen::GetScreenScale() const {
-    UIManager& ui = UIManager::Instance();
+    UIManager& ui = UIManager::GetInstance();
     Vector2 k = ui.GetScale();
     switch (m_scaleMode) {
         case kScaleModeNone:
@@ -83,7 +83,7 @@ Vector2 ComponentScreen::GetScreenScale() const {
 }
 
 Vector2 ComponentScreen::GetScreenSize() const {
-    Vector2 viewport = UIManager::Instance().GetViewportSize();
+    Vector2 viewport = UIManager::GetInstance().GetViewportSize();
     Vector2 s = GetScreenScale();
     return {viewport.x / s.x, viewport.y / s.y};
 }
@@ -103,14 +103,14 @@ bool ComponentScreen::AcceptsTouch() {
 
 int32_t ComponentScreen::GetLayer() {
     int32_t layer = Component::GetLayer();
-    return layer == -1 ? UIManager::Instance().GetDefaultLayer() : layer;
+    return layer == -1 ? UIManager::GetInstance().GetDefaultLayer() : layer;
 }
 
 // A screen has no area of its own: one that blocks input from the game claims
 // every touch that reaches it, wherever it lands.
 bool ComponentScreen::FindTouchTarget(const Vector2& point, Component** out) {
     if (!IsActive()) return false;
-    if ((static_cast<uint32_t>(m_effectiveUpdateMask) & UIManager::Instance().GetInputMask()) == 0)
+    if ((static_cast<uint32_t>(m_effectiveUpdateMask) & UIManager::GetInstance().GetInputMask()) == 0)
         return false;
     if (AcceptsTouch()) {
         if (out) *out = this;
@@ -122,7 +122,7 @@ bool ComponentScreen::FindTouchTarget(const Vector2& point, Component** out) {
 }
 
 ScreenLink* ComponentScreen::GetScreenLink() const {
-    return UIManager::Instance().GetScreenLink(this);
+    return UIManager::GetInstance().GetScreenLink(this);
 }
 
 void ComponentScreen::ListSpecialAnimationNames(std::vector<AsciiString>& list) {
@@ -138,7 +138,7 @@ void ComponentScreen::RecomputeScreenRect() {
     Vector2 s = GetScreenScale();
     m_screenMatrix = Matrix4::Compose({0.0f, 0.0f, 0.0f}, 0.0f, {s.x, s.y, 1.0f});
     BumpWorldVersion();
-    Vector2 viewport = UIManager::Instance().GetViewportSize();
+    Vector2 viewport = UIManager::GetInstance().GetViewportSize();
     m_screenQuad.assign(4, kDefaultUIVertex);
     m_screenQuad[1].x = viewport.x;
     m_screenQuad[2].x = viewport.x;
@@ -149,7 +149,7 @@ void ComponentScreen::RecomputeScreenRect() {
 }
 
 void ComponentScreen::UpdateLayout(float dt) {
-    Vector2 viewport = UIManager::Instance().GetViewportSize();
+    Vector2 viewport = UIManager::GetInstance().GetViewportSize();
     if (m_bScreenRectDirty || viewport.x != m_lastViewportSize.x || viewport.y != m_lastViewportSize.y) {
         RecomputeScreenRect();
         InvalidateDocking();
@@ -192,7 +192,7 @@ void ComponentScreen::BeginTransitionIn(const Callback& callback) {
     } else if (m_transitionInKind == kScreenTransitionSweepLeft) {
         m_positionChannel = true;
         m_positionFrom =
-            wasOut ? m_positionNow : Vector3{-UIManager::Instance().GetViewportSize().x, 0.0f, 0.0f};
+            wasOut ? m_positionNow : Vector3{-UIManager::GetInstance().GetViewportSize().x, 0.0f, 0.0f};
         m_positionTo = {0.0f, 0.0f, 0.0f};
     } else {
         length = 0.0f;
@@ -224,7 +224,7 @@ void ComponentScreen::BeginTransitionOut(const Callback& callback) {
     } else if (m_transitionOutKind == kScreenTransitionSweepLeft) {
         m_positionChannel = true;
         m_positionFrom = m_positionNow;
-        m_positionTo = {-UIManager::Instance().GetViewportSize().x, 0.0f, 0.0f};
+        m_positionTo = {-UIManager::GetInstance().GetViewportSize().x, 0.0f, 0.0f};
     } else {
         length = 0.0f;
     }
@@ -252,7 +252,7 @@ void ComponentScreen::UpdateTransition(float dt) {
         }
         m_rotationNow = m_rotationChannel ? Lerp(m_rotationFrom, m_rotationTo, e) : Vector3{};
         // The transition acts about the viewport's centre.
-        Vector2 viewport = UIManager::Instance().GetViewportSize();
+        Vector2 viewport = UIManager::GetInstance().GetViewportSize();
         Matrix4 toCentre = Matrix4::Compose({-viewport.x / 2, -viewport.y / 2, 0.0f}, 0.0f, {1, 1, 1});
         Matrix4 back = Matrix4::Compose({viewport.x / 2, viewport.y / 2, 0.0f}, 0.0f, {1, 1, 1});
         Matrix4 motion = Matrix4::Compose(m_positionNow, m_rotationNow.z, m_scaleNow);
@@ -278,12 +278,12 @@ void ComponentScreen::UpdateTransition(float dt) {
 }
 
 void ComponentScreen::FireScreenLoaded() {
-    UIManager::Instance().screenLoaded.Raise(this);
+    UIManager::GetInstance().screenLoaded.Raise(this);
     OnScreenLoaded.Fire(this);
 }
 
 void ComponentScreen::UpdateEnabledState() {
-    UIManager& ui = UIManager::Instance();
+    UIManager& ui = UIManager::GetInstance();
     if (IsActive()) {
         if (m_bDisplayedPending) {
             m_bDisplayedPending = false;

@@ -217,7 +217,7 @@ void ComponentScrollingList::TouchUp(const Vector2& point) {
     m_bTouched = false;
     m_settleSpeed = 0.0f;
     if (!m_pHoldsInput->GetValue()) return;
-    UIManager& ui = UIManager::Instance();
+    UIManager& ui = UIManager::GetInstance();
     const Vector3 abs = GetAbsolutePosition();
     const Vector2 world{point.x + abs.x, point.y + abs.y};
     bool handled = false;

@@ -44,7 +44,7 @@ void ComponentGenericScrollingPane::AttachScrollableSpace() {
     Component* found = FindComponent("scrollableSpace");
     if (!found || !found->IsA(spaceType)) {
         // A same-id child of another type stays; the new space goes beside it.
-        found = UIManager::Instance().InstantiateTemplate(this, "ComponentScrollableSpace", "scrollableSpace");
+        found = UIManager::GetInstance().InstantiateTemplate(this, "ComponentScrollableSpace", "scrollableSpace");
         if (!found || !found->IsA(spaceType)) return;
     }
     // The pane's code owns the space, not the screen definition.
@@ -113,7 +113,7 @@ AsciiString PageId(int32_t index) {
 Component* AttachPagesRoot(ComponentScrollableSpace* space) {
     if (!space) return nullptr;
     Component* root = space->FindChild("SwipiePagesRoot");
-    if (!root) root = UIManager::Instance().InstantiateTemplate(space, "Component", "SwipiePagesRoot");
+    if (!root) root = UIManager::GetInstance().InstantiateTemplate(space, "Component", "SwipiePagesRoot");
     if (root) {
         root->SetDeletable(false);
         root->SetEnabled(true);

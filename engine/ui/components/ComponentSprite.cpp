@@ -92,7 +92,7 @@ void ComponentQuad::UpdateLayout(float dt) {
 }
 
 void ComponentQuad::Draw() {
-    SmartPtr<Texture> blank = UIManager::Instance().GetDefaultTexture(kBlankTexture);
+    SmartPtr<Texture> blank = UIManager::GetInstance().GetDefaultTexture(kBlankTexture);
     if (!blank || m_drawList.empty()) return;
     GetWidgetDrawTarget().Submit(blank.Get(), m_drawList.data(), static_cast<int>(m_drawList.size()), 5, 0,
                                  -1, -1);
@@ -168,7 +168,7 @@ Matrix4 ComponentModel::BuildModelMatrix() const {
 
 void ComponentModel::Draw() {
     if (!m_loadedModel) return;
-    RenderDevice& device = RenderDevice::Instance();
+    RenderDevice& device = RenderDevice::GetInstance();
     const bool depthTest = device.IsDepthTestEnabled() != 0;
     const bool depthWrite = device.GetDepthWrite() != 0;
     if (!depthTest) device.SetDepthTestEnabled(1);
@@ -195,7 +195,7 @@ ComponentTrigger::~ComponentTrigger() = default;
 
 void ComponentTrigger::Fire() {
     OnTrigger.Fire(this);
-    UIManager::Instance().triggerFired.Raise(this);
+    UIManager::GetInstance().triggerFired.Raise(this);
 }
 
 }  // namespace Gantry

@@ -173,7 +173,7 @@ void ComponentSwipie::InvalidateLayout() {
 
 void ComponentSwipie::AttachScrollableSpace() {
     ComponentGenericScrollingPane::AttachScrollableSpace();
-    UIManager& ui = UIManager::Instance();
+    UIManager& ui = UIManager::GetInstance();
     if (!m_pPagesRoot) m_pPagesRoot = AttachPagesRoot(m_pScrollableSpace);
     if (!m_pTemplate) {
         Component* found = FindChild("SwipiePageTemplate");
@@ -197,7 +197,7 @@ void ComponentSwipie::EnsureHighlightAnimations(Component* pageTemplate) {
 
 ComponentSwipiePage* ComponentSwipie::ConvertToPage(Component* component) {
     if (IsPage(component)) return static_cast<ComponentSwipiePage*>(component);
-    UIManager& ui = UIManager::Instance();
+    UIManager& ui = UIManager::GetInstance();
     Component* made = ui.InstantiateTemplate(nullptr, "ComponentSwipiePage", component->GetId().CStr());
     if (!IsPage(made)) {
         delete made;
@@ -233,7 +233,7 @@ void ComponentSwipie::RebuildPages() {
     AttachScrollableSpace();
     const size_t wanted = static_cast<size_t>(std::max(m_pNumPages->GetValue(), 0));
     if (m_pages.size() == wanted) return;
-    UIManager& ui = UIManager::Instance();
+    UIManager& ui = UIManager::GetInstance();
     while (m_pages.size() > wanted) {
         ComponentSwipiePage* page = m_pages.back();
         m_pages.pop_back();
@@ -345,7 +345,7 @@ void ComponentSwipie::Motion() {
     const float pos = ContentAlong();
     float min = 0.0f, max = 0.0f;
     GetBounds(min, max);
-    const bool touching = UIManager::Instance().IsPointerDown();
+    const bool touching = UIManager::GetInstance().IsPointerDown();
     const int32_t startState = m_drag.state;
     int32_t& state = m_drag.state;
     if (state == kSwipieDragged && !touching) {
@@ -479,7 +479,7 @@ void ComponentSwipie::UpdatePageHighlight(int32_t oldPage, int32_t newPage) {
         Component* page = m_pages[static_cast<size_t>(newPage)];
         page->StopAnimation(kHighlightOut, true);
         page->PlayAnimation(kHighlightIn, true);
-        UIManager::Instance().QueueBringToFront(page);
+        UIManager::GetInstance().QueueBringToFront(page);
     }
 }
 

@@ -145,7 +145,7 @@ int32_t ComponentText::MarkupMode() const {
 AsciiString ComponentText::ResolveFontName() const {
     AsciiString trimmed = m_pFontName->GetValue().Trim();
     if (trimmed.IsEmpty() || !g_textFactory || !g_textFactory->IsFontAvailable(trimmed.CStr()))
-        return UIManager::Instance().GetDefaultFontPath();
+        return UIManager::GetInstance().GetDefaultFontPath();
     return m_pFontName->GetValue();
 }
 
@@ -156,7 +156,7 @@ bool ComponentText::CanLayOut(const AsciiString& font) const {
 AsciiString ComponentText::GetDisplayText() {
     const AsciiString& key = m_pText->GetValue();
     if (!m_pLocaliseText->GetValue() || key.IsEmpty()) return key;
-    UIManager& ui = UIManager::Instance();
+    UIManager& ui = UIManager::GetInstance();
     StringTable* defaultTable = ui.GetDefaultStringTable();
     StringTable* table = nullptr;
     Component* screen = FindOwningScreen();
@@ -210,7 +210,7 @@ void ComponentText::RebuildText() {
     int32_t markup = MarkupMode();
     m_textBlock->SetMarkupMode(markup);
     if (markup == 1)
-        for (const auto& [name, colour] : UIManager::Instance().GetNamedColours())
+        for (const auto& [name, colour] : UIManager::GetInstance().GetNamedColours())
             m_textBlock->AddTagColour(name.CStr(), colour);
     m_textBlock->SetHorizontalSpacing(m_pHorizontalSpacing->GetValue());
     if (m_snapshotFlags & 0x20) m_textBlock->SetNoWrap();

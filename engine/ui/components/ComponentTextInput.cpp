@@ -132,7 +132,7 @@ void ComponentTextInput::EndEdit() {
         if (m_pUseFocusColours->GetValue()) SetColour(m_pUnfocusColour->GetValue());
         SetContentString(m_defaultText.CStr());
     }
-    UIManager::Instance().textInputFinished.Raise(this);
+    UIManager::GetInstance().textInputFinished.Raise(this);
     bool handled = false;
     OnTextInputFinishedEdit.Fire(this, handled);
     Keyboard& keyboard = Keyboard::GetInstance();
@@ -154,7 +154,7 @@ bool ComponentTextInput::OnKeyboardTextChanged(const char* text) {
     m_caretTimer = kCaretRestartSeconds;
     m_bCaretVisible = true;
     if (m_caret) m_caret->SetEnabled(false);
-    UIManager::Instance().textInputEdited.Raise(this);
+    UIManager::GetInstance().textInputEdited.Raise(this);
     bool handled = false;
     OnTextInputEdited.Fire(this, handled);
     // The keyboard takes any rewrite back at the next update.

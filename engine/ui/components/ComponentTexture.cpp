@@ -86,7 +86,7 @@ bool ComponentTexture::LoadVectorImage(const AsciiString& name) {
     m_vectorRenderer = new VectorImageRenderer;
     m_vectorRenderer->SetDocument(document, true);
     m_vectorCamera = std::make_shared<VectorQuadTransform>();
-    UIManager::Instance().GetCameraMatrices(m_vectorCamera->affine, m_vectorCamera->view);
+    UIManager::GetInstance().GetCameraMatrices(m_vectorCamera->affine, m_vectorCamera->view);
     return true;
 }
 
@@ -180,7 +180,7 @@ void ComponentTexture::RefreshTexture() {
     }
     m_loadedTextureName = name;
     if (name == "placeholder") {
-        m_texture = UIManager::Instance().GetDefaultTexture(m_defaultTextureKind);
+        m_texture = UIManager::GetInstance().GetDefaultTexture(m_defaultTextureKind);
         return;
     }
     int32_t hash = name.FindChar('#');
@@ -196,7 +196,7 @@ void ComponentTexture::RefreshTexture() {
         LoadVectorImage(name);
         return;
     }
-    m_texture = TextureRegistry::Instance().LoadTexture(name.CStr());
+    m_texture = TextureRegistry::GetInstance().LoadTexture(name.CStr());
 }
 
 void ComponentTexture::ApplySpriteFrameName() {
@@ -333,7 +333,7 @@ void ComponentTexture::DrawVectorImage() {
         m_vectorLaidOutRotation = m_vectorImage->GetRotation();
     }
     // The quad draws with a world matrix of its own; later widgets draw with ours.
-    MatrixStack& matrices = MatrixStack::Instance();
+    MatrixStack& matrices = MatrixStack::GetInstance();
     float world[16];
     std::memcpy(world, matrices.Current(MatrixStack::kWorld), sizeof(world));
     m_vectorImage->Draw();

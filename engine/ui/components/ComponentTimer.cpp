@@ -121,7 +121,7 @@ void ComponentTimer::Format() {
         m_pText->SetValue(AsciiString(t.c_str()));
     } else {
         std::string pattern = m_pattern.CStr();
-        if (StringTable* table = UIManager::Instance().GetDefaultStringTable())
+        if (StringTable* table = UIManager::GetInstance().GetDefaultStringTable())
             if (table->Find(m_pattern.CStr())) pattern = table->Lookup(m_pattern.CStr());
         m_pText->SetValue(AsciiString(FormatWithOneArgument(pattern.c_str(), t).c_str()));
     }

@@ -99,7 +99,7 @@ Vector2 ComponentVisual::GetParentSize() const {
             return {visual->GetWidth(), visual->GetHeight()};
         }
     }
-    return UIManager::Instance().GetViewportSize();
+    return UIManager::GetInstance().GetViewportSize();
 }
 
 UIRect ComponentVisual::GetLocalBounds() {
@@ -259,7 +259,7 @@ void ComponentVisual::UpdateWorldTransform() {
 
 void ComponentVisual::UpdateOnScreenFlag() {
     UIRect b = GetWorldBounds();
-    Vector2 viewport = UIManager::Instance().GetViewportSize();
+    Vector2 viewport = UIManager::GetInstance().GetViewportSize();
     m_onScreenViewport = viewport;
     m_bOnScreen = std::fabs(b.x1 - b.x0) >= 1.0f && std::fabs(b.y1 - b.y0) >= 1.0f && b.x1 > 0.0f &&
                   b.x0 < viewport.x && b.y1 > 0.0f && b.y0 < viewport.y;
@@ -321,7 +321,7 @@ void ComponentVisual::UpdateLayout(float dt) {
     Component::UpdateLayout(dt);
     if (m_bLayoutChanged) UpdateWorldTransform();
     // World bounds move only with the geometry, which sets geometry-dirty.
-    Vector2 viewport = UIManager::Instance().GetViewportSize();
+    Vector2 viewport = UIManager::GetInstance().GetViewportSize();
     if (m_bTransformChanged || viewport.x != m_onScreenViewport.x || viewport.y != m_onScreenViewport.y)
         UpdateOnScreenFlag();
     UpdateWorldColour();

@@ -111,7 +111,7 @@ bool ComponentWindow::LoadSegmentation() {
 void ComponentWindow::LoadMainBody() {
     const AsciiString& name = m_pMainBody->GetValue();
     m_mainBodyTexture =
-        name.IsEmpty() ? SmartPtr<Texture>() : TextureRegistry::Instance().LoadTexture(name.CStr());
+        name.IsEmpty() ? SmartPtr<Texture>() : TextureRegistry::GetInstance().LoadTexture(name.CStr());
 }
 
 void ComponentWindow::OnWindowPropertyChanged(Component*, BindablePropertyBase* property, bool& handled) {

@@ -82,7 +82,7 @@ AsciiString DebuggerConsole::ResolvePath(const std::string& path) const {
 }
 
 Component* DebuggerConsole::CurrentComponent() const {
-    UIManager& ui = UIManager::Instance();
+    UIManager& ui = UIManager::GetInstance();
     if (currentPath_.IsEmpty() || currentPath_ == ".") return ui.GetRoot();
     return ui.FindComponent(currentPath_.CStr());
 }
@@ -119,7 +119,7 @@ void DebuggerConsole::Watch(const std::vector<std::string>& words) {
             Line("Sorry, the path exceeds the maximum number of characters. MaxLength: " +
                  std::to_string(DebuggerWatch::kMaxPathLength) + ", Length: " + std::to_string(path.Length()));
             Line("PathStr: " + Quoted(path));
-        } else if (!UIManager::Instance().FindComponent(path.CStr())) {
+        } else if (!UIManager::GetInstance().FindComponent(path.CStr())) {
             Line("Sorry, could not find component " + Quoted(path));
         } else {
             watch.path = path;
@@ -162,7 +162,7 @@ void DebuggerConsole::ChangeDirectory(const std::vector<std::string>& words) {
                 Line("Sorry, the component '" + std::string(currentPath_.CStr()) + "' does not have a parent.");
                 return;
             }
-            currentPath_ = parent == UIManager::Instance().GetRoot() ? AsciiString(".") : parent->GetPath();
+            currentPath_ = parent == UIManager::GetInstance().GetRoot() ? AsciiString(".") : parent->GetPath();
         }
         Line("Current path: " + std::string(currentPath_.CStr()));
         return;
@@ -173,7 +173,7 @@ void DebuggerConsole::ChangeDirectory(const std::vector<std::string>& words) {
         return;
     }
     AsciiString path = ResolvePath(target);
-    Component* component = UIManager::Instance().FindComponent(path.CStr());
+    Component* component = UIManager::GetInstance().FindComponent(path.CStr());
     if (!component) {
         Line("Sorry, path not found: " + std::string(path.CStr()));
         return;

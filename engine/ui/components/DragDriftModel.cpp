@@ -91,7 +91,7 @@ bool DragDriftModel::TouchDown(const Vector2& point, bool obscured) {
 
 void DragDriftModel::TouchMoved(const Vector2& point) {
     if (!owner_.ContainsFocus()) return;
-    UIManager& ui = UIManager::Instance();
+    UIManager& ui = UIManager::GetInstance();
     if (ui.IsPointerDown() && !(owner_.HasFocus() && dragging)) {
         if (std::fabs(Along(point) - Along(touchStart)) >= startThreshold) {
             dragging = true;

@@ -39,7 +39,7 @@ TextBlockObject::TextBlockObject(Font* font, float size, int32_t wrapWidth, int3
                                  int32_t alignFlags, int32_t maxLines, int32_t lineSpacing)
     : m_block(font, size, static_cast<float>(wrapWidth), static_cast<float>(wrapHeight),
               static_cast<uint32_t>(alignFlags), maxLines < 1 ? 0 : maxLines, lineSpacing),
-      m_spacing(FontManager::Instance().DefaultLetterSpacing),
+      m_spacing(FontManager::GetInstance().DefaultLetterSpacing),
       m_requestedSize(size) {}
 
 void TextBlockObject::FlushTagColours() {
@@ -278,13 +278,13 @@ void ArcText::Draw(float scaleX, float scaleY, float degrees, int32_t) {
 
 // ---------------------------------------------------------------------------
 
-RendererTextObjects& RendererTextObjects::Instance() {
+RendererTextObjects& RendererTextObjects::GetInstance() {
     static RendererTextObjects instance;
     return instance;
 }
 
 Font* RendererTextObjects::LoadedFont(const char* fontName) {
-    FontManager& fonts = FontManager::Instance();
+    FontManager& fonts = FontManager::GetInstance();
     if (!fonts.IsInitialised() || !fontName || !*fontName) return nullptr;
     // Asked before creating: a font made from a missing file would count as available.
     if (!fonts.IsFontAvailable(fontName)) return nullptr;
@@ -301,7 +301,7 @@ ITextBlock* RendererTextObjects::CreateTextBlock(const char* fontName, float siz
                                                  int32_t lineSpacing) {
     Font* font = LoadedFont(fontName);
     if (!font) return nullptr;
-    SetTextBlockDefaultColour(UIManager::Instance().GetUIDefaultColour());
+    SetTextBlockDefaultColour(UIManager::GetInstance().GetUIDefaultColour());
     return new TextBlockObject(font, size, wrapWidth, wrapHeight, alignFlags, maxLines, lineSpacing);
 }
 
@@ -310,7 +310,7 @@ IArcText* RendererTextObjects::CreateArcText(const char* fontName, const char* t
                                              const ArcTextStyle& style) {
     Font* font = LoadedFont(fontName);
     if (!font) return nullptr;
-    SetTextBlockDefaultColour(UIManager::Instance().GetUIDefaultColour());
+    SetTextBlockDefaultColour(UIManager::GetInstance().GetUIDefaultColour());
     return new ArcText(font, text, size, colour, spacing, radius, style);
 }
 
@@ -331,7 +331,7 @@ float RendererTextObjects::MeasureText(const char* fontName, const char* text, f
 }
 
 void RendererTextObjects::ResetModelTransforms() {
-    MatrixStack& stack = MatrixStack::Instance();
+    MatrixStack& stack = MatrixStack::GetInstance();
     stack.ResetWorld();
     stack.Upload(1);
 }

@@ -90,7 +90,7 @@ private:
 // not initialised or the font file cannot be loaded.
 class RendererTextObjects final : public TextObjectFactory {
 public:
-    static RendererTextObjects& Instance();
+    static RendererTextObjects& GetInstance();
 
     bool IsFontAvailable(const char* fontName) override;
     ITextBlock* CreateTextBlock(const char* fontName, float size, int32_t wrapWidth, int32_t wrapHeight,

@@ -14,9 +14,18 @@ WidgetDrawTarget* g_target = &g_renderer;
 
 void WidgetDrawTarget::AddQuad(Texture* texture, float centreX, float centreY, float width, float height,
                                float angle, const float* texRect, const Colour& colour, int blendMode) {
-    SpriteBatch::GetInstance().AddSprite(texture, centreX, centreY, width, height, angle, texRect[0],
-                                         texRect[2], texRect[1], texRect[3], colour, nullptr, blendMode, -1,
-                                         -1, -1, -1);
+    SpriteBatch::GetInstance().AddSprite({.texture = texture,
+                                          .x = centreX,
+                                          .y = centreY,
+                                          .width = width,
+                                          .height = height,
+                                          .rotation = angle,
+                                          .ul = texRect[0],
+                                          .ur = texRect[2],
+                                          .vt = texRect[1],
+                                          .vb = texRect[3],
+                                          .colour = colour,
+                                          .blendMode = blendMode});
 }
 
 void WidgetDrawTarget::Submit(Texture* texture, const UIVertex* vertices, int count, int primitiveType,

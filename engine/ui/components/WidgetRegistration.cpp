@@ -43,7 +43,7 @@ void RegisterAll() {
     RegisterComponentType<ComponentTrigger>("ComponentTrigger");
     // Texts draw with the renderer's text blocks unless something else
     // (a test's stand-in) was installed first.
-    if (!GetTextObjectFactory()) SetTextObjectFactory(&RendererTextObjects::Instance());
+    if (!GetTextObjectFactory()) SetTextObjectFactory(&RendererTextObjects::GetInstance());
 }
 
 void HideScreen(Component* screen) {
@@ -51,7 +51,7 @@ void HideScreen(Component* screen) {
 }
 
 void TransitionFinished(ComponentScreen* screen) {
-    UIManager::Instance().CompleteScreenTransition(screen);
+    UIManager::GetInstance().CompleteScreenTransition(screen);
 }
 
 void TransitionOut(Component* screen) {

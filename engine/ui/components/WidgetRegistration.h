@@ -22,7 +22,7 @@ void RegisterComponentType(const char* name) {
     if (!factory)
         factory = new Factory(name);
     else
-        UIManager::Instance().RegisterComponentFactory(name, factory);
+        UIManager::GetInstance().RegisterComponentFactory(name, factory);
 }
 
 }  // namespace Gantry

@@ -50,7 +50,7 @@ void ComponentDefinition::SetType(const char* type) {
         isScreen = false;
         return;
     }
-    typeDefinition = UIManager::Instance().GetComponentTypeDefinition(typeName.CStr());
+    typeDefinition = UIManager::GetInstance().GetComponentTypeDefinition(typeName.CStr());
     isScreen = typeName == kScreenTypeName;
 }
 
@@ -127,7 +127,7 @@ const UIAnimationDefinition* ComponentDefinition::FindAnimation(const AsciiStrin
     for (const auto& [key, variants] : animations)
         if (SameName(key, name)) set = &variants;
     if (!set || set->empty()) return nullptr;
-    UIManager& ui = UIManager::Instance();
+    UIManager& ui = UIManager::GetInstance();
     const SkuEntry* sku = ui.GetActiveSku();
     if (!sku) return nullptr;
     auto find = [set](const AsciiString& skuName) -> const UIAnimationDefinition* {

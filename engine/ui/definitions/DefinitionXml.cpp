@@ -11,6 +11,7 @@
 #include "engine/core/XmlDocument.h"
 #include "engine/ui/ComponentDefinition.h"
 #include "engine/ui/PropertyTypes.h"
+#include "engine/ui/SkuRegistry.h"
 #include "engine/ui/UIManager.h"
 
 namespace Gantry {
@@ -58,7 +59,7 @@ bool ItemEquals(const T& a, const T& b) {
 template <typename T>
 void ReadTypedPropertyDefinition(ComponentTypeDefinition& type, const char* name,
                                  const pugi::xml_node& element) {
-    UIManager& ui = UIManager::Instance();
+    UIManager& ui = UIManager::GetInstance();
     auto definition = std::make_unique<TypedPropertyDefinition<T>>();
     definition->name = name;
     if (const char* category = Attribute(element, "category")) definition->category = category;
@@ -147,7 +148,7 @@ ComponentTypeDefinition::ComponentTypeDefinition(const AsciiString& typeName) : 
 ComponentTypeDefinition::~ComponentTypeDefinition() = default;
 
 void ComponentTypeDefinition::Load() {
-    AsciiString path = UIManager::Instance().GetComponentsFolder();
+    AsciiString path = UIManager::GetInstance().GetComponentsFolder();
     path.Append(name).Append(".xml");
     std::string lowered(path.CStr(), path.Length());
     for (char& c : lowered)
@@ -162,7 +163,7 @@ void ComponentTypeDefinition::Load() {
 void ComponentTypeDefinition::ReadXml(const pugi::xml_node& root) {
     if (!root || !NameIs(root.name(), "componentDefinition")) return;
     const char* base = Attribute(root, "baseDefinition");
-    if (HasText(base)) baseDefinition = UIManager::Instance().LoadBaseDefinition(*this, base);
+    if (HasText(base)) baseDefinition = UIManager::GetInstance().LoadBaseDefinition(*this, base);
     for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element || !*child.name()) continue;
         if (NameIs(child.name(), "propertyDefinition")) {
@@ -182,7 +183,7 @@ void ComponentTypeDefinition::ReadXml(const pugi::xml_node& root) {
 
 template <typename T>
 void ComponentDefinition::ReadTypedPropertyXml(const char* propertyName, const pugi::xml_node& element) {
-    UIManager& ui = UIManager::Instance();
+    UIManager& ui = UIManager::GetInstance();
     auto holder = std::make_unique<SkuValueHolder<T>>();
     const char* value = Attribute(element, "value");
     if (HasText(value)) {
@@ -198,7 +199,7 @@ void ComponentDefinition::ReadTypedPropertyXml(const char* propertyName, const p
         const char* sku = Attribute(child, "sku");
         const char* v = Attribute(child, "value");
         if (!v || !HasText(sku)) break;
-        if (v[0] == '~' || !ui.SkuExists(sku)) continue;
+        if (v[0] == '~' || !ui.GetSkus().Exists(sku)) continue;
         T x;
         ParsePropertyValue(v, x);
         if (declared && !declared->items.empty()) {
@@ -211,7 +212,7 @@ void ComponentDefinition::ReadTypedPropertyXml(const char* propertyName, const p
             }
             x = declared->items[snapped];
         }
-        holder->Set(ui.FindSkuByName(sku), x);
+        holder->Set(ui.FindSku(sku), x);
     }
     if (holder->HasNoSkuValues()) return;
     ReplaceValues(AsciiString(propertyName), std::move(holder));
@@ -236,7 +237,7 @@ bool ComponentDefinition::ReadXml(const pugi::xml_node& element, uint32_t flag) 
     const char* idText = Attribute(element, "Id");
     if (HasText(idText)) id = idText;
 
-    UIManager& ui = UIManager::Instance();
+    UIManager& ui = UIManager::GetInstance();
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element || !*child.name()) continue;
         const char* name = child.name();
@@ -267,7 +268,7 @@ bool ComponentDefinition::ReadXml(const pugi::xml_node& element, uint32_t flag) 
             for (pugi::xml_node sku = child.first_child(); sku; sku = sku.next_sibling()) {
                 if (sku.type() != pugi::node_element || !NameIs(sku.name(), "sku")) continue;
                 const char* skuName = Attribute(sku, "name");
-                if (!skuName || !ui.SkuExists(skuName) || sku.attribute("reference")) continue;
+                if (!skuName || !ui.GetSkus().Exists(skuName) || sku.attribute("reference")) continue;
                 ReadAnimationVariant(*this, set, animationName, skuName, sku);
             }
         } else if (NameIs(name, "event")) {

@@ -28,7 +28,7 @@ bool SameName(const AsciiString& a, std::string_view b) {
 class ScreenLookup {
 public:
     explicit ScreenLookup(const UIScreenFile& file) : m_file(file) {
-        UIManager& ui = UIManager::Instance();
+        UIManager& ui = UIManager::GetInstance();
         m_skus.reserve(file.skuNames.size());
         // An unknown name, and an empty one, give no entry.
         for (const AsciiString& name : file.skuNames)
@@ -47,7 +47,7 @@ public:
         if (!m_typesResolved[index]) {
             const AsciiString& name = m_file.typeNames[index];
             m_types[index] =
-                name.IsEmpty() ? nullptr : UIManager::Instance().GetComponentTypeDefinition(name.CStr());
+                name.IsEmpty() ? nullptr : UIManager::GetInstance().GetComponentTypeDefinition(name.CStr());
             m_typesResolved[index] = true;
         }
         return m_types[index];

@@ -11,7 +11,7 @@ ScreenLink::ScreenLink(const char* name) : name_(name ? name : "") {
 }
 
 ScreenLink::~ScreenLink() {
-    if (screen_) UIManager::Instance().SetScreenLink(screen_, nullptr);
+    if (screen_) UIManager::GetInstance().SetScreenLink(screen_, nullptr);
     screen_ = nullptr;
     StopListeningForLoads();
     StopListeningForRemoval();
@@ -19,7 +19,7 @@ ScreenLink::~ScreenLink() {
 
 void ScreenLink::SetScreen(Component* screen) {
     if (screen == screen_) return;
-    UIManager& ui = UIManager::Instance();
+    UIManager& ui = UIManager::GetInstance();
     if (screen_) {
         ui.SetScreenLink(screen_, nullptr);
         StopListeningForRemoval();
@@ -55,25 +55,25 @@ void ScreenLink::OnScreenDestroyed(Component* screen) {
 
 void ScreenLink::StartListeningForLoads() {
     if (listensForLoads_) return;
-    UIManager::Instance().screenLoaded.AddListener(this, &ScreenLink::OnScreenLoaded);
+    UIManager::GetInstance().screenLoaded.AddListener(this, &ScreenLink::OnScreenLoaded);
     listensForLoads_ = 1;
 }
 
 void ScreenLink::StopListeningForLoads() {
     if (!listensForLoads_) return;
-    UIManager::Instance().screenLoaded.RemoveListener(this, &ScreenLink::OnScreenLoaded);
+    UIManager::GetInstance().screenLoaded.RemoveListener(this, &ScreenLink::OnScreenLoaded);
     listensForLoads_ = 0;
 }
 
 void ScreenLink::StartListeningForRemoval() {
     if (listensForRemoval_) return;
-    UIManager::Instance().screenRemoved.AddListener(this, &ScreenLink::OnScreenRemoved);
+    UIManager::GetInstance().screenRemoved.AddListener(this, &ScreenLink::OnScreenRemoved);
     listensForRemoval_ = 1;
 }
 
 void ScreenLink::StopListeningForRemoval() {
     if (!listensForRemoval_) return;
-    UIManager::Instance().screenRemoved.RemoveListener(this, &ScreenLink::OnScreenRemoved);
+    UIManager::GetInstance().screenRemoved.RemoveListener(this, &ScreenLink::OnScreenRemoved);
     listensForRemoval_ = 0;
 }
 

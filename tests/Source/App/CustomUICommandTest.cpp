@@ -17,7 +17,7 @@ struct Listener {
 };
 
 TEST(CustomUICommand, RegisteredOnceAtStartAndHandsItsTextsOn) {
-    Gantry::UIManager& ui = Gantry::UIManager::Instance();
+    Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
     ui.ResetForTests();
     UIManagerGameUI gameUI;
     gameUI.StartTranslations();

@@ -140,7 +140,7 @@ TEST_F(GameWiringTest, SharesGoToTheNamedProvidersOnly) {
     EXPECT_EQ(twitter.posts[0].message, "Hear OTHER NAME by " + band);
     EXPECT_EQ(twitter.posts[0].link, "https://tunemoor.example");
     EXPECT_EQ(twitter.posts[0].caption, "<Not Used>");
-    Gantry::ServiceManager::ResetInstance();
+    Gantry::ServiceManager::ResetForTests();
 }
 
 TEST(SocialServiceTest, AServiceThatCannotPostAnswersNotDoneOnce) {

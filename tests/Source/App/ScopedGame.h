@@ -14,7 +14,7 @@
 #include "Source/Game/State/BoolSettingsStore.h"
 #include "engine/core/FileSystem.h"
 #include "engine/platform/ApplicationEvents.h"
-#include "engine/platform/Dialog.h"
+#include "engine/platform/Dialog_Linux.h"
 
 namespace AppTest {
 

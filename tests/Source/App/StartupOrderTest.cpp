@@ -32,7 +32,7 @@ protected:
     void TearDown() override {
         TunemoorGame::DestroyForTests();
         Gantry::GantryGame::SetAccessor(nullptr);
-        Gantry::ServiceManager::ResetInstance();
+        Gantry::ServiceManager::ResetForTests();
         Gantry::FileSystem::GetInstance().Clear();
         BoolSettingsStore::GetInstance()->ResetForTests();
         Gantry::ApplicationEvents::ResetForTests();

@@ -249,13 +249,13 @@ TEST_F(GameLogicTest, SoundAndMusicSettingsFollowTheStore) {
     EXPECT_EQ(sound.GetSoundEffectsVolume(), 0.0f);
     // With the sound muted, pausing leaves the music volume alone.
     sound.SetMusicVolume(0.5f);
-    Gantry::ApplicationEvents::Instance().OnAnimationStopped.Raise();
+    Gantry::ApplicationEvents::GetInstance().OnAnimationStopped.Raise();
     EXPECT_EQ(sound.GetMusicVolume(), 0.5f);
     settings->Set("sound_mute", false);
     EXPECT_EQ(sound.GetSoundEffectsVolume(), 1.0f);
-    Gantry::ApplicationEvents::Instance().OnAnimationStopped.Raise();
+    Gantry::ApplicationEvents::GetInstance().OnAnimationStopped.Raise();
     EXPECT_EQ(sound.GetMusicVolume(), 0.0f);
-    Gantry::ApplicationEvents::Instance().OnAnimationStarted.Raise();
+    Gantry::ApplicationEvents::GetInstance().OnAnimationStarted.Raise();
     EXPECT_EQ(sound.GetMusicVolume(), 1.0f);
 }
 
@@ -318,7 +318,7 @@ TEST_F(GameLogicTest, ShareTextsUpperCaseTheirNamesAndKeepHigherPlaceholders) {
 TEST_F(GameLogicTest, OnlyLandscapeIsAllowed) {
     for (int32_t orientation = 0; orientation < 4; ++orientation) {
         bool allow = true;
-        Gantry::ApplicationEvents::Instance().OnShouldAutorotate.Raise(orientation, &allow);
+        Gantry::ApplicationEvents::GetInstance().OnShouldAutorotate.Raise(orientation, &allow);
         EXPECT_EQ(allow, orientation >= 2) << orientation;
     }
 }

@@ -29,7 +29,7 @@ public:
 class ScopedTimeService : public FakeTimeService {
 public:
     ScopedTimeService() { Gantry::ServiceManager::GetInstance().RegisterService<Gantry::ITimeService>(this); }
-    ~ScopedTimeService() override { Gantry::ServiceManager::ResetInstance(); }
+    ~ScopedTimeService() override { Gantry::ServiceManager::ResetForTests(); }
 };
 
 // One setting value as the online provider's value adapter answers it: texts
@@ -133,7 +133,7 @@ public:
     ScopedSettingService() {
         Gantry::ServiceManager::GetInstance().RegisterService<Gantry::ISettingService>(this);
     }
-    ~ScopedSettingService() override { Gantry::ServiceManager::ResetInstance(); }
+    ~ScopedSettingService() override { Gantry::ServiceManager::ResetForTests(); }
 };
 
 }  // namespace GameTesting

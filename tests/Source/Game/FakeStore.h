@@ -177,7 +177,7 @@ public:
         manager.RegisterService<Gantry::IInventoryService>(&inventory);
         manager.RegisterService<Gantry::IPurchaseService>(&purchases);
     }
-    ~ScopedStoreServices() { Gantry::ServiceManager::ResetInstance(); }
+    ~ScopedStoreServices() { Gantry::ServiceManager::ResetForTests(); }
 
     FakeStoreService store;
     FakeInventoryService inventory;

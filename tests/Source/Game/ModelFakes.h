@@ -203,7 +203,7 @@ public:
         Gantry::ServiceManager::GetInstance().RegisterService<Gantry::ILeaderboardService>(&leaderboard);
     }
     ~ModelFixture() {
-        Gantry::ServiceManager::ResetInstance();
+        Gantry::ServiceManager::ResetForTests();
         BandModel::ResetForTests();
         EventBus::GetInstance()->ResetForTests();
     }

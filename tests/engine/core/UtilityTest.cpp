@@ -4,8 +4,6 @@
 #include <string>
 
 #include "engine/core/Base64.h"
-#include "engine/core/ComponentPathText.h"
-#include "engine/core/MailComposer.h"
 #include "engine/core/Sha256.h"
 #include "engine/core/TextBuffer.h"
 #include "engine/core/Time.h"
@@ -72,29 +70,6 @@ TEST(TextBuffer, GrowsByHalfAgainAndStaysTerminated) {
     EXPECT_EQ(buffer.GetLength(), 20u);
     buffer.AppendString(AsciiString("!"));
     EXPECT_EQ(buffer.ToString(), "01234567894294967296!");
-}
-
-TEST(ComponentPathText, SeparatorsAndLeadingDots) {
-    for (char c : std::string(".:@^")) EXPECT_TRUE(IsComponentPathSeparator(c)) << c;
-    for (char c : std::string("/#a ")) EXPECT_FALSE(IsComponentPathSeparator(c)) << c;
-    EXPECT_EQ(SkipLeadingDots("a..b", 1), "b");
-    EXPECT_EQ(SkipLeadingDots("abc", 0), "abc");
-    EXPECT_EQ(SkipLeadingDots("abc", 3), "");
-    EXPECT_EQ(SkipLeadingDots("a...", 1), "");
-}
-
-std::string g_openedUrl;
-bool RecordUrl(const char* url) {
-    g_openedUrl = url;
-    return true;
-}
-
-TEST(MailComposer, BuildsEncodedMailtoLink) {
-    EXPECT_FALSE(OpenMailComposer("a@b.c", "s", "b"));
-    OpenUrlHandler old = SetOpenUrlHandler(&RecordUrl);
-    EXPECT_TRUE(OpenMailComposer("team@example.com", "Hi there!", "a=b&c 100%\n\xC3\xA9"));
-    SetOpenUrlHandler(old);
-    EXPECT_EQ(g_openedUrl, "mailto:team@example.com?subject=Hi%20there%21&body=a=b&c%20100%25%0A%C3%A9");
 }
 
 TEST(Time, ReadingsComeFromTheInstalledClock) {

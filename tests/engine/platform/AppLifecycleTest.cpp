@@ -5,7 +5,7 @@
 
 #include "engine/platform/AppDelegate_Linux.h"
 #include "engine/platform/ApplicationEvents.h"
-#include "engine/platform/Dialog.h"
+#include "engine/platform/Dialog_Linux.h"
 #include "engine/platform/SystemInfo.h"
 #include "tests/engine/platform/ShellFakes.h"
 #include "testing/ManualClock.h"
@@ -24,7 +24,7 @@ struct HubLog {
     void Remote(const Json::Value&) { Log().push_back("hub:remote"); }
     void Url(const char* url, const char*) {
         Log().push_back(std::string("hub:url ") + url);
-        if (refuse) ApplicationEvents::Instance().refuseUrl = true;
+        if (refuse) ApplicationEvents::GetInstance().refuseUrl = true;
     }
     bool refuse = false;
 };
@@ -42,7 +42,7 @@ protected:
         game = RecordingGame::Current();
         app = std::make_unique<AppDelegate_Linux>(*controller);
         app->DidFinishLaunching(nullptr);
-        ApplicationEvents& events = ApplicationEvents::Instance();
+        ApplicationEvents& events = ApplicationEvents::GetInstance();
         events.OnDidEnterBackground.AddListener(&hub, &HubLog::Background);
         events.OnWillEnterForeground.AddListener(&hub, &HubLog::Foreground);
         events.OnLocalNotification.AddListener(&hub, &HubLog::Local);

@@ -1,4 +1,4 @@
-#include "engine/platform/Dialog.h"
+#include "engine/platform/Dialog_Linux.h"
 
 #include <gtest/gtest.h>
 

@@ -83,8 +83,8 @@ Bytes Framed(const Bytes& message, size_t announced) {
 
 class DnsClientTest : public ::testing::Test {
 protected:
-    void SetUp() override { Gantry::DnsClient::ResetInstance(); }
-    void TearDown() override { Gantry::DnsClient::ResetInstance(); }
+    void SetUp() override { Gantry::DnsClient::ResetForTests(); }
+    void TearDown() override { Gantry::DnsClient::ResetForTests(); }
 
     Gantry::DnsClient& Client(uint16_t port) {
         Gantry::DnsClient& client = Gantry::DnsClient::GetInstance();

@@ -126,10 +126,10 @@ TEST_F(FrameLoopTest, DeletedFramebufferIsBoundAgainAtTheNextFrame) {
 
 struct Skipper {
     void PreUpdate(float) {
-        if (skipUpdates-- > 0) ApplicationEvents::Instance().skipUpdate = true;
+        if (skipUpdates-- > 0) ApplicationEvents::GetInstance().skipUpdate = true;
     }
     void PreRender() {
-        if (skipRender) ApplicationEvents::Instance().skipRender = true;
+        if (skipRender) ApplicationEvents::GetInstance().skipRender = true;
     }
     void Post(float) { Log().push_back("post-update"); }
     void PostRender() { Log().push_back("post-render"); }
@@ -138,7 +138,7 @@ struct Skipper {
 };
 
 TEST_F(FrameLoopTest, SkipFlagsVetoOneStepOrOneRenderAndThePostEventsStillFire) {
-    ApplicationEvents& events = ApplicationEvents::Instance();
+    ApplicationEvents& events = ApplicationEvents::GetInstance();
     Skipper skipper;
     events.OnPreUpdate.AddListener(&skipper, &Skipper::PreUpdate);
     events.OnPostUpdate.AddListener(&skipper, &Skipper::Post);
@@ -175,12 +175,12 @@ TEST_F(FrameLoopTest, AfterStopTheGateSkipsUpdatesButTheFrameIsStillRendered) {
     controller->StartAnimation();
     Frame();
     Frame();
-    Gantry::SystemInfo::Instance().Stop();
+    Gantry::SystemInfo::GetInstance().Stop();
     Log().clear();
     Frame();
     const std::vector<std::string> expected = {"present", "begin", "render", "end"};
     EXPECT_EQ(FrameLog(), expected);
-    EXPECT_FALSE(Gantry::SystemInfo::Instance().IsActive());
+    EXPECT_FALSE(Gantry::SystemInfo::GetInstance().IsActive());
 }
 
 TEST_F(FrameLoopTest, InBackgroundAFrameOnlyInitialisesOnce) {
@@ -198,8 +198,8 @@ TEST_F(FrameLoopTest, StartAndStopCallTheGameOnlyOnceInitialised) {
         int* n;
         void Hit() { ++*n; }
     } s{&started}, t{&stopped};
-    ApplicationEvents::Instance().OnAnimationStarted.AddListener(&s, &Counter::Hit);
-    ApplicationEvents::Instance().OnAnimationStopped.AddListener(&t, &Counter::Hit);
+    ApplicationEvents::GetInstance().OnAnimationStarted.AddListener(&s, &Counter::Hit);
+    ApplicationEvents::GetInstance().OnAnimationStopped.AddListener(&t, &Counter::Hit);
     controller->StartAnimation();
     controller->StopAnimation();
     EXPECT_EQ(started + stopped, 0);

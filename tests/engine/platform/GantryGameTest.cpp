@@ -65,7 +65,7 @@ TEST(GantryGame, StateOneSticks) {
 TEST(SystemInfo, RatesOverTheRingAndTheGateAfterStop) {
     Gantry::Testing::ScopedManualClock clock;
     Gantry::SystemInfo::ResetForTests();
-    Gantry::SystemInfo& info = Gantry::SystemInfo::Instance();
+    Gantry::SystemInfo& info = Gantry::SystemInfo::GetInstance();
     float dt = -1.0f;
     EXPECT_EQ(info.Update(&dt), 1);
     EXPECT_EQ(dt, 0.0f);  // the first call only takes the clock

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/MailComposer.h"
+#include "engine/platform/MailComposer.h"
 
 namespace {
 

@@ -120,7 +120,7 @@ TEST_F(DownScaleLoad, ReducedCopiesRoundTripThroughTheCacheMount) {
     ASSERT_TRUE(reduced);
     EXPECT_EQ(reduced->GetWidth(), 2);
     EXPECT_EQ(reduced->GetFormat().contentWidth, 4u);
-    EXPECT_EQ(TextureRegistry::Instance().Find("downscaled_textures_2/textures/a.tex").Get(), reduced.Get());
+    EXPECT_EQ(TextureRegistry::GetInstance().Find("downscaled_textures_2/textures/a.tex").Get(), reduced.Get());
 
     // What the scene's cache would store: the reduced image as a TEX file.
     SmartPtr<TextureSource> full = TextureLoader::Open("textures/a.tex");
@@ -139,7 +139,7 @@ TEST_F(DownScaleLoad, ReducedCopiesRoundTripThroughTheCacheMount) {
     loader->ReleaseImage(img);
     RenderTest::WriteFile(cache_ + "/downscaled_textures_2/textures/a.tex", WriteTex(layout));
 
-    TextureRegistry::Instance().Clear();
+    TextureRegistry::GetInstance().Clear();
     SmartPtr<Texture> cached = DownScaleTextureLoader::LoadTexture("textures/a.tex", 1, 2);
     ASSERT_TRUE(cached);
     EXPECT_EQ(cached->GetWidth(), 2);

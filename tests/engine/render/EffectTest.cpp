@@ -33,7 +33,7 @@ protected:
     }
     static SmartPtr<ShaderEffect> Get(const char* name, int skip = 0) {
         SmartPtr<ShaderEffect> e;
-        EffectCache::Get(&e, EffectCache::Instance(), name, skip, 0);
+        EffectCache::Get(&e, EffectCache::GetInstance(), name, skip, 0);
         return e;
     }
     static std::string Describe(const Effect& e) {
@@ -50,7 +50,7 @@ protected:
 TEST_F(EffectFake, ReflectsUniformsInDeclarationOrder) {
     SmartPtr<ShaderEffect> unlit = Get("shaders/gles2/common/gles1_vertex_unlit.fx");
     ASSERT_TRUE(unlit);
-    ShaderProgram* program = ShaderManager::Instance().FindProgram(unlit->GetProgramId());
+    ShaderProgram* program = ShaderManager::GetInstance().FindProgram(unlit->GetProgramId());
     ASSERT_NE(program, nullptr);
     EXPECT_STREQ(program->GetName().CStr(), "shaders/gles2/common/gles1_vertex_unlit");
     EXPECT_EQ(
@@ -67,7 +67,7 @@ TEST_F(EffectFake, ReflectsUniformsInDeclarationOrder) {
     EXPECT_EQ(odd->GetParameters()[0].count, 1);
 
     EXPECT_FALSE(Get("shaders/gles2/missing"));
-    EXPECT_EQ(EffectCache::Instance().GetCount(), 2u);
+    EXPECT_EQ(EffectCache::GetInstance().GetCount(), 2u);
 }
 
 TEST_F(EffectFake, CacheSharesByNameAndLoadsAgainOnRequest) {
@@ -78,10 +78,10 @@ TEST_F(EffectFake, CacheSharesByNameAndLoadsAgainOnRequest) {
     ASSERT_TRUE(fresh);
     EXPECT_NE(fresh.Get(), a.Get());
     EXPECT_EQ(fresh->GetProgramId(), a->GetProgramId());  // the linked program is shared
-    EXPECT_EQ(EffectCache::Instance().GetCount(), 2u);
-    EffectCache::Instance().Clear();
-    EXPECT_EQ(EffectCache::Instance().GetCount(), 0u);
-    EXPECT_FALSE(EffectCache::Instance().IsUsed());
+    EXPECT_EQ(EffectCache::GetInstance().GetCount(), 2u);
+    EffectCache::GetInstance().Clear();
+    EXPECT_EQ(EffectCache::GetInstance().GetCount(), 0u);
+    EXPECT_FALSE(EffectCache::GetInstance().IsUsed());
 }
 
 TEST_F(EffectFake, NamesSharingAHashAreTwoEffects) {

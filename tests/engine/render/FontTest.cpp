@@ -34,7 +34,7 @@ protected:
         manager().SetScale(1.0f);
         RenderTest::ResetRenderer();
     }
-    static FontManager& manager() { return FontManager::Instance(); }
+    static FontManager& manager() { return FontManager::GetInstance(); }
 
     std::string scratch_;
 };

@@ -97,8 +97,8 @@ TEST_F(MaterialFake, DrawSendsParametersToEachProgramsOwnLocations) {
         "uniform float gloss;\nuniform vec4 tint;\nuniform sampler2D a;\nuniform sampler2D b;\n");
     Put("shaders/gles2/m2", "uniform vec4 tint;\n");
     SmartPtr<ShaderEffect> e1, e2;
-    EffectCache::Get(&e1, EffectCache::Instance(), "shaders/gles2/m1", 0, 0);
-    EffectCache::Get(&e2, EffectCache::Instance(), "shaders/gles2/m2", 0, 0);
+    EffectCache::Get(&e1, EffectCache::GetInstance(), "shaders/gles2/m1", 0, 0);
+    EffectCache::Get(&e2, EffectCache::GetInstance(), "shaders/gles2/m2", 0, 0);
     ASSERT_TRUE(e1);
     ASSERT_TRUE(e2);
 
@@ -155,9 +155,9 @@ TEST_F(MaterialFake, DrawSendsParametersToEachProgramsOwnLocations) {
 TEST_F(MaterialFake, BindEffectParametersSkipsMatricesAndUnresolvedNames) {
     Put("shaders/gles2/m3", "uniform mat4 viewmatrix;\nuniform float gone;\nuniform float here;\n");
     SmartPtr<ShaderEffect> e;
-    EffectCache::Get(&e, EffectCache::Instance(), "shaders/gles2/m3", 0, 0);
+    EffectCache::Get(&e, EffectCache::GetInstance(), "shaders/gles2/m3", 0, 0);
     ASSERT_TRUE(e);
-    ShaderManager::Instance().UseProgram(e->GetProgramId());
+    ShaderManager::GetInstance().UseProgram(e->GetProgramId());
     gl().uniforms = {{"viewmatrix", 1}, {"here", 3}};
     ParameterBlock block;
     const EffectParameter d[] = {MakeParameterDesc("viewmatrix", kParameterMatrix, 1),
@@ -173,7 +173,7 @@ TEST_F(MaterialFake, BindEffectParametersSkipsMatricesAndUnresolvedNames) {
     EXPECT_EQ(BindEffectParameters(*e, block), 0);
     EXPECT_TRUE(gl().Has("Uniform1f(3,2)"));
     EXPECT_EQ(gl().Count("UniformMatrix4fv(1,"), 0u);  // matrices go through the manager
-    EXPECT_EQ(ShaderManager::Instance().GetWorldMatrix()[12], 3.0f);
+    EXPECT_EQ(ShaderManager::GetInstance().GetWorldMatrix()[12], 3.0f);
 }
 
 }  // namespace

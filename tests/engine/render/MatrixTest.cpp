@@ -95,7 +95,7 @@ namespace {
 using namespace Gantry;
 
 TEST(MatrixStack, ResetCountsAndUploadFeedsTheShaderManager) {
-    MatrixStack& ms = MatrixStack::Instance();
+    MatrixStack& ms = MatrixStack::GetInstance();
     uint32_t before[4];
     for (int i = 0; i < 4; ++i) before[i] = ms.Get(MatrixStack::Which(i)).counter;
     ms.Reset();
@@ -115,13 +115,13 @@ TEST(MatrixStack, ResetCountsAndUploadFeedsTheShaderManager) {
     world[12] = 3;
     ms.SetCurrent(MatrixStack::kWorld, world);
     ms.Upload(1);
-    EXPECT_EQ(ShaderManager::Instance().GetWorldMatrix()[12], 3.0f);
+    EXPECT_EQ(ShaderManager::GetInstance().GetWorldMatrix()[12], 3.0f);
 }
 
 TEST(Camera, PerspectiveUsesTheSixteenBitAngleAndRecomputesOnce) {
     Camera cam;
     cam.SetPerspective(1.0f, 100.0f, 60.0f, 45.0f);
-    MatrixStack& ms = MatrixStack::Instance();
+    MatrixStack& ms = MatrixStack::GetInstance();
     const uint32_t viewCounter = ms.Get(MatrixStack::kView).counter;
     cam.Apply();
     EXPECT_FALSE(cam.IsDirty());

@@ -28,7 +28,7 @@ protected:
         RenderTest::MountData();
         gl_.state().attributes = {{"IN_position", 0}, {"IN_uv", 1}, {"IN_vertexcolour", 2}};
         gl_.state().uniforms = {{"displaycolour", 3}};
-        RenderDevice::Instance().Init(0, "test", nullptr);
+        RenderDevice::GetInstance().Init(0, "test", nullptr);
     }
     void TearDown() override { RenderTest::ResetRenderer(); }
     RecordingGL::State& gl() { return gl_.state(); }
@@ -147,12 +147,12 @@ protected:
         GLTest::Fixture::SetUp();
         if (IsSkipped()) return;
         RenderTest::StartDevice(64, 64);
-        RenderDevice& device = RenderDevice::Instance();
+        RenderDevice& device = RenderDevice::GetInstance();
         device.BeginFrame();
         device.SetDepthTestEnabled(0);
         float ortho[16];
         BuildOrthoMatrix(64, 0, 0, 64, -1, 1, ortho);
-        MatrixStack& ms = MatrixStack::Instance();
+        MatrixStack& ms = MatrixStack::GetInstance();
         ms.Reset();
         ms.SetCurrent(MatrixStack::kProjection, ortho);
         ms.Upload(0);
@@ -162,8 +162,8 @@ protected:
         RenderTest::ResetRenderer();
     }
     GLTest::Image Finish() {
-        RenderDevice::Instance().FinishFrame();
-        RenderDevice::Instance().EndFrame();
+        RenderDevice::GetInstance().FinishFrame();
+        RenderDevice::GetInstance().EndFrame();
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         return GLTest::Context::ReadBack();
     }

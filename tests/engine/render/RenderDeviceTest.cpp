@@ -1,4 +1,4 @@
-#include "engine/render/RenderDevice.h"
+#include "engine/render/RenderDeviceGLES.h"
 
 #include "RecordingGL.h"
 #include "RenderTestSupport.h"
@@ -19,7 +19,7 @@ protected:
         device().SetViewSize(320, 200);
     }
     void TearDown() override { RenderDeviceGLES::ResetStateCache(); }
-    static RenderDeviceGLES& device() { return static_cast<RenderDeviceGLES&>(RenderDevice::Instance()); }
+    static RenderDeviceGLES& device() { return static_cast<RenderDeviceGLES&>(RenderDevice::GetInstance()); }
     RecordingGL::Scope gl_;
 };
 

@@ -5,7 +5,7 @@
 #include "engine/core/StdioFileSource.h"
 #include "engine/render/Effect.h"
 #include "engine/render/Primitives.h"
-#include "engine/render/RenderDevice.h"
+#include "engine/render/RenderDeviceGLES.h"
 #include "engine/render/ShaderManager.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureRegistry.h"
@@ -55,12 +55,12 @@ bool WriteFile(const std::string& path, const std::string& text) {
 }
 
 void ResetRenderer() {
-    Gantry::TextureRegistry::Instance().Clear();
-    Gantry::EffectCache::Instance().Clear();
+    Gantry::TextureRegistry::GetInstance().Clear();
+    Gantry::EffectCache::GetInstance().Clear();
     Gantry::ReleaseStreamBuffers();
-    Gantry::ShaderManager::Instance().Reset();
-    Gantry::GLExtensions::Reset();
-    Gantry::GLTextureFormats::Reset();
+    Gantry::ShaderManager::GetInstance().Reset();
+    Gantry::GLExtensions::ResetForTests();
+    Gantry::GLTextureFormats::ResetForTests();
     Gantry::RenderDeviceGLES::ResetStateCache();
     Gantry::FileSystem::GetInstance().Clear();
     for (const std::string& folder : g_scratchFolders) {
@@ -73,7 +73,7 @@ void ResetRenderer() {
 void StartDevice(int width, int height) {
     ResetRenderer();
     MountData();
-    Gantry::RenderDevice& device = Gantry::RenderDevice::Instance();
+    Gantry::RenderDevice& device = Gantry::RenderDevice::GetInstance();
     device.SetViewSize(width, height);
     device.SetClearColour(Gantry::kColourBlack);
     device.Init(0, "test", nullptr);

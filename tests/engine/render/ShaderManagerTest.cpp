@@ -47,7 +47,7 @@ protected:
         RenderTest::WriteFile(scratch_ + "/" + base + ".vs", text);
         RenderTest::WriteFile(scratch_ + "/" + base + ".fs", text);
     }
-    ShaderManager& sm() { return ShaderManager::Instance(); }
+    ShaderManager& sm() { return ShaderManager::GetInstance(); }
 
     RecordingGL::Scope gl_;
     std::string scratch_;
@@ -155,8 +155,8 @@ protected:
 };
 
 TEST_F(ShaderManagerGL, DefaultProgramsCompileAndLinkOnTheDevice) {
-    RenderDevice::Instance().Init(0, "test", nullptr);
-    ShaderManager& sm = ShaderManager::Instance();
+    RenderDevice::GetInstance().Init(0, "test", nullptr);
+    ShaderManager& sm = ShaderManager::GetInstance();
     for (int id : {0, 2, 3}) {
         ShaderProgram* p = sm.FindProgram(id);
         ASSERT_NE(p, nullptr) << id;

@@ -9,7 +9,7 @@
 #include "engine/render/MemoryBlockTextureSource.h"
 #include "engine/render/GLResource.h"
 #include "engine/render/Primitives.h"
-#include "engine/render/RenderDevice.h"
+#include "engine/render/RenderDeviceGLES.h"
 #include "engine/render/ShaderManager.h"
 #include "engine/render/TextureAtlas.h"
 #include "engine/render/TextureRegistry.h"
@@ -24,7 +24,7 @@ protected:
         GLTest::Fixture::SetUp();
         if (IsSkipped()) return;
         RenderTest::StartDevice(64, 64);
-        RenderDevice& device = RenderDevice::Instance();
+        RenderDevice& device = RenderDevice::GetInstance();
         batch().Init(2, nullptr);
         device.BeginFrame();
         device.SetDepthTestEnabled(0);
@@ -38,7 +38,7 @@ protected:
     }
     void TearDown() override {
         if (IsSkipped()) return;
-        RenderDevice& device = RenderDevice::Instance();
+        RenderDevice& device = RenderDevice::GetInstance();
         if (device.IsFrameOpen()) {
             device.FinishFrame();
             device.EndFrame();
@@ -49,8 +49,8 @@ protected:
     static SpriteBatch& batch() { return SpriteBatch::GetInstance(); }
     GLTest::Image Finish() {
         batch().Flush(0, nullptr);
-        RenderDevice::Instance().FinishFrame();
-        RenderDevice::Instance().EndFrame();
+        RenderDevice::GetInstance().FinishFrame();
+        RenderDevice::GetInstance().EndFrame();
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         return GLTest::Context::ReadBack();
     }
@@ -68,12 +68,44 @@ TEST_F(SpriteBatchGL, OpaqueAndBlendedSpritesReadBack) {
     SmartPtr<Texture> red = Solid(255, 0, 0, 255);
     SmartPtr<Texture> green = Solid(0, 255, 0, 128);
     // An opaque red square on the left half, a half-transparent green one over its right part.
-    batch().AddSprite(red.Get(), 20, 32, 24, 24, 0, 0, 1, 1, 0, kColourWhite, nullptr, 0, -1, -1, -1, -1);
-    batch().AddSprite(green.Get(), 36, 32, 24, 24, 0, 0, 1, 1, 0, kColourWhite, nullptr, 0, -1, -1, -1, -1);
+    batch().AddSprite({.texture = red.Get(),
+                       .x = 20,
+                       .y = 32,
+                       .width = 24,
+                       .height = 24,
+                       .rotation = 0,
+                       .ul = 0,
+                       .ur = 1,
+                       .vt = 1,
+                       .vb = 0,
+                       .colour = kColourWhite,
+                       .blendMode = 0});
+    batch().AddSprite({.texture = green.Get(),
+                       .x = 36,
+                       .y = 32,
+                       .width = 24,
+                       .height = 24,
+                       .rotation = 0,
+                       .ul = 0,
+                       .ur = 1,
+                       .vt = 1,
+                       .vb = 0,
+                       .colour = kColourWhite,
+                       .blendMode = 0});
     // A white-textured sprite tinted blue by its colour.
     SmartPtr<Texture> white = Solid(255, 255, 255, 255);
-    batch().AddSprite(white.Get(), 56, 56, 8, 8, 0, 0, 1, 1, 0, Colour(0, 0, 255, 255), nullptr, 0, -1, -1,
-                      -1, -1);
+    batch().AddSprite({.texture = white.Get(),
+                       .x = 56,
+                       .y = 56,
+                       .width = 8,
+                       .height = 8,
+                       .rotation = 0,
+                       .ul = 0,
+                       .ur = 1,
+                       .vt = 1,
+                       .vb = 0,
+                       .colour = Colour(0, 0, 255, 255),
+                       .blendMode = 0});
     GLTest::Image img = Finish();
     auto px = [&](int x, int y) { return std::vector<int>(img.At(x, y), img.At(x, y) + 4); };
     // Rows read top first: pixel y = 64 - 1 - world y.
@@ -96,18 +128,51 @@ TEST_F(SpriteBatchGL, RotatedAndMirroredSprites) {
     f.width = f.height = 2;
     const std::vector<uint8_t> px = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
     SmartPtr<TextureSource> src(new MemoryBlockTextureSource(f, px.data(), px.size()));
-    RenderDevice::Instance().SetMinFilterIndex(0);
-    RenderDevice::Instance().SetMagFilterLinear(false);
+    RenderDevice::GetInstance().SetMinFilterIndex(0);
+    RenderDevice::GetInstance().SetMagFilterLinear(false);
     SmartPtr<Texture> quad = Texture2D::Create(src.Get(), 0, 1);
     // vt = 0 at the top edge: memory row 0 shows at the top.
-    batch().AddSprite(quad.Get(), 16, 48, 32, 32, 0, 0, 1, 0, 1, kColourWhite, nullptr, 2, -1, -1, -1, -1);
+    batch().AddSprite({.texture = quad.Get(),
+                       .x = 16,
+                       .y = 48,
+                       .width = 32,
+                       .height = 32,
+                       .rotation = 0,
+                       .ul = 0,
+                       .ur = 1,
+                       .vt = 0,
+                       .vb = 1,
+                       .colour = kColourWhite,
+                       .blendMode = 2});
     // Turned 90 degrees counter-clockwise: the top row now runs down the left side.
-    batch().AddSprite(quad.Get(), 48, 48, 32, 32, 90, 0, 1, 0, 1, kColourWhite, nullptr, 2, -1, -1, -1, -1);
+    batch().AddSprite({.texture = quad.Get(),
+                       .x = 48,
+                       .y = 48,
+                       .width = 32,
+                       .height = 32,
+                       .rotation = 90,
+                       .ul = 0,
+                       .ur = 1,
+                       .vt = 0,
+                       .vb = 1,
+                       .colour = kColourWhite,
+                       .blendMode = 2});
     // Mirrored (ul > ur).
-    batch().AddSprite(quad.Get(), 16, 16, 32, 32, 0, 1, 0, 0, 1, kColourWhite, nullptr, 2, -1, -1, -1, -1);
+    batch().AddSprite({.texture = quad.Get(),
+                       .x = 16,
+                       .y = 16,
+                       .width = 32,
+                       .height = 32,
+                       .rotation = 0,
+                       .ul = 1,
+                       .ur = 0,
+                       .vt = 0,
+                       .vb = 1,
+                       .colour = kColourWhite,
+                       .blendMode = 2});
     GLTest::Image img = Finish();
-    RenderDevice::Instance().SetMinFilterIndex(3);
-    RenderDevice::Instance().SetMagFilterLinear(true);
+    RenderDevice::GetInstance().SetMinFilterIndex(3);
+    RenderDevice::GetInstance().SetMagFilterLinear(true);
     auto colour = [&](int x, int y) { return std::vector<int>(img.At(x, y), img.At(x, y) + 3); };
     const std::vector<int> R{255, 0, 0}, G{0, 255, 0}, B{0, 0, 255}, W{255, 255, 255};
     EXPECT_EQ(colour(4, 4), R);
@@ -142,8 +207,30 @@ TEST_F(SpriteBatchGL, OutlinedSpritesDrawOnlyTheirMesh) {
     src->image.AuxValue = 3;
     SmartPtr<Texture> t = Texture2D::Create(src, 0, 1);
     // Whole texture on the left; its left half (a clip edge at u = 0.5) on the right.
-    batch().AddSprite(t.Get(), 16, 32, 32, 32, 0, 0, 1, 0, 1, kColourWhite, nullptr, 2, -1, -1, -1, -1);
-    batch().AddSprite(t.Get(), 48, 32, 32, 32, 0, 0, 0.5f, 0, 1, kColourWhite, nullptr, 2, -1, -1, -1, -1);
+    batch().AddSprite({.texture = t.Get(),
+                       .x = 16,
+                       .y = 32,
+                       .width = 32,
+                       .height = 32,
+                       .rotation = 0,
+                       .ul = 0,
+                       .ur = 1,
+                       .vt = 0,
+                       .vb = 1,
+                       .colour = kColourWhite,
+                       .blendMode = 2});
+    batch().AddSprite({.texture = t.Get(),
+                       .x = 48,
+                       .y = 32,
+                       .width = 32,
+                       .height = 32,
+                       .rotation = 0,
+                       .ul = 0,
+                       .ur = 0.5f,
+                       .vt = 0,
+                       .vb = 1,
+                       .colour = kColourWhite,
+                       .blendMode = 2});
     GLTest::Image img = Finish();
     auto red = [&](int x, int y) { return int(img.At(x, y)[0]); };
     EXPECT_EQ(red(4, 44), 255);   // below the diagonal
@@ -173,7 +260,7 @@ TEST_F(SpriteBatchGL, TextureFilesLoadAndDraw) {
     for (size_t i = 0; i < green.size(); i += 2) green[i] = 0xE0, green[i + 1] = 0x07;
     RenderTest::WriteFile(base + "/textures/green.raw", WriteHeader12(2, 2, 17, green));
 
-    TextureRegistry& registry = TextureRegistry::Instance();
+    TextureRegistry& registry = TextureRegistry::GetInstance();
     SmartPtr<Texture> red = registry.LoadTexture("textures/red.dds");
     SmartPtr<Texture> grn = registry.LoadTexture("textures\\..\\textures/green.raw");
     SmartPtr<Texture> blue = registry.LoadTexture("textures/blue.tex");
@@ -181,9 +268,42 @@ TEST_F(SpriteBatchGL, TextureFilesLoadAndDraw) {
     EXPECT_EQ(registry.LoadTexture("textures/blue.tex").Get(), blue.Get());
     EXPECT_FALSE(registry.LoadTexture("textures/missing.tex"));
     EXPECT_FALSE(registry.LoadTexture(""));
-    batch().AddSprite(red.Get(), 8, 8, 16, 16, 0, 0, 1, 1, 0, kColourWhite, nullptr, 2, -1, -1, -1, -1);
-    batch().AddSprite(grn.Get(), 32, 8, 16, 16, 0, 0, 1, 1, 0, kColourWhite, nullptr, 2, -1, -1, -1, -1);
-    batch().AddSprite(blue.Get(), 56, 8, 16, 16, 0, 0, 1, 1, 0, kColourWhite, nullptr, 2, -1, -1, -1, -1);
+    batch().AddSprite({.texture = red.Get(),
+                       .x = 8,
+                       .y = 8,
+                       .width = 16,
+                       .height = 16,
+                       .rotation = 0,
+                       .ul = 0,
+                       .ur = 1,
+                       .vt = 1,
+                       .vb = 0,
+                       .colour = kColourWhite,
+                       .blendMode = 2});
+    batch().AddSprite({.texture = grn.Get(),
+                       .x = 32,
+                       .y = 8,
+                       .width = 16,
+                       .height = 16,
+                       .rotation = 0,
+                       .ul = 0,
+                       .ur = 1,
+                       .vt = 1,
+                       .vb = 0,
+                       .colour = kColourWhite,
+                       .blendMode = 2});
+    batch().AddSprite({.texture = blue.Get(),
+                       .x = 56,
+                       .y = 8,
+                       .width = 16,
+                       .height = 16,
+                       .rotation = 0,
+                       .ul = 0,
+                       .ur = 1,
+                       .vt = 1,
+                       .vb = 0,
+                       .colour = kColourWhite,
+                       .blendMode = 2});
     GLTest::Image img = Finish();
     auto colour = [&](int x, int y) { return std::vector<int>(img.At(x, y), img.At(x, y) + 3); };
     EXPECT_EQ(colour(8, 56), (std::vector<int>{255, 0, 0}));
@@ -201,7 +321,7 @@ TEST_F(SpriteBatchGL, AtlasTrianglesUseThePageTextureAtTheFlush) {
         v[i].x = corners[i][0], v[i].y = corners[i][1];
         v[i].u = corners[i][0] > 8 ? 1.0f : 0.0f, v[i].v = corners[i][1] > 8 ? 1.0f : 0.0f;
     }
-    MatrixStack::Instance().ResetWorld();
+    MatrixStack::GetInstance().ResetWorld();
     DrawAtlasTriangles(v, 6, &page, 0);
     page.texture = Solid(0, 0, 255, 255);  // the page is rebuilt before the frame is drawn
     GLTest::Image img = Finish();
@@ -217,9 +337,18 @@ TEST_F(SpriteBatchGL, SpritesDrawTheSameAfterALostContext) {
     SmartPtr<Texture> white = Solid(255, 255, 255, 255);
     auto draw = [&] {
         for (int i = 0; i < 5; ++i) {
-            batch().AddSprite(white.Get(), 8.0f + 12.0f * i, 20, 8, 8 + 4.0f * i, 15.0f * i, 0, 1, 1, 0,
-                              Colour(uint8_t(50 * i), 255, uint8_t(255 - 50 * i), 255), nullptr, 2, -1, -1, -1,
-                              -1);
+            batch().AddSprite({.texture = white.Get(),
+                               .x = 8.0f + 12.0f * i,
+                               .y = 20,
+                               .width = 8,
+                               .height = 8 + 4.0f * i,
+                               .rotation = 15.0f * i,
+                               .ul = 0,
+                               .ur = 1,
+                               .vt = 1,
+                               .vb = 0,
+                               .colour = Colour(uint8_t(50 * i), 255, uint8_t(255 - 50 * i), 255),
+                               .blendMode = 2});
         }
         return Finish();
     };
@@ -228,9 +357,9 @@ TEST_F(SpriteBatchGL, SpritesDrawTheSameAfterALostContext) {
     EXPECT_EQ(batch().GetQuadIndexBuffer().GetName(), 0u);
     GLResource::RestoreAll();
     // What the device's start-up does on a new context.
-    ShaderManager::Instance().Reset();
+    ShaderManager::GetInstance().Reset();
     RenderDeviceGLES::ResetStateCache();
-    RenderDevice& device = RenderDevice::Instance();
+    RenderDevice& device = RenderDevice::GetInstance();
     device.Init(0, "test", nullptr);
     device.BeginFrame();
     device.SetDepthTestEnabled(0);

@@ -37,7 +37,7 @@ protected:
         }
         gl_.state().attributes = {{"IN_position", 0}, {"IN_uv", 1}, {"IN_vertexcolour", 2}};
         gl_.state().uniforms = {{"displaycolour", 5}};
-        RenderDevice::Instance().Init(0, "test", nullptr);
+        RenderDevice::GetInstance().Init(0, "test", nullptr);
         batch().Init(2, nullptr);
         gl_.state().Clear();
     }
@@ -61,7 +61,19 @@ protected:
         return Texture2D::Create(s, 0, 1);
     }
     void Sprite(Texture* t, float x, const Colour& c, int blendMode, int offset = -1) {
-        batch().AddSprite(t, x, 0, 10, 10, 0, 0, 1, 1, 0, c, nullptr, blendMode, offset, -1, -1, -1);
+        batch().AddSprite({.texture = t,
+                           .x = x,
+                           .y = 0,
+                           .width = 10,
+                           .height = 10,
+                           .rotation = 0,
+                           .ul = 0,
+                           .ur = 1,
+                           .vt = 1,
+                           .vb = 0,
+                           .colour = c,
+                           .blendMode = blendMode,
+                           .sequenceOffset = offset});
     }
 
     RecordingGL::Scope gl_;
@@ -124,8 +136,18 @@ TEST_F(SpriteBatchFake, OutlinedTexturesGetMeshEntries) {
     EXPECT_TRUE(gl_.state().Has("DrawElements(4,3,5123,null)"));
 
     batch().Begin();
-    batch().AddSprite(t.Get(), 0, 0, 8, 8, 0, 0, 1, 1, 0, Colour(255, 255, 255, 100), nullptr, 0, -1, -1, -1,
-                      -1);
+    batch().AddSprite({.texture = t.Get(),
+                       .x = 0,
+                       .y = 0,
+                       .width = 8,
+                       .height = 8,
+                       .rotation = 0,
+                       .ul = 0,
+                       .ur = 1,
+                       .vt = 1,
+                       .vb = 0,
+                       .colour = Colour(255, 255, 255, 100),
+                       .blendMode = 0});
     EXPECT_EQ(batch().GetLayer(0)->opaqueCount, 0u);  // not fully opaque: no twin
 }
 
@@ -234,7 +256,7 @@ TEST_F(SpriteBatchFake, VertexListsAndEmptyFlush) {
     EXPECT_EQ(batch().GetLayer(0)->opaqueCount, 2u);
     batch().Flush(0, nullptr);
     EXPECT_EQ(gl_.state().Count("DrawArrays(4,0,3)"), 1u);
-    EXPECT_EQ(ShaderManager::Instance().GetCurrentId(), 2);
+    EXPECT_EQ(ShaderManager::GetInstance().GetCurrentId(), 2);
 }
 
 TEST_F(SpriteBatchFake, TriangleListsInWorldSpaceShareADrawCall) {
@@ -248,7 +270,7 @@ TEST_F(SpriteBatchFake, TriangleListsInWorldSpaceShareADrawCall) {
     std::vector<UIVertex> fan1 = square(0), fan2 = square(10), strip = square(20), other = square(30),
                           moved = square(40);
     std::swap(strip[2], strip[3]);  // strip order: 0 1 3 2 of the square
-    MatrixStack::Instance().ResetWorld();
+    MatrixStack::GetInstance().ResetWorld();
     batch().Begin();
     batch().Submit(a.Get(), fan1.data(), 4, 5, 0, -1, -1);
     batch().Submit(a.Get(), fan2.data(), 4, 5, 0, -1, -1);
@@ -257,13 +279,13 @@ TEST_F(SpriteBatchFake, TriangleListsInWorldSpaceShareADrawCall) {
     float world[16];
     Matrix4::Identity(world);
     world[12] = 5;
-    MatrixStack::Instance().SetCurrent(MatrixStack::kWorld, world);
+    MatrixStack::GetInstance().SetCurrent(MatrixStack::kWorld, world);
     batch().Submit(b.Get(), moved.data(), 4, 5, 0, -1, -1);
     batch().Submit(b.Get(), moved.data(), 4, 5, 0, -1, -1);
     world[10] = 2;  // scales depth: drawn alone
-    MatrixStack::Instance().SetCurrent(MatrixStack::kWorld, world);
+    MatrixStack::GetInstance().SetCurrent(MatrixStack::kWorld, world);
     batch().Submit(b.Get(), moved.data(), 4, 5, 0, -1, -1);
-    MatrixStack::Instance().ResetWorld();
+    MatrixStack::GetInstance().ResetWorld();
     batch().Flush(0, nullptr);
 
     // Runs of lists under one world matrix in one draw each; a lone list and
@@ -318,8 +340,8 @@ TEST_F(SpriteBatchFake, QuadsDrawFromBuffersThatALostContextRemakes) {
     EXPECT_EQ(batch().GetQuadVertexBuffer().GetName(), 0u);
     GLResource::RestoreAll();
     // The programs come back with the device's start-up on the new context.
-    ShaderManager::Instance().Reset();
-    RenderDevice::Instance().Init(0, "test", nullptr);
+    ShaderManager::GetInstance().Reset();
+    RenderDevice::GetInstance().Init(0, "test", nullptr);
     frame(60);
     EXPECT_EQ(gl_.state().Count(indexUpload), 1u);
     EXPECT_EQ(gl_.state().Count("GenBuffers(1,"), 2u);

@@ -29,8 +29,8 @@ protected:
         const std::string scratch = RenderTest::MountScratch("base");
         std::filesystem::create_directories(scratch + "/fontstruetype");
         std::filesystem::copy_file(kDejaVu, scratch + "/fontstruetype/default-font.ttf");
-        ASSERT_TRUE(FontManager::Instance().Init(1.0f, 1.0f, 1, false));
-        RenderDevice& device = RenderDevice::Instance();
+        ASSERT_TRUE(FontManager::GetInstance().Init(1.0f, 1.0f, 1, false));
+        RenderDevice& device = RenderDevice::GetInstance();
         device.SetViewSize(Width(), Height());
         device.SetClearColour(Colour(40, 40, 90, 255));
         device.Init(0, "test", nullptr);
@@ -38,20 +38,20 @@ protected:
         device.SetDepthTestEnabled(0);
         float ortho[16];
         BuildOrthoMatrix(float(Height()), 0, 0, float(Width()), -1, 1, ortho);
-        MatrixStack& ms = MatrixStack::Instance();
+        MatrixStack& ms = MatrixStack::GetInstance();
         ms.Reset();
         ms.SetCurrent(MatrixStack::kProjection, ortho);
         ms.Upload(0);
     }
     void TearDown() override {
         if (IsSkipped()) return;
-        FontManager::Instance().Shutdown();
+        FontManager::GetInstance().Shutdown();
         RenderTest::ResetRenderer();
     }
 };
 
 TEST_F(TextBlockGL, StrokedShadowedGradientHelloWorld) {
-    Font* font = FontManager::Instance().GetOrCreateFont("fontstruetype/default-font.ttf");
+    Font* font = FontManager::GetInstance().GetOrCreateFont("fontstruetype/default-font.ttf");
     ASSERT_TRUE(font->IsLoaded());
     TextBlock block(font, 14, 120, 30, 0x03 | 0x0C, 1, 0);
     block.SetText("Hello, world");
@@ -60,8 +60,8 @@ TEST_F(TextBlockGL, StrokedShadowedGradientHelloWorld) {
     block.SetGradient2(Colour(255, 230, 60, 255), Colour(230, 60, 30, 255), false);
     block.SetPosition(Vector3{4, 35, 0}, false);
     block.Draw(1, 1, 0, false);
-    RenderDevice::Instance().FinishFrame();
-    RenderDevice::Instance().EndFrame();
+    RenderDevice::GetInstance().FinishFrame();
+    RenderDevice::GetInstance().EndFrame();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     const GLTest::Image image = GLTest::Context::ReadBack();
     EXPECT_EQ(GLTest::CompareWithGolden(image, "text_hello_world", 8), "");

@@ -38,7 +38,7 @@ protected:
         manager().SetScale(1.0f);
         RenderTest::ResetRenderer();
     }
-    static FontManager& manager() { return FontManager::Instance(); }
+    static FontManager& manager() { return FontManager::GetInstance(); }
 
     Font* font_ = nullptr;
 };
@@ -181,7 +181,7 @@ protected:
             RenderTest::WriteFile(scratch + "/shaders/gles2/" + n + ".vs", std::string("x\n"));
             RenderTest::WriteFile(scratch + "/shaders/gles2/" + n + ".fs", std::string("x\n"));
         }
-        RenderDevice::Instance().Init(0, "test", nullptr);
+        RenderDevice::GetInstance().Init(0, "test", nullptr);
         SpriteBatch::GetInstance().Init(2, nullptr);
         SpriteBatch::GetInstance().Begin();
     }

@@ -13,7 +13,7 @@ using namespace Gantry;
 // Every character advances 10 (11 with the layout's one-pixel gap); no kerning.
 class FixedFont : public Font {
 public:
-    FixedFont() : Font(FontManager::Instance()) {}
+    FixedFont() : Font(FontManager::GetInstance()) {}
     std::unique_ptr<Glyph> GetGlyphMetrics(uint32_t code, float size) override {
         auto g = std::make_unique<Glyph>();
         g->code = code;

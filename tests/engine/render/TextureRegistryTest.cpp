@@ -32,7 +32,7 @@ protected:
         RenderTest::WriteFile(dir_ + "/textures/a.tex", SmallTex(1));
     }
     void TearDown() override { RenderTest::ResetRenderer(); }
-    TextureRegistry& registry() { return TextureRegistry::Instance(); }
+    TextureRegistry& registry() { return TextureRegistry::GetInstance(); }
     RecordingGL::Scope gl_;
     std::string dir_;
 };

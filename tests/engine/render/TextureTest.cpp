@@ -128,7 +128,7 @@ TEST_F(TextureFake, CompressedFormatsNativeOrDecoded) {
 TEST_F(TextureFake, FormatTableAndNearestRow) {
     gl_.state().extensions = "GL_EXT_texture_compression_s3tc";
     gl_.state().compressedFormats = {0x8D64};
-    const GLTextureFormats& table = GLTextureFormats::Instance();
+    const GLTextureFormats& table = GLTextureFormats::GetInstance();
     EXPECT_EQ(table.Rows().size(), 7u + 4u);
     EXPECT_EQ(table.FindFormat(PixelFormats::kETC1)->internalFormat, 0x8D64u);
     // BGR byte-wise has no row: the nearest uncompressed row is RGB byte-wise.
@@ -136,8 +136,8 @@ TEST_F(TextureFake, FormatTableAndNearestRow) {
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->type, static_cast<uint32_t>(GL_UNSIGNED_BYTE));
     EXPECT_EQ(row->internalFormat, static_cast<uint32_t>(GL_RGB));
-    EXPECT_TRUE(GLExtensions::Instance().HasExtension("GL_EXT_texture_compression_s3tc"));
-    EXPECT_FALSE(GLExtensions::Instance().HasExtension("GL_EXT_texture_compression"));
+    EXPECT_TRUE(GLExtensions::GetInstance().HasExtension("GL_EXT_texture_compression_s3tc"));
+    EXPECT_FALSE(GLExtensions::GetInstance().HasExtension("GL_EXT_texture_compression"));
 }
 
 TEST_F(TextureFake, FailedUploadIsReportedAndRetried) {

@@ -20,7 +20,7 @@ class VectorImageQuadTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RenderTest::ResetRenderer();
-        RenderDevice::Instance().SetViewSize(kViewW, kViewH);
+        RenderDevice::GetInstance().SetViewSize(kViewW, kViewH);
         // One local unit per screen pixel: clip space spans the viewport.
         Matrix4::ApplyScale(transform_.view.m, 2.0f / kViewW, 2.0f / kViewH, 1.0f);
         renderer_ = new VectorImageRenderer();
@@ -123,7 +123,7 @@ TEST_F(VectorImageQuadTest, PositionDoesNotChangeTheRasterAndDrawMovesByIt) {
     EXPECT_EQ(quad.GetVertices()[0].u, corner.u);
 
     quad.Draw();  // unchanged since the layout: only the integer part of the position
-    const float* world = MatrixStack::Instance().Current(MatrixStack::kWorld);
+    const float* world = MatrixStack::GetInstance().Current(MatrixStack::kWorld);
     EXPECT_NEAR(world[0], 1.0f, 1e-5f);
     EXPECT_NEAR(world[1], 0.0f, 1e-5f);
     EXPECT_NEAR(world[12], -4.0f, 1e-5f);

@@ -233,7 +233,7 @@ TEST_F(RemoteConfigTest, DnsFetchVerifiesSavesAndIsLoadedAgainOnTheNextStart) {
     }
 
     // The next start finds the saved copy under the same name, and counts it as expired.
-    ServiceManager::ResetInstance();
+    ServiceManager::ResetForTests();
     ServiceManager& again = StartWithRemote();
     ASSERT_TRUE(again.GetConfig()->HasRemoteConfig());
     EXPECT_EQ(again.GetConfig()->GetExpiryTime(), 10);
@@ -423,7 +423,7 @@ TEST_F(DnsFetcherTest, RootRecordTable) {
         {"sig.b.;1g;QUJD", true, 0},    {";;;", true, 0},
     };
     for (const Case& c : cases) {
-        DnsClient::ResetInstance();
+        DnsClient::ResetForTests();
         DnsClient::GetInstance().SetResolver("127.0.0.1", LoopbackServer::ClosedPort());
         Report r;
         DnsTxtConfigFetcher f;
@@ -476,7 +476,7 @@ TEST_F(RemoteConfigTest, TamperedSavedCopyIsIgnoredAtStartUp) {
     tampered[3] = static_cast<char>(tampered[3] ^ 0x80);
     SeedSavedCopy(tampered, signatureB);
     EXPECT_FALSE(StartWithRemote().GetConfig()->HasRemoteConfig());
-    ServiceManager::ResetInstance();
+    ServiceManager::ResetForTests();
 
     SeedSavedCopy(dataB, signatureB);
     ServiceManager& m = StartWithRemote();
@@ -504,7 +504,7 @@ TEST_F(RemoteConfigTest, NoNameNoFetchAndNoNetworkNoFetch) {
     clock.AdvanceSeconds(10);
     m.Update();
     EXPECT_EQ(m.GetConfig()->GetFetcher(), nullptr);
-    ServiceManager::ResetInstance();
+    ServiceManager::ResetForTests();
 
     NetworkReachability::GetInstance().ForceStatus(kNotReachable);
     ServiceManager& offline = StartWithRemote();

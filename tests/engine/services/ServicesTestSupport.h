@@ -17,7 +17,7 @@
 #include "engine/core/FileSystem.h"
 #include "engine/core/HashName.h"
 #include "engine/core/StdioFileSource.h"
-#include "engine/platform/Dialog.h"
+#include "engine/platform/Dialog_Linux.h"
 #include "engine/platform/DnsClient.h"
 #include "engine/platform/PlatformHelpers.h"
 #include "engine/services/RemoteConfig.h"
@@ -100,12 +100,12 @@ protected:
         previousResponder = Gantry::Dialog_Linux::SetResponder(&Recorded::Responder);
         Recorded::Urls().clear();
         Recorded::DialogTitles().clear();
-        Gantry::ServiceManager::ResetInstance();
+        Gantry::ServiceManager::ResetForTests();
     }
 
     void TearDown() override {
-        Gantry::ServiceManager::ResetInstance();
-        Gantry::DnsClient::ResetInstance();
+        Gantry::ServiceManager::ResetForTests();
+        Gantry::DnsClient::ResetForTests();
         Gantry::DialogManager::GetInstance().Clear();
         Gantry::Dialog_Linux::SetResponder(previousResponder);
         Gantry::SetExternalUrlOpener(previousOpener);

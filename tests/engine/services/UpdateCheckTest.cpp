@@ -9,6 +9,7 @@
 #include "engine/core/NamedEvent.h"
 #include "engine/core/StringTable.h"
 #include "engine/platform/ApplicationEvents.h"
+#include "engine/platform/Dialog_Linux.h"
 
 namespace {
 
@@ -199,7 +200,7 @@ TEST_F(UpdateCheckTest, ForegroundAfterMoreThanFiveMinutesChecksAgain) {
     Recorded::DialogTitles().clear();
 
     // The application hub's background and foreground reach the service.
-    Gantry::ApplicationEvents& hub = Gantry::ApplicationEvents::Instance();
+    Gantry::ApplicationEvents& hub = Gantry::ApplicationEvents::GetInstance();
     hub.OnDidEnterBackground.Raise();
     clock.AdvanceSeconds(300);
     hub.OnWillEnterForeground.Raise();

@@ -23,11 +23,11 @@ TEST_F(BlankTextureGL, DrawsWhite) {
     if (IsSkipped()) return;
     RenderTest::ResetRenderer();
     RenderTest::MountData();
-    RenderDevice& device = RenderDevice::Instance();
+    RenderDevice& device = RenderDevice::GetInstance();
     device.SetViewSize(64, 64);
     device.SetClearColour(kColourBlack);
     device.Init(0, "test", nullptr);
-    UIManager& ui = UIManager::Instance();
+    UIManager& ui = UIManager::GetInstance();
     ui.ResetForTests();
     UISettings settings;
     settings.useSpriteBatch = 0;
@@ -46,7 +46,18 @@ TEST_F(BlankTextureGL, DrawsWhite) {
     BuildOrthoMatrix(64, 0, 0, 64, -1, 1, ortho);
     batch.SetLayerTransform(0, ortho);
     batch.SetCurrentLayer(0);
-    batch.AddSprite(blank.Get(), 32, 32, 32, 32, 0, 0, 1, 1, 0, kColourWhite, nullptr, 0, -1, -1, -1, -1);
+    batch.AddSprite({.texture = blank.Get(),
+                     .x = 32,
+                     .y = 32,
+                     .width = 32,
+                     .height = 32,
+                     .rotation = 0,
+                     .ul = 0,
+                     .ur = 1,
+                     .vt = 1,
+                     .vb = 0,
+                     .colour = kColourWhite,
+                     .blendMode = kBlendWhenAlpha});
     batch.Flush(0, nullptr);
     device.FinishFrame();
     device.EndFrame();

@@ -31,7 +31,7 @@ protected:
 
 TEST_F(ComponentInput, TouchUpAndMovesDependOnWhereAndWhetherPressed) {
     box->handles = false;
-    ui().GiveFocus(box);
+    ui().SetFocus(box);
     EXPECT_FALSE(box->HandleTouchMoved(inside));
     EXPECT_TRUE(box->HandleTouchDown(inside, false) == false && box->IsPressed());
     box->HandleTouchMoved(inside);
@@ -44,7 +44,7 @@ TEST_F(ComponentInput, TouchUpAndMovesDependOnWhereAndWhetherPressed) {
 
     // A handled touch-up keeps the focus.
     box->handles = true;
-    ui().GiveFocus(box);
+    ui().SetFocus(box);
     EXPECT_TRUE(box->HandleTouchUp(inside));
     EXPECT_EQ(ui().GetFocus(), box);
 }
@@ -62,7 +62,7 @@ TEST_F(ComponentInput, EligibilityNeedsEveryAncestorsInputAndTheInputMask) {
          [](Component*, Component* b) {
              b->SetProperty<int32_t>("updateMask", 2);
              b->UpdateEffectiveMasks();
-             UIManager::Instance().SetInputMask(1);
+             UIManager::GetInstance().SetInputMask(1);
          }},
     };
     for (const Case& c : cases) {
@@ -84,7 +84,7 @@ TEST_F(ComponentInput, EligibilityNeedsEveryAncestorsInputAndTheInputMask) {
 TEST_F(ComponentInput, ExitInTheCommandListSilencesListenersAndReleasesFocus) {
     box->handles = true;
     box->OnTouchUpEvent.AppendCommand({AsciiString("exit"), {}});
-    ui().GiveFocus(box);
+    ui().SetFocus(box);
     EXPECT_FALSE(box->HandleTouchUp(inside));
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(ui().GetFocus(), nullptr);

@@ -12,7 +12,7 @@ using UITest::UIFixture;
 namespace {
 
 Component* Make(Component* parent, const char* id) {
-    Component* c = UIManager::Instance().CreateComponent("Component");
+    Component* c = UIManager::GetInstance().CreateComponent("Component");
     c->SetId(id);
     if (parent) parent->AddChild(c);
     return c;

@@ -10,6 +10,7 @@
 #include "engine/core/BinaryStream.h"
 #include "engine/core/XmlDocument.h"
 #include "engine/ui/ComponentDefinition.h"
+#include "engine/ui/ScreenRegistry.h"
 #include "engine/ui/commands/UICommand.h"
 #include "engine/ui/definitions/ScreenLink.h"
 #include "engine/ui/definitions/UIScreenFile.h"
@@ -84,8 +85,8 @@ TEST_F(Screens, LoadingByNameOrderAndDisplay) {
 
     EXPECT_EQ(ui().LoadScreen("Missing"), nullptr);
     EXPECT_EQ(ui().DisplayScreen("Missing"), nullptr);
-    ASSERT_NE(ui().FindScreenEntry("missing"), nullptr);
-    EXPECT_EQ(ui().FindScreenEntry("missing")->screen, nullptr);
+    ASSERT_NE(ui().GetScreens().FindEntry("missing"), nullptr);
+    EXPECT_EQ(ui().GetScreens().FindEntry("missing")->screen, nullptr);
 
     // The file's id differs from the name asked for: the screen takes the name.
     PutScreen("Renamed", "<screen Id='SomethingElse' version='2.0.7'/>");
@@ -94,8 +95,8 @@ TEST_F(Screens, LoadingByNameOrderAndDisplay) {
     EXPECT_EQ(renamed->GetId(), "Renamed");
     renamed->SetId("again");
     EXPECT_EQ(renamed->GetId(), "Renamed");
-    EXPECT_EQ(ui().GetScreenVersion(renamed).minor, 0u);
-    EXPECT_EQ(ui().GetScreenVersion(renamed).patch, 7u);
+    EXPECT_EQ(ui().GetScreens().GetVersion(renamed).minor, 0u);
+    EXPECT_EQ(ui().GetScreens().GetVersion(renamed).patch, 7u);
 }
 
 TEST_F(Screens, ANonScreenUnderTheRootIsRefused) {
@@ -124,7 +125,7 @@ TEST_F(Screens, RemovalIsQueuedOnceAndWaitsForTheWalk) {
 
     ui().ExecuteCommand("RemoveScreen", nullptr, {"Main"});
     ui().ExecuteCommand("RemoveScreen", main, {"this"});
-    EXPECT_TRUE(ui().IsScreenRemovalQueued("Main"));
+    EXPECT_TRUE(ui().GetScreens().IsRemovalQueued("Main"));
     EXPECT_EQ(ui().FindLoadedScreen("Main"), main);
     ui().ProcessScreenRemovals();
     EXPECT_EQ(removedEvents, 1);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "UITestSupport.h"
+#include "engine/ui/UICommandQueue.h"
 #include "engine/ui/animation/InterpolationCurves.h"
 #include "engine/ui/animation/UIAnimation.h"
 #include "engine/ui/commands/UICommand.h"
@@ -297,7 +298,7 @@ TEST_F(Animations, QueuedEventsSurviveOtherAnimationsAndDieWithTheirOwn) {
     log.clear();
     a->Start(0);
     c->UpdateAnimations(0.1f, 0);
-    EXPECT_EQ(ui().GetQueuedCommandListCount(), 1u);
+    EXPECT_EQ(ui().GetCommandQueue().GetCount(), 1u);
     UIAnimation* replaced = c->AddAnimation("A", 0, "");
     EXPECT_EQ(c->GetAnimation("a"), replaced);
     EXPECT_EQ(c->GetAnimationAt(0), replaced);  // keeps its place

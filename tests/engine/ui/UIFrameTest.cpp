@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/render/Font.h"
+#include "engine/ui/UICommandQueue.h"
 #include "engine/ui/UIMessage.h"
 #include "engine/ui/commands/UICommand.h"
 #include "tests/engine/ui/UITestSupport.h"
@@ -28,7 +29,7 @@ public:
     void UpdateLayout(float dt) override {
         Component::UpdateLayout(dt);
         log_->push_back("update " + std::string(GetId().CStr()));
-        fontOverrideSeen = FontManager::Instance().GetOverrideScale();
+        fontOverrideSeen = FontManager::GetInstance().GetOverrideScale();
     }
     void PostUpdate() override { log_->push_back("post " + std::string(GetId().CStr())); }
     void OnFirstUpdateHook() override {
@@ -128,12 +129,12 @@ TEST_F(UIFrame, UpdateWalksScreensInOrderThenPostUpdatesThenDrawsByLayer) {
     Recorder* a1 = Add(a, "a1");
     Recorder* plain = Add(first, "plain", false);
     Recorder* b = Add(second, "b");
-    FontManager::Instance().SetOverrideScale(2.0f);
+    FontManager::GetInstance().SetOverrideScale(2.0f);
     ui().Update(0.016f);
     EXPECT_EQ(log, (Log{"update a", "update a1", "update plain", "update b", "post a", "post a1",
                         "post plain", "post b"}));
     EXPECT_FLOAT_EQ(a->fontOverrideSeen, -1.0f);
-    EXPECT_FLOAT_EQ(FontManager::Instance().GetOverrideScale(), 2.0f);
+    EXPECT_FLOAT_EQ(FontManager::GetInstance().GetOverrideScale(), 2.0f);
     EXPECT_EQ(List(0), (std::vector<Component*>{a, a1}));
     EXPECT_EQ(List(1), (std::vector<Component*>{b}));
     EXPECT_EQ(ui().GetFrameCounters().componentsUpdated, 6u);
@@ -144,8 +145,8 @@ TEST_F(UIFrame, UpdateWalksScreensInOrderThenPostUpdatesThenDrawsByLayer) {
     ui().Draw(0, 0, 0, 1);
     EXPECT_EQ(log, (Log{"draw b", "draw a", "draw a1"}));
     EXPECT_EQ(ui().GetFrameCounters().highestLayerDrawn, 1);
-    EXPECT_FLOAT_EQ(FontManager::Instance().GetOverrideScale(), 2.0f);
-    FontManager::Instance().SetOverrideScale(-1.0f);
+    EXPECT_FLOAT_EQ(FontManager::GetInstance().GetOverrideScale(), 2.0f);
+    FontManager::GetInstance().SetOverrideScale(-1.0f);
 }
 
 TEST_F(UIFrame, FirstUpdateFiresOnceBeforeTheFirstLayoutAndOnlyWhenUpdated) {
@@ -237,11 +238,11 @@ TEST_F(UIFrame, ACommandListDeletingItsOwnerFinishesAndLaterListsOfItAreDropped)
     ui().Update(0.0f);
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(s->GetFirstChild(), nullptr);
-    EXPECT_EQ(ui().GetQueuedCommandListCount(), 0u);
+    EXPECT_EQ(ui().GetCommandQueue().GetCount(), 0u);
 }
 
 TEST_F(UIFrame, CameraMapsPixelsFromTheTopLeft) {
-    RenderDevice::Instance().SetViewSize(960, 640);
+    RenderDevice::GetInstance().SetViewSize(960, 640);
     ui().Update(0.0f);
     Matrix4 view, projection;
     ui().GetCameraMatrices(view, projection);

@@ -13,7 +13,7 @@ class GLFixture : public GLTest::Fixture {
 protected:
     void TearDown() override {
         if (IsSkipped()) return;
-        Gantry::UIManager::Instance().ResetForTests();
+        Gantry::UIManager::GetInstance().ResetForTests();
         Gantry::SpriteBatch::GetInstance().Shutdown();
         RenderTest::ResetRenderer();
     }

@@ -97,7 +97,7 @@ TEST_F(UIInputRouting, KeysGoToFocusThenKeyboardThenReceiversLastToFirst) {
     second->handles = true;
     Box* other = AddBox(screen, "other");
     other->key = 6;
-    ui().GiveFocus(focus);
+    ui().SetFocus(focus);
 
     ui().BeginInput();
     EXPECT_TRUE(ui().HandleInputEvent(ButtonEvent(5, kInputPressed)));
@@ -148,7 +148,7 @@ TEST_F(UIInputRouting, FocusHolderHearsOfATouchElsewhere) {
     Component* screen = MakeScreen();
     Box* holder = AddBox(screen, "holder", 200, 200, 300, 300);
     AddBox(screen, "target")->handles = true;
-    ui().GiveFocus(holder);
+    ui().SetFocus(holder);
     ui().BeginInput();
     MoveTo(50, 50);
     log.clear();  // the holder hears the moves too
@@ -159,7 +159,7 @@ TEST_F(UIInputRouting, FocusHolderHearsOfATouchElsewhere) {
 
     log.clear();
     holder->handles = true;
-    ui().GiveFocus(holder);
+    ui().SetFocus(holder);
     EXPECT_TRUE(Press());
     EXPECT_EQ(ui().GetFocus(), holder);
 }
@@ -188,7 +188,7 @@ TEST_F(UIInputRouting, MovesReachFocusAndUnfocusedTrackersAndReleaseEndsThePress
     ui().BeginInput();
     MoveTo(50, 50);
     Press();
-    ui().GiveFocus(pressed);
+    ui().SetFocus(pressed);
     log.clear();
     ui().HandleInputEvent(AxisEvent(kInputMouseAxisX, 60.0f / 960.0f));
     EXPECT_EQ(log, (Log{"pressed:dragged", "tracker:moved"}));

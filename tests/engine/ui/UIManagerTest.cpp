@@ -9,6 +9,8 @@
 #include "engine/core/StringTable.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/PropertyTypes.h"
+#include "engine/ui/SkuRegistry.h"
+#include "engine/ui/UIStringTables.h"
 #include "engine/ui/commands/UICommand.h"
 
 using namespace Gantry;
@@ -41,7 +43,7 @@ TEST_F(UIFixture, ScaleAndFontScaleFollowTheViewport) {
     } cases[] = {{960, 640, 2, 2}, {2400, 1600, 5, 4}, {240, 160, 0.5f, 1}};
     for (const Case& c : cases) {
         ui().ResetForTests();
-        RenderDevice::Instance().SetViewSize(c.w, c.h);
+        RenderDevice::GetInstance().SetViewSize(c.w, c.h);
         Start();
         EXPECT_FLOAT_EQ(ui().GetScale().x, c.scale);
         EXPECT_FLOAT_EQ(ui().GetUniformScale(), c.scale);
@@ -59,7 +61,7 @@ TEST_F(UIFixture, SkusByNameAndThePlaceholder) {
     ASSERT_NE(ui().GetBaseSku(), nullptr);
     EXPECT_EQ(ui().GetActiveSku()->parent, ui().GetBaseSku());
     EXPECT_EQ(ui().GetBaseSku()->parent, ui().GetPlaceholderSku());
-    EXPECT_EQ(ui().GetActiveSkuName(), "~iPad");
+    EXPECT_EQ(ui().GetSkus().GetActiveName(), "~iPad");
     EXPECT_EQ(ui().FindComponent(""), nullptr);
     EXPECT_EQ(ui().FindComponent("."), ui().GetRoot());
 }
@@ -156,10 +158,10 @@ TEST_F(UIFixture, ClearForgetsScreensAndCommands) {
     Component* built = ui().BuildFromDefinition(ui().GetRoot(), screen);
     ASSERT_NE(built, nullptr);
     EXPECT_EQ(screen.instanceFlag, 1);
-    EXPECT_EQ(ui().FindScreen("MAIN"), built);
+    EXPECT_EQ(ui().FindLoadedScreen("MAIN"), built);
     EXPECT_EQ(ui().FindComponent(".main"), built);
     ui().Shutdown();
-    EXPECT_EQ(ui().FindScreen("Main"), nullptr);
+    EXPECT_EQ(ui().FindLoadedScreen("Main"), nullptr);
     EXPECT_EQ(ui().GetRoot(), nullptr);
 }
 
@@ -199,7 +201,7 @@ TEST_F(UIFixture, StringTablesFallBackToTheFallbackLanguage) {
     settings.fallbackLanguage = "english_us";
     settings.startupStringTables = {"test"};
     settings.defaultStringTableName = "TEST";
-    ui().SetDeviceLanguageCode("kl");
+    ui().GetStringTables().SetDeviceLanguageCode("kl");
     Start(settings);
     EXPECT_EQ(ui().GetLanguage(), "klingon");
     StringTable* table = nullptr;

@@ -27,7 +27,7 @@ public:
     }
     void BindData() override {
         Gantry::Component::BindData();
-        Gantry::UIManager::Instance().screenLoaded.Raise(this);
+        Gantry::UIManager::GetInstance().screenLoaded.Raise(this);
     }
     Gantry::UIEvent<Gantry::Component*> OnScreenRemoved;
 };
@@ -35,10 +35,10 @@ public:
 class UIFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        Gantry::UIManager::Instance().ResetForTests();
-        Gantry::RenderDevice::Instance().SetViewSize(960, 640);
+        Gantry::UIManager::GetInstance().ResetForTests();
+        Gantry::RenderDevice::GetInstance().SetViewSize(960, 640);
     }
-    void TearDown() override { Gantry::UIManager::Instance().ResetForTests(); }
+    void TearDown() override { Gantry::UIManager::GetInstance().ResetForTests(); }
 
     // Starts the UI with the stand-in screen type registered.
     void Start(Gantry::UISettings settings = Gantry::UISettings(), const char* activeSku = "~base") {
@@ -49,9 +49,9 @@ protected:
         static Gantry::ComponentFactoryFor<ComponentScreen>* screenFactory = nullptr;
         delete screenFactory;
         screenFactory = new Gantry::ComponentFactoryFor<ComponentScreen>("ComponentScreen");
-        Gantry::UIManager::Instance().Init(settings, activeSku);
+        Gantry::UIManager::GetInstance().Init(settings, activeSku);
     }
-    Gantry::UIManager& ui() { return Gantry::UIManager::Instance(); }
+    Gantry::UIManager& ui() { return Gantry::UIManager::GetInstance(); }
 };
 
 }  // namespace UITest

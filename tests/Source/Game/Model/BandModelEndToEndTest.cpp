@@ -74,7 +74,7 @@ protected:
         model->OnSongLeftCharts.AddListener(&rec, &Recorder::OnLeft);
     }
     void TearDown() override {
-        Gantry::ServiceManager::ResetInstance();
+        Gantry::ServiceManager::ResetForTests();
         PlayerState::SetResetHook(nullptr, nullptr);
         GameServices::SetSaveHost(nullptr);
         BandModel::ResetForTests();

@@ -318,7 +318,7 @@ TEST_F(RulesStoreTest, APackFillsTheBandThenTheFrontOfTheLounge) {
 }
 
 TEST_F(RulesStoreTest, WithoutAUserAPendingRestoreWaits) {
-    Gantry::ServiceManager::ResetInstance();
+    Gantry::ServiceManager::ResetForTests();
     ScopedStoreServices noUser(false);
     noUser.inventory.quantities["inap_char_critters"] = 1;
     server.RequestCharacterPackUnlock();

@@ -43,7 +43,7 @@ protected:
         Gantry::FileSystem::GetInstance().AddSource(source, 0, 900);
         files = &UITest::MemoryFiles::Mount();
         ui().ResetForTests();
-        Gantry::RenderDevice::Instance().SetViewSize(960, 640);
+        Gantry::RenderDevice::GetInstance().SetViewSize(960, 640);
         Gantry::RegisterWidgetComponents();
         Gantry::UISettings settings = UITest::CompilerUISettings();
         settings.loadDefaultTextures = 0;

@@ -30,7 +30,7 @@ public:
     int32_t GetRowCount() override { return count_; }
     Component* CreateRow(int32_t index) override {
         created.push_back(index);
-        Component* row = Gantry::UIManager::Instance().CreateComponent("ComponentVisual");
+        Component* row = Gantry::UIManager::GetInstance().CreateComponent("ComponentVisual");
         std::string id = index == wrongId ? "row" + std::to_string(index) : std::to_string(index);
         row->SetId(id.c_str());
         static_cast<ComponentVisual*>(row)->SetSize(100.0f, height_);
@@ -38,7 +38,7 @@ public:
     }
     void ReleaseRow(Component* row) override {
         released.push_back(row->GetId().CStr());
-        Gantry::UIManager::Instance().DestroyComponent(row);
+        Gantry::UIManager::GetInstance().DestroyComponent(row);
     }
     float GetRowHeight(int32_t) override { return height_; }
 
@@ -60,11 +60,11 @@ std::vector<int32_t> Range(int32_t from, int32_t to) {
 class RecyclingList : public ::testing::Test {
 protected:
     void SetUp() override {
-        Gantry::UIManager& ui = Gantry::UIManager::Instance();
+        Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
         ui.ResetForTests();
         Gantry::RegisterWidgetComponents();
         ui.SetGameComponentRegistration(Gantry::Delegate<void()>(&RegisterGameComponents));
-        Gantry::RenderDevice::Instance().SetViewSize(960, 640);
+        Gantry::RenderDevice::GetInstance().SetViewSize(960, 640);
         Gantry::UISettings settings;
         settings.loadDefaultTextures = 0;
         settings.designWidth = 960;
@@ -85,17 +85,17 @@ protected:
         // Hit tests need the first frame's geometry.
         Step();
     }
-    void TearDown() override { Gantry::UIManager::Instance().ResetForTests(); }
+    void TearDown() override { Gantry::UIManager::GetInstance().ResetForTests(); }
 
     void Step(int frames = 1) {
         for (int i = 0; i < frames; ++i) {
             clock.AdvanceSeconds(kFrame);
-            Gantry::UIManager::Instance().Update(kFrame);
+            Gantry::UIManager::GetInstance().Update(kFrame);
         }
     }
     void Pass(float x, float y, uint32_t type, float value = 1.0f) {
         using namespace Gantry;
-        UIManager& ui = UIManager::Instance();
+        UIManager& ui = UIManager::GetInstance();
         ui.BeginInput();
         ui.HandleInputEvent(UITest::MakeEvent(kInputAxis | kInputMoved, kInputMouseAxisX, x / 960.0f));
         ui.HandleInputEvent(UITest::MakeEvent(kInputAxis | kInputMoved, kInputMouseAxisY, y / 640.0f));
@@ -233,7 +233,7 @@ TEST_F(RecyclingList, AReleaseAtTheMomentOfItsSampleDoesNotFling) {
     Fill(rows);
     Down(100, 200);
     Move(100, 150);
-    Gantry::UIManager::Instance().Update(kFrame);  // the clock stands still
+    Gantry::UIManager::GetInstance().Update(kFrame);  // the clock stands still
     Up(100, 150);
     EXPECT_FALSE(list->IsCoasting());
     EXPECT_TRUE(std::isfinite(list->GetCoastVelocity().y));

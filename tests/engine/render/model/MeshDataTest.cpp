@@ -202,15 +202,15 @@ TEST_F(MeshData, WideIndicesNeedTheExtension) {
     MeshRenderable renderable(geometry.Get(), nullptr);
 
     gl().extensions = "";
-    GLExtensions::Reset();
+    GLExtensions::ResetForTests();
     renderable.Draw();
     EXPECT_EQ(gl().Count("DrawElements"), 0u) << "refused without GL_OES_element_index_uint";
 
     gl().extensions = "GL_OES_element_index_uint";
-    GLExtensions::Reset();
+    GLExtensions::ResetForTests();
     renderable.Draw();
     EXPECT_GE(gl().Find("DrawElements(4,3,5125,"), 0);
-    GLExtensions::Reset();
+    GLExtensions::ResetForTests();
 }
 
 }  // namespace

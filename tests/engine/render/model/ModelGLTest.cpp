@@ -27,13 +27,13 @@ protected:
         GLTest::Fixture::SetUp();
         if (IsSkipped()) return;
         RenderTest::StartDevice(64, 64);
-        RenderDevice& device = RenderDevice::Instance();
+        RenderDevice& device = RenderDevice::GetInstance();
         SpriteBatch::GetInstance().Init(2, nullptr);
         device.BeginFrame();
     }
     void TearDown() override {
         if (IsSkipped()) return;
-        RenderDevice& device = RenderDevice::Instance();
+        RenderDevice& device = RenderDevice::GetInstance();
         if (device.IsFrameOpen()) {
             device.FinishFrame();
             device.EndFrame();
@@ -45,8 +45,8 @@ protected:
         RenderTest::ResetRenderer();
     }
     GLTest::Image Finish() {
-        RenderDevice::Instance().FinishFrame();
-        RenderDevice::Instance().EndFrame();
+        RenderDevice::GetInstance().FinishFrame();
+        RenderDevice::GetInstance().EndFrame();
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         return GLTest::Context::ReadBack();
     }
@@ -99,13 +99,13 @@ TEST_F(ModelGL, CubeDrawsItsNearFaces) {
     SetMaterialTexture(materials.begin()->second.block->Block(), "DiffuseMap", texture.Get());
     texture->Bind();
 
-    RenderDevice& device = RenderDevice::Instance();
+    RenderDevice& device = RenderDevice::GetInstance();
     device.SetDisplayColour(kColourWhite);
     device.SetBlendEnabled(0);
     device.SetDepthTestEnabled(1);
     device.SetDepthWrite(1);
     device.ClearDepth();
-    MatrixStack& stack = MatrixStack::Instance();
+    MatrixStack& stack = MatrixStack::GetInstance();
     stack.Reset();
     float projection[16], view[16], world[16], turn[16];
     BuildOrthoMatrix(2, -2, -2, 2, -4, 4, projection);
@@ -144,8 +144,8 @@ TEST_F(ModelGL, ConfettiRun) {
     hook.getCameraMatrices = &UICamera::Matrices;
     manager.SetViewHook(hook);
     manager.Init();
-    RenderDevice::Instance().SetDepthTestEnabled(0);
-    RenderDevice::Instance().SetBlendEnabled(1);
+    RenderDevice::GetInstance().SetDepthTestEnabled(0);
+    RenderDevice::GetInstance().SetBlendEnabled(1);
     manager.StartEffect("confettiSlow", "confettiSlow", kParticleLayerLow, {32, 52, 0}, {-1, 0}, 0.25f);
     for (int frame = 0; frame < 45; ++frame) manager.Update(1.0f / 60.0f);
     manager.Draw(kParticleLayerLow);

@@ -86,7 +86,7 @@ private:
 };
 
 TEST_F(Models, MeshesDrawFarthestFirst) {
-    MatrixStack::Instance().Reset();
+    MatrixStack::GetInstance().Reset();
     std::vector<std::string> order;
     SmartPtr<Model> model(new Model(AsciiString("m")));
     model->AddMesh(new OrderMesh("near", 5, &order));

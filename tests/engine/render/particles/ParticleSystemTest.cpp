@@ -99,7 +99,7 @@ TEST_F(Particles, PortionBeyondTheBatchIsCut) {
     kit().atlasChanges = {page};
     auto system = Loaded(1);
     RenderTest::MountData();
-    ASSERT_NE(ShaderManager::Instance().GetProgram("gles1_vertex_unlit", 0, nullptr), nullptr);
+    ASSERT_NE(ShaderManager::GetInstance().GetProgram("gles1_vertex_unlit", 0, nullptr), nullptr);
     system->CreateEmitter(AsciiString("fx0"), 3, nullptr);
     kit().particleCount = 3000;
     gl_.state().Clear();
@@ -202,7 +202,7 @@ TEST_F(Particles, ManagerOrientationScaleAndNames) {
     EXPECT_EQ(manager.FindEffect("ghost"), nullptr) << "an unknown effect starts nothing";
 
     // Layer 0 draws in the scene's space and leaves the matrix stack alone.
-    MatrixStack& stack = MatrixStack::Instance();
+    MatrixStack& stack = MatrixStack::GetInstance();
     const uint32_t counter = stack.Get(MatrixStack::kProjection).counter;
     manager.Draw(kParticleLayerScene);
     EXPECT_EQ(stack.Get(MatrixStack::kProjection).counter, counter);

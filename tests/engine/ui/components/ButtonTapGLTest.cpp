@@ -40,14 +40,14 @@ protected:
         compiled->SetBasePath((std::string(TUNEMOOR_TEST_BINARY_DIR) + "/tapscreen").c_str(), true);
         FileSystem::GetInstance().AddSource(compiled, 0, 4);
 
-        RenderDevice& device = RenderDevice::Instance();
+        RenderDevice& device = RenderDevice::GetInstance();
         device.SetViewSize(kWidth, kHeight);
         device.SetClearColour(kColourBlack);
         device.Init(0, "test", nullptr);
         SpriteBatch::GetInstance().Init(2, nullptr);
         InputManager::GetInstance().SetPointerRange(0.0f, 0.0f, 1.0f, 1.0f);
 
-        UIManager& ui = UIManager::Instance();
+        UIManager& ui = UIManager::GetInstance();
         ui.ResetForTests();
         RegisterWidgetComponents();
         // The screen compiler keys the screen's values to the game's SKU.
@@ -59,7 +59,7 @@ protected:
 
     // One input pass with the pointer at (x, y) in surface pixels.
     static void Pass(float x, float y, uint32_t kind) {
-        UIManager& ui = UIManager::Instance();
+        UIManager& ui = UIManager::GetInstance();
         ui.BeginInput();
         ui.HandleInputEvent(UITest::AxisEvent(kInputMouseAxisX, x / kWidth));
         ui.HandleInputEvent(UITest::AxisEvent(kInputMouseAxisY, y / kHeight));
@@ -69,8 +69,8 @@ protected:
 
     // A game frame: the UI update, then the UI layers as the game draws them.
     static GLTest::Image Frame() {
-        UIManager& ui = UIManager::Instance();
-        RenderDevice& device = RenderDevice::Instance();
+        UIManager& ui = UIManager::GetInstance();
+        RenderDevice& device = RenderDevice::GetInstance();
         ui.Update(1.0f / 60.0f);
         device.BeginFrame();
         device.SetDepthTestEnabled(0);
@@ -113,7 +113,7 @@ void ExpectButton(const GLTest::Image& image, int body, const char* when) {
 TEST_F(ButtonTapGL, TheBodyDarkensWhilePressedAndOnlyOnTheButton) {
     if (IsSkipped()) return;
     Start();
-    UIManager& ui = UIManager::Instance();
+    UIManager& ui = UIManager::GetInstance();
     Component* screen = ui.DisplayScreen("tapbutton");
     ASSERT_NE(screen, nullptr) << "the build compiles the tap screen";
     auto* button = dynamic_cast<ComponentButton*>(screen->FindComponent("ok"));

@@ -265,7 +265,7 @@ TEST_F(TextureTest, SvgSourcesRasteriseAtTheirSizeOnScreen) {
     EXPECT_TRUE(t->GetVectorImage()->GetTexture());
     float identity[16];
     Matrix4::Identity(identity);
-    EXPECT_TRUE(std::equal(identity, identity + 16, MatrixStack::Instance().Current(MatrixStack::kWorld)));
+    EXPECT_TRUE(std::equal(identity, identity + 16, MatrixStack::GetInstance().Current(MatrixStack::kWorld)));
 
     t->SetSize(60, 30);  // a new size gets a new raster
     tree.Frame(0);

@@ -5,6 +5,7 @@
 #include "engine/core/BinaryStream.h"
 #include "engine/core/XmlDocument.h"
 #include "engine/ui/ComponentDefinition.h"
+#include "engine/ui/ScreenRegistry.h"
 #include "engine/ui/components/ComponentScreen.h"
 #include "engine/ui/components/ComponentSprite.h"
 #include "engine/ui/definitions/UIScreenFile.h"
@@ -59,11 +60,11 @@ TEST_F(ScreenCommands, TransitionToScreenShowsTheTargetOnlyAfterTheTransitionOut
     Step(3);
     EXPECT_FALSE(from->IsEnabled());
     EXPECT_TRUE(to->IsEnabled());
-    EXPECT_EQ(ui().GetPendingScreenTransitionCount(), 0u);
+    EXPECT_EQ(ui().GetScreens().GetTransitionCount(), 0u);
     // One parameter, or a first one that names no screen: nothing starts.
     EXPECT_EQ(Run("TransitionToScreen", button, {"to"}), 0);
     EXPECT_EQ(Run("TransitionToScreen", button, {"nowhere", "from"}), 0);
-    EXPECT_EQ(ui().GetPendingScreenTransitionCount(), 0u);
+    EXPECT_EQ(ui().GetScreens().GetTransitionCount(), 0u);
 }
 
 // The screen files live in memory while a test runs.
@@ -74,7 +75,7 @@ struct ScreenFiles {
     void Put(const char* name, const char* xml) {
         std::string bytes = UITest::CompileScreenXml(xml);
         ASSERT_FALSE(bytes.empty()) << xml;
-        files.Put(UIManager::Instance().GetScreenFilePath(name).CStr(), bytes);
+        files.Put(UIManager::GetInstance().GetScreenFilePath(name).CStr(), bytes);
     }
     UITest::MemoryFiles& files;
 };
@@ -101,7 +102,7 @@ TEST_F(ScreenCommands, TransitionToScreenLoadsATargetNotYetLoadedOnlyAfterTheTra
     Run("TransitionToScreen", from, {"this", "missing"});
     Step(6);
     EXPECT_EQ(ui().FindLoadedScreen("missing"), nullptr);
-    EXPECT_EQ(ui().GetPendingScreenTransitionCount(), 0u);
+    EXPECT_EQ(ui().GetScreens().GetTransitionCount(), 0u);
 }
 
 TEST_F(ScreenCommands, ClearCancelsATransitionStillRunning) {
@@ -109,11 +110,11 @@ TEST_F(ScreenCommands, ClearCancelsATransitionStillRunning) {
     AddScreen("to", false);
     tree.Load();
     Run("TransitionToScreen", from, {"this", "to"});
-    ASSERT_EQ(ui().GetPendingScreenTransitionCount(), 1u);
+    ASSERT_EQ(ui().GetScreens().GetTransitionCount(), 1u);
     // The leaving screen outlives the manager's state it was started from.
     from->RemoveFromParent();
     ui().Clear();
-    EXPECT_EQ(ui().GetPendingScreenTransitionCount(), 0u);
+    EXPECT_EQ(ui().GetScreens().GetTransitionCount(), 0u);
     for (int i = 0; i < 6; ++i) from->UpdateLayout(0.25f);
     EXPECT_FALSE(from->IsTransitionOutActive());
     delete from;
@@ -125,7 +126,7 @@ TEST_F(ScreenCommands, DestroyingTheLeavingScreenDropsItsTransition) {
     Run("TransitionToScreen", from, {"this", "to"});
     Component* doomed = from;
     ui().DestroyComponent(doomed);
-    EXPECT_EQ(ui().GetPendingScreenTransitionCount(), 0u);
+    EXPECT_EQ(ui().GetScreens().GetTransitionCount(), 0u);
 }
 
 struct Fired {

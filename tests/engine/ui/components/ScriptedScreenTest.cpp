@@ -34,7 +34,7 @@ protected:
         // Set up as the screen compiler's UI, whose SKU holds the values.
         ui().ResetForTests();
         RegisterWidgetComponents();
-        RenderDevice::Instance().SetViewSize(960, 640);
+        RenderDevice::GetInstance().SetViewSize(960, 640);
         UISettings settings = UITest::CompilerUISettings();
         settings.loadDefaultTextures = 0;
         ui().Init(settings, "~iPhone");

@@ -133,7 +133,7 @@ TEST_F(SmallComponentsTest, ModelDrawsWithDepthAndRestoresIt) {
     tree.Load();
     model->SetProperty<AsciiString>("model", AsciiString("Models/Tri.binmodel"));
     ASSERT_TRUE(model->HasModel());
-    RenderDevice::Instance().SetDepthTestEnabled(0);
+    RenderDevice::GetInstance().SetDepthTestEnabled(0);
     gl.state().Clear();
     model->Draw();
     const int on = gl.state().Find("Enable(2929)");
@@ -142,7 +142,7 @@ TEST_F(SmallComponentsTest, ModelDrawsWithDepthAndRestoresIt) {
     EXPECT_GE(on, 0);
     EXPECT_GT(draw, on);
     EXPECT_GT(off, draw) << "depth test goes back off";
-    EXPECT_EQ(RenderDevice::Instance().IsDepthTestEnabled(), 0);
+    EXPECT_EQ(RenderDevice::GetInstance().IsDepthTestEnabled(), 0);
 
     model->SetProperty<AsciiString>("model", AsciiString(""));
     EXPECT_FALSE(model->HasModel());

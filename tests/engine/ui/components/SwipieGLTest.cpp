@@ -24,7 +24,7 @@ protected:
     int Height() const override { return 64; }
     void TearDown() override {
         if (IsSkipped()) return;
-        UIManager::Instance().ResetForTests();
+        UIManager::GetInstance().ResetForTests();
         SpriteBatch::GetInstance().Shutdown();
         RenderTest::ResetRenderer();
     }

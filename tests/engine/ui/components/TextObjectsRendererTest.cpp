@@ -48,10 +48,10 @@ protected:
             RenderTest::WriteFile(shaders + "/shaders/gles2/" + n + ".vs", std::string("x\n"));
             RenderTest::WriteFile(shaders + "/shaders/gles2/" + n + ".fs", std::string("x\n"));
         }
-        RenderDevice::Instance().Init(0, "test", nullptr);
-        ASSERT_TRUE(FontManager::Instance().Init(1.0f, 1.0f, 1, false));
+        RenderDevice::GetInstance().Init(0, "test", nullptr);
+        ASSERT_TRUE(FontManager::GetInstance().Init(1.0f, 1.0f, 1, false));
         WidgetFixture::SetUp();
-        ASSERT_EQ(GetTextObjectFactory(), &RendererTextObjects::Instance());
+        ASSERT_EQ(GetTextObjectFactory(), &RendererTextObjects::GetInstance());
         ui().SetDefaultFontPath("fontstruetype/default-font.ttf");
         screen = tree.Add<ComponentScreen>("ComponentScreen", "screen");
         SpriteBatch::GetInstance().Init(2, nullptr);
@@ -61,7 +61,7 @@ protected:
         if (!gl_) return;
         WidgetFixture::TearDown();
         SpriteBatch::GetInstance().Shutdown();
-        FontManager::Instance().Shutdown();
+        FontManager::GetInstance().Shutdown();
         RenderTest::ResetRenderer();
         gl_.reset();
     }
@@ -188,13 +188,13 @@ TEST_F(RendererTextTest, FontsThatCannotBeLoadedFallBackOrBuildNothing) {
     EXPECT_EQ(t->GetFontName(), "fontstruetype/default-font.ttf");
     ASSERT_TRUE(t->GetTextBlock());
     // Asked again, the broken file is still not a font.
-    EXPECT_FALSE(RendererTextObjects::Instance().IsFontAvailable("fontstruetype/broken.ttf"));
+    EXPECT_FALSE(RendererTextObjects::GetInstance().IsFontAvailable("fontstruetype/broken.ttf"));
 
     // Without the font manager nothing is built or drawn. The batch lets go of
     // the old block's vertices before the block goes.
     SpriteBatch::GetInstance().Flush(0, nullptr);
     SpriteBatch::GetInstance().Begin();
-    FontManager::Instance().Shutdown();
+    FontManager::GetInstance().Shutdown();
     t->RebuildText();
     EXPECT_FALSE(t->GetTextBlock());
     Redraw();

@@ -30,7 +30,7 @@ public:
     void DrawPrimitives(const UIVertex* vertices, int count, int primitiveType, int blend,
                         Texture* texture) override {
         SpriteBatch& batch = SpriteBatch::GetInstance();
-        MatrixStack& matrices = MatrixStack::Instance();
+        MatrixStack& matrices = MatrixStack::GetInstance();
         State s;
         s.layer = batch.GetCurrentLayer();
         std::copy_n(batch.GetLayer(s.layer)->transform, 16, s.layerTransform);
@@ -55,7 +55,7 @@ protected:
     }
     void TearDown() override {
         SpriteBatch::GetInstance().Shutdown();
-        MatrixStack::Instance().Reset();
+        MatrixStack::GetInstance().Reset();
         TexturedFixture::TearDown();
     }
 };
@@ -76,7 +76,7 @@ TEST_F(UICameraDraw, LayerDrawsInUIPixelsAndRestoresTheCallersMatrices) {
 
     const float callerView[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 5, 6, 7, 1};
     const float callerWorld[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 9, 9, 9, 1};
-    MatrixStack& matrices = MatrixStack::Instance();
+    MatrixStack& matrices = MatrixStack::GetInstance();
     matrices.SetCurrent(MatrixStack::kView, callerView);
     matrices.SetCurrent(MatrixStack::kWorld, callerWorld);
     SpriteBatch& batch = SpriteBatch::GetInstance();

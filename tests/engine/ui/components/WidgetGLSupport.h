@@ -14,11 +14,11 @@ namespace Gantry::WidgetGL {
 
 // Pixels and design units are the same: width × height both ways.
 inline void StartDeviceAndUI(int width, int height) {
-    RenderDevice& device = RenderDevice::Instance();
+    RenderDevice& device = RenderDevice::GetInstance();
     device.SetViewSize(width, height);
     device.SetClearColour(kColourBlack);
     device.Init(0, "test", nullptr);
-    UIManager& ui = UIManager::Instance();
+    UIManager& ui = UIManager::GetInstance();
     ui.ResetForTests();
     RegisterWidgetComponents();
     UISettings settings;
@@ -34,7 +34,7 @@ inline void StartDeviceAndUI(int width, int height) {
 // batch, with pixels mapped y-down over width × height.
 template <typename Draw>
 void DrawInOneFrame(int width, int height, Draw draw) {
-    RenderDevice& device = RenderDevice::Instance();
+    RenderDevice& device = RenderDevice::GetInstance();
     SpriteBatch& batch = SpriteBatch::GetInstance();
     batch.Init(2, nullptr);
     device.BeginFrame();

@@ -24,17 +24,17 @@ protected:
     // blank one is made in memory).
     void Start(uint32_t designWidth, uint32_t designHeight,
                Gantry::UISettings settings = Gantry::UISettings(), bool defaultTextures = false) {
-        Gantry::UIManager::Instance().ResetForTests();
+        Gantry::UIManager::GetInstance().ResetForTests();
         Gantry::RegisterWidgetComponents();
-        Gantry::RenderDevice::Instance().SetViewSize(960, 640);
+        Gantry::RenderDevice::GetInstance().SetViewSize(960, 640);
         settings.loadDefaultTextures = defaultTextures ? 1 : 0;
         settings.designWidth = designWidth;
         settings.designHeight = designHeight;
-        Gantry::UIManager::Instance().Init(settings, "~base");
+        Gantry::UIManager::GetInstance().Init(settings, "~base");
     }
-    void TearDown() override { Gantry::UIManager::Instance().ResetForTests(); }
+    void TearDown() override { Gantry::UIManager::GetInstance().ResetForTests(); }
 
-    Gantry::UIManager& ui() { return Gantry::UIManager::Instance(); }
+    Gantry::UIManager& ui() { return Gantry::UIManager::GetInstance(); }
 
     Gantry::Testing::ComponentTreeBuilder tree;
 };

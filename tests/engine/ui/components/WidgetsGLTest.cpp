@@ -36,8 +36,8 @@ protected:
     }
     void TearDown() override {
         if (IsSkipped()) return;
-        UIManager::Instance().ResetForTests();
-        FontManager::Instance().Shutdown();
+        UIManager::GetInstance().ResetForTests();
+        FontManager::GetInstance().Shutdown();
         SpriteFrameCache::GetInstance().Clear();
         SpriteBatch::GetInstance().Shutdown();
         RenderTest::ResetRenderer();
@@ -51,14 +51,14 @@ TEST_F(WidgetsGL, TexturedQuadNinePatchWindowAndText) {
     const std::string base = RenderTest::MountScratch("base");
     std::filesystem::create_directories(base + "/fontstruetype");
     std::filesystem::copy_file(kDejaVu, base + "/fontstruetype/default-font.ttf");
-    ASSERT_TRUE(FontManager::Instance().Init(1.0f, 1.0f, 1, false));
+    ASSERT_TRUE(FontManager::GetInstance().Init(1.0f, 1.0f, 1, false));
     auto* fixtures = new StdioFileSource;
     fixtures->SetBasePath((std::string(TUNEMOOR_TEST_BINARY_DIR) + "/widgets").c_str(), true);
     FileSystem::GetInstance().AddSource(fixtures, 0, 4);
     SpriteFrameCache::GetInstance().Clear();
 
     WidgetGL::StartDeviceAndUI(128, 64);
-    UIManager& ui = UIManager::Instance();
+    UIManager& ui = UIManager::GetInstance();
     ui.SetDefaultFontPath("fontstruetype/default-font.ttf");
 
     Testing::ComponentTreeBuilder tree;

@@ -1,4 +1,4 @@
-#include "engine/core/MailComposer.h"
+#include "engine/platform/MailComposer.h"
 
 namespace Gantry {
 

@@ -1,4 +1,4 @@
-#include "engine/render/SvgPathTokenizer.h"
+#include "engine/render/vector/SvgPathTokenizer.h"
 
 #include <charconv>
 #include <cstring>

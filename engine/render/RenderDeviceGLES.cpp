@@ -1,0 +1,237 @@
+#include "engine/render/RenderDeviceGLES.h"
+
+#include "engine/render/GLApi.h"
+#include "engine/render/Matrix4.h"
+#include "engine/render/ShaderManager.h"
+
+namespace Gantry {
+namespace {
+
+// Process-wide cache of the state the device set.
+struct GLStateCache {
+    int depthTest = 0;
+    int depthWrite = 0;
+    int depthFunc = kDepthLess;
+    int alphaTest = 0;
+    int alphaFunc = kDepthGreater;
+    uint8_t alphaReference = 0;
+    int cullMode = kCullNone;
+    int blendSrc = kBlendOne;
+    int blendDst = kBlendOne;
+    int blendEnabled = 0;
+};
+GLStateCache g_state;
+
+const GLenum kCompare[8] = {GL_NEVER,   GL_LESS,     GL_EQUAL,  GL_LEQUAL,
+                            GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+const GLenum kMinFilters[6] = {GL_NEAREST,
+                               GL_LINEAR,
+                               GL_NEAREST_MIPMAP_NEAREST,
+                               GL_LINEAR_MIPMAP_NEAREST,
+                               GL_NEAREST_MIPMAP_LINEAR,
+                               GL_LINEAR_MIPMAP_LINEAR};
+
+float ByteToFloat(uint8_t b) {
+    return b * 0.003921569f;
+}
+
+}  // namespace
+
+RenderDeviceGLES::RenderDeviceGLES() {
+    Matrix4::Identity(DisplayRotation);
+}
+
+void RenderDeviceGLES::ResetStateCache() {
+    g_state = GLStateCache();
+}
+
+void RenderDeviceGLES::Init(int, const char*, void*) {
+    SetClearColour(m_clearColour);
+    Gl().ClearDepthf(1.0f);
+    g_state.alphaFunc = kDepthGreater;
+    Gl().BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    Gl().CullFace(GL_BACK);
+    ShaderManager& shaders = ShaderManager::GetInstance();
+    shaders.GetProgram("gles1_vertex_unlit", 0, nullptr);
+    shaders.GetProgram("gles1_vertex_unlit_notexture", 2, nullptr);
+    shaders.GetProgram("gles1_vertex_simple2d", 3, nullptr);
+}
+
+void RenderDeviceGLES::BeginFrame() {
+    int width = GetViewportWidth(), height = GetViewportHeight();
+    if (m_view != nullptr) {
+        width = m_view->GetFramebufferWidth();
+        height = m_view->GetFramebufferHeight();
+    }
+    float identity[16];
+    Matrix4::Identity(identity);
+    if (Matrix4::Equal(DisplayRotation, identity)) {
+        m_viewport = {0, 0, width, height};
+    } else {
+        m_viewport = {0, 0, height, width};  // the drawable is turned by 90 degrees
+    }
+    // The frame holds the mutex from here to EndFrame; a second BeginFrame of
+    // an open frame must not take it again, or EndFrame leaves it held.
+    if (m_frameOpen) return;
+    m_mutex.Lock();
+    m_frameOpen = 1;
+    Gl().DepthMask(GL_TRUE);
+    Gl().DepthFunc(GL_LEQUAL);
+    g_state.depthFunc = kDepthLessEqual;
+    Gl().Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    Gl().Viewport(0, 0, GetViewportWidth(), GetViewportHeight());
+}
+
+void RenderDeviceGLES::EndFrame() {
+    if (m_ending) return;
+    m_ending = 1;
+    m_ending = 0;
+    m_mutex.Unlock();
+}
+
+void RenderDeviceGLES::SetDisplayColour(const Colour& colour) {
+    if (!(colour == m_displayColour)) m_displayColour = colour;
+}
+
+void RenderDeviceGLES::SetDepthTestEnabled(int flag) {
+    g_state.depthTest = flag;
+    if (flag == 1) {
+        Gl().Enable(GL_DEPTH_TEST);
+    } else {
+        Gl().Disable(GL_DEPTH_TEST);
+    }
+}
+
+void RenderDeviceGLES::SetDepthWrite(int flag) {
+    g_state.depthWrite = flag;
+    Gl().DepthMask(static_cast<GLboolean>(flag));
+}
+
+void RenderDeviceGLES::SetDepthFunc(int compare) {
+    g_state.depthFunc = compare;
+    Gl().DepthFunc(compare >= kDepthNever && compare <= kDepthAlways ? kCompare[compare] : GL_LESS);
+}
+
+void RenderDeviceGLES::SetAlphaTestEnabled(int flag) {
+    g_state.alphaTest = flag;
+}
+
+void RenderDeviceGLES::SetAlphaFunc(int compare, uint8_t reference) {
+    g_state.alphaFunc = compare;
+    g_state.alphaReference = reference;
+}
+
+int RenderDeviceGLES::IsDepthTestEnabled() const {
+    return g_state.depthTest;
+}
+int RenderDeviceGLES::GetDepthWrite() const {
+    return g_state.depthWrite;
+}
+int RenderDeviceGLES::GetDepthFunc() const {
+    return g_state.depthFunc;
+}
+int RenderDeviceGLES::IsAlphaTestEnabled() const {
+    return g_state.alphaTest;
+}
+int RenderDeviceGLES::GetAlphaFunc() const {
+    return g_state.alphaFunc;
+}
+uint8_t RenderDeviceGLES::GetAlphaReference() const {
+    return g_state.alphaReference;
+}
+
+void RenderDeviceGLES::SetCullMode(int mode) {
+    if (mode == kCullNone) {
+        Gl().Disable(GL_CULL_FACE);
+    } else if (mode == kCullFrontClockwise || mode == kCullFrontCounterClockwise) {
+        Gl().Enable(GL_CULL_FACE);
+        Gl().FrontFace(mode == kCullFrontClockwise ? GL_CW : GL_CCW);
+    } else {
+        return;
+    }
+    g_state.cullMode = mode;
+}
+
+int RenderDeviceGLES::GetCullMode() const {
+    return g_state.cullMode;
+}
+
+void RenderDeviceGLES::SetBlendFunc(int source, int destination) {
+    g_state.blendSrc = source;
+    g_state.blendDst = destination;
+    Gl().BlendFunc(MapBlendFactor(source), MapBlendFactor(destination));
+}
+
+int RenderDeviceGLES::GetBlendSrc() const {
+    return g_state.blendSrc;
+}
+int RenderDeviceGLES::GetBlendDst() const {
+    return g_state.blendDst;
+}
+
+void RenderDeviceGLES::SetBlendEnabled(int flag) {
+    if ((flag & 1) == g_state.blendEnabled) return;
+    if (flag == 1) {
+        Gl().Enable(GL_BLEND);
+        g_state.blendEnabled = 1;
+    } else {
+        Gl().Disable(GL_BLEND);
+        g_state.blendEnabled = 0;
+    }
+}
+
+int RenderDeviceGLES::IsBlendEnabled() const {
+    return g_state.blendEnabled;
+}
+
+void RenderDeviceGLES::SetViewport(int32_t top, int32_t bottom, int32_t left, int32_t right) {
+    m_viewport.top = top;
+    m_viewport.bottom = bottom;
+    m_viewport.left = left;
+    m_viewport.right = right;
+    if (m_view != nullptr) m_view->CreateCustomFramebuffer(right - left, bottom - top);
+}
+
+void RenderDeviceGLES::ClearDepth() {
+    Gl().Clear(GL_DEPTH_BUFFER_BIT);
+}
+
+void RenderDeviceGLES::SetClearColour(const Colour& colour) {
+    m_clearColour = colour;
+    Gl().ClearColor(ByteToFloat(colour.r), ByteToFloat(colour.g), ByteToFloat(colour.b),
+                    ByteToFloat(colour.a));
+}
+
+unsigned RenderDeviceGLES::GetMagFilter() const {
+    return m_magLinear ? GL_LINEAR : GL_NEAREST;
+}
+
+unsigned RenderDeviceGLES::GetMinFilter() const {
+    return m_minFilter >= 0 && m_minFilter <= 5 ? kMinFilters[m_minFilter] : GL_LINEAR;
+}
+
+unsigned RenderDeviceGLES::GetWrapS() const {
+    return m_wrapS ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+}
+
+unsigned RenderDeviceGLES::GetWrapT() const {
+    return m_wrapT ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+}
+
+unsigned RenderDeviceGLES::GetDefaultFramebuffer() const {
+    return m_view != nullptr ? m_view->GetDefaultFramebuffer() : 0;
+}
+
+void RenderDeviceGLES::SetTextureWrapS(int, int mode) {
+    if (mode == 1) Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    if (mode == 0) Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    m_wrapS = mode;
+}
+
+void RenderDeviceGLES::SetTextureWrapT(int, int mode) {
+    if (mode == 1) Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (mode == 0) Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    m_wrapT = mode;
+}
+
+}  // namespace Gantry

@@ -1,0 +1,57 @@
+// The render device over OpenGL ES 2.0.
+#pragma once
+
+#include "engine/render/RenderDevice.h"
+
+namespace Gantry {
+
+class RenderDeviceGLES : public RenderDevice {
+public:
+    RenderDeviceGLES();
+
+    void Init(int flags, const char* windowTitle, void* extra) override;
+    void BeginFrame() override;
+    void FinishFrame() override { m_frameOpen = 0; }
+    void EndFrame() override;
+    void SetDisplayColour(const Colour& colour) override;
+    void SetDepthTestEnabled(int flag) override;
+    void SetDepthWrite(int flag) override;
+    void SetDepthFunc(int compare) override;
+    void SetAlphaTestEnabled(int flag) override;
+    void SetAlphaFunc(int compare, uint8_t reference) override;
+    int IsDepthTestEnabled() const override;
+    int GetDepthWrite() const override;
+    int GetDepthFunc() const override;
+    int IsAlphaTestEnabled() const override;
+    int GetAlphaFunc() const override;
+    uint8_t GetAlphaReference() const override;
+    void SetCullMode(int mode) override;
+    int GetCullMode() const override;
+    void SetBlendFunc(int source, int destination) override;
+    int GetBlendSrc() const override;
+    int GetBlendDst() const override;
+    void SetBlendEnabled(int flag) override;
+    int IsBlendEnabled() const override;
+    void SetViewport(int32_t top, int32_t bottom, int32_t left, int32_t right) override;
+    void ClearDepth() override;
+    void SetClearColour(const Colour& colour) override;
+    unsigned GetMagFilter() const override;
+    unsigned GetMinFilter() const override;
+    unsigned GetWrapS() const override;
+    unsigned GetWrapT() const override;
+    unsigned GetDefaultFramebuffer() const override;
+    void SetTextureWrapS(int unit, int mode) override;
+    void SetTextureWrapT(int unit, int mode) override;
+
+    // Column-major; the platform writes a 90-degree rotation here for a
+    // landscape view on the oldest devices.
+    float DisplayRotation[16];
+
+    // Forgets the cached GL state (a new context starts from GL's defaults).
+    static void ResetStateCache();
+};
+
+// Alpha testing is not part of ES 2.0: the device only keeps the requested
+// state so that a shader that needs it can read it.
+
+}  // namespace Gantry

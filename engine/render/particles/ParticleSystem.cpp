@@ -16,10 +16,6 @@ namespace Gantry {
 
 namespace {
 
-// Render-device blend factors.
-constexpr int kBlendOne = 2;
-constexpr int kBlendSourceAlpha = 5;
-constexpr int kBlendOneMinusSourceAlpha = 6;
 constexpr int32_t kParticleProgram = 0;
 constexpr int kTypesProperty = 8;
 constexpr int kIndicesPerQuad = 6;
@@ -473,7 +469,7 @@ void ParticleSystem::Render(int32_t layer, const float viewProjection[16]) {
         ParticleAtlasPage* page = GetPage(size_t(portion.page));
         KitParticle particle;
         while (portion.count > 0) {
-            device.SetBlendFunc(kBlendSourceAlpha, portion.additive ? kBlendOne : kBlendOneMinusSourceAlpha);
+            device.SetBlendFunc(kBlendSrcAlpha, portion.additive ? kBlendOne : kBlendOneMinusSrcAlpha);
             for (int32_t i = 0; i < portion.count && kit.NextParticle(&particle) == kKitDelivered; ++i) {
                 if (page != nullptr) page->AddQuad(particle);
             }
@@ -482,7 +478,7 @@ void ParticleSystem::Render(int32_t layer, const float viewProjection[16]) {
             page = GetPage(size_t(portion.page));
         }
     }
-    device.SetBlendFunc(kBlendSourceAlpha, kBlendOneMinusSourceAlpha);
+    device.SetBlendFunc(kBlendSrcAlpha, kBlendOneMinusSrcAlpha);
 }
 
 }  // namespace Gantry

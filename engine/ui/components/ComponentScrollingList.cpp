@@ -230,7 +230,7 @@ void ComponentScrollingList::TouchUp(const Vector2& point) {
     };
     collect(collect, this);
     for (Component* c : descendants) {
-        ui.GiveFocus(c);
+        ui.SetFocus(c);
         if (c->HandleTouchUp(world)) {
             handled = true;
             break;

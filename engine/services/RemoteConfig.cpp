@@ -2,13 +2,14 @@
 
 #include <cstring>
 
-#include <json/json.h>
+#include <json/value.h>
 
 #include "config/Deployment.h"
 #include "engine/core/Base64.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Sha2.h"
+#include "engine/core/io/JsonReader.h"
 #include "engine/platform/DnsClient.h"
 #include "engine/platform/DnsMessage.h"
 #include "engine/platform/Http.h"
@@ -48,17 +49,6 @@ std::vector<uint8_t> HexBytes(const std::string& text) {
         }
     }
     return out;
-}
-
-// JsonCpp throws on some inputs (deep nesting); the text is parsed here only.
-bool ParseJson(const char* begin, const char* end, Json::Value& out) {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    try {
-        return reader->parse(begin, end, &out, nullptr);
-    } catch (...) {
-        return false;
-    }
 }
 
 }  // namespace
@@ -180,16 +170,18 @@ void CdnConfigFetcher::OnResponse(HttpRequest* /*request*/, HttpResponse* respon
         Fail();
         return;
     }
-    const char* begin = reinterpret_cast<const char*>(response->body.data());
-    Json::Value document;
-    if (!ParseJson(begin, begin + response->body.size(), document) || !document.isObject()) {
+    JsonObjectReader document;
+    const char* body = reinterpret_cast<const char*>(response->body.data());
+    if (!document.Parse(std::string_view(body, response->body.size()))) {
         Fail();
         return;
     }
-    const Json::Value& signature = document["signature"];
-    const Json::Value& data = document["data"];
-    const Json::Value& expire = document["expire"];
-    if (!signature.isString() || !data.isString() || !(expire.isNumeric() || expire.isBool())) {
+    std::string dataText = document.GetString("data", kRemoteConfigMaxDocumentSize);
+    std::string signatureText = document.GetString("signature", kRemoteConfigMaxDocumentSize);
+    const Json::Value* found = document.Find("expire");
+    const Json::Value& expire = found != nullptr ? *found : Json::Value::nullSingleton();
+    if (!document.Has("data") || !document.Has("signature") || document.HasBadMember() ||
+        !(expire.isNumeric() || expire.isBool())) {
         Fail();
         return;
     }
@@ -206,8 +198,6 @@ void CdnConfigFetcher::OnResponse(HttpRequest* /*request*/, HttpResponse* respon
     }
     m_expiry = GetClock().WallSeconds() + ClampExpire(seconds);
 
-    std::string dataText = data.asString();
-    std::string signatureText = signature.asString();
     m_data.assign(dataText.size() + 1, 0);
     m_signature.assign(signatureText.size() + 1, 0);
     int dataLength = Base64Decode(dataText.c_str(), m_data.data(), m_data.size());

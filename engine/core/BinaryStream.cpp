@@ -125,6 +125,16 @@ bool BinaryReader::Skip(uint32_t count) {
     return true;
 }
 
+bool BinaryReader::Seek(uint32_t position) {
+    GANTRY_ASSERT(m_file == nullptr);
+    if (m_file != nullptr || position > m_size) {
+        HitEnd();
+        return false;
+    }
+    m_position = position;
+    return true;
+}
+
 bool BinaryReader::StepBack(uint32_t count) {
     if (count > m_position || count > INT32_MAX) return false;
     if (m_file != nullptr && !m_file->Seek(1, -static_cast<int32_t>(count))) return false;

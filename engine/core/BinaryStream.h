@@ -2,6 +2,7 @@
 // unless the stream carries the machine's own endian mark.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,6 +16,9 @@ class File;
 // practice kEndianSwapped) byte-reverses every 16- and 32-bit field.
 inline constexpr uint32_t kEndianNative = 0x04030201;
 inline constexpr uint32_t kEndianSwapped = 0x01020304;
+// The mark that reads big-endian fields (network order) on this machine.
+inline constexpr uint32_t kEndianBig =
+    std::endian::native == std::endian::big ? kEndianNative : kEndianSwapped;
 
 class BinaryReader {
 public:
@@ -24,7 +28,8 @@ public:
     BinaryReader(File& file, uint32_t endianMark);
 
     // Every read past the end yields 0 (or an empty text), moves the cursor to
-    // the end and sets the end flag; they answer false in that case.
+    // the end and sets the end flag; they answer false in that case. The flag
+    // is sticky: only reads that fail set it, and nothing clears it.
     bool ReadUInt8(uint8_t& value);
     bool ReadUInt16(uint16_t& value);
     bool ReadUInt32(uint32_t& value);
@@ -32,12 +37,24 @@ public:
     bool ReadFloat(float& value);
     bool ReadVector2(float& x, float& y);
     bool ReadRect(float& x, float& y, float& width, float& height);
+    // The same reads giving the value: 0 past the end, with the end flag
+    // set. The flag stays set, so a run of reads needs one check after it.
+    uint8_t ReadUInt8() { return ValueOf(&BinaryReader::ReadUInt8); }
+    uint16_t ReadUInt16() { return ValueOf(&BinaryReader::ReadUInt16); }
+    uint32_t ReadUInt32() { return ValueOf(&BinaryReader::ReadUInt32); }
+    int32_t ReadInt32() { return ValueOf(&BinaryReader::ReadInt32); }
+    float ReadFloat() { return ValueOf(&BinaryReader::ReadFloat); }
     // Raw bytes as stored; on a short read the destination is left unfilled.
     bool ReadBytes(void* out, uint32_t count);
     bool Skip(uint32_t count);
     // Steps back over bytes already read, so a reader that took a block
     // whole can leave the stream just after what it used.
     bool StepBack(uint32_t count);
+    // Moves to the end and sets the end flag: the rest is not to be read.
+    void SkipToEnd() { HitEnd(); }
+    // Moves to a position inside the block (memory mode only); past the end
+    // it moves to the end and sets the end flag.
+    bool Seek(uint32_t position);
 
     // Length-prefixed texts. A length beyond the bytes left empties the text,
     // moves to the end and sets the end flag.
@@ -45,6 +62,7 @@ public:
     bool ReadString(AsciiString& out);
     bool ReadStdString(std::string& out);
 
+    // True once any read, skip or seek ran past the end.
     bool IsAtEnd() const { return m_end; }
     uint32_t GetSize() const { return m_size; }
     uint32_t GetPosition() const { return m_position; }
@@ -55,6 +73,13 @@ public:
     const uint8_t* GetCursor() const { return m_data ? m_data + m_position : nullptr; }
 
 private:
+    // The checked read already gives 0 past the end.
+    template <typename T>
+    T ValueOf(bool (BinaryReader::*read)(T&)) {
+        T value{};
+        (this->*read)(value);
+        return value;
+    }
     bool Take(void* out, uint32_t count);
     bool ReadFromFile(void* out, uint32_t count);
     bool SkipInFile(uint32_t count);

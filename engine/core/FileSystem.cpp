@@ -5,6 +5,7 @@
 #include "engine/core/Mutex.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace Gantry {
 
@@ -23,6 +24,52 @@ uint8_t* AllocateFileBlock(uint32_t size) {
 
 void FreeFileBlock(uint8_t* block) {
     std::free(block);
+}
+
+// ---------------------------------------------------------------------------
+// FileBlock
+
+FileBlock::FileBlock(void* buffer, uint32_t capacity)
+    : callerBuffer_(static_cast<uint8_t*>(buffer)),
+      capacity_(buffer != nullptr ? capacity : 0),
+      data_(callerBuffer_),
+      size_(capacity_) {}
+
+FileBlock::FileBlock(FileBlock&& other) noexcept {
+    *this = std::move(other);
+}
+
+FileBlock& FileBlock::operator=(FileBlock&& other) noexcept {
+    if (this == &other) return *this;
+    Discard();
+    callerBuffer_ = other.callerBuffer_;
+    capacity_ = other.capacity_;
+    data_ = other.data_;
+    size_ = other.size_;
+    owned_ = other.owned_;
+    other.owned_ = false;
+    other.Discard();
+    return *this;
+}
+
+uint8_t* FileBlock::Prepare(uint32_t length) {
+    Discard();
+    if (callerBuffer_ != nullptr) {
+        size_ = length < capacity_ ? length : capacity_;
+        return data_;
+    }
+    data_ = AllocateFileBlock(length);
+    if (data_ == nullptr) return nullptr;
+    owned_ = true;
+    size_ = length;
+    return data_;
+}
+
+void FileBlock::Discard() {
+    if (owned_) FreeFileBlock(data_);
+    owned_ = false;
+    data_ = callerBuffer_;
+    size_ = capacity_;
 }
 
 // ---------------------------------------------------------------------------
@@ -80,19 +127,13 @@ int64_t FileSystem::GetFileSize(const char* path, uint32_t mountKey) {
     return -1;
 }
 
-bool FileSystem::ReadWholeFile(const char* path, uint8_t** buffer, uint32_t* size, uint32_t mountKey,
-                               bool* owned) {
-    uint8_t* const callerBuffer = *buffer;
-    const uint32_t capacity = *size;
+bool FileSystem::ReadWholeFile(const char* path, FileBlock& block, uint32_t mountKey) {
     for (FileSource* s : sources_) {
         if (!Matches(s, mountKey)) continue;
-        // A source that failed part-way may have touched the in/out fields.
-        *buffer = callerBuffer;
-        *size = capacity;
-        if (s->ReadWholeFile(path, buffer, size, owned)) return true;
+        if (s->ReadWholeFile(path, block)) return true;
+        // Whatever a source that failed part-way left behind.
+        block.Discard();
     }
-    *buffer = callerBuffer;
-    *size = callerBuffer != nullptr ? capacity : 0;
     Missed(path, mountKey);
     return false;
 }
@@ -150,15 +191,11 @@ File::~File() {
 
 bool File::ReadAll(void* buffer, uint32_t capacity) {
     if (loaded_) return true;
-    data_ = static_cast<uint8_t*>(buffer);
-    size_ = buffer != nullptr ? capacity : 0;
+    block_ = FileBlock(buffer, capacity);
     mode_ = kFileModeRead;
-    loaded_ = FileSystem::GetInstance().ReadWholeFile(path_.CStr(), &data_, &size_, mountKey_, &ownsData_);
-    if (!loaded_) {
-        data_ = nullptr;
-        size_ = 0;
-        ownsData_ = true;
-    }
+    loaded_ = FileSystem::GetInstance().ReadWholeFile(path_.CStr(), block_, mountKey_);
+    size_ = loaded_ ? block_.GetSize() : 0;
+    if (!loaded_) block_ = FileBlock();
     return loaded_;
 }
 
@@ -214,12 +251,10 @@ void File::Abort() {
 }
 
 void File::Reset() {
-    if (ownsData_ && data_ != nullptr) FreeFileBlock(data_);
-    data_ = nullptr;
+    block_ = FileBlock();
     Close();
     open_ = false;
     loaded_ = false;
-    ownsData_ = true;
     size_ = 0;
 }
 

@@ -28,11 +28,45 @@ enum : int {
     kFileModeWrite = 7,
 };
 
-// Whole-file blocks handed out by sources (owned flag true) are allocated with
-// AllocateFileBlock and released with FreeFileBlock. A block is never null for
-// a successful read, even for an empty file.
+// Blocks for whole files and memory streams are allocated with
+// AllocateFileBlock and released with FreeFileBlock.
 uint8_t* AllocateFileBlock(uint32_t size);
 void FreeFileBlock(uint8_t* block);
+
+// The bytes of one whole-file read. Made over a caller's buffer, a read fills
+// at most its capacity; made empty, the read allocates a block of the file's
+// size that this object owns and frees. The data is never null after a
+// successful read, even for an empty file.
+class FileBlock {
+public:
+    FileBlock() = default;
+    // The buffer must outlive the block.
+    FileBlock(void* buffer, uint32_t capacity);
+    ~FileBlock() { Discard(); }
+    FileBlock(FileBlock&& other) noexcept;
+    FileBlock& operator=(FileBlock&& other) noexcept;
+    FileBlock(const FileBlock&) = delete;
+    FileBlock& operator=(const FileBlock&) = delete;
+
+    // For sources: room for a file of `length` bytes (all of it, or as much
+    // as the caller's buffer holds); the size becomes what is to be read.
+    // Null when a block cannot be allocated.
+    uint8_t* Prepare(uint32_t length);
+    // Back to the state before Prepare: an owned block is freed. Sources call
+    // it when a read fails part-way.
+    void Discard();
+
+    const uint8_t* GetData() const { return data_; }
+    uint32_t GetSize() const { return size_; }
+    bool IsOwned() const { return owned_; }
+
+private:
+    uint8_t* callerBuffer_ = nullptr;
+    uint32_t capacity_ = 0;
+    uint8_t* data_ = nullptr;
+    uint32_t size_ = 0;
+    bool owned_ = false;
+};
 
 class FileSource {
 public:
@@ -41,12 +75,9 @@ public:
     virtual bool Exists(const char* path) = 0;
     // Size in bytes, or -1 when the source does not hold the file.
     virtual int64_t GetFileSize(const char* path) = 0;
-    // Reads the whole file. With *buffer non-null on entry, *size is the
-    // buffer's capacity and at most that many bytes are read (*owned = false);
-    // with *buffer null the source allocates a block of the file's size
-    // (*owned = true). *size becomes the number of bytes requested. On
-    // failure a block allocated by the call is freed and *buffer reset.
-    virtual bool ReadWholeFile(const char* path, uint8_t** buffer, uint32_t* size, bool* owned) = 0;
+    // Reads the whole file into `block` (see FileBlock::Prepare). On failure
+    // the block is as it was before the call.
+    virtual bool ReadWholeFile(const char* path, FileBlock& block) = 0;
     // A new stream the caller owns, or null.
     virtual FileStream* OpenStream(const char* path, int mode) = 0;
     virtual bool DeleteFile(const char* path) = 0;
@@ -78,7 +109,7 @@ public:
 
     bool Exists(const char* path, uint32_t mountKey = 0);
     int64_t GetFileSize(const char* path, uint32_t mountKey = 0);
-    bool ReadWholeFile(const char* path, uint8_t** buffer, uint32_t* size, uint32_t mountKey, bool* owned);
+    bool ReadWholeFile(const char* path, FileBlock& block, uint32_t mountKey = 0);
     FileStream* OpenStream(const char* path, int mode, uint32_t mountKey = 0);
     // The first source holding `from` copies it to `to` beside it.
     bool CopyFile(const char* from, const char* to, uint32_t mountKey = 0);
@@ -134,7 +165,7 @@ public:
     // Loads the whole file once per handle; true when loaded. With a caller
     // buffer at most `capacity` bytes are read into it.
     bool ReadAll(void* buffer = nullptr, uint32_t capacity = 0);
-    const uint8_t* GetData() const { return data_; }
+    const uint8_t* GetData() const { return loaded_ ? block_.GetData() : nullptr; }
     uint32_t GetSize() const { return size_; }
     const AsciiString& GetPath() const { return path_; }
 
@@ -161,10 +192,9 @@ private:
     FileStream* stream_ = nullptr;
     uint32_t mountKey_;
     AsciiString path_;
-    uint8_t* data_ = nullptr;
+    FileBlock block_;
     bool open_ = false;
     bool loaded_ = false;
-    bool ownsData_ = true;
     uint32_t size_ = 0;
     int mode_;
 };

@@ -116,7 +116,7 @@ int64_t StdioFileSource::GetFileSize(const char* path) {
     return static_cast<int64_t>(st.st_size);
 }
 
-bool StdioFileSource::ReadWholeFile(const char* path, uint8_t** buffer, uint32_t* size, bool* owned) {
+bool StdioFileSource::ReadWholeFile(const char* path, FileBlock& block) {
     std::FILE* f = std::fopen(ResolvePath(path).c_str(), "rb");
     if (f == nullptr) return false;
 
@@ -125,32 +125,16 @@ bool StdioFileSource::ReadWholeFile(const char* path, uint8_t** buffer, uint32_t
         std::fclose(f);
         return false;
     }
-    const auto length = static_cast<uint32_t>(st.st_size);
-
-    uint8_t* allocated = nullptr;
-    uint32_t count;
-    if (*buffer != nullptr) {
-        count = *size < length ? *size : length;
-        *owned = false;
-    } else {
-        allocated = AllocateFileBlock(length);
-        if (allocated == nullptr) {
-            std::fclose(f);
-            return false;
-        }
-        *buffer = allocated;
-        count = length;
-        *owned = true;
+    uint8_t* data = block.Prepare(static_cast<uint32_t>(st.st_size));
+    if (data == nullptr) {
+        std::fclose(f);
+        return false;
     }
-    *size = count;
-
     // An empty file is an empty read, not a failure.
-    const bool ok = count == 0 || std::fread(*buffer, 1, count, f) == count;
+    const uint32_t count = block.GetSize();
+    const bool ok = count == 0 || std::fread(data, 1, count, f) == count;
     std::fclose(f);
-    if (!ok && allocated != nullptr) {
-        FreeFileBlock(allocated);
-        *buffer = nullptr;
-    }
+    if (!ok) block.Discard();
     return ok;
 }
 
@@ -304,7 +288,8 @@ bool StdioFileStream::Close() {
     if (std::fclose(f) != 0 && err == 0) err = errno;
 
     if (err != 0) {
-        DebugPrint("Gantry: writing %s failed (%s); kept the old file\n", target_.c_str(), std::strerror(err));
+        DebugPrint("Gantry: writing %s failed (%s); kept the old file\n", target_.c_str(),
+                   std::strerror(err));
         ::unlink(name_.c_str());
         return false;
     }

@@ -35,7 +35,7 @@ public:
 
     bool Exists(const char* path) override;
     int64_t GetFileSize(const char* path) override;
-    bool ReadWholeFile(const char* path, uint8_t** buffer, uint32_t* size, bool* owned) override;
+    bool ReadWholeFile(const char* path, FileBlock& block) override;
     FileStream* OpenStream(const char* path, int mode) override;
     bool DeleteFile(const char* path) override;
     // A hard link where the folder allows one (this source never writes a

@@ -96,31 +96,39 @@ bool StringTable::ReadFileHeader(const uint8_t* data, size_t size, const char* o
     return true;
 }
 
-bool StringTable::LoadHeaderData(const void* data, size_t size, const char* origin) {
-    FileHeader header;
+bool StringTable::ReadPayload(const void* data, size_t size, const char* origin, uint32_t entrySize,
+                              const char* entryNoun, Payload& out) {
     const uint8_t* payload = nullptr;
     uint32_t payloadSize = 0;
-    if (!ReadFileHeader(static_cast<const uint8_t*>(data), size, origin, header, payload, payloadSize))
+    if (!ReadFileHeader(static_cast<const uint8_t*>(data), size, origin, out.header, payload, payloadSize))
         return false;
 
-    uint32_t count = ReadLE32(payload);
+    out.count = ReadLE32(payload);
     uint32_t blockSize = payloadSize - 4;
-    if (static_cast<uint64_t>(count) * kKeyEntrySize > blockSize)
-        return Fail(origin, std::to_string(count) + " keys do not fit in a payload of " +
+    if (static_cast<uint64_t>(out.count) * entrySize > blockSize)
+        return Fail(origin, std::to_string(out.count) + " " + entryNoun + " do not fit in a payload of " +
                                 std::to_string(payloadSize) + " bytes");
-    uint32_t areaOffset = count * kKeyEntrySize;
-    uint32_t areaSize = blockSize - areaOffset;
+    uint32_t areaOffset = out.count * entrySize;
+    out.areaSize = blockSize - areaOffset;
 
-    auto block = std::make_unique<uint8_t[]>(blockSize ? blockSize : 1);
-    std::memcpy(block.get(), payload + 4, blockSize);
-    const char* area = reinterpret_cast<const char*>(block.get() + areaOffset);
+    out.block = std::make_unique<uint8_t[]>(blockSize ? blockSize : 1);
+    std::memcpy(out.block.get(), payload + 4, blockSize);
+    out.area = reinterpret_cast<const char*>(out.block.get() + areaOffset);
+    return true;
+}
+
+bool StringTable::LoadHeaderData(const void* data, size_t size, const char* origin) {
+    Payload payload;
+    if (!ReadPayload(data, size, origin, kKeyEntrySize, "keys", payload)) return false;
+    const char* area = payload.area;
+    const uint32_t areaSize = payload.areaSize;
     // With the area's last byte a NUL, any offset inside it starts a terminated text.
-    if (count > 0 && (areaSize == 0 || area[areaSize - 1] != '\0'))
+    if (payload.count > 0 && (areaSize == 0 || area[areaSize - 1] != '\0'))
         return Fail(origin, "string area is empty or not terminated");
 
-    std::vector<KeyEntry> keys(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t* e = block.get() + i * kKeyEntrySize;
+    std::vector<KeyEntry> keys(payload.count);
+    for (uint32_t i = 0; i < payload.count; ++i) {
+        const uint8_t* e = payload.block.get() + i * kKeyEntrySize;
         uint32_t keyOffset = ReadLE32(e);
         uint32_t keyLength = ReadLE32(e + 8);
         uint32_t second = ReadLE32(e + 12);
@@ -142,34 +150,21 @@ bool StringTable::LoadHeaderData(const void* data, size_t size, const char* orig
         k.textIndex = ReadLE32(e + 36);
     }
 
-    if (!CheckHeader(header)) return Fail(origin, "refused by the table");
-    m_keyBlock = std::move(block);
+    if (!CheckHeader(payload.header)) return Fail(origin, "refused by the table");
+    m_keyBlock = std::move(payload.block);
     m_keys = std::move(keys);
     return true;
 }
 
 bool StringTable::LoadLanguageData(const void* data, size_t size, const char* origin) {
-    FileHeader header;
-    const uint8_t* payload = nullptr;
-    uint32_t payloadSize = 0;
-    if (!ReadFileHeader(static_cast<const uint8_t*>(data), size, origin, header, payload, payloadSize))
-        return false;
+    Payload payload;
+    if (!ReadPayload(data, size, origin, kTextEntrySize, "texts", payload)) return false;
+    const char* area = payload.area;
+    const uint32_t areaSize = payload.areaSize;
 
-    uint32_t count = ReadLE32(payload);
-    uint32_t blockSize = payloadSize - 4;
-    if (static_cast<uint64_t>(count) * kTextEntrySize > blockSize)
-        return Fail(origin, std::to_string(count) + " texts do not fit in a payload of " +
-                                std::to_string(payloadSize) + " bytes");
-    uint32_t areaOffset = count * kTextEntrySize;
-    uint32_t areaSize = blockSize - areaOffset;
-
-    auto block = std::make_unique<uint8_t[]>(blockSize ? blockSize : 1);
-    std::memcpy(block.get(), payload + 4, blockSize);
-    const char* area = reinterpret_cast<const char*>(block.get() + areaOffset);
-
-    std::vector<TextEntry> texts(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t* e = block.get() + i * kTextEntrySize;
+    std::vector<TextEntry> texts(payload.count);
+    for (uint32_t i = 0; i < payload.count; ++i) {
+        const uint8_t* e = payload.block.get() + i * kTextEntrySize;
         uint32_t offset = ReadLE32(e);
         uint32_t codePoints = ReadLE32(e + 4);
         uint32_t byteLength = ReadLE32(e + 8);
@@ -181,8 +176,8 @@ bool StringTable::LoadLanguageData(const void* data, size_t size, const char* or
         texts[i] = TextEntry{area + offset, codePoints, byteLength};
     }
 
-    if (!CheckHeader(header)) return Fail(origin, "refused by the table");
-    m_textBlock = std::move(block);
+    if (!CheckHeader(payload.header)) return Fail(origin, "refused by the table");
+    m_textBlock = std::move(payload.block);
     m_texts = std::move(texts);
     m_shapedTexts.clear();
     if (m_shape)

@@ -86,8 +86,19 @@ public:
 
 private:
     bool Fail(const char* origin, const std::string& why);
+    // Both file kinds: a header, then a payload of a count, `count` entries of
+    // `entrySize` bytes and a string area. The payload is copied into `block`.
+    struct Payload {
+        FileHeader header;
+        uint32_t count = 0;
+        std::unique_ptr<uint8_t[]> block;
+        const char* area = nullptr;
+        uint32_t areaSize = 0;
+    };
     bool ReadFileHeader(const uint8_t* data, size_t size, const char* origin, FileHeader& header,
                         const uint8_t*& payload, uint32_t& payloadSize);
+    bool ReadPayload(const void* data, size_t size, const char* origin, uint32_t entrySize,
+                     const char* entryNoun, Payload& out);
     bool ShapeText(TextEntry& entry);
 
     uint8_t m_id[kIdSize] = {};

@@ -169,33 +169,17 @@ bool ZipFileSource::ReadEntry(const ZipIndexRecord& record, uint8_t* out, uint32
     return ok;
 }
 
-bool ZipFileSource::ReadWholeFile(const char* path, uint8_t** buffer, uint32_t* size, bool* owned) {
+bool ZipFileSource::ReadWholeFile(const char* path, FileBlock& block) {
     const ZipIndexRecord* r = Find(path);
     if (r == nullptr) return false;
-
-    uint8_t* allocated = nullptr;
-    uint32_t count;
-    if (*buffer != nullptr) {
-        count = *size < r->size ? *size : r->size;
-        *owned = false;
-    } else {
-        allocated = AllocateFileBlock(r->size);
-        if (allocated == nullptr) return false;
-        *buffer = allocated;
-        count = r->size;
-        *owned = true;
-    }
-    *size = count;
-
+    uint8_t* data = block.Prepare(r->size);
+    if (data == nullptr) return false;
     bool ok;
     {
         FileSystemLock lock;
-        ok = ReadEntry(*r, *buffer, count);
+        ok = ReadEntry(*r, data, block.GetSize());
     }
-    if (!ok && allocated != nullptr) {
-        FreeFileBlock(allocated);
-        *buffer = nullptr;
-    }
+    if (!ok) block.Discard();
     return ok;
 }
 

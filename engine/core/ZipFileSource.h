@@ -41,7 +41,7 @@ public:
 
     bool Exists(const char* path) override;
     int64_t GetFileSize(const char* path) override;
-    bool ReadWholeFile(const char* path, uint8_t** buffer, uint32_t* size, bool* owned) override;
+    bool ReadWholeFile(const char* path, FileBlock& block) override;
     // Read mode only; the entry is inflated whole into a memory stream.
     FileStream* OpenStream(const char* path, int mode) override;
     bool DeleteFile(const char*) override { return false; }

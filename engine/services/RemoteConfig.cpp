@@ -101,6 +101,26 @@ void RemoteConfigFetcher::Fail() {
     m_callback.Invoke(kRemoteConfigFailed, m_name, nullptr, nullptr, nullptr, 0, 0);
 }
 
+void RemoteConfigFetcher::BeginFetch(const AsciiString& name, const SignatureTest& test,
+                                     const RemoteConfigCallback& callback) {
+    m_test = test;
+    m_callback = callback;
+    m_name = name;
+    m_expiry = 0;
+    m_state = kFetcherRunning;
+    m_verification.reset();
+}
+
+void RemoteConfigFetcher::DecodeAndVerify(const std::string& dataText, const char* signatureText) {
+    m_data.assign(dataText.size() + 1, 0);
+    m_signature.assign(std::strlen(signatureText) + 1, 0);
+    int dataLength = Base64Decode(dataText.c_str(), m_data.data(), m_data.size());
+    int signatureLength = Base64Decode(signatureText, m_signature.data(), m_signature.size());
+    m_data.resize(dataLength > 0 ? static_cast<size_t>(dataLength) : 0);
+    m_signature.resize(signatureLength > 0 ? static_cast<size_t>(signatureLength) : 0);
+    BeginVerification();
+}
+
 void RemoteConfigFetcher::BeginVerification() {
     if (m_data.empty() || m_signature.size() != kRemoteConfigSignatureSize) {
         Fail();
@@ -143,12 +163,7 @@ uint32_t CdnConfigFetcher::ClampExpire(uint32_t seconds) {
 
 void CdnConfigFetcher::Start(const AsciiString& name, const SignatureTest& test,
                              const RemoteConfigCallback& callback) {
-    m_test = test;
-    m_callback = callback;
-    m_name = name;
-    m_expiry = 0;
-    m_state = kFetcherRunning;
-    m_verification.reset();
+    BeginFetch(name, test, callback);
     std::string url = Tunemoor::Config::Get("REMOTE_CONFIG_CDN_URL");
     url += name.View();
     url += "json";
@@ -198,25 +213,14 @@ void CdnConfigFetcher::OnResponse(HttpRequest* /*request*/, HttpResponse* respon
     }
     m_expiry = GetClock().WallSeconds() + ClampExpire(seconds);
 
-    m_data.assign(dataText.size() + 1, 0);
-    m_signature.assign(signatureText.size() + 1, 0);
-    int dataLength = Base64Decode(dataText.c_str(), m_data.data(), m_data.size());
-    int signatureLength = Base64Decode(signatureText.c_str(), m_signature.data(), m_signature.size());
-    m_data.resize(dataLength > 0 ? static_cast<size_t>(dataLength) : 0);
-    m_signature.resize(signatureLength > 0 ? static_cast<size_t>(signatureLength) : 0);
-    BeginVerification();
+    DecodeAndVerify(dataText, signatureText.c_str());
 }
 
 // ---- DNS TXT ----------------------------------------------------------------
 
 void DnsTxtConfigFetcher::Start(const AsciiString& name, const SignatureTest& test,
                                 const RemoteConfigCallback& callback) {
-    m_test = test;
-    m_callback = callback;
-    m_name = name;
-    m_expiry = 0;
-    m_state = kFetcherRunning;
-    m_verification.reset();
+    BeginFetch(name, test, callback);
     m_received = 0;
     m_count = -1;
     m_records.clear();
@@ -325,13 +329,7 @@ void DnsTxtConfigFetcher::Assemble() {
         Fail();
         return;
     }
-    m_data.assign(dataText.size() + 1, 0);
-    m_signature.assign(signature->second.Length() + 1, 0);
-    int dataLength = Base64Decode(dataText.c_str(), m_data.data(), m_data.size());
-    int signatureLength = Base64Decode(signature->second.CStr(), m_signature.data(), m_signature.size());
-    m_data.resize(dataLength > 0 ? static_cast<size_t>(dataLength) : 0);
-    m_signature.resize(signatureLength > 0 ? static_cast<size_t>(signatureLength) : 0);
-    BeginVerification();
+    DecodeAndVerify(dataText, signature->second.CStr());
 }
 
 }  // namespace Gantry

@@ -12,6 +12,7 @@
 #include "engine/core/Colour.h"
 #include "engine/core/Delegate.h"
 #include "engine/core/Event.h"
+#include "engine/core/Format.h"
 #include "engine/core/SmartPtr.h"
 #include "engine/core/Vector.h"
 #include "engine/platform/InputManager.h"
@@ -34,13 +35,6 @@ struct UIDebugChannel;
 using ComponentEvent = Event<Delegate<void(Component*)>>;
 
 enum DefaultTextureKind : int32_t { kDefaultTexture = 0, kDefaultBoxTexture = 1, kBlankTexture = 2 };
-
-struct Version {
-    uint32_t major = 0, minor = 0, patch = 0;
-};
-
-// "%u.%u.%u"; an empty or partial text gives 0.0.0.
-Version ParseVersion(const char* text);
 
 // Debugger switches. Nothing in the game sets them: the console stays hidden
 // unless a developer does.

@@ -24,13 +24,6 @@ int32_t ScreenPriority(Component* screen) {
 
 }  // namespace
 
-Version ParseVersion(const char* text) {
-    Version v;
-    unsigned major = 0, minor = 0, patch = 0;
-    if (text && std::sscanf(text, "%u.%u.%u", &major, &minor, &patch) == 3) v = {major, minor, patch};
-    return v;
-}
-
 UIDebugOptions& GetUIDebugOptions() {
     static UIDebugOptions options;
     return options;
@@ -79,7 +72,7 @@ Component* UIManager::BuildScreen(Component* parent, ComponentDefinition& defini
 }
 
 void UIManager::InsertScreen(Component* screen, ComponentDefinition& definition) {
-    screenVersions_[screen] = ParseVersion(definition.version.CStr());
+    ParseVersion(definition.version.CStr(), screenVersions_[screen]);
     // Screens built in code are found by name too; a loaded one is filed by
     // the name it was loaded under.
     if (!screen->GetId().IsEmpty() && !screens_.count(screen->GetId()))
@@ -123,7 +116,7 @@ Component* UIManager::LoadScreen(const char* name) {
     ScreenEntry& built = screens_[AsciiString(name)];
     if (!screen) return nullptr;
     built.screen = screen;
-    built.version = ParseVersion(definition->version.CStr());
+    ParseVersion(definition->version.CStr(), built.version);
     screen->SetEnabled(false);
     if (!(screen->GetId() == name)) {
         // Filed under the name asked for, not under the id in the file.

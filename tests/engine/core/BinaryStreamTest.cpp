@@ -46,6 +46,34 @@ TEST(BinaryReader, ReadPastTheEndYieldsZeroAndSetsEndFlag) {
     EXPECT_EQ(x + y + w + h, 0.0f);
 }
 
+TEST(BinaryReader, ValueReadsShareOneStickyEndFlag) {
+    const uint8_t bytes[] = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE};
+    BinaryReader big(bytes, sizeof bytes, Gantry::kEndianBig);
+    EXPECT_EQ(big.ReadUInt16(), 0x1234u);
+    EXPECT_EQ(big.ReadUInt32(), 0x56789ABCu);
+    EXPECT_FALSE(big.IsAtEnd());
+    // A short read gives 0, and the flag stays set when later reads fit.
+    EXPECT_EQ(big.ReadUInt16(), 0u);
+    EXPECT_TRUE(big.IsAtEnd());
+    EXPECT_TRUE(big.Seek(6));
+    EXPECT_EQ(big.ReadUInt8(), 0xDEu);
+    EXPECT_TRUE(big.IsAtEnd());
+
+    BinaryReader r(bytes, sizeof bytes, kEndianNative);
+    EXPECT_TRUE(r.Seek(sizeof bytes));
+    EXPECT_FALSE(r.IsAtEnd());
+    EXPECT_FALSE(r.Seek(sizeof bytes + 1));
+    EXPECT_TRUE(r.IsAtEnd());
+    EXPECT_EQ(r.GetPosition(), sizeof bytes);
+    EXPECT_EQ(r.ReadInt32(), 0);
+    EXPECT_EQ(r.ReadFloat(), 0.0f);
+
+    BinaryReader rest(bytes, sizeof bytes, kEndianNative);
+    rest.SkipToEnd();
+    EXPECT_TRUE(rest.IsAtEnd());
+    EXPECT_EQ(rest.GetRemaining(), 0u);
+}
+
 TEST(BinaryReader, StringLengthsAreBoundedByTheBytesLeft) {
     struct Case {
         std::vector<uint8_t> bytes;

@@ -25,12 +25,11 @@ namespace {
 
 using FilesTest::HostFileExists;
 using FilesTest::ReadHostFile;
-using FilesTest::TemporariesOf;
 using FilesTest::TempDir;
+using FilesTest::TemporariesOf;
 using FilesTest::WriteHostFile;
 
 using Files = std::map<std::string, std::string>;
-
 
 // An in-memory source that counts what it is asked.
 class FakeSource : public Gantry::FileSource {
@@ -45,20 +44,12 @@ public:
         auto it = files_.find(path);
         return it == files_.end() ? -1 : static_cast<int64_t>(it->second.size());
     }
-    bool ReadWholeFile(const char* path, uint8_t** buffer, uint32_t* size, bool* owned) override {
+    bool ReadWholeFile(const char* path, Gantry::FileBlock& block) override {
         ++reads;
         auto it = files_.find(path);
         if (it == files_.end()) return false;
-        const auto n = static_cast<uint32_t>(it->second.size());
-        if (*buffer == nullptr) {
-            *buffer = Gantry::AllocateFileBlock(n);
-            *size = n;
-            *owned = true;
-        } else {
-            *size = std::min(*size, n);
-            *owned = false;
-        }
-        std::memcpy(*buffer, it->second.data(), *size);
+        uint8_t* data = block.Prepare(static_cast<uint32_t>(it->second.size()));
+        std::memcpy(data, it->second.data(), block.GetSize());
         return true;
     }
     Gantry::FileStream* OpenStream(const char* path, int mode) override {
@@ -245,25 +236,21 @@ TEST_F(FileSystemTest, StdioReadsWholeFilesIncludingEmptyOnes) {
     src.SetBasePath(dir.Path().c_str(), false);
 
     uint8_t buf[10];
-    uint8_t* p = buf;
-    uint32_t size = sizeof buf;
-    bool owned = true;
-    EXPECT_TRUE(src.ReadWholeFile("hundred.bin", &p, &size, &owned));
-    EXPECT_EQ(size, 10u);
-    EXPECT_FALSE(owned);
+    Gantry::FileBlock part(buf, sizeof buf);
+    EXPECT_TRUE(src.ReadWholeFile("hundred.bin", part));
+    EXPECT_EQ(part.GetSize(), 10u);
+    EXPECT_FALSE(part.IsOwned());
 
     // An empty file is an empty read, not a failure.
-    p = nullptr;
-    size = 0;
-    ASSERT_TRUE(src.ReadWholeFile("empty.txt", &p, &size, &owned));
-    EXPECT_NE(p, nullptr);
-    EXPECT_EQ(size, 0u);
-    EXPECT_TRUE(owned);
-    Gantry::FreeFileBlock(p);
+    Gantry::FileBlock empty;
+    ASSERT_TRUE(src.ReadWholeFile("empty.txt", empty));
+    EXPECT_NE(empty.GetData(), nullptr);
+    EXPECT_EQ(empty.GetSize(), 0u);
+    EXPECT_TRUE(empty.IsOwned());
 
-    p = nullptr;
-    EXPECT_FALSE(src.ReadWholeFile("absent.txt", &p, &size, &owned));
-    EXPECT_EQ(p, nullptr);
+    Gantry::FileBlock absent;
+    EXPECT_FALSE(src.ReadWholeFile("absent.txt", absent));
+    EXPECT_EQ(absent.GetData(), nullptr);
     EXPECT_EQ(src.GetFileSize("hundred.bin"), 100);
     EXPECT_EQ(src.GetFileSize("absent.txt"), -1);
     EXPECT_TRUE(src.Exists("empty.txt"));
@@ -273,6 +260,45 @@ TEST_F(FileSystemTest, StdioReadsWholeFilesIncludingEmptyOnes) {
     Gantry::File f("empty.txt");
     EXPECT_TRUE(f.ReadAll());
     EXPECT_EQ(f.GetSize(), 0u);
+}
+
+// A source that allocates and then fails: the mount table takes the block
+// back, and the next source reads into a fresh one.
+class FailingSource : public FakeSource {
+public:
+    using FakeSource::FakeSource;
+    bool ReadWholeFile(const char* path, Gantry::FileBlock& block) override {
+        block.Prepare(64);
+        FakeSource::ReadWholeFile(path, block);
+        return false;
+    }
+};
+
+TEST_F(FileSystemTest, FileBlocksOwnWhatAReadAllocated) {
+    fs.AddSource(new FailingSource(std::map<std::string, std::string>{{"a.txt", "broken"}}), 0, 2);
+    fs.AddSource(new FakeSource(std::map<std::string, std::string>{{"a.txt", "fine"}}), 0, 1);
+
+    Gantry::FileBlock block;
+    ASSERT_TRUE(fs.ReadWholeFile("a.txt", block));
+    EXPECT_TRUE(block.IsOwned());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.GetData()), block.GetSize()), "fine");
+
+    // Moving hands the block over; the old owner keeps nothing.
+    Gantry::FileBlock moved = std::move(block);
+    EXPECT_TRUE(moved.IsOwned());
+    EXPECT_EQ(moved.GetSize(), 4u);
+    EXPECT_FALSE(block.IsOwned());
+    EXPECT_EQ(block.GetData(), nullptr);
+
+    // A caller's buffer stays the caller's, failed read or not.
+    char buffer[2];
+    Gantry::FileBlock part(buffer, sizeof buffer);
+    EXPECT_FALSE(fs.ReadWholeFile("missing.txt", part));
+    EXPECT_EQ(part.GetData(), reinterpret_cast<uint8_t*>(buffer));
+    EXPECT_EQ(part.GetSize(), 2u);
+    ASSERT_TRUE(fs.ReadWholeFile("a.txt", part));
+    EXPECT_FALSE(part.IsOwned());
+    EXPECT_EQ(std::string(buffer, 2), "fi");
 }
 
 TEST_F(FileSystemTest, StdioStreamSeekTellAndReadOnlySources) {

@@ -24,17 +24,13 @@ using FilesTest::WriteHostFile;
 constexpr const char* kPassword = "fixture-pass-01";
 
 std::string ReadEntry(Gantry::ZipFileSource& zip, const char* path) {
-    uint8_t* data = nullptr;
-    uint32_t size = 0;
-    bool owned = false;
-    if (!zip.ReadWholeFile(path, &data, &size, &owned)) {
-        EXPECT_EQ(data, nullptr);
+    Gantry::FileBlock block;
+    if (!zip.ReadWholeFile(path, block)) {
+        EXPECT_EQ(block.GetData(), nullptr);
         return "<unreadable>";
     }
-    EXPECT_TRUE(owned);
-    std::string text(reinterpret_cast<const char*>(data), size);
-    Gantry::FreeFileBlock(data);
-    return text;
+    EXPECT_TRUE(block.IsOwned());
+    return std::string(reinterpret_cast<const char*>(block.GetData()), block.GetSize());
 }
 
 std::unique_ptr<Gantry::ZipFileSource> OpenFixture(const char* name, const char* prefix,
@@ -89,12 +85,10 @@ TEST(ZipFileSource, PrefixForms) {
 TEST(ZipFileSource, CallerBuffersStreamsAndEmptyEntries) {
     auto zip = OpenFixture("data.zip", "DataIOS/", kPassword);
     char buf[5];
-    uint8_t* p = reinterpret_cast<uint8_t*>(buf);
-    uint32_t size = sizeof buf;
-    bool owned = true;
-    ASSERT_TRUE(zip->ReadWholeFile("sfx/info.txt", &p, &size, &owned));
-    EXPECT_EQ(size, 5u);
-    EXPECT_FALSE(owned);
+    Gantry::FileBlock part(buf, sizeof buf);
+    ASSERT_TRUE(zip->ReadWholeFile("sfx/info.txt", part));
+    EXPECT_EQ(part.GetSize(), 5u);
+    EXPECT_FALSE(part.IsOwned());
     EXPECT_EQ(std::string(buf, 5), "click");
 
     EXPECT_EQ(ReadEntry(*zip, "empty.txt"), "");
@@ -147,10 +141,8 @@ TEST(ZipFileSource, WrongPasswordFailsCleanly) {
             EXPECT_TRUE(zip->Exists("sfx/info.txt"));
             EXPECT_EQ(ReadEntry(*zip, "sfx/info.txt"), "<unreadable>") << name;
             char buf[4];
-            uint8_t* p = reinterpret_cast<uint8_t*>(buf);
-            uint32_t size = sizeof buf;
-            bool owned;
-            EXPECT_FALSE(zip->ReadWholeFile("sfx/info.txt", &p, &size, &owned)) << name;
+            Gantry::FileBlock part(buf, sizeof buf);
+            EXPECT_FALSE(zip->ReadWholeFile("sfx/info.txt", part)) << name;
             EXPECT_EQ(zip->OpenStream("sfx/info.txt", Gantry::kFileModeRead), nullptr) << name;
         }
     }

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/FileSystem.h"
-#include "engine/core/ZipFileSource.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/io/ZipFileSource.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include "Source/Game/ContentTables.h"
 #include "Source/Game/PlayerState.h"
 #include "Source/Game/SongRecord.h"
-#include "engine/core/FileSystem.h"
-#include "engine/core/StdioFileSource.h"
-#include "engine/core/XmlDocument.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/io/StdioFileSource.h"
+#include "engine/core/io/XmlDocument.h"
 #include "tests/Source/Game/FakeCloud.h"
 #include "tests/Source/Game/FakeServices.h"
 

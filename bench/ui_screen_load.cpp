@@ -8,9 +8,9 @@
 #include <map>
 #include <string>
 
-#include "engine/core/BinaryStream.h"
-#include "engine/core/FileSystem.h"
-#include "engine/core/StdioFileSource.h"
+#include "engine/core/io/BinaryStream.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/io/StdioFileSource.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/ComponentDefinition.h"

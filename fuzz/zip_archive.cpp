@@ -1,8 +1,8 @@
 // libFuzzer target: the archive source over arbitrary archive bytes.
 //   make fuzz FUZZ_TARGETS=zip_archive FUZZ_SECONDS=120
-#include "engine/core/FileStream.h"
-#include "engine/core/FileSystem.h"
-#include "engine/core/ZipFileSource.h"
+#include "engine/core/io/FileStream.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/io/ZipFileSource.h"
 
 #include <unistd.h>
 #include <zip.h>

@@ -4,7 +4,7 @@
 
 #include "Source/App/TunemoorGame.h"
 #include "Source/Game/BandModel.h"
-#include "engine/core/Format.h"
+#include "engine/core/text/Format.h"
 
 namespace {
 // The C library's per-byte upper-casing.

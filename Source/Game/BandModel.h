@@ -25,8 +25,8 @@
 #include "Source/Game/MusicianHandle.h"
 #include "Source/Game/ScriptReply.h"
 #include "Source/Game/SongRecord.h"
-#include "engine/core/Delegate.h"
-#include "engine/core/Event.h"
+#include "engine/core/events/Delegate.h"
+#include "engine/core/events/Event.h"
 
 namespace Json {
 class Value;

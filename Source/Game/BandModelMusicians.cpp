@@ -13,7 +13,7 @@
 #include "Source/Game/EventBus.h"
 #include "Source/Game/LocalScriptServer.h"
 #include "engine/core/Debug.h"
-#include "engine/core/XmlDocument.h"
+#include "engine/core/io/XmlDocument.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "Source/Game/SaveHost.h"
 #include "Source/Game/SongRecord.h"
-#include "engine/core/XmlDocument.h"
+#include "engine/core/io/XmlDocument.h"
 
 ChartTableLoader* ChartTableLoader::GetInstance() {
     static ChartTableLoader* instance = new ChartTableLoader;

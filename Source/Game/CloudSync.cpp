@@ -7,7 +7,7 @@
 #include "Source/Game/ContentTables.h"
 #include "Source/Game/PlayerState.h"
 #include "Source/Game/SaveHost.h"
-#include "engine/core/NamedEvent.h"
+#include "engine/core/events/NamedEvent.h"
 #include "engine/platform/DeviceInfo.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "Source/Game/PlayerState.h"
-#include "engine/core/CString.h"
 #include "engine/core/Debug.h"
+#include "engine/core/text/CString.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "Source/Game/BalanceSettings.h"
 #include "Source/Game/ContentTables.h"
-#include "engine/core/FileSystem.h"
-#include "engine/core/HashName.h"
 #include "engine/core/Time.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/text/HashName.h"
 #include "engine/services/ITimeService.h"
 #include "engine/services/ServiceManager.h"
 

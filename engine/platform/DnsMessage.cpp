@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "engine/core/BinaryStream.h"
+#include "engine/core/io/BinaryStream.h"
 
 namespace Gantry {
 namespace {

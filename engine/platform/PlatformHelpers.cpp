@@ -12,7 +12,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Debug.h"
 #include "engine/core/MailComposer.h"
-#include "engine/core/Sha2.h"
+#include "engine/core/crypto/Sha2.h"
 
 namespace Gantry {
 namespace {

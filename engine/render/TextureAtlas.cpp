@@ -1,9 +1,9 @@
 #include "engine/render/TextureAtlas.h"
 
-#include "engine/core/BinaryStream.h"
 #include "engine/core/Debug.h"
-#include "engine/core/FileSystem.h"
-#include "engine/core/HashName.h"
+#include "engine/core/io/BinaryStream.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/text/HashName.h"
 #include "engine/render/MemoryBlockTextureSource.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureRegistry.h"

@@ -1,6 +1,6 @@
 #include "engine/render/TextureReaders.h"
 
-#include "engine/core/BinaryStream.h"
+#include "engine/core/io/BinaryStream.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,8 +6,8 @@
 
 #include <json/json.h>
 
-#include "engine/core/EventDispatcher.h"
-#include "engine/core/NamedEvent.h"
+#include "engine/core/events/EventDispatcher.h"
+#include "engine/core/events/NamedEvent.h"
 
 namespace Gantry {
 

@@ -5,10 +5,10 @@
 #include <json/value.h>
 
 #include "config/Deployment.h"
-#include "engine/core/Base64.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Debug.h"
-#include "engine/core/Sha2.h"
+#include "engine/core/crypto/Base64.h"
+#include "engine/core/crypto/Sha2.h"
 #include "engine/core/io/JsonReader.h"
 #include "engine/platform/DnsClient.h"
 #include "engine/platform/DnsMessage.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Aes.h"
-#include "engine/core/AsciiString.h"
-#include "engine/core/Delegate.h"
-#include "engine/core/Rsa.h"
+#include "engine/core/crypto/Aes.h"
+#include "engine/core/crypto/Rsa.h"
+#include "engine/core/events/Delegate.h"
+#include "engine/core/text/AsciiString.h"
 
 namespace Gantry {
 

@@ -8,10 +8,10 @@
 #include "config/Deployment.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Debug.h"
-#include "engine/core/FileSystem.h"
-#include "engine/core/HashName.h"
-#include "engine/core/XmlDocument.h"
+#include "engine/core/io/FileSystem.h"
 #include "engine/core/io/JsonReader.h"
+#include "engine/core/io/XmlDocument.h"
+#include "engine/core/text/HashName.h"
 #include "engine/platform/PlatformHelpers.h"
 #include "engine/services/ServiceManager.h"
 

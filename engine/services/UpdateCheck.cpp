@@ -5,9 +5,9 @@
 
 #include "config/Deployment.h"
 #include "engine/core/Clock.h"
-#include "engine/core/EventDispatcher.h"
-#include "engine/core/NamedEvent.h"
-#include "engine/core/StringTable.h"
+#include "engine/core/events/EventDispatcher.h"
+#include "engine/core/events/NamedEvent.h"
+#include "engine/core/text/StringTable.h"
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/Dialog.h"
 #include "engine/platform/PlatformHelpers.h"

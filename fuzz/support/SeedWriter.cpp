@@ -16,8 +16,8 @@
 #include "Source/Game/PlayerState.h"
 #include "Source/Game/SaveCodecs.h"
 #include "Source/Game/SongRecord.h"
-#include "engine/core/BinaryStream.h"
 #include "engine/core/ParamBlock.h"
+#include "engine/core/io/BinaryStream.h"
 #include "engine/platform/DnsMessage.h"
 #include "tests/Source/Game/FakeCloud.h"
 

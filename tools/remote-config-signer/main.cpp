@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "config/Deployment.h"
-#include "engine/core/Aes.h"
-#include "engine/core/Base64.h"
+#include "engine/core/crypto/Aes.h"
+#include "engine/core/crypto/Base64.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "Source/Game/BandModel.h"
 #include "Source/Game/SongRecord.h"
 #include "engine/core/Debug.h"
-#include "engine/core/HashName.h"
+#include "engine/core/text/HashName.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "Source/App/TunemoorGame.h"
 #include "Source/Game/BoolSettingsStore.h"
-#include "engine/core/FileSystem.h"
-#include "engine/core/HashName.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/text/HashName.h"
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/SystemInfo.h"
 #include "engine/platform/ViewController.h"
@@ -17,9 +17,9 @@
 #include "engine/render/PlatformFrame.h"
 #include "engine/services/ServiceManager.h"
 #include "engine/services/User.h"
+#include "testing/ManualClock.h"
 #include "tests/Source/App/AppFakes.h"
 #include "tests/engine/render/GLTestContext.h"
-#include "testing/ManualClock.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "Source/Game/AnalyticsReporter.h"
 #include "Source/Game/PlayerState.h"
-#include "engine/core/EventDispatcher.h"
+#include "engine/core/events/EventDispatcher.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "Source/Game/EventBus.h"
 #include "Source/Game/SaveCodecs.h"
 #include "Source/Game/SaveFolderLock.h"
-#include "engine/core/XmlDocument.h"
+#include "engine/core/io/XmlDocument.h"
 
 namespace {
 

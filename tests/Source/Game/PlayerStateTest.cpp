@@ -8,10 +8,10 @@
 #include "FakeServices.h"
 #include "Source/Game/ContentTables.h"
 #include "Source/Game/PlayerState.h"
-#include "engine/core/FileSystem.h"
-#include "engine/core/HashName.h"
-#include "engine/core/StdioFileSource.h"
 #include "engine/core/Time.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/io/StdioFileSource.h"
+#include "engine/core/text/HashName.h"
 #include "testing/ManualClock.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "Source/Game/ContentTables.h"
 #include "Source/Game/LocalScriptServer.h"
 #include "Source/Game/SongRecord.h"
-#include "engine/core/XmlDocument.h"
+#include "engine/core/io/XmlDocument.h"
 
 namespace RulesTesting {
 

@@ -14,10 +14,10 @@
 #include "Source/Game/ContentTables.h"
 #include "Source/Game/PlayerState.h"
 #include "Source/Game/SongRecord.h"
-#include "engine/core/EventDispatcher.h"
-#include "engine/core/FileSystem.h"
-#include "engine/core/NamedEvent.h"
-#include "engine/core/StdioFileSource.h"
+#include "engine/core/events/EventDispatcher.h"
+#include "engine/core/events/NamedEvent.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/io/StdioFileSource.h"
 #include "engine/platform/DeviceInfo.h"
 
 namespace GameTesting {

@@ -12,7 +12,7 @@
 
 #include <cstdlib>
 #include "Source/Game/SongTitles.h"
-#include "engine/core/XmlDocument.h"
+#include "engine/core/io/XmlDocument.h"
 #include "tests/Source/Game/RulesFakes.h"
 
 using RulesTesting::RulesFixture;

@@ -10,8 +10,8 @@
 #include "Source/Game/ChartTableLoader.h"
 #include "Source/Game/ContentTables.h"
 #include "Source/Game/SongRecord.h"
-#include "engine/core/FileSystem.h"
-#include "engine/core/StdioFileSource.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/io/StdioFileSource.h"
 
 namespace {
 

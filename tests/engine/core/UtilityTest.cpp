@@ -3,12 +3,12 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/Base64.h"
 #include "engine/core/ComponentPathText.h"
 #include "engine/core/MailComposer.h"
-#include "engine/core/Sha256.h"
-#include "engine/core/TextBuffer.h"
 #include "engine/core/Time.h"
+#include "engine/core/crypto/Base64.h"
+#include "engine/core/crypto/Sha256.h"
+#include "engine/core/text/TextBuffer.h"
 #include "testing/ManualClock.h"
 
 namespace {

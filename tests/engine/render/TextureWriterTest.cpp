@@ -1,5 +1,5 @@
-#include "engine/core/FileStream.h"
-#include "engine/core/FileSystem.h"
+#include "engine/core/io/FileStream.h"
+#include "engine/core/io/FileSystem.h"
 #include "engine/render/MemoryBlockTextureSource.h"
 #include "engine/render/TextureReaders.h"
 #include "engine/render/TextureWriter.h"

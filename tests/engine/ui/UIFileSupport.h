@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "engine/core/FileSystem.h"
+#include "engine/core/io/FileSystem.h"
 
 namespace UITest {
 

@@ -43,16 +43,16 @@ StringTableFinder UpdateCheckService::SetStringTableFinder(StringTableFinder fin
 }
 
 UpdateCheckService::UpdateCheckService(ServiceManager& manager) : m_manager(manager) {
-    EventDispatcher::Instance().Subscribe("OnMainMenu", this, &UpdateCheckService::OnMainMenu);
-    EventDispatcher::Instance().Subscribe("OnInGameCheck", this, &UpdateCheckService::OnInGameCheck);
+    EventDispatcher::GetInstance().Subscribe("OnMainMenu", this, &UpdateCheckService::OnMainMenu);
+    EventDispatcher::GetInstance().Subscribe("OnInGameCheck", this, &UpdateCheckService::OnInGameCheck);
     ApplicationEvents& events = ApplicationEvents::Instance();
     events.OnDidEnterBackground.AddListener(this, &UpdateCheckService::OnEnterBackground);
     events.OnWillEnterForeground.AddListener(this, &UpdateCheckService::OnEnterForeground);
 }
 
 UpdateCheckService::~UpdateCheckService() {
-    EventDispatcher::Instance().Unsubscribe("OnMainMenu", this, &UpdateCheckService::OnMainMenu);
-    EventDispatcher::Instance().Unsubscribe("OnInGameCheck", this, &UpdateCheckService::OnInGameCheck);
+    EventDispatcher::GetInstance().Unsubscribe("OnMainMenu", this, &UpdateCheckService::OnMainMenu);
+    EventDispatcher::GetInstance().Unsubscribe("OnInGameCheck", this, &UpdateCheckService::OnInGameCheck);
     ApplicationEvents& events = ApplicationEvents::Instance();
     events.OnDidEnterBackground.RemoveListener(this, &UpdateCheckService::OnEnterBackground);
     events.OnWillEnterForeground.RemoveListener(this, &UpdateCheckService::OnEnterForeground);

@@ -11,12 +11,12 @@ namespace {
 EventDispatcher* g_instance = nullptr;
 }
 
-EventDispatcher& EventDispatcher::Instance() {
+EventDispatcher& EventDispatcher::GetInstance() {
     if (g_instance == nullptr) g_instance = new EventDispatcher();
     return *g_instance;
 }
 
-void EventDispatcher::ResetInstance() {
+void EventDispatcher::ResetForTests() {
     delete g_instance;
     g_instance = nullptr;
 }
@@ -26,17 +26,17 @@ uint32_t EventDispatcher::Key(const char* eventName) {
 }
 
 void EventDispatcher::Subscribe(const char* eventName, const NamedEventDelegate& listener) {
-    m_events[Key(eventName)].AddListener(listener);
+    events_[Key(eventName)].AddListener(listener);
 }
 
 void EventDispatcher::Unsubscribe(const char* eventName, const NamedEventDelegate& listener) {
-    auto it = m_events.find(Key(eventName));
-    if (it != m_events.end()) it->second.RemoveListener(listener);
+    auto it = events_.find(Key(eventName));
+    if (it != events_.end()) it->second.RemoveListener(listener);
 }
 
 void EventDispatcher::Dispatch(const NamedEvent& event) {
-    auto it = m_events.find(Key(event.GetName()));
-    if (it != m_events.end()) it->second.Raise(event);
+    auto it = events_.find(Key(event.GetName()));
+    if (it != events_.end()) it->second.Raise(event);
 }
 
 }  // namespace Gantry

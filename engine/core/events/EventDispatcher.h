@@ -17,9 +17,9 @@ using NamedEventDelegate = Delegate1<void, const NamedEvent&>;
 class EventDispatcher {
 public:
     // Created on first use, never freed.
-    static EventDispatcher& Instance();
+    static EventDispatcher& GetInstance();
     // Tests only: drops every listener list. Never while a dispatch runs.
-    static void ResetInstance();
+    static void ResetForTests();
 
     // Listeners follow the firing rules of Event: added or removed during a
     // dispatch of that name, they take effect when it ends.
@@ -41,7 +41,7 @@ private:
     static uint32_t Key(const char* eventName);
 
     // Lists stay once made, even when empty.
-    std::map<uint32_t, Event<NamedEventDelegate>> m_events;
+    std::map<uint32_t, Event<NamedEventDelegate>> events_;
 };
 
 }  // namespace Gantry

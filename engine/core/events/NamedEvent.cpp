@@ -120,7 +120,7 @@ float NamedEvent::GetFloat(const char* argument) const {
 }
 
 void NamedEvent::Send() const {
-    EventDispatcher::Instance().Dispatch(*this);
+    EventDispatcher::GetInstance().Dispatch(*this);
 }
 
 }  // namespace Gantry

@@ -26,22 +26,22 @@ uint16_t Swap16(uint16_t v) {
 // BinaryReader
 
 BinaryReader::BinaryReader(const void* data, uint32_t size, uint32_t endianMark)
-    : m_data(static_cast<const uint8_t*>(data)), m_size(data ? size : 0), m_endianMark(endianMark) {}
+    : data_(static_cast<const uint8_t*>(data)), size_(data ? size : 0), endianMark_(endianMark) {}
 
 BinaryReader::BinaryReader(File& file, uint32_t endianMark)
-    : m_size(file.GetSize()), m_endianMark(endianMark), m_file(&file) {}
+    : size_(file.GetSize()), endianMark_(endianMark), file_(&file) {}
 
 bool BinaryReader::ReadFromFile(void* out, uint32_t count) {
-    return m_file->Read(out, count);
+    return file_->Read(out, count);
 }
 
 bool BinaryReader::SkipInFile(uint32_t count) {
-    return count <= INT32_MAX && m_file->Seek(1, static_cast<int32_t>(count));
+    return count <= INT32_MAX && file_->Seek(1, static_cast<int32_t>(count));
 }
 
 void BinaryReader::HitEnd() {
-    m_position = m_size;
-    m_end = true;
+    position_ = size_;
+    end_ = true;
 }
 
 bool BinaryReader::Take(void* out, uint32_t count) {
@@ -50,14 +50,14 @@ bool BinaryReader::Take(void* out, uint32_t count) {
         return false;
     }
     if (count == 0) return true;
-    if (m_file == nullptr) {
-        std::memcpy(out, m_data + m_position, count);
+    if (file_ == nullptr) {
+        std::memcpy(out, data_ + position_, count);
     } else if (!ReadFromFile(out, count)) {
         // A file shorter than it claimed: nothing more can be trusted.
         HitEnd();
         return false;
     }
-    m_position += count;
+    position_ += count;
     return true;
 }
 
@@ -117,28 +117,28 @@ bool BinaryReader::Skip(uint32_t count) {
         HitEnd();
         return false;
     }
-    if (m_file != nullptr && !SkipInFile(count)) {
+    if (file_ != nullptr && !SkipInFile(count)) {
         HitEnd();
         return false;
     }
-    m_position += count;
+    position_ += count;
     return true;
 }
 
 bool BinaryReader::Seek(uint32_t position) {
-    GANTRY_ASSERT(m_file == nullptr);
-    if (m_file != nullptr || position > m_size) {
+    GANTRY_ASSERT(file_ == nullptr);
+    if (file_ != nullptr || position > size_) {
         HitEnd();
         return false;
     }
-    m_position = position;
+    position_ = position;
     return true;
 }
 
 bool BinaryReader::StepBack(uint32_t count) {
-    if (count > m_position || count > INT32_MAX) return false;
-    if (m_file != nullptr && !m_file->Seek(1, -static_cast<int32_t>(count))) return false;
-    m_position -= count;
+    if (count > position_ || count > INT32_MAX) return false;
+    if (file_ != nullptr && !file_->Seek(1, -static_cast<int32_t>(count))) return false;
+    position_ -= count;
     return true;
 }
 
@@ -181,54 +181,54 @@ bool BinaryReader::ReadString(AsciiString& out) {
 // ---------------------------------------------------------------------------
 // BinaryWriter
 
-BinaryWriter::BinaryWriter(uint32_t endianMark) : m_endianMark(endianMark) {}
+BinaryWriter::BinaryWriter(uint32_t endianMark) : endianMark_(endianMark) {}
 
-BinaryWriter::BinaryWriter(uint32_t initialCapacity, uint32_t endianMark) : m_endianMark(endianMark) {
+BinaryWriter::BinaryWriter(uint32_t initialCapacity, uint32_t endianMark) : endianMark_(endianMark) {
     Grow(static_cast<int32_t>(initialCapacity));
 }
 
 BinaryWriter::~BinaryWriter() {
-    std::free(m_begin);
+    std::free(begin_);
 }
 
 void BinaryWriter::Grow(int32_t n) {
-    if (m_begin == nullptr) {
+    if (begin_ == nullptr) {
         if (n < 1) return;
-        m_begin = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(n)));
-        GANTRY_ASSERT(m_begin != nullptr);
-        m_cursor = m_begin;
-        m_capacity = static_cast<uint32_t>(n);
+        begin_ = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(n)));
+        GANTRY_ASSERT(begin_ != nullptr);
+        cursor_ = begin_;
+        capacity_ = static_cast<uint32_t>(n);
         return;
     }
     if (n < 1) return;
     uint32_t used = GetSize();
-    size_t capacity = static_cast<size_t>(m_capacity) + static_cast<size_t>(n);
+    size_t capacity = static_cast<size_t>(capacity_) + static_cast<size_t>(n);
     GANTRY_ASSERT(capacity <= UINT32_MAX);
     auto* grown = static_cast<uint8_t*>(std::malloc(capacity));
     GANTRY_ASSERT(grown != nullptr);
-    std::memcpy(grown, m_begin, used);
-    std::free(m_begin);
-    m_begin = grown;
-    m_cursor = grown + used;
-    m_capacity = static_cast<uint32_t>(capacity);
+    std::memcpy(grown, begin_, used);
+    std::free(begin_);
+    begin_ = grown;
+    cursor_ = grown + used;
+    capacity_ = static_cast<uint32_t>(capacity);
 }
 
 void BinaryWriter::Reserve(size_t count) {
     // A writer nobody gave a first capacity starts with what it needs.
-    if (m_begin == nullptr) {
+    if (begin_ == nullptr) {
         Grow(static_cast<int32_t>(count < 16 ? 16 : count));
         return;
     }
-    size_t capacity = m_capacity;
+    size_t capacity = capacity_;
     while (capacity - GetSize() < count) capacity *= 2;
-    if (capacity != m_capacity) Grow(static_cast<int32_t>(capacity - m_capacity));
+    if (capacity != capacity_) Grow(static_cast<int32_t>(capacity - capacity_));
 }
 
 void BinaryWriter::WriteUInt32(uint32_t value) {
     Reserve(4);
-    uint32_t stored = m_endianMark == kEndianNative ? value : Swap32(value);
-    std::memcpy(m_cursor, &stored, 4);
-    m_cursor += 4;
+    uint32_t stored = endianMark_ == kEndianNative ? value : Swap32(value);
+    std::memcpy(cursor_, &stored, 4);
+    cursor_ += 4;
 }
 
 void BinaryWriter::WriteFloat(float value) {
@@ -240,8 +240,8 @@ void BinaryWriter::WriteFloat(float value) {
 void BinaryWriter::WriteBytes(const void* bytes, size_t count) {
     if (count == 0) return;
     Reserve(count);
-    std::memcpy(m_cursor, bytes, count);
-    m_cursor += count;
+    std::memcpy(cursor_, bytes, count);
+    cursor_ += count;
 }
 
 void BinaryWriter::WriteString(const char* text, uint32_t length) {
@@ -251,8 +251,8 @@ void BinaryWriter::WriteString(const char* text, uint32_t length) {
 
 void BinaryWriter::PatchUInt32(uint32_t offset, uint32_t value) {
     GANTRY_ASSERT(offset <= GetSize() && GetSize() - offset >= 4);
-    uint32_t stored = m_endianMark == kEndianNative ? value : Swap32(value);
-    std::memcpy(m_begin + offset, &stored, 4);
+    uint32_t stored = endianMark_ == kEndianNative ? value : Swap32(value);
+    std::memcpy(begin_ + offset, &stored, 4);
 }
 
 }  // namespace Gantry

@@ -63,14 +63,14 @@ public:
     bool ReadStdString(std::string& out);
 
     // True once any read, skip or seek ran past the end.
-    bool IsAtEnd() const { return m_end; }
-    uint32_t GetSize() const { return m_size; }
-    uint32_t GetPosition() const { return m_position; }
-    uint32_t GetRemaining() const { return m_size - m_position; }
-    uint32_t GetEndianMark() const { return m_endianMark; }
-    bool IsFileMode() const { return m_file != nullptr; }
+    bool IsAtEnd() const { return end_; }
+    uint32_t GetSize() const { return size_; }
+    uint32_t GetPosition() const { return position_; }
+    uint32_t GetRemaining() const { return size_ - position_; }
+    uint32_t GetEndianMark() const { return endianMark_; }
+    bool IsFileMode() const { return file_ != nullptr; }
     // The cursor's address in memory mode; null in file mode.
-    const uint8_t* GetCursor() const { return m_data ? m_data + m_position : nullptr; }
+    const uint8_t* GetCursor() const { return data_ ? data_ + position_ : nullptr; }
 
 private:
     // The checked read already gives 0 past the end.
@@ -84,14 +84,14 @@ private:
     bool ReadFromFile(void* out, uint32_t count);
     bool SkipInFile(uint32_t count);
     void HitEnd();
-    bool Swaps() const { return m_endianMark != kEndianNative; }
+    bool Swaps() const { return endianMark_ != kEndianNative; }
 
-    const uint8_t* m_data = nullptr;
-    uint32_t m_position = 0;
-    uint32_t m_size = 0;
-    uint32_t m_endianMark = kEndianNative;
-    bool m_end = false;
-    File* m_file = nullptr;
+    const uint8_t* data_ = nullptr;
+    uint32_t position_ = 0;
+    uint32_t size_ = 0;
+    uint32_t endianMark_ = kEndianNative;
+    bool end_ = false;
+    File* file_ = nullptr;
 };
 
 // Appends fields to a growable buffer that it owns.
@@ -116,20 +116,20 @@ public:
         WriteString(text.data(), static_cast<uint32_t>(text.size()));
     }
 
-    const uint8_t* GetData() const { return m_begin; }
-    uint32_t GetSize() const { return static_cast<uint32_t>(m_cursor - m_begin); }
-    uint32_t GetCapacity() const { return m_capacity; }
-    uint32_t GetEndianMark() const { return m_endianMark; }
+    const uint8_t* GetData() const { return begin_; }
+    uint32_t GetSize() const { return static_cast<uint32_t>(cursor_ - begin_); }
+    uint32_t GetCapacity() const { return capacity_; }
+    uint32_t GetEndianMark() const { return endianMark_; }
     // Rewrites a field written earlier (a length known only at the end).
     void PatchUInt32(uint32_t offset, uint32_t value);
 
 private:
     void Reserve(size_t count);
 
-    uint8_t* m_begin = nullptr;
-    uint8_t* m_cursor = nullptr;
-    uint32_t m_capacity = 0;
-    uint32_t m_endianMark;
+    uint8_t* begin_ = nullptr;
+    uint8_t* cursor_ = nullptr;
+    uint32_t capacity_ = 0;
+    uint32_t endianMark_;
 };
 
 }  // namespace Gantry

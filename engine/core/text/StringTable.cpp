@@ -41,7 +41,7 @@ bool StringTable::ShapeText(TextEntry& entry) {
     entry.text = copy.get();
     entry.codePointCount = Utf8Text(copy.get()).CodePointCount();
     entry.byteLength = static_cast<uint32_t>(std::strlen(copy.get()) + 1);
-    m_shapedTexts.push_back(std::move(copy));
+    shapedTexts_.push_back(std::move(copy));
     return true;
 }
 
@@ -49,25 +49,25 @@ StringTable::StringTable() = default;
 StringTable::~StringTable() = default;
 
 void StringTable::Clear() {
-    std::memset(m_id, 0, sizeof m_id);
-    m_keys.clear();
-    m_keyBlock.reset();
-    m_texts.clear();
-    m_textBlock.reset();
-    m_shapedTexts.clear();
+    std::memset(id_, 0, sizeof id_);
+    keys_.clear();
+    keyBlock_.reset();
+    texts_.clear();
+    textBlock_.reset();
+    shapedTexts_.clear();
 }
 
 bool StringTable::Fail(const char* origin, const std::string& why) {
-    m_lastError = std::string("string table '") + (origin ? origin : "?") + "': " + why;
-    DebugPrint("%s\n", m_lastError.c_str());
+    lastError_ = std::string("string table '") + (origin ? origin : "?") + "': " + why;
+    DebugPrint("%s\n", lastError_.c_str());
     return false;
 }
 
 bool StringTable::CheckHeader(const FileHeader& header) {
     if (header.version != kVersion) return false;
-    if (std::memcmp(header.id, m_id, kIdSize) == 0) return true;
-    if (!IsAllZero(m_id, kIdSize)) return false;
-    std::memcpy(m_id, header.id, kIdSize);
+    if (std::memcmp(header.id, id_, kIdSize) == 0) return true;
+    if (!IsAllZero(id_, kIdSize)) return false;
+    std::memcpy(id_, header.id, kIdSize);
     return true;
 }
 
@@ -80,7 +80,7 @@ bool StringTable::ReadFileHeader(const uint8_t* data, size_t size, const char* o
     header.payloadSize = ReadLE32(data + 68);
     if (header.version != kVersion)
         return Fail(origin, "version " + std::to_string(header.version) + " is not 1");
-    if (!IsAllZero(m_id, kIdSize) && std::memcmp(header.id, m_id, kIdSize) != 0)
+    if (!IsAllZero(id_, kIdSize) && std::memcmp(header.id, id_, kIdSize) != 0)
         return Fail(origin, "belongs to another table (id '" +
                                 std::string(reinterpret_cast<const char*>(header.id),
                                             strnlen(reinterpret_cast<const char*>(header.id), kIdSize)) +
@@ -151,8 +151,8 @@ bool StringTable::LoadHeaderData(const void* data, size_t size, const char* orig
     }
 
     if (!CheckHeader(payload.header)) return Fail(origin, "refused by the table");
-    m_keyBlock = std::move(payload.block);
-    m_keys = std::move(keys);
+    keyBlock_ = std::move(payload.block);
+    keys_ = std::move(keys);
     return true;
 }
 
@@ -177,26 +177,24 @@ bool StringTable::LoadLanguageData(const void* data, size_t size, const char* or
     }
 
     if (!CheckHeader(payload.header)) return Fail(origin, "refused by the table");
-    m_textBlock = std::move(payload.block);
-    m_texts = std::move(texts);
-    m_shapedTexts.clear();
-    if (m_shape)
-        for (TextEntry& t : m_texts) ShapeText(t);
+    textBlock_ = std::move(payload.block);
+    texts_ = std::move(texts);
+    shapedTexts_.clear();
+    if (shape_)
+        for (TextEntry& t : texts_) ShapeText(t);
     return true;
 }
 
-int StringTable::LoadHeader(const char* path) {
+bool StringTable::LoadHeader(const char* path) {
     File file(path);
-    bool ok =
-        file.ReadAll() ? LoadHeaderData(file.GetData(), file.GetSize(), path) : Fail(path, "cannot be read");
-    return ok ? 1 : 0;
+    return file.ReadAll() ? LoadHeaderData(file.GetData(), file.GetSize(), path)
+                          : Fail(path, "cannot be read");
 }
 
-int StringTable::LoadLanguage(const char* path) {
+bool StringTable::LoadLanguage(const char* path) {
     File file(path);
-    bool ok = file.ReadAll() ? LoadLanguageData(file.GetData(), file.GetSize(), path)
-                             : Fail(path, "cannot be read");
-    return ok ? 1 : 0;
+    return file.ReadAll() ? LoadLanguageData(file.GetData(), file.GetSize(), path)
+                          : Fail(path, "cannot be read");
 }
 
 bool StringTable::Load(const char* folder, const char* name, const char* language,
@@ -206,16 +204,16 @@ bool StringTable::Load(const char* folder, const char* name, const char* languag
     if (!LoadHeader((base + "_header.str").c_str())) return false;
     if (LoadLanguage((base + "_" + language + ".str").c_str())) return true;
     if (fallbackLanguage == nullptr || std::strcmp(fallbackLanguage, language) == 0) return false;
-    return LoadLanguage((base + "_" + fallbackLanguage + ".str").c_str()) != 0;
+    return LoadLanguage((base + "_" + fallbackLanguage + ".str").c_str());
 }
 
 const StringTable::KeyEntry* StringTable::Find(const char* key) const {
     if (key == nullptr) return nullptr;
     size_t length = std::strlen(key);
-    size_t lo = 0, hi = m_keys.size();
+    size_t lo = 0, hi = keys_.size();
     while (lo != hi) {
         size_t mid = lo + (hi - lo) / 2;
-        const KeyEntry& e = m_keys[mid];
+        const KeyEntry& e = keys_[mid];
         size_t n = (length < e.keyLength ? length : e.keyLength) + 1;
         int c = std::memcmp(key, e.key, n);
         if (c < 0)
@@ -229,8 +227,8 @@ const StringTable::KeyEntry* StringTable::Find(const char* key) const {
 }
 
 const StringTable::TextEntry* StringTable::GetText(const KeyEntry* entry) const {
-    if (entry == nullptr || entry->textIndex >= m_texts.size()) return nullptr;
-    return &m_texts[entry->textIndex];
+    if (entry == nullptr || entry->textIndex >= texts_.size()) return nullptr;
+    return &texts_[entry->textIndex];
 }
 
 std::string StringTable::Lookup(const char* key) const {
@@ -240,16 +238,16 @@ std::string StringTable::Lookup(const char* key) const {
 }
 
 std::string StringTable::GetId() const {
-    return std::string(reinterpret_cast<const char*>(m_id),
-                       strnlen(reinterpret_cast<const char*>(m_id), kIdSize));
+    return std::string(reinterpret_cast<const char*>(id_),
+                       strnlen(reinterpret_cast<const char*>(id_), kIdSize));
 }
 
 const StringTable::KeyEntry* StringTable::GetKeyAt(uint32_t index) const {
-    return index < m_keys.size() ? &m_keys[index] : nullptr;
+    return index < keys_.size() ? &keys_[index] : nullptr;
 }
 
 const StringTable::TextEntry* StringTable::GetTextAt(uint32_t index) const {
-    return index < m_texts.size() ? &m_texts[index] : nullptr;
+    return index < texts_.size() ? &texts_[index] : nullptr;
 }
 
 }  // namespace Gantry

@@ -49,9 +49,10 @@ public:
 
     void Clear();
 
-    // 1 on success, 0 otherwise; a refused file leaves the table as it was.
-    int LoadHeader(const char* path);
-    int LoadLanguage(const char* path);
+    // False for a file that cannot be read or is refused; a refused file
+    // leaves the table as it was.
+    bool LoadHeader(const char* path);
+    bool LoadLanguage(const char* path);
     // The same from a whole file already in memory; `origin` names it in errors.
     bool LoadHeaderData(const void* data, size_t size, const char* origin = "header");
     bool LoadLanguageData(const void* data, size_t size, const char* origin = "language");
@@ -72,17 +73,17 @@ public:
     // (Arabic), or through the shaper given here instead.
     using TextShaper = std::string (*)(const char* text);
     static void SetTextShaper(TextShaper shaper);
-    void SetShapeTexts(bool shape) { m_shape = shape; }
-    bool GetShapeTexts() const { return m_shape; }
+    void SetShapeTexts(bool shape) { shape_ = shape; }
+    bool GetShapeTexts() const { return shape_; }
 
     // The bound table id (empty until a file was accepted).
     std::string GetId() const;
-    uint32_t GetKeyCount() const { return static_cast<uint32_t>(m_keys.size()); }
-    uint32_t GetTextCount() const { return static_cast<uint32_t>(m_texts.size()); }
+    uint32_t GetKeyCount() const { return static_cast<uint32_t>(keys_.size()); }
+    uint32_t GetTextCount() const { return static_cast<uint32_t>(texts_.size()); }
     const KeyEntry* GetKeyAt(uint32_t index) const;
     const TextEntry* GetTextAt(uint32_t index) const;
     // Why the last refused file was refused.
-    const std::string& GetLastError() const { return m_lastError; }
+    const std::string& GetLastError() const { return lastError_; }
 
 private:
     bool Fail(const char* origin, const std::string& why);
@@ -101,14 +102,14 @@ private:
                      const char* entryNoun, Payload& out);
     bool ShapeText(TextEntry& entry);
 
-    uint8_t m_id[kIdSize] = {};
-    std::unique_ptr<uint8_t[]> m_keyBlock;
-    std::vector<KeyEntry> m_keys;
-    std::unique_ptr<uint8_t[]> m_textBlock;
-    std::vector<TextEntry> m_texts;
-    std::vector<std::unique_ptr<char[]>> m_shapedTexts;
-    bool m_shape = false;
-    std::string m_lastError;
+    uint8_t id_[kIdSize] = {};
+    std::unique_ptr<uint8_t[]> keyBlock_;
+    std::vector<KeyEntry> keys_;
+    std::unique_ptr<uint8_t[]> textBlock_;
+    std::vector<TextEntry> texts_;
+    std::vector<std::unique_ptr<char[]>> shapedTexts_;
+    bool shape_ = false;
+    std::string lastError_;
 };
 
 }  // namespace Gantry

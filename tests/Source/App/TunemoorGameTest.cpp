@@ -325,7 +325,7 @@ TEST_F(GameLogicTest, OnlyLandscapeIsAllowed) {
 
 TEST_F(GameLogicTest, MainMenuEventAfterTwentySecondsOnlyWhileLoaded) {
     MainMenuListener listener;
-    Gantry::EventDispatcher::Instance().Subscribe("OnMainMenu", &listener, &MainMenuListener::On);
+    Gantry::EventDispatcher::GetInstance().Subscribe("OnMainMenu", &listener, &MainMenuListener::On);
     Updates(600, 1.0f);  // 30 s of clamped steps, still loading
     EXPECT_EQ(listener.count, 0);
     Load();
@@ -333,7 +333,7 @@ TEST_F(GameLogicTest, MainMenuEventAfterTwentySecondsOnlyWhileLoaded) {
     EXPECT_EQ(listener.count, 0);
     Updates(2, 1.0f);
     EXPECT_EQ(listener.count, 1);
-    Gantry::EventDispatcher::Instance().Unsubscribe("OnMainMenu", &listener, &MainMenuListener::On);
+    Gantry::EventDispatcher::GetInstance().Unsubscribe("OnMainMenu", &listener, &MainMenuListener::On);
 }
 
 }  // namespace

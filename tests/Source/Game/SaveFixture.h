@@ -37,7 +37,7 @@ protected:
         Gantry::FileSystem::GetInstance().Clear();
         Gantry::FileSystem::GetInstance().AddSource(source, 0, 5);
         Gantry::DeviceInfo::Set(Gantry::DeviceInfo::kDeviceId, "device-a");
-        Gantry::EventDispatcher::Instance().Subscribe("syncpoint", this, &SaveFixture::OnSyncPoint);
+        Gantry::EventDispatcher::GetInstance().Subscribe("syncpoint", this, &SaveFixture::OnSyncPoint);
         PlayerState::SetResetHook(ClearHostActiveSongs, &cloud.host);
         SetLoadedCloudVersion(0);
         SetBackends("xml", "xml");
@@ -48,7 +48,7 @@ protected:
         SetBackends("orbwire", "orbwire");
         SetLoadedCloudVersion(0);
         PlayerState::SetResetHook(nullptr, nullptr);
-        Gantry::EventDispatcher::Instance().Unsubscribe("syncpoint", this, &SaveFixture::OnSyncPoint);
+        Gantry::EventDispatcher::GetInstance().Unsubscribe("syncpoint", this, &SaveFixture::OnSyncPoint);
         Gantry::DeviceInfo::Destroy();
         Gantry::FileSystem::GetInstance().Clear();
         std::filesystem::remove_all(folder);

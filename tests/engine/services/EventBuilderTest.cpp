@@ -49,7 +49,7 @@ protected:
     }
     void TearDown() override {
         EventBuilderRegistry::Unregister("Custom");
-        EventDispatcher::ResetInstance();
+        EventDispatcher::ResetForTests();
     }
     pugi::xml_node Load(const char* xml) {
         EXPECT_TRUE(doc.Parse(xml));

@@ -15,7 +15,7 @@ struct Recorder {
     explicit Recorder(const char* tag, std::string* log) : tag(tag), log(log) {}
     void On(const NamedEvent& event) {
         *log += tag + ":" + event.GetName() + "(" + event.GetString("value").ToStdString() + ") ";
-        if (unsubscribeSelf) EventDispatcher::Instance().Unsubscribe("Ping", this, &Recorder::On);
+        if (unsubscribeSelf) EventDispatcher::GetInstance().Unsubscribe("Ping", this, &Recorder::On);
         if (resend) {
             resend = false;
             NamedEvent("ping").SetInt("value", 2).Send();
@@ -28,7 +28,7 @@ struct Recorder {
 };
 
 struct NamedEventTest : testing::Test {
-    void TearDown() override { EventDispatcher::ResetInstance(); }
+    void TearDown() override { EventDispatcher::ResetForTests(); }
     std::string log;
 };
 
@@ -71,8 +71,8 @@ TEST(NamedEvent, ArgumentsAreCaseInsensitiveAndReplaced) {
 
 TEST_F(NamedEventTest, ListenersByNameInOrderIgnoringCase) {
     Recorder a("a", &log), b("b", &log);
-    EventDispatcher::Instance().Subscribe("Ping", &a, &Recorder::On);
-    EventDispatcher::Instance().Subscribe("PING", &b, &Recorder::On);
+    EventDispatcher::GetInstance().Subscribe("Ping", &a, &Recorder::On);
+    EventDispatcher::GetInstance().Subscribe("PING", &b, &Recorder::On);
     NamedEvent("ping").SetInt("value", 1).Send();
     NamedEvent("pong").Send();  // nobody listens
     EXPECT_EQ(log, "a:ping(1) b:ping(1) ");
@@ -82,8 +82,8 @@ TEST_F(NamedEventTest, ListenerUnsubscribingItselfIsFreedAfterTheDispatch) {
     Recorder a("a", &log), b("b", &log);
     a.unsubscribeSelf = true;
     b.resend = true;  // a nested dispatch from inside the first one
-    EventDispatcher::Instance().Subscribe("Ping", &a, &Recorder::On);
-    EventDispatcher::Instance().Subscribe("Ping", &b, &Recorder::On);
+    EventDispatcher::GetInstance().Subscribe("Ping", &a, &Recorder::On);
+    EventDispatcher::GetInstance().Subscribe("Ping", &b, &Recorder::On);
     NamedEvent("Ping").SetInt("value", 1).Send();
     EXPECT_EQ(log, "a:Ping(1) b:Ping(1) b:ping(2) ");
     log.clear();
@@ -93,9 +93,9 @@ TEST_F(NamedEventTest, ListenerUnsubscribingItselfIsFreedAfterTheDispatch) {
 
 TEST_F(NamedEventTest, UnsubscribeOfUnknownNameDoesNothing) {
     Recorder a("a", &log);
-    EventDispatcher::Instance().Unsubscribe("never", &a, &Recorder::On);
-    EventDispatcher::Instance().Subscribe("once", &a, &Recorder::On);
-    EventDispatcher::Instance().Unsubscribe("once", &a, &Recorder::On);
+    EventDispatcher::GetInstance().Unsubscribe("never", &a, &Recorder::On);
+    EventDispatcher::GetInstance().Subscribe("once", &a, &Recorder::On);
+    EventDispatcher::GetInstance().Unsubscribe("once", &a, &Recorder::On);
     NamedEvent("once").Send();
     EXPECT_EQ(log, "");
 }

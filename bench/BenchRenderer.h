@@ -5,9 +5,9 @@
 #include <string>
 
 #include "bench/BenchEgl.h"
-#include "engine/core/FileSystem.h"
-#include "engine/core/HashName.h"
-#include "engine/core/StdioFileSource.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/io/StdioFileSource.h"
+#include "engine/core/text/HashName.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/ShaderManager.h"
 

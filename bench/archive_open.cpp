@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/FileSystem.h"
-#include "engine/core/ZipFileSource.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/io/ZipFileSource.h"
 
 namespace {
 
@@ -40,7 +40,8 @@ const char* NameOf(int64_t scheme) {
 
 // Text-like bytes that deflate about as well as the game's XML does.
 std::string Content(size_t size, uint32_t seed) {
-    static const char* const kWords[] = {"<item ", "name=\"", "band", "\" value=\"", "12", "song", "/>\n", "tour"};
+    static const char* const kWords[] = {"<item ", "name=\"", "band", "\" value=\"",
+                                         "12",     "song",    "/>\n", "tour"};
     std::string out;
     uint32_t x = seed * 2654435761u + 1;
     while (out.size() < size) {
@@ -71,7 +72,8 @@ public:
             zip_source_t* src = zip_source_buffer(za, e.bytes.data(), e.bytes.size(), 0);
             const zip_int64_t index = zip_file_add(za, ("DataIOS/" + e.name).c_str(), src, ZIP_FL_ENC_UTF_8);
             if (scheme != kNone)
-                zip_file_set_encryption(za, static_cast<zip_uint64_t>(index), EncryptionOf(scheme), kPassword);
+                zip_file_set_encryption(za, static_cast<zip_uint64_t>(index), EncryptionOf(scheme),
+                                        kPassword);
         }
         ok_ = zip_close(za) == 0;
         if (!ok_) zip_discard(za);
@@ -87,13 +89,11 @@ private:
 };
 
 bool ReadEntry(Gantry::ZipFileSource& source, const char* name, size_t* bytes) {
-    uint8_t* data = nullptr;
-    uint32_t size = 0;
-    bool owned = false;
-    if (!source.ReadWholeFile(name, &data, &size, &owned)) return false;
+    Gantry::FileBlock block;
+    if (!source.ReadWholeFile(name, block)) return false;
+    const uint32_t size = block.GetSize();
     *bytes += size;
-    benchmark::DoNotOptimize(data[size ? size - 1 : 0]);
-    if (owned) Gantry::FreeFileBlock(data);
+    benchmark::DoNotOptimize(block.GetData()[size ? size - 1 : 0]);
     return true;
 }
 
@@ -154,7 +154,11 @@ BENCHMARK(OpenEntry)
     ->ArgNames({"scheme", "bytes"})
     ->ArgsProduct({{kAes, kTraditional, kNone}, {256, 4096, 65536}})
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(StartupReads)->ArgNames({"scheme"})->Args({kAes})->Args({kTraditional})->Args({kNone})
+BENCHMARK(StartupReads)
+    ->ArgNames({"scheme"})
+    ->Args({kAes})
+    ->Args({kTraditional})
+    ->Args({kNone})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/Aes.h"
-#include "engine/core/Sha2.h"
+#include "engine/core/crypto/Aes.h"
+#include "engine/core/crypto/Sha2.h"
 
 namespace {
 

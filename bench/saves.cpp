@@ -21,9 +21,9 @@
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/State/PlayerState.h"
-#include "engine/core/FileSystem.h"
-#include "engine/core/StdioFileSource.h"
-#include "engine/core/XmlDocument.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/io/StdioFileSource.h"
+#include "engine/core/io/XmlDocument.h"
 #include "tests/Source/Game/FakeCloud.h"
 #include "tests/Source/Game/FakeServices.h"
 

@@ -10,7 +10,7 @@
 #include <json/writer.h>
 
 #include "Source/Game/Rules/LocalScriptServer.h"
-#include "engine/core/XmlDocument.h"
+#include "engine/core/io/XmlDocument.h"
 
 namespace {
 

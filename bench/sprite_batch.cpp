@@ -13,9 +13,9 @@
 // --side=sdl2 or --side=bare runs one side in this process (Google Benchmark's
 // own flags apply); a --benchmark_filter also runs in this process.
 #include "bench/BenchRenderer.h"
-#include "engine/core/FileSystem.h"
-#include "engine/core/HashName.h"
-#include "engine/core/StdioFileSource.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/io/StdioFileSource.h"
+#include "engine/core/text/HashName.h"
 #include "engine/render/Matrix4.h"
 #include "engine/render/MemoryBlockTextureSource.h"
 #include "engine/render/RenderDeviceGLES.h"

@@ -6,9 +6,9 @@
 // measured too; times are wall-clock. The cold first build (layout, glyph
 // rendering into the atlas, first upload) is measured on its own.
 #include "bench/BenchRenderer.h"
-#include "engine/core/FileSystem.h"
-#include "engine/core/HashName.h"
-#include "engine/core/StdioFileSource.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/io/StdioFileSource.h"
+#include "engine/core/text/HashName.h"
 #include "engine/render/Matrix4.h"
 #include "engine/render/MatrixStack.h"
 #include "engine/render/RenderDeviceGLES.h"

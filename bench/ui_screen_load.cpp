@@ -8,9 +8,9 @@
 #include <map>
 #include <string>
 
-#include "engine/core/BinaryStream.h"
-#include "engine/core/FileSystem.h"
-#include "engine/core/StdioFileSource.h"
+#include "engine/core/io/BinaryStream.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/io/StdioFileSource.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/ComponentDefinition.h"
@@ -41,13 +41,11 @@ public:
         auto it = files.find(path);
         return it == files.end() ? -1 : static_cast<int64_t>(it->second.size());
     }
-    bool ReadWholeFile(const char* path, uint8_t** buffer, uint32_t* size, bool* owned) override {
+    bool ReadWholeFile(const char* path, Gantry::FileBlock& block) override {
         auto it = files.find(path);
-        if (it == files.end() || *buffer) return false;
-        *size = static_cast<uint32_t>(it->second.size());
-        *buffer = Gantry::AllocateFileBlock(*size);
-        *owned = true;
-        std::memcpy(*buffer, it->second.data(), *size);
+        if (it == files.end() || block.GetData() != nullptr) return false;
+        uint8_t* data = block.Prepare(static_cast<uint32_t>(it->second.size()));
+        std::memcpy(data, it->second.data(), block.GetSize());
         return true;
     }
     Gantry::FileStream* OpenStream(const char*, int) override { return nullptr; }

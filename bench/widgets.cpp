@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "bench/BenchRenderer.h"
-#include "engine/core/FileSystem.h"
-#include "engine/core/HashName.h"
-#include "engine/core/StdioFileSource.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/io/StdioFileSource.h"
+#include "engine/core/text/HashName.h"
 #include "engine/render/Font.h"
 #include "engine/render/Matrix4.h"
 #include "engine/render/MemoryBlockTextureSource.h"

@@ -1,6 +1,6 @@
 // libFuzzer target: XML buffers and binary XML images.
 //   make fuzz FUZZ_TARGETS=bxml FUZZ_SECONDS=120
-#include "engine/core/XmlDocument.h"
+#include "engine/core/io/XmlDocument.h"
 
 #include <cstdint>
 #include <cstring>

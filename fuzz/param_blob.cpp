@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/AsciiString.h"
-#include "engine/core/BinaryStream.h"
 #include "engine/core/ParamBlock.h"
+#include "engine/core/io/BinaryStream.h"
+#include "engine/core/text/AsciiString.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto n = static_cast<uint32_t>(size);

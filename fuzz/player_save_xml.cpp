@@ -3,8 +3,8 @@
 //   make fuzz FUZZ_TARGETS=player_save_xml FUZZ_SECONDS=60
 #include <cstdint>
 
+#include "engine/core/io/XmlDocument.h"
 #include "fuzz/support/FuzzPlayer.h"
-#include "engine/core/XmlDocument.h"
 
 namespace {
 constexpr size_t kMaxInput = 1 << 20;

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/Debug.h"
-#include "engine/core/RawImage.h"
+#include "engine/core/io/RawImage.h"
 
 namespace {
 void Quiet(const char*) {}

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/FileSystem.h"
-#include "engine/core/HashName.h"
-#include "engine/core/StdioFileSource.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/io/StdioFileSource.h"
+#include "engine/core/text/HashName.h"
 #include "engine/platform/DnsClient.h"
 #include "engine/platform/DnsMessage.h"
 #include "engine/platform/Http.h"

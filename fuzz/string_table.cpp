@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/core/Debug.h"
-#include "engine/core/StringTable.h"
+#include "engine/core/text/StringTable.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // libFuzzer target: SVG documents, parsed and rasterised.
 //   make fuzz FUZZ_TARGETS=svg FUZZ_SECONDS=120
-#include "engine/core/SmartPtr.h"
+#include "engine/core/memory/SmartPtr.h"
 #include "engine/render/vector/SvgElements.h"
 #include "engine/render/vector/VectorImageRenderer.h"
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/BinaryStream.h"
-#include "engine/core/XmlDocument.h"
+#include "engine/core/io/BinaryStream.h"
+#include "engine/core/io/XmlDocument.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/ComponentDefinition.h"

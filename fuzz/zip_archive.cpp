@@ -1,8 +1,8 @@
 // libFuzzer target: the archive source over arbitrary archive bytes.
 //   make fuzz FUZZ_TARGETS=zip_archive FUZZ_SECONDS=120
-#include "engine/core/FileStream.h"
-#include "engine/core/FileSystem.h"
-#include "engine/core/ZipFileSource.h"
+#include "engine/core/io/FileStream.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/io/ZipFileSource.h"
 
 #include <unistd.h>
 #include <zip.h>
@@ -44,14 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const char* below = name + pre.size();
             source.Exists(below);
             source.GetFileSize(below);
-            uint8_t* block = nullptr;
-            uint32_t got = 0;
-            bool owned = false;
-            if (source.ReadWholeFile(below, &block, &got, &owned)) Gantry::FreeFileBlock(block);
+            Gantry::FileBlock whole;
+            source.ReadWholeFile(below, whole);
             uint8_t small[16];
-            uint8_t* p = small;
-            got = sizeof small;
-            source.ReadWholeFile(below, &p, &got, &owned);
+            Gantry::FileBlock part(small, sizeof small);
+            source.ReadWholeFile(below, part);
             std::unique_ptr<Gantry::FileStream> s(source.OpenStream(below, Gantry::kFileModeRead));
             if (s) s->Close();
         }

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/Aes.h"
-#include "engine/core/Rsa.h"
+#include "engine/core/crypto/Aes.h"
+#include "engine/core/crypto/Rsa.h"
 
 namespace Orbwire {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/Aes.h"
+#include "engine/core/crypto/Aes.h"
 
 namespace Orbwire {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "config/Deployment.h"
-#include "engine/core/Sha2.h"
+#include "engine/core/crypto/Sha2.h"
 
 namespace Orbwire {
 

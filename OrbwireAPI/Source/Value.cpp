@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/HashName.h"
+#include "engine/core/text/HashName.h"
 
 namespace Orbwire {
 

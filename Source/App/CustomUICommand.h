@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/Event.h"
+#include "engine/core/events/Event.h"
 #include "engine/ui/commands/UICommand.h"
 
 class CustomUICommand : public Gantry::IUICommand {

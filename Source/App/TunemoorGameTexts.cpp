@@ -6,7 +6,7 @@
 #include "Source/App/TunemoorGame.h"
 #include "Source/Game/Model/BandModel.h"
 #include "config/Deployment.h"
-#include "engine/core/Format.h"
+#include "engine/core/text/Format.h"
 #include "engine/services/ServiceInterfaces.h"
 #include "engine/services/ServiceManager.h"
 

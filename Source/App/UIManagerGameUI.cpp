@@ -2,7 +2,7 @@
 
 #include "Source/App/CustomUICommand.h"
 
-#include "engine/core/StringTable.h"
+#include "engine/core/text/StringTable.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentVisual.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/NamedEvent.h"
+#include "engine/core/events/NamedEvent.h"
 
 // What the reporter reads of the running game. The rules back end and the
 // game model install their own; the defaults describe a game where nothing

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/HashName.h"
+#include "engine/core/text/HashName.h"
 
 EventBus* EventBus::GetInstance() {
     static EventBus* instance = new EventBus();

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Delegate.h"
+#include "engine/core/events/Delegate.h"
 
 struct GameEvent {
     std::string name;

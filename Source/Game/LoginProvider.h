@@ -7,8 +7,8 @@
 #include <string>
 
 #include "Source/Game/State/PlayerState.h"
-#include "engine/core/AsciiString.h"
-#include "engine/core/Delegate.h"
+#include "engine/core/text/AsciiString.h"
+#include "engine/core/events/Delegate.h"
 
 namespace Tunemoor {
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "engine/core/AsciiString.h"
+#include "engine/core/text/AsciiString.h"
 
 // Unreserved bytes (letters, digits, - . _ ~) are copied, every other byte is
 // written as "%" and two upper-case hexadecimal digits.

@@ -10,15 +10,15 @@
 #include <new>
 #include <vector>
 
-#include "engine/core/AsciiString.h"
-#include "engine/core/BlockCache.h"
-#include "engine/core/Colour.h"
 #include "engine/core/Debug.h"
-#include "engine/core/HashName.h"
-#include "engine/core/PropertyValueText.h"
-#include "engine/core/RefCountedBase.h"
-#include "engine/core/SmartPtr.h"
-#include "engine/core/Vector.h"
+#include "engine/core/math/Colour.h"
+#include "engine/core/math/Vector.h"
+#include "engine/core/memory/BlockCache.h"
+#include "engine/core/memory/RefCountedBase.h"
+#include "engine/core/memory/SmartPtr.h"
+#include "engine/core/text/AsciiString.h"
+#include "engine/core/text/HashName.h"
+#include "engine/core/text/PropertyValueText.h"
 
 namespace Gantry {
 

@@ -1,6 +1,6 @@
 #include "engine/core/ParamBlock.h"
 
-#include "engine/core/BinaryStream.h"
+#include "engine/core/io/BinaryStream.h"
 
 namespace Gantry {
 

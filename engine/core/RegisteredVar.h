@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-#include "engine/core/AsciiString.h"
-#include "engine/core/RefCountedBase.h"
-#include "engine/core/SmartPtr.h"
-#include "engine/core/WeakPtr.h"
+#include "engine/core/memory/RefCountedBase.h"
+#include "engine/core/memory/SmartPtr.h"
+#include "engine/core/memory/WeakPtr.h"
+#include "engine/core/text/AsciiString.h"
 
 namespace Gantry {
 

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/Delegate.h"
-#include "engine/core/Event.h"
+#include "engine/core/events/Delegate.h"
+#include "engine/core/events/Event.h"
 
 namespace Gantry {
 

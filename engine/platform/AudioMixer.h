@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/core/Mutex.h"
-#include "engine/core/SmartPtr.h"
-#include "engine/core/WeakPtr.h"
+#include "engine/core/memory/SmartPtr.h"
+#include "engine/core/memory/WeakPtr.h"
 
 namespace Gantry {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <numeric>
 
-#include "engine/core/FileSystem.h"
+#include "engine/core/io/FileSystem.h"
 #include "engine/platform/AudioDecoder.h"
 
 namespace Gantry {

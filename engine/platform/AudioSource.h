@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/SmartPtr.h"
+#include "engine/core/memory/SmartPtr.h"
 
 namespace Gantry {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <map>
 
-#include "engine/core/AsciiString.h"
+#include "engine/core/text/AsciiString.h"
 
 namespace Gantry {
 

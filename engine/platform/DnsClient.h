@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Delegate.h"
+#include "engine/core/events/Delegate.h"
 #include "engine/platform/DnsMessage.h"
 
 namespace Gantry {

@@ -1,6 +1,9 @@
 #include "engine/platform/DnsMessage.h"
 
+#include <cstdint>
 #include <cstdlib>
+
+#include "engine/core/io/BinaryStream.h"
 
 namespace Gantry {
 namespace {
@@ -33,74 +36,52 @@ void PutRecord(std::vector<uint8_t>& out, const DnsRecord& r) {
     out.insert(out.end(), r.data.begin(), r.data.end());
 }
 
-class Reader {
-public:
-    Reader(const uint8_t* bytes, size_t length, size_t start)
-        : m_bytes(bytes), m_length(length), m_start(start) {}
-
-    bool Get16(size_t& pos, uint16_t& v) const {
-        if (pos + 2 > m_length) return false;
-        v = static_cast<uint16_t>((m_bytes[pos] << 8) | m_bytes[pos + 1]);
-        pos += 2;
-        return true;
-    }
-
-    bool Get32(size_t& pos, uint32_t& v) const {
-        uint16_t hi = 0, lo = 0;
-        if (!Get16(pos, hi) || !Get16(pos, lo)) return false;
-        v = (uint32_t{hi} << 16) | lo;
-        return true;
-    }
-
-    // Labels in place, or through compression pointers anywhere in the
-    // name. Each pointer must go backwards, so a loop cannot form.
-    bool GetName(size_t& pos, std::string& name) const {
-        name.clear();
-        size_t at = pos;
-        size_t limit = at;  // a pointer must aim before this
-        bool jumped = false;
-        for (;;) {
-            if (at >= m_length) return false;
-            uint8_t len = m_bytes[at];
-            if (len >= 0xC0) {
-                if (at + 2 > m_length) return false;
-                size_t target = m_start + (size_t{len & 0x3Fu} << 8 | m_bytes[at + 1]);
-                if (target >= limit) return false;
-                if (!jumped) pos = at + 2;
-                jumped = true;
-                limit = target;
-                at = target;
-                continue;
-            }
-            if (len >= 0x40) return false;  // reserved label types
-            if (len == 0) {
-                if (!jumped) pos = at + 1;
-                if (name.empty()) name.push_back('.');
-                return name.size() <= 255;
-            }
-            if (at + 1 + len > m_length) return false;
-            name.append(reinterpret_cast<const char*>(m_bytes + at + 1), len);
-            name.push_back('.');
-            at += 1 + size_t{len};
+// Labels in place, or through compression pointers anywhere in the name.
+// Each pointer must go backwards, so a loop cannot form. On success the
+// reader stands after the name as stored in place.
+bool ReadName(BinaryReader& in, uint32_t messageStart, std::string& name) {
+    name.clear();
+    uint32_t limit = in.GetPosition();  // a pointer must aim before this
+    uint32_t resume = 0;
+    bool jumped = false;
+    for (;;) {
+        uint8_t length = in.ReadUInt8();
+        if (in.IsAtEnd()) return false;
+        if (length >= 0xC0) {
+            uint8_t low = in.ReadUInt8();
+            if (in.IsAtEnd()) return false;
+            uint32_t target = messageStart + (uint32_t{length & 0x3Fu} << 8 | low);
+            if (target >= limit) return false;
+            if (!jumped) resume = in.GetPosition();
+            jumped = true;
+            limit = target;
+            in.Seek(target);
+            continue;
         }
+        if (length >= 0x40) return false;  // reserved label types
+        if (length == 0) {
+            if (jumped) in.Seek(resume);
+            if (name.empty()) name.push_back('.');
+            return name.size() <= 255;
+        }
+        const uint8_t* label = in.GetCursor();
+        if (!in.Skip(length)) return false;
+        name.append(reinterpret_cast<const char*>(label), length);
+        name.push_back('.');
     }
+}
 
-    bool GetRecord(size_t& pos, DnsRecord& r) const {
-        size_t p = pos;
-        uint16_t dataLength;
-        if (!GetName(p, r.name) || !Get16(p, r.type) || !Get16(p, r.dnsClass) || !Get32(p, r.ttl) ||
-            !Get16(p, dataLength) || p + dataLength > m_length)
-            return false;
-        r.data.assign(m_bytes + p, m_bytes + p + dataLength);
-        pos = p + dataLength;
-        return true;
-    }
-
-private:
-    const uint8_t* m_bytes;
-    size_t m_length;
-    size_t m_start;
-};
+bool ReadRecord(BinaryReader& in, uint32_t messageStart, DnsRecord& r) {
+    if (!ReadName(in, messageStart, r.name)) return false;
+    r.type = in.ReadUInt16();
+    r.dnsClass = in.ReadUInt16();
+    r.ttl = in.ReadUInt32();
+    uint16_t dataLength = in.ReadUInt16();
+    const uint8_t* data = in.GetCursor();
+    if (!in.Skip(dataLength)) return false;
+    r.data.assign(data, data + dataLength);
+    return true;
+}
 
 }  // namespace
 
@@ -124,29 +105,35 @@ void DnsMessage::Serialise(std::vector<uint8_t>& out) const {
 }
 
 size_t DnsMessage::Parse(const uint8_t* bytes, size_t length, size_t start) {
-    Reader reader(bytes, length, start);
-    size_t pos = start;
+    if (bytes == nullptr || start > length || length > UINT32_MAX) return start;
+    BinaryReader in(bytes, static_cast<uint32_t>(length), kEndianBig);
+    in.Seek(static_cast<uint32_t>(start));
+    const uint32_t messageStart = static_cast<uint32_t>(start);
+    uint16_t newId = in.ReadUInt16();
+    uint16_t newFlags = in.ReadUInt16();
     uint16_t counts[4] = {};
-    uint16_t newId = 0, newFlags = 0;
-    if (bytes == nullptr || !reader.Get16(pos, newId) || !reader.Get16(pos, newFlags)) return start;
-    for (uint16_t& c : counts)
-        if (!reader.Get16(pos, c)) return start;
+    for (uint16_t& c : counts) c = in.ReadUInt16();
+    if (in.IsAtEnd()) return start;
     id = newId;
     flags = newFlags;
+    // Each entry is kept only whole; the answer is where the last whole one ends.
+    size_t pos = in.GetPosition();
     for (uint16_t i = 0; i < counts[0]; ++i) {
         DnsQuestion q;
-        size_t p = pos;
-        if (!reader.GetName(p, q.name) || !reader.Get16(p, q.type) || !reader.Get16(p, q.dnsClass))
-            return pos;
+        if (!ReadName(in, messageStart, q.name)) return pos;
+        q.type = in.ReadUInt16();
+        q.dnsClass = in.ReadUInt16();
+        if (in.IsAtEnd()) return pos;
         questions.push_back(std::move(q));
-        pos = p;
+        pos = in.GetPosition();
     }
     std::vector<DnsRecord>* sections[3] = {&answers, &authorities, &additionals};
     for (int s = 0; s < 3; ++s) {
         for (uint16_t i = 0; i < counts[s + 1]; ++i) {
             DnsRecord r;
-            if (!reader.GetRecord(pos, r)) return pos;
+            if (!ReadRecord(in, messageStart, r) || in.IsAtEnd()) return pos;
             sections[s]->push_back(std::move(r));
+            pos = in.GetPosition();
         }
     }
     return pos;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/core/Delegate.h"
+#include "engine/core/events/Delegate.h"
 
 namespace Gantry {
 

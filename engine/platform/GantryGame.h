@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/RefCountedBase.h"
-#include "engine/core/SmartPtr.h"
+#include "engine/core/memory/RefCountedBase.h"
+#include "engine/core/memory/SmartPtr.h"
 
 namespace Gantry {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/AsciiString.h"
-#include "engine/core/Delegate.h"
+#include "engine/core/events/Delegate.h"
+#include "engine/core/text/AsciiString.h"
 
 namespace Gantry {
 

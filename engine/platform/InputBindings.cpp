@@ -3,7 +3,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/core/HashName.h"
+#include "engine/core/text/HashName.h"
 
 namespace Gantry {
 

@@ -7,9 +7,9 @@
 #include <map>
 #include <vector>
 
-#include "engine/core/Delegate.h"
-#include "engine/core/RefCountedBase.h"
-#include "engine/core/SmartPtr.h"
+#include "engine/core/events/Delegate.h"
+#include "engine/core/memory/RefCountedBase.h"
+#include "engine/core/memory/SmartPtr.h"
 #include "engine/platform/InputEvent.h"
 
 namespace Gantry {

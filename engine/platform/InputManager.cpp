@@ -1,8 +1,8 @@
 #include "engine/platform/InputManager.h"
 
 #include "engine/core/Debug.h"
-#include "engine/core/FileSystem.h"
-#include "engine/core/HashName.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/text/HashName.h"
 #include "engine/platform/InputBindings.h"
 #include "engine/platform/TouchInput.h"
 

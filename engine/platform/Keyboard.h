@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "engine/core/Delegate.h"
-#include "engine/core/Vector.h"
+#include "engine/core/events/Delegate.h"
+#include "engine/core/math/Vector.h"
 
 namespace Gantry {
 

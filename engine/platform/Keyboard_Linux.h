@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/events/Delegate.h"
 #include "engine/platform/Keyboard.h"
 
 namespace Gantry {

@@ -12,8 +12,8 @@
 #include <map>
 #include <string>
 
-#include "engine/core/AsciiString.h"
-#include "engine/core/Delegate.h"
+#include "engine/core/events/Delegate.h"
+#include "engine/core/text/AsciiString.h"
 
 namespace Gantry {
 

@@ -11,8 +11,8 @@
 #include "config/Deployment.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Debug.h"
+#include "engine/core/crypto/Sha2.h"
 #include "engine/platform/MailComposer.h"
-#include "engine/core/Sha2.h"
 
 namespace Gantry {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/core/AsciiString.h"
+#include "engine/core/text/AsciiString.h"
 
 struct SDL_Surface;
 

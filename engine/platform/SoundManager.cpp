@@ -5,9 +5,9 @@
 #include <map>
 #include <string>
 
-#include "engine/core/FileSystem.h"
-#include "engine/core/HashName.h"
 #include "engine/core/Mutex.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/text/HashName.h"
 #include "engine/platform/OpenALMixerOut.h"
 
 namespace Gantry {

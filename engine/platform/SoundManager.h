@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/SmartPtr.h"
+#include "engine/core/memory/SmartPtr.h"
 #include "engine/platform/AudioMixer.h"
 #include "engine/platform/AudioSource.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Clock.h"
-#include "engine/core/Random.h"
+#include "engine/core/math/Random.h"
 #include "engine/platform/DeviceInfo.h"
 #include "engine/platform/PlatformHelpers.h"
 

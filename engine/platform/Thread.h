@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/SmartPtr.h"
+#include "engine/core/memory/SmartPtr.h"
 
 namespace Gantry {
 

@@ -1,7 +1,7 @@
 #include "engine/render/DownScaleTextureLoader.h"
 
-#include "engine/core/FileSystem.h"
-#include "engine/core/HashName.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/text/HashName.h"
 #include "engine/render/TextureRegistry.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "engine/render/Effect.h"
 
 #include "engine/core/Debug.h"
-#include "engine/core/HashName.h"
-#include "engine/core/Path.h"
+#include "engine/core/io/Path.h"
+#include "engine/core/text/HashName.h"
 #include "engine/render/ShaderManager.h"
 
 #include <algorithm>

@@ -3,9 +3,9 @@
 // shared by every material and mesh that draws with them.
 #pragma once
 
-#include "engine/core/AsciiString.h"
-#include "engine/core/RefCountedBase.h"
-#include "engine/core/SmartPtr.h"
+#include "engine/core/memory/RefCountedBase.h"
+#include "engine/core/memory/SmartPtr.h"
+#include "engine/core/text/AsciiString.h"
 #include "engine/render/GLResource.h"
 
 #include <cstdint>

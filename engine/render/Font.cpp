@@ -1,7 +1,7 @@
 #include "engine/render/Font.h"
 
-#include "engine/core/FileSystem.h"
-#include "engine/core/Path.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/io/Path.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -3,11 +3,11 @@
 // at size x the manager's scale and measured back in units of size.
 #pragma once
 
-#include "engine/core/AsciiString.h"
-#include "engine/core/Delegate.h"
-#include "engine/core/Event.h"
 #include "engine/core/Mutex.h"
-#include "engine/core/SmartPtr.h"
+#include "engine/core/events/Delegate.h"
+#include "engine/core/events/Event.h"
+#include "engine/core/memory/SmartPtr.h"
+#include "engine/core/text/AsciiString.h"
 #include "engine/render/GlyphEffects.h"
 #include "engine/render/TextureAtlas.h"
 

@@ -1,6 +1,6 @@
 #include "engine/render/MatrixStack.h"
 
-#include "engine/core/MathUtil.h"
+#include "engine/core/math/MathUtil.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/ShaderManager.h"
 

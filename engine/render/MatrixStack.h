@@ -2,7 +2,7 @@
 // texture) and the camera that computes view and projection.
 #pragma once
 
-#include "engine/core/Vector.h"
+#include "engine/core/math/Vector.h"
 #include "engine/render/Matrix4.h"
 
 #include <cstdint>

@@ -3,8 +3,8 @@
 // cut lines, and keeps every result.
 #pragma once
 
-#include "engine/core/Delegate.h"
-#include "engine/core/Event.h"
+#include "engine/core/events/Delegate.h"
+#include "engine/core/events/Event.h"
 #include "engine/render/PixelFormat.h"
 
 #include <cstdint>

@@ -3,9 +3,9 @@
 // so a material's values override the mesh's of the same name.
 #pragma once
 
-#include "engine/core/AsciiString.h"
-#include "engine/core/RefCountedBase.h"
-#include "engine/core/SmartPtr.h"
+#include "engine/core/memory/RefCountedBase.h"
+#include "engine/core/memory/SmartPtr.h"
+#include "engine/core/text/AsciiString.h"
 #include "engine/render/Effect.h"
 #include "engine/render/Texture.h"
 

@@ -1,6 +1,6 @@
 #include "engine/render/Primitives.h"
 
-#include "engine/core/Colour.h"
+#include "engine/core/math/Colour.h"
 #include "engine/render/GLApi.h"
 #include "engine/render/ParameterBlock.h"
 #include "engine/render/RenderDevice.h"

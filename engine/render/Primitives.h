@@ -3,7 +3,7 @@
 // draw becomes a batch entry; otherwise it streams through a ring of buffers.
 #pragma once
 
-#include "engine/core/RefCountedBase.h"
+#include "engine/core/memory/RefCountedBase.h"
 #include "engine/render/GLResource.h"
 #include "engine/render/UIVertex.h"
 

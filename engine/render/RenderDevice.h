@@ -2,8 +2,8 @@
 // draw call. It caches what it set, so getters never ask GL.
 #pragma once
 
-#include "engine/core/Colour.h"
 #include "engine/core/Mutex.h"
+#include "engine/core/math/Colour.h"
 #include "engine/render/RenderStates.h"
 
 #include <cstdint>

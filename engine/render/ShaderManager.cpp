@@ -1,7 +1,7 @@
 #include "engine/render/ShaderManager.h"
 
 #include "engine/core/Debug.h"
-#include "engine/core/FileSystem.h"
+#include "engine/core/io/FileSystem.h"
 #include "engine/render/GLApi.h"
 #include "engine/render/Matrix4.h"
 #include "engine/render/RenderDevice.h"

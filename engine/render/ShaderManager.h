@@ -4,7 +4,7 @@
 // them, with the display colour, to whichever program is current.
 #pragma once
 
-#include "engine/core/AsciiString.h"
+#include "engine/core/text/AsciiString.h"
 #include "engine/render/GLResource.h"
 
 #include <map>

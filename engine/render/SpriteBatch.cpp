@@ -1,7 +1,7 @@
 #include "engine/render/SpriteBatch.h"
 
 #include "engine/core/Debug.h"
-#include "engine/core/MathUtil.h"
+#include "engine/core/math/MathUtil.h"
 #include "engine/render/GLApi.h"
 #include "engine/render/MatrixStack.h"
 #include "engine/render/RenderDevice.h"

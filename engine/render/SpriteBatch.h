@@ -3,8 +3,8 @@
 // (blended and opaque); an entry's submission number gives it its depth.
 #pragma once
 
-#include "engine/core/Colour.h"
-#include "engine/core/SmartPtr.h"
+#include "engine/core/math/Colour.h"
+#include "engine/core/memory/SmartPtr.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/RenderStates.h"
 #include "engine/render/Texture.h"

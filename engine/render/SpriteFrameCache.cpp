@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/BinaryStream.h"
 #include "engine/core/Debug.h"
-#include "engine/core/FileSystem.h"
-#include "engine/core/HashName.h"
+#include "engine/core/io/BinaryStream.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/text/HashName.h"
 #include "engine/platform/DeviceInfo.h"
 #include "engine/render/DownScaleTextureLoader.h"
 

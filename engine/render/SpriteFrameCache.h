@@ -7,11 +7,11 @@
 #include <map>
 #include <vector>
 
-#include "engine/core/AsciiString.h"
-#include "engine/core/Delegate.h"
-#include "engine/core/Event.h"
-#include "engine/core/RefCountedBase.h"
-#include "engine/core/SmartPtr.h"
+#include "engine/core/events/Delegate.h"
+#include "engine/core/events/Event.h"
+#include "engine/core/memory/RefCountedBase.h"
+#include "engine/core/memory/SmartPtr.h"
+#include "engine/core/text/AsciiString.h"
 #include "engine/render/Texture.h"
 
 namespace Gantry {

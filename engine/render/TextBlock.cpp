@@ -1,7 +1,7 @@
 #include "engine/render/TextBlock.h"
 
-#include "engine/core/MathUtil.h"
-#include "engine/core/Unicode.h"
+#include "engine/core/math/MathUtil.h"
+#include "engine/core/text/Unicode.h"
 #include "engine/render/MatrixStack.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/Texture.h"

@@ -2,9 +2,9 @@
 // (shadow, stroke, text, glow, bevel light, bevel shade) from the glyph atlas.
 #pragma once
 
-#include "engine/core/AsciiString.h"
-#include "engine/core/Colour.h"
-#include "engine/core/Vector.h"
+#include "engine/core/math/Colour.h"
+#include "engine/core/math/Vector.h"
+#include "engine/core/text/AsciiString.h"
 #include "engine/render/Font.h"
 #include "engine/render/GlyphEffects.h"
 #include "engine/render/Primitives.h"

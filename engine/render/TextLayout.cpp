@@ -1,6 +1,6 @@
 #include "engine/render/TextLayout.h"
 
-#include "engine/core/Unicode.h"
+#include "engine/core/text/Unicode.h"
 #include "engine/render/Font.h"
 
 #include <algorithm>

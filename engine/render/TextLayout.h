@@ -2,8 +2,8 @@
 // fitting, line placement in a text box and inline colour markup.
 #pragma once
 
-#include "engine/core/AsciiString.h"
-#include "engine/core/Colour.h"
+#include "engine/core/math/Colour.h"
+#include "engine/core/text/AsciiString.h"
 
 #include <cstdint>
 #include <map>

@@ -2,9 +2,9 @@
 // implementation over a texture source, and the device's format table.
 #pragma once
 
-#include "engine/core/AsciiString.h"
-#include "engine/core/RefCountedBase.h"
-#include "engine/core/SmartPtr.h"
+#include "engine/core/memory/RefCountedBase.h"
+#include "engine/core/memory/SmartPtr.h"
+#include "engine/core/text/AsciiString.h"
 #include "engine/render/GLResource.h"
 #include "engine/render/PixelFormat.h"
 #include "engine/render/TextureSource.h"

@@ -1,9 +1,9 @@
 #include "engine/render/TextureAtlas.h"
 
-#include "engine/core/BinaryStream.h"
 #include "engine/core/Debug.h"
-#include "engine/core/FileSystem.h"
-#include "engine/core/HashName.h"
+#include "engine/core/io/BinaryStream.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/text/HashName.h"
 #include "engine/render/MemoryBlockTextureSource.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureRegistry.h"
@@ -354,36 +354,6 @@ constexpr uint64_t kMaxPageBytes = 256ull << 20;
 constexpr uint32_t kNodeRecordBytes = 68;
 constexpr uint32_t kKeyLength = 12;
 
-// Reads fields and remembers the first short read.
-class FieldReader {
-public:
-    FieldReader(const uint8_t* data, uint32_t size) : m_reader(data, size, kEndianNative) {}
-    uint8_t U8() {
-        uint8_t v = 0;
-        m_reader.ReadUInt8(v);
-        return v;
-    }
-    uint32_t U32() {
-        uint32_t v = 0;
-        m_reader.ReadUInt32(v);
-        return v;
-    }
-    int32_t I32() { return static_cast<int32_t>(U32()); }
-    float F32() {
-        float v = 0.0f;
-        m_reader.ReadFloat(v);
-        return v;
-    }
-    bool Bytes(void* out, uint32_t n) { return m_reader.ReadBytes(out, n); }
-    const uint8_t* Cursor() const { return m_reader.GetCursor(); }
-    bool Skip(uint32_t n) { return m_reader.Skip(n); }
-    uint32_t Left() const { return m_reader.GetRemaining(); }
-    bool Short() const { return m_reader.IsAtEnd(); }
-
-private:
-    BinaryReader m_reader;
-};
-
 struct NodeRecord {
     TextureAtlasNode node;
     int32_t child0 = -1;
@@ -397,33 +367,33 @@ bool Fail(AsciiString* error, const char* text) {
 
 // Reads one page record into the page; false with a reason for anything a
 // valid file never holds.
-bool ReadPageRecord(FieldReader& in, TextureAtlasPage& page, AsciiString* error) {
-    const uint32_t nodeCount = in.U32();
-    if (in.Short()) return Fail(error, "short page record");
+bool ReadPageRecord(BinaryReader& in, TextureAtlasPage& page, AsciiString* error) {
+    const uint32_t nodeCount = in.ReadUInt32();
+    if (in.IsAtEnd()) return Fail(error, "short page record");
     if (nodeCount == 0) return Fail(error, "page without a root node");
-    if (nodeCount > in.Left() / kNodeRecordBytes) return Fail(error, "node count beyond the file");
+    if (nodeCount > in.GetRemaining() / kNodeRecordBytes) return Fail(error, "node count beyond the file");
     std::vector<NodeRecord> records(nodeCount);
     std::vector<uint8_t> seen(nodeCount, 0);
     for (uint32_t i = 0; i < nodeCount; ++i) {
         NodeRecord r;
         TextureAtlasNode& n = r.node;
-        n.width = in.I32();
-        n.height = in.I32();
-        n.x0 = in.I32();
-        n.y0 = in.I32();
-        n.x1 = in.I32();
-        n.y1 = in.I32();
-        n.uMin = in.F32();
-        n.vMin = in.F32();
-        n.uMax = in.F32();
-        n.vMax = in.F32();
-        n.userVector0.x = in.F32();
-        n.userVector0.y = in.F32();
-        n.userVector1.x = in.F32();
-        n.userVector1.y = in.F32();
-        n.index = in.I32();
-        r.child0 = in.I32();
-        r.child1 = in.I32();
+        n.width = in.ReadInt32();
+        n.height = in.ReadInt32();
+        n.x0 = in.ReadInt32();
+        n.y0 = in.ReadInt32();
+        n.x1 = in.ReadInt32();
+        n.y1 = in.ReadInt32();
+        n.uMin = in.ReadFloat();
+        n.vMin = in.ReadFloat();
+        n.uMax = in.ReadFloat();
+        n.vMax = in.ReadFloat();
+        n.userVector0.x = in.ReadFloat();
+        n.userVector0.y = in.ReadFloat();
+        n.userVector1.x = in.ReadFloat();
+        n.userVector1.y = in.ReadFloat();
+        n.index = in.ReadInt32();
+        r.child0 = in.ReadInt32();
+        r.child1 = in.ReadInt32();
         if (n.index < 0 || uint32_t(n.index) >= nodeCount) return Fail(error, "node index out of range");
         if (seen[size_t(n.index)]++) return Fail(error, "two nodes with one index");
         if (r.child0 >= int32_t(nodeCount) || r.child1 >= int32_t(nodeCount))
@@ -466,16 +436,16 @@ bool ReadPageRecord(FieldReader& in, TextureAtlasPage& page, AsciiString* error)
     page.root = page.nodes[0].get();
     page.loadedNodeCount = nodeCount;
 
-    const uint32_t keyCount = in.U32();
-    if (in.Short()) return Fail(error, "short page record");
-    if (keyCount > in.Left() / 5) return Fail(error, "key count beyond the file");
+    const uint32_t keyCount = in.ReadUInt32();
+    if (in.IsAtEnd()) return Fail(error, "short page record");
+    if (keyCount > in.GetRemaining() / 5) return Fail(error, "key count beyond the file");
     for (uint32_t i = 0; i < keyCount; ++i) {
-        const uint8_t length = in.U8();
+        const uint8_t length = in.ReadUInt8();
         if (length > kKeyLength) return Fail(error, "key longer than 12 bytes");
         AtlasKey key;
-        in.Bytes(key.bytes, length);
-        const int32_t index = in.I32();
-        if (in.Short()) return Fail(error, "short key record");
+        in.ReadBytes(key.bytes, length);
+        const int32_t index = in.ReadInt32();
+        if (in.IsAtEnd()) return Fail(error, "short key record");
         if (index < 0 || uint32_t(index) >= nodeCount) return Fail(error, "key names a node out of range");
         if (key.IsZero()) continue;  // marks a free region, never an image
         TextureAtlasNode* node = page.nodes[size_t(index)].get();
@@ -547,21 +517,22 @@ bool TextureAtlas::LoadFromMemory(const uint8_t* data, uint32_t size, const Asci
 }
 
 bool TextureAtlas::ReadFile(const uint8_t* data, uint32_t size, AsciiString* error) {
-    FieldReader in(data, size);
-    const int32_t pageWidth = in.I32();
-    const int32_t pageHeight = in.I32();
-    const int32_t padding = in.I32();
-    const int32_t format = in.I32();
-    const bool embedded = in.U8() != 0;
-    const uint32_t pageCount = in.U32();
-    if (in.Short()) return Fail(error, "short header");
+    BinaryReader in(data, size, kEndianNative);
+    const int32_t pageWidth = in.ReadInt32();
+    const int32_t pageHeight = in.ReadInt32();
+    const int32_t padding = in.ReadInt32();
+    const int32_t format = in.ReadInt32();
+    const bool embedded = in.ReadUInt8() != 0;
+    const uint32_t pageCount = in.ReadUInt32();
+    if (in.IsAtEnd()) return Fail(error, "short header");
     if (pageWidth < 1 || pageHeight < 1 || pageWidth > kMaxPageSide || pageHeight > kMaxPageSide)
         return Fail(error, "page size out of range");
     if (format == kAtlasFormatPvrtc)
         return Fail(error, "PVRTC pages (format 5) cannot be decoded on this machine");
     int32_t bpp = 0;
     if (!GetAtlasPageFormat(format, nullptr, &bpp)) return Fail(error, "unknown page format");
-    if (pageCount > in.Left() / (8 + kNodeRecordBytes)) return Fail(error, "page count beyond the file");
+    if (pageCount > in.GetRemaining() / (8 + kNodeRecordBytes))
+        return Fail(error, "page count beyond the file");
     if (uint64_t(pageCount) * uint64_t(pageWidth) * uint64_t(pageHeight) * uint64_t(bpp) > kMaxPageBytes)
         return Fail(error, "pages too large");
     m_pageWidth = pageWidth;
@@ -581,18 +552,20 @@ bool TextureAtlas::ReadFile(const uint8_t* data, uint32_t size, AsciiString* err
     if (slash >= 0) folder = m_name.Substring(0, slash + 1);
     for (auto& page : m_pages) {
         if (embedded) {
-            const uint32_t length = in.U32();
-            if (in.Short() || length > in.Left()) return Fail(error, "embedded page image beyond the file");
+            const uint32_t length = in.ReadUInt32();
+            if (in.IsAtEnd() || length > in.GetRemaining())
+                return Fail(error, "embedded page image beyond the file");
             auto* block = new uint8_t[length > 0 ? length : 1];
-            std::memcpy(block, in.Cursor(), length);
+            std::memcpy(block, in.GetCursor(), length);
             in.Skip(length);
             SmartPtr<TextureSource> source = CreateMemoryTextureSource(block, length);
             if (!FillPage(*page, source.Get(), "(embedded)", error)) return false;
         } else {
             AsciiString name;
-            const uint32_t length = in.U32();
-            if (in.Short() || length > in.Left()) return Fail(error, "page image name beyond the file");
-            name.Assign(reinterpret_cast<const char*>(in.Cursor()), length);
+            const uint32_t length = in.ReadUInt32();
+            if (in.IsAtEnd() || length > in.GetRemaining())
+                return Fail(error, "page image name beyond the file");
+            name.Assign(reinterpret_cast<const char*>(in.GetCursor()), length);
             in.Skip(length);
             if (!name.IsEmpty() && (name[0] == '/' || name[0] == '\\')) name = name.Substring(1);
             AsciiString path = folder;

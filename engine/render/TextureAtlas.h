@@ -4,11 +4,11 @@
 // page pixels, from an atlas file.
 #pragma once
 
-#include "engine/core/AsciiString.h"
 #include "engine/core/Mutex.h"
-#include "engine/core/RefCountedBase.h"
-#include "engine/core/SmartPtr.h"
-#include "engine/core/Vector.h"
+#include "engine/core/math/Vector.h"
+#include "engine/core/memory/RefCountedBase.h"
+#include "engine/core/memory/SmartPtr.h"
+#include "engine/core/text/AsciiString.h"
 #include "engine/render/PixelFormat.h"
 
 #include <cstddef>

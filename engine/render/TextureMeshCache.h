@@ -3,7 +3,7 @@
 // an entry goes away with the last texture that used it.
 #pragma once
 
-#include "engine/core/Event.h"
+#include "engine/core/events/Event.h"
 #include "engine/render/OutlineMeshTree.h"
 #include "engine/render/PixelFormat.h"
 

@@ -1,6 +1,6 @@
 #include "engine/render/TextureReaders.h"
 
-#include "engine/core/BinaryStream.h"
+#include "engine/core/io/BinaryStream.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,39 +8,6 @@
 
 namespace Gantry {
 namespace {
-
-// Reads with the engine's binary reader: past the end a value reads as 0,
-// the cursor moves to the end and the end flag is set.
-class ByteCursor {
-public:
-    ByteCursor(const uint8_t* data, size_t size)
-        : reader_(data, static_cast<uint32_t>(size), kEndianNative) {}
-
-    uint8_t U8() {
-        uint8_t v = 0;
-        reader_.ReadUInt8(v);
-        return v;
-    }
-    uint16_t U16() {
-        uint16_t v = 0;
-        reader_.ReadUInt16(v);
-        return v;
-    }
-    uint32_t U32() {
-        uint32_t v = 0;
-        reader_.ReadUInt32(v);
-        return v;
-    }
-    void RunToEnd() { reader_.Skip(reader_.GetRemaining() + 1); }
-    bool End() const { return reader_.IsAtEnd(); }
-    size_t Left() const { return reader_.GetRemaining(); }
-    size_t Pos() const { return reader_.GetPosition(); }
-    void Skip(size_t n) { reader_.Skip(static_cast<uint32_t>(n)); }
-    BinaryReader& Reader() { return reader_; }
-
-private:
-    BinaryReader reader_;
-};
 
 class TexContainerImage : public TextureImage {
 public:
@@ -90,41 +57,42 @@ uint8_t PackingToFileOrder(uint8_t p) {
 
 TextureImage* ReadTexContainer(const uint8_t* data, size_t size) {
     if (data == nullptr || size > UINT32_MAX) return nullptr;
-    ByteCursor in(data, size);
-    if (in.U32() != kTexContainerMagic) return nullptr;
+    BinaryReader in(data, static_cast<uint32_t>(size), kEndianNative);
+    if (in.ReadUInt32() != kTexContainerMagic) return nullptr;
     auto image = std::make_unique<TexContainerImage>();
     TextureFormat& f = image->Format;
-    if (!ReadImageHeader(in.Reader(), &f)) return nullptr;
+    if (!ReadImageHeader(in, &f)) return nullptr;
 
-    image->AuxValue = in.U32();
+    image->AuxValue = in.ReadUInt32();
     // Entries past the end cut a list, so a list never needs more room than
     // the bytes left can fill.
-    const uint32_t n = in.U32();
-    image->AuxPairs.reserve(std::min<size_t>(n, in.Left() / 8));
-    for (uint32_t i = 0; i < n && in.Left() >= 8; ++i) {
+    const uint32_t n = in.ReadUInt32();
+    image->AuxPairs.reserve(std::min<size_t>(n, in.GetRemaining() / 8));
+    for (uint32_t i = 0; i < n && in.GetRemaining() >= 8; ++i) {
         OutlinePoint p;
-        uint32_t x = in.U32(), y = in.U32();
+        uint32_t x = in.ReadUInt32(), y = in.ReadUInt32();
         std::memcpy(&p.x, &x, 4);
         std::memcpy(&p.y, &y, 4);
         image->AuxPairs.push_back(p);
     }
-    if (image->AuxPairs.size() < n) in.RunToEnd();  // the cut entry runs to the end
-    const uint32_t m = in.U32();
-    image->AuxShorts.reserve(std::min<size_t>(m, in.Left() / 2));
-    for (uint32_t i = 0; i < m && in.Left() >= 2; ++i) image->AuxShorts.push_back(in.U16());
-    if (image->AuxShorts.size() < m) in.RunToEnd();
+    if (image->AuxPairs.size() < n) in.SkipToEnd();  // the cut entry runs to the end
+    const uint32_t m = in.ReadUInt32();
+    image->AuxShorts.reserve(std::min<size_t>(m, in.GetRemaining() / 2));
+    for (uint32_t i = 0; i < m && in.GetRemaining() >= 2; ++i) image->AuxShorts.push_back(in.ReadUInt16());
+    if (image->AuxShorts.size() < m) in.SkipToEnd();
 
     // No levels means no pixels at all, whatever the face count says.
     if (f.levelCount == 0 || f.levelCount > kMaxTextureLevels) return nullptr;
-    if (f.width == 0 || f.height == 0 || f.width > kMaxTextureSide || f.height > kMaxTextureSide) return nullptr;
+    if (f.width == 0 || f.height == 0 || f.width > kMaxTextureSide || f.height > kMaxTextureSide)
+        return nullptr;
     const size_t blocks = size_t(f.faceCount) * f.levelCount;
-    if (blocks > std::max(in.Left() / 4, kMinBlockTableRoom)) return nullptr;
+    if (blocks > std::max<size_t>(in.GetRemaining() / 4, kMinBlockTableRoom)) return nullptr;
     image->Blocks.resize(blocks);
     image->BlockSizes.resize(blocks);
-    for (size_t i = 0; i < blocks; ++i) image->BlockSizes[i] = in.U32();
+    for (size_t i = 0; i < blocks; ++i) image->BlockSizes[i] = in.ReadUInt32();
     for (size_t i = 0; i < blocks; ++i) {
-        if (in.Left() < image->BlockSizes[i]) return nullptr;
-        image->Blocks[i] = data + in.Pos();
+        if (in.GetRemaining() < image->BlockSizes[i]) return nullptr;
+        image->Blocks[i] = data + in.GetPosition();
         in.Skip(image->BlockSizes[i]);
     }
     return image.release();

@@ -1,7 +1,7 @@
 #include "engine/render/TextureRegistry.h"
 
-#include "engine/core/HashName.h"
-#include "engine/core/Path.h"
+#include "engine/core/io/Path.h"
+#include "engine/core/text/HashName.h"
 #include "engine/render/TextureReaders.h"
 
 #include <cinttypes>

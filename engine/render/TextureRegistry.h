@@ -3,10 +3,10 @@
 // The loader reads a file or a memory block when its image is first needed.
 #pragma once
 
-#include "engine/core/Delegate.h"
-#include "engine/core/FileSystem.h"
 #include "engine/core/Mutex.h"
-#include "engine/core/WeakPtr.h"
+#include "engine/core/events/Delegate.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/memory/WeakPtr.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureSource.h"
 

@@ -2,10 +2,10 @@
 // take it back, and tell listeners when their content changed.
 #pragma once
 
-#include "engine/core/AsciiString.h"
-#include "engine/core/Event.h"
-#include "engine/core/RefCountedBase.h"
-#include "engine/core/SmartPtr.h"
+#include "engine/core/events/Event.h"
+#include "engine/core/memory/RefCountedBase.h"
+#include "engine/core/memory/SmartPtr.h"
+#include "engine/core/text/AsciiString.h"
 #include "engine/render/PixelFormat.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "engine/render/TextureWriter.h"
 
-#include "engine/core/FileSystem.h"
+#include "engine/core/io/FileSystem.h"
 #include "engine/render/TextureReaders.h"
 
 #include <cstring>

@@ -2,7 +2,7 @@
 // outline mesh and every level of every face, as they lie in memory.
 #pragma once
 
-#include "engine/core/SmartPtr.h"
+#include "engine/core/memory/SmartPtr.h"
 #include "engine/render/TextureSource.h"
 
 #include <cstdint>

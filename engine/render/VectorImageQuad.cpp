@@ -1,6 +1,6 @@
 #include "engine/render/VectorImageQuad.h"
 
-#include "engine/core/MathUtil.h"
+#include "engine/core/math/MathUtil.h"
 #include "engine/render/MatrixStack.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/RenderDevice.h"

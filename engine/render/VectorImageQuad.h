@@ -2,8 +2,8 @@
 // size the quad covers on screen, so that texels fall on screen pixels.
 #pragma once
 
-#include "engine/core/SmartPtr.h"
-#include "engine/core/Vector.h"
+#include "engine/core/math/Vector.h"
+#include "engine/core/memory/SmartPtr.h"
 #include "engine/render/Matrix4.h"
 #include "engine/render/UIVertex.h"
 #include "engine/render/vector/VectorImageRenderer.h"

@@ -6,8 +6,8 @@
 
 #include <json/json.h>
 
-#include "engine/core/EventDispatcher.h"
-#include "engine/core/NamedEvent.h"
+#include "engine/core/events/EventDispatcher.h"
+#include "engine/core/events/NamedEvent.h"
 
 namespace Gantry {
 
@@ -249,11 +249,11 @@ void EventBuilderConfig::Fire(const NamedEvent& event) const {
 }
 
 EventTrigger::EventTrigger(const AsciiString& name) : m_name(name) {
-    EventDispatcher::Instance().Subscribe(m_name.CStr(), this, &EventTrigger::OnEvent);
+    EventDispatcher::GetInstance().Subscribe(m_name.CStr(), this, &EventTrigger::OnEvent);
 }
 
 EventTrigger::~EventTrigger() {
-    EventDispatcher::Instance().Unsubscribe(m_name.CStr(), this, &EventTrigger::OnEvent);
+    EventDispatcher::GetInstance().Unsubscribe(m_name.CStr(), this, &EventTrigger::OnEvent);
 }
 
 void EventTrigger::AddBuilder(pugi::xml_node element, const AbstractBuilderMap& abstractBuilders) {

@@ -11,8 +11,8 @@
 
 #include <pugixml.hpp>
 
-#include "engine/core/AsciiString.h"
 #include "engine/core/RegisteredVar.h"
+#include "engine/core/text/AsciiString.h"
 
 namespace Gantry {
 

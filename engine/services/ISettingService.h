@@ -1,8 +1,8 @@
 // Server-side settings of the online service, read by name.
 #pragma once
 
-#include "engine/core/Delegate.h"
 #include "engine/core/ValueRef.h"
+#include "engine/core/events/Delegate.h"
 #include "engine/services/Service.h"
 
 namespace Gantry {

@@ -2,13 +2,14 @@
 
 #include <cstring>
 
-#include <json/json.h>
+#include <json/value.h>
 
 #include "config/Deployment.h"
-#include "engine/core/Base64.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Debug.h"
-#include "engine/core/Sha2.h"
+#include "engine/core/crypto/Base64.h"
+#include "engine/core/crypto/Sha2.h"
+#include "engine/core/io/JsonReader.h"
 #include "engine/platform/DnsClient.h"
 #include "engine/platform/DnsMessage.h"
 #include "engine/platform/Http.h"
@@ -48,17 +49,6 @@ std::vector<uint8_t> HexBytes(const std::string& text) {
         }
     }
     return out;
-}
-
-// JsonCpp throws on some inputs (deep nesting); the text is parsed here only.
-bool ParseJson(const char* begin, const char* end, Json::Value& out) {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    try {
-        return reader->parse(begin, end, &out, nullptr);
-    } catch (...) {
-        return false;
-    }
 }
 
 }  // namespace
@@ -111,6 +101,26 @@ void RemoteConfigFetcher::Fail() {
     m_callback.Invoke(kRemoteConfigFailed, m_name, nullptr, nullptr, nullptr, 0, 0);
 }
 
+void RemoteConfigFetcher::BeginFetch(const AsciiString& name, const SignatureTest& test,
+                                     const RemoteConfigCallback& callback) {
+    m_test = test;
+    m_callback = callback;
+    m_name = name;
+    m_expiry = 0;
+    m_state = kFetcherRunning;
+    m_verification.reset();
+}
+
+void RemoteConfigFetcher::DecodeAndVerify(const std::string& dataText, const char* signatureText) {
+    m_data.assign(dataText.size() + 1, 0);
+    m_signature.assign(std::strlen(signatureText) + 1, 0);
+    int dataLength = Base64Decode(dataText.c_str(), m_data.data(), m_data.size());
+    int signatureLength = Base64Decode(signatureText, m_signature.data(), m_signature.size());
+    m_data.resize(dataLength > 0 ? static_cast<size_t>(dataLength) : 0);
+    m_signature.resize(signatureLength > 0 ? static_cast<size_t>(signatureLength) : 0);
+    BeginVerification();
+}
+
 void RemoteConfigFetcher::BeginVerification() {
     if (m_data.empty() || m_signature.size() != kRemoteConfigSignatureSize) {
         Fail();
@@ -153,12 +163,7 @@ uint32_t CdnConfigFetcher::ClampExpire(uint32_t seconds) {
 
 void CdnConfigFetcher::Start(const AsciiString& name, const SignatureTest& test,
                              const RemoteConfigCallback& callback) {
-    m_test = test;
-    m_callback = callback;
-    m_name = name;
-    m_expiry = 0;
-    m_state = kFetcherRunning;
-    m_verification.reset();
+    BeginFetch(name, test, callback);
     std::string url = Tunemoor::Config::Get("REMOTE_CONFIG_CDN_URL");
     url += name.View();
     url += "json";
@@ -180,16 +185,18 @@ void CdnConfigFetcher::OnResponse(HttpRequest* /*request*/, HttpResponse* respon
         Fail();
         return;
     }
-    const char* begin = reinterpret_cast<const char*>(response->body.data());
-    Json::Value document;
-    if (!ParseJson(begin, begin + response->body.size(), document) || !document.isObject()) {
+    JsonObjectReader document;
+    const char* body = reinterpret_cast<const char*>(response->body.data());
+    if (!document.Parse(std::string_view(body, response->body.size()))) {
         Fail();
         return;
     }
-    const Json::Value& signature = document["signature"];
-    const Json::Value& data = document["data"];
-    const Json::Value& expire = document["expire"];
-    if (!signature.isString() || !data.isString() || !(expire.isNumeric() || expire.isBool())) {
+    std::string dataText = document.GetString("data", kRemoteConfigMaxDocumentSize);
+    std::string signatureText = document.GetString("signature", kRemoteConfigMaxDocumentSize);
+    const Json::Value* found = document.Find("expire");
+    const Json::Value& expire = found != nullptr ? *found : Json::Value::nullSingleton();
+    if (!document.Has("data") || !document.Has("signature") || document.HasBadMember() ||
+        !(expire.isNumeric() || expire.isBool())) {
         Fail();
         return;
     }
@@ -206,27 +213,14 @@ void CdnConfigFetcher::OnResponse(HttpRequest* /*request*/, HttpResponse* respon
     }
     m_expiry = GetClock().WallSeconds() + ClampExpire(seconds);
 
-    std::string dataText = data.asString();
-    std::string signatureText = signature.asString();
-    m_data.assign(dataText.size() + 1, 0);
-    m_signature.assign(signatureText.size() + 1, 0);
-    int dataLength = Base64Decode(dataText.c_str(), m_data.data(), m_data.size());
-    int signatureLength = Base64Decode(signatureText.c_str(), m_signature.data(), m_signature.size());
-    m_data.resize(dataLength > 0 ? static_cast<size_t>(dataLength) : 0);
-    m_signature.resize(signatureLength > 0 ? static_cast<size_t>(signatureLength) : 0);
-    BeginVerification();
+    DecodeAndVerify(dataText, signatureText.c_str());
 }
 
 // ---- DNS TXT ----------------------------------------------------------------
 
 void DnsTxtConfigFetcher::Start(const AsciiString& name, const SignatureTest& test,
                                 const RemoteConfigCallback& callback) {
-    m_test = test;
-    m_callback = callback;
-    m_name = name;
-    m_expiry = 0;
-    m_state = kFetcherRunning;
-    m_verification.reset();
+    BeginFetch(name, test, callback);
     m_received = 0;
     m_count = -1;
     m_records.clear();
@@ -335,13 +329,7 @@ void DnsTxtConfigFetcher::Assemble() {
         Fail();
         return;
     }
-    m_data.assign(dataText.size() + 1, 0);
-    m_signature.assign(signature->second.Length() + 1, 0);
-    int dataLength = Base64Decode(dataText.c_str(), m_data.data(), m_data.size());
-    int signatureLength = Base64Decode(signature->second.CStr(), m_signature.data(), m_signature.size());
-    m_data.resize(dataLength > 0 ? static_cast<size_t>(dataLength) : 0);
-    m_signature.resize(signatureLength > 0 ? static_cast<size_t>(signatureLength) : 0);
-    BeginVerification();
+    DecodeAndVerify(dataText, signature->second.CStr());
 }
 
 }  // namespace Gantry

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Aes.h"
-#include "engine/core/AsciiString.h"
-#include "engine/core/Delegate.h"
-#include "engine/core/Rsa.h"
+#include "engine/core/crypto/Aes.h"
+#include "engine/core/crypto/Rsa.h"
+#include "engine/core/events/Delegate.h"
+#include "engine/core/text/AsciiString.h"
 
 namespace Gantry {
 
@@ -71,6 +71,10 @@ public:
     int32_t GetState() const { return m_state; }
 
 protected:
+    // What every fetch starts from: nothing received, nothing verified.
+    void BeginFetch(const AsciiString& name, const SignatureTest& test, const RemoteConfigCallback& callback);
+    // Decodes the Base64 data and signature, then begins the verification.
+    void DecodeAndVerify(const std::string& dataText, const char* signatureText);
     // Takes decoded signature and data: Unchanged when the signature is the
     // stored one, else begins the stepwise verification.
     void BeginVerification();

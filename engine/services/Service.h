@@ -6,8 +6,8 @@
 #include <map>
 #include <vector>
 
-#include "engine/core/AsciiString.h"
-#include "engine/core/Delegate.h"
+#include "engine/core/events/Delegate.h"
+#include "engine/core/text/AsciiString.h"
 
 namespace Gantry {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Delegate.h"
-#include "engine/core/RefCountedBase.h"
 #include "engine/core/ValueRef.h"
+#include "engine/core/events/Delegate.h"
+#include "engine/core/memory/RefCountedBase.h"
 #include "engine/platform/Notifications.h"
 #include "engine/services/Service.h"
 

@@ -8,7 +8,7 @@
 #include <map>
 #include <vector>
 
-#include "engine/core/AsciiString.h"
+#include "engine/core/text/AsciiString.h"
 #include "engine/services/Service.h"
 #include "engine/services/ServiceList.h"
 

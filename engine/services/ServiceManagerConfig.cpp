@@ -3,14 +3,15 @@
 #include <cstring>
 #include <vector>
 
-#include <json/json.h>
+#include <json/value.h>
 
 #include "config/Deployment.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Debug.h"
-#include "engine/core/FileSystem.h"
-#include "engine/core/HashName.h"
-#include "engine/core/XmlDocument.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/io/JsonReader.h"
+#include "engine/core/io/XmlDocument.h"
+#include "engine/core/text/HashName.h"
 #include "engine/platform/PlatformHelpers.h"
 #include "engine/services/ServiceManager.h"
 
@@ -40,16 +41,6 @@ std::set<std::string> Tokens(const char* text) {
         token.push_back(c);
     }
     return tokens;
-}
-
-bool ParseJsonText(const std::string& text, Json::Value& out) {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    try {
-        return reader->parse(text.data(), text.data() + text.size(), &out, nullptr);
-    } catch (...) {
-        return false;
-    }
 }
 
 bool ReadSaveFile(const AsciiString& path, std::vector<uint8_t>& out) {
@@ -301,7 +292,7 @@ int32_t ServiceManagerConfig::OnFetchResult(int32_t kind, const AsciiString& nam
     if (kind == kRemoteConfigUpdated) {
         Json::Value value;
         if (!name.IsEmpty() && text != nullptr && signature != nullptr && data != nullptr && length >= 1 &&
-            ParseJsonText(text, value)) {
+            ParseJson(text, value)) {
             SaveConfig(name, signature, static_cast<int32_t>(kRemoteConfigSignatureSize), data, length);
             m_current = std::make_unique<Json::Value>(std::move(value));
             m_expiryTime = expiry;
@@ -335,7 +326,7 @@ bool ServiceManagerConfig::LoadSavedConfig(const AsciiString& name) {
     if (!VerifyRemoteConfig(data.data(), data.size(), signature.data())) return false;
     std::string text;
     Json::Value value;
-    if (!DecryptRemoteConfig(data.data(), data.size(), text) || !ParseJsonText(text, value)) return false;
+    if (!DecryptRemoteConfig(data.data(), data.size(), text) || !ParseJson(text, value)) return false;
     m_current = std::make_unique<Json::Value>(std::move(value));
     // Long expired: a fresh copy is fetched as soon as the network allows.
     m_expiryTime = 10;

@@ -11,7 +11,7 @@
 
 #include <pugixml.hpp>
 
-#include "engine/core/AsciiString.h"
+#include "engine/core/text/AsciiString.h"
 #include "engine/services/RemoteConfig.h"
 
 namespace Json {

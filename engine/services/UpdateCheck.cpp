@@ -5,9 +5,9 @@
 
 #include "config/Deployment.h"
 #include "engine/core/Clock.h"
-#include "engine/core/EventDispatcher.h"
-#include "engine/core/NamedEvent.h"
-#include "engine/core/StringTable.h"
+#include "engine/core/events/EventDispatcher.h"
+#include "engine/core/events/NamedEvent.h"
+#include "engine/core/text/StringTable.h"
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/Dialog.h"
 #include "engine/platform/PlatformHelpers.h"
@@ -45,16 +45,16 @@ StringTableFinder UpdateCheckService::SetStringTableFinder(StringTableFinder fin
 }
 
 UpdateCheckService::UpdateCheckService(ServiceManager& manager) : m_manager(manager) {
-    EventDispatcher::Instance().Subscribe("OnMainMenu", this, &UpdateCheckService::OnMainMenu);
-    EventDispatcher::Instance().Subscribe("OnInGameCheck", this, &UpdateCheckService::OnInGameCheck);
+    EventDispatcher::GetInstance().Subscribe("OnMainMenu", this, &UpdateCheckService::OnMainMenu);
+    EventDispatcher::GetInstance().Subscribe("OnInGameCheck", this, &UpdateCheckService::OnInGameCheck);
     ApplicationEvents& events = ApplicationEvents::GetInstance();
     events.OnDidEnterBackground.AddListener(this, &UpdateCheckService::OnEnterBackground);
     events.OnWillEnterForeground.AddListener(this, &UpdateCheckService::OnEnterForeground);
 }
 
 UpdateCheckService::~UpdateCheckService() {
-    EventDispatcher::Instance().Unsubscribe("OnMainMenu", this, &UpdateCheckService::OnMainMenu);
-    EventDispatcher::Instance().Unsubscribe("OnInGameCheck", this, &UpdateCheckService::OnInGameCheck);
+    EventDispatcher::GetInstance().Unsubscribe("OnMainMenu", this, &UpdateCheckService::OnMainMenu);
+    EventDispatcher::GetInstance().Unsubscribe("OnInGameCheck", this, &UpdateCheckService::OnInGameCheck);
     ApplicationEvents& events = ApplicationEvents::GetInstance();
     events.OnDidEnterBackground.RemoveListener(this, &UpdateCheckService::OnEnterBackground);
     events.OnWillEnterForeground.RemoveListener(this, &UpdateCheckService::OnEnterForeground);

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/AsciiString.h"
-#include "engine/core/Delegate.h"
-#include "engine/core/Event.h"
-#include "engine/core/RefCountedBase.h"
-#include "engine/core/SmartPtr.h"
+#include "engine/core/events/Delegate.h"
+#include "engine/core/events/Event.h"
+#include "engine/core/memory/RefCountedBase.h"
+#include "engine/core/memory/SmartPtr.h"
+#include "engine/core/text/AsciiString.h"
 
 // An offer to merge two accounts; the online providers define it and the
 // store only passes it on.

@@ -1,12 +1,12 @@
 #include "engine/ui/Component.h"
-#include "engine/core/PropertyValueText.h"
+#include "engine/core/text/PropertyValueText.h"
 
 #include <cstring>
 #include <iterator>
 #include <string_view>
 
+#include "engine/core/text/HashName.h"
 #include "engine/ui/ComponentPathText.h"
-#include "engine/core/HashName.h"
 #include "engine/ui/ComponentDefinition.h"
 #include "engine/ui/PropertyTypes.h"
 #include "engine/ui/SkuRegistry.h"

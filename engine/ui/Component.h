@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/AsciiString.h"
 #include "engine/core/BindableProperty.h"
-#include "engine/core/BlockCache.h"
-#include "engine/core/Colour.h"
-#include "engine/core/Vector.h"
+#include "engine/core/math/Colour.h"
+#include "engine/core/math/Vector.h"
+#include "engine/core/memory/BlockCache.h"
+#include "engine/core/text/AsciiString.h"
 #include "engine/render/Matrix4.h"
 #include "engine/ui/UIEnums.h"
 #include "engine/ui/UIEvent.h"

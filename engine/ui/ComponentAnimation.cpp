@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "engine/core/HashName.h"
+#include "engine/core/text/HashName.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/ComponentDefinition.h"
 #include "engine/ui/UIManager.h"

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/AsciiString.h"
-#include "engine/core/BlockCache.h"
-#include "engine/core/HashName.h"
+#include "engine/core/memory/BlockCache.h"
+#include "engine/core/text/AsciiString.h"
+#include "engine/core/text/HashName.h"
 #include "engine/ui/EventCommand.h"
 #include "engine/ui/SkuValueHolder.h"
 #include "engine/ui/animation/UIAnimationDefinition.h"

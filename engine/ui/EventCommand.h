@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "engine/core/AsciiString.h"
-#include "engine/core/BlockCache.h"
+#include "engine/core/memory/BlockCache.h"
+#include "engine/core/text/AsciiString.h"
 
 namespace Gantry {
 

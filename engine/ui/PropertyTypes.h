@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/core/PropertyValueText.h"
+#include "engine/core/text/PropertyValueText.h"
 #include "engine/ui/ComponentDefinition.h"
 
 namespace Gantry {

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/AsciiString.h"
+#include "engine/core/text/AsciiString.h"
 #include "engine/ui/UIManager.h"
 
 namespace Gantry {

@@ -2,7 +2,7 @@
 // "~default" that values fall back on.
 #pragma once
 
-#include "engine/core/AsciiString.h"
+#include "engine/core/text/AsciiString.h"
 #include "engine/ui/UISettings.h"
 
 namespace Gantry {

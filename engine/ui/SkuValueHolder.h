@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/AsciiString.h"
 #include "engine/core/BindableProperty.h"
-#include "engine/core/BlockCache.h"
+#include "engine/core/memory/BlockCache.h"
+#include "engine/core/text/AsciiString.h"
 #include "engine/ui/UISettings.h"
 
 namespace Gantry {

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "engine/core/Delegate.h"
-#include "engine/core/Event.h"
+#include "engine/core/events/Delegate.h"
+#include "engine/core/events/Event.h"
 #include "engine/ui/ComponentDefinition.h"
 
 namespace Gantry {

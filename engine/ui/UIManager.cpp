@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/core/StringTable.h"
+#include "engine/core/text/StringTable.h"
 #include "engine/platform/Keyboard.h"
 #include "engine/render/MemoryBlockTextureSource.h"
 #include "engine/render/PixelFormat.h"

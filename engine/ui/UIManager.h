@@ -8,12 +8,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/AsciiString.h"
-#include "engine/core/Colour.h"
-#include "engine/core/Delegate.h"
-#include "engine/core/Event.h"
-#include "engine/core/SmartPtr.h"
-#include "engine/core/Vector.h"
+#include "engine/core/events/Delegate.h"
+#include "engine/core/events/Event.h"
+#include "engine/core/math/Colour.h"
+#include "engine/core/math/Vector.h"
+#include "engine/core/memory/SmartPtr.h"
+#include "engine/core/text/AsciiString.h"
+#include "engine/core/text/Format.h"
 #include "engine/platform/InputManager.h"
 #include "engine/render/Matrix4.h"
 #include "engine/ui/ComponentDefinition.h"
@@ -38,13 +39,6 @@ struct UIDebugChannel;
 using ComponentEvent = Event<Delegate<void(Component*)>>;
 
 enum DefaultTextureKind : int32_t { kDefaultTexture = 0, kDefaultBoxTexture = 1, kBlankTexture = 2 };
-
-struct Version {
-    uint32_t major = 0, minor = 0, patch = 0;
-};
-
-// "%u.%u.%u"; an empty or partial text gives 0.0.0.
-Version ParseVersion(const char* text);
 
 // Debugger switches. Nothing in the game sets them: the console stays hidden
 // unless a developer does.

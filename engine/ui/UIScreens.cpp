@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/core/BinaryStream.h"
-#include "engine/core/FileSystem.h"
+#include "engine/core/io/BinaryStream.h"
+#include "engine/core/io/FileSystem.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/ScreenRegistry.h"
 #include "engine/ui/UIManager.h"
@@ -24,13 +24,6 @@ int32_t ScreenPriority(Component* screen) {
 }
 
 }  // namespace
-
-Version ParseVersion(const char* text) {
-    Version v;
-    unsigned major = 0, minor = 0, patch = 0;
-    if (text && std::sscanf(text, "%u.%u.%u", &major, &minor, &patch) == 3) v = {major, minor, patch};
-    return v;
-}
 
 UIDebugOptions& GetUIDebugOptions() {
     static UIDebugOptions options;
@@ -68,7 +61,9 @@ Component* UIManager::BuildScreen(Component* parent, ComponentDefinition& defini
 }
 
 void UIManager::InsertScreen(Component* screen, ComponentDefinition& definition) {
-    screens_->SetVersion(screen, ParseVersion(definition.version.CStr()));
+    Version version;
+    ParseVersion(definition.version.CStr(), version);
+    screens_->SetVersion(screen, version);
     // Screens built in code are found by name too; a loaded one is filed by
     // the name it was loaded under.
     if (!screen->GetId().IsEmpty() && !screens_->Contains(screen->GetId()))
@@ -112,7 +107,7 @@ Component* UIManager::LoadScreen(const char* name) {
     ScreenEntry& built = screens_->GetOrAddEntry(AsciiString(name));
     if (!screen) return nullptr;
     built.screen = screen;
-    built.version = ParseVersion(definition->version.CStr());
+    ParseVersion(definition->version.CStr(), built.version);
     screen->SetEnabled(false);
     if (!(screen->GetId() == name)) {
         // Filed under the name asked for, not under the id in the file.

@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/AsciiString.h"
+#include "engine/core/text/AsciiString.h"
 
 namespace Gantry {
 

@@ -2,7 +2,7 @@
 
 #include <strings.h>
 
-#include "engine/core/StringTable.h"
+#include "engine/core/text/StringTable.h"
 
 namespace Gantry {
 

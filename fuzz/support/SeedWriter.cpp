@@ -16,8 +16,9 @@
 #include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/State/PlayerState.h"
 #include "Source/Game/State/SaveCodecs.h"
-#include "engine/core/BinaryStream.h"
+#include "engine/core/io/BinaryStream.h"
 #include "engine/core/ParamBlock.h"
+#include "engine/core/io/BinaryStream.h"
 #include "engine/platform/DnsMessage.h"
 #include "tests/Source/Game/FakeCloud.h"
 

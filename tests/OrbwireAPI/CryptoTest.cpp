@@ -3,8 +3,8 @@
 #include <string>
 
 #include "OrbwireAPI/Public/Crypto.h"
-#include "engine/core/HashName.h"
-#include "engine/core/Sha2.h"
+#include "engine/core/text/HashName.h"
+#include "engine/core/crypto/Sha2.h"
 #include "support/TestKeys.h"
 
 namespace Orbwire {

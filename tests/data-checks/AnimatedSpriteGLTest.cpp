@@ -6,7 +6,7 @@
 #include "BundleSupport.h"
 #include "Source/Game/Scene/Animation.h"
 #include "Source/Game/Scene/SpriteNode.h"
-#include "engine/core/HashName.h"
+#include "engine/core/text/HashName.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/SpriteBatch.h"
 #include "engine/render/SpriteFrameCache.h"

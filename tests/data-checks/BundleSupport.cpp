@@ -5,10 +5,10 @@
 
 #include "Source/App/LoadingSheets.h"
 #include "config/Deployment.h"
-#include "engine/core/BinaryStream.h"
-#include "engine/core/FileSystem.h"
-#include "engine/core/HashName.h"
-#include "engine/core/ZipFileSource.h"
+#include "engine/core/io/BinaryStream.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/io/ZipFileSource.h"
+#include "engine/core/text/HashName.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/ui/UIManager.h"
 

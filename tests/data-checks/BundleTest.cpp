@@ -15,9 +15,9 @@
 
 #include "BundleSupport.h"
 #include "config/Deployment.h"
-#include "engine/core/FileSystem.h"
-#include "engine/core/HashName.h"
-#include "engine/core/StringTable.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/text/HashName.h"
+#include "engine/core/text/StringTable.h"
 #include "engine/platform/AudioSource.h"
 #include "engine/platform/InputBindings.h"
 #include "engine/platform/SoundManager.h"

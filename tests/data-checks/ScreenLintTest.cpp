@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "BundleSupport.h"
-#include "engine/core/FileSystem.h"
+#include "engine/core/io/FileSystem.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/animation/UIAnimationDefinition.h"
 

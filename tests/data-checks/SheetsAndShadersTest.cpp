@@ -5,7 +5,7 @@
 
 #include "BundleSupport.h"
 #include "Source/App/LoadingSheets.h"
-#include "engine/core/FileSystem.h"
+#include "engine/core/io/FileSystem.h"
 #include "engine/render/ShaderManager.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "tests/engine/render/GLTestContext.h"

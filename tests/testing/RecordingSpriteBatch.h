@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "engine/core/Colour.h"
+#include "engine/core/math/Colour.h"
 #include "engine/render/UIVertex.h"
 #include "engine/ui/components/WidgetDraw.h"
 

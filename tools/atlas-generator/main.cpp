@@ -7,9 +7,9 @@
 // --separate (page images as "<output stem>_<n>.tex" beside the atlas file
 // instead of embedded). Frames are keyed by the case-insensitive hash of
 // their name.
-#include "engine/core/FileSystem.h"
-#include "engine/core/HashName.h"
-#include "engine/core/StdioFileSource.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/io/StdioFileSource.h"
+#include "engine/core/text/HashName.h"
 #include "engine/render/TextureAtlas.h"
 #include "engine/render/TextureReaders.h"
 #include "engine/render/TextureWriter.h"

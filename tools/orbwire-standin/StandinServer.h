@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/Aes.h"
+#include "engine/core/crypto/Aes.h"
 #include "tools/orbwire-standin/StateStore.h"
 
 namespace httplib {

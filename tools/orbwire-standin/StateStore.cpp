@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "engine/core/FileSystem.h"
-#include "engine/core/StdioFileSource.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/io/StdioFileSource.h"
 
 namespace OrbwireStandin {
 

@@ -22,8 +22,8 @@
 
 #include "Raster.h"
 #include "Sheet.h"
-#include "engine/core/FileSystem.h"
-#include "engine/core/StdioFileSource.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/io/StdioFileSource.h"
 #include "engine/render/MemoryBlockTextureSource.h"
 #include "engine/render/TextureWriter.h"
 

@@ -29,9 +29,9 @@
 #include <vector>
 
 #include "config/Deployment.h"
-#include "engine/core/Aes.h"
 #include "OrbwireAPI/Public/Envelope.h"
-#include "engine/core/Base64.h"
+#include "engine/core/crypto/Aes.h"
+#include "engine/core/crypto/Base64.h"
 
 namespace {
 

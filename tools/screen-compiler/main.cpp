@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/BinaryStream.h"
-#include "engine/core/FileSystem.h"
-#include "engine/core/StdioFileSource.h"
-#include "engine/core/XmlDocument.h"
+#include "engine/core/io/BinaryStream.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/io/StdioFileSource.h"
+#include "engine/core/io/XmlDocument.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/ui/ComponentDefinition.h"
 #include "engine/ui/UIManager.h"

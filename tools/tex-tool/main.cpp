@@ -2,9 +2,9 @@
 //   tex-tool solid <width> <height> <RRGGBBAA> <output.tex>
 //   tex-tool box <width> <height> <fill RRGGBBAA> <border RRGGBBAA> <border width> <output.tex>
 //   tex-tool defaults <folder>   (textures/loomui/ludefault.tex and ludefaultbox.tex below it)
-#include "engine/core/FileSystem.h"
-#include "engine/core/HashName.h"
-#include "engine/core/StdioFileSource.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/io/StdioFileSource.h"
+#include "engine/core/text/HashName.h"
 #include "engine/render/MemoryBlockTextureSource.h"
 #include "engine/render/TextureWriter.h"
 

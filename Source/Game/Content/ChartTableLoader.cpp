@@ -5,7 +5,7 @@
 
 #include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/State/SaveHost.h"
-#include "engine/core/XmlDocument.h"
+#include "engine/core/io/XmlDocument.h"
 
 ChartTableLoader* ChartTableLoader::GetInstance() {
     static ChartTableLoader* instance = new ChartTableLoader;

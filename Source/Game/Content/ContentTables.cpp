@@ -3,8 +3,9 @@
 #include <cstring>
 
 #include "Source/Game/State/PlayerState.h"
-#include "engine/core/CString.h"
+#include "engine/core/text/CString.h"
 #include "engine/core/Debug.h"
+#include "engine/core/text/CString.h"
 
 namespace {
 

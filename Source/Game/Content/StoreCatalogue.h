@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "Source/Game/Content/StoreCondition.h"
-#include "engine/core/AsciiString.h"
-#include "engine/core/Delegate.h"
-#include "engine/core/SmartPtr.h"
+#include "engine/core/events/Delegate.h"
+#include "engine/core/memory/SmartPtr.h"
+#include "engine/core/text/AsciiString.h"
 #include "engine/services/ServiceInterfaces.h"
 
 namespace StoreCategory {

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/RefCountedBase.h"
-#include "engine/core/SmartPtr.h"
 #include "engine/core/ValueRef.h"
+#include "engine/core/memory/RefCountedBase.h"
+#include "engine/core/memory/SmartPtr.h"
 
 class StoreCondition : public virtual Gantry::RefCountedBase {
 public:

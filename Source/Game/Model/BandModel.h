@@ -27,8 +27,8 @@
 #include "Source/Game/Model/MusicianHandle.h"
 #include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/Rules/ScriptReply.h"
-#include "engine/core/Delegate.h"
-#include "engine/core/Event.h"
+#include "engine/core/events/Delegate.h"
+#include "engine/core/events/Event.h"
 
 namespace Json {
 class Value;

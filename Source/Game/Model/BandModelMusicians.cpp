@@ -14,7 +14,7 @@
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/ScriptNames.h"
 #include "engine/core/Debug.h"
-#include "engine/core/XmlDocument.h"
+#include "engine/core/io/XmlDocument.h"
 
 namespace {
 

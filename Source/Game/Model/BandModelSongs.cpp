@@ -15,8 +15,8 @@
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/ScriptNames.h"
 #include "engine/core/Debug.h"
-#include "engine/core/Format.h"
-#include "engine/core/XmlDocument.h"
+#include "engine/core/io/XmlDocument.h"
+#include "engine/core/text/Format.h"
 #include "engine/services/ServiceInterfaces.h"
 #include "engine/services/ServiceManager.h"
 

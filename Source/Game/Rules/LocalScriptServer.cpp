@@ -9,7 +9,7 @@
 
 #include "Source/Game/EventBus.h"
 #include "engine/core/Debug.h"
-#include "engine/core/XmlDocument.h"
+#include "engine/core/io/XmlDocument.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "Source/Game/TextFormat.h"
 #include "config/Deployment.h"
 #include "engine/core/Debug.h"
-#include "engine/core/XmlDocument.h"
+#include "engine/core/io/XmlDocument.h"
 #include "engine/services/ServiceManager.h"
 
 namespace {

@@ -1,6 +1,5 @@
-// Script arguments: the JSON object the game model writes for a script call.
-// JsonCpp throws on some conversions, so every read here checks the member's
-// type first and reports a wrong type instead of converting.
+// Script arguments: the JSON object the game model writes for a script call,
+// read through the engine's checked JSON reader.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +7,8 @@
 #include <string>
 
 #include <json/value.h>
+
+#include "engine/core/io/JsonReader.h"
 
 // Lengths of outside text, in bytes. A call or a name over its limit is
 // refused whole, so nothing of it is kept, saved or sent on.
@@ -35,28 +36,25 @@ public:
 
     // False (and every member absent) when the text does not parse.
     bool Parse(const char* text);
-    const Json::Value& GetValue() const { return value_; }
+    const Json::Value& GetValue() const { return fields_.GetValue(); }
 
-    bool Has(const char* key) const;
+    bool Has(const char* key) const { return fields_.Has(key); }
     // Each reader gives the default when the member is absent. A member of
     // the wrong type, a number outside the 32-bit range or a text longer than
     // `maxBytes` gives the default too and marks the arguments bad, so a
     // handler can refuse the call.
-    std::string GetString(const char* key, size_t maxBytes, const char* defaultValue = "");
-    int32_t GetInt(const char* key, int32_t defaultValue = 0);
+    std::string GetString(const char* key, size_t maxBytes, const char* defaultValue = "") {
+        return fields_.GetString(key, maxBytes, defaultValue);
+    }
+    int32_t GetInt(const char* key, int32_t defaultValue = 0) { return fields_.GetInt(key, defaultValue); }
     bool GetBool(const char* key, bool defaultValue = false);
 
     // True after any reader met a bad member; the first one is kept.
-    bool HasBadMember() const { return !badMember_.empty(); }
-    const std::string& GetBadMember() const { return badMember_; }
+    bool HasBadMember() const { return fields_.HasBadMember(); }
+    const std::string& GetBadMember() const { return fields_.GetBadMember(); }
     // What was wrong with it ("has the wrong type", "is too long").
-    const char* GetBadMemberProblem() const { return badProblem_; }
+    const char* GetBadMemberProblem() const { return fields_.GetBadMemberProblem(); }
 
 private:
-    const Json::Value* Find(const char* key) const;
-    void MarkBad(const char* key, const char* problem);
-
-    Json::Value value_{Json::objectValue};
-    std::string badMember_;
-    const char* badProblem_ = "";
+    Gantry::JsonObjectReader fields_;
 };

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "Source/Game/Scene/Action.h"
-#include "engine/core/Delegate.h"
-#include "engine/core/Vector.h"
 #include "Source/Game/Scene/ComponentRef.h"
+#include "engine/core/events/Delegate.h"
+#include "engine/core/math/Vector.h"
 
 class PolylinePath;
 namespace Gantry {

@@ -6,8 +6,8 @@
 
 #include "Source/Game/Scene/AudioManager.h"
 #include "engine/core/Debug.h"
-#include "engine/core/HashName.h"
-#include "engine/core/XmlDocument.h"
+#include "engine/core/io/XmlDocument.h"
+#include "engine/core/text/HashName.h"
 
 using Gantry::SmartPtr;
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/RefCountedBase.h"
-#include "engine/core/SmartPtr.h"
+#include "engine/core/memory/RefCountedBase.h"
+#include "engine/core/memory/SmartPtr.h"
 #include "engine/render/SpriteFrameCache.h"
 
 namespace Gantry {

@@ -8,7 +8,7 @@
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Model/SongRecord.h"
 #include "engine/core/Debug.h"
-#include "engine/core/HashName.h"
+#include "engine/core/text/HashName.h"
 
 namespace {
 

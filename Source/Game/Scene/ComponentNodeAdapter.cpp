@@ -5,8 +5,8 @@
 
 #include "Source/Game/Scene/Actions.h"
 #include "Source/Game/Scene/EaseActions.h"
-#include "engine/core/Colour.h"
-#include "engine/core/WeakPtr.h"
+#include "engine/core/math/Colour.h"
+#include "engine/core/memory/WeakPtr.h"
 #include "engine/ui/Component.h"
 
 using Gantry::Component;

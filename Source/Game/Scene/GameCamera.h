@@ -3,7 +3,7 @@
 // world coordinates.
 #pragma once
 
-#include "engine/core/Vector.h"
+#include "engine/core/math/Vector.h"
 #include "engine/render/MatrixStack.h"
 
 class GameCamera : public Gantry::Camera {

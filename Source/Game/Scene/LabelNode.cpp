@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "engine/core/Colour.h"
+#include "engine/core/math/Colour.h"
 #include "engine/render/Font.h"
 #include "engine/render/TextBlock.h"
 

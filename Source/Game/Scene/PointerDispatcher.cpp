@@ -1,6 +1,6 @@
 #include "Source/Game/Scene/PointerDispatcher.h"
 
-#include "engine/core/HashName.h"
+#include "engine/core/text/HashName.h"
 #include "engine/platform/InputEvent.h"
 #include "engine/platform/InputManager.h"
 

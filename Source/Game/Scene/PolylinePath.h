@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/RefCountedBase.h"
-#include "engine/core/Vector.h"
+#include "engine/core/math/Vector.h"
+#include "engine/core/memory/RefCountedBase.h"
 
 class PolylinePath : public virtual Gantry::RefCountedBase {
 public:

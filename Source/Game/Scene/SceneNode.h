@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/RefCountedBase.h"
-#include "engine/core/SmartPtr.h"
-#include "engine/core/Vector.h"
+#include "engine/core/math/Vector.h"
+#include "engine/core/memory/RefCountedBase.h"
+#include "engine/core/memory/SmartPtr.h"
 
 class Action;
 

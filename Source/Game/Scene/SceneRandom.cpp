@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "engine/core/Random.h"
+#include "engine/core/math/Random.h"
 
 namespace {
 Gantry::RandomSource* g_source = nullptr;

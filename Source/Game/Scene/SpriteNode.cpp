@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Source/Game/Scene/SceneRandom.h"
-#include "engine/core/MathUtil.h"
+#include "engine/core/math/MathUtil.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/components/WidgetDraw.h"

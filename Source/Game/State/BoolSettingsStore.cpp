@@ -1,7 +1,7 @@
 #include "Source/Game/State/BoolSettingsStore.h"
 
 #include "Source/Game/Content/ContentTables.h"
-#include "engine/core/XmlDocument.h"
+#include "engine/core/io/XmlDocument.h"
 
 BoolSettingsStore* BoolSettingsStore::GetInstance() {
     static BoolSettingsStore* instance = new BoolSettingsStore();

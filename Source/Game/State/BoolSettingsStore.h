@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "engine/core/Event.h"
+#include "engine/core/events/Event.h"
 
 class BoolSettingsStore {
 public:

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/Delegate.h"
+#include "engine/core/events/Delegate.h"
 
 namespace GameServices {
 

@@ -7,7 +7,7 @@
 #include "Source/Game/State/CloudServices.h"
 #include "Source/Game/State/PlayerState.h"
 #include "Source/Game/State/SaveHost.h"
-#include "engine/core/NamedEvent.h"
+#include "engine/core/events/NamedEvent.h"
 #include "engine/platform/DeviceInfo.h"
 
 namespace {

@@ -19,9 +19,9 @@
 #include "Source/Game/State/SaveHost.h"
 #include "config/Deployment.h"
 #include "engine/core/Debug.h"
-#include "engine/core/FileSystem.h"
-#include "engine/core/NamedEvent.h"
-#include "engine/core/XmlDocument.h"
+#include "engine/core/events/NamedEvent.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/io/XmlDocument.h"
 #include "engine/platform/DeviceInfo.h"
 
 namespace {

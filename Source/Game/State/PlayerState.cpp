@@ -6,9 +6,11 @@
 
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Content/ContentTables.h"
-#include "engine/core/FileSystem.h"
-#include "engine/core/HashName.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/text/HashName.h"
 #include "engine/core/Time.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/text/HashName.h"
 #include "engine/services/ITimeService.h"
 #include "engine/services/ServiceManager.h"
 

@@ -2,8 +2,8 @@
 
 #include "Source/Game/State/PlayerState.h"
 #include "engine/core/Debug.h"
-#include "engine/core/FileSystem.h"
-#include "engine/core/StdioFileSource.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/io/StdioFileSource.h"
 
 SaveFolderLock::~SaveFolderLock() {
     if (result_ == Result::AlreadyRunning) PlayerState::SetSavesBlocked(false);

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "engine/core/FolderLock.h"
+#include "engine/core/io/FolderLock.h"
 
 class SaveFolderLock {
 public:

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/core/SmartPtr.h"
+#include "engine/core/memory/SmartPtr.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/ui/components/ComponentVisual.h"
 

@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "Source/Game/UI/PushLookProperties.h"
-#include "engine/core/Delegate.h"
-#include "engine/core/Event.h"
+#include "engine/core/events/Delegate.h"
+#include "engine/core/events/Event.h"
 #include "engine/ui/components/ComponentTexture.h"
 
 namespace Tunemoor {

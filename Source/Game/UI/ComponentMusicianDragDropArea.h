@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "Source/Game/Scene/SpriteNode.h"
-#include "engine/core/Delegate.h"
-#include "engine/core/Event.h"
-#include "engine/core/SmartPtr.h"
+#include "engine/core/events/Delegate.h"
+#include "engine/core/events/Event.h"
+#include "engine/core/memory/SmartPtr.h"
 #include "engine/ui/components/ComponentTexture.h"
 
 namespace Tunemoor {

@@ -13,8 +13,8 @@
 #include "Source/Game/Scene/SceneNode.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "Source/Game/UI/UISequence.h"
-#include "engine/core/Delegate.h"
-#include "engine/core/Event.h"
+#include "engine/core/events/Delegate.h"
+#include "engine/core/events/Event.h"
 
 namespace Tunemoor {
 

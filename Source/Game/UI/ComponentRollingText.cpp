@@ -5,7 +5,7 @@
 
 #include "Source/Game/Scene/AudioManager.h"
 #include "Source/Game/TextFormat.h"
-#include "engine/core/Format.h"
+#include "engine/core/text/Format.h"
 
 namespace Tunemoor {
 

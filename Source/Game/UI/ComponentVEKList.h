@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/Delegate.h"
-#include "engine/core/Event.h"
+#include "engine/core/events/Delegate.h"
+#include "engine/core/events/Event.h"
 #include "engine/ui/components/ComponentVisual.h"
 
 namespace Tunemoor {

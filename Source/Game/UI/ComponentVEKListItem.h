@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "engine/core/Delegate.h"
-#include "engine/core/Event.h"
+#include "engine/core/events/Delegate.h"
+#include "engine/core/events/Event.h"
 #include "engine/ui/components/ComponentVisual.h"
 
 namespace Tunemoor {

@@ -2,9 +2,9 @@
 // framed quad into the widget draw target.
 #pragma once
 
-#include "engine/core/Colour.h"
-#include "engine/core/SmartPtr.h"
-#include "engine/core/Vector.h"
+#include "engine/core/math/Colour.h"
+#include "engine/core/memory/SmartPtr.h"
+#include "engine/core/math/Vector.h"
 #include "engine/render/Matrix4.h"
 #include "engine/render/SpriteFrameCache.h"
 

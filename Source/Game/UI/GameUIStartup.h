@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/core/Vector.h"
+#include "engine/core/math/Vector.h"
 
 namespace Gantry {
 struct UISettings;

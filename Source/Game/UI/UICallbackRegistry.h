@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Delegate.h"
+#include "engine/core/events/Delegate.h"
 
 namespace Tunemoor {
 

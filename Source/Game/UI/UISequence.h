@@ -11,8 +11,8 @@
 
 #include "Source/Game/Scene/Action.h"
 #include "Source/Game/Scene/ComponentRef.h"
-#include "engine/core/Delegate.h"
-#include "engine/core/SmartPtr.h"
+#include "engine/core/events/Delegate.h"
+#include "engine/core/memory/SmartPtr.h"
 
 class SceneNode;
 namespace Gantry {

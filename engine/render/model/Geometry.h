@@ -4,7 +4,7 @@
 // of a material's parameters and draws it with one effect of the group.
 #pragma once
 
-#include "engine/core/AsciiString.h"
+#include "engine/core/text/AsciiString.h"
 #include "engine/render/Effect.h"
 #include "engine/render/ParameterBlock.h"
 #include "engine/render/model/MeshBuffers.h"

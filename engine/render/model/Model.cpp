@@ -1,8 +1,8 @@
 #include "engine/render/model/Model.h"
 
-#include "engine/core/CString.h"
-#include "engine/core/FileSystem.h"
-#include "engine/core/Path.h"
+#include "engine/core/text/CString.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/io/Path.h"
 #include "engine/render/Matrix4.h"
 #include "engine/render/MatrixStack.h"
 #include "engine/render/model/BinaryModelReader.h"

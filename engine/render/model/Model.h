@@ -3,9 +3,9 @@
 // sorts several meshes back to front by the depth of their box centres.
 #pragma once
 
-#include "engine/core/AsciiString.h"
-#include "engine/core/RefCountedBase.h"
-#include "engine/core/SmartPtr.h"
+#include "engine/core/text/AsciiString.h"
+#include "engine/core/memory/RefCountedBase.h"
+#include "engine/core/memory/SmartPtr.h"
 #include "engine/render/ParameterBlock.h"
 #include "engine/render/model/Geometry.h"
 

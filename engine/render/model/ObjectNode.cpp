@@ -1,6 +1,6 @@
 #include "engine/render/model/ObjectNode.h"
 
-#include "engine/core/FileSystem.h"
+#include "engine/core/io/FileSystem.h"
 
 #include <algorithm>
 #include <cstring>

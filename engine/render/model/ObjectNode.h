@@ -4,7 +4,7 @@
 // capped; a tree that breaks those bounds is marked malformed.
 #pragma once
 
-#include "engine/core/AsciiString.h"
+#include "engine/core/text/AsciiString.h"
 
 #include <cstddef>
 #include <cstdint>

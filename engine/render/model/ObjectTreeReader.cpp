@@ -2,7 +2,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/Mutex.h"
-#include "engine/core/Path.h"
+#include "engine/core/io/Path.h"
 #include "engine/core/StaticTypeId.h"
 #include "engine/render/TextureRegistry.h"
 #include "engine/render/model/BinaryModelReader.h"

@@ -2,10 +2,10 @@
 // and listen to. The model readers fill them and hand over their arrays.
 #pragma once
 
-#include "engine/core/Delegate.h"
-#include "engine/core/Event.h"
-#include "engine/core/RefCountedBase.h"
-#include "engine/core/SmartPtr.h"
+#include "engine/core/events/Delegate.h"
+#include "engine/core/events/Event.h"
+#include "engine/core/memory/RefCountedBase.h"
+#include "engine/core/memory/SmartPtr.h"
 #include "engine/render/Effect.h"
 
 #include <cstddef>

@@ -3,7 +3,7 @@
 // gravity, size and colour over life, and images packed into atlas pages.
 #pragma once
 
-#include "engine/core/Random.h"
+#include "engine/core/math/Random.h"
 #include "engine/render/particlekit/ParticleKitApi.h"
 
 namespace Gantry {

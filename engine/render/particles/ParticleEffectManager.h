@@ -4,7 +4,7 @@
 // layers between the UI layers.
 #pragma once
 
-#include "engine/core/Vector.h"
+#include "engine/core/math/Vector.h"
 #include "engine/render/particles/ParticleSystem.h"
 
 #include <map>

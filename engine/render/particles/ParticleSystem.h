@@ -4,8 +4,8 @@
 // textures, and particles drawn as textured quads. Main thread only.
 #pragma once
 
-#include "engine/core/AsciiString.h"
-#include "engine/core/SmartPtr.h"
+#include "engine/core/text/AsciiString.h"
+#include "engine/core/memory/SmartPtr.h"
 #include "engine/render/GLResource.h"
 #include "engine/render/MemoryBlockTextureSource.h"
 #include "engine/render/Texture.h"

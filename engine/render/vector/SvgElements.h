@@ -2,7 +2,7 @@
 // each with its own style whose unset properties are inherited while drawing.
 #pragma once
 
-#include "engine/core/AsciiString.h"
+#include "engine/core/text/AsciiString.h"
 #include "engine/render/vector/VectorStyle.h"
 
 #include <cstddef>

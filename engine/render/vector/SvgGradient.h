@@ -1,7 +1,7 @@
 // Linear and radial gradient records of SVG images and their colour table.
 #pragma once
 
-#include "engine/core/AsciiString.h"
+#include "engine/core/text/AsciiString.h"
 #include "engine/render/vector/VectorStyle.h"
 
 #include <cstdint>

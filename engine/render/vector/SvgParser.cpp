@@ -3,7 +3,7 @@
 #include "engine/render/vector/SvgGradient.h"
 #include "engine/render/vector/SvgText.h"
 
-#include "engine/core/XmlDocument.h"
+#include "engine/core/io/XmlDocument.h"
 
 #include <pugixml.hpp>
 

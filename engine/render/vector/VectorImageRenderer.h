@@ -1,7 +1,7 @@
 // Rasterises a parsed SVG document into a new 32-bit image, once per call.
 #pragma once
 
-#include "engine/core/RefCountedBase.h"
+#include "engine/core/memory/RefCountedBase.h"
 #include "engine/render/PixelFormat.h"
 #include "engine/render/vector/VectorStyle.h"
 

@@ -2,7 +2,7 @@
 // acquires its pixels.
 #pragma once
 
-#include "engine/core/SmartPtr.h"
+#include "engine/core/memory/SmartPtr.h"
 #include "engine/render/TextureSource.h"
 #include "engine/render/vector/VectorImageRenderer.h"
 

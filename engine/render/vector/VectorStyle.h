@@ -2,7 +2,7 @@
 // element tree. Light on purpose: no rasteriser types here.
 #pragma once
 
-#include "engine/core/AsciiString.h"
+#include "engine/core/text/AsciiString.h"
 
 #include <cstdint>
 

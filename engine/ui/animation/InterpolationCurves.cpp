@@ -5,7 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "engine/core/Easing.h"
+#include "engine/core/math/Easing.h"
 
 namespace Gantry {
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "engine/core/HashName.h"
-#include "engine/core/PropertyValueText.h"
-#include "engine/core/TextBuffer.h"
+#include "engine/core/text/HashName.h"
+#include "engine/core/text/PropertyValueText.h"
+#include "engine/core/text/TextBuffer.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIEvent.h"
 #include "engine/ui/UIManager.h"

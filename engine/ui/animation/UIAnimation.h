@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/core/AsciiString.h"
+#include "engine/core/text/AsciiString.h"
 #include "engine/ui/EventCommand.h"
 #include "engine/ui/animation/UIAnimationTrack.h"
 

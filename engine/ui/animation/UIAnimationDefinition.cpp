@@ -1,5 +1,5 @@
 #include "engine/ui/animation/UIAnimationDefinition.h"
-#include "engine/core/PropertyValueText.h"
+#include "engine/core/text/PropertyValueText.h"
 
 #include <cerrno>
 #include <climits>

@@ -8,11 +8,11 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/core/AsciiString.h"
 #include "engine/core/BindableProperty.h"
-#include "engine/core/Colour.h"
-#include "engine/core/PropertyValueText.h"
-#include "engine/core/Vector.h"
+#include "engine/core/math/Colour.h"
+#include "engine/core/math/Vector.h"
+#include "engine/core/text/AsciiString.h"
+#include "engine/core/text/PropertyValueText.h"
 #include "engine/ui/EventCommand.h"
 
 namespace pugi {

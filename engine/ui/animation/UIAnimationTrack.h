@@ -7,10 +7,10 @@
 #include <limits>
 #include <vector>
 
-#include "engine/core/AsciiString.h"
 #include "engine/core/BindableProperty.h"
-#include "engine/core/Colour.h"
-#include "engine/core/Vector.h"
+#include "engine/core/math/Colour.h"
+#include "engine/core/math/Vector.h"
+#include "engine/core/text/AsciiString.h"
 
 namespace Gantry {
 

@@ -1,7 +1,7 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/core/PropertyValueText.h"
+#include "engine/core/text/PropertyValueText.h"
 #include "engine/platform/SoundManager.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/AsciiString.h"
-#include "engine/core/Delegate.h"
+#include "engine/core/events/Delegate.h"
+#include "engine/core/text/AsciiString.h"
 
 namespace Gantry {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "engine/core/BinaryStream.h"
-#include "engine/core/HashName.h"
+#include "engine/core/io/BinaryStream.h"
+#include "engine/core/text/HashName.h"
 
 namespace Gantry {
 

@@ -1,6 +1,6 @@
 #include "engine/ui/components/ComponentButton.h"
 
-#include "engine/core/HashName.h"
+#include "engine/core/text/HashName.h"
 #include "engine/platform/InputBindings.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentText.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/core/Delegate.h"
+#include "engine/core/events/Delegate.h"
 #include "engine/ui/Component.h"
 
 namespace Gantry {

@@ -1,6 +1,6 @@
 #include "engine/ui/components/ComponentSprite.h"
 
-#include "engine/core/MathUtil.h"
+#include "engine/core/math/MathUtil.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/WidgetDraw.h"

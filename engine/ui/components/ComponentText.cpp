@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/StringTable.h"
+#include "engine/core/text/StringTable.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentScreen.h"
 

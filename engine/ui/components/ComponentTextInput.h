@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/Event.h"
+#include "engine/core/events/Event.h"
 #include "engine/platform/Keyboard.h"
 #include "engine/ui/components/ComponentText.h"
 

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "engine/core/Debug.h"
-#include "engine/core/FileSystem.h"
-#include "engine/core/PropertyValueText.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/text/PropertyValueText.h"
 #include "engine/render/MatrixStack.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureRegistry.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/core/SmartPtr.h"
+#include "engine/core/memory/SmartPtr.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/components/ComponentVisual.h"
 

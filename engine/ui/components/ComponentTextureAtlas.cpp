@@ -1,7 +1,7 @@
 #include <map>
 
-#include "engine/core/FileSystem.h"
-#include "engine/core/WeakPtr.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/memory/WeakPtr.h"
 #include "engine/render/TextureAtlas.h"
 #include "engine/ui/components/ComponentTexture.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/core/StringTable.h"
+#include "engine/core/text/StringTable.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/PlaceholderText.h"
 

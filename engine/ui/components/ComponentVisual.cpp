@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/PropertyValueText.h"
+#include "engine/core/text/PropertyValueText.h"
 #include "engine/ui/UIManager.h"
 
 namespace Gantry {

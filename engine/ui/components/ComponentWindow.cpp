@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/core/XmlDocument.h"
+#include "engine/core/io/XmlDocument.h"
 #include "engine/render/TextureRegistry.h"
 #include "engine/ui/components/WidgetDraw.h"
 

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "engine/core/AsciiString.h"
+#include "engine/core/text/AsciiString.h"
 #include "engine/core/BindableProperty.h"
-#include "engine/core/Vector.h"
+#include "engine/core/math/Vector.h"
 
 namespace Gantry {
 

@@ -1,6 +1,6 @@
 #include "engine/ui/components/PlaceholderText.h"
 
-#include "engine/core/Format.h"
+#include "engine/core/text/Format.h"
 
 namespace Gantry {
 

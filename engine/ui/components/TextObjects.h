@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "engine/core/Colour.h"
-#include "engine/core/Vector.h"
+#include "engine/core/math/Colour.h"
+#include "engine/core/math/Vector.h"
 #include "engine/render/Matrix4.h"
 #include "engine/ui/UIEnums.h"
 #include "engine/ui/UIVertexList.h"

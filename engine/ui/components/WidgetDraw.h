@@ -2,7 +2,7 @@
 // primitive drawing, or a stand-in that records the calls.
 #pragma once
 
-#include "engine/core/Colour.h"
+#include "engine/core/math/Colour.h"
 #include "engine/render/UIVertex.h"
 
 namespace Gantry {

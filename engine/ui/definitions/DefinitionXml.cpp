@@ -7,8 +7,8 @@
 
 #include <pugixml.hpp>
 
-#include "engine/core/PropertyValueText.h"
-#include "engine/core/XmlDocument.h"
+#include "engine/core/io/XmlDocument.h"
+#include "engine/core/text/PropertyValueText.h"
 #include "engine/ui/ComponentDefinition.h"
 #include "engine/ui/PropertyTypes.h"
 #include "engine/ui/SkuRegistry.h"

@@ -1,6 +1,6 @@
 #include "engine/ui/definitions/ScreenLink.h"
 
-#include "engine/core/HashName.h"
+#include "engine/core/text/HashName.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/core/AsciiString.h"
+#include "engine/core/text/AsciiString.h"
 
 namespace Gantry {
 

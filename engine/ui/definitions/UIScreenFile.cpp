@@ -7,7 +7,7 @@
 #include <tuple>
 #include <type_traits>
 
-#include "engine/core/BinaryStream.h"
+#include "engine/core/io/BinaryStream.h"
 
 namespace Gantry {
 

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/AsciiString.h"
-#include "engine/core/Colour.h"
-#include "engine/core/Vector.h"
+#include "engine/core/math/Colour.h"
+#include "engine/core/math/Vector.h"
+#include "engine/core/text/AsciiString.h"
 #include "engine/ui/EventCommand.h"
 
 namespace Gantry {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "config/Deployment.h"
-#include "engine/core/FileSystem.h"
-#include "engine/core/StdioFileSource.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/io/StdioFileSource.h"
 
 namespace OrbwireTesting {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/Rsa.h"
+#include "engine/core/crypto/Rsa.h"
 
 namespace OrbwireTesting {
 

@@ -12,7 +12,7 @@
 #include "Source/App/GameParts.h"
 #include "Source/App/TunemoorGame.h"
 #include "Source/Game/State/BoolSettingsStore.h"
-#include "engine/core/FileSystem.h"
+#include "engine/core/io/FileSystem.h"
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/Dialog_Linux.h"
 

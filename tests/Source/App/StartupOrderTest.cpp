@@ -8,8 +8,8 @@
 
 #include "Source/App/TunemoorGame.h"
 #include "Source/Game/State/BoolSettingsStore.h"
-#include "engine/core/FileSystem.h"
-#include "engine/core/HashName.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/text/HashName.h"
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/SystemInfo.h"
 #include "engine/platform/ViewController.h"

@@ -16,7 +16,7 @@
 #include "Source/Game/Scene/SceneNode.h"
 #include "Source/Game/State/BoolSettingsStore.h"
 #include "Source/Game/UI/UISequence.h"
-#include "engine/core/FileSystem.h"
+#include "engine/core/io/FileSystem.h"
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/Dialog.h"
 #include "tests/Source/App/AppFakes.h"

@@ -12,12 +12,12 @@
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/State/BoolSettingsStore.h"
 #include "Source/Game/State/PlayerState.h"
-#include "engine/core/EventDispatcher.h"
-#include "engine/core/FileSystem.h"
-#include "engine/core/FolderLock.h"
-#include "engine/core/HashName.h"
-#include "engine/core/NamedEvent.h"
-#include "engine/core/StdioFileSource.h"
+#include "engine/core/events/EventDispatcher.h"
+#include "engine/core/events/NamedEvent.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/io/FolderLock.h"
+#include "engine/core/io/StdioFileSource.h"
+#include "engine/core/text/HashName.h"
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/Dialog.h"
 #include "engine/platform/SoundManager.h"
@@ -325,7 +325,7 @@ TEST_F(GameLogicTest, OnlyLandscapeIsAllowed) {
 
 TEST_F(GameLogicTest, MainMenuEventAfterTwentySecondsOnlyWhileLoaded) {
     MainMenuListener listener;
-    Gantry::EventDispatcher::Instance().Subscribe("OnMainMenu", &listener, &MainMenuListener::On);
+    Gantry::EventDispatcher::GetInstance().Subscribe("OnMainMenu", &listener, &MainMenuListener::On);
     Updates(600, 1.0f);  // 30 s of clamped steps, still loading
     EXPECT_EQ(listener.count, 0);
     Load();
@@ -333,7 +333,7 @@ TEST_F(GameLogicTest, MainMenuEventAfterTwentySecondsOnlyWhileLoaded) {
     EXPECT_EQ(listener.count, 0);
     Updates(2, 1.0f);
     EXPECT_EQ(listener.count, 1);
-    Gantry::EventDispatcher::Instance().Unsubscribe("OnMainMenu", &listener, &MainMenuListener::On);
+    Gantry::EventDispatcher::GetInstance().Unsubscribe("OnMainMenu", &listener, &MainMenuListener::On);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include "Source/Game/AnalyticsReporter.h"
 #include "Source/Game/State/PlayerState.h"
-#include "engine/core/EventDispatcher.h"
+#include "engine/core/events/EventDispatcher.h"
 
 namespace {
 
@@ -38,12 +38,12 @@ protected:
         m_previous = PlayerState::GetActive();
         PlayerState::SetActive(&m_player);
         for (const char* name : kEventNames)
-            Gantry::EventDispatcher::Instance().Subscribe(name, this, &AnalyticsReporterTest::OnEvent);
+            Gantry::EventDispatcher::GetInstance().Subscribe(name, this, &AnalyticsReporterTest::OnEvent);
         reporter().SetGameInfo(&info);
     }
     void TearDown() override {
         AnalyticsReporter::ResetForTests();
-        Gantry::EventDispatcher::ResetInstance();
+        Gantry::EventDispatcher::ResetForTests();
         PlayerState::SetActive(m_previous);
     }
     static AnalyticsReporter& reporter() { return AnalyticsReporter::GetInstance(); }

@@ -11,7 +11,7 @@
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
-#include "engine/core/XmlDocument.h"
+#include "engine/core/io/XmlDocument.h"
 
 namespace RulesTesting {
 

@@ -14,10 +14,10 @@
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/State/PlayerState.h"
-#include "engine/core/EventDispatcher.h"
-#include "engine/core/FileSystem.h"
-#include "engine/core/NamedEvent.h"
-#include "engine/core/StdioFileSource.h"
+#include "engine/core/events/EventDispatcher.h"
+#include "engine/core/events/NamedEvent.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/io/StdioFileSource.h"
 #include "engine/platform/DeviceInfo.h"
 
 namespace GameTesting {
@@ -37,7 +37,7 @@ protected:
         Gantry::FileSystem::GetInstance().Clear();
         Gantry::FileSystem::GetInstance().AddSource(source, 0, 5);
         Gantry::DeviceInfo::Set(Gantry::DeviceInfo::kDeviceId, "device-a");
-        Gantry::EventDispatcher::Instance().Subscribe("syncpoint", this, &SaveFixture::OnSyncPoint);
+        Gantry::EventDispatcher::GetInstance().Subscribe("syncpoint", this, &SaveFixture::OnSyncPoint);
         PlayerState::SetResetHook(ClearHostActiveSongs, &cloud.host);
         SetLoadedCloudVersion(0);
         SetBackends("xml", "xml");
@@ -48,7 +48,7 @@ protected:
         SetBackends("orbwire", "orbwire");
         SetLoadedCloudVersion(0);
         PlayerState::SetResetHook(nullptr, nullptr);
-        Gantry::EventDispatcher::Instance().Unsubscribe("syncpoint", this, &SaveFixture::OnSyncPoint);
+        Gantry::EventDispatcher::GetInstance().Unsubscribe("syncpoint", this, &SaveFixture::OnSyncPoint);
         Gantry::DeviceInfo::Destroy();
         Gantry::FileSystem::GetInstance().Clear();
         std::filesystem::remove_all(folder);

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/core/BindableProperty.h"
-#include "engine/core/PropertyValueText.h"
-#include "engine/core/SmartPtr.h"
+#include "engine/core/memory/SmartPtr.h"
+#include "engine/core/text/PropertyValueText.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 
 #include <string>
 
-#include "engine/core/AsciiString.h"
-#include "engine/core/BinaryStream.h"
-#include "engine/core/FileSystem.h"
 #include "engine/core/FileTestUtil.h"
-#include "engine/core/RawImage.h"
-#include "engine/core/StdioFileSource.h"
-#include "engine/core/StringTable.h"
+#include "engine/core/io/BinaryStream.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/io/RawImage.h"
+#include "engine/core/io/StdioFileSource.h"
+#include "engine/core/text/AsciiString.h"
+#include "engine/core/text/StringTable.h"
 
 namespace {
 

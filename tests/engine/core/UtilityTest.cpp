@@ -3,10 +3,15 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/Base64.h"
-#include "engine/core/Sha256.h"
-#include "engine/core/TextBuffer.h"
+#include "engine/core/crypto/Base64.h"
+#include "engine/core/crypto/Sha256.h"
+#include "engine/core/text/TextBuffer.h"
+#include "engine/platform/MailComposer.h"
+#include "engine/ui/ComponentPathText.h"
 #include "engine/core/Time.h"
+#include "engine/core/crypto/Base64.h"
+#include "engine/core/crypto/Sha256.h"
+#include "engine/core/text/TextBuffer.h"
 #include "testing/ManualClock.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/RefCountedBase.h"
-#include "engine/core/WeakPtr.h"
+#include "engine/core/memory/RefCountedBase.h"
+#include "engine/core/memory/WeakPtr.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/core/FileSystem.h"
-#include "engine/core/StdioFileSource.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/io/StdioFileSource.h"
 
 namespace AudioTest {
 

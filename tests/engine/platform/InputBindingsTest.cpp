@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/HashName.h"
+#include "engine/core/text/HashName.h"
 #include "engine/platform/InputEvent.h"
 
 namespace {

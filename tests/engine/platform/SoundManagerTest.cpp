@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/HashName.h"
+#include "engine/core/text/HashName.h"
 #include "engine/platform/AudioTestMounts.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/HashName.h"
+#include "engine/core/text/HashName.h"
 #include "engine/platform/InputManager.h"
 
 namespace {
@@ -307,9 +307,9 @@ TEST_F(TouchInput, SameNameOnTwoLinesIsOneBindingWithTwoOwners) {
 
 }  // namespace
 
-#include "engine/core/FileSystem.h"
 #include "engine/core/FileTestUtil.h"
-#include "engine/core/StdioFileSource.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/io/StdioFileSource.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "RecordingGL.h"
 #include "RenderTestSupport.h"
-#include "engine/core/HashName.h"
+#include "engine/core/text/HashName.h"
 #include "engine/render/Matrix4.h"
 #include "engine/render/ParameterBlock.h"
 #include "engine/render/Primitives.h"

@@ -86,7 +86,7 @@ TEST(Matrix4, PerspectiveElements) {
 
 }  // namespace
 
-#include "engine/core/MathUtil.h"
+#include "engine/core/math/MathUtil.h"
 #include "engine/render/MatrixStack.h"
 #include "engine/render/ShaderManager.h"
 

@@ -1,6 +1,6 @@
 #include "engine/render/PixelFormat.h"
 
-#include "engine/core/BinaryStream.h"
+#include "engine/core/io/BinaryStream.h"
 #include "engine/render/ProcessedTextureSource.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "RenderTestSupport.h"
 
-#include "engine/core/FileSystem.h"
-#include "engine/core/HashName.h"
-#include "engine/core/StdioFileSource.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/io/StdioFileSource.h"
+#include "engine/core/text/HashName.h"
 #include "engine/render/Effect.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/RenderDeviceGLES.h"

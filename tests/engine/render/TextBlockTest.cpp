@@ -1,6 +1,6 @@
 #include "engine/render/TextBlock.h"
 
-#include "engine/core/MathUtil.h"
+#include "engine/core/math/MathUtil.h"
 
 #include "RecordingGL.h"
 #include "RenderTestSupport.h"

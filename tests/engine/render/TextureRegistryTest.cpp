@@ -3,7 +3,7 @@
 #include "RecordingGL.h"
 #include "RenderTestSupport.h"
 #include "TextureFixtures.h"
-#include "engine/core/HashName.h"
+#include "engine/core/text/HashName.h"
 
 #include <gtest/gtest.h>
 

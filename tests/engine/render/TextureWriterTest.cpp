@@ -1,5 +1,5 @@
-#include "engine/core/FileStream.h"
-#include "engine/core/FileSystem.h"
+#include "engine/core/io/FileStream.h"
+#include "engine/core/io/FileSystem.h"
 #include "engine/render/MemoryBlockTextureSource.h"
 #include "engine/render/TextureReaders.h"
 #include "engine/render/TextureWriter.h"
@@ -67,7 +67,7 @@ public:
     explicit LimitedSource(size_t limit) : m_limit(limit) {}
     bool Exists(const char*) override { return false; }
     int64_t GetFileSize(const char*) override { return -1; }
-    bool ReadWholeFile(const char*, uint8_t**, uint32_t*, bool*) override { return false; }
+    bool ReadWholeFile(const char*, Gantry::FileBlock&) override { return false; }
     FileStream* OpenStream(const char*, int) override { return new LimitedStream(&Bytes, m_limit, &Closed); }
     bool DeleteFile(const char*) override { return false; }
     std::vector<uint8_t> Bytes;

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/EventDispatcher.h"
-#include "engine/core/NamedEvent.h"
 #include "engine/core/RegisteredVar.h"
-#include "engine/core/XmlDocument.h"
+#include "engine/core/events/EventDispatcher.h"
+#include "engine/core/events/NamedEvent.h"
+#include "engine/core/io/XmlDocument.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ protected:
     }
     void TearDown() override {
         EventBuilderRegistry::Unregister("Custom");
-        EventDispatcher::ResetInstance();
+        EventDispatcher::ResetForTests();
     }
     pugi::xml_node Load(const char* xml) {
         EXPECT_TRUE(doc.Parse(xml));

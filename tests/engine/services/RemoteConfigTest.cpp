@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "ServicesTestSupport.h"
-#include "engine/core/Base64.h"
+#include "engine/core/crypto/Base64.h"
 #include "engine/platform/DnsMessage.h"
 #include "engine/platform/Http.h"
 #include "engine/services/UpdateCheck.h"

@@ -7,7 +7,7 @@
 
 #include "ServicesTestSupport.h"
 #include "config/Deployment.h"
-#include "engine/core/XmlDocument.h"
+#include "engine/core/io/XmlDocument.h"
 
 namespace {
 

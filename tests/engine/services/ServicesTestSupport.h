@@ -13,10 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/EventDispatcher.h"
-#include "engine/core/FileSystem.h"
-#include "engine/core/HashName.h"
-#include "engine/core/StdioFileSource.h"
+#include "engine/core/events/EventDispatcher.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/io/StdioFileSource.h"
+#include "engine/core/text/HashName.h"
+#include "engine/platform/Dialog.h"
 #include "engine/platform/Dialog_Linux.h"
 #include "engine/platform/DnsClient.h"
 #include "engine/platform/PlatformHelpers.h"

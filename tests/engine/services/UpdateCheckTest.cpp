@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "ServicesTestSupport.h"
-#include "engine/core/NamedEvent.h"
-#include "engine/core/StringTable.h"
+#include "engine/core/events/NamedEvent.h"
+#include "engine/core/text/StringTable.h"
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/Dialog_Linux.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "UITestSupport.h"
-#include "engine/core/HashName.h"
+#include "engine/core/text/HashName.h"
 #include "engine/platform/SoundManager.h"
 #include "engine/ui/UIMessage.h"
 #include "engine/ui/commands/UICommand.h"

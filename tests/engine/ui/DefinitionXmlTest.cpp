@@ -5,7 +5,7 @@
 
 #include "UIFileSupport.h"
 #include "UITestSupport.h"
-#include "engine/core/XmlDocument.h"
+#include "engine/core/io/XmlDocument.h"
 #include "engine/ui/ComponentDefinition.h"
 #include "engine/ui/PropertyTypes.h"
 

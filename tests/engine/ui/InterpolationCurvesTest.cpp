@@ -3,7 +3,7 @@
 #include <cmath>
 #include <functional>
 
-#include "engine/core/Easing.h"
+#include "engine/core/math/Easing.h"
 #include "engine/ui/animation/InterpolationCurves.h"
 
 using namespace Gantry;

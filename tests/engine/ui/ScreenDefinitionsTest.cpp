@@ -4,7 +4,7 @@
 
 #include "DefinitionCompare.h"
 #include "UITestSupport.h"
-#include "engine/core/BinaryStream.h"
+#include "engine/core/io/BinaryStream.h"
 #include "engine/ui/ComponentDefinition.h"
 #include "engine/ui/definitions/UIScreenFile.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/core/XmlDocument.h"
+#include "engine/core/io/XmlDocument.h"
 #include "engine/ui/ComponentDefinition.h"
 #include "engine/ui/animation/InterpolationCurves.h"
 #include "engine/ui/animation/UIAnimationDefinition.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/core/BinaryStream.h"
+#include "engine/core/io/BinaryStream.h"
 #include "engine/ui/commands/UIDebugMessages.h"
 
 using namespace Gantry;

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "engine/core/FileSystem.h"
+#include "engine/core/io/FileSystem.h"
 
 namespace UITest {
 
@@ -30,20 +30,12 @@ public:
         auto it = files_.find(path);
         return it == files_.end() ? -1 : static_cast<int64_t>(it->second.size());
     }
-    bool ReadWholeFile(const char* path, uint8_t** buffer, uint32_t* size, bool* owned) override {
+    bool ReadWholeFile(const char* path, Gantry::FileBlock& block) override {
         auto it = files_.find(path);
         if (it == files_.end()) return false;
         ++reads;
-        const auto n = static_cast<uint32_t>(it->second.size());
-        if (*buffer == nullptr) {
-            *buffer = Gantry::AllocateFileBlock(n);
-            *size = n;
-            *owned = true;
-        } else {
-            *size = std::min(*size, n);
-            *owned = false;
-        }
-        std::memcpy(*buffer, it->second.data(), *size);
+        uint8_t* data = block.Prepare(static_cast<uint32_t>(it->second.size()));
+        std::memcpy(data, it->second.data(), block.GetSize());
         return true;
     }
     Gantry::FileStream* OpenStream(const char*, int) override { return nullptr; }

@@ -4,9 +4,9 @@
 
 #include "UIFileSupport.h"
 #include "UITestSupport.h"
-#include "engine/core/FileSystem.h"
-#include "engine/core/StdioFileSource.h"
-#include "engine/core/StringTable.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/io/StdioFileSource.h"
+#include "engine/core/text/StringTable.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/PropertyTypes.h"
 #include "engine/ui/SkuRegistry.h"

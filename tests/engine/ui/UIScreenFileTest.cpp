@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/BinaryStream.h"
-#include "engine/core/FileSystem.h"
 #include "engine/core/FileTestUtil.h"
-#include "engine/core/StdioFileSource.h"
+#include "engine/core/io/BinaryStream.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/io/StdioFileSource.h"
 #include "engine/ui/definitions/UIScreenFile.h"
 
 using namespace Gantry;

@@ -5,12 +5,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "FakeCloud.h"
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Content/ChartTableLoader.h"
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Model/SongRecord.h"
-#include "engine/core/FileSystem.h"
-#include "engine/core/StdioFileSource.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/io/StdioFileSource.h"
 #include "tests/Source/Game/FakeCloud.h"
 
 namespace {

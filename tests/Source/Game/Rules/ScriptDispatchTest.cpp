@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include "Source/Game/Content/SongTitles.h"
 #include "engine/core/Debug.h"
-#include "engine/core/XmlDocument.h"
+#include "engine/core/io/XmlDocument.h"
 #include "tests/Source/Game/RulesFakes.h"
 
 using RulesTesting::RulesFixture;

@@ -7,9 +7,9 @@
 
 #include "Source/Game/Scene/AudioManager.h"
 #include "Source/Game/Scene/SoundOutput.h"
-#include "engine/core/FileSystem.h"
-#include "engine/core/HashName.h"
-#include "engine/core/StdioFileSource.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/text/HashName.h"
+#include "engine/core/io/StdioFileSource.h"
 #include "engine/platform/SoundManager.h"
 
 namespace Tunemoor {

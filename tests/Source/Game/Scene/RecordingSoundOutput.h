@@ -8,7 +8,7 @@
 
 #include "Source/Game/Scene/AudioManager.h"
 #include "Source/Game/Scene/SoundOutput.h"
-#include "engine/core/HashName.h"
+#include "engine/core/text/HashName.h"
 
 class RecordingSoundOutput : public ISoundOutput {
 public:

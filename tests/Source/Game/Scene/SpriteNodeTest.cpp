@@ -9,8 +9,8 @@
 #include "Source/Game/Scene/Animation.h"
 #include "Source/Game/Scene/SpriteNode.h"
 #include "engine/core/Debug.h"
-#include "engine/core/HashName.h"
-#include "engine/core/MathUtil.h"
+#include "engine/core/math/MathUtil.h"
+#include "engine/core/text/HashName.h"
 
 using Gantry::SmartPtr;
 using Gantry::SpriteFrame;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "Source/Game/State/BoolSettingsStore.h"
-#include "engine/core/FileSystem.h"
-#include "engine/core/StdioFileSource.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/io/StdioFileSource.h"
 
 namespace {
 

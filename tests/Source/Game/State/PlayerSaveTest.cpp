@@ -16,7 +16,7 @@
 #include "Source/Game/State/BoolSettingsStore.h"
 #include "Source/Game/State/SaveCodecs.h"
 #include "Source/Game/State/SaveFolderLock.h"
-#include "engine/core/XmlDocument.h"
+#include "engine/core/io/XmlDocument.h"
 #include "tests/Source/Game/SaveFixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // no GL, and sprite frames put straight into the cache.
 #pragma once
 
-#include "engine/core/HashName.h"
+#include "engine/core/text/HashName.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/Texture.h"
 

@@ -1,6 +1,6 @@
 #include "tests/engine/render/vector/VectorTestSupport.h"
 
-#include "engine/core/SmartPtr.h"
+#include "engine/core/memory/SmartPtr.h"
 
 #include <cstdlib>
 #include <sstream>

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "engine/core/FileSystem.h"
-#include "engine/core/StdioFileSource.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/io/StdioFileSource.h"
 #include "engine/platform/InputEvent.h"
 #include "engine/platform/InputManager.h"
 #include "engine/render/RenderDevice.h"
@@ -17,9 +17,9 @@
 #include "engine/ui/components/WidgetRegistration.h"
 #include "tests/engine/render/GLTestContext.h"
 #include "tests/engine/render/RenderTestSupport.h"
+#include "tests/engine/ui/ScreenFileSupport.h"
 #include "tests/engine/ui/UIGLFixture.h"
 #include "tests/engine/ui/UIInputSupport.h"
-#include "tests/engine/ui/ScreenFileSupport.h"
 
 namespace {
 

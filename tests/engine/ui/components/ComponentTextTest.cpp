@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "engine/core/FileSystem.h"
-#include "engine/core/StdioFileSource.h"
-#include "engine/core/StringTable.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/io/StdioFileSource.h"
+#include "engine/core/text/StringTable.h"
 #include "engine/ui/components/ComponentScreen.h"
 #include "engine/ui/components/ComponentText.h"
 #include "tests/engine/ui/components/WidgetTestSupport.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <string>
-#include "engine/core/FileSystem.h"
+#include "engine/core/io/FileSystem.h"
 
 #include "engine/render/Matrix4.h"
 #include "engine/render/MatrixStack.h"

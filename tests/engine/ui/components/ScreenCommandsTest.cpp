@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/core/BinaryStream.h"
-#include "engine/core/XmlDocument.h"
+#include "engine/core/io/BinaryStream.h"
+#include "engine/core/io/XmlDocument.h"
 #include "engine/ui/ComponentDefinition.h"
 #include "engine/ui/ScreenRegistry.h"
 #include "engine/ui/components/ComponentScreen.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/FileSystem.h"
-#include "engine/core/StdioFileSource.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/io/StdioFileSource.h"
 #include "engine/platform/InputEvent.h"
 #include "engine/platform/InputManager.h"
 #include "engine/ui/UIMessage.h"

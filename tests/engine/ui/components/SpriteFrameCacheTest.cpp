@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "engine/core/Debug.h"
-#include "engine/core/FileSystem.h"
-#include "engine/core/HashName.h"
-#include "engine/core/StdioFileSource.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/io/StdioFileSource.h"
+#include "engine/core/text/HashName.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "tests/engine/render/RecordingGL.h"
 #include "tests/engine/render/RenderTestSupport.h"

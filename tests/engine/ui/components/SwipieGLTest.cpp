@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "engine/core/FileSystem.h"
-#include "engine/core/StdioFileSource.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/io/StdioFileSource.h"
 #include "engine/render/SpriteBatch.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentSwipie.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/StringTable.h"
+#include "engine/core/text/StringTable.h"
 #include "engine/platform/Keyboard.h"
 #include "engine/ui/components/ComponentSprite.h"
 #include "engine/ui/components/ComponentTextInput.h"

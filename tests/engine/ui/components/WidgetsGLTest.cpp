@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/core/FileSystem.h"
-#include "engine/core/StdioFileSource.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/io/StdioFileSource.h"
 #include "engine/render/Font.h"
 #include "engine/render/SpriteBatch.h"
 #include "engine/render/SpriteFrameCache.h"

@@ -1,0 +1,240 @@
+// Dependencies point down only. The include paths cannot enforce it (every
+// layer sees the whole source root), so this reads every product source's
+// includes as text and refuses one that reaches a higher layer.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The layer order of the design: each layer with the layers right below it.
+// A layer may include itself and everything reachable downwards.
+const std::map<std::string, std::vector<std::string>>& DesignOrder() {
+    static const std::map<std::string, std::vector<std::string>> order = {
+        {"engine/core", {}},
+        {"engine/platform", {"engine/core"}},
+        {"engine/services", {"engine/platform"}},
+        {"engine/render", {"engine/services"}},
+        {"engine/ui", {"engine/render"}},
+        {"engine/ui/components", {"engine/ui"}},
+        {"OrbwireAPI", {"engine/services"}},
+        {"Source/Game", {"engine/ui/components", "OrbwireAPI"}},
+        {"Source/Game/Scene", {"Source/Game"}},
+        {"Source/Game/UI", {"Source/Game/Scene"}},
+        {"Source/Game/Screens", {"Source/Game/UI"}},
+        {"providers", {"Source/Game", "OrbwireAPI"}},
+        {"Source/App", {"Source/Game/Screens", "providers"}},
+    };
+    return order;
+}
+
+// Folders of product code; tools/ are build-time programs of their own.
+const char* const kProductFolders[] = {"engine", "Source", "OrbwireAPI", "providers"};
+
+class LayerGraph {
+public:
+    explicit LayerGraph(std::map<std::string, std::vector<std::string>> below) : below_(std::move(below)) {}
+
+    // The layer a root-relative path lies in: the longest layer folder
+    // holding it. Empty for paths outside every layer (config/, third party).
+    std::string LayerOf(const std::string& path) const {
+        std::string best;
+        for (const auto& [dir, unused] : below_)
+            if (path.compare(0, dir.size() + 1, dir + "/") == 0 && dir.size() > best.size()) best = dir;
+        return best;
+    }
+
+    bool MayInclude(const std::string& from, const std::string& to) const {
+        if (from == to) return true;
+        std::vector<std::string> pending{from};
+        std::set<std::string> seen;
+        while (!pending.empty()) {
+            std::string layer = pending.back();
+            pending.pop_back();
+            auto it = below_.find(layer);
+            if (it == below_.end()) continue;
+            for (const std::string& next : it->second) {
+                if (next == to) return true;
+                if (seen.insert(next).second) pending.push_back(next);
+            }
+        }
+        return false;
+    }
+
+private:
+    std::map<std::string, std::vector<std::string>> below_;
+};
+
+struct CmakeLayer {
+    std::string name;
+    std::string dir;
+    std::vector<std::string> deps;
+};
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// tunemoor_layer(<name> <dir> LABEL <label> DEPS <dep>...)
+std::vector<CmakeLayer> ReadCmakeLayers(const std::string& cmake) {
+    std::vector<CmakeLayer> layers;
+    static const std::regex call(R"(^\s*tunemoor_layer\(([^)]*)\))");
+    std::istringstream lines(cmake);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::smatch m;
+        if (!std::regex_search(line, m, call)) continue;
+        std::istringstream words(m[1].str());
+        CmakeLayer layer;
+        words >> layer.name >> layer.dir;
+        std::string word;
+        bool inDeps = false;
+        while (words >> word) {
+            if (word == "LABEL") {
+                words >> word;
+                inDeps = false;
+            } else if (word == "DEPS") {
+                inDeps = true;
+            } else if (inDeps) {
+                layer.deps.push_back(word);
+            }
+        }
+        layers.push_back(layer);
+    }
+    return layers;
+}
+
+bool IsSourceFile(const fs::path& path) {
+    static const std::set<std::string> kinds = {".h", ".hpp", ".inl", ".c", ".cc", ".cpp"};
+    return kinds.count(path.extension().string()) != 0;
+}
+
+// "file:line: includes X, a header of layer A, from layer B" for each include
+// that reaches upwards. Quoted includes are root-relative; one that only
+// exists under engine/ (the second include root) is read as such.
+std::vector<std::string> FindUpwardIncludes(const fs::path& root, const LayerGraph& graph) {
+    static const std::regex include(R"(^\s*#\s*include\s*\"([^\"]+)\")");
+    std::vector<std::string> found;
+    for (const char* folder : kProductFolders) {
+        if (!fs::is_directory(root / folder)) continue;
+        for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
+            if (!entry.is_regular_file() || !IsSourceFile(entry.path())) continue;
+            const std::string file = fs::relative(entry.path(), root).generic_string();
+            const std::string fromLayer = graph.LayerOf(file);
+            if (fromLayer.empty()) continue;
+            std::istringstream lines(ReadText(entry.path()));
+            std::string line;
+            for (int number = 1; std::getline(lines, line); ++number) {
+                std::smatch m;
+                if (!std::regex_search(line, m, include)) continue;
+                std::string target = m[1].str();
+                if (!fs::exists(root / target) && fs::exists(root / "engine" / target))
+                    target = "engine/" + target;
+                const std::string toLayer = graph.LayerOf(target);
+                if (toLayer.empty() || graph.MayInclude(fromLayer, toLayer)) continue;
+                found.push_back(file + ":" + std::to_string(number) + ": includes " + target +
+                                ", a header of " + toLayer + ", from " + fromLayer);
+            }
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    return text;
+}
+
+TEST(LayerIncludes, DesignOrderCoversEveryLayerOfTheBuild) {
+    const std::vector<CmakeLayer> layers =
+        ReadCmakeLayers(ReadText(fs::path(TUNEMOOR_SOURCE_DIR) / "CMakeLists.txt"));
+    ASSERT_FALSE(layers.empty());
+    std::map<std::string, std::string> dirOfName;
+    std::set<std::string> dirs;
+    for (const CmakeLayer& l : layers) {
+        dirOfName[l.name] = l.dir;
+        dirs.insert(l.dir);
+        EXPECT_EQ(DesignOrder().count(l.dir), 1u)
+            << l.dir << " is a layer of the build but has no place in the order";
+    }
+    for (const auto& [dir, unused] : DesignOrder())
+        EXPECT_EQ(dirs.count(dir), 1u) << dir << " is in the order but not a layer of the build";
+
+    // The libraries link downwards only, too.
+    LayerGraph graph(DesignOrder());
+    for (const CmakeLayer& l : layers)
+        for (const std::string& dep : l.deps) {
+            ASSERT_EQ(dirOfName.count(dep), 1u) << l.name << " links " << dep << ", which is not a layer";
+            EXPECT_TRUE(graph.MayInclude(l.dir, dirOfName[dep]))
+                << l.name << " links " << dep << ", a higher layer";
+        }
+}
+
+TEST(LayerIncludes, NoProductSourceIncludesAHigherLayer) {
+    LayerGraph graph(DesignOrder());
+    const std::vector<std::string> upward = FindUpwardIncludes(TUNEMOOR_SOURCE_DIR, graph);
+    EXPECT_TRUE(upward.empty())
+        << "Lower layers reach higher ones only through an interface or hook the higher "
+           "layer installs:\n"
+        << Lines(upward);
+}
+
+// The scan itself, on a small tree: it must see an upward include, also one
+// written relative to engine/, and pass everything else.
+TEST(LayerIncludes, ScanFindsAPlantedUpwardInclude) {
+    const fs::path root = fs::temp_directory_path() / ("layer-includes-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    auto write = [&](const std::string& path, const std::string& text) {
+        fs::create_directories((root / path).parent_path());
+        std::ofstream(root / path) << text;
+    };
+    write("engine/ui/Widget.h", "#pragma once\n");
+    write("engine/core/Thing.h", "#pragma once\n");
+    write("Source/Game/Model.h", "#pragma once\n");
+    write("engine/core/Thing.cpp",
+          "#include \"engine/core/Thing.h\"\n#include <vector>\n#include \"config/Deployment.h\"\n");
+    write("engine/render/Draw.cpp", "#include \"engine/core/Thing.h\"\n  #  include \"ui/Widget.h\"\n");
+    write("engine/ui/Widget.cpp", "#include \"engine/ui/Widget.h\"\n#include \"Source/Game/Model.h\"\n");
+    write("Source/Game/Model.cpp", "#include \"engine/ui/Widget.h\"\n");
+    write("tools/packer/main.cpp", "#include \"Source/Game/Model.h\"\n");
+
+    const std::vector<std::string> upward = FindUpwardIncludes(root, LayerGraph(DesignOrder()));
+    fs::remove_all(root);
+    const std::vector<std::string> expected = {
+        "engine/render/Draw.cpp:2: includes engine/ui/Widget.h, a header of engine/ui, from engine/render",
+        "engine/ui/Widget.cpp:2: includes Source/Game/Model.h, a header of Source/Game, from engine/ui",
+    };
+    EXPECT_EQ(upward, expected) << Lines(upward);
+}
+
+TEST(LayerIncludes, OrderAllowsOnlyDownwardSteps) {
+    LayerGraph graph(DesignOrder());
+    EXPECT_TRUE(graph.MayInclude("Source/App", "engine/core"));
+    EXPECT_TRUE(graph.MayInclude("providers", "OrbwireAPI"));
+    EXPECT_TRUE(graph.MayInclude("Source/Game", "OrbwireAPI"));
+    EXPECT_FALSE(graph.MayInclude("OrbwireAPI", "engine/render"));
+    EXPECT_FALSE(graph.MayInclude("providers", "Source/Game/Screens"));
+    EXPECT_FALSE(graph.MayInclude("Source/Game/Scene", "Source/Game/UI"));
+    EXPECT_FALSE(graph.MayInclude("engine/ui", "engine/ui/components"));
+    EXPECT_EQ(graph.LayerOf("engine/ui/components/ComponentText.h"), "engine/ui/components");
+    EXPECT_EQ(graph.LayerOf("engine/core/io/JsonReader.h"), "engine/core");
+    EXPECT_EQ(graph.LayerOf("config/Deployment.h"), "");
+}
+
+}  // namespace

@@ -8,7 +8,6 @@
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/NamedEvent.h"
 #include "engine/core/text/StringTable.h"
-#include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/Dialog.h"
 #include "engine/platform/PlatformHelpers.h"
 #include "engine/services/ServiceManager.h"

@@ -18,7 +18,6 @@
 #include "Source/Game/State/SaveCodecs.h"
 #include "engine/core/io/BinaryStream.h"
 #include "engine/core/ParamBlock.h"
-#include "engine/core/io/BinaryStream.h"
 #include "engine/platform/DnsMessage.h"
 #include "tests/Source/Game/FakeCloud.h"
 

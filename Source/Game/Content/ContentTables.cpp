@@ -5,7 +5,6 @@
 #include "Source/Game/State/PlayerState.h"
 #include "engine/core/text/CString.h"
 #include "engine/core/Debug.h"
-#include "engine/core/text/CString.h"
 
 namespace {
 

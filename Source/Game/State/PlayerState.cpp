@@ -9,8 +9,6 @@
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/text/HashName.h"
 #include "engine/core/Time.h"
-#include "engine/core/io/FileSystem.h"
-#include "engine/core/text/HashName.h"
 #include "engine/services/ITimeService.h"
 #include "engine/services/ServiceManager.h"
 

@@ -9,9 +9,6 @@
 #include "engine/platform/MailComposer.h"
 #include "engine/ui/ComponentPathText.h"
 #include "engine/core/Time.h"
-#include "engine/core/crypto/Base64.h"
-#include "engine/core/crypto/Sha256.h"
-#include "engine/core/text/TextBuffer.h"
 #include "testing/ManualClock.h"
 
 namespace {

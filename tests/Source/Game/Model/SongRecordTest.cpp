@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "FakeCloud.h"
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Content/ChartTableLoader.h"
 #include "Source/Game/Content/ContentTables.h"

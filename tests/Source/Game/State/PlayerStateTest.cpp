@@ -5,16 +5,12 @@
 #include <fstream>
 #include <set>
 
-#include "FakeServices.h"
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/State/PlayerState.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/io/StdioFileSource.h"
 #include "engine/core/text/HashName.h"
 #include "engine/core/Time.h"
-#include "engine/core/io/FileSystem.h"
-#include "engine/core/io/StdioFileSource.h"
-#include "engine/core/text/HashName.h"
 #include "testing/ManualClock.h"
 #include "tests/Source/Game/FakeServices.h"
 

@@ -5,9 +5,9 @@
 #include "GLTestContext.h"
 #include "RenderTestSupport.h"
 #include "TextureFixtures.h"
+#include "engine/render/GLResource.h"
 #include "engine/render/MatrixStack.h"
 #include "engine/render/MemoryBlockTextureSource.h"
-#include "engine/render/GLResource.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/RenderDeviceGLES.h"
 #include "engine/render/ShaderManager.h"
@@ -68,30 +68,8 @@ TEST_F(SpriteBatchGL, OpaqueAndBlendedSpritesReadBack) {
     SmartPtr<Texture> red = Solid(255, 0, 0, 255);
     SmartPtr<Texture> green = Solid(0, 255, 0, 128);
     // An opaque red square on the left half, a half-transparent green one over its right part.
-    batch().AddSprite({.texture = red.Get(),
-                       .x = 20,
-                       .y = 32,
-                       .width = 24,
-                       .height = 24,
-                       .rotation = 0,
-                       .ul = 0,
-                       .ur = 1,
-                       .vt = 1,
-                       .vb = 0,
-                       .colour = kColourWhite,
-                       .blendMode = 0});
-    batch().AddSprite({.texture = green.Get(),
-                       .x = 36,
-                       .y = 32,
-                       .width = 24,
-                       .height = 24,
-                       .rotation = 0,
-                       .ul = 0,
-                       .ur = 1,
-                       .vt = 1,
-                       .vb = 0,
-                       .colour = kColourWhite,
-                       .blendMode = 0});
+    batch().AddSprite({.texture = red.Get(), .x = 20, .y = 32, .width = 24, .height = 24, .blendMode = 0});
+    batch().AddSprite({.texture = green.Get(), .x = 36, .y = 32, .width = 24, .height = 24, .blendMode = 0});
     // A white-textured sprite tinted blue by its colour.
     SmartPtr<Texture> white = Solid(255, 255, 255, 255);
     batch().AddSprite({.texture = white.Get(),
@@ -99,11 +77,6 @@ TEST_F(SpriteBatchGL, OpaqueAndBlendedSpritesReadBack) {
                        .y = 56,
                        .width = 8,
                        .height = 8,
-                       .rotation = 0,
-                       .ul = 0,
-                       .ur = 1,
-                       .vt = 1,
-                       .vb = 0,
                        .colour = Colour(0, 0, 255, 255),
                        .blendMode = 0});
     GLTest::Image img = Finish();
@@ -137,13 +110,9 @@ TEST_F(SpriteBatchGL, RotatedAndMirroredSprites) {
                        .y = 48,
                        .width = 32,
                        .height = 32,
-                       .rotation = 0,
-                       .ul = 0,
-                       .ur = 1,
                        .vt = 0,
                        .vb = 1,
-                       .colour = kColourWhite,
-                       .blendMode = 2});
+                       .blendMode = kBlendNever});
     // Turned 90 degrees counter-clockwise: the top row now runs down the left side.
     batch().AddSprite({.texture = quad.Get(),
                        .x = 48,
@@ -151,25 +120,20 @@ TEST_F(SpriteBatchGL, RotatedAndMirroredSprites) {
                        .width = 32,
                        .height = 32,
                        .rotation = 90,
-                       .ul = 0,
-                       .ur = 1,
                        .vt = 0,
                        .vb = 1,
-                       .colour = kColourWhite,
-                       .blendMode = 2});
+                       .blendMode = kBlendNever});
     // Mirrored (ul > ur).
     batch().AddSprite({.texture = quad.Get(),
                        .x = 16,
                        .y = 16,
                        .width = 32,
                        .height = 32,
-                       .rotation = 0,
                        .ul = 1,
                        .ur = 0,
                        .vt = 0,
                        .vb = 1,
-                       .colour = kColourWhite,
-                       .blendMode = 2});
+                       .blendMode = kBlendNever});
     GLTest::Image img = Finish();
     RenderDevice::GetInstance().SetMinFilterIndex(3);
     RenderDevice::GetInstance().SetMagFilterLinear(true);
@@ -212,25 +176,18 @@ TEST_F(SpriteBatchGL, OutlinedSpritesDrawOnlyTheirMesh) {
                        .y = 32,
                        .width = 32,
                        .height = 32,
-                       .rotation = 0,
-                       .ul = 0,
-                       .ur = 1,
                        .vt = 0,
                        .vb = 1,
-                       .colour = kColourWhite,
-                       .blendMode = 2});
+                       .blendMode = kBlendNever});
     batch().AddSprite({.texture = t.Get(),
                        .x = 48,
                        .y = 32,
                        .width = 32,
                        .height = 32,
-                       .rotation = 0,
-                       .ul = 0,
                        .ur = 0.5f,
                        .vt = 0,
                        .vb = 1,
-                       .colour = kColourWhite,
-                       .blendMode = 2});
+                       .blendMode = kBlendNever});
     GLTest::Image img = Finish();
     auto red = [&](int x, int y) { return int(img.At(x, y)[0]); };
     EXPECT_EQ(red(4, 44), 255);   // below the diagonal
@@ -268,42 +225,12 @@ TEST_F(SpriteBatchGL, TextureFilesLoadAndDraw) {
     EXPECT_EQ(registry.LoadTexture("textures/blue.tex").Get(), blue.Get());
     EXPECT_FALSE(registry.LoadTexture("textures/missing.tex"));
     EXPECT_FALSE(registry.LoadTexture(""));
-    batch().AddSprite({.texture = red.Get(),
-                       .x = 8,
-                       .y = 8,
-                       .width = 16,
-                       .height = 16,
-                       .rotation = 0,
-                       .ul = 0,
-                       .ur = 1,
-                       .vt = 1,
-                       .vb = 0,
-                       .colour = kColourWhite,
-                       .blendMode = 2});
-    batch().AddSprite({.texture = grn.Get(),
-                       .x = 32,
-                       .y = 8,
-                       .width = 16,
-                       .height = 16,
-                       .rotation = 0,
-                       .ul = 0,
-                       .ur = 1,
-                       .vt = 1,
-                       .vb = 0,
-                       .colour = kColourWhite,
-                       .blendMode = 2});
-    batch().AddSprite({.texture = blue.Get(),
-                       .x = 56,
-                       .y = 8,
-                       .width = 16,
-                       .height = 16,
-                       .rotation = 0,
-                       .ul = 0,
-                       .ur = 1,
-                       .vt = 1,
-                       .vb = 0,
-                       .colour = kColourWhite,
-                       .blendMode = 2});
+    batch().AddSprite(
+        {.texture = red.Get(), .x = 8, .y = 8, .width = 16, .height = 16, .blendMode = kBlendNever});
+    batch().AddSprite(
+        {.texture = grn.Get(), .x = 32, .y = 8, .width = 16, .height = 16, .blendMode = kBlendNever});
+    batch().AddSprite(
+        {.texture = blue.Get(), .x = 56, .y = 8, .width = 16, .height = 16, .blendMode = kBlendNever});
     GLTest::Image img = Finish();
     auto colour = [&](int x, int y) { return std::vector<int>(img.At(x, y), img.At(x, y) + 3); };
     EXPECT_EQ(colour(8, 56), (std::vector<int>{255, 0, 0}));
@@ -343,12 +270,8 @@ TEST_F(SpriteBatchGL, SpritesDrawTheSameAfterALostContext) {
                                .width = 8,
                                .height = 8 + 4.0f * i,
                                .rotation = 15.0f * i,
-                               .ul = 0,
-                               .ur = 1,
-                               .vt = 1,
-                               .vb = 0,
                                .colour = Colour(uint8_t(50 * i), 255, uint8_t(255 - 50 * i), 255),
-                               .blendMode = 2});
+                               .blendMode = kBlendNever});
         }
         return Finish();
     };

@@ -66,11 +66,6 @@ protected:
                            .y = 0,
                            .width = 10,
                            .height = 10,
-                           .rotation = 0,
-                           .ul = 0,
-                           .ur = 1,
-                           .vt = 1,
-                           .vb = 0,
                            .colour = c,
                            .blendMode = blendMode,
                            .sequenceOffset = offset});
@@ -141,11 +136,6 @@ TEST_F(SpriteBatchFake, OutlinedTexturesGetMeshEntries) {
                        .y = 0,
                        .width = 8,
                        .height = 8,
-                       .rotation = 0,
-                       .ul = 0,
-                       .ur = 1,
-                       .vt = 1,
-                       .vb = 0,
                        .colour = Colour(255, 255, 255, 100),
                        .blendMode = 0});
     EXPECT_EQ(batch().GetLayer(0)->opaqueCount, 0u);  // not fully opaque: no twin
@@ -317,7 +307,7 @@ TEST_F(SpriteBatchFake, QuadsDrawFromBuffersThatALostContextRemakes) {
         ASSERT_EQ(gl_.state().draws.size(), 1u);
         const std::vector<float>& p = gl_.state().draws[0].positions;
         ASSERT_EQ(p.size(), 12u * 3);
-        EXPECT_FLOAT_EQ(p[0], x - 5);        // first corner of the first quad
+        EXPECT_FLOAT_EQ(p[0], x - 5);       // first corner of the first quad
         EXPECT_FLOAT_EQ(p[6 * 3], x + 15);  // first corner of the second
     };
     frame(0);

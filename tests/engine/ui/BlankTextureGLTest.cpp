@@ -46,18 +46,8 @@ TEST_F(BlankTextureGL, DrawsWhite) {
     BuildOrthoMatrix(64, 0, 0, 64, -1, 1, ortho);
     batch.SetLayerTransform(0, ortho);
     batch.SetCurrentLayer(0);
-    batch.AddSprite({.texture = blank.Get(),
-                     .x = 32,
-                     .y = 32,
-                     .width = 32,
-                     .height = 32,
-                     .rotation = 0,
-                     .ul = 0,
-                     .ur = 1,
-                     .vt = 1,
-                     .vb = 0,
-                     .colour = kColourWhite,
-                     .blendMode = kBlendWhenAlpha});
+    batch.AddSprite(
+        {.texture = blank.Get(), .x = 32, .y = 32, .width = 32, .height = 32, .blendMode = kBlendWhenAlpha});
     batch.Flush(0, nullptr);
     device.FinishFrame();
     device.EndFrame();

@@ -4,9 +4,11 @@
 #include <cstring>
 #include <vector>
 
+#include "Source/Game/UI/ComponentButtonHover.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentButton.h"
 #include "engine/ui/components/ComponentText.h"
+#include "engine/ui/components/ComponentTextInput.h"
 #include "engine/ui/components/ComponentTexture.h"
 #include "engine/ui/components/ComponentVisual.h"
 
@@ -59,6 +61,10 @@ Gantry::ComponentVisual* ComponentPath::ResolveVisual() { return ResolveAs<Gantr
 Gantry::ComponentButton* ComponentPath::ResolveButton() { return ResolveAs<Gantry::ComponentButton>(); }
 Gantry::ComponentText* ComponentPath::ResolveText() { return ResolveAs<Gantry::ComponentText>(); }
 Gantry::ComponentTexture* ComponentPath::ResolveTexture() { return ResolveAs<Gantry::ComponentTexture>(); }
+Gantry::ComponentTextInput* ComponentPath::ResolveTextInput() { return ResolveAs<Gantry::ComponentTextInput>(); }
+Tunemoor::ComponentButtonHover* ComponentPath::ResolveButtonHover() {
+    return ResolveAs<Tunemoor::ComponentButtonHover>();
+}
 
 bool ComponentPath::Exists() const {
     return cached_ || Gantry::UIManager::GetInstance().FindComponent(path_.c_str()) != nullptr;

@@ -14,7 +14,11 @@ class ComponentVisual;
 class ComponentButton;
 class ComponentText;
 class ComponentTexture;
+class ComponentTextInput;
 }  // namespace Gantry
+namespace Tunemoor {
+class ComponentButtonHover;
+}  // namespace Tunemoor
 
 class ComponentPath {
 public:
@@ -34,6 +38,8 @@ public:
     Gantry::ComponentButton* ResolveButton();
     Gantry::ComponentText* ResolveText();
     Gantry::ComponentTexture* ResolveTexture();
+    Gantry::ComponentTextInput* ResolveTextInput();
+    Tunemoor::ComponentButtonHover* ResolveButtonHover();
     template <typename T>
     T* ResolveAs() {
         Gantry::Component* component = Resolve();

@@ -53,6 +53,8 @@ TEST_F(ComponentPathTest, TypedViewsCheckTheType) {
     EXPECT_NE(panel.Resolve(), nullptr);
     EXPECT_EQ(panel.ResolveText(), nullptr);
     EXPECT_EQ(panel.ResolveButton(), nullptr);
+    EXPECT_EQ(panel.ResolveTextInput(), nullptr);
+    EXPECT_EQ(panel.ResolveButtonHover(), nullptr);
 }
 
 TEST_F(ComponentPathTest, DerivedHandlesAndTheRegistry) {

@@ -246,7 +246,10 @@ ComponentFactory* UIManager::FindFactory(const AsciiString& typeName) {
 ComponentTypeDefinition* UIManager::RegisterComponentFactory(const char* typeName,
                                                              ComponentFactory* factory) {
     AsciiString name(typeName);
-    factories_.emplace(name, factory);
+    // The first factory wins, but a type first met in a screen or type file
+    // holds only a null placeholder, which a real factory replaces.
+    auto [slot, added] = factories_.emplace(name, factory);
+    if (!added && slot->second == nullptr) slot->second = factory;
     auto it = typeDefinitions_.find(name);
     if (it == typeDefinitions_.end())
         it = typeDefinitions_.emplace(name, std::make_unique<ComponentTypeDefinition>(name)).first;

@@ -172,6 +172,13 @@ TEST_F(UIFixture, RegistriesFirstRegistrationWins) {
     Component* w = ui().CreateComponent("Widget");
     EXPECT_NE(dynamic_cast<Widget*>(w), nullptr);
     delete w;
+    // A type asked for before its factory exists keeps no null factory.
+    ui().GetComponentTypeDefinition("LateWidget");
+    EXPECT_EQ(ui().CreateComponent("LateWidget"), nullptr);
+    ComponentFactoryFor<Widget> late("LateWidget");
+    Component* lateWidget = ui().CreateComponent("LateWidget");
+    EXPECT_NE(dynamic_cast<Widget*>(lateWidget), nullptr);
+    delete lateWidget;
 
     auto* go = new CountingCommand("Go", 0);
     auto* other = new CountingCommand("Go", 2);

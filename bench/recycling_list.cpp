@@ -15,6 +15,8 @@
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/WidgetRegistration.h"
 
+using namespace Tunemoor;
+
 namespace {
 
 constexpr float kRowHeight = 50.0f;

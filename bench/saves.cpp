@@ -27,6 +27,8 @@
 #include "tests/Source/Game/FakeCloud.h"
 #include "tests/Source/Game/FakeServices.h"
 
+using namespace Tunemoor;
+
 namespace {
 
 void ClearActive(void* host) {

@@ -11,6 +11,8 @@
 #include "Source/Game/Scene/EaseActions.h"
 #include "Source/Game/Scene/SpriteNode.h"
 
+using namespace Tunemoor;
+
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;

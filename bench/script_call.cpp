@@ -12,6 +12,8 @@
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "engine/core/io/XmlDocument.h"
 
+using namespace Tunemoor;
+
 namespace {
 
 class StubStore : public IPlayerStore {

@@ -12,6 +12,8 @@
 #include "fuzz/support/FuzzPlayer.h"
 #include "tests/Source/Game/FakeCloud.h"
 
+using namespace Tunemoor;
+
 namespace {
 
 constexpr size_t kMaxInput = 256 * 1024;

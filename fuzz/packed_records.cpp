@@ -8,6 +8,8 @@
 #include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/State/SaveCodecs.h"
 
+using namespace Tunemoor;
+
 namespace {
 constexpr size_t kMaxInput = 64 * 1024;
 // The layouts UnpackSongRecord knows: before and after the current-position columns.

@@ -6,6 +6,8 @@
 #include "engine/core/io/XmlDocument.h"
 #include "fuzz/support/FuzzPlayer.h"
 
+using namespace Tunemoor;
+
 namespace {
 constexpr size_t kMaxInput = 1 << 20;
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include "tests/Source/Game/RulesFakes.h"
 
+using namespace Tunemoor;
+
 namespace {
 constexpr size_t kMaxInput = 256 * 1024;
 constexpr size_t kMaxNameLength = 64;

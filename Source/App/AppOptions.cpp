@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace Tunemoor {
+
 namespace {
 
 std::string FromEnvironment(const char* variable, const char* homeFallback) {
@@ -85,3 +87,5 @@ bool ParseAppOptions(int argc, const char* const* argv, const char* defaultBundl
     if (out->cacheDir.empty()) out->cacheDir = FromEnvironment("XDG_CACHE_HOME", ".cache");
     return true;
 }
+
+}  // namespace Tunemoor

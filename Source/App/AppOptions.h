@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace Tunemoor {
+
 struct AppOptions {
     std::string bundleDir;
     std::string saveDir;   // documents ("base"); saves go in its Tunemoor/
@@ -24,3 +26,5 @@ struct AppOptions {
 bool ParseAppOptions(int argc, const char* const* argv, const char* defaultBundle, AppOptions* out,
                      std::string* error);
 const char* AppUsage();
+
+}  // namespace Tunemoor

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace Tunemoor {
+
 CustomUICommand::ExecutedEvent& CustomUICommand::OnExecuted() {
     static ExecutedEvent event;
     return event;
@@ -20,3 +22,5 @@ int32_t CustomUICommand::Execute(Gantry::Component*, const std::vector<Gantry::A
     OnExecuted().Raise(static_cast<int32_t>(parameters.size()), first.c_str(), second.c_str());
     return 1;
 }
+
+}  // namespace Tunemoor

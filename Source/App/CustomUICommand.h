@@ -8,6 +8,8 @@
 #include "engine/core/events/Event.h"
 #include "engine/ui/commands/UICommand.h"
 
+namespace Tunemoor {
+
 class CustomUICommand : public Gantry::IUICommand {
 public:
     // (argument count, first argument, second argument); a missing argument is "".
@@ -20,3 +22,5 @@ public:
     const Gantry::AsciiString* GetParameterDefinitions(int32_t& count) const override;
     int32_t Execute(Gantry::Component* context, const std::vector<Gantry::AsciiString>& parameters) override;
 };
+
+}  // namespace Tunemoor

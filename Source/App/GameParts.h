@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace Tunemoor {
+
 class IGameAudio;
 
 class GameParts {
@@ -69,3 +71,5 @@ public:
     // Player state and cloud.
     virtual void SyncWithCloud() {}
 };
+
+}  // namespace Tunemoor

@@ -39,6 +39,8 @@
 #include "engine/render/Texture.h"
 #include "engine/ui/UIManager.h"
 
+namespace Tunemoor {
+
 namespace {
 
 constexpr int kExitFailure = 1;
@@ -373,3 +375,5 @@ int RunGame(const AppOptions& options, const char* version) {
     Gantry::FileSystem::GetInstance().SetMissHook(nullptr);
     return status;
 }
+
+}  // namespace Tunemoor

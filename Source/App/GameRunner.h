@@ -5,4 +5,8 @@
 
 #include "Source/App/AppOptions.h"
 
+namespace Tunemoor {
+
 int RunGame(const AppOptions& options, const char* version);
+
+}  // namespace Tunemoor

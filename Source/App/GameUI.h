@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace Tunemoor {
+
 class GameUI {
 public:
     virtual ~GameUI() = default;
@@ -25,3 +27,5 @@ public:
     // The key's text; false when the key is missing.
     virtual bool FindTranslation(const char* key, std::string* text) = 0;
 };
+
+}  // namespace Tunemoor

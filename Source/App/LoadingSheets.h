@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace Tunemoor {
+
 inline constexpr std::array<const char*, 9> kLoadingSpriteSheets = {
     "_PROPS_fixed_instruments.plist",
     "spritesheets/_ui_label_bonus.plist",
@@ -15,3 +17,5 @@ inline constexpr std::array<const char*, 9> kLoadingSpriteSheets = {
     "spritesheets/ui_tutorial.plist",
     "_SHADOW_anims.plist",
 };
+
+}  // namespace Tunemoor

@@ -6,9 +6,11 @@
 #include "Source/Game/Scene/SceneNode.h"
 #include "Source/Game/UI/UISequence.h"
 
+namespace Tunemoor {
+
 void StartupParts::InitGameUI() {
     Tunemoor::AppGameUIStartup steps;
-    ::InitGameUI(steps);
+    Tunemoor::InitGameUI(steps);
 }
 
 void StartupParts::CreateAudioManager() {
@@ -44,3 +46,5 @@ void StartupParts::UpdateActions(float dt) {
 void StartupParts::UpdateUISequences(float dt) {
     UISequenceRegistry::GetInstance().UpdateAll(dt);
 }
+
+}  // namespace Tunemoor

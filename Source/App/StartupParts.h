@@ -6,6 +6,8 @@
 
 #include "Source/App/GameParts.h"
 
+namespace Tunemoor {
+
 class StartupParts : public GameParts {
 public:
     void InitGameUI() override;
@@ -25,3 +27,5 @@ private:
     // span must not bring it back.
     bool audioCreated_ = false;
 };
+
+}  // namespace Tunemoor

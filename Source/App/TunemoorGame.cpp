@@ -35,6 +35,8 @@
 #include "engine/services/User.h"
 #include "engine/ui/UIManager.h"
 
+namespace Tunemoor {
+
 namespace {
 
 TunemoorGame* g_current = nullptr;
@@ -434,3 +436,5 @@ int32_t TunemoorGame::SlotOfSaveName(const std::string& name) {
 bool TunemoorGame::IsStartScreenOpen() {
     return parts_->IsStartScreenOpen();
 }
+
+}  // namespace Tunemoor

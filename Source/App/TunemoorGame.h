@@ -22,14 +22,19 @@
 #include "engine/platform/GantryGame.h"
 #include "engine/platform/Notifications.h"
 
-class GameParts;
-class GameUI;
-
 namespace Gantry {
 class ITimeService;
 class UserStore;
 struct UserSlot;
 }  // namespace Gantry
+
+namespace Tunemoor {
+
+// The game's reaction to a local notification the user opened.
+void OnLocalNotificationPayload(const Json::Value& userInfo);
+
+class GameParts;
+class GameUI;
 
 class TunemoorGame : public Gantry::GantryGame, public BandModelSaveHost {
 public:
@@ -176,7 +181,4 @@ private:
     AccountMerge* pendingAccountConflict_ = nullptr;  // owned by the online provider
 };
 
-// The game's reaction to a local notification the user opened.
-namespace Gantry {
-void OnLocalNotificationPayload(const Json::Value& userInfo);
-}
+}  // namespace Tunemoor

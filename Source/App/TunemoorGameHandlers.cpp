@@ -21,6 +21,8 @@
 #include "engine/services/User.h"
 #include "engine/ui/UIManager.h"
 
+namespace Tunemoor {
+
 namespace {
 
 constexpr const char* kSoundMute = "sound_mute";
@@ -66,11 +68,11 @@ void TunemoorGame::OnAnimationStarted() {
 }
 
 void TunemoorGame::OnLocalNotification(const Json::Value& userInfo) {
-    Gantry::OnLocalNotificationPayload(userInfo);
+    OnLocalNotificationPayload(userInfo);
 }
 
-void Gantry::OnLocalNotificationPayload(const Json::Value& userInfo) {
-    if (GetApplicationState() != kApplicationInactive || !userInfo.isObject()) return;
+void OnLocalNotificationPayload(const Json::Value& userInfo) {
+    if (Gantry::GetApplicationState() != Gantry::kApplicationInactive || !userInfo.isObject()) return;
     const Json::Value& data = userInfo["data"];
     const Json::Value& delay = userInfo["delay"];
     if (!data.isString() || !delay.isInt()) return;
@@ -188,3 +190,5 @@ void TunemoorGame::RegisterServiceProviders() {}
 void TunemoorGame::RegisterComponentTypes() {
     Tunemoor::RegisterGameComponents();
 }
+
+}  // namespace Tunemoor

@@ -10,6 +10,8 @@
 #include "engine/services/ServiceInterfaces.h"
 #include "engine/services/ServiceManager.h"
 
+namespace Tunemoor {
+
 namespace {
 // The C library's per-byte upper-casing.
 std::string Upper(std::string text) {
@@ -76,3 +78,5 @@ void TunemoorGame::PostToTwitter(const SongRecord* song, const char* name) {
     post.description = kNotUsed;
     social->Post(post, Gantry::SocialCallback(this, &TunemoorGame::OnShareCompleted));
 }
+
+}  // namespace Tunemoor

@@ -7,6 +7,8 @@
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentVisual.h"
 
+namespace Tunemoor {
+
 namespace {
 constexpr const char* kLoadingBarPath = ".loading.ProgressBarContainer@ProgressBar";
 constexpr const char* kConnectionScreenPath = "Connectionscreen";
@@ -87,3 +89,5 @@ bool UIManagerGameUI::FindTranslation(const char* key, std::string* text) {
     *text = found->text;
     return true;
 }
+
+}  // namespace Tunemoor

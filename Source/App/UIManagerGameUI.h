@@ -10,6 +10,8 @@ class Component;
 class StringTable;
 }  // namespace Gantry
 
+namespace Tunemoor {
+
 class UIManagerGameUI : public GameUI {
 public:
     UIManagerGameUI();
@@ -32,3 +34,5 @@ private:
     Gantry::Component* bar_ = nullptr;
     Gantry::StringTable* translations_ = nullptr;
 };
+
+}  // namespace Tunemoor

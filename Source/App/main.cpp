@@ -10,6 +10,7 @@ constexpr int kExitUsage = 2;
 }
 
 int main(int argc, char** argv) {
+    using namespace Tunemoor;
     AppOptions options;
     std::string error;
     if (!ParseAppOptions(argc, argv, TUNEMOOR_DEFAULT_BUNDLE_DIR, &options, &error)) {

@@ -4,6 +4,8 @@
 
 #include "Source/Game/State/PlayerState.h"
 
+namespace Tunemoor {
+
 namespace {
 
 AnalyticsReporter* g_reporter = nullptr;
@@ -258,3 +260,5 @@ void AnalyticsReporter::TrackChartComplete(char chartType, int32_t trainingCount
     event.SetInt("hire_count", hireCount);
     Send(event);
 }
+
+}  // namespace Tunemoor

@@ -10,6 +10,8 @@
 
 #include "engine/core/events/NamedEvent.h"
 
+namespace Tunemoor {
+
 // What the reporter reads of the running game. The rules back end and the
 // game model install their own; the defaults describe a game where nothing
 // runs and nothing has charted.
@@ -88,3 +90,5 @@ private:
     const AnalyticsGameInfo* m_info = nullptr;
     std::map<std::string, int32_t> m_breadcrumbs;
 };
+
+}  // namespace Tunemoor

@@ -4,6 +4,8 @@
 
 #include "engine/core/text/HashName.h"
 
+namespace Tunemoor {
+
 EventBus* EventBus::GetInstance() {
     static EventBus* instance = new EventBus();
     return instance;
@@ -73,3 +75,5 @@ void EventBus::ResetForTests() {
     oneShot_.clear();
     delayed_.clear();
 }
+
+}  // namespace Tunemoor

@@ -11,6 +11,8 @@
 
 #include "engine/core/events/Delegate.h"
 
+namespace Tunemoor {
+
 struct GameEvent {
     std::string name;
     intptr_t argument = 0;
@@ -54,3 +56,5 @@ private:
     std::map<uint32_t, std::vector<GameEventListener*>> oneShot_;
     std::list<DelayedCall> delayed_;
 };
+
+}  // namespace Tunemoor

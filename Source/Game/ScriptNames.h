@@ -3,6 +3,8 @@
 // reads. The texts travel as they are; never change one.
 #pragma once
 
+namespace Tunemoor {
+
 namespace ScriptNames {
 
 // Content lists and setup.
@@ -106,3 +108,5 @@ inline constexpr char kFame[] = "fame";
 inline constexpr char kChartType[] = "chart_type";
 
 }  // namespace ReplyFields
+
+}  // namespace Tunemoor

@@ -5,6 +5,8 @@
 #include <memory>
 #include <sstream>
 
+namespace Tunemoor {
+
 namespace {
 
 std::unique_ptr<std::locale> g_displayLocale;
@@ -102,3 +104,5 @@ int32_t ParseIntC(const std::string& text) {
     if (result.ec != std::errc()) return 0;
     return value;
 }
+
+}  // namespace Tunemoor

@@ -9,6 +9,8 @@
 
 #include "engine/core/text/AsciiString.h"
 
+namespace Tunemoor {
+
 // Unreserved bytes (letters, digits, - . _ ~) are copied, every other byte is
 // written as "%" and two upper-case hexadecimal digits.
 std::string UrlEncode(const std::string& text);
@@ -30,3 +32,5 @@ std::string FormatIntC(int32_t value);
 std::string FormatFloatC(float value);
 // Leading decimal integer as atoi reads it ("12.7" gives 12, junk gives 0).
 int32_t ParseIntC(const std::string& text);
+
+}  // namespace Tunemoor

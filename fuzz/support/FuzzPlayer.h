@@ -4,6 +4,8 @@
 
 #include "Source/Game/State/PlayerState.h"
 
+namespace Tunemoor {
+
 inline PlayerState& FuzzPlayerState() {
     static PlayerState& player = *[] {
         auto* p = new PlayerState;
@@ -13,3 +15,5 @@ inline PlayerState& FuzzPlayerState() {
     player.Reset();
     return player;
 }
+
+}  // namespace Tunemoor

@@ -21,6 +21,8 @@
 #include "engine/platform/DnsMessage.h"
 #include "tests/Source/Game/FakeCloud.h"
 
+using namespace Tunemoor;
+
 namespace {
 
 std::string g_seeds;

@@ -73,7 +73,7 @@ std::vector<std::string> StartUpFiles() {
           "componenttext", "componentbutton", "componentbuttontoggle", "componentbuttonradio",
           "componentmodel", "componentquad", "componentscreen", "componentexpandingitem", "componenttrigger"})
         files.push_back(std::string("xml/ui/components/") + type + ".xml");
-    for (const std::string sheet : kLoadingSpriteSheets) {  // the game's own table
+    for (const std::string sheet : Tunemoor::kLoadingSpriteSheets) {  // the game's own table
         std::string name = sheet.substr(sheet.find_last_of('/') + 1);
         files.push_back("binaries/" + name.substr(0, name.size() - 6) + ".bin");
     }

@@ -39,7 +39,7 @@ TEST_F(BundleGL, RenderDeviceProgramsBuildFromTheArchive) {
 
 TEST_F(BundleGL, LoadingSheetsReadWithTheirPages) {
     SpriteFrameCache& cache = SpriteFrameCache::GetInstance();
-    for (const char* sheet : kLoadingSpriteSheets) {
+    for (const char* sheet : Tunemoor::kLoadingSpriteSheets) {
         SCOPED_TRACE(sheet);
         const size_t before = cache.GetFrameCount();
         const uint32_t key = cache.AddSpriteFramesWithFile(sheet, nullptr, nullptr);

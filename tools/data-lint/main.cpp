@@ -37,6 +37,8 @@
 
 #include "Source/Game/Model/MusicianHandle.h"
 
+using namespace Tunemoor;
+
 namespace {
 
 int g_faults = 0;

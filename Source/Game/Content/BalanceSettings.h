@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace Tunemoor {
+
 // The cells of one store row that the settings may override; the store
 // catalogue lists its rows here when it builds its table.
 struct StoreItemCells {
@@ -98,3 +100,5 @@ public:
     float studioMusicDelay = 5.0f;
     int32_t secondsPerDrink = 1800;
 };
+
+}  // namespace Tunemoor

@@ -7,6 +7,8 @@
 #include "engine/services/ISettingService.h"
 #include "engine/services/ServiceManager.h"
 
+namespace Tunemoor {
+
 namespace {
 
 enum class Rule { Int, IntToFloat, Hundredths };
@@ -198,3 +200,5 @@ void BalanceSettings::ApplyRemoteOverrides() {
         if (ReadInt((name + "_duration").c_str(), value)) row.duration = value;
     }
 }
+
+}  // namespace Tunemoor

@@ -7,6 +7,8 @@
 #include "Source/Game/State/SaveHost.h"
 #include "engine/core/io/XmlDocument.h"
 
+namespace Tunemoor {
+
 ChartTableLoader* ChartTableLoader::GetInstance() {
     static ChartTableLoader* instance = new ChartTableLoader;
     return instance;
@@ -59,3 +61,5 @@ const std::vector<ChartRow>& ChartTableLoader::BuildChart(char type, const std::
     InsertPlayer(second, 1);
     return m_rows;
 }
+
+}  // namespace Tunemoor

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace Tunemoor {
+
 struct SongRecord;
 
 struct ChartRow {
@@ -34,3 +36,5 @@ private:
     char m_type = 0;
     std::vector<ChartRow> m_rows;
 };
+
+}  // namespace Tunemoor

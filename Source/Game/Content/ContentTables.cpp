@@ -6,6 +6,8 @@
 #include "engine/core/text/CString.h"
 #include "engine/core/Debug.h"
 
+namespace Tunemoor {
+
 namespace {
 
 struct MusicianRow {
@@ -1024,3 +1026,5 @@ bool RefreshAchievementProgress(const PlayerState& player, AchievementRecord& ro
     row.progress = progress;
     return progress != 0.0f;
 }
+
+}  // namespace Tunemoor

@@ -14,6 +14,8 @@
 
 #include "Source/Game/Content/GameRecords.h"
 
+namespace Tunemoor {
+
 class PlayerState;
 
 constexpr int kMusicianCount = 50;
@@ -149,3 +151,5 @@ bool RefreshAchievementProgress(const PlayerState& player, AchievementRecord& ro
 
 // Byte comparison ignoring ASCII case, only for texts of equal length.
 bool EqualsNoCaseSameLength(const char* a, const char* b);
+
+}  // namespace Tunemoor

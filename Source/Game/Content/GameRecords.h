@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace Tunemoor {
+
 class PlayerState;
 struct MusicianRecord;
 
@@ -127,3 +129,5 @@ struct RoyaltyEntry {
     // Payments and interval come from the balance settings.
     RoyaltyEntry(const std::string& songName, int32_t amount);
 };
+
+}  // namespace Tunemoor

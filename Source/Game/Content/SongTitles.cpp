@@ -6,6 +6,8 @@
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/State/PlayerState.h"
 
+namespace Tunemoor {
+
 namespace {
 
 // Each list keeps to its weight, and no word needs escaping inside an XML
@@ -452,3 +454,5 @@ std::string SongTitleGenerator(const std::string& genreKey, const std::string& t
     }
     return title;
 }
+
+}  // namespace Tunemoor

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace Tunemoor {
+
 // One word table entry. `weight` is the share the list takes in a draw; it
 // may exceed the number of words, which are then reused in turn.
 struct TitleWordList {
@@ -24,3 +26,5 @@ const char* PickTitleNoun(const std::string& genreKey, const std::string& themeK
 const char* PickTitleAdjective(const std::string& genreKey, const std::string& themeKey);
 // A title of 1 to 21 bytes.
 std::string SongTitleGenerator(const std::string& genreKey, const std::string& themeKey);
+
+}  // namespace Tunemoor

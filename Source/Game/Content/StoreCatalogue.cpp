@@ -7,6 +7,8 @@
 #include "engine/core/Debug.h"
 #include "engine/services/ServiceManager.h"
 
+namespace Tunemoor {
+
 using namespace StoreCategory;
 
 namespace StoreCategory {
@@ -394,3 +396,5 @@ int32_t StoreCatalogue::RestorePurchases(const Gantry::Delegate1<void, int32_t>&
         Gantry::ServiceManager::GetInstance().GetServiceAt<Gantry::IPurchaseService>(0);
     return purchases != nullptr ? purchases->RestorePurchases(done) : 0;
 }
+
+}  // namespace Tunemoor

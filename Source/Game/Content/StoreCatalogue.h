@@ -17,6 +17,8 @@
 #include "engine/core/text/AsciiString.h"
 #include "engine/services/ServiceInterfaces.h"
 
+namespace Tunemoor {
+
 namespace StoreCategory {
 enum : uint32_t {
     Studio = 1u << 0,
@@ -135,3 +137,5 @@ private:
     std::map<std::string, StoreItemDef, std::less<>> m_dynamicRows;
     std::map<std::string, std::unique_ptr<PendingPurchase>, std::less<>> m_pending;
 };
+
+}  // namespace Tunemoor

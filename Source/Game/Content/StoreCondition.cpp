@@ -4,6 +4,8 @@
 
 #include "Source/Game/State/PlayerState.h"
 
+namespace Tunemoor {
+
 namespace {
 
 int32_t CurrentStat(const std::string& name) {
@@ -65,3 +67,5 @@ Gantry::SmartPtr<StoreCondition> Parse(const Gantry::ValueRef& value) {
 }
 
 }  // namespace ConditionParser
+
+}  // namespace Tunemoor

@@ -10,6 +10,8 @@
 #include "engine/core/memory/RefCountedBase.h"
 #include "engine/core/memory/SmartPtr.h"
 
+namespace Tunemoor {
+
 class StoreCondition : public virtual Gantry::RefCountedBase {
 public:
     ~StoreCondition() override = default;
@@ -52,3 +54,5 @@ Gantry::SmartPtr<StoreCondition> Parse(const Gantry::ValueRef& value);
 // The operator code for a text; anything unrecognised counts as ">=".
 int32_t OperatorCode(const char* text);
 }  // namespace ConditionParser
+
+}  // namespace Tunemoor

@@ -22,6 +22,8 @@
 #include "engine/services/ServiceInterfaces.h"
 #include "engine/services/ServiceManager.h"
 
+namespace Tunemoor {
+
 namespace {
 
 std::unique_ptr<BandModel>& InstanceSlot() {
@@ -332,3 +334,5 @@ void ShowAchievementPopup(const char* name) {
     popup.value = -1;
     hub->QueuePopup(popup);
 }
+
+}  // namespace Tunemoor

@@ -33,14 +33,18 @@
 namespace Json {
 class Value;
 }
+
 namespace pugi {
 class xml_node;
 }
 
-class LocalScriptServer;
 namespace Gantry {
 struct InputEvent;
 }
+
+namespace Tunemoor {
+
+class LocalScriptServer;
 
 // The compact JSON text of script arguments: one line, members in ascending
 // key order, a newline at the end; "" for an object without members.
@@ -376,3 +380,5 @@ std::string GetPlayerBandName();
 
 // Queues the achievement popup on the main hub when it exists.
 void ShowAchievementPopup(const char* name);
+
+}  // namespace Tunemoor

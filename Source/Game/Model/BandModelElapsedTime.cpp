@@ -7,6 +7,8 @@
 #include "Source/Game/Model/BandModelSaveHost.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 
+namespace Tunemoor {
+
 namespace {
 // The timed rules take milliseconds in 32 bits: longer absences go in steps,
 // and two steps end any timed statistic.
@@ -21,3 +23,5 @@ void BandModelSaveHost::ApplyElapsedTime(int64_t seconds) {
         left -= step;
     }
 }
+
+}  // namespace Tunemoor

@@ -13,6 +13,8 @@
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/ScriptNames.h"
 
+namespace Tunemoor {
+
 namespace {
 
 uint8_t g_hubToldTutorial = 0;
@@ -209,3 +211,5 @@ void BandModel::SetCrowdFromFame(int32_t fame) {
 std::string GetPlayerBandName() {
     return LocalScriptServer::GetInstance()->GetPlayer().bandName;
 }
+
+}  // namespace Tunemoor

@@ -16,6 +16,8 @@
 #include "engine/core/Debug.h"
 #include "engine/core/io/XmlDocument.h"
 
+namespace Tunemoor {
+
 namespace {
 
 using namespace BandModelReplies;
@@ -430,3 +432,5 @@ void BandModel::ReadTrainingTypes(const ScriptReply& reply) {
 void BandModel::CopyTrainingTypes(std::vector<TrainingType>& out) const {
     out.insert(out.end(), trainingTypes_.begin(), trainingTypes_.end());
 }
+
+}  // namespace Tunemoor

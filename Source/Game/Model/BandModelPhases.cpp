@@ -11,6 +11,8 @@
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/ScriptNames.h"
 
+namespace Tunemoor {
+
 namespace {
 
 uint8_t g_fastMode = 0;
@@ -247,3 +249,5 @@ void BandModel::UpdateHireAnnouncements(float dt) {
         if (post) EventBus::GetInstance()->Post("hire_timer_remainder", top);
     }
 }
+
+}  // namespace Tunemoor

@@ -13,6 +13,8 @@
 #include "Source/Game/Rules/ScriptReply.h"
 #include "engine/core/Debug.h"
 
+namespace Tunemoor {
+
 namespace BandModelReplies {
 
 inline std::string Text(const pugi::xml_node& e, const char* name) {
@@ -41,3 +43,5 @@ inline std::string RoleName(uint32_t role) {
 }
 
 }  // namespace BandModelReplies
+
+}  // namespace Tunemoor

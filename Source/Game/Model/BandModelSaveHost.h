@@ -9,6 +9,8 @@
 #include "Source/Game/Rules/RulesServices.h"
 #include "Source/Game/State/SaveHost.h"
 
+namespace Tunemoor {
+
 class BandModelSaveHost : public SaveHost {
 public:
     std::vector<SongRecord*>& GetActiveSongs() override;
@@ -39,3 +41,5 @@ public:
     std::vector<std::pair<int32_t, int32_t>> GetChartPlaces() const override;
     bool IsSongActive(int32_t id) const override;
 };
+
+}  // namespace Tunemoor

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace Tunemoor {
+
 class MusicianHandle;
 struct SongRecord;
 struct ChartEvent;
@@ -96,3 +98,5 @@ struct BandModelSeams {
     IGameAudio* audio = nullptr;
     ITextLookup* texts = nullptr;
 };
+
+}  // namespace Tunemoor

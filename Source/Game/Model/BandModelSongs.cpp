@@ -20,6 +20,8 @@
 #include "engine/services/ServiceInterfaces.h"
 #include "engine/services/ServiceManager.h"
 
+namespace Tunemoor {
+
 namespace {
 
 using namespace BandModelReplies;
@@ -630,3 +632,5 @@ void BandModel::StepCharts(float dt) {
         }
     }
 }
+
+}  // namespace Tunemoor

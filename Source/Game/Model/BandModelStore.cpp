@@ -10,6 +10,8 @@
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "engine/core/Debug.h"
 
+namespace Tunemoor {
+
 namespace {
 
 std::string DisplayNameOf(const std::string& itemName) {
@@ -205,3 +207,5 @@ bool BandModelLink::IsSongActive(int32_t id) const {
     }
     return false;
 }
+
+}  // namespace Tunemoor

@@ -1,5 +1,7 @@
 #include "Source/Game/Model/BandPhaseMachine.h"
 
+namespace Tunemoor {
+
 float BandPhaseMachine::GetProgress() const {
     if (phase_ == kPhaseIdle) return 0.0f;
     return elapsed_ / static_cast<float>(duration_);
@@ -54,3 +56,5 @@ float BandPhaseMachine::Run(float dt, bool fast) {
     if (fast) elapsed_ += 9.0f * dt;
     return before;
 }
+
+}  // namespace Tunemoor

@@ -8,6 +8,8 @@
 
 #include "Source/Game/Model/BandPhases.h"
 
+namespace Tunemoor {
+
 class BandPhaseMachine {
 public:
     uint32_t GetPhase() const { return phase_; }
@@ -49,3 +51,5 @@ private:
     float savedElapsed_ = 2.0f;
     std::map<uint32_t, uint64_t> durations_;
 };
+
+}  // namespace Tunemoor

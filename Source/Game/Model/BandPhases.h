@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace Tunemoor {
+
 enum BandPhase : uint32_t {
     // `BandModel::SetPhase` with this value finishes the current phase.
     kPhaseAdvance = 0,
@@ -68,3 +70,5 @@ enum BandModelStatus : int {
     kModelStatusWrongPhase = 5,
     kModelStatusFailed = 8,
 };
+
+}  // namespace Tunemoor

@@ -6,6 +6,8 @@
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/State/PlayerState.h"
 
+namespace Tunemoor {
+
 namespace {
 
 struct RoleTables {
@@ -252,3 +254,5 @@ float GetGenreSkillScore(const char* genreName, const MusicianHandle& handle, co
     float weights = slot->creativity + slot->melody + slot->polish + slot->rhythm + slot->lyrics;
     return sum / weights;
 }
+
+}  // namespace Tunemoor

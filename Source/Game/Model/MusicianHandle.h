@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 
+namespace Tunemoor {
+
 struct MusicianRecord;
 struct MusicianTextureSlot;
 
@@ -95,3 +97,5 @@ uint32_t ActivityToMusicianState(int32_t activity);
 // attributes; -1 when the genre (exact name) or part is unknown or the handle
 // has no record.
 float GetGenreSkillScore(const char* genreName, const MusicianHandle& handle, const char* partName);
+
+}  // namespace Tunemoor

@@ -9,6 +9,8 @@
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/State/SaveHost.h"
 
+namespace Tunemoor {
+
 namespace {
 
 constexpr size_t kHeaderLength = 42;
@@ -243,3 +245,5 @@ const char* QualityFaceIcon(const SongRecord& song) {
 const char* GenreStyleFaceIcon(const char* genre, const char* style) {
     return FaceForMatch(static_cast<float>(GetGenreThemeRating(genre, style)) / 3.0f);
 }
+
+}  // namespace Tunemoor

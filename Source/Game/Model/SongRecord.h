@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace Tunemoor {
+
 struct ChartEvent {
     int32_t type = 0;
     int32_t time = 0;
@@ -107,3 +109,5 @@ const char* GenreStyleFaceIcon(const char* genre, const char* style);
 
 // Prints a value into a fixed column: clamped to what the width can hold.
 int32_t ClampToWidth(int64_t value, int width);
+
+}  // namespace Tunemoor

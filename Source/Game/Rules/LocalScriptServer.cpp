@@ -11,6 +11,8 @@
 #include "engine/core/Debug.h"
 #include "engine/core/io/XmlDocument.h"
 
+namespace Tunemoor {
+
 namespace {
 
 std::unique_ptr<LocalScriptServer>& InstanceSlot() {
@@ -337,3 +339,5 @@ void LocalScriptServer::StartFreshGame() {
 void LocalScriptServer::SyncWithCloud() {
     if (services_.store) services_.store->SyncWithCloud();
 }
+
+}  // namespace Tunemoor

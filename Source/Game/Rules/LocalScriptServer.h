@@ -25,13 +25,16 @@
 #include "Source/Game/State/PlayerStateStore.h"
 #include "engine/platform/Http.h"
 
+namespace Gantry {
+class IInventoryService;
+}
+
+namespace Tunemoor {
+
 struct AchievementRecord;
 struct CharacterPack;
 struct SongRecord;
 struct StoreListing;
-namespace Gantry {
-class IInventoryService;
-}
 
 class LocalScriptServer;
 
@@ -383,3 +386,5 @@ private:
     PlayerStateStore ownStore_{player_};
     RulesServices services_;
 };
+
+}  // namespace Tunemoor

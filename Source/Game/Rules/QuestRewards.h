@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace Tunemoor {
+
 struct QuestRecord;
 class LocalScriptServer;
 
@@ -13,3 +15,5 @@ int32_t RoundToNiceStep(int32_t value);
 void ScaleQuestRewards(QuestRecord& quest, const LocalScriptServer& server);
 // Unlock, cash, fame, inspirado and drinks, each only when set.
 void GrantQuestRewards(const QuestRecord& quest, LocalScriptServer& server);
+
+}  // namespace Tunemoor

@@ -12,6 +12,8 @@
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 
+namespace Tunemoor {
+
 namespace {
 
 constexpr float kFullEnergy = 7.0f;
@@ -283,3 +285,5 @@ void LocalScriptServer::RecordSoloResult(int32_t kind, float points, int32_t bon
         if (solos > 0 && solos % 16 == 0) EventBus::GetInstance()->Post("soloBoosterNag", 0);
     }
 }
+
+}  // namespace Tunemoor

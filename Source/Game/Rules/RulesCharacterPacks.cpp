@@ -9,6 +9,8 @@
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "engine/services/ServiceManager.h"
 
+namespace Tunemoor {
+
 namespace {
 
 constexpr size_t kBandSize = 6;
@@ -129,3 +131,5 @@ void LocalScriptServer::UnsubscribeFromInventory() {
         Gantry::ServiceChangeListener(this, &LocalScriptServer::OnInventoryChanged));
     inventorySubscription_ = nullptr;
 }
+
+}  // namespace Tunemoor

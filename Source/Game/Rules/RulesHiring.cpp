@@ -5,6 +5,8 @@
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 
+namespace Tunemoor {
+
 namespace {
 
 constexpr size_t kBandSize = 6;
@@ -169,3 +171,5 @@ void LocalScriptServer::SwapBandMember(int32_t bandId, int32_t loungeId) {
     player_.vipListsDirty = 1;
     Save(1);
 }
+
+}  // namespace Tunemoor

@@ -11,6 +11,8 @@
 #include "Source/Game/ScriptNames.h"
 #include "Source/Game/State/SaveCodecs.h"
 
+namespace Tunemoor {
+
 namespace {
 
 struct TrainingUnlock {
@@ -261,3 +263,5 @@ void LocalScriptServer::HandleSetBasementViewed(ScriptCall& call) {
     }
     call.Fail(kScriptErrorNotFound, "no such musician in the VIP lounge");
 }
+
+}  // namespace Tunemoor

@@ -8,6 +8,8 @@
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/ScriptNames.h"
 
+namespace Tunemoor {
+
 namespace {
 
 // The entry whose statistic prefix + key is strictly greatest; "" when none
@@ -189,3 +191,5 @@ void LocalScriptServer::HandleIncrementStat(ScriptCall& call) {
         AddAchievementStat("ac_inspirado_350", delta == INT32_MIN ? INT32_MAX : -delta);
     call.Reply(std::string(kReplyOpenWithResult) + CloseScriptReply(true));
 }
+
+}  // namespace Tunemoor

@@ -13,6 +13,8 @@
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Rules/SongScoring.h"
 
+namespace Tunemoor {
+
 namespace {
 
 bool Contains(const char* text, const char* part) {
@@ -241,3 +243,5 @@ void LocalScriptServer::HandleSongCompletePhases(ScriptCall& call) {
     if (drinks == GetStat("mixingdesk") + 3) SetQuestStat("quest_willie_drinks", 1);
     call.Reply(SongResultReply(song_));
 }
+
+}  // namespace Tunemoor

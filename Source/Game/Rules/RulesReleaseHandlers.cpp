@@ -10,6 +10,8 @@
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 
+namespace Tunemoor {
+
 namespace {
 
 bool NameIsNoCase(const char* text, const char* name) {
@@ -219,3 +221,5 @@ void LocalScriptServer::HandleSongSalesFinished(ScriptCall& call) {
     }
     Save(1);
 }
+
+}  // namespace Tunemoor

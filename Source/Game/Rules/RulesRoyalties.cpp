@@ -7,6 +7,8 @@
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 
+namespace Tunemoor {
+
 RoyaltyEntry* LocalScriptServer::UpdateRoyalties(float dt) {
     if (!royaltiesActive_) return nullptr;
     std::vector<RoyaltyEntry>& royalties = player_.royalties;
@@ -120,3 +122,5 @@ int32_t LocalScriptServer::GetRoyaltyLeftForSong(const std::string& songName, in
     }
     return static_cast<int32_t>(std::clamp<int64_t>(left, INT32_MIN, INT32_MAX));
 }
+
+}  // namespace Tunemoor

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+namespace Tunemoor {
+
 struct AchievementRecord;
 struct ChartEvent;
 
@@ -97,3 +99,5 @@ struct RulesServices {
     IPlayerStore* store = nullptr;
     IGameModelLink* model = nullptr;
 };
+
+}  // namespace Tunemoor

@@ -9,6 +9,8 @@
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/ScriptNames.h"
 
+namespace Tunemoor {
+
 namespace {
 
 const char* const kStarterCandidates[] = {
@@ -194,3 +196,5 @@ void LocalScriptServer::HandleListTrainingTypes(ScriptCall& call) {
     text += CloseScriptReply(true);
     call.Reply(text);
 }
+
+}  // namespace Tunemoor

@@ -11,6 +11,8 @@
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Rules/SongScoring.h"
 
+namespace Tunemoor {
+
 namespace {
 
 bool IsNamed(const MusicianRecord* musician, const char* name) {
@@ -298,3 +300,5 @@ void LocalScriptServer::ApplySongQuestRules(int32_t match) {
     SetQuestStatIfBelow("quest_saturncat_drinks", 0, 2);
     SetQuestStatIfBelow("quest_con_urban", 0, 3);
 }
+
+}  // namespace Tunemoor

@@ -8,6 +8,8 @@
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/ScriptNames.h"
 
+namespace Tunemoor {
+
 namespace {
 
 // The lyrical theme entry named ignoring case, at its exact length; null when
@@ -101,3 +103,5 @@ void LocalScriptServer::HandleSetSongName(ScriptCall& call) {
     song_.name = name;
     ReplySongResult(call, song_);
 }
+
+}  // namespace Tunemoor

@@ -11,6 +11,8 @@
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Rules/SongScoring.h"
 
+namespace Tunemoor {
+
 namespace {
 
 // The analytics reason of the drinks a promotion costs.
@@ -46,7 +48,7 @@ void LocalScriptServer::SetSongChartEntry(int32_t units, int32_t chartType) {
 }
 
 bool LocalScriptServer::IsGenreStyleRepeated() const {
-    return ::IsGenreStyleRepeated(player_.songs, song_.genre ? song_.genre->name : "",
+    return Tunemoor::IsGenreStyleRepeated(player_.songs, song_.genre ? song_.genre->name : "",
                                   song_.style ? song_.style : "");
 }
 
@@ -147,3 +149,5 @@ int32_t LocalScriptServer::GetSongPartValue(const MusicianRecord* musician) cons
     }
     return value;
 }
+
+}  // namespace Tunemoor

@@ -9,6 +9,8 @@
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Rules/QuestRewards.h"
 
+namespace Tunemoor {
+
 namespace {
 
 const int32_t kRoundingTable[] = {100, 500, 1000, 5000, 10000, 50000, 100000, 500000, 1000000};
@@ -325,3 +327,5 @@ void GrantQuestRewards(const QuestRecord& quest, LocalScriptServer& server) {
     if (quest.inspirado > 0) server.AddInspirado(quest.inspirado, 3);
     if (quest.energyDrinks > 0) server.AddEnergyDrinks(quest.energyDrinks, 1);
 }
+
+}  // namespace Tunemoor

@@ -16,6 +16,8 @@
 #include "engine/core/io/XmlDocument.h"
 #include "engine/services/ServiceManager.h"
 
+namespace Tunemoor {
+
 namespace {
 
 const char* const kGoldItems[] = {"gold_strike",    "deep_gold",   "golden_wheels", "golden_grand",
@@ -260,3 +262,5 @@ void LocalScriptServer::OnGiftCodeAnswered(Gantry::HttpRequest* /*request*/, Gan
     }
     Save(1);
 }
+
+}  // namespace Tunemoor

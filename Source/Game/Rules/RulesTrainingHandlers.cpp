@@ -11,6 +11,8 @@
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/State/SaveCodecs.h"
 
+namespace Tunemoor {
+
 namespace {
 
 constexpr float kFullEnergy = 7.0f;
@@ -221,3 +223,5 @@ void LocalScriptServer::HandleEnergyDrink(ScriptCall& call) {
     text += CloseScriptReply(true);
     call.Reply(text);
 }
+
+}  // namespace Tunemoor

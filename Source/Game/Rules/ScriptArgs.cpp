@@ -1,5 +1,7 @@
 #include "Source/Game/Rules/ScriptArgs.h"
 
+namespace Tunemoor {
+
 bool ParseScriptArguments(Json::Value& value, const char* text) {
     value = Json::Value(Json::objectValue);
     if (text == nullptr || *text == '\0') return true;
@@ -24,3 +26,5 @@ bool ScriptArgs::GetBool(const char* key, bool defaultValue) {
     if (member != nullptr && member->isInt()) return member->asInt() != 0;
     return fields_.GetBool(key, defaultValue);
 }
+
+}  // namespace Tunemoor

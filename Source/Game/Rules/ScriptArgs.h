@@ -10,6 +10,8 @@
 
 #include "engine/core/io/JsonReader.h"
 
+namespace Tunemoor {
+
 // Lengths of outside text, in bytes. A call or a name over its limit is
 // refused whole, so nothing of it is kept, saved or sent on.
 // The argument text of one script call.
@@ -58,3 +60,5 @@ public:
 private:
     Gantry::JsonObjectReader fields_;
 };
+
+}  // namespace Tunemoor

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace Tunemoor {
+
 const char kReplyOpenWithResult[] = "<reply><scripts><run status=\"ok\"><result>";
 const char kReplyOpen[] = "<reply><scripts><run status=\"ok\">";
 
@@ -158,3 +160,5 @@ std::string BuildFailureReply(const ScriptError& error) {
     text += CloseScriptReply(false);
     return text;
 }
+
+}  // namespace Tunemoor

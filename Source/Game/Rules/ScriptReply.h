@@ -12,6 +12,8 @@ namespace Gantry {
 class XmlDocument;
 }
 
+namespace Tunemoor {
+
 // Why a call failed; travels with a reply whose status is not "ok".
 struct ScriptError {
     int code = 0;
@@ -74,3 +76,5 @@ void AppendReplyF(std::string& out, const char* format, ...) __attribute__((form
 
 // The reply of a failed call: status "error" and an error element.
 std::string BuildFailureReply(const ScriptError& error);
+
+}  // namespace Tunemoor

@@ -10,6 +10,8 @@
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Rules/SongWork.h"
 
+namespace Tunemoor {
+
 namespace {
 
 bool EqualsIgnoringCase(const char* a, const char* b) {
@@ -203,3 +205,5 @@ bool IsGenreStyleRepeated(const std::vector<PlayerSong>& songs, const std::strin
     }
     return false;
 }
+
+}  // namespace Tunemoor

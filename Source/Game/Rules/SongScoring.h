@@ -11,6 +11,8 @@
 
 #include "Source/Game/Content/GameRecords.h"
 
+namespace Tunemoor {
+
 struct SongWork;
 
 // Buzz of a song by its genre-theme match m (0 none, 1-2 partial, 3 perfect)
@@ -73,3 +75,5 @@ double GetLabelBonus(SongWork& song);
 // True when one of the last five songs has this genre and this style.
 bool IsGenreStyleRepeated(const std::vector<PlayerSong>& songs, const std::string& genre,
                           const std::string& style);
+
+}  // namespace Tunemoor

@@ -6,6 +6,8 @@
 #include "Source/Game/Rules/ScriptReply.h"
 #include "Source/Game/ScriptNames.h"
 
+namespace Tunemoor {
+
 void PhaseSlot::Clear() {
     role = nullptr;
     creativity = melody = rhythm = lyrics = polish = 0.0f;
@@ -287,3 +289,5 @@ std::string WritePhaseValue(const char* name, float creativity, float melody, fl
                  static_cast<double>(melody), static_cast<double>(polish), static_cast<double>(rhythm));
     return out;
 }
+
+}  // namespace Tunemoor

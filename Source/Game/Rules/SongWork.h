@@ -9,6 +9,8 @@
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Content/GameRecords.h"
 
+namespace Tunemoor {
+
 // One song of the player's song list.
 using SongListEntry = PlayerSong;
 
@@ -99,3 +101,5 @@ void WritePhaseValue(std::string& out, const RoleSlot& definition);
 // The same element from a phase name and its weights.
 std::string WritePhaseValue(const char* name, float creativity, float melody, float rhythm, float lyrics,
                             float polish);
+
+}  // namespace Tunemoor

@@ -5,6 +5,8 @@
 #include "Source/Game/Scene/SceneNode.h"
 #include "engine/core/Debug.h"
 
+namespace Tunemoor {
+
 using Gantry::SmartPtr;
 
 void IntervalAction::StartWithTarget(SceneNode* node) {
@@ -190,3 +192,5 @@ void ActionManager::Update(float dt) {
         if (entries_[i]->doomed && entries_[i]->actions.empty()) DeleteEntryAt(i);
     }
 }
+
+}  // namespace Tunemoor

@@ -9,6 +9,8 @@
 #include "engine/core/memory/RefCountedBase.h"
 #include "engine/core/memory/SmartPtr.h"
 
+namespace Tunemoor {
+
 class SceneNode;
 
 class Action : public virtual Gantry::RefCountedBase {
@@ -119,3 +121,5 @@ private:
     std::vector<Action*> snapshot_;
     std::vector<Gantry::SmartPtr<Action>> removed_;
 };
+
+}  // namespace Tunemoor

@@ -8,6 +8,8 @@
 #include "Source/Game/Scene/SceneNode.h"
 #include "engine/ui/Component.h"
 
+namespace Tunemoor {
+
 using Gantry::SmartPtr;
 using Gantry::Vector2;
 
@@ -493,3 +495,5 @@ void RepeatForever::Step(float dt) {
         inner_->Step(dt);
     }
 }
+
+}  // namespace Tunemoor

@@ -11,10 +11,13 @@
 #include "engine/core/events/Delegate.h"
 #include "engine/core/math/Vector.h"
 
-class PolylinePath;
 namespace Gantry {
 class Component;
 }
+
+namespace Tunemoor {
+
+class PolylinePath;
 
 using NodeDelegate = Gantry::Delegate1<void, SceneNode*>;
 
@@ -386,3 +389,5 @@ public:
 private:
     Gantry::SmartPtr<TimedAction> inner_;
 };
+
+}  // namespace Tunemoor

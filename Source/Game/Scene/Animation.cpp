@@ -9,6 +9,8 @@
 #include "engine/core/io/XmlDocument.h"
 #include "engine/core/text/HashName.h"
 
+namespace Tunemoor {
+
 using Gantry::SmartPtr;
 
 void Animation::AddFrame(Gantry::SpriteFrame* frame, float endTime) {
@@ -160,3 +162,5 @@ uint32_t AnimationManager::LoadDocument(const char* fileName, const char* prefix
     }
     return tag;
 }
+
+}  // namespace Tunemoor

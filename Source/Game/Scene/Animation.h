@@ -15,6 +15,8 @@ namespace Gantry {
 class XmlDocument;
 }
 
+namespace Tunemoor {
+
 class AnimationFrame {
 public:
     virtual ~AnimationFrame() = default;
@@ -76,3 +78,5 @@ private:
 
     std::map<uint32_t, Gantry::SmartPtr<Animation>> animations_;
 };
+
+}  // namespace Tunemoor

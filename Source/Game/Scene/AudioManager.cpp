@@ -10,6 +10,8 @@
 #include "engine/core/Debug.h"
 #include "engine/core/text/HashName.h"
 
+namespace Tunemoor {
+
 namespace {
 
 // Indexed by sound id; callers everywhere pass these numbers.
@@ -283,7 +285,7 @@ public:
 
 }  // namespace
 
-int32_t Gantry::CompareCStringsNoCase(const char* a, const char* b) {
+int32_t CompareCStringsNoCase(const char* a, const char* b) {
     const size_t la = std::strlen(a), lb = std::strlen(b);
     if (la != lb) return static_cast<int32_t>(la) - static_cast<int32_t>(lb);
     for (size_t i = 0; i < la; ++i) {
@@ -488,7 +490,7 @@ void AudioManager::PlayGenreMusic(const char* genre, bool quiet) {
     }
     const char* track = "music_pop";
     for (const GenreTrack& row : kGenreTracks) {
-        if (Gantry::CompareCStringsNoCase(genre, row.genre) == 0) {
+        if (CompareCStringsNoCase(genre, row.genre) == 0) {
             track = row.track;
             break;
         }
@@ -540,3 +542,5 @@ void AudioManager::UnmuteMusic() {
     // The engine applies its 0.8 mixer factor to what it is given.
     output_.SetMusicVolume(musicVolume_);
 }
+
+}  // namespace Tunemoor

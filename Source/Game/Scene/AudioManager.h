@@ -8,11 +8,11 @@
 #include "Source/Game/Model/BandModelSeams.h"
 #include "Source/Game/Scene/SoundOutput.h"
 
-namespace Gantry {
+namespace Tunemoor {
+
 // Texts of different lengths differ by their length difference; otherwise a
 // case-insensitive comparison of that many characters.
 int32_t CompareCStringsNoCase(const char* a, const char* b);
-}  // namespace Gantry
 
 class AudioManager {
 public:
@@ -94,3 +94,5 @@ private:
     int32_t fadeState_ = kFadeIdle;
     float musicVolume_ = 1.0f;
 };
+
+}  // namespace Tunemoor

@@ -9,6 +9,8 @@
 #include "engine/core/memory/WeakPtr.h"
 #include "engine/ui/Component.h"
 
+namespace Tunemoor {
+
 using Gantry::Component;
 using Gantry::SmartPtr;
 
@@ -163,3 +165,5 @@ Action* AnimateComponentJiggle(Component* component, float delay) {
         none);
     return adapter->RunActionWithTag(action, ComponentNodeAdapter::kJiggleTag);
 }
+
+}  // namespace Tunemoor

@@ -6,6 +6,8 @@
 #include "Source/Game/Scene/ComponentRef.h"
 #include "Source/Game/Scene/SceneNode.h"
 
+namespace Tunemoor {
+
 class Action;
 
 class ComponentNodeAdapter : public SceneNode {
@@ -52,3 +54,5 @@ private:
 Action* AnimateComponentPopIn(Gantry::Component* component, float delay);
 // A scale and rotation shake; a jiggle already running is returned instead.
 Action* AnimateComponentJiggle(Gantry::Component* component, float delay);
+
+}  // namespace Tunemoor

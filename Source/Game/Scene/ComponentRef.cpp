@@ -6,6 +6,8 @@
 
 #include "engine/ui/UIManager.h"
 
+namespace Tunemoor {
+
 namespace {
 
 std::unordered_multimap<Gantry::Component*, ComponentRef*>& Watched() {
@@ -61,3 +63,5 @@ void ComponentRef::AddDeathListener(DeathListener listener) {
     auto& listeners = Listeners();
     if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end()) listeners.push_back(listener);
 }
+
+}  // namespace Tunemoor

@@ -9,6 +9,8 @@ namespace Gantry {
 class Component;
 }
 
+namespace Tunemoor {
+
 class ComponentRef {
 public:
     ComponentRef() = default;
@@ -34,3 +36,5 @@ public:
 private:
     Gantry::Component* component_ = nullptr;
 };
+
+}  // namespace Tunemoor

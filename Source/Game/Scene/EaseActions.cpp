@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace Tunemoor {
+
 namespace {
 constexpr float kPi = 3.1415927f;
 constexpr float kTwoPi = 6.2831855f;
@@ -73,3 +75,5 @@ float EaseQuadInOut::Curve(float t) const {
     if (u < 1.0f) return 0.5f * u * u;
     return -0.5f * ((u - 1.0f) * (u - 3.0f) - 1.0f);
 }
+
+}  // namespace Tunemoor

@@ -3,6 +3,8 @@
 
 #include "Source/Game/Scene/Action.h"
 
+namespace Tunemoor {
+
 class EaseAction : public IntervalAction {
 public:
     explicit EaseAction(IntervalAction* inner);
@@ -52,3 +54,5 @@ TUNEMOOR_EASE(EaseQuadInOut)
 
 #undef TUNEMOOR_EASE
 #undef TUNEMOOR_EASE_RATE
+
+}  // namespace Tunemoor

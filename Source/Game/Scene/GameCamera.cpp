@@ -2,6 +2,8 @@
 
 #include "engine/ui/UIManager.h"
 
+namespace Tunemoor {
+
 GameCamera::GameCamera() {
     m_dirty = 1;
 }
@@ -49,3 +51,5 @@ Gantry::Vector2 GameCamera::UIToWorld(const Gantry::Vector2& point, const Gantry
 Gantry::Vector2 GameCamera::UIToWorld(const Gantry::Vector2& point) const {
     return UIToWorld(point, Gantry::UIManager::GetInstance().GetViewportSize());
 }
+
+}  // namespace Tunemoor

@@ -6,6 +6,8 @@
 #include "engine/core/math/Vector.h"
 #include "engine/render/MatrixStack.h"
 
+namespace Tunemoor {
+
 class GameCamera : public Gantry::Camera {
 public:
     GameCamera();
@@ -26,3 +28,5 @@ public:
 
     const float* GetViewRectangle() const { return m_rect; }
 };
+
+}  // namespace Tunemoor

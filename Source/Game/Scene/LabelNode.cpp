@@ -8,6 +8,8 @@
 #include "engine/render/Font.h"
 #include "engine/render/TextBlock.h"
 
+namespace Tunemoor {
+
 namespace {
 
 // Fonts by file name, made on first use and kept for the program's life.
@@ -58,3 +60,5 @@ void LabelNode::DrawContent() {
     textBlock_->SetAlpha(alpha);
     textBlock_->Draw(m[0], -m[5], rotation_, true);
 }
+
+}  // namespace Tunemoor

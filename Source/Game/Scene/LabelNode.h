@@ -10,6 +10,8 @@ namespace Gantry {
 class TextBlock;
 }
 
+namespace Tunemoor {
+
 class LabelNode : public SceneNode {
 public:
     LabelNode();
@@ -28,3 +30,5 @@ public:
 private:
     std::unique_ptr<Gantry::TextBlock> textBlock_;
 };
+
+}  // namespace Tunemoor

@@ -4,6 +4,8 @@
 #include "engine/platform/InputEvent.h"
 #include "engine/platform/InputManager.h"
 
+namespace Tunemoor {
+
 int32_t PointerState::OnPressed(Gantry::InputEvent* /*event*/) {
     if (down == 0) {
         pressedEdge = 1;
@@ -83,3 +85,5 @@ void PointerInputDispatcher::Update(float dt) {
     dispatch(moved, &PointerInputListener::OnPointerMoved);
     dispatch(released, &PointerInputListener::OnPointerReleased);
 }
+
+}  // namespace Tunemoor

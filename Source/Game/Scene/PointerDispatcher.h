@@ -12,6 +12,8 @@ namespace Gantry {
 struct InputEvent;
 }
 
+namespace Tunemoor {
+
 struct PointerState {
     PointerState() = default;
 
@@ -75,3 +77,5 @@ private:
     PointerState state_;
     std::list<PointerInputListener*> listeners_;
 };
+
+}  // namespace Tunemoor

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <sstream>
 
+namespace Tunemoor {
+
 void PolylinePath::Parse(const std::string& text) {
     std::istringstream tokens(text);
     std::string token;
@@ -44,3 +46,5 @@ Gantry::Vector2 PolylinePath::PointAt(float f) const {
     }
     return points_.back();
 }
+
+}  // namespace Tunemoor

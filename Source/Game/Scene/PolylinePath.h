@@ -9,6 +9,8 @@
 #include "engine/core/math/Vector.h"
 #include "engine/core/memory/RefCountedBase.h"
 
+namespace Tunemoor {
+
 class PolylinePath : public virtual Gantry::RefCountedBase {
 public:
     // "x,y x,y ...": each coordinate cut to its integer part. Tokens that do
@@ -28,3 +30,5 @@ private:
     std::vector<int32_t> segmentLengths_;
     int32_t totalLength_ = 0;
 };
+
+}  // namespace Tunemoor

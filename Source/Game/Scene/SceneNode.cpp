@@ -5,6 +5,8 @@
 #include "Source/Game/Scene/Action.h"
 #include "engine/render/Primitives.h"
 
+namespace Tunemoor {
+
 using Gantry::SmartPtr;
 
 SceneNode::SceneNode() {
@@ -177,3 +179,5 @@ void SceneNode::DrawDebug() {
     DrawDebugMarker();
     for (; i < children.size(); ++i) children[i]->DrawDebug();
 }
+
+}  // namespace Tunemoor

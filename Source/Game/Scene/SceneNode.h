@@ -10,6 +10,8 @@
 #include "engine/core/memory/RefCountedBase.h"
 #include "engine/core/memory/SmartPtr.h"
 
+namespace Tunemoor {
+
 class Action;
 
 struct TouchPoint {
@@ -128,3 +130,5 @@ protected:
 private:
     void InsertByZ(SceneNode* child, int32_t z);
 };
+
+}  // namespace Tunemoor

@@ -4,6 +4,8 @@
 
 #include "engine/core/math/Random.h"
 
+namespace Tunemoor {
+
 namespace {
 Gantry::RandomSource* g_source = nullptr;
 }
@@ -14,3 +16,5 @@ int32_t SceneRand() {
 }
 
 void SetSceneRandomSource(Gantry::RandomSource* source) { g_source = source; }
+
+}  // namespace Tunemoor

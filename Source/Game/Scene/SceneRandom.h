@@ -8,7 +8,11 @@ namespace Gantry {
 class RandomSource;
 }
 
+namespace Tunemoor {
+
 // 0 .. 2^31 - 1, like rand() on the game's platforms.
 int32_t SceneRand();
 // Null goes back to rand().
 void SetSceneRandomSource(Gantry::RandomSource* source);
+
+}  // namespace Tunemoor

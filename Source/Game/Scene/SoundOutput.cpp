@@ -2,6 +2,8 @@
 
 #include "engine/platform/SoundManager.h"
 
+namespace Tunemoor {
+
 namespace {
 
 Gantry::SoundInstance* Instance(SoundVoice* voice) { return reinterpret_cast<Gantry::SoundInstance*>(voice); }
@@ -36,3 +38,5 @@ ISoundOutput& GetEngineSoundOutput() {
     static EngineSoundOutput output;
     return output;
 }
+
+}  // namespace Tunemoor

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace Tunemoor {
+
 struct SoundVoice;
 
 class ISoundOutput {
@@ -27,3 +29,5 @@ public:
 
 // The engine's SoundManager behind the interface.
 ISoundOutput& GetEngineSoundOutput();
+
+}  // namespace Tunemoor

@@ -8,6 +8,8 @@
 #include "engine/render/Texture.h"
 #include "engine/ui/components/WidgetDraw.h"
 
+namespace Tunemoor {
+
 using Gantry::SmartPtr;
 
 SpriteNode::~SpriteNode() = default;
@@ -174,3 +176,5 @@ void SpriteNode::DrawDebugMarker() {
     const float corners[4][3] = {{b[0], b[1], 0}, {b[2], b[1], 0}, {b[2], b[3], 0}, {b[0], b[3], 0}};
     for (int i = 0; i < 4; ++i) Gantry::DrawDebugLine(corners[i], corners[(i + 1) % 4], nullptr, 0xFF000000u);
 }
+
+}  // namespace Tunemoor

@@ -10,6 +10,8 @@ namespace Gantry {
 class Texture;
 }
 
+namespace Tunemoor {
+
 class SpriteNode : public SceneNode {
 public:
     // rotation × this gives the 16-bit angle (not quite -65536 / 360).
@@ -69,3 +71,5 @@ private:
     int32_t frameIndex_ = -1;
     bool syncToParent_ = false;
 };
+
+}  // namespace Tunemoor

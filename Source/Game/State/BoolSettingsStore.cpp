@@ -3,6 +3,8 @@
 #include "Source/Game/Content/ContentTables.h"
 #include "engine/core/io/XmlDocument.h"
 
+namespace Tunemoor {
+
 BoolSettingsStore* BoolSettingsStore::GetInstance() {
     static BoolSettingsStore* instance = new BoolSettingsStore();
     return instance;
@@ -57,3 +59,5 @@ void BoolSettingsStore::ResetForTests() {
     changed_ = ChangeEvent();
     loading_ = false;
 }
+
+}  // namespace Tunemoor

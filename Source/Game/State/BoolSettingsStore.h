@@ -8,6 +8,8 @@
 
 #include "engine/core/events/Event.h"
 
+namespace Tunemoor {
+
 class BoolSettingsStore {
 public:
     using ChangeEvent = Gantry::Event<Gantry::Delegate1<void, const char*>>;
@@ -38,3 +40,5 @@ private:
     bool loading_ = false;
     std::map<std::string, bool> settings_;
 };
+
+}  // namespace Tunemoor

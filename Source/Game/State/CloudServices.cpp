@@ -5,6 +5,8 @@
 #include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/State/SaveHost.h"
 
+namespace Tunemoor {
+
 namespace GameServices {
 namespace {
 CloudUser* g_primaryUser = nullptr;
@@ -44,3 +46,5 @@ void SaveHost::DropActiveSong(SongRecord* song) {
     active.erase(std::remove(active.begin(), active.end(), song), active.end());
     delete song;
 }
+
+}  // namespace Tunemoor

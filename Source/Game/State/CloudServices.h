@@ -9,6 +9,8 @@
 
 #include "engine/core/events/Delegate.h"
 
+namespace Tunemoor {
+
 namespace GameServices {
 
 // One cloud data object: a flat set of keys holding an integer or a text.
@@ -66,3 +68,5 @@ BankService* GetBankService();
 void SetBankService(BankService* service);
 
 }  // namespace GameServices
+
+}  // namespace Tunemoor

@@ -10,6 +10,8 @@
 #include "engine/core/events/NamedEvent.h"
 #include "engine/platform/DeviceInfo.h"
 
+namespace Tunemoor {
+
 namespace {
 
 int g_startScreenRefreshes = 0;
@@ -179,3 +181,5 @@ int PlayerState::GetDefaultBandState() {
     if (!cloudDocument) return 0;
     return GetCloudInt(ShortStatKeyOfVersion("default_band", 4).c_str()) > 0 ? 1 : 0;
 }
+
+}  // namespace Tunemoor

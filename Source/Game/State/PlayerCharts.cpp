@@ -2,6 +2,8 @@
 #include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/State/PlayerState.h"
 
+namespace Tunemoor {
+
 namespace {
 
 struct ChartPoint {
@@ -77,3 +79,5 @@ void PlayerState::ClimbChart(int chartType, int32_t& sales, int32_t& position, i
 void PlayerState::ClimbSongChart(SongRecord& song, int places) const {
     ClimbChart(song.chartType, song.totalUnitsSold, song.currentPosition, places);
 }
+
+}  // namespace Tunemoor

@@ -10,6 +10,8 @@
 #include "Source/Game/State/PlayerState.h"
 #include "engine/core/Time.h"
 
+namespace Tunemoor {
+
 namespace {
 
 constexpr uint64_t kLongestAbsence = 604800;  // one week
@@ -183,3 +185,5 @@ int PlayerState::RemoveHire(int32_t musicianId) {
     }
     return 0;
 }
+
+}  // namespace Tunemoor

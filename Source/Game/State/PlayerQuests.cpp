@@ -5,6 +5,8 @@
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/State/PlayerState.h"
 
+namespace Tunemoor {
+
 namespace {
 
 struct RewardSet {
@@ -343,3 +345,5 @@ bool PlayerState::HasBasementMusicianWithOpenQuests() const {
     }
     return 0;
 }
+
+}  // namespace Tunemoor

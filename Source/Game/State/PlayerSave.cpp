@@ -24,6 +24,8 @@
 #include "engine/core/io/XmlDocument.h"
 #include "engine/platform/DeviceInfo.h"
 
+namespace Tunemoor {
+
 namespace {
 
 constexpr int kCloudVersion = 4;
@@ -966,3 +968,5 @@ void PlayerState::ReadBandNameFromFile(std::string& bandName, const char* path) 
         }
     }
 }
+
+}  // namespace Tunemoor

@@ -12,6 +12,8 @@
 #include "engine/services/ITimeService.h"
 #include "engine/services/ServiceManager.h"
 
+namespace Tunemoor {
+
 namespace {
 
 // A name that occurs twice takes its last row; saves depend on the literal
@@ -555,3 +557,5 @@ void PlayerState::DeleteSaveFile(const std::string& fileName) {
     file.Open();
     file.Close();
 }
+
+}  // namespace Tunemoor

@@ -10,14 +10,19 @@
 
 #include "Source/Game/Content/GameRecords.h"
 
-namespace GameServices {
-class CloudDocument;
-}
 namespace pugi {
 class xml_document;
 class xml_node;
 }  // namespace pugi
+
+// Defined by the online providers; the game only passes it on.
 struct AccountMerge;
+
+namespace Tunemoor {
+
+namespace GameServices {
+class CloudDocument;
+}
 struct SongRecord;
 class LocalScriptServer;
 
@@ -220,3 +225,5 @@ struct StatDefault {
 };
 const StatDefault* GetStatDefaults();
 int GetStatDefaultCount();
+
+}  // namespace Tunemoor

@@ -2,6 +2,8 @@
 
 #include "Source/Game/State/PlayerState.h"
 
+namespace Tunemoor {
+
 void PlayerStateStore::Save(int force, const char* fileName) {
     player_.Save(force, fileName);
 }
@@ -43,3 +45,5 @@ void PlayerStateStore::StartFreshGame() {
 void PlayerStateStore::SyncWithCloud() {
     player_.SyncWithCloud();
 }
+
+}  // namespace Tunemoor

@@ -4,6 +4,8 @@
 
 #include "Source/Game/Rules/RulesServices.h"
 
+namespace Tunemoor {
+
 class PlayerState;
 
 class PlayerStateStore : public IPlayerStore {
@@ -24,3 +26,5 @@ public:
 private:
     PlayerState& player_;
 };
+
+}  // namespace Tunemoor

@@ -12,6 +12,8 @@
 #include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/State/PlayerState.h"
 
+namespace Tunemoor {
+
 namespace {
 
 constexpr int32_t kStateWriting = 1;
@@ -270,3 +272,5 @@ void WriteMusicianResult(std::string& out, const MusicianRecord& m) {
     AppendAttribute(out, "viewed", m.viewed ? 1 : 0);
     out += "/>";
 }
+
+}  // namespace Tunemoor

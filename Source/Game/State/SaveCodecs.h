@@ -10,6 +10,8 @@ namespace pugi {
 class xml_node;
 }
 
+namespace Tunemoor {
+
 constexpr size_t kPackedMusicianLength = 28;
 
 // 28 characters: sprite id, the five attributes, energy, activity code,
@@ -31,3 +33,5 @@ void WriteMusicianXml(pugi::xml_node element, const MusicianRecord& musician);
 
 // The musician as one "result" element of a script reply.
 void WriteMusicianResult(std::string& out, const MusicianRecord& musician);
+
+}  // namespace Tunemoor

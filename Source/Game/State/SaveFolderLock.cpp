@@ -5,6 +5,8 @@
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/io/StdioFileSource.h"
 
+namespace Tunemoor {
+
 SaveFolderLock::~SaveFolderLock() {
     if (result_ == Result::AlreadyRunning) PlayerState::SetSavesBlocked(false);
 }
@@ -37,3 +39,5 @@ SaveFolderLock::Result SaveFolderLock::Acquire(const std::string& saveFolder) {
     }
     return result_;
 }
+
+}  // namespace Tunemoor

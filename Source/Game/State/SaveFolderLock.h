@@ -13,6 +13,8 @@
 
 #include "engine/core/io/FolderLock.h"
 
+namespace Tunemoor {
+
 class SaveFolderLock {
 public:
     enum class Result {
@@ -38,3 +40,5 @@ private:
     Gantry::FolderLock lock_;
     Result result_ = Result::Unlocked;
 };
+
+}  // namespace Tunemoor

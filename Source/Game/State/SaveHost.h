@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
-struct SongRecord;
+// Defined by the online providers; the game only passes it on.
 struct AccountMerge;
+
+namespace Tunemoor {
+
+struct SongRecord;
 namespace GameServices {
 class CloudUser;
 }
@@ -66,3 +70,5 @@ namespace GameServices {
 SaveHost* GetSaveHost();
 void SetSaveHost(SaveHost* host);
 }  // namespace GameServices
+
+}  // namespace Tunemoor

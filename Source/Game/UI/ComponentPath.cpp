@@ -12,6 +12,8 @@
 #include "engine/ui/components/ComponentTexture.h"
 #include "engine/ui/components/ComponentVisual.h"
 
+namespace Tunemoor {
+
 using Gantry::Component;
 
 namespace {
@@ -97,3 +99,5 @@ void SetComponentEnabledLook(Gantry::ComponentVisual* component, bool enabled) {
     component->SetProperty("colour", Gantry::Colour(255, 255, 255, enabled ? 255 : 100));
     component->SetProperty("inputEnabled", enabled);
 }
+
+}  // namespace Tunemoor

@@ -16,9 +16,10 @@ class ComponentText;
 class ComponentTexture;
 class ComponentTextInput;
 }  // namespace Gantry
+
 namespace Tunemoor {
+
 class ComponentButtonHover;
-}  // namespace Tunemoor
 
 class ComponentPath {
 public:
@@ -67,3 +68,5 @@ private:
 
 // Greys a component out (alpha 100) or back in, and switches its input.
 void SetComponentEnabledLook(Gantry::ComponentVisual* component, bool enabled);
+
+}  // namespace Tunemoor

@@ -18,6 +18,8 @@
 #include "engine/ui/UISettings.h"
 #include "engine/ui/components/WidgetRegistration.h"
 
+namespace Tunemoor {
+
 using namespace GameUIStartup;
 
 void GameUIStartupSteps::SeedRandom(uint32_t seconds) {
@@ -121,3 +123,5 @@ bool IsLowEndDevice() {
     const Gantry::AsciiString model = Gantry::UIDeviceHardware().PlatformStringUTF8();
     return IsLowEndModel(model.CStr(), BalanceSettings::GetInstance()->forceLowEndDevice != 0);
 }
+
+}  // namespace Tunemoor

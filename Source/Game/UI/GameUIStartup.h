@@ -10,6 +10,8 @@ namespace Gantry {
 struct UISettings;
 }
 
+namespace Tunemoor {
+
 // Each start-up step behind one operation, so that tests can record the
 // order; the defaults call the engine and the game core.
 class GameUIStartupSteps {
@@ -54,3 +56,5 @@ float GetScreenHeight();
 // "iPhone 3GS", "iPad" or "iPod Touch 4G" in any case, or the tuning flag.
 bool IsLowEndModel(const char* marketingName, bool forceLowEnd);
 bool IsLowEndDevice();
+
+}  // namespace Tunemoor

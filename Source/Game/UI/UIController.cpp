@@ -4,6 +4,8 @@
 
 #include "Source/Game/AnalyticsReporter.h"
 
+namespace Tunemoor {
+
 namespace {
 constexpr const char* kActiveControllerBreadcrumb = "active_ui_controller";
 }  // namespace
@@ -66,3 +68,5 @@ void UIController::CloseAllChildren() {
     }
     children_.clear();
 }
+
+}  // namespace Tunemoor

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace Tunemoor {
+
 class UIController {
 public:
     explicit UIController(uint32_t screenIdCode) : screenIdCode_(screenIdCode) {}
@@ -51,3 +53,5 @@ private:
     std::vector<UIController*> children_;
     bool closing_ = false;
 };
+
+}  // namespace Tunemoor

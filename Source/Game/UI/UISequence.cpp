@@ -10,6 +10,8 @@
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
 
+namespace Tunemoor {
+
 using Gantry::Component;
 
 namespace {
@@ -164,3 +166,5 @@ void UISequenceRegistry::OnScreenRemoved(Component* screen) {
     }
     ComponentPath::FlushScreen(name.c_str());
 }
+
+}  // namespace Tunemoor

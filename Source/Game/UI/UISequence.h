@@ -14,10 +14,13 @@
 #include "engine/core/events/Delegate.h"
 #include "engine/core/memory/SmartPtr.h"
 
-class SceneNode;
 namespace Gantry {
 class Component;
 }
+
+namespace Tunemoor {
+
+class SceneNode;
 
 enum class UISequenceActionType : int32_t {
     PlayAnimation = 0,
@@ -103,3 +106,5 @@ private:
     std::vector<std::unique_ptr<UISequence>> sequences_;
     std::vector<UISequence*> retired_;
 };
+
+}  // namespace Tunemoor

@@ -8,6 +8,8 @@
 #include "Source/App/GameParts.h"
 #include "Source/App/GameUI.h"
 
+namespace Tunemoor {
+
 namespace AppTest {
 
 class RecordingParts : public GameParts {
@@ -71,3 +73,5 @@ public:
 };
 
 }  // namespace AppTest
+
+}  // namespace Tunemoor

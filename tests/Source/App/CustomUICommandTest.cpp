@@ -7,6 +7,8 @@
 #include "Source/App/UIManagerGameUI.h"
 #include "engine/ui/UIManager.h"
 
+namespace Tunemoor {
+
 namespace {
 
 struct Listener {
@@ -39,3 +41,5 @@ TEST(CustomUICommand, RegisteredOnceAtStartAndHandsItsTextsOn) {
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

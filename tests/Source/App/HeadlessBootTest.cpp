@@ -19,6 +19,8 @@
 #include "Source/App/AppOptions.h"
 #include "tests/engine/render/GLTestContext.h"
 
+namespace Tunemoor {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -229,3 +231,5 @@ TEST(AppOptions, DefaultsFollowTheXdgFolders) {
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

@@ -16,6 +16,8 @@
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/Dialog_Linux.h"
 
+namespace Tunemoor {
+
 namespace AppTest {
 
 class ScopedGame {
@@ -53,3 +55,5 @@ private:
 };
 
 }  // namespace AppTest
+
+}  // namespace Tunemoor

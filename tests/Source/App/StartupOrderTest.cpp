@@ -21,6 +21,8 @@
 #include "tests/Source/App/AppFakes.h"
 #include "tests/engine/render/GLTestContext.h"
 
+namespace Tunemoor {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -100,3 +102,5 @@ TEST_F(StartupOrder, CreationHandsOverTheLaunchInfoAndTheFirstFrameInitialisesTh
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

@@ -23,6 +23,8 @@
 #include "tests/Source/App/ScopedGame.h"
 #include "tests/Source/Game/Scene/RecordingSoundOutput.h"
 
+namespace Tunemoor {
+
 namespace {
 
 // The game clamps each step to this.
@@ -121,3 +123,5 @@ TEST_F(StartupPartsTest, MusicFadesAndMutesThroughTheAudioManagerAndTheModelPlay
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

@@ -26,6 +26,8 @@
 #include "tests/Source/App/AppFakes.h"
 #include "tests/Source/App/ScopedGame.h"
 
+namespace Tunemoor {
+
 namespace {
 
 std::vector<std::string> g_dialogs;
@@ -337,3 +339,5 @@ TEST_F(GameLogicTest, MainMenuEventAfterTwentySecondsOnlyWhileLoaded) {
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

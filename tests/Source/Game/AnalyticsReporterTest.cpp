@@ -7,6 +7,8 @@
 #include "Source/Game/State/PlayerState.h"
 #include "engine/core/events/EventDispatcher.h"
 
+namespace Tunemoor {
+
 namespace {
 
 struct GameInfo : AnalyticsGameInfo {
@@ -212,3 +214,5 @@ TEST_F(AnalyticsReporterTest, SessionDescribesWhatRuns) {
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

@@ -5,6 +5,8 @@
 
 #include "Source/Game/EventBus.h"
 
+namespace Tunemoor {
+
 namespace {
 
 struct Recorder : GameEventListener {
@@ -110,3 +112,5 @@ TEST_F(EventBusTest, DelayedCalls) {
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

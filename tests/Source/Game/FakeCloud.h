@@ -14,6 +14,8 @@
 #include "Source/Game/State/CloudServices.h"
 #include "Source/Game/State/SaveHost.h"
 
+namespace Tunemoor {
+
 namespace GameTesting {
 
 class FakeCloudDocument : public GameServices::CloudDocument {
@@ -184,3 +186,5 @@ struct ScopedCloud {
 };
 
 }  // namespace GameTesting
+
+}  // namespace Tunemoor

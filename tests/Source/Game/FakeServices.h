@@ -15,6 +15,8 @@
 #include "engine/services/ITimeService.h"
 #include "engine/services/ServiceManager.h"
 
+namespace Tunemoor {
+
 namespace GameTesting {
 
 class FakeTimeService : public Gantry::ITimeService {
@@ -137,3 +139,5 @@ public:
 };
 
 }  // namespace GameTesting
+
+}  // namespace Tunemoor

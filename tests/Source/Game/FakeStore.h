@@ -16,6 +16,8 @@
 #include "engine/services/User.h"
 #include "tests/engine/core/FakeServiceValue.h"
 
+namespace Tunemoor {
+
 namespace GameTesting {
 
 inline TestDoubles::FakeServiceValue* ToFakeValue(const Json::Value& json) {
@@ -185,3 +187,5 @@ public:
 };
 
 }  // namespace GameTesting
+
+}  // namespace Tunemoor

@@ -18,6 +18,8 @@
 #include "engine/services/ServiceManager.h"
 #include "tests/Source/Game/RulesFakes.h"
 
+namespace Tunemoor {
+
 // Reaches the model's private call mechanism and reply readers.
 class BandModelTestAccess {
 public:
@@ -229,3 +231,5 @@ public:
 };
 
 }  // namespace ModelTesting
+
+}  // namespace Tunemoor

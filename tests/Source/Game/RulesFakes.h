@@ -13,6 +13,8 @@
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "engine/core/io/XmlDocument.h"
 
+namespace Tunemoor {
+
 namespace RulesTesting {
 
 class RecordingAchievements : public IAchievementReporter {
@@ -154,3 +156,5 @@ private:
 };
 
 }  // namespace RulesTesting
+
+}  // namespace Tunemoor

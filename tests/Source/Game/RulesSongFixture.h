@@ -10,6 +10,8 @@
 
 #include "tests/Source/Game/RulesFakes.h"
 
+namespace Tunemoor {
+
 namespace RulesTesting {
 
 // Keeps quest records alive while they sit in the player's slots.
@@ -70,3 +72,5 @@ inline void PrepareSong(RulesFixture& f, const char* genre, const char* style, c
 }
 
 }  // namespace RulesTesting
+
+}  // namespace Tunemoor

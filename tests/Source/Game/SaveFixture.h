@@ -20,6 +20,8 @@
 #include "engine/core/io/StdioFileSource.h"
 #include "engine/platform/DeviceInfo.h"
 
+namespace Tunemoor {
+
 namespace GameTesting {
 
 inline void ClearHostActiveSongs(void* host) {
@@ -286,3 +288,5 @@ protected:
 };
 
 }  // namespace GameTesting
+
+}  // namespace Tunemoor

@@ -11,6 +11,8 @@
 #include "Source/Game/ScriptNames.h"
 #include "tests/Source/Game/ModelFakes.h"
 
+namespace Tunemoor {
+
 namespace {
 
 using namespace ModelTesting;
@@ -98,3 +100,5 @@ TEST(ScriptNames, RepliesCarryTheAttributesTheModelReads) {
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

@@ -4,6 +4,8 @@
 
 #include "Source/Game/TextFormat.h"
 
+namespace Tunemoor {
+
 namespace {
 
 struct Grouping : std::numpunct<char> {
@@ -51,3 +53,5 @@ TEST(TextFormat, FileNumbersAreCForms) {
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

@@ -8,6 +8,8 @@
 #include "engine/core/Debug.h"
 #include "tests/Source/Game/FakeServices.h"
 
+namespace Tunemoor {
+
 namespace {
 
 std::vector<std::string> g_debugLines;
@@ -164,3 +166,5 @@ TEST_F(BalanceSettingsTest, UnsoundOverridesKeepTheirValueAndAreLogged) {
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

@@ -7,6 +7,8 @@
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/State/PlayerState.h"
 
+namespace Tunemoor {
+
 namespace {
 
 bool IsVoicePart(const std::string& role) {
@@ -187,3 +189,5 @@ TEST(ContentTables, AchievementProgressUsesIntegerDivision) {
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

@@ -10,6 +10,8 @@
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/State/PlayerState.h"
 
+namespace Tunemoor {
+
 namespace {
 
 std::set<std::string> WordsOf(const TitleWordList* list) {
@@ -183,3 +185,5 @@ TEST(SongTitles, WordsComeFromTheGenreGroupThemeOrGeneralLists) {
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

@@ -9,6 +9,8 @@
 #include "Source/Game/State/PlayerState.h"
 #include "tests/Source/Game/FakeStore.h"
 
+namespace Tunemoor {
+
 namespace {
 
 using GameTesting::FakeStoreItem;
@@ -252,3 +254,5 @@ TEST_F(StoreCatalogueTest, PricesAndRestore) {
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

@@ -4,6 +4,8 @@
 #include "Source/Game/State/PlayerState.h"
 #include "tests/Source/Game/FakeStore.h"
 
+namespace Tunemoor {
+
 namespace {
 
 class StoreConditionTest : public ::testing::Test {
@@ -87,3 +89,5 @@ TEST_F(StoreConditionTest, ComparisonReadsTheLiveStatisticAndRejectsUnknownCodes
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

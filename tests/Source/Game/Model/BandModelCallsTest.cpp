@@ -6,6 +6,8 @@
 #include "Source/Game/Content/ContentTables.h"
 #include "tests/Source/Game/ModelFakes.h"
 
+namespace Tunemoor {
+
 namespace {
 
 using ModelTesting::ModelFixture;
@@ -166,3 +168,5 @@ TEST(BandModelCalls, GenreAndLabelSortsAreStable) {
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

@@ -6,6 +6,8 @@
 
 #include "tests/Source/Game/ModelFakes.h"
 
+namespace Tunemoor {
+
 namespace {
 
 using ModelTesting::ModelFixture;
@@ -171,3 +173,5 @@ TEST(ChartStep, RandomEventNamesABandMember) {
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

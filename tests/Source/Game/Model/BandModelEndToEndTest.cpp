@@ -13,6 +13,8 @@
 #include "tests/Source/Game/SaveFixture.h"
 #include "tests/testing/ManualClock.h"
 
+namespace Tunemoor {
+
 namespace {
 
 using namespace ModelTesting;
@@ -230,3 +232,5 @@ TEST_F(ModelEndToEnd, NewGameOneSongChartsRoyaltiesTrainingAuditionAndSave) {
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

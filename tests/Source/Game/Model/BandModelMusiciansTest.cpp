@@ -7,6 +7,8 @@
 #include "Source/Game/State/PlayerState.h"
 #include "tests/Source/Game/ModelFakes.h"
 
+namespace Tunemoor {
+
 namespace {
 
 using ModelTesting::ModelFixture;
@@ -181,3 +183,5 @@ TEST(BandModelStore, PurchasesCompleteWithTheirStatus) {
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

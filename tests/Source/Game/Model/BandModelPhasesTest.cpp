@@ -6,6 +6,8 @@
 #include "Source/Game/Content/BalanceSettings.h"
 #include "tests/Source/Game/ModelFakes.h"
 
+namespace Tunemoor {
+
 namespace {
 
 using ModelTesting::ModelFixture;
@@ -211,3 +213,5 @@ TEST(BandModelPhases, TutorialWritingLastsLonger) {
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

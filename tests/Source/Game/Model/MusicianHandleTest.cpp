@@ -7,6 +7,8 @@
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/State/PlayerState.h"
 
+namespace Tunemoor {
+
 namespace {
 
 TEST(MusicianRoleFlags, ParseFollowsTheSuffixRules) {
@@ -171,3 +173,5 @@ TEST(MusicianHandleStartEnergy, IsThePartOfTheSongBeingMade) {
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

@@ -9,6 +9,8 @@
 #include "Source/Game/Model/SongRecord.h"
 #include "tests/Source/Game/RulesSongFixture.h"
 
+namespace Tunemoor {
+
 using namespace RulesTesting;
 
 namespace {
@@ -131,3 +133,5 @@ TEST(SongEndToEnd, SeededSongFromIdeaToRoyalties) {
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

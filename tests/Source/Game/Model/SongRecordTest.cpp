@@ -13,6 +13,8 @@
 #include "engine/core/io/StdioFileSource.h"
 #include "tests/Source/Game/FakeCloud.h"
 
+namespace Tunemoor {
+
 namespace {
 
 TEST(SongText, DefaultRecordSerialises) {
@@ -246,3 +248,5 @@ TEST_F(ChartTables, OnlyTheTextOneMarksThePlayer) {
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

@@ -8,6 +8,8 @@
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "tests/Source/Game/RulesFakes.h"
 
+namespace Tunemoor {
+
 namespace {
 
 using RulesTesting::RulesFixture;
@@ -209,3 +211,5 @@ TEST_F(RulesActivitiesTest, SoloBoosterIsOfferedAtTheFourthAndEverySixteenthSolo
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

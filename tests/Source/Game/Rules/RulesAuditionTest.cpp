@@ -9,6 +9,8 @@
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "tests/Source/Game/RulesFakes.h"
 
+namespace Tunemoor {
+
 namespace {
 
 using RulesTesting::RulesFixture;
@@ -192,3 +194,5 @@ TEST_F(RulesAuditionTest, SetBasementViewed) {
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

@@ -7,6 +7,8 @@
 #include "Source/Game/Content/SongTitles.h"
 #include "tests/Source/Game/RulesFakes.h"
 
+namespace Tunemoor {
+
 using RulesTesting::RulesFixture;
 
 namespace {
@@ -334,3 +336,5 @@ TEST(RulesHandlers, IncrementStat) {
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

@@ -5,6 +5,8 @@
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "tests/Source/Game/RulesFakes.h"
 
+namespace Tunemoor {
+
 namespace {
 
 using RulesTesting::RulesFixture;
@@ -94,3 +96,5 @@ TEST_F(RulesHiringTest, MovesBetweenBandAndLounge) {
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

@@ -6,6 +6,8 @@
 #include "Source/Game/Content/BalanceSettings.h"
 #include "tests/Source/Game/RulesSongFixture.h"
 
+namespace Tunemoor {
+
 using RulesTesting::ActiveQuests;
 using RulesTesting::RulesFixture;
 
@@ -172,3 +174,5 @@ TEST(RulesRecording, CompletePhasesQuests) {
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

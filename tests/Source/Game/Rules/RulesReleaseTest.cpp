@@ -7,6 +7,8 @@
 #include "Source/Game/Model/SongRecord.h"
 #include "tests/Source/Game/RulesSongFixture.h"
 
+namespace Tunemoor {
+
 using namespace RulesTesting;
 
 namespace {
@@ -279,3 +281,5 @@ TEST(RulesSongResults, SuperGenresPartValueAndPhaseElement) {
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

@@ -6,6 +6,8 @@
 #include "tests/Source/Game/RulesFakes.h"
 #include "tests/Source/Game/SaveFixture.h"
 
+namespace Tunemoor {
+
 namespace {
 
 class RulesSession : public GameTesting::SaveFixture {};
@@ -122,3 +124,5 @@ TEST(PackedSongs, GoldenTexts) {
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

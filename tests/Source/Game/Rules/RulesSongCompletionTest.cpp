@@ -7,6 +7,8 @@
 #include "Source/Game/Content/BalanceSettings.h"
 #include "tests/Source/Game/RulesSongFixture.h"
 
+namespace Tunemoor {
+
 using namespace RulesTesting;
 
 namespace {
@@ -209,3 +211,5 @@ TEST(RulesSongCompletion, PerfectSongsCountRowsAndBits) {
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

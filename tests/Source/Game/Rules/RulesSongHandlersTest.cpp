@@ -5,6 +5,8 @@
 
 #include "tests/Source/Game/RulesFakes.h"
 
+namespace Tunemoor {
+
 using RulesTesting::RulesFixture;
 
 namespace {
@@ -87,3 +89,5 @@ TEST(RulesSongHandlers, UnknownGenreOrStyleFailsAndChangesNothing) {
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

@@ -5,6 +5,8 @@
 #include "Source/Game/Rules/QuestRewards.h"
 #include "tests/Source/Game/RulesFakes.h"
 
+namespace Tunemoor {
+
 using RulesTesting::RulesFixture;
 
 namespace {
@@ -313,3 +315,5 @@ TEST(RulesObject, UserValuesFireAndSlots) {
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

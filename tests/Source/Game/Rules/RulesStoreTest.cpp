@@ -16,6 +16,8 @@
 #include "tests/Source/Game/RulesFakes.h"
 #include "tests/testing/LoopbackServer.h"
 
+namespace Tunemoor {
+
 namespace {
 
 using GameTesting::FakeStoreItem;
@@ -393,3 +395,5 @@ TEST_F(RulesStoreTest, GiftCodesTravelInTheQueryAndSaveOnlyWhenAccepted) {
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

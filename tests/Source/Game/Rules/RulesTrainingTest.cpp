@@ -8,6 +8,8 @@
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "tests/Source/Game/RulesFakes.h"
 
+namespace Tunemoor {
+
 namespace {
 
 using RulesTesting::RulesFixture;
@@ -110,3 +112,5 @@ TEST_F(RulesTrainingTest, EnergyDrinkRefillsAndNeverOverdraws) {
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

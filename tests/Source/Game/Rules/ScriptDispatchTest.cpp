@@ -16,6 +16,8 @@
 #include "engine/core/io/XmlDocument.h"
 #include "tests/Source/Game/RulesFakes.h"
 
+namespace Tunemoor {
+
 using RulesTesting::RulesFixture;
 
 namespace {
@@ -365,3 +367,5 @@ TEST(ScriptDispatch, RandomSongNameIgnoresTheCaseOfGenreAndStyle) {
         EXPECT_LE(title.size(), 21u);
     }
 }
+
+}  // namespace Tunemoor

@@ -8,6 +8,8 @@
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Rules/SongWork.h"
 
+namespace Tunemoor {
+
 namespace {
 
 TEST(SongScoring, BuzzByMatchAndRepeat) {
@@ -183,3 +185,5 @@ TEST(SongScoring, RepeatLooksAtTheLastFiveSongs) {
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

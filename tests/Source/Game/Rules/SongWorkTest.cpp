@@ -5,6 +5,8 @@
 
 #include "Source/Game/Rules/SongWork.h"
 
+namespace Tunemoor {
+
 namespace {
 
 TEST(SongWork, NewSongResult) {
@@ -102,3 +104,5 @@ TEST(SongWork, PointsAndLookups) {
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

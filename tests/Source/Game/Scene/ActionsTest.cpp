@@ -11,6 +11,8 @@
 #include "RecordingSoundOutput.h"
 #include "engine/core/Debug.h"
 
+namespace Tunemoor {
+
 using Gantry::SmartPtr;
 
 namespace {
@@ -350,3 +352,5 @@ TEST_F(ActionsTest, EaseDrivesItsInnerActionAndAZeroDurationEndsOnTheSecondStep)
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

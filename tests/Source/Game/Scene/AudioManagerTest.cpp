@@ -6,6 +6,8 @@
 #include "RecordingSoundOutput.h"
 #include "Source/Game/Scene/AudioManager.h"
 
+namespace Tunemoor {
+
 namespace {
 
 class AudioManagerTest : public ::testing::Test {
@@ -150,9 +152,11 @@ TEST_F(AudioManagerTest, DestroyReleasesEveryVoice) {
 }
 
 TEST(CompareCStringsNoCaseTest, LengthFirstThenCaseless) {
-    EXPECT_EQ(Gantry::CompareCStringsNoCase("Rock", "rOCK"), 0);
-    EXPECT_EQ(Gantry::CompareCStringsNoCase("Rock", "Rocks"), -1);
-    EXPECT_LT(Gantry::CompareCStringsNoCase("abc", "abd"), 0);
+    EXPECT_EQ(CompareCStringsNoCase("Rock", "rOCK"), 0);
+    EXPECT_EQ(CompareCStringsNoCase("Rock", "Rocks"), -1);
+    EXPECT_LT(CompareCStringsNoCase("abc", "abd"), 0);
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

@@ -5,6 +5,8 @@
 #include "Source/Game/Scene/GameCamera.h"
 #include "engine/render/Matrix4.h"
 
+namespace Tunemoor {
+
 namespace {
 
 using Gantry::Vector2;
@@ -78,3 +80,5 @@ TEST(GameCamera, MatrixProductByIdentityAndInPlace) {
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

@@ -9,6 +9,8 @@
 #include "engine/platform/InputManager.h"
 #include "engine/platform/TouchInput.h"
 
+namespace Tunemoor {
+
 namespace {
 
 class Recorder : public PointerInputListener {
@@ -113,3 +115,5 @@ TEST(PointerStateHandlers, SecondPressWithoutReleaseRecordsNothing) {
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

@@ -10,6 +10,8 @@
 #include "Source/Game/Scene/SoundOutput.h"
 #include "engine/core/text/HashName.h"
 
+namespace Tunemoor {
+
 class RecordingSoundOutput : public ISoundOutput {
 public:
     struct Voice {
@@ -69,3 +71,5 @@ private:
         musicHash = Gantry::HashName(name);
     }
 };
+
+}  // namespace Tunemoor

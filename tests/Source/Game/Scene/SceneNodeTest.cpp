@@ -5,7 +5,10 @@
 
 #include "Source/Game/Scene/Action.h"
 #include "Source/Game/Scene/Actions.h"
+#include "Source/Game/Scene/LabelNode.h"
 #include "Source/Game/Scene/SceneNode.h"
+
+namespace Tunemoor {
 
 using Gantry::SmartPtr;
 
@@ -127,8 +130,6 @@ TEST_F(SceneNodeTest, DestroyingAParentClearsTheChildrensParent) {
 
 }  // namespace
 
-#include "Source/Game/Scene/LabelNode.h"
-
 namespace {
 
 TEST(LabelNodeTest, AlphaTakesOwnAndParentOpacity) {
@@ -149,3 +150,5 @@ TEST(LabelNodeTest, AlphaTakesOwnAndParentOpacity) {
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

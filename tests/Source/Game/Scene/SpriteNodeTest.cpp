@@ -12,6 +12,8 @@
 #include "engine/core/math/MathUtil.h"
 #include "engine/core/text/HashName.h"
 
+namespace Tunemoor {
+
 using Gantry::SmartPtr;
 using Gantry::SpriteFrame;
 
@@ -203,3 +205,5 @@ TEST_F(SpriteNodeTest, BadFilesLoadWhatTheyCanAndSaySo) {
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

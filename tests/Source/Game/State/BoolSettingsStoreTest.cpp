@@ -10,6 +10,8 @@
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/io/StdioFileSource.h"
 
+namespace Tunemoor {
+
 namespace {
 
 class BoolSettingsStoreTest : public ::testing::Test {
@@ -105,3 +107,5 @@ TEST_F(BoolSettingsStoreTest, MissingOrBrokenFileLeavesTheMapAsItWas) {
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

@@ -2,6 +2,8 @@
 
 #include "tests/Source/Game/SaveFixture.h"
 
+namespace Tunemoor {
+
 namespace {
 
 using GameTesting::FakeCloudUser;
@@ -197,3 +199,5 @@ TEST_F(CloudSync, FreshGameSavesEverything) {
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

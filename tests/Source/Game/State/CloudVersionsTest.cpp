@@ -5,6 +5,8 @@
 #include "Source/Game/State/SaveCodecs.h"
 #include "tests/Source/Game/SaveFixture.h"
 
+namespace Tunemoor {
+
 namespace {
 
 using GameTesting::FakeCloudDocument;
@@ -229,3 +231,5 @@ TEST_F(CloudVersions, FailedBankReadsLeaveTheCurrencies) {
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

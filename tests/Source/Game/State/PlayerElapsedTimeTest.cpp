@@ -11,6 +11,8 @@
 #include "tests/Source/Game/FakeServices.h"
 #include "tests/Source/Game/RulesSongFixture.h"
 
+namespace Tunemoor {
+
 using namespace RulesTesting;
 
 namespace {
@@ -268,3 +270,5 @@ TEST_F(ElapsedTime, LiveImportStepDeliversOneAtATime) {
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

@@ -19,6 +19,8 @@
 #include "engine/core/io/XmlDocument.h"
 #include "tests/Source/Game/SaveFixture.h"
 
+namespace Tunemoor {
+
 namespace {
 
 using GameTesting::SaveFixture;
@@ -635,3 +637,5 @@ TEST_F(TutorialRestore, ElapsedTimeSinceTheLastSave) {
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

@@ -14,6 +14,8 @@
 #include "testing/ManualClock.h"
 #include "tests/Source/Game/FakeServices.h"
 
+namespace Tunemoor {
+
 namespace {
 
 TEST(PlayerStateKeys, NameHelpers) {
@@ -185,3 +187,5 @@ TEST(PlayerStateRecords, DeleteSaveFileLeavesAnEmptyFile) {
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

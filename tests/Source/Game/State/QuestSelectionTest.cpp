@@ -4,6 +4,8 @@
 #include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/State/PlayerState.h"
 
+namespace Tunemoor {
+
 namespace {
 
 class QuestSelection : public ::testing::Test {
@@ -238,3 +240,5 @@ TEST(ChartCurves, ClimbSongChart) {
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

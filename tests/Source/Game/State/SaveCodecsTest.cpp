@@ -7,6 +7,8 @@
 #include "Source/Game/State/PlayerState.h"
 #include "Source/Game/State/SaveCodecs.h"
 
+namespace Tunemoor {
+
 namespace {
 
 std::unique_ptr<MusicianRecord> FromPacked(const std::string& text, bool* sound = nullptr) {
@@ -194,3 +196,5 @@ TEST(MusicianXml, WriteThenRead) {
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

@@ -4,6 +4,8 @@
 #include "Source/Game/UI/ComponentPath.h"
 #include "engine/ui/components/ComponentText.h"
 
+namespace Tunemoor {
+
 using Gantry::Component;
 
 namespace {
@@ -74,3 +76,5 @@ TEST_F(ComponentPathTest, DerivedHandlesAndTheRegistry) {
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

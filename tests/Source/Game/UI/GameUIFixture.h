@@ -7,6 +7,8 @@
 #include "engine/ui/UIFileSupport.h"
 #include "engine/ui/UITestSupport.h"
 
+namespace Tunemoor {
+
 class GameUIFixture : public UITest::UIFixture {
 protected:
     void SetUp() override {
@@ -37,3 +39,5 @@ protected:
     }
     UITest::MemoryFiles* files = nullptr;
 };
+
+}  // namespace Tunemoor

@@ -6,6 +6,8 @@
 #include "Source/Game/UI/GameUIStartup.h"
 #include "engine/ui/UISettings.h"
 
+namespace Tunemoor {
+
 namespace {
 
 class RecordingSteps : public GameUIStartupSteps {
@@ -66,3 +68,5 @@ TEST(GameUIStartupTest, LowEndModels) {
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

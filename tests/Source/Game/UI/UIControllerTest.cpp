@@ -6,6 +6,8 @@
 #include "Source/Game/AnalyticsReporter.h"
 #include "Source/Game/UI/UIController.h"
 
+namespace Tunemoor {
+
 namespace {
 
 std::vector<std::string> g_log;
@@ -116,3 +118,5 @@ TEST_F(UIControllerTest, DeletesThroughTheBase) {
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

@@ -9,6 +9,8 @@
 #include "Source/Game/UI/UISequence.h"
 #include "engine/core/Debug.h"
 
+namespace Tunemoor {
+
 using Gantry::Component;
 
 namespace {
@@ -201,3 +203,5 @@ TEST_F(AdapterScreens, MoveToAndSetLayerLeavesADestroyedComponentAlone) {
 }
 
 }  // namespace
+
+}  // namespace Tunemoor

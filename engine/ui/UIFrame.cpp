@@ -52,7 +52,7 @@ void UIManager::Update(float dt) {
 
     busy_ = 1;
     for (Component* screen = root_->GetFirstChild(); screen; screen = screen->GetNextSibling()) {
-        screen->m_bEffectiveDrawn = screen->m_bDrawn;
+        screen->effectiveDrawn_ = screen->drawn_;
         UpdateComponent(dt, screen, screen->GetLayer());
     }
     // Runs with the walk's busy flag still set, so deletions asked for wait.
@@ -68,31 +68,31 @@ void UIManager::Update(float dt) {
 }
 
 void UIManager::UpdateComponent(float dt, Component* c, int32_t inheritedLayer) {
-    if (c->m_bPendingDeletion || !c->m_bAncestorsEnabled || !c->IsEnabled()) return;
+    if (c->pendingDeletion_ || !c->ancestorsEnabled_ || !c->IsEnabled()) return;
     int32_t layer = c->GetLayer();
     if (layer < 0) layer = inheritedLayer;
-    c->m_effectiveLayer = layer;
+    c->effectiveLayer_ = layer;
     bool visual = c->IsA(kComponentVisualTypeId);
     if (visual) layersPresent_[layer] = 1;
     c->UpdateEffectiveMasks();
-    if (updateMask_ & static_cast<uint32_t>(c->m_effectiveUpdateMask)) {
+    if (updateMask_ & static_cast<uint32_t>(c->effectiveUpdateMask_)) {
         ++frameCounters_.componentsUpdated;
         c->RunPendingUpdateEvents();
-        if (updateMask_ & static_cast<uint32_t>(c->m_effectiveAnimationUpdateMask))
+        if (updateMask_ & static_cast<uint32_t>(c->effectiveAnimationUpdateMask_))
             c->UpdateAnimations(dt, 0);
         c->UpdateLayout(dt);
     }
-    if (visual && (!c->CullsInvisible() || c->m_bEffectiveDrawn)) drawLists_[layer].push_back(c);
-    for (Component* child = c->m_pFirstChild; child; child = child->m_pNextSibling) {
-        child->m_bEffectiveDrawn = (c->m_bEffectiveDrawn && child->m_bDrawn) ? 1 : 0;
-        UpdateComponent(dt, child, c->m_effectiveLayer);
+    if (visual && (!c->CullsInvisible() || c->effectiveDrawn_)) drawLists_[layer].push_back(c);
+    for (Component* child = c->firstChild_; child; child = child->nextSibling_) {
+        child->effectiveDrawn_ = (c->effectiveDrawn_ && child->drawn_) ? 1 : 0;
+        UpdateComponent(dt, child, c->effectiveLayer_);
     }
 }
 
 void UIManager::PostUpdateComponent(Component* c) {
     if (!c->IsActive()) return;
     c->PostUpdate();
-    for (Component* child = c->m_pFirstChild; child; child = child->m_pNextSibling)
+    for (Component* child = c->firstChild_; child; child = child->nextSibling_)
         PostUpdateComponent(child);
 }
 

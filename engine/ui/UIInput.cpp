@@ -116,7 +116,7 @@ bool UIManager::DispatchInput(const InputEvent& event) {
             root_->CollectKeyTargets(code, hitList_);
             for (size_t i = hitList_.size(); i-- > 0;) {
                 Component* c = hitList_[i];
-                if (!handled || c->m_bTakesHandledInput) handled = c->HandleInput(code) || handled;
+                if (!handled || c->takesHandledInput_) handled = c->HandleInput(code) || handled;
             }
         }
         consumed = consumed || handled;
@@ -133,7 +133,7 @@ bool UIManager::DispatchInput(const InputEvent& event) {
             Component* c = hitList_[i];
             if (!handled)
                 handled = c->HandleTouchDown(pointer, false);
-            else if (c->m_bTakesObscuredTouches)
+            else if (c->takesObscuredTouches_)
                 c->HandleTouchDown(pointer, true);
             if (c->AcceptsTouch()) {
                 handled = true;
@@ -150,7 +150,7 @@ bool UIManager::DispatchInput(const InputEvent& event) {
         bool handled = false;
         for (size_t i = hitList_.size(); i-- > 0;) {
             Component* c = hitList_[i];
-            if (c != focus_ && c->m_bTracksMovesUnfocused) handled = c->HandleTouchMoved(pointer) || handled;
+            if (c != focus_ && c->tracksMovesUnfocused_) handled = c->HandleTouchMoved(pointer) || handled;
             if (c->AcceptsTouch()) {
                 handled = true;
                 break;

@@ -354,13 +354,13 @@ Component* UIManager::DestroyComponent(Component*& component) {
 }
 
 void UIManager::QueueForDeletion(Component* component) {
-    if (!component || !component->m_bDeletable || component->m_bPendingDeletion) return;
+    if (!component || !component->deletable_ || component->pendingDeletion_) return;
     AsciiString id = component->GetId();
     id.Append("_(to be deleted no:").AppendUInt(static_cast<uint32_t>(deletionQueue_.size())).Append(")");
-    component->m_bRenamable = 1;
+    component->renamable_ = 1;
     component->SetId(id.CStr());
-    component->m_bRenamable = 0;
-    component->m_bPendingDeletion = 1;
+    component->renamable_ = 0;
+    component->pendingDeletion_ = 1;
     deletionQueue_.push_back(component);
 }
 
@@ -488,7 +488,7 @@ int32_t UIManager::GetLayerNumber(const char* layerName) const {
 
 void UIManager::SetFocusInternal(Component* component, int32_t lock) {
     if (focus_ == component) return;
-    if (focus_ && !focus_->m_bPendingDeletion) {
+    if (focus_ && !focus_->pendingDeletion_) {
         if (focusLock_) return;
         ReleaseFocus(focus_);
     }
@@ -499,7 +499,7 @@ void UIManager::SetFocusInternal(Component* component, int32_t lock) {
 
 void UIManager::ReleaseFocus(Component* component) {
     if (!component || component != focus_) return;
-    if (component->m_bPendingDeletion) return;
+    if (component->pendingDeletion_) return;
     focus_ = nullptr;
     focusLock_ = 0;
     component->FireFocusLost();

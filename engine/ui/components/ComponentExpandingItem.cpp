@@ -12,12 +12,12 @@ const ComponentTypeInfo& ComponentExpandingItem::StaticTypeInfo() {
 }
 
 ComponentExpandingItem::ComponentExpandingItem() : ComponentWindow(StaticTypeInfo()) {
-    m_pExpandMult = m_floatProperties.GetOrCreate("expandMult", 2.0f);
-    m_pDropArrowComp = m_stringProperties.GetOrCreate("dropArrowComp", AsciiString());
-    m_pHiddenComponent = m_stringProperties.GetOrCreate("hiddenComponent", AsciiString());
-    m_pRegularHeight = m_floatProperties.GetOrCreate("regularHeight", 100.0f);
+    m_pExpandMult = floatProperties_.GetOrCreate("expandMult", 2.0f);
+    m_pDropArrowComp = stringProperties_.GetOrCreate("dropArrowComp", AsciiString());
+    m_pHiddenComponent = stringProperties_.GetOrCreate("hiddenComponent", AsciiString());
+    m_pRegularHeight = floatProperties_.GetOrCreate("regularHeight", 100.0f);
     m_onButtonPressed.SetOwner(this);
-    m_events.emplace("OnButtonPressed", &m_onButtonPressed);
+    events_.emplace("OnButtonPressed", &m_onButtonPressed);
     OnPropertyChangedEvent.AddListener(this, &ComponentExpandingItem::HandlePropertyChanged);
     OnFinishedLoadingEvent.AddListener(this, &ComponentExpandingItem::HandleFinishedLoading);
     OnTouchDownEvent.AddListener(this, &ComponentExpandingItem::HandleTouchDown);

@@ -77,13 +77,13 @@ public:
     virtual void SetTextureWrapT(int, int) {}
 
     // Sampling settings that texture uploads read (filter index 0..5, see GetMinFilter).
-    void SetMagFilterLinear(bool linear) { magLinear_ = linear ? 1 : 0; }
+    void SetMagFilterLinear(bool linear) { magLinear_ = linear; }
     void SetMinFilterIndex(int index) { minFilter_ = index; }
 
     void Lock() { mutex_.Lock(); }
     void Unlock() { mutex_.Unlock(); }
     bool TryLock() { return mutex_.TryLock(); }
-    bool IsFrameOpen() const { return frameOpen_ != 0; }
+    bool IsFrameOpen() const { return frameOpen_; }
 
     void SetRenderView(RenderView* view) { view_ = view; }
     RenderView* GetRenderView() const { return view_; }
@@ -94,10 +94,10 @@ protected:
     Colour clearColour_ = kColourBlack;
     Colour displayColour_ = kColourWhite;
     ViewportRect viewport_;
-    uint8_t frameOpen_ = 0;
-    uint8_t ending_ = 0;
+    bool frameOpen_ = false;
+    bool ending_ = false;
     Mutex mutex_;
-    int magLinear_ = 1;
+    bool magLinear_ = true;
     int minFilter_ = 3;
     int wrapS_ = 0;
     int wrapT_ = 0;

@@ -74,7 +74,7 @@ void RenderDeviceGLES::BeginFrame() {
     // an open frame must not take it again, or EndFrame leaves it held.
     if (frameOpen_) return;
     mutex_.Lock();
-    frameOpen_ = 1;
+    frameOpen_ = true;
     Gl().DepthMask(GL_TRUE);
     Gl().DepthFunc(GL_LEQUAL);
     g_state.depthFunc = kDepthLessEqual;
@@ -84,8 +84,8 @@ void RenderDeviceGLES::BeginFrame() {
 
 void RenderDeviceGLES::EndFrame() {
     if (ending_) return;
-    ending_ = 1;
-    ending_ = 0;
+    ending_ = true;
+    ending_ = false;
     mutex_.Unlock();
 }
 

@@ -47,7 +47,7 @@ void SpriteBatch::Shutdown() {
     layerCount_ = 0;
     recordCount_ = itemCount_ = recordCapacity_ = itemCapacity_ = 0;
     currentTexture_ = nullptr;
-    open_ = 0;
+    open_ = false;
     currentLayer_ = 0;
     dropped_ = 0;
     quadIndexBuffer_.Release();
@@ -136,7 +136,7 @@ void SpriteBatch::Begin() {
         DebugPrint("sprite batch: %u entries did not fit last frame\n", dropped_);
         dropped_ = 0;
     }
-    open_ = 1;
+    open_ = true;
     for (int i = 0; i < layerCount_; ++i) {
         SpriteBatchLayer& layer = layers_[i];
         for (uint32_t k = 0; k < layer.blendedCount; ++k) layer.blendedEntries[k].texture = nullptr;
@@ -164,7 +164,7 @@ void SpriteBatch::AddSprite(const SpriteDraw& sprite) {
     SpriteBatchEntry& entry =
         blended ? layer->blendedEntries[layer->blendedCount++] : layer->opaqueEntries[layer->opaqueCount++];
     SpriteRecord& record = records_[recordCount_++];
-    entry.blended = blended ? 1 : 0;
+    entry.blended = blended;
     entry.texture = texture;
     entry.item = &record;
     entry.sequence = layer->blendedCount + layer->opaqueCount +
@@ -190,8 +190,8 @@ void SpriteBatch::AddSprite(const SpriteDraw& sprite) {
         second.kind = kOutlineMesh;
         second.item = &record;
         second.blendSource = second.blendDestination = kDeviceRenderState;
-        second.blended = 0;
-        record.splitMesh = 1;
+        second.blended = false;
+        record.splitMesh = true;
     }
 }
 
@@ -209,7 +209,7 @@ void SpriteBatch::Submit(Texture* texture, const UIVertex* vertices, int count, 
     SpriteBatchEntry& entry =
         blended ? layer->blendedEntries[layer->blendedCount++] : layer->opaqueEntries[layer->opaqueCount++];
     VertexListItem& item = items_[itemCount_++];
-    entry.blended = blended ? 1 : 0;
+    entry.blended = blended;
     entry.texture = texture;
     entry.sequence = layer->blendedCount + layer->opaqueCount;
     entry.depthCompare = kDeviceRenderState;
@@ -234,7 +234,7 @@ void SpriteBatch::SubmitAtlasPage(TextureAtlasPage* page, const UIVertex* vertic
     }
     SpriteBatchEntry& entry = layer->blendedEntries[layer->blendedCount++];
     VertexListItem& item = items_[itemCount_++];
-    entry.blended = 1;
+    entry.blended = true;
     entry.texture = nullptr;
     entry.sequence = layer->blendedCount + layer->opaqueCount;
     entry.depthCompare = entry.blendSource = entry.blendDestination = kDeviceRenderState;
@@ -248,7 +248,7 @@ void SpriteBatch::SubmitAtlasPage(TextureAtlasPage* page, const UIVertex* vertic
 }
 
 void SpriteBatch::Flush(int mode, const float* depthRange) {
-    open_ = 0;
+    open_ = false;
     currentTexture_ = nullptr;
     const float defaultRange[2] = {1.0f, 0.0f};
     if (depthRange == nullptr) depthRange = defaultRange;
@@ -582,7 +582,7 @@ void SpriteBatch::FlushVertexLists() {
     listTexture_ = nullptr;
 }
 
-void SpriteBatch::DrawVertexListNow(Texture* texture, uint8_t blended, VertexListItem& item, float z) {
+void SpriteBatch::DrawVertexListNow(Texture* texture, bool blended, VertexListItem& item, float z) {
     float translation[16];
     Matrix4::Identity(translation);
     translation[14] = z;

@@ -35,7 +35,7 @@ struct SpriteRecord {
     float ul = 0.0f, ur = 0.0f, vt = 0.0f, vb = 0.0f;
     Colour colour;
     QuadWriter quadWriter = nullptr;
-    uint8_t splitMesh = 0;  // the outline mesh is drawn as an opaque and a blended part
+    bool splitMesh = false;  // the outline mesh is drawn as an opaque and a blended part
 };
 
 struct VertexListItem {
@@ -87,7 +87,7 @@ struct SpriteBatchEntry {
     int32_t blendSource = kDeviceRenderState;
     int32_t blendDestination = kDeviceRenderState;
     SpriteEntryKind kind = kSpriteQuad;
-    uint8_t blended = 0;
+    bool blended = false;
     void* item = nullptr;
 };
 
@@ -126,7 +126,7 @@ public:
     int GetLayerCount() const { return layerCount_; }
     SpriteBatchLayer* GetLayer(int index);
     void SetLayerTransform(int index, const float* m);
-    bool IsOpen() const { return open_ != 0; }
+    bool IsOpen() const { return open_; }
     uint32_t GetTotalCapacity() const { return recordCapacity_; }
     uint32_t GetDroppedCount() const { return dropped_; }
     uint32_t GetDrawCallCount() const { return drawCalls_; }
@@ -149,14 +149,14 @@ private:
     // Streams vertices of the given stride and points the shader's position,
     // texture coordinate and (stride 48) colour inputs into the stream.
     void StreamVertices(GLVertexBuffer& buffer, const void* vertices, size_t bytes, int stride);
-    void DrawVertexListNow(Texture* texture, uint8_t blended, VertexListItem& item, float z);
+    void DrawVertexListNow(Texture* texture, bool blended, VertexListItem& item, float z);
     void BindTexture(Texture* texture, int unbindArgument);
     // Draws the pending quads and vertex lists.
     void FlushQuads();
     void FlushQuadRun();
     void FlushVertexLists();
 
-    uint8_t open_ = 0;
+    bool open_ = false;
     std::unique_ptr<SpriteBatchLayer[]> layers_;
     std::unique_ptr<SpriteRecord[]> records_;
     std::unique_ptr<VertexListItem[]> items_;
@@ -184,7 +184,7 @@ private:
     GLIndexBuffer listIndexBuffer_;
     uint32_t quadCount_ = 0;
     Colour quadColour_;
-    uint8_t quadBlended_ = 0;
+    bool quadBlended_ = false;
     std::vector<QuadVertex> meshVertices_;
     // Consecutive triangle vertex lists with the same world matrix, texture
     // and blending go out in one draw call; a run of one is drawn as it came.
@@ -195,7 +195,7 @@ private:
     float listFirstZ_ = 0.0f;
     float listWorld_[16] = {};
     SmartPtr<Texture> listTexture_;
-    uint8_t listBlended_ = 0;
+    bool listBlended_ = false;
 };
 
 }  // namespace Gantry

@@ -193,7 +193,7 @@ Component::Component(const ComponentTypeInfo& typeInfo) : typeInfo_(&typeInfo) {
 }
 
 Component::~Component() {
-    pendingDeletion_ = 1;
+    pendingDeletion_ = true;
     ReleaseFocus();
     UIManager::GetInstance().OnComponentDestroyed(this);
     // Each child leaves the list as it goes.
@@ -262,14 +262,14 @@ void Component::UpdateLayout(float) {
     bool layoutChanged = parentLayoutGenerationSeen_ == 1 || parent_->layoutGeneration_ == 1 ||
                          parentLayoutGenerationSeen_ != parent_->layoutGeneration_;
     if (layoutChanged) {
-        layoutChanged_ = 1;
+        layoutChanged_ = true;
         parentLayoutGenerationSeen_ = parent_->layoutGeneration_;
         layoutGeneration_ = NextGeneration(layoutGeneration_);
     }
     if (!layoutChanged && parentTransformGenerationSeen_ != 1 && parent_->transformGeneration_ != 1 &&
         parentTransformGenerationSeen_ == parent_->transformGeneration_)
         return;
-    transformChanged_ = 1;
+    transformChanged_ = true;
     parentTransformGenerationSeen_ = parent_->transformGeneration_;
     transformGeneration_ = NextGeneration(transformGeneration_);
 }
@@ -416,7 +416,7 @@ void Component::OnPropertyChanged(BindablePropertyBase& property) {
     if (&property == enabledProperty_) {
         layoutGeneration_ = parentLayoutGenerationSeen_ = 1;
         transformGeneration_ = parentTransformGenerationSeen_ = 1;
-        enabledFirstUpdatePending_ = 1;
+        enabledFirstUpdatePending_ = true;
         for (Component* c = firstChild_; c; c = c->nextSibling_) RefreshAncestorsEnabled(c);
     }
     UIManager& ui = UIManager::GetInstance();
@@ -697,7 +697,7 @@ void Component::SaveOriginalValues() {
 
 void Component::FinishLoading() {
     if (loaded_) return;
-    loaded_ = 1;
+    loaded_ = true;
     BindData();
     SaveOriginalValues();
     for (Component* c = firstChild_; c; c = c->nextSibling_) c->FinishLoading();
@@ -706,12 +706,12 @@ void Component::FinishLoading() {
 void Component::RunPendingUpdateEvents() {
     if (!loaded_) FinishLoading();
     if (firstUpdatePending_) {
-        firstUpdatePending_ = 0;
+        firstUpdatePending_ = false;
         OnFirstUpdateHook();
         OnFirstUpdate.Fire(this);
     }
     if (enabledFirstUpdatePending_) {
-        enabledFirstUpdatePending_ = 0;
+        enabledFirstUpdatePending_ = false;
         OnEnabledFirstUpdateHook();
         OnEnabledFirstUpdate.Fire(this);
     }
@@ -777,7 +777,7 @@ UICommandList* Component::FindEvent(const AsciiString& name) const {
 void Component::RefreshAncestorsEnabled(Component* child) {
     if (!child || !child->parent_) return;
     bool wasActive = child->IsActive();
-    child->ancestorsEnabled_ = (ancestorsEnabled_ && IsEnabled()) ? 1 : 0;
+    child->ancestorsEnabled_ = ancestorsEnabled_ && IsEnabled();
     if (wasActive != child->IsActive()) child->OnPropertyChanged(*child->enabledProperty_);
 }
 
@@ -811,13 +811,13 @@ bool Component::ContainsFocus() const {
 }
 
 void Component::FireFocusLost() {
-    hasFocus_ = 0;
+    hasFocus_ = false;
     bool handled = false;
     OnFocusLostEvent.Fire(this, handled);
 }
 
 void Component::FireFocusGained() {
-    hasFocus_ = 1;
+    hasFocus_ = true;
     bool handled = false;
     OnFocusGainedEvent.Fire(this, handled);
 }

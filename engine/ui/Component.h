@@ -180,7 +180,7 @@ public:
     static bool BindProperty(uint32_t type, Component* target, const char* targetName, Component* source,
                              const char* sourceName);
     void FinishLoading();
-    bool IsLoaded() const { return loaded_ != 0; }
+    bool IsLoaded() const { return loaded_; }
     void SaveOriginalValues();
     void RunPendingUpdateEvents();
     // Back to the values saved when loading finished, for the whole subtree.
@@ -280,18 +280,18 @@ public:
     bool HandleTouchMoved(const Vector2& point);
     bool HandleTouchUp(const Vector2& point);
     bool HandleInput(uint16_t& inputCode);
-    bool IsPressed() const { return touchPressed_ != 0; }
-    void SetTracksMovesUnfocused(bool value) { tracksMovesUnfocused_ = value ? 1 : 0; }
-    void SetTakesObscuredTouches(bool value) { takesObscuredTouches_ = value ? 1 : 0; }
-    void SetTakesHandledInput(bool value) { takesHandledInput_ = value ? 1 : 0; }
+    bool IsPressed() const { return touchPressed_; }
+    void SetTracksMovesUnfocused(bool value) { tracksMovesUnfocused_ = value; }
+    void SetTakesObscuredTouches(bool value) { takesObscuredTouches_ = value; }
+    void SetTakesHandledInput(bool value) { takesHandledInput_ = value; }
     int32_t GetEffectiveLayer() const { return effectiveLayer_; }
-    bool IsEffectiveDrawn() const { return effectiveDrawn_ != 0; }
-    void SetDrawn(bool value) { drawn_ = value ? 1 : 0; }
+    bool IsEffectiveDrawn() const { return effectiveDrawn_; }
+    void SetDrawn(bool value) { drawn_ = value; }
 
     // Focus.
     void RequestFocus();
     void ReleaseFocus();
-    bool HasFocus() const { return hasFocus_ != 0; }
+    bool HasFocus() const { return hasFocus_; }
     bool ContainsFocus() const;
     void FireFocusLost();
     void FireFocusGained();
@@ -357,9 +357,9 @@ protected:
     Component* lastChild_ = nullptr;
     AsciiString id_;
     const ComponentTypeInfo* typeInfo_;
-    int32_t drawn_ = 1;
-    int32_t ancestorsEnabled_ = 1;
-    int32_t loaded_ = 0;
+    bool drawn_ = true;
+    bool ancestorsEnabled_ = true;
+    bool loaded_ = false;
     ComponentTypeDefinition* definition_ = nullptr;
     ComponentDefinition* definitionRecord_ = nullptr;
     BindablePropertyTable<bool> boolProperties_{this};
@@ -387,46 +387,46 @@ protected:
     // that may reach back here; freed once that call returns.
     std::vector<std::unique_ptr<UIAnimation>> retiredAnimations_;
     int32_t animationCallDepth_ = 0;
-    uint8_t touchPressed_ = 0;
+    bool touchPressed_ = false;
     float animationSpeed_ = 1.0f;
     uint32_t idHash_ = 0;
-    int32_t layoutChanged_ = 1;
+    bool layoutChanged_ = true;
     int32_t layoutGeneration_ = 1;
     int32_t parentLayoutGenerationSeen_ = 1;
-    int32_t transformChanged_ = 1;
+    bool transformChanged_ = true;
     int32_t transformGeneration_ = 1;
     int32_t parentTransformGenerationSeen_ = 1;
-    int32_t hasFocus_ = 0;
-    int32_t tracksMovesUnfocused_ = 0;
-    int32_t takesObscuredTouches_ = 0;
-    int32_t takesHandledInput_ = 0;
-    int32_t deletable_ = 1;
-    int32_t renamable_ = 1;
+    bool hasFocus_ = false;
+    bool tracksMovesUnfocused_ = false;
+    bool takesObscuredTouches_ = false;
+    bool takesHandledInput_ = false;
+    bool deletable_ = true;
+    bool renamable_ = true;
     int32_t effectiveUpdateMask_ = -1;
     int32_t effectiveAnimationUpdateMask_ = -1;
     int32_t effectiveLayer_ = -1;
-    int32_t pendingDeletion_ = 0;
-    int32_t effectiveDrawn_ = 0;
+    bool pendingDeletion_ = false;
+    bool effectiveDrawn_ = false;
     AsciiString path_;
     AsciiString parentPathSeen_;
     AsciiString finishedAnimationName_;
-    int32_t firstUpdatePending_ = 1;
-    int32_t enabledFirstUpdatePending_ = 1;
+    bool firstUpdatePending_ = true;
+    bool enabledFirstUpdatePending_ = true;
 
 public:
     // Read by the UI manager and by tests of the tree's bookkeeping.
     int32_t GetLayoutGeneration() const { return layoutGeneration_; }
     int32_t GetTransformGeneration() const { return transformGeneration_; }
-    bool LayoutChanged() const { return layoutChanged_ != 0; }
-    bool TransformChanged() const { return transformChanged_ != 0; }
-    void ClearChangeFlags() { layoutChanged_ = transformChanged_ = 0; }
+    bool LayoutChanged() const { return layoutChanged_; }
+    bool TransformChanged() const { return transformChanged_; }
+    void ClearChangeFlags() { layoutChanged_ = transformChanged_ = false; }
     void SetGenerations(int32_t layout, int32_t transform) {
         layoutGeneration_ = layout;
         transformGeneration_ = transform;
     }
-    bool IsPendingDeletion() const { return pendingDeletion_ != 0; }
-    bool IsEnabledFirstUpdatePending() const { return enabledFirstUpdatePending_ != 0; }
-    void SetDeletable(bool value) { deletable_ = value ? 1 : 0; }
+    bool IsPendingDeletion() const { return pendingDeletion_; }
+    bool IsEnabledFirstUpdatePending() const { return enabledFirstUpdatePending_; }
+    void SetDeletable(bool value) { deletable_ = value; }
     uint32_t GetIdHash() const { return idHash_; }
     // The animation whose end the component is announcing, while it does.
     const AsciiString& GetFinishedAnimationName() const { return finishedAnimationName_; }

@@ -108,7 +108,7 @@ bool Component::FindChildAtPoint(const Vector2& point, Component** out) {
 
 bool Component::HandleTouchDown(const Vector2& point, bool obscured) {
     if (!IsInputEligible() || BarredByModalLayer()) return false;
-    touchPressed_ = 1;
+    touchPressed_ = true;
     Vector2 local = WorldToLocal(point);
     return obscured ? FireTouch(OnTouchDownObscuredEvent, this, local)
                     : FireTouch(OnTouchDownEvent, this, local);
@@ -135,7 +135,7 @@ bool Component::HandleTouchMoved(const Vector2& point) {
 }
 
 bool Component::HandleTouchUp(const Vector2& point) {
-    touchPressed_ = 0;
+    touchPressed_ = false;
     if (!IsInputEligible()) {
         ReleaseFocus();
         return false;

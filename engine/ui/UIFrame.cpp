@@ -50,14 +50,14 @@ void UIManager::Update(float dt) {
     for (auto& [layer, list] : drawLists_) list.clear();
     layersPresent_.clear();
 
-    busy_ = 1;
+    busy_ = true;
     for (Component* screen = root_->GetFirstChild(); screen; screen = screen->GetNextSibling()) {
         screen->effectiveDrawn_ = screen->drawn_;
         UpdateComponent(dt, screen, screen->GetLayer());
     }
     // Runs with the walk's busy flag still set, so deletions asked for wait.
     RunQueuedCommandLists();
-    busy_ = 0;
+    busy_ = false;
 
     for (Component* screen = root_->GetFirstChild(); screen; screen = screen->GetNextSibling())
         PostUpdateComponent(screen);
@@ -84,7 +84,7 @@ void UIManager::UpdateComponent(float dt, Component* c, int32_t inheritedLayer) 
     }
     if (visual && (!c->CullsInvisible() || c->effectiveDrawn_)) drawLists_[layer].push_back(c);
     for (Component* child = c->firstChild_; child; child = child->nextSibling_) {
-        child->effectiveDrawn_ = (c->effectiveDrawn_ && child->drawn_) ? 1 : 0;
+        child->effectiveDrawn_ = c->effectiveDrawn_ && child->drawn_;
         UpdateComponent(dt, child, c->effectiveLayer_);
     }
 }
@@ -148,14 +148,14 @@ void UIManager::Draw(int32_t layer, int32_t batchParameter, int32_t batchSwitch,
         matrices.ResetWorld();
     }
 
-    busy_ = 1;
+    busy_ = true;
     if (list) {
         // A draw may append to the list through a component made visible; index it.
         for (size_t i = 0; i < list->size(); ++i) DrawComponent((*list)[i]);
     } else {
         OnDrawOverlay();
     }
-    busy_ = 0;
+    busy_ = false;
 
     if (batchSwitch == 1) batch.Flush(batchParameter, nullptr);
     if (!skipCamera) {

@@ -124,7 +124,7 @@ void UIManager::Init(const UISettings& settings, const char* activeSkuName) {
     skus_->Activate(activeSkuName);
     stringTables_->SelectLanguage();
     stringTables_->LoadStartupTables();
-    if (settings_.useSpriteBatch) spriteBatchCreated_ = 1;
+    if (settings_.useSpriteBatch) spriteBatchCreated_ = true;
     ViewportRect viewport;
     RenderDevice::GetInstance().GetViewport(&viewport);
     viewportSize_ = {static_cast<float>(viewport.right - viewport.left),
@@ -137,7 +137,7 @@ void UIManager::Init(const UISettings& settings, const char* activeSkuName) {
     RegisterBuiltInUICommands();
     Keyboard& keyboard = Keyboard::GetInstance();
     if (!keyboard.initialised) keyboard.Initialise();
-    initialised_ = 1;
+    initialised_ = true;
 }
 
 void UIManager::Clear() {
@@ -156,7 +156,7 @@ void UIManager::Clear() {
     for (auto& [name, prototype] : prototypes_) delete prototype;
     prototypes_.clear();
     g_destroying = false;
-    spriteBatchCreated_ = 0;
+    spriteBatchCreated_ = false;
     for (auto& texture : defaultTextures_) texture = nullptr;
     typeDefinitions_.clear();
     stringTables_->Clear();
@@ -177,7 +177,7 @@ void UIManager::ResetForTests() {
     factories_.clear();
     radioGroups_.clear();
     builtInsRegistered_ = false;
-    initialised_ = 0;
+    initialised_ = false;
     settings_ = UISettings();
     skus_->Reset();
     stringTables_->Reset();
@@ -188,10 +188,10 @@ void UIManager::ResetForTests() {
     inputMask_ = updateMask_ = 0xFFFFFFFFu;
     modalLayer_ = -1;
     pointerPosition_ = previousPointerPosition_ = lastTestedPointer_ = Vector2();
-    eventConsumed_ = passConsumed_ = inInputPass_ = pointerTested_ = pointerDown_ = 0;
+    eventConsumed_ = passConsumed_ = inInputPass_ = pointerTested_ = pointerDown_ = false;
     frameCounters_ = FrameCounters();
     gameRegistration_ = Delegate<void()>();
-    busy_ = 0;
+    busy_ = false;
     fontScale_ = 1.0f;
     screenSize_ = {1.0f, 1.0f};
 }
@@ -357,10 +357,10 @@ void UIManager::QueueForDeletion(Component* component) {
     if (!component || !component->deletable_ || component->pendingDeletion_) return;
     AsciiString id = component->GetId();
     id.Append("_(to be deleted no:").AppendUInt(static_cast<uint32_t>(deletionQueue_.size())).Append(")");
-    component->renamable_ = 1;
+    component->renamable_ = true;
     component->SetId(id.CStr());
-    component->renamable_ = 0;
-    component->pendingDeletion_ = 1;
+    component->renamable_ = false;
+    component->pendingDeletion_ = true;
     deletionQueue_.push_back(component);
 }
 
@@ -405,8 +405,8 @@ void UIManager::QueueOwnedCommandList(UICommandList* list, const void* source) {
 void UIManager::RunQueuedCommandLists() {
     if (commandQueue_->IsRunning()) return;
     // Deletions asked for by the commands wait, as they do during the walk.
-    uint32_t wasBusy = busy_;
-    busy_ = 1;
+    bool wasBusy = busy_;
+    busy_ = true;
     commandQueue_->Run();
     busy_ = wasBusy;
 }

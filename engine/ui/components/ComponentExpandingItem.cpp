@@ -70,7 +70,7 @@ void ComponentExpandingItem::HandlePropertyChanged(Component*, BindablePropertyB
 
 void ComponentExpandingItem::HandleTouchDown(Component*, const Vector2&, bool& handled) {
     if (HasAnimation("ButtonPressed")) PlayAnimation("ButtonPressed", true);
-    m_bButtonDown = 1;
+    m_bButtonDown = true;
     BindableProperty<bool>* holds = FindProperty<bool>("holdsInput");
     if (holds && holds->GetValue()) RequestFocus();
     handled = true;
@@ -78,7 +78,7 @@ void ComponentExpandingItem::HandleTouchDown(Component*, const Vector2&, bool& h
 
 void ComponentExpandingItem::HandleTouchUp(Component*, const Vector2&, bool& handled) {
     if (IsTouchable() && m_bButtonDown) {
-        m_bButtonDown = 0;
+        m_bButtonDown = false;
         bool pressedHandled = false;
         m_onButtonPressed.Fire(this, pressedHandled);
         ToggleExpanded();
@@ -88,7 +88,7 @@ void ComponentExpandingItem::HandleTouchUp(Component*, const Vector2&, bool& han
 }
 
 void ComponentExpandingItem::HandleTouchUpHeldOutside(Component*, const Vector2&, bool&) {
-    if (IsTouchable()) m_bButtonDown = 0;
+    if (IsTouchable()) m_bButtonDown = false;
     ReleaseFocus();
 }
 

@@ -109,7 +109,7 @@ ComponentText::ComponentText(const ComponentTypeInfo& typeInfo) : ComponentVisua
 ComponentText::~ComponentText() = default;
 
 void ComponentText::OnComponentReset(Component*, bool&) {
-    m_bRebuildPending = 1;
+    m_bRebuildPending = true;
 }
 
 void ComponentText::SetContentString(const char* text) {
@@ -219,7 +219,7 @@ void ComponentText::RebuildText() {
     ApplyEffects();
     m_textBlock->Update();
     if (markup != 0) m_textBlock->SetAlpha(m_worldColour.a);
-    m_bPlacementChanged = 1;
+    m_bPlacementChanged = true;
 }
 
 void ComponentText::RebuildArcText() {
@@ -263,7 +263,7 @@ void ComponentText::ApplyText() {
     } else if (m_arcText) {
         m_arcText->SetText(GetDisplayText().CStr());
     }
-    m_bTextChanged = 0;
+    m_bTextChanged = false;
 }
 
 void ComponentText::ApplyEffects() {
@@ -298,7 +298,7 @@ void ComponentText::ApplyColours() {
     }
     if (m_textBlock) m_textBlock->SetAlpha(m_worldColour.a);
     if (m_arcText) m_arcText->SetAlpha(m_worldColour.a);
-    m_bColoursChanged = 0;
+    m_bColoursChanged = false;
 }
 
 Vector3 ComponentText::GetTextOffset() {
@@ -338,7 +338,7 @@ void ComponentText::PlaceText() {
     const UIVertexList& clip = GetClipPolygon();
     Matrix4 inverse;
     if (clip.size() < 3 || !GetWorldTransform().Invert(inverse)) {
-        m_bDrawable = 0;
+        m_bDrawable = false;
         return;
     }
     // Arc text clips about its circle's centre.
@@ -363,20 +363,20 @@ void ComponentText::PlaceText() {
             cls = ClassifyRect(m_textBlock->GetShadowBounds(), m_shadowClipPolygon);
         if (m_bIgnoreParentClip) cls = 1;
         if (cls == 0) {
-            m_bDrawable = 1;
+            m_bDrawable = true;
             m_textBlock->SetClipPolygons(&m_textClipPolygon, &m_shadowClipPolygon);
         } else if (cls == 1) {
-            m_bDrawable = 1;
+            m_bDrawable = true;
             m_textBlock->SetClipPolygons(nullptr, nullptr);
         } else {
-            m_bDrawable = 0;
+            m_bDrawable = false;
         }
         m_clipClass = cls;
         m_textBounds = {bounds.x0 + offset.x, bounds.y0 + offset.y, bounds.x1 + offset.x,
                         bounds.y1 + offset.y};
     }
-    if (m_arcText) m_bDrawable = 1;
-    m_bPlacementChanged = 0;
+    if (m_arcText) m_bDrawable = true;
+    m_bPlacementChanged = false;
 }
 
 void ComponentText::UpdateTextBlock() {
@@ -392,14 +392,14 @@ void ComponentText::UpdateLayout(float dt) {
         else
             RebuildArcText();
         UpdateTextBlock();
-        m_bRebuildPending = 0;
+        m_bRebuildPending = false;
     }
     if (m_bTextChanged) ApplyText();
     if (m_bColoursChanged) ApplyColours();
     if (m_seenGeometryVersion == 1 || transformGeneration_ == 1 ||
         m_seenGeometryVersion != transformGeneration_) {
         m_seenGeometryVersion = transformGeneration_;
-        m_bPlacementChanged = 1;
+        m_bPlacementChanged = true;
     }
     if (m_bPlacementChanged) PlaceText();
 }
@@ -432,7 +432,7 @@ void ComponentText::Draw() {
 
 void ComponentText::BindData() {
     ComponentVisual::BindData();
-    m_bRebuildPending = 1;
+    m_bRebuildPending = true;
 }
 
 void ComponentText::OnPropertyChanged(BindablePropertyBase& property) {
@@ -440,16 +440,16 @@ void ComponentText::OnPropertyChanged(BindablePropertyBase& property) {
     BindablePropertyBase* p = &property;
     if (p == m_pAlignment && m_pAlignment) {
         m_alignFlags = ParseAlignment(m_pAlignment->GetValue().CStr());
-        m_bRebuildPending = 1;
+        m_bRebuildPending = true;
     }
     if (!loaded_ || m_bRebuildPending) return;
-    if (p == enabledProperty_) m_bPlacementChanged = 1;
-    if (p == m_pText || p == m_pLocaliseText) m_bTextChanged = 1;
+    if (p == enabledProperty_) m_bPlacementChanged = true;
+    if (p == m_pText || p == m_pLocaliseText) m_bTextChanged = true;
     if (p == m_pColour) {
         if (MarkupMode() != 0)
-            m_bRebuildPending = 1;
+            m_bRebuildPending = true;
         else
-            m_bColoursChanged = 1;
+            m_bColoursChanged = true;
     }
     const BindablePropertyBase* rebuilds[] = {m_pFontSize,
                                               m_pWidth,
@@ -491,7 +491,7 @@ void ComponentText::OnPropertyChanged(BindablePropertyBase& property) {
                                               m_pColourisation,
                                               m_pAlignToFontMeshBounds};
     for (const BindablePropertyBase* r : rebuilds)
-        if (p == r) m_bRebuildPending = 1;
+        if (p == r) m_bRebuildPending = true;
 }
 
 Component* ComponentText::Clone() {

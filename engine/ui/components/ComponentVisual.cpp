@@ -252,8 +252,8 @@ void ComponentVisual::UpdateWorldTransform() {
         OnPropertyChanged(*m_pRotation);
         BumpWorldVersion();
     }
-    layoutChanged_ = 0;
-    transformChanged_ = 1;
+    layoutChanged_ = false;
+    transformChanged_ = true;
     BumpGeometryVersion();
 }
 
@@ -286,7 +286,7 @@ void ComponentVisual::RebuildClipGeometry() {
     const UIVertexList& clip = parent_ ? parent_->GetClipPolygon() : kEmptyUIVertexList;
     if (clip.size() < 3) {
         m_clipPolygon.clear();
-        transformChanged_ = 0;
+        transformChanged_ = false;
         return;
     }
     BuildQuad(m_quad);
@@ -295,7 +295,7 @@ void ComponentVisual::RebuildClipGeometry() {
         m_clipPolygon = m_quad;
     else
         ClipUIPolygon(clip, m_quad, m_clipPolygon, m_clipScratch);
-    transformChanged_ = 0;
+    transformChanged_ = false;
     BumpGeometryVersion();
 }
 
@@ -457,7 +457,7 @@ void ComponentVisual::SetDock(int32_t value) {
 
 void ComponentVisual::BindData() {
     Component::BindData();
-    transformChanged_ = 1;
+    transformChanged_ = true;
     InvalidateDocking();
 }
 
@@ -468,16 +468,16 @@ void ComponentVisual::OnPropertyChanged(BindablePropertyBase& property) {
     bool placement =
         p == m_pOrigin || p == m_pOriginFromCenter || p == m_pAllowStretchX || p == m_pAllowStretchY;
     if (transform || placement) {
-        layoutChanged_ = 1;
-        transformChanged_ = 1;
+        layoutChanged_ = true;
+        transformChanged_ = true;
         if (transform) m_bLocalTransformValid = false;
     }
     if (p == m_pDock && m_pDock) SetDock(GetDockType(m_pDock->GetValue().CStr()));
     if (!loaded_) return;
     bool size = p == m_pWidth || p == m_pHeight;
     if (size) {
-        layoutChanged_ = 1;
-        transformChanged_ = 1;
+        layoutChanged_ = true;
+        transformChanged_ = true;
         InvalidateDocking();
     }
     if (p == m_pOrigin || p == m_pOriginFromCenter || p == m_pMarginTop || p == m_pMarginLeft ||

@@ -53,7 +53,7 @@ public:
     const UIVertexList& GetQuad() const { return m_quad; }
     void SetIgnoreParentClip(bool value) { m_bIgnoreParentClip = value; }
     bool IgnoresParentClip() const { return m_bIgnoreParentClip; }
-    bool IsGeometryDirty() const { return transformChanged_ != 0; }
+    bool IsGeometryDirty() const { return transformChanged_; }
 
     // Typed reads of the placement properties.
     Vector3 GetPosition() const { return m_pPosition->GetValue(); }
@@ -75,7 +75,7 @@ protected:
 
     void BumpWorldVersion() { layoutGeneration_ = NextGeneration(layoutGeneration_); }
     void BumpGeometryVersion() { transformGeneration_ = NextGeneration(transformGeneration_); }
-    void SetGeometryDirty() { transformChanged_ = 1; }
+    void SetGeometryDirty() { transformChanged_ = true; }
     // The world colour as UI vertex colour floats.
     void PaintVertices(UIVertexList& list) const;
 

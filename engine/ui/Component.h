@@ -240,8 +240,8 @@ public:
     void StopAnimation(const char* name, bool recursive);
     void StopAllAnimations(bool recursive);
     // An empty name asks for any animation.
-    bool IsAnimationPlaying(const char* name, bool recursive);
-    float GetAnimationTimeRemaining(const char* name, bool recursive);
+    bool IsAnimationPlaying(const char* name, bool recursive) const;
+    float GetAnimationTimeRemaining(const char* name, bool recursive) const;
     UIAnimation* GetAnimation(const char* name) const;
     bool HasAnimation(const char* name) const { return GetAnimation(name) != nullptr; }
     // Replaces an animation of the same name, dropping what it had queued.
@@ -268,8 +268,8 @@ public:
     // Input: points are world positions; the handlers answer whether they
     // handled the event.
     // Active, and "inputEnabled" on it and every ancestor below the root.
-    bool IsTouchable();
-    bool IsInputEligible();
+    bool IsTouchable() const;
+    bool IsInputEligible() const;
     bool BarredByModalLayer() const;
     bool HitTest(const Vector2& point);
     bool CollectTouchTargets(const Vector2& point, std::vector<Component*>& list);

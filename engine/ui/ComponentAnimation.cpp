@@ -178,7 +178,7 @@ void Component::StopAllAnimations(bool recursive) {
         for (Component* c = firstChild_; c; c = c->nextSibling_) c->StopAllAnimations(true);
 }
 
-bool Component::IsAnimationPlaying(const char* name, bool recursive) {
+bool Component::IsAnimationPlaying(const char* name, bool recursive) const {
     if (!IsActive()) return false;
     if (!name || !*name) {
         for (const auto& animation : animations_)
@@ -192,7 +192,7 @@ bool Component::IsAnimationPlaying(const char* name, bool recursive) {
     return false;
 }
 
-float Component::GetAnimationTimeRemaining(const char* name, bool recursive) {
+float Component::GetAnimationTimeRemaining(const char* name, bool recursive) const {
     float remaining = -1.0f;
     UIAnimation* animation = GetAnimation(name);
     if (animation && animation->IsPlaying()) {

@@ -17,7 +17,7 @@ bool FireTouch(Event& event, Component* c, const Vector2& local) {
 
 }  // namespace
 
-bool Component::IsTouchable() {
+bool Component::IsTouchable() const {
     if (!IsActive()) return false;
     // The root is the manager's own, built from no file: its flag takes no part.
     if (this != UIManager::GetInstance().GetRoot() && !inputEnabledProperty_->GetValue()) return false;
@@ -26,7 +26,7 @@ bool Component::IsTouchable() {
     return true;
 }
 
-bool Component::IsInputEligible() {
+bool Component::IsInputEligible() const {
     if (!IsTouchable()) return false;
     return (static_cast<uint32_t>(effectiveUpdateMask_) & UIManager::GetInstance().GetInputMask()) != 0;
 }

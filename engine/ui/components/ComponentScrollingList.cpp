@@ -68,12 +68,12 @@ float ComponentScrollingList::Extent(Component* item) const {
     return p ? p->GetValue() : 0.0f;
 }
 
-float ComponentScrollingList::GetExtentsBegin() {
+float ComponentScrollingList::GetExtentsBegin() const {
     float b = m_pExtentsBegin->GetValue();
     return b == kExtentDefault ? 0.0f : b;
 }
 
-float ComponentScrollingList::GetExtentsEnd() {
+float ComponentScrollingList::GetExtentsEnd() const {
     float e = m_pExtentsEnd->GetValue();
     if (e != kExtentDefault) return e;
     return Vertical() ? GetHeight() : GetWidth();

@@ -385,7 +385,7 @@ void ComponentSwipie::Motion() {
     m_drag.Apply(pos, move, corr);
 }
 
-bool ComponentSwipie::FindNearestPage(float pos, float& snapTarget, int32_t& index) {
+bool ComponentSwipie::FindNearestPage(float pos, float& snapTarget, int32_t& index) const {
     index = -1;
     snapTarget = 0.0f;
     if (m_pages.empty()) return false;

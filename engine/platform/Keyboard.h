@@ -29,7 +29,7 @@ public:
     static void SetInstanceForTests(Keyboard* keyboard);
 
     virtual ~Keyboard() = default;
-    virtual void Initialise() { initialised = 1; }
+    virtual void Initialise() { initialised = true; }
     virtual void Key(uint32_t inputCode) { (void)inputCode; }
     virtual void Show() { Create(position_, size_); }
     virtual void Create(const Vector2& position, const Vector2& size) {
@@ -59,8 +59,8 @@ public:
     int32_t GetKind() const { return kind_; }
     bool IsCreated() const { return created_; }
 
-    uint8_t initialised = 0;
-    uint8_t shown = 0;
+    bool initialised = false;
+    bool shown = false;
 
 protected:
     TextChangedCallback onTextChanged_;

@@ -23,13 +23,13 @@ void Keyboard_Linux::Open(const char* text, int32_t y) {
     y_ = y;
     OnTextChanged(text_.c_str());  // the answer does not matter here
     open_ = true;
-    shown = 1;
+    shown = true;
     if (VideoUp()) SDL_StartTextInput();
 }
 
 void Keyboard_Linux::Close() {
     open_ = false;
-    shown = 0;
+    shown = false;
     if (VideoUp()) SDL_StopTextInput();
 }
 
@@ -66,7 +66,7 @@ void Keyboard_Linux::HandleReturn() {
     // Editing ends as when the field loses focus; Close is not called.
     if (!open_) return;
     open_ = false;
-    shown = 0;
+    shown = false;
     if (VideoUp()) SDL_StopTextInput();
 }
 

@@ -80,7 +80,7 @@ void SetApplicationState(ApplicationState state) {
 void ParseRemoteNotification(const Json::Value& payload, NotificationPayload* out) {
     *out = NotificationPayload();
     out->kind = kNotificationRemote;
-    out->appWasActive = GetApplicationState() != kApplicationInactive ? 1 : 0;
+    out->appWasActive = GetApplicationState() != kApplicationInactive;
     if (const Json::Value* aps = Member(payload, "aps")) {
         if (const Json::Value* alert = Member(*aps, "alert")) out->alert = AsciiString(TextOf(*alert).c_str());
     }

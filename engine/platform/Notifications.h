@@ -30,7 +30,7 @@ enum NotificationKind : int32_t {
 };
 
 struct NotificationPayload {
-    uint8_t appWasActive = 0;
+    bool appWasActive = false;
     int32_t kind = 0;
     AsciiString alert;
     AsciiString p;

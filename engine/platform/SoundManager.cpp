@@ -170,7 +170,7 @@ void SoundManager::Shutdown() {
     table.sounds.clear();
 }
 
-size_t SoundManager::GetCachedSoundCount() {
+size_t SoundManager::GetCachedSoundCount() const {
     SoundTable& table = GetSoundTable();
     MutexLock lock(table.mutex);
     return table.sounds.size();

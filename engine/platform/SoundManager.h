@@ -88,7 +88,7 @@ public:
     uint32_t GetMusicHash() const { return m_musicHash; }
     float GetSoundEffectsVolume() const { return m_effectsVolume; }
     float GetMusicVolume() const { return m_musicBusVolume / kBusVolume; }
-    size_t GetCachedSoundCount();
+    size_t GetCachedSoundCount() const;
 
 private:
     SoundManager();

@@ -27,7 +27,7 @@ void SystemInfo::ResetForTests() {
 }
 
 void SystemInfo::Init() {
-    active_ = 1;
+    active_ = true;
     totalTime_ = 0.0f;
     lastTime_ = 0.0f;
     GetGlobalRandomRecord() = RandomGeneratorRecord{0, 0, kRandomMultiplier, kRandomMixer, kRandomIncrement, 0};
@@ -58,7 +58,7 @@ float SystemInfo::GetFrameTime() {
     return seconds;
 }
 
-uint8_t SystemInfo::Update(float* dt) {
+bool SystemInfo::Update(float* dt) {
     const float t = GetFrameTime();
     if (dt != nullptr) *dt = t;
     lastTime_ = t;

@@ -18,15 +18,15 @@ public:
     virtual ~SystemInfo() = default;
     virtual void Init();
     virtual void Shutdown();
-    // Measures one step into dt and answers the gate (1 open, 0 stopped).
-    virtual uint8_t Update(float* dt);
-    virtual void Stop() { active_ = 0; }
+    // Measures one step into dt and answers the gate (true open, false stopped).
+    virtual bool Update(float* dt);
+    virtual void Stop() { active_ = false; }
 
     // Seconds since the previous call from the engine clock; 0 on the first.
     float GetFrameTime();
     bool ReadDeviceId();
 
-    uint8_t IsActive() const { return active_; }
+    bool IsActive() const { return active_; }
     int16_t GetCurrentFps() const { return currentFps_; }
     int16_t GetAverageFps() const { return averageFps_; }
     int16_t GetMinimumFps() const { return minimumFps_; }
@@ -39,7 +39,7 @@ public:
     static void ResetForTests();
 
 private:
-    uint8_t active_ = 1;
+    bool active_ = true;
     int16_t currentFps_ = 60;
     int16_t averageFps_ = 60;
     int16_t minimumFps_ = 60;

@@ -58,7 +58,7 @@ void TouchInputDevice::SetTouch(uint32_t key, int32_t phase, float x, float y) {
         if (r.id != 0 && r.key == key) {
             if (phase == 1) {
                 // Touching again before the update freed the slot is a new press.
-                if (!r.down) r.pressPending = 1;
+                if (!r.down) r.pressPending = true;
                 r.x = x;
                 r.y = y;
                 r.down = 1;
@@ -78,7 +78,7 @@ void TouchInputDevice::SetTouch(uint32_t key, int32_t phase, float x, float y) {
     r.id = id;
     r.key = key;
     r.down = 1;
-    r.pressPending = 1;
+    r.pressPending = true;
     r.previousX = r.x;
     r.previousY = r.y;
     r.x = x;
@@ -98,10 +98,10 @@ void TouchInputDevice::CopyPending() {
                 c.down = 0;
             } else {
                 c.down = 1;
-                p.pressPending = 0;
+                p.pressPending = false;
             }
         }
-        c.pressPending = 0;
+        c.pressPending = false;
         if (c.id != 0) ++m_activeCount;
 
         if (c.down || p.previousDown || p.down || p.pressPending) {
@@ -147,7 +147,7 @@ void TouchInputDevice::Reset() {
     for (TouchRecord& r : m_pending) {
         r.key = r.id = 0;
         r.down = r.previousDown = 0;
-        r.pressPending = 0;
+        r.pressPending = false;
         r.x = r.y = r.previousX = r.previousY = 0.0f;
     }
 }

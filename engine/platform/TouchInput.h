@@ -24,7 +24,7 @@ struct TouchRecord {
     uint8_t flag = 1;
     // A press the updates have not shown yet. A touch that begins and ends
     // between two updates is still shown pressed once, then released.
-    uint8_t pressPending = 0;
+    bool pressPending = false;
 };
 
 class TouchInputDevice;

@@ -125,7 +125,7 @@ void ViewController_Linux::DrawFrame() {
         const float step = dt / static_cast<float>(steps);
         for (int32_t i = 0; i < steps; ++i) {
             float measured = 0.0f;
-            if (SystemInfo::GetInstance().Update(&measured) != 1) continue;
+            if (!SystemInfo::GetInstance().Update(&measured)) continue;
             events.skipUpdate = false;
             events.OnPreUpdate.Raise(step);
             if (!events.skipUpdate && game_ != nullptr) game_->Update(step);

@@ -12,17 +12,17 @@ RenderDevice& RenderDevice::GetInstance() {
 }
 
 void RenderDevice::SetViewSize(int width, int height) {
-    m_viewWidth = width;
-    m_viewHeight = height;
-    m_viewport = {0, 0, width, height};
+    viewWidth_ = width;
+    viewHeight_ = height;
+    viewport_ = {0, 0, width, height};
 }
 
 float RenderDevice::GetViewportAspect() const {
-    return float(m_viewport.right - m_viewport.left) / float(m_viewport.bottom - m_viewport.top);
+    return float(viewport_.right - viewport_.left) / float(viewport_.bottom - viewport_.top);
 }
 
 float RenderDevice::GetViewportInverseAspect() const {
-    return float(m_viewport.bottom - m_viewport.top) / float(m_viewport.right - m_viewport.left);
+    return float(viewport_.bottom - viewport_.top) / float(viewport_.right - viewport_.left);
 }
 
 unsigned RenderDevice::MapBlendFactor(int value) {

@@ -36,7 +36,7 @@ public:
     virtual void FinishFrame() = 0;
     virtual void EndFrame() = 0;
     virtual void SetDisplayColour(const Colour& colour) = 0;
-    virtual void GetDisplayColour(Colour* out) const { *out = m_displayColour; }
+    virtual void GetDisplayColour(Colour* out) const { *out = displayColour_; }
     virtual void SetViewSize(int width, int height);
     virtual void SetDepthTestEnabled(int flag) = 0;
     virtual void SetDepthWrite(int flag) = 0;
@@ -57,13 +57,13 @@ public:
     virtual void SetBlendEnabled(int) {}
     virtual int IsBlendEnabled() const { return 0; }
     virtual void SetViewport(int32_t, int32_t, int32_t, int32_t) {}
-    virtual void GetViewport(ViewportRect* out) const { *out = m_viewport; }
+    virtual void GetViewport(ViewportRect* out) const { *out = viewport_; }
     float GetViewportAspect() const;
     float GetViewportInverseAspect() const;
-    int GetViewWidth() const { return m_viewWidth; }
-    int GetViewHeight() const { return m_viewHeight; }
-    int GetViewportWidth() const { return m_viewport.right - m_viewport.left; }
-    int GetViewportHeight() const { return m_viewport.bottom - m_viewport.top; }
+    int GetViewWidth() const { return viewWidth_; }
+    int GetViewHeight() const { return viewHeight_; }
+    int GetViewportWidth() const { return viewport_.right - viewport_.left; }
+    int GetViewportHeight() const { return viewport_.bottom - viewport_.top; }
     virtual void ClearDepth() {}
     virtual void SetClearColour(const Colour& colour) = 0;
     virtual bool IsHighResolution() const { return false; }
@@ -77,33 +77,33 @@ public:
     virtual void SetTextureWrapT(int, int) {}
 
     // Sampling settings that texture uploads read (filter index 0..5, see GetMinFilter).
-    void SetMagFilterLinear(bool linear) { m_magLinear = linear ? 1 : 0; }
-    void SetMinFilterIndex(int index) { m_minFilter = index; }
+    void SetMagFilterLinear(bool linear) { magLinear_ = linear; }
+    void SetMinFilterIndex(int index) { minFilter_ = index; }
 
-    void Lock() { m_mutex.Lock(); }
-    void Unlock() { m_mutex.Unlock(); }
-    bool TryLock() { return m_mutex.TryLock(); }
-    bool IsFrameOpen() const { return m_frameOpen != 0; }
+    void Lock() { mutex_.Lock(); }
+    void Unlock() { mutex_.Unlock(); }
+    bool TryLock() { return mutex_.TryLock(); }
+    bool IsFrameOpen() const { return frameOpen_; }
 
-    void SetRenderView(RenderView* view) { m_view = view; }
-    RenderView* GetRenderView() const { return m_view; }
+    void SetRenderView(RenderView* view) { view_ = view; }
+    RenderView* GetRenderView() const { return view_; }
 
 protected:
     RenderDevice() = default;
 
-    Colour m_clearColour = kColourBlack;
-    Colour m_displayColour = kColourWhite;
-    ViewportRect m_viewport;
-    uint8_t m_frameOpen = 0;
-    uint8_t m_ending = 0;
-    Mutex m_mutex;
-    int m_magLinear = 1;
-    int m_minFilter = 3;
-    int m_wrapS = 0;
-    int m_wrapT = 0;
-    int m_viewWidth = 0;
-    int m_viewHeight = 0;
-    RenderView* m_view = nullptr;
+    Colour clearColour_ = kColourBlack;
+    Colour displayColour_ = kColourWhite;
+    ViewportRect viewport_;
+    bool frameOpen_ = false;
+    bool ending_ = false;
+    Mutex mutex_;
+    bool magLinear_ = true;
+    int minFilter_ = 3;
+    int wrapS_ = 0;
+    int wrapT_ = 0;
+    int viewWidth_ = 0;
+    int viewHeight_ = 0;
+    RenderView* view_ = nullptr;
 };
 
 }  // namespace Gantry

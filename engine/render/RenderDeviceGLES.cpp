@@ -46,7 +46,7 @@ void RenderDeviceGLES::ResetStateCache() {
 }
 
 void RenderDeviceGLES::Init(int, const char*, void*) {
-    SetClearColour(m_clearColour);
+    SetClearColour(clearColour_);
     Gl().ClearDepthf(1.0f);
     g_state.alphaFunc = kDepthGreater;
     Gl().BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -59,22 +59,22 @@ void RenderDeviceGLES::Init(int, const char*, void*) {
 
 void RenderDeviceGLES::BeginFrame() {
     int width = GetViewportWidth(), height = GetViewportHeight();
-    if (m_view != nullptr) {
-        width = m_view->GetFramebufferWidth();
-        height = m_view->GetFramebufferHeight();
+    if (view_ != nullptr) {
+        width = view_->GetFramebufferWidth();
+        height = view_->GetFramebufferHeight();
     }
     float identity[16];
     Matrix4::Identity(identity);
     if (Matrix4::Equal(DisplayRotation, identity)) {
-        m_viewport = {0, 0, width, height};
+        viewport_ = {0, 0, width, height};
     } else {
-        m_viewport = {0, 0, height, width};  // the drawable is turned by 90 degrees
+        viewport_ = {0, 0, height, width};  // the drawable is turned by 90 degrees
     }
     // The frame holds the mutex from here to EndFrame; a second BeginFrame of
     // an open frame must not take it again, or EndFrame leaves it held.
-    if (m_frameOpen) return;
-    m_mutex.Lock();
-    m_frameOpen = 1;
+    if (frameOpen_) return;
+    mutex_.Lock();
+    frameOpen_ = true;
     Gl().DepthMask(GL_TRUE);
     Gl().DepthFunc(GL_LEQUAL);
     g_state.depthFunc = kDepthLessEqual;
@@ -83,14 +83,14 @@ void RenderDeviceGLES::BeginFrame() {
 }
 
 void RenderDeviceGLES::EndFrame() {
-    if (m_ending) return;
-    m_ending = 1;
-    m_ending = 0;
-    m_mutex.Unlock();
+    if (ending_) return;
+    ending_ = true;
+    ending_ = false;
+    mutex_.Unlock();
 }
 
 void RenderDeviceGLES::SetDisplayColour(const Colour& colour) {
-    if (!(colour == m_displayColour)) m_displayColour = colour;
+    if (!(colour == displayColour_)) displayColour_ = colour;
 }
 
 void RenderDeviceGLES::SetDepthTestEnabled(int flag) {
@@ -185,11 +185,11 @@ int RenderDeviceGLES::IsBlendEnabled() const {
 }
 
 void RenderDeviceGLES::SetViewport(int32_t top, int32_t bottom, int32_t left, int32_t right) {
-    m_viewport.top = top;
-    m_viewport.bottom = bottom;
-    m_viewport.left = left;
-    m_viewport.right = right;
-    if (m_view != nullptr) m_view->CreateCustomFramebuffer(right - left, bottom - top);
+    viewport_.top = top;
+    viewport_.bottom = bottom;
+    viewport_.left = left;
+    viewport_.right = right;
+    if (view_ != nullptr) view_->CreateCustomFramebuffer(right - left, bottom - top);
 }
 
 void RenderDeviceGLES::ClearDepth() {
@@ -197,41 +197,41 @@ void RenderDeviceGLES::ClearDepth() {
 }
 
 void RenderDeviceGLES::SetClearColour(const Colour& colour) {
-    m_clearColour = colour;
+    clearColour_ = colour;
     Gl().ClearColor(ByteToFloat(colour.r), ByteToFloat(colour.g), ByteToFloat(colour.b),
                     ByteToFloat(colour.a));
 }
 
 unsigned RenderDeviceGLES::GetMagFilter() const {
-    return m_magLinear ? GL_LINEAR : GL_NEAREST;
+    return magLinear_ ? GL_LINEAR : GL_NEAREST;
 }
 
 unsigned RenderDeviceGLES::GetMinFilter() const {
-    return m_minFilter >= 0 && m_minFilter <= 5 ? kMinFilters[m_minFilter] : GL_LINEAR;
+    return minFilter_ >= 0 && minFilter_ <= 5 ? kMinFilters[minFilter_] : GL_LINEAR;
 }
 
 unsigned RenderDeviceGLES::GetWrapS() const {
-    return m_wrapS ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+    return wrapS_ ? GL_CLAMP_TO_EDGE : GL_REPEAT;
 }
 
 unsigned RenderDeviceGLES::GetWrapT() const {
-    return m_wrapT ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+    return wrapT_ ? GL_CLAMP_TO_EDGE : GL_REPEAT;
 }
 
 unsigned RenderDeviceGLES::GetDefaultFramebuffer() const {
-    return m_view != nullptr ? m_view->GetDefaultFramebuffer() : 0;
+    return view_ != nullptr ? view_->GetDefaultFramebuffer() : 0;
 }
 
 void RenderDeviceGLES::SetTextureWrapS(int, int mode) {
     if (mode == 1) Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     if (mode == 0) Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    m_wrapS = mode;
+    wrapS_ = mode;
 }
 
 void RenderDeviceGLES::SetTextureWrapT(int, int mode) {
     if (mode == 1) Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     if (mode == 0) Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    m_wrapT = mode;
+    wrapT_ = mode;
 }
 
 }  // namespace Gantry

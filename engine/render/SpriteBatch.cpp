@@ -41,29 +41,29 @@ SpriteBatch::~SpriteBatch() {
 }
 
 void SpriteBatch::Shutdown() {
-    m_layers.reset();
-    m_records.reset();
-    m_items.reset();
-    m_layerCount = 0;
-    m_recordCount = m_itemCount = m_recordCapacity = m_itemCapacity = 0;
-    m_currentTexture = nullptr;
-    m_open = 0;
-    m_currentLayer = 0;
-    m_dropped = 0;
-    m_quadIndexBuffer.Release();
-    m_quadVertexBuffer.Release();
-    m_listVertexBuffer.Release();
-    m_listIndexBuffer.Release();
+    layers_.reset();
+    records_.reset();
+    items_.reset();
+    layerCount_ = 0;
+    recordCount_ = itemCount_ = recordCapacity_ = itemCapacity_ = 0;
+    currentTexture_ = nullptr;
+    open_ = false;
+    currentLayer_ = 0;
+    dropped_ = 0;
+    quadIndexBuffer_.Release();
+    quadVertexBuffer_.Release();
+    listVertexBuffer_.Release();
+    listIndexBuffer_.Release();
 }
 
 void SpriteBatch::Init(int layerCount, const int* capacities) {
     Shutdown();
     const int layers = layerCount > 0 ? layerCount + 1 : 3;
-    m_layers = std::make_unique<SpriteBatchLayer[]>(static_cast<size_t>(layers));
-    m_layerCount = layers;
+    layers_ = std::make_unique<SpriteBatchLayer[]>(static_cast<size_t>(layers));
+    layerCount_ = layers;
     uint32_t total = 0;
     for (int i = 0; i < layers; ++i) {
-        SpriteBatchLayer& layer = m_layers[i];
+        SpriteBatchLayer& layer = layers_[i];
         uint32_t c = kDefaultCapacity;
         if (i < layers - 1 && capacities != nullptr && layerCount > 0) {
             c = capacities[i] > 0 ? static_cast<uint32_t>(capacities[i]) : 0;
@@ -74,9 +74,9 @@ void SpriteBatch::Init(int layerCount, const int* capacities) {
         Matrix4::Identity(layer.transform);
         total += c;
     }
-    m_records = std::make_unique<SpriteRecord[]>(total);
-    m_items = std::make_unique<VertexListItem[]>(total);
-    m_recordCapacity = m_itemCapacity = total;
+    records_ = std::make_unique<SpriteRecord[]>(total);
+    items_ = std::make_unique<VertexListItem[]>(total);
+    recordCapacity_ = itemCapacity_ = total;
 
     // The last layer maps a 960 x 640 area centred on the origin, y up.
     LookAtMatrix look;
@@ -89,14 +89,14 @@ void SpriteBatch::Init(int layerCount, const int* capacities) {
     ortho[12] = ortho[13] = -0.0f;
     ortho[14] = 0.001f;
     ortho[15] = 1.0f;
-    Matrix4::Multiply(view, ortho, m_layers[layers - 1].transform);
+    Matrix4::Multiply(view, ortho, layers_[layers - 1].transform);
 
-    m_quadVertices.assign(kQuadsPerDraw * 4, QuadVertex{});
+    quadVertices_.assign(kQuadsPerDraw * 4, QuadVertex{});
 }
 
 void SpriteBatch::BindQuadIndices() {
     // A new or lost buffer (its name is gone after a context loss) gets the pattern again.
-    if (m_quadIndexBuffer.GetName() == 0) {
+    if (quadIndexBuffer_.GetName() == 0) {
         std::vector<uint16_t> indices(size_t(kQuadsPerDraw) * 6);
         for (uint32_t q = 0; q < kQuadsPerDraw; ++q) {
             const uint16_t b = static_cast<uint16_t>(q * 4);
@@ -104,9 +104,9 @@ void SpriteBatch::BindQuadIndices() {
                 b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 2), uint16_t(b + 1), uint16_t(b + 3)};
             std::copy(tri, tri + 6, &indices[size_t(q) * 6]);
         }
-        m_quadIndexBuffer.SetData(indices.data(), indices.size() * sizeof(uint16_t));
+        quadIndexBuffer_.SetData(indices.data(), indices.size() * sizeof(uint16_t));
     }
-    m_quadIndexBuffer.Bind();
+    quadIndexBuffer_.Bind();
 }
 
 void SpriteBatch::StreamVertices(GLVertexBuffer& buffer, const void* vertices, size_t bytes, int stride) {
@@ -123,8 +123,8 @@ void SpriteBatch::StreamVertices(GLVertexBuffer& buffer, const void* vertices, s
 }
 
 SpriteBatchLayer* SpriteBatch::GetLayer(int index) {
-    if (index < 0 || index >= m_layerCount) return nullptr;
-    return &m_layers[index];
+    if (index < 0 || index >= layerCount_) return nullptr;
+    return &layers_[index];
 }
 
 void SpriteBatch::SetLayerTransform(int index, const float* m) {
@@ -132,39 +132,39 @@ void SpriteBatch::SetLayerTransform(int index, const float* m) {
 }
 
 void SpriteBatch::Begin() {
-    if (m_dropped != 0) {
-        DebugPrint("sprite batch: %u entries did not fit last frame\n", m_dropped);
-        m_dropped = 0;
+    if (dropped_ != 0) {
+        DebugPrint("sprite batch: %u entries did not fit last frame\n", dropped_);
+        dropped_ = 0;
     }
-    m_open = 1;
-    for (int i = 0; i < m_layerCount; ++i) {
-        SpriteBatchLayer& layer = m_layers[i];
+    open_ = true;
+    for (int i = 0; i < layerCount_; ++i) {
+        SpriteBatchLayer& layer = layers_[i];
         for (uint32_t k = 0; k < layer.blendedCount; ++k) layer.blendedEntries[k].texture = nullptr;
         for (uint32_t k = 0; k < layer.opaqueCount; ++k) layer.opaqueEntries[k].texture = nullptr;
         layer.blendedCount = layer.opaqueCount = 0;
-        if (i < m_layerCount - 1) Matrix4::Identity(layer.transform);
+        if (i < layerCount_ - 1) Matrix4::Identity(layer.transform);
     }
-    m_recordCount = m_itemCount = 0;
-    m_drawCalls = 0;
+    recordCount_ = itemCount_ = 0;
+    drawCalls_ = 0;
 }
 
 void SpriteBatch::AddSprite(const SpriteDraw& sprite) {
     Texture* const texture = sprite.texture;
     const Colour& colour = sprite.colour;
-    SpriteBatchLayer* layer = GetLayer(m_currentLayer);
+    SpriteBatchLayer* layer = GetLayer(currentLayer_);
     const bool blended = sprite.blendMode == kBlendAlways ||
                          (sprite.blendMode == kBlendWhenAlpha && (colour.a != 255 || (texture && texture->HasAlpha())));
     // A full layer or record store drops the sprite instead of writing past
     // the arrays; the count is reported at the next Begin.
-    if (layer == nullptr || m_recordCount >= m_recordCapacity ||
+    if (layer == nullptr || recordCount_ >= recordCapacity_ ||
         (blended ? layer->blendedCount : layer->opaqueCount) >= layer->capacity) {
-        ++m_dropped;
+        ++dropped_;
         return;
     }
     SpriteBatchEntry& entry =
         blended ? layer->blendedEntries[layer->blendedCount++] : layer->opaqueEntries[layer->opaqueCount++];
-    SpriteRecord& record = m_records[m_recordCount++];
-    entry.blended = blended ? 1 : 0;
+    SpriteRecord& record = records_[recordCount_++];
+    entry.blended = blended;
     entry.texture = texture;
     entry.item = &record;
     entry.sequence = layer->blendedCount + layer->opaqueCount +
@@ -180,7 +180,7 @@ void SpriteBatch::AddSprite(const SpriteDraw& sprite) {
     entry.kind = kOutlineMesh;
     if (blended && colour.a == 255 && texture->GetAuxValue() < texture->GetAuxShorts().size()) {
         if (layer->opaqueCount >= layer->capacity) {
-            ++m_dropped;
+            ++dropped_;
             return;
         }
         SpriteBatchEntry& second = layer->opaqueEntries[layer->opaqueCount++];
@@ -190,26 +190,26 @@ void SpriteBatch::AddSprite(const SpriteDraw& sprite) {
         second.kind = kOutlineMesh;
         second.item = &record;
         second.blendSource = second.blendDestination = kDeviceRenderState;
-        second.blended = 0;
-        record.splitMesh = 1;
+        second.blended = false;
+        record.splitMesh = true;
     }
 }
 
 void SpriteBatch::Submit(Texture* texture, const UIVertex* vertices, int count, int primitiveType,
                          int blendMode, int blendSource, int blendDestination) {
     if (vertices == nullptr || count <= 0) return;
-    SpriteBatchLayer* layer = GetLayer(m_currentLayer);
+    SpriteBatchLayer* layer = GetLayer(currentLayer_);
     const bool blended =
         blendMode == kBlendAlways || (blendMode == kBlendWhenAlpha && texture != nullptr && texture->HasAlpha());
-    if (layer == nullptr || m_itemCount >= m_itemCapacity ||
+    if (layer == nullptr || itemCount_ >= itemCapacity_ ||
         (blended ? layer->blendedCount : layer->opaqueCount) >= layer->capacity) {
-        ++m_dropped;
+        ++dropped_;
         return;
     }
     SpriteBatchEntry& entry =
         blended ? layer->blendedEntries[layer->blendedCount++] : layer->opaqueEntries[layer->opaqueCount++];
-    VertexListItem& item = m_items[m_itemCount++];
-    entry.blended = blended ? 1 : 0;
+    VertexListItem& item = items_[itemCount_++];
+    entry.blended = blended;
     entry.texture = texture;
     entry.sequence = layer->blendedCount + layer->opaqueCount;
     entry.depthCompare = kDeviceRenderState;
@@ -227,14 +227,14 @@ void SpriteBatch::Submit(Texture* texture, const UIVertex* vertices, int count, 
 void SpriteBatch::SubmitAtlasPage(TextureAtlasPage* page, const UIVertex* vertices, int count,
                                   int primitiveType) {
     if (page == nullptr || vertices == nullptr || count <= 0) return;
-    SpriteBatchLayer* layer = GetLayer(m_currentLayer);
-    if (layer == nullptr || m_itemCount >= m_itemCapacity || layer->blendedCount >= layer->capacity) {
-        ++m_dropped;
+    SpriteBatchLayer* layer = GetLayer(currentLayer_);
+    if (layer == nullptr || itemCount_ >= itemCapacity_ || layer->blendedCount >= layer->capacity) {
+        ++dropped_;
         return;
     }
     SpriteBatchEntry& entry = layer->blendedEntries[layer->blendedCount++];
-    VertexListItem& item = m_items[m_itemCount++];
-    entry.blended = 1;
+    VertexListItem& item = items_[itemCount_++];
+    entry.blended = true;
     entry.texture = nullptr;
     entry.sequence = layer->blendedCount + layer->opaqueCount;
     entry.depthCompare = entry.blendSource = entry.blendDestination = kDeviceRenderState;
@@ -248,14 +248,14 @@ void SpriteBatch::SubmitAtlasPage(TextureAtlasPage* page, const UIVertex* vertic
 }
 
 void SpriteBatch::Flush(int mode, const float* depthRange) {
-    m_open = 0;
-    m_currentTexture = nullptr;
+    open_ = false;
+    currentTexture_ = nullptr;
     const float defaultRange[2] = {1.0f, 0.0f};
     if (depthRange == nullptr) depthRange = defaultRange;
     bool any = false;
     MatrixStack& ms = MatrixStack::GetInstance();
-    for (int i = 0; i < m_layerCount; ++i) {
-        SpriteBatchLayer& layer = m_layers[i];
+    for (int i = 0; i < layerCount_; ++i) {
+        SpriteBatchLayer& layer = layers_[i];
         if (layer.blendedCount + layer.opaqueCount == 0) continue;
         if (!any) {
             any = true;
@@ -274,15 +274,15 @@ void SpriteBatch::Flush(int mode, const float* depthRange) {
         Gl().BindBuffer(GL_ARRAY_BUFFER, 0);
         Gl().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
-    if (m_currentTexture) m_currentTexture->Unbind(1);
+    if (currentTexture_) currentTexture_->Unbind(1);
 }
 
 void SpriteBatch::DrawLayer(SpriteBatchLayer& layer, int mode, const float* depthRange) {
     RenderDevice& device = RenderDevice::GetInstance();
-    m_defaultDepth = m_lastDepth = device.GetDepthFunc();
-    m_defaultSrc = m_lastSrc = device.GetBlendSrc();
-    m_defaultDst = m_lastDst = device.GetBlendDst();
-    m_previousKind = kNoEntryKind;
+    defaultDepth_ = lastDepth_ = device.GetDepthFunc();
+    defaultSrc_ = lastSrc_ = device.GetBlendSrc();
+    defaultDst_ = lastDst_ = device.GetBlendDst();
+    previousKind_ = kNoEntryKind;
     MatrixStack& ms = MatrixStack::GetInstance();
     ms.Upload(0);
     float viewProjection[16], inverse[16];
@@ -316,27 +316,27 @@ void SpriteBatch::DrawLayer(SpriteBatchLayer& layer, int mode, const float* dept
         }
     }
     FlushQuads();
-    if (m_lastDepth != m_defaultDepth) device.SetDepthFunc(m_defaultDepth);
-    if (m_lastSrc != m_defaultSrc || m_lastDst != m_defaultDst)
-        device.SetBlendFunc(m_defaultSrc, m_defaultDst);
+    if (lastDepth_ != defaultDepth_) device.SetDepthFunc(defaultDepth_);
+    if (lastSrc_ != defaultSrc_ || lastDst_ != defaultDst_)
+        device.SetBlendFunc(defaultSrc_, defaultDst_);
 }
 
 void SpriteBatch::DrawEntry(SpriteBatchEntry& entry, float z) {
     if (entry.kind != kVertexList) FlushVertexLists();
     RenderDevice& device = RenderDevice::GetInstance();
-    const int depthCompare = entry.depthCompare < 0 ? m_defaultDepth : entry.depthCompare;
-    if (depthCompare != m_lastDepth) {
+    const int depthCompare = entry.depthCompare < 0 ? defaultDepth_ : entry.depthCompare;
+    if (depthCompare != lastDepth_) {
         FlushQuads();
         device.SetDepthFunc(depthCompare);
-        m_lastDepth = depthCompare;
+        lastDepth_ = depthCompare;
     }
-    const int src = entry.blendSource < 0 ? m_defaultSrc : entry.blendSource;
-    const int dst = entry.blendDestination < 0 ? m_defaultDst : entry.blendDestination;
-    if (src != m_lastSrc || dst != m_lastDst) {
+    const int src = entry.blendSource < 0 ? defaultSrc_ : entry.blendSource;
+    const int dst = entry.blendDestination < 0 ? defaultDst_ : entry.blendDestination;
+    if (src != lastSrc_ || dst != lastDst_) {
         FlushQuads();
         device.SetBlendFunc(src, dst);
-        m_lastSrc = src;
-        m_lastDst = dst;
+        lastSrc_ = src;
+        lastDst_ = dst;
     }
     float hu = 0.0f, hv = 0.0f;
     if (entry.texture && entry.texture->GetWidth() > 0 && entry.texture->GetHeight() > 0) {
@@ -356,13 +356,13 @@ void SpriteBatch::DrawEntry(SpriteBatchEntry& entry, float z) {
         default:
             break;
     }
-    m_previousKind = entry.kind;
+    previousKind_ = entry.kind;
 }
 
 void SpriteBatch::BindTexture(Texture* texture, int unbindArgument) {
-    if (m_currentTexture) m_currentTexture->Unbind(unbindArgument);
+    if (currentTexture_) currentTexture_->Unbind(unbindArgument);
     if (texture != nullptr) texture->Bind();
-    m_currentTexture = texture;
+    currentTexture_ = texture;
 }
 
 void SpriteBatch::DrawSpriteQuad(SpriteBatchEntry& entry, SpriteRecord& r, float z, float hu, float hv) {
@@ -388,21 +388,21 @@ void SpriteBatch::DrawSpriteQuad(SpriteBatchEntry& entry, SpriteRecord& r, float
         v[2] = {r.x + hw * c + hh * s, r.y - hw * s + hh * c, z, r.ur, r.vt};
         v[3] = {r.x + hw * c - hh * s, r.y - hw * s - hh * c, z, r.ur, r.vb};
     }
-    if (entry.texture.Get() != m_currentTexture.Get()) {
+    if (entry.texture.Get() != currentTexture_.Get()) {
         FlushQuads();
         BindTexture(entry.texture.Get(), 0);
     }
-    if (m_previousKind != kSpriteQuad) {
+    if (previousKind_ != kSpriteQuad) {
         FlushQuads();
         MatrixStack::GetInstance().ResetWorld();
         MatrixStack::GetInstance().Upload(1);
     }
-    if (m_quadCount > 0 && (m_quadBlended != entry.blended || !(m_quadColour == r.colour))) FlushQuads();
-    if (m_quadCount >= kQuadsPerDraw) FlushQuads();
-    m_quadBlended = entry.blended;
-    m_quadColour = r.colour;
-    std::copy(v, v + 4, &m_quadVertices[static_cast<size_t>(m_quadCount) * 4]);
-    ++m_quadCount;
+    if (quadCount_ > 0 && (quadBlended_ != entry.blended || !(quadColour_ == r.colour))) FlushQuads();
+    if (quadCount_ >= kQuadsPerDraw) FlushQuads();
+    quadBlended_ = entry.blended;
+    quadColour_ = r.colour;
+    std::copy(v, v + 4, &quadVertices_[static_cast<size_t>(quadCount_) * 4]);
+    ++quadCount_;
 }
 
 void SpriteBatch::FlushQuads() {
@@ -411,18 +411,18 @@ void SpriteBatch::FlushQuads() {
 }
 
 void SpriteBatch::FlushQuadRun() {
-    if (m_quadCount == 0) return;
+    if (quadCount_ == 0) return;
     RenderDevice& device = RenderDevice::GetInstance();
-    device.SetBlendEnabled(m_quadBlended);
-    device.SetDisplayColour(m_quadColour);
+    device.SetBlendEnabled(quadBlended_);
+    device.SetDisplayColour(quadColour_);
     ShaderManager& sm = ShaderManager::GetInstance();
     sm.UseProgram(3);
-    StreamVertices(m_quadVertexBuffer, m_quadVertices.data(), size_t(m_quadCount) * 4 * sizeof(QuadVertex),
+    StreamVertices(quadVertexBuffer_, quadVertices_.data(), size_t(quadCount_) * 4 * sizeof(QuadVertex),
                    sizeof(QuadVertex));
     BindQuadIndices();
-    Gl().DrawElements(GL_TRIANGLES, static_cast<GLsizei>(m_quadCount * 6), GL_UNSIGNED_SHORT, nullptr);
-    ++m_drawCalls;
-    m_quadCount = 0;
+    Gl().DrawElements(GL_TRIANGLES, static_cast<GLsizei>(quadCount_ * 6), GL_UNSIGNED_SHORT, nullptr);
+    ++drawCalls_;
+    quadCount_ = 0;
 }
 
 void SpriteBatch::DrawOutlineMesh(SpriteBatchEntry& entry, SpriteRecord& r, float z) {
@@ -459,7 +459,7 @@ void SpriteBatch::DrawOutlineMesh(SpriteBatchEntry& entry, SpriteRecord& r, floa
     }
     const OutlineMesh* mesh = tree->Find(edges, count);
 
-    if (entry.texture.Get() != m_currentTexture.Get()) BindTexture(entry.texture.Get(), 0);
+    if (entry.texture.Get() != currentTexture_.Get()) BindTexture(entry.texture.Get(), 0);
     RenderDevice& device = RenderDevice::GetInstance();
     device.SetBlendEnabled(entry.blended);
     device.SetDisplayColour(r.colour);
@@ -478,15 +478,15 @@ void SpriteBatch::DrawOutlineMesh(SpriteBatchEntry& entry, SpriteRecord& r, floa
     }
     if (last <= first) return;
     const std::vector<OutlinePoint>& points = tree->GetPoints();
-    m_meshVertices.resize(points.size());
+    meshVertices_.resize(points.size());
     for (size_t i = 0; i < points.size(); ++i) {
-        m_meshVertices[i] = {points[i].x, points[i].y, 0.0f, points[i].x, points[i].y};
+        meshVertices_[i] = {points[i].x, points[i].y, 0.0f, points[i].x, points[i].y};
     }
-    StreamVertices(m_listVertexBuffer, m_meshVertices.data(), m_meshVertices.size() * sizeof(QuadVertex),
+    StreamVertices(listVertexBuffer_, meshVertices_.data(), meshVertices_.size() * sizeof(QuadVertex),
                    sizeof(QuadVertex));
-    m_listIndexBuffer.Stream(&mesh->indices[first], (last - first) * sizeof(uint16_t));
+    listIndexBuffer_.Stream(&mesh->indices[first], (last - first) * sizeof(uint16_t));
     Gl().DrawElements(GL_TRIANGLES, static_cast<GLsizei>(last - first), GL_UNSIGNED_SHORT, nullptr);
-    ++m_drawCalls;
+    ++drawCalls_;
 }
 
 namespace {
@@ -511,24 +511,24 @@ void SpriteBatch::DrawVertexList(SpriteBatchEntry& entry, VertexListItem& item, 
         DrawVertexListNow(texture, entry.blended, item, z);
         return;
     }
-    if (m_listRunCount > 0 && (texture != m_listTexture.Get() || entry.blended != m_listBlended ||
-                               std::memcmp(item.world, m_listWorld, sizeof(m_listWorld)) != 0 ||
-                               m_listVertices.size() + static_cast<size_t>(item.count) > 0xFFFF))
+    if (listRunCount_ > 0 && (texture != listTexture_.Get() || entry.blended != listBlended_ ||
+                               std::memcmp(item.world, listWorld_, sizeof(listWorld_)) != 0 ||
+                               listVertices_.size() + static_cast<size_t>(item.count) > 0xFFFF))
         FlushVertexLists();
-    if (m_listRunCount == 0) {
-        m_listTexture = texture;
-        m_listBlended = entry.blended;
-        m_listFirst = &item;
-        m_listFirstZ = z;
-        std::memcpy(m_listWorld, item.world, sizeof(m_listWorld));
+    if (listRunCount_ == 0) {
+        listTexture_ = texture;
+        listBlended_ = entry.blended;
+        listFirst_ = &item;
+        listFirstZ_ = z;
+        std::memcpy(listWorld_, item.world, sizeof(listWorld_));
     }
-    ++m_listRunCount;
+    ++listRunCount_;
     // The entry's depth goes into the vertices, as the world matrix would add it.
-    const size_t base = m_listVertices.size();
+    const size_t base = listVertices_.size();
     for (int32_t i = 0; i < item.count; ++i) {
         UIVertex v = item.vertices[i];
         v.z += z;
-        m_listVertices.push_back(v);
+        listVertices_.push_back(v);
     }
     for (int32_t i = 0; i + 2 < item.count; ++i) {
         int32_t a, b, c;
@@ -543,51 +543,51 @@ void SpriteBatch::DrawVertexList(SpriteBatchEntry& entry, VertexListItem& item, 
         } else {
             a = 0, b = i + 1, c = i + 2;
         }
-        m_listIndices.push_back(static_cast<uint16_t>(base + size_t(a)));
-        m_listIndices.push_back(static_cast<uint16_t>(base + size_t(b)));
-        m_listIndices.push_back(static_cast<uint16_t>(base + size_t(c)));
+        listIndices_.push_back(static_cast<uint16_t>(base + size_t(a)));
+        listIndices_.push_back(static_cast<uint16_t>(base + size_t(b)));
+        listIndices_.push_back(static_cast<uint16_t>(base + size_t(c)));
     }
 }
 
 void SpriteBatch::FlushVertexLists() {
-    if (m_listRunCount == 0) return;
-    if (m_listRunCount == 1) {
-        m_listRunCount = 0;
-        m_listVertices.clear();
-        m_listIndices.clear();
-        DrawVertexListNow(m_listTexture.Get(), m_listBlended, *m_listFirst, m_listFirstZ);
-        m_listTexture = nullptr;
+    if (listRunCount_ == 0) return;
+    if (listRunCount_ == 1) {
+        listRunCount_ = 0;
+        listVertices_.clear();
+        listIndices_.clear();
+        DrawVertexListNow(listTexture_.Get(), listBlended_, *listFirst_, listFirstZ_);
+        listTexture_ = nullptr;
         return;
     }
-    m_listRunCount = 0;
-    Texture* texture = m_listTexture.Get();
-    if (texture != m_currentTexture.Get()) BindTexture(texture, texture == nullptr ? 1 : 0);
+    listRunCount_ = 0;
+    Texture* texture = listTexture_.Get();
+    if (texture != currentTexture_.Get()) BindTexture(texture, texture == nullptr ? 1 : 0);
     RenderDevice& device = RenderDevice::GetInstance();
-    device.SetBlendEnabled(m_listBlended);
+    device.SetBlendEnabled(listBlended_);
     device.SetDisplayColour(kColourWhite);
     MatrixStack& ms = MatrixStack::GetInstance();
-    ms.SetCurrent(MatrixStack::kWorld, m_listWorld);
+    ms.SetCurrent(MatrixStack::kWorld, listWorld_);
     ms.Upload(1);
     ShaderManager& sm = ShaderManager::GetInstance();
     sm.UseProgram(texture != nullptr ? 0 : 2);
-    if (!m_listIndices.empty()) {
-        StreamVertices(m_listVertexBuffer, m_listVertices.data(), m_listVertices.size() * sizeof(UIVertex),
+    if (!listIndices_.empty()) {
+        StreamVertices(listVertexBuffer_, listVertices_.data(), listVertices_.size() * sizeof(UIVertex),
                        sizeof(UIVertex));
-        m_listIndexBuffer.Stream(m_listIndices.data(), m_listIndices.size() * sizeof(uint16_t));
-        Gl().DrawElements(GL_TRIANGLES, static_cast<GLsizei>(m_listIndices.size()), GL_UNSIGNED_SHORT, nullptr);
+        listIndexBuffer_.Stream(listIndices_.data(), listIndices_.size() * sizeof(uint16_t));
+        Gl().DrawElements(GL_TRIANGLES, static_cast<GLsizei>(listIndices_.size()), GL_UNSIGNED_SHORT, nullptr);
     }
-    ++m_drawCalls;
-    m_listVertices.clear();
-    m_listIndices.clear();
-    m_listTexture = nullptr;
+    ++drawCalls_;
+    listVertices_.clear();
+    listIndices_.clear();
+    listTexture_ = nullptr;
 }
 
-void SpriteBatch::DrawVertexListNow(Texture* texture, uint8_t blended, VertexListItem& item, float z) {
+void SpriteBatch::DrawVertexListNow(Texture* texture, bool blended, VertexListItem& item, float z) {
     float translation[16];
     Matrix4::Identity(translation);
     translation[14] = z;
     Matrix4::Multiply(item.world, translation, item.world);
-    if (texture != m_currentTexture.Get()) BindTexture(texture, texture == nullptr ? 1 : 0);
+    if (texture != currentTexture_.Get()) BindTexture(texture, texture == nullptr ? 1 : 0);
     if (item.primitiveType < 1 || item.primitiveType > 5) return;
     RenderDevice& device = RenderDevice::GetInstance();
     device.SetBlendEnabled(blended);
@@ -597,9 +597,9 @@ void SpriteBatch::DrawVertexListNow(Texture* texture, uint8_t blended, VertexLis
     ms.Upload(1);
     ShaderManager& sm = ShaderManager::GetInstance();
     sm.UseProgram(texture != nullptr ? 0 : 2);
-    StreamVertices(m_listVertexBuffer, item.vertices, size_t(item.count) * sizeof(UIVertex), sizeof(UIVertex));
+    StreamVertices(listVertexBuffer_, item.vertices, size_t(item.count) * sizeof(UIVertex), sizeof(UIVertex));
     Gl().DrawArrays(kPrimitives[item.primitiveType], 0, item.count);
-    ++m_drawCalls;
+    ++drawCalls_;
 }
 
 }  // namespace Gantry

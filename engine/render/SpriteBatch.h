@@ -35,7 +35,7 @@ struct SpriteRecord {
     float ul = 0.0f, ur = 0.0f, vt = 0.0f, vb = 0.0f;
     Colour colour;
     QuadWriter quadWriter = nullptr;
-    uint8_t splitMesh = 0;  // the outline mesh is drawn as an opaque and a blended part
+    bool splitMesh = false;  // the outline mesh is drawn as an opaque and a blended part
 };
 
 struct VertexListItem {
@@ -87,7 +87,7 @@ struct SpriteBatchEntry {
     int32_t blendSource = kDeviceRenderState;
     int32_t blendDestination = kDeviceRenderState;
     SpriteEntryKind kind = kSpriteQuad;
-    uint8_t blended = 0;
+    bool blended = false;
     void* item = nullptr;
 };
 
@@ -121,21 +121,21 @@ public:
     // A SpriteFlushMode; numbers other than kFlushOpaqueFirst draw in submission order.
     void Flush(int mode, const float* depthRange);
 
-    void SetCurrentLayer(int index) { m_currentLayer = index; }
-    int GetCurrentLayer() const { return m_currentLayer; }
-    int GetLayerCount() const { return m_layerCount; }
+    void SetCurrentLayer(int index) { currentLayer_ = index; }
+    int GetCurrentLayer() const { return currentLayer_; }
+    int GetLayerCount() const { return layerCount_; }
     SpriteBatchLayer* GetLayer(int index);
     void SetLayerTransform(int index, const float* m);
-    bool IsOpen() const { return m_open != 0; }
-    uint32_t GetTotalCapacity() const { return m_recordCapacity; }
-    uint32_t GetDroppedCount() const { return m_dropped; }
-    uint32_t GetDrawCallCount() const { return m_drawCalls; }
-    Texture* GetCurrentTexture() const { return m_currentTexture.Get(); }
+    bool IsOpen() const { return open_; }
+    uint32_t GetTotalCapacity() const { return recordCapacity_; }
+    uint32_t GetDroppedCount() const { return dropped_; }
+    uint32_t GetDrawCallCount() const { return drawCalls_; }
+    Texture* GetCurrentTexture() const { return currentTexture_.Get(); }
     // Frees all storage (the batch needs Init again).
     void Shutdown();
     // The GL buffers the batch draws from (for checks after a lost context).
-    const GLIndexBuffer& GetQuadIndexBuffer() const { return m_quadIndexBuffer; }
-    const GLVertexBuffer& GetQuadVertexBuffer() const { return m_quadVertexBuffer; }
+    const GLIndexBuffer& GetQuadIndexBuffer() const { return quadIndexBuffer_; }
+    const GLVertexBuffer& GetQuadVertexBuffer() const { return quadVertexBuffer_; }
 
 private:
     SpriteBatch() = default;
@@ -149,53 +149,53 @@ private:
     // Streams vertices of the given stride and points the shader's position,
     // texture coordinate and (stride 48) colour inputs into the stream.
     void StreamVertices(GLVertexBuffer& buffer, const void* vertices, size_t bytes, int stride);
-    void DrawVertexListNow(Texture* texture, uint8_t blended, VertexListItem& item, float z);
+    void DrawVertexListNow(Texture* texture, bool blended, VertexListItem& item, float z);
     void BindTexture(Texture* texture, int unbindArgument);
     // Draws the pending quads and vertex lists.
     void FlushQuads();
     void FlushQuadRun();
     void FlushVertexLists();
 
-    uint8_t m_open = 0;
-    std::unique_ptr<SpriteBatchLayer[]> m_layers;
-    std::unique_ptr<SpriteRecord[]> m_records;
-    std::unique_ptr<VertexListItem[]> m_items;
-    uint32_t m_recordCount = 0;
-    uint32_t m_itemCount = 0;
-    int m_layerCount = 0;
-    uint32_t m_recordCapacity = 0;
-    uint32_t m_itemCapacity = 0;
-    int m_currentLayer = 0;
-    SmartPtr<Texture> m_currentTexture;
-    uint32_t m_dropped = 0;
-    uint32_t m_drawCalls = 0;
+    bool open_ = false;
+    std::unique_ptr<SpriteBatchLayer[]> layers_;
+    std::unique_ptr<SpriteRecord[]> records_;
+    std::unique_ptr<VertexListItem[]> items_;
+    uint32_t recordCount_ = 0;
+    uint32_t itemCount_ = 0;
+    int layerCount_ = 0;
+    uint32_t recordCapacity_ = 0;
+    uint32_t itemCapacity_ = 0;
+    int currentLayer_ = 0;
+    SmartPtr<Texture> currentTexture_;
+    uint32_t dropped_ = 0;
+    uint32_t drawCalls_ = 0;
 
     // Per-layer draw state.
-    SpriteEntryKind m_previousKind = kNoEntryKind;
-    int m_defaultDepth = kDepthLessEqual, m_defaultSrc = kBlendSrcAlpha, m_defaultDst = kBlendOneMinusSrcAlpha;
-    int m_lastDepth = kDepthLessEqual, m_lastSrc = kBlendSrcAlpha, m_lastDst = kBlendOneMinusSrcAlpha;
+    SpriteEntryKind previousKind_ = kNoEntryKind;
+    int defaultDepth_ = kDepthLessEqual, defaultSrc_ = kBlendSrcAlpha, defaultDst_ = kBlendOneMinusSrcAlpha;
+    int lastDepth_ = kDepthLessEqual, lastSrc_ = kBlendSrcAlpha, lastDst_ = kBlendOneMinusSrcAlpha;
     // Consecutive sprite quads with the same state go out in one draw call.
-    std::vector<QuadVertex> m_quadVertices;  // four per quad
+    std::vector<QuadVertex> quadVertices_;  // four per quad
     // Everything is drawn from GL buffers: the quad index pattern is uploaded
     // once (and again after a lost context), vertices are streamed per draw.
-    GLIndexBuffer m_quadIndexBuffer;
-    GLVertexBuffer m_quadVertexBuffer;
-    GLVertexBuffer m_listVertexBuffer;
-    GLIndexBuffer m_listIndexBuffer;
-    uint32_t m_quadCount = 0;
-    Colour m_quadColour;
-    uint8_t m_quadBlended = 0;
-    std::vector<QuadVertex> m_meshVertices;
+    GLIndexBuffer quadIndexBuffer_;
+    GLVertexBuffer quadVertexBuffer_;
+    GLVertexBuffer listVertexBuffer_;
+    GLIndexBuffer listIndexBuffer_;
+    uint32_t quadCount_ = 0;
+    Colour quadColour_;
+    bool quadBlended_ = false;
+    std::vector<QuadVertex> meshVertices_;
     // Consecutive triangle vertex lists with the same world matrix, texture
     // and blending go out in one draw call; a run of one is drawn as it came.
-    std::vector<UIVertex> m_listVertices;
-    std::vector<uint16_t> m_listIndices;
-    uint32_t m_listRunCount = 0;
-    VertexListItem* m_listFirst = nullptr;
-    float m_listFirstZ = 0.0f;
-    float m_listWorld[16] = {};
-    SmartPtr<Texture> m_listTexture;
-    uint8_t m_listBlended = 0;
+    std::vector<UIVertex> listVertices_;
+    std::vector<uint16_t> listIndices_;
+    uint32_t listRunCount_ = 0;
+    VertexListItem* listFirst_ = nullptr;
+    float listFirstZ_ = 0.0f;
+    float listWorld_[16] = {};
+    SmartPtr<Texture> listTexture_;
+    bool listBlended_ = false;
 };
 
 }  // namespace Gantry

@@ -249,7 +249,7 @@ const Json::Value* ServiceManagerConfig::GetRemoteValue(const char* key) const {
     return member;
 }
 
-bool ServiceManagerConfig::IsNewSignature(const uint8_t* signature) {
+bool ServiceManagerConfig::IsNewSignature(const uint8_t* signature) const {
     return signature == nullptr || std::memcmp(signature, m_signature, kRemoteConfigSignatureSize) != 0;
 }
 

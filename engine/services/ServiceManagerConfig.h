@@ -70,7 +70,7 @@ public:
     bool SaveConfig(const AsciiString& name, const uint8_t* signature, int32_t signatureLength,
                     const uint8_t* data, int32_t length);
     void OnConfigChanged();
-    bool IsNewSignature(const uint8_t* signature);
+    bool IsNewSignature(const uint8_t* signature) const;
 
 private:
     AsciiString m_basePath;

@@ -43,7 +43,7 @@ StringTableFinder UpdateCheckService::SetStringTableFinder(StringTableFinder fin
     return previous;
 }
 
-UpdateCheckService::UpdateCheckService(ServiceManager& manager) : m_manager(manager) {
+UpdateCheckService::UpdateCheckService(ServiceManager& manager) : manager_(manager) {
     EventDispatcher::GetInstance().Subscribe("OnMainMenu", this, &UpdateCheckService::OnMainMenu);
     EventDispatcher::GetInstance().Subscribe("OnInGameCheck", this, &UpdateCheckService::OnInGameCheck);
     ApplicationEvents& events = ApplicationEvents::GetInstance();
@@ -65,19 +65,19 @@ const AsciiString& UpdateCheckService::GetProviderName() const {
 }
 
 int32_t UpdateCheckService::GetUpdateState() {
-    ServiceManagerConfig* config = m_manager.GetConfig();
+    ServiceManagerConfig* config = manager_.GetConfig();
     return config != nullptr ? config->GetUpdateState() : kUpdateNone;
 }
 
 const char* UpdateCheckService::GetUpdateUrl() {
-    ServiceManagerConfig* config = m_manager.GetConfig();
+    ServiceManagerConfig* config = manager_.GetConfig();
     if (config == nullptr || !config->HasRemoteConfig()) return nullptr;
     const Json::Value* buildId = config->GetRemoteValue("buildId");
     if (buildId == nullptr || !buildId->isString()) return nullptr;
     std::string id = buildId->asString();
     if (id.empty()) return nullptr;
-    m_updateUrl = Tunemoor::Config::Get("ORBWIRE_SHORT_LINK_URL") + id;
-    return m_updateUrl.c_str();
+    updateUrl_ = Tunemoor::Config::Get("ORBWIRE_SHORT_LINK_URL") + id;
+    return updateUrl_.c_str();
 }
 
 namespace {
@@ -103,7 +103,7 @@ static_assert(std::size(kUpdateActions) == kUpdateMandatory + 1);
 }  // namespace
 
 void UpdateCheckService::ApplyUpdateState(bool inGame) {
-    if (m_dialogShown) return;
+    if (dialogShown_) return;
     const int32_t state = GetUpdateState();
     if (state < kUpdateNone || state > kUpdateMandatory) return;
     const UpdateStateAction& action = kUpdateActions[state];
@@ -132,38 +132,38 @@ void UpdateCheckService::OnInGameCheck(const NamedEvent& /*event*/) {
 }
 
 void UpdateCheckService::OnEnterBackground() {
-    m_backgroundTime = GetClock().WallSeconds();
+    backgroundTime_ = GetClock().WallSeconds();
 }
 
 void UpdateCheckService::OnEnterForeground() {
-    uint64_t away = static_cast<uint64_t>(GetClock().WallSeconds()) - static_cast<uint64_t>(m_backgroundTime);
+    uint64_t away = static_cast<uint64_t>(GetClock().WallSeconds()) - static_cast<uint64_t>(backgroundTime_);
     if (away > kForegroundCheckSeconds) OnMainMenu(NamedEvent(""));
 }
 
 void UpdateCheckService::SetOnlineAvailable(bool available) {
-    if (m_onlineAvailable == available) return;
-    m_onlineAvailable = available;
+    if (onlineAvailable_ == available) return;
+    onlineAvailable_ = available;
     // The version services stay available so that the update link works.
     static const AsciiString versionList(IVersionService::kInterfaceName);
-    for (const auto& [name, list] : m_manager.GetServiceLists()) {
+    for (const auto& [name, list] : manager_.GetServiceLists()) {
         if (name == versionList) continue;
         for (int32_t i = 0; i < list->GetChildCount(); ++i) {
             Service* child = list->GetChild(i);
             if (child != nullptr) child->SetAvailable(available);
         }
     }
-    for (const auto& [name, provider] : m_manager.GetProvidersByName()) provider->SetAvailable(available);
+    for (const auto& [name, provider] : manager_.GetProvidersByName()) provider->SetAvailable(available);
 }
 
 void UpdateCheckService::ShowAskDialog(const char* messageKey, const char* messageDefault) {
-    if (GetClock().WallSeconds() < m_askLaterUntil) return;
+    if (GetClock().WallSeconds() < askLaterUntil_) return;
     const StringTable* table = OrbwireTable();
     std::string title = Text(table, "UPDATE", "Update Available");
     std::string message = Text(table, messageKey, messageDefault);
     std::string download = Text(table, "UPGRADE_DOWNLOAD", "Download");
     std::string later = Text(table, "UPGRADE_ASKLATER", "Ask me later");
     DialogCallback onButton(this, &UpdateCheckService::OnDialogButton);
-    m_dialogShown = true;
+    dialogShown_ = true;
     DialogManager::GetInstance().ShowDialog2(title.c_str(), message.c_str(), download.c_str(), onButton,
                                              later.c_str(), onButton, true);
 }
@@ -185,15 +185,15 @@ void UpdateCheckService::ShowMandatoryUpdateDialog() {
     std::string message =
         Text(table, "UPGRADE_MANDATORY", "To continue playing, please download the latest version!");
     std::string download = Text(table, "UPGRADE_DOWNLOAD", "Download");
-    m_dialogShown = true;
+    dialogShown_ = true;
     DialogManager::GetInstance().ShowDialog1(title.c_str(), message.c_str(), download.c_str(),
                                              DialogCallback(this, &UpdateCheckService::OnDialogButton), true);
 }
 
 void UpdateCheckService::OnDialogButton(int32_t index) {
-    m_dialogShown = false;
+    dialogShown_ = false;
     if (index != 0) {
-        m_askLaterUntil = GetClock().WallSeconds() + kAskLaterSeconds;
+        askLaterUntil_ = GetClock().WallSeconds() + kAskLaterSeconds;
         return;
     }
     // The mandatory dialog never goes away.
@@ -210,10 +210,10 @@ void Provider_Default::Register(ServiceManager& manager) {
 }
 
 bool Provider_Default::Init() {
-    m_service = std::make_unique<UpdateCheckService>(m_manager);
-    if (!m_service->Configure()) return false;
-    m_manager.RegisterService<IVersionService>(m_service.get());
-    m_service->SetEnabled(true);
+    service_ = std::make_unique<UpdateCheckService>(manager_);
+    if (!service_->Configure()) return false;
+    manager_.RegisterService<IVersionService>(service_.get());
+    service_->SetEnabled(true);
     return true;
 }
 

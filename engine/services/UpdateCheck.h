@@ -45,9 +45,9 @@ public:
     void OnEnterForeground();
     void OnDialogButton(int32_t index);
 
-    bool IsDialogShown() const { return m_dialogShown; }
-    bool IsOnlineAvailable() const { return m_onlineAvailable; }
-    int64_t GetAskLaterUntil() const { return m_askLaterUntil; }
+    bool IsDialogShown() const { return dialogShown_; }
+    bool IsOnlineAvailable() const { return onlineAvailable_; }
+    int64_t GetAskLaterUntil() const { return askLaterUntil_; }
 
     static StringTableFinder SetStringTableFinder(StringTableFinder finder);
 
@@ -60,19 +60,19 @@ private:
     void ShowMandatoryUpdateDialog();
     void ShowAskDialog(const char* messageKey, const char* messageDefault);
 
-    ServiceManager& m_manager;
-    std::string m_updateUrl;
-    int64_t m_askLaterUntil = 0;
-    bool m_dialogShown = false;
-    bool m_onlineAvailable = true;
-    int64_t m_backgroundTime = 0;
+    ServiceManager& manager_;
+    std::string updateUrl_;
+    int64_t askLaterUntil_ = 0;
+    bool dialogShown_ = false;
+    bool onlineAvailable_ = true;
+    int64_t backgroundTime_ = 0;
 };
 
 class Provider_Default final : public Provider {
 public:
     static constexpr const char* kName = "Provider_Default";
 
-    explicit Provider_Default(ServiceManager& manager) : m_manager(manager) {}
+    explicit Provider_Default(ServiceManager& manager) : manager_(manager) {}
     ~Provider_Default() override;
 
     // Registers the provider's factory with the manager.
@@ -81,11 +81,11 @@ public:
     bool Init() override;
     const char* GetName() const override { return kName; }
 
-    UpdateCheckService* GetService() const { return m_service.get(); }
+    UpdateCheckService* GetService() const { return service_.get(); }
 
 private:
-    ServiceManager& m_manager;
-    std::unique_ptr<UpdateCheckService> m_service;
+    ServiceManager& manager_;
+    std::unique_ptr<UpdateCheckService> service_;
 };
 
 }  // namespace Gantry

@@ -160,16 +160,16 @@ const CommonNames& Names() {
 
 Component::Component() : Component(StaticTypeInfo()) {}
 
-Component::Component(const ComponentTypeInfo& typeInfo) : m_pTypeInfo(&typeInfo) {
+Component::Component(const ComponentTypeInfo& typeInfo) : typeInfo_(&typeInfo) {
     const CommonNames& names = Names();
-    m_pEnabled = m_boolProperties.GetOrCreate(names.enabled, true);
-    m_pInputEnabled = m_boolProperties.GetOrCreate(names.inputEnabled, false);
-    m_pLayer = m_intProperties.GetOrCreate(names.layer, -1);
-    m_pLayerOffset = m_intProperties.GetOrCreate(names.layerOffset, 0);
-    m_pUpdateMask = m_intProperties.GetOrCreate(names.updateMask, -1);
-    m_pAnimationUpdateMask = m_intProperties.GetOrCreate(names.animationUpdateMask, -1);
-    m_pLayerName = m_stringProperties.GetOrCreate(names.layerName, AsciiString());
-    m_pComment = m_stringProperties.GetOrCreate(names.comment, AsciiString());
+    enabledProperty_ = boolProperties_.GetOrCreate(names.enabled, true);
+    inputEnabledProperty_ = boolProperties_.GetOrCreate(names.inputEnabled, false);
+    layerProperty_ = intProperties_.GetOrCreate(names.layer, -1);
+    layerOffsetProperty_ = intProperties_.GetOrCreate(names.layerOffset, 0);
+    updateMaskProperty_ = intProperties_.GetOrCreate(names.updateMask, -1);
+    animationUpdateMaskProperty_ = intProperties_.GetOrCreate(names.animationUpdateMask, -1);
+    layerNameProperty_ = stringProperties_.GetOrCreate(names.layerName, AsciiString());
+    commentProperty_ = stringProperties_.GetOrCreate(names.comment, AsciiString());
 
     UICommandList* all[] = {&OnPropertyChangedEvent,
                             &OnAnimationFinishedEvent,
@@ -193,25 +193,25 @@ Component::Component(const ComponentTypeInfo& typeInfo) : m_pTypeInfo(&typeInfo)
 }
 
 Component::~Component() {
-    m_bPendingDeletion = 1;
+    pendingDeletion_ = true;
     ReleaseFocus();
     UIManager::GetInstance().OnComponentDestroyed(this);
     // Each child leaves the list as it goes.
-    while (m_pFirstChild) delete m_pFirstChild;
+    while (firstChild_) delete firstChild_;
     // Leave the parent whatever the manager is doing: a component that is
     // gone must never stay linked.
-    if (m_pParent) {
-        m_pParent->OnChildrenChanged();
-        Component* parent = m_pParent;
-        if (m_pPrevSibling)
-            m_pPrevSibling->m_pNextSibling = m_pNextSibling;
+    if (parent_) {
+        parent_->OnChildrenChanged();
+        Component* parent = parent_;
+        if (prevSibling_)
+            prevSibling_->nextSibling_ = nextSibling_;
         else
-            parent->m_pFirstChild = m_pNextSibling;
-        if (m_pNextSibling)
-            m_pNextSibling->m_pPrevSibling = m_pPrevSibling;
+            parent->firstChild_ = nextSibling_;
+        if (nextSibling_)
+            nextSibling_->prevSibling_ = prevSibling_;
         else
-            parent->m_pLastChild = m_pPrevSibling;
-        m_pParent = m_pPrevSibling = m_pNextSibling = nullptr;
+            parent->lastChild_ = prevSibling_;
+        parent_ = prevSibling_ = nextSibling_ = nullptr;
     }
 }
 
@@ -223,7 +223,7 @@ void Component::SetContentString(const char* text) {
 }
 
 int32_t Component::GetLayer() {
-    return m_pLayer->GetValue();
+    return layerProperty_->GetValue();
 }
 
 bool Component::ContainsPoint(int32_t x, int32_t y) {
@@ -242,13 +242,13 @@ UIRect Component::GetLocalBounds() {
     return {};
 }
 UIRect Component::GetLayoutRect() {
-    return m_pParent ? m_pParent->GetLayoutRect() : UIRect{};
+    return parent_ ? parent_->GetLayoutRect() : UIRect{};
 }
 UIRect Component::GetLayoutMargins() {
-    return m_pParent ? m_pParent->GetLayoutMargins() : UIRect{};
+    return parent_ ? parent_->GetLayoutMargins() : UIRect{};
 }
 const UIVertexList& Component::GetClipPolygon() {
-    return m_pParent ? m_pParent->GetClipPolygon() : kEmptyUIVertexList;
+    return parent_ ? parent_->GetClipPolygon() : kEmptyUIVertexList;
 }
 
 int32_t Component::NextGeneration(int32_t g) {
@@ -258,28 +258,28 @@ int32_t Component::NextGeneration(int32_t g) {
 }
 
 void Component::UpdateLayout(float) {
-    if (!m_pParent) return;
-    bool layoutChanged = m_parentLayoutGenerationSeen == 1 || m_pParent->m_layoutGeneration == 1 ||
-                         m_parentLayoutGenerationSeen != m_pParent->m_layoutGeneration;
+    if (!parent_) return;
+    bool layoutChanged = parentLayoutGenerationSeen_ == 1 || parent_->layoutGeneration_ == 1 ||
+                         parentLayoutGenerationSeen_ != parent_->layoutGeneration_;
     if (layoutChanged) {
-        m_bLayoutChanged = 1;
-        m_parentLayoutGenerationSeen = m_pParent->m_layoutGeneration;
-        m_layoutGeneration = NextGeneration(m_layoutGeneration);
+        layoutChanged_ = true;
+        parentLayoutGenerationSeen_ = parent_->layoutGeneration_;
+        layoutGeneration_ = NextGeneration(layoutGeneration_);
     }
-    if (!layoutChanged && m_parentTransformGenerationSeen != 1 && m_pParent->m_transformGeneration != 1 &&
-        m_parentTransformGenerationSeen == m_pParent->m_transformGeneration)
+    if (!layoutChanged && parentTransformGenerationSeen_ != 1 && parent_->transformGeneration_ != 1 &&
+        parentTransformGenerationSeen_ == parent_->transformGeneration_)
         return;
-    m_bTransformChanged = 1;
-    m_parentTransformGenerationSeen = m_pParent->m_transformGeneration;
-    m_transformGeneration = NextGeneration(m_transformGeneration);
+    transformChanged_ = true;
+    parentTransformGenerationSeen_ = parent_->transformGeneration_;
+    transformGeneration_ = NextGeneration(transformGeneration_);
 }
 
 Component* Component::Clone() {
     UIManager& ui = UIManager::GetInstance();
     // The definition names the type the component was made as; classes
     // without a descriptor of their own share their base's.
-    ComponentFactory* factory = m_pDefinition ? ui.FindFactory(m_pDefinition->name) : nullptr;
-    if (!factory) factory = ui.FindFactory(m_pTypeInfo->name);
+    ComponentFactory* factory = definition_ ? ui.FindFactory(definition_->name) : nullptr;
+    if (!factory) factory = ui.FindFactory(typeInfo_->name);
     Component* clone = factory ? factory->Create() : nullptr;
     if (!clone) return nullptr;
     CopyInto(*clone);
@@ -289,17 +289,17 @@ Component* Component::Clone() {
 }
 
 void Component::CopyInto(Component& clone) {
-    clone.m_pDefinition = m_pDefinition;
-    clone.m_id = m_id;
-    clone.m_idHash = m_idHash;
-    clone.m_bDrawn = m_bDrawn;
-    clone.m_animationSpeed = m_animationSpeed;
-    clone.m_bDeletable = m_bDeletable;
+    clone.definition_ = definition_;
+    clone.id_ = id_;
+    clone.idHash_ = idHash_;
+    clone.drawn_ = drawn_;
+    clone.animationSpeed_ = animationSpeed_;
+    clone.deletable_ = deletable_;
     CopyPropertiesInto(clone);
-    clone.m_animations.clear();
-    for (const auto& animation : m_animations) {
-        clone.m_animations.push_back(std::make_unique<UIAnimation>(*animation));
-        clone.m_animations.back()->SetComponent(&clone);
+    clone.animations_.clear();
+    for (const auto& animation : animations_) {
+        clone.animations_.push_back(std::make_unique<UIAnimation>(*animation));
+        clone.animations_.back()->SetComponent(&clone);
     }
     // Commands are copied, listeners never.
     for (const CommonEvent& common : kCommonEvents) {
@@ -308,9 +308,9 @@ void Component::CopyInto(Component& clone) {
         UICommandList* target = common.get(clone);
         for (const EventCommand& command : event->GetCommands()) target->AppendCommand(command);
     }
-    for (const auto& [name, event] : m_events) {
+    for (const auto& [name, event] : events_) {
         if (event->GetCommands().empty()) continue;
-        UICommandList* target = clone.m_events.Find(name.CStr(), name.Length(), name.GetHash());
+        UICommandList* target = clone.events_.Find(name.CStr(), name.Length(), name.GetHash());
         if (!target) continue;
         for (const EventCommand& command : event->GetCommands()) target->AppendCommand(command);
     }
@@ -330,31 +330,31 @@ size_t MissingPropertyBytes(const BindablePropertyTable<T>& from, const Bindable
 
 void Component::CopyPropertiesInto(Component& other) {
     // A fresh clone lacks most of them: they share one allocation.
-    const size_t bytes = MissingPropertyBytes(m_boolProperties, other.m_boolProperties) +
-                         MissingPropertyBytes(m_stringProperties, other.m_stringProperties) +
-                         MissingPropertyBytes(m_vector3Properties, other.m_vector3Properties) +
-                         MissingPropertyBytes(m_vector2Properties, other.m_vector2Properties) +
-                         MissingPropertyBytes(m_floatProperties, other.m_floatProperties) +
-                         MissingPropertyBytes(m_rotationProperties, other.m_rotationProperties) +
-                         MissingPropertyBytes(m_intProperties, other.m_intProperties) +
-                         MissingPropertyBytes(m_colourProperties, other.m_colourProperties);
+    const size_t bytes = MissingPropertyBytes(boolProperties_, other.boolProperties_) +
+                         MissingPropertyBytes(stringProperties_, other.stringProperties_) +
+                         MissingPropertyBytes(vector3Properties_, other.vector3Properties_) +
+                         MissingPropertyBytes(vector2Properties_, other.vector2Properties_) +
+                         MissingPropertyBytes(floatProperties_, other.floatProperties_) +
+                         MissingPropertyBytes(rotationProperties_, other.rotationProperties_) +
+                         MissingPropertyBytes(intProperties_, other.intProperties_) +
+                         MissingPropertyBytes(colourProperties_, other.colourProperties_);
     PropertyStorage* storage = bytes ? PropertyStorage::Create(bytes) : nullptr;
-    other.m_boolProperties.CopyValuesFrom(m_boolProperties, storage);
-    other.m_stringProperties.CopyValuesFrom(m_stringProperties, storage);
-    other.m_vector3Properties.CopyValuesFrom(m_vector3Properties, storage);
-    other.m_vector2Properties.CopyValuesFrom(m_vector2Properties, storage);
-    other.m_floatProperties.CopyValuesFrom(m_floatProperties, storage);
-    other.m_rotationProperties.CopyValuesFrom(m_rotationProperties, storage);
-    other.m_intProperties.CopyValuesFrom(m_intProperties, storage);
-    other.m_colourProperties.CopyValuesFrom(m_colourProperties, storage);
+    other.boolProperties_.CopyValuesFrom(boolProperties_, storage);
+    other.stringProperties_.CopyValuesFrom(stringProperties_, storage);
+    other.vector3Properties_.CopyValuesFrom(vector3Properties_, storage);
+    other.vector2Properties_.CopyValuesFrom(vector2Properties_, storage);
+    other.floatProperties_.CopyValuesFrom(floatProperties_, storage);
+    other.rotationProperties_.CopyValuesFrom(rotationProperties_, storage);
+    other.intProperties_.CopyValuesFrom(intProperties_, storage);
+    other.colourProperties_.CopyValuesFrom(colourProperties_, storage);
     if (storage) storage->Drop();
 }
 
 void Component::CloneChildrenInto(Component& clone) {
-    for (Component* child = m_pFirstChild; child; child = child->m_pNextSibling) {
+    for (Component* child = firstChild_; child; child = child->nextSibling_) {
         Component* existing = nullptr;
-        for (Component* c = clone.m_pFirstChild; c && !existing; c = c->m_pNextSibling)
-            if (c->m_id == child->m_id) existing = c;
+        for (Component* c = clone.firstChild_; c && !existing; c = c->nextSibling_)
+            if (c->id_ == child->id_) existing = c;
         if (existing) {
             child->CopyPropertiesInto(*existing);
             child->CloneChildrenInto(*existing);
@@ -368,14 +368,14 @@ Matrix4 Component::GetLocalTransform() {
     return Matrix4();
 }
 Matrix4 Component::GetWorldTransform() {
-    return m_pParent ? m_pParent->GetWorldTransform() : Matrix4();
+    return parent_ ? parent_->GetWorldTransform() : Matrix4();
 }
 Matrix4 Component::ComputeWorldMatrix() {
     Matrix4 local = GetLocalTransform();
-    return m_pParent ? Matrix4::Multiply(local, m_pParent->ComputeWorldMatrix()) : local;
+    return parent_ ? Matrix4::Multiply(local, parent_->ComputeWorldMatrix()) : local;
 }
 Colour Component::GetWorldColour() {
-    return m_pParent ? m_pParent->GetWorldColour() : kWhite;
+    return parent_ ? parent_->GetWorldColour() : kWhite;
 }
 bool Component::AcceptsTouch() {
     return false;
@@ -395,29 +395,29 @@ Vector2 Component::WorldToLocal(const Vector2& p) {
 }
 
 void Component::OnDataNameChanged(Component* component) {
-    if (m_pParent) m_pParent->OnDataNameChanged(component);
+    if (parent_) parent_->OnDataNameChanged(component);
 }
 
 void Component::BindData() {
-    m_pDataName = FindProperty<AsciiString>(Names().dataName);
+    dataNameProperty_ = FindProperty<AsciiString>(Names().dataName);
     ApplyLayerName();
     bool handled = false;
     OnFinishedLoadingEvent.Fire(this, handled);
 }
 
 void Component::OnPropertyChanged(BindablePropertyBase& property) {
-    if (m_bLoaded) {
-        if (&property == m_pLayerName) ApplyLayerName();
-        if (m_pDataName && &property == m_pDataName) {
+    if (loaded_) {
+        if (&property == layerNameProperty_) ApplyLayerName();
+        if (dataNameProperty_ && &property == dataNameProperty_) {
             OnDataNameChanged(this);
-            if (m_pParent) m_pParent->OnDataNameChanged(this);
+            if (parent_) parent_->OnDataNameChanged(this);
         }
     }
-    if (&property == m_pEnabled) {
-        m_layoutGeneration = m_parentLayoutGenerationSeen = 1;
-        m_transformGeneration = m_parentTransformGenerationSeen = 1;
-        m_bEnabledFirstUpdatePending = 1;
-        for (Component* c = m_pFirstChild; c; c = c->m_pNextSibling) RefreshAncestorsEnabled(c);
+    if (&property == enabledProperty_) {
+        layoutGeneration_ = parentLayoutGenerationSeen_ = 1;
+        transformGeneration_ = parentTransformGenerationSeen_ = 1;
+        enabledFirstUpdatePending_ = true;
+        for (Component* c = firstChild_; c; c = c->nextSibling_) RefreshAncestorsEnabled(c);
     }
     UIManager& ui = UIManager::GetInstance();
     // The checks come first: nothing is built for a debugger that is not there.
@@ -443,18 +443,18 @@ void Component::OnBeforeReset() {
 
 int32_t Component::GetChildCount() const {
     int32_t n = 0;
-    for (Component* c = m_pFirstChild; c; c = c->m_pNextSibling) ++n;
+    for (Component* c = firstChild_; c; c = c->nextSibling_) ++n;
     return n;
 }
 
 bool Component::IsA(uint32_t typeId) const {
-    for (const ComponentTypeInfo* t = m_pTypeInfo; t; t = t->base)
+    for (const ComponentTypeInfo* t = typeInfo_; t; t = t->base)
         if (t->typeId == typeId) return true;
     return false;
 }
 
 Component* Component::FindOwningScreen() {
-    for (Component* c = this; c; c = c->m_pParent)
+    for (Component* c = this; c; c = c->parent_)
         if (c->IsA(kComponentScreenTypeId)) return c;
     return nullptr;
 }
@@ -464,38 +464,38 @@ void Component::SetId(const char* text) {
 }
 
 void Component::SetId(const AsciiString& id) {
-    if (std::strcmp(m_id.CStr(), "$ROOT$") == 0) {
-        m_parentPathSeen = AsciiString();
-        m_path = ".";
+    if (std::strcmp(id_.CStr(), "$ROOT$") == 0) {
+        parentPathSeen_ = AsciiString();
+        path_ = ".";
     }
-    if (id == m_id || !m_bRenamable || m_bPendingDeletion) return;
-    m_id = id;
-    m_idHash = HashName(m_id.CStr());
-    if (m_pDefinitionRecord) m_pDefinitionRecord->id = m_id;
-    m_path = m_parentPathSeen;
-    m_path.Append(".").Append(m_id);
+    if (id == id_ || !renamable_ || pendingDeletion_) return;
+    id_ = id;
+    idHash_ = HashName(id_.CStr());
+    if (definitionRecord_) definitionRecord_->id = id_;
+    path_ = parentPathSeen_;
+    path_.Append(".").Append(id_);
 }
 
 const AsciiString& Component::GetPath() {
-    if (!m_pParent) {
-        if (!m_path.Equals(m_id.CStr(), m_id.Length(), m_id.GetHash())) m_path = m_id;
-        return m_path;
+    if (!parent_) {
+        if (!path_.Equals(id_.CStr(), id_.Length(), id_.GetHash())) path_ = id_;
+        return path_;
     }
-    if (!m_pParent->m_pParent) return m_path;  // a screen keeps the path SetId built
-    const AsciiString& parentPath = m_pParent->GetPath();
-    if (!parentPath.Equals(m_parentPathSeen.CStr(), m_parentPathSeen.Length(), m_parentPathSeen.GetHash())) {
-        m_parentPathSeen = parentPath;
-        m_path = parentPath;
-        m_path.Append(".").Append(m_id);
+    if (!parent_->parent_) return path_;  // a screen keeps the path SetId built
+    const AsciiString& parentPath = parent_->GetPath();
+    if (!parentPath.Equals(parentPathSeen_.CStr(), parentPathSeen_.Length(), parentPathSeen_.GetHash())) {
+        parentPathSeen_ = parentPath;
+        path_ = parentPath;
+        path_.Append(".").Append(id_);
     }
-    return m_path;
+    return path_;
 }
 
 Component* Component::FindChild(const char* id) const {
     if (!id) return nullptr;
     std::string_view name(id);
-    for (Component* c = m_pFirstChild; c; c = c->m_pNextSibling)
-        if (IdMatches(c->m_id, name)) return c;
+    for (Component* c = firstChild_; c; c = c->nextSibling_)
+        if (IdMatches(c->id_, name)) return c;
     return nullptr;
 }
 
@@ -508,7 +508,7 @@ Component* Component::FindComponent(const char* path) {
         if (c == '\0') return current;
         if (c == ':') {
             ++p;
-            while (current->m_pParent && current->m_pParent->m_pParent) current = current->m_pParent;
+            while (current->parent_ && current->parent_->parent_) current = current->parent_;
         } else if (c == '@') {
             ++p;
             std::string_view id = ReadIdentifier(p);
@@ -516,11 +516,11 @@ Component* Component::FindComponent(const char* path) {
         } else if (c == '^') {
             ++p;
             if (*p == '\0' || IsComponentPathSeparator(*p)) {
-                current = current->m_pParent;
+                current = current->parent_;
             } else {
                 std::string_view id = ReadIdentifier(p);
-                Component* a = current->m_pParent;
-                while (a && !IdMatches(a->m_id, id)) a = a->m_pParent;
+                Component* a = current->parent_;
+                while (a && !IdMatches(a->id_, id)) a = a->parent_;
                 current = a;
             }
         } else {
@@ -528,8 +528,8 @@ Component* Component::FindComponent(const char* path) {
             std::string_view id = ReadIdentifier(p);
             // A lone "." names where the walk stands: the root's own path is ".".
             if (id.empty() && c == '.') continue;
-            Component* child = current->m_pFirstChild;
-            while (child && !IdMatches(child->m_id, id)) child = child->m_pNextSibling;
+            Component* child = current->firstChild_;
+            while (child && !IdMatches(child->id_, id)) child = child->nextSibling_;
             current = child;
         }
     }
@@ -539,38 +539,38 @@ Component* Component::FindComponent(const char* path) {
 int32_t Component::AddChild(Component* child, int32_t index) {
     if (!child || child == this) return -1;
     child->RemoveFromParent();
-    if (child->m_pParent) return -1;  // the manager is walking the tree
-    child->m_parentLayoutGenerationSeen = 1;
-    child->m_parentTransformGenerationSeen = 1;
+    if (child->parent_) return -1;  // the manager is walking the tree
+    child->parentLayoutGenerationSeen_ = 1;
+    child->parentTransformGenerationSeen_ = 1;
 
     Component* before = nullptr;
     int32_t result = index;
     if (index != -1) {
         int32_t i = 0;
-        before = m_pFirstChild;
+        before = firstChild_;
         while (before && i < index) {
-            before = before->m_pNextSibling;
+            before = before->nextSibling_;
             ++i;
         }
         result = i;
     }
-    child->m_pParent = this;
+    child->parent_ = this;
     if (before) {
-        child->m_pNextSibling = before;
-        child->m_pPrevSibling = before->m_pPrevSibling;
-        if (before->m_pPrevSibling)
-            before->m_pPrevSibling->m_pNextSibling = child;
+        child->nextSibling_ = before;
+        child->prevSibling_ = before->prevSibling_;
+        if (before->prevSibling_)
+            before->prevSibling_->nextSibling_ = child;
         else
-            m_pFirstChild = child;
-        before->m_pPrevSibling = child;
+            firstChild_ = child;
+        before->prevSibling_ = child;
     } else {
-        child->m_pPrevSibling = m_pLastChild;
-        child->m_pNextSibling = nullptr;
-        if (m_pLastChild)
-            m_pLastChild->m_pNextSibling = child;
+        child->prevSibling_ = lastChild_;
+        child->nextSibling_ = nullptr;
+        if (lastChild_)
+            lastChild_->nextSibling_ = child;
         else
-            m_pFirstChild = child;
-        m_pLastChild = child;
+            firstChild_ = child;
+        lastChild_ = child;
     }
     RefreshAncestorsEnabled(child);
     OnChildrenChanged();
@@ -578,19 +578,19 @@ int32_t Component::AddChild(Component* child, int32_t index) {
 }
 
 void Component::RemoveFromParent() {
-    if (!m_pParent) return;
+    if (!parent_) return;
     if (UIManager::GetInstance().IsBusy()) return;
-    Component* parent = m_pParent;
+    Component* parent = parent_;
     parent->OnChildrenChanged();
-    if (m_pPrevSibling)
-        m_pPrevSibling->m_pNextSibling = m_pNextSibling;
+    if (prevSibling_)
+        prevSibling_->nextSibling_ = nextSibling_;
     else
-        parent->m_pFirstChild = m_pNextSibling;
-    if (m_pNextSibling)
-        m_pNextSibling->m_pPrevSibling = m_pPrevSibling;
+        parent->firstChild_ = nextSibling_;
+    if (nextSibling_)
+        nextSibling_->prevSibling_ = prevSibling_;
     else
-        parent->m_pLastChild = m_pPrevSibling;
-    m_pParent = m_pPrevSibling = m_pNextSibling = nullptr;
+        parent->lastChild_ = prevSibling_;
+    parent_ = prevSibling_ = nextSibling_ = nullptr;
 }
 
 void Component::BringToFront() {
@@ -598,7 +598,7 @@ void Component::BringToFront() {
 }
 
 void Component::SetDefinitionFlag(int32_t value) {
-    if (m_pDefinitionRecord) m_pDefinitionRecord->definitionFlag = value;
+    if (definitionRecord_) definitionRecord_->definitionFlag = value;
 }
 
 namespace {
@@ -615,7 +615,7 @@ void Component::ApplyDefinition(ComponentTypeDefinition* definition) {
 void Component::ApplyDefinition(ComponentTypeDefinition* definition, int32_t depth) {
     if (!definition || depth >= kMaxDefinitionDepth) return;
     if (definition->baseDefinition) ApplyDefinition(definition->baseDefinition, depth + 1);
-    m_pDefinition = definition;
+    definition_ = definition;
     int32_t guard = 0;
     for (const ComponentTypeDefinition* d = definition; d && guard < kMaxDefinitionDepth;
          d = d->baseDefinition, ++guard)
@@ -656,7 +656,7 @@ bool Component::BindProperty(uint32_t type, Component* target, const char* targe
 
 void Component::BindProperties(bool applyValues) {
     int32_t guard = 0;
-    for (const ComponentTypeDefinition* d = m_pDefinition; d && guard < kMaxDefinitionDepth;
+    for (const ComponentTypeDefinition* d = definition_; d && guard < kMaxDefinitionDepth;
          d = d->baseDefinition, ++guard) {
         for (auto it = d->propertyDefinitions.rbegin(); it != d->propertyDefinitions.rend(); ++it) {
             const PropertyDefinition& definition = **it;
@@ -674,7 +674,7 @@ void Component::BindProperties(bool applyValues) {
 }
 
 void Component::ApplyDefinitionRecord(bool useDefaults, bool withEvents) {
-    ComponentDefinition* record = m_pDefinitionRecord;
+    ComponentDefinition* record = definitionRecord_;
     if (!record) return;
     for (uint32_t type = kPropertyTypeBool; type <= kPropertyTypeColour; ++type)
         for (const PropertyEntry& entry : record->properties)
@@ -696,22 +696,22 @@ void Component::SaveOriginalValues() {
 }
 
 void Component::FinishLoading() {
-    if (m_bLoaded) return;
-    m_bLoaded = 1;
+    if (loaded_) return;
+    loaded_ = true;
     BindData();
     SaveOriginalValues();
-    for (Component* c = m_pFirstChild; c; c = c->m_pNextSibling) c->FinishLoading();
+    for (Component* c = firstChild_; c; c = c->nextSibling_) c->FinishLoading();
 }
 
 void Component::RunPendingUpdateEvents() {
-    if (!m_bLoaded) FinishLoading();
-    if (m_bFirstUpdatePending) {
-        m_bFirstUpdatePending = 0;
+    if (!loaded_) FinishLoading();
+    if (firstUpdatePending_) {
+        firstUpdatePending_ = false;
         OnFirstUpdateHook();
         OnFirstUpdate.Fire(this);
     }
-    if (m_bEnabledFirstUpdatePending) {
-        m_bEnabledFirstUpdatePending = 0;
+    if (enabledFirstUpdatePending_) {
+        enabledFirstUpdatePending_ = false;
         OnEnabledFirstUpdateHook();
         OnEnabledFirstUpdate.Fire(this);
     }
@@ -721,29 +721,29 @@ void Component::Reset() {
     StopAllAnimations(false);
     OnBeforeReset();
     for (int32_t i = 0, n = GetPropertyCount(); i < n; ++i) GetPropertyAt(i)->ResetToOriginalValue();
-    for (Component* c = m_pFirstChild; c; c = c->m_pNextSibling) c->Reset();
+    for (Component* c = firstChild_; c; c = c->nextSibling_) c->Reset();
     OnReset();
 }
 
 uint8_t Component::GetPropertyType(const char* name) const {
-    if (const PropertyDefinition* d = FindPropertyDefinition(m_pDefinition, name))
+    if (const PropertyDefinition* d = FindPropertyDefinition(definition_, name))
         return static_cast<uint8_t>(d->type);
     int32_t index = -1;
-    if (m_boolProperties.FindByName(name, index)) return kPropertyTypeBool;
-    if (m_stringProperties.FindByName(name, index)) return kPropertyTypeString;
-    if (m_vector3Properties.FindByName(name, index)) return kPropertyTypeVector3;
-    if (m_vector2Properties.FindByName(name, index)) return kPropertyTypeVector2;
-    if (m_floatProperties.FindByName(name, index)) return kPropertyTypeFloat;
-    if (m_rotationProperties.FindByName(name, index)) return kPropertyTypeRotation;
-    if (m_intProperties.FindByName(name, index)) return kPropertyTypeInt;
-    if (m_colourProperties.FindByName(name, index)) return kPropertyTypeColour;
+    if (boolProperties_.FindByName(name, index)) return kPropertyTypeBool;
+    if (stringProperties_.FindByName(name, index)) return kPropertyTypeString;
+    if (vector3Properties_.FindByName(name, index)) return kPropertyTypeVector3;
+    if (vector2Properties_.FindByName(name, index)) return kPropertyTypeVector2;
+    if (floatProperties_.FindByName(name, index)) return kPropertyTypeFloat;
+    if (rotationProperties_.FindByName(name, index)) return kPropertyTypeRotation;
+    if (intProperties_.FindByName(name, index)) return kPropertyTypeInt;
+    if (colourProperties_.FindByName(name, index)) return kPropertyTypeColour;
     return kPropertyTypeNone;
 }
 
 int32_t Component::GetPropertyCount() const {
-    return m_boolProperties.GetCount() + m_stringProperties.GetCount() + m_vector3Properties.GetCount() +
-           m_vector2Properties.GetCount() + m_floatProperties.GetCount() + m_rotationProperties.GetCount() +
-           m_intProperties.GetCount() + m_colourProperties.GetCount();
+    return boolProperties_.GetCount() + stringProperties_.GetCount() + vector3Properties_.GetCount() +
+           vector2Properties_.GetCount() + floatProperties_.GetCount() + rotationProperties_.GetCount() +
+           intProperties_.GetCount() + colourProperties_.GetCount();
 }
 
 BindablePropertyBase* Component::GetPropertyAt(int32_t index) const {
@@ -753,14 +753,14 @@ BindablePropertyBase* Component::GetPropertyAt(int32_t index) const {
         index -= table.GetCount();
         return nullptr;
     };
-    if (auto* p = step(m_boolProperties)) return p;
-    if (auto* p = step(m_stringProperties)) return p;
-    if (auto* p = step(m_vector3Properties)) return p;
-    if (auto* p = step(m_vector2Properties)) return p;
-    if (auto* p = step(m_floatProperties)) return p;
-    if (auto* p = step(m_rotationProperties)) return p;
-    if (auto* p = step(m_intProperties)) return p;
-    return step(m_colourProperties);
+    if (auto* p = step(boolProperties_)) return p;
+    if (auto* p = step(stringProperties_)) return p;
+    if (auto* p = step(vector3Properties_)) return p;
+    if (auto* p = step(vector2Properties_)) return p;
+    if (auto* p = step(floatProperties_)) return p;
+    if (auto* p = step(rotationProperties_)) return p;
+    if (auto* p = step(intProperties_)) return p;
+    return step(colourProperties_);
 }
 
 UICommandList* Component::FindEvent(const char* name) const {
@@ -771,28 +771,28 @@ UICommandList* Component::FindEvent(const AsciiString& name) const {
     const uint32_t hash = name.GetHash();
     const int32_t common = FindCommonEvent(name.CStr(), name.Length(), hash);
     if (common >= 0) return kCommonEvents[common].get(const_cast<Component&>(*this));
-    return m_events.Find(name.CStr(), name.Length(), hash);
+    return events_.Find(name.CStr(), name.Length(), hash);
 }
 
 void Component::RefreshAncestorsEnabled(Component* child) {
-    if (!child || !child->m_pParent) return;
+    if (!child || !child->parent_) return;
     bool wasActive = child->IsActive();
-    child->m_bAncestorsEnabled = (m_bAncestorsEnabled && IsEnabled()) ? 1 : 0;
-    if (wasActive != child->IsActive()) child->OnPropertyChanged(*child->m_pEnabled);
+    child->ancestorsEnabled_ = ancestorsEnabled_ && IsEnabled();
+    if (wasActive != child->IsActive()) child->OnPropertyChanged(*child->enabledProperty_);
 }
 
 void Component::UpdateEffectiveMasks() {
-    int32_t mask = m_pUpdateMask->GetValue();
-    m_effectiveUpdateMask = (mask == -1 && m_pParent) ? m_pParent->m_effectiveUpdateMask : mask;
-    int32_t animationMask = m_pAnimationUpdateMask->GetValue();
-    m_effectiveAnimationUpdateMask =
-        (animationMask == -1 && m_pParent) ? m_pParent->m_effectiveAnimationUpdateMask : animationMask;
+    int32_t mask = updateMaskProperty_->GetValue();
+    effectiveUpdateMask_ = (mask == -1 && parent_) ? parent_->effectiveUpdateMask_ : mask;
+    int32_t animationMask = animationUpdateMaskProperty_->GetValue();
+    effectiveAnimationUpdateMask_ =
+        (animationMask == -1 && parent_) ? parent_->effectiveAnimationUpdateMask_ : animationMask;
 }
 
 void Component::ApplyLayerName() {
-    const AsciiString& name = m_pLayerName->GetValue();
+    const AsciiString& name = layerNameProperty_->GetValue();
     if (name.IsEmpty()) return;
-    m_pLayer->SetValue(UIManager::GetInstance().GetLayerNumber(name.CStr()));
+    layerProperty_->SetValue(UIManager::GetInstance().GetLayerNumber(name.CStr()));
 }
 
 void Component::RequestFocus() {
@@ -805,26 +805,26 @@ void Component::ReleaseFocus() {
 }
 
 bool Component::ContainsFocus() const {
-    for (const Component* c = UIManager::GetInstance().GetFocus(); c; c = c->m_pParent)
+    for (const Component* c = UIManager::GetInstance().GetFocus(); c; c = c->parent_)
         if (c == this) return true;
     return false;
 }
 
 void Component::FireFocusLost() {
-    m_bHasFocus = 0;
+    hasFocus_ = false;
     bool handled = false;
     OnFocusLostEvent.Fire(this, handled);
 }
 
 void Component::FireFocusGained() {
-    m_bHasFocus = 1;
+    hasFocus_ = true;
     bool handled = false;
     OnFocusGainedEvent.Fire(this, handled);
 }
 
 AsciiString Component::DumpTree() {
-    AsciiString out(m_pTypeInfo->name);
-    out.Append("\n{\n  id: \"").Append(m_id).Append("\",\n  Properties:\n  {\n");
+    AsciiString out(typeInfo_->name);
+    out.Append("\n{\n  id: \"").Append(id_).Append("\",\n  Properties:\n  {\n");
     for (int32_t i = 0, n = GetPropertyCount(); i < n; ++i) {
         BindablePropertyBase* p = GetPropertyAt(i);
         AsciiString value;
@@ -834,15 +834,15 @@ AsciiString Component::DumpTree() {
     }
     out.Append("  },\n  Children:\n  {\n");
     int32_t i = 0;
-    for (Component* c = m_pFirstChild; c; c = c->m_pNextSibling, ++i) {
+    for (Component* c = firstChild_; c; c = c->nextSibling_, ++i) {
         AsciiString child = c->DumpTree();
         AsciiString indented;
         for (uint32_t k = 0; k < child.Length(); ++k) {
             indented.AppendChar(child[k]);
             if (child[k] == '\n') indented.Append("    ");
         }
-        out.Append("    ").Append(m_id).Append("[").AppendInt(i).Append("] = ").Append(indented);
-        out.Append(", // ").Append(m_id).Append("[").AppendInt(i).Append("]\n");
+        out.Append("    ").Append(id_).Append("[").AppendInt(i).Append("] = ").Append(indented);
+        out.Append(", // ").Append(id_).Append("[").AppendInt(i).Append("]\n");
     }
     out.Append("  },\n}");
     return out;
@@ -850,12 +850,12 @@ AsciiString Component::DumpTree() {
 
 AsciiString Component::DumpState() {
     AsciiString out("\nm_id = ");
-    out.Append(m_id).Append("\nm_bHasFocus = ").Append(m_bHasFocus ? "true" : "false");
+    out.Append(id_).Append("\nm_bHasFocus = ").Append(hasFocus_ ? "true" : "false");
     return out;
 }
 
 AsciiString Component::Describe() {
-    AsciiString out(m_pTypeInfo->name);
+    AsciiString out(typeInfo_->name);
     out.Append("\n{");
     AsciiString state = DumpState();
     AsciiString indented("  ");

@@ -135,16 +135,16 @@ public:
     virtual bool FindTouchTarget(const Vector2& point, Component** out);
 
     // Tree and identity.
-    Component* GetParent() const { return m_pParent; }
-    Component* GetFirstChild() const { return m_pFirstChild; }
-    Component* GetLastChild() const { return m_pLastChild; }
-    Component* GetNextSibling() const { return m_pNextSibling; }
-    Component* GetPrevSibling() const { return m_pPrevSibling; }
+    Component* GetParent() const { return parent_; }
+    Component* GetFirstChild() const { return firstChild_; }
+    Component* GetLastChild() const { return lastChild_; }
+    Component* GetNextSibling() const { return nextSibling_; }
+    Component* GetPrevSibling() const { return prevSibling_; }
     int32_t GetChildCount() const;
-    const ComponentTypeInfo& GetTypeInfo() const { return *m_pTypeInfo; }
+    const ComponentTypeInfo& GetTypeInfo() const { return *typeInfo_; }
     bool IsA(uint32_t typeId) const;
     Component* FindOwningScreen();
-    const AsciiString& GetId() const { return m_id; }
+    const AsciiString& GetId() const { return id_; }
     void SetId(const char* id);
     void SetId(const AsciiString& id);
     const AsciiString& GetPath();
@@ -156,10 +156,10 @@ public:
     void SetDefinitionFlag(int32_t value);
 
     // Building from definitions, loading, reset.
-    void SetTypeDefinition(ComponentTypeDefinition* definition) { m_pDefinition = definition; }
-    ComponentTypeDefinition* GetTypeDefinition() const { return m_pDefinition; }
-    void AttachDefinitionRecord(ComponentDefinition* record) { m_pDefinitionRecord = record; }
-    ComponentDefinition* GetDefinitionRecord() const { return m_pDefinitionRecord; }
+    void SetTypeDefinition(ComponentTypeDefinition* definition) { definition_ = definition; }
+    ComponentTypeDefinition* GetTypeDefinition() const { return definition_; }
+    void AttachDefinitionRecord(ComponentDefinition* record) { definitionRecord_ = record; }
+    ComponentDefinition* GetDefinitionRecord() const { return definitionRecord_; }
     // The type's properties (bases first) and default sub-components.
     void ApplyDefinition(ComponentTypeDefinition* definition);
     void ApplyDefinitionAndBind(ComponentTypeDefinition* definition);
@@ -168,10 +168,10 @@ public:
     void ApplyDefinitionRecord(bool useDefaults, bool withEvents);
     // Applies a node without keeping it attached.
     void ApplyDefinitionRecord(ComponentDefinition& record) {
-        ComponentDefinition* previous = m_pDefinitionRecord;
-        m_pDefinitionRecord = &record;
+        ComponentDefinition* previous = definitionRecord_;
+        definitionRecord_ = &record;
         ApplyDefinitionRecord(false, true);
-        m_pDefinitionRecord = previous;
+        definitionRecord_ = previous;
     }
     // Binds the sub-component properties that the type's aliases name.
     void BindProperties(bool applyValues);
@@ -180,7 +180,7 @@ public:
     static bool BindProperty(uint32_t type, Component* target, const char* targetName, Component* source,
                              const char* sourceName);
     void FinishLoading();
-    bool IsLoaded() const { return m_bLoaded != 0; }
+    bool IsLoaded() const { return loaded_; }
     void SaveOriginalValues();
     void RunPendingUpdateEvents();
     // Back to the values saved when loading finished, for the whole subtree.
@@ -228,11 +228,11 @@ public:
     uint8_t GetPropertyType(const char* name) const;
     int32_t GetPropertyCount() const;
     BindablePropertyBase* GetPropertyAt(int32_t index) const;
-    void SetLayer(int32_t value) { m_pLayer->SetValue(value); }
-    bool IsEnabled() const { return m_pEnabled->GetValue(); }
-    void SetEnabled(bool value) { m_pEnabled->SetValue(value); }
-    bool IsActive() const { return m_bAncestorsEnabled && IsEnabled(); }
-    BindableProperty<bool>* GetEnabledProperty() const { return m_pEnabled; }
+    void SetLayer(int32_t value) { layerProperty_->SetValue(value); }
+    bool IsEnabled() const { return enabledProperty_->GetValue(); }
+    void SetEnabled(bool value) { enabledProperty_->SetValue(value); }
+    bool IsActive() const { return ancestorsEnabled_ && IsEnabled(); }
+    BindableProperty<bool>* GetEnabledProperty() const { return enabledProperty_; }
 
     // Animations, kept in the order they were added; names match ignoring case.
     void SetAnimationTime(const char* name, float seconds, bool recursive);
@@ -240,8 +240,8 @@ public:
     void StopAnimation(const char* name, bool recursive);
     void StopAllAnimations(bool recursive);
     // An empty name asks for any animation.
-    bool IsAnimationPlaying(const char* name, bool recursive);
-    float GetAnimationTimeRemaining(const char* name, bool recursive);
+    bool IsAnimationPlaying(const char* name, bool recursive) const;
+    float GetAnimationTimeRemaining(const char* name, bool recursive) const;
     UIAnimation* GetAnimation(const char* name) const;
     bool HasAnimation(const char* name) const { return GetAnimation(name) != nullptr; }
     // Replaces an animation of the same name, dropping what it had queued.
@@ -251,12 +251,12 @@ public:
     void UpdateAnimations(float dt, int32_t force);
     static UIAnimation* AddAnimationFromDefinition(const UIAnimationDefinition& definition,
                                                    Component* component);
-    int32_t GetAnimationCount() const { return static_cast<int32_t>(m_animations.size()); }
+    int32_t GetAnimationCount() const { return static_cast<int32_t>(animations_.size()); }
     UIAnimation* GetAnimationAt(int32_t index) const {
-        return m_animations[static_cast<size_t>(index)].get();
+        return animations_[static_cast<size_t>(index)].get();
     }
-    float GetAnimationSpeed() const { return m_animationSpeed; }
-    void SetAnimationSpeed(float speed) { m_animationSpeed = speed; }
+    float GetAnimationSpeed() const { return animationSpeed_; }
+    void SetAnimationSpeed(float speed) { animationSpeed_ = speed; }
 
     // Events.
     UICommandList* FindEvent(const char* name) const;
@@ -268,8 +268,8 @@ public:
     // Input: points are world positions; the handlers answer whether they
     // handled the event.
     // Active, and "inputEnabled" on it and every ancestor below the root.
-    bool IsTouchable();
-    bool IsInputEligible();
+    bool IsTouchable() const;
+    bool IsInputEligible() const;
     bool BarredByModalLayer() const;
     bool HitTest(const Vector2& point);
     bool CollectTouchTargets(const Vector2& point, std::vector<Component*>& list);
@@ -280,18 +280,18 @@ public:
     bool HandleTouchMoved(const Vector2& point);
     bool HandleTouchUp(const Vector2& point);
     bool HandleInput(uint16_t& inputCode);
-    bool IsPressed() const { return m_bPressed != 0; }
-    void SetTracksMovesUnfocused(bool value) { m_bTracksMovesUnfocused = value ? 1 : 0; }
-    void SetTakesObscuredTouches(bool value) { m_bTakesObscuredTouches = value ? 1 : 0; }
-    void SetTakesHandledInput(bool value) { m_bTakesHandledInput = value ? 1 : 0; }
-    int32_t GetEffectiveLayer() const { return m_effectiveLayer; }
-    bool IsEffectiveDrawn() const { return m_bEffectiveDrawn != 0; }
-    void SetDrawn(bool value) { m_bDrawn = value ? 1 : 0; }
+    bool IsPressed() const { return touchPressed_; }
+    void SetTracksMovesUnfocused(bool value) { tracksMovesUnfocused_ = value; }
+    void SetTakesObscuredTouches(bool value) { takesObscuredTouches_ = value; }
+    void SetTakesHandledInput(bool value) { takesHandledInput_ = value; }
+    int32_t GetEffectiveLayer() const { return effectiveLayer_; }
+    bool IsEffectiveDrawn() const { return effectiveDrawn_; }
+    void SetDrawn(bool value) { drawn_ = value; }
 
     // Focus.
     void RequestFocus();
     void ReleaseFocus();
-    bool HasFocus() const { return m_bHasFocus != 0; }
+    bool HasFocus() const { return hasFocus_; }
     bool ContainsFocus() const;
     void FireFocusLost();
     void FireFocusGained();
@@ -335,14 +335,14 @@ protected:
     // Every property, in the order GetPropertyAt counts them.
     template <typename F>
     void ForEachProperty(F&& visit) const {
-        m_boolProperties.ForEach(visit);
-        m_stringProperties.ForEach(visit);
-        m_vector3Properties.ForEach(visit);
-        m_vector2Properties.ForEach(visit);
-        m_floatProperties.ForEach(visit);
-        m_rotationProperties.ForEach(visit);
-        m_intProperties.ForEach(visit);
-        m_colourProperties.ForEach(visit);
+        boolProperties_.ForEach(visit);
+        stringProperties_.ForEach(visit);
+        vector3Properties_.ForEach(visit);
+        vector2Properties_.ForEach(visit);
+        floatProperties_.ForEach(visit);
+        rotationProperties_.ForEach(visit);
+        intProperties_.ForEach(visit);
+        colourProperties_.ForEach(visit);
     }
 
     float EffectiveAnimationSpeed() const;
@@ -350,107 +350,107 @@ protected:
 
     friend class UIManager;
 
-    Component* m_pParent = nullptr;
-    Component* m_pPrevSibling = nullptr;
-    Component* m_pNextSibling = nullptr;
-    Component* m_pFirstChild = nullptr;
-    Component* m_pLastChild = nullptr;
-    AsciiString m_id;
-    const ComponentTypeInfo* m_pTypeInfo;
-    int32_t m_bDrawn = 1;
-    int32_t m_bAncestorsEnabled = 1;
-    int32_t m_bLoaded = 0;
-    ComponentTypeDefinition* m_pDefinition = nullptr;
-    ComponentDefinition* m_pDefinitionRecord = nullptr;
-    BindablePropertyTable<bool> m_boolProperties{this};
-    BindablePropertyTable<AsciiString> m_stringProperties{this};
-    BindablePropertyTable<Vector3> m_vector3Properties{this};
-    BindablePropertyTable<Vector2> m_vector2Properties{this};
-    BindablePropertyTable<float> m_floatProperties{this};
-    BindablePropertyTable<Rotation> m_rotationProperties{this};
-    BindablePropertyTable<int32_t> m_intProperties{this};
-    BindablePropertyTable<Colour> m_colourProperties{this};
-    BindableProperty<bool>* m_pEnabled = nullptr;
-    BindableProperty<bool>* m_pInputEnabled = nullptr;
-    BindableProperty<int32_t>* m_pLayer = nullptr;
-    BindableProperty<int32_t>* m_pLayerOffset = nullptr;
-    BindableProperty<int32_t>* m_pUpdateMask = nullptr;
-    BindableProperty<int32_t>* m_pAnimationUpdateMask = nullptr;
-    BindableProperty<AsciiString>* m_pLayerName = nullptr;
-    BindableProperty<AsciiString>* m_pComment = nullptr;
-    BindableProperty<AsciiString>* m_pDataName = nullptr;
+    Component* parent_ = nullptr;
+    Component* prevSibling_ = nullptr;
+    Component* nextSibling_ = nullptr;
+    Component* firstChild_ = nullptr;
+    Component* lastChild_ = nullptr;
+    AsciiString id_;
+    const ComponentTypeInfo* typeInfo_;
+    bool drawn_ = true;
+    bool ancestorsEnabled_ = true;
+    bool loaded_ = false;
+    ComponentTypeDefinition* definition_ = nullptr;
+    ComponentDefinition* definitionRecord_ = nullptr;
+    BindablePropertyTable<bool> boolProperties_{this};
+    BindablePropertyTable<AsciiString> stringProperties_{this};
+    BindablePropertyTable<Vector3> vector3Properties_{this};
+    BindablePropertyTable<Vector2> vector2Properties_{this};
+    BindablePropertyTable<float> floatProperties_{this};
+    BindablePropertyTable<Rotation> rotationProperties_{this};
+    BindablePropertyTable<int32_t> intProperties_{this};
+    BindablePropertyTable<Colour> colourProperties_{this};
+    BindableProperty<bool>* enabledProperty_ = nullptr;
+    BindableProperty<bool>* inputEnabledProperty_ = nullptr;
+    BindableProperty<int32_t>* layerProperty_ = nullptr;
+    BindableProperty<int32_t>* layerOffsetProperty_ = nullptr;
+    BindableProperty<int32_t>* updateMaskProperty_ = nullptr;
+    BindableProperty<int32_t>* animationUpdateMaskProperty_ = nullptr;
+    BindableProperty<AsciiString>* layerNameProperty_ = nullptr;
+    BindableProperty<AsciiString>* commentProperty_ = nullptr;
+    BindableProperty<AsciiString>* dataNameProperty_ = nullptr;
     // Only the events a class adds: the common ones are found through a
     // table shared by every component.
-    ComponentEventTable m_events;
-    std::vector<std::unique_ptr<UIAnimation>> m_animations;
+    ComponentEventTable events_;
+    std::vector<std::unique_ptr<UIAnimation>> animations_;
     // Animations replaced while one of this component's animations runs code
     // that may reach back here; freed once that call returns.
-    std::vector<std::unique_ptr<UIAnimation>> m_retiredAnimations;
-    int32_t m_animationCallDepth = 0;
-    uint8_t m_bPressed = 0;
-    float m_animationSpeed = 1.0f;
-    uint32_t m_idHash = 0;
-    int32_t m_bLayoutChanged = 1;
-    int32_t m_layoutGeneration = 1;
-    int32_t m_parentLayoutGenerationSeen = 1;
-    int32_t m_bTransformChanged = 1;
-    int32_t m_transformGeneration = 1;
-    int32_t m_parentTransformGenerationSeen = 1;
-    int32_t m_bHasFocus = 0;
-    int32_t m_bTracksMovesUnfocused = 0;
-    int32_t m_bTakesObscuredTouches = 0;
-    int32_t m_bTakesHandledInput = 0;
-    int32_t m_bDeletable = 1;
-    int32_t m_bRenamable = 1;
-    int32_t m_effectiveUpdateMask = -1;
-    int32_t m_effectiveAnimationUpdateMask = -1;
-    int32_t m_effectiveLayer = -1;
-    int32_t m_bPendingDeletion = 0;
-    int32_t m_bEffectiveDrawn = 0;
-    AsciiString m_path;
-    AsciiString m_parentPathSeen;
-    AsciiString m_finishedAnimationName;
-    int32_t m_bFirstUpdatePending = 1;
-    int32_t m_bEnabledFirstUpdatePending = 1;
+    std::vector<std::unique_ptr<UIAnimation>> retiredAnimations_;
+    int32_t animationCallDepth_ = 0;
+    bool touchPressed_ = false;
+    float animationSpeed_ = 1.0f;
+    uint32_t idHash_ = 0;
+    bool layoutChanged_ = true;
+    int32_t layoutGeneration_ = 1;
+    int32_t parentLayoutGenerationSeen_ = 1;
+    bool transformChanged_ = true;
+    int32_t transformGeneration_ = 1;
+    int32_t parentTransformGenerationSeen_ = 1;
+    bool hasFocus_ = false;
+    bool tracksMovesUnfocused_ = false;
+    bool takesObscuredTouches_ = false;
+    bool takesHandledInput_ = false;
+    bool deletable_ = true;
+    bool renamable_ = true;
+    int32_t effectiveUpdateMask_ = -1;
+    int32_t effectiveAnimationUpdateMask_ = -1;
+    int32_t effectiveLayer_ = -1;
+    bool pendingDeletion_ = false;
+    bool effectiveDrawn_ = false;
+    AsciiString path_;
+    AsciiString parentPathSeen_;
+    AsciiString finishedAnimationName_;
+    bool firstUpdatePending_ = true;
+    bool enabledFirstUpdatePending_ = true;
 
 public:
     // Read by the UI manager and by tests of the tree's bookkeeping.
-    int32_t GetLayoutGeneration() const { return m_layoutGeneration; }
-    int32_t GetTransformGeneration() const { return m_transformGeneration; }
-    bool LayoutChanged() const { return m_bLayoutChanged != 0; }
-    bool TransformChanged() const { return m_bTransformChanged != 0; }
-    void ClearChangeFlags() { m_bLayoutChanged = m_bTransformChanged = 0; }
+    int32_t GetLayoutGeneration() const { return layoutGeneration_; }
+    int32_t GetTransformGeneration() const { return transformGeneration_; }
+    bool LayoutChanged() const { return layoutChanged_; }
+    bool TransformChanged() const { return transformChanged_; }
+    void ClearChangeFlags() { layoutChanged_ = transformChanged_ = false; }
     void SetGenerations(int32_t layout, int32_t transform) {
-        m_layoutGeneration = layout;
-        m_transformGeneration = transform;
+        layoutGeneration_ = layout;
+        transformGeneration_ = transform;
     }
-    bool IsPendingDeletion() const { return m_bPendingDeletion != 0; }
-    bool IsEnabledFirstUpdatePending() const { return m_bEnabledFirstUpdatePending != 0; }
-    void SetDeletable(bool value) { m_bDeletable = value ? 1 : 0; }
-    uint32_t GetIdHash() const { return m_idHash; }
+    bool IsPendingDeletion() const { return pendingDeletion_; }
+    bool IsEnabledFirstUpdatePending() const { return enabledFirstUpdatePending_; }
+    void SetDeletable(bool value) { deletable_ = value; }
+    uint32_t GetIdHash() const { return idHash_; }
     // The animation whose end the component is announcing, while it does.
-    const AsciiString& GetFinishedAnimationName() const { return m_finishedAnimationName; }
-    void SetFinishedAnimationName(const AsciiString& name) { m_finishedAnimationName = name; }
+    const AsciiString& GetFinishedAnimationName() const { return finishedAnimationName_; }
+    void SetFinishedAnimationName(const AsciiString& name) { finishedAnimationName_ = name; }
 };
 
 template <typename T>
 BindablePropertyTable<T>& Component::GetTable() {
     if constexpr (std::is_same_v<T, bool>)
-        return m_boolProperties;
+        return boolProperties_;
     else if constexpr (std::is_same_v<T, AsciiString>)
-        return m_stringProperties;
+        return stringProperties_;
     else if constexpr (std::is_same_v<T, Vector3>)
-        return m_vector3Properties;
+        return vector3Properties_;
     else if constexpr (std::is_same_v<T, Vector2>)
-        return m_vector2Properties;
+        return vector2Properties_;
     else if constexpr (std::is_same_v<T, float>)
-        return m_floatProperties;
+        return floatProperties_;
     else if constexpr (std::is_same_v<T, Rotation>)
-        return m_rotationProperties;
+        return rotationProperties_;
     else if constexpr (std::is_same_v<T, int32_t>)
-        return m_intProperties;
+        return intProperties_;
     else
-        return m_colourProperties;
+        return colourProperties_;
 }
 
 }  // namespace Gantry

@@ -59,22 +59,22 @@ void CopyTracks(const UIAnimationDefinition& definition, UIAnimation& animation)
 // Track application and event handlers can reach back into the component;
 // animations replaced meanwhile stay alive until the outermost call returns.
 struct Component::AnimationCallScope {
-    explicit AnimationCallScope(Component& c) : component(c) { ++component.m_animationCallDepth; }
+    explicit AnimationCallScope(Component& c) : component(c) { ++component.animationCallDepth_; }
     ~AnimationCallScope() {
-        if (--component.m_animationCallDepth == 0) component.m_retiredAnimations.clear();
+        if (--component.animationCallDepth_ == 0) component.retiredAnimations_.clear();
     }
     Component& component;
 };
 
 float Component::EffectiveAnimationSpeed() const {
     float speed = 1.0f;
-    for (const Component* c = this; c; c = c->m_pParent) speed *= c->m_animationSpeed;
+    for (const Component* c = this; c; c = c->parent_) speed *= c->animationSpeed_;
     return speed;
 }
 
 UIAnimation* Component::GetAnimation(const char* name) const {
     if (!name) return nullptr;
-    for (const auto& animation : m_animations)
+    for (const auto& animation : animations_)
         if (NameMatches(animation->GetName(), name)) return animation.get();
     return nullptr;
 }
@@ -85,15 +85,15 @@ UIAnimation* Component::AddAnimation(const AsciiString& name, int32_t loopCount,
     animation->SetLoopCount(loopCount);
     animation->SetNextAnimation(nextAnimation);
     UIAnimation* added = animation.get();
-    for (auto& slot : m_animations) {
+    for (auto& slot : animations_) {
         if (!NameMatches(slot->GetName(), name.CStr())) continue;
         // Its event lists must not run once it is gone.
         UIManager::GetInstance().CancelQueuedCommandLists(slot.get());
-        if (m_animationCallDepth > 0) m_retiredAnimations.push_back(std::move(slot));
+        if (animationCallDepth_ > 0) retiredAnimations_.push_back(std::move(slot));
         slot = std::move(animation);
         return added;
     }
-    m_animations.push_back(std::move(animation));
+    animations_.push_back(std::move(animation));
     return added;
 }
 
@@ -139,7 +139,7 @@ float Component::PlayAnimationDelayed(const char* name, uint32_t delayMs, bool r
         }
     }
     if (recursive)
-        for (Component* c = m_pFirstChild; c; c = c->m_pNextSibling)
+        for (Component* c = firstChild_; c; c = c->nextSibling_)
             longest = std::max(longest, c->PlayAnimationDelayed(name, delayMs, true));
     return longest;
 }
@@ -151,7 +151,7 @@ void Component::SetAnimationTime(const char* name, float seconds, bool recursive
         animation->ApplyTracks();
     }
     if (recursive)
-        for (Component* c = m_pFirstChild; c; c = c->m_pNextSibling) c->SetAnimationTime(name, seconds, true);
+        for (Component* c = firstChild_; c; c = c->nextSibling_) c->SetAnimationTime(name, seconds, true);
 }
 
 void Component::SetAnimationToEnd(const char* name, bool recursive) {
@@ -161,38 +161,38 @@ void Component::SetAnimationToEnd(const char* name, bool recursive) {
         animation->ApplyTracks();
     }
     if (recursive)
-        for (Component* c = m_pFirstChild; c; c = c->m_pNextSibling) c->SetAnimationToEnd(name, true);
+        for (Component* c = firstChild_; c; c = c->nextSibling_) c->SetAnimationToEnd(name, true);
 }
 
 void Component::StopAnimation(const char* name, bool recursive) {
     UIAnimation* animation = GetAnimation(name);
     if (animation && animation->IsPlaying()) animation->Stop();
     if (recursive)
-        for (Component* c = m_pFirstChild; c; c = c->m_pNextSibling) c->StopAnimation(name, true);
+        for (Component* c = firstChild_; c; c = c->nextSibling_) c->StopAnimation(name, true);
 }
 
 void Component::StopAllAnimations(bool recursive) {
-    for (const auto& animation : m_animations)
+    for (const auto& animation : animations_)
         if (animation->IsPlaying()) animation->Stop();
     if (recursive)
-        for (Component* c = m_pFirstChild; c; c = c->m_pNextSibling) c->StopAllAnimations(true);
+        for (Component* c = firstChild_; c; c = c->nextSibling_) c->StopAllAnimations(true);
 }
 
-bool Component::IsAnimationPlaying(const char* name, bool recursive) {
+bool Component::IsAnimationPlaying(const char* name, bool recursive) const {
     if (!IsActive()) return false;
     if (!name || !*name) {
-        for (const auto& animation : m_animations)
+        for (const auto& animation : animations_)
             if (animation->IsPlaying()) return true;
     } else if (UIAnimation* animation = GetAnimation(name)) {
         if (animation->IsPlaying()) return true;
     }
     if (recursive)
-        for (Component* c = m_pFirstChild; c; c = c->m_pNextSibling)
+        for (Component* c = firstChild_; c; c = c->nextSibling_)
             if (c->IsAnimationPlaying(name, true)) return true;
     return false;
 }
 
-float Component::GetAnimationTimeRemaining(const char* name, bool recursive) {
+float Component::GetAnimationTimeRemaining(const char* name, bool recursive) const {
     float remaining = -1.0f;
     UIAnimation* animation = GetAnimation(name);
     if (animation && animation->IsPlaying()) {
@@ -200,7 +200,7 @@ float Component::GetAnimationTimeRemaining(const char* name, bool recursive) {
         if (left > -1.0f) remaining = left;
     }
     if (recursive)
-        for (Component* c = m_pLastChild; c; c = c->m_pPrevSibling)
+        for (Component* c = lastChild_; c; c = c->prevSibling_)
             remaining = std::max(remaining, c->GetAnimationTimeRemaining(name, true));
     return remaining;
 }
@@ -214,7 +214,7 @@ AsciiString Component::DescribeAnimations(const char* name) {
         return out;
     }
     AsciiString out("Animation List\n");
-    for (const auto& animation : m_animations) {
+    for (const auto& animation : animations_) {
         out.Append(animation->IsPlaying() ? "  <running> " : "            ");
         out.Append(animation->GetName()).Append("\n");
     }
@@ -226,8 +226,8 @@ void Component::UpdateAnimations(float dt, int32_t force) {
     const float step = dt * EffectiveAnimationSpeed();
     AnimationCallScope scope(*this);
     // By index: chaining and handlers may touch the list while it is walked.
-    for (size_t i = 0; i < m_animations.size(); ++i) {
-        UIAnimation* animation = m_animations[i].get();
+    for (size_t i = 0; i < animations_.size(); ++i) {
+        UIAnimation* animation = animations_[i].get();
         if (!animation->IsPlaying()) continue;
         animation->Update(step, force);
         animation->ApplyTracks();

@@ -17,24 +17,24 @@ bool FireTouch(Event& event, Component* c, const Vector2& local) {
 
 }  // namespace
 
-bool Component::IsTouchable() {
+bool Component::IsTouchable() const {
     if (!IsActive()) return false;
     // The root is the manager's own, built from no file: its flag takes no part.
-    if (this != UIManager::GetInstance().GetRoot() && !m_pInputEnabled->GetValue()) return false;
-    for (Component* a = m_pParent; a && a->m_pParent; a = a->m_pParent)
-        if (!a->m_pInputEnabled->GetValue()) return false;
+    if (this != UIManager::GetInstance().GetRoot() && !inputEnabledProperty_->GetValue()) return false;
+    for (Component* a = parent_; a && a->parent_; a = a->parent_)
+        if (!a->inputEnabledProperty_->GetValue()) return false;
     return true;
 }
 
-bool Component::IsInputEligible() {
+bool Component::IsInputEligible() const {
     if (!IsTouchable()) return false;
-    return (static_cast<uint32_t>(m_effectiveUpdateMask) & UIManager::GetInstance().GetInputMask()) != 0;
+    return (static_cast<uint32_t>(effectiveUpdateMask_) & UIManager::GetInstance().GetInputMask()) != 0;
 }
 
 // The "layer" value itself, not the inherited one.
 bool Component::BarredByModalLayer() const {
     int32_t modal = UIManager::GetInstance().GetModalLayer();
-    return modal != -1 && m_pLayer->GetValue() != modal;
+    return modal != -1 && layerProperty_->GetValue() != modal;
 }
 
 bool Component::HitTest(const Vector2& point) {
@@ -50,7 +50,7 @@ bool Component::FindTouchTarget(const Vector2& point, Component** out) {
         if (out) *out = this;
         return true;
     }
-    for (Component* c = m_pFirstChild; c; c = c->m_pNextSibling)
+    for (Component* c = firstChild_; c; c = c->nextSibling_)
         if (c->FindTouchTarget(point, out)) return true;
     return false;
 }
@@ -81,7 +81,7 @@ bool Component::CollectTouchTargets(const Vector2& point, std::vector<Component*
         InsertByLayer(list, this);
         added = true;
     }
-    for (Component* c = m_pFirstChild; c; c = c->m_pNextSibling)
+    for (Component* c = firstChild_; c; c = c->nextSibling_)
         added = c->CollectTouchTargets(point, list) || added;
     return added;
 }
@@ -93,14 +93,14 @@ bool Component::CollectKeyTargets(uint16_t& inputCode, std::vector<Component*>& 
         InsertByLayer(list, this);
         added = true;
     }
-    for (Component* c = m_pFirstChild; c; c = c->m_pNextSibling)
+    for (Component* c = firstChild_; c; c = c->nextSibling_)
         added = c->CollectKeyTargets(inputCode, list) || added;
     return added;
 }
 
 bool Component::FindChildAtPoint(const Vector2& point, Component** out) {
     Component* found = nullptr;
-    for (Component* c = m_pFirstChild; c; c = c->m_pNextSibling)
+    for (Component* c = firstChild_; c; c = c->nextSibling_)
         if (c->HitTest(point)) found = c;
     if (out) *out = found;
     return found != nullptr;
@@ -108,7 +108,7 @@ bool Component::FindChildAtPoint(const Vector2& point, Component** out) {
 
 bool Component::HandleTouchDown(const Vector2& point, bool obscured) {
     if (!IsInputEligible() || BarredByModalLayer()) return false;
-    m_bPressed = 1;
+    touchPressed_ = true;
     Vector2 local = WorldToLocal(point);
     return obscured ? FireTouch(OnTouchDownObscuredEvent, this, local)
                     : FireTouch(OnTouchDownEvent, this, local);
@@ -124,18 +124,18 @@ bool Component::HandleTouchDownOutside(const Vector2& point) {
 bool Component::HandleTouchMoved(const Vector2& point) {
     if (!IsInputEligible()) return false;
     if (!UIManager::GetInstance().GetFocus()) {
-        for (Component* c = m_pLastChild; c; c = c->m_pPrevSibling)
+        for (Component* c = lastChild_; c; c = c->prevSibling_)
             if (c->HandleTouchMoved(point)) return true;
     }
     if (BarredByModalLayer()) return false;
     Vector2 local = WorldToLocal(point);
     if (!HitTest(point)) return FireTouch(OnTouchMovedOutsideEvent, this, local);
-    return m_bPressed ? FireTouch(OnTouchDraggedEvent, this, local)
+    return touchPressed_ ? FireTouch(OnTouchDraggedEvent, this, local)
                       : FireTouch(OnTouchMovedEvent, this, local);
 }
 
 bool Component::HandleTouchUp(const Vector2& point) {
-    m_bPressed = 0;
+    touchPressed_ = false;
     if (!IsInputEligible()) {
         ReleaseFocus();
         return false;

@@ -50,14 +50,14 @@ void UIManager::Update(float dt) {
     for (auto& [layer, list] : drawLists_) list.clear();
     layersPresent_.clear();
 
-    busy_ = 1;
+    busy_ = true;
     for (Component* screen = root_->GetFirstChild(); screen; screen = screen->GetNextSibling()) {
-        screen->m_bEffectiveDrawn = screen->m_bDrawn;
+        screen->effectiveDrawn_ = screen->drawn_;
         UpdateComponent(dt, screen, screen->GetLayer());
     }
     // Runs with the walk's busy flag still set, so deletions asked for wait.
     RunQueuedCommandLists();
-    busy_ = 0;
+    busy_ = false;
 
     for (Component* screen = root_->GetFirstChild(); screen; screen = screen->GetNextSibling())
         PostUpdateComponent(screen);
@@ -68,31 +68,31 @@ void UIManager::Update(float dt) {
 }
 
 void UIManager::UpdateComponent(float dt, Component* c, int32_t inheritedLayer) {
-    if (c->m_bPendingDeletion || !c->m_bAncestorsEnabled || !c->IsEnabled()) return;
+    if (c->pendingDeletion_ || !c->ancestorsEnabled_ || !c->IsEnabled()) return;
     int32_t layer = c->GetLayer();
     if (layer < 0) layer = inheritedLayer;
-    c->m_effectiveLayer = layer;
+    c->effectiveLayer_ = layer;
     bool visual = c->IsA(kComponentVisualTypeId);
     if (visual) layersPresent_[layer] = 1;
     c->UpdateEffectiveMasks();
-    if (updateMask_ & static_cast<uint32_t>(c->m_effectiveUpdateMask)) {
+    if (updateMask_ & static_cast<uint32_t>(c->effectiveUpdateMask_)) {
         ++frameCounters_.componentsUpdated;
         c->RunPendingUpdateEvents();
-        if (updateMask_ & static_cast<uint32_t>(c->m_effectiveAnimationUpdateMask))
+        if (updateMask_ & static_cast<uint32_t>(c->effectiveAnimationUpdateMask_))
             c->UpdateAnimations(dt, 0);
         c->UpdateLayout(dt);
     }
-    if (visual && (!c->CullsInvisible() || c->m_bEffectiveDrawn)) drawLists_[layer].push_back(c);
-    for (Component* child = c->m_pFirstChild; child; child = child->m_pNextSibling) {
-        child->m_bEffectiveDrawn = (c->m_bEffectiveDrawn && child->m_bDrawn) ? 1 : 0;
-        UpdateComponent(dt, child, c->m_effectiveLayer);
+    if (visual && (!c->CullsInvisible() || c->effectiveDrawn_)) drawLists_[layer].push_back(c);
+    for (Component* child = c->firstChild_; child; child = child->nextSibling_) {
+        child->effectiveDrawn_ = c->effectiveDrawn_ && child->drawn_;
+        UpdateComponent(dt, child, c->effectiveLayer_);
     }
 }
 
 void UIManager::PostUpdateComponent(Component* c) {
     if (!c->IsActive()) return;
     c->PostUpdate();
-    for (Component* child = c->m_pFirstChild; child; child = child->m_pNextSibling)
+    for (Component* child = c->firstChild_; child; child = child->nextSibling_)
         PostUpdateComponent(child);
 }
 
@@ -148,14 +148,14 @@ void UIManager::Draw(int32_t layer, int32_t batchParameter, int32_t batchSwitch,
         matrices.ResetWorld();
     }
 
-    busy_ = 1;
+    busy_ = true;
     if (list) {
         // A draw may append to the list through a component made visible; index it.
         for (size_t i = 0; i < list->size(); ++i) DrawComponent((*list)[i]);
     } else {
         OnDrawOverlay();
     }
-    busy_ = 0;
+    busy_ = false;
 
     if (batchSwitch == 1) batch.Flush(batchParameter, nullptr);
     if (!skipCamera) {

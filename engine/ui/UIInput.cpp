@@ -56,29 +56,29 @@ void MapAxis(float value, float low, float high, float size, float& out) {
 }  // namespace
 
 void UIManager::BeginInput() {
-    inInputPass_ = 1;
-    passConsumed_ = 0;
+    inInputPass_ = true;
+    passConsumed_ = false;
     lastTestedPointer_ = pointerPosition_;
-    pointerTested_ = 0;
+    pointerTested_ = false;
 }
 
 bool UIManager::HandleInputEvent(const InputEvent& event) {
     bool r = DispatchInput(event);
-    passConsumed_ = (r || passConsumed_) ? 1 : 0;
+    passConsumed_ = r || passConsumed_;
     return r;
 }
 
 bool UIManager::EndInput() {
-    inInputPass_ = 0;
-    return passConsumed_ != 0;
+    inInputPass_ = false;
+    return passConsumed_;
 }
 
 bool UIManager::DispatchInput(const InputEvent& event) {
-    eventConsumed_ = 0;
+    eventConsumed_ = false;
     if (!initialised_) return false;
     UIInputSummary in(event);
     if (FilterInput(event)) {
-        eventConsumed_ = 1;
+        eventConsumed_ = true;
         return true;
     }
     if (!root_) return false;
@@ -96,7 +96,7 @@ bool UIManager::DispatchInput(const InputEvent& event) {
         MapAxis(event.touch->y, range[1], range[3], screenSize_.y, pointerPosition_.y);
     }
     if (FilterPointerInput(event)) {
-        eventConsumed_ = 1;
+        eventConsumed_ = true;
         return true;
     }
     bool consumed = false;
@@ -116,14 +116,14 @@ bool UIManager::DispatchInput(const InputEvent& event) {
             root_->CollectKeyTargets(code, hitList_);
             for (size_t i = hitList_.size(); i-- > 0;) {
                 Component* c = hitList_[i];
-                if (!handled || c->m_bTakesHandledInput) handled = c->HandleInput(code) || handled;
+                if (!handled || c->takesHandledInput_) handled = c->HandleInput(code) || handled;
             }
         }
         consumed = consumed || handled;
     }
 
     if (in.mousePressed) {
-        pointerDown_ = 1;
+        pointerDown_ = true;
         if (focus_ && !focus_->HitTest(pointer))
             consumed = focus_->HandleTouchDownOutside(pointer) || consumed;
         hitList_.clear();
@@ -133,7 +133,7 @@ bool UIManager::DispatchInput(const InputEvent& event) {
             Component* c = hitList_[i];
             if (!handled)
                 handled = c->HandleTouchDown(pointer, false);
-            else if (c->m_bTakesObscuredTouches)
+            else if (c->takesObscuredTouches_)
                 c->HandleTouchDown(pointer, true);
             if (c->AcceptsTouch()) {
                 handled = true;
@@ -150,7 +150,7 @@ bool UIManager::DispatchInput(const InputEvent& event) {
         bool handled = false;
         for (size_t i = hitList_.size(); i-- > 0;) {
             Component* c = hitList_[i];
-            if (c != focus_ && c->m_bTracksMovesUnfocused) handled = c->HandleTouchMoved(pointer) || handled;
+            if (c != focus_ && c->tracksMovesUnfocused_) handled = c->HandleTouchMoved(pointer) || handled;
             if (c->AcceptsTouch()) {
                 handled = true;
                 break;
@@ -160,7 +160,7 @@ bool UIManager::DispatchInput(const InputEvent& event) {
     }
 
     if (in.mouseReleased) {
-        pointerDown_ = 0;
+        pointerDown_ = false;
         if (focus_) consumed = focus_->HandleTouchUp(pointer) || consumed;
     }
 
@@ -171,9 +171,9 @@ bool UIManager::DispatchInput(const InputEvent& event) {
         // A component that accepts touches under the pointer keeps the event
         // from the game even when no handler claimed it.
         consumed = root_->FindTouchTarget(pointerPosition_, nullptr);
-        pointerTested_ = 1;
+        pointerTested_ = true;
     }
-    eventConsumed_ = consumed ? 1 : 0;
+    eventConsumed_ = consumed;
     return consumed;
 }
 

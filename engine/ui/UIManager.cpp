@@ -124,7 +124,7 @@ void UIManager::Init(const UISettings& settings, const char* activeSkuName) {
     skus_->Activate(activeSkuName);
     stringTables_->SelectLanguage();
     stringTables_->LoadStartupTables();
-    if (settings_.useSpriteBatch) spriteBatchCreated_ = 1;
+    if (settings_.useSpriteBatch) spriteBatchCreated_ = true;
     ViewportRect viewport;
     RenderDevice::GetInstance().GetViewport(&viewport);
     viewportSize_ = {static_cast<float>(viewport.right - viewport.left),
@@ -137,7 +137,7 @@ void UIManager::Init(const UISettings& settings, const char* activeSkuName) {
     RegisterBuiltInUICommands();
     Keyboard& keyboard = Keyboard::GetInstance();
     if (!keyboard.initialised) keyboard.Initialise();
-    initialised_ = 1;
+    initialised_ = true;
 }
 
 void UIManager::Clear() {
@@ -156,7 +156,7 @@ void UIManager::Clear() {
     for (auto& [name, prototype] : prototypes_) delete prototype;
     prototypes_.clear();
     g_destroying = false;
-    spriteBatchCreated_ = 0;
+    spriteBatchCreated_ = false;
     for (auto& texture : defaultTextures_) texture = nullptr;
     typeDefinitions_.clear();
     stringTables_->Clear();
@@ -177,7 +177,7 @@ void UIManager::ResetForTests() {
     factories_.clear();
     radioGroups_.clear();
     builtInsRegistered_ = false;
-    initialised_ = 0;
+    initialised_ = false;
     settings_ = UISettings();
     skus_->Reset();
     stringTables_->Reset();
@@ -188,10 +188,10 @@ void UIManager::ResetForTests() {
     inputMask_ = updateMask_ = 0xFFFFFFFFu;
     modalLayer_ = -1;
     pointerPosition_ = previousPointerPosition_ = lastTestedPointer_ = Vector2();
-    eventConsumed_ = passConsumed_ = inInputPass_ = pointerTested_ = pointerDown_ = 0;
+    eventConsumed_ = passConsumed_ = inInputPass_ = pointerTested_ = pointerDown_ = false;
     frameCounters_ = FrameCounters();
     gameRegistration_ = Delegate<void()>();
-    busy_ = 0;
+    busy_ = false;
     fontScale_ = 1.0f;
     screenSize_ = {1.0f, 1.0f};
 }
@@ -354,13 +354,13 @@ Component* UIManager::DestroyComponent(Component*& component) {
 }
 
 void UIManager::QueueForDeletion(Component* component) {
-    if (!component || !component->m_bDeletable || component->m_bPendingDeletion) return;
+    if (!component || !component->deletable_ || component->pendingDeletion_) return;
     AsciiString id = component->GetId();
     id.Append("_(to be deleted no:").AppendUInt(static_cast<uint32_t>(deletionQueue_.size())).Append(")");
-    component->m_bRenamable = 1;
+    component->renamable_ = true;
     component->SetId(id.CStr());
-    component->m_bRenamable = 0;
-    component->m_bPendingDeletion = 1;
+    component->renamable_ = false;
+    component->pendingDeletion_ = true;
     deletionQueue_.push_back(component);
 }
 
@@ -405,8 +405,8 @@ void UIManager::QueueOwnedCommandList(UICommandList* list, const void* source) {
 void UIManager::RunQueuedCommandLists() {
     if (commandQueue_->IsRunning()) return;
     // Deletions asked for by the commands wait, as they do during the walk.
-    uint32_t wasBusy = busy_;
-    busy_ = 1;
+    bool wasBusy = busy_;
+    busy_ = true;
     commandQueue_->Run();
     busy_ = wasBusy;
 }
@@ -488,7 +488,7 @@ int32_t UIManager::GetLayerNumber(const char* layerName) const {
 
 void UIManager::SetFocusInternal(Component* component, int32_t lock) {
     if (focus_ == component) return;
-    if (focus_ && !focus_->m_bPendingDeletion) {
+    if (focus_ && !focus_->pendingDeletion_) {
         if (focusLock_) return;
         ReleaseFocus(focus_);
     }
@@ -499,7 +499,7 @@ void UIManager::SetFocusInternal(Component* component, int32_t lock) {
 
 void UIManager::ReleaseFocus(Component* component) {
     if (!component || component != focus_) return;
-    if (component->m_bPendingDeletion) return;
+    if (component->pendingDeletion_) return;
     focus_ = nullptr;
     focusLock_ = 0;
     component->FireFocusLost();

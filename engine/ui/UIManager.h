@@ -74,7 +74,7 @@ public:
     void Clear();
     // Back to the state of first use, factories included; for tests.
     void ResetForTests();
-    bool IsInitialised() const { return initialised_ != 0; }
+    bool IsInitialised() const { return initialised_; }
 
     // Components.
     Component* CreateComponent(const char* typeName);
@@ -106,10 +106,10 @@ public:
     // Runs the lists queued so far; deletions the commands ask for wait until they end.
     void RunQueuedCommandLists();
     void CancelQueuedCommandLists(const void* source);
-    bool IsBusy() const { return busy_ != 0; }
+    bool IsBusy() const { return busy_; }
     // Set while the manager deletes components (Clear, DestroyComponent).
     static bool IsDestroyingComponents();
-    void SetBusy(bool busy) { busy_ = busy ? 1 : 0; }
+    void SetBusy(bool busy) { busy_ = busy; }
     virtual void BeginRename() {}
     virtual void EndRename() {}
 
@@ -303,7 +303,7 @@ public:
     Vector2 GetPointerPosition() const { return pointerPosition_; }
     void SetPointerPosition(const Vector2& position) { pointerPosition_ = position; }
     Vector2 GetPreviousPointerPosition() const { return previousPointerPosition_; }
-    bool IsPointerDown() const { return pointerDown_ != 0; }
+    bool IsPointerDown() const { return pointerDown_; }
 
 protected:
     UIManager();
@@ -331,8 +331,8 @@ private:
     void SetFocusInternal(Component* component, int32_t lock);
     void LoadDefaultTextures();
 
-    uint32_t spriteBatchCreated_ = 0;
-    uint32_t busy_ = 0;
+    bool spriteBatchCreated_ = false;
+    bool busy_ = false;
     uint32_t updateMask_ = 0xFFFFFFFFu;
     Component* focus_ = nullptr;
     int32_t focusLock_ = 0;
@@ -349,7 +349,7 @@ private:
     std::vector<Component*> deletionQueue_;
     ComponentDestroyedHook componentDestroyedHook_ = nullptr;
     std::vector<Component*> reparentQueue_;
-    uint32_t initialised_ = 0;
+    bool initialised_ = false;
     UISettings settings_;
     // After settings_, which the SKUs and string tables read.
     std::unique_ptr<SkuRegistry> skus_;
@@ -377,11 +377,11 @@ private:
     Vector2 lastTestedPointer_;
     uint32_t inputMask_ = 0xFFFFFFFFu;
     int32_t modalLayer_ = -1;
-    uint8_t eventConsumed_ = 0;
-    uint8_t passConsumed_ = 0;
-    uint8_t inInputPass_ = 0;
-    uint8_t pointerTested_ = 0;
-    uint8_t pointerDown_ = 0;
+    bool eventConsumed_ = false;
+    bool passConsumed_ = false;
+    bool inInputPass_ = false;
+    bool pointerTested_ = false;
+    bool pointerDown_ = false;
     std::vector<Component*> hitList_;
 };
 

@@ -112,10 +112,10 @@ Component* UIManager::LoadScreen(const char* name) {
     if (!(screen->GetId() == name)) {
         // Filed under the name asked for, not under the id in the file.
         screens_->EraseAlias(screen->GetId(), screen, &screens_->GetOrAddEntry(AsciiString(name)));
-        screen->m_bRenamable = 1;
+        screen->renamable_ = true;
         screen->SetId(name);
     }
-    screen->m_bRenamable = 0;
+    screen->renamable_ = false;
     for (ComponentDefinition* d = definition.get(); d; d = d->parent)
         d->currentChangeIndex = d->savedChangeIndex + 1;
     built.definition = std::move(definition);

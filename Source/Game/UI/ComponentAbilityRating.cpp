@@ -18,8 +18,8 @@ const ComponentTypeInfo& ComponentAbilityRating::StaticTypeInfo() {
 }
 
 ComponentAbilityRating::ComponentAbilityRating() : ComponentTexture(StaticTypeInfo()) {
-    rating_ = m_intProperties.GetOrCreate("rating", 0);
-    ability_ = m_stringProperties.GetOrCreate("ability", AsciiString("write"));
+    rating_ = intProperties_.GetOrCreate("rating", 0);
+    ability_ = stringProperties_.GetOrCreate("ability", AsciiString("write"));
     OnPropertyChangedEvent.AddListener(this, &ComponentAbilityRating::OnOwnPropertyChanged);
 }
 

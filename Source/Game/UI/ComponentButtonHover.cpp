@@ -56,12 +56,12 @@ const ComponentTypeInfo& ComponentButtonHover::StaticTypeInfo() {
 ComponentButtonHover::ComponentButtonHover() : ComponentButtonHover(StaticTypeInfo()) {}
 
 ComponentButtonHover::ComponentButtonHover(const ComponentTypeInfo& typeInfo) : ComponentButton(typeInfo) {
-    scaleChangeWhenHover_ = m_boolProperties.GetOrCreate("scaleChangeWhenHover", false);
-    scaleHover_ = m_floatProperties.GetOrCreate("scalehover", 1.0f);
-    colourChangeWhenHover_ = m_boolProperties.GetOrCreate("colourChangeWhenHover", false);
-    colourHover_ = m_colourProperties.GetOrCreate("colourHover", Colour(0, 0, 0, 255));
-    centerXWhenScale_ = m_boolProperties.GetOrCreate("centerXWhenScale", false);
-    centerYWhenScale_ = m_boolProperties.GetOrCreate("centerYWhenScale", false);
+    scaleChangeWhenHover_ = boolProperties_.GetOrCreate("scaleChangeWhenHover", false);
+    scaleHover_ = floatProperties_.GetOrCreate("scalehover", 1.0f);
+    colourChangeWhenHover_ = boolProperties_.GetOrCreate("colourChangeWhenHover", false);
+    colourHover_ = colourProperties_.GetOrCreate("colourHover", Colour(0, 0, 0, 255));
+    centerXWhenScale_ = boolProperties_.GetOrCreate("centerXWhenScale", false);
+    centerYWhenScale_ = boolProperties_.GetOrCreate("centerYWhenScale", false);
     // A finger that went down elsewhere reaches the button only this way.
     SetTracksMovesUnfocused(true);
     OnTouchMovedEvent.AddListener(this, &ComponentButtonHover::BeginHover);
@@ -174,7 +174,7 @@ void ComponentButtonHoverMasked::ParseMask() {
 bool ComponentButtonHoverMasked::ContainsPoint(int32_t x, int32_t y) {
     if (maskPointCount_ == kMaskNotParsed) ParseMask();
     if (maskPointCount_ == 0) return Component::ContainsPoint(x, y);
-    if (m_pParent && m_pParent->IsAnimationPlaying("", false)) return false;
+    if (parent_ && parent_->IsAnimationPlaying("", false)) return false;
     float fx = static_cast<float>(x), fy = static_cast<float>(y);
     if (!(maskMinX_ < fx && fx < maskMaxX_ && maskMinY_ < fy && fy < maskMaxY_)) return false;
     return PointInMask(maskPoints_, fx, fy);

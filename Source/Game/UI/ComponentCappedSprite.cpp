@@ -42,11 +42,11 @@ const ComponentTypeInfo& ComponentCappedSprite::StaticTypeInfo() {
 }
 
 ComponentCappedSprite::ComponentCappedSprite() : ComponentTexture(StaticTypeInfo()) {
-    topLeft_ = m_vector2Properties.GetOrCreate("topLeft", Vector2{});
-    bottomRight_ = m_vector2Properties.GetOrCreate("bottomRight", Vector2{});
-    drawOnlyEdges_ = m_boolProperties.GetOrCreate("drawOnlyEdges", false);
-    sourceBlend_ = m_intProperties.GetOrCreate("sourceBlend", 5);
-    destBlend_ = m_intProperties.GetOrCreate("destBlend", 6);
+    topLeft_ = vector2Properties_.GetOrCreate("topLeft", Vector2{});
+    bottomRight_ = vector2Properties_.GetOrCreate("bottomRight", Vector2{});
+    drawOnlyEdges_ = boolProperties_.GetOrCreate("drawOnlyEdges", false);
+    sourceBlend_ = intProperties_.GetOrCreate("sourceBlend", 5);
+    destBlend_ = intProperties_.GetOrCreate("destBlend", 6);
 }
 
 ComponentCappedSprite::~ComponentCappedSprite() = default;
@@ -123,8 +123,8 @@ const ComponentTypeInfo& ComponentTilingTexture::StaticTypeInfo() {
 }
 
 ComponentTilingTexture::ComponentTilingTexture() : ComponentTexture(StaticTypeInfo()) {
-    spacingX_ = m_intProperties.GetOrCreate("spacingX", 0);
-    spacingY_ = m_intProperties.GetOrCreate("spacingY", 0);
+    spacingX_ = intProperties_.GetOrCreate("spacingX", 0);
+    spacingY_ = intProperties_.GetOrCreate("spacingY", 0);
 }
 
 ComponentTilingTexture::~ComponentTilingTexture() = default;

@@ -11,8 +11,8 @@ const ComponentTypeInfo& ComponentParticleEmitter::StaticTypeInfo() {
 }
 
 ComponentParticleEmitter::ComponentParticleEmitter() : ComponentVisual(StaticTypeInfo()) {
-    emitterName_ = m_stringProperties.GetOrCreate("particleEmitterName", Gantry::AsciiString());
-    particleLayer_ = m_intProperties.GetOrCreate("particleLayer", 0);
+    emitterName_ = stringProperties_.GetOrCreate("particleEmitterName", Gantry::AsciiString());
+    particleLayer_ = intProperties_.GetOrCreate("particleLayer", 0);
 }
 
 ComponentParticleEmitter::~ComponentParticleEmitter() = default;

@@ -98,9 +98,9 @@ const ComponentTypeInfo& ComponentPostToFaceBookButton::StaticTypeInfo() {
 
 ComponentPostToFaceBookButton::ComponentPostToFaceBookButton() : ComponentButtonPush(StaticTypeInfo()) {
     loginSequence_ = UISequenceRegistry::GetInstance().CreateSequence("facebook");
-    revealDirection_ = m_stringProperties.GetOrCreate("revealDirection", AsciiString(kRight));
-    socialNetworkType_ = m_stringProperties.GetOrCreate("socialNetworkType", AsciiString(kFacebook));
-    hideAfterLogin_ = m_boolProperties.GetOrCreate("hideAfterLogin", false);
+    revealDirection_ = stringProperties_.GetOrCreate("revealDirection", AsciiString(kRight));
+    socialNetworkType_ = stringProperties_.GetOrCreate("socialNetworkType", AsciiString(kFacebook));
+    hideAfterLogin_ = boolProperties_.GetOrCreate("hideAfterLogin", false);
     OnPropertyChangedEvent.AddListener(this, &ComponentPostToFaceBookButton::OnSocialNetworkTypeChanged);
     pushEvent.AddListener(PushListener(this, &ComponentPostToFaceBookButton::OnPush));
 }

@@ -15,9 +15,9 @@ const ComponentTypeInfo& ComponentSpinner::StaticTypeInfo() {
 }
 
 ComponentSpinner::ComponentSpinner() : ComponentTexture(StaticTypeInfo()) {
-    spinningEnabled_ = m_boolProperties.GetOrCreate("SpinningEnabled", false);
-    spinningSpeed_ = m_floatProperties.GetOrCreate("SpinningSpeed", 1.0f);
-    elementsDistance_ = m_floatProperties.GetOrCreate("SpinningElementsDistance", 10.0f);
+    spinningEnabled_ = boolProperties_.GetOrCreate("SpinningEnabled", false);
+    spinningSpeed_ = floatProperties_.GetOrCreate("SpinningSpeed", 1.0f);
+    elementsDistance_ = floatProperties_.GetOrCreate("SpinningElementsDistance", 10.0f);
 }
 
 ComponentSpinner::~ComponentSpinner() = default;

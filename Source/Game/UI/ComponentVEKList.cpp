@@ -41,17 +41,17 @@ const ComponentTypeInfo& ComponentVEKList::StaticTypeInfo() {
 }
 
 ComponentVEKList::ComponentVEKList() : ComponentVisual(StaticTypeInfo()) {
-    centerSelection_ = m_boolProperties.GetOrCreate("centerSelection", false);
-    scrollVertically_ = m_boolProperties.GetOrCreate("scrollVertically", true);
-    clamping_ = m_boolProperties.GetOrCreate("clamping", false);
-    softClamping_ = m_boolProperties.GetOrCreate("softClamping", false);
-    softClampingDrag_ = m_floatProperties.GetOrCreate("softClampingDrag", 0.0f);
-    softClampingSpeedInc_ = m_floatProperties.GetOrCreate("softClampingSpeedInc", 0.0f);
-    softClampingSpeedMax_ = m_floatProperties.GetOrCreate("softClampingSpeedMax", 0.0f);
-    extentsBegin_ = m_floatProperties.GetOrCreate("extentsBegin", 0.0f);
-    extentsEnd_ = m_floatProperties.GetOrCreate("extentsEnd", 0.0f);
-    snapToItem_ = m_boolProperties.GetOrCreate("snapToItem", false);
-    tapToScroll_ = m_boolProperties.GetOrCreate("tapToScroll", false);
+    centerSelection_ = boolProperties_.GetOrCreate("centerSelection", false);
+    scrollVertically_ = boolProperties_.GetOrCreate("scrollVertically", true);
+    clamping_ = boolProperties_.GetOrCreate("clamping", false);
+    softClamping_ = boolProperties_.GetOrCreate("softClamping", false);
+    softClampingDrag_ = floatProperties_.GetOrCreate("softClampingDrag", 0.0f);
+    softClampingSpeedInc_ = floatProperties_.GetOrCreate("softClampingSpeedInc", 0.0f);
+    softClampingSpeedMax_ = floatProperties_.GetOrCreate("softClampingSpeedMax", 0.0f);
+    extentsBegin_ = floatProperties_.GetOrCreate("extentsBegin", 0.0f);
+    extentsEnd_ = floatProperties_.GetOrCreate("extentsEnd", 0.0f);
+    snapToItem_ = boolProperties_.GetOrCreate("snapToItem", false);
+    tapToScroll_ = boolProperties_.GetOrCreate("tapToScroll", false);
     OnTouchDownEvent.AddListener(this, &ComponentVEKList::OnTouchDown);
     OnTouchUpEvent.AddListener(this, &ComponentVEKList::OnTouchUp);
     OnTouchUpHeldOutsideEvent.AddListener(this, &ComponentVEKList::OnTouchUp);

@@ -21,7 +21,7 @@ const ComponentTypeInfo& ComponentVEKProgressBar2::StaticTypeInfo() {
 }
 
 ComponentVEKProgressBar2::ComponentVEKProgressBar2() : ComponentTexture(StaticTypeInfo()) {
-    completionProgress_ = m_floatProperties.GetOrCreate("completionProgress", 1.0f);
+    completionProgress_ = floatProperties_.GetOrCreate("completionProgress", 1.0f);
     OnPropertyChangedEvent.AddListener(this, &ComponentVEKProgressBar2::OnOwnPropertyChanged);
 }
 

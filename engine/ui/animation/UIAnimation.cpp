@@ -66,7 +66,7 @@ UIAnimation::~UIAnimation() {
 
 void UIAnimation::Play(uint32_t delayMs, bool silent) {
     if (!component_) return;
-    playing_ = 1;
+    playing_ = true;
     SetClock(0.0f);
     loopsLeft_ = loopCount_;
     delayMs_ = delayMs;
@@ -150,7 +150,7 @@ void UIAnimation::Update(float dt, int32_t force) {
 }
 
 void UIAnimation::UpdateClock(float dt, int32_t force) {
-    if (force == 1) playing_ = 0;
+    if (force == 1) playing_ = false;
     if (delayLeftSeconds_ != 0.0f) {
         // The step that ends the delay still advances the clock by all of dt.
         delayLeftSeconds_ = NonNegative(delayLeftSeconds_ - dt);
@@ -189,7 +189,7 @@ void UIAnimation::FireEvents(float oldSeconds, uint32_t oldMs, uint32_t newMs) {
 void UIAnimation::EndOfPlay() {
     if (timeMs_ < durationMs_) return;
     if (loopsLeft_ == 0) {
-        playing_ = 0;
+        playing_ = false;
         return;
     }
     // Landing exactly on the end holds the last pose for one step.
@@ -201,7 +201,7 @@ void UIAnimation::EndOfPlay() {
 
 void UIAnimation::Stop() {
     SetClock(NonNegative(static_cast<float>(durationMs_) * 0.001f));
-    playing_ = 0;
+    playing_ = false;
     UIManager& ui = UIManager::GetInstance();
     if (ui.IsDebuggerActive())
         ReportAnimationStopped(ui.GetDebugChannel(), component_ ? component_->GetPath().CStr() : "",

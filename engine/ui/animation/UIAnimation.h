@@ -32,7 +32,7 @@ public:
     UIAnimation& operator=(const UIAnimation&) = delete;
     ~UIAnimation();
 
-    bool IsPlaying() const { return playing_ != 0; }
+    bool IsPlaying() const { return playing_; }
     void Play(uint32_t delayMs, bool silent);
     void Start(uint32_t delayMs) { Play(delayMs, false); }
     void ApplyTracks();
@@ -63,8 +63,8 @@ public:
     const AsciiString& GetName() const { return name_; }
     const AsciiString& GetNextAnimation() const { return nextAnimation_; }
     void SetNextAnimation(const AsciiString& name) { nextAnimation_ = name; }
-    bool HasGhostFrame() const { return hasGhostFrame_ != 0; }
-    void SetGhostFrame(bool value) { hasGhostFrame_ = value ? 1 : 0; }
+    bool HasGhostFrame() const { return hasGhostFrame_; }
+    void SetGhostFrame(bool value) { hasGhostFrame_ = value; }
     Component* GetComponent() const { return component_; }
     int32_t GetLoopCount() const { return loopCount_; }
     int32_t GetLoopsLeft() const { return loopsLeft_; }
@@ -80,7 +80,7 @@ private:
     void FireEvents(float oldSeconds, uint32_t oldMs, uint32_t newMs);
     void EndOfPlay();
 
-    uint32_t playing_ = 0;
+    bool playing_ = false;
     float timeSeconds_ = 0.0f;
     uint32_t timeMs_ = 0;
     int32_t loopCount_ = 0;
@@ -88,7 +88,7 @@ private:
     uint32_t durationMs_ = 0;
     AsciiString name_;
     AsciiString nextAnimation_;
-    uint32_t hasGhostFrame_ = 0;
+    bool hasGhostFrame_ = false;
     uint32_t delayMs_ = 0;
     float delayLeftSeconds_ = 0.0f;
     uint32_t delayLeftMs_ = 0;

@@ -22,14 +22,14 @@ const ComponentTypeInfo& ComponentButton::StaticTypeInfo() {
 ComponentButton::ComponentButton() : ComponentButton(StaticTypeInfo()) {}
 
 ComponentButton::ComponentButton(const ComponentTypeInfo& typeInfo) : ComponentWindow(typeInfo) {
-    m_pText = m_stringProperties.GetOrCreate("text", AsciiString());
-    m_pKeyName = m_stringProperties.GetOrCreate("KeyName", AsciiString());
-    m_pFontSize = m_floatProperties.GetOrCreate("fontSize", 0.0f);
-    m_pTextColour = m_colourProperties.GetOrCreate("textColour", Colour(255, 255, 255, 255));
-    m_pNormalStateColour = m_colourProperties.GetOrCreate("NormalStateColour", Colour(255, 255, 255, 255));
-    m_pPressedStateColour = m_colourProperties.GetOrCreate("PressedStateColour", DefaultPressedStateColour());
+    m_pText = stringProperties_.GetOrCreate("text", AsciiString());
+    m_pKeyName = stringProperties_.GetOrCreate("KeyName", AsciiString());
+    m_pFontSize = floatProperties_.GetOrCreate("fontSize", 0.0f);
+    m_pTextColour = colourProperties_.GetOrCreate("textColour", Colour(255, 255, 255, 255));
+    m_pNormalStateColour = colourProperties_.GetOrCreate("NormalStateColour", Colour(255, 255, 255, 255));
+    m_pPressedStateColour = colourProperties_.GetOrCreate("PressedStateColour", DefaultPressedStateColour());
     OnButtonPressed.SetOwner(this);
-    m_events.emplace("OnButtonPressed", &OnButtonPressed);
+    events_.emplace("OnButtonPressed", &OnButtonPressed);
     OnTouchDownEvent.AddListener(this, &ComponentButton::OnDown);
     OnTouchUpEvent.AddListener(this, &ComponentButton::OnUp);
     OnTouchUpHeldOutsideEvent.AddListener(this, &ComponentButton::OnUpOutside);

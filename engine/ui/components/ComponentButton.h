@@ -173,7 +173,7 @@ private:
     float m_elapsed = kChangeSeconds;
     float m_fromHeight = 0.0f;
     float m_toHeight = 0.0f;
-    uint8_t m_bButtonDown = 0;
+    bool m_bButtonDown = false;
 };
 
 }  // namespace Gantry

@@ -15,9 +15,9 @@ const ComponentTypeInfo& ComponentButtonToggle::StaticTypeInfo() {
 ComponentButtonToggle::ComponentButtonToggle() : ComponentButtonToggle(StaticTypeInfo()) {}
 
 ComponentButtonToggle::ComponentButtonToggle(const ComponentTypeInfo& typeInfo) : ComponentVisual(typeInfo) {
-    m_pChecked = m_boolProperties.GetOrCreate("checked", false);
-    m_pNormalStateColour = m_colourProperties.GetOrCreate("NormalStateColour", Colour(255, 255, 255, 255));
-    m_pPressedStateColour = m_colourProperties.GetOrCreate("PressedStateColour", DefaultPressedStateColour());
+    m_pChecked = boolProperties_.GetOrCreate("checked", false);
+    m_pNormalStateColour = colourProperties_.GetOrCreate("NormalStateColour", Colour(255, 255, 255, 255));
+    m_pPressedStateColour = colourProperties_.GetOrCreate("PressedStateColour", DefaultPressedStateColour());
     struct Named {
         const char* name;
         UICommandList* event;
@@ -28,7 +28,7 @@ ComponentButtonToggle::ComponentButtonToggle(const ComponentTypeInfo& typeInfo) 
     };
     for (const Named& n : named) {
         n.event->SetOwner(this);
-        m_events.emplace(n.name, n.event);
+        events_.emplace(n.name, n.event);
     }
     OnTouchDownEvent.AddListener(this, &ComponentButtonToggle::OnDown);
     OnTouchUpEvent.AddListener(this, &ComponentButtonToggle::OnUp);
@@ -157,7 +157,7 @@ const ComponentTypeInfo& ComponentButtonRadio::StaticTypeInfo() {
 }
 
 ComponentButtonRadio::ComponentButtonRadio() : ComponentButtonToggle(StaticTypeInfo()) {
-    m_pGroupId = m_intProperties.GetOrCreate("groupId", 0);
+    m_pGroupId = intProperties_.GetOrCreate("groupId", 0);
     OnPropertyChangedEvent.AddListener(this, &ComponentButtonRadio::OnRadioPropertyChanged);
 }
 
@@ -204,7 +204,7 @@ void ComponentButtonRadio::OnRadioPropertyChanged(Component*, BindablePropertyBa
         Component* member = group[i];
         if (member == this || !member->IsA(kComponentButtonRadioTypeId)) continue;
         auto* radio = static_cast<ComponentButtonRadio*>(member);
-        if (!radio->m_bAncestorsEnabled || !radio->IsTouchable() || !radio->IsChecked()) continue;
+        if (!radio->ancestorsEnabled_ || !radio->IsTouchable() || !radio->IsChecked()) continue;
         radio->SetChecked(false);
         bool value = false;
         radio->OnCheckChangedEvent.Fire(&value);

@@ -14,14 +14,14 @@ const ComponentTypeInfo& ComponentCredits::StaticTypeInfo() {
 }
 
 ComponentCredits::ComponentCredits() : ComponentGenericScrollingPane(StaticTypeInfo()) {
-    m_pNumPages = m_intProperties.GetOrCreate("numPages", 0);
-    m_boolProperties.GetOrCreate("autoShowTemplate", true);
+    m_pNumPages = intProperties_.GetOrCreate("numPages", 0);
+    boolProperties_.GetOrCreate("autoShowTemplate", true);
     m_motion = m_drag.CreateParameters();
-    m_pAutoScrollEnabled = m_boolProperties.GetOrCreate("autoScrollEnabled", false);
-    m_pAutoScrollSpeed = m_floatProperties.GetOrCreate("autoScrollSpeed", 10.0f);
-    m_pContentIsLooped = m_boolProperties.GetOrCreate("contentIsLooped", true);
-    m_pOrientation = m_stringProperties.GetOrCreate("orientation", AsciiString("horizontal"));
-    m_pChildrenCodeGenerated = m_boolProperties.GetOrCreate("childrenCodeGenerated", false);
+    m_pAutoScrollEnabled = boolProperties_.GetOrCreate("autoScrollEnabled", false);
+    m_pAutoScrollSpeed = floatProperties_.GetOrCreate("autoScrollSpeed", 10.0f);
+    m_pContentIsLooped = boolProperties_.GetOrCreate("contentIsLooped", true);
+    m_pOrientation = stringProperties_.GetOrCreate("orientation", AsciiString("horizontal"));
+    m_pChildrenCodeGenerated = boolProperties_.GetOrCreate("childrenCodeGenerated", false);
     m_pDragModel = &m_drag;
     OnTouchDownEvent.AddListener(this, &ComponentCredits::OnDown);
     OnTouchDownObscuredEvent.AddListener(this, &ComponentCredits::OnDownObscured);

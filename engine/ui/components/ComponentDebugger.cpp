@@ -53,8 +53,8 @@ const ComponentTypeInfo& ComponentDebugger::StaticTypeInfo() {
 }
 
 ComponentDebugger::ComponentDebugger() : ComponentVisual(StaticTypeInfo()) {
-    fontName_ = m_stringProperties.GetOrCreate("fontName", AsciiString());
-    fontSize_ = m_floatProperties.GetOrCreate("fontSize", 10.0f);
+    fontName_ = stringProperties_.GetOrCreate("fontName", AsciiString());
+    fontSize_ = floatProperties_.GetOrCreate("fontSize", 10.0f);
     console_ = std::make_unique<DebuggerConsole>(
         DebuggerConsole::Sink(this, &ComponentDebugger::Print),
         DebuggerConsole::FontSizeSetter(this, &ComponentDebugger::SetFontSize));

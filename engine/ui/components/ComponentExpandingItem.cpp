@@ -12,12 +12,12 @@ const ComponentTypeInfo& ComponentExpandingItem::StaticTypeInfo() {
 }
 
 ComponentExpandingItem::ComponentExpandingItem() : ComponentWindow(StaticTypeInfo()) {
-    m_pExpandMult = m_floatProperties.GetOrCreate("expandMult", 2.0f);
-    m_pDropArrowComp = m_stringProperties.GetOrCreate("dropArrowComp", AsciiString());
-    m_pHiddenComponent = m_stringProperties.GetOrCreate("hiddenComponent", AsciiString());
-    m_pRegularHeight = m_floatProperties.GetOrCreate("regularHeight", 100.0f);
+    m_pExpandMult = floatProperties_.GetOrCreate("expandMult", 2.0f);
+    m_pDropArrowComp = stringProperties_.GetOrCreate("dropArrowComp", AsciiString());
+    m_pHiddenComponent = stringProperties_.GetOrCreate("hiddenComponent", AsciiString());
+    m_pRegularHeight = floatProperties_.GetOrCreate("regularHeight", 100.0f);
     m_onButtonPressed.SetOwner(this);
-    m_events.emplace("OnButtonPressed", &m_onButtonPressed);
+    events_.emplace("OnButtonPressed", &m_onButtonPressed);
     OnPropertyChangedEvent.AddListener(this, &ComponentExpandingItem::HandlePropertyChanged);
     OnFinishedLoadingEvent.AddListener(this, &ComponentExpandingItem::HandleFinishedLoading);
     OnTouchDownEvent.AddListener(this, &ComponentExpandingItem::HandleTouchDown);
@@ -70,7 +70,7 @@ void ComponentExpandingItem::HandlePropertyChanged(Component*, BindablePropertyB
 
 void ComponentExpandingItem::HandleTouchDown(Component*, const Vector2&, bool& handled) {
     if (HasAnimation("ButtonPressed")) PlayAnimation("ButtonPressed", true);
-    m_bButtonDown = 1;
+    m_bButtonDown = true;
     BindableProperty<bool>* holds = FindProperty<bool>("holdsInput");
     if (holds && holds->GetValue()) RequestFocus();
     handled = true;
@@ -78,7 +78,7 @@ void ComponentExpandingItem::HandleTouchDown(Component*, const Vector2&, bool& h
 
 void ComponentExpandingItem::HandleTouchUp(Component*, const Vector2&, bool& handled) {
     if (IsTouchable() && m_bButtonDown) {
-        m_bButtonDown = 0;
+        m_bButtonDown = false;
         bool pressedHandled = false;
         m_onButtonPressed.Fire(this, pressedHandled);
         ToggleExpanded();
@@ -88,7 +88,7 @@ void ComponentExpandingItem::HandleTouchUp(Component*, const Vector2&, bool& han
 }
 
 void ComponentExpandingItem::HandleTouchUpHeldOutside(Component*, const Vector2&, bool&) {
-    if (IsTouchable()) m_bButtonDown = 0;
+    if (IsTouchable()) m_bButtonDown = false;
     ReleaseFocus();
 }
 

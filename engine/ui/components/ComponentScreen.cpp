@@ -26,18 +26,18 @@ const ComponentTypeInfo& ComponentScreen::StaticTypeInfo() {
 
 ComponentScreen::ComponentScreen() : Component(StaticTypeInfo()) {
     m_screenQuad.assign(4, kDefaultUIVertex);
-    m_pScreenPriority = m_intProperties.GetOrCreate("screenPriority", 0);
-    m_pStringTable = m_stringProperties.GetOrCreate("stringtable", AsciiString());
-    m_pBlocksInput = m_boolProperties.GetOrCreate("blocksinputfromgame", false);
-    m_pMaintainHeight = m_boolProperties.GetOrCreate("maintainViewportHeight", false);
-    m_pMaintainWidth = m_boolProperties.GetOrCreate("maintainViewportWidth", false);
-    m_pTransitionIn = m_stringProperties.GetOrCreate("transitionIn", AsciiString("none"));
-    m_pTransitionInTime = m_floatProperties.GetOrCreate("transitionInTime", 0.0f);
-    m_pTransitionInLerp = m_stringProperties.GetOrCreate("transitionInLerp", AsciiString("EaseOutEaseIn"));
-    m_pTransitionOut = m_stringProperties.GetOrCreate("transitionOut", AsciiString("none"));
-    m_pTransitionOutTime = m_floatProperties.GetOrCreate("transitionOutTime", 0.0f);
-    m_pTransitionOutLerp = m_stringProperties.GetOrCreate("transitionOutLerp", AsciiString("EaseOutEaseIn"));
-    m_pScaleToViewportMode = m_stringProperties.GetOrCreate("scaleToViewportMode", AsciiString("Scale"));
+    m_pScreenPriority = intProperties_.GetOrCreate("screenPriority", 0);
+    m_pStringTable = stringProperties_.GetOrCreate("stringtable", AsciiString());
+    m_pBlocksInput = boolProperties_.GetOrCreate("blocksinputfromgame", false);
+    m_pMaintainHeight = boolProperties_.GetOrCreate("maintainViewportHeight", false);
+    m_pMaintainWidth = boolProperties_.GetOrCreate("maintainViewportWidth", false);
+    m_pTransitionIn = stringProperties_.GetOrCreate("transitionIn", AsciiString("none"));
+    m_pTransitionInTime = floatProperties_.GetOrCreate("transitionInTime", 0.0f);
+    m_pTransitionInLerp = stringProperties_.GetOrCreate("transitionInLerp", AsciiString("EaseOutEaseIn"));
+    m_pTransitionOut = stringProperties_.GetOrCreate("transitionOut", AsciiString("none"));
+    m_pTransitionOutTime = floatProperties_.GetOrCreate("transitionOutTime", 0.0f);
+    m_pTransitionOutLerp = stringProperties_.GetOrCreate("transitionOutLerp", AsciiString("EaseOutEaseIn"));
+    m_pScaleToViewportMode = stringProperties_.GetOrCreate("scaleToViewportMode", AsciiString("Scale"));
     m_transitionInKind = GetScreenTransitionByName(m_pTransitionIn->GetValue().CStr());
     m_transitionOutKind = GetScreenTransitionByName(m_pTransitionOut->GetValue().CStr());
     m_transitionInEase = GetInterpolationIndex(m_pTransitionInLerp->GetValue());
@@ -57,7 +57,7 @@ ComponentScreen::ComponentScreen() : Component(StaticTypeInfo()) {
     };
     for (const Named& n : named) {
         n.event->SetOwner(this);
-        m_events.emplace(n.name, n.event);
+        events_.emplace(n.name, n.event);
     }
 }
 
@@ -110,7 +110,7 @@ int32_t ComponentScreen::GetLayer() {
 // every touch that reaches it, wherever it lands.
 bool ComponentScreen::FindTouchTarget(const Vector2& point, Component** out) {
     if (!IsActive()) return false;
-    if ((static_cast<uint32_t>(m_effectiveUpdateMask) & UIManager::GetInstance().GetInputMask()) == 0)
+    if ((static_cast<uint32_t>(effectiveUpdateMask_) & UIManager::GetInstance().GetInputMask()) == 0)
         return false;
     if (AcceptsTouch()) {
         if (out) *out = this;
@@ -308,7 +308,7 @@ void ComponentScreen::BindData() {
 void ComponentScreen::OnPropertyChanged(BindablePropertyBase& property) {
     Component::OnPropertyChanged(property);
     BindablePropertyBase* p = &property;
-    if (p == m_pEnabled && m_bLoaded) UpdateEnabledState();
+    if (p == enabledProperty_ && loaded_) UpdateEnabledState();
     if (p == m_pMaintainHeight || p == m_pMaintainWidth) BumpWorldVersion();
     if (p == m_pTransitionIn)
         m_transitionInKind = GetScreenTransitionByName(m_pTransitionIn->GetValue().CStr());

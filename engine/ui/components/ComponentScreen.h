@@ -67,8 +67,8 @@ private:
     // value it would count as changed in every frame, and every child would
     // rebuild its clip polygon each frame.
     void BumpWorldVersion() {
-        m_layoutGeneration = NextGeneration(m_layoutGeneration);
-        m_transformGeneration = NextGeneration(m_transformGeneration);
+        layoutGeneration_ = NextGeneration(layoutGeneration_);
+        transformGeneration_ = NextGeneration(transformGeneration_);
     }
     // Where a transition starts when it takes over from the opposite one.
     float MirroredStart(float elapsed, float runningLength, float newLength) const;

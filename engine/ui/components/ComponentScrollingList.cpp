@@ -42,18 +42,18 @@ const ComponentTypeInfo& ComponentScrollingList::StaticTypeInfo() {
 ComponentScrollingList::ComponentScrollingList() : ComponentScrollingList(StaticTypeInfo()) {}
 
 ComponentScrollingList::ComponentScrollingList(const ComponentTypeInfo& typeInfo) : ComponentVisual(typeInfo) {
-    m_pClamping = m_boolProperties.GetOrCreate("clamping", false);
-    m_pSoftClamping = m_boolProperties.GetOrCreate("softClamping", false);
-    m_pSoftClampingSpeedInc = m_floatProperties.GetOrCreate("softClampingSpeedInc", 0.0f);
-    m_pSoftClampingSpeedMax = m_floatProperties.GetOrCreate("softClampingSpeedMax", 0.0f);
-    m_pScrollVertically = m_boolProperties.GetOrCreate("scrollVertically", false);
-    m_pExtentsBegin = m_floatProperties.GetOrCreate("extentsBegin", 0.0f);
-    m_pExtentsEnd = m_floatProperties.GetOrCreate("extentsEnd", 0.0f);
-    m_pSnapToItem = m_boolProperties.GetOrCreate("snapToItem", false);
-    m_pItemsWrap = m_boolProperties.GetOrCreate("itemsWrap", false);
-    m_pSoftClampingDrag = m_floatProperties.GetOrCreate("softClampingDrag", 0.0f);
+    m_pClamping = boolProperties_.GetOrCreate("clamping", false);
+    m_pSoftClamping = boolProperties_.GetOrCreate("softClamping", false);
+    m_pSoftClampingSpeedInc = floatProperties_.GetOrCreate("softClampingSpeedInc", 0.0f);
+    m_pSoftClampingSpeedMax = floatProperties_.GetOrCreate("softClampingSpeedMax", 0.0f);
+    m_pScrollVertically = boolProperties_.GetOrCreate("scrollVertically", false);
+    m_pExtentsBegin = floatProperties_.GetOrCreate("extentsBegin", 0.0f);
+    m_pExtentsEnd = floatProperties_.GetOrCreate("extentsEnd", 0.0f);
+    m_pSnapToItem = boolProperties_.GetOrCreate("snapToItem", false);
+    m_pItemsWrap = boolProperties_.GetOrCreate("itemsWrap", false);
+    m_pSoftClampingDrag = floatProperties_.GetOrCreate("softClampingDrag", 0.0f);
     // Registered for screen files; item visibility is always controlled.
-    m_boolProperties.GetOrCreate("controlItemVisibility", true);
+    boolProperties_.GetOrCreate("controlItemVisibility", true);
     OnTouchDownEvent.AddListener(this, &ComponentScrollingList::OnDown);
     OnTouchUpEvent.AddListener(this, &ComponentScrollingList::OnUp);
     OnTouchUpHeldOutsideEvent.AddListener(this, &ComponentScrollingList::OnUp);
@@ -68,12 +68,12 @@ float ComponentScrollingList::Extent(Component* item) const {
     return p ? p->GetValue() : 0.0f;
 }
 
-float ComponentScrollingList::GetExtentsBegin() {
+float ComponentScrollingList::GetExtentsBegin() const {
     float b = m_pExtentsBegin->GetValue();
     return b == kExtentDefault ? 0.0f : b;
 }
 
-float ComponentScrollingList::GetExtentsEnd() {
+float ComponentScrollingList::GetExtentsEnd() const {
     float e = m_pExtentsEnd->GetValue();
     if (e != kExtentDefault) return e;
     return Vertical() ? GetHeight() : GetWidth();

@@ -30,8 +30,8 @@ public:
     std::vector<Component*>& Items() { return m_items; }
     void ScrollBy(float d);
     void ScrollToItem(int32_t index, bool animate, bool ignoreBegin);
-    float GetExtentsBegin();
-    float GetExtentsEnd();
+    float GetExtentsBegin() const;
+    float GetExtentsEnd() const;
     void ApplyScroll(float d);
 
     // The handlers, for subclasses that route touches themselves.

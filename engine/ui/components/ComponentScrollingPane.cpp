@@ -26,8 +26,8 @@ ComponentGenericScrollingPane::ComponentGenericScrollingPane(const ComponentType
     : ComponentVisual(typeInfo) {
     OnScrollStartedEvent.SetOwner(this);
     OnScrollStoppedEvent.SetOwner(this);
-    m_events.emplace("OnScrollStartedEvent", &OnScrollStartedEvent);
-    m_events.emplace("OnScrollStoppedEvent", &OnScrollStoppedEvent);
+    events_.emplace("OnScrollStartedEvent", &OnScrollStartedEvent);
+    events_.emplace("OnScrollStoppedEvent", &OnScrollStoppedEvent);
     OnPropertyChangedEvent.AddListener(this, &ComponentGenericScrollingPane::OnContentPropertyChanged);
 }
 

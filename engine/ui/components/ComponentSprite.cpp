@@ -14,24 +14,24 @@ const ComponentTypeInfo& ComponentSprite::StaticTypeInfo() {
 }
 
 ComponentSprite::ComponentSprite() : ComponentTexture(StaticTypeInfo()) {
-    m_pColumns = m_intProperties.GetOrCreate("spriteSheetColumns", 1);
-    m_pRows = m_intProperties.GetOrCreate("spriteSheetRows", 1);
-    m_pFrameCount = m_intProperties.GetOrCreate("spriteSheetFrameCount", 1);
-    m_pCurrentFrame = m_intProperties.GetOrCreate("spriteSheetCurrentFrame", 0);
+    m_pColumns = intProperties_.GetOrCreate("spriteSheetColumns", 1);
+    m_pRows = intProperties_.GetOrCreate("spriteSheetRows", 1);
+    m_pFrameCount = intProperties_.GetOrCreate("spriteSheetFrameCount", 1);
+    m_pCurrentFrame = intProperties_.GetOrCreate("spriteSheetCurrentFrame", 0);
 }
 
 ComponentSprite::~ComponentSprite() = default;
 
 AsciiString ComponentSprite::DumpTree() {
-    AsciiString out(m_pTypeInfo->name);
-    out.Append("\n{\n  id: \"").Append(m_id).Append("\",\n  }");
+    AsciiString out(typeInfo_->name);
+    out.Append("\n{\n  id: \"").Append(id_).Append("\",\n  }");
     return out;
 }
 
 void ComponentSprite::OnPropertyChanged(BindablePropertyBase& property) {
     ComponentTexture::OnPropertyChanged(property);
     BindablePropertyBase* p = &property;
-    if (m_bLoaded && (p == m_pColumns || p == m_pRows || p == m_pFrameCount || p == m_pCurrentFrame))
+    if (loaded_ && (p == m_pColumns || p == m_pRows || p == m_pFrameCount || p == m_pCurrentFrame))
         SetGeometryDirty();
 }
 
@@ -105,8 +105,8 @@ const ComponentTypeInfo& ComponentModel::StaticTypeInfo() {
 }
 
 ComponentModel::ComponentModel() : ComponentVisual(StaticTypeInfo()) {
-    m_pModel = m_stringProperties.GetOrCreate("model", AsciiString());
-    m_pModelSize = m_vector3Properties.GetOrCreate("modelSize", Vector3{});
+    m_pModel = stringProperties_.GetOrCreate("model", AsciiString());
+    m_pModelSize = vector3Properties_.GetOrCreate("modelSize", Vector3{});
     OnPropertyChangedEvent.AddListener(this, &ComponentModel::OnModelPropertyChanged);
 }
 
@@ -186,9 +186,9 @@ const ComponentTypeInfo& ComponentTrigger::StaticTypeInfo() {
 }
 
 ComponentTrigger::ComponentTrigger() : Component(StaticTypeInfo()) {
-    m_pPacket = m_stringProperties.GetOrCreate("triggerPacket", AsciiString());
+    m_pPacket = stringProperties_.GetOrCreate("triggerPacket", AsciiString());
     OnTrigger.SetOwner(this);
-    m_events.emplace("OnTrigger", &OnTrigger);
+    events_.emplace("OnTrigger", &OnTrigger);
 }
 
 ComponentTrigger::~ComponentTrigger() = default;

@@ -48,7 +48,7 @@ const ComponentTypeInfo& ComponentSwipiePage::StaticTypeInfo() {
 
 ComponentSwipiePage::ComponentSwipiePage() : ComponentVisual(StaticTypeInfo()) {
     // For the screens; the swipie does not read it.
-    m_intProperties.GetOrCreate("dataSourceIndex", -1);
+    intProperties_.GetOrCreate("dataSourceIndex", -1);
 }
 
 ComponentSwipiePage::~ComponentSwipiePage() = default;
@@ -60,34 +60,34 @@ const ComponentTypeInfo& ComponentSwipie::StaticTypeInfo() {
 }
 
 ComponentSwipie::ComponentSwipie() : ComponentGenericScrollingPane(StaticTypeInfo()) {
-    m_pNumPages = m_intProperties.GetOrCreate("numPages", 0);
-    m_boolProperties.GetOrCreate("autoShowTemplate", true);
-    m_pChildrenCodeGenerated = m_boolProperties.GetOrCreate("childrenCodeGenerated", false);
+    m_pNumPages = intProperties_.GetOrCreate("numPages", 0);
+    boolProperties_.GetOrCreate("autoShowTemplate", true);
+    m_pChildrenCodeGenerated = boolProperties_.GetOrCreate("childrenCodeGenerated", false);
     m_motion = m_drag.CreateParameters();
-    m_floatProperties.GetOrCreate("scrollToDelta", 0.25f);
-    m_pSnapToPagesDelta = m_floatProperties.GetOrCreate("snapToPagesDelta", 0.4f);
-    m_pStartThreshold = m_floatProperties.GetOrCreate("startMovementThreshold", DragDriftModel::kStartThreshold);
-    m_pStopThreshold = m_floatProperties.GetOrCreate("stopMovementThreshold", DragDriftModel::kStopThreshold);
-    m_pNotchParent = m_floatProperties.GetOrCreate("detentNotchParent", 0.5f);
-    m_pNotchContent = m_floatProperties.GetOrCreate("detentNotchContent", 0.5f);
-    m_pSnapToPages = m_boolProperties.GetOrCreate("snapToPages", true);
-    m_pClampAllRowsVisible = m_boolProperties.GetOrCreate("clampAllRowsVisible", false);
-    m_pCurrentPage = m_intProperties.GetOrCreate("currentPage", 0);
-    m_pTargetPage = m_intProperties.GetOrCreate("targetPage", -1);
-    m_pOrientation = m_stringProperties.GetOrCreate("orientation", AsciiString("horizontal"));
-    m_pDimmingEnabled = m_boolProperties.GetOrCreate("pageDimmingEnabled", false);
-    m_pDimmingRange = m_intProperties.GetOrCreate("pageDimmingRange", 5);
-    m_pMinDimmed = m_colourProperties.GetOrCreate("minDimmedColour", ScaledWhite(0.25f));
-    m_pMaxDimmed = m_colourProperties.GetOrCreate("maxDimmedColour", ScaledWhite(0.75f));
-    m_pHighlighted = m_colourProperties.GetOrCreate("highlightedColour", Colour(255, 255, 255, 255));
-    m_pDimmingRate = m_floatProperties.GetOrCreate("pageDimmingRate", 0.15f);
-    m_pHighlightingRate = m_floatProperties.GetOrCreate("pageHighlightingRate", 0.55f);
-    m_pScrollToTappedPage = m_boolProperties.GetOrCreate("scrollToTappedPage", false);
-    m_pFadeInRate = m_floatProperties.GetOrCreate("scrollbarFadeInRate", 2.0f);
-    m_pFadeOutRate = m_floatProperties.GetOrCreate("scrollbarFadeOutRate", 2.0f);
-    m_pFadeOutWait = m_floatProperties.GetOrCreate("scrollbarFadeOutWait", 0.5f);
-    m_pBaseAlpha = m_floatProperties.GetOrCreate("scrollbarBaseAlpha", 255.0f);
-    m_pMinScrollbarSize = m_floatProperties.GetOrCreate("minScrollbarPercentageSize", 0.05f);
+    floatProperties_.GetOrCreate("scrollToDelta", 0.25f);
+    m_pSnapToPagesDelta = floatProperties_.GetOrCreate("snapToPagesDelta", 0.4f);
+    m_pStartThreshold = floatProperties_.GetOrCreate("startMovementThreshold", DragDriftModel::kStartThreshold);
+    m_pStopThreshold = floatProperties_.GetOrCreate("stopMovementThreshold", DragDriftModel::kStopThreshold);
+    m_pNotchParent = floatProperties_.GetOrCreate("detentNotchParent", 0.5f);
+    m_pNotchContent = floatProperties_.GetOrCreate("detentNotchContent", 0.5f);
+    m_pSnapToPages = boolProperties_.GetOrCreate("snapToPages", true);
+    m_pClampAllRowsVisible = boolProperties_.GetOrCreate("clampAllRowsVisible", false);
+    m_pCurrentPage = intProperties_.GetOrCreate("currentPage", 0);
+    m_pTargetPage = intProperties_.GetOrCreate("targetPage", -1);
+    m_pOrientation = stringProperties_.GetOrCreate("orientation", AsciiString("horizontal"));
+    m_pDimmingEnabled = boolProperties_.GetOrCreate("pageDimmingEnabled", false);
+    m_pDimmingRange = intProperties_.GetOrCreate("pageDimmingRange", 5);
+    m_pMinDimmed = colourProperties_.GetOrCreate("minDimmedColour", ScaledWhite(0.25f));
+    m_pMaxDimmed = colourProperties_.GetOrCreate("maxDimmedColour", ScaledWhite(0.75f));
+    m_pHighlighted = colourProperties_.GetOrCreate("highlightedColour", Colour(255, 255, 255, 255));
+    m_pDimmingRate = floatProperties_.GetOrCreate("pageDimmingRate", 0.15f);
+    m_pHighlightingRate = floatProperties_.GetOrCreate("pageHighlightingRate", 0.55f);
+    m_pScrollToTappedPage = boolProperties_.GetOrCreate("scrollToTappedPage", false);
+    m_pFadeInRate = floatProperties_.GetOrCreate("scrollbarFadeInRate", 2.0f);
+    m_pFadeOutRate = floatProperties_.GetOrCreate("scrollbarFadeOutRate", 2.0f);
+    m_pFadeOutWait = floatProperties_.GetOrCreate("scrollbarFadeOutWait", 0.5f);
+    m_pBaseAlpha = floatProperties_.GetOrCreate("scrollbarBaseAlpha", 255.0f);
+    m_pMinScrollbarSize = floatProperties_.GetOrCreate("minScrollbarPercentageSize", 0.05f);
 
     UICommandList* events[] = {&OnCurrentPageChangedEvent, &OnCurrentPageChangedEventEx,
                                &OnTargetPageChangedEvent,  &OnPageTappedEvent,
@@ -97,7 +97,7 @@ ComponentSwipie::ComponentSwipie() : ComponentGenericScrollingPane(StaticTypeInf
                            "OnHighlightedPageTappedEvent", "OnPageArrayChangedEvent"};
     for (size_t i = 0; i < 6; ++i) {
         events[i]->SetOwner(this);
-        m_events.emplace(names[i], events[i]);
+        events_.emplace(names[i], events[i]);
     }
     m_pDragModel = &m_drag;
     OnTouchDownEvent.AddListener(this, &ComponentSwipie::OnDown);
@@ -385,7 +385,7 @@ void ComponentSwipie::Motion() {
     m_drag.Apply(pos, move, corr);
 }
 
-bool ComponentSwipie::FindNearestPage(float pos, float& snapTarget, int32_t& index) {
+bool ComponentSwipie::FindNearestPage(float pos, float& snapTarget, int32_t& index) const {
     index = -1;
     snapTarget = 0.0f;
     if (m_pages.empty()) return false;

@@ -60,7 +60,7 @@ public:
     void RebuildPages();
     void ScrollToPage(int32_t page);
     void SetCurrentPageInternal(int32_t page);
-    bool FindNearestPage(float pos, float& snapTarget, int32_t& index);
+    bool FindNearestPage(float pos, float& snapTarget, int32_t& index) const;
     float FlingTarget(float projected, float pos);
     void ReleaseVelocity();
     void UpdatePageHighlight(int32_t oldPage, int32_t newPage);

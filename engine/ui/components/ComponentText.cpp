@@ -61,55 +61,55 @@ ComponentText::ComponentText() : ComponentText(StaticTypeInfo()) {}
 
 ComponentText::ComponentText(const ComponentTypeInfo& typeInfo) : ComponentVisual(typeInfo) {
     m_bUsesClippedQuad = true;
-    m_pText = m_stringProperties.GetOrCreate("text", AsciiString());
-    m_pRadius = m_floatProperties.GetOrCreate("radius", 0.0f);
-    m_pFontName = m_stringProperties.GetOrCreate("fontName", AsciiString());
-    m_pFontSize = m_floatProperties.GetOrCreate("fontSize", 1.0f);
-    m_pMaxLines = m_intProperties.GetOrCreate("maxLines", 1);
-    m_pInsideColour = m_colourProperties.GetOrCreate("insideColour", kWhiteOpaque);
-    m_pOutsideColour = m_colourProperties.GetOrCreate("outsideColour", kWhiteOpaque);
-    m_pVerticalSpacing = m_intProperties.GetOrCreate("verticalSpacing", 1);
-    m_pHorizontalSpacing = m_intProperties.GetOrCreate("horizontalSpacing", 1);
-    m_pDropShadowStyle = m_intProperties.GetOrCreate("dropShadowStyle", 0);
-    m_pStrokeSize = m_floatProperties.GetOrCreate("strokeSize", 1.0f);
-    m_pStrokeColour = m_colourProperties.GetOrCreate("strokeColour", kWhiteOpaque);
-    m_pSoftShadowSize = m_floatProperties.GetOrCreate("softShadowSize", 1.0f);
-    m_pSoftShadowColour = m_colourProperties.GetOrCreate("softShadowColour", kWhiteOpaque);
-    m_pSoftShadowOffset = m_vector3Properties.GetOrCreate("softShadowOffset", Vector3{});
-    m_pInnerGlowSize = m_floatProperties.GetOrCreate("innerGlowSize", 0.0f);
-    m_pInnerGlowColour = m_colourProperties.GetOrCreate("innerGlowColour", kWhiteOpaque);
-    m_pBevelEnabled = m_boolProperties.GetOrCreate("bevelEnabled", false);
-    m_pBevelSize = m_floatProperties.GetOrCreate("bevelSize", 0.0f);
-    m_pBevelDepth = m_floatProperties.GetOrCreate("bevelDepth", 0.0f);
-    m_pBevelAzimuth = m_floatProperties.GetOrCreate("bevelAzimuth", 0.0f);
-    m_pBevelZenith = m_floatProperties.GetOrCreate("bevelZenith", 0.0f);
-    m_pBevelColourA = m_colourProperties.GetOrCreate("bevelColourA", kWhiteOpaque);
-    m_pBevelColourB = m_colourProperties.GetOrCreate("bevelColourB", kWhiteOpaque);
-    m_pAlignment = m_stringProperties.GetOrCreate("alignment", AsciiString());
-    m_pLocaliseText = m_boolProperties.GetOrCreate("localiseText", false);
-    m_pUseGradient = m_boolProperties.GetOrCreate("useGradient", false);
-    m_pClip = m_stringProperties.GetOrCreate("clip", AsciiString());
-    m_pConfineToHeight = m_boolProperties.GetOrCreate("confineToHeight", false);
-    m_pMaxArcDegrees = m_intProperties.GetOrCreate("MaxArcDegrees", 153);
-    m_pUseMetallicGradient = m_boolProperties.GetOrCreate("useMetallicGradient", false);
-    m_pMetallic[0] = m_colourProperties.GetOrCreate("metallicColourA", kWhiteOpaque);
-    m_pMetallic[1] = m_colourProperties.GetOrCreate("metallicColourB", kWhiteOpaque);
-    m_pMetallic[2] = m_colourProperties.GetOrCreate("metallicColourC", kWhiteOpaque);
-    m_pMetallic[3] = m_colourProperties.GetOrCreate("metallicColourD", kWhiteOpaque);
-    m_pMarginsTop = m_intProperties.GetOrCreate("marginsTop", 0);
-    m_pMarginsBottom = m_intProperties.GetOrCreate("marginsBottom", 0);
-    m_pMarginsLeft = m_intProperties.GetOrCreate("marginsLeft", 0);
-    m_pMarginsRight = m_intProperties.GetOrCreate("marginsRight", 0);
+    m_pText = stringProperties_.GetOrCreate("text", AsciiString());
+    m_pRadius = floatProperties_.GetOrCreate("radius", 0.0f);
+    m_pFontName = stringProperties_.GetOrCreate("fontName", AsciiString());
+    m_pFontSize = floatProperties_.GetOrCreate("fontSize", 1.0f);
+    m_pMaxLines = intProperties_.GetOrCreate("maxLines", 1);
+    m_pInsideColour = colourProperties_.GetOrCreate("insideColour", kWhiteOpaque);
+    m_pOutsideColour = colourProperties_.GetOrCreate("outsideColour", kWhiteOpaque);
+    m_pVerticalSpacing = intProperties_.GetOrCreate("verticalSpacing", 1);
+    m_pHorizontalSpacing = intProperties_.GetOrCreate("horizontalSpacing", 1);
+    m_pDropShadowStyle = intProperties_.GetOrCreate("dropShadowStyle", 0);
+    m_pStrokeSize = floatProperties_.GetOrCreate("strokeSize", 1.0f);
+    m_pStrokeColour = colourProperties_.GetOrCreate("strokeColour", kWhiteOpaque);
+    m_pSoftShadowSize = floatProperties_.GetOrCreate("softShadowSize", 1.0f);
+    m_pSoftShadowColour = colourProperties_.GetOrCreate("softShadowColour", kWhiteOpaque);
+    m_pSoftShadowOffset = vector3Properties_.GetOrCreate("softShadowOffset", Vector3{});
+    m_pInnerGlowSize = floatProperties_.GetOrCreate("innerGlowSize", 0.0f);
+    m_pInnerGlowColour = colourProperties_.GetOrCreate("innerGlowColour", kWhiteOpaque);
+    m_pBevelEnabled = boolProperties_.GetOrCreate("bevelEnabled", false);
+    m_pBevelSize = floatProperties_.GetOrCreate("bevelSize", 0.0f);
+    m_pBevelDepth = floatProperties_.GetOrCreate("bevelDepth", 0.0f);
+    m_pBevelAzimuth = floatProperties_.GetOrCreate("bevelAzimuth", 0.0f);
+    m_pBevelZenith = floatProperties_.GetOrCreate("bevelZenith", 0.0f);
+    m_pBevelColourA = colourProperties_.GetOrCreate("bevelColourA", kWhiteOpaque);
+    m_pBevelColourB = colourProperties_.GetOrCreate("bevelColourB", kWhiteOpaque);
+    m_pAlignment = stringProperties_.GetOrCreate("alignment", AsciiString());
+    m_pLocaliseText = boolProperties_.GetOrCreate("localiseText", false);
+    m_pUseGradient = boolProperties_.GetOrCreate("useGradient", false);
+    m_pClip = stringProperties_.GetOrCreate("clip", AsciiString());
+    m_pConfineToHeight = boolProperties_.GetOrCreate("confineToHeight", false);
+    m_pMaxArcDegrees = intProperties_.GetOrCreate("MaxArcDegrees", 153);
+    m_pUseMetallicGradient = boolProperties_.GetOrCreate("useMetallicGradient", false);
+    m_pMetallic[0] = colourProperties_.GetOrCreate("metallicColourA", kWhiteOpaque);
+    m_pMetallic[1] = colourProperties_.GetOrCreate("metallicColourB", kWhiteOpaque);
+    m_pMetallic[2] = colourProperties_.GetOrCreate("metallicColourC", kWhiteOpaque);
+    m_pMetallic[3] = colourProperties_.GetOrCreate("metallicColourD", kWhiteOpaque);
+    m_pMarginsTop = intProperties_.GetOrCreate("marginsTop", 0);
+    m_pMarginsBottom = intProperties_.GetOrCreate("marginsBottom", 0);
+    m_pMarginsLeft = intProperties_.GetOrCreate("marginsLeft", 0);
+    m_pMarginsRight = intProperties_.GetOrCreate("marginsRight", 0);
     m_pAlignToFontMeshBounds =
-        m_boolProperties.GetOrCreate("alignToFontMeshBounds", GetDefaultBoolPropertyValue());
-    m_pColourisation = m_stringProperties.GetOrCreate("colourisation", AsciiString());
+        boolProperties_.GetOrCreate("alignToFontMeshBounds", GetDefaultBoolPropertyValue());
+    m_pColourisation = stringProperties_.GetOrCreate("colourisation", AsciiString());
     OnResetEvent.AddListener(this, &ComponentText::OnComponentReset);
 }
 
 ComponentText::~ComponentText() = default;
 
 void ComponentText::OnComponentReset(Component*, bool&) {
-    m_bRebuildPending = 1;
+    m_bRebuildPending = true;
 }
 
 void ComponentText::SetContentString(const char* text) {
@@ -219,7 +219,7 @@ void ComponentText::RebuildText() {
     ApplyEffects();
     m_textBlock->Update();
     if (markup != 0) m_textBlock->SetAlpha(m_worldColour.a);
-    m_bPlacementChanged = 1;
+    m_bPlacementChanged = true;
 }
 
 void ComponentText::RebuildArcText() {
@@ -263,7 +263,7 @@ void ComponentText::ApplyText() {
     } else if (m_arcText) {
         m_arcText->SetText(GetDisplayText().CStr());
     }
-    m_bTextChanged = 0;
+    m_bTextChanged = false;
 }
 
 void ComponentText::ApplyEffects() {
@@ -298,7 +298,7 @@ void ComponentText::ApplyColours() {
     }
     if (m_textBlock) m_textBlock->SetAlpha(m_worldColour.a);
     if (m_arcText) m_arcText->SetAlpha(m_worldColour.a);
-    m_bColoursChanged = 0;
+    m_bColoursChanged = false;
 }
 
 Vector3 ComponentText::GetTextOffset() {
@@ -338,7 +338,7 @@ void ComponentText::PlaceText() {
     const UIVertexList& clip = GetClipPolygon();
     Matrix4 inverse;
     if (clip.size() < 3 || !GetWorldTransform().Invert(inverse)) {
-        m_bDrawable = 0;
+        m_bDrawable = false;
         return;
     }
     // Arc text clips about its circle's centre.
@@ -363,20 +363,20 @@ void ComponentText::PlaceText() {
             cls = ClassifyRect(m_textBlock->GetShadowBounds(), m_shadowClipPolygon);
         if (m_bIgnoreParentClip) cls = 1;
         if (cls == 0) {
-            m_bDrawable = 1;
+            m_bDrawable = true;
             m_textBlock->SetClipPolygons(&m_textClipPolygon, &m_shadowClipPolygon);
         } else if (cls == 1) {
-            m_bDrawable = 1;
+            m_bDrawable = true;
             m_textBlock->SetClipPolygons(nullptr, nullptr);
         } else {
-            m_bDrawable = 0;
+            m_bDrawable = false;
         }
         m_clipClass = cls;
         m_textBounds = {bounds.x0 + offset.x, bounds.y0 + offset.y, bounds.x1 + offset.x,
                         bounds.y1 + offset.y};
     }
-    if (m_arcText) m_bDrawable = 1;
-    m_bPlacementChanged = 0;
+    if (m_arcText) m_bDrawable = true;
+    m_bPlacementChanged = false;
 }
 
 void ComponentText::UpdateTextBlock() {
@@ -392,14 +392,14 @@ void ComponentText::UpdateLayout(float dt) {
         else
             RebuildArcText();
         UpdateTextBlock();
-        m_bRebuildPending = 0;
+        m_bRebuildPending = false;
     }
     if (m_bTextChanged) ApplyText();
     if (m_bColoursChanged) ApplyColours();
-    if (m_seenGeometryVersion == 1 || m_transformGeneration == 1 ||
-        m_seenGeometryVersion != m_transformGeneration) {
-        m_seenGeometryVersion = m_transformGeneration;
-        m_bPlacementChanged = 1;
+    if (m_seenGeometryVersion == 1 || transformGeneration_ == 1 ||
+        m_seenGeometryVersion != transformGeneration_) {
+        m_seenGeometryVersion = transformGeneration_;
+        m_bPlacementChanged = true;
     }
     if (m_bPlacementChanged) PlaceText();
 }
@@ -432,7 +432,7 @@ void ComponentText::Draw() {
 
 void ComponentText::BindData() {
     ComponentVisual::BindData();
-    m_bRebuildPending = 1;
+    m_bRebuildPending = true;
 }
 
 void ComponentText::OnPropertyChanged(BindablePropertyBase& property) {
@@ -440,16 +440,16 @@ void ComponentText::OnPropertyChanged(BindablePropertyBase& property) {
     BindablePropertyBase* p = &property;
     if (p == m_pAlignment && m_pAlignment) {
         m_alignFlags = ParseAlignment(m_pAlignment->GetValue().CStr());
-        m_bRebuildPending = 1;
+        m_bRebuildPending = true;
     }
-    if (!m_bLoaded || m_bRebuildPending) return;
-    if (p == m_pEnabled) m_bPlacementChanged = 1;
-    if (p == m_pText || p == m_pLocaliseText) m_bTextChanged = 1;
+    if (!loaded_ || m_bRebuildPending) return;
+    if (p == enabledProperty_) m_bPlacementChanged = true;
+    if (p == m_pText || p == m_pLocaliseText) m_bTextChanged = true;
     if (p == m_pColour) {
         if (MarkupMode() != 0)
-            m_bRebuildPending = 1;
+            m_bRebuildPending = true;
         else
-            m_bColoursChanged = 1;
+            m_bColoursChanged = true;
     }
     const BindablePropertyBase* rebuilds[] = {m_pFontSize,
                                               m_pWidth,
@@ -491,7 +491,7 @@ void ComponentText::OnPropertyChanged(BindablePropertyBase& property) {
                                               m_pColourisation,
                                               m_pAlignToFontMeshBounds};
     for (const BindablePropertyBase* r : rebuilds)
-        if (p == r) m_bRebuildPending = 1;
+        if (p == r) m_bRebuildPending = true;
 }
 
 Component* ComponentText::Clone() {

@@ -39,8 +39,8 @@ public:
     int32_t GetAlignFlags() const { return m_alignFlags; }
     ITextBlock* GetTextBlock() const { return m_textBlock.get(); }
     IArcText* GetArcText() const { return m_arcText.get(); }
-    bool IsDrawable() const { return m_bDrawable != 0; }
-    bool IsRebuildPending() const { return m_bRebuildPending != 0; }
+    bool IsDrawable() const { return m_bDrawable; }
+    bool IsRebuildPending() const { return m_bRebuildPending; }
     int32_t GetClipClass() const { return m_clipClass; }
     const UIRect& GetTextBounds() const { return m_textBounds; }
     const AsciiString& GetFontName() const { return m_fontName; }
@@ -73,11 +73,11 @@ private:
     std::unique_ptr<IArcText> m_arcText;
     UIVertexList m_textClipPolygon;
     UIVertexList m_shadowClipPolygon;
-    int32_t m_bDrawable = 0;
-    int32_t m_bRebuildPending = 1;
-    int32_t m_bTextChanged = 0;
-    int32_t m_bColoursChanged = 0;
-    int32_t m_bPlacementChanged = 1;
+    bool m_bDrawable = false;
+    bool m_bRebuildPending = true;
+    bool m_bTextChanged = false;
+    bool m_bColoursChanged = false;
+    bool m_bPlacementChanged = true;
     int32_t m_seenGeometryVersion = 1;
     int32_t m_clipClass = 0;
     UIRect m_textBounds;

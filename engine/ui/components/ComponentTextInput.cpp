@@ -52,20 +52,20 @@ const ComponentTypeInfo& ComponentTextInput::StaticTypeInfo() {
 
 ComponentTextInput::ComponentTextInput() : ComponentText(StaticTypeInfo()) {
     const Colour white(255, 255, 255, 255);
-    m_pMaskText = m_boolProperties.GetOrCreate("maskText", false);
-    m_pScrollOffset = m_floatProperties.GetOrCreate("scrollOffset", 0.0f);
-    m_pUnfocusColour = m_colourProperties.GetOrCreate("unfocusColour", white);
-    m_pFocusColour = m_colourProperties.GetOrCreate("focusColour", white);
-    m_pUnfocusAlign = m_stringProperties.GetOrCreate("unfocusAlign", AsciiString());
-    m_pDefaultText = m_stringProperties.GetOrCreate("defaultText", AsciiString());
-    m_pUseFocusColours = m_boolProperties.GetOrCreate("useFocusColours", false);
-    m_pCharsLimitEnabled = m_boolProperties.GetOrCreate("charsLimitEnabled", false);
-    m_pCharsLimit = m_intProperties.GetOrCreate("charsLimit", 0);
-    m_pKeyboardType = m_stringProperties.GetOrCreate("KeyboardTypePreference", AsciiString());
+    m_pMaskText = boolProperties_.GetOrCreate("maskText", false);
+    m_pScrollOffset = floatProperties_.GetOrCreate("scrollOffset", 0.0f);
+    m_pUnfocusColour = colourProperties_.GetOrCreate("unfocusColour", white);
+    m_pFocusColour = colourProperties_.GetOrCreate("focusColour", white);
+    m_pUnfocusAlign = stringProperties_.GetOrCreate("unfocusAlign", AsciiString());
+    m_pDefaultText = stringProperties_.GetOrCreate("defaultText", AsciiString());
+    m_pUseFocusColours = boolProperties_.GetOrCreate("useFocusColours", false);
+    m_pCharsLimitEnabled = boolProperties_.GetOrCreate("charsLimitEnabled", false);
+    m_pCharsLimit = intProperties_.GetOrCreate("charsLimit", 0);
+    m_pKeyboardType = stringProperties_.GetOrCreate("KeyboardTypePreference", AsciiString());
     OnTextInputEdited.SetOwner(this);
     OnTextInputFinishedEdit.SetOwner(this);
-    m_events.emplace("OnTextInputEdited", &OnTextInputEdited);
-    m_events.emplace("OnTextInputFinishedEdit", &OnTextInputFinishedEdit);
+    events_.emplace("OnTextInputEdited", &OnTextInputEdited);
+    events_.emplace("OnTextInputFinishedEdit", &OnTextInputFinishedEdit);
     OnTouchDownEvent.AddListener(this, &ComponentTextInput::OnDown);
     OnTouchUpEvent.AddListener(this, &ComponentTextInput::OnUp);
     OnTouchUpHeldOutsideEvent.AddListener(this, &ComponentTextInput::OnUpOutside);

@@ -35,17 +35,17 @@ ComponentTexture::ComponentTexture() : ComponentTexture(StaticTypeInfo()) {}
 ComponentTexture::ComponentTexture(const ComponentTypeInfo& typeInfo) : ComponentVisual(typeInfo) {
     m_bUsesClippedQuad = true;
     m_drawList.reserve(4);
-    m_pTexture = m_stringProperties.GetOrCreate("texture", AsciiString());
-    m_pTexCoordRange = m_vector2Properties.GetOrCreate("texCoordRange", Vector2{1.0f, 1.0f});
-    m_pTexCoordPos = m_vector2Properties.GetOrCreate("texCoordPos", Vector2{});
-    m_pTexCoordSize = m_vector2Properties.GetOrCreate("texCoordSize", Vector2{1.0f, 1.0f});
-    m_pDepthFunc = m_intProperties.GetOrCreate("depthFunc", -1);
-    m_pClearTextureOnDisable = m_boolProperties.GetOrCreate("clearTextureOnDisable", false);
-    m_pLoadTextureOnLoad = m_boolProperties.GetOrCreate("loadTextureOnLoad", false);
-    m_pSpriteSheet = m_stringProperties.GetOrCreate("SpriteSheet", AsciiString());
-    m_pSpriteFrameName = m_stringProperties.GetOrCreate("SpriteFrameName", AsciiString());
-    m_pFlipHorizontal = m_boolProperties.GetOrCreate("flipHorizontal", false);
-    m_pFlipVertical = m_boolProperties.GetOrCreate("flipVertical", false);
+    m_pTexture = stringProperties_.GetOrCreate("texture", AsciiString());
+    m_pTexCoordRange = vector2Properties_.GetOrCreate("texCoordRange", Vector2{1.0f, 1.0f});
+    m_pTexCoordPos = vector2Properties_.GetOrCreate("texCoordPos", Vector2{});
+    m_pTexCoordSize = vector2Properties_.GetOrCreate("texCoordSize", Vector2{1.0f, 1.0f});
+    m_pDepthFunc = intProperties_.GetOrCreate("depthFunc", -1);
+    m_pClearTextureOnDisable = boolProperties_.GetOrCreate("clearTextureOnDisable", false);
+    m_pLoadTextureOnLoad = boolProperties_.GetOrCreate("loadTextureOnLoad", false);
+    m_pSpriteSheet = stringProperties_.GetOrCreate("SpriteSheet", AsciiString());
+    m_pSpriteFrameName = stringProperties_.GetOrCreate("SpriteFrameName", AsciiString());
+    m_pFlipHorizontal = boolProperties_.GetOrCreate("flipHorizontal", false);
+    m_pFlipVertical = boolProperties_.GetOrCreate("flipVertical", false);
     OnPropertyChangedEvent.AddListener(this, &ComponentTexture::OnOwnPropertyChanged);
     OnFinishedLoadingEvent.AddListener(this, &ComponentTexture::OnDataBound);
 }
@@ -200,7 +200,7 @@ void ComponentTexture::RefreshTexture() {
 }
 
 void ComponentTexture::ApplySpriteFrameName() {
-    if (!m_bLoaded || m_pSpriteSheet->GetValue().IsEmpty() || m_pSpriteFrameName->GetValue().IsEmpty())
+    if (!loaded_ || m_pSpriteSheet->GetValue().IsEmpty() || m_pSpriteFrameName->GetValue().IsEmpty())
         return;
     SmartPtr<SpriteFrame> frame =
         SpriteFrameCache::GetInstance().GetSpriteFrame(m_pSpriteFrameName->GetValue().CStr());
@@ -242,7 +242,7 @@ void ComponentTexture::OnOwnPropertyChanged(Component*, BindablePropertyBase* pr
                                                                 nullptr);
         ApplySpriteFrameName();
     }
-    if (!m_bLoaded) return;
+    if (!loaded_) return;
     if (property == m_pTexture) {
         handled = true;
         RefreshTexture();
@@ -258,8 +258,8 @@ void ComponentTexture::OnDataBound(Component*, bool&) {
 
 void ComponentTexture::OnPropertyChanged(BindablePropertyBase& property) {
     ComponentVisual::OnPropertyChanged(property);
-    if (!m_bLoaded) return;
-    if (&property == m_pEnabled && m_pClearTextureOnDisable && m_pClearTextureOnDisable->GetValue() &&
+    if (!loaded_) return;
+    if (&property == enabledProperty_ && m_pClearTextureOnDisable && m_pClearTextureOnDisable->GetValue() &&
         !IsActive()) {
         ReleaseTexture();
         // The name is forgotten too, so the texture is loaded again once shown.

@@ -26,18 +26,18 @@ const ComponentTypeInfo& ComponentTimer::StaticTypeInfo() {
 }
 
 ComponentTimer::ComponentTimer() : ComponentText(StaticTypeInfo()) {
-    m_pTimeFormat = m_stringProperties.GetOrCreate("timeFormat", AsciiString("Short"));
-    m_pMaxDisplayItem = m_stringProperties.GetOrCreate("maxDisplayItem", AsciiString("Weeks"));
-    m_pMinDisplayItem = m_stringProperties.GetOrCreate("minDisplayItem", AsciiString("Seconds"));
-    m_pPadSeconds = m_boolProperties.GetOrCreate("alwaysPadSeconds", false);
-    m_pPadMinutes = m_boolProperties.GetOrCreate("alwaysPadMinutes", false);
-    m_pPadHours = m_boolProperties.GetOrCreate("alwaysPadHours", false);
-    m_pMillisecondDigits = m_intProperties.GetOrCreate("millisecondDigitsToDisplay", 0);
-    for (int32_t i = 0; i < 5; ++i) m_pUnits[i] = m_intProperties.GetOrCreate(kUnitNames[i], 0);
-    m_pSelfCountdown = m_boolProperties.GetOrCreate("selfCountdown", true);
+    m_pTimeFormat = stringProperties_.GetOrCreate("timeFormat", AsciiString("Short"));
+    m_pMaxDisplayItem = stringProperties_.GetOrCreate("maxDisplayItem", AsciiString("Weeks"));
+    m_pMinDisplayItem = stringProperties_.GetOrCreate("minDisplayItem", AsciiString("Seconds"));
+    m_pPadSeconds = boolProperties_.GetOrCreate("alwaysPadSeconds", false);
+    m_pPadMinutes = boolProperties_.GetOrCreate("alwaysPadMinutes", false);
+    m_pPadHours = boolProperties_.GetOrCreate("alwaysPadHours", false);
+    m_pMillisecondDigits = intProperties_.GetOrCreate("millisecondDigitsToDisplay", 0);
+    for (int32_t i = 0; i < 5; ++i) m_pUnits[i] = intProperties_.GetOrCreate(kUnitNames[i], 0);
+    m_pSelfCountdown = boolProperties_.GetOrCreate("selfCountdown", true);
     m_pText = FindProperty<AsciiString>("text");
     OnCountdownFinished.SetOwner(this);
-    m_events.emplace("OnCountdownFinished", &OnCountdownFinished);
+    events_.emplace("OnCountdownFinished", &OnCountdownFinished);
     OnFinishedLoadingEvent.AddListener(this, &ComponentTimer::OnLoaded);
     OnPropertyChangedEvent.AddListener(this, &ComponentTimer::OnTimerPropertyChanged);
 }

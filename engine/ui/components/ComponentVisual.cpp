@@ -59,25 +59,25 @@ ComponentVisual::ComponentVisual(const ComponentTypeInfo& typeInfo) : Component(
     m_quad.reserve(4);
     m_clipPolygon.reserve(4);
     m_clipScratch.reserve(4);
-    m_pPosition = m_vector3Properties.GetOrCreate("position", Vector3{});
-    m_pOrigin = m_vector3Properties.GetOrCreate("origin", Vector3{});
-    m_pOriginFromCenter = m_boolProperties.GetOrCreate("originFromCenter", false);
-    m_pScale = m_vector3Properties.GetOrCreate("scale", Vector3{1.0f, 1.0f, 1.0f});
-    m_pColour = m_colourProperties.GetOrCreate("colour", Colour(255, 255, 255, 255));
-    m_pWidth = m_floatProperties.GetOrCreate("width", 100.0f);
-    m_pHeight = m_floatProperties.GetOrCreate("height", 100.0f);
-    m_pHoldsInput = m_boolProperties.GetOrCreate("holdsInput", false);
-    m_pBlocksInput = m_boolProperties.GetOrCreate("blocksinputfromgame", false);
-    m_pAllowStretchX = m_boolProperties.GetOrCreate("allowStretchX", true);
-    m_pAllowStretchY = m_boolProperties.GetOrCreate("allowStretchY", true);
-    m_pRotation = m_rotationProperties.GetOrCreate("rotation", Rotation{});
-    m_pClipsChildren = m_boolProperties.GetOrCreate("clipsChildren", true);
-    m_pAlphaBlendEnabled = m_boolProperties.GetOrCreate("alphaBlendEnabled", true);
-    m_pDock = m_stringProperties.GetOrCreate("dock", AsciiString("None"));
-    m_pMarginTop = m_floatProperties.GetOrCreate("layoutMarginsTop", 0.0f);
-    m_pMarginLeft = m_floatProperties.GetOrCreate("layoutMarginsLeft", 0.0f);
-    m_pMarginRight = m_floatProperties.GetOrCreate("layoutMarginsRight", 0.0f);
-    m_pMarginBottom = m_floatProperties.GetOrCreate("layoutMarginsBottom", 0.0f);
+    m_pPosition = vector3Properties_.GetOrCreate("position", Vector3{});
+    m_pOrigin = vector3Properties_.GetOrCreate("origin", Vector3{});
+    m_pOriginFromCenter = boolProperties_.GetOrCreate("originFromCenter", false);
+    m_pScale = vector3Properties_.GetOrCreate("scale", Vector3{1.0f, 1.0f, 1.0f});
+    m_pColour = colourProperties_.GetOrCreate("colour", Colour(255, 255, 255, 255));
+    m_pWidth = floatProperties_.GetOrCreate("width", 100.0f);
+    m_pHeight = floatProperties_.GetOrCreate("height", 100.0f);
+    m_pHoldsInput = boolProperties_.GetOrCreate("holdsInput", false);
+    m_pBlocksInput = boolProperties_.GetOrCreate("blocksinputfromgame", false);
+    m_pAllowStretchX = boolProperties_.GetOrCreate("allowStretchX", true);
+    m_pAllowStretchY = boolProperties_.GetOrCreate("allowStretchY", true);
+    m_pRotation = rotationProperties_.GetOrCreate("rotation", Rotation{});
+    m_pClipsChildren = boolProperties_.GetOrCreate("clipsChildren", true);
+    m_pAlphaBlendEnabled = boolProperties_.GetOrCreate("alphaBlendEnabled", true);
+    m_pDock = stringProperties_.GetOrCreate("dock", AsciiString("None"));
+    m_pMarginTop = floatProperties_.GetOrCreate("layoutMarginsTop", 0.0f);
+    m_pMarginLeft = floatProperties_.GetOrCreate("layoutMarginsLeft", 0.0f);
+    m_pMarginRight = floatProperties_.GetOrCreate("layoutMarginsRight", 0.0f);
+    m_pMarginBottom = floatProperties_.GetOrCreate("layoutMarginsBottom", 0.0f);
     m_quad.assign(4, kDefaultUIVertex);
 }
 
@@ -93,7 +93,7 @@ Vector3 ComponentVisual::GetEffectiveOrigin() const {
 }
 
 Vector2 ComponentVisual::GetParentSize() const {
-    for (Component* p = m_pParent; p; p = p->GetParent()) {
+    for (Component* p = parent_; p; p = p->GetParent()) {
         if (p->IsA(kComponentVisualTypeId)) {
             auto* visual = static_cast<ComponentVisual*>(p);
             return {visual->GetWidth(), visual->GetHeight()};
@@ -140,14 +140,14 @@ Matrix4 ComponentVisual::GetLocalTransform() {
 }
 
 Matrix4 ComponentVisual::GetWorldTransform() {
-    if (!m_bLoaded) m_worldMatrix = ComputeWorldMatrix();
+    if (!loaded_) m_worldMatrix = ComputeWorldMatrix();
     return m_worldMatrix;
 }
 
 Matrix4 ComponentVisual::ComputeWorldMatrix() {
     Matrix4 local = GetLocalTransform();
-    if (!m_pParent) return local;
-    return ComputeWorldMatrixWithStretch(m_pParent->ComputeWorldMatrix(), local);
+    if (!parent_) return local;
+    return ComputeWorldMatrixWithStretch(parent_->ComputeWorldMatrix(), local);
 }
 
 Colour ComponentVisual::GetWorldColour() {
@@ -220,12 +220,12 @@ float ComponentVisual::ReadRotation(const Matrix4& matrix) {
 void ComponentVisual::UpdateWorldTransform() {
     Vector3 oldPosition = m_worldPosition, oldScale = m_worldScale, oldAbsolute = m_absolutePosition;
     float oldRotation = m_worldRotation;
-    Matrix4 parentWorld = m_pParent ? m_pParent->GetWorldTransform() : Matrix4();
+    Matrix4 parentWorld = parent_ ? parent_->GetWorldTransform() : Matrix4();
     Matrix4 local = GetLocalTransform();
     m_worldMatrix = ComputeWorldMatrixWithStretch(parentWorld, local);
     if (m_pAllowStretchX->GetValue() && m_pAllowStretchY->GetValue() && local.kind == kMatrixIdentity &&
-        m_pParent && m_pParent->IsA(kComponentVisualTypeId)) {
-        auto* parent = static_cast<ComponentVisual*>(m_pParent);
+        parent_ && parent_->IsA(kComponentVisualTypeId)) {
+        auto* parent = static_cast<ComponentVisual*>(parent_);
         m_worldPosition = parent->m_worldPosition;
         m_worldRotation = parent->m_worldRotation;
         m_worldScale = parent->m_worldScale;
@@ -252,8 +252,8 @@ void ComponentVisual::UpdateWorldTransform() {
         OnPropertyChanged(*m_pRotation);
         BumpWorldVersion();
     }
-    m_bLayoutChanged = 0;
-    m_bTransformChanged = 1;
+    layoutChanged_ = false;
+    transformChanged_ = true;
     BumpGeometryVersion();
 }
 
@@ -266,7 +266,7 @@ void ComponentVisual::UpdateOnScreenFlag() {
 }
 
 void ComponentVisual::UpdateWorldColour() {
-    Colour p = m_pParent ? m_pParent->GetWorldColour() : Colour(255, 255, 255, 255);
+    Colour p = parent_ ? parent_->GetWorldColour() : Colour(255, 255, 255, 255);
     const Colour& c = m_pColour->GetValue();
     auto mix = [](uint8_t own, uint8_t parent) {
         return static_cast<uint8_t>(static_cast<float>(own) / 255.0f * static_cast<float>(parent));
@@ -283,10 +283,10 @@ void ComponentVisual::RebuildClipGeometry() {
         m_clipPolygon.clear();
         return;
     }
-    const UIVertexList& clip = m_pParent ? m_pParent->GetClipPolygon() : kEmptyUIVertexList;
+    const UIVertexList& clip = parent_ ? parent_->GetClipPolygon() : kEmptyUIVertexList;
     if (clip.size() < 3) {
         m_clipPolygon.clear();
-        m_bTransformChanged = 0;
+        transformChanged_ = false;
         return;
     }
     BuildQuad(m_quad);
@@ -295,7 +295,7 @@ void ComponentVisual::RebuildClipGeometry() {
         m_clipPolygon = m_quad;
     else
         ClipUIPolygon(clip, m_quad, m_clipPolygon, m_clipScratch);
-    m_bTransformChanged = 0;
+    transformChanged_ = false;
     BumpGeometryVersion();
 }
 
@@ -319,17 +319,17 @@ void ComponentVisual::PaintVertices(UIVertexList& list) const {
 
 void ComponentVisual::UpdateLayout(float dt) {
     Component::UpdateLayout(dt);
-    if (m_bLayoutChanged) UpdateWorldTransform();
+    if (layoutChanged_) UpdateWorldTransform();
     // World bounds move only with the geometry, which sets geometry-dirty.
     Vector2 viewport = UIManager::GetInstance().GetViewportSize();
-    if (m_bTransformChanged || viewport.x != m_onScreenViewport.x || viewport.y != m_onScreenViewport.y)
+    if (transformChanged_ || viewport.x != m_onScreenViewport.x || viewport.y != m_onScreenViewport.y)
         UpdateOnScreenFlag();
     UpdateWorldColour();
     if (!m_bChildrenDocked) {
         DockChildren();
         m_bChildrenDocked = true;
     }
-    if (m_bTransformChanged) RebuildClipGeometry();
+    if (transformChanged_) RebuildClipGeometry();
 }
 
 void ComponentVisual::SetBoundsInParent(const UIRect& target) {
@@ -438,7 +438,7 @@ void ComponentVisual::InvalidateDocking() {
 }
 
 void ComponentVisual::RequestParentRedock() {
-    if (m_bLoaded && m_pParent) m_pParent->InvalidateDocking();
+    if (loaded_ && parent_) parent_->InvalidateDocking();
 }
 
 void ComponentVisual::SetDock(int32_t value) {
@@ -447,7 +447,7 @@ void ComponentVisual::SetDock(int32_t value) {
     if (value == m_dock) return;
     m_dock = value;
     m_pDock->SetValue(AsciiString(GetDockTypeName(value)));
-    if (m_bLoaded) {
+    if (loaded_) {
         m_pWidth->ResetToOriginalValue();
         m_pHeight->ResetToOriginalValue();
         m_pPosition->ResetToOriginalValue();
@@ -457,7 +457,7 @@ void ComponentVisual::SetDock(int32_t value) {
 
 void ComponentVisual::BindData() {
     Component::BindData();
-    m_bTransformChanged = 1;
+    transformChanged_ = true;
     InvalidateDocking();
 }
 
@@ -468,16 +468,16 @@ void ComponentVisual::OnPropertyChanged(BindablePropertyBase& property) {
     bool placement =
         p == m_pOrigin || p == m_pOriginFromCenter || p == m_pAllowStretchX || p == m_pAllowStretchY;
     if (transform || placement) {
-        m_bLayoutChanged = 1;
-        m_bTransformChanged = 1;
+        layoutChanged_ = true;
+        transformChanged_ = true;
         if (transform) m_bLocalTransformValid = false;
     }
     if (p == m_pDock && m_pDock) SetDock(GetDockType(m_pDock->GetValue().CStr()));
-    if (!m_bLoaded) return;
+    if (!loaded_) return;
     bool size = p == m_pWidth || p == m_pHeight;
     if (size) {
-        m_bLayoutChanged = 1;
-        m_bTransformChanged = 1;
+        layoutChanged_ = true;
+        transformChanged_ = true;
         InvalidateDocking();
     }
     if (p == m_pOrigin || p == m_pOriginFromCenter || p == m_pMarginTop || p == m_pMarginLeft ||

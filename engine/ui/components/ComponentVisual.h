@@ -53,7 +53,7 @@ public:
     const UIVertexList& GetQuad() const { return m_quad; }
     void SetIgnoreParentClip(bool value) { m_bIgnoreParentClip = value; }
     bool IgnoresParentClip() const { return m_bIgnoreParentClip; }
-    bool IsGeometryDirty() const { return m_bTransformChanged != 0; }
+    bool IsGeometryDirty() const { return transformChanged_; }
 
     // Typed reads of the placement properties.
     Vector3 GetPosition() const { return m_pPosition->GetValue(); }
@@ -73,9 +73,9 @@ public:
 protected:
     explicit ComponentVisual(const ComponentTypeInfo& typeInfo);
 
-    void BumpWorldVersion() { m_layoutGeneration = NextGeneration(m_layoutGeneration); }
-    void BumpGeometryVersion() { m_transformGeneration = NextGeneration(m_transformGeneration); }
-    void SetGeometryDirty() { m_bTransformChanged = 1; }
+    void BumpWorldVersion() { layoutGeneration_ = NextGeneration(layoutGeneration_); }
+    void BumpGeometryVersion() { transformGeneration_ = NextGeneration(transformGeneration_); }
+    void SetGeometryDirty() { transformChanged_ = true; }
     // The world colour as UI vertex colour floats.
     void PaintVertices(UIVertexList& list) const;
 

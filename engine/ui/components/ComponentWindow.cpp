@@ -77,11 +77,11 @@ ComponentWindow::ComponentWindow(const ComponentTypeInfo& typeInfo)
     : ComponentTexture(typeInfo), m_segmentation(Seg::Default()), m_segmentationUV(Seg::Default()) {
     m_defaultTextureKind = 1;
     for (UIVertexList& patch : m_patches) patch.reserve(4);
-    m_pComponentScale = m_floatProperties.GetOrCreate("componentscale", 1.0f);
-    m_pMetaFile = m_stringProperties.GetOrCreate("smetafile", AsciiString());
-    m_pMainBody = m_stringProperties.GetOrCreate("mainbody", AsciiString());
-    m_pDrawNinePatch = m_boolProperties.GetOrCreate("drawninepatch", true);
-    m_pScaleIfTooSmall = m_boolProperties.GetOrCreate("scaleIfTooSmall", false);
+    m_pComponentScale = floatProperties_.GetOrCreate("componentscale", 1.0f);
+    m_pMetaFile = stringProperties_.GetOrCreate("smetafile", AsciiString());
+    m_pMainBody = stringProperties_.GetOrCreate("mainbody", AsciiString());
+    m_pDrawNinePatch = boolProperties_.GetOrCreate("drawninepatch", true);
+    m_pScaleIfTooSmall = boolProperties_.GetOrCreate("scaleIfTooSmall", false);
     OnPropertyChangedEvent.AddListener(this, &ComponentWindow::OnWindowPropertyChanged);
     OnFinishedLoadingEvent.AddListener(this, &ComponentWindow::OnWindowDataBound);
 }
@@ -115,7 +115,7 @@ void ComponentWindow::LoadMainBody() {
 }
 
 void ComponentWindow::OnWindowPropertyChanged(Component*, BindablePropertyBase* property, bool& handled) {
-    if (!m_bLoaded) return;
+    if (!loaded_) return;
     if (property == m_pMetaFile) {
         LoadSegmentation();
         handled = true;

@@ -56,25 +56,25 @@ void ScreenLink::OnScreenDestroyed(Component* screen) {
 void ScreenLink::StartListeningForLoads() {
     if (listensForLoads_) return;
     UIManager::GetInstance().screenLoaded.AddListener(this, &ScreenLink::OnScreenLoaded);
-    listensForLoads_ = 1;
+    listensForLoads_ = true;
 }
 
 void ScreenLink::StopListeningForLoads() {
     if (!listensForLoads_) return;
     UIManager::GetInstance().screenLoaded.RemoveListener(this, &ScreenLink::OnScreenLoaded);
-    listensForLoads_ = 0;
+    listensForLoads_ = false;
 }
 
 void ScreenLink::StartListeningForRemoval() {
     if (listensForRemoval_) return;
     UIManager::GetInstance().screenRemoved.AddListener(this, &ScreenLink::OnScreenRemoved);
-    listensForRemoval_ = 1;
+    listensForRemoval_ = true;
 }
 
 void ScreenLink::StopListeningForRemoval() {
     if (!listensForRemoval_) return;
     UIManager::GetInstance().screenRemoved.RemoveListener(this, &ScreenLink::OnScreenRemoved);
-    listensForRemoval_ = 0;
+    listensForRemoval_ = false;
 }
 
 }  // namespace Gantry

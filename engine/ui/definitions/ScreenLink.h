@@ -31,8 +31,8 @@ public:
 
     Component* GetScreen() const { return screen_; }
     const AsciiString& GetName() const { return name_; }
-    bool ListensForLoads() const { return listensForLoads_ != 0; }
-    bool ListensForRemoval() const { return listensForRemoval_ != 0; }
+    bool ListensForLoads() const { return listensForLoads_; }
+    bool ListensForRemoval() const { return listensForRemoval_; }
 
 private:
     void StartListeningForLoads();
@@ -42,8 +42,8 @@ private:
 
     AsciiString name_;
     Component* screen_ = nullptr;
-    uint32_t listensForLoads_ = 0;
-    uint32_t listensForRemoval_ = 0;
+    bool listensForLoads_ = false;
+    bool listensForRemoval_ = false;
 };
 
 }  // namespace Gantry

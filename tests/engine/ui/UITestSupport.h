@@ -23,7 +23,7 @@ public:
         GetOrCreateProperty<int32_t>("screenPriority", 0);
         GetOrCreateProperty<Gantry::AsciiString>("stringtable", Gantry::AsciiString());
         OnScreenRemoved.SetOwner(this);
-        m_events.emplace("OnScreenRemoved", &OnScreenRemoved);
+        events_.emplace("OnScreenRemoved", &OnScreenRemoved);
     }
     void BindData() override {
         Gantry::Component::BindData();

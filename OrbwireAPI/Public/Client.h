@@ -16,6 +16,8 @@ namespace Orbwire {
 
 class Client;
 class DataFile;
+class DownloadManager;
+class FriendsProvider;
 class Leagues;
 class ServerTime;
 class Settings;
@@ -71,6 +73,7 @@ public:
     virtual Settings* GetSettings();
     virtual Leagues* GetLeagues();
     virtual ServerTime* GetServerTime();
+    virtual FriendsProvider* GetFriendsProvider();  // reference added
     // Stores both unless they equal the current ones. The universe is outside
     // input: it must be https, or http to a loopback host; any other text
     // leaves the client without a service (requests fail at once).
@@ -88,6 +91,8 @@ public:
     IHost* PeekHost() const { return host_.Get(); }
     RequestQueue& GetRequestQueue() { return *queue_; }
     StaticData* GetStaticData() const { return staticData_.get(); }
+    // Null until Start.
+    DownloadManager* GetDownloadManager() const { return downloads_.get(); }
     const Value& GetDeviceRecord() const { return deviceRecord_; }
 
     std::string BuildSavePath(const std::string& name) const;
@@ -115,6 +120,8 @@ private:
     std::unique_ptr<RequestQueue> queue_;
     RefPtr<DataFile> userList_;
     std::unique_ptr<StaticData> staticData_;
+    RefPtr<FriendsProvider> friends_;
+    std::unique_ptr<DownloadManager> downloads_;
     Value deviceRecord_;
 };
 

@@ -1,6 +1,8 @@
 #include "OrbwireAPI/Public/Client.h"
 
 #include "OrbwireAPI/Public/DataFile.h"
+#include "OrbwireAPI/Public/DownloadManager.h"
+#include "OrbwireAPI/Public/Friends.h"
 #include "OrbwireAPI/Public/Leagues.h"
 #include "OrbwireAPI/Public/ServerTime.h"
 #include "OrbwireAPI/Public/StaticData.h"
@@ -49,6 +51,7 @@ Client::Client(const ClientConfig& config, IHost* host)
     settings_ = new Settings();
     leagues_ = new Leagues(this);
     serverTime_ = new ServerTime(this);
+    friends_ = new FriendsProvider(this);
     queue_ = std::make_unique<RequestQueue>();
 }
 
@@ -56,8 +59,12 @@ Client::~Client() {
     // The queue fails what is still in flight; a handler that sends again
     // then fails at once instead of reaching the queue being destroyed.
     universe_.clear();
+    // Before the queue: a running download's answer then finds no manager.
+    downloads_.reset();
     queue_.reset();
     staticData_.reset();
+    if (friends_) friends_->Clear();
+    friends_.Reset();
     userList_.Reset();
     serverTime_.Reset();
     leagues_.Reset();
@@ -112,12 +119,17 @@ void Client::Start() {
         userList_ = new DataFile(this, BuildSavePath("UserList.json"));
         userList_->Load();
     }
+    if (!downloads_) {
+        downloads_ = std::make_unique<DownloadManager>(this);
+        downloads_->Load();
+    }
     staticData_ = std::make_unique<StaticData>(this);
     staticData_->LoadCurrent();
 }
 
 void Client::Update() {
     queue_->Update();
+    if (downloads_) downloads_->Step();
     leagues_->Update();
     serverTime_->Update();
 }
@@ -135,6 +147,11 @@ Settings* Client::GetSettings() {
 Leagues* Client::GetLeagues() {
     leagues_->AddRef();
     return leagues_.Get();
+}
+
+FriendsProvider* Client::GetFriendsProvider() {
+    friends_->AddRef();
+    return friends_.Get();
 }
 
 ServerTime* Client::GetServerTime() {

@@ -9,6 +9,7 @@
 
 #include "OrbwireAPI/Public/Envelope.h"
 #include "OrbwireAPI/Public/Value.h"
+#include "tools/orbwire-standin/StandinDownloads.h"
 
 namespace OrbwireStandin {
 
@@ -83,8 +84,11 @@ int Server::Start(int port) {
     http_->Get("/utc", [this](const httplib::Request&, httplib::Response& res) { HandleUtc(res); });
     http_->Get(R"(/static/([A-Za-z0-9_][A-Za-z0-9_.\-]*))",
                [this](const httplib::Request& req, httplib::Response& res) { HandleStatic(req.matches[1], res); });
+    http_->Get(R"(/pictures/([A-Za-z0-9_][A-Za-z0-9_.\-]*))",
+               [this](const httplib::Request& req, httplib::Response& res) { HandlePicture(req.matches[1], res); });
     const int bound = port == 0 ? http_->bind_to_any_port("127.0.0.1") : (http_->bind_to_port("127.0.0.1", port) ? port : -1);
     if (bound <= 0) return -1;
+    port_ = bound;
     thread_ = std::thread([this] { http_->listen_after_bind(); });
     return bound;
 }
@@ -126,6 +130,15 @@ void Server::HandleUtc(httplib::Response& res) {
 void Server::HandleStatic(const std::string& name, httplib::Response& res) {
     std::string bytes;
     if (options_.stateFolder.empty() || !ReadWholeFile(options_.stateFolder + "/static/" + name, bytes, kMaxStaticBytes)) {
+        res.status = 404;
+        return;
+    }
+    res.set_content(bytes, "application/octet-stream");
+}
+
+void Server::HandlePicture(const std::string& name, httplib::Response& res) {
+    std::string bytes;
+    if (!ReadServedFile(options_.stateFolder, "pictures", name, bytes)) {
         res.status = 404;
         return;
     }
@@ -228,6 +241,7 @@ bool Server::Answer(const std::string& service, const std::string& method, Value
             return true;
         });
     }
+    if (service == "friends") return AnswerFriends(state_, port_, method, params, result, error);
     error = "unknown service";
     return false;
 }
@@ -291,6 +305,13 @@ void Server::HandleControl(const httplib::Request& req, httplib::Response& res) 
     if (const Value* utc = command->FindMember("utcText"); utc != nullptr && utc->IsString()) {
         std::lock_guard<std::mutex> lock(mutex_);
         nextUtcText_ = utc->AsString("");
+    }
+    if (const Value* friends = command->FindMember("friends")) {
+        state_.Modify([&](Value& s) { s.GetMemberByString("friends")->SetAsValue(friends); });
+    }
+    if (const Value* hash = command->FindMember("staticOffer"); hash != nullptr && hash->IsString()) {
+        if (!OfferStaticData(options_.stateFolder, port_, hash->AsString(""), *answer->GetMemberByString("staticData")))
+            answer->GetMemberByString("staticData")->SetAsValue(nullptr);
     }
     if (command->FindMember("log") != nullptr) {
         Value* log = answer->GetMemberByString("log");

@@ -1,6 +1,7 @@
 #include "Source/Game/Scene/PowerDecorations.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "Source/Game/Model/BandPhases.h"
 #include "Source/Game/Scene/RoomGlow.h"
@@ -13,7 +14,7 @@ namespace {
 struct PowerRow {
     uint32_t instrument;
     const char* stat;
-    int slot;  // 1..4
+    int slot;  // 1..4, the rows of an instrument in this order
     const char* frame;
     float offsetX, offsetY, zBias;
     int32_t level;
@@ -67,11 +68,14 @@ int PowerDecorations::IndexOf(uint32_t flag) const {
 
 void PowerDecorations::CreatePowerProps() {
     table_.clear();
-    for (const PowerRow& row : kPowerRows) {
-        PowerPropSet& set = table_[row.instrument];
-        set.instrument = row.instrument;
-        PowerPropEntry& e = set.entries[row.slot - 1];
-        e = {row.frame, row.offsetX, row.offsetY, row.zBias, row.stat, row.level};
+    auto entryOf = [](const PowerRow& row) {
+        return PowerPropEntry{row.frame, row.offsetX, row.offsetY, row.zBias, row.stat, row.level};
+    };
+    // Four rows per instrument, slots 1 to 4 in order.
+    for (size_t r = 0; r + 3 < std::size(kPowerRows); r += InstrumentPowerImages::kLevels) {
+        const PowerRow* rows = &kPowerRows[r];
+        table_[rows[0].instrument] = InstrumentPowerImages(rows[0].instrument, entryOf(rows[0]), entryOf(rows[1]),
+                                                           entryOf(rows[2]), entryOf(rows[3]));
     }
     for (int i = 0; i < kInstruments; ++i) {
         index_[kPowerInstruments[i]] = i;
@@ -81,7 +85,7 @@ void PowerDecorations::CreatePowerProps() {
         if (list != nullptr && !list->empty())
             anchors_[i] = {static_cast<float>(list->front()->x), static_cast<float>(list->front()->y), true};
     }
-    for (int slot = 0; slot < PowerPropSet::kLevels; ++slot) {
+    for (int slot = 0; slot < InstrumentPowerImages::kLevels; ++slot) {
         for (int i = 0; i < kInstruments; ++i) {
             sprites_[i][slot] = new SpriteNode();
             if (!anchors_[i].known) sprites_[i][slot]->SetVisible(false);
@@ -98,7 +102,7 @@ void PowerDecorations::UpdatePowerPropsAt(uint32_t placeFlag, uint32_t tableFlag
     const Anchor& anchor = anchors_[i];
     if (!anchor.known) return;
     SceneNode* root = room_.GetRoot();
-    for (int slot = 0; slot < PowerPropSet::kLevels; ++slot) {
+    for (int slot = 0; slot < InstrumentPowerImages::kLevels; ++slot) {
         SpriteNode* sprite = sprites_[i][slot].Get();
         const PowerPropEntry& entry = set->second.entries[slot];
         const Gantry::Vector2 position{anchor.x + entry.offsetX, anchor.y + entry.offsetY};
@@ -127,7 +131,7 @@ void PowerDecorations::UpdatePowerProps() {
     const int mic = IndexOf(kRoleSinger);
     if (phase >= kPhaseAssignWriters && phase <= kPhaseWritingDone) {
         // No microphone decorations from assigning writers to the end of writing.
-        for (int slot = 0; slot < PowerPropSet::kLevels; ++slot)
+        for (int slot = 0; slot < InstrumentPowerImages::kLevels; ++slot)
             if (sprites_[mic][slot]) sprites_[mic][slot]->SetVisible(false);
     } else {
         UpdatePowerPropsAt(kRoleSinger, kRoleSinger);

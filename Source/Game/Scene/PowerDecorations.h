@@ -21,8 +21,15 @@ struct PowerPropEntry {
     int32_t level = 0;  // the statistic value from which the sprite shows
 };
 
-struct PowerPropSet {
+// The decorations of one instrument, one entry per power level.
+struct InstrumentPowerImages {
     static constexpr int kLevels = 4;
+
+    InstrumentPowerImages() = default;
+    InstrumentPowerImages(uint32_t flag, const PowerPropEntry& first, const PowerPropEntry& second,
+                          const PowerPropEntry& third, const PowerPropEntry& fourth)
+        : instrument(flag), entries{first, second, third, fourth} {}
+
     uint32_t instrument = 0;
     PowerPropEntry entries[kLevels];
 };
@@ -43,7 +50,7 @@ public:
     SpriteNode* GetSprite(int index, int slot) const { return sprites_[index][slot].Get(); }
     // -1 for an instrument without decorations.
     int IndexOf(uint32_t flag) const;
-    const std::map<uint32_t, PowerPropSet>& GetTable() const { return table_; }
+    const std::map<uint32_t, InstrumentPowerImages>& GetTable() const { return table_; }
 
 private:
     struct Anchor {
@@ -52,10 +59,10 @@ private:
     };
 
     StudioRoom& room_;
-    std::map<uint32_t, PowerPropSet> table_;
+    std::map<uint32_t, InstrumentPowerImages> table_;
     std::map<uint32_t, int> index_;
     Anchor anchors_[kInstruments];
-    Gantry::SmartPtr<SpriteNode> sprites_[kInstruments][PowerPropSet::kLevels];
+    Gantry::SmartPtr<SpriteNode> sprites_[kInstruments][InstrumentPowerImages::kLevels];
 };
 
 }  // namespace Tunemoor

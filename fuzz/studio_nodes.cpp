@@ -35,9 +35,8 @@ const std::string& RoomText() {
 void Quiet(const char*) {}
 
 // Activities the studio asks places for, variants and forced requests among them.
-constexpr uint32_t kRequests[] = {0,       1,       2,       4,       8,       16,       32,      64,
-                                  128,     256,     512,     0x8000,  0x10004, 0x10040,  0x20004, 0x80004,
-                                  0x280000, 0x480000};
+constexpr uint32_t kRequests[] = {0,   1,   2,      4,       8,       16,      32,      64,       128,
+                                  256, 512, 0x8000, 0x10004, 0x10040, 0x20004, 0x80004, 0x280000, 0x480000};
 
 }  // namespace
 

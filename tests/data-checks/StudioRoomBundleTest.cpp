@@ -3,6 +3,7 @@
 // asks for, and every prop, glow, power and visualiser frame it applies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -43,15 +44,35 @@ protected:
 };
 
 TEST_F(StudioBundle, EveryDressedNodeAndEveryActivityHasItsPlace) {
-    for (const char* id : {"keys", "drums", "cymbal", "guitar_stand", "bass_stand", "horns_stand", "decks", "mic",
-                           "mic_bass", "mic_guitar", "mic_horns", "mic_spare", "cable_spare", "recording_sign",
-                           "speaker_wall", "purple_visualiser", "yellow_visualiser", "green_visualiser",
-                           "blue_visualiser", "red_visualiser", "arcade", "spa_tub", "practice_pad"})
+    for (const char* id : {"keys",
+                           "drums",
+                           "cymbal",
+                           "guitar_stand",
+                           "bass_stand",
+                           "horns_stand",
+                           "decks",
+                           "mic",
+                           "mic_bass",
+                           "mic_guitar",
+                           "mic_horns",
+                           "mic_spare",
+                           "cable_spare",
+                           "recording_sign",
+                           "speaker_wall",
+                           "purple_visualiser",
+                           "yellow_visualiser",
+                           "green_visualiser",
+                           "blue_visualiser",
+                           "red_visualiser",
+                           "arcade",
+                           "spa_tub",
+                           "practice_pad"})
         EXPECT_NE(room_->FindNode(id), nullptr) << id;
-    for (const char* activity : {"idle", "write", "singer", "guitar", "dj", "drums", "keys", "horns", "rapper", "bass",
-                                 "polish", "any", "rec_spa", "rec_video_game", "prac_singer", "prac_guitar",
-                                 "prac_decks", "prac_drums", "prac_keys", "prac_horns", "prac_bass", "guitar2",
-                                 "singer2", "keys2"}) {
+    for (const char* activity :
+         {"idle",      "write",          "singer",      "guitar",      "dj",         "drums",
+          "keys",      "horns",          "rapper",      "bass",        "polish",     "any",
+          "rec_spa",   "rec_video_game", "prac_singer", "prac_guitar", "prac_decks", "prac_drums",
+          "prac_keys", "prac_horns",     "prac_bass",   "guitar2",     "singer2",    "keys2"}) {
         MusicianHandle musician;
         EXPECT_NE(room_->AssignLocation(MusicianRoleFlags::Parse(activity), &musician), nullptr) << activity;
     }
@@ -70,14 +91,18 @@ TEST_F(StudioBundle, EveryFrameTheRoomAppliesIsInItsSheets) {
         const char* instrument;
         const char* pattern;
     };
-    const Prop props[] = {{"keyboard", "_PROP_keyboard_%s.png"}, {"drums", "_PROP_drums_%s.png"},
-                          {"guitar", "_PROP_guitar_%s_stand.png"}, {"bass", "_PROP_bass_%s_stand.png"},
-                          {"horns", "_PROP_horns_%s_stand.png"},   {"dj", "_PROP_dj_%s.png"},
+    const Prop props[] = {{"keyboard", "_PROP_keyboard_%s.png"},
+                          {"drums", "_PROP_drums_%s.png"},
+                          {"guitar", "_PROP_guitar_%s_stand.png"},
+                          {"bass", "_PROP_bass_%s_stand.png"},
+                          {"horns", "_PROP_horns_%s_stand.png"},
+                          {"dj", "_PROP_dj_%s.png"},
                           {"mic", "mic_%s.png"}};
     for (const Prop& prop : props) {
         for (int level = 1; level <= 9; ++level) {
             std::string frame = prop.pattern;
-            frame.replace(frame.find("%s"), 2, Tunemoor::InstrumentSkinSet::SkinForLevel(prop.instrument, level));
+            frame.replace(frame.find("%s"), 2,
+                          Tunemoor::InstrumentSkinSet::SkinForLevel(prop.instrument, level));
             EXPECT_TRUE(HasFrame(frame)) << frame;
         }
     }

@@ -48,7 +48,8 @@ uint32_t CurrentActivity(const MusicianHandle* member) {
 
 }  // namespace
 
-std::vector<MusicianHandle*> InstrumentProps::MembersAtInstrument(const char* word, MusicianHandle* excluded) const {
+std::vector<MusicianHandle*> InstrumentProps::MembersAtInstrument(const char* word,
+                                                                  MusicianHandle* excluded) const {
     std::vector<MusicianHandle*> out;
     const uint32_t phase = room_.GetModel().GetPhase();
     if (phase != kPhaseRecording && phase != kPhaseSolo) return out;
@@ -57,20 +58,24 @@ std::vector<MusicianHandle*> InstrumentProps::MembersAtInstrument(const char* wo
         const RoomLocation* held = room_.GetSlots().FindHeldLocation(member);
         if (held == nullptr) continue;
         std::string name = MusicianRoleFlags::NameOf(held->GetActivity());
-        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
         if (name.find(word) != std::string::npos) out.push_back(member);
     }
     return out;
 }
 
-std::vector<MusicianHandle*> InstrumentProps::MembersWithActivityIndex(int32_t index, MusicianHandle* excluded) const {
+std::vector<MusicianHandle*> InstrumentProps::MembersWithActivityIndex(int32_t index,
+                                                                       MusicianHandle* excluded) const {
     std::vector<MusicianHandle*> out;
     for (MusicianHandle* member : room_.GetModel().GetBand())
-        if (member != excluded && room_.GetModel().GetRecordedActivity(*member) == index) out.push_back(member);
+        if (member != excluded && room_.GetModel().GetRecordedActivity(*member) == index)
+            out.push_back(member);
     return out;
 }
 
-std::vector<MusicianHandle*> InstrumentProps::MembersWithActivity(uint32_t flags, MusicianHandle* excluded) const {
+std::vector<MusicianHandle*> InstrumentProps::MembersWithActivity(uint32_t flags,
+                                                                  MusicianHandle* excluded) const {
     std::vector<MusicianHandle*> out;
     const uint32_t phase = room_.GetModel().GetPhase();
     if (phase != kPhaseWriting && phase != kPhaseRecording && phase != kPhasePolishing && phase != kPhaseSolo)
@@ -89,7 +94,8 @@ bool InstrumentProps::ShowProp(const char* nodeId, const std::string& frameName,
     if (makeVisible) node->SetVisible(true);
     if (stopAnimation) node->SetAnimation(nullptr);
     node->SetSpriteFrame(frame.Get());
-    if (purchaseKey != nullptr && room_.GetSlots().HasPurchasedItem(purchaseKey)) AddPurchaseGlow(node, glowFrame);
+    if (purchaseKey != nullptr && room_.GetSlots().HasPurchasedItem(purchaseKey))
+        AddPurchaseGlow(node, glowFrame);
     return true;
 }
 
@@ -109,8 +115,9 @@ void InstrumentProps::UpdateInstrumentProps(MusicianHandle* excluded) {
         std::vector<MusicianHandle*> at = MembersAtInstrument(use.word, excluded);
         return at.empty() ? MembersWithActivityIndex(use.practiceIndex, excluded) : at;
     };
-    const std::vector<MusicianHandle*> keys = users(kKeysUse), drums = users(kDrumsUse), guitar = users(kGuitarUse),
-                                       bass = users(kBassUse), horns = users(kHornsUse), dj = users(kDjUse);
+    const std::vector<MusicianHandle*> keys = users(kKeysUse), drums = users(kDrumsUse),
+                                       guitar = users(kGuitarUse), bass = users(kBassUse),
+                                       horns = users(kHornsUse), dj = users(kDjUse);
     const std::vector<MusicianHandle*> writers = MembersWithActivity(kRoleWrite, excluded);
     const InstrumentSkinSet& skins = room_.GetSkins();
 
@@ -126,17 +133,18 @@ void InstrumentProps::UpdateInstrumentProps(MusicianHandle* excluded) {
         ShowProp("guitar_stand", Format("_PROP_guitar_%s_stand.png", skins.GetGuitarSkin()), true, true,
                  "guitar_skin", "guitar_glow.png");
     if (bass.empty())
-        ShowProp("bass_stand", Format("_PROP_bass_%s_stand.png", skins.GetBassSkin()), true, true, "bass_skin",
-                 "bass_glow.png");
+        ShowProp("bass_stand", Format("_PROP_bass_%s_stand.png", skins.GetBassSkin()), true, true,
+                 "bass_skin", "bass_glow.png");
     if (horns.empty())
-        ShowProp("horns_stand", Format("_PROP_horns_%s_stand.png", skins.GetHornsSkin()), true, true, "horns_skin",
-                 "horns_glow.png");
+        ShowProp("horns_stand", Format("_PROP_horns_%s_stand.png", skins.GetHornsSkin()), true, true,
+                 "horns_skin", "horns_glow.png");
     const std::string decksFrame = Format("_PROP_dj_%s.png", skins.GetDjSkin());
     if (dj.empty()) ShowProp("decks", decksFrame, true, false, "decks_skin", "dj_glow.png");
 
     const std::string micFrame = Format("mic_%s.png", skins.GetMicSkin());
     for (const char* id : kMicNodes) {
-        if (ShowProp(id, micFrame, false, true, nullptr, nullptr) && room_.GetSlots().HasPurchasedItem("mic_skin"))
+        if (ShowProp(id, micFrame, false, true, nullptr, nullptr) &&
+            room_.GetSlots().HasPurchasedItem("mic_skin"))
             AddPurchaseGlowFromFrame(room_.FindNode(id));
     }
     SetNodeVisible("mic_spare", false);

@@ -43,8 +43,8 @@ const char* InstrumentSkinSet::SkinForLevel(const char* instrument, int32_t leve
     for (const SkinTable& table : SkinTables()) {
         if (std::strcmp(table.instrument, instrument) != 0) continue;
         const int32_t count = static_cast<int32_t>(table.skins.size());
-        // Beyond the table the second-to-last skin is shown, not the top one:
-        // the players' saves and the store both expect that look.
+        // Beyond the table the second-to-last skin is shown, not the top one;
+        // kept, since that is the look players beyond the table have always had.
         const int32_t index = level < 1 ? 0 : (level > count ? count - 2 : level - 1);
         return table.skins[index];
     }
@@ -54,13 +54,20 @@ const char* InstrumentSkinSet::SkinForLevel(const char* instrument, int32_t leve
 void InstrumentSkinSet::SetInstrumentLevel(const char* instrument, int32_t level) {
     if (const char* skin = SkinForLevel(instrument, level)) {
         const std::string name = instrument;
-        if (name == "guitar") SetGuitarSkin(skin);
-        else if (name == "bass") SetBassSkin(skin);
-        else if (name == "dj") SetDjSkin(skin);
-        else if (name == "drums") SetDrumsSkin(skin);
-        else if (name == "horns") SetHornsSkin(skin);
-        else if (name == "keyboard") SetKeyboardSkin(skin);
-        else if (name == "mic") SetMicSkin(skin);
+        if (name == "guitar")
+            SetGuitarSkin(skin);
+        else if (name == "bass")
+            SetBassSkin(skin);
+        else if (name == "dj")
+            SetDjSkin(skin);
+        else if (name == "drums")
+            SetDrumsSkin(skin);
+        else if (name == "horns")
+            SetHornsSkin(skin);
+        else if (name == "keyboard")
+            SetKeyboardSkin(skin);
+        else if (name == "mic")
+            SetMicSkin(skin);
     }
     if (refresh_) refresh_();
 }
@@ -80,7 +87,8 @@ void InstrumentSkinSet::SetHornsSkin(const std::string& skin) {
     LoadPropSheet(Instrument::kHorns, kHornsSheetBase, skin);
 }
 
-void InstrumentSkinSet::LoadPropSheet(Instrument instrument, const std::string& base, const std::string& skin) {
+void InstrumentSkinSet::LoadPropSheet(Instrument instrument, const std::string& base,
+                                      const std::string& skin) {
     PropSheet& pair = sheets_[Index(instrument)];
     if (pair.sheet != 0) {
         Gantry::SpriteFrameCache::GetInstance().RemoveSpriteFramesFromSheet(pair.sheet);
@@ -90,8 +98,8 @@ void InstrumentSkinSet::LoadPropSheet(Instrument instrument, const std::string& 
         AnimationManager::GetInstance().RemoveAnimationsWithTag(pair.animations);
         pair.animations = 0;
     }
-    pair.sheet = Gantry::SpriteFrameCache::GetInstance().AddSpriteFramesWithFile((base + skin + ".plist").c_str(),
-                                                                                nullptr, "");
+    pair.sheet = Gantry::SpriteFrameCache::GetInstance().AddSpriteFramesWithFile(
+        (base + skin + ".plist").c_str(), nullptr, "");
     pair.animations = AnimationManager::GetInstance().LoadFile((base + skin + ".xml").c_str(), "");
 }
 

@@ -71,8 +71,8 @@ void RecordingIndicators::SetRecordingSign(bool on) {
     if (sign == nullptr) return;
     sign->SetVisible(on);
     if (on) {
-        TimedAction* blink = Sequence::Create(Hide::Create(), DelayTime::Create(kBlinkSeconds), Show::Create(),
-                                              DelayTime::Create(kBlinkSeconds), nullptr);
+        TimedAction* blink = Sequence::Create(Hide::Create(), DelayTime::Create(kBlinkSeconds),
+                                              Show::Create(), DelayTime::Create(kBlinkSeconds), nullptr);
         sign->RunAction(RepeatForever::Create(blink));
     } else {
         sign->StopAllActions();

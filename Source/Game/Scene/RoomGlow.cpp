@@ -25,7 +25,8 @@ std::string FrameName(const SpriteNode* node) {
 
 Gantry::SmartPtr<SpriteNode> MakeGlowSprite(SpriteNode* node, const char* glowFrame, float scale) {
     const Gantry::SpriteFrame* own = node->GetSpriteFrame();
-    Gantry::SmartPtr<Gantry::SpriteFrame> frame = Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame(glowFrame);
+    Gantry::SmartPtr<Gantry::SpriteFrame> frame =
+        Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame(glowFrame);
     if (own == nullptr || !frame) return nullptr;
     Gantry::SmartPtr<SpriteNode> glow(new SpriteNode());
     glow->SetSpriteFrame(frame.Get());
@@ -66,7 +67,8 @@ void SetInstrumentGlow(SpriteNode* node, bool on) {
     SceneNode* existing = node->GetChildByTag(kInstrumentGlowTag);
     if (!on) {
         if (existing != nullptr && existing->GetActionByTag(kInstrumentGlowFadeTag) == nullptr) {
-            TimedAction* fade = Sequence::Create(FadeOut::Create(kInstrumentGlowFadeOut), RemoveSelf::Create(), nullptr);
+            TimedAction* fade =
+                Sequence::Create(FadeOut::Create(kInstrumentGlowFadeOut), RemoveSelf::Create(), nullptr);
             existing->RunActionWithTag(fade, kInstrumentGlowFadeTag);
         }
         return;

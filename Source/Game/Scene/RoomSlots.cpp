@@ -92,12 +92,18 @@ bool StatCondition::IsMet(const IStudioRoomModel& model) const {
     if (name.empty()) return true;
     const int32_t stat = model.GetStat(name);
     switch (comparison) {
-        case Comparison::kEquals: return stat == value;
-        case Comparison::kNotEqual: return stat != value;
-        case Comparison::kLess: return stat < value;
-        case Comparison::kGreater: return stat > value;
-        case Comparison::kLessOrEqual: return stat <= value;
-        case Comparison::kGreaterOrEqual: return stat >= value;
+        case Comparison::kEquals:
+            return stat == value;
+        case Comparison::kNotEqual:
+            return stat != value;
+        case Comparison::kLess:
+            return stat < value;
+        case Comparison::kGreater:
+            return stat > value;
+        case Comparison::kLessOrEqual:
+            return stat <= value;
+        case Comparison::kGreaterOrEqual:
+            return stat >= value;
     }
     return false;
 }
@@ -151,13 +157,16 @@ bool RoomSlots::LoadNodesText(std::string_view text, std::string* error) {
             const uint32_t flags = MusicianRoleFlags::Parse(action);
             auto found = activityLists_.find(flags);
             if (found == activityLists_.end()) {
+                // Shared, not copied: later slots naming the activity extend this
+                // slot's own list too. Kept, as the studio's layout relies on it.
                 activityLists_[flags] = list;
             } else if (found->second != list) {
                 LocationList& shared = *found->second;
                 // Snapshot first: the activity's list may be this slot's own.
                 const LocationList mine = *list;
                 for (RoomLocation* location : mine)
-                    if (std::find(shared.begin(), shared.end(), location) == shared.end()) shared.push_back(location);
+                    if (std::find(shared.begin(), shared.end(), location) == shared.end())
+                        shared.push_back(location);
             }
             for (RoomLocation* location : *list) location->activities.insert(flags);
         }
@@ -197,7 +206,9 @@ RoomLocation* RoomSlots::AssignLocation(uint32_t flags, MusicianHandle* musician
     RoomLocation* held = FindHeldLocation(musician);
     if (held != nullptr && held->activities.count(wanted) != 0) return held;
     // The musician's own place counts as free: it is given up below.
-    auto isFree = [musician](const RoomLocation* l) { return l->occupant == nullptr || l->occupant == musician; };
+    auto isFree = [musician](const RoomLocation* l) {
+        return l->occupant == nullptr || l->occupant == musician;
+    };
 
     RoomLocation* chosen = nullptr;
     const LocationList* list = FindActivityList(wanted);
@@ -284,7 +295,8 @@ uint32_t RoomSlots::FindDropPosition(Gantry::Vector2& point, bool wide) const {
 LocationList RoomSlots::CollectLeisureLocations() const {
     LocationList out;
     for (uint32_t flags : kLeisureActivities)
-        if (const LocationList* list = FindActivityList(flags)) out.insert(out.end(), list->begin(), list->end());
+        if (const LocationList* list = FindActivityList(flags))
+            out.insert(out.end(), list->begin(), list->end());
     return out;
 }
 

@@ -20,9 +20,14 @@ constexpr float kRoomCentreY = 320.0f;
 constexpr size_t kMaxNameBytes = 256;
 constexpr size_t kMaxColourBytes = 32;
 
-const char* const kNumberKeys[] = {"anchor_x",       "anchor_y",       "position_relative_center_x",
-                                   "position_relative_center_y",       "position_abs_x",
-                                   "position_abs_y", "scale_x",        "scale_y",
+const char* const kNumberKeys[] = {"anchor_x",
+                                   "anchor_y",
+                                   "position_relative_center_x",
+                                   "position_relative_center_y",
+                                   "position_abs_x",
+                                   "position_abs_y",
+                                   "scale_x",
+                                   "scale_y",
                                    "scale"};
 
 std::string ReadText(const char* path) {
@@ -69,7 +74,8 @@ StudioRoom::StudioRoom(const char* roomFile, const char* nodesFile, const IStudi
 
 std::unique_ptr<StudioRoom> StudioRoom::FromTexts(std::string_view roomText, std::string_view nodesText,
                                                   const IStudioRoomModel* model) {
-    return std::unique_ptr<StudioRoom>(new StudioRoom(TextsTag{}, "room", "nodes", roomText, nodesText, model));
+    return std::unique_ptr<StudioRoom>(
+        new StudioRoom(TextsTag{}, "room", "nodes", roomText, nodesText, model));
 }
 
 namespace {
@@ -142,7 +148,8 @@ void StudioRoom::BuildNode(const Json::Value& object, RoomSpriteNode* node, Room
     const std::string frame = r.GetString("frame", kMaxNameBytes);
     if (!frame.empty()) node->SetSpriteFrameByName(frame.c_str());
     if (r.Has("anchor_x") && r.Has("anchor_y"))
-        node->SetAnchor({static_cast<float>(r.GetDouble("anchor_x")), static_cast<float>(r.GetDouble("anchor_y"))});
+        node->SetAnchor(
+            {static_cast<float>(r.GetDouble("anchor_x")), static_cast<float>(r.GetDouble("anchor_y"))});
 
     Gantry::Vector2 position{0.0f, 0.0f};
     if (r.Has("position_relative_center_x"))

@@ -63,7 +63,9 @@ public:
     RoomLocation* FindDropLocation(const Gantry::Vector2& point, bool wide) const {
         return slots_.FindDropLocation(point, wide);
     }
-    uint32_t FindDropPosition(Gantry::Vector2& point, bool wide) const { return slots_.FindDropPosition(point, wide); }
+    uint32_t FindDropPosition(Gantry::Vector2& point, bool wide) const {
+        return slots_.FindDropPosition(point, wide);
+    }
     LocationList CollectLeisureLocations() const { return slots_.CollectLeisureLocations(); }
     // Shows or hides the sprites of dynamic locations by their requirements;
     // the studio scene calls it whenever the band model reports a change.
@@ -72,13 +74,17 @@ public:
     void ClearPurchasedItems() { slots_.ClearPurchasedItems(); }
 
     // ---- instrument props ----
-    void SetInstrumentLevel(const char* instrument, int32_t level) { skins_.SetInstrumentLevel(instrument, level); }
+    void SetInstrumentLevel(const char* instrument, int32_t level) {
+        skins_.SetInstrumentLevel(instrument, level);
+    }
     void UpdateInstrumentProps(MusicianHandle* excluded) { props_.UpdateInstrumentProps(excluded); }
     void OnPhaseFinished(uint32_t phase) { props_.OnPhaseFinished(phase); }
 
     // ---- decorations and recording ----
     void UpdatePowerProps() { power_.UpdatePowerProps(); }
-    void UpdatePowerPropsAt(uint32_t placeFlag, uint32_t tableFlag) { power_.UpdatePowerPropsAt(placeFlag, tableFlag); }
+    void UpdatePowerPropsAt(uint32_t placeFlag, uint32_t tableFlag) {
+        power_.UpdatePowerPropsAt(placeFlag, tableFlag);
+    }
     void SetRecordingSign(bool on) { recording_.SetRecordingSign(on); }
     void SetRecordingMode(bool on) { recording_.SetRecordingMode(on); }
     void SetSpeakerWallPlaying(bool on) { recording_.SetSpeakerWallPlaying(on); }

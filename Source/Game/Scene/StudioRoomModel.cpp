@@ -6,11 +6,17 @@
 
 namespace Tunemoor {
 
-uint32_t BandModelRoomModel::GetPhase() const { return BandModel::GetInstance()->GetPhase(); }
+uint32_t BandModelRoomModel::GetPhase() const {
+    return BandModel::GetInstance()->GetPhase();
+}
 
-int32_t BandModelRoomModel::GetStat(const std::string& name) const { return BandModel::GetInstance()->GetStat(name); }
+int32_t BandModelRoomModel::GetStat(const std::string& name) const {
+    return BandModel::GetInstance()->GetStat(name);
+}
 
-std::vector<MusicianHandle*> BandModelRoomModel::GetBand() const { return BandModel::GetInstance()->GetBand(); }
+std::vector<MusicianHandle*> BandModelRoomModel::GetBand() const {
+    return BandModel::GetInstance()->GetBand();
+}
 
 int32_t BandModelRoomModel::GetRecordedActivity(const MusicianHandle& member) const {
     const MusicianRecord* record = member.GetRecord();

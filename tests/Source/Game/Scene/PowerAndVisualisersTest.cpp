@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "Source/Game/Model/BandPhases.h"
@@ -22,7 +23,8 @@ class PowerAndVisualisersTest : public StudioRoomTestBase {
 protected:
     void SetUp() override {
         StudioRoomTestBase::SetUp();
-        for (const char* frame : {"visualiser_purple.png", "visualiser_red.png", "speaker_wall.png"}) AddFrame(frame);
+        for (const char* frame : {"visualiser_purple.png", "visualiser_red.png", "speaker_wall.png"})
+            AddFrame(frame);
         Load(ReadStudioFixture("room_tiny.json"), kPowerNodes);
         for (const auto& [flag, set] : Power().GetTable())
             for (const PowerPropEntry& entry : set.entries) AddFrame(entry.frame);
@@ -45,7 +47,8 @@ TEST_F(PowerAndVisualisersTest, PowerSpritesShowFromTheirLevels) {
     model.stats["guitar_power"] = 3;
     room->UpdatePowerProps();
     const bool shown[] = {true, true, false, false};
-    for (int slot = 0; slot < 4; ++slot) EXPECT_EQ(Power().GetSprite(kGuitar, slot)->IsVisible(), shown[slot]) << slot;
+    for (int slot = 0; slot < 4; ++slot)
+        EXPECT_EQ(Power().GetSprite(kGuitar, slot)->IsVisible(), shown[slot]) << slot;
     const SpriteNode* first = Power().GetSprite(kGuitar, 0);
     EXPECT_FLOAT_EQ(first->GetPosition().x, 533);
     EXPECT_FLOAT_EQ(first->GetPosition().y, 208);
@@ -68,8 +71,10 @@ TEST_F(PowerAndVisualisersTest, PowerSpritesShowFromTheirLevels) {
 
 TEST_F(PowerAndVisualisersTest, MicrophoneSpritesHideWhileWriting) {
     model.stats["mic_power"] = 5;
-    const std::pair<uint32_t, bool> cases[] = {{kPhaseIdle, true},          {kPhaseAssignWriters, false},
-                                               {kPhaseWriting, false},      {kPhaseWritingDone, false},
+    const std::pair<uint32_t, bool> cases[] = {{kPhaseIdle, true},
+                                               {kPhaseAssignWriters, false},
+                                               {kPhaseWriting, false},
+                                               {kPhaseWritingDone, false},
                                                {kPhaseAssignRecording, true}};
     for (const auto& [phase, visible] : cases) {
         model.phase = phase;

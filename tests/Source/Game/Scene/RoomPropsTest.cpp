@@ -19,9 +19,9 @@ protected:
     void SetUp() override {
         StudioRoomTestBase::SetUp();
         for (const char* frame : {"stand_old.png", "_PROP_keyboard_base.png", "_PROP_guitar_base_stand.png",
-                                  "_PROP_bass_base_stand.png", "_PROP_horns_brass_stand.png", "_PROP_dj_base.png",
-                                  "_PROP_drums_base.png", "_PROP_drums_cymbal.0001.png", "mic_basic.png",
-                                  "keys_glow.png", "mic_glow.png"})
+                                  "_PROP_bass_base_stand.png", "_PROP_horns_brass_stand.png",
+                                  "_PROP_dj_base.png", "_PROP_drums_base.png", "_PROP_drums_cymbal.0001.png",
+                                  "mic_basic.png", "keys_glow.png", "mic_glow.png"})
             AddFrame(frame);
         Load(ReadStudioFixture("room_tiny.json"), kPropNodes);
         InstrumentSkinSet& skins = room->GetSkins();
@@ -47,9 +47,9 @@ TEST_F(RoomPropsTest, LevelsSelectSkinsFromTheTables) {
         const char* skin;
     };
     const Case cases[] = {
-        {"guitar", 8, "gold"},    {"guitar", 9, "nightaxe"}, {"guitar", 0, "base"},
-        {"guitar", -3, "base"},   {"mic", 6, "the_perfector"}, {"mic", 5, "hummingbird"},
-        {"bass", 2, "sunburst"},  {"horns", 1, "brass"},     {"keyboard", 100, "flames"},
+        {"guitar", 8, "gold"},   {"guitar", 9, "nightaxe"},   {"guitar", 0, "base"},
+        {"guitar", -3, "base"},  {"mic", 6, "the_perfector"}, {"mic", 5, "hummingbird"},
+        {"bass", 2, "sunburst"}, {"horns", 1, "brass"},       {"keyboard", 100, "flames"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.instrument) + " " + std::to_string(c.level));

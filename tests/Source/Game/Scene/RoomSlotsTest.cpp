@@ -60,8 +60,12 @@ TEST_F(RoomSlotsTest, RequestsSearchTheListsTheGameExpects) {
         int32_t firstX;  // the location given to a musician when the room is empty
     };
     const Case cases[] = {
-        {kRolePractice | kRoleGuitar, 10}, {kRolePractice | kRoleHorns, 20}, {kRoleHorns, 1},
-        {kRoleSecond | kRoleGuitar, 10},   {kRoleGuitar, 10},                 {kRoleIdle, 1},
+        {kRolePractice | kRoleGuitar, 10},
+        {kRolePractice | kRoleHorns, 20},
+        {kRoleHorns, 1},
+        {kRoleSecond | kRoleGuitar, 10},
+        {kRoleGuitar, 10},
+        {kRoleIdle, 1},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.flags);
@@ -160,8 +164,8 @@ TEST_F(RoomSlotsTest, DropsHitDynamicSpritesByTheirBoxes) {
         int32_t tutorial, practiceMode;
         bool found;
     };
-    const Case cases[] = {{16, 13, 1, true}, {16, 20, 1, true}, {16, 12, 1, false},
-                          {1024, 13, 1, false}, {16, 13, 0, false}};
+    const Case cases[] = {
+        {16, 13, 1, true}, {16, 20, 1, true}, {16, 12, 1, false}, {1024, 13, 1, false}, {16, 13, 0, false}};
     for (const Case& c : cases) {
         model.phase = c.phase;
         model.stats["tutorial"] = c.tutorial;

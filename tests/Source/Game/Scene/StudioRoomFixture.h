@@ -73,7 +73,9 @@ inline std::vector<std::string>& CapturedDebug() {
     static std::vector<std::string> lines;
     return lines;
 }
-inline void CaptureDebugLine(const char* text) { CapturedDebug().emplace_back(text); }
+inline void CaptureDebugLine(const char* text) {
+    CapturedDebug().emplace_back(text);
+}
 
 inline std::string ReadStudioFixture(const char* name) {
     std::ifstream in(std::string(TUNEMOOR_TEST_DATA_DIR "/studio/") + name, std::ios::binary);

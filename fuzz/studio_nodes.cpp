@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "Source/Game/Scene/Action.h"
 #include "Source/Game/Scene/StudioRoom.h"
 #include "Source/Game/Scene/StudioRoomModel.h"
 #include "engine/core/Debug.h"
@@ -57,5 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     room->UpdatePowerProps();
     room->RemoveMusician(&musicians[0]);
     room->ClearOccupants();
+    // Blinks and glows stay queued on the action manager: drop them with the room.
+    room.reset();
+    ActionManager::GetInstance().Reset();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "Source/Game/Scene/Action.h"
 #include "Source/Game/Scene/StudioRoom.h"
 #include "Source/Game/Scene/StudioRoomModel.h"
 #include "engine/core/Debug.h"
@@ -48,5 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     room->SetRecordingMode(true);
     room->UpdateVisualisers(0.5f);
     room->RemoveMusician(&musician);
+    // Blinks and glows stay queued on the action manager: drop them with the room.
+    room.reset();
+    ActionManager::GetInstance().Reset();
     return 0;
 }

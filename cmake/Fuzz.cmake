@@ -31,7 +31,7 @@ endmacro()
 fuzz_seed_dirs(zip_archive bxml ui_screen string_table texture_readers atlas_file sprite_sheet svg raw_image
                dns_message input_bindings param_blob player_save_xml cloud_documents packed_records
                remote_config ogg_vorbis script_args orbwire_json orbwire_reply binmodel object_tree
-               ptc_file)
+               ptc_file studio_room studio_nodes)
 
 # Archives from the packer, in each of its encryption methods.
 set(_archive_src ${CMAKE_SOURCE_DIR}/tests/data/archive/DataIOS)
@@ -138,6 +138,17 @@ add_custom_command(
     DEPENDS ${_orbwire_json}
     COMMENT "Fuzz seeds: online static data")
 list(APPEND _seed_outputs ${_seeds}/orbwire_json/offlineInfo.json)
+# The studio's two JSON files: the placeholder studio and the test fixtures.
+add_custom_command(
+    OUTPUT ${_seeds}/studio_room/Studio1_ios_hd.json ${_seeds}/studio_nodes/Studio1Nodes_ios_hd.json
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/data/Studios/Studio1_ios_hd.json
+            ${CMAKE_SOURCE_DIR}/tests/data/studio/room_tiny.json ${_seeds}/studio_room/
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/data/Studios/Studio1Nodes_ios_hd.json
+            ${CMAKE_SOURCE_DIR}/tests/data/studio/nodes_tiny.json ${_seeds}/studio_nodes/
+    DEPENDS ${CMAKE_SOURCE_DIR}/data/Studios/Studio1_ios_hd.json ${CMAKE_SOURCE_DIR}/data/Studios/Studio1Nodes_ios_hd.json
+            ${CMAKE_SOURCE_DIR}/tests/data/studio/room_tiny.json ${CMAKE_SOURCE_DIR}/tests/data/studio/nodes_tiny.json
+    COMMENT "Fuzz seeds: studio room and nodes files")
+list(APPEND _seed_outputs ${_seeds}/studio_room/Studio1_ios_hd.json)
 
 add_custom_target(fuzz_seeds DEPENDS ${_seed_outputs})
 add_custom_target(fuzz_all DEPENDS ${_fuzz_targets} fuzz_seeds)

@@ -71,7 +71,13 @@ TEST_F(DataLint, PreloadListNeedsACommaAfterEveryName) {
 }
 
 TEST_F(DataLint, StudioNeedsALocationForEveryAssignedActivity) {
-    const std::string room = Write("room.json", R"({"root_sprite_node": {"children": [{"id": "desk"}]}})");
+    std::string children = R"({"id": "desk"})";
+    for (const char* id : {"keys", "drums", "cymbal", "guitar_stand", "bass_stand", "horns_stand", "decks", "mic",
+                           "mic_bass", "mic_guitar", "mic_horns", "mic_spare", "cable_spare", "recording_sign",
+                           "speaker_wall", "purple_visualiser", "yellow_visualiser", "green_visualiser",
+                           "blue_visualiser", "red_visualiser"})
+        children += std::string(R"(, {"id": ")") + id + "\"}";
+    const std::string room = Write("room.json", R"({"root_sprite_node": {"children": [)" + children + "]}}");
     const std::string all =
         R"("a": {"locations": [{"x": 1, "y": 2, "sprite": "desk"}], "actions": ["idle", "write", "singer",
         "guitar", "dj", "drums", "keys", "rapper", "bass", "polish", "any", "rec_spa", "rec_video_game"]})";
@@ -95,6 +101,16 @@ TEST_F(DataLint, StudioNeedsALocationForEveryAssignedActivity) {
         1);
     EXPECT_NE(messages_.find("sofa"), std::string::npos) << messages_;
     EXPECT_EQ(Run("studio " + room + " " + Write("broken.json", "{\"slots\": ")), 1);
+
+    // A room without a node the game dresses, and a requirement value that is a number.
+    const std::string bare = Write("bare.json", R"({"root_sprite_node": {"children": [{"id": "desk"}]}})");
+    EXPECT_EQ(Run("studio " + bare + " " + Write("ok.json", "{\"slots\": {" + all + "}}")), 1);
+    EXPECT_NE(messages_.find("mic_spare"), std::string::npos) << messages_;
+    EXPECT_EQ(Run("studio " + room + " " +
+                  Write("value.json", "{\"slots\": {" + all +
+                                          R"(, "b": {"requirement": {"id": "fame", "value": 2},
+                                          "locations": [{"x": 0, "y": 0}]}}})")),
+              1);
 }
 
 TEST_F(DataLint, AnimationsNeedFramesAndALoopThatTakesTime) {

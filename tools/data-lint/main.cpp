@@ -10,7 +10,9 @@
 //   data-lint studio ROOM.json NODES.json
 //       every slot is well formed, every activity the game assigns has a
 //       location (the room's fallback takes the first of the list without
-//       looking), every location sprite names a node of the room.
+//       looking), every location sprite names a node of the room, and the
+//       room has every node the game dresses (props, microphones, recording
+//       sign, speaker wall, visualisers).
 //   data-lint animations FILE...
 //       every sprite animation has frames, each with a sprite and an end time
 //       that never goes back, and a looping one lasts longer than 0 (the
@@ -123,11 +125,19 @@ int Studio(const std::string& roomPath, const std::string& nodesPath) {
     static const char* const kAssigned[] = {"idle",  "write",   "singer",        "guitar", "dj",
                                             "drums", "keys",    "rapper",        "bass",   "polish",
                                             "any",   "rec_spa", "rec_video_game"};
+    // Room nodes the game looks up by id; a missing one silently loses its prop.
+    static const char* const kDressedNodes[] = {
+        "keys",      "drums",       "cymbal",       "guitar_stand",   "bass_stand",        "horns_stand",
+        "decks",     "mic",         "mic_bass",     "mic_guitar",     "mic_horns",         "mic_spare",
+        "cable_spare", "recording_sign", "speaker_wall", "purple_visualiser", "yellow_visualiser",
+        "green_visualiser", "blue_visualiser", "red_visualiser"};
     Json::Value room, nodes;
     std::set<std::string> ids;
     if (ParseJson(roomPath, room)) {
         if (!room["root_sprite_node"].isObject()) Fault(roomPath, "no \"root_sprite_node\" object");
         CollectIds(room["root_sprite_node"], ids);
+        for (const char* id : kDressedNodes)
+            if (ids.count(id) == 0) Fault(roomPath, std::string("no node \"") + id + "\"");
     }
     if (!ParseJson(nodesPath, nodes)) return 1;
     const Json::Value& slots = nodes["slots"];
@@ -148,6 +158,9 @@ int Studio(const std::string& roomPath, const std::string& nodesPath) {
         for (const Json::Value& l : locations) {
             if (!l["x"].isInt() || !l["y"].isInt() || (!l["z"].isNull() && !l["z"].isInt()))
                 Fault(where, "a location needs whole-number \"x\" and \"y\" (and \"z\" when given)");
+            if (slot.isMember("requirement") && !slot["requirement"]["value"].isNull() &&
+                !slot["requirement"]["value"].isString())
+                Fault(where, "a requirement \"value\" is a decimal text");
             if (l["sprite"].isString() && ids.count(l["sprite"].asString()) == 0)
                 Fault(where, "sprite \"" + l["sprite"].asString() + "\" is no node of " + roomPath);
         }

@@ -1,0 +1,316 @@
+#include "Source/Game/Scene/RoomSlots.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "Source/Game/Model/BandPhases.h"
+#include "engine/core/io/JsonReader.h"
+
+namespace Tunemoor {
+
+namespace {
+
+constexpr size_t kMaxNameBytes = 256;
+constexpr size_t kMaxPathBytes = 64 * 1024;
+// Practice-mode places open only in the timed phase of the practice tutorial.
+constexpr uint32_t kTimedPhase = kPhaseIdle;
+constexpr int32_t kPracticeTutorialStep = 13;
+constexpr uint32_t kVariantBits = kRoleSecond | kRoleThird;
+
+struct LocationSpec {
+    int32_t x = 0, y = 0, z = 0;
+    std::string sprite, path;
+    bool hasSprite = false, hasPath = false;
+};
+
+struct SlotSpec {
+    std::string name;
+    bool dynamic = false, draggable = true;
+    StatCondition requirement;
+    std::vector<LocationSpec> locations;
+    std::vector<std::string> actions;
+};
+
+bool Refuse(std::string* error, const std::string& why) {
+    if (error != nullptr) *error = why;
+    return false;
+}
+
+bool Bad(Gantry::JsonObjectReader& r, std::string* error, const std::string& where) {
+    return Refuse(error, where + ": \"" + r.GetBadMember() + "\" " + r.GetBadMemberProblem());
+}
+
+bool ReadLocation(const Json::Value& value, LocationSpec& out, std::string* error, const std::string& where) {
+    if (!value.isObject()) return Refuse(error, where + ": a location that is not an object");
+    Gantry::JsonObjectReader r(value);
+    out.x = r.GetInt("x");
+    out.y = r.GetInt("y");
+    out.z = r.GetInt("z", out.y);
+    out.hasSprite = r.Has("sprite");
+    out.sprite = r.GetString("sprite", kMaxNameBytes);
+    out.hasPath = r.Has("path");
+    out.path = r.GetString("path", kMaxPathBytes);
+    return r.HasBadMember() ? Bad(r, error, where) : true;
+}
+
+bool ReadSlot(const std::string& name, const Json::Value& value, SlotSpec& out, std::string* error) {
+    const std::string where = "slot \"" + name + "\"";
+    if (!value.isObject()) return Refuse(error, where + " is not an object");
+    Gantry::JsonObjectReader r(value);
+    out.name = name;
+    out.dynamic = r.GetBool("is_dynamic", false);
+    out.draggable = r.GetBool("draggable", true);
+    if (const Json::Value* requirement = r.Find("requirement")) {
+        if (!requirement->isObject()) return Refuse(error, where + ": \"requirement\" is not an object");
+        Gantry::JsonObjectReader q(*requirement);
+        out.requirement.name = q.GetString("id", kMaxNameBytes);
+        // A decimal text, read as the C library reads it.
+        out.requirement.value = std::atoi(q.GetString("value", kMaxNameBytes, "1").c_str());
+        if (q.HasBadMember()) return Bad(q, error, where + " requirement");
+    }
+    if (const Json::Value* locations = r.Find("locations")) {
+        if (!locations->isArray()) return Refuse(error, where + ": \"locations\" is not an array");
+        for (const Json::Value& l : *locations) {
+            out.locations.emplace_back();
+            if (!ReadLocation(l, out.locations.back(), error, where)) return false;
+        }
+    }
+    if (const Json::Value* actions = r.Find("actions")) {
+        if (!actions->isArray()) return Refuse(error, where + ": \"actions\" is not an array");
+        for (const Json::Value& a : *actions) {
+            if (!a.isString() || a.asString().size() > kMaxNameBytes)
+                return Refuse(error, where + ": an action that is not a name");
+            out.actions.push_back(a.asString());
+        }
+    }
+    return r.HasBadMember() ? Bad(r, error, where) : true;
+}
+
+}  // namespace
+
+bool StatCondition::IsMet(const IStudioRoomModel& model) const {
+    if (name.empty()) return true;
+    const int32_t stat = model.GetStat(name);
+    switch (comparison) {
+        case Comparison::kEquals:
+            return stat == value;
+        case Comparison::kNotEqual:
+            return stat != value;
+        case Comparison::kLess:
+            return stat < value;
+        case Comparison::kGreater:
+            return stat > value;
+        case Comparison::kLessOrEqual:
+            return stat <= value;
+        case Comparison::kGreaterOrEqual:
+            return stat >= value;
+    }
+    return false;
+}
+
+RoomSlots::RoomSlots(const IStudioRoomModel& model, NodeLookup findNode)
+    : model_(model), findNode_(std::move(findNode)) {}
+
+void RoomSlots::Clear() {
+    slotLists_.clear();
+    activityLists_.clear();
+    occupiedLocations_.clear();
+    dynamicLocations_.clear();
+    locations_.clear();
+}
+
+bool RoomSlots::LoadNodesText(std::string_view text, std::string* error) {
+    Clear();
+    Json::Value document;
+    std::string parseError;
+    if (!Gantry::ParseJson(text, document, &parseError)) return Refuse(error, parseError);
+    if (!document.isObject()) return Refuse(error, "the top level is not an object");
+    // Every slot is read before any is built: a bad one leaves the room without slots.
+    std::vector<SlotSpec> specs;
+    if (const Json::Value* slots = document.find("slots", "slots" + 5)) {
+        if (!slots->isObject()) return Refuse(error, "\"slots\" is not an object");
+        // Member names come in ascending byte order: that is the processing order.
+        for (auto it = slots->begin(); it != slots->end(); ++it) {
+            specs.emplace_back();
+            if (!ReadSlot(it.name(), *it, specs.back(), error)) return false;
+        }
+    }
+    for (const SlotSpec& slot : specs) {
+        auto list = std::make_shared<LocationList>();
+        for (const LocationSpec& spec : slot.locations) {
+            locations_.push_back(std::make_unique<RoomLocation>());
+            RoomLocation* location = locations_.back().get();
+            location->x = spec.x;
+            location->y = spec.y;
+            location->z = spec.z;
+            location->draggable = slot.draggable;
+            location->requirement = slot.requirement;
+            if (spec.hasSprite) location->sprite = findNode_(spec.sprite);
+            if (slot.dynamic) dynamicLocations_.push_back(location);
+            if (spec.hasPath) {
+                location->path = new PolylinePath();
+                location->path->Parse(spec.path);
+            }
+            list->push_back(location);
+        }
+        for (const std::string& action : slot.actions) {
+            const uint32_t flags = MusicianRoleFlags::Parse(action);
+            auto found = activityLists_.find(flags);
+            if (found == activityLists_.end()) {
+                // Shared, not copied: later slots naming the activity extend this
+                // slot's own list too. Kept, as the studio's layout relies on it.
+                activityLists_[flags] = list;
+            } else if (found->second != list) {
+                LocationList& shared = *found->second;
+                // Snapshot first: the activity's list may be this slot's own.
+                const LocationList mine = *list;
+                for (RoomLocation* location : mine)
+                    if (std::find(shared.begin(), shared.end(), location) == shared.end())
+                        shared.push_back(location);
+            }
+            for (RoomLocation* location : *list) location->activities.insert(flags);
+        }
+        slotLists_[slot.name] = list;
+    }
+    return true;
+}
+
+RoomLocation* RoomSlots::FindHeldLocation(MusicianHandle* musician) const {
+    auto it = occupiedLocations_.find(musician);
+    return it != occupiedLocations_.end() ? it->second : nullptr;
+}
+
+const LocationList* RoomSlots::FindActivityList(uint32_t flags) const {
+    auto it = activityLists_.find(flags);
+    return it != activityLists_.end() ? it->second.get() : nullptr;
+}
+
+const LocationList* RoomSlots::FindSlotList(const std::string& name) const {
+    auto it = slotLists_.find(name);
+    return it != slotLists_.end() ? it->second.get() : nullptr;
+}
+
+RoomLocation* RoomSlots::AssignLocation(uint32_t flags, MusicianHandle* musician) {
+    uint32_t wanted = flags & ~kVariantBits;
+    bool takeOccupied = false;
+    if (flags & kRolePractice) {
+        wanted = flags & ~(kRolePractice | kVariantBits);
+        takeOccupied = true;
+    } else if (flags & kRoleHorns) {
+        // Horn players stand wherever anyone may.
+        wanted = kRoleAny;
+    }
+    wanted &= ~kForceLocation;
+    const bool force = (flags & kForceLocation) != 0;
+
+    RoomLocation* held = FindHeldLocation(musician);
+    if (held != nullptr && held->activities.count(wanted) != 0) return held;
+    // The musician's own place counts as free: it is given up below.
+    auto isFree = [musician](const RoomLocation* l) {
+        return l->occupant == nullptr || l->occupant == musician;
+    };
+
+    RoomLocation* chosen = nullptr;
+    const LocationList* list = FindActivityList(wanted);
+    if (list != nullptr) {
+        for (RoomLocation* l : *list) {
+            if (l->requirement.IsMet(model_) && (isFree(l) || takeOccupied || force)) {
+                chosen = l;
+                break;
+            }
+        }
+    }
+    if (chosen == nullptr) {
+        if (const LocationList* any = FindActivityList(kRoleAny)) {
+            for (RoomLocation* l : *any) {
+                if (l->requirement.IsMet(model_) && isFree(l)) {
+                    chosen = l;
+                    break;
+                }
+            }
+        }
+    }
+    if (chosen == nullptr && list != nullptr && !list->empty()) chosen = list->front();
+    // No place for the activity at all: the musician stays where he is.
+    if (chosen == nullptr) return nullptr;
+
+    if (held != nullptr) {
+        if (held->occupant == musician) {
+            held->occupant = nullptr;
+            if (held->sprite) held->sprite->SetVisible(true);
+        }
+        occupiedLocations_.erase(musician);
+    }
+    occupiedLocations_[musician] = chosen;
+    chosen->occupant = musician;
+    return chosen;
+}
+
+void RoomSlots::RemoveMusician(MusicianHandle* musician) {
+    if (RoomLocation* held = FindHeldLocation(musician)) {
+        // A place taken over by force belongs to its new occupant now.
+        if (held->occupant == musician) held->occupant = nullptr;
+        occupiedLocations_.erase(musician);
+    }
+    if (const LocationList* idle = FindActivityList(kRoleIdle))
+        for (RoomLocation* l : *idle)
+            if (l->occupant == musician) l->occupant = nullptr;
+}
+
+void RoomSlots::ClearOccupants() {
+    occupiedLocations_.clear();
+    for (auto& [flags, list] : activityLists_)
+        for (RoomLocation* l : *list) l->occupant = nullptr;
+}
+
+bool RoomSlots::IsBlocked(const RoomLocation& location) const {
+    if (location.requirement.name != kPracticeModeStat) return false;
+    return !(model_.GetPhase() == kTimedPhase && model_.GetStat("tutorial") >= kPracticeTutorialStep);
+}
+
+RoomLocation* RoomSlots::FindDropLocation(const Gantry::Vector2& point, bool wide) const {
+    float left, right, bottom, top;
+    if (wide) {
+        left = point.x - 45, right = point.x + 15, bottom = point.y, top = point.y + 80;
+    } else {
+        left = point.x - 1, right = point.x + 1, bottom = point.y - 1, top = point.y + 1;
+    }
+    for (RoomLocation* l : dynamicLocations_) {
+        if (!l->sprite) continue;
+        float box[4];
+        l->sprite->GetQuadBounds(box);
+        if (!(box[0] < right && box[2] > left && box[1] < top && box[3] > bottom)) continue;
+        if (l->draggable && l->requirement.IsMet(model_) && !IsBlocked(*l)) return l;
+    }
+    return nullptr;
+}
+
+uint32_t RoomSlots::FindDropPosition(Gantry::Vector2& point, bool wide) const {
+    const RoomLocation* l = FindDropLocation(point, wide);
+    if (l == nullptr) return 0;
+    point = Gantry::Vector2{static_cast<float>(l->x), static_cast<float>(l->y)};
+    return l->GetActivity();
+}
+
+LocationList RoomSlots::CollectLeisureLocations() const {
+    LocationList out;
+    for (uint32_t flags : kLeisureActivities)
+        if (const LocationList* list = FindActivityList(flags))
+            out.insert(out.end(), list->begin(), list->end());
+    return out;
+}
+
+void RoomSlots::RefreshRequirementSprites(const GlowHook& glow) {
+    for (RoomLocation* l : dynamicLocations_) {
+        if (!l->sprite) continue;
+        const bool met = l->requirement.IsMet(model_);
+        if (l->requirement.name != kPracticeModeStat) l->sprite->SetVisible(met);
+        auto bought = purchasedItems_.find(l->requirement.name);
+        if (met && bought != purchasedItems_.end()) {
+            if (glow) glow(l->sprite.Get());
+            purchasedItems_.erase(bought);
+        }
+    }
+}
+
+}  // namespace Tunemoor

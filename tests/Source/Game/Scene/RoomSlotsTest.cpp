@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "StudioRoomFixture.h"
+
+namespace Tunemoor {
+namespace {
+
+class RoomSlotsTest : public StudioRoomTestBase {
+protected:
+    RoomSlots& Slots() { return room->GetSlots(); }
+    const LocationList& List(uint32_t flags) {
+        const LocationList* list = Slots().FindActivityList(flags);
+        EXPECT_NE(list, nullptr) << flags;
+        static const LocationList none;
+        return list != nullptr ? *list : none;
+    }
+    MusicianHandle a, b, c;
+};
+
+TEST_F(RoomSlotsTest, SlotsAreReadInNameOrderAndShareTheirFirstList) {
+    // "b" comes first in the file but is read after "a".
+    Load("{}", R"({"slots": {
+        "b": { "locations": [ {"x": 2, "y": 20} ], "actions": ["keys"] },
+        "a": { "locations": [ {"x": 1, "y": 10, "z": 3} ], "actions": ["keys", "prac_keys"] }
+    }})");
+    const LocationList& keys = List(kRoleKeys);
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0]->x, 1);
+    EXPECT_EQ(keys[1]->x, 2);
+    // Kept as the game has it: practice borrows the first slot's list, so b shows up there too.
+    EXPECT_EQ(&List(kRolePractice | kRoleKeys), &keys);
+    EXPECT_EQ(keys[0]->activities, (std::set<uint32_t>{kRoleKeys, kRolePractice | kRoleKeys}));
+    EXPECT_EQ(keys[1]->activities, std::set<uint32_t>{kRoleKeys});
+    EXPECT_EQ(keys[0]->z, 3);
+    EXPECT_EQ(keys[1]->z, 20);  // z defaults to y
+}
+
+TEST_F(RoomSlotsTest, AGuitarSlotServesTheGuitarAndNeverTheDecks) {
+    EXPECT_EQ(MusicianRoleFlags::Parse("guitar"), kRoleGuitar);
+    EXPECT_EQ(MusicianRoleFlags::Parse("prac_guitar"), kRolePractice | kRoleGuitar);
+    Load("{}", ReadStudioFixture("nodes_tiny.json"));
+    const RoomLocation* guitar = Slots().FindSlotList("guitar")->front();
+    EXPECT_EQ(room->AssignLocation(kRoleGuitar, &a), guitar);
+    EXPECT_EQ(Slots().FindActivityList(kRoleDj), nullptr);
+    const RoomLocation* decks = room->AssignLocation(kRoleDj, &b);
+    ASSERT_NE(decks, nullptr);
+    EXPECT_EQ(decks->x, 300);  // the "any" corner
+}
+
+TEST_F(RoomSlotsTest, RequestsSearchTheListsTheGameExpects) {
+    Load("{}", R"({"slots": {
+        "any":    { "locations": [ {"x": 1}, {"x": 2} ], "actions": ["idle", "any"] },
+        "guitar": { "locations": [ {"x": 10}, {"x": 11} ], "actions": ["guitar", "guitar2"] },
+        "horns":  { "locations": [ {"x": 20} ], "actions": ["horns"] }
+    }})");
+    struct Case {
+        uint32_t flags;
+        int32_t firstX;  // the location given to a musician when the room is empty
+    };
+    const Case cases[] = {
+        {kRolePractice | kRoleGuitar, 10},
+        {kRolePractice | kRoleHorns, 20},
+        {kRoleHorns, 1},
+        {kRoleSecond | kRoleGuitar, 10},
+        {kRoleGuitar, 10},
+        {kRoleIdle, 1},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.flags);
+        room->ClearOccupants();
+        ASSERT_NE(room->AssignLocation(test.flags, &a), nullptr);
+        EXPECT_EQ(room->AssignLocation(test.flags, &a)->x, test.firstX);
+    }
+    // Practice takes the first place whether it is held or not; play takes the next free one.
+    room->ClearOccupants();
+    EXPECT_EQ(room->AssignLocation(kRoleGuitar, &a)->x, 10);
+    EXPECT_EQ(room->AssignLocation(kRolePractice | kRoleGuitar, &b)->x, 10);
+    EXPECT_EQ(room->AssignLocation(kRoleGuitar, &c)->x, 11);
+    // A holder whose place serves the wanted activity keeps it.
+    EXPECT_EQ(room->AssignLocation(kRoleSecond | kRoleGuitar, &c)->x, 11);
+    // Horns go to a free "any" place.
+    room->ClearOccupants();
+    EXPECT_EQ(room->AssignLocation(kRoleIdle, &a)->x, 1);
+    EXPECT_EQ(room->AssignLocation(kRoleHorns, &b)->x, 2);
+}
+
+TEST_F(RoomSlotsTest, AnActivityWithoutPlacesLeavesTheMusicianWhereHeIs) {
+    Load("{}", R"({"slots": { "keys": { "locations": [ {"x": 5} ], "actions": ["keys"] } }})");
+    RoomLocation* keys = room->AssignLocation(kRoleKeys, &a);
+    ASSERT_NE(keys, nullptr);
+    EXPECT_EQ(room->AssignLocation(kRoleDrums, &a), nullptr);
+    EXPECT_EQ(keys->occupant, &a);
+    EXPECT_EQ(Slots().FindHeldLocation(&a), keys);
+
+    Load("{}", "{}");
+    EXPECT_EQ(room->AssignLocation(kRoleKeys, &a), nullptr);
+    room->RemoveMusician(&a);  // no idle list: nothing to scan
+}
+
+TEST_F(RoomSlotsTest, ALeavingMusicianClearsOnlyHisOwnClaim) {
+    Load("{}", ReadStudioFixture("nodes_tiny.json"));
+    RoomLocation* first = Slots().FindSlotList("guitar")->front();
+    EXPECT_EQ(room->AssignLocation(kRoleGuitar, &a), first);
+    // b takes the held place by force; a's record still points there.
+    EXPECT_EQ(room->AssignLocation(kForceLocation | kRoleGuitar, &b), first);
+    EXPECT_EQ(first->occupant, &b);
+    EXPECT_EQ(room->AssignLocation(kRoleIdle, &a)->x, 300);
+    EXPECT_EQ(first->occupant, &b);
+    room->RemoveMusician(&a);
+    EXPECT_EQ(first->occupant, &b);
+    room->RemoveMusician(&b);
+    EXPECT_EQ(first->occupant, nullptr);
+    EXPECT_EQ(Slots().FindHeldLocation(&b), nullptr);
+    // Practice takes a held place the same way.
+    room->AssignLocation(kRoleGuitar, &a);
+    room->AssignLocation(kRolePractice | kRoleGuitar, &c);
+    room->RemoveMusician(&a);
+    EXPECT_EQ(first->occupant, &c);
+}
+
+TEST_F(RoomSlotsTest, RequirementsCompareTheStatisticForEquality) {
+    Load("{}", ReadStudioFixture("nodes_tiny.json"));
+    const RoomLocation* arcade = Slots().FindSlotList("arcade")->front();
+    const RoomLocation* idle = Slots().FindSlotList("idle")->front();
+    EXPECT_EQ(arcade->requirement.name, "arcade");
+    EXPECT_EQ(arcade->requirement.value, 2);
+    const std::pair<int32_t, bool> cases[] = {{2, true}, {3, false}, {0, false}};
+    for (const auto& [value, met] : cases) {
+        model.stats["arcade"] = value;
+        EXPECT_EQ(arcade->requirement.IsMet(model), met) << value;
+        EXPECT_TRUE(idle->requirement.IsMet(model));
+    }
+    ASSERT_TRUE(idle->path);
+    EXPECT_EQ(idle->path->GetPoints().size(), 2u);
+}
+
+TEST_F(RoomSlotsTest, DropsHitDynamicSpritesByTheirBoxes) {
+    AddFrame("arcade_cab.png", 20, 10);
+    AddFrame("pad.png", 20, 10);
+    const std::string nodes = R"({"slots": {
+        "arcade": { "is_dynamic": true, "locations": [ {"x": 880, "y": 230, "sprite": "arcade"} ],
+                    "actions": ["rec_video_game"] },
+        "pad":    { "is_dynamic": true, "requirement": {"id": "practice_mode", "value": "1"},
+                    "locations": [ {"x": 90, "y": 90, "sprite": "practice_pad"} ], "actions": ["prac_drums"] },
+        "stiff":  { "is_dynamic": true, "draggable": false, "locations": [ {"x": 5, "y": 5, "sprite": "keys"} ],
+                    "actions": ["rec_spa"] }
+    }})";
+    Load(ReadStudioFixture("room_tiny.json"), nodes);
+    room->GetRoot()->UpdateTransform();
+    for (const auto& child : room->GetRoot()->GetChildren()) child->UpdateTransform();
+    // The arcade sprite spans x 870..890, y 225..235.
+    Gantry::Vector2 point{880, 230};
+    EXPECT_EQ(room->FindDropPosition(point, false), kRoleRecVideoGame);
+    EXPECT_FLOAT_EQ(point.x, 880);
+    Gantry::Vector2 edge{869, 230};  // box minX = px + 1: not a hit
+    EXPECT_EQ(room->FindDropLocation(edge, false), nullptr);
+    EXPECT_NE(room->FindDropLocation({915, 160}, true), nullptr);
+    EXPECT_EQ(room->FindDropLocation({640, 240}, false), nullptr);  // not draggable
+
+    struct Case {
+        uint32_t phase;
+        int32_t tutorial, practiceMode;
+        bool found;
+    };
+    const Case cases[] = {
+        {16, 13, 1, true}, {16, 20, 1, true}, {16, 12, 1, false}, {1024, 13, 1, false}, {16, 13, 0, false}};
+    for (const Case& c : cases) {
+        model.phase = c.phase;
+        model.stats["tutorial"] = c.tutorial;
+        model.stats["practice_mode"] = c.practiceMode;
+        EXPECT_EQ(room->FindDropLocation({100, 100}, false) != nullptr, c.found)
+            << c.phase << " " << c.tutorial << " " << c.practiceMode;
+    }
+}
+
+TEST_F(RoomSlotsTest, RequirementSpritesFollowTheirStatisticsAndGlowOnceBought) {
+    AddFrame("arcade_cab.png");
+    AddFrame("arcade_glow.png");
+    AddFrame("pad.png");
+    const std::string nodes = R"({"slots": {
+        "arcade": { "is_dynamic": true, "requirement": {"id": "arcade"},
+                    "locations": [ {"x": 880, "y": 230, "sprite": "arcade"} ], "actions": ["rec_video_game"] },
+        "pad":    { "is_dynamic": true, "requirement": {"id": "practice_mode"},
+                    "locations": [ {"x": 90, "y": 90, "sprite": "practice_pad"} ], "actions": ["prac_drums"] },
+        "spa":    { "is_dynamic": true, "requirement": {"id": "recspalevel", "value": "1"},
+                    "locations": [ {"x": 1, "y": 1} ], "actions": ["rec_spa"] }
+    }})";
+    Load(ReadStudioFixture("room_tiny.json"), nodes);
+    RoomSpriteNode* arcade = room->FindNode("arcade");
+    RoomSpriteNode* pad = room->FindNode("practice_pad");
+    EXPECT_FALSE(arcade->IsVisible());  // refreshed on loading
+    EXPECT_TRUE(pad->IsVisible());      // practice places are left alone
+    room->AddPurchasedItem("arcade");
+    room->RefreshRequirementSprites();
+    EXPECT_EQ(arcade->GetChildByTag(kPurchaseGlowTag), nullptr);  // not met yet: the key waits
+    model.stats["arcade"] = 1;
+    room->RefreshRequirementSprites();
+    EXPECT_TRUE(arcade->IsVisible());
+    EXPECT_NE(arcade->GetChildByTag(kPurchaseGlowTag), nullptr);
+    EXPECT_FALSE(Slots().HasPurchasedItem("arcade"));
+    EXPECT_EQ(Slots().CollectLeisureLocations().size(), 2u);
+    EXPECT_EQ(Slots().CollectLeisureLocations()[0]->x, 880);
+}
+
+TEST_F(RoomSlotsTest, ARefusedNodesFileGivesAMessageAndNoSlots) {
+    const std::string good = ReadStudioFixture("nodes_tiny.json");
+    const std::string cases[] = {
+        good.substr(0, good.size() - 10),
+        "<slots/>",
+        R"({"slots": {"a": {"locations": [ {"x": "5", "y": 1} ], "actions": ["keys"]}}})",
+        R"({"slots": {"a": {"locations": [ {"x": 3000000000} ], "actions": ["keys"]}}})",
+        R"({"slots": {"a": {"requirement": {"id": "fame", "value": 2}, "actions": ["keys"]}}})",
+        R"({"slots": {"a": {"locations": {"x": 1}, "actions": ["keys"]}}})",
+        R"({"slots": {"a": {"locations": [], "actions": [ 4 ]}}})",
+        R"({"slots": {"a": {"is_dynamic": "yes"}}})",
+        R"({"slots": [ {"a": 1} ]})",
+        R"({"slots": {"a": {"locations": [ 1 ]}}})",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text.substr(0, 80));
+        CapturedDebug().clear();
+        Load(ReadStudioFixture("room_tiny.json"), text);
+        EXPECT_TRUE(Slots().GetSlotLists().empty());
+        EXPECT_EQ(Slots().FindActivityList(kRoleKeys), nullptr);
+        EXPECT_TRUE(Logged("nodes: slots refused"));
+        EXPECT_NE(room->FindNode("keys"), nullptr);  // the picture stands
+        EXPECT_EQ(room->AssignLocation(kRoleKeys, &a), nullptr);
+    }
+}
+
+}  // namespace
+}  // namespace Tunemoor

@@ -1,0 +1,128 @@
+// The placeholder studio in the built bundle: the room reads both files,
+// has every node the game dresses, a place for every activity the studio
+// asks for, and every prop, glow, power and visualiser frame it applies.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "BundleSupport.h"
+#include "Source/Game/Scene/StudioRoom.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "tests/Source/Game/Scene/StudioRoomFixture.h"
+#include "tests/engine/render/GLTestContext.h"
+#include "tests/engine/render/RenderTestSupport.h"
+
+namespace {
+
+using Tunemoor::StudioRoom;
+
+class StudioBundle : public GLTest::Fixture {
+protected:
+    void SetUp() override {
+        GLTest::Fixture::SetUp();
+        if (IsSkipped()) return;
+        RenderTest::ResetRenderer();
+        Gantry::SpriteFrameCache::GetInstance().Clear();
+        ASSERT_TRUE(DataChecks::MountBundle());
+        room_ = std::make_unique<StudioRoom>(Tunemoor::kStudioRoomFile, Tunemoor::kStudioNodesFile, &model_);
+    }
+    void TearDown() override {
+        room_.reset();
+        Gantry::SpriteFrameCache::GetInstance().Clear();
+        RenderTest::ResetRenderer();
+        Gantry::FileSystem::GetInstance().Clear();
+    }
+    bool HasFrame(const std::string& name) {
+        return static_cast<bool>(Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame(name.c_str()));
+    }
+
+    Tunemoor::FakeRoomModel model_;
+    std::unique_ptr<StudioRoom> room_;
+};
+
+TEST_F(StudioBundle, EveryDressedNodeAndEveryActivityHasItsPlace) {
+    for (const char* id : {"keys",
+                           "drums",
+                           "cymbal",
+                           "guitar_stand",
+                           "bass_stand",
+                           "horns_stand",
+                           "decks",
+                           "mic",
+                           "mic_bass",
+                           "mic_guitar",
+                           "mic_horns",
+                           "mic_spare",
+                           "cable_spare",
+                           "recording_sign",
+                           "speaker_wall",
+                           "purple_visualiser",
+                           "yellow_visualiser",
+                           "green_visualiser",
+                           "blue_visualiser",
+                           "red_visualiser",
+                           "arcade",
+                           "spa_tub",
+                           "practice_pad"})
+        EXPECT_NE(room_->FindNode(id), nullptr) << id;
+    for (const char* activity :
+         {"idle",      "write",          "singer",      "guitar",      "dj",         "drums",
+          "keys",      "horns",          "rapper",      "bass",        "polish",     "any",
+          "rec_spa",   "rec_video_game", "prac_singer", "prac_guitar", "prac_decks", "prac_drums",
+          "prac_keys", "prac_horns",     "prac_bass",   "guitar2",     "singer2",    "keys2"}) {
+        MusicianHandle musician;
+        EXPECT_NE(room_->AssignLocation(MusicianRoleFlags::Parse(activity), &musician), nullptr) << activity;
+    }
+    // The requirement sprites named by the statistics.
+    std::vector<std::string> requirements;
+    for (const Tunemoor::RoomLocation* l : room_->GetSlots().GetDynamicLocations())
+        requirements.push_back(l->requirement.name);
+    for (const char* stat : {"arcade", "recspalevel", "practice_mode"})
+        EXPECT_NE(std::find(requirements.begin(), requirements.end(), stat), requirements.end()) << stat;
+    for (int i = 0; i < Tunemoor::PowerDecorations::kInstruments; ++i)
+        EXPECT_NE(room_->GetPowerDecorations().GetSprite(i, 0)->GetParent(), nullptr);
+}
+
+TEST_F(StudioBundle, EveryFrameTheRoomAppliesIsInItsSheets) {
+    struct Prop {
+        const char* instrument;
+        const char* pattern;
+    };
+    const Prop props[] = {{"keyboard", "_PROP_keyboard_%s.png"},
+                          {"drums", "_PROP_drums_%s.png"},
+                          {"guitar", "_PROP_guitar_%s_stand.png"},
+                          {"bass", "_PROP_bass_%s_stand.png"},
+                          {"horns", "_PROP_horns_%s_stand.png"},
+                          {"dj", "_PROP_dj_%s.png"},
+                          {"mic", "mic_%s.png"}};
+    for (const Prop& prop : props) {
+        for (int level = 1; level <= 9; ++level) {
+            std::string frame = prop.pattern;
+            frame.replace(frame.find("%s"), 2,
+                          Tunemoor::InstrumentSkinSet::SkinForLevel(prop.instrument, level));
+            EXPECT_TRUE(HasFrame(frame)) << frame;
+        }
+    }
+    for (const char* glow : {"keys", "drums", "guitar", "bass", "horns", "dj", "mic"})
+        EXPECT_TRUE(HasFrame(std::string(glow) + "_glow.png")) << glow;
+    EXPECT_TRUE(HasFrame("_PROP_drums_cymbal.0001.png"));
+    EXPECT_TRUE(HasFrame("env_guitar_lvl_4.png"));
+    EXPECT_TRUE(HasFrame("env_leys_lvl2.png"));
+    for (const auto& [flag, set] : room_->GetPowerDecorations().GetTable()) {
+        for (const Tunemoor::PowerPropEntry& entry : set.entries) {
+            std::string glow = entry.frame;
+            glow.replace(glow.find(".png"), 4, "_glo.png");
+            EXPECT_TRUE(HasFrame(entry.frame)) << entry.frame;
+            EXPECT_TRUE(HasFrame(glow)) << glow;
+        }
+    }
+    for (const char* colour : {"purple", "yellow", "green", "blue", "red"}) {
+        EXPECT_TRUE(HasFrame(std::string("visualiser_") + colour + ".png")) << colour;
+        EXPECT_EQ(room_->GetRecordingIndicators().GetMeter(0).bars.size(), 7u);
+    }
+}
+
+}  // namespace

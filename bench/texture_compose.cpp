@@ -40,7 +40,8 @@ std::vector<uint8_t> TemplateBytes() {
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
             const bool inside = (x - 256) * (x - 256) + (y - 256) * (y - 256) < 240 * 240;
-            b.insert(b.end(), {uint8_t(y / 2), uint8_t(x / 2), uint8_t(128 + (x + y) % 128), uint8_t(inside ? 255 : 0)});
+            b.insert(b.end(), {uint8_t(y / 2), uint8_t(x / 2), uint8_t(128 + (x + y) % 128),
+                               uint8_t(inside ? 255 : 0)});
         }
     return b;
 }
@@ -49,7 +50,8 @@ std::vector<uint8_t> SkinBytes() {
     const int side = 1 << kSkinLog2;
     std::vector<uint8_t> b = {kSkinLog2, kSkinLog2, 3};
     for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) b.insert(b.end(), {uint8_t(x), uint8_t(y), uint8_t((x * 3 + y) | (x & 1))});
+        for (int x = 0; x < side; ++x)
+            b.insert(b.end(), {uint8_t(x), uint8_t(y), uint8_t((x * 3 + y) | (x & 1))});
     return b;
 }
 
@@ -63,8 +65,9 @@ struct Mounts {
     std::string root;
     Mounts() {
         Gantry::SetDebugSink(&Quiet);
-        root = (std::filesystem::temp_directory_path() / ("tunemoor_bench_compose_" + std::to_string(getpid())))
-                   .string();
+        root =
+            (std::filesystem::temp_directory_path() / ("tunemoor_bench_compose_" + std::to_string(getpid())))
+                .string();
         std::filesystem::remove_all(root);
         Write(root + "/data/" + kTemplate, TemplateBytes());
         Write(root + "/data/" + kSkin, SkinBytes());

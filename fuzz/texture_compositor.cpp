@@ -4,7 +4,9 @@
 // the input's bytes into 256 x 256 x 3 images so that the sampling itself
 // gets explored within libFuzzer's usual input sizes.
 //   make fuzz FUZZ_TARGETS=texture_compositor FUZZ_SECONDS=600
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "Source/Game/Scene/TextureCompositor.h"
@@ -16,9 +18,13 @@ namespace {
 void Quiet(const char*) {}
 
 void TiledSkin(const uint8_t* bytes, size_t size, uint8_t salt, Gantry::RawImage& out) {
-    std::vector<uint8_t> raw = {8, 8, 3};
-    raw.resize(3 + 256 * 256 * 3);
-    for (size_t i = 3; i < raw.size(); ++i) raw[i] = size ? uint8_t(bytes[(i * 7 + salt) % size] ^ salt) : salt;
+    static std::vector<uint8_t> raw;
+    raw.assign(3 + 256 * 256 * 3, salt);
+    raw[0] = 8, raw[1] = 8, raw[2] = 3;
+    if (size > 0) {
+        for (size_t at = 3; at < raw.size(); at += size)
+            std::memcpy(&raw[at], bytes, std::min(size, raw.size() - at));
+    }
     out.LoadFromMemory(raw.data(), raw.size());
 }
 

@@ -29,15 +29,29 @@ const char* const kSpriteIds[] = {
 // Every animation the look table or the activity dressing names that comes
 // from the body sheet: idles, flourishes, carried, excited and the two
 // released activities.
-const char* const kGeneralAnimations[] = {
-    "idle_generic", "idle_waiting", "idle_metal",      "idle_hiphop",   "idle_electro", "idle_country",
-    "idle_",        "scruffed_dog", "scruffed_cat",    "excited_generic", "excited_texan", "floorspin",
-    "headspin",     "jaccuzzi",     "gaming"};
+const char* const kGeneralAnimations[] = {"idle_generic", "idle_waiting",    "idle_metal",    "idle_hiphop",
+                                          "idle_electro", "idle_country",    "idle_",         "scruffed_dog",
+                                          "scruffed_cat", "excited_generic", "excited_texan", "floorspin",
+                                          "headspin",     "jaccuzzi",        "gaming"};
 // One template, sheet and animation file each.
-const char* const kActivityAnimations[] = {
-    "writing",    "singer_pop",  "singer_metal", "singer_punk", "singer_electro", "singer_jazz",
-    "singer_country", "guitar_pop", "guitar_metal", "guitar_punk", "dj", "drums", "horns", "bass",
-    "keyboard",   "rapper_generic", "rapper_beatbox", "polishing"};
+const char* const kActivityAnimations[] = {"writing",
+                                           "singer_pop",
+                                           "singer_metal",
+                                           "singer_punk",
+                                           "singer_electro",
+                                           "singer_jazz",
+                                           "singer_country",
+                                           "guitar_pop",
+                                           "guitar_metal",
+                                           "guitar_punk",
+                                           "dj",
+                                           "drums",
+                                           "horns",
+                                           "bass",
+                                           "keyboard",
+                                           "rapper_generic",
+                                           "rapper_beatbox",
+                                           "polishing"};
 
 constexpr int kCell = 64;
 constexpr int kFramesPerAnimation = 2;
@@ -82,7 +96,8 @@ Raw Skin(const std::string& id, bool head) {
     const uint32_t h = Hash(id + (head ? "head" : "body"));
     const uint8_t tones[4][3] = {
         {uint8_t(40 + (h & 0x7F)), uint8_t(30 + ((h >> 7) & 0x3F)), uint8_t(20 + ((h >> 13) & 0x3F))},
-        {uint8_t(200 + ((h >> 3) & 0x1F)), uint8_t(150 + ((h >> 9) & 0x3F)), uint8_t(120 + ((h >> 15) & 0x3F))},
+        {uint8_t(200 + ((h >> 3) & 0x1F)), uint8_t(150 + ((h >> 9) & 0x3F)),
+         uint8_t(120 + ((h >> 15) & 0x3F))},
         {uint8_t(h >> 24), uint8_t(h >> 16), uint8_t(h >> 8)},
         {uint8_t(40 + ((h >> 20) & 0x3F)), uint8_t(40 + ((h >> 5) & 0x3F)), uint8_t(80 + ((h >> 11) & 0x7F))},
     };
@@ -96,7 +111,8 @@ Raw Skin(const std::string& id, bool head) {
             const bool blendable = x % 32 != 31;
             p[2] = uint8_t((std::min(255, tone[2] + shade) & 0xFE) | (blendable ? 1 : 0));
             // Eyes on the head skin's face band.
-            if (head && y / kBand == kFace && (y % kBand) > 20 && (y % kBand) < 28 && (x % 64 > 18 && x % 64 < 24))
+            if (head && y / kBand == kFace && (y % kBand) > 20 && (y % kBand) < 28 &&
+                (x % 64 > 18 && x % 64 < 24))
                 p[0] = p[1] = 20, p[2] = 21;
         }
     return skin;
@@ -194,7 +210,9 @@ bool WriteAnimatedTemplate(const std::filesystem::path& stage, const std::string
     int hlog2 = 6;
     while ((1 << hlog2) / kCell * perRow < cells) ++hlog2;
     Raw t(wlog2, hlog2, 4);
-    Sheet sheet("texture_templates/" + name + ".png", 1 << wlog2, 1 << hlog2);
+    // The page is the composed texture, given when the sheet is read; the
+    // description names the template it is composed from.
+    Sheet sheet("texture_templates/" + name + ".raw", 1 << wlog2, 1 << hlog2);
     AnimationFile file;
     int cell = 0;
     for (size_t a = 0; a < animations.size(); ++a) {
@@ -221,16 +239,18 @@ bool Stage(const std::filesystem::path& stage) {
         ok = WriteBytes(stage / "skins" / (digits + "_skin.raw"), Encode(Skin(id, false))) && ok;
         ok = WriteBytes(stage / "skins" / (digits + "_skin_head.raw"), Encode(Skin(id, true))) && ok;
     }
-    ok = WriteAnimatedTemplate(stage, "generic",
-                               std::vector<std::string>(std::begin(kGeneralAnimations), std::end(kGeneralAnimations)),
-                               true) && ok;
+    ok = WriteAnimatedTemplate(
+             stage, "generic",
+             std::vector<std::string>(std::begin(kGeneralAnimations), std::end(kGeneralAnimations)), true) &&
+         ok;
     for (const char* activity : kActivityAnimations)
         ok = WriteAnimatedTemplate(stage, activity, {activity}, false) && ok;
     for (int n = 1; n <= kPortraitCount; ++n) {
         Raw portrait(6, 6, 4);
         DrawFigure(portrait, 0, 0, 0, n, false);
         ok = WriteBytes(stage / "texture_templates" / ("generic_portrait" + std::to_string(n) + ".raw"),
-                        Encode(portrait)) && ok;
+                        Encode(portrait)) &&
+             ok;
     }
     Raw training(7, 7, 4);
     for (int i = 0; i < 4; ++i) DrawFigure(training, (i % 2) * kCell, (i / 2) * kCell, i % 2, i, true);

@@ -15,8 +15,8 @@ struct MusicianLook {
     const char* heldAnim;       // while carried
     const char* excitedAnim;    // after fireworks
     const char* singerAnim;
-    const char* styleName;      // guitar style: "pop", "metal" or "punk"
-    const char* spriteId;       // "_001" ...
+    const char* styleName;  // guitar style: "pop", "metal" or "punk"
+    const char* spriteId;   // "_001" ...
 };
 
 class MusicianLooks {

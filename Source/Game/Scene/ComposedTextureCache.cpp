@@ -9,8 +9,10 @@
 #include "Source/Game/Scene/TextureCompositor.h"
 #include "engine/core/Debug.h"
 #include "engine/core/io/FileSystem.h"
+#include "engine/core/io/RawImage.h"
 #include "engine/core/text/HashName.h"
 #include "engine/render/DownScaleTextureLoader.h"
+#include "engine/render/MemoryBlockTextureSource.h"
 #include "engine/render/TextureRegistry.h"
 #include "engine/render/TextureWriter.h"
 
@@ -78,7 +80,7 @@ bool ComposedTextureCache::HasCacheFile(const std::string& key) {
 }
 
 Gantry::SmartPtr<Gantry::Texture> ComposedTextureCache::GetTexture(const std::string& templatePath,
-                                                                    const std::string& skinPath) {
+                                                                   const std::string& skinPath) {
     const std::string key = TextureCompositor::MakeCacheKey(templatePath, skinPath);
     if (HasCacheFile(key)) {
         if (Gantry::SmartPtr<Gantry::Texture> cached = LoadCachedTexture(key)) return cached;
@@ -87,9 +89,9 @@ Gantry::SmartPtr<Gantry::Texture> ComposedTextureCache::GetTexture(const std::st
     if (templatePath.find(kHeadTemplateMark) != std::string::npos) {
         const std::string head = HeadSkinOf(skinPath);
         RemovePending(templatePath, skinPath, head);
-        return TextureCompositor::ComposeWithHead(templatePath, skinPath, head);
+        return ComposeWithHead(templatePath, skinPath, head);
     }
-    return TextureCompositor::Compose(templatePath, skinPath);
+    return Compose(templatePath, skinPath);
 }
 
 Gantry::SmartPtr<Gantry::Texture> ComposedTextureCache::LoadCachedTexture(const std::string& key) {
@@ -130,8 +132,47 @@ Gantry::SmartPtr<Gantry::Texture> ComposedTextureCache::LoadCachedTexture(const 
     return texture;
 }
 
+Gantry::SmartPtr<Gantry::Texture> ComposedTextureCache::Compose(const std::string& templatePath,
+                                                                const std::string& skinPath) {
+    Gantry::RawImage templ(templatePath.c_str());
+    Gantry::RawImage skin(skinPath.c_str());
+    std::vector<uint8_t> pixels;
+    if (!TextureCompositor::ComposePixels(templ, skin, pixels)) return nullptr;
+    return MakeComposedTexture(TextureCompositor::MakeCacheKey(templatePath, skinPath), templ.GetWidth(),
+                               templ.GetHeight(), pixels);
+}
+
+Gantry::SmartPtr<Gantry::Texture> ComposedTextureCache::ComposeWithHead(const std::string& templatePath,
+                                                                        const std::string& bodySkinPath,
+                                                                        const std::string& headSkinPath) {
+    Gantry::RawImage templ(templatePath.c_str());
+    Gantry::RawImage body(bodySkinPath.c_str());
+    Gantry::RawImage head(headSkinPath.c_str());
+    std::vector<uint8_t> pixels;
+    if (!TextureCompositor::ComposePixelsWithHead(templ, body, head, pixels)) return nullptr;
+    return MakeComposedTexture(TextureCompositor::MakeCacheKey(templatePath, bodySkinPath), templ.GetWidth(),
+                               templ.GetHeight(), pixels);
+}
+
+Gantry::SmartPtr<Gantry::Texture> ComposedTextureCache::MakeComposedTexture(
+    const std::string& key, int32_t width, int32_t height, const std::vector<uint8_t>& pixels) {
+    Gantry::TextureFormat format;
+    format.pixelFormat = Gantry::PixelFormats::kRGBA8888;
+    format.width = static_cast<uint16_t>(width);
+    format.height = static_cast<uint16_t>(height);
+    format.contentWidth = static_cast<uint32_t>(width);
+    format.contentHeight = static_cast<uint32_t>(height);
+    // The source keeps its own copy: the texture may upload again after a
+    // lost context, long after these pixels are gone.
+    Gantry::SmartPtr<Gantry::MemoryBlockTextureSource> source(
+        new Gantry::MemoryBlockTextureSource(format, pixels.data(), pixels.size(), true));
+    source->SetDebugName(key.c_str());
+    SaveToCache(key, source.Get());
+    return MakeTexture(key, source.Get());
+}
+
 Gantry::SmartPtr<Gantry::Texture> ComposedTextureCache::MakeTexture(const std::string& key,
-                                                                     Gantry::TextureSource* source) {
+                                                                    Gantry::TextureSource* source) {
     if (source == nullptr) return nullptr;
     if (lowEnd_) {
         Gantry::SmartPtr<Gantry::TextureSource> reduced(
@@ -146,7 +187,8 @@ bool ComposedTextureCache::SaveToCache(const std::string& key, Gantry::TextureSo
     std::vector<uint8_t> container;
     {
         Gantry::TextureImageLock lock(source);
-        if (lock.GetImage() == nullptr || !Gantry::EncodeTextureImage(*lock.GetImage(), &container)) return false;
+        if (lock.GetImage() == nullptr || !Gantry::EncodeTextureImage(*lock.GetImage(), &container))
+            return false;
     }
     const uint32_t length = static_cast<uint32_t>(container.size());
     std::memcpy(bytes.data(), &length, sizeof length);
@@ -214,7 +256,8 @@ int ComposedTextureCache::SetBundleStamp(const std::string& stamp) {
         if (DeleteCacheFile(key)) ++deleted;
         DeleteCacheFile(DownscaledName(key));
     }
-    if (deleted > 0) Gantry::DebugPrint("composed texture cache: %d files of another data bundle cleared\n", deleted);
+    if (deleted > 0)
+        Gantry::DebugPrint("composed texture cache: %d files of another data bundle cleared\n", deleted);
     WriteStamp(stamp, {});
     return deleted;
 }

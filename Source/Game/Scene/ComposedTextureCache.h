@@ -39,12 +39,19 @@ public:
 
     // From the cache file, else composed (with the head skin when the
     // template name contains "mm"); null when neither gives a texture.
-    Gantry::SmartPtr<Gantry::Texture> GetTexture(const std::string& templatePath, const std::string& skinPath);
+    Gantry::SmartPtr<Gantry::Texture> GetTexture(const std::string& templatePath,
+                                                 const std::string& skinPath);
     // Null, and the file deleted, when it is unreadable, its length field
     // disagrees with its size, or its container does not decode.
     Gantry::SmartPtr<Gantry::Texture> LoadCachedTexture(const std::string& key);
     // False when the file could not be written (the texture is unaffected).
     bool SaveToCache(const std::string& key, Gantry::TextureSource* source);
+    // Read the files, compose, write the cache file and make the texture;
+    // null when a file is missing or refused.
+    Gantry::SmartPtr<Gantry::Texture> Compose(const std::string& templatePath, const std::string& skinPath);
+    Gantry::SmartPtr<Gantry::Texture> ComposeWithHead(const std::string& templatePath,
+                                                      const std::string& bodySkinPath,
+                                                      const std::string& headSkinPath);
     // A texture over the source: reduced on low-end devices, else the one
     // registered under the key (made from the source when absent).
     Gantry::SmartPtr<Gantry::Texture> MakeTexture(const std::string& key, Gantry::TextureSource* source);
@@ -72,6 +79,8 @@ public:
 
 private:
     ComposedTextureCache() = default;
+    Gantry::SmartPtr<Gantry::Texture> MakeComposedTexture(const std::string& key, int32_t width,
+                                                          int32_t height, const std::vector<uint8_t>& pixels);
     bool ReadStamp(std::string& stamp, std::vector<std::string>& keys) const;
     bool WriteStamp(const std::string& stamp, const std::vector<std::string>& keys) const;
     void RecordKey(const std::string& key);

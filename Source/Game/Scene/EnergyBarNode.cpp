@@ -69,7 +69,8 @@ void EnergyBarNode::SetType(int32_t type) {
 }
 
 void EnergyBarNode::SetSegmentFill(int32_t index, bool cost) {
-    if (SpriteNode* s = GetSegment(index)) s->SetSpriteFrameByName(cost ? kFrames[type_].cost : kFrames[type_].normal);
+    if (SpriteNode* s = GetSegment(index))
+        s->SetSpriteFrameByName(cost ? kFrames[type_].cost : kFrames[type_].normal);
 }
 
 void EnergyBarNode::SetSegmentVisible(int32_t segment, bool visible) {
@@ -173,8 +174,8 @@ void EnergyBarNode::Refresh() {
 void EnergyBarNode::StartEmptyPulse() {
     if (emptyPulseRunning_ || charging_) return;
     emptyPulseRunning_ = true;
-    RunAction(RepeatForever::Create(
-        Sequence::CreateWithTwoActions(TintTo::Create(kFlashRedTime, kRed), TintTo::Create(kFlashWhiteTime, kWhite))));
+    RunAction(RepeatForever::Create(Sequence::CreateWithTwoActions(TintTo::Create(kFlashRedTime, kRed),
+                                                                   TintTo::Create(kFlashWhiteTime, kWhite))));
 }
 
 void EnergyBarNode::StopEmptyPulse() {

@@ -59,15 +59,20 @@ std::string ActivityName(uint32_t base) {
 
 MusicianAppearance::MusicianAppearance() {
     labelArt_ = {
-        {"Self publish", {"lablicon_selfpublish.png", "lablicon_selfpublish_mask.png@2x", "lablicon_selfpublish.png"}},
+        {"Self publish",
+         {"lablicon_selfpublish.png", "lablicon_selfpublish_mask.png@2x", "lablicon_selfpublish.png"}},
         {"Split Lip Records", {"lablicon_splitlip.png", "lablicon_splitlip_mask.png@2x", "lb_chr_punk.png"}},
-        {"Rock Monster Records", {"lablicon_rockmonster.png", "lablicon_rockmonster_mask.png@2x", "lb_chr_rock.png"}},
-        {"Shadow Forged Metal", {"lablicon_shadowforged.png", "lablicon_shadowforged_mask.png@2x", "lb_chr_metal.png"}},
+        {"Rock Monster Records",
+         {"lablicon_rockmonster.png", "lablicon_rockmonster_mask.png@2x", "lb_chr_rock.png"}},
+        {"Shadow Forged Metal",
+         {"lablicon_shadowforged.png", "lablicon_shadowforged_mask.png@2x", "lb_chr_metal.png"}},
         {"Big Money Beats", {"lablicon_bigmoney.png", "lablicon_bigmoney_mask.png@2x", "lb_chr_urban.png"}},
-        {"Sub-Subterranean Music", {"lablicon_subsub.png", "lablicon_subsub_mask.png@2x", "lb_chr_electro.png"}},
+        {"Sub-Subterranean Music",
+         {"lablicon_subsub.png", "lablicon_subsub_mask.png@2x", "lb_chr_electro.png"}},
         {"Six Billion Sounds", {"lablicon_sixbill.png", "lablicon_sixbill_mask.png@2x", "lb_chr_world.png"}},
         {"Jelly Roll Jazz", {"lablicon_jellyroll.png", "lablicon_jellyroll_mask.png@2x", "lb_chr_jazz.png"}},
-        {"Dusty Boot Tunes", {"lablicon_dustyboot.png", "lablicon_dustyboot_mask.png@2x", "lb_chr_country.png"}},
+        {"Dusty Boot Tunes",
+         {"lablicon_dustyboot.png", "lablicon_dustyboot_mask.png@2x", "lb_chr_country.png"}},
         {"Overfed Anthem Corp.", {"lablicon_overfed.png", "lablicon_overfed_mask.png@2x", "lb_chr_pop.png"}},
         // The label's other written form is a row of its own.
         {"Overfed Athem Corp.", {"labl_overfed.png", "labl_overfed_mask.png@2x", "lb_chr_pop.png"}},
@@ -105,7 +110,8 @@ Gantry::SmartPtr<Gantry::SpriteFrame> MusicianAppearance::GetLabelMaskFrame(cons
     return Frame(it != labelArt_.end() ? it->second.mask : kUnknownLabelMask);
 }
 
-Gantry::SmartPtr<Gantry::SpriteFrame> MusicianAppearance::GetLabelPortraitFrame(const std::string& label) const {
+Gantry::SmartPtr<Gantry::SpriteFrame> MusicianAppearance::GetLabelPortraitFrame(
+    const std::string& label) const {
     auto it = labelArt_.find(label);
     if (it == labelArt_.end() || it->second.portrait[0] == '\0') return nullptr;
     return Frame(it->second.portrait);
@@ -127,8 +133,8 @@ Gantry::SmartPtr<Gantry::SpriteFrame> MusicianAppearance::GetMusicianPortraitFra
     return look != nullptr ? Frame(MusicianTextures::PortraitFrameOf(look->spriteId)) : nullptr;
 }
 
-void MusicianAppearance::PlayActorAnimation(SpriteNode* actor, MusicianHandle* musician, const std::string& name,
-                                            bool loop) {
+void MusicianAppearance::PlayActorAnimation(SpriteNode* actor, MusicianHandle* musician,
+                                            const std::string& name, bool loop) {
     if (actor == nullptr || musician == nullptr) return;
     const char* spriteId = musician->LoadTexture();
     if (spriteId == nullptr) return;
@@ -211,25 +217,42 @@ void MusicianAppearance::GetActivitySprite(SpriteNode* actor, MusicianHandle* mu
         reload = false;
     } else {
         switch (base) {
-            case kRoleIdle: animation = look->idleAnim, reload = false; break;
-            case kRoleWrite: animation = "writing"; break;
-            case kRoleSinger: animation = look->singerAnim; break;
-            case kRoleGuitar: animation = std::string("guitar_") + look->styleName; break;
+            case kRoleIdle:
+                animation = look->idleAnim, reload = false;
+                break;
+            case kRoleWrite:
+                animation = "writing";
+                break;
+            case kRoleSinger:
+                animation = look->singerAnim;
+                break;
+            case kRoleGuitar:
+                animation = std::string("guitar_") + look->styleName;
+                break;
             case kRoleDj:
             case kRoleDrums:
             case kRoleHorns:
-            case kRoleBass: animation = name; break;
-            case kRoleKeys: animation = "keyboard"; break;
+            case kRoleBass:
+                animation = name;
+                break;
+            case kRoleKeys:
+                animation = "keyboard";
+                break;
             case kRoleRapper: {
                 const MusicianRecord* record = musician->GetRecord();
                 const int first = record != nullptr && !record->name.empty()
-                                      ? static_cast<unsigned char>(record->name[0]) : 0;
+                                      ? static_cast<unsigned char>(record->name[0])
+                                      : 0;
                 const int fame = BandModel::GetInstance()->GetStat("fame");
                 animation = ((first + fame) & 1) != 0 ? "rapper_generic" : "rapper_beatbox";
                 break;
             }
-            case kRolePolish: animation = "polishing"; break;
-            default: animation = name, reload = false; break;
+            case kRolePolish:
+                animation = "polishing";
+                break;
+            default:
+                animation = name, reload = false;
+                break;
         }
     }
     MusicianTextures& textures = MusicianTextures::Instance();
@@ -246,8 +269,8 @@ void MusicianAppearance::GetActivitySprite(SpriteNode* actor, MusicianHandle* mu
             bubbles->SetTag(kActorTagSpaBubbles);
             bubbles->SetOpacity(0);
             bubbles->SetPosition(kSpaBubblesOffset);
-            bubbles->RunAction(
-                Sequence::CreateWithTwoActions(DelayTime::Create(kSpaBubblesDelay), FadeIn::Create(kSpaBubblesDelay)));
+            bubbles->RunAction(Sequence::CreateWithTwoActions(DelayTime::Create(kSpaBubblesDelay),
+                                                              FadeIn::Create(kSpaBubblesDelay)));
         }
         Randomise(actor);
         return;
@@ -353,7 +376,8 @@ void MusicianAppearance::PickUpActor(SpriteNode* actor, MusicianHandle* musician
         const float full = frame != nullptr ? frame->fullSize[1] : 0.0f;
         bar->SetPosition({0.0f, full - kCarriedBarShare * h});
     }
-    if (const MusicianLook* look = LookOf(musician)) PlayActorAnimation(actor, musician, look->heldAnim, true);
+    if (const MusicianLook* look = LookOf(musician))
+        PlayActorAnimation(actor, musician, look->heldAnim, true);
 }
 
 void MusicianAppearance::PutDownActor(SpriteNode* actor, MusicianHandle* musician) {

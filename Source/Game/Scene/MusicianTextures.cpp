@@ -15,7 +15,9 @@ constexpr size_t kSkinDigits = 3;
 constexpr const char* kTemplateFolder = "texture_templates/";
 constexpr const char* kPortraitTemplate = "texture_templates/generic_portrait";
 
-int RandomPortrait() { return std::rand() % MusicianTextures::kPortraitTemplateCount + 1; }
+int RandomPortrait() {
+    return std::rand() % MusicianTextures::kPortraitTemplateCount + 1;
+}
 
 std::string Digits(const std::string& spriteId, size_t count) {
     return spriteId.size() > 1 ? spriteId.substr(1, count) : std::string();
@@ -74,8 +76,8 @@ void MusicianTextures::LoadTemplate(const std::string& spriteId, const std::stri
         kTemplateFolder + templateName + ".raw", BodySkinOf(spriteId));
     handles.sheet = Gantry::SpriteFrameCache::GetInstance().AddSpriteFramesWithFile(
         (templateName + ".plist").c_str(), texture.Get(), spriteId.c_str());
-    handles.animations =
-        AnimationManager::GetInstance().LoadFile((kTemplateFolder + templateName + ".xml").c_str(), spriteId.c_str());
+    handles.animations = AnimationManager::GetInstance().LoadFile(
+        (kTemplateFolder + templateName + ".xml").c_str(), spriteId.c_str());
 }
 
 void MusicianTextures::ReleaseActivityTemplate(const std::string& spriteId) {
@@ -95,8 +97,8 @@ void MusicianTextures::LoadMusicianTextures(const std::string& spriteId) {
     Gantry::SmartPtr<Gantry::Texture> texture =
         ComposedTextureCache::Instance().GetTexture(kBodyTemplate, BodySkinOf(spriteId));
     TextureHandles handles;
-    handles.sheet =
-        Gantry::SpriteFrameCache::GetInstance().AddSpriteFramesWithFile(kBodySheet, texture.Get(), spriteId.c_str());
+    handles.sheet = Gantry::SpriteFrameCache::GetInstance().AddSpriteFramesWithFile(kBodySheet, texture.Get(),
+                                                                                    spriteId.c_str());
     handles.animations = AnimationManager::GetInstance().LoadFile(kGeneralAnimations, spriteId.c_str());
     bodyTextures_[spriteId] = handles;
     LoadPortraitTextures(spriteId);
@@ -110,7 +112,8 @@ void MusicianTextures::LoadPortraitTextures(const std::string& spriteId) {
     Gantry::SmartPtr<Gantry::Texture> portrait = ComposedTextureCache::Instance().GetTexture(
         kPortraitTemplate + std::to_string(n) + ".raw", PortraitHeadSkinOf(spriteId));
     // A portrait that could not be composed registers no frame.
-    const uint32_t sheet = portrait ? frames.AddSingleTextureFrame(portrait.Get(), PortraitFrameOf(spriteId).c_str()) : 0;
+    const uint32_t sheet =
+        portrait ? frames.AddSingleTextureFrame(portrait.Get(), PortraitFrameOf(spriteId).c_str()) : 0;
     portraitTextures_[spriteId] = {sheet, 0};
 }
 

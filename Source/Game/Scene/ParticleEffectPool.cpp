@@ -21,7 +21,8 @@ void ParticleEffectPool::AllocateInstances() {
     if (instances_) return;
     instances_ = std::make_unique<EmitterInstance[]>(kInstanceCount);
     freeList_.reserve(kInstanceCount);
-    for (int32_t i = kInstanceCount - 1; i >= 0; --i) freeList_.push_back(&instances_[static_cast<size_t>(i)]);
+    for (int32_t i = kInstanceCount - 1; i >= 0; --i)
+        freeList_.push_back(&instances_[static_cast<size_t>(i)]);
 }
 
 const ParticleEffectDefinition* ParticleEffectPool::FindDefinition(uint32_t nameHash) const {
@@ -31,7 +32,9 @@ const ParticleEffectDefinition* ParticleEffectPool::FindDefinition(uint32_t name
     return nullptr;
 }
 
-bool ParticleEffectPool::HasEffect(uint32_t nameHash) const { return FindDefinition(nameHash) != nullptr; }
+bool ParticleEffectPool::HasEffect(uint32_t nameHash) const {
+    return FindDefinition(nameHash) != nullptr;
+}
 
 EmitterInstance* ParticleEffectPool::SpawnEmitter(uint32_t nameHash, int32_t* owner, int32_t userValue) {
     if (GetFreeCount() < kMinimumFree) return nullptr;

@@ -44,7 +44,9 @@ SpeechBubbleNode::SpeechBubbleNode() : label_(new LabelNode()) {
 
 SpeechBubbleNode::~SpeechBubbleNode() = default;
 
-void SpeechBubbleNode::SetText(const char* text) { label_->SetText(text); }
+void SpeechBubbleNode::SetText(const char* text) {
+    label_->SetText(text);
+}
 
 void SpeechBubbleNode::Show() {
     float mirror = 1.0f;
@@ -86,7 +88,8 @@ void SpeechBubbleNode::Show() {
         MoveTo::Create(kPopOutTime, kParkedPosition),
     };
     TimedAction* sequence = steps[0];
-    for (size_t i = 1; i < std::size(steps); ++i) sequence = Sequence::CreateWithTwoActions(sequence, steps[i]);
+    for (size_t i = 1; i < std::size(steps); ++i)
+        sequence = Sequence::CreateWithTwoActions(sequence, steps[i]);
     RunAction(sequence);
     // The text reads the right way round inside a mirrored bubble.
     label_->SetScaleX(mirror);

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "Source/Game/Scene/ComposedTextureCache.h"
 #include "engine/core/Debug.h"
-#include "engine/render/MemoryBlockTextureSource.h"
 #include "engine/render/PixelFormat.h"
 
 namespace Tunemoor {
@@ -20,17 +18,36 @@ constexpr int kSeamDistanceV = 5;
 constexpr uint8_t kBlendableBit = 1;
 constexpr uint8_t kHeadSkinBit = 1;
 
-struct Diagonal {
-    int dx, dy;
-};
-constexpr Diagonal kDiagonals[] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
-
 inline const uint8_t* SkinAt(const uint8_t* pixels, int32_t stride, int32_t bpp, int u, int v) {
     return pixels + static_cast<size_t>(v) * static_cast<size_t>(stride) + static_cast<size_t>(u) * bpp;
 }
 
-inline uint8_t Shaded(float shade, uint32_t sum, uint32_t count) {
-    return static_cast<uint8_t>(static_cast<int>(shade * static_cast<float>(sum / count)));
+constexpr uint32_t kMaxSamples = 5;  // the centre and four diagonals
+constexpr uint32_t kMaxSum = kMaxSamples * 255;
+
+// Integer averages and shaded bytes come from tables built once with the
+// very same arithmetic (integer division; float shade T2 / 255 times the
+// average, truncated), so the results stay byte for byte those of the
+// formula while the per-pixel work is a few lookups.
+struct ComposeTables {
+    uint8_t average[kMaxSamples + 1][kMaxSum + 1];
+    uint8_t shaded[256][256];
+
+    ComposeTables() {
+        for (uint32_t count = 1; count <= kMaxSamples; ++count)
+            for (uint32_t sum = 0; sum <= kMaxSum; ++sum)
+                average[count][sum] = static_cast<uint8_t>(sum / count);
+        for (int t2 = 0; t2 < 256; ++t2) {
+            const float shade = static_cast<float>(t2) / 255.0f;
+            for (int value = 0; value < 256; ++value)
+                shaded[t2][value] = static_cast<uint8_t>(static_cast<int>(shade * static_cast<float>(value)));
+        }
+    }
+};
+
+const ComposeTables& Tables() {
+    static const ComposeTables* tables = new ComposeTables;
+    return *tables;
 }
 
 bool Prepare(const Gantry::RawImage& templ, std::initializer_list<const Gantry::RawImage*> skins,
@@ -80,35 +97,46 @@ std::string TextureCompositor::CheckSkin(const Gantry::RawImage& image) {
 bool TextureCompositor::ComposePixels(const Gantry::RawImage& templ, const Gantry::RawImage& skin,
                                       std::vector<uint8_t>& out) {
     if (!Prepare(templ, {&skin}, out)) return false;
+    const ComposeTables& tables = Tables();
     const int32_t width = templ.GetWidth(), height = templ.GetHeight(), tstride = templ.GetStride();
     const uint8_t* tpix = templ.GetPixels();
     const uint8_t* spix = skin.GetPixels();
     const int32_t sstride = skin.GetStride(), sbpp = skin.GetBytesPerPixel();
+    const auto sample = [spix, sstride, sbpp](int u, int v) {
+        return spix + static_cast<size_t>(v) * static_cast<size_t>(sstride) + static_cast<size_t>(u * sbpp);
+    };
     // Interior only: one border pixel top and left, two bottom and right.
     for (int32_t y = 1; y <= height - 3; ++y) {
+        const uint8_t* above = tpix + static_cast<size_t>(y - 1) * tstride;
+        const uint8_t* row = above + tstride;
+        const uint8_t* below = row + tstride;
+        uint8_t* outRow = out.data() + static_cast<size_t>(y) * tstride;
         for (int32_t x = 1; x <= width - 3; ++x) {
-            const uint8_t* t = tpix + static_cast<size_t>(y) * tstride + static_cast<size_t>(x) * 4;
-            uint8_t* o = out.data() + static_cast<size_t>(y) * tstride + static_cast<size_t>(x) * 4;
+            const uint8_t* t = row + x * 4;
             if (t[3] == 0) continue;
             const int u = t[1];
-            const int v = (kByteRange - t[0]) % kByteRange;
-            const uint8_t* s = SkinAt(spix, sstride, sbpp, u, v);
+            const int v = (kByteRange - t[0]) & (kByteRange - 1);
+            const uint8_t* s = sample(u, v);
             uint32_t sum0 = s[0], sum1 = s[1], sum2 = s[2], count = 1;
+            // Half-way towards a diagonal neighbour's position in the skin;
+            // both halves stay within 0..255.
             const int a = t[0] >= 1 ? 2 * kByteRange - t[0] : kByteRange;
-            for (const Diagonal& d : kDiagonals) {
-                const uint8_t* n =
-                    tpix + static_cast<size_t>(y + d.dy) * tstride + static_cast<size_t>(x + d.dx) * 4;
-                const int mu = ((t[1] + n[1]) / 2) % kByteRange;
-                const int mv = ((a - n[0]) / 2) % kByteRange;
-                const uint8_t* m = SkinAt(spix, sstride, sbpp, mu, mv);
+            const uint8_t* diagonals[] = {above + (x - 1) * 4, above + (x + 1) * 4, below + (x - 1) * 4,
+                                          below + (x + 1) * 4};
+            for (const uint8_t* n : diagonals) {
+                const int mu = (u + n[1]) >> 1;
+                const int mv = (a - n[0]) >> 1;
+                const uint8_t* m = sample(mu, mv);
                 if ((m[2] & kBlendableBit) == 0) continue;
                 if (std::abs(u - mu) >= kSeamDistanceU && std::abs(v - mv) < kSeamDistanceV) continue;
                 sum0 += m[0], sum1 += m[1], sum2 += m[2], ++count;
             }
-            const float shade = static_cast<float>(t[2]) / 255.0f;
-            o[0] = Shaded(shade, sum2, count);
-            o[1] = Shaded(shade, sum1, count);
-            o[2] = Shaded(shade, sum0, count);
+            const uint8_t* shade = tables.shaded[t[2]];
+            const uint8_t* average = tables.average[count];
+            uint8_t* o = outRow + x * 4;
+            o[0] = shade[average[sum2]];
+            o[1] = shade[average[sum1]];
+            o[2] = shade[average[sum0]];
             o[3] = t[3];
         }
     }
@@ -118,6 +146,7 @@ bool TextureCompositor::ComposePixels(const Gantry::RawImage& templ, const Gantr
 bool TextureCompositor::ComposePixelsWithHead(const Gantry::RawImage& templ, const Gantry::RawImage& body,
                                               const Gantry::RawImage& head, std::vector<uint8_t>& out) {
     if (!Prepare(templ, {&body, &head}, out)) return false;
+    const ComposeTables& tables = Tables();
     const int32_t width = templ.GetWidth(), height = templ.GetHeight(), tstride = templ.GetStride();
     const uint8_t* tpix = templ.GetPixels();
     for (int32_t y = 1; y <= height - 3; ++y) {
@@ -128,53 +157,14 @@ bool TextureCompositor::ComposePixelsWithHead(const Gantry::RawImage& templ, con
             const Gantry::RawImage& skin = (t[2] & kHeadSkinBit) != 0 ? head : body;
             const uint8_t* s = SkinAt(skin.GetPixels(), skin.GetStride(), skin.GetBytesPerPixel(), t[1],
                                       (kByteRange - t[0]) % kByteRange);
-            const float shade = static_cast<float>(t[2]) / 255.0f;
-            o[0] = Shaded(shade, s[2], 1);
-            o[1] = Shaded(shade, s[1], 1);
-            o[2] = Shaded(shade, s[0], 1);
+            const uint8_t* shade = tables.shaded[t[2]];
+            o[0] = shade[s[2]];
+            o[1] = shade[s[1]];
+            o[2] = shade[s[0]];
             o[3] = t[3];
         }
     }
     return true;
-}
-
-Gantry::SmartPtr<Gantry::Texture> TextureCompositor::Compose(const std::string& templatePath,
-                                                             const std::string& skinPath) {
-    Gantry::RawImage templ(templatePath.c_str());
-    Gantry::RawImage skin(skinPath.c_str());
-    std::vector<uint8_t> pixels;
-    if (!ComposePixels(templ, skin, pixels)) return nullptr;
-    return MakeTexture(MakeCacheKey(templatePath, skinPath), templ.GetWidth(), templ.GetHeight(), pixels);
-}
-
-Gantry::SmartPtr<Gantry::Texture> TextureCompositor::ComposeWithHead(const std::string& templatePath,
-                                                                     const std::string& bodySkinPath,
-                                                                     const std::string& headSkinPath) {
-    Gantry::RawImage templ(templatePath.c_str());
-    Gantry::RawImage body(bodySkinPath.c_str());
-    Gantry::RawImage head(headSkinPath.c_str());
-    std::vector<uint8_t> pixels;
-    if (!ComposePixelsWithHead(templ, body, head, pixels)) return nullptr;
-    return MakeTexture(MakeCacheKey(templatePath, bodySkinPath), templ.GetWidth(), templ.GetHeight(), pixels);
-}
-
-Gantry::SmartPtr<Gantry::Texture> TextureCompositor::MakeTexture(const std::string& key, int32_t width,
-                                                                 int32_t height,
-                                                                 const std::vector<uint8_t>& pixels) {
-    Gantry::TextureFormat format;
-    format.pixelFormat = Gantry::PixelFormats::kRGBA8888;
-    format.width = static_cast<uint16_t>(width);
-    format.height = static_cast<uint16_t>(height);
-    format.contentWidth = static_cast<uint32_t>(width);
-    format.contentHeight = static_cast<uint32_t>(height);
-    // The source keeps its own copy: the texture may upload again after a
-    // lost context, long after these pixels are gone.
-    Gantry::SmartPtr<Gantry::MemoryBlockTextureSource> source(
-        new Gantry::MemoryBlockTextureSource(format, pixels.data(), pixels.size(), true));
-    source->SetDebugName(key.c_str());
-    ComposedTextureCache& cache = ComposedTextureCache::Instance();
-    cache.SaveToCache(key, source.Get());
-    return cache.MakeTexture(key, source.Get());
 }
 
 }  // namespace Tunemoor

@@ -1,7 +1,7 @@
 // Musician textures are composed from a ".raw" template, whose pixels point
 // into a skin image and carry a shade and an alpha, and one or two skins
-// (body, and head for the "mm" templates). The result is a 32-bit RGBA
-// texture, written to the composed-texture cache as it is made.
+// (body, and head for the "mm" templates), into 32-bit RGBA pixels. The
+// composed-texture cache turns them into textures and cache files.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +9,6 @@
 #include <vector>
 
 #include "engine/core/io/RawImage.h"
-#include "engine/core/memory/SmartPtr.h"
-#include "engine/render/Texture.h"
 
 namespace Tunemoor {
 
@@ -38,17 +36,6 @@ public:
     // set, else the body skin; no neighbour blending.
     static bool ComposePixelsWithHead(const Gantry::RawImage& templ, const Gantry::RawImage& body,
                                       const Gantry::RawImage& head, std::vector<uint8_t>& out);
-
-    // Read the files, compose, save to the cache and make the texture; null
-    // when a file is missing or refused.
-    static Gantry::SmartPtr<Gantry::Texture> Compose(const std::string& templatePath, const std::string& skinPath);
-    static Gantry::SmartPtr<Gantry::Texture> ComposeWithHead(const std::string& templatePath,
-                                                             const std::string& bodySkinPath,
-                                                             const std::string& headSkinPath);
-
-private:
-    static Gantry::SmartPtr<Gantry::Texture> MakeTexture(const std::string& key, int32_t width, int32_t height,
-                                                         const std::vector<uint8_t>& pixels);
 };
 
 }  // namespace Tunemoor

@@ -28,7 +28,8 @@ void ComponentEnergyBar::SetValue(int32_t value, bool immediate) {
     value_->SetValue(value);
 }
 
-void ComponentEnergyBar::OnOwnPropertyChanged(Gantry::Component*, Gantry::BindablePropertyBase* property, bool&) {
+void ComponentEnergyBar::OnOwnPropertyChanged(Gantry::Component*, Gantry::BindablePropertyBase* property,
+                                              bool&) {
     if (property == value_) {
         bar_->SetLevel(value_->GetValue(), immediate_);
     } else if (property == type_) {

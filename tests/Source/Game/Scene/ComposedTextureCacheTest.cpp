@@ -42,7 +42,8 @@ RawImageBytes Template8() {
 RawImageBytes SkinWithColour(uint8_t tint) {
     RawImageBytes s = RawImageBytes::Skin();
     for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x) s.Set(x, y, {uint8_t(x ^ tint), uint8_t(y + tint), uint8_t((x + y) | 1)});
+        for (int x = 0; x < 256; ++x)
+            s.Set(x, y, {uint8_t(x ^ tint), uint8_t(y + tint), uint8_t((x + y) | 1)});
     return s;
 }
 
@@ -133,12 +134,14 @@ TEST_F(ComposedTextureCacheTest, UnsoundCacheFilesAreComposedAgain) {
         {"empty", {}},
         {"length only", {good.begin(), good.begin() + 4}},
         {"length past the data", {good.begin(), good.end() - 10}},
-        {"length short of the data", [&] {
+        {"length short of the data",
+         [&] {
              std::vector<uint8_t> b = good;
              b.push_back(0);
              return b;
          }()},
-        {"garbage container", [&] {
+        {"garbage container",
+         [&] {
              std::vector<uint8_t> b = good;
              std::fill(b.begin() + 4, b.end(), 0xEE);
              return b;
@@ -199,7 +202,8 @@ TEST_F(ComposedTextureCacheTest, MmTemplatesUseTheHeadSkinAndLeaveThePendingList
     Gantry::RawImage t(kTraining), body(kSkin), head(kHeadSkin);
     std::vector<uint8_t> expected;
     ASSERT_TRUE(TextureCompositor::ComposePixelsWithHead(t, body, head, expected));
-    EXPECT_EQ(Decode(ReadHostFile(cache_ + "/texture_templates_training_mm.raw_skins_001_skin.raw")), expected);
+    EXPECT_EQ(Decode(ReadHostFile(cache_ + "/texture_templates_training_mm.raw_skins_001_skin.raw")),
+              expected);
 
     // With its file present a composition is not queued.
     cache.QueueComposition(kTraining, kSkin, kHeadSkin);

@@ -12,8 +12,12 @@
 namespace Tunemoor {
 namespace {
 
-uint32_t NoPhase() { return 0; }
-uint32_t TimedPhase() { return 16; }
+uint32_t NoPhase() {
+    return 0;
+}
+uint32_t TimedPhase() {
+    return 16;
+}
 
 void AddFrame(const char* name, float width, float height) {
     Gantry::SmartPtr<Gantry::SpriteFrame> frame(new Gantry::SpriteFrame());

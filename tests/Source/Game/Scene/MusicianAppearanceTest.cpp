@@ -95,11 +95,12 @@ protected:
 
 TEST(MusicianLooks, EveryRowIsComplete) {
     const std::set<std::string> idle{"idle_generic", "idle_waiting"};
-    const std::set<std::string> genreIdle{"idle_metal", "idle_hiphop", "idle_electro", "idle_country", "idle_"};
+    const std::set<std::string> genreIdle{"idle_metal", "idle_hiphop", "idle_electro", "idle_country",
+                                          "idle_"};
     const std::set<std::string> held{"scruffed_dog", "scruffed_cat"};
     const std::set<std::string> excited{"excited_generic", "excited_texan", "floorspin", "headspin"};
-    const std::set<std::string> singer{"singer_pop", "singer_metal", "singer_punk", "singer_electro", "singer_jazz",
-                                       "singer_country"};
+    const std::set<std::string> singer{"singer_pop",     "singer_metal", "singer_punk",
+                                       "singer_electro", "singer_jazz",  "singer_country"};
     const std::set<std::string> style{"pop", "metal", "punk"};
     std::set<std::string> ids;
     for (int i = 0; i < MusicianLooks::kRowCount; ++i) {

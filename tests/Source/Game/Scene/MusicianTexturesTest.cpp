@@ -23,7 +23,9 @@ namespace {
 using Testing::RawImageBytes;
 
 void Quiet(const char*) {}
-int ThirdPortrait() { return 3; }
+int ThirdPortrait() {
+    return 3;
+}
 
 std::vector<uint8_t> TinyTex() {
     Gantry::TextureFormat format;
@@ -82,7 +84,9 @@ protected:
         ASSERT_TRUE(RenderTest::WriteFile(data_ + "/" + path, bytes));
     }
     MusicianTextures& textures() { return MusicianTextures::Instance(); }
-    bool HasFrame(const char* name) { return bool(Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame(name)); }
+    bool HasFrame(const char* name) {
+        return bool(Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame(name));
+    }
 
     RecordingGL::Scope gl_;
     std::string data_, cache_;

@@ -22,7 +22,8 @@ struct RawImageBytes {
     static RawImageBytes Skin(int sideLog2 = 8) {
         RawImageBytes s(sideLog2, sideLog2, 3);
         for (int y = 0; y < s.height; ++y)
-            for (int x = 0; x < s.width; ++x) s.Set(x, y, {static_cast<uint8_t>(x), static_cast<uint8_t>(y), 0});
+            for (int x = 0; x < s.width; ++x)
+                s.Set(x, y, {static_cast<uint8_t>(x), static_cast<uint8_t>(y), 0});
         return s;
     }
 

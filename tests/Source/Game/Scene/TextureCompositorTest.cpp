@@ -34,8 +34,8 @@ void ExpectOnly(const std::vector<uint8_t>& out, int width, int height, std::ini
         for (int i = 0; i < 4; ++i) expected[(static_cast<size_t>(e.y) * width + e.x) * 4 + i] = e.rgba[i];
     ASSERT_EQ(out.size(), expected.size());
     for (size_t i = 0; i < out.size(); ++i)
-        EXPECT_EQ(int(out[i]), int(expected[i])) << "pixel (" << (i / 4) % width << ", " << (i / 4) / width
-                                                 << ") byte " << i % 4;
+        EXPECT_EQ(int(out[i]), int(expected[i]))
+            << "pixel (" << (i / 4) % width << ", " << (i / 4) / width << ") byte " << i % 4;
 }
 
 TEST(TextureCompositor, CacheKeyReplacesEverySlash) {
@@ -120,7 +120,8 @@ TEST(TextureCompositor, RefusesInputsItWouldReadPast) {
         std::vector<uint8_t> out{1};
         EXPECT_FALSE(TextureCompositor::ComposePixels(*Read(c.templ), *Read(c.skin), out)) << c.name;
         EXPECT_TRUE(out.empty()) << c.name;
-        EXPECT_FALSE(TextureCompositor::ComposePixelsWithHead(*Read(c.templ), *Read(c.skin), *Read(c.skin), out))
+        EXPECT_FALSE(
+            TextureCompositor::ComposePixelsWithHead(*Read(c.templ), *Read(c.skin), *Read(c.skin), out))
             << c.name;
     }
     Gantry::RawImage missing;

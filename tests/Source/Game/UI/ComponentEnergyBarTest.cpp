@@ -13,7 +13,8 @@ protected:
     void SetUp() override {
         GameWidgetFixture::SetUp();
         for (const char* name : {"energy_sml_bar.png", "energy_lge_bar.png"}) PutFrame(name, 80, 12, nullptr);
-        for (const char* name : {"energy_sml_green.png", "energy_lge_green.png"}) PutFrame(name, 10, 8, nullptr);
+        for (const char* name : {"energy_sml_green.png", "energy_lge_green.png"})
+            PutFrame(name, 10, 8, nullptr);
         bar = Add<ComponentEnergyBar>("ComponentEnergyBar", "bar", 0, 0, 80, 12);
         Load();
     }

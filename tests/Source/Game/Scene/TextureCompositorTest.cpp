@@ -85,6 +85,32 @@ TEST(TextureCompositor, EightByEightBlendsDiagonalSamples) {
     ExpectOnly(out, 8, 8, {{2, 2, {44, 40, 30, 200}}, {5, 5, {60, 5, 10, 255}}});
 }
 
+// One neighbour of (1, 1) samples (mu, mv) at a distance from the centre
+// sample (100, 0); a sample 26 or more off in u but under 5 off in v lies
+// across a seam and is left out.
+TEST(TextureCompositor, NeighbourSamplesAcrossASeamAreLeftOut) {
+    struct Case {
+        uint8_t n0, n1;  // neighbour bytes giving mv = (256 - n0) / 2, mu = (100 + n1) / 2
+        bool counted;
+    } cases[] = {
+        {255, 50, true},   // du 25, dv 0
+        {255, 48, false},  // du 26, dv 0
+        {248, 48, false},  // du 26, dv 4
+        {246, 48, true},   // du 26, dv 5
+    };
+    for (const Case& c : cases) {
+        RawImageBytes templ(2, 2, 4);
+        templ.Set(1, 1, {0, 100, 255, 255});
+        templ.Set(0, 0, {c.n0, c.n1, 0, 0});
+        RawImageBytes skin = RawImageBytes::Skin();
+        skin.Set(100, 0, {0, 0, 1});
+        skin.Set((100 + c.n1) / 2, (256 - c.n0) / 2, {60, 60, 61});
+        std::vector<uint8_t> out;
+        ASSERT_TRUE(TextureCompositor::ComposePixels(*Read(templ), *Read(skin), out));
+        EXPECT_EQ(int(out[(4 + 1) * 4]), c.counted ? 31 : 1) << int(c.n0) << ", " << int(c.n1);
+    }
+}
+
 TEST(TextureCompositor, HeadTemplatesPickTheSkinByTheShadeBit) {
     RawImageBytes templ(2, 2, 4);
     templ.Set(1, 1, {0, 3, 129, 255});

@@ -35,6 +35,15 @@ std::string DownscaledName(const std::string& key) {
            static_cast<char>('0' + ComposedTextureCache::kLowEndReduction) + "/" + key;
 }
 
+// Asked of the cache's own sources: a file not made yet is the normal case
+// there, not a missing file worth reporting.
+bool CacheHolds(const std::string& path) {
+    for (Gantry::FileSource* source : Gantry::FileSystem::GetInstance().GetSources()) {
+        if (source->GetMountKey() == CacheMountKey() && source->Exists(path.c_str())) return true;
+    }
+    return false;
+}
+
 bool DeleteCacheFile(const std::string& path) {
     bool deleted = false;
     for (Gantry::FileSource* source : Gantry::FileSystem::GetInstance().GetSources()) {
@@ -76,7 +85,7 @@ std::string ComposedTextureCache::HeadSkinOf(const std::string& skinPath) {
 }
 
 bool ComposedTextureCache::HasCacheFile(const std::string& key) {
-    return Gantry::FileSystem::GetInstance().Exists(key.c_str(), CacheMountKey());
+    return CacheHolds(key);
 }
 
 Gantry::SmartPtr<Gantry::Texture> ComposedTextureCache::GetTexture(const std::string& templatePath,
@@ -220,6 +229,7 @@ void ComposedTextureCache::RemovePending(const std::string& templatePath, const 
 }
 
 bool ComposedTextureCache::ReadStamp(std::string& stamp, std::vector<std::string>& keys) const {
+    if (!CacheHolds(kStampFile)) return false;
     Gantry::File file(kStampFile, Gantry::kFileModeRead, CacheMountKey());
     if (!file.ReadAll()) return false;
     std::istringstream in(std::string(reinterpret_cast<const char*>(file.GetData()), file.GetSize()));

@@ -31,7 +31,7 @@ endmacro()
 fuzz_seed_dirs(zip_archive bxml ui_screen string_table texture_readers atlas_file sprite_sheet svg raw_image
                dns_message input_bindings param_blob player_save_xml cloud_documents packed_records
                remote_config ogg_vorbis script_args orbwire_json orbwire_reply binmodel object_tree
-               ptc_file studio_room studio_nodes)
+               ptc_file studio_room studio_nodes texture_compositor)
 
 # Archives from the packer, in each of its encryption methods.
 set(_archive_src ${CMAKE_SOURCE_DIR}/tests/data/archive/DataIOS)

@@ -9,6 +9,7 @@
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Scene/ComposedTextureCache.h"
 #include "Source/Game/State/BoolSettingsStore.h"
 #include "config/Deployment.h"
 #include "engine/core/Debug.h"
@@ -187,6 +188,9 @@ void TunemoorGame::MountFileSystems(const char* bundlePath, const char* document
                                    ? std::string(cachesPath)
                                    : Gantry::JoinPath(documents.c_str(), "caches").ToStdString();
     files.AddSource(FolderSource(caches), Gantry::HashName("cache"), kCachePriority);
+    // Musician textures composed from another bundle's templates and skins go.
+    Tunemoor::ComposedTextureCache::Instance().SetBundleStamp(
+        Tunemoor::ComposedTextureCache::StampOfFile(archivePath));
     documentsPath_ = documents;
     const std::string saveFolder = documents + "/" + kProductName;
     files.AddSource(FolderSource(saveFolder), Gantry::HashName("save"), kSavePriority);

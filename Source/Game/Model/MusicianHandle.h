@@ -10,7 +10,12 @@
 namespace Tunemoor {
 
 struct MusicianRecord;
+namespace Tunemoor {
+struct MusicianLook;
 struct MusicianTextureSlot;
+}  // namespace Tunemoor
+using Tunemoor::MusicianLook;
+using Tunemoor::MusicianTextureSlot;
 
 // Role flags (u32).
 enum MusicianRoleFlag : uint32_t {
@@ -62,6 +67,11 @@ public:
     // from the rules back end of the active player state; 0 without a record
     // or a part.
     int32_t GetStartEnergy() const;
+    // The record's sprite id ("_001"), null without a record; caches the
+    // sprite's look slot in `texture` on first use.
+    const char* LoadTexture();
+    // The cached look row; null before LoadTexture or for an unknown sprite.
+    const MusicianLook* GetTexture() const;
 
     uint32_t reserved0 = 0;
     uint32_t reserved1 = 0;

@@ -5,6 +5,7 @@
 #include "Source/Game/UI/ComponentButtonHover.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "Source/Game/UI/ComponentCappedSprite.h"
+#include "Source/Game/UI/ComponentEnergyBar.h"
 #include "Source/Game/UI/ComponentMusicianDragDropArea.h"
 #include "Source/Game/UI/ComponentParticleEmitter.h"
 #include "Source/Game/UI/ComponentPostToFaceBookButton.h"
@@ -44,6 +45,7 @@ void RegisterGameComponents() {
     RegisterComponentType<ComponentVEKList>("ComponentVEKList");
     RegisterComponentType<ComponentVEKListItem>("ComponentVEKListItem");
     RegisterComponentType<ComponentVEKListScrollbar>("ComponentVEKListScrollbar");
+    RegisterComponentType<ComponentEnergyBar>("ComponentEnergyBar");
     RegisterComponentType<ComponentVEKProgressBar2>("ComponentVEKProgressBar2");
     RegisterComponentType<ComponentTilingTexture>("ComponentTilingTexture");
     RegisterComponentType<ComponentCappedSprite>("ComponentCappedSprite");

@@ -7,6 +7,7 @@
 
 #include "Source/Game/AnalyticsReporter.h"
 #include "Source/Game/Content/BalanceSettings.h"
+#include "Source/Game/Scene/ComposedTextureCache.h"
 #include "Source/Game/Scene/PointerDispatcher.h"
 #include "Source/Game/UI/UICallbackRegistry.h"
 #include "engine/platform/DeviceInfo.h"
@@ -62,7 +63,10 @@ void GameUIStartupSteps::InitFonts() {
     Gantry::FontManager::GetInstance().Init(1.0f, 1.0f, 1, false);
 }
 
-void GameUIStartupSteps::SetLowEndDevice(bool lowEnd) { Gantry::SpriteFrameCache::GetInstance().SetLowEndDevice(lowEnd); }
+void GameUIStartupSteps::SetLowEndDevice(bool lowEnd) {
+    Gantry::SpriteFrameCache::GetInstance().SetLowEndDevice(lowEnd);
+    Tunemoor::ComposedTextureCache::Instance().SetLowEndDevice(lowEnd);
+}
 void GameUIStartupSteps::StartUICallbacks() { Tunemoor::UICallbackRegistry::GetInstance().Start(); }
 void GameUIStartupSteps::StartAnalytics() { AnalyticsReporter::GetInstance().EnableSending(); }
 void GameUIStartupSteps::BindPointerInput() { PointerInputDispatcher::GetInstance().BindInputs(); }

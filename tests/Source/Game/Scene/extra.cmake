@@ -6,3 +6,8 @@ tunemoor_audio_fixtures(${TUNEMOOR_TEST_TARGET} ${_scene_audio_dir}
     "Music/music_menu.ogg 44100 2 44100 225 0.5"
     "Music/music_studio.ogg 44100 2 44100 350 0.5")
 target_compile_definitions(${TUNEMOOR_TEST_TARGET} PRIVATE TUNEMOOR_SCENE_AUDIO="${_scene_audio_dir}")
+# Scratch mounts and the recording GL of the render tests, for the composed
+# textures.
+target_sources(${TUNEMOOR_TEST_TARGET} PRIVATE
+    ${CMAKE_SOURCE_DIR}/tests/engine/render/RenderTestSupport.cpp
+    ${CMAKE_SOURCE_DIR}/tests/engine/render/RecordingGL.cpp)

@@ -10,12 +10,8 @@
 namespace Tunemoor {
 
 struct MusicianRecord;
-namespace Tunemoor {
 struct MusicianLook;
 struct MusicianTextureSlot;
-}  // namespace Tunemoor
-using Tunemoor::MusicianLook;
-using Tunemoor::MusicianTextureSlot;
 
 // Role flags (u32).
 enum MusicianRoleFlag : uint32_t {

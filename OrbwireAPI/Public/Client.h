@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -14,12 +15,14 @@
 
 namespace Orbwire {
 
+class Auth;
 class Client;
 class DataFile;
 class Leagues;
 class ServerTime;
 class Settings;
 class StaticData;
+class User;
 
 // Codes of OnClientEvent.
 enum class ClientEventCode : int32_t { kDone = 0, kNoConnection = 2, kFailed = 4 };
@@ -71,6 +74,13 @@ public:
     virtual Settings* GetSettings();
     virtual Leagues* GetLeagues();
     virtual ServerTime* GetServerTime();
+    virtual Auth* GetAuth();  // reference added
+    // The users: each result carries a reference for the caller.
+    // A loaded user of that account id, else the one "UserList.json" names, else null.
+    virtual User* FindUser(const char* orbwireId);
+    // The loaded user of that GUID, or a new record for it.
+    virtual User* GetUserByGuid(const std::string& guid);
+    virtual User* CreateUser();
     // Stores both unless they equal the current ones. The universe is outside
     // input: it must be https, or http to a loopback host; any other text
     // leaves the client without a service (requests fail at once).
@@ -89,6 +99,9 @@ public:
     RequestQueue& GetRequestQueue() { return *queue_; }
     StaticData* GetStaticData() const { return staticData_.get(); }
     const Value& GetDeviceRecord() const { return deviceRecord_; }
+
+    // Records the GUID of an account in "UserList.json" and saves it.
+    void RegisterUserGuid(const std::string& guid, const std::string& orbwireId);
 
     std::string BuildSavePath(const std::string& name) const;
     std::string BuildGamePath(const std::string& name) const;
@@ -112,6 +125,9 @@ private:
     RefPtr<Settings> settings_;
     RefPtr<Leagues> leagues_;
     RefPtr<ServerTime> serverTime_;
+    RefPtr<Auth> auth_;
+    // By GUID, so that their scheduled work runs in GUID order.
+    std::map<std::string, RefPtr<User>> users_;
     std::unique_ptr<RequestQueue> queue_;
     RefPtr<DataFile> userList_;
     std::unique_ptr<StaticData> staticData_;

@@ -1,9 +1,14 @@
 #include "OrbwireAPI/Public/Client.h"
 
+#include <cstring>
+#include <vector>
+
+#include "OrbwireAPI/Public/Auth.h"
 #include "OrbwireAPI/Public/DataFile.h"
 #include "OrbwireAPI/Public/Leagues.h"
 #include "OrbwireAPI/Public/ServerTime.h"
 #include "OrbwireAPI/Public/StaticData.h"
+#include "OrbwireAPI/Public/User.h"
 
 namespace Orbwire {
 
@@ -12,6 +17,15 @@ namespace {
 const char* Text(const char* s) { return s != nullptr ? s : ""; }
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+// A user's GUID names its folder: 32 lowercase hexadecimal digits only, so
+// that an edited index cannot point outside the users' folder.
+bool IsGuidText(const std::string& guid) {
+    if (guid.size() != 32) return false;
+    for (char c : guid)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
 
 bool IsLoopbackHost(const std::string& host) {
     if (host == "localhost" || host == "[::1]") return true;
@@ -49,6 +63,7 @@ Client::Client(const ClientConfig& config, IHost* host)
     settings_ = new Settings();
     leagues_ = new Leagues(this);
     serverTime_ = new ServerTime(this);
+    auth_ = new Auth(this);
     queue_ = std::make_unique<RequestQueue>();
 }
 
@@ -58,6 +73,9 @@ Client::~Client() {
     universe_.clear();
     queue_.reset();
     staticData_.reset();
+    // Each user saves its files as it goes.
+    users_.clear();
+    auth_.Reset();
     userList_.Reset();
     serverTime_.Reset();
     leagues_.Reset();
@@ -107,6 +125,7 @@ void Client::Start() {
     }
     deviceRecord_.GetMemberByString("platform")->SetAsString(platform_.c_str());
     leagues_->Start();
+    auth_->Initialise();
     serverTime_->Start();
     if (!userList_) {
         userList_ = new DataFile(this, BuildSavePath("UserList.json"));
@@ -118,8 +137,60 @@ void Client::Start() {
 
 void Client::Update() {
     queue_->Update();
+    auth_->PurgeFinished();
     leagues_->Update();
     serverTime_->Update();
+    // A user's work may add users (a login reply), so walk a snapshot.
+    std::vector<RefPtr<User>> users;
+    users.reserve(users_.size());
+    for (const auto& entry : users_) users.push_back(entry.second);
+    for (const RefPtr<User>& user : users) user->Update();
+}
+
+Auth* Client::GetAuth() {
+    auth_->AddRef();
+    return auth_.Get();
+}
+
+User* Client::FindUser(const char* orbwireId) {
+    if (orbwireId == nullptr || orbwireId[0] == '\0') return nullptr;
+    for (const auto& entry : users_) {
+        const char* id = entry.second->GetOrbwireID();
+        if (id != nullptr && std::strcmp(id, orbwireId) == 0) {
+            entry.second->AddRef();
+            return entry.second.Get();
+        }
+    }
+    if (!userList_) return nullptr;
+    const Value* listed = userList_->GetData()->FindMember(orbwireId);
+    const Value* guid = listed != nullptr ? listed->FindMember("guid") : nullptr;
+    if (guid == nullptr || !guid->IsString() || !IsGuidText(guid->AsString(""))) return nullptr;
+    return GetUserByGuid(guid->AsString(""));
+}
+
+User* Client::GetUserByGuid(const std::string& guid) {
+    auto it = users_.find(guid);
+    if (it == users_.end()) it = users_.emplace(guid, RefPtr<User>(new User(this, guid))).first;
+    it->second->AddRef();
+    return it->second.Get();
+}
+
+User* Client::CreateUser() {
+    RefPtr<User> user = new User(this);
+    users_[user->GetGUID()] = user;
+    user->AddRef();
+    return user.Get();
+}
+
+void Client::RegisterUserGuid(const std::string& guid, const std::string& orbwireId) {
+    if (!userList_) {
+        userList_ = new DataFile(this, BuildSavePath("UserList.json"));
+        userList_->Load();
+    }
+    Value* list = userList_->GetData();
+    if (!list->IsObject()) list->Parse("{}");
+    list->GetMemberByString(orbwireId)->GetMemberByString("guid")->SetAsString(guid.c_str());
+    userList_->Save();
 }
 
 IHost* Client::GetHost() {

@@ -9,6 +9,7 @@
 
 #include "OrbwireAPI/Public/Envelope.h"
 #include "OrbwireAPI/Public/Value.h"
+#include "tools/orbwire-standin/Accounts.h"
 
 namespace OrbwireStandin {
 
@@ -164,7 +165,20 @@ void Server::HandleService(const std::string& service, const httplib::Request& r
     std::string error;
     reply->GetMemberByString("error");  // first in the reply, null on success
     Value* result = reply->GetMemberByString("result");
-    if (!Answer(service, method, *envelope->GetMemberByString("params"), *result, error)) {
+    Value* params = envelope->GetMemberByString("params");
+    const int64_t now = Now();
+    std::string scriptedError;
+    const bool accountCall = state_.Modify([&](Value& s) {
+        if (TakeNextError(s, scriptedError)) return true;
+        return AnswerAccountCall(s, service, method, *params, *reply, now);
+    });
+    if (!scriptedError.empty()) {
+        Value* e = reply->GetMemberByString("error");
+        e->AppendString("x");
+        e->AppendString(scriptedError.c_str());
+    } else if (accountCall) {
+        // answered
+    } else if (!Answer(service, method, *params, *result, error)) {
         Value* e = reply->GetMemberByString("error");
         e->AppendInt(1);
         e->AppendString(error.c_str());
@@ -292,6 +306,7 @@ void Server::HandleControl(const httplib::Request& req, httplib::Response& res) 
         std::lock_guard<std::mutex> lock(mutex_);
         nextUtcText_ = utc->AsString("");
     }
+    state_.Modify([&](Value& s) { ApplyAccountControls(s, *command, *answer); });
     if (command->FindMember("log") != nullptr) {
         Value* log = answer->GetMemberByString("log");
         log->Parse("[]");

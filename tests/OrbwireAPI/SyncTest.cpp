@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "OrbwireAPI/Public/Transaction.h"
+#include "OrbwireAPI/Public/User.h"
+#include "support/AccountFixture.h"
+
+namespace Orbwire {
+namespace {
+
+using OrbwireTesting::AccountFixture;
+using OrbwireTesting::BankGroup;
+
+std::vector<uint32_t> Ids(TransactionList& list) {
+    std::vector<uint32_t> ids;
+    for (const RefPtr<TransactionGroup>& g : list.GetGroups()) ids.push_back(g->GetId());
+    return ids;
+}
+
+std::vector<uint32_t> Ids(Value* array) {
+    std::vector<uint32_t> ids;
+    for (int32_t i = 0; array->IsArray() && i < array->GetMemberCount(); ++i) ids.push_back(array->GetMemberAt(i)->AsUInt(0));
+    return ids;
+}
+
+class SyncTest : public AccountFixture {
+protected:
+    // The parameter object of the last logged sync.
+    RefPtr<Value> LastSyncParams() {
+        auto syncs = Logged("game", "sync");
+        RefPtr<Value> params = RefPtr<Value>::Adopt(Value::Create());
+        if (!syncs.empty()) params->SetAsValue(syncs.back()->GetMemberByString("params")->GetMemberAt(3));
+        return params;
+    }
+    std::vector<uint32_t> AddSent(User* user, int32_t count) {
+        std::vector<uint32_t> ids;
+        for (int32_t i = 0; i < count; ++i) {
+            RefPtr<TransactionGroup> g = BankGroup(client_.Get(), "cash", 1);
+            user->GetSentList().Add(g.Get());
+            ids.push_back(g->GetId());
+        }
+        return ids;
+    }
+    int32_t ServerAmount(User* user, const char* section, const char* id, const char* member) {
+        RefPtr<Value> account = ServerAccount(user->GetOrbwireID());
+        return (*account)["userData"][section][id][member].AsInt(-1);
+    }
+};
+
+TEST_F(SyncTest, RefusalsAreReported) {
+    RefPtr<User> unsigned_ = RefPtr<User>::Adopt(client_->CreateUser());
+    EXPECT_EQ(SyncNow(unsigned_.Get()), "sync 0 not authenticated");
+
+    RefPtr<User> user = SignInGuest();
+    user->AddListener(events_.Get());
+    events_->lines.clear();
+    user->Sync();
+    user->Sync();
+    EXPECT_EQ(events_->lines, std::vector<std::string>{"sync 0 pending sync"});
+    ASSERT_TRUE(PumpUntil([&] { return !user->IsSyncInFlight(); }));
+    user->RemoveListener(events_.Get());
+
+    // Without a service address the sync is retried later, silently.
+    client_->SetUniverse("", "build-1");
+    events_->lines.clear();
+    user->AddListener(events_.Get());
+    user->Sync();
+    EXPECT_TRUE(events_->lines.empty());
+    EXPECT_TRUE(user->IsSyncScheduled());
+    user->RemoveListener(events_.Get());
+}
+
+TEST_F(SyncTest, ARequestListsAtMost100IdsAndCarriesAtMost50Groups) {
+    RefPtr<User> user = SignInGuest();
+    const std::vector<uint32_t> sent = AddSent(user.Get(), 120);
+    for (int i = 0; i < 70; ++i) user->SetMeta(("k" + std::to_string(i)).c_str(), "v");
+    std::vector<uint32_t> pending = Ids(user->GetPendingList());
+    user->Sync();
+    EXPECT_EQ(user->GetPendingList().GetCount(), 20u);
+    EXPECT_EQ(user->GetSentList().GetCount(), 170u);
+    ASSERT_TRUE(PumpUntil([&] { return !user->IsSyncInFlight(); }));
+    RefPtr<Value> params = LastSyncParams();
+    EXPECT_EQ(Ids(params->GetMemberByString("transactionsVerify")), std::vector<uint32_t>(sent.begin(), sent.begin() + 100));
+    Value* carried = params->GetMemberByString("transactionsPending");
+    ASSERT_EQ(carried->GetMemberCount(), 50);
+    EXPECT_EQ(carried->GetMemberAt(49)->GetMemberByString("id")->AsUInt(0), pending[49]);
+    EXPECT_EQ((*params)["userData"].ToJson(),
+              "{\"inventory_ts\":0,\"bank_ts\":0,\"achievements_ts\":0,\"metaData_ts\":0}");
+}
+
+// How a reply moves the sent groups A..E, and replies of the wrong shape,
+// which move nothing.
+TEST_F(SyncTest, ReplyMovesSentGroups) {
+    struct Case {
+        const char* name;
+        const char* result;  // $ID is the account id, $A..$E the group ids
+        const char* report;
+        const char* sent;
+        const char* verified;
+        const char* pending;
+    } cases[] = {
+        {"routes", "{\"user\":{\"orbwireId\":\"$ID\"},\"transactionsProcessed\":{\"success\":[$A],\"failed\":[$B],"
+                   "\"deferred\":[$C]},\"transactionsVerified\":{\"found\":[$D],\"checked\":[$E]}}",
+         "sync 0 null", "", "ABD", "EC"},
+        {"text ids", "{\"user\":{\"orbwireId\":\"$ID\"},\"transactionsProcessed\":{\"success\":[\"$A\",null,{}]}}",
+         "sync 0 null", "ABCDE", "", ""},
+        {"wrong types", "{\"user\":{\"orbwireId\":\"$ID\"},\"transactionsProcessed\":\"x\",\"transactionsVerified\":"
+                        "[1,2],\"expiredTokens\":5,\"userData\":[],\"staticData\":7}",
+         "sync 0 null", "ABCDE", "", ""},
+        {"no user", "{\"transactionsProcessed\":{\"success\":[$A]}}", "sync 4 incorrect orbwireId in response",
+         "ABCDE", "", ""},
+        {"numeric id", "{\"user\":{\"orbwireId\":$ID},\"transactionsProcessed\":{\"success\":[$A]}}",
+         "sync 4 incorrect orbwireId in response", "ABCDE", "", ""},
+        {"not an object", "[1,2,3]", "sync 4 incorrect orbwireId in response", "ABCDE", "", ""},
+    };
+    for (const Case& c : cases) {
+        RefPtr<User> user = SignInGuest();
+        const std::vector<uint32_t> ids = AddSent(user.Get(), 5);
+        std::string result = c.result;
+        auto replace = [&](const std::string& from, const std::string& to) {
+            for (size_t at; (at = result.find(from)) != std::string::npos;) result.replace(at, from.size(), to);
+        };
+        replace("$ID", user->GetOrbwireID());
+        for (int i = 0; i < 5; ++i) replace(std::string("$") + char('A' + i), std::to_string(ids[i]));
+        Control("{\"nextResult\":" + result + "}");
+        EXPECT_EQ(SyncNow(user.Get()), c.report) << c.name;
+        auto letters = [&](TransactionList& list) {
+            std::string s;
+            for (uint32_t id : Ids(list))
+                for (int i = 0; i < 5; ++i)
+                    if (ids[i] == id) s += char('A' + i);
+            return s;
+        };
+        EXPECT_EQ(letters(user->GetSentList()), c.sent) << c.name;
+        EXPECT_EQ(letters(user->GetVerifiedList()), c.verified) << c.name;
+        EXPECT_EQ(letters(user->GetPendingList()), c.pending) << c.name;
+        EXPECT_STREQ(user->GetDisplayName(), "Guest") << c.name;
+    }
+}
+
+TEST_F(SyncTest, ADeferredGroupGoesAgainWithItsId) {
+    RefPtr<User> user = SignInGuest();
+    const std::vector<uint32_t> ids = AddSent(user.Get(), 1);
+    Control("{\"nextResult\":{\"user\":{\"orbwireId\":\"" + std::string(user->GetOrbwireID()) +
+            "\"},\"transactionsProcessed\":{\"deferred\":[" + std::to_string(ids[0]) + "]}}}");
+    ASSERT_EQ(SyncNow(user.Get()), "sync 0 null");
+    ASSERT_EQ(Ids(user->GetPendingList()), ids);
+    ASSERT_EQ(SyncNow(user.Get()), "sync 0 null");
+    RefPtr<Value> params = LastSyncParams();
+    Value* carried = params->GetMemberByString("transactionsPending");
+    ASSERT_EQ(carried->GetMemberCount(), 1);
+    EXPECT_EQ(carried->GetMemberAt(0)->GetMemberByString("id")->AsUInt(0), ids[0]);
+    EXPECT_EQ(Ids(user->GetVerifiedList()), ids);
+}
+
+TEST_F(SyncTest, AReplyForAnotherAccountChangesNothing) {
+    RefPtr<User> user = SignInGuest();
+    user->SetMeta("a", "1");
+    Control("{\"answerOrbwireId\":\"999\"}");
+    EXPECT_EQ(SyncNow(user.Get()), "sync 4 incorrect orbwireId in response");
+    EXPECT_EQ(user->GetSentList().GetCount(), 1u);
+    EXPECT_FALSE((*user->GetServerUserData())["metaData"]["a"].IsString());
+}
+
+// The failure is reported before the token goes, so listeners still see
+// which account failed; the groups stay sent.
+TEST_F(SyncTest, UserNotFoundReportsThenClearsTheToken) {
+    RefPtr<User> user = SignInGuest();
+    user->SetMeta("a", "1");
+    user->AddListener(events_.Get());
+    events_->lines.clear();
+    Control("{\"nextError\":\"user not found\"}");
+    user->Sync();
+    ASSERT_TRUE(PumpUntil([&] { return events_->lines.size() == 2; }));
+    EXPECT_EQ(events_->lines, (std::vector<std::string>{"sync 4 user not found", "cleared"}));
+    EXPECT_FALSE(user->IsAuthenticated());
+    EXPECT_EQ(user->GetSentList().GetCount(), 1u);
+    user->RemoveListener(events_.Get());
+}
+
+TEST_F(SyncTest, ExpiredTokensAreReportedAndRenewed) {
+    RefPtr<User> user = SignInGuest();
+    Control("{\"expiredTokens\":{\"" + std::string(user->GetOrbwireID()) + "\":[\"facebook\",5]}}");
+    user->AddListener(events_.Get());
+    events_->lines.clear();
+    ASSERT_EQ(SyncNow(user.Get()), "sync 0 null");
+    EXPECT_TRUE(events_->Has("expired facebook null"));
+    EXPECT_TRUE(user->IsTokenExpired("facebook"));
+    EXPECT_FALSE(user->IsTokenExpired(nullptr));
+    user->AddListener(events_.Get());
+    user->RenewToken("facebook", "a", "r", "60");
+    ASSERT_TRUE(PumpUntil([&] { return events_->Has("renew 0 null"); }));
+    EXPECT_FALSE(user->IsTokenExpired("facebook"));
+    user->RemoveListener(events_.Get());
+}
+
+// A sync scheduled to fall due while another is on its way runs once the
+// reply is in, so edits made meanwhile still go out.
+TEST_F(SyncTest, ASyncFallingDueInFlightRunsAfterTheReply) {
+    RefPtr<User> user = SignInGuest();
+    user->Sync();
+    user->SetMeta("late", "1");
+    user->ScheduleSync(0);
+    // The client's update while the reply cannot have been delivered yet.
+    client_->Update();
+    EXPECT_TRUE(user->IsSyncScheduled());
+    ASSERT_TRUE(PumpUntil([&] { return Logged("game", "sync").size() == 2 && !user->IsSyncInFlight(); }));
+    EXPECT_FALSE(user->IsSyncScheduled());
+    EXPECT_STREQ((*ServerAccount(user->GetOrbwireID()))["userData"]["metaData"]["late"].AsString(""), "1");
+}
+
+TEST_F(SyncTest, EndToEndGuestEditsReachTheServer) {
+    RefPtr<User> user = SignInGuest();
+    user->SetMeta("band.name", "Moor");
+    user->BeginTransaction();
+    RefPtr<TransactionGroup> open = RefPtr<TransactionGroup>::Adopt(user->GetOpenTransaction());
+    RefPtr<BankTransaction> cash = new BankTransaction(client_.Get());
+    cash->SetItem("cash", 50);
+    RefPtr<InventoryTransaction> guitar = new InventoryTransaction(client_.Get());
+    guitar->SetItem("guitar", 2);
+    open->Add(cash.Get());
+    open->Add(guitar.Get());
+    user->EndTransaction();
+    EXPECT_EQ((*user->GetData())["bank"]["cash"]["qty"].AsInt(0), 50) << "visible before any sync";
+
+    ASSERT_EQ(SyncNow(user.Get()), "sync 0 null");
+    EXPECT_EQ(user->GetPendingList().GetCount(), 0u);
+    EXPECT_EQ(user->GetSentList().GetCount(), 0u);
+    EXPECT_EQ(user->GetVerifiedList().GetCount(), 2u);
+    RefPtr<Value> server = ServerAccount(user->GetOrbwireID());
+    EXPECT_EQ(OrbwireTesting::SortedJson(&(*server)["userData"]), OrbwireTesting::SortedJson(user->GetServerUserData()));
+    EXPECT_EQ(ServerAmount(user.Get(), "inventory", "guitar", "count"), 2);
+
+    // The service refuses a balance below 0; the group counts as processed.
+    RefPtr<TransactionGroup> overdraw = BankGroup(client_.Get(), "cash", -80);
+    user->GetPendingList().Add(overdraw.Get());
+    ASSERT_EQ(SyncNow(user.Get()), "sync 0 null");
+    EXPECT_EQ(Ids(LastSyncParams()->GetMemberByString("transactionsRetire")).size(), 2u);
+    EXPECT_EQ(ServerAmount(user.Get(), "bank", "cash", "qty"), 50);
+    EXPECT_EQ((*user->GetData())["bank"]["cash"]["qty"].AsInt(0), 50);
+
+    // A restarted client on the same folder shows the same view.
+    const std::string guid = user->GetGUID();
+    user->SaveAll();
+    RefPtr<Client> again =
+        RefPtr<Client>::Adopt(Client::Create({"tunemoor", standin_->GetUniverse(), "build-1", "linux"}, host_.Get()));
+    again->Start();
+    RefPtr<User> reloaded = RefPtr<User>::Adopt(again->GetUserByGuid(guid));
+    EXPECT_STREQ(reloaded->GetMeta("band.name"), "Moor");
+    EXPECT_EQ(reloaded->GetData()->ToJson(), user->GetData()->ToJson());
+    EXPECT_EQ(Ids(reloaded->GetVerifiedList()), Ids(user->GetVerifiedList()));
+}
+
+// The stand-in applies a sync and its reply is lost: the group is asked
+// about again and, even when sent again, applied once.
+TEST_F(SyncTest, GroupsAreDeliveredAtLeastOnceAndAppliedOnce) {
+    RefPtr<User> user = SignInGuest();
+    RefPtr<TransactionGroup> group = BankGroup(client_.Get(), "cash", 5);
+    user->GetPendingList().Add(group.Get());
+    Control("{\"next\":\"http-500\"}");
+    ASSERT_EQ(SyncNow(user.Get()), "sync 4 error");
+    EXPECT_EQ(Ids(user->GetSentList()), std::vector<uint32_t>{group->GetId()});
+    EXPECT_EQ(ServerAmount(user.Get(), "bank", "cash", "qty"), 5);
+
+    // Sent again, as after a lost list save: recognised by its id.
+    user->GetSentList().Remove(group.Get());
+    user->GetPendingList().AddFront(group.Get());
+    Control("{\"next\":\"http-500\"}");
+    ASSERT_EQ(SyncNow(user.Get()), "sync 4 error");
+    EXPECT_EQ(ServerAmount(user.Get(), "bank", "cash", "qty"), 5);
+
+    ASSERT_EQ(SyncNow(user.Get()), "sync 0 null");
+    EXPECT_EQ(Ids(LastSyncParams()->GetMemberByString("transactionsVerify")), std::vector<uint32_t>{group->GetId()});
+    EXPECT_EQ(Ids(user->GetVerifiedList()), std::vector<uint32_t>{group->GetId()});
+    EXPECT_EQ(ServerAmount(user.Get(), "bank", "cash", "qty"), 5);
+    EXPECT_EQ((*user->GetData())["bank"]["cash"]["qty"].AsInt(0), 5);
+}
+
+TEST_F(SyncTest, HostileRepliesAreBounded) {
+    RefPtr<User> user = SignInGuest();
+    const std::vector<uint32_t> ids = AddSent(user.Get(), 2);
+    // 100,000 ids, one of them ours.
+    std::string many = "[";
+    for (uint32_t i = 0; i < 100000; ++i) many += std::to_string(i) + ",";
+    many += std::to_string(ids[0]) + "]";
+    Control("{\"nextResult\":{\"user\":{\"orbwireId\":\"" + std::string(user->GetOrbwireID()) +
+            "\"},\"transactionsProcessed\":{\"success\":" + many + "}}}");
+    ASSERT_EQ(SyncNow(user.Get()), "sync 0 null");
+    EXPECT_EQ(Ids(user->GetSentList()), std::vector<uint32_t>{ids[1]});
+
+    // A reply past the body limit is refused whole; nothing moves.
+    Control("{\"hugeUserData\":20000000}");
+    ASSERT_EQ(SyncNow(user.Get()), "sync 4 error");
+    EXPECT_EQ(Ids(user->GetSentList()), std::vector<uint32_t>{ids[1]});
+    EXPECT_FALSE((*user->GetServerUserData())["metaData"]["huge"].IsString());
+}
+
+TEST_F(SyncTest, ShouldMergeAndMerge) {
+    RefPtr<User> first = SignInGuest();
+    RefPtr<User> second = SignInGuest();
+    RefPtr<TransactionGroup> coins = BankGroup(client_.Get(), "cash", 7);
+    second->GetPendingList().Add(coins.Get());
+    const std::string secondToken = second->GetAuthToken();
+    first->AddListener(events_.Get());
+
+    first->ShouldMerge("no-such-account", "t");
+    EXPECT_TRUE(events_->Has("shouldMerge false 4 unknown account"));
+
+    first->ShouldMerge(second->GetOrbwireID(), secondToken.c_str());
+    ASSERT_TRUE(PumpUntil([&] { return events_->Has("shouldMerge true 0 null"); }));
+    EXPECT_EQ(second->GetVerifiedList().GetCount(), 1u) << "both accounts synced first";
+
+    // The other record cannot sync (its token is gone) and reports at once;
+    // that report still counts.
+    second->ClearAuthToken();
+    events_->lines.clear();
+    first->ShouldMerge(second->GetOrbwireID(), secondToken.c_str());
+    ASSERT_TRUE(PumpUntil([&] { return events_->Has("shouldMerge true 0 null"); }));
+
+    first->Merge(secondToken.c_str());
+    ASSERT_TRUE(PumpUntil([&] { return events_->Has("merge 0 null"); }));
+    EXPECT_EQ((*first->GetServerUserData())["bank"]["cash"]["qty"].AsInt(0), 7);
+    first->RemoveListener(events_.Get());
+}
+
+}  // namespace
+}  // namespace Orbwire

@@ -327,3 +327,35 @@ TEST_F(SyncTest, ShouldMergeAndMerge) {
 
 }  // namespace
 }  // namespace Orbwire
+
+namespace Orbwire {
+namespace {
+
+// Cloud-object journals replay on the stand-in's copy, which raises its
+// version; a journal that does not replay leaves the copy as it was.
+TEST_F(SyncTest, CloudObjectJournalsReplayOnTheServersCopy) {
+    RefPtr<User> user = SignInGuest();
+    const std::string owner = user->GetOrbwireID();
+    struct Case {
+        const char* journal;
+        int32_t coins;
+        uint32_t crc;
+    } cases[] = {{"[20,\"coins\",5]", 5, 1}, {"[1]", 5, 1}, {"[20,\"coins\",2]", 7, 2}};
+    for (const Case& c : cases) {
+        Value journal;
+        journal.Parse(c.journal);
+        RefPtr<TransactionGroup> group = new TransactionGroup(client_.Get());
+        RefPtr<CloudObjectTransaction> edit = new CloudObjectTransaction(client_.Get(), owner, "save", &journal);
+        group->Add(edit.Get());
+        user->GetPendingList().Add(group.Get());
+        ASSERT_EQ(SyncNow(user.Get()), "sync 0 null") << c.journal;
+        RefPtr<Value> account = ServerAccount(owner.c_str());
+        Value& object = (*account)["userData"]["cloudObjectData"][owner]["save"];
+        EXPECT_EQ(object["data"]["coins"].AsInt(-1), c.coins) << c.journal;
+        EXPECT_EQ(object["crc"].AsUInt(0), c.crc) << c.journal;
+        EXPECT_EQ((*user->GetServerUserData())["cloudObjectData"][owner]["save"]["crc"].AsUInt(0), c.crc);
+    }
+}
+
+}  // namespace
+}  // namespace Orbwire

@@ -111,7 +111,9 @@ void SyncResult(Value& state, Value& account, Value& result) {
     result.GetMemberByString("transactionsProcessed")->Parse("{\"success\":[],\"failed\":[],\"deferred\":[]}");
     result.GetMemberByString("transactionsVerified")->Parse("{\"found\":[],\"checked\":[],\"deferred\":[]}");
     result.GetMemberByString("userData")->SetAsValue(account.GetMemberByString("userData"));
-    result.GetMemberByString("staticData")->SetAsValue(nullptr);
+    // A newer static-data set, as the test control offers it ({"hash", "url",
+    // "hashTable"}); null while the device's set is the newest.
+    result.GetMemberByString("staticData")->SetAsValue(controls->FindMember("syncStaticData"));
 }
 
 void AppendId(Value* array, const Value* id) { array->AppendValue(id); }
@@ -414,7 +416,8 @@ bool AnswerAccountCall(Value& state, const std::string& service, const std::stri
 
 void ApplyAccountControls(Value& state, const Value& command, Value& answer) {
     Value* controls = Controls(state);
-    for (const char* name : {"nextError", "answerOrbwireId", "doMerge", "nextResult", "hugeUserData"}) {
+    for (const char* name :
+         {"nextError", "answerOrbwireId", "doMerge", "nextResult", "hugeUserData", "syncStaticData"}) {
         if (const Value* v = command.FindMember(name)) controls->GetMemberByString(name)->SetAsValue(v);
     }
     if (const Value* add = command.FindMember("addAccount"); add != nullptr && add->IsObject()) {

@@ -24,7 +24,7 @@ bool AnswerAccountCall(Orbwire::Value& state, const std::string& service, const 
 
 // Test controls (under the state lock): "addAccount", "getAccount",
 // "nextError", "answerOrbwireId", "doMerge", "expiredTokens", "hugeUserData",
-// "nextResult". Answers go into answer.
+// "nextResult", "syncStaticData", "revokeToken". Answers go into answer.
 void ApplyAccountControls(Orbwire::Value& state, const Orbwire::Value& command, Orbwire::Value& answer);
 
 // A scripted error text for the next call, taken once.

@@ -107,6 +107,9 @@ public:
     Value* GetServerUserData();
     // Saves the local data, profile, user data and the three lists.
     void SaveAll();
+    // The client is going: listeners that hold the user (a login or merge
+    // question still waiting) must not keep it alive past it.
+    void DropListeners() { listeners_.Clear(); }
 
     template <typename Call>
     void NotifyListeners(Call&& call) {
@@ -119,6 +122,7 @@ private:
     // Reads a member of a file's object without creating it.
     static const char* TextMember(const DataFile* file, const char* name);
     const Value* ProfileMember(const char* name) const;
+    const Value* FindMeta(const char* key) const;
     // Common part of the account requests: token, device, then the caller's
     // parameters, then the build id.
     Request BeginAccountRequest(const char* method);
@@ -158,8 +162,6 @@ private:
     bool syncScheduled_ = false;
     int64_t syncDueTime_ = 0;
     std::set<std::string> expiredTokens_;
-    // The texts handed out by GetMeta and GetLinkedAccount.
-    mutable std::string metaText_;
 };
 
 }  // namespace Orbwire

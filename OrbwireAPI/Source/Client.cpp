@@ -74,6 +74,7 @@ Client::~Client() {
     queue_.reset();
     staticData_.reset();
     // Each user saves its files as it goes.
+    for (const auto& entry : users_) entry.second->DropListeners();
     users_.clear();
     auth_.Reset();
     userList_.Reset();

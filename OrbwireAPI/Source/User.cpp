@@ -161,26 +161,27 @@ bool User::IsTokenExpired(const char* service) const {
     return service != nullptr && expiredTokens_.count(service) != 0;
 }
 
+// Reads never change the view: a path through a text finds nothing rather
+// than turning the text into an object the game would then read.
+const Value* User::FindMeta(const char* key) const {
+    const Value* node = view_.FindMember("metaData");
+    for (const std::string& name : SplitKeyPath(key)) {
+        if (node == nullptr) return nullptr;
+        node = node->FindMember(name);
+    }
+    return node;
+}
+
 const char* User::GetMeta(const char* key) {
     if (key == nullptr) return "";
-    Value* node = view_.GetMemberByString("metaData");
-    for (const std::string& name : SplitKeyPath(key)) {
-        if (node->IsNull()) return "";
-        node = node->GetMemberByString(name);
-    }
-    return node->IsString() ? node->AsString(static_cast<size_t*>(nullptr)) : "";
+    const Value* v = FindMeta(key);
+    return v != nullptr && v->IsString() ? v->AsString(static_cast<size_t*>(nullptr)) : "";
 }
 
 bool User::HasMeta(const char* key) {
     if (key == nullptr) return false;
-    const Value* meta = view_.FindMember("metaData");
-    if (meta == nullptr || !meta->IsObject()) return false;
-    Value* node = view_.GetMemberByString("metaData");
-    for (const std::string& name : SplitKeyPath(key)) {
-        if (node->IsNull()) return false;
-        node = node->GetMemberByString(name);
-    }
-    return node->IsString();
+    const Value* v = FindMeta(key);
+    return v != nullptr && v->IsString();
 }
 
 void User::PushQueuedObject(RefCounted* object) {

@@ -102,6 +102,18 @@ TEST_F(AuthTest, ALoginOnANewDeviceShowsTheServersData) {
     EXPECT_FALSE(login->GetDoMerge());
 }
 
+// Without a service address the user's sync only schedules itself, so the
+// login keeps waiting; releasing the client must still free user and
+// request (the leak checker reports them otherwise).
+TEST_F(AuthTest, AWaitingLoginDoesNotOutliveTheClient) {
+    RefPtr<User> user = SignInGuest();
+    client_->SetUniverse("", "build-1");
+    RefPtr<AuthRequest> login = Login(user.Get());
+    login->Send();
+    EXPECT_EQ(login->GetState(), AuthState::kSent);
+    EXPECT_TRUE(user->IsSyncScheduled());
+}
+
 TEST_F(AuthTest, FailuresAndTheMergeFlag) {
     AddAnn();
     RefPtr<AuthRequest> wrong = Login(nullptr, "nope");

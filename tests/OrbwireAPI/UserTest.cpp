@@ -63,6 +63,7 @@ TEST_F(UserTest, ProfileReadersFollowTheirTypeRules) {
     EXPECT_FALSE(user->IsSubscribed("offers"));
 }
 
+// Reading a path through a text must not turn the text into an object.
 TEST_F(UserTest, MetaKeysArePathsThroughTheView) {
     RefPtr<User> user = NewUser();
     Value reply;
@@ -72,7 +73,7 @@ TEST_F(UserTest, MetaKeysArePathsThroughTheView) {
         const char* key;
         const char* text;
         bool has;
-    } cases[] = {{"a.b", "x", true}, {"a..b", "y", true}, {"c.", "z", true}, {"n", "", false},
+    } cases[] = {{"a.b", "x", true}, {"a..b", "y", true}, {"c.x", "", false}, {"c.", "z", true}, {"n", "", false},
                  {"a.missing", "", false}, {"x.y.z", "", false}, {nullptr, "", false}};
     for (const Case& c : cases) {
         EXPECT_STREQ(user->GetMeta(c.key), c.text) << (c.key ? c.key : "null");

@@ -15,6 +15,7 @@
 namespace Orbwire {
 
 class Client;
+class CloudObjectProvider;
 class DataFile;
 class Leagues;
 class ServerTime;
@@ -71,6 +72,7 @@ public:
     virtual Settings* GetSettings();
     virtual Leagues* GetLeagues();
     virtual ServerTime* GetServerTime();
+    virtual CloudObjectProvider* GetCloudObjectProvider();  // reference added
     // Stores both unless they equal the current ones. The universe is outside
     // input: it must be https, or http to a loopback host; any other text
     // leaves the client without a service (requests fail at once).
@@ -85,6 +87,9 @@ public:
     const char* GetLanguage();
     const char* GetDeviceId();
     uint32_t GetServerTimeNow();
+    // Writes local stores with unsaved edits: at the end of every update and
+    // when the game marks a save point ("syncpoint"), so a crash loses none.
+    void SaveLocalChanges();
     IHost* PeekHost() const { return host_.Get(); }
     RequestQueue& GetRequestQueue() { return *queue_; }
     StaticData* GetStaticData() const { return staticData_.get(); }
@@ -112,6 +117,7 @@ private:
     RefPtr<Settings> settings_;
     RefPtr<Leagues> leagues_;
     RefPtr<ServerTime> serverTime_;
+    RefPtr<CloudObjectProvider> cloudObjects_;
     std::unique_ptr<RequestQueue> queue_;
     RefPtr<DataFile> userList_;
     std::unique_ptr<StaticData> staticData_;

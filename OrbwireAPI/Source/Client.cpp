@@ -1,5 +1,6 @@
 #include "OrbwireAPI/Public/Client.h"
 
+#include "OrbwireAPI/Public/CloudObject.h"
 #include "OrbwireAPI/Public/DataFile.h"
 #include "OrbwireAPI/Public/Leagues.h"
 #include "OrbwireAPI/Public/ServerTime.h"
@@ -49,6 +50,7 @@ Client::Client(const ClientConfig& config, IHost* host)
     settings_ = new Settings();
     leagues_ = new Leagues(this);
     serverTime_ = new ServerTime(this);
+    cloudObjects_ = new CloudObjectProvider(this);
     queue_ = std::make_unique<RequestQueue>();
 }
 
@@ -57,6 +59,9 @@ Client::~Client() {
     // then fails at once instead of reaching the queue being destroyed.
     universe_.clear();
     queue_.reset();
+    SaveLocalChanges();
+    cloudObjects_->Clear();
+    cloudObjects_.Reset();
     staticData_.reset();
     userList_.Reset();
     serverTime_.Reset();
@@ -114,12 +119,22 @@ void Client::Start() {
     }
     staticData_ = std::make_unique<StaticData>(this);
     staticData_->LoadCurrent();
+    if (const SignedDataFile* kinds = staticData_->GetFile(StaticDataKind::kCloudObjects); kinds != nullptr)
+        cloudObjects_->LoadKinds(*kinds->GetData());
 }
 
 void Client::Update() {
     queue_->Update();
     leagues_->Update();
     serverTime_->Update();
+    SaveLocalChanges();
+}
+
+void Client::SaveLocalChanges() { cloudObjects_->SaveChangedStores(); }
+
+CloudObjectProvider* Client::GetCloudObjectProvider() {
+    cloudObjects_->AddRef();
+    return cloudObjects_.Get();
 }
 
 IHost* Client::GetHost() {

@@ -141,6 +141,8 @@ public:
 class SignedInUser : public IUser {
 public:
     const char* GetAuthToken() const override { return "token-1"; }
+    const char* GetGUID() const override { return "00000000000000000000000000000001"; }
+    const char* GetOrbwireID() const override { return "1"; }
 };
 
 TEST_F(TransportTest, LeagueCallsRoundTripWithConsecutiveTickets) {

@@ -64,6 +64,20 @@ bool AnswerCloudObject(Value& state, const std::string& method, Value& params, V
         WriteCloudObjectEntry(ownerId, objectId, *known, out);
         result.AppendValue(&out);
     }
+    // Test control: answer with every stored object, asked for or not.
+    if (const Value* all = state.FindMember("cloudObjectsAnswerAll"); all != nullptr && all->AsBool(false) &&
+        objects->IsObject()) {
+        result.Parse("[]");
+        for (int32_t i = 0; i < objects->GetMemberCount(); ++i) {
+            Value* owned = objects->GetMemberAt(i);
+            for (int32_t j = 0; j < owned->GetMemberCount() && owned->IsObject(); ++j) {
+                Value out;
+                WriteCloudObjectEntry(objects->GetMemberName(i)->AsString(""), owned->GetMemberName(j)->AsString(""),
+                                      *owned->GetMemberAt(j), out);
+                result.AppendValue(&out);
+            }
+        }
+    }
     return true;
 }
 

@@ -284,6 +284,9 @@ void Server::HandleControl(const httplib::Request& req, httplib::Response& res) 
     if (const Value* objects = command->FindMember("cloudObjects"); objects != nullptr && objects->IsObject()) {
         state_.Modify([&](Value& s) { s.GetMemberByString("cloudObjects")->SetAsValue(objects); });
     }
+    if (const Value* all = command->FindMember("cloudObjectsAnswerAll"); all != nullptr) {
+        state_.Modify([&](Value& s) { s.GetMemberByString("cloudObjectsAnswerAll")->SetAsValue(all); });
+    }
     if (command->FindMember("readCloudObjects") != nullptr) {
         state_.Read([&](Value& s) { answer->GetMemberByString("cloudObjects")->SetAsValue(s.FindMember("cloudObjects")); });
     }

@@ -17,6 +17,7 @@ namespace Orbwire {
 
 class Auth;
 class Client;
+class CloudObjectProvider;
 class DataFile;
 class Leagues;
 class ServerTime;
@@ -81,6 +82,7 @@ public:
     // The loaded user of that GUID, or a new record for it.
     virtual User* GetUserByGuid(const std::string& guid);
     virtual User* CreateUser();
+    virtual CloudObjectProvider* GetCloudObjectProvider();  // reference added
     // Stores both unless they equal the current ones. The universe is outside
     // input: it must be https, or http to a loopback host; any other text
     // leaves the client without a service (requests fail at once).
@@ -95,6 +97,9 @@ public:
     const char* GetLanguage();
     const char* GetDeviceId();
     uint32_t GetServerTimeNow();
+    // Writes local stores with unsaved edits: at the end of every update and
+    // when the game marks a save point ("syncpoint"), so a crash loses none.
+    void SaveLocalChanges();
     IHost* PeekHost() const { return host_.Get(); }
     RequestQueue& GetRequestQueue() { return *queue_; }
     StaticData* GetStaticData() const { return staticData_.get(); }
@@ -128,6 +133,7 @@ private:
     RefPtr<Auth> auth_;
     // By GUID, so that their scheduled work runs in GUID order.
     std::map<std::string, RefPtr<User>> users_;
+    RefPtr<CloudObjectProvider> cloudObjects_;
     std::unique_ptr<RequestQueue> queue_;
     RefPtr<DataFile> userList_;
     std::unique_ptr<StaticData> staticData_;

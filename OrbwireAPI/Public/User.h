@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,20 +19,13 @@ class Client;
 class DataFile;
 class Request;
 class TransactionGroup;
+class TransactionLedger;
 class TransactionList;
 
 // Names of the user's files in its folder.
 inline constexpr const char* kUserLocalDataName = "UserLocalData.json";
 inline constexpr const char* kUserProfileName = "UserProfileData.json";
 inline constexpr const char* kUserDataName = "UserData.json";
-inline constexpr const char* kPendingListName = "UserTransactionsPending.json";
-inline constexpr const char* kSentListName = "UserTransactionsSent.json";
-inline constexpr const char* kVerifiedListName = "UserTransactionsVerified.json";
-
-// How many groups one synchronisation lists or carries.
-inline constexpr int32_t kMaxVerifyIds = 100;
-inline constexpr int32_t kMaxRetireIds = 100;
-inline constexpr int32_t kMaxPendingGroups = 50;
 
 class User : public IUser {
 public:
@@ -84,7 +78,7 @@ public:
     void Merge(const char* otherAuthToken) override;
 
     // The data view: confirmed data with every sent, pending and open group on top.
-    Value* GetData() { return &view_; }
+    Value* GetData();
     // Reference added, or null.
     TransactionGroup* GetOpenTransaction();
     void RefreshView();
@@ -99,9 +93,9 @@ public:
     Client* GetClient() const { return client_; }
     bool IsSyncInFlight() const { return syncInFlight_; }
     bool IsSyncScheduled() const { return syncScheduled_; }
-    TransactionList& GetPendingList() { return *pending_; }
-    TransactionList& GetSentList() { return *sent_; }
-    TransactionList& GetVerifiedList() { return *verified_; }
+    TransactionList& GetPendingList();
+    TransactionList& GetSentList();
+    TransactionList& GetVerifiedList();
     Value* GetProfile();
     Value* GetLocalData();
     Value* GetServerUserData();
@@ -142,7 +136,6 @@ private:
     void BuildSyncParams(Value& params);
     void OnSyncReply(Request&, Value* error, Value* result);
     void OnMergeReply(Request&, Value* error, Value* result);
-    void MoveSentGroups(const Value* ids, TransactionList& to, bool toFront);
 
     ListenerSet<IUserListener> listeners_;
     Client* client_;
@@ -150,13 +143,8 @@ private:
     RefPtr<DataFile> localData_;
     RefPtr<DataFile> profile_;
     RefPtr<DataFile> userData_;
-    RefPtr<TransactionList> pending_;
-    RefPtr<TransactionList> sent_;
-    RefPtr<TransactionList> verified_;
-    Value view_;
-    RefPtr<TransactionGroup> openGroup_;
-    // Nested Begin/EndTransaction pairs share the outer group.
-    int32_t openDepth_ = 0;
+    // The open group, the three lists and the data view.
+    std::unique_ptr<TransactionLedger> ledger_;
     std::vector<RefPtr<RefCounted>> queue_;
     bool syncInFlight_ = false;
     bool syncScheduled_ = false;

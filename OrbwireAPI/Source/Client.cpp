@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "OrbwireAPI/Public/Auth.h"
+#include "OrbwireAPI/Public/CloudObject.h"
 #include "OrbwireAPI/Public/DataFile.h"
 #include "OrbwireAPI/Public/Leagues.h"
 #include "OrbwireAPI/Public/ServerTime.h"
@@ -64,6 +65,7 @@ Client::Client(const ClientConfig& config, IHost* host)
     leagues_ = new Leagues(this);
     serverTime_ = new ServerTime(this);
     auth_ = new Auth(this);
+    cloudObjects_ = new CloudObjectProvider(this);
     queue_ = std::make_unique<RequestQueue>();
 }
 
@@ -72,6 +74,9 @@ Client::~Client() {
     // then fails at once instead of reaching the queue being destroyed.
     universe_.clear();
     queue_.reset();
+    SaveLocalChanges();
+    cloudObjects_->Clear();
+    cloudObjects_.Reset();
     staticData_.reset();
     // Each user saves its files as it goes.
     for (const auto& entry : users_) entry.second->DropListeners();
@@ -134,6 +139,8 @@ void Client::Start() {
     }
     staticData_ = std::make_unique<StaticData>(this);
     staticData_->LoadCurrent();
+    if (const SignedDataFile* kinds = staticData_->GetFile(StaticDataKind::kCloudObjects); kinds != nullptr)
+        cloudObjects_->LoadKinds(*kinds->GetData());
 }
 
 void Client::Update() {
@@ -146,6 +153,7 @@ void Client::Update() {
     users.reserve(users_.size());
     for (const auto& entry : users_) users.push_back(entry.second);
     for (const RefPtr<User>& user : users) user->Update();
+    SaveLocalChanges();
 }
 
 Auth* Client::GetAuth() {
@@ -192,6 +200,13 @@ void Client::RegisterUserGuid(const std::string& guid, const std::string& orbwir
     if (!list->IsObject()) list->Parse("{}");
     list->GetMemberByString(orbwireId)->GetMemberByString("guid")->SetAsString(guid.c_str());
     userList_->Save();
+}
+
+void Client::SaveLocalChanges() { cloudObjects_->SaveChangedStores(); }
+
+CloudObjectProvider* Client::GetCloudObjectProvider() {
+    cloudObjects_->AddRef();
+    return cloudObjects_.Get();
 }
 
 IHost* Client::GetHost() {

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <memory>
@@ -39,15 +40,30 @@ bool IsAddressable(const Value& node, const Value& key) {
     return index >= 0 && index < count + kMaxJournalArrayGrowth;
 }
 
-// The get-or-create member, or null when the key is refused.
-Value* Member(Value& node, const Value& key) {
-    if (!IsKey(&key) || !IsAddressable(node, key)) return nullptr;
+// The meta tree mirrors the data: an index the data node can take is one
+// its meta node can take.
+bool IsMetaAddressable(const Value& meta, const Value& data, const Value& key) {
+    if (key.IsString() || meta.IsObject()) return true;
+    const int32_t index = key.AsInt(0);
+    const int32_t metaCount = meta.IsArray() ? meta.GetMemberCount() : 0;
+    const int32_t dataCount = data.IsArray() ? data.GetMemberCount() : 0;
+    return index >= 0 && index < std::max(metaCount, dataCount) + kMaxJournalArrayGrowth;
+}
+
+// The get-or-create member; the caller checked that the key is addressable.
+Value* UncheckedMember(Value& node, const Value& key) {
     if (key.IsString()) {
         size_t length = 0;
         const char* text = key.AsString(&length);
         return node.GetMemberByString(std::string_view(text, length));
     }
     return node.GetMemberByInt(key.AsInt(0));
+}
+
+// The get-or-create member, or null when the key is refused.
+Value* Member(Value& node, const Value& key) {
+    if (!IsKey(&key) || !IsAddressable(node, key)) return nullptr;
+    return UncheckedMember(node, key);
 }
 
 // The member without creating it.
@@ -177,11 +193,12 @@ private:
 
     bool Push(const Value* key) {
         if (!IsKey(key) || static_cast<int32_t>(dataStack_.size()) >= kMaxJournalDepth) return false;
-        if (!IsAddressable(*node_, *key) || !IsAddressable(*meta_, *key)) return false;
+        if (!IsAddressable(*node_, *key) || !IsMetaAddressable(*meta_, *node_, *key)) return false;
         dataStack_.push_back(node_);
         metaStack_.push_back(meta_);
-        node_ = Member(*node_, *key);
-        meta_ = Member(*meta_, *key);
+        // The meta member first: the data lookup may grow the data node.
+        meta_ = UncheckedMember(*meta_, *key);
+        node_ = UncheckedMember(*node_, *key);
         return true;
     }
 
@@ -198,8 +215,7 @@ private:
     }
 
     bool Stamp(const Value& key) {
-        Value* slot = Member(*meta_, key);
-        if (slot != nullptr) slot->SetAsUInt(time_);
+        UncheckedMember(*meta_, key)->SetAsUInt(time_);
         return true;
     }
 
@@ -218,7 +234,7 @@ private:
 
     bool Operate(int32_t prefix, int32_t code, const Value* const* args) {
         const Value& key = *args[0];
-        if (!IsAddressable(*node_, key) || !IsAddressable(*meta_, key)) return false;
+        if (!IsAddressable(*node_, key) || !IsMetaAddressable(*meta_, *node_, key)) return false;
         const bool merge = prefix == kJournalMergePrefix && IsSetFamily(code);
         Value* t = Member(*node_, key);
         const Value* v = args[1];

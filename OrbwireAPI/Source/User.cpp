@@ -1,13 +1,12 @@
 #include "OrbwireAPI/Public/User.h"
 
-#include <cassert>
 #include <cstdio>
 
 #include "OrbwireAPI/Public/Client.h"
 #include "OrbwireAPI/Public/Crypto.h"
 #include "OrbwireAPI/Public/DataFile.h"
 #include "OrbwireAPI/Public/Transaction.h"
-#include "OrbwireAPI/Source/UserCloudObjects.h"
+#include "OrbwireAPI/Public/TransactionLedger.h"
 
 namespace Orbwire {
 
@@ -60,20 +59,13 @@ void User::Load() {
     localData_ = open(kUserLocalDataName);
     profile_ = open(kUserProfileName);
     userData_ = open(kUserDataName);
-    auto list = [this](const char* name) {
-        RefPtr<TransactionList> l = new TransactionList(client_, client_->BuildUserPath(name, guid_));
-        l->Load();
-        return l;
-    };
-    pending_ = list(kPendingListName);
-    sent_ = list(kSentListName);
-    verified_ = list(kVerifiedListName);
-    RefreshView();
+    ledger_ = std::make_unique<TransactionLedger>(client_, this, userData_.Get());
+    ledger_->Load();
 }
 
 User::~User() {
     SaveAll();
-    openGroup_.Reset();
+    ledger_.reset();
     listeners_.Clear();
     queue_.clear();
 }
@@ -82,10 +74,13 @@ void User::SaveAll() {
     localData_->Save();
     profile_->Save();
     userData_->Save();
-    pending_->Save();
-    sent_->Save();
-    verified_->Save();
+    ledger_->SaveLists();
 }
+
+Value* User::GetData() { return ledger_->GetData(); }
+TransactionList& User::GetPendingList() { return ledger_->GetPending(); }
+TransactionList& User::GetSentList() { return ledger_->GetSent(); }
+TransactionList& User::GetVerifiedList() { return ledger_->GetVerified(); }
 
 Value* User::GetProfile() { return profile_->GetData(); }
 Value* User::GetLocalData() { return localData_->GetData(); }
@@ -164,7 +159,7 @@ bool User::IsTokenExpired(const char* service) const {
 // Reads never change the view: a path through a text finds nothing rather
 // than turning the text into an object the game would then read.
 const Value* User::FindMeta(const char* key) const {
-    const Value* node = view_.FindMember("metaData");
+    const Value* node = ledger_->GetData()->FindMember("metaData");
     for (const std::string& name : SplitKeyPath(key)) {
         if (node == nullptr) return nullptr;
         node = node->FindMember(name);
@@ -237,50 +232,10 @@ bool User::IsSubscribed(const char* name) const {
     return IsTrueOrOne(subscriptions->FindMember(name));
 }
 
-TransactionGroup* User::GetOpenTransaction() {
-    if (!openGroup_) return nullptr;
-    openGroup_->AddRef();
-    return openGroup_.Get();
-}
-
-void User::BeginTransaction() {
-    // An inner pair joins the outer group rather than dropping it.
-    if (openDepth_++ > 0) return;
-    openGroup_ = new TransactionGroup(client_);
-}
-
-void User::EndTransaction() {
-    if (openDepth_ == 0) {
-        assert(!"EndTransaction without BeginTransaction");
-        return;
-    }
-    if (--openDepth_ > 0) return;
-    RefPtr<TransactionGroup> group = openGroup_;
-    openGroup_.Reset();
-    pending_->Add(group.Get());
-    pending_->Save();
-    RefreshView();
-}
-
-void User::SetMeta(const char* key, const char* value) {
-    if (key == nullptr || value == nullptr) return;
-    RefPtr<MetaDataTransaction> t = new MetaDataTransaction(client_, key, value);
-    if (openGroup_) {
-        openGroup_->Add(t.Get());
-        return;
-    }
-    BeginTransaction();
-    openGroup_->Add(t.Get());
-    EndTransaction();
-}
-
-void User::RefreshView() {
-    view_.SetAsValue(userData_->GetData());
-    for (const RefPtr<TransactionGroup>& g : sent_->GetGroups()) g->Apply(view_);
-    for (const RefPtr<TransactionGroup>& g : pending_->GetGroups()) g->Apply(view_);
-    if (openGroup_) openGroup_->Apply(view_);
-    const Value* objects = view_.FindMember("cloudObjectData");
-    if (objects != nullptr && objects->IsObject()) ApplyCloudObjectsToStores(client_, this, objects);
-}
+TransactionGroup* User::GetOpenTransaction() { return ledger_->GetOpenTransaction(); }
+void User::BeginTransaction() { ledger_->BeginTransaction(); }
+void User::EndTransaction() { ledger_->EndTransaction(); }
+void User::SetMeta(const char* key, const char* value) { ledger_->SetMeta(key, value); }
+void User::RefreshView() { ledger_->RefreshView(); }
 
 }  // namespace Orbwire

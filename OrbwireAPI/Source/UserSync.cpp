@@ -3,13 +3,14 @@
 #include <ctime>
 
 #include "OrbwireAPI/Public/Client.h"
+#include "OrbwireAPI/Public/CloudObject.h"
 #include "OrbwireAPI/Public/DataFile.h"
 #include "OrbwireAPI/Public/Request.h"
 #include "OrbwireAPI/Public/StaticData.h"
 #include "OrbwireAPI/Public/Transaction.h"
+#include "OrbwireAPI/Public/TransactionLedger.h"
 #include "OrbwireAPI/Public/User.h"
 #include "OrbwireAPI/Source/SyncStaticData.h"
-#include "OrbwireAPI/Source/UserCloudObjects.h"
 
 namespace Orbwire {
 
@@ -114,9 +115,6 @@ void User::Sync() {
     Request request = BeginGameRequest("sync");
     Value* params = request.GetParams().GetMemberByInt(request.GetParams().GetMemberCount());
     BuildSyncParams(*params);
-    pending_->Save();
-    sent_->Save();
-    verified_->Save();
     // Set before sending: a request that fails at once answers inside Send.
     syncInFlight_ = true;
     request.Send(client_, this, &User::OnSyncReply, 0);
@@ -131,39 +129,16 @@ void User::BuildSyncParams(Value& params) {
     const Value* data = userData_->GetData();
     for (const char* stamp : kStampNames) userData->GetMemberByString(stamp)->SetAsValue(Member(data, stamp));
 
-    Value crcs;
-    RefPtr<TransactionGroup> edits = CollectCloudObjectEdits(client_, this, crcs);
-    if (crcs.IsObject()) userData->GetMemberByString("cloudObjectData")->SetAsValue(&crcs);
-    if (edits) pending_->AddFront(edits.Get());
-
-    Value* verify = params.GetMemberByString("transactionsVerify");
-    verify->Parse("[]");
-    for (const RefPtr<TransactionGroup>& g : sent_->GetGroups()) {
-        if (verify->GetMemberCount() >= kMaxVerifyIds) break;
-        verify->AppendUInt(g->GetId());
+    // The tracked cloud objects: their versions go in the request, their
+    // journals in one group at the front of the pending list.
+    RefPtr<CloudObjectProvider> provider = RefPtr<CloudObjectProvider>::Adopt(client_->GetCloudObjectProvider());
+    RefPtr<CloudObjects> objects = RefPtr<CloudObjects>::Adopt(provider->GetCloudObjects(this));
+    if (objects) {
+        Value* crcs = userData->GetMemberByString("cloudObjectData");
+        RefPtr<TransactionGroup> edits = RefPtr<TransactionGroup>::Adopt(objects->CollectPendingEdits(*crcs));
+        if (edits) ledger_->GetPending().AddFront(edits.Get());
     }
-
-    Value* retire = params.GetMemberByString("transactionsRetire");
-    retire->Parse("[]");
-    for (const RefPtr<TransactionGroup>& g : verified_->GetGroups()) {
-        if (retire->GetMemberCount() >= kMaxRetireIds) break;
-        retire->AppendUInt(g->GetId());
-    }
-    verified_->DropFront(retire->GetMemberCount());
-
-    Value* carried = params.GetMemberByString("transactionsPending");
-    carried->Parse("[]");
-    std::vector<RefPtr<TransactionGroup>> moving;
-    for (const RefPtr<TransactionGroup>& g : pending_->GetGroups()) {
-        if (static_cast<int32_t>(moving.size()) >= kMaxPendingGroups) break;
-        moving.push_back(g);
-    }
-    for (const RefPtr<TransactionGroup>& g : moving) {
-        Value* serialised = carried->GetMemberByInt(carried->GetMemberCount());
-        g->ToJSON(*serialised);
-        sent_->Add(g.Get());
-    }
-    pending_->DropFront(static_cast<int32_t>(moving.size()));
+    ledger_->FillSyncRequest(params);
 }
 
 void User::ScheduleSync(int32_t seconds) {
@@ -183,25 +158,6 @@ void User::Update() {
 void User::OnSyncReply(Request&, Value* error, Value* result) {
     RefPtr<User> keep(this);
     ApplySyncReply(error, result);
-}
-
-void User::MoveSentGroups(const Value* ids, TransactionList& to, bool toFront) {
-    if (ids == nullptr || !ids->IsArray()) return;
-    auto* list = const_cast<Value*>(ids);
-    const int32_t count = list->GetMemberCount();
-    for (int32_t i = 0; i < count; ++i) {
-        const Value* id = list->GetMemberAt(i);
-        // Ids are numbers; anything else names no group.
-        if (id == nullptr || !(id->IsInt() || id->IsUInt())) continue;
-        RefPtr<TransactionGroup> group = RefPtr<TransactionGroup>::Adopt(sent_->Find(id->AsUInt(0)));
-        if (!group) continue;
-        sent_->Remove(group.Get());
-        if (toFront) {
-            to.AddFront(group.Get());
-        } else {
-            to.Add(group.Get());
-        }
-    }
 }
 
 void User::ApplySyncReply(Value* error, Value* result) {
@@ -239,21 +195,8 @@ void User::ApplySyncReply(Value* error, Value* result) {
         listeners_.Notify([&](IUserListener* l) { l->OnTokensExpired(this, names.data(), count); });
     }
 
-    const Value* processed = Member(result, "transactionsProcessed");
-    if (processed != nullptr && processed->IsObject()) {
-        MoveSentGroups(Member(processed, "success"), *verified_, false);
-        MoveSentGroups(Member(processed, "failed"), *verified_, false);
-        MoveSentGroups(Member(processed, "deferred"), *pending_, true);
-    }
-    const Value* verifiedIds = Member(result, "transactionsVerified");
-    if (verifiedIds != nullptr && verifiedIds->IsObject()) {
-        MoveSentGroups(Member(verifiedIds, "found"), *verified_, false);
-        MoveSentGroups(Member(verifiedIds, "checked"), *pending_, true);
-    }
+    ledger_->ApplySyncResult(*result);
     profile_->Save();
-    pending_->Save();
-    sent_->Save();
-    verified_->Save();
 
     Value* userData = result->IsObject() ? result->GetMemberByString("userData") : nullptr;
     if (userData != nullptr) ApplyServerUserData(userData);

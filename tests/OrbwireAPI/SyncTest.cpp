@@ -87,7 +87,7 @@ TEST_F(SyncTest, ARequestListsAtMost100IdsAndCarriesAtMost50Groups) {
     ASSERT_EQ(carried->GetMemberCount(), 50);
     EXPECT_EQ(carried->GetMemberAt(49)->GetMemberByString("id")->AsUInt(0), pending[49]);
     EXPECT_EQ((*params)["userData"].ToJson(),
-              "{\"inventory_ts\":0,\"bank_ts\":0,\"achievements_ts\":0,\"metaData_ts\":0}");
+              "{\"inventory_ts\":0,\"bank_ts\":0,\"achievements_ts\":0,\"metaData_ts\":0,\"cloudObjectData\":null}");
 }
 
 // How a reply moves the sent groups A..E, and replies of the wrong shape,

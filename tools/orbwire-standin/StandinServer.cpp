@@ -10,6 +10,7 @@
 #include "OrbwireAPI/Public/Envelope.h"
 #include "OrbwireAPI/Public/Value.h"
 #include "tools/orbwire-standin/Accounts.h"
+#include "tools/orbwire-standin/CloudObjectsService.h"
 
 namespace OrbwireStandin {
 
@@ -242,6 +243,10 @@ bool Server::Answer(const std::string& service, const std::string& method, Value
             return true;
         });
     }
+    if (service == "cloudObject") {
+        const uint32_t now = static_cast<uint32_t>(Now());
+        return state_.Modify([&](Value& s) { return AnswerCloudObject(s, method, params, result, error, now); });
+    }
     error = "unknown service";
     return false;
 }
@@ -289,6 +294,15 @@ void Server::HandleControl(const httplib::Request& req, httplib::Response& res) 
     answer->GetMemberByString("ok")->SetAsBool(true);
     if (const Value* clock = command->FindMember("clock")) {
         state_.Modify([&](Value& s) { s.GetMemberByString("clock")->SetAsValue(clock); });
+    }
+    if (const Value* objects = command->FindMember("cloudObjects"); objects != nullptr && objects->IsObject()) {
+        state_.Modify([&](Value& s) { s.GetMemberByString("cloudObjects")->SetAsValue(objects); });
+    }
+    if (const Value* all = command->FindMember("cloudObjectsAnswerAll"); all != nullptr) {
+        state_.Modify([&](Value& s) { s.GetMemberByString("cloudObjectsAnswerAll")->SetAsValue(all); });
+    }
+    if (command->FindMember("readCloudObjects") != nullptr) {
+        state_.Read([&](Value& s) { answer->GetMemberByString("cloudObjects")->SetAsValue(s.FindMember("cloudObjects")); });
     }
     if (const Value* update = command->FindMember("updateState")) {
         state_.Modify([&](Value& s) { s.GetMemberByString("updateState")->SetAsValue(update); });

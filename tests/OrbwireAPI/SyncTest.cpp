@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "OrbwireAPI/Public/CloudObject.h"
+#include "OrbwireAPI/Public/DataStore.h"
 #include "OrbwireAPI/Public/Transaction.h"
 #include "OrbwireAPI/Public/User.h"
 #include "support/AccountFixture.h"
@@ -325,11 +327,6 @@ TEST_F(SyncTest, ShouldMergeAndMerge) {
     first->RemoveListener(events_.Get());
 }
 
-}  // namespace
-}  // namespace Orbwire
-
-namespace Orbwire {
-namespace {
 
 // Cloud-object journals replay on the stand-in's copy, which raises its
 // version; a journal that does not replay leaves the copy as it was.
@@ -355,6 +352,70 @@ TEST_F(SyncTest, CloudObjectJournalsReplayOnTheServersCopy) {
         EXPECT_EQ(object["crc"].AsUInt(0), c.crc) << c.journal;
         EXPECT_EQ((*user->GetServerUserData())["cloudObjectData"][owner]["save"]["crc"].AsUInt(0), c.crc);
     }
+}
+
+
+// The road of a cloud save: edits of "save" and "save2" apply at once, ride
+// one sync as journals, replay on the stand-in's copy, and come back as the
+// new base, also for a client restarted on the same folder.
+TEST_F(SyncTest, CloudSavesRideTheSync) {
+    auto kinds = [](Client* client) {
+        RefPtr<CloudObjectProvider> provider = RefPtr<CloudObjectProvider>::Adopt(client->GetCloudObjectProvider());
+        Value catalogue;
+        catalogue.Parse(R"({"save":{"owner":"user"},"save2":{"owner":"user"}})");
+        provider->LoadKinds(catalogue);
+        return provider;
+    };
+    RefPtr<CloudObjectProvider> provider = kinds(client_.Get());
+    RefPtr<User> user = SignInGuest();
+    const std::string id = user->GetOrbwireID();
+    RefPtr<CloudObjects> objects = RefPtr<CloudObjects>::Adopt(provider->GetCloudObjects(user.Get()));
+    RefPtr<LocalDataStore> save = RefPtr<LocalDataStore>::Adopt(objects->GetObject("save"));
+    RefPtr<LocalDataStore> save2 = RefPtr<LocalDataStore>::Adopt(objects->GetObject("save2"));
+    ASSERT_TRUE(save && save2);
+    {
+        RefPtr<Value> data = RefPtr<Value>::Adopt(save->GetData());
+        ASSERT_TRUE(save->ApplyInt(data->GetMemberByString("cash"), EditKind::kAdd, 5));
+        ASSERT_TRUE(save->ApplyString(data->GetMemberByString("band"), EditKind::kAppendText, "Moor"));
+        RefPtr<Value> data2 = RefPtr<Value>::Adopt(save2->GetData());
+        ASSERT_TRUE(save2->ApplyInt(data2->GetMemberByString("fans"), EditKind::kAdd, 3));
+    }
+    user->SetMeta("level", "2");
+
+    ASSERT_EQ(SyncNow(user.Get()), "sync 0 null");
+    RefPtr<Value> params = LastSyncParams();
+    EXPECT_EQ((*params)["userData"]["cloudObjectData"].ToJson(), "{\"" + id + "\":{\"save\":0,\"save2\":0}}");
+    EXPECT_EQ((*params)["transactionsPending"].GetMemberCount(), 2);
+    RefPtr<Value> server = ServerAccount(id.c_str());
+    Value& copy = (*server)["userData"]["cloudObjectData"][id];
+    EXPECT_EQ(OrbwireTesting::SortedJson(&copy["save"]["data"]), "{\"band\":\"Moor\",\"cash\":5}");
+    EXPECT_EQ(copy["save"]["crc"].AsUInt(0), 1u);
+    EXPECT_EQ(OrbwireTesting::SortedJson(&copy["save2"]["data"]), "{\"fans\":3}");
+    EXPECT_STREQ((*server)["userData"]["metaData"]["level"].AsString(""), "2");
+    EXPECT_FALSE(save->HasPendingEdits());
+    EXPECT_EQ(save->GetCrc(), 1u);
+    {
+        RefPtr<Value> data = RefPtr<Value>::Adopt(save->GetData());
+        EXPECT_EQ(OrbwireTesting::SortedJson(data.Get()), "{\"band\":\"Moor\",\"cash\":5}");
+    }
+
+    // Edits after the sync stay on the new base when the client restarts.
+    {
+        RefPtr<Value> data = RefPtr<Value>::Adopt(save->GetData());
+        ASSERT_TRUE(save->ApplyInt(data->GetMemberByString("cash"), EditKind::kAdd, 1));
+    }
+    client_->Update();
+    RefPtr<Client> again =
+        RefPtr<Client>::Adopt(Client::Create({"tunemoor", standin_->GetUniverse(), "build-1", "linux"}, host_.Get()));
+    again->Start();
+    RefPtr<CloudObjectProvider> provider2 = kinds(again.Get());
+    RefPtr<User> reloaded = RefPtr<User>::Adopt(again->GetUserByGuid(user->GetGUID()));
+    RefPtr<CloudObjects> objects2 = RefPtr<CloudObjects>::Adopt(provider2->GetCloudObjects(reloaded.Get()));
+    RefPtr<LocalDataStore> save3 = RefPtr<LocalDataStore>::Adopt(objects2->GetObject("save"));
+    ASSERT_TRUE(save3);
+    RefPtr<Value> data3 = RefPtr<Value>::Adopt(save3->GetData());
+    EXPECT_EQ(OrbwireTesting::SortedJson(data3.Get()), "{\"band\":\"Moor\",\"cash\":6}");
+    EXPECT_STREQ(reloaded->GetMeta("level"), "2");
 }
 
 }  // namespace

@@ -95,6 +95,17 @@ Value* Authorise(Value& state, const Value* token, const Value* device, std::str
 
 Value* Controls(Value& state) { return Section(state, "controls"); }
 
+// The account's game data as a reply carries it, with the account's own
+// cloud objects (kept with every owner's under "cloudObjects").
+void OwnUserData(Value& state, Value& account, Value& out) {
+    out.SetAsValue(account.GetMemberByString("userData"));
+    const std::string id = TextOf(account.GetMemberByString("user")->FindMember("orbwireId"));
+    const Value* objects = Section(state, "cloudObjects")->FindMember(id);
+    Value* own = out.GetMemberByString("cloudObjectData");
+    own->Parse("{}");
+    if (objects != nullptr && objects->IsObject()) own->GetMemberByString(id)->SetAsValue(objects);
+}
+
 // The whole answer of a synchronisation for an account.
 void SyncResult(Value& state, Value& account, Value& result) {
     result.Parse("{}");
@@ -110,7 +121,7 @@ void SyncResult(Value& state, Value& account, Value& result) {
     if (const Value* e = account.FindMember("expiredTokens"); e != nullptr && e->IsArray()) expired->SetAsValue(e);
     result.GetMemberByString("transactionsProcessed")->Parse("{\"success\":[],\"failed\":[],\"deferred\":[]}");
     result.GetMemberByString("transactionsVerified")->Parse("{\"found\":[],\"checked\":[],\"deferred\":[]}");
-    result.GetMemberByString("userData")->SetAsValue(account.GetMemberByString("userData"));
+    OwnUserData(state, account, *result.GetMemberByString("userData"));
     // A newer static-data set, as the test control offers it ({"hash", "url",
     // "hashTable"}); null while the device's set is the newest.
     result.GetMemberByString("staticData")->SetAsValue(controls->FindMember("syncStaticData"));
@@ -134,7 +145,8 @@ void AnswerSync(Value& state, Value& account, Value& request, Value& result, int
             AppendId(processed->GetMemberByString(seen->AsBool(false) ? "success" : "failed"), id);
             continue;
         }
-        const bool applied = ApplyGroup(*account.GetMemberByString("userData"), *group, now);
+        const bool applied =
+            ApplyGroup(*account.GetMemberByString("userData"), *state.GetMemberByString("cloudObjects"), *group, now);
         groups->GetMemberByString(key)->SetAsBool(applied);
         AppendId(processed->GetMemberByString(applied ? "success" : "failed"), id);
     }
@@ -147,7 +159,7 @@ void AnswerSync(Value& state, Value& account, Value& request, Value& result, int
         AppendId(verified->GetMemberByString(known ? "found" : "checked"), id);
     }
     // Retired groups stay remembered, so a late repeat is still recognised.
-    result.GetMemberByString("userData")->SetAsValue(account.GetMemberByString("userData"));
+    OwnUserData(state, account, *result.GetMemberByString("userData"));
     account.GetMemberByString("lastDevice")->SetAsValue(request.GetMemberByString("device"));
     account.GetMemberByString("lastStaticData")->SetAsValue(request.GetMemberByString("staticData"));
 }
@@ -331,7 +343,7 @@ void MergeInto(Value& into, Value& from) {
             amount->SetAsInt(amount->AsInt(0) + entry->GetMemberByString(s[1])->AsInt(0));
         }
     }
-    for (const char* s : {"metaData", "cloudObjectData"}) {
+    for (const char* s : {"metaData"}) {
         Value* source = from.GetMemberByString(s);
         Value* target = into.GetMemberByString(s);
         if (!target->IsObject()) target->Parse("{}");
@@ -369,6 +381,20 @@ bool AnswerGame(Value& state, const std::string& method, Value& params, Value& r
             return true;
         }
         MergeInto(*account->GetMemberByString("userData"), *other->GetMemberByString("userData"));
+        // Cloud objects the account lacks come over from the merged one.
+        Value* objects = Section(state, "cloudObjects");
+        const std::string ownId = TextOf(account->GetMemberByString("user")->FindMember("orbwireId"));
+        const std::string otherId = TextOf(other->GetMemberByString("user")->FindMember("orbwireId"));
+        const Value* theirs = objects->FindMember(otherId);
+        if (theirs != nullptr && theirs->IsObject()) {
+            auto* t = const_cast<Value*>(theirs);
+            Value* mine = objects->GetMemberByString(ownId);
+            if (!mine->IsObject()) mine->Parse("{}");
+            for (int32_t i = 0; i < t->GetMemberCount(); ++i) {
+                const std::string name = t->GetMemberName(i)->AsString("");
+                if (mine->FindMember(name) == nullptr) mine->GetMemberByString(name)->SetAsValue(t->GetMemberAt(i));
+            }
+        }
         other->GetMemberByString("mergedInto")->SetAsValue(account->GetMemberByString("user")->GetMemberByString("orbwireId"));
         Value empty;
         empty.Parse("{}");
@@ -437,7 +463,9 @@ void ApplyAccountControls(Value& state, const Value& command, Value& answer) {
     }
     if (const Value* id = command.FindMember("getAccount"); id != nullptr && id->IsString()) {
         Value* account = Account(state, id->AsString(""));
-        answer.GetMemberByString("account")->SetAsValue(account);
+        Value* copy = answer.GetMemberByString("account");
+        copy->SetAsValue(account);
+        if (account != nullptr) OwnUserData(state, *account, *copy->GetMemberByString("userData"));
     }
     if (const Value* expired = command.FindMember("expiredTokens"); expired != nullptr && expired->IsObject()) {
         // {"<account id>": ["facebook", ...]}

@@ -1,5 +1,7 @@
 #include "tools/orbwire-standin/GameData.h"
 
+#include "tools/orbwire-standin/CloudObjectsService.h"
+
 #include <string>
 #include <vector>
 
@@ -76,37 +78,41 @@ bool ApplyMeta(Value& data, Value& t, int64_t now) {
     return true;
 }
 
-bool ApplyCloudObject(Value& data, Value& t, int64_t now) {
+bool ApplyCloudObject(Value& objects, Value& t, int64_t now) {
     Value* obj = t.GetMemberByString("obj");
     if (!obj->IsArray() || obj->GetMemberCount() < 2) return false;
     const std::string owner = TextOf(obj->GetMemberAt(0));
     const std::string object = TextOf(obj->GetMemberAt(1));
     const Value* journal = t.FindMember("value");
     if (owner.empty() || object.empty() || journal == nullptr || !journal->IsArray()) return false;
-    Value* node = data.GetMemberByString("cloudObjectData")->GetMemberByString(owner)->GetMemberByString(object);
-    return ApplyCloudJournal(*node, *journal, static_cast<uint32_t>(now));
+    Value* node = objects.GetMemberByString(owner)->GetMemberByString(object);
+    return ApplyCloudObjectJournal(*node, *journal, static_cast<uint32_t>(now));
 }
 
-bool ApplyOne(Value& data, Value& t, int64_t now) {
+bool ApplyOne(Value& data, Value& objects, Value& t, int64_t now) {
     if (!t.IsObject()) return false;
     const std::string type = TextOf(t.FindMember("type"));
     for (const AddKind& kind : kAddKinds)
         if (type == kind.type) return ApplyAdd(data, kind, t, now);
     if (type == "metaData") return ApplyMeta(data, t, now);
-    if (type == "cloudObject") return ApplyCloudObject(data, t, now);
+    if (type == "cloudObject") return ApplyCloudObject(objects, t, now);
     return false;
 }
 
 }  // namespace
 
-bool ApplyGroup(Value& userData, Value& group, int64_t now) {
+bool ApplyGroup(Value& userData, Value& cloudObjects, Value& group, int64_t now) {
     Value* list = group.GetMemberByString("transactionals");
     if (!list->IsArray()) return false;
-    Value copy;
-    copy.SetAsValue(&userData);
+    Value data;
+    Value objects;
+    data.SetAsValue(&userData);
+    objects.SetAsValue(&cloudObjects);
+    if (!objects.IsObject()) objects.Parse("{}");
     for (int32_t i = 0; i < list->GetMemberCount(); ++i)
-        if (!ApplyOne(copy, *list->GetMemberAt(i), now)) return false;
-    userData.SetAsValue(&copy);
+        if (!ApplyOne(data, objects, *list->GetMemberAt(i), now)) return false;
+    userData.SetAsValue(&data);
+    cloudObjects.SetAsValue(&objects);
     return true;
 }
 

@@ -8,12 +8,10 @@
 
 namespace OrbwireStandin {
 
-// False, data unchanged, when any transaction fails (an add that would take
-// an amount below 0, a metadata member that is not text, an unknown kind).
-bool ApplyGroup(Orbwire::Value& userData, Orbwire::Value& group, int64_t now);
-
-// Replays a cloud object's journal on its node ({"data", "meta", "crc"}) and
-// raises its crc; false when the journal does not replay.
-bool ApplyCloudJournal(Orbwire::Value& node, const Orbwire::Value& journal, uint32_t now);
+// False, nothing changed, when any transaction fails (an add that would take
+// an amount below 0, a metadata member that is not text, a journal that does
+// not replay, an unknown kind). Cloud-object journals change the objects
+// kept under owner id and object id in cloudObjects.
+bool ApplyGroup(Orbwire::Value& userData, Orbwire::Value& cloudObjects, Orbwire::Value& group, int64_t now);
 
 }  // namespace OrbwireStandin

@@ -498,6 +498,7 @@ public:
 
     void Write(Value& out) {
         FlattenSegment(out, false);
+        if (out.IsNull()) out.Parse("[]");
     }
 
 private:

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 #include <openssl/sha.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "OrbwireAPI/Public/Client.h"
@@ -232,6 +237,55 @@ TEST_F(DataStoreTest, TheClientUpdateSavesEditedStores) {
     RefPtr<LocalDataStore> fromDisk = Store();
     EXPECT_EQ(fromDisk->GetJournal().ToJson(), R"([20,"cash",9])");
     EXPECT_EQ(DataOf(*fromDisk).substr(0, 11), R"({"cash":14,)");
+}
+
+// A process killed at a random point after the update that saved its edits
+// comes back with every one of them (and with no torn journal).
+TEST_F(DataStoreTest, AKilledClientKeepsTheEditsItsUpdateSaved) {
+    RefPtr<CloudObjectProvider> provider = RefPtr<CloudObjectProvider>::Adopt(client_->GetCloudObjectProvider());
+    provider->LoadKinds(*Parse(R"({"save":{"owner":"user"}})"));
+    {
+        RefPtr<LocalDataStore> store = Store();
+        store->Rebase(*Parse(kBase));
+        ASSERT_TRUE(store->Save());
+    }
+    std::mt19937 rng(11);
+    for (int round = 0; round < 4; ++round) {
+        int counts[2];
+        ASSERT_EQ(pipe(counts), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(counts[0]);
+            RefPtr<CloudObjects> objects = RefPtr<CloudObjects>::Adopt(provider->GetCloudObjects(user_.Get()));
+            RefPtr<LocalDataStore> store = RefPtr<LocalDataStore>::Adopt(objects->GetObject("save"));
+            for (int32_t saved = 1;; ++saved) {
+                RefPtr<Value> data = RefPtr<Value>::Adopt(store->GetData());
+                store->ApplyInt(data->GetMemberByString("cash"), EditKind::kAdd, 1);
+                client_->Update();
+                if (write(counts[1], &saved, sizeof saved) != sizeof saved) _exit(1);
+            }
+        }
+        close(counts[1]);
+        const int32_t target = 1 + static_cast<int32_t>(rng() % 40);
+        int32_t reported = 0;
+        while (reported < target && read(counts[0], &reported, sizeof reported) == sizeof reported) {
+        }
+        poll(nullptr, 0, static_cast<int>(rng() % 5));
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        close(counts[0]);
+
+        RefPtr<LocalDataStore> again = Store();
+        const Value& journal = again->GetJournal();
+        ASSERT_TRUE(journal.IsArray()) << round;
+        const int32_t kept = journal.GetMemberCount() / 3;
+        EXPECT_GE(kept, reported) << round;
+        EXPECT_EQ(journal.GetMemberCount() % 3, 0) << round;
+        const std::string cash = "{\"cash\":" + std::to_string(5 + kept) + ",";
+        EXPECT_EQ(DataOf(*again).substr(0, cash.size()), cash) << round;
+        RefPtr<CloudObjectTransaction> taken = RefPtr<CloudObjectTransaction>::Adopt(again->TakePendingEdits());
+    }
 }
 
 }  // namespace

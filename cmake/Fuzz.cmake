@@ -121,7 +121,8 @@ list(APPEND _seed_outputs ${_seeds}/ogg_vorbis/tone.ogg)
 set(_rc_key ${CMAKE_SOURCE_DIR}/tests/data/crypto/rsa1024_test.pem)
 set(_rc_json ${CMAKE_SOURCE_DIR}/tests/data/services/remote/config_a.json)
 set(_rc_out ${CMAKE_BINARY_DIR}/fuzz-signed)
-add_executable(fuzz-seed-writer ${CMAKE_SOURCE_DIR}/fuzz/support/SeedWriter.cpp)
+add_executable(fuzz-seed-writer ${CMAKE_SOURCE_DIR}/fuzz/support/SeedWriter.cpp
+               ${CMAKE_SOURCE_DIR}/fuzz/support/OrbwireSeeds.cpp)
 target_link_libraries(fuzz-seed-writer PRIVATE tunemoor_all)
 add_custom_command(
     OUTPUT ${_seeds}/script_args/train.json ${_seeds}/remote_config/cdn.seed
@@ -133,6 +134,15 @@ add_custom_command(
     DEPENDS fuzz-seed-writer remote-config-signer ${_rc_key} ${_rc_json}
     COMMENT "Fuzz seeds: remote configurations, saves, records and messages")
 list(APPEND _seed_outputs ${_seeds}/script_args/train.json)
+
+# The online client's shipped static data, as JSON texts.
+file(GLOB _orbwire_json CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/orbwire/*.json)
+add_custom_command(
+    OUTPUT ${_seeds}/orbwire_json/offlineInfo.json
+    COMMAND ${CMAKE_COMMAND} -E copy ${_orbwire_json} ${_seeds}/orbwire_json/
+    DEPENDS ${_orbwire_json}
+    COMMENT "Fuzz seeds: online static data")
+list(APPEND _seed_outputs ${_seeds}/orbwire_json/offlineInfo.json)
 
 add_custom_target(fuzz_seeds DEPENDS ${_seed_outputs})
 add_custom_target(fuzz_all DEPENDS ${_fuzz_targets} fuzz_seeds)

@@ -19,6 +19,8 @@ class Auth;
 class Client;
 class CloudObjectProvider;
 class DataFile;
+class DownloadManager;
+class FriendsProvider;
 class Leagues;
 class ServerTime;
 class Settings;
@@ -83,6 +85,7 @@ public:
     virtual User* GetUserByGuid(const std::string& guid);
     virtual User* CreateUser();
     virtual CloudObjectProvider* GetCloudObjectProvider();  // reference added
+    virtual FriendsProvider* GetFriendsProvider();  // reference added
     // Stores both unless they equal the current ones. The universe is outside
     // input: it must be https, or http to a loopback host; any other text
     // leaves the client without a service (requests fail at once).
@@ -103,6 +106,8 @@ public:
     IHost* PeekHost() const { return host_.Get(); }
     RequestQueue& GetRequestQueue() { return *queue_; }
     StaticData* GetStaticData() const { return staticData_.get(); }
+    // Null until Start.
+    DownloadManager* GetDownloadManager() const { return downloads_.get(); }
     const Value& GetDeviceRecord() const { return deviceRecord_; }
 
     // Records the GUID of an account in "UserList.json" and saves it.
@@ -137,6 +142,8 @@ private:
     std::unique_ptr<RequestQueue> queue_;
     RefPtr<DataFile> userList_;
     std::unique_ptr<StaticData> staticData_;
+    RefPtr<FriendsProvider> friends_;
+    std::unique_ptr<DownloadManager> downloads_;
     Value deviceRecord_;
 };
 

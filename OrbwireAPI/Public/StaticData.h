@@ -47,9 +47,40 @@ public:
     // Whether the set in use is in the "v3" form.
     bool IsV3() const { return isV3_; }
 
+    // The "staticData" member of a sync reply: {"hash", "url", "hashTable"}.
+    // Starts an update when the three have their types; false when refused.
+    bool OfferFromReply(const Value& staticData);
+    // A newer set: kind name -> remote file name, fetched from the base URL
+    // (https, or http to this machine) with their ".sig" files.
+    void BeginUpdate(const std::string& hash, const std::string& url, const Value& table);
+    // One file of the update arrived (an empty path: its download failed).
+    void OnFileDownloaded(const std::string& localPath, const std::string& remoteName, bool isSignature);
+    // The set being fetched, or "".
+    const std::string& GetPendingHash() const { return pendingHash_; }
+
 private:
     using FileMap = std::map<StaticDataKind, RefPtr<SignedDataFile>>;
+    struct PendingFile {
+        StaticDataKind kind;
+        std::string remoteName;
+        bool hasData = false;
+        bool hasSignature = false;
+        std::string localPath;
+    };
+    // What an update's download completions reach; cut off when the manager goes.
+    class UpdateSink : public RefCounted {
+    public:
+        StaticData* owner_ = nullptr;
+    };
+    class Fetch;
 
+    void OnFetched(uint32_t generation, const std::string& localPath, const std::string& remoteName,
+                   bool isSignature);
+    bool LoadPendingSet(FileMap& loaded, bool& isV3) const;
+    void Commit(FileMap& loaded, bool isV3);
+    void AbandonUpdate();
+
+    static const Value* FindPathMember(Value& current, const std::string& name);
     bool ReadOfflineInfo(const std::string& path, std::vector<std::string>& names, bool& isV3);
     void ResetToOffline();
     void RecomputeHash();
@@ -62,6 +93,11 @@ private:
     bool isV3_ = false;
     FileMap files_;
     std::string staticDataHash_;
+    std::string pendingHash_;
+    std::vector<PendingFile> pending_;
+    // Completions of an abandoned update carry an older generation.
+    uint32_t generation_ = 0;
+    RefPtr<UpdateSink> sink_;
 };
 
 }  // namespace Orbwire

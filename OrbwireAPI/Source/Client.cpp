@@ -6,6 +6,8 @@
 #include "OrbwireAPI/Public/Auth.h"
 #include "OrbwireAPI/Public/CloudObject.h"
 #include "OrbwireAPI/Public/DataFile.h"
+#include "OrbwireAPI/Public/DownloadManager.h"
+#include "OrbwireAPI/Public/Friends.h"
 #include "OrbwireAPI/Public/Leagues.h"
 #include "OrbwireAPI/Public/ServerTime.h"
 #include "OrbwireAPI/Public/StaticData.h"
@@ -66,6 +68,7 @@ Client::Client(const ClientConfig& config, IHost* host)
     serverTime_ = new ServerTime(this);
     auth_ = new Auth(this);
     cloudObjects_ = new CloudObjectProvider(this);
+    friends_ = new FriendsProvider(this);
     queue_ = std::make_unique<RequestQueue>();
 }
 
@@ -73,6 +76,8 @@ Client::~Client() {
     // The queue fails what is still in flight; a handler that sends again
     // then fails at once instead of reaching the queue being destroyed.
     universe_.clear();
+    // Before the queue: a running download's answer then finds no manager.
+    downloads_.reset();
     queue_.reset();
     SaveLocalChanges();
     cloudObjects_->Clear();
@@ -82,6 +87,8 @@ Client::~Client() {
     for (const auto& entry : users_) entry.second->DropListeners();
     users_.clear();
     auth_.Reset();
+    if (friends_) friends_->Clear();
+    friends_.Reset();
     userList_.Reset();
     serverTime_.Reset();
     leagues_.Reset();
@@ -137,6 +144,10 @@ void Client::Start() {
         userList_ = new DataFile(this, BuildSavePath("UserList.json"));
         userList_->Load();
     }
+    if (!downloads_) {
+        downloads_ = std::make_unique<DownloadManager>(this);
+        downloads_->Load();
+    }
     staticData_ = std::make_unique<StaticData>(this);
     staticData_->LoadCurrent();
     if (const SignedDataFile* kinds = staticData_->GetFile(StaticDataKind::kCloudObjects); kinds != nullptr)
@@ -146,6 +157,7 @@ void Client::Start() {
 void Client::Update() {
     queue_->Update();
     auth_->PurgeFinished();
+    if (downloads_) downloads_->Step();
     leagues_->Update();
     serverTime_->Update();
     // A user's work may add users (a login reply), so walk a snapshot.
@@ -222,6 +234,11 @@ Settings* Client::GetSettings() {
 Leagues* Client::GetLeagues() {
     leagues_->AddRef();
     return leagues_.Get();
+}
+
+FriendsProvider* Client::GetFriendsProvider() {
+    friends_->AddRef();
+    return friends_.Get();
 }
 
 ServerTime* Client::GetServerTime() {

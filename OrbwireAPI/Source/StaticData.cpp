@@ -38,12 +38,21 @@ const char* StaticData::NameOfKind(StaticDataKind kind) {
     return i < std::size(kKindNames) ? kKindNames[i] : "";
 }
 
-StaticData::StaticData(Client* client) : client_(client) {
+// The member for a file name; an update records files under their kind's
+// name in lower case, so a name of another case finds it too.
+const Value* StaticData::FindPathMember(Value& current, const std::string& name) {
+    if (const Value* exact = current.FindMember(name)) return exact;
+    for (int32_t i = 0; i < current.GetMemberCount(); ++i)
+        if (strcasecmp(current.GetMemberName(i)->AsString(""), name.c_str()) == 0) return current.GetMemberAt(i);
+    return nullptr;
+}
+
+StaticData::StaticData(Client* client) : client_(client), sink_(new UpdateSink()) {
+    sink_->owner_ = this;
     bookkeeping_ = new DataFile(client, client->BuildSavePath("StaticData.json"));
     if (!bookkeeping_->Load()) ResetToOffline();
 }
 
-StaticData::~StaticData() = default;
 
 SignedDataFile* StaticData::GetFile(StaticDataKind kind) const {
     auto it = files_.find(kind);
@@ -88,8 +97,8 @@ void StaticData::LoadCurrent() {
     if (info->IsString() && ReadOfflineInfo(info->AsString(""), names, isV3)) {
         FileMap loaded;
         for (const std::string& name : names) {
-            Value* path = current->GetMemberByString(name);
-            if (!path->IsString()) {
+            const Value* path = FindPathMember(*current, name);
+            if (path == nullptr || !path->IsString()) {
                 ResetToOffline();
                 return;
             }

@@ -10,7 +10,6 @@
 #include "OrbwireAPI/Public/Transaction.h"
 #include "OrbwireAPI/Public/TransactionLedger.h"
 #include "OrbwireAPI/Public/User.h"
-#include "OrbwireAPI/Source/SyncStaticData.h"
 
 namespace Orbwire {
 
@@ -202,7 +201,9 @@ void User::ApplySyncReply(Value* error, Value* result) {
     if (userData != nullptr) ApplyServerUserData(userData);
 
     const Value* staticData = Member(result, "staticData");
-    if (IsPresent(staticData)) OfferStaticDataUpdate(client_, staticData);
+    // A newer static-data set; the update checks the offer's shape and address.
+    if (IsPresent(staticData) && client_->GetStaticData() != nullptr)
+        client_->GetStaticData()->OfferFromReply(*staticData);
 
     Notify(this, static_cast<int32_t>(UserResultCode::kDone), nullptr);
 }

@@ -310,19 +310,18 @@ void Value::Clear() {
         e->Release();
     }
     elements_.clear();
-    std::vector<Value*> keys;
-    keys.swap(keys_);
-    std::vector<Value*> members;
-    for (auto& [k, member] : members_) members.push_back(member);
-    members_.clear();
-    for (Value* m : members) {
-        m->Detach();
-        m->Release();
+    // Members go first, then keys; a member's release never reaches back here
+    // because it loses its parent link before.
+    for (auto& [k, member] : members_) {
+        member->Detach();
+        member->Release();
     }
-    for (Value* k : keys) {
+    members_.clear();
+    for (Value* k : keys_) {
         k->parent_ = nullptr;
         k->Release();
     }
+    keys_.clear();
     string_.clear();
     string_.shrink_to_fit();
     type_ = ValueType::kNull;
@@ -397,8 +396,8 @@ Value* Value::GetMemberName(int32_t index) {
 
 Value* Value::FindOrCreateMember(Value* key) {
     MemberKey mk = KeyOf(key);
-    auto it = members_.find(mk);
-    if (it != members_.end()) {
+    auto it = members_.lower_bound(mk);
+    if (it != members_.end() && !members_.key_comp()(mk, it->first)) {
         key->Release();
         return it->second;
     }
@@ -408,7 +407,7 @@ Value* Value::FindOrCreateMember(Value* key) {
     member->key_ = key;
     key->AddRef();
     keys_.push_back(key);
-    members_.emplace(std::move(mk), member);
+    members_.emplace_hint(it, std::move(mk), member);
     return member;
 }
 

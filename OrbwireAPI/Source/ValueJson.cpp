@@ -1,8 +1,11 @@
 // The JSON dialect of values: comments allowed, bare number keys, \u escapes
-// that keep one byte. Reading runs a checking pass, then the modifying pass.
+// that keep one byte.
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <set>
+#include <cstring>
+#include <vector>
 
 #include "OrbwireAPI/Public/Value.h"
 
@@ -17,54 +20,66 @@ constexpr int kMaxDepth = 256;
 
 }  // namespace
 
+// One pass straight into the target: strings are read into the value's own
+// buffer and keys into the key value the object keeps, so a fresh tree costs
+// one allocation per value and member.
 class JsonReader {
 public:
-    explicit JsonReader(std::string_view text) : text_(text) {}
+    explicit JsonReader(std::string_view text) : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
 
-    // target null: the checking pass.
-    bool ReadValue(Value* target) {
+    bool ReadValue(Value& target) {
         SkipSpace();
-        if (++depth_ > kMaxDepth) return false;
+        if (depth_ >= kMaxDepth) return false;
+        ++depth_;
         bool ok = false;
-        const char c = Peek();
-        if (c == '"') {
-            std::string s;
-            ok = ReadString(s);
-            if (ok && target != nullptr) target->SetAsString(s.data(), s.size());
-        } else if (c == '-' || (c >= '0' && c <= '9')) {
-            ok = ReadNumber(target);
-        } else if (c == '[') {
-            ok = ReadArray(target);
-        } else if (c == 't' || c == 'f') {
-            ok = ReadBool(target);
-        } else if (c == 'n') {
-            ok = Literal("null");
-            if (ok && target != nullptr) target->SetAsValue(nullptr);
-        } else if (c == '{') {
-            ok = ReadObject(target);
+        switch (Peek()) {
+            case '"':
+                target.Become(ValueType::kString);
+                ok = ReadString(target.string_);
+                break;
+            case '-': case '0': case '1': case '2': case '3': case '4':
+            case '5': case '6': case '7': case '8': case '9':
+                ok = ReadNumber(target);
+                break;
+            case '[': ok = ReadArray(target); break;
+            case 't':
+                ok = Literal("true");
+                if (ok) target.SetAsBool(true);
+                break;
+            case 'f':
+                ok = Literal("false");
+                if (ok) target.SetAsBool(false);
+                break;
+            case 'n':
+                ok = Literal("null");
+                if (ok) target.Become(ValueType::kNull);
+                break;
+            case '{': ok = ReadObject(target); break;
+            default: break;
         }
         --depth_;
         return ok;
     }
 
-    size_t Position() const { return pos_; }
+    size_t Position() const { return static_cast<size_t>(p_ - begin_); }
     char CharAtFailure() const { return Peek(); }
 
 private:
-    char Peek() const { return pos_ < text_.size() ? text_[pos_] : '\0'; }
-    char At(size_t i) const { return i < text_.size() ? text_[i] : '\0'; }
+    char Peek() const { return p_ < end_ ? *p_ : '\0'; }
+    static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
     void SkipSpace() {
-        for (;;) {
-            const char c = Peek();
+        while (p_ < end_) {
+            const char c = *p_;
             if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
-                ++pos_;
-            } else if (c == '/' && At(pos_ + 1) == '*') {
-                size_t end = text_.find("*/", pos_ + 2);
-                pos_ = end == std::string_view::npos ? text_.size() : end + 2;
-            } else if (c == '/' && At(pos_ + 1) == '/') {
-                size_t end = text_.find('\n', pos_ + 2);
-                pos_ = end == std::string_view::npos ? text_.size() : end + 1;
+                ++p_;
+            } else if (c == '/' && p_ + 1 < end_ && p_[1] == '*') {
+                const std::string_view rest(p_ + 2, static_cast<size_t>(end_ - p_ - 2));
+                const size_t close = rest.find("*/");
+                p_ = close == std::string_view::npos ? end_ : p_ + 2 + close + 2;
+            } else if (c == '/' && p_ + 1 < end_ && p_[1] == '/') {
+                const void* nl = std::memchr(p_ + 2, '\n', static_cast<size_t>(end_ - p_ - 2));
+                p_ = nl == nullptr ? end_ : static_cast<const char*>(nl) + 1;
             } else {
                 return;
             }
@@ -72,21 +87,8 @@ private:
     }
 
     bool Literal(std::string_view word) {
-        if (text_.substr(pos_, word.size()) != word) return false;
-        pos_ += word.size();
-        return true;
-    }
-
-    bool ReadBool(Value* target) {
-        bool v;
-        if (Literal("true")) {
-            v = true;
-        } else if (Literal("false")) {
-            v = false;
-        } else {
-            return false;
-        }
-        if (target != nullptr) target->SetAsBool(v);
+        if (static_cast<size_t>(end_ - p_) < word.size() || std::memcmp(p_, word.data(), word.size()) != 0) return false;
+        p_ += word.size();
         return true;
     }
 
@@ -97,18 +99,17 @@ private:
         return -1;
     }
 
+    // From the opening quote; unescaped runs are appended whole.
     bool ReadString(std::string& out) {
-        ++pos_;  // the opening quote
+        ++p_;
         for (;;) {
-            if (pos_ >= text_.size()) return false;
-            const char c = text_[pos_++];
-            if (c == '"') return true;
-            if (c != '\\') {
-                out.push_back(c);
-                continue;
-            }
-            if (pos_ >= text_.size()) return false;
-            const char e = text_[pos_++];
+            const char* run = p_;
+            while (p_ < end_ && *p_ != '"' && *p_ != '\\') ++p_;
+            out.append(run, static_cast<size_t>(p_ - run));
+            if (p_ >= end_) return false;
+            if (*p_++ == '"') return true;
+            if (p_ >= end_) return false;
+            const char e = *p_++;
             switch (e) {
                 case '"': case '/': case '\\': out.push_back(e); break;
                 case 'b': out.push_back('\b'); break;
@@ -117,14 +118,14 @@ private:
                 case 'r': out.push_back('\r'); break;
                 case 't': out.push_back('\t'); break;
                 case 'u': {
-                    if (pos_ + 4 > text_.size()) return false;
+                    if (end_ - p_ < 4) return false;
                     unsigned v = 0;
                     for (int i = 0; i < 4; ++i) {
-                        const int d = HexDigit(text_[pos_ + static_cast<size_t>(i)]);
+                        const int d = HexDigit(p_[i]);
                         if (d < 0) break;
                         v = v * 16 + static_cast<unsigned>(d);
                     }
-                    pos_ += 4;
+                    p_ += 4;
                     out.push_back(static_cast<char>(v & 0xFF));
                     break;
                 }
@@ -133,119 +134,165 @@ private:
         }
     }
 
-    bool ReadNumber(Value* target) {
-        const size_t start = pos_;
+    // Integers: "-" and digits read as "%d" (an int), digits alone as "%u" (a
+    // uint); both keep the low 32 bits of what strtoll/strtoull would give.
+    bool ReadNumber(Value& target) {
+        const char* start = p_;
         bool isFloat = false;
         auto digits = [&] {
-            while (Peek() >= '0' && Peek() <= '9') ++pos_;
+            while (p_ < end_ && IsDigit(*p_)) ++p_;
         };
-        if (Peek() == '-') ++pos_;
+        if (*p_ == '-') ++p_;
         digits();
         if (Peek() == '.') {
             isFloat = true;
-            ++pos_;
+            ++p_;
             digits();
         }
         if (Peek() == 'e' || Peek() == 'E') {
             isFloat = true;
-            ++pos_;
-            if (Peek() == '+' || Peek() == '-') ++pos_;
+            ++p_;
+            if (Peek() == '+' || Peek() == '-') ++p_;
             digits();
         }
-        const size_t length = pos_ - start;
+        const size_t length = static_cast<size_t>(p_ - start);
         if (length > kMaxNumberText) return false;
-        const std::string number(text_.substr(start, length));
-        char* end = nullptr;
         if (isFloat) {
-            const float v = std::strtof(number.c_str(), &end);
-            if (end == number.c_str()) return false;
-            if (target != nullptr) target->SetAsFloat(v);
-        } else if (number[0] == '-') {
-            const long long v = std::strtoll(number.c_str(), &end, 10);
-            if (end == number.c_str() || end == number.c_str() + 1) return false;
-            if (target != nullptr) target->SetAsInt(static_cast<int32_t>(static_cast<uint32_t>(v)));
+            float v = 0.0f;
+            const auto [end, error] = std::from_chars(start, p_, v);
+            if (error != std::errc() || end != p_) {
+                // Out of range or partly read: strtof's rounding, infinities and prefix rules.
+                char text[kMaxNumberText + 1];
+                std::memcpy(text, start, length);
+                text[length] = '\0';
+                char* stop = nullptr;
+                v = std::strtof(text, &stop);
+                if (stop == text) return false;
+            }
+            target.SetAsFloat(v);
+            return true;
+        }
+        const bool negative = *start == '-';
+        const char* first = negative ? start + 1 : start;
+        const size_t count = static_cast<size_t>(p_ - first);
+        if (count == 0) return false;
+        // Up to 18 digits fit 64 bits exactly; longer texts take the library's saturation.
+        if (count <= kExactDigits) {
+            uint64_t v = 0;
+            for (const char* d = first; d < p_; ++d) v = v * 10 + static_cast<uint64_t>(*d - '0');
+            if (negative) {
+                target.SetAsInt(static_cast<int32_t>(static_cast<uint32_t>(0u - static_cast<uint32_t>(v))));
+            } else {
+                target.SetAsUInt(static_cast<uint32_t>(v));
+            }
+            return true;
+        }
+        char text[kMaxNumberText + 1];
+        std::memcpy(text, start, length);
+        text[length] = '\0';
+        if (negative) {
+            const long long v = std::strtoll(text, nullptr, 10);
+            target.SetAsInt(static_cast<int32_t>(static_cast<uint32_t>(v)));
         } else {
-            const unsigned long long v = std::strtoull(number.c_str(), &end, 10);
-            if (end == number.c_str()) return false;
-            if (target != nullptr) target->SetAsUInt(static_cast<uint32_t>(v));
+            const unsigned long long v = std::strtoull(text, nullptr, 10);
+            target.SetAsUInt(static_cast<uint32_t>(v));
         }
         return true;
     }
 
-    bool ReadArray(Value* target) {
-        ++pos_;
-        if (target != nullptr && !target->IsArray()) target->Become(ValueType::kArray);
-        int32_t count = 0;
+    bool ReadArray(Value& target) {
+        ++p_;
+        if (!target.IsArray()) target.Become(ValueType::kArray);
         SkipSpace();
         if (Peek() == ']') {
-            ++pos_;
+            ++p_;
             return true;
         }
+        // Existing elements are read into, in order; the array grows as needed.
+        size_t count = 0;
         for (;;) {
-            Value* element = target != nullptr ? target->GetMemberAt(count) : nullptr;
-            if (!ReadValue(element)) return false;
+            Value* element = count < target.elements_.size() ? target.elements_[count]
+                                                             : target.NewElementAt(target.elements_.size());
+            if (!ReadValue(*element)) return false;
             ++count;
             SkipSpace();
             if (Peek() == ',') {
-                ++pos_;
+                ++p_;
                 continue;
             }
             if (Peek() != ']') return false;
-            ++pos_;
+            ++p_;
             break;
         }
-        if (target != nullptr)
-            for (int32_t i = count; i < target->GetMemberCount(); ++i) target->GetMemberAt(i)->SetAsValue(nullptr);
+        for (size_t i = count; i < target.elements_.size(); ++i) target.elements_[i]->Become(ValueType::kNull);
         return true;
     }
 
-    bool ReadObject(Value* target) {
-        ++pos_;
-        if (target != nullptr && !target->IsObject()) target->Become(ValueType::kObject);
+    // A key as the key value the object will hold: string keys are read in
+    // place, number keys by their text (so 5 is stored under "5").
+    Value* ReadKey() {
+        Value* key = Value::Create();
+        bool ok = false;
+        const char c = Peek();
+        if (c == '"') {
+            key->type_ = ValueType::kString;
+            ok = ReadString(key->string_);
+        } else if (c == '-' || IsDigit(c)) {
+            ok = ReadNumber(*key);
+            if (ok) key->SetAsString(key->AsString(""));
+        }
+        if (ok) return key;
+        key->Release();
+        return nullptr;
+    }
+
+    bool ReadObject(Value& target) {
+        ++p_;
+        if (!target.IsObject()) target.Become(ValueType::kObject);
         SkipSpace();
         if (Peek() == '}') {
-            ++pos_;
+            ++p_;
             return true;
         }
         // Members that were there before and are not in the text become null;
         // a target that starts empty has none.
-        const bool hadMembers = target != nullptr && target->GetMemberCount() > 0;
-        std::set<std::string> seen;
+        const bool hadMembers = !target.members_.empty();
+        std::vector<const Value*> seen;
         for (;;) {
             SkipSpace();
-            const char c = Peek();
-            if (c != '"' && c != '-' && !(c >= '0' && c <= '9')) return false;
-            Value* key = Value::Create();
-            const bool keyOk = ReadValue(key);
-            const std::string name = key->AsString("");
-            key->Release();
-            if (!keyOk) return false;
+            Value* key = ReadKey();
+            if (key == nullptr) return false;
             SkipSpace();
-            if (Peek() != ':') return false;
-            ++pos_;
-            Value* member = target != nullptr ? target->GetMemberByString(name) : nullptr;
-            if (!ReadValue(member)) return false;
-            if (hadMembers) seen.insert(name);
+            if (Peek() != ':') {
+                key->Release();
+                return false;
+            }
+            ++p_;
+            Value* member = target.FindOrCreateMember(key);
+            if (!ReadValue(*member)) return false;
+            if (hadMembers) seen.push_back(member);
             SkipSpace();
             if (Peek() == ',') {
-                ++pos_;
+                ++p_;
                 continue;
             }
             if (Peek() != '}') return false;
-            ++pos_;
+            ++p_;
             break;
         }
         if (hadMembers) {
-            for (int32_t i = 0; i < target->GetMemberCount(); ++i) {
-                Value* name = target->GetMemberName(i);
-                if (seen.count(name->AsString("")) == 0) target->GetMemberAt(i)->SetAsValue(nullptr);
-            }
+            std::sort(seen.begin(), seen.end());
+            for (auto& [name, member] : target.members_)
+                if (!std::binary_search(seen.begin(), seen.end(), member)) member->Become(ValueType::kNull);
         }
         return true;
     }
 
-    std::string_view text_;
-    size_t pos_ = 0;
+    static constexpr size_t kExactDigits = 18;
+
+    const char* begin_;
+    const char* p_;
+    const char* end_;
     int depth_ = 0;
 };
 
@@ -310,11 +357,8 @@ private:
 };
 
 bool Value::Parse(std::string_view text) {
-    JsonReader check(text);
-    if (!check.ReadValue(nullptr))
-        std::printf("JSON: Failed to parse %c at %d\n", check.CharAtFailure(), static_cast<int>(check.Position()));
     JsonReader reader(text);
-    if (reader.ReadValue(this)) return true;
+    if (reader.ReadValue(*this)) return true;
     std::printf("JSON: Failed to parse %c at %d\n", reader.CharAtFailure(), static_cast<int>(reader.Position()));
     return false;
 }

@@ -19,6 +19,7 @@
 #include "engine/core/io/BinaryStream.h"
 #include "engine/core/ParamBlock.h"
 #include "engine/platform/DnsMessage.h"
+#include "fuzz/support/OrbwireSeeds.h"
 #include "tests/Source/Game/FakeCloud.h"
 
 namespace {
@@ -205,5 +206,6 @@ int main(int argc, char** argv) {
     SaveSeeds();
     ScriptSeeds();
     EngineSeeds();
+    OrbwireFuzzSeeds::WriteSeeds(Write);
     return g_ok ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 
 #include "OrbwireAPI/Public/CloudObject.h"
 #include "OrbwireAPI/Public/DataStore.h"
+#include "OrbwireAPI/Public/StaticData.h"
 #include "OrbwireAPI/Public/Transaction.h"
 #include "OrbwireAPI/Public/User.h"
 #include "support/AccountFixture.h"
@@ -416,6 +417,29 @@ TEST_F(SyncTest, CloudSavesRideTheSync) {
     RefPtr<Value> data3 = RefPtr<Value>::Adopt(save3->GetData());
     EXPECT_EQ(OrbwireTesting::SortedJson(data3.Get()), "{\"band\":\"Moor\",\"cash\":6}");
     EXPECT_STREQ(reloaded->GetMeta("level"), "2");
+}
+
+
+// A sync reply naming a newer static-data set starts its update; offers of
+// the wrong shape or from an address off this machine over http do not.
+TEST_F(SyncTest, AStaticDataOfferStartsTheUpdate) {
+    RefPtr<User> user = SignInGuest();
+    const std::string here = standin_->GetUniverse() + "static/";
+    struct Case {
+        std::string offer;
+        const char* pending;
+    } cases[] = {
+        {R"({"hash":"set-y","url":"http://example.com/","hashTable":{"Items":"Items.y"}})", ""},
+        {R"({"hash":5,"url":")" + here + R"(","hashTable":{"Items":"Items.y"}})", ""},
+        {R"({"hash":"set-y","url":")" + here + R"(","hashTable":[]})", ""},
+        {R"({"hash":"set-x","url":")" + here + R"(","hashTable":{"Items":"Items.x"}})", "set-x"},
+    };
+    for (const Case& c : cases) {
+        Control("{\"syncStaticData\":" + c.offer + "}");
+        ASSERT_EQ(SyncNow(user.Get()), "sync 0 null") << c.offer;
+        EXPECT_EQ(client_->GetStaticData()->GetPendingHash(), c.pending) << c.offer;
+    }
+    Control("{\"syncStaticData\":null}");
 }
 
 }  // namespace

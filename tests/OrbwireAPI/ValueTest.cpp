@@ -199,6 +199,31 @@ TEST(ValueTest, HostileNestingFailsWithoutCrashing) {
     EXPECT_FALSE(v->Parse("\"\\u12"));
 }
 
+TEST(ValueTest, NumberTextsReadAsTheWideReadsWouldThenKeepTheirLowBits) {
+    struct Case {
+        const char* text;
+        const char* json;
+    } cases[] = {
+        {"4294967296", "0"},           {"99999999999999999999", "4294967295"}, {"-2147483649", "2147483647"},
+        {"-99999999999999999999", "0"}, {"-0", "0"},                          {"00012", "12"},
+        {"1e50", "inf"},               {"1e-50", "0.000000"},                 {"-.5", "-0.500000"},
+        {"1.e2", "100.000000"},        {"1e", "1.000000"},                    {"0.1", "0.100000"},
+    };
+    for (const Case& c : cases) {
+        Owned v(c.text);
+        EXPECT_EQ(v->ToJson(), c.json) << c.text;
+    }
+    Owned key("{-5:1,2.5:2}");
+    EXPECT_EQ(key->ToJson(), "{\"-5\":1,\"2.500000\":2}");
+}
+
+TEST(ValueTest, NestingUpToTheLimitParses) {
+    constexpr int kLimit = 256;
+    Owned v;
+    EXPECT_TRUE(v->Parse(std::string(kLimit, '[') + std::string(kLimit, ']')));
+    EXPECT_FALSE(v->Parse(std::string(kLimit + 1, '[') + std::string(kLimit + 1, ']')));
+}
+
 // Random trees written and read back give the same text and hash.
 void Grow(Value& v, std::mt19937& rng, int depth) {
     const int kind = static_cast<int>(rng() % (depth > 3 ? 5 : 7));

@@ -11,6 +11,7 @@
 #include "OrbwireAPI/Public/Value.h"
 #include "tools/orbwire-standin/Accounts.h"
 #include "tools/orbwire-standin/CloudObjectsService.h"
+#include "tools/orbwire-standin/StandinDownloads.h"
 
 namespace OrbwireStandin {
 
@@ -85,8 +86,11 @@ int Server::Start(int port) {
     http_->Get("/utc", [this](const httplib::Request&, httplib::Response& res) { HandleUtc(res); });
     http_->Get(R"(/static/([A-Za-z0-9_][A-Za-z0-9_.\-]*))",
                [this](const httplib::Request& req, httplib::Response& res) { HandleStatic(req.matches[1], res); });
+    http_->Get(R"(/pictures/([A-Za-z0-9_][A-Za-z0-9_.\-]*))",
+               [this](const httplib::Request& req, httplib::Response& res) { HandlePicture(req.matches[1], res); });
     const int bound = port == 0 ? http_->bind_to_any_port("127.0.0.1") : (http_->bind_to_port("127.0.0.1", port) ? port : -1);
     if (bound <= 0) return -1;
+    port_ = bound;
     thread_ = std::thread([this] { http_->listen_after_bind(); });
     return bound;
 }
@@ -128,6 +132,15 @@ void Server::HandleUtc(httplib::Response& res) {
 void Server::HandleStatic(const std::string& name, httplib::Response& res) {
     std::string bytes;
     if (options_.stateFolder.empty() || !ReadWholeFile(options_.stateFolder + "/static/" + name, bytes, kMaxStaticBytes)) {
+        res.status = 404;
+        return;
+    }
+    res.set_content(bytes, "application/octet-stream");
+}
+
+void Server::HandlePicture(const std::string& name, httplib::Response& res) {
+    std::string bytes;
+    if (!ReadServedFile(options_.stateFolder, "pictures", name, bytes)) {
         res.status = 404;
         return;
     }
@@ -178,7 +191,16 @@ void Server::HandleService(const std::string& service, const httplib::Request& r
         e->AppendString("x");
         e->AppendString(scriptedError.c_str());
     } else if (accountCall) {
-        // answered
+        // A sync also offers the static folder's set when it is newer than the device's.
+        Value* offer = result->IsObject() ? result->GetMemberByString("staticData") : nullptr;
+        if (service == "game" && method == "sync" && offer != nullptr && offer->IsNull()) {
+            Value* request = params->GetMemberCount() > 3 ? params->GetMemberAt(3) : nullptr;
+            const Value* deviceHash = request != nullptr ? request->FindMember("staticData") : nullptr;
+            if (!OfferStaticData(options_.stateFolder, port_,
+                                 deviceHash != nullptr && deviceHash->IsString() ? deviceHash->AsString("") : "",
+                                 *offer))
+                offer->SetAsValue(nullptr);
+        }
     } else if (!Answer(service, method, *params, *result, error)) {
         Value* e = reply->GetMemberByString("error");
         e->AppendInt(1);
@@ -247,6 +269,7 @@ bool Server::Answer(const std::string& service, const std::string& method, Value
         const uint32_t now = static_cast<uint32_t>(Now());
         return state_.Modify([&](Value& s) { return AnswerCloudObject(s, method, params, result, error, now); });
     }
+    if (service == "friends") return AnswerFriends(state_, port_, method, params, result, error);
     error = "unknown service";
     return false;
 }
@@ -321,6 +344,13 @@ void Server::HandleControl(const httplib::Request& req, httplib::Response& res) 
         nextUtcText_ = utc->AsString("");
     }
     state_.Modify([&](Value& s) { ApplyAccountControls(s, *command, *answer); });
+    if (const Value* friends = command->FindMember("friends")) {
+        state_.Modify([&](Value& s) { s.GetMemberByString("friends")->SetAsValue(friends); });
+    }
+    if (const Value* hash = command->FindMember("staticOffer"); hash != nullptr && hash->IsString()) {
+        if (!OfferStaticData(options_.stateFolder, port_, hash->AsString(""), *answer->GetMemberByString("staticData")))
+            answer->GetMemberByString("staticData")->SetAsValue(nullptr);
+    }
     if (command->FindMember("log") != nullptr) {
         Value* log = answer->GetMemberByString("log");
         log->Parse("[]");

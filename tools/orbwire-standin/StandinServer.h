@@ -60,6 +60,7 @@ private:
     void HandleService(const std::string& service, const httplib::Request& req, httplib::Response& res);
     void HandleUtc(httplib::Response& res);
     void HandleStatic(const std::string& name, httplib::Response& res);
+    void HandlePicture(const std::string& name, httplib::Response& res);
     void HandleControl(const httplib::Request& req, httplib::Response& res);
     // The method's result, or false with an error text.
     bool Answer(const std::string& service, const std::string& method, Orbwire::Value& params,
@@ -78,6 +79,7 @@ private:
     ScriptedReply next_ = ScriptedReply::kNone;
     std::vector<std::string> log_;  // decoded requests, JSON texts
     std::string nextUtcText_;       // the next "utc" answer, when scripted
+    int port_ = 0;
 };
 
 }  // namespace OrbwireStandin

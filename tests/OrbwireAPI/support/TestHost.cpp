@@ -63,6 +63,9 @@ public:
 private:
     // As the engine saves: a temporary file (mode 0600) synced and renamed over the old one.
     void Commit() {
+        // Folders under the save folder ("ota/profilePics/", user folders) come with their first file.
+        const size_t slash = path_.rfind('/');
+        if (slash != std::string::npos && slash > 0) Gantry::CreateDirectory(path_.substr(0, slash).c_str());
         Gantry::StdioFileSource files;
         std::unique_ptr<Gantry::FileStream> stream(files.OpenStream(path_.c_str(), Gantry::kFileModeWrite));
         if (!stream) return;

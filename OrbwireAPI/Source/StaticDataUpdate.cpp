@@ -1,0 +1,191 @@
+// The update path of the static data: a sync reply names a newer set, its
+// files and signatures are downloaded, every file is verified, and only a
+// complete, verified set replaces the one in use.
+#include <strings.h>
+
+#include "OrbwireAPI/Public/Client.h"
+#include "OrbwireAPI/Public/DownloadManager.h"
+#include "OrbwireAPI/Public/StaticData.h"
+
+namespace Orbwire {
+
+namespace {
+
+constexpr const char* kOfflineInfoName = "offlineInfo";
+constexpr const char* kSignatureSuffix = ".sig";
+// A set's digest is 40 hex characters; anything far longer is not one.
+constexpr size_t kMaxHashText = 128;
+// Remote names longer than this would be cut on disk, and a data file and its
+// signature could then land on one name.
+constexpr size_t kMaxRemoteName = 255;
+constexpr int32_t kKindCount = static_cast<int32_t>(StaticDataKind::kNone);
+
+std::string Lowercase(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+}  // namespace
+
+// One file of an update: the completion of its download.
+class StaticData::Fetch : public RefCounted {
+public:
+    Fetch(RefPtr<UpdateSink> sink, uint32_t generation, std::string remoteName, bool isSignature)
+        : sink_(std::move(sink)), generation_(generation), remoteName_(std::move(remoteName)), isSignature_(isSignature) {}
+
+    void OnDownloaded(const std::string& path) {
+        if (sink_->owner_ != nullptr) sink_->owner_->OnFetched(generation_, path, remoteName_, isSignature_);
+    }
+
+private:
+    RefPtr<UpdateSink> sink_;
+    uint32_t generation_;
+    std::string remoteName_;
+    bool isSignature_;
+};
+
+StaticData::~StaticData() { sink_->owner_ = nullptr; }
+
+bool StaticData::OfferFromReply(const Value& staticData) {
+    const Value* hash = staticData.FindMember("hash");
+    const Value* url = staticData.FindMember("url");
+    const Value* table = staticData.FindMember("hashTable");
+    if (hash == nullptr || !hash->IsString() || url == nullptr || !url->IsString() || table == nullptr ||
+        !table->IsObject())
+        return false;
+    const std::string base = url->AsString("");
+    // The address comes from the network: the same rule as the service's own.
+    if (base.empty() || !Client::IsAcceptableUniverse(base)) return false;
+    BeginUpdate(hash->AsString(""), base, *table);
+    return true;
+}
+
+void StaticData::BeginUpdate(const std::string& hash, const std::string& url, const Value& table) {
+    if (hash == staticDataHash_ || hash == pendingHash_) return;
+    if (hash.empty() || hash.size() > kMaxHashText || url.empty() || !Client::IsAcceptableUniverse(url)) return;
+    DownloadManager* downloads = client_->GetDownloadManager();
+    if (downloads == nullptr || !table.IsObject()) return;
+    pendingHash_ = hash;
+    pending_.clear();
+    ++generation_;
+    std::string base = url;
+    if (base.back() != '/') base += '/';
+
+    auto* members = const_cast<Value*>(&table);
+    bool kindTaken[kKindCount] = {};
+    for (int32_t i = 0; i < members->GetMemberCount(); ++i) {
+        Value* name = members->GetMemberName(i);
+        Value* remote = members->GetMemberAt(i);
+        if (!name->IsString() || remote == nullptr || !remote->IsString()) continue;
+        const StaticDataKind kind = KindOfName(name->AsString(""));
+        const std::string remoteName = remote->AsString("");
+        // One file per kind, and a name that stays inside "ota/".
+        if (kind == StaticDataKind::kNone || kindTaken[static_cast<int32_t>(kind)] || !IsSafeFileName(remoteName) ||
+            remoteName.size() > kMaxRemoteName)
+            continue;
+        kindTaken[static_cast<int32_t>(kind)] = true;
+        pending_.push_back(PendingFile{kind, remoteName, false, false, std::string()});
+    }
+    // Copied: a completion that runs at once (a failure) may empty the list.
+    const std::vector<PendingFile> files = pending_;
+    const uint32_t generation = generation_;
+    for (const PendingFile& f : files) {
+        // Forced: a file name a newer set reuses must not be answered by an old download.
+        for (const bool isSignature : {false, true}) {
+            if (generation != generation_) return;
+            RefPtr<Fetch> fetch = new Fetch(sink_, generation, f.remoteName, isSignature);
+            downloads->Download(base + f.remoteName + (isSignature ? kSignatureSuffix : ""),
+                                DownloadCompletion::Bind(fetch.Get(), &Fetch::OnDownloaded), std::string(), true);
+        }
+    }
+}
+
+void StaticData::AbandonUpdate() {
+    pendingHash_.clear();
+    pending_.clear();
+    ++generation_;
+}
+
+void StaticData::OnFetched(uint32_t generation, const std::string& localPath, const std::string& remoteName,
+                           bool isSignature) {
+    if (generation != generation_) return;
+    // A file that could not be fetched: forget the set, so a later reply naming it tries again.
+    if (localPath.empty()) {
+        AbandonUpdate();
+        return;
+    }
+    OnFileDownloaded(localPath, remoteName, isSignature);
+}
+
+void StaticData::OnFileDownloaded(const std::string& localPath, const std::string& remoteName, bool isSignature) {
+    if (pending_.empty()) return;
+    for (PendingFile& f : pending_) {
+        if (f.remoteName != remoteName) continue;
+        if (isSignature) {
+            f.hasSignature = true;
+        } else {
+            f.hasData = true;
+            f.localPath = localPath;
+        }
+    }
+    for (const PendingFile& f : pending_)
+        if (!f.hasData || !f.hasSignature) return;
+
+    FileMap loaded;
+    bool isV3 = false;
+    const bool ok = LoadPendingSet(loaded, isV3);
+    // A set that fails verification is dropped; its hash stays pending so the
+    // same set is not fetched again.
+    pending_.clear();
+    ++generation_;
+    if (ok) Commit(loaded, isV3);
+}
+
+bool StaticData::LoadPendingSet(FileMap& loaded, bool& isV3) const {
+    for (const PendingFile& f : pending_) {
+        RefPtr<SignedDataFile> file = new SignedDataFile(client_, f.localPath);
+        if (!file->Load()) return false;
+        if (f.kind == StaticDataKind::kOfflineInfo) {
+            const Value* data = file->GetData();
+            if (!data->IsObject()) continue;
+            if (const Value* version = data->FindMember("version"); version != nullptr && version->IsString()) {
+                const std::string v = version->AsString("");
+                if (v != "v3" && v != "v2") return false;
+                isV3 = v == "v3";
+            }
+        }
+        loaded[f.kind] = file;
+    }
+    return true;
+}
+
+void StaticData::Commit(FileMap& loaded, bool isV3) {
+    Value* current = bookkeeping_->GetData()->GetMemberByString("current");
+    for (int32_t k = 0; k < kKindCount; ++k) {
+        const auto kind = static_cast<StaticDataKind>(k);
+        auto it = loaded.find(kind);
+        if (it == loaded.end()) {
+            auto used = files_.find(kind);
+            if (used != files_.end()) loaded[kind] = used->second;
+            continue;
+        }
+        const std::string& path = it->second->GetPath();
+        // Every name the next start may look this kind up by: the shipped
+        // names ("offlineInfo", "Items", ...) and the lower-case kind name.
+        bool recorded = false;
+        for (int32_t i = 0; i < current->GetMemberCount(); ++i) {
+            if (KindOfName(current->GetMemberName(i)->AsString("")) != kind) continue;
+            current->GetMemberAt(i)->SetAsString(path.c_str());
+            recorded = true;
+        }
+        if (!recorded) current->GetMemberByString(Lowercase(NameOfKind(kind)))->SetAsString(path.c_str());
+    }
+    bookkeeping_->Save();
+    files_.swap(loaded);
+    RecomputeHash();
+    isV3_ = isV3;
+    Apply(isV3);
+}
+
+}  // namespace Orbwire

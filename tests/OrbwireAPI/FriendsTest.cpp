@@ -1,0 +1,246 @@
+// Friends lists and the download manager against the stand-in.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "OrbwireAPI/Public/DownloadManager.h"
+#include "OrbwireAPI/Public/Friends.h"
+#include "support/OnlineFixture.h"
+#include "support/SignedFiles.h"
+#include "support/UserStub.h"
+
+namespace Orbwire {
+namespace {
+
+using OrbwireTesting::ReadBytes;
+using OrbwireTesting::WriteBytes;
+
+class FriendsAccount : public OrbwireTesting::UserStub {
+public:
+    const char* GetAuthToken() const override { return token.c_str(); }
+    std::string token = "token-1";
+};
+
+class ListEvents : public IFriendsListListener {
+public:
+    void OnGlobalFriendsLoaded(const char* error, FriendsList*) override { global.push_back(error ? error : "ok"); }
+    void OnProductFamilyFriendsLoaded(const char* error, FriendsList*) override {
+        product.push_back(error ? error : "ok");
+    }
+    std::vector<std::string> global, product;
+};
+
+class PictureEvents : public IFriendUserListener {
+public:
+    void OnProfilePictureChanged(FriendUser*) override { ++changes; }
+    int changes = 0;
+};
+
+class Completions : public RefCounted {
+public:
+    void OnDone(const std::string& path) { paths.push_back(path); }
+    std::vector<std::string> paths;
+};
+
+class FriendsTest : public OrbwireTesting::OnlineFixture {
+protected:
+    void SetUp() override {
+        OnlineFixture::SetUp();
+        client_->Start();
+        downloads_ = client_->GetDownloadManager();
+        ASSERT_NE(downloads_, nullptr);
+        downloads_->SetClock([this] { return now_; });
+        std::filesystem::create_directories(standin_->GetStateFolder() + "/pictures");
+        account_ = new FriendsAccount();
+        provider_ = RefPtr<FriendsProvider>::Adopt(client_->GetFriendsProvider());
+        provider_->SetAuthErrorHandler([this](IUser*, const Value* error) { authErrors_.push_back(error->ToJson()); });
+        list_ = RefPtr<FriendsList>::Adopt(provider_->GetFriendsList(account_.Get(), "guid-1"));
+        events_ = new ListEvents();
+        list_->AddListener(events_.Get());
+    }
+    void TearDown() override {
+        if (list_) list_->RemoveListener(events_.Get());
+        list_.Reset();
+        provider_.Reset();
+        OnlineFixture::TearDown();
+    }
+    void SetFriends(const std::string& json) { ASSERT_NE(standin_->Control("{\"friends\":" + json + "}"), ""); }
+    void RefreshGlobal() {
+        const size_t before = events_->global.size();
+        list_->RefreshGlobalFriends();
+        ASSERT_TRUE(PumpUntil([&] { return events_->global.size() > before; }));
+    }
+    std::string PictureUrl(const std::string& name) const { return standin_->GetUniverse() + "pictures/" + name; }
+    RefPtr<FriendUser> Global(int32_t i) { return RefPtr<FriendUser>::Adopt(list_->GetGlobalFriend(i)); }
+    bool Idle() { return !downloads_->IsDownloading() && downloads_->GetPendingCount() == 0; }
+
+    int64_t now_ = 1000;
+    DownloadManager* downloads_ = nullptr;
+    RefPtr<FriendsAccount> account_;
+    RefPtr<FriendsProvider> provider_;
+    RefPtr<FriendsList> list_;
+    RefPtr<ListEvents> events_;
+    std::vector<std::string> authErrors_;
+};
+
+TEST_F(FriendsTest, RepliesFillTheListsSkipHostileIdsAndKeepKnownRecords) {
+    SetFriends(R"({"global":[
+        {"orbwireId":"u1","displayName":"Ann","profileImage":"pictures/u1.png",
+         "providerIds":{"facebook":"fb1","orbwireId":"../evil","n":5}},
+        {"orbwireId":"../../x"},{"orbwireId":""},{"orbwireId":"a\\b"},{"orbwireId":"x\u0001"},{"displayName":"none"},
+        5,{"orbwireId":"u2","displayName":"Bo"}],
+        "product":[{"orbwireId":"u2"}]})");
+    RefreshGlobal();
+    EXPECT_EQ(events_->global.back(), "ok");
+    ASSERT_EQ(list_->GetGlobalFriendCount(), 2);
+    EXPECT_EQ(std::string(Global(0)->GetId("orbwireId")), "u1");
+    EXPECT_EQ(std::string(Global(0)->GetId("facebook")), "fb1");
+    EXPECT_EQ(Global(0)->GetId("n"), nullptr);
+    EXPECT_EQ(Global(0)->GetDisplayName(), "Ann");
+    EXPECT_EQ(Global(0)->GetProfileImageUrl(), PictureUrl("u1.png"));
+
+    list_->RefreshProductFamilyFriends();
+    ASSERT_TRUE(PumpUntil([&] { return !events_->product.empty(); }));
+    ASSERT_EQ(list_->GetProductFamilyFriendCount(), 1);
+    RefPtr<FriendUser> shared = RefPtr<FriendUser>::Adopt(list_->GetProductFamilyFriend(0));
+    EXPECT_EQ(shared.Get(), Global(1).Get());  // one record per id
+    EXPECT_EQ(list_->GetProductFamilyFriend(1), nullptr);
+    const std::string log = standin_->Control("{\"log\":true}");
+    EXPECT_NE(log.find("\"params\":[\"token-1\",\"test-device\",\"build-1\"]"), std::string::npos) << log;
+
+    // A known record keeps its name until the list forgets it.
+    SetFriends(R"({"global":[{"orbwireId":"u1","displayName":"Ann B"}]})");
+    RefreshGlobal();
+    EXPECT_EQ(Global(0)->GetDisplayName(), "Ann");
+    list_->ClearGlobalFriends();
+    EXPECT_EQ(list_->GetGlobalFriendCount(), 0);
+    RefreshGlobal();
+    EXPECT_EQ(Global(0)->GetDisplayName(), "Ann B");
+
+    // The cache brings the last reply back on a new client.
+    PumpUntil([&] { return !host_->HasPendingRequests(); });
+    RefPtr<Client> other = RefPtr<Client>::Adopt(
+        Client::Create({"tunemoor", standin_->GetUniverse(), "build-1", "linux"}, host_.Get()));
+    RefPtr<FriendsProvider> otherProvider = RefPtr<FriendsProvider>::Adopt(other->GetFriendsProvider());
+    RefPtr<FriendsList> cached = RefPtr<FriendsList>::Adopt(otherProvider->GetFriendsList(account_.Get(), "guid-1"));
+    ASSERT_EQ(cached->GetGlobalFriendCount(), 1);
+    ASSERT_EQ(cached->GetProductFamilyFriendCount(), 1);
+    otherProvider->Clear();
+}
+
+TEST_F(FriendsTest, AFailedReplyKeepsTheEntriesAndReachesTheAccount) {
+    SetFriends(R"({"global":[{"orbwireId":"u1"}]})");
+    RefreshGlobal();
+    account_->token.clear();
+    RefreshGlobal();
+    EXPECT_EQ(events_->global.back(), "response failed");
+    EXPECT_EQ(list_->GetGlobalFriendCount(), 1);
+    ASSERT_EQ(authErrors_.size(), 1u);
+    EXPECT_NE(authErrors_[0].find("invalid token"), std::string::npos);
+}
+
+TEST_F(FriendsTest, ProfilePicturesDownloadIntoOtaAndComeFromDiskAfterwards) {
+    WriteBytes(standin_->GetStateFolder() + "/pictures/u1.png", "PNG-u1");
+    SetFriends(R"({"global":[{"orbwireId":"u1","profileImage":"pictures/u1.png"},{"orbwireId":"u2"}]})");
+    RefreshGlobal();
+    RefPtr<PictureEvents> pictures = new PictureEvents();
+    RefPtr<FriendUser> ann = Global(0), bo = Global(1);
+    ann->AddListener(pictures.Get());
+    bo->AddListener(pictures.Get());
+
+    bo->DownloadProfilePicture(false);  // no image: told at once, nothing fetched
+    EXPECT_EQ(pictures->changes, 1);
+    EXPECT_FALSE(bo->IsDownloadingProfilePicture());
+
+    EXPECT_FALSE(ann->HasCachedProfilePicture());
+    ann->DownloadProfilePicture(false);
+    EXPECT_TRUE(ann->IsDownloadingProfilePicture());
+    ann->DownloadProfilePicture(false);  // already running: ignored
+    ASSERT_TRUE(PumpUntil([&] { return !ann->IsDownloadingProfilePicture(); }));
+    EXPECT_EQ(pictures->changes, 2);
+    const std::string path = host_->GetSaveFolder() + std::string("/ota/profilePics/u1");
+    EXPECT_EQ(ann->GetProfilePicturePath(), path);
+    EXPECT_EQ(ReadBytes(path), "PNG-u1");
+    EXPECT_TRUE(ann->HasCachedProfilePicture());
+
+    // Unforced requests of a finished URL are answered from disk, also after a restart.
+    RefPtr<Completions> done = new Completions();
+    downloads_->Download(PictureUrl("u1.png"), DownloadCompletion::Bind(done.Get(), &Completions::OnDone), "", false);
+    ASSERT_EQ(done->paths.size(), 1u);
+    EXPECT_EQ(done->paths[0], path);
+    ann->RemoveListener(pictures.Get());
+    bo->RemoveListener(pictures.Get());
+    list_.Reset();
+    provider_.Reset();
+    client_.Reset();
+    client_ = RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "build-1", "linux"}, host_.Get()));
+    client_->Start();
+    client_->GetDownloadManager()->Download(PictureUrl("u1.png"),
+                                            DownloadCompletion::Bind(done.Get(), &Completions::OnDone), "", false);
+    ASSERT_EQ(done->paths.size(), 2u);
+    EXPECT_EQ(done->paths[1], path);
+}
+
+TEST_F(FriendsTest, EveryCompletionOfAUrlHearsTheOutcome) {
+    WriteBytes(standin_->GetStateFolder() + "/pictures/p.png", "P");
+    RefPtr<Completions> a = new Completions(), b = new Completions();
+    downloads_->Download(PictureUrl("p.png"), DownloadCompletion::Bind(a.Get(), &Completions::OnDone), "", false);
+    downloads_->Download(PictureUrl("p.png"), DownloadCompletion::Bind(b.Get(), &Completions::OnDone), "", false);
+    EXPECT_EQ(downloads_->GetPendingCount(), 1u);
+    ASSERT_TRUE(PumpUntil([&] { return !a->paths.empty(); }));
+    ASSERT_EQ(b->paths.size(), 1u);
+    EXPECT_EQ(a->paths[0], b->paths[0]);
+    EXPECT_EQ(ReadBytes(a->paths[0]), "P");
+}
+
+TEST_F(FriendsTest, AFailingUrlIsRetriedOnceAfterTheDelayThenReportsFailure) {
+    RefPtr<Completions> done = new Completions();
+    downloads_->Download(PictureUrl("missing.png"), DownloadCompletion::Bind(done.Get(), &Completions::OnDone), "",
+                         false);
+    ASSERT_TRUE(PumpUntil([&] { return downloads_->IsDownloading(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !downloads_->IsDownloading(); }));
+    EXPECT_TRUE(done->paths.empty());
+    now_ += DownloadManager::kRetrySeconds - 1;
+    for (int i = 0; i < 5; ++i) client_->Update();
+    EXPECT_FALSE(downloads_->IsDownloading());  // too early for the retry
+    now_ += 1;
+    client_->Update();
+    EXPECT_TRUE(downloads_->IsDownloading());
+    ASSERT_TRUE(PumpUntil([&] { return !done->paths.empty(); }));
+    EXPECT_EQ(done->paths, std::vector<std::string>{""});
+    EXPECT_EQ(downloads_->GetPendingCount(), 0u);
+}
+
+TEST_F(FriendsTest, HostileUrlsAndNamesAreRefusedAndNothingLeavesOta) {
+    WriteBytes(standin_->GetStateFolder() + "/pictures/ok.png", "OK");
+    struct Case {
+        const char* what;
+        std::string url;
+        std::string localName;
+    } cases[] = {
+        {"URL ending in a slash", standin_->GetUniverse() + "pictures/", ""},
+        {"URL naming ..", standin_->GetUniverse() + "pictures/..", ""},
+        {"local name climbing out", PictureUrl("ok.png"), "../../x"},
+        {"local name with a backslash", PictureUrl("ok.png"), "a\\b"},
+        {"empty part", PictureUrl("ok.png"), "profilePics/"},
+        {"not http", "file:///etc/passwd", ""},
+    };
+    for (const Case& c : cases) {
+        RefPtr<Completions> done = new Completions();
+        downloads_->Download(c.url, DownloadCompletion::Bind(done.Get(), &Completions::OnDone), c.localName, true);
+        ASSERT_TRUE(PumpUntil([&] { return !done->paths.empty(); })) << c.what;
+        EXPECT_EQ(done->paths, std::vector<std::string>{""}) << c.what;
+    }
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_ + "/save")) {
+        const std::string p = entry.path().string();
+        if (entry.is_regular_file() && p.find("/save/ota/") == std::string::npos) {
+            EXPECT_NE(p.find(".json"), std::string::npos) << p;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder_ + "/x"));
+}
+
+}  // namespace
+}  // namespace Orbwire

@@ -1,0 +1,214 @@
+// A newer static-data set offered by the stand-in: fetched, verified, and
+// used only when complete and valid.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "OrbwireAPI/Public/Crypto.h"
+#include "OrbwireAPI/Public/DataFile.h"
+#include "OrbwireAPI/Public/DownloadManager.h"
+#include "OrbwireAPI/Public/StaticData.h"
+#include "support/OnlineFixture.h"
+#include "support/SignedFiles.h"
+#include "support/TestKeys.h"
+
+namespace Orbwire {
+namespace {
+
+using OrbwireTesting::ReadBytes;
+using OrbwireTesting::WriteBytes;
+
+const char* const kV3Names[] = {"Items",  "Leaderboards", "PaymentProviders", "Achievements", "Currencies",
+                                "Scripts", "ItemGroups",  "CloudObjects",     "Settings"};
+
+std::string CombinedHash(std::vector<std::string> texts) {
+    std::vector<std::string> digests;
+    for (const std::string& t : texts) digests.push_back(Sha1Text(t.data(), t.size()));
+    std::sort(digests.begin(), digests.end());
+    std::string all;
+    for (const std::string& d : digests) all += d;
+    return Sha1Text(all.data(), all.size());
+}
+
+class SettingsSeen : public ISettingsListener {
+public:
+    void OnSettingsChanged(Value* settings) override { last = settings->ToJson(); }
+    std::string last;
+};
+
+class StaticDataUpdateTest : public OrbwireTesting::OnlineFixture {
+protected:
+    void SetUp() override {
+        OnlineFixture::SetUp();
+        key_ = OrbwireTesting::LoadTestKey();
+        ASSERT_NE(key_, nullptr);
+        SetStaticDataKey(OrbwireTesting::PublicKeyOf(key_.get()));
+        served_ = standin_->GetStateFolder() + "/static";
+        std::filesystem::create_directories(served_);
+        std::filesystem::create_directories(folder_ + "/app");
+        shippedHash_ = WriteSet(folder_ + "/app", "offline", "v3", "shipped");
+        client_->Start();
+        settings_ = RefPtr<Settings>::Adopt(client_->GetSettings());
+        seen_ = new SettingsSeen();
+        settings_->AddListener(seen_.Get());
+        data_ = client_->GetStaticData();
+        downloads_ = client_->GetDownloadManager();
+        downloads_->SetClock([this] { return now_; });
+        ASSERT_EQ(data_->GetStaticDataHash(), shippedHash_);
+    }
+    void TearDown() override {
+        settings_->RemoveListener(seen_.Get());
+        settings_.Reset();
+        OnlineFixture::TearDown();
+        SetStaticDataKey(nullptr);
+    }
+
+    // A whole v3 set signed into the folder as "<name>.<tag>"; its combined digest.
+    std::string WriteSet(const std::string& folder, const std::string& tag, const std::string& version,
+                         const std::string& drinks) {
+        std::vector<std::string> texts;
+        auto sign = [&](const std::string& name, const std::string& data) {
+            const std::string json = "{\"data\":" + data + "}";
+            OrbwireTesting::WriteSignedFile(key_.get(), folder, name + "." + tag, json);
+            texts.push_back(json);
+        };
+        std::string files;
+        for (const char* n : kV3Names) files += std::string(files.empty() ? "" : ",") + "\"" + n + "\"";
+        sign("offlineInfo", "{\"version\":\"" + version + "\",\"files\":[" + files + "]}");
+        for (const char* n : kV3Names)
+            sign(n, std::string(n) == "Settings" ? "{\"maxDrinks\":\"" + drinks + "\"}" : "[\"" + tag + "\"]");
+        return CombinedHash(texts);
+    }
+    // Serves a set under the hash "set-<tag>" and returns its combined digest.
+    std::string Publish(const std::string& tag, const std::string& version = "v3") {
+        const std::string digest = WriteSet(served_, tag, version, tag);
+        std::string table = "\"OfflineInfo\":\"offlineInfo." + tag + "\"";
+        for (const char* n : kV3Names) table += std::string(",\"") + n + "\":\"" + n + "." + tag + "\"";
+        WriteBytes(served_ + "/set.json", "{\"hash\":\"set-" + tag + "\",\"hashTable\":{" + table + "}}");
+        return digest;
+    }
+    // What a sync reply would carry, handed to the static data; then every download ends.
+    bool OfferAndWait() {
+        Value* answer = Value::Create();
+        answer->Parse(standin_->Control("{\"staticOffer\":\"" + data_->GetStaticDataHash() + "\"}"));
+        Value* offer = answer->GetMemberByString("staticData");
+        const bool taken = offer->IsObject() && data_->OfferFromReply(*offer);
+        answer->Release();
+        PumpUntil([&] { return !downloads_->IsDownloading() && downloads_->GetPendingCount() == 0; });
+        return taken;
+    }
+    std::string Drinks() const { return seen_->last; }
+
+    OrbwireTesting::Pkey key_;
+    std::string served_;
+    std::string shippedHash_;
+    int64_t now_ = 5000;
+    RefPtr<Settings> settings_;
+    RefPtr<SettingsSeen> seen_;
+    StaticData* data_ = nullptr;
+    DownloadManager* downloads_ = nullptr;
+};
+
+TEST_F(StaticDataUpdateTest, ANewSetDownloadsVerifiesAppliesAndIsUsedAfterARestart) {
+    const std::string digest = Publish("b");
+    ASSERT_TRUE(OfferAndWait());
+    EXPECT_EQ(data_->GetStaticDataHash(), digest);
+    EXPECT_EQ(Drinks(), "{\"maxDrinks\":\"b\"}");
+    const std::string items = data_->GetFile(StaticDataKind::kItems)->GetPath();
+    EXPECT_EQ(items, folder_ + "/save/ota/Items.b");
+    // The next start reads the downloaded set, not the shipped one.
+    client_.Reset();
+    client_ = RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "build-1", "linux"}, host_.Get()));
+    client_->Start();
+    EXPECT_EQ(client_->GetStaticData()->GetStaticDataHash(), digest);
+    EXPECT_EQ(client_->GetStaticData()->GetFile(StaticDataKind::kOfflineInfo)->GetPath(),
+              folder_ + "/save/ota/offlineInfo.b");
+}
+
+TEST_F(StaticDataUpdateTest, ABadSetLeavesTheSetInUseAndALaterReplyCanRetry) {
+    struct Case {
+        const char* tag;
+        const char* version;
+        std::function<void(const std::string&)> spoil;
+    } cases[] = {
+        {"flip", "v3", [](const std::string& dir) {
+             std::string b = ReadBytes(dir + "/Items.flip");
+             b[b.size() / 2] ^= 1;
+             WriteBytes(dir + "/Items.flip", b);
+         }},
+        {"short", "v3", [](const std::string& dir) {
+             WriteBytes(dir + "/Scripts.short.sig", ReadBytes(dir + "/Scripts.short.sig").substr(0, 127));
+         }},
+        {"v4", "v4", [](const std::string&) {}},
+    };
+    for (const Case& c : cases) {
+        Publish(c.tag, c.version);
+        c.spoil(served_);
+        ASSERT_TRUE(OfferAndWait()) << c.tag;
+        EXPECT_EQ(data_->GetStaticDataHash(), shippedHash_) << c.tag;
+        EXPECT_EQ(data_->GetFile(StaticDataKind::kItems)->GetPath(), "Items.offline") << c.tag;
+        EXPECT_EQ(data_->GetPendingHash(), std::string("set-") + c.tag) << c.tag;
+        // The same set is not fetched again.
+        ASSERT_TRUE(OfferAndWait());
+        EXPECT_EQ(downloads_->GetPendingCount(), 0u);
+    }
+    EXPECT_EQ(Drinks(), "");
+    const std::string digest = Publish("good");
+    ASSERT_TRUE(OfferAndWait());
+    EXPECT_EQ(data_->GetStaticDataHash(), digest);
+    EXPECT_EQ(Drinks(), "{\"maxDrinks\":\"good\"}");
+}
+
+TEST_F(StaticDataUpdateTest, AFileThatFailsTwiceDropsTheSetAndTheSameSetIsFetchedLater) {
+    const std::string digest = Publish("late");
+    const std::string held = ReadBytes(served_ + "/Currencies.late");
+    std::filesystem::remove(served_ + "/Currencies.late");
+    Value* answer = Value::Create();
+    answer->Parse(standin_->Control("{\"staticOffer\":\"\"}"));
+    ASSERT_TRUE(data_->OfferFromReply(*answer->GetMemberByString("staticData")));
+    answer->Release();
+    // Everything else arrives; the missing file waits for its retry.
+    ASSERT_TRUE(PumpUntil([&] { return !downloads_->IsDownloading() && downloads_->GetPendingCount() == 1; }));
+    EXPECT_EQ(data_->GetPendingHash(), "set-late");
+    now_ += DownloadManager::kRetrySeconds;
+    ASSERT_TRUE(PumpUntil([&] { return downloads_->GetPendingCount() == 0; }));
+    EXPECT_EQ(data_->GetPendingHash(), "");
+    EXPECT_EQ(data_->GetStaticDataHash(), shippedHash_);
+    WriteBytes(served_ + "/Currencies.late", held);
+    ASSERT_TRUE(OfferAndWait());
+    EXPECT_EQ(data_->GetStaticDataHash(), digest);
+}
+
+TEST_F(StaticDataUpdateTest, HostileOffersAreRefusedAndNothingIsFetched) {
+    const std::string local = standin_->GetUniverse() + "static/";
+    struct Case {
+        const char* what;
+        const char* json;
+        bool taken;
+    } cases[] = {
+        {"plain http to another host", R"({"hash":"h1","url":"http://example.com/s/","hashTable":{"Items":"a"}})", false},
+        {"another scheme", R"({"hash":"h2","url":"file:///etc/","hashTable":{"Items":"a"}})", false},
+        {"hash of the wrong type", R"({"hash":5,"url":"LOCAL","hashTable":{"Items":"a"}})", false},
+        {"table of the wrong type", R"({"hash":"h3","url":"LOCAL","hashTable":["Items"]})", false},
+        {"names leaving ota", R"({"hash":"h4","url":"LOCAL","hashTable":{"Items":"../../x","Scripts":"..\\y",
+            "Settings":"a/b","Currencies":"","Achievements":5,"Unknown":"u"}})", true},
+    };
+    for (const Case& c : cases) {
+        std::string json = c.json;
+        if (const size_t at = json.find("LOCAL"); at != std::string::npos) json.replace(at, 5, local);
+        Value* offer = Value::Create();
+        ASSERT_TRUE(offer->Parse(json)) << c.what;
+        EXPECT_EQ(data_->OfferFromReply(*offer), c.taken) << c.what;
+        offer->Release();
+        EXPECT_EQ(downloads_->GetPendingCount(), 0u) << c.what;
+    }
+    EXPECT_EQ(data_->GetStaticDataHash(), shippedHash_);
+    EXPECT_FALSE(std::filesystem::exists(folder_ + "/x"));
+}
+
+}  // namespace
+}  // namespace Orbwire

@@ -127,8 +127,6 @@ void SyncResult(Value& state, Value& account, Value& result) {
     result.GetMemberByString("staticData")->SetAsValue(controls->FindMember("syncStaticData"));
 }
 
-void AppendId(Value* array, const Value* id) { array->AppendValue(id); }
-
 void AnswerSync(Value& state, Value& account, Value& request, Value& result, int64_t now) {
     SyncResult(state, account, result);
     Value* groups = account.GetMemberByString("groups");
@@ -142,13 +140,13 @@ void AnswerSync(Value& state, Value& account, Value& request, Value& result, int
         const std::string key = std::to_string(id->AsUInt(0));
         if (const Value* seen = groups->FindMember(key)) {
             // A repeat of a group already applied: its first outcome stands.
-            AppendId(processed->GetMemberByString(seen->AsBool(false) ? "success" : "failed"), id);
+            processed->GetMemberByString(seen->AsBool(false) ? "success" : "failed")->AppendValue(id);
             continue;
         }
         const bool applied =
             ApplyGroup(*account.GetMemberByString("userData"), *state.GetMemberByString("cloudObjects"), *group, now);
         groups->GetMemberByString(key)->SetAsBool(applied);
-        AppendId(processed->GetMemberByString(applied ? "success" : "failed"), id);
+        processed->GetMemberByString(applied ? "success" : "failed")->AppendValue(id);
     }
     Value* verified = result.GetMemberByString("transactionsVerified");
     Value* asked = request.GetMemberByString("transactionsVerify");
@@ -156,7 +154,7 @@ void AnswerSync(Value& state, Value& account, Value& request, Value& result, int
         const Value* id = asked->GetMemberAt(i);
         if (!id->IsNumber()) continue;
         const bool known = groups->FindMember(std::to_string(id->AsUInt(0))) != nullptr;
-        AppendId(verified->GetMemberByString(known ? "found" : "checked"), id);
+        verified->GetMemberByString(known ? "found" : "checked")->AppendValue(id);
     }
     // Retired groups stay remembered, so a late repeat is still recognised.
     OwnUserData(state, account, *result.GetMemberByString("userData"));
@@ -172,19 +170,19 @@ std::string IdentityKey(const Value& p) {
     return "";
 }
 
+// A login's answer: the account's id and new token, and under "sync" the
+// same two beside everything a sync reply carries.
 void LoginResult(Value& state, Value& account, const std::string& id, const std::string& token, Value& result) {
     result.Parse("{}");
     result.GetMemberByString("token")->SetAsString(token.c_str());
     result.GetMemberByString("id")->SetAsString(id.c_str());
     Value* sync = result.GetMemberByString("sync");
-    SyncResult(state, account, *sync);
-    Value copy;
-    copy.SetAsValue(sync);
-    sync->Parse("{}");
     sync->GetMemberByString("id")->SetAsString(id.c_str());
     sync->GetMemberByString("token")->SetAsString(token.c_str());
-    for (int32_t i = 0; i < copy.GetMemberCount(); ++i)
-        sync->GetMemberByString(copy.GetMemberName(i)->AsString(""))->SetAsValue(copy.GetMemberAt(i));
+    Value answer;
+    SyncResult(state, account, answer);
+    for (int32_t i = 0; i < answer.GetMemberCount(); ++i)
+        sync->GetMemberByString(answer.GetMemberName(i)->AsString(""))->SetAsValue(answer.GetMemberAt(i));
 }
 
 bool AnswerAuth(Value& state, const std::string& method, Value& params, Value& reply) {
@@ -324,8 +322,8 @@ bool AnswerUser(Value& state, const std::string& method, Value& params, Value& r
     return true;
 }
 
-// A copy of another account's game data added to this one: counts and
-// balances add up, metadata and cloud objects the account has stay its own.
+// Another account's game data added to this one: counts and balances add
+// up; metadata the account has stays its own.
 void MergeInto(Value& into, Value& from) {
     const char* sections[][2] = {{"bank", "qty"}, {"inventory", "count"}, {"achievements", "progress"}};
     for (const auto& s : sections) {
@@ -343,14 +341,14 @@ void MergeInto(Value& into, Value& from) {
             amount->SetAsInt(amount->AsInt(0) + entry->GetMemberByString(s[1])->AsInt(0));
         }
     }
-    for (const char* s : {"metaData"}) {
-        Value* source = from.GetMemberByString(s);
-        Value* target = into.GetMemberByString(s);
-        if (!target->IsObject()) target->Parse("{}");
-        for (int32_t i = 0; source->IsObject() && i < source->GetMemberCount(); ++i) {
-            const std::string name = source->GetMemberName(i)->AsString("");
-            if (target->FindMember(name) == nullptr) target->GetMemberByString(name)->SetAsValue(source->GetMemberAt(i));
-        }
+    // Metadata the account lacks comes over; its own stays.
+    Value* sourceMeta = from.GetMemberByString("metaData");
+    Value* targetMeta = into.GetMemberByString("metaData");
+    if (!targetMeta->IsObject()) targetMeta->Parse("{}");
+    for (int32_t i = 0; sourceMeta->IsObject() && i < sourceMeta->GetMemberCount(); ++i) {
+        const std::string name = sourceMeta->GetMemberName(i)->AsString("");
+        if (targetMeta->FindMember(name) == nullptr)
+            targetMeta->GetMemberByString(name)->SetAsValue(sourceMeta->GetMemberAt(i));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "OrbwireAPI/Public/Journal.h"
@@ -66,26 +67,44 @@ Edit EditAt(int i) {
 // The journal a store records for the edits (path in, operation, path out).
 Value* RecordJournal(int n) {
     Value* journal = Value::Create();
+    auto ints = [journal](std::initializer_list<int32_t> values) {
+        for (int32_t v : values) journal->AppendInt(v);
+    };
+    auto intoSong = [&](int song) {
+        ints({0});
+        journal->AppendString("songs");
+        ints({0, song});
+    };
     for (int i = 0; i < n; ++i) {
         const Edit e = EditAt(i);
         switch (e.kind) {
             case 0:
-                journal->AppendInt(0), journal->AppendString("songs"), journal->AppendInt(0), journal->AppendInt(e.song);
-                journal->AppendInt(20), journal->AppendString("plays"), journal->AppendInt(e.amount);
-                journal->AppendInt(2), journal->AppendInt(2);
+                intoSong(e.song);
+                ints({20});
+                journal->AppendString("plays");
+                ints({e.amount, 2, 2});
                 break;
-            case 1: journal->AppendInt(20), journal->AppendString("cash"), journal->AppendInt(e.amount); break;
+            case 1:
+                ints({20});
+                journal->AppendString("cash");
+                ints({e.amount});
+                break;
             case 2:
-                journal->AppendInt(0), journal->AppendString("songs"), journal->AppendInt(0), journal->AppendInt(e.song);
-                journal->AppendInt(12), journal->AppendString("quality"), journal->AppendInt(e.amount);
-                journal->AppendInt(2), journal->AppendInt(2);
+                intoSong(e.song);
+                ints({12});
+                journal->AppendString("quality");
+                ints({e.amount, 2, 2});
                 break;
             default:
-                journal->AppendInt(0), journal->AppendString("band"), journal->AppendInt(0),
-                    journal->AppendString("members"), journal->AppendInt(0), journal->AppendInt(e.song);
-                journal->AppendInt(10), journal->AppendString("mood"), journal->AppendInt(e.amount);
+                ints({0});
+                journal->AppendString("band");
+                ints({0});
+                journal->AppendString("members");
+                ints({0, e.song, 10});
+                journal->AppendString("mood");
+                ints({e.amount});
                 journal->AppendUInt(0);  // a hash that never matches a set value: the first set wins
-                journal->AppendInt(2), journal->AppendInt(3);
+                ints({2, 3});
                 break;
         }
     }

@@ -4,6 +4,7 @@
 // "cloudObject" requests here.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -51,6 +52,10 @@ class CloudObjectProvider;
 
 class CloudObjects : public RefCounted {
 public:
+    // Stores one user keeps at most: a reply naming more owners or objects
+    // than this makes no more files.
+    static constexpr size_t kMaxStores = 256;
+
     CloudObjects(Client* client, CloudObjectProvider* provider, IUser* user);
 
     virtual void AddListener(ICloudObjectsListener* l) { listeners_.Add(l); }
@@ -91,6 +96,7 @@ private:
     CloudObjectProvider* provider_;
     RefPtr<IUser> user_;
     std::map<std::string, std::map<std::string, RefPtr<LocalDataStore>>> objects_;
+    size_t storeCount_ = 0;
 };
 
 class ICloudObjectProviderListener : public RefCounted {

@@ -79,14 +79,19 @@ CloudObjects::~CloudObjects() {
 }
 
 LocalDataStore* CloudObjects::GetStore(const std::string& ownerId, const std::string& objectId, bool tracked) {
-    auto& owned = objects_[ownerId];
-    auto it = owned.find(objectId);
-    if (it == owned.end()) {
-        if (provider_->FindKind(objectId) == nullptr) return nullptr;
-        RefPtr<LocalDataStore> store = new LocalDataStore(client_, user_.Get(), ownerId, objectId, tracked);
-        it = owned.emplace(objectId, store).first;
+    auto owner = objects_.find(ownerId);
+    if (owner != objects_.end()) {
+        auto it = owner->second.find(objectId);
+        if (it != owner->second.end()) {
+            it->second->AddRef();
+            return it->second.Get();
+        }
     }
-    LocalDataStore* store = it->second.Get();
+    if (provider_->FindKind(objectId) == nullptr || storeCount_ >= kMaxStores) return nullptr;
+    RefPtr<LocalDataStore> made = new LocalDataStore(client_, user_.Get(), ownerId, objectId, tracked);
+    objects_[ownerId].emplace(objectId, made);
+    ++storeCount_;
+    LocalDataStore* store = made.Get();
     store->AddRef();
     return store;
 }

@@ -165,7 +165,7 @@ bool LocalDataStore::ReplayOnWorkingCopy(const Value& journal) {
     RefPtr<Value> copy = RefPtr<Value>::Adopt(working_.Clone());
     const uint32_t now = client_->GetServerTimeNow();
     if (!ReplayJournal(*copy->GetMemberByString("data"), *copy->GetMemberByString("meta"), now, journal)) return false;
-    working_.SetAsValue(copy.Get());
+    working_.MoveContentFrom(*copy);
     return true;
 }
 

@@ -496,7 +496,10 @@ public:
         return true;
     }
 
+    // The last segment takes its keys and values out of the journal instead
+    // of copying them: the journal is replaced next.
     void Write(Value& out) {
+        move_ = true;
         FlattenSegment(out, false);
         if (out.IsNull()) out.Parse("[]");
     }
@@ -565,15 +568,23 @@ private:
         }
     }
 
-    static void WriteRecord(const Record& record, Value& out) {
+    void Emit(Value& out, const Value* v) const {
+        if (!move_) {
+            out.AppendValue(v);
+            return;
+        }
+        out.AppendInt(0);
+        out.GetMemberAt(out.GetMemberCount() - 1)->MoveContentFrom(const_cast<Value&>(*v));
+    }
+
+    void WriteRecord(const Record& record, Value& out) const {
         if (record.prefix != 0) out.AppendInt(record.prefix);
         out.AppendInt(record.code);
         const int32_t argc = ArgumentCount(record.code);
-        for (int32_t i = 0; i < argc; ++i)
-            out.AppendValue(i == 1 && record.merged ? record.merged.Get() : record.args[i]);
+        for (int32_t i = 0; i < argc; ++i) Emit(out, i == 1 && record.merged ? record.merged.Get() : record.args[i]);
     }
 
-    static int32_t Flatten(const Node& node, Value& out) {
+    int32_t Flatten(const Node& node, Value& out) const {
         for (const Record& record : node.records) WriteRecord(record, out);
         int32_t up = 0;
         for (const auto& [key, child] : node.children) {
@@ -584,7 +595,7 @@ private:
                 out.AppendInt(up);
             }
             out.AppendInt(static_cast<int32_t>(JournalCode::kPush));
-            out.AppendValue(key);
+            Emit(out, key);
             up = Flatten(*child, out) + 1;
         }
         return up;
@@ -597,6 +608,7 @@ private:
     std::unique_ptr<Node> root_;
     Node* node_ = nullptr;
     std::vector<const Value*> path_;
+    bool move_ = false;
 };
 
 }  // namespace
@@ -630,7 +642,7 @@ bool CompactJournal(Value& journal) {
     Compactor compactor;
     if (!compactor.Walk(journal)) return false;
     compactor.Write(compactor.output_);
-    journal.SetAsValue(&compactor.output_);
+    journal.MoveContentFrom(compactor.output_);
     return true;
 }
 

@@ -239,6 +239,25 @@ TEST_F(DataStoreTest, TheClientUpdateSavesEditedStores) {
     EXPECT_EQ(DataOf(*fromDisk).substr(0, 11), R"({"cash":14,)");
 }
 
+// A reply naming thousands of owners makes at most the store limit of files.
+TEST_F(DataStoreTest, ServerObjectsForManyOwnersStopAtTheStoreLimit) {
+    RefPtr<CloudObjectProvider> provider = RefPtr<CloudObjectProvider>::Adopt(client_->GetCloudObjectProvider());
+    provider->LoadKinds(*Parse(R"({"save":{}})"));
+    RefPtr<CloudObjects> objects = RefPtr<CloudObjects>::Adopt(provider->GetCloudObjects(user_.Get()));
+    Value owners;
+    for (int i = 0; i < 1000; ++i)
+        owners.GetMemberByString("o" + std::to_string(i))->Parse(R"({"save":{"data":{},"meta":{},"crc":1}})");
+    objects->ApplyServerObjects(owners);
+    RefPtr<LocalDataStore> first = RefPtr<LocalDataStore>::Adopt(objects->GetStore("o0", "save", true));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->GetCrc(), 1u);
+    EXPECT_EQ(objects->GetStore("o999", "save", true), nullptr);
+    objects->SaveChangedStores();
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_)) files += entry.is_regular_file();
+    EXPECT_LE(files, CloudObjects::kMaxStores);
+}
+
 // A process killed at a random point after the update that saved its edits
 // comes back with every one of them (and with no torn journal).
 TEST_F(DataStoreTest, AKilledClientKeepsTheEditsItsUpdateSaved) {

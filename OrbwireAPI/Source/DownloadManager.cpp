@@ -154,7 +154,8 @@ bool DownloadManager::WriteResponse(const std::string& path, IHostHttpRequest* h
     if (!file || !file->IsOpen()) return false;
     const bool written = file->Write(size, bytes.data()) == size;
     file->Close();
-    return written;
+    // Hosts replace the file when it is closed; only a file that landed counts.
+    return written && client_->PeekHost()->GetFileInfo(path.c_str()) == 0;
 }
 
 void DownloadManager::OnFinished(Item* item, IHostHttpRequest* http) {

@@ -195,6 +195,18 @@ TEST_F(FriendsTest, EveryCompletionOfAUrlHearsTheOutcome) {
     EXPECT_EQ(ReadBytes(a->paths[0]), "P");
 }
 
+TEST_F(FriendsTest, AFileThatCannotBeWrittenReportsFailure) {
+    WriteBytes(standin_->GetStateFolder() + "/pictures/w.png", "W");
+    std::filesystem::create_directories(folder_ + "/save/ota");
+    WriteBytes(folder_ + "/save/ota/blocked", "a file where a folder should be");
+    RefPtr<Completions> done = new Completions();
+    downloads_->Download(PictureUrl("w.png"), DownloadCompletion::Bind(done.Get(), &Completions::OnDone),
+                         "blocked/w.png", false);
+    ASSERT_TRUE(PumpUntil([&] { return !done->paths.empty(); }));
+    EXPECT_EQ(done->paths, std::vector<std::string>{""});
+    EXPECT_EQ(downloads_->GetFinishedPath(PictureUrl("w.png")), "");
+}
+
 TEST_F(FriendsTest, AFailingUrlIsRetriedOnceAfterTheDelayThenReportsFailure) {
     RefPtr<Completions> done = new Completions();
     downloads_->Download(PictureUrl("missing.png"), DownloadCompletion::Bind(done.Get(), &Completions::OnDone), "",

@@ -129,6 +129,9 @@ LocalDataStore::LocalDataStore(Client* client, IUser* user, std::string name, st
     if (saved != nullptr && saved->IsObject()) {
         RefPtr<Value> copy = RefPtr<Value>::Adopt(saved->Clone());
         Rebase(*copy);
+    } else if (HasPendingEdits()) {
+        // Never based yet: the edits made offline still show after a restart.
+        ReplayOnWorkingCopy(GetJournal());
     }
 }
 

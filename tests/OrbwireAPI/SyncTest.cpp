@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
 
 #include <string>
 #include <vector>
@@ -440,6 +446,81 @@ TEST_F(SyncTest, AStaticDataOfferStartsTheUpdate) {
         EXPECT_EQ(client_->GetStaticData()->GetPendingHash(), c.pending) << c.offer;
     }
     Control("{\"syncStaticData\":null}");
+}
+
+
+// A client edits offline and is killed at a random point after an update
+// that saved its work; restarted, its groups and journal are all there and
+// one sync delivers them exactly once.
+TEST_F(SyncTest, AKilledClientsEditsReachTheServerOnce) {
+    Value kinds;
+    kinds.Parse(R"({"save":{"owner":"user"}})");
+    std::string guid, id;
+    {
+        RefPtr<User> user = SignInGuest();
+        guid = user->GetGUID();
+        id = user->GetOrbwireID();
+    }
+    // Nothing of the user stays in this process's memory: its stale copy
+    // would otherwise be saved over the child's files.
+    ASSERT_TRUE(PumpUntil([&] { return !host_->HasPendingRequests(); }));
+    RestartClient();
+    RefPtr<CloudObjectProvider> provider = RefPtr<CloudObjectProvider>::Adopt(client_->GetCloudObjectProvider());
+    provider->LoadKinds(kinds);
+
+    std::mt19937 rng(7);
+    int32_t reported = 0;
+    int counts[2];
+    ASSERT_EQ(pipe(counts), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(counts[0]);
+        RefPtr<User> user = RefPtr<User>::Adopt(client_->GetUserByGuid(guid));
+        RefPtr<CloudObjects> objects = RefPtr<CloudObjects>::Adopt(provider->GetCloudObjects(user.Get()));
+        RefPtr<LocalDataStore> save = RefPtr<LocalDataStore>::Adopt(objects->GetObject("save"));
+        for (int32_t done = 1;; ++done) {
+            user->BeginTransaction();
+            RefPtr<TransactionGroup> open = RefPtr<TransactionGroup>::Adopt(user->GetOpenTransaction());
+            RefPtr<BankTransaction> cash = new BankTransaction(client_.Get());
+            cash->SetItem("cash", 1);
+            open->Add(cash.Get());
+            user->EndTransaction();
+            RefPtr<Value> data = RefPtr<Value>::Adopt(save->GetData());
+            save->ApplyInt(data->GetMemberByString("plays"), EditKind::kAdd, 1);
+            client_->Update();
+            if (write(counts[1], &done, sizeof done) != sizeof done) _exit(1);
+        }
+    }
+    close(counts[1]);
+    const int32_t target = 1 + static_cast<int32_t>(rng() % 30);
+    while (reported < target && read(counts[0], &reported, sizeof reported) == sizeof reported) {
+    }
+    poll(nullptr, 0, static_cast<int>(rng() % 5));
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    close(counts[0]);
+
+    RefPtr<User> user = RefPtr<User>::Adopt(client_->GetUserByGuid(guid));
+    RefPtr<CloudObjects> objects = RefPtr<CloudObjects>::Adopt(provider->GetCloudObjects(user.Get()));
+    RefPtr<LocalDataStore> save = RefPtr<LocalDataStore>::Adopt(objects->GetObject("save"));
+    const int32_t groups = static_cast<int32_t>(user->GetPendingList().GetCount());
+    EXPECT_GE(groups, reported);
+    EXPECT_EQ((*user->GetData())["bank"]["cash"]["qty"].AsInt(0), groups);
+    int32_t plays = 0;
+    {
+        RefPtr<Value> data = RefPtr<Value>::Adopt(save->GetData());
+        plays = (*data)["plays"].AsInt(0);
+    }
+    EXPECT_GE(plays, reported) << "offline edits of a never-synced object show after the restart";
+
+    ASSERT_EQ(SyncNow(user.Get()), "sync 0 null");
+    ASSERT_EQ(SyncNow(user.Get()), "sync 0 null");
+    EXPECT_EQ(user->GetPendingList().GetCount(), 0u);
+    EXPECT_EQ(user->GetSentList().GetCount(), 0u);
+    RefPtr<Value> server = ServerAccount(id.c_str());
+    EXPECT_EQ((*server)["userData"]["bank"]["cash"]["qty"].AsInt(-1), groups);
+    EXPECT_EQ((*server)["userData"]["cloudObjectData"][id]["save"]["data"]["plays"].AsInt(-1), plays);
 }
 
 }  // namespace

@@ -37,6 +37,17 @@ void AccountFixture::TearDown() {
     OnlineFixture::TearDown();
 }
 
+void AccountFixture::RestartClient() {
+    authEvents_->finished.clear();
+    auth_->RemoveListener(authEvents_.Get());
+    auth_.Reset();
+    client_ = RefPtr<Orbwire::Client>::Adopt(
+        Orbwire::Client::Create({"tunemoor", standin_->GetUniverse(), "build-1", "linux"}, host_.Get()));
+    client_->Start();
+    auth_ = RefPtr<Orbwire::Auth>::Adopt(client_->GetAuth());
+    auth_->AddListener(authEvents_.Get());
+}
+
 bool AccountFixture::Finish(Orbwire::AuthRequest* request) {
     request->Send();
     return PumpUntil([&] { return request->GetState() != Orbwire::AuthState::kSent; });

@@ -45,6 +45,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // A new client on the same save folder, as after a restart; nothing of
+    // the old one may still be held.
+    void RestartClient();
     // A new record signed in as a fresh guest (ASSERT inside).
     Orbwire::RefPtr<Orbwire::User> SignInGuest();
     // Sends the request and pumps until its reply was handled.

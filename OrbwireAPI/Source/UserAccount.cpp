@@ -10,8 +10,6 @@ namespace {
 
 const char* Text(const char* s) { return s != nullptr ? s : ""; }
 
-bool IsAuthError(const std::string& message) { return message == "invalid token" || message == "user not found"; }
-
 // A copy of the result's member (null when absent or the result is no object).
 void CopyMember(Value* to, Value* result, const char* name) {
     const Value* v = result->IsObject() ? result->FindMember(name) : nullptr;
@@ -22,7 +20,8 @@ void CopyMember(Value* to, Value* result, const char* name) {
 
 void User::ClearTokenOnAuthError(const Value* error) {
     if (error == nullptr || !error->IsArray()) return;
-    if (IsAuthError(ReplyErrorText(error))) ClearAuthToken();
+    const std::string message = ReplyErrorText(error);
+    if (message == "invalid token" || message == "user not found") ClearAuthToken();
 }
 
 Request User::BeginAccountRequest(const char* method) {
@@ -48,7 +47,7 @@ bool User::ReportAccountReply(Value* error, void (IUserListener::*notification)(
     listeners_.Notify([&](IUserListener* l) {
         (l->*notification)(this, static_cast<int32_t>(UserResultCode::kFailed), message.c_str());
     });
-    if (IsAuthError(message)) ClearAuthToken();
+    ClearTokenOnAuthError(error);
     return false;
 }
 

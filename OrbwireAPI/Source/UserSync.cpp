@@ -27,8 +27,6 @@ struct Section {
 constexpr Section kSections[] = {
     {"achievements", "achievements_ts"}, {"bank", "bank_ts"}, {"inventory", "inventory_ts"}};
 
-bool IsAuthError(const std::string& message) { return message == "invalid token" || message == "user not found"; }
-
 const Value* Member(const Value* object, const char* name) {
     return object != nullptr && object->IsObject() ? object->FindMember(name) : nullptr;
 }
@@ -164,7 +162,7 @@ void User::ApplySyncReply(Value* error, Value* result) {
     if (error != nullptr && !error->IsNull()) {
         const std::string message = ReplyErrorText(error);
         Notify(this, static_cast<int32_t>(UserResultCode::kFailed), message.c_str());
-        if (IsAuthError(message)) ClearAuthToken();
+        ClearTokenOnAuthError(error);
         return;
     }
     const Value* account = Member(result, "user");

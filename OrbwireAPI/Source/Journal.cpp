@@ -236,6 +236,7 @@ private:
         const Value& key = *args[0];
         if (!IsAddressable(*node_, key) || !IsMetaAddressable(*meta_, *node_, key)) return false;
         const bool merge = prefix == kJournalMergePrefix && IsSetFamily(code);
+        if (code == static_cast<int32_t>(JournalCode::kRename) && !IsAddressable(*node_, *args[1])) return false;
         Value* t = Member(*node_, key);
         const Value* v = args[1];
         switch (static_cast<JournalCode>(code)) {
@@ -332,7 +333,6 @@ private:
                 t->SetAsBool(v->AsBool(false));
                 return Stamp(key);
             case JournalCode::kRename: {
-                if (!IsAddressable(*node_, *v)) return false;
                 Value* copy = t->Clone();
                 Value* target = Member(*node_, *v);  // may rebuild the node: t is stale from here
                 target->SetAsValue(copy);

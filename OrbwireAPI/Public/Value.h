@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -165,7 +166,15 @@ private:
         }
     };
 
+    // An object's keys in insertion order and its members by key.
+    struct MemberTable {
+        std::vector<Value*> keys;
+        std::map<MemberKey, Value*, MemberOrder> members;
+    };
+
     static MemberKey KeyOf(const Value* key);
+    MemberTable& Table();              // made on first use
+    const MemberTable& Table() const;  // an empty one when there is none
     void Clear();
     void Become(ValueType type);
     void TakeContent(Value& from);
@@ -189,8 +198,9 @@ private:
     uint32_t uint_ = 0;
     std::string string_;
     std::vector<Value*> elements_;
-    std::vector<Value*> keys_;
-    std::map<MemberKey, Value*, MemberOrder> members_;
+    // Objects only, made with the first member: keeps every other value small
+    // enough for the allocator's fast bins.
+    std::unique_ptr<MemberTable> object_;
 };
 
 }  // namespace Orbwire

@@ -190,7 +190,7 @@ uint32_t Value::Hash() const {
         }
         case ValueType::kObject: {
             std::string bytes;
-            for (const auto& [k, member] : members_) {
+            for (const auto& [k, member] : Table().members) {
                 PutU32(bytes, k.first);
                 PutU32(bytes, member->Hash());
             }
@@ -311,17 +311,19 @@ void Value::Clear() {
     }
     elements_.clear();
     // Members go first, then keys; a member's release never reaches back here
-    // because it loses its parent link before.
-    for (auto& [k, member] : members_) {
-        member->Detach();
-        member->Release();
+    // because it loses its parent link before. The table stays for reuse.
+    if (object_) {
+        for (auto& [k, member] : object_->members) {
+            member->Detach();
+            member->Release();
+        }
+        object_->members.clear();
+        for (Value* k : object_->keys) {
+            k->parent_ = nullptr;
+            k->Release();
+        }
+        object_->keys.clear();
     }
-    members_.clear();
-    for (Value* k : keys_) {
-        k->parent_ = nullptr;
-        k->Release();
-    }
-    keys_.clear();
     string_.clear();
     string_.shrink_to_fit();
     type_ = ValueType::kNull;
@@ -353,11 +355,12 @@ void Value::TakeContent(Value& from) {
     float_ = from.float_;
     string_.swap(from.string_);
     elements_.swap(from.elements_);
-    keys_.swap(from.keys_);
-    members_.swap(from.members_);
+    object_.swap(from.object_);
     for (Value* e : elements_) e->parent_ = this;
-    for (Value* k : keys_) k->parent_ = this;
-    for (auto& [k, m] : members_) m->parent_ = this;
+    if (object_) {
+        for (Value* k : object_->keys) k->parent_ = this;
+        for (auto& [k, m] : object_->members) m->parent_ = this;
+    }
     from.Clear();
 }
 
@@ -375,29 +378,40 @@ void Value::CopyContentFrom(const Value& from) {
         c->parent_ = &copy;
         copy.elements_.push_back(c);
     }
-    for (const Value* k : from.keys_) {
-        const Value* member = from.members_.at(KeyOf(k));
+    for (const Value* k : from.Table().keys) {
+        const Value* member = from.Table().members.at(KeyOf(k));
         Value* kc = k->Clone();
         Value* mc = member->Clone();
         kc->parent_ = &copy;
         mc->parent_ = &copy;
         mc->key_ = kc;
         kc->AddRef();
-        copy.keys_.push_back(kc);
-        copy.members_[KeyOf(kc)] = mc;
+        copy.Table().keys.push_back(kc);
+        copy.Table().members[KeyOf(kc)] = mc;
     }
     TakeContent(copy);
 }
 
+Value::MemberTable& Value::Table() {
+    if (!object_) object_ = std::make_unique<MemberTable>();
+    return *object_;
+}
+
+const Value::MemberTable& Value::Table() const {
+    static const MemberTable empty;
+    return object_ ? *object_ : empty;
+}
+
 Value* Value::GetMemberName(int32_t index) {
-    if (type_ != ValueType::kObject || index < 0 || static_cast<size_t>(index) >= keys_.size()) return GetNull();
-    return keys_[static_cast<size_t>(index)];
+    if (type_ != ValueType::kObject || index < 0 || static_cast<size_t>(index) >= Table().keys.size()) return GetNull();
+    return Table().keys[static_cast<size_t>(index)];
 }
 
 Value* Value::FindOrCreateMember(Value* key) {
     MemberKey mk = KeyOf(key);
-    auto it = members_.lower_bound(mk);
-    if (it != members_.end() && !members_.key_comp()(mk, it->first)) {
+    MemberTable& table = Table();
+    auto it = table.members.lower_bound(mk);
+    if (it != table.members.end() && !table.members.key_comp()(mk, it->first)) {
         key->Release();
         return it->second;
     }
@@ -406,8 +420,8 @@ Value* Value::FindOrCreateMember(Value* key) {
     member->parent_ = this;
     member->key_ = key;
     key->AddRef();
-    keys_.push_back(key);
-    members_.emplace_hint(it, std::move(mk), member);
+    table.keys.push_back(key);
+    table.members.emplace_hint(it, std::move(mk), member);
     return member;
 }
 
@@ -454,22 +468,22 @@ Value* Value::GetMemberByInt(int32_t index) {
 
 Value* Value::GetMemberAt(int32_t index) {
     if (type_ == ValueType::kObject) {
-        if (index < 0 || static_cast<size_t>(index) >= keys_.size()) return nullptr;
-        return members_.at(KeyOf(keys_[static_cast<size_t>(index)]));
+        if (index < 0 || static_cast<size_t>(index) >= Table().keys.size()) return nullptr;
+        return Table().members.at(KeyOf(Table().keys[static_cast<size_t>(index)]));
     }
     return GetMemberByInt(index);
 }
 
 int32_t Value::GetMemberCount() const {
     if (type_ == ValueType::kArray) return static_cast<int32_t>(elements_.size());
-    if (type_ == ValueType::kObject) return static_cast<int32_t>(members_.size());
+    if (type_ == ValueType::kObject) return static_cast<int32_t>(Table().members.size());
     return 0;
 }
 
 const Value* Value::FindMember(std::string_view name) const {
     if (type_ != ValueType::kObject) return nullptr;
-    auto it = members_.find(MemberKey{HashText(name), std::string(name)});
-    return it == members_.end() ? nullptr : it->second;
+    auto it = Table().members.find(MemberKey{HashText(name), std::string(name)});
+    return it == Table().members.end() ? nullptr : it->second;
 }
 
 Value* Value::NewElement(bool atFront) {
@@ -510,14 +524,15 @@ void Value::RemoveFirst() {
 }
 
 void Value::RemoveMember(const MemberKey& key) {
-    auto it = members_.find(key);
-    if (it == members_.end()) return;
+    MemberTable& table = Table();
+    auto it = table.members.find(key);
+    if (it == table.members.end()) return;
     Value* member = it->second;
-    members_.erase(it);
+    table.members.erase(it);
     Value* k = member->key_;
-    for (auto kit = keys_.begin(); kit != keys_.end(); ++kit) {
+    for (auto kit = table.keys.begin(); kit != table.keys.end(); ++kit) {
         if (*kit == k) {
-            keys_.erase(kit);
+            table.keys.erase(kit);
             break;
         }
     }
@@ -539,8 +554,8 @@ void Value::RemoveMemberAt(int32_t index) {
         e->Detach();
         e->Release();
     } else if (type_ == ValueType::kObject) {
-        if (i >= keys_.size()) return;
-        RemoveMember(KeyOf(keys_[i]));
+        if (i >= Table().keys.size()) return;
+        RemoveMember(KeyOf(Table().keys[i]));
     }
 }
 

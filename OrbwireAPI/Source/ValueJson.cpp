@@ -256,7 +256,7 @@ private:
         }
         // Members that were there before and are not in the text become null;
         // a target that starts empty has none.
-        const bool hadMembers = !target.members_.empty();
+        const bool hadMembers = !target.Table().members.empty();
         std::vector<const Value*> seen;
         for (;;) {
             SkipSpace();
@@ -282,7 +282,7 @@ private:
         }
         if (hadMembers) {
             std::sort(seen.begin(), seen.end());
-            for (auto& [name, member] : target.members_)
+            for (auto& [name, member] : target.Table().members)
                 if (!std::binary_search(seen.begin(), seen.end(), member)) member->Become(ValueType::kNull);
         }
         return true;
@@ -316,12 +316,12 @@ public:
                 break;
             case ValueType::kObject:
                 out.push_back('{');
-                for (size_t i = 0; i < v.keys_.size(); ++i) {
+                for (size_t i = 0; i < v.Table().keys.size(); ++i) {
                     if (i != 0) out.push_back(',');
-                    const Value* key = v.keys_[i];
+                    const Value* key = v.Table().keys[i];
                     Write(*key, out);
                     out.push_back(':');
-                    Write(*v.members_.at(Value::KeyOf(key)), out);
+                    Write(*v.Table().members.at(Value::KeyOf(key)), out);
                 }
                 out.push_back('}');
                 break;

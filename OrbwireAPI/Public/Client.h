@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -14,7 +15,9 @@
 
 namespace Orbwire {
 
+class Auth;
 class Client;
+class CloudObjectProvider;
 class DataFile;
 class DownloadManager;
 class FriendsProvider;
@@ -22,6 +25,7 @@ class Leagues;
 class ServerTime;
 class Settings;
 class StaticData;
+class User;
 
 // Codes of OnClientEvent.
 enum class ClientEventCode : int32_t { kDone = 0, kNoConnection = 2, kFailed = 4 };
@@ -73,6 +77,14 @@ public:
     virtual Settings* GetSettings();
     virtual Leagues* GetLeagues();
     virtual ServerTime* GetServerTime();
+    virtual Auth* GetAuth();  // reference added
+    // The users: each result carries a reference for the caller.
+    // A loaded user of that account id, else the one "UserList.json" names, else null.
+    virtual User* FindUser(const char* orbwireId);
+    // The loaded user of that GUID, or a new record for it.
+    virtual User* GetUserByGuid(const std::string& guid);
+    virtual User* CreateUser();
+    virtual CloudObjectProvider* GetCloudObjectProvider();  // reference added
     virtual FriendsProvider* GetFriendsProvider();  // reference added
     // Stores both unless they equal the current ones. The universe is outside
     // input: it must be https, or http to a loopback host; any other text
@@ -88,12 +100,18 @@ public:
     const char* GetLanguage();
     const char* GetDeviceId();
     uint32_t GetServerTimeNow();
+    // Writes local stores with unsaved edits: at the end of every update and
+    // when the game marks a save point ("syncpoint"), so a crash loses none.
+    void SaveLocalChanges();
     IHost* PeekHost() const { return host_.Get(); }
     RequestQueue& GetRequestQueue() { return *queue_; }
     StaticData* GetStaticData() const { return staticData_.get(); }
     // Null until Start.
     DownloadManager* GetDownloadManager() const { return downloads_.get(); }
     const Value& GetDeviceRecord() const { return deviceRecord_; }
+
+    // Records the GUID of an account in "UserList.json" and saves it.
+    void RegisterUserGuid(const std::string& guid, const std::string& orbwireId);
 
     std::string BuildSavePath(const std::string& name) const;
     std::string BuildGamePath(const std::string& name) const;
@@ -117,6 +135,10 @@ private:
     RefPtr<Settings> settings_;
     RefPtr<Leagues> leagues_;
     RefPtr<ServerTime> serverTime_;
+    RefPtr<Auth> auth_;
+    // By GUID, so that their scheduled work runs in GUID order.
+    std::map<std::string, RefPtr<User>> users_;
+    RefPtr<CloudObjectProvider> cloudObjects_;
     std::unique_ptr<RequestQueue> queue_;
     RefPtr<DataFile> userList_;
     std::unique_ptr<StaticData> staticData_;

@@ -141,6 +141,10 @@ public:
     Value& operator[](std::string_view name) { return *GetMemberByString(name); }
     Value& operator[](int32_t index) { return *GetMemberByInt(index); }
 
+    // Takes the other's content without copying it; the other becomes null.
+    void MoveContentFrom(Value& other) {
+        if (&other != this && !IsAncestorOf(&other) && !other.IsAncestorOf(this)) TakeContent(other);
+    }
     // Looks a member up without creating it (nullptr when absent or not an object).
     const Value* FindMember(std::string_view name) const;
     // The JSON text, as ToString writes it.

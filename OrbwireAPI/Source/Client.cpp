@@ -1,11 +1,17 @@
 #include "OrbwireAPI/Public/Client.h"
 
+#include <cstring>
+#include <vector>
+
+#include "OrbwireAPI/Public/Auth.h"
+#include "OrbwireAPI/Public/CloudObject.h"
 #include "OrbwireAPI/Public/DataFile.h"
 #include "OrbwireAPI/Public/DownloadManager.h"
 #include "OrbwireAPI/Public/Friends.h"
 #include "OrbwireAPI/Public/Leagues.h"
 #include "OrbwireAPI/Public/ServerTime.h"
 #include "OrbwireAPI/Public/StaticData.h"
+#include "OrbwireAPI/Public/User.h"
 
 namespace Orbwire {
 
@@ -14,6 +20,15 @@ namespace {
 const char* Text(const char* s) { return s != nullptr ? s : ""; }
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+// A user's GUID names its folder: 32 lowercase hexadecimal digits only, so
+// that an edited index cannot point outside the users' folder.
+bool IsGuidText(const std::string& guid) {
+    if (guid.size() != 32) return false;
+    for (char c : guid)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
 
 bool IsLoopbackHost(const std::string& host) {
     if (host == "localhost" || host == "[::1]") return true;
@@ -51,6 +66,8 @@ Client::Client(const ClientConfig& config, IHost* host)
     settings_ = new Settings();
     leagues_ = new Leagues(this);
     serverTime_ = new ServerTime(this);
+    auth_ = new Auth(this);
+    cloudObjects_ = new CloudObjectProvider(this);
     friends_ = new FriendsProvider(this);
     queue_ = std::make_unique<RequestQueue>();
 }
@@ -62,7 +79,14 @@ Client::~Client() {
     // Before the queue: a running download's answer then finds no manager.
     downloads_.reset();
     queue_.reset();
+    SaveLocalChanges();
+    cloudObjects_->Clear();
+    cloudObjects_.Reset();
     staticData_.reset();
+    // Each user saves its files as it goes.
+    for (const auto& entry : users_) entry.second->DropListeners();
+    users_.clear();
+    auth_.Reset();
     if (friends_) friends_->Clear();
     friends_.Reset();
     userList_.Reset();
@@ -114,6 +138,7 @@ void Client::Start() {
     }
     deviceRecord_.GetMemberByString("platform")->SetAsString(platform_.c_str());
     leagues_->Start();
+    auth_->Initialise();
     serverTime_->Start();
     if (!userList_) {
         userList_ = new DataFile(this, BuildSavePath("UserList.json"));
@@ -125,13 +150,75 @@ void Client::Start() {
     }
     staticData_ = std::make_unique<StaticData>(this);
     staticData_->LoadCurrent();
+    if (const SignedDataFile* kinds = staticData_->GetFile(StaticDataKind::kCloudObjects); kinds != nullptr)
+        cloudObjects_->LoadKinds(*kinds->GetData());
 }
 
 void Client::Update() {
     queue_->Update();
+    auth_->PurgeFinished();
     if (downloads_) downloads_->Step();
     leagues_->Update();
     serverTime_->Update();
+    // A user's work may add users (a login reply), so walk a snapshot.
+    std::vector<RefPtr<User>> users;
+    users.reserve(users_.size());
+    for (const auto& entry : users_) users.push_back(entry.second);
+    for (const RefPtr<User>& user : users) user->Update();
+    SaveLocalChanges();
+}
+
+Auth* Client::GetAuth() {
+    auth_->AddRef();
+    return auth_.Get();
+}
+
+User* Client::FindUser(const char* orbwireId) {
+    if (orbwireId == nullptr || orbwireId[0] == '\0') return nullptr;
+    for (const auto& entry : users_) {
+        const char* id = entry.second->GetOrbwireID();
+        if (id != nullptr && std::strcmp(id, orbwireId) == 0) {
+            entry.second->AddRef();
+            return entry.second.Get();
+        }
+    }
+    if (!userList_) return nullptr;
+    const Value* listed = userList_->GetData()->FindMember(orbwireId);
+    const Value* guid = listed != nullptr ? listed->FindMember("guid") : nullptr;
+    if (guid == nullptr || !guid->IsString() || !IsGuidText(guid->AsString(""))) return nullptr;
+    return GetUserByGuid(guid->AsString(""));
+}
+
+User* Client::GetUserByGuid(const std::string& guid) {
+    auto it = users_.find(guid);
+    if (it == users_.end()) it = users_.emplace(guid, RefPtr<User>(new User(this, guid))).first;
+    it->second->AddRef();
+    return it->second.Get();
+}
+
+User* Client::CreateUser() {
+    RefPtr<User> user = new User(this);
+    users_[user->GetGUID()] = user;
+    user->AddRef();
+    return user.Get();
+}
+
+void Client::RegisterUserGuid(const std::string& guid, const std::string& orbwireId) {
+    if (!userList_) {
+        userList_ = new DataFile(this, BuildSavePath("UserList.json"));
+        userList_->Load();
+    }
+    Value* list = userList_->GetData();
+    if (!list->IsObject()) list->Parse("{}");
+    list->GetMemberByString(orbwireId)->GetMemberByString("guid")->SetAsString(guid.c_str());
+    userList_->Save();
+}
+
+void Client::SaveLocalChanges() { cloudObjects_->SaveChangedStores(); }
+
+CloudObjectProvider* Client::GetCloudObjectProvider() {
+    cloudObjects_->AddRef();
+    return cloudObjects_.Get();
 }
 
 IHost* Client::GetHost() {

@@ -9,6 +9,7 @@
 #include "OrbwireAPI/Public/Friends.h"
 #include "support/OnlineFixture.h"
 #include "support/SignedFiles.h"
+#include "support/UserStub.h"
 
 namespace Orbwire {
 namespace {
@@ -16,7 +17,7 @@ namespace {
 using OrbwireTesting::ReadBytes;
 using OrbwireTesting::WriteBytes;
 
-class FriendsAccount : public IUser {
+class FriendsAccount : public OrbwireTesting::UserStub {
 public:
     const char* GetAuthToken() const override { return token.c_str(); }
     std::string token = "token-1";

@@ -3,6 +3,7 @@
 #include "OrbwireAPI/Public/Client.h"
 #include "OrbwireAPI/Public/Leagues.h"
 #include "OrbwireAPI/Public/Request.h"
+#include "OrbwireAPI/Public/User.h"
 #include "support/OnlineFixture.h"
 #include "support/WireBytes.h"
 
@@ -138,15 +139,11 @@ public:
     std::vector<std::string> seen;
 };
 
-class SignedInUser : public IUser {
-public:
-    const char* GetAuthToken() const override { return "token-1"; }
-};
-
 TEST_F(TransportTest, LeagueCallsRoundTripWithConsecutiveTickets) {
     RefPtr<Leagues> leagues = RefPtr<Leagues>::Adopt(client_->GetLeagues());
     RefPtr<LeagueEvents> events = new LeagueEvents();
-    RefPtr<SignedInUser> user = new SignedInUser();
+    RefPtr<User> user = RefPtr<User>::Adopt(client_->CreateUser());
+    ASSERT_TRUE(user->SetAuthentication("token-1", "1", false));
     leagues->AddListener(events.Get());
     int32_t t1 = 0, t2 = 0, t3 = 0;
     leagues->JoinLeague(user.Get(), &t1, "Club");

@@ -9,6 +9,8 @@
 
 #include "OrbwireAPI/Public/Envelope.h"
 #include "OrbwireAPI/Public/Value.h"
+#include "tools/orbwire-standin/Accounts.h"
+#include "tools/orbwire-standin/CloudObjectsService.h"
 #include "tools/orbwire-standin/StandinDownloads.h"
 
 namespace OrbwireStandin {
@@ -177,7 +179,29 @@ void Server::HandleService(const std::string& service, const httplib::Request& r
     std::string error;
     reply->GetMemberByString("error");  // first in the reply, null on success
     Value* result = reply->GetMemberByString("result");
-    if (!Answer(service, method, *envelope->GetMemberByString("params"), *result, error)) {
+    Value* params = envelope->GetMemberByString("params");
+    const int64_t now = Now();
+    std::string scriptedError;
+    const bool accountCall = state_.Modify([&](Value& s) {
+        if (TakeNextError(s, scriptedError)) return true;
+        return AnswerAccountCall(s, service, method, *params, *reply, now);
+    });
+    if (!scriptedError.empty()) {
+        Value* e = reply->GetMemberByString("error");
+        e->AppendString("x");
+        e->AppendString(scriptedError.c_str());
+    } else if (accountCall) {
+        // A sync also offers the static folder's set when it is newer than the device's.
+        Value* offer = result->IsObject() ? result->GetMemberByString("staticData") : nullptr;
+        if (service == "game" && method == "sync" && offer != nullptr && offer->IsNull()) {
+            Value* request = params->GetMemberCount() > 3 ? params->GetMemberAt(3) : nullptr;
+            const Value* deviceHash = request != nullptr ? request->FindMember("staticData") : nullptr;
+            if (!OfferStaticData(options_.stateFolder, port_,
+                                 deviceHash != nullptr && deviceHash->IsString() ? deviceHash->AsString("") : "",
+                                 *offer))
+                offer->SetAsValue(nullptr);
+        }
+    } else if (!Answer(service, method, *params, *result, error)) {
         Value* e = reply->GetMemberByString("error");
         e->AppendInt(1);
         e->AppendString(error.c_str());
@@ -241,6 +265,10 @@ bool Server::Answer(const std::string& service, const std::string& method, Value
             return true;
         });
     }
+    if (service == "cloudObject") {
+        const uint32_t now = static_cast<uint32_t>(Now());
+        return state_.Modify([&](Value& s) { return AnswerCloudObject(s, method, params, result, error, now); });
+    }
     if (service == "friends") return AnswerFriends(state_, port_, method, params, result, error);
     error = "unknown service";
     return false;
@@ -290,6 +318,15 @@ void Server::HandleControl(const httplib::Request& req, httplib::Response& res) 
     if (const Value* clock = command->FindMember("clock")) {
         state_.Modify([&](Value& s) { s.GetMemberByString("clock")->SetAsValue(clock); });
     }
+    if (const Value* objects = command->FindMember("cloudObjects"); objects != nullptr && objects->IsObject()) {
+        state_.Modify([&](Value& s) { s.GetMemberByString("cloudObjects")->SetAsValue(objects); });
+    }
+    if (const Value* all = command->FindMember("cloudObjectsAnswerAll"); all != nullptr) {
+        state_.Modify([&](Value& s) { s.GetMemberByString("cloudObjectsAnswerAll")->SetAsValue(all); });
+    }
+    if (command->FindMember("readCloudObjects") != nullptr) {
+        state_.Read([&](Value& s) { answer->GetMemberByString("cloudObjects")->SetAsValue(s.FindMember("cloudObjects")); });
+    }
     if (const Value* update = command->FindMember("updateState")) {
         state_.Modify([&](Value& s) { s.GetMemberByString("updateState")->SetAsValue(update); });
     }
@@ -306,6 +343,7 @@ void Server::HandleControl(const httplib::Request& req, httplib::Response& res) 
         std::lock_guard<std::mutex> lock(mutex_);
         nextUtcText_ = utc->AsString("");
     }
+    state_.Modify([&](Value& s) { ApplyAccountControls(s, *command, *answer); });
     if (const Value* friends = command->FindMember("friends")) {
         state_.Modify([&](Value& s) { s.GetMemberByString("friends")->SetAsValue(friends); });
     }

@@ -1,0 +1,145 @@
+// A document the service keeps for a player and the game may change while
+// offline: the last copy the service sent (the base) plus a journal of the
+// game's edits. Readers see the working copy, the base with the journal
+// replayed; a new base from the service gets the journal replayed again, so
+// offline changes survive a refresh.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "OrbwireAPI/Public/DataFile.h"
+#include "OrbwireAPI/Public/IUser.h"
+#include "OrbwireAPI/Public/RefCounted.h"
+#include "OrbwireAPI/Public/Value.h"
+
+namespace Orbwire {
+
+class Client;
+class CloudObjectTransaction;
+class LocalDataStore;
+
+// The set family of edits: which replacement wins.
+enum class SetKind : int32_t {
+    kIfUnchanged = 0,  // only over the value the edit saw (by hash)
+    kIfSmaller = 1,
+    kIfLarger = 2,
+    kIfNewer = 3,      // only over a value stamped no later
+};
+
+// The other edits, by the kind numbers scripts and the engine pass.
+enum class EditKind : int32_t {
+    kAdd = 0,
+    kMultiply = 1,
+    kAnd = 2,
+    kOr = 3,
+    kXor = 4,
+    kNot = 5,
+    kModulo = 6,
+    kAddPerSecond = 7,
+    kAppendText = 8,
+    kPrepend = 9,
+    kAppend = 10,
+    kRemoveFirst = 11,
+    kRemoveLast = 12,
+    kRemoveAllEqual = 13,
+    kRemoveFirstEqual = 14,
+    kAppendLimited = 15,
+    kToggle = 16,
+    kAndBool = 17,
+    kOrBool = 18,
+    kXorBool = 19,
+    kRename = 20,
+};
+
+class IDataStoreListener : public RefCounted {
+public:
+    virtual void OnDataStoreChanged(LocalDataStore* store) = 0;
+};
+
+class LocalDataStore : public RefCounted {
+public:
+    // Loads the store's file from the user's folder at once; a saved base
+    // is taken up again (Rebase).
+    LocalDataStore(Client* client, IUser* user, std::string name, std::string key, bool tracked);
+
+    virtual void AddListener(IDataStoreListener* l) { listeners_.Add(l); }
+    virtual void RemoveListener(IDataStoreListener* l) { listeners_.Remove(l); }
+    // The working copy's "data", reference added.
+    virtual Value* GetData();
+    // Every edit takes a node inside GetData's tree (not the root) and is
+    // true when it was applied to the working copy and recorded; a false
+    // edit changes nothing.
+    virtual bool SetMerged(Value* node, SetKind kind, const Value* object);
+    virtual bool Set(Value* node, SetKind kind, const Value* value);
+    virtual bool SetInt(Value* node, SetKind kind, int32_t value);
+    virtual bool SetFloat(Value* node, SetKind kind, float value);
+    virtual bool SetUInt(Value* node, SetKind kind, uint32_t value);
+    virtual bool SetBool(Value* node, SetKind kind, bool value);
+    virtual bool SetString(Value* node, SetKind kind, const char* value);
+    virtual bool SetStringWithLength(Value* node, SetKind kind, const char* text, size_t length);
+    virtual bool ApplyUnary(Value* node, EditKind kind);
+    virtual bool Apply(Value* node, EditKind kind, const Value* value);
+    virtual bool ApplyInt(Value* node, EditKind kind, int32_t value);
+    virtual bool ApplyFloat(Value* node, EditKind kind, float value);
+    virtual bool ApplyUInt(Value* node, EditKind kind, uint32_t value);
+    virtual bool ApplyBool(Value* node, EditKind kind, bool value);
+    virtual bool ApplyString(Value* node, EditKind kind, const char* value);
+    virtual bool AppendLimited(Value* node, EditKind kind, const Value* value, int32_t maximum);
+    virtual bool Save();
+
+    // A new base from the service; the in-flight edits and the journal are
+    // replayed on it, and one that no longer replays is dropped.
+    void Rebase(const Value& serverObject);
+    bool HasPendingEdits() const;
+    // Moves the journal behind the edits already in flight, saves, and
+    // returns them all for the owner's request.
+    const Value& MoveJournalToInFlight();
+    void ClearInFlight() { inFlight_.SetAsValue(nullptr); }
+    // The compacted journal as a transaction (one reference), or null.
+    CloudObjectTransaction* TakePendingEdits();
+    // Saves when edits were recorded since the last save.
+    bool SaveIfChanged();
+    bool HasUnsavedChanges() const { return unsaved_; }
+
+    bool IsTracked() const { return tracked_; }
+    uint32_t GetCrc() const { return crc_; }
+    const std::string& GetName() const { return name_; }
+    const std::string& GetKey() const { return key_; }
+    const Value& GetWorking() const { return working_; }
+    const Value& GetBase() const { return base_; }
+    const Value& GetInFlight() const { return inFlight_; }
+    // The journal waiting in the file (null when empty).
+    const Value& GetJournal() const;
+    const std::string& GetPath() const { return file_->GetPath(); }
+
+    // SHA-1 of name "_" key in hexadecimal, then ".json".
+    static std::string FileNameOf(const std::string& name, const std::string& key);
+
+protected:
+    ~LocalDataStore() override;
+
+private:
+    // Builds the program for one edit, tries it on a copy of what it
+    // touches, then replays it on the working copy and records it.
+    bool Record(Value* node, int32_t prefix, int32_t code, const Value* const* args, int32_t argc);
+    bool FindPath(Value* node, std::vector<RefPtr<Value>>& keys);
+    bool ReplayOnWorkingCopy(const Value& journal);
+
+    ListenerSet<IDataStoreListener> listeners_;
+    Client* client_;
+    RefPtr<IUser> user_;
+    RefPtr<DataFile> file_;
+    bool tracked_;
+    Value base_;
+    Value working_;
+    Value inFlight_;
+    std::string name_;
+    std::string key_;
+    uint32_t crc_ = 0;
+    bool unsaved_ = false;
+};
+
+}  // namespace Orbwire

@@ -1,0 +1,430 @@
+#include "OrbwireAPI/Public/DataStore.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "OrbwireAPI/Public/Client.h"
+#include "OrbwireAPI/Public/Crypto.h"
+#include "OrbwireAPI/Public/Journal.h"
+#include "OrbwireAPI/Public/Transaction.h"
+
+namespace Orbwire {
+
+namespace {
+
+int32_t CodeOf(SetKind kind) { return static_cast<int32_t>(JournalCode::kSetIfHash) + static_cast<int32_t>(kind); }
+
+int32_t CodeOf(EditKind kind) {
+    static constexpr JournalCode kCodes[] = {
+        JournalCode::kAdd,          JournalCode::kMultiply,        JournalCode::kAnd,
+        JournalCode::kOr,           JournalCode::kXor,             JournalCode::kNot,
+        JournalCode::kModulo,       JournalCode::kAddPerSecond,    JournalCode::kAppendText,
+        JournalCode::kPrepend,      JournalCode::kAppend,          JournalCode::kRemoveFirst,
+        JournalCode::kRemoveLast,   JournalCode::kRemoveAllHashed, JournalCode::kRemoveFirstHashed,
+        JournalCode::kAppendLimited, JournalCode::kToggle,         JournalCode::kAndBool,
+        JournalCode::kOrBool,       JournalCode::kXorBool,         JournalCode::kRename,
+    };
+    return static_cast<int32_t>(kCodes[static_cast<int32_t>(kind)]);
+}
+
+bool IsValidSetKind(SetKind kind) {
+    return static_cast<int32_t>(kind) >= 0 && static_cast<int32_t>(kind) <= static_cast<int32_t>(SetKind::kIfNewer);
+}
+
+bool IsValidEditKind(EditKind kind) {
+    return static_cast<int32_t>(kind) >= 0 && static_cast<int32_t>(kind) <= static_cast<int32_t>(EditKind::kRename);
+}
+
+bool IsUnary(EditKind kind) {
+    return kind == EditKind::kNot || kind == EditKind::kRemoveFirst || kind == EditKind::kRemoveLast ||
+           kind == EditKind::kToggle;
+}
+
+// The value a change kind needs; false for kinds that take none or another operation.
+bool FitsChange(EditKind kind, const Value& value) {
+    switch (kind) {
+        case EditKind::kAdd:
+        case EditKind::kMultiply:
+        case EditKind::kAnd:
+        case EditKind::kOr:
+        case EditKind::kXor:
+        case EditKind::kModulo:
+        case EditKind::kAddPerSecond: return value.IsNumber();
+        case EditKind::kAppendText: return value.IsString();
+        case EditKind::kPrepend:
+        case EditKind::kAppend:
+        case EditKind::kRemoveAllEqual:
+        case EditKind::kRemoveFirstEqual: return true;
+        case EditKind::kAndBool:
+        case EditKind::kOrBool:
+        case EditKind::kXorBool: return value.IsBool();
+        case EditKind::kRename: return value.IsNumber() || value.IsString();
+        default: return false;
+    }
+}
+
+bool Accepts(std::initializer_list<EditKind> kinds, EditKind kind) {
+    return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+}
+
+bool AcceptsWholeNumber(EditKind k) {
+    using K = EditKind;
+    return Accepts({K::kAdd, K::kMultiply, K::kAnd, K::kOr, K::kXor, K::kModulo, K::kAddPerSecond, K::kPrepend,
+                    K::kAppend, K::kRemoveAllEqual, K::kRemoveFirstEqual, K::kRename},
+                   k);
+}
+
+bool IsSetFamilyCode(int32_t code) { return code >= 10 && code <= 13; }
+
+const Value& NullValue() {
+    static const Value* null = Value::Create();
+    return *null;
+}
+
+// A container of the node's type (object or array), else null.
+void MakeContainerLike(const Value& like, Value& out) {
+    if (like.IsObject()) {
+        out.Parse("{}");
+    } else if (like.IsArray()) {
+        out.Parse("[]");
+    }
+}
+
+Value* SlotOf(Value& container, const Value& key) {
+    if (key.IsString()) {
+        size_t length = 0;
+        const char* text = key.AsString(&length);
+        return container.GetMemberByString(std::string_view(text, length));
+    }
+    return container.GetMemberByInt(key.AsInt(0));
+}
+
+const Value* PeekMember(const Value& node, const Value& key) {
+    if (node.IsObject()) return node.FindMember(key.IsString() ? key.AsString("") : std::to_string(key.AsInt(0)));
+    if (node.IsArray() && key.IsNumber() && key.AsInt(0) >= 0 && key.AsInt(0) < node.GetMemberCount())
+        return const_cast<Value&>(node).GetMemberAt(key.AsInt(0));
+    return nullptr;
+}
+
+}  // namespace
+
+std::string LocalDataStore::FileNameOf(const std::string& name, const std::string& key) {
+    const std::string text = name + "_" + key;
+    return Sha1Text(text.data(), text.size()) + ".json";
+}
+
+LocalDataStore::LocalDataStore(Client* client, IUser* user, std::string name, std::string key, bool tracked)
+    : client_(client), user_(user), tracked_(tracked), name_(std::move(name)), key_(std::move(key)) {
+    const char* guid = user != nullptr ? user->GetGUID() : nullptr;
+    file_ = new DataFile(client, client->BuildUserPath(FileNameOf(name_, key_), guid != nullptr ? guid : ""));
+    if (!file_->Load()) return;
+    Value* content = file_->GetData();
+    if (content->IsArray()) {
+        // The older form: the file was the journal alone.
+        RefPtr<Value> journal = RefPtr<Value>::Adopt(content->Clone());
+        content->SetAsValue(nullptr);
+        content->GetMemberByString("local")->SetAsValue(journal.Get());
+    }
+    const Value* saved = content->FindMember("base");
+    if (saved != nullptr && saved->IsObject()) {
+        RefPtr<Value> copy = RefPtr<Value>::Adopt(saved->Clone());
+        Rebase(*copy);
+    } else if (HasPendingEdits()) {
+        // Never based yet: the edits made offline still show after a restart.
+        ReplayOnWorkingCopy(GetJournal());
+    }
+}
+
+LocalDataStore::~LocalDataStore() {
+    Save();
+    listeners_.Clear();
+}
+
+Value* LocalDataStore::GetData() {
+    Value* data = working_.GetMemberByString("data");
+    data->AddRef();
+    return data;
+}
+
+bool LocalDataStore::Save() {
+    if (!file_->Save()) return false;
+    unsaved_ = false;
+    return true;
+}
+
+bool LocalDataStore::SaveIfChanged() { return unsaved_ ? Save() : true; }
+
+const Value& LocalDataStore::GetJournal() const {
+    const Value* local = file_->GetData()->FindMember("local");
+    return local != nullptr ? *local : NullValue();
+}
+
+bool LocalDataStore::HasPendingEdits() const {
+    const Value& local = GetJournal();
+    return local.IsArray() && local.GetMemberCount() > 0;
+}
+
+bool LocalDataStore::ReplayOnWorkingCopy(const Value& journal) {
+    RefPtr<Value> copy = RefPtr<Value>::Adopt(working_.Clone());
+    const uint32_t now = client_->GetServerTimeNow();
+    if (!ReplayJournal(*copy->GetMemberByString("data"), *copy->GetMemberByString("meta"), now, journal)) return false;
+    working_.MoveContentFrom(*copy);
+    return true;
+}
+
+void LocalDataStore::Rebase(const Value& serverObject) {
+    const Value* crc = serverObject.FindMember("crc");
+    crc_ = crc != nullptr ? crc->AsUInt(0) : 0;
+    base_.SetAsValue(&serverObject);
+    working_.SetAsValue(&serverObject);
+    if (tracked_) {
+        file_->GetData()->GetMemberByString("base")->SetAsValue(&serverObject);
+        unsaved_ = true;
+        if (!inFlight_.IsNull() && !ReplayOnWorkingCopy(inFlight_)) inFlight_.SetAsValue(nullptr);
+    }
+    const Value& local = GetJournal();
+    if (!local.IsNull() && !ReplayOnWorkingCopy(local)) {
+        // The journal walks through something the service removed: the
+        // new base wins.
+        file_->GetData()->GetMemberByString("local")->SetAsValue(nullptr);
+        Save();
+    }
+}
+
+const Value& LocalDataStore::MoveJournalToInFlight() {
+    Value* local = file_->GetData()->GetMemberByString("local");
+    inFlight_.AppendArray(local);
+    local->SetAsValue(nullptr);
+    Save();
+    return inFlight_;
+}
+
+CloudObjectTransaction* LocalDataStore::TakePendingEdits() {
+    if (!HasPendingEdits()) return nullptr;
+    Value* local = file_->GetData()->GetMemberByString("local");
+    CompactJournal(*local);  // a journal that does not compact goes as it is
+    auto* transaction = new CloudObjectTransaction(client_, name_, key_, local);
+    transaction->AddRef();
+    local->SetAsValue(nullptr);
+    Save();
+    return transaction;
+}
+
+bool LocalDataStore::FindPath(Value* node, std::vector<RefPtr<Value>>& keys) {
+    const Value* root = working_.FindMember("data");
+    if (node == nullptr || root == nullptr || node == root) return false;
+    for (Value* at = node; at != root;) {
+        Value* parent = at->GetParent();
+        if (parent == nullptr) return false;
+        RefPtr<Value> key = RefPtr<Value>::Adopt(at->GetKey());
+        if (!key) {
+            // Array elements carry no key: their index is their position.
+            const int32_t count = parent->IsArray() ? parent->GetMemberCount() : 0;
+            int32_t index = 0;
+            while (index < count && parent->GetMemberAt(index) != at) ++index;
+            if (index == count) return false;
+            key = RefPtr<Value>::Adopt(Value::Create());
+            key->SetAsInt(index);
+        }
+        keys.push_back(key);
+        at = parent;
+    }
+    std::reverse(keys.begin(), keys.end());
+    return true;
+}
+
+bool LocalDataStore::Record(Value* node, int32_t prefix, int32_t code, const Value* const* args, int32_t argc) {
+    std::vector<RefPtr<Value>> keys;
+    if (!FindPath(node, keys)) return false;
+    const Value& key = *keys.back();
+
+    Value operation;
+    if (prefix != 0) operation.AppendInt(prefix);
+    operation.AppendInt(code);
+    operation.AppendValue(&key);
+    for (int32_t i = 0; i < argc; ++i) operation.AppendValue(args[i]);
+
+    // Tried first on a copy of what the operation touches: the node alone,
+    // or its parent for the operations that change the parent.
+    const uint32_t now = client_->GetServerTimeNow();
+    Value* parent = node->GetParent();
+    const Value* metaParent = working_.FindMember("meta");
+    for (size_t i = 0; i + 1 < keys.size() && metaParent != nullptr; ++i) metaParent = PeekMember(*metaParent, *keys[i]);
+    Value scratchData, scratchMeta;
+    const bool wholeParent = code == static_cast<int32_t>(JournalCode::kRename) ||
+                             (prefix == kJournalMergePrefix && IsSetFamilyCode(code));
+    if (wholeParent) {
+        scratchData.SetAsValue(parent);
+        scratchMeta.SetAsValue(metaParent);
+    } else {
+        MakeContainerLike(*parent, scratchData);
+        SlotOf(scratchData, key)->SetAsValue(node);
+        if (metaParent != nullptr) {
+            MakeContainerLike(*metaParent, scratchMeta);
+            if (const Value* stamp = PeekMember(*metaParent, key); stamp != nullptr)
+                SlotOf(scratchMeta, key)->SetAsValue(stamp);
+        }
+    }
+    if (!ReplayJournal(scratchData, scratchMeta, now, operation)) return false;
+
+    Value program;
+    for (size_t i = 0; i + 1 < keys.size(); ++i) {
+        program.AppendInt(static_cast<int32_t>(JournalCode::kPush));
+        program.AppendValue(keys[i].Get());
+    }
+    program.AppendArray(&operation);
+    if (keys.size() > 1) {
+        program.AppendInt(static_cast<int32_t>(JournalCode::kPopMany));
+        program.AppendInt(static_cast<int32_t>(keys.size() - 1));
+    }
+    if (!ReplayJournal(*working_.GetMemberByString("data"), *working_.GetMemberByString("meta"), now, program)) {
+        std::fprintf(stderr, "Orbwire: an edit that replayed on its copy failed on the store\n");
+        return false;
+    }
+    Value* local = file_->GetData()->GetMemberByString("local");
+    if (!local->IsArray()) local->SetAsValue(nullptr);
+    local->AppendArray(&program);
+    unsaved_ = true;
+    listeners_.Notify([this](IDataStoreListener* l) { l->OnDataStoreChanged(this); });
+    return true;
+}
+
+bool LocalDataStore::Set(Value* node, SetKind kind, const Value* value) {
+    if (node == nullptr || value == nullptr || !IsValidSetKind(kind)) return false;
+    Value extra;
+    const Value* args[2] = {value, &extra};
+    int32_t argc = 1;
+    if (kind == SetKind::kIfUnchanged) {
+        extra.SetAsUInt(StructuralHash(*node));
+        argc = 2;
+    } else if (kind == SetKind::kIfNewer) {
+        extra.SetAsUInt(client_->GetServerTimeNow());
+        argc = 2;
+    }
+    return Record(node, 0, CodeOf(kind), args, argc);
+}
+
+bool LocalDataStore::SetMerged(Value* node, SetKind kind, const Value* object) {
+    if (node == nullptr || object == nullptr || !object->IsObject() || !IsValidSetKind(kind)) return false;
+    Value extra;
+    const Value* args[2] = {object, &extra};
+    int32_t argc = 1;
+    if (kind == SetKind::kIfUnchanged) {
+        extra.SetAsUInt(StructuralHash(*node));
+        argc = 2;
+    } else if (kind == SetKind::kIfNewer) {
+        extra.SetAsUInt(client_->GetServerTimeNow());
+        argc = 2;
+    }
+    return Record(node, kJournalMergePrefix, CodeOf(kind), args, argc);
+}
+
+bool LocalDataStore::SetInt(Value* node, SetKind kind, int32_t value) {
+    Value v;
+    v.SetAsInt(value);
+    return Set(node, kind, &v);
+}
+
+bool LocalDataStore::SetFloat(Value* node, SetKind kind, float value) {
+    Value v;
+    v.SetAsFloat(value);
+    return Set(node, kind, &v);
+}
+
+bool LocalDataStore::SetUInt(Value* node, SetKind kind, uint32_t value) {
+    Value v;
+    v.SetAsUInt(value);
+    return Set(node, kind, &v);
+}
+
+bool LocalDataStore::SetBool(Value* node, SetKind kind, bool value) {
+    Value v;
+    v.SetAsBool(value);
+    return Set(node, kind, &v);
+}
+
+bool LocalDataStore::SetString(Value* node, SetKind kind, const char* value) {
+    Value v;
+    v.SetAsString(value);
+    return Set(node, kind, &v);
+}
+
+bool LocalDataStore::SetStringWithLength(Value* node, SetKind kind, const char* text, size_t length) {
+    Value v;
+    v.SetAsString(text, length);
+    return Set(node, kind, &v);
+}
+
+bool LocalDataStore::ApplyUnary(Value* node, EditKind kind) {
+    if (node == nullptr || !IsValidEditKind(kind) || !IsUnary(kind)) return false;
+    return Record(node, 0, CodeOf(kind), nullptr, 0);
+}
+
+bool LocalDataStore::Apply(Value* node, EditKind kind, const Value* value) {
+    if (node == nullptr || value == nullptr || !IsValidEditKind(kind) || !FitsChange(kind, *value)) return false;
+    if (kind == EditKind::kRemoveAllEqual || kind == EditKind::kRemoveFirstEqual) {
+        Value hash;
+        hash.SetAsUInt(StructuralHash(*value));
+        const Value* args[1] = {&hash};
+        return Record(node, 0, CodeOf(kind), args, 1);
+    }
+    const Value* args[1] = {value};
+    return Record(node, 0, CodeOf(kind), args, 1);
+}
+
+bool LocalDataStore::ApplyInt(Value* node, EditKind kind, int32_t value) {
+    if (!AcceptsWholeNumber(kind)) return false;
+    Value v;
+    v.SetAsInt(value);
+    return Apply(node, kind, &v);
+}
+
+bool LocalDataStore::ApplyUInt(Value* node, EditKind kind, uint32_t value) {
+    if (!AcceptsWholeNumber(kind)) return false;
+    Value v;
+    v.SetAsUInt(value);
+    return Apply(node, kind, &v);
+}
+
+bool LocalDataStore::ApplyFloat(Value* node, EditKind kind, float value) {
+    using K = EditKind;
+    if (!Accepts({K::kAdd, K::kMultiply, K::kModulo, K::kAddPerSecond, K::kPrepend, K::kAppend, K::kRemoveAllEqual,
+                  K::kRemoveFirstEqual, K::kRename},
+                 kind))
+        return false;
+    Value v;
+    v.SetAsFloat(value);
+    return Apply(node, kind, &v);
+}
+
+bool LocalDataStore::ApplyBool(Value* node, EditKind kind, bool value) {
+    using K = EditKind;
+    if (!Accepts({K::kPrepend, K::kAppend, K::kRemoveAllEqual, K::kRemoveFirstEqual, K::kAndBool, K::kOrBool,
+                  K::kXorBool},
+                 kind))
+        return false;
+    Value v;
+    v.SetAsBool(value);
+    return Apply(node, kind, &v);
+}
+
+bool LocalDataStore::ApplyString(Value* node, EditKind kind, const char* value) {
+    using K = EditKind;
+    if (value == nullptr ||
+        !Accepts({K::kAppendText, K::kPrepend, K::kAppend, K::kRemoveAllEqual, K::kRemoveFirstEqual, K::kRename},
+                 kind))
+        return false;
+    Value v;
+    v.SetAsString(value);
+    return Apply(node, kind, &v);
+}
+
+bool LocalDataStore::AppendLimited(Value* node, EditKind kind, const Value* value, int32_t maximum) {
+    if (node == nullptr || value == nullptr || kind != EditKind::kAppendLimited) return false;
+    Value limit;
+    limit.SetAsInt(maximum);
+    const Value* args[2] = {value, &limit};
+    return Record(node, 0, CodeOf(kind), args, 2);
+}
+
+}  // namespace Orbwire

@@ -1,0 +1,649 @@
+#include "OrbwireAPI/Public/Journal.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Orbwire {
+
+namespace {
+
+// ---- element access ---------------------------------------------------------
+
+const Value* ElementAt(const Value& array, int32_t index) {
+    if (!array.IsArray() || index < 0 || index >= array.GetMemberCount()) return nullptr;
+    return const_cast<Value&>(array).GetMemberAt(index);
+}
+
+bool IsKey(const Value* key) { return key != nullptr && (key->IsNumber() || key->IsString()); }
+
+std::string TextOf(const Value& v) {
+    size_t length = 0;
+    const char* text = v.AsString(&length);
+    return std::string(text, length);
+}
+
+std::string NumberKeyText(const Value& key) { return std::to_string(key.AsInt(0)); }
+
+// Whether a get-or-create lookup of the key may run on the node: negative or
+// far-away indices on anything but an object are refused.
+bool IsAddressable(const Value& node, const Value& key) {
+    if (key.IsString() || node.IsObject()) return true;
+    const int32_t index = key.AsInt(0);
+    const int32_t count = node.IsArray() ? node.GetMemberCount() : 0;
+    return index >= 0 && index < count + kMaxJournalArrayGrowth;
+}
+
+// The meta tree mirrors the data: an index the data node can take is one
+// its meta node can take.
+bool IsMetaAddressable(const Value& meta, const Value& data, const Value& key) {
+    if (key.IsString() || meta.IsObject()) return true;
+    const int32_t index = key.AsInt(0);
+    const int32_t metaCount = meta.IsArray() ? meta.GetMemberCount() : 0;
+    const int32_t dataCount = data.IsArray() ? data.GetMemberCount() : 0;
+    return index >= 0 && index < std::max(metaCount, dataCount) + kMaxJournalArrayGrowth;
+}
+
+// The get-or-create member; the caller checked that the key is addressable.
+Value* UncheckedMember(Value& node, const Value& key) {
+    if (key.IsString()) {
+        size_t length = 0;
+        const char* text = key.AsString(&length);
+        return node.GetMemberByString(std::string_view(text, length));
+    }
+    return node.GetMemberByInt(key.AsInt(0));
+}
+
+// The get-or-create member, or null when the key is refused.
+Value* Member(Value& node, const Value& key) {
+    if (!IsKey(&key) || !IsAddressable(node, key)) return nullptr;
+    return UncheckedMember(node, key);
+}
+
+// The member without creating it.
+const Value* Peek(const Value& node, const Value& key) {
+    if (node.IsObject()) return node.FindMember(key.IsString() ? TextOf(key) : NumberKeyText(key));
+    if (node.IsArray() && key.IsNumber()) return ElementAt(node, key.AsInt(0));
+    return nullptr;
+}
+
+uint32_t StampOf(const Value& meta, const Value& key) {
+    const Value* stamp = Peek(meta, key);
+    return stamp != nullptr ? stamp->AsUInt(0) : 0;
+}
+
+// ---- structural hash --------------------------------------------------------
+
+uint32_t CrcFrom(uint32_t start, const std::string& text) {
+    return static_cast<uint32_t>(
+        crc32(start, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size())));
+}
+
+std::string ScalarText(const Value& v) {
+    char text[64];
+    switch (v.GetType()) {
+        case ValueType::kBool: return v.AsBool(false) ? "true" : "false";
+        case ValueType::kInt: std::snprintf(text, sizeof text, "%d", v.AsInt(0)); return text;
+        case ValueType::kUInt: std::snprintf(text, sizeof text, "%u", v.AsUInt(0)); return text;
+        case ValueType::kFloat: return Value::FormatFloat(v.AsFloat(0.0f));
+        case ValueType::kString: return TextOf(v);
+        default: return std::string();
+    }
+}
+
+// ---- operations -------------------------------------------------------------
+
+int32_t ArgumentCount(int32_t code) {
+    switch (static_cast<JournalCode>(code)) {
+        case JournalCode::kSetIfHash:
+        case JournalCode::kSetIfNewer:
+        case JournalCode::kAppendLimited: return 3;
+        case JournalCode::kNot:
+        case JournalCode::kRemoveFirst:
+        case JournalCode::kRemoveLast:
+        case JournalCode::kToggle: return 1;
+        case JournalCode::kSetIfSmaller:
+        case JournalCode::kSetIfLarger:
+        case JournalCode::kAdd:
+        case JournalCode::kMultiply:
+        case JournalCode::kAnd:
+        case JournalCode::kOr:
+        case JournalCode::kXor:
+        case JournalCode::kModulo:
+        case JournalCode::kAddPerSecond:
+        case JournalCode::kAppendText:
+        case JournalCode::kPrepend:
+        case JournalCode::kAppend:
+        case JournalCode::kRemoveAllHashed:
+        case JournalCode::kRemoveFirstHashed:
+        case JournalCode::kAndBool:
+        case JournalCode::kOrBool:
+        case JournalCode::kXorBool:
+        case JournalCode::kRename: return 2;
+        default: return -1;
+    }
+}
+
+bool IsSetFamily(int32_t code) { return code >= 10 && code <= 13; }
+
+// Checks what the operation needs of its arguments alone.
+bool ArgumentsValid(int32_t prefix, int32_t code, const Value* const* args) {
+    if (!IsKey(args[0])) return false;
+    if (code == static_cast<int32_t>(JournalCode::kRename) && !IsKey(args[1])) return false;
+    if (prefix == kJournalMergePrefix && IsSetFamily(code) && !args[1]->IsObject()) return false;
+    return true;
+}
+
+class Interpreter {
+public:
+    Interpreter(Value& data, Value& meta, uint32_t time) : node_(&data), meta_(&meta), time_(time) {}
+
+    bool Run(const Value& journal) {
+        if (journal.IsNull()) return true;
+        if (!journal.IsArray()) return false;
+        const int32_t count = journal.GetMemberCount();
+        int32_t pos = 0;
+        while (pos < count) {
+            const Value* element = ElementAt(journal, pos++);
+            if (!element->IsNumber()) return false;
+            int32_t prefix = 0;
+            int32_t code = element->AsInt(0);
+            if (code < 0) {
+                prefix = code;
+                element = ElementAt(journal, pos++);
+                if (element == nullptr || !element->IsNumber()) return false;
+                code = element->AsInt(0);
+            }
+            if (!Step(journal, pos, prefix, code)) return false;
+        }
+        return true;
+    }
+
+private:
+    bool Step(const Value& journal, int32_t& pos, int32_t prefix, int32_t code) {
+        switch (static_cast<JournalCode>(code)) {
+            case JournalCode::kPush: {
+                const Value* key = ElementAt(journal, pos++);
+                return Push(key);
+            }
+            case JournalCode::kPop: return Pop(1, false);
+            case JournalCode::kPopMany: {
+                const Value* n = ElementAt(journal, pos++);
+                if (n == nullptr || !n->IsNumber()) return false;
+                return Pop(n->AsUInt(0), true);
+            }
+            default: break;
+        }
+        const int32_t argc = ArgumentCount(code);
+        if (argc < 0) return false;
+        const Value* args[3] = {nullptr, nullptr, nullptr};
+        for (int32_t i = 0; i < argc; ++i) {
+            args[i] = ElementAt(journal, pos++);
+            if (args[i] == nullptr) return false;
+        }
+        if (!ArgumentsValid(prefix, code, args)) return false;
+        return Operate(prefix, code, args);
+    }
+
+    bool Push(const Value* key) {
+        if (!IsKey(key) || static_cast<int32_t>(dataStack_.size()) >= kMaxJournalDepth) return false;
+        if (!IsAddressable(*node_, *key) || !IsMetaAddressable(*meta_, *node_, *key)) return false;
+        dataStack_.push_back(node_);
+        metaStack_.push_back(meta_);
+        // The meta member first: the data lookup may grow the data node.
+        meta_ = UncheckedMember(*meta_, *key);
+        node_ = UncheckedMember(*node_, *key);
+        return true;
+    }
+
+    bool Pop(uint32_t levels, bool many) {
+        if (dataStack_.empty()) return false;
+        if (many && levels > dataStack_.size()) return false;
+        for (uint32_t i = 0; i < levels; ++i) {
+            node_ = dataStack_.back();
+            meta_ = metaStack_.back();
+            dataStack_.pop_back();
+            metaStack_.pop_back();
+        }
+        return true;
+    }
+
+    bool Stamp(const Value& key) {
+        UncheckedMember(*meta_, key)->SetAsUInt(time_);
+        return true;
+    }
+
+    // Copies the object's members into the current node.
+    bool MergeInto(const Value& object) {
+        const int32_t count = object.GetMemberCount();
+        Value& source = const_cast<Value&>(object);
+        for (int32_t i = 0; i < count; ++i)
+            if (!IsAddressable(*node_, *source.GetMemberName(i))) return false;
+        for (int32_t i = 0; i < count; ++i) {
+            Value* slot = Member(*node_, *source.GetMemberName(i));
+            if (slot != nullptr) slot->SetAsValue(source.GetMemberAt(i));
+        }
+        return true;
+    }
+
+    bool Operate(int32_t prefix, int32_t code, const Value* const* args) {
+        const Value& key = *args[0];
+        if (!IsAddressable(*node_, key) || !IsMetaAddressable(*meta_, *node_, key)) return false;
+        const bool merge = prefix == kJournalMergePrefix && IsSetFamily(code);
+        if (code == static_cast<int32_t>(JournalCode::kRename) && !IsAddressable(*node_, *args[1])) return false;
+        Value* t = Member(*node_, key);
+        const Value* v = args[1];
+        switch (static_cast<JournalCode>(code)) {
+            case JournalCode::kSetIfHash:
+                if (!t->IsNull() && args[2]->IsNumber() && StructuralHash(*t) != args[2]->AsUInt(0)) return true;
+                return Set(merge, t, *v, key);
+            case JournalCode::kSetIfSmaller: {
+                const Value* candidate = merge ? Peek(*v, key) : v;
+                if (t->IsNumber() && (candidate == nullptr || !candidate->LessThan(t))) return true;
+                return Set(merge, t, *v, key);
+            }
+            case JournalCode::kSetIfLarger: {
+                const Value* candidate = merge ? Peek(*v, key) : v;
+                if (t->IsNumber() && (candidate == nullptr || !candidate->GreaterThan(t))) return true;
+                return Set(merge, t, *v, key);
+            }
+            case JournalCode::kSetIfNewer: {
+                const uint32_t s = args[2]->IsNumber() ? args[2]->AsUInt(0) : time_;
+                if (!t->IsNull() && s < StampOf(*meta_, key)) return true;
+                return Set(merge, t, *v, key);
+            }
+            case JournalCode::kAdd: t->Add(v); return Stamp(key);
+            case JournalCode::kMultiply: t->Multiply(v); return Stamp(key);
+            case JournalCode::kAnd: t->SetAsUInt(t->AsUInt(0) & v->AsUInt(0)); return Stamp(key);
+            case JournalCode::kOr: t->SetAsUInt(t->AsUInt(0) | v->AsUInt(0)); return Stamp(key);
+            case JournalCode::kXor: t->SetAsUInt(t->AsUInt(0) ^ v->AsUInt(0)); return Stamp(key);
+            case JournalCode::kNot: t->SetAsUInt(~t->AsUInt(0)); return Stamp(key);
+            case JournalCode::kModulo: t->Modulo(v); return Stamp(key);
+            case JournalCode::kAddPerSecond: {
+                const int64_t elapsed = static_cast<int64_t>(time_) - static_cast<int64_t>(StampOf(*meta_, key));
+                if (elapsed <= 0) return true;
+                Value* step = v->Clone();
+                Value seconds;
+                seconds.SetAsInt(elapsed > INT32_MAX ? INT32_MAX : static_cast<int32_t>(elapsed));
+                step->Multiply(&seconds);
+                t->Add(step);
+                step->Release();
+                return Stamp(key);
+            }
+            case JournalCode::kAppendText: {
+                if (!t->IsString()) t->SetAsString("");
+                t->AppendToString(TextOf(*v));
+                return Stamp(key);
+            }
+            case JournalCode::kPrepend: t->PrependValue(v); return Stamp(key);
+            case JournalCode::kAppend: t->AppendValue(v); return Stamp(key);
+            case JournalCode::kRemoveFirst: t->RemoveFirst(); return Stamp(key);
+            case JournalCode::kRemoveLast: t->RemoveLast(); return Stamp(key);
+            case JournalCode::kRemoveAllHashed: {
+                if (!t->IsArray() || !v->IsNumber()) return true;
+                const uint32_t h = v->AsUInt(0);
+                for (int32_t i = t->GetMemberCount() - 1; i >= 0; --i)
+                    if (StructuralHash(*t->GetMemberAt(i)) == h) t->RemoveMemberAt(i);
+                return Stamp(key);
+            }
+            case JournalCode::kRemoveFirstHashed: {
+                if (!t->IsArray() || !v->IsNumber()) return true;
+                const uint32_t h = v->AsUInt(0);
+                for (int32_t i = 0; i < t->GetMemberCount(); ++i) {
+                    if (StructuralHash(*t->GetMemberAt(i)) == h) {
+                        t->RemoveMemberAt(i);
+                        return Stamp(key);
+                    }
+                }
+                return true;
+            }
+            case JournalCode::kAppendLimited: {
+                if (!args[2]->IsNumber()) return true;
+                const int64_t limit = args[2]->AsInt(0) < 0 ? 0 : args[2]->AsInt(0);
+                t->AppendValue(v);
+                while (t->GetMemberCount() > limit) t->RemoveFirst();
+                return Stamp(key);
+            }
+            case JournalCode::kToggle: t->SetAsBool(!t->AsBool(false)); return Stamp(key);
+            case JournalCode::kAndBool:
+                if (t->IsBool()) {
+                    t->SetAsBool(t->AsBool(false) && v->AsBool(false));
+                    return true;
+                }
+                t->SetAsBool(false);
+                return Stamp(key);
+            case JournalCode::kOrBool:
+                if (t->IsBool()) {
+                    t->SetAsBool(t->AsBool(false) || v->AsBool(false));
+                    return true;
+                }
+                t->SetAsBool(v->AsBool(false));
+                return Stamp(key);
+            case JournalCode::kXorBool:
+                if (t->IsBool()) {
+                    t->SetAsBool(t->AsBool(false) != v->AsBool(false));
+                    return true;
+                }
+                t->SetAsBool(v->AsBool(false));
+                return Stamp(key);
+            case JournalCode::kRename: {
+                Value* copy = t->Clone();
+                Value* target = Member(*node_, *v);  // may rebuild the node: t is stale from here
+                target->SetAsValue(copy);
+                copy->Release();
+                if (node_->IsObject()) {
+                    if (key.IsString()) {
+                        node_->RemoveMemberByString(TextOf(key));
+                    } else {
+                        node_->RemoveMemberByInt(key.AsInt(0));
+                    }
+                } else if (node_->IsArray()) {
+                    node_->RemoveMemberAt(key.AsInt(0));
+                }
+                return true;
+            }
+            default: return false;
+        }
+    }
+
+    bool Set(bool merge, Value* t, const Value& v, const Value& key) {
+        if (merge) {
+            if (!MergeInto(v)) return false;
+        } else {
+            t->SetAsValue(&v);
+        }
+        return Stamp(key);
+    }
+
+    Value* node_;
+    Value* meta_;
+    uint32_t time_;
+    std::vector<Value*> dataStack_;
+    std::vector<Value*> metaStack_;
+};
+
+// ---- compaction -------------------------------------------------------------
+
+enum class KeyKind { kNone, kNumber, kText };
+
+KeyKind KindOf(const Value& key) { return key.IsString() ? KeyKind::kText : KeyKind::kNumber; }
+
+// One member's identity: 5 and 5.0 are one key, 5 and "5" two.
+std::string KeyId(const Value& key) { return key.IsString() ? "$" + TextOf(key) : "#" + NumberKeyText(key); }
+
+struct Record {
+    int32_t prefix = 0;
+    int32_t code = 0;
+    const Value* args[3] = {nullptr, nullptr, nullptr};
+    RefPtr<Value> merged;  // replaces args[1] once records were combined
+};
+
+struct Node {
+    Node* parent = nullptr;
+    KeyKind childKind = KeyKind::kNone;
+    std::vector<std::pair<const Value*, std::unique_ptr<Node>>> children;
+    std::unordered_map<std::string, Node*> childIndex;
+    std::vector<Record> records;
+};
+
+bool IsMergeable(int32_t code) {
+    switch (static_cast<JournalCode>(code)) {
+        case JournalCode::kAdd:
+        case JournalCode::kMultiply:
+        case JournalCode::kOr:
+        case JournalCode::kAppendText:
+        case JournalCode::kOrBool: return true;
+        default: return false;
+    }
+}
+
+bool IsWholeNumber(const Value& v) { return v.IsInt() || v.IsUInt(); }
+
+// The two values as one, when the combination replays exactly as the pair
+// would (no wrap-around, no float rounding).
+RefPtr<Value> Combine(int32_t code, const Value& a, const Value& b) {
+    RefPtr<Value> out = RefPtr<Value>::Adopt(Value::Create());
+    switch (static_cast<JournalCode>(code)) {
+        case JournalCode::kAdd:
+        case JournalCode::kMultiply: {
+            if (!IsWholeNumber(a) || !IsWholeNumber(b)) return RefPtr<Value>();
+            const int64_t x = a.IsInt() ? a.AsInt(0) : static_cast<int64_t>(a.AsUInt(0));
+            const int64_t y = b.IsInt() ? b.AsInt(0) : static_cast<int64_t>(b.AsUInt(0));
+            const int64_t r = code == static_cast<int32_t>(JournalCode::kAdd) ? x + y : x * y;
+            if (a.IsInt() || b.IsInt()) {
+                if (r < INT32_MIN || r > INT32_MAX) return RefPtr<Value>();
+                out->SetAsInt(static_cast<int32_t>(r));
+            } else {
+                if (r < 0 || r > static_cast<int64_t>(UINT32_MAX)) return RefPtr<Value>();
+                out->SetAsUInt(static_cast<uint32_t>(r));
+            }
+            return out;
+        }
+        case JournalCode::kOr: out->SetAsUInt(a.AsUInt(0) | b.AsUInt(0)); return out;
+        case JournalCode::kAppendText: {
+            const std::string text = TextOf(a) + TextOf(b);
+            out->SetAsString(text.data(), text.size());
+            return out;
+        }
+        case JournalCode::kOrBool: out->SetAsInt(a.AsBool(false) || b.AsBool(false) ? 1 : 0); return out;
+        default: return RefPtr<Value>();
+    }
+}
+
+class Compactor {
+public:
+    bool Walk(const Value& journal) {
+        if (!journal.IsArray()) return false;
+        root_ = std::make_unique<Node>();
+        node_ = root_.get();
+        const int32_t count = journal.GetMemberCount();
+        int32_t pos = 0;
+        while (pos < count) {
+            const Value* element = ElementAt(journal, pos++);
+            if (!element->IsNumber()) return false;
+            int32_t prefix = 0;
+            int32_t code = element->AsInt(0);
+            if (code < 0) {
+                prefix = code;
+                element = ElementAt(journal, pos++);
+                if (element == nullptr || !element->IsNumber()) return false;
+                code = element->AsInt(0);
+            }
+            if (code == static_cast<int32_t>(JournalCode::kPush)) {
+                const Value* key = ElementAt(journal, pos++);
+                if (!IsKey(key) || static_cast<int32_t>(path_.size()) >= kMaxJournalDepth) return false;
+                if (node_->childKind != KeyKind::kNone && node_->childKind != KindOf(*key)) Flush();
+                node_ = Child(node_, key);
+                path_.push_back(key);
+                continue;
+            }
+            if (code == static_cast<int32_t>(JournalCode::kPop) || code == static_cast<int32_t>(JournalCode::kPopMany)) {
+                uint32_t levels = 1;
+                if (code == static_cast<int32_t>(JournalCode::kPopMany)) {
+                    const Value* n = ElementAt(journal, pos++);
+                    if (n == nullptr || !n->IsNumber()) return false;
+                    levels = n->AsUInt(0);
+                    if (!path_.empty() && levels > path_.size()) return false;
+                }
+                if (path_.empty()) return false;
+                for (uint32_t i = 0; i < levels; ++i) {
+                    node_ = node_->parent;
+                    path_.pop_back();
+                }
+                continue;
+            }
+            // The append with a limit drops elements by count: it cannot be
+            // moved or merged safely.
+            if (code == static_cast<int32_t>(JournalCode::kAppendLimited)) return false;
+            const int32_t argc = ArgumentCount(code);
+            if (argc < 0) return false;
+            Record record;
+            record.prefix = prefix;
+            record.code = code;
+            for (int32_t i = 0; i < argc; ++i) {
+                record.args[i] = ElementAt(journal, pos++);
+                if (record.args[i] == nullptr) return false;
+            }
+            if (!ArgumentsValid(prefix, code, record.args)) return false;
+            Add(std::move(record));
+        }
+        return true;
+    }
+
+    // The last segment takes its keys and values out of the journal instead
+    // of copying them: the journal is replaced next.
+    void Write(Value& out) {
+        move_ = true;
+        FlattenSegment(out, false);
+        if (out.IsNull()) out.Parse("[]");
+    }
+
+private:
+    Node* Child(Node* node, const Value* key) {
+        const std::string id = KeyId(*key);
+        auto it = node->childIndex.find(id);
+        if (it != node->childIndex.end()) return it->second;
+        auto child = std::make_unique<Node>();
+        child->parent = node;
+        Node* raw = child.get();
+        node->childKind = KindOf(*key);
+        node->children.emplace_back(key, std::move(child));
+        node->childIndex.emplace(id, raw);
+        return raw;
+    }
+
+    // Flattening writes a node's records before its children's. A record
+    // that follows child edits may only move ahead of them when it cannot
+    // touch what they touched.
+    bool MustFlushBefore(const Record& record) const {
+        if (node_->children.empty()) return false;
+        if (record.code == static_cast<int32_t>(JournalCode::kRename)) return true;
+        if (record.prefix == kJournalMergePrefix && IsSetFamily(record.code)) return true;
+        const Value& key = *record.args[0];
+        if (KindOf(key) != node_->childKind) return true;
+        return node_->childIndex.count(KeyId(key)) != 0;
+    }
+
+    void Add(Record record) {
+        if (MustFlushBefore(record)) Flush();
+        std::vector<Record>& records = node_->records;
+        if (!records.empty() && record.prefix == 0 && IsMergeable(record.code)) {
+            Record& latest = records.back();
+            if (latest.prefix == 0 && latest.code == record.code &&
+                KeyId(*latest.args[0]) == KeyId(*record.args[0])) {
+                const Value& earlier = latest.merged ? *latest.merged : *latest.args[1];
+                RefPtr<Value> combined = Combine(record.code, earlier, *record.args[1]);
+                if (combined) {
+                    latest.merged = combined;
+                    return;
+                }
+            }
+        }
+        records.push_back(std::move(record));
+    }
+
+    // Writes what was gathered so far, back up to the root, and goes on in a
+    // fresh tree at the same position.
+    void Flush() {
+        FlattenSegment(output_, true);
+        root_ = std::make_unique<Node>();
+        node_ = root_.get();
+        for (const Value* key : path_) node_ = Child(node_, key);
+    }
+
+    void FlattenSegment(Value& out, bool backToRoot) {
+        const int32_t up = Flatten(*root_, out);
+        if (!backToRoot) return;
+        if (up == 1) {
+            out.AppendInt(static_cast<int32_t>(JournalCode::kPop));
+        } else if (up > 1) {
+            out.AppendInt(static_cast<int32_t>(JournalCode::kPopMany));
+            out.AppendInt(up);
+        }
+    }
+
+    void Emit(Value& out, const Value* v) const {
+        if (!move_) {
+            out.AppendValue(v);
+            return;
+        }
+        out.AppendInt(0);
+        out.GetMemberAt(out.GetMemberCount() - 1)->MoveContentFrom(const_cast<Value&>(*v));
+    }
+
+    void WriteRecord(const Record& record, Value& out) const {
+        if (record.prefix != 0) out.AppendInt(record.prefix);
+        out.AppendInt(record.code);
+        const int32_t argc = ArgumentCount(record.code);
+        for (int32_t i = 0; i < argc; ++i) Emit(out, i == 1 && record.merged ? record.merged.Get() : record.args[i]);
+    }
+
+    int32_t Flatten(const Node& node, Value& out) const {
+        for (const Record& record : node.records) WriteRecord(record, out);
+        int32_t up = 0;
+        for (const auto& [key, child] : node.children) {
+            if (up == 1) {
+                out.AppendInt(static_cast<int32_t>(JournalCode::kPop));
+            } else if (up > 1) {
+                out.AppendInt(static_cast<int32_t>(JournalCode::kPopMany));
+                out.AppendInt(up);
+            }
+            out.AppendInt(static_cast<int32_t>(JournalCode::kPush));
+            Emit(out, key);
+            up = Flatten(*child, out) + 1;
+        }
+        return up;
+    }
+
+public:
+    Value output_;
+
+private:
+    std::unique_ptr<Node> root_;
+    Node* node_ = nullptr;
+    std::vector<const Value*> path_;
+    bool move_ = false;
+};
+
+}  // namespace
+
+uint32_t StructuralHash(const Value& value) {
+    Value& v = const_cast<Value&>(value);
+    if (value.IsArray()) {
+        uint32_t h = 0;
+        char index[16];
+        for (int32_t i = 0; i < value.GetMemberCount(); ++i) {
+            std::snprintf(index, sizeof index, "%d", i);
+            h ^= CrcFrom(StructuralHash(*v.GetMemberAt(i)), index);
+        }
+        return h;
+    }
+    if (value.IsObject()) {
+        uint32_t h = 0;
+        for (int32_t i = 0; i < value.GetMemberCount(); ++i)
+            h ^= CrcFrom(StructuralHash(*v.GetMemberAt(i)), ScalarText(*v.GetMemberName(i)));
+        return h;
+    }
+    return CrcFrom(0, ScalarText(value));
+}
+
+bool ReplayJournal(Value& data, Value& meta, uint32_t replayTime, const Value& journal) {
+    Interpreter interpreter(data, meta, replayTime);
+    return interpreter.Run(journal);
+}
+
+bool CompactJournal(Value& journal) {
+    Compactor compactor;
+    if (!compactor.Walk(journal)) return false;
+    compactor.Write(compactor.output_);
+    journal.MoveContentFrom(compactor.output_);
+    return true;
+}
+
+}  // namespace Orbwire

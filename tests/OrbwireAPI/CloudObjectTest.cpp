@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "OrbwireAPI/Public/CloudObject.h"
+#include "OrbwireAPI/Public/DataStore.h"
+#include "support/LocalUser.h"
+#include "support/OnlineFixture.h"
+
+namespace Orbwire {
+namespace {
+
+// Friends' objects as the stand-in keeps them.
+constexpr const char* kSeed = R"({"cloudObjects":{"7":{"save":{"data":{"cash":10,"name":"a"},"meta":{},"crc":4}},)"
+                              R"("8":{"save":{"data":{"cash":1},"meta":{},"crc":2}}}})";
+
+class Results : public ICloudObjectsListener {
+public:
+    void OnCloudObjectsResult(CloudObjects*, int32_t ticket, CloudObjectsCode code, const char* message) override {
+        seen.push_back(std::to_string(ticket) + " " + std::to_string(static_cast<int>(code)) + " " +
+                       (message != nullptr ? message : "null"));
+    }
+    std::vector<std::string> seen;
+};
+
+class CloudObjectTest : public OrbwireTesting::OnlineFixture {
+protected:
+    void SetUp() override {
+        OnlineFixture::SetUp();
+        provider_ = RefPtr<CloudObjectProvider>::Adopt(client_->GetCloudObjectProvider());
+        RefPtr<Value> kinds = RefPtr<Value>::Adopt(Value::Create());
+        kinds->Parse(R"({"save":{"owner":"user","access":{"friends":1}},"save2":{"owner":"user"}})");
+        provider_->LoadKinds(*kinds);
+        user_ = new OrbwireTesting::LocalUser("0123456789abcdef0123456789abcdef", "42");
+        objects_ = RefPtr<CloudObjects>::Adopt(provider_->GetCloudObjects(user_.Get()));
+        results_ = new Results();
+        objects_->AddListener(results_.Get());
+        standin_->Control(kSeed);
+    }
+    void TearDown() override {
+        objects_.Reset();
+        provider_.Reset();
+        OnlineFixture::TearDown();
+    }
+    size_t LoggedCloudCalls() {
+        const std::string log = standin_->Control(R"({"log":true})");
+        size_t count = 0;
+        for (size_t at = log.find("\"cloudObject\""); at != std::string::npos; at = log.find("\"cloudObject\"", at + 1))
+            ++count;
+        return count;
+    }
+    std::string LastCloudCall() {
+        const std::string log = standin_->Control(R"({"log":true})");
+        const size_t at = log.rfind("\"method\"");
+        return at == std::string::npos ? "" : log.substr(at, log.find("\"service\"", at) - at);
+    }
+    static std::string DataOf(LocalDataStore& store) {
+        RefPtr<Value> data = RefPtr<Value>::Adopt(store.GetData());
+        return data->ToJson();
+    }
+
+    RefPtr<CloudObjectProvider> provider_;
+    RefPtr<OrbwireTesting::LocalUser> user_;
+    RefPtr<CloudObjects> objects_;
+    RefPtr<Results> results_;
+};
+
+TEST_F(CloudObjectTest, RefusalsAreReportedAtOnceWithoutARequest) {
+    RefPtr<LocalDataStore> own = RefPtr<LocalDataStore>::Adopt(objects_->GetObject("save"));
+    ASSERT_TRUE(own);
+    EXPECT_TRUE(own->IsTracked());
+    int32_t t1 = 0, t2 = 0;
+    objects_->RefreshObject(own.Get(), &t1);
+    objects_->UpdateObjects(nullptr, 0, &t2);
+    EXPECT_EQ(t2, t1 + 1);
+    EXPECT_EQ(results_->seen, (std::vector<std::string>{
+                                  std::to_string(t1) + " 3 cannot call update on a sync object",
+                                  std::to_string(t2) + " 3 no objects to update",
+                              }));
+    LocalDataStore* both[] = {own.Get(), own.Get()};
+    objects_->UpdateObjects(both, 2, &t2);
+    EXPECT_EQ(results_->seen.back(), std::to_string(t2) + " 3 cannot call update on a sync object");
+    EXPECT_EQ(LoggedCloudCalls(), 0u);
+    // Ids the catalogue does not define make no object.
+    EXPECT_EQ(objects_->GetObject("vip"), nullptr);
+    EXPECT_EQ(objects_->GetFriendObject("7", "vip"), nullptr);
+    user_->SetOrbwireID("");
+    EXPECT_EQ(objects_->GetObject("save2"), nullptr);
+}
+
+TEST_F(CloudObjectTest, FriendObjectsAreFetchedAndUpdatedThroughTheService) {
+    RefPtr<LocalDataStore> a = RefPtr<LocalDataStore>::Adopt(objects_->GetFriendObject("7", "save"));
+    RefPtr<LocalDataStore> b = RefPtr<LocalDataStore>::Adopt(objects_->GetFriendObject("8", "save"));
+    ASSERT_TRUE(a && b);
+    EXPECT_FALSE(a->IsTracked());
+    int32_t ticket = 0;
+    objects_->RefreshObject(a.Get(), &ticket);
+    ASSERT_TRUE(PumpUntil([&] { return results_->seen.size() == 1; }));
+    EXPECT_EQ(results_->seen[0], std::to_string(ticket) + " 0 null");
+    EXPECT_EQ(DataOf(*a), R"({"cash":10,"name":"a"})");
+    EXPECT_EQ(a->GetCrc(), 4u);
+
+    // One edited, one not: the first goes with its journal, the second with its crc.
+    RefPtr<Value> data = RefPtr<Value>::Adopt(a->GetData());
+    ASSERT_TRUE(a->ApplyInt(data->GetMemberByString("cash"), EditKind::kAdd, 5));
+    LocalDataStore* both[] = {a.Get(), b.Get()};
+    objects_->UpdateObjects(both, 2, &ticket);
+    EXPECT_FALSE(a->HasPendingEdits());  // in flight
+    ASSERT_TRUE(PumpUntil([&] { return results_->seen.size() == 2; }));
+    EXPECT_EQ(results_->seen[1], std::to_string(ticket) + " 0 null");
+    EXPECT_NE(LastCloudCall().find(R"(["7","save",[20,"cash",5]],["8","save",0])"), std::string::npos)
+        << LastCloudCall();
+    // The stand-in replayed the journal with the library's interpreter and
+    // raised the crc; the answer became the new base.
+    EXPECT_EQ(DataOf(*a), R"({"cash":15,"name":"a"})");
+    EXPECT_EQ(a->GetCrc(), 5u);
+    EXPECT_EQ(a->GetInFlight().ToJson(), "null");
+    EXPECT_EQ(DataOf(*b), R"({"cash":1})");
+    EXPECT_EQ(b->GetCrc(), 2u);
+    EXPECT_NE(standin_->Control(R"({"readCloudObjects":true})").find(R"("cash":15)"), std::string::npos);
+}
+
+TEST_F(CloudObjectTest, AFailedRequestKeepsTheEditsInFlightForTheNextOne) {
+    RefPtr<LocalDataStore> a = RefPtr<LocalDataStore>::Adopt(objects_->GetFriendObject("7", "save"));
+    int32_t ticket = 0;
+    objects_->RefreshObject(a.Get(), &ticket);
+    ASSERT_TRUE(PumpUntil([&] { return results_->seen.size() == 1; }));
+    RefPtr<Value> data = RefPtr<Value>::Adopt(a->GetData());
+    ASSERT_TRUE(a->ApplyInt(data->GetMemberByString("cash"), EditKind::kAdd, 1));
+    // Nothing listens there: the request fails before the service saw it.
+    client_->SetUniverse("http://127.0.0.1:1/", "build-1");
+    objects_->RefreshObject(a.Get(), &ticket);
+    ASSERT_TRUE(PumpUntil([&] { return results_->seen.size() == 2; }));
+    client_->SetUniverse(standin_->GetUniverse(), "build-1");
+    EXPECT_EQ(results_->seen[1], std::to_string(ticket) + " 4 error");
+    EXPECT_EQ(DataOf(*a), R"({"cash":11,"name":"a"})");
+    // A later edit goes behind the one still in flight.
+    data = RefPtr<Value>::Adopt(a->GetData());
+    ASSERT_TRUE(a->ApplyInt(data->GetMemberByString("cash"), EditKind::kMultiply, 2));
+    objects_->RefreshObject(a.Get(), &ticket);
+    ASSERT_TRUE(PumpUntil([&] { return results_->seen.size() == 3; }));
+    EXPECT_EQ(results_->seen[2], std::to_string(ticket) + " 0 null");
+    EXPECT_EQ(DataOf(*a), R"({"cash":22,"name":"a"})");
+}
+
+TEST_F(CloudObjectTest, AReplyForAnObjectNotHeldChangesNothing) {
+    RefPtr<LocalDataStore> b = RefPtr<LocalDataStore>::Adopt(objects_->GetFriendObject("8", "save"));
+    int32_t ticket = 0;
+    // The stand-in answers for "7" too, which this user never asked for.
+    standin_->Control(R"({"cloudObjectsAnswerAll":true})");
+    objects_->RefreshObject(b.Get(), &ticket);
+    ASSERT_TRUE(PumpUntil([&] { return results_->seen.size() == 1; }));
+    RefPtr<LocalDataStore> a = RefPtr<LocalDataStore>::Adopt(objects_->GetFriendObject("7", "save"));
+    EXPECT_EQ(a->GetCrc(), 0u);
+    EXPECT_EQ(results_->seen[0], std::to_string(ticket) + " 0 null");
+    EXPECT_NE(LastCloudCall().find("getObjects"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace Orbwire

@@ -1,0 +1,311 @@
+#include <gtest/gtest.h>
+#include <openssl/sha.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "OrbwireAPI/Public/Client.h"
+#include "OrbwireAPI/Public/CloudObject.h"
+#include "OrbwireAPI/Public/DataFile.h"
+#include "OrbwireAPI/Public/DataStore.h"
+#include "OrbwireAPI/Public/Journal.h"
+#include "OrbwireAPI/Public/Transaction.h"
+#include "support/LocalUser.h"
+#include "support/StandinProcess.h"
+#include "support/TestHost.h"
+
+namespace Orbwire {
+namespace {
+
+constexpr const char* kBase =
+    R"({"data":{"cash":5,"name":"The Moors","songs":[{"title":"a","plays":1},{"title":"b","plays":2}]},)"
+    R"("meta":{},"crc":3})";
+
+RefPtr<Value> Parse(const std::string& json) {
+    RefPtr<Value> v = RefPtr<Value>::Adopt(Value::Create());
+    EXPECT_TRUE(v->Parse(json)) << json;
+    return v;
+}
+
+class DataStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = OrbwireTesting::MakeTempFolder("orbwire-stores-");
+        host_ = new OrbwireTesting::TestHost(folder_, folder_);
+        client_ = RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "", "linux"}, host_.Get()));
+        user_ = new OrbwireTesting::LocalUser("0123456789abcdef0123456789abcdef", "42");
+    }
+    void TearDown() override {
+        client_.Reset();
+        host_.Reset();
+        std::filesystem::remove_all(folder_);
+    }
+    RefPtr<LocalDataStore> Store(bool tracked = true, const char* key = "save") {
+        return new LocalDataStore(client_.Get(), user_.Get(), "42", key, tracked);
+    }
+    RefPtr<LocalDataStore> BasedStore(bool tracked = true) {
+        RefPtr<LocalDataStore> store = Store(tracked);
+        store->Rebase(*Parse(kBase));
+        return store;
+    }
+    static Value* At(Value* node, const char* name) { return node->GetMemberByString(name); }
+    static std::string DataOf(LocalDataStore& store) {
+        RefPtr<Value> data = RefPtr<Value>::Adopt(store.GetData());
+        return data->ToJson();
+    }
+
+    std::string folder_;
+    RefPtr<OrbwireTesting::TestHost> host_;
+    RefPtr<Client> client_;
+    RefPtr<OrbwireTesting::LocalUser> user_;
+};
+
+TEST_F(DataStoreTest, TheFileIsTheSha1OfNameAndKeyInTheUsersFolder) {
+    unsigned char digest[SHA_DIGEST_LENGTH];
+    SHA1(reinterpret_cast<const unsigned char*>("a_b"), 3, digest);
+    std::string hex;
+    char two[3];
+    for (unsigned char byte : digest) {
+        std::snprintf(two, sizeof two, "%02x", byte);
+        hex += two;
+    }
+    EXPECT_EQ(LocalDataStore::FileNameOf("a", "b"), hex + ".json");
+    RefPtr<LocalDataStore> store = Store();
+    EXPECT_EQ(store->GetPath(),
+              client_->BuildUserPath(LocalDataStore::FileNameOf("42", "save"), "0123456789abcdef0123456789abcdef"));
+    ASSERT_TRUE(store->Save());
+    struct stat st;
+    ASSERT_EQ(stat(store->GetPath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(DataStoreTest, EditsApplyAtOnceAndRecordTheirPath) {
+    RefPtr<LocalDataStore> store = BasedStore();
+    RefPtr<Value> data = RefPtr<Value>::Adopt(store->GetData());
+    EXPECT_TRUE(store->ApplyInt(At(data.Get(), "cash"), EditKind::kAdd, 2));
+    Value* song = At(data.Get(), "songs")->GetMemberAt(1);
+    EXPECT_TRUE(store->ApplyInt(At(song, "plays"), EditKind::kAdd, 5));
+    EXPECT_TRUE(store->ApplyString(At(data.Get(), "name"), EditKind::kAppendText, "!"));
+    EXPECT_EQ(DataOf(*store),
+              R"({"cash":7,"name":"The Moors!","songs":[{"title":"a","plays":1},{"title":"b","plays":7}]})");
+    EXPECT_EQ(store->GetJournal().ToJson(),
+              R"([20,"cash",2,0,"songs",0,1,20,"plays",5,2,2,30,"name","!"])");
+    EXPECT_TRUE(store->HasPendingEdits());
+    EXPECT_TRUE(store->HasUnsavedChanges());
+}
+
+TEST_F(DataStoreTest, RefusedEditsChangeAndRecordNothing) {
+    RefPtr<LocalDataStore> store = BasedStore();
+    RefPtr<Value> data = RefPtr<Value>::Adopt(store->GetData());
+    Value* songs = At(data.Get(), "songs");
+    RefPtr<Value> outside = Parse("{\"cash\":1}");
+    Value elsewhere;
+    const std::string before = DataOf(*store);
+    struct Case {
+        const char* name;
+        bool result;
+    };
+    const Case cases[] = {
+        {"the root itself", store->ApplyInt(data.Get(), EditKind::kAdd, 1)},
+        {"a node of another tree", store->ApplyInt(At(outside.Get(), "cash"), EditKind::kAdd, 1)},
+        {"a text for an addition", store->ApplyString(At(data.Get(), "cash"), EditKind::kAdd, "1")},
+        {"a boolean kind for an integer", store->ApplyInt(At(data.Get(), "cash"), EditKind::kOrBool, 1)},
+        {"a unary kind with a value", store->Apply(At(data.Get(), "cash"), EditKind::kNot, &elsewhere)},
+        {"a merge of a non-object", store->SetMerged(At(data.Get(), "cash"), SetKind::kIfSmaller, &elsewhere)},
+        {"an append limit through Apply", store->ApplyInt(At(data.Get(), "cash"), EditKind::kAppendLimited, 1)},
+        // Renaming an element to index -1 would copy it nowhere and then
+        // remove it: tried on a copy first, it touches nothing.
+        {"a rename to a bad index", store->ApplyInt(songs->GetMemberAt(0), EditKind::kRename, -1)},
+        {"a rename far past the end", store->ApplyInt(songs->GetMemberAt(0), EditKind::kRename, 1000000)},
+    };
+    for (const Case& c : cases) EXPECT_FALSE(c.result) << c.name;
+    EXPECT_EQ(DataOf(*store), before);
+    EXPECT_FALSE(store->HasPendingEdits());
+}
+
+TEST_F(DataStoreTest, ASetOverAValueANewerBaseChangedIsSkipped) {
+    RefPtr<LocalDataStore> store = BasedStore();
+    RefPtr<Value> data = RefPtr<Value>::Adopt(store->GetData());
+    EXPECT_TRUE(store->SetInt(At(data.Get(), "cash"), SetKind::kIfUnchanged, 100));
+    EXPECT_TRUE(store->SetInt(At(data.Get(), "name"), SetKind::kIfSmaller, 9));  // a text: replaced
+    EXPECT_EQ(DataOf(*store).substr(0, 28), R"({"cash":100,"name":9,"songs")");
+    // The service moved cash on: the recorded hash no longer matches.
+    store->Rebase(*Parse(R"({"data":{"cash":6,"name":"x"},"meta":{},"crc":4})"));
+    EXPECT_EQ(DataOf(*store), R"({"cash":6,"name":9})");
+    EXPECT_EQ(store->GetCrc(), 4u);
+}
+
+TEST_F(DataStoreTest, TheOlderBareArrayFileLoadsAsTheJournal) {
+    {
+        RefPtr<DataFile> file = new DataFile(client_.Get(), Store(false)->GetPath());
+        file->GetData()->Parse(R"([20,"cash",2])");
+        ASSERT_TRUE(file->Save());
+    }
+    RefPtr<LocalDataStore> store = Store(false);
+    EXPECT_TRUE(store->HasPendingEdits());
+    EXPECT_EQ(store->GetJournal().ToJson(), R"([20,"cash",2])");
+    store->Rebase(*Parse(kBase));
+    EXPECT_EQ(DataOf(*store).substr(0, 10), R"({"cash":7,)");
+}
+
+TEST_F(DataStoreTest, AJournalThatNoLongerReplaysIsDroppedForTheNewBase) {
+    RefPtr<LocalDataStore> store = Store();
+    RefPtr<Value> big = Parse(R"({"data":{"list":[]},"meta":{},"crc":1})");
+    Value* list = big->GetMemberByString("data")->GetMemberByString("list");
+    for (int i = 0; i < 5000; ++i) list->AppendInt(i);
+    store->Rebase(*big);
+    RefPtr<Value> data = RefPtr<Value>::Adopt(store->GetData());
+    ASSERT_TRUE(store->ApplyInt(At(data.Get(), "list")->GetMemberAt(4500), EditKind::kAdd, 1));
+    // The service emptied the list: the element the journal walks to is gone
+    // and is too far past the end to be made again.
+    store->Rebase(*Parse(R"({"data":{"list":[]},"meta":{},"crc":2})"));
+    EXPECT_EQ(DataOf(*store), R"({"list":[]})");
+    EXPECT_FALSE(store->HasPendingEdits());
+    RefPtr<LocalDataStore> reloaded = Store();
+    EXPECT_FALSE(reloaded->HasPendingEdits());  // the drop was saved
+    EXPECT_EQ(DataOf(*reloaded), R"({"list":[]})");
+}
+
+TEST_F(DataStoreTest, InFlightEditsReplayOnANewBaseAheadOfNewerOnes) {
+    RefPtr<LocalDataStore> store = BasedStore();
+    RefPtr<Value> data = RefPtr<Value>::Adopt(store->GetData());
+    ASSERT_TRUE(store->SetInt(At(data.Get(), "cash"), SetKind::kIfLarger, 50));
+    EXPECT_EQ(store->MoveJournalToInFlight().ToJson(), R"([12,"cash",50])");
+    EXPECT_FALSE(store->HasPendingEdits());
+    data = RefPtr<Value>::Adopt(store->GetData());
+    ASSERT_TRUE(store->ApplyInt(At(data.Get(), "cash"), EditKind::kMultiply, 2));
+    store->Rebase(*Parse(R"({"data":{"cash":10},"meta":{},"crc":5})"));
+    EXPECT_EQ(DataOf(*store), R"({"cash":100})");
+    store->ClearInFlight();
+    store->Rebase(*Parse(R"({"data":{"cash":10},"meta":{},"crc":6})"));
+    EXPECT_EQ(DataOf(*store), R"({"cash":20})");
+}
+
+TEST_F(DataStoreTest, TakingPendingEditsCompactsThemIntoOneTransaction) {
+    RefPtr<LocalDataStore> store = BasedStore();
+    RefPtr<Value> data = RefPtr<Value>::Adopt(store->GetData());
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(store->ApplyInt(At(data.Get(), "cash"), EditKind::kAdd, 1));
+    RefPtr<CloudObjectTransaction> t = RefPtr<CloudObjectTransaction>::Adopt(store->TakePendingEdits());
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->GetOwnerId(), "42");
+    EXPECT_EQ(t->GetObjectId(), "save");
+    EXPECT_EQ(t->GetJournal().ToJson(), R"([20,"cash",3])");
+    EXPECT_FALSE(store->HasPendingEdits());
+    EXPECT_EQ(store->TakePendingEdits(), nullptr);
+    EXPECT_FALSE(Store()->HasPendingEdits());  // saved
+}
+
+TEST_F(DataStoreTest, ATrackedStoreComesBackWithItsBaseAndJournal) {
+    {
+        RefPtr<LocalDataStore> store = BasedStore();
+        RefPtr<Value> data = RefPtr<Value>::Adopt(store->GetData());
+        ASSERT_TRUE(store->ApplyBool(At(data.Get(), "vip"), EditKind::kOrBool, true));
+        ASSERT_TRUE(store->Save());
+    }
+    RefPtr<LocalDataStore> again = Store();
+    EXPECT_EQ(again->GetCrc(), 3u);
+    EXPECT_TRUE(again->HasPendingEdits());
+    EXPECT_NE(DataOf(*again).find("\"vip\":true"), std::string::npos);
+    // Another player's store keeps no base.
+    RefPtr<LocalDataStore> other = Store(false, "save2");
+    other->Rebase(*Parse(kBase));
+    ASSERT_TRUE(other->Save());
+    EXPECT_EQ(Store(false, "save2")->GetCrc(), 0u);
+}
+
+// Edits reach the disk with the client's next update, not only when the
+// store is destroyed: a crash right after loses nothing.
+TEST_F(DataStoreTest, TheClientUpdateSavesEditedStores) {
+    RefPtr<CloudObjectProvider> provider = RefPtr<CloudObjectProvider>::Adopt(client_->GetCloudObjectProvider());
+    provider->LoadKinds(*Parse(R"({"save":{"owner":"user","access":{"friends":1}},"save2":{}})"));
+    RefPtr<CloudObjects> objects = RefPtr<CloudObjects>::Adopt(provider->GetCloudObjects(user_.Get()));
+    RefPtr<LocalDataStore> store = RefPtr<LocalDataStore>::Adopt(objects->GetObject("save"));
+    ASSERT_TRUE(store);
+    store->Rebase(*Parse(kBase));
+    ASSERT_TRUE(store->Save());
+    RefPtr<Value> data = RefPtr<Value>::Adopt(store->GetData());
+    ASSERT_TRUE(store->ApplyInt(At(data.Get(), "cash"), EditKind::kAdd, 9));
+    EXPECT_FALSE(Store()->HasPendingEdits());  // only in memory so far
+    client_->Update();
+    EXPECT_FALSE(store->HasUnsavedChanges());
+    RefPtr<LocalDataStore> fromDisk = Store();
+    EXPECT_EQ(fromDisk->GetJournal().ToJson(), R"([20,"cash",9])");
+    EXPECT_EQ(DataOf(*fromDisk).substr(0, 11), R"({"cash":14,)");
+}
+
+// A reply naming thousands of owners makes at most the store limit of files.
+TEST_F(DataStoreTest, ServerObjectsForManyOwnersStopAtTheStoreLimit) {
+    RefPtr<CloudObjectProvider> provider = RefPtr<CloudObjectProvider>::Adopt(client_->GetCloudObjectProvider());
+    provider->LoadKinds(*Parse(R"({"save":{}})"));
+    RefPtr<CloudObjects> objects = RefPtr<CloudObjects>::Adopt(provider->GetCloudObjects(user_.Get()));
+    Value owners;
+    for (int i = 0; i < 1000; ++i)
+        owners.GetMemberByString("o" + std::to_string(i))->Parse(R"({"save":{"data":{},"meta":{},"crc":1}})");
+    objects->ApplyServerObjects(owners);
+    RefPtr<LocalDataStore> first = RefPtr<LocalDataStore>::Adopt(objects->GetStore("o0", "save", true));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->GetCrc(), 1u);
+    EXPECT_EQ(objects->GetStore("o999", "save", true), nullptr);
+    objects->SaveChangedStores();
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_)) files += entry.is_regular_file();
+    EXPECT_LE(files, CloudObjects::kMaxStores);
+}
+
+// A process killed at a random point after the update that saved its edits
+// comes back with every one of them (and with no torn journal).
+TEST_F(DataStoreTest, AKilledClientKeepsTheEditsItsUpdateSaved) {
+    RefPtr<CloudObjectProvider> provider = RefPtr<CloudObjectProvider>::Adopt(client_->GetCloudObjectProvider());
+    provider->LoadKinds(*Parse(R"({"save":{"owner":"user"}})"));
+    {
+        RefPtr<LocalDataStore> store = Store();
+        store->Rebase(*Parse(kBase));
+        ASSERT_TRUE(store->Save());
+    }
+    std::mt19937 rng(11);
+    for (int round = 0; round < 4; ++round) {
+        int counts[2];
+        ASSERT_EQ(pipe(counts), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(counts[0]);
+            RefPtr<CloudObjects> objects = RefPtr<CloudObjects>::Adopt(provider->GetCloudObjects(user_.Get()));
+            RefPtr<LocalDataStore> store = RefPtr<LocalDataStore>::Adopt(objects->GetObject("save"));
+            for (int32_t saved = 1;; ++saved) {
+                RefPtr<Value> data = RefPtr<Value>::Adopt(store->GetData());
+                store->ApplyInt(data->GetMemberByString("cash"), EditKind::kAdd, 1);
+                client_->Update();
+                if (write(counts[1], &saved, sizeof saved) != sizeof saved) _exit(1);
+            }
+        }
+        close(counts[1]);
+        const int32_t target = 1 + static_cast<int32_t>(rng() % 40);
+        int32_t reported = 0;
+        while (reported < target && read(counts[0], &reported, sizeof reported) == sizeof reported) {
+        }
+        poll(nullptr, 0, static_cast<int>(rng() % 5));
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        close(counts[0]);
+
+        RefPtr<LocalDataStore> again = Store();
+        const Value& journal = again->GetJournal();
+        ASSERT_TRUE(journal.IsArray()) << round;
+        const int32_t kept = journal.GetMemberCount() / 3;
+        EXPECT_GE(kept, reported) << round;
+        EXPECT_EQ(journal.GetMemberCount() % 3, 0) << round;
+        const std::string cash = "{\"cash\":" + std::to_string(5 + kept) + ",";
+        EXPECT_EQ(DataOf(*again).substr(0, cash.size()), cash) << round;
+        RefPtr<CloudObjectTransaction> taken = RefPtr<CloudObjectTransaction>::Adopt(again->TakePendingEdits());
+    }
+}
+
+}  // namespace
+}  // namespace Orbwire

@@ -67,6 +67,9 @@ public:
     virtual void UpdateUISequences(float dt) { (void)dt; }
     virtual void UpdateParticles(float dt) { (void)dt; }
     virtual void DrawParticles(int32_t layer) { (void)layer; }
+    // Drops the scene nodes that actions and UI sequences keep, so that
+    // their labels' text blocks go before the fonts at shutdown.
+    virtual void ReleaseSceneNodes() {}
 
     // Player state and cloud.
     virtual void SyncWithCloud() {}

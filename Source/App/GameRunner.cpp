@@ -367,7 +367,8 @@ int RunGame(const AppOptions& options, const char* version) {
         Gantry::ApplicationEvents::GetInstance().OnPostRender.RemoveListener(&capture, &FrameCapture::OnPostRender);
         app.WillTerminate();
     }
-    // The UI's components and text blocks go before the fonts they use.
+    // The UI's components and the scene's labels go before the fonts they use.
+    parts.ReleaseSceneNodes();
     Gantry::UIManager::GetInstance().Shutdown();
     Gantry::FontManager::GetInstance().Shutdown();
     Gantry::RenderDevice::GetInstance().SetRenderView(nullptr);

@@ -5,6 +5,7 @@
 #include "Source/Game/Scene/AudioManager.h"
 #include "Source/Game/Scene/SceneNode.h"
 #include "Source/Game/UI/UISequence.h"
+#include "engine/render/particles/ParticleEffectManager.h"
 
 namespace Tunemoor {
 
@@ -45,6 +46,19 @@ void StartupParts::UpdateActions(float dt) {
 
 void StartupParts::UpdateUISequences(float dt) {
     UISequenceRegistry::GetInstance().UpdateAll(dt);
+}
+
+void StartupParts::UpdateParticles(float dt) {
+    Gantry::ParticleEffectManager::GetInstance().Update(dt);
+}
+
+void StartupParts::DrawParticles(int32_t layer) {
+    Gantry::ParticleEffectManager::GetInstance().Draw(layer);
+}
+
+void StartupParts::ReleaseSceneNodes() {
+    ActionManager::GetInstance().Reset();
+    UISequenceRegistry::GetInstance().ClearAll();
 }
 
 }  // namespace Tunemoor

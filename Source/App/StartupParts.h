@@ -1,7 +1,7 @@
 // The parts the binary plugs into the game object: the game UI start-up, the
-// scene's actions, the UI sequences and the audio manager. The studio, the
-// hub and the particles keep GameParts' empty defaults until their own parts
-// are built.
+// scene's actions, the UI sequences, the particles and the audio manager. The
+// studio and the hub keep GameParts' empty defaults until their own parts are
+// built.
 #pragma once
 
 #include "Source/App/GameParts.h"
@@ -21,6 +21,10 @@ public:
 
     void UpdateActions(float dt) override;
     void UpdateUISequences(float dt) override;
+    // The particle manager does nothing until the UI start-up has loaded it.
+    void UpdateParticles(float dt) override;
+    void DrawParticles(int32_t layer) override;
+    void ReleaseSceneNodes() override;
 
 private:
     // The manager exists between Create and Destroy; updates outside that

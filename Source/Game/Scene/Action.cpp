@@ -32,10 +32,8 @@ ActionManager& ActionManager::GetInstance() {
 }
 
 ActionManager::ActionEntry* ActionManager::FindEntry(const SceneNode* target) const {
-    for (ActionEntry* entry : entries_) {
-        if (entry->target.Get() == target) return entry;
-    }
-    return nullptr;
+    auto it = entryOfTarget_.find(target);
+    return it != entryOfTarget_.end() ? it->second : nullptr;
 }
 
 void ActionManager::AddAction(Action* action, SceneNode* target, bool paused) {
@@ -47,6 +45,7 @@ void ActionManager::AddAction(Action* action, SceneNode* target, bool paused) {
         entry->target = target;
         entry->paused = paused;
         entries_.push_back(entry);
+        entryOfTarget_[target] = entry;
     }
     entry->doomed = false;
     entry->actions.push_back(keep);
@@ -73,6 +72,7 @@ void ActionManager::RemoveAction(Action* action) {
 void ActionManager::DeleteEntryAt(size_t index) {
     ActionEntry* entry = entries_[index];
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
+    entryOfTarget_.erase(entry->target.Get());
     delete entry;
 }
 
@@ -98,6 +98,7 @@ void ActionManager::RemoveAllActionsFromTarget(SceneNode* target) {
         currentEntryRemoved_ = true;
     } else if (updating_) {
         entry->doomed = true;
+        anyDoomed_ = true;
     } else {
         auto it = std::find(entries_.begin(), entries_.end(), entry);
         if (it != entries_.end()) DeleteEntryAt(static_cast<size_t>(it - entries_.begin()));
@@ -140,6 +141,8 @@ size_t ActionManager::GetActionCount(SceneNode* target) const {
 void ActionManager::Reset() {
     std::vector<ActionEntry*> entries;
     entries.swap(entries_);
+    entryOfTarget_.clear();
+    anyDoomed_ = false;
     for (ActionEntry* entry : entries) delete entry;
     salvagedAction_ = nullptr;
 }
@@ -188,6 +191,8 @@ void ActionManager::Update(float dt) {
     std::vector<SmartPtr<Action>> removed;
     removed.swap(removed_);
     removed.clear();
+    if (!anyDoomed_) return;
+    anyDoomed_ = false;
     for (size_t i = entries_.size(); i-- > 0;) {
         if (entries_[i]->doomed && entries_[i]->actions.empty()) DeleteEntryAt(i);
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/memory/RefCountedBase.h"
@@ -110,6 +111,11 @@ private:
     void DeleteEntryAt(size_t index);
 
     std::vector<ActionEntry*> entries_;
+    // Each target's entry, so that running or finding an action does not
+    // walk every entry.
+    std::unordered_map<const SceneNode*, ActionEntry*> entryOfTarget_;
+    // Whether the pass doomed any entry; the sweep after it runs only then.
+    bool anyDoomed_ = false;
     ActionEntry* currentEntry_ = nullptr;
     bool currentEntryRemoved_ = false;
     bool updating_ = false;

@@ -9,6 +9,45 @@ namespace Tunemoor {
 
 using Gantry::SmartPtr;
 
+namespace {
+
+// The children being walked, innermost walk on top. The scene is stepped and
+// drawn on the main thread only. Raw pointers: a child removed during the
+// walk is kept alive by its old parent until the walk ends, so a frame takes
+// no reference per child.
+std::vector<SceneNode*>& WalkStack() {
+    static std::vector<SceneNode*> stack;
+    return stack;
+}
+
+}  // namespace
+
+template <typename Visit>
+void SceneNode::WalkChildren(Visit visit) {
+    if (children_.empty()) return;
+    // A child's step may drop the last other reference to this node; one
+    // not yet owned by anything is left alone.
+    SmartPtr<SceneNode> keep(GetRefCount() > 0 ? this : nullptr);
+    std::vector<SceneNode*>& stack = WalkStack();
+    const size_t base = stack.size();
+    for (const auto& child : children_) stack.push_back(child.Get());
+    const size_t end = stack.size();
+    ++walking_;
+    // By index: a nested walk may grow the stack and move it.
+    for (size_t i = base; i < end; ++i) visit(stack[i]);
+    --walking_;
+    stack.resize(base);
+    if (walking_ == 0 && !removedWhileWalking_.empty()) {
+        std::vector<SmartPtr<SceneNode>> removed;
+        removed.swap(removedWhileWalking_);
+    }
+}
+
+void SceneNode::Detach(std::vector<SmartPtr<SceneNode>>::iterator it) {
+    if (walking_ > 0) removedWhileWalking_.push_back(*it);
+    children_.erase(it);
+}
+
 SceneNode::SceneNode() {
     for (int i = 0; i < 16; ++i) worldMatrix_[i] = (i % 5 == 0) ? 1.0f : 0.0f;
 }
@@ -59,12 +98,13 @@ void SceneNode::RemoveChild(SceneNode* child, bool cleanup) {
     // OnExit or the actions' removal may have changed the list.
     it = std::find_if(children_.begin(), children_.end(),
                       [child](const SmartPtr<SceneNode>& c) { return c.Get() == child; });
-    if (it != children_.end()) children_.erase(it);
+    if (it != children_.end()) Detach(it);
 }
 
 void SceneNode::RemoveAllChildren(bool cleanup) {
     std::vector<SmartPtr<SceneNode>> children;
     children.swap(children_);
+    if (walking_ > 0) removedWhileWalking_.insert(removedWhileWalking_.end(), children.begin(), children.end());
     for (auto& child : children) {
         if (running_) child->OnExit();
         if (cleanup) child->StopAllActionsRecursive();
@@ -128,9 +168,7 @@ void SceneNode::OnExit() {
 }
 
 void SceneNode::Update(float dt) {
-    // A child's update may remove children; walk a copy.
-    std::vector<SmartPtr<SceneNode>> children = children_;
-    for (auto& child : children) child->Update(dt);
+    WalkChildren([dt](SceneNode* child) { child->Update(dt); });
 }
 
 void SceneNode::UpdateTransform() {
@@ -155,11 +193,16 @@ void SceneNode::UpdateTransform() {
 void SceneNode::Draw() {
     if (!visible_) return;
     UpdateTransform();
-    std::vector<SmartPtr<SceneNode>> children = children_;
-    size_t i = 0;
-    for (; i < children.size() && children[i]->z_ < 0; ++i) children[i]->Draw();
-    DrawContent();
-    for (; i < children.size(); ++i) children[i]->Draw();
+    // Children below z 0 first, then this node, then the rest.
+    bool contentDrawn = false;
+    WalkChildren([this, &contentDrawn](SceneNode* child) {
+        if (!contentDrawn && child->z_ >= 0) {
+            DrawContent();
+            contentDrawn = true;
+        }
+        child->Draw();
+    });
+    if (!contentDrawn) DrawContent();
 }
 
 void SceneNode::DrawDebugMarker() {

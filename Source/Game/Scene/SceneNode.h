@@ -117,6 +117,10 @@ protected:
     Gantry::Vector2 anchor_{0.5f, 0.5f};
     SceneNode* parent_ = nullptr;
     std::vector<Gantry::SmartPtr<SceneNode>> children_;
+    // While Update or Draw walks the children, a child removed from the list
+    // waits here until the walk ends, so the walk never meets a freed node.
+    int32_t walking_ = 0;
+    std::vector<Gantry::SmartPtr<SceneNode>> removedWhileWalking_;
     float worldMatrix_[16];
     float scaleX_ = 1.0f;
     float scaleY_ = 1.0f;
@@ -129,6 +133,12 @@ protected:
 
 private:
     void InsertByZ(SceneNode* child, int32_t z);
+    // Drops the child from the list, keeping it alive while a walk runs.
+    void Detach(std::vector<Gantry::SmartPtr<SceneNode>>::iterator it);
+    // Calls visit on each child present at the start, in order; a child
+    // added meanwhile waits for the next walk.
+    template <typename Visit>
+    void WalkChildren(Visit visit);
 };
 
 }  // namespace Tunemoor

@@ -8,6 +8,7 @@
 #include "Source/Game/UI/ComponentEnergyBar.h"
 #include "Source/Game/UI/ComponentMusicianDragDropArea.h"
 #include "Source/Game/UI/ComponentParticleEmitter.h"
+#include "Source/Game/UI/ComponentPicker.h"
 #include "Source/Game/UI/ComponentPostToFaceBookButton.h"
 #include "Source/Game/UI/ComponentRecyclingList.h"
 #include "Source/Game/UI/ComponentRollingText.h"
@@ -37,6 +38,7 @@ void RegisterGameComponents() {
     RegisterComponentType<ComponentButtonHoverMasked>("ComponentButtonHoverMasked");
     RegisterComponentType<ComponentButtonPush>("ComponentButtonPush");
     RegisterComponentType<ComponentRollingText>("ComponentRollingText");
+    RegisterComponentType<ComponentPicker>("ComponentPicker");
     RegisterComponentType<ComponentAbilityRating>("ComponentAbilityRating");
     RegisterComponentType<ComponentMusicianDragDropArea>("ComponentMusicianDragDropArea");
     RegisterComponentType<ComponentSpinner>("ComponentSpinner");

@@ -157,6 +157,10 @@ void UISequenceRegistry::UpdateAll(float dt) {
     for (size_t i = 0; i < sequences_.size(); ++i) sequences_[i]->Update(dt);
 }
 
+void UISequenceRegistry::ClearAll() {
+    for (auto& sequence : sequences_) sequence->Clear();
+}
+
 void UISequenceRegistry::OnScreenRemoved(Component* screen) {
     if (screen == nullptr) return;
     const std::string name = screen->GetId().CStr();

@@ -97,6 +97,8 @@ public:
     void DestroySequence(UISequence* sequence);
     void UpdateAll(float dt);
     void OnScreenRemoved(Gantry::Component* screen);
+    // Empties every sequence, letting go of the nodes and actions they hold.
+    void ClearAll();
 
     size_t GetCount() const { return sequences_.size(); }
 

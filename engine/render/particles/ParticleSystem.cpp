@@ -199,7 +199,7 @@ bool ParticleAtlasPage::LoadImage(const KitAtlasChange& change) {
         }
         if (converted != nullptr) ReleaseConvertedImage(converted);
     }
-    RemakeTexture();
+    textureStale_ = true;
     return copied;
 }
 
@@ -208,6 +208,12 @@ void ParticleAtlasPage::ClearRect(int32_t x, int32_t y, int32_t width, int32_t h
     const int32_t x1 = std::min(x + width, width_), y1 = std::min(y + height, height_);
     for (int32_t row = y0; row < y1 && x0 < x1; ++row)
         std::memset(&pixels_[(size_t(row) * size_t(width_) + size_t(x0)) * 4], 0, size_t(x1 - x0) * 4);
+    textureStale_ = true;
+}
+
+void ParticleAtlasPage::RefreshTexture() {
+    if (!textureStale_) return;
+    textureStale_ = false;
     RemakeTexture();
 }
 
@@ -224,6 +230,7 @@ void ParticleAtlasPage::AddQuad(const KitParticle& particle) {
 }
 
 void ParticleAtlasPage::Flush() {
+    RefreshTexture();
     if (!texture_) return;
     texture_->Bind();
     if (quadCount_ == 0) return;
@@ -302,6 +309,7 @@ bool ParticleSystem::Load(const char* path, const ParticleLoadOptions& options) 
     kit.BuildAtlas(options.atlasWidth, options.atlasHeight, options.atlasStep, options.atlasScale);
     KitAtlasChange change;
     while (kit.NextAtlasChange(&change) == kKitDelivered) ApplyAtlasChange(change);
+    for (auto& page : pages_) page->RefreshTexture();
     return true;
 }
 

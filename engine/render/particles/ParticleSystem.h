@@ -100,6 +100,10 @@ public:
     // Copies an image file (in memory, or else by name) into the page at (x, y).
     bool LoadImage(const KitAtlasChange& change);
     void ClearRect(int32_t x, int32_t y, int32_t width, int32_t height);
+    // Images and clears only mark the texture stale; it is made anew from the
+    // whole page once their pass is over (remaking it per image dominated the
+    // game's start).
+    void RefreshTexture();
     void AddQuad(const KitParticle& particle);
     void Flush();
 
@@ -118,6 +122,7 @@ private:
     std::vector<uint8_t> pixels_;
     SmartPtr<MemoryBlockTextureSource> source_;
     SmartPtr<Texture> texture_;
+    bool textureStale_ = false;
     ParticleQuadBuffers indices_;
     int32_t quadCount_ = 0;
     std::vector<ParticleVertex> vertices_;

@@ -306,6 +306,11 @@ void ComponentScrollingList::Settle(float) {
     m_settleSpeed = std::max(speed, kMinSettleSpeed);
 }
 
+void ComponentScrollingList::DetachTouchDownAndUp() {
+    OnTouchDownEvent.RemoveListener(this, &ComponentScrollingList::OnDown);
+    OnTouchUpEvent.RemoveListener(this, &ComponentScrollingList::OnUp);
+}
+
 void ComponentScrollingList::OnDown(Component*, const Vector2& point, bool&) {
     TouchDown(point);
 }

@@ -49,6 +49,8 @@ public:
 
 protected:
     explicit ComponentScrollingList(const ComponentTypeInfo& typeInfo);
+    // For subclasses that take touch down and up themselves.
+    void DetachTouchDownAndUp();
 
 private:
     bool Vertical() const { return m_pScrollVertically->GetValue(); }

@@ -17,6 +17,10 @@
 #include "Source/Game/State/BoolSettingsStore.h"
 #include "Source/Game/UI/UISequence.h"
 #include "engine/core/io/FileSystem.h"
+#include "engine/core/io/StdioFileSource.h"
+#include "engine/core/text/HashName.h"
+#include "engine/render/particles/ParticleEffectManager.h"
+#include "Source/App/AppGameUIStartup.h"
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/Dialog.h"
 #include "tests/Source/App/AppFakes.h"
@@ -120,6 +124,38 @@ TEST_F(StartupPartsTest, MusicFadesAndMutesThroughTheAudioManagerAndTheModelPlay
     // Once the game shuts down, the model no longer reaches the manager.
     game->Shutdown();
     EXPECT_EQ(BandModel::GetInstance()->GetSeams().audio, nullptr);
+}
+
+TEST_F(StartupPartsTest, TheUIStartUpLoadsTheParticlesAndTheGamesUpdateStepsThem) {
+    auto* bundle = new Gantry::StdioFileSource;
+    bundle->SetBasePath(TUNEMOOR_APP_BUNDLE "/DataIOS", true);
+    Gantry::FileSystem::GetInstance().AddSource(bundle, Gantry::HashName("data"), 6);
+    Gantry::ParticleEffectManager& particles = Gantry::ParticleEffectManager::GetInstance();
+    Tunemoor::AppGameUIStartup().InitParticles();
+    ASSERT_NE(particles.GetSystem(), nullptr);
+    // Slow confetti emits for 2.5 s; once its last particle (3 s of life)
+    // is gone, the emitter goes back to the pool.
+    particles.StartEffect("parts-test", "confettiSlow", 2, {480.0f, 320.0f, 0.0f}, {0.0f, 1.0f});
+    ASSERT_NE(particles.FindEffect("parts-test"), nullptr);
+    Updates(static_cast<int>(2.0f / kStep));
+    EXPECT_NE(particles.FindEffect("parts-test"), nullptr);
+    Updates(static_cast<int>(4.0f / kStep));
+    EXPECT_EQ(particles.FindEffect("parts-test"), nullptr);
+    Gantry::ParticleEffectManager::ResetForTests();
+    Gantry::FileSystem::GetInstance().RemoveSource(bundle);
+}
+
+TEST_F(StartupPartsTest, ReleasingSceneNodesLeavesNoneInActionsOrSequences) {
+    Gantry::SmartPtr<SceneNode> node(new SceneNode());
+    node->RunAction(MoveTo::Create(1.0f, Gantry::Vector2{100.0f, 0.0f}));
+    UISequence* sequence = UISequenceRegistry::GetInstance().CreateSequence("ReleaseTest");
+    sequence->GetAction(sequence->AddAction(UISequenceActionType::Callback)).sceneNode = node;
+    EXPECT_EQ(node->GetRefCount(), 3);
+    parts.ReleaseSceneNodes();
+    // Only this test's handle is left: the label texts can go with it.
+    EXPECT_EQ(node->GetRefCount(), 1);
+    EXPECT_EQ(sequence->GetActionCount(), 0u);
+    UISequenceRegistry::GetInstance().DestroySequence(sequence);
 }
 
 }  // namespace

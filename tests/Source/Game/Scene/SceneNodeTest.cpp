@@ -151,4 +151,52 @@ TEST(LabelNodeTest, AlphaTakesOwnAndParentOpacity) {
 
 }  // namespace
 
+namespace {
+
+// On its first update, removes the given nodes (itself among them) from
+// their parent, which holds their last reference.
+class RemovingNode : public NamedNode {
+public:
+    using NamedNode::NamedNode;
+    void Update(float dt) override {
+        g_drawn.push_back(Name());
+        std::vector<SceneNode*> doomed;
+        doomed.swap(doomed_);
+        for (SceneNode* node : doomed) node->GetParent()->RemoveChild(node, true);
+        NamedNode::Update(dt);
+    }
+    std::vector<SceneNode*> doomed_;
+};
+
+class CountingNode : public NamedNode {
+public:
+    using NamedNode::NamedNode;
+    void Update(float dt) override {
+        g_drawn.push_back(Name());
+        NamedNode::Update(dt);
+    }
+};
+
+}  // namespace
+
+// The children present when an update starts are each stepped once, even
+// when a step frees them; nodes added meanwhile wait for the next update.
+TEST_F(SceneNodeTest, AnUpdateStepsTheChildrenItStartedWithWhateverTheyRemove) {
+    SmartPtr<SceneNode> root(new SceneNode());
+    auto* remover = new RemovingNode("remover");
+    auto* kept = new CountingNode("kept");
+    auto* late = new CountingNode("late");
+    root->AddChild(remover);
+    root->AddChild(kept);
+    root->AddChild(late);
+    remover->doomed_ = {late, remover};
+    late->AddChild(new CountingNode("under-late"));
+    root->Update(0.1f);
+    EXPECT_EQ(g_drawn, (std::vector<std::string>{"remover", "kept", "late", "under-late"}));
+    EXPECT_EQ(ChildNames(*root), (std::vector<std::string>{"kept"}));
+    g_drawn.clear();
+    root->Update(0.1f);
+    EXPECT_EQ(g_drawn, (std::vector<std::string>{"kept"}));
+}
+
 }  // namespace Tunemoor

@@ -27,7 +27,8 @@ const struct {
     uint32_t typeId;
 } kGameTypes[] = {
     {"ComponentBorderedBox", 29},         {"ComponentButtonHover", 30},     {"ComponentButtonHoverMasked", 31},
-    {"ComponentButtonPush", 32},          {"ComponentRollingText", 33},     {"ComponentAbilityRating", 35},
+    {"ComponentButtonPush", 32},          {"ComponentRollingText", 33},     {"ComponentPicker", 34},
+    {"ComponentAbilityRating", 35},
     {"ComponentMusicianDragDropArea", 36}, {"ComponentSpinner", 37},        {"ComponentTab", 38},
     {"ComponentTabSet", 39},              {"ComponentVEKList", 40},         {"ComponentVEKListItem", 41},
     {"ComponentVEKListScrollbar", 42},    {"ComponentVEKProgressBar2", 45}, {"ComponentTilingTexture", 46},

@@ -147,6 +147,8 @@ TEST_F(Particles, AtlasPageDeletionShiftsLaterChanges) {
     EXPECT_EQ(page->GetWidth(), 8) << "what was page 1";
     EXPECT_EQ(page->GetPixels()[(1 * 8 + 1) * 4], 200);
     EXPECT_EQ(page->GetPixels()[0], 0);
+    // The page's texture is made once the changes are applied.
+    EXPECT_NE(page->GetTexture(), nullptr);
 }
 
 TEST_F(Particles, ManagerOrientationScaleAndNames) {

@@ -1,0 +1,159 @@
+#include "Source/Game/UI/ComponentPicker.h"
+
+#include <algorithm>
+
+#include "Source/Game/UI/GameUIDraw.h"
+#include "engine/ui/UIManager.h"
+
+namespace Tunemoor {
+
+using Gantry::Component;
+using Gantry::ComponentTypeInfo;
+using Gantry::UIRect;
+using Gantry::Vector2;
+
+namespace {
+
+bool Overlaps(const UIRect& a, const UIRect& b) {
+    return a.x0 < b.x1 && a.x1 > b.x0 && a.y0 < b.y1 && a.y1 > b.y0;
+}
+
+bool Contains(const UIRect& r, float x, float y) { return x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1; }
+
+float HeightOf(Component* c) {
+    auto* p = c->FindProperty<float>("height");
+    return p ? p->GetValue() : 0.0f;
+}
+
+}  // namespace
+
+const ComponentTypeInfo& ComponentPicker::StaticTypeInfo() {
+    static const ComponentTypeInfo info{"ComponentPicker", kComponentPickerTypeId,
+                                        &Gantry::ComponentScrollingList::StaticTypeInfo()};
+    return info;
+}
+
+ComponentPicker::ComponentPicker() : ComponentScrollingList(StaticTypeInfo()) {
+    scrollbar_ = GetOrCreateProperty<bool>("scrollbar", false);
+    centerSelection_ = GetOrCreateProperty<bool>("centerSelection", false);
+    isPaged_ = GetOrCreateProperty<bool>("isPaged", false);
+    DetachTouchDownAndUp();
+    OnTouchDownEvent.AddListener(this, &ComponentPicker::OnPickerDown);
+    OnTouchUpEvent.AddListener(this, &ComponentPicker::OnPickerUp);
+    OnTouchMovedEvent.AddListener(this, &ComponentPicker::OnPickerMoved);
+    OnFinishedLoadingEvent.AddListener(this, &ComponentPicker::OnLoaded);
+}
+
+ComponentPicker::~ComponentPicker() = default;
+
+Component* ComponentPicker::Clone() { return Component::Clone(); }
+
+void ComponentPicker::OnLoaded(Component*, bool&) {
+    if (!centerSelection_->GetValue()) return;
+    const float middle = GetHeight() * 0.5f;
+    SetProperty<float>("extentsBegin", middle - kCentreBandHalf);
+    SetProperty<float>("extentsEnd", middle + kCentreBandHalf);
+}
+
+bool ComponentPicker::GetThumbRect(UIRect& rect) {
+    const float b = GetExtentsBegin(), e = GetExtentsEnd();
+    const float h = GetHeight(), w = GetWidth();
+    const float total = GetContentLength() + b + e;
+    // Nothing to scroll over gives no position to show.
+    if (total <= 0.0f) return false;
+    const float ratio = std::min(h / total, 1.0f);
+    const float length = (h - kThumbCapsLength) * ratio;
+    if (length <= 0.0f) return false;
+    float y0 = std::max(h * (b - GetScrollOffset()) / total, 0.0f);
+    if (y0 + length > h) y0 = h - length;
+    rect = UIRect{w - kThumbStripWidth, y0, w, y0 + length};
+    return true;
+}
+
+void ComponentPicker::OnPickerDown(Component*, const Vector2& point, bool&) {
+    thumbHeld_ = false;
+    if (isPaged_->GetValue()) return;
+    if (point.x < GetWidth() - kThumbStripWidth) {
+        TouchDown(point);
+        // The manager sends moves to the focus; the list's touch-up lets go.
+        if (IsTouched()) Gantry::UIManager::GetInstance().SetFocus(this);
+        return;
+    }
+    UIRect thumb;
+    if (!GetThumbRect(thumb)) return;
+    if (Contains(thumb, point.x, point.y)) {
+        Gantry::UIManager::GetInstance().SetFocus(this);
+        thumbHeld_ = true;
+        return;
+    }
+    if (Items().empty()) return;
+    const float step = HeightOf(Items().front());
+    ScrollBy(point.y < thumb.y0 ? step : -step);
+}
+
+void ComponentPicker::OnPickerUp(Component*, const Vector2& point, bool&) {
+    if (isPaged_->GetValue()) return;
+    TouchUp(point);
+    thumbHeld_ = false;
+}
+
+void ComponentPicker::OnPickerMoved(Component*, const Vector2& point, bool& handled) {
+    DragMove(point, handled);
+}
+
+int32_t ComponentPicker::FindSelection() {
+    std::vector<Component*>& items = Items();
+    const UIRect bounds = GetWorldBounds();
+    const float cx = (bounds.x0 + bounds.x1) * 0.5f, cy = (bounds.y0 + bounds.y1) * 0.5f;
+    for (size_t i = 0; i < items.size(); ++i) {
+        Component* item = items[i];
+        if (item->IsActive() && Contains(item->GetWorldBounds(), cx, cy)) return static_cast<int32_t>(i);
+    }
+    if (items.empty()) return 0;
+    return GetScrollOffset() > 0.0f ? 0 : static_cast<int32_t>(items.size()) - 1;
+}
+
+void ComponentPicker::UpdateLayout(float dt) {
+    ComponentScrollingList::UpdateLayout(dt);
+    const UIRect bounds = GetWorldBounds();
+    for (Component* item : Items()) {
+        // Items are laid out after their list, and a switched-off item not at
+        // all: bring every one to this frame's position first, or an item
+        // just switched on would beat one still at last frame's place.
+        item->UpdateLayout(0.0f);
+        item->SetEnabled(Overlaps(item->GetWorldBounds(), bounds));
+    }
+    const int32_t index = FindSelection();
+    if (index == selectedIndex_) return;
+    SelectionChanged.Raise(this, index);
+    selectedIndex_ = index;
+}
+
+void ComponentPicker::Draw() {
+    ComponentScrollingList::Draw();
+    if (!scrollbar_->GetValue() || Items().empty()) return;
+    UIRect thumb;
+    if (!GetThumbRect(thumb)) return;
+    auto top = FindFrame("scroll_top.png"), mid = FindFrame("scroll_mid.png"), bottom = FindFrame("scroll_btm.png");
+    if (!top || !mid || !bottom) return;
+    // These frames only place the parts across the strip.
+    auto topPlace = FindFrame("scrollbartop.png"), midPlace = FindFrame("scrollbarmid.png"),
+         bottomPlace = FindFrame("scrollbarbottom.png");
+    const Gantry::Vector3& abs = GetAbsolutePosition();
+    const float w = GetWidth();
+    const float topW = FrameWidth(top.Get()), topH = FrameHeight(top.Get());
+    const float bottomW = FrameWidth(bottom.Get()), bottomH = FrameHeight(bottom.Get());
+    const float midW = FrameWidth(mid.Get());
+    const float middle = thumb.y1 - thumb.y0 + 2.0f;
+    const Gantry::Colour colour = GetWorldColour();
+    const float y0 = abs.y + thumb.y0;
+    DrawFrameQuad(*top, abs.x + w - FrameWidth(topPlace.Get()) + topW / 2, y0 + topH / 2, topW, -topH, colour,
+                  QuadBlend::Blended);
+    DrawFrameQuad(*mid, abs.x + w - FrameWidth(midPlace.Get()) + midW / 2, y0 + topH + middle / 2, midW, -middle,
+                  colour, QuadBlend::Blended);
+    DrawFrameQuad(*bottom, abs.x + w - FrameWidth(bottomPlace.Get()) + bottomW / 2,
+                  y0 + topH + (thumb.y1 - thumb.y0) + 2.0f + bottomH / 2, bottomW, -bottomH, colour,
+                  QuadBlend::Blended);
+}
+
+}  // namespace Tunemoor

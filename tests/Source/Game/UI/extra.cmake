@@ -1,0 +1,10 @@
+# The widget gallery is drawn on the headless GL context over the built
+# bundle's sample art and compiled screens.
+target_sources(${TUNEMOOR_TEST_TARGET} PRIVATE
+    ${CMAKE_SOURCE_DIR}/tests/engine/render/GLTestContext.cpp
+    ${CMAKE_SOURCE_DIR}/tests/engine/render/RenderTestSupport.cpp)
+if(TARGET bundle)
+  add_dependencies(${TUNEMOOR_TEST_TARGET} bundle)
+endif()
+target_compile_definitions(${TUNEMOOR_TEST_TARGET} PRIVATE
+    TUNEMOOR_GAMEUI_BUNDLE_STAGE="${CMAKE_BINARY_DIR}/bundle/DataIOS")

@@ -106,11 +106,15 @@ LocalScriptServer::LocalScriptServer() {
     // Ratings, challenges, default statistics, the log-in day and the seed of
     // rand() from the clock.
     player_.Initialise();
-    RegisterSetupHandlers();
-    RegisterQueryHandlers();
-    RegisterMusicianHandlers();
-    RegisterSongHandlers();
-    RegisterStoreHandlers();
+    RegisterSetupHandlers(*this);
+    RegisterQueryHandlers(*this);
+    RegisterMusicianHandlers(*this);
+    RegisterTrainingHandlers(*this);
+    RegisterSongHandlers(*this);
+    RegisterRecordingHandlers(*this);
+    RegisterSongCompletionHandlers(*this);
+    RegisterReleaseHandlers(*this);
+    RegisterStoreHandlers(*this);
 }
 
 void LocalScriptServer::SetServices(const RulesServices& services) {
@@ -215,7 +219,7 @@ bool LocalScriptServer::RunScript(const char* name, const char* argumentText,
         call.Fail(kScriptErrorBadArguments, "arguments are not a JSON object");
         return true;
     }
-    (this->*(entry->handler))(call);
+    entry->handler(context_, call);
     if (!call.HasReplied()) call.Fail(kScriptErrorNoReply, "the call was refused");
     return true;
 }

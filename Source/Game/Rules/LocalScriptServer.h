@@ -4,9 +4,9 @@
 // to the player state, which it owns. It also offers direct operations
 // (statistics, quests, save slots, timers) to the game model and screens.
 //
-// Handlers are registered by name in groups, one group per source file
-// (RegisterSetupHandlers, RegisterQueryHandlers, ...); a group adds itself
-// with AddHandler from the constructor.
+// The handlers live in units of their own (RulesHandlers.h), each over a
+// RulesContext; the constructor has every unit add its scripts to the
+// name -> handler table with AddHandler.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Source/Game/Rules/RulesHandlers.h"
 #include "Source/Game/Rules/RulesServices.h"
 #include "Source/Game/Rules/ScriptArgs.h"
 #include "Source/Game/Rules/ScriptReply.h"
@@ -82,7 +83,7 @@ private:
 
 class LocalScriptServer {
 public:
-    using Handler = void (LocalScriptServer::*)(ScriptCall& call);
+    using Handler = void (*)(RulesContext& context, ScriptCall& call);
     enum HandlerFlags : uint32_t {
         kNoArgs = 0,
         kTakesArgs = 1,
@@ -212,39 +213,7 @@ public:
     const std::string& GetSoloist() const { return soloist_; }
     void SetSoloist(const std::string& name) { soloist_ = name; }
 
-    // ---- script handlers ----
-    // Starter band, tutorial flag and energy poll; catalogue listings.
-    void RegisterSetupHandlers();
-    void HandleEnergyPoll(ScriptCall& call);
-    void HandleGetStarterCandidates(ScriptCall& call);
-    void HandleChooseStarterBand(ScriptCall& call);
-    void HandleSetTutorialFlag(ScriptCall& call);
-    void HandleListLyricalStyles(ScriptCall& call);
-    void HandleListGenres(ScriptCall& call);
-    void HandleListRecordLabels(ScriptCall& call);
-    void HandleListTrainingTypes(ScriptCall& call);
-    // Queries, pause and statistics.
-    void RegisterQueryHandlers();
-    void HandleListSongs(ScriptCall& call);
-    void HandlePauseGame(ScriptCall& call);
-    void HandleUnpauseGame(ScriptCall& call);
-    void HandlePublicCheck(ScriptCall& call);
-    void HandleGetPurchases(ScriptCall& call);
-    void HandleGetMusoInfo(ScriptCall& call);
-    void HandleGetPlayerInfo(ScriptCall& call);
-    void HandleIncrementStat(ScriptCall& call);
-    // Song rules: title generator, creation and recording, scoring, release.
-    void RegisterSongHandlers();
-    void HandleGetRandomSongName(ScriptCall& call);
-    void HandleAddSong(ScriptCall& call);
-    void HandleSetSongSettings(ScriptCall& call);
-    void HandleSetSongName(ScriptCall& call);
-    void HandleSongRecordPhases(ScriptCall& call);
-    void HandleSongCompletePhases(ScriptCall& call);
-    void HandleSongCompletePost(ScriptCall& call);
-    void HandleSongReleased(ScriptCall& call);
-    void HandleSongSalesFinished(ScriptCall& call);
-    // Genres, labels and song results.
+    // ---- song rules: genres, labels and song results ----
     bool IsSuperGenreUnlocked(const char* superGenre) const;
     // Debut, best and current place of the song in progress for its units.
     void SetSongChartEntry(int32_t units, int32_t chartType);
@@ -256,14 +225,7 @@ public:
     void GetPlayerRecords(PlayerInfo& info) const;
     // The start energy of the song slot the musician plays; 0 when none.
     int32_t GetSongPartValue(const MusicianRecord* musician) const;
-    // Musician and store rules: training, auditions, VIP lounge, purchases.
-    void RegisterMusicianHandlers();
-    void HandleTrain(ScriptCall& call);
-    void HandleEnergyDrink(ScriptCall& call);
-    void HandleStartAudition(ScriptCall& call);
-    void HandleHurryAudition(ScriptCall& call);
-    void HandleSetBasementViewed(ScriptCall& call);
-    void HandleUpgradeVipLounge(ScriptCall& call);
+    // ---- musician rules: auditions, the VIP lounge, hiring ----
     // Audition countdown and costs; 1 when candidates arrived in this call.
     int UpdateAudition(float dt);
     float GetAuditionTimeRemaining() const;
@@ -285,8 +247,6 @@ public:
     // Around every write of a training-unlock statistic.
     void SnapshotTrainingUnlocks();
     void ReportTrainingUnlocks();
-    void RegisterStoreHandlers();
-    void HandleUseGiftCode(ScriptCall& call);
     bool IsGiftCodeRequestPending() const { return giftCodeClient_ && giftCodeClient_->HasPendingRequests(); }
 
     // ---- store purchases and character packs ----
@@ -329,7 +289,13 @@ public:
     // not an owned musician.
     bool StartSolo(const std::string& musicianName, int32_t level);
     void RecordSoloResult(int32_t kind, float points, int32_t bonus, const std::string& musicianName);
+    static constexpr int kTrainingGainCount = 30;
     const int32_t* GetTrainingGains() const { return trainingGains_; }
+    int32_t* GetTrainingGains() { return trainingGains_; }
+    // "unpause_game": the clock the game resumed at.
+    void MarkResumeTime() { resumeMark_ = clock_; }
+    // Sends a gift-code request; the answer saves when the code was taken.
+    void SendGiftCodeRequest(Gantry::HttpRequest& request);
 
 private:
     struct HandlerEntry {
@@ -340,12 +306,9 @@ private:
 
     const HandlerEntry* FindHandler(const char* name) const;
     bool IsAuditionCandidateTaken(const char* name) const;
-    void ReplyEnergyValues(ScriptCall& call);
-    void ScheduleSongEvent(int32_t type, int32_t time);
-    void ApplySongQuestRules(int32_t match);
 
     // Training gains per attribute and step (training rules).
-    int32_t trainingGains_[30] = {};
+    int32_t trainingGains_[kTrainingGainCount] = {};
     PlayerState player_;
     std::map<std::string, int32_t> pending_;
     SongWork song_;
@@ -385,6 +348,7 @@ private:
     size_t callDepth_ = 0;
     PlayerStateStore ownStore_{player_};
     RulesServices services_;
+    RulesContext context_{*this, player_, song_, services_};
 };
 
 }  // namespace Tunemoor

@@ -8,6 +8,7 @@
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Rules/RulesHandlers.h"
 #include "Source/Game/ScriptNames.h"
 #include "Source/Game/State/SaveCodecs.h"
 
@@ -42,15 +43,6 @@ int CountBits(int32_t bits, int count) {
 }
 
 }  // namespace
-
-void LocalScriptServer::RegisterMusicianHandlers() {
-    AddHandler(ScriptNames::kTrain, &LocalScriptServer::HandleTrain, kTakesArgs);
-    AddHandler(ScriptNames::kEnergyDrink, &LocalScriptServer::HandleEnergyDrink, kTakesArgs);
-    AddHandler(ScriptNames::kStartAudition, &LocalScriptServer::HandleStartAudition, kTakesArgs);
-    AddHandler(ScriptNames::kHurryAudition, &LocalScriptServer::HandleHurryAudition, kNoArgs);
-    AddHandler(ScriptNames::kUpgradeVipLounge, &LocalScriptServer::HandleUpgradeVipLounge, kNoArgs);
-    AddHandler(ScriptNames::kSetBasementViewed, &LocalScriptServer::HandleSetBasementViewed, kTakesArgs);
-}
 
 void LocalScriptServer::SnapshotTrainingUnlocks() {
     trainingUnlockSnapshot_.clear();
@@ -153,69 +145,6 @@ int LocalScriptServer::UpdateAudition(float dt) {
     return 1;
 }
 
-void LocalScriptServer::HandleStartAudition(ScriptCall& call) {
-    const int32_t index = call.Args().GetInt("index", 0);
-    if (call.FailOnBadArgs()) return;
-    if (GetStat("audition_type") != -1) {
-        call.Fail(kScriptErrorBadArguments, "an audition is already running");
-        return;
-    }
-    if (index < 0 || index >= GetAuditionCampaignCount()) {
-        call.Fail(kScriptErrorNotFound, "no such audition campaign");
-        return;
-    }
-    const AuditionCampaign& campaign = GetAuditionCampaignTable()[index];
-    const int32_t cost = static_cast<int32_t>(static_cast<float>(campaign.cost) * (1.0f - campaign.discount));
-    if (cost > GetStat("cash")) {
-        call.Fail(kScriptErrorBadArguments, "not enough cash");
-        return;
-    }
-    SpendCash(cost);
-
-    if (cost >= 640000) {
-        SnapshotTrainingUnlocks();
-        SetStat("unlock_alien_experiments", 1);
-        ReportTrainingUnlocks();
-    }
-    if (cost >= 320000) {
-        SnapshotTrainingUnlocks();
-        SetStat("unlock_meditate_with_the_guru", 1);
-        ReportTrainingUnlocks();
-    }
-    if (cost >= 160000) {
-        SnapshotTrainingUnlocks();
-        SetStat("unlock_travel_into_space", 1);
-        SetStat("unlock_jamaican_holiday", 1);
-        SetStat("unlock_view_magic_metronome", 1);
-        ReportTrainingUnlocks();
-    }
-    SetStat("audition_type", index);
-    SetStat("audition_timer", campaign.duration * 1000);
-    const int32_t bits = GetStat("ac_auditions_bits") | (1 << index);
-    SetStat("ac_auditions_bits", bits);
-    SetAchievementStat("ac_auditions", CountBits(bits, 12));
-
-    call.Reply(std::string(kReplyOpenWithResult) + CloseScriptReply(true));
-    Save(1);
-}
-
-void LocalScriptServer::HandleHurryAudition(ScriptCall& call) {
-    if (GetStat("audition_type") == -1) {
-        call.Fail(kScriptErrorNotFound, "no audition is running");
-        return;
-    }
-    const int32_t drinks = GetHurryCostInDrinks(GetAuditionTimeRemaining());
-    if (drinks > GetStat("energy_drinks")) {
-        call.Fail(kScriptErrorBadArguments, "not enough energy drinks");
-        return;
-    }
-    SetStat("audition_timer", 0);
-    AddEnergyDrinks(-drinks, 5);
-    UpdateAudition(0.0f);
-    call.Reply(std::string(kReplyOpenWithResult) + CloseScriptReply(true));
-    Save(1);
-}
-
 // ---------------------------------------------------------------------------
 // VIP lounge
 
@@ -237,22 +166,87 @@ int32_t LocalScriptServer::GetVipLoungeUpgradeCost() const {
     return costs[i];
 }
 
-void LocalScriptServer::HandleUpgradeVipLounge(ScriptCall& call) {
-    const int32_t drinks = GetVipLoungeUpgradeCost();
-    if (drinks > GetStat("energy_drinks")) {
+namespace {
+
+void HandleStartAudition(RulesContext& context, ScriptCall& call) {
+    const int32_t index = call.Args().GetInt("index", 0);
+    if (call.FailOnBadArgs()) return;
+    if (context.rules.GetStat("audition_type") != -1) {
+        call.Fail(kScriptErrorBadArguments, "an audition is already running");
+        return;
+    }
+    if (index < 0 || index >= GetAuditionCampaignCount()) {
+        call.Fail(kScriptErrorNotFound, "no such audition campaign");
+        return;
+    }
+    const AuditionCampaign& campaign = GetAuditionCampaignTable()[index];
+    const int32_t cost = static_cast<int32_t>(static_cast<float>(campaign.cost) * (1.0f - campaign.discount));
+    if (cost > context.rules.GetStat("cash")) {
+        call.Fail(kScriptErrorBadArguments, "not enough cash");
+        return;
+    }
+    context.rules.SpendCash(cost);
+
+    if (cost >= 640000) {
+        context.rules.SnapshotTrainingUnlocks();
+        context.rules.SetStat("unlock_alien_experiments", 1);
+        context.rules.ReportTrainingUnlocks();
+    }
+    if (cost >= 320000) {
+        context.rules.SnapshotTrainingUnlocks();
+        context.rules.SetStat("unlock_meditate_with_the_guru", 1);
+        context.rules.ReportTrainingUnlocks();
+    }
+    if (cost >= 160000) {
+        context.rules.SnapshotTrainingUnlocks();
+        context.rules.SetStat("unlock_travel_into_space", 1);
+        context.rules.SetStat("unlock_jamaican_holiday", 1);
+        context.rules.SetStat("unlock_view_magic_metronome", 1);
+        context.rules.ReportTrainingUnlocks();
+    }
+    context.rules.SetStat("audition_type", index);
+    context.rules.SetStat("audition_timer", campaign.duration * 1000);
+    const int32_t bits = context.rules.GetStat("ac_auditions_bits") | (1 << index);
+    context.rules.SetStat("ac_auditions_bits", bits);
+    context.rules.SetAchievementStat("ac_auditions", CountBits(bits, 12));
+
+    call.Reply(std::string(kReplyOpenWithResult) + CloseScriptReply(true));
+    context.rules.Save(1);
+}
+
+void HandleHurryAudition(RulesContext& context, ScriptCall& call) {
+    if (context.rules.GetStat("audition_type") == -1) {
+        call.Fail(kScriptErrorNotFound, "no audition is running");
+        return;
+    }
+    const int32_t drinks = context.rules.GetHurryCostInDrinks(context.rules.GetAuditionTimeRemaining());
+    if (drinks > context.rules.GetStat("energy_drinks")) {
         call.Fail(kScriptErrorBadArguments, "not enough energy drinks");
         return;
     }
-    AddEnergyDrinks(-drinks, 7);
-    AddStat("basement", 1);
+    context.rules.SetStat("audition_timer", 0);
+    context.rules.AddEnergyDrinks(-drinks, 5);
+    context.rules.UpdateAudition(0.0f);
     call.Reply(std::string(kReplyOpenWithResult) + CloseScriptReply(true));
-    Save(1);
+    context.rules.Save(1);
 }
 
-void LocalScriptServer::HandleSetBasementViewed(ScriptCall& call) {
+void HandleUpgradeVipLounge(RulesContext& context, ScriptCall& call) {
+    const int32_t drinks = context.rules.GetVipLoungeUpgradeCost();
+    if (drinks > context.rules.GetStat("energy_drinks")) {
+        call.Fail(kScriptErrorBadArguments, "not enough energy drinks");
+        return;
+    }
+    context.rules.AddEnergyDrinks(-drinks, 7);
+    context.rules.AddStat("basement", 1);
+    call.Reply(std::string(kReplyOpenWithResult) + CloseScriptReply(true));
+    context.rules.Save(1);
+}
+
+void HandleSetBasementViewed(RulesContext& context, ScriptCall& call) {
     const std::string name = call.Args().GetString("name", kMaxNameBytes);
     if (call.FailOnBadArgs()) return;
-    for (MusicianRecord* m : player_.vipLounge) {
+    for (MusicianRecord* m : context.player.vipLounge) {
         if (m->name != name) continue;
         m->viewed = 1;
         std::string element;
@@ -262,6 +256,16 @@ void LocalScriptServer::HandleSetBasementViewed(ScriptCall& call) {
         return;
     }
     call.Fail(kScriptErrorNotFound, "no such musician in the VIP lounge");
+}
+
+}  // namespace
+
+void RegisterMusicianHandlers(LocalScriptServer& server) {
+    server.AddHandler(ScriptNames::kStartAudition, &HandleStartAudition, LocalScriptServer::kTakesArgs);
+    server.AddHandler(ScriptNames::kHurryAudition, &HandleHurryAudition, LocalScriptServer::kNoArgs);
+    server.AddHandler(ScriptNames::kUpgradeVipLounge, &HandleUpgradeVipLounge, LocalScriptServer::kNoArgs);
+    server.AddHandler(ScriptNames::kSetBasementViewed, &HandleSetBasementViewed,
+                      LocalScriptServer::kTakesArgs);
 }
 
 }  // namespace Tunemoor

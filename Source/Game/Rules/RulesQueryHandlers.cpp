@@ -6,6 +6,7 @@
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Content/SongTitles.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Rules/RulesHandlers.h"
 #include "Source/Game/ScriptNames.h"
 
 namespace Tunemoor {
@@ -31,40 +32,29 @@ std::string FavouriteOf(const LocalScriptServer& server, const char* prefix, int
 
 }  // namespace
 
-void LocalScriptServer::RegisterQueryHandlers() {
-    AddHandler(ScriptNames::kSongCompleteRecording, nullptr, kNoReply);
-    AddHandler(ScriptNames::kPublicCheck, &LocalScriptServer::HandlePublicCheck, kTakesArgs);
-    AddHandler(ScriptNames::kGetRandomSongName, &LocalScriptServer::HandleGetRandomSongName, kTakesArgs);
-    AddHandler(ScriptNames::kListSongs, &LocalScriptServer::HandleListSongs, kNoArgs);
-    AddHandler(ScriptNames::kPauseGame, &LocalScriptServer::HandlePauseGame, kNoArgs);
-    AddHandler(ScriptNames::kUnpauseGame, &LocalScriptServer::HandleUnpauseGame, kNoArgs);
-    AddHandler(ScriptNames::kGetPurchases, &LocalScriptServer::HandleGetPurchases, kNoArgs);
-    AddHandler(ScriptNames::kGetMusoInfo, &LocalScriptServer::HandleGetMusoInfo, kTakesArgs);
-    AddHandler(ScriptNames::kGetPlayerInfo, &LocalScriptServer::HandleGetPlayerInfo, kNoArgs);
-    AddHandler(ScriptNames::kIncrementStat, &LocalScriptServer::HandleIncrementStat, kTakesArgs);
-}
+namespace {
 
-void LocalScriptServer::HandleListSongs(ScriptCall& call) {
+void HandleListSongs(RulesContext& context, ScriptCall& call) {
     // About 200 bytes a song: one allocation for the usual list.
     constexpr size_t kBytesPerSong = 256;
     std::string text;
-    text.reserve((player_.songs.size() + 1) * kBytesPerSong);
+    text.reserve((context.player.songs.size() + 1) * kBytesPerSong);
     text = kReplyOpenWithResult;
-    for (const SongListEntry& song : player_.songs) WriteSongValue(text, song);
+    for (const SongListEntry& song : context.player.songs) WriteSongValue(text, song);
     text += CloseScriptReply(true);
     call.Reply(text);
 }
 
-void LocalScriptServer::HandlePauseGame(ScriptCall& call) {
-    ReplyEnergyValues(call);
+void HandlePauseGame(RulesContext& context, ScriptCall& call) {
+    ReplyEnergyValues(context, call);
 }
 
-void LocalScriptServer::HandleUnpauseGame(ScriptCall& call) {
-    resumeMark_ = clock_;
+void HandleUnpauseGame(RulesContext& context, ScriptCall& call) {
+    context.rules.MarkResumeTime();
     call.Reply(std::string(kReplyOpenWithResult) + CloseScriptReply(true));
 }
 
-void LocalScriptServer::HandlePublicCheck(ScriptCall& call) {
+void HandlePublicCheck(RulesContext& /*context*/, ScriptCall& call) {
     const std::string name = call.Args().GetString("name", kMaxPublicCheckNameBytes);
     if (call.FailOnBadArgs()) return;
     std::string text = kReplyOpen;
@@ -73,7 +63,7 @@ void LocalScriptServer::HandlePublicCheck(ScriptCall& call) {
     call.Reply(text);
 }
 
-void LocalScriptServer::HandleGetRandomSongName(ScriptCall& call) {
+void HandleGetRandomSongName(RulesContext& /*context*/, ScriptCall& call) {
     std::string genre = call.Args().GetString("genre", kMaxNameBytes);
     std::string style = call.Args().GetString("style", kMaxNameBytes);
     if (call.FailOnBadArgs()) return;
@@ -86,10 +76,10 @@ void LocalScriptServer::HandleGetRandomSongName(ScriptCall& call) {
     call.Reply(text);
 }
 
-void LocalScriptServer::HandleGetPurchases(ScriptCall& call) {
+void HandleGetPurchases(RulesContext& context, ScriptCall& call) {
     std::string text = kReplyOpen;
     text += "<result ";
-    for (const auto& item : player_.purchases) {
+    for (const auto& item : context.player.purchases) {
         // Item names become attribute names: only names that are valid XML
         // names can be listed without breaking the reply.
         bool valid = !item.first.empty() &&
@@ -106,10 +96,11 @@ void LocalScriptServer::HandleGetPurchases(ScriptCall& call) {
     call.Reply(text);
 }
 
-void LocalScriptServer::HandleGetMusoInfo(ScriptCall& call) {
+void HandleGetMusoInfo(RulesContext& context, ScriptCall& call) {
     const std::string idText = call.Args().GetString("id", kMaxNameBytes);
     if (call.FailOnBadArgs()) return;
-    const MusicianRecord* m = idText.empty() ? nullptr : player_.FindMusicianById(std::atoi(idText.c_str()));
+    const MusicianRecord* m =
+        idText.empty() ? nullptr : context.player.FindMusicianById(std::atoi(idText.c_str()));
     if (m == nullptr) {
         call.Fail(kScriptErrorNotFound, "no musician with id " + idText);
         return;
@@ -136,18 +127,18 @@ void LocalScriptServer::HandleGetMusoInfo(ScriptCall& call) {
     call.Reply(text);
 }
 
-void LocalScriptServer::HandleGetPlayerInfo(ScriptCall& call) {
+void HandleGetPlayerInfo(RulesContext& context, ScriptCall& call) {
     const std::string faveLabel =
-        FavouriteOf(*this, "unlock_label_", GetLabelCount(), [](int i) { return LabelAt(i); });
+        FavouriteOf(context.rules, "unlock_label_", GetLabelCount(), [](int i) { return LabelAt(i); });
     const std::string faveGenre =
-        FavouriteOf(*this, "unlock_genre_", GetGenreCount(), [](int i) { return GenreAt(i)->name; });
+        FavouriteOf(context.rules, "unlock_genre_", GetGenreCount(), [](int i) { return GenreAt(i)->name; });
     const std::string faveStyle =
-        FavouriteOf(*this, "unlock_lyrics_", kLyricalThemeCount, [](int i) { return ThemeAt(i); });
+        FavouriteOf(context.rules, "unlock_lyrics_", kLyricalThemeCount, [](int i) { return ThemeAt(i); });
     int32_t highChart = 1000;
     std::string highChartName;
     int32_t highSales = 1000;
     std::string highSalesName;
-    for (const SongListEntry& song : player_.songs) {
+    for (const SongListEntry& song : context.player.songs) {
         if (song.chartHighest < highChart) {
             highChart = song.chartHighest;
             highChartName = song.name;
@@ -167,7 +158,7 @@ void LocalScriptServer::HandleGetPlayerInfo(ScriptCall& call) {
     call.Reply(text);
 }
 
-void LocalScriptServer::HandleIncrementStat(ScriptCall& call) {
+void HandleIncrementStat(RulesContext& context, ScriptCall& call) {
     const std::string stat = call.Args().GetString("stat", kMaxNameBytes);
     const int32_t delta = call.Args().GetInt("delta");
     const bool challenge = call.Args().GetBool("challenge");
@@ -178,18 +169,34 @@ void LocalScriptServer::HandleIncrementStat(ScriptCall& call) {
     }
     // A currency never goes below zero.
     const bool currency = stat == "cash" || stat == "inspirado" || stat == "energy_drinks";
-    if (currency && delta < 0 && static_cast<int64_t>(GetStat(stat)) + delta < 0) {
+    if (currency && delta < 0 && static_cast<int64_t>(context.rules.GetStat(stat)) + delta < 0) {
         call.Fail(kScriptErrorBadArguments, "not enough " + stat);
         return;
     }
     if (challenge) {
-        AddQuestStat(stat, delta);
+        context.rules.AddQuestStat(stat, delta);
     } else {
-        AddStat(stat, delta);
+        context.rules.AddStat(stat, delta);
     }
     if (stat == "inspirado" && delta < 0)
-        AddAchievementStat("ac_inspirado_350", delta == INT32_MIN ? INT32_MAX : -delta);
+        context.rules.AddAchievementStat("ac_inspirado_350", delta == INT32_MIN ? INT32_MAX : -delta);
     call.Reply(std::string(kReplyOpenWithResult) + CloseScriptReply(true));
+}
+
+}  // namespace
+
+void RegisterQueryHandlers(LocalScriptServer& server) {
+    server.AddHandler(ScriptNames::kSongCompleteRecording, nullptr, LocalScriptServer::kNoReply);
+    server.AddHandler(ScriptNames::kPublicCheck, &HandlePublicCheck, LocalScriptServer::kTakesArgs);
+    server.AddHandler(ScriptNames::kGetRandomSongName, &HandleGetRandomSongName,
+                      LocalScriptServer::kTakesArgs);
+    server.AddHandler(ScriptNames::kListSongs, &HandleListSongs, LocalScriptServer::kNoArgs);
+    server.AddHandler(ScriptNames::kPauseGame, &HandlePauseGame, LocalScriptServer::kNoArgs);
+    server.AddHandler(ScriptNames::kUnpauseGame, &HandleUnpauseGame, LocalScriptServer::kNoArgs);
+    server.AddHandler(ScriptNames::kGetPurchases, &HandleGetPurchases, LocalScriptServer::kNoArgs);
+    server.AddHandler(ScriptNames::kGetMusoInfo, &HandleGetMusoInfo, LocalScriptServer::kTakesArgs);
+    server.AddHandler(ScriptNames::kGetPlayerInfo, &HandleGetPlayerInfo, LocalScriptServer::kNoArgs);
+    server.AddHandler(ScriptNames::kIncrementStat, &HandleIncrementStat, LocalScriptServer::kTakesArgs);
 }
 
 }  // namespace Tunemoor

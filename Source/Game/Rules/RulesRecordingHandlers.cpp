@@ -11,7 +11,9 @@
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Rules/RulesHandlers.h"
 #include "Source/Game/Rules/SongScoring.h"
+#include "Source/Game/ScriptNames.h"
 
 namespace Tunemoor {
 
@@ -83,7 +85,9 @@ std::vector<std::string> ReadPhaseList(ScriptArgs& args) {
 
 }  // namespace
 
-void LocalScriptServer::HandleSongRecordPhases(ScriptCall& call) {
+namespace {
+
+void HandleSongRecordPhases(RulesContext& context, ScriptCall& call) {
     ScriptArgs& args = call.Args();
     const std::vector<std::string> roles = ReadPhaseList(args);
     struct Entry {
@@ -96,9 +100,9 @@ void LocalScriptServer::HandleSongRecordPhases(ScriptCall& call) {
         const std::string idText =
             args.GetString(MemberName("musician_id_%i", static_cast<int>(i) + 1).c_str(), kMaxNameBytes);
         if (call.FailOnBadArgs()) return;
-        PhaseSlot* slot = FindPhaseSlot(song_, roles[i].c_str());
+        PhaseSlot* slot = FindPhaseSlot(context.song, roles[i].c_str());
         MusicianRecord* musician =
-            idText.empty() ? nullptr : player_.FindMusicianById(std::atoi(idText.c_str()));
+            idText.empty() ? nullptr : context.player.FindMusicianById(std::atoi(idText.c_str()));
         // Checked before anything moves, so a bad entry leaves the song,
         // the energies and the statistics as they were.
         if (slot == nullptr || musician == nullptr) {
@@ -110,10 +114,10 @@ void LocalScriptServer::HandleSongRecordPhases(ScriptCall& call) {
     }
 
     const BalanceSettings* balance = BalanceSettings::GetInstance();
-    SetStat("musiciansplaying", 1);
+    context.rules.SetStat("musiciansplaying", 1);
     int32_t inspirado = 0;
     bool seenTiffany = false, seenGoliath = false, seenFunky = false, seenHunter = false;
-    const char* genreName = song_.genre ? song_.genre->name : "";
+    const char* genreName = context.song.genre ? context.song.genre->name : "";
 
     for (size_t i = 0; i < entries.size(); ++i) {
         PhaseSlot& slot = *entries[i].slot;
@@ -121,8 +125,8 @@ void LocalScriptServer::HandleSongRecordPhases(ScriptCall& call) {
         const char* role = entries[i].role;
 
         if (std::strcmp(role, "bass") == 0 && IsNamed(musician, "Larry Truckmouth") &&
-            GetStat("bass_skin") == 4)
-            SetQuestStat("quest_larry_usa_bass", 1);
+            context.rules.GetStat("bass_skin") == 4)
+            context.rules.SetQuestStat("quest_larry_usa_bass", 1);
         seenTiffany = seenTiffany || IsNamed(musician, "Tiffany Twang");
         seenGoliath = seenGoliath || IsNamed(musician, "Goliath Hairjaw");
         seenFunky = seenFunky || IsNamed(musician, "Funky Funkenstein");
@@ -138,13 +142,13 @@ void LocalScriptServer::HandleSongRecordPhases(ScriptCall& call) {
         musician->energy = EnergyAfterCost(musician->energy, cost);
 
         if (IsNamed(musician, "Con Kwest") && std::strcmp(GetSuperGenre(genreName), "Urban") == 0)
-            AddQuestStat("quest_con_urban", 1);
+            context.rules.AddQuestStat("quest_con_urban", 1);
 
         float factor = 1.0f;
         if (const char* power = PowerStatOfRole(role)) {
-            const int32_t value = GetStat(power);
+            const int32_t value = context.rules.GetStat(power);
             factor = 1.0f + static_cast<float>(value - 1) * 0.1f;
-            if (value >= 2) SetQuestStat("quest_billy_upgrade", 1);
+            if (value >= 2) context.rules.SetQuestStat("quest_billy_upgrade", 1);
         }
         ApplyPhaseContribution(slot, musician, factor);
 
@@ -155,41 +159,47 @@ void LocalScriptServer::HandleSongRecordPhases(ScriptCall& call) {
             else if (Contains(role, "polish"))
                 base = balance->inspiradoPolish;
             inspirado = base + (std::rand() & 3) - 1;
-            if (services_.model) services_.model->AddStudioPending(inspirado);
+            if (context.services.model) context.services.model->AddStudioPending(inspirado);
         }
 
-        if (Contains(role, "guitar") && IsNamed(musician, "T-Bone Rambone") && GetStat("guitar_skin") == 3)
-            SetQuestStat("quest_tbone_britannia", 1);
-        if (IsNamed(slot.musician, "Senator Slap 'n' Pluck") && IsQuestActive("quest_senator_play")) {
-            const int32_t bits = GetStat("quest_senator_play_bits") | RoleBit(role);
-            SetStat("quest_senator_play_bits", bits);
+        if (Contains(role, "guitar") && IsNamed(musician, "T-Bone Rambone") &&
+            context.rules.GetStat("guitar_skin") == 3)
+            context.rules.SetQuestStat("quest_tbone_britannia", 1);
+        if (IsNamed(slot.musician, "Senator Slap 'n' Pluck") &&
+            context.rules.IsQuestActive("quest_senator_play")) {
+            const int32_t bits = context.rules.GetStat("quest_senator_play_bits") | RoleBit(role);
+            context.rules.SetStat("quest_senator_play_bits", bits);
             const int32_t count = CountLowBits(bits);
-            SetStat("quest_senator_play", count);
-            if (count == 8) SetAchievementStat("ac_monkey", 1);
+            context.rules.SetStat("quest_senator_play", count);
+            if (count == 8) context.rules.SetAchievementStat("ac_monkey", 1);
         }
-        if (Contains(role, "drums") && musician->rhythm > 90) SetQuestStat("quest_billy_drum_10", 1);
-        if (Contains(role, "writing") && musician->lyrics > 90) SetQuestStat("quest_song_lyrics_10", 1);
-        if (Contains(role, "polish") && musician->polish > 90) SetQuestStat("quest_song_polish_10", 1);
-        if (IsQuestActive("quest_boney_metal") && Contains(role, "writing") && IsNamed(musician, "Boney N")) {
-            const int32_t bits = GetStat("quest_boney_metal_bits") | MetalGenreBit(genreName);
-            SetStat("quest_boney_metal_bits", bits);
-            SetStat("quest_boney_metal", CountLowBits(bits));
+        if (Contains(role, "drums") && musician->rhythm > 90)
+            context.rules.SetQuestStat("quest_billy_drum_10", 1);
+        if (Contains(role, "writing") && musician->lyrics > 90)
+            context.rules.SetQuestStat("quest_song_lyrics_10", 1);
+        if (Contains(role, "polish") && musician->polish > 90)
+            context.rules.SetQuestStat("quest_song_polish_10", 1);
+        if (context.rules.IsQuestActive("quest_boney_metal") && Contains(role, "writing") &&
+            IsNamed(musician, "Boney N")) {
+            const int32_t bits = context.rules.GetStat("quest_boney_metal_bits") | MetalGenreBit(genreName);
+            context.rules.SetStat("quest_boney_metal_bits", bits);
+            context.rules.SetStat("quest_boney_metal", CountLowBits(bits));
         }
     }
 
-    AddQuestStat("quest_billy_inspirado", inspirado);
-    if (seenTiffany) AddQuestStat("quest_tiffany_inspirado", inspirado);
-    if (seenGoliath) AddQuestStat("quest_goliath_inspirado", inspirado);
-    if (seenFunky && seenHunter) AddQuestStat("quest_funky_duet", 1);
-    call.Reply(SongResultReply(song_));
+    context.rules.AddQuestStat("quest_billy_inspirado", inspirado);
+    if (seenTiffany) context.rules.AddQuestStat("quest_tiffany_inspirado", inspirado);
+    if (seenGoliath) context.rules.AddQuestStat("quest_goliath_inspirado", inspirado);
+    if (seenFunky && seenHunter) context.rules.AddQuestStat("quest_funky_duet", 1);
+    call.Reply(SongResultReply(context.song));
 }
 
-void LocalScriptServer::HandleSongCompletePhases(ScriptCall& call) {
+void HandleSongCompletePhases(RulesContext& context, ScriptCall& call) {
     const std::vector<std::string> roles = ReadPhaseList(call.Args());
     if (call.FailOnBadArgs()) return;
     std::vector<PhaseSlot*> slots;
     for (const std::string& role : roles) {
-        PhaseSlot* slot = FindPhaseSlot(song_, role.c_str());
+        PhaseSlot* slot = FindPhaseSlot(context.song, role.c_str());
         // A phase nobody recorded has no musician to check the quests with.
         if (slot == nullptr || slot->musician == nullptr) {
             call.Fail(kScriptErrorNotFound, "song_complete_phases: phase \"" + role + "\" was not recorded");
@@ -198,7 +208,7 @@ void LocalScriptServer::HandleSongCompletePhases(ScriptCall& call) {
         slots.push_back(slot);
     }
 
-    SetStat("musiciansplaying", 0);
+    context.rules.SetStat("musiciansplaying", 0);
     int32_t drinks = 0;
     const float penalty = static_cast<float>(BalanceSettings::GetInstance()->zeroPenalty) / 100.0f;
     for (PhaseSlot* slot : slots) {
@@ -212,36 +222,46 @@ void LocalScriptServer::HandleSongCompletePhases(ScriptCall& call) {
         }
         const bool writing = strcasecmp(slot->role, "writing") == 0;
         const bool polish = strcasecmp(slot->role, "polish") == 0;
-        if (writing && IsNamed(slot->musician, "Amber Velvets")) AddQuestStat("quest_amber_write", 1);
+        if (writing && IsNamed(slot->musician, "Amber Velvets"))
+            context.rules.AddQuestStat("quest_amber_write", 1);
 
         // One musician must write, play and polish the song, in that order.
-        if (IsQuestActive("quest_billy_auteur")) {
-            const int32_t v = GetStat("quest_billy_auteur");
+        if (context.rules.IsQuestActive("quest_billy_auteur")) {
+            const int32_t v = context.rules.GetStat("quest_billy_auteur");
             if (v < 3) {
-                const bool byWriter = slot->musician == FindPhaseMusician(song_, "writing");
+                const bool byWriter = slot->musician == FindPhaseMusician(context.song, "writing");
                 if (writing)
-                    SetStat("quest_billy_auteur", 1);
+                    context.rules.SetStat("quest_billy_auteur", 1);
                 else if (polish)
-                    SetStat("quest_billy_auteur", v == 2 && byWriter ? 3 : 0);
+                    context.rules.SetStat("quest_billy_auteur", v == 2 && byWriter ? 3 : 0);
                 else if (byWriter)
-                    SetStat("quest_billy_auteur", 2);
+                    context.rules.SetStat("quest_billy_auteur", 2);
                 else if (v <= 1)
-                    SetStat("quest_billy_auteur", 0);
+                    context.rules.SetStat("quest_billy_auteur", 0);
             }
         }
 
-        if (SongPointsForSlot(*slot, song_) > 100) {
+        if (SongPointsForSlot(*slot, context.song) > 100) {
             if (IsNamed(slot->musician, "Fugu Tetsuo") && Contains(slot->role, "singer"))
-                SetQuestStat("quest_fugu_sing", 1);
+                context.rules.SetQuestStat("quest_fugu_sing", 1);
             if (IsNamed(slot->musician, "Fumi Gato") && Contains(slot->role, "singer"))
-                SetQuestStat("quest_fumi_sing", 1);
+                context.rules.SetQuestStat("quest_fumi_sing", 1);
             if (IsNamed(slot->musician, "Hemlock Newheart") && Contains(slot->role, "rapper"))
-                SetQuestStat("quest_hemlock_rap", 1);
+                context.rules.SetQuestStat("quest_hemlock_rap", 1);
         }
         drinks += slot->drinkGiven;
     }
-    if (drinks == GetStat("mixingdesk") + 3) SetQuestStat("quest_willie_drinks", 1);
-    call.Reply(SongResultReply(song_));
+    if (drinks == context.rules.GetStat("mixingdesk") + 3)
+        context.rules.SetQuestStat("quest_willie_drinks", 1);
+    call.Reply(SongResultReply(context.song));
+}
+
+}  // namespace
+
+void RegisterRecordingHandlers(LocalScriptServer& server) {
+    server.AddHandler(ScriptNames::kSongRecordPhases, &HandleSongRecordPhases, LocalScriptServer::kTakesArgs);
+    server.AddHandler(ScriptNames::kSongCompletePhases, &HandleSongCompletePhases,
+                      LocalScriptServer::kTakesArgs);
 }
 
 }  // namespace Tunemoor

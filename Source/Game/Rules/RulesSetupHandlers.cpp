@@ -7,6 +7,8 @@
 
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Rules/ReplyText.h"
+#include "Source/Game/Rules/RulesHandlers.h"
 #include "Source/Game/ScriptNames.h"
 
 namespace Tunemoor {
@@ -54,31 +56,28 @@ const std::string& GenreListEntry(int index) {
     return entries[static_cast<size_t>(index)];
 }
 
+// One "list_training_types" entry.
+constexpr auto kTrainingTypeValue = JoinReplyText(
+    "<value ", ReplyFields::kName, " = \"%s\" ", ReplyFields::kId, "=\"%i\" cost=\"%i\" energy_cost=\"%i\" ",
+    ReplyFields::kCreativity, "=\"%i\" ", ReplyFields::kLyrics, "=\"%i\" ", ReplyFields::kMelody, "=\"%i\" ",
+    ReplyFields::kRhythm, "=\"%i\" ", ReplyFields::kPolish, "=\"%i\" animation = \"%s\" />");
+
 }  // namespace
 
-void LocalScriptServer::RegisterSetupHandlers() {
-    AddHandler(ScriptNames::kEnergyPoll, &LocalScriptServer::HandleEnergyPoll, kNoArgs);
-    AddHandler(ScriptNames::kGetStarterCandidates, &LocalScriptServer::HandleGetStarterCandidates, kNoArgs);
-    AddHandler(ScriptNames::kChooseStarterBand, &LocalScriptServer::HandleChooseStarterBand, kTakesArgs);
-    AddHandler(ScriptNames::kSetTutorialFlag, &LocalScriptServer::HandleSetTutorialFlag, kTakesArgs);
-    AddHandler(ScriptNames::kListLyricalStyles, &LocalScriptServer::HandleListLyricalStyles, kNoArgs);
-    AddHandler(ScriptNames::kListGenres, &LocalScriptServer::HandleListGenres, kNoArgs);
-    AddHandler(ScriptNames::kListRecordLabels, &LocalScriptServer::HandleListRecordLabels, kNoArgs);
-    AddHandler(ScriptNames::kListTrainingTypes, &LocalScriptServer::HandleListTrainingTypes, kNoArgs);
-}
-
-void LocalScriptServer::ReplyEnergyValues(ScriptCall& call) {
+void ReplyEnergyValues(RulesContext& context, ScriptCall& call) {
     std::string text = kReplyOpenWithResult;
-    for (const MusicianRecord* m : player_.band) WriteEnergyValue(text, *m);
+    for (const MusicianRecord* m : context.player.band) WriteEnergyValue(text, *m);
     text += CloseScriptReply(true);
     call.Reply(text);
 }
 
-void LocalScriptServer::HandleEnergyPoll(ScriptCall& call) {
-    ReplyEnergyValues(call);
+namespace {
+
+void HandleEnergyPoll(RulesContext& context, ScriptCall& call) {
+    ReplyEnergyValues(context, call);
 }
 
-void LocalScriptServer::HandleGetStarterCandidates(ScriptCall& call) {
+void HandleGetStarterCandidates(RulesContext& /*context*/, ScriptCall& call) {
     std::string text = kReplyOpenWithResult;
     for (const char* name : kStarterCandidates) {
         const MusicianRecord* row = FindMusicianTemplate(name);
@@ -90,7 +89,7 @@ void LocalScriptServer::HandleGetStarterCandidates(ScriptCall& call) {
     call.Reply(text);
 }
 
-void LocalScriptServer::HandleChooseStarterBand(ScriptCall& call) {
+void HandleChooseStarterBand(RulesContext& context, ScriptCall& call) {
     std::string names[4];
     static const char* const kKeys[] = {"name1", "name2", "name3", "name4"};
     for (int i = 0; i < 4; ++i) names[i] = call.Args().GetString(kKeys[i], kMaxNameBytes);
@@ -98,25 +97,25 @@ void LocalScriptServer::HandleChooseStarterBand(ScriptCall& call) {
 
     // The old band's records go with it; no quest slot may keep pointing at
     // one of their challenges.
-    for (MusicianRecord* m : player_.band) {
+    for (MusicianRecord* m : context.player.band) {
         for (QuestRecord& q : m->challenges) {
-            for (QuestRecord*& slot : player_.challengeSlots) {
+            for (QuestRecord*& slot : context.player.challengeSlots) {
                 if (slot == &q) slot = nullptr;
             }
         }
         delete m;
     }
-    player_.band.clear();
-    if (GetStat("default_band") == 0) {
-        for (const std::string& name : names) player_.band.push_back(NewMusicianRecord(name.c_str()));
+    context.player.band.clear();
+    if (context.rules.GetStat("default_band") == 0) {
+        for (const std::string& name : names) context.player.band.push_back(NewMusicianRecord(name.c_str()));
     }
-    SetStat("default_band", 1);
-    CountOwnedMusicians();
-    Save(1);
+    context.rules.SetStat("default_band", 1);
+    context.rules.CountOwnedMusicians();
+    context.rules.Save(1);
     call.Reply(std::string(kReplyOpenWithResult) + CloseScriptReply(true));
 }
 
-void LocalScriptServer::HandleSetTutorialFlag(ScriptCall& call) {
+void HandleSetTutorialFlag(RulesContext& context, ScriptCall& call) {
     const std::string stat = call.Args().GetString("stat", kMaxNameBytes);
     const int32_t flag = call.Args().GetInt("flag");
     if (call.FailOnBadArgs()) return;
@@ -124,13 +123,13 @@ void LocalScriptServer::HandleSetTutorialFlag(ScriptCall& call) {
         call.Fail(kScriptErrorBadArguments, "set_tutorial_flag needs \"stat\" and \"flag\"");
         return;
     }
-    const int32_t oldValue = GetStat(stat);
+    const int32_t oldValue = context.rules.GetStat(stat);
     if (stat == "tutorial") {
-        SetStat("tutorial", flag);
+        context.rules.SetStat("tutorial", flag);
     } else {
-        SetStat("tutorial2", flag | GetStat("tutorial2"));
+        context.rules.SetStat("tutorial2", flag | context.rules.GetStat("tutorial2"));
     }
-    const int32_t newValue = GetStat(stat);
+    const int32_t newValue = context.rules.GetStat(stat);
     std::string text = kReplyOpen;
     AppendReplyF(text, "<result old_value=\"%i\" new_value=\"%i\" stat=\"%s\" />", oldValue, newValue,
                  stat.c_str());
@@ -138,29 +137,31 @@ void LocalScriptServer::HandleSetTutorialFlag(ScriptCall& call) {
     call.Reply(text);
 }
 
-void LocalScriptServer::HandleListLyricalStyles(ScriptCall& call) {
+void HandleListLyricalStyles(RulesContext& context, ScriptCall& call) {
     std::string text = kReplyOpenWithResult;
     const char* const* styles = GetLyricalThemes();
     for (int i = 0; i < kLyricalThemeCount; ++i) {
-        if (GetStat(ThemeUnlockStat(i)) != 0) AppendReplyF(text, "<val name=\"%s\"/>", styles[i]);
+        if (context.rules.GetStat(ThemeUnlockStat(i)) != 0)
+            AppendReplyF(text, "<val name=\"%s\"/>", styles[i]);
     }
     text += CloseScriptReply(true);
     call.Reply(text);
 }
 
-void LocalScriptServer::HandleListGenres(ScriptCall& call) {
+void HandleListGenres(RulesContext& context, ScriptCall& call) {
     static const std::string kPop = "unlock_genre_pop";
     static const std::string kHipHop = "unlock_genre_hip_hop";
-    if (GetStat(kPop) != 0 && GetStat(kHipHop) == 0) SetStat(kHipHop, 1);
+    if (context.rules.GetStat(kPop) != 0 && context.rules.GetStat(kHipHop) == 0)
+        context.rules.SetStat(kHipHop, 1);
     std::string text = kReplyOpenWithResult;
     for (int i = 0; i < GetGenreCount(); ++i) {
-        if (GetStat(GenreUnlockStat(i)) != 0) text += GenreListEntry(i);
+        if (context.rules.GetStat(GenreUnlockStat(i)) != 0) text += GenreListEntry(i);
     }
     text += CloseScriptReply(true);
     call.Reply(text);
 }
 
-void LocalScriptServer::HandleListRecordLabels(ScriptCall& call) {
+void HandleListRecordLabels(RulesContext& context, ScriptCall& call) {
     std::string text = kReplyOpenWithResult;
     const LabelRecord* labels = GetLabelTable();
     for (int i = 0; i < GetLabelCount(); ++i) {
@@ -168,11 +169,11 @@ void LocalScriptServer::HandleListRecordLabels(ScriptCall& call) {
         const std::string statistic = label.statistic ? label.statistic : "None";
         // "None" is also a statistic (set by quests that unlock nothing); a
         // label without a progress statistic has no progress.
-        const int32_t progressValue = statistic == "None" ? 0 : GetStat(statistic);
+        const int32_t progressValue = statistic == "None" ? 0 : context.rules.GetStat(statistic);
         const bool locked = i >= 1 && progressValue < label.unlockCount;
         const std::string group =
             statistic == "None" || statistic.size() < 6 ? std::string() : statistic.substr(6);
-        if (!IsSuperGenreAvailable(*this, group)) continue;
+        if (!IsSuperGenreAvailable(context.rules, group)) continue;
         AppendReplyF(text, "<value name=\"%s\" is_unlocked=\"%d\" unlock_progress=\"%f\" supergenre=\"%s\"/>",
                      label.name, locked ? 0 : 1,
                      static_cast<double>(static_cast<float>(progressValue) / 7.0f), group.c_str());
@@ -181,20 +182,31 @@ void LocalScriptServer::HandleListRecordLabels(ScriptCall& call) {
     call.Reply(text);
 }
 
-void LocalScriptServer::HandleListTrainingTypes(ScriptCall& call) {
+void HandleListTrainingTypes(RulesContext& /*context*/, ScriptCall& call) {
     std::string text = kReplyOpenWithResult;
     const TrainingType* types = GetTrainingTable();
     for (int i = 0; i < GetTrainingCount(); ++i) {
         const TrainingType& t = types[i];
-        AppendReplyF(
-            text,
-            "<value name = \"%s\" id=\"%i\" cost=\"%i\" energy_cost=\"%i\" cr=\"%i\" ly=\"%i\" me=\"%i\" "
-            "rh=\"%i\" po=\"%i\" animation = \"%s\" />",
-            t.name, i, t.cost, t.energyCost, t.creativity, t.lyrics, t.melody, t.rhythm, t.polish,
-            t.animation);
+        AppendReplyF(text, kTrainingTypeValue.data(), t.name, i, t.cost, t.energyCost, t.creativity, t.lyrics,
+                     t.melody, t.rhythm, t.polish, t.animation);
     }
     text += CloseScriptReply(true);
     call.Reply(text);
+}
+
+}  // namespace
+
+void RegisterSetupHandlers(LocalScriptServer& server) {
+    server.AddHandler(ScriptNames::kEnergyPoll, &HandleEnergyPoll, LocalScriptServer::kNoArgs);
+    server.AddHandler(ScriptNames::kGetStarterCandidates, &HandleGetStarterCandidates,
+                      LocalScriptServer::kNoArgs);
+    server.AddHandler(ScriptNames::kChooseStarterBand, &HandleChooseStarterBand,
+                      LocalScriptServer::kTakesArgs);
+    server.AddHandler(ScriptNames::kSetTutorialFlag, &HandleSetTutorialFlag, LocalScriptServer::kTakesArgs);
+    server.AddHandler(ScriptNames::kListLyricalStyles, &HandleListLyricalStyles, LocalScriptServer::kNoArgs);
+    server.AddHandler(ScriptNames::kListGenres, &HandleListGenres, LocalScriptServer::kNoArgs);
+    server.AddHandler(ScriptNames::kListRecordLabels, &HandleListRecordLabels, LocalScriptServer::kNoArgs);
+    server.AddHandler(ScriptNames::kListTrainingTypes, &HandleListTrainingTypes, LocalScriptServer::kNoArgs);
 }
 
 }  // namespace Tunemoor

@@ -6,6 +6,7 @@
 
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Rules/RulesHandlers.h"
 #include "Source/Game/ScriptNames.h"
 
 namespace Tunemoor {
@@ -37,25 +38,16 @@ void ReplySongResult(ScriptCall& call, const SongWork& song) {
 
 }  // namespace
 
-void LocalScriptServer::RegisterSongHandlers() {
-    AddHandler(ScriptNames::kAddSong, &LocalScriptServer::HandleAddSong, kNoArgs);
-    AddHandler(ScriptNames::kSetSongSettings, &LocalScriptServer::HandleSetSongSettings, kTakesArgs);
-    AddHandler(ScriptNames::kSetSongName, &LocalScriptServer::HandleSetSongName, kTakesArgs);
-    AddHandler(ScriptNames::kSongRecordPhases, &LocalScriptServer::HandleSongRecordPhases, kTakesArgs);
-    AddHandler(ScriptNames::kSongCompletePhases, &LocalScriptServer::HandleSongCompletePhases, kTakesArgs);
-    AddHandler(ScriptNames::kSongCompletePost, &LocalScriptServer::HandleSongCompletePost, kNoArgs);
-    AddHandler(ScriptNames::kSongReleased, &LocalScriptServer::HandleSongReleased, kNoArgs);
-    AddHandler(ScriptNames::kSongSalesFinished, &LocalScriptServer::HandleSongSalesFinished, kTakesArgs);
+namespace {
+
+void HandleAddSong(RulesContext& context, ScriptCall& call) {
+    context.song.Reset();
+    context.song.id = static_cast<int32_t>(context.player.songs.size());
+    ReplySongResult(call, context.song);
+    if (context.rules.GetStat("ac_inspirado_350") < 350) context.rules.SetStat("ac_inspirado_350", 0);
 }
 
-void LocalScriptServer::HandleAddSong(ScriptCall& call) {
-    song_.Reset();
-    song_.id = static_cast<int32_t>(player_.songs.size());
-    ReplySongResult(call, song_);
-    if (GetStat("ac_inspirado_350") < 350) SetStat("ac_inspirado_350", 0);
-}
-
-void LocalScriptServer::HandleSetSongSettings(ScriptCall& call) {
+void HandleSetSongSettings(RulesContext& context, ScriptCall& call) {
     ScriptArgs& args = call.Args();
     const std::string name = args.GetString("name", kMaxSongNameBytes);
     const std::string genreName = args.GetString("genre", kMaxNameBytes);
@@ -72,36 +64,44 @@ void LocalScriptServer::HandleSetSongSettings(ScriptCall& call) {
         return;
     }
 
-    song_.name = name;
-    song_.genre = genre;
-    song_.label = FindRecordLabel(labelName);
-    song_.style = style;
-    song_.chartType = GetStat("chart_type");
-    if (song_.chartType == 3) SetStat("chart_type", 2);
+    context.song.name = name;
+    context.song.genre = genre;
+    context.song.label = FindRecordLabel(labelName);
+    context.song.style = style;
+    context.song.chartType = context.rules.GetStat("chart_type");
+    if (context.song.chartType == 3) context.rules.SetStat("chart_type", 2);
 
-    const int32_t bandSize = static_cast<int32_t>(player_.band.size());
+    const int32_t bandSize = static_cast<int32_t>(context.player.band.size());
     const int32_t phases =
-        std::min(std::min(GetStat("mixingdesk") + 3, bandSize) + 2, int32_t{kGenreRoleSlots});
+        std::min(std::min(context.rules.GetStat("mixingdesk") + 3, bandSize) + 2, int32_t{kGenreRoleSlots});
     for (int32_t k = 0; k < phases; ++k) {
-        PhaseSlot& slot = song_.slots[k];
+        PhaseSlot& slot = context.song.slots[k];
         slot.Clear();
         slot.role = genre->slots[k].role;
         slot.definition = &genre->slots[k];
     }
 
     if (GetGenreThemeRating(genre->name, style) == 3) {
-        AddQuestStat("quest_lyrics_" + NameToKey(genre->name), 1);
-        AddQuestStat("quest_genre_" + NameToKey(style), 1);
+        context.rules.AddQuestStat("quest_lyrics_" + NameToKey(genre->name), 1);
+        context.rules.AddQuestStat("quest_genre_" + NameToKey(style), 1);
     }
-    if (strcasecmp(style, "Boasting") == 0) AddQuestStat("quest_boasting_3", 1);
-    ReplySongResult(call, song_);
+    if (strcasecmp(style, "Boasting") == 0) context.rules.AddQuestStat("quest_boasting_3", 1);
+    ReplySongResult(call, context.song);
 }
 
-void LocalScriptServer::HandleSetSongName(ScriptCall& call) {
+void HandleSetSongName(RulesContext& context, ScriptCall& call) {
     const std::string name = call.Args().GetString("name", kMaxSongNameBytes);
     if (call.FailOnBadArgs()) return;
-    song_.name = name;
-    ReplySongResult(call, song_);
+    context.song.name = name;
+    ReplySongResult(call, context.song);
+}
+
+}  // namespace
+
+void RegisterSongHandlers(LocalScriptServer& server) {
+    server.AddHandler(ScriptNames::kAddSong, &HandleAddSong, LocalScriptServer::kNoArgs);
+    server.AddHandler(ScriptNames::kSetSongSettings, &HandleSetSongSettings, LocalScriptServer::kTakesArgs);
+    server.AddHandler(ScriptNames::kSetSongName, &HandleSetSongName, LocalScriptServer::kTakesArgs);
 }
 
 }  // namespace Tunemoor

@@ -49,7 +49,7 @@ void LocalScriptServer::SetSongChartEntry(int32_t units, int32_t chartType) {
 
 bool LocalScriptServer::IsGenreStyleRepeated() const {
     return Tunemoor::IsGenreStyleRepeated(player_.songs, song_.genre ? song_.genre->name : "",
-                                  song_.style ? song_.style : "");
+                                          song_.style ? song_.style : "");
 }
 
 void LocalScriptServer::UpdateSongChart(const SongRecord& record) {

@@ -9,6 +9,7 @@
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Content/StoreCatalogue.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Rules/RulesHandlers.h"
 #include "Source/Game/ScriptNames.h"
 #include "Source/Game/TextFormat.h"
 #include "config/Deployment.h"
@@ -56,10 +57,6 @@ std::string EmptyResultReply() {
 }
 
 }  // namespace
-
-void LocalScriptServer::RegisterStoreHandlers() {
-    AddHandler(ScriptNames::kUseGiftCode, &LocalScriptServer::HandleUseGiftCode, kTakesArgs);
-}
 
 void LocalScriptServer::UpdateStore() {
     if (giftCodeClient_) giftCodeClient_->Update();
@@ -231,7 +228,24 @@ void LocalScriptServer::CompletePurchase(const char* name, const ScriptReplyTarg
 // ---------------------------------------------------------------------------
 // Gift codes
 
-void LocalScriptServer::HandleUseGiftCode(ScriptCall& call) {
+void LocalScriptServer::SendGiftCodeRequest(Gantry::HttpRequest& request) {
+    request.SetCallback(Gantry::HttpCallback(this, &LocalScriptServer::OnGiftCodeAnswered));
+    if (!giftCodeClient_) giftCodeClient_ = Gantry::HttpClient::Create();
+    giftCodeClient_->Send(request);
+}
+
+void LocalScriptServer::OnGiftCodeAnswered(Gantry::HttpRequest* /*request*/, Gantry::HttpResponse* response) {
+    const int32_t status = response != nullptr ? response->GetStatusCode() : 0;
+    if (status < 200 || status > 299) {
+        Gantry::DebugPrint("Gift code not accepted (status %d)\n", status);
+        return;
+    }
+    Save(1);
+}
+
+namespace {
+
+void HandleUseGiftCode(RulesContext& context, ScriptCall& call) {
     const std::string code = call.Args().GetString("id", kMaxGiftCodeBytes);
     if (call.FailOnBadArgs()) return;
     if (code.empty()) {
@@ -248,19 +262,14 @@ void LocalScriptServer::HandleUseGiftCode(ScriptCall& call) {
     std::string query = BuildQueryString({{"code", code}});
     if (!query.empty() && query.back() == '&') query.pop_back();
     Gantry::HttpRequest request(base + "/gifts?" + query, Gantry::kHttpGet);
-    request.SetCallback(Gantry::HttpCallback(this, &LocalScriptServer::OnGiftCodeAnswered));
-    if (!giftCodeClient_) giftCodeClient_ = Gantry::HttpClient::Create();
-    giftCodeClient_->Send(request);
+    context.rules.SendGiftCodeRequest(request);
     call.Reply(EmptyResultReply());
 }
 
-void LocalScriptServer::OnGiftCodeAnswered(Gantry::HttpRequest* /*request*/, Gantry::HttpResponse* response) {
-    const int32_t status = response != nullptr ? response->GetStatusCode() : 0;
-    if (status < 200 || status > 299) {
-        Gantry::DebugPrint("Gift code not accepted (status %d)\n", status);
-        return;
-    }
-    Save(1);
+}  // namespace
+
+void RegisterStoreHandlers(LocalScriptServer& server) {
+    server.AddHandler(ScriptNames::kUseGiftCode, &HandleUseGiftCode, LocalScriptServer::kTakesArgs);
 }
 
 }  // namespace Tunemoor

@@ -9,6 +9,9 @@
 #include "Source/Game/AnalyticsReporter.h"
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Rules/ReplyText.h"
+#include "Source/Game/Rules/RulesHandlers.h"
+#include "Source/Game/ScriptNames.h"
 #include "Source/Game/State/SaveCodecs.h"
 
 namespace Tunemoor {
@@ -56,14 +59,21 @@ bool ParseId(const std::string& text, int32_t& out) {
     return true;
 }
 
+// The musician an energy drink was given to.
+constexpr auto kEnergyDrinkValue =
+    JoinReplyText("<value ", ReplyFields::kId, " =\"%i\" ", ReplyFields::kEnergy, "=\"%i\" ",
+                  ReplyFields::kState, "=\"%i\" ", ReplyFields::kDrink, "=\"1\" />");
+
 }  // namespace
 
-void LocalScriptServer::HandleTrain(ScriptCall& call) {
+namespace {
+
+void HandleTrain(RulesContext& context, ScriptCall& call) {
     const std::string idText = call.Args().GetString("musician_id", kMaxNameBytes);
     const std::string actionText = call.Args().GetString("action", kMaxNameBytes);
     if (call.FailOnBadArgs()) return;
     int32_t id = 0, action = 0;
-    MusicianRecord* musician = ParseId(idText, id) ? player_.FindMusicianById(id) : nullptr;
+    MusicianRecord* musician = ParseId(idText, id) ? context.player.FindMusicianById(id) : nullptr;
     if (musician == nullptr) {
         call.Fail(kScriptErrorNotFound, "no such musician");
         return;
@@ -73,16 +83,17 @@ void LocalScriptServer::HandleTrain(ScriptCall& call) {
         return;
     }
     const TrainingType& training = GetTrainingTable()[action];
-    if (training.cost < 0 || training.cost > GetStat("cash")) {
+    if (training.cost < 0 || training.cost > context.rules.GetStat("cash")) {
         call.Fail(kScriptErrorBadArguments, "not enough cash");
         return;
     }
     const std::string& name = musician->name;
 
-    std::fill(std::begin(trainingGains_), std::end(trainingGains_), 0);
+    int32_t* const gains = context.rules.GetTrainingGains();
+    std::fill(gains, gains + LocalScriptServer::kTrainingGainCount, 0);
     AnalyticsReporter::GetInstance().TrackEnergyEvent(-training.energyCost, 0);
-    AddStat("analytics_song_training_count", 1);
-    AddStat("analytics_training_count", 1);
+    context.rules.AddStat("analytics_song_training_count", 1);
+    context.rules.AddStat("analytics_training_count", 1);
 
     struct Roll {
         int32_t* value;
@@ -96,13 +107,12 @@ void LocalScriptServer::HandleTrain(ScriptCall& call) {
     bool levelled[5] = {};
     int32_t levelBits = 0;
     for (int i = 0; i < 5; ++i) {
-        levelled[i] =
-            ApplyTrainingGain(*rolls[i].value, rolls[i].gain, training.energyCost, &trainingGains_[i * 6]);
+        levelled[i] = ApplyTrainingGain(*rolls[i].value, rolls[i].gain, training.energyCost, &gains[i * 6]);
         if (levelled[i]) levelBits |= 1 << i;
     }
 
-    SetAchievementStat("ac_num_training", GetStat("ac_num_training") + 1);
-    AddQuestStat("quest_num_training", 1);
+    context.rules.SetAchievementStat("ac_num_training", context.rules.GetStat("ac_num_training") + 1);
+    context.rules.AddQuestStat("quest_num_training", 1);
 
     struct LevelQuest {
         const char* musician;
@@ -112,33 +122,34 @@ void LocalScriptServer::HandleTrain(ScriptCall& call) {
     for (const LevelQuest& q :
          {LevelQuest{"Melanie Cholia", "quest_melanie_level_up", "quest_melanie_level_up_bits"},
           LevelQuest{"Cherry Banshee", "quest_cherry_level_up", "quest_cherry_level_up_bits"}}) {
-        if (name != q.musician || !IsQuestActive(q.quest)) continue;
-        const int32_t bits = GetStat(q.bits) | levelBits;
-        SetStat(q.bits, bits);
-        SetQuestStat(q.quest, CountBits(bits, 5));
+        if (name != q.musician || !context.rules.IsQuestActive(q.quest)) continue;
+        const int32_t bits = context.rules.GetStat(q.bits) | levelBits;
+        context.rules.SetStat(q.bits, bits);
+        context.rules.SetQuestStat(q.quest, CountBits(bits, 5));
     }
-    if (levelled[kLyrics] && name == "Nora Dust") SetQuestStat("quest_nora_lyrics", 1);
-    if (levelled[kLyrics] && name == "Screechy Diva") SetQuestStat("quest_screechy_lyrics", 1);
-    if (levelled[kPolish] && name == "One-eyed Willie") SetQuestStat("quest_willie_polish", 1);
-    if (levelled[kPolish]) SetQuestStat("quest_billy_polish", 1);
-    AddQuestStat("quest_billy_mega_train", 1);
+    if (levelled[kLyrics] && name == "Nora Dust") context.rules.SetQuestStat("quest_nora_lyrics", 1);
+    if (levelled[kLyrics] && name == "Screechy Diva") context.rules.SetQuestStat("quest_screechy_lyrics", 1);
+    if (levelled[kPolish] && name == "One-eyed Willie") context.rules.SetQuestStat("quest_willie_polish", 1);
+    if (levelled[kPolish]) context.rules.SetQuestStat("quest_billy_polish", 1);
+    context.rules.AddQuestStat("quest_billy_mega_train", 1);
     if (name == "Trashy Wortleberry" && SameText(training.name, "PhD in Awesomeness"))
-        SetQuestStat("quest_trashy_train", 1);
+        context.rules.SetQuestStat("quest_trashy_train", 1);
     if (name == "Yeti Vedder" && SameText(training.name, "Travel to the Future"))
-        SetQuestStat("quest_yeti_future", 1);
-    if (name == "Goldy $ilver") AddQuestStat("quest_train_goldy", 1);
-    if (name == "Vlad the Inhaler") AddQuestStat("quest_vlad_train", 1);
+        context.rules.SetQuestStat("quest_yeti_future", 1);
+    if (name == "Goldy $ilver") context.rules.AddQuestStat("quest_train_goldy", 1);
+    if (name == "Vlad the Inhaler") context.rules.AddQuestStat("quest_vlad_train", 1);
 
     musician->energy = std::max(0.0f, musician->energy - static_cast<float>(training.energyCost));
 
-    SpendCash(training.cost);
-    const int32_t spentBefore = GetStat("total_cash_spent_training");
+    context.rules.SpendCash(training.cost);
+    const int32_t spentBefore = context.rules.GetStat("total_cash_spent_training");
     const int64_t spentNow = static_cast<int64_t>(spentBefore) + training.cost;
-    SetStat("total_cash_spent_training", static_cast<int32_t>(std::min<int64_t>(spentNow, INT32_MAX)));
+    context.rules.SetStat("total_cash_spent_training",
+                          static_cast<int32_t>(std::min<int64_t>(spentNow, INT32_MAX)));
     if (spentBefore < 2000000 && spentNow >= 2000000) {
-        SnapshotTrainingUnlocks();
-        SetStat("unlock_write_a_hit_musical", 1);
-        ReportTrainingUnlocks();
+        context.rules.SnapshotTrainingUnlocks();
+        context.rules.SetStat("unlock_write_a_hit_musical", 1);
+        context.rules.ReportTrainingUnlocks();
     }
 
     std::string element;
@@ -171,7 +182,7 @@ void LocalScriptServer::HandleTrain(ScriptCall& call) {
         if (name != q.musician) continue;
         const bool holds =
             q.training != nullptr ? SameText(training.name, q.training) : rolls[q.gainAttribute].gain > 0;
-        if (holds) SetQuestStat(q.quest, 1);
+        if (holds) context.rules.SetQuestStat(q.quest, 1);
     }
 
     static const char* const kTable3[][2] = {{"Fax Feedback", "quest_fax_train20"},
@@ -182,46 +193,53 @@ void LocalScriptServer::HandleTrain(ScriptCall& call) {
     int32_t mastered = 0;
     for (const Roll& r : rolls) mastered += *r.value > 190;
     for (const auto& row : kTable3)
-        if (name == row[0]) SetQuestStat(row[1], mastered);
+        if (name == row[0]) context.rules.SetQuestStat(row[1], mastered);
 
     call.Reply(text);
-    Save(1);
+    context.rules.Save(1);
 }
 
-void LocalScriptServer::HandleEnergyDrink(ScriptCall& call) {
+void HandleEnergyDrink(RulesContext& context, ScriptCall& call) {
     const std::string phase = call.Args().GetString("phase", kMaxNameBytes);
     const std::string idText = call.Args().GetString("musician_id", kMaxNameBytes);
     if (call.FailOnBadArgs()) return;
     int32_t id = 0;
-    MusicianRecord* musician = ParseId(idText, id) ? player_.FindMusicianById(id) : nullptr;
+    MusicianRecord* musician = ParseId(idText, id) ? context.player.FindMusicianById(id) : nullptr;
     if (musician == nullptr) {
         call.Fail(kScriptErrorNotFound, "no such musician");
         return;
     }
-    if (GetStat("energy_drinks") < 1) {
+    if (context.rules.GetStat("energy_drinks") < 1) {
         call.Fail(kScriptErrorBadArguments, "no energy drinks left");
         return;
     }
     musician->energy = kFullEnergy;
-    SetAchievementStat("ac_num_drinks", GetStat("ac_num_drinks") + 1);
-    AddEnergyDrinks(-1, 4);
+    context.rules.SetAchievementStat("ac_num_drinks", context.rules.GetStat("ac_num_drinks") + 1);
+    context.rules.AddEnergyDrinks(-1, 4);
 
-    AddQuestStat("quest_num_drinks", 1);
-    AddQuestStat("quest_zeke_drinks", 1);
+    context.rules.AddQuestStat("quest_num_drinks", 1);
+    context.rules.AddQuestStat("quest_zeke_drinks", 1);
     const std::string& name = musician->name;
-    if (name == "Saturn Cat") AddQuestStat("quest_saturncat_drinks", 1);
-    if (name == "Wendy Wah") AddQuestStat("quest_wendy_drinks", 1);
-    if (name == "Jolene Jay") AddQuestStat("quest_jolene_drinks", 1);
-    if (name == "Tootin' Carmen") AddQuestStat("quest_carmen_drinks", 1);
-    SetQuestStat("quest_rest_100", 1);
+    if (name == "Saturn Cat") context.rules.AddQuestStat("quest_saturncat_drinks", 1);
+    if (name == "Wendy Wah") context.rules.AddQuestStat("quest_wendy_drinks", 1);
+    if (name == "Jolene Jay") context.rules.AddQuestStat("quest_jolene_drinks", 1);
+    if (name == "Tootin' Carmen") context.rules.AddQuestStat("quest_carmen_drinks", 1);
+    context.rules.SetQuestStat("quest_rest_100", 1);
 
-    if (PhaseSlot* slot = FindPhaseSlot(song_, phase.c_str())) slot->drinkGiven = 1;
+    if (PhaseSlot* slot = FindPhaseSlot(context.song, phase.c_str())) slot->drinkGiven = 1;
 
     std::string text = kReplyOpenWithResult;
-    AppendReplyF(text, "<value id =\"%i\" en=\"%i\" st=\"%i\" drink=\"1\" />", musician->spriteId,
-                 static_cast<int32_t>(musician->energy), musician->state);
+    AppendReplyF(text, kEnergyDrinkValue.data(), musician->spriteId, static_cast<int32_t>(musician->energy),
+                 musician->state);
     text += CloseScriptReply(true);
     call.Reply(text);
+}
+
+}  // namespace
+
+void RegisterTrainingHandlers(LocalScriptServer& server) {
+    server.AddHandler(ScriptNames::kTrain, &HandleTrain, LocalScriptServer::kTakesArgs);
+    server.AddHandler(ScriptNames::kEnergyDrink, &HandleEnergyDrink, LocalScriptServer::kTakesArgs);
 }
 
 }  // namespace Tunemoor

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Source/Game/Rules/ReplyText.h"
 #include "Source/Game/Rules/ScriptReply.h"
 #include "Source/Game/ScriptNames.h"
 
@@ -179,27 +180,31 @@ SongListEntry MakeSongListEntry(const SongWork& song) {
 // Reply elements
 
 void WriteMusicianValue(std::string& out, const PhaseSlot& slot) {
-    AppendReplyF(
-        out, "<value name=\"%s\" cr=\"%i\" ly=\"%i\" me=\"%i\" po=\"%i\" rh=\"%i\" start_energy=\"%i\" />",
-        slot.role ? slot.role : "", static_cast<int>(slot.creativity), static_cast<int>(slot.lyrics),
-        static_cast<int>(slot.melody), static_cast<int>(slot.polish), static_cast<int>(slot.rhythm),
-        slot.startEnergy);
+    static constexpr auto kMusicianValue = JoinReplyText(
+        "<value ", ReplyFields::kName, "=\"%s\" ", ReplyFields::kCreativity, "=\"%i\" ", ReplyFields::kLyrics,
+        "=\"%i\" ", ReplyFields::kMelody, "=\"%i\" ", ReplyFields::kPolish, "=\"%i\" ", ReplyFields::kRhythm,
+        "=\"%i\" ", ReplyFields::kStartEnergy, "=\"%i\" />");
+    AppendReplyF(out, kMusicianValue.data(), slot.role ? slot.role : "", static_cast<int>(slot.creativity),
+                 static_cast<int>(slot.lyrics), static_cast<int>(slot.melody), static_cast<int>(slot.polish),
+                 static_cast<int>(slot.rhythm), slot.startEnergy);
 }
 
 void WriteSongResult(std::string& out, const SongWork& song) {
     const char* genre = song.genre ? song.genre->name : "";
     const char* style = song.style ? song.style : "";
     const int glmatch = song.genre && song.style ? GetGenreThemeRating(genre, style) : 1;
-    AppendReplyF(
-        out,
-        "<result name=\"%s\" genre=\"%s\" style=\"%s\" label=\"%s\" glmatch=\"%i\" chart_debut=\"%i\" "
-        "chart_highest=\"%i\" chartCurrent=\"%i\" chart_type=\"%s\" units_sold=\"%i\" fame=\"%i\" "
-        "label_bonus_awarded=\"%i\" critical_bonus_awarded=\"%i\" secret1=\"%i\" secret2=\"%i\" "
-        "secret3=\"%i\" id=\"%i\" isCritical=\"%i\" attributeBoost=\"%i\" repeat=\"%i\">",
-        song.name.c_str(), genre, style, song.label ? song.label->name : "", glmatch, song.chartDebut,
-        song.chartHighest, song.chartCurrent, SongListChartLetter(song.chartType), song.unitsSold, song.fame,
-        song.labelBonus, song.criticalBonus, song.labelFlags[0], song.labelFlags[1], song.labelFlags[2],
-        song.id, song.critical, song.attributeBoost, song.repeat);
+    static constexpr auto kSongResult = JoinReplyText(
+        "<result ", ReplyFields::kName, "=\"%s\" genre=\"%s\" style=\"%s\" label=\"%s\" ",
+        ReplyFields::kGenreStyleMatch, "=\"%i\" chart_debut=\"%i\" chart_highest=\"%i\" chartCurrent=\"%i\" ",
+        ReplyFields::kChartType, "=\"%s\" units_sold=\"%i\" ", ReplyFields::kFame,
+        "=\"%i\" label_bonus_awarded=\"%i\" critical_bonus_awarded=\"%i\" secret1=\"%i\" secret2=\"%i\" "
+        "secret3=\"%i\" ",
+        ReplyFields::kId, "=\"%i\" isCritical=\"%i\" attributeBoost=\"%i\" repeat=\"%i\">");
+    AppendReplyF(out, kSongResult.data(), song.name.c_str(), genre, style, song.label ? song.label->name : "",
+                 glmatch, song.chartDebut, song.chartHighest, song.chartCurrent,
+                 SongListChartLetter(song.chartType), song.unitsSold, song.fame, song.labelBonus,
+                 song.criticalBonus, song.labelFlags[0], song.labelFlags[1], song.labelFlags[2], song.id,
+                 song.critical, song.attributeBoost, song.repeat);
     if (song.slots[0].role && *song.slots[0].role) {
         out += "<phases>";
         for (const PhaseSlot& slot : song.slots) {
@@ -242,13 +247,16 @@ void WriteSongValue(std::string& out, const SongListEntry& e) {
     AppendInt(out, e.chartHighest);
     AppendLiteral(out, "\" chart_current=\"");
     AppendInt(out, e.chartCurrent);
-    AppendLiteral(out, "\" chart_type=\"");
+    static constexpr auto kChartTypeAttribute = JoinReplyText("\" ", ReplyFields::kChartType, "=\"");
+    AppendLiteral(out, kChartTypeAttribute);
     out += SongListChartLetter(e.chartType);
     AppendLiteral(out, "\" genre_lyrics_mult=\"");
     AppendInt(out, e.genreThemeRating);
-    AppendLiteral(out, "\" fame=\"");
+    static constexpr auto kFameAttribute = JoinReplyText("\" ", ReplyFields::kFame, "=\"");
+    AppendLiteral(out, kFameAttribute);
     AppendInt(out, e.fame);
-    AppendLiteral(out, "\" crit=\"");
+    static constexpr auto kCriticalAttribute = JoinReplyText("\" ", ReplyFields::kCritical, "=\"");
+    AppendLiteral(out, kCriticalAttribute);
     AppendInt(out, e.critical);
     AppendLiteral(out, "\" />");
 }

@@ -275,7 +275,7 @@ void LocalScriptServer::FireMusician(const char* idText, const FireDelegate& del
         break;
     }
     delegate.Invoke(true, idText ? idText : "");
-    Save(0);
+    Save(false);
 }
 
 // ---------------------------------------------------------------------------
@@ -287,12 +287,12 @@ std::string LocalScriptServer::SaveSlotFileName(int slot) {
     return name;
 }
 
-std::string LocalScriptServer::GetSaveSlotBandName(int slot) {
+std::string LocalScriptServer::GetSaveSlotBandName(int slot) const {
     if (!services_.store) return std::string();
     return services_.store->ReadBandName(SaveSlotFileName(slot).c_str());
 }
 
-bool LocalScriptServer::SaveSlotExists(int slot) {
+bool LocalScriptServer::SaveSlotExists(int slot) const {
     return services_.store && services_.store->SaveFileExists(SaveSlotFileName(slot).c_str());
 }
 
@@ -316,12 +316,12 @@ void LocalScriptServer::DeleteSaveSlot(int slot) {
     services_.store->DeleteSaveFile(SaveSlotFileName(slot).c_str());
 }
 
-void LocalScriptServer::Save(int force) {
+void LocalScriptServer::Save(bool force) {
     if (services_.store) services_.store->Save(force, nullptr);
 }
 
 void LocalScriptServer::SaveNow() {
-    Save(1);
+    Save(true);
 }
 
 void LocalScriptServer::SaveAs(const char* fileName) {

@@ -130,15 +130,15 @@ public:
 
     // ---- save slots and the state as a whole ----
     static std::string SaveSlotFileName(int slot);
-    std::string GetSaveSlotBandName(int slot);
-    bool SaveSlotExists(int slot);
+    std::string GetSaveSlotBandName(int slot) const;
+    bool SaveSlotExists(int slot) const;
     bool IsSaveSlotLoaded(int slot) const;
     bool IsAnySaveSlotLoaded() const;
     int FindLoadedSaveSlot() const;
     void DeleteSaveSlot(int slot);
     void SaveNow();
     void SaveAs(const char* fileName);
-    void Save(int force);
+    void Save(bool force);
     void StampTime();
     void CatchUpElapsedTime();
     void StartFreshGame();
@@ -226,8 +226,8 @@ public:
     // The start energy of the song slot the musician plays; 0 when none.
     int32_t GetSongPartValue(const MusicianRecord* musician) const;
     // ---- musician rules: auditions, the VIP lounge, hiring ----
-    // Audition countdown and costs; 1 when candidates arrived in this call.
-    int UpdateAudition(float dt);
+    // Audition countdown and costs; true when candidates arrived in this call.
+    bool UpdateAudition(float dt);
     float GetAuditionTimeRemaining() const;
     int32_t GetHurryCostInDrinks(float seconds) const;
     // A campaign's candidates in its order, without those in the band or the
@@ -264,8 +264,8 @@ public:
     void PurchaseItem(const char* name, const ItemReplyDelegate& delegate);
     void PurchaseCompleted(const char* name, bool success);
     void GrantItem(const char* name, int32_t result, const ItemReplyDelegate& delegate);
-    // 0 when the pack is already recorded as bought, else applies it and 1.
-    int32_t ApplyUnlockIfOwned(const CharacterPack& pack);
+    // False when the pack is already recorded as bought, else applies it.
+    bool ApplyUnlockIfOwned(const CharacterPack& pack);
     void ApplyUnlock(const CharacterPack& pack);
     // Orders an import: charged here, free when it arrives.
     void CompletePurchase(const char* name, const ScriptReplyTarget& reply);

@@ -65,7 +65,7 @@ void LocalScriptServer::SetMusicianActivity(MusicianRecord& musician, int32_t co
             other->activityTimer = 0.0f;
         }
     }
-    if (code >= 3) Save(0);
+    if (code >= 3) Save(false);
 }
 
 void LocalScriptServer::GainEnergyPoint(MusicianRecord& musician) {

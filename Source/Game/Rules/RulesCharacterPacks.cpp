@@ -38,10 +38,10 @@ int LocalScriptServer::GetGoalTotal() const {
     return player_.GetQuestTotal(true) + kQuestsPerPack * CountOwnedCharacterPacks();
 }
 
-int32_t LocalScriptServer::ApplyUnlockIfOwned(const CharacterPack& pack) {
-    if (player_.purchases.count(pack.statistic) != 0) return 0;
+bool LocalScriptServer::ApplyUnlockIfOwned(const CharacterPack& pack) {
+    if (player_.purchases.count(pack.statistic) != 0) return false;
     ApplyUnlock(pack);
-    return 1;
+    return true;
 }
 
 void LocalScriptServer::ApplyUnlock(const CharacterPack& pack) {
@@ -98,7 +98,7 @@ void LocalScriptServer::UnlockCharacterPacks() {
             // Packs are credited through the same check as every reported purchase.
             if (!AcceptReportedPurchase(key)) continue;
             // Recorded under the pack's own key, however the inventory spells it.
-            if (ApplyUnlockIfOwned(pack) == 1) {
+            if (ApplyUnlockIfOwned(pack)) {
                 player_.purchases[pack.statistic] = 1;
                 ++credited;
             }
@@ -107,7 +107,7 @@ void LocalScriptServer::UnlockCharacterPacks() {
     if (restoreAllPacks_ && services_.model) services_.model->ReportRestoredPurchases(credited);
     if (credited > 0) {
         player_.vipListsDirty = 1;
-        Save(1);
+        Save(true);
     }
     pendingCharacterPack_.clear();
     restoreAllPacks_ = false;

@@ -62,7 +62,7 @@ HireEntry* LocalScriptServer::UpdateHires(float dt) {
     }
     if (changed) {
         player_.vipListsDirty = 1;
-        Save(1);
+        Save(true);
     }
     return announce;
 }
@@ -114,7 +114,7 @@ bool LocalScriptServer::HireMusician(const std::string& name) {
     }
     CountOwnedMusicians();
     player_.vipListsDirty = 1;
-    Save(1);
+    Save(true);
     return joined;
 }
 
@@ -144,7 +144,7 @@ void LocalScriptServer::MoveToVipLounge(int32_t musicianId) {
         player_.vipLounge.insert(player_.vipLounge.begin(), musician);
         ReassignQuests(player_, musician->name);
         player_.vipListsDirty = 1;
-        Save(1);
+        Save(true);
         return;
     }
 }
@@ -169,7 +169,7 @@ void LocalScriptServer::SwapBandMember(int32_t bandId, int32_t loungeId) {
     if (entering->name == "Tootin' Carmen") AddQuestStat("quest_carmen_basement", 1);
     CountOwnedMusicians();
     player_.vipListsDirty = 1;
-    Save(1);
+    Save(true);
 }
 
 }  // namespace Tunemoor

@@ -112,13 +112,13 @@ bool LocalScriptServer::HasAnyAuditionCandidates() const {
     return false;
 }
 
-int LocalScriptServer::UpdateAudition(float dt) {
+bool LocalScriptServer::UpdateAudition(float dt) {
     const int32_t type = GetStat("audition_type");
-    if (type == -1) return 0;
+    if (type == -1) return false;
     const int32_t left = GetStat("audition_timer") - static_cast<int32_t>(dt * 1000.0f);
     if (left >= 1) {
         SetStat("audition_timer", left);
-        return 0;
+        return false;
     }
     SetStat("audition_timer", 0);
     if (type >= 0 && type < GetAuditionCampaignCount()) {
@@ -141,8 +141,8 @@ int LocalScriptServer::UpdateAudition(float dt) {
     SetStat("audition_results_pending", 1);
     player_.vipListsDirty = 1;
     SetStat("audition_type", -1);
-    Save(1);
-    return 1;
+    Save(true);
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -211,7 +211,7 @@ void HandleStartAudition(RulesContext& context, ScriptCall& call) {
     context.rules.SetAchievementStat("ac_auditions", CountBits(bits, 12));
 
     call.Reply(std::string(kReplyOpenWithResult) + CloseScriptReply(true));
-    context.rules.Save(1);
+    context.rules.Save(true);
 }
 
 void HandleHurryAudition(RulesContext& context, ScriptCall& call) {
@@ -228,7 +228,7 @@ void HandleHurryAudition(RulesContext& context, ScriptCall& call) {
     context.rules.AddEnergyDrinks(-drinks, 5);
     context.rules.UpdateAudition(0.0f);
     call.Reply(std::string(kReplyOpenWithResult) + CloseScriptReply(true));
-    context.rules.Save(1);
+    context.rules.Save(true);
 }
 
 void HandleUpgradeVipLounge(RulesContext& context, ScriptCall& call) {
@@ -240,7 +240,7 @@ void HandleUpgradeVipLounge(RulesContext& context, ScriptCall& call) {
     context.rules.AddEnergyDrinks(-drinks, 7);
     context.rules.AddStat("basement", 1);
     call.Reply(std::string(kReplyOpenWithResult) + CloseScriptReply(true));
-    context.rules.Save(1);
+    context.rules.Save(true);
 }
 
 void HandleSetBasementViewed(RulesContext& context, ScriptCall& call) {

@@ -129,7 +129,7 @@ void HandleSongReleased(RulesContext& context, ScriptCall& call) {
     }
     if (solos == 6) context.rules.SetAchievementStat("ac_six_solos", 1);
     if (strcasecmp(name.c_str(), "achievement") == 0) context.rules.SetAchievementStat("ac_achievement", 1);
-    context.rules.Save(1);
+    context.rules.Save(true);
 }
 
 void HandleSongSalesFinished(RulesContext& context, ScriptCall& call) {
@@ -227,7 +227,7 @@ void HandleSongSalesFinished(RulesContext& context, ScriptCall& call) {
             (1.0f - share) * static_cast<float>(units) / static_cast<float>(balance->royaltyNumPayments);
         context.player.royalties.emplace_back(songName, static_cast<int32_t>(amount));
     }
-    context.rules.Save(1);
+    context.rules.Save(true);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ RoyaltyEntry* LocalScriptServer::UpdateRoyalties(float dt) {
     payout.amount = amount;
     payout.countdown = -1.0f;
     royalties.push_back(payout);
-    Save(0);
+    Save(false);
     return &royalties.back();
 }
 
@@ -44,7 +44,7 @@ void LocalScriptServer::CollectPendingRoyalties() {
     if (pendingRoyalties_ > 0) AddEarnedCash(pendingRoyalties_, 1);
     SetPendingRoyalties(0);
     SetRoyaltiesActive(true);
-    Save(0);
+    Save(false);
 }
 
 float LocalScriptServer::GetRoyaltyTimeRemaining() const {

@@ -111,7 +111,7 @@ void HandleChooseStarterBand(RulesContext& context, ScriptCall& call) {
     }
     context.rules.SetStat("default_band", 1);
     context.rules.CountOwnedMusicians();
-    context.rules.Save(1);
+    context.rules.Save(true);
     call.Reply(std::string(kReplyOpenWithResult) + CloseScriptReply(true));
 }
 

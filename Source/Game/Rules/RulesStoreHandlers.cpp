@@ -191,7 +191,7 @@ void LocalScriptServer::GrantItem(const char* name, int32_t result, const ItemRe
     for (const char* g : kGoldItems) gold += player_.purchases.count(g) != 0;
     SetAchievementStat("ac_gold", gold);
     if (EqualsNoCase(itemName, "orchard_blade_arcade")) SetAchievementStat("ac_orchard_blade", 1);
-    Save(1);
+    Save(true);
 
     // The delivery is used up; the caller still sees it while it is answered.
     ReplyItem(delegate, EmptyResultReply(), nullptr, 1);
@@ -222,7 +222,7 @@ void LocalScriptServer::CompletePurchase(const char* name, const ScriptReplyTarg
         SpendCash(item->cost);
     }
     call.Reply(EmptyResultReply());
-    Save(1);
+    Save(true);
 }
 
 // ---------------------------------------------------------------------------
@@ -240,7 +240,7 @@ void LocalScriptServer::OnGiftCodeAnswered(Gantry::HttpRequest* /*request*/, Gan
         Gantry::DebugPrint("Gift code not accepted (status %d)\n", status);
         return;
     }
-    Save(1);
+    Save(true);
 }
 
 namespace {

@@ -196,7 +196,7 @@ void HandleTrain(RulesContext& context, ScriptCall& call) {
         if (name == row[0]) context.rules.SetQuestStat(row[1], mastered);
 
     call.Reply(text);
-    context.rules.Save(1);
+    context.rules.Save(true);
 }
 
 void HandleEnergyDrink(RulesContext& context, ScriptCall& call) {

@@ -168,11 +168,6 @@ int32_t LocalScriptServer::GetVipLoungeUpgradeCost() const {
 
 namespace {
 
-void HandleStartAudition(RulesContext& context, ScriptCall& call);
-void HandleHurryAudition(RulesContext& context, ScriptCall& call);
-void HandleUpgradeVipLounge(RulesContext& context, ScriptCall& call);
-void HandleSetBasementViewed(RulesContext& context, ScriptCall& call);
-
 void HandleStartAudition(RulesContext& context, ScriptCall& call) {
     const int32_t index = call.Args().GetInt("index", 0);
     if (call.FailOnBadArgs()) return;

@@ -34,16 +34,6 @@ std::string FavouriteOf(const LocalScriptServer& server, const char* prefix, int
 
 namespace {
 
-void HandleListSongs(RulesContext& context, ScriptCall& call);
-void HandlePauseGame(RulesContext& context, ScriptCall& call);
-void HandleUnpauseGame(RulesContext& context, ScriptCall& call);
-void HandlePublicCheck(RulesContext& context, ScriptCall& call);
-void HandleGetRandomSongName(RulesContext& context, ScriptCall& call);
-void HandleGetPurchases(RulesContext& context, ScriptCall& call);
-void HandleGetMusoInfo(RulesContext& context, ScriptCall& call);
-void HandleGetPlayerInfo(RulesContext& context, ScriptCall& call);
-void HandleIncrementStat(RulesContext& context, ScriptCall& call);
-
 void HandleListSongs(RulesContext& context, ScriptCall& call) {
     // About 200 bytes a song: one allocation for the usual list.
     constexpr size_t kBytesPerSong = 256;
@@ -64,7 +54,7 @@ void HandleUnpauseGame(RulesContext& context, ScriptCall& call) {
     call.Reply(std::string(kReplyOpenWithResult) + CloseScriptReply(true));
 }
 
-void HandlePublicCheck(RulesContext& context, ScriptCall& call) {
+void HandlePublicCheck(RulesContext& /*context*/, ScriptCall& call) {
     const std::string name = call.Args().GetString("name", kMaxPublicCheckNameBytes);
     if (call.FailOnBadArgs()) return;
     std::string text = kReplyOpen;
@@ -73,7 +63,7 @@ void HandlePublicCheck(RulesContext& context, ScriptCall& call) {
     call.Reply(text);
 }
 
-void HandleGetRandomSongName(RulesContext& context, ScriptCall& call) {
+void HandleGetRandomSongName(RulesContext& /*context*/, ScriptCall& call) {
     std::string genre = call.Args().GetString("genre", kMaxNameBytes);
     std::string style = call.Args().GetString("style", kMaxNameBytes);
     if (call.FailOnBadArgs()) return;

@@ -87,9 +87,6 @@ std::vector<std::string> ReadPhaseList(ScriptArgs& args) {
 
 namespace {
 
-void HandleSongRecordPhases(RulesContext& context, ScriptCall& call);
-void HandleSongCompletePhases(RulesContext& context, ScriptCall& call);
-
 void HandleSongRecordPhases(RulesContext& context, ScriptCall& call) {
     ScriptArgs& args = call.Args();
     const std::vector<std::string> roles = ReadPhaseList(args);

@@ -31,9 +31,6 @@ std::string Lower(std::string text) {
 
 namespace {
 
-void HandleSongReleased(RulesContext& context, ScriptCall& call);
-void HandleSongSalesFinished(RulesContext& context, ScriptCall& call);
-
 void HandleSongReleased(RulesContext& context, ScriptCall& call) {
     // The song list entry needs a genre and a style to name.
     if (context.song.genre == nullptr || context.song.style == nullptr) {

@@ -73,20 +73,11 @@ void ReplyEnergyValues(RulesContext& context, ScriptCall& call) {
 
 namespace {
 
-void HandleEnergyPoll(RulesContext& context, ScriptCall& call);
-void HandleGetStarterCandidates(RulesContext& context, ScriptCall& call);
-void HandleChooseStarterBand(RulesContext& context, ScriptCall& call);
-void HandleSetTutorialFlag(RulesContext& context, ScriptCall& call);
-void HandleListLyricalStyles(RulesContext& context, ScriptCall& call);
-void HandleListGenres(RulesContext& context, ScriptCall& call);
-void HandleListRecordLabels(RulesContext& context, ScriptCall& call);
-void HandleListTrainingTypes(RulesContext& context, ScriptCall& call);
-
 void HandleEnergyPoll(RulesContext& context, ScriptCall& call) {
     ReplyEnergyValues(context, call);
 }
 
-void HandleGetStarterCandidates(RulesContext& context, ScriptCall& call) {
+void HandleGetStarterCandidates(RulesContext& /*context*/, ScriptCall& call) {
     std::string text = kReplyOpenWithResult;
     for (const char* name : kStarterCandidates) {
         const MusicianRecord* row = FindMusicianTemplate(name);
@@ -191,7 +182,7 @@ void HandleListRecordLabels(RulesContext& context, ScriptCall& call) {
     call.Reply(text);
 }
 
-void HandleListTrainingTypes(RulesContext& context, ScriptCall& call) {
+void HandleListTrainingTypes(RulesContext& /*context*/, ScriptCall& call) {
     std::string text = kReplyOpenWithResult;
     const TrainingType* types = GetTrainingTable();
     for (int i = 0; i < GetTrainingCount(); ++i) {

@@ -44,8 +44,7 @@ int32_t BitOfName(const char* name, const char* const* names, int count) {
 
 namespace {
 
-void ScheduleSongEvent(RulesContext& context, int32_t type, int32_t time);
-void HandleSongCompletePost(RulesContext& context, ScriptCall& call);
+// Follows the handler it serves.
 void ApplySongQuestRules(RulesContext& context, int32_t match);
 
 void ScheduleSongEvent(RulesContext& context, int32_t type, int32_t time) {

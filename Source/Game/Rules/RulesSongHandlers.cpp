@@ -40,10 +40,6 @@ void ReplySongResult(ScriptCall& call, const SongWork& song) {
 
 namespace {
 
-void HandleAddSong(RulesContext& context, ScriptCall& call);
-void HandleSetSongSettings(RulesContext& context, ScriptCall& call);
-void HandleSetSongName(RulesContext& context, ScriptCall& call);
-
 void HandleAddSong(RulesContext& context, ScriptCall& call) {
     context.song.Reset();
     context.song.id = static_cast<int32_t>(context.player.songs.size());

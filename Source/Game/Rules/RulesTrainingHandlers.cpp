@@ -68,9 +68,6 @@ constexpr auto kEnergyDrinkValue =
 
 namespace {
 
-void HandleTrain(RulesContext& context, ScriptCall& call);
-void HandleEnergyDrink(RulesContext& context, ScriptCall& call);
-
 void HandleTrain(RulesContext& context, ScriptCall& call) {
     const std::string idText = call.Args().GetString("musician_id", kMaxNameBytes);
     const std::string actionText = call.Args().GetString("action", kMaxNameBytes);

@@ -17,7 +17,9 @@
 
 namespace {
 
+using Tunemoor::MusicianHandle;
 using Tunemoor::StudioRoom;
+namespace MusicianRoleFlags = Tunemoor::MusicianRoleFlags;
 
 class StudioBundle : public GLTest::Fixture {
 protected:

@@ -12,8 +12,8 @@ const ComponentTypeInfo& ComponentEnergyBar::StaticTypeInfo() {
 
 ComponentEnergyBar::ComponentEnergyBar()
     : ComponentVisual(StaticTypeInfo()), bar_(new EnergyBarNode(static_cast<int32_t>(EnergyBarType::Small))) {
-    value_ = m_intProperties.GetOrCreate("energyBarValue", EnergyBarNode::kSegmentCount);
-    type_ = m_intProperties.GetOrCreate("energyBarType", static_cast<int32_t>(EnergyBarType::Small));
+    value_ = intProperties_.GetOrCreate("energyBarValue", EnergyBarNode::kSegmentCount);
+    type_ = intProperties_.GetOrCreate("energyBarType", static_cast<int32_t>(EnergyBarType::Small));
     OnPropertyChangedEvent.AddListener(this, &ComponentEnergyBar::OnOwnPropertyChanged);
 }
 

@@ -114,10 +114,10 @@ TEST_F(StudioBundle, EveryFrameTheRoomAppliesIsInItsSheets) {
     EXPECT_TRUE(HasFrame("env_guitar_lvl_4.png"));
     EXPECT_TRUE(HasFrame("env_leys_lvl2.png"));
     for (const auto& [flag, set] : room_->GetPowerDecorations().GetTable()) {
-        for (const Tunemoor::PowerPropEntry& entry : set.entries) {
-            std::string glow = entry.frame;
+        for (const Tunemoor::PowerImageEntry& entry : set.GetEntries()) {
+            std::string glow = entry.image;
             glow.replace(glow.find(".png"), 4, "_glo.png");
-            EXPECT_TRUE(HasFrame(entry.frame)) << entry.frame;
+            EXPECT_TRUE(HasFrame(entry.image)) << entry.image;
             EXPECT_TRUE(HasFrame(glow)) << glow;
         }
     }

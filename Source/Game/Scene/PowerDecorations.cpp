@@ -69,13 +69,13 @@ int PowerDecorations::IndexOf(uint32_t flag) const {
 void PowerDecorations::CreatePowerProps() {
     table_.clear();
     auto entryOf = [](const PowerRow& row) {
-        return PowerPropEntry{row.frame, row.offsetX, row.offsetY, row.zBias, row.stat, row.level};
+        return PowerImageEntry{row.frame, row.offsetX, row.offsetY, row.zBias, row.stat, row.level};
     };
     // Four rows per instrument, slots 1 to 4 in order.
-    for (size_t r = 0; r + 3 < std::size(kPowerRows); r += InstrumentPowerImages::kLevels) {
+    for (size_t r = 0; r + 3 < std::size(kPowerRows); r += InstrumentPowerImages::kEntryCount) {
         const PowerRow* rows = &kPowerRows[r];
-        table_[rows[0].instrument] = InstrumentPowerImages(
-            rows[0].instrument, entryOf(rows[0]), entryOf(rows[1]), entryOf(rows[2]), entryOf(rows[3]));
+        table_.insert_or_assign(rows[0].instrument, InstrumentPowerImages(
+            rows[0].instrument, entryOf(rows[0]), entryOf(rows[1]), entryOf(rows[2]), entryOf(rows[3])));
     }
     for (int i = 0; i < kInstruments; ++i) {
         index_[kPowerInstruments[i]] = i;
@@ -85,7 +85,7 @@ void PowerDecorations::CreatePowerProps() {
         if (list != nullptr && !list->empty())
             anchors_[i] = {static_cast<float>(list->front()->x), static_cast<float>(list->front()->y), true};
     }
-    for (int slot = 0; slot < InstrumentPowerImages::kLevels; ++slot) {
+    for (int slot = 0; slot < static_cast<int>(InstrumentPowerImages::kEntryCount); ++slot) {
         for (int i = 0; i < kInstruments; ++i) {
             sprites_[i][slot] = new SpriteNode();
             if (!anchors_[i].known) sprites_[i][slot]->SetVisible(false);
@@ -102,17 +102,17 @@ void PowerDecorations::UpdatePowerPropsAt(uint32_t placeFlag, uint32_t tableFlag
     const Anchor& anchor = anchors_[i];
     if (!anchor.known) return;
     SceneNode* root = room_.GetRoot();
-    for (int slot = 0; slot < InstrumentPowerImages::kLevels; ++slot) {
+    for (int slot = 0; slot < static_cast<int>(InstrumentPowerImages::kEntryCount); ++slot) {
         SpriteNode* sprite = sprites_[i][slot].Get();
-        const PowerPropEntry& entry = set->second.entries[slot];
-        const Gantry::Vector2 position{anchor.x + entry.offsetX, anchor.y + entry.offsetY};
-        root->ReorderChild(sprite, static_cast<int32_t>(std::trunc(position.y + entry.zBias)));
+        const PowerImageEntry& entry = set->second.GetEntry(static_cast<size_t>(slot));
+        const Gantry::Vector2 position{anchor.x + entry.x, anchor.y + entry.y};
+        root->ReorderChild(sprite, static_cast<int32_t>(std::trunc(position.y + entry.depth)));
         sprite->SetPosition(position);
-        sprite->SetSpriteFrameByName(entry.frame.c_str());
-        const int32_t value = room_.GetModel().GetStat(entry.powerStat);
+        sprite->SetSpriteFrameByName(entry.image.c_str());
+        const int32_t value = room_.GetModel().GetStat(entry.statistic);
         const RoomSlots& slots = room_.GetSlots();
-        if (!sprite->IsVisible() && slots.HasPurchasedItem(entry.powerStat)) {
-            std::string glowFrame = entry.frame;
+        if (!sprite->IsVisible() && slots.HasPurchasedItem(entry.statistic)) {
+            std::string glowFrame = entry.image;
             const size_t png = glowFrame.find(".png");
             if (png != std::string::npos) glowFrame.replace(png, 4, "_glo.png");
             Gantry::SmartPtr<SpriteNode> glow = MakeGlowSprite(sprite, glowFrame.c_str(), kPowerGlowScale);
@@ -131,7 +131,7 @@ void PowerDecorations::UpdatePowerProps() {
     const int mic = IndexOf(kRoleSinger);
     if (phase >= kPhaseAssignWriters && phase <= kPhaseWritingDone) {
         // No microphone decorations from assigning writers to the end of writing.
-        for (int slot = 0; slot < InstrumentPowerImages::kLevels; ++slot)
+        for (int slot = 0; slot < static_cast<int>(InstrumentPowerImages::kEntryCount); ++slot)
             if (sprites_[mic][slot]) sprites_[mic][slot]->SetVisible(false);
     } else {
         UpdatePowerPropsAt(kRoleSinger, kRoleSinger);

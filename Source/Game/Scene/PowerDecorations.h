@@ -6,33 +6,13 @@
 #include <map>
 #include <string>
 
+#include "Source/Game/Content/InstrumentPowerImages.h"
 #include "Source/Game/Scene/SpriteNode.h"
 #include "engine/core/memory/SmartPtr.h"
 
 namespace Tunemoor {
 
 class StudioRoom;
-
-struct PowerPropEntry {
-    std::string frame;
-    float offsetX = 0, offsetY = 0;  // from the instrument's place
-    float zBias = 0;                 // added to the sprite's y to give its z
-    std::string powerStat;
-    int32_t level = 0;  // the statistic value from which the sprite shows
-};
-
-// The decorations of one instrument, one entry per power level.
-struct InstrumentPowerImages {
-    static constexpr int kLevels = 4;
-
-    InstrumentPowerImages() = default;
-    InstrumentPowerImages(uint32_t flag, const PowerPropEntry& first, const PowerPropEntry& second,
-                          const PowerPropEntry& third, const PowerPropEntry& fourth)
-        : instrument(flag), entries{first, second, third, fourth} {}
-
-    uint32_t instrument = 0;
-    PowerPropEntry entries[kLevels];
-};
 
 class PowerDecorations {
 public:
@@ -62,7 +42,7 @@ private:
     std::map<uint32_t, InstrumentPowerImages> table_;
     std::map<uint32_t, int> index_;
     Anchor anchors_[kInstruments];
-    Gantry::SmartPtr<SpriteNode> sprites_[kInstruments][InstrumentPowerImages::kLevels];
+    Gantry::SmartPtr<SpriteNode> sprites_[kInstruments][InstrumentPowerImages::kEntryCount];
 };
 
 }  // namespace Tunemoor

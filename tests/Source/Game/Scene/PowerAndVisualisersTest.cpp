@@ -27,7 +27,7 @@ protected:
             AddFrame(frame);
         Load(ReadStudioFixture("room_tiny.json"), kPowerNodes);
         for (const auto& [flag, set] : Power().GetTable())
-            for (const PowerPropEntry& entry : set.entries) AddFrame(entry.frame);
+            for (const PowerImageEntry& entry : set.GetEntries()) AddFrame(entry.image);
         AddFrame("env_guitar_lvl2_glo.png");
     }
     PowerDecorations& Power() { return room->GetPowerDecorations(); }

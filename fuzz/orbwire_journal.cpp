@@ -15,6 +15,7 @@
 
 #include "OrbwireAPI/Public/Journal.h"
 #include "OrbwireAPI/Public/Value.h"
+#include "tests/OrbwireAPI/support/CanonicalJson.h"
 
 namespace {
 
@@ -141,26 +142,9 @@ bool HoldsFloat(const Value& v) {
     return false;
 }
 
-// JSON with object members sorted: a compacted journal may create members in
-// another order, which carries no meaning.
-std::string Canonical(const Value& v) {
-    Value& value = const_cast<Value&>(v);
-    if (v.IsObject()) {
-        std::vector<std::pair<std::string, std::string>> members;
-        for (int32_t i = 0; i < v.GetMemberCount(); ++i)
-            members.emplace_back(value.GetMemberName(i)->ToJson(), Canonical(*value.GetMemberAt(i)));
-        std::sort(members.begin(), members.end());
-        std::string out = "{";
-        for (const auto& [k, m] : members) out += (out.size() > 1 ? "," : "") + k + ":" + m;
-        return out + "}";
-    }
-    if (v.IsArray()) {
-        std::string out = "[";
-        for (int32_t i = 0; i < v.GetMemberCount(); ++i) out += (i > 0 ? "," : "") + Canonical(*value.GetMemberAt(i));
-        return out + "]";
-    }
-    return v.ToJson();
-}
+// Member order carries no meaning: a compacted journal may create members
+// in another order.
+std::string Canonical(const Value& v) { return OrbwireTest::CanonicalJson(v); }
 
 struct Outcome {
     bool ok;

@@ -21,6 +21,22 @@ const Value* ElementAt(const Value& array, int32_t index) {
     return const_cast<Value&>(array).GetMemberAt(index);
 }
 
+// Reads the record code at `pos`, with its prefix when one comes first (a
+// negative number), and moves `pos` past both.
+bool ReadCode(const Value& journal, int32_t& pos, int32_t& prefix, int32_t& code) {
+    const Value* element = ElementAt(journal, pos++);
+    if (element == nullptr || !element->IsNumber()) return false;
+    prefix = 0;
+    code = element->AsInt(0);
+    if (code < 0) {
+        prefix = code;
+        element = ElementAt(journal, pos++);
+        if (element == nullptr || !element->IsNumber()) return false;
+        code = element->AsInt(0);
+    }
+    return true;
+}
+
 bool IsKey(const Value* key) { return key != nullptr && (key->IsNumber() || key->IsString()); }
 
 std::string TextOf(const Value& v) {
@@ -150,16 +166,9 @@ public:
         const int32_t count = journal.GetMemberCount();
         int32_t pos = 0;
         while (pos < count) {
-            const Value* element = ElementAt(journal, pos++);
-            if (!element->IsNumber()) return false;
             int32_t prefix = 0;
-            int32_t code = element->AsInt(0);
-            if (code < 0) {
-                prefix = code;
-                element = ElementAt(journal, pos++);
-                if (element == nullptr || !element->IsNumber()) return false;
-                code = element->AsInt(0);
-            }
+            int32_t code = 0;
+            if (!ReadCode(journal, pos, prefix, code)) return false;
             if (!Step(journal, pos, prefix, code)) return false;
         }
         return true;
@@ -445,16 +454,9 @@ public:
         const int32_t count = journal.GetMemberCount();
         int32_t pos = 0;
         while (pos < count) {
-            const Value* element = ElementAt(journal, pos++);
-            if (!element->IsNumber()) return false;
             int32_t prefix = 0;
-            int32_t code = element->AsInt(0);
-            if (code < 0) {
-                prefix = code;
-                element = ElementAt(journal, pos++);
-                if (element == nullptr || !element->IsNumber()) return false;
-                code = element->AsInt(0);
-            }
+            int32_t code = 0;
+            if (!ReadCode(journal, pos, prefix, code)) return false;
             if (code == static_cast<int32_t>(JournalCode::kPush)) {
                 const Value* key = ElementAt(journal, pos++);
                 if (!IsKey(key) || static_cast<int32_t>(path_.size()) >= kMaxJournalDepth) return false;

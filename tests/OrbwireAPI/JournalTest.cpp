@@ -7,6 +7,7 @@
 
 #include "OrbwireAPI/Public/Journal.h"
 #include "OrbwireAPI/Public/Value.h"
+#include "tests/OrbwireAPI/support/CanonicalJson.h"
 
 namespace Orbwire {
 namespace {
@@ -23,26 +24,9 @@ uint32_t Crc(const std::string& text, uint32_t from = 0) {
     return static_cast<uint32_t>(crc32(from, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size())));
 }
 
-// JSON with object members sorted: member order carries no meaning, and a
-// compacted journal may create members in another order.
-std::string Canonical(const Value& v) {
-    Value& value = const_cast<Value&>(v);
-    if (v.IsObject()) {
-        std::vector<std::pair<std::string, std::string>> members;
-        for (int32_t i = 0; i < v.GetMemberCount(); ++i)
-            members.emplace_back(value.GetMemberName(i)->ToJson(), Canonical(*value.GetMemberAt(i)));
-        std::sort(members.begin(), members.end());
-        std::string out = "{";
-        for (const auto& [k, m] : members) out += (out.size() > 1 ? "," : "") + k + ":" + m;
-        return out + "}";
-    }
-    if (v.IsArray()) {
-        std::string out = "[";
-        for (int32_t i = 0; i < v.GetMemberCount(); ++i) out += (i > 0 ? "," : "") + Canonical(*value.GetMemberAt(i));
-        return out + "]";
-    }
-    return v.ToJson();
-}
+// Member order carries no meaning: a compacted journal may create members
+// in another order.
+std::string Canonical(const Value& v) { return OrbwireTest::CanonicalJson(v); }
 
 struct Replayed {
     bool ok;

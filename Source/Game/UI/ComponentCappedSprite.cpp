@@ -148,7 +148,6 @@ void ComponentTilingTexture::BuildTiles() {
     Gantry::Texture* texture = GetTexture();
     if (!texture) return;
     const Gantry::Matrix4 world = GetWorldTransform();
-    const Vector2 scale = WorldScaleOf(world);
     const Vector2 uv = m_pTexCoordPos->GetValue(), duv = m_pTexCoordSize->GetValue();
     const float tileW = duv.x * static_cast<float>(texture->GetWidth());
     const float tileH = duv.y * static_cast<float>(texture->GetHeight());
@@ -166,10 +165,11 @@ void ComponentTilingTexture::BuildTiles() {
     const UIVertexList& clip = GetClipPolygon();
     for (size_t i = 0; static_cast<float>(i) < columns; ++i) {
         for (size_t j = 0; static_cast<float>(j) < rows; ++j) {
-            float x0 = Trunc(static_cast<float>(i) * stepX * scale.x);
-            float x1 = Trunc(x0 + tileW * scale.x);
-            float y0 = Trunc(static_cast<float>(j) * stepY * scale.y);
-            float y1 = Trunc(y0 + tileH * scale.y);
+            // Local units: the world transform below carries the scale.
+            float x0 = Trunc(static_cast<float>(i) * stepX);
+            float x1 = Trunc(x0 + tileW);
+            float y0 = Trunc(static_cast<float>(j) * stepY);
+            float y1 = Trunc(y0 + tileH);
             SetQuad(quad_, x0, y0, x1, y1, uv.x, uv.y, uv.x + duv.x, uv.y + duv.y, m_worldColour);
             Gantry::TransformUIVertices(world, quad_, quad_);
             UIVertexList& tile = tiles_[j * across + i];

@@ -140,20 +140,22 @@ void ComponentPicker::Draw() {
     auto topPlace = FindFrame("scrollbartop.png"), midPlace = FindFrame("scrollbarmid.png"),
          bottomPlace = FindFrame("scrollbarbottom.png");
     const Gantry::Vector3& abs = GetAbsolutePosition();
+    // The thumb and its frames are laid out in local units; the world scale
+    // takes them to the screen, as it does the picker itself.
+    const float sx = m_worldScale.x, sy = m_worldScale.y;
     const float w = GetWidth();
     const float topW = FrameWidth(top.Get()), topH = FrameHeight(top.Get());
     const float bottomW = FrameWidth(bottom.Get()), bottomH = FrameHeight(bottom.Get());
     const float midW = FrameWidth(mid.Get());
     const float middle = thumb.y1 - thumb.y0 + 2.0f;
     const Gantry::Colour colour = GetWorldColour();
-    const float y0 = abs.y + thumb.y0;
-    DrawFrameQuad(*top, abs.x + w - FrameWidth(topPlace.Get()) + topW / 2, y0 + topH / 2, topW, -topH, colour,
-                  QuadBlend::Blended);
-    DrawFrameQuad(*mid, abs.x + w - FrameWidth(midPlace.Get()) + midW / 2, y0 + topH + middle / 2, midW, -middle,
-                  colour, QuadBlend::Blended);
-    DrawFrameQuad(*bottom, abs.x + w - FrameWidth(bottomPlace.Get()) + bottomW / 2,
-                  y0 + topH + (thumb.y1 - thumb.y0) + 2.0f + bottomH / 2, bottomW, -bottomH, colour,
-                  QuadBlend::Blended);
+    auto part = [&](const Gantry::SpriteFrame& frame, float left, float width, float y, float height) {
+        DrawFrameQuad(frame, abs.x + sx * (left + width / 2), abs.y + sy * (y + height / 2), sx * width,
+                      -(sy * height), colour, QuadBlend::Blended);
+    };
+    part(*top, w - FrameWidth(topPlace.Get()), topW, thumb.y0, topH);
+    part(*mid, w - FrameWidth(midPlace.Get()), midW, thumb.y0 + topH, middle);
+    part(*bottom, w - FrameWidth(bottomPlace.Get()), bottomW, thumb.y0 + topH + middle, bottomH);
 }
 
 }  // namespace Tunemoor

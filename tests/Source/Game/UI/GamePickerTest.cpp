@@ -153,24 +153,29 @@ TEST_F(GamePicker, TheThumbDrawsInThreePartsPlacedByTheBarFrames) {
     PutFrame("scrollbartop.png", 20, 4);
     PutFrame("scrollbarmid.png", 18, 4);
     PutFrame("scrollbarbottom.png", 20, 4);
+    // A scaled picker draws its thumb at the same place, scaled about its corner.
     MakePicker(3, {{"scrollbar", "True"}, {"extentsEnd", "200"}, {"position", "100,50,0"}});
-    ui().Update(0.0f);
-    Gantry::Testing::RecordingSpriteBatch batch;
-    picker->Draw();
-    ASSERT_EQ(batch.calls.size(), 3u);
-    struct Expect {
-        float x, y, w, h;
-    } expected[] = {
-        {100 + 200 - 20 + 5, 50 + 2, 10, -4},
-        {100 + 200 - 18 + 4, 50 + 4 + 54 / 2.0f, 8, -54},
-        {100 + 200 - 20 + 5, 50 + 4 + 52 + 2 + 3, 10, -6},
-    };
-    for (size_t i = 0; i < 3; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_FLOAT_EQ(batch.calls[i].centreX, expected[i].x);
-        EXPECT_FLOAT_EQ(batch.calls[i].centreY, expected[i].y);
-        EXPECT_FLOAT_EQ(batch.calls[i].width, expected[i].w);
-        EXPECT_FLOAT_EQ(batch.calls[i].height, expected[i].h);
+    for (float k : {1.0f, 0.5f}) {
+        SCOPED_TRACE(k);
+        picker->SetProperty<Gantry::Vector3>("scale", Gantry::Vector3{k, k, 1.0f});
+        ui().Update(0.0f);
+        Gantry::Testing::RecordingSpriteBatch batch;
+        picker->Draw();
+        ASSERT_EQ(batch.calls.size(), 3u);
+        struct Expect {
+            float x, y, w, h;
+        } expected[] = {
+            {200 - 20 + 5, 2, 10, -4},
+            {200 - 18 + 4, 4 + 54 / 2.0f, 8, -54},
+            {200 - 20 + 5, 4 + 52 + 2 + 3, 10, -6},
+        };
+        for (size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_FLOAT_EQ(batch.calls[i].centreX, 100 + k * expected[i].x);
+            EXPECT_FLOAT_EQ(batch.calls[i].centreY, 50 + k * expected[i].y);
+            EXPECT_FLOAT_EQ(batch.calls[i].width, k * expected[i].w);
+            EXPECT_FLOAT_EQ(batch.calls[i].height, k * expected[i].h);
+        }
     }
 }
 

@@ -228,6 +228,22 @@ TEST_F(GameTextureShapes, TilesStepBySizeAndSpacing) {
     EXPECT_TRUE(tiles->GetTiles().empty());
 }
 
+// The world transform scales the tiles once: at half size the columns step by
+// 18 and each tile is 16 wide, not a quarter of its size.
+TEST_F(GameTextureShapes, ScaledTilesAreScaledOnce) {
+    auto* tiles = Textured<ComponentTilingTexture>("ComponentTilingTexture", 100, 64);
+    tiles->SetProperty<Vector2>("texCoordSize", Vector2{0.5f, 1.0f});
+    tiles->SetProperty<int32_t>("spacingX", 4);
+    tiles->SetProperty<Gantry::Vector3>("scale", Gantry::Vector3{0.5f, 0.5f, 1.0f});
+    ui().Update(0.0f);
+    ASSERT_EQ(tiles->GetTiles().size(), 4u);
+    const std::vector<float> starts = {0.0f, 18.0f, 36.0f};
+    for (size_t i = 0; i < starts.size(); ++i) EXPECT_FLOAT_EQ(MinX(tiles->GetTiles()[i]), starts[i]) << i;
+    float right = -1e9f;
+    for (auto& v : tiles->GetTiles()[0]) right = std::max(right, v.x);
+    EXPECT_FLOAT_EQ(right, 16.0f);
+}
+
 TEST_F(GameShapes, SpinnerStopsWithItsStopElementCentred) {
     auto* spinner = Add<ComponentSpinner>("ComponentSpinner", "reel", 0, 0, 100, 200);
     std::vector<ComponentVisual*> elements;

@@ -142,6 +142,26 @@ TEST_F(GameBorderedBox, StripedCentreChoosesTheBottomByRowParity) {
     }
 }
 
+// A scaled box shrinks as a whole: size, pieces and rows by the world scale once.
+TEST_F(GameBorderedBox, ScaledBoxScalesItsPiecesOnce) {
+    auto* box = Box(34.0f, {{"center", "c.png"}, {"center_alt", "ca.png"}, {"bottom", "b.png"}});
+    box->SetProperty<Gantry::Vector3>("scale", Gantry::Vector3{0.5f, 0.5f, 1.0f});
+    ui().Update(0.0f);
+    Recording batch;
+    box->Draw();
+    ASSERT_EQ(batch.calls.size(), 4u);
+    struct Expect {
+        float y, w, h;
+    } expected[] = {{2.5f, 20, -5}, {7.5f, 20, -5}, {12.5f, 20, -5}, {16.0f, 20, -2}};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FLOAT_EQ(batch.calls[i].centreX, 10.0f);
+        EXPECT_FLOAT_EQ(batch.calls[i].centreY, expected[i].y);
+        EXPECT_FLOAT_EQ(batch.calls[i].width, expected[i].w);
+        EXPECT_FLOAT_EQ(batch.calls[i].height, expected[i].h);
+    }
+}
+
 TEST_F(GameBorderedBox, LoneCentreStretchesAndEmptyFramesDrawNothing) {
     auto* box = Box(50, {{"center", "c.png"}});
     box->GetOrCreateProperty<Gantry::Colour>("boxColor", Gantry::Colour(255, 255, 255, 255))

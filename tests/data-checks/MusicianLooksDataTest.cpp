@@ -75,9 +75,10 @@ TEST_F(BundleLooks, EveryLookAnimationIsThere) {
     }
 
     // The props the dressing plays, each with all its frames in the sheets
-    // loaded beside it: the sticks, the cymbal, the spa's bubbles, and the
-    // instrument an actor holds in every skin (the guitar in every style a
-    // look plays). A stand-in page spares the check a render device.
+    // loaded beside it: the sticks, the cymbal, the spa's bubbles, the
+    // writer's pad, and the instrument an actor holds in every skin (the
+    // guitar in every style a look plays). A stand-in page spares the check a
+    // render device.
     constexpr int kLongestSkinTable = 8;
     Gantry::SpriteFrameCache& frames = Gantry::SpriteFrameCache::GetInstance();
     Gantry::SmartPtr<Gantry::Texture> page(new SizedTexture());
@@ -90,6 +91,7 @@ TEST_F(BundleLooks, EveryLookAnimationIsThere) {
     for (const char* file : {"props/drumsticks.xml", "effects/assortedfx.xml"})
         ASSERT_NE(animations.LoadFile(file, ""), 0u) << file;
     for (const char* name : {"drumsticks", "cymbals", "spabubbles"}) EXPECT_TRUE(playable(name)) << name;
+    EXPECT_TRUE(frames.GetSpriteFrame("_PROP_write.png"));  // the writer's pad
     std::set<std::string> checked;
     for (const char* instrument : {"guitar", "bass", "horns"}) {
         for (int level = 1; level <= kLongestSkinTable; ++level) {

@@ -1,18 +1,22 @@
 // The bundle's musician looks: every character's skins compose with the
 // templates, and every animation the look table or the activity dressing
-// names is in the template animation files.
+// names is in the template animation files, its props with their frames.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "BundleSupport.h"
 #include "Source/Game/Content/MusicianLooks.h"
 #include "Source/Game/Scene/Animation.h"
+#include "Source/Game/Scene/InstrumentSkinSet.h"
 #include "Source/Game/Scene/MusicianTextures.h"
 #include "Source/Game/Scene/TextureCompositor.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/io/RawImage.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "tests/Source/Game/Scene/StudioRoomFixture.h"
 
 namespace Tunemoor {
 namespace {
@@ -25,6 +29,7 @@ protected:
     }
     void TearDown() override {
         AnimationManager::GetInstance().Clear();
+        Gantry::SpriteFrameCache::GetInstance().Clear();
         Gantry::FileSystem::GetInstance().Clear();
     }
 };
@@ -66,6 +71,45 @@ TEST_F(BundleLooks, EveryLookAnimationIsThere) {
                 << activity;
             animations.LoadFile(("texture_templates/" + activity + ".xml").c_str(), id.c_str());
             EXPECT_TRUE(animations.FindAnimation((id + "_" + activity).c_str())) << id << " " << activity;
+        }
+    }
+
+    // The props the dressing plays, each with all its frames in the sheets
+    // loaded beside it: the sticks, the cymbal, the spa's bubbles, the
+    // writer's pad, and the instrument an actor holds in every skin (the
+    // guitar in every style a look plays). A stand-in page spares the check a
+    // render device.
+    constexpr int kLongestSkinTable = 8;
+    Gantry::SpriteFrameCache& frames = Gantry::SpriteFrameCache::GetInstance();
+    Gantry::SmartPtr<Gantry::Texture> page(new SizedTexture());
+    auto playable = [&](const std::string& name) {
+        Gantry::SmartPtr<Animation> animation = animations.FindAnimation(name.c_str());
+        return animation && animation->frames.size() == 2u;
+    };
+    ASSERT_NE(frames.AddSpriteFramesWithFile("_PROPS_fixed_instruments.plist", page.Get(), ""), 0u);
+    ASSERT_NE(frames.AddSpriteFramesWithFile("_PROPS_instrument_skins.plist", page.Get(), ""), 0u);
+    for (const char* file : {"props/drumsticks.xml", "effects/assortedfx.xml"})
+        ASSERT_NE(animations.LoadFile(file, ""), 0u) << file;
+    for (const char* name : {"drumsticks", "cymbals", "spabubbles"}) EXPECT_TRUE(playable(name)) << name;
+    EXPECT_TRUE(frames.GetSpriteFrame("_PROP_write.png"));  // the writer's pad
+    std::set<std::string> checked;
+    for (const char* instrument : {"guitar", "bass", "horns"}) {
+        for (int level = 1; level <= kLongestSkinTable; ++level) {
+            const std::string base =
+                std::string("_PROP_") + instrument + "_" + InstrumentSkinSet::SkinForLevel(instrument, level);
+            if (!checked.insert(base).second) continue;  // beyond a table, a skin comes round again
+            ASSERT_NE(frames.AddSpriteFramesWithFile(("props/" + base + ".plist").c_str(), page.Get(), ""),
+                      0u)
+                << base;
+            ASSERT_NE(animations.LoadFile(("props/" + base + ".xml").c_str(), ""), 0u) << base;
+            if (std::string(instrument) != "guitar") {
+                EXPECT_TRUE(playable(base)) << base;
+                continue;
+            }
+            for (int i = 0; i < MusicianLooks::kRowCount; ++i) {
+                const std::string name = base + "_" + MusicianLooks::Row(i).styleName;
+                EXPECT_TRUE(playable(name)) << name;
+            }
         }
     }
 }

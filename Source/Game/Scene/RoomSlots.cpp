@@ -17,17 +17,19 @@ constexpr uint32_t kTimedPhase = kPhaseIdle;
 constexpr int32_t kPracticeTutorialStep = 13;
 constexpr uint32_t kVariantBits = kRoleSecond | kRoleThird;
 
-struct LocationSpec {
+// A slot and its places as the nodes file gives them, read whole before
+// anything is built.
+struct LocationEntry {
     int32_t x = 0, y = 0, z = 0;
     std::string sprite, path;
     bool hasSprite = false, hasPath = false;
 };
 
-struct SlotSpec {
+struct SlotEntry {
     std::string name;
     bool dynamic = false, draggable = true;
     StatCondition requirement;
-    std::vector<LocationSpec> locations;
+    std::vector<LocationEntry> locations;
     std::vector<std::string> actions;
 };
 
@@ -40,7 +42,7 @@ bool Bad(Gantry::JsonObjectReader& r, std::string* error, const std::string& whe
     return Refuse(error, where + ": \"" + r.GetBadMember() + "\" " + r.GetBadMemberProblem());
 }
 
-bool ReadLocation(const Json::Value& value, LocationSpec& out, std::string* error, const std::string& where) {
+bool ReadLocation(const Json::Value& value, LocationEntry& out, std::string* error, const std::string& where) {
     if (!value.isObject()) return Refuse(error, where + ": a location that is not an object");
     Gantry::JsonObjectReader r(value);
     out.x = r.GetInt("x");
@@ -53,7 +55,7 @@ bool ReadLocation(const Json::Value& value, LocationSpec& out, std::string* erro
     return r.HasBadMember() ? Bad(r, error, where) : true;
 }
 
-bool ReadSlot(const std::string& name, const Json::Value& value, SlotSpec& out, std::string* error) {
+bool ReadSlot(const std::string& name, const Json::Value& value, SlotEntry& out, std::string* error) {
     const std::string where = "slot \"" + name + "\"";
     if (!value.isObject()) return Refuse(error, where + " is not an object");
     Gantry::JsonObjectReader r(value);
@@ -126,30 +128,30 @@ bool RoomSlots::LoadNodesText(std::string_view text, std::string* error) {
     if (!Gantry::ParseJson(text, document, &parseError)) return Refuse(error, parseError);
     if (!document.isObject()) return Refuse(error, "the top level is not an object");
     // Every slot is read before any is built: a bad one leaves the room without slots.
-    std::vector<SlotSpec> specs;
+    std::vector<SlotEntry> entries;
     if (const Json::Value* slots = document.find("slots", "slots" + 5)) {
         if (!slots->isObject()) return Refuse(error, "\"slots\" is not an object");
         // Member names come in ascending byte order: that is the processing order.
         for (auto it = slots->begin(); it != slots->end(); ++it) {
-            specs.emplace_back();
-            if (!ReadSlot(it.name(), *it, specs.back(), error)) return false;
+            entries.emplace_back();
+            if (!ReadSlot(it.name(), *it, entries.back(), error)) return false;
         }
     }
-    for (const SlotSpec& slot : specs) {
+    for (const SlotEntry& slot : entries) {
         auto list = std::make_shared<LocationList>();
-        for (const LocationSpec& spec : slot.locations) {
+        for (const LocationEntry& entry : slot.locations) {
             locations_.push_back(std::make_unique<RoomLocation>());
             RoomLocation* location = locations_.back().get();
-            location->x = spec.x;
-            location->y = spec.y;
-            location->z = spec.z;
+            location->x = entry.x;
+            location->y = entry.y;
+            location->z = entry.z;
             location->draggable = slot.draggable;
             location->requirement = slot.requirement;
-            if (spec.hasSprite) location->sprite = findNode_(spec.sprite);
+            if (entry.hasSprite) location->sprite = findNode_(entry.sprite);
             if (slot.dynamic) dynamicLocations_.push_back(location);
-            if (spec.hasPath) {
+            if (entry.hasPath) {
                 location->path = new PolylinePath();
-                location->path->Parse(spec.path);
+                location->path->Parse(entry.path);
             }
             list->push_back(location);
         }

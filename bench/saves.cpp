@@ -20,6 +20,8 @@
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Model/SongRecord.h"
+#include "Source/Game/State/PlayerCloudSave.h"
+#include "Source/Game/State/PlayerSaveFile.h"
 #include "Source/Game/State/PlayerState.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/io/StdioFileSource.h"
@@ -39,6 +41,8 @@ struct World {
     GameTesting::ScopedTimeService time;
     GameTesting::ScopedCloud cloud;
     PlayerState player;
+    PlayerSaveFile saveFile{player};
+    PlayerCloudSave cloudSave{player};
     std::string xmlText;
 
     World() {
@@ -78,7 +82,7 @@ struct World {
             player.hires.emplace_back(6 + i, 30 + i);
         }
         Gantry::XmlDocument document;
-        player.SaveToXml(document);
+        saveFile.SaveToXml(document);
         xmlText = document.Print();
     }
     ~World() { PlayerState::SetResetHook(nullptr, nullptr); }
@@ -114,7 +118,7 @@ void BM_SaveXml(benchmark::State& state) {
     World& w = TheWorld();
     for (auto _ : state) {
         Gantry::XmlDocument document;
-        w.player.SaveToXml(document);
+        w.saveFile.SaveToXml(document);
         benchmark::DoNotOptimize(document.Print().size());
     }
 }
@@ -123,13 +127,14 @@ BENCHMARK(BM_SaveXml);
 void BM_LoadXml(benchmark::State& state) {
     World& w = TheWorld();
     PlayerState loaded;
+    PlayerSaveFile loadedFile(loaded);
     std::vector<SongRecord*> kept = w.cloud.host.active;
     w.cloud.host.active.clear();
     for (auto _ : state) {
         loaded.Reset();
         Gantry::XmlDocument document;
         document.Parse(w.xmlText.c_str());
-        loaded.LoadFromXml(document);
+        loadedFile.LoadFromXml(document);
         benchmark::DoNotOptimize(loaded.songs.size());
     }
     w.cloud.host.ClearActive();
@@ -143,7 +148,7 @@ void BM_SaveCloudFull(benchmark::State& state) {
     BalanceSettings::GetInstance()->saveBackend = "orbwire";
     for (auto _ : state) {
         SetLoadedCloudVersion(0);
-        w.player.SaveToCloud(0);
+        w.cloudSave.Save(false);
     }
 }
 BENCHMARK(BM_SaveCloudFull);
@@ -152,23 +157,24 @@ BENCHMARK(BM_SaveCloudFull);
 void BM_SaveCloudChanges(benchmark::State& state) {
     World& w = TheWorld();
     SetLoadedCloudVersion(0);
-    w.player.SaveToCloud(0);
+    w.cloudSave.Save(false);
     SetLoadedCloudVersion(4);
     w.player.savedSongCount = static_cast<int32_t>(w.player.songs.size());
-    for (auto _ : state) w.player.SaveToCloud(0);
+    for (auto _ : state) w.cloudSave.Save(false);
 }
 BENCHMARK(BM_SaveCloudChanges);
 
 void BM_LoadCloud(benchmark::State& state) {
     World& w = TheWorld();
     SetLoadedCloudVersion(0);
-    w.player.SaveToCloud(0);
+    w.cloudSave.Save(false);
     PlayerState loaded;
+    PlayerCloudSave loadedCloud(loaded);
     std::vector<SongRecord*> kept = w.cloud.host.active;
     w.cloud.host.active.clear();
     for (auto _ : state) {
         loaded.Reset();
-        loaded.LoadFromCloud();
+        loadedCloud.Load();
         benchmark::DoNotOptimize(loaded.songs.size());
     }
     w.cloud.host.ClearActive();
@@ -202,7 +208,7 @@ void BM_SaveXmlToDisk(benchmark::State& state) {
     World& w = TheWorld();
     DiskFolder folder;
     BalanceSettings::GetInstance()->saveBackend = "xml";
-    for (auto _ : state) w.player.Save(0, "tunemoor1.xml");
+    for (auto _ : state) w.saveFile.Save(false, "tunemoor1.xml");
     BalanceSettings::GetInstance()->saveBackend = "orbwire";
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(w.xmlText.size()));
 }
@@ -242,12 +248,13 @@ void BM_FirstSaveAfterManySongs(benchmark::State& state) {
     std::vector<SongRecord*> kept = w.cloud.host.active;
     w.cloud.host.active.clear();
     PlayerState player;
+    PlayerSaveFile saveFile(player);
     BalanceSettings::GetInstance()->saveBackend = "none";
     for (auto _ : state) {
         state.PauseTiming();
         player.songs = many;
         state.ResumeTiming();
-        player.Save(0, nullptr);
+        saveFile.Save(false, nullptr);
         benchmark::DoNotOptimize(player.songs.size());
     }
     BalanceSettings::GetInstance()->saveBackend = "orbwire";

@@ -18,7 +18,7 @@ namespace {
 
 class StubStore : public IPlayerStore {
 public:
-    void Save(int, const char*) override {}
+    void Save(bool, const char*) override {}
     bool SaveFileExists(const char*) override { return false; }
     std::string ReadBandName(const char*) override { return {}; }
     void DeleteSaveFile(const char*) override {}

@@ -1,4 +1,4 @@
-// libFuzzer target: cloud saves read into the player state (LoadFromCloud)
+// libFuzzer target: cloud saves read into the player state (PlayerCloudSave)
 // from in-memory documents. An input is lines of
 //   document TAB key TAB s|i TAB value
 // ("s" a text member, "i" a number), for the documents "save", "save2",
@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "Source/Game/State/PlayerCloudSave.h"
 #include "fuzz/support/FuzzPlayer.h"
 #include "tests/Source/Game/FakeCloud.h"
 
@@ -50,7 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cloud.cloud.autoCreate = false;
     Fill(cloud, std::string_view(reinterpret_cast<const char*>(data), size));
     PlayerState& player = FuzzPlayerState();
-    player.LoadFromCloud();
-    player.cloudDocument = nullptr;  // the documents go with this input
+    PlayerCloudSave(player).Load();
     return 0;
 }

@@ -3,6 +3,7 @@
 //   make fuzz FUZZ_TARGETS=player_save_xml FUZZ_SECONDS=60
 #include <cstdint>
 
+#include "Source/Game/State/PlayerSaveFile.h"
 #include "engine/core/io/XmlDocument.h"
 #include "fuzz/support/FuzzPlayer.h"
 
@@ -18,8 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Gantry::XmlDocument document;
     // A document that did not parse whole is handed on as the load does.
     document.LoadBuffer(data, size);
-    player.LoadFromXml(document);
+    PlayerSaveFile saveFile(player);
+    saveFile.LoadFromXml(document);
     pugi::xml_document saved;
-    player.SaveToXml(saved);
+    saveFile.SaveToXml(saved);
     return 0;
 }

@@ -124,14 +124,14 @@ void TunemoorGame::OnUserStoreConflict(AccountMerge* merge) {
 
 void TunemoorGame::OnUserStoreMerged(void* sender, int result) {
     if (TunemoorGame* game = GetCurrent()) game->parts_->CloseAccountsPopup();
-    LocalScriptServer::GetInstance()->GetPlayer().OnAccountMergeFinished(sender, result);
+    LocalScriptServer::GetInstance()->GetCloudSync().OnAccountMergeFinished(sender, result);
 }
 
 void TunemoorGame::HandlePendingAccountConflict() {
     if (pendingAccountConflict_ == nullptr) return;
     AccountMerge* merge = pendingAccountConflict_;
     pendingAccountConflict_ = nullptr;
-    LocalScriptServer::GetInstance()->GetPlayer().OnAccountConflict(merge);
+    LocalScriptServer::GetInstance()->GetCloudSync().OnAccountConflict(merge);
 }
 
 void TunemoorGame::OnPrimaryUserChanged(Gantry::UserStore*, Gantry::UserSlot* slot) {

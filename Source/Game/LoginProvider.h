@@ -10,6 +10,9 @@
 #include "engine/core/text/AsciiString.h"
 #include "engine/core/events/Delegate.h"
 
+// Defined by the online providers; the game only passes it on.
+struct AccountMerge;
+
 namespace Tunemoor {
 
 // Outcomes of a login that tried to merge another account's data.

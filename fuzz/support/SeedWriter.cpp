@@ -14,6 +14,8 @@
 #include <pugixml.hpp>
 
 #include "Source/Game/Model/SongRecord.h"
+#include "Source/Game/State/PlayerCloudSave.h"
+#include "Source/Game/State/PlayerSaveFile.h"
 #include "Source/Game/State/PlayerState.h"
 #include "Source/Game/State/SaveCodecs.h"
 #include "engine/core/io/BinaryStream.h"
@@ -119,13 +121,13 @@ void SaveSeeds() {
     player.Reset();
     FillPlayer(player);
     pugi::xml_document xml;
-    player.SaveToXml(xml);
+    PlayerSaveFile(player).SaveToXml(xml);
     std::ostringstream text;
     xml.save(text);
     Write("player_save_xml", "save.xml", text.str());
 
     GameTesting::ScopedCloud cloud;
-    player.SaveToCloud(1);
+    PlayerCloudSave(player).Save(true);
     std::string lines;
     for (auto& [user, docs] : cloud.cloud.users) {
         for (auto& [name, doc] : docs) {

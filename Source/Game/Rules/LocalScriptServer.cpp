@@ -325,7 +325,7 @@ void LocalScriptServer::SaveNow() {
 }
 
 void LocalScriptServer::SaveAs(const char* fileName) {
-    if (services_.store) services_.store->Save(1, fileName);
+    if (services_.store) services_.store->Save(true, fileName);
 }
 
 void LocalScriptServer::StampTime() {

@@ -209,6 +209,8 @@ public:
 
     PlayerState& GetPlayer() { return player_; }
     const PlayerState& GetPlayer() const { return player_; }
+    // The player state's own cloud sync, whichever store the services name.
+    PlayerCloudSync& GetCloudSync() { return ownStore_.GetCloudSync(); }
     SongWork& GetSongWork() { return song_; }
     const std::string& GetSoloist() const { return soloist_; }
     void SetSoloist(const std::string& name) { soloist_ = name; }

@@ -106,7 +106,7 @@ void LocalScriptServer::UnlockCharacterPacks() {
     }
     if (restoreAllPacks_ && services_.model) services_.model->ReportRestoredPurchases(credited);
     if (credited > 0) {
-        player_.vipListsDirty = 1;
+        player_.vipListsDirty = true;
         Save(true);
     }
     pendingCharacterPack_.clear();

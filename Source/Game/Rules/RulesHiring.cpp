@@ -61,7 +61,7 @@ HireEntry* LocalScriptServer::UpdateHires(float dt) {
         }
     }
     if (changed) {
-        player_.vipListsDirty = 1;
+        player_.vipListsDirty = true;
         Save(true);
     }
     return announce;
@@ -113,7 +113,7 @@ bool LocalScriptServer::HireMusician(const std::string& name) {
         }
     }
     CountOwnedMusicians();
-    player_.vipListsDirty = 1;
+    player_.vipListsDirty = true;
     Save(true);
     return joined;
 }
@@ -143,7 +143,7 @@ void LocalScriptServer::MoveToVipLounge(int32_t musicianId) {
         musician->viewed = 1;
         player_.vipLounge.insert(player_.vipLounge.begin(), musician);
         ReassignQuests(player_, musician->name);
-        player_.vipListsDirty = 1;
+        player_.vipListsDirty = true;
         Save(true);
         return;
     }
@@ -168,7 +168,7 @@ void LocalScriptServer::SwapBandMember(int32_t bandId, int32_t loungeId) {
         if (player_.challengeSlots[slot] == nullptr) player_.ChooseQuest(slot);
     if (entering->name == "Tootin' Carmen") AddQuestStat("quest_carmen_basement", 1);
     CountOwnedMusicians();
-    player_.vipListsDirty = 1;
+    player_.vipListsDirty = true;
     Save(true);
 }
 

@@ -139,7 +139,7 @@ bool LocalScriptServer::UpdateAudition(float dt) {
         }
     }
     SetStat("audition_results_pending", 1);
-    player_.vipListsDirty = 1;
+    player_.vipListsDirty = true;
     SetStat("audition_type", -1);
     Save(true);
     return true;

@@ -50,7 +50,7 @@ class IPlayerStore {
 public:
     virtual ~IPlayerStore() = default;
     // fileName null: the current or default file.
-    virtual void Save(int force, const char* fileName) = 0;
+    virtual void Save(bool force, const char* fileName) = 0;
     virtual bool SaveFileExists(const char* fileName) = 0;
     virtual std::string ReadBandName(const char* fileName) = 0;
     virtual void DeleteSaveFile(const char* fileName) = 0;

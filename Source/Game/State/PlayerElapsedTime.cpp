@@ -8,6 +8,7 @@
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/State/PlayerState.h"
+#include "Source/Game/State/SaveHost.h"
 #include "engine/core/Time.h"
 
 namespace Tunemoor {
@@ -51,6 +52,20 @@ void PlayerState::RestorePendingRoyalties() {
     if (rules == nullptr || rules->GetPendingRoyalties() >= 0) return;
     const int32_t saved = GetStat(kPendingRoyaltiesStat);
     if (saved > 0) rules->SetPendingRoyalties(saved);
+}
+
+void PlayerState::CatchUpElapsedTime() {
+    RestorePendingRoyalties();
+    auto it = stats.find("timestamp");
+    if (it == stats.end()) return;
+    int64_t then = it->second;
+    int64_t now = GetServerTime();
+    if (then == 0 || static_cast<uint64_t>(now) <= static_cast<uint64_t>(then)) return;
+    ApplyElapsedTime(static_cast<uint64_t>(now - then));
+    // The time is used up: another catch-up before the next save must not
+    // pay the same royalties or advance the same imports again.
+    it->second = static_cast<int32_t>(static_cast<uint32_t>(now));
+    if (SaveHost* host = GameServices::GetSaveHost()) host->ApplyElapsedTime(now - then);
 }
 
 void PlayerState::ApplyElapsedTime(uint64_t elapsedSeconds) {

@@ -6,7 +6,6 @@
 
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Content/ContentTables.h"
-#include "engine/core/io/FileSystem.h"
 #include "engine/core/text/HashName.h"
 #include "engine/core/Time.h"
 #include "engine/services/ITimeService.h"
@@ -470,7 +469,7 @@ void PlayerState::ClearMusicians() {
 
 void PlayerState::Reset() {
     stats.clear();
-    vipListsDirty = 1;
+    vipListsDirty = true;
     savedSongCount = 0;
     BuildTrackedStatNames();
     for (const auto& entry : trackedStats) {
@@ -548,14 +547,6 @@ MusicianRecord* PlayerState::FindMusicianById(int32_t id) const {
 
 bool PlayerState::IsLoadedFrom(const std::string& fileName) const {
     return !saveFileName.empty() && saveFileName == fileName;
-}
-
-void PlayerState::DeleteSaveFile(const std::string& fileName) {
-    if (!Gantry::FileExists(fileName.c_str())) return;
-    if (saveFileName == fileName) saveFileName.clear();
-    Gantry::File file(fileName.c_str(), Gantry::kFileModeWrite);
-    file.Open();
-    file.Close();
 }
 
 }  // namespace Tunemoor

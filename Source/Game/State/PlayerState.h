@@ -1,6 +1,8 @@
 // Everything about one player's game that survives a restart: the musicians,
 // the named statistics, purchases, songs, timers, names and the three active
-// challenge slots. One instance lives inside the rules back end.
+// challenge slots. One instance lives inside the rules back end. Saving it is
+// PlayerSaveFile's and PlayerCloudSave's job, the cloud account's
+// PlayerCloudSync's.
 #pragma once
 
 #include <cstdint>
@@ -10,19 +12,8 @@
 
 #include "Source/Game/Content/GameRecords.h"
 
-namespace pugi {
-class xml_document;
-class xml_node;
-}  // namespace pugi
-
-// Defined by the online providers; the game only passes it on.
-struct AccountMerge;
-
 namespace Tunemoor {
 
-namespace GameServices {
-class CloudDocument;
-}
 struct SongRecord;
 class LocalScriptServer;
 
@@ -60,10 +51,8 @@ public:
     // Band, then VIP lounge, then fired musicians.
     MusicianRecord* FindMusicianById(int32_t id) const;
 
+    // Whether the state came from that save file (PlayerSaveFile sets it).
     bool IsLoadedFrom(const std::string& fileName) const;
-    // Replaces an existing save file by an empty one (which counts as no save)
-    // and forgets it when it is the current file.
-    void DeleteSaveFile(const std::string& fileName);
 
     // Challenge slots.
     void RestoreChallengeSlots(const std::string& key1, const std::string& key2, const std::string& key3);
@@ -74,14 +63,7 @@ public:
     int CountRemainingCharacterQuests(bool pack) const;
     bool HasBasementMusicianWithOpenQuests() const;
 
-    // Loading and saving. A file name may be empty (the default file).
-    void Load(const std::string& fileName);
-    void LoadFromCloud();
-    void LoadFromXml(const pugi::xml_document& document);
-    void Save(int force, const char* fileName);
-    void SaveToCloud(int force);
-    void SaveToXml(pugi::xml_document& document);
-    // Applies the time since "timestamp" once: the stamp moves on to now.
+    // After a load (PlayerSaveFile): applies the time since "timestamp" once: the stamp moves on to now.
     // The uncollected offline royalty payout, carried in the save as the
     // statistic kPendingRoyaltiesStat.
     void KeepPendingRoyalties();
@@ -98,42 +80,8 @@ public:
     int AddImport(const ImportEntry& entry);
     // 0 when no hire of the musician is there.
     int RemoveHire(int32_t musicianId);
+    // The tutorial step a restart cut short, taken again or moved on.
     void RestoreTutorialState();
-    // Why the last load fell back to a new game; empty when it did not.
-    const std::string& GetLoadMessage() const { return loadMessage; }
-    // While set, Save writes nothing: another running copy of the game owns
-    // the save folder (SaveFolderLock).
-    static void SetSavesBlocked(bool blocked);
-    static bool AreSavesBlocked();
-
-    // Accessors on cloudDocument; an absent member reads as "" or 0.
-    std::string GetCloudString(const char* key) const;
-    int32_t GetCloudInt(const char* key) const;
-    bool GetCloudIntIfPresent(const char* key, int32_t& value) const;
-    void SetCloudString(const char* key, const std::string& text);
-    void SetCloudInt(const char* key, int32_t value);
-    void SetCloudInt(const char* key, int32_t value, int32_t defaultValue);
-    void SetCloudMusician(const MusicianRecord& musician, const char* key);
-    // A new musician from the current document's key (packed, or field by
-    // field in version-0 saves).
-    MusicianRecord* UnpackMusicianRecord(const char* key) const;
-
-    // Save-slot probes.
-    static bool SaveFileExists(const char* path);
-    static void ReadBandNameFromFile(std::string& bandName, const char* path);
-
-    // Cloud sync and account conflicts.
-    void SyncWithCloud();
-    void CheckCloudConflict();
-    void StartCloudSync(bool resumeAfterLoad);
-    void OnCloudRefreshedLoad();
-    void OnAccountConflict(AccountMerge* merge);
-    void ResolveAccountConflict();
-    void AcceptAccountMerge();
-    void OnAccountMergeFinished(void* sender, int result);
-    void ApplyCloudBalances();
-    void StartFreshGame();
-    int GetDefaultBandState();
 
     // Chart curves.
     int ChartPositionForSales(int32_t sales, int chartType) const;
@@ -155,32 +103,27 @@ public:
     std::string bandName;
     QuestRecord* challengeSlots[3] = {nullptr, nullptr, nullptr};
     std::vector<RoyaltyEntry> royalties;
+    // The file the state was loaded from or last saved to; empty for none.
     std::string saveFileName;
+    // The challenge slots' keys as a load read them, before the slots are
+    // restored from them.
     std::string challengeKeys[3];
-    GameServices::CloudDocument* cloudDocument = nullptr;
+    // Cloud key -> statistic name of every statistic the cloud save keeps.
     std::map<std::string, std::string> trackedStats;
-    uint8_t vipListsDirty = 1;
+    // Set whenever the VIP lounge or the fired musicians change; the cloud
+    // save writes those lists only then.
+    bool vipListsDirty = true;
+    // How many songs the cloud already holds; the cloud save writes only the
+    // songs after them. A reset starts from none.
     int32_t savedSongCount = 0;
-    uint8_t forceCloudWrite = 0;
+    // The online user the state was last loaded for.
     std::string onlineId;
-    uint8_t cloudSyncPending = 0;
-    int32_t earnedDrinks = 0;
-    int32_t earnedInspirado = 0;
-    int32_t earnedCoins = 0;
-    AccountMerge* pendingAccountMerge = nullptr;
     // The back end that owns this state; null for a bare state, which keeps
     // its statistics itself and leaves royalties for later.
     LocalScriptServer* rules = nullptr;
 
 private:
-    void LoadXmlFile(const std::string& path);
-    void RefuseSaveFile(const std::string& path, const std::string& reason);
     void ClearMusicians();
-    void ReadMusicians(std::vector<MusicianRecord*>& list, const char* countKey, const char* keyFormat,
-                       int version);
-    std::string loadMessage;
-    // A refused save that could not be copied aside: never written over.
-    std::string refusedSaveFile;
 };
 
 // Key under which a statistic is kept in the cloud "attrs" document.

@@ -4,22 +4,22 @@
 
 namespace Tunemoor {
 
-void PlayerStateStore::Save(int force, const char* fileName) {
-    player_.Save(force, fileName);
+void PlayerStateStore::Save(bool force, const char* fileName) {
+    saveFile_.Save(force, fileName);
 }
 
 bool PlayerStateStore::SaveFileExists(const char* fileName) {
-    return PlayerState::SaveFileExists(fileName);
+    return PlayerSaveFile::SaveFileExists(fileName);
 }
 
 std::string PlayerStateStore::ReadBandName(const char* fileName) {
     std::string name;
-    PlayerState::ReadBandNameFromFile(name, fileName);
+    PlayerSaveFile::ReadBandNameFromFile(name, fileName);
     return name;
 }
 
 void PlayerStateStore::DeleteSaveFile(const char* fileName) {
-    player_.DeleteSaveFile(fileName ? fileName : "");
+    saveFile_.DeleteSaveFile(fileName ? fileName : "");
 }
 
 void PlayerStateStore::StampTime() {
@@ -31,7 +31,7 @@ void PlayerStateStore::CatchUpElapsedTime() {
 }
 
 void PlayerStateStore::StartCloudSync(bool loadWhenDone) {
-    player_.StartCloudSync(loadWhenDone);
+    cloudSync_.StartCloudSync(loadWhenDone);
 }
 
 void PlayerStateStore::RestoreTutorialState() {
@@ -39,11 +39,11 @@ void PlayerStateStore::RestoreTutorialState() {
 }
 
 void PlayerStateStore::StartFreshGame() {
-    player_.StartFreshGame();
+    cloudSync_.StartFreshGame();
 }
 
 void PlayerStateStore::SyncWithCloud() {
-    player_.SyncWithCloud();
+    cloudSync_.SyncWithCloud();
 }
 
 }  // namespace Tunemoor

@@ -1,8 +1,11 @@
 // The player state's own save files and cloud documents behind the rules
-// back end's store interface; the back end's default store.
+// back end's store interface; the back end's default store. Holds the save
+// file and the cloud sync of the back end's player state.
 #pragma once
 
 #include "Source/Game/Rules/RulesServices.h"
+#include "Source/Game/State/PlayerCloudSync.h"
+#include "Source/Game/State/PlayerSaveFile.h"
 
 namespace Tunemoor {
 
@@ -10,9 +13,10 @@ class PlayerState;
 
 class PlayerStateStore : public IPlayerStore {
 public:
-    explicit PlayerStateStore(PlayerState& player) : player_(player) {}
+    explicit PlayerStateStore(PlayerState& player)
+        : player_(player), saveFile_(player), cloudSync_(player, saveFile_) {}
 
-    void Save(int force, const char* fileName) override;
+    void Save(bool force, const char* fileName) override;
     bool SaveFileExists(const char* fileName) override;
     std::string ReadBandName(const char* fileName) override;
     void DeleteSaveFile(const char* fileName) override;
@@ -23,8 +27,13 @@ public:
     void StartFreshGame() override;
     void SyncWithCloud() override;
 
+    PlayerSaveFile& GetSaveFile() { return saveFile_; }
+    PlayerCloudSync& GetCloudSync() { return cloudSync_; }
+
 private:
     PlayerState& player_;
+    PlayerSaveFile saveFile_;
+    PlayerCloudSync cloudSync_;
 };
 
 }  // namespace Tunemoor

@@ -2,6 +2,7 @@
 // saved, and the musician element of script replies.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "Source/Game/Content/GameRecords.h"
@@ -13,6 +14,9 @@ class xml_node;
 namespace Tunemoor {
 
 constexpr size_t kPackedMusicianLength = 28;
+// A count read from a save never makes a loop longer than this; real saves
+// stay far below it. Both readers keep at most this many songs.
+constexpr int32_t kMaxSavedListCount = 4096;
 
 // 28 characters: sprite id, the five attributes, energy, activity code,
 // challenges done, hire-cost flag, viewed, rest seconds. Values wider than

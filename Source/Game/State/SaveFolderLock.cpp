@@ -1,6 +1,6 @@
 #include "Source/Game/State/SaveFolderLock.h"
 
-#include "Source/Game/State/PlayerState.h"
+#include "Source/Game/State/PlayerSaveFile.h"
 #include "engine/core/Debug.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/io/StdioFileSource.h"
@@ -8,7 +8,7 @@
 namespace Tunemoor {
 
 SaveFolderLock::~SaveFolderLock() {
-    if (result_ == Result::AlreadyRunning) PlayerState::SetSavesBlocked(false);
+    if (result_ == Result::AlreadyRunning) PlayerSaveFile::SetSavesBlocked(false);
 }
 
 SaveFolderLock::Result SaveFolderLock::Acquire(const std::string& saveFolder) {
@@ -25,7 +25,7 @@ SaveFolderLock::Result SaveFolderLock::Acquire(const std::string& saveFolder) {
             break;
     }
     const bool blocked = result_ == Result::AlreadyRunning;
-    PlayerState::SetSavesBlocked(blocked);
+    PlayerSaveFile::SetSavesBlocked(blocked);
     if (blocked) {
         // Writes without a mount key go to the first folder that takes them:
         // every one must refuse, not only the save folder.

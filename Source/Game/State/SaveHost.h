@@ -48,7 +48,7 @@ public:
     virtual void CloseWaitingIndicator() {}
     virtual void ClearQueuedHints() {}
     // Tells the player why the save could not be loaded (it was kept aside)
-    // or what was skipped; the text is the player state's load message.
+    // or what was skipped; the text is the save file's load message.
     virtual void ShowSaveProblem(const std::string& /*message*/) {}
 
     // Account merges of the online service.

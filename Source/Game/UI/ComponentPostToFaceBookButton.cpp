@@ -188,7 +188,7 @@ void ComponentPostToFaceBookButton::ShowResult(int32_t code) {
 // went through even when the rest of its flow did not.
 void ComponentPostToFaceBookButton::OnFacebookLoginResult(int32_t code, const AsciiString&, const std::string& merge) {
     ShowResult(code);
-    if (merge == kMergeSuccessful) LocalScriptServer::GetInstance()->GetPlayer().ApplyCloudBalances();
+    if (merge == kMergeSuccessful) LocalScriptServer::GetInstance()->GetCloudSync().ApplyCloudBalances();
     loginFinishedEvent.Raise(code);
     FinishLogin();
 }
@@ -200,7 +200,7 @@ void ComponentPostToFaceBookButton::OnGoogleLoginResult(int32_t code) {
 }
 
 void ComponentPostToFaceBookButton::ForwardAccountConflict(AccountMerge* merge) {
-    LocalScriptServer::GetInstance()->GetPlayer().OnAccountConflict(merge);
+    LocalScriptServer::GetInstance()->GetCloudSync().OnAccountConflict(merge);
 }
 
 void ComponentPostToFaceBookButton::FinishLogin() {

@@ -83,7 +83,7 @@ TEST_F(GameWiringTest, AnOfferedMergeWaitsForAConnectedUpdateAndItsReportReaches
     time.status = 1;
     game->Update(1.0f / 60.0f);
     EXPECT_EQ(game->GetPendingAccountConflict(), nullptr);
-    EXPECT_EQ(LocalScriptServer::GetInstance()->GetPlayer().pendingAccountMerge, newer);
+    EXPECT_EQ(LocalScriptServer::GetInstance()->GetCloudSync().GetPendingAccountMerge(), newer);
     // Neither account has a band here: the merge is declined and the save reloads.
     EXPECT_TRUE(game->IsReloadPending());
 

@@ -11,6 +11,7 @@
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/State/BoolSettingsStore.h"
+#include "Source/Game/State/PlayerSaveFile.h"
 #include "Source/Game/State/PlayerState.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/NamedEvent.h"
@@ -112,7 +113,7 @@ TEST_F(GameLogicTest, ASecondCopyOnTheSaveFolderIsToldAndDoesNotSave) {
     EXPECT_EQ(game->GetSaveFolderClaim(), SaveFolderLock::Result::AlreadyRunning);
     ASSERT_EQ(g_dialogs.size(), 1u);
     EXPECT_EQ(g_dialogs[0], "Tunemoor");
-    EXPECT_TRUE(PlayerState::AreSavesBlocked());
+    EXPECT_TRUE(PlayerSaveFile::AreSavesBlocked());
 }
 
 TEST_F(GameLogicTest, LoadsOnTheTwentyFifthUpdateWithTheBarEndingAt302) {

@@ -56,7 +56,7 @@ public:
 class RecordingStore : public IPlayerStore {
 public:
     explicit RecordingStore(PlayerState& player) : player(player) {}
-    void Save(int force, const char* fileName) override {
+    void Save(bool force, const char* fileName) override {
         saves.push_back({force, fileName ? fileName : ""});
         files[fileName ? fileName : player.saveFileName] = player.bandName;
     }

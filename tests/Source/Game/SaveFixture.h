@@ -13,6 +13,8 @@
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Model/SongRecord.h"
+#include "Source/Game/State/PlayerCloudSync.h"
+#include "Source/Game/State/PlayerSaveFile.h"
 #include "Source/Game/State/PlayerState.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/NamedEvent.h"
@@ -284,6 +286,8 @@ protected:
     ScopedTimeService time;
     ScopedCloud cloud;
     PlayerState player;
+    PlayerSaveFile saveFile{player};
+    PlayerCloudSync sync{player, saveFile};
     int syncPoints = 0;
 };
 

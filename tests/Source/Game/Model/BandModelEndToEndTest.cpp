@@ -215,8 +215,9 @@ TEST_F(ModelEndToEnd, NewGameOneSongChartsRoyaltiesTrainingAuditionAndSave) {
     // The save loads back equal.
     server->SaveNow();
     PlayerState loaded;
-    loaded.Load("");
-    EXPECT_TRUE(loaded.GetLoadMessage().empty()) << loaded.GetLoadMessage();
+    PlayerSaveFile loadedFile(loaded);
+    loadedFile.Load("");
+    EXPECT_TRUE(loadedFile.GetLoadMessage().empty()) << loadedFile.GetLoadMessage();
     const PlayerState& saved = server->GetPlayer();
     ASSERT_EQ(loaded.band.size(), saved.band.size());
     for (size_t i = 0; i < saved.band.size(); ++i) {

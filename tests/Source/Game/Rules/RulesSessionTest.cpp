@@ -49,8 +49,9 @@ TEST_F(RulesSession, ScriptedSessionSavesAndLoadsBack) {
 
     server.SaveNow();
     PlayerState loaded;
-    loaded.Load("");
-    EXPECT_TRUE(loaded.GetLoadMessage().empty()) << loaded.GetLoadMessage();
+    PlayerSaveFile loadedFile(loaded);
+    loadedFile.Load("");
+    EXPECT_TRUE(loadedFile.GetLoadMessage().empty()) << loadedFile.GetLoadMessage();
     const PlayerState& saved = server.GetPlayer();
     EXPECT_EQ(loaded.bandName, saved.bandName);
     ASSERT_EQ(loaded.band.size(), saved.band.size());

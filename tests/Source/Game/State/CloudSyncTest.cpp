@@ -26,15 +26,15 @@ protected:
 };
 
 TEST_F(CloudSync, SecondSyncBeforeTheNotificationListensOnce) {
-    player.SyncWithCloud();
-    player.SyncWithCloud();
+    sync.SyncWithCloud();
+    sync.SyncWithCloud();
     EXPECT_EQ(cloud.user.listeners.size(), 1u);
     EXPECT_EQ(syncPoints, 2);
     cloud.user.NotifyChanged();
     EXPECT_TRUE(cloud.user.listeners.empty());
 
     SetBackends("xml", "xml");
-    player.SyncWithCloud();
+    sync.SyncWithCloud();
     EXPECT_TRUE(cloud.user.listeners.empty());
 }
 
@@ -62,7 +62,7 @@ TEST_F(CloudSync, ConflictCheckComparesDeviceAndAccount) {
         if (c.owid) cloud.user.values["owid"] = c.owid;
         cloud.host.RememberedOnlineId() = c.remembered;
         cloud.host.reload = false;
-        player.SyncWithCloud();
+        sync.SyncWithCloud();
         cloud.user.NotifyChanged();
         EXPECT_EQ(cloud.host.reload, c.reload);
         EXPECT_EQ(cloud.host.RememberedOnlineId(), c.rememberedAfter);
@@ -93,40 +93,38 @@ TEST_F(CloudSync, AccountConflictDecisions) {
         cloud.host.source = &source;
         cloud.host.target = &target;
         player.saveFileName = "tunemoor2.xml";
-        player.OnAccountConflict(nullptr);
+        sync.OnAccountConflict(nullptr);
         EXPECT_EQ(cloud.host.mergesDeclined, c.declined);
         EXPECT_EQ(cloud.host.mergesStarted, c.started);
         EXPECT_EQ(cloud.host.reload, c.reload);
         EXPECT_EQ(cloud.host.conflictShown, c.shown);
         EXPECT_EQ(player.saveFileName.empty(), c.reload);
-        EXPECT_EQ(player.earnedDrinks, 12);
-        EXPECT_EQ(player.earnedCoins, 500);
-        EXPECT_EQ(player.earnedInspirado, 0);
+        EXPECT_EQ(sync.GetEarnings().drinks, 12);
+        EXPECT_EQ(sync.GetEarnings().coins, 500);
+        EXPECT_EQ(sync.GetEarnings().inspirado, 0);
     }
-    player.ResolveAccountConflict();
+    sync.ResolveAccountConflict();
     EXPECT_EQ(cloud.host.mergesDeclined, 1);
     EXPECT_TRUE(cloud.host.reload);
-    player.AcceptAccountMerge();
+    sync.AcceptAccountMerge();
     EXPECT_EQ(cloud.host.mergesStarted, 1);
 }
 
 TEST_F(CloudSync, MergeResultAppliesTheOtherAccountsEarnings) {
     cloud.bank.balances = {{"drinks", 20}, {"cash", 1500}, {"inspirado", 9}};
-    player.earnedDrinks = 12;
-    player.earnedCoins = 500;
-    player.earnedInspirado = 0;
-    player.OnAccountMergeFinished(nullptr, 0);
+    sync.SetEarnings({.drinks = 12, .coins = 500, .inspirado = 0});
+    sync.OnAccountMergeFinished(nullptr, 0);
     EXPECT_EQ(cloud.host.waitingClosed, 1);
     EXPECT_EQ(cloud.bank.balances["drinks"], 20);
 
-    player.OnAccountMergeFinished(nullptr, 1);
+    sync.OnAccountMergeFinished(nullptr, 1);
     EXPECT_EQ(cloud.bank.balances["drinks"], 8);
     EXPECT_EQ(cloud.bank.balances["cash"], 1000);
     EXPECT_EQ(cloud.bank.balances["inspirado"], 9);
     EXPECT_EQ(player.GetStat("energy_drinks"), 8);
     EXPECT_EQ(player.GetStat("cash"), 1000);
     EXPECT_EQ(player.GetStat("inspirado"), 9);
-    EXPECT_EQ(player.earnedDrinks + player.earnedCoins + player.earnedInspirado, 0);
+    EXPECT_EQ(sync.GetEarnings().drinks + sync.GetEarnings().coins + sync.GetEarnings().inspirado, 0);
     EXPECT_EQ(cloud.user.transactions, 1);
     EXPECT_EQ(cloud.user.depth, 0);
     EXPECT_EQ(syncPoints, 1);
@@ -136,16 +134,15 @@ TEST_F(CloudSync, MergeResultAppliesTheOtherAccountsEarnings) {
 TEST_F(CloudSync, BalancesWithoutBankOrCurrencyStay) {
     player.stats["cash"] = 700;
     player.stats["energy_drinks"] = 5;
-    player.earnedCoins = 100;
-    player.earnedDrinks = 2;
+    sync.SetEarnings({.drinks = 2, .coins = 100});
     cloud.bank.balances = {{"drinks", 10}};
-    player.ApplyCloudBalances();
+    sync.ApplyCloudBalances();
     EXPECT_EQ(player.GetStat("cash"), 700);
-    EXPECT_EQ(player.earnedCoins, 100);
+    EXPECT_EQ(sync.GetEarnings().coins, 100);
     EXPECT_EQ(player.GetStat("energy_drinks"), 8);
 
     GameServices::SetBankService(nullptr);
-    player.ApplyCloudBalances();
+    sync.ApplyCloudBalances();
     EXPECT_EQ(player.GetStat("energy_drinks"), 8);
 }
 
@@ -155,7 +152,7 @@ TEST_F(CloudSync, RefreshLoadsAndRefreshesTheStartScreenTwice) {
     cloud.host.startScreenOpen = true;
     int refreshes = 0;
     for (int i = 0; i < 3; ++i) {
-        player.StartCloudSync(i == 0);
+        sync.StartCloudSync(i == 0);
         player.saveFileName = "x.xml";
         cloud.user.NotifyChanged();
         EXPECT_TRUE(cloud.user.listeners.empty());
@@ -165,29 +162,29 @@ TEST_F(CloudSync, RefreshLoadsAndRefreshesTheStartScreenTwice) {
     }
     EXPECT_EQ(cloud.host.resumes, 1);
     EXPECT_LE(refreshes, 2);  // the count is per process
-    EXPECT_EQ(player.cloudSyncPending, 0);
+    EXPECT_EQ(sync.IsResumePending(), false);
 }
 
 TEST_F(CloudSync, DefaultBandState) {
     cloud.user.guest = false;
     int fetches = cloud.cloud.fetches;
-    EXPECT_EQ(player.GetDefaultBandState(), 2);
+    EXPECT_EQ(sync.GetDefaultBandState(), 2);
     EXPECT_EQ(cloud.cloud.fetches, fetches);
 
     cloud.user.guest = true;
     cloud.cloud.autoCreate = false;
-    EXPECT_EQ(player.GetDefaultBandState(), 0);
+    EXPECT_EQ(sync.GetDefaultBandState(), 0);
     cloud.Doc("attrs").SetInt(ShortStatKeyOfVersion("default_band", 4).c_str(), 3);
-    EXPECT_EQ(player.GetDefaultBandState(), 1);
+    EXPECT_EQ(sync.GetDefaultBandState(), 1);
     cloud.Doc("attrs").SetInt(ShortStatKeyOfVersion("default_band", 4).c_str(), 0);
-    EXPECT_EQ(player.GetDefaultBandState(), 0);
+    EXPECT_EQ(sync.GetDefaultBandState(), 0);
 }
 
 TEST_F(CloudSync, FreshGameSavesEverything) {
     FillRichState(player, 20);
     player.challengeKeys[1] = "x";
     player.saveFileName = "tunemoor2.xml";
-    player.StartFreshGame();
+    sync.StartFreshGame();
     EXPECT_TRUE(player.band.empty() && player.songs.empty());
     EXPECT_TRUE(player.saveFileName.empty());
     EXPECT_EQ(player.challengeKeys[1], "");

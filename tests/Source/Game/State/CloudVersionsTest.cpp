@@ -109,7 +109,7 @@ TEST_F(CloudVersions, Version0StoresFieldsByName) {
     cloud.Doc("attrs").SetInt("total_cash_spent_training", 1000);
     cloud.Doc("songs1").SetInt("numSongs", 1);
     cloud.Doc("songs1").SetString("s0001", OldSong(0, 10, 3, "Zero Song").c_str());
-    player.Load("");
+    saveFile.Load("");
     EXPECT_EQ(GetLoadedCloudVersion(), 0);
     EXPECT_EQ(player.bandName, "Zero");
     EXPECT_EQ(player.purchases.count("studio_lamp"), 1u);
@@ -135,7 +135,7 @@ TEST_F(CloudVersions, Version1And2Load) {
         SCOPED_TRACE(version);
         cloud.cloud.users.clear();
         WriteVersion1Or2(version);
-        player.Load("");
+        saveFile.Load("");
         EXPECT_EQ(GetLoadedCloudVersion(), version);
         ExpectVersion1Or2State();
     }
@@ -143,9 +143,9 @@ TEST_F(CloudVersions, Version1And2Load) {
 
 TEST_F(CloudVersions, Version2LoadForcesAFullRewrite) {
     WriteVersion1Or2(2);
-    player.Load("");
+    saveFile.Load("");
     for (auto& doc : cloud.cloud.users[&cloud.user]) doc.second->writes = 0;
-    player.Save(0, nullptr);
+    saveFile.Save(false, nullptr);
     EXPECT_EQ(cloud.Doc("save").GetInt("version", 0), 4);
     // Same values, written again: every musician, slot and song.
     EXPECT_GE(cloud.Doc("save").writes, 6);
@@ -154,7 +154,8 @@ TEST_F(CloudVersions, Version2LoadForcesAFullRewrite) {
     EXPECT_EQ(cloud.Doc("buys").GetInt("numHires", -1), 1);
 
     PlayerState again;
-    again.Load("");
+    PlayerSaveFile againFile(again);
+    againFile.Load("");
     EXPECT_EQ(GetLoadedCloudVersion(), 4);
     ASSERT_EQ(again.songs.size(), 2u);
     EXPECT_EQ(again.songs[1].name, "Second");
@@ -165,15 +166,16 @@ TEST_F(CloudVersions, Version2LoadForcesAFullRewrite) {
 // the stamped version promises.
 TEST_F(CloudVersions, Version1LoadThenSaveKeepsLongStatistics) {
     WriteVersion1Or2(1);
-    player.Load("");
+    saveFile.Load("");
     player.stats["total_cash_spent_training"] = 5555;
-    player.Save(0, nullptr);
+    saveFile.Save(false, nullptr);
     const std::string hexKey = ShortStatKeyOfVersion("total_cash_spent_training", 4);
     EXPECT_EQ(cloud.Doc("attrs").GetInt(hexKey.c_str(), 0), 5555);
     EXPECT_FALSE(cloud.Doc("attrs").IsNumber(ShortStatKeyOfVersion("total_cash_spent_training", 1).c_str()));
 
     PlayerState again;
-    again.Load("");
+    PlayerSaveFile againFile(again);
+    againFile.Load("");
     EXPECT_EQ(again.GetStat("total_cash_spent_training"), 5555);
 }
 
@@ -182,7 +184,7 @@ TEST_F(CloudVersions, PointerFormKeysUnderVersion4AreRecovered) {
     WriteVersion1Or2(4);
     cloud.Doc("attrs").values.clear();
     cloud.Doc("attrs").SetInt(ShortStatKeyOfVersion("total_cash_spent_training", 1).c_str(), 777);
-    player.Load("");
+    saveFile.Load("");
     EXPECT_EQ(player.GetStat("total_cash_spent_training"), 777);
 }
 
@@ -206,7 +208,7 @@ TEST_F(CloudVersions, ActiveSongsOfVersion4AreCompletedFromTheirSong) {
     written.releaseTime = 55.0f;
     written.totalUnitsSold = 5500;
     cloud.Doc("asongs").SetString("as0", written.Serialise().c_str());
-    player.Load("");
+    saveFile.Load("");
     ASSERT_EQ(cloud.host.active.size(), 1u);
     const SongRecord& a = *cloud.host.active[0];
     EXPECT_EQ(a.name, "Current");
@@ -222,10 +224,10 @@ TEST_F(CloudVersions, ActiveSongsOfVersion4AreCompletedFromTheirSong) {
 TEST_F(CloudVersions, FailedBankReadsLeaveTheCurrencies) {
     WriteVersion1Or2(4);
     cloud.bank.balances.erase("inspirado");
-    player.Load("");
+    saveFile.Load("");
     EXPECT_EQ(player.GetStat("cash"), 900);
     player.stats["inspirado"] = 70;
-    player.Save(0, nullptr);
+    saveFile.Save(false, nullptr);
     EXPECT_EQ(player.GetStat("inspirado"), 70);
     EXPECT_EQ(cloud.bank.balances.count("inspirado"), 0u);
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <pugixml.hpp>
 
+#include "Source/Game/State/PlayerSaveFile.h"
 #include "Source/Game/State/PlayerState.h"
 #include "engine/core/Time.h"
 #include "testing/ManualClock.h"
@@ -164,13 +165,13 @@ TEST_F(ElapsedTime, UncollectedPayoutSurvivesASaveAndLoad) {
     Player().CatchUpElapsedTime();
     ASSERT_EQ(f->server->GetPendingRoyalties(), 300);
     pugi::xml_document saved;
-    Player().SaveToXml(saved);
+    PlayerSaveFile(Player()).SaveToXml(saved);
 
     // Quit before the hub collected, start again from the save.
     f->server->Initialise();
     Player().Reset();
     f->server->SetPendingRoyalties(-1);
-    Player().LoadFromXml(saved);
+    PlayerSaveFile(Player()).LoadFromXml(saved);
     Player().CatchUpElapsedTime();
     EXPECT_EQ(f->server->GetPendingRoyalties(), 300);
     EXPECT_EQ(Player().royalties[0].paymentsLeft, 7);  // not paid again
@@ -179,9 +180,9 @@ TEST_F(ElapsedTime, UncollectedPayoutSurvivesASaveAndLoad) {
 
     // Collected and saved: nothing waits after the next load.
     pugi::xml_document after;
-    Player().SaveToXml(after);
+    PlayerSaveFile(Player()).SaveToXml(after);
     f->server->SetPendingRoyalties(-1);
-    Player().LoadFromXml(after);
+    PlayerSaveFile(Player()).LoadFromXml(after);
     Player().CatchUpElapsedTime();
     EXPECT_LE(f->server->GetPendingRoyalties(), 0);
 }

@@ -36,13 +36,14 @@ class PlayerSave : public SaveFixture {};
 
 TEST_F(PlayerSave, XmlRoundTripKeepsEveryRecord) {
     FillRichState(player, 300);
-    player.Save(0, "tunemoor2.xml");
+    saveFile.Save(false, "tunemoor2.xml");
     EXPECT_EQ(player.saveFileName, "tunemoor2.xml");
     std::vector<SongRecord*> saved = TakeActive();
 
     PlayerState loaded;
-    loaded.Load("tunemoor2.xml");
-    EXPECT_TRUE(loaded.GetLoadMessage().empty()) << loaded.GetLoadMessage();
+    PlayerSaveFile loadedFile(loaded);
+    loadedFile.Load("tunemoor2.xml");
+    EXPECT_TRUE(loadedFile.GetLoadMessage().empty()) << loadedFile.GetLoadMessage();
     ExpectSameState(player, loaded, false, saved, cloud.host.active);
     Free(saved);
 }
@@ -50,7 +51,7 @@ TEST_F(PlayerSave, XmlRoundTripKeepsEveryRecord) {
 TEST_F(PlayerSave, CloudRoundTripKeepsEveryRecord) {
     SetBackends("orbwire", "orbwire");
     FillRichState(player, 300);
-    player.Save(0, nullptr);
+    saveFile.Save(false, nullptr);
     EXPECT_EQ(cloud.user.depth, 0);
     EXPECT_TRUE(cloud.cloud.Has(&cloud.user, "songs2"));
     EXPECT_FALSE(cloud.cloud.Has(&cloud.user, "songs3"));
@@ -67,23 +68,25 @@ TEST_F(PlayerSave, CloudRoundTripKeepsEveryRecord) {
     std::vector<SongRecord*> saved = TakeActive();
 
     PlayerState loaded;
-    loaded.Load("");
+    PlayerSaveFile loadedFile(loaded);
+    loadedFile.Load("");
     ExpectSameState(player, loaded, true, saved, cloud.host.active);
     EXPECT_EQ(loaded.savedSongCount, 300);
-    EXPECT_EQ(loaded.vipListsDirty, 0);
+    EXPECT_EQ(loaded.vipListsDirty, false);
     Free(saved);
 }
 
 TEST_F(PlayerSave, CloudSaveAfterLoadWritesOnlyChanges) {
     SetBackends("orbwire", "orbwire");
     FillRichState(player, 40);
-    player.Save(0, nullptr);
+    saveFile.Save(false, nullptr);
     PlayerState loaded;
-    loaded.Load("");
+    PlayerSaveFile loadedFile(loaded);
+    loadedFile.Load("");
     syncPoints = 0;
     for (auto& doc : cloud.cloud.users[&cloud.user]) doc.second->writes = 0;
     time.time += 100;
-    loaded.Save(0, nullptr);
+    loadedFile.Save(false, nullptr);
     EXPECT_EQ(cloud.Doc("attrs").writes, 1);  // the time stamp
     EXPECT_EQ(cloud.Doc("songs1").writes, 0);
     EXPECT_EQ(cloud.Doc("save").writes, 0);
@@ -93,7 +96,7 @@ TEST_F(PlayerSave, CloudSaveAfterLoadWritesOnlyChanges) {
     // Another device wrote last: everything is written once.
     cloud.Doc("save").SetString("device", "DEVICE-B");
     cloud.Doc("vip").writes = 0;
-    loaded.Save(0, nullptr);
+    loadedFile.Save(false, nullptr);
     EXPECT_GT(cloud.Doc("vip").writes, 0);
     EXPECT_EQ(cloud.Doc("save").GetString("device"), "device-a");
 }
@@ -101,7 +104,7 @@ TEST_F(PlayerSave, CloudSaveAfterLoadWritesOnlyChanges) {
 TEST_F(PlayerSave, MissingSaveDocumentLeavesANewGame) {
     SetBackends("orbwire", "orbwire");
     cloud.cloud.autoCreate = false;
-    player.Load("");
+    saveFile.Load("");
     EXPECT_TRUE(player.band.empty());
     EXPECT_EQ(player.GetStat("audition_type"), -1);
     EXPECT_EQ(player.purchases.size(), 7u);
@@ -118,7 +121,7 @@ TEST_F(PlayerSave, SongCapErasesTheOldestAndMovesActiveSongs) {
     cloud.host.active = {pointsAt3, pointsAt20};
     std::string firstKept = player.songs[16].name;
 
-    player.Save(0, nullptr);
+    saveFile.Save(false, nullptr);
     ASSERT_EQ(player.songs.size(), 1014u);
     EXPECT_EQ(player.songs.front().name, firstKept);
     for (size_t i = 0; i < player.songs.size(); ++i) ASSERT_EQ(player.songs[i].id, static_cast<int32_t>(i));
@@ -126,26 +129,26 @@ TEST_F(PlayerSave, SongCapErasesTheOldestAndMovesActiveSongs) {
     EXPECT_EQ(cloud.host.active[0]->id, 4);
 
     player.songs.resize(1024);
-    player.Save(0, nullptr);
+    saveFile.Save(false, nullptr);
     EXPECT_EQ(player.songs.size(), 1024u);
 }
 
 TEST_F(PlayerSave, SaveSlotProbes) {
     std::string name;
-    EXPECT_FALSE(PlayerState::SaveFileExists("tunemoor3.xml"));
+    EXPECT_FALSE(PlayerSaveFile::SaveFileExists("tunemoor3.xml"));
     std::ofstream(Path("tunemoor3.xml")).close();
-    EXPECT_FALSE(PlayerState::SaveFileExists("tunemoor3.xml"));  // empty: a deleted slot
-    PlayerState::ReadBandNameFromFile(name, "tunemoor3.xml");
+    EXPECT_FALSE(PlayerSaveFile::SaveFileExists("tunemoor3.xml"));  // empty: a deleted slot
+    PlayerSaveFile::ReadBandNameFromFile(name, "tunemoor3.xml");
     EXPECT_EQ(name, "");
 
     std::ofstream(Path("tunemoor3.xml"))
         << "<attr name=\"fame\" val=\"1\"/><USER bandname=\"Loud &amp; Co\" nickname=\"n\"/>";
-    EXPECT_TRUE(PlayerState::SaveFileExists("tunemoor3.xml"));
-    PlayerState::ReadBandNameFromFile(name, "tunemoor3.xml");
+    EXPECT_TRUE(PlayerSaveFile::SaveFileExists("tunemoor3.xml"));
+    PlayerSaveFile::ReadBandNameFromFile(name, "tunemoor3.xml");
     EXPECT_EQ(name, "Loud & Co");
 
     std::ofstream(Path("tunemoor3.xml")) << "<user bandname=\"x";
-    PlayerState::ReadBandNameFromFile(name, "tunemoor3.xml");
+    PlayerSaveFile::ReadBandNameFromFile(name, "tunemoor3.xml");
     EXPECT_EQ(name, "");
 }
 
@@ -159,7 +162,7 @@ TEST_F(PlayerSave, XmlReaderDefaultsAndCaseOfNames) {
            "<song name=\"T\" genre=\"Rock\" style=\"Love\" label=\"x\" sales=\"9\" crit=\"1\" "
            "quality=\"80\"/>"
            "<unknown/>";
-    player.Load("");
+    saveFile.Load("");
     ASSERT_EQ(player.band.size(), 1u);
     EXPECT_EQ(player.band[0]->energy, 6.0f);
     EXPECT_EQ(player.band[0]->state, 0);  // writing comes back idle
@@ -206,7 +209,7 @@ std::string NestedBinaryXml(uint32_t depth, uint16_t limit) {
 // before anything is saved, and the player is told.
 TEST_F(PlayerSave, RefusedSavesLoadNothingAndAreKeptAside) {
     FillRichState(player, 5);
-    player.Save(0, nullptr);
+    saveFile.Save(false, nullptr);
     cloud.host.ClearActive();
     const std::string good = ReadFile(Path("tunemoor1.xml"));
     const size_t afterMusicians = good.find("<challenges");
@@ -233,14 +236,15 @@ TEST_F(PlayerSave, RefusedSavesLoadNothingAndAreKeptAside) {
         std::filesystem::remove(Path("tunemoor1.xml.bad"));
         cloud.host.saveProblem.clear();
         PlayerState loaded;
-        loaded.Load("");
+        PlayerSaveFile loadedFile(loaded);
+        loadedFile.Load("");
         unsetenv("TUNEMOOR_SAVE_FILE_MAX_BYTES");
         EXPECT_TRUE(loaded.band.empty() && loaded.songs.empty() && loaded.bandName.empty());
-        EXPECT_NE(loaded.GetLoadMessage().find("tunemoor1.xml.bad"), std::string::npos)
-            << loaded.GetLoadMessage();
-        EXPECT_EQ(cloud.host.saveProblem, loaded.GetLoadMessage());
+        EXPECT_NE(loadedFile.GetLoadMessage().find("tunemoor1.xml.bad"), std::string::npos)
+            << loadedFile.GetLoadMessage();
+        EXPECT_EQ(cloud.host.saveProblem, loadedFile.GetLoadMessage());
         EXPECT_TRUE(ReadFile(Path("tunemoor1.xml.bad")) == c.bytes);
-        loaded.Save(0, nullptr);
+        loadedFile.Save(false, nullptr);
         EXPECT_TRUE(ReadFile(Path("tunemoor1.xml.bad")) == c.bytes);
         cloud.host.ClearActive();
     }
@@ -257,21 +261,21 @@ TEST_F(PlayerSave, SaveFilesPastTwoGibibytesAreRefusedUnreadAndKept) {
         close(fd);
     }
     EXPECT_EQ(Gantry::GetFileSize("tunemoor2.xml"), kSize);
-    EXPECT_TRUE(PlayerState::SaveFileExists("tunemoor2.xml"));
+    EXPECT_TRUE(PlayerSaveFile::SaveFileExists("tunemoor2.xml"));
     std::string name = "unchanged";
-    PlayerState::ReadBandNameFromFile(name, "tunemoor2.xml");
+    PlayerSaveFile::ReadBandNameFromFile(name, "tunemoor2.xml");
     EXPECT_EQ(name, "");
 
-    player.Load("tunemoor2.xml");
+    saveFile.Load("tunemoor2.xml");
     EXPECT_TRUE(player.band.empty());
-    EXPECT_NE(player.GetLoadMessage().find("too large"), std::string::npos) << player.GetLoadMessage();
-    EXPECT_EQ(cloud.host.saveProblem, player.GetLoadMessage());
+    EXPECT_NE(saveFile.GetLoadMessage().find("too large"), std::string::npos) << saveFile.GetLoadMessage();
+    EXPECT_EQ(cloud.host.saveProblem, saveFile.GetLoadMessage());
     struct stat bad;
     ASSERT_EQ(stat(Path("tunemoor2.xml.bad").c_str(), &bad), 0);
     EXPECT_EQ(bad.st_size, kSize);
     EXPECT_LT(bad.st_blocks, 64);
 
-    player.Save(0, nullptr);
+    saveFile.Save(false, nullptr);
     ASSERT_EQ(stat(Path("tunemoor2.xml.bad").c_str(), &bad), 0);
     EXPECT_EQ(bad.st_size, kSize);
     EXPECT_LT(Gantry::GetFileSize("tunemoor2.xml"), 100000);
@@ -282,13 +286,13 @@ TEST_F(PlayerSave, SaveFilesPastTwoGibibytesAreRefusedUnreadAndKept) {
 TEST_F(PlayerSave, ARefusedSaveWithNoCopyIsNotWrittenOver) {
     std::ofstream(Path("tunemoor1.xml")) << "<user bandname=\"x";
     std::filesystem::create_directories(Path("tunemoor1.xml.bad/in-the-way"));
-    player.Load("");
-    EXPECT_NE(player.GetLoadMessage().find("not be saved over"), std::string::npos)
-        << player.GetLoadMessage();
-    player.Save(0, nullptr);
+    saveFile.Load("");
+    EXPECT_NE(saveFile.GetLoadMessage().find("not be saved over"), std::string::npos)
+        << saveFile.GetLoadMessage();
+    saveFile.Save(false, nullptr);
     EXPECT_EQ(ReadFile(Path("tunemoor1.xml")), "<user bandname=\"x");
-    player.Save(0, "tunemoor2.xml");  // another file is written as usual
-    EXPECT_TRUE(PlayerState::SaveFileExists("tunemoor2.xml"));
+    saveFile.Save(false, "tunemoor2.xml");  // another file is written as usual
+    EXPECT_TRUE(PlayerSaveFile::SaveFileExists("tunemoor2.xml"));
 }
 
 TEST_F(PlayerSave, SongsReadFromXmlStopAtTheReadersCap) {
@@ -297,11 +301,11 @@ TEST_F(PlayerSave, SongsReadFromXmlStopAtTheReadersCap) {
     for (int i = 0; i < 4100; ++i)
         out << "<song name=\"S" << i << "\" genre=\"Rock\" style=\"Love\" label=\"x\" sales=\"1\"/>";
     out.close();
-    player.Load("");
+    saveFile.Load("");
     ASSERT_EQ(player.songs.size(), 4096u);
     EXPECT_EQ(player.songs.back().name, "S4095");
     // The first save trims to the song cap in whole blocks of 16.
-    player.Save(0, nullptr);
+    saveFile.Save(false, nullptr);
     ASSERT_EQ(player.songs.size(), 1024u);
     EXPECT_EQ(player.songs.front().name, "S3072");
     EXPECT_EQ(player.songs.front().id, 0);
@@ -311,7 +315,7 @@ TEST_F(PlayerSave, PlayerFilesAreReadableByTheirOwnerOnly) {
     std::ofstream(Path("tunemoor1.xml")) << "old";
     chmod(Path("tunemoor1.xml").c_str(), 0644);
     FillRichState(player, 3);
-    player.Save(0, nullptr);
+    saveFile.Save(false, nullptr);
     BoolSettingsStore::GetInstance()->Set("sound_mute", true);
     BoolSettingsStore::GetInstance()->ResetForTests();
     for (const char* name : {"tunemoor1.xml", "settings.xml"}) {
@@ -328,20 +332,20 @@ TEST_F(PlayerSave, ASecondCopyOfTheGameDoesNotSave) {
     FillRichState(player, 3);
     auto first = std::make_unique<SaveFolderLock>();
     ASSERT_EQ(first->Acquire(folder), SaveFolderLock::Result::Saving);
-    player.Save(0, nullptr);
+    saveFile.Save(false, nullptr);
     const std::string saved = ReadFile(Path("tunemoor1.xml"));
     {
         SaveFolderLock second;
         EXPECT_EQ(second.Acquire(folder), SaveFolderLock::Result::AlreadyRunning);
         player.bandName = "Changed";
-        player.Save(0, nullptr);
+        saveFile.Save(false, nullptr);
         EXPECT_EQ(ReadFile(Path("tunemoor1.xml")), saved);
         Gantry::XmlDocument settings;
         settings.append_child("settings");
         EXPECT_FALSE(settings.SaveFile("settings.xml"));
-        EXPECT_FALSE(PlayerState::SaveFileExists("settings.xml"));
+        EXPECT_FALSE(PlayerSaveFile::SaveFileExists("settings.xml"));
     }
-    EXPECT_FALSE(PlayerState::AreSavesBlocked());
+    EXPECT_FALSE(PlayerSaveFile::AreSavesBlocked());
     first.reset();
     SaveFolderLock later;
     EXPECT_EQ(later.Acquire(folder), SaveFolderLock::Result::Saving);  // the first copy ended
@@ -360,7 +364,7 @@ TEST_F(PlayerSave, HostileXmlEntriesAreSkipped) {
            "secret1=\"0\" secret2=\"0\" secret3=\"0\" chartType=\"L\"/>"
            "<royalty count=\"3\"/><import item=\"x\"/><hire id=\"1\"/><attr name=\"x\"/>"
            "<attr name=\"fame\" val=\"5\"/>";
-    player.Load("");
+    saveFile.Load("");
     EXPECT_EQ(player.bandName, "");
     EXPECT_TRUE(player.band.empty());
     ASSERT_EQ(player.vipLounge.size(), 1u);
@@ -369,7 +373,7 @@ TEST_F(PlayerSave, HostileXmlEntriesAreSkipped) {
     EXPECT_TRUE(cloud.host.active.empty());
     EXPECT_TRUE(player.royalties.empty() && player.imports.empty() && player.hires.empty());
     EXPECT_EQ(player.GetStat("fame"), 5);
-    EXPECT_NE(player.GetLoadMessage().find("9 damaged"), std::string::npos) << player.GetLoadMessage();
+    EXPECT_NE(saveFile.GetLoadMessage().find("9 damaged"), std::string::npos) << saveFile.GetLoadMessage();
 }
 
 TEST_F(PlayerSave, HostileCloudDocumentsLoadAsFarAsSound) {
@@ -398,7 +402,7 @@ TEST_F(PlayerSave, HostileCloudDocumentsLoadAsFarAsSound) {
     active.id = 7;  // no such song
     cloud.Doc("asongs").SetString("as2", active.Serialise().c_str());
     cloud.Doc("vip").SetInt("numVIPs", -5);
-    player.Load("");
+    saveFile.Load("");
     ASSERT_EQ(player.band.size(), 2u);  // damaged texts give default musicians
     EXPECT_EQ(player.band[0]->name, "Tiny Huge");
     EXPECT_EQ(player.band[1]->name, "Tiny Huge");
@@ -410,7 +414,7 @@ TEST_F(PlayerSave, HostileCloudDocumentsLoadAsFarAsSound) {
     ASSERT_EQ(cloud.host.active.size(), 1u);  // 99 events claimed, none present
     EXPECT_TRUE(cloud.host.active[0]->events.empty());
     EXPECT_TRUE(player.vipLounge.empty());
-    EXPECT_FALSE(player.GetLoadMessage().empty());
+    EXPECT_FALSE(saveFile.GetLoadMessage().empty());
 }
 
 // Memory-backed when the machine has it: a kill tests the rename, not the
@@ -436,7 +440,7 @@ protected:
     }
     static std::string Printed(PlayerState& p) {
         Gantry::XmlDocument d;
-        p.SaveToXml(d);
+        PlayerSaveFile(p).SaveToXml(d);
         return d.Print();
     }
     // Sizes of the temporaries a save of "crash.xml" left behind.
@@ -457,13 +461,15 @@ protected:
     // What is on disk loads as one of the two states: 0 or 1, -1 for neither.
     int StateOnDisk() {
         PlayerState loaded;
-        loaded.Load("crash.xml");
-        EXPECT_TRUE(loaded.GetLoadMessage().empty()) << loaded.GetLoadMessage();
+        PlayerSaveFile loadedFile(loaded);
+        loadedFile.Load("crash.xml");
+        EXPECT_TRUE(loadedFile.GetLoadMessage().empty()) << loadedFile.GetLoadMessage();
         const std::string text = Printed(loaded);
         return text == texts[0] ? 0 : text == texts[1] ? 1 : -1;
     }
 
     PlayerState other;
+    PlayerSaveFile otherFile{other};
     std::string texts[2];
 };
 
@@ -494,14 +500,14 @@ TEST_F(CrashSafety, KilledAtEachStepOfASaveLeavesTheOldOrTheNewSave) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        player.Save(0, "crash.xml");
+        saveFile.Save(false, "crash.xml");
         RemoveTemporaries();
         g_killAt = c.step;
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             Gantry::SetReplaceStepHook(KillAtStep);
-            other.Save(0, "crash.xml");
+            otherFile.Save(false, "crash.xml");
             _exit(0);
         }
         int status = 0;
@@ -537,7 +543,7 @@ TEST_F(CrashSafety, RandomKillSoak) {
     if (trialsText == nullptr) GTEST_SKIP() << "set TUNEMOOR_CRASH_TRIALS to run the soak";
     SetUpStates();
     auto start = std::chrono::steady_clock::now();
-    player.Save(0, "crash.xml");
+    saveFile.Save(false, "crash.xml");
     const long window = 3 * std::max<long>(100, std::chrono::duration_cast<std::chrono::microseconds>(
                                                     std::chrono::steady_clock::now() - start)
                                                     .count());
@@ -552,7 +558,7 @@ TEST_F(CrashSafety, RandomKillSoak) {
             close(started[0]);
             const char go = 1;
             if (write(started[1], &go, 1) != 1) _exit(1);
-            for (int i = 0;; ++i) (i % 2 ? player : other).Save(0, "crash.xml");
+            for (int i = 0;; ++i) (i % 2 ? saveFile : otherFile).Save(false, "crash.xml");
         }
         close(started[1]);
         char go = 0;

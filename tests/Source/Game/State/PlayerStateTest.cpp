@@ -6,6 +6,7 @@
 #include <set>
 
 #include "Source/Game/Content/ContentTables.h"
+#include "Source/Game/State/PlayerSaveFile.h"
 #include "Source/Game/State/PlayerState.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/io/StdioFileSource.h"
@@ -80,7 +81,7 @@ TEST(PlayerStateReset, NewGameHoldsTheStartingState) {
     EXPECT_EQ(player.GetStat("guitar_power"), 1);
     EXPECT_EQ(player.GetStat("unlock_lyrics_love"), 1);
     EXPECT_EQ(player.GetStat("last_day_logged_in"), Gantry::GetDateTime(1).dayOfYear);
-    EXPECT_EQ(player.vipListsDirty, 1);
+    EXPECT_EQ(player.vipListsDirty, true);
     // Tracked statistics exist with 0.
     EXPECT_EQ(player.stats.count("total_world music"), 1u);
     EXPECT_EQ(player.stats.count("unlock_genre_drum_and_bass"), 1u);
@@ -174,11 +175,12 @@ TEST(PlayerStateRecords, DeleteSaveFileLeavesAnEmptyFile) {
     std::ofstream(pattern + "/tunemoor2.xml") << "<user bandname=\"x\" nickname=\"y\"/>";
 
     PlayerState player;
+    PlayerSaveFile saveFile(player);
     player.saveFileName = "tunemoor2.xml";
-    player.DeleteSaveFile("tunemoor3.xml");  // missing: nothing happens
+    saveFile.DeleteSaveFile("tunemoor3.xml");  // missing: nothing happens
     EXPECT_FALSE(std::filesystem::exists(pattern + "/tunemoor3.xml"));
     EXPECT_EQ(player.saveFileName, "tunemoor2.xml");
-    player.DeleteSaveFile("tunemoor2.xml");
+    saveFile.DeleteSaveFile("tunemoor2.xml");
     EXPECT_TRUE(player.saveFileName.empty());
     EXPECT_EQ(std::filesystem::file_size(pattern + "/tunemoor2.xml"), 0u);
 

@@ -1,10 +1,13 @@
 // Noticing cloud changes made elsewhere, reloading after a refresh, and the
 // decisions when a sign-in brings another account's progress.
+#include "Source/Game/State/PlayerCloudSync.h"
+
 #include <cstring>
 
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/State/CloudServices.h"
+#include "Source/Game/State/PlayerSaveFile.h"
 #include "Source/Game/State/PlayerState.h"
 #include "Source/Game/State/SaveHost.h"
 #include "engine/core/events/NamedEvent.h"
@@ -20,12 +23,17 @@ bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && EqualsNoCaseSameLength(a.c_str(), b.c_str());
 }
 
-GameServices::UserChangeListener ConflictListener(PlayerState* player) {
-    return GameServices::UserChangeListener(player, &PlayerState::CheckCloudConflict);
+GameServices::UserChangeListener ConflictListener(PlayerCloudSync* sync) {
+    return GameServices::UserChangeListener(sync, &PlayerCloudSync::CheckCloudConflict);
 }
 
-GameServices::UserChangeListener RefreshListener(PlayerState* player) {
-    return GameServices::UserChangeListener(player, &PlayerState::OnCloudRefreshedLoad);
+GameServices::UserChangeListener RefreshListener(PlayerCloudSync* sync) {
+    return GameServices::UserChangeListener(sync, &PlayerCloudSync::OnCloudRefreshedLoad);
+}
+
+// An absent document or member reads as 0.
+int32_t IntOf(GameServices::CloudDocument* document, const char* key) {
+    return document ? document->GetInt(key, 0) : 0;
 }
 
 std::string BandNameOf(GameServices::CloudUser* user) {
@@ -37,7 +45,7 @@ std::string BandNameOf(GameServices::CloudUser* user) {
 
 }  // namespace
 
-void PlayerState::SyncWithCloud() {
+void PlayerCloudSync::SyncWithCloud() {
     if (BalanceSettings::GetInstance()->loadBackend != "orbwire") return;
     Gantry::NamedEvent("syncpoint").Send();
     GameServices::CloudUser* user = GameServices::GetPrimaryUser();
@@ -47,15 +55,15 @@ void PlayerState::SyncWithCloud() {
     user->AddChangeListener(ConflictListener(this));
 }
 
-void PlayerState::CheckCloudConflict() {
+void PlayerCloudSync::CheckCloudConflict() {
     GameServices::CloudUser* user = GameServices::GetPrimaryUser();
     if (!user) return;
     user->RemoveChangeListener(ConflictListener(this));
     SaveHost* host = GameServices::GetSaveHost();
     GameServices::CloudService* cloud = GameServices::GetCloudService();
-    cloudDocument = cloud ? cloud->GetDocument(user, "save") : nullptr;
-    if (cloudDocument) {
-        std::string device = GetCloudString("device");
+    GameServices::CloudDocument* save = cloud ? cloud->GetDocument(user, "save") : nullptr;
+    if (save) {
+        std::string device = save->GetString("device");
         const char* id = Gantry::DeviceInfo::Has(Gantry::DeviceInfo::kDeviceId)
                              ? Gantry::DeviceInfo::Get(Gantry::DeviceInfo::kDeviceId)
                              : nullptr;
@@ -71,24 +79,24 @@ void PlayerState::CheckCloudConflict() {
     }
 }
 
-void PlayerState::StartCloudSync(bool resumeAfterLoad) {
+void PlayerCloudSync::StartCloudSync(bool resumeAfterLoad) {
     Gantry::NamedEvent("syncpoint").Send();
-    cloudSyncPending = resumeAfterLoad ? 1 : 0;
+    resumePending_ = resumeAfterLoad;
     GameServices::CloudUser* user = GameServices::GetPrimaryUser();
     if (!user) return;
     user->RemoveChangeListener(RefreshListener(this));
     user->AddChangeListener(RefreshListener(this));
 }
 
-void PlayerState::OnCloudRefreshedLoad() {
+void PlayerCloudSync::OnCloudRefreshedLoad() {
     if (GameServices::CloudUser* user = GameServices::GetPrimaryUser())
         user->RemoveChangeListener(RefreshListener(this));
-    Load("tunemoor0.xml");
-    saveFileName.clear();
+    saveFile_.Load("tunemoor0.xml");
+    player_.saveFileName.clear();
     SaveHost* host = GameServices::GetSaveHost();
-    if (cloudSyncPending) {
+    if (resumePending_) {
         if (host) host->ResumeAfterLoad();
-        cloudSyncPending = 0;
+        resumePending_ = false;
     }
     if (host && host->IsStartScreenOpen() && g_startScreenRefreshes < 2) {
         ++g_startScreenRefreshes;
@@ -96,8 +104,8 @@ void PlayerState::OnCloudRefreshedLoad() {
     }
 }
 
-void PlayerState::OnAccountConflict(AccountMerge* merge) {
-    pendingAccountMerge = merge;
+void PlayerCloudSync::OnAccountConflict(AccountMerge* merge) {
+    pendingMerge_ = merge;
     SaveHost* host = GameServices::GetSaveHost();
     if (!host) return;
     GameServices::CloudUser* source = host->MergeSourceUser(merge);
@@ -106,10 +114,10 @@ void PlayerState::OnAccountConflict(AccountMerge* merge) {
     std::string second = BandNameOf(target);
 
     GameServices::CloudService* cloud = GameServices::GetCloudService();
-    cloudDocument = cloud && target ? cloud->GetDocument(target, "attrs") : nullptr;
-    earnedDrinks = GetCloudInt(ShortStatKeyOfVersion("drinks_earned", 4).c_str());
-    earnedCoins = GetCloudInt(ShortStatKeyOfVersion("coin_earned", 4).c_str());
-    earnedInspirado = GetCloudInt(ShortStatKeyOfVersion("insp_earned", 4).c_str());
+    GameServices::CloudDocument* attrs = cloud && target ? cloud->GetDocument(target, "attrs") : nullptr;
+    earnings_.drinks = IntOf(attrs, ShortStatKeyOfVersion("drinks_earned", 4).c_str());
+    earnings_.coins = IntOf(attrs, ShortStatKeyOfVersion("coin_earned", 4).c_str());
+    earnings_.inspirado = IntOf(attrs, ShortStatKeyOfVersion("insp_earned", 4).c_str());
 
     if (first.empty()) {
         ResolveAccountConflict();
@@ -120,23 +128,23 @@ void PlayerState::OnAccountConflict(AccountMerge* merge) {
     }
 }
 
-void PlayerState::ResolveAccountConflict() {
+void PlayerCloudSync::ResolveAccountConflict() {
     SaveHost* host = GameServices::GetSaveHost();
-    if (host) host->DeclineMerge(pendingAccountMerge);
-    saveFileName.clear();
+    if (host) host->DeclineMerge(pendingMerge_);
+    player_.saveFileName.clear();
     if (host) host->RequestReload();
 }
 
-void PlayerState::AcceptAccountMerge() {
-    if (SaveHost* host = GameServices::GetSaveHost()) host->StartMerge(pendingAccountMerge);
+void PlayerCloudSync::AcceptAccountMerge() {
+    if (SaveHost* host = GameServices::GetSaveHost()) host->StartMerge(pendingMerge_);
 }
 
-void PlayerState::OnAccountMergeFinished(void* /*sender*/, int result) {
+void PlayerCloudSync::OnAccountMergeFinished(void* /*sender*/, int result) {
     if (SaveHost* host = GameServices::GetSaveHost()) host->CloseWaitingIndicator();
     if (result == 1) ApplyCloudBalances();
 }
 
-void PlayerState::ApplyCloudBalances() {
+void PlayerCloudSync::ApplyCloudBalances() {
     GameServices::CloudUser* user = GameServices::GetPrimaryUser();
     GameServices::BankService* bank = GameServices::GetBankService();
     // Without a user or a bank there is no balance to take; the statistics
@@ -148,38 +156,38 @@ void PlayerState::ApplyCloudBalances() {
         const char* stat;
         int32_t* earned;
     };
-    const Row rows[] = {{"drinks", "energy_drinks", &earnedDrinks},
-                        {"cash", "cash", &earnedCoins},
-                        {"inspirado", "inspirado", &earnedInspirado}};
+    const Row rows[] = {{"drinks", "energy_drinks", &earnings_.drinks},
+                        {"cash", "cash", &earnings_.coins},
+                        {"inspirado", "inspirado", &earnings_.inspirado}};
     for (const Row& row : rows) {
         int32_t balance = 0;
         if (!bank->Adjust(user, row.currency, -*row.earned, balance)) continue;
-        stats[row.stat] = balance;
+        player_.stats[row.stat] = balance;
         *row.earned = 0;
     }
     user->EndTransaction();
     Gantry::NamedEvent("syncpoint").Send();
 }
 
-void PlayerState::StartFreshGame() {
-    Reset();
-    for (std::string& key : challengeKeys) key.clear();
-    saveFileName.clear();
-    for (QuestRecord*& slot : challengeSlots) slot = nullptr;
+void PlayerCloudSync::StartFreshGame() {
+    player_.Reset();
+    for (std::string& key : player_.challengeKeys) key.clear();
+    player_.saveFileName.clear();
+    for (QuestRecord*& slot : player_.challengeSlots) slot = nullptr;
     if (SaveHost* host = GameServices::GetSaveHost()) host->ClearWorkList();
-    vipListsDirty = 1;
-    savedSongCount = 0;
-    Save(1, nullptr);
+    player_.vipListsDirty = true;
+    player_.savedSongCount = 0;
+    saveFile_.Save(true, nullptr);
 }
 
-int PlayerState::GetDefaultBandState() {
+int PlayerCloudSync::GetDefaultBandState() {
     GameServices::CloudUser* user = GameServices::GetPrimaryUser();
     if (!user) return 0;
     if (!user->IsGuest()) return 2;
     GameServices::CloudService* cloud = GameServices::GetCloudService();
-    cloudDocument = cloud ? cloud->GetDocument(user, "attrs") : nullptr;
-    if (!cloudDocument) return 0;
-    return GetCloudInt(ShortStatKeyOfVersion("default_band", 4).c_str()) > 0 ? 1 : 0;
+    GameServices::CloudDocument* attrs = cloud ? cloud->GetDocument(user, "attrs") : nullptr;
+    if (!attrs) return 0;
+    return IntOf(attrs, ShortStatKeyOfVersion("default_band", 4).c_str()) > 0 ? 1 : 0;
 }
 
 }  // namespace Tunemoor

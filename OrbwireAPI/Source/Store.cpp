@@ -353,14 +353,19 @@ IStoreItem* StoreProvider::GetRandomItemWithTag(const char* tag) {
     if (tag == nullptr) return nullptr;
     std::vector<StoreItem*> tagged;
     int64_t total = 0;
+    bool negative = false;
     for (const auto& [key, item] : items_) {
         if (!item->HasTag(tag)) continue;
         tagged.push_back(item.Get());
-        // A negative weight counts as none.
+        // A negative weight counts as none, so the walk stays inside the list.
+        negative = negative || item->GetBundleWeight() < 0;
         total += item->GetBundleWeight() > 0 ? item->GetBundleWeight() : 0;
     }
     if (tagged.empty()) return nullptr;
+    // All weights 0: every item counts 1. Weights that only reach 0 through
+    // negative ones give nothing to draw.
     const bool uniform = total == 0;
+    if (uniform && negative) return nullptr;
     if (uniform) total = static_cast<int64_t>(tagged.size());
     const int64_t r = std::rand() % total;
     int64_t running = 0;

@@ -15,8 +15,16 @@
 
 namespace Orbwire {
 
+class AchievementProvider;
+class AsyncProvider;
 class Auth;
+class BankProvider;
+struct Catalogues;
 class Client;
+class InventoryProvider;
+class LeaderboardProvider;
+class NewsProvider;
+class StoreProvider;
 class CloudObjectProvider;
 class DataFile;
 class DownloadManager;
@@ -88,6 +96,16 @@ public:
     virtual User* CreateUser();
     virtual CloudObjectProvider* GetCloudObjectProvider();  // reference added
     virtual FriendsProvider* GetFriendsProvider();  // reference added
+    // The catalogue areas; each result carries a reference for the caller.
+    virtual BankProvider* GetBankProvider();
+    virtual InventoryProvider* GetInventoryProvider();
+    virtual StoreProvider* GetStoreProvider();
+    virtual AchievementProvider* GetAchievementProvider();
+    virtual LeaderboardProvider* GetLeaderboardProvider();
+    virtual AsyncProvider* GetAsyncProvider();
+    virtual NewsProvider* GetNewsProvider();
+    // Feeds the catalogue areas from a verified static-data set.
+    void ApplyCatalogues(const StaticData& data, bool isV3);
     // Stores both unless they equal the current ones. The universe is outside
     // input: it must be https, or http to a loopback host; any other text
     // leaves the client without a service (requests fail at once).
@@ -152,6 +170,7 @@ private:
     RefPtr<FriendsProvider> friends_;
     std::unique_ptr<DownloadManager> downloads_;
     Value deviceRecord_;
+    std::unique_ptr<Catalogues> catalogues_;
 };
 
 }  // namespace Orbwire

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "OrbwireAPI/Public/Auth.h"
+#include "OrbwireAPI/Public/Catalogues.h"
 #include "OrbwireAPI/Public/CloudObject.h"
 #include "OrbwireAPI/Public/DataFile.h"
 #include "OrbwireAPI/Public/DownloadManager.h"
@@ -78,6 +79,7 @@ Client::Client(const ClientConfig& config, IHost* host)
     cloudObjects_ = new CloudObjectProvider(this);
     friends_ = new FriendsProvider(this);
     queue_ = std::make_unique<RequestQueue>();
+    catalogues_ = std::make_unique<Catalogues>(this);
 }
 
 Client::~Client() {
@@ -94,6 +96,7 @@ Client::~Client() {
     cloudObjects_->Clear();
     cloudObjects_.Reset();
     staticData_.reset();
+    catalogues_.reset();
     // Each user saves its files as it goes.
     for (const auto& entry : users_) entry.second->DropListeners();
     users_.clear();

@@ -30,6 +30,8 @@ class DataFile;
 class DownloadManager;
 class FriendsProvider;
 class Leagues;
+class LuaScriptRegistry;
+class LuaVM;
 class ServerTime;
 class Settings;
 class StaticData;
@@ -127,6 +129,9 @@ public:
     // Null until Start.
     DownloadManager* GetDownloadManager() const { return downloads_.get(); }
     const Value& GetDeviceRecord() const { return deviceRecord_; }
+    // The script host (no reference added) and the script tables by script id.
+    LuaVM* GetLuaVM() const { return lua_.Get(); }
+    LuaScriptRegistry* GetScriptRegistry() const { return scripts_.get(); }
 
     // Records the GUID of an account in "UserList.json" and saves it.
     void RegisterUserGuid(const std::string& guid, const std::string& orbwireId);
@@ -145,6 +150,8 @@ private:
 
     ListenerSet<IClientListener> listeners_;
     RefPtr<IHost> host_;
+    RefPtr<LuaVM> lua_;
+    std::unique_ptr<LuaScriptRegistry> scripts_;
     std::string gameFamily_;
     std::string universe_;
     std::string buildId_;

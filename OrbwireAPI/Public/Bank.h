@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "OrbwireAPI/Public/LuaReference.h"
 #include "OrbwireAPI/Public/RefCounted.h"
 #include "OrbwireAPI/Public/Value.h"
 
@@ -185,10 +186,13 @@ public:
     int32_t GetCurrency(ICurrency* currency) override;
     int32_t ModifyCurrencyById(const char* id, int32_t delta) override;
     int32_t ModifyCurrency(ICurrency* currency, int32_t delta) override;
+    // Per-object data of the scripts; null without a script host.
+    LuaReference* GetScriptTable() const { return scriptTable_.Get(); }
 
 private:
     ~Bank() override;
     ListenerSet<IBankListener> listeners_;
+    RefPtr<LuaReference> scriptTable_;
     Client* client_;
     RefPtr<User> user_;
 };
@@ -205,12 +209,14 @@ public:
     int32_t ModifyItemCount(IStoreItem* item, int32_t delta) override;
     int32_t GetInventoryCount() override;
     const char* GetInventoryItem(int32_t index) override;
+    LuaReference* GetScriptTable() const { return scriptTable_.Get(); }
 
 private:
     ~Inventory() override;
     // What the item's script makes of a delta; the delta itself without one.
     int32_t ScriptedDelta(const std::string& id, int32_t delta);
     ListenerSet<IInventoryListener> listeners_;
+    RefPtr<LuaReference> scriptTable_;
     Client* client_;
     RefPtr<User> user_;
 };

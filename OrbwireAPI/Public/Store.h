@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "OrbwireAPI/Public/LuaReference.h"
 #include "OrbwireAPI/Public/RefCounted.h"
 #include "OrbwireAPI/Public/Value.h"
 
@@ -132,6 +133,8 @@ public:
     const std::string& GetScriptId() const { return scriptId_; }
     bool IsPurchasedWithVirtualCurrency() const { return purchasedWithVirtualCurrency_; }
     bool IsBundle() const { return isBundle_; }
+    // Per-object data of the scripts; a named script's table is its "__data".
+    LuaReference* GetScriptTable() const { return scriptTable_.Get(); }
 
     // Refills from one record; members of the wrong type keep the old value.
     void Fill(const Value& record, CatalogueFormat format);
@@ -144,6 +147,7 @@ private:
     void AddPrice(const std::string& currency, int32_t amount);
 
     ListenerSet<IStoreItemListener> listeners_;
+    RefPtr<LuaReference> scriptTable_;
     Client* client_;
     std::string referenceId_;
     std::vector<std::string> tags_;
@@ -169,15 +173,17 @@ private:
 
 class ItemGroup final : public IItemGroup {
 public:
-    explicit ItemGroup(Client* client) : client_(client) {}
+    explicit ItemGroup(Client* client);
     const char* GetReferenceId() const override { return referenceId_.c_str(); }
     const char* GetName() const override { return name_.c_str(); }
     int32_t GetItemCount() const override { return static_cast<int32_t>(items_.size()); }
     const char* GetItem(int32_t index) const override;
     void Fill(const Value& record);
+    LuaReference* GetScriptTable() const { return scriptTable_.Get(); }
 
 private:
     ~ItemGroup() override = default;
+    RefPtr<LuaReference> scriptTable_;
     Client* client_;
     std::string referenceId_;
     std::string name_;

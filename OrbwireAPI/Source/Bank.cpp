@@ -1,6 +1,8 @@
 #include "OrbwireAPI/Public/Bank.h"
 
 #include "OrbwireAPI/Public/Client.h"
+#include "OrbwireAPI/Public/LuaExports.h"
+#include "OrbwireAPI/Public/LuaVM.h"
 #include "OrbwireAPI/Public/Store.h"
 #include "OrbwireAPI/Public/User.h"
 #include "OrbwireAPI/Source/CatalogueRead.h"
@@ -16,6 +18,12 @@ constexpr const char* kInventorySection = "inventory";
 constexpr const char* kInventoryAmount = "count";
 
 const char* Text(const char* s) { return s != nullptr ? s : ""; }
+
+// An empty table of the client's script host for one object, or null.
+RefPtr<LuaReference> NewScriptTable(Client* client) {
+    LuaVM* vm = client != nullptr ? client->GetLuaVM() : nullptr;
+    return vm != nullptr ? RefPtr<LuaReference>::Adopt(vm->NewScriptTable()) : RefPtr<LuaReference>();
+}
 
 }  // namespace
 
@@ -127,7 +135,7 @@ void BankProvider::LoadCurrencies(const Value& file, bool v3) {
 
 // ---- bank -------------------------------------------------------------------
 
-Bank::Bank(Client* client, User* user) : client_(client), user_(user) {}
+Bank::Bank(Client* client, User* user) : scriptTable_(NewScriptTable(client)), client_(client), user_(user) {}
 Bank::~Bank() = default;
 
 User* Bank::GetUser() {
@@ -197,7 +205,8 @@ IInventory* InventoryProvider::GetInventory(User* user) {
 
 // ---- inventory --------------------------------------------------------------
 
-Inventory::Inventory(Client* client, User* user) : client_(client), user_(user) {}
+Inventory::Inventory(Client* client, User* user)
+    : scriptTable_(NewScriptTable(client)), client_(client), user_(user) {}
 Inventory::~Inventory() = default;
 
 User* Inventory::GetUser() {
@@ -214,7 +223,18 @@ int32_t Inventory::GetItemCount(IStoreItem* item) {
     return item != nullptr ? GetItemCountById(item->GetReferenceId()) : 0;
 }
 
-int32_t Inventory::ScriptedDelta(const std::string&, int32_t delta) { return delta; }
+int32_t Inventory::ScriptedDelta(const std::string& id, int32_t delta) {
+    RefPtr<StoreProvider> store = RefPtr<StoreProvider>::Adopt(client_->GetStoreProvider());
+    StoreItem* item = store->FindItem(id);
+    if (item == nullptr || client_->GetLuaVM() == nullptr) return delta;
+    ScriptMethodCall call;
+    call.Begin(client_->GetLuaVM(), static_cast<RefCounted*>(static_cast<IStoreItem*>(item)),
+               GetLuaTypeId(LuaExportType::kStoreItem), "OnAddedToInventory");
+    call.AddUser(user_.Get());
+    call.AddInt(delta);
+    int32_t changed = 0;
+    return call.CallInt(changed) ? changed : delta;
+}
 
 int32_t Inventory::ModifyItemCountById(const char* id, int32_t delta) {
     if (id == nullptr || !user_) return 0;

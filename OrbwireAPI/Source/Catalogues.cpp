@@ -2,6 +2,7 @@
 
 #include "OrbwireAPI/Public/Client.h"
 #include "OrbwireAPI/Public/CloudObject.h"
+#include "OrbwireAPI/Public/LuaScripts.h"
 #include "OrbwireAPI/Public/StaticData.h"
 
 namespace Orbwire {
@@ -57,6 +58,7 @@ void Catalogues::Apply(const StaticData& data, bool isV3) {
         kinds->LoadKinds(file(StaticDataKind::kCloudObjects));
         RefPtr<Settings> settings = RefPtr<Settings>::Adopt(client->GetSettings());
         settings->Apply(&file(StaticDataKind::kSettings));
+        if (LuaScriptRegistry* scripts = client->GetScriptRegistry()) scripts->RunClientScripts(file(StaticDataKind::kScripts));
         return;
     }
     for (StaticDataKind k : kV2Kinds)

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "OrbwireAPI/Public/Client.h"
+#include "OrbwireAPI/Public/LuaScripts.h"
+#include "OrbwireAPI/Public/LuaVM.h"
 #include "OrbwireAPI/Source/CatalogueRead.h"
 
 namespace Orbwire {
@@ -18,6 +20,11 @@ using namespace CatalogueRead;
 constexpr const char* kRealMoney = "real";
 
 const char* Text(const char* s) { return s != nullptr ? s : ""; }
+
+RefPtr<LuaReference> NewScriptTable(Client* client) {
+    LuaVM* vm = client != nullptr ? client->GetLuaVM() : nullptr;
+    return vm != nullptr ? RefPtr<LuaReference>::Adopt(vm->NewScriptTable()) : RefPtr<LuaReference>();
+}
 
 template <typename T>
 T* Hand(const RefPtr<T>& p) {
@@ -48,7 +55,7 @@ bool StorePrice::GetAmount(const char* currency, int32_t* amount) const {
 
 // ---- items ------------------------------------------------------------------
 
-StoreItem::StoreItem(Client* client) : client_(client) {}
+StoreItem::StoreItem(Client* client) : scriptTable_(NewScriptTable(client)), client_(client) {}
 
 StoreItem::~StoreItem() {
     if (scriptData_ != nullptr) scriptData_->Release();
@@ -142,7 +149,11 @@ void StoreItem::FillV3(const Value& record) {
     }
     Int(record, "itemDefaultQty", defaultQuantity_);
     Int(record, "itemMaxQty", maximumCount_);
-    String(record, "itemScriptId", scriptId_);
+    if (String(record, "itemScriptId", scriptId_) && scriptTable_ && client_->GetScriptRegistry() != nullptr) {
+        // The item's methods are found through the named script's table.
+        if (LuaReference* shared = client_->GetScriptRegistry()->GetScriptTable(scriptId_))
+            scriptTable_->SetFieldReference("__data", shared);
+    }
     if (const Value* data = Object(record, "itemScriptData")) {
         auto* shared = const_cast<Value*>(data);
         shared->AddRef();
@@ -202,6 +213,8 @@ void StoreItem::FillV2(const Value& record) {
 }
 
 // ---- item groups ------------------------------------------------------------
+
+ItemGroup::ItemGroup(Client* client) : scriptTable_(NewScriptTable(client)), client_(client) {}
 
 const char* ItemGroup::GetItem(int32_t index) const {
     if (index < 0 || index >= GetItemCount()) return nullptr;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -422,6 +423,47 @@ TEST_F(CatalogueTest, AchievementProgressGoesThroughTransactions) {
     EXPECT_EQ(user_->GetPendingList().GetGroups().front()->GetCount(), 2u);
     EXPECT_EQ(user_->GetData()->FindMember("achievements")->FindMember("hit")->ToJson(),
               R"({"achievementId":"hit","ts":0,"progress":102})");
+}
+
+// ---- the shipped set ----------------------------------------------------------
+
+TEST(ShippedCatalogueTest, TheBundlesSetFeedsEveryCatalogueArea) {
+    const std::string folder = OrbwireTesting::MakeTempFolder("orbwire-shipped-catalogue-");
+    {
+        RefPtr<OrbwireTesting::TestHost> host = new OrbwireTesting::TestHost(folder, TUNEMOOR_STAGE_DIR);
+        RefPtr<Client> client = RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "build-1", "linux"}, host.Get()));
+        client->Start();
+        RefPtr<BankProvider> bank = RefPtr<BankProvider>::Adopt(client->GetBankProvider());
+        ASSERT_EQ(bank->GetCurrencyCount(), 3);
+        for (const char* id : {"cash", "inspirado", "drinks"}) EXPECT_TRUE(RefPtr<ICurrency>::Adopt(bank->GetCurrencyById(id))) << id;
+
+        RefPtr<StoreProvider> store = RefPtr<StoreProvider>::Adopt(client->GetStoreProvider());
+        std::set<std::string> currencies;
+        for (int32_t i = 0; i < store->GetItemCount(); ++i) {
+            RefPtr<IStoreItem> item = RefPtr<IStoreItem>::Adopt(store->GetItemByIndex(i));
+            for (int32_t p = 0; p < item->GetPriceCount(); ++p) currencies.insert(item->GetPriceCurrencyId(p));
+        }
+        EXPECT_EQ(currencies, (std::set<std::string>{"cash", "inspirado", "drinks", "real"}));
+        RefPtr<IStoreItem> real = RefPtr<IStoreItem>::Adopt(store->GetItem("inspirado_pack"));
+        ASSERT_TRUE(real);
+        EXPECT_EQ(real->GetPaymentMethods(), 2);
+        EXPECT_STREQ(real->GetSku("Apple"), "com.tunemoor.inspirado.small");
+        char price[16];
+        ASSERT_TRUE(real->GetDisplayCost("Apple", nullptr, price, sizeof price));
+        EXPECT_STREQ(price, "0.99");
+        EXPECT_TRUE(static_cast<StoreItem*>(RefPtr<IStoreItem>::Adopt(store->GetItem("starter_bundle")).Get())->IsBundle());
+        auto* scripted = static_cast<StoreItem*>(RefPtr<IStoreItem>::Adopt(store->GetItem("spare_strings")).Get());
+        EXPECT_EQ(scripted->GetScriptId(), "launch_bonus");
+        EXPECT_EQ(store->GetItemGroupCount(), 4);
+
+        RefPtr<AchievementProvider> achievements = RefPtr<AchievementProvider>::Adopt(client->GetAchievementProvider());
+        EXPECT_EQ(achievements->GetAchievementCount(), 2);
+        RefPtr<LeaderboardProvider> boards = RefPtr<LeaderboardProvider>::Adopt(client->GetLeaderboardProvider());
+        EXPECT_TRUE(RefPtr<Leaderboard>::Adopt(boards->GetLeaderboard("fans")));
+        RefPtr<Value> settings = RefPtr<Value>::Adopt(RefPtr<Settings>::Adopt(client->GetSettings())->GetValues());
+        EXPECT_STREQ(settings->GetMemberByString("maxDrinks")->AsString(""), "10");
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "OrbwireAPI/Public/IUser.h"
 #include "OrbwireAPI/Public/User.h"
 #include "OrbwireAPI/Public/Value.h"
-#include "OrbwireAPI/Source/LuaExportKit.h"
+#include "OrbwireAPI/Source/LuaExportedTypes.h"
 #include "OrbwireAPI/Source/LuaLookup.h"
 #include "OrbwireAPI/Source/LuaStoreExports.h"
 
@@ -52,7 +52,13 @@ void PushLuaObject(LuaVM* vm, LuaExportType type, RefCounted* object) {
 }
 
 void PushLuaConstValue(LuaVM* vm, Value* value) {
-    if (value != nullptr) value->AddRef();
+    // A value nobody holds a reference to lives inside another object: the
+    // userdata's release would delete it there. Scripts get a copy instead.
+    if (value != nullptr && value->GetRefCount() == 0) {
+        value = value->Clone();
+    } else if (value != nullptr) {
+        value->AddRef();
+    }
     LuaReference* meta = vm->GetTypeTable(GetLuaTypeId(LuaExportType::kConstValue), GetLuaTypeName(LuaExportType::kConstValue));
     vm->PushObject(GetLuaTypeId(LuaExportType::kValue), static_cast<RefCounted*>(value), meta);
     if (meta != nullptr) meta->Release();
@@ -72,35 +78,6 @@ void FillTypeTable(LuaVM* vm, LuaExportType type, lua_CFunction gc, lua_CFunctio
     for (size_t i = 0; i < count; ++i) table->SetFieldFunction(methods[i].name, methods[i].function);
     table->Release();
 }
-
-// --- Orbwire::IUser --------------------------------------------------------
-
-template <>
-struct Exported<IUser> {
-    static constexpr LuaExportType kType = LuaExportType::kUser;
-    static constexpr const char* kSelf = "user";
-    // A user record of the library has a script table; other implementations none.
-    static LuaReference* ScriptTable(IUser* user) {
-        auto* record = dynamic_cast<User*>(user);
-        return record != nullptr ? record->GetScriptTable() : nullptr;
-    }
-};
-
-// --- Orbwire::IOrbwireProvider ---------------------------------------------
-
-template <>
-struct Exported<Client> {
-    static constexpr LuaExportType kType = LuaExportType::kOrbwireProvider;
-    static constexpr const char* kSelf = "orbwire";
-};
-
-// --- Orbwire::IValue -------------------------------------------------------
-
-template <>
-struct Exported<Value> {
-    static constexpr LuaExportType kType = LuaExportType::kValue;
-    static constexpr const char* kSelf = "v";
-};
 
 namespace {
 

@@ -484,6 +484,7 @@ bool LuaVM::SuspendAllocationFailures() {
 
 bool LuaVM::Call(int32_t args, int32_t results) {
     lua_State* L = state_;
+    if (L == nullptr) return false;
     const bool outermost = callDepth_ == 0;
     if (outermost) {
         instructions_ = 0;

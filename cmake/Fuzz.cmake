@@ -31,12 +31,17 @@ endmacro()
 fuzz_seed_dirs(zip_archive bxml ui_screen string_table texture_readers atlas_file sprite_sheet svg raw_image
                dns_message input_bindings param_blob player_save_xml cloud_documents packed_records
                remote_config ogg_vorbis script_args orbwire_json orbwire_reply binmodel object_tree
-               ptc_file studio_room studio_nodes texture_compositor orbwire_journal)
+               ptc_file studio_room studio_nodes texture_compositor orbwire_journal orbwire_lua)
 
 # Journals: the repeated changes compaction folds, and a parent-level set
 # after child edits that it must not move ahead of them.
 file(WRITE ${_seeds}/orbwire_journal/fold.json "[0,\"a\",20,\"x\",1,20,\"x\",2,1,20,\"y\",5,30,\"s\",\"ab\",30,\"s\",\"cd\"]")
 file(WRITE ${_seeds}/orbwire_journal/flush.json "[0,\"a\",20,\"x\",1,1,10,\"a\",{},0,60,\"a\",\"b\"]")
+
+# Scripts: a class with a method, a loop that runs out of budget, a sandbox probe.
+file(WRITE ${_seeds}/orbwire_lua/class.lua "A = {__index = OOIndex} function A.f(self) return 1 end a = setmetatable({}, A) return a:f()")
+file(WRITE ${_seeds}/orbwire_lua/loop.lua "local t = {} while true do t[#t + 1] = string.rep('x', 99) end")
+file(WRITE ${_seeds}/orbwire_lua/probe.lua "return load, os.execute, io, include('../x.lua'), compile('/etc/passwd')")
 
 # Archives from the packer, in each of its encryption methods.
 set(_archive_src ${CMAKE_SOURCE_DIR}/tests/data/archive/DataIOS)

@@ -39,6 +39,10 @@ inline constexpr Default kDefaults[] = {
     {"ORBWIRE_MAX_BODY_BYTES", "16777216"},
     {"ORBWIRE_MESSAGE_IV", "6C0DE2F9B17E4D2A"},
     {"ORBWIRE_MESSAGE_KEY", "5F2E94A07B3DC168"},
+    // The script sandbox: VM instructions per outermost call, and the bytes
+    // the whole script state may hold; past either the script is stopped.
+    {"ORBWIRE_SCRIPT_INSTRUCTION_LIMIT", "50000000"},
+    {"ORBWIRE_SCRIPT_MEMORY_BYTES", "67108864"},
     // The online service's short links; the update link is this followed by the build id.
     {"ORBWIRE_SHORT_LINK_URL", "https://go.tunemoor.example/"},
     // The RSA-1024 key (e = 65537) that signs the static data; the build signs

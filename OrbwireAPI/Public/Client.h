@@ -15,13 +15,23 @@
 
 namespace Orbwire {
 
+class AchievementProvider;
+class AsyncProvider;
 class Auth;
+class BankProvider;
+struct Catalogues;
 class Client;
+class InventoryProvider;
+class LeaderboardProvider;
+class NewsProvider;
+class StoreProvider;
 class CloudObjectProvider;
 class DataFile;
 class DownloadManager;
 class FriendsProvider;
 class Leagues;
+class LuaScriptRegistry;
+class LuaVM;
 class ServerTime;
 class Settings;
 class StaticData;
@@ -86,6 +96,16 @@ public:
     virtual User* CreateUser();
     virtual CloudObjectProvider* GetCloudObjectProvider();  // reference added
     virtual FriendsProvider* GetFriendsProvider();  // reference added
+    // The catalogue areas; each result carries a reference for the caller.
+    virtual BankProvider* GetBankProvider();
+    virtual InventoryProvider* GetInventoryProvider();
+    virtual StoreProvider* GetStoreProvider();
+    virtual AchievementProvider* GetAchievementProvider();
+    virtual LeaderboardProvider* GetLeaderboardProvider();
+    virtual AsyncProvider* GetAsyncProvider();
+    virtual NewsProvider* GetNewsProvider();
+    // Feeds the catalogue areas from a verified static-data set.
+    void ApplyCatalogues(const StaticData& data, bool isV3);
     // Stores both unless they equal the current ones. The universe is outside
     // input: it must be https, or http to a loopback host; any other text
     // leaves the client without a service (requests fail at once).
@@ -109,6 +129,9 @@ public:
     // Null until Start.
     DownloadManager* GetDownloadManager() const { return downloads_.get(); }
     const Value& GetDeviceRecord() const { return deviceRecord_; }
+    // The script host (no reference added) and the script tables by script id.
+    LuaVM* GetLuaVM() const { return lua_.Get(); }
+    LuaScriptRegistry* GetScriptRegistry() const { return scripts_.get(); }
 
     // Records the GUID of an account in "UserList.json" and saves it.
     void RegisterUserGuid(const std::string& guid, const std::string& orbwireId);
@@ -127,6 +150,8 @@ private:
 
     ListenerSet<IClientListener> listeners_;
     RefPtr<IHost> host_;
+    RefPtr<LuaVM> lua_;
+    std::unique_ptr<LuaScriptRegistry> scripts_;
     std::string gameFamily_;
     std::string universe_;
     std::string buildId_;
@@ -145,6 +170,7 @@ private:
     RefPtr<FriendsProvider> friends_;
     std::unique_ptr<DownloadManager> downloads_;
     Value deviceRecord_;
+    std::unique_ptr<Catalogues> catalogues_;
 };
 
 }  // namespace Orbwire

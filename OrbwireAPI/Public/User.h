@@ -17,6 +17,7 @@ namespace Orbwire {
 
 class Client;
 class DataFile;
+class LuaReference;
 class Request;
 class TransactionGroup;
 class TransactionLedger;
@@ -91,6 +92,8 @@ public:
     void ClearTokenOnAuthError(const Value* error);
 
     Client* GetClient() const { return client_; }
+    // The fields scripts keep on this user (null without a script host).
+    LuaReference* GetScriptTable() const { return scriptTable_.Get(); }
     bool IsSyncInFlight() const { return syncInFlight_; }
     bool IsSyncScheduled() const { return syncScheduled_; }
     TransactionList& GetPendingList();
@@ -139,6 +142,7 @@ private:
 
     ListenerSet<IUserListener> listeners_;
     Client* client_;
+    RefPtr<LuaReference> scriptTable_;
     std::string guid_;
     RefPtr<DataFile> localData_;
     RefPtr<DataFile> profile_;

@@ -4,11 +4,15 @@
 #include <vector>
 
 #include "OrbwireAPI/Public/Auth.h"
+#include "OrbwireAPI/Public/Catalogues.h"
 #include "OrbwireAPI/Public/CloudObject.h"
 #include "OrbwireAPI/Public/DataFile.h"
 #include "OrbwireAPI/Public/DownloadManager.h"
 #include "OrbwireAPI/Public/Friends.h"
 #include "OrbwireAPI/Public/Leagues.h"
+#include "OrbwireAPI/Public/LuaExports.h"
+#include "OrbwireAPI/Public/LuaScripts.h"
+#include "OrbwireAPI/Public/LuaVM.h"
 #include "OrbwireAPI/Public/ServerTime.h"
 #include "OrbwireAPI/Public/StaticData.h"
 #include "OrbwireAPI/Public/User.h"
@@ -63,6 +67,11 @@ Client* Client::Create(const ClientConfig& config, IHost* host) {
 Client::Client(const ClientConfig& config, IHost* host)
     : host_(host), gameFamily_(config.gameFamily), buildId_(config.buildId), platform_(config.platform) {
     SetUniverse(config.universe, config.buildId);
+    lua_ = RefPtr<LuaVM>::Adopt(LuaVM::Create());
+    // Files that scripts include come from the client's own script folder only.
+    lua_->SetScriptFolder(BuildSavePath("scripts"));
+    RegisterLuaExports(lua_.Get(), this);
+    scripts_ = std::make_unique<LuaScriptRegistry>(lua_.Get());
     settings_ = new Settings();
     leagues_ = new Leagues(this);
     serverTime_ = new ServerTime(this);
@@ -70,9 +79,13 @@ Client::Client(const ClientConfig& config, IHost* host)
     cloudObjects_ = new CloudObjectProvider(this);
     friends_ = new FriendsProvider(this);
     queue_ = std::make_unique<RequestQueue>();
+    catalogues_ = std::make_unique<Catalogues>(this);
 }
 
 Client::~Client() {
+    // Objects that scripts still hold are released while the client is whole.
+    scripts_.reset();
+    lua_->Close();
     // The queue fails what is still in flight; a handler that sends again
     // then fails at once instead of reaching the queue being destroyed.
     universe_.clear();
@@ -83,6 +96,7 @@ Client::~Client() {
     cloudObjects_->Clear();
     cloudObjects_.Reset();
     staticData_.reset();
+    catalogues_.reset();
     // Each user saves its files as it goes.
     for (const auto& entry : users_) entry.second->DropListeners();
     users_.clear();
@@ -94,6 +108,7 @@ Client::~Client() {
     leagues_.Reset();
     settings_.Reset();
     listeners_.Clear();
+    lua_.Reset();
     host_.Reset();
 }
 

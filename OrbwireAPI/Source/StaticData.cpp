@@ -16,15 +16,6 @@ constexpr const char* kKindNames[] = {"Catalogue", "Items",        "Categories",
 constexpr const char* kOfflineInfoName = "offlineInfo";
 constexpr const char* kOfflineSuffix = ".offline";
 
-const StaticDataKind kV3Kinds[] = {StaticDataKind::kItems,        StaticDataKind::kLeaderboards,
-                                   StaticDataKind::kPaymentProviders, StaticDataKind::kAchievements,
-                                   StaticDataKind::kCurrencies,   StaticDataKind::kScripts,
-                                   StaticDataKind::kItemGroups,   StaticDataKind::kCloudObjects,
-                                   StaticDataKind::kSettings};
-const StaticDataKind kV2Kinds[] = {StaticDataKind::kCatalogue, StaticDataKind::kCategories,
-                                   StaticDataKind::kPaymentProviders, StaticDataKind::kAchievements,
-                                   StaticDataKind::kCurrencies};
-
 }  // namespace
 
 StaticDataKind StaticData::KindOfName(const std::string& name) {
@@ -136,19 +127,6 @@ bool StaticData::HasData(StaticDataKind kind) const {
     return file != nullptr && !file->GetData()->IsNull();
 }
 
-void StaticData::Apply(bool isV3) {
-    // The catalogue, bank, achievement, leaderboard and cloud-object areas take
-    // their files when they exist; the settings are applied here.
-    if (isV3) {
-        for (StaticDataKind k : kV3Kinds)
-            if (!HasData(k)) return;
-    } else {
-        for (StaticDataKind k : kV2Kinds)
-            if (!HasData(k)) return;
-        if (!HasData(StaticDataKind::kSettings)) return;
-    }
-    RefPtr<Settings> settings = RefPtr<Settings>::Adopt(client_->GetSettings());
-    settings->Apply(GetFile(StaticDataKind::kSettings)->GetData());
-}
+void StaticData::Apply(bool isV3) { client_->ApplyCatalogues(*this, isV3); }
 
 }  // namespace Orbwire

@@ -5,6 +5,7 @@
 #include "OrbwireAPI/Public/Client.h"
 #include "OrbwireAPI/Public/Crypto.h"
 #include "OrbwireAPI/Public/DataFile.h"
+#include "OrbwireAPI/Public/LuaReference.h"
 #include "OrbwireAPI/Public/Transaction.h"
 #include "OrbwireAPI/Public/TransactionLedger.h"
 
@@ -51,6 +52,8 @@ User::User(Client* client, const std::string& guid) : client_(client), guid_(gui
 User::User(Client* client) : client_(client), guid_(NewGuid()) { Load(); }
 
 void User::Load() {
+    if (client_ != nullptr && client_->GetLuaVM() != nullptr)
+        scriptTable_ = RefPtr<LuaReference>::Adopt(client_->GetLuaVM()->NewScriptTable());
     auto open = [this](const char* name) {
         RefPtr<DataFile> file = new DataFile(client_, client_->BuildUserPath(name, guid_));
         file->Load();

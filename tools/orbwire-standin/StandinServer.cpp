@@ -10,6 +10,7 @@
 #include "OrbwireAPI/Public/Envelope.h"
 #include "OrbwireAPI/Public/Value.h"
 #include "tools/orbwire-standin/Accounts.h"
+#include "tools/orbwire-standin/CatalogueServices.h"
 #include "tools/orbwire-standin/CloudObjectsService.h"
 #include "tools/orbwire-standin/StandinDownloads.h"
 
@@ -201,6 +202,15 @@ void Server::HandleService(const std::string& service, const httplib::Request& r
                                  *offer))
                 offer->SetAsValue(nullptr);
         }
+    } else if (IsCatalogueService(service)) {
+        const bool answered = state_.Modify([&](Value& s) {
+            return AnswerCatalogueCall(s, service, method, *params, *reply, error, port_, static_cast<uint32_t>(now));
+        });
+        if (!answered) {
+            Value* e = reply->GetMemberByString("error");
+            e->AppendInt(1);
+            e->AppendString(error.c_str());
+        }
     } else if (!Answer(service, method, *params, *result, error)) {
         Value* e = reply->GetMemberByString("error");
         e->AppendInt(1);
@@ -344,6 +354,14 @@ void Server::HandleControl(const httplib::Request& req, httplib::Response& res) 
         nextUtcText_ = utc->AsString("");
     }
     state_.Modify([&](Value& s) { ApplyAccountControls(s, *command, *answer); });
+    // Catalogue state: set when given, read back with "read<Name>".
+    for (const char* name : {"leaderboards", "matches", "news"}) {
+        if (const Value* given = command->FindMember(name))
+            state_.Modify([&](Value& s) { s.GetMemberByString(name)->SetAsValue(given); });
+    }
+    if (const Value* read = command->FindMember("readState"); read != nullptr && read->IsString()) {
+        state_.Read([&](Value& s) { answer->GetMemberByString("state")->SetAsValue(s.FindMember(read->AsString(""))); });
+    }
     if (const Value* friends = command->FindMember("friends")) {
         state_.Modify([&](Value& s) { s.GetMemberByString("friends")->SetAsValue(friends); });
     }

@@ -1,0 +1,216 @@
+#include "OrbwireAPI/Source/LuaLookup.h"
+
+#include <lua.hpp>
+
+namespace Orbwire {
+
+namespace {
+
+// Class chains and data chains deeper than this read as nil: a cycle made by
+// a script ends here instead of recursing without end.
+constexpr int kMaxChainDepth = 32;
+
+constexpr LuaTypeId kKeyTypes[] = {LTYPE_STRING, LTYPE_NUMBER};
+
+bool KeyIsUsable(LuaVM* vm) { return vm->IsOneOfTypes(2, kKeyTypes, 2); }
+
+#define ORBWIRE_LUA_BAD_KEY(vm) ORBWIRE_LUA_FAIL(vm, "Argument #2 named name got wrong type.")
+
+bool IsKeyNamed(lua_State* L, int key, const char* name) {
+    if (lua_type(L, key) != LUA_TSTRING) return false;
+    lua_pushstring(L, name);
+    const bool equal = lua_rawequal(L, key, -1) != 0;
+    lua_pop(L, 1);
+    return equal;
+}
+
+// Pushes DeepTableSearch(t, key): the raw field, else climbing __super.
+void PushTableSearch(lua_State* L, int t, int key) {
+    t = lua_absindex(L, t);
+    key = lua_absindex(L, key);
+    const bool superKey = IsKeyNamed(L, key, "__super");
+    lua_pushvalue(L, t);
+    for (int depth = 1;; ++depth) {
+        lua_pushvalue(L, key);
+        lua_rawget(L, -2);
+        if (!lua_isnil(L, -1) || superKey) break;
+        lua_pop(L, 1);
+        lua_pushliteral(L, "__super");
+        lua_rawget(L, -2);
+        if (!lua_istable(L, -1) || depth >= kMaxChainDepth) {
+            lua_pop(L, 1);
+            lua_pushnil(L);
+            break;
+        }
+        lua_remove(L, -2);
+    }
+    lua_remove(L, -2);
+}
+
+// Pushes DeepTableSearchData(t, key): the raw field, else climbing __data.
+void PushDataSearch(lua_State* L, int t, int key) {
+    t = lua_absindex(L, t);
+    key = lua_absindex(L, key);
+    lua_pushvalue(L, t);
+    for (int depth = 1;; ++depth) {
+        lua_pushvalue(L, key);
+        lua_rawget(L, -2);
+        if (!lua_isnil(L, -1)) break;
+        lua_pop(L, 1);
+        lua_pushliteral(L, "__data");
+        lua_rawget(L, -2);
+        if (!lua_istable(L, -1) || depth >= kMaxChainDepth) {
+            lua_pop(L, 1);
+            lua_pushnil(L);
+            break;
+        }
+        lua_remove(L, -2);
+    }
+    lua_remove(L, -2);
+}
+
+// DeepMetaSearch(o, key): the first __cindex up the metatables' __super
+// chain answers; returns the result count (0 or 1).
+int PushMetaSearch(lua_State* L, int o, int key) {
+    o = lua_absindex(L, o);
+    key = lua_absindex(L, key);
+    lua_pushvalue(L, o);
+    for (int depth = 1;; ++depth) {
+        if (!lua_getmetatable(L, -1)) {
+            lua_pop(L, 1);
+            return 0;
+        }
+        lua_pushliteral(L, "__cindex");
+        lua_rawget(L, -2);
+        if (lua_isfunction(L, -1)) {
+            lua_pushvalue(L, -3);
+            lua_pushvalue(L, key);
+            lua_call(L, 2, 1);
+            lua_remove(L, -2);
+            lua_remove(L, -2);
+            return 1;
+        }
+        lua_pop(L, 1);
+        lua_pushliteral(L, "__super");
+        lua_rawget(L, -2);
+        if (!lua_istable(L, -1) || depth >= kMaxChainDepth) {
+            lua_pop(L, 3);
+            return 0;
+        }
+        lua_remove(L, -2);
+        lua_remove(L, -2);
+    }
+}
+
+int DeepTableSearchBody(lua_State* L, LuaVM* vm) {
+    if (!KeyIsUsable(vm)) return ORBWIRE_LUA_BAD_KEY(vm);
+    if (!lua_istable(L, 1)) {
+        lua_pushnil(L);
+        return 1;
+    }
+    PushTableSearch(L, 1, 2);
+    return 1;
+}
+
+int DeepTableSearchDataBody(lua_State* L, LuaVM* vm) {
+    if (!KeyIsUsable(vm)) return ORBWIRE_LUA_BAD_KEY(vm);
+    if (!lua_istable(L, 1)) {
+        lua_pushnil(L);
+        return 1;
+    }
+    PushDataSearch(L, 1, 2);
+    return 1;
+}
+
+int DeepMetaSearchBody(lua_State* L, LuaVM* vm) {
+    if (!KeyIsUsable(vm)) return ORBWIRE_LUA_BAD_KEY(vm);
+    return PushMetaSearch(L, 1, 2);
+}
+
+int OOIndexBody(lua_State* L, LuaVM* vm) {
+    if (!KeyIsUsable(vm)) return ORBWIRE_LUA_BAD_KEY(vm);
+    const int t = lua_type(L, 1);
+    if (t == LUA_TUSERDATA) {
+        // The object's script table first, then its type's methods, then
+        // its properties.
+        if (lua_getmetatable(L, 1)) {
+            const int mt = lua_gettop(L);
+            lua_pushliteral(L, "__cindex");
+            lua_rawget(L, mt);
+            if (lua_isfunction(L, -1)) {
+                lua_pushvalue(L, 1);
+                lua_pushliteral(L, "__data");
+                lua_call(L, 2, 1);
+                if (lua_istable(L, -1)) {
+                    PushDataSearch(L, -1, 2);
+                    if (!lua_isnil(L, -1)) return 1;
+                    lua_pop(L, 1);
+                }
+            }
+            lua_settop(L, mt);
+            PushTableSearch(L, mt, 2);
+            if (!lua_isnil(L, -1)) return 1;
+            lua_settop(L, 2);
+        }
+        return PushMetaSearch(L, 1, 2);
+    }
+    if (t == LUA_TTABLE) {
+        lua_pushvalue(L, 2);
+        lua_rawget(L, 1);
+        if (!lua_isnil(L, -1)) return 1;
+        lua_pop(L, 1);
+        if (lua_getmetatable(L, 1)) {
+            PushTableSearch(L, -1, 2);
+            if (!lua_isnil(L, -1)) return 1;
+            lua_settop(L, 2);
+        }
+        PushDataSearch(L, 1, 2);
+        return 1;
+    }
+    return 0;
+}
+
+int OONewIndexBody(lua_State* L, LuaVM* /*vm*/) {
+    lua_settop(L, 3);
+    const int t = lua_type(L, 1);
+    if (t != LUA_TTABLE && t != LUA_TUSERDATA) return 0;
+    lua_getfield(L, 1, "__data");  // with metamethods: ends in __cindex
+    const int data = lua_gettop(L);
+    if (t == LUA_TTABLE) {
+        lua_pushvalue(L, 2);
+        lua_pushvalue(L, 3);
+        lua_rawset(L, lua_istable(L, data) ? data : 1);
+        return 0;
+    }
+    if (!lua_getmetatable(L, 1)) return 0;
+    lua_pushliteral(L, "__cnewindex");
+    lua_rawget(L, -2);
+    if (lua_isfunction(L, -1)) {
+        lua_pushvalue(L, 1);
+        lua_pushvalue(L, 2);
+        lua_pushvalue(L, 3);
+        lua_call(L, 3, 1);
+        if (lua_isboolean(L, -1) && lua_toboolean(L, -1)) return 0;
+    }
+    if (lua_istable(L, data)) {
+        lua_pushvalue(L, 2);
+        lua_pushvalue(L, 3);
+        lua_rawset(L, data);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int LuaOOIndex(lua_State* L) { return LuaBridge<&OOIndexBody, false>(L); }
+int LuaOONewIndex(lua_State* L) { return LuaBridge<&OONewIndexBody, false>(L); }
+
+void InstallLookupGlobals(LuaReference* globals) {
+    globals->SetFieldFunction("DeepTableSearch", &LuaBridge<&DeepTableSearchBody, false>);
+    globals->SetFieldFunction("DeepTableSearchData", &LuaBridge<&DeepTableSearchDataBody, false>);
+    globals->SetFieldFunction("DeepMetaSearch", &LuaBridge<&DeepMetaSearchBody, false>);
+    globals->SetFieldFunction("OOIndex", &LuaOOIndex);
+    globals->SetFieldFunction("OONewIndex", &LuaOONewIndex);
+}
+
+}  // namespace Orbwire

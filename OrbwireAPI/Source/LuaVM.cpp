@@ -1,0 +1,800 @@
+#include "OrbwireAPI/Public/LuaVM.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <lua.hpp>
+
+#include "OrbwireAPI/Public/IUser.h"
+#include "OrbwireAPI/Public/LuaReference.h"
+#include "OrbwireAPI/Source/LuaInternal.h"
+#include "OrbwireAPI/Source/LuaLookup.h"
+#include "config/Deployment.h"
+
+namespace Orbwire {
+
+namespace {
+
+constexpr uint32_t kFnvBasis = 2166136261u;
+constexpr uint32_t kFnvPrime = 16777619u;
+constexpr size_t kLogLineBytes = 512;
+constexpr size_t kErrorLineBytes = 256;
+constexpr size_t kBridgeErrorBytes = 512;
+// The instruction hook runs every this many VM instructions.
+constexpr int kHookInterval = 1000;
+// Nested tables printed by DumpTable; a cycle stops here.
+constexpr int kDumpDepth = 16;
+// The userdata block: type id, mode, then the pointer or the copied bytes.
+constexpr size_t kObjectHeader = 8;
+
+struct BridgeErrorSlot {
+    LuaVM* vm = nullptr;
+    char text[kBridgeErrorBytes] = {};
+};
+BridgeErrorSlot g_lastError;
+
+// One log line on standard output, cut to the line limit. Never a format.
+void LogLine(const char* text) {
+    char line[kLogLineBytes];
+    std::snprintf(line, sizeof line, "%s", text != nullptr ? text : "");
+    std::fputs(line, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void LogFormatted(const char* format, const char* argument) {
+    char line[kErrorLineBytes];
+    std::snprintf(line, sizeof line, format, argument != nullptr ? argument : "");
+    LogLine(line);
+}
+
+// The text of an error value; other kinds by their type name.
+const char* ErrorText(lua_State* L, int index) {
+    if (lua_type(L, index) == LUA_TSTRING || lua_type(L, index) == LUA_TNUMBER) return lua_tostring(L, index);
+    return luaL_typename(L, index);
+}
+
+uint64_t ParseSetting(const char* key, uint64_t fallback) {
+    const std::string text = Tunemoor::Config::Get(key);
+    char* end = nullptr;
+    const unsigned long long v = std::strtoull(text.c_str(), &end, 10);
+    return (end != nullptr && *end == '\0' && !text.empty()) ? v : fallback;
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The working name of a script file: lowercased, forward slashes. Absolute
+// names and ".." parts would leave the script folder: refused.
+bool MakeWorkingName(const char* path, std::string& out) {
+    out.clear();
+    for (const char* p = path; *p != '\0'; ++p) {
+        char c = *p;
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c == '\\') c = '/';
+        out += c;
+    }
+    if (out.empty() || out[0] == '/' || out.find(':') != std::string::npos) return false;
+    size_t start = 0;
+    while (start <= out.size()) {
+        const size_t slash = out.find('/', start);
+        const size_t end = slash == std::string::npos ? out.size() : slash;
+        if (out.compare(start, end - start, "..") == 0 && end - start == 2) return false;
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+// Access for the C-style callbacks of this file.
+struct LuaVMAccess {
+    static void* Allocate(void* ud, void* ptr, size_t osize, size_t nsize);
+    static void Hook(lua_State* L, lua_Debug* ar);
+    static int GuardedProtectedCall(lua_State* L);
+    static int GuardedProtectedCallWithHandler(lua_State* L);
+    static int TextOnlyLoad(lua_State* L);
+    static int SetMetatableWithoutFinalizer(lua_State* L);
+    static int Include(lua_State* L, LuaVM* vm);
+    static int Compile(lua_State* L, LuaVM* vm);
+    static int CompileString(lua_State* L, LuaVM* vm);
+    static int PrintString(lua_State* L, LuaVM* vm);
+    static int Panic(lua_State* L);
+};
+
+void SetBridgeError(LuaVM* vm, const char* message, const char* file, int line) {
+    g_lastError.vm = vm;
+    std::snprintf(g_lastError.text, sizeof g_lastError.text, "%s @ %s%d", message, file, line);
+}
+
+const char* GetLastBridgeError() { return g_lastError.text; }
+
+LuaTypeId GetTypeId(const char* typeName) {
+    uint32_t h = kFnvBasis;
+    for (const char* p = typeName; *p != '\0'; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c == ':') {
+            h = kFnvBasis;
+        } else if (c != ' ' && c != '\t' && c != '&' && c != '*') {
+            h = (h ^ c) * kFnvPrime;
+        }
+    }
+    const char* k = std::strstr(typeName, "const");
+    while (k != nullptr) {
+        if (k[5] == ' ' || k[5] == '\t') {
+            h = (h ^ 0x43u) * kFnvPrime;
+            break;
+        }
+        k = std::strstr(k + 1, "const");
+    }
+    return h;
+}
+
+LuaLimits GetDefaultLuaLimits() {
+    return LuaLimits{ParseSetting("ORBWIRE_SCRIPT_INSTRUCTION_LIMIT", 50000000u),
+                     static_cast<size_t>(ParseSetting("ORBWIRE_SCRIPT_MEMORY_BYTES", 64u << 20))};
+}
+
+// --- the sandbox's allocator, hook and guarded library functions ----------
+
+void* LuaVMAccess::Allocate(void* ud, void* ptr, size_t osize, size_t nsize) {
+    auto* vm = static_cast<LuaVM*>(ud);
+    const size_t old = ptr != nullptr ? osize : 0;
+    if (nsize == 0) {
+        std::free(ptr);
+        vm->memoryInUse_ -= old;
+        return nullptr;
+    }
+    // Only a running script's own allocations may be refused: a refusal is a
+    // Lua error, and library code must never be jumped over.
+    const size_t limit = vm->limits_.memoryBytes;
+    if (vm->allocationMayFail_ && limit != 0 && nsize > old && vm->memoryInUse_ - old + nsize > limit) return nullptr;
+    void* block = std::realloc(ptr, nsize);
+    if (block == nullptr) return nullptr;
+    vm->memoryInUse_ = vm->memoryInUse_ - old + nsize;
+    return block;
+}
+
+void LuaVMAccess::Hook(lua_State* L, lua_Debug* /*ar*/) {
+    LuaVM* vm = LuaVM::FromState(L);
+    vm->instructions_ += kHookInterval;
+    const LuaLimits& limits = vm->limits_;
+    bool over = limits.instructions != 0 && vm->instructions_ > limits.instructions;
+    if (!over && limits.memoryBytes != 0 && vm->memoryInUse_ > limits.memoryBytes) {
+        lua_gc(L, LUA_GCCOLLECT, 0);
+        over = vm->memoryInUse_ > limits.memoryBytes;
+    }
+    if (over || vm->stopped_) {
+        vm->stopped_ = true;
+        luaL_error(L, "script stopped: it ran past its instruction or memory budget");
+    }
+}
+
+// pcall and xpcall of scripts: a script stopped by its budget cannot catch
+// that, the error goes on to the host.
+int LuaVMAccess::GuardedProtectedCall(lua_State* L) {
+    luaL_checkany(L, 1);
+    const int status = lua_pcall(L, lua_gettop(L) - 1, LUA_MULTRET, 0);
+    if (LuaVM::FromState(L)->stopped_) return lua_error(L);
+    lua_pushboolean(L, status == LUA_OK);
+    lua_insert(L, 1);
+    return lua_gettop(L);
+}
+
+int LuaVMAccess::GuardedProtectedCallWithHandler(lua_State* L) {
+    const int n = lua_gettop(L);
+    luaL_argcheck(L, n >= 2, 2, "value expected");
+    lua_pushvalue(L, 1);  // f
+    lua_copy(L, 2, 1);    // handler in slot 1
+    lua_replace(L, 2);    // f in slot 2
+    const int status = lua_pcall(L, n - 2, LUA_MULTRET, 1);
+    if (LuaVM::FromState(L)->stopped_) return lua_error(L);
+    lua_pushboolean(L, status == LUA_OK);
+    lua_replace(L, 1);
+    return lua_gettop(L);
+}
+
+// load(chunk [, chunkname [, mode [, env]]]) for text only; a chunk given
+// as a reader function is refused.
+int LuaVMAccess::TextOnlyLoad(lua_State* L) {
+    size_t length = 0;
+    const char* text = lua_tolstring(L, 1, &length);
+    if (text == nullptr || lua_type(L, 1) != LUA_TSTRING) {
+        lua_pushnil(L);
+        lua_pushliteral(L, "load: only script text is accepted");
+        return 2;
+    }
+    const char* name = luaL_optstring(L, 2, text);
+    const int env = !lua_isnone(L, 4) ? 4 : 0;
+    if (luaL_loadbufferx(L, text, length, name, "t") != LUA_OK) {
+        lua_pushnil(L);
+        lua_insert(L, -2);
+        return 2;
+    }
+    if (env != 0) {
+        lua_pushvalue(L, env);
+        if (lua_setupvalue(L, -2, 1) == nullptr) lua_pop(L, 1);
+    }
+    return 1;
+}
+
+// A script may not give its tables finalizers: they would run inside the
+// collector, where no budget applies.
+int LuaVMAccess::SetMetatableWithoutFinalizer(lua_State* L) {
+    const int t = lua_type(L, 2);
+    luaL_checktype(L, 1, LUA_TTABLE);
+    luaL_argcheck(L, t == LUA_TNIL || t == LUA_TTABLE, 2, "nil or table expected");
+    if (luaL_getmetafield(L, 1, "__metatable")) return luaL_error(L, "cannot change a protected metatable");
+    if (t == LUA_TTABLE) {
+        lua_pushliteral(L, "__gc");
+        lua_rawget(L, 2);
+        const bool finalizer = !lua_isnil(L, -1);
+        lua_pop(L, 1);
+        if (finalizer) return luaL_error(L, "__gc is not available to scripts");
+    }
+    lua_settop(L, 2);
+    lua_setmetatable(L, 1);
+    return 1;
+}
+
+int LuaVMAccess::Panic(lua_State* L) {
+    LogFormatted("Lua panic: %s", ErrorText(L, -1));
+    std::abort();
+}
+
+// --- the host's globals ----------------------------------------------------
+
+int LuaVMAccess::Include(lua_State* L, LuaVM* vm) {
+    const char* name = nullptr;
+    if (!vm->IsType(1, LTYPE_STRING) || !vm->Get(1, name)) return ORBWIRE_LUA_FAIL(vm, "(*vm)->IsType(1, LTYPE_STRING)");
+    (void)L;
+    vm->RunFile(name);
+    return 0;
+}
+
+int LuaVMAccess::Compile(lua_State* L, LuaVM* vm) {
+    const char* name = nullptr;
+    if (!vm->IsType(1, LTYPE_STRING) || !vm->Get(1, name)) return ORBWIRE_LUA_FAIL(vm, "(*vm)->IsType(1, LTYPE_STRING)");
+    (void)L;
+    return vm->LoadFile(name) ? 1 : 0;
+}
+
+int LuaVMAccess::CompileString(lua_State* L, LuaVM* vm) {
+    const char* text = nullptr;
+    if (!vm->IsType(1, LTYPE_STRING) || !vm->Get(1, text)) return ORBWIRE_LUA_FAIL(vm, "(*vm)->IsType(1, LTYPE_STRING)");
+    (void)L;
+    return vm->LoadString(text) ? 1 : 0;
+}
+
+int LuaVMAccess::PrintString(lua_State* L, LuaVM* vm) {
+    const char* text = nullptr;
+    if (!vm->IsType(1, LTYPE_STRING) || !vm->Get(1, text)) return ORBWIRE_LUA_FAIL(vm, "(*vm)->IsType(1, LTYPE_STRING)");
+    (void)L;
+    LogLine(text);
+    return 0;
+}
+
+// --- making and closing ----------------------------------------------------
+
+LuaVM* LuaVM::Create() {
+    auto* vm = new LuaVM();
+    vm->AddRef();
+    return vm;
+}
+
+LuaVM* LuaVM::FromState(lua_State* L) {
+    void* ud = nullptr;
+    lua_getallocf(L, &ud);
+    return static_cast<LuaVM*>(ud);
+}
+
+LuaVM::LuaVM() : limits_(GetDefaultLuaLimits()) {
+    // The allocator's user pointer leads every bridge function back here.
+    state_ = lua_newstate(&LuaVMAccess::Allocate, this);
+    if (state_ == nullptr) return;
+    handle_ = new Handle();
+    handle_->AddRef();
+    handle_->vm = this;
+    handle_->L = state_;
+    lua_State* L = state_;
+    lua_atpanic(L, &LuaVMAccess::Panic);
+
+    // The sandbox's libraries: base, string, table, math, and three of os.
+    luaL_requiref(L, "_G", luaopen_base, 1);
+    luaL_requiref(L, LUA_STRLIBNAME, luaopen_string, 1);
+    luaL_requiref(L, LUA_TABLIBNAME, luaopen_table, 1);
+    luaL_requiref(L, LUA_MATHLIBNAME, luaopen_math, 1);
+    lua_pop(L, 4);
+    lua_pushcfunction(L, luaopen_os);
+    lua_call(L, 0, 1);
+    lua_createtable(L, 0, 3);
+    for (const char* name : {"time", "clock", "date"}) {
+        lua_getfield(L, -2, name);
+        lua_setfield(L, -2, name);
+    }
+    lua_setglobal(L, LUA_OSLIBNAME);
+    lua_pop(L, 1);
+    lua_getglobal(L, LUA_STRLIBNAME);
+    lua_pushnil(L);
+    lua_setfield(L, -2, "dump");
+    lua_pop(L, 1);
+
+    LuaReference* globals = nullptr;
+    GetGlobals(globals);
+    globals->SetFieldNil("dofile");
+    globals->SetFieldNil("loadfile");
+    globals->SetFieldFunction("load", &LuaVMAccess::TextOnlyLoad);
+    globals->SetFieldFunction("loadstring", &LuaVMAccess::TextOnlyLoad);
+    globals->SetFieldFunction("pcall", &LuaVMAccess::GuardedProtectedCall);
+    globals->SetFieldFunction("xpcall", &LuaVMAccess::GuardedProtectedCallWithHandler);
+    globals->SetFieldFunction("setmetatable", &LuaVMAccess::SetMetatableWithoutFinalizer);
+    globals->SetFieldFunction("include", &LuaBridge<&LuaVMAccess::Include>);
+    globals->SetFieldFunction("compile", &LuaBridge<&LuaVMAccess::Compile>);
+    globals->SetFieldFunction("compilestring", &LuaBridge<&LuaVMAccess::CompileString>);
+    globals->SetFieldFunction("printstring", &LuaBridge<&LuaVMAccess::PrintString>);
+    InstallLookupGlobals(globals);
+    globals->Release();
+
+    lua_sethook(L, &LuaVMAccess::Hook, LUA_MASKCOUNT, kHookInterval);
+}
+
+void LuaVM::Close() {
+    if (state_ == nullptr) return;
+    for (auto& entry : typeTables_) entry.second->Release();
+    typeTables_.clear();
+    lua_State* L = state_;
+    // Pending __gc may release library objects that free their own
+    // references: those must still see an open state.
+    lua_close(L);
+    state_ = nullptr;
+    if (handle_ != nullptr) handle_->L = nullptr;
+}
+
+LuaVM::~LuaVM() {
+    Close();
+    if (handle_ != nullptr) {
+        handle_->vm = nullptr;
+        handle_->Release();
+        handle_ = nullptr;
+    }
+    includes_.clear();
+    marks_.clear();
+}
+
+// --- stack operations ------------------------------------------------------
+
+lua_State* LuaVM::GetState() { return state_; }
+void LuaVM::PushNil() { lua_pushnil(state_); }
+void LuaVM::PushFloat(float v) { lua_pushnumber(state_, static_cast<double>(v)); }
+void LuaVM::PushDouble(double v) { lua_pushnumber(state_, v); }
+void LuaVM::PushInt(int32_t v) { lua_pushinteger(state_, v); }
+void LuaVM::PushString(const char* text) {
+    if (text == nullptr) {
+        lua_pushnil(state_);
+    } else {
+        lua_pushstring(state_, text);
+    }
+}
+void LuaVM::PushLString(const char* text, size_t length) { lua_pushlstring(state_, text, length); }
+void LuaVM::PushFunction(lua_CFunction f) { lua_pushcfunction(state_, f); }
+void LuaVM::PushBool(bool v) { lua_pushboolean(state_, v ? 1 : 0); }
+void LuaVM::Pop(int32_t n) { lua_pop(state_, n); }
+
+bool LuaVM::Get(int32_t index, double& out) {
+    const int t = lua_type(state_, index);
+    if (t != LUA_TNUMBER && t != LUA_TSTRING) return false;
+    int ok = 0;
+    const lua_Number n = lua_tonumberx(state_, index, &ok);
+    if (ok == 0) return false;
+    out = n;
+    return true;
+}
+
+bool LuaVM::Get(int32_t index, int32_t& out) {
+    double d = 0;
+    if (!Get(index, d)) return false;
+    // Toward zero, and inside the int range (a cast of a larger double is undefined).
+    if (d != d) d = 0;
+    if (d >= 2147483647.0) d = 2147483647.0;
+    if (d <= -2147483648.0) d = -2147483648.0;
+    out = static_cast<int32_t>(d);
+    return true;
+}
+
+bool LuaVM::Get(int32_t index, float& out) {
+    double d = 0;
+    if (!Get(index, d)) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
+bool LuaVM::Get(int32_t index, const char*& out) {
+    size_t length = 0;
+    return Get(index, out, length);
+}
+
+bool LuaVM::Get(int32_t index, const char*& out, size_t& length) {
+    const int t = lua_type(state_, index);
+    if (t != LUA_TNUMBER && t != LUA_TSTRING) return false;
+    out = lua_tolstring(state_, index, &length);
+    return out != nullptr;
+}
+
+bool LuaVM::Get(int32_t index, bool& out) {
+    if (lua_type(state_, index) != LUA_TBOOLEAN) return false;
+    out = lua_toboolean(state_, index) != 0;
+    return true;
+}
+
+bool LuaVM::Get(int32_t index, void*& object) {
+    object = nullptr;
+    if (lua_type(state_, index) != LUA_TUSERDATA || lua_rawlen(state_, index) < kObjectHeader) return false;
+    auto* block = static_cast<unsigned char*>(lua_touserdata(state_, index));
+    uint32_t mode = 0;
+    std::memcpy(&mode, block + 4, sizeof mode);
+    if (mode == static_cast<uint32_t>(LuaObjectMode::kCopy)) {
+        object = block + kObjectHeader;
+        return true;
+    }
+    if (lua_rawlen(state_, index) < kObjectHeader + sizeof(void*)) return false;
+    std::memcpy(&object, block + kObjectHeader, sizeof object);
+    return true;
+}
+
+bool LuaVM::GetStackReference(int32_t index, LuaReference*& out) {
+    out = new LuaReference(this, LuaReferenceKind::kStack, index, lua_gettop(state_));
+    out->AddRef();
+    return true;
+}
+
+bool LuaVM::GetReference(int32_t index, LuaReference*& out) {
+    lua_pushvalue(state_, index);
+    const int slot = luaL_ref(state_, LUA_REGISTRYINDEX);
+    out = new LuaReference(this, LuaReferenceKind::kRegistry, slot, 0);
+    out->AddRef();
+    return true;
+}
+
+bool LuaVM::GetGlobals(LuaReference*& out) {
+    out = new LuaReference(this, LuaReferenceKind::kGlobals, LuaReference::kGlobalsSlot, 0);
+    out->AddRef();
+    return true;
+}
+
+LuaReference* LuaVM::NewScriptTable() {
+    if (state_ == nullptr) return nullptr;
+    LuaReference* table = nullptr;
+    NewTable();
+    GetReference(-1, table);
+    Pop(1);
+    return table;
+}
+
+bool LuaVM::SuspendAllocationFailures() {
+    const bool was = allocationMayFail_;
+    allocationMayFail_ = false;
+    return was;
+}
+
+bool LuaVM::Call(int32_t args, int32_t results) {
+    lua_State* L = state_;
+    if (L == nullptr) return false;
+    const bool outermost = callDepth_ == 0;
+    if (outermost) {
+        instructions_ = 0;
+        stopped_ = false;
+    }
+    const bool allowed = allocationMayFail_;
+    ++callDepth_;
+    allocationMayFail_ = true;
+    const int status = lua_pcall(L, args, results, 0);
+    allocationMayFail_ = allowed;
+    --callDepth_;
+    if (outermost) stopped_ = false;
+    if (status == LUA_OK) return true;
+    char line[kErrorLineBytes];
+    std::snprintf(line, sizeof line, "Runtime Error: %s\n", ErrorText(L, -1));
+    lua_pop(L, 1);
+    LogLine(line);
+    return false;
+}
+
+void LuaVM::PushStackMark() { marks_.push_back(lua_gettop(state_)); }
+
+void LuaVM::PopStackMark() {
+    if (marks_.empty()) return;
+    lua_settop(state_, marks_.back());
+    marks_.pop_back();
+}
+
+LuaTypeId LuaVM::GetType(int32_t index) {
+    const int t = lua_type(state_, index);
+    if (t == LUA_TNONE) return kLuaNoValue;
+    if (t == LUA_TUSERDATA && lua_rawlen(state_, index) >= kObjectHeader) {
+        uint32_t id = 0;
+        std::memcpy(&id, lua_touserdata(state_, index), sizeof id);
+        return id;
+    }
+    return static_cast<LuaTypeId>(t);
+}
+
+bool LuaVM::IsType(int32_t index, LuaTypeId type) {
+    const int t = lua_type(state_, index);
+    if (t == LUA_TNONE) return false;
+    if (static_cast<LuaTypeId>(t) == type) return true;
+    return t == LUA_TUSERDATA && GetType(index) == type;
+}
+
+bool LuaVM::IsOneOfTypes(int32_t index, const LuaTypeId* types, int32_t count) {
+    const LuaTypeId t = GetType(index);
+    for (int32_t i = 0; i < count; ++i)
+        if (types[i] == t) return true;
+    return false;
+}
+
+bool LuaVM::IsNil(int32_t index) { return lua_type(state_, index) == LUA_TNIL; }
+
+void* LuaVM::NewUserData(size_t size) { return lua_newuserdata(state_, size); }
+
+void LuaVM::PushObject(LuaTypeId type, void* object, LuaReference* metatable) {
+    auto* block = static_cast<unsigned char*>(NewUserData(kObjectHeader + sizeof object));
+    const uint32_t mode = static_cast<uint32_t>(LuaObjectMode::kPointer);
+    std::memcpy(block, &type, sizeof type);
+    std::memcpy(block + 4, &mode, sizeof mode);
+    std::memcpy(block + kObjectHeader, &object, sizeof object);
+    LuaReference* chosen = metatable;
+    if (chosen == nullptr) {
+        auto it = typeTables_.find(type);
+        if (it != typeTables_.end()) chosen = it->second;
+    }
+    if (chosen != nullptr) {
+        chosen->Push();
+        if (lua_type(state_, -1) == LUA_TTABLE) {
+            lua_setmetatable(state_, -2);
+            return;
+        }
+        lua_pop(state_, 1);
+    }
+    LogLine("Bad metatable.\n");
+}
+
+void LuaVM::PushObjectCopy(LuaTypeId type, const void* bytes, size_t length, LuaReference* metatable) {
+    auto* block = static_cast<unsigned char*>(NewUserData(kObjectHeader + length));
+    const uint32_t mode = static_cast<uint32_t>(LuaObjectMode::kCopy);
+    std::memcpy(block, &type, sizeof type);
+    std::memcpy(block + 4, &mode, sizeof mode);
+    if (length != 0) std::memcpy(block + kObjectHeader, bytes, length);
+    LuaReference* chosen = metatable;
+    if (chosen == nullptr) {
+        auto it = typeTables_.find(type);
+        if (it != typeTables_.end()) chosen = it->second;
+    }
+    if (chosen != nullptr) {
+        chosen->Push();
+        if (lua_type(state_, -1) == LUA_TTABLE) {
+            lua_setmetatable(state_, -2);
+            return;
+        }
+        lua_pop(state_, 1);
+    }
+    LogLine("Bad metatable.\n");
+}
+
+void LuaVM::NewTable() { lua_newtable(state_); }
+int32_t LuaVM::GetTop() { return lua_gettop(state_); }
+void LuaVM::SetTop(int32_t height) { lua_settop(state_, height); }
+
+// --- script files and text -------------------------------------------------
+
+bool LuaVM::ResolveScriptFile(const char* path, std::string& chosen, std::vector<std::string>& dirs) {
+    std::string name;
+    if (!MakeWorkingName(path, name)) return false;
+    std::string root = scriptFolder_;
+    if (!root.empty() && root.back() != '/') root += '/';
+    std::string prefix;
+    for (const std::string& d : includes_) prefix += d + "/";
+    if (IsRegularFile(root + prefix + name)) {
+        chosen = root + prefix + name;
+    } else if (IsRegularFile(root + name)) {
+        chosen = root + name;
+    } else {
+        return false;
+    }
+    dirs = includes_;
+    size_t start = 0;
+    for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', start)) {
+        includes_.push_back(name.substr(start, slash - start));
+        start = slash + 1;
+    }
+    return true;
+}
+
+bool LuaVM::LoadChosenFile(const char* path, bool run) {
+    std::string chosen;
+    std::vector<std::string> kept;
+    if (!ResolveScriptFile(path, chosen, kept)) {
+        char line[kLogLineBytes];
+        std::snprintf(line, sizeof line, "Script Run Error: %s could not be found.", path);
+        LogLine(line);
+        return false;
+    }
+    // Text only: a precompiled chunk is refused by the loader.
+    if (luaL_loadfilex(state_, chosen.c_str(), "t") != LUA_OK) {
+        char line[kErrorLineBytes];
+        std::snprintf(line, sizeof line, "Compile error: %s\n", ErrorText(state_, -1));
+        lua_pop(state_, 1);
+        LogLine(line);
+        includes_ = std::move(kept);
+        return false;
+    }
+    if (run) Call(0, 0);
+    includes_ = std::move(kept);
+    return true;
+}
+
+bool LuaVM::LoadFile(const char* path) {
+    if (state_ == nullptr || path == nullptr) return false;
+    return LoadChosenFile(path, false);
+}
+
+void LuaVM::RunFile(const char* path) {
+    if (state_ == nullptr || path == nullptr) return;
+    LoadChosenFile(path, true);
+}
+
+bool LuaVM::LoadString(const char* text) {
+    if (state_ == nullptr || text == nullptr) return false;
+    if (luaL_loadbufferx(state_, text, std::strlen(text), text, "t") != LUA_OK) {
+        char line[kErrorLineBytes];
+        std::snprintf(line, sizeof line, "Compile error: %s\n", ErrorText(state_, -1));
+        lua_pop(state_, 1);
+        LogLine(line);
+        return false;
+    }
+    return true;
+}
+
+bool LuaVM::RunString(const char* text) { return LoadString(text) && Call(0, 0); }
+
+LuaReference* LuaVM::GetTypeTable(LuaTypeId type, const char* typeName) {
+    auto it = typeTables_.find(type);
+    if (it != typeTables_.end()) {
+        it->second->AddRef();
+        return it->second;
+    }
+    if (state_ == nullptr) return nullptr;
+    luaL_newmetatable(state_, typeName);
+    LuaReference* table = nullptr;
+    GetReference(-1, table);
+    lua_pop(state_, 1);
+    typeTables_[type] = table;
+    table->SetFieldString("typename", typeName);
+    table->AddRef();
+    return table;
+}
+
+void LuaVM::CollectGarbage() {
+    if (state_ != nullptr) lua_gc(state_, LUA_GCCOLLECT, 0);
+}
+
+const char* LuaVM::GetVersion() { return "Lua 5.2"; }
+
+namespace {
+
+// A key's or value's text without converting it in place.
+void AppendText(lua_State* L, int index, char* out, size_t size) {
+    switch (lua_type(L, index)) {
+        case LUA_TSTRING:
+            std::snprintf(out, size, "%s", lua_tostring(L, index));
+            break;
+        case LUA_TNUMBER:
+            std::snprintf(out, size, LUA_NUMBER_FMT, lua_tonumber(L, index));
+            break;
+        case LUA_TBOOLEAN:
+            std::snprintf(out, size, "%s", lua_toboolean(L, index) ? "true" : "false");
+            break;
+        default:
+            std::snprintf(out, size, "<%s>", luaL_typename(L, index));
+            break;
+    }
+}
+
+void DumpTableAt(lua_State* L, int depth) {
+    lua_pushnil(L);
+    while (lua_next(L, -2) != 0) {
+        if (lua_type(L, -1) == LUA_TTABLE) {
+            if (depth < kDumpDepth) DumpTableAt(L, depth + 1);
+        } else {
+            char key[kErrorLineBytes];
+            char value[kErrorLineBytes];
+            AppendText(L, -2, key, sizeof key);
+            AppendText(L, -1, value, sizeof value);
+            std::printf("%s = %s\n", key, value);
+        }
+        lua_pop(L, 1);
+    }
+}
+
+}  // namespace
+
+void LuaVM::DumpTable(LuaReference* table) {
+    if (state_ == nullptr || table == nullptr) return;
+    table->Push();
+    if (lua_type(state_, -1) == LUA_TTABLE) DumpTableAt(state_, 0);
+    lua_pop(state_, 1);
+    std::fflush(stdout);
+}
+
+void LuaVM::RaiseError(const char* text) {
+    lua_pushstring(state_, text);
+    lua_error(state_);
+    std::abort();  // lua_error does not return
+}
+
+// --- script method calls ---------------------------------------------------
+
+ScriptMethodCall::~ScriptMethodCall() {
+    // A begun call that was never made leaves its item below; take it off.
+    if (vm_ != nullptr && found_ && !called_ && vm_->IsOpen()) vm_->SetTop(base_);
+}
+
+void ScriptMethodCall::Begin(LuaVM* vm, RefCounted* item, LuaTypeId typeId, const char* method) {
+    vm_ = vm;
+    args_ = 0;
+    called_ = false;
+    found_ = false;
+    if (vm == nullptr || !vm->IsOpen() || item == nullptr || method == nullptr) return;
+    base_ = vm->GetTop();
+    item->AddRef();
+    vm->PushObject(typeId, item, nullptr);
+    LuaReference* self = nullptr;
+    vm->GetStackReference(-1, self);
+    const bool isFunction = self->PushMethod(method);
+    self->Release();
+    if (!isFunction) {
+        vm->Pop(1);
+        return;
+    }
+    // The function sits above the item: put the item above as argument 1.
+    lua_pushvalue(vm->GetState(), -2);
+    args_ = 1;
+    found_ = true;
+}
+
+void ScriptMethodCall::AddUser(IUser* user) {
+    if (!found_ || user == nullptr) return;
+    user->AddRef();
+    vm_->PushObject(GetTypeId("Orbwire::IUser"), static_cast<RefCounted*>(user), nullptr);
+    ++args_;
+}
+
+void ScriptMethodCall::AddObject(RefCounted* object, LuaTypeId typeId) {
+    if (!found_ || object == nullptr) return;
+    object->AddRef();
+    vm_->PushObject(typeId, object, nullptr);
+    ++args_;
+}
+
+void ScriptMethodCall::AddInt(int32_t n) {
+    if (!found_) return;
+    vm_->PushInt(n);
+    ++args_;
+}
+
+bool ScriptMethodCall::CallInt(int32_t& out) {
+    if (!found_ || called_) return false;
+    const bool ok = vm_->Call(args_, 1);
+    bool number = false;
+    if (ok) number = lua_type(vm_->GetState(), -1) == LUA_TNUMBER && vm_->Get(-1, out);
+    vm_->SetTop(base_);
+    called_ = true;
+    return number;
+}
+
+}  // namespace Orbwire

@@ -1,0 +1,96 @@
+// A store item's OnAddedToInventory(item, user, count) called from library
+// code through ScriptMethodCall (userdata made for item and user, method
+// found through OOIndex, protected call, result read), against a bare
+// lua_pcall of the same function with the userdata made once (the limit).
+// Items are calls.
+#include <benchmark/benchmark.h>
+
+#include <lua.hpp>
+
+#include "OrbwireAPI/Public/LuaReference.h"
+#include "OrbwireAPI/Public/LuaVM.h"
+
+namespace {
+
+using Orbwire::GetTypeId;
+using Orbwire::LuaReference;
+using Orbwire::LuaVM;
+using Orbwire::RefCounted;
+using Orbwire::RefPtr;
+
+class Thing : public RefCounted {};
+
+constexpr const char* kItemType = "Orbwire::IStoreItem";
+constexpr const char* kUserType = "Orbwire::IUser";
+
+// The host with both types' metatables: the method lives in the item's type
+// table and userdata release their reference when collected.
+struct Setup {
+    RefPtr<LuaVM> vm = RefPtr<LuaVM>::Adopt(LuaVM::Create());
+    RefPtr<Thing> item = new Thing();
+    RefPtr<Thing> user = new Thing();
+    Setup() {
+        LuaReference* globals = nullptr;
+        vm->GetGlobals(globals);
+        for (const char* type : {kItemType, kUserType}) {
+            LuaReference* meta = vm->GetTypeTable(GetTypeId(type), type);
+            meta->SetFieldFunction("__gc", [](lua_State* L) {
+                void* p = nullptr;
+                if (LuaVM::FromState(L)->Get(1, p) && p != nullptr) static_cast<RefCounted*>(p)->Release();
+                return 0;
+            });
+            globals->SetFieldReference(type == kItemType ? "Item" : "User", meta);
+            meta->Release();
+        }
+        globals->Release();
+        vm->RunString("Item.__index = OOIndex function Item.OnAddedToInventory(self, user, n) return n * 2 end");
+    }
+    ~Setup() { vm->Close(); }
+};
+
+void BM_ScriptMethodCall(benchmark::State& state) {
+    Setup s;
+    int32_t total = 0;
+    for (auto _ : state) {
+        Orbwire::ScriptMethodCall call;
+        call.Begin(s.vm.Get(), s.item.Get(), GetTypeId(kItemType), "OnAddedToInventory");
+        call.AddObject(s.user.Get(), GetTypeId(kUserType));
+        call.AddInt(3);
+        int32_t n = 0;
+        call.CallInt(n);
+        total += n;
+    }
+    benchmark::DoNotOptimize(total);
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_BarePcall(benchmark::State& state) {
+    Setup s;
+    lua_State* L = s.vm->GetState();
+    s.item->AddRef();
+    s.vm->PushObject(GetTypeId(kItemType), s.item.Get(), nullptr);
+    s.user->AddRef();
+    s.vm->PushObject(GetTypeId(kUserType), s.user.Get(), nullptr);
+    lua_getglobal(L, "Item");
+    lua_getfield(L, -1, "OnAddedToInventory");
+    lua_remove(L, -2);  // item, user, function
+    int32_t total = 0;
+    for (auto _ : state) {
+        lua_pushvalue(L, 3);
+        lua_pushvalue(L, 1);
+        lua_pushvalue(L, 2);
+        lua_pushinteger(L, 3);
+        if (lua_pcall(L, 3, 1, 0) == LUA_OK) total += static_cast<int32_t>(lua_tointeger(L, -1));
+        lua_pop(L, 1);
+    }
+    lua_settop(L, 0);
+    benchmark::DoNotOptimize(total);
+    state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(BM_ScriptMethodCall);
+BENCHMARK(BM_BarePcall);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,215 @@
+// The client interfaces as scripts see them, on an offline client.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "OrbwireAPI/Public/Bank.h"
+#include "OrbwireAPI/Public/Client.h"
+#include "OrbwireAPI/Public/Crypto.h"
+#include "OrbwireAPI/Public/LuaExports.h"
+#include "OrbwireAPI/Public/LuaReference.h"
+#include "OrbwireAPI/Public/LuaVM.h"
+#include "OrbwireAPI/Public/Store.h"
+#include "OrbwireAPI/Public/User.h"
+#include "support/LuaFixture.h"
+#include "support/StandinProcess.h"
+#include "support/TestHost.h"
+
+namespace Orbwire {
+namespace {
+
+RefPtr<Value> Parse(const std::string& json) {
+    RefPtr<Value> v = RefPtr<Value>::Adopt(Value::Create());
+    EXPECT_TRUE(v->Parse(json)) << json;
+    return v;
+}
+
+class LuaExportsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = OrbwireTesting::MakeTempFolder("orbwire-lua-");
+        host_ = new OrbwireTesting::TestHost(folder_, folder_);
+        client_ = RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "", "linux"}, host_.Get()));
+        vm_ = client_->GetLuaVM();
+        user_ = RefPtr<User>::Adopt(client_->CreateUser());
+        RefPtr<BankProvider> banks = RefPtr<BankProvider>::Adopt(client_->GetBankProvider());
+        banks->LoadCurrencies(*Parse(R"([{"referenceId":"cash","currencyName":"Cash"},{"referenceId":"drinks"}])"), true);
+        store_ = RefPtr<StoreProvider>::Adopt(client_->GetStoreProvider());
+        store_->LoadV3(*Parse(R"([{"referenceId":"amp","itemName":"Amp","itemTags":["gear","loud"],
+                                   "itemMetaData":{"watts":100},"itemScriptData":{"k":1}},
+                                  {"referenceId":"pick","itemName":"Pick"}])"),
+                       *Parse("[]"), *Parse(R"([{"referenceId":"g","name":"Gear","items":[{"referenceId":"amp"}]}])"));
+        SetGlobalObject("user", LuaExportType::kUser, user_.Get());
+        ASSERT_TRUE(vm_->RunString(
+            "store = OrbwireProvider:GetStoreProvider() "
+            "bank = OrbwireProvider:GetBankProvider():GetBank(user) "
+            "inventory = OrbwireProvider:GetInventoryProvider():GetInventory(user) "
+            "amp = store:GetItem('amp') group = store:GetItemGroup('g') "
+            "cash = OrbwireProvider:GetBankProvider():GetCurrencyById('cash')"));
+    }
+    void TearDown() override {
+        store_.Reset();
+        user_.Reset();
+        client_.Reset();
+        host_.Reset();
+        std::filesystem::remove_all(folder_);
+    }
+    void SetGlobalObject(const char* name, LuaExportType type, RefCounted* object) {
+        PushLuaObject(vm_, type, object);
+        LuaReference* globals = nullptr;
+        vm_->GetGlobals(globals);
+        globals->PopToField(name);
+        globals->Release();
+    }
+    std::string Eval(const std::string& code) { return OrbwireTesting::EvalLua(vm_, code); }
+    std::string RunLogged(const std::string& code) {
+        testing::internal::CaptureStdout();
+        vm_->RunString(code.c_str());
+        return testing::internal::GetCapturedStdout();
+    }
+    // The logged bridge error of a script, without its location.
+    std::string BridgeError(const std::string& code) {
+        const std::string log = RunLogged(code);
+        std::smatch m;
+        if (!std::regex_search(log, m, std::regex(R"(Runtime Error: (.*) @ \S+\.(?:cpp|h)[0-9]+\n)"))) return log;
+        return m[1];
+    }
+
+    std::string folder_;
+    RefPtr<OrbwireTesting::TestHost> host_;
+    RefPtr<Client> client_;
+    LuaVM* vm_ = nullptr;
+    RefPtr<User> user_;
+    RefPtr<StoreProvider> store_;
+};
+
+TEST_F(LuaExportsTest, ScriptsReachTheStoreThroughTheProvider) {
+    EXPECT_EQ(Eval("return store:GetItemCount()"), "2");
+    EXPECT_EQ(Eval("return amp:GetName() .. ' ' .. amp:GetTagCount() .. ' ' .. amp:GetTag(1) .. ' ' .. "
+                   "tostring(amp:HasTag('gear'))"),
+              "Amp 2 loud true");
+    EXPECT_EQ(Eval("return group:GetName() .. ' ' .. group:GetItemCount() .. ' ' .. group:GetItem(0)"), "Gear 1 amp");
+    EXPECT_EQ(Eval("return store:GetItemGroupById('g'):GetReferenceId()"), "g");
+    // A script builds a value from what it read.
+    EXPECT_EQ(Eval("local v = Value() v:GetMemberByString('watts'):SetAsInt(amp:GetMetaData():GetMemberByString('watts'):AsInt() * 2) "
+                   "return v:GetMemberByString('watts'):AsInt()"),
+              "200");
+    EXPECT_EQ(Eval("return amp:GetScriptData():GetMemberByString('k'):AsInt()"), "1");
+    EXPECT_EQ(Eval("return tostring(store:GetItem('pick'):GetScriptData())"), "nil");
+    // The provider userdata gives its reference back when collected.
+    const int32_t held = store_->GetRefCount();
+    ASSERT_TRUE(vm_->RunString("store = nil amp = nil group = nil"));
+    vm_->CollectGarbage();
+    EXPECT_LT(store_->GetRefCount(), held);
+}
+
+TEST_F(LuaExportsTest, ArgumentChecksNameTheArgumentAndItsType) {
+    const struct {
+        const char* code;
+        const char* message;
+    } cases[] = {
+        {"cash.GetName()", "Argument named currency expected type Orbwire::ICurrency"},
+        {"bank:GetCurrency(amp)", "Argument named item expected type Orbwire::ICurrency"},
+        {"bank.ModifyCurrencyById(user, 'cash', 1)", "Argument named Bank expected type Orbwire::IBank"},
+        {"bank:ModifyCurrencyById({}, 1)", "Argument named item expected type const char *"},
+        {"bank:ModifyCurrencyById('cash')", "Argument named delta expected type int"},
+        {"user:SetMeta('k')", "Argument named value expected type const char *"},
+        {"inventory:GetItemCount('amp')", "Argument named item expected type Orbwire::IStoreItem"},
+        {"OrbwireProvider:GetBankProvider():GetBank(amp)", "Argument named user expected type Orbwire::IUser"},
+        {"OrbwireProvider.GetStoreProvider()", "Argument named orbwire expected type Orbwire::IOrbwireProvider"},
+        {"Value():SetAsBool(1)", "Argument named n expected type bool"},
+        {"amp.GetMetaData()", "Argument named item expected type Orbwire::IStoreItem"},
+        {"Value().Hash()", "Argument named item expected type Orbwire::IValue"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(BridgeError(c.code), c.message) << c.code;
+    EXPECT_EQ(Eval("return bank:GetCurrencyById('cash')"), "0");  // nothing changed by the failures
+}
+
+TEST_F(LuaExportsTest, IntegerArgumentsTruncateAndNumericTextsCount) {
+    EXPECT_EQ(Eval("return inventory:ModifyItemCountById('pick', 2.7)"), "2");
+    EXPECT_EQ(Eval("return inventory:ModifyItemCountById('pick', '3')"), "5");
+    EXPECT_EQ(Eval("return inventory:GetItemCount(store:GetItem('pick'))"), "5");
+    EXPECT_EQ(Eval("return bank:ModifyCurrency(cash, 7) .. ' ' .. bank:GetCurrency(cash)"), "7 7");
+    EXPECT_EQ(Eval("return bank:GetUser():GetGUID() == user:GetGUID()"), "true");
+}
+
+TEST_F(LuaExportsTest, FieldsWrittenOnObjectsLiveInTheirScriptTables) {
+    const char* objects[] = {"user"};
+    const char* again[] = {"bank:GetUser()"};
+    for (size_t i = 0; i < sizeof objects / sizeof objects[0]; ++i) {
+        const std::string o = objects[i];
+        EXPECT_EQ(Eval(o + ".note = 'kept' return " + o + ".note"), "kept") << o;
+        EXPECT_EQ(Eval("return " + std::string(again[i]) + ".note"), "kept") << o;
+        // The script table comes before the type's methods.
+        EXPECT_EQ(Eval(o + ".GetName = 5 return " + o + ".GetName"), "5") << o;
+    }
+    EXPECT_EQ(Eval("cash.note = 'dropped' return cash.note"), "nil");
+    EXPECT_EQ(Eval("return cash:GetCurrencyId()"), "cash");
+}
+
+TEST_F(LuaExportsTest, ReadOnlyValuesHaveNoSetters) {
+    EXPECT_EQ(Eval("return type(amp:GetMetaData().SetAsInt)"), "nil");
+    EXPECT_EQ(Eval("return type(Value().SetAsInt)"), "function");
+    // A member the read-only face looks for is not made.
+    EXPECT_EQ(Eval("return tostring(amp:GetMetaData():GetMemberByString('nothing'):IsNull())"), "true");
+    Value* meta = RefPtr<IStoreItem>::Adopt(store_->GetItem("amp"))->GetMetaData();
+    EXPECT_EQ(meta->GetMemberCount(), 1);
+    EXPECT_EQ(Eval("local v = Value() v:SetAsUInt(-5) local a = v:AsUInt() v:SetAsUInt(1e12) "
+                   "return a .. ' ' .. v:AsUInt()"),
+              "0 4294967295");
+    EXPECT_EQ(Eval("local v = Value() v:SetAsString('x') return v:AsString() .. tostring(v:IsString())"), "xtrue");
+    EXPECT_EQ(Eval("local v = Value() v:GetMemberByString('a') return v:GetMemberName(0):AsString()"), "a");
+}
+
+TEST_F(LuaExportsTest, KeysAndParentsAreReleasedOnceWhenCollected) {
+    RefPtr<Value> v = RefPtr<Value>::Adopt(Value::Create());
+    Value* member = v->GetMemberByString("m");
+    SetGlobalObject("v", LuaExportType::kValue, v.Get());
+    const int32_t parentCount = v->GetRefCount();
+    EXPECT_EQ(Eval("return tostring(v:GetKey())"), "nil");
+    EXPECT_EQ(Eval("return tostring(v:GetParent())"), "nil");
+    EXPECT_EQ(Eval("local m = v:GetMemberByString('m') return m:GetKey():AsString() .. ' ' .. "
+                   "tostring(m:GetParent():IsObject())"),
+              "m true");
+    ASSERT_TRUE(vm_->RunString("v = nil"));
+    vm_->CollectGarbage();
+    EXPECT_EQ(v->GetRefCount(), parentCount - 1);
+    EXPECT_EQ(member->GetParent(), v.Get());
+}
+
+TEST_F(LuaExportsTest, MathRandomKeepsItsRanges) {
+    const uint32_t seed[4] = {1, 2, 3, 4};
+    RandomSeedForTests(seed);
+    const double r1 = RandomNext() / 4294967295.0;
+    const double r2 = RandomNext() / 4294967295.0;
+    const double r3 = RandomNext() / 4294967295.0;
+    RandomSeedForTests(seed);
+    EXPECT_EQ(Eval("return math.random(6)"), std::to_string(static_cast<int>(5 * r1 + 1)));
+    EXPECT_EQ(Eval("return math.random(10, 20)"), std::to_string(static_cast<int>(10 + 10 * r2)));
+    char text[32];
+    std::snprintf(text, sizeof text, "%.14g", r3);
+    EXPECT_EQ(Eval("return math.random()"), text);
+    EXPECT_EQ(Eval("for i = 1, 2000 do local r = math.random(6) if r < 1 or r > 5 or r % 1 ~= 0 then return r end end "
+                   "for i = 1, 2000 do local x = math.random() if x < 0 or x > 1 then return x end end return 'ok'"),
+              "ok");
+}
+
+TEST_F(LuaExportsTest, NullResultsGiveUserdataWhoseMethodsFail) {
+    EXPECT_EQ(Eval("missing = store:GetItem('none') return type(missing)"), "userdata");
+    EXPECT_EQ(BridgeError("missing:GetName()"), "Argument named item expected type Orbwire::IStoreItem");
+    EXPECT_EQ(Eval("missing = nil collectgarbage() return 'ok'"), "ok");
+}
+
+TEST_F(LuaExportsTest, ObjectsScriptsStillHoldAreReleasedWithTheClient) {
+    ASSERT_TRUE(vm_->RunString("kept = {bank, inventory, amp, group, user, Value(), cash}"));
+    user_.Reset();
+    store_.Reset();
+    client_.Reset();  // leaks, if any, are reported by the sanitizer build
+    SUCCEED();
+}
+
+}  // namespace
+}  // namespace Orbwire

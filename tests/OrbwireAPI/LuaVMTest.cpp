@@ -1,0 +1,358 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <unistd.h>
+#include <string>
+
+#include "OrbwireAPI/Public/LuaReference.h"
+#include "OrbwireAPI/Public/LuaVM.h"
+#include "support/LuaFixture.h"
+
+namespace Orbwire {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LuaVMTest : public OrbwireTesting::LuaFixture {};
+
+// A library object standing in for a store item.
+class Thing : public RefCounted {};
+
+std::string Bytecode(const char* source) {
+    lua_State* L = luaL_newstate();
+    std::string out;
+    luaL_loadstring(L, source);
+    lua_dump(
+        L,
+        [](lua_State*, const void* p, size_t n, void* ud) {
+            static_cast<std::string*>(ud)->append(static_cast<const char*>(p), n);
+            return 0;
+        },
+        &out);
+    lua_close(L);
+    return out;
+}
+
+TEST(LuaTypeIdTest, NamesShareAnIdUpToScopeAndDecorationButNotConst) {
+    EXPECT_EQ(GetTypeId("IUser"), GetTypeId("Orbwire::IUser"));
+    EXPECT_EQ(GetTypeId("Orbwire::IUser"), GetTypeId("Orbwire::IUser *"));
+    EXPECT_EQ(GetTypeId("Orbwire::IUser"), GetTypeId("IUser&"));
+    EXPECT_NE(GetTypeId("Orbwire::IValue"), GetTypeId("const Orbwire::IValue"));
+    // Only the part after the last ':' is hashed, then one more step with 'C'.
+    EXPECT_EQ(GetTypeId("const Orbwire::IValue"), (GetTypeId("IValue") ^ 0x43u) * 16777619u);
+    // FNV-1a of "a", and "constant" is no const qualifier.
+    EXPECT_EQ(GetTypeId("a"), 0xE40C292Cu);
+    EXPECT_EQ(GetTypeId("x::a"), 0xE40C292Cu);
+    EXPECT_EQ(GetTypeId("constant"), GetTypeId("Orbwire::constant"));
+    // Without a scope the qualifier's letters count too; a tab separates as a space does.
+    EXPECT_EQ(GetTypeId("const\tIValue"), (GetTypeId("constIValue") ^ 0x43u) * 16777619u);
+}
+
+TEST_F(LuaVMTest, TheSandboxOffersOnlyItsLibraries) {
+    const struct {
+        const char* expression;
+        const char* type;
+    } cases[] = {
+        {"dofile", "nil"},         {"loadfile", "nil"},       {"io", "nil"},          {"require", "nil"},
+        {"package", "nil"},        {"debug", "nil"},          {"coroutine", "nil"},   {"os.execute", "nil"},
+        {"os.getenv", "nil"},      {"os.remove", "nil"},      {"string.dump", "nil"}, {"include", "function"},
+        {"compile", "function"},   {"compilestring", "function"}, {"printstring", "function"},
+        {"os.time", "function"},   {"os.clock", "function"},  {"os.date", "function"}, {"string.format", "function"},
+        {"table.concat", "function"}, {"math.floor", "function"}, {"load", "function"}, {"OOIndex", "function"},
+        {"OONewIndex", "function"},   {"DeepTableSearch", "function"}, {"DeepTableSearchData", "function"},
+        {"DeepMetaSearch", "function"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Eval(std::string("return type(") + c.expression + ")"), c.type) << c.expression;
+    EXPECT_STREQ(vm_->GetVersion(), "Lua 5.2");
+}
+
+TEST_F(LuaVMTest, BinaryChunksAreRefusedEverywhere) {
+    const std::string chunk = Bytecode("return 42");
+    ASSERT_EQ(chunk[0], '\x1b');
+    vm_->PushLString(chunk.data(), chunk.size());
+    LuaReference* globals = nullptr;
+    vm_->GetGlobals(globals);
+    globals->PopToField("chunk");
+    EXPECT_NE(Eval("local f, e = load(chunk) return e").find("binary"), std::string::npos);
+    EXPECT_EQ(Eval("return load(chunk)"), "nil");
+    EXPECT_EQ(Eval("return loadstring(chunk)"), "nil");
+    EXPECT_EQ(Eval("return load('return 7')()"), "7");
+    // A reader function could hand over bytes: refused too.
+    EXPECT_EQ(Eval("return load(function() return nil end)"), "nil");
+    globals->Release();
+
+    const fs::path folder = fs::path(testing::TempDir()) / "lua-binary";
+    fs::create_directories(folder);
+    std::ofstream(folder / "compiled.lua", std::ios::binary) << chunk;
+    vm_->SetScriptFolder(folder.string());
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Eval("return select('#', compile('compiled.lua'))"), "0");
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Compile error: "), std::string::npos);
+    EXPECT_FALSE(vm_->RunString(chunk.c_str()));
+}
+
+TEST_F(LuaVMTest, ReadsConvertAsTheHostSays) {
+    struct Case {
+        const char* value;
+        bool isInt;
+        int32_t asInt;
+    } cases[] = {{"2.9", true, 2}, {"-2.9", true, -2}, {"'3'", true, 3}, {"'x'", false, 0},
+                 {"true", false, 0}, {"1e300", true, 2147483647}, {"-1e300", true, -2147483647 - 1}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(vm_->LoadString((std::string("return ") + c.value).c_str()));
+        ASSERT_TRUE(vm_->Call(0, 1));
+        int32_t out = 0;
+        EXPECT_EQ(vm_->Get(-1, out), c.isInt) << c.value;
+        if (c.isInt) {
+            EXPECT_EQ(out, c.asInt) << c.value;
+        }
+        vm_->Pop(1);
+    }
+    bool b = false;
+    vm_->PushInt(1);
+    EXPECT_FALSE(vm_->Get(-1, b));
+    vm_->PushBool(true);
+    EXPECT_TRUE(vm_->Get(-1, b));
+    EXPECT_TRUE(b);
+    const char* text = nullptr;
+    size_t length = 0;
+    vm_->PushInt(12);
+    EXPECT_TRUE(vm_->Get(-1, text, length));
+    EXPECT_STREQ(text, "12");
+    EXPECT_EQ(length, 2u);
+    vm_->Pop(3);
+    EXPECT_EQ(vm_->GetType(vm_->GetTop() + 1), kLuaNoValue);
+    EXPECT_FALSE(vm_->IsNil(vm_->GetTop() + 1));
+}
+
+TEST_F(LuaVMTest, ARuntimeErrorIsLoggedOnceAndLeavesTheStack) {
+    vm_->PushInt(1);
+    const int32_t top = vm_->GetTop();
+    bool ok = true;
+    const std::string log = RunLogged("error('boom')", &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(log, "Runtime Error: [string \"error('boom')\"]:1: boom\n\n");
+    EXPECT_EQ(vm_->GetTop(), top);
+    EXPECT_EQ(RunLogged("x = ", &ok).rfind("Compile error: ", 0), 0u);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(vm_->GetTop(), top);
+}
+
+TEST_F(LuaVMTest, BridgeErrorsCarryTheirSourceAndLine) {
+    const std::string log = RunLogged("printstring({})");
+    EXPECT_TRUE(std::regex_search(log, std::regex(R"(^Runtime Error: \(\*vm\)->IsType\(1, LTYPE_STRING\) @ \S+LuaVM\.cpp[0-9]+\n)")))
+        << log;
+    EXPECT_EQ(RunLogged("printstring('hello')"), "hello\n");
+    EXPECT_EQ(vm_->GetTop(), 0);
+}
+
+class LuaFilesTest : public LuaVMTest {
+protected:
+    void SetUp() override {
+        LuaVMTest::SetUp();
+        root_ = fs::path(testing::TempDir()) / ("lua-files-" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+        Write("scripts/items.lua", "loaded = 'items'");
+        Write("lib/a.lua", "include('sub/b.lua') seen = seen .. ' a'");
+        Write("lib/sub/b.lua", "seen = 'lib/sub/b'");
+        Write("sub/b.lua", "seen = 'sub/b'");
+        Write("broken.lua", "x = = 1");
+        Write("outside.lua", "escaped = true");
+        vm_->SetScriptFolder((root_ / "root").string());
+        // The folder scripts may reach is root/; outside.lua lies beside it.
+        for (const char* f : {"scripts/items.lua", "lib/a.lua", "lib/sub/b.lua", "sub/b.lua", "broken.lua"}) {
+            fs::create_directories((root_ / "root" / f).parent_path());
+            fs::rename(root_ / f, root_ / "root" / f);
+        }
+    }
+    void TearDown() override {
+        LuaVMTest::TearDown();
+        fs::remove_all(root_);
+    }
+    void Write(const std::string& name, const std::string& text) {
+        fs::create_directories((root_ / name).parent_path());
+        std::ofstream(root_ / name) << text;
+    }
+    fs::path root_;
+};
+
+TEST_F(LuaFilesTest, IncludeLowersTheNameAndLooksInTheIncludingFolderFirst) {
+    EXPECT_EQ(RunLogged("include('Scripts\\\\Items.LUA')"), "");
+    EXPECT_EQ(Eval("return loaded"), "items");
+    RunLogged("include('lib/a.lua')");
+    EXPECT_EQ(Eval("return seen"), "lib/sub/b a");
+    EXPECT_TRUE(vm_->GetIncludeDirectories().empty());
+    RunLogged("include('sub/b.lua')");
+    EXPECT_EQ(Eval("return seen"), "sub/b");
+}
+
+TEST_F(LuaFilesTest, MissingBrokenAndOutsideFilesGiveNothing) {
+    const struct {
+        const char* name;
+        const char* logged;
+    } cases[] = {
+        {"Missing.lua", "Script Run Error: Missing.lua could not be found.\n"},
+        {"../outside.lua", "Script Run Error: ../outside.lua could not be found.\n"},
+        {"lib/../../outside.lua", "Script Run Error: lib/../../outside.lua could not be found.\n"},
+        {"/etc/passwd", "Script Run Error: /etc/passwd could not be found.\n"},
+        {"broken.lua", "Compile error: "},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(Eval(std::string("return select('#', compile('") + c.name + "'))"), "0") << c.name;
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(log.rfind(c.logged, 0), 0u) << c.name << ": " << log;
+    }
+    EXPECT_EQ(Eval("return escaped"), "nil");
+    EXPECT_TRUE(vm_->GetIncludeDirectories().empty());
+    EXPECT_EQ(vm_->GetTop(), 0);
+}
+
+TEST_F(LuaVMTest, ARunawayScriptIsStoppedAndTheHostGoesOn) {
+    vm_->SetLimits({2000000, 16u << 20});
+    const char* scripts[] = {
+        "while true do end",
+        // Catching the stop does not help.
+        "while true do pcall(function() while true do end end) end",
+        "while true do xpcall(function() while true do end end, function(e) return e end) end",
+        "local t = {} while true do t[#t + 1] = string.rep('x', 4096) .. #t end",
+        "local s = string.rep('x', 1000000000)",
+    };
+    for (const char* s : scripts) {
+        bool ok = true;
+        const std::string log = RunLogged(s, &ok);
+        EXPECT_FALSE(ok) << s;
+        EXPECT_EQ(log.rfind("Runtime Error: ", 0), 0u) << s << ": " << log;
+        EXPECT_EQ(vm_->GetTop(), 0);
+        vm_->CollectGarbage();
+        EXPECT_EQ(Eval("x = (x or 0) + 1 return 'alive'"), "alive") << s;
+    }
+}
+
+TEST_F(LuaVMTest, ScriptsCannotGiveTablesFinalizers) {
+    EXPECT_EQ(Eval("return pcall(setmetatable, {}, {__gc = function() end})"), "false");
+    EXPECT_EQ(Eval("local t = setmetatable({}, {__index = {a = 1}}) return t.a"), "1");
+}
+
+TEST_F(LuaVMTest, DumpTablePrintsNestedTablesWhereTheyAreMet) {
+    ASSERT_TRUE(vm_->RunString("t = {10, 20, x = {y = 'z'}} cyclic = {} cyclic.again = cyclic"));
+    LuaReference* globals = nullptr;
+    vm_->GetGlobals(globals);
+    LuaReference* t = nullptr;
+    globals->GetReference("t", t);
+    testing::internal::CaptureStdout();
+    vm_->DumpTable(t);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "1 = 10\n2 = 20\ny = z\n");
+    t->Release();
+    // A table that holds itself ends.
+    globals->GetReference("cyclic", t);
+    testing::internal::CaptureStdout();
+    vm_->DumpTable(t);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    t->Release();
+    globals->Release();
+}
+
+TEST_F(LuaVMTest, ObjectsCarryTheirTypeIdAndTheirTypesMetatable) {
+    const LuaTypeId id = GetTypeId("Orbwire::IThing");
+    Thing* thing = new Thing();
+    thing->AddRef();
+    LuaReference* meta = vm_->GetTypeTable(id, "Orbwire::IThing");
+    EXPECT_EQ(meta, vm_->GetTypeTable(id, "Orbwire::IThing"));
+    meta->Release();
+    thing->AddRef();
+    vm_->PushObject(id, static_cast<RefCounted*>(thing), nullptr);
+    EXPECT_EQ(vm_->GetType(-1), id);
+    EXPECT_TRUE(vm_->IsType(-1, LTYPE_USERDATA));
+    EXPECT_TRUE(vm_->IsType(-1, id));
+    void* p = nullptr;
+    EXPECT_TRUE(vm_->Get(-1, p));
+    EXPECT_EQ(p, static_cast<RefCounted*>(thing));
+    lua_getmetatable(vm_->GetState(), -1);
+    lua_getfield(vm_->GetState(), -1, "typename");
+    EXPECT_STREQ(lua_tostring(vm_->GetState(), -1), "Orbwire::IThing");
+    vm_->Pop(3);
+    meta->Release();
+
+    testing::internal::CaptureStdout();
+    vm_->PushObject(GetTypeId("Orbwire::INothing"), nullptr, nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Bad metatable.\n\n");
+    EXPECT_FALSE(lua_getmetatable(vm_->GetState(), -1));
+    vm_->Pop(1);
+    // The pointer userdata held a reference nobody releases without __gc.
+    thing->Release();
+    thing->Release();
+}
+
+// The item's type: methods in the metatable, looked up through OOIndex.
+class ScriptMethodCallTest : public LuaVMTest {
+protected:
+    void SetUp() override {
+        LuaVMTest::SetUp();
+        id_ = GetTypeId("Orbwire::IStoreItem");
+        LuaReference* meta = vm_->GetTypeTable(id_, "Orbwire::IStoreItem");
+        LuaReference* globals = nullptr;
+        vm_->GetGlobals(globals);
+        globals->SetFieldReference("Item", meta);
+        globals->Release();
+        meta->Release();
+        ASSERT_TRUE(vm_->RunString(
+            "Item.__index = OOIndex "
+            "Item.__gc = function() end "
+            "function Item.Double(self, n) return n * 2 end "
+            "function Item.Fail(self, n) error('no') end "
+            "function Item.Text(self, n) return 'x' end"));
+        thing_ = new Thing();
+        thing_->AddRef();
+    }
+    void TearDown() override {
+        LuaVMTest::TearDown();
+        // The userdata of each call took a reference that __gc (a script
+        // function here) does not release.
+        while (thing_->GetRefCount() > 1) thing_->Release();
+        thing_->Release();
+    }
+    LuaTypeId id_ = 0;
+    Thing* thing_ = nullptr;
+};
+
+TEST_F(ScriptMethodCallTest, CallsAFoundMethodAndReadsItsInteger) {
+    const struct {
+        const char* method;
+        bool found;
+        bool result;
+        int32_t value;
+        bool logs;
+    } cases[] = {{"Double", true, true, 10, false},
+                 {"Missing", false, false, 5, false},
+                 {"Fail", true, false, 5, true},
+                 {"Text", true, false, 5, false}};
+    for (const auto& c : cases) {
+        testing::internal::CaptureStdout();
+        int32_t n = 5;
+        {
+            ScriptMethodCall call;
+            call.Begin(vm_.Get(), thing_, id_, c.method);
+            call.AddInt(5);
+            EXPECT_EQ(call.WasFound(), c.found) << c.method;
+            EXPECT_EQ(call.CallInt(n), c.result) << c.method;
+        }
+        EXPECT_EQ(n, c.value) << c.method;
+        EXPECT_EQ(testing::internal::GetCapturedStdout().find("Runtime Error: ") == 0, c.logs) << c.method;
+        EXPECT_EQ(vm_->GetTop(), 0) << c.method;
+    }
+}
+
+TEST_F(ScriptMethodCallTest, ACallNeverMadeLeavesTheStackAsItWas) {
+    {
+        ScriptMethodCall call;
+        call.Begin(vm_.Get(), thing_, id_, "Double");
+        EXPECT_TRUE(call.WasFound());
+    }
+    EXPECT_EQ(vm_->GetTop(), 0);
+}
+
+}  // namespace
+}  // namespace Orbwire

@@ -291,9 +291,23 @@ class ICloudService : public Service {
 public:
     static constexpr const char* kInterfaceName = "ICloudService";
 };
+// Screens of an outside service's own dashboard, shown over the game.
 class IDashboardService : public Service {
 public:
     static constexpr const char* kInterfaceName = "IDashboardService";
+    static constexpr const char* kLeaderboardScreen = "LeaderboardScreen";
+    static constexpr const char* kAchievementScreen = "AchievementScreen";
+    static constexpr const char* kMatchMakerScreen = "P2PMatchMakerScreen";
+    static constexpr const char* kAccountScreen = "AccountScreen";
+    using ScreenCallback = Delegate0<void>;
+
+    virtual void SetFirstCallback(const ScreenCallback& /*callback*/) {}
+    virtual void SetSecondCallback(const ScreenCallback& /*callback*/) {}
+    virtual bool IsScreenSupported(const char* /*screen*/) { return false; }
+    // parameter: what the screen shows (a leaderboard id), may be empty.
+    virtual void ShowScreen(const char* /*screen*/, const char* /*parameter*/) {}
+    virtual void ShowCurrentScreen() {}
+    virtual void HideScreen() {}
 };
 class ILoginService : public Service {
 public:

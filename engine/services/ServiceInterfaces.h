@@ -279,11 +279,38 @@ struct SocialPost {
 enum SocialResult : int32_t { kSocialNotDone = 0, kSocialCancelled = 1, kSocialDone = 2, kSocialError = 4 };
 using SocialCallback = Delegate1<void, int32_t>;
 
+// A friend as the social services know it: an id per service ("facebook").
+class SocialFriend {
+public:
+    virtual ~SocialFriend() = default;
+    // Null when the friend has no id on that service.
+    virtual const char* GetServiceId(const char* service) const = 0;
+};
+
+// An invitation or suggestion sent to friends.
+struct SocialRequest {
+    std::vector<const SocialFriend*> friends;
+    std::string title;
+    std::string message;
+    const std::map<std::string, std::string>* data = nullptr;  // may be null
+    bool frictionless = false;
+};
+
 class ISocialService : public Service {
 public:
     static constexpr const char* kInterfaceName = "ISocialService";
     // A service that cannot post answers "not done" at once.
     virtual void Post(const SocialPost& /*post*/, const SocialCallback& done) {
+        if (done) done(kSocialNotDone);
+    }
+    virtual bool CanPostImage() { return false; }
+    virtual void PostImage(const SocialPost& /*post*/, const char* /*imageFile*/, const SocialCallback& done) {
+        if (done) done(kSocialNotDone);
+    }
+    virtual void SendRequest(const SocialRequest& /*request*/, const SocialCallback& done) {
+        if (done) done(kSocialNotDone);
+    }
+    virtual void SendSuggestions(const SocialRequest& /*request*/, const SocialCallback& done) {
         if (done) done(kSocialNotDone);
     }
 };

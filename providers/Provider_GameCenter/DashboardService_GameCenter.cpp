@@ -124,6 +124,7 @@ void DashboardService_GameCenter::ShowScreen(const char* screen, const char* par
                                                          Gantry::DialogCallback(), "Sign In",
                                                          Gantry::DialogCallback(&OpenGameCenterApp), true);
     }
+    if (login_ != nullptr && IsAnyScreenShowing()) login_->HoldUpdates();
     // No touch may stay down under the new view.
     if (touches != nullptr) touches->Reset();
 }

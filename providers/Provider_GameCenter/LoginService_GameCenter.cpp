@@ -47,8 +47,7 @@ LoginService_GameCenter::LoginService_GameCenter(Provider_GameCenter* provider)
     : provider_(provider), token_(std::make_shared<LoginService_GameCenter*>(this)) {}
 
 LoginService_GameCenter::~LoginService_GameCenter() {
-    if (holdingUpdates_)
-        Gantry::ApplicationEvents::GetInstance().OnPreUpdate.RemoveListener(this, &LoginService_GameCenter::OnPreUpdate);
+    ReleaseHold();
     *token_ = nullptr;
 }
 
@@ -99,16 +98,26 @@ void LoginService_GameCenter::Login(Gantry::User* user, bool force) {
 void LoginService_GameCenter::SetState(int32_t state) {
     GANTRY_ASSERT_MAIN_THREAD();
     if (state != kGameCenterSigningIn) uiShowing_ = false;
-    // One frame hold while signing in, dropped when the sign-in ends.
-    Gantry::ApplicationEvents& events = Gantry::ApplicationEvents::GetInstance();
-    if (state == kGameCenterSigningIn && !holdingUpdates_) {
-        events.OnPreUpdate.AddListener(this, &LoginService_GameCenter::OnPreUpdate);
-        holdingUpdates_ = true;
-    } else if (state != kGameCenterSigningIn && holdingUpdates_) {
-        events.OnPreUpdate.RemoveListener(this, &LoginService_GameCenter::OnPreUpdate);
-        holdingUpdates_ = false;
-    }
     state_ = state;
+    // One hold while signing in, let go when the sign-in ends (unless a
+    // dashboard view still needs it).
+    if (state == kGameCenterSigningIn) {
+        HoldUpdates();
+    } else if (!IsGameCenterUiShowing()) {
+        ReleaseHold();
+    }
+}
+
+void LoginService_GameCenter::HoldUpdates() {
+    if (holdingUpdates_) return;
+    Gantry::ApplicationEvents::GetInstance().OnPreUpdate.AddListener(this, &LoginService_GameCenter::OnPreUpdate);
+    holdingUpdates_ = true;
+}
+
+void LoginService_GameCenter::ReleaseHold() {
+    if (!holdingUpdates_) return;
+    Gantry::ApplicationEvents::GetInstance().OnPreUpdate.RemoveListener(this, &LoginService_GameCenter::OnPreUpdate);
+    holdingUpdates_ = false;
 }
 
 bool LoginService_GameCenter::IsGameCenterUiShowing() const {
@@ -118,7 +127,11 @@ bool LoginService_GameCenter::IsGameCenterUiShowing() const {
 }
 
 void LoginService_GameCenter::OnPreUpdate(float /*dt*/) {
-    if (IsGameCenterUiShowing()) Gantry::ApplicationEvents::GetInstance().skipUpdate = true;
+    if (IsGameCenterUiShowing()) {
+        Gantry::ApplicationEvents::GetInstance().skipUpdate = true;
+    } else if (state_ != kGameCenterSigningIn) {
+        ReleaseHold();  // removal during the firing is deferred by the event
+    }
 }
 
 // ---- sign-in steps ----------------------------------------------------------

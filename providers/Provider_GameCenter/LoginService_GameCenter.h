@@ -60,6 +60,9 @@ public:
     bool IsUiShowing() const { return uiShowing_; }
     // The sign-in view or a dashboard view is in front of the game.
     bool IsGameCenterUiShowing() const;
+    // Skips the game's update in every frame a Game Center view is in front;
+    // the hold lets go by itself once none is and the sign-in is over.
+    void HoldUpdates();
     Provider_GameCenter* GetProvider() const { return provider_; }
 
     // Whether the machine offers the sign-in at all (class, model, version).
@@ -70,6 +73,7 @@ public:
 
 private:
     void OnPreUpdate(float dt);
+    void ReleaseHold();
 
     Provider_GameCenter* provider_;
     bool uiShowing_ = false;

@@ -42,7 +42,8 @@ void Network::WorkerMain() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || !completions_.empty(); });
-        if (completions_.empty()) return;  // stopping with nothing left
+        // At exit the answers still waiting are dropped: nobody is left to take them.
+        if (stopping_) return;
         std::function<void()> completion = std::move(completions_.front());
         completions_.pop_front();
         running_ = true;

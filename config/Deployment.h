@@ -27,6 +27,10 @@ inline constexpr Default kDefaults[] = {
     // Public recursive resolver asked for configuration TXT records, over TCP.
     {"DNS_RESOLVER_ADDRESS", "8.8.8.8"},
     {"DNS_RESOLVER_PORT", "53"},
+    // The social network's graph (app requests) and web pages (sign-in and
+    // dialogs in the browser); the graph answers "<base><id>".
+    {"FACEBOOK_GRAPH_URL", "https://graph.facebook.com/"},
+    {"FACEBOOK_WEB_URL", "https://www.facebook.com/"},
     // The gift-code web service; codes go to this base + "/gifts?code=...".
     {"GIFT_CODE_SERVICE_URL", "https://gifts.tunemoor.example"},
     // Online client (Orbwire). Ciphers of its local files and of request,
@@ -73,6 +77,8 @@ inline constexpr Default kDefaults[] = {
     {"SAVE_FILE_MAX_BYTES", "33554432"},
     // The product's 114 x 114 icon on the content host, the picture of shared posts.
     {"SHARE_ICON_URL", "https://cdn.tunemoor.example/icons/icon-114.png"},
+    // The tweet page that shares a text and a link ("text" and "url" parameters).
+    {"TWITTER_INTENT_URL", "https://twitter.com/intent/tweet"},
     // The scheme of the game's deep links (scheme://...), registered with the
     // desktop as an x-scheme-handler by scripts/install-desktop-entry.
     {"URL_SCHEME", "tunemoor"},

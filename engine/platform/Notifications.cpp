@@ -172,7 +172,9 @@ void FlushOpenedUrl() {
     state.deliveryEnabled = true;
     if (!state.pendingUrl.empty()) {
         const std::string url = state.pendingUrl;
-        for (const OpenedUrlListener& listener : state.urlListeners) {
+        // A copy: a listener may add or remove listeners.
+        const std::vector<OpenedUrlListener> listeners = state.urlListeners;
+        for (const OpenedUrlListener& listener : listeners) {
             if (listener) listener.Invoke(url.c_str());
         }
     }
@@ -181,6 +183,16 @@ void FlushOpenedUrl() {
 
 void AddOpenedUrlListener(const OpenedUrlListener& listener) {
     State().urlListeners.push_back(listener);
+}
+
+void RemoveOpenedUrlListener(const OpenedUrlListener& listener) {
+    std::vector<OpenedUrlListener>& listeners = State().urlListeners;
+    for (auto it = listeners.begin(); it != listeners.end(); ++it) {
+        if (*it == listener) {
+            listeners.erase(it);
+            return;
+        }
+    }
 }
 
 const std::string& GetOpenUrlSourceApplication() {

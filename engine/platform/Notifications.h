@@ -71,6 +71,8 @@ using OpenedUrlListener = Delegate1<void, const char*>;
 void QueueOpenedUrl(const char* url);
 void FlushOpenedUrl();
 void AddOpenedUrlListener(const OpenedUrlListener& listener);
+// For listeners that go away before the program ends.
+void RemoveOpenedUrlListener(const OpenedUrlListener& listener);
 const std::string& GetOpenUrlSourceApplication();
 void SetOpenUrlSourceApplication(const char* source);
 

@@ -6,6 +6,7 @@
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/GantryGame.h"
+#include "engine/platform/MainThreadQueue.h"
 #include "engine/platform/SoundManager.h"
 #include "engine/platform/SystemInfo.h"
 #include "engine/platform/Thread.h"
@@ -118,6 +119,9 @@ void ViewController_Linux::DrawFrame() {
     const float dt = milliseconds / 1000.0f;
     frameBeginTime_ = now;
     time_ += dt;
+
+    // Results that outside libraries delivered on their own threads.
+    MainThreadQueue::GetInstance().Drain();
 
     ApplicationEvents& events = ApplicationEvents::GetInstance();
     const int32_t steps = animationFrameInterval_;

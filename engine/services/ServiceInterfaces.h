@@ -279,6 +279,23 @@ struct SocialPost {
 enum SocialResult : int32_t { kSocialNotDone = 0, kSocialCancelled = 1, kSocialDone = 2, kSocialError = 4 };
 using SocialCallback = Delegate1<void, int32_t>;
 
+// A friend as the social services know it: an id per service ("facebook").
+class SocialFriend {
+public:
+    virtual ~SocialFriend() = default;
+    // Null when the friend has no id on that service.
+    virtual const char* GetServiceId(const char* service) const = 0;
+};
+
+// An invitation or suggestion sent to friends.
+struct SocialRequest {
+    std::vector<const SocialFriend*> friends;
+    std::string title;
+    std::string message;
+    const std::map<std::string, std::string>* data = nullptr;  // may be null
+    bool frictionless = false;
+};
+
 class ISocialService : public Service {
 public:
     static constexpr const char* kInterfaceName = "ISocialService";
@@ -286,14 +303,38 @@ public:
     virtual void Post(const SocialPost& /*post*/, const SocialCallback& done) {
         if (done) done(kSocialNotDone);
     }
+    virtual bool CanPostImage() { return false; }
+    virtual void PostImage(const SocialPost& /*post*/, const char* /*imageFile*/, const SocialCallback& done) {
+        if (done) done(kSocialNotDone);
+    }
+    virtual void SendRequest(const SocialRequest& /*request*/, const SocialCallback& done) {
+        if (done) done(kSocialNotDone);
+    }
+    virtual void SendSuggestions(const SocialRequest& /*request*/, const SocialCallback& done) {
+        if (done) done(kSocialNotDone);
+    }
 };
 class ICloudService : public Service {
 public:
     static constexpr const char* kInterfaceName = "ICloudService";
 };
+// Screens of an outside service's own dashboard, shown over the game.
 class IDashboardService : public Service {
 public:
     static constexpr const char* kInterfaceName = "IDashboardService";
+    static constexpr const char* kLeaderboardScreen = "LeaderboardScreen";
+    static constexpr const char* kAchievementScreen = "AchievementScreen";
+    static constexpr const char* kMatchMakerScreen = "P2PMatchMakerScreen";
+    static constexpr const char* kAccountScreen = "AccountScreen";
+    using ScreenCallback = Delegate0<void>;
+
+    virtual void SetFirstCallback(const ScreenCallback& /*callback*/) {}
+    virtual void SetSecondCallback(const ScreenCallback& /*callback*/) {}
+    virtual bool IsScreenSupported(const char* /*screen*/) { return false; }
+    // parameter: what the screen shows (a leaderboard id), may be empty.
+    virtual void ShowScreen(const char* /*screen*/, const char* /*parameter*/) {}
+    virtual void ShowCurrentScreen() {}
+    virtual void HideScreen() {}
 };
 class ILoginService : public Service {
 public:

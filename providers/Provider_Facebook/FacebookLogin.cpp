@@ -1,0 +1,116 @@
+#include "providers/Provider_Facebook/FacebookLogin.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/core/Clock.h"
+#include "engine/platform/ApplicationEvents.h"
+#include "engine/platform/Notifications.h"
+
+namespace Tunemoor {
+
+FacebookLogin::FacebookLogin(std::string appId, std::string urlSchemeSuffix)
+    : appId_(std::move(appId)), suffix_(std::move(urlSchemeSuffix)),
+      token_(std::make_shared<FacebookLogin*>(this)) {
+    Gantry::AddOpenedUrlListener(Gantry::OpenedUrlListener(this, &FacebookLogin::HandleOpenURL));
+    Gantry::ApplicationEvents::GetInstance().OnWillEnterForeground.AddListener(this,
+                                                                               &FacebookLogin::OnWillEnterForeground);
+}
+
+FacebookLogin::~FacebookLogin() {
+    Gantry::RemoveOpenedUrlListener(Gantry::OpenedUrlListener(this, &FacebookLogin::HandleOpenURL));
+    Gantry::ApplicationEvents::GetInstance().OnWillEnterForeground.RemoveListener(
+        this, &FacebookLogin::OnWillEnterForeground);
+    *token_ = nullptr;
+    if (session_) session_->ClearHandler();
+}
+
+void FacebookLogin::OnWillEnterForeground() {
+    interrupted_ = true;
+}
+
+void FacebookLogin::Login() {
+    loginStarted_ = true;
+    accessToken_.clear();
+    finished_ = false;
+    interrupted_ = false;
+    StartSession(false);
+}
+
+void FacebookLogin::StartSession(bool allowLoginUi) {
+    if (session_) session_->ClearHandler();
+    retired_ = std::move(session_);
+    session_ = std::make_shared<Social::Session>(appId_, suffix_);
+    Social::Sdk::GetInstance().SetActiveSession(session_);
+    std::shared_ptr<FacebookLogin*> token = token_;
+    const bool first = !allowLoginUi;
+    session_->Open(allowLoginUi, [token, first](Social::Session& session, Social::SessionState state,
+                                                const std::optional<Social::SessionError>& error) {
+        if (FacebookLogin* self = *token) self->OnSessionState(session, state, error, first);
+    });
+    pendingState_ = session_->GetPendingLoginState();
+}
+
+void FacebookLogin::OnSessionState(Social::Session& session, Social::SessionState state,
+                                   const std::optional<Social::SessionError>& error, bool firstAttempt) {
+    if (state == Social::kSessionCreated || state == Social::kSessionOpening) return;
+    if (firstAttempt && state == Social::kSessionClosedLoginFailed && error &&
+        error->reason == Social::kReasonSystemLoginDisallowedWithoutError) {
+        // The system account refused us: one more try through the browser.
+        StartSession(true);
+        return;
+    }
+    TakeOutcome(session);
+}
+
+void FacebookLogin::TakeOutcome(Social::Session& session) {
+    pendingState_.clear();
+    if (session.IsOpen()) {
+        accessToken_ = session.GetAccessToken();
+        const double left = session.GetExpirationDate() - static_cast<double>(Gantry::GetClock().WallSeconds());
+        const double whole = left > 0.0 ? std::floor(left) : 0.0;
+        char text[24];
+        std::snprintf(text, sizeof(text), "%u", whole > 4294967295.0 ? 4294967295u : static_cast<unsigned>(whole));
+        expiresIn_ = text;
+    } else {
+        accessToken_.clear();
+    }
+    finished_ = true;
+}
+
+void FacebookLogin::Logout() {
+    pendingState_.clear();
+    if (session_) {
+        session_->ClearHandler();
+        session_->Close(true);
+    }
+    if (Social::Sdk::GetInstance().GetActiveSession() == session_.get()) Social::Sdk::GetInstance().SetActiveSession(nullptr);
+    session_.reset();
+}
+
+void FacebookLogin::HandleOpenURL(const char* url) {
+    if (url == nullptr) return;
+    interrupted_ = false;
+    const std::string text(url);
+    if (session_ && session_->HandleOpenUrl(text)) return;  // the session's handler took the outcome
+
+    // Only this object's own redirect, for a sign-in still under way, ends it:
+    // any other URL (another app's, a forged one) changes nothing.
+    if (finished_ || !loginStarted_ || pendingState_.empty() || !session_) return;
+    if (text.compare(0, session_->GetRedirectUri().size(), session_->GetRedirectUri()) != 0) return;
+    const size_t hash = text.find('#');
+    std::map<std::string, std::string> values =
+        Social::SplitPairs(hash == std::string::npos ? std::string() : text.substr(hash + 1));
+    auto state = values.find("state");
+    if (state == values.end() || state->second != pendingState_) return;
+    auto token = values.find("access_token");
+    if (token != values.end() && token->second.size() <= Social::kMaxTokenLength) {
+        accessToken_ = token->second;
+        auto expires = values.find("expires_in");
+        expiresIn_ = expires != values.end() ? expires->second : std::string();
+    }
+    pendingState_.clear();
+    finished_ = true;
+}
+
+}  // namespace Tunemoor

@@ -57,8 +57,23 @@ inline constexpr Default kDefaults[] = {
      "ad0e6751ec502874e634a5bbdfcc7773e4582846623c127fbf62acb536eba5d529a98fb6406872fb4ec9714e821d5364abfe213ba58dcec8fa1379e2d0a8837e7456091d705eba60c8919857dff1"},
     // The service address; empty: no online service (requests fail at once).
     {"ORBWIRE_UNIVERSE", ""},
+    // The OtherLevels push broker's servers, chosen by the provider's
+    // "SetActiveServerAs..." commands (the remote configuration's "push"."uri"
+    // is used otherwise). A message the broker keeps refusing is dropped after
+    // this many attempts.
+    {"OTHERLEVELS_DEV_URL", "https://dev.push.tunemoor.example"},
+    {"OTHERLEVELS_LIVE_URL", "https://push.tunemoor.example"},
+    {"OTHERLEVELS_MAX_ATTEMPTS", "5"},
+    {"OTHERLEVELS_STAG_URL", "https://stag.push.tunemoor.example"},
+    // What the push and analytics reports name as the system and its maker;
+    // an empty maker means the vendor of /etc/os-release.
+    {"PLATFORM_MANUFACTURER", ""},
+    {"PLATFORM_OS_TYPE", "linux"},
     // The maker's privacy-policy page.
     {"PRIVACY_POLICY_URL", "https://www.tunemoor.example/privacy"},
+    // This desktop's push device token; empty: the device never registers for
+    // push (the platform gives none). Development and tests set one.
+    {"PUSH_DEVICE_TOKEN", ""},
     // Remote configuration: the CDN base (fetched as base + name + "json"), the
     // DNS name of its root TXT record (ServiceManager.xml refers to it as
     // "$REMOTE_CONFIG_NAME"), and the RSA-1024 public key that signs it

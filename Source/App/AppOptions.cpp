@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <json/value.h>
+
+#include "engine/core/io/JsonReader.h"
+
 namespace Tunemoor {
 
 namespace {
@@ -25,6 +29,8 @@ const char* AppUsage() {
            "  --headless         run without a window, on a headless GL context, 1/60 s per frame\n"
            "  --frames N         stop after N frames\n"
            "  --screenshot FILE  write the last frame as PNG (needs --frames)\n"
+           "  --notify JSON      launch as if from a push notification with this payload\n"
+           "                     ({\"aps\":{\"alert\":...},\"p\":...,\"s\":...,\"o\":\"1||text\"})\n"
            "  --log-missing-files  name each file read that no mount holds, on stderr\n"
            "  --help             show this text\n"
            "  URL                opened as if the desktop had handed it over (tunemoor://...)\n";
@@ -55,6 +61,13 @@ bool ParseAppOptions(int argc, const char* const* argv, const char* defaultBundl
             if (!value(i, arg, &out->saveDir)) return false;
         } else if (std::strcmp(arg, "--cache-dir") == 0) {
             if (!value(i, arg, &out->cacheDir)) return false;
+        } else if (std::strcmp(arg, "--notify") == 0) {
+            if (!value(i, arg, &out->notify)) return false;
+            Json::Value payload;
+            if (!Gantry::ParseJson(out->notify, payload) || !payload.isObject()) {
+                *error = "--notify needs a JSON object, not \"" + out->notify + "\"";
+                return false;
+            }
         } else if (std::strcmp(arg, "--screenshot") == 0) {
             if (!value(i, arg, &out->screenshot)) return false;
         } else if (std::strcmp(arg, "--frames") == 0) {

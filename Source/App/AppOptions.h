@@ -14,6 +14,7 @@ struct AppOptions {
     int64_t frames = -1;   // -1: until the window is closed
     std::string screenshot;
     std::string url;       // a URL to open, as the platform would hand it over
+    std::string notify;    // a push payload (JSON object) the game is launched with
     bool logMissingFiles = false;  // name on stderr each read no mount answers
     bool help = false;
 };
@@ -21,8 +22,8 @@ struct AppOptions {
 // Fills in the defaults: bundleDir from defaultBundle, saveDir from
 // $XDG_DATA_HOME/tunemoor (else ~/.local/share/tunemoor), cacheDir from
 // $XDG_CACHE_HOME/tunemoor (else ~/.cache/tunemoor). False with a message
-// for an unknown option, a missing or bad value, or --screenshot without
-// --frames.
+// for an unknown option, a missing or bad value (--notify takes a JSON
+// object), or --screenshot without --frames.
 bool ParseAppOptions(int argc, const char* const* argv, const char* defaultBundle, AppOptions* out,
                      std::string* error);
 const char* AppUsage();

@@ -20,6 +20,7 @@
 #include "Source/App/UIManagerGameUI.h"
 #include "engine/core/Clock.h"
 #include "engine/core/io/FileSystem.h"
+#include "engine/core/io/JsonReader.h"
 #include "engine/platform/AppDelegate_Linux.h"
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/DeviceInfo.h"
@@ -328,7 +329,9 @@ int RunGame(const AppOptions& options, const char* version) {
         if (!options.screenshot.empty()) {
             Gantry::ApplicationEvents::GetInstance().OnPostRender.AddListener(&capture, &FrameCapture::OnPostRender);
         }
-        app.DidFinishLaunching(nullptr);
+        Json::Value launchNotification;
+        const bool notified = !options.notify.empty() && Gantry::ParseJson(options.notify, launchNotification);
+        app.DidFinishLaunching(notified ? &launchNotification : nullptr);
         if (!options.url.empty()) app.OpenUrl(options.url.c_str(), nullptr);
         app.DidBecomeActive();
 

@@ -20,6 +20,9 @@
 #include "engine/services/ServiceManager.h"
 #include "engine/services/User.h"
 #include "engine/ui/UIManager.h"
+#include "providers/Provider_Apple/Provider_Apple.h"
+#include "providers/Provider_Kontagent/Provider_Kontagent.h"
+#include "providers/Provider_OtherLevels/Provider_OtherLevels.h"
 
 namespace Tunemoor {
 
@@ -185,7 +188,12 @@ void TunemoorGame::SetUIScreenSize(int32_t width, int32_t height) {
 // Provider_Kontagent, Provider_Orbwire, Provider_Owui, Provider_Facebook,
 // Provider_Twitter, Provider_Apple, Provider_GameCenter, Provider_OtherLevels.
 // Provider_Default comes from the service manager itself.
-void TunemoorGame::RegisterServiceProviders() {}
+void TunemoorGame::RegisterServiceProviders() {
+    Gantry::ServiceManager& services = Gantry::ServiceManager::GetInstance();
+    Provider_Kontagent::Register(services);
+    Provider_Apple::Register(services);
+    Provider_OtherLevels::Register(services);
+}
 
 void TunemoorGame::RegisterComponentTypes() {
     Tunemoor::RegisterGameComponents();

@@ -6,6 +6,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/Debug.h"
+#include "engine/platform/PushChannel.h"
 
 namespace Gantry {
 
@@ -121,7 +122,9 @@ std::string DeviceTokenToString(const std::string& description) {
     return trimmed;
 }
 
-void RegisterForRemoteNotifications() {}
+void RegisterForRemoteNotifications() {
+    PushChannel::RequestDeviceToken();
+}
 
 void ScheduleLocalNotification(const char* alert, const char* action, int32_t delaySeconds, const char* data,
                                const char* sound) {

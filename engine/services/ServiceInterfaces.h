@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -131,6 +132,10 @@ public:
     // nothing may ignore both.
     virtual void SetState(int32_t /*state*/) {}
     virtual void SetError(const char* /*message*/) {}
+    // A platform store's purchases are marked so that their progress is
+    // reported (kPlatformStorePurchase).
+    static constexpr int32_t kPlatformStorePurchase = 2;
+    virtual void SetPurchaseKind(int32_t /*kind*/) {}
 };
 
 // (status, item, price text).
@@ -156,6 +161,12 @@ public:
     virtual void RequestPrice(int32_t status, const StorePriceCallback& done) = 0;
     // A null currency means the item's only currency.
     virtual void Purchase(User* user, const char* currency, const StorePurchaseCallback& done) = 0;
+    // The item's product code in a platform store ("Apple"), or null.
+    virtual const char* GetSku(const char* /*store*/) const { return nullptr; }
+    // A platform-store transaction no pending purchase asked for (a restore):
+    // the item records a succeeded purchase of itself for it, which credits
+    // its goods the usual way.
+    virtual void RecordPlatformPurchase(const char* /*store*/, const char* /*transactionId*/) {}
 };
 
 class IBankService : public Service {
@@ -173,6 +184,17 @@ public:
     virtual int32_t GetItemCount() { return 0; }
     virtual StoreItem* GetItem(int32_t /*index*/) { return nullptr; }
     virtual StoreItem* FindItem(const char* /*name*/) { return nullptr; }
+    // The first item whose product code in the store equals the SKU, or null.
+    virtual StoreItem* FindItemBySku(const char* store, const char* sku) {
+        if (sku == nullptr) return nullptr;
+        const int32_t count = GetItemCount();
+        for (int32_t i = 0; i < count; ++i) {
+            StoreItem* item = GetItem(i);
+            const char* itemSku = item != nullptr ? item->GetSku(store) : nullptr;
+            if (itemSku != nullptr && std::strcmp(itemSku, sku) == 0) return item;
+        }
+        return nullptr;
+    }
 };
 
 class IPurchaseService;

@@ -4,6 +4,7 @@
 // calls to its enabled services, so it can stand wherever one service can.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,6 +32,14 @@ public:
     const std::vector<Service*>& GetChildren() const override { return m_children; }
 
     void AddChild(I* service) { m_children.push_back(service); }
+    // A provider takes its services out before it deletes them.
+    void RemoveChild(const Service* service) {
+        for (size_t i = 0; i < m_children.size(); ++i)
+            if (m_children[i] == service) {
+                m_children.erase(m_children.begin() + static_cast<std::ptrdiff_t>(i));
+                return;
+            }
+    }
     bool HasChild(const Service* service) const {
         for (const Service* s : m_children)
             if (s == service) return true;

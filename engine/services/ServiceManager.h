@@ -62,6 +62,10 @@ public:
     // nor enables the service.
     template <typename I>
     void RegisterService(I* service);
+    // Takes the service out of I's list and the registration map, so that
+    // nothing keeps its pointer once its provider deletes it.
+    template <typename I>
+    void UnregisterService(I* service);
     template <typename I>
     ServiceList<I>* GetServiceList() const {
         return static_cast<ServiceList<I>*>(FindList(ServiceTypeName<I>()));
@@ -115,6 +119,18 @@ void ServiceManager::RegisterService(I* service) {
     }
     if (list->HasChild(service)) return;
     if (AddRegistration(service, name)) list->AddChild(service);
+}
+
+template <typename I>
+void ServiceManager::UnregisterService(I* service) {
+    if (service == nullptr) return;
+    if (ServiceList<I>* list = GetServiceList<I>()) list->RemoveChild(service);
+    for (auto it = m_registeredServices.begin(); it != m_registeredServices.end();) {
+        if (it->second == service)
+            it = m_registeredServices.erase(it);
+        else
+            ++it;
+    }
 }
 
 template <typename I>

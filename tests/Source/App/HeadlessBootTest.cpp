@@ -230,6 +230,21 @@ TEST(AppOptions, DefaultsFollowTheXdgFolders) {
     unsetenv("XDG_CACHE_HOME");
 }
 
+TEST(AppOptions, NotifyTakesAJsonObjectOnly) {
+    struct Case {
+        const char* payload;
+        bool ok;
+    };
+    for (Case c : {Case{"{\"aps\":{\"alert\":\"hi\"},\"o\":\"1||Main\"}", true}, Case{"[1]", false},
+                   Case{"{\"aps\":", false}}) {
+        const char* argv[] = {"tunemoor", "--notify", c.payload};
+        AppOptions options;
+        std::string error;
+        EXPECT_EQ(ParseAppOptions(3, argv, "/b", &options, &error), c.ok) << c.payload;
+        if (c.ok) EXPECT_EQ(options.notify, c.payload);
+    }
+}
+
 }  // namespace
 
 }  // namespace Tunemoor

@@ -1,0 +1,174 @@
+#include "providers/Provider_Apple/ApplePurchaseService.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/core/Debug.h"
+#include "engine/services/ServiceManager.h"
+#include "providers/Provider_Apple/Provider_Apple.h"
+
+namespace Tunemoor {
+
+namespace {
+constexpr const char* kOnlineProviderName = "Provider_Orbwire";
+
+bool IsRealOrDefault(const char* currency) {
+    return currency == nullptr || currency[0] == '\0' || std::strcmp(currency, ApplePurchaseService::kRealCurrency) == 0;
+}
+}  // namespace
+
+ApplePurchaseService::ApplePurchaseService() {
+    PaymentQueue::GetInstance().AddObserver(this);
+}
+
+ApplePurchaseService::~ApplePurchaseService() {
+    PaymentQueue::GetInstance().RemoveObserver(this);
+}
+
+const Gantry::AsciiString& ApplePurchaseService::GetProviderName() const {
+    return Provider_Apple::GetStaticName();
+}
+
+bool ApplePurchaseService::SupportsCurrency(const char* currency) {
+    return IsRealOrDefault(currency);
+}
+
+bool ApplePurchaseService::SupportsCurrencies(const std::vector<Gantry::AsciiString>& currencies) {
+    return currencies.size() == 1 && std::strcmp(currencies[0].CStr(), kRealCurrency) == 0;
+}
+
+void ApplePurchaseService::RequestProductInfo(Gantry::StoreItem* item, const char* currency,
+                                              const Gantry::ProductInfoCallback& done) {
+    if (item == nullptr || !IsActive() || !IsRealOrDefault(currency)) {
+        done.Invoke(this, item, nullptr);
+        return;
+    }
+    const char* id = item->GetId();
+    auto cached = priceCache_.find(id != nullptr ? id : "");
+    if (cached != priceCache_.end()) {
+        done.Invoke(this, item, cached->second.c_str());
+        return;
+    }
+    const char* sku = item->GetSku(kStoreName);
+    if (sku == nullptr) {
+        done.Invoke(this, item, nullptr);
+        return;
+    }
+    auto request = std::make_unique<ItemAndCallback>();
+    request->item = item;
+    request->callback = done;
+    // A second request for one SKU replaces the first: its caller still gets
+    // an answer (no price) rather than waiting forever.
+    std::unique_ptr<ItemAndCallback> replaced = std::move(productRequests_[sku]);
+    productRequests_[sku] = std::move(request);
+    const std::string skuText = sku;
+    if (replaced) replaced->callback.Invoke(this, replaced->item, nullptr);
+    PaymentQueue::GetInstance().StartProductsRequest({skuText}, this);
+}
+
+void ApplePurchaseService::OnProductsResponse(const ProductsResponse& response) {
+    // Each request is answered and removed on its own; an id nobody asked
+    // for is skipped, so the rest of the answer still reaches its callers.
+    for (const StoreProduct& product : response.products) {
+        auto found = productRequests_.find(product.productId);
+        if (found == productRequests_.end()) continue;
+        std::unique_ptr<ItemAndCallback> request = std::move(found->second);
+        productRequests_.erase(found);
+        const char* id = request->item->GetId();
+        std::string& price = priceCache_[id != nullptr ? id : ""];
+        price = FormatPrice(product.priceHundredths, product.locale);
+        const std::string answer = price;
+        request->callback.Invoke(this, request->item, answer.c_str());
+    }
+    for (const std::string& invalid : response.invalidProductIds) {
+        auto found = productRequests_.find(invalid);
+        if (found == productRequests_.end()) continue;
+        std::unique_ptr<ItemAndCallback> request = std::move(found->second);
+        productRequests_.erase(found);
+        request->callback.Invoke(this, request->item, nullptr);
+    }
+}
+
+void ApplePurchaseService::FailPurchase(Gantry::IStorePurchase* purchase, const char* error) {
+    purchase->SetError(error);
+    purchase->SetState(Gantry::IStorePurchase::kFailed);
+}
+
+void ApplePurchaseService::Purchase(Gantry::IStorePurchase* purchase) {
+    if (purchase == nullptr) return;
+    purchase->SetPurchaseKind(Gantry::IStorePurchase::kPlatformStorePurchase);
+    purchase->SetState(Gantry::IStorePurchase::kInitiated);
+    if (!IsActive()) {
+        FailPurchase(purchase, kErrorOffline);
+        return;
+    }
+    Gantry::StoreItem* item = purchase->GetItem();
+    const char* sku = item != nullptr ? item->GetSku(kStoreName) : nullptr;
+    if (sku == nullptr || sku[0] == '\0') {
+        FailPurchase(purchase, kErrorInvalidSku);
+        return;
+    }
+    pendingPurchases_.emplace_back(sku, purchase);
+    PaymentQueue::GetInstance().AddPayment(sku, 1);
+}
+
+void ApplePurchaseService::CreditUnmatchedTransaction(const PaymentTransaction& transaction) {
+    Gantry::IStoreService* store =
+        Gantry::ServiceManager::GetInstance().GetService<Gantry::IStoreService>(kOnlineProviderName);
+    Gantry::StoreItem* item = store != nullptr ? store->FindItemBySku(kStoreName, transaction.productId.c_str()) : nullptr;
+    if (item == nullptr) {
+        Gantry::DebugPrint("apple: no store item for restored %s\n", transaction.productId.c_str());
+        return;
+    }
+    item->RecordPlatformPurchase(kStoreName, transaction.transactionId.c_str());
+}
+
+void ApplePurchaseService::OnTransactionsUpdated(const std::vector<PaymentTransaction>& transactions) {
+    PaymentQueue& queue = PaymentQueue::GetInstance();
+    for (const PaymentTransaction& transaction : transactions) {
+        if (transaction.state == TransactionState::kPurchasing) continue;
+        const bool succeeded = transaction.state == TransactionState::kPurchased ||
+                               transaction.state == TransactionState::kRestored;
+        auto pending = std::find_if(pendingPurchases_.begin(), pendingPurchases_.end(),
+                                    [&](const auto& entry) { return entry.first == transaction.productId; });
+        if (pending == pendingPurchases_.end()) {
+            if (succeeded) CreditUnmatchedTransaction(transaction);
+            queue.FinishTransaction(transaction.transactionId);
+            continue;
+        }
+        const std::pair<std::string, Gantry::IStorePurchase*> entry = *pending;
+        pendingPurchases_.remove(entry);
+        if (succeeded) {
+            entry.second->SetState(Gantry::IStorePurchase::kSucceeded);
+        } else {
+            FailPurchase(entry.second, kErrorFailed);
+        }
+        queue.FinishTransaction(transaction.transactionId);
+    }
+}
+
+int32_t ApplePurchaseService::RestorePurchases(const Gantry::Delegate1<void, int32_t>& done) {
+    if (restorePending_) return kRestoreRefused;
+    restorePending_ = true;
+    restoreCallback_ = done;
+    PaymentQueue::GetInstance().RestoreCompletedTransactions();
+    return kRestoreStarted;
+}
+
+void ApplePurchaseService::FinishRestore(int32_t result) {
+    if (!restorePending_) return;
+    Gantry::Delegate1<void, int32_t> callback = restoreCallback_;
+    restoreCallback_.Reset();
+    restorePending_ = false;
+    callback.Invoke(result);
+}
+
+void ApplePurchaseService::OnRestoreFinished() {
+    FinishRestore(1);
+}
+
+void ApplePurchaseService::OnRestoreFailed(const char* /*error*/) {
+    FinishRestore(0);
+}
+
+}  // namespace Tunemoor

@@ -1,0 +1,468 @@
+#include "providers/Provider_OtherLevels/PushService_OtherLevels.h"
+
+#include <json/writer.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "config/Deployment.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Debug.h"
+#include "engine/platform/ApplicationEvents.h"
+#include "engine/platform/DeviceInfo.h"
+#include "engine/platform/MessageQueueFile.h"
+#include "engine/platform/PlatformHelpers.h"
+#include "engine/platform/PlatformIdentity.h"
+#include "engine/platform/SaveFiles.h"
+#include "engine/services/ServiceManager.h"
+#include "engine/services/ServiceManagerConfig.h"
+#include "engine/services/User.h"
+#include "providers/Provider_OtherLevels/OtherLevelsCustom.h"
+#include "providers/Provider_OtherLevels/Provider_OtherLevels.h"
+
+namespace Tunemoor {
+
+namespace {
+
+constexpr const char* kPathRegister = "/register";
+constexpr const char* kPathUnregister = "/unregister";
+constexpr const char* kPathSessionStart = "/session/start";
+constexpr const char* kPathSessionEnd = "/session/end";
+constexpr const char* kPathEvent = "/event";
+constexpr const char* kPathUserPush = "/corvale";
+constexpr int32_t kStatusOk = 200;
+
+// Broker answers that mean "later", not "never".
+bool IsBusyStatus(int32_t status) {
+    switch (status) {
+    case 300: case 301: case 302: case 303: case 304: case 305: case 307: case 429: case 500: case 503:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string DeviceText(int32_t key, const char* fallback) {
+    const char* value = Gantry::DeviceInfo::Get(key);
+    return value != nullptr ? value : fallback;
+}
+
+std::string Text(const char* text) {
+    return text != nullptr ? text : "";
+}
+
+int32_t LocalUtcOffsetSeconds() {
+    const std::time_t now = static_cast<std::time_t>(Gantry::GetClock().WallSeconds());
+    std::tm local{};
+    localtime_r(&now, &local);
+    return static_cast<int32_t>(local.tm_gmtoff);
+}
+
+Gantry::MessageQueueLimits QueueLimits() {
+    Gantry::MessageQueueLimits limits;
+    limits.textsPerEntry = 2;
+    limits.maxEntries = PushService_OtherLevels::kMaxQueued;
+    limits.maxTextBytes = PushService_OtherLevels::kMaxMessageBytes;
+    limits.maxFileBytes = int64_t(PushService_OtherLevels::kMaxQueued) * 2 * (4 + PushService_OtherLevels::kMaxMessageBytes) + 4;
+    return limits;
+}
+
+}  // namespace
+
+PushService_OtherLevels::PushService_OtherLevels(Provider_OtherLevels& provider) : provider_(provider) {
+    splitIdVar_ = Gantry::RegisteredVar::CreateText("");
+    Gantry::RegisteredVarRegistry::Register(kSplitIdVariable, splitIdVar_.Get());
+    OtherLevelsCustomFactory::RegisterOnce();
+    Gantry::ApplicationEvents& hub = Gantry::ApplicationEvents::GetInstance();
+    hub.OnRegisteredForRemoteNotifications.AddListener(this, &PushService_OtherLevels::OnDeviceToken);
+    hub.OnDidEnterBackground.AddListener(this, &PushService_OtherLevels::OnEnterBackground);
+    hub.OnWillEnterForeground.AddListener(this, &PushService_OtherLevels::OnEnterForeground);
+    hub.OnSpareEvent.AddListener(this, &PushService_OtherLevels::OnTerminate);
+}
+
+PushService_OtherLevels::~PushService_OtherLevels() {
+    Gantry::ApplicationEvents& hub = Gantry::ApplicationEvents::GetInstance();
+    hub.OnRegisteredForRemoteNotifications.RemoveListener(this, &PushService_OtherLevels::OnDeviceToken);
+    hub.OnDidEnterBackground.RemoveListener(this, &PushService_OtherLevels::OnEnterBackground);
+    hub.OnWillEnterForeground.RemoveListener(this, &PushService_OtherLevels::OnEnterForeground);
+    hub.OnSpareEvent.RemoveListener(this, &PushService_OtherLevels::OnTerminate);
+    if (Gantry::RegisteredVarRegistry::Find(kSplitIdVariable).Get() == splitIdVar_.Get())
+        Gantry::RegisteredVarRegistry::Unregister(kSplitIdVariable);
+    // The client goes first: no completion may reach a half-destroyed service.
+    httpClient_.reset();
+}
+
+const Gantry::AsciiString& PushService_OtherLevels::GetProviderName() const {
+    return Provider_OtherLevels::GetStaticName();
+}
+
+bool PushService_OtherLevels::Configure() {
+    httpClient_ = Gantry::HttpClient::Create();
+    Gantry::AsciiString identifier;
+    deviceId_ = Gantry::GetDeviceIdentifier(identifier) ? identifier.ToStdString()
+                                                         : DeviceText(Gantry::DeviceInfo::kDeviceId, "");
+    onlineId_ = GetOnlineUserId();
+    appVersion_ = Gantry::ServiceManager::GetInstance().GetVersionText().ToStdString();
+    model_ = Gantry::GetDeviceModelName().ToStdString();
+    if (model_.empty()) model_ = "unknown";
+    manufacturer_ = Gantry::GetPlatformManufacturer();
+    deviceCategory_ = DeviceText(Gantry::DeviceInfo::kDeviceClass, "unknown");
+    osVersion_ = DeviceText(Gantry::DeviceInfo::kSystemVersion, "0");
+    language_ = Gantry::GetDeviceLanguage().ToStdString();
+    if (language_.empty()) language_ = "en";
+    osType_ = Gantry::GetPlatformOsType();
+    maxAttempts_ = std::atoi(Config::Get("OTHERLEVELS_MAX_ATTEMPTS").c_str());
+    if (maxAttempts_ < 1) maxAttempts_ = 1;
+
+    Gantry::ServiceManagerConfig* config = Gantry::ServiceManager::GetInstance().GetConfig();
+    pugi::xml_node element =
+        config != nullptr ? config->GetProviderElement(Provider_OtherLevels::kName, kInterfaceName) : pugi::xml_node();
+    if (element) {
+        triggers_ = std::make_unique<Gantry::EventTriggerMap>();
+        triggers_->Load(element);
+    }
+    LoadQueue();
+    Gantry::NotificationPayload launch;
+    if (Gantry::GetLaunchNotification(&launch)) {
+        lastNotification_ = launch;
+        launchNotificationPending_ = true;
+        SetSplitId(launch.s);
+    }
+    return true;
+}
+
+void PushService_OtherLevels::OnEnabled() {
+    Gantry::RegisterForRemoteNotifications();
+}
+
+void PushService_OtherLevels::Update() {
+    --sendCountdown_;
+    --idCountdown_;
+    if (idCountdown_ <= 0) {
+        onlineId_ = GetOnlineUserId();
+        idCountdown_ = kIdWaitUpdates;
+    }
+    if (sendCountdown_ <= 0) {
+        sendCountdown_ = 0;
+        if (!updateStartedSession_) {
+            updateStartedSession_ = true;
+            StartSession();
+        }
+        if (!queue_.empty()) {
+            if (Gantry::GetNetworkStatus() == Gantry::kNotReachable) {
+                sendCountdown_ = kLongWaitUpdates;
+            } else if (!requestInFlight_) {
+                if (SendRequest(queue_.front())) {
+                    requestInFlight_ = true;
+                    inFlightId_ = queue_.front().id;
+                } else {
+                    sendCountdown_ = kSendWaitUpdates;
+                }
+            }
+        }
+    }
+    if (httpClient_) httpClient_->Update();
+}
+
+bool PushService_OtherLevels::SendRequest(PushRequest& request) {
+    const std::string server = provider_.GetServerUrl();
+    if (server.empty() || deviceToken_.empty() || Gantry::GetNetworkStatus() == Gantry::kNotReachable ||
+        !httpClient_)
+        return false;
+    // Queued before the token was known: build it now, and keep what is sent.
+    if (request.body.size() < 2 && (request.path == kPathRegister || request.path == kPathUnregister)) {
+        request.body = BuildRegisterPayload();
+        SaveQueue();
+    }
+    Gantry::HttpRequest http(server + request.path, Gantry::kHttpPost);
+    http.SetCallback(Gantry::HttpCallback(this, &PushService_OtherLevels::OnRequestComplete));
+    http.AppendBody(request.body.data(), request.body.size());
+    httpClient_->Send(http);
+    return true;
+}
+
+void PushService_OtherLevels::OnRequestComplete(Gantry::HttpRequest* /*request*/, Gantry::HttpResponse* response) {
+    requestInFlight_ = false;
+    auto entry = queue_.begin();
+    while (entry != queue_.end() && entry->id != inFlightId_) ++entry;
+    const int32_t status = response != nullptr ? response->GetStatusCode() : 0;
+    if (entry == queue_.end()) return;  // dropped from the queue while it was out
+    if (status == kStatusOk) {
+        queue_.erase(entry);
+        SaveQueue();
+        return;
+    }
+    if (status <= 0) {
+        // No answer at all: the broker may never have seen it.
+        sendCountdown_ = kLongWaitUpdates;
+        return;
+    }
+    if (++entry->attempts >= maxAttempts_) {
+        Gantry::DebugPrint("otherlevels: dropping %s after %d refusals (last status %d)\n", entry->path.c_str(),
+                           entry->attempts, status);
+        queue_.erase(entry);
+        SaveQueue();
+        return;
+    }
+    sendCountdown_ = IsBusyStatus(status) ? kLongWaitUpdates : kSendWaitUpdates;
+}
+
+void PushService_OtherLevels::Enqueue(const std::string& path, const std::string& body) {
+    PushRequest request;
+    request.path = path;
+    request.body = body;
+    request.id = nextRequestId_++;
+    queue_.push_back(std::move(request));
+    // The newest messages matter most; the one out on the wire stays.
+    while (queue_.size() > kMaxQueued) {
+        auto victim = queue_.begin();
+        if (requestInFlight_ && victim->id == inFlightId_) ++victim;
+        queue_.erase(victim);
+    }
+    SaveQueue();
+}
+
+void PushService_OtherLevels::SaveQueue() {
+    std::vector<Gantry::MessageQueueEntry> entries;
+    for (const PushRequest& r : queue_) entries.push_back({r.path, r.body});
+    Gantry::WriteSaveFile(kQueueFile, Gantry::EncodeMessageQueue(entries, 2));
+}
+
+void PushService_OtherLevels::LoadQueue() {
+    queue_.clear();
+    requestInFlight_ = false;
+    std::vector<Gantry::MessageQueueEntry> entries;
+    Gantry::ReadMessageQueueFile(kQueueFile, QueueLimits(), entries);
+    for (Gantry::MessageQueueEntry& e : entries) {
+        if (e[0].empty()) continue;
+        PushRequest request;
+        request.path = std::move(e[0]);
+        request.body = std::move(e[1]);
+        request.id = nextRequestId_++;
+        queue_.push_back(std::move(request));
+    }
+}
+
+bool PushService_OtherLevels::NeedsRegistration() const {
+    std::string bytes;
+    if (!Gantry::ReadFileCapped(kRegisterTimeFile, 64, bytes) || bytes.size() != 8) return true;
+    uint64_t stored = 0;
+    for (unsigned char c : bytes) stored = (stored << 8) | c;
+    const int64_t age = Gantry::GetClock().WallSeconds() - static_cast<int64_t>(stored);
+    return age >= kRegistrationInterval;
+}
+
+void PushService_OtherLevels::WriteRegisterTime(bool registered) {
+    std::string bytes;
+    if (registered) {
+        const uint64_t now = static_cast<uint64_t>(Gantry::GetClock().WallSeconds());
+        for (int shift = 56; shift >= 0; shift -= 8) bytes.push_back(static_cast<char>((now >> shift) & 0xFF));
+    }
+    Gantry::WriteSaveFile(kRegisterTimeFile, bytes);
+}
+
+void PushService_OtherLevels::StartSession() {
+    if (!IsActive() || sessionStarted_) return;
+    RegisterDevice();
+    Enqueue(kPathSessionStart, BuildSessionPayload());
+    sessionStarted_ = true;
+}
+
+void PushService_OtherLevels::EndSession() {
+    if (!IsActive()) return;
+    if (sessionStarted_) {
+        Enqueue(kPathSessionEnd, BuildSessionPayload());
+        sessionStarted_ = false;
+    }
+    lastNotification_ = Gantry::NotificationPayload();
+    lastNotification_.appWasActive = false;
+    lastNotification_.kind = Gantry::kNotificationRemote;
+    SetSplitId("");
+}
+
+void PushService_OtherLevels::RegisterDevice() {
+    if (!IsActive() || !NeedsRegistration()) return;
+    Enqueue(kPathRegister, BuildRegisterPayload());
+    WriteRegisterTime(true);
+}
+
+void PushService_OtherLevels::UnregisterDevice() {
+    if (!IsActive()) return;
+    Enqueue(kPathUnregister, BuildRegisterPayload());
+    WriteRegisterTime(false);
+}
+
+void PushService_OtherLevels::SendEvent(const char* eventType, const char* eventLabel) {
+    if (!IsActive()) return;
+    Enqueue(kPathEvent, BuildEventPayload(eventType, eventLabel));
+}
+
+void PushService_OtherLevels::SendUserMessage(const char* recipientOnlineId, const char* message) {
+    if (!IsActive()) return;
+    Json::Value payload(Json::objectValue);
+    payload["toOrbwireId"] = Text(recipientOnlineId);
+    payload["message"] = Text(message);
+    payload["buildId"] = provider_.GetBuildId();
+    payload["fromOrbwireId"] = GetOnlineUserId();
+    Enqueue(kPathUserPush, FormatBody(payload));
+}
+
+void PushService_OtherLevels::SendUserMessageWithData(const char* recipientOnlineId, const char* data) {
+    if (!IsActive() || recipientOnlineId == nullptr) return;
+    Json::Value payload(Json::objectValue);
+    payload["toOrbwireId"] = recipientOnlineId;
+    payload["message"] = "";
+    payload["metaData"]["o"] = Text(data);
+    payload["buildId"] = provider_.GetBuildId();
+    payload["fromOrbwireId"] = GetOnlineUserId();
+    Enqueue(kPathUserPush, FormatBody(payload));
+}
+
+void PushService_OtherLevels::SendUserPushWithOptions(const char* recipientOnlineId,
+                                                      const Gantry::NotificationPayload& notification) {
+    if (!IsActive() || recipientOnlineId == nullptr) return;
+    std::string options;
+    for (const auto& [id, text] : notification.options)
+        options += std::to_string(id) + "||" + text.ToStdString() + "|,|";
+    Json::Value payload(Json::objectValue);
+    payload["toOrbwireId"] = recipientOnlineId;
+    payload["message"] = notification.alert.ToStdString();
+    payload["metaData"]["o"] = options;
+    payload["buildId"] = provider_.GetBuildId();
+    payload["fromOrbwireId"] = GetOnlineUserId();
+    Enqueue(kPathUserPush, FormatBody(payload));
+}
+
+bool PushService_OtherLevels::HasPendingRequests() {
+    return httpClient_ && httpClient_->HasPendingRequests() && !deviceToken_.empty() && !queue_.empty() &&
+           Gantry::GetNetworkStatus() != Gantry::kNotReachable;
+}
+
+void PushService_OtherLevels::SetNotificationHandler(const Gantry::NotificationHandler& handler) {
+    notificationHandler_ = handler;
+    if (launchNotificationPending_) {
+        launchNotificationPending_ = false;
+        Gantry::NotificationPayload copy = lastNotification_;
+        notificationHandler_.Invoke(copy);
+    }
+}
+
+bool PushService_OtherLevels::GetLastNotification(Gantry::NotificationPayload& payload) {
+    payload = lastNotification_;
+    return true;
+}
+
+void PushService_OtherLevels::HandleNotification(const Gantry::NotificationPayload& payload) {
+    lastNotification_ = payload;
+    SetSplitId(payload.s);
+    Gantry::NotificationPayload copy = payload;
+    notificationHandler_.Invoke(copy);
+}
+
+void PushService_OtherLevels::SetSplitId(const Gantry::AsciiString& text) {
+    if (splitIdVar_.Get() != nullptr) *static_cast<Gantry::AsciiString*>(splitIdVar_->GetValue()) = text;
+}
+
+std::string PushService_OtherLevels::FormatBody(const Json::Value& payload) {
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    return "payload=" + Json::writeString(builder, payload) + "\n";
+}
+
+std::string PushService_OtherLevels::FormatTimezoneOffset(int32_t offsetSeconds) {
+    const int32_t minutes = offsetSeconds / 60;
+    const int32_t magnitude = minutes < 0 ? -minutes : minutes;
+    char text[16];
+    std::snprintf(text, sizeof(text), "%s%02d%02d", minutes < 0 ? "-" : "", magnitude / 60, magnitude % 60);
+    return text;
+}
+
+void PushService_OtherLevels::AddNotificationMembers(Json::Value& payload) const {
+    if (!lastNotification_.p.IsEmpty()) payload["phash"] = lastNotification_.p.ToStdString();
+    if (!lastNotification_.s.IsEmpty()) payload["splitId"] = lastNotification_.s.ToStdString();
+}
+
+std::string PushService_OtherLevels::BuildRegisterPayload() const {
+    if (deviceToken_.empty()) return "";
+    Json::Value payload(Json::objectValue);
+    payload["deviceId"] = deviceId_;
+    payload["sku"] = provider_.GetSku();
+    payload["orbwireId"] = onlineId_;
+    payload["puid"] = onlineId_;
+    payload["buildId"] = provider_.GetBuildId();
+    payload["deviceToken"] = deviceToken_;
+    payload["language"] = language_;
+    payload["model"] = model_;
+    payload["timezoneOffset"] = FormatTimezoneOffset(LocalUtcOffsetSeconds());
+    payload["osType"] = osType_;
+    payload["appVersion"] = appVersion_;
+    payload["osVersion"] = osVersion_;
+    payload["deviceCategory"] = deviceCategory_;
+    return FormatBody(payload);
+}
+
+std::string PushService_OtherLevels::BuildSessionPayload() const {
+    Json::Value payload(Json::objectValue);
+    payload["appKey"] = provider_.GetAppKey();
+    payload["appId"] = provider_.GetAppId();
+    AddNotificationMembers(payload);
+    payload["orbwireId"] = onlineId_;
+    payload["puid"] = onlineId_;
+    payload["buildId"] = provider_.GetBuildId();
+    payload["appName"] = provider_.GetSku();
+    payload["appVersion"] = appVersion_;
+    payload["deviceId"] = deviceId_;
+    Json::Value& device = payload["device"];
+    device["manufacturer"] = manufacturer_;
+    device["type"] = deviceCategory_;
+    device["version"] = model_;
+    device["osName"] = osType_;
+    device["osVersion"] = osVersion_;
+    payload["platform"] = osType_;
+    payload["timestamp"] = std::to_string(Gantry::GetClock().WallSeconds());
+    return FormatBody(payload);
+}
+
+std::string PushService_OtherLevels::BuildEventPayload(const char* type, const char* label) const {
+    Json::Value payload(Json::objectValue);
+    payload["eventType"] = Text(type);
+    payload["eventLabel"] = Text(label);
+    payload["appKey"] = provider_.GetAppKey();
+    payload["appId"] = provider_.GetAppId();
+    payload["timestamp"] = std::to_string(Gantry::GetClock().WallSeconds());
+    payload["orbwireId"] = onlineId_;
+    payload["puid"] = onlineId_;
+    payload["buildId"] = provider_.GetBuildId();
+    payload["deviceId"] = deviceId_;
+    AddNotificationMembers(payload);
+    return FormatBody(payload);
+}
+
+std::string PushService_OtherLevels::GetOnlineUserId() const {
+    Gantry::ServiceManager& manager = Gantry::ServiceManager::GetInstance();
+    if (!manager.HasProvider("Provider_Orbwire")) return kUnknownUser;
+    Gantry::User* user = manager.GetPrimaryUser();
+    const char* id = user != nullptr ? user->GetValue("owid") : nullptr;
+    return id != nullptr && id[0] != '\0' ? id : kUnknownUser;
+}
+
+void PushService_OtherLevels::OnDeviceToken(const std::string& token) {
+    deviceToken_ = Gantry::DeviceTokenToString(token);
+}
+
+void PushService_OtherLevels::OnEnterBackground() {
+    EndSession();
+}
+
+void PushService_OtherLevels::OnEnterForeground() {
+    // The file already matches memory (saved after every change).
+    StartSession();
+}
+
+void PushService_OtherLevels::OnTerminate() {
+    EndSession();
+}
+
+}  // namespace Tunemoor

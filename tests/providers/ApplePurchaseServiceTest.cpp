@@ -1,0 +1,255 @@
+// The App Store purchase service against the scripted payment queue.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/services/ServiceManager.h"
+#include "providers/Provider_Apple/ApplePurchaseService.h"
+#include "providers/Provider_Apple/PaymentQueue.h"
+#include "providers/Provider_Apple/Provider_Apple.h"
+#include "tests/engine/services/ServicesTestSupport.h"
+
+using namespace Tunemoor;
+using Gantry::IStorePurchase;
+
+namespace {
+
+class SkuItem : public Gantry::StoreItem {
+public:
+    SkuItem(std::string id, std::string sku) : id_(std::move(id)), sku_(std::move(sku)) {}
+    const char* GetId() const override { return id_.c_str(); }
+    const char* GetName() const override { return id_.c_str(); }
+    int32_t GetTagCount() const override { return 0; }
+    const char* GetTag(int32_t) const override { return nullptr; }
+    Gantry::ValueRef GetMetadata() const override { return Gantry::ValueRef(); }
+    int32_t GetMaxCount() const override { return 0; }
+    int32_t GetPaymentKind() const override { return kRealMoney; }
+    void RequestPrice(int32_t, const Gantry::StorePriceCallback&) override {}
+    void Purchase(Gantry::User*, const char*, const Gantry::StorePurchaseCallback&) override {}
+    const char* GetSku(const char* store) const override {
+        return std::string(store) == "Apple" && !sku_.empty() ? sku_.c_str() : nullptr;
+    }
+    void RecordPlatformPurchase(const char* store, const char* transactionId) override {
+        recorded.push_back(std::string(store) + ":" + transactionId);
+    }
+    std::vector<std::string> recorded;
+
+private:
+    std::string id_, sku_;
+};
+
+struct RecordingPurchase : IStorePurchase {
+    explicit RecordingPurchase(Gantry::StoreItem* i) : item(i) {}
+    Gantry::StoreItem* GetItem() const override { return item; }
+    void SetState(int32_t s) override { states.push_back(s); }
+    void SetError(const char* e) override { error = e; }
+    void SetPurchaseKind(int32_t k) override { kind = k; }
+    Gantry::StoreItem* item;
+    std::vector<int32_t> states;
+    std::string error;
+    int32_t kind = 0;
+};
+
+// The online service's store as the purchase service finds it.
+class OnlineStore : public Gantry::IStoreService {
+public:
+    const Gantry::AsciiString& GetProviderName() const override {
+        static const Gantry::AsciiString name("Provider_Orbwire");
+        return name;
+    }
+    int32_t GetItemCount() override { return static_cast<int32_t>(items.size()); }
+    Gantry::StoreItem* GetItem(int32_t index) override { return items[static_cast<size_t>(index)]; }
+    std::vector<Gantry::StoreItem*> items;
+};
+
+struct Answers {
+    void OnPrice(Gantry::IPurchaseService*, Gantry::StoreItem* item, const char* price) {
+        prices.push_back(std::string(item != nullptr ? item->GetId() : "?") + "=" + (price ? price : "<null>"));
+    }
+    void OnRestore(int32_t result) { restores.push_back(result); }
+    std::vector<std::string> prices;
+    std::vector<int32_t> restores;
+};
+
+PriceLocale Euro() {
+    PriceLocale l;
+    l.currencySymbol = "\xE2\x82\xAC";
+    l.decimalPoint = ',';
+    l.groupSeparator = '.';
+    l.symbolAfter = true;
+    return l;
+}
+
+class AppleTest : public ServicesTesting::ServicesTest {
+protected:
+    void SetUp() override {
+        ServicesTest::SetUp();
+        PaymentQueue::ResetForTests();
+        manager = &Start("<serviceManager/>");
+        Provider_Apple::Register(*manager);
+        manager->RegisterService<Gantry::IStoreService>(&online);
+        manager->InitialiseProviders();
+        service = manager->GetProvider<Provider_Apple>()->GetPurchaseService();
+        ASSERT_NE(service, nullptr);
+        queue().SetProduct({"com.tm.coins", 199, PriceLocale()});
+        queue().SetProduct({"com.tm.pack", 123456, Euro()});
+    }
+    void TearDown() override {
+        Gantry::ServiceManager::ResetForTests();
+        PaymentQueue::ResetForTests();
+        ServicesTest::TearDown();
+    }
+    PaymentQueue& queue() { return PaymentQueue::GetInstance(); }
+    void Frame() { manager->Update(); }
+    Gantry::ProductInfoCallback PriceTo() { return Gantry::ProductInfoCallback(&answers, &Answers::OnPrice); }
+
+    Gantry::ServiceManager* manager = nullptr;
+    ApplePurchaseService* service = nullptr;
+    OnlineStore online;
+    Answers answers;
+};
+
+TEST(ApplePrice, FormatsWithTheBuyersLocale) {
+    EXPECT_EQ(FormatPrice(199, PriceLocale()), "$1.99");
+    EXPECT_EQ(FormatPrice(123456789, PriceLocale()), "$1,234,567.89");
+    EXPECT_EQ(FormatPrice(123456, Euro()), "1.234,56 \xE2\x82\xAC");
+    EXPECT_EQ(FormatPrice(5, PriceLocale()), "$0.05");
+}
+
+TEST_F(AppleTest, RegistersAsTheStoreForRealMoney) {
+    EXPECT_NE(manager->GetRegisteredServices().count("Provider_Apple/IPurchaseService"), 0u);
+    auto* list = manager->GetServiceList<Gantry::IPurchaseService>();
+    EXPECT_EQ(list->GetServiceForCurrency("real"), service);
+    EXPECT_STREQ(service->GetStoreName(), "Apple");
+    struct Case {
+        const char* currency;
+        bool supported;
+    };
+    for (Case c : {Case{nullptr, true}, Case{"", true}, Case{"real", true}, Case{"coins", false},
+                   Case{"Real", false}})
+        EXPECT_EQ(service->SupportsCurrency(c.currency), c.supported) << (c.currency ? c.currency : "null");
+    EXPECT_TRUE(service->SupportsCurrencies({"real"}));
+    EXPECT_FALSE(service->SupportsCurrencies({"real", "coins"}));
+    EXPECT_FALSE(service->SupportsCurrencies({}));
+}
+
+TEST_F(AppleTest, TheShippedConfigurationSwitchesTheProviderOff) {
+    Gantry::ServiceManager::ResetForTests();
+    Gantry::ServiceManager& m = Start(ServicesTesting::ReadHostFile(
+        std::string(TUNEMOOR_SOURCE_DIR) + "/data/xml/services/ServiceManager.xml"));
+    Provider_Apple::Register(m);
+    EXPECT_FALSE(m.HasProvider("Provider_Apple"));
+}
+
+TEST_F(AppleTest, PricesComeFromTheQueueOnceThenFromTheCache) {
+    SkuItem coins("coins", "com.tm.coins"), pack("pack", "com.tm.pack"), nosku("plain", "");
+    service->RequestProductInfo(&coins, "real", PriceTo());
+    service->RequestProductInfo(&pack, nullptr, PriceTo());
+    service->RequestProductInfo(&nosku, nullptr, PriceTo());
+    service->RequestProductInfo(&coins, "coins", PriceTo());
+    EXPECT_EQ(answers.prices, (std::vector<std::string>{"plain=<null>", "coins=<null>"}));
+    Frame();
+    EXPECT_EQ(answers.prices[2], "coins=$1.99");
+    EXPECT_EQ(answers.prices[3], "pack=1.234,56 \xE2\x82\xAC");
+    EXPECT_EQ(service->GetProductRequestCount(), 0u);  // answered requests are gone
+
+    const int32_t asked = queue().GetProductsRequestCount();
+    service->RequestProductInfo(&coins, "real", PriceTo());
+    EXPECT_EQ(answers.prices.back(), "coins=$1.99");
+    EXPECT_EQ(queue().GetProductsRequestCount(), asked);
+}
+
+TEST_F(AppleTest, EveryRequestIsAnsweredEvenPastAnUnknownProductOrAReplacement) {
+    SkuItem coins("coins", "com.tm.coins"), pack("pack", "com.tm.pack"), gone("gone", "com.tm.gone");
+    SkuItem coinsAgain("coins2", "com.tm.coins");
+    service->RequestProductInfo(&coins, "real", PriceTo());
+    // The same SKU asked again: the first caller is answered at once, without a price.
+    service->RequestProductInfo(&coinsAgain, "real", PriceTo());
+    EXPECT_EQ(answers.prices, (std::vector<std::string>{"coins=<null>"}));
+    service->RequestProductInfo(&pack, "real", PriceTo());
+    service->RequestProductInfo(&gone, "real", PriceTo());
+    // One answer leads with a product nobody asked for.
+    ProductsResponse odd;
+    odd.products = {{"com.tm.unasked", 100, PriceLocale()}, {"com.tm.coins", 299, PriceLocale()}};
+    odd.invalidProductIds = {"com.tm.gone"};
+    queue().ScriptProductsResponse(odd);
+    Frame();
+    EXPECT_EQ(answers.prices, (std::vector<std::string>{"coins=<null>", "coins2=$2.99", "gone=<null>",
+                                                        "pack=1.234,56 \xE2\x82\xAC"}));
+    EXPECT_EQ(service->GetProductRequestCount(), 0u);
+}
+
+TEST_F(AppleTest, PurchasesFollowTheirTransactions) {
+    SkuItem coins("coins", "com.tm.coins"), nosku("plain", "");
+    RecordingPurchase first(&coins), second(&coins), bad(&nosku);
+    service->Purchase(&first);
+    service->Purchase(&second);
+    service->Purchase(&bad);
+    EXPECT_EQ(first.kind, IStorePurchase::kPlatformStorePurchase);
+    EXPECT_EQ(first.states, (std::vector<int32_t>{IStorePurchase::kInitiated}));
+    EXPECT_EQ(bad.states, (std::vector<int32_t>{IStorePurchase::kInitiated, IStorePurchase::kFailed}));
+    EXPECT_EQ(bad.error, "apple: invalid sku");
+    EXPECT_EQ(queue().GetAddedPayments(), (std::vector<std::string>{"com.tm.coins", "com.tm.coins"}));
+
+    // The oldest purchase of the SKU takes the first transaction.
+    queue().ScriptTransactions({{"com.tm.coins", "t1", TransactionState::kPurchasing},
+                                {"com.tm.coins", "t1", TransactionState::kPurchased}});
+    Frame();
+    EXPECT_EQ(first.states.back(), IStorePurchase::kSucceeded);
+    EXPECT_EQ(second.states.size(), 1u);
+    queue().ScriptTransactions({{"com.tm.coins", "t2", TransactionState::kFailed}});
+    Frame();
+    EXPECT_EQ(second.states.back(), IStorePurchase::kFailed);
+    EXPECT_EQ(second.error, "apple: failed");
+    EXPECT_EQ(queue().GetFinishedTransactions(), (std::vector<std::string>{"t1", "t2"}));
+    EXPECT_EQ(service->GetPendingPurchaseCount(), 0u);
+}
+
+TEST_F(AppleTest, AnInactiveServiceFailsPurchasesAsOffline) {
+    SkuItem coins("coins", "com.tm.coins");
+    RecordingPurchase purchase(&coins);
+    service->SetAvailable(false);
+    service->Purchase(&purchase);
+    EXPECT_EQ(purchase.states, (std::vector<int32_t>{IStorePurchase::kInitiated, IStorePurchase::kFailed}));
+    EXPECT_EQ(purchase.error, "apple: offline");
+    EXPECT_TRUE(queue().GetAddedPayments().empty());
+}
+
+TEST_F(AppleTest, UnaskedTransactionsAreCreditedThroughTheOnlineStoreAndAlwaysFinished) {
+    SkuItem pack("pack", "com.tm.pack");
+    online.items = {&pack};
+    queue().ScriptTransactions({{"com.tm.pack", "r1", TransactionState::kRestored},
+                                {"com.tm.unknown", "r2", TransactionState::kRestored},
+                                {"com.tm.pack", "r3", TransactionState::kFailed},
+                                {"com.tm.pack", "r4", TransactionState::kPurchased}});
+    Frame();
+    EXPECT_EQ(pack.recorded, (std::vector<std::string>{"Apple:r1", "Apple:r4"}));
+    EXPECT_EQ(queue().GetFinishedTransactions(), (std::vector<std::string>{"r1", "r2", "r3", "r4"}));
+    EXPECT_TRUE(queue().GetUnfinishedTransactions().empty());
+}
+
+TEST_F(AppleTest, OneRestoreAtATime) {
+    Gantry::Delegate1<void, int32_t> done(&answers, &Answers::OnRestore);
+    EXPECT_EQ(service->RestorePurchases(done), ApplePurchaseService::kRestoreStarted);
+    EXPECT_EQ(service->RestorePurchases(done), ApplePurchaseService::kRestoreRefused);
+    EXPECT_EQ(queue().GetRestoreRequestCount(), 1);
+    queue().ScriptRestoreFinished();
+    Frame();
+    EXPECT_EQ(answers.restores, (std::vector<int32_t>{1}));
+    EXPECT_EQ(service->RestorePurchases(done), ApplePurchaseService::kRestoreStarted);
+    queue().ScriptRestoreFailed("network");
+    queue().ScriptRestoreFailed("again");  // a second report finds no restore pending
+    Frame();
+    EXPECT_EQ(answers.restores, (std::vector<int32_t>{1, 0}));
+}
+
+TEST_F(AppleTest, TheProviderTakesItsServiceOutOfTheListWhenDestroyed) {
+    auto* list = manager->GetServiceList<Gantry::IPurchaseService>();
+    ASSERT_EQ(list->GetChildCount(), 1);
+    manager->RemoveProvider("Provider_Apple");
+    EXPECT_EQ(list->GetChildCount(), 0);
+    EXPECT_EQ(manager->GetRegisteredServices().count("Provider_Apple/IPurchaseService"), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,424 @@
+// The OtherLevels push broker client against a loopback broker.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/RegisteredVar.h"
+#include "engine/core/events/NamedEvent.h"
+#include "engine/platform/ApplicationEvents.h"
+#include "engine/platform/DeviceInfo.h"
+#include "engine/platform/MessageQueueFile.h"
+#include "engine/platform/Notifications.h"
+#include "engine/platform/PlatformHelpers.h"
+#include "engine/platform/PushChannel.h"
+#include "providers/Provider_OtherLevels/DeepLinkService_OtherLevels.h"
+#include "providers/Provider_OtherLevels/Provider_OtherLevels.h"
+#include "providers/Provider_OtherLevels/PushService_OtherLevels.h"
+#include "tests/engine/services/ServicesTestSupport.h"
+#include "tests/providers/ProvidersTestSupport.h"
+
+using namespace Tunemoor;
+using ProvidersTesting::FixtureReply;
+using ProvidersTesting::Frames;
+using ProvidersTesting::PumpUntil;
+using ProvidersTesting::ReplyMode;
+
+namespace {
+
+constexpr const char* kDocument = R"(<provider>
+  <sku value="tunemoor"/><app_key value="key-1"/><app_id value="app-9"/>
+  <IPushService>
+    <abstractBuilder type="tutorial"><param type="Basic" key="eventType" value="tutorial"/></abstractBuilder>
+    <event trigger="tutorialStep">
+      <builder type="OtherLevelsCustom" parent="tutorial"><param type="EventArg" key="eventName" arg="step"/></builder>
+      <builder type="OtherLevelsCustom"><param type="Basic" key="eventType" value="second"/></builder>
+    </event>
+  </IPushService>
+  <IDeepLinkService>
+    <keyMapping key="7" value="openShop"/>
+    <keyMapping key="x" value="ignoredKeyZero"/>
+    <keyMapping value="noKey"/>
+    <whitelistItem value="extra"/>
+  </IDeepLinkService>
+</provider>)";
+
+struct Heard {
+    void OnNotification(const Gantry::NotificationPayload& p) { alerts.push_back(p.alert.ToStdString()); }
+    void OnLink(const std::map<std::string, std::string>& link) { links.push_back(link); }
+    std::vector<std::string> alerts;
+    std::vector<std::map<std::string, std::string>> links;
+};
+
+class OtherLevelsTest : public ServicesTesting::ServicesTest {
+protected:
+    void SetUp() override {
+        ServicesTest::SetUp();
+        Gantry::ApplicationEvents::ResetForTests();
+        Gantry::ResetNotificationsForTests();
+        setenv("TZ", "UTC", 1);
+        tzset();
+        setenv("TUNEMOOR_PUSH_DEVICE_TOKEN", "<ab12 cd34>", 1);
+        setenv("TUNEMOOR_OTHERLEVELS_MAX_ATTEMPTS", "3", 1);
+        Put("svc/Provider_OtherLevels.xml", kDocument);
+    }
+    void TearDown() override {
+        Gantry::ServiceManager::ResetForTests();
+        unsetenv("TUNEMOOR_PUSH_DEVICE_TOKEN");
+        unsetenv("TUNEMOOR_OTHERLEVELS_MAX_ATTEMPTS");
+        Gantry::ApplicationEvents::ResetForTests();
+        Gantry::ResetNotificationsForTests();
+        ServicesTest::TearDown();
+    }
+
+    // Starts the provider with the broker at `broker` (empty: no remote configuration).
+    void Launch(const std::string& broker, const char* buildId = "b7") {
+        manager = &Start("<serviceManager/>");
+        if (!broker.empty()) {
+            Json::Value remote;
+            remote["push"]["uri"] = broker;
+            remote["buildId"] = buildId;
+            ProvidersTesting::SetRemoteConfig(*manager, remote);
+        }
+        Provider_OtherLevels::Register(*manager);
+        manager->InitialiseProviders();
+        provider = manager->GetProvider<Provider_OtherLevels>();
+        ASSERT_NE(provider, nullptr);
+        push = provider->GetPushService();
+        ASSERT_NE(push, nullptr);
+        ASSERT_TRUE(push->IsEnabled());
+    }
+    void Command(const char* name) { provider->GetCommands().at(name).Invoke(); }
+    std::vector<std::string> Paths(const ProvidersTesting::HttpFixture& broker) {
+        std::vector<std::string> paths;
+        for (const auto& e : broker.Received()) paths.push_back(e.target);
+        return paths;
+    }
+    void WriteRegisterTime(int64_t when) {
+        std::string bytes;
+        for (int shift = 56; shift >= 0; shift -= 8) bytes.push_back(static_cast<char>((uint64_t(when) >> shift) & 0xFF));
+        ServicesTesting::WriteHostFile(SavePath(PushService_OtherLevels::kRegisterTimeFile), bytes);
+    }
+    std::vector<Gantry::MessageQueueEntry> SavedQueue() {
+        Gantry::MessageQueueLimits limits;
+        limits.textsPerEntry = 2;
+        return Gantry::DecodeMessageQueue(ServicesTesting::ReadHostFile(SavePath(PushService_OtherLevels::kQueueFile)),
+                                          limits);
+    }
+
+    Gantry::ServiceManager* manager = nullptr;
+    Provider_OtherLevels* provider = nullptr;
+    PushService_OtherLevels* push = nullptr;
+    Heard heard;
+};
+
+TEST(OtherLevelsFormat, TimezoneOffsetKeepsItsSign) {
+    struct Case {
+        int32_t seconds;
+        const char* text;
+    };
+    for (Case c : {Case{-18000, "-0500"}, Case{19800, "0530"}, Case{36000, "1000"}, Case{-1800, "-0030"},
+                   Case{0, "0000"}, Case{-34200, "-0930"}})
+        EXPECT_EQ(PushService_OtherLevels::FormatTimezoneOffset(c.seconds), c.text) << c.seconds;
+}
+
+TEST_F(OtherLevelsTest, BrokerMessagesAreByteExact) {
+    ProvidersTesting::HttpFixture broker;
+    Launch(broker.BaseUrl());
+    EXPECT_EQ(push->GetDeviceToken(), "ab12cd34");
+    push->RegisterDevice();
+    push->SendEvent("tut", "step \"1\"");
+    ASSERT_TRUE(PumpUntil([&] { return broker.Count() == 3 && !push->IsRequestInFlight(); }));
+
+    Gantry::AsciiString deviceId;
+    ASSERT_TRUE(Gantry::GetDeviceIdentifier(deviceId));
+    const std::string id = deviceId.ToStdString();
+    const std::string model = Gantry::GetDeviceModelName().ToStdString();
+    const char* os = Gantry::DeviceInfo::Get(Gantry::DeviceInfo::kSystemVersion);
+    const std::string osVersion = os != nullptr ? os : "0";
+    const char* cls = Gantry::DeviceInfo::Get(Gantry::DeviceInfo::kDeviceClass);
+    const std::string category = cls != nullptr ? cls : "unknown";
+    std::string language = Gantry::GetDeviceLanguage().ToStdString();
+    if (language.empty()) language = "en";
+    const std::string ts = std::to_string(clock.wallSeconds);
+
+    std::vector<ProvidersTesting::HttpExchange> got = broker.Received();
+    EXPECT_EQ(Paths(broker), (std::vector<std::string>{"/register", "/event", "/session/start"}));
+    for (const auto& e : got) EXPECT_EQ(e.method, "POST");
+    EXPECT_EQ(got[0].body, "payload={\"appVersion\":\"1.0.0\",\"buildId\":\"b7\",\"deviceCategory\":\"" + category +
+                               "\",\"deviceId\":\"" + id + "\",\"deviceToken\":\"ab12cd34\",\"language\":\"" +
+                               language + "\",\"model\":\"" + model +
+                               "\",\"orbwireId\":\"unknown_user\",\"osType\":\"linux\",\"osVersion\":\"" + osVersion +
+                               "\",\"puid\":\"unknown_user\",\"sku\":\"tunemoor\",\"timezoneOffset\":\"0000\"}\n");
+    EXPECT_EQ(got[1].body, "payload={\"appId\":\"app-9\",\"appKey\":\"key-1\",\"buildId\":\"b7\",\"deviceId\":\"" + id +
+                               "\",\"eventLabel\":\"step \\\"1\\\"\",\"eventType\":\"tut\",\"orbwireId\":\"unknown_user\","
+                               "\"puid\":\"unknown_user\",\"timestamp\":\"" + ts + "\"}\n");
+    const std::string session = got[2].body;
+    EXPECT_EQ(session.rfind("payload={\"appId\":\"app-9\",\"appKey\":\"key-1\",\"appName\":\"tunemoor\",", 0), 0u);
+    EXPECT_NE(session.find("\"device\":{\"manufacturer\":\""), std::string::npos);
+    EXPECT_NE(session.find("\"osName\":\"linux\""), std::string::npos);
+    EXPECT_EQ(session.find("phash"), std::string::npos);
+    EXPECT_EQ(session.substr(session.size() - 2), "}\n");
+    EXPECT_EQ(push->GetQueuedCount(), 0u);
+    EXPECT_TRUE(SavedQueue().empty());
+}
+
+TEST_F(OtherLevelsTest, ARegistrationQueuedBeforeTheTokenIsBuiltWhenItIsKnown) {
+    unsetenv("TUNEMOOR_PUSH_DEVICE_TOKEN");
+    ProvidersTesting::HttpFixture broker;
+    Launch(broker.BaseUrl());
+    push->RegisterDevice();
+    ASSERT_EQ(SavedQueue().size(), 1u);
+    EXPECT_EQ(SavedQueue()[0][1], "");
+    Frames(1300);
+    EXPECT_FALSE(push->IsRequestInFlight());  // nothing goes out without a token
+    Gantry::ApplicationEvents::GetInstance().OnRegisteredForRemoteNotifications.Raise("<0102 0a0b>");
+    ASSERT_TRUE(PumpUntil([&] { return broker.Count() >= 1; }));
+    const std::string body = broker.Received()[0].body;
+    EXPECT_EQ(broker.Received()[0].target, "/register");
+    EXPECT_NE(body.find("\"deviceToken\":\"01020a0b\""), std::string::npos) << body;
+}
+
+TEST_F(OtherLevelsTest, RegistrationIsDueOncePerDay) {
+    Launch("");
+    struct Case {
+        int64_t age;
+        bool due;
+    };
+    for (Case c : {Case{86399, false}, Case{86400, true}, Case{-50, false}, Case{400000, true}}) {
+        WriteRegisterTime(clock.wallSeconds - c.age);
+        const size_t before = push->GetQueuedCount();
+        push->RegisterDevice();
+        EXPECT_EQ(push->GetQueuedCount() - before, c.due ? 1u : 0u) << c.age;
+    }
+    ServicesTesting::WriteHostFile(SavePath(PushService_OtherLevels::kRegisterTimeFile), "abc");
+    const size_t before = push->GetQueuedCount();
+    push->RegisterDevice();  // a damaged time file counts as never registered
+    EXPECT_EQ(push->GetQueuedCount(), before + 1);
+    push->RegisterDevice();
+    EXPECT_EQ(push->GetQueuedCount(), before + 1);
+    push->UnregisterDevice();
+    EXPECT_EQ(ServicesTesting::ReadHostFile(SavePath(PushService_OtherLevels::kRegisterTimeFile)), "");
+    push->RegisterDevice();
+    EXPECT_EQ(push->GetQueuedCount(), before + 3);
+}
+
+TEST_F(OtherLevelsTest, NotificationsMarkMessagesUntilTheSessionEnds) {
+    ProvidersTesting::HttpFixture broker;
+    Launch(broker.BaseUrl());
+    push->SetNotificationHandler(Gantry::NotificationHandler(&heard, &Heard::OnNotification));
+    manager->GetServiceList<Gantry::IDeepLinkService>()->SetDeepLinkHandler(
+        Gantry::DeepLinkHandler(&heard, &Heard::OnLink));
+    push->StartSession();
+    Json::Value payload;
+    payload["aps"]["alert"] = "Your band misses you";
+    payload["p"] = "ph1";
+    payload["s"] = "sp2";
+    payload["o"] = "1||Main|,|3||50|,|9||nope";
+    Gantry::PushChannel::InjectRemoteNotification(payload);
+    EXPECT_EQ(heard.alerts, std::vector<std::string>{"Your band misses you"});
+    ASSERT_EQ(heard.links.size(), 1u);
+    EXPECT_EQ(heard.links[0], (std::map<std::string, std::string>{{"giveCurrency", "50"}, {"openScreen", "Main"}}));
+    EXPECT_STREQ(Gantry::RegisteredVarRegistry::Find("pushSplitId")->GetString().CStr(), "sp2");
+    push->SendEvent("a", "b");
+    push->EndSession();
+    push->SendEvent("c", "d");
+    EXPECT_STREQ(Gantry::RegisteredVarRegistry::Find("pushSplitId")->GetString().CStr(), "");
+    const std::vector<Gantry::MessageQueueEntry> saved = SavedQueue();
+    ASSERT_EQ(saved.size(), 5u);  // register, start, event, end, event
+    EXPECT_NE(saved[2][1].find("\"phash\":\"ph1\""), std::string::npos);
+    EXPECT_NE(saved[2][1].find("\"splitId\":\"sp2\""), std::string::npos);
+    EXPECT_NE(saved[3][1].find("\"splitId\":\"sp2\""), std::string::npos);  // the end still carries them
+    EXPECT_EQ(saved[4][1].find("phash"), std::string::npos);
+    EXPECT_EQ(saved[4][1].find("splitId"), std::string::npos);
+}
+
+TEST_F(OtherLevelsTest, TheLaunchNotificationReachesEachHandlerOnce) {
+    Json::Value payload;
+    payload["aps"]["alert"] = "launched";
+    payload["o"] = "2||shopItem";
+    Gantry::PushChannel::SetLaunchPayload(payload);
+    Launch("");
+    push->SetNotificationHandler(Gantry::NotificationHandler(&heard, &Heard::OnNotification));
+    push->SetNotificationHandler(Gantry::NotificationHandler(&heard, &Heard::OnNotification));
+    auto* links = manager->GetServiceList<Gantry::IDeepLinkService>();
+    links->SetDeepLinkHandler(Gantry::DeepLinkHandler(&heard, &Heard::OnLink));
+    links->SetDeepLinkHandler(Gantry::DeepLinkHandler(&heard, &Heard::OnLink));
+    EXPECT_EQ(heard.alerts, std::vector<std::string>{"launched"});
+    ASSERT_EQ(heard.links.size(), 1u);
+    EXPECT_EQ(heard.links[0].at("highlightItem"), "shopItem");
+}
+
+TEST_F(OtherLevelsTest, DeepLinksFollowTheMappingAndTheWhitelist) {
+    Launch("");
+    auto* links = provider->GetDeepLinkService();
+    links->SetDeepLinkHandler(Gantry::DeepLinkHandler(&heard, &Heard::OnLink));
+    struct Case {
+        std::map<int32_t, const char*> options;
+        std::map<std::string, std::string> link;  // empty: no call
+    };
+    const std::vector<Case> cases = {
+        {{{1, "Main"}, {3, "50"}}, {{"openScreen", "Main"}, {"giveCurrency", "50"}}},
+        {{{5, "x"}, {6, "y"}}, {}},
+        {{{7, "Shop"}}, {{"openShop", "Shop"}}},
+        {{{0, "zero"}}, {{"ignoredKeyZero", "zero"}}},  // "x" reads as key 0
+        {{{2, "first"}, {4, "item"}}, {{"highlightItem", "first"}, {"giveItem", "item"}}},
+    };
+    for (const Case& c : cases) {
+        heard.links.clear();
+        Gantry::NotificationPayload payload;
+        for (const auto& [k, v] : c.options) payload.options[k] = v;
+        links->Dispatch(payload);
+        if (c.link.empty()) {
+            EXPECT_TRUE(heard.links.empty());
+        } else {
+            ASSERT_EQ(heard.links.size(), 1u);
+            EXPECT_EQ(heard.links[0], c.link);
+        }
+    }
+}
+
+TEST_F(OtherLevelsTest, WaitsAreCountedInFrames) {
+    ProvidersTesting::HttpFixture broker;
+    broker.Script(FixtureReply::Status(503));
+    broker.Script(FixtureReply::Mode(ReplyMode::kDrop));
+    broker.Script(FixtureReply::Status(404));
+    Launch(broker.BaseUrl());
+    push->SendEvent("e", "1");
+    Frames(599);
+    EXPECT_FALSE(push->IsRequestInFlight());
+    Frames(1);
+    EXPECT_TRUE(push->IsRequestInFlight());  // the 600th update sends
+
+    // 503: busy, back in 1800 updates.
+    ASSERT_TRUE(PumpUntil([&] { return !push->IsRequestInFlight(); }));
+    Frames(1799);
+    EXPECT_FALSE(push->IsRequestInFlight());
+    Frames(1);
+    EXPECT_TRUE(push->IsRequestInFlight());
+    // No answer at all: the message stays and waits as long.
+    ASSERT_TRUE(PumpUntil([&] { return !push->IsRequestInFlight(); }));
+    EXPECT_EQ(broker.Count(), 2u);
+    Frames(1799);
+    EXPECT_FALSE(push->IsRequestInFlight());
+    Frames(1);
+    EXPECT_TRUE(push->IsRequestInFlight());
+    // 404: tried again, but not on the very next frame.
+    ASSERT_TRUE(PumpUntil([&] { return !push->IsRequestInFlight(); }));
+    Frames(1);
+    EXPECT_FALSE(push->IsRequestInFlight());
+    Frames(599);
+    EXPECT_TRUE(push->IsRequestInFlight());
+    ASSERT_TRUE(PumpUntil([&] { return push->GetQueuedCount() == 1; }));  // 200: delivered
+    std::vector<std::string> paths = Paths(broker);
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), "/event"), 4);
+}
+
+TEST_F(OtherLevelsTest, AMessageRefusedForeverIsDroppedAfterTheSetAttempts) {
+    ProvidersTesting::HttpFixture broker;
+    broker.SetDefault(FixtureReply::Status(400));
+    Launch(broker.BaseUrl());
+    push->SendEvent("e", "1");
+    ASSERT_TRUE(PumpUntil([&] { return broker.Count() >= 3 && !push->IsRequestInFlight(); }));
+    // The event went three times; the session start behind it is next.
+    std::vector<std::string> paths = Paths(broker);
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), "/event"), 3);
+    EXPECT_EQ(SavedQueue().size(), push->GetQueuedCount());
+    for (const auto& entry : SavedQueue()) EXPECT_NE(entry[0], "/event");
+}
+
+TEST_F(OtherLevelsTest, ARedirectedMessageIsDeliveredOnceAndAStalledBrokerHoldsOneRequest) {
+    ProvidersTesting::HttpFixture elsewhere;
+    ProvidersTesting::HttpFixture broker;
+    FixtureReply redirect = FixtureReply::Status(307);
+    redirect.location = elsewhere.BaseUrl() + "/event";
+    broker.Script(redirect);
+    broker.Script(FixtureReply::Mode(ReplyMode::kStall));
+    Launch(broker.BaseUrl());
+    push->SendEvent("e", "1");
+    // The platform follows the redirect (never from https down to http).
+    ASSERT_TRUE(PumpUntil([&] { return elsewhere.Count() == 1 && !push->IsRequestInFlight(); }));
+    EXPECT_EQ(elsewhere.Received()[0].body, broker.Received()[0].body);
+    ASSERT_TRUE(PumpUntil([&] { return broker.Count() == 2; }));
+    Frames(2000);
+    EXPECT_TRUE(push->IsRequestInFlight());
+    EXPECT_EQ(broker.Count(), 2u);
+    EXPECT_EQ(elsewhere.Count(), 1u);
+    EXPECT_EQ(push->GetQueuedCount(), 2u);  // registration and session start, kept while it hangs
+}
+
+TEST_F(OtherLevelsTest, TheServerIsChosenByCommandOrRemoteConfigurationAndNeverPlainHttpAbroad) {
+    setenv("TUNEMOOR_OTHERLEVELS_STAG_URL", "https://stag.example", 1);
+    setenv("TUNEMOOR_OTHERLEVELS_DEV_URL", "http://dev.example", 1);
+    Launch("https://push.example");
+    EXPECT_EQ(provider->GetServerUrl(), "https://push.example");
+    EXPECT_EQ(provider->GetBuildId(), "b7");
+    Command("SetActiveServerAsStag");
+    EXPECT_EQ(provider->GetServerUrl(), "https://stag.example");
+    Command("SetActiveServerAsDev");
+    EXPECT_EQ(provider->GetServerUrl(), "");  // plain http to another host is refused
+    unsetenv("TUNEMOOR_OTHERLEVELS_STAG_URL");
+    unsetenv("TUNEMOOR_OTHERLEVELS_DEV_URL");
+
+    Json::Value remote;
+    remote["push"]["uri"] = "http://broker.example";
+    remote["buildId"] = 12;
+    ProvidersTesting::SetRemoteConfig(*manager, remote);
+    Command("SetActiveServerAsLive");
+    Frames(1);
+    EXPECT_EQ(provider->GetBuildId(), "b7");  // a number is not a build id
+    EXPECT_EQ(provider->GetSku(), "tunemoor");
+}
+
+TEST_F(OtherLevelsTest, TheQueueKeepsTheNewestFifteenOnDiskAfterEveryChange) {
+    Launch("");
+    for (int i = 0; i < 20; ++i) push->SendEvent("e", std::to_string(i).c_str());
+    EXPECT_EQ(push->GetQueuedCount(), 15u);
+    const std::vector<Gantry::MessageQueueEntry> saved = SavedQueue();
+    ASSERT_EQ(saved.size(), 15u);
+    EXPECT_NE(saved.front()[1].find("\"eventLabel\":\"5\""), std::string::npos);
+    EXPECT_NE(saved.back()[1].find("\"eventLabel\":\"19\""), std::string::npos);
+    // The file's form: count, then path and body each behind a big-endian length.
+    const std::string bytes = ServicesTesting::ReadHostFile(SavePath(PushService_OtherLevels::kQueueFile));
+    EXPECT_EQ(bytes.substr(0, 14), std::string("\0\0\0\x0f\0\0\0\x06/event", 14));
+}
+
+TEST_F(OtherLevelsTest, DamagedQueueFilesLoadWhatIsThereAndNoMore) {
+    auto be = [](uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    };
+    const std::string good = be(6) + "/event" + be(2) + "{}";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        size_t loaded;
+    };
+    const std::vector<Case> cases = {
+        {"huge count", be(0xFFFFFFFF) + good, 1},
+        {"length past the end", be(2) + good + be(0x7FFFFFFF) + "abc", 1},
+        {"ten megabytes", be(1) + good + std::string(10 << 20, 'x'), 0},
+        {"empty path skipped", be(2) + be(0) + be(0) + good, 1},
+        {"truncated", be(1) + be(6) + "/ev", 0},
+    };
+    for (const Case& c : cases) {
+        Gantry::ServiceManager::ResetForTests();
+        ServicesTesting::WriteHostFile(SavePath(PushService_OtherLevels::kQueueFile), c.bytes);
+        Launch("");
+        EXPECT_EQ(push->GetQueuedCount(), c.loaded) << c.name;
+    }
+}
+
+TEST_F(OtherLevelsTest, ConfiguredTriggersQueueOneEventPerBuilder) {
+    Launch("");
+    Gantry::NamedEvent("tutorialStep").SetString("step", "hire").Send();
+    const std::vector<Gantry::MessageQueueEntry> saved = SavedQueue();
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_NE(saved[0][1].find("\"eventLabel\":\"hire\",\"eventType\":\"tutorial\""), std::string::npos);
+    EXPECT_NE(saved[1][1].find("\"eventLabel\":\"\",\"eventType\":\"second\""), std::string::npos);
+}
+
+}  // namespace

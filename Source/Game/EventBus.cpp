@@ -26,6 +26,14 @@ void EventBus::RemoveOneShotListener(GameEventListener* listener) {
     }
 }
 
+void EventBus::RemoveListener(GameEventListener* listener) {
+    RemoveOneShotListener(listener);
+    for (auto& entry : persistent_) {
+        auto& list = entry.second;
+        list.erase(std::remove(list.begin(), list.end(), listener), list.end());
+    }
+}
+
 void EventBus::Post(const char* name, intptr_t argument) {
     GameEvent event;
     event.name = name ? name : "";
@@ -53,6 +61,12 @@ void EventBus::Post(const GameEvent& event) {
 
 void EventBus::Schedule(const DelayedDelegate& delegate, float seconds, intptr_t argument) {
     delayed_.push_back(DelayedCall{delegate, seconds, argument});
+}
+
+void EventBus::CancelScheduled(const DelayedDelegate& delegate) {
+    // Emptied, not erased: UpdateDelayed may be walking the list right now.
+    for (DelayedCall& call : delayed_)
+        if (call.delegate == delegate) call.delegate.Reset();
 }
 
 void EventBus::UpdateDelayed(float dt) {

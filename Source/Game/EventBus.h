@@ -34,6 +34,8 @@ public:
     void AddOneShotListener(GameEventListener* listener, const char* name);
     // Removes every one-shot entry of the listener, under every name.
     void RemoveOneShotListener(GameEventListener* listener);
+    // Removes the listener's persistent and one-shot entries, under every name.
+    void RemoveListener(GameEventListener* listener);
 
     // Persistent listeners first, then one-shot listeners (which are removed).
     void Post(const GameEvent& event);
@@ -41,6 +43,8 @@ public:
 
     void Schedule(const DelayedDelegate& delegate, float seconds, intptr_t argument);
     void UpdateDelayed(float dt);
+    // Drops every pending call of an equal delegate (its object is going).
+    void CancelScheduled(const DelayedDelegate& delegate);
 
     // Empties every list; for tests, since the bus lives as long as the program.
     void ResetForTests();

@@ -37,6 +37,7 @@ public:
     void RecordSolo(const std::string& musician, const char* attribute, int32_t kind,
                     int32_t points) override;
     void AddStudioPending(int32_t amount) override;
+    void AddMusicianInspirado(int32_t musicianId, int32_t amount) override;
     void AddSongEvent(const ChartEvent& event) override;
     std::vector<std::pair<int32_t, int32_t>> GetChartPlaces() const override;
     bool IsSongActive(int32_t id) const override;

@@ -192,6 +192,10 @@ void BandModelLink::RecordSolo(const std::string& musician, const char* attribut
 void BandModelLink::AddStudioPending(int32_t amount) {
     BandModel::GetInstance()->AddStudioPending(amount);
 }
+void BandModelLink::AddMusicianInspirado(int32_t musicianId, int32_t amount) {
+    if (MusicianHandle* h = BandModel::GetInstance()->AddMusicianCounter(musicianId, amount)) h->pendingPickup = 1;
+}
+
 void BandModelLink::AddSongEvent(const ChartEvent& event) {
     BandModel::GetInstance()->AddSongEvent(event);
 }

@@ -78,8 +78,11 @@ public:
     uint8_t viewed = 0;
     uint8_t hasEnergy = 0;
     uint8_t inBand = 0;
+    // Inspirado earned by practice that the studio has yet to show as
+    // pickups; the flag says the count changed since the studio last looked.
     int32_t counter = 0;
     int32_t id = 0;
+    uint8_t pendingPickup = 0;
 };
 
 float GetMaxMusicianEnergy();

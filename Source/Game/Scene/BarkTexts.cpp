@@ -1,0 +1,37 @@
+#include "Source/Game/Scene/BarkTexts.h"
+
+#include <cstdlib>
+
+#include "Source/Game/Model/BandModel.h"
+
+namespace Tunemoor {
+
+BarkTexts& BarkTexts::GetInstance() {
+    static BarkTexts instance;
+    return instance;
+}
+
+void BarkTexts::ResetForTests() {
+    GetInstance().lastVariant_.clear();
+}
+
+std::string BarkTexts::Pick(const std::string& key) {
+    auto it = lastVariant_.find(key);
+    // Moving on by 1 to 4 places never lands on the last one again.
+    const int32_t variant =
+        it == lastVariant_.end() ? std::rand() % kVariants + 1 : (it->second + (std::rand() & 3)) % kVariants + 1;
+    lastVariant_[key] = variant;
+    return Translate(key + "_" + std::to_string(variant));
+}
+
+int32_t BarkTexts::GetLastVariant(const std::string& key) const {
+    auto it = lastVariant_.find(key);
+    return it != lastVariant_.end() ? it->second : 0;
+}
+
+std::string BarkTexts::Translate(const std::string& key) {
+    ITextLookup* texts = BandModel::GetInstance()->GetSeams().texts;
+    return texts != nullptr ? texts->Translate(key) : "*" + key;
+}
+
+}  // namespace Tunemoor

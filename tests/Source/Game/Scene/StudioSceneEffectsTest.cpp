@@ -1,0 +1,324 @@
+// The studio's work progress, barks, crowd, solos and hints over the test room.
+#include <cstdlib>
+#include <set>
+
+#include "Source/Game/Content/BalanceSettings.h"
+#include "Source/Game/Model/BandPhases.h"
+#include "Source/Game/Model/SongRecord.h"
+#include "StudioSceneFixture.h"
+
+namespace Tunemoor {
+namespace {
+
+struct SongCatcher {
+    SongRecord* song = nullptr;
+    void On(intptr_t, SongRecord* s, BandModel*, int) { song = s; }
+};
+
+class StudioWorkTest : public StudioSceneTest {
+protected:
+    // A song under way whose singer brings 30 of every attribute.
+    SongRecord* StartSong(bool exhausted) {
+        SongCatcher catcher;
+        f.model->AddSong(BandModel::SongCompletion(&catcher, &SongCatcher::On));
+        EXPECT_NE(catcher.song, nullptr);
+        catcher.song->phaseAttributes[kRoleSinger] = {30, 30, 30, 30, 30};
+        catcher.song->phaseExhausted[kRoleSinger] = exhausted ? 1 : 0;
+        return catcher.song;
+    }
+    int CountIcons(MusicianHandle* h, int32_t tag) {
+        SceneNode* icons = scene->FindMusicianActor(h)->GetChildByTag(kActorTagWorkIcons);
+        int n = 0;
+        if (icons != nullptr)
+            for (const auto& icon : icons->GetChildren()) n += icon->GetTag() == tag ? 1 : 0;
+        return n;
+    }
+};
+
+TEST(StudioWorkRelease, AttributesStartAndFinishStaggeredOverThePhase) {
+    struct Case {
+        float progress;
+        int32_t attribute;
+        float seconds;
+        float expected;
+    };
+    const Case cases[] = {
+        {0.2f, 4, 20.0f, 0.0f},   {0.25f, 4, 20.0f, 0.0625f}, {1.0f, 4, 20.0f, 1.0f},
+        {0.8f, 0, 20.0f, 1.0f},   {0.4f, 0, 20.0f, 0.5f},     {0.0f, 0, 20.0f, 0.0f},
+        // Four seconds or less: every attribute linearly, never backwards.
+        {0.5f, 0, 4.0f, 0.5f},    {0.5f, 4, 4.0f, 0.5f},      {0.25f, 3, 2.0f, 0.25f},
+        {1.0f, 4, 1.0f, 1.0f},    {0.7f, 2, 0.0f, 0.7f},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(WorkReleaseFraction(c.progress, c.attribute, c.seconds), c.expected, 1e-5f)
+            << c.progress << " " << c.attribute << " " << c.seconds;
+}
+
+TEST_F(StudioWorkTest, WorkerReleasesPointsAlongTheCableIntoTheHud) {
+    StartSong(false);
+    MusicianHandle* h = PlaceMember("Tiny Huge");
+    f.model->SetPhase(kPhaseRecording);
+    f.model->SetMusicianState(h, kRoleSinger);
+    ASSERT_EQ(scene->GetWorkRecords().size(), 1u);
+    int32_t shown = 0;
+    for (int i = 1; i <= 100; ++i) scene->UpdateWork(kFrame, i / 100.0f);
+    for (int32_t released : scene->GetWorkRecords()[0].released) shown += released;
+    EXPECT_EQ(shown, 150);
+    Frames(600);
+    int32_t counted = 0;
+    for (const auto& [attribute, amount] : hud.counters) counted += amount;
+    EXPECT_EQ(counted, 150);
+    EXPECT_EQ(scene->GetGlowPoolSize(), static_cast<size_t>(kGlowPoolSize));
+    MusicianHandle* top = nullptr;
+    uint32_t role = 0;
+    EXPECT_TRUE(scene->FindTopContributor(top, role));
+    EXPECT_EQ(top, h);
+    EXPECT_EQ(role, static_cast<uint32_t>(kRoleSinger));
+}
+
+TEST_F(StudioWorkTest, ZeroEnergyWorkerWithoutPenaltyShareFizzles) {
+    ASSERT_EQ(BalanceSettings::GetInstance()->zeroPenalty, 0);
+    StartSong(true);
+    MusicianHandle* h = PlaceMember("Tiny Huge", 0.0f);
+    f.model->SetPhase(kPhaseRecording);
+    f.model->SetMusicianState(h, kRoleSinger);
+    ASSERT_EQ(scene->GetWorkRecords().size(), 1u);
+    for (int i = 1; i <= 50; ++i) scene->UpdateWork(kFrame, i / 100.0f);
+    const WorkRecord& record = scene->GetWorkRecords()[0];
+    int32_t released = 0, fizzled = 0;
+    for (int i = 0; i < kAttributeCount; ++i) released += record.released[i], fizzled += record.fizzled[i];
+    EXPECT_EQ(released, 0);
+    EXPECT_GT(fizzled, 0);
+    EXPECT_GT(CountIcons(h, kWorkIconFizzleTag), 0);
+}
+
+TEST_F(StudioWorkTest, PickupsLandOnePerFrameAndCountWithoutAHudIcon) {
+    MusicianHandle* h = PlaceMember("Tiny Huge");
+    h->counter = 2;
+    scene->SpawnInspiradoPickup(h);
+    scene->SpawnInspiradoPickup(h);
+    EXPECT_EQ(h->counter, 0);
+    EXPECT_EQ(scene->CountPendingPickups(), 2);
+    std::vector<int> landedAt;
+    for (int frame = 0; frame < 120; ++frame) {
+        const int before = hud.inspiradoGains;
+        Frame();
+        if (hud.inspiradoGains != before) landedAt.push_back(frame);
+    }
+    ASSERT_EQ(landedAt.size(), 2u);
+    EXPECT_EQ(landedAt[1], landedAt[0] + 1);
+
+    // Without the HUD icon on screen the flight is skipped; the inspirado counts.
+    hud.hasIcon = false;
+    h->counter = 1;
+    const int32_t before = f.server->GetStat("inspirado");
+    scene->SpawnInspiradoPickup(h);
+    EXPECT_EQ(scene->CountPendingPickups(), 0);
+    EXPECT_EQ(f.server->GetStat("inspirado"), before + 1);
+}
+
+TEST_F(StudioWorkTest, RecordingPhasePlaysTheCrowdWhichPausesAfterMixingButTheWanderer) {
+    scene->UpdateCrowd(6000000);
+    SceneNode* fan = room->FindNode("crowd_lvl_1_1");
+    SceneNode* wanderer = room->FindNode(kCrowdWanderer);
+    f.model->SetPhase(kPhaseRecording);
+    Frames(120);
+    const Gantry::Vector2 fanAt = fan->GetPosition(), wandererAt = wanderer->GetPosition();
+    Frames(30);
+    EXPECT_NE(fan->GetPosition().y, fanAt.y);
+    f.model->SetPhase(kPhasePolishingDone);
+    const Gantry::Vector2 pausedAt = fan->GetPosition();
+    Frames(60);
+    EXPECT_EQ(fan->GetPosition().y, pausedAt.y);
+    EXPECT_TRUE(wanderer->GetPosition().x != wandererAt.x || wanderer->GetPosition().y != wandererAt.y);
+    EXPECT_FALSE(scene->AreBarksSuppressed());
+}
+
+TEST(StudioCrowdLevels, FameThresholds) {
+    const std::pair<int32_t, int32_t> cases[] = {{-5, 0},      {0, 0},        {1000, 0},         {1001, 1},
+                                                 {5000, 1},    {5001, 2},     {4500000, 9},      {4500001, 10},
+                                                 {20000000, 10}, {20000001, 10}, {2147483647, 10}};
+    for (const auto& [fame, level] : cases) EXPECT_EQ(CrowdLevelForFame(fame), level) << fame;
+}
+
+TEST_F(StudioSceneTest, CrowdShowsRowsByLevelOnce) {
+    SceneNode* row1 = room->FindNode("crowd_lvl_1_1");
+    SceneNode* row10 = room->FindNode("crowd_lvl_10_1");
+    SceneNode* row0 = room->FindNode("crowd_lvl_0_0");
+    EXPECT_FALSE(row1->IsVisible());
+    EXPECT_TRUE(scene->GetCrowd()->Update(4500000));
+    EXPECT_TRUE(row1->IsVisible());
+    EXPECT_FALSE(row10->IsVisible());
+    // The same level again touches nothing.
+    row1->SetVisible(false);
+    EXPECT_FALSE(scene->GetCrowd()->Update(4000000));
+    EXPECT_FALSE(row1->IsVisible());
+    scene->UpdateCrowd(4500001);
+    EXPECT_TRUE(row10->IsVisible());
+    EXPECT_TRUE(row0->IsVisible());
+    scene->UpdateCrowd(0);
+    EXPECT_FALSE(row10->IsVisible());
+    EXPECT_TRUE(row0->IsVisible());
+}
+
+TEST_F(StudioSceneTest, CrowdWithoutWandererOrFlashersStartsTheRest) {
+    StudioCrowd::ResetForTests();
+    auto bare = StudioRoom::FromTexts(
+        R"({"root_sprite_node":{"children":[{"id":"crowd_lvl_2_2","frame":"fan.png"}]}})", "{}", &roomModel);
+    StudioCrowd crowd(*bare);
+    EXPECT_TRUE(crowd.Update(10000));
+    EXPECT_EQ(ActionManager::GetInstance().GetActionCount(bare->FindNode("crowd_lvl_2_2")), 1u);
+}
+
+TEST_F(StudioSceneTest, BarkVariantsNeverRepeatAndReachAllTen) {
+    std::srand(11);
+    std::set<int32_t> seen;
+    int32_t last = 0;
+    for (int i = 0; i < 200; ++i) {
+        const std::string text = PickBarkText("barkSpa");
+        const int32_t variant = BarkTexts::GetInstance().GetLastVariant("barkSpa");
+        EXPECT_NE(variant, last);
+        EXPECT_GE(variant, 1);
+        EXPECT_LE(variant, 10);
+        EXPECT_EQ(text, "*barkSpa_" + std::to_string(variant));
+        seen.insert(variant);
+        last = variant;
+    }
+    EXPECT_EQ(seen.size(), 10u);
+}
+
+TEST_F(StudioSceneTest, BarkPlacementByState) {
+    MusicianHandle* h = PlaceMember("Tiny Huge");
+    f.model->SetPhase(kPhaseIdle);
+    h->stateCode = kRolePolish;
+    scene->ShowBark("Shiny!", h);
+    ASSERT_NE(scene->GetSpeechBubble(), nullptr);
+    EXPECT_EQ(scene->GetSpeechBubble()->GetPosition().x, 287.0f);
+    EXPECT_EQ(scene->GetSpeechBubble()->GetPosition().y, 146.0f);
+    EXPECT_EQ(scene->GetSpeechBubble()->GetTailType(), 1);
+    EXPECT_EQ(scene->GetBarkCooldown(), 3.0f);
+    // With no phase running nobody talks.
+    f.model->SetPhase(kPhaseIdle);
+    h->stateCode = kRoleIdle;
+    scene->ShowBark("Hello", h);
+    EXPECT_EQ(scene->GetSpeechBubble()->GetLabel() != nullptr, true);
+}
+
+TEST_F(StudioSceneTest, QueuedBarksWaitOutAPauseWithoutLosingTime) {
+    MusicianHandle* h = PlaceMember("Tiny Huge");
+    f.model->SetPhase(kPhaseIdle);
+    h->stateCode = kRolePolish;
+    f.server->SetStat("tutorial", 3);
+    scene->QueueMixingBarks();
+    ASSERT_EQ(scene->GetBarkQueue().size(), 2u);
+    scene->UpdateBarks(1.0f);
+    EXPECT_EQ(scene->GetBarkQueueTimer(), 1.0f);
+    f.model->Pause(1);
+    scene->UpdateBarks(5.0f);
+    EXPECT_EQ(scene->GetBarkQueue().size(), 2u);
+    EXPECT_EQ(scene->GetBarkQueueTimer(), 1.0f);
+    f.model->Unpause(1);
+    scene->UpdateBarks(0.6f);
+    EXPECT_EQ(scene->GetBarkQueue().size(), 1u);
+    EXPECT_EQ(scene->GetBarkQueueTimer(), 0.0f);
+}
+
+TEST_F(StudioSceneTest, RecordingQualityWithoutWorkersIsNeutral) {
+    EXPECT_EQ(scene->RecordingQuality(), 0);
+    EXPECT_EQ(scene->FirstNonSingerWorker(), nullptr);
+    EXPECT_EQ(scene->FindBestWorkRecord(), nullptr);
+}
+
+TEST_F(StudioSceneTest, FireTakesTheFirstHighestAttributeAndBurnsOutAlone) {
+    MusicianHandle* h = PlaceMember("Tiny Huge");
+    MusicianRecord* record = h->GetRecord();
+    record->lyrics = 50, record->creativity = 80, record->melody = 80, record->rhythm = 10, record->polish = 0;
+    scene->SetMusicianOnFire(h, -1);
+    ASSERT_TRUE(scene->IsMusicianOnFire(h));
+    SceneNode* glow = scene->FindMusicianActor(h)->GetChildByTag(kActorTagFire);
+    const uint8_t* colour = glow->GetColour();
+    EXPECT_EQ((std::vector<int>{colour[0], colour[1], colour[2]}), (std::vector<int>{38, 250, 227}));
+    scene->SetMusicianOnFire(h, 2);  // already burning: ignored
+    EXPECT_EQ(scene->FindMusicianActor(h)->GetChildByTag(kActorTagFire), glow);
+    Frames(static_cast<int>(15.0f * 60));
+    EXPECT_TRUE(scene->IsMusicianOnFire(h));
+    Frames(static_cast<int>(0.2f * 60) + 3);
+    EXPECT_FALSE(scene->IsMusicianOnFire(h));
+}
+
+TEST_F(StudioSceneTest, CelebrationWithoutTheEffectStillCountsDown) {
+    MusicianAppearance::Instance().excitedFrames = 0;
+    scene->ShowCelebration(2.0f);
+    EXPECT_TRUE(scene->GetCelebrationEmitters().empty());
+    EXPECT_EQ(MusicianAppearance::Instance().excitedFrames, MusicianAppearance::kExcitedFramesAfterFireworks);
+}
+
+TEST_F(StudioSceneTest, SoloZoomsInAndOutUnderSpotlights) {
+    MusicianHandle* h = PlaceMember("Tiny Huge");
+    EventBus::GetInstance()->Post("MusicianDidStartSolo", reinterpret_cast<intptr_t>(h));
+    Frames(90);
+    EXPECT_EQ(scene->GetSpotlightFront()->GetOpacity(), 255);
+    EXPECT_FLOAT_EQ(scene->GetScale(), 1.3f);
+    EXPECT_FALSE(scene->IsPanEnabled());
+    scene->ZoomOutFromSolo();
+    Frames(60);
+    EXPECT_FLOAT_EQ(scene->GetScale(), 1.0f);
+    EXPECT_TRUE(scene->IsPanEnabled());
+}
+
+TEST(StudioHintHand, TapsAndSlidesBetweenTwoTargets) {
+    const Gantry::Vector2 from{100.0f, 200.0f}, to{300.0f, 400.0f};
+    struct Case {
+        float t;
+        Gantry::Vector2 at;
+        float timerAfter;
+    };
+    const Case cases[] = {
+        {0.5f, {100.0f + 64.0f + 64.0f, 200.0f - 64.0f - 128.0f}, 0.5f},  // the tap's peak
+        {0.25f, {100.0f + 32.0f + 64.0f, 200.0f - 32.0f - 128.0f}, 0.25f},
+        {1.5f, {200.0f + 64.0f, 300.0f - 128.0f}, 1.5f},
+        {2.0f, {300.0f + 64.0f, 400.0f - 128.0f}, 2.0f},
+        {4.0f, {100.0f + 64.0f, 200.0f - 128.0f}, 0.0f},
+    };
+    for (const Case& c : cases) {
+        float timer = c.t;
+        const Gantry::Vector2 at = HintHandOffset(from, &to, timer);
+        EXPECT_NEAR(at.x, c.at.x, 1e-4f) << c.t;
+        EXPECT_NEAR(at.y, c.at.y, 1e-4f) << c.t;
+        EXPECT_EQ(timer, c.timerAfter) << c.t;
+    }
+    float timer = 1.2f;
+    const Gantry::Vector2 single = HintHandOffset(from, nullptr, timer);
+    EXPECT_EQ(timer, 0.0f);
+    EXPECT_NEAR(single.x, 100.0f - 25.6f + 64.0f, 1e-3f);
+}
+
+TEST_F(StudioSceneTest, HintMarkersFillSixAndTheHandGoesWithRestore) {
+    PlaceMember("Tiny Huge");
+    for (int i = 0; i < 7; ++i) scene->ShowHintMarker(scene->GetGiantHand());
+    EXPECT_EQ(markers.sets, 6);
+    scene->RestoreInteraction();
+    for (auto& node : markers.nodes) EXPECT_EQ(node.Get(), nullptr);
+
+    scene->ShowSpaHint();
+    EXPECT_EQ(scene->GetHintTo(), room->FindNode("spa_1"));
+    EXPECT_FALSE(scene->IsPanEnabled());
+    Frame();
+    EXPECT_TRUE(scene->GetGiantHand()->IsVisible());
+    scene->RestoreInteraction();
+    Frame();
+    EXPECT_FALSE(scene->GetGiantHand()->IsVisible());
+    EXPECT_TRUE(scene->IsPanEnabled());
+    EXPECT_TRUE(scene->IsDragEnabled());
+}
+
+TEST_F(StudioSceneTest, LowEnergyHintPointsAtTheFirstOfEqualMembers) {
+    MusicianHandle* first = PlaceMember("Tiny Huge", 7.0f);
+    PlaceMember("Con Kwest", 7.0f);
+    scene->ShowLowEnergyHint();
+    EXPECT_EQ(scene->GetHintFrom(), scene->FindMusicianActor(first));
+    EXPECT_FALSE(scene->IsDragEnabled());
+}
+
+}  // namespace
+}  // namespace Tunemoor

@@ -1,0 +1,147 @@
+// The studio scene over a small test room, the real game model and rules back
+// end (rand seeded), recording sounds and recording stand-ins for the screens
+// above it; frames are stepped at 1/60 s as the game does.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "RecordingSoundOutput.h"
+#include "Source/Game/Scene/BarkTexts.h"
+#include "Source/Game/Scene/MusicianAppearance.h"
+#include "Source/Game/Scene/MusicianTextures.h"
+#include "Source/Game/Scene/ParticleEffectPool.h"
+#include "Source/Game/Scene/StudioScene.h"
+#include "Source/Game/State/PlayerState.h"
+#include "StudioRoomFixture.h"
+#include "tests/Source/Game/ModelFakes.h"
+
+namespace Tunemoor {
+
+class RecordingStudioHud : public IStudioHud {
+public:
+    void CloseContextualMenuIfOpen() override { ++menuCloses; }
+    bool IsHudSliding() override { return sliding; }
+    bool HasOpenChild() override { return childOpen; }
+    void AddHudCounter(int32_t attribute, int32_t amount) override { counters[attribute] += amount; }
+    void ShowInspiradoGain(float) override { ++inspiradoGains; }
+    void StartSolo() override { ++soloStarts; }
+    void SetHudFade(float alpha) override { fades.push_back(alpha); }
+    bool FindInspiradoIcon(Gantry::Vector2& point) override {
+        point = iconAt;
+        return hasIcon;
+    }
+
+    int menuCloses = 0, inspiradoGains = 0, soloStarts = 0;
+    bool sliding = false, childOpen = false, hasIcon = true;
+    Gantry::Vector2 iconAt{900.0f, 40.0f};
+    std::map<int32_t, int32_t> counters;
+    std::vector<float> fades;
+};
+
+class RecordingContextualMenu : public IContextualMenu {
+public:
+    bool HasAvailableOption(MusicianHandle* musician) override {
+        asked.push_back(musician);
+        return available;
+    }
+    bool available = true;
+    std::vector<MusicianHandle*> asked;
+};
+
+class RecordingHintMarkers : public IHintMarkers {
+public:
+    SceneNode* GetMarkerNode(int32_t index) override { return nodes[index].Get(); }
+    void SetMarkerNode(int32_t index, SceneNode* node) override {
+        nodes[index] = node;
+        ++sets;
+    }
+    Gantry::SmartPtr<SceneNode> nodes[kMarkerCount];
+    int sets = 0;
+};
+
+class StudioSceneTest : public StudioRoomTestBase {
+protected:
+    static constexpr float kFrame = 1.0f / 60.0f;
+
+    void SetUp() override {
+        StudioRoomTestBase::SetUp();
+        BarkTexts::ResetForTests();
+        StudioCrowd::ResetForTests();
+        MusicianAppearance::ResetForTests();
+        MusicianTextures::ResetForTests();
+        for (const char* frame : {"wall.png", "stand.png", "arcade.png", "spa.png", "spotlight_infront.png",
+                                  "solo_spotlight.png", "giant_hand.png", "chr_highlite.png", "attribute_glow.png",
+                                  "cablehighlight_1.png", "icon_lyrics_small.png"})
+            AddFrame(frame);
+        AddFrame("fan.png", 20, 40);
+        AddFrame("_001_idle_generic.0001.png", 60, 120);
+        AddFrame("_002_idle_generic.0001.png", 60, 120);
+        room = StudioRoom::FromTexts(ReadStudioFixture("scene_room.json"), ReadStudioFixture("scene_nodes.json"),
+                                     &roomModel);
+        scene = new StudioScene();
+        scene->SetRoom(room.get());
+        scene->SetHud(&hud);
+        scene->SetContextualMenu(&menu);
+        scene->SetHintMarkers(&markers);
+        scene->Load();
+        scene->SetTablet(false);
+        BandModelSeams seams = f.model->GetSeams();
+        seams.studio = scene.Get();
+        f.model->SetSeams(seams);
+    }
+    void TearDown() override {
+        BandModelSeams seams = f.model->GetSeams();
+        seams.studio = nullptr;
+        f.model->SetSeams(seams);
+        scene = nullptr;
+        StudioCrowd::ResetForTests();
+        MusicianAppearance::ResetForTests();
+        MusicianTextures::ResetForTests();
+        StudioRoomTestBase::TearDown();
+    }
+
+    // A band member with a player record; its actor appears with the band list.
+    MusicianHandle* AddMember(const char* name, float energy = 7.0f) {
+        MusicianRecord* record = NewMusicianRecord(name);
+        record->energy = energy;
+        f.server->GetPlayer().band.push_back(record);
+        MusicianHandle* h = BandModelTestAccess::AddBandHandle(*f.model, name, record->spriteId);
+        scene->RebuildActors(f.model->GetBand(), f.model, 0);
+        return h;
+    }
+    // Adds the member and lets it drop into place idle.
+    MusicianHandle* PlaceMember(const char* name, float energy = 7.0f) {
+        MusicianHandle* h = AddMember(name, energy);
+        f.model->SetMusicianState(h, kRoleIdle);
+        Frames(120);
+        return h;
+    }
+    void Frame() {
+        ActionManager::GetInstance().Update(kFrame);
+        EventBus::GetInstance()->UpdateDelayed(kFrame);
+        scene->Update(kFrame);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) Frame();
+    }
+    // A touch at a room point (no camera: screen and room points agree).
+    static TouchList Touch(float x, float y, float dx = 0.0f) { return {TouchPoint{{x, y}, {dx, 0.0f}}}; }
+    Gantry::Vector2 WorldOf(MusicianHandle* h) {
+        return {scene->FindMusicianActor(h)->GetPosition().x,
+                scene->FindMusicianActor(h)->GetPosition().y + scene->GetRoomRoot()->GetPosition().y};
+    }
+
+    ModelTesting::ModelFixture f;
+    BandModelRoomModel roomModel;
+    RecordingSoundOutput sound;
+    RecordingStudioHud hud;
+    RecordingContextualMenu menu;
+    RecordingHintMarkers markers;
+    Gantry::SmartPtr<StudioScene> scene;
+};
+
+}  // namespace Tunemoor

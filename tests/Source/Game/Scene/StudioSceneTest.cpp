@@ -1,0 +1,221 @@
+// The studio scene's main road: loading, actors dropping into place and
+// following the model, drag and drop onto instruments, and teardown.
+#include <cmath>
+
+#include "StudioSceneFixture.h"
+
+namespace Tunemoor {
+namespace {
+
+TEST_F(StudioSceneTest, LoadPutsTheRoomBelowFourHiddenSpotlights) {
+    const auto& children = scene->GetChildren();
+    ASSERT_GE(children.size(), 5u);
+    EXPECT_EQ(children[0].Get(), scene->GetRoomRoot());
+    EXPECT_EQ(children[0]->GetZ(), -1);
+    const int32_t zs[] = {1000, 1054, 1055, 1056};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(children[i + 1]->GetZ(), zs[i]);
+        EXPECT_EQ(children[i + 1]->GetOpacity(), 0);
+    }
+    EXPECT_EQ(scene->GetGlowPoolSize(), static_cast<size_t>(kGlowPoolSize));
+    EXPECT_EQ(scene->GetCrowdLevel(), 0);
+    // Events the studio does not act on change nothing.
+    const size_t before = children.size();
+    EventBus::GetInstance()->Post("FlashMessage", 0);
+    EXPECT_EQ(scene->GetChildren().size(), before);
+}
+
+TEST_F(StudioSceneTest, NewMemberDropsFromAboveIntoItsPlace) {
+    MusicianHandle* h = AddMember("Tiny Huge");
+    ASSERT_EQ(scene->GetActors().size(), 1u);
+    MusicianActor* actor = scene->FindMusicianActor(h);
+    EXPECT_EQ(actor->GetPosition().y, kUnplacedY);
+
+    f.model->SetMusicianState(h, kRoleIdle);
+    RoomLocation* place = room->GetSlots().FindHeldLocation(h);
+    ASSERT_NE(place, nullptr);
+    EXPECT_EQ(actor->GetPosition().x, place->x);
+    EXPECT_EQ(actor->GetPosition().y, place->y - 640.0f);
+    EXPECT_EQ(actor->GetZ(), 10000);
+    // Waits 0.5 to 0.86 s, then falls for 0.5 s.
+    int frames = 0;
+    while (actor->GetPosition().y != place->y && frames < 200) {
+        Frame();
+        ++frames;
+    }
+    const float seconds = frames * kFrame;
+    EXPECT_GE(seconds, 1.0f);
+    EXPECT_LE(seconds, 1.36f + 3 * kFrame);
+    Frames(2);
+    EXPECT_EQ(actor->GetZ(), place->z);
+
+    // A band list with the old member and a new one adds one actor.
+    AddMember("Con Kwest");
+    EXPECT_EQ(scene->GetActors().size(), 2u);
+    scene->RebuildActors(f.model->GetBand(), f.model, 0);
+    EXPECT_EQ(scene->GetActors().size(), 2u);
+}
+
+TEST_F(StudioSceneTest, MemberWithoutActorOrPlaceIsLeftAlone) {
+    // The model may change a musician the studio has no actor for.
+    MusicianHandle stranger;
+    stranger.id = 999;
+    stranger.stateCode = kRoleGuitar;
+    EXPECT_NO_FATAL_FAILURE(scene->ApplyMusicianState(&stranger, f.model, 0));
+
+    // No place for the activity: the actor stays where it stands.
+    MusicianHandle* h = PlaceMember("Tiny Huge");
+    const Gantry::Vector2 before = scene->FindMusicianActor(h)->GetPosition();
+    f.model->SetMusicianState(h, kRoleHorns);
+    Frames(60);
+    EXPECT_EQ(scene->FindMusicianActor(h)->GetPosition().x, before.x);
+    EXPECT_EQ(scene->FindMusicianActor(h)->GetPosition().y, before.y);
+}
+
+TEST_F(StudioSceneTest, EmptyEnergyWithPendingPickupGoesIdleNextFrame) {
+    struct Case {
+        float energy;
+        uint32_t expected;
+    };
+    for (const Case c : {Case{0.0f, kRoleIdle}, Case{0.01f, kRolePractice | kRoleGuitar}}) {
+        MusicianHandle* h = PlaceMember(c.energy == 0.0f ? "Tiny Huge" : "Con Kwest");
+        f.model->SetMusicianState(h, kRolePractice | kRoleGuitar);
+        h->GetRecord()->energy = c.energy;
+        h->pendingPickup = 1;
+        Frame();
+        EXPECT_EQ(h->stateCode, c.expected) << c.energy;
+        f.model->SetMusicianState(h, kRoleIdle);
+    }
+}
+
+TEST_F(StudioSceneTest, DragStartsPastFourPointsOnlyForIdleAndPractice) {
+    MusicianHandle* h = PlaceMember("Tiny Huge");
+    const Gantry::Vector2 at = WorldOf(h);
+    const Gantry::Vector2 grip{at.x, at.y - 60.0f};
+    struct Case {
+        uint32_t state;
+        float move;
+        bool drags;
+    };
+    for (const Case c : {Case{kRoleIdle, 4.0f, false}, Case{kRoleIdle, 4.01f, true},
+                         Case{kRoleRecVideoGame, 20.0f, false}, Case{kRolePractice | kRoleGuitar, 20.0f, true}}) {
+        h->stateCode = c.state;
+        scene->OnPointerPressed(Touch(grip.x, grip.y));
+        EXPECT_EQ(scene->GetDraggedMusicianId(), h->id);
+        scene->OnPointerMoved(Touch(grip.x + c.move, grip.y));
+        EXPECT_EQ(scene->IsDragging(), c.drags) << c.state << " " << c.move;
+        scene->OnPointerCancelled();
+        EXPECT_EQ(scene->GetDraggedMusicianId(), -1);
+        Frames(40);
+    }
+}
+
+TEST_F(StudioSceneTest, DropOnInstrumentChangesStateAndZeroEnergyPracticePosts) {
+    MusicianHandle* h = PlaceMember("Tiny Huge", 0.0f);
+    ModelTesting::BusRecorder bus{"freejamZeroEnergy"};
+    const Gantry::Vector2 at = WorldOf(h);
+    scene->OnPointerPressed(Touch(at.x, at.y - 60.0f));
+    scene->OnPointerMoved(Touch(at.x + 30.0f, at.y - 60.0f));
+    ASSERT_TRUE(scene->IsDragging());
+    // The practice pad lies at (700, 300) in the room; the musician hangs 75 above the finger.
+    const float rootY = scene->GetRoomRoot()->GetPosition().y;
+    scene->OnPointerMoved(Touch(700.0f, 300.0f + rootY + 75.0f));
+    scene->OnPointerReleased(Touch(700.0f, 300.0f + rootY + 75.0f));
+    EXPECT_FALSE(scene->IsDragging());
+    EXPECT_EQ(h->stateCode, static_cast<uint32_t>(kRolePractice | kRoleGuitar));
+    EXPECT_EQ(bus.Count("freejamZeroEnergy"), 1);
+    EXPECT_EQ(f.hints.musician, h);
+    Frames(120);
+    RoomLocation* place = room->GetSlots().FindHeldLocation(h);
+    ASSERT_NE(place, nullptr);
+    EXPECT_EQ(scene->FindMusicianActor(h)->GetPosition().x, place->x);
+    EXPECT_EQ(scene->FindMusicianActor(h)->GetPosition().y, place->y);
+}
+
+TEST_F(StudioSceneTest, TabletsNeverPanAndThePulledRoomSpringsBack) {
+    const float rest = scene->GetRoomRoot()->GetPosition().y;
+    EXPECT_EQ(rest, kRoomRestY);
+    scene->SetTablet(true);
+    scene->OnPointerPressed(Touch(700.0f, 500.0f));
+    EXPECT_FALSE(scene->IsPanning());
+    scene->OnPointerReleased(Touch(700.0f, 500.0f));
+
+    scene->SetTablet(false);
+    scene->OnPointerPressed(Touch(700.0f, 500.0f));
+    ASSERT_TRUE(scene->IsPanning());
+    scene->OnPointerMoved(Touch(700.0f, 600.0f));
+    EXPECT_EQ(scene->GetRoomRoot()->GetPosition().y, rest + 100.0f);
+    ASSERT_FALSE(hud.fades.empty());
+    EXPECT_FLOAT_EQ(hud.fades.back(), 0.4375f);  // -(-28) / 64
+    scene->OnPointerReleased(Touch(700.0f, 600.0f));
+    Frames(120);
+    EXPECT_EQ(scene->GetRoomRoot()->GetPosition().y, rest);
+    EXPECT_FLOAT_EQ(hud.fades.back(), 1.0f);
+}
+
+TEST_F(StudioSceneTest, HeldMusicianSwingsWithinSeventyDegreesAndSettles) {
+    MusicianHandle* h = PlaceMember("Tiny Huge");
+    const Gantry::Vector2 at = WorldOf(h);
+    scene->OnPointerPressed(Touch(at.x, at.y - 60.0f));
+    scene->OnPointerMoved(Touch(at.x + 10.0f, at.y - 60.0f, 10.0f));
+    ASSERT_TRUE(scene->IsDragging());
+    SpriteNode* actor = scene->FindMusicianActor(h);
+    float widest = 0.0f;
+    for (int i = 0; i < 30; ++i) {
+        scene->OnPointerMoved(Touch(at.x + 10.0f + 40.0f * i, at.y - 60.0f, 40.0f));
+        Frame();
+        widest = std::max(widest, std::fabs(actor->GetRotation()));
+    }
+    EXPECT_LE(widest, 70.0f);
+    EXPECT_GT(widest, 10.0f);
+    Frames(300);
+    EXPECT_EQ(actor->GetRotation(), 0.0f);
+}
+
+TEST_F(StudioSceneTest, TapOnMusicianRaisesTappedAndLightsTheSlot) {
+    MusicianHandle* h = PlaceMember("Tiny Huge");
+    struct Tapped {
+        std::vector<MusicianHandle*> musicians;
+        void On(SpriteNode*, MusicianHandle* m) { musicians.push_back(m); }
+    } tapped;
+    scene->musicianTapped.AddListener(&tapped, &Tapped::On);
+    const Gantry::Vector2 at = WorldOf(h);
+    scene->OnPointerPressed(Touch(at.x, at.y - 60.0f));
+    scene->OnPointerReleased(Touch(at.x, at.y - 60.0f));
+    ASSERT_EQ(tapped.musicians.size(), 1u);
+    EXPECT_EQ(tapped.musicians[0], h);
+    EXPECT_EQ(menu.asked.size(), 1u);
+    Frames(30);
+    EXPECT_EQ(scene->GetSlotHighlight(0)->GetOpacity(), 255);
+    EXPECT_EQ(hud.menuCloses, 1);
+    scene->musicianTapped.RemoveListener(&tapped, &Tapped::On);
+}
+
+TEST_F(StudioSceneTest, ManyScenesComeAndGoWithoutDanglingSubscriptions) {
+    PlaceMember("Tiny Huge");
+    scene->ShowCelebration(1.0f);
+    scene->OnEnergyDrinkGiven(f.model->GetBand()[0]);
+    BandModelSeams seams = f.model->GetSeams();
+    seams.studio = nullptr;
+    f.model->SetSeams(seams);
+    scene = nullptr;
+    // Model events and delayed calls after the scene went reach nobody.
+    f.model->SetMusicianState(f.model->GetBand()[0], kRoleIdle);
+    EventBus::GetInstance()->Post("MusicianDidFinishSolo", 0);
+    EventBus::GetInstance()->UpdateDelayed(2.0f);
+    ActionManager::GetInstance().Update(2.0f);
+    EXPECT_EQ(room->GetRoot()->GetParent(), nullptr);
+
+    for (int i = 0; i < 3; ++i) {
+        Gantry::SmartPtr<StudioScene> next(new StudioScene());
+        next->SetRoom(room.get());
+        next->Load();
+        EXPECT_EQ(next->GetActors().size(), 1u);
+        f.model->SetMusicianState(f.model->GetBand()[0], kRoleIdle);
+    }
+    EXPECT_EQ(f.model->BandChangedListeners.size(), 0u);
+    EXPECT_EQ(f.model->MusicianChangedListeners.size(), 0u);
+}
+
+}  // namespace
+}  // namespace Tunemoor

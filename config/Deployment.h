@@ -29,6 +29,14 @@ inline constexpr Default kDefaults[] = {
     {"DNS_RESOLVER_PORT", "53"},
     // The gift-code web service; codes go to this base + "/gifts?code=...".
     {"GIFT_CODE_SERVICE_URL", "https://gifts.tunemoor.example"},
+    // Keychain stand-in: one 0600 file per item under this 0700 folder; empty
+    // means "corvale/keychain" in the user's data folder ($XDG_DATA_HOME).
+    // The maker's applications share it, so it is not under the game's folder.
+    {"KEYCHAIN_DIR", ""},
+    // The maker's reverse-domain prefix and developer-team id: the user
+    // store's keychain access group and its named pasteboard are named by them.
+    {"MAKER_DOMAIN_PREFIX", "com.corvale"},
+    {"MAKER_TEAM_ID", "CV7T3AMID0"},
     // Online client (Orbwire). Ciphers of its local files and of request,
     // reply and static-data bodies (16 characters each, used as raw bytes).
     {"ORBWIRE_FILE_IV", "Lx9dFs3GjR6cHe8u"},
@@ -49,6 +57,9 @@ inline constexpr Default kDefaults[] = {
      "ad0e6751ec502874e634a5bbdfcc7773e4582846623c127fbf62acb536eba5d529a98fb6406872fb4ec9714e821d5364abfe213ba58dcec8fa1379e2d0a8837e7456091d705eba60c8919857dff1"},
     // The service address; empty: no online service (requests fail at once).
     {"ORBWIRE_UNIVERSE", ""},
+    // Named-pasteboard stand-in: one 0600 file per pasteboard in this 0700
+    // folder; empty means "corvale/pasteboard" beside the keychain folder.
+    {"PASTEBOARD_DIR", ""},
     // The maker's privacy-policy page.
     {"PRIVACY_POLICY_URL", "https://www.tunemoor.example/privacy"},
     // Remote configuration: the CDN base (fetched as base + name + "json"), the
@@ -72,6 +83,10 @@ inline constexpr Default kDefaults[] = {
     // The scheme of the game's deep links (scheme://...), registered with the
     // desktop as an x-scheme-handler by scripts/install-desktop-entry.
     {"URL_SCHEME", "tunemoor"},
+    // Cipher of the user store's pasteboard copy (16 characters each, raw
+    // bytes); the maker's other applications read it with the same pair.
+    {"USERSTORE_PASTEBOARD_IV", "93B5E1C8F02D6B4F"},
+    {"USERSTORE_PASTEBOARD_KEY", "D41B8F05E2A97C3E"},
 };
 
 // The value of a deployment setting: the environment override when set,

@@ -15,7 +15,8 @@ void SettingsRelay::Remove(const Gantry::Delegate0<void>& listener) {
 }
 
 SettingService_Orbwire::SettingService_Orbwire(Orbwire::Client* client) : client_(client) {
-    if (client_ != nullptr) settings_ = client_->GetSettings();
+    // GetSettings adds the reference this service keeps.
+    if (client_ != nullptr) settings_ = Orbwire::RefPtr<Orbwire::Settings>::Adopt(client_->GetSettings());
 }
 
 SettingService_Orbwire::~SettingService_Orbwire() {

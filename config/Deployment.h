@@ -33,6 +33,14 @@ inline constexpr Default kDefaults[] = {
     {"FACEBOOK_WEB_URL", "https://www.facebook.com/"},
     // The gift-code web service; codes go to this base + "/gifts?code=...".
     {"GIFT_CODE_SERVICE_URL", "https://gifts.tunemoor.example"},
+    // Keychain stand-in: one 0600 file per item under this 0700 folder; empty
+    // means "corvale/keychain" in the user's data folder ($XDG_DATA_HOME).
+    // The maker's applications share it, so it is not under the game's folder.
+    {"KEYCHAIN_DIR", ""},
+    // The maker's reverse-domain prefix and developer-team id: the user
+    // store's keychain access group and its named pasteboard are named by them.
+    {"MAKER_DOMAIN_PREFIX", "com.corvale"},
+    {"MAKER_TEAM_ID", "CV7T3AMID0"},
     // Online client (Orbwire). Ciphers of its local files and of request,
     // reply and static-data bodies (16 characters each, used as raw bytes).
     {"ORBWIRE_FILE_IV", "Lx9dFs3GjR6cHe8u"},
@@ -69,6 +77,9 @@ inline constexpr Default kDefaults[] = {
     // an empty maker means the vendor of /etc/os-release.
     {"PLATFORM_MANUFACTURER", ""},
     {"PLATFORM_OS_TYPE", "linux"},
+    // Named-pasteboard stand-in: one 0600 file per pasteboard in this 0700
+    // folder; empty means "corvale/pasteboard" beside the keychain folder.
+    {"PASTEBOARD_DIR", ""},
     // The maker's privacy-policy page.
     {"PRIVACY_POLICY_URL", "https://www.tunemoor.example/privacy"},
     // This desktop's push device token; empty: the device never registers for
@@ -97,6 +108,10 @@ inline constexpr Default kDefaults[] = {
     // The scheme of the game's deep links (scheme://...), registered with the
     // desktop as an x-scheme-handler by scripts/install-desktop-entry.
     {"URL_SCHEME", "tunemoor"},
+    // Cipher of the user store's pasteboard copy (16 characters each, raw
+    // bytes); the maker's other applications read it with the same pair.
+    {"USERSTORE_PASTEBOARD_IV", "93B5E1C8F02D6B4F"},
+    {"USERSTORE_PASTEBOARD_KEY", "D41B8F05E2A97C3E"},
 };
 
 // The value of a deployment setting: the environment override when set,

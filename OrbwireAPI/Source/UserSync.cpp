@@ -2,6 +2,8 @@
 // merge ("shouldMerge", "merge").
 #include <ctime>
 
+#include "engine/core/Clock.h"
+
 #include "OrbwireAPI/Public/Client.h"
 #include "OrbwireAPI/Public/CloudObject.h"
 #include "OrbwireAPI/Public/DataFile.h"
@@ -140,11 +142,12 @@ void User::BuildSyncParams(Value& params) {
 
 void User::ScheduleSync(int32_t seconds) {
     syncScheduled_ = true;
-    syncDueTime_ = static_cast<int64_t>(std::time(nullptr)) + seconds;
+    // The engine's clock, so that a manual clock steps scheduled work too.
+    syncDueTime_ = Gantry::GetClock().WallSeconds() + seconds;
 }
 
 void User::Update() {
-    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+    const int64_t now = Gantry::GetClock().WallSeconds();
     // A synchronisation that falls due while one is on its way waits for its
     // reply: the edits made meanwhile must still go out.
     if (!syncScheduled_ || syncInFlight_ || now < syncDueTime_) return;

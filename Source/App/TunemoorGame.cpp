@@ -33,7 +33,7 @@
 #include "engine/services/ITimeService.h"
 #include "engine/services/ServiceManager.h"
 #include "engine/services/ServiceManagerConfig.h"
-#include "engine/services/User.h"
+#include "engine/services/users/UserStore.h"
 #include "engine/ui/UIManager.h"
 
 namespace Tunemoor {

@@ -18,7 +18,7 @@
 #include "engine/render/RenderDevice.h"
 #include "engine/services/ServiceInterfaces.h"
 #include "engine/services/ServiceManager.h"
-#include "engine/services/User.h"
+#include "engine/services/users/UserStore.h"
 #include "engine/ui/UIManager.h"
 #include "providers/Provider_Apple/Provider_Apple.h"
 #include "providers/Provider_Kontagent/Provider_Kontagent.h"

@@ -125,18 +125,37 @@ AsciiString GetDeviceModelName() {
     return UIDeviceHardware().PlatformStringUTF8();
 }
 
-AsciiString GetSystemVersion() {
+namespace {
+
+// The value of one "KEY=value" line of /etc/os-release, unquoted; "" when absent.
+std::string OsReleaseValue(const char* key) {
     std::ifstream release("/etc/os-release");
+    const std::string prefix = std::string(key) + "=";
     std::string line;
     while (std::getline(release, line)) {
-        if (line.rfind("VERSION_ID=", 0) != 0) continue;
-        std::string value = line.substr(11);
+        if (line.rfind(prefix, 0) != 0) continue;
+        std::string value = line.substr(prefix.size());
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\''))
             value = value.substr(1, value.size() - 2);
-        if (!value.empty()) return AsciiString(value);
+        return value;
     }
+    return {};
+}
+
+}  // namespace
+
+AsciiString GetSystemVersion() {
+    std::string value = OsReleaseValue("VERSION_ID");
+    if (!value.empty()) return AsciiString(value);
     utsname info{};
     return ::uname(&info) == 0 ? AsciiString(info.release) : AsciiString();
+}
+
+AsciiString GetSystemMaker() {
+    std::string value = OsReleaseValue("NAME");
+    if (!value.empty()) return AsciiString(value);
+    utsname info{};
+    return ::uname(&info) == 0 ? AsciiString(info.sysname) : AsciiString();
 }
 
 bool CanUseDisplayLink() {
@@ -192,6 +211,10 @@ void DeviceInfo::Create() {
     AsciiString id;
     Set(kDeviceId, GetDeviceIdentifier(id) ? id : AsciiString());
     Set(kCountryCode, CountryFromLocale(CurrentLocale().c_str()));
+    // The online service's device record reads these three.
+    Set(kLanguage, GetDeviceLanguage());
+    Set(kModel, UIDeviceHardware().Platform());
+    Set(kManufacturer, GetSystemMaker());
     Set(kDeviceClass, AsciiString(DeviceClass(IsTabletDevice(), GetDeviceModelName())));
 }
 

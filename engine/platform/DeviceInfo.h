@@ -34,6 +34,8 @@ private:
 AsciiString GetDeviceLanguage();
 AsciiString GetDeviceModelName();
 AsciiString GetSystemVersion();
+// The system's name from /etc/os-release ("Debian GNU/Linux"), else uname's.
+AsciiString GetSystemMaker();
 bool CanUseDisplayLink();
 bool IsFastHardware();
 bool IsRetinaScreen();
@@ -53,6 +55,9 @@ public:
         kDeviceId = 0,
         kHardwareModel = 1,
         kSystemVersion = 3,
+        kLanguage = 11,
+        kModel = 14,
+        kManufacturer = 15,
         kCountryCode = 16,
         kDeviceClass = 19,
     };

@@ -231,6 +231,9 @@ public:
 };
 
 using AuthenticationCallback = Delegate1<void, int32_t>;
+// A logout ended: whether it failed, a code (0 done, 1 refused by the
+// service, 3 nobody to log out) and the service's name.
+using LogoutCallback = Delegate<void(bool, int32_t, const char*)>;
 
 class IAuthenticationService : public Service {
 public:
@@ -240,6 +243,8 @@ public:
                                      const AuthenticationCallback& /*done*/) {}
     // 3: no answer.
     virtual int32_t QueryStatus(const char* /*what*/, const char* /*argument*/) { return 3; }
+    // Logs the user's registered online account out; the callback is called once.
+    virtual void Logout(User* /*user*/, const LogoutCallback& /*done*/) {}
 };
 
 using FriendsHandler = Delegate1<void, int32_t>;

@@ -240,6 +240,9 @@ public:
                              const AuthenticationCallback& done) override {
         ForEachEnabled([&](IAuthenticationService* s) { s->RequestWithCallback(what, argument, done); });
     }
+    void Logout(User* user, const LogoutCallback& done) override {
+        ForEachEnabled([&](IAuthenticationService* s) { s->Logout(user, done); });
+    }
     // The first answer other than 3 (no answer), enabled or not.
     int32_t QueryStatus(const char* what, const char* argument) override {
         for (size_t i = 0; i < m_children.size(); ++i) {

@@ -5,7 +5,7 @@
 
 #include "engine/services/ServiceManagerConfig.h"
 #include "engine/services/UpdateCheck.h"
-#include "engine/services/User.h"
+#include "engine/services/users/UserStore.h"
 
 namespace Gantry {
 

@@ -3,3 +3,15 @@ add_test(NAME providers.races COMMAND ${TUNEMOOR_TEST_TARGET} --gtest_filter=*Ra
 set_tests_properties(providers.races PROPERTIES LABELS "providers;race"
     ENVIRONMENT "${TUNEMOOR_TEST_ENV};TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
 # ---- end providers ---------------------------------------------------------
+# The providers' tests: the online stand-in as a child process, started the
+# way the client library's tests start it.
+target_sources(${TUNEMOOR_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/OrbwireAPI/support/StandinProcess.cpp)
+target_link_libraries(${TUNEMOOR_TEST_TARGET} PRIVATE PkgConfig::CURL)
+target_include_directories(${TUNEMOOR_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/OrbwireAPI)
+target_compile_definitions(${TUNEMOOR_TEST_TARGET} PRIVATE
+    TUNEMOOR_ORBWIRE_STANDIN="$<TARGET_FILE:orbwire-standin>")
+add_dependencies(${TUNEMOOR_TEST_TARGET} orbwire-standin services_fixtures)
+# Remote configurations naming the stand-in's port are signed while the test runs.
+target_compile_definitions(${TUNEMOOR_TEST_TARGET} PRIVATE
+    TUNEMOOR_REMOTE_CONFIG_SIGNER="$<TARGET_FILE:remote-config-signer>")
+add_dependencies(${TUNEMOOR_TEST_TARGET} remote-config-signer)

@@ -17,7 +17,7 @@
 #include "Source/Game/FakeServices.h"
 #include "engine/services/ServiceInterfaces.h"
 #include "engine/services/ServiceManager.h"
-#include "engine/services/User.h"
+#include "engine/services/users/UserStore.h"
 #include "tests/Source/App/AppFakes.h"
 #include "tests/Source/App/ScopedGame.h"
 

@@ -16,7 +16,7 @@
 #include "engine/render/HeadlessGLView.h"
 #include "engine/render/PlatformFrame.h"
 #include "engine/services/ServiceManager.h"
-#include "engine/services/User.h"
+#include "engine/services/users/UserStore.h"
 #include "testing/ManualClock.h"
 #include "tests/Source/App/AppFakes.h"
 #include "tests/engine/render/GLTestContext.h"

@@ -13,7 +13,7 @@
 
 #include "engine/services/ServiceInterfaces.h"
 #include "engine/services/ServiceManager.h"
-#include "engine/services/User.h"
+#include "engine/services/users/UserStore.h"
 #include "tests/engine/core/FakeServiceValue.h"
 
 namespace Tunemoor {

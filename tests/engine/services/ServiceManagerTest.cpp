@@ -9,7 +9,7 @@
 
 #include "ServicesTestSupport.h"
 #include "engine/services/UpdateCheck.h"
-#include "engine/services/User.h"
+#include "engine/services/users/UserStore.h"
 
 namespace {
 

@@ -1,0 +1,24 @@
+// Small files only this user may read: 0600 files in 0700 folders, each
+// write replacing the old file whole (temporary file, sync, rename). The
+// keychain and pasteboard stand-ins keep account tokens in them.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace Gantry {
+
+// Larger files are refused unread: no record the stores keep comes near it.
+inline constexpr size_t kPrivateFileMaxBytes = size_t(1) << 20;
+
+// Creates the folder and its parents; the last one is set to 0700.
+bool MakePrivateFolder(const std::string& folder);
+bool WritePrivateFile(const std::string& path, const std::string& bytes);
+// False when missing, unreadable or larger than kPrivateFileMaxBytes.
+bool ReadPrivateFile(const std::string& path, std::string& bytes);
+// The user's data folder: $XDG_DATA_HOME, else $HOME/.local/share.
+std::string UserDataFolder();
+// A name safe as one path component: bytes outside [A-Za-z0-9._-] become %XX.
+std::string EscapeFileName(const std::string& name);
+
+}  // namespace Gantry

@@ -1,0 +1,218 @@
+#include "providers/Provider_Orbwire/OrbwireHost.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "config/Deployment.h"
+#include "engine/core/io/FileStream.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/text/HashName.h"
+#include "engine/platform/DeviceInfo.h"
+#include "engine/platform/PlatformHelpers.h"
+#include "engine/services/ServiceManagerConfig.h"
+
+namespace {
+
+constexpr const char* kProviderName = "Provider_Orbwire";
+// Used when the deployment setting holds no positive number.
+constexpr int32_t kFallbackTimeoutSeconds = 10;
+constexpr int kFileOriginStart = 0;
+constexpr int kFileOriginCurrent = 1;
+constexpr int kFileOriginEnd = 2;
+
+// The library's device-string index -> the engine's device-information key.
+int32_t DeviceKeyFor(Orbwire::DeviceString index) {
+    switch (static_cast<int32_t>(index)) {
+        case 1: return Gantry::DeviceInfo::kHardwareModel;
+        case 2: return 2;
+        case 3: return Gantry::DeviceInfo::kSystemVersion;
+        case 4: return 4;
+        case 5: return Gantry::DeviceInfo::kLanguage;
+        case 6: return Gantry::DeviceInfo::kModel;
+        case 7: return Gantry::DeviceInfo::kManufacturer;
+        case 8: return Gantry::DeviceInfo::kCountryCode;
+        default: return Gantry::DeviceInfo::kDeviceId;
+    }
+}
+
+bool IsWriteMode(Orbwire::FileMode mode) {
+    constexpr int32_t kWriteFlags = 2 | 4 | 8;
+    return (static_cast<int32_t>(mode) & kWriteFlags) != 0;
+}
+
+int32_t RequestTimeoutSeconds() {
+    const int32_t seconds = std::atoi(Tunemoor::Config::Get("ORBWIRE_HTTP_TIMEOUT_SECONDS").c_str());
+    return seconds > 0 ? seconds : kFallbackTimeoutSeconds;
+}
+
+}  // namespace
+
+// ---- files ---------------------------------------------------------------
+
+OrbwireHostFile::~OrbwireHostFile() { Close(); }
+
+void OrbwireHostFile::Close() {
+    if (stream_ == nullptr) return;
+    stream_->Close();
+    delete stream_;
+    stream_ = nullptr;
+}
+
+int64_t OrbwireHostFile::GetSize() { return stream_ != nullptr ? stream_->GetSize() : 0; }
+
+bool OrbwireHostFile::Seek(int64_t offset, int origin) {
+    if (stream_ == nullptr) return false;
+    const int engineOrigin = origin == kFileOriginCurrent ? kFileOriginCurrent
+                             : origin == kFileOriginEnd   ? kFileOriginEnd
+                                                          : kFileOriginStart;
+    return stream_->Seek(engineOrigin, static_cast<int32_t>(offset));
+}
+
+int64_t OrbwireHostFile::Tell() { return stream_ != nullptr ? stream_->Tell() : 0; }
+
+size_t OrbwireHostFile::Read(size_t capacity, void* buffer, size_t count) {
+    if (stream_ == nullptr || buffer == nullptr) return 0;
+    const size_t n = std::min(capacity, count);
+    return stream_->Read(buffer, static_cast<uint32_t>(n)) ? n : 0;
+}
+
+size_t OrbwireHostFile::Write(size_t size, const void* data) {
+    if (stream_ == nullptr || (data == nullptr && size != 0)) return 0;
+    return stream_->Write(data, static_cast<uint32_t>(size)) ? size : 0;
+}
+
+// ---- HTTP ----------------------------------------------------------------
+
+OrbwireHttpRequest::OrbwireHttpRequest(OrbwireHost* host, const std::string& url, Orbwire::HttpMethod method)
+    : host_(host),
+      request_(std::make_unique<Gantry::HttpRequest>(
+          url, method == Orbwire::HttpMethod::kPost ? Gantry::kHttpPost : Gantry::kHttpGet)) {
+    request_->SetTimeout(RequestTimeoutSeconds());
+}
+
+OrbwireHttpRequest::~OrbwireHttpRequest() = default;
+
+void OrbwireHttpRequest::Cancel() {
+    // The HTTP client holds its own copy: cut its way back to us first.
+    if (inFlight_) detached_ = true;
+    request_.reset();
+    body_.clear();
+    position_ = 0;
+}
+
+void OrbwireHttpRequest::AddHeader(const char* name, const char* value) {
+    if (!request_ || name == nullptr || value == nullptr) return;
+    request_->AddHeader(std::string(name) + ":" + value);
+}
+
+void OrbwireHttpRequest::Send(const void* body, size_t length) {
+    if (!request_ || inFlight_ || host_->GetHttpClient() == nullptr) return;
+    AddRef();  // held until the completion
+    if (body != nullptr && length != 0) request_->AppendBody(body, length);
+    request_->SetCallback(Gantry::HttpCallback(this, &OrbwireHttpRequest::OnComplete));
+    inFlight_ = true;
+    state_ = Orbwire::HttpState::kInProgress;
+    host_->OnRequestSent(this);
+    host_->GetHttpClient()->Send(*request_);
+}
+
+size_t OrbwireHttpRequest::ReadResponse(void* buffer, size_t length) {
+    const size_t n = std::min(length, GetResponseRemaining());
+    if (n != 0 && buffer != nullptr) std::memcpy(buffer, body_.data() + position_, n);
+    position_ += n;
+    return n;
+}
+
+void OrbwireHttpRequest::OnComplete(Gantry::HttpRequest* /*request*/, Gantry::HttpResponse* response) {
+    if (!inFlight_) return;
+    inFlight_ = false;
+    host_->OnRequestFinished(this);
+    if (!detached_ && response != nullptr) {
+        state_ = response->GetStatusCode() == 200 ? Orbwire::HttpState::kSucceeded : Orbwire::HttpState::kFailed;
+        body_.swap(response->body);
+        response->body.clear();
+        position_ = 0;
+        contentType_ = response->contentType.CStr();
+    }
+    if (request_) request_->SetCallback(Gantry::HttpCallback());
+    Release();
+}
+
+void OrbwireHttpRequest::Abandon() {
+    if (!inFlight_) return;
+    inFlight_ = false;
+    if (!detached_) state_ = Orbwire::HttpState::kFailed;
+    Release();
+}
+
+// ---- host ----------------------------------------------------------------
+
+OrbwireHost::OrbwireHost(Gantry::ServiceManagerConfig* config) : httpClient_(Gantry::HttpClient::Create()) {
+    if (config == nullptr) return;
+    pugi::xml_node root = config->LoadProviderDocument(kProviderName);
+    pugi::xml_node filesystem = root.child("filesystem");
+    if (!filesystem) return;
+    if (pugi::xml_attribute a = filesystem.attribute("saveFilesystem")) saveFilesystem_ = a.value();
+    if (pugi::xml_attribute a = filesystem.attribute("applicationDirectory")) applicationDirectory_ = a.value();
+}
+
+OrbwireHost::~OrbwireHost() {
+    // The client's copies go with it, without completions: let go of the
+    // requests that were waiting for one.
+    httpClient_.reset();
+    const std::vector<OrbwireHttpRequest*> waiting = inFlight_;
+    inFlight_.clear();
+    for (OrbwireHttpRequest* request : waiting) request->Abandon();
+}
+
+uint32_t OrbwireHost::SaveMountKey() const { return Gantry::HashName(saveFilesystem_.c_str()); }
+
+bool OrbwireHost::IsReachable() { return Gantry::GetNetworkStatus() != Gantry::kNotReachable; }
+
+const char* OrbwireHost::GetDeviceString(Orbwire::DeviceString index) {
+    const char* text = Gantry::DeviceInfo::Get(DeviceKeyFor(index));
+    return text != nullptr ? text : "";
+}
+
+int OrbwireHost::GetFileInfo(const char* path) {
+    return path != nullptr && Gantry::FileSystem::GetInstance().Exists(path) ? 0 : -1;
+}
+
+bool OrbwireHost::DeleteFile(const char* path) {
+    if (path == nullptr || !Gantry::FileSystem::GetInstance().Exists(path)) return false;
+    Gantry::FileStream* stream =
+        Gantry::FileSystem::GetInstance().OpenStream(path, Gantry::kFileModeWrite, SaveMountKey());
+    if (stream == nullptr) return false;
+    const bool ok = stream->Close();
+    delete stream;
+    return ok;
+}
+
+Orbwire::IHostFile* OrbwireHost::OpenFile(const char* path, Orbwire::FileMode mode) {
+    Gantry::FileStream* stream = nullptr;
+    if (path != nullptr) {
+        Gantry::FileSystem& files = Gantry::FileSystem::GetInstance();
+        stream = IsWriteMode(mode) ? files.OpenStream(path, Gantry::kFileModeWrite, SaveMountKey())
+                                   : files.OpenStream(path, Gantry::kFileModeRead);
+    }
+    auto* file = new OrbwireHostFile(stream);
+    file->AddRef();
+    return file;
+}
+
+Orbwire::IHostHttpRequest* OrbwireHost::CreateHttpRequest(const char* url, Orbwire::HttpMethod method) {
+    auto* request = new OrbwireHttpRequest(this, url != nullptr ? url : "", method);
+    request->AddRef();
+    return request;
+}
+
+void OrbwireHost::UpdateHttp() {
+    if (httpClient_) httpClient_->Update();
+}
+
+void OrbwireHost::OnRequestSent(OrbwireHttpRequest* request) { inFlight_.push_back(request); }
+
+void OrbwireHost::OnRequestFinished(OrbwireHttpRequest* request) {
+    inFlight_.erase(std::remove(inFlight_.begin(), inFlight_.end(), request), inFlight_.end());
+}

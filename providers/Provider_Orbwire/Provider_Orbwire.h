@@ -1,0 +1,86 @@
+// The engine's provider for the maker's online service. It creates the
+// online client over the engine's host bridge, registers its services with
+// the service manager, gives every local user an "Orbwire" component and
+// drives the client every frame. The game saves, then sends "syncpoint":
+// the provider then schedules each slot user's synchronisation.
+#pragma once
+
+#include <string>
+
+#include "OrbwireAPI/Public/RefCounted.h"
+#include "engine/services/Service.h"
+
+namespace Gantry {
+class NamedEvent;
+class ServiceManager;
+class User;
+}
+namespace Orbwire {
+class Client;
+}
+
+class OrbwireHost;
+class AuthenticationService_Orbwire;
+class SettingService_Orbwire;
+
+// Elements of "Provider_Orbwire.xml" the provider reads.
+inline constexpr const char* kOrbwireGameFamilyElement = "gameFamily";
+inline constexpr const char* kOrbwireSupportEmailElement = "supportEmail";
+inline constexpr const char* kOrbwireLeaguesEnabledElement = "leaguesEnabled";
+inline constexpr const char* kOrbwireLeaguesElement = "leagues";
+inline constexpr const char* kOrbwireAchievementsEnabledElement = "achievementsEnabled";
+// The named event after which every slot user synchronises.
+inline constexpr const char* kSyncPointEvent = "syncpoint";
+
+class Provider_Orbwire final : public Gantry::Provider {
+public:
+    static constexpr const char* kName = "Provider_Orbwire";
+
+    explicit Provider_Orbwire(Gantry::ServiceManager& owner);
+    ~Provider_Orbwire() override;
+
+    // Registers the provider's factory with the manager (once per manager).
+    static void Register(Gantry::ServiceManager& manager);
+
+    bool Init() override;
+    const char* GetName() const override { return kName; }
+    void CreateUserComponent(Gantry::User* user) override;
+    void ReleaseUserComponent(Gantry::User* /*user*/) override {}
+    void Update() override;
+
+    // The local user of that account (made when missing) with the new token;
+    // null without a user store.
+    Gantry::User* GetOrCreateUser(const char* authToken, const char* accountId);
+    // The named event "logged_out" with "to" and "from".
+    void SendLoggedOut(const char* to, const char* from);
+    void OnSyncPoint(const Gantry::NamedEvent& event);
+
+    Orbwire::Client* GetClient() const { return client_.Get(); }
+    OrbwireHost* GetHost() const { return host_.Get(); }
+    const std::string& GetSupportEmail() const { return supportEmail_; }
+    SettingService_Orbwire* GetSettingService() const { return settingService_; }
+    AuthenticationService_Orbwire* GetAuthenticationService() const { return authenticationService_; }
+    bool HasLeaguesEnabled() const { return leaguesEnabled_; }
+    bool HasAchievementsEnabled() const { return achievementsEnabled_; }
+
+private:
+    // The service address: the ORBWIRE_UNIVERSE setting when set, else the
+    // remote configuration's "orbwire"/"buildId" pair.
+    void ApplyUniverse();
+    void RegisterServices();
+    void DestroyServices();
+
+    Gantry::ServiceManager& owner_;
+    Orbwire::RefPtr<Orbwire::Client> client_;
+    Orbwire::RefPtr<OrbwireHost> host_;
+    SettingService_Orbwire* settingService_ = nullptr;
+    AuthenticationService_Orbwire* authenticationService_ = nullptr;
+    std::string supportEmail_;
+    std::string refusedUniverse_;
+    bool leaguesEnabled_ = false;
+    bool achievementsEnabled_ = true;
+    bool subscribed_ = false;
+};
+
+// The provider registered under "Provider_Orbwire", or null.
+Provider_Orbwire* GetOrbwireProvider();

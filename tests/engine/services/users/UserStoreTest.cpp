@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/services/users/UsersTestSupport.h"
+
+namespace {
+
+using Gantry::SaveMode;
+using Gantry::User;
+using Gantry::UserStore;
+using ServicesTesting::ReadHostFile;
+using ServicesTesting::WriteHostFile;
+using UsersTesting::UsersTest;
+
+// Answers "should these merge" with a scripted answer and records the asks.
+class MergeProbe final : public Gantry::IUserComponent {
+public:
+    void OnAttach(User*) override {}
+    int32_t OnDetach(User*) override { return 0; }
+    const char* GetName() const override { return "Probe"; }
+    int32_t GetPriority() const override { return 0; }
+    void ShouldMerge(User* other, const Gantry::UserMergeAnswer& answer) override {
+        asked = other;
+        answer(reply);
+    }
+    void Merge(const char* token, const Gantry::UserMergeDone& done) override {
+        mergedWith = token != nullptr ? token : "<null>";
+        done(true);
+    }
+    const char* GetValue(const char* key) const override {
+        return std::string(key) == "facebook" ? answer : nullptr;
+    }
+
+    User* asked = nullptr;
+    int32_t reply = 1;
+    std::string mergedWith;
+    const char* answer = "";
+};
+
+struct MergeRecorder {
+    void Take(AccountMerge* merge) { offered = merge; }
+    void Heard(void* from, int result) {
+        sender = from;
+        results.push_back(result);
+    }
+    AccountMerge* offered = nullptr;
+    void* sender = nullptr;
+    std::vector<int> results;
+};
+
+class UserStoreTest : public UsersTest {
+protected:
+    std::string UsersFile() { return ReadHostFile(SavePath("KeyStore.Users.txt")); }
+    std::string LocalUsersFile() { return ReadHostFile(SavePath("LocalKeyStore.LocalUsers.txt")); }
+};
+
+TEST_F(UserStoreTest, FirstStartWritesBothRecordsInTheirExactForm) {
+    UserStore& store = StartStore();
+    ASSERT_EQ(store.GetUserCount(), 1);
+    User* user = store.GetUserAt(0);
+    EXPECT_EQ(store.GetSlot(0)->user.Get(), user);
+    EXPECT_EQ(std::string(user->GetId()).size(), 32u);
+    EXPECT_EQ(std::string(user->GetFolder().CStr()), std::string("UserStore/") + user->GetId() + "/");
+    const std::string id = user->GetId();
+    EXPECT_EQ(UsersFile(), "{\"name\":\"corvale_userstore\",\"slots\":{\"0\":\"" + id + "\"},\"users\":{\"" + id +
+                               "\":{\"idMap\":null,\"isGuest\":true}},\"version\":100}\n" + std::string(1, '\0'));
+    EXPECT_EQ(LocalUsersFile(),
+              "{\"slots\":{\"0\":{\"localGUID\":\"" + id + "\",\"owauth\":\"\"}}}\n" + std::string(1, '\0'));
+}
+
+TEST_F(UserStoreTest, RestartOnTheSameFoldersFindsTheSameUsersAndValues) {
+    std::string firstId;
+    {
+        UserStore& store = StartStore(2);
+        ASSERT_EQ(store.GetUserCount(), 2);
+        firstId = store.GetSlot(0)->user->GetId();
+        store.GetSlot(0)->user->SetValue("owid", "acc-1", SaveMode::kSave);
+        store.GetSlot(1)->user->SetGuest(false);
+        store.SaveUsers();
+    }
+    Gantry::ServiceManager::ResetForTests();
+    UserStore& store = StartStore(2);
+    EXPECT_EQ(store.GetUserCount(), 2);
+    EXPECT_EQ(std::string(store.GetSlot(0)->user->GetId()), firstId);
+    EXPECT_STREQ(store.GetSlot(0)->user->GetValue("orbwireId"), "acc-1");
+    EXPECT_FALSE(store.GetSlot(0)->user->HasValue("orbwireId"));
+    EXPECT_EQ(store.FindUserByValue("owid", "acc-1"), store.GetSlot(0)->user.Get());
+    EXPECT_FALSE(store.GetSlot(1)->user->IsGuest());
+}
+
+TEST_F(UserStoreTest, AnEmptySlotTakesTheLastFreeGuestNeverASignedInUser) {
+    UserStore& store = StartStore(1);
+    User* a = store.CreateUser();
+    User* b = store.CreateUser();
+    User* member = store.CreateUser();
+    member->SetGuest(false);
+    store.SetSlotCount(2);
+    ASSERT_TRUE(store.EnsureSlotUser(1, SaveMode::kNoSave));
+    User* expected = std::string(a->GetId()) < std::string(b->GetId()) ? b : a;
+    EXPECT_EQ(store.GetSlot(1)->user.Get(), expected);
+    EXPECT_FALSE(store.EnsureSlotUser(1, SaveMode::kNoSave));
+    EXPECT_FALSE(store.EnsureSlotUser(5, SaveMode::kNoSave));
+}
+
+TEST_F(UserStoreTest, ShrinkingTheSlotsReleasesTheirUsers) {
+    UserStore& store = StartStore(2);
+    User* second = store.GetSlot(1)->user.Get();
+    store.SetSlotCount(1);
+    EXPECT_EQ(store.GetSlotCount(), 1);
+    EXPECT_FALSE(second->HasSlot());
+    EXPECT_EQ(store.GetUserCount(), 2);
+}
+
+TEST_F(UserStoreTest, UsersMadeInOneSecondGetDistinctIds) {
+    User::SetIdSource(nullptr);  // the real generator, seeded once
+    UserStore& store = StartStore();
+    std::set<std::string> seen;
+    for (int i = 0; i < 200; ++i) seen.insert(store.CreateUser()->GetId());
+    seen.insert(store.GetUserAt(0)->GetId());
+    EXPECT_EQ(seen.size(), 201u);
+}
+
+TEST_F(UserStoreTest, RecordChangedByTheOtherApplicationIsTakenNotOverwritten) {
+    UserStore& store = StartStore();
+    const std::string mine = store.GetSlot(0)->user->GetId();
+    const std::string theirs = "{\"name\":\"corvale_userstore\",\"slots\":{\"0\":\"feedfeedfeedfeedfeedfeedfeedfeed\"},"
+                               "\"users\":{\"feedfeedfeedfeedfeedfeedfeedfeed\":{\"idMap\":{\"owid\":\"acc-9\"},"
+                               "\"isGuest\":false}},\"version\":100}\n";
+    OtherAppWritesUsers(theirs);
+    // Our next save finds the shared record changed: it reloads instead.
+    store.GetSlot(0)->user->SetValue("note", "mine", SaveMode::kSave);
+    EXPECT_STREQ(store.GetSlot(0)->user->GetId(), "feedfeedfeedfeedfeedfeedfeedfeed");
+    EXPECT_STREQ(store.GetSlot(0)->user->GetValue("owid"), "acc-9");
+    EXPECT_NE(store.FindUser(mine.c_str()), nullptr);
+}
+
+TEST_F(UserStoreTest, TheFiveSecondReloadPicksUpAChangedRecordOnce) {
+    Gantry::ServiceManager& manager = Start("<serviceManager/>");
+    manager.InitialiseProviders();
+    UserStore& store = *manager.GetUserStore();
+    const std::string theirs = "{\"slots\":{\"0\":\"abcdabcdabcdabcdabcdabcdabcdabcd\"},\"users\":{"
+                               "\"abcdabcdabcdabcdabcdabcdabcdabcd\":{\"idMap\":null,\"isGuest\":true}}}\n";
+    OtherAppWritesUsers(theirs);
+    clock.AdvanceSeconds(4);
+    manager.Update();
+    EXPECT_STRNE(store.GetSlot(0)->user->GetId(), "abcdabcdabcdabcdabcdabcdabcdabcd");
+    clock.AdvanceSeconds(1);
+    manager.Update();
+    EXPECT_STREQ(store.GetSlot(0)->user->GetId(), "abcdabcdabcdabcdabcdabcdabcdabcd");
+    EXPECT_EQ(store.GetLastUsersText(), theirs);
+}
+
+TEST_F(UserStoreTest, BadStoredRecordsAreRefusedAndTheStoreKeepsItsUsers) {
+    std::string thousands = "{\"users\":{";
+    for (int i = 0; i < 3000; ++i)
+        thousands += (i ? "," : "") + std::string("\"u") + std::to_string(i) + "\":{\"isGuest\":true}";
+    thousands += "},\"slots\":{\"0\":\"u1\"}}";
+    const std::string cases[] = {
+        "not json at all",
+        std::string(10 << 20, '{'),
+        thousands,
+        "{\"slots\":{\"7\":\"x\",\"-1\":\"x\",\"x\":\"y\",\"99999999999\":\"z\",\"0\":null},\"users\":[]}",
+        "{\"users\":{\"\":{\"idMap\":{\"owid\":5,\"owauth\":[1]}}},\"slots\":\"0\"}",
+        "[1,2,3]",
+        std::string(200, '[') + std::string(200, ']'),
+    };
+    UserStore& store = StartStore(2);
+    const std::string slot0 = store.GetSlot(0)->user->GetId();
+    for (const std::string& text : cases) {
+        WriteHostFile(SavePath("KeyStore.Users.txt"), text);
+        WriteHostFile(PasteboardPath(), "");  // no shared copy: the file is read
+        std::filesystem::remove(PasteboardPath());
+        std::filesystem::remove(KeychainItemPath("Users"));
+        store.LoadUsers();
+        EXPECT_EQ(std::string(store.GetSlot(0)->user->GetId()), slot0) << text.substr(0, 40);
+        EXPECT_LE(store.GetUserCount(), 3);
+    }
+}
+
+TEST_F(UserStoreTest, TheDevicesOwnRecordOffersAMergeIntoTheSlotsNewUser) {
+    Gantry::ServiceManager& manager = Start("<serviceManager/>");
+    manager.InitialiseProviders();
+    UserStore& store = *manager.GetUserStore();
+    User* device = store.GetSlot(0)->user.Get();
+    User* shared = store.CreateUser();
+    auto* probe = new MergeProbe;
+    shared->AddComponent(probe);
+    MergeRecorder recorder;
+    store.SetMergeHandler(UserStore::MergeHandler(&recorder, &MergeRecorder::Take));
+
+    // The device remembers its own user, with its token, in slot 0.
+    WriteHostFile(SavePath("LocalKeyStore.LocalUsers.txt"),
+                  "{\"slots\":{\"0\":{\"localGUID\":\"" + std::string(device->GetId()) +
+                      "\",\"owauth\":\"tok-device\"}}}" + std::string(1, '\0'));
+    store.ClearSlot(0, SaveMode::kNoSave);
+    store.SetSlotUser(shared, 0, SaveMode::kNoSave);
+    store.LoadLocalUsers();
+
+    EXPECT_EQ(probe->asked, device);
+    EXPECT_STREQ(device->GetValue("owauth"), "tok-device");
+    AccountMerge* offered = recorder.offered;
+    ASSERT_NE(offered, nullptr);
+    EXPECT_EQ(offered->source, device);
+    EXPECT_EQ(offered->target, shared);
+
+    store.AddListener(UserStore::MergeListener(&recorder, &MergeRecorder::Heard));
+    store.AddListener(UserStore::MergeListener(&recorder, &MergeRecorder::Heard));
+    offered->Start();
+    EXPECT_EQ(probe->mergedWith, "tok-device");
+    EXPECT_EQ(recorder.results, (std::vector<int>{1}));
+    offered->Decline();
+    EXPECT_EQ(recorder.results, (std::vector<int>{1, 0}));
+    EXPECT_EQ(recorder.sender, shared);
+}
+
+TEST_F(UserStoreTest, AComponentsEmptyAnswerPassesToTheNext) {
+    UserStore& store = StartStore();
+    User* user = store.GetUserAt(0);
+    auto* empty = new MergeProbe;
+    auto* full = new MergeProbe;
+    full->answer = "fb-7";
+    user->AddComponent(empty);
+    user->AddComponent(full);
+    EXPECT_STREQ(user->GetValue("facebook"), "fb-7");
+}
+
+}  // namespace

@@ -294,6 +294,11 @@ public:
 class IDashboardService : public Service {
 public:
     static constexpr const char* kInterfaceName = "IDashboardService";
+    virtual bool IsScreenSupported(const char* screenName) {
+        (void)screenName;
+        return false;
+    }
+    virtual void ShowScreen(const char* screenName, const char* parameter) { (void)screenName, (void)parameter; }
 };
 class ILoginService : public Service {
 public:

@@ -294,6 +294,10 @@ public:
     void ClearSettingsText() { settingsText.clear(); }
     void SetCrowdFromFame(int32_t fame);
     bool IsStarted() const { return started_; }
+    // Set once the studio room has been built for the loaded band; the hub's
+    // first entrance waits for it.
+    void SetStudioSetUp(bool setUp) { studioSetUp_ = setUp; }
+    bool IsStudioSetUp() const { return studioSetUp_; }
 
     // The debug mask of the reply logs (debug builds only).
     static int32_t& DebugMask();
@@ -362,6 +366,7 @@ private:
     static constexpr int kReasonBits = 32;
     int32_t pauseHolders_[kReasonBits] = {};
     uint32_t openScreens_ = 0;
+    bool studioSetUp_ = false;
     bool started_ = false;
     float rePromptTimer_ = 0.0f;
     float idleAccumulator_ = 0.0f;

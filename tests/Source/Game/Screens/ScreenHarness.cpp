@@ -234,8 +234,14 @@ void ScreenHarness::FormBand() {
         args += (i ? "," : "") + std::string("\"name") + std::to_string(i + 1) + "\":\"" + starters[i]->name + "\"";
     args += "}\n";
     ASSERT_TRUE(server->RunScript("choose_starter_band", args.c_str(), ScriptReplyTarget()));
+    // The starter choice opened on the hub finishes the forming phase as it closes.
+    UIController* login = hub ? hub->GetChild(HubChild::Login) : nullptr;
+    if (login != nullptr && login->IsOpen())
+        login->Close();
+    else
+        model->SetPhase(kPhaseAdvance);
     model->SetPhase(kPhaseAdvance);
-    model->SetPhase(kPhaseAdvance);
+    ASSERT_EQ(model->GetPhase(), static_cast<uint32_t>(kPhaseIdle));
     model->PollEnergy();
     model->SetStudioSetUp(true);
 }

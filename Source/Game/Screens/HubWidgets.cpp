@@ -70,7 +70,8 @@ void HubWidgets::FadeHud(float alpha) {
     Gantry::ComponentVisual* drinks = RequireVisual(HubPaths::DrinkCounter);
     if (drinks == nullptr) return;
     // A counter switched off by the tutorial (or under a switched-off parent) keeps its look.
-    for (Gantry::Component* c = drinks; c != nullptr; c = c->GetParent())
+    const Gantry::Component* uiRoot = Gantry::UIManager::GetInstance().GetRoot();
+    for (Gantry::Component* c = drinks; c != nullptr && c != uiRoot; c = c->GetParent())
         if (!BoolProperty(c, "inputEnabled", true)) return;
     drinks->SetColour(colour);
 }

@@ -172,9 +172,17 @@ public:
     float GetPhaseElapsed() const { return phases_.GetElapsed(); }
     float GetPhaseProgress() const { return phases_.GetProgress(); }
     bool IsBusy() const { return phases_.IsBusy(); }
+    // Each reason bit counts its holders: several open screens share a
+    // reason, and the bit clears only when the last of them lets go. An
+    // unpause of a reason nobody holds changes nothing.
     void Pause(uint32_t reasons);
     void Unpause(uint32_t reasons);
     uint32_t GetPauseReasons() const { return pauseReasons_; }
+    int32_t GetPauseHolders(uint32_t reasonBit) const;
+    // Reason bits of the screens that are open; set and cleared by the screens.
+    void AddOpenScreens(uint32_t reasons) { openScreens_ |= reasons; }
+    void RemoveOpenScreens(uint32_t reasons) { openScreens_ &= ~reasons; }
+    uint32_t GetOpenScreens() const { return openScreens_; }
     // The screens change the chart hold reasons directly.
     uint32_t chartHoldReasons = 0;
     void RebuildPhaseDurations();
@@ -286,6 +294,10 @@ public:
     void ClearSettingsText() { settingsText.clear(); }
     void SetCrowdFromFame(int32_t fame);
     bool IsStarted() const { return started_; }
+    // Set once the studio room has been built for the loaded band; the hub's
+    // first entrance waits for it.
+    void SetStudioSetUp(bool setUp) { studioSetUp_ = setUp; }
+    bool IsStudioSetUp() const { return studioSetUp_; }
 
     // The debug mask of the reply logs (debug builds only).
     static int32_t& DebugMask();
@@ -351,6 +363,10 @@ private:
 
     BandPhaseMachine phases_;
     uint32_t pauseReasons_ = 0;
+    static constexpr int kReasonBits = 32;
+    int32_t pauseHolders_[kReasonBits] = {};
+    uint32_t openScreens_ = 0;
+    bool studioSetUp_ = false;
     bool started_ = false;
     float rePromptTimer_ = 0.0f;
     float idleAccumulator_ = 0.0f;

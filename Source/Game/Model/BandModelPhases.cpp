@@ -118,6 +118,7 @@ void BandModel::SetPhase(uint32_t value) {
 }
 
 void BandModel::Pause(uint32_t reasons) {
+    if (reasons == 0) return;
     if (pauseReasons_ == 0) {
         SendRewardsOnly(ScriptNames::kPauseGame, std::string(), 0, false);
         const int32_t tutorial = GetStat("tutorial");
@@ -125,18 +126,29 @@ void BandModel::Pause(uint32_t reasons) {
             reasons == kPauseSolo || reasons == kPauseSoloPrompt || tutorial == 10 || tutorial == 11;
         if (!keepsStudio && seams_.studio) seams_.studio->SetInputEnabled(false);
     }
+    for (int bit = 0; bit < kReasonBits; ++bit)
+        if (reasons & (1u << bit)) ++pauseHolders_[bit];
     pauseReasons_ |= reasons;
 }
 
 void BandModel::Unpause(uint32_t reasons) {
     const uint32_t before = pauseReasons_;
-    pauseReasons_ &= ~reasons;
+    for (int bit = 0; bit < kReasonBits; ++bit) {
+        if ((reasons & (1u << bit)) == 0 || pauseHolders_[bit] == 0) continue;
+        if (--pauseHolders_[bit] == 0) pauseReasons_ &= ~(1u << bit);
+    }
     if (before != 0 && pauseReasons_ == 0)
         SendRewardsOnly(ScriptNames::kUnpauseGame, std::string(), 0, false);
     const int32_t tutorial = GetStat("tutorial");
     const bool enabled =
         tutorial == 10 || tutorial == 11 || (pauseReasons_ & ~(kPauseSolo | kPauseSoloPrompt)) == 0;
     if (seams_.studio) seams_.studio->SetInputEnabled(enabled);
+}
+
+int32_t BandModel::GetPauseHolders(uint32_t reasonBit) const {
+    for (int bit = 0; bit < kReasonBits; ++bit)
+        if (reasonBit == (1u << bit)) return pauseHolders_[bit];
+    return 0;
 }
 
 void BandModel::Tick(float dt) {

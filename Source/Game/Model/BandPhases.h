@@ -47,9 +47,16 @@ inline bool IsWorkDonePhase(uint32_t phase) {
     return phase == kPhaseWritingDone || phase == kPhaseRecordingDone || phase == kPhasePolishingDone;
 }
 
-// Pause reasons (bits). Screens pass others of their own; the model gives
-// meaning to these two.
+// Pause reasons (bits). The model gives meaning to the solo two; the others
+// name what the main hub holds while a screen is open.
 enum BandPauseReason : uint32_t {
+    kPauseScreen = 0x1,
+    kPauseBandScreen = 0x2,
+    kPauseContextMenu = 0x4,
+    kPauseHint = 0x8,
+    kPauseShop = 0x20,
+    kPauseChallenge = 0x40,
+    kPauseCharts = 0x400,
     // A solo is playing: the phase clock keeps running, the studio stays open.
     kPauseSolo = 0x80,
     // The first-solo tutorial prompt: the clock stops, the studio stays open.

@@ -24,6 +24,7 @@ int UIController::PushChild(UIController* child) {
     }
     if (child->open_) return 1;
     OnChildOpening(child);
+    ++child->openingGeneration_;
     child->parent_ = this;
     child->open_ = true;
     children_.push_back(child);
@@ -42,6 +43,7 @@ bool UIController::Close() {
     }
     closing_ = true;
     open_ = false;
+    ++openingGeneration_;
     return true;
 }
 

@@ -30,6 +30,10 @@ public:
     virtual void OnChildClosed(UIController*) {}
     virtual std::string GetName() const { return "Undefined"; }
     virtual void Build() = 0;
+    // The screen file the controller shows, empty when none. Most controllers
+    // answer "Undefined" from GetName, so the hub looks for queued unloads
+    // of this name too.
+    virtual std::string GetScreenFileName() const { return std::string(); }
 
     void EnsureBuilt();
     void CloseAllChildren();
@@ -44,6 +48,12 @@ public:
     UIController* GetPreviousParent() const { return previousParent_; }
     const std::vector<UIController*>& GetChildren() const { return children_; }
 
+    // Moves on whenever the controller opens, closes or drops its screen.
+    // Delayed calls and sequence callbacks remember the generation they were
+    // made under and are dropped once it has moved on (ControllerCallGuard).
+    uint32_t GetOpeningGeneration() const { return openingGeneration_; }
+    void AdvanceOpeningGeneration() { ++openingGeneration_; }
+
 private:
     uint32_t screenIdCode_;
     bool built_ = false;
@@ -52,6 +62,23 @@ private:
     bool open_ = false;
     std::vector<UIController*> children_;
     bool closing_ = false;
+    uint32_t openingGeneration_ = 0;
+};
+
+// What a pending call keeps of the controller it calls into: the controller
+// and the generation it was made under.
+class ControllerCallGuard {
+public:
+    ControllerCallGuard() = default;
+    explicit ControllerCallGuard(const UIController* controller)
+        : controller_(controller), generation_(controller ? controller->GetOpeningGeneration() : 0) {}
+    // True when there is no controller to guard or it has not moved on.
+    bool IsCurrent() const { return !controller_ || controller_->GetOpeningGeneration() == generation_; }
+    bool IsSet() const { return controller_ != nullptr; }
+
+private:
+    const UIController* controller_ = nullptr;
+    uint32_t generation_ = 0;
 };
 
 }  // namespace Tunemoor

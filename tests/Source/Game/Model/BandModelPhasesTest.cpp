@@ -188,6 +188,29 @@ TEST(BandModelPhases, PauseReasons) {
     EXPECT_NEAR(f.model->GetPhaseElapsed(), 0.5f, 1e-5);
 }
 
+// Two screens hold reason 1: the first to close must not unpause the other,
+// and an unpause nobody holds (a popup's second clear) changes nothing.
+TEST(BandModelPhases, PauseReasonsCountTheirHolders) {
+    ModelFixture f;
+    f.model->Pause(1);
+    f.model->Pause(1 | 32);
+    f.model->Unpause(1);
+    EXPECT_EQ(f.model->GetPauseReasons(), 33u);
+    EXPECT_EQ(f.model->GetPauseHolders(1), 1);
+    f.model->Unpause(32);
+    f.model->Unpause(32);
+    EXPECT_EQ(f.model->GetPauseReasons(), 1u);
+    EXPECT_EQ(f.CountSent("unpause_game"), 0);
+    f.model->Unpause(1);
+    f.model->Unpause(1);
+    EXPECT_EQ(f.model->GetPauseReasons(), 0u);
+    EXPECT_EQ(f.model->GetPauseHolders(1), 0);
+    EXPECT_EQ(f.CountSent("unpause_game"), 1);
+    f.model->Pause(1);
+    EXPECT_EQ(f.model->GetPauseHolders(1), 1);
+    EXPECT_EQ(f.CountSent("pause_game"), 2);
+}
+
 TEST(BandModelPhases, SoloInterruptsAndResumesTheWorkPhase) {
     ModelFixture f;
     f.model->SetPhase(1024);

@@ -1,0 +1,558 @@
+#include "Source/Game/Screens/MainGameScreen.h"
+
+#include <algorithm>
+
+#include "Source/Game/AnalyticsReporter.h"
+#include "Source/Game/Model/BandModel.h"
+#include "Source/Game/Model/SongRecord.h"
+#include "Source/Game/Screens/HubPaths.h"
+#include "Source/Game/Screens/PendingScreen.h"
+#include "Source/Game/Screens/RequiredComponent.h"
+#include "Source/Game/Screens/ScreenIds.h"
+#include "Source/Game/State/BoolSettingsStore.h"
+#include "Source/Game/UI/UISequence.h"
+#include "engine/core/events/NamedEvent.h"
+#include "Source/Game/Scene/SceneNode.h"
+#include "engine/ui/Component.h"
+#include "engine/ui/UIManager.h"
+#include "engine/ui/ScreenRegistry.h"
+
+namespace Tunemoor {
+
+namespace {
+
+const HubChildInfo kChildren[kHubChildCount] = {
+    {HubChild::Login, kScreenLogin, "Login"},
+    {HubChild::SongSettings, kScreenSongSettings, "SongSettings"},
+    {HubChild::Shop, kScreenShop, "Shop"},
+    {HubChild::AwardPopup, kScreenAwardPopup, "AwardPopup"},
+    {HubChild::AssignMusicians, kScreenAssignMusicians, "AssignMusicians"},
+    {HubChild::SongComplete, kScreenSongComplete, "SongComplete"},
+    {HubChild::SongSalesComplete, kScreenSongSalesComplete, "SongSalesComplete"},
+    {HubChild::Challenge, kScreenChallenge, "ChallengeScreen"},
+    {HubChild::Training, kScreenTraining, "TrainingScreen"},
+    {HubChild::Info, kScreenInfo, "InfoScreen"},
+    {HubChild::Mp3Slot, kScreenMp3Slot, "Mp3Slot"},
+    {HubChild::Start, kScreenStart, "StartScreen"},
+    {HubChild::BandManager, kScreenBandManager, "BandManager"},
+    {HubChild::Quests, kScreenQuests, "QuestsScreen"},
+    {HubChild::SongCharts, kScreenSongCharts, "SongCharts"},
+    {HubChild::RoyaltiesPopup, kScreenRoyaltiesPopup, "RoyaltiesPopup"},
+    {HubChild::DrinkAction, kScreenDrinkAction, "DrinkActionScreen"},
+    {HubChild::RetentionRewards, kScreenRetentionRewards, "RetentionRewards"},
+    {HubChild::ViralEvents, kScreenViralEvents, "ViralEvents"},
+    {HubChild::Accounts, kScreenAccounts, "AccountsScreen"},
+};
+
+enum ButtonGroup : int32_t { kSoloGroup = 0, kSongGroup = 1, kIdleGroup = 2 };
+
+constexpr const char* kControlsHidden = "hidden";
+constexpr const char* kControlsHiding = "hiding";
+constexpr int32_t kTutorialOver = 12;
+constexpr int32_t kDrinksShownFromTutorial = 8;
+constexpr int32_t kHomeTabLayer = 0;
+
+bool IsSongWorkPhase(uint32_t phase) {
+    switch (phase) {
+        case kPhaseAssignRecording:
+        case kPhaseRecording:
+        case kPhaseRecordingDone:
+        case kPhaseAssignPolisher:
+        case kPhasePolishing:
+        case kPhasePolishingDone: return true;
+        default: return false;
+    }
+}
+
+std::string ControlsState() {
+    Gantry::Component* controls = HubPaths::GameControls.Resolve();
+    auto* comment = controls ? controls->FindProperty<Gantry::AsciiString>("comment") : nullptr;
+    return comment != nullptr ? std::string(comment->GetValue().CStr()) : std::string();
+}
+
+void SetControlsState(const char* state) {
+    if (Gantry::Component* controls = RequireComponent(HubPaths::GameControls))
+        controls->SetProperty<Gantry::AsciiString>("comment", Gantry::AsciiString(state));
+}
+
+void Play(ComponentPath& path, const char* animation) {
+    if (Gantry::Component* c = RequireComponent(path)) c->PlayAnimation(animation, true);
+}
+
+void StopAll(ComponentPath& path) {
+    if (Gantry::Component* c = RequireComponent(path)) c->StopAllAnimations(true);
+}
+
+void SetVisible(ComponentPath& path, bool visible) {
+    if (Gantry::Component* c = RequireComponent(path)) c->SetEnabled(visible);
+}
+
+bool IsPlaying(ComponentPath& path, const char* animation) {
+    Gantry::Component* c = path.Resolve();
+    return c != nullptr && c->IsAnimationPlaying(animation, true);
+}
+
+int32_t TutorialStep() {
+    return BandModel::GetInstance()->GetStat("tutorial");
+}
+
+}  // namespace
+
+const HubChildInfo& GetHubChildInfo(HubChild child) {
+    return kChildren[static_cast<size_t>(child)];
+}
+
+int32_t& MainGameScreen::FrameCounter() {
+    static int32_t frames = 0;
+    return frames;
+}
+
+MainGameScreen::MainGameScreen(const ScreenSeams& seams, const std::array<HubChildMaker, kHubChildCount>& makers)
+    : UIController(kScreenMainHub),
+      seams_(seams),
+      counters_(seams.audio, seams.studio, nullptr),
+      widgets_(seams.audio, seams.effects, seams.studio) {
+    sequence_ = UISequenceRegistry::GetInstance().CreateSequence(kSequenceName);
+    for (size_t i = 0; i < kHubChildCount; ++i) {
+        if (makers[i] != nullptr) children_[i] = makers[i]();
+        if (!children_[i]) children_[i] = std::make_unique<PendingScreen>(kChildren[i].screenId, kChildren[i].name);
+    }
+    counters_ = HubCounters(seams.audio, seams.studio, GetChild(HubChild::Challenge));
+
+    BandModel* model = BandModel::GetInstance();
+    model->OnCurrencyChanged.AddListener(this, &MainGameScreen::OnCurrencyChanged);
+    model->OnPhaseChanged.AddListener(this, &MainGameScreen::OnPhaseChanged);
+    model->OnRoyaltiesPaid.AddListener(this, &MainGameScreen::OnRoyaltiesPaid);
+    model->BandChangedListeners.push_back(BandModel::BandListener(this, &MainGameScreen::OnBandListChanged));
+    BoolSettingsStore::GetInstance()->GetChangeEvent().AddListener(this, &MainGameScreen::OnSettingChanged);
+}
+
+MainGameScreen::~MainGameScreen() {
+    BandModel* model = BandModel::GetInstance();
+    model->OnCurrencyChanged.RemoveListener(this, &MainGameScreen::OnCurrencyChanged);
+    model->OnPhaseChanged.RemoveListener(this, &MainGameScreen::OnPhaseChanged);
+    model->OnRoyaltiesPaid.RemoveListener(this, &MainGameScreen::OnRoyaltiesPaid);
+    std::erase(model->BandChangedListeners, BandModel::BandListener(this, &MainGameScreen::OnBandListChanged));
+    BoolSettingsStore::GetInstance()->GetChangeEvent().RemoveListener(this, &MainGameScreen::OnSettingChanged);
+    // The bus keeps persistent subscriptions for the life of the process; the
+    // hub lives as long (tests reset the bus with it).
+    EventBus::GetInstance()->RemoveOneShotListener(this);
+    if (sequence_ != nullptr) UISequenceRegistry::GetInstance().DestroySequence(sequence_);
+    for (size_t i = kHubChildCount; i-- > 0;) children_[i].reset();
+}
+
+void MainGameScreen::SetSeams(const ScreenSeams& seams) {
+    seams_ = seams;
+    counters_.SetAudio(seams.audio);
+    counters_.SetStudio(seams.studio);
+    widgets_.SetAudio(seams.audio);
+    widgets_.SetEffects(seams.effects);
+    widgets_.SetStudio(seams.studio);
+}
+
+void MainGameScreen::SetUnownedControllers(UIController* contextualMenu, UIController* hintController) {
+    contextMenu_ = contextualMenu;
+    hintController_ = hintController;
+}
+
+// ---- life cycle ----
+
+void MainGameScreen::Build() {
+    Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
+    ui.DisplayScreen(kHudScreen);
+    ui.DisplayScreen(kMainScreen);
+    EventBus::GetInstance()->AddListener(this, "MusicianDidStartSolo");
+    EventBus::GetInstance()->AddListener(this, "MusicianAboutToFinishSolo");
+    counters_.SetRollSounds();
+    // The HUD enters once a band and the studio are there.
+    SetVisible(HubPaths::MainScreen, false);
+    SetVisible(HubPaths::Buckets, false);
+    for (auto& group : buttonGroups_) group.clear();
+    auto add = [](std::vector<Gantry::Component*>& group, std::initializer_list<ComponentPath*> paths) {
+        for (ComponentPath* p : paths)
+            if (Gantry::Component* c = RequireComponent(*p)) group.push_back(c);
+    };
+    add(buttonGroups_[kSoloGroup], {&HubPaths::SoloButton, &HubPaths::QuestsButton, &HubPaths::StoreButton});
+    add(buttonGroups_[kSongGroup], {&HubPaths::QuestsButton, &HubPaths::StoreButton});
+    add(buttonGroups_[kIdleGroup], {&HubPaths::RecordButton, &HubPaths::TrainingButton, &HubPaths::InfoButton,
+                                    &HubPaths::QuestsButton, &HubPaths::StoreButton});
+    if (Gantry::Component* tab = RequireComponent(HubPaths::HomeButtonTab)) tab->SetLayer(kHomeTabLayer);
+}
+
+int MainGameScreen::OnOpened() {
+    PushChild(GetChild(HubChild::Start));
+    return 0;
+}
+
+void MainGameScreen::PrebuildScreen(int32_t kind) {
+    UIController* target = nullptr;
+    switch (kind) {
+        case 1: target = GetChild(HubChild::Login); break;
+        case 2: target = GetChild(HubChild::Start); break;
+        case 3: target = contextMenu_; break;
+        case 4: target = GetChild(HubChild::DrinkAction); break;
+        case 5: target = GetChild(HubChild::Mp3Slot); break;
+        case 0: target = hintController_; break;
+        default: break;
+    }
+    if (target != nullptr) target->EnsureBuilt();
+}
+
+// ---- children ----
+
+int MainGameScreen::PushChild(UIController* child) {
+    if (child == nullptr) return 0;
+    if (child->GetScreenIdCode() & kScreenIsPopup) {
+        if (std::find(pendingPopups_.begin(), pendingPopups_.end(), child) == pendingPopups_.end())
+            pendingPopups_.push_back(child);
+        return 0;
+    }
+    OpenChild(child);
+    return 0;
+}
+
+void MainGameScreen::OpenChild(UIController* child) {
+    if (child == nullptr) return;
+    if (contextMenu_ != nullptr && contextMenu_ != child && contextMenu_->IsOpen()) contextMenu_->RequestClose();
+    Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
+    // A screen closed earlier in this frame still waits for its unload: run
+    // it now, so the child builds over a fresh screen and binds once. Most
+    // controllers answer "Undefined" by name, so their screen file counts.
+    const std::string file = child->GetScreenFileName();
+    if (ui.GetScreens().IsRemovalQueued(child->GetName().c_str()) ||
+        (!file.empty() && ui.GetScreens().IsRemovalQueued(file.c_str())))
+        ui.ProcessScreenRemovals();
+    if (std::find(pendingPopups_.begin(), pendingPopups_.end(), child) != pendingPopups_.end()) return;
+    UIController::PushChild(child);
+}
+
+bool MainGameScreen::IsChildOpenOrQueued(UIController* child) const {
+    const auto& open = GetChildren();
+    if (std::find(open.begin(), open.end(), child) != open.end()) return true;
+    return (child->GetScreenIdCode() & kScreenIsPopup) &&
+           std::find(pendingPopups_.begin(), pendingPopups_.end(), child) != pendingPopups_.end();
+}
+
+UIController* MainGameScreen::GetTopControllerPointer() const {
+    return GetChildren().empty() ? nullptr : GetChildren().back();
+}
+
+void MainGameScreen::OpenNextPopup() {
+    if (pendingPopups_.empty()) return;
+    auto it = std::find(pendingPopups_.begin(), pendingPopups_.end(), GetChild(HubChild::RetentionRewards));
+    if (it == pendingPopups_.end()) it = pendingPopups_.begin();
+    UIController* popup = *it;
+    pendingPopups_.erase(it);
+    OpenChild(popup);
+}
+
+bool MainGameScreen::IsIdlePhase(uint32_t phase) const {
+    return phase == kPhaseIdle || phase == kPhaseWriting || phase == kPhaseWritingDone || phase == kPhaseRecording ||
+           phase == kPhasePolishing;
+}
+
+// ---- opening and closing ----
+
+void MainGameScreen::PlaySongOrMenuMusic(bool quiet, bool openingScreen) {
+    if (seams_.audio == nullptr) return;
+    BandModel* model = BandModel::GetInstance();
+    const SongRecord* song = model->GetCurrentSong();
+    const uint32_t phase = model->GetPhase();
+    const bool writing = phase == kPhaseWriting || phase == kPhaseWritingDone ||
+                         (!openingScreen && phase == kPhaseAssignWriters);
+    if (song != nullptr && writing) {
+        seams_.audio->PlayWritingMusic(quiet);
+    } else if (song != nullptr && IsSongWorkPhase(phase)) {
+        seams_.audio->PlayGenreMusic(song->genre, quiet);
+    } else if (openingScreen) {
+        seams_.audio->PlayMenuMusic();
+    } else {
+        seams_.audio->PlayStudioMusic(false);
+    }
+}
+
+void MainGameScreen::OnChildOpening(UIController* child) {
+    const uint32_t id = child->GetScreenIdCode();
+    BandModel* model = BandModel::GetInstance();
+    AnalyticsReporter::GetInstance().exitScreen = static_cast<int32_t>(id);
+    Gantry::NamedEvent("OnMainMenu").Send();
+
+    Gantry::UIManager::GetInstance().SetFocus(nullptr);
+    if (seams_.studio != nullptr) {
+        seams_.studio->CancelPointerInteraction();
+        seams_.studio->HideSelectionMarker();
+    }
+
+    const uint32_t reason = PauseReasonForScreen(id);
+    model->Pause(reason);
+    model->AddOpenScreens(reason);
+
+    if (id & kScreenMenuMusic) PlaySongOrMenuMusic(true, true);
+
+    if (child == contextMenu_ && seams_.studio != nullptr) seams_.studio->SetMenuMark(true);
+    if (IsChild(child, HubChild::AssignMusicians) && seams_.studio != nullptr) seams_.studio->SetAssigningMark(true);
+
+    if (id & kScreenDisablesHud) SetHudEnabled(false);
+
+    if (id & kScreenHidesHud) {
+        const uint32_t phase = model->GetPhase();
+        // Musicians are assigned for writing over the studio, HUD and all.
+        const bool assignOverHud =
+            IsChild(child, HubChild::AssignMusicians) && (phase == kPhaseAssignWriters || phase == kPhaseWriting);
+        if (!assignOverHud) {
+            ShowBlackout();
+            HideMenuButtons();
+            if (IsChild(child, HubChild::SongCharts)) {
+                // The charts bring their own backdrop.
+                if (Gantry::Component* blackout = RequireComponent(HubPaths::Blackout)) {
+                    blackout->StopAllAnimations(true);
+                    blackout->PlayAnimation("fadeOutBlackout", true);
+                }
+            }
+        }
+    }
+}
+
+// The store's slot slider at rest (y 0) means the store opened over the HUD
+// without moving it.
+bool MainGameScreen::ShopKeepsHud() const {
+    Gantry::Component* store = HubPaths::StoreButton.Resolve();
+    Gantry::Component* slider = store != nullptr ? store->GetParent() : nullptr;
+    auto* position = slider != nullptr ? slider->FindProperty<Gantry::Vector3>("position") : nullptr;
+    return position != nullptr && position->GetValue().y == 0.0f;
+}
+
+void MainGameScreen::OnChildClosing(UIController* child) {
+    const uint32_t id = child->GetScreenIdCode();
+    BandModel* model = BandModel::GetInstance();
+    AnalyticsReporter::GetInstance().exitScreen = 0;
+    studioHint_ = 0;
+
+    if (id & kScreenMenuMusic) PlaySongOrMenuMusic(false, false);
+    if (id & kScreenDisablesHud) SetHudEnabled(true);
+
+    if (id & kScreenHidesHud) {
+        const bool keepsHud = IsChild(child, HubChild::SongSettings) || (IsChild(child, HubChild::Shop) && ShopKeepsHud());
+        if (!keepsHud) {
+            if (!IsChild(child, HubChild::Challenge)) ShowEnergyDrinkCounter();
+            ShowHud();
+        }
+    }
+
+    const uint32_t reason = PauseReasonForScreen(id);
+    model->Unpause(reason);
+    // Another open screen may still hold the same reason.
+    if (model->GetPauseHolders(reason) == 0) model->RemoveOpenScreens(reason);
+
+    if (IsChild(child, HubChild::Login)) {
+        if (seams_.audio != nullptr) seams_.audio->PlayStudioMusic(true);
+        EventBus::GetInstance()->Post("BillyIntro", 0);
+        model->SetPhase(kPhaseAdvance);
+    }
+    if (IsChild(child, HubChild::AssignMusicians) && seams_.studio != nullptr) seams_.studio->SetAssigningMark(false);
+    if (child == contextMenu_ && seams_.studio != nullptr) seams_.studio->SetMenuMark(false);
+}
+
+void MainGameScreen::OnGameEvent(const GameEvent* event) {
+    // The solo's start goes to the solo screen once it exists; its end
+    // reaches it through the phase change.
+    (void)event;
+}
+
+// ---- per frame ----
+
+void MainGameScreen::Update(float dt) {
+    UIController::Update(dt);
+    BandModel* model = BandModel::GetInstance();
+
+    if (bandHasMembers_ && hudEntrancePending_ && model->IsStudioSetUp()) {
+        hudEntrancePending_ = false;
+        PlayHudEntrance();
+    }
+
+    counters_.RunFameRoll();
+    counters_.RunDelayedUpdates(dt);
+
+    int32_t& frames = FrameCounter();
+    if (++frames >= kFramesPerAlertCheck) frames = 0;
+
+    if (IsIdlePhase(model->GetPhase()) && !HasOpenChild()) OpenNextPopup();
+}
+
+// ---- model events ----
+
+void MainGameScreen::OnCurrencyChanged(uint32_t mask, BandModel*, intptr_t silent) {
+    counters_.OnCountersChanged(mask, silent != 0);
+}
+
+void MainGameScreen::OnPhaseChanged(uint32_t phase, uint32_t, BandModel*, intptr_t) {
+    if (phase == kPhaseIdle) studioHint_ = 0;
+    if (phase == kPhaseSongFinished) counters_.ClearSongAttributes();
+}
+
+void MainGameScreen::OnRoyaltiesPaid(const BandModel::RoyaltyPayment& payment) {
+    counters_.OnRoyaltyPayment(payment.amount);
+}
+
+void MainGameScreen::OnBandListChanged(const std::vector<MusicianHandle*>& band, BandModel*, intptr_t) {
+    bandHasMembers_ = !band.empty();
+}
+
+void MainGameScreen::OnSettingChanged(const char* name) {
+    const std::string setting = name != nullptr ? name : "";
+    ComponentPath* button = setting == "sound_mute"   ? &HubPaths::SoundButton
+                            : setting == "music_mute" ? &HubPaths::MusicButton
+                                                      : nullptr;
+    if (button == nullptr) return;
+    if (Gantry::Component* c = button->Resolve())
+        c->SetAnimationTime(BoolSettingsStore::GetInstance()->Get(setting) ? "Muted" : "Unmuted", 0.0f, true);
+}
+
+// ---- HUD ----
+
+void MainGameScreen::SetHudEnabled(bool enabled) {
+    SetVisible(HubPaths::GameControls, enabled);
+    SetVisible(HubPaths::Buckets, enabled);
+}
+
+void MainGameScreen::ShowBlackout() {
+    StopAll(HubPaths::GameControls);
+    StopAll(HubPaths::HomeButtonTab);
+    const std::string state = ControlsState();
+    if (state != kControlsHidden && state != kControlsHiding) {
+        Play(HubPaths::GameControls, "slideOut");
+        Play(HubPaths::HomeButtonTab, "slideOut");
+        SetControlsState(kControlsHiding);
+    }
+    SetVisible(HubPaths::Blackout, true);
+    Play(HubPaths::Blackout, "fadeInBlackout");
+}
+
+void MainGameScreen::HideMenuButtons() {
+    if (IsPlaying(HubPaths::FameButton, "slideOut")) return;
+    for (ComponentPath* p :
+         {&HubPaths::FameButton, &HubPaths::CashButton, &HubPaths::InspiradoButton, &HubPaths::DrinkCounter})
+        StopAll(*p);
+    counters_.ResetCounterRays();
+    Play(HubPaths::Buckets, "slideOut");
+}
+
+void MainGameScreen::ShowEnergyDrinkCounter() {
+    if (IsPlaying(HubPaths::FameButton, "slideIn")) return;
+    for (ComponentPath* p :
+         {&HubPaths::FameButton, &HubPaths::CashButton, &HubPaths::InspiradoButton, &HubPaths::DrinkCounter}) {
+        StopAll(*p);
+        if (Gantry::Component* c = RequireComponent(*p)) c->SetAnimationToEnd("wobble", true);
+    }
+    SetVisible(HubPaths::DrinkCounter, TutorialStep() > kDrinksShownFromTutorial);
+    counters_.ResetCounterRays();
+    Play(HubPaths::Buckets, "slideIn");
+    const int32_t drinks = BandModel::GetInstance()->GetStat("energy_drinks");
+    SetVisible(HubPaths::DrinkPlus, drinks <= 0 && TutorialStep() > kTutorialOver);
+}
+
+void MainGameScreen::ShowHud() {
+    SetHudEnabled(true);
+    StopAll(HubPaths::GameControls);
+    StopAll(HubPaths::HomeButtonTab);
+    SetVisible(HubPaths::GameControls, true);
+    const bool tutorialOver = TutorialStep() > kTutorialOver;
+    SetVisible(HubPaths::HomeButtonTab, tutorialOver);
+    if (tutorialOver) Play(HubPaths::HomeButtonTab, "slideIn");
+    Play(HubPaths::StoreButton, "pulse");
+    Play(HubPaths::GameControls, "slideIn");
+    SetControlsState("");
+    Play(HubPaths::Blackout, "fadeOutBlackout");
+}
+
+void MainGameScreen::PlayHudEntrance() {
+    SetVisible(HubPaths::MainScreen, true);
+    SetVisible(HubPaths::Buckets, true);
+    for (ComponentPath* p : {&HubPaths::FameButton, &HubPaths::CashButton, &HubPaths::InspiradoButton}) {
+        SetVisible(*p, true);
+        Play(*p, "slideIn");
+    }
+    SetVisible(HubPaths::DrinkCounter, TutorialStep() > kDrinksShownFromTutorial);
+    Play(HubPaths::DrinkCounter, "slideIn");
+    SetVisible(HubPaths::GameControls, true);
+    Play(HubPaths::GameControls, "slideIn");
+    Play(HubPaths::HomeButtonTab, "slideIn");
+}
+
+// ---- entry points ----
+
+void MainGameScreen::OpenShop(const char*, const char*, UIController* parent) {
+    // The store's category and focus are its own; it opens under the parent.
+    (parent != nullptr ? parent : this)->PushChild(GetChild(HubChild::Shop));
+}
+
+void MainGameScreen::OpenRoyaltiesPopup() {
+    PushChild(GetChild(HubChild::RoyaltiesPopup));
+}
+
+void MainGameScreen::CloseFrontEnd() {
+    UIController* start = GetChild(HubChild::Start);
+    if (start->IsOpen()) start->RequestClose();
+    UIController* accounts = GetChild(HubChild::Accounts);
+    if (accounts->IsOpen()) accounts->RequestClose();
+}
+
+void MainGameScreen::ShowAccountConflict(const std::string&, const std::string&) {
+    UIController* accounts = GetChild(HubChild::Accounts);
+    accounts->EnsureBuilt();
+    PushChild(accounts);
+}
+
+void MainGameScreen::ReturnToHubAfterReply() {
+    ShowHud();
+}
+
+void MainGameScreen::ShowStarterBandChoice(const std::vector<MusicianHandle*>&) {
+    UIController* login = GetChild(HubChild::Login);
+    login->EnsureBuilt();
+    PushChild(login);
+}
+
+void MainGameScreen::QueuePopup(const HubPopupRequest&) {}
+
+void MainGameScreen::ShowChartEvent(const std::string&, SongRecord*, MusicianHandle*, ChartEvent*) {
+    PushChild(GetChild(HubChild::ViralEvents));
+}
+
+void MainGameScreen::AddPendingCounterAmount(SongRecord*, int32_t) {}
+
+void MainGameScreen::CloseShop() {
+    UIController* shop = GetChild(HubChild::Shop);
+    if (shop->IsOpen()) shop->RequestClose();
+}
+
+void MainGameScreen::ShowImportArrived(const std::string&) {}
+
+bool MainGameScreen::IsImportNoticeSuppressed() {
+    return HasOpenChild();
+}
+
+bool MainGameScreen::HoldsDeliveries() {
+    return false;
+}
+
+bool MainGameScreen::IsHubIdle() {
+    return !HasOpenChild() && pendingPopups_.empty();
+}
+
+bool MainGameScreen::IsPopupShowing() {
+    for (UIController* child : GetChildren())
+        if (child->GetScreenIdCode() & kScreenIsPopup) return true;
+    return false;
+}
+
+bool MainGameScreen::IsStartScreenOpen() {
+    UIController* start = GetChild(HubChild::Start);
+    return start != nullptr && start->IsOpen();
+}
+
+intptr_t MainGameScreen::GetTopController() {
+    return reinterpret_cast<intptr_t>(GetTopControllerPointer());
+}
+
+}  // namespace Tunemoor

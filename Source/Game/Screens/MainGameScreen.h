@@ -1,0 +1,179 @@
+// The main hub: the studio view with the counters along the top
+// ("PlayerAttributes") and the game controls along the bottom ("mainscreen").
+// It creates every other screen controller once, opens them as its
+// children and, by each child's screen id, pauses the game model, switches
+// the music, hides its HUD and queues popups one at a time.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Source/Game/EventBus.h"
+#include "Source/Game/Model/BandModel.h"
+#include "Source/Game/Model/BandModelSeams.h"
+#include "Source/Game/Screens/HubCounters.h"
+#include "Source/Game/Screens/HubWidgets.h"
+#include "Source/Game/Screens/ScreenSeams.h"
+#include "Source/Game/UI/UIController.h"
+
+namespace Tunemoor {
+
+class BandModel;
+class UISequence;
+
+// The controllers the hub owns, in the order it creates them.
+enum class HubChild : int32_t {
+    Login,
+    SongSettings,
+    Shop,
+    AwardPopup,
+    AssignMusicians,
+    SongComplete,
+    SongSalesComplete,
+    Challenge,
+    Training,
+    Info,
+    Mp3Slot,
+    Start,
+    BandManager,
+    Quests,
+    SongCharts,
+    RoyaltiesPopup,
+    DrinkAction,
+    RetentionRewards,
+    ViralEvents,
+    Accounts,
+};
+constexpr size_t kHubChildCount = 20;
+
+// Makes one owned controller. Later screens register theirs; a child without
+// a maker is a PendingScreen with the child's real id.
+using HubChildMaker = std::unique_ptr<UIController> (*)();
+
+struct HubChildInfo {
+    HubChild child;
+    uint32_t screenId;
+    const char* name;
+};
+const HubChildInfo& GetHubChildInfo(HubChild child);
+
+class MainGameScreen : public UIController, public GameEventListener, public IMainGameScreen {
+public:
+    static constexpr const char* kSequenceName = "MainGameScreen";
+    static constexpr const char* kHudScreen = "PlayerAttributes";
+    static constexpr const char* kMainScreen = "mainscreen";
+
+    explicit MainGameScreen(const ScreenSeams& seams,
+                            const std::array<HubChildMaker, kHubChildCount>& makers = {});
+    ~MainGameScreen() override;
+
+    void SetSeams(const ScreenSeams& seams);
+
+    // ---- controller ----
+    int OnOpened() override;
+    void Update(float dt) override;
+    int PushChild(UIController* child) override;
+    void OnChildOpening(UIController* child) override;
+    void OnChildClosing(UIController* child) override;
+    void Build() override;
+
+    // ---- event bus ----
+    void OnGameEvent(const GameEvent* event) override;
+
+    // ---- children ----
+    void OpenChild(UIController* child);
+    bool IsChildOpenOrQueued(UIController* child) const;
+    bool HasOpenChild() const { return !HasNoChildren(); }
+    UIController* GetTopControllerPointer() const;
+    UIController* GetChild(HubChild child) const { return children_[static_cast<size_t>(child)].get(); }
+    const std::vector<UIController*>& GetPendingPopups() const { return pendingPopups_; }
+    // 0 hint controller (not built here), 1 Login, 2 start screen, 3 context
+    // menu (not built here), 4 drink action, 5 song slot; others nothing.
+    void PrebuildScreen(int32_t kind);
+    // The contextual menu and the hint controller open under the hub
+    // without being owned by it; their owners hand them in.
+    void SetUnownedControllers(UIController* contextualMenu, UIController* hintController);
+
+    // ---- HUD pieces ----
+    void ShowHud();
+    void ShowBlackout();
+    void HideMenuButtons();
+    void ShowEnergyDrinkCounter();
+    void SetHudEnabled(bool enabled);
+    void PlayHudEntrance();
+    bool IsHudEntrancePending() const { return hudEntrancePending_; }
+
+    // ---- entry points ----
+    void OpenShop(const char* category, const char* item, UIController* parent);
+    void OpenShopDrinks(UIController* parent) { OpenShop("drink", "", parent); }
+    void OpenShopInspirado(UIController* parent) { OpenShop("inspirado", "", parent); }
+    void OpenShopCoins(UIController* parent) { OpenShop("coin", "", parent); }
+    void OpenShopCharacters(UIController* parent) { OpenShop("characters", "", parent); }
+    void OpenRoyaltiesPopup();
+    void CloseFrontEnd();
+
+    HubCounters& GetCounters() { return counters_; }
+    HubWidgets& GetWidgets() { return widgets_; }
+
+    // The main-screen part of what loading and saving ask of the game.
+    void RefreshStartScreen() {}
+    void ShowAccountConflict(const std::string& first, const std::string& second);
+    void CloseWaitingIndicator() {}
+    void ClearQueuedHints() {}
+
+    // ---- IMainGameScreen ----
+    void ReturnToHubAfterReply() override;
+    void ShowStarterBandChoice(const std::vector<MusicianHandle*>& candidates) override;
+    void QueuePopup(const HubPopupRequest& popup) override;
+    void ShowChartEvent(const std::string& textKey, SongRecord* song, MusicianHandle* musician,
+                        ChartEvent* event) override;
+    void AddPendingCounterAmount(SongRecord* song, int32_t amount) override;
+    void CloseShop() override;
+    void ShowImportArrived(const std::string& itemName) override;
+    bool IsImportNoticeSuppressed() override;
+    bool HoldsDeliveries() override;
+    bool IsHubIdle() override;
+    bool IsPopupShowing() override;
+    bool IsStartScreenOpen() override;
+    intptr_t GetTopController() override;
+    void OnPurchasesRestored() override {}
+    void OnLoadStarted() override {}
+    void OnGameLoaded() override {}
+
+    // Program-wide frame counter pacing the challenge alert.
+    static int32_t& FrameCounter();
+    static void ResetFrameCounterForTests() { FrameCounter() = 0; }
+
+private:
+    static constexpr int32_t kFramesPerAlertCheck = 31;
+
+    void OnCurrencyChanged(uint32_t mask, BandModel* model, intptr_t silent);
+    void OnPhaseChanged(uint32_t phase, uint32_t previous, BandModel* model, intptr_t flag);
+    void OnRoyaltiesPaid(const BandModel::RoyaltyPayment& payment);
+    void OnBandListChanged(const std::vector<MusicianHandle*>& band, BandModel* model, intptr_t flag);
+    void OnSettingChanged(const char* name);
+    void OpenNextPopup();
+    bool IsIdlePhase(uint32_t phase) const;
+    bool IsChild(const UIController* controller, HubChild child) const { return controller == GetChild(child); }
+    bool ShopKeepsHud() const;
+    void PlaySongOrMenuMusic(bool quiet, bool openingScreen);
+
+    ScreenSeams seams_;
+    UISequence* sequence_ = nullptr;
+    std::array<std::unique_ptr<UIController>, kHubChildCount> children_;
+    UIController* contextMenu_ = nullptr;
+    UIController* hintController_ = nullptr;
+    HubCounters counters_;
+    HubWidgets widgets_;
+    bool hudEntrancePending_ = true;
+    bool bandHasMembers_ = false;
+    int32_t studioHint_ = 0;
+    std::vector<UIController*> pendingPopups_;
+    std::vector<Gantry::Component*> buttonGroups_[3];
+    bool resetting_ = false;
+};
+
+}  // namespace Tunemoor

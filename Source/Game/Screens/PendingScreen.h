@@ -1,0 +1,34 @@
+// A screen controller that later work replaces: it carries the real screen
+// id and name, so the hub opens, pauses and queues it as it will the real
+// one, and shows its screen file when one is given. Closing finishes at
+// once and drops the screen, which loads afresh at the next opening.
+#pragma once
+
+#include <string>
+
+#include "Source/Game/UI/UIController.h"
+
+namespace Tunemoor {
+
+class PendingScreen : public UIController {
+public:
+    PendingScreen(uint32_t screenId, std::string controllerName, std::string screenFile = std::string());
+
+    void Unload() override;
+    int OnOpened() override;
+    bool Close() override;
+    void Build() override;
+    std::string GetScreenFileName() const override { return screenFile_; }
+
+    const std::string& GetControllerName() const { return controllerName_; }
+    int GetBuildCount() const { return builds_; }
+    int GetOpenCount() const { return opens_; }
+
+private:
+    std::string controllerName_;
+    std::string screenFile_;
+    int builds_ = 0;
+    int opens_ = 0;
+};
+
+}  // namespace Tunemoor

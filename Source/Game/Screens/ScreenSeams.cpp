@@ -1,0 +1,47 @@
+#include "Source/Game/Screens/ScreenSeams.h"
+
+#include "Source/Game/Scene/AudioManager.h"
+#include "engine/render/particles/ParticleEffectManager.h"
+
+namespace Tunemoor {
+
+namespace {
+
+class LiveScreenAudio : public IScreenAudio {
+public:
+    void PlaySound(int32_t soundId, int32_t limit) override { AudioManager::GetInstance().PlaySound(soundId, limit); }
+    void PlayMenuMusic() override { AudioManager::GetInstance().FadeToMenuMusic(); }
+    void PlayStudioMusic(bool immediate) override { AudioManager::GetInstance().PlayStudioMusic(immediate); }
+    void PlayWritingMusic(bool quiet) override { AudioManager::GetInstance().PlayWritingMusic(quiet); }
+    void PlayGenreMusic(const std::string& genre, bool quiet) override {
+        AudioManager::GetInstance().PlayGenreMusic(genre.c_str(), quiet);
+    }
+};
+
+class LiveScreenEffects : public IScreenEffects {
+public:
+    void StartEffect(const char* effect, const char* instance, int32_t layer,
+                     const Gantry::Vector3& position) override {
+        // Flames and bursts rise against the UI's x axis.
+        Gantry::ParticleEffectManager::GetInstance().StartEffect(instance, effect, layer, position,
+                                                                 Gantry::Vector2{-1.0f, 0.0f});
+    }
+    void StopEffect(const char* instance) override { Gantry::ParticleEffectManager::GetInstance().StopEffect(instance); }
+    void SetEffectOption(const char* instance, int32_t option) override {
+        Gantry::ParticleEffectManager::GetInstance().SetEffectOption(instance, option);
+    }
+};
+
+}  // namespace
+
+IScreenAudio& GetLiveScreenAudio() {
+    static LiveScreenAudio audio;
+    return audio;
+}
+
+IScreenEffects& GetLiveScreenEffects() {
+    static LiveScreenEffects effects;
+    return effects;
+}
+
+}  // namespace Tunemoor

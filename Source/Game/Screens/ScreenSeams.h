@@ -1,0 +1,75 @@
+// What the screens ask of the studio scene, the audio and the particles.
+// The game plugs the live ones in at start-up (the studio scene plugs itself
+// in when it exists); tests put recorders in their place. A missing seam is
+// skipped, so the screens run headless.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/math/Vector.h"
+
+namespace Tunemoor {
+
+// The studio scene as the hub drives it while screens open and close.
+class IHubStudio {
+public:
+    virtual ~IHubStudio() = default;
+    virtual void CancelPointerInteraction() {}
+    // Fades the selection marker out and moves it away.
+    virtual void HideSelectionMarker() {}
+    virtual void SetMenuMark(bool showing) { (void)showing; }
+    virtual void SetAssigningMark(bool assigning) { (void)assigning; }
+    virtual void UpdateCrowd(int32_t fame) { (void)fame; }
+    // Inspirado pickups still shown in the room and not yet collected.
+    virtual int32_t CountUncollectedInspirado() { return 0; }
+    virtual void RemoveTemporaryEffects() {}
+    // The studio camera's position.
+    virtual void SetCameraPosition(const Gantry::Vector3& position) { (void)position; }
+};
+
+class IScreenAudio {
+public:
+    virtual ~IScreenAudio() = default;
+    // limit: -1 no limit; otherwise at most that many voices of the sound.
+    virtual void PlaySound(int32_t soundId, int32_t limit) = 0;
+    virtual void PlayMenuMusic() = 0;
+    virtual void PlayStudioMusic(bool immediate) = 0;
+    // Quiet (volume 0.3) under a screen, full when the screen has gone.
+    virtual void PlayWritingMusic(bool quiet) = 0;
+    virtual void PlayGenreMusic(const std::string& genre, bool quiet) = 0;
+};
+
+class IScreenEffects {
+public:
+    virtual ~IScreenEffects() = default;
+    virtual void StartEffect(const char* effect, const char* instance, int32_t layer,
+                             const Gantry::Vector3& position) = 0;
+    virtual void StopEffect(const char* instance) = 0;
+    virtual void SetEffectOption(const char* instance, int32_t option) = 0;
+};
+
+struct ScreenSeams {
+    IHubStudio* studio = nullptr;
+    IScreenAudio* audio = nullptr;
+    IScreenEffects* effects = nullptr;
+};
+
+// The live audio manager and particle manager.
+IScreenAudio& GetLiveScreenAudio();
+IScreenEffects& GetLiveScreenEffects();
+
+// Sound ids of the game's sound table that the hub plays.
+enum HubSound : int32_t {
+    kSoundCollectInspirado = 40,
+    kSoundWhooshIn = 44,
+    kSoundWhooshOut = 45,
+    kSoundCollectEnergyDrink = 54,
+    kSoundFlamesReveal = 110,
+    kSoundCoinTallyUp = 177,
+    kSoundCoinTallyDown = 179,
+    kSoundFameTallyUp = 181,
+    kSoundFameTallyDown = 183,
+};
+
+}  // namespace Tunemoor

@@ -1,0 +1,150 @@
+// The headless screen harness: the built bundle mounted, the UI started on
+// "~iPhone" (960 x 640) with the game's component types, the game model over
+// the real rules back end (temporary save folder, seeded generator) and the
+// game's per-frame update on a manual clock. Components are pressed by path
+// through the real touch routing; script calls, sounds, music, effects,
+// named events, event-bus posts, dialogs, URLs and the log are recorded.
+// Every "step until" gives up at a step cap and fails, never hangs.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Source/Game/EventBus.h"
+#include "Source/Game/Model/BandModel.h"
+#include "Source/Game/Screens/MainGameScreen.h"
+#include "Source/Game/Screens/ScreenSeams.h"
+#include "Source/Game/State/SaveHost.h"
+#include "engine/core/events/NamedEvent.h"
+#include "tests/Source/Game/ModelFakes.h"
+#include "tests/Source/Game/SaveFixture.h"
+#include "tests/testing/ManualClock.h"
+
+namespace Gantry {
+class Component;
+}
+
+namespace Tunemoor::ScreenTesting {
+
+struct SoundCall {
+    int32_t id;
+    int32_t limit;
+};
+
+class RecordingAudio : public IScreenAudio {
+public:
+    void PlaySound(int32_t id, int32_t limit) override { sounds.push_back({id, limit}); }
+    void PlayMenuMusic() override { music.push_back("menu"); }
+    void PlayStudioMusic(bool immediate) override { music.push_back(immediate ? "studio now" : "studio"); }
+    void PlayWritingMusic(bool quiet) override { music.push_back(quiet ? "writing quiet" : "writing"); }
+    void PlayGenreMusic(const std::string& genre, bool quiet) override {
+        music.push_back("genre " + genre + (quiet ? " quiet" : ""));
+    }
+    int CountSound(int32_t id) const;
+
+    std::vector<SoundCall> sounds;
+    std::vector<std::string> music;
+};
+
+struct EffectCall {
+    std::string what;  // "start", "stop", "option"
+    std::string instance;
+    int32_t layer = 0;
+    Gantry::Vector3 position{};
+};
+
+class RecordingEffects : public IScreenEffects {
+public:
+    void StartEffect(const char* effect, const char* instance, int32_t layer, const Gantry::Vector3& p) override {
+        calls.push_back({std::string("start ") + effect, instance, layer, p});
+    }
+    void StopEffect(const char* instance) override { calls.push_back({"stop", instance, 0, {}}); }
+    void SetEffectOption(const char* instance, int32_t option) override {
+        calls.push_back({"option " + std::to_string(option), instance, 0, {}});
+    }
+    int Count(const std::string& what) const;
+
+    std::vector<EffectCall> calls;
+};
+
+class RecordingStudio : public IHubStudio {
+public:
+    void CancelPointerInteraction() override { ++cancels; }
+    void HideSelectionMarker() override { ++markerHides; }
+    void SetMenuMark(bool on) override { menuMark = on; }
+    void SetAssigningMark(bool on) override { assigning = on; }
+    void UpdateCrowd(int32_t fame) override { crowd = fame; }
+    int32_t CountUncollectedInspirado() override { return flyingInspirado; }
+    void SetCameraPosition(const Gantry::Vector3& p) override { camera = p; }
+
+    int cancels = 0, markerHides = 0;
+    bool menuMark = false, assigning = false;
+    int32_t crowd = -1, flyingInspirado = 0;
+    Gantry::Vector3 camera{};
+};
+
+struct ScriptCall {
+    std::string script;
+    std::string json;
+};
+
+class ScreenHarness : public GameTesting::SaveFixture, public GameEventListener {
+public:
+    static constexpr float kFrame = 1.0f / 60.0f;
+    static constexpr int kStepCap = 600;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // The game's update for one frame of dt seconds.
+    void Step(float dt = kFrame);
+    void StepFrames(int frames);
+    // Steps until the component's animation (with its descendants) has
+    // ended; false (and a test failure) at the step cap.
+    bool StepUntilAnimationEnded(const std::string& path, const char* animation);
+    bool StepUntilClosed(UIController* controller);
+
+    // A touch down and up at the component's centre, through the UI's routing.
+    bool Press(const std::string& path);
+    void TypeText(const std::string& text);
+
+    // Builds the hub over its screens and opens it (the start screen first).
+    MainGameScreen& StartHub();
+    // A starter band chosen and the studio set up: what the HUD waits for.
+    void FormBand();
+
+    Gantry::Component* Find(const std::string& path) const;
+    bool IsPlaying(const std::string& path, const char* animation) const;
+    bool IsEnabled(const std::string& path) const;
+    std::string Text(const std::string& path) const;
+    int CountScript(const std::string& script) const;
+    int CountPosted(const std::string& name) const;
+
+    void OnGameEvent(const GameEvent* event) override { posted.push_back(event->name); }
+    // Subscribes the recorder to a bus name.
+    void Listen(const char* name) { EventBus::GetInstance()->AddListener(this, name); }
+
+    Gantry::Testing::ScopedManualClock clock;
+    LocalScriptServer* server = nullptr;
+    BandModel* model = nullptr;
+    std::unique_ptr<MainGameScreen> hub;
+    RecordingAudio audio;
+    RecordingEffects effects;
+    RecordingStudio studio;
+    ModelTesting::RecordingHintPrompts hints;
+    ModelTesting::RecordingLeaderboard leaderboard;
+    std::vector<ScriptCall> scripts;
+    std::vector<std::string> namedEvents;
+    std::vector<std::string> posted;
+    static std::vector<std::string> log;
+    static std::vector<std::string> urls;
+    static std::vector<std::string> dialogs;
+
+private:
+    void OnScript(const char* script, const std::string& json) { scripts.push_back({script, json}); }
+    void OnNamedEvent(const Gantry::NamedEvent& event) { namedEvents.push_back(event.GetName()); }
+};
+
+}  // namespace Tunemoor::ScreenTesting

@@ -293,6 +293,15 @@ TEST_F(KontagentTest, DamagedQueueFilesLoadWhatIsThere) {
     }
 }
 
+TEST_F(KontagentTest, ProductVersionWithoutARemoteBuildEndsWithAColon) {
+    Launch("");
+    service->TrackUserInfo();
+    ASSERT_EQ(SavedQueue().size(), 1u);
+    EXPECT_EQ(
+        SavedQueue()[0].rfind("cpu/?s=" + deviceUser + "&os=linux&m=debian&d=x86_64&v_maj=1.0.0%3A&ts=", 0),
+        0u);
+}
+
 TEST_F(KontagentTest, TheInstallIsReportedOncePerInstallation) {
     Launch("");
     Frames(1);

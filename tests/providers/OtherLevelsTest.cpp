@@ -418,6 +418,25 @@ TEST_F(OtherLevelsTest, DamagedQueueFilesLoadWhatIsThereAndNoMore) {
     }
 }
 
+TEST_F(OtherLevelsTest, PushesToAnotherPlayerCarryTheOptionsInOrder) {
+    Launch("https://push.example");
+    Gantry::NotificationPayload payload;
+    payload.alert = "Gig tonight";
+    payload.options[3] = "b";
+    payload.options[1] = "a";
+    push->SendUserPushWithOptions("ow-2", payload);
+    push->SendUserMessage("ow-3", "hi");
+    const std::vector<Gantry::MessageQueueEntry> saved = SavedQueue();
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0][0], "/corvale");
+    EXPECT_EQ(saved[0][1],
+              "payload={\"buildId\":\"b7\",\"fromOrbwireId\":\"unknown_user\",\"message\":\"Gig tonight\","
+              "\"metaData\":{\"o\":\"1||a|,|3||b|,|\"},\"toOrbwireId\":\"ow-2\"}\n");
+    EXPECT_EQ(saved[1][1],
+              "payload={\"buildId\":\"b7\",\"fromOrbwireId\":\"unknown_user\",\"message\":\"hi\","
+              "\"toOrbwireId\":\"ow-3\"}\n");
+}
+
 TEST_F(OtherLevelsTest, ConfiguredTriggersQueueOneEventPerBuilder) {
     Launch("");
     Gantry::NamedEvent("tutorialStep").SetString("step", "hire").Send();

@@ -30,7 +30,8 @@ std::string EncodeMessageQueue(const std::vector<MessageQueueEntry>& entries, si
     return std::string(reinterpret_cast<const char*>(writer.GetData()), writer.GetSize());
 }
 
-std::vector<MessageQueueEntry> DecodeMessageQueue(const std::string& bytes, const MessageQueueLimits& limits) {
+std::vector<MessageQueueEntry> DecodeMessageQueue(const std::string& bytes,
+                                                  const MessageQueueLimits& limits) {
     std::vector<MessageQueueEntry> entries;
     size_t at = 0;
     uint32_t count = 0;

@@ -14,8 +14,8 @@ namespace Gantry {
 
 struct MessageQueueLimits {
     size_t textsPerEntry = 1;
-    size_t maxEntries = 100;       // the newest are kept
-    size_t maxTextBytes = 65536;   // a longer text ends the read
+    size_t maxEntries = 100;         // the newest are kept
+    size_t maxTextBytes = 65536;     // a longer text ends the read
     int64_t maxFileBytes = 1 << 20;  // a larger file is not read at all
 };
 

@@ -13,7 +13,8 @@ namespace {
 constexpr const char* kOnlineProviderName = "Provider_Orbwire";
 
 bool IsRealOrDefault(const char* currency) {
-    return currency == nullptr || currency[0] == '\0' || std::strcmp(currency, ApplePurchaseService::kRealCurrency) == 0;
+    return currency == nullptr || currency[0] == '\0' ||
+           std::strcmp(currency, ApplePurchaseService::kRealCurrency) == 0;
 }
 }  // namespace
 
@@ -115,7 +116,8 @@ void ApplePurchaseService::Purchase(Gantry::IStorePurchase* purchase) {
 void ApplePurchaseService::CreditUnmatchedTransaction(const PaymentTransaction& transaction) {
     Gantry::IStoreService* store =
         Gantry::ServiceManager::GetInstance().GetService<Gantry::IStoreService>(kOnlineProviderName);
-    Gantry::StoreItem* item = store != nullptr ? store->FindItemBySku(kStoreName, transaction.productId.c_str()) : nullptr;
+    Gantry::StoreItem* item =
+        store != nullptr ? store->FindItemBySku(kStoreName, transaction.productId.c_str()) : nullptr;
     if (item == nullptr) {
         Gantry::DebugPrint("apple: no store item for restored %s\n", transaction.productId.c_str());
         return;

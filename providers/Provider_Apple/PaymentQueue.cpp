@@ -31,7 +31,8 @@ std::unique_ptr<PaymentQueue>& Instance() {
 
 std::string FormatPrice(int64_t hundredths, const PriceLocale& locale) {
     const bool negative = hundredths < 0;
-    const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(hundredths) : static_cast<uint64_t>(hundredths);
+    const uint64_t magnitude =
+        negative ? 0 - static_cast<uint64_t>(hundredths) : static_cast<uint64_t>(hundredths);
     const uint64_t units = magnitude / 100;
     const uint64_t cents = magnitude % 100;
     // Store prices stay far below the 32-bit range; clamp rather than wrap.
@@ -118,22 +119,24 @@ void PaymentQueue::Update() {
     due.swap(events_);
     for (Event& event : due) {
         switch (event.kind) {
-        case EventKind::kProducts:
-            if (event.delegate == nullptr) break;
-            event.delegate->OnProductsResponse(event.scripted ? event.response
-                                                              : AnswerFromCatalogue(event.requestedIds));
-            break;
-        case EventKind::kTransactions:
-            for (const PaymentTransaction& t : event.transactions)
-                if (t.state != TransactionState::kPurchasing) unfinished_.insert(t.transactionId);
-            for (size_t i = 0; i < observers_.size(); ++i) observers_[i]->OnTransactionsUpdated(event.transactions);
-            break;
-        case EventKind::kRestoreFinished:
-            for (size_t i = 0; i < observers_.size(); ++i) observers_[i]->OnRestoreFinished();
-            break;
-        case EventKind::kRestoreFailed:
-            for (size_t i = 0; i < observers_.size(); ++i) observers_[i]->OnRestoreFailed(event.error.c_str());
-            break;
+            case EventKind::kProducts:
+                if (event.delegate == nullptr) break;
+                event.delegate->OnProductsResponse(event.scripted ? event.response
+                                                                  : AnswerFromCatalogue(event.requestedIds));
+                break;
+            case EventKind::kTransactions:
+                for (const PaymentTransaction& t : event.transactions)
+                    if (t.state != TransactionState::kPurchasing) unfinished_.insert(t.transactionId);
+                for (size_t i = 0; i < observers_.size(); ++i)
+                    observers_[i]->OnTransactionsUpdated(event.transactions);
+                break;
+            case EventKind::kRestoreFinished:
+                for (size_t i = 0; i < observers_.size(); ++i) observers_[i]->OnRestoreFinished();
+                break;
+            case EventKind::kRestoreFailed:
+                for (size_t i = 0; i < observers_.size(); ++i)
+                    observers_[i]->OnRestoreFailed(event.error.c_str());
+                break;
         }
     }
 }

@@ -47,9 +47,15 @@ const ReportSpec kReports[] = {
      {"BirthYear", "Gender", "Country", "State", "FriendCount", "OS", "Manufacturer", "Model", "CarrierName",
       "ProductVersion"},
      {"b", "g", "lc", "ls", "f", "os", "m", "d", "c", "v_maj"}},
-    {"CustomEvent", "evt", 6, {"EventName", "Value", "Level", "Subtype1", "Subtype2", "Subtype3"},
+    {"CustomEvent",
+     "evt",
+     6,
+     {"EventName", "Value", "Level", "Subtype1", "Subtype2", "Subtype3"},
      {"n", "v", "l", "st1", "st2", "st3"}},
-    {"RevenueTracking", "mtu", 5, {"Value", "TransactionType", "Subtype1", "Subtype2", "Subtype3"},
+    {"RevenueTracking",
+     "mtu",
+     5,
+     {"Value", "TransactionType", "Subtype1", "Subtype2", "Subtype3"},
      {"v", "tu", "st1", "st2", "st3"}},
 };
 
@@ -76,8 +82,8 @@ const Gantry::AsciiString& AnalyticsService_Kontagent::GetProviderName() const {
 bool AnalyticsService_Kontagent::Configure() {
     Gantry::ServiceManager& manager = Gantry::ServiceManager::GetInstance();
     Gantry::ServiceManagerConfig* config = manager.GetConfig();
-    pugi::xml_node document = config != nullptr ? config->LoadProviderDocument(Provider_Kontagent::kName)
-                                                : pugi::xml_node();
+    pugi::xml_node document =
+        config != nullptr ? config->LoadProviderDocument(Provider_Kontagent::kName) : pugi::xml_node();
     if (!document) return false;
     httpClient_ = Gantry::HttpClient::Create();
     queue_ = std::make_unique<KontagentMessageQueue>(httpClient_.get());
@@ -127,8 +133,8 @@ std::string AnalyticsService_Kontagent::OnlineId() const {
     return id != nullptr ? id : "";
 }
 
-void AnalyticsService_Kontagent::SendNow(ReportType type, const char* const* values, const std::string& userId,
-                                         const Json::Value& data) {
+void AnalyticsService_Kontagent::SendNow(ReportType type, const char* const* values,
+                                         const std::string& userId, const Json::Value& data) {
     const ReportSpec& spec = kReports[type];
     KontagentMessageQueue::Pairs pairs;
     pairs.emplace_back("s", userId.c_str());
@@ -185,7 +191,8 @@ void AnalyticsService_Kontagent::FlushPrecompiled() {
         std::string texts[kMaxFields];
         const char* values[kMaxFields] = {};
         for (size_t i = 0; i < spec.fieldCount; ++i) {
-            const Json::Value* field = record.find(spec.fields[i], spec.fields[i] + std::strlen(spec.fields[i]));
+            const Json::Value* field =
+                record.find(spec.fields[i], spec.fields[i] + std::strlen(spec.fields[i]));
             if (field == nullptr || !field->isString()) continue;
             texts[i] = field->asString();
             values[i] = texts[i].c_str();
@@ -245,26 +252,28 @@ void AnalyticsService_Kontagent::TrackUserInfo() {
     Gantry::ServiceManagerConfig* config = Gantry::ServiceManager::GetInstance().GetConfig();
     const Json::Value* build = config != nullptr ? config->GetRemoteValue("buildId") : nullptr;
     if (build != nullptr && build->isString()) version += build->asString();
-    const char* values[kMaxFields] = {nullptr, nullptr, nullptr, nullptr, nullptr,
-                                      os.c_str(), maker.c_str(), model, nullptr, version.c_str()};
+    const char* values[kMaxFields] = {nullptr,    nullptr,       nullptr, nullptr, nullptr,
+                                      os.c_str(), maker.c_str(), model,   nullptr, version.c_str()};
     Report(kUserInformation, values, Json::Value());
 }
 
 void AnalyticsService_Kontagent::SendCustomEvent(const char* eventName, const char* value, const char* level,
-                                                 const char* subtype1, const char* subtype2, const char* subtype3,
-                                                 const Json::Value& additionalData) {
+                                                 const char* subtype1, const char* subtype2,
+                                                 const char* subtype3, const Json::Value& additionalData) {
     const char* values[kMaxFields] = {eventName, value, level, subtype1, subtype2, subtype3};
     Report(kCustomEvent, values, additionalData);
 }
 
 void AnalyticsService_Kontagent::SendRevenueTracking(const char* value, const char* transactionType,
                                                      const char* subtype1, const char* subtype2,
-                                                     const char* subtype3, const Json::Value& additionalData) {
+                                                     const char* subtype3,
+                                                     const Json::Value& additionalData) {
     const char* values[kMaxFields] = {value, transactionType, subtype1, subtype2, subtype3};
     Report(kRevenueTracking, values, additionalData);
 }
 
-void AnalyticsService_Kontagent::SendApplicationAdded(const char* uniqueTrackingTag, const char* shortTrackingTag,
+void AnalyticsService_Kontagent::SendApplicationAdded(const char* uniqueTrackingTag,
+                                                      const char* shortTrackingTag,
                                                       const Json::Value& additionalData) {
     const char* values[kMaxFields] = {uniqueTrackingTag, shortTrackingTag};
     Report(kApplicationAdded, values, additionalData);

@@ -56,11 +56,19 @@ public:
     const std::string& GetDeviceUserId() const { return deviceUserId_; }
 
 private:
-    enum ReportType { kApplicationAdded, kPageRequest, kUserInformation, kCustomEvent, kRevenueTracking, kTypeCount };
+    enum ReportType {
+        kApplicationAdded,
+        kPageRequest,
+        kUserInformation,
+        kCustomEvent,
+        kRevenueTracking,
+        kTypeCount
+    };
     static constexpr size_t kMaxFields = 10;
 
     void Report(ReportType type, const char* const* values, const Json::Value& additionalData);
-    void SendNow(ReportType type, const char* const* values, const std::string& userId, const Json::Value& data);
+    void SendNow(ReportType type, const char* const* values, const std::string& userId,
+                 const Json::Value& data);
     void FlushPrecompiled();
     void SavePrecompiled();
     void LoadPrecompiled();

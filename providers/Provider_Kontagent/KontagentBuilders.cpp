@@ -19,7 +19,8 @@ public:
 KontagentBuilder::KontagentBuilder() {
     // The provider's only analytics service is its own.
     service_ = static_cast<AnalyticsService_Kontagent*>(
-        Gantry::ServiceManager::GetInstance().GetService<Gantry::IAnalyticsService>(Provider_Kontagent::kName));
+        Gantry::ServiceManager::GetInstance().GetService<Gantry::IAnalyticsService>(
+            Provider_Kontagent::kName));
 }
 
 void KontagentBuilder::AddParam(const Gantry::EventParam* param) {
@@ -44,8 +45,8 @@ void KontagentCustom::Send(const Gantry::NamedEvent& event) {
     const std::string name = GetParamText(event, "eventName"), value = GetParamText(event, "value"),
                       level = GetParamText(event, "level"), sub1 = GetParamText(event, "subType1"),
                       sub2 = GetParamText(event, "subType2"), sub3 = GetParamText(event, "subType3");
-    service_->SendCustomEvent(name.c_str(), value.c_str(), level.c_str(), sub1.c_str(), sub2.c_str(), sub3.c_str(),
-                              GetParamJson(event, "additionalData"));
+    service_->SendCustomEvent(name.c_str(), value.c_str(), level.c_str(), sub1.c_str(), sub2.c_str(),
+                              sub3.c_str(), GetParamJson(event, "additionalData"));
 }
 
 void KontagentMTU::Send(const Gantry::NamedEvent& event) {

@@ -36,7 +36,8 @@ Gantry::MessageQueueLimits Limits() {
     limits.textsPerEntry = 1;
     limits.maxEntries = KontagentMessageQueue::kMaxMessages;
     limits.maxTextBytes = KontagentMessageQueue::kMaxMessageBytes;
-    limits.maxFileBytes = int64_t(KontagentMessageQueue::kMaxMessages) * (4 + KontagentMessageQueue::kMaxMessageBytes) + 4;
+    limits.maxFileBytes =
+        int64_t(KontagentMessageQueue::kMaxMessages) * (4 + KontagentMessageQueue::kMaxMessageBytes) + 4;
     return limits;
 }
 
@@ -60,7 +61,8 @@ void KontagentMessageQueue::SetEndpoint(const std::string& uri, const std::strin
     key_ = key;
 }
 
-std::string KontagentMessageQueue::BuildMessage(const char* kind, const Pairs& pairs, const Json::Value& data) {
+std::string KontagentMessageQueue::BuildMessage(const char* kind, const Pairs& pairs,
+                                                const Json::Value& data) {
     std::string text = kind != nullptr ? kind : "";
     if (text.empty() || text.back() != '/') text += '/';
     text += '?';
@@ -68,7 +70,8 @@ std::string KontagentMessageQueue::BuildMessage(const char* kind, const Pairs& p
     if (!data.isNull()) {
         const std::string json = CompactJson(data);
         std::string base64(Gantry::Base64EncodedSize(json.size()) + 1, '\0');
-        Gantry::Base64Encode(reinterpret_cast<const uint8_t*>(json.data()), json.size(), base64.data(), base64.size());
+        Gantry::Base64Encode(reinterpret_cast<const uint8_t*>(json.data()), json.size(), base64.data(),
+                             base64.size());
         encodedData = base64.c_str();
     }
     bool first = true;
@@ -116,7 +119,8 @@ void KontagentMessageQueue::StartRequest(int32_t id, const std::string& text, in
     httpClient_->Send(http);
 }
 
-void KontagentMessageQueue::Request::OnResponse(Gantry::HttpRequest* /*request*/, Gantry::HttpResponse* response) {
+void KontagentMessageQueue::Request::OnResponse(Gantry::HttpRequest* /*request*/,
+                                                Gantry::HttpResponse* response) {
     owner->OnResponse(*this, response);
 }
 
@@ -124,8 +128,8 @@ void KontagentMessageQueue::OnResponse(Request& request, Gantry::HttpResponse* r
     const int32_t status = response != nullptr ? response->GetStatusCode() : 0;
     std::string body;
     if (response != nullptr) body.assign(response->body.begin(), response->body.end());
-    const std::string text = request.sendTime != 0 ? request.text + "&ts=" + std::to_string(request.sendTime)
-                                                   : request.text;
+    const std::string text =
+        request.sendTime != 0 ? request.text + "&ts=" + std::to_string(request.sendTime) : request.text;
     const int32_t id = request.id;
     // Only "1" is delivered and only "0" is a refusal to keep nothing; any
     // other answer (a captive portal's page) was not Kontagent's: keep it.

@@ -6,7 +6,8 @@
 namespace Tunemoor {
 
 OtherLevelsCustom::OtherLevelsCustom()
-    : pushService_(Gantry::ServiceManager::GetInstance().GetService<Gantry::IPushService>(Provider_OtherLevels::kName)) {}
+    : pushService_(Gantry::ServiceManager::GetInstance().GetService<Gantry::IPushService>(
+          Provider_OtherLevels::kName)) {}
 
 void OtherLevelsCustom::AddParam(const Gantry::EventParam* param) {
     if (param == nullptr) return;

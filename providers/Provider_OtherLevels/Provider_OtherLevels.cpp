@@ -15,9 +15,12 @@ Provider_OtherLevels::Provider_OtherLevels(Gantry::ServiceManager& manager) : ma
     servers_["dev"] = Config::Get("OTHERLEVELS_DEV_URL");
     servers_["stag"] = Config::Get("OTHERLEVELS_STAG_URL");
     servers_["live"] = Config::Get("OTHERLEVELS_LIVE_URL");
-    AddCommand("SetActiveServerAsDev", Gantry::Delegate0<void>(this, &Provider_OtherLevels::SetActiveServerAsDev));
-    AddCommand("SetActiveServerAsStag", Gantry::Delegate0<void>(this, &Provider_OtherLevels::SetActiveServerAsStag));
-    AddCommand("SetActiveServerAsLive", Gantry::Delegate0<void>(this, &Provider_OtherLevels::SetActiveServerAsLive));
+    AddCommand("SetActiveServerAsDev",
+               Gantry::Delegate0<void>(this, &Provider_OtherLevels::SetActiveServerAsDev));
+    AddCommand("SetActiveServerAsStag",
+               Gantry::Delegate0<void>(this, &Provider_OtherLevels::SetActiveServerAsStag));
+    AddCommand("SetActiveServerAsLive",
+               Gantry::Delegate0<void>(this, &Provider_OtherLevels::SetActiveServerAsLive));
     Gantry::ApplicationEvents& hub = Gantry::ApplicationEvents::GetInstance();
     hub.OnRemoteNotification.AddListener(this, &Provider_OtherLevels::OnRemoteNotification);
     hub.OnLocalNotification.AddListener(this, &Provider_OtherLevels::OnRemoteNotification);

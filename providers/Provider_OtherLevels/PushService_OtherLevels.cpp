@@ -37,10 +37,19 @@ constexpr int32_t kStatusOk = 200;
 // Broker answers that mean "later", not "never".
 bool IsBusyStatus(int32_t status) {
     switch (status) {
-    case 300: case 301: case 302: case 303: case 304: case 305: case 307: case 429: case 500: case 503:
-        return true;
-    default:
-        return false;
+        case 300:
+        case 301:
+        case 302:
+        case 303:
+        case 304:
+        case 305:
+        case 307:
+        case 429:
+        case 500:
+        case 503:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -65,7 +74,9 @@ Gantry::MessageQueueLimits QueueLimits() {
     limits.textsPerEntry = 2;
     limits.maxEntries = PushService_OtherLevels::kMaxQueued;
     limits.maxTextBytes = PushService_OtherLevels::kMaxMessageBytes;
-    limits.maxFileBytes = int64_t(PushService_OtherLevels::kMaxQueued) * 2 * (4 + PushService_OtherLevels::kMaxMessageBytes) + 4;
+    limits.maxFileBytes =
+        int64_t(PushService_OtherLevels::kMaxQueued) * 2 * (4 + PushService_OtherLevels::kMaxMessageBytes) +
+        4;
     return limits;
 }
 
@@ -102,7 +113,7 @@ bool PushService_OtherLevels::Configure() {
     httpClient_ = Gantry::HttpClient::Create();
     Gantry::AsciiString identifier;
     deviceId_ = Gantry::GetDeviceIdentifier(identifier) ? identifier.ToStdString()
-                                                         : DeviceText(Gantry::DeviceInfo::kDeviceId, "");
+                                                        : DeviceText(Gantry::DeviceInfo::kDeviceId, "");
     onlineId_ = GetOnlineUserId();
     appVersion_ = Gantry::ServiceManager::GetInstance().GetVersionText().ToStdString();
     model_ = Gantry::GetDeviceModelName().ToStdString();
@@ -117,8 +128,9 @@ bool PushService_OtherLevels::Configure() {
     if (maxAttempts_ < 1) maxAttempts_ = 1;
 
     Gantry::ServiceManagerConfig* config = Gantry::ServiceManager::GetInstance().GetConfig();
-    pugi::xml_node element =
-        config != nullptr ? config->GetProviderElement(Provider_OtherLevels::kName, kInterfaceName) : pugi::xml_node();
+    pugi::xml_node element = config != nullptr
+                                 ? config->GetProviderElement(Provider_OtherLevels::kName, kInterfaceName)
+                                 : pugi::xml_node();
     if (element) {
         triggers_ = std::make_unique<Gantry::EventTriggerMap>();
         triggers_->Load(element);
@@ -179,11 +191,14 @@ bool PushService_OtherLevels::SendRequest(PushRequest& request) {
     Gantry::HttpRequest http(server + request.path, Gantry::kHttpPost);
     http.SetCallback(Gantry::HttpCallback(this, &PushService_OtherLevels::OnRequestComplete));
     http.AppendBody(request.body.data(), request.body.size());
+    // Only the status matters; a broker's reply is never this large.
+    http.SetMaxBodySize(kMaxReplyBytes);
     httpClient_->Send(http);
     return true;
 }
 
-void PushService_OtherLevels::OnRequestComplete(Gantry::HttpRequest* /*request*/, Gantry::HttpResponse* response) {
+void PushService_OtherLevels::OnRequestComplete(Gantry::HttpRequest* /*request*/,
+                                                Gantry::HttpResponse* response) {
     requestInFlight_ = false;
     auto entry = queue_.begin();
     while (entry != queue_.end() && entry->id != inFlightId_) ++entry;
@@ -200,8 +215,8 @@ void PushService_OtherLevels::OnRequestComplete(Gantry::HttpRequest* /*request*/
         return;
     }
     if (++entry->attempts >= maxAttempts_) {
-        Gantry::DebugPrint("otherlevels: dropping %s after %d refusals (last status %d)\n", entry->path.c_str(),
-                           entry->attempts, status);
+        Gantry::DebugPrint("otherlevels: dropping %s after %d refusals (last status %d)\n",
+                           entry->path.c_str(), entry->attempts, status);
         queue_.erase(entry);
         SaveQueue();
         return;
@@ -258,7 +273,8 @@ void PushService_OtherLevels::WriteRegisterTime(bool registered) {
     std::string bytes;
     if (registered) {
         const uint64_t now = static_cast<uint64_t>(Gantry::GetClock().WallSeconds());
-        for (int shift = 56; shift >= 0; shift -= 8) bytes.push_back(static_cast<char>((now >> shift) & 0xFF));
+        for (int shift = 56; shift >= 0; shift -= 8)
+            bytes.push_back(static_cast<char>((now >> shift) & 0xFF));
     }
     Gantry::WriteSaveFile(kRegisterTimeFile, bytes);
 }

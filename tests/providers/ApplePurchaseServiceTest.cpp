@@ -65,7 +65,8 @@ public:
 
 struct Answers {
     void OnPrice(Gantry::IPurchaseService*, Gantry::StoreItem* item, const char* price) {
-        prices.push_back(std::string(item != nullptr ? item->GetId() : "?") + "=" + (price ? price : "<null>"));
+        prices.push_back(std::string(item != nullptr ? item->GetId() : "?") + "=" +
+                         (price ? price : "<null>"));
     }
     void OnRestore(int32_t result) { restores.push_back(result); }
     std::vector<std::string> prices;
@@ -126,8 +127,8 @@ TEST_F(AppleTest, RegistersAsTheStoreForRealMoney) {
         const char* currency;
         bool supported;
     };
-    for (Case c : {Case{nullptr, true}, Case{"", true}, Case{"real", true}, Case{"coins", false},
-                   Case{"Real", false}})
+    for (Case c :
+         {Case{nullptr, true}, Case{"", true}, Case{"real", true}, Case{"coins", false}, Case{"Real", false}})
         EXPECT_EQ(service->SupportsCurrency(c.currency), c.supported) << (c.currency ? c.currency : "null");
     EXPECT_TRUE(service->SupportsCurrencies({"real"}));
     EXPECT_FALSE(service->SupportsCurrencies({"real", "coins"}));
@@ -136,8 +137,8 @@ TEST_F(AppleTest, RegistersAsTheStoreForRealMoney) {
 
 TEST_F(AppleTest, TheShippedConfigurationSwitchesTheProviderOff) {
     Gantry::ServiceManager::ResetForTests();
-    Gantry::ServiceManager& m = Start(ServicesTesting::ReadHostFile(
-        std::string(TUNEMOOR_SOURCE_DIR) + "/data/xml/services/ServiceManager.xml"));
+    Gantry::ServiceManager& m = Start(ServicesTesting::ReadHostFile(std::string(TUNEMOOR_SOURCE_DIR) +
+                                                                    "/data/xml/services/ServiceManager.xml"));
     Provider_Apple::Register(m);
     EXPECT_FALSE(m.HasProvider("Provider_Apple"));
 }

@@ -85,7 +85,8 @@ TEST_F(CrashRestartTest, QueuedMessagesOutliveAKillAndAreDeliveredOnce) {
     ASSERT_EQ(push->GetQueuedCount(), 1u);
     ASSERT_EQ(analytics_->GetQueue()->GetMessages().size(), 1u);
     ASSERT_TRUE(PumpUntil([&] {
-        return push->GetQueuedCount() == 0 && !push->IsRequestInFlight() && analytics_->GetQueue()->GetMessages().empty() &&
+        return push->GetQueuedCount() == 0 && !push->IsRequestInFlight() &&
+               analytics_->GetQueue()->GetMessages().empty() &&
                analytics_->GetQueue()->GetInFlightCount() == 0;
     }));
     EXPECT_EQ(CountWith(broker.Received(), "crash-push"), 1u);

@@ -109,12 +109,13 @@ TEST(KontagentMessages, TextsAreEncodedAndUrlsJoined) {
     using Pairs = KontagentMessageQueue::Pairs;
     EXPECT_EQ(KontagentMessageQueue::BuildMessage("evt", Pairs{{"s", "12"}, {"n", "name"}}, Json::Value()),
               "evt/?s=12&n=name");
-    EXPECT_EQ(KontagentMessageQueue::BuildMessage("evt", Pairs{{"s", "1"}, {"v", ""}, {"n", "a b&\xC3\xA9="}, {"l", nullptr}},
-                                                  Json::Value()),
+    EXPECT_EQ(KontagentMessageQueue::BuildMessage(
+                  "evt", Pairs{{"s", "1"}, {"v", ""}, {"n", "a b&\xC3\xA9="}, {"l", nullptr}}, Json::Value()),
               "evt/?s=1&n=a+b&%C3%A9=");
     Json::Value data;
     data["x"] = "?\?>";  // Base64 "eyJ4IjoiPz8+In0K": "+" and "/" must be escaped
-    EXPECT_EQ(KontagentMessageQueue::BuildMessage("pgr", Pairs{{"s", "1"}}, data), "pgr/?s=1&data=eyJ4IjoiPz8%2BIn0K");
+    EXPECT_EQ(KontagentMessageQueue::BuildMessage("pgr", Pairs{{"s", "1"}}, data),
+              "pgr/?s=1&data=eyJ4IjoiPz8%2BIn0K");
 
     KontagentMessageQueue queue(nullptr);
     queue.SetEndpoint("https://api.example/", "K");
@@ -133,13 +134,16 @@ TEST_F(KontagentTest, WithoutTheOnlineServiceEveryMessageCarriesTheDeviceId) {
     service->TrackUserInfo();
     Gantry::NamedEvent("bought").SetString("price", "199").Send();
     Gantry::NamedEvent("custom").SetString("name", "hire").SetString("extra", "{\"x\":1}").Send();
-    ASSERT_TRUE(PumpUntil([&] { return server.Count() == 5 && service->GetQueue()->GetInFlightCount() == 0; }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return server.Count() == 5 && service->GetQueue()->GetInFlightCount() == 0; }));
     EXPECT_EQ(Targets(server, "apa"), std::vector<std::string>{"s=" + deviceUser});
     EXPECT_EQ(Targets(server, "pgr"), std::vector<std::string>{"s=" + deviceUser});
-    EXPECT_EQ(Targets(server, "cpu"), std::vector<std::string>{"s=" + deviceUser + "&os=linux&m=debian&d=x86_64&v_maj=1.0.0%3Ab7"});
+    EXPECT_EQ(Targets(server, "cpu"),
+              std::vector<std::string>{"s=" + deviceUser + "&os=linux&m=debian&d=x86_64&v_maj=1.0.0%3Ab7"});
     EXPECT_EQ(Targets(server, "mtu"), std::vector<std::string>{"s=" + deviceUser + "&v=199&tu=direct"});
     // {"x":1} and a line feed, in Base64.
-    EXPECT_EQ(Targets(server, "evt"), std::vector<std::string>{"s=" + deviceUser + "&n=hire&data=eyJ4IjoxfQo="});
+    EXPECT_EQ(Targets(server, "evt"),
+              std::vector<std::string>{"s=" + deviceUser + "&n=hire&data=eyJ4IjoxfQo="});
     EXPECT_TRUE(service->GetQueue()->GetMessages().empty());
 }
 
@@ -162,23 +166,28 @@ TEST_F(KontagentTest, WithTheOnlineServiceReportsWaitForTheOnlineIdThenGoInOrder
     manager->GetPrimaryUser()->SetValue("owid", "abc");
     Gantry::NamedEvent("custom").SetString("name", "now").SetString("extra", "{\"x\":1}").Send();
     clock.AdvanceSeconds(31);
-    ASSERT_TRUE(PumpUntil([&] { return server.Count() == 6 && service->GetQueue()->GetInFlightCount() == 0; }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return server.Count() == 6 && service->GetQueue()->GetInFlightCount() == 0; }));
     std::vector<std::string> order;
     for (const auto& e : server.Received()) order.push_back(e.target.substr(8, 3));
     EXPECT_EQ(order, (std::vector<std::string>{"evt", "pgr", "apa", "pgr", "evt", "pgr"}));
     // {"b":"abc","d":"abc","x":1}: the online id, the device id and the event's own data.
-    EXPECT_EQ(Targets(server, "evt")[0], "s=" + onlineUser + "&n=now&data=eyJiIjoiYWJjIiwiZCI6ImFiYyIsIngiOjF9Cg==");
-    EXPECT_EQ(Targets(server, "evt")[1], "s=" + onlineUser + "&n=first&data=eyJiIjoiYWJjIiwiZCI6ImFiYyJ9Cg==");
+    EXPECT_EQ(Targets(server, "evt")[0],
+              "s=" + onlineUser + "&n=now&data=eyJiIjoiYWJjIiwiZCI6ImFiYyIsIngiOjF9Cg==");
+    EXPECT_EQ(Targets(server, "evt")[1],
+              "s=" + onlineUser + "&n=first&data=eyJiIjoiYWJjIiwiZCI6ImFiYyJ9Cg==");
     EXPECT_TRUE(service->GetPrecompiled().empty());
     EXPECT_EQ(ServicesTesting::ReadHostFile(SavePath(AnalyticsService_Kontagent::kPrecompiledFile)),
               std::string("[]\n\0", 4));
 }
 
 TEST_F(KontagentTest, HeldRecordsAreCappedAndDamagedFilesIgnored) {
-    ServicesTesting::WriteHostFile(SavePath(AnalyticsService_Kontagent::kPrecompiledFile), "[{\"Type\":\"custom");
+    ServicesTesting::WriteHostFile(SavePath(AnalyticsService_Kontagent::kPrecompiledFile),
+                                   "[{\"Type\":\"custom");
     Launch("", true);
     EXPECT_TRUE(service->GetPrecompiled().empty());
-    for (int i = 0; i < 150; ++i) service->SendCustomEvent(std::to_string(i).c_str(), "", "", "", "", "", Json::Value());
+    for (int i = 0; i < 150; ++i)
+        service->SendCustomEvent(std::to_string(i).c_str(), "", "", "", "", "", Json::Value());
     EXPECT_EQ(service->GetPrecompiled().size(), 100u);
     EXPECT_EQ(service->GetPrecompiled()[0]["EventName"].asString(), "50");
     // A lower-case type still names its report.
@@ -205,13 +214,16 @@ TEST_F(KontagentTest, AnswersDecideWhatStaysQueued) {
     Frames(1);  // install and page request, queued with their time
     Gantry::NetworkReachability::GetInstance().ForceStatus(Gantry::kReachableViaLocalNetwork);
     const std::string ts = "&ts=" + std::to_string(clock.wallSeconds);
-    EXPECT_EQ(SavedQueue(), (std::vector<std::string>{"apa/?s=" + deviceUser + ts, "pgr/?s=" + deviceUser + ts}));
+    EXPECT_EQ(SavedQueue(),
+              (std::vector<std::string>{"apa/?s=" + deviceUser + ts, "pgr/?s=" + deviceUser + ts}));
 
     // From the queue, refused: back to the end, without a second time mark.
     server.Script(FixtureReply::Status(500));
     clock.AdvanceSeconds(3);
-    ASSERT_TRUE(PumpUntil([&] { return server.Count() == 1 && service->GetQueue()->GetInFlightCount() == 0; }));
-    EXPECT_EQ(SavedQueue(), (std::vector<std::string>{"pgr/?s=" + deviceUser + ts, "apa/?s=" + deviceUser + ts}));
+    ASSERT_TRUE(
+        PumpUntil([&] { return server.Count() == 1 && service->GetQueue()->GetInFlightCount() == 0; }));
+    EXPECT_EQ(SavedQueue(),
+              (std::vector<std::string>{"pgr/?s=" + deviceUser + ts, "apa/?s=" + deviceUser + ts}));
 
     // Sent at once: "0" drops it, a portal's page keeps it with its send time, "1" delivers it.
     struct Case {
@@ -228,11 +240,13 @@ TEST_F(KontagentTest, AnswersDecideWhatStaysQueued) {
         const size_t before = server.Count();
         const size_t queued = SavedQueue().size();
         service->SendCustomEvent("answer", nullptr, nullptr, nullptr, nullptr, nullptr, Json::Value());
-        ASSERT_TRUE(PumpUntil([&] { return server.Count() == before + 1 && service->GetQueue()->GetInFlightCount() == 0; }));
+        ASSERT_TRUE(PumpUntil(
+            [&] { return server.Count() == before + 1 && service->GetQueue()->GetInFlightCount() == 0; }));
         const std::vector<std::string> saved = SavedQueue();
         EXPECT_EQ(saved.size(), queued + (c.kept ? 1 : 0)) << c.reply.body << " " << c.reply.status;
         if (c.kept) {
-            EXPECT_EQ(saved.back(), "evt/?s=" + deviceUser + "&n=answer&ts=" + std::to_string(clock.wallSeconds));
+            EXPECT_EQ(saved.back(),
+                      "evt/?s=" + deviceUser + "&n=answer&ts=" + std::to_string(clock.wallSeconds));
         }
     }
 }
@@ -279,6 +293,15 @@ TEST_F(KontagentTest, DamagedQueueFilesLoadWhatIsThere) {
     }
 }
 
+TEST_F(KontagentTest, ProductVersionWithoutARemoteBuildEndsWithAColon) {
+    Launch("");
+    service->TrackUserInfo();
+    ASSERT_EQ(SavedQueue().size(), 1u);
+    EXPECT_EQ(
+        SavedQueue()[0].rfind("cpu/?s=" + deviceUser + "&os=linux&m=debian&d=x86_64&v_maj=1.0.0%3A&ts=", 0),
+        0u);
+}
+
 TEST_F(KontagentTest, TheInstallIsReportedOncePerInstallation) {
     Launch("");
     Frames(1);
@@ -286,7 +309,9 @@ TEST_F(KontagentTest, TheInstallIsReportedOncePerInstallation) {
     Launch("");
     Frames(1);
     std::vector<std::string> saved = SavedQueue();
-    EXPECT_EQ(std::count_if(saved.begin(), saved.end(), [](const std::string& m) { return m.rfind("apa/", 0) == 0; }), 1);
+    EXPECT_EQ(std::count_if(saved.begin(), saved.end(),
+                            [](const std::string& m) { return m.rfind("apa/", 0) == 0; }),
+              1);
 }
 
 }  // namespace

@@ -99,14 +99,15 @@ protected:
     }
     void WriteRegisterTime(int64_t when) {
         std::string bytes;
-        for (int shift = 56; shift >= 0; shift -= 8) bytes.push_back(static_cast<char>((uint64_t(when) >> shift) & 0xFF));
+        for (int shift = 56; shift >= 0; shift -= 8)
+            bytes.push_back(static_cast<char>((uint64_t(when) >> shift) & 0xFF));
         ServicesTesting::WriteHostFile(SavePath(PushService_OtherLevels::kRegisterTimeFile), bytes);
     }
     std::vector<Gantry::MessageQueueEntry> SavedQueue() {
         Gantry::MessageQueueLimits limits;
         limits.textsPerEntry = 2;
-        return Gantry::DecodeMessageQueue(ServicesTesting::ReadHostFile(SavePath(PushService_OtherLevels::kQueueFile)),
-                                          limits);
+        return Gantry::DecodeMessageQueue(
+            ServicesTesting::ReadHostFile(SavePath(PushService_OtherLevels::kQueueFile)), limits);
     }
 
     Gantry::ServiceManager* manager = nullptr;
@@ -148,16 +149,20 @@ TEST_F(OtherLevelsTest, BrokerMessagesAreByteExact) {
     std::vector<ProvidersTesting::HttpExchange> got = broker.Received();
     EXPECT_EQ(Paths(broker), (std::vector<std::string>{"/register", "/event", "/session/start"}));
     for (const auto& e : got) EXPECT_EQ(e.method, "POST");
-    EXPECT_EQ(got[0].body, "payload={\"appVersion\":\"1.0.0\",\"buildId\":\"b7\",\"deviceCategory\":\"" + category +
-                               "\",\"deviceId\":\"" + id + "\",\"deviceToken\":\"ab12cd34\",\"language\":\"" +
-                               language + "\",\"model\":\"" + model +
-                               "\",\"orbwireId\":\"unknown_user\",\"osType\":\"linux\",\"osVersion\":\"" + osVersion +
-                               "\",\"puid\":\"unknown_user\",\"sku\":\"tunemoor\",\"timezoneOffset\":\"0000\"}\n");
-    EXPECT_EQ(got[1].body, "payload={\"appId\":\"app-9\",\"appKey\":\"key-1\",\"buildId\":\"b7\",\"deviceId\":\"" + id +
-                               "\",\"eventLabel\":\"step \\\"1\\\"\",\"eventType\":\"tut\",\"orbwireId\":\"unknown_user\","
-                               "\"puid\":\"unknown_user\",\"timestamp\":\"" + ts + "\"}\n");
+    EXPECT_EQ(got[0].body,
+              "payload={\"appVersion\":\"1.0.0\",\"buildId\":\"b7\",\"deviceCategory\":\"" + category +
+                  "\",\"deviceId\":\"" + id + "\",\"deviceToken\":\"ab12cd34\",\"language\":\"" + language +
+                  "\",\"model\":\"" + model +
+                  "\",\"orbwireId\":\"unknown_user\",\"osType\":\"linux\",\"osVersion\":\"" + osVersion +
+                  "\",\"puid\":\"unknown_user\",\"sku\":\"tunemoor\",\"timezoneOffset\":\"0000\"}\n");
+    EXPECT_EQ(got[1].body,
+              "payload={\"appId\":\"app-9\",\"appKey\":\"key-1\",\"buildId\":\"b7\",\"deviceId\":\"" + id +
+                  "\",\"eventLabel\":\"step \\\"1\\\"\",\"eventType\":\"tut\",\"orbwireId\":\"unknown_user\","
+                  "\"puid\":\"unknown_user\",\"timestamp\":\"" +
+                  ts + "\"}\n");
     const std::string session = got[2].body;
-    EXPECT_EQ(session.rfind("payload={\"appId\":\"app-9\",\"appKey\":\"key-1\",\"appName\":\"tunemoor\",", 0), 0u);
+    EXPECT_EQ(session.rfind("payload={\"appId\":\"app-9\",\"appKey\":\"key-1\",\"appName\":\"tunemoor\",", 0),
+              0u);
     EXPECT_NE(session.find("\"device\":{\"manufacturer\":\""), std::string::npos);
     EXPECT_NE(session.find("\"osName\":\"linux\""), std::string::npos);
     EXPECT_EQ(session.find("phash"), std::string::npos);
@@ -221,7 +226,8 @@ TEST_F(OtherLevelsTest, NotificationsMarkMessagesUntilTheSessionEnds) {
     Gantry::PushChannel::InjectRemoteNotification(payload);
     EXPECT_EQ(heard.alerts, std::vector<std::string>{"Your band misses you"});
     ASSERT_EQ(heard.links.size(), 1u);
-    EXPECT_EQ(heard.links[0], (std::map<std::string, std::string>{{"giveCurrency", "50"}, {"openScreen", "Main"}}));
+    EXPECT_EQ(heard.links[0],
+              (std::map<std::string, std::string>{{"giveCurrency", "50"}, {"openScreen", "Main"}}));
     EXPECT_STREQ(Gantry::RegisteredVarRegistry::Find("pushSplitId")->GetString().CStr(), "sp2");
     push->SendEvent("a", "b");
     push->EndSession();
@@ -410,6 +416,25 @@ TEST_F(OtherLevelsTest, DamagedQueueFilesLoadWhatIsThereAndNoMore) {
         Launch("");
         EXPECT_EQ(push->GetQueuedCount(), c.loaded) << c.name;
     }
+}
+
+TEST_F(OtherLevelsTest, PushesToAnotherPlayerCarryTheOptionsInOrder) {
+    Launch("https://push.example");
+    Gantry::NotificationPayload payload;
+    payload.alert = "Gig tonight";
+    payload.options[3] = "b";
+    payload.options[1] = "a";
+    push->SendUserPushWithOptions("ow-2", payload);
+    push->SendUserMessage("ow-3", "hi");
+    const std::vector<Gantry::MessageQueueEntry> saved = SavedQueue();
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0][0], "/corvale");
+    EXPECT_EQ(saved[0][1],
+              "payload={\"buildId\":\"b7\",\"fromOrbwireId\":\"unknown_user\",\"message\":\"Gig tonight\","
+              "\"metaData\":{\"o\":\"1||a|,|3||b|,|\"},\"toOrbwireId\":\"ow-2\"}\n");
+    EXPECT_EQ(saved[1][1],
+              "payload={\"buildId\":\"b7\",\"fromOrbwireId\":\"unknown_user\",\"message\":\"hi\","
+              "\"toOrbwireId\":\"ow-3\"}\n");
 }
 
 TEST_F(OtherLevelsTest, ConfiguredTriggersQueueOneEventPerBuilder) {

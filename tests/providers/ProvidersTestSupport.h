@@ -115,8 +115,9 @@ private:
             while (!server.Stopping()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
             return;
         }
-        std::string response = "HTTP/1.1 " + std::to_string(reply.status) + " Scripted\r\nContent-Length: " +
-                               std::to_string(reply.body.size()) + "\r\nConnection: close\r\n";
+        std::string response = "HTTP/1.1 " + std::to_string(reply.status) +
+                               " Scripted\r\nContent-Length: " + std::to_string(reply.body.size()) +
+                               "\r\nConnection: close\r\n";
         if (!reply.location.empty()) response += "Location: " + reply.location + "\r\n";
         response += "\r\n" + reply.body;
         Gantry::Testing::LoopbackServer::WriteAll(fd, response.data(), response.size());
@@ -137,8 +138,9 @@ inline void SetRemoteConfig(Gantry::ServiceManager& manager, const Json::Value& 
     uint8_t signature[Gantry::kRemoteConfigSignatureSize] = {};
     signature[0] = ++serial;  // a new signature each time, or the change is ignored
     const uint8_t data[1] = {1};
-    manager.GetConfig()->OnFetchResult(Gantry::kRemoteConfigUpdated, Gantry::AsciiString("cfg.providers.test"),
-                                       text.c_str(), signature, data, 1, 0);
+    manager.GetConfig()->OnFetchResult(Gantry::kRemoteConfigUpdated,
+                                       Gantry::AsciiString("cfg.providers.test"), text.c_str(), signature,
+                                       data, 1, 0);
 }
 
 inline void Frames(int count) {

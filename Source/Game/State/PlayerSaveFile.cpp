@@ -371,6 +371,9 @@ void PlayerSaveFile::Save(bool force, const char* fileName) {
         player_.songs.erase(player_.songs.begin(),
                             player_.songs.begin() + static_cast<std::ptrdiff_t>(erased));
         for (size_t i = 0; i < player_.songs.size(); ++i) player_.songs[i].id = static_cast<int32_t>(i);
+        // Every song kept has moved to a lower number: the cloud save writes
+        // them all again rather than only those after the ones it holds.
+        player_.savedSongCount = 0;
         if (SaveHost* host = GameServices::GetSaveHost()) {
             std::vector<SongRecord*>& active = host->GetActiveSongs();
             for (size_t i = 0; i < active.size();) {

@@ -133,6 +133,31 @@ TEST_F(PlayerSave, SongCapErasesTheOldestAndMovesActiveSongs) {
     EXPECT_EQ(player.songs.size(), 1024u);
 }
 
+// Trimming moves every song to a lower number: the cloud save must write them
+// all again, or the cloud keeps the erased songs and loses the newest.
+TEST_F(PlayerSave, CloudSaveAfterTheSongCapHoldsTheSongsKept) {
+    SetBackends("orbwire", "orbwire");
+    FillRichState(player, 1020);
+    saveFile.Save(false, nullptr);
+    saveFile.Load("");  // the cloud holds these songs: later saves add only new ones
+    ASSERT_EQ(player.savedSongCount, 1020);
+    for (int i = 0; i < 10; ++i) {
+        PlayerSong s = player.songs.back();
+        s.id = static_cast<int32_t>(player.songs.size());
+        s.name = "Newer " + std::to_string(i);
+        player.songs.push_back(s);
+    }
+    saveFile.Save(false, nullptr);
+    ASSERT_EQ(player.songs.size(), 1014u);
+
+    PlayerState loaded;
+    PlayerSaveFile loadedFile(loaded);
+    loadedFile.Load("");
+    ASSERT_EQ(loaded.songs.size(), player.songs.size());
+    for (size_t i = 0; i < player.songs.size(); ++i)
+        ASSERT_EQ(loaded.songs[i].name, player.songs[i].name) << i;
+}
+
 TEST_F(PlayerSave, SaveSlotProbes) {
     std::string name;
     EXPECT_FALSE(PlayerSaveFile::SaveFileExists("tunemoor3.xml"));

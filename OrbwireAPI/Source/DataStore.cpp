@@ -136,7 +136,9 @@ LocalDataStore::LocalDataStore(Client* client, IUser* user, std::string name, st
 }
 
 LocalDataStore::~LocalDataStore() {
-    Save();
+    // Only what changed since the last save: a store that was merely read
+    // (every match of a lobby page has one) leaves no file behind.
+    if (unsaved_) Save();
     listeners_.Clear();
 }
 

@@ -369,11 +369,43 @@ TEST_F(CatalogueOnlineTest, GameDataTravelsAsTheJournalAndTheServiceReplaysIt) {
     alice->RemoveListener(events->user.Get());
 }
 
-TEST_F(CatalogueOnlineTest, MalformedMatchRepliesAreReportedNotTrusted) {
-    RefPtr<AsyncUser> alice = RefPtr<AsyncUser>::Adopt(RefPtr<AsyncProvider>::Adopt(client_->GetAsyncProvider())->GetAsyncUser(alice_.Get()));
+TEST_F(CatalogueOnlineTest, MalformedRepliesAreReportedNotTrusted) {
+    RefPtr<AsyncUser> alice =
+        RefPtr<AsyncUser>::Adopt(RefPtr<AsyncProvider>::Adopt(client_->GetAsyncProvider())->GetAsyncUser(alice_.Get()));
     RefPtr<AsyncEvents> events = new AsyncEvents();
     alice->AddListener(events->user.Get());
-    // Hand-made hostile replies: not an object, then items of every type.
+    int32_t ticket = 0;
+    Control(R"({"nextResult":5})");
+    alice->CreateMatch("gig", 2, &ticket);
+    ASSERT_TRUE(PumpUntil([&] { return events->events.size() == 1; }));
+    EXPECT_EQ(events->events[0].code, kAsyncMalformedReply);
+    EXPECT_FALSE(events->created);
+    EXPECT_EQ(alice->GetUserMatchCount(), 0);
+
+    // A lobby page far beyond the page size, with items of every type.
+    std::string items = "[1,null,\"x\",{\"matchId\":7},{\"matchId\":\"hostile\",\"users\":\"x\"}";
+    for (int i = 0; i < 10000; ++i) items += ",{\"matchId\":\"m" + std::to_string(i) + "\",\"gameType\":\"gig\"}";
+    items += "]";
+    Control(R"({"nextResult":{"items":)" + items + "}}");
+    alice->BrowseLobby("gig", &ticket);
+    ASSERT_TRUE(PumpUntil([&] { return events->events.size() == 2; }));
+    EXPECT_EQ(events->events[1].code, kAsyncDone);
+    EXPECT_EQ(alice->GetLobbyMatchCount(), 50);
+    RefPtr<AsyncGames> hostile = RefPtr<AsyncGames>::Adopt(alice->FindLobbyMatch("hostile"));
+    ASSERT_TRUE(hostile);
+    EXPECT_EQ(hostile->GetUserCount(), 0);
+    EXPECT_TRUE(RefPtr<AsyncGames>::Adopt(alice->FindLobbyMatch("m9999")));
+    alice->RemoveListener(events->user.Get());
+    // Matches only looked at leave no file behind when they go.
+    hostile.Reset();
+    alice.Reset();
+    RefPtr<AsyncProvider>::Adopt(client_->GetAsyncProvider())->RemoveAsyncUser(alice_.Get());
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_ + "/save"))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_LT(files, 50u);
+
+    // Match members of the wrong types read as their defaults.
     RefPtr<AsyncGames> match = new AsyncGames(client_.Get(), alice_.Get(), "m1");
     match->Fill(*Parse(R"({"users":[1,null,{},"ok"],"invitedUsers":"x","userCount":-4,"revision":"r",
                           "lobbyOrInProgress":5,"owner":[],"data":7})"));
@@ -382,7 +414,21 @@ TEST_F(CatalogueOnlineTest, MalformedMatchRepliesAreReportedNotTrusted) {
     EXPECT_EQ(match->GetInvitedUserCount(), 0);
     EXPECT_EQ(match->GetState(), 1);
     EXPECT_FALSE(match->IsOwner());
-    alice->RemoveListener(events->user.Get());
+
+    // A leaderboard answer that is not a list.
+    RefPtr<LeaderboardProvider> boards = RefPtr<LeaderboardProvider>::Adopt(client_->GetLeaderboardProvider());
+    boards->LoadLeaderboards(*Parse(R"([{"referenceId":"fans"}])"));
+    RefPtr<BoardEvents> boardEvents = new BoardEvents();
+    Control(R"({"nextResult":{"entries":[]}})");
+    RefPtr<FriendLeaderboard> week = RefPtr<FriendLeaderboard>::Adopt(
+        RefPtr<Leaderboard>::Adopt(boards->GetLeaderboard("fans"))->GetFriendLeaderboard(bob_.Get(), "week", true, false));
+    week->AddListener(boardEvents->board.Get());
+    ASSERT_TRUE(PumpUntil([&] { return !boardEvents->loads.empty(); }));
+    EXPECT_EQ(boardEvents->loads[0], "internal server error");
+    EXPECT_TRUE(week->IsLoaded());
+    EXPECT_EQ(week->GetEntryCount(), 0);
+    EXPECT_FALSE(std::filesystem::exists(week->CachePath()));
+    week->RemoveListener(boardEvents->board.Get());
 }
 
 // ---- news ---------------------------------------------------------------------

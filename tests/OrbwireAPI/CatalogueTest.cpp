@@ -12,6 +12,7 @@
 #include "OrbwireAPI/Public/Achievements.h"
 #include "OrbwireAPI/Public/Bank.h"
 #include "OrbwireAPI/Public/Client.h"
+#include "OrbwireAPI/Public/LuaScripts.h"
 #include "OrbwireAPI/Public/Store.h"
 #include "OrbwireAPI/Public/Transaction.h"
 #include "OrbwireAPI/Public/User.h"
@@ -425,6 +426,34 @@ TEST_F(CatalogueTest, AchievementProgressGoesThroughTransactions) {
               R"({"achievementId":"hit","ts":0,"progress":102})");
 }
 
+// ---- item scripts ---------------------------------------------------------------
+
+TEST_F(CatalogueTest, AnItemScriptDecidesWhatTheInventoryCredits) {
+    RefPtr<Value> scripts = Parse(R"({
+        "double": {"scriptClientCode": "function meta:OnAddedToInventory(user, delta) return delta * 2 end"},
+        "broken": {"scriptClientCode": "function meta:OnAddedToInventory(user, delta) error('no') end"},
+        "chatty": {"scriptClientCode": "function meta:OnAddedToInventory(user, delta) return 'many' end"},
+        "stuck": {"scriptClientCode": "function meta:OnAddedToInventory(user, delta) while true do end end"},
+        "user": {"scriptClientCode": "function meta:OnAddedToInventory(user, delta) return user and delta + 10 or 0 end"}})");
+    // Items first, as the file table does: the scripts then fill the tables the items already name.
+    LoadV3Items(R"([{"referenceId":"amp","itemScriptId":"double"},{"referenceId":"bad","itemScriptId":"broken"},
+                    {"referenceId":"odd","itemScriptId":"chatty"},{"referenceId":"loop","itemScriptId":"stuck"},
+                    {"referenceId":"who","itemScriptId":"user"},{"referenceId":"plain"}])");
+    client_->GetScriptRegistry()->RunClientScripts(*scripts);
+    struct Case {
+        const char* id;
+        int32_t delta;
+        int32_t count;
+    } cases[] = {{"amp", 3, 6}, {"bad", 3, 3}, {"odd", 3, 3}, {"loop", 1, 1}, {"who", 1, 11}, {"plain", 4, 4}};
+    testing::internal::CaptureStdout();
+    for (const Case& c : cases) EXPECT_EQ(inventory_->ModifyItemCountById(c.id, c.delta), c.count) << c.id;
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("Runtime Error: "), std::string::npos) << log;
+    // A script that doubles a removal would refuse it; the check sees the scripted delta.
+    EXPECT_EQ(inventory_->ModifyItemCountById("amp", -4), 6);
+    EXPECT_EQ(inventory_->ModifyItemCountById("amp", -3), 0);
+}
+
 // ---- the shipped set ----------------------------------------------------------
 
 TEST(ShippedCatalogueTest, TheBundlesSetFeedsEveryCatalogueArea) {
@@ -462,6 +491,13 @@ TEST(ShippedCatalogueTest, TheBundlesSetFeedsEveryCatalogueArea) {
         EXPECT_TRUE(RefPtr<Leaderboard>::Adopt(boards->GetLeaderboard("fans")));
         RefPtr<Value> settings = RefPtr<Value>::Adopt(RefPtr<Settings>::Adopt(client->GetSettings())->GetValues());
         EXPECT_STREQ(settings->GetMemberByString("maxDrinks")->AsString(""), "10");
+
+        // The launch promotion's script counts every pack twice.
+        RefPtr<User> user = RefPtr<User>::Adopt(client->CreateUser());
+        RefPtr<IInventory> inventory = RefPtr<IInventory>::Adopt(
+            RefPtr<InventoryProvider>::Adopt(client->GetInventoryProvider())->GetInventory(user.Get()));
+        EXPECT_EQ(inventory->ModifyItemCountById("spare_strings", 1), 2);
+        EXPECT_EQ(inventory->ModifyItemCountById("tour_van", 1), 1);
     }
     std::filesystem::remove_all(folder);
 }

@@ -11,6 +11,7 @@
 #include "OrbwireAPI/Public/Crypto.h"
 #include "OrbwireAPI/Public/LuaExports.h"
 #include "OrbwireAPI/Public/LuaReference.h"
+#include "OrbwireAPI/Public/LuaScripts.h"
 #include "OrbwireAPI/Public/LuaVM.h"
 #include "OrbwireAPI/Public/Store.h"
 #include "OrbwireAPI/Public/User.h"
@@ -137,8 +138,10 @@ TEST_F(LuaExportsTest, IntegerArgumentsTruncateAndNumericTextsCount) {
 }
 
 TEST_F(LuaExportsTest, FieldsWrittenOnObjectsLiveInTheirScriptTables) {
-    const char* objects[] = {"user"};
-    const char* again[] = {"bank:GetUser()"};
+    const char* objects[] = {"user", "bank", "inventory", "amp", "group"};
+    const char* again[] = {"bank:GetUser()", "OrbwireProvider:GetBankProvider():GetBank(user)",
+                           "OrbwireProvider:GetInventoryProvider():GetInventory(user)", "store:GetItem('amp')",
+                           "store:GetItemGroup('g')"};
     for (size_t i = 0; i < sizeof objects / sizeof objects[0]; ++i) {
         const std::string o = objects[i];
         EXPECT_EQ(Eval(o + ".note = 'kept' return " + o + ".note"), "kept") << o;
@@ -209,6 +212,38 @@ TEST_F(LuaExportsTest, ObjectsScriptsStillHoldAreReleasedWithTheClient) {
     store_.Reset();
     client_.Reset();  // leaks, if any, are reported by the sanitizer build
     SUCCEED();
+}
+
+}  // namespace
+}  // namespace Orbwire
+
+namespace Orbwire {
+namespace {
+
+TEST_F(LuaExportsTest, AnItemScriptChangesWhatTheInventoryCredits) {
+    vm_->SetLimits({1000000, 32u << 20});
+    store_->LoadV3(*Parse(R"([{"referenceId":"drink","itemScriptId":"double"},{"referenceId":"bad","itemScriptId":"fails"},
+                              {"referenceId":"slow","itemScriptId":"loops"},{"referenceId":"pick"}])"),
+                   *Parse("[]"), *Parse("[]"));
+    testing::internal::CaptureStdout();
+    client_->GetScriptRegistry()->RunClientScripts(*Parse(R"json({
+        "double": {"scriptClientCode": "function meta.OnAddedToInventory(item, user, n) if item:GetReferenceId() == 'drink' and user:GetGUID() then return n * 2 end end"},
+        "fails": {"scriptClientCode": "function meta.OnAddedToInventory(item, user, n) error('refused') end"},
+        "loops": {"scriptClientCode": "function meta.OnAddedToInventory(item, user, n) while true do end end"}
+    })json"));
+    RefPtr<InventoryProvider> inventories = RefPtr<InventoryProvider>::Adopt(client_->GetInventoryProvider());
+    RefPtr<IInventory> inventory = RefPtr<IInventory>::Adopt(inventories->GetInventory(user_.Get()));
+    const struct {
+        const char* id;
+        int32_t credited;
+    } cases[] = {{"drink", 6}, {"pick", 3}, {"bad", 3}, {"slow", 3}};
+    for (const auto& c : cases) EXPECT_EQ(inventory->ModifyItemCountById(c.id, 3), c.credited) << c.id;
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("refused"), std::string::npos) << log;
+    EXPECT_NE(log.find("script stopped"), std::string::npos) << log;
+    // From a script too: the call nests inside the running script.
+    EXPECT_EQ(Eval("return inventory:ModifyItemCountById('drink', 2)"), "10");
+    EXPECT_EQ(vm_->GetTop(), 0);
 }
 
 }  // namespace

@@ -309,13 +309,20 @@ bool IsCatalogueService(const std::string& service) {
 bool AnswerCatalogueCall(Value& state, const std::string& service, const std::string& method, Value& params,
                          Value& reply, std::string& error, int port, uint32_t now) {
     Value& result = *reply.GetMemberByString("result");
-    if (service == "leaderboards") return AnswerLeaderboards(state, method, params, result, error);
-    if (service == "async_game") return AnswerAsyncGame(state, method, params, result, error, now);
-    if (service == "async_user") return AnswerAsyncUser(state, method, params, result, error);
-    if (service == "async_lobbies") return AnswerAsyncLobbies(state, method, params, result, error);
-    if (service == "news") return AnswerNews(state, method, params, reply, error, port);
-    error = "unknown service";
-    return false;
+    bool ok = false;
+    if (service == "leaderboards") ok = AnswerLeaderboards(state, method, params, result, error);
+    else if (service == "async_game") ok = AnswerAsyncGame(state, method, params, result, error, now);
+    else if (service == "async_user") ok = AnswerAsyncUser(state, method, params, result, error);
+    else if (service == "async_lobbies") ok = AnswerAsyncLobbies(state, method, params, result, error);
+    else if (service == "news") ok = AnswerNews(state, method, params, reply, error, port);
+    else error = "unknown service";
+    // A result scripted by the test control replaces the answer once.
+    Value* controls = state.GetMemberByString("controls");
+    if (ok && controls->IsObject() && controls->FindMember("nextResult") != nullptr) {
+        result.SetAsValue(controls->FindMember("nextResult"));
+        controls->RemoveMemberByString("nextResult");
+    }
+    return ok;
 }
 
 }  // namespace OrbwireStandin

@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <utility>
 
+#include "engine/core/Clock.h"
 #include "engine/core/Debug.h"
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/services/ServiceManager.h"
@@ -13,8 +14,9 @@
 
 namespace Tunemoor {
 
-GameCenterLeaderboard::GameCenterLeaderboard(std::string id, std::string providerId, std::string displayText)
-    : id_(std::move(id)), providerId_(std::move(providerId)), displayText_(std::move(displayText)) {}
+GameCenterLeaderboard::GameCenterLeaderboard(LeaderboardService_GameCenter* owner, std::string id,
+                                             std::string providerId, std::string displayText)
+    : owner_(owner), id_(std::move(id)), providerId_(std::move(providerId)), displayText_(std::move(displayText)) {}
 
 GameCenterLeaderboard::~GameCenterLeaderboard() = default;
 
@@ -30,23 +32,46 @@ void GameCenterLeaderboard::SubmitScore(Gantry::User* /*user*/, int64_t score, c
     GameNetwork::Score report;
     report.category = providerId_;
     report.value = score;
-    const std::string category = providerId_;
+    if (owner_ != nullptr) owner_->Send(report, done);
+}
+
+LeaderboardService_GameCenter::LeaderboardService_GameCenter(Provider_GameCenter* provider)
+    : provider_(provider), token_(std::make_shared<LeaderboardService_GameCenter*>(this)) {}
+
+void LeaderboardService_GameCenter::Send(const GameNetwork::Score& score, const Gantry::ScoreCallback& done) {
+    std::shared_ptr<LeaderboardService_GameCenter*> token = token_;
     Gantry::ScoreCallback callback = done;
-    GameNetwork::Network::GetInstance().ReportScore(
-        report, [callback, category, score](const GameNetwork::MaybeError& error) {
-            if (!callback) return;
-            Gantry::MainThreadQueue::GetInstance().Post([callback, category, score, failed = error.has_value()] {
-                GANTRY_ASSERT_MAIN_THREAD();
-                if (failed) {
-                    Gantry::DebugPrint("There was an error submitting the score to '%s'\n", category.c_str());
-                    callback(kSubmitNetworkError);
-                } else {
-                    Gantry::DebugPrint("Successfully submitted the score '%" PRId64 "' to '%s'\n", score,
-                                       category.c_str());
-                    callback(kSubmitDone);
-                }
-            });
+    GameNetwork::Network::GetInstance().ReportScore(score, [token, callback, score](const GameNetwork::MaybeError& error) {
+        Gantry::MainThreadQueue::GetInstance().Post([token, callback, score, failed = error.has_value()] {
+            GANTRY_ASSERT_MAIN_THREAD();
+            if (failed) {
+                Gantry::DebugPrint("There was an error submitting the score to '%s'\n", score.category.c_str());
+                if (LeaderboardService_GameCenter* self = *token) self->KeepUnsent(score);
+            } else {
+                Gantry::DebugPrint("Successfully submitted the score '%" PRId64 "' to '%s'\n", score.value,
+                                   score.category.c_str());
+            }
+            if (callback) callback(failed ? kSubmitNetworkError : kSubmitDone);
         });
+    });
+}
+
+void LeaderboardService_GameCenter::KeepUnsent(const GameNetwork::Score& score) {
+    if (unsent_.size() >= kMaxUnsentScores) unsent_.erase(unsent_.begin());  // the oldest goes first
+    unsent_.push_back(score);
+    if (resendAt_ == 0) resendAt_ = Gantry::GetClock().WallSeconds() + kResendDelay;
+}
+
+void LeaderboardService_GameCenter::ResendUnsent() {
+    std::vector<GameNetwork::Score> waiting;
+    waiting.swap(unsent_);
+    resendAt_ = 0;
+    for (const GameNetwork::Score& score : waiting) Send(score, Gantry::ScoreCallback());
+}
+
+void LeaderboardService_GameCenter::Update() {
+    if (!IsActive()) return;
+    if (!unsent_.empty() && Gantry::GetClock().WallSeconds() >= resendAt_) ResendUnsent();
 }
 
 LeaderboardService_GameCenter::~LeaderboardService_GameCenter() = default;
@@ -62,7 +87,7 @@ bool LeaderboardService_GameCenter::Configure() {
     if (!table) return false;
     for (pugi::xml_node e = table.child("leaderboard"); e; e = e.next_sibling("leaderboard")) {
         leaderboards_.push_back(std::make_unique<GameCenterLeaderboard>(
-            e.attribute("id").as_string(), e.attribute("providerID").as_string(), e.attribute("displayText").as_string()));
+            this, e.attribute("id").as_string(), e.attribute("providerID").as_string(), e.attribute("displayText").as_string()));
     }
     return true;
 }
@@ -78,6 +103,8 @@ void LeaderboardService_GameCenter::SubmitScore(Gantry::User* user, const char* 
         }
     }
     if (!matched && done) done(kSubmitUnknownLeaderboard);
+    // Refused scores go along with the next one.
+    if (matched && !unsent_.empty()) ResendUnsent();
 }
 
 GameCenterLeaderboard* LeaderboardService_GameCenter::FindLeaderboard(const char* id) const {

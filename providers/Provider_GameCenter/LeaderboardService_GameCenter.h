@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "engine/services/ServiceInterfaces.h"
+#include "providers/Provider_GameCenter/GameNetwork.h"
 
 namespace Tunemoor {
 
 class Provider_GameCenter;
 class GameCenterScoreRequest;
+class LeaderboardService_GameCenter;
 
 // Result codes of a submission.
 enum GameCenterSubmitResult : int32_t {
@@ -33,7 +35,8 @@ enum GameCenterTimeSpan : int32_t {
 
 class GameCenterLeaderboard {
 public:
-    GameCenterLeaderboard(std::string id, std::string providerId, std::string displayText);
+    GameCenterLeaderboard(LeaderboardService_GameCenter* owner, std::string id, std::string providerId,
+                          std::string displayText);
     ~GameCenterLeaderboard();
 
     const std::string& GetId() const { return id_; }
@@ -47,6 +50,7 @@ public:
     void SubmitScore(Gantry::User* user, int64_t score, const Gantry::ScoreCallback& done);
 
 private:
+    LeaderboardService_GameCenter* owner_;
     std::string id_;
     std::string providerId_;
     std::string displayText_;
@@ -55,7 +59,11 @@ private:
 
 class LeaderboardService_GameCenter : public Gantry::ILeaderboardService {
 public:
-    explicit LeaderboardService_GameCenter(Provider_GameCenter* provider) : provider_(provider) {}
+    // Scores Game Center refused wait for the next submission, or this long.
+    static constexpr int64_t kResendDelay = 61;
+    static constexpr size_t kMaxUnsentScores = 64;
+
+    explicit LeaderboardService_GameCenter(Provider_GameCenter* provider);
     ~LeaderboardService_GameCenter() override;
 
     // False without an "ILeaderboardService" element.
@@ -68,12 +76,27 @@ public:
     // Scores with extra text are not sent to Game Center; done is not called.
     void SubmitScoreWithText(Gantry::User*, const char*, int64_t, const char*, const Gantry::ScoreCallback&) override {}
 
+    // Sends again what waits, when due.
+    void Update() override;
+
     GameCenterLeaderboard* FindLeaderboard(const char* id) const;
     int32_t GetLeaderboardCount() const { return static_cast<int32_t>(leaderboards_.size()); }
+    size_t GetUnsentCount() const { return unsent_.size(); }
+    Provider_GameCenter* GetProvider() const { return provider_; }
+
+    // done (may be empty) hears how this attempt went, on the main thread; a
+    // refused score is kept and sent again without it.
+    void Send(const GameNetwork::Score& score, const Gantry::ScoreCallback& done);
 
 private:
+    void KeepUnsent(const GameNetwork::Score& score);
+    void ResendUnsent();
+
     Provider_GameCenter* provider_;
     std::vector<std::unique_ptr<GameCenterLeaderboard>> leaderboards_;
+    std::vector<GameNetwork::Score> unsent_;
+    int64_t resendAt_ = 0;
+    std::shared_ptr<LeaderboardService_GameCenter*> token_;
 };
 
 }  // namespace Tunemoor

@@ -203,6 +203,26 @@ TEST_F(FacebookTest, BadGraphRepliesHandOnNothingAndDeleteNothing) {
               1);
 }
 
+TEST_F(FacebookTest, DialogInTheBrowserEndsWithItsReturnUrl) {
+    Social::Sdk::GetInstance().SetDialogResponder(nullptr);
+    Gantry::SocialPost post;
+    post.message = "m";
+    social->Post(post, Gantry::SocialCallback(&Seen::Code));
+    EXPECT_EQ(Seen::Codes(), std::vector<int32_t>{4});  // no session: the dialog cannot open
+    auto session = std::make_shared<Social::Session>("123", "");
+    session->OpenWithToken("T", 0.0);
+    Social::Sdk::GetInstance().SetActiveSession(session);
+    social->Post(post, Gantry::SocialCallback(&Seen::Code));
+    ASSERT_EQ(ServicesTesting::Recorded::Urls().size(), 1u);
+    const std::string& page = ServicesTesting::Recorded::Urls()[0];
+    EXPECT_EQ(page.rfind("https://www.facebook.com/dialog/feed?", 0), 0u) << page;
+    EXPECT_NE(page.find("redirect_uri=fb123%3A%2F%2Fdialog%2F1"), std::string::npos) << page;
+    Gantry::QueueOpenedUrl("fb123://dialog/7?post_id=5");  // no such dialog
+    Gantry::QueueOpenedUrl("fb123://dialog/1?post_id=5");
+    Gantry::QueueOpenedUrl("fb123://dialog/1?post_id=6");  // answered once only
+    EXPECT_EQ(Seen::Codes(), (std::vector<int32_t>{4, 2}));
+}
+
 TEST_F(FacebookTest, UnsupportedOperationsAnswerNotDone) {
     EXPECT_FALSE(social->CanPostImage());
     social->PostImage(Gantry::SocialPost(), "image.png", Gantry::SocialCallback(&Seen::Code));

@@ -65,6 +65,35 @@ TEST_F(LeaderboardTest, NetworkErrorAnswers4AndScoresWithTextAreDropped) {
     EXPECT_EQ(GN::Network::GetInstance().GetReportedScores()[0].value, 13);
 }
 
+TEST_F(LeaderboardTest, RefusedScoresGoWithTheNextOneOrLater) {
+    GN::Network::GetInstance().FailNext(GN::kOpReportScore, GN::kErrorUnknown);
+    service->SubmitScore(nullptr, "INTERNATIONAL_CHARTS", 40, Gantry::ScoreCallback(&Results::Record));
+    Pump();
+    EXPECT_EQ(Results::Codes(), std::vector<int32_t>{4});
+    EXPECT_EQ(service->GetUnsentCount(), 1u);
+    service->SubmitScore(nullptr, "INTERNATIONAL_CHARTS", 41, Gantry::ScoreCallback(&Results::Record));
+    Pump();
+    auto sent = GN::Network::GetInstance().GetReportedScores();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].value + sent[1].value, 81);
+    EXPECT_EQ(Results::Codes(), (std::vector<int32_t>{4, 0}));  // the resend answers nobody
+    EXPECT_EQ(service->GetUnsentCount(), 0u);
+
+    // Without another score it goes on its own, once the wait is over.
+    GN::Network::GetInstance().FailNext(GN::kOpReportScore, GN::kErrorUnknown);
+    service->SubmitScore(nullptr, "FANS", 7, Gantry::ScoreCallback());
+    Pump();
+    ASSERT_EQ(service->GetUnsentCount(), 1u);
+    service->Update();
+    Pump();
+    EXPECT_EQ(service->GetUnsentCount(), 1u);
+    clock.AdvanceSeconds(Tunemoor::LeaderboardService_GameCenter::kResendDelay);
+    service->Update();
+    Pump();
+    EXPECT_EQ(service->GetUnsentCount(), 0u);
+    EXPECT_EQ(GN::Network::GetInstance().GetReportedScores().back().value, 7);
+}
+
 TEST_F(LeaderboardTest, ScoreRequestsAreCachedPerScopeAndSpan) {
     Tunemoor::GameCenterLeaderboard* fans = service->FindLeaderboard("FANS");
     ASSERT_NE(fans, nullptr);

@@ -8,7 +8,11 @@ set(TUNEMOOR_TEST_ENV
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
     "ALSOFT_DRIVERS=null"
     "SDL_VIDEODRIVER=offscreen"
-    "SDL_AUDIODRIVER=dummy")
+    "SDL_AUDIODRIVER=dummy"
+    # The keychain and pasteboard stand-ins are shared by every process of
+    # the user: a test that wants them names folders of its own.
+    "TUNEMOOR_KEYCHAIN_DIR=/dev/null/keychain"
+    "TUNEMOOR_PASTEBOARD_DIR=/dev/null/pasteboard")
 
 get_property(_layers GLOBAL PROPERTY TUNEMOOR_LAYERS)
 foreach(l IN LISTS _layers)

@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/math/Random.h"
 #include "engine/services/ServicesTestSupport.h"
@@ -23,6 +25,10 @@ class UsersTest : public ServicesTesting::ServicesTest {
 protected:
     void SetUp() override {
         ServicesTest::SetUp();
+        for (const char* name : {"TUNEMOOR_KEYCHAIN_DIR", "TUNEMOOR_PASTEBOARD_DIR"}) {
+            const char* value = std::getenv(name);
+            saved.emplace_back(name, value != nullptr ? value : "");
+        }
         setenv("TUNEMOOR_KEYCHAIN_DIR", (root + "/keychain").c_str(), 1);
         setenv("TUNEMOOR_PASTEBOARD_DIR", (root + "/pasteboard").c_str(), 1);
         Gantry::User::SetIdSource(&ids);
@@ -30,8 +36,11 @@ protected:
     void TearDown() override {
         Gantry::ServiceManager::ResetForTests();
         Gantry::User::SetIdSource(nullptr);
-        unsetenv("TUNEMOOR_KEYCHAIN_DIR");
-        unsetenv("TUNEMOOR_PASTEBOARD_DIR");
+        // Back to what the test run set: never the user's own folders.
+        for (const auto& [name, value] : saved) {
+            if (value.empty()) unsetenv(name.c_str());
+            else setenv(name.c_str(), value.c_str(), 1);
+        }
         ServicesTest::TearDown();
     }
 
@@ -63,6 +72,7 @@ protected:
     }
 
     Gantry::MersenneTwister ids{20240601u};
+    std::vector<std::pair<std::string, std::string>> saved;
 };
 
 }  // namespace UsersTesting

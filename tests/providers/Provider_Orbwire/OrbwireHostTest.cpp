@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+
+#include "engine/core/text/HashName.h"
+#include "providers/Provider_Orbwire/OrbwireHost.h"
+#include "providers/Provider_Orbwire/OrbwireProviderTestSupport.h"
+#include "testing/LoopbackServer.h"
+
+namespace {
+
+using Gantry::Testing::LoopbackServer;
+using OrbwireProviderTesting::ProviderTest;
+using ServicesTesting::ReadHostFile;
+
+class OrbwireHostTest : public ProviderTest {
+protected:
+    void SetUp() override {
+        ProviderTest::SetUp();
+        host = Orbwire::RefPtr<OrbwireHost>(new OrbwireHost(nullptr));
+    }
+    void TearDown() override {
+        host.Reset();
+        ProviderTest::TearDown();
+    }
+    bool PumpHost(const std::function<bool()>& done) {
+        for (int i = 0; i < OrbwireProviderTesting::kMaxFrames; ++i) {
+            host->UpdateHttp();
+            if (done()) return true;
+            ::poll(nullptr, 0, OrbwireProviderTesting::kFrameMilliseconds);
+        }
+        return false;
+    }
+    Orbwire::RefPtr<OrbwireHost> host;
+};
+
+// Answers every connection with one fixed HTTP reply.
+LoopbackServer::Handler Reply(std::string response) {
+    return [response](int fd, LoopbackServer&) {
+        char buffer[4096];
+        ::recv(fd, buffer, sizeof buffer, 0);
+        LoopbackServer::WriteAll(fd, response.data(), response.size());
+    };
+}
+
+TEST_F(OrbwireHostTest, DeviceStringsMapOntoTheEnginesKeys) {
+    Gantry::DeviceInfo::Set(Gantry::DeviceInfo::kDeviceId, "dev-id");
+    Gantry::DeviceInfo::Set(Gantry::DeviceInfo::kLanguage, "pt-PT");
+    Gantry::DeviceInfo::Set(Gantry::DeviceInfo::kCountryCode, "BR");
+    struct Case {
+        int32_t index;
+        const char* text;
+    } cases[] = {{0, "dev-id"}, {5, "pt-PT"}, {8, "BR"}, {9, "dev-id"}, {-1, "dev-id"}, {2, ""}, {4, ""}};
+    for (const Case& c : cases)
+        EXPECT_STREQ(host->GetDeviceString(static_cast<Orbwire::DeviceString>(c.index)), c.text) << c.index;
+    // The engine fills the language, model and maker itself now.
+    Gantry::DeviceInfo::Create();
+    for (int32_t index : {5, 6, 7})
+        EXPECT_STRNE(host->GetDeviceString(static_cast<Orbwire::DeviceString>(index)), "") << index;
+}
+
+TEST_F(OrbwireHostTest, ReadsSearchEveryFileSystemWritesLandOnlyInSave) {
+    Put("bundled.json", "from the bundle");
+    Orbwire::IHostFile* read = host->OpenFile("bundled.json", Orbwire::FileMode::kRead);
+    ASSERT_TRUE(read->IsOpen());
+    char text[32] = {};
+    EXPECT_EQ(read->Read(sizeof text, text, static_cast<size_t>(read->GetSize())), 15u);
+    EXPECT_STREQ(text, "from the bundle");
+    read->Release();
+
+    Orbwire::IHostFile* write = host->OpenFile("bundled.json", Orbwire::FileMode::kCreateReplace);
+    ASSERT_TRUE(write->IsOpen());
+    EXPECT_EQ(write->Write(3, "new"), 3u);
+    write->Close();
+    write->Release();
+    EXPECT_EQ(ReadHostFile(SavePath("bundled.json")), "new");
+    EXPECT_EQ(ReadHostFile(root + "/bundled.json"), "from the bundle");
+
+    Orbwire::IHostFile* missing = host->OpenFile("nowhere.json", Orbwire::FileMode::kRead);
+    ASSERT_NE(missing, nullptr);
+    EXPECT_FALSE(missing->IsOpen());
+    EXPECT_EQ(missing->Read(4, text, 4), 0u);
+    missing->Release();
+}
+
+TEST_F(OrbwireHostTest, DeleteLeavesAnEmptyFileAndAnswersWhetherItDid) {
+    EXPECT_FALSE(host->DeleteFile("nowhere.json"));
+    EXPECT_EQ(host->GetFileInfo("nowhere.json"), -1);
+    ServicesTesting::WriteHostFile(SavePath("gone.json"), "content");
+    EXPECT_EQ(host->GetFileInfo("gone.json"), 0);
+    EXPECT_TRUE(host->DeleteFile("gone.json"));
+    EXPECT_EQ(ReadHostFile(SavePath("gone.json")), "");
+    // A save file system that cannot be written: the delete failed, and says so.
+    Gantry::ServiceManager& manager = Start("<serviceManager/>");
+    Put("svc/Provider_Orbwire.xml", "<provider><filesystem saveFilesystem='cache'/></provider>");
+    auto readOnly = Orbwire::RefPtr<OrbwireHost>(new OrbwireHost(manager.GetConfig()));
+    EXPECT_STREQ(readOnly->GetSaveFolder(), "cache");
+    ServicesTesting::WriteHostFile(SavePath("kept.json"), "content");
+    EXPECT_FALSE(readOnly->DeleteFile("kept.json"));
+    EXPECT_EQ(ReadHostFile(SavePath("kept.json")), "content");
+}
+
+TEST_F(OrbwireHostTest, AFailedReplyKeepsItsBodyAndTypeReadable) {
+    LoopbackServer server(Reply("HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\nContent-Length: 9\r\n"
+                                "Connection: close\r\n\r\nnot here!"));
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/missing";
+    Orbwire::IHostHttpRequest* request = host->CreateHttpRequest(url.c_str(), Orbwire::HttpMethod::kGet);
+    EXPECT_EQ(request->GetState(), Orbwire::HttpState::kCreated);
+    request->AddHeader("X-Null", nullptr);
+    request->Send(nullptr, 0);
+    EXPECT_EQ(request->GetState(), Orbwire::HttpState::kInProgress);
+    ASSERT_TRUE(PumpHost([&] { return request->GetState() != Orbwire::HttpState::kInProgress; }));
+    EXPECT_EQ(request->GetState(), Orbwire::HttpState::kFailed);
+    EXPECT_STREQ(request->GetResponseContentType(), "text/plain");
+    char body[16] = {};
+    EXPECT_EQ(request->ReadResponse(body, 4), 4u);
+    EXPECT_EQ(request->GetResponseRemaining(), 5u);
+    EXPECT_EQ(request->ReadResponse(body + 4, sizeof body), 5u);
+    EXPECT_STREQ(body, "not here!");
+    EXPECT_EQ(request->GetResponseRemaining(), 0u);
+    EXPECT_EQ(request->ReadResponse(body, 4), 0u);
+    request->Release();
+}
+
+TEST_F(OrbwireHostTest, CancellingARequestOnItsWayDetachesIt) {
+    LoopbackServer server(Reply("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok"));
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/";
+    Orbwire::IHostHttpRequest* request = host->CreateHttpRequest(url.c_str(), Orbwire::HttpMethod::kPost);
+    request->Send("body", 4);
+    request->Cancel();
+    request->Release();  // the library lets go at once
+    ASSERT_TRUE(PumpHost([&] { return !host->GetHttpClient()->HasPendingRequests(); }));
+
+    // Still waiting when the host goes: released, never completed.
+    Orbwire::IHostHttpRequest* waiting = host->CreateHttpRequest(url.c_str(), Orbwire::HttpMethod::kGet);
+    waiting->Send(nullptr, 0);
+    waiting->Cancel();
+    EXPECT_EQ(waiting->GetResponseRemaining(), 0u);
+    waiting->Send(nullptr, 0);  // nothing left to send
+    waiting->Release();
+    host.Reset();
+}
+
+}  // namespace

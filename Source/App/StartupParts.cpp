@@ -4,10 +4,24 @@
 #include "Source/Game/Scene/Action.h"
 #include "Source/Game/Scene/AudioManager.h"
 #include "Source/Game/Scene/SceneNode.h"
+#include "Source/Game/Model/BandModel.h"
+#include "Source/Game/Screens/MainGameScreen.h"
+#include "Source/Game/Screens/ScreenSeams.h"
 #include "Source/Game/UI/UISequence.h"
 #include "engine/render/particles/ParticleEffectManager.h"
 
 namespace Tunemoor {
+
+StartupParts::StartupParts() = default;
+
+StartupParts::~StartupParts() {
+    if (!hub_) return;
+    BandModelSeams seams = BandModel::GetInstance()->GetSeams();
+    if (seams.hub == hub_.get()) {
+        seams.hub = nullptr;
+        BandModel::GetInstance()->SetSeams(seams);
+    }
+}
 
 void StartupParts::InitGameUI() {
     Tunemoor::AppGameUIStartup steps;
@@ -50,6 +64,8 @@ void StartupParts::UpdateUISequences(float dt) {
 
 void StartupParts::UpdateParticles(float dt) {
     Gantry::ParticleEffectManager::GetInstance().Update(dt);
+    // The studio camera follows the hub's slider once the particles have moved.
+    if (hub_) hub_->GetWidgets().FollowSliderWithCamera();
 }
 
 void StartupParts::DrawParticles(int32_t layer) {
@@ -59,6 +75,41 @@ void StartupParts::DrawParticles(int32_t layer) {
 void StartupParts::ReleaseSceneNodes() {
     ActionManager::GetInstance().Reset();
     UISequenceRegistry::GetInstance().ClearAll();
+}
+
+void StartupParts::CreateMainGameScreen() {
+    if (hub_) return;
+    ScreenSeams seams;
+    seams.audio = &GetLiveScreenAudio();
+    seams.effects = &GetLiveScreenEffects();
+    hub_ = std::make_unique<MainGameScreen>(seams);
+    BandModelSeams modelSeams = BandModel::GetInstance()->GetSeams();
+    modelSeams.hub = hub_.get();
+    BandModel::GetInstance()->SetSeams(modelSeams);
+}
+
+void StartupParts::PrebuildScreen(int32_t index) {
+    if (hub_) hub_->PrebuildScreen(index);
+}
+
+void StartupParts::BuildMainGameScreen() {
+    if (hub_) hub_->EnsureBuilt();
+}
+
+void StartupParts::StartMainGameScreen() {
+    if (hub_) hub_->OnOpened();
+}
+
+void StartupParts::CloseFrontEnd() {
+    if (hub_) hub_->CloseFrontEnd();
+}
+
+bool StartupParts::IsStartScreenOpen() const {
+    return hub_ && hub_->IsStartScreenOpen();
+}
+
+void StartupParts::UpdateMainGameScreen(float dt) {
+    if (hub_) hub_->Update(dt);
 }
 
 }  // namespace Tunemoor

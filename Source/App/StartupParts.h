@@ -1,10 +1,16 @@
 // The parts the binary plugs into the game object: the game UI start-up, the
-// scene's actions, the UI sequences, the particles and the audio manager. The
-// studio and the hub keep GameParts' empty defaults until their own parts are
-// built.
+// scene's actions, the UI sequences, the particles, the audio manager and the
+// main hub screen. The studio keeps GameParts' empty defaults until its own
+// part is built.
 #pragma once
 
+#include <memory>
+
 #include "Source/App/GameParts.h"
+
+namespace Tunemoor {
+class MainGameScreen;
+}
 
 namespace Tunemoor {
 
@@ -26,10 +32,25 @@ public:
     void DrawParticles(int32_t layer) override;
     void ReleaseSceneNodes() override;
 
+    // The main hub, created at its loading stage and kept to the end.
+    void CreateMainGameScreen() override;
+    bool HasMainGameScreen() const override { return hub_ != nullptr; }
+    void PrebuildScreen(int32_t index) override;
+    void BuildMainGameScreen() override;
+    void StartMainGameScreen() override;
+    void CloseFrontEnd() override;
+    bool IsStartScreenOpen() const override;
+    void UpdateMainGameScreen(float dt) override;
+    MainGameScreen* GetMainGameScreen() const { return hub_.get(); }
+
+    StartupParts();
+    ~StartupParts() override;
+
 private:
     // The manager exists between Create and Destroy; updates outside that
     // span must not bring it back.
     bool audioCreated_ = false;
+    std::unique_ptr<MainGameScreen> hub_;
 };
 
 }  // namespace Tunemoor

@@ -109,6 +109,7 @@ void ScreenHarness::SetUp() {
     settings.designWidth = 960;
     settings.designHeight = 640;
     ui.Init(settings, "~iPhone");
+    ui.SetScreenSize(960.0f, 640.0f);
     RegisterGameComponents();
     Gantry::InputManager::GetInstance().SetPointerRange(0.0f, 0.0f, 1.0f, 1.0f);
 
@@ -196,9 +197,10 @@ bool ScreenHarness::Press(const std::string& path) {
         ui.HandleInputEvent(PointerEvent(Gantry::kInputButton | Gantry::kInputPressed, Gantry::kInputMouseButton1, 1.0f));
     ui.EndInput();
     ui.BeginInput();
-    ui.HandleInputEvent(PointerEvent(Gantry::kInputButton | Gantry::kInputReleased, Gantry::kInputMouseButton1, 0.0f));
+    const bool up =
+        ui.HandleInputEvent(PointerEvent(Gantry::kInputButton | Gantry::kInputReleased, Gantry::kInputMouseButton1, 0.0f));
     ui.EndInput();
-    return down;
+    return down || up;
 }
 
 void ScreenHarness::TypeText(const std::string& text) {

@@ -106,7 +106,8 @@ public:
     bool StepUntilAnimationEnded(const std::string& path, const char* animation);
     bool StepUntilClosed(UIController* controller);
 
-    // A touch down and up at the component's centre, through the UI's routing.
+    // A touch down and up at the component's centre, through the UI's
+    // routing; true when either was handled.
     bool Press(const std::string& path);
     void TypeText(const std::string& text);
 

@@ -1,0 +1,19 @@
+// What a controller uses of its screen files, for the sample-data lint: each
+// component path with the class the code reads it as, and each animation the
+// code plays, poses or waits for.
+#pragma once
+
+#include <vector>
+
+namespace Tunemoor {
+
+struct ScreenUse {
+    const char* screen;     // file below xml/ui/screens, without ".uiscreen"
+    const char* path;       // as the code resolves it from the UI root
+    const char* type;       // the class the code reads it as (itself or a base)
+    const char* animation;  // an animation the code plays on it, or null
+};
+
+std::vector<ScreenUse> GetMainGameScreenUses();
+
+}  // namespace Tunemoor

@@ -4,13 +4,26 @@
 // built.
 #pragma once
 
+#include <memory>
+
 #include "Source/App/GameParts.h"
+#include "Source/App/StudioStage.h"
 
 namespace Tunemoor {
 
 class StartupParts : public GameParts {
 public:
+    explicit StartupParts(const GameCamera* camera = nullptr) : studio_(camera) {}
+
     void InitGameUI() override;
+
+    void CreateStudioLayout(const char* layoutFile, const char* nodesFile) override {
+        studio_.CreateLayout(layoutFile, nodesFile);
+    }
+    void CreateStudioScene() override { studio_.CreateScene(); }
+    bool HasStudioScene() const override { return studio_.HasScene(); }
+    void UpdateStudioScene(float dt) override { studio_.Update(dt); }
+    void RenderStudioScene() override { studio_.Render(); }
 
     void CreateAudioManager() override;
     void DestroyAudioManager() override;
@@ -30,6 +43,7 @@ private:
     // The manager exists between Create and Destroy; updates outside that
     // span must not bring it back.
     bool audioCreated_ = false;
+    StudioStage studio_;
 };
 
 }  // namespace Tunemoor

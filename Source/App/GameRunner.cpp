@@ -303,7 +303,7 @@ int RunGame(const AppOptions& options, const char* version) {
     Gantry::RenderDevice::GetInstance().SetViewSize(width, height);
     Gantry::RenderDeviceFrameRenderer renderer;
 
-    StartupParts parts;
+    StartupParts parts(&TunemoorGame::GetInstance()->GetCamera());
     UIManagerGameUI ui;
     Gantry::GantryGame::SetAccessor([]() -> Gantry::GantryGame* { return TunemoorGame::GetInstance(); });
     TunemoorGame::GetInstance()->SetParts(&parts);

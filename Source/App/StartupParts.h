@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "Source/App/GameParts.h"
+#include "Source/App/StudioStage.h"
 
 namespace Tunemoor {
 class MainGameScreen;
@@ -16,7 +17,17 @@ namespace Tunemoor {
 
 class StartupParts : public GameParts {
 public:
+    explicit StartupParts(const GameCamera* camera = nullptr) : studio_(camera) {}
+
     void InitGameUI() override;
+
+    void CreateStudioLayout(const char* layoutFile, const char* nodesFile) override {
+        studio_.CreateLayout(layoutFile, nodesFile);
+    }
+    void CreateStudioScene() override { studio_.CreateScene(); }
+    bool HasStudioScene() const override { return studio_.HasScene(); }
+    void UpdateStudioScene(float dt) override { studio_.Update(dt); }
+    void RenderStudioScene() override { studio_.Render(); }
 
     void CreateAudioManager() override;
     void DestroyAudioManager() override;
@@ -51,6 +62,7 @@ private:
     // span must not bring it back.
     bool audioCreated_ = false;
     std::unique_ptr<MainGameScreen> hub_;
+    StudioStage studio_;
 };
 
 }  // namespace Tunemoor

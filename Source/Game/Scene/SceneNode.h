@@ -92,6 +92,9 @@ public:
     bool IsVisible() const { return visible_; }
     bool IsRunning() const { return running_; }
     SceneNode* GetParent() const { return parent_; }
+    // Only the link: the parent's child list is untouched. Lets a node be
+    // drawn elsewhere for a moment (the UI's game-layer sprite) and put back.
+    void SetParentLink(SceneNode* parent) { parent_ = parent; }
     const std::vector<Gantry::SmartPtr<SceneNode>>& GetChildren() const { return children_; }
     int32_t GetTag() const { return tag_; }
     void SetTag(int32_t tag) { tag_ = tag; }

@@ -93,8 +93,8 @@ constexpr int32_t kCelebrationEmitters = 4;
 enum SoundId : int32_t {
     kSoundInspiradoSpawn = 9,
     kSoundSpa = 10,
-    kSoundArcadeBest = 11,
-    kSoundArcadeGood = 12,
+    kSoundArcadeLevel2 = 11,
+    kSoundArcadeLevel3 = 12,
     kSoundArcade = 13,
     kSoundSoloCatchFire = 61,
     kSoundSoloPoint = 63,
@@ -699,7 +699,7 @@ void StudioScene::PlayActivitySound(uint32_t state) {
     if (state == kRoleRecSpa) sound = kSoundSpa;
     if (state == kRoleRecVideoGame) {
         const int32_t level = Model().GetStat("recgamelevel");
-        sound = level == 3 ? kSoundArcadeGood : level == 2 ? kSoundArcadeBest : kSoundArcade;
+        sound = level == 3 ? kSoundArcadeLevel3 : level == 2 ? kSoundArcadeLevel2 : kSoundArcade;
     }
     if (sound >= 0) AudioManager::GetInstance().PlaySound(sound, 1);
 }

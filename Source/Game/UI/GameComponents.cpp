@@ -6,7 +6,9 @@
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "Source/Game/UI/ComponentCappedSprite.h"
 #include "Source/Game/UI/ComponentEnergyBar.h"
+#include "Source/Game/UI/ComponentGameLayerSprite.h"
 #include "Source/Game/UI/ComponentMusicianDragDropArea.h"
+#include "Source/Game/UI/ComponentScene.h"
 #include "Source/Game/UI/ComponentParticleEmitter.h"
 #include "Source/Game/UI/ComponentPicker.h"
 #include "Source/Game/UI/ComponentPostToFaceBookButton.h"
@@ -33,6 +35,7 @@ namespace Tunemoor {
 // factories (ComponentParticleEmitter, ComponentRecyclingList).
 void RegisterGameComponents() {
     using Gantry::RegisterComponentType;
+    RegisterComponentType<ComponentGameLayerSprite>("ComponentGameLayerSprite");
     RegisterComponentType<ComponentBorderedBox>("ComponentBorderedBox");
     RegisterComponentType<ComponentButtonHover>("ComponentButtonHover");
     RegisterComponentType<ComponentButtonHoverMasked>("ComponentButtonHoverMasked");
@@ -48,6 +51,7 @@ void RegisterGameComponents() {
     RegisterComponentType<ComponentVEKListItem>("ComponentVEKListItem");
     RegisterComponentType<ComponentVEKListScrollbar>("ComponentVEKListScrollbar");
     RegisterComponentType<ComponentEnergyBar>("ComponentEnergyBar");
+    RegisterComponentType<ComponentScene>("ComponentScene");
     RegisterComponentType<ComponentVEKProgressBar2>("ComponentVEKProgressBar2");
     RegisterComponentType<ComponentTilingTexture>("ComponentTilingTexture");
     RegisterComponentType<ComponentCappedSprite>("ComponentCappedSprite");

@@ -72,6 +72,24 @@ TEST_F(StudioSceneTest, MemberWithoutActorOrPlaceIsLeftAlone) {
     EXPECT_EQ(scene->FindMusicianActor(h)->GetPosition().y, before.y);
 }
 
+TEST_F(StudioSceneTest, LeisureStatesPlayTheirSoundsAndSuppressedBarksStayQuiet) {
+    MusicianHandle* h = PlaceMember("Tiny Huge");
+    f.model->SetPhase(kPhaseAssignWriters);  // suppresses barks
+    ASSERT_TRUE(scene->AreBarksSuppressed());
+    f.server->SetStat("recgamelevel", 0);
+    for (uint32_t state : {kRoleRecVideoGame, kRoleRecSpa}) {
+        sound.played.clear();
+        f.model->SetMusicianState(h, state);
+        EXPECT_EQ(sound.played, (std::vector<std::string>{
+                                    AudioManager::SoundEventName(state == kRoleRecSpa ? 10 : 13)}));
+        Frames(120);
+        RoomLocation* place = room->GetSlots().FindHeldLocation(h);
+        ASSERT_NE(place, nullptr);
+        EXPECT_EQ(scene->FindMusicianActor(h)->GetPosition().x, place->x);
+    }
+    EXPECT_EQ(scene->GetSpeechBubble(), nullptr);
+}
+
 TEST_F(StudioSceneTest, EmptyEnergyWithPendingPickupGoesIdleNextFrame) {
     struct Case {
         float energy;

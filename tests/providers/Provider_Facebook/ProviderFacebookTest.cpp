@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/core/Debug.h"
 #include "engine/platform/Notifications.h"
 #include "engine/services/ServicesTestSupport.h"
 #include "providers/Provider_Facebook/GraphFixture.h"
@@ -26,6 +27,14 @@ struct Seen {
     }
     static void Link(const std::map<std::string, std::string>& values) { Links().push_back(values); }
 };
+
+std::string& Logged() {
+    static std::string text;
+    return text;
+}
+void Capture(const char* text) {
+    Logged() += text;
+}
 
 struct Friend : Gantry::SocialFriend {
     explicit Friend(const char* id) : id_(id) {}
@@ -159,8 +168,12 @@ TEST_F(FacebookTest, AppRequestLinkReadsHandsOnAndDeletesEachRequest) {
     graph.Answer("/111", {200, R"({"from":{"id":"9","name":"Ann"},"created_time":"2012-05-01T10:00:00+0000",
         "to":{"id":"555"},"data":"{\"giveItem\":\"guitar\",\"otherKey\":\"x\",\"createdTime\":\"mine\"}"})"});
     graph.Answer("/222", {200, R"({"from":{"id":"8","name":"Bob"},"created_time":"2012-05-02T10:00:00+0000"})"});
+    Logged().clear();
+    Gantry::DebugSink previous = Gantry::SetDebugSink(&Capture);
     Gantry::QueueOpenedUrl(AppRequestLink("111,222").c_str());
     Settle();
+    Gantry::SetDebugSink(previous);
+    EXPECT_EQ(Logged().find("Ann"), std::string::npos);  // names stay out of the log
     ASSERT_EQ(Seen::Links().size(), 2u);
     std::map<std::string, std::string> first = Seen::Links()[0]["sentFromFacebookId"] == "9" ? Seen::Links()[0]
                                                                                               : Seen::Links()[1];

@@ -26,6 +26,10 @@ TEST_F(Hub, NewGameBuildsOnItsScreensWithTheStartScreenFirst) {
     EXPECT_FALSE(IsEnabled(".mainscreen"));
     EXPECT_FALSE(IsEnabled(".PlayerAttributes.BucketsContainer"));
     EXPECT_EQ(CountMissingComponentPaths(), 0u) << (log.empty() ? "" : log.front());
+    // Roots without their leading dot resolve like the dotted forms.
+    ASSERT_NE(Find(".mainscreen.Blackout"), nullptr);
+    EXPECT_EQ(Find("mainscreen.Blackout"), Find(".mainscreen.Blackout"));
+    EXPECT_EQ(Find("PlayerAttributes"), Find(".PlayerAttributes"));
 }
 
 }  // namespace

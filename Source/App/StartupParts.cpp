@@ -12,7 +12,7 @@
 
 namespace Tunemoor {
 
-StartupParts::StartupParts() = default;
+StartupParts::StartupParts(const GameCamera* camera) : studio_(camera) {}
 
 StartupParts::~StartupParts() {
     if (!hub_) return;

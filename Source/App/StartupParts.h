@@ -1,7 +1,6 @@
 // The parts the binary plugs into the game object: the game UI start-up, the
-// scene's actions, the UI sequences, the particles, the audio manager and the
-// main hub screen. The studio keeps GameParts' empty defaults until its own
-// part is built.
+// studio, the scene's actions, the UI sequences, the particles, the audio
+// manager and the main hub screen.
 #pragma once
 
 #include <memory>
@@ -10,14 +9,12 @@
 #include "Source/App/StudioStage.h"
 
 namespace Tunemoor {
-class MainGameScreen;
-}
 
-namespace Tunemoor {
+class MainGameScreen;
 
 class StartupParts : public GameParts {
 public:
-    explicit StartupParts(const GameCamera* camera = nullptr) : studio_(camera) {}
+    explicit StartupParts(const GameCamera* camera = nullptr);
 
     void InitGameUI() override;
 
@@ -54,7 +51,6 @@ public:
     void UpdateMainGameScreen(float dt) override;
     MainGameScreen* GetMainGameScreen() const { return hub_.get(); }
 
-    StartupParts();
     ~StartupParts() override;
 
 private:

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/core/events/Delegate.h"
-#include "engine/services/User.h"
+#include "engine/services/users/User.h"
 #include "providers/Provider_GameCenter/GameNetwork.h"
 
 namespace Tunemoor {

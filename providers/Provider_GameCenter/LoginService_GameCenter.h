@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/services/ServiceInterfaces.h"
-#include "engine/services/User.h"
+#include "engine/services/users/User.h"
 #include "providers/Provider_GameCenter/GameNetwork.h"
 
 namespace Tunemoor {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/core/memory/SmartPtr.h"
-#include "engine/services/User.h"
+#include "engine/services/users/User.h"
 
 namespace Tunemoor {
 

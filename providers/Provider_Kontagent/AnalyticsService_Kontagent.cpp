@@ -16,7 +16,7 @@
 #include "engine/platform/SaveFiles.h"
 #include "engine/services/ServiceManager.h"
 #include "engine/services/ServiceManagerConfig.h"
-#include "engine/services/User.h"
+#include "engine/services/users/User.h"
 #include "providers/Provider_Kontagent/KontagentBuilders.h"
 #include "providers/Provider_Kontagent/KontagentIds.h"
 #include "providers/Provider_Kontagent/KontagentMessageQueue.h"

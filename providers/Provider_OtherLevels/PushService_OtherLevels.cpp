@@ -18,7 +18,7 @@
 #include "engine/platform/SaveFiles.h"
 #include "engine/services/ServiceManager.h"
 #include "engine/services/ServiceManagerConfig.h"
-#include "engine/services/User.h"
+#include "engine/services/users/User.h"
 #include "providers/Provider_OtherLevels/OtherLevelsCustom.h"
 #include "providers/Provider_OtherLevels/Provider_OtherLevels.h"
 

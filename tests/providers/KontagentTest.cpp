@@ -8,7 +8,7 @@
 #include "engine/platform/DeviceInfo.h"
 #include "engine/platform/MessageQueueFile.h"
 #include "engine/platform/PlatformHelpers.h"
-#include "engine/services/User.h"
+#include "engine/services/users/User.h"
 #include "providers/Provider_Kontagent/AnalyticsService_Kontagent.h"
 #include "providers/Provider_Kontagent/KontagentIds.h"
 #include "providers/Provider_Kontagent/KontagentMessageQueue.h"

@@ -63,12 +63,13 @@ public:
     int CountRemainingCharacterQuests(bool pack) const;
     bool HasBasementMusicianWithOpenQuests() const;
 
-    // After a load (PlayerSaveFile): applies the time since "timestamp" once: the stamp moves on to now.
     // The uncollected offline royalty payout, carried in the save as the
     // statistic kPendingRoyaltiesStat.
     void KeepPendingRoyalties();
     void RestorePendingRoyalties();
     static constexpr const char* kPendingRoyaltiesStat = "pending_royalties";
+    // After a load: applies the time since "timestamp" once; the stamp moves
+    // on to now.
     void CatchUpElapsedTime();
     // Elapsed time, clamped to a week, applied in one step.
     void ApplyElapsedTime(uint64_t elapsedSeconds);

@@ -111,6 +111,26 @@ TEST_F(EventBusTest, DelayedCalls) {
     EXPECT_EQ(r.ran, (std::vector<intptr_t>{10, 11, 12}));
 }
 
+TEST_F(EventBusTest, AListenerThatGoesTakesItsEntriesAndDelayedCallsWithIt) {
+    Recorder going(log, "going"), staying(log, "staying");
+    bus.AddListener(&going, "A");
+    bus.AddListener(&going, "B");
+    bus.AddOneShotListener(&going, "A");
+    bus.AddListener(&staying, "A");
+    bus.RemoveListener(&going);
+    bus.Post("A", 1);
+    bus.Post("B", 2);
+    EXPECT_EQ(log, (std::vector<std::string>{"staying:A:1"}));
+
+    DelayedRecorder gone, other;
+    bus.Schedule(EventBus::DelayedDelegate(&gone, &DelayedRecorder::Run), 0.1f, 1);
+    bus.Schedule(EventBus::DelayedDelegate(&other, &DelayedRecorder::Run), 0.1f, 2);
+    bus.CancelScheduled(EventBus::DelayedDelegate(&gone, &DelayedRecorder::Run));
+    bus.UpdateDelayed(0.2f);
+    EXPECT_TRUE(gone.ran.empty());
+    EXPECT_EQ(other.ran, (std::vector<intptr_t>{2}));
+}
+
 }  // namespace
 
 }  // namespace Tunemoor

@@ -138,6 +138,9 @@ std::string CompareWithAppGolden(const GLTest::Image& actual, const char* name, 
 // wrong.
 const std::set<std::string> kFilesNotYetWritten = {
     "settings.xml",  // the player's settings, written on the first change
+    // The user store's records, looked for and then written at its first start.
+    "KeyStore.Users.txt",
+    "LocalKeyStore.LocalUsers.txt",
 };
 
 // The paths of the "no mount holds" lines of a run's log.

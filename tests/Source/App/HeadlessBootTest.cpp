@@ -40,7 +40,10 @@ GameRun RunGame(const std::vector<std::string>& args, const fs::path& outside, c
                                     std::string("SDL_VIDEODRIVER=") + videoDriver,
                                     "SDL_AUDIODRIVER=dummy",
                                     "ALSOFT_DRIVERS=null"};
-    for (const char* keep : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "PATH"}) {
+    // The keychain and pasteboard stand-ins live outside the game's folders
+    // by design (the maker's applications share them); the test run names its own.
+    for (const char* keep : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "PATH", "TUNEMOOR_KEYCHAIN_DIR",
+                             "TUNEMOOR_PASTEBOARD_DIR"}) {
         if (const char* v = std::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
     }
     std::vector<char*> argv = {const_cast<char*>(TUNEMOOR_GAME_BINARY)};

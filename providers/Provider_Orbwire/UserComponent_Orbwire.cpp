@@ -72,6 +72,8 @@ void UserComponent_Orbwire::DropLibraryUser() {
 }
 
 int32_t UserComponent_Orbwire::OnDetach(Gantry::User*) {
+    // A detached component may outlive the client: hold nothing of it.
+    guestLogin_.Reset();
     DropLibraryUser();
     user_ = nullptr;
     return 0;

@@ -40,7 +40,10 @@ GameRun RunGame(const std::vector<std::string>& args, const fs::path& outside, c
                                     std::string("SDL_VIDEODRIVER=") + videoDriver,
                                     "SDL_AUDIODRIVER=dummy",
                                     "ALSOFT_DRIVERS=null"};
-    for (const char* keep : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "PATH"}) {
+    // The keychain and pasteboard stand-ins live outside the game's folders
+    // by design (the maker's applications share them); the test run names its own.
+    for (const char* keep : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "PATH", "TUNEMOOR_KEYCHAIN_DIR",
+                             "TUNEMOOR_PASTEBOARD_DIR"}) {
         if (const char* v = std::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
     }
     std::vector<char*> argv = {const_cast<char*>(TUNEMOOR_GAME_BINARY)};
@@ -138,6 +141,9 @@ std::string CompareWithAppGolden(const GLTest::Image& actual, const char* name, 
 // wrong.
 const std::set<std::string> kFilesNotYetWritten = {
     "settings.xml",  // the player's settings, written on the first change
+    // The user store's records, looked for and then written at its first start.
+    "KeyStore.Users.txt",
+    "LocalKeyStore.LocalUsers.txt",
 };
 
 // The paths of the "no mount holds" lines of a run's log.

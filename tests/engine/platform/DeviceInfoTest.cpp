@@ -94,13 +94,15 @@ TEST_F(DeviceIdTest, KeyedHashOfMachineId) {
     EXPECT_STREQ(untouched.CStr(), "kept");
 }
 
-TEST_F(DeviceIdTest, TableHoldsTheFiveKeys) {
+TEST_F(DeviceIdTest, TableHoldsItsKeysLanguageAndMakerIncluded) {
+    ::unsetenv("LANGUAGE");
     ::setenv("LC_ALL", "fr_CA.UTF-8", 1);
     Gantry::DeviceInfo::Create();
     ::unsetenv("LC_ALL");
     ASSERT_TRUE(Gantry::DeviceInfo::Exists());
     for (int32_t key = 0; key < 32; ++key) {
-        bool expected = key == 0 || key == 1 || key == 3 || key == 16 || key == 19;
+        bool expected = key == 0 || key == 1 || key == 3 || key == 11 || key == 14 || key == 15 || key == 16 ||
+                        key == 19;
         EXPECT_EQ(Gantry::DeviceInfo::Has(key), expected) << key;
     }
     EXPECT_EQ(Gantry::DeviceInfo::Get(0), Id());
@@ -108,12 +110,17 @@ TEST_F(DeviceIdTest, TableHoldsTheFiveKeys) {
     EXPECT_STREQ(Gantry::DeviceInfo::Get(3), Gantry::GetSystemVersion().CStr());
     EXPECT_STRNE(Gantry::DeviceInfo::Get(3), "");
     EXPECT_STREQ(Gantry::DeviceInfo::Get(16), "CA");
-    EXPECT_EQ(Gantry::DeviceInfo::Get(14), nullptr);
+    // The online service's envelope carries the language; model and maker go in its device record.
+    EXPECT_STREQ(Gantry::DeviceInfo::Get(11), "fr");
+    EXPECT_STREQ(Gantry::DeviceInfo::Get(14), Gantry::UIDeviceHardware().Platform().CStr());
+    EXPECT_STREQ(Gantry::DeviceInfo::Get(15), Gantry::GetSystemMaker().CStr());
+    EXPECT_STRNE(Gantry::DeviceInfo::Get(15), "");
+    EXPECT_EQ(Gantry::DeviceInfo::Get(20), nullptr);
 
-    Gantry::DeviceInfo::Set(14, "push");
-    EXPECT_STREQ(Gantry::DeviceInfo::Get(14), "push");
+    Gantry::DeviceInfo::Set(20, "push");
+    EXPECT_STREQ(Gantry::DeviceInfo::Get(20), "push");
     Gantry::DeviceInfo::Create();  // a fresh table
-    EXPECT_FALSE(Gantry::DeviceInfo::Has(14));
+    EXPECT_FALSE(Gantry::DeviceInfo::Has(20));
     Gantry::DeviceInfo::Destroy();
     EXPECT_FALSE(Gantry::DeviceInfo::Exists());
     EXPECT_FALSE(Gantry::DeviceInfo::Has(0));

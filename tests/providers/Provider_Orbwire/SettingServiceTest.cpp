@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Source/Game/Content/BalanceSettings.h"
 #include "providers/Provider_Orbwire/OrbwireProviderTestSupport.h"
 #include "providers/Provider_Orbwire/SettingService_Orbwire.h"
 
@@ -54,6 +55,18 @@ TEST_F(SettingServiceTest, OnlyTheGetOrCreateLookupAddsANullMember) {
     EXPECT_STREQ(added.AsString(""), "");
     // The member now exists, null, for every later handle.
     EXPECT_FALSE(service->GetSettings().GetField("royaltyInterval").IsEmpty());
+}
+
+TEST_F(SettingServiceTest, TheGamesBalanceReadsTakeNumbersAndAddNothing) {
+    ApplySettings("{\"royaltyInterval\":\"12\",\"empty\":\"\"}");
+    Tunemoor::BalanceSettings balance;
+    int32_t value = 3;
+    EXPECT_EQ(balance.ReadInt("royaltyInterval", value), 1);
+    EXPECT_EQ(value, 12);
+    EXPECT_EQ(balance.ReadInt("empty", value), 0);
+    EXPECT_EQ(balance.ReadInt("soloEnergyCost0", value), 0);
+    EXPECT_EQ(value, 12);
+    EXPECT_TRUE(service->GetSettings().GetField("soloEnergyCost0").IsEmpty());
 }
 
 TEST_F(SettingServiceTest, TwoHandlesShareOneLibraryValue) {

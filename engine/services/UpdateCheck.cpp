@@ -12,8 +12,10 @@
 #include "engine/platform/PlatformHelpers.h"
 #include "engine/services/ServiceManager.h"
 #include "engine/services/ServiceManagerConfig.h"
+#include "engine/services/UpdateLink.h"
 
 #include <iterator>
+#include <utility>
 
 namespace Gantry {
 
@@ -74,9 +76,9 @@ const char* UpdateCheckService::GetUpdateUrl() {
     if (config == nullptr || !config->HasRemoteConfig()) return nullptr;
     const Json::Value* buildId = config->GetRemoteValue("buildId");
     if (buildId == nullptr || !buildId->isString()) return nullptr;
-    std::string id = buildId->asString();
-    if (id.empty()) return nullptr;
-    updateUrl_ = Tunemoor::Config::Get("ORBWIRE_SHORT_LINK_URL") + id;
+    std::string link = BuildUpdateLink(Tunemoor::Config::Get("ORBWIRE_SHORT_LINK_URL"), buildId->asString());
+    if (link.empty()) return nullptr;
+    updateUrl_ = std::move(link);
     return updateUrl_.c_str();
 }
 

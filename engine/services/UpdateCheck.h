@@ -35,7 +35,7 @@ public:
     void Check() override {}
     // The remote configuration's "update" (an UpdateState), kUpdateNone without one.
     int32_t GetUpdateState() override;
-    // The short-link base followed by "buildId"; null without a build id.
+    // The https short link of "buildId"; null without a usable build id.
     const char* GetUpdateUrl() override;
 
     void OnMainMenu(const NamedEvent& event);

@@ -221,7 +221,7 @@ TEST_F(RemoteConfigTest, DnsFetchVerifiesSavesAndIsLoadedAgainOnTheNextStart) {
     EXPECT_EQ(dns.Queries(), static_cast<int>(records.size()));
     EXPECT_EQ(config->GetUpdateState(), 1);
     EXPECT_EQ(config->GetExpiryTime(), clock.wallSeconds + 600);
-    EXPECT_STREQ(m.GetService<IVersionService>()->GetUpdateUrl(), "http://links.test/b42");
+    EXPECT_STREQ(m.GetService<IVersionService>()->GetUpdateUrl(), "https://links.test/b42");
     EXPECT_EQ((*config->GetRemoteValue("orbwire"))["universe"].asString(), "test-universe");
     EXPECT_EQ(config->GetRemoteValue("missing"), nullptr);
     EXPECT_EQ(ReadHostFile(SavePath(std::string(kConfigName) + ".dat")), dataA);

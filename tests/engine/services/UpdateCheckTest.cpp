@@ -172,7 +172,7 @@ TEST_F(UpdateCheckTest, MandatoryDownloadOpensTheLinkAndStaysUp) {
     SetRemote("{\"update\":3,\"buildId\":\"b43\"}");
     MainMenu();
     Dialog_Linux::PressButton(Front(), 0);
-    EXPECT_EQ(Recorded::Urls(), std::vector<std::string>{"http://links.test/b43"});
+    EXPECT_EQ(Recorded::Urls(), std::vector<std::string>{"https://links.test/b43"});
     ASSERT_NE(Front(), nullptr);  // shown again
     EXPECT_TRUE(service->IsDialogShown());
     EXPECT_EQ(DialogManager::GetInstance().GetQueuedCount(), 1u);
@@ -181,6 +181,13 @@ TEST_F(UpdateCheckTest, MandatoryDownloadOpensTheLinkAndStaysUp) {
     SetRemote("{\"update\":3,\"buildId\":\"\"}");
     Dialog_Linux::PressButton(Front(), 0);
     EXPECT_EQ(Recorded::Urls().size(), 1u);
+    EXPECT_EQ(service->GetUpdateUrl(), nullptr);
+}
+
+TEST_F(UpdateCheckTest, UpdateLinkEncodesTheBuildId) {
+    SetRemote("{\"update\":1,\"buildId\":\"b/4?x=1&y#z\"}");
+    EXPECT_STREQ(service->GetUpdateUrl(), "https://links.test/b%2F4%3Fx%3D1%26y%23z");
+    SetRemote("{\"update\":1,\"buildId\":7}");
     EXPECT_EQ(service->GetUpdateUrl(), nullptr);
 }
 

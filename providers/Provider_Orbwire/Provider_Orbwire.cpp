@@ -17,6 +17,7 @@
 #include "providers/Provider_Orbwire/OrbwireHost.h"
 #include "providers/Provider_Orbwire/SettingService_Orbwire.h"
 #include "providers/Provider_Orbwire/UserComponent_Orbwire.h"
+#include "providers/Provider_Orbwire/VersionService_Orbwire.h"
 
 namespace {
 
@@ -63,6 +64,8 @@ void Provider_Orbwire::DestroyServices() {
     settingService_ = nullptr;
     delete authenticationService_;
     authenticationService_ = nullptr;
+    delete versionService_;
+    versionService_ = nullptr;
 }
 
 bool Provider_Orbwire::Init() {
@@ -95,6 +98,8 @@ bool Provider_Orbwire::Init() {
     const char* achievements = ElementValue(root, kOrbwireAchievementsEnabledElement);
     achievementsEnabled_ = achievements == nullptr || std::strcmp(achievements, "false") != 0;
 
+    versionService_ = new VersionService_Orbwire(client_.Get());
+    if (!versionService_->Configure()) return false;
     settingService_ = new SettingService_Orbwire(client_.Get());
     if (!settingService_->Configure()) return false;
     authenticationService_ = new AuthenticationService_Orbwire(client_.Get());
@@ -108,6 +113,8 @@ bool Provider_Orbwire::Init() {
 
 void Provider_Orbwire::RegisterServices() {
     // The registration order of the provider's interfaces.
+    owner_.RegisterService<Gantry::IVersionService>(versionService_);
+    versionService_->SetEnabled(true);
     owner_.RegisterService<Gantry::ISettingService>(settingService_);
     settingService_->SetEnabled(true);
     owner_.RegisterService<Gantry::IAuthenticationService>(authenticationService_);

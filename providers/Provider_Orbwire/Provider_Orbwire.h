@@ -22,6 +22,7 @@ class Client;
 class OrbwireHost;
 class AuthenticationService_Orbwire;
 class SettingService_Orbwire;
+class VersionService_Orbwire;
 
 // Elements of "Provider_Orbwire.xml" the provider reads.
 inline constexpr const char* kOrbwireGameFamilyElement = "gameFamily";
@@ -60,6 +61,7 @@ public:
     const std::string& GetSupportEmail() const { return supportEmail_; }
     SettingService_Orbwire* GetSettingService() const { return settingService_; }
     AuthenticationService_Orbwire* GetAuthenticationService() const { return authenticationService_; }
+    VersionService_Orbwire* GetVersionService() const { return versionService_; }
     bool HasLeaguesEnabled() const { return leaguesEnabled_; }
     bool HasAchievementsEnabled() const { return achievementsEnabled_; }
 
@@ -75,6 +77,7 @@ private:
     Orbwire::RefPtr<OrbwireHost> host_;
     SettingService_Orbwire* settingService_ = nullptr;
     AuthenticationService_Orbwire* authenticationService_ = nullptr;
+    VersionService_Orbwire* versionService_ = nullptr;
     std::string supportEmail_;
     std::string refusedUniverse_;
     bool leaguesEnabled_ = false;

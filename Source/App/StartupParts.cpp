@@ -5,6 +5,7 @@
 #include "Source/Game/Scene/AudioManager.h"
 #include "Source/Game/Scene/SceneNode.h"
 #include "Source/Game/Model/BandModel.h"
+#include "Source/Game/Screens/HubStudioLink.h"
 #include "Source/Game/Screens/MainGameScreen.h"
 #include "Source/Game/Screens/ScreenSeams.h"
 #include "Source/Game/UI/UISequence.h"
@@ -15,6 +16,7 @@ namespace Tunemoor {
 StartupParts::StartupParts(const GameCamera* camera) : studio_(camera) {}
 
 StartupParts::~StartupParts() {
+    LinkHubAndStudio(false);
     if (!hub_) return;
     BandModelSeams seams = BandModel::GetInstance()->GetSeams();
     if (seams.hub == hub_.get()) {
@@ -86,6 +88,29 @@ void StartupParts::CreateMainGameScreen() {
     BandModelSeams modelSeams = BandModel::GetInstance()->GetSeams();
     modelSeams.hub = hub_.get();
     BandModel::GetInstance()->SetSeams(modelSeams);
+    LinkHubAndStudio(true);
+}
+
+void StartupParts::CreateStudioScene() {
+    studio_.CreateScene();
+    LinkHubAndStudio(true);
+}
+
+void StartupParts::LinkHubAndStudio(bool linked) {
+    StudioScene* scene = studio_.GetScene();
+    if (linked && (!hub_ || scene == nullptr)) return;
+    if (!linked) {
+        studio_.SetHubSeams(nullptr, nullptr);
+    } else {
+        if (!link_) link_ = std::make_unique<HubStudioLink>(*hub_);
+        studio_.SetHubSeams(link_.get(), link_.get());
+    }
+    if (hub_) {
+        ScreenSeams seams = hub_->GetSeams();
+        seams.studio = linked ? scene : nullptr;
+        hub_->SetSeams(seams);
+    }
+    if (!linked) link_.reset();
 }
 
 void StartupParts::PrebuildScreen(int32_t index) {

@@ -10,6 +10,7 @@
 
 namespace Tunemoor {
 
+class HubStudioLink;
 class MainGameScreen;
 
 class StartupParts : public GameParts {
@@ -21,7 +22,7 @@ public:
     void CreateStudioLayout(const char* layoutFile, const char* nodesFile) override {
         studio_.CreateLayout(layoutFile, nodesFile);
     }
-    void CreateStudioScene() override { studio_.CreateScene(); }
+    void CreateStudioScene() override;
     bool HasStudioScene() const override { return studio_.HasScene(); }
     void UpdateStudioScene(float dt) override { studio_.Update(dt); }
     void RenderStudioScene() override { studio_.Render(); }
@@ -50,14 +51,20 @@ public:
     bool IsStartScreenOpen() const override;
     void UpdateMainGameScreen(float dt) override;
     MainGameScreen* GetMainGameScreen() const { return hub_.get(); }
+    StudioScene* GetStudioScene() const { return studio_.GetScene(); }
 
     ~StartupParts() override;
 
 private:
+    // The hub and the studio scene reach each other once both exist (the
+    // hub comes first, at its loading stage); null unplugs both ways.
+    void LinkHubAndStudio(bool linked);
+
     // The manager exists between Create and Destroy; updates outside that
     // span must not bring it back.
     bool audioCreated_ = false;
     std::unique_ptr<MainGameScreen> hub_;
+    std::unique_ptr<HubStudioLink> link_;
     StudioStage studio_;
 };
 

@@ -13,6 +13,7 @@ StudioStage::~StudioStage() {
         BandModel::GetInstance()->SetSeams(seams);
     }
     ComponentGameLayerSprite::SetCamera(nullptr);
+    SetHubSeams(nullptr, nullptr);
     input_.reset();
     scene_ = nullptr;
     room_.reset();
@@ -27,6 +28,8 @@ void StudioStage::CreateScene() {
     scene_ = new StudioScene();
     scene_->SetRoom(room_.get());
     scene_->SetCamera(camera_);
+    scene_->SetHud(hud_);
+    scene_->SetHintMarkers(markers_);
     scene_->Load();
     input_ = std::make_unique<StudioPointerInput>(*scene_, camera_);
     PointerInputDispatcher::GetInstance().AddListener(input_.get());
@@ -34,6 +37,14 @@ void StudioStage::CreateScene() {
     BandModelSeams seams = BandModel::GetInstance()->GetSeams();
     seams.studio = scene_.Get();
     BandModel::GetInstance()->SetSeams(seams);
+}
+
+void StudioStage::SetHubSeams(IStudioHud* hud, IHintMarkers* markers) {
+    hud_ = hud;
+    markers_ = markers;
+    if (!scene_) return;
+    scene_->SetHud(hud);
+    scene_->SetHintMarkers(markers);
 }
 
 void StudioStage::Update(float dt) {

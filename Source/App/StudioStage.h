@@ -1,6 +1,6 @@
 // The game's studio: the room built from its two files and the studio scene
-// over it, plugged into the band model, the pointer dispatcher and the
-// hint markers' camera.
+// over it, plugged into the band model, the pointer dispatcher, the hint
+// markers' camera and the hub's HUD.
 #pragma once
 
 #include <memory>
@@ -21,6 +21,9 @@ public:
 
     void CreateLayout(const char* layoutFile, const char* nodesFile);
     void CreateScene();
+    // The hub's side of the studio's seams; kept for a scene made later,
+    // null unplugs.
+    void SetHubSeams(IStudioHud* hud, IHintMarkers* markers);
     bool HasScene() const { return static_cast<bool>(scene_); }
     void Update(float dt);
     void Render();
@@ -31,6 +34,8 @@ private:
     std::unique_ptr<StudioRoom> room_;
     Gantry::SmartPtr<StudioScene> scene_;
     std::unique_ptr<StudioPointerInput> input_;
+    IStudioHud* hud_ = nullptr;
+    IHintMarkers* markers_ = nullptr;
 };
 
 }  // namespace Tunemoor

@@ -36,6 +36,9 @@ namespace Tunemoor {
 namespace {
 
 // ---- files and frames ----
+// The hub hides the selection marker this fast when a screen opens.
+constexpr float kSelectionHideSeconds = 0.1f;
+
 constexpr const char* kAnimationFiles[] = {
     "props/drumsticks.xml",      "effects/energydrink.xml",        "effects/speakerwall.xml",
     "effects/famepickup.xml",    "effects/chestglow.xml",          "effects/chestopen.xml",
@@ -751,6 +754,8 @@ void StudioScene::ShowSlotHighlight(MusicianHandle* musician, int32_t index) {
             break;
     }
     SpriteNode* highlight = slotHighlights_[index].Get();
+    highlight->StopAllActions();
+    highlight->SetScale(1.0f);  // the hub's hide shrinks it
     highlight->SetPosition(at);
     if (highlight->GetParent() != nullptr) highlight->GetParent()->ReorderChild(highlight, z + 1);
     highlight->RunAction(FadeIn::Create(0.25f));
@@ -759,6 +764,20 @@ void StudioScene::ShowSlotHighlight(MusicianHandle* musician, int32_t index) {
 void StudioScene::HideSlotHighlight(int32_t index) {
     if (index < 0 || index >= kSlotHighlightCount) return;
     slotHighlights_[index]->RunAction(FadeOut::Create(0.25f));
+    if (dimmedProp_) {
+        dimmedProp_->SetOpacity(255);
+        dimmedProp_ = nullptr;
+    }
+}
+
+// The selection marker is slot highlight 0, shown under a tapped musician.
+void StudioScene::HideSelectionMarker() {
+    if (slotHighlights_.empty()) return;
+    SpriteNode* marker = slotHighlights_[0].Get();
+    marker->StopAllActions();
+    marker->RunAction(Sequence::Create(Spawn::Create(FadeOut::Create(kSelectionHideSeconds),
+                                                     ScaleTo::Create(kSelectionHideSeconds, 0.5f), nullptr),
+                                       Place::Create({0.0f, kUnplacedY}), nullptr));
     if (dimmedProp_) {
         dimmedProp_->SetOpacity(255);
         dimmedProp_ = nullptr;

@@ -99,7 +99,7 @@ float WorkReleaseFraction(float progress, int32_t attribute, float phaseSeconds)
 // between; `timer` may be reset by the cycle.
 Gantry::Vector2 HintHandOffset(const Gantry::Vector2& from, const Gantry::Vector2* to, float& timer);
 
-class StudioScene : public SceneNode, public GameEventListener, public IStudioScene {
+class StudioScene : public SceneNode, public GameEventListener, public IStudioScene, public IHubStudio {
 public:
     using TappedListener = Gantry::Delegate<void(SpriteNode*, MusicianHandle*)>;
 
@@ -112,6 +112,8 @@ public:
     void SetHud(IStudioHud* hud) { hud_ = hud; }
     void SetContextualMenu(IContextualMenu* menu) { menu_ = menu; }
     void SetHintMarkers(IHintMarkers* markers) { markers_ = markers; }
+    IStudioHud* GetHud() const { return hud_; }
+    IHintMarkers* GetHintMarkers() const { return markers_; }
     // Tablets show the whole room and never pan it; Load asks the device.
     void SetTablet(bool tablet) { tablet_ = tablet; }
 
@@ -136,12 +138,21 @@ public:
     void SetInputEnabled(bool enabled) override;
     void AddPendingCount(int32_t amount) override;
     void SetInstrumentLevel(const char* instrument, int32_t level) override;
+    // Also the hub's: fame reaches the crowd from either side.
     void UpdateCrowd(int32_t fame) override;
     bool FindTopContributor(MusicianHandle*& musician, uint32_t& role) override;
     void OnPhaseEnded(uint32_t phase) override;
     void UpdateInstrumentProps(MusicianHandle* musician) override;
     void RemoveMusician(MusicianHandle* musician) override;
     void ReleaseMusicianTextures(MusicianHandle* musician) override;
+
+    // ---- the hub's seam (with OnPointerCancelled, UpdateCrowd and
+    // CountPendingPickups above and below) ----
+    void HideSelectionMarker() override;
+    void SetMenuMark(bool showing) override { menuMark_ = showing; }
+    void SetAssigningMark(bool assigning) override { assigningMark_ = assigning; }
+    bool HasMenuMark() const { return menuMark_; }
+    bool HasAssigningMark() const { return assigningMark_; }
 
     // ---- actors ----
     void RebuildActors(const std::vector<MusicianHandle*>& band, BandModel* model, intptr_t);
@@ -170,7 +181,7 @@ public:
     void SpawnInspiradoPickup(MusicianHandle* musician);
     void ShowPhaseScore(int32_t points, SpriteNode* actor, int32_t index, bool polish);
     const WorkRecord* FindBestWorkRecord() const;
-    int32_t CountPendingPickups() const;
+    int32_t CountPendingPickups() const override;
 
     // ---- barks ----
     void ShowBark(const std::string& text, MusicianHandle* musician, const Gantry::Vector2* point = nullptr);
@@ -280,6 +291,8 @@ private:
     bool loaded_ = false;
     bool inputEnabled_ = true;
     bool tablet_ = false;
+    bool menuMark_ = false;
+    bool assigningMark_ = false;
     int32_t pendingCount_ = 0;
 
     // Room and actors.

@@ -1,7 +1,8 @@
-// What the studio scene asks of the screens above it: the main hub's HUD,
-// the musicians' contextual menu and the hint screen's markers. The screens
-// implement them and plug them in; a missing one is skipped, so the studio
-// runs headless.
+// The seams between the studio scene and the screens above it. The scene
+// asks the main hub's HUD, the musicians' contextual menu and the hint
+// screen's markers; the screens implement them and plug them in. The hub
+// drives the scene through IHubStudio, which the scene implements. A missing
+// seam is skipped either way, so each side runs headless.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +50,25 @@ public:
     // Null for an empty marker or an index the screen lacks.
     virtual SceneNode* GetMarkerNode(int32_t index) = 0;
     virtual void SetMarkerNode(int32_t index, SceneNode* node) = 0;
+};
+
+// The studio scene as the hub drives it while screens open and close. The
+// names are the scene's own where it already had the operation.
+class IHubStudio {
+public:
+    virtual ~IHubStudio() = default;
+    // Drops the drag or pan under way.
+    virtual void OnPointerCancelled() {}
+    // Fades the selection marker out and moves it away.
+    virtual void HideSelectionMarker() {}
+    virtual void SetMenuMark(bool showing) { (void)showing; }
+    virtual void SetAssigningMark(bool assigning) { (void)assigning; }
+    virtual void UpdateCrowd(int32_t fame) { (void)fame; }
+    // Inspirado pickups still shown in the room and not yet collected.
+    virtual int32_t CountPendingPickups() const { return 0; }
+    virtual void RemoveTemporaryEffects() {}
+    // The studio camera's position.
+    virtual void SetCameraPosition(const Gantry::Vector3& position) { (void)position; }
 };
 
 }  // namespace Tunemoor

@@ -263,7 +263,7 @@ void HubCounters::AddDrinks(int32_t amount, float delay) {
 }
 
 int32_t HubCounters::GetSpendableInspirado() const {
-    const int32_t flying = studio_ != nullptr ? studio_->CountUncollectedInspirado() : 0;
+    const int32_t flying = studio_ != nullptr ? studio_->CountPendingPickups() : 0;
     return BandModel::GetInstance()->GetStat("inspirado") - flying;
 }
 

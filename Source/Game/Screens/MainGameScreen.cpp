@@ -279,7 +279,7 @@ void MainGameScreen::OnChildOpening(UIController* child) {
 
     Gantry::UIManager::GetInstance().SetFocus(nullptr);
     if (seams_.studio != nullptr) {
-        seams_.studio->CancelPointerInteraction();
+        seams_.studio->OnPointerCancelled();
         seams_.studio->HideSelectionMarker();
     }
 
@@ -409,6 +409,27 @@ void MainGameScreen::OnSettingChanged(const char* name) {
 }
 
 // ---- HUD ----
+
+void MainGameScreen::CloseContextualMenuIfOpen() {
+    if (contextMenu_ != nullptr && contextMenu_->IsOpen()) contextMenu_->RequestClose();
+}
+
+bool MainGameScreen::IsHudSliding() const {
+    for (ComponentPath* panel : {&HubPaths::Buckets, &HubPaths::GameControls})
+        if (IsPlaying(*panel, "slideIn") || IsPlaying(*panel, "slideOut")) return true;
+    return false;
+}
+
+bool MainGameScreen::FindInspiradoIcon(Gantry::Vector2& uiPoint) const {
+    if (HasOpenChild()) return false;
+    Gantry::Component* icon = HubPaths::InspiradoButton.Resolve();
+    if (icon == nullptr) return false;
+    for (const Gantry::Component* c = icon; c != nullptr; c = c->GetParent())
+        if (!c->IsEnabled()) return false;
+    const Gantry::UIRect bounds = icon->GetWorldBounds();
+    uiPoint = {(bounds.x0 + bounds.x1) * 0.5f, (bounds.y0 + bounds.y1) * 0.5f};
+    return true;
+}
 
 void MainGameScreen::SetHudEnabled(bool enabled) {
     SetVisible(HubPaths::GameControls, enabled);

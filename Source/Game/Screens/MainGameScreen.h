@@ -115,6 +115,17 @@ public:
     void OpenRoyaltiesPopup();
     void CloseFrontEnd();
 
+    // ---- what the studio scene asks of the hub (through HubStudioLink) ----
+    void CloseContextualMenuIfOpen();
+    // Either sliding HUD panel (counters, game controls) plays "slideIn" or "slideOut".
+    bool IsHudSliding() const;
+    // 0: the inspirado counter shows its value now; later: queued.
+    void ShowInspiradoGain(float delaySeconds) { counters_.RefreshInspiradoCounter(delaySeconds); }
+    // The inspirado button's centre in UI design units; false while it is not
+    // on screen (not built, switched off, or under a sub-screen).
+    bool FindInspiradoIcon(Gantry::Vector2& uiPoint) const;
+    const ScreenSeams& GetSeams() const { return seams_; }
+
     HubCounters& GetCounters() { return counters_; }
     HubWidgets& GetWidgets() { return widgets_; }
 

@@ -1,32 +1,16 @@
-// What the screens ask of the studio scene, the audio and the particles.
-// The game plugs the live ones in at start-up (the studio scene plugs itself
-// in when it exists); tests put recorders in their place. A missing seam is
-// skipped, so the screens run headless.
+// What the screens ask of the studio scene (IHubStudio, declared beside the
+// scene), the audio and the particles. The game plugs the live ones in at
+// start-up (the studio once its scene exists); tests put recorders in their
+// place. A missing seam is skipped, so the screens run headless.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "Source/Game/Scene/StudioSceneSeams.h"
 #include "engine/core/math/Vector.h"
 
 namespace Tunemoor {
-
-// The studio scene as the hub drives it while screens open and close.
-class IHubStudio {
-public:
-    virtual ~IHubStudio() = default;
-    virtual void CancelPointerInteraction() {}
-    // Fades the selection marker out and moves it away.
-    virtual void HideSelectionMarker() {}
-    virtual void SetMenuMark(bool showing) { (void)showing; }
-    virtual void SetAssigningMark(bool assigning) { (void)assigning; }
-    virtual void UpdateCrowd(int32_t fame) { (void)fame; }
-    // Inspirado pickups still shown in the room and not yet collected.
-    virtual int32_t CountUncollectedInspirado() { return 0; }
-    virtual void RemoveTemporaryEffects() {}
-    // The studio camera's position.
-    virtual void SetCameraPosition(const Gantry::Vector3& position) { (void)position; }
-};
 
 class IScreenAudio {
 public:

@@ -71,12 +71,12 @@ public:
 
 class RecordingStudio : public IHubStudio {
 public:
-    void CancelPointerInteraction() override { ++cancels; }
+    void OnPointerCancelled() override { ++cancels; }
     void HideSelectionMarker() override { ++markerHides; }
     void SetMenuMark(bool on) override { menuMark = on; }
     void SetAssigningMark(bool on) override { assigning = on; }
     void UpdateCrowd(int32_t fame) override { crowd = fame; }
-    int32_t CountUncollectedInspirado() override { return flyingInspirado; }
+    int32_t CountPendingPickups() const override { return flyingInspirado; }
     void SetCameraPosition(const Gantry::Vector3& p) override { camera = p; }
 
     int cancels = 0, markerHides = 0;

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 
-#include "Source/Game/State/PlayerState.h"
 #include "engine/core/text/AsciiString.h"
 #include "engine/core/events/Delegate.h"
 

@@ -5,9 +5,11 @@ namespace Gantry {
 namespace {
 OpenUrlHandler g_openUrl = nullptr;
 
+// '&' and '=' are encoded too: left bare they would end the subject or body
+// field of the mailto link early.
 bool KeptAsIs(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '.' || c == '*' || c == '_' || c == '&' || c == '=';
+           c == '.' || c == '*' || c == '_';
 }
 }  // namespace
 

@@ -5,7 +5,7 @@
 
 namespace Gantry {
 
-// Keeps letters, digits and - . * _ & =; every other byte becomes %XX.
+// Keeps letters, digits and - . * _; every other byte becomes %XX.
 std::string UrlEncodeForMail(const char* text);
 std::string BuildMailtoUrl(const char* address, const char* subject, const char* body);
 

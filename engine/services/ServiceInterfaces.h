@@ -225,8 +225,8 @@ public:
         purchase->SetError(kNoStoreError);
         purchase->SetState(IStorePurchase::kFailed);
     }
-    // Refused (a non-zero answer of the provider's choosing) while another
-    // purchase is pending.
+    // 1 when a restore started, 0 when none could (one is already pending,
+    // or the service has no store); the callback hears only a started one.
     virtual int32_t RestorePurchases(const Delegate1<void, int32_t>& /*done*/) { return 0; }
 };
 

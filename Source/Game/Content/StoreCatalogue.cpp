@@ -53,6 +53,8 @@ bool StoreItemRecKey(const StoreItemDef& row) {
 namespace {
 
 constexpr int32_t kItemCount = 91;
+// The currency name purchase services give real money.
+constexpr const char* kRealMoneyCurrency = "real";
 
 struct Instrument {
     const char* key;
@@ -392,8 +394,12 @@ void StoreCatalogue::RequestPrices(const Gantry::StorePriceCallback& done) const
 }
 
 int32_t StoreCatalogue::RestorePurchases(const Gantry::Delegate1<void, int32_t>& done) const {
+    // Only the store that sold the real-money items can restore them; it need
+    // not be the first purchase service registered.
+    Gantry::ServiceList<Gantry::IPurchaseService>* list =
+        Gantry::ServiceManager::GetInstance().GetServiceList<Gantry::IPurchaseService>();
     Gantry::IPurchaseService* purchases =
-        Gantry::ServiceManager::GetInstance().GetServiceAt<Gantry::IPurchaseService>(0);
+        list != nullptr ? list->GetServiceForCurrency(kRealMoneyCurrency) : nullptr;
     return purchases != nullptr ? purchases->RestorePurchases(done) : 0;
 }
 

@@ -32,10 +32,6 @@ std::string Printf(const char* format, int value) {
     return buffer;
 }
 
-bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && EqualsNoCaseSameLength(a.c_str(), b.c_str());
-}
-
 int32_t ClampCount(int32_t count) {
     return std::clamp(count, 0, kMaxSavedListCount);
 }
@@ -342,7 +338,7 @@ void PlayerCloudSave::Save(bool force) {
     std::string device = DeviceIdentifier();
     if (Gantry::DeviceInfo::Has(Gantry::DeviceInfo::kDeviceId)) {
         std::string stored = GetString("device");
-        if (!stored.empty() && !EqualsIgnoringCase(stored, device)) forceWrite_ = true;
+        if (!stored.empty() && !EqualsNoCaseSameLength(stored.c_str(), device.c_str())) forceWrite_ = true;
         SetString("device", device);
     }
     if (GetLoadedCloudVersion() != kCloudVersion) {

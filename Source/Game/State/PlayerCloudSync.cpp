@@ -19,10 +19,6 @@ namespace {
 
 int g_startScreenRefreshes = 0;
 
-bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && EqualsNoCaseSameLength(a.c_str(), b.c_str());
-}
-
 GameServices::UserChangeListener ConflictListener(PlayerCloudSync* sync) {
     return GameServices::UserChangeListener(sync, &PlayerCloudSync::CheckCloudConflict);
 }
@@ -67,13 +63,14 @@ void PlayerCloudSync::CheckCloudConflict() {
         const char* id = Gantry::DeviceInfo::Has(Gantry::DeviceInfo::kDeviceId)
                              ? Gantry::DeviceInfo::Get(Gantry::DeviceInfo::kDeviceId)
                              : nullptr;
-        if (id && !device.empty() && !EqualsIgnoringCase(device, id) && host) host->RequestReload();
+        if (id && !device.empty() && !EqualsNoCaseSameLength(device.c_str(), id) && host)
+            host->RequestReload();
     }
     if (!host) return;
     std::string& remembered = host->RememberedOnlineId();
     const char* owid = user->GetValue("owid");
     // Both ids are needed to tell a change of account.
-    if (!remembered.empty() && owid && !EqualsIgnoringCase(remembered, owid)) {
+    if (!remembered.empty() && owid && !EqualsNoCaseSameLength(remembered.c_str(), owid)) {
         host->RequestReload();
         remembered.clear();
     }

@@ -155,12 +155,16 @@ public:
 
 class FakePurchaseService : public Gantry::IPurchaseService {
 public:
+    const Gantry::AsciiString& GetProviderName() const override { return provider; }
+    bool SupportsCurrency(const char* name) override { return name != nullptr && currency == name; }
     int32_t RestorePurchases(const Gantry::Delegate1<void, int32_t>& done) override {
         lastDone = done;
         ++restores;
         return answer;
     }
     Gantry::Delegate1<void, int32_t> lastDone;
+    Gantry::AsciiString provider;
+    std::string currency = "real";
     int32_t answer = 7;
     int restores = 0;
 };

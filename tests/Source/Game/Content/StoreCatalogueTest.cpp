@@ -253,6 +253,25 @@ TEST_F(StoreCatalogueTest, PricesAndRestore) {
     EXPECT_EQ(services.purchases.restores, 1);
 }
 
+TEST_F(StoreCatalogueTest, RestoreGoesToTheRealMoneyStoreNotTheFirstService) {
+    StoreCatalogue& catalogue = StoreCatalogue::GetInstance();
+    GameTesting::FakePurchaseService coins;
+    coins.provider = "Provider_Orbwire";
+    coins.currency = "coins";
+    GameTesting::FakePurchaseService store;
+    store.provider = "Provider_Apple";
+    store.answer = 1;
+    Gantry::ServiceManager& manager = Gantry::ServiceManager::GetInstance();
+    manager.RegisterService<Gantry::IPurchaseService>(&coins);
+    EXPECT_EQ(catalogue.RestorePurchases({}), 0);  // nobody sells for real money
+    manager.RegisterService<Gantry::IPurchaseService>(&store);
+
+    EXPECT_EQ(catalogue.RestorePurchases({}), 1);
+    EXPECT_EQ(store.restores, 1);
+    EXPECT_EQ(coins.restores, 0);
+    Gantry::ServiceManager::ResetForTests();
+}
+
 }  // namespace
 
 }  // namespace Tunemoor

@@ -53,6 +53,8 @@ TEST_F(CloudSync, ConflictCheckComparesDeviceAndAccount) {
         {"device-a", "abc", "ABC", false, "abc"},  // same account
         {"device-a", "abc", "abd", true, ""},      // another account
         {"device-a", "abc", nullptr, false, "abc"},
+        {"device-a2", "", "x", true, ""},       // a longer id is another device
+        {"device-a", "abc", "ABCD", true, ""},  // a longer id is another account
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.device ? c.device : "-") + " " + c.remembered);

@@ -13,9 +13,11 @@
 #include "engine/services/ServiceManager.h"
 #include "engine/services/ServiceManagerConfig.h"
 #include "engine/services/users/UserStore.h"
+#include "providers/Provider_Orbwire/AchievementService_Orbwire.h"
 #include "providers/Provider_Orbwire/AuthenticationService_Orbwire.h"
 #include "providers/Provider_Orbwire/OrbwireHost.h"
 #include "providers/Provider_Orbwire/SettingService_Orbwire.h"
+#include "providers/Provider_Orbwire/TimeService_Orbwire.h"
 #include "providers/Provider_Orbwire/UserComponent_Orbwire.h"
 #include "providers/Provider_Orbwire/VersionService_Orbwire.h"
 
@@ -60,8 +62,12 @@ Provider_Orbwire::~Provider_Orbwire() {
 }
 
 void Provider_Orbwire::DestroyServices() {
+    delete timeService_;
+    timeService_ = nullptr;
     delete settingService_;
     settingService_ = nullptr;
+    delete achievementService_;
+    achievementService_ = nullptr;
     delete authenticationService_;
     authenticationService_ = nullptr;
     delete versionService_;
@@ -100,6 +106,12 @@ bool Provider_Orbwire::Init() {
 
     versionService_ = new VersionService_Orbwire(client_.Get());
     if (!versionService_->Configure()) return false;
+    if (achievementsEnabled_) {
+        achievementService_ = new AchievementService_Orbwire(client_.Get());
+        if (!achievementService_->Configure()) return false;
+    }
+    timeService_ = new TimeService_Orbwire(client_.Get());
+    if (!timeService_->Configure()) return false;
     settingService_ = new SettingService_Orbwire(client_.Get());
     if (!settingService_->Configure()) return false;
     authenticationService_ = new AuthenticationService_Orbwire(client_.Get());
@@ -113,12 +125,18 @@ bool Provider_Orbwire::Init() {
 
 void Provider_Orbwire::RegisterServices() {
     // The registration order of the provider's interfaces.
+    owner_.RegisterService<Gantry::ITimeService>(timeService_);
+    timeService_->SetEnabled(true);
     owner_.RegisterService<Gantry::IVersionService>(versionService_);
     versionService_->SetEnabled(true);
     owner_.RegisterService<Gantry::ISettingService>(settingService_);
     settingService_->SetEnabled(true);
     owner_.RegisterService<Gantry::IAuthenticationService>(authenticationService_);
     authenticationService_->SetEnabled(true);
+    if (achievementService_ != nullptr) {
+        owner_.RegisterService<Gantry::IAchievementService>(achievementService_);
+        achievementService_->SetEnabled(true);
+    }
 }
 
 void Provider_Orbwire::ApplyUniverse() {

@@ -20,9 +20,11 @@ class Client;
 }
 
 class OrbwireHost;
+class AchievementService_Orbwire;
 class AuthenticationService_Orbwire;
 class SettingService_Orbwire;
 class VersionService_Orbwire;
+class TimeService_Orbwire;
 
 // Elements of "Provider_Orbwire.xml" the provider reads.
 inline constexpr const char* kOrbwireGameFamilyElement = "gameFamily";
@@ -60,6 +62,9 @@ public:
     OrbwireHost* GetHost() const { return host_.Get(); }
     const std::string& GetSupportEmail() const { return supportEmail_; }
     SettingService_Orbwire* GetSettingService() const { return settingService_; }
+    TimeService_Orbwire* GetTimeService() const { return timeService_; }
+    // Null when the provider document turns achievements off.
+    AchievementService_Orbwire* GetAchievementService() const { return achievementService_; }
     AuthenticationService_Orbwire* GetAuthenticationService() const { return authenticationService_; }
     VersionService_Orbwire* GetVersionService() const { return versionService_; }
     bool HasLeaguesEnabled() const { return leaguesEnabled_; }
@@ -75,6 +80,8 @@ private:
     Gantry::ServiceManager& owner_;
     Orbwire::RefPtr<Orbwire::Client> client_;
     Orbwire::RefPtr<OrbwireHost> host_;
+    AchievementService_Orbwire* achievementService_ = nullptr;
+    TimeService_Orbwire* timeService_ = nullptr;
     SettingService_Orbwire* settingService_ = nullptr;
     AuthenticationService_Orbwire* authenticationService_ = nullptr;
     VersionService_Orbwire* versionService_ = nullptr;

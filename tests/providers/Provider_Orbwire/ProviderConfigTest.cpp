@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/services/ITimeService.h"
 #include "engine/services/ServiceManagerConfig.h"
 #include "providers/Provider_Orbwire/OrbwireProviderTestSupport.h"
 
@@ -77,6 +78,11 @@ TEST_F(ProviderConfigTest, ServicesRegisterUnderTheirInterfacesAndOptionalOnesFo
         const auto& registered = manager.GetRegisteredServices();
         EXPECT_EQ(registered.count(Gantry::AsciiString("Provider_Orbwire/ISettingService")), 1u);
         EXPECT_EQ(registered.count(Gantry::AsciiString("Provider_Orbwire/IAuthenticationService")), 1u);
+        EXPECT_EQ(registered.count(Gantry::AsciiString("Provider_Orbwire/ITimeService")), 1u);
+        EXPECT_EQ(registered.count(Gantry::AsciiString("Provider_Orbwire/IAchievementService")), c.achievements ? 1u : 0u)
+            << c.elements;
+        EXPECT_EQ(provider->GetAchievementService() != nullptr, c.achievements) << c.elements;
+        EXPECT_TRUE(manager.GetService<Gantry::ITimeService>()->IsEnabled());
         EXPECT_TRUE(manager.GetService<Gantry::ISettingService>()->IsEnabled());
         // A second registration of the same service changes nothing.
         manager.RegisterService<Gantry::ISettingService>(manager.GetService<Gantry::ISettingService>());

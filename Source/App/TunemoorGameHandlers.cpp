@@ -21,8 +21,11 @@
 #include "engine/services/users/UserStore.h"
 #include "engine/ui/UIManager.h"
 #include "providers/Provider_Apple/Provider_Apple.h"
+#include "providers/Provider_Facebook/Provider_Facebook.h"
+#include "providers/Provider_GameCenter/Provider_GameCenter.h"
 #include "providers/Provider_Kontagent/Provider_Kontagent.h"
 #include "providers/Provider_OtherLevels/Provider_OtherLevels.h"
+#include "providers/Provider_Twitter/Provider_Twitter.h"
 
 namespace Tunemoor {
 
@@ -184,14 +187,18 @@ void TunemoorGame::SetUIScreenSize(int32_t width, int32_t height) {
     Gantry::RenderDevice::GetInstance().SetViewport(0, height, 0, width);
 }
 
-// The provider factories, in this order, as their providers are built:
-// Provider_Kontagent, Provider_Orbwire, Provider_Owui, Provider_Facebook,
-// Provider_Twitter, Provider_Apple, Provider_GameCenter, Provider_OtherLevels.
-// Provider_Default comes from the service manager itself.
+// The providers start and update in this order, and the first provider of an
+// interface answers for it. Provider_Default comes from the service manager
+// itself. Provider_Orbwire and its sign-in front end (Provider_Owui) belong
+// second and third; the online client does not yet shut down cleanly with the
+// game, so they wait.
 void TunemoorGame::RegisterServiceProviders() {
     Gantry::ServiceManager& services = Gantry::ServiceManager::GetInstance();
     Provider_Kontagent::Register(services);
+    Provider_Facebook::Register();
+    Provider_Twitter::Register();
     Provider_Apple::Register(services);
+    Provider_GameCenter::Register();
     Provider_OtherLevels::Register(services);
 }
 

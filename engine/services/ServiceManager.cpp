@@ -57,7 +57,10 @@ ServiceManager::~ServiceManager() {
     // Providers first: their services may still be listed, and lists hold
     // plain pointers only.
     for (auto it = m_providers.rbegin(); it != m_providers.rend(); ++it) delete *it;
+    // The store's last save may reload users; they must not reach a freed provider.
+    m_providers.clear();
     for (auto& [name, list] : m_serviceLists) delete list;
+    m_serviceLists.clear();
     // Users release their components while the providers are gone; the
     // store is torn down without calling them.
     delete m_userStore;

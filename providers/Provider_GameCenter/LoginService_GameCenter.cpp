@@ -223,7 +223,7 @@ void ProviderGameCenterMainDelegate::ProcessGameCenterAuth(const GameNetwork::Ma
     Gantry::User* primary = manager.GetPrimaryUser();
     if (!signedIn) {
         service->SetState(kGameCenterNotSignedIn);
-        if (primary != nullptr) primary->SetValue(LoginService_GameCenter::kUserIdValue, nullptr);
+        if (primary != nullptr) primary->RemoveValue(LoginService_GameCenter::kUserIdValue, Gantry::SaveMode::kSave);
         return;
     }
 
@@ -236,7 +236,7 @@ void ProviderGameCenterMainDelegate::ProcessGameCenterAuth(const GameNetwork::Ma
         if (auto* achievements = manager.GetServiceList<Gantry::IAchievementService>())
             achievements->SyncAchievements(primary);
     }
-    primary->SetValue(LoginService_GameCenter::kUserIdValue, playerId.c_str());
+    primary->SetValue(LoginService_GameCenter::kUserIdValue, playerId.c_str(), Gantry::SaveMode::kSave);
     if (UserComponent_GameCenter* component = UserComponent_GameCenter::Find(primary)) {
         component->SetDisplayName(Net().GetDisplayName());
         component->ClearFriends();
@@ -271,8 +271,12 @@ void ProviderGameCenterMainDelegate::LoadPlayerData(const std::vector<std::strin
             if (component == nullptr) return;
             for (const GameNetwork::Player& player : players) {
                 Gantry::User* buddy = new Gantry::User;
-                buddy->SetValue(UserComponent_GameCenter::kNameValue, player.displayName.c_str());
-                buddy->SetValue(LoginService_GameCenter::kUserIdValue, player.playerId.c_str());
+                // A friend belongs to no store: nothing of it is saved.
+                buddy->SetName(player.displayName.c_str());
+                buddy->SetValue(UserComponent_GameCenter::kNameValue, player.displayName.c_str(),
+                                Gantry::SaveMode::kNoSave);
+                buddy->SetValue(LoginService_GameCenter::kUserIdValue, player.playerId.c_str(),
+                                Gantry::SaveMode::kNoSave);
                 component->AddFriend(buddy);
             }
         });

@@ -61,7 +61,7 @@ bool Provider_GameCenter::Init() {
 }
 
 void Provider_GameCenter::CreateUserComponent(Gantry::User* user) {
-    if (user != nullptr) user->AddComponent(UserComponent_GameCenter::kName, new UserComponent_GameCenter(this));
+    if (user != nullptr) user->AddComponent(new UserComponent_GameCenter(this));
 }
 
 }  // namespace Tunemoor

@@ -9,12 +9,13 @@
 
 #include "engine/core/memory/SmartPtr.h"
 #include "engine/services/users/User.h"
+#include "engine/services/users/UserComponent.h"
 
 namespace Tunemoor {
 
 class Provider_GameCenter;
 
-class UserComponent_GameCenter : public Gantry::UserComponent {
+class UserComponent_GameCenter final : public Gantry::IUserComponent {
 public:
     static constexpr const char* kName = "UserComponent_GameCenter";
     // The user value that holds a friend's display name.
@@ -22,14 +23,22 @@ public:
 
     explicit UserComponent_GameCenter(Provider_GameCenter* provider) : provider_(provider) {}
 
-    const char* GetName() const { return kName; }
-    int32_t GetPriority() const { return 0; }
+    void OnAttach(Gantry::User* user) override { user_ = user; }
+    // No online user to let go of.
+    int32_t OnDetach(Gantry::User* /*user*/) override {
+        user_ = nullptr;
+        return 0;
+    }
+    const char* GetName() const override { return kName; }
+    // After every component with a positive priority.
+    int32_t GetPriority() const override { return 0; }
 
-    int32_t GetFriendCount() const { return static_cast<int32_t>(friends_.size()); }
+    int32_t GetFriendCount() const override { return static_cast<int32_t>(friends_.size()); }
     // Null when the index is out of range.
-    Gantry::User* GetFriendAt(int32_t index) const;
+    Gantry::User* GetFriendAt(int32_t index) const override;
     bool AreFriendsLoaded() const { return friendsLoaded_; }
-    const std::string& GetDisplayName() const { return displayName_; }
+    const char* GetDisplayName() const override { return displayName_.c_str(); }
+    Gantry::User* GetUser() const { return user_; }
 
     void SetDisplayName(const std::string& name) { displayName_ = name; }
     // The component holds the friend from now on.
@@ -44,6 +53,7 @@ public:
 private:
     Provider_GameCenter* provider_;
     std::string displayName_;
+    Gantry::User* user_ = nullptr;
     std::vector<Gantry::SmartPtr<Gantry::User>> friends_;
     bool friendsLoaded_ = false;
 };

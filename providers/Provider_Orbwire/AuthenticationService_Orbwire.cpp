@@ -2,6 +2,7 @@
 
 #include "OrbwireAPI/Public/Client.h"
 #include "OrbwireAPI/Public/User.h"
+#include "engine/platform/AppleICloudHelper.h"
 #include "engine/services/users/UserStore.h"
 #include "providers/Provider_Orbwire/Provider_Orbwire.h"
 #include "providers/Provider_Orbwire/UserComponent_Orbwire.h"
@@ -72,6 +73,8 @@ void LogoutListener::OnAuthFinished(Orbwire::AuthRequest* request) {
         if (Orbwire::User* libraryUser = LibraryUserOf(leaving.Get())) libraryUser->ClearAuthToken();
     }
     if (slot == 0 && store != nullptr) store->EnsureSlotUser(0, Gantry::SaveMode::kSave);
+    // Other devices must no longer offer this device's account.
+    Gantry::AppleICloudHelper::GetInstance().ClearCurrentDeviceLogin();
     Finish(false, kLogoutDone);
 }
 

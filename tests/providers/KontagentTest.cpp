@@ -163,7 +163,7 @@ TEST_F(KontagentTest, WithTheOnlineServiceReportsWaitForTheOnlineIdThenGoInOrder
     EXPECT_TRUE(held[1]["AdditionalData"].isNull());
     EXPECT_EQ(server.Count(), 0u);
 
-    manager->GetPrimaryUser()->SetValue("owid", "abc");
+    manager->GetPrimaryUser()->SetValue(Gantry::kUserValueOrbwireId, "abc", Gantry::SaveMode::kSave);
     Gantry::NamedEvent("custom").SetString("name", "now").SetString("extra", "{\"x\":1}").Send();
     clock.AdvanceSeconds(31);
     ASSERT_TRUE(
@@ -202,7 +202,7 @@ TEST_F(KontagentTest, HeldRecordsAreCappedAndDamagedFilesIgnored) {
     ProvidersTesting::HttpFixture server;
     server.SetDefault(FixtureReply::Status(200, "1"));
     Launch(server.BaseUrl(), true);
-    manager->GetPrimaryUser()->SetValue("owid", "abc");
+    manager->GetPrimaryUser()->SetValue(Gantry::kUserValueOrbwireId, "abc", Gantry::SaveMode::kSave);
     ASSERT_TRUE(PumpUntil([&] { return !Targets(server, "evt").empty(); }));
     EXPECT_EQ(Targets(server, "evt")[0].rfind("s=" + onlineUser + "&n=lower&data=", 0), 0u);
 }

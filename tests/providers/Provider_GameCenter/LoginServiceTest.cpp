@@ -76,7 +76,7 @@ TEST_P(SignInTable, EndsInItsState) {
     });
     if (c.failWith != 0) GN::Network::GetInstance().FailNext(GN::kOpAuthenticate, c.failWith);
     Tunemoor::Provider_GameCenter* provider = StartProvider(kFullDocument, false);
-    Gantry::ServiceManager::GetInstance().GetPrimaryUser()->SetValue("GCUserID", "stale");
+    Gantry::ServiceManager::GetInstance().GetPrimaryUser()->SetValue("GCUserID", "stale", Gantry::SaveMode::kSave);
     Pump();
     LoginService_GameCenter* login = provider->GetLoginService();
     EXPECT_EQ(login->GetState(), c.state);
@@ -86,11 +86,12 @@ TEST_P(SignInTable, EndsInItsState) {
     ASSERT_NE(component, nullptr);
     if (c.signedIn) {
         EXPECT_EQ(PlayerIdOf(Primary()), "G:1000");
-        EXPECT_EQ(component->GetDisplayName(), "Local Player");
+        EXPECT_STREQ(component->GetDisplayName(), "Local Player");
         EXPECT_TRUE(component->AreFriendsLoaded());
         ASSERT_EQ(component->GetFriendCount(), 2);
         EXPECT_STREQ(component->GetFriendAt(1)->GetValue("GCUserID"), "G:3");
         EXPECT_STREQ(component->GetFriendAt(1)->GetValue("name"), "Three");
+        EXPECT_STREQ(component->GetFriendAt(1)->GetName(), "Three");
     } else {
         EXPECT_EQ(component->GetFriendCount(), 0);
     }
@@ -196,7 +197,7 @@ TEST_F(GameCenterTest, AnotherPlayerSynchronisesAchievementsOnce) {
     Tunemoor::Provider_GameCenter* provider = StartProvider(kFullDocument, false);
     SyncCounter counter;
     Gantry::ServiceManager::GetInstance().RegisterService<Gantry::IAchievementService>(&counter);
-    Primary()->SetValue("GCUserID", "G:someone-else");
+    Primary()->SetValue("GCUserID", "G:someone-else", Gantry::SaveMode::kSave);
     Pump();
     EXPECT_EQ(counter.syncs, 1);
     EXPECT_EQ(PlayerIdOf(Primary()), "G:1000");
@@ -217,7 +218,7 @@ TEST_F(GameCenterTest, CancelCountSurvivesInTheSaveMount) {
 
 TEST_F(GameCenterTest, UserComponentStartsEmptyAndOwnsItsFriends) {
     Tunemoor::UserComponent_GameCenter component(nullptr);
-    EXPECT_EQ(component.GetDisplayName(), "");
+    EXPECT_STREQ(component.GetDisplayName(), "");
     EXPECT_EQ(component.GetFriendCount(), 0);
     EXPECT_FALSE(component.AreFriendsLoaded());
     EXPECT_EQ(component.GetPriority(), 0);
@@ -229,6 +230,31 @@ TEST_F(GameCenterTest, UserComponentStartsEmptyAndOwnsItsFriends) {
     EXPECT_EQ(component.GetFriendAt(0), watched.Get());
     component.ClearFriends();
     EXPECT_EQ(component.GetFriendCount(), 0);
+}
+
+// Stands in for the online component, which outranks every other.
+class HighPriorityComponent final : public Gantry::IUserComponent {
+public:
+    void OnAttach(Gantry::User*) override {}
+    int32_t OnDetach(Gantry::User*) override { return 0; }
+    const char* GetName() const override { return "High"; }
+    int32_t GetPriority() const override { return 1000000; }
+};
+
+TEST_F(GameCenterTest, UserComponentAttachesAfterHigherPriorities) {
+    Gantry::SmartPtr<Gantry::User> user(new Gantry::User);
+    auto* component = new Tunemoor::UserComponent_GameCenter(nullptr);
+    user->AddComponent(component);
+    user->AddComponent(new HighPriorityComponent);
+    ASSERT_EQ(user->GetComponentCount(), 2);
+    EXPECT_STREQ(user->GetComponentAt(0)->GetName(), "High");
+    EXPECT_EQ(user->GetComponentAt(1), component);
+    EXPECT_EQ(component->GetUser(), user.Get());
+    EXPECT_EQ(Tunemoor::UserComponent_GameCenter::Find(user.Get()), component);
+    user->RemoveComponent(component);
+    EXPECT_EQ(component->GetUser(), nullptr);
+    EXPECT_EQ(Tunemoor::UserComponent_GameCenter::Find(user.Get()), nullptr);
+    delete component;
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include "OrbwireAPI/Public/Auth.h"
 #include "engine/core/events/NamedEvent.h"
+#include "engine/platform/AppleICloudHelper.h"
+#include "engine/platform/ICloudKeyValueStore.h"
 #include "providers/Provider_Orbwire/AuthenticationService_Orbwire.h"
 #include "providers/Provider_Orbwire/OrbwireProviderTestSupport.h"
 
@@ -205,6 +207,12 @@ TEST_F(LogoutTest, SlotZeroGetsAGuestAtOnceSlotOneStaysEmpty) {
     Gantry::EventDispatcher::GetInstance().Subscribe("logged_out", this, &LogoutTest::OnLoggedOut);
     Gantry::User* first = MakeRegistered(0);
     Gantry::User* second = MakeRegistered(1);
+    std::string device;
+    ASSERT_TRUE(Gantry::AppleICloudHelper::GetInstance().GetCurrentDeviceId(device));
+    Json::Value record;
+    record[device]["orbwireId"] = "ow-1";
+    record[device]["games"]["tunemoor"] = "2026-03-01 10:00:00";
+    Gantry::ICloudKeyValueStore::GetInstance().Set(Gantry::AppleICloudHelper::kLoginInfoKey, record);
 
     LogoutReport one;
     Logout(second, one);
@@ -213,6 +221,10 @@ TEST_F(LogoutTest, SlotZeroGetsAGuestAtOnceSlotOneStaysEmpty) {
     EXPECT_EQ(Store().GetSlot(1)->user.Get(), nullptr);
     EXPECT_EQ(second->GetValue("owauth"), nullptr);
     EXPECT_NE(second->GetValue("owid"), nullptr);
+    // The iCloud login record keeps only this device's games.
+    const Json::Value cleared =
+        Gantry::ICloudKeyValueStore::GetInstance().Get(Gantry::AppleICloudHelper::kLoginInfoKey)[device];
+    EXPECT_EQ(cleared.getMemberNames(), std::vector<std::string>{"games"});
 
     LogoutReport zero;
     Logout(first, zero);

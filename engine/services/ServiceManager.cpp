@@ -59,6 +59,7 @@ ServiceManager::~ServiceManager() {
     for (auto it = m_providers.rbegin(); it != m_providers.rend(); ++it) delete *it;
     // The store's last save may reload users; they must not reach a freed provider.
     m_providers.clear();
+    m_providersByName.clear();
     for (auto& [name, list] : m_serviceLists) delete list;
     m_serviceLists.clear();
     // Users release their components while the providers are gone; the

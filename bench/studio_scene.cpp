@@ -1,12 +1,14 @@
 // One studio frame with five musicians recording: cable glows in flight,
 // inspirado pickups, the crowd at its top level. The scene sits over the test
 // room and the real model on the scene tests' recording fakes.
+#include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Source/Game/Model/BandPhases.h"
 #include "Source/Game/Model/SongRecord.h"
@@ -18,6 +20,11 @@
 #include "Source/Game/Scene/StudioRoom.h"
 #include "Source/Game/Scene/StudioScene.h"
 #include "Source/Game/State/PlayerState.h"
+#include "bench/BenchRenderer.h"
+#include "engine/render/MemoryBlockTextureSource.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/Matrix4.h"
+#include "engine/render/SpriteBatch.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/Texture.h"
 #include "tests/Source/Game/ModelFakes.h"
@@ -85,7 +92,9 @@ struct SongCatcher {
 
 class StudioBench {
 public:
-    StudioBench() {
+    // With a texture, the frames draw from it instead of a size-only stand-in.
+    explicit StudioBench(Gantry::Texture* texture = nullptr) {
+        if (texture != nullptr) texture_ = texture;
         Gantry::SpriteFrameCache::GetInstance().Clear();
         AnimationManager::GetInstance().Clear();
         ActionManager::GetInstance().Reset();
@@ -221,6 +230,66 @@ void BM_StudioUpdateFiveRecording(benchmark::State& state) {
     state.counters["workers"] = static_cast<double>(bench.Scene().GetWorkRecords().size());
 }
 BENCHMARK(BM_StudioUpdateFiveRecording)->Unit(benchmark::kMicrosecond);
+
+constexpr int kViewWidth = 1024;
+constexpr int kViewHeight = 768;
+constexpr int kTextureSide = 64;
+constexpr int kBatchLayers = 2;
+constexpr int kBatchSprites = 4096;
+
+// The scene's draw on the headless GL, the frames on one small white texture;
+// the update between draws is not timed.
+void BM_StudioDrawFiveRecording(benchmark::State& state) {
+    BenchEglContext egl(kViewWidth, kViewHeight);
+    if (!StartBenchRenderer(egl, kViewWidth, kViewHeight)) {
+        state.SkipWithError("no GL context or shaders");
+        return;
+    }
+    std::vector<uint8_t> white(kTextureSide * kTextureSide * 4, 0xff);
+    Gantry::TextureFormat format;
+    format.pixelFormat = Gantry::PixelFormats::kRGBA8888;
+    format.width = format.height = kTextureSide;
+    Gantry::SmartPtr<Gantry::TextureSource> source(
+        new Gantry::MemoryBlockTextureSource(format, white.data(), white.size()));
+    Gantry::SmartPtr<Gantry::Texture> texture = Gantry::Texture2D::Create(source.Get(), 0, 1);
+    if (!texture || texture->GetGLName() == 0) {
+        state.SkipWithError("texture not made");
+        return;
+    }
+    const int capacities[kBatchLayers] = {kBatchSprites, kBatchSprites};
+    Gantry::SpriteBatch& batch = Gantry::SpriteBatch::GetInstance();
+    batch.Init(kBatchLayers, capacities);
+    float ortho[16];
+    Gantry::BuildOrthoMatrix(kViewHeight, 0, 0, kViewWidth, -1, 1, ortho);
+    StudioBench bench(texture.Get());
+    Gantry::RenderDevice& device = Gantry::RenderDevice::GetInstance();
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (bench.CycleDone()) bench.RestartRecording();
+        bench.Frame();
+        state.ResumeTiming();
+        device.BeginFrame();
+        device.SetDepthTestEnabled(0);
+        device.SetDepthWrite(0);
+        batch.Begin();
+        batch.SetLayerTransform(0, ortho);
+        batch.SetCurrentLayer(0);
+        bench.Scene().Draw();
+        batch.Flush(Gantry::kFlushInSubmissionOrder, nullptr);
+        device.FinishFrame();
+        device.EndFrame();
+        uint8_t pixel[4];
+        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        benchmark::DoNotOptimize(pixel[0]);
+    }
+    // Share of the last frame's pixels the scene covered, to show it drew.
+    std::vector<uint8_t> frame(static_cast<size_t>(kViewWidth) * kViewHeight * 4);
+    glReadPixels(0, 0, kViewWidth, kViewHeight, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+    size_t lit = 0;
+    for (size_t i = 0; i < frame.size(); i += 4) lit += (frame[i] | frame[i + 1] | frame[i + 2]) != 0 ? 1 : 0;
+    state.counters["lit_share"] = static_cast<double>(lit) / (kViewWidth * kViewHeight);
+}
+BENCHMARK(BM_StudioDrawFiveRecording)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 }  // namespace Tunemoor

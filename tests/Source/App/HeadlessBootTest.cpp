@@ -247,7 +247,9 @@ TEST(AppOptions, NotifyTakesAJsonObjectOnly) {
         AppOptions options;
         std::string error;
         EXPECT_EQ(ParseAppOptions(3, argv, "/b", &options, &error), c.ok) << c.payload;
-        if (c.ok) EXPECT_EQ(options.notify, c.payload);
+        if (c.ok) {
+            EXPECT_EQ(options.notify, c.payload);
+        }
     }
 }
 

@@ -30,7 +30,7 @@ constexpr const char* kOnlineProviderName = "Provider_Orbwire";
 
 // Each report type: its name, its message kind, and its fields with the
 // query key each one fills ("s" and "data" are added by the service).
-struct ReportSpec {
+struct ReportShape {
     const char* typeName;
     const char* kind;
     size_t fieldCount;
@@ -38,7 +38,7 @@ struct ReportSpec {
     const char* keys[10];
 };
 
-const ReportSpec kReports[] = {
+const ReportShape kReports[] = {
     {"ApplicationAdded", "apa", 2, {"UniqueTrackingTag", "ShortTrackingTag"}, {"u", "su"}},
     {"PageRequestAndUserLocation", "pgr", 2, {"PageAddress", "IPAddress"}, {"u", "ip"}},
     {"UserInformation",
@@ -135,11 +135,11 @@ std::string AnalyticsService_Kontagent::OnlineId() const {
 
 void AnalyticsService_Kontagent::SendNow(ReportType type, const char* const* values,
                                          const std::string& userId, const Json::Value& data) {
-    const ReportSpec& spec = kReports[type];
+    const ReportShape& shape = kReports[type];
     KontagentMessageQueue::Pairs pairs;
     pairs.emplace_back("s", userId.c_str());
-    for (size_t i = 0; i < spec.fieldCount; ++i) pairs.emplace_back(spec.keys[i], values[i]);
-    queue_->Send(spec.kind, pairs, data);
+    for (size_t i = 0; i < shape.fieldCount; ++i) pairs.emplace_back(shape.keys[i], values[i]);
+    queue_->Send(shape.kind, pairs, data);
 }
 
 void AnalyticsService_Kontagent::Report(ReportType type, const char* const* values,
@@ -157,11 +157,11 @@ void AnalyticsService_Kontagent::Report(ReportType type, const char* const* valu
         SendNow(type, values, KontagentUserIdFromOnlineId(onlineId), data);
         return;
     }
-    const ReportSpec& spec = kReports[type];
+    const ReportShape& shape = kReports[type];
     Json::Value record(Json::objectValue);
-    record["Type"] = spec.typeName;
-    for (size_t i = 0; i < spec.fieldCount; ++i)
-        if (values[i] != nullptr) record[spec.fields[i]] = values[i];
+    record["Type"] = shape.typeName;
+    for (size_t i = 0; i < shape.fieldCount; ++i)
+        if (values[i] != nullptr) record[shape.fields[i]] = values[i];
     record["AdditionalData"] = additionalData;
     precompiled_.append(record);
     // Held back without limit these would grow for as long as the player
@@ -187,12 +187,12 @@ void AnalyticsService_Kontagent::FlushPrecompiled() {
         for (int t = 0; t < kTypeCount; ++t)
             if (strcasecmp(name.c_str(), kReports[t].typeName) == 0) type = t;
         if (type < 0) continue;
-        const ReportSpec& spec = kReports[type];
+        const ReportShape& shape = kReports[type];
         std::string texts[kMaxFields];
         const char* values[kMaxFields] = {};
-        for (size_t i = 0; i < spec.fieldCount; ++i) {
+        for (size_t i = 0; i < shape.fieldCount; ++i) {
             const Json::Value* field =
-                record.find(spec.fields[i], spec.fields[i] + std::strlen(spec.fields[i]));
+                record.find(shape.fields[i], shape.fields[i] + std::strlen(shape.fields[i]));
             if (field == nullptr || !field->isString()) continue;
             texts[i] = field->asString();
             values[i] = texts[i].c_str();

@@ -20,9 +20,7 @@ protected:
         ScreenHarness::SetUp();
         StartHub();
         hub->GetChild(HubChild::Start)->Close();
-        FormBand();
-        Step();
-        ASSERT_TRUE(StepUntilAnimationEnded(".mainscreen@GameControls", "slideIn"));
+        ASSERT_TRUE(FormBandAndWaitForHud());
         server->SetStat("cash", 1000);
         server->SetStat("tutorial", 13);
         // What a load reports: every counter read afresh.

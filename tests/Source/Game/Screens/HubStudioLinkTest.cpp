@@ -28,9 +28,7 @@ protected:
         StartHub();
         hub->GetChild(HubChild::Start)->Close();
         hub->SetUnownedControllers(&contextMenu, nullptr);
-        FormBand();
-        Step();
-        ASSERT_TRUE(StepUntilAnimationEnded(".mainscreen@GameControls", "slideIn"));
+        ASSERT_TRUE(FormBandAndWaitForHud());
         link = std::make_unique<HubStudioLink>(*hub);
     }
     void TearDown() override {

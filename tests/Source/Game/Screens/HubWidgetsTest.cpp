@@ -20,9 +20,7 @@ protected:
         ScreenHarness::SetUp();
         StartHub();
         hub->GetChild(HubChild::Start)->Close();
-        FormBand();
-        Step();
-        ASSERT_TRUE(StepUntilAnimationEnded(".mainscreen@GameControls", "slideIn"));
+        ASSERT_TRUE(FormBandAndWaitForHud());
         audio.sounds.clear();
     }
     uint8_t Alpha(const std::string& path) {

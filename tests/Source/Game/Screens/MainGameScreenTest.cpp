@@ -47,9 +47,7 @@ protected:
         StartHub();
         hub->GetChild(HubChild::Start)->Close();
         hub->SetUnownedControllers(&contextMenu, &hintController);
-        FormBand();
-        Step();
-        ASSERT_TRUE(StepUntilAnimationEnded(".mainscreen@GameControls", "slideIn"));
+        ASSERT_TRUE(FormBandAndWaitForHud());
         audio.music.clear();
         scripts.clear();
         ASSERT_EQ(model->GetPauseReasons(), 0u);

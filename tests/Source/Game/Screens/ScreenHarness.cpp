@@ -227,6 +227,12 @@ MainGameScreen& ScreenHarness::StartHub() {
     return *hub;
 }
 
+bool ScreenHarness::FormBandAndWaitForHud() {
+    FormBand();
+    Step();
+    return StepUntilAnimationEnded(".mainscreen@GameControls", "slideIn");
+}
+
 void ScreenHarness::FormBand() {
     model->BeginPlay();
     const auto& starters = model->GetStarterCandidates();

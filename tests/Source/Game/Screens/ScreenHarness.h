@@ -115,6 +115,8 @@ public:
     MainGameScreen& StartHub();
     // A starter band chosen and the studio set up: what the HUD waits for.
     void FormBand();
+    // FormBand, then the frames until the HUD has slid in; false at the cap.
+    bool FormBandAndWaitForHud();
 
     Gantry::Component* Find(const std::string& path) const;
     bool IsPlaying(const std::string& path, const char* animation) const;

@@ -24,18 +24,20 @@ bool IsKeyNamed(lua_State* L, int key, const char* name) {
     return equal;
 }
 
-// Pushes DeepTableSearch(t, key): the raw field, else climbing __super.
-void PushTableSearch(lua_State* L, int t, int key) {
+// Pushes the raw field key of t, else of the table t's `link` field names,
+// and so on up the chain (nil past kMaxChainDepth). A key that is the link's
+// own name is looked up in t alone when stopAtLinkKey is set.
+void PushChainSearch(lua_State* L, int t, int key, const char* link, bool stopAtLinkKey) {
     t = lua_absindex(L, t);
     key = lua_absindex(L, key);
-    const bool superKey = IsKeyNamed(L, key, "__super");
+    const bool linkKey = stopAtLinkKey && IsKeyNamed(L, key, link);
     lua_pushvalue(L, t);
     for (int depth = 1;; ++depth) {
         lua_pushvalue(L, key);
         lua_rawget(L, -2);
-        if (!lua_isnil(L, -1) || superKey) break;
+        if (!lua_isnil(L, -1) || linkKey) break;
         lua_pop(L, 1);
-        lua_pushliteral(L, "__super");
+        lua_pushstring(L, link);
         lua_rawget(L, -2);
         if (!lua_istable(L, -1) || depth >= kMaxChainDepth) {
             lua_pop(L, 1);
@@ -47,27 +49,11 @@ void PushTableSearch(lua_State* L, int t, int key) {
     lua_remove(L, -2);
 }
 
+// Pushes DeepTableSearch(t, key): the raw field, else climbing __super.
+void PushTableSearch(lua_State* L, int t, int key) { PushChainSearch(L, t, key, "__super", true); }
+
 // Pushes DeepTableSearchData(t, key): the raw field, else climbing __data.
-void PushDataSearch(lua_State* L, int t, int key) {
-    t = lua_absindex(L, t);
-    key = lua_absindex(L, key);
-    lua_pushvalue(L, t);
-    for (int depth = 1;; ++depth) {
-        lua_pushvalue(L, key);
-        lua_rawget(L, -2);
-        if (!lua_isnil(L, -1)) break;
-        lua_pop(L, 1);
-        lua_pushliteral(L, "__data");
-        lua_rawget(L, -2);
-        if (!lua_istable(L, -1) || depth >= kMaxChainDepth) {
-            lua_pop(L, 1);
-            lua_pushnil(L);
-            break;
-        }
-        lua_remove(L, -2);
-    }
-    lua_remove(L, -2);
-}
+void PushDataSearch(lua_State* L, int t, int key) { PushChainSearch(L, t, key, "__data", false); }
 
 // DeepMetaSearch(o, key): the first __cindex up the metatables' __super
 // chain answers; returns the result count (0 or 1).

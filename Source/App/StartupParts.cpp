@@ -6,6 +6,7 @@
 #include "Source/Game/Scene/SceneNode.h"
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Screens/HubStudioLink.h"
+#include "Source/Game/Screens/HubScreens.h"
 #include "Source/Game/Screens/MainGameScreen.h"
 #include "Source/Game/Screens/ScreenSeams.h"
 #include "Source/Game/UI/UISequence.h"
@@ -84,7 +85,7 @@ void StartupParts::CreateMainGameScreen() {
     ScreenSeams seams;
     seams.audio = &GetLiveScreenAudio();
     seams.effects = &GetLiveScreenEffects();
-    hub_ = std::make_unique<MainGameScreen>(seams);
+    hub_ = std::make_unique<MainGameScreen>(seams, GetHubChildMakers());
     BandModelSeams modelSeams = BandModel::GetInstance()->GetSeams();
     modelSeams.hub = hub_.get();
     BandModel::GetInstance()->SetSeams(modelSeams);

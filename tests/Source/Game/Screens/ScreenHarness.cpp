@@ -4,6 +4,7 @@
 
 #include "Source/Game/AnalyticsReporter.h"
 #include "Source/Game/Rules/ScriptReply.h"
+#include "Source/Game/Screens/HubScreens.h"
 #include "Source/Game/Screens/RequiredComponent.h"
 #include "Source/Game/UI/ControllerCalls.h"
 #include "Source/Game/UI/GameComponents.h"
@@ -218,7 +219,7 @@ MainGameScreen& ScreenHarness::StartHub() {
     seams.audio = &audio;
     seams.effects = &effects;
     seams.studio = &studio;
-    hub = std::make_unique<MainGameScreen>(seams);
+    hub = std::make_unique<MainGameScreen>(seams, GetHubChildMakers());
     BandModelSeams modelSeams = model->GetSeams();
     modelSeams.hub = hub.get();
     model->SetSeams(modelSeams);

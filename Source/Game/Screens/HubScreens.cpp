@@ -1,0 +1,23 @@
+#include "Source/Game/Screens/HubScreens.h"
+
+namespace Tunemoor {
+
+namespace {
+
+// One line per child, in HubChild order; a child left null opens as a
+// PendingScreen with its real id until its controller is built.
+std::array<HubChildMaker, kHubChildCount> MakeTable() {
+    std::array<HubChildMaker, kHubChildCount> makers{};
+    auto set = [&makers](HubChild child, HubChildMaker maker) { makers[static_cast<size_t>(child)] = maker; };
+    (void)set;
+    return makers;
+}
+
+}  // namespace
+
+const std::array<HubChildMaker, kHubChildCount>& GetHubChildMakers() {
+    static const std::array<HubChildMaker, kHubChildCount> makers = MakeTable();
+    return makers;
+}
+
+}  // namespace Tunemoor

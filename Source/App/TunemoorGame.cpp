@@ -428,6 +428,7 @@ void TunemoorGame::Shutdown() {
     }
     modelAudio_ = nullptr;
     parts_->DestroyAudioManager();
+    StopServices();
 }
 
 int32_t TunemoorGame::SlotOfSaveName(const std::string& name) {

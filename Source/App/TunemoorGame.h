@@ -137,6 +137,8 @@ private:
     bool UpdateLoadingStages();
     void RunLoadingStage(int32_t stage);
     void StartServices();
+    // Takes the registered providers down, last registered first.
+    void StopServices();
     // One running copy per save folder: the folder's lock is taken here,
     // right after the mounts, before anything can save.
     void ClaimSaveFolder(const std::string& saveFolder);

@@ -2,7 +2,9 @@
 // events, the start of the services, its registrations and its texts.
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "Source/App/GameParts.h"
 #include "Source/App/GameUI.h"
@@ -18,6 +20,7 @@
 #include "engine/render/RenderDevice.h"
 #include "engine/services/ServiceInterfaces.h"
 #include "engine/services/ServiceManager.h"
+#include "engine/services/UpdateCheck.h"
 #include "engine/services/users/UserStore.h"
 #include "engine/ui/UIManager.h"
 #include "providers/Provider_Apple/Provider_Apple.h"
@@ -25,6 +28,7 @@
 #include "providers/Provider_GameCenter/Provider_GameCenter.h"
 #include "providers/Provider_Kontagent/Provider_Kontagent.h"
 #include "providers/Provider_OtherLevels/Provider_OtherLevels.h"
+#include "providers/Provider_Orbwire/Provider_Orbwire.h"
 #include "providers/Provider_Twitter/Provider_Twitter.h"
 
 namespace Tunemoor {
@@ -123,6 +127,22 @@ void TunemoorGame::StartServices() {
     }
 }
 
+void TunemoorGame::StopServices() {
+    // Nothing else takes the providers down: at exit the online client would
+    // still hold its requests, its script host and its unsaved files. They go
+    // here, while the file system, the event dispatcher and the user store
+    // they use are whole.
+    timeService_ = nullptr;
+    timeServiceLooked_ = false;
+    Gantry::ServiceManager& services = Gantry::ServiceManager::GetInstance();
+    std::vector<Gantry::AsciiString> names;
+    for (Gantry::Provider* provider : services.GetProviders()) {
+        if (std::strcmp(provider->GetName(), Gantry::Provider_Default::kName) != 0)
+            names.emplace_back(provider->GetName());
+    }
+    for (auto name = names.rbegin(); name != names.rend(); ++name) services.RemoveProvider(*name);
+}
+
 void TunemoorGame::OnUserStoreConflict(AccountMerge* merge) {
     // A newer offer replaces one not yet answered.
     if (TunemoorGame* game = GetCurrent()) game->pendingAccountConflict_ = merge;
@@ -189,12 +209,12 @@ void TunemoorGame::SetUIScreenSize(int32_t width, int32_t height) {
 
 // The providers start and update in this order, and the first provider of an
 // interface answers for it. Provider_Default comes from the service manager
-// itself. Provider_Orbwire and its sign-in front end (Provider_Owui) belong
-// second and third; the online client does not yet shut down cleanly with the
-// game, so they wait.
+// itself. Provider_Orbwire and its sign-in front end (Provider_Owui) come
+// second and third.
 void TunemoorGame::RegisterServiceProviders() {
     Gantry::ServiceManager& services = Gantry::ServiceManager::GetInstance();
     Provider_Kontagent::Register(services);
+    Provider_Orbwire::Register(services);
     Provider_Facebook::Register();
     Provider_Twitter::Register();
     Provider_Apple::Register(services);

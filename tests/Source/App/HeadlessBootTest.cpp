@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -144,7 +145,41 @@ const std::set<std::string> kFilesNotYetWritten = {
     // The user store's records, looked for and then written at its first start.
     "KeyStore.Users.txt",
     "LocalKeyStore.LocalUsers.txt",
+    // The online client's stores in the save mount. Without a server the
+    // clock offset and the list of known accounts stay unwritten.
+    "save/Time.json",
+    "save/UserList.json",
+    "save/DownloadManager.json",
+    "save/StaticData.json",
 };
+// The online client's files of one local user, under a folder named by its GUID.
+constexpr const char* kClientUserFolder = "save/Game/tunemoor/Users/";
+const std::set<std::string> kClientUserFiles = {
+    "UserData.json",           "UserLocalData.json",     "UserProfileData.json",
+    "UserTransactionsPending.json", "UserTransactionsSent.json", "UserTransactionsVerified.json",
+};
+constexpr size_t kGuidLength = 32;
+
+// The user file's name when `path` is one of the client's user files, else "".
+std::string ClientUserFile(const std::string& path) {
+    const std::string folder = kClientUserFolder;
+    if (path.compare(0, folder.size(), folder) != 0) return "";
+    const std::string rest = path.substr(folder.size());
+    if (rest.size() <= kGuidLength + 1 || rest[kGuidLength] != '/') return "";
+    for (size_t i = 0; i < kGuidLength; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(rest[i]))) return "";
+    const std::string name = rest.substr(kGuidLength + 1);
+    return kClientUserFiles.count(name) == 1 ? name : "";
+}
+
+// Every file under `folder`, relative to it.
+std::set<std::string> FilesUnder(const fs::path& folder) {
+    std::set<std::string> files;
+    if (!fs::is_directory(folder)) return files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) files.insert(fs::relative(entry.path(), folder).string());
+    return files;
+}
 
 // The paths of the "no mount holds" lines of a run's log.
 std::set<std::string> MissedFiles(const std::string& log) {
@@ -169,9 +204,25 @@ TEST_F(HeadlessBoot, LoadingThenConnectionScreenWithoutServerTime) {
     EXPECT_EQ(run.log.find("DataIOS.zip could not be opened"), std::string::npos) << run.log;
     EXPECT_TRUE(fs::is_empty(root / "outside")) << "the run wrote outside the folders it was given";
     EXPECT_TRUE(fs::is_directory(save / "Tunemoor"));
-    for (const std::string& path : MissedFiles(run.log))
-        EXPECT_EQ(kFilesNotYetWritten.count(path), 1u)
+    for (const std::string& path : MissedFiles(run.log)) {
+        EXPECT_TRUE(kFilesNotYetWritten.count(path) == 1 || !ClientUserFile(path).empty())
             << "the boot looked for " << path << ", which no mount holds";
+    }
+    // What the first start leaves: the user store's records, and the online
+    // client's stores, saved as the game shut it down. One local user in the
+    // client, with all of its files.
+    std::set<std::string> userFiles, others;
+    for (const std::string& file : FilesUnder(save / "Tunemoor")) {
+        const std::string name = ClientUserFile(file);
+        if (!name.empty()) {
+            userFiles.insert(file);
+        } else {
+            others.insert(file);
+        }
+    }
+    EXPECT_EQ(others, (std::set<std::string>{"KeyStore.Users.txt", "LocalKeyStore.LocalUsers.txt",
+                                             "save/DownloadManager.json", "save/StaticData.json"}));
+    EXPECT_EQ(userFiles.size(), kClientUserFiles.size());
     GLTest::Image image;
     ASSERT_TRUE(ReadPng(shot, &image));
     ASSERT_EQ(image.width, 960);

@@ -248,6 +248,10 @@ public:
 };
 
 using FriendsHandler = Delegate1<void, int32_t>;
+// (error text or null on success, the user whose list arrived or null).
+using FriendsLoadedCallback = Delegate2<void, const char*, User*>;
+
+class IFriendUser;
 
 class IFriendsService : public Service {
 public:
@@ -255,9 +259,40 @@ public:
     virtual void SetFriendsHandler(const FriendsHandler& handler) { m_friendsHandler = handler; }
     virtual void SetFriendRequestHandler(const FriendsHandler& handler) { m_requestHandler = handler; }
 
+    // The callbacks a refresh started later reports to (each refresh keeps
+    // the one current when it started).
+    virtual void SetGlobalFriendsCallback(const FriendsLoadedCallback& callback) { m_globalCallback = callback; }
+    virtual void SetProductFamilyFriendsCallback(const FriendsLoadedCallback& callback) {
+        m_familyCallback = callback;
+    }
+    virtual void ClearFriends(User* user) {
+        ClearGlobalFriends(user);
+        ClearProductFamilyFriends(user);
+    }
+    virtual void ClearGlobalFriends(User* /*user*/) {}
+    virtual void ClearProductFamilyFriends(User* /*user*/) {}
+    virtual void RefreshGlobalFriends(User* /*user*/) {}
+    virtual void RefreshProductFamilyFriends(User* /*user*/) {}
+    virtual int32_t GetGlobalFriendCount(User* /*user*/) { return 0; }
+    virtual int32_t GetProductFamilyFriendCount(User* /*user*/) { return 0; }
+    // Friends stay with the service until their list is cleared or refreshed.
+    virtual IFriendUser* GetGlobalFriend(User* /*user*/, int32_t /*index*/) { return nullptr; }
+    virtual IFriendUser* GetProductFamilyFriend(User* /*user*/, int32_t /*index*/) { return nullptr; }
+    virtual IFriendUser* FindGlobalFriend(User* /*user*/, const char* /*key*/, const char* /*value*/) {
+        return nullptr;
+    }
+    virtual IFriendUser* FindProductFamilyFriend(User* /*user*/, const char* /*key*/, const char* /*value*/) {
+        return nullptr;
+    }
+
+    const FriendsLoadedCallback& GetGlobalFriendsCallback() const { return m_globalCallback; }
+    const FriendsLoadedCallback& GetProductFamilyFriendsCallback() const { return m_familyCallback; }
+
 protected:
     FriendsHandler m_friendsHandler;
     FriendsHandler m_requestHandler;
+    FriendsLoadedCallback m_globalCallback;
+    FriendsLoadedCallback m_familyCallback;
 };
 
 using NewsHandler = Delegate1<void, int32_t>;
@@ -341,9 +376,52 @@ public:
         if (done) done(kSocialNotDone);
     }
 };
+// Another player as a service knows them: a friend, or a player of a match.
+// Held by the service that handed it out; callers never free it.
+class IFriendUser {
+public:
+    virtual ~IFriendUser() = default;
+    // The player's id under that key ("orbwireId", a provider's name), or null.
+    virtual const char* GetId(const char* key) const = 0;
+    virtual const char* GetProfilePicturePath() const = 0;
+    virtual const char* GetDisplayName() const = 0;
+    // Called once with (this, picture path) when the picture changed.
+    virtual void DownloadProfilePicture(const Delegate2<void, IFriendUser*, const char*>& done, bool force) = 0;
+    virtual bool IsDownloadingProfilePicture() const = 0;
+    virtual bool HasCachedProfilePicture() const = 0;
+};
+
+class IServiceData;
+
+// (user, document, error text or null on success).
+using CloudRefreshCallback = Delegate<void(User*, IServiceData*, const char*)>;
+// (user, error text or null on success).
+using CloudBatchRefreshCallback = Delegate2<void, User*, const char*>;
+
+// The named data documents of a service's users. Documents stay with the
+// service; callers never free them.
 class ICloudService : public Service {
 public:
     static constexpr const char* kInterfaceName = "ICloudService";
+    // Failure texts of the refresh callbacks.
+    static constexpr const char* kOffline = "offline";
+    static constexpr const char* kInvalidUser = "invalid user";
+    static constexpr const char* kInvalidObject = "invalid object";
+
+    // Null for an unknown user or document name.
+    virtual IServiceData* GetDocument(User* /*user*/, const char* /*name*/) { return nullptr; }
+    virtual IServiceData* GetDocumentOfUser(User* /*user*/, IFriendUser* /*other*/, const char* /*name*/) {
+        return nullptr;
+    }
+    // Exchanges another player's document with the service; the callback is
+    // called exactly once.
+    virtual void Refresh(User* user, IServiceData* document, const CloudRefreshCallback& done) {
+        done.Invoke(user, document, kOffline);
+    }
+    virtual void RefreshBatch(User* user, IServiceData* const* /*documents*/, int32_t /*count*/,
+                              const CloudBatchRefreshCallback& done) {
+        done.Invoke(user, kOffline);
+    }
 };
 // Screens of an outside service's own dashboard, shown over the game.
 class IDashboardService : public Service {

@@ -15,6 +15,9 @@
 #include "engine/services/users/UserStore.h"
 #include "providers/Provider_Orbwire/AchievementService_Orbwire.h"
 #include "providers/Provider_Orbwire/AuthenticationService_Orbwire.h"
+#include "providers/Provider_Orbwire/CloudService_Orbwire.h"
+#include "providers/Provider_Orbwire/FriendsService_Orbwire.h"
+#include "providers/Provider_Orbwire/GameCloud_Orbwire.h"
 #include "providers/Provider_Orbwire/OrbwireHost.h"
 #include "providers/Provider_Orbwire/SettingService_Orbwire.h"
 #include "providers/Provider_Orbwire/TimeService_Orbwire.h"
@@ -72,6 +75,11 @@ void Provider_Orbwire::DestroyServices() {
     authenticationService_ = nullptr;
     delete versionService_;
     versionService_ = nullptr;
+    delete friendsService_;
+    friendsService_ = nullptr;
+    gameCloud_.reset();
+    delete cloudService_;
+    cloudService_ = nullptr;
 }
 
 bool Provider_Orbwire::Init() {
@@ -106,6 +114,8 @@ bool Provider_Orbwire::Init() {
 
     versionService_ = new VersionService_Orbwire(client_.Get());
     if (!versionService_->Configure()) return false;
+    friendsService_ = new FriendsService_Orbwire(client_.Get());
+    if (!friendsService_->Configure()) return false;
     if (achievementsEnabled_) {
         achievementService_ = new AchievementService_Orbwire(client_.Get());
         if (!achievementService_->Configure()) return false;
@@ -114,6 +124,8 @@ bool Provider_Orbwire::Init() {
     if (!timeService_->Configure()) return false;
     settingService_ = new SettingService_Orbwire(client_.Get());
     if (!settingService_->Configure()) return false;
+    cloudService_ = new CloudService_Orbwire(client_.Get());
+    if (!cloudService_->Configure()) return false;
     authenticationService_ = new AuthenticationService_Orbwire(client_.Get());
     if (!authenticationService_->Configure()) return false;
 
@@ -129,8 +141,14 @@ void Provider_Orbwire::RegisterServices() {
     timeService_->SetEnabled(true);
     owner_.RegisterService<Gantry::IVersionService>(versionService_);
     versionService_->SetEnabled(true);
+    owner_.RegisterService<Gantry::IFriendsService>(friendsService_);
+    friendsService_->SetEnabled(true);
     owner_.RegisterService<Gantry::ISettingService>(settingService_);
     settingService_->SetEnabled(true);
+    owner_.RegisterService<Gantry::ICloudService>(cloudService_);
+    cloudService_->SetEnabled(true);
+    gameCloud_ = std::make_unique<GameCloud_Orbwire>(cloudService_);
+    gameCloud_->Install();
     owner_.RegisterService<Gantry::IAuthenticationService>(authenticationService_);
     authenticationService_->SetEnabled(true);
     if (achievementService_ != nullptr) {

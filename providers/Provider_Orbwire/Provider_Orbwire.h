@@ -5,6 +5,7 @@
 // the provider then schedules each slot user's synchronisation.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "OrbwireAPI/Public/RefCounted.h"
@@ -25,6 +26,9 @@ class AuthenticationService_Orbwire;
 class SettingService_Orbwire;
 class VersionService_Orbwire;
 class TimeService_Orbwire;
+class CloudService_Orbwire;
+class FriendsService_Orbwire;
+class GameCloud_Orbwire;
 
 // Elements of "Provider_Orbwire.xml" the provider reads.
 inline constexpr const char* kOrbwireGameFamilyElement = "gameFamily";
@@ -67,6 +71,8 @@ public:
     AchievementService_Orbwire* GetAchievementService() const { return achievementService_; }
     AuthenticationService_Orbwire* GetAuthenticationService() const { return authenticationService_; }
     VersionService_Orbwire* GetVersionService() const { return versionService_; }
+    CloudService_Orbwire* GetCloudService() const { return cloudService_; }
+    FriendsService_Orbwire* GetFriendsService() const { return friendsService_; }
     bool HasLeaguesEnabled() const { return leaguesEnabled_; }
     bool HasAchievementsEnabled() const { return achievementsEnabled_; }
 
@@ -85,6 +91,10 @@ private:
     SettingService_Orbwire* settingService_ = nullptr;
     AuthenticationService_Orbwire* authenticationService_ = nullptr;
     VersionService_Orbwire* versionService_ = nullptr;
+    FriendsService_Orbwire* friendsService_ = nullptr;
+    CloudService_Orbwire* cloudService_ = nullptr;
+    // The game's saves reach cloudService_ through it.
+    std::unique_ptr<GameCloud_Orbwire> gameCloud_;
     std::string supportEmail_;
     std::string refusedUniverse_;
     bool leaguesEnabled_ = false;

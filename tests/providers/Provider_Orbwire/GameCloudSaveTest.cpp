@@ -1,0 +1,120 @@
+// The game's player state through the online provider: saved to the slot
+// user's cloud documents, synchronised to the stand-in, and loaded again by a
+// fresh start that keeps nothing of the client's local files.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "Source/Game/State/PlayerCloudSave.h"
+#include "providers/Provider_Orbwire/CloudTestSupport.h"
+#include "tests/Source/Game/SaveFixture.h"
+
+namespace {
+
+using OrbwireProviderTesting::CloudTest;
+using Tunemoor::PlayerState;
+namespace GameServices = Tunemoor::GameServices;
+
+// The save tests' rich player state and its comparison, without their
+// file-system set-up.
+class RichState final : public Tunemoor::GameTesting::SaveFixture {
+public:
+    using SaveFixture::ExpectSameState;
+    using SaveFixture::FillRichState;
+    void TestBody() override {}
+    Tunemoor::GameTesting::ScopedCloud& Fakes() { return cloud; }
+};
+
+constexpr const char* kCurrencies[] = {"cash", "inspirado", "energy_drinks"};
+
+class GameCloudSaveTest : public CloudTest {
+protected:
+    void SetUp() override {
+        rich = std::make_unique<RichState>();
+        CloudTest::SetUp();
+        if (HasFatalFailure()) return;
+        // The provider's user and documents; the fakes keep only the active-song host.
+        ASSERT_NE(GameServices::GetPrimaryUser(), &rich->Fakes().user);
+        ASSERT_NE(GameServices::GetCloudService(), &rich->Fakes().cloud);
+        GameServices::SetBankService(nullptr);
+        Tunemoor::SetLoadedCloudVersion(0);
+        saved.Initialise();
+        saved.Reset();
+        rich->FillRichState(saved, 300);
+    }
+    void TearDown() override {
+        Tunemoor::SetLoadedCloudVersion(0);
+        CloudTest::TearDown();
+        rich.reset();
+    }
+
+    // Saves, sends the sync point and waits until the stand-in holds the save.
+    void SaveAndSync() {
+        Tunemoor::PlayerCloudSave(saved).Save(true);
+        ASSERT_TRUE(Pump([&] { return StandinHolds("\"version\":4"); }));
+    }
+    bool StandinHolds(const std::string& part) {
+        return standin->Control(R"({"readCloudObjects":true})").find(part) != std::string::npos;
+    }
+
+    // A new start of the provider with the client's local files gone; the
+    // user store keeps the account.
+    void Restart() {
+        Gantry::ServiceManager::ResetForTests();
+        std::filesystem::remove_all(SavePath("Game"));
+        StartOnline(1);
+        LoadKinds();
+        ASSERT_TRUE(Pump([&] { return SlotsLoggedIn(1) && LibraryUserOf(0) != nullptr; }));
+        user = SlotUser(0);
+        cloud = GetOrbwireProvider()->GetCloudService();
+        GameServices::SetBankService(nullptr);
+    }
+
+    // Loads into a fresh state once the cloud save has come back.
+    void LoadInto(PlayerState& loaded) {
+        ASSERT_TRUE(Pump([&] {
+            Gantry::IServiceData* save = cloud->GetDocument(user, "save");
+            return save != nullptr && save->GetMember("version").AsInt(0) == 4;
+        }));
+        rich->Fakes().host.ClearActive();
+        Tunemoor::SetLoadedCloudVersion(0);
+        loaded.Initialise();
+        loaded.Reset();
+        Tunemoor::PlayerCloudSave(loaded).Load();
+    }
+
+    void ExpectEqual(PlayerState& loaded, const std::vector<Tunemoor::SongRecord*>& activeSaved) {
+        // Currencies live in the bank, which this test leaves out.
+        for (const char* currency : kCurrencies) {
+            saved.stats.erase(currency);
+            loaded.stats.erase(currency);
+        }
+        rich->ExpectSameState(saved, loaded, true, activeSaved, rich->Fakes().host.active);
+    }
+
+    std::unique_ptr<RichState> rich;
+    PlayerState saved;
+};
+
+TEST_F(GameCloudSaveTest, ThreeHundredSongsGoToTheStandinAndComeBackToAFreshStart) {
+    SaveAndSync();
+    for (const char* document : {"\"save\"", "\"save2\"", "\"songs1\"", "\"songs2\"", "\"attrs\"", "\"buys\""})
+        EXPECT_TRUE(StandinHolds(document)) << document;
+    EXPECT_TRUE(StandinHolds("s0300"));
+    std::vector<Tunemoor::SongRecord*> active;
+    for (Tunemoor::SongRecord* song : rich->Fakes().host.active) active.push_back(new Tunemoor::SongRecord(*song));
+
+    Restart();
+    PlayerState loaded;
+    LoadInto(loaded);
+    ExpectEqual(loaded, active);
+    for (Tunemoor::SongRecord* song : active) delete song;
+}
+
+}  // namespace

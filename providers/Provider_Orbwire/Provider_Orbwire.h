@@ -25,6 +25,11 @@ class AuthenticationService_Orbwire;
 class SettingService_Orbwire;
 class VersionService_Orbwire;
 class TimeService_Orbwire;
+class StoreService_Orbwire;
+class InventoryService_Orbwire;
+class BankService_Orbwire;
+class PurchaseService_Orbwire;
+class NewsService_Orbwire;
 
 // Elements of "Provider_Orbwire.xml" the provider reads.
 inline constexpr const char* kOrbwireGameFamilyElement = "gameFamily";
@@ -67,6 +72,11 @@ public:
     AchievementService_Orbwire* GetAchievementService() const { return achievementService_; }
     AuthenticationService_Orbwire* GetAuthenticationService() const { return authenticationService_; }
     VersionService_Orbwire* GetVersionService() const { return versionService_; }
+    StoreService_Orbwire* GetStoreService() const { return storeService_; }
+    InventoryService_Orbwire* GetInventoryService() const { return inventoryService_; }
+    BankService_Orbwire* GetBankService() const { return bankService_; }
+    PurchaseService_Orbwire* GetPurchaseService() const { return purchaseService_; }
+    NewsService_Orbwire* GetNewsService() const { return newsService_; }
     bool HasLeaguesEnabled() const { return leaguesEnabled_; }
     bool HasAchievementsEnabled() const { return achievementsEnabled_; }
 
@@ -85,6 +95,11 @@ private:
     SettingService_Orbwire* settingService_ = nullptr;
     AuthenticationService_Orbwire* authenticationService_ = nullptr;
     VersionService_Orbwire* versionService_ = nullptr;
+    StoreService_Orbwire* storeService_ = nullptr;
+    InventoryService_Orbwire* inventoryService_ = nullptr;
+    BankService_Orbwire* bankService_ = nullptr;
+    PurchaseService_Orbwire* purchaseService_ = nullptr;
+    NewsService_Orbwire* newsService_ = nullptr;
     std::string supportEmail_;
     std::string refusedUniverse_;
     bool leaguesEnabled_ = false;

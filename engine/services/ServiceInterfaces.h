@@ -116,24 +116,46 @@ public:
     virtual int32_t GetItemCount(User* /*user*/) { return 0; }
     virtual const char* GetItemKey(User* /*user*/, int32_t /*index*/) { return nullptr; }
     virtual int32_t GetItemQuantity(User* /*user*/, const char* /*itemKey*/) { return 0; }
+    // Adds delta to the user's count of the item; the new count.
+    virtual int32_t ModifyItemCount(User* /*user*/, const char* /*itemKey*/, int32_t /*delta*/) { return 0; }
     // Refreshes the inventory after a store purchase.
     virtual void UpdateInventory() {}
 };
 
 class StoreItem;
 
+// One price of a store item: an amount in each of its currencies.
+class IStorePrice {
+public:
+    virtual ~IStorePrice() = default;
+    virtual int32_t GetCurrencyCount() const = 0;
+    // Null out of range.
+    virtual const char* GetCurrencyId(int32_t index) const = 0;
+    // False when the price does not name the currency.
+    virtual bool GetAmount(const char* currency, int32_t& amount) const = 0;
+};
+
 class IStorePurchase {
 public:
-    enum State : int32_t { kInitiated = 1, kSucceeded = 2, kFailed = 3 };
+    enum State : int32_t { kNone = 0, kInitiated = 1, kSucceeded = 2, kFailed = 3 };
 
     virtual ~IStorePurchase() = default;
     virtual StoreItem* GetItem() const = 0;
+    virtual User* GetUser() const { return nullptr; }
+    // The currency or product the purchase was made for; empty with a price.
+    virtual const char* GetProductId() const { return ""; }
+    // The price chosen, or null.
+    virtual const IStorePrice* GetPrice() const { return nullptr; }
+    virtual const char* GetFailureReason() const { return ""; }
+    virtual int32_t GetState() const { return kNone; }
+    bool IsFinished() const { return GetState() == kSucceeded || GetState() == kFailed; }
     // How a purchase service reports its progress; a purchase that tracks
     // nothing may ignore both.
     virtual void SetState(int32_t /*state*/) {}
     virtual void SetError(const char* /*message*/) {}
     // A platform store's purchases are marked so that their progress is
     // reported (kPlatformStorePurchase).
+    static constexpr int32_t kVirtualCurrencyPurchase = 1;
     static constexpr int32_t kPlatformStorePurchase = 2;
     virtual void SetPurchaseKind(int32_t /*kind*/) {}
 };
@@ -163,6 +185,8 @@ public:
     virtual void Purchase(User* user, const char* currency, const StorePurchaseCallback& done) = 0;
     // The item's product code in a platform store ("Apple"), or null.
     virtual const char* GetSku(const char* /*store*/) const { return nullptr; }
+    // The amount of the first price naming the currency; -1 when none does.
+    virtual int32_t GetCostInCurrency(const char* /*currency*/) const { return -1; }
     // A platform-store transaction no pending purchase asked for (a restore):
     // the item records a succeeded purchase of itself for it, which credits
     // its goods the usual way.
@@ -174,6 +198,23 @@ public:
     static constexpr const char* kInterfaceName = "IBankService";
     virtual void AddListener(const ServiceChangeListener& /*listener*/) {}
     virtual void RemoveListener(const ServiceChangeListener& /*listener*/) {}
+    // 0 for a user without an online account or an unknown currency.
+    virtual int32_t GetBalance(User* /*user*/, const char* /*currency*/) { return 0; }
+    // The balance after the change.
+    virtual int32_t ModifyBalance(User* /*user*/, const char* /*currency*/, int32_t /*delta*/) { return 0; }
+    virtual int32_t GetCurrencyCount() { return 0; }
+    // The empty text out of range.
+    virtual const char* GetCurrencyId(int32_t /*index*/) { return ""; }
+};
+
+// A category of the older catalogue format: the items filed under one tag.
+class IStoreCategory {
+public:
+    virtual ~IStoreCategory() = default;
+    virtual int32_t GetItemCount() = 0;
+    virtual StoreItem* GetItem(int32_t index) = 0;
+    virtual StoreItem* GetItemById(const char* id) = 0;
+    virtual const char* GetCategoryId() const = 0;
 };
 
 class IStoreService : public Service {
@@ -184,6 +225,14 @@ public:
     virtual int32_t GetItemCount() { return 0; }
     virtual StoreItem* GetItem(int32_t /*index*/) { return nullptr; }
     virtual StoreItem* FindItem(const char* /*name*/) { return nullptr; }
+    virtual IStoreCategory* GetCategory(const char* /*id*/) { return nullptr; }
+    virtual int32_t GetItemGroupCount() { return 0; }
+    virtual const char* GetItemGroupIdByIndex(int32_t /*index*/) { return nullptr; }
+    // 0 for an unknown group.
+    virtual int32_t GetItemGroupItemCount(const char* /*group*/) { return 0; }
+    virtual StoreItem* GetItemGroupItem(const char* /*group*/, int32_t /*index*/) { return nullptr; }
+    // One price the user can pay in full is enough; real-money items always are.
+    virtual bool CanAfford(User* /*user*/, StoreItem* /*item*/) { return false; }
     // The first item whose product code in the store equals the SKU, or null.
     virtual StoreItem* FindItemBySku(const char* store, const char* sku) {
         if (sku == nullptr) return nullptr;
@@ -297,6 +346,33 @@ protected:
 
 using NewsHandler = Delegate1<void, int32_t>;
 
+// One news item of a user. Kinds: 0 none, 1 text, 2 image.
+class NewsItem {
+public:
+    enum Kind : int32_t { kNoKind = 0, kText = 1, kImage = 2 };
+    virtual ~NewsItem() = default;
+    virtual const char* GetTitle() const = 0;
+    // An image item's text is the local path of its picture once downloaded.
+    virtual const char* GetText() const = 0;
+    virtual int32_t GetType() const = 0;
+    virtual const char* GetId() const = 0;
+    virtual bool IsExpired() const = 0;
+    virtual void MarkRead() = 0;
+    virtual bool IsRead() const = 0;
+    virtual int64_t GetPublished() const = 0;
+    virtual bool IsImageReady() const = 0;
+    virtual bool IsImageRequested() const = 0;
+    // The link of the region holding the point, or null.
+    virtual const char* GetLinkAt(float x, float y) const = 0;
+    virtual int32_t GetLinkRegionCount() const = 0;
+    virtual const char* GetLinkRegion(int32_t index, float& x, float& y, float& width, float& height) const = 0;
+    // Called once when the item's picture is ready.
+    virtual void SetImageListener(const Delegate1<void, NewsItem*>& listener) = 0;
+};
+
+// (error text or null, the user the news is for or null).
+using NewsCallback = Delegate2<void, const char*, User*>;
+
 class INewsService : public Service {
 public:
     static constexpr const char* kInterfaceName = "INewsService";
@@ -304,6 +380,14 @@ public:
     virtual void RequestNews(User* /*user*/) {}
     virtual void RequestUnreadCount(User* /*user*/) {}
     virtual void MarkNewsRead(User* /*user*/) {}
+    virtual void SetNewsCallback(const NewsCallback& /*callback*/) {}
+    virtual void LoadCachedNews(User* /*user*/) {}
+    virtual void SyncNews(User* /*user*/) {}
+    virtual void ClearNews(User* /*user*/) {}
+    virtual int32_t GetNewsCount(User* /*user*/) { return 0; }
+    // The service keeps the item until the next ClearNews.
+    virtual NewsItem* GetNewsItem(User* /*user*/, int32_t /*index*/) { return nullptr; }
+    virtual void SetCachedNewsCallback(const NewsCallback& /*callback*/) {}
 };
 
 // A version service's answer; 0 to 3 are the remote configuration's "update" numbers.

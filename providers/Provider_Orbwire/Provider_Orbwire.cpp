@@ -18,8 +18,13 @@
 #include "providers/Provider_Orbwire/CloudService_Orbwire.h"
 #include "providers/Provider_Orbwire/FriendsService_Orbwire.h"
 #include "providers/Provider_Orbwire/GameCloud_Orbwire.h"
+#include "providers/Provider_Orbwire/BankService_Orbwire.h"
+#include "providers/Provider_Orbwire/InventoryService_Orbwire.h"
+#include "providers/Provider_Orbwire/NewsService_Orbwire.h"
 #include "providers/Provider_Orbwire/OrbwireHost.h"
+#include "providers/Provider_Orbwire/PurchaseService_Orbwire.h"
 #include "providers/Provider_Orbwire/SettingService_Orbwire.h"
+#include "providers/Provider_Orbwire/StoreService_Orbwire.h"
 #include "providers/Provider_Orbwire/TimeService_Orbwire.h"
 #include "providers/Provider_Orbwire/UserComponent_Orbwire.h"
 #include "providers/Provider_Orbwire/VersionService_Orbwire.h"
@@ -65,6 +70,16 @@ Provider_Orbwire::~Provider_Orbwire() {
 }
 
 void Provider_Orbwire::DestroyServices() {
+    delete bankService_;
+    bankService_ = nullptr;
+    delete storeService_;
+    storeService_ = nullptr;
+    delete newsService_;
+    newsService_ = nullptr;
+    delete inventoryService_;
+    inventoryService_ = nullptr;
+    delete purchaseService_;
+    purchaseService_ = nullptr;
     delete timeService_;
     timeService_ = nullptr;
     delete settingService_;
@@ -120,8 +135,18 @@ bool Provider_Orbwire::Init() {
         achievementService_ = new AchievementService_Orbwire(client_.Get());
         if (!achievementService_->Configure()) return false;
     }
+    storeService_ = new StoreService_Orbwire(client_.Get());
+    if (!storeService_->Configure()) return false;
+    inventoryService_ = new InventoryService_Orbwire(client_.Get());
+    if (!inventoryService_->Configure()) return false;
+    newsService_ = new NewsService_Orbwire(client_.Get());
+    if (!newsService_->Configure()) return false;
     timeService_ = new TimeService_Orbwire(client_.Get());
     if (!timeService_->Configure()) return false;
+    bankService_ = new BankService_Orbwire(client_.Get());
+    if (!bankService_->Configure()) return false;
+    purchaseService_ = new PurchaseService_Orbwire(client_.Get());
+    if (!purchaseService_->Configure()) return false;
     settingService_ = new SettingService_Orbwire(client_.Get());
     if (!settingService_->Configure()) return false;
     cloudService_ = new CloudService_Orbwire(client_.Get());
@@ -137,8 +162,18 @@ bool Provider_Orbwire::Init() {
 
 void Provider_Orbwire::RegisterServices() {
     // The registration order of the provider's interfaces.
+    owner_.RegisterService<Gantry::IStoreService>(storeService_);
+    storeService_->SetEnabled(true);
+    owner_.RegisterService<Gantry::IInventoryService>(inventoryService_);
+    inventoryService_->SetEnabled(true);
+    owner_.RegisterService<Gantry::INewsService>(newsService_);
+    newsService_->SetEnabled(true);
     owner_.RegisterService<Gantry::ITimeService>(timeService_);
     timeService_->SetEnabled(true);
+    owner_.RegisterService<Gantry::IBankService>(bankService_);
+    bankService_->SetEnabled(true);
+    owner_.RegisterService<Gantry::IPurchaseService>(purchaseService_);
+    purchaseService_->SetEnabled(true);
     owner_.RegisterService<Gantry::IVersionService>(versionService_);
     versionService_->SetEnabled(true);
     owner_.RegisterService<Gantry::IFriendsService>(friendsService_);

@@ -29,6 +29,11 @@ class TimeService_Orbwire;
 class CloudService_Orbwire;
 class FriendsService_Orbwire;
 class GameCloud_Orbwire;
+class StoreService_Orbwire;
+class InventoryService_Orbwire;
+class BankService_Orbwire;
+class PurchaseService_Orbwire;
+class NewsService_Orbwire;
 
 // Elements of "Provider_Orbwire.xml" the provider reads.
 inline constexpr const char* kOrbwireGameFamilyElement = "gameFamily";
@@ -73,6 +78,11 @@ public:
     VersionService_Orbwire* GetVersionService() const { return versionService_; }
     CloudService_Orbwire* GetCloudService() const { return cloudService_; }
     FriendsService_Orbwire* GetFriendsService() const { return friendsService_; }
+    StoreService_Orbwire* GetStoreService() const { return storeService_; }
+    InventoryService_Orbwire* GetInventoryService() const { return inventoryService_; }
+    BankService_Orbwire* GetBankService() const { return bankService_; }
+    PurchaseService_Orbwire* GetPurchaseService() const { return purchaseService_; }
+    NewsService_Orbwire* GetNewsService() const { return newsService_; }
     bool HasLeaguesEnabled() const { return leaguesEnabled_; }
     bool HasAchievementsEnabled() const { return achievementsEnabled_; }
 
@@ -95,6 +105,11 @@ private:
     CloudService_Orbwire* cloudService_ = nullptr;
     // The game's saves reach cloudService_ through it.
     std::unique_ptr<GameCloud_Orbwire> gameCloud_;
+    StoreService_Orbwire* storeService_ = nullptr;
+    InventoryService_Orbwire* inventoryService_ = nullptr;
+    BankService_Orbwire* bankService_ = nullptr;
+    PurchaseService_Orbwire* purchaseService_ = nullptr;
+    NewsService_Orbwire* newsService_ = nullptr;
     std::string supportEmail_;
     std::string refusedUniverse_;
     bool leaguesEnabled_ = false;

@@ -1,0 +1,409 @@
+// The store, purchase, bank and inventory services over a signed-in user:
+// catalogues are loaded straight into the client, balances and item counts
+// live in the user's data view.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "OrbwireAPI/Public/Bank.h"
+#include "OrbwireAPI/Public/Store.h"
+#include "engine/core/events/EventDispatcher.h"
+#include "engine/core/events/NamedEvent.h"
+#include "engine/services/ServiceList.h"
+#include "providers/Provider_Apple/ApplePurchaseService.h"
+#include "providers/Provider_Apple/PaymentQueue.h"
+#include "providers/Provider_Orbwire/BankService_Orbwire.h"
+#include "providers/Provider_Orbwire/InventoryService_Orbwire.h"
+#include "providers/Provider_Orbwire/OrbwireProviderTestSupport.h"
+#include "providers/Provider_Orbwire/PurchaseService_Orbwire.h"
+#include "providers/Provider_Orbwire/StoreService_Orbwire.h"
+
+namespace {
+
+using OrbwireProviderTesting::ProviderTest;
+using Gantry::IStorePurchase;
+
+constexpr const char* kCurrencies =
+    R"([{"referenceId":"cash","currencyEarnable":true},{"referenceId":"gems","currencyEarnable":true},
+        {"referenceId":"drinks","currencyEarnable":false}])";
+// "amp" has two prices, "pass" takes only real money, "badge" is one-off,
+// "free" has a price of -1, "mixed" costs cash or real money.
+constexpr const char* kItems = R"([
+  {"referenceId":"guitar","itemTags":["gear"],"itemPricing":[{"v":[{"currency":"cash","amount":50}]}]},
+  {"referenceId":"amp","itemTags":["gear"],
+   "itemPricing":[{"v":[{"currency":"cash","amount":100},{"currency":"gems","amount":5}]}]},
+  {"referenceId":"pass","itemTags":["vip"],"itemPricing":[{"r":"real"}]},
+  {"referenceId":"badge","itemMaxQty":1,"itemPricing":[{"v":[{"currency":"cash","amount":1}]}]},
+  {"referenceId":"free","itemPricing":[{"v":[{"currency":"cash","amount":-1}]}]},
+  {"referenceId":"mixed","itemPricing":[{"v":[{"currency":"cash","amount":10}]},{"r":"real"}]}])";
+constexpr const char* kPaymentProviders =
+    R"([{"paymentProviderId":"Apple","prices":{"pass":199},"skusLookup":{"pass":"com.tunemoor.pass"}}])";
+constexpr const char* kGroups = R"([{"referenceId":"shelf","items":[{"referenceId":"amp"},{"referenceId":"gone"}]}])";
+// Older-format bundles: "crate" draws "pick" three times, "broken" names an item that does not exist.
+constexpr const char* kBundles = R"([
+  {"value":{"catalogueId":"pick","categoryId":"gear","paymentMethod":"coinsOnly","isBoughtWithCurrencyId":"cash","cost":2}},
+  {"value":{"catalogueId":"crate","categoryId":"boxes","paymentMethod":"coinsOnly","isBoughtWithCurrencyId":"cash",
+            "cost":30,"bundleOfCatalogueId":"pick","qtyInPack":3}},
+  {"value":{"catalogueId":"broken","paymentMethod":"coinsOnly","isBoughtWithCurrencyId":"cash","cost":30,
+            "bundleOfCatalogueId":"missing","qtyInPack":2}}])";
+constexpr const char* kLongPrices =
+    R"([{"paymentProviderId":"Shop","prices":{"pick":"0123456789012345678901234567890","crate":"$1"}}])";
+
+Orbwire::RefPtr<Orbwire::Value> Parse(const char* json) {
+    auto value = Orbwire::RefPtr<Orbwire::Value>::Adopt(Orbwire::Value::Create());
+    EXPECT_TRUE(value->Parse(json)) << json;
+    return value;
+}
+
+class StorePurchaseTest : public ProviderTest {
+protected:
+    void SetUp() override {
+        ProviderTest::SetUp();
+        StartOnline(1);
+        provider = GetOrbwireProvider();
+        ASSERT_NE(provider, nullptr);
+        ASSERT_TRUE(Pump([&] { return LibraryUserOf(0) != nullptr; }));
+        user = SlotUser(0);
+        Orbwire::Client* client = provider->GetClient();
+        auto banks = Orbwire::RefPtr<Orbwire::BankProvider>::Adopt(client->GetBankProvider());
+        banks->LoadCurrencies(*Parse(kCurrencies), true);
+        catalogue = Orbwire::RefPtr<Orbwire::StoreProvider>::Adopt(client->GetStoreProvider());
+        catalogue->LoadV3(*Parse(kItems), *Parse(kPaymentProviders), *Parse(kGroups));
+        catalogue->LoadV2(*Parse(kBundles), *Parse("[]"), *Parse(kLongPrices));
+        store = provider->GetStoreService();
+        bank = provider->GetBankService();
+        inventory = provider->GetInventoryService();
+        ASSERT_NE(store, nullptr);
+        ASSERT_NE(bank, nullptr);
+        ASSERT_NE(inventory, nullptr);
+        Gantry::EventDispatcher::GetInstance().Subscribe(kPurchaseProgressEvent, this, &StorePurchaseTest::OnProgress);
+    }
+    void TearDown() override {
+        catalogue.Reset();
+        ProviderTest::TearDown();
+    }
+
+    void SetBalance(const char* currency, int32_t amount) {
+        const int32_t now = bank->GetBalance(user, currency);
+        auto banks = Orbwire::RefPtr<Orbwire::BankProvider>::Adopt(provider->GetClient()->GetBankProvider());
+        auto userBank = Orbwire::RefPtr<Orbwire::IBank>::Adopt(banks->GetBank(LibraryUserOf(0)));
+        user->BeginTransaction();
+        userBank->ModifyCurrencyById(currency, amount - now);
+        user->EndTransaction();
+        ASSERT_EQ(bank->GetBalance(user, currency), amount);
+    }
+    StoreItem_Orbwire* Item(const char* id) {
+        StoreItem_Orbwire* item = store->GetItemById(id);
+        EXPECT_NE(item, nullptr) << id;
+        return item;
+    }
+
+public:
+    void OnProgress(const Gantry::NamedEvent& event) {
+        progress.push_back(event.GetString("event").CStr() + std::string("/") + event.GetString("reason").CStr());
+    }
+    void OnFinished(IStorePurchase* purchase, int32_t state) {
+        finished.emplace_back(purchase, state);
+    }
+    void OnChange() { ++changes; }
+
+protected:
+    Gantry::StorePurchaseCallback Finished() { return Gantry::StorePurchaseCallback(this, &StorePurchaseTest::OnFinished); }
+
+    Provider_Orbwire* provider = nullptr;
+    Gantry::User* user = nullptr;
+    Orbwire::RefPtr<Orbwire::StoreProvider> catalogue;
+    StoreService_Orbwire* store = nullptr;
+    BankService_Orbwire* bank = nullptr;
+    InventoryService_Orbwire* inventory = nullptr;
+    std::vector<std::pair<IStorePurchase*, int32_t>> finished;
+    std::vector<std::string> progress;
+    int changes = 0;
+};
+
+// ---- bank and inventory -------------------------------------------------------
+
+TEST_F(StorePurchaseTest, ModifyBalanceRefusesToMintCurrencyThatIsNotEarnable) {
+    struct Case {
+        const char* currency;
+        int32_t start;
+        int32_t delta;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"drinks", 20, 10, 20}, {"drinks", 20, -10, 10}, {"drinks", 20, 0, 20}, {"cash", 20, 10, 30},
+        {"cash", 20, -25, 20},  // the library refuses a balance below 0
+        {"unknown", 0, 10, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.currency) + " " + std::to_string(c.delta));
+        if (std::string(c.currency) != "unknown") SetBalance(c.currency, c.start);
+        EXPECT_EQ(bank->ModifyBalance(user, c.currency, c.delta), c.expected);
+        EXPECT_EQ(bank->GetBalance(user, c.currency), c.expected);
+        EXPECT_FALSE(user->IsInTransaction());
+    }
+    // A change inside the caller's transaction leaves it open.
+    user->BeginTransaction();
+    EXPECT_EQ(bank->ModifyBalance(user, "cash", -5), 15);
+    EXPECT_TRUE(user->IsInTransaction());
+    user->EndTransaction();
+
+    EXPECT_EQ(bank->GetBalance(nullptr, "cash"), 0);
+    EXPECT_EQ(bank->ModifyBalance(nullptr, "cash", 5), 0);
+    EXPECT_EQ(bank->GetCurrencyCount(), 3);
+    EXPECT_STREQ(bank->GetCurrencyId(2), "drinks");
+    EXPECT_STREQ(bank->GetCurrencyId(3), "");
+    EXPECT_STREQ(bank->GetCurrencyId(-1), "");
+}
+
+TEST_F(StorePurchaseTest, ListenersAddedTwiceHearTwiceAndOneRemoveDropsBoth) {
+    const Gantry::ServiceChangeListener listener(this, &StorePurchaseTest::OnChange);
+    for (Gantry::Service* service : std::vector<Gantry::Service*>{bank, inventory}) {
+        changes = 0;
+        const bool isBank = service == bank;
+        auto change = [&] {
+            if (isBank) bank->ModifyBalance(user, "cash", 1);
+            else inventory->ModifyItemCount(user, "guitar", 1);
+        };
+        if (isBank) {
+            bank->AddListener(listener);
+            bank->AddListener(listener);
+            bank->AddListener(Gantry::ServiceChangeListener());
+        } else {
+            inventory->AddListener(listener);
+            inventory->AddListener(listener);
+        }
+        change();
+        EXPECT_EQ(changes, 2) << (isBank ? "bank" : "inventory");
+        if (isBank) bank->RemoveListener(listener);
+        else inventory->RemoveListener(listener);
+        change();
+        EXPECT_EQ(changes, 2) << (isBank ? "bank" : "inventory");
+    }
+    EXPECT_EQ(inventory->GetItemQuantity(user, "guitar"), 2);
+    EXPECT_EQ(inventory->GetItemCount(user), 1);
+    EXPECT_STREQ(inventory->GetItemKey(user, 0), "guitar");
+    EXPECT_EQ(inventory->GetItemKey(user, 1), nullptr);
+    EXPECT_EQ(inventory->GetItemQuantity(nullptr, "guitar"), 0);
+}
+
+// ---- store adapters ---------------------------------------------------------------
+
+TEST_F(StorePurchaseTest, AdaptersAreMadeOnceAndOutliveCatalogueReloads) {
+    StoreItem_Orbwire* amp = Item("amp");
+    EXPECT_EQ(store->GetItemById("amp"), amp);
+    EXPECT_EQ(store->GetItemByIndex(1), amp);
+    EXPECT_EQ(store->FindItem("missing"), nullptr);
+    EXPECT_EQ(store->GetItemByIndex(-1), nullptr);
+
+    StorePrice_Orbwire* first = amp->GetPrice(0);
+    ASSERT_NE(first, nullptr);
+    // A purchase holds its price unowned: asking again must not free it.
+    EXPECT_EQ(amp->GetPrice(0), first);
+    EXPECT_EQ(amp->GetPrice(2), nullptr);
+    catalogue->LoadV3(*Parse(kItems), *Parse(kPaymentProviders), *Parse(kGroups));
+    EXPECT_EQ(store->GetItemById("amp"), amp);
+    StorePrice_Orbwire* reloaded = amp->GetPrice(0);
+    int32_t amount = 0;
+    EXPECT_TRUE(first->GetAmount("cash", amount));  // still readable
+    EXPECT_EQ(amount, 100);
+    EXPECT_TRUE(reloaded->GetAmount("cash", amount));
+
+    EXPECT_EQ(store->GetItemGroupCount(), 1);
+    EXPECT_STREQ(store->GetItemGroupIdByIndex(0), "shelf");
+    EXPECT_EQ(store->GetItemGroupItemCount("shelf"), 2);
+    EXPECT_EQ(store->GetItemGroupItemCount("nope"), 0);
+    EXPECT_EQ(store->GetItemGroupItem("shelf", 0), amp);
+    EXPECT_EQ(store->GetItemGroupItem("shelf", 1), nullptr);
+    EXPECT_EQ(store->FindItemBySku("Apple", "com.tunemoor.pass"), Item("pass"));
+    EXPECT_EQ(store->FindItemBySku("Apple", "com.tunemoor.none"), nullptr);
+
+    // The bundle's pick comes back as the cached adapter.
+    EXPECT_EQ(Item("crate")->GetBundledItem(), Item("pick"));
+    std::string text = "unchanged";
+    Item("pick")->GetDisplayCost(nullptr, "cash", text);
+    EXPECT_EQ(text, "unchanged");
+    Item("pick")->GetDisplayCost("Shop", "cash", text);
+    EXPECT_EQ(text, "");  // 31 characters do not fit
+    Item("crate")->GetDisplayCost("Shop", "cash", text);
+    EXPECT_EQ(text, "$1");
+}
+
+TEST_F(StorePurchaseTest, CanAffordAndBestPrice) {
+    struct Case {
+        const char* item;
+        int32_t cash;
+        int32_t gems;
+        bool affordable;
+    };
+    const Case cases[] = {
+        {"pass", 0, 0, true},   {"guitar", 50, 0, true}, {"guitar", 49, 0, false},
+        {"amp", 0, 5, true},    {"amp", 99, 4, false},   {"mixed", 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        SetBalance("cash", c.cash);
+        SetBalance("gems", c.gems);
+        EXPECT_EQ(store->CanAfford(user, Item(c.item)), c.affordable);
+    }
+    EXPECT_FALSE(store->CanAfford(nullptr, Item("guitar")));
+
+    StoreItem_Orbwire* amp = Item("amp");
+    struct Best {
+        std::vector<const char*> ids;
+        int32_t index;  // -1: none
+    };
+    const Best best[] = {{{"cash"}, 0}, {{"gems"}, 1}, {{"gems", "cash"}, 0}, {{"real"}, -1}, {{}, -1}};
+    for (const Best& b : best) {
+        StorePrice_Orbwire* expected = b.index >= 0 ? amp->GetPrice(b.index) : nullptr;
+        EXPECT_EQ(amp->GetBestPrice(b.ids.data(), static_cast<int32_t>(b.ids.size())), expected);
+    }
+    EXPECT_EQ(amp->GetVirtualPriceCount(), 2);
+    EXPECT_EQ(Item("mixed")->GetVirtualPriceCount(), 1);
+    EXPECT_EQ(Item("pass")->GetPaymentKind(), StoreItem_Orbwire::kRealMoneyOnly);
+}
+
+// ---- purchases ----------------------------------------------------------------------
+
+TEST_F(StorePurchaseTest, VirtualPurchasesDebitOnlyWhenEveryBalanceCovers) {
+    struct Case {
+        const char* item;
+        int32_t price;  // index
+        int32_t cash;
+        int32_t state;
+        const char* reason;
+        int32_t cashAfter;
+        int32_t owned;
+    };
+    const Case cases[] = {
+        {"guitar", 0, 50, IStorePurchase::kSucceeded, "", 0, 1},
+        {"guitar", 0, 49, IStorePurchase::kFailed, kPurchaseInsufficientBalance, 49, 1},
+        {"free", 0, 500, IStorePurchase::kFailed, kPurchaseNoVirtualCost, 500, 0},
+        {"amp", 0, 100, IStorePurchase::kSucceeded, "", 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.item) + " " + std::to_string(c.cash));
+        SetBalance("cash", c.cash);
+        finished.clear();
+        StoreItem_Orbwire* item = Item(c.item);
+        StorePurchase_Orbwire* purchase = item->PurchaseWithPrice(user, item->GetPrice(c.price), Finished());
+        ASSERT_NE(purchase, nullptr);
+        EXPECT_EQ(purchase->GetKind(), IStorePurchase::kVirtualCurrencyPurchase);
+        EXPECT_EQ(purchase->GetState(), c.state);
+        EXPECT_STREQ(purchase->GetFailureReason(), c.reason);
+        ASSERT_EQ(finished.size(), 1u);
+        EXPECT_EQ(finished[0].second, c.state);
+        EXPECT_EQ(bank->GetBalance(user, "cash"), c.cashAfter);
+        EXPECT_EQ(inventory->GetItemQuantity(user, c.item), c.owned);
+        EXPECT_FALSE(user->IsInTransaction());
+    }
+    // By currency (the game's road): the item's cost in that currency.
+    SetBalance("gems", 7);
+    finished.clear();
+    Item("amp")->Purchase(user, "gems", Finished());
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0].second, IStorePurchase::kSucceeded);
+    EXPECT_EQ(bank->GetBalance(user, "gems"), 2);
+    EXPECT_EQ(inventory->GetItemQuantity(user, "amp"), 2);
+    // Virtual-currency purchases report no progress event.
+    EXPECT_TRUE(progress.empty());
+    // A finished purchase ignores further states: no second callback, no second credit.
+    finished[0].first->SetState(IStorePurchase::kSucceeded);
+    finished[0].first->SetState(IStorePurchase::kFailed);
+    EXPECT_EQ(finished.size(), 1u);
+    EXPECT_EQ(inventory->GetItemQuantity(user, "amp"), 2);
+}
+
+TEST_F(StorePurchaseTest, BuyersWithoutAnOnlineSessionAreInvalidUsers) {
+    SetBalance("cash", 100);
+    Gantry::SmartPtr<Gantry::User> noComponent(new Gantry::User());
+    Gantry::SmartPtr<Gantry::User> noSession(new Gantry::User());
+    noSession->AddComponent(new UserComponent_Orbwire(provider));
+    for (Gantry::User* buyer : {static_cast<Gantry::User*>(nullptr), noComponent.Get(), noSession.Get()}) {
+        finished.clear();
+        StorePurchase_Orbwire* purchase = Item("guitar")->PurchaseWithPrice(buyer, nullptr, Finished());
+        ASSERT_NE(purchase, nullptr);
+        EXPECT_EQ(purchase->GetState(), IStorePurchase::kFailed);
+        EXPECT_STREQ(purchase->GetFailureReason(), kPurchaseInvalidUser);
+        ASSERT_EQ(finished.size(), 1u);
+        EXPECT_EQ(finished[0].second, IStorePurchase::kFailed);
+    }
+    EXPECT_EQ(bank->GetBalance(user, "cash"), 100);
+}
+
+TEST_F(StorePurchaseTest, BundlesCreditEveryDrawOrNothing) {
+    SetBalance("cash", 100);
+    StorePurchase_Orbwire* crate = Item("crate")->PurchaseProduct(user, Finished(), "cash");
+    ASSERT_NE(crate, nullptr);
+    EXPECT_EQ(crate->GetState(), IStorePurchase::kSucceeded);
+    EXPECT_EQ(inventory->GetItemQuantity(user, "pick"), 3);
+    EXPECT_EQ(inventory->GetItemQuantity(user, "crate"), 0);
+    EXPECT_EQ(bank->GetBalance(user, "cash"), 70);
+
+    // A draw without an item fails the purchase before the debit.
+    StorePurchase_Orbwire* broken = Item("broken")->PurchaseProduct(user, Finished(), "cash");
+    ASSERT_NE(broken, nullptr);
+    EXPECT_EQ(broken->GetState(), IStorePurchase::kFailed);
+    EXPECT_STREQ(broken->GetFailureReason(), kPurchaseCannotCredit);
+    EXPECT_EQ(bank->GetBalance(user, "cash"), 70);
+    EXPECT_EQ(inventory->GetItemCount(user), 1);
+    EXPECT_FALSE(user->IsInTransaction());
+}
+
+TEST_F(StorePurchaseTest, RefusalsAndTheMaximumCount) {
+    SetBalance("cash", 10);
+    // Two prices and none chosen: refused without a word.
+    EXPECT_EQ(Item("amp")->PurchaseWithPrice(user, nullptr, Finished()), nullptr);
+    EXPECT_TRUE(finished.empty());
+    // Through the engine's item the refusal is answered, so nobody waits.
+    Item("amp")->Purchase(user, nullptr, Finished());
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0].first, nullptr);
+    EXPECT_EQ(finished[0].second, IStorePurchase::kFailed);
+
+    finished.clear();
+    ASSERT_NE(Item("badge")->PurchaseWithPrice(user, nullptr, Finished()), nullptr);
+    EXPECT_EQ(inventory->GetItemQuantity(user, "badge"), 1);
+    finished.clear();
+    EXPECT_EQ(Item("badge")->PurchaseWithPrice(user, nullptr, Finished()), nullptr);
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0].first, nullptr);
+    EXPECT_EQ(finished[0].second, StoreItem_Orbwire::kMaximumReached);
+    finished.clear();
+    Item("badge")->Purchase(user, nullptr, Finished());
+    EXPECT_EQ(finished.size(), 1u);  // answered once, not twice
+    EXPECT_EQ(bank->GetBalance(user, "cash"), 9);
+}
+
+TEST_F(StorePurchaseTest, RealMoneyGoesToTheAppStoreAndReportsProgress) {
+    Tunemoor::PaymentQueue::ResetForTests();
+    Tunemoor::ApplePurchaseService apple;
+    Gantry::ServiceManager::GetInstance().RegisterService<Gantry::IPurchaseService>(&apple);
+    apple.SetEnabled(true);
+    auto* list = Gantry::ServiceManager::GetInstance().GetServiceList<Gantry::IPurchaseService>();
+    EXPECT_EQ(list->GetServiceForCurrencies({Gantry::AsciiString("real")}), &apple);
+    EXPECT_EQ(list->GetServiceForCurrencies({Gantry::AsciiString("cash")}), provider->GetPurchaseService());
+    EXPECT_FALSE(provider->GetPurchaseService()->SupportsCurrencies({Gantry::AsciiString("real")}));
+    EXPECT_FALSE(provider->GetPurchaseService()->SupportsCurrency(""));
+
+    StorePurchase_Orbwire* purchase = Item("pass")->PurchaseWithPrice(user, nullptr, Finished());
+    ASSERT_NE(purchase, nullptr);
+    EXPECT_EQ(purchase->GetKind(), IStorePurchase::kPlatformStorePurchase);
+    EXPECT_EQ(purchase->GetState(), IStorePurchase::kInitiated);
+    EXPECT_EQ(apple.GetPendingPurchaseCount(), 1u);
+    Tunemoor::PaymentQueue::GetInstance().ScriptTransactions(
+        {{"com.tunemoor.pass", "t1", Tunemoor::TransactionState::kFailed}});
+    Tunemoor::PaymentQueue::GetInstance().Update();
+    EXPECT_EQ(purchase->GetState(), IStorePurchase::kFailed);
+    EXPECT_EQ(progress, (std::vector<std::string>{"initiated/", "failed/apple: failed"}));
+    EXPECT_EQ(inventory->GetItemQuantity(user, "pass"), 0);
+
+    // A restored transaction no purchase asked for is credited to the primary user.
+    Item("pass")->RecordPlatformPurchase("Apple", "t2");
+    EXPECT_EQ(inventory->GetItemQuantity(user, "pass"), 1);
+    Gantry::ServiceManager::GetInstance().GetServiceList<Gantry::IPurchaseService>()->RemoveChild(&apple);
+}
+
+}  // namespace

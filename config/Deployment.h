@@ -33,6 +33,10 @@ inline constexpr Default kDefaults[] = {
     {"FACEBOOK_WEB_URL", "https://www.facebook.com/"},
     // The gift-code web service; codes go to this base + "/gifts?code=...".
     {"GIFT_CODE_SERVICE_URL", "https://gifts.tunemoor.example"},
+    // Google sign-in stand-in: the consent page's base, and the development
+    // identity that answers every sign-in at once (empty: the browser is asked).
+    {"GOOGLE_ACCOUNTS_URL", "https://accounts.google.com/"},
+    {"GOOGLE_SIGNIN_DEV_TOKEN", ""},
     // Keychain stand-in: one 0600 file per item under this 0700 folder; empty
     // means "corvale/keychain" in the user's data folder ($XDG_DATA_HOME).
     // The maker's applications share it, so it is not under the game's folder.
@@ -65,6 +69,8 @@ inline constexpr Default kDefaults[] = {
      "ad0e6751ec502874e634a5bbdfcc7773e4582846623c127fbf62acb536eba5d529a98fb6406872fb4ec9714e821d5364abfe213ba58dcec8fa1379e2d0a8837e7456091d705eba60c8919857dff1"},
     // The service address; empty: no online service (requests fail at once).
     {"ORBWIRE_UNIVERSE", ""},
+    // Seconds a sign-in or logout may run before it is given up and reported failed.
+    {"OWUI_OPERATION_TIMEOUT_SECONDS", "120"},
     // The OtherLevels push broker's servers, chosen by the provider's
     // "SetActiveServerAs..." commands (the remote configuration's "push"."uri"
     // is used otherwise). A message the broker keeps refusing is dropped after

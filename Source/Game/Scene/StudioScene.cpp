@@ -1863,6 +1863,10 @@ void StudioScene::RestoreInteraction() {
     hintFrom_ = hintTo_ = nullptr;
 }
 
+SceneNode* StudioScene::FindRoomNode(const char* id) {
+    return room_ != nullptr && id != nullptr ? room_->FindNode(id) : nullptr;
+}
+
 void StudioScene::UpdateHintHand(float dt) {
     hintTimer_ += dt;
     if (!giantHand_) return;

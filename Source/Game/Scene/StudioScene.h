@@ -212,10 +212,11 @@ public:
 
     // ---- hints ----
     void ShowHintMarker(SceneNode* node);
-    void ShowSpaHint();
-    void ShowLowEnergyHint();
-    void PickHintMusician();
-    void RestoreInteraction();
+    void ShowSpaHint() override;
+    void ShowLowEnergyHint() override;
+    void PickHintMusician() override;
+    void RestoreInteraction() override;
+    SceneNode* FindRoomNode(const char* id) override;
     void UpdateHintHand(float dt);
 
     // ---- state the screens and tests read ----

@@ -69,6 +69,17 @@ public:
     virtual void RemoveTemporaryEffects() {}
     // The studio camera's position.
     virtual void SetCameraPosition(const Gantry::Vector3& position) { (void)position; }
+    // What the assistant's hints do in the room: pan and drag back on with
+    // the markers gone; point at the spa, at the most tired member; pick the
+    // member for the first solo; a room node by id (null when none).
+    virtual void RestoreInteraction() {}
+    virtual void ShowSpaHint() {}
+    virtual void ShowLowEnergyHint() {}
+    virtual void PickHintMusician() {}
+    virtual SceneNode* FindRoomNode(const char* id) {
+        (void)id;
+        return nullptr;
+    }
 };
 
 }  // namespace Tunemoor

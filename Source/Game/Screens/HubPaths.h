@@ -33,7 +33,7 @@ extern ComponentPath SoloButton, SoloPlus, TrainingButton, DrinkButton;
 extern ComponentPath StoreNewItemArea;
 
 // The song slot.
-extern ComponentPath Mp3Slot, Mp3, Mp3Contents;
+extern ComponentPath Mp3Slot, Mp3, Mp3Contents, Mp3ProgressBar, Mp3MatchIcon;
 extern ComponentPath SongAttribute_, SongAttributeIcon_, SongRays_, SongBoostText_;
 
 // ".mainscreen@SliderMenu".

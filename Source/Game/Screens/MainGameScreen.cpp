@@ -9,6 +9,7 @@
 #include "Source/Game/Screens/PendingScreen.h"
 #include "Source/Game/Screens/RequiredComponent.h"
 #include "Source/Game/Screens/ScreenIds.h"
+#include "Source/Game/Screens/SongSlot.h"
 #include "Source/Game/State/BoolSettingsStore.h"
 #include "Source/Game/UI/UISequence.h"
 #include "engine/core/events/NamedEvent.h"
@@ -44,13 +45,10 @@ const HubChildInfo kChildren[kHubChildCount] = {
     {HubChild::Accounts, kScreenAccounts, "AccountsScreen"},
 };
 
-enum ButtonGroup : int32_t { kSoloGroup = 0, kSongGroup = 1, kIdleGroup = 2 };
-
-constexpr const char* kControlsHidden = "hidden";
-constexpr const char* kControlsHiding = "hiding";
-constexpr int32_t kTutorialOver = 12;
-constexpr int32_t kDrinksShownFromTutorial = 8;
 constexpr int32_t kHomeTabLayer = 0;
+constexpr int32_t kSalesTickerSlots = 5;
+// Where a reset parks the tickers, off the left edge.
+constexpr float kTickerParkedX = -400.0f;
 
 bool IsSongWorkPhase(uint32_t phase) {
     switch (phase) {
@@ -64,24 +62,9 @@ bool IsSongWorkPhase(uint32_t phase) {
     }
 }
 
-std::string ControlsState() {
-    Gantry::Component* controls = HubPaths::GameControls.Resolve();
-    auto* comment = controls ? controls->FindProperty<Gantry::AsciiString>("comment") : nullptr;
-    return comment != nullptr ? std::string(comment->GetValue().CStr()) : std::string();
-}
 
-void SetControlsState(const char* state) {
-    if (Gantry::Component* controls = RequireComponent(HubPaths::GameControls))
-        controls->SetProperty<Gantry::AsciiString>("comment", Gantry::AsciiString(state));
-}
 
-void Play(ComponentPath& path, const char* animation) {
-    if (Gantry::Component* c = RequireComponent(path)) c->PlayAnimation(animation, true);
-}
 
-void StopAll(ComponentPath& path) {
-    if (Gantry::Component* c = RequireComponent(path)) c->StopAllAnimations(true);
-}
 
 void SetVisible(ComponentPath& path, bool visible) {
     if (Gantry::Component* c = RequireComponent(path)) c->SetEnabled(visible);
@@ -92,9 +75,6 @@ bool IsPlaying(ComponentPath& path, const char* animation) {
     return c != nullptr && c->IsAnimationPlaying(animation, true);
 }
 
-int32_t TutorialStep() {
-    return BandModel::GetInstance()->GetStat("tutorial");
-}
 
 }  // namespace
 
@@ -111,7 +91,9 @@ MainGameScreen::MainGameScreen(const ScreenSeams& seams, const std::array<HubChi
     : UIController(kScreenMainHub),
       seams_(seams),
       counters_(seams.audio, seams.studio, nullptr),
-      widgets_(seams.audio, seams.effects, seams.studio) {
+      widgets_(seams.audio, seams.effects, seams.studio),
+      hud_(*this),
+      songFlow_(*this) {
     sequence_ = UISequenceRegistry::GetInstance().CreateSequence(kSequenceName);
     for (size_t i = 0; i < kHubChildCount; ++i) {
         if (makers[i] != nullptr) children_[i] = makers[i]();
@@ -124,6 +106,8 @@ MainGameScreen::MainGameScreen(const ScreenSeams& seams, const std::array<HubChi
     model->OnPhaseChanged.AddListener(this, &MainGameScreen::OnPhaseChanged);
     model->OnRoyaltiesPaid.AddListener(this, &MainGameScreen::OnRoyaltiesPaid);
     model->BandChangedListeners.push_back(BandModel::BandListener(this, &MainGameScreen::OnBandListChanged));
+    model->OnSongsCharted.AddListener(this, &MainGameScreen::OnSongsCharted);
+    model->OnSongLeftCharts.AddListener(this, &MainGameScreen::OnSalesFinished);
     BoolSettingsStore::GetInstance()->GetChangeEvent().AddListener(this, &MainGameScreen::OnSettingChanged);
 }
 
@@ -133,6 +117,8 @@ MainGameScreen::~MainGameScreen() {
     model->OnPhaseChanged.RemoveListener(this, &MainGameScreen::OnPhaseChanged);
     model->OnRoyaltiesPaid.RemoveListener(this, &MainGameScreen::OnRoyaltiesPaid);
     std::erase(model->BandChangedListeners, BandModel::BandListener(this, &MainGameScreen::OnBandListChanged));
+    model->OnSongsCharted.RemoveListener(this, &MainGameScreen::OnSongsCharted);
+    model->OnSongLeftCharts.RemoveListener(this, &MainGameScreen::OnSalesFinished);
     BoolSettingsStore::GetInstance()->GetChangeEvent().RemoveListener(this, &MainGameScreen::OnSettingChanged);
     // The bus keeps persistent subscriptions for the life of the process; the
     // hub lives as long (tests reset the bus with it).
@@ -167,15 +153,9 @@ void MainGameScreen::Build() {
     // The HUD enters once a band and the studio are there.
     SetVisible(HubPaths::MainScreen, false);
     SetVisible(HubPaths::Buckets, false);
-    for (auto& group : buttonGroups_) group.clear();
-    auto add = [](std::vector<Gantry::Component*>& group, std::initializer_list<ComponentPath*> paths) {
-        for (ComponentPath* p : paths)
-            if (Gantry::Component* c = RequireComponent(*p)) group.push_back(c);
-    };
-    add(buttonGroups_[kSoloGroup], {&HubPaths::SoloButton, &HubPaths::QuestsButton, &HubPaths::StoreButton});
-    add(buttonGroups_[kSongGroup], {&HubPaths::QuestsButton, &HubPaths::StoreButton});
-    add(buttonGroups_[kIdleGroup], {&HubPaths::RecordButton, &HubPaths::TrainingButton, &HubPaths::InfoButton,
-                                    &HubPaths::QuestsButton, &HubPaths::StoreButton});
+    hud_.Build();
+    if (Gantry::Component* banner = RequireComponent(HubPaths::Achievement))
+        banner->OnAnimationFinishedEvent.AddListener(this, &MainGameScreen::OnAchievementEnded);
     if (Gantry::Component* tab = RequireComponent(HubPaths::HomeButtonTab)) tab->SetLayer(kHomeTabLayer);
 }
 
@@ -349,8 +329,35 @@ void MainGameScreen::OnChildClosing(UIController* child) {
         EventBus::GetInstance()->Post("BillyIntro", 0);
         model->SetPhase(kPhaseAdvance);
     }
-    if (IsChild(child, HubChild::AssignMusicians) && seams_.studio != nullptr) seams_.studio->SetAssigningMark(false);
     if (child == contextMenu_ && seams_.studio != nullptr) seams_.studio->SetMenuMark(false);
+
+    // The song flow moves on as its screens close.
+    if (IsChild(child, HubChild::AssignMusicians)) {
+        songFlow_.OnAssignMusiciansClosed(child);
+        if (seams_.studio != nullptr) seams_.studio->SetAssigningMark(false);
+        const uint32_t phase = model->GetPhase();
+        if ((phase == kPhaseAssignRecording || phase == kPhaseAssignPolisher) && model->GetCurrentSong() != nullptr &&
+            seams_.audio != nullptr)
+            seams_.audio->PlayGenreMusic(model->GetCurrentSong()->genre, false);
+    }
+    if (IsChild(child, HubChild::SongCharts)) songFlow_.OnSongChartsClosed();
+    if (child == hintController_ && model->GetPhase() == kPhaseSongFinished) songFlow_.StartSongCompleteSequence();
+    if (IsChild(child, HubChild::SongSettings)) songFlow_.OnSongSettingsClosed(child);
+    if (IsChild(child, HubChild::SongComplete)) {
+        if (!skipChartsAfterSongComplete_) {
+            UIController* charts = GetChild(HubChild::SongCharts);
+            if (auto* screen = dynamic_cast<ISongScreen*>(charts)) screen->SetSong(model->GetCurrentSong());
+            PushChild(charts);
+        }
+        skipChartsAfterSongComplete_ = false;
+    }
+    const bool restartsGenre = IsChild(child, HubChild::SongComplete) || IsChild(child, HubChild::Training) ||
+                               IsChild(child, HubChild::BandManager) || IsChild(child, HubChild::Shop) ||
+                               IsChild(child, HubChild::Info);
+    const uint32_t phase = model->GetPhase();
+    if (restartsGenre && (phase == kPhaseRecording || phase == kPhaseRecordingDone || phase == kPhasePolishing) &&
+        model->GetCurrentSong() != nullptr && seams_.audio != nullptr)
+        seams_.audio->PlayGenreMusic(model->GetCurrentSong()->genre, false);
 }
 
 void MainGameScreen::OnGameEvent(const GameEvent* event) {
@@ -370,6 +377,14 @@ void MainGameScreen::Update(float dt) {
         PlayHudEntrance();
     }
 
+    if (tickers_) tickers_->UpdateSalesTickers(dt);
+
+    const uint32_t phase = model->GetPhase();
+    if (phase == kPhaseWriting || phase == kPhaseRecording || phase == kPhasePolishing)
+        if (Mp3Slot* slot = GetSongSlot()) slot->SetPhaseProgress(phase, model->GetPhaseProgress());
+
+    if (model->GetPauseReasons() == 0) songFlow_.GetNotices().Process();
+
     counters_.RunFameRoll();
     counters_.RunDelayedUpdates(dt);
 
@@ -385,9 +400,72 @@ void MainGameScreen::OnCurrencyChanged(uint32_t mask, BandModel*, intptr_t silen
     counters_.OnCountersChanged(mask, silent != 0);
 }
 
-void MainGameScreen::OnPhaseChanged(uint32_t phase, uint32_t, BandModel*, intptr_t) {
-    if (phase == kPhaseIdle) studioHint_ = 0;
-    if (phase == kPhaseSongFinished) counters_.ClearSongAttributes();
+void MainGameScreen::OnPhaseChanged(uint32_t phase, uint32_t previous, BandModel*, intptr_t flag) {
+    if (flag != 0) return;
+    songFlow_.OnPhaseChanged(phase, previous);
+}
+
+void MainGameScreen::OnSongsCharted(const std::vector<SongRecord*>& songs, BandModel*, intptr_t) {
+    songFlow_.OnSongsCharted(songs);
+}
+
+void MainGameScreen::OnSalesFinished(SongRecord* song, BandModel*, intptr_t flag) {
+    if (flag == 0) songFlow_.OnSalesFinished(song);
+}
+
+void MainGameScreen::OnAchievementEnded(Gantry::Component*, const Gantry::AsciiString& animation, bool&) {
+    if (std::string(animation.CStr()) == "Pulse") songFlow_.GetNotices().OnAchievementBannerEnded();
+}
+
+// ---- reset ----
+
+void MainGameScreen::MoveTickersOffScreen() {
+    Gantry::Component* area = HubPaths::SalesTickersArea.Resolve();
+    if (area == nullptr) return;
+    // The tickers are numbered from 1; every one that exists goes.
+    for (int32_t i = 1; i <= kSalesTickerSlots; ++i) {
+        const std::string id = "SalesTicker_" + std::to_string(i);
+        Gantry::Component* ticker = area->FindComponent(("@" + id).c_str());
+        if (ticker == nullptr) continue;
+        auto* position = ticker->FindProperty<Gantry::Vector3>("position");
+        Gantry::Vector3 p = position != nullptr ? position->GetValue() : Gantry::Vector3{};
+        p.x = kTickerParkedX;
+        ticker->SetProperty<Gantry::Vector3>("position", p);
+    }
+}
+
+void MainGameScreen::ResetHub() {
+    resetting_ = true;
+    if (tickers_) tickers_->ForgetTickers();
+    MoveTickersOffScreen();
+    if (hints_ != nullptr) {
+        hints_->CloseHint();
+        hints_->ResetHints();
+    }
+    pendingPopups_.clear();
+    if (hud_.IsMenuSliderOpen()) hud_.CloseMenuSlider();
+    if (!GetChild(HubChild::Login)->IsOpen() && !GetChild(HubChild::Start)->IsOpen()) {
+        if (GetChild(HubChild::SongComplete)->IsOpen()) skipChartsAfterSongComplete_ = true;
+        CloseAllChildren();
+    }
+    if (seams_.audio != nullptr) seams_.audio->PlayStudioMusic(false);
+    widgets_.HideMenuSlider();
+    resetting_ = false;
+}
+
+void MainGameScreen::OnGameReset() {
+    if (hints_ != nullptr) hints_->ResetHints();
+    ResetHub();
+    if (pickups_) pickups_->ClearPickups();
+    ShowHud();
+}
+
+Mp3Slot* MainGameScreen::GetSongSlot() const {
+    return dynamic_cast<Mp3Slot*>(GetChild(HubChild::Mp3Slot));
+}
+
+void MainGameScreen::ShowSongSlotRaised() {
+    if (Mp3Slot* slot = GetSongSlot()) slot->ShowRaised();
 }
 
 void MainGameScreen::OnRoyaltiesPaid(const BandModel::RoyaltyPayment& payment) {
@@ -431,75 +509,6 @@ bool MainGameScreen::FindInspiradoIcon(Gantry::Vector2& uiPoint) const {
     return true;
 }
 
-void MainGameScreen::SetHudEnabled(bool enabled) {
-    SetVisible(HubPaths::GameControls, enabled);
-    SetVisible(HubPaths::Buckets, enabled);
-}
-
-void MainGameScreen::ShowBlackout() {
-    StopAll(HubPaths::GameControls);
-    StopAll(HubPaths::HomeButtonTab);
-    const std::string state = ControlsState();
-    if (state != kControlsHidden && state != kControlsHiding) {
-        Play(HubPaths::GameControls, "slideOut");
-        Play(HubPaths::HomeButtonTab, "slideOut");
-        SetControlsState(kControlsHiding);
-    }
-    SetVisible(HubPaths::Blackout, true);
-    Play(HubPaths::Blackout, "fadeInBlackout");
-}
-
-void MainGameScreen::HideMenuButtons() {
-    if (IsPlaying(HubPaths::FameButton, "slideOut")) return;
-    for (ComponentPath* p :
-         {&HubPaths::FameButton, &HubPaths::CashButton, &HubPaths::InspiradoButton, &HubPaths::DrinkCounter})
-        StopAll(*p);
-    counters_.ResetCounterRays();
-    Play(HubPaths::Buckets, "slideOut");
-}
-
-void MainGameScreen::ShowEnergyDrinkCounter() {
-    if (IsPlaying(HubPaths::FameButton, "slideIn")) return;
-    for (ComponentPath* p :
-         {&HubPaths::FameButton, &HubPaths::CashButton, &HubPaths::InspiradoButton, &HubPaths::DrinkCounter}) {
-        StopAll(*p);
-        if (Gantry::Component* c = RequireComponent(*p)) c->SetAnimationToEnd("wobble", true);
-    }
-    SetVisible(HubPaths::DrinkCounter, TutorialStep() > kDrinksShownFromTutorial);
-    counters_.ResetCounterRays();
-    Play(HubPaths::Buckets, "slideIn");
-    const int32_t drinks = BandModel::GetInstance()->GetStat("energy_drinks");
-    SetVisible(HubPaths::DrinkPlus, drinks <= 0 && TutorialStep() > kTutorialOver);
-}
-
-void MainGameScreen::ShowHud() {
-    SetHudEnabled(true);
-    StopAll(HubPaths::GameControls);
-    StopAll(HubPaths::HomeButtonTab);
-    SetVisible(HubPaths::GameControls, true);
-    const bool tutorialOver = TutorialStep() > kTutorialOver;
-    SetVisible(HubPaths::HomeButtonTab, tutorialOver);
-    if (tutorialOver) Play(HubPaths::HomeButtonTab, "slideIn");
-    Play(HubPaths::StoreButton, "pulse");
-    Play(HubPaths::GameControls, "slideIn");
-    SetControlsState("");
-    Play(HubPaths::Blackout, "fadeOutBlackout");
-}
-
-void MainGameScreen::PlayHudEntrance() {
-    SetVisible(HubPaths::MainScreen, true);
-    SetVisible(HubPaths::Buckets, true);
-    for (ComponentPath* p : {&HubPaths::FameButton, &HubPaths::CashButton, &HubPaths::InspiradoButton}) {
-        SetVisible(*p, true);
-        Play(*p, "slideIn");
-    }
-    SetVisible(HubPaths::DrinkCounter, TutorialStep() > kDrinksShownFromTutorial);
-    Play(HubPaths::DrinkCounter, "slideIn");
-    SetVisible(HubPaths::GameControls, true);
-    Play(HubPaths::GameControls, "slideIn");
-    Play(HubPaths::HomeButtonTab, "slideIn");
-}
-
 // ---- entry points ----
 
 void MainGameScreen::OpenShop(const char*, const char*, UIController* parent) {
@@ -526,6 +535,7 @@ void MainGameScreen::ShowAccountConflict(const std::string&, const std::string&)
 
 void MainGameScreen::ReturnToHubAfterReply() {
     ShowHud();
+    if (auto* assign = dynamic_cast<IAssignScreen*>(GetChild(HubChild::AssignMusicians))) assign->ResetSelection();
 }
 
 void MainGameScreen::ShowStarterBandChoice(const std::vector<MusicianHandle*>&) {
@@ -534,7 +544,16 @@ void MainGameScreen::ShowStarterBandChoice(const std::vector<MusicianHandle*>&) 
     PushChild(login);
 }
 
-void MainGameScreen::QueuePopup(const HubPopupRequest&) {}
+void MainGameScreen::QueuePopup(const HubPopupRequest& popup) {
+    HubNotice notice;
+    notice.kind = popup.kind;
+    notice.text1 = popup.text;
+    notice.text2 = popup.secondText;
+    notice.value1 = popup.value;
+    notice.value2 = popup.extra1;
+    notice.hold = popup.extra2;
+    AddNotice(notice);
+}
 
 void MainGameScreen::ShowChartEvent(const std::string&, SongRecord*, MusicianHandle*, ChartEvent*) {
     PushChild(GetChild(HubChild::ViralEvents));

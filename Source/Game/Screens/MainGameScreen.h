@@ -15,6 +15,9 @@
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Model/BandModelSeams.h"
 #include "Source/Game/Screens/HubCounters.h"
+#include "Source/Game/Screens/HubHud.h"
+#include "Source/Game/Screens/HubPartSeams.h"
+#include "Source/Game/Screens/HubSongFlow.h"
 #include "Source/Game/Screens/HubWidgets.h"
 #include "Source/Game/Screens/ScreenSeams.h"
 #include "Source/Game/UI/UIController.h"
@@ -22,6 +25,7 @@
 namespace Tunemoor {
 
 class BandModel;
+class Mp3Slot;
 class UISequence;
 
 // The controllers the hub owns, in the order it creates them.
@@ -98,13 +102,42 @@ public:
     void SetUnownedControllers(UIController* contextualMenu, UIController* hintController);
 
     // ---- HUD pieces ----
-    void ShowHud();
-    void ShowBlackout();
-    void HideMenuButtons();
-    void ShowEnergyDrinkCounter();
-    void SetHudEnabled(bool enabled);
-    void PlayHudEntrance();
+    void ShowHud() { hud_.ShowHud(); }
+    void ShowBlackout() { hud_.ShowBlackout(); }
+    void HideMenuButtons() { hud_.HideMenuButtons(); }
+    void ShowEnergyDrinkCounter() { hud_.ShowEnergyDrinkCounter(); }
+    void SetHudEnabled(bool enabled) { hud_.SetHudEnabled(enabled); }
+    void PlayHudEntrance() { hud_.PlayHudEntrance(); }
     bool IsHudEntrancePending() const { return hudEntrancePending_; }
+    HubHud& GetHud() { return hud_; }
+
+    // ---- reset ----
+    // After a load or a new game: tickers, hints, popups, slider and
+    // children go; the song settings closing in it add no song.
+    void ResetHub();
+    bool IsResetting() const { return resetting_; }
+    // The model's game reset: hints, the hub, the pickups, then the HUD.
+    void OnGameReset();
+
+    // ---- game flow ----
+    HubSongFlow& GetSongFlow() { return songFlow_; }
+    void AddNotice(const HubNotice& notice) { songFlow_.GetNotices().Add(notice); }
+    void ReleaseNotices(int32_t hold) { songFlow_.GetNotices().Release(hold); }
+    void ResumeNotices() { ReleaseNotices(kNoticeHeldForResume); }
+    void ClearStudioHint() { studioHint_ = 0; }
+    void SetSoloNudgeTimer(float seconds) { soloNudgeTimer_ = seconds; }
+    float GetSoloNudgeTimer() const { return soloNudgeTimer_; }
+    // Null while the song slot is a stand-in.
+    Mp3Slot* GetSongSlot() const;
+    void ShowSongSlotRaised();
+    // The challenge alert's check (every 31st frame and from ShowHud).
+    void CheckChallengeAlert() {}
+
+    // ---- parts built beside the hub (null: skipped) ----
+    void SetTickers(std::unique_ptr<IHubTickers> tickers) { tickers_ = std::move(tickers); }
+    void SetPickups(std::unique_ptr<IHubPickups> pickups) { pickups_ = std::move(pickups); }
+    void SetHints(IHubHints* hints) { hints_ = hints; }
+    IHubTickers* GetTickers() const { return tickers_.get(); }
 
     // ---- entry points ----
     void OpenShop(const char* category, const char* item, UIController* parent);
@@ -151,7 +184,7 @@ public:
     bool IsStartScreenOpen() override;
     intptr_t GetTopController() override;
     void OnPurchasesRestored() override {}
-    void OnLoadStarted() override {}
+    void OnLoadStarted() override { ResetHub(); }
     void OnGameLoaded() override {}
 
     // Program-wide frame counter pacing the challenge alert.
@@ -165,6 +198,10 @@ private:
     void OnPhaseChanged(uint32_t phase, uint32_t previous, BandModel* model, intptr_t flag);
     void OnRoyaltiesPaid(const BandModel::RoyaltyPayment& payment);
     void OnBandListChanged(const std::vector<MusicianHandle*>& band, BandModel* model, intptr_t flag);
+    void OnSongsCharted(const std::vector<SongRecord*>& songs, BandModel* model, intptr_t flag);
+    void OnSalesFinished(SongRecord* song, BandModel* model, intptr_t flag);
+    void OnAchievementEnded(Gantry::Component* banner, const Gantry::AsciiString& animation, bool& handled);
+    void MoveTickersOffScreen();
     void OnSettingChanged(const char* name);
     void OpenNextPopup();
     bool IsIdlePhase(uint32_t phase) const;
@@ -179,11 +216,17 @@ private:
     UIController* hintController_ = nullptr;
     HubCounters counters_;
     HubWidgets widgets_;
+    HubHud hud_;
+    HubSongFlow songFlow_;
+    std::unique_ptr<IHubTickers> tickers_;
+    std::unique_ptr<IHubPickups> pickups_;
+    IHubHints* hints_ = nullptr;
+    float soloNudgeTimer_ = 0.0f;
+    bool skipChartsAfterSongComplete_ = false;
     bool hudEntrancePending_ = true;
     bool bandHasMembers_ = false;
     int32_t studioHint_ = 0;
     std::vector<UIController*> pendingPopups_;
-    std::vector<Gantry::Component*> buttonGroups_[3];
     bool resetting_ = false;
 };
 

@@ -93,7 +93,8 @@ TEST_F(HubOpen, EveryScreenIdPausesSwitchesAndHidesByItsBits) {
         {kScreenHintController, 8}, {kScreenShop, 32},       {kScreenSongCharts, 1024}, {kScreenTraining, 1}};
     for (const Case& c : cases) {
         const uint32_t id = c.child->GetScreenIdCode();
-        SCOPED_TRACE(static_cast<PendingScreen*>(c.child)->GetControllerName());
+        auto* pending = dynamic_cast<PendingScreen*>(c.child);
+        SCOPED_TRACE(pending != nullptr ? pending->GetControllerName() : std::to_string(id));
         auto known = expectedReasons.find(id);
         EXPECT_EQ(c.reason, known != expectedReasons.end() ? known->second : 1u);
         audio.music.clear();
@@ -111,6 +112,10 @@ TEST_F(HubOpen, EveryScreenIdPausesSwitchesAndHidesByItsBits) {
 
         audio.music.clear();
         c.child->Close();
+        // The song flow moves on from these two (the song-flow tests follow
+        // it); here only what their closing undoes counts.
+        const bool followsUp = id == kScreenSongSettings || id == kScreenSongComplete;
+        if (followsUp) hub->CloseAllChildren();
         EXPECT_EQ(model->GetPauseReasons(), 0u);
         EXPECT_EQ(model->GetOpenScreens(), 0u);
         EXPECT_TRUE(IsEnabled(".mainscreen@GameControls"));
@@ -119,7 +124,9 @@ TEST_F(HubOpen, EveryScreenIdPausesSwitchesAndHidesByItsBits) {
             EXPECT_EQ(audio.music.front(), "studio");
         }
         // Everything but the song settings (which keeps its blackout for the song) brings the HUD back.
-        EXPECT_EQ(IsPlaying(".mainscreen@GameControls", "slideIn"), hides && id != kScreenSongSettings);
+        if (!followsUp) {
+            EXPECT_EQ(IsPlaying(".mainscreen@GameControls", "slideIn"), hides);
+        }
         StepFrames(20);
     }
 }

@@ -249,7 +249,8 @@ void ScreenHarness::FormBand() {
         login->Close();
     else
         model->SetPhase(kPhaseAdvance);
-    model->SetPhase(kPhaseAdvance);
+    // The hub finishes the band-formed phase itself as it shows the counters.
+    if (model->GetPhase() == kPhaseBandFormed) model->SetPhase(kPhaseAdvance);
     ASSERT_EQ(model->GetPhase(), static_cast<uint32_t>(kPhaseIdle));
     model->PollEnergy();
     model->SetStudioSetUp(true);

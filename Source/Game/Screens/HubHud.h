@@ -1,0 +1,87 @@
+// The hub's HUD: the counters along the top and the game controls with the
+// home tab along the bottom. A full screen slides both out behind the
+// blackout; they come back with each button shown, ghosted or hidden by
+// the phase's button group and the tutorial step. The home tab opens the
+// menu slider (shortcuts, home, sound and music).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Source/Game/UI/ComponentPath.h"
+#include "engine/core/math/Vector.h"
+#include "engine/core/text/AsciiString.h"
+
+namespace Gantry {
+class Component;
+}
+
+namespace Tunemoor {
+
+class ComponentButtonPush;
+class MainGameScreen;
+
+enum HubButton : int32_t {
+    kHubButtonRecord = 0,
+    kHubButtonBand,
+    kHubButtonSolo,
+    kHubButtonTraining,
+    kHubButtonStore,
+    kHubButtonQuests,
+    kHubButtonCount,
+};
+
+// When the tutorial places, ghosts and shows each bottom button.
+struct HubButtonGating {
+    HubButton button;
+    ComponentPath* path;
+    int32_t placedAtStep;  // 0: never moved to the slot's origin
+    int32_t ghostBelow;    // ghost shown while "tutorial" < this
+    int32_t ghostAtStep;   // and also at exactly this step (0: none)
+    int32_t shownAbove;    // button shown while "tutorial" > this (-1: always)
+};
+const HubButtonGating& GetHubButtonGating(HubButton button);
+
+class HubHud {
+public:
+    static constexpr int32_t kTutorialOver = 12;
+    static constexpr int32_t kDrinksShownFromTutorial = 8;
+    static constexpr uint8_t kInSongAlpha = 100;
+
+    explicit HubHud(MainGameScreen& hub) : hub_(hub) {}
+
+    // Fills the button groups and binds the home tab, slider and banner.
+    void Build();
+
+    void ShowHud();
+    void ShowBlackout();
+    void HideMenuButtons();
+    void ShowEnergyDrinkCounter();
+    void SetHudEnabled(bool enabled);
+    void PlayHudEntrance();
+
+    void OnHomeTabPushed();
+    void CloseMenuSlider();
+    bool IsMenuSliderOpen() const { return menuSliderOpen_; }
+
+private:
+    enum ButtonGroup : int32_t { kSoloGroup = 0, kSongGroup, kIdleGroup, kGroupCount };
+    static ButtonGroup GroupForPhase(uint32_t phase);
+
+    void OnHomeTabPush(ComponentButtonPush*) { OnHomeTabPushed(); }
+    void OnSliderHome(ComponentButtonPush*);
+    void OnSliderShortcut(ComponentButtonPush* button);
+    void OnSoundButton(ComponentButtonPush*);
+    void OnMusicButton(ComponentButtonPush*);
+    void OnDismiss(Gantry::Component*, const Gantry::Vector2&, bool& handled);
+    void OnNumberOneTap(Gantry::Component*, const Gantry::Vector2&, bool& handled);
+    void OnNumberOneEnded(Gantry::Component*, const Gantry::AsciiString& animation, bool& handled);
+    void OnCounterEnded(Gantry::Component* button, const Gantry::AsciiString& animation, bool& handled);
+    void ApplyButtonGating(uint32_t phase);
+
+    MainGameScreen& hub_;
+    std::vector<HubButton> groups_[kGroupCount];
+    bool menuSliderOpen_ = false;
+};
+
+}  // namespace Tunemoor

@@ -1,5 +1,8 @@
 #include "Source/Game/Screens/HubScreens.h"
 
+#include "Source/Game/Screens/RetentionRewards.h"
+#include "Source/Game/Screens/RoyaltiesPopup.h"
+
 namespace Tunemoor {
 
 namespace {
@@ -9,7 +12,8 @@ namespace {
 std::array<HubChildMaker, kHubChildCount> MakeTable() {
     std::array<HubChildMaker, kHubChildCount> makers{};
     auto set = [&makers](HubChild child, HubChildMaker maker) { makers[static_cast<size_t>(child)] = maker; };
-    (void)set;
+    set(HubChild::RoyaltiesPopup, &RoyaltiesPopup::Create);
+    set(HubChild::RetentionRewards, &RetentionRewards::Create);
     return makers;
 }
 

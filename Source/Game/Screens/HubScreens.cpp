@@ -1,6 +1,8 @@
 #include "Source/Game/Screens/HubScreens.h"
 
 #include "Source/Game/Screens/SongSlot.h"
+#include "Source/Game/Screens/RetentionRewards.h"
+#include "Source/Game/Screens/RoyaltiesPopup.h"
 
 namespace Tunemoor {
 
@@ -12,6 +14,8 @@ std::array<HubChildMaker, kHubChildCount> MakeTable() {
     std::array<HubChildMaker, kHubChildCount> makers{};
     auto set = [&makers](HubChild child, HubChildMaker maker) { makers[static_cast<size_t>(child)] = maker; };
     set(HubChild::Mp3Slot, [] { return std::unique_ptr<UIController>(std::make_unique<Mp3Slot>()); });
+    set(HubChild::RoyaltiesPopup, &RoyaltiesPopup::Create);
+    set(HubChild::RetentionRewards, &RetentionRewards::Create);
     return makers;
 }
 

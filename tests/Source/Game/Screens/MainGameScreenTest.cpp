@@ -4,6 +4,7 @@
 #include "ScreenHarness.h"
 #include "engine/ui/Component.h"
 #include "Source/Game/Screens/PendingScreen.h"
+#include "Source/Game/Screens/RoyaltiesPopup.h"
 #include "Source/Game/Screens/RequiredComponent.h"
 #include "Source/Game/Screens/ScreenIds.h"
 
@@ -88,13 +89,15 @@ TEST_F(HubOpen, EveryScreenIdPausesSwitchesAndHidesByItsBits) {
     }
     cases.push_back({&contextMenu, kPauseContextMenu});
     cases.push_back({&hintController, kPauseHint});
+    // A royalties collection of nothing closes as it opens; its introduction stays.
+    if (auto* royalties = dynamic_cast<RoyaltiesPopup*>(hub->GetChild(HubChild::RoyaltiesPopup)))
+        royalties->SetIntroMode(true);
     const std::map<uint32_t, uint32_t> expectedReasons = {
         {kScreenContextualMenu, 4}, {kScreenBandManager, 2}, {kScreenAccounts, 2}, {kScreenChallenge, 64},
         {kScreenHintController, 8}, {kScreenShop, 32},       {kScreenSongCharts, 1024}, {kScreenTraining, 1}};
     for (const Case& c : cases) {
         const uint32_t id = c.child->GetScreenIdCode();
-        auto* pending = dynamic_cast<PendingScreen*>(c.child);
-        SCOPED_TRACE(pending != nullptr ? pending->GetControllerName() : std::to_string(id));
+        SCOPED_TRACE(testing::Message() << "screen id 0x" << std::hex << id);
         auto known = expectedReasons.find(id);
         EXPECT_EQ(c.reason, known != expectedReasons.end() ? known->second : 1u);
         audio.music.clear();
@@ -112,6 +115,8 @@ TEST_F(HubOpen, EveryScreenIdPausesSwitchesAndHidesByItsBits) {
 
         audio.music.clear();
         c.child->Close();
+        // Popups slide out before they leave the hub.
+        ASSERT_TRUE(StepUntilClosed(c.child));
         // The song flow moves on from these two (the song-flow tests follow
         // it); here only what their closing undoes counts.
         const bool followsUp = id == kScreenSongSettings || id == kScreenSongComplete;
@@ -160,6 +165,8 @@ TEST_F(HubOpen, PendingPopupsOpenOneAtATimeRetentionFirstInIdlePhases) {
                           {kPhaseRecordingDone, false}, {kPhaseSolo, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.phase);
+        // The introduction: a collection of nothing would close as it opens.
+        if (auto* popup = dynamic_cast<RoyaltiesPopup*>(royalties)) popup->SetIntroMode(true);
         hub->PushChild(royalties);
         hub->PushChild(retention);
         hub->PushChild(royalties);
@@ -178,9 +185,11 @@ TEST_F(HubOpen, PendingPopupsOpenOneAtATimeRetentionFirstInIdlePhases) {
         Step();
         EXPECT_FALSE(royalties->IsOpen()) << "a second popup opened over the first";
         retention->Close();
+        ASSERT_TRUE(StepUntilClosed(retention));
         Step();
         EXPECT_TRUE(royalties->IsOpen());
         royalties->Close();
+        ASSERT_TRUE(StepUntilClosed(royalties));
         Step();
         EXPECT_TRUE(hub->GetPendingPopups().empty());
         EXPECT_EQ(model->GetPauseReasons(), 0u);

@@ -1,0 +1,53 @@
+#include "Source/Game/Screens/PopupSteps.h"
+
+#include "Source/Game/Scene/ComponentNodeAdapter.h"
+#include "Source/Game/Screens/MainGameScreen.h"
+#include "Source/Game/Screens/RequiredComponent.h"
+#include "engine/ui/Component.h"
+#include "engine/ui/UIManager.h"
+
+namespace Tunemoor::PopupSteps {
+
+void Play(ComponentPath& path, const char* animation) {
+    if (Gantry::Component* c = RequireComponent(path)) c->PlayAnimation(animation, true);
+}
+
+void StopAll(ComponentPath& path) {
+    if (Gantry::Component* c = RequireComponent(path)) c->StopAllAnimations(true);
+}
+
+void SetEnabled(ComponentPath& path, bool enabled) {
+    if (Gantry::Component* c = RequireComponent(path)) c->SetEnabled(enabled);
+}
+
+void SetInput(ComponentPath& path, bool enabled) {
+    if (Gantry::Component* c = RequireComponent(path)) c->SetProperty<bool>("inputEnabled", enabled);
+}
+
+void SetText(ComponentPath& path, const std::string& text, bool localise) {
+    Gantry::Component* c = RequireComponent(path);
+    if (c == nullptr) return;
+    c->SetProperty<bool>("localiseText", localise);
+    c->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString(text.c_str()));
+}
+
+void SetScale(ComponentPath& path, const Gantry::Vector3& scale) {
+    if (Gantry::Component* c = RequireComponent(path)) c->SetProperty<Gantry::Vector3>("scale", scale);
+}
+
+void PopIn(ComponentPath& path) {
+    if (Gantry::Component* c = RequireComponent(path)) AnimateComponentPopIn(c, 0.0f);
+}
+
+void LoadDisabled(const char* screen, ComponentPath& root) {
+    Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
+    if (ui.FindLoadedScreen(screen) == nullptr) ui.DisplayScreen(screen);
+    SetEnabled(root, false);
+}
+
+MainGameScreen* HubOf(const UIController& popup) {
+    UIController* parent = popup.GetParent() != nullptr ? popup.GetParent() : popup.GetPreviousParent();
+    return dynamic_cast<MainGameScreen*>(parent);
+}
+
+}  // namespace Tunemoor::PopupSteps

@@ -388,6 +388,9 @@ void UIManager::OnComponentDestroyed(Component* component) {
     screens_->DropTransitionsOf(component);
     auto r = std::find(reparentQueue_.begin(), reparentQueue_.end(), component);
     if (r != reparentQueue_.end()) reparentQueue_.erase(r);
+    // The frame's draw lists are made before the deletions and screen
+    // removals that end an update; the draw that follows must not reach it.
+    for (auto& [layer, list] : drawLists_) list.erase(std::remove(list.begin(), list.end(), component), list.end());
     // A list left behind would run its commands on freed memory.
     commandQueue_->DropListsOwnedBy(component);
     if (debuggerScreen_ == component) debuggerScreen_ = nullptr;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Source/App/AppOptions.h"
+#include "support/StandinProcess.h"
 #include "tests/engine/render/GLTestContext.h"
 
 namespace Tunemoor {
@@ -34,7 +35,7 @@ struct GameRun {
 // Starts the binary with a clean environment whose home and XDG folders lie
 // in `outside`, from `outside` as the working folder.
 GameRun RunGame(const std::vector<std::string>& args, const fs::path& outside, const fs::path& logFile,
-                const char* videoDriver = "offscreen") {
+                const char* videoDriver = "offscreen", const std::vector<std::string>& extraEnv = {}) {
     std::vector<std::string> env = {"HOME=" + outside.string(),
                                     "XDG_DATA_HOME=" + (outside / "data").string(),
                                     "XDG_CACHE_HOME=" + (outside / "cache").string(),
@@ -47,6 +48,7 @@ GameRun RunGame(const std::vector<std::string>& args, const fs::path& outside, c
                              "TUNEMOOR_PASTEBOARD_DIR"}) {
         if (const char* v = std::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
     }
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     std::vector<char*> argv = {const_cast<char*>(TUNEMOOR_GAME_BINARY)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -228,6 +230,30 @@ TEST_F(HeadlessBoot, LoadingThenConnectionScreenWithoutServerTime) {
     ASSERT_EQ(image.width, 960);
     ASSERT_EQ(image.height, 640);
     EXPECT_EQ(CompareWithAppGolden(Shrink(image, 8), "headless_boot", 3), "");
+}
+
+// The online client shut down with the game while the service answers, and
+// while nothing listens at its address: requests may be in flight or failed
+// at the end; either way the run ends cleanly under the sanitizers and the
+// client's stores are saved.
+TEST_F(HeadlessBoot, OnlineClientEndsWithTheGameWhetherTheServiceAnswersOrNot) {
+    for (const bool answering : {true, false}) {
+        SCOPED_TRACE(answering ? "service answering" : "nothing listening");
+        OrbwireTesting::StandinProcess standin;
+        ASSERT_TRUE(standin.Start());
+        const std::string universe = standin.GetUniverse();
+        if (!answering) standin.Stop();
+        const fs::path runRoot = root / (answering ? "answering" : "silent");
+        const fs::path save = runRoot / "save";
+        fs::create_directories(runRoot / "outside");
+        GameRun run = RunGame({"--headless", "--frames", "60", "--bundle", TUNEMOOR_APP_BUNDLE, "--save-dir",
+                               save.string(), "--cache-dir", (runRoot / "cache").string()},
+                              runRoot / "outside", root / "logs" / "run.txt", "offscreen",
+                              {"TUNEMOOR_ORBWIRE_UNIVERSE=" + universe});
+        EXPECT_EQ(run.status, 0) << run.log;
+        EXPECT_TRUE(fs::is_empty(runRoot / "outside"));
+        EXPECT_TRUE(fs::is_regular_file(save / "Tunemoor" / "save" / "DownloadManager.json")) << run.log;
+    }
 }
 
 TEST_F(HeadlessBoot, MissingBundleIsNamedAndTheRunStillEnds) {

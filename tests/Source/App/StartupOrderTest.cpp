@@ -99,6 +99,20 @@ TEST_F(StartupOrder, CreationHandsOverTheLaunchInfoAndTheFirstFrameInitialisesTh
     ASSERT_NE(Gantry::ServiceManager::GetInstance().GetUserStore(), nullptr);
     EXPECT_EQ(Gantry::ServiceManager::GetInstance().GetUserStore()->GetSlotCount(), 2);
     controller.StopAnimation();
+
+    // The providers start in this order, and go with the game, last first,
+    // the manager's own default staying.
+    std::vector<std::string> providers;
+    for (const Gantry::Provider* p : Gantry::ServiceManager::GetInstance().GetProviders())
+        providers.push_back(p->GetName());
+    const std::vector<std::string> order = {"Provider_Default",  "Provider_Kontagent",   "Provider_Orbwire",
+                                            "Provider_Facebook", "Provider_Twitter",     "Provider_Apple",
+                                            "Provider_GameCenter", "Provider_OtherLevels"};
+    EXPECT_EQ(providers, order);
+    controller.DestroyGame();
+    EXPECT_EQ(TunemoorGame::GetCurrent(), nullptr);
+    ASSERT_EQ(Gantry::ServiceManager::GetInstance().GetProviders().size(), 1u);
+    EXPECT_STREQ(Gantry::ServiceManager::GetInstance().GetProviders()[0]->GetName(), "Provider_Default");
 }
 
 }  // namespace

@@ -11,3 +11,11 @@ endif()
 target_compile_definitions(${TUNEMOOR_TEST_TARGET} PRIVATE
     TUNEMOOR_APP_BUNDLE="${CMAKE_BINARY_DIR}/bundle"
     TUNEMOOR_GAME_BINARY="${CMAKE_BINARY_DIR}/tunemoor")
+# The game binary against the online stand-in, started the way the client
+# library's tests start it.
+target_sources(${TUNEMOOR_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/OrbwireAPI/support/StandinProcess.cpp)
+target_link_libraries(${TUNEMOOR_TEST_TARGET} PRIVATE PkgConfig::CURL)
+target_include_directories(${TUNEMOOR_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/OrbwireAPI)
+target_compile_definitions(${TUNEMOOR_TEST_TARGET} PRIVATE
+    TUNEMOOR_ORBWIRE_STANDIN="$<TARGET_FILE:orbwire-standin>")
+add_dependencies(${TUNEMOOR_TEST_TARGET} orbwire-standin)

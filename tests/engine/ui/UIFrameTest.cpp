@@ -149,6 +149,20 @@ TEST_F(UIFrame, UpdateWalksScreensInOrderThenPostUpdatesThenDrawsByLayer) {
     FontManager::GetInstance().SetOverrideScale(-1.0f);
 }
 
+TEST_F(UIFrame, AScreenRemovedAtTheEndOfAnUpdateIsNotDrawn) {
+    Component* gone = AddScreen("gone", 0);
+    Add(gone, "inGone");
+    Component* kept = AddScreen("kept", 0);
+    Recorder* stays = Add(kept, "stays");
+    ui().QueueScreenRemoval("gone");
+    ui().Update(0.016f);
+    EXPECT_EQ(ui().GetRoot()->FindComponent("gone"), nullptr);
+    EXPECT_EQ(List(0), (std::vector<Component*>{stays}));
+    log.clear();
+    ui().Draw(0, 0, 0, 1);
+    EXPECT_EQ(log, (Log{"draw stays"}));
+}
+
 TEST_F(UIFrame, FirstUpdateFiresOnceBeforeTheFirstLayoutAndOnlyWhenUpdated) {
     Component* screen = AddScreen("screen", 0);
     Recorder* a = Add(screen, "a");

@@ -111,6 +111,9 @@ protected:
         Gantry::SpriteFrameCache::GetInstance().frames[Gantry::HashName(name.c_str())] = frame;
     }
 
+    // Frames added from now on draw from `texture` (a size-only stand-in by default).
+    void UseTexture(Gantry::Texture* texture) { texture_ = texture; }
+
     void Load(const std::string& roomText, const std::string& nodesText) {
         room = StudioRoom::FromTexts(roomText, nodesText, &model);
         room->SetDresser(&dresser);

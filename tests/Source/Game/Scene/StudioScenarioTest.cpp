@@ -1,14 +1,23 @@
 // A headless session in the studio over the real model and rules back end on
 // a manual clock: a starter band drops in, one member is dragged onto the
 // practice pad and back, and a song goes through writing, recording and
-// mixing while the studio shows the work, the barks and the crowd.
+// mixing while the studio shows the work, the barks and the crowd. Its last
+// frame is drawn on the headless GL and held loosely against a golden image.
 #include <algorithm>
 #include <set>
+#include <vector>
 
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Content/MusicianLooks.h"
 #include "Source/Game/Model/BandPhases.h"
 #include "StudioSceneFixture.h"
+#include "engine/render/Matrix4.h"
+#include "engine/render/MemoryBlockTextureSource.h"
+#include "engine/render/PixelFormat.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/SpriteBatch.h"
+#include "tests/engine/render/GLTestContext.h"
+#include "tests/engine/render/RenderTestSupport.h"
 #include "tests/testing/ManualClock.h"
 
 namespace Tunemoor {
@@ -19,8 +28,108 @@ struct SongStatus {
     void On(intptr_t, SongRecord*, BandModel*, int s) { status = s; }
 };
 
+// The design size; the picture is compared in blocks of kBlock x kBlock
+// pixels averaged, so that edge pixels rasterised differently by another
+// llvmpipe move a block by little, while a missing or moved sprite moves it
+// by much more than the tolerance.
+constexpr int kViewWidth = 960;
+constexpr int kViewHeight = 640;
+constexpr float kViewTop = -200.0f;
+constexpr int kBlock = 8;
+constexpr int kBlockTolerance = 16;
+constexpr int kTextureSide = 64;
+constexpr int kBatchLayers = 2;
+constexpr int kBatchSprites = 4096;
+
+GLTest::Image AverageBlocks(const GLTest::Image& image) {
+    GLTest::Image out;
+    out.width = image.width / kBlock;
+    out.height = image.height / kBlock;
+    out.rgba.resize(static_cast<size_t>(out.width) * out.height * 4);
+    for (int y = 0; y < out.height; ++y) {
+        for (int x = 0; x < out.width; ++x) {
+            for (int c = 0; c < 4; ++c) {
+                int sum = 0;
+                for (int dy = 0; dy < kBlock; ++dy)
+                    for (int dx = 0; dx < kBlock; ++dx) sum += image.At(x * kBlock + dx, y * kBlock + dy)[c];
+                out.rgba[(static_cast<size_t>(y) * out.width + x) * 4 + c] = static_cast<uint8_t>(sum / (kBlock * kBlock));
+            }
+        }
+    }
+    return out;
+}
+
+// The image moved right by `blocks` columns, the gap left black.
+GLTest::Image Shifted(const GLTest::Image& image, int blocks) {
+    GLTest::Image out = image;
+    std::fill(out.rgba.begin(), out.rgba.end(), 0);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x + blocks < image.width; ++x)
+            std::copy_n(image.At(x, y), 4, &out.rgba[(static_cast<size_t>(y) * out.width + x + blocks) * 4]);
+    return out;
+}
+
 class StudioScenario : public StudioSceneTest {
 protected:
+    // Frames draw from one real texture, a gradient, so that a sprite drawn
+    // mirrored or cut shows; without GL they keep the size-only stand-in.
+    void SetUp() override {
+        hasGL_ = GLTest::Context::MakeCurrent(kViewWidth, kViewHeight);
+        if (hasGL_) {
+            RenderTest::StartDevice(kViewWidth, kViewHeight);
+            std::vector<uint8_t> pixels(kTextureSide * kTextureSide * 4);
+            for (int y = 0; y < kTextureSide; ++y) {
+                for (int x = 0; x < kTextureSide; ++x) {
+                    uint8_t* p = &pixels[(static_cast<size_t>(y) * kTextureSide + x) * 4];
+                    p[0] = 255;
+                    p[1] = static_cast<uint8_t>(96 + y * 2);
+                    p[2] = static_cast<uint8_t>(96 + x * 2);
+                    p[3] = 255;
+                }
+            }
+            Gantry::TextureFormat format;
+            format.pixelFormat = Gantry::PixelFormats::kRGBA8888;
+            format.width = format.height = kTextureSide;
+            Gantry::SmartPtr<Gantry::TextureSource> source(
+                new Gantry::MemoryBlockTextureSource(format, pixels.data(), pixels.size()));
+            texture_ = Gantry::Texture2D::Create(source.Get(), 0, 1);
+            UseTexture(texture_.Get());
+        }
+        StudioSceneTest::SetUp();
+    }
+    void TearDown() override {
+        StudioSceneTest::TearDown();
+        if (hasGL_) {
+            texture_ = nullptr;
+            Gantry::SpriteBatch::GetInstance().Shutdown();
+            RenderTest::ResetRenderer();
+        }
+    }
+    // The scene in one frame of the design size, read back top row first.
+    GLTest::Image Draw() {
+        const int capacities[kBatchLayers] = {kBatchSprites, kBatchSprites};
+        Gantry::SpriteBatch& batch = Gantry::SpriteBatch::GetInstance();
+        batch.Init(kBatchLayers, capacities);
+        float ortho[16];
+        // Screen and room points agree, y down, as without a camera; the view
+        // is lifted to the test room, whose root sits above the screen's top.
+        Gantry::BuildOrthoMatrix(kViewTop, kViewTop + kViewHeight, 0, kViewWidth, -1, 1, ortho);
+        Gantry::RenderDevice& device = Gantry::RenderDevice::GetInstance();
+        device.BeginFrame();
+        device.SetDepthTestEnabled(0);
+        device.SetDepthWrite(0);
+        batch.Begin();
+        batch.SetLayerTransform(0, ortho);
+        batch.SetCurrentLayer(0);
+        scene->Draw();
+        batch.Flush(Gantry::kFlushInSubmissionOrder, nullptr);
+        device.FinishFrame();
+        device.EndFrame();
+        return GLTest::Context::ReadBack();
+    }
+    bool hasGL_ = false;
+    Gantry::SmartPtr<Gantry::Texture> texture_;
+
     void Tick() {
         clock.AdvanceSeconds(kFrame);
         f.model->Tick(kFrame);
@@ -129,6 +238,24 @@ TEST_F(StudioScenario, StarterBandDragAndASongThroughEveryWorkPhase) {
     // Every member is back on its feet somewhere in the room.
     for (int i = 0; i < 120; ++i) Tick();
     for (MusicianHandle* h : band) EXPECT_NE(scene->FindMusicianActor(h)->GetPosition().y, kUnplacedY);
+
+    // The last frame's picture. Regenerate after an intended change:
+    //   TUNEMOOR_UPDATE_GOLDENS=1 ctest -R StudioScenario
+    if (!hasGL_) {
+        ASSERT_TRUE(GLTest::NoGLAllowed()) << "no headless GL context for the studio's picture";
+        return;
+    }
+    const GLTest::Image picture = AverageBlocks(Draw());
+    EXPECT_EQ(GLTest::CompareWithGolden(picture, "studio_scenario", kBlockTolerance), "");
+    // The tolerance still tells a studio that draws nothing, or draws it
+    // moved by two blocks, from the golden.
+    GLTest::Image golden;
+    ASSERT_TRUE(GLTest::ReadPam(TUNEMOOR_TEST_DATA_DIR "/render/studio_scenario.pam", &golden));
+    GLTest::Image blank = golden;  // black, alpha as drawn
+    for (size_t i = 0; i < blank.rgba.size(); ++i)
+        if (i % 4 != 3) blank.rgba[i] = 0;
+    EXPECT_NE(GLTest::Compare(blank, golden, kBlockTolerance), "");
+    EXPECT_NE(GLTest::Compare(Shifted(golden, 2), golden, kBlockTolerance), "");
 }
 
 }  // namespace

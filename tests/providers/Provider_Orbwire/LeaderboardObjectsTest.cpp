@@ -6,6 +6,7 @@
 
 #include "OrbwireAPI/Public/Achievements.h"
 #include "providers/Provider_Orbwire/CloudTestSupport.h"
+#include "providers/Provider_Orbwire/AchievementService_Orbwire.h"
 #include "providers/Provider_Orbwire/OrbwireLeaderboard.h"
 
 namespace {
@@ -188,6 +189,27 @@ TEST_F(LeaderboardObjectsTest, SubmissionsAreAnsweredOneByOneAndClampedTo32Bits)
     submitted.clear();
     none.SubmitScore(user, 1, Gantry::LeaderboardSubmitCallback(this, &LeaderboardObjectsTest::OnSubmitted));
     EXPECT_EQ(submitted, std::vector<int32_t>{Gantry::kLeaderboardFailed});
+}
+
+TEST_F(LeaderboardObjectsTest, AnAchievementWithoutMetadataStillGivesAValueHandle) {
+    const struct {
+        const char* record;
+        bool hasMember;
+    } cases[] = {{R"({"achievementId":"plain","name":"Plain","maxProgress":3})", false},
+                 {R"({"achievementId":"meta","description":"star","visible":true})", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record);
+        Orbwire::Value* record = Orbwire::Value::Create();
+        ASSERT_TRUE(record->Parse(c.record));
+        Orbwire::RefPtr<Orbwire::Achievement> library(new Orbwire::Achievement(GetOrbwireProvider()->GetClient()));
+        library->Fill(*record, false);
+        record->Release();
+        OrbwireAchievement achievement(library.Get());
+        Gantry::ValueRef metadata = achievement.GetMetaData();
+        EXPECT_FALSE(metadata.IsEmpty());
+        EXPECT_EQ(std::string(metadata.GetField("description").AsString("")) == "star", c.hasMember);
+        EXPECT_STREQ(achievement.GetProviderId(), achievement.GetId());
+    }
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // One full cloud save of the game's 300-song state through the online
-// provider's documents: the game's writes into each document's edits, each
-// document's local copy written, then the compacted journals and the sync
-// request body as it goes on the wire (JSON, zlib, AES). Against the limit:
-// the same keys written once as one value tree and encoded once. Each
-// iteration starts from fresh, empty documents (outside the timing). The
-// "bytes" counter is the request body's size.
+// provider's documents: the game's writes into each document's edits, then
+// the compacted journals and the sync request body as it goes on the wire
+// (JSON, zlib, AES). Against the limit: the same keys written once as one
+// value tree and encoded once. Each iteration starts from fresh, empty
+// documents (made outside the timing); wall-clock time, since the library
+// writes the documents' local copies. The "bytes" counter is the request
+// body's size. Beside them: the edits alone, and the save after one more
+// action.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -133,41 +135,104 @@ World& TheWorld() {
     return *world;
 }
 
-void BM_CloudSaveThroughDocuments(benchmark::State& state) {
-    World& w = TheWorld();
-    size_t bytes = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        Orbwire::RefPtr<OrbwireTesting::LocalUser> user = w.FreshUser();
-        Orbwire::RefPtr<Orbwire::CloudObjects> objects =
-            Orbwire::RefPtr<Orbwire::CloudObjects>::Adopt(w.provider->GetCloudObjects(user.Get()));
-        auto cloud = std::make_unique<BenchCloud>(objects.Get());
+constexpr const char* kDocuments[] = {"save", "save2", "vip", "attrs", "asongs", "buys", "songs1", "songs2"};
+
+// A fresh user whose documents exist (empty), as after the game first asked
+// for them; made and dropped outside the timing.
+struct FreshDocuments {
+    Orbwire::RefPtr<OrbwireTesting::LocalUser> user;
+    Orbwire::RefPtr<Orbwire::CloudObjects> objects;
+    std::unique_ptr<BenchCloud> cloud;
+
+    explicit FreshDocuments(World& w) : user(w.FreshUser()) {
+        objects = Orbwire::RefPtr<Orbwire::CloudObjects>::Adopt(w.provider->GetCloudObjects(user.Get()));
+        cloud = std::make_unique<BenchCloud>(objects.Get());
+        for (const char* name : kDocuments) cloud->GetDocument(nullptr, name);
         GameServices::SetCloudService(cloud.get());
-        SetLoadedCloudVersion(0);
-        state.ResumeTiming();
-
-        PlayerCloudSave(w.player).Save(false);
-        Orbwire::Value params;
-        Orbwire::Value* crcs = params.GetMemberByString("userData")->GetMemberByString("cloudObjectData");
-        Orbwire::RefPtr<Orbwire::TransactionGroup> group =
-            Orbwire::RefPtr<Orbwire::TransactionGroup>::Adopt(objects->CollectPendingEdits(*crcs));
-        if (group) group->ToJSON(*params.GetMemberByString("groups")->GetMemberByInt(0));
-        std::string body;
-        Orbwire::EncodeMessage(w.cipher, params.ToJson(), body);
-        bytes = body.size();
-        benchmark::DoNotOptimize(body.data());
-
-        state.PauseTiming();
+    }
+    void Drop(World& w) {
         GameServices::SetCloudService(&w.fakes.cloud);
         cloud.reset();
         objects.Reset();
         w.provider->Clear();
         std::filesystem::remove_all(w.folder + "/Game");
+    }
+};
+
+// The compacted journals and the sync request body as it goes on the wire.
+size_t EncodeSyncBody(World& w, Orbwire::CloudObjects& objects) {
+    Orbwire::Value params;
+    Orbwire::Value* crcs = params.GetMemberByString("userData")->GetMemberByString("cloudObjectData");
+    Orbwire::RefPtr<Orbwire::TransactionGroup> group =
+        Orbwire::RefPtr<Orbwire::TransactionGroup>::Adopt(objects.CollectPendingEdits(*crcs));
+    if (group) group->ToJSON(*params.GetMemberByString("groups")->GetMemberByInt(0));
+    std::string body;
+    Orbwire::EncodeMessage(w.cipher, params.ToJson(), body);
+    benchmark::DoNotOptimize(body.data());
+    return body.size();
+}
+
+// The whole road up to the wire: the game's edits into the documents, the
+// compaction and the request body (the library writes each document's local
+// copy with its journal moved in flight).
+void BM_CloudSaveFull(benchmark::State& state) {
+    World& w = TheWorld();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        FreshDocuments fresh(w);
+        SetLoadedCloudVersion(0);
+        state.ResumeTiming();
+
+        PlayerCloudSave(w.player).Save(false);
+        bytes = EncodeSyncBody(w, *fresh.objects);
+
+        state.PauseTiming();
+        fresh.Drop(w);
         state.ResumeTiming();
     }
     state.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_CloudSaveThroughDocuments)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloudSaveFull)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The game's edits alone: what the game waits for after an action.
+void BM_CloudSaveEditsOnly(benchmark::State& state) {
+    World& w = TheWorld();
+    for (auto _ : state) {
+        state.PauseTiming();
+        FreshDocuments fresh(w);
+        SetLoadedCloudVersion(0);
+        state.ResumeTiming();
+
+        PlayerCloudSave(w.player).Save(false);
+
+        state.PauseTiming();
+        fresh.Drop(w);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CloudSaveEditsOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The save after one more action on a state already saved: only the changed
+// members are written.
+void BM_CloudSaveAfterOneAction(benchmark::State& state) {
+    World& w = TheWorld();
+    for (auto _ : state) {
+        state.PauseTiming();
+        FreshDocuments fresh(w);
+        SetLoadedCloudVersion(0);
+        PlayerCloudSave(w.player).Save(false);
+        w.player.stats["fame"] += 1;
+        state.ResumeTiming();
+
+        PlayerCloudSave(w.player).Save(false);
+
+        state.PauseTiming();
+        fresh.Drop(w);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CloudSaveAfterOneAction)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same keys the save writes, captured once in memory documents, then
 // written as one tree and encoded once per iteration.
@@ -200,7 +265,7 @@ void BM_CloudSaveOneTreeLimit(benchmark::State& state) {
     }
     state.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_CloudSaveOneTreeLimit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloudSaveOneTreeLimit)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

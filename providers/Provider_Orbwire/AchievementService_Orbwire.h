@@ -11,6 +11,7 @@
 #include "OrbwireAPI/Public/Achievements.h"
 #include "OrbwireAPI/Public/RefCounted.h"
 #include "engine/services/ServiceInterfaces.h"
+#include "providers/Provider_Orbwire/Value_Orbwire.h"
 
 namespace Orbwire {
 class Client;
@@ -25,6 +26,11 @@ public:
     // The identifier the provider knows it by: the id itself.
     const char* GetProviderId() const { return GetId(); }
     int32_t GetMaxProgress() const { return achievement_->GetMaxProgress(); }
+    bool IsVisible() const { return achievement_->IsVisible(); }
+    // A handle even when the catalogue gave no metadata (over an empty value).
+    Gantry::ValueRef GetMetaData() const {
+        return Gantry::ValueRef(Value_Orbwire::Wrap(achievement_->GetMetaData(), Value_Orbwire::Hold::kShare));
+    }
 
 private:
     Orbwire::RefPtr<Orbwire::Achievement> achievement_;

@@ -60,19 +60,18 @@ std::string GameCloudDocument_Orbwire::GetString(const char* key) const {
 void GameCloudDocument_Orbwire::SetString(const char* key, const char* value) {
     if (key == nullptr) return;
     Gantry::ValueRef node = document_->GetData().GetMember(key);
-    written_ |= document_->Set(node, value != nullptr ? value : "");
+    document_->Set(node, value != nullptr ? value : "");
 }
 
 void GameCloudDocument_Orbwire::SetInt(const char* key, int32_t value) {
     if (key == nullptr) return;
     Gantry::ValueRef node = document_->GetData().GetMember(key);
-    written_ |= document_->Set(node, value);
+    document_->Set(node, value);
 }
 
 void GameCloudDocument_Orbwire::Commit() {
-    if (!written_) return;
-    written_ = false;
-    document_->Save();
+    // Nothing to do here: the client writes every changed document once at
+    // the end of the frame and at the sync point, instead of once per commit.
 }
 
 GameServices::CloudDocument* GameCloudService_Orbwire::GetDocument(GameServices::CloudUser* user,

@@ -30,8 +30,8 @@ public:
 };
 
 // One document as flat keys holding an integer or a text. Writes go through
-// the document's edits (applied at once, journalled for the service); Commit
-// writes the local copy, so a save survives a crash before the next frame.
+// the document's edits (applied at once, journalled for the service); the
+// client writes the local copy at the end of the frame and at the sync point.
 class GameCloudDocument_Orbwire final : public Tunemoor::GameServices::CloudDocument {
 public:
     explicit GameCloudDocument_Orbwire(Gantry::IServiceData* document) : document_(document) {}
@@ -46,7 +46,6 @@ public:
 
 private:
     Gantry::IServiceData* document_;  // kept by the cloud service
-    bool written_ = false;
 };
 
 class GameCloudService_Orbwire final : public Tunemoor::GameServices::CloudService {

@@ -255,6 +255,8 @@ void Provider_Orbwire::SendLoggedOut(const char* to, const char* from) {
 void Provider_Orbwire::OnSyncPoint(const Gantry::NamedEvent& /*event*/) {
     Gantry::UserStore* store = owner_.GetUserStore();
     if (!IsActive() || store == nullptr) return;
+    // The game's documents are on disk before the sync is even asked for.
+    if (client_) client_->SaveLocalChanges();
     for (int32_t i = 0; i < store->GetSlotCount(); ++i) {
         Gantry::SmartPtr<Gantry::UserSlot> slot = store->GetSlot(i);
         if (!slot || !slot->user) continue;

@@ -26,6 +26,7 @@ class CloudTest : public ProviderTest {
 protected:
     void SetUp() override {
         ProviderTest::SetUp();
+        BeforeStart();
         StartOnline(1);
         LoadKinds();
         ASSERT_TRUE(Pump([&] { return SlotsLoggedIn(1) && LibraryUserOf(0) != nullptr; }));
@@ -35,6 +36,8 @@ protected:
         ASSERT_NE(cloud, nullptr);
         ASSERT_NE(friends, nullptr);
     }
+
+    virtual void BeforeStart() {}
 
     void LoadKinds() {
         Orbwire::Value* kinds = Orbwire::Value::Create();

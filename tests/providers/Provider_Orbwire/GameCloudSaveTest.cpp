@@ -48,6 +48,8 @@ protected:
         saved.Reset();
         rich->FillRichState(saved, 300);
     }
+    // The service's clock stands still: the load finds no time passed since the save.
+    void BeforeStart() override { ASSERT_NE(standin->Control(R"({"clock":1800000000})"), ""); }
     void TearDown() override {
         Tunemoor::SetLoadedCloudVersion(0);
         CloudTest::TearDown();
@@ -67,7 +69,8 @@ protected:
     // user store keeps the account.
     void Restart() {
         Gantry::ServiceManager::ResetForTests();
-        std::filesystem::remove_all(SavePath("Game"));
+        // The client's files live in the "save" folder of the save mount.
+        std::filesystem::remove_all(SavePath("save"));
         StartOnline(1);
         LoadKinds();
         ASSERT_TRUE(Pump([&] { return SlotsLoggedIn(1) && LibraryUserOf(0) != nullptr; }));
@@ -78,6 +81,8 @@ protected:
 
     // Loads into a fresh state once the cloud save has come back.
     void LoadInto(PlayerState& loaded) {
+        // As the game does before a cloud load: a sync point, then wait for the documents.
+        Gantry::NamedEvent("syncpoint").Send();
         ASSERT_TRUE(Pump([&] {
             Gantry::IServiceData* save = cloud->GetDocument(user, "save");
             return save != nullptr && save->GetMember("version").AsInt(0) == 4;
@@ -86,7 +91,8 @@ protected:
         Tunemoor::SetLoadedCloudVersion(0);
         loaded.Initialise();
         loaded.Reset();
-        Tunemoor::PlayerCloudSave(loaded).Load();
+        // The save file's load: the cloud documents, then what follows from them.
+        Tunemoor::PlayerSaveFile(loaded).Load("");
     }
 
     void ExpectEqual(PlayerState& loaded, const std::vector<Tunemoor::SongRecord*>& activeSaved) {
@@ -95,6 +101,7 @@ protected:
             saved.stats.erase(currency);
             loaded.stats.erase(currency);
         }
+        EXPECT_EQ(saved.stats["timestamp"], 1800000000);
         rich->ExpectSameState(saved, loaded, true, activeSaved, rich->Fakes().host.active);
     }
 

@@ -1,0 +1,272 @@
+// One full cloud save of the game's 300-song state through the online
+// provider's documents: the game's writes into each document's edits, then
+// the compacted journals and the sync request body as it goes on the wire
+// (JSON, zlib, AES). Against the limit: the same keys written once as one
+// value tree and encoded once. Each iteration starts from fresh, empty
+// documents (made outside the timing); wall-clock time, since the library
+// writes the documents' local copies. The "bytes" counter is the request
+// body's size. Beside them: the edits alone, and the save after one more
+// action.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "OrbwireAPI/Public/Client.h"
+#include "OrbwireAPI/Public/CloudObject.h"
+#include "OrbwireAPI/Public/Envelope.h"
+#include "OrbwireAPI/Public/Transaction.h"
+#include "OrbwireAPI/Public/Value.h"
+#include "Source/Game/Content/ContentTables.h"
+#include "Source/Game/State/PlayerCloudSave.h"
+#include "Source/Game/State/PlayerState.h"
+#include "engine/core/crypto/Aes.h"
+#include "providers/Provider_Orbwire/GameCloud_Orbwire.h"
+#include "providers/Provider_Orbwire/UserData_Orbwire.h"
+#include "support/LocalUser.h"
+#include "support/TestHost.h"
+#include "tests/Source/Game/FakeCloud.h"
+#include "tests/Source/Game/FakeServices.h"
+
+using namespace Tunemoor;
+
+namespace {
+
+constexpr int kSongs = 300;
+
+// The documents of one online user, made on first request as the provider
+// makes them.
+class BenchCloud final : public GameServices::CloudService {
+public:
+    explicit BenchCloud(Orbwire::CloudObjects* objects) : objects_(objects) {}
+    GameServices::CloudDocument* GetDocument(GameServices::CloudUser*, const char* name) override {
+        auto found = documents_.find(name);
+        if (found != documents_.end()) return found->second.game.get();
+        Orbwire::LocalDataStore* store = objects_->GetObject(name);
+        if (store == nullptr) return nullptr;
+        Entry& entry = documents_[name];
+        entry.data = std::make_unique<UserData_Orbwire>(store);
+        store->Release();
+        entry.game = std::make_unique<GameCloudDocument_Orbwire>(entry.data.get());
+        return entry.game.get();
+    }
+
+private:
+    struct Entry {
+        std::unique_ptr<UserData_Orbwire> data;
+        std::unique_ptr<GameCloudDocument_Orbwire> game;
+    };
+    Orbwire::CloudObjects* objects_;
+    std::map<std::string, Entry> documents_;
+};
+
+struct World {
+    GameTesting::ScopedTimeService time;
+    GameTesting::ScopedCloud fakes;
+    PlayerState player;
+    std::string folder;
+    Orbwire::RefPtr<OrbwireTesting::TestHost> host;
+    Orbwire::RefPtr<Orbwire::Client> client;
+    Orbwire::RefPtr<Orbwire::CloudObjectProvider> provider;
+    Gantry::AesCbcCipher cipher;
+    int users = 0;
+
+    World() {
+        char pattern[] = "/tmp/tunemoor-bench-cloud-XXXXXX";
+        folder = mkdtemp(pattern);
+        host = new OrbwireTesting::TestHost(folder, folder);
+        client = Orbwire::RefPtr<Orbwire::Client>::Adopt(Orbwire::Client::Create({"tunemoor", "", "", "linux"}, host.Get()));
+        provider = Orbwire::RefPtr<Orbwire::CloudObjectProvider>::Adopt(client->GetCloudObjectProvider());
+        std::ifstream in(std::string(TUNEMOOR_SOURCE_DIR) + "/data/orbwire/CloudObjects.json");
+        std::stringstream text;
+        text << in.rdbuf();
+        Orbwire::Value* kinds = Orbwire::Value::Create();
+        kinds->Parse(text.str());
+        provider->LoadKinds(*kinds);
+        kinds->Release();
+        cipher.SetKey("bench-cloud-key1", "bench-cloud-iv01");
+
+        player.Initialise();
+        player.Reset();
+        const char* names[] = {"Cherry Banshee", "Fugu Tetsuo", "Tiny Huge", "Saturn Cat", "Yeti Vedder"};
+        for (const char* name : names) player.band.push_back(NewMusicianRecord(name));
+        player.vipLounge.push_back(NewMusicianRecord("Boney N"));
+        player.firedMusicians.push_back(NewMusicianRecord("Zeke Zodiac"));
+        for (int i = 0; i < kSongs; ++i) {
+            PlayerSong s;
+            s.id = i;
+            s.name = "Song number " + std::to_string(i);
+            s.label = LabelAt(i % GetLabelCount());
+            s.genre = GenreAt(i % GetGenreCount())->name;
+            s.style = ThemeAt(i % kLyricalThemeCount);
+            s.sales = 1000 * i;
+            s.fame = 10 * i;
+            s.cash = 400 * i;
+            s.chartHighest = 1 + i % 40;
+            s.chartCurrent = 1 + i % 40;
+            s.chartType = i % 3;
+            player.songs.push_back(s);
+        }
+        for (int i = 0; i < 5; ++i) {
+            player.royalties.push_back(RoyaltyEntry("Song number 1", 100 + i));
+            player.imports.emplace_back("studio_item_" + std::to_string(i), 60 + i, 2);
+            player.hires.emplace_back(6 + i, 30 + i);
+        }
+        // The saves leave the currencies to the bank.
+        GameServices::SetBankService(nullptr);
+    }
+    ~World() { std::filesystem::remove_all(folder); }
+
+    // A user no document of which exists yet.
+    Orbwire::RefPtr<OrbwireTesting::LocalUser> FreshUser() {
+        char guid[33];
+        std::snprintf(guid, sizeof guid, "%032x", ++users);
+        return new OrbwireTesting::LocalUser(guid, std::to_string(1000 + users));
+    }
+};
+
+World& TheWorld() {
+    static World* world = new World;
+    return *world;
+}
+
+constexpr const char* kDocuments[] = {"save", "save2", "vip", "attrs", "asongs", "buys", "songs1", "songs2"};
+
+// A fresh user whose documents exist (empty), as after the game first asked
+// for them; made and dropped outside the timing.
+struct FreshDocuments {
+    Orbwire::RefPtr<OrbwireTesting::LocalUser> user;
+    Orbwire::RefPtr<Orbwire::CloudObjects> objects;
+    std::unique_ptr<BenchCloud> cloud;
+
+    explicit FreshDocuments(World& w) : user(w.FreshUser()) {
+        objects = Orbwire::RefPtr<Orbwire::CloudObjects>::Adopt(w.provider->GetCloudObjects(user.Get()));
+        cloud = std::make_unique<BenchCloud>(objects.Get());
+        for (const char* name : kDocuments) cloud->GetDocument(nullptr, name);
+        GameServices::SetCloudService(cloud.get());
+    }
+    void Drop(World& w) {
+        GameServices::SetCloudService(&w.fakes.cloud);
+        cloud.reset();
+        objects.Reset();
+        w.provider->Clear();
+        std::filesystem::remove_all(w.folder + "/Game");
+    }
+};
+
+// The compacted journals and the sync request body as it goes on the wire.
+size_t EncodeSyncBody(World& w, Orbwire::CloudObjects& objects) {
+    Orbwire::Value params;
+    Orbwire::Value* crcs = params.GetMemberByString("userData")->GetMemberByString("cloudObjectData");
+    Orbwire::RefPtr<Orbwire::TransactionGroup> group =
+        Orbwire::RefPtr<Orbwire::TransactionGroup>::Adopt(objects.CollectPendingEdits(*crcs));
+    if (group) group->ToJSON(*params.GetMemberByString("groups")->GetMemberByInt(0));
+    std::string body;
+    Orbwire::EncodeMessage(w.cipher, params.ToJson(), body);
+    benchmark::DoNotOptimize(body.data());
+    return body.size();
+}
+
+// The whole road up to the wire: the game's edits into the documents, the
+// compaction and the request body (the library writes each document's local
+// copy with its journal moved in flight).
+void BM_CloudSaveFull(benchmark::State& state) {
+    World& w = TheWorld();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        FreshDocuments fresh(w);
+        SetLoadedCloudVersion(0);
+        state.ResumeTiming();
+
+        PlayerCloudSave(w.player).Save(false);
+        bytes = EncodeSyncBody(w, *fresh.objects);
+
+        state.PauseTiming();
+        fresh.Drop(w);
+        state.ResumeTiming();
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_CloudSaveFull)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The game's edits alone: what the game waits for after an action.
+void BM_CloudSaveEditsOnly(benchmark::State& state) {
+    World& w = TheWorld();
+    for (auto _ : state) {
+        state.PauseTiming();
+        FreshDocuments fresh(w);
+        SetLoadedCloudVersion(0);
+        state.ResumeTiming();
+
+        PlayerCloudSave(w.player).Save(false);
+
+        state.PauseTiming();
+        fresh.Drop(w);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CloudSaveEditsOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The save after one more action on a state already saved: only the changed
+// members are written.
+void BM_CloudSaveAfterOneAction(benchmark::State& state) {
+    World& w = TheWorld();
+    for (auto _ : state) {
+        state.PauseTiming();
+        FreshDocuments fresh(w);
+        SetLoadedCloudVersion(0);
+        PlayerCloudSave(w.player).Save(false);
+        w.player.stats["fame"] += 1;
+        state.ResumeTiming();
+
+        PlayerCloudSave(w.player).Save(false);
+
+        state.PauseTiming();
+        fresh.Drop(w);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CloudSaveAfterOneAction)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same keys the save writes, captured once in memory documents, then
+// written as one tree and encoded once per iteration.
+void BM_CloudSaveOneTreeLimit(benchmark::State& state) {
+    World& w = TheWorld();
+    GameTesting::FakeCloudService captured;
+    GameServices::SetCloudService(&captured);
+    SetLoadedCloudVersion(0);
+    PlayerCloudSave(w.player).Save(false);
+    GameServices::SetCloudService(&w.fakes.cloud);
+    size_t bytes = 0;
+    for (auto _ : state) {
+        Orbwire::Value tree;
+        for (const auto& [user, documents] : captured.users) {
+            for (const auto& [name, document] : documents) {
+                Orbwire::Value* data = tree.GetMemberByString(name)->GetMemberByString("data");
+                for (const auto& [key, value] : document->values) {
+                    Orbwire::Value* member = data->GetMemberByString(key);
+                    if (value.isText)
+                        member->SetAsString(value.text.c_str());
+                    else
+                        member->SetAsInt(value.number);
+                }
+            }
+        }
+        std::string body;
+        Orbwire::EncodeMessage(w.cipher, tree.ToJson(), body);
+        bytes = body.size();
+        benchmark::DoNotOptimize(body.data());
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_CloudSaveOneTreeLimit)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,225 @@
+#include "providers/Provider_Orbwire/OrbwireLeaderboard.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "OrbwireAPI/Public/User.h"
+#include "OrbwireAPI/Public/Value.h"
+#include "engine/services/ServiceManager.h"
+#include "providers/Provider_Orbwire/CloudService_Orbwire.h"
+
+const char* LeaderboardTimeSpanText(int32_t timeSpan) {
+    switch (timeSpan) {
+        case Gantry::kLeaderboardAllTime: return "allTime";
+        case Gantry::kLeaderboardWeekly: return "weekly";
+        case Gantry::kLeaderboardDaily: return "daily";
+        case Gantry::kLeaderboardLastWeek: return "weekly_lastweek";
+        case Gantry::kLeaderboardYesterday: return "daily_yesterday";
+        default: return "";
+    }
+}
+
+// ---- score submissions ---------------------------------------------------------
+
+ScoreSubmitQueue::ScoreSubmitQueue(Orbwire::LeaderboardProvider* provider) : provider_(provider) {
+    if (provider_) provider_->AddListener(this);
+}
+
+void ScoreSubmitQueue::Close() {
+    Orbwire::RefPtr<ScoreSubmitQueue> keep(this);
+    if (provider_) provider_->RemoveListener(this);
+    provider_.Reset();
+    std::deque<Submission> waiting;
+    waiting.swap(waiting_);
+    inFlight_ = false;
+    for (Submission& s : waiting) s.done.Invoke(Gantry::kLeaderboardFailed);
+}
+
+void ScoreSubmitQueue::Submit(Orbwire::User* user, const char* leaderboardId, int64_t score, const char* text,
+                              const Gantry::LeaderboardSubmitCallback& done) {
+    if (!provider_ || leaderboardId == nullptr) {
+        done.Invoke(Gantry::kLeaderboardFailed);
+        return;
+    }
+    Submission s;
+    s.user = user;
+    s.leaderboardId = leaderboardId;
+    s.score = static_cast<int32_t>(std::clamp<int64_t>(score, INT32_MIN, INT32_MAX));
+    s.text = text != nullptr ? text : "";
+    s.done = done;
+    waiting_.push_back(std::move(s));
+    if (!inFlight_) SendNext();
+}
+
+void ScoreSubmitQueue::SendNext() {
+    if (waiting_.empty() || !provider_) return;
+    inFlight_ = true;
+    const Submission& s = waiting_.front();
+    Orbwire::RefPtr<Orbwire::Value> metadata = Orbwire::RefPtr<Orbwire::Value>::Adopt(Orbwire::Value::Create());
+    metadata->SetAsString(s.text.c_str());
+    // A reply that fails at once comes back inside this call.
+    provider_->SubmitScoreFriendLeaderboard(s.user.Get(), s.leaderboardId.c_str(), s.score, metadata.Get());
+}
+
+void ScoreSubmitQueue::OnScoreSubmitted(const char* error) {
+    // A reply to a submission made past this queue is not ours to answer.
+    if (!inFlight_ || waiting_.empty()) return;
+    Orbwire::RefPtr<ScoreSubmitQueue> keep(this);
+    Submission done = std::move(waiting_.front());
+    waiting_.pop_front();
+    inFlight_ = false;
+    done.done.Invoke(error != nullptr ? Gantry::kLeaderboardFailed : Gantry::kLeaderboardDone);
+    if (!inFlight_) SendNext();
+}
+
+// ---- leaderboard ----------------------------------------------------------------
+
+Gantry::ILeaderboardQuery* OrbwireLeaderboard::GetQuery(int32_t kind, int32_t timeSpan) {
+    if (kind != Gantry::kLeaderboardFriendScores) return nullptr;
+    for (const auto& query : queries_)
+        if (query->GetTimeSpan() == timeSpan) return query.get();
+    queries_.push_back(std::make_unique<OrbwireLeaderboardQuery>(GetId(), client_, provider_, timeSpan));
+    return queries_.back().get();
+}
+
+void OrbwireLeaderboard::SubmitScoreWithText(Gantry::User* user, int64_t score, const char* text,
+                                             const Gantry::LeaderboardSubmitCallback& done) {
+    if (provider_ == nullptr || !leaderboard_ || submissions_ == nullptr) {
+        done.Invoke(Gantry::kLeaderboardFailed);
+        return;
+    }
+    submissions_->Submit(LibraryUserOf(user), leaderboard_->GetReferenceId(), score, text, done);
+}
+
+// ---- query ------------------------------------------------------------------------
+
+OrbwireLeaderboardQuery::~OrbwireLeaderboardQuery() {
+    while (!pages_.empty()) DropPage(pages_.back().get());
+}
+
+void OrbwireLeaderboardQuery::DropPage(OrbwireLeaderboardPage* page) {
+    auto listener = pageListeners_.find(page);
+    if (listener != pageListeners_.end()) {
+        listener->second->Detach();
+        if (Orbwire::FriendLeaderboard* board = page->GetFriendLeaderboard()) board->RemoveListener(listener->second.Get());
+        pageListeners_.erase(listener);
+    }
+    auto it = std::find_if(pages_.begin(), pages_.end(), [&](const auto& p) { return p.get() == page; });
+    if (it != pages_.end()) pages_.erase(it);
+}
+
+void OrbwireLeaderboardQuery::RequestPage(int32_t pageNumber, int32_t pageSize, int32_t flags,
+                                          const Gantry::LeaderboardPageCallback& done, bool refresh) {
+    for (const auto& held : pages_) {
+        if (held->GetPageNumber() != pageNumber) continue;
+        OrbwireLeaderboardPage* page = held.get();
+        if (page->IsPending()) {
+            done.Invoke(Gantry::kLeaderboardBusy, page, Gantry::kPageStageNone);
+            return;
+        }
+        if (!refresh) {
+            done.Invoke(Gantry::kLeaderboardDone, page, Gantry::kPageStageBuilt);
+            return;
+        }
+        DropPage(page);
+        break;
+    }
+    if (provider_ == nullptr) {
+        done.Invoke(Gantry::kLeaderboardFailed, nullptr, Gantry::kPageStageNone);
+        return;
+    }
+    Orbwire::User* user = LibraryUserOf(Gantry::ServiceManager::GetInstance().GetPrimaryUser());
+    Orbwire::RefPtr<Orbwire::Leaderboard> leaderboard =
+        Orbwire::RefPtr<Orbwire::Leaderboard>::Adopt(provider_->GetLeaderboard(name_.c_str()));
+    if (!leaderboard) {
+        done.Invoke(Gantry::kLeaderboardFailed, nullptr, Gantry::kPageStageNone);
+        return;
+    }
+    // The board is taken without a fetch: the page listens before any fetch
+    // starts, so a request that fails at once still reaches it.
+    Orbwire::RefPtr<Orbwire::FriendLeaderboard> board = Orbwire::RefPtr<Orbwire::FriendLeaderboard>::Adopt(
+        leaderboard->GetFriendLeaderboard(user, LeaderboardTimeSpanText(timeSpan_), false, (flags & 1) != 0));
+    if (!board) {
+        // No user to fetch for.
+        done.Invoke(Gantry::kLeaderboardFailed, nullptr, Gantry::kPageStageNone);
+        return;
+    }
+    LeaderboardPageRequest request{pageNumber, pageSize, flags};
+    pages_.push_back(std::make_unique<OrbwireLeaderboardPage>(name_, board.Get(), timeSpan_, request, done, this));
+    OrbwireLeaderboardPage* page = pages_.back().get();
+    Orbwire::RefPtr<LeaderboardPageListener> listener(new LeaderboardPageListener(page));
+    board->AddListener(listener.Get());
+    pageListeners_[page] = listener;
+    if (board->IsLoaded() && !refresh) {
+        page->Build(nullptr);
+        return;
+    }
+    // Also a board never fetched: without a fetch the page would stay pending.
+    page->SetPending();
+    done.Invoke(Gantry::kLeaderboardDone, page, Gantry::kPageStagePending);
+    board->Refresh();
+}
+
+void OrbwireLeaderboardQuery::RequestNextPage(Gantry::ILeaderboardPage* current,
+                                              const Gantry::LeaderboardPageCallback& done) {
+    auto* page = static_cast<OrbwireLeaderboardPage*>(current);
+    if (page == nullptr) {
+        done.Invoke(Gantry::kLeaderboardNoSuchPage, nullptr, Gantry::kPageStageNone);
+        return;
+    }
+    RequestPage(page->GetPageNumber() + 1, page->GetPageSize(), page->GetFlags(), page->GetCallback(), false);
+}
+
+void OrbwireLeaderboardQuery::RequestPreviousPage(Gantry::ILeaderboardPage* current,
+                                                  const Gantry::LeaderboardPageCallback& done) {
+    auto* page = static_cast<OrbwireLeaderboardPage*>(current);
+    if (page == nullptr || page->GetPageNumber() <= 1) {
+        done.Invoke(Gantry::kLeaderboardNoSuchPage, nullptr, Gantry::kPageStageNone);
+        return;
+    }
+    RequestPage(page->GetPageNumber() - 1, page->GetPageSize(), page->GetFlags(), page->GetCallback(), false);
+}
+
+// ---- page ---------------------------------------------------------------------------
+
+OrbwireLeaderboardPage::OrbwireLeaderboardPage(std::string name, Orbwire::FriendLeaderboard* board, int32_t timeSpan,
+                                               const LeaderboardPageRequest& request,
+                                               const Gantry::LeaderboardPageCallback& done,
+                                               OrbwireLeaderboardQuery* query)
+    : name_(std::move(name)), timeSpan_(timeSpan), request_(request), callback_(done), board_(board), query_(query) {}
+
+Gantry::ILeaderboardScore* OrbwireLeaderboardPage::GetScore(int32_t index) {
+    if (static_cast<uint32_t>(index) >= scores_.size()) return nullptr;
+    return scores_[static_cast<size_t>(index)].get();
+}
+
+void OrbwireLeaderboardPage::Build(const char* error) {
+    // A second report replaces the scores instead of adding them again.
+    scores_.clear();
+    const int32_t count = board_ ? board_->GetEntryCount() : 0;
+    for (int32_t i = 0; i < count; ++i) {
+        Orbwire::LeaderboardEntry* entry = board_->GetEntry(i);
+        if (entry == nullptr) continue;
+        Orbwire::RefPtr<Orbwire::FriendUser> record = Orbwire::RefPtr<Orbwire::FriendUser>::Adopt(entry->GetUser());
+        const Orbwire::Value* metadata = entry->GetMetaData();
+        std::string text = metadata != nullptr ? metadata->AsString("") : "";
+        scores_.push_back(std::make_unique<OrbwireLeaderboardScore>(record.Get(), entry->GetScore(), std::move(text)));
+    }
+    pending_ = false;
+    std::stable_sort(scores_.begin(), scores_.end(),
+                     [](const auto& a, const auto& b) { return a->GetScore() > b->GetScore(); });
+    const int64_t first = static_cast<int64_t>(request_.pageSize) * (request_.pageNumber - 1) + 1;
+    for (size_t i = 0; i < scores_.size(); ++i) scores_[i]->SetRank(first + static_cast<int64_t>(i));
+    // The callback may drop this page: nothing after it.
+    const int32_t result = error != nullptr ? Gantry::kLeaderboardFailed : Gantry::kLeaderboardDone;
+    Gantry::LeaderboardPageCallback callback(callback_);
+    callback.Invoke(result, this, Gantry::kPageStageBuilt);
+}
+
+void LeaderboardPageListener::OnFriendLeaderboardLoaded(const char* error, Orbwire::FriendLeaderboard* board) {
+    if (board == nullptr) return;
+    Orbwire::RefPtr<LeaderboardPageListener> keep(this);
+    Orbwire::RefPtr<Orbwire::FriendLeaderboard> keepBoard(board);
+    if (page_ != nullptr && page_->GetFriendLeaderboard() == board) page_->Build(error);
+    board->RemoveListener(this);
+}

@@ -17,6 +17,7 @@
 #include "providers/Provider_Orbwire/AuthenticationService_Orbwire.h"
 #include "providers/Provider_Orbwire/BankService_Orbwire.h"
 #include "providers/Provider_Orbwire/InventoryService_Orbwire.h"
+#include "providers/Provider_Orbwire/LeaderboardService_Orbwire.h"
 #include "providers/Provider_Orbwire/NewsService_Orbwire.h"
 #include "providers/Provider_Orbwire/OrbwireHost.h"
 #include "providers/Provider_Orbwire/PurchaseService_Orbwire.h"
@@ -77,6 +78,8 @@ void Provider_Orbwire::DestroyServices() {
     inventoryService_ = nullptr;
     delete purchaseService_;
     purchaseService_ = nullptr;
+    delete leaderboardService_;
+    leaderboardService_ = nullptr;
     delete timeService_;
     timeService_ = nullptr;
     delete settingService_;
@@ -137,6 +140,8 @@ bool Provider_Orbwire::Init() {
     if (!bankService_->Configure()) return false;
     purchaseService_ = new PurchaseService_Orbwire(client_.Get());
     if (!purchaseService_->Configure()) return false;
+    leaderboardService_ = new LeaderboardService_Orbwire(client_.Get());
+    if (!leaderboardService_->Configure()) return false;
     settingService_ = new SettingService_Orbwire(client_.Get());
     if (!settingService_->Configure()) return false;
     authenticationService_ = new AuthenticationService_Orbwire(client_.Get());
@@ -164,6 +169,8 @@ void Provider_Orbwire::RegisterServices() {
     purchaseService_->SetEnabled(true);
     owner_.RegisterService<Gantry::IVersionService>(versionService_);
     versionService_->SetEnabled(true);
+    owner_.RegisterService<Gantry::ILeaderboardService>(leaderboardService_);
+    leaderboardService_->SetEnabled(true);
     owner_.RegisterService<Gantry::ISettingService>(settingService_);
     settingService_->SetEnabled(true);
     owner_.RegisterService<Gantry::IAuthenticationService>(authenticationService_);

@@ -30,6 +30,7 @@ class InventoryService_Orbwire;
 class BankService_Orbwire;
 class PurchaseService_Orbwire;
 class NewsService_Orbwire;
+class LeaderboardService_Orbwire;
 
 // Elements of "Provider_Orbwire.xml" the provider reads.
 inline constexpr const char* kOrbwireGameFamilyElement = "gameFamily";
@@ -77,6 +78,7 @@ public:
     BankService_Orbwire* GetBankService() const { return bankService_; }
     PurchaseService_Orbwire* GetPurchaseService() const { return purchaseService_; }
     NewsService_Orbwire* GetNewsService() const { return newsService_; }
+    LeaderboardService_Orbwire* GetLeaderboardService() const { return leaderboardService_; }
     bool HasLeaguesEnabled() const { return leaguesEnabled_; }
     bool HasAchievementsEnabled() const { return achievementsEnabled_; }
 
@@ -100,6 +102,7 @@ private:
     BankService_Orbwire* bankService_ = nullptr;
     PurchaseService_Orbwire* purchaseService_ = nullptr;
     NewsService_Orbwire* newsService_ = nullptr;
+    LeaderboardService_Orbwire* leaderboardService_ = nullptr;
     std::string supportEmail_;
     std::string refusedUniverse_;
     bool leaguesEnabled_ = false;

@@ -14,6 +14,7 @@
 #include "engine/services/ServiceManagerConfig.h"
 #include "engine/services/users/UserStore.h"
 #include "providers/Provider_Orbwire/AchievementService_Orbwire.h"
+#include "providers/Provider_Orbwire/AsyncService_Orbwire.h"
 #include "providers/Provider_Orbwire/AuthenticationService_Orbwire.h"
 #include "providers/Provider_Orbwire/BankService_Orbwire.h"
 #include "providers/Provider_Orbwire/InventoryService_Orbwire.h"
@@ -80,6 +81,8 @@ void Provider_Orbwire::DestroyServices() {
     purchaseService_ = nullptr;
     delete leaderboardService_;
     leaderboardService_ = nullptr;
+    delete asyncService_;
+    asyncService_ = nullptr;
     delete timeService_;
     timeService_ = nullptr;
     delete settingService_;
@@ -128,6 +131,8 @@ bool Provider_Orbwire::Init() {
         achievementService_ = new AchievementService_Orbwire(client_.Get());
         if (!achievementService_->Configure()) return false;
     }
+    asyncService_ = new AsyncService_Orbwire(client_.Get());
+    if (!asyncService_->Configure()) return false;
     storeService_ = new StoreService_Orbwire(client_.Get());
     if (!storeService_->Configure()) return false;
     inventoryService_ = new InventoryService_Orbwire(client_.Get());
@@ -173,6 +178,8 @@ void Provider_Orbwire::RegisterServices() {
     leaderboardService_->SetEnabled(true);
     owner_.RegisterService<Gantry::ISettingService>(settingService_);
     settingService_->SetEnabled(true);
+    owner_.RegisterService<Gantry::IAsyncService>(asyncService_);
+    asyncService_->SetEnabled(true);
     owner_.RegisterService<Gantry::IAuthenticationService>(authenticationService_);
     authenticationService_->SetEnabled(true);
     if (achievementService_ != nullptr) {

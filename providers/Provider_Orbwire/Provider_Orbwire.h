@@ -31,6 +31,7 @@ class BankService_Orbwire;
 class PurchaseService_Orbwire;
 class NewsService_Orbwire;
 class LeaderboardService_Orbwire;
+class AsyncService_Orbwire;
 
 // Elements of "Provider_Orbwire.xml" the provider reads.
 inline constexpr const char* kOrbwireGameFamilyElement = "gameFamily";
@@ -79,6 +80,7 @@ public:
     PurchaseService_Orbwire* GetPurchaseService() const { return purchaseService_; }
     NewsService_Orbwire* GetNewsService() const { return newsService_; }
     LeaderboardService_Orbwire* GetLeaderboardService() const { return leaderboardService_; }
+    AsyncService_Orbwire* GetAsyncService() const { return asyncService_; }
     bool HasLeaguesEnabled() const { return leaguesEnabled_; }
     bool HasAchievementsEnabled() const { return achievementsEnabled_; }
 
@@ -103,6 +105,7 @@ private:
     PurchaseService_Orbwire* purchaseService_ = nullptr;
     NewsService_Orbwire* newsService_ = nullptr;
     LeaderboardService_Orbwire* leaderboardService_ = nullptr;
+    AsyncService_Orbwire* asyncService_ = nullptr;
     std::string supportEmail_;
     std::string refusedUniverse_;
     bool leaguesEnabled_ = false;

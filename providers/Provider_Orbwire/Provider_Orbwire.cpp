@@ -17,6 +17,7 @@
 #include "providers/Provider_Orbwire/AsyncService_Orbwire.h"
 #include "providers/Provider_Orbwire/AuthenticationService_Orbwire.h"
 #include "providers/Provider_Orbwire/BankService_Orbwire.h"
+#include "providers/Provider_Orbwire/GameBank_Orbwire.h"
 #include "providers/Provider_Orbwire/InventoryService_Orbwire.h"
 #include "providers/Provider_Orbwire/LeaderboardService_Orbwire.h"
 #include "providers/Provider_Orbwire/NewsService_Orbwire.h"
@@ -69,6 +70,9 @@ Provider_Orbwire::~Provider_Orbwire() {
 }
 
 void Provider_Orbwire::DestroyServices() {
+    if (gameBank_ && Tunemoor::GameServices::GetBankService() == gameBank_.get())
+        Tunemoor::GameServices::SetBankService(nullptr);
+    gameBank_.reset();
     delete bankService_;
     bankService_ = nullptr;
     delete storeService_;
@@ -153,6 +157,8 @@ bool Provider_Orbwire::Init() {
     if (!authenticationService_->Configure()) return false;
 
     RegisterServices();
+    gameBank_ = std::make_unique<GameBank_Orbwire>(bankService_);
+    Tunemoor::GameServices::SetBankService(gameBank_.get());
     Gantry::EventDispatcher::GetInstance().Subscribe(kSyncPointEvent, this, &Provider_Orbwire::OnSyncPoint);
     subscribed_ = true;
     return true;

@@ -5,6 +5,7 @@
 // the provider then schedules each slot user's synchronisation.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "OrbwireAPI/Public/RefCounted.h"
@@ -32,6 +33,7 @@ class PurchaseService_Orbwire;
 class NewsService_Orbwire;
 class LeaderboardService_Orbwire;
 class AsyncService_Orbwire;
+class GameBank_Orbwire;
 
 // Elements of "Provider_Orbwire.xml" the provider reads.
 inline constexpr const char* kOrbwireGameFamilyElement = "gameFamily";
@@ -106,6 +108,7 @@ private:
     NewsService_Orbwire* newsService_ = nullptr;
     LeaderboardService_Orbwire* leaderboardService_ = nullptr;
     AsyncService_Orbwire* asyncService_ = nullptr;
+    std::unique_ptr<GameBank_Orbwire> gameBank_;
     std::string supportEmail_;
     std::string refusedUniverse_;
     bool leaguesEnabled_ = false;

@@ -14,12 +14,15 @@
 #include "engine/services/ServiceManagerConfig.h"
 #include "engine/services/users/UserStore.h"
 #include "providers/Provider_Orbwire/AchievementService_Orbwire.h"
+#include "providers/Provider_Orbwire/AsyncService_Orbwire.h"
 #include "providers/Provider_Orbwire/AuthenticationService_Orbwire.h"
 #include "providers/Provider_Orbwire/CloudService_Orbwire.h"
 #include "providers/Provider_Orbwire/FriendsService_Orbwire.h"
 #include "providers/Provider_Orbwire/GameCloud_Orbwire.h"
 #include "providers/Provider_Orbwire/BankService_Orbwire.h"
+#include "providers/Provider_Orbwire/GameBank_Orbwire.h"
 #include "providers/Provider_Orbwire/InventoryService_Orbwire.h"
+#include "providers/Provider_Orbwire/LeaderboardService_Orbwire.h"
 #include "providers/Provider_Orbwire/NewsService_Orbwire.h"
 #include "providers/Provider_Orbwire/OrbwireHost.h"
 #include "providers/Provider_Orbwire/PurchaseService_Orbwire.h"
@@ -70,6 +73,9 @@ Provider_Orbwire::~Provider_Orbwire() {
 }
 
 void Provider_Orbwire::DestroyServices() {
+    if (gameBank_ && Tunemoor::GameServices::GetBankService() == gameBank_.get())
+        Tunemoor::GameServices::SetBankService(nullptr);
+    gameBank_.reset();
     delete bankService_;
     bankService_ = nullptr;
     delete storeService_;
@@ -80,6 +86,10 @@ void Provider_Orbwire::DestroyServices() {
     inventoryService_ = nullptr;
     delete purchaseService_;
     purchaseService_ = nullptr;
+    delete leaderboardService_;
+    leaderboardService_ = nullptr;
+    delete asyncService_;
+    asyncService_ = nullptr;
     delete timeService_;
     timeService_ = nullptr;
     delete settingService_;
@@ -127,14 +137,12 @@ bool Provider_Orbwire::Init() {
     const char* achievements = ElementValue(root, kOrbwireAchievementsEnabledElement);
     achievementsEnabled_ = achievements == nullptr || std::strcmp(achievements, "false") != 0;
 
-    versionService_ = new VersionService_Orbwire(client_.Get());
-    if (!versionService_->Configure()) return false;
-    friendsService_ = new FriendsService_Orbwire(client_.Get());
-    if (!friendsService_->Configure()) return false;
     if (achievementsEnabled_) {
         achievementService_ = new AchievementService_Orbwire(client_.Get());
         if (!achievementService_->Configure()) return false;
     }
+    asyncService_ = new AsyncService_Orbwire(client_.Get());
+    if (!asyncService_->Configure()) return false;
     storeService_ = new StoreService_Orbwire(client_.Get());
     if (!storeService_->Configure()) return false;
     inventoryService_ = new InventoryService_Orbwire(client_.Get());
@@ -147,6 +155,12 @@ bool Provider_Orbwire::Init() {
     if (!bankService_->Configure()) return false;
     purchaseService_ = new PurchaseService_Orbwire(client_.Get());
     if (!purchaseService_->Configure()) return false;
+    versionService_ = new VersionService_Orbwire(client_.Get());
+    if (!versionService_->Configure()) return false;
+    friendsService_ = new FriendsService_Orbwire(client_.Get());
+    if (!friendsService_->Configure()) return false;
+    leaderboardService_ = new LeaderboardService_Orbwire(client_.Get());
+    if (!leaderboardService_->Configure()) return false;
     settingService_ = new SettingService_Orbwire(client_.Get());
     if (!settingService_->Configure()) return false;
     cloudService_ = new CloudService_Orbwire(client_.Get());
@@ -155,6 +169,8 @@ bool Provider_Orbwire::Init() {
     if (!authenticationService_->Configure()) return false;
 
     RegisterServices();
+    gameBank_ = std::make_unique<GameBank_Orbwire>(bankService_);
+    Tunemoor::GameServices::SetBankService(gameBank_.get());
     Gantry::EventDispatcher::GetInstance().Subscribe(kSyncPointEvent, this, &Provider_Orbwire::OnSyncPoint);
     subscribed_ = true;
     return true;
@@ -178,8 +194,12 @@ void Provider_Orbwire::RegisterServices() {
     versionService_->SetEnabled(true);
     owner_.RegisterService<Gantry::IFriendsService>(friendsService_);
     friendsService_->SetEnabled(true);
+    owner_.RegisterService<Gantry::ILeaderboardService>(leaderboardService_);
+    leaderboardService_->SetEnabled(true);
     owner_.RegisterService<Gantry::ISettingService>(settingService_);
     settingService_->SetEnabled(true);
+    owner_.RegisterService<Gantry::IAsyncService>(asyncService_);
+    asyncService_->SetEnabled(true);
     owner_.RegisterService<Gantry::ICloudService>(cloudService_);
     cloudService_->SetEnabled(true);
     gameCloud_ = std::make_unique<GameCloud_Orbwire>(cloudService_);

@@ -34,6 +34,9 @@ class InventoryService_Orbwire;
 class BankService_Orbwire;
 class PurchaseService_Orbwire;
 class NewsService_Orbwire;
+class LeaderboardService_Orbwire;
+class AsyncService_Orbwire;
+class GameBank_Orbwire;
 
 // Elements of "Provider_Orbwire.xml" the provider reads.
 inline constexpr const char* kOrbwireGameFamilyElement = "gameFamily";
@@ -83,6 +86,8 @@ public:
     BankService_Orbwire* GetBankService() const { return bankService_; }
     PurchaseService_Orbwire* GetPurchaseService() const { return purchaseService_; }
     NewsService_Orbwire* GetNewsService() const { return newsService_; }
+    LeaderboardService_Orbwire* GetLeaderboardService() const { return leaderboardService_; }
+    AsyncService_Orbwire* GetAsyncService() const { return asyncService_; }
     bool HasLeaguesEnabled() const { return leaguesEnabled_; }
     bool HasAchievementsEnabled() const { return achievementsEnabled_; }
 
@@ -110,6 +115,9 @@ private:
     BankService_Orbwire* bankService_ = nullptr;
     PurchaseService_Orbwire* purchaseService_ = nullptr;
     NewsService_Orbwire* newsService_ = nullptr;
+    LeaderboardService_Orbwire* leaderboardService_ = nullptr;
+    AsyncService_Orbwire* asyncService_ = nullptr;
+    std::unique_ptr<GameBank_Orbwire> gameBank_;
     std::string supportEmail_;
     std::string refusedUniverse_;
     bool leaguesEnabled_ = false;

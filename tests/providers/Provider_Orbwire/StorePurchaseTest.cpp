@@ -14,6 +14,7 @@
 #include "engine/services/ServiceList.h"
 #include "providers/Provider_Apple/ApplePurchaseService.h"
 #include "providers/Provider_Apple/PaymentQueue.h"
+#include "Source/Game/State/CloudServices.h"
 #include "providers/Provider_Orbwire/BankService_Orbwire.h"
 #include "providers/Provider_Orbwire/InventoryService_Orbwire.h"
 #include "providers/Provider_Orbwire/OrbwireProviderTestSupport.h"
@@ -156,6 +157,15 @@ TEST_F(StorePurchaseTest, ModifyBalanceRefusesToMintCurrencyThatIsNotEarnable) {
     EXPECT_STREQ(bank->GetCurrencyId(2), "drinks");
     EXPECT_STREQ(bank->GetCurrencyId(3), "");
     EXPECT_STREQ(bank->GetCurrencyId(-1), "");
+
+    // The game's saves reach the same balances through their own bank view.
+    Tunemoor::GameServices::BankService* game = Tunemoor::GameServices::GetBankService();
+    ASSERT_NE(game, nullptr);
+    int32_t balance = -1;
+    EXPECT_TRUE(game->Adjust(nullptr, "cash", 5, balance));
+    EXPECT_EQ(balance, 20);
+    EXPECT_EQ(bank->GetBalance(user, "cash"), 20);
+    EXPECT_FALSE(game->Adjust(nullptr, "unknown", 0, balance));
 }
 
 TEST_F(StorePurchaseTest, ListenersAddedTwiceHearTwiceAndOneRemoveDropsBoth) {

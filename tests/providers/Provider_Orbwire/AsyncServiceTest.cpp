@@ -1,0 +1,114 @@
+// Asynchronous-match records against the stand-in: records of a user, match
+// records that outlive the replies that drop them, and request answers.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/services/users/UserStore.h"
+#include "providers/Provider_Orbwire/AsyncService_Orbwire.h"
+#include "providers/Provider_Orbwire/OrbwireProviderTestSupport.h"
+
+namespace {
+
+using OrbwireProviderTesting::ProviderTest;
+
+struct Answers {
+    void Status(int32_t code) { codes.push_back(code); }
+    void Match(int32_t code, AsyncMatch_Orbwire* record) {
+        codes.push_back(code);
+        records.push_back(record);
+    }
+    AsyncStatusCallback StatusCallback() { return AsyncStatusCallback(this, &Answers::Status); }
+    AsyncMatchCallback MatchCallback() { return AsyncMatchCallback(this, &Answers::Match); }
+    std::vector<int32_t> codes;
+    std::vector<AsyncMatch_Orbwire*> records;
+};
+
+class AsyncServiceTest : public ProviderTest {
+protected:
+    void SetUp() override {
+        ProviderTest::SetUp();
+        StartOnline(2);
+        ASSERT_TRUE(Pump([&] { return LibraryUserOf(0) != nullptr && LibraryUserOf(1) != nullptr && SlotsLoggedIn(2); }));
+        user = SlotUser(0);
+        service = GetOrbwireProvider()->GetAsyncService();
+        ASSERT_NE(service, nullptr);
+    }
+    bool Wait(const Answers& answers, size_t count) {
+        return Pump([&] { return answers.codes.size() >= count; });
+    }
+
+    AsyncService_Orbwire* service = nullptr;
+    Gantry::User* user = nullptr;
+};
+
+TEST_F(AsyncServiceTest, RecordsPerUserAreKeyedByIdAndDroppedWithTheirUser) {
+    AsyncUser_Orbwire* record = service->GetUser(user);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(service->GetUser(user), record);
+    EXPECT_EQ(service->GetUser(nullptr), nullptr);
+    Gantry::SmartPtr<Gantry::User> stranger(new Gantry::User());
+    EXPECT_EQ(service->GetUser(stranger.Get()), nullptr);
+    EXPECT_EQ(service->GetRecordCount(), 1u);
+
+    // The second slot's user, removed: its record goes with it.
+    Gantry::User* other = SlotUser(1);
+    ASSERT_NE(service->GetUser(other), nullptr);
+    EXPECT_EQ(service->GetRecordCount(), 2u);
+    Store().RemoveUser(other);
+    EXPECT_EQ(service->GetUser(user), record);
+    EXPECT_EQ(service->GetRecordCount(), 1u);
+}
+
+TEST_F(AsyncServiceTest, MatchRecordsOutliveTheRepliesThatDropThem) {
+    AsyncUser_Orbwire* games = service->GetUser(user);
+    ASSERT_NE(games, nullptr);
+    Answers deleted;
+    games->DeleteMatch(nullptr, deleted.StatusCallback());
+    EXPECT_EQ(deleted.codes, std::vector<int32_t>{kAsyncNothingToDo});
+
+    Answers created;
+    games->CreateMatch("duel", 2, created.MatchCallback());
+    ASSERT_TRUE(Wait(created, 1));
+    ASSERT_EQ(created.codes[0], kAsyncDone);
+    AsyncMatch_Orbwire* match = created.records[0];
+    ASSERT_NE(match, nullptr);
+    const std::string id = match->GetMatchId();
+    EXPECT_EQ(games->FindMatch(id.c_str()), match);
+
+    Answers listed;
+    games->ListMatches(listed.StatusCallback());
+    ASSERT_TRUE(Wait(listed, 1));
+    // The list reply dropped the record handed out before it: still readable, marked stale.
+    EXPECT_TRUE(match->IsStale());
+    EXPECT_EQ(match->GetMatchId(), id);
+    ASSERT_GE(games->GetMatchCount(), 1);
+    AsyncMatch_Orbwire* fresh = games->GetMatch(0);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(games->GetMatch(0), fresh);
+    EXPECT_FALSE(fresh->IsStale());
+
+    // A match reply refills the players: the old records stay readable.
+    MatchUser_Orbwire* player = fresh->GetUser(0);
+    ASSERT_NE(player, nullptr);
+    const std::string playerId = player->GetId("orbwireId");
+    Answers refreshed;
+    fresh->Refresh(refreshed.MatchCallback());
+    ASSERT_TRUE(Wait(refreshed, 1));
+    EXPECT_EQ(refreshed.records[0], fresh);
+    EXPECT_EQ(player->GetId("orbwireId"), playerId);
+    EXPECT_NE(fresh->GetUser(0), nullptr);
+
+    Answers invited;
+    fresh->InviteUser(nullptr, invited.MatchCallback());
+    Gantry::ServiceManager::GetInstance().Update();
+    EXPECT_TRUE(invited.codes.empty());
+
+    Answers gone;
+    games->DeleteMatch(fresh, gone.StatusCallback());
+    ASSERT_TRUE(Wait(gone, 1));
+    EXPECT_TRUE(fresh->IsStale());
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+// Score submission through the online provider's leaderboard service, and the
+// order in which the provider registers its services.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "OrbwireAPI/Public/Achievements.h"
+#include "engine/services/ServiceList.h"
+#include "providers/Provider_Orbwire/BankService_Orbwire.h"
+#include "providers/Provider_Orbwire/InventoryService_Orbwire.h"
+#include "providers/Provider_Orbwire/LeaderboardService_Orbwire.h"
+#include "providers/Provider_Orbwire/NewsService_Orbwire.h"
+#include "providers/Provider_Orbwire/PurchaseService_Orbwire.h"
+#include "providers/Provider_Orbwire/StoreService_Orbwire.h"
+#include "providers/Provider_Orbwire/OrbwireProviderTestSupport.h"
+
+namespace {
+
+using OrbwireProviderTesting::ProviderTest;
+
+struct ScoreAnswers {
+    void On(int32_t code) { codes.push_back(code); }
+    Gantry::ScoreCallback Callback() { return Gantry::ScoreCallback(this, &ScoreAnswers::On); }
+    std::vector<int32_t> codes;
+};
+
+class LeaderboardServiceOrbwireTest : public ProviderTest {
+protected:
+    void SetUp() override {
+        ProviderTest::SetUp();
+        StartOnline(1);
+        ASSERT_TRUE(Pump([&] { return LibraryUserOf(0) != nullptr && SlotsLoggedIn(1); }));
+        user = SlotUser(0);
+        service = GetOrbwireProvider()->GetLeaderboardService();
+        ASSERT_NE(service, nullptr);
+        auto boards = Orbwire::RefPtr<Orbwire::LeaderboardProvider>::Adopt(
+            GetOrbwireProvider()->GetClient()->GetLeaderboardProvider());
+        auto file = Orbwire::RefPtr<Orbwire::Value>::Adopt(Orbwire::Value::Create());
+        ASSERT_TRUE(file->Parse(R"([{"referenceId":"fans"},{"referenceId":"sales"}])"));
+        boards->LoadLeaderboards(*file);
+    }
+    // The stand-in's stored score of the signed-in player on that board.
+    int32_t StoredScore(const char* board) {
+        auto answer = Orbwire::RefPtr<Orbwire::Value>::Adopt(Orbwire::Value::Create());
+        if (!answer->Parse(standin->Control(R"({"readState":"leaderboards"})"))) return -1;
+        const Orbwire::Value* scores = answer->FindMember("state");
+        scores = scores != nullptr ? scores->FindMember(board) : nullptr;
+        if (scores == nullptr || scores->GetMemberCount() != 1) return -1;
+        const Orbwire::Value* score = const_cast<Orbwire::Value*>(scores)->GetMemberAt(0)->FindMember("score");
+        return score != nullptr ? score->AsInt(-1) : -1;
+    }
+
+    LeaderboardService_Orbwire* service = nullptr;
+    Gantry::User* user = nullptr;
+};
+
+TEST_F(LeaderboardServiceOrbwireTest, EachReplyAnswersItsOwnSubmission) {
+    Gantry::SmartPtr<Gantry::User> stranger(new Gantry::User());
+    stranger->AddComponent(new UserComponent_Orbwire(GetOrbwireProvider()));
+    ScoreAnswers refused, accepted, unknown;
+    // Both requests are in flight together; the stranger has no token.
+    service->SubmitScore(stranger.Get(), "fans", 7, refused.Callback());
+    service->SubmitScoreWithText(user, "fans", 12, "gold", accepted.Callback());
+    service->SubmitScore(user, "nope", 1, unknown.Callback());
+    EXPECT_EQ(unknown.codes, std::vector<int32_t>{kScoreNoBoard});
+    ASSERT_TRUE(Pump([&] { return refused.codes.size() + accepted.codes.size() >= 2; }));
+    Gantry::ServiceManager::GetInstance().Update();
+    EXPECT_EQ(refused.codes, std::vector<int32_t>{kScoreFailed});
+    EXPECT_EQ(accepted.codes, std::vector<int32_t>{kScoreSubmitted});
+    EXPECT_EQ(StoredScore("fans"), 12);
+    EXPECT_EQ(service->GetBoardCount(), 1u);  // no object for the unknown id
+    EXPECT_EQ(service->GetLeaderboard("fans"), service->GetLeaderboard("fans"));
+    EXPECT_EQ(service->GetLeaderboard("nope"), nullptr);
+}
+
+TEST_F(LeaderboardServiceOrbwireTest, ScoresBeyond32BitsAreClampedAndANullUserIsThePrimaryUser) {
+    EXPECT_EQ(ClampScore((int64_t{1} << 32) + 5), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(ClampScore(-(int64_t{1} << 40)), std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(ClampScore(-5), -5);
+    ScoreAnswers answers;
+    service->SubmitScore(nullptr, "sales", (int64_t{1} << 32) + 5, answers.Callback());
+    ASSERT_TRUE(Pump([&] { return !answers.codes.empty(); }));
+    EXPECT_EQ(answers.codes, std::vector<int32_t>{kScoreSubmitted});
+    EXPECT_EQ(StoredScore("sales"), std::numeric_limits<int32_t>::max());
+}
+
+TEST_F(LeaderboardServiceOrbwireTest, TheCatalogueServicesAreRegisteredAndEnabled) {
+    Gantry::ServiceManager& manager = Gantry::ServiceManager::GetInstance();
+    const Provider_Orbwire* provider = GetOrbwireProvider();
+    const std::vector<std::pair<Gantry::Service*, Gantry::Service*>> registered = {
+        {manager.GetService<Gantry::IStoreService>(), provider->GetStoreService()},
+        {manager.GetService<Gantry::IInventoryService>(), provider->GetInventoryService()},
+        {manager.GetService<Gantry::INewsService>(), provider->GetNewsService()},
+        {manager.GetService<Gantry::IBankService>(), provider->GetBankService()},
+        {manager.GetService<Gantry::IPurchaseService>(), provider->GetPurchaseService()},
+        {manager.GetService<Gantry::ILeaderboardService>(), service},
+    };
+    for (const auto& [found, made] : registered) {
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(found, made);
+        EXPECT_TRUE(made->IsEnabled());
+    }
+}
+
+}  // namespace

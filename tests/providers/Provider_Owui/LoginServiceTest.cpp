@@ -318,6 +318,9 @@ TEST_P(StatusTableTest, EachSituationReportsItsStatusOnce) {
     EXPECT_EQ(log.reports[0].message, row.message);
     EXPECT_EQ(log.reports[0].detail, "");
     EXPECT_FALSE(ModalAsyncOperation::GetInstance().IsRunning());
+    // Only a sign-in the service did not know starts a link.
+    const bool links = row.flag == 1 && std::string(row.message).find("registered") != std::string::npos;
+    EXPECT_EQ(events.Count("registered") + events.Count("linked_account"), links ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,0 +1,344 @@
+// The login provider's edges: no start goes unanswered, sign-in results
+// nobody asked for, the support mail, the login record and the provider's
+// own state.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "OrbwireAPI/Public/User.h"
+#include "engine/platform/MailComposer.h"
+#include "providers/Provider_Owui/GoogleLogin.h"
+#include "providers/Provider_Owui/OwuiLoginRecord.h"
+#include "providers/Provider_Owui/UserComponent_Owui.h"
+#include "tests/providers/Provider_Owui/OwuiTestSupport.h"
+
+namespace {
+
+using OwuiTesting::ReportLog;
+using Tunemoor::Google::ScriptedOutcome;
+
+class OwuiEdgeTest : public OwuiTesting::OwuiTest {
+protected:
+    // Frames given to the stand-in before the clock is moved past the time-out.
+    static constexpr int kQuietFrames = 200;
+    // Frames, then the clock past the time-out, then frames again: every
+    // start must have reported by then.
+    void PumpPastTimeout(const ReportLog& log, size_t count) {
+        for (int i = 0; i < kQuietFrames && log.reports.size() < count; ++i) {
+            Gantry::ServiceManager::GetInstance().Update();
+            ::poll(nullptr, 0, OrbwireProviderTesting::kFrameMilliseconds);
+        }
+        if (log.reports.size() >= count) return;
+        clock.AdvanceSeconds(static_cast<double>(ModalAsyncOperation::GetTimeoutSeconds()) + 1.0);
+        PumpReports(log, count);
+    }
+    void ExpectOneReport(const ReportLog& log, int32_t flag, const char* message) {
+        for (int i = 0; i < 20; ++i) Gantry::ServiceManager::GetInstance().Update();
+        ASSERT_EQ(log.reports.size(), 1u);
+        EXPECT_EQ(log.reports[0].flag, flag);
+        EXPECT_EQ(log.reports[0].message, message);
+    }
+    std::string GoogleRedirect() {
+        return Service().GetGoogleLogin()->GetManager()->GetRedirectUri();
+    }
+    ReportLog log;
+};
+
+TEST_F(OwuiEdgeTest, ASecondStartIsAnsweredAtOnceAndTheFirstGoesOn) {
+    Provider_Owui& owui = StartOwui();
+    AddAccount("facebook:FB-1");
+    owui.LoginWithFacebook(log.Delegate(), {});
+    ReportLog second;
+    GoogleAnswers(ScriptedOutcome::kToken, "G-1");
+    owui.LoginWithGoogle(second.Delegate(), {});
+    ASSERT_EQ(second.reports.size(), 1u);
+    EXPECT_EQ(second.reports[0].flag, 0);
+    EXPECT_EQ(second.reports[0].message, "");
+    EXPECT_EQ(second.reports[0].detail, "");
+    EXPECT_EQ(Service().GetGoogleState(), OwuiLoginService::kIdle);
+    FacebookGrants("FB-1");
+    ASSERT_TRUE(PumpReports(log));
+    ExpectOneReport(log, 1, "login successful");
+    EXPECT_EQ(second.reports.size(), 1u);
+}
+
+TEST_F(OwuiEdgeTest, ASignInThatNeverEndsIsGivenUpOnce) {
+    Provider_Owui& owui = StartOwui();
+    AddAccount("facebook:FB-LATE");
+    const std::string guestId = SlotUser(0)->GetValue("owid");
+    owui.LoginWithFacebook(log.Delegate(), {});
+    for (int i = 0; i < 10; ++i) Gantry::ServiceManager::GetInstance().Update();
+    EXPECT_TRUE(log.reports.empty());
+    clock.AdvanceSeconds(static_cast<double>(ModalAsyncOperation::GetTimeoutSeconds()) - 1.0);
+    Gantry::ServiceManager::GetInstance().Update();
+    EXPECT_TRUE(log.reports.empty());
+    clock.AdvanceSeconds(2.0);
+    Gantry::ServiceManager::GetInstance().Update();
+    ExpectOneReport(log, 0, "facebook did not authorize");
+    // The browser answers after all: nobody hears of it, and the next start runs.
+    FacebookGrants("FB-LATE");
+    for (int i = 0; i < 20; ++i) Gantry::ServiceManager::GetInstance().Update();
+    EXPECT_EQ(log.reports.size(), 1u);
+    EXPECT_STREQ(SlotUser(0)->GetValue("owid"), guestId.c_str());
+    ReportLog next;
+    owui.LoginWithFacebook(next.Delegate(), {});
+    FacebookGrants("FB-LATE");
+    ASSERT_TRUE(PumpReports(next));
+    EXPECT_EQ(next.reports[0].message, "login successful");
+}
+
+TEST_F(OwuiEdgeTest, AnAuthRequestThatIsNeverAnsweredIsGivenUp) {
+    Provider_Owui& owui = StartOwui();
+    AddAccount("facebook:FB-HELD");
+    standin->Control("{\"next\":\"no-answer\"}");  // the synchronisation before the login hangs
+    owui.LoginWithFacebook(log.Delegate(), {});
+    FacebookGrants("FB-HELD");
+    PumpPastTimeout(log, 1);
+    ExpectOneReport(log, 0, "failed to retrieve auth token");
+    EXPECT_FALSE(ModalAsyncOperation::GetInstance().IsRunning());
+}
+
+// Starts in the situations where the login request could wait for a
+// synchronisation report that never comes: each caller hears exactly once.
+TEST_F(OwuiEdgeTest, EveryStartReportsOnceWhateverTheSession) {
+    enum class Session { kSyncUnderWay, kNotAuthenticated };
+    for (Session session : {Session::kSyncUnderWay, Session::kNotAuthenticated}) {
+        SCOPED_TRACE(static_cast<int>(session));
+        Provider_Owui& owui = StartOwui();
+        AddAccount("facebook:FB-S");
+        ReportLog one;
+        if (session == Session::kSyncUnderWay) LibraryUserOf(0)->Sync();
+        if (session == Session::kNotAuthenticated) LibraryUserOf(0)->ClearAuthToken();
+        owui.LoginWithFacebook(one.Delegate(), {});
+        FacebookGrants("FB-S");
+        PumpPastTimeout(one, 1);
+        for (int i = 0; i < 20; ++i) Gantry::ServiceManager::GetInstance().Update();
+        ASSERT_EQ(one.reports.size(), 1u);
+        EXPECT_EQ(one.reports[0].message, "login successful");
+        Gantry::ServiceManager::ResetForTests();
+    }
+}
+
+TEST_F(OwuiEdgeTest, GoogleTakesOnlyTheRedirectOfItsOwnSignIn) {
+    Provider_Owui& owui = StartOwui();
+    AddAccount("oauth:google:G-OWN");
+    // No sign-in asked for: a redirect with a token starts nothing.
+    Gantry::QueueOpenedUrl((GoogleRedirect() + "#access_token=EVIL&state=").c_str());
+    Gantry::QueueOpenedUrl((GoogleRedirect() + "#access_token=EVIL").c_str());
+    EXPECT_FALSE(Service().GetGoogleLogin()->HasAccessToken());
+    EXPECT_FALSE(ModalAsyncOperation::GetInstance().IsRunning());
+
+    GoogleAnswers(ScriptedOutcome::kPending);
+    owui.LoginWithGoogle(log.Delegate(), {});
+    const std::string state = Service().GetGoogleLogin()->GetManager()->GetPendingState();
+    ASSERT_EQ(state.size(), 32u);
+    for (const std::string& stranger : {GoogleRedirect() + "#access_token=EVIL&state=0123",
+                                        GoogleRedirect() + "#access_token=EVIL",
+                                        "other:/oauth2callback#access_token=EVIL&state=" + state})
+        Gantry::QueueOpenedUrl(stranger.c_str());
+    for (int i = 0; i < 10; ++i) Gantry::ServiceManager::GetInstance().Update();
+    EXPECT_TRUE(log.reports.empty());
+    EXPECT_FALSE(Service().GetGoogleLogin()->IsFinished());
+    Gantry::QueueOpenedUrl(
+        (GoogleRedirect() + "#access_token=G-OWN&refresh_token=R&expires_in=60&state=" + state).c_str());
+    ASSERT_TRUE(PumpReports(log));
+    ExpectOneReport(log, 1, "google login successful");
+}
+
+TEST_F(OwuiEdgeTest, GoogleSignInsThatEndWithoutAToken) {
+    enum class End { kReturnToGame, kHugeToken };
+    for (End end : {End::kReturnToGame, End::kHugeToken}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        ReportLog one;
+        Provider_Owui& owui = StartOwui();
+        GoogleAnswers(ScriptedOutcome::kPending);
+        owui.LoginWithGoogle(one.Delegate(), {});
+        if (end == End::kReturnToGame) Gantry::ApplicationEvents::GetInstance().OnWillEnterForeground.Raise();
+        if (end == End::kHugeToken) {
+            const std::string state = Service().GetGoogleLogin()->GetManager()->GetPendingState();
+            Gantry::QueueOpenedUrl(
+                (GoogleRedirect() + "#access_token=" + std::string(1 << 20, 'g') + "&state=" + state).c_str());
+        }
+        ASSERT_TRUE(PumpReports(one));
+        EXPECT_EQ(one.reports[0].flag, 0);
+        EXPECT_EQ(one.reports[0].message, "google did not authorize");
+        Gantry::ServiceManager::ResetForTests();
+    }
+}
+
+std::string g_mail;
+bool CaptureMail(const char* url) {
+    g_mail = url;
+    return true;
+}
+
+std::string PercentDecoded(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+TEST_F(OwuiEdgeTest, TheSupportMailNamesTheProductUserAndDevice) {
+    Provider_Owui& owui = StartOwui();
+    const std::string owid = SlotUser(0)->GetValue("owid");
+    const Gantry::OpenUrlHandler previous = Gantry::SetOpenUrlHandler(&CaptureMail);
+    g_mail.clear();
+    owui.ContactSupport();
+    Gantry::SetOpenUrlHandler(previous);
+    const std::string prefix = "mailto:help@tunemoor.test?subject=";
+    ASSERT_EQ(g_mail.rfind(prefix, 0), 0u) << g_mail;
+    const size_t body = g_mail.find("&body=");
+    ASSERT_NE(body, std::string::npos);
+    // Encoded whole: no value can add a field to the link.
+    EXPECT_EQ(g_mail.find('&', body + 1), std::string::npos);
+    EXPECT_EQ(PercentDecoded(g_mail.substr(prefix.size(), body - prefix.size())), "Support for product tunemoor");
+    // No build id in this run: no "build: " line.
+    EXPECT_EQ(PercentDecoded(g_mail.substr(body + 6)),
+              "\n--Support Information-------------\nuser: " + owid +
+                  "\ndevice: dev-a\nOS Ver: 6.1\n----------------------------------");
+    EXPECT_EQ(g_mail.find(SlotUser(0)->GetValue("owauth")), std::string::npos);
+}
+
+TEST_F(OwuiEdgeTest, TheLoginRecordKeepsOtherDevicesAndSurvivesAGarbageFile) {
+    ServicesTesting::WriteHostFile(SavePath(Gantry::ICloudKeyValueStore::kFileName), "{\"orbwire\x01 garbage");
+    ResetRecord();
+    ASSERT_TRUE(OwuiLoginRecord::Write("google", "ow-7", "tunemoor"));
+    EXPECT_EQ(StoredRecord()["dev-a"]["orbwireId"].asString(), "ow-7");
+
+    ServicesTesting::WriteHostFile(
+        SavePath(Gantry::ICloudKeyValueStore::kFileName),
+        R"({"orbwireUserLoginInfo": {
+          "dev-b": {"timestamp": "2023-11-13 22:13:20", "orbwireId": "ow-1", "service": "facebook",
+                    "deviceName": "Laptop", "games": {"othergame": "2023-11-01 10:00:00"}},
+          "dev-c": {"games": {"tunemoor": "2023-11-20 10:00:00"}}}})");
+    ResetRecord();
+    ASSERT_TRUE(OwuiLoginRecord::Write("facebook", "ow-1", "tunemoor"));
+    const Json::Value record = StoredRecord();
+    EXPECT_EQ(record["dev-b"]["games"]["othergame"].asString(), "2023-11-01 10:00:00");
+    EXPECT_EQ(record["dev-c"].getMemberNames(), std::vector<std::string>{"games"});
+    // Seen from the laptop, this device signed in a day later; the cleared entry counts for nothing.
+    Gantry::DeviceInfo::Set(Gantry::DeviceInfo::kDeviceId, "dev-b");
+    const Gantry::ICloudLoginRecord* newer = Gantry::ICloudLoginStore::GetInstance().ReadLatestLogin();
+    ASSERT_NE(newer, nullptr);
+    EXPECT_EQ(newer->deviceId, "dev-a");
+    EXPECT_EQ(newer->timestamp, "2023-11-14 22:13:20");
+    // Writing twice from another game family keeps both games.
+    Gantry::DeviceInfo::Set(Gantry::DeviceInfo::kDeviceId, "dev-a");
+    clock.AdvanceSeconds(60);
+    ASSERT_TRUE(OwuiLoginRecord::Write("facebook", "ow-1", "othergame"));
+    EXPECT_EQ(StoredRecord()["dev-a"]["games"].getMemberNames(), (std::vector<std::string>{"othergame", "tunemoor"}));
+    ASSERT_TRUE(OwuiLoginRecord::Clear());
+    EXPECT_EQ(StoredRecord()["dev-a"].getMemberNames(), std::vector<std::string>{"games"});
+}
+
+TEST_F(OwuiEdgeTest, AnInactiveProviderAnswersAtOnceAndADisabledOneIsNeverMade) {
+    Provider_Owui& owui = StartOwui();
+    owui.SetAvailable(false);
+    owui.LoginWithFacebook(log.Delegate(), {});
+    owui.LoginWithGoogle(log.Delegate(), {});
+    owui.Logout(log.Delegate());
+    ASSERT_EQ(log.reports.size(), 3u);
+    for (const auto& report : log.reports) {
+        EXPECT_EQ(report.flag, 0);
+        EXPECT_EQ(report.message, "");
+        EXPECT_EQ(report.detail, "");
+    }
+    EXPECT_FALSE(ModalAsyncOperation::GetInstance().IsRunning());
+    Gantry::ServiceManager::ResetForTests();
+    EXPECT_EQ(Tunemoor::GetOwuiProvider(), nullptr);
+
+    Gantry::ServiceManager& manager =
+        Start("<serviceManager><disableProvider provider=\"Provider_Owui\"/></serviceManager>");
+    Provider_Owui::Register(manager);
+    manager.InitialiseProviders();
+    EXPECT_EQ(manager.GetProvider<Provider_Owui>(), nullptr);
+    EXPECT_EQ(Tunemoor::GetOwuiProvider(), nullptr);
+}
+
+TEST_F(OwuiEdgeTest, ActivatingAKnownAccountReusesItsUser) {
+    Provider_Owui& owui = StartOwui();
+    Gantry::User* other = SlotUser(1);
+    const std::string id = other->GetValue("owid");
+    const int32_t users = Store().GetUserCount();
+    owui.ActivateAccount("fresh-token", id.c_str());
+    EXPECT_EQ(SlotUser(0), other);
+    EXPECT_STREQ(other->GetValue("owauth"), "fresh-token");
+    EXPECT_EQ(Store().GetUserCount(), users);
+}
+
+TEST_F(OwuiEdgeTest, TheUserComponentKnowsLinkedAccountsOnlyOnceAttached) {
+    UserComponent_Owui component;
+    EXPECT_FALSE(component.IsLinkedAccount("facebook"));
+    Provider_Owui& owui = StartOwui();
+    owui.LoginWithFacebook(log.Delegate(), {});
+    FacebookGrants("FB-LINK");
+    ASSERT_TRUE(PumpReports(log));
+    ASSERT_EQ(log.reports[0].message, "facebook registered");
+    auto* attached = static_cast<UserComponent_Owui*>(SlotUser(0)->GetComponent(kOwuiComponentName));
+    ASSERT_NE(attached, nullptr);
+    EXPECT_TRUE(attached->IsLinkedAccount("facebook"));
+    EXPECT_FALSE(attached->IsLinkedAccount("google"));
+}
+
+// The modal operation on its own: one at a time, a time-out ends it once,
+// and a report that begins the next operation leaves that one running.
+class ModalOperationTest : public ::testing::Test {
+public:
+    void TearDown() override { ModalAsyncOperation::DestroyInstance(); }
+    int32_t Poll() {
+        ++polls;
+        if (beginNext) {
+            beginNext = false;
+            ModalAsyncOperation::GetInstance().End();  // as a flow's report does
+            EXPECT_TRUE(ModalAsyncOperation::GetInstance().Begin(
+                kAsyncLogout, ModalAsyncOperation::PollDelegate(this, &ModalOperationTest::Poll), {}));
+            return ModalAsyncOperation::kDone;
+        }
+        return answer;
+    }
+    void TimedOut() { ++timeouts; }
+    Gantry::Testing::ScopedManualClock clock;
+    int32_t answer = ModalAsyncOperation::kNotDone;
+    bool beginNext = false;
+    int polls = 0;
+    int timeouts = 0;
+};
+
+TEST_F(ModalOperationTest, OneAtATimeAndATimeOutEndsItOnce) {
+    ModalAsyncOperation& op = ModalAsyncOperation::GetInstance();
+    EXPECT_EQ(op.Poll(), ModalAsyncOperation::kNotDone);  // nothing runs
+    const auto poll = ModalAsyncOperation::PollDelegate(this, &ModalOperationTest::Poll);
+    const auto timedOut = ModalAsyncOperation::TimeoutDelegate(this, &ModalOperationTest::TimedOut);
+    ASSERT_TRUE(op.Begin(kAsyncFacebookLogin, poll, timedOut));
+    EXPECT_FALSE(op.Begin(kAsyncGoogleLogin, poll, timedOut));
+    EXPECT_STREQ(op.GetName().CStr(), kAsyncFacebookLogin);
+    op.Poll();
+    EXPECT_TRUE(op.IsRunning());
+    clock.AdvanceSeconds(static_cast<double>(ModalAsyncOperation::GetTimeoutSeconds()));
+    op.Poll();
+    EXPECT_EQ(timeouts, 1);
+    EXPECT_FALSE(op.IsRunning());
+    op.Poll();
+    EXPECT_EQ(timeouts, 1);
+    EXPECT_EQ(polls, 2);
+
+    answer = ModalAsyncOperation::kDone;
+    ASSERT_TRUE(op.Begin(kAsyncGoogleLogin, poll, timedOut));
+    EXPECT_EQ(op.Poll(), ModalAsyncOperation::kNotDone);  // done answers 0 and ends it
+    EXPECT_FALSE(op.IsRunning());
+
+    beginNext = true;
+    ASSERT_TRUE(op.Begin(kAsyncGoogleLogin, poll, timedOut));
+    op.Poll();
+    EXPECT_TRUE(op.IsRunning());
+    EXPECT_STREQ(op.GetName().CStr(), kAsyncLogout);
+}
+
+}  // namespace

@@ -133,7 +133,7 @@ public:
     void RefreshStartScreen() {}
     void ShowAccountConflict(const std::string& first, const std::string& second);
     void CloseWaitingIndicator() {}
-    void ClearQueuedHints() {}
+    void ClearQueuedHints();
 
     // ---- IMainGameScreen ----
     void ReturnToHubAfterReply() override;

@@ -441,4 +441,8 @@ bool TunemoorGame::IsStartScreenOpen() {
     return parts_->IsStartScreenOpen();
 }
 
+void TunemoorGame::ClearQueuedHints() {
+    parts_->ClearQueuedHints();
+}
+
 }  // namespace Tunemoor

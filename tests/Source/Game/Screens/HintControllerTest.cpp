@@ -166,6 +166,23 @@ TEST_F(Hints, DuplicatesAreDroppedAndOneShotsReArmOnReset) {
     EXPECT_EQ(controller->GetQueueLength(), 3);
     Post("noSuchHint");
     EXPECT_EQ(controller->GetQueueLength(), 3);
+    // Names other screens post have rows of their own now.
+    controller->ClearQueue();
+    for (const char* name : {"Item special", "newAccountNoBandName", "notenoughcash"}) Post(name);
+    EXPECT_EQ(controller->GetQueueLength(), 3);
+}
+
+TEST_F(Hints, APopupEmptiedWhileItWaitedClosesAndLeavesTheModelRunning) {
+    hub->OpenChild(hub->GetChild(HubChild::Training));
+    Post("lessThanFourError");
+    ASSERT_EQ(hub->GetPendingPopups().size(), 1u);
+    controller->ClearQueue();
+    hub->GetChild(HubChild::Training)->Close();
+    StepFrames(3);
+    EXPECT_TRUE(hub->GetPendingPopups().empty());
+    EXPECT_FALSE(controller->IsOpen());
+    EXPECT_EQ(model->GetPauseReasons(), 0u);
+    EXPECT_EQ(TouchLayer(), -1);
 }
 
 TEST_F(Hints, AnOwnedHintGoesFirstAndOpensOverItsOwnerWhileTheHubsWaits) {
@@ -176,13 +193,21 @@ TEST_F(Hints, AnOwnedHintGoesFirstAndOpensOverItsOwnerWhileTheHubsWaits) {
     EXPECT_FALSE(controller->IsOpen());
 
     Post("fireFourError", training);
-    ASSERT_EQ(controller->GetQueueLength(), 2);
-    EXPECT_EQ(controller->GetQueue().front()->name, "fireFourError");
     EXPECT_TRUE(controller->IsOpen());
     EXPECT_EQ(controller->GetParent(), training);
+    // Behind the other owned hint, ahead of the hub's.
+    Post("basementFourError", training);
+    ASSERT_EQ(controller->GetQueueLength(), 3);
+    EXPECT_EQ(controller->GetQueue()[0]->name, "fireFourError");
+    EXPECT_EQ(controller->GetQueue()[1]->name, "basementFourError");
+    EXPECT_EQ(controller->GetQueue()[2]->name, "lessThanFourError");
 
     StepFrames(kLongestDelayFrames);
     ASSERT_TRUE(StepUntilAnimationEnded(kRoot, "slideIn"));
+    ASSERT_TRUE(Press(kMain));
+    EXPECT_EQ(controller->GetParent(), training);
+    EXPECT_EQ(Text(kText), Translation("basementFourError"));
+    ASSERT_TRUE(StepUntilAnimationEnded(kPanel, "popText"));
     ASSERT_TRUE(Press(kMain));
     // The next one belongs to the hub: the popup leaves the training screen
     // and waits for the hub to be idle.

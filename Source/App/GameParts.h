@@ -43,6 +43,8 @@ public:
     virtual void CloseFrontEnd() {}
     virtual bool IsStartScreenOpen() const { return false; }
     virtual void RefreshStartScreen() {}
+    // A restored tutorial starts with no hint waiting.
+    virtual void ClearQueuedHints() {}
     virtual void PauseMainGameScreen() {}
     // Cancels the local notifications.
     virtual void ResumeMainGameScreen() {}

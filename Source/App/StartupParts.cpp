@@ -5,6 +5,8 @@
 #include "Source/Game/Scene/AudioManager.h"
 #include "Source/Game/Scene/SceneNode.h"
 #include "Source/Game/Model/BandModel.h"
+#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Screens/HintController.h"
 #include "Source/Game/Screens/HubStudioLink.h"
 #include "Source/Game/Screens/HubScreens.h"
 #include "Source/Game/Screens/MainGameScreen.h"
@@ -24,6 +26,7 @@ StartupParts::~StartupParts() {
         seams.hub = nullptr;
         BandModel::GetInstance()->SetSeams(seams);
     }
+    PlugHintController(false);
 }
 
 void StartupParts::InitGameUI() {
@@ -89,7 +92,22 @@ void StartupParts::CreateMainGameScreen() {
     BandModelSeams modelSeams = BandModel::GetInstance()->GetSeams();
     modelSeams.hub = hub_.get();
     BandModel::GetInstance()->SetSeams(modelSeams);
+    PlugHintController(true);
     LinkHubAndStudio(true);
+}
+
+// The hint singleton opens under the hub, and the game model and the rules
+// back end tell it of musicians, texts and sales.
+void StartupParts::PlugHintController(bool plugged) {
+    HintController& hints = HintController::GetInstance();
+    hints.SetHub(plugged ? hub_.get() : nullptr);
+    if (plugged && hub_) hub_->SetUnownedControllers(nullptr, &hints);
+    BandModelSeams modelSeams = BandModel::GetInstance()->GetSeams();
+    RulesServices rules = LocalScriptServer::GetInstance()->GetServices();
+    if (plugged || modelSeams.hints == &hints) modelSeams.hints = plugged ? &hints : nullptr;
+    if (plugged || rules.hints == &hints) rules.hints = plugged ? &hints : nullptr;
+    BandModel::GetInstance()->SetSeams(modelSeams);
+    LocalScriptServer::GetInstance()->SetServices(rules);
 }
 
 void StartupParts::CreateStudioScene() {
@@ -132,6 +150,10 @@ void StartupParts::CloseFrontEnd() {
 
 bool StartupParts::IsStartScreenOpen() const {
     return hub_ && hub_->IsStartScreenOpen();
+}
+
+void StartupParts::ClearQueuedHints() {
+    if (hub_) hub_->ClearQueuedHints();
 }
 
 void StartupParts::UpdateMainGameScreen(float dt) {

@@ -49,6 +49,7 @@ public:
     void StartMainGameScreen() override;
     void CloseFrontEnd() override;
     bool IsStartScreenOpen() const override;
+    void ClearQueuedHints() override;
     void UpdateMainGameScreen(float dt) override;
     MainGameScreen* GetMainGameScreen() const { return hub_.get(); }
     StudioScene* GetStudioScene() const { return studio_.GetScene(); }
@@ -59,6 +60,8 @@ private:
     // The hub and the studio scene reach each other once both exist (the
     // hub comes first, at its loading stage); null unplugs both ways.
     void LinkHubAndStudio(bool linked);
+    // Plugs the hint controller into the hub, the model and the rules; false unplugs.
+    void PlugHintController(bool plugged);
 
     // The manager exists between Create and Destroy; updates outside that
     // span must not bring it back.

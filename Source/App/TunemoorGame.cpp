@@ -442,4 +442,8 @@ bool TunemoorGame::IsStartScreenOpen() {
     return parts_->IsStartScreenOpen();
 }
 
+void TunemoorGame::ClearQueuedHints() {
+    parts_->ClearQueuedHints();
+}
+
 }  // namespace Tunemoor

@@ -81,6 +81,7 @@ public:
     std::string Translate(const char* key) override;
     bool IsStartScreenOpen() override;
     void RefreshStartScreen() override {}
+    void ClearQueuedHints() override;
     void ShowSaveProblem(const std::string& message) override;
 
     // Handlers.

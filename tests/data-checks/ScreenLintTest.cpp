@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BundleSupport.h"
+#include "Source/Game/Screens/HintController.h"
 #include "Source/Game/Screens/ScreenUses.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/ui/UIManager.h"
@@ -157,7 +158,25 @@ TEST_F(ScreenLint, TheMainHubFindsEverythingItUses) {
         ASSERT_NE(node, nullptr) << "the path finds nothing";
         const char* type = node->typeName.IsEmpty() ? "ComponentScreen" : node->typeName.CStr();
         EXPECT_TRUE(TypeIsA(type, use.type)) << type << " is no " << use.type;
-        if (use.animation) EXPECT_NE(node->FindAnimation(use.animation), nullptr) << "no animation";
+        if (use.animation) {
+            EXPECT_NE(node->FindAnimation(use.animation), nullptr) << "no animation";
+        }
+    }
+}
+
+// The hint controller's list: the "Hints" popup and the hub buttons hints point at.
+TEST_F(ScreenLint, TheHintControllerFindsEverythingItUses) {
+    for (const Tunemoor::ScreenUse& use : Tunemoor::GetHintControllerUses()) {
+        SCOPED_TRACE(std::string(use.screen) + " " + use.path + " " + (use.animation ? use.animation : ""));
+        std::unique_ptr<ComponentDefinition> screen = DataChecks::LoadScreenDefinition(use.screen);
+        ASSERT_NE(screen, nullptr) << "no compiled screen";
+        const ComponentDefinition* node = Resolve(*screen, use.path);
+        ASSERT_NE(node, nullptr) << "the path finds nothing";
+        const char* type = node->typeName.IsEmpty() ? "ComponentScreen" : node->typeName.CStr();
+        EXPECT_TRUE(TypeIsA(type, use.type)) << type << " is no " << use.type;
+        if (use.animation) {
+            EXPECT_NE(node->FindAnimation(use.animation), nullptr) << "no animation";
+        }
     }
 }
 

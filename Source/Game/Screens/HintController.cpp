@@ -282,10 +282,13 @@ int HintController::OnOpened() {
     dismissed_ = false;
     if (sequence_ != nullptr) sequence_->Clear();
     BandModel::GetInstance()->Pause(kPauseHint);
-    if (!queue_.empty())
+    if (!queue_.empty()) {
         ShowNext();
-    else
+    } else {
+        // Emptied while it waited to open: the pause must not outlive it.
+        BandModel::GetInstance()->Unpause(kPauseHint);
         Close();
+    }
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "Source/Game/AnalyticsReporter.h"
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Model/SongRecord.h"
+#include "Source/Game/Screens/HintController.h"
 #include "Source/Game/Screens/HubPaths.h"
 #include "Source/Game/Screens/PendingScreen.h"
 #include "Source/Game/Screens/RequiredComponent.h"
@@ -531,6 +532,10 @@ void MainGameScreen::ShowAccountConflict(const std::string&, const std::string&)
     UIController* accounts = GetChild(HubChild::Accounts);
     accounts->EnsureBuilt();
     PushChild(accounts);
+}
+
+void MainGameScreen::ClearQueuedHints() {
+    if (auto* hints = dynamic_cast<HintController*>(hintController_)) hints->ClearQueue();
 }
 
 void MainGameScreen::ReturnToHubAfterReply() {

@@ -166,7 +166,7 @@ public:
     void RefreshStartScreen() {}
     void ShowAccountConflict(const std::string& first, const std::string& second);
     void CloseWaitingIndicator() {}
-    void ClearQueuedHints() {}
+    void ClearQueuedHints();
 
     // ---- IMainGameScreen ----
     void ReturnToHubAfterReply() override;

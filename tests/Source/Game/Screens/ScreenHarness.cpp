@@ -16,6 +16,7 @@
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/io/ZipFileSource.h"
 #include "engine/core/text/HashName.h"
+#include "engine/core/text/StringTable.h"
 #include "engine/platform/Dialog_Linux.h"
 #include "engine/platform/InputEvent.h"
 #include "engine/platform/InputManager.h"
@@ -131,6 +132,7 @@ void ScreenHarness::SetUp() {
 }
 
 void ScreenHarness::TearDown() {
+    HintController::ResetForTests();
     hub.reset();
     Gantry::UIManager::GetInstance().ResetForTests();
     UISequenceRegistry::GetInstance().ClearAll();
@@ -286,6 +288,44 @@ int ScreenHarness::CountPosted(const std::string& name) const {
     int n = 0;
     for (const std::string& p : posted) n += p == name ? 1 : 0;
     return n;
+}
+
+// ---- the hint controller and the game's texts ----
+
+HintController& ScreenHarness::PlugHintController() {
+    HintController& hints = HintController::GetInstance();
+    if (hub) {
+        hints.SetHub(hub.get());
+        hub->SetUnownedControllers(nullptr, &hints);
+    }
+    BandModelSeams modelSeams = model->GetSeams();
+    modelSeams.hints = &hints;
+    model->SetSeams(modelSeams);
+    RulesServices rules = server->GetServices();
+    rules.hints = &hints;
+    server->SetServices(rules);
+    if (hub) hub->PrebuildScreen(0);
+    return hints;
+}
+
+void ScreenHarness::UseTranslations() {
+    Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
+    if (ui.FindStringTable("translations") == nullptr) {
+        auto* table = new Gantry::StringTable();
+        ASSERT_TRUE(table->LoadHeader("stringtables/translations_header.str"));
+        ASSERT_TRUE(table->LoadLanguage("stringtables/translations_english_us.str"));
+        ui.AddStringTable("translations", table, true);
+    }
+    BandModelSeams modelSeams = model->GetSeams();
+    modelSeams.texts = &bundleTexts_;
+    model->SetSeams(modelSeams);
+}
+
+std::string ScreenHarness::BundleTexts::Translate(const std::string& key) {
+    Gantry::StringTable* table = Gantry::UIManager::GetInstance().FindStringTable("translations");
+    const Gantry::StringTable::KeyEntry* entry = table != nullptr ? table->Find(key.c_str()) : nullptr;
+    const Gantry::StringTable::TextEntry* text = entry != nullptr ? table->GetText(entry) : nullptr;
+    return text != nullptr && text->text != nullptr ? std::string(text->text) : "*" + key;
 }
 
 }  // namespace Tunemoor::ScreenTesting

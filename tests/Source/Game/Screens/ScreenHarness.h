@@ -14,6 +14,7 @@
 
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Model/BandModel.h"
+#include "Source/Game/Screens/HintController.h"
 #include "Source/Game/Screens/MainGameScreen.h"
 #include "Source/Game/Screens/ScreenSeams.h"
 #include "Source/Game/State/SaveHost.h"
@@ -129,6 +130,13 @@ public:
     // Subscribes the recorder to a bus name.
     void Listen(const char* name) { EventBus::GetInstance()->AddListener(this, name); }
 
+    // ---- the hint controller and the game's texts ----
+    // The hint singleton plugged in as the game plugs it (hub, model, rules)
+    // and built; tests that want no hints leave it out.
+    HintController& PlugHintController();
+    // The bundle's "translations" table as the model's texts, as the game reads it.
+    void UseTranslations();
+
     Gantry::Testing::ScopedManualClock clock;
     LocalScriptServer* server = nullptr;
     BandModel* model = nullptr;
@@ -146,6 +154,12 @@ public:
     static std::vector<std::string> dialogs;
 
 private:
+    class BundleTexts : public ITextLookup {
+    public:
+        std::string Translate(const std::string& key) override;
+    };
+    BundleTexts bundleTexts_;
+
     void OnScript(const char* script, const std::string& json) { scripts.push_back({script, json}); }
     void OnNamedEvent(const Gantry::NamedEvent& event) { namedEvents.push_back(event.GetName()); }
 };

@@ -1,0 +1,430 @@
+// The assistant's hints over the hub, the real model and rules back end and
+// the bundle's "Hints" screen and translations.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "ScreenHarness.h"
+#include "Source/Game/Content/GameRecords.h"
+#include "Source/Game/Model/MusicianHandle.h"
+#include "Source/Game/Screens/HintController.h"
+#include "Source/Game/Screens/HintTable.h"
+#include "Source/Game/Screens/ScreenIds.h"
+#include "Source/Game/UI/ComponentButtonPush.h"
+#include "engine/ui/Component.h"
+#include "engine/ui/UIManager.h"
+
+namespace Tunemoor::ScreenTesting {
+
+namespace {
+
+constexpr const char* kRoot = "Hints";
+constexpr const char* kPanel = "Hints.ScreenAnchor.AssBoxPanel";
+constexpr const char* kText = "Hints.ScreenAnchor.AssBoxPanel.HintText";
+constexpr const char* kMain = "Hints.ScreenAnchor.AssBoxPanel.MainButton";
+constexpr const char* kSecondary = "Hints.ScreenAnchor.AssBoxPanel.SecondaryButton";
+constexpr const char* kFaceBook = "Hints.ScreenAnchor.AssBoxPanel.FaceBookButton";
+
+std::string Upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+int32_t TouchLayer() {
+    return Gantry::UIManager::GetInstance().GetModalLayer();
+}
+
+// ---- the table ----
+
+TEST(HintTable, KeepsTheOrderThatNumbersAndChainsHints) {
+    // 208 rows, then the names other screens post without a row of their own.
+    ASSERT_EQ(GetHintCount(), 211u);
+    EXPECT_STREQ(GetHint(207).name, "SpecialWarning");
+    EXPECT_STREQ(GetHint(208).name, "Item special");
+    EXPECT_STREQ(GetHint(kAnalyticsHintRows - 1).name, "OpenStudioCC");
+    // The first of the two rows wins a lookup.
+    ASSERT_NE(FindHint("hireNoBasementError"), nullptr);
+    EXPECT_STREQ(FindHint("hireNoBasementError")->mood, "teaching");
+    EXPECT_EQ(FindHintIndex("hireNoBasementError"), 116);
+    EXPECT_EQ(FindHint("nothing"), nullptr);
+    for (const char* follower : {"FirstMusoC", "FirstMusoCC", "intergalacticOfferC", "soloBoosterIntroC", "truckIconC",
+                                 "viralHitC", "viralHitCC", "hire_timer_tutorialC", "ChooseBandC", "FirstFreeJamC",
+                                 "FirstSalesInC", "FirstSoloAppearC", "FirstSongSettingsC", "BillyIntroC",
+                                 "OpenStudioC", "OpenStudioCC", "RechargeChallengeC"}) {
+        SCOPED_TRACE(follower);
+        const int32_t index = FindHintIndex(follower);
+        ASSERT_GT(index, 0);
+        const std::string name = follower;
+        EXPECT_EQ(GetHint(static_cast<size_t>(index) - 1).name, name.substr(0, name.size() - 1));
+    }
+    // Targets chosen for the damaged paths, and the layouts.
+    EXPECT_STREQ(FindHint("NextSong")->targetPath, kTargetRecordButton);
+    EXPECT_STREQ(FindHint("DrinkDone")->targetPath, kTargetQuestsButton);
+    EXPECT_STREQ(FindHint("StoreChallenge")->targetPath, kTargetStoreButton);
+    EXPECT_NE(FindHintImageLayout("noEnergyRecord"), nullptr);
+    EXPECT_EQ(FindHintImageLayout("noEnergyRecordC"), nullptr);
+}
+
+// ---- the popup over the hub ----
+
+class Hints : public ScreenHarness {
+public:
+    void SetUp() override {
+        ScreenHarness::SetUp();
+        StartHub();
+        hub->GetChild(HubChild::Start)->Close();
+        ASSERT_TRUE(FormBandAndWaitForHud());
+        UseTranslations();
+        controller = &PlugHintController();
+        Listen(HintController::kDismissedEvent);
+        audio.sounds.clear();
+        ASSERT_EQ(model->GetPauseReasons(), 0u);
+    }
+    void Post(const char* name, UIController* owner = nullptr) {
+        EventBus::GetInstance()->Post(name, reinterpret_cast<intptr_t>(owner));
+    }
+    std::string Translation(const char* key) { return controller->ExpandTokens(TranslateHintText(key)); }
+    // Steps until the popup is open and its slide-in has run: the slide
+    // starts after the hint's delay (at most 1.5 s).
+    bool StepUntilShown() {
+        for (int i = 0; i < kStepCap && !controller->IsOpen(); ++i) Step();
+        if (!controller->IsOpen()) return false;
+        StepFrames(kLongestDelayFrames);
+        return StepUntilAnimationEnded(kRoot, "slideIn");
+    }
+    static constexpr int kLongestDelayFrames = 100;
+    // Steps until the test holds; false (and a failure) at the step cap.
+    template <typename Test>
+    bool StepUntil(Test test) {
+        for (int i = 0; i < kStepCap; ++i) {
+            if (test()) return true;
+            Step();
+        }
+        ADD_FAILURE() << "not reached after " << kStepCap << " steps";
+        return false;
+    }
+    HintController* controller = nullptr;
+};
+
+TEST_F(Hints, EveryHintNameHasItsText) {
+    // A missing text shows only the target, or nothing new.
+    for (size_t i = 0; i < GetHintCount(); ++i) {
+        SCOPED_TRACE(GetHint(i).name);
+        EXPECT_TRUE(controller->HasTranslation(GetHint(i).name));
+    }
+    EXPECT_FALSE(controller->HasTranslation("noSuchHint"));
+}
+
+TEST_F(Hints, AChainShowsInTurnAndTheLastPressDismisses) {
+    Post("FirstMuso");
+    ASSERT_EQ(controller->GetQueueLength(), 3);
+    // A hub hint waits among the hub's popups until the hub is idle.
+    EXPECT_FALSE(controller->IsOpen());
+    ASSERT_TRUE(StepUntilShown());
+    EXPECT_EQ(controller->GetParent(), hub.get());
+    EXPECT_EQ(model->GetPauseReasons() & kPauseHint, static_cast<uint32_t>(kPauseHint));
+    EXPECT_EQ(TouchLayer(), HintController::kHintLayer);
+    EXPECT_EQ(Text(kText), Translation("FirstMuso"));
+    EXPECT_EQ(audio.CountSound(kSoundWhooshIn), 1);
+
+    ASSERT_TRUE(Press(kMain));
+    EXPECT_EQ(Text(kText), Translation("FirstMusoC"));
+    EXPECT_TRUE(IsPlaying(kPanel, "popText"));
+    EXPECT_TRUE(IsEnabled("Hints.ScreenAnchor.AssBoxPanel.HintImages.Image1"));
+    ASSERT_TRUE(StepUntilAnimationEnded(kPanel, "popText"));
+    ASSERT_TRUE(Press(kMain));
+    EXPECT_EQ(Text(kText), Translation("FirstMusoCC"));
+    EXPECT_EQ(CountPosted(HintController::kDismissedEvent), 0);
+
+    ASSERT_TRUE(StepUntilAnimationEnded(kPanel, "popText"));
+    ASSERT_TRUE(Press(kMain));
+    EXPECT_EQ(CountPosted(HintController::kDismissedEvent), 1);
+    EXPECT_TRUE(controller->IsDismissed());
+    EXPECT_EQ(controller->GetLastHintName(), "FirstMusoCC");
+    EXPECT_FALSE(controller->IsOpen());
+    EXPECT_EQ(TouchLayer(), -1);
+    EXPECT_EQ(model->GetPauseReasons(), 0u);
+    // The slide-out ends with the root and the panel switched off.
+    EXPECT_TRUE(StepUntil([&] { return !IsEnabled(kRoot); }));
+    EXPECT_FALSE(IsEnabled(kPanel));
+}
+
+TEST_F(Hints, DuplicatesAreDroppedAndOneShotsReArmOnReset) {
+    Post("lessThanFourError");
+    Post("lessThanFourError");
+    EXPECT_EQ(controller->GetQueueLength(), 1);
+
+    controller->ClearQueue();
+    Post("FirstMuso");
+    EXPECT_EQ(controller->GetQueueLength(), 3);
+    controller->ClearQueue();
+    Post("FirstMuso");
+    EXPECT_EQ(controller->GetQueueLength(), 0);
+    controller->ResetHints();
+    Post("FirstMuso");
+    EXPECT_EQ(controller->GetQueueLength(), 3);
+    Post("noSuchHint");
+    EXPECT_EQ(controller->GetQueueLength(), 3);
+    // Names other screens post have rows of their own now.
+    controller->ClearQueue();
+    for (const char* name : {"Item special", "newAccountNoBandName", "notenoughcash"}) Post(name);
+    EXPECT_EQ(controller->GetQueueLength(), 3);
+}
+
+TEST_F(Hints, APopupEmptiedWhileItWaitedClosesAndLeavesTheModelRunning) {
+    hub->OpenChild(hub->GetChild(HubChild::Training));
+    Post("lessThanFourError");
+    ASSERT_EQ(hub->GetPendingPopups().size(), 1u);
+    controller->ClearQueue();
+    hub->GetChild(HubChild::Training)->Close();
+    StepFrames(3);
+    EXPECT_TRUE(hub->GetPendingPopups().empty());
+    EXPECT_FALSE(controller->IsOpen());
+    EXPECT_EQ(model->GetPauseReasons(), 0u);
+    EXPECT_EQ(TouchLayer(), -1);
+}
+
+TEST_F(Hints, AnOwnedHintGoesFirstAndOpensOverItsOwnerWhileTheHubsWaits) {
+    UIController* training = hub->GetChild(HubChild::Training);
+    hub->OpenChild(training);
+    Post("lessThanFourError");
+    StepFrames(5);
+    EXPECT_FALSE(controller->IsOpen());
+
+    Post("fireFourError", training);
+    EXPECT_TRUE(controller->IsOpen());
+    EXPECT_EQ(controller->GetParent(), training);
+    // Behind the other owned hint, ahead of the hub's.
+    Post("basementFourError", training);
+    ASSERT_EQ(controller->GetQueueLength(), 3);
+    EXPECT_EQ(controller->GetQueue()[0]->name, "fireFourError");
+    EXPECT_EQ(controller->GetQueue()[1]->name, "basementFourError");
+    EXPECT_EQ(controller->GetQueue()[2]->name, "lessThanFourError");
+
+    StepFrames(kLongestDelayFrames);
+    ASSERT_TRUE(StepUntilAnimationEnded(kRoot, "slideIn"));
+    ASSERT_TRUE(Press(kMain));
+    EXPECT_EQ(controller->GetParent(), training);
+    EXPECT_EQ(Text(kText), Translation("basementFourError"));
+    ASSERT_TRUE(StepUntilAnimationEnded(kPanel, "popText"));
+    ASSERT_TRUE(Press(kMain));
+    // The next one belongs to the hub: the popup leaves the training screen
+    // and waits for the hub to be idle.
+    EXPECT_FALSE(controller->IsOpen());
+    StepFrames(30);
+    EXPECT_FALSE(controller->IsOpen());
+    training->Close();
+    ASSERT_TRUE(StepUntilShown());
+    EXPECT_EQ(controller->GetParent(), hub.get());
+    EXPECT_EQ(Text(kText), Translation("lessThanFourError"));
+}
+
+TEST_F(Hints, TheSecondaryButtonActsAndEmptiesTheQueue) {
+    server->SetStat("energy_drinks", 0);
+    Post("recordZeroEnergy");
+    Post("lessThanFourError");
+    ASSERT_TRUE(StepUntilShown());
+    EXPECT_EQ(controller->GetSecondaryAction(), HintSecondaryAction::OpenDrinksStore);
+    ASSERT_TRUE(IsEnabled(kSecondary));
+    ASSERT_TRUE(Press(kSecondary));
+    EXPECT_EQ(controller->GetQueueLength(), 0);
+    EXPECT_FALSE(controller->IsOpen());
+    EXPECT_TRUE(hub->GetChild(HubChild::Shop)->IsOpen());
+    EXPECT_EQ(TouchLayer(), -1);
+}
+
+TEST_F(Hints, ButtonsAndSecondaryActionByHint) {
+    struct Case {
+        const char* hint;
+        int32_t drinks;
+        HintSecondaryAction action;
+        bool main, secondary, facebook;
+    };
+    const Case cases[] = {
+        {"recordZeroEnergy", 0, HintSecondaryAction::OpenDrinksStore, true, true, false},
+        {"recordZeroEnergy", 2, HintSecondaryAction::GiveEnergyDrink, true, true, false},
+        {"freejamZeroEnergy", 2, HintSecondaryAction::None, true, false, false},
+        {"hireNoBasementError", 0, HintSecondaryAction::UpgradeVipLounge, true, true, false},
+        {"FacebookPrompt", 0, HintSecondaryAction::None, false, true, true},
+        {"SpecialWarning", 0, HintSecondaryAction::None, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.hint) + " with drinks " + std::to_string(c.drinks));
+        controller->ResetHints();
+        server->SetStat("energy_drinks", c.drinks);
+        Post(c.hint);
+        ASSERT_TRUE(StepUntilShown());
+        EXPECT_EQ(controller->GetSecondaryAction(), c.action);
+        EXPECT_EQ(IsEnabled(kMain), c.main);
+        EXPECT_EQ(IsEnabled(kSecondary), c.secondary);
+        EXPECT_EQ(IsEnabled(kFaceBook), c.facebook);
+        EXPECT_EQ(IsEnabled("Hints@SaleSticker"), std::string(c.hint) == "SpecialWarning");
+    }
+    controller->ResetHints();
+    Post("hireNoBasementError");
+    ASSERT_TRUE(StepUntilShown());
+    EXPECT_EQ(Text("Hints.ScreenAnchor.AssBoxPanel.SecondaryButton.ButtonText"),
+              "BUY X" + std::to_string(server->GetVipLoungeUpgradeCost()));
+}
+
+TEST_F(Hints, APointedButtonTakesOnePressThenGivesBackTheScreen) {
+    auto* record = dynamic_cast<ComponentButtonPush*>(Find(kTargetRecordButton));
+    ASSERT_NE(record, nullptr);
+    const uint32_t listeners = record->pushEvent.GetListenerCount();
+    Post("NextSong");
+    ASSERT_TRUE(StepUntilShown());
+    ASSERT_TRUE(Press(kMain));
+    EXPECT_TRUE(controller->IsPointing());
+    EXPECT_EQ(CountPosted(HintController::kDismissedEvent), 0);
+    ASSERT_TRUE(StepUntil([&] { return record->GetLayer() == HintController::kHintLayer; }));
+    EXPECT_FALSE(IsEnabled(kPanel));
+    EXPECT_EQ(record->GetLayer(), HintController::kHintLayer);
+    EXPECT_TRUE(IsPlaying(kTargetRecordButton, "hint"));
+    // Lit, then moved to the raised layer.
+    ASSERT_NE(hub->GetWidgets().GetFlameFlag(record), nullptr);
+    EXPECT_TRUE(*hub->GetWidgets().GetFlameFlag(record));
+    auto lastStart = std::find_if(effects.calls.rbegin(), effects.calls.rend(),
+                                  [](const EffectCall& c) { return c.what == "start record_flame"; });
+    ASSERT_NE(lastStart, effects.calls.rend());
+    EXPECT_EQ(lastStart->layer, 1);
+    EXPECT_EQ(TouchLayer(), HintController::kHintLayer);
+
+    // A hint posted now waits for the press.
+    Post("lessThanFourError");
+    EXPECT_EQ(controller->GetQueueLength(), 1);
+    EXPECT_FALSE(IsEnabled(kRoot));
+
+    Press(kTargetRecordButton);
+    EXPECT_FALSE(controller->IsPointing());
+    EXPECT_FALSE(controller->IsOpen());
+    EXPECT_EQ(record->GetLayer(), 0);
+    EXPECT_FALSE(*hub->GetWidgets().GetFlameFlag(record));
+    EXPECT_EQ(TouchLayer(), -1);
+    EXPECT_EQ(record->pushEvent.GetListenerCount(), listeners);
+    // The press refilled the panel from the waiting hint.
+    EXPECT_EQ(Text(kText), Translation("lessThanFourError"));
+    EXPECT_EQ(model->GetPauseReasons() & kPauseHint, 0u);
+}
+
+// A target under which no button can be pressed must not hold the popup:
+// with its text the hint finishes like a last hint, without it nothing waits.
+TEST_F(Hints, ATargetWithoutAButtonFinishesTheHint) {
+    for (const bool texts : {true, false}) {
+        SCOPED_TRACE(texts ? "with its text" : "without its text");
+        if (!texts) {
+            BandModelSeams seams = model->GetSeams();
+            seams.texts = nullptr;
+            model->SetSeams(seams);
+        }
+        controller->ResetHints();
+        posted.clear();
+        // The store is not on screen: its back button resolves to nothing.
+        Post("StoreBack");
+        for (int i = 0; i < kStepCap && !controller->IsOpen(); ++i) Step();
+        ASSERT_TRUE(controller->IsOpen() || !texts);
+        if (texts) {
+            StepFrames(kLongestDelayFrames);
+            ASSERT_TRUE(StepUntilAnimationEnded(kRoot, "slideIn"));
+            ASSERT_TRUE(Press(kMain));
+        }
+        EXPECT_FALSE(controller->IsPointing());
+        EXPECT_FALSE(controller->IsOpen());
+        EXPECT_EQ(controller->GetQueueLength(), 0);
+        EXPECT_EQ(TouchLayer(), -1);
+        EXPECT_EQ(CountPosted(HintController::kDismissedEvent), 1);
+        EXPECT_EQ(model->GetPauseReasons() & kPauseHint, 0u);
+        StepFrames(30);
+        // The next hint is not held back.
+        Post("lessThanFourError");
+        for (int i = 0; i < kStepCap && !controller->IsOpen(); ++i) Step();
+        EXPECT_TRUE(controller->IsOpen());
+    }
+}
+
+TEST_F(Hints, EveryResetClosesAtOnceAndFreesTheScreen) {
+    struct Case {
+        const char* name;
+        void (*reset)(Hints&);
+    };
+    const Case cases[] = {
+        {"ResetHints", [](Hints& t) { t.controller->ResetHints(); }},
+        {"ClearQueue", [](Hints& t) { t.controller->ClearQueue(); }},
+        {"the hub's ClearQueuedHints", [](Hints& t) { t.hub->ClearQueuedHints(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller->ResetHints();
+        Post("lessThanFourError");
+        Post("fireFourError");
+        ASSERT_TRUE(StepUntilShown());
+        ASSERT_EQ(TouchLayer(), HintController::kHintLayer);
+        c.reset(*this);
+        EXPECT_EQ(controller->GetQueueLength(), 0);
+        EXPECT_FALSE(controller->IsOpen());
+        EXPECT_FALSE(IsEnabled(kRoot));
+        EXPECT_EQ(TouchLayer(), -1);
+        EXPECT_FALSE(hub->HasOpenChild());
+        EXPECT_EQ(model->GetPauseReasons(), 0u);
+    }
+}
+
+// ---- text tokens ----
+
+TEST_F(Hints, TokensExpandAsATable) {
+    ASSERT_FALSE(model->GetBand().empty());
+    MusicianHandle* member = model->GetBand().front();
+    MusicianRecord* record = member->GetRecord();
+    ASSERT_NE(record, nullptr);
+    record->gender = "M";
+    record->lyrics = record->creativity = record->melody = record->rhythm = record->polish = 40;
+    server->GetPlayer().bandName = "The [BANDNAME]";
+
+    controller->SetMusician(nullptr);
+    EXPECT_EQ(controller->ExpandTokens("[MUSO] [BESTATTR] [HESHE] [HISHER] [HIMHER] [UNKNOWN]"),
+              "[MUSO] [BESTATTR] She her her [UNKNOWN]");
+
+    controller->SetMusician(member);
+    controller->SetChartNumber(7);
+    controller->SetSpecialOffer("Polish", 12);
+    controller->SetRole("dj");
+    struct Case {
+        const char* text;
+        std::string expanded;
+    };
+    const Case cases[] = {
+        {"[BESTATTR]", "POLISH"},
+        {"[HESHE] [HISHER] [HIMHER]", "He his him"},
+        {"[MUSO]", Upper(TranslateHintText(record->name))},
+        {"[BANDNAME]!", "THE [BANDNAME]!"},
+        {"[ROLE]", "DECKS"},
+        {"#[CHART NUMBER] [ITEM] [HOURS]h", "#7 POLISH 12h"},
+        {"[NRESTORED]", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(controller->ExpandTokens(c.text), c.expanded);
+    }
+    EXPECT_EQ(controller->GetTokens().role, "decks");
+
+    // A later attribute wins a tie; lyrics must beat all four alone.
+    record->polish = 10;
+    EXPECT_EQ(controller->ExpandTokens("[BESTATTR]"), "MELODY");
+    record->lyrics = 90;
+    EXPECT_EQ(controller->ExpandTokens("[BESTATTR]"), "LYRICS");
+}
+
+TEST_F(Hints, FormatTextFillsSongAndGenreAndRestoresTheValues) {
+    controller->SetMusician(nullptr);
+    const std::string text = controller->FormatText("viralHit", model->GetBand().front(), "Polish", "my song");
+    EXPECT_EQ(text, "'MY SONG' has gone viral!");
+    EXPECT_EQ(controller->GetTokens().musicianName, "");
+    EXPECT_EQ(controller->GetTokens().songName, "");
+    EXPECT_EQ(controller->GetTokens().genre, "");
+    controller->PrepareEventText("goOnRepeatGenre", nullptr, "Polish", "");
+    EXPECT_EQ(controller->GetPreparedEventText(), "Another POLISH song? The fans want something new.");
+}
+
+}  // namespace
+
+}  // namespace Tunemoor::ScreenTesting

@@ -6,6 +6,7 @@
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/Screens/HintController.h"
+#include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Screens/HubPaths.h"
 #include "Source/Game/Screens/PendingScreen.h"
 #include "Source/Game/Screens/RequiredComponent.h"
@@ -94,6 +95,7 @@ MainGameScreen::MainGameScreen(const ScreenSeams& seams, const std::array<HubChi
       counters_(seams.audio, seams.studio, nullptr),
       widgets_(seams.audio, seams.effects, seams.studio),
       hud_(*this),
+      buttons_(*this),
       songFlow_(*this) {
     sequence_ = UISequenceRegistry::GetInstance().CreateSequence(kSequenceName);
     for (size_t i = 0; i < kHubChildCount; ++i) {
@@ -155,6 +157,7 @@ void MainGameScreen::Build() {
     SetVisible(HubPaths::MainScreen, false);
     SetVisible(HubPaths::Buckets, false);
     hud_.Build();
+    buttons_.Build();
     if (Gantry::Component* banner = RequireComponent(HubPaths::Achievement))
         banner->OnAnimationFinishedEvent.AddListener(this, &MainGameScreen::OnAchievementEnded);
     if (Gantry::Component* tab = RequireComponent(HubPaths::HomeButtonTab)) tab->SetLayer(kHomeTabLayer);
@@ -392,7 +395,14 @@ void MainGameScreen::Update(float dt) {
     int32_t& frames = FrameCounter();
     if (++frames >= kFramesPerAlertCheck) frames = 0;
 
-    if (IsIdlePhase(model->GetPhase()) && !HasOpenChild()) OpenNextPopup();
+    buttons_.RunBandAlerts(dt);
+    if (IsIdlePhase(model->GetPhase()) && !HasOpenChild()) {
+        OpenNextPopup();
+        buttons_.RunSpecialItemHint(dt);
+    }
+    buttons_.RunSoloNudge(dt);
+    // The back end learns whether the hub is busy by asking (IsHubIdle).
+    buttons_.UpdateFlames();
 }
 
 // ---- model events ----
@@ -444,6 +454,8 @@ void MainGameScreen::ResetHub() {
         hints_->ResetHints();
     }
     pendingPopups_.clear();
+    // No popup is left to own the modal layer.
+    Gantry::UIManager::GetInstance().SetModalLayer(-1);
     if (hud_.IsMenuSliderOpen()) hud_.CloseMenuSlider();
     if (!GetChild(HubChild::Login)->IsOpen() && !GetChild(HubChild::Start)->IsOpen()) {
         if (GetChild(HubChild::SongComplete)->IsOpen()) skipChartsAfterSongComplete_ = true;

@@ -14,6 +14,7 @@
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Model/BandModelSeams.h"
+#include "Source/Game/Screens/HubButtons.h"
 #include "Source/Game/Screens/HubCounters.h"
 #include "Source/Game/Screens/HubHud.h"
 #include "Source/Game/Screens/HubPartSeams.h"
@@ -138,6 +139,9 @@ public:
     void SetPickups(std::unique_ptr<IHubPickups> pickups) { pickups_ = std::move(pickups); }
     void SetHints(IHubHints* hints) { hints_ = hints; }
     IHubTickers* GetTickers() const { return tickers_.get(); }
+    IHubHints* GetHints() const { return hints_; }
+    HubButtons& GetButtons() { return buttons_; }
+    void QueueSpecialItemHint(const char* item, const char* /*second*/) { buttons_.QueueSpecialItemHint(item ? item : ""); }
 
     // ---- entry points ----
     void OpenShop(const char* category, const char* item, UIController* parent);
@@ -217,6 +221,7 @@ private:
     HubCounters counters_;
     HubWidgets widgets_;
     HubHud hud_;
+    HubButtons buttons_;
     HubSongFlow songFlow_;
     std::unique_ptr<IHubTickers> tickers_;
     std::unique_ptr<IHubPickups> pickups_;

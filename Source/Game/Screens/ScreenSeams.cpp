@@ -30,6 +30,9 @@ public:
     void SetEffectOption(const char* instance, int32_t option) override {
         Gantry::ParticleEffectManager::GetInstance().SetEffectOption(instance, option);
     }
+    void MoveEffect(const char* instance, const Gantry::Vector3& position) override {
+        Gantry::ParticleEffectManager::GetInstance().SetEffectPosition(instance, position);
+    }
 };
 
 }  // namespace

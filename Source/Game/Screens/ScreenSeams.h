@@ -31,6 +31,8 @@ public:
                              const Gantry::Vector3& position) = 0;
     virtual void StopEffect(const char* instance) = 0;
     virtual void SetEffectOption(const char* instance, int32_t option) = 0;
+    // Moves a running effect (flames follow their buttons every frame).
+    virtual void MoveEffect(const char* /*instance*/, const Gantry::Vector3& /*position*/) {}
 };
 
 struct ScreenSeams {

@@ -111,7 +111,9 @@ MainGameScreen::MainGameScreen(const ScreenSeams& seams, const std::array<HubChi
     : UIController(kScreenMainHub),
       seams_(seams),
       counters_(seams.audio, seams.studio, nullptr),
-      widgets_(seams.audio, seams.effects, seams.studio) {
+      widgets_(seams.audio, seams.effects, seams.studio),
+      tickers_(seams.audio, seams.effects) {
+    tickers_.SetPickups(&pickups_);
     sequence_ = UISequenceRegistry::GetInstance().CreateSequence(kSequenceName);
     for (size_t i = 0; i < kHubChildCount; ++i) {
         if (makers[i] != nullptr) children_[i] = makers[i]();
@@ -148,6 +150,8 @@ void MainGameScreen::SetSeams(const ScreenSeams& seams) {
     widgets_.SetAudio(seams.audio);
     widgets_.SetEffects(seams.effects);
     widgets_.SetStudio(seams.studio);
+    tickers_.SetAudio(seams.audio);
+    tickers_.SetEffects(seams.effects);
 }
 
 void MainGameScreen::SetUnownedControllers(UIController* contextualMenu, UIController* hintController) {
@@ -369,6 +373,7 @@ void MainGameScreen::Update(float dt) {
         hudEntrancePending_ = false;
         PlayHudEntrance();
     }
+    tickers_.UpdateSalesTickers();
 
     counters_.RunFameRoll();
     counters_.RunDelayedUpdates(dt);
@@ -540,7 +545,9 @@ void MainGameScreen::ShowChartEvent(const std::string&, SongRecord*, MusicianHan
     PushChild(GetChild(HubChild::ViralEvents));
 }
 
-void MainGameScreen::AddPendingCounterAmount(SongRecord*, int32_t) {}
+void MainGameScreen::AddPendingCounterAmount(SongRecord* song, int32_t bursts) {
+    tickers_.AddTickerDrinkBursts(song, bursts);
+}
 
 void MainGameScreen::CloseShop() {
     UIController* shop = GetChild(HubChild::Shop);

@@ -15,7 +15,9 @@
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Model/BandModelSeams.h"
 #include "Source/Game/Screens/HubCounters.h"
+#include "Source/Game/Screens/HubPickups.h"
 #include "Source/Game/Screens/HubWidgets.h"
+#include "Source/Game/Screens/SalesTickers.h"
 #include "Source/Game/Screens/ScreenSeams.h"
 #include "Source/Game/UI/UIController.h"
 
@@ -128,6 +130,8 @@ public:
 
     HubCounters& GetCounters() { return counters_; }
     HubWidgets& GetWidgets() { return widgets_; }
+    SalesTickers& GetSalesTickers() { return tickers_; }
+    HubPickups& GetPickups() { return pickups_; }
 
     // The main-screen part of what loading and saving ask of the game.
     void RefreshStartScreen() {}
@@ -179,6 +183,8 @@ private:
     UIController* hintController_ = nullptr;
     HubCounters counters_;
     HubWidgets widgets_;
+    HubPickups pickups_{counters_};
+    SalesTickers tickers_;
     bool hudEntrancePending_ = true;
     bool bandHasMembers_ = false;
     int32_t studioHint_ = 0;

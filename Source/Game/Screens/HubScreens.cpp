@@ -2,6 +2,7 @@
 
 #include "Source/Game/Screens/RetentionRewards.h"
 #include "Source/Game/Screens/RoyaltiesPopup.h"
+#include "Source/Game/Screens/ViralEvents.h"
 
 namespace Tunemoor {
 
@@ -14,6 +15,7 @@ std::array<HubChildMaker, kHubChildCount> MakeTable() {
     auto set = [&makers](HubChild child, HubChildMaker maker) { makers[static_cast<size_t>(child)] = maker; };
     set(HubChild::RoyaltiesPopup, &RoyaltiesPopup::Create);
     set(HubChild::RetentionRewards, &RetentionRewards::Create);
+    set(HubChild::ViralEvents, &ViralEvents::Create);
     return makers;
 }
 

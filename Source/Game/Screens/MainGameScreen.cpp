@@ -9,6 +9,7 @@
 #include "Source/Game/Screens/PendingScreen.h"
 #include "Source/Game/Screens/RequiredComponent.h"
 #include "Source/Game/Screens/ScreenIds.h"
+#include "Source/Game/Screens/ViralEvents.h"
 #include "Source/Game/State/BoolSettingsStore.h"
 #include "Source/Game/UI/UISequence.h"
 #include "engine/core/events/NamedEvent.h"
@@ -541,7 +542,10 @@ void MainGameScreen::ShowStarterBandChoice(const std::vector<MusicianHandle*>&) 
 
 void MainGameScreen::QueuePopup(const HubPopupRequest&) {}
 
-void MainGameScreen::ShowChartEvent(const std::string&, SongRecord*, MusicianHandle*, ChartEvent*) {
+void MainGameScreen::ShowChartEvent(const std::string& textKey, SongRecord* song, MusicianHandle* musician,
+                                    ChartEvent* event) {
+    if (auto* viral = dynamic_cast<ViralEvents*>(GetChild(HubChild::ViralEvents)))
+        viral->Setup(textKey, song, musician, event);
     PushChild(GetChild(HubChild::ViralEvents));
 }
 

@@ -13,12 +13,12 @@
 #include "Source/Game/Scene/Actions.h"
 #include "Source/Game/Screens/HubPaths.h"
 #include "Source/Game/Screens/HubPickups.h"
+#include "Source/Game/Screens/PopupSteps.h"
 #include "Source/Game/Screens/RequiredComponent.h"
 #include "Source/Game/Screens/ScreenSeams.h"
 #include "Source/Game/TextFormat.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "engine/core/text/Format.h"
-#include "engine/render/SpriteFrameCache.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentText.h"
@@ -81,12 +81,8 @@ std::string TextOf(Gantry::Component* c) {
     return text != nullptr ? std::string(text->GetValue().CStr()) : std::string();
 }
 
-// A missing frame leaves the texture as it was.
 void ShowFrame(Gantry::Component* c, const std::string& frameName) {
-    auto* texture = dynamic_cast<Gantry::ComponentTexture*>(c);
-    if (texture == nullptr || frameName.empty()) return;
-    Gantry::SmartPtr<Gantry::SpriteFrame> frame = Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame(frameName.c_str());
-    if (frame) texture->SetSpriteFrame(frame.Get());
+    PopupSteps::ShowSpriteFrame(c, frameName);
 }
 
 Gantry::Vector3 WorldPointOf(Gantry::Component* c, const Gantry::Vector2& local) {

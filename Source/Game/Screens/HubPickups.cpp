@@ -32,6 +32,30 @@ constexpr int32_t kCurveSwingRange = 50;
 
 ComponentPath gShopCashIcon(".Shop@HeaderArea@AvailableCashArea@Icon");
 
+constexpr float kPickupFlightSeconds = 1.5f;
+constexpr float kPickupShowSeconds = 4.0f;
+constexpr float kItemFlightSeconds = 0.6f;
+constexpr float kItemFadeDelay = 0.5f;
+constexpr float kItemJiggleDelay = 0.5f;
+
+struct PickupInfo {
+    ComponentPath* area;
+    const char* slot;
+    const char* shadow;
+    ComponentPath* button;
+    float fadeDelay;
+    float creditDelay;
+};
+
+const PickupInfo& InfoOf(PickupKind kind) {
+    static const PickupInfo kInfo[] = {
+        {&HubPaths::FameArea, ".Fame", ".FameShadow", &HubPaths::FameButton, 1.4f, 1.5f},
+        {&HubPaths::DrinksArea, ".Drinks", ".DrinksShadow", &HubPaths::DrinkCounter, 1.5f, 1.5f},
+        {&HubPaths::InspiradoArea, ".Inspirado", ".InspiradoShadow", &HubPaths::InspiradoButton, 1.4f, 1.4f},
+    };
+    return kInfo[static_cast<size_t>(kind)];
+}
+
 float Sign(float v) {
     return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f);
 }
@@ -64,6 +88,7 @@ TimedAction* EasedFlight(float seconds, const FlightCurve& curve) {
 
 HubPickups::~HubPickups() {
     EventBus::GetInstance()->CancelScheduled(EventBus::DelayedDelegate(this, &HubPickups::OnSlideCashButtonOut));
+    EventBus::GetInstance()->CancelScheduled(EventBus::DelayedDelegate(this, &HubPickups::OnSlideCounterOut));
 }
 
 FlightCurve HubPickups::MakeFlightCurve(const Gantry::Vector2& start, const Gantry::Vector2& end) {
@@ -199,6 +224,94 @@ float HubPickups::FlyCoinsToChest(int32_t amount, bool toShop, ComponentPath* ar
 void HubPickups::OnSlideCashButtonOut(intptr_t) {
     if (countersShown_) return;
     if (Gantry::Component* cash = HubPaths::CashButton.Resolve()) cash->PlayAnimation("slideOut", true);
+}
+
+void HubPickups::SpawnPickup(PickupKind kind, Gantry::Component* source, Gantry::Component* shadowSource,
+                             ComponentPath* area) {
+    const PickupInfo& info = InfoOf(kind);
+    Gantry::Component* pickupArea = RequireComponent(area != nullptr ? *area : *info.area);
+    const Gantry::Vector2 p1 = InArea(pickupArea, source);
+    const Gantry::Vector2 p2 = source != nullptr ? InArea(pickupArea, shadowSource) : Gantry::Vector2{};
+    for (const auto& [name, at] : {std::pair{info.slot, p1}, std::pair{info.shadow, p2}}) {
+        // Fame has no shadow slot.
+        Gantry::Component* slot = pickupArea != nullptr ? pickupArea->FindComponent(name) : nullptr;
+        auto* visual = dynamic_cast<Gantry::ComponentVisual*>(slot);
+        if (visual == nullptr) continue;
+        visual->SetPosition({at.x, at.y, 0.0f});
+        visual->SetEnabled(true);
+        if (auto node = ComponentNodeAdapter::GetForComponent(visual)) {
+            node->StopAllActions();
+            node->SetOpacity(255);
+        }
+    }
+}
+
+float HubPickups::FlyPickupToCounter(PickupKind kind, int32_t amount, ComponentPath* area) {
+    const PickupInfo& info = InfoOf(kind);
+    Gantry::Component* pickupArea = RequireComponent(area != nullptr ? *area : *info.area);
+    Gantry::Component* button = RequireComponent(*info.button);
+    Gantry::Component* sprite = SlotOf(pickupArea, info.slot);
+    const Gantry::Vector2 target{InArea(pickupArea, button != nullptr ? button->FindComponent("@Icon") : nullptr).x,
+                                 kCounterIconY};
+    if (Gantry::SmartPtr<ComponentNodeAdapter> node = ComponentNodeAdapter::GetForComponent(sprite)) {
+        const FlightCurve curve = MakeFlightCurve(InArea(pickupArea, sprite), target);
+        node->RunAction(Spawn::Create(EasedFlight(kPickupFlightSeconds, curve),
+                                      Sequence::Create(DelayTime::Create(info.fadeDelay), FadeOut::Create(0.15f), nullptr),
+                                      nullptr));
+    }
+    if (kind != PickupKind::Fame) {
+        Gantry::Component* shadow = pickupArea != nullptr ? pickupArea->FindComponent(info.shadow) : nullptr;
+        if (auto node = ComponentNodeAdapter::GetForComponent(shadow)) node->RunAction(FadeOut::Create(0.2f));
+    }
+    switch (kind) {
+        case PickupKind::Fame: counters_->AddFame(amount, info.creditDelay); break;
+        case PickupKind::Drinks: counters_->AddDrinks(amount, info.creditDelay); break;
+        // The counter rolls to what can be spent, whatever the amount.
+        case PickupKind::Inspirado: counters_->RefreshInspiradoCounter(info.creditDelay); break;
+    }
+    if (button != nullptr) {
+        button->PlayAnimation("slideIn", true);
+        button->SetLayer(kRaisedLayer);
+    }
+    EventBus::GetInstance()->Schedule(EventBus::DelayedDelegate(this, &HubPickups::OnSlideCounterOut),
+                                      kPickupShowSeconds, static_cast<intptr_t>(kind));
+    return kPickupShowSeconds;
+}
+
+void HubPickups::OnSlideCounterOut(intptr_t kind) {
+    if (countersShown_ || kind < 0 || kind > static_cast<intptr_t>(PickupKind::Inspirado)) return;
+    if (Gantry::Component* button = InfoOf(static_cast<PickupKind>(kind)).button->Resolve())
+        button->PlayAnimation("slideOut", true);
+}
+
+void HubPickups::SpawnItemPickup(Gantry::Component* source, ComponentPath* area) {
+    Gantry::Component* itemArea = area != nullptr ? RequireComponent(*area) : nullptr;
+    auto* node = dynamic_cast<Gantry::ComponentVisual*>(SlotOf(itemArea, ".Node"));
+    if (node == nullptr) return;
+    Gantry::Vector2 at{};
+    if (source != nullptr) {
+        const Gantry::Vector2 world = WorldOf(source);
+        at = itemArea->WorldToLocal({world.x + 26.0f, world.y + 13.0f});
+    }
+    node->SetPosition({at.x, at.y, 0.0f});
+    node->SetProperty<Gantry::Vector3>("scale", Gantry::Vector3{0.5f, 0.5f, 0.5f});
+    node->SetEnabled(true);
+    if (auto adapter = ComponentNodeAdapter::GetForComponent(node)) adapter->SetOpacity(255);
+}
+
+void HubPickups::FlyItemToRecordButton(ComponentPath* area) {
+    Gantry::Component* itemArea = area != nullptr ? RequireComponent(*area) : nullptr;
+    Gantry::Component* node = SlotOf(itemArea, ".Node");
+    Gantry::Component* record = RequireComponent(HubPaths::RecordButton);
+    if (node == nullptr || record == nullptr) return;
+    if (auto adapter = ComponentNodeAdapter::GetForComponent(node)) {
+        const FlightCurve curve = MakeFlightCurve(InArea(itemArea, node), InArea(itemArea, record));
+        adapter->RunAction(Spawn::Create(EasedFlight(kItemFlightSeconds, curve),
+                                         Sequence::Create(DelayTime::Create(kItemFadeDelay), FadeOut::Create(0.15f), nullptr),
+                                         nullptr));
+    }
+    AnimateComponentJiggle(record, kItemJiggleDelay);
+    record->PlayAnimation("pulse", true);
 }
 
 void HubPickups::FlyDrinkBurst(Gantry::Component* target, float seconds) {

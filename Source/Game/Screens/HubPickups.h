@@ -18,6 +18,13 @@ namespace Tunemoor {
 
 class HubCounters;
 
+// The single-sprite pickups, each with its area, slots and counter.
+enum class PickupKind : int32_t {
+    Fame,
+    Drinks,
+    Inspirado,
+};
+
 // A cubic curve relative to its start, as BezierMove reads it: the end, then
 // the two control points.
 struct FlightCurve {
@@ -48,6 +55,15 @@ public:
     // Credits the amount in up to fifty steps as the coins land; returns how
     // long the whole show takes, in seconds.
     float FlyCoinsToChest(int32_t amount, bool toShop, ComponentPath* area);
+    // Fame, drinks and inspirado: one sprite and its shadow placed at the
+    // sources (null: the area's origin), flown into the counter, which rolls
+    // as it lands. Fly returns how long the show takes.
+    void SpawnPickup(PickupKind kind, Gantry::Component* source, Gantry::Component* shadowSource, ComponentPath* area);
+    float FlyPickupToCounter(PickupKind kind, int32_t amount, ComponentPath* area);
+    // An item's sprite flies to the record button, which jiggles and pulses.
+    void SpawnItemPickup(Gantry::Component* source, ComponentPath* area);
+    void FlyItemToRecordButton(ComponentPath* area);
+
     // A can from the drink counter to the target (a ticker's icon).
     void FlyDrinkBurst(Gantry::Component* target, float seconds);
 
@@ -62,6 +78,8 @@ public:
 
 private:
     void OnSlideCashButtonOut(intptr_t);
+    // The argument is the PickupKind whose counter button slides out.
+    void OnSlideCounterOut(intptr_t kind);
 
     HubCounters* counters_;
     bool countersShown_ = false;

@@ -113,6 +113,28 @@ TEST_F(HubPickupsTest, CountersShownKeepTheCashButtonIn) {
     EXPECT_EQ(Shown(), 6000);
 }
 
+TEST_F(HubPickupsTest, FameAndDrinksCreditTheirCounterAsTheSpriteLands) {
+    struct Case {
+        PickupKind kind;
+        const char* stat;
+        HubCounter counter;
+    };
+    for (const Case& c : {Case{PickupKind::Fame, "fame", kCounterFame}, Case{PickupKind::Drinks, "energy_drinks", kCounterDrinks}}) {
+        SCOPED_TRACE(c.stat);
+        model->IncrementStat(c.stat, 3, false, false);
+        ASSERT_EQ(hub->GetCounters().Get(c.counter).pending, 3);
+        hub->GetPickups().SpawnPickup(c.kind, nullptr, nullptr, nullptr);
+        EXPECT_EQ(hub->GetPickups().FlyPickupToCounter(c.kind, 3, nullptr), 4.0f);
+        EXPECT_EQ(hub->GetCounters().Get(c.counter).pending, 0);
+        EXPECT_EQ(hub->GetCounters().CountDelayedUpdates(), 1u);
+        Frames(88);  // 1.47 s
+        EXPECT_EQ(hub->GetCounters().CountDelayedUpdates(), 1u) << "still flying";
+        Frames(3);
+        EXPECT_EQ(hub->GetCounters().CountDelayedUpdates(), 0u);
+        Frames(160);
+    }
+}
+
 }  // namespace
 
 }  // namespace Tunemoor::ScreenTesting

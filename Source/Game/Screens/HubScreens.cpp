@@ -3,6 +3,7 @@
 #include "Source/Game/Screens/SongSlot.h"
 #include "Source/Game/Screens/RetentionRewards.h"
 #include "Source/Game/Screens/RoyaltiesPopup.h"
+#include "Source/Game/Screens/ViralEvents.h"
 
 namespace Tunemoor {
 
@@ -16,6 +17,7 @@ std::array<HubChildMaker, kHubChildCount> MakeTable() {
     set(HubChild::Mp3Slot, [] { return std::unique_ptr<UIController>(std::make_unique<Mp3Slot>()); });
     set(HubChild::RoyaltiesPopup, &RoyaltiesPopup::Create);
     set(HubChild::RetentionRewards, &RetentionRewards::Create);
+    set(HubChild::ViralEvents, &ViralEvents::Create);
     return makers;
 }
 

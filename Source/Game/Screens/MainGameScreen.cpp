@@ -12,6 +12,7 @@
 #include "Source/Game/Screens/RequiredComponent.h"
 #include "Source/Game/Screens/ScreenIds.h"
 #include "Source/Game/Screens/SongSlot.h"
+#include "Source/Game/Screens/ViralEvents.h"
 #include "Source/Game/State/BoolSettingsStore.h"
 #include "Source/Game/UI/UISequence.h"
 #include "engine/core/events/NamedEvent.h"
@@ -96,7 +97,9 @@ MainGameScreen::MainGameScreen(const ScreenSeams& seams, const std::array<HubChi
       widgets_(seams.audio, seams.effects, seams.studio),
       hud_(*this),
       buttons_(*this),
-      songFlow_(*this) {
+      songFlow_(*this),
+      tickers_(seams.audio, seams.effects) {
+    tickers_.SetPickups(&pickups_);
     sequence_ = UISequenceRegistry::GetInstance().CreateSequence(kSequenceName);
     for (size_t i = 0; i < kHubChildCount; ++i) {
         if (makers[i] != nullptr) children_[i] = makers[i]();
@@ -137,6 +140,8 @@ void MainGameScreen::SetSeams(const ScreenSeams& seams) {
     widgets_.SetAudio(seams.audio);
     widgets_.SetEffects(seams.effects);
     widgets_.SetStudio(seams.studio);
+    tickers_.SetAudio(seams.audio);
+    tickers_.SetEffects(seams.effects);
 }
 
 void MainGameScreen::SetUnownedControllers(UIController* contextualMenu, UIController* hintController) {
@@ -380,8 +385,7 @@ void MainGameScreen::Update(float dt) {
         hudEntrancePending_ = false;
         PlayHudEntrance();
     }
-
-    if (tickers_) tickers_->UpdateSalesTickers(dt);
+    tickers_.UpdateSalesTickers();
 
     const uint32_t phase = model->GetPhase();
     if (phase == kPhaseWriting || phase == kPhaseRecording || phase == kPhasePolishing)
@@ -447,7 +451,7 @@ void MainGameScreen::MoveTickersOffScreen() {
 
 void MainGameScreen::ResetHub() {
     resetting_ = true;
-    if (tickers_) tickers_->ForgetTickers();
+    tickers_.ForgetTickers();
     MoveTickersOffScreen();
     if (hints_ != nullptr) {
         hints_->CloseHint();
@@ -469,7 +473,7 @@ void MainGameScreen::ResetHub() {
 void MainGameScreen::OnGameReset() {
     if (hints_ != nullptr) hints_->ResetHints();
     ResetHub();
-    if (pickups_) pickups_->ClearPickups();
+    pickups_.ClearPickups();
     ShowHud();
 }
 
@@ -572,11 +576,16 @@ void MainGameScreen::QueuePopup(const HubPopupRequest& popup) {
     AddNotice(notice);
 }
 
-void MainGameScreen::ShowChartEvent(const std::string&, SongRecord*, MusicianHandle*, ChartEvent*) {
+void MainGameScreen::ShowChartEvent(const std::string& textKey, SongRecord* song, MusicianHandle* musician,
+                                    ChartEvent* event) {
+    if (auto* viral = dynamic_cast<ViralEvents*>(GetChild(HubChild::ViralEvents)))
+        viral->Setup(textKey, song, musician, event);
     PushChild(GetChild(HubChild::ViralEvents));
 }
 
-void MainGameScreen::AddPendingCounterAmount(SongRecord*, int32_t) {}
+void MainGameScreen::AddPendingCounterAmount(SongRecord* song, int32_t bursts) {
+    tickers_.AddTickerDrinkBursts(song, bursts);
+}
 
 void MainGameScreen::CloseShop() {
     UIController* shop = GetChild(HubChild::Shop);

@@ -18,8 +18,10 @@
 #include "Source/Game/Screens/HubCounters.h"
 #include "Source/Game/Screens/HubHud.h"
 #include "Source/Game/Screens/HubPartSeams.h"
+#include "Source/Game/Screens/HubPickups.h"
 #include "Source/Game/Screens/HubSongFlow.h"
 #include "Source/Game/Screens/HubWidgets.h"
+#include "Source/Game/Screens/SalesTickers.h"
 #include "Source/Game/Screens/ScreenSeams.h"
 #include "Source/Game/UI/UIController.h"
 
@@ -135,10 +137,8 @@ public:
     void CheckChallengeAlert() {}
 
     // ---- parts built beside the hub (null: skipped) ----
-    void SetTickers(std::unique_ptr<IHubTickers> tickers) { tickers_ = std::move(tickers); }
-    void SetPickups(std::unique_ptr<IHubPickups> pickups) { pickups_ = std::move(pickups); }
     void SetHints(IHubHints* hints) { hints_ = hints; }
-    IHubTickers* GetTickers() const { return tickers_.get(); }
+    IHubTickers* GetTickers() { return &tickers_; }
     IHubHints* GetHints() const { return hints_; }
     HubButtons& GetButtons() { return buttons_; }
     void QueueSpecialItemHint(const char* item, const char* /*second*/) { buttons_.QueueSpecialItemHint(item ? item : ""); }
@@ -165,6 +165,8 @@ public:
 
     HubCounters& GetCounters() { return counters_; }
     HubWidgets& GetWidgets() { return widgets_; }
+    SalesTickers& GetSalesTickers() { return tickers_; }
+    HubPickups& GetPickups() { return pickups_; }
 
     // The main-screen part of what loading and saving ask of the game.
     void RefreshStartScreen() {}
@@ -223,8 +225,8 @@ private:
     HubHud hud_;
     HubButtons buttons_;
     HubSongFlow songFlow_;
-    std::unique_ptr<IHubTickers> tickers_;
-    std::unique_ptr<IHubPickups> pickups_;
+    HubPickups pickups_{counters_};
+    SalesTickers tickers_;
     IHubHints* hints_ = nullptr;
     float soloNudgeTimer_ = 0.0f;
     bool skipChartsAfterSongComplete_ = false;

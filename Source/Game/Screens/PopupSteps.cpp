@@ -4,7 +4,9 @@
 #include "Source/Game/Screens/MainGameScreen.h"
 #include "Source/Game/Screens/RequiredComponent.h"
 #include "engine/ui/Component.h"
+#include "engine/render/SpriteFrameCache.h"
 #include "engine/ui/UIManager.h"
+#include "engine/ui/components/ComponentTexture.h"
 
 namespace Tunemoor::PopupSteps {
 
@@ -37,6 +39,16 @@ void SetScale(ComponentPath& path, const Gantry::Vector3& scale) {
 
 void PopIn(ComponentPath& path) {
     if (Gantry::Component* c = RequireComponent(path)) AnimateComponentPopIn(c, 0.0f);
+}
+
+bool ShowSpriteFrame(Gantry::Component* component, const std::string& frameName) {
+    auto* texture = dynamic_cast<Gantry::ComponentTexture*>(component);
+    if (texture == nullptr || frameName.empty()) return false;
+    Gantry::SmartPtr<Gantry::SpriteFrame> frame =
+        Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame(frameName.c_str());
+    if (!frame) return false;
+    texture->SetSpriteFrame(frame.Get());
+    return true;
 }
 
 void LoadDisabled(const char* screen, ComponentPath& root) {

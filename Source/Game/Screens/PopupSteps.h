@@ -8,6 +8,10 @@
 #include "Source/Game/UI/ComponentPath.h"
 #include "engine/core/math/Vector.h"
 
+namespace Gantry {
+class Component;
+}
+
 namespace Tunemoor {
 
 class UIController;
@@ -23,6 +27,9 @@ void SetText(ComponentPath& path, const std::string& text, bool localise);
 void SetScale(ComponentPath& path, const Gantry::Vector3& scale);
 // Scale 0, then the elastic pop to 1 with the wobble sound.
 void PopIn(ComponentPath& path);
+// Shows the sprite frame on a texture component; a missing frame leaves the
+// texture as it was. False when nothing changed.
+bool ShowSpriteFrame(Gantry::Component* component, const std::string& frameName);
 // Loads the screen unless it is loaded already, and switches its root off
 // until the popup opens.
 void LoadDisabled(const char* screen, ComponentPath& root);

@@ -15,5 +15,8 @@ struct ScreenUse {
 };
 
 std::vector<ScreenUse> GetMainGameScreenUses();
+// The hub's popups (royalties, retention rewards, viral events) and the
+// parts of the sales ticker prototype the tickers read.
+std::vector<ScreenUse> GetHubPopupUses();
 
 }  // namespace Tunemoor

@@ -1,0 +1,99 @@
+#include <string>
+
+#include "Source/Game/Screens/HubPaths.h"
+#include "Source/Game/Screens/ScreenUses.h"
+
+namespace Tunemoor {
+
+namespace {
+
+constexpr const char* kMain = "mainscreen";
+constexpr const char* kHud = "PlayerAttributes";
+
+// Paths built once and kept, so the lint's pointers stay valid.
+const char* Kept(const std::string& path) {
+    static std::vector<std::string>* kept = new std::vector<std::string>();
+    kept->reserve(64);
+    kept->push_back(path);
+    return kept->back().c_str();
+}
+
+}  // namespace
+
+std::vector<ScreenUse> GetHubPopupUses() {
+    std::vector<ScreenUse> uses = {
+        {"Royalties", "Royalties", "Component", nullptr},
+        {"Royalties", "Royalties.RoyaltiesPopup", "ComponentVisual", "slideIn"},
+        {"Royalties", "Royalties.RoyaltiesPopup", "ComponentVisual", "slideOut"},
+        {"Royalties", "Royalties.RoyaltiesPopup.RoyaltiesPopupPanel@CashRoyalties", "ComponentText", nullptr},
+        {"Royalties", "Royalties.RoyaltiesPopup.RoyaltiesPopupPanel@RoyaltiesIcon", "ComponentVisual", nullptr},
+        {"Royalties", "Royalties.RoyaltiesPopup.RoyaltiesPopupPanel@RoyaltiesLabel", "ComponentText", "popText"},
+        {"Royalties", "Royalties.RoyaltiesPopup.RoyaltiesPopupPanel.OkButton", "ComponentButtonPush", nullptr},
+        {"Royalties", "Royalties.RoyaltiesPopup.RoyaltiesPopupPanel.OkButton.ComponentText", "ComponentText", nullptr},
+
+        {"RetentionRewards", "RetentionRewards@CenterAnchor", "ComponentVisual", "slideIn"},
+        {"RetentionRewards", "RetentionRewards@CenterAnchor", "ComponentVisual", "slideOut"},
+        {"RetentionRewards", "RetentionRewards@CenterAnchor.RewardsPopupPanel.RewardsText", "ComponentText", nullptr},
+        {"RetentionRewards", "RetentionRewards@CenterAnchor.RewardsPopupPanel.RewardsIcon", "ComponentTexture", nullptr},
+        {"RetentionRewards", "RetentionRewards@CenterAnchor.RewardsPopupPanel.RewardsLabel", "ComponentText", nullptr},
+        {"RetentionRewards", "RetentionRewards@CenterAnchor@OkButton", "ComponentButtonPush", nullptr},
+
+        {"ViralEvents", "ViralEvents@replicaIcon", "ComponentTexture", "scaleToTickerSizeWithThumbs"},
+        {"ViralEvents", "ViralEvents@replicaIcon", "ComponentTexture", "scaleToTickerSizeWithMuso"},
+        {"ViralEvents", "ViralEvents.ViralEventPopup", "ComponentVisual", "slideIn"},
+        {"ViralEvents", "ViralEvents.ViralEventPopup", "ComponentVisual", "slideOut"},
+        {"ViralEvents", "ViralEvents.ViralEventPopup.Blackout", "ComponentVisual", nullptr},
+        {"ViralEvents", "ViralEvents.ViralEventPopup.ViralEventFilterClickable", "ComponentVisual", nullptr},
+        {"ViralEvents", "ViralEvents.ViralEventPopup.ViralEventPopupPanel", "ComponentVisual", "slideOut"},
+        {"ViralEvents", "ViralEvents.ViralEventPopup.ViralEventPopupPanel@ViralEventLabel", "ComponentText", nullptr},
+        {"ViralEvents", "ViralEvents.ViralEventPopup.ViralEventPopupPanel.OkButton", "ComponentButtonPush", nullptr},
+        {"ViralEvents", "ViralEvents.ViralEventPopup.ViralEventPopupPanel@charImage", "ComponentTexture", nullptr},
+        {"ViralEvents", "ViralEvents.ViralEventPopup.ViralEventPopupPanel@assImage", "ComponentTexture", nullptr},
+        {"ViralEvents", "ViralEvents.ViralEventPopup.ViralEventPopupPanel@thumbsImage", "ComponentTexture", nullptr},
+        {"ViralEvents", "ViralEvents.ViralEventPopup.ViralHitEventPopupPanel", "ComponentVisual", "slideOut"},
+        {"ViralEvents", "ViralEvents.ViralEventPopup.ViralHitEventPopupPanel.SlamItButton", "ComponentButtonPush", nullptr},
+        {"ViralEvents", "ViralEvents.ViralEventPopup.ViralHitEventPopupPanel.SlamItButton.plus", "ComponentVisual", nullptr},
+        {"ViralEvents", "ViralEvents.ViralEventPopup.ViralHitEventPopupPanel.SlamItButton.ComponentText1", "ComponentText", nullptr},
+        {"ViralEvents", "ViralEvents.ViralEventPopup.ViralHitEventPopupPanel.SlamItButton.ComponentText2", "ComponentText", nullptr},
+        {"ViralEvents", "ViralEvents.ViralEventPopup.ViralHitEventPopupPanel.OkButton", "ComponentButtonPush", nullptr},
+        {"ViralEvents", "ViralEvents.ViralEventPopup.ViralHitEventPopupPanel@ViralEventLabel", "ComponentText", nullptr},
+
+        {kHud, Kept(HubPaths::CoinArea.GetPath() + ".CoinChest"), "ComponentVisual", nullptr},
+        {kHud, Kept(HubPaths::CashButton.GetPath() + "@Icon"), "ComponentVisual", nullptr},
+        {kHud, Kept(HubPaths::DrinkCounter.GetPath() + "@Icon"), "ComponentVisual", nullptr},
+        {kHud, Kept(HubPaths::DrinksArea.GetPath() + ".Drinks"), "ComponentVisual", nullptr},
+        {kHud, Kept(HubPaths::DrinksArea.GetPath() + ".DrinksShadow"), "ComponentVisual", nullptr},
+    };
+    for (int i = 0; i < 10; ++i)
+        uses.push_back({kHud, Kept(HubPaths::CoinArea.GetPath() + ".Coins.Coin_" + std::to_string(i)), "ComponentVisual",
+                        nullptr});
+
+    const std::string ticker = HubPaths::SalesTickerPrototype.GetPath();
+    for (const char* animation : {"up", "down"})
+        uses.push_back({kMain, Kept(ticker), "ComponentVisual", animation});
+    uses.push_back({kMain, Kept(ticker + ".SliderArea"), "ComponentVisual", "goViral"});
+    const struct {
+        const char* path;
+        const char* type;
+    } parts[] = {
+        {".SliderArea.Contents.ClickableArea", "ComponentButtonPush"},
+        {".SliderArea.Contents.Icon", "ComponentTexture"},
+        {".SliderArea.Contents.Icon.ChartPosLabel", "ComponentText"},
+        {".SliderArea.Contents.UnitsSold", "ComponentText"},
+        {".SliderArea.Contents.LocatorBlueSparks", "ComponentVisual"},
+        {".SliderArea.Contents.LocatorOrangeSparks", "ComponentVisual"},
+        {"@Title", "ComponentText"},
+        {"@HitText", "ComponentText"},
+        {"@ViralStar", "ComponentVisual"},
+    };
+    for (const auto& part : parts) uses.push_back({kMain, Kept(ticker + part.path), part.type, nullptr});
+    for (int i = 0; i < 6; ++i) {
+        uses.push_back({kMain, Kept(ticker + ".SliderArea.Contents.Icon.IconEvents.Good.tex_event_good_" + std::to_string(i)),
+                        "ComponentTexture", nullptr});
+        uses.push_back({kMain, Kept(ticker + ".SliderArea.Contents.Icon.IconEvents.Bad.tex_event_bad_" + std::to_string(i)),
+                        "ComponentTexture", nullptr});
+    }
+    return uses;
+}
+
+}  // namespace Tunemoor

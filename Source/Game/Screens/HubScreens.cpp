@@ -1,5 +1,7 @@
 #include "Source/Game/Screens/HubScreens.h"
 
+#include "Source/Game/Screens/StartScreen.h"
+
 namespace Tunemoor {
 
 namespace {
@@ -9,7 +11,7 @@ namespace {
 std::array<HubChildMaker, kHubChildCount> MakeTable() {
     std::array<HubChildMaker, kHubChildCount> makers{};
     auto set = [&makers](HubChild child, HubChildMaker maker) { makers[static_cast<size_t>(child)] = maker; };
-    (void)set;
+    set(HubChild::Start, &StartScreen::Create);
     return makers;
 }
 

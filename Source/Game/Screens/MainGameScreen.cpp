@@ -9,6 +9,7 @@
 #include "Source/Game/Screens/PendingScreen.h"
 #include "Source/Game/Screens/RequiredComponent.h"
 #include "Source/Game/Screens/ScreenIds.h"
+#include "Source/Game/Screens/StartScreen.h"
 #include "Source/Game/State/BoolSettingsStore.h"
 #include "Source/Game/UI/UISequence.h"
 #include "engine/core/events/NamedEvent.h"
@@ -516,6 +517,10 @@ void MainGameScreen::CloseFrontEnd() {
     if (start->IsOpen()) start->RequestClose();
     UIController* accounts = GetChild(HubChild::Accounts);
     if (accounts->IsOpen()) accounts->RequestClose();
+}
+
+void MainGameScreen::RefreshStartScreen() {
+    if (auto* start = dynamic_cast<StartScreen*>(GetChild(HubChild::Start))) start->ResetOnlineReady();
 }
 
 void MainGameScreen::ShowAccountConflict(const std::string&, const std::string&) {

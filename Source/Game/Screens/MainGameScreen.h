@@ -130,7 +130,7 @@ public:
     HubWidgets& GetWidgets() { return widgets_; }
 
     // The main-screen part of what loading and saving ask of the game.
-    void RefreshStartScreen() {}
+    void RefreshStartScreen();
     void ShowAccountConflict(const std::string& first, const std::string& second);
     void CloseWaitingIndicator() {}
     void ClearQueuedHints() {}

@@ -93,7 +93,8 @@ TEST_F(HubOpen, EveryScreenIdPausesSwitchesAndHidesByItsBits) {
         {kScreenHintController, 8}, {kScreenShop, 32},       {kScreenSongCharts, 1024}, {kScreenTraining, 1}};
     for (const Case& c : cases) {
         const uint32_t id = c.child->GetScreenIdCode();
-        SCOPED_TRACE(static_cast<PendingScreen*>(c.child)->GetControllerName());
+        auto* pending = dynamic_cast<PendingScreen*>(c.child);
+        SCOPED_TRACE(pending != nullptr ? pending->GetControllerName() : c.child->GetScreenFileName());
         auto known = expectedReasons.find(id);
         EXPECT_EQ(c.reason, known != expectedReasons.end() ? known->second : 1u);
         audio.music.clear();

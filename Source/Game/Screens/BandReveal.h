@@ -42,8 +42,10 @@ public:
     // The members shown as silhouettes (at most four; fewer when the band
     // has fewer).
     int32_t GetShownMembers() const { return shownMembers_; }
+    float GetLastChantVolume() const { return lastChantVolume_; }
 
 private:
+    void OpenDoors();
     void StartDrumRoll();
     void ShowBandReveal();
     void Hit();
@@ -66,6 +68,7 @@ private:
     int32_t drumRollDirection_ = 0;
     float drumRollVolume_ = 0.0f;
     int32_t shownMembers_ = 0;
+    float lastChantVolume_ = 0.0f;
 };
 
 }  // namespace Tunemoor

@@ -1,5 +1,6 @@
 #include "Source/Game/Screens/HubScreens.h"
 
+#include "Source/Game/Screens/Login.h"
 #include "Source/Game/Screens/StartScreen.h"
 
 namespace Tunemoor {
@@ -11,6 +12,7 @@ namespace {
 std::array<HubChildMaker, kHubChildCount> MakeTable() {
     std::array<HubChildMaker, kHubChildCount> makers{};
     auto set = [&makers](HubChild child, HubChildMaker maker) { makers[static_cast<size_t>(child)] = maker; };
+    set(HubChild::Login, &Login::Create);
     set(HubChild::Start, &StartScreen::Create);
     return makers;
 }

@@ -22,6 +22,7 @@ class BindablePropertyBase;
 
 namespace Tunemoor {
 
+class BandModel;
 class ComponentButtonPush;
 class MusicianHandle;
 class UISequence;
@@ -74,6 +75,10 @@ public:
     BandReveal& GetReveal() { return reveal_; }
     UISequence* GetSequence() const { return sequence_; }
 
+    // The reply of "choose_starter_band": a refused choice is reported and
+    // the player is back at naming; an accepted one starts the reveal.
+    void OnStarterBandChosen(const ScriptReply& reply);
+
     // Used by the reveal.
     void StartBandReveal();
     const std::vector<Gantry::Component*>& GetCandidateSlots() const { return candidateSlots_; }
@@ -89,8 +94,8 @@ private:
     void AddToBand(int candidate);
     void RemoveFromBand(int candidate);
     void HopUnpickedCandidates();
+    void OnBandNameStored(int stored, BandModel* model, int status);
     void ChooseStarterBand();
-    void OnStarterBandChosen(const ScriptReply& reply);
     void ReturnToNaming();
     void SetNamingInput(bool on);
     void SetTouchLayer(bool raised);
@@ -99,6 +104,7 @@ private:
     void OnCandidateTouchUp(Gantry::Component* slot, const Gantry::Vector2&, bool& handled);
     void OnChooseBandTouchDown(Gantry::Component*, const Gantry::Vector2& point, bool& handled);
     void OnChooseBandTouchUp(Gantry::Component* component, const Gantry::Vector2&, bool& handled);
+    void OnDetailsAnimationFinished(Gantry::Component* details, const Gantry::AsciiString& name, bool& handled);
     void OnDetailsTouchDown(Gantry::Component*, const Gantry::Vector2&, bool& handled);
     void OnActionButton(ComponentButtonPush*);
     void OnGoButton(ComponentButtonPush* button);
@@ -123,6 +129,8 @@ private:
     // The UI manager's touch layer is ours to put back while this is set.
     bool touchLayerRaised_ = false;
     ComponentButtonPush* pressedGoButton_ = nullptr;
+    bool choiceSucceeded_ = false;
+    bool nameRefused_ = false;
     RandomSource random_ = DefaultRandom;
     BandReveal reveal_;
 };

@@ -8,6 +8,7 @@
 #include "Source/Game/Screens/HubPaths.h"
 #include "Source/Game/Screens/PendingScreen.h"
 #include "Source/Game/Screens/RequiredComponent.h"
+#include "Source/Game/Screens/Login.h"
 #include "Source/Game/Screens/ScreenIds.h"
 #include "Source/Game/Screens/StartScreen.h"
 #include "Source/Game/State/BoolSettingsStore.h"
@@ -533,9 +534,11 @@ void MainGameScreen::ReturnToHubAfterReply() {
     ShowHud();
 }
 
-void MainGameScreen::ShowStarterBandChoice(const std::vector<MusicianHandle*>&) {
+void MainGameScreen::ShowStarterBandChoice(const std::vector<MusicianHandle*>& candidates) {
     UIController* login = GetChild(HubChild::Login);
     login->EnsureBuilt();
+    if (auto* choice = dynamic_cast<Login*>(login); choice != nullptr && !login->IsOpen())
+        choice->ShowStarterBandChoice(candidates);
     PushChild(login);
 }
 

@@ -15,5 +15,7 @@ struct ScreenUse {
 };
 
 std::vector<ScreenUse> GetMainGameScreenUses();
+// The start screen (with its slots and credits) and the new-band screen.
+std::vector<ScreenUse> GetFrontEndScreenUses();
 
 }  // namespace Tunemoor

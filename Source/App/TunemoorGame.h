@@ -125,7 +125,7 @@ public:
     float GetConnectionWatchdog() const { return connectionWatchdog_; }
     bool IsRefreshPending() const { return refreshPending_; }
     bool IsReloadPending() const { return reloadPending_; }
-    void SetPendingSaveName(const std::string& name) { pendingSaveName_ = name; }
+    void SetPendingSaveName(const std::string& name) override { pendingSaveName_ = name; }
     const std::string& GetPendingSaveName() const { return pendingSaveName_; }
     const std::string& GetDocumentsPath() const { return documentsPath_; }
     const std::map<std::string, std::string>& GetDeepLinkParameters() const { return deepLinkParameters_; }

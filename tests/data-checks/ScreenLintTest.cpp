@@ -180,6 +180,22 @@ TEST_F(ScreenLint, TheHintControllerFindsEverythingItUses) {
     }
 }
 
+// The start screen's and the new-band screen's lists.
+TEST_F(ScreenLint, TheFrontEndFindsEverythingItUses) {
+    const std::vector<Tunemoor::ScreenUse> uses = Tunemoor::GetFrontEndScreenUses();
+    ASSERT_FALSE(uses.empty());
+    for (const Tunemoor::ScreenUse& use : uses) {
+        SCOPED_TRACE(std::string(use.screen) + " " + use.path + " " + (use.animation ? use.animation : ""));
+        std::unique_ptr<ComponentDefinition> screen = DataChecks::LoadScreenDefinition(use.screen);
+        ASSERT_NE(screen, nullptr) << "no compiled screen";
+        const ComponentDefinition* node = Resolve(*screen, use.path);
+        ASSERT_NE(node, nullptr) << "the path finds nothing";
+        const char* type = node->typeName.IsEmpty() ? "ComponentScreen" : node->typeName.CStr();
+        EXPECT_TRUE(TypeIsA(type, use.type)) << type << " is no " << use.type;
+        if (use.animation) EXPECT_NE(node->FindAnimation(use.animation), nullptr) << "no animation";
+    }
+}
+
 // The lint itself finds faults: a renamed component and a wrong type.
 TEST_F(ScreenLint, ResolveRefusesWhatTheScreenLacks) {
     std::unique_ptr<ComponentDefinition> screen = DataChecks::LoadScreenDefinition("loading");

@@ -195,6 +195,10 @@ bool BandModel::Call(const char* script, const std::string& arguments, const Rep
     return trampoline.replied;
 }
 
+bool BandModel::CallScript(const char* script, const Json::Value& arguments, const ScreenReply& onReply) {
+    return Call(script, WriteScriptArguments(arguments), onReply);
+}
+
 pugi::xml_node BandModel::ResultOf(const ScriptReply& reply) {
     if (reply.document == nullptr) return pugi::xml_node();
     return reply.document->select_node("/reply/scripts/run/result").node();

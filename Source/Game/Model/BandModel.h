@@ -302,6 +302,12 @@ public:
     // The debug mask of the reply logs (debug builds only).
     static int32_t& DebugMask();
 
+    // A script call a screen makes itself; the arguments are written with
+    // the JSON writer, so player text can never end its string. True when
+    // the back end answered (the reply function ran).
+    using ScreenReply = std::function<void(const ScriptReply&)>;
+    bool CallScript(const char* script, const Json::Value& arguments, const ScreenReply& onReply);
+
     // Sees every script call the model sends (name, argument text).
     using ScriptObserver = Gantry::Delegate<void(const char*, const std::string&)>;
     void SetScriptObserver(const ScriptObserver& observer) { observer_ = observer; }

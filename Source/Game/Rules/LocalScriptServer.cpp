@@ -228,6 +228,7 @@ bool LocalScriptServer::RunScript(const char* name, const char* argumentText,
 // Direct operations of the object
 
 void LocalScriptServer::LoadGame(const char* fileName) {
+    stateDropped_ = false;
     if (!services_.store) return;
     if (!player_.IsLoadedFrom(fileName ? fileName : "")) services_.store->StartCloudSync(true);
     services_.store->RestoreTutorialState();
@@ -313,10 +314,18 @@ bool LocalScriptServer::IsAnySaveSlotLoaded() const {
 
 void LocalScriptServer::DeleteSaveSlot(int slot) {
     if (!SaveSlotExists(slot)) return;
+    const bool loaded = IsSaveSlotLoaded(slot);
     services_.store->DeleteSaveFile(SaveSlotFileName(slot).c_str());
+    if (!loaded) return;
+    // The band read from that file goes with it: a later save would write it
+    // back (into slot 1, the name of a state with no file), so nothing is
+    // saved until a slot is loaded or a new game starts.
+    player_.Reset();
+    stateDropped_ = true;
 }
 
 void LocalScriptServer::Save(bool force) {
+    if (stateDropped_) return;
     if (services_.store) services_.store->Save(force, nullptr);
 }
 
@@ -325,6 +334,7 @@ void LocalScriptServer::SaveNow() {
 }
 
 void LocalScriptServer::SaveAs(const char* fileName) {
+    stateDropped_ = false;
     if (services_.store) services_.store->Save(true, fileName);
 }
 
@@ -337,6 +347,7 @@ void LocalScriptServer::CatchUpElapsedTime() {
 }
 
 void LocalScriptServer::StartFreshGame() {
+    stateDropped_ = false;
     if (services_.store) services_.store->StartFreshGame();
 }
 

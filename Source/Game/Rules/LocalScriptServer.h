@@ -135,7 +135,9 @@ public:
     bool IsSaveSlotLoaded(int slot) const;
     bool IsAnySaveSlotLoaded() const;
     int FindLoadedSaveSlot() const;
+    // Deleting the loaded slot also drops the state read from it.
     void DeleteSaveSlot(int slot);
+    bool IsStateDropped() const { return stateDropped_; }
     void SaveNow();
     void SaveAs(const char* fileName);
     void Save(bool force);
@@ -322,6 +324,9 @@ private:
     std::string soloist_;
     bool royaltiesActive_ = false;
     bool timersHeld_ = false;
+    // The loaded slot's file was deleted: its state is gone and nothing is
+    // saved until the next load or new game.
+    bool stateDropped_ = false;
     int32_t pendingRoyalties_ = 0;
     std::map<std::string, int32_t> trainingUnlockSnapshot_;
     std::set<int32_t> warnedHires_;

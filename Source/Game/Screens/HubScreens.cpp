@@ -4,6 +4,8 @@
 #include "Source/Game/Screens/RetentionRewards.h"
 #include "Source/Game/Screens/RoyaltiesPopup.h"
 #include "Source/Game/Screens/ViralEvents.h"
+#include "Source/Game/Screens/Login.h"
+#include "Source/Game/Screens/StartScreen.h"
 
 namespace Tunemoor {
 
@@ -18,6 +20,8 @@ std::array<HubChildMaker, kHubChildCount> MakeTable() {
     set(HubChild::RoyaltiesPopup, &RoyaltiesPopup::Create);
     set(HubChild::RetentionRewards, &RetentionRewards::Create);
     set(HubChild::ViralEvents, &ViralEvents::Create);
+    set(HubChild::Login, &Login::Create);
+    set(HubChild::Start, &StartScreen::Create);
     return makers;
 }
 

@@ -10,9 +10,11 @@
 #include "Source/Game/Screens/HubPaths.h"
 #include "Source/Game/Screens/PendingScreen.h"
 #include "Source/Game/Screens/RequiredComponent.h"
+#include "Source/Game/Screens/Login.h"
 #include "Source/Game/Screens/ScreenIds.h"
 #include "Source/Game/Screens/SongSlot.h"
 #include "Source/Game/Screens/ViralEvents.h"
+#include "Source/Game/Screens/StartScreen.h"
 #include "Source/Game/State/BoolSettingsStore.h"
 #include "Source/Game/UI/UISequence.h"
 #include "engine/core/events/NamedEvent.h"
@@ -544,6 +546,10 @@ void MainGameScreen::CloseFrontEnd() {
     if (accounts->IsOpen()) accounts->RequestClose();
 }
 
+void MainGameScreen::RefreshStartScreen() {
+    if (auto* start = dynamic_cast<StartScreen*>(GetChild(HubChild::Start))) start->ResetOnlineReady();
+}
+
 void MainGameScreen::ShowAccountConflict(const std::string&, const std::string&) {
     UIController* accounts = GetChild(HubChild::Accounts);
     accounts->EnsureBuilt();
@@ -559,9 +565,11 @@ void MainGameScreen::ReturnToHubAfterReply() {
     if (auto* assign = dynamic_cast<IAssignScreen*>(GetChild(HubChild::AssignMusicians))) assign->ResetSelection();
 }
 
-void MainGameScreen::ShowStarterBandChoice(const std::vector<MusicianHandle*>&) {
+void MainGameScreen::ShowStarterBandChoice(const std::vector<MusicianHandle*>& candidates) {
     UIController* login = GetChild(HubChild::Login);
     login->EnsureBuilt();
+    if (auto* choice = dynamic_cast<Login*>(login); choice != nullptr && !login->IsOpen())
+        choice->ShowStarterBandChoice(candidates);
     PushChild(login);
 }
 

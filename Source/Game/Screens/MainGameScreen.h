@@ -169,7 +169,7 @@ public:
     HubPickups& GetPickups() { return pickups_; }
 
     // The main-screen part of what loading and saving ask of the game.
-    void RefreshStartScreen() {}
+    void RefreshStartScreen();
     void ShowAccountConflict(const std::string& first, const std::string& second);
     void CloseWaitingIndicator() {}
     void ClearQueuedHints();

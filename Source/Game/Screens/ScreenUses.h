@@ -18,5 +18,7 @@ std::vector<ScreenUse> GetMainGameScreenUses();
 // The hub's popups (royalties, retention rewards, viral events) and the
 // parts of the sales ticker prototype the tickers read.
 std::vector<ScreenUse> GetHubPopupUses();
+// The start screen (with its slots and credits) and the new-band screen.
+std::vector<ScreenUse> GetFrontEndScreenUses();
 
 }  // namespace Tunemoor

@@ -14,6 +14,7 @@
 #include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/State/PlayerCloudSave.h"
 #include "Source/Game/State/PlayerState.h"
+#include "Source/Game/State/SaveBackends.h"
 #include "Source/Game/State/SaveCodecs.h"
 #include "Source/Game/State/SaveHost.h"
 #include "config/Deployment.h"
@@ -187,7 +188,7 @@ void PlayerSaveFile::Load(const std::string& fileName) {
     player_.challengeKeys[2].clear();
     loadMessage_.clear();
     refusedSaveFile_.clear();
-    const std::string& backend = BalanceSettings::GetInstance()->loadBackend;
+    const std::string backend = SaveBackends::LoadBackend();
     if (backend == "orbwire") {
         PlayerCloudSave cloud(player_);
         cloud.Load();
@@ -388,7 +389,7 @@ void PlayerSaveFile::Save(bool force, const char* fileName) {
             }
         }
     }
-    const std::string& backend = BalanceSettings::GetInstance()->saveBackend;
+    const std::string backend = SaveBackends::SaveBackend();
     if (backend.find("orbwire") != std::string::npos) PlayerCloudSave(player_).Save(force);
     if (backend.find("xml") != std::string::npos) {
         if (fileName) player_.saveFileName = fileName;

@@ -40,6 +40,9 @@ public:
     virtual void RequestReload() {}
     virtual std::string& RememberedOnlineId() { return m_rememberedOnlineId; }
     virtual std::string Translate(const char* key) { return key ? key : ""; }
+    // The save file the front end chose; the game's next update loads it
+    // and closes the front end.
+    virtual void SetPendingSaveName(const std::string& /*name*/) {}
 
     // Main screen and hints.
     virtual bool IsStartScreenOpen() { return false; }

@@ -13,7 +13,7 @@ public:
     static constexpr const char* kGlowFrame = "UI_silhouette_glow_1.png";
     static constexpr const char* kGlowAnimation = "MusicianSelectionGlow";
 
-    MusicianSelectScreen() : UIController(0) {}
+    explicit MusicianSelectScreen(uint32_t screenId = 0) : UIController(screenId) {}
     ~MusicianSelectScreen() override = default;
 
     // Moves the glow to the area.

@@ -47,6 +47,7 @@ TEST_F(HubWidgetsTest, AButtonFlamesOnceAndOnlyWhileEnabled) {
     Gantry::Component* record = Find(".mainscreen@GameControls.RecordSongButtonSlot.Slider.RecordButton");
     ASSERT_NE(record, nullptr);
     HubWidgets& w = hub->GetWidgets();
+    effects.calls.clear();  // the start screen's confetti
     EXPECT_STREQ(w.GetFlameEffectName(record), "record_flame");
     EXPECT_EQ(w.GetFlameFlag(Find(kBuckets)), nullptr);
     w.RefreshButtonFlame(record, true);

@@ -182,6 +182,34 @@ bool ScreenHarness::StepUntilClosed(UIController* controller) {
     return false;
 }
 
+bool ScreenHarness::PressAndRelease(const std::string& path, const Gantry::Vector2& delta) {
+    auto* visual = dynamic_cast<Gantry::ComponentVisual*>(Find(path));
+    if (visual == nullptr) {
+        ADD_FAILURE() << "nothing to press at " << path;
+        return false;
+    }
+    Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
+    ui.Update(0.0f);
+    const Gantry::UIRect bounds = visual->GetLocalBounds();
+    const Gantry::Vector2 centre =
+        visual->LocalToWorld(Gantry::Vector2{(bounds.x0 + bounds.x1) * 0.5f, (bounds.y0 + bounds.y1) * 0.5f});
+    auto moveTo = [&ui](const Gantry::Vector2& p) {
+        ui.HandleInputEvent(PointerEvent(Gantry::kInputAxis | Gantry::kInputMoved, Gantry::kInputMouseAxisX, p.x / 960.0f));
+        ui.HandleInputEvent(PointerEvent(Gantry::kInputAxis | Gantry::kInputMoved, Gantry::kInputMouseAxisY, p.y / 640.0f));
+    };
+    ui.BeginInput();
+    moveTo(centre);
+    const bool down =
+        ui.HandleInputEvent(PointerEvent(Gantry::kInputButton | Gantry::kInputPressed, Gantry::kInputMouseButton1, 1.0f));
+    ui.EndInput();
+    ui.BeginInput();
+    moveTo(Gantry::Vector2{centre.x + delta.x, centre.y + delta.y});
+    const bool up =
+        ui.HandleInputEvent(PointerEvent(Gantry::kInputButton | Gantry::kInputReleased, Gantry::kInputMouseButton1, 0.0f));
+    ui.EndInput();
+    return down || up;
+}
+
 bool ScreenHarness::Press(const std::string& path) {
     auto* visual = dynamic_cast<Gantry::ComponentVisual*>(Find(path));
     if (visual == nullptr) {

@@ -119,6 +119,11 @@ public:
     // FormBand, then the frames until the HUD has slid in; false at the cap.
     bool FormBandAndWaitForHud();
 
+    // ---- touches that move (front-end tests) ----
+    // A touch down at the component's centre and up `delta` away from it;
+    // true when either was handled.
+    bool PressAndRelease(const std::string& path, const Gantry::Vector2& delta);
+
     Gantry::Component* Find(const std::string& path) const;
     bool IsPlaying(const std::string& path, const char* animation) const;
     bool IsEnabled(const std::string& path) const;

@@ -1,0 +1,270 @@
+#include "Source/Game/Screens/BandReveal.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "Source/Game/Model/BandModel.h"
+#include "Source/Game/Model/MusicianHandle.h"
+#include "Source/Game/Scene/Actions.h"
+#include "Source/Game/Scene/ComponentNodeAdapter.h"
+#include "Source/Game/Scene/EaseActions.h"
+#include "Source/Game/Screens/FrontEndSteps.h"
+#include "Source/Game/Screens/Login.h"
+#include "Source/Game/Screens/LoginPaths.h"
+#include "Source/Game/UI/ControllerCalls.h"
+#include "Source/Game/UI/UISequence.h"
+#include "engine/ui/Component.h"
+
+namespace Tunemoor {
+
+namespace {
+
+using namespace LoginPaths;
+
+constexpr int32_t kEffectLayer = 2;
+constexpr int32_t kFrontFogLayer = 3;
+constexpr const char* kSpotLights = "spot_lights";
+constexpr const char* kFogBack = "introFogBack";
+constexpr const char* kFogFront = "introFogFront";
+constexpr float kEffectDepth = 100.0f;
+// The band walks off to the nearer side of the 960-wide stage.
+constexpr float kStageMiddle = 480.0f;
+constexpr float kWalkOff = 1500.0f;
+TimedAction* const kEndOfList = nullptr;
+
+struct FireworkSpot {
+    float x, y;
+    int32_t sound;
+};
+// By the count of fireworks shown, mod 3.
+constexpr FireworkSpot kFireworkSpots[3] = {
+    {510.0f, 100.0f, BandReveal::kSoundFireworks1},
+    {110.0f, 500.0f, BandReveal::kSoundFireworks2},
+    {780.0f, 300.0f, BandReveal::kSoundFireworks3},
+};
+
+std::string UpperCase(std::string text) {
+    // Bytes past ASCII (UTF-8) stay as they are.
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+Gantry::Vector3 WorldOrigin(ComponentPath& path) {
+    Gantry::Component* c = path.Resolve();
+    if (c == nullptr) return Gantry::Vector3{};
+    const Gantry::Vector2 p = c->LocalToWorld(Gantry::Vector2{});
+    return Gantry::Vector3{p.x, p.y, 0.0f};
+}
+
+// Appends to the screen's running queue.
+class Queue {
+public:
+    Queue(UISequence& sequence, const UIController& owner) : sequence_(sequence), owner_(owner) {}
+    void Animation(ComponentPath& target, const char* name, float wait = 0.0f) {
+        UISequenceAction& a = Add(UISequenceActionType::PlayAnimation, 0.0f, wait);
+        a.SetComponent(target.Resolve());
+        a.name = name;
+    }
+    void Enable(ComponentPath& target, bool on) {
+        Add(on ? UISequenceActionType::Enable : UISequenceActionType::Disable, 0.0f, 0.0f)
+            .SetComponent(target.Resolve());
+    }
+    void Call(BandReveal* reveal, void (BandReveal::*method)(), float delay = 0.0f, float wait = 0.0f) {
+        UISequenceAction& a = Add(UISequenceActionType::Callback, delay, wait);
+        a.callback = Gantry::Delegate0<void>(reveal, method);
+        a.guard = ControllerCallGuard(&owner_);
+    }
+
+private:
+    UISequenceAction& Add(UISequenceActionType type, float delay, float wait) {
+        UISequenceAction& a = sequence_.GetAction(sequence_.AddAction(type));
+        a.delay = delay;
+        a.time = wait;
+        return a;
+    }
+    UISequence& sequence_;
+    const UIController& owner_;
+};
+
+}  // namespace
+
+void BandReveal::Reset() {
+    burstCount_ = 0;
+    chantCount_ = 0;
+    drumRollHeld_ = false;
+    drumRollDirection_ = 0;
+    drumRollVolume_ = 0.0f;
+    shownMembers_ = 0;
+}
+
+void BandReveal::Start() {
+    drumRollDirection_ = 0;
+    drumRollVolume_ = 0.0f;
+    chantCount_ = 0;
+    UISequence* sequence = screen_.GetSequence();
+    if (sequence == nullptr) return;
+    sequence->Clear();
+    Queue queue(*sequence, screen_);
+    queue.Animation(Root, "zoom");
+    queue.Call(this, &BandReveal::OpenDoors, 0.75f);
+    queue.Call(this, &BandReveal::StartDrumRoll, 1.75f);
+    queue.Call(this, &BandReveal::ShowBandReveal, 1.0f);
+    sequence->Start();
+
+    const std::vector<Gantry::Component*>& slots = screen_.GetCandidateSlots();
+    for (size_t i = 0; i < slots.size(); ++i) {
+        if (slots[i] == nullptr || !screen_.IsPicked(static_cast<int>(i))) continue;
+        Gantry::SmartPtr<ComponentNodeAdapter> adapter = ComponentNodeAdapter::GetForComponent(slots[i]);
+        if (!adapter) continue;
+        const float dx = adapter->GetPosition().x < kStageMiddle ? -kWalkOff : kWalkOff;
+        adapter->RunAction(Sequence::Create(DelayTime::Create(2.25f),
+                                            EaseIn::Create(MoveBy::Create(1.25f, Gantry::Vector2{dx, 0.0f}), 1.7f),
+                                            kEndOfList));
+    }
+}
+
+void BandReveal::OpenDoors() {
+    Sound(kSoundDoorsOpen);
+}
+
+void BandReveal::StartDrumRoll() {
+    drumRollDirection_ = 1;
+    drumRollHeld_ = true;
+    Sound(kSoundDrumRoll);
+}
+
+void BandReveal::Update(float dt) {
+    if (!drumRollHeld_) return;
+    if (drumRollDirection_ < 0) {
+        drumRollVolume_ -= dt;
+        if (drumRollVolume_ < 0.0f) {
+            drumRollDirection_ = 0;
+            drumRollVolume_ = 0.0f;
+            drumRollHeld_ = false;
+        }
+    } else if (drumRollDirection_ > 0) {
+        drumRollVolume_ += dt * 0.25f;
+        if (drumRollVolume_ > 1.0f) {
+            drumRollDirection_ = 0;
+            drumRollVolume_ = 1.0f;
+        }
+    }
+}
+
+void BandReveal::ShowBandReveal() {
+    if (Gantry::Component* name = FrontEnd::Find(BandName)) name->SetProperty<bool>("localiseText", false);
+    FrontEnd::SetText(BandName, UpperCase(GetPlayerBandName()));
+    FrontEnd::PoseAtStart(CenterAnchor, "present");
+    FrontEnd::PoseAtStart(BandName, "revealName", false);
+
+    // Only members the band has: a starter band that came back short shows
+    // fewer silhouettes rather than reading past its end.
+    const std::vector<MusicianHandle*>& band = BandModel::GetInstance()->GetBand();
+    shownMembers_ = static_cast<int32_t>(std::min<size_t>(band.size(), 4));
+    for (int i = 0; i < 4; ++i) {
+        Gantry::Component* pose = SilhouettePose(i).Resolve();
+        if (pose == nullptr) continue;
+        pose->SetEnabled(i < shownMembers_);
+        if (i >= shownMembers_) continue;
+        const char* sprite = band[static_cast<size_t>(i)]->LoadTexture();
+        const std::string frame = std::string("muso") + (sprite != nullptr ? sprite : "") + ".png";
+        pose->SetProperty<Gantry::AsciiString>("SpriteFrameName", Gantry::AsciiString(frame.c_str()));
+    }
+
+    UISequence* sequence = screen_.GetSequence();
+    if (sequence == nullptr) return;
+    Queue queue(*sequence, screen_);
+    queue.Enable(CenterAnchor, true);
+    ComponentPath* texts[3] = {&Text1, &Text2, &Text3};
+    const float hitDelays[3] = {0.0f, 0.1f, 0.2f};
+    for (int i = 0; i < 3; ++i) {
+        queue.Call(this, &BandReveal::Hit, hitDelays[i]);
+        queue.Call(this, &BandReveal::ScheduleChant);
+        queue.Enable(*texts[i], true);
+        queue.Animation(*texts[i], "present", UISequenceAction::kUntilEnded);
+        queue.Enable(*texts[i], false);
+    }
+    queue.Enable(LogoNamePair, true);
+    queue.Animation(LogoNamePair, "present");
+    queue.Call(this, &BandReveal::SpotLights, 0.5f);
+    queue.Call(this, &BandReveal::FadeOutDrumRoll);
+    queue.Call(this, &BandReveal::Climax);
+    queue.Call(this, &BandReveal::IntroFog);
+    queue.Enable(BandName, true);
+    queue.Animation(BandSilhouette, "reveal");
+    queue.Animation(BandName, "revealName");
+    queue.Call(this, &BandReveal::Firework, 0.0f, 0.1f);
+    queue.Call(this, &BandReveal::Firework, 0.0f, 0.5f);
+    queue.Call(this, &BandReveal::Firework, 0.0f, 1.9f);
+    queue.Call(this, &BandReveal::Firework, 0.0f, 0.25f);
+    queue.Animation(Root, "finalTransition", UISequenceAction::kUntilEnded);
+    queue.Call(this, &BandReveal::CloseScreen);
+}
+
+void BandReveal::Hit() {
+    Sound(kSoundHit);
+    Chant();
+}
+
+void BandReveal::Chant() {
+    lastChantVolume_ = std::min(1.0f, 1.0f / 3.0f + static_cast<float>(chantCount_) * 2.0f / 15.0f);
+    Sound(kSoundChant);
+    ++chantCount_;
+}
+
+void BandReveal::ScheduleChant() {
+    ScheduleControllerCall(&screen_, ControllerCall(this, &BandReveal::OnChantDue), kChantDelay, 0);
+}
+
+void BandReveal::OnChantDue(intptr_t) {
+    Chant();
+}
+
+void BandReveal::SpotLights() {
+    if (IScreenEffects* effects = FrontEnd::SeamsOf(&screen_).effects)
+        effects->StartEffect(kSpotLights, kSpotLights, kEffectLayer, Gantry::Vector3{480.0f, 220.0f, kEffectDepth});
+}
+
+void BandReveal::FadeOutDrumRoll() {
+    drumRollDirection_ = -1;
+}
+
+void BandReveal::Climax() {
+    Sound(kSoundClimax);
+}
+
+void BandReveal::IntroFog() {
+    IScreenEffects* effects = FrontEnd::SeamsOf(&screen_).effects;
+    if (effects == nullptr) return;
+    effects->StartEffect(kFogBack, kFogBack, kEffectLayer, WorldOrigin(FogBackLocator));
+    effects->StartEffect(kFogFront, kFogFront, kFrontFogLayer, WorldOrigin(FogFrontLocator));
+}
+
+void BandReveal::Firework() {
+    const FireworkSpot& spot = kFireworkSpots[burstCount_ % 3];
+    if (IScreenEffects* effects = FrontEnd::SeamsOf(&screen_).effects)
+        effects->StartEffect(kFireworks, kFireworks, kEffectLayer, Gantry::Vector3{spot.x, spot.y, kEffectDepth});
+    Sound(spot.sound);
+    if (burstCount_ == 3)
+        // Not tied to the screen's opening: the effects outlive its close.
+        ScheduleControllerCall(nullptr, ControllerCall(this, &BandReveal::OnClearFireworks), kFireworksClearDelay, 0);
+    ++burstCount_;
+}
+
+void BandReveal::OnClearFireworks(intptr_t) {
+    IScreenEffects* effects = FrontEnd::SeamsOf(&screen_).effects;
+    if (effects == nullptr) return;
+    for (const char* effect : {kFireworks, kSpotLights, kFogBack, kFogFront}) effects->StopEffect(effect);
+}
+
+void BandReveal::CloseScreen() {
+    screen_.Close();
+}
+
+void BandReveal::Sound(int32_t id) {
+    FrontEnd::PlaySound(&screen_, id);
+}
+
+}  // namespace Tunemoor

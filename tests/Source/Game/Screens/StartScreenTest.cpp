@@ -1,0 +1,249 @@
+// The start screen over the hub: the build label, the online gate, the local
+// save slots with their delete confirmation, the settings panel and the
+// credits roll. Push buttons act without marking the touch handled, so a
+// press is checked by what it did.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ScreenHarness.h"
+#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Screens/StartScreen.h"
+#include "Source/Game/State/SaveBackends.h"
+#include "Source/Game/UI/ControllerCalls.h"
+#include "engine/core/events/EventDispatcher.h"
+#include "engine/ui/Component.h"
+#include "engine/ui/components/ComponentCredits.h"
+
+namespace Tunemoor::ScreenTesting {
+
+namespace {
+
+constexpr const char* kPlay = ".StartScreen.StartScreenPanel@PlayButton";
+constexpr const char* kSlots = ".StartScreen.StartScreenPanel.SlotsPanel";
+constexpr const char* kSettings = ".StartScreen.StartScreenPanel@SettingsMenuButton";
+constexpr const char* kCreditsButton = ".StartScreen.StartScreenPanel@SettingsPanel@ButtonCredits";
+constexpr const char* kCredits = ".StartScreen.ComponentCredits";
+constexpr const char* kDeleteScreen = ".StartScreen.StartScreenPanel.DeleteProfileScreen";
+
+std::string Slot(int n, const char* child = nullptr) {
+    std::string path = std::string(kSlots) + ".SlotButton_" + std::to_string(n);
+    return child != nullptr ? path + "." + child : path;
+}
+
+class PendingSaveHost : public GameTesting::FakeSaveHost {
+public:
+    void SetPendingSaveName(const std::string& name) override { pending = name; }
+    std::string pending;
+};
+
+class StartScreenTest : public ScreenHarness {
+protected:
+    void SetUp() override {
+        ScreenHarness::SetUp();
+        SaveBackends::ResetForTests();
+        GameServices::SetSaveHost(&host);
+        Gantry::EventDispatcher::GetInstance().Subscribe("syncpoint", this, &StartScreenTest::OnSyncPoint);
+    }
+    void TearDown() override {
+        Gantry::EventDispatcher::GetInstance().Unsubscribe("syncpoint", this, &StartScreenTest::OnSyncPoint);
+        GameServices::SetSaveHost(&cloud.host);
+        GameServices::SetCloudService(&cloud.cloud);
+        SaveBackends::ResetForTests();
+        ScreenHarness::TearDown();
+    }
+    StartScreen& Start() { return *static_cast<StartScreen*>(hub->GetChild(HubChild::Start)); }
+    bool PlayIsLive() {
+        Gantry::Component* play = Find(kPlay);
+        auto* input = play ? play->FindProperty<bool>("inputEnabled") : nullptr;
+        auto* colour = play ? play->FindProperty<Gantry::Colour>("colour") : nullptr;
+        return input && input->GetValue() && colour && colour->GetValue().r == 255;
+    }
+    // A save of a band in slot n, as the game writes it.
+    void WriteSlot(int n, const char* band) {
+        server->GetPlayer().bandName = band;
+        server->SaveAs(LocalScriptServer::SaveSlotFileName(n).c_str());
+    }
+    void OnSyncPoint(const Gantry::NamedEvent&) { ++syncs; }
+
+    PendingSaveHost host;
+    int syncs = 0;
+};
+
+TEST_F(StartScreenTest, LocalNewGameShowsThreeEmptySlotsAndNamesTheChosenFile) {
+    StartHub();
+    ASSERT_TRUE(Start().IsOpen());
+    EXPECT_EQ(Text(".StartScreen.StartScreenPanel@SettingsPanel@BuildString"), "Build 1.0.0 (209848)");
+    EXPECT_TRUE(PlayIsLive());
+
+    Press(kPlay);
+    EXPECT_EQ(audio.CountSound(108), 1);
+    EXPECT_TRUE(Start().GetProfiles().IsShown());
+    for (int n = 1; n <= 3; ++n) {
+        EXPECT_TRUE(IsEnabled(Slot(n)));
+        EXPECT_EQ(Text(Slot(n, "ComponentText")), "NEW GAME");
+        EXPECT_FALSE(IsEnabled(Slot(n, "DeleteButton")));
+    }
+    // The whooshes follow the press at 0.15, 0.35 and 0.55 s.
+    const float marks[] = {0.14f, 0.16f, 0.34f, 0.36f, 0.54f, 0.56f};
+    const int heard[] = {0, 1, 1, 2, 2, 3};
+    float t = 0.0f;
+    for (size_t i = 0; i < 6; ++i) {
+        while (t + 0.01f <= marks[i] + 1e-4f) {
+            Step(0.01f);
+            t += 0.01f;
+        }
+        EXPECT_EQ(audio.CountSound(kSoundWhooshIn), heard[i]) << "at " << marks[i];
+    }
+
+    Press(Slot(1));
+    EXPECT_EQ(host.pending, "tunemoor1.xml");
+    EXPECT_EQ(audio.CountSound(91), 1);
+}
+
+struct GateCase {
+    const char* name;
+    bool providerRegistered;
+    bool onlineId;
+    bool liveAtOnce;
+};
+
+TEST_F(StartScreenTest, OnlineGateByProviderAndOnlineId) {
+    const GateCase cases[] = {
+        {"no online provider: the backends count as local", false, false, true},
+        {"online provider, no online id yet", true, false, false},
+        {"online provider and an online id", true, true, false},
+    };
+    for (const GateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetBackends("orbwire", "orbwire");
+        GameServices::SetCloudService(c.providerRegistered ? &cloud.cloud : nullptr);
+        if (c.onlineId)
+            cloud.user.values["owid"] = "u-41";
+        else
+            cloud.user.values.erase("owid");
+        hub.reset();
+        syncs = 0;
+        StartHub();
+        EXPECT_EQ(PlayIsLive(), c.liveAtOnce);
+        const int syncsBefore = syncs;
+        Step();
+        if (c.onlineId) {
+            EXPECT_TRUE(PlayIsLive());
+            EXPECT_GT(syncs, syncsBefore);
+            // Once per opening.
+            const int syncsAfter = syncs;
+            Step();
+            EXPECT_EQ(syncs, syncsAfter);
+        } else {
+            EXPECT_EQ(PlayIsLive(), c.liveAtOnce);
+        }
+    }
+}
+
+// With an online provider and no online id the button no longer stays grey
+// for good: after the time-out play offers the local slots, and says so.
+TEST_F(StartScreenTest, OnlineIdTimeOutOffersTheLocalSlotsWithAMessage) {
+    SetBackends("orbwire", "orbwire");
+    cloud.user.values.erase("owid");
+    StartHub();
+    ASSERT_FALSE(PlayIsLive());
+    for (int i = 0; i < 19 * 10; ++i) Step(0.1f);
+    EXPECT_FALSE(PlayIsLive());
+    for (int i = 0; i < 15; ++i) Step(0.1f);
+    EXPECT_TRUE(PlayIsLive());
+    EXPECT_TRUE(Start().IsOfflineFallback());
+    EXPECT_TRUE(IsEnabled(".StartScreen.StartScreenPanel@OfflineMessage"));
+    EXPECT_EQ(Text(".StartScreen.StartScreenPanel@OfflineMessage"), StartScreen::kOfflineMessageKey);
+    EXPECT_EQ(SaveBackends::LoadBackend(), "xml");
+
+    Press(kPlay);
+    EXPECT_TRUE(Start().GetProfiles().IsShown());
+    Press(Slot(2));
+    EXPECT_EQ(host.pending, "tunemoor2.xml");
+}
+
+TEST_F(StartScreenTest, DeletingASlotThroughBothConfirmationsRemovesItsFile) {
+    WriteSlot(2, "Second Band");
+    server->LoadGame("");  // nothing loaded from slot 2
+    server->GetPlayer().saveFileName.clear();
+    StartHub();
+    Press(kPlay);
+    EXPECT_EQ(Text(Slot(2, "ComponentText")), "Second Band");
+    ASSERT_TRUE(IsEnabled(Slot(2, "DeleteButton")));
+
+    Press(Slot(2, "DeleteButton"));
+    EXPECT_TRUE(IsEnabled(Slot(2, "ConfirmDelete")));
+    EXPECT_EQ(audio.CountSound(90), 1);
+    ASSERT_TRUE(StepUntilAnimationEnded(Slot(2, "ConfirmDelete"), "RevealDeleteConfirm"));
+    Step();
+    Press(Slot(2, "ConfirmDelete"));
+    ASSERT_TRUE(IsEnabled(kDeleteScreen));
+    Press(std::string(kDeleteScreen) + ".DeleteProfilePane.DeleteButton");
+
+    EXPECT_FALSE(server->SaveSlotExists(2));
+    EXPECT_EQ(Text(Slot(2, "ComponentText")), "NEW GAME");
+    EXPECT_FALSE(IsEnabled(kDeleteScreen));
+    EXPECT_EQ(audio.CountSound(92), 1);
+}
+
+// The loaded slot's state goes with its file: no later save writes it back.
+TEST_F(StartScreenTest, DeletingTheLoadedSlotDropsItsStateAndNothingWritesItBack) {
+    WriteSlot(2, "Loaded Band");
+    ASSERT_TRUE(server->IsSaveSlotLoaded(2));
+    server->DeleteSaveSlot(2);
+    EXPECT_FALSE(server->SaveSlotExists(2));
+    EXPECT_TRUE(server->GetPlayer().bandName.empty());
+    server->SaveNow();
+    server->Save(false);
+    EXPECT_FALSE(server->SaveSlotExists(1));
+    EXPECT_FALSE(server->SaveSlotExists(2));
+    // Choosing a slot again saves as before.
+    server->SaveAs(LocalScriptServer::SaveSlotFileName(3).c_str());
+    EXPECT_TRUE(server->SaveSlotExists(3));
+}
+
+TEST_F(StartScreenTest, SettingsPressesWhileThePanelSlidesDoNothing) {
+    StartHub();
+    Press(kSettings);
+    EXPECT_EQ(Start().GetPanelState(), StartScreen::kPanelSlidingIn);
+    Press(kSettings);
+    EXPECT_EQ(Start().GetPanelState(), StartScreen::kPanelSlidingIn);
+    EXPECT_EQ(audio.CountSound(kSoundWhooshIn), 1);
+    ASSERT_TRUE(StepUntilAnimationEnded(".StartScreen.StartScreenPanel@SettingsPanel", "slideInPanel"));
+    Step();
+    EXPECT_EQ(Start().GetPanelState(), StartScreen::kPanelOpen);
+
+    // The credits slide the panel out and leave the screen open.
+    Press(kCreditsButton);
+    EXPECT_EQ(Start().GetPanelState(), StartScreen::kPanelSlidingOut);
+    ASSERT_TRUE(StepUntilAnimationEnded(".StartScreen.StartScreenPanel@SettingsPanel", "slideOutPanel"));
+    Step();
+    EXPECT_EQ(Start().GetPanelState(), StartScreen::kPanelClosed);
+    EXPECT_TRUE(Start().IsOpen());
+    EXPECT_TRUE(IsEnabled(kCredits));
+}
+
+TEST_F(StartScreenTest, CreditsTapOf3Point9ClosesAndADragOf4StaysOpen) {
+    StartHub();
+    Press(kSettings);
+    ASSERT_TRUE(StepUntilAnimationEnded(".StartScreen.StartScreenPanel@SettingsPanel", "slideInPanel"));
+    Step();
+    Press(kCreditsButton);
+    auto* credits = dynamic_cast<Gantry::ComponentCredits*>(Find(kCredits));
+    ASSERT_NE(credits, nullptr);
+    EXPECT_EQ(credits->FindProperty<int32_t>("numPages")->GetValue(), 109);
+    Gantry::Component* first = credits->GetPage(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Text(std::string(kCredits) + "@SwipiePage_0@Text"), "TUNEMOOR");
+
+    PressAndRelease(kCredits, Gantry::Vector2{0.0f, 4.0f});
+    EXPECT_TRUE(IsEnabled(kCredits));
+    PressAndRelease(kCredits, Gantry::Vector2{0.0f, 3.9f});
+    EXPECT_FALSE(IsEnabled(kCredits));
+    EXPECT_EQ(credits->FindProperty<int32_t>("numPages")->GetValue(), 0);
+}
+
+}  // namespace
+
+}  // namespace Tunemoor::ScreenTesting

@@ -25,7 +25,7 @@ constexpr const char* kHitPanel = "ViralEvents.ViralEventPopup.ViralHitEventPopu
 constexpr const char* kEventPanel = "ViralEvents.ViralEventPopup.ViralEventPopupPanel";
 
 // The game's translations table from the bundle, as the game reads it.
-class BundleTexts : public ITextLookup {
+class ViralTestTexts : public ITextLookup {
 public:
     std::string Translate(const std::string& key) override {
         if (!loaded_) loaded_ = table_.Load("stringtables", "translations", "english_us", "english_us");
@@ -102,7 +102,7 @@ protected:
     }
     const TickerRecord* Ticker(const SongRecord* song) { return hub->GetSalesTickers().FindTicker(song); }
 
-    BundleTexts texts_;
+    ViralTestTexts texts_;
     std::vector<std::unique_ptr<SongRecord>> songs_;
 };
 

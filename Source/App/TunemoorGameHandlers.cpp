@@ -25,6 +25,7 @@
 #include "providers/Provider_GameCenter/Provider_GameCenter.h"
 #include "providers/Provider_Kontagent/Provider_Kontagent.h"
 #include "providers/Provider_OtherLevels/Provider_OtherLevels.h"
+#include "providers/Provider_Owui/Provider_Owui.h"
 #include "providers/Provider_Twitter/Provider_Twitter.h"
 
 namespace Tunemoor {
@@ -195,6 +196,7 @@ void TunemoorGame::SetUIScreenSize(int32_t width, int32_t height) {
 void TunemoorGame::RegisterServiceProviders() {
     Gantry::ServiceManager& services = Gantry::ServiceManager::GetInstance();
     Provider_Kontagent::Register(services);
+    Provider_Owui::Register(services);
     Provider_Facebook::Register();
     Provider_Twitter::Register();
     Provider_Apple::Register(services);

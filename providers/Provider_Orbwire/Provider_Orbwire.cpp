@@ -15,6 +15,7 @@
 #include "engine/services/users/UserStore.h"
 #include "providers/Provider_Orbwire/AchievementService_Orbwire.h"
 #include "providers/Provider_Orbwire/AuthenticationService_Orbwire.h"
+#include "providers/Provider_Orbwire/LeaguesService_Orbwire.h"
 #include "providers/Provider_Orbwire/OrbwireHost.h"
 #include "providers/Provider_Orbwire/SettingService_Orbwire.h"
 #include "providers/Provider_Orbwire/TimeService_Orbwire.h"
@@ -72,6 +73,8 @@ void Provider_Orbwire::DestroyServices() {
     authenticationService_ = nullptr;
     delete versionService_;
     versionService_ = nullptr;
+    delete leaguesService_;
+    leaguesService_ = nullptr;
 }
 
 bool Provider_Orbwire::Init() {
@@ -116,6 +119,10 @@ bool Provider_Orbwire::Init() {
     if (!settingService_->Configure()) return false;
     authenticationService_ = new AuthenticationService_Orbwire(client_.Get());
     if (!authenticationService_->Configure()) return false;
+    if (leaguesEnabled_) {
+        leaguesService_ = new LeaguesService_Orbwire(client_.Get());
+        if (!leaguesService_->Configure()) return false;
+    }
 
     RegisterServices();
     Gantry::EventDispatcher::GetInstance().Subscribe(kSyncPointEvent, this, &Provider_Orbwire::OnSyncPoint);
@@ -136,6 +143,10 @@ void Provider_Orbwire::RegisterServices() {
     if (achievementService_ != nullptr) {
         owner_.RegisterService<Gantry::IAchievementService>(achievementService_);
         achievementService_->SetEnabled(true);
+    }
+    if (leaguesService_ != nullptr) {
+        owner_.RegisterService<Gantry::ILeaguesService>(leaguesService_);
+        leaguesService_->SetEnabled(true);
     }
 }
 

@@ -24,6 +24,7 @@ class AchievementService_Orbwire;
 class AuthenticationService_Orbwire;
 class SettingService_Orbwire;
 class VersionService_Orbwire;
+class LeaguesService_Orbwire;
 class TimeService_Orbwire;
 
 // Elements of "Provider_Orbwire.xml" the provider reads.
@@ -67,6 +68,8 @@ public:
     AchievementService_Orbwire* GetAchievementService() const { return achievementService_; }
     AuthenticationService_Orbwire* GetAuthenticationService() const { return authenticationService_; }
     VersionService_Orbwire* GetVersionService() const { return versionService_; }
+    // Null unless the provider document turns leagues on.
+    LeaguesService_Orbwire* GetLeaguesService() const { return leaguesService_; }
     bool HasLeaguesEnabled() const { return leaguesEnabled_; }
     bool HasAchievementsEnabled() const { return achievementsEnabled_; }
 
@@ -85,6 +88,7 @@ private:
     SettingService_Orbwire* settingService_ = nullptr;
     AuthenticationService_Orbwire* authenticationService_ = nullptr;
     VersionService_Orbwire* versionService_ = nullptr;
+    LeaguesService_Orbwire* leaguesService_ = nullptr;
     std::string supportEmail_;
     std::string refusedUniverse_;
     bool leaguesEnabled_ = false;

@@ -29,6 +29,7 @@
 #include "providers/Provider_Kontagent/Provider_Kontagent.h"
 #include "providers/Provider_OtherLevels/Provider_OtherLevels.h"
 #include "providers/Provider_Orbwire/Provider_Orbwire.h"
+#include "providers/Provider_Owui/Provider_Owui.h"
 #include "providers/Provider_Twitter/Provider_Twitter.h"
 
 namespace Tunemoor {
@@ -215,6 +216,7 @@ void TunemoorGame::RegisterServiceProviders() {
     Gantry::ServiceManager& services = Gantry::ServiceManager::GetInstance();
     Provider_Kontagent::Register(services);
     Provider_Orbwire::Register(services);
+    Provider_Owui::Register(services);
     Provider_Facebook::Register();
     Provider_Twitter::Register();
     Provider_Apple::Register(services);

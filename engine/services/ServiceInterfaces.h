@@ -1,7 +1,7 @@
 // The service interfaces through which the engine and the game reach outside
 // services. Each names itself through kInterfaceName; operations have
 // harmless defaults so that a provider implements only what it offers.
-// ITimeService and ISettingService live in headers of their own.
+// ITimeService, ISettingService and ILeaguesService live in headers of their own.
 #pragma once
 
 #include <cstdint>
@@ -528,10 +528,6 @@ public:
 class ILoginService : public Service {
 public:
     static constexpr const char* kInterfaceName = "ILoginService";
-};
-class ILeaguesService : public Service {
-public:
-    static constexpr const char* kInterfaceName = "ILeaguesService";
 };
 class IAsyncService : public Service {
 public:

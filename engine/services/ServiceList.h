@@ -4,6 +4,7 @@
 // calls to its enabled services, so it can stand wherever one service can.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <map>
 #include <string>
@@ -285,6 +286,8 @@ public:
     }
 };
 
+// The first service (the engine's update check) answers for the build; when
+// it has no answer the others are asked, in registration order.
 template <>
 class ServiceList<IVersionService> final : public ServiceListBase<IVersionService, IVersionService> {
 public:
@@ -292,17 +295,34 @@ public:
     void Check() override {
         IVersionService* first = GetTypedChild(0);
         if (first == nullptr) return;
-        if (first->GetUpdateState() == kUpdateNoAnswer && m_lastState != kUpdateNoAnswer)
-            ForEachEnabled([](IVersionService* s) { s->Check(); });
+        if (first->GetUpdateState() == kUpdateNoAnswer && m_lastState != kUpdateNoAnswer) {
+            m_asked.clear();
+            ForEachEnabled([this](IVersionService* s) { Ask(s); });
+        }
         m_lastState = first->GetUpdateState();
+    }
+    // A service that is registered or enabled after the first one lost its
+    // answer is asked on the next frame: the online providers start after
+    // the saved configuration has been applied.
+    void Update() override {
+        ServiceListBase::Update();
+        if (m_lastState != kUpdateNoAnswer) return;
+        ForEachEnabled([this](IVersionService* s) {
+            if (std::find(m_asked.begin(), m_asked.end(), s) == m_asked.end()) Ask(s);
+        });
     }
     // The first answer; kUpdateNone when no service answers.
     int32_t GetUpdateState() override {
+        const int32_t state = GetFirstAnswer();
+        return state != kUpdateNoAnswer ? state : kUpdateNone;
+    }
+    // The first answer other than kUpdateNoAnswer, or kUpdateNoAnswer.
+    int32_t GetFirstAnswer() {
         for (size_t i = 0; i < m_children.size(); ++i) {
             int32_t state = GetTypedChild(static_cast<int32_t>(i))->GetUpdateState();
             if (state != kUpdateNoAnswer) return state;
         }
-        return kUpdateNone;
+        return kUpdateNoAnswer;
     }
     const char* GetUpdateUrl() override {
         for (size_t i = 0; i < m_children.size(); ++i) {
@@ -313,7 +333,14 @@ public:
     }
 
 private:
+    void Ask(IVersionService* service) {
+        m_asked.push_back(service);
+        service->Check();
+    }
+
     int32_t m_lastState = 0;
+    // Services asked since the first one lost its answer.
+    std::vector<IVersionService*> m_asked;
 };
 
 }  // namespace Gantry

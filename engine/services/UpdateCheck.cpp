@@ -104,9 +104,19 @@ static_assert(std::size(kUpdateActions) == kUpdateMandatory + 1);
 
 }  // namespace
 
+int32_t UpdateCheckService::GetAnsweredState() {
+    ServiceList<IVersionService>* list = manager_.GetServiceList<IVersionService>();
+    return list != nullptr && list->HasChild(this) ? list->GetFirstAnswer() : GetUpdateState();
+}
+
+const char* UpdateCheckService::GetAnsweredUrl() {
+    ServiceList<IVersionService>* list = manager_.GetServiceList<IVersionService>();
+    return list != nullptr && list->HasChild(this) ? list->GetUpdateUrl() : GetUpdateUrl();
+}
+
 void UpdateCheckService::ApplyUpdateState(bool inGame) {
     if (dialogShown_) return;
-    const int32_t state = GetUpdateState();
+    const int32_t state = GetAnsweredState();
     if (state < kUpdateNone || state > kUpdateMandatory) return;
     const UpdateStateAction& action = kUpdateActions[state];
     SetOnlineAvailable(action.onlineAvailable);
@@ -199,8 +209,8 @@ void UpdateCheckService::OnDialogButton(int32_t index) {
         return;
     }
     // The mandatory dialog never goes away.
-    if (GetUpdateState() == kUpdateMandatory) ShowMandatoryUpdateDialog();
-    const char* url = GetUpdateUrl();
+    if (GetAnsweredState() == kUpdateMandatory) ShowMandatoryUpdateDialog();
+    const char* url = GetAnsweredUrl();
     if (url != nullptr) OpenExternalUrl(url);
 }
 

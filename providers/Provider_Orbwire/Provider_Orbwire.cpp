@@ -24,6 +24,7 @@
 #include "providers/Provider_Orbwire/InventoryService_Orbwire.h"
 #include "providers/Provider_Orbwire/LeaderboardService_Orbwire.h"
 #include "providers/Provider_Orbwire/NewsService_Orbwire.h"
+#include "providers/Provider_Orbwire/LeaguesService_Orbwire.h"
 #include "providers/Provider_Orbwire/OrbwireHost.h"
 #include "providers/Provider_Orbwire/PurchaseService_Orbwire.h"
 #include "providers/Provider_Orbwire/SettingService_Orbwire.h"
@@ -105,6 +106,8 @@ void Provider_Orbwire::DestroyServices() {
     gameCloud_.reset();
     delete cloudService_;
     cloudService_ = nullptr;
+    delete leaguesService_;
+    leaguesService_ = nullptr;
 }
 
 bool Provider_Orbwire::Init() {
@@ -137,6 +140,10 @@ bool Provider_Orbwire::Init() {
     const char* achievements = ElementValue(root, kOrbwireAchievementsEnabledElement);
     achievementsEnabled_ = achievements == nullptr || std::strcmp(achievements, "false") != 0;
 
+    if (leaguesEnabled_) {
+        leaguesService_ = new LeaguesService_Orbwire(client_.Get());
+        if (!leaguesService_->Configure()) return false;
+    }
     if (achievementsEnabled_) {
         achievementService_ = new AchievementService_Orbwire(client_.Get());
         if (!achievementService_->Configure()) return false;
@@ -209,6 +216,10 @@ void Provider_Orbwire::RegisterServices() {
     if (achievementService_ != nullptr) {
         owner_.RegisterService<Gantry::IAchievementService>(achievementService_);
         achievementService_->SetEnabled(true);
+    }
+    if (leaguesService_ != nullptr) {
+        owner_.RegisterService<Gantry::ILeaguesService>(leaguesService_);
+        leaguesService_->SetEnabled(true);
     }
 }
 

@@ -25,6 +25,7 @@ class AchievementService_Orbwire;
 class AuthenticationService_Orbwire;
 class SettingService_Orbwire;
 class VersionService_Orbwire;
+class LeaguesService_Orbwire;
 class TimeService_Orbwire;
 class CloudService_Orbwire;
 class FriendsService_Orbwire;
@@ -88,6 +89,8 @@ public:
     NewsService_Orbwire* GetNewsService() const { return newsService_; }
     LeaderboardService_Orbwire* GetLeaderboardService() const { return leaderboardService_; }
     AsyncService_Orbwire* GetAsyncService() const { return asyncService_; }
+    // Null unless the provider document turns leagues on.
+    LeaguesService_Orbwire* GetLeaguesService() const { return leaguesService_; }
     bool HasLeaguesEnabled() const { return leaguesEnabled_; }
     bool HasAchievementsEnabled() const { return achievementsEnabled_; }
 
@@ -118,6 +121,7 @@ private:
     LeaderboardService_Orbwire* leaderboardService_ = nullptr;
     AsyncService_Orbwire* asyncService_ = nullptr;
     std::unique_ptr<GameBank_Orbwire> gameBank_;
+    LeaguesService_Orbwire* leaguesService_ = nullptr;
     std::string supportEmail_;
     std::string refusedUniverse_;
     bool leaguesEnabled_ = false;

@@ -265,6 +265,13 @@ bool Server::Answer(const std::string& service, const std::string& method, Value
             } else if (method == "getUserLeague" || method == "joinLeague" || method == "leaveLeague") {
                 result.GetMemberByString("league")->SetAsValue(leagues.GetMemberByString("joined"));
                 result.GetMemberByString("score")->SetAsValue(leagues.GetMemberByString("score"));
+                // A join answers the league's id and its members with the joiner.
+                if (method == "joinLeague" && first != nullptr && first->IsString()) {
+                    Value* members = leagues.GetMemberByString("members")->GetMemberByString(first->AsString(""));
+                    members->SetAsInt(members->AsInt(0) + 1);
+                    result.GetMemberByString("leagueId")->SetAsString((std::string("league-") + first->AsString("")).c_str());
+                    result.GetMemberByString("count")->SetAsValue(members);
+                }
             } else if (method == "getUserInfo" || method == "updateUser") {
                 result.SetAsValue(leagues.GetMemberByString("user"));
             } else if (method == "updateLeagueScore") {

@@ -260,3 +260,46 @@ TEST_F(UpdateCheckTest, TextsComeFromTheOrbwireTableWhenLoaded) {
 }
 
 }  // namespace
+
+// A version service that starts after the engine's own, as the online one does.
+class LateVersionService : public IVersionService {
+public:
+    const AsciiString& GetProviderName() const override { return name; }
+    void Check() override { ++checks; }
+    int32_t GetUpdateState() override { return state; }
+    const char* GetUpdateUrl() override { return url; }
+    AsciiString name{"Provider_Late"};
+    int checks = 0;
+    int32_t state = kUpdateNoAnswer;
+    const char* url = "https://links.test/late";
+};
+
+TEST_F(UpdateCheckTest, TheOtherVersionServicesAnswerOnlyWhenTheFirstHasNoAnswer) {
+    ServiceManager& m = ServiceManager::GetInstance();
+    SetRemote("{\"update\":4}");  // applied before the late service exists
+    LateVersionService late;
+    m.RegisterService<IVersionService>(&late);
+    late.SetEnabled(true);
+    m.Update();
+    m.Update();
+    EXPECT_EQ(late.checks, 1);  // asked once, on the frame after it joined
+
+    late.state = kUpdateMandatory;
+    MainMenu();
+    ASSERT_NE(Front(), nullptr);
+    EXPECT_EQ(Front()->GetMessage(), "To continue playing, please download the latest version!");
+    EXPECT_FALSE(service->IsOnlineAvailable());
+    Recorded::Urls().clear();
+    service->OnDialogButton(0);
+    ASSERT_FALSE(Recorded::Urls().empty());
+    EXPECT_EQ(Recorded::Urls().back(), "https://links.test/late");
+    DialogManager::GetInstance().Clear();
+
+    // The engine's own answer comes first again.
+    SetRemote("{\"update\":1}");
+    service->OnDialogButton(1);
+    MainMenu();
+    EXPECT_TRUE(service->IsOnlineAvailable());
+    EXPECT_EQ(m.GetServiceList<IVersionService>()->GetUpdateState(), kUpdateOptional);
+    m.UnregisterService<IVersionService>(&late);
+}

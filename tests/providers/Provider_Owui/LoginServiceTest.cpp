@@ -108,7 +108,9 @@ TEST_P(MergeTest, TheMergeOfferEndsTheSignInReport) {
     EXPECT_EQ(log.reports[0].detail, detail);
     const bool merged = std::string(detail) == "merge successful";
     EXPECT_EQ(Account(guestId).isMember("mergedInto"), merged);
-    if (merged) EXPECT_EQ(Account(guestId)["mergedInto"].asString(), account);
+    if (merged) {
+        EXPECT_EQ(Account(guestId)["mergedInto"].asString(), account);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, MergeTest,

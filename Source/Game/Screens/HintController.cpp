@@ -255,7 +255,10 @@ void HintController::Enqueue(const std::shared_ptr<QueuedHint>& hint) {
                                     [&](const std::shared_ptr<QueuedHint>& q) { return q->name == hint->name; });
     if (!queued) {
         if (hint->owner != nullptr) {
-            auto firstOwnerless = std::find_if(queue_.begin(), queue_.end(),
+            // Never ahead of the hint on show: its button finishes the front one.
+            auto from = queue_.begin();
+            if (IsOpen() && from != queue_.end()) ++from;
+            auto firstOwnerless = std::find_if(from, queue_.end(),
                                                [](const std::shared_ptr<QueuedHint>& q) { return q->owner == nullptr; });
             queue_.insert(firstOwnerless, hint);
         } else {
@@ -281,6 +284,12 @@ void HintController::Enqueue(const std::shared_ptr<QueuedHint>& hint) {
 int HintController::OnOpened() {
     dismissed_ = false;
     if (sequence_ != nullptr) sequence_->Clear();
+    // Reopened while its slide-out still ran: start over, or the ending
+    // slide-out would switch the new hint off.
+    if (Gantry::Component* root = Root.Resolve(); root != nullptr && root->IsEnabled() && !panelCut_) {
+        root->StopAllAnimations(true);
+        root->SetEnabled(false);
+    }
     BandModel::GetInstance()->Pause(kPauseHint);
     if (!queue_.empty()) {
         ShowNext();

@@ -220,6 +220,27 @@ TEST_F(Hints, AnOwnedHintGoesFirstAndOpensOverItsOwnerWhileTheHubsWaits) {
     EXPECT_EQ(Text(kText), Translation("lessThanFourError"));
 }
 
+// An owned hint posted while another shows queues behind it, and moves the
+// popup to its owner when its turn comes, sliding in whole.
+TEST_F(Hints, AnOwnedHintWaitsForTheOneOnShowThenMovesToItsOwner) {
+    Post("lessThanFourError");
+    ASSERT_TRUE(StepUntilShown());
+    UIController* training = hub->GetChild(HubChild::Training);
+    hub->OpenChild(training);
+    Post("fireFourError", training);
+    ASSERT_EQ(controller->GetQueueLength(), 2);
+    EXPECT_EQ(controller->GetQueue().front()->name, "lessThanFourError");
+    ASSERT_TRUE(Press(kMain));
+    EXPECT_EQ(controller->GetLastHintName(), "lessThanFourError");
+    ASSERT_TRUE(StepUntilShown());
+    StepFrames(30);
+    EXPECT_EQ(controller->GetParent(), training);
+    EXPECT_TRUE(IsEnabled(kRoot));
+    EXPECT_TRUE(IsEnabled(kPanel));
+    EXPECT_EQ(Text(kText), Translation("fireFourError"));
+    EXPECT_EQ(TouchLayer(), HintController::kHintLayer);
+}
+
 TEST_F(Hints, TheSecondaryButtonActsAndEmptiesTheQueue) {
     server->SetStat("energy_drinks", 0);
     Post("recordZeroEnergy");

@@ -37,7 +37,8 @@ constexpr int32_t kSoundTutorialNotification = 46;
 constexpr float kFollowUpDelay = 1.0f;
 constexpr int32_t kMaxImages = 5;
 constexpr int32_t kLoweredLayer = 0;
-constexpr int32_t kNotificationTarget = -1;
+// A component's own "layer" when it follows its screen.
+constexpr int32_t kScreenLayer = -1;
 
 ComponentPath Root("Hints");
 ComponentPath Panel("Hints.ScreenAnchor.AssBoxPanel");
@@ -375,7 +376,7 @@ void HintController::RunHintSetUp(const QueuedHint& hint) {
             AnimateComponentJiggle(button, 0.0f);
             button->SetLayer(kHintLayer);
         } else {
-            button->SetLayer(kNotificationTarget);
+            button->SetLayer(kScreenLayer);
         }
     }
 }

@@ -37,7 +37,8 @@ constexpr int32_t kSoundTutorialNotification = 46;
 constexpr float kFollowUpDelay = 1.0f;
 constexpr int32_t kMaxImages = 5;
 constexpr int32_t kLoweredLayer = 0;
-constexpr int32_t kNotificationTarget = -1;
+// A component's own "layer" when it follows its screen.
+constexpr int32_t kScreenLayer = -1;
 
 ComponentPath Root("Hints");
 ComponentPath Panel("Hints.ScreenAnchor.AssBoxPanel");
@@ -255,7 +256,10 @@ void HintController::Enqueue(const std::shared_ptr<QueuedHint>& hint) {
                                     [&](const std::shared_ptr<QueuedHint>& q) { return q->name == hint->name; });
     if (!queued) {
         if (hint->owner != nullptr) {
-            auto firstOwnerless = std::find_if(queue_.begin(), queue_.end(),
+            // Never ahead of the hint on show: its button finishes the front one.
+            auto from = queue_.begin();
+            if (IsOpen() && from != queue_.end()) ++from;
+            auto firstOwnerless = std::find_if(from, queue_.end(),
                                                [](const std::shared_ptr<QueuedHint>& q) { return q->owner == nullptr; });
             queue_.insert(firstOwnerless, hint);
         } else {
@@ -281,6 +285,12 @@ void HintController::Enqueue(const std::shared_ptr<QueuedHint>& hint) {
 int HintController::OnOpened() {
     dismissed_ = false;
     if (sequence_ != nullptr) sequence_->Clear();
+    // Reopened while its slide-out still ran: start over, or the ending
+    // slide-out would switch the new hint off.
+    if (Gantry::Component* root = Root.Resolve(); root != nullptr && root->IsEnabled() && !panelCut_) {
+        root->StopAllAnimations(true);
+        root->SetEnabled(false);
+    }
     BandModel::GetInstance()->Pause(kPauseHint);
     if (!queue_.empty()) {
         ShowNext();
@@ -366,7 +376,7 @@ void HintController::RunHintSetUp(const QueuedHint& hint) {
             AnimateComponentJiggle(button, 0.0f);
             button->SetLayer(kHintLayer);
         } else {
-            button->SetLayer(kNotificationTarget);
+            button->SetLayer(kScreenLayer);
         }
     }
 }

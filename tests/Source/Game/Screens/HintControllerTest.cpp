@@ -220,6 +220,27 @@ TEST_F(Hints, AnOwnedHintGoesFirstAndOpensOverItsOwnerWhileTheHubsWaits) {
     EXPECT_EQ(Text(kText), Translation("lessThanFourError"));
 }
 
+// An owned hint posted while another shows queues behind it, and moves the
+// popup to its owner when its turn comes, sliding in whole.
+TEST_F(Hints, AnOwnedHintWaitsForTheOneOnShowThenMovesToItsOwner) {
+    Post("lessThanFourError");
+    ASSERT_TRUE(StepUntilShown());
+    UIController* training = hub->GetChild(HubChild::Training);
+    hub->OpenChild(training);
+    Post("fireFourError", training);
+    ASSERT_EQ(controller->GetQueueLength(), 2);
+    EXPECT_EQ(controller->GetQueue().front()->name, "lessThanFourError");
+    ASSERT_TRUE(Press(kMain));
+    EXPECT_EQ(controller->GetLastHintName(), "lessThanFourError");
+    ASSERT_TRUE(StepUntilShown());
+    StepFrames(30);
+    EXPECT_EQ(controller->GetParent(), training);
+    EXPECT_TRUE(IsEnabled(kRoot));
+    EXPECT_TRUE(IsEnabled(kPanel));
+    EXPECT_EQ(Text(kText), Translation("fireFourError"));
+    EXPECT_EQ(TouchLayer(), HintController::kHintLayer);
+}
+
 TEST_F(Hints, TheSecondaryButtonActsAndEmptiesTheQueue) {
     server->SetStat("energy_drinks", 0);
     Post("recordZeroEnergy");
@@ -369,6 +390,49 @@ TEST_F(Hints, EveryResetClosesAtOnceAndFreesTheScreen) {
     }
 }
 
+TEST_F(Hints, PictureAndImagesFollowTheHint) {
+    MusicianHandle* member = model->GetBand().front();
+    ASSERT_NE(member->GetRecord(), nullptr);
+    const std::string big = "textures/" + member->GetRecord()->sprite + "_big.tex";
+    struct Case {
+        const char* hint;
+        std::string picture;
+        bool shadow;
+        int images;  // enabled images, from Image1
+    };
+    const Case cases[] = {
+        {"lessThanFourError", "ass_teaching.png", true, 0},
+        {"FirstSoloPrompt", "tutorial_click.png", false, 0},
+        {"good_event_1", big, true, 0},
+        {"noEnergyRecord", "ass_unimpressed.png", true, 3},
+        {"truckIcon", "ass_explaining.png", true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hint);
+        controller->ResetHints();
+        controller->SetMusician(member);
+        Post(c.hint);
+        ASSERT_TRUE(StepUntilShown());
+        Gantry::Component* picture = Find("Hints.ScreenAnchor.AssBoxPanel.AssistantImage");
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(std::string(picture->FindProperty<Gantry::AsciiString>("SpriteFrameName")->GetValue().CStr()),
+                  c.picture);
+        EXPECT_EQ(IsEnabled("Hints.ScreenAnchor.AssBoxPanel.AssistantShadow"), c.shadow);
+        EXPECT_EQ(IsEnabled("Hints.ScreenAnchor.AssBoxPanel.HintImages"), c.images > 0);
+        for (int i = 1; i <= 5; ++i)
+            EXPECT_EQ(IsEnabled("Hints.ScreenAnchor.AssBoxPanel.HintImages.Image" + std::to_string(i)),
+                      c.images > 0 && i <= c.images)
+                << i;
+        const float height = Find(kText)->FindProperty<float>("height")->GetValue();
+        EXPECT_EQ(height, c.images > 0 ? 180.0f : 300.0f);
+    }
+    // The layout's third image sits where its JSON puts it.
+    const Gantry::Vector3 third =
+        Find("Hints.ScreenAnchor.AssBoxPanel.HintImages.Image3")->FindProperty<Gantry::Vector3>("position")->GetValue();
+    EXPECT_EQ(third.x, 80.0f);
+    EXPECT_EQ(third.y, 10.0f);
+}
+
 // ---- text tokens ----
 
 TEST_F(Hints, TokensExpandAsATable) {
@@ -395,7 +459,8 @@ TEST_F(Hints, TokensExpandAsATable) {
     const Case cases[] = {
         {"[BESTATTR]", "POLISH"},
         {"[HESHE] [HISHER] [HIMHER]", "He his him"},
-        {"[MUSO]", Upper(TranslateHintText(record->name))},
+        // Musicians' names have no texts of their own: the name itself.
+        {"[MUSO]", Upper(record->name)},
         {"[BANDNAME]!", "THE [BANDNAME]!"},
         {"[ROLE]", "DECKS"},
         {"#[CHART NUMBER] [ITEM] [HOURS]h", "#7 POLISH 12h"},

@@ -152,7 +152,9 @@ TEST_F(LoginTest, ANewBandIsPickedNamedChosenRevealedAndSaved) {
         EXPECT_EQ(hires[static_cast<size_t>(i)], login.GetCandidate(i)->name + "/starter_band");
     }
     for (const ScriptCall& c : scripts) {
-        if (c.script == "choose_starter_band") EXPECT_EQ(c.json, expected + "}\n");
+        if (c.script == "choose_starter_band") {
+            EXPECT_EQ(c.json, expected + "}\n");
+        }
     }
     EXPECT_EQ(hires.size(), 4u);
     EXPECT_EQ(model->GetStat("tutorial"), 1);
@@ -284,6 +286,20 @@ TEST_F(LoginTest, TheRevealShowsOnlyMembersThatExist) {
     EXPECT_FALSE(login.IsOpen());
     EXPECT_EQ(login.GetReveal().GetShownMembers(), static_cast<int32_t>(model->GetBand().size()));
     EXPECT_LE(login.GetReveal().GetShownMembers(), 4);
+}
+
+TEST_F(LoginTest, TypingANameShowsStartAndDeletingItHidesItAgain) {
+    OpenNewGameOnSlot1();
+    for (int i = 0; i < 4; ++i) Pick(i);
+    ASSERT_TRUE(StepUntilAnimationEnded(kGo, "slideOKIn"));
+    Press(kGo);
+    ASSERT_FALSE(IsEnabled(kStart));
+    Find(kField)->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString("A"));
+    Frames(0.5f);
+    EXPECT_TRUE(IsEnabled(kStart));
+    Find(kField)->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString(""));
+    Frames(0.5f);
+    EXPECT_FALSE(IsEnabled(kStart));
 }
 
 // Closing with the details pane up gives the touch layer back.

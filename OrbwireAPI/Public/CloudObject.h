@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "OrbwireAPI/Public/DataStore.h"
 #include "OrbwireAPI/Public/IUser.h"
@@ -120,6 +121,13 @@ public:
     void LoadKinds(const Value& catalogue);
     // No reference added; null for an id the catalogue does not name.
     CloudObjectKind* FindKind(const std::string& objectId) const;
+    // The ids of the kinds a user owns, in id order.
+    std::vector<std::string> GetUserOwnedKindIds() const {
+        std::vector<std::string> ids;
+        for (const auto& [id, kind] : kinds_)
+            if (kind->IsOwnedByUser()) ids.push_back(id);
+        return ids;
+    }
     void SaveChangedStores();
     // Drops the users' containers (the client going away).
     void Clear();

@@ -291,6 +291,7 @@ void Provider_Orbwire::OnSyncPoint(const Gantry::NamedEvent& /*event*/) {
     for (int32_t i = 0; i < store->GetSlotCount(); ++i) {
         Gantry::SmartPtr<Gantry::UserSlot> slot = store->GetSlot(i);
         if (!slot || !slot->user) continue;
+        if (cloudService_ != nullptr) cloudService_->OpenOwnDocuments(slot->user.Get());
         auto* component = static_cast<UserComponent_Orbwire*>(slot->user->GetComponent(kOrbwireComponentName));
         // Slot 0 now, slot 1 a second later: the service is not asked twice at once.
         if (component != nullptr && component->GetLibraryUser() != nullptr)

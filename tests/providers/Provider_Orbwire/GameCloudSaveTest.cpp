@@ -65,12 +65,12 @@ protected:
         return standin->Control(R"({"readCloudObjects":true})").find(part) != std::string::npos;
     }
 
-    // A new start of the provider with the client's local files gone; the
-    // user store keeps the account.
-    void Restart() {
+    // A new start of the provider; with wipe, the client's local files are
+    // gone too. The user store keeps the account.
+    void Restart(bool wipe = true) {
         Gantry::ServiceManager::ResetForTests();
         // The client's files live in the "save" folder of the save mount.
-        std::filesystem::remove_all(SavePath("save"));
+        if (wipe) std::filesystem::remove_all(SavePath("save"));
         StartOnline(1);
         LoadKinds();
         ASSERT_TRUE(Pump([&] { return SlotsLoggedIn(1) && LibraryUserOf(0) != nullptr; }));
@@ -117,6 +117,52 @@ TEST_F(GameCloudSaveTest, ThreeHundredSongsGoToTheStandinAndComeBackToAFreshStar
     std::vector<Tunemoor::SongRecord*> active;
     for (Tunemoor::SongRecord* song : rich->Fakes().host.active) active.push_back(new Tunemoor::SongRecord(*song));
 
+    Restart();
+    PlayerState loaded;
+    LoadInto(loaded);
+    ExpectEqual(loaded, active);
+    for (Tunemoor::SongRecord* song : active) delete song;
+}
+
+TEST_F(GameCloudSaveTest, AnOfflineSaveSurvivesAKilledProcessAndOneSyncDeliversIt) {
+    standin->Stop();
+    std::vector<Tunemoor::SongRecord*> active;
+    for (Tunemoor::SongRecord* song : rich->Fakes().host.active) active.push_back(new Tunemoor::SongRecord(*song));
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The game saves with the service away, then is killed outright.
+        close(pipeFds[0]);
+        Tunemoor::PlayerCloudSave(saved).Save(true);
+        const char saved = 1;
+        if (write(pipeFds[1], &saved, 1) != 1) _exit(1);
+        for (;;) pause();
+    }
+    close(pipeFds[1]);
+    char byte = 0;
+    ASSERT_EQ(read(pipeFds[0], &byte, 1), 1);
+    close(pipeFds[0]);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    // What the child's save stamped.
+    saved.stats["timestamp"] = 1800000000;
+
+    // The restart finds the save on the device and sends it once the service is back.
+    Restart(false);
+    ASSERT_TRUE(standin->Start());
+    setenv("TUNEMOOR_ORBWIRE_UNIVERSE", standin->GetUniverse().c_str(), 1);
+    EXPECT_FALSE(StandinHolds("\"version\":4"));
+    // No document asked for yet: the sync point opens them all.
+    EXPECT_EQ(cloud->GetCachedDocumentCount(), 0u);
+    Gantry::NamedEvent("syncpoint").Send();
+    ASSERT_TRUE(Pump([&] { return StandinHolds("\"version\":4") && StandinHolds("s0300"); }));
+    EXPECT_EQ(CountCalls("game", "sync"), 1);
+
+    // And a fresh device loads it back equal.
     Restart();
     PlayerState loaded;
     LoadInto(loaded);

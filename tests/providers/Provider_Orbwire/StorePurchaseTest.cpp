@@ -109,6 +109,9 @@ public:
         finished.emplace_back(purchase, state);
     }
     void OnChange() { ++changes; }
+    void OnPrice(int32_t status, Gantry::StoreItem* item, const char* price) {
+        prices.push_back(std::to_string(status) + " " + item->GetId() + " " + (price != nullptr ? price : "<none>"));
+    }
 
 protected:
     Gantry::StorePurchaseCallback Finished() { return Gantry::StorePurchaseCallback(this, &StorePurchaseTest::OnFinished); }
@@ -121,6 +124,7 @@ protected:
     InventoryService_Orbwire* inventory = nullptr;
     std::vector<std::pair<IStorePurchase*, int32_t>> finished;
     std::vector<std::string> progress;
+    std::vector<std::string> prices;
     int changes = 0;
 };
 
@@ -389,6 +393,9 @@ TEST_F(StorePurchaseTest, RefusalsAndTheMaximumCount) {
 
 TEST_F(StorePurchaseTest, RealMoneyGoesToTheAppStoreAndReportsProgress) {
     Tunemoor::PaymentQueue::ResetForTests();
+    // Without a platform store a price request is answered at once, empty.
+    Item("pass")->RequestPrice(7, Gantry::StorePriceCallback(this, &StorePurchaseTest::OnPrice));
+    EXPECT_EQ(prices, (std::vector<std::string>{"7 pass <none>"}));
     Tunemoor::ApplePurchaseService apple;
     Gantry::ServiceManager::GetInstance().RegisterService<Gantry::IPurchaseService>(&apple);
     apple.SetEnabled(true);
@@ -403,12 +410,31 @@ TEST_F(StorePurchaseTest, RealMoneyGoesToTheAppStoreAndReportsProgress) {
     EXPECT_EQ(purchase->GetKind(), IStorePurchase::kPlatformStorePurchase);
     EXPECT_EQ(purchase->GetState(), IStorePurchase::kInitiated);
     EXPECT_EQ(apple.GetPendingPurchaseCount(), 1u);
+    Tunemoor::PaymentQueue::GetInstance().SetProduct({"com.tunemoor.pass", 199, {}});
+    Item("pass")->RequestPrice(8, Gantry::StorePriceCallback(this, &StorePurchaseTest::OnPrice));
+    Tunemoor::PaymentQueue::GetInstance().Update();
+    ASSERT_EQ(prices.size(), 2u);
+    EXPECT_EQ(prices[1].rfind("8 pass ", 0), 0u) << prices[1];
+    EXPECT_NE(prices[1], "8 pass <none>");
+    EXPECT_EQ(Item("pass")->GetPendingPriceRequestCount(), 0u);
     Tunemoor::PaymentQueue::GetInstance().ScriptTransactions(
         {{"com.tunemoor.pass", "t1", Tunemoor::TransactionState::kFailed}});
     Tunemoor::PaymentQueue::GetInstance().Update();
     EXPECT_EQ(purchase->GetState(), IStorePurchase::kFailed);
     EXPECT_EQ(progress, (std::vector<std::string>{"initiated/", "failed/apple: failed"}));
     EXPECT_EQ(inventory->GetItemQuantity(user, "pass"), 0);
+
+    // Paid by a buyer without an online session: the goods would reach
+    // nobody, so the purchase fails rather than succeeding with nothing.
+    Gantry::SmartPtr<Gantry::User> noSession(new Gantry::User());
+    noSession->AddComponent(new UserComponent_Orbwire(provider));
+    StorePurchase_Orbwire* strangers = Item("pass")->PurchaseWithPrice(noSession.Get(), nullptr, Finished());
+    ASSERT_NE(strangers, nullptr);
+    Tunemoor::PaymentQueue::GetInstance().ScriptTransactions(
+        {{"com.tunemoor.pass", "t3", Tunemoor::TransactionState::kPurchased}});
+    Tunemoor::PaymentQueue::GetInstance().Update();
+    EXPECT_EQ(strangers->GetState(), IStorePurchase::kFailed);
+    EXPECT_STREQ(strangers->GetFailureReason(), kPurchaseCannotCredit);
 
     // A restored transaction no purchase asked for is credited to the primary user.
     Item("pass")->RecordPlatformPurchase("Apple", "t2");

@@ -443,3 +443,27 @@ TEST_F(StorePurchaseTest, RealMoneyGoesToTheAppStoreAndReportsProgress) {
 }
 
 }  // namespace
+
+namespace {
+
+// The service holds what a purchase on the device debited and credited once
+// the game's save point has synchronised the user.
+TEST_F(StorePurchaseTest, APurchaseReachesTheServiceAtTheNextSavePoint) {
+    ASSERT_TRUE(Pump([&] { return SlotsLoggedIn(1); }));
+    bank->ModifyBalance(user, "cash", 60);
+    ASSERT_NE(Item("guitar")->PurchaseWithPrice(user, nullptr, Finished()), nullptr);
+    ASSERT_EQ(bank->GetBalance(user, "cash"), 10);
+    Gantry::NamedEvent(kSyncPointEvent).Send();
+    const std::string command = std::string(R"({"getAccount":")") + LibraryUserOf(0)->GetOrbwireID() + "\"}";
+    auto serverHas = [&](int32_t cash, int32_t guitars) {
+        auto answer = Orbwire::RefPtr<Orbwire::Value>::Adopt(Orbwire::Value::Create());
+        if (!answer->Parse(standin->Control(command))) return false;
+        Orbwire::Value& data = (*answer)["account"]["userData"];
+        return data["bank"]["cash"]["qty"].AsInt(-1) == cash && data["inventory"]["guitar"]["count"].AsInt(-1) == guitars;
+    };
+    EXPECT_TRUE(Pump([&] { return serverHas(10, 1); }));
+    EXPECT_EQ(bank->GetBalance(user, "cash"), 10);
+    EXPECT_EQ(inventory->GetItemQuantity(user, "guitar"), 1);
+}
+
+}  // namespace

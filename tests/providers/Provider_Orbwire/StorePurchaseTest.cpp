@@ -3,6 +3,7 @@
 // live in the user's data view.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "providers/Provider_Orbwire/OrbwireProviderTestSupport.h"
 #include "providers/Provider_Orbwire/PurchaseService_Orbwire.h"
 #include "providers/Provider_Orbwire/StoreService_Orbwire.h"
+#include "support/TestHost.h"
 
 namespace {
 
@@ -464,6 +466,84 @@ TEST_F(StorePurchaseTest, APurchaseReachesTheServiceAtTheNextSavePoint) {
     EXPECT_TRUE(Pump([&] { return serverHas(10, 1); }));
     EXPECT_EQ(bank->GetBalance(user, "cash"), 10);
     EXPECT_EQ(inventory->GetItemQuantity(user, "guitar"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+class SyncReports final : public Orbwire::IUserListener {
+public:
+    void OnSync(Orbwire::IUser*, int32_t code, const char*) override { codes.push_back(code); }
+    std::vector<int32_t> codes;
+};
+
+// Two devices of one account spend the same coins before either synchronises:
+// the service takes the first group, refuses the one that would overdraw, and
+// both devices end up showing the service's balance.
+TEST_F(StorePurchaseTest, TwoDevicesSpendingTheSameCoinsConvergeOnTheServicesBalance) {
+    ASSERT_TRUE(Pump([&] { return SlotsLoggedIn(1); }));
+    Orbwire::User* deviceA = LibraryUserOf(0);
+    const std::string account = deviceA->GetOrbwireID();
+    auto serverCash = [&] {
+        auto answer = Orbwire::RefPtr<Orbwire::Value>::Adopt(Orbwire::Value::Create());
+        if (!answer->Parse(standin->Control(R"({"getAccount":")" + account + "\"}"))) return -1;
+        return (*answer)["account"]["userData"]["bank"]["cash"]["qty"].AsInt(-1);
+    };
+    bank->ModifyBalance(user, "cash", 60);
+    Gantry::NamedEvent(kSyncPointEvent).Send();
+    ASSERT_TRUE(Pump([&] { return serverCash() == 60; }));
+
+    // Device B: its own client and folder, signed in to the same account.
+    const std::string folder = OrbwireTesting::MakeTempFolder("orbwire-device-b-");
+    Orbwire::RefPtr<OrbwireTesting::TestHost> hostB = new OrbwireTesting::TestHost(folder, folder);
+    // The service binds a token to its device: B passes for A's device.
+    hostB->SetDeviceString(Orbwire::DeviceString::kDeviceId, provider->GetClient()->GetDeviceId());
+    auto clientB = Orbwire::RefPtr<Orbwire::Client>::Adopt(
+        Orbwire::Client::Create({"tunemoor", standin->GetUniverse(), "", "linux"}, hostB.Get()));
+    clientB->Start();
+    auto deviceB = Orbwire::RefPtr<Orbwire::User>::Adopt(clientB->CreateUser());
+    ASSERT_TRUE(deviceB->SetAuthentication(deviceA->GetAuthToken(), account.c_str(), false));
+    Orbwire::RefPtr<SyncReports> reports = new SyncReports();
+    deviceB->AddListener(reports.Get());
+    auto syncB = [&] {
+        const size_t before = reports->codes.size();
+        deviceB->Sync();
+        return Pump([&] {
+            hostB->Update();
+            clientB->Update();
+            return reports->codes.size() > before;
+        });
+    };
+    auto cashOf = [](Orbwire::User* u) { return (*u->GetData())["bank"]["cash"]["qty"].AsInt(-1); };
+    ASSERT_TRUE(syncB());
+    ASSERT_EQ(cashOf(deviceB.Get()), 60) << reports->codes.back() << " " << deviceB->GetData()->ToJson();
+
+    // Both spend before either synchronises.
+    ASSERT_NE(Item("guitar")->PurchaseWithPrice(user, nullptr, Finished()), nullptr);
+    EXPECT_EQ(bank->GetBalance(user, "cash"), 10);
+    auto banksB = Orbwire::RefPtr<Orbwire::BankProvider>::Adopt(clientB->GetBankProvider());
+    auto bankB = Orbwire::RefPtr<Orbwire::IBank>::Adopt(banksB->GetBank(deviceB.Get()));
+    deviceB->BeginTransaction();
+    bankB->ModifyCurrencyById("cash", -40);
+    deviceB->EndTransaction();
+    EXPECT_EQ(cashOf(deviceB.Get()), 20);
+
+    Gantry::NamedEvent(kSyncPointEvent).Send();
+    ASSERT_TRUE(Pump([&] { return serverCash() == 10; }));
+    ASSERT_TRUE(syncB());
+    EXPECT_EQ(serverCash(), 10);  // B's debit was refused
+    EXPECT_EQ(cashOf(deviceB.Get()), 10);
+    EXPECT_EQ(bank->GetBalance(user, "cash"), 10);
+    EXPECT_EQ(inventory->GetItemQuantity(user, "guitar"), 1);
+
+    deviceB->RemoveListener(reports.Get());
+    bankB.Reset();
+    banksB.Reset();
+    deviceB.Reset();
+    clientB.Reset();
+    hostB.Reset();
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

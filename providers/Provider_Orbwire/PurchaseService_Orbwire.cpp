@@ -49,7 +49,9 @@ void StorePurchase_Orbwire::SendProgress() const {
 bool StorePurchase_Orbwire::PrepareCredit() {
     if (creditPrepared_) return true;
     credit_.clear();
-    if (item_ == nullptr ||
+    // Goods credited to nobody would be lost: a buyer without an online
+    // session fails instead.
+    if (item_ == nullptr || OrbwireLibraryUser(user_) == nullptr ||
         Gantry::ServiceManager::GetInstance().GetService<Gantry::IInventoryService>() == nullptr)
         return false;
     if (!item_->HasBundle()) {

@@ -114,7 +114,11 @@ void StoreItem_Orbwire::PriceRequest::OnProductInfo(Gantry::IPurchaseService* /*
 void StoreItem_Orbwire::RequestPrice(int32_t status, const Gantry::StorePriceCallback& done) {
     Gantry::ServiceList<Gantry::IPurchaseService>* list = PurchaseServices();
     Gantry::IPurchaseService* seller = list != nullptr ? list->GetServiceForCurrency(kRealMoneyCurrency) : nullptr;
-    if (seller == nullptr) return;
+    // Nobody sells it: answered at once, without a price, so no screen waits.
+    if (seller == nullptr) {
+        if (done) done(status, this, nullptr);
+        return;
+    }
     priceRequests_.push_back(std::make_unique<PriceRequest>(PriceRequest{this, status, done}));
     PriceRequest* request = priceRequests_.back().get();
     // The service may answer before it returns.

@@ -60,7 +60,8 @@ public:
     Gantry::ValueRef GetMetadata() const override;
     int32_t GetMaxCount() const override { return item_->GetMaximumCount(); }
     int32_t GetPaymentKind() const override;
-    // The platform store's price text; the status is handed back unchanged.
+    // The platform store's price text (null when there is none); the status
+    // is handed back unchanged.
     void RequestPrice(int32_t status, const Gantry::StorePriceCallback& done) override;
     // A null currency buys with the item's only price; a refused purchase is
     // answered at once with (null, failed), so no caller waits for nothing.

@@ -3,6 +3,7 @@
 // live in the user's data view.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "providers/Provider_Orbwire/OrbwireProviderTestSupport.h"
 #include "providers/Provider_Orbwire/PurchaseService_Orbwire.h"
 #include "providers/Provider_Orbwire/StoreService_Orbwire.h"
+#include "support/TestHost.h"
 
 namespace {
 
@@ -109,6 +111,9 @@ public:
         finished.emplace_back(purchase, state);
     }
     void OnChange() { ++changes; }
+    void OnPrice(int32_t status, Gantry::StoreItem* item, const char* price) {
+        prices.push_back(std::to_string(status) + " " + item->GetId() + " " + (price != nullptr ? price : "<none>"));
+    }
 
 protected:
     Gantry::StorePurchaseCallback Finished() { return Gantry::StorePurchaseCallback(this, &StorePurchaseTest::OnFinished); }
@@ -121,6 +126,7 @@ protected:
     InventoryService_Orbwire* inventory = nullptr;
     std::vector<std::pair<IStorePurchase*, int32_t>> finished;
     std::vector<std::string> progress;
+    std::vector<std::string> prices;
     int changes = 0;
 };
 
@@ -389,6 +395,9 @@ TEST_F(StorePurchaseTest, RefusalsAndTheMaximumCount) {
 
 TEST_F(StorePurchaseTest, RealMoneyGoesToTheAppStoreAndReportsProgress) {
     Tunemoor::PaymentQueue::ResetForTests();
+    // Without a platform store a price request is answered at once, empty.
+    Item("pass")->RequestPrice(7, Gantry::StorePriceCallback(this, &StorePurchaseTest::OnPrice));
+    EXPECT_EQ(prices, (std::vector<std::string>{"7 pass <none>"}));
     Tunemoor::ApplePurchaseService apple;
     Gantry::ServiceManager::GetInstance().RegisterService<Gantry::IPurchaseService>(&apple);
     apple.SetEnabled(true);
@@ -403,6 +412,13 @@ TEST_F(StorePurchaseTest, RealMoneyGoesToTheAppStoreAndReportsProgress) {
     EXPECT_EQ(purchase->GetKind(), IStorePurchase::kPlatformStorePurchase);
     EXPECT_EQ(purchase->GetState(), IStorePurchase::kInitiated);
     EXPECT_EQ(apple.GetPendingPurchaseCount(), 1u);
+    Tunemoor::PaymentQueue::GetInstance().SetProduct({"com.tunemoor.pass", 199, {}});
+    Item("pass")->RequestPrice(8, Gantry::StorePriceCallback(this, &StorePurchaseTest::OnPrice));
+    Tunemoor::PaymentQueue::GetInstance().Update();
+    ASSERT_EQ(prices.size(), 2u);
+    EXPECT_EQ(prices[1].rfind("8 pass ", 0), 0u) << prices[1];
+    EXPECT_NE(prices[1], "8 pass <none>");
+    EXPECT_EQ(Item("pass")->GetPendingPriceRequestCount(), 0u);
     Tunemoor::PaymentQueue::GetInstance().ScriptTransactions(
         {{"com.tunemoor.pass", "t1", Tunemoor::TransactionState::kFailed}});
     Tunemoor::PaymentQueue::GetInstance().Update();
@@ -410,10 +426,124 @@ TEST_F(StorePurchaseTest, RealMoneyGoesToTheAppStoreAndReportsProgress) {
     EXPECT_EQ(progress, (std::vector<std::string>{"initiated/", "failed/apple: failed"}));
     EXPECT_EQ(inventory->GetItemQuantity(user, "pass"), 0);
 
+    // Paid by a buyer without an online session: the goods would reach
+    // nobody, so the purchase fails rather than succeeding with nothing.
+    Gantry::SmartPtr<Gantry::User> noSession(new Gantry::User());
+    noSession->AddComponent(new UserComponent_Orbwire(provider));
+    StorePurchase_Orbwire* strangers = Item("pass")->PurchaseWithPrice(noSession.Get(), nullptr, Finished());
+    ASSERT_NE(strangers, nullptr);
+    Tunemoor::PaymentQueue::GetInstance().ScriptTransactions(
+        {{"com.tunemoor.pass", "t3", Tunemoor::TransactionState::kPurchased}});
+    Tunemoor::PaymentQueue::GetInstance().Update();
+    EXPECT_EQ(strangers->GetState(), IStorePurchase::kFailed);
+    EXPECT_STREQ(strangers->GetFailureReason(), kPurchaseCannotCredit);
+
     // A restored transaction no purchase asked for is credited to the primary user.
     Item("pass")->RecordPlatformPurchase("Apple", "t2");
     EXPECT_EQ(inventory->GetItemQuantity(user, "pass"), 1);
     Gantry::ServiceManager::GetInstance().GetServiceList<Gantry::IPurchaseService>()->RemoveChild(&apple);
+}
+
+}  // namespace
+
+namespace {
+
+// The service holds what a purchase on the device debited and credited once
+// the game's save point has synchronised the user.
+TEST_F(StorePurchaseTest, APurchaseReachesTheServiceAtTheNextSavePoint) {
+    ASSERT_TRUE(Pump([&] { return SlotsLoggedIn(1); }));
+    bank->ModifyBalance(user, "cash", 60);
+    ASSERT_NE(Item("guitar")->PurchaseWithPrice(user, nullptr, Finished()), nullptr);
+    ASSERT_EQ(bank->GetBalance(user, "cash"), 10);
+    Gantry::NamedEvent(kSyncPointEvent).Send();
+    const std::string command = std::string(R"({"getAccount":")") + LibraryUserOf(0)->GetOrbwireID() + "\"}";
+    auto serverHas = [&](int32_t cash, int32_t guitars) {
+        auto answer = Orbwire::RefPtr<Orbwire::Value>::Adopt(Orbwire::Value::Create());
+        if (!answer->Parse(standin->Control(command))) return false;
+        Orbwire::Value& data = (*answer)["account"]["userData"];
+        return data["bank"]["cash"]["qty"].AsInt(-1) == cash && data["inventory"]["guitar"]["count"].AsInt(-1) == guitars;
+    };
+    EXPECT_TRUE(Pump([&] { return serverHas(10, 1); }));
+    EXPECT_EQ(bank->GetBalance(user, "cash"), 10);
+    EXPECT_EQ(inventory->GetItemQuantity(user, "guitar"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+class SyncReports final : public Orbwire::IUserListener {
+public:
+    void OnSync(Orbwire::IUser*, int32_t code, const char*) override { codes.push_back(code); }
+    std::vector<int32_t> codes;
+};
+
+// Two devices of one account spend the same coins before either synchronises:
+// the service takes the first group, refuses the one that would overdraw, and
+// both devices end up showing the service's balance.
+TEST_F(StorePurchaseTest, TwoDevicesSpendingTheSameCoinsConvergeOnTheServicesBalance) {
+    ASSERT_TRUE(Pump([&] { return SlotsLoggedIn(1); }));
+    Orbwire::User* deviceA = LibraryUserOf(0);
+    const std::string account = deviceA->GetOrbwireID();
+    auto serverCash = [&] {
+        auto answer = Orbwire::RefPtr<Orbwire::Value>::Adopt(Orbwire::Value::Create());
+        if (!answer->Parse(standin->Control(R"({"getAccount":")" + account + "\"}"))) return -1;
+        return (*answer)["account"]["userData"]["bank"]["cash"]["qty"].AsInt(-1);
+    };
+    bank->ModifyBalance(user, "cash", 60);
+    Gantry::NamedEvent(kSyncPointEvent).Send();
+    ASSERT_TRUE(Pump([&] { return serverCash() == 60; }));
+
+    // Device B: its own client and folder, signed in to the same account.
+    const std::string folder = OrbwireTesting::MakeTempFolder("orbwire-device-b-");
+    Orbwire::RefPtr<OrbwireTesting::TestHost> hostB = new OrbwireTesting::TestHost(folder, folder);
+    // The service binds a token to its device: B passes for A's device.
+    hostB->SetDeviceString(Orbwire::DeviceString::kDeviceId, provider->GetClient()->GetDeviceId());
+    auto clientB = Orbwire::RefPtr<Orbwire::Client>::Adopt(
+        Orbwire::Client::Create({"tunemoor", standin->GetUniverse(), "", "linux"}, hostB.Get()));
+    clientB->Start();
+    auto deviceB = Orbwire::RefPtr<Orbwire::User>::Adopt(clientB->CreateUser());
+    ASSERT_TRUE(deviceB->SetAuthentication(deviceA->GetAuthToken(), account.c_str(), false));
+    Orbwire::RefPtr<SyncReports> reports = new SyncReports();
+    deviceB->AddListener(reports.Get());
+    auto syncB = [&] {
+        const size_t before = reports->codes.size();
+        deviceB->Sync();
+        return Pump([&] {
+            hostB->Update();
+            clientB->Update();
+            return reports->codes.size() > before;
+        });
+    };
+    auto cashOf = [](Orbwire::User* u) { return (*u->GetData())["bank"]["cash"]["qty"].AsInt(-1); };
+    ASSERT_TRUE(syncB());
+    ASSERT_EQ(cashOf(deviceB.Get()), 60) << reports->codes.back() << " " << deviceB->GetData()->ToJson();
+
+    // Both spend before either synchronises.
+    ASSERT_NE(Item("guitar")->PurchaseWithPrice(user, nullptr, Finished()), nullptr);
+    EXPECT_EQ(bank->GetBalance(user, "cash"), 10);
+    auto banksB = Orbwire::RefPtr<Orbwire::BankProvider>::Adopt(clientB->GetBankProvider());
+    auto bankB = Orbwire::RefPtr<Orbwire::IBank>::Adopt(banksB->GetBank(deviceB.Get()));
+    deviceB->BeginTransaction();
+    bankB->ModifyCurrencyById("cash", -40);
+    deviceB->EndTransaction();
+    EXPECT_EQ(cashOf(deviceB.Get()), 20);
+
+    Gantry::NamedEvent(kSyncPointEvent).Send();
+    ASSERT_TRUE(Pump([&] { return serverCash() == 10; }));
+    ASSERT_TRUE(syncB());
+    EXPECT_EQ(serverCash(), 10);  // B's debit was refused
+    EXPECT_EQ(cashOf(deviceB.Get()), 10);
+    EXPECT_EQ(bank->GetBalance(user, "cash"), 10);
+    EXPECT_EQ(inventory->GetItemQuantity(user, "guitar"), 1);
+
+    deviceB->RemoveListener(reports.Get());
+    bankB.Reset();
+    banksB.Reset();
+    deviceB.Reset();
+    clientB.Reset();
+    hostB.Reset();
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -95,6 +95,7 @@ MainGameScreen::MainGameScreen(const ScreenSeams& seams, const std::array<HubChi
       widgets_(seams.audio, seams.effects, seams.studio),
       hud_(*this),
       buttons_(*this),
+      notifications_(*this),
       songFlow_(*this) {
     sequence_ = UISequenceRegistry::GetInstance().CreateSequence(kSequenceName);
     for (size_t i = 0; i < kHubChildCount; ++i) {
@@ -395,6 +396,7 @@ void MainGameScreen::Update(float dt) {
     if (++frames >= kFramesPerAlertCheck) frames = 0;
 
     buttons_.RunBandAlerts(dt);
+    notifications_.QueueReturningPopups();
     if (IsIdlePhase(model->GetPhase()) && !HasOpenChild()) {
         OpenNextPopup();
         buttons_.RunSpecialItemHint(dt);
@@ -402,6 +404,7 @@ void MainGameScreen::Update(float dt) {
     buttons_.RunSoloNudge(dt);
     // The back end learns whether the hub is busy by asking (IsHubIdle).
     buttons_.UpdateFlames();
+    notifications_.RunRatePrompt(dt);
 }
 
 // ---- model events ----

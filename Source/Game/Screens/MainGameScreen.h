@@ -17,6 +17,7 @@
 #include "Source/Game/Screens/HubButtons.h"
 #include "Source/Game/Screens/HubCounters.h"
 #include "Source/Game/Screens/HubHud.h"
+#include "Source/Game/Screens/HubNotifications.h"
 #include "Source/Game/Screens/HubPartSeams.h"
 #include "Source/Game/Screens/HubSongFlow.h"
 #include "Source/Game/Screens/HubWidgets.h"
@@ -141,6 +142,12 @@ public:
     IHubTickers* GetTickers() const { return tickers_.get(); }
     IHubHints* GetHints() const { return hints_; }
     HubButtons& GetButtons() { return buttons_; }
+
+    // ---- notifications, returning players, rate prompt ----
+    void OnEnterBackground() { notifications_.OnEnterBackground(); }
+    void CancelLocalNotifications() { notifications_.CancelLocalNotifications(); }
+    void ScheduleRatePrompt() { notifications_.ScheduleRatePrompt(); }
+    HubNotifications& GetNotifications() { return notifications_; }
     void QueueSpecialItemHint(const char* item, const char* /*second*/) { buttons_.QueueSpecialItemHint(item ? item : ""); }
 
     // ---- entry points ----
@@ -222,6 +229,7 @@ private:
     HubWidgets widgets_;
     HubHud hud_;
     HubButtons buttons_;
+    HubNotifications notifications_;
     HubSongFlow songFlow_;
     std::unique_ptr<IHubTickers> tickers_;
     std::unique_ptr<IHubPickups> pickups_;

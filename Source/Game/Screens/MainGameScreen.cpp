@@ -458,7 +458,7 @@ void MainGameScreen::ResetHub() {
     pendingPopups_.clear();
     // No popup is left to own the modal layer.
     Gantry::UIManager::GetInstance().SetModalLayer(-1);
-    if (hud_.IsMenuSliderOpen()) hud_.CloseMenuSlider();
+    if (hud_.IsMenuSliderOpen()) hud_.CloseMenuSlider(true);
     if (!GetChild(HubChild::Login)->IsOpen() && !GetChild(HubChild::Start)->IsOpen()) {
         if (GetChild(HubChild::SongComplete)->IsOpen()) skipChartsAfterSongComplete_ = true;
         CloseAllChildren();

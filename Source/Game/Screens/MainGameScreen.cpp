@@ -393,7 +393,13 @@ void MainGameScreen::Update(float dt) {
     counters_.RunDelayedUpdates(dt);
 
     int32_t& frames = FrameCounter();
-    if (++frames >= kFramesPerAlertCheck) frames = 0;
+    if (++frames >= kFramesPerAlertCheck) {
+        frames = 0;
+        Gantry::Component* controls = HubPaths::GameControls.Resolve();
+        auto* state = controls != nullptr ? controls->FindProperty<Gantry::AsciiString>("comment") : nullptr;
+        const std::string shown = state != nullptr ? state->GetValue().CStr() : "";
+        if (shown != "hidden" && shown != "hiding" && model->GetPauseReasons() == 0) CheckChallengeAlert();
+    }
 
     buttons_.RunBandAlerts(dt);
     notifications_.QueueReturningPopups();

@@ -133,7 +133,7 @@ public:
     Mp3Slot* GetSongSlot() const;
     void ShowSongSlotRaised();
     // The challenge alert's check (every 31st frame and from ShowHud).
-    void CheckChallengeAlert() {}
+    void CheckChallengeAlert() { buttons_.CheckChallengeAlert(); }
 
     // ---- parts built beside the hub (null: skipped) ----
     void SetTickers(std::unique_ptr<IHubTickers> tickers) { tickers_ = std::move(tickers); }

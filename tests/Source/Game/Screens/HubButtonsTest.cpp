@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "ScreenHarness.h"
+#include "Source/Game/Content/GameRecords.h"
+#include "Source/Game/Rules/LocalScriptServer.h"
 #include "engine/ui/Component.h"
 
 namespace Tunemoor::ScreenTesting {
@@ -68,6 +70,29 @@ TEST_F(HubButtonsTest, TheSpecialItemHintWaitsTwoSecondsAndTheEndOfTheTutorial) 
     hub->QueueSpecialItemHint("shop_item_42", nullptr);
     Step(2.5f);
     EXPECT_EQ(CountPosted("Item special"), 1);
+}
+
+TEST_F(HubButtonsTest, TwoCompleteQuestsSoundTheAlertOnceAndLightTheQuestsFlame) {
+    QuestRecord first("quest_a", "alert_test_a", 2, "", 0, 0, 0, 0, "", 0);
+    QuestRecord second("quest_b", "alert_test_b", 1, "", 0, 0, 0, 0, "", 0);
+    QuestRecord** slots = server->GetActiveQuests();
+    QuestRecord* saved[3] = {slots[0], slots[1], slots[2]};
+    slots[0] = &first;
+    slots[1] = &second;
+    slots[2] = nullptr;
+    server->SetStat("challenge_alert_played", 0);
+    server->SetStat("tutorial", 14);
+    hub->ShowHud();  // the quests button shows
+    hub->CheckChallengeAlert();
+    EXPECT_EQ(audio.CountSound(53), 0) << "no quest is complete yet";
+    server->SetStat("alert_test_a", 2);
+    server->SetStat("alert_test_b", 5);
+    hub->CheckChallengeAlert();
+    hub->CheckChallengeAlert();
+    EXPECT_EQ(audio.CountSound(53), 1);
+    EXPECT_EQ(effects.Count("start challenge_flame"), 1);
+    EXPECT_EQ(server->GetStat("challenge_alert_played"), 1);
+    for (int i = 0; i < 3; ++i) slots[i] = saved[i];
 }
 
 }  // namespace

@@ -91,6 +91,8 @@ inline constexpr Default kDefaults[] = {
     {"PASTEBOARD_DIR", ""},
     // The maker's privacy-policy page.
     {"PRIVACY_POLICY_URL", "https://www.tunemoor.example/privacy"},
+    // The store's review page of this game, which the rate prompt opens.
+    {"REVIEW_URL", "https://www.tunemoor.example/review"},
     // This desktop's push device token; empty: the device never registers for
     // push (the platform gives none). Development and tests set one.
     {"PUSH_DEVICE_TOKEN", ""},

@@ -7,6 +7,8 @@
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Scene/BarkTexts.h"
+#include "Source/Game/State/PlayerState.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
 #include "Source/Game/Screens/HubPaths.h"
 #include "Source/Game/Screens/MainGameScreen.h"
@@ -26,6 +28,10 @@ constexpr uint32_t kVipLoungePromptBit = 0x2000000;
 const Gantry::Vector2 kFlameOffset{0.0f, 24.0f};
 const Gantry::Vector2 kFlameHidden{0.0f, -976.0f};
 constexpr uint8_t kBlackoutHidesFlames = 100;
+constexpr int32_t kSoundChallengeCompleted = 53;
+constexpr int32_t kActiveQuestSlots = 3;
+// A quest's flag once its prompt has been spoken.
+constexpr uint8_t kQuestPromptSpoken = 0x4;
 
 int32_t Tutorial() {
     return BandModel::GetInstance()->GetStat("tutorial");
@@ -219,6 +225,32 @@ void HubButtons::UpdateFlames() {
         effects->MoveEffect(name, Gantry::Vector3{at.x, at.y, 0.0f});
     }
     if (IHubTickers* tickers = hub_.GetTickers()) tickers->PlaceBubbles(hidden);
+}
+
+void HubButtons::CheckChallengeAlert() {
+    LocalScriptServer* server = LocalScriptServer::GetInstance();
+    QuestRecord** quests = server->GetActiveQuests();
+    bool anyComplete = false;
+    QuestRecord* toSpeak = nullptr;
+    for (int32_t i = 0; i < kActiveQuestSlots; ++i) {
+        QuestRecord* quest = quests[i];
+        if (quest == nullptr || quest->GetProgress(server->GetPlayer()) < 1.0f) continue;
+        anyComplete = true;
+        const std::string prompt = quest->key + "_prompt2";
+        if (toSpeak == nullptr && BarkTexts::Translate(prompt) != "*" + prompt) toSpeak = quest;
+    }
+    Gantry::Component* questsButton = HubPaths::QuestsButton.Resolve();
+    HubWidgets& widgets = hub_.GetWidgets();
+    bool* lit = questsButton != nullptr ? widgets.GetFlameFlag(questsButton) : nullptr;
+    if (!anyComplete || lit == nullptr || *lit) return;
+    if (server->GetStat("challenge_alert_played") == 0) {
+        server->SetStat("challenge_alert_played", 1);
+        if (IScreenAudio* audio = hub_.GetSeams().audio) audio->PlaySound(kSoundChallengeCompleted, -1);
+    }
+    widgets.IgniteButtonFlame(questsButton);
+    // The studio has no way yet to let the quest's musician speak; the flag
+    // still marks the prompt as given.
+    if (toSpeak != nullptr && !(toSpeak->flags & kQuestPromptSpoken)) toSpeak->flags |= kQuestPromptSpoken;
 }
 
 }  // namespace Tunemoor

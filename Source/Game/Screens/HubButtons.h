@@ -33,6 +33,9 @@ public:
     void RunSpecialItemHint(float dt);
     void RunSoloNudge(float dt);
     void UpdateFlames();
+    // A completed quest lights the quests flame (with its sound once until
+    // the quests screen opens) and lets a quest with a prompt speak once.
+    void CheckChallengeAlert();
 
     // A deep link's item to point at, after a short wait.
     void QueueSpecialItemHint(const std::string& hint);

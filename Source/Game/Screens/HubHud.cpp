@@ -292,9 +292,11 @@ void HubHud::OnHomeTabPushed() {
     hub_.CloseContextualMenuIfOpen();
 }
 
-void HubHud::CloseMenuSlider() {
+void HubHud::CloseMenuSlider(bool force) {
     Gantry::Component* main = Find(HubPaths::MainScreen);
-    if (main == nullptr || main->IsAnimationPlaying("menuSliderIn", true)) return;
+    if (main == nullptr) return;
+    if (force) main->StopAnimation("menuSliderIn", true);
+    if (main->IsAnimationPlaying("menuSliderIn", true)) return;
     main->PlayAnimation("menuSliderOut", true);
     if (Gantry::Component* tab = Find(HubPaths::HomeButtonTab)) tab->SetLayer(kHomeTabRestingLayer);
     if (IScreenAudio* audio = hub_.GetSeams().audio) audio->PlaySound(kSoundWhooshOut, -1);

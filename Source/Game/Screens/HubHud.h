@@ -61,7 +61,9 @@ public:
     void PlayHudEntrance();
 
     void OnHomeTabPushed();
-    void CloseMenuSlider();
+    // A slider still sliding in stays, unless forced (the hub reset must not
+    // leave its pause behind).
+    void CloseMenuSlider(bool force = false);
     bool IsMenuSliderOpen() const { return menuSliderOpen_; }
 
 private:

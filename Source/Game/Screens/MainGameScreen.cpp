@@ -99,6 +99,7 @@ MainGameScreen::MainGameScreen(const ScreenSeams& seams, const std::array<HubChi
       widgets_(seams.audio, seams.effects, seams.studio),
       hud_(*this),
       buttons_(*this),
+      notifications_(*this),
       songFlow_(*this),
       tickers_(seams.audio, seams.effects) {
     tickers_.SetPickups(&pickups_);
@@ -399,9 +400,16 @@ void MainGameScreen::Update(float dt) {
     counters_.RunDelayedUpdates(dt);
 
     int32_t& frames = FrameCounter();
-    if (++frames >= kFramesPerAlertCheck) frames = 0;
+    if (++frames >= kFramesPerAlertCheck) {
+        frames = 0;
+        Gantry::Component* controls = HubPaths::GameControls.Resolve();
+        auto* state = controls != nullptr ? controls->FindProperty<Gantry::AsciiString>("comment") : nullptr;
+        const std::string shown = state != nullptr ? state->GetValue().CStr() : "";
+        if (shown != "hidden" && shown != "hiding" && model->GetPauseReasons() == 0) CheckChallengeAlert();
+    }
 
     buttons_.RunBandAlerts(dt);
+    notifications_.QueueReturningPopups();
     if (IsIdlePhase(model->GetPhase()) && !HasOpenChild()) {
         OpenNextPopup();
         buttons_.RunSpecialItemHint(dt);
@@ -409,6 +417,7 @@ void MainGameScreen::Update(float dt) {
     buttons_.RunSoloNudge(dt);
     // The back end learns whether the hub is busy by asking (IsHubIdle).
     buttons_.UpdateFlames();
+    notifications_.RunRatePrompt(dt);
 }
 
 // ---- model events ----
@@ -462,7 +471,7 @@ void MainGameScreen::ResetHub() {
     pendingPopups_.clear();
     // No popup is left to own the modal layer.
     Gantry::UIManager::GetInstance().SetModalLayer(-1);
-    if (hud_.IsMenuSliderOpen()) hud_.CloseMenuSlider();
+    if (hud_.IsMenuSliderOpen()) hud_.CloseMenuSlider(true);
     if (!GetChild(HubChild::Login)->IsOpen() && !GetChild(HubChild::Start)->IsOpen()) {
         if (GetChild(HubChild::SongComplete)->IsOpen()) skipChartsAfterSongComplete_ = true;
         CloseAllChildren();

@@ -17,6 +17,7 @@
 #include "Source/Game/Screens/HubButtons.h"
 #include "Source/Game/Screens/HubCounters.h"
 #include "Source/Game/Screens/HubHud.h"
+#include "Source/Game/Screens/HubNotifications.h"
 #include "Source/Game/Screens/HubPartSeams.h"
 #include "Source/Game/Screens/HubPickups.h"
 #include "Source/Game/Screens/HubSongFlow.h"
@@ -134,13 +135,19 @@ public:
     Mp3Slot* GetSongSlot() const;
     void ShowSongSlotRaised();
     // The challenge alert's check (every 31st frame and from ShowHud).
-    void CheckChallengeAlert() {}
+    void CheckChallengeAlert() { buttons_.CheckChallengeAlert(); }
 
     // ---- parts built beside the hub (null: skipped) ----
     void SetHints(IHubHints* hints) { hints_ = hints; }
     IHubTickers* GetTickers() { return &tickers_; }
     IHubHints* GetHints() const { return hints_; }
     HubButtons& GetButtons() { return buttons_; }
+
+    // ---- notifications, returning players, rate prompt ----
+    void OnEnterBackground() { notifications_.OnEnterBackground(); }
+    void CancelLocalNotifications() { notifications_.CancelLocalNotifications(); }
+    void ScheduleRatePrompt() { notifications_.ScheduleRatePrompt(); }
+    HubNotifications& GetNotifications() { return notifications_; }
     void QueueSpecialItemHint(const char* item, const char* /*second*/) { buttons_.QueueSpecialItemHint(item ? item : ""); }
 
     // ---- entry points ----
@@ -224,6 +231,7 @@ private:
     HubWidgets widgets_;
     HubHud hud_;
     HubButtons buttons_;
+    HubNotifications notifications_;
     HubSongFlow songFlow_;
     HubPickups pickups_{counters_};
     SalesTickers tickers_;

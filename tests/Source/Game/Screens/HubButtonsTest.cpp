@@ -1,0 +1,100 @@
+// The hub's bottom and counter buttons, gated by the tutorial, and the
+// deep link's "Item special" hint.
+#include <gtest/gtest.h>
+
+#include "ScreenHarness.h"
+#include "Source/Game/Content/GameRecords.h"
+#include "Source/Game/Rules/LocalScriptServer.h"
+#include "engine/ui/Component.h"
+
+namespace Tunemoor::ScreenTesting {
+
+namespace {
+
+class HubButtonsTest : public ScreenHarness {
+protected:
+    void SetUp() override {
+        ScreenHarness::SetUp();
+        StartHub();
+        hub->GetChild(HubChild::Start)->Close();
+        ASSERT_TRUE(FormBandAndWaitForHud());
+        model->RequestContentLists(BandModel::ListsCompletion());
+    }
+    UIController* Child(HubChild child) { return hub->GetChild(child); }
+};
+
+TEST_F(HubButtonsTest, ButtonsOpenTheirScreensOnlyWhenTheTutorialAllows) {
+    HubButtons& buttons = hub->GetButtons();
+    struct Case {
+        const char* what;
+        int32_t tutorial;
+        int32_t drinks;
+        void (HubButtons::*press)(ComponentButtonPush*);
+        HubChild opens;
+        bool expectOpen;
+    };
+    const Case cases[] = {
+        {"record at step 7", 7, 1, &HubButtons::OnRecordButton, HubChild::SongSettings, false},
+        {"record at step 13", 13, 1, &HubButtons::OnRecordButton, HubChild::SongSettings, true},
+        {"cash at step 8", 8, 1, &HubButtons::OnCashButton, HubChild::Shop, false},
+        {"cash at step 9", 9, 1, &HubButtons::OnCashButton, HubChild::Shop, true},
+        {"no drinks after the tutorial: the store", 13, 0, &HubButtons::OnDrinksButton, HubChild::Shop, true},
+        {"one drink: the drink screen", 13, 1, &HubButtons::OnDrinksButton, HubChild::DrinkAction, true},
+        {"quests at step 1", 1, 1, &HubButtons::OnQuestsButton, HubChild::Quests, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server->SetStat("tutorial", c.tutorial);
+        server->SetStat("energy_drinks", c.drinks);
+        (buttons.*c.press)(nullptr);
+        // The drink screen is a popup: queued, it opens when the hub is idle.
+        EXPECT_EQ(hub->IsChildOpenOrQueued(Child(c.opens)), c.expectOpen);
+        hub->ResetHub();
+        StepFrames(2);
+    }
+}
+
+TEST_F(HubButtonsTest, TheSpecialItemHintWaitsTwoSecondsAndTheEndOfTheTutorial) {
+    Listen("Item special");
+    server->SetStat("tutorial", 13);
+    hub->QueueSpecialItemHint("shop_item_42", nullptr);
+    Step(1.9f);
+    EXPECT_EQ(CountPosted("Item special"), 0);
+    Step(0.2f);
+    EXPECT_EQ(CountPosted("Item special"), 1);
+    StepFrames(10);
+    EXPECT_EQ(CountPosted("Item special"), 1);
+
+    // Still in the tutorial: no hint.
+    server->SetStat("tutorial", 12);
+    hub->QueueSpecialItemHint("shop_item_42", nullptr);
+    Step(2.5f);
+    EXPECT_EQ(CountPosted("Item special"), 1);
+}
+
+TEST_F(HubButtonsTest, TwoCompleteQuestsSoundTheAlertOnceAndLightTheQuestsFlame) {
+    QuestRecord first("quest_a", "alert_test_a", 2, "", 0, 0, 0, 0, "", 0);
+    QuestRecord second("quest_b", "alert_test_b", 1, "", 0, 0, 0, 0, "", 0);
+    QuestRecord** slots = server->GetActiveQuests();
+    QuestRecord* saved[3] = {slots[0], slots[1], slots[2]};
+    slots[0] = &first;
+    slots[1] = &second;
+    slots[2] = nullptr;
+    server->SetStat("challenge_alert_played", 0);
+    server->SetStat("tutorial", 14);
+    hub->ShowHud();  // the quests button shows
+    hub->CheckChallengeAlert();
+    EXPECT_EQ(audio.CountSound(53), 0) << "no quest is complete yet";
+    server->SetStat("alert_test_a", 2);
+    server->SetStat("alert_test_b", 5);
+    hub->CheckChallengeAlert();
+    hub->CheckChallengeAlert();
+    EXPECT_EQ(audio.CountSound(53), 1);
+    EXPECT_EQ(effects.Count("start challenge_flame"), 1);
+    EXPECT_EQ(server->GetStat("challenge_alert_played"), 1);
+    for (int i = 0; i < 3; ++i) slots[i] = saved[i];
+}
+
+}  // namespace
+
+}  // namespace Tunemoor::ScreenTesting

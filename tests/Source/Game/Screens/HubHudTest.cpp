@@ -1,0 +1,153 @@
+// The hub's HUD by phase and tutorial step, the menu slider and the reset.
+#include <gtest/gtest.h>
+
+#include "ScreenHarness.h"
+#include "Source/Game/Screens/ScreenIds.h"
+#include "engine/ui/Component.h"
+
+namespace Tunemoor::ScreenTesting {
+
+namespace {
+
+constexpr const char* kControls = ".mainscreen@GameControls";
+
+struct ButtonSlot {
+    const char* name;
+    std::string button;
+    std::string ghost;
+};
+
+ButtonSlot Slot(const char* name, const std::string& slot, const char* button) {
+    const std::string slider = std::string(kControls) + "." + slot + ".Slider";
+    return {name, slider + "." + button, slider + ".Ghost"};
+}
+
+class HubHudTest : public ScreenHarness {
+protected:
+    void SetUp() override {
+        ScreenHarness::SetUp();
+        StartHub();
+        hub->GetChild(HubChild::Start)->Close();
+        ASSERT_TRUE(FormBandAndWaitForHud());
+    }
+
+    const ButtonSlot record = Slot("record", "RecordSongButtonSlot", "RecordButton");
+    const ButtonSlot band = Slot("band", "InfoButtonSlot", "InfoButton");
+    const ButtonSlot solo = Slot("solo", "SoloButtonSlot", "SoloButton");
+    const ButtonSlot training = Slot("training", "TrainingButtonSlot", "TrainingButton");
+    const ButtonSlot store = Slot("store", "StoreButtonSlot", "StoreButton");
+    const ButtonSlot quests = Slot("quests", "QuestsButtonSlot", "InfoButton");
+};
+
+// Which button and ghost show at each tutorial step: the ghosts and buttons
+// overlap at 4 (quests) and 8 (store) and leave a gap at 5 (solo).
+TEST_F(HubHudTest, TutorialStepsShowGhostAndButtonAsTheTableSays) {
+    struct Expect {
+        const ButtonSlot* slot;
+        uint32_t phase;
+        bool (*button)(int32_t);
+        bool (*ghost)(int32_t);
+    };
+    const Expect table[] = {
+        {&record, kPhaseIdle, [](int32_t) { return true; }, [](int32_t t) { return t == 1; }},
+        {&band, kPhaseIdle, [](int32_t t) { return t > 12; }, [](int32_t t) { return t < 13; }},
+        {&training, kPhaseIdle, [](int32_t t) { return t > 12; }, [](int32_t t) { return t < 13; }},
+        {&store, kPhaseIdle, [](int32_t t) { return t > 7; }, [](int32_t t) { return t < 9; }},
+        {&quests, kPhaseIdle, [](int32_t t) { return t > 3; }, [](int32_t t) { return t < 5; }},
+        {&solo, kPhaseRecording, [](int32_t t) { return t > 5; }, [](int32_t t) { return t < 5; }},
+    };
+    for (int32_t step = 1; step <= 14; ++step) {
+        server->SetStat("tutorial", step);
+        for (const Expect& e : table) {
+            SCOPED_TRACE(std::string(e.slot->name) + " at tutorial " + std::to_string(step));
+            model->SetPhase(e.phase);
+            hub->ShowHud();
+            EXPECT_EQ(IsEnabled(e.slot->button), e.button(step));
+            EXPECT_EQ(IsEnabled(e.slot->ghost), e.ghost(step));
+        }
+    }
+}
+
+TEST_F(HubHudTest, ThePhaseChoosesTheButtonsOnOffer) {
+    server->SetStat("tutorial", 14);
+    struct Case {
+        uint32_t phase;
+        std::vector<const ButtonSlot*> shown;
+    };
+    const Case cases[] = {
+        {kPhaseRecording, {&solo, &quests, &store}},
+        {kPhaseWriting, {&quests, &store}},
+        {kPhaseIdle, {&record, &training, &band, &quests, &store}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.phase);
+        model->SetPhase(c.phase);
+        hub->ShowHud();
+        for (const ButtonSlot* s : {&record, &band, &solo, &training, &store, &quests}) {
+            const bool offered = std::find(c.shown.begin(), c.shown.end(), s) != c.shown.end();
+            EXPECT_EQ(IsEnabled(s->button), offered) << s->name;
+        }
+    }
+}
+
+TEST_F(HubHudTest, TheStoreButtonSitsAtItsSlotsOriginAtStepSeven) {
+    server->SetStat("tutorial", 7);
+    hub->ShowHud();
+    Gantry::Component* slider = Find(std::string(kControls) + ".StoreButtonSlot.Slider");
+    EXPECT_EQ(slider->FindProperty<Gantry::Vector3>("position")->GetValue().y, 0.0f);
+}
+
+TEST_F(HubHudTest, TheMenuSliderPausesAndGreysItsHomeButtonInASong) {
+    const std::string home = ".mainscreen@SliderMenu.HomeButton";
+    struct Case {
+        uint32_t phase;
+        uint8_t alpha;
+        bool input;
+    };
+    for (const Case& c : {Case{kPhaseIdle, 255, true}, Case{kPhaseRecording, 100, false}}) {
+        SCOPED_TRACE(c.phase);
+        model->SetPhase(c.phase);
+        hub->GetHud().OnHomeTabPushed();
+        EXPECT_TRUE(hub->GetHud().IsMenuSliderOpen());
+        EXPECT_EQ(model->GetPauseReasons(), static_cast<uint32_t>(kPauseContextMenu));
+        EXPECT_EQ(audio.CountSound(kSoundWhooshIn), c.phase == kPhaseIdle ? 1 : 2);
+        EXPECT_EQ(Find(home)->FindProperty<Gantry::Colour>("colour")->GetValue().a, c.alpha);
+        EXPECT_EQ(Find(home)->FindProperty<bool>("inputEnabled")->GetValue(), c.input);
+        ASSERT_TRUE(StepUntilAnimationEnded(".mainscreen", "menuSliderIn"));
+        hub->GetHud().OnHomeTabPushed();
+        EXPECT_FALSE(hub->GetHud().IsMenuSliderOpen());
+        EXPECT_EQ(model->GetPauseReasons(), 0u);
+        // Pushed again while it slides out: nothing.
+        hub->GetHud().OnHomeTabPushed();
+        EXPECT_FALSE(hub->GetHud().IsMenuSliderOpen());
+        ASSERT_TRUE(StepUntilAnimationEnded(".mainscreen", "menuSliderOut"));
+    }
+}
+
+// The tickers are numbered 1 to 5; a reset parks every one that exists.
+TEST_F(HubHudTest, AResetParksEverySalesTicker) {
+    Gantry::Component* area = Find(".mainscreen@SongSalesTickersArea");
+    Gantry::Component* prototype = Find(".mainscreen@SongSalesTickersArea.SalesTickerPrototype");
+    ASSERT_NE(prototype, nullptr);
+    for (int i = 1; i <= 5; ++i) {
+        Gantry::Component* ticker = prototype->Clone();
+        ticker->SetId(("SalesTicker_" + std::to_string(i)).c_str());
+        ticker->SetProperty<Gantry::Vector3>("position", Gantry::Vector3{10.0f, 100.0f * i, 0.0f});
+        area->AddChild(ticker);
+    }
+    hub->GetHud().OnHomeTabPushed();
+    hub->ResetHub();
+    for (int i = 1; i <= 5; ++i) {
+        SCOPED_TRACE(i);
+        Gantry::Component* ticker = Find(".mainscreen@SongSalesTickersArea.SalesTicker_" + std::to_string(i));
+        ASSERT_NE(ticker, nullptr);
+        EXPECT_EQ(ticker->FindProperty<Gantry::Vector3>("position")->GetValue().x, -400.0f);
+    }
+    EXPECT_FALSE(hub->GetHud().IsMenuSliderOpen());
+    EXPECT_EQ(model->GetPauseReasons(), 0u);
+    EXPECT_FALSE(hub->IsResetting());
+}
+
+}  // namespace
+
+}  // namespace Tunemoor::ScreenTesting

@@ -8,6 +8,7 @@
 #include "Source/Game/Screens/HubPaths.h"
 #include "Source/Game/Screens/PendingScreen.h"
 #include "Source/Game/Screens/RequiredComponent.h"
+#include "Source/Game/Screens/RoyaltiesPopup.h"
 #include "Source/Game/Screens/ScreenIds.h"
 #include "Source/Game/Screens/ViralEvents.h"
 #include "Source/Game/State/BoolSettingsStore.h"
@@ -514,6 +515,8 @@ void MainGameScreen::OpenShop(const char*, const char*, UIController* parent) {
 }
 
 void MainGameScreen::OpenRoyaltiesPopup() {
+    if (auto* royalties = dynamic_cast<RoyaltiesPopup*>(GetChild(HubChild::RoyaltiesPopup)))
+        royalties->SetIntroMode(true);
     PushChild(GetChild(HubChild::RoyaltiesPopup));
 }
 

@@ -169,6 +169,34 @@ TEST_F(SalesTickersTest, TheChartLabelFollowsThePositionWithItsTrendAndSound) {
     }
 }
 
+TEST_F(SalesTickersTest, ATickerCollapsesByItselfUnlessTappedFirst) {
+    struct Case {
+        const char* what;
+        bool tapped;
+        int32_t state;  // 2.5 s after it slid in
+    };
+    for (const Case& c : {Case{"left alone", false, kTickerCollapsed}, Case{"tapped at once", true, kTickerExpanded}}) {
+        SCOPED_TRACE(c.what);
+        SongRecord* song = Song();
+        Tickers().AddSalesTicker(song);
+        Frame();
+        if (c.tapped) Press(std::string(kArea) + ".SalesTicker_1.SliderArea.Contents.ClickableArea");
+        Seconds(2.5f);
+        EXPECT_EQ(Tickers().FindTicker(song)->slideState, c.state);
+        EXPECT_EQ(IsEnabled(".mainscreen@HideTickersHack"), c.state == kTickerExpanded);
+        Tickers().RemoveSalesTicker(song);
+        Seconds(1.05f);
+    }
+    // A tap beside the tickers collapses the expanded ones.
+    SongRecord* song = Song();
+    Tickers().AddSalesTicker(song);
+    Seconds(0.3f);
+    Tickers().CollapseExpandedTickers();
+    Seconds(0.3f);
+    EXPECT_EQ(Tickers().FindTicker(song)->slideState, kTickerCollapsed);
+    EXPECT_FALSE(IsEnabled(".mainscreen@HideTickersHack"));
+}
+
 TEST_F(SalesTickersTest, AChartBoostStillPendingHoldsTheLabel) {
     SongRecord* song = Song(7);
     song->events.emplace_back(8, 100.0f);

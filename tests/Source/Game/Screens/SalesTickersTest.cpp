@@ -197,6 +197,26 @@ TEST_F(SalesTickersTest, ATickerCollapsesByItselfUnlessTappedFirst) {
     EXPECT_FALSE(IsEnabled(".mainscreen@HideTickersHack"));
 }
 
+TEST_F(SalesTickersTest, ViralHitsLookTheirPartWithBubblesOfTheirOwn) {
+    SongRecord* a = Song();
+    SongRecord* b = Song();
+    Tickers().AddSalesTicker(a);
+    Tickers().AddSalesTicker(b);
+    Frame();
+    Tickers().SetTickerViralLevel(a, kTickerHit);
+    EXPECT_EQ(Text(std::string(kArea) + ".SalesTicker_1@HitText"), "HIT!");
+    EXPECT_EQ(effects.Count("start blue_bubbles_0"), 0) << "a plain hit has no bubbles";
+    Tickers().SetTickerViralLevel(a, kTickerViralHit);
+    Tickers().SetTickerViralLevel(b, kTickerViralHit);
+    EXPECT_EQ(Text(std::string(kArea) + ".SalesTicker_1@HitText"), "VIRAL HIT!");
+    std::vector<std::string> blue;
+    for (const EffectCall& call : effects.calls)
+        if (call.what == "start blue_bubbles_0") blue.push_back(call.instance);
+    ASSERT_EQ(blue.size(), 2u);
+    EXPECT_NE(blue[0], blue[1]);
+    EXPECT_EQ(blue[0], "blue_bubbles_" + std::to_string(Tickers().FindTicker(a)->serial));
+}
+
 TEST_F(SalesTickersTest, AChartBoostStillPendingHoldsTheLabel) {
     SongRecord* song = Song(7);
     song->events.emplace_back(8, 100.0f);

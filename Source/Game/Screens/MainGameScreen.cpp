@@ -11,6 +11,7 @@
 #include "Source/Game/Screens/PendingScreen.h"
 #include "Source/Game/Screens/RequiredComponent.h"
 #include "Source/Game/Screens/Login.h"
+#include "Source/Game/Screens/RoyaltiesPopup.h"
 #include "Source/Game/Screens/ScreenIds.h"
 #include "Source/Game/Screens/SongSlot.h"
 #include "Source/Game/Screens/ViralEvents.h"
@@ -545,6 +546,8 @@ void MainGameScreen::OpenShop(const char*, const char*, UIController* parent) {
 }
 
 void MainGameScreen::OpenRoyaltiesPopup() {
+    if (auto* royalties = dynamic_cast<RoyaltiesPopup*>(GetChild(HubChild::RoyaltiesPopup)))
+        royalties->SetIntroMode(true);
     PushChild(GetChild(HubChild::RoyaltiesPopup));
 }
 

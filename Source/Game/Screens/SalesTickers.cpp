@@ -140,10 +140,10 @@ intptr_t SalesTickers::CallArgument(const TickerRecord& ticker) const {
     return (static_cast<intptr_t>(ticker.generation) << kIndexBits) | index;
 }
 
-TickerRecord* SalesTickers::FromCall(intptr_t argument) const {
+TickerRecord* SalesTickers::FromCall(intptr_t argument) {
     const intptr_t index = argument & ((intptr_t{1} << kIndexBits) - 1);
     if (index < 0 || index >= kPoolSize) return nullptr;
-    TickerRecord* ticker = const_cast<TickerRecord*>(&pool_[static_cast<size_t>(index)]);
+    TickerRecord* ticker = &pool_[static_cast<size_t>(index)];
     const uint32_t generation = static_cast<uint32_t>(argument >> kIndexBits);
     return ticker->generation == generation ? ticker : nullptr;
 }
@@ -213,9 +213,8 @@ void SalesTickers::TakeRecord(SongRecord* song) {
     ClearForReuse(ticker);
     songs_[song] = &ticker;
     ticker.song = song;
-    if (!ticker.component && !CreateTickerComponent(ticker)) {
-        // No prototype to copy: the record serves the song without a panel.
-    }
+    // Without a prototype to copy the record serves the song without a panel.
+    if (!ticker.component) CreateTickerComponent(ticker);
     free_.pop_back();
 
     if (auto* root = dynamic_cast<Gantry::ComponentVisual*>(ticker.component.Get())) {

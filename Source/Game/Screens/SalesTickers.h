@@ -128,7 +128,8 @@ public:
 
 private:
     TickerRecord* Find(const SongRecord* song) const;
-    TickerRecord* FromCall(intptr_t argument) const;
+    // The record a delayed call was made for, null when it has moved on.
+    TickerRecord* FromCall(intptr_t argument);
     intptr_t CallArgument(const TickerRecord& ticker) const;
     void TakeRecord(SongRecord* song);
     void ClearForReuse(TickerRecord& ticker);

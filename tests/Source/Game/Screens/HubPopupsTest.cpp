@@ -131,7 +131,6 @@ TEST_F(HubPopupsTest, RoyaltiesIntroductionTakesTwoPressesAndMakesThePaymentDue)
     server->GetPlayer().royalties.push_back(RoyaltyEntry("First Song", 10));
     server->GetPlayer().royalties.front().countdown = 500.0f;
     hub->OpenRoyaltiesPopup();
-    popup->SetIntroMode(true);
     ASSERT_TRUE(OpenFromQueue(popup));
     EXPECT_FALSE(IsEnabled(std::string(kRoyaltiesPanel) + "@CashRoyalties"));
     EXPECT_EQ(Text(std::string(kRoyaltiesPanel) + "@RoyaltiesLabel"), "KarmaHi");

@@ -169,6 +169,54 @@ TEST_F(SalesTickersTest, TheChartLabelFollowsThePositionWithItsTrendAndSound) {
     }
 }
 
+TEST_F(SalesTickersTest, ATickerCollapsesByItselfUnlessTappedFirst) {
+    struct Case {
+        const char* what;
+        bool tapped;
+        int32_t state;  // 2.5 s after it slid in
+    };
+    for (const Case& c : {Case{"left alone", false, kTickerCollapsed}, Case{"tapped at once", true, kTickerExpanded}}) {
+        SCOPED_TRACE(c.what);
+        SongRecord* song = Song();
+        Tickers().AddSalesTicker(song);
+        Frame();
+        if (c.tapped) Press(std::string(kArea) + ".SalesTicker_1.SliderArea.Contents.ClickableArea");
+        Seconds(2.5f);
+        EXPECT_EQ(Tickers().FindTicker(song)->slideState, c.state);
+        EXPECT_EQ(IsEnabled(".mainscreen@HideTickersHack"), c.state == kTickerExpanded);
+        Tickers().RemoveSalesTicker(song);
+        Seconds(1.05f);
+    }
+    // A tap beside the tickers collapses the expanded ones.
+    SongRecord* song = Song();
+    Tickers().AddSalesTicker(song);
+    Seconds(0.3f);
+    Tickers().CollapseExpandedTickers();
+    Seconds(0.3f);
+    EXPECT_EQ(Tickers().FindTicker(song)->slideState, kTickerCollapsed);
+    EXPECT_FALSE(IsEnabled(".mainscreen@HideTickersHack"));
+}
+
+TEST_F(SalesTickersTest, ViralHitsLookTheirPartWithBubblesOfTheirOwn) {
+    SongRecord* a = Song();
+    SongRecord* b = Song();
+    Tickers().AddSalesTicker(a);
+    Tickers().AddSalesTicker(b);
+    Frame();
+    Tickers().SetTickerViralLevel(a, kTickerHit);
+    EXPECT_EQ(Text(std::string(kArea) + ".SalesTicker_1@HitText"), "HIT!");
+    EXPECT_EQ(effects.Count("start blue_bubbles_0"), 0) << "a plain hit has no bubbles";
+    Tickers().SetTickerViralLevel(a, kTickerViralHit);
+    Tickers().SetTickerViralLevel(b, kTickerViralHit);
+    EXPECT_EQ(Text(std::string(kArea) + ".SalesTicker_1@HitText"), "VIRAL HIT!");
+    std::vector<std::string> blue;
+    for (const EffectCall& call : effects.calls)
+        if (call.what == "start blue_bubbles_0") blue.push_back(call.instance);
+    ASSERT_EQ(blue.size(), 2u);
+    EXPECT_NE(blue[0], blue[1]);
+    EXPECT_EQ(blue[0], "blue_bubbles_" + std::to_string(Tickers().FindTicker(a)->serial));
+}
+
 TEST_F(SalesTickersTest, AChartBoostStillPendingHoldsTheLabel) {
     SongRecord* song = Song(7);
     song->events.emplace_back(8, 100.0f);

@@ -237,6 +237,8 @@ void StartScreen::GiveUpWaitingForOnline() {
 
 bool StartScreen::Close() {
     UIController::Close();
+    // The file stays loaded under the hub; a closed title screen takes no touch.
+    FrontEnd::SetInput(Root, false);
     FrontEnd::Play(Root, "slideOut");
     if (settingsPanelState_ != kPanelClosed) FrontEnd::Play(SettingsPanel, "slideOutPanel");
     const ScreenSeams& seams = FrontEnd::SeamsOf(this);

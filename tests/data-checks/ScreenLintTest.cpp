@@ -243,7 +243,9 @@ TEST_F(ScreenLint, TheContextualMenuFindsEverythingItUses) {
         ASSERT_NE(node, nullptr) << "the path finds nothing";
         const char* type = node->typeName.IsEmpty() ? "ComponentScreen" : node->typeName.CStr();
         EXPECT_TRUE(TypeIsA(type, use.type)) << type << " is no " << use.type;
-        if (use.animation) EXPECT_NE(node->FindAnimation(use.animation), nullptr) << "no animation";
+        if (use.animation) {
+            EXPECT_NE(node->FindAnimation(use.animation), nullptr) << "no animation";
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "Source/Game/Scene/SceneNode.h"
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Screens/ContextualMenuOptions.h"
 #include "Source/Game/Screens/HintController.h"
 #include "Source/Game/Screens/HubStudioLink.h"
 #include "Source/Game/Screens/HubScreens.h"
@@ -26,6 +27,7 @@ StartupParts::~StartupParts() {
         seams.hub = nullptr;
         BandModel::GetInstance()->SetSeams(seams);
     }
+    PlugContextualMenu(false);
     PlugHintController(false);
 }
 
@@ -93,7 +95,23 @@ void StartupParts::CreateMainGameScreen() {
     modelSeams.hub = hub_.get();
     BandModel::GetInstance()->SetSeams(modelSeams);
     PlugHintController(true);
+    PlugContextualMenu(true);
     LinkHubAndStudio(true);
+}
+
+// The contextual menu opens under the hub beside the hint controller, and
+// the studio asks it whether a tapped musician has an option.
+void StartupParts::PlugContextualMenu(bool plugged) {
+    StudioScene* scene = studio_.GetScene();
+    if (!plugged) {
+        if (scene != nullptr) scene->SetContextualMenu(nullptr);
+        ContextualMenu::Instance().SetHub(nullptr);
+        return;
+    }
+    if (!hub_) return;
+    ContextualMenu& menu = Tunemoor::PlugContextualMenu(hub_.get(), nullptr);
+    hub_->SetUnownedControllers(&menu, &HintController::GetInstance());
+    if (scene != nullptr) scene->SetContextualMenu(&menu);
 }
 
 // The hint singleton opens under the hub, and the game model and the rules
@@ -123,6 +141,7 @@ void StartupParts::LinkHubAndStudio(bool linked) {
     } else {
         if (!link_) link_ = std::make_unique<HubStudioLink>(*hub_);
         studio_.SetHubSeams(link_.get(), link_.get());
+        scene->SetContextualMenu(&ContextualMenu::Instance());
     }
     if (hub_) {
         ScreenSeams seams = hub_->GetSeams();

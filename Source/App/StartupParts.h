@@ -62,6 +62,8 @@ private:
     void LinkHubAndStudio(bool linked);
     // Plugs the hint controller into the hub, the model and the rules; false unplugs.
     void PlugHintController(bool plugged);
+    // Plugs the contextual menu into the hub and the studio; false unplugs.
+    void PlugContextualMenu(bool plugged);
 
     // The manager exists between Create and Destroy; updates outside that
     // span must not bring it back.

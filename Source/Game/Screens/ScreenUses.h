@@ -20,5 +20,7 @@ std::vector<ScreenUse> GetMainGameScreenUses();
 std::vector<ScreenUse> GetHubPopupUses();
 // The start screen (with its slots and credits) and the new-band screen.
 std::vector<ScreenUse> GetFrontEndScreenUses();
+// The contextual menu and its option prototype.
+std::vector<ScreenUse> GetContextualMenuUses();
 
 }  // namespace Tunemoor

@@ -4,7 +4,8 @@
 // - a listener added during a firing is skipped by that firing and by every
 //   enclosing one, but called by nested firings that start after it was added;
 // - a listener removed during a firing is not called again, and its entry is
-//   freed when the outermost firing ends.
+//   freed when the outermost firing ends; clearing the list while firing
+//   works the same way for every entry.
 //
 //   Gantry::Event<Gantry::Delegate1<void, int>> onScore;
 //   onScore.AddListener(&hud, &Hud::OnScore);
@@ -65,6 +66,23 @@ public:
     template <typename Object, typename Method>
     void RemoveListener(Object* object, Method method) {
         RemoveListener(DelegateType(object, method));
+    }
+
+    // Removes every entry. While firing the entries are only marked, as
+    // RemoveListener does, and freed when the outermost firing ends: a
+    // listener may clear the list it is being called from.
+    void ClearListeners() {
+        if (m_depth == 0) {
+            m_listeners.clear();
+            m_pending = 0;
+            return;
+        }
+        for (Entry& entry : m_listeners) {
+            if (entry.state == kRemoved) continue;
+            entry.level = m_depth;
+            entry.state = kRemoved;
+            ++m_pending;
+        }
     }
 
     void Raise(Args... args) {

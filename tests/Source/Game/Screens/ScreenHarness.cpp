@@ -4,6 +4,7 @@
 
 #include "Source/Game/AnalyticsReporter.h"
 #include "Source/Game/Rules/ScriptReply.h"
+#include "Source/Game/Screens/ContextualMenuOptions.h"
 #include "Source/Game/Screens/HubScreens.h"
 #include "Source/Game/Screens/RequiredComponent.h"
 #include "Source/Game/UI/ControllerCalls.h"
@@ -133,6 +134,7 @@ void ScreenHarness::SetUp() {
 
 void ScreenHarness::TearDown() {
     HintController::ResetForTests();
+    ContextualMenu::DestroyInstance();
     hub.reset();
     Gantry::UIManager::GetInstance().ResetForTests();
     UISequenceRegistry::GetInstance().ClearAll();
@@ -334,6 +336,14 @@ HintController& ScreenHarness::PlugHintController() {
     server->SetServices(rules);
     if (hub) hub->PrebuildScreen(0);
     return hints;
+}
+
+// ---- the contextual menu ----
+
+ContextualMenu& ScreenHarness::PlugContextualMenu(IContextualMenuStudio* menuStudio, bool withHints) {
+    ContextualMenu& menu = Tunemoor::PlugContextualMenu(hub.get(), menuStudio);
+    if (hub) hub->SetUnownedControllers(&menu, withHints ? &HintController::GetInstance() : nullptr);
+    return menu;
 }
 
 void ScreenHarness::UseTranslations() {

@@ -14,6 +14,7 @@
 
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Model/BandModel.h"
+#include "Source/Game/Screens/ContextualMenu.h"
 #include "Source/Game/Screens/HintController.h"
 #include "Source/Game/Screens/MainGameScreen.h"
 #include "Source/Game/Screens/ScreenSeams.h"
@@ -141,6 +142,12 @@ public:
     HintController& PlugHintController();
     // The bundle's "translations" table as the model's texts, as the game reads it.
     void UseTranslations();
+
+    // ---- the contextual menu ----
+    // The menu with its three options, plugged into the hub as the game
+    // plugs it and built; `menuStudio` stands in for the room. The hub's
+    // other unowned slot takes the hint controller only when asked.
+    ContextualMenu& PlugContextualMenu(IContextualMenuStudio* menuStudio = nullptr, bool withHints = false);
 
     Gantry::Testing::ScopedManualClock clock;
     LocalScriptServer* server = nullptr;

@@ -158,6 +158,56 @@ TEST_F(EventTest, DuplicatesRunTwiceAndOneIdleRemovalTakesBoth) {
     EXPECT_EQ(log, "B2 ");
 }
 
+TEST_F(EventTest, ClearWhileIdleFreesEveryEntry) {
+    event.AddListener(a.Delegate());
+    event.AddListener(b.Delegate());
+    event.ClearListeners();
+    EXPECT_TRUE(event.IsEmpty());
+    event.Raise(1);
+    EXPECT_EQ(log, "");
+}
+
+// B clears the list inside a nested firing: nobody is called again, not even
+// by the rest of the outer firing, and the entries (B's own delegate among
+// them) stay linked until the outermost firing ends. A listener added after
+// the clear keeps working.
+TEST_F(EventTest, ClearInsideNestedFiringFreesWhenTheOutermostEnds) {
+    event.AddListener(a.Delegate());
+    event.AddListener(b.Delegate());
+    event.AddListener(c.Delegate());
+    a.action = [&](int arg) {
+        if (arg != 1) return;
+        event.Raise(2);
+        EXPECT_EQ(event.GetListenerCount(), 4u);  // outer firing still running
+    };
+    b.action = [&](int arg) {
+        if (arg != 2) return;
+        event.ClearListeners();
+        event.AddListener(d.Delegate());
+        event.Raise(3);
+    };
+    event.Raise(1);
+    EXPECT_EQ(log, "A1 A2 B2 D3 ");
+    EXPECT_EQ(event.GetListenerCount(), 1u);
+    EXPECT_FALSE(event.IsFiring());
+    log.clear();
+    event.Raise(4);
+    EXPECT_EQ(log, "D4 ");
+}
+
+TEST_F(EventTest, ClearAfterRemovalInTheSameFiringFreesEachOnce) {
+    event.AddListener(a.Delegate());
+    event.AddListener(b.Delegate());
+    a.action = [&](int) {
+        event.RemoveListener(b.Delegate());
+        event.ClearListeners();
+        event.ClearListeners();
+    };
+    event.Raise(1);
+    EXPECT_EQ(log, "A1 ");
+    EXPECT_TRUE(event.IsEmpty());
+}
+
 TEST_F(EventTest, CopyHasItsOwnListeners) {
     event.AddListener(a.Delegate());
     IntEvent copy(event);

@@ -20,5 +20,7 @@ std::vector<ScreenUse> GetMainGameScreenUses();
 std::vector<ScreenUse> GetHubPopupUses();
 // The start screen (with its slots and credits) and the new-band screen.
 std::vector<ScreenUse> GetFrontEndScreenUses();
+// The energy drink action (in the hub's own screens).
+std::vector<ScreenUse> GetDrinkActionUses();
 
 }  // namespace Tunemoor

@@ -7,6 +7,7 @@
 #include "Source/Game/Screens/Login.h"
 #include "Source/Game/Screens/StartScreen.h"
 #include "Source/Game/Screens/DrinkAction.h"
+#include "Source/Game/Screens/Accounts.h"
 
 namespace Tunemoor {
 
@@ -24,6 +25,7 @@ std::array<HubChildMaker, kHubChildCount> MakeTable() {
     set(HubChild::Login, &Login::Create);
     set(HubChild::Start, &StartScreen::Create);
     set(HubChild::DrinkAction, &DrinkActionScreen::Create);
+    set(HubChild::Accounts, &AccountsScreen::Create);
     return makers;
 }
 

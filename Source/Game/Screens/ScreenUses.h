@@ -22,5 +22,7 @@ std::vector<ScreenUse> GetHubPopupUses();
 std::vector<ScreenUse> GetFrontEndScreenUses();
 // The energy drink action (in the hub's own screens).
 std::vector<ScreenUse> GetDrinkActionUses();
+// The account popup.
+std::vector<ScreenUse> GetAccountsUses();
 
 }  // namespace Tunemoor

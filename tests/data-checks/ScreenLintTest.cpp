@@ -234,6 +234,9 @@ namespace {
 // The contextual menu's screen and the option prototype it clones.
 TEST_F(ScreenLint, TheContextualMenuFindsEverythingItUses) {
     const std::vector<Tunemoor::ScreenUse> uses = Tunemoor::GetContextualMenuUses();
+// The drink action's parts of the hub's screens.
+TEST_F(ScreenLint, TheDrinkActionFindsEverythingItUses) {
+    const std::vector<Tunemoor::ScreenUse> uses = Tunemoor::GetDrinkActionUses();
     ASSERT_FALSE(uses.empty());
     for (const Tunemoor::ScreenUse& use : uses) {
         SCOPED_TRACE(std::string(use.screen) + " " + use.path + " " + (use.animation ? use.animation : ""));
@@ -246,6 +249,7 @@ TEST_F(ScreenLint, TheContextualMenuFindsEverythingItUses) {
         if (use.animation) {
             EXPECT_NE(node->FindAnimation(use.animation), nullptr) << "no animation";
         }
+        if (use.animation) EXPECT_NE(node->FindAnimation(use.animation), nullptr) << "no animation";
     }
 }
 

@@ -6,6 +6,8 @@
 #include "Source/Game/Screens/ViralEvents.h"
 #include "Source/Game/Screens/Login.h"
 #include "Source/Game/Screens/StartScreen.h"
+#include "Source/Game/Screens/DrinkAction.h"
+#include "Source/Game/Screens/Accounts.h"
 
 namespace Tunemoor {
 
@@ -22,6 +24,8 @@ std::array<HubChildMaker, kHubChildCount> MakeTable() {
     set(HubChild::ViralEvents, &ViralEvents::Create);
     set(HubChild::Login, &Login::Create);
     set(HubChild::Start, &StartScreen::Create);
+    set(HubChild::DrinkAction, &DrinkActionScreen::Create);
+    set(HubChild::Accounts, &AccountsScreen::Create);
     return makers;
 }
 

@@ -16,6 +16,7 @@
 #include "Source/Game/Screens/SongSlot.h"
 #include "Source/Game/Screens/ViralEvents.h"
 #include "Source/Game/Screens/StartScreen.h"
+#include "Source/Game/Screens/Accounts.h"
 #include "Source/Game/State/BoolSettingsStore.h"
 #include "Source/Game/UI/UISequence.h"
 #include "engine/core/events/NamedEvent.h"
@@ -562,8 +563,9 @@ void MainGameScreen::RefreshStartScreen() {
     if (auto* start = dynamic_cast<StartScreen*>(GetChild(HubChild::Start))) start->ResetOnlineReady();
 }
 
-void MainGameScreen::ShowAccountConflict(const std::string&, const std::string&) {
+void MainGameScreen::ShowAccountConflict(const std::string& first, const std::string& second) {
     UIController* accounts = GetChild(HubChild::Accounts);
+    if (auto* screen = dynamic_cast<AccountsScreen*>(accounts)) screen->SetAccounts(first, second);
     accounts->EnsureBuilt();
     PushChild(accounts);
 }

@@ -22,5 +22,9 @@ std::vector<ScreenUse> GetHubPopupUses();
 std::vector<ScreenUse> GetFrontEndScreenUses();
 // The contextual menu and its option prototype.
 std::vector<ScreenUse> GetContextualMenuUses();
+// The energy drink action (in the hub's own screens).
+std::vector<ScreenUse> GetDrinkActionUses();
+// The account popup.
+std::vector<ScreenUse> GetAccountsUses();
 
 }  // namespace Tunemoor

@@ -7,6 +7,7 @@
 #include "Source/Game/Model/BandPhases.h"
 #include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Screens/Accounts.h"
 #include "Source/Game/Screens/FrontEndSteps.h"
 #include "Source/Game/Screens/MainGameScreen.h"
 #include "Source/Game/Screens/ScreenIds.h"
@@ -283,7 +284,7 @@ void StartScreen::OnPlayButton(ComponentButtonPush*) {
     FrontEnd::Enable(SocialButtons, false);
     FrontEnd::Enable(TopLeftAnchor, false);
     FrontEnd::SetLive(PlayButton, false);
-    if (MainGameScreen* hub = FrontEnd::HubOf(this)) hub->PushChild(hub->GetChild(HubChild::Accounts));
+    if (MainGameScreen* hub = FrontEnd::HubOf(this)) hub->PushChild(PrepareAccounts(hub->GetChild(HubChild::Accounts), AccountsMode::Login));
 }
 
 void StartScreen::OnPlaySound(ComponentButtonPush*) {
@@ -435,7 +436,7 @@ void StartScreen::OnSupportButton(ComponentButtonPush*) {
 
 void StartScreen::OnResetButton(ComponentButtonPush*) {
     if (buttonsGuard_) return;
-    if (MainGameScreen* hub = FrontEnd::HubOf(this)) hub->PushChild(hub->GetChild(HubChild::Accounts));
+    if (MainGameScreen* hub = FrontEnd::HubOf(this)) hub->PushChild(PrepareAccounts(hub->GetChild(HubChild::Accounts), AccountsMode::ResetConfirm));
 }
 
 void StartScreen::OnPrivacyPolicyButton(ComponentButtonPush*) {

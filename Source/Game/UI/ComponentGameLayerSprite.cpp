@@ -23,6 +23,10 @@ void ComponentGameLayerSprite::SetCamera(const GameCamera* camera) {
     g_camera = camera;
 }
 
+const GameCamera* ComponentGameLayerSprite::GetCamera() {
+    return g_camera;
+}
+
 ComponentGameLayerSprite::ComponentGameLayerSprite() : ComponentVisual(StaticTypeInfo()) {}
 
 ComponentGameLayerSprite::~ComponentGameLayerSprite() = default;

@@ -20,6 +20,7 @@ public:
     static const Gantry::ComponentTypeInfo& StaticTypeInfo();
     // The game's camera (not owned); without one world and screen agree.
     static void SetCamera(const GameCamera* camera);
+    static const GameCamera* GetCamera();
 
     ComponentGameLayerSprite();
     ~ComponentGameLayerSprite() override;

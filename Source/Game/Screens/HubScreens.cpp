@@ -1,5 +1,6 @@
 #include "Source/Game/Screens/HubScreens.h"
 
+#include "Source/Game/Screens/AssignMusicians.h"
 #include "Source/Game/Screens/SongSlot.h"
 #include "Source/Game/Screens/RetentionRewards.h"
 #include "Source/Game/Screens/RoyaltiesPopup.h"
@@ -22,6 +23,7 @@ std::array<HubChildMaker, kHubChildCount> MakeTable() {
     set(HubChild::ViralEvents, &ViralEvents::Create);
     set(HubChild::Login, &Login::Create);
     set(HubChild::Start, &StartScreen::Create);
+    set(HubChild::AssignMusicians, &AssignMusicians::Create);
     return makers;
 }
 

@@ -228,3 +228,25 @@ TEST_F(ScreenLint, TheHubsPopupsFindEverythingTheyUse) {
 }
 
 }  // namespace
+
+namespace {
+
+// The assign screen's slots, drink targets and animations.
+TEST_F(ScreenLint, TheAssignScreenFindsEverythingItUses) {
+    const std::vector<Tunemoor::ScreenUse> uses = Tunemoor::GetAssignMusiciansUses();
+    ASSERT_FALSE(uses.empty());
+    for (const Tunemoor::ScreenUse& use : uses) {
+        SCOPED_TRACE(std::string(use.screen) + " " + use.path + " " + (use.animation ? use.animation : ""));
+        std::unique_ptr<ComponentDefinition> screen = DataChecks::LoadScreenDefinition(use.screen);
+        ASSERT_NE(screen, nullptr) << "no compiled screen";
+        const ComponentDefinition* node = Resolve(*screen, use.path);
+        ASSERT_NE(node, nullptr) << "the path finds nothing";
+        const char* type = node->typeName.IsEmpty() ? "ComponentScreen" : node->typeName.CStr();
+        EXPECT_TRUE(TypeIsA(type, use.type)) << type << " is no " << use.type;
+        if (use.animation) {
+            EXPECT_NE(node->FindAnimation(use.animation), nullptr) << "no animation";
+        }
+    }
+}
+
+}  // namespace

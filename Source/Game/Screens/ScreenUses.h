@@ -20,5 +20,7 @@ std::vector<ScreenUse> GetMainGameScreenUses();
 std::vector<ScreenUse> GetHubPopupUses();
 // The start screen (with its slots and credits) and the new-band screen.
 std::vector<ScreenUse> GetFrontEndScreenUses();
+// The assign screen: slots, drop zones, energy bars, drink targets, the hand.
+std::vector<ScreenUse> GetAssignMusiciansUses();
 
 }  // namespace Tunemoor

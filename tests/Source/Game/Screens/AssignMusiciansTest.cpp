@@ -55,10 +55,13 @@ protected:
         audio.sounds.clear();
     }
 
-    // Closes each assign screen until the phase comes and its screen is open.
+    // Closes each assign screen until the phase comes (with its screen open for
+    // an assignment phase).
     bool RunSongUntil(uint32_t phase) {
         for (int i = 0; i < kStepCap; ++i) {
-            if (model->GetPhase() == phase && Screen()->IsOpen()) return true;
+            const bool assigning =
+                phase == kPhaseAssignWriters || phase == kPhaseAssignRecording || phase == kPhaseAssignPolisher;
+            if (model->GetPhase() == phase && (Screen()->IsOpen() || !assigning)) return true;
             if (Screen()->IsOpen()) Screen()->Close();
             Step(model->GetPhase() == kPhasePolishingDone ? kFrame : 0.5f);
         }
@@ -222,6 +225,25 @@ TEST_F(AssignMusiciansTest, TheHandDemonstratesEveryTenSecondsAndPutsTheBadgeBac
     Step(1.0f);
     EXPECT_FALSE(Screen()->IsHandRunning());
     EXPECT_EQ(Screen()->GetSlotJobs(), jobs);
+}
+
+TEST_F(AssignMusiciansTest, TheNextSongKeepsTheWriterOfTheLastOne) {
+    StartSong();
+    Drag(0, 2);
+    ASSERT_EQ(Screen()->GetSlotJobs()[2], AssignMusicians::kJobWrite);
+    Screen()->Close();
+    ASSERT_TRUE(RunSongUntil(kPhaseSongFinished));
+    Step(1.6f);
+    hub->GetChild(HubChild::SongComplete)->Close();
+    hub->GetChild(HubChild::SongCharts)->Close();
+    for (int i = 0; i < kStepCap && model->GetPhase() != kPhaseIdle; ++i) Step(0.5f);
+    ASSERT_EQ(model->GetPhase(), static_cast<uint32_t>(kPhaseIdle));
+    for (MusicianHandle* m : model->GetBand()) m->GetRecord()->energy = 7.0f;
+    StartSong();
+    ASSERT_GE(model->GetSongs().size(), 2u);
+    std::vector<uint32_t> expected(BandSize(), 0);
+    expected[2] = AssignMusicians::kJobWrite;
+    EXPECT_EQ(Screen()->GetSlotJobs(), expected);
 }
 
 class AssignTutorialTest : public AssignMusiciansTest {

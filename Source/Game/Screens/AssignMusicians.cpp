@@ -35,6 +35,8 @@ ComponentPath gTitle = ComponentPath::ComponentPathWithSuffix(gContainer, "@Assi
 ComponentPath gNextButton = ComponentPath::ComponentPathWithSuffix(gContainer, "@NextButton");
 ComponentPath gNextCaption = ComponentPath::ComponentPathWithSuffix(gNextButton, ".Text");
 ComponentPath gDrinkButton = ComponentPath::ComponentPathWithSuffix(gContainer, "@EnergyDrinkButton");
+ComponentPath gDrinkCount = ComponentPath::ComponentPathWithSuffix(gDrinkButton, ".EnergyDrinkText");
+ComponentPath gDrinkPlus = ComponentPath::ComponentPathWithSuffix(gDrinkButton, ".Plus");
 ComponentPath gPointingHand = ComponentPath::ComponentPathWithSuffix(gContainer, "@PointingHand");
 ComponentPath gShines = ComponentPath::ComponentPathWithSuffix(gRoot, "@Shines");
 
@@ -200,6 +202,7 @@ int AssignMusicians::OnOpened() {
     zeroEnergyHintDismissals_ = 0;
     committed_ = false;
     ShowNextZeroEnergyHint();
+    RefreshDrinkCount();
     HighlightSlotBackground(-1);
     if (Tutorial() == kTutorialWriting) EventBus::GetInstance()->Post("FirstMuso", reinterpret_cast<intptr_t>(this));
     PopupSteps::Play(gShines, "continueShine");
@@ -570,11 +573,18 @@ void AssignMusicians::ShowNextZeroEnergyHint() {
 
 void AssignMusicians::OnBandModelChanged(uint32_t mask, BandModel*, intptr_t) {
     if (!IsOpen() || (mask & 8u) == 0) return;
+    RefreshDrinkCount();
     for (int i = 0; i < kSlotCount; ++i) {
         MusicianHandle* m = MusicianAt(i);
         auto* bar = dynamic_cast<ComponentEnergyBar*>(RequireComponent(SlotPath(i, "@EnergyBar")));
         if (m != nullptr && bar != nullptr) bar->SetValue(std::clamp(static_cast<int32_t>(Energy(m)), 0, 7), false);
     }
+}
+
+void AssignMusicians::RefreshDrinkCount() {
+    const int32_t drinks = BandModel::GetInstance()->GetStat("energy_drinks");
+    PopupSteps::SetText(gDrinkCount, std::to_string(drinks), false);
+    PopupSteps::SetEnabled(gDrinkPlus, drinks < 1);
 }
 
 void AssignMusicians::OnContainerAnimationFinished(Gantry::Component*, const Gantry::AsciiString& name, bool&) {

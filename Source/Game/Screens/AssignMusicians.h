@@ -107,6 +107,7 @@ private:
     void HighlightAllAttributes(int32_t mask);
     void HighlightSlotBackground(int index);
     void ShowNextZeroEnergyHint();
+    void RefreshDrinkCount();
     void PlayRoleSound(uint32_t job);
     void PlaySound(int32_t id, int32_t limit);
     // The first slot holding a musician whose bounds contain the point, or -1.

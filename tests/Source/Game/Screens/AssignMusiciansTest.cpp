@@ -97,6 +97,9 @@ TEST_F(AssignMusiciansTest, TheWritingPhaseOffersOneWriterAndSilhouettesTheEmpty
     std::vector<uint32_t> expected(BandSize(), 0);
     expected[0] = AssignMusicians::kJobWrite;
     EXPECT_EQ(Screen()->GetSlotJobs(), expected);
+    const std::string drinks = ".AssignMusicians.CenterAnchor.FloatingContainer@EnergyDrinkButton";
+    EXPECT_EQ(Text(drinks + ".EnergyDrinkText"), std::to_string(model->GetStat("energy_drinks")));
+    EXPECT_EQ(IsEnabled(drinks + ".Plus"), model->GetStat("energy_drinks") < 1);
     for (size_t i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
         const std::string slot = kSlots + std::to_string(i);

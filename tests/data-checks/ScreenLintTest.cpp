@@ -237,6 +237,9 @@ TEST_F(ScreenLint, TheContextualMenuFindsEverythingItUses) {
 // The drink action's parts of the hub's screens.
 TEST_F(ScreenLint, TheDrinkActionFindsEverythingItUses) {
     const std::vector<Tunemoor::ScreenUse> uses = Tunemoor::GetDrinkActionUses();
+// The assign screen's slots, drink targets and animations.
+TEST_F(ScreenLint, TheAssignScreenFindsEverythingItUses) {
+    const std::vector<Tunemoor::ScreenUse> uses = Tunemoor::GetAssignMusiciansUses();
     ASSERT_FALSE(uses.empty());
     for (const Tunemoor::ScreenUse& use : uses) {
         SCOPED_TRACE(std::string(use.screen) + " " + use.path + " " + (use.animation ? use.animation : ""));

@@ -1,5 +1,6 @@
 #include "Source/Game/Screens/HubScreens.h"
 
+#include "Source/Game/Screens/AssignMusicians.h"
 #include "Source/Game/Screens/SongSlot.h"
 #include "Source/Game/Screens/RetentionRewards.h"
 #include "Source/Game/Screens/RoyaltiesPopup.h"
@@ -26,6 +27,7 @@ std::array<HubChildMaker, kHubChildCount> MakeTable() {
     set(HubChild::Start, &StartScreen::Create);
     set(HubChild::DrinkAction, &DrinkActionScreen::Create);
     set(HubChild::Accounts, &AccountsScreen::Create);
+    set(HubChild::AssignMusicians, &AssignMusicians::Create);
     return makers;
 }
 

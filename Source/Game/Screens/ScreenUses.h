@@ -26,5 +26,7 @@ std::vector<ScreenUse> GetContextualMenuUses();
 std::vector<ScreenUse> GetDrinkActionUses();
 // The account popup.
 std::vector<ScreenUse> GetAccountsUses();
+// The assign screen: slots, drop zones, energy bars, drink targets, the hand.
+std::vector<ScreenUse> GetAssignMusiciansUses();
 
 }  // namespace Tunemoor

@@ -1,0 +1,298 @@
+// The assign screen over the real hub and back end: its slots, drops, Next,
+// what the hub sends when it closes, and the drag demonstration.
+#include <gtest/gtest.h>
+
+#include "ScreenHarness.h"
+#include "Source/Game/Content/GameRecords.h"
+#include "Source/Game/Model/BandPhases.h"
+#include "Source/Game/Model/MusicianHandle.h"
+#include "Source/Game/Screens/AssignMusicians.h"
+#include "Source/Game/Screens/HubScreens.h"
+#include "Source/Game/Scene/EnergyBarNode.h"
+#include "Source/Game/UI/ComponentEnergyBar.h"
+#include "engine/ui/Component.h"
+
+namespace Tunemoor::ScreenTesting {
+
+namespace {
+
+constexpr const char* kSlots = ".AssignMusicians.CenterAnchor.FloatingContainer@MusicianSlots.";
+constexpr int32_t kSoundAssigned = 35;
+
+class AssignMusiciansTest : public ScreenHarness {
+protected:
+    void SetUp() override {
+        ScreenHarness::SetUp();
+        ScreenSeams seams;
+        seams.audio = &audio;
+        seams.effects = &effects;
+        seams.studio = &studio;
+        hub = std::make_unique<MainGameScreen>(seams, GetHubChildMakers());
+        BandModelSeams modelSeams = model->GetSeams();
+        modelSeams.hub = hub.get();
+        model->SetSeams(modelSeams);
+        hub->EnsureBuilt();
+        hub->OnOpened();
+        hub->GetChild(HubChild::Start)->Close();
+        ASSERT_TRUE(FormBandAndWaitForHud());
+        server->SetStat("tutorial", 13);
+        model->RequestContentLists(BandModel::ListsCompletion());
+        ASSERT_FALSE(model->GetGenres().empty());
+        for (MusicianHandle* m : model->GetBand()) m->GetRecord()->energy = 7.0f;
+    }
+
+    AssignMusicians* Screen() { return dynamic_cast<AssignMusicians*>(hub->GetChild(HubChild::AssignMusicians)); }
+
+    // The song settings close with the default choice: the hub adds the song
+    // and opens the assign screen on its writing phase.
+    void StartSong() {
+        hub->OpenChild(hub->GetChild(HubChild::SongSettings));
+        hub->GetChild(HubChild::SongSettings)->Close();
+        ASSERT_NE(Screen(), nullptr);
+        ASSERT_TRUE(Screen()->IsOpen());
+        Step();  // the slots laid out
+        scripts.clear();
+        audio.sounds.clear();
+    }
+
+    // Closes each assign screen until the phase comes (with its screen open for
+    // an assignment phase).
+    bool RunSongUntil(uint32_t phase) {
+        for (int i = 0; i < kStepCap; ++i) {
+            const bool assigning =
+                phase == kPhaseAssignWriters || phase == kPhaseAssignRecording || phase == kPhaseAssignPolisher;
+            if (model->GetPhase() == phase && (Screen()->IsOpen() || !assigning)) return true;
+            if (Screen()->IsOpen()) Screen()->Close();
+            Step(model->GetPhase() == kPhasePolishingDone ? kFrame : 0.5f);
+        }
+        ADD_FAILURE() << "phase " << phase << " never came; at " << model->GetPhase();
+        return false;
+    }
+
+    Gantry::Vector2 ZoneCentre(int slot) {
+        const Gantry::UIRect r = Find(kSlots + std::to_string(slot) + ".InstrumentDragDropZone")->GetWorldBounds();
+        return Gantry::Vector2{(r.x0 + r.x1) * 0.5f, (r.y0 + r.y1) * 0.5f};
+    }
+
+    void Drag(int from, const Gantry::Vector2& to) {
+        Screen()->OnTouchDown(ZoneCentre(from));
+        Screen()->OnTouchMoved(to);
+        Screen()->OnTouchUp(to);
+    }
+    void Drag(int from, int to) { Drag(from, Screen()->GetSlotCentre(to)); }
+
+    ComponentEnergyBar* Bar(int slot) {
+        return dynamic_cast<ComponentEnergyBar*>(Find(kSlots + std::to_string(slot) + "@EnergyBar"));
+    }
+
+    size_t BandSize() const { return model->GetBand().size(); }
+};
+
+TEST_F(AssignMusiciansTest, TheWritingPhaseOffersOneWriterAndSilhouettesTheEmptySlots) {
+    StartSong();
+    ASSERT_GE(BandSize(), 2u);
+    ASSERT_LT(BandSize(), 6u);
+    EXPECT_EQ(Text(".AssignMusicians.CenterAnchor.FloatingContainer@AssignMusiciansTitle"), "PICK A WRITER");
+    EXPECT_EQ(Text(".AssignMusicians.CenterAnchor.FloatingContainer@NextButton.Text"), "WRITE!");
+    std::vector<uint32_t> expected(BandSize(), 0);
+    expected[0] = AssignMusicians::kJobWrite;
+    EXPECT_EQ(Screen()->GetSlotJobs(), expected);
+    const std::string drinks = ".AssignMusicians.CenterAnchor.FloatingContainer@EnergyDrinkButton";
+    EXPECT_EQ(Text(drinks + ".EnergyDrinkText"), std::to_string(model->GetStat("energy_drinks")));
+    EXPECT_EQ(IsEnabled(drinks + ".Plus"), model->GetStat("energy_drinks") < 1);
+    for (size_t i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const std::string slot = kSlots + std::to_string(i);
+        const bool occupied = i < BandSize();
+        EXPECT_EQ(IsEnabled(slot + "@EnergyBar"), occupied);
+        EXPECT_EQ(IsEnabled(slot + ".InstrumentPlaceholder"), occupied);
+        if (occupied) {
+            const int32_t lyrics = model->GetBand()[i]->GetRecord()->lyrics;
+            EXPECT_EQ(Text(slot + ".Attributes.Lyrics.Text"), std::to_string((lyrics - 1) / 10 + 1));
+        } else {
+            EXPECT_EQ(Text(slot + ".Attributes.Lyrics.Text"), "");
+        }
+    }
+}
+
+TEST_F(AssignMusiciansTest, NoEnergyMembersAreSkippedBeforeTheTutorialEnds) {
+    server->SetStat("tutorial", 12);
+    model->GetBand()[0]->GetRecord()->energy = 0.0f;
+    StartSong();
+    EXPECT_EQ(Screen()->GetSlotJobs()[0], 0u);
+    EXPECT_EQ(Screen()->GetSlotJobs()[1], AssignMusicians::kJobWrite);
+}
+
+TEST_F(AssignMusiciansTest, AfterTheTutorialATiredMemberStillTakesTheJobAndGetsItsHint) {
+    model->GetBand()[0]->GetRecord()->energy = 0.0f;
+    Listen("recordZeroEnergy");
+    StartSong();
+    EXPECT_EQ(Screen()->GetSlotJobs()[0], AssignMusicians::kJobWrite);
+    EXPECT_EQ(CountPosted("recordZeroEnergy"), 1);
+}
+
+TEST_F(AssignMusiciansTest, DropsSwapMoveStayOrGoBack) {
+    StartSong();
+    ASSERT_TRUE(RunSongUntil(kPhaseAssignRecording));
+    for (MusicianHandle* m : model->GetBand()) m->GetRecord()->energy = 7.0f;
+    std::vector<uint32_t> jobs = Screen()->GetSlotJobs();
+    ASSERT_GE(jobs.size(), 3u);
+    ASSERT_NE(jobs[0], 0u);
+    EXPECT_EQ(Text(".AssignMusicians.CenterAnchor.FloatingContainer@AssignMusiciansTitle"), "PICK MUSICIANS");
+
+    // Own slot: nothing changes, the drop still sounds.
+    audio.sounds.clear();
+    Drag(0, 0);
+    EXPECT_EQ(Screen()->GetSlotJobs(), jobs);
+    EXPECT_EQ(audio.CountSound(kSoundAssigned), 1);
+
+    // Outside every slot: back home, silent.
+    audio.sounds.clear();
+    Drag(0, Gantry::Vector2{-500.0f, -500.0f});
+    EXPECT_EQ(Screen()->GetSlotJobs(), jobs);
+    EXPECT_EQ(audio.CountSound(kSoundAssigned), 0);
+
+    // Onto another holder: the two swap; onto an empty slot: the job moves.
+    const int other = jobs[1] != 0 ? 1 : 2;
+    Drag(0, other);
+    std::swap(jobs[0], jobs[other]);
+    EXPECT_EQ(Screen()->GetSlotJobs(), jobs);
+    size_t empty = 0;
+    while (empty < jobs.size() && jobs[empty] != 0) ++empty;
+    if (empty < jobs.size()) {
+        Drag(0, static_cast<int>(empty));
+        std::swap(jobs[0], jobs[empty]);
+        EXPECT_EQ(Screen()->GetSlotJobs(), jobs);
+    }
+
+    // A member without energy refuses the badge while the tutorial runs.
+    server->SetStat("tutorial", 12);
+    const int holder = static_cast<int>(std::find_if(jobs.begin(), jobs.end(), [](uint32_t j) { return j != 0; }) -
+                                        jobs.begin());
+    const int tired = holder == 0 ? 1 : 0;
+    model->GetBand()[tired]->GetRecord()->energy = 0.0f;
+    Drag(holder, tired);
+    EXPECT_EQ(Screen()->GetSlotJobs(), jobs);
+    EXPECT_FALSE(Screen()->IsTouchActive());
+}
+
+TEST_F(AssignMusiciansTest, NextFlashesTheCostOnJobHoldersAndClosingSendsTheJobs) {
+    StartSong();
+    Drag(0, 1);
+    ASSERT_EQ(Screen()->GetSlotJobs()[1], AssignMusicians::kJobWrite);
+    Screen()->OnNextPressed();
+    for (size_t i = 0; i < BandSize(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(Bar(static_cast<int>(i)), nullptr);
+        EXPECT_EQ(Bar(static_cast<int>(i))->GetBar()->GetCostCount(), i == 1 ? Screen()->GetPhaseCost() : 0);
+    }
+    // A second press (or the hub's reset) while it leaves changes nothing.
+    Screen()->OnNextPressed();
+    ASSERT_TRUE(StepUntilClosed(Screen()));
+    ASSERT_EQ(CountScript("song_record_phases"), 1);
+    const std::string& json = scripts.back().json;
+    EXPECT_NE(json.find(std::to_string(model->GetBand()[1]->id)), std::string::npos) << json;
+    EXPECT_EQ(model->GetPhase(), static_cast<uint32_t>(kPhaseWriting));
+}
+
+TEST_F(AssignMusiciansTest, TheHubsReturnAfterAReplyLeavesOnlyAnOpenScreen) {
+    StartSong();
+    hub->ReturnToHubAfterReply();
+    ASSERT_TRUE(StepUntilClosed(Screen()));
+    EXPECT_EQ(CountScript("song_record_phases"), 1);
+
+    // Closed: a later failed reply sends no empty assignment.
+    scripts.clear();
+    hub->ReturnToHubAfterReply();
+    StepFrames(120);
+    EXPECT_EQ(CountScript("song_record_phases"), 0);
+    EXPECT_FALSE(Screen()->IsOpen());
+}
+
+TEST_F(AssignMusiciansTest, TheHandDemonstratesEveryTenSecondsAndPutsTheBadgeBack) {
+    StartSong();
+    const std::vector<uint32_t> jobs = Screen()->GetSlotJobs();
+    // A hint popup freezes the timer.
+    model->Pause(kPauseHint);
+    for (int i = 0; i < 20; ++i) Step(1.0f);
+    EXPECT_FALSE(Screen()->IsHandRunning());
+    model->Unpause(kPauseHint);
+    Step(9.9f);
+    EXPECT_FALSE(Screen()->IsHandRunning());
+    Step(0.2f);
+    EXPECT_TRUE(Screen()->IsHandRunning());
+    EXPECT_EQ(Screen()->GetHandSource(), 0);
+    EXPECT_EQ(Screen()->GetHandTarget(), 2);
+    Step(0.7f);
+    EXPECT_TRUE(Screen()->IsHandCarrying());
+    Step(1.0f);
+    EXPECT_FALSE(Screen()->IsHandRunning());
+    EXPECT_EQ(Screen()->GetSlotJobs(), jobs);
+}
+
+TEST_F(AssignMusiciansTest, TheNextSongKeepsTheWriterOfTheLastOne) {
+    StartSong();
+    Drag(0, 2);
+    ASSERT_EQ(Screen()->GetSlotJobs()[2], AssignMusicians::kJobWrite);
+    Screen()->Close();
+    ASSERT_TRUE(RunSongUntil(kPhaseSongFinished));
+    Step(1.6f);
+    hub->GetChild(HubChild::SongComplete)->Close();
+    hub->GetChild(HubChild::SongCharts)->Close();
+    for (int i = 0; i < kStepCap && model->GetPhase() != kPhaseIdle; ++i) Step(0.5f);
+    ASSERT_EQ(model->GetPhase(), static_cast<uint32_t>(kPhaseIdle));
+    for (MusicianHandle* m : model->GetBand()) m->GetRecord()->energy = 7.0f;
+    StartSong();
+    ASSERT_GE(model->GetSongs().size(), 2u);
+    std::vector<uint32_t> expected(BandSize(), 0);
+    expected[2] = AssignMusicians::kJobWrite;
+    EXPECT_EQ(Screen()->GetSlotJobs(), expected);
+}
+
+class AssignTutorialTest : public AssignMusiciansTest {
+protected:
+    void OpenInTutorial() {
+        server->SetStat("tutorial", 3);
+        StartSong();
+        const auto& band = model->GetBand();
+        auto writing = [](MusicianHandle* m) { return m->GetRecord()->creativity + 3 * m->GetRecord()->lyrics; };
+        worst = best = 0;
+        for (int i = 1; i < static_cast<int>(band.size()); ++i) {
+            if (writing(band[i]) < writing(band[worst])) worst = i;
+            if (writing(band[i]) > writing(band[best])) best = i;
+        }
+    }
+    int worst = 0, best = 0;
+};
+
+TEST_F(AssignTutorialTest, TheHandMovesTheWriteJobToTheBestWriterAfter22AndAHalfSeconds) {
+    OpenInTutorial();
+    ASSERT_NE(worst, best);
+    EXPECT_EQ(Screen()->GetSlotJobs()[worst], AssignMusicians::kJobWrite);
+    for (int i = 0; i < 22; ++i) Step(1.0f);
+    EXPECT_FALSE(Screen()->IsHandRunning());
+    Step(0.6f);
+    ASSERT_TRUE(Screen()->IsHandRunning());
+    audio.sounds.clear();
+    Step(2.0f);
+    EXPECT_EQ(Screen()->GetSlotJobs()[best], AssignMusicians::kJobWrite);
+    EXPECT_EQ(Screen()->GetSlotJobs()[worst], 0u);
+    EXPECT_EQ(audio.CountSound(kSoundAssigned), 1);
+}
+
+TEST_F(AssignTutorialTest, APickCancelsTheDemonstration) {
+    OpenInTutorial();
+    ASSERT_NE(worst, best);
+    Screen()->ShowHandHintNow();
+    Step(0.1f);
+    ASSERT_TRUE(Screen()->IsHandRunning());
+    Screen()->OnTouchDown(ZoneCentre(worst));
+    Step(2.0f);
+    EXPECT_FALSE(Screen()->IsHandRunning());
+    EXPECT_EQ(Screen()->GetSlotJobs()[worst], AssignMusicians::kJobWrite);
+    EXPECT_EQ(Screen()->GetSlotJobs()[best], 0u);
+}
+
+}  // namespace
+
+}  // namespace Tunemoor::ScreenTesting

@@ -126,7 +126,11 @@ void HubNotifications::QueueReturningPopups() {
     const int32_t pending = server->GetPendingRoyalties();
     if (pending >= 1 && (royaltiesScreen == nullptr || !royaltiesScreen->IsShowing()) &&
         !hub_.IsChildOpenOrQueued(royalties) && !hub_.IsStartScreenOpen()) {
-        if (royaltiesScreen != nullptr) royaltiesScreen->PrepareCollection(pending);
+        if (royaltiesScreen != nullptr) {
+            // A collection, even when the introduction was asked for earlier.
+            royaltiesScreen->SetIntroMode(false);
+            royaltiesScreen->PrepareCollection(pending);
+        }
         hub_.PushChild(royalties);
     }
     UIController* retention = hub_.GetChild(HubChild::RetentionRewards);

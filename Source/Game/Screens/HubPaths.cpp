@@ -49,6 +49,7 @@ ComponentPath SliderContainer = With(MainScreen, "@SliderContainer");
 ComponentPath SalesTickersArea = With(MainScreen, "@SongSalesTickersArea");
 ComponentPath SalesTickerPrototype = With(SalesTickersArea, ".SalesTickerPrototype");
 ComponentPath HideTickersHack = With(MainScreen, "@HideTickersHack");
+ComponentPath HideTickersPush = With(HideTickersHack, ".ComponentButtonPush");
 ComponentPath NumberOneScreen = With(MainScreen, "@NumberOneScreen");
 ComponentPath NumberOneClickFilter = With(NumberOneScreen, ".ClickFilter");
 ComponentPath NumberOneContents = With(NumberOneScreen, ".Contents");

@@ -191,10 +191,11 @@ void HubSongFlow::OnSongChartsClosed() {
 // ---- charts and sales ----
 
 void HubSongFlow::OnSongsCharted(const std::vector<SongRecord*>& songs) {
-    for (SongRecord* song : songs) {
-        if (!seenSongs_.insert(song).second) continue;
-        if (IHubTickers* tickers = hub_.GetTickers()) tickers->AddSalesTicker(song);
-    }
+    // The tickers ignore a song they already show or queue, so a load that
+    // charts its songs again after a reset brings their tickers back.
+    IHubTickers* tickers = hub_.GetTickers();
+    if (tickers == nullptr) return;
+    for (SongRecord* song : songs) tickers->AddSalesTicker(song);
 }
 
 void HubSongFlow::OnSalesFinished(SongRecord* song) {

@@ -65,7 +65,6 @@ private:
 
     MainGameScreen& hub_;
     HubNoticeQueue notices_;
-    std::set<SongRecord*> seenSongs_;
 };
 
 }  // namespace Tunemoor

@@ -11,7 +11,6 @@
 #include "Source/Game/Screens/PendingScreen.h"
 #include "Source/Game/Screens/RequiredComponent.h"
 #include "Source/Game/Screens/Login.h"
-#include "Source/Game/Screens/RoyaltiesPopup.h"
 #include "Source/Game/Screens/ScreenIds.h"
 #include "Source/Game/Screens/SongSlot.h"
 #include "Source/Game/Screens/ViralEvents.h"
@@ -53,9 +52,6 @@ const HubChildInfo kChildren[kHubChildCount] = {
 };
 
 constexpr int32_t kHomeTabLayer = 0;
-constexpr int32_t kSalesTickerSlots = 5;
-// Where a reset parks the tickers, off the left edge.
-constexpr float kTickerParkedX = -400.0f;
 
 bool IsSongWorkPhase(uint32_t phase) {
     switch (phase) {
@@ -168,6 +164,7 @@ void MainGameScreen::Build() {
     SetVisible(HubPaths::Buckets, false);
     hud_.Build();
     buttons_.Build();
+    tickers_.Build();
     if (Gantry::Component* banner = RequireComponent(HubPaths::Achievement))
         banner->OnAnimationFinishedEvent.AddListener(this, &MainGameScreen::OnAchievementEnded);
     if (Gantry::Component* tab = RequireComponent(HubPaths::HomeButtonTab)) tab->SetLayer(kHomeTabLayer);
@@ -447,25 +444,10 @@ void MainGameScreen::OnAchievementEnded(Gantry::Component*, const Gantry::AsciiS
 
 // ---- reset ----
 
-void MainGameScreen::MoveTickersOffScreen() {
-    Gantry::Component* area = HubPaths::SalesTickersArea.Resolve();
-    if (area == nullptr) return;
-    // The tickers are numbered from 1; every one that exists goes.
-    for (int32_t i = 1; i <= kSalesTickerSlots; ++i) {
-        const std::string id = "SalesTicker_" + std::to_string(i);
-        Gantry::Component* ticker = area->FindComponent(("@" + id).c_str());
-        if (ticker == nullptr) continue;
-        auto* position = ticker->FindProperty<Gantry::Vector3>("position");
-        Gantry::Vector3 p = position != nullptr ? position->GetValue() : Gantry::Vector3{};
-        p.x = kTickerParkedX;
-        ticker->SetProperty<Gantry::Vector3>("position", p);
-    }
-}
-
 void MainGameScreen::ResetHub() {
     resetting_ = true;
     tickers_.ForgetTickers();
-    MoveTickersOffScreen();
+    if (auto* viral = dynamic_cast<ViralEvents*>(GetChild(HubChild::ViralEvents))) viral->ResetForHub();
     if (hints_ != nullptr) {
         hints_->CloseHint();
         hints_->ResetHints();
@@ -547,7 +529,7 @@ void MainGameScreen::OpenShop(const char*, const char*, UIController* parent) {
 }
 
 void MainGameScreen::OpenRoyaltiesPopup() {
-    if (auto* royalties = dynamic_cast<RoyaltiesPopup*>(GetChild(HubChild::RoyaltiesPopup)))
+    if (auto* royalties = dynamic_cast<IRoyaltiesScreen*>(GetChild(HubChild::RoyaltiesPopup)))
         royalties->SetIntroMode(true);
     PushChild(GetChild(HubChild::RoyaltiesPopup));
 }

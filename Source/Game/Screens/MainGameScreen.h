@@ -214,7 +214,6 @@ private:
     void OnSongsCharted(const std::vector<SongRecord*>& songs, BandModel* model, intptr_t flag);
     void OnSalesFinished(SongRecord* song, BandModel* model, intptr_t flag);
     void OnAchievementEnded(Gantry::Component* banner, const Gantry::AsciiString& animation, bool& handled);
-    void MoveTickersOffScreen();
     void OnSettingChanged(const char* name);
     void OpenNextPopup();
     bool IsIdlePhase(uint32_t phase) const;

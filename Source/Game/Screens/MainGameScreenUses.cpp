@@ -75,6 +75,7 @@ std::vector<ScreenUse> GetMainGameScreenUses() {
         {kMain, SliderContainer.GetPath().c_str(), "ComponentVisual", nullptr},
         {kMain, SalesTickersArea.GetPath().c_str(), "ComponentVisual", nullptr},
         {kMain, HideTickersHack.GetPath().c_str(), "ComponentVisual", nullptr},
+        {kMain, HideTickersPush.GetPath().c_str(), "ComponentButtonPush", nullptr},
         {kMain, NumberOneScreen.GetPath().c_str(), "ComponentVisual", "slideIn"},
         {kMain, NumberOneScreen.GetPath().c_str(), "ComponentVisual", "slideOut"},
         {kMain, NumberOneClickFilter.GetPath().c_str(), "ComponentVisual", nullptr},

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "Source/Game/Screens/HubPartSeams.h"
 #include "Source/Game/UI/UIController.h"
 #include "engine/core/text/AsciiString.h"
 
@@ -19,7 +20,7 @@ namespace Tunemoor {
 
 class ComponentButtonPush;
 
-class RoyaltiesPopup : public UIController {
+class RoyaltiesPopup : public UIController, public IRoyaltiesScreen {
 public:
     static constexpr const char* kScreen = "Royalties";
 
@@ -32,12 +33,13 @@ public:
     void Build() override;
     std::string GetScreenFileName() const override { return kScreen; }
 
-    void SetIntroMode(bool intro) { introMode_ = intro; }
+    void SetIntroMode(bool intro) override { introMode_ = intro; }
     bool IsIntroMode() const { return introMode_; }
     void SetAmount(int32_t amount) { amount_ = amount; }
+    void PrepareCollection(int32_t amount) override { SetAmount(amount); }
     int32_t GetAmount() const { return amount_; }
     // The popup is loaded, active and enabled: the hub queues no second collection.
-    bool IsShowing() const;
+    bool IsShowing() const override;
 
 private:
     void OnAnimationFinished(Gantry::Component* component, const Gantry::AsciiString& name, bool& handled);

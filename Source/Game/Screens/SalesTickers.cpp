@@ -118,6 +118,9 @@ SalesTickers::SalesTickers(IScreenAudio* audio, IScreenEffects* effects) : audio
 }
 
 SalesTickers::~SalesTickers() {
+    if (auto* hack = HubPaths::HideTickersPush.ResolveAs<ComponentButtonPush>())
+        hack->pushEvent.RemoveListener(
+            ComponentButtonPush::PushListener(this, &SalesTickers::OnHideTickersHackPressed));
     EventBus* bus = EventBus::GetInstance();
     bus->CancelScheduled(EventBus::DelayedDelegate(this, &SalesTickers::OnAutoCollapseDue));
     bus->CancelScheduled(EventBus::DelayedDelegate(this, &SalesTickers::OnRecycleDue));
@@ -503,6 +506,29 @@ void SalesTickers::RecycleTicker(TickerRecord& ticker) {
     }
 }
 
+void SalesTickers::Build() {
+    if (auto* hack = HubPaths::HideTickersPush.ResolveAs<ComponentButtonPush>())
+        hack->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &SalesTickers::OnHideTickersHackPressed));
+    if (Gantry::Component* hack = RequireComponent(HubPaths::HideTickersHack)) hack->SetEnabled(false);
+}
+
+void SalesTickers::ParkTickers() {
+    Gantry::Component* area = HubPaths::SalesTickersArea.Resolve();
+    if (area == nullptr) return;
+    // Tickers are numbered from 1; every one that exists goes, whatever
+    // record it belongs to.
+    for (int32_t i = 1; i <= kPoolSize; ++i) {
+        std::string id;
+        Gantry::FormatString(id, "@SalesTicker_{0}", i);
+        Gantry::Component* ticker = area->FindComponent(id.c_str());
+        if (ticker == nullptr) continue;
+        auto* position = ticker->FindProperty<Gantry::Vector3>("position");
+        Gantry::Vector3 p = position != nullptr ? position->GetValue() : Gantry::Vector3{};
+        p.x = kParkedX;
+        ticker->SetProperty<Gantry::Vector3>("position", p);
+    }
+}
+
 void SalesTickers::ResetTickers() {
     // Every record that has a panel, whatever its place in the pool.
     for (TickerRecord& ticker : pool_) {
@@ -518,6 +544,7 @@ void SalesTickers::ResetTickers() {
     queued_.clear();
     free_.clear();
     for (size_t i = pool_.size(); i-- > 0;) free_.push_back(&pool_[i]);
+    ParkTickers();
 }
 
 // ---- viral look and event icons ----

@@ -74,6 +74,8 @@ public:
     static constexpr int32_t kMaxShown = 3;
     static constexpr int32_t kIconSlots = 6;
     static constexpr float kTickerX = -25.0f;
+    // Where a reset leaves every ticker, off the screen's left edge.
+    static constexpr float kParkedX = -400.0f;
     static constexpr float kFirstRowY = 132.0f;
     static constexpr float kRowHeight = 100.0f;
     static constexpr int32_t kRestackTag = 10101;
@@ -105,6 +107,9 @@ public:
     void ForgetTickers() override { ResetTickers(); }
     // The viral bubbles follow their ticker's sparks, or wait off screen.
     void PlaceBubbles(bool hidden) override;
+    // Binds the tap beside the tickers to CollapseExpandedTickers; the
+    // catcher starts disabled (the hub's Build).
+    void Build();
     // The press of ".mainscreen@HideTickersHack".
     void CollapseExpandedTickers();
     // The hub's reset: every ticker off screen, every record free, the
@@ -133,6 +138,7 @@ private:
     intptr_t CallArgument(const TickerRecord& ticker) const;
     void TakeRecord(SongRecord* song);
     void ClearForReuse(TickerRecord& ticker);
+    void ParkTickers();
     bool CreateTickerComponent(TickerRecord& ticker);
     void UpdateTickerStatus(TickerRecord& ticker);
     void ShowTicker(TickerRecord& ticker);
@@ -152,6 +158,7 @@ private:
     void OnDrinkBurstArrived(intptr_t argument);
     // Component events.
     void OnTickerPressed(ComponentButtonPush* clicked);
+    void OnHideTickersHackPressed(ComponentButtonPush*) { CollapseExpandedTickers(); }
     void OnTickerAnimationFinished(Gantry::Component* component, const Gantry::AsciiString& name, bool& handled);
     void PlaySound(int32_t id);
 

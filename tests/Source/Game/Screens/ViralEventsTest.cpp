@@ -189,8 +189,7 @@ TEST_F(ViralEventsTest, AResetDropsTheLandingAndClosesThePopup) {
     ASSERT_TRUE(Show("good_event_1", old, nullptr, AddEvent(old, 6)));
     Press(std::string(kEventPanel) + ".OkButton");
     ASSERT_TRUE(Popup()->IsLandingPending());
-    Popup()->ResetForHub();
-    hub->GetSalesTickers().ResetTickers();
+    hub->ResetHub();
     EXPECT_FALSE(Popup()->IsOpen());
     EXPECT_TRUE(IsEnabled(".mainscreen"));
     EXPECT_EQ(model->GetPauseReasons(), 0u);

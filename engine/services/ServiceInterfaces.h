@@ -18,6 +18,7 @@
 
 namespace Gantry {
 
+class ILeaderboard;
 class User;
 
 // The link's parameters, name to value.
@@ -71,6 +72,9 @@ public:
                              const ScoreCallback& /*done*/) {}
     virtual void SubmitScoreWithText(User* /*user*/, const char* /*leaderboard*/, int64_t /*score*/,
                                      const char* /*text*/, const ScoreCallback& /*done*/) {}
+    // The service's leaderboard of that id, kept by the service; null when
+    // it knows none.
+    virtual ILeaderboard* GetLeaderboard(const char* /*id*/) { return nullptr; }
 };
 
 class Achievement {

@@ -28,7 +28,7 @@ void AsyncMatch_Orbwire::OnReply(AsyncMatchRequestListener* listener) {
     }
 }
 
-MatchUser_Orbwire* AsyncMatch_Orbwire::UserAt(std::vector<std::unique_ptr<MatchUser_Orbwire>>& users,
+FriendUser_Orbwire* AsyncMatch_Orbwire::UserAt(std::vector<std::unique_ptr<FriendUser_Orbwire>>& users,
                                               int32_t index, bool invited) {
     if (index < 0) return nullptr;
     const size_t at = static_cast<size_t>(index);
@@ -37,13 +37,15 @@ MatchUser_Orbwire* AsyncMatch_Orbwire::UserAt(std::vector<std::unique_ptr<MatchU
                                                                        : match_->GetMatchUser(index));
     if (!player) return nullptr;
     if (users.size() <= at) users.resize(at + 1);
-    users[at] = std::make_unique<MatchUser_Orbwire>(player.Get());
+    users[at] = std::make_unique<FriendUser_Orbwire>(player.Get());
     return users[at].get();
 }
 
-Orbwire::LocalDataStore* AsyncMatch_Orbwire::GetData() {
-    if (!data_) data_ = Orbwire::RefPtr<Orbwire::LocalDataStore>::Adopt(match_->GetMatchData());
-    return data_.Get();
+UserData_Orbwire* AsyncMatch_Orbwire::GetData() {
+    if (data_) return data_.get();
+    auto store = Orbwire::RefPtr<Orbwire::LocalDataStore>::Adopt(match_->GetMatchData());
+    if (store) data_ = std::make_unique<UserData_Orbwire>(store.Get());
+    return data_.get();
 }
 
 void AsyncMatch_Orbwire::Request(const AsyncMatchCallback& done, Send send, const char* userId) {
@@ -73,12 +75,12 @@ void AsyncMatch_Orbwire::End(const AsyncMatchCallback& done) {
 void AsyncMatch_Orbwire::Refresh(const AsyncMatchCallback& done) {
     Request(done, [](Orbwire::AsyncGames& m, int32_t* t, const char*) { m.Get(t); });
 }
-void AsyncMatch_Orbwire::InviteUser(MatchUser_Orbwire* user, const AsyncMatchCallback& done) {
+void AsyncMatch_Orbwire::InviteUser(FriendUser_Orbwire* user, const AsyncMatchCallback& done) {
     if (user == nullptr) return;
     Request(done, [](Orbwire::AsyncGames& m, int32_t* t, const char* id) { m.InviteUser(id, t); },
             user->GetId("orbwireId"));
 }
-void AsyncMatch_Orbwire::UninviteUser(MatchUser_Orbwire* user, const AsyncMatchCallback& done) {
+void AsyncMatch_Orbwire::UninviteUser(FriendUser_Orbwire* user, const AsyncMatchCallback& done) {
     if (user == nullptr) return;
     Request(done, [](Orbwire::AsyncGames& m, int32_t* t, const char* id) { m.UninviteUser(id, t); },
             user->GetId("orbwireId"));

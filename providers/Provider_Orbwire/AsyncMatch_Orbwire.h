@@ -16,6 +16,8 @@
 #include "OrbwireAPI/Public/DataStore.h"
 #include "OrbwireAPI/Public/Friends.h"
 #include "OrbwireAPI/Public/RefCounted.h"
+#include "providers/Provider_Orbwire/FriendsService_Orbwire.h"
+#include "providers/Provider_Orbwire/UserData_Orbwire.h"
 #include "engine/core/events/Delegate.h"
 #include "engine/core/memory/RefCountedBase.h"
 #include "engine/core/memory/SmartPtr.h"
@@ -38,19 +40,6 @@ enum AsyncStatus : int32_t {
 
 using AsyncStatusCallback = Gantry::Delegate1<void, int32_t>;
 using AsyncMatchCallback = Gantry::Delegate2<void, int32_t, AsyncMatch_Orbwire*>;
-
-// A player of a match, as the match record hands it out.
-class MatchUser_Orbwire {
-public:
-    explicit MatchUser_Orbwire(Orbwire::FriendUser* user) : user_(user) {}
-    // The player's id on a service ("orbwireId"), or null.
-    const char* GetId(const char* key) const { return user_->GetId(key); }
-    const char* GetDisplayName() const { return user_->GetDisplayName().c_str(); }
-    Orbwire::FriendUser* GetLibraryUser() const { return user_.Get(); }
-
-private:
-    Orbwire::RefPtr<Orbwire::FriendUser> user_;
-};
 
 class AsyncMatchRequestListener final : public Orbwire::IAsyncGamesListener {
 public:
@@ -79,12 +68,13 @@ public:
     int32_t GetUserCount() const { return match_->GetUserCount(); }
     int32_t GetInvitedUserCount() const { return match_->GetInvitedUserCount(); }
     // Kept until the next reply to a request of this match.
-    MatchUser_Orbwire* GetUser(int32_t index) { return UserAt(users_, index, false); }
-    MatchUser_Orbwire* GetInvitedUser(int32_t index) { return UserAt(invitedUsers_, index, true); }
+    FriendUser_Orbwire* GetUser(int32_t index) { return UserAt(users_, index, false); }
+    FriendUser_Orbwire* GetInvitedUser(int32_t index) { return UserAt(invitedUsers_, index, true); }
     bool IsCompleted() const { return match_->IsCompleted(); }
     bool IsOwner() const { return match_->IsOwner(); }
-    // The match's shared data document, or null.
-    Orbwire::LocalDataStore* GetData();
+    // The match's shared data document, made on first request; null when
+    // the match has none.
+    UserData_Orbwire* GetData();
     void Join(const AsyncMatchCallback& done);
     void Leave(const AsyncMatchCallback& done);
     void Start(const AsyncMatchCallback& done);
@@ -93,8 +83,8 @@ public:
     void End(const AsyncMatchCallback& done);
     void Refresh(const AsyncMatchCallback& done);
     // A null player sends nothing and calls nothing.
-    void InviteUser(MatchUser_Orbwire* user, const AsyncMatchCallback& done);
-    void UninviteUser(MatchUser_Orbwire* user, const AsyncMatchCallback& done);
+    void InviteUser(FriendUser_Orbwire* user, const AsyncMatchCallback& done);
+    void UninviteUser(FriendUser_Orbwire* user, const AsyncMatchCallback& done);
     Orbwire::AsyncGames* GetMatch() const { return match_.Get(); }
 
     // Dropped from its user's list by a later reply; reads still answer.
@@ -106,15 +96,15 @@ public:
 private:
     using Send = void (*)(Orbwire::AsyncGames&, int32_t*, const char*);
     void Request(const AsyncMatchCallback& done, Send send, const char* userId = nullptr);
-    MatchUser_Orbwire* UserAt(std::vector<std::unique_ptr<MatchUser_Orbwire>>& users, int32_t index, bool invited);
+    FriendUser_Orbwire* UserAt(std::vector<std::unique_ptr<FriendUser_Orbwire>>& users, int32_t index, bool invited);
 
     Orbwire::RefPtr<Orbwire::AsyncGames> match_;
-    std::vector<std::unique_ptr<MatchUser_Orbwire>> users_;
-    std::vector<std::unique_ptr<MatchUser_Orbwire>> invitedUsers_;
+    std::vector<std::unique_ptr<FriendUser_Orbwire>> users_;
+    std::vector<std::unique_ptr<FriendUser_Orbwire>> invitedUsers_;
     // Player records of earlier refills: handed out, so kept.
-    std::vector<std::unique_ptr<MatchUser_Orbwire>> retiredUsers_;
+    std::vector<std::unique_ptr<FriendUser_Orbwire>> retiredUsers_;
     std::set<AsyncMatchRequestListener*> pendingRequests_;
-    Orbwire::RefPtr<Orbwire::LocalDataStore> data_;
+    std::unique_ptr<UserData_Orbwire> data_;
     bool stale_ = false;
 };
 

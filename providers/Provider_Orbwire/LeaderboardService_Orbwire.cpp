@@ -1,87 +1,43 @@
 #include "providers/Provider_Orbwire/LeaderboardService_Orbwire.h"
 
 #include <cstring>
-#include <limits>
 
 #include "OrbwireAPI/Public/Client.h"
-#include "OrbwireAPI/Public/Request.h"
-#include "OrbwireAPI/Public/User.h"
-#include "OrbwireAPI/Public/Value.h"
-#include "engine/services/ServiceManager.h"
+#include "engine/services/Leaderboards.h"
+#include "providers/Provider_Orbwire/OrbwireLeaderboard.h"
 
-namespace {
-
-ScoreBoard_Orbwire* MakePlainBoard(Orbwire::Client* client, Orbwire::LeaderboardProvider*,
-                                   Orbwire::Leaderboard* leaderboard) {
-    return new ScoreSubmitter_Orbwire(client, leaderboard);
-}
-
-ScoreBoardMaker g_maker = &MakePlainBoard;
-
-// One submission waiting for its own reply.
-class ScoreSubmission final : public Orbwire::RefCounted {
-public:
-    explicit ScoreSubmission(const Gantry::ScoreCallback& done) : done_(done) {}
-    void OnReply(Orbwire::Request&, Orbwire::Value* error, Orbwire::Value*) {
-        const Gantry::ScoreCallback done = done_;
-        done_.Reset();
-        if (done) done(error != nullptr && !error->IsNull() ? kScoreFailed : kScoreSubmitted);
-    }
-
-private:
-    Gantry::ScoreCallback done_;
-};
-
-}  // namespace
-
-int32_t ClampScore(int64_t score) {
-    if (score > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-    if (score < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(score);
-}
-
-void ScoreSubmitter_Orbwire::SubmitScoreWithText(Gantry::User* user, int64_t score, const char* text,
-                                                 const Gantry::ScoreCallback& done) {
-    // The game posts with a null user: the primary user's account then.
-    if (user == nullptr) user = Gantry::ServiceManager::GetInstance().GetPrimaryUser();
-    Orbwire::User* libraryUser = OrbwireLibraryUser(user);
-    Orbwire::Request request("leaderboards", "submitScoreFriendLeaderboard");
-    Orbwire::Value& params = request.GetParams();
-    params.AppendString(libraryUser != nullptr ? libraryUser->GetAuthToken() : "");
-    params.AppendString(client_->GetDeviceId());
-    params.AppendString(client_->GetBuildId().c_str());
-    params.AppendString(GetId());
-    params.AppendInt(ClampScore(score));
-    Orbwire::RefPtr<Orbwire::Value> metadata = Orbwire::RefPtr<Orbwire::Value>::Adopt(Orbwire::Value::Create());
-    metadata->SetAsString(text != nullptr ? text : "");
-    params.AppendValue(metadata.Get());
-    Orbwire::RefPtr<ScoreSubmission> submission = new ScoreSubmission(done);
-    request.Send(client_, submission.Get(), &ScoreSubmission::OnReply, 0);
-}
-
-void LeaderboardService_Orbwire::SetScoreBoardMaker(ScoreBoardMaker maker) {
-    g_maker = maker != nullptr ? maker : &MakePlainBoard;
-}
+LeaderboardService_Orbwire::LeaderboardService_Orbwire(Orbwire::Client* client) : client_(client) {}
 
 LeaderboardService_Orbwire::~LeaderboardService_Orbwire() {
+    // Waiting submissions hear a failure before their leaderboards go.
+    if (submissions_) submissions_->Close();
     boards_.clear();
+    submissions_.Reset();
+    leaderboards_.Reset();
 }
 
 bool LeaderboardService_Orbwire::Configure() {
     if (client_ == nullptr) return false;
+    if (submissions_) submissions_->Close();
     leaderboards_ = Orbwire::RefPtr<Orbwire::LeaderboardProvider>::Adopt(client_->GetLeaderboardProvider());
+    submissions_ = new ScoreSubmitQueue(leaderboards_.Get());
     return true;
 }
 
-ScoreBoard_Orbwire* LeaderboardService_Orbwire::GetLeaderboard(const char* id) {
+OrbwireLeaderboard* LeaderboardService_Orbwire::FindOrMake(const char* id) {
     if (id == nullptr) return nullptr;
     for (const auto& board : boards_)
         if (std::strcmp(board->GetId(), id) == 0) return board.get();
     if (!leaderboards_) return nullptr;
     auto leaderboard = Orbwire::RefPtr<Orbwire::Leaderboard>::Adopt(leaderboards_->GetLeaderboard(id));
     if (!leaderboard) return nullptr;
-    boards_.emplace_back(g_maker(client_, leaderboards_.Get(), leaderboard.Get()));
+    boards_.push_back(
+        std::make_unique<OrbwireLeaderboard>(leaderboard.Get(), client_, leaderboards_.Get(), submissions_.Get()));
     return boards_.back().get();
+}
+
+Gantry::ILeaderboard* LeaderboardService_Orbwire::GetLeaderboard(const char* id) {
+    return FindOrMake(id);
 }
 
 void LeaderboardService_Orbwire::SubmitScore(Gantry::User* user, const char* leaderboard, int64_t score,
@@ -91,9 +47,9 @@ void LeaderboardService_Orbwire::SubmitScore(Gantry::User* user, const char* lea
 
 void LeaderboardService_Orbwire::SubmitScoreWithText(Gantry::User* user, const char* leaderboard, int64_t score,
                                                      const char* text, const Gantry::ScoreCallback& done) {
-    ScoreBoard_Orbwire* board = GetLeaderboard(leaderboard);
+    OrbwireLeaderboard* board = FindOrMake(leaderboard);
     if (board == nullptr) {
-        if (done) done(kScoreNoBoard);
+        done.Invoke(Gantry::kLeaderboardNoSuchBoard);
         return;
     }
     board->SubmitScoreWithText(user, score, text, done);

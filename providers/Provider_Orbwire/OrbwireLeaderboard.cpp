@@ -88,6 +88,8 @@ void OrbwireLeaderboard::SubmitScoreWithText(Gantry::User* user, int64_t score, 
         done.Invoke(Gantry::kLeaderboardFailed);
         return;
     }
+    // The game posts with a null user: the primary user's account then.
+    if (user == nullptr) user = Gantry::ServiceManager::GetInstance().GetPrimaryUser();
     submissions_->Submit(LibraryUserOf(user), leaderboard_->GetReferenceId(), score, text, done);
 }
 

@@ -90,7 +90,7 @@ TEST_F(AsyncServiceTest, MatchRecordsOutliveTheRepliesThatDropThem) {
     EXPECT_FALSE(fresh->IsStale());
 
     // A match reply refills the players: the old records stay readable.
-    MatchUser_Orbwire* player = fresh->GetUser(0);
+    FriendUser_Orbwire* player = fresh->GetUser(0);
     ASSERT_NE(player, nullptr);
     const std::string playerId = player->GetId("orbwireId");
     Answers refreshed;

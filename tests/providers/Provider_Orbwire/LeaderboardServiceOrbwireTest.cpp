@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "OrbwireAPI/Public/Achievements.h"
+#include "engine/services/Leaderboards.h"
 #include "engine/services/ServiceList.h"
 #include "providers/Provider_Orbwire/BankService_Orbwire.h"
 #include "providers/Provider_Orbwire/InventoryService_Orbwire.h"
 #include "providers/Provider_Orbwire/LeaderboardService_Orbwire.h"
+#include "providers/Provider_Orbwire/OrbwireLeaderboard.h"
 #include "providers/Provider_Orbwire/NewsService_Orbwire.h"
 #include "providers/Provider_Orbwire/PurchaseService_Orbwire.h"
 #include "providers/Provider_Orbwire/StoreService_Orbwire.h"
@@ -64,25 +66,45 @@ TEST_F(LeaderboardServiceOrbwireTest, EachReplyAnswersItsOwnSubmission) {
     service->SubmitScore(stranger.Get(), "fans", 7, refused.Callback());
     service->SubmitScoreWithText(user, "fans", 12, "gold", accepted.Callback());
     service->SubmitScore(user, "nope", 1, unknown.Callback());
-    EXPECT_EQ(unknown.codes, std::vector<int32_t>{kScoreNoBoard});
+    EXPECT_EQ(unknown.codes, std::vector<int32_t>{Gantry::kLeaderboardNoSuchBoard});
     ASSERT_TRUE(Pump([&] { return refused.codes.size() + accepted.codes.size() >= 2; }));
     Gantry::ServiceManager::GetInstance().Update();
-    EXPECT_EQ(refused.codes, std::vector<int32_t>{kScoreFailed});
-    EXPECT_EQ(accepted.codes, std::vector<int32_t>{kScoreSubmitted});
+    EXPECT_EQ(refused.codes, std::vector<int32_t>{Gantry::kLeaderboardFailed});
+    EXPECT_EQ(accepted.codes, std::vector<int32_t>{Gantry::kLeaderboardDone});
     EXPECT_EQ(StoredScore("fans"), 12);
     EXPECT_EQ(service->GetBoardCount(), 1u);  // no object for the unknown id
     EXPECT_EQ(service->GetLeaderboard("fans"), service->GetLeaderboard("fans"));
     EXPECT_EQ(service->GetLeaderboard("nope"), nullptr);
+    // The engine's interface hands out the same object, with its pages.
+    Gantry::ILeaderboard* fans = static_cast<Gantry::ILeaderboardService*>(service)->GetLeaderboard("fans");
+    ASSERT_NE(fans, nullptr);
+    EXPECT_STREQ(fans->GetId(), "fans");
+    EXPECT_NE(fans->GetQuery(Gantry::kLeaderboardFriendScores, Gantry::kLeaderboardWeekly), nullptr);
+}
+
+TEST_F(LeaderboardServiceOrbwireTest, AServiceThatGoesAnswersItsWaitingSubmissionsOnce) {
+    ScoreAnswers first, second;
+    {
+        LeaderboardService_Orbwire own(GetOrbwireProvider()->GetClient());
+        ASSERT_TRUE(own.Configure());
+        own.SubmitScore(user, "fans", 3, first.Callback());
+        own.SubmitScore(user, "sales", 4, second.Callback());
+        EXPECT_EQ(own.GetSubmitQueue()->GetWaitingCount(), 2u);
+    }
+    EXPECT_EQ(first.codes, std::vector<int32_t>{Gantry::kLeaderboardFailed});
+    EXPECT_EQ(second.codes, std::vector<int32_t>{Gantry::kLeaderboardFailed});
+    // The reply to the one on the wire reaches nobody.
+    ASSERT_TRUE(Pump([&] { return StoredScore("fans") == 3; }));
+    for (int i = 0; i < 20; ++i) Gantry::ServiceManager::GetInstance().Update();
+    EXPECT_EQ(first.codes.size() + second.codes.size(), 2u);
+    EXPECT_FALSE(LeaderboardService_Orbwire(nullptr).Configure());
 }
 
 TEST_F(LeaderboardServiceOrbwireTest, ScoresBeyond32BitsAreClampedAndANullUserIsThePrimaryUser) {
-    EXPECT_EQ(ClampScore((int64_t{1} << 32) + 5), std::numeric_limits<int32_t>::max());
-    EXPECT_EQ(ClampScore(-(int64_t{1} << 40)), std::numeric_limits<int32_t>::min());
-    EXPECT_EQ(ClampScore(-5), -5);
     ScoreAnswers answers;
     service->SubmitScore(nullptr, "sales", (int64_t{1} << 32) + 5, answers.Callback());
     ASSERT_TRUE(Pump([&] { return !answers.codes.empty(); }));
-    EXPECT_EQ(answers.codes, std::vector<int32_t>{kScoreSubmitted});
+    EXPECT_EQ(answers.codes, std::vector<int32_t>{Gantry::kLeaderboardDone});
     EXPECT_EQ(StoredScore("sales"), std::numeric_limits<int32_t>::max());
 }
 

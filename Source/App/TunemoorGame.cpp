@@ -1,6 +1,7 @@
 #include "Source/App/TunemoorGame.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "Source/App/GameParts.h"
@@ -11,6 +12,7 @@
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Scene/ComposedTextureCache.h"
 #include "Source/Game/State/BoolSettingsStore.h"
+#include "Source/Game/State/SaveBackends.h"
 #include "config/Deployment.h"
 #include "engine/core/Debug.h"
 #include "engine/core/events/NamedEvent.h"
@@ -68,6 +70,13 @@ GameUI& NullUI() {
 }
 
 constexpr const char* kProductName = "Tunemoor";
+constexpr float kDefaultOnlineTimeoutSeconds = 20.0f;
+
+// The one setting for how long the game waits for the online service.
+float OnlineTimeoutSeconds() {
+    const float seconds = static_cast<float>(std::atof(Config::Get("ONLINE_ID_TIMEOUT_SECONDS").c_str()));
+    return seconds > 0.0f ? seconds : kDefaultOnlineTimeoutSeconds;
+}
 constexpr const char* kArchiveName = "DataIOS.zip";
 constexpr const char* kArchivePrefix = "DataIOS/";
 constexpr const char* kLoadingScreen = "loading";
@@ -263,9 +272,27 @@ bool TunemoorGame::IsConnected() {
     return timeService_ != nullptr && timeService_->GetStatus() == 1;
 }
 
+bool TunemoorGame::CanPlay() {
+    return IsConnected() || playingOffline_;
+}
+
+// Start-up waits for the server time only so long: without a reachable
+// service the game goes on with the local clock and the local save slots
+// instead of showing the connection screen forever.
+void TunemoorGame::CountServerTimeWait(float step) {
+    if (loaded_ || playingOffline_ || IsConnected()) return;
+    serverTimeWait_ += step;
+    if (serverTimeWait_ < OnlineTimeoutSeconds()) return;
+    playingOffline_ = true;
+    SaveBackends::FallBackToLocal();
+    Gantry::DebugPrint("tunemoor: no server time after %.0f s: playing offline with the local saves\n",
+                       static_cast<double>(serverTimeWait_));
+}
+
 void TunemoorGame::Update(float dt) {
     const float step = dt > 0.0f ? (dt < kMaxStep ? dt : kMaxStep) : 0.0f;
-    const bool connected = IsConnected();
+    CountServerTimeWait(step);
+    const bool connected = CanPlay();
     if (connected) {
         if (connectionWatchdog_ > 0.0f) {
             connectionWatchdog_ = 0.0f;
@@ -335,6 +362,8 @@ void TunemoorGame::UpdateLoading(float step) {
     if (loaded_) {
         parts_->StartMainGameScreen();
         ui_->ReleaseScreen(kLoadingScreen);
+        Gantry::DebugPrint("tunemoor: loaded, %s\n",
+                           parts_->IsStartScreenOpen() ? "start screen open" : "no start screen");
     }
 }
 
@@ -346,7 +375,7 @@ bool TunemoorGame::UpdateLoadingStages() {
         return false;
     }
     if (loadingStage_ == kWaitForServerStage) {
-        if (IsConnected()) {
+        if (CanPlay()) {
             loadingStage_ = kLoadingStageCount;
         } else {
             ui_->ShowConnectionScreen();

@@ -123,6 +123,9 @@ public:
     bool IsLoaded() const { return loaded_; }
     int32_t GetLoadingStage() const { return loadingStage_; }
     float GetConnectionWatchdog() const { return connectionWatchdog_; }
+    // True once start-up gave up waiting for the server time: the game runs
+    // on the local clock with the local save slots.
+    bool IsPlayingOffline() const { return playingOffline_; }
     bool IsRefreshPending() const { return refreshPending_; }
     bool IsReloadPending() const { return reloadPending_; }
     void SetPendingSaveName(const std::string& name) override { pendingSaveName_ = name; }
@@ -134,6 +137,9 @@ public:
 
 private:
     bool IsConnected();
+    // Connected, or playing offline.
+    bool CanPlay();
+    void CountServerTimeWait(float step);
     void UpdateLoading(float step);
     bool UpdateLoadingStages();
     void RunLoadingStage(int32_t stage);
@@ -164,6 +170,8 @@ private:
     // Starts at the full count so the first bar update has no 0 / 0.
     int32_t loadingStageCount_ = kLoadingStageCount;
     float connectionWatchdog_ = 0.0f;
+    float serverTimeWait_ = 0.0f;
+    bool playingOffline_ = false;
     bool refreshPending_ = false;
     bool reloadPending_ = false;
     std::string pendingSaveName_;

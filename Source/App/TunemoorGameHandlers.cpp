@@ -135,6 +135,8 @@ void TunemoorGame::StopServices() {
     // they use are whole.
     timeService_ = nullptr;
     timeServiceLooked_ = false;
+    // The rules singleton outlives the providers; it must not listen to them.
+    LocalScriptServer::GetInstance()->ReleaseOnlineServices();
     Gantry::ServiceManager& services = Gantry::ServiceManager::GetInstance();
     std::vector<Gantry::AsciiString> names;
     for (Gantry::Provider* provider : services.GetProviders()) {

@@ -127,6 +127,10 @@ LocalScriptServer::~LocalScriptServer() {
     UnsubscribeFromInventory();
 }
 
+void LocalScriptServer::ReleaseOnlineServices() {
+    UnsubscribeFromInventory();
+}
+
 void LocalScriptServer::Initialise() {
     counterBlock_[0] = counterBlock_[1] = counterBlock_[2] = 0;
     royaltiesActive_ = false;

@@ -105,6 +105,8 @@ public:
 
     // ---- object, dispatch and timers ----
     void Initialise();
+    // Before the providers go: lets go of the inventory service it listens to.
+    void ReleaseOnlineServices();
     void Update(float dt);
     const std::string& GetExtraText() const { return extraText_; }
     bool IsAvailable() const { return true; }

@@ -256,6 +256,42 @@ TEST_F(HeadlessBoot, OnlineClientEndsWithTheGameWhetherTheServiceAnswersOrNot) {
     }
 }
 
+// True when every pixel has the colour of the first: nothing was drawn over
+// the clear colour.
+bool IsOneFlatColour(const GLTest::Image& image) {
+    for (size_t i = 4; i < image.rgba.size(); i += 4)
+        if (std::memcmp(&image.rgba[i], image.rgba.data(), 4) != 0) return false;
+    return true;
+}
+
+// `make run` on a machine without a reachable service, and beside the
+// stand-in: either way the first boot reaches the start screen and draws it.
+// Start-up gives up on the service after one second (60 frames) here.
+TEST_F(HeadlessBoot, FirstBootReachesTheStartScreenWithOrWithoutTheService) {
+    constexpr int kFrames = 150;
+    for (const bool answering : {false, true}) {
+        SCOPED_TRACE(answering ? "service answering" : "nothing listening");
+        OrbwireTesting::StandinProcess standin;
+        ASSERT_TRUE(standin.Start());
+        const std::string universe = standin.GetUniverse();
+        if (!answering) standin.Stop();
+        const fs::path runRoot = root / (answering ? "answering" : "silent");
+        const fs::path shot = runRoot / "shot.png";
+        fs::create_directories(runRoot / "outside");
+        GameRun run = RunGame({"--headless", "--frames", std::to_string(kFrames), "--screenshot", shot.string(),
+                               "--bundle", TUNEMOOR_APP_BUNDLE, "--save-dir", (runRoot / "save").string(),
+                               "--cache-dir", (runRoot / "cache").string()},
+                              runRoot / "outside", runRoot / "run.txt", "offscreen",
+                              {"TUNEMOOR_ORBWIRE_UNIVERSE=" + universe, "TUNEMOOR_ONLINE_ID_TIMEOUT_SECONDS=1"});
+        ASSERT_EQ(run.status, 0) << run.log;
+        EXPECT_NE(run.log.find("tunemoor: loaded, start screen open"), std::string::npos) << run.log;
+        EXPECT_EQ(run.log.find("playing offline") != std::string::npos, !answering) << run.log;
+        GLTest::Image image;
+        ASSERT_TRUE(ReadPng(shot, &image));
+        EXPECT_FALSE(IsOneFlatColour(image)) << "the last frame is the clear colour only";
+    }
+}
+
 TEST_F(HeadlessBoot, MissingBundleIsNamedAndTheRunStillEnds) {
     const fs::path missing = root / "no-bundle";
     GameRun run = RunGame({"--headless", "--frames", "2", "--bundle", missing.string(), "--save-dir",

@@ -12,6 +12,7 @@
 #include "Source/App/GameParts.h"
 #include "Source/App/TunemoorGame.h"
 #include "Source/Game/State/BoolSettingsStore.h"
+#include "Source/Game/State/SaveBackends.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/Dialog_Linux.h"
@@ -30,6 +31,7 @@ public:
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder / "Tunemoor");
         BoolSettingsStore::GetInstance()->ResetForTests();
+        SaveBackends::ResetForTests();
         game = TunemoorGame::GetInstance();
         game->SetParts(&parts);
         game->SetUI(&ui);
@@ -38,6 +40,7 @@ public:
     ~ScopedGame() {
         TunemoorGame::DestroyForTests();
         BoolSettingsStore::GetInstance()->ResetForTests();
+        SaveBackends::ResetForTests();
         Gantry::FileSystem::GetInstance().Clear();
         Gantry::DialogManager::GetInstance().Clear();
         Gantry::Dialog_Linux::SetResponder(previousResponder_);

@@ -13,6 +13,7 @@
 #include "Source/Game/State/BoolSettingsStore.h"
 #include "Source/Game/State/PlayerSaveFile.h"
 #include "Source/Game/State/PlayerState.h"
+#include "Source/Game/State/SaveBackends.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/NamedEvent.h"
 #include "engine/core/io/FileSystem.h"
@@ -156,7 +157,26 @@ TEST_F(GameLogicTest, LoadsOnTheTwentyFifthUpdateWithTheBarEndingAt302) {
     EXPECT_EQ(ui.log, uiLog);
 }
 
+// Sets one deployment setting for the scope of a test.
+class ScopedSetting {
+public:
+    ScopedSetting(const char* key, const char* value) : name_(std::string("TUNEMOOR_") + key) {
+        if (const char* old = std::getenv(name_.c_str())) old_ = old, hadOld_ = true;
+        setenv(name_.c_str(), value, 1);
+    }
+    ~ScopedSetting() {
+        if (hadOld_) setenv(name_.c_str(), old_.c_str(), 1);
+        else unsetenv(name_.c_str());
+    }
+
+private:
+    std::string name_, old_;
+    bool hadOld_ = false;
+};
+
 TEST_F(GameLogicTest, WithoutServerTimeLoadingWaitsAtTheLastStageAndTheWatchdogNags) {
+    // Long enough that start-up never gives up on the service here.
+    ScopedSetting wait("ONLINE_ID_TIMEOUT_SECONDS", "100000");
     Updates(23);
     EXPECT_EQ(game->GetLoadingStage(), 23);
     Updates(100);
@@ -187,6 +207,33 @@ TEST_F(GameLogicTest, WithoutServerTimeLoadingWaitsAtTheLastStageAndTheWatchdogN
     Updates(3);
     EXPECT_EQ(game->GetConnectionWatchdog(), 0.0f);
     EXPECT_EQ(std::count(ui.log.begin(), ui.log.end(), "connection off"), 1);
+}
+
+// No reachable service: after the time-out the game loads, hides the
+// connection screen and plays offline on the local saves.
+TEST_F(GameLogicTest, WithoutServerTimeStartUpGoesOfflineAfterTheTimeOut) {
+    ScopedSetting wait("ONLINE_ID_TIMEOUT_SECONDS", "2");
+    const int stepsPerSecond = 32;
+    const float step = 1.0f / stepsPerSecond;
+    Updates(2 * stepsPerSecond - 1, step);
+    EXPECT_FALSE(game->IsLoaded());
+    EXPECT_FALSE(game->IsPlayingOffline());
+    EXPECT_FALSE(SaveBackends::HasFallenBackToLocal());
+    const int shownBefore = ui.connectionShown;
+    EXPECT_GT(shownBefore, 0);
+    Updates(1, step);
+    EXPECT_TRUE(game->IsPlayingOffline());
+    EXPECT_TRUE(SaveBackends::HasFallenBackToLocal());
+    Updates(2, step);
+    EXPECT_TRUE(game->IsLoaded());
+    EXPECT_EQ(parts.log.back(), "start hub");
+    EXPECT_EQ(std::count(ui.log.begin(), ui.log.end(), "connection off"), 2);  // stage 11, then going offline
+    EXPECT_EQ(game->GetConnectionWatchdog(), 0.0f);
+    // Playing on: no connection screen, no nagging dialog.
+    ui.connectionShown = 0;
+    Updates(60 * stepsPerSecond, step);
+    EXPECT_EQ(ui.connectionShown, 0);
+    EXPECT_TRUE(g_dialogs.empty());
 }
 
 TEST_F(GameLogicTest, StepsAreClampedAndNegativeStepsAdvanceNothing) {
@@ -327,6 +374,7 @@ TEST_F(GameLogicTest, OnlyLandscapeIsAllowed) {
 }
 
 TEST_F(GameLogicTest, MainMenuEventAfterTwentySecondsOnlyWhileLoaded) {
+    ScopedSetting wait("ONLINE_ID_TIMEOUT_SECONDS", "100000");
     MainMenuListener listener;
     Gantry::EventDispatcher::GetInstance().Subscribe("OnMainMenu", &listener, &MainMenuListener::On);
     Updates(600, 1.0f);  // 30 s of clamped steps, still loading

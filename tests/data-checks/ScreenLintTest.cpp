@@ -146,53 +146,38 @@ TEST_F(ScreenLint, PathsAndAnimationsTheCodeUsesExist) {
     }
 }
 
-// The main hub's own list of what it uses of "PlayerAttributes" and "mainscreen".
-TEST_F(ScreenLint, TheMainHubFindsEverythingItUses) {
-    const std::vector<Tunemoor::ScreenUse> uses = Tunemoor::GetMainGameScreenUses();
-    ASSERT_FALSE(uses.empty());
-    for (const Tunemoor::ScreenUse& use : uses) {
-        SCOPED_TRACE(std::string(use.screen) + " " + use.path + " " + (use.animation ? use.animation : ""));
-        std::unique_ptr<ComponentDefinition> screen = DataChecks::LoadScreenDefinition(use.screen);
-        ASSERT_NE(screen, nullptr) << "no compiled screen";
-        const ComponentDefinition* node = Resolve(*screen, use.path);
-        ASSERT_NE(node, nullptr) << "the path finds nothing";
-        const char* type = node->typeName.IsEmpty() ? "ComponentScreen" : node->typeName.CStr();
-        EXPECT_TRUE(TypeIsA(type, use.type)) << type << " is no " << use.type;
-        if (use.animation) {
-            EXPECT_NE(node->FindAnimation(use.animation), nullptr) << "no animation";
+// Each controller's own list of the paths, types and animations it uses.
+TEST_F(ScreenLint, EveryControllerFindsEverythingItUses) {
+    using UsesList = std::vector<Tunemoor::ScreenUse> (*)();
+    const struct {
+        const char* controller;
+        UsesList uses;
+    } kControllers[] = {
+        {"main hub", &Tunemoor::GetMainGameScreenUses},
+        {"hint controller", &Tunemoor::GetHintControllerUses},
+        {"front end", &Tunemoor::GetFrontEndScreenUses},
+        {"hub popups", &Tunemoor::GetHubPopupUses},
+        {"contextual menu", &Tunemoor::GetContextualMenuUses},
+        {"drink action", &Tunemoor::GetDrinkActionUses},
+        {"accounts", &Tunemoor::GetAccountsUses},
+        {"assign musicians", &Tunemoor::GetAssignMusiciansUses},
+    };
+    for (const auto& controller : kControllers) {
+        const std::vector<Tunemoor::ScreenUse> uses = controller.uses();
+        EXPECT_FALSE(uses.empty()) << controller.controller;
+        for (const Tunemoor::ScreenUse& use : uses) {
+            SCOPED_TRACE(std::string(controller.controller) + ": " + use.screen + " " + use.path + " " +
+                         (use.animation ? use.animation : ""));
+            std::unique_ptr<ComponentDefinition> screen = DataChecks::LoadScreenDefinition(use.screen);
+            ASSERT_NE(screen, nullptr) << "no compiled screen";
+            const ComponentDefinition* node = Resolve(*screen, use.path);
+            ASSERT_NE(node, nullptr) << "the path finds nothing";
+            const char* type = node->typeName.IsEmpty() ? "ComponentScreen" : node->typeName.CStr();
+            EXPECT_TRUE(TypeIsA(type, use.type)) << type << " is no " << use.type;
+            if (use.animation) {
+                EXPECT_NE(node->FindAnimation(use.animation), nullptr) << "no animation";
+            }
         }
-    }
-}
-
-// The hint controller's list: the "Hints" popup and the hub buttons hints point at.
-TEST_F(ScreenLint, TheHintControllerFindsEverythingItUses) {
-    for (const Tunemoor::ScreenUse& use : Tunemoor::GetHintControllerUses()) {
-        SCOPED_TRACE(std::string(use.screen) + " " + use.path + " " + (use.animation ? use.animation : ""));
-        std::unique_ptr<ComponentDefinition> screen = DataChecks::LoadScreenDefinition(use.screen);
-        ASSERT_NE(screen, nullptr) << "no compiled screen";
-        const ComponentDefinition* node = Resolve(*screen, use.path);
-        ASSERT_NE(node, nullptr) << "the path finds nothing";
-        const char* type = node->typeName.IsEmpty() ? "ComponentScreen" : node->typeName.CStr();
-        EXPECT_TRUE(TypeIsA(type, use.type)) << type << " is no " << use.type;
-        if (use.animation) {
-            EXPECT_NE(node->FindAnimation(use.animation), nullptr) << "no animation";
-        }
-    }
-}
-
-// The start screen's and the new-band screen's lists.
-TEST_F(ScreenLint, TheFrontEndFindsEverythingItUses) {
-    const std::vector<Tunemoor::ScreenUse> uses = Tunemoor::GetFrontEndScreenUses();
-    ASSERT_FALSE(uses.empty());
-    for (const Tunemoor::ScreenUse& use : uses) {
-        SCOPED_TRACE(std::string(use.screen) + " " + use.path + " " + (use.animation ? use.animation : ""));
-        std::unique_ptr<ComponentDefinition> screen = DataChecks::LoadScreenDefinition(use.screen);
-        ASSERT_NE(screen, nullptr) << "no compiled screen";
-        const ComponentDefinition* node = Resolve(*screen, use.path);
-        ASSERT_NE(node, nullptr) << "the path finds nothing";
-        const char* type = node->typeName.IsEmpty() ? "ComponentScreen" : node->typeName.CStr();
-        EXPECT_TRUE(TypeIsA(type, use.type)) << type << " is no " << use.type;
-        if (use.animation) EXPECT_NE(node->FindAnimation(use.animation), nullptr) << "no animation";
     }
 }
 
@@ -205,55 +190,6 @@ TEST_F(ScreenLint, ResolveRefusesWhatTheScreenLacks) {
     const ComponentDefinition* container = Resolve(*screen, ".loading.ProgressBarContainer");
     ASSERT_NE(container, nullptr);
     EXPECT_FALSE(TypeIsA(container->typeName.CStr(), "ComponentText"));
-}
-
-}  // namespace
-
-namespace {
-
-// The hub's popups and the ticker prototype's parts the tickers read.
-TEST_F(ScreenLint, TheHubsPopupsFindEverythingTheyUse) {
-    const std::vector<Tunemoor::ScreenUse> uses = Tunemoor::GetHubPopupUses();
-    ASSERT_FALSE(uses.empty());
-    for (const Tunemoor::ScreenUse& use : uses) {
-        SCOPED_TRACE(std::string(use.screen) + " " + use.path + " " + (use.animation ? use.animation : ""));
-        std::unique_ptr<ComponentDefinition> screen = DataChecks::LoadScreenDefinition(use.screen);
-        ASSERT_NE(screen, nullptr) << "no compiled screen";
-        const ComponentDefinition* node = Resolve(*screen, use.path);
-        ASSERT_NE(node, nullptr) << "the path finds nothing";
-        const char* type = node->typeName.IsEmpty() ? "ComponentScreen" : node->typeName.CStr();
-        EXPECT_TRUE(TypeIsA(type, use.type)) << type << " is no " << use.type;
-        if (use.animation) EXPECT_NE(node->FindAnimation(use.animation), nullptr) << "no animation";
-    }
-}
-
-}  // namespace
-
-namespace {
-
-// The contextual menu's screen and the option prototype it clones.
-TEST_F(ScreenLint, TheContextualMenuFindsEverythingItUses) {
-    const std::vector<Tunemoor::ScreenUse> uses = Tunemoor::GetContextualMenuUses();
-// The drink action's parts of the hub's screens.
-TEST_F(ScreenLint, TheDrinkActionFindsEverythingItUses) {
-    const std::vector<Tunemoor::ScreenUse> uses = Tunemoor::GetDrinkActionUses();
-// The assign screen's slots, drink targets and animations.
-TEST_F(ScreenLint, TheAssignScreenFindsEverythingItUses) {
-    const std::vector<Tunemoor::ScreenUse> uses = Tunemoor::GetAssignMusiciansUses();
-    ASSERT_FALSE(uses.empty());
-    for (const Tunemoor::ScreenUse& use : uses) {
-        SCOPED_TRACE(std::string(use.screen) + " " + use.path + " " + (use.animation ? use.animation : ""));
-        std::unique_ptr<ComponentDefinition> screen = DataChecks::LoadScreenDefinition(use.screen);
-        ASSERT_NE(screen, nullptr) << "no compiled screen";
-        const ComponentDefinition* node = Resolve(*screen, use.path);
-        ASSERT_NE(node, nullptr) << "the path finds nothing";
-        const char* type = node->typeName.IsEmpty() ? "ComponentScreen" : node->typeName.CStr();
-        EXPECT_TRUE(TypeIsA(type, use.type)) << type << " is no " << use.type;
-        if (use.animation) {
-            EXPECT_NE(node->FindAnimation(use.animation), nullptr) << "no animation";
-        }
-        if (use.animation) EXPECT_NE(node->FindAnimation(use.animation), nullptr) << "no animation";
-    }
 }
 
 }  // namespace

@@ -137,13 +137,15 @@ TEST_F(HubReturning, OwedRoyaltiesAndRetentionRewardsQueueTheirPopupsOnce) {
     EXPECT_TRUE(retention->IsOpen());
     EXPECT_FALSE(royalties->IsOpen());
 
-    // Nothing owed: nothing queued.
+    // Nothing owed: nothing queued. The popups slide out before they go.
     retention->Close();
     server->SetPendingRoyalties(0);
     server->SetStat("short_retention_reward", 0);
+    ASSERT_TRUE(StepUntilClosed(retention));
     Step();
     EXPECT_TRUE(royalties->IsOpen());
     royalties->Close();
+    ASSERT_TRUE(StepUntilClosed(royalties));
     StepFrames(3);
     EXPECT_TRUE(hub->GetPendingPopups().empty());
     EXPECT_FALSE(hub->HasOpenChild());

@@ -88,9 +88,7 @@ protected:
 // The hub's own update finds the back end's pending royalties, prepares a
 // collection (not the introduction asked for earlier) and opens it; COLLECT
 // pays once and nothing reopens it.
-// Disabled until the royalties popup closes after COLLECT again (the
-// popup tests in HubPopupsTest fail the same way on this branch).
-TEST_F(HubWiring, DISABLED_PendingRoyaltiesOpenFromTheHubsUpdateAndCollectOnce) {
+TEST_F(HubWiring, PendingRoyaltiesOpenFromTheHubsUpdateAndCollectOnce) {
     auto* popup = dynamic_cast<RoyaltiesPopup*>(Child(HubChild::RoyaltiesPopup));
     ASSERT_NE(popup, nullptr);
     popup->SetIntroMode(true);
@@ -133,9 +131,7 @@ TEST_F(HubWiring, EitherRetentionStatisticOpensTheRewardsFromTheHubsUpdate) {
 
 // A released song gets its ticker through the game flow; a reset parks it
 // off screen and frees its record; the next load's charting brings it back.
-// Disabled until the record button opens the song settings again (the
-// hub's song-flow test fails the same way on this branch).
-TEST_F(HubWiring, DISABLED_AReleasedSongsTickerComesThroughTheFlowAndAResetParksIt) {
+TEST_F(HubWiring, AReleasedSongsTickerComesThroughTheFlowAndAResetParksIt) {
     SongRecord* song = ReleaseASong();
     ASSERT_NE(song, nullptr);
     SalesTickers& tickers = hub->GetSalesTickers();

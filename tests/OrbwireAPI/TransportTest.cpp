@@ -154,7 +154,7 @@ TEST_F(TransportTest, LeagueCallsRoundTripWithConsecutiveTickets) {
     leagues->GetUserLeague(user.Get(), &t3);
     EXPECT_EQ(t3, t2 + 1);
     ASSERT_TRUE(PumpUntil([&] { return events->seen.size() == 3; }));
-    EXPECT_EQ(events->seen[0], "join " + std::to_string(t1) + " null {\"league\":\"Club\",\"score\":0}");
+    EXPECT_EQ(events->seen[0], "join " + std::to_string(t1) + " null {\"league\":\"Club\",\"score\":0,\"leagueId\":\"league-Club\",\"count\":1}");
     EXPECT_EQ(events->seen[1], "score " + std::to_string(t2) + " null 120");
     EXPECT_EQ(events->seen[2], "userLeague " + std::to_string(t3) + " null {\"league\":\"Club\",\"score\":120}");
     const std::string log = standin_->Control("{\"log\":true}");

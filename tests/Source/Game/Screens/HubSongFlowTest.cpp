@@ -22,16 +22,7 @@ class HubFlow : public ScreenHarness {
 protected:
     void SetUp() override {
         ScreenHarness::SetUp();
-        ScreenSeams seams;
-        seams.audio = &audio;
-        seams.effects = &effects;
-        seams.studio = &studio;
-        hub = std::make_unique<MainGameScreen>(seams, Makers());
-        BandModelSeams modelSeams = model->GetSeams();
-        modelSeams.hub = hub.get();
-        model->SetSeams(modelSeams);
-        hub->EnsureBuilt();
-        hub->OnOpened();
+        StartHub(Makers());
         hub->GetChild(HubChild::Start)->Close();
         ASSERT_TRUE(FormBandAndWaitForHud());
         server->SetStat("tutorial", 13);

@@ -30,16 +30,7 @@ protected:
     void SetUp() override {
         ScreenHarness::SetUp();
         ActionManager::GetInstance().Reset();
-        ScreenSeams seams;
-        seams.audio = &audio;
-        seams.effects = &effects;
-        seams.studio = &studio;
-        hub = std::make_unique<MainGameScreen>(seams, GetHubChildMakers());
-        BandModelSeams modelSeams = model->GetSeams();
-        modelSeams.hub = hub.get();
-        model->SetSeams(modelSeams);
-        hub->EnsureBuilt();
-        hub->OnOpened();
+        StartHub();
         hub->GetChild(HubChild::Start)->Close();
         ASSERT_TRUE(FormBandAndWaitForHud());
         server->SetStat("tutorial", 13);

@@ -184,8 +184,17 @@ bool ScreenHarness::StepUntilClosed(UIController* controller) {
     return false;
 }
 
-bool ScreenHarness::PressAndRelease(const std::string& path, const Gantry::Vector2& delta) {
-    auto* visual = dynamic_cast<Gantry::ComponentVisual*>(Find(path));
+namespace {
+
+void MovePointerTo(Gantry::UIManager& ui, const Gantry::Vector2& p) {
+    ui.HandleInputEvent(PointerEvent(Gantry::kInputAxis | Gantry::kInputMoved, Gantry::kInputMouseAxisX, p.x / 960.0f));
+    ui.HandleInputEvent(PointerEvent(Gantry::kInputAxis | Gantry::kInputMoved, Gantry::kInputMouseAxisY, p.y / 640.0f));
+}
+
+// A touch down at the component's centre, then up, moved by delta first
+// when one is given; true when either was handled.
+bool TouchComponent(Gantry::Component* component, const std::string& path, const Gantry::Vector2* delta) {
+    auto* visual = dynamic_cast<Gantry::ComponentVisual*>(component);
     if (visual == nullptr) {
         ADD_FAILURE() << "nothing to press at " << path;
         return false;
@@ -195,45 +204,27 @@ bool ScreenHarness::PressAndRelease(const std::string& path, const Gantry::Vecto
     const Gantry::UIRect bounds = visual->GetLocalBounds();
     const Gantry::Vector2 centre =
         visual->LocalToWorld(Gantry::Vector2{(bounds.x0 + bounds.x1) * 0.5f, (bounds.y0 + bounds.y1) * 0.5f});
-    auto moveTo = [&ui](const Gantry::Vector2& p) {
-        ui.HandleInputEvent(PointerEvent(Gantry::kInputAxis | Gantry::kInputMoved, Gantry::kInputMouseAxisX, p.x / 960.0f));
-        ui.HandleInputEvent(PointerEvent(Gantry::kInputAxis | Gantry::kInputMoved, Gantry::kInputMouseAxisY, p.y / 640.0f));
-    };
     ui.BeginInput();
-    moveTo(centre);
+    MovePointerTo(ui, centre);
     const bool down =
         ui.HandleInputEvent(PointerEvent(Gantry::kInputButton | Gantry::kInputPressed, Gantry::kInputMouseButton1, 1.0f));
     ui.EndInput();
     ui.BeginInput();
-    moveTo(Gantry::Vector2{centre.x + delta.x, centre.y + delta.y});
+    if (delta != nullptr) MovePointerTo(ui, Gantry::Vector2{centre.x + delta->x, centre.y + delta->y});
     const bool up =
         ui.HandleInputEvent(PointerEvent(Gantry::kInputButton | Gantry::kInputReleased, Gantry::kInputMouseButton1, 0.0f));
     ui.EndInput();
     return down || up;
 }
 
+}  // namespace
+
+bool ScreenHarness::PressAndRelease(const std::string& path, const Gantry::Vector2& delta) {
+    return TouchComponent(Find(path), path, &delta);
+}
+
 bool ScreenHarness::Press(const std::string& path) {
-    auto* visual = dynamic_cast<Gantry::ComponentVisual*>(Find(path));
-    if (visual == nullptr) {
-        ADD_FAILURE() << "nothing to press at " << path;
-        return false;
-    }
-    Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
-    ui.Update(0.0f);
-    const Gantry::UIRect bounds = visual->GetLocalBounds();
-    const Gantry::Vector2 centre =
-        visual->LocalToWorld(Gantry::Vector2{(bounds.x0 + bounds.x1) * 0.5f, (bounds.y0 + bounds.y1) * 0.5f});
-    ui.BeginInput();
-    ui.HandleInputEvent(PointerEvent(Gantry::kInputAxis | Gantry::kInputMoved, Gantry::kInputMouseAxisX, centre.x / 960.0f));
-    ui.HandleInputEvent(PointerEvent(Gantry::kInputAxis | Gantry::kInputMoved, Gantry::kInputMouseAxisY, centre.y / 640.0f));
-    const bool down =
-        ui.HandleInputEvent(PointerEvent(Gantry::kInputButton | Gantry::kInputPressed, Gantry::kInputMouseButton1, 1.0f));
-    ui.EndInput();
-    ui.BeginInput();
-    const bool up =
-        ui.HandleInputEvent(PointerEvent(Gantry::kInputButton | Gantry::kInputReleased, Gantry::kInputMouseButton1, 0.0f));
-    ui.EndInput();
-    return down || up;
+    return TouchComponent(Find(path), path, nullptr);
 }
 
 void ScreenHarness::TypeText(const std::string& text) {
@@ -247,11 +238,15 @@ void ScreenHarness::TypeText(const std::string& text) {
 }
 
 MainGameScreen& ScreenHarness::StartHub() {
+    return StartHub(GetHubChildMakers());
+}
+
+MainGameScreen& ScreenHarness::StartHub(const std::array<HubChildMaker, kHubChildCount>& makers) {
     ScreenSeams seams;
     seams.audio = &audio;
     seams.effects = &effects;
     seams.studio = &studio;
-    hub = std::make_unique<MainGameScreen>(seams, GetHubChildMakers());
+    hub = std::make_unique<MainGameScreen>(seams, makers);
     BandModelSeams modelSeams = model->GetSeams();
     modelSeams.hub = hub.get();
     model->SetSeams(modelSeams);

@@ -115,6 +115,7 @@ public:
 
     // Builds the hub over its screens and opens it (the start screen first).
     MainGameScreen& StartHub();
+    MainGameScreen& StartHub(const std::array<HubChildMaker, kHubChildCount>& makers);
     // A starter band chosen and the studio set up: what the HUD waits for.
     void FormBand();
     // FormBand, then the frames until the HUD has slid in; false at the cap.

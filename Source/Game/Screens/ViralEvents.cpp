@@ -4,15 +4,16 @@
 #include <cctype>
 
 #include "Source/Game/Content/BalanceSettings.h"
+#include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Model/MusicianHandle.h"
 #include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Scene/Actions.h"
-#include "Source/Game/Scene/BarkTexts.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
 #include "Source/Game/Scene/MusicianTextures.h"
+#include "Source/Game/Screens/HintTokens.h"
 #include "Source/Game/Screens/HubPaths.h"
 #include "Source/Game/Screens/MainGameScreen.h"
 #include "Source/Game/Screens/PopupSteps.h"
@@ -141,12 +142,17 @@ void ViralEvents::Setup(const std::string& textKey, SongRecord* song, MusicianHa
     song_ = song;
     event_ = event;
     musician_ = musician;
-    text_ = textKey.empty() ? std::string() : BarkTexts::Translate(textKey);
-    ReplaceAll(text_, "[MUSO]", musician != nullptr ? musician->name : std::string());
+    text_.clear();
+    if (textKey.empty()) return;
+    // The event's own musician, genre and song, not the hint controller's.
+    HintTokenValues values;
+    const MusicianRecord* record = musician != nullptr ? musician->GetRecord() : nullptr;
+    if (record != nullptr) values.musicianName = record->name;
     if (song != nullptr) {
-        ReplaceAll(text_, "[SONGNAME]", song->name);
-        ReplaceAll(text_, "[GENRE]", song->genre);
+        values.genre = song->genre;
+        values.songName = song->name;
     }
+    text_ = ExpandHintTokens(TranslateHintText(textKey), values);
 }
 
 void ViralEvents::Build() {
@@ -231,7 +237,7 @@ void ViralEvents::ShowViralHitPanel() {
         model->SetStat("tutorial3", kViralHitHintBit);
     }
     PopupSteps::SetEnabled(gHitPanel, true);
-    std::string label = BarkTexts::Translate("HitSongText");
+    std::string label = TranslateHintText("HitSongText");
     if (song_ != nullptr) ReplaceAll(label, "[SONG NAME]", Upper(song_->name));
     PopupSteps::SetText(gHitLabel, label, false);
     if (SalesTickers* tickers = Tickers()) tickers->SetTickerGlow(song_, true);

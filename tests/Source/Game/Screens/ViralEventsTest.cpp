@@ -3,6 +3,7 @@
 // icons landing in the ticker, and a hub reset while an icon is in flight.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
 
 #include "ScreenHarness.h"
@@ -179,6 +180,39 @@ TEST_F(ViralEventsTest, AnEventsIconLandsInItsTickerAfterOk) {
         EXPECT_FALSE(Popup()->IsOpen());
         EXPECT_EQ(model->GetPauseReasons(), 0u);
     }
+}
+
+// Event texts expand like hint texts: the event's own musician, genre and
+// song (quoted, upper-cased), the band name; the hit label keeps the plain
+// upper-cased name.
+TEST_F(ViralEventsTest, EventTextsExpandTheirTokens) {
+    ASSERT_FALSE(model->GetBand().empty());
+    MusicianHandle* member = model->GetBand().front();
+    // A name reads as itself without a row, upper-cased either way.
+    auto upperName = [this](const std::string& name) {
+        std::string text = texts_.Translate(name);
+        if (text == "*" + name) text = name;
+        for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return text;
+    };
+    SongRecord* song = SellingSong("Neon Tide", "Rock");
+    struct Case {
+        const char* key;
+        bool namesMusician;
+        std::string expected;
+    };
+    for (const Case& c : {Case{"good_event_2", false, "A radio DJ played 'NEON TIDE' twice in a row!"},
+                          Case{"good_event_7", false, "A " + upperName("Rock") + " magazine gave 'NEON TIDE' five stars!"},
+                          Case{"good_event_1", true, upperName(member->GetRecord()->name) +
+                                                         " wrote a catchy riff in the shower! Fans love it."}}) {
+        SCOPED_TRACE(c.key);
+        MusicianHandle* musician = c.namesMusician ? member : nullptr;
+        Popup()->Setup(c.key, song, musician, AddEvent(song, 6, c.namesMusician ? member->GetRecord()->name : ""));
+        EXPECT_EQ(Popup()->GetText(), c.expected);
+    }
+
+    ASSERT_TRUE(Show("", song, nullptr, AddEvent(song, 0)));
+    EXPECT_EQ(Text(std::string(kHitPanel) + "@ViralEventLabel").rfind("NEON TIDE is going viral!", 0), 0u);
 }
 
 // A reset while an icon flies: the popup closes at once, and the landing

@@ -9,6 +9,7 @@
 #include "Source/Game/Scene/BarkTexts.h"
 #include "Source/Game/Screens/HubPartSeams.h"
 #include "Source/Game/Screens/MainGameScreen.h"
+#include "Source/Game/Screens/RetentionRewards.h"
 #include "config/Deployment.h"
 #include "engine/platform/Dialog.h"
 #include "engine/platform/Notifications.h"
@@ -134,7 +135,8 @@ void HubNotifications::QueueReturningPopups() {
         hub_.PushChild(royalties);
     }
     UIController* retention = hub_.GetChild(HubChild::RetentionRewards);
-    const bool owed = server->GetStat("long_retention_reward") > 0 || server->GetStat("short_retention_reward") >= 1;
+    const bool owed = server->GetStat(RetentionRewards::kDrinksStat) >= 1 ||
+                      server->GetStat(RetentionRewards::kCoinsStat) >= 1;
     if (owed && !hub_.IsChildOpenOrQueued(retention)) hub_.PushChild(retention);
 }
 

@@ -5,8 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +27,7 @@
 #include "engine/render/Texture.h"
 #include "tests/Source/Game/ModelFakes.h"
 #include "tests/Source/Game/Scene/RecordingSoundOutput.h"
+#include "tests/Source/Game/Scene/StudioSceneParts.h"
 
 namespace Tunemoor {
 namespace {
@@ -40,50 +39,6 @@ constexpr int32_t kTopFame = 6000000;
 constexpr int kPickupEveryFrames = 30;
 // Work progress goes round in this many frames, so glows keep leaving.
 constexpr int kWorkCycleFrames = 600;
-
-class SizedTexture : public Gantry::Texture {
-public:
-    void Bind() override {}
-    void Unbind(int) override {}
-    uint32_t GetSourceHash() override { return 1; }
-    uint32_t GetGLName() const override { return 0; }
-    void Release() override {}
-    void Restore() override {}
-};
-
-class QuietHud : public IStudioHud {
-public:
-    void CloseContextualMenuIfOpen() override {}
-    bool IsHudSliding() override { return false; }
-    bool HasOpenChild() override { return false; }
-    void AddHudCounter(int32_t, int32_t) override {}
-    void ShowInspiradoGain(float) override {}
-    void StartSolo() override {}
-    void SetHudFade(float) override {}
-    bool FindInspiradoIcon(Gantry::Vector2& point) override {
-        point = {900.0f, 40.0f};
-        return true;
-    }
-};
-
-class NoMenu : public IContextualMenu {
-public:
-    bool HasAvailableOption(MusicianHandle*) override { return false; }
-};
-
-class HeldMarkers : public IHintMarkers {
-public:
-    SceneNode* GetMarkerNode(int32_t index) override { return nodes[index].Get(); }
-    void SetMarkerNode(int32_t index, SceneNode* node) override { nodes[index] = node; }
-    Gantry::SmartPtr<SceneNode> nodes[kMarkerCount];
-};
-
-std::string ReadFixture(const char* name) {
-    std::ifstream in(std::string(TUNEMOOR_TEST_DATA_DIR "/studio/") + name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 struct SongCatcher {
     SongRecord* song = nullptr;
@@ -98,25 +53,12 @@ public:
         Gantry::SpriteFrameCache::GetInstance().Clear();
         AnimationManager::GetInstance().Clear();
         ActionManager::GetInstance().Reset();
-        BarkTexts::ResetForTests();
-        StudioCrowd::ResetForTests();
-        MusicianAppearance::ResetForTests();
-        MusicianTextures::ResetForTests();
-        for (const char* frame : {"wall.png", "stand.png", "arcade.png", "spa.png", "spotlight_infront.png",
-                                  "solo_spotlight.png", "giant_hand.png", "chr_highlite.png", "attribute_glow.png",
-                                  "cablehighlight_1.png", "icon_lyrics_small.png"})
-            AddFrame(frame, 20, 10);
-        AddFrame("fan.png", 20, 40);
-        AddFrame("_001_idle_generic.0001.png", 60, 120);
-        AddFrame("_002_idle_generic.0001.png", 60, 120);
-        room_ = StudioRoom::FromTexts(ReadFixture("scene_room.json"), ReadFixture("scene_nodes.json"), &roomModel_);
-        scene_ = new StudioScene();
-        scene_->SetRoom(room_.get());
-        scene_->SetHud(&hud_);
-        scene_->SetContextualMenu(&menu_);
-        scene_->SetHintMarkers(&markers_);
-        scene_->Load();
-        scene_->SetTablet(false);
+        ResetStudioSceneTables();
+        AddStudioSceneFrames(texture_.Get());
+        room_ = StudioRoom::FromTexts(ReadStudioFixture("scene_room.json"), ReadStudioFixture("scene_nodes.json"),
+                                      &roomModel_);
+        menu_.available = false;
+        scene_ = MakeStudioScene(room_.get(), &hud_, &menu_, &markers_);
         BandModelSeams seams = f_.model->GetSeams();
         seams.studio = scene_.Get();
         f_.model->SetSeams(seams);
@@ -157,9 +99,7 @@ public:
         seams.studio = nullptr;
         f_.model->SetSeams(seams);
         scene_ = nullptr;
-        StudioCrowd::ResetForTests();
-        MusicianAppearance::ResetForTests();
-        MusicianTextures::ResetForTests();
+        ResetStudioSceneTables();
         room_.reset();
         ActionManager::GetInstance().Reset();
         AnimationManager::GetInstance().Clear();
@@ -186,21 +126,12 @@ public:
     size_t Actors() const { return scene_->GetActors().size(); }
 
 private:
-    void AddFrame(const char* name, float width, float height) {
-        Gantry::SmartPtr<Gantry::SpriteFrame> frame(new Gantry::SpriteFrame());
-        frame->texture = texture_;
-        frame->fullSize[0] = frame->textureSize[0] = width;
-        frame->fullSize[1] = frame->textureSize[1] = height;
-        frame->name = name;
-        Gantry::SpriteFrameCache::GetInstance().frames[Gantry::HashName(name)] = frame;
-    }
-
     ModelTesting::ModelFixture f_;
     BandModelRoomModel roomModel_;
     RecordingSoundOutput sound_;
-    QuietHud hud_;
-    NoMenu menu_;
-    HeldMarkers markers_;
+    RecordingStudioHud hud_;
+    RecordingContextualMenu menu_;
+    RecordingHintMarkers markers_;
     Gantry::SmartPtr<Gantry::Texture> texture_{new SizedTexture()};
     std::unique_ptr<StudioRoom> room_;
     Gantry::SmartPtr<StudioScene> scene_;

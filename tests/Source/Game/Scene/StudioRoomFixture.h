@@ -21,6 +21,7 @@
 #include "engine/core/text/HashName.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/Texture.h"
+#include "tests/Source/Game/Scene/StudioSceneParts.h"
 
 namespace Tunemoor {
 
@@ -58,30 +59,12 @@ public:
     std::vector<std::pair<MusicianHandle*, uint32_t>> dressed;
 };
 
-// Gives sprites a size, so that their quads have bounds.
-class SizedTexture : public Gantry::Texture {
-public:
-    void Bind() override {}
-    void Unbind(int) override {}
-    uint32_t GetSourceHash() override { return 1; }
-    uint32_t GetGLName() const override { return 0; }
-    void Release() override {}
-    void Restore() override {}
-};
-
 inline std::vector<std::string>& CapturedDebug() {
     static std::vector<std::string> lines;
     return lines;
 }
 inline void CaptureDebugLine(const char* text) {
     CapturedDebug().emplace_back(text);
-}
-
-inline std::string ReadStudioFixture(const char* name) {
-    std::ifstream in(std::string(TUNEMOOR_TEST_DATA_DIR "/studio/") + name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 class StudioRoomTestBase : public ::testing::Test {
@@ -103,16 +86,12 @@ protected:
 
     // A frame of the given size in the cache, drawn from a texture of the same size.
     void AddFrame(const std::string& name, float width = 20, float height = 10) {
-        Gantry::SmartPtr<Gantry::SpriteFrame> frame(new Gantry::SpriteFrame());
-        frame->texture = texture_;
-        frame->fullSize[0] = frame->textureSize[0] = width;
-        frame->fullSize[1] = frame->textureSize[1] = height;
-        frame->name = name.c_str();
-        Gantry::SpriteFrameCache::GetInstance().frames[Gantry::HashName(name.c_str())] = frame;
+        AddSizedFrame(texture_.Get(), name, width, height);
     }
 
     // Frames added from now on draw from `texture` (a size-only stand-in by default).
     void UseTexture(Gantry::Texture* texture) { texture_ = texture; }
+    Gantry::Texture* FrameTexture() { return texture_.Get(); }
 
     void Load(const std::string& roomText, const std::string& nodesText) {
         room = StudioRoom::FromTexts(roomText, nodesText, &model);

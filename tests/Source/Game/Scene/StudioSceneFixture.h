@@ -21,74 +21,17 @@
 
 namespace Tunemoor {
 
-class RecordingStudioHud : public IStudioHud {
-public:
-    void CloseContextualMenuIfOpen() override { ++menuCloses; }
-    bool IsHudSliding() override { return sliding; }
-    bool HasOpenChild() override { return childOpen; }
-    void AddHudCounter(int32_t attribute, int32_t amount) override { counters[attribute] += amount; }
-    void ShowInspiradoGain(float) override { ++inspiradoGains; }
-    void StartSolo() override { ++soloStarts; }
-    void SetHudFade(float alpha) override { fades.push_back(alpha); }
-    bool FindInspiradoIcon(Gantry::Vector2& point) override {
-        point = iconAt;
-        return hasIcon;
-    }
-
-    int menuCloses = 0, inspiradoGains = 0, soloStarts = 0;
-    bool sliding = false, childOpen = false, hasIcon = true;
-    Gantry::Vector2 iconAt{900.0f, 40.0f};
-    std::map<int32_t, int32_t> counters;
-    std::vector<float> fades;
-};
-
-class RecordingContextualMenu : public IContextualMenu {
-public:
-    bool HasAvailableOption(MusicianHandle* musician) override {
-        asked.push_back(musician);
-        return available;
-    }
-    bool available = true;
-    std::vector<MusicianHandle*> asked;
-};
-
-class RecordingHintMarkers : public IHintMarkers {
-public:
-    SceneNode* GetMarkerNode(int32_t index) override { return nodes[index].Get(); }
-    void SetMarkerNode(int32_t index, SceneNode* node) override {
-        nodes[index] = node;
-        ++sets;
-    }
-    Gantry::SmartPtr<SceneNode> nodes[kMarkerCount];
-    int sets = 0;
-};
-
 class StudioSceneTest : public StudioRoomTestBase {
 protected:
     static constexpr float kFrame = 1.0f / 60.0f;
 
     void SetUp() override {
         StudioRoomTestBase::SetUp();
-        BarkTexts::ResetForTests();
-        StudioCrowd::ResetForTests();
-        MusicianAppearance::ResetForTests();
-        MusicianTextures::ResetForTests();
-        for (const char* frame : {"wall.png", "stand.png", "arcade.png", "spa.png", "spotlight_infront.png",
-                                  "solo_spotlight.png", "giant_hand.png", "chr_highlite.png", "attribute_glow.png",
-                                  "cablehighlight_1.png", "icon_lyrics_small.png"})
-            AddFrame(frame);
-        AddFrame("fan.png", 20, 40);
-        AddFrame("_001_idle_generic.0001.png", 60, 120);
-        AddFrame("_002_idle_generic.0001.png", 60, 120);
+        ResetStudioSceneTables();
+        AddStudioSceneFrames(FrameTexture());
         room = StudioRoom::FromTexts(ReadStudioFixture("scene_room.json"), ReadStudioFixture("scene_nodes.json"),
                                      &roomModel);
-        scene = new StudioScene();
-        scene->SetRoom(room.get());
-        scene->SetHud(&hud);
-        scene->SetContextualMenu(&menu);
-        scene->SetHintMarkers(&markers);
-        scene->Load();
-        scene->SetTablet(false);
+        scene = MakeStudioScene(room.get(), &hud, &menu, &markers);
         BandModelSeams seams = f.model->GetSeams();
         seams.studio = scene.Get();
         f.model->SetSeams(seams);
@@ -98,9 +41,7 @@ protected:
         seams.studio = nullptr;
         f.model->SetSeams(seams);
         scene = nullptr;
-        StudioCrowd::ResetForTests();
-        MusicianAppearance::ResetForTests();
-        MusicianTextures::ResetForTests();
+        ResetStudioSceneTables();
         StudioRoomTestBase::TearDown();
     }
 

@@ -173,8 +173,8 @@ size_t EncodeSyncBody(World& w, Orbwire::CloudObjects& objects) {
 }
 
 // The whole road up to the wire: the game's edits into the documents, the
-// compaction and the request body (the library writes each document's local
-// copy with its journal moved in flight).
+// compaction, the request body and the end-of-frame write of the documents'
+// local copies.
 void BM_CloudSaveFull(benchmark::State& state) {
     World& w = TheWorld();
     size_t bytes = 0;
@@ -186,6 +186,8 @@ void BM_CloudSaveFull(benchmark::State& state) {
 
         PlayerCloudSave(w.player).Save(false);
         bytes = EncodeSyncBody(w, *fresh.objects);
+        // The client's end-of-frame write of the changed documents.
+        w.client->SaveLocalChanges();
 
         state.PauseTiming();
         fresh.Drop(w);

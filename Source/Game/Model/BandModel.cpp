@@ -248,7 +248,7 @@ void BandModel::ApplyPendingRewards() {
             if (seams_.audio) seams_.audio->PlaySound(8, -1);
         } else if (key == "fame") {
             Gantry::ServiceManager& services = Gantry::ServiceManager::GetInstance();
-            if (auto* board = services.GetService<Gantry::ILeaderboardService>()) {
+            if (auto* board = services.GetServiceList<Gantry::ILeaderboardService>()) {
                 board->SubmitScore(services.GetPrimaryUser(), "FANS", static_cast<int64_t>(amount),
                                    Gantry::ScoreCallback());
             }

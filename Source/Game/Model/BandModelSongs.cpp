@@ -540,7 +540,7 @@ void BandModel::FastForwardChartSong() {
 void BandModel::PostChartScore(const SongRecord& song) {
     if (song.chartType != 'I') return;
     Gantry::ServiceManager& services = Gantry::ServiceManager::GetInstance();
-    if (auto* board = services.GetService<Gantry::ILeaderboardService>()) {
+    if (auto* board = services.GetServiceList<Gantry::ILeaderboardService>()) {
         board->SubmitScore(services.GetPrimaryUser(), "INTERNATIONAL_CHARTS",
                            static_cast<int64_t>(song.chartHighestPosition), Gantry::ScoreCallback());
     }

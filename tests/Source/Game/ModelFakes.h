@@ -151,10 +151,16 @@ public:
 
 class RecordingLeaderboard : public Gantry::ILeaderboardService {
 public:
+    // The manager keys services by provider: each board needs its own name.
+    explicit RecordingLeaderboard(const char* provider = "Recording") : provider_(provider) {}
+    const Gantry::AsciiString& GetProviderName() const override { return provider_; }
     void SubmitScore(Gantry::User*, const char* board, int64_t score, const Gantry::ScoreCallback&) override {
         scores.push_back({board, score});
     }
     std::vector<std::pair<std::string, int64_t>> scores;
+
+private:
+    Gantry::AsciiString provider_;
 };
 
 // Records the names posted on the game event bus.
@@ -202,6 +208,7 @@ public:
         seams.audio = &audio;
         model->SetSeams(seams);
         model->SetScriptObserver(BandModel::ScriptObserver(this, &ModelFixture::OnSent));
+        leaderboard.SetEnabled(true);
         Gantry::ServiceManager::GetInstance().RegisterService<Gantry::ILeaderboardService>(&leaderboard);
     }
     ~ModelFixture() {

@@ -116,6 +116,31 @@ TEST(ChartStep, CollisionsBestPositionsAndInternationalScores) {
     EXPECT_NEAR(a->timeAtHighestPosition, 0.05f, 1e-5);
 }
 
+// Scores go to every enabled leaderboard service, not only the first one
+// registered (the online service registers before Game Center).
+TEST(ChartStep, ScoresReachEveryEnabledLeaderboard) {
+    // Declared first: they outlive the fixture, which resets the manager.
+    ModelTesting::RecordingLeaderboard second("GameCenter"), disabled("Disabled");
+    ModelFixture f;
+    second.SetEnabled(true);
+    auto& services = Gantry::ServiceManager::GetInstance();
+    services.RegisterService<Gantry::ILeaderboardService>(&disabled);
+    services.RegisterService<Gantry::ILeaderboardService>(&second);
+
+    std::map<std::string, int32_t> drained;
+    f.server->TakePendingRewards(drained);
+    f.server->SetStat("fame", 1234);
+    f.model->ApplyPendingRewards();
+    SongRecord* a = Chart(f, 'I', 11, 20);
+    f.model->StepCharts(0.05f);
+    ASSERT_EQ(a->currentPosition, 11);
+
+    const std::vector<std::pair<std::string, int64_t>> expected{{"FANS", 1234}, {"INTERNATIONAL_CHARTS", 11}};
+    EXPECT_EQ(f.leaderboard.scores, expected);
+    EXPECT_EQ(second.scores, expected);
+    EXPECT_TRUE(disabled.scores.empty());
+}
+
 TEST(ChartStep, EventsFireOnTimeAndViralOnesNeedTheFlag) {
     ModelFixture f;
     SongRecord* song = Chart(f, 'L', 20, 20);

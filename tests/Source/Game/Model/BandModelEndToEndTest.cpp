@@ -68,6 +68,7 @@ protected:
         model->SetSeams(seams);
         GameServices::SetSaveHost(&host);
         PlayerState::SetResetHook(&BandModelSaveHost::OnPlayerReset, nullptr);
+        leaderboard.SetEnabled(true);
         Gantry::ServiceManager::GetInstance().RegisterService<Gantry::ILeaderboardService>(&leaderboard);
         model->OnPhaseChanged.AddListener(&rec, &Recorder::OnPhase);
         model->OnCurrencyChanged.AddListener(&rec, &Recorder::OnCurrency);

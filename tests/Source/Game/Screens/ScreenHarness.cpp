@@ -128,6 +128,7 @@ void ScreenHarness::SetUp() {
     seams.hints = &hints;
     model->SetSeams(seams);
     model->SetScriptObserver(BandModel::ScriptObserver(this, &ScreenHarness::OnScript));
+    leaderboard.SetEnabled(true);
     Gantry::ServiceManager::GetInstance().RegisterService<Gantry::ILeaderboardService>(&leaderboard);
     Gantry::EventDispatcher::GetInstance().Subscribe("OnMainMenu", this, &ScreenHarness::OnNamedEvent);
 }

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "BundleSupport.h"
+#include "Source/Game/Screens/AwardPopup.h"
+#include "Source/Game/Screens/ChallengeScreen.h"
 #include "Source/Game/Screens/HintController.h"
 #include "Source/Game/Screens/ScreenUses.h"
 #include "engine/core/io/FileSystem.h"
@@ -161,6 +163,8 @@ TEST_F(ScreenLint, EveryControllerFindsEverythingItUses) {
         {"drink action", &Tunemoor::GetDrinkActionUses},
         {"accounts", &Tunemoor::GetAccountsUses},
         {"assign musicians", &Tunemoor::GetAssignMusiciansUses},
+        {"award popup", &Tunemoor::GetAwardPopupUses},
+        {"solo challenge", &Tunemoor::GetChallengeScreenUses},
     };
     for (const auto& controller : kControllers) {
         const std::vector<Tunemoor::ScreenUse> uses = controller.uses();

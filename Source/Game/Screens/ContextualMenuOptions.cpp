@@ -8,6 +8,7 @@
 #include "Source/Game/Model/BandPhases.h"
 #include "Source/Game/Model/MusicianHandle.h"
 #include "Source/Game/Scene/BarkTexts.h"
+#include "Source/Game/Screens/ChallengeScreen.h"
 #include "Source/Game/Screens/HubCounters.h"
 #include "Source/Game/Screens/MainGameScreen.h"
 
@@ -70,12 +71,10 @@ int32_t SoloContextOption::ShowsPlus() {
 
 void SoloContextOption::OnSelected(MusicianHandle* musician) {
     if (IsAvailable(musician) != 1) return;
-    MainGameScreen* hub = menu_.GetHub();
-    UIController* challenge = HubChildOf(menu_, HubChild::Challenge);
-    // The challenge screen fills itself for the musician's solo through
-    // ChallengeScreen::OpenForMusician once it exists; until then the hub's
-    // stand-in is pushed as it is.
-    if (hub != nullptr && challenge != nullptr) hub->PushChild(challenge);
+    auto* challenge = dynamic_cast<ChallengeScreen*>(HubChildOf(menu_, HubChild::Challenge));
+    if (challenge == nullptr) return;
+    challenge->SetHub(menu_.GetHub());
+    challenge->OpenForMusician(musician);
 }
 
 // ---- TRAIN ----

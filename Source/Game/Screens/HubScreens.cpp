@@ -1,6 +1,8 @@
 #include "Source/Game/Screens/HubScreens.h"
 
 #include "Source/Game/Screens/AssignMusicians.h"
+#include "Source/Game/Screens/AwardPopup.h"
+#include "Source/Game/Screens/ChallengeScreen.h"
 #include "Source/Game/Screens/SongSlot.h"
 #include "Source/Game/Screens/RetentionRewards.h"
 #include "Source/Game/Screens/RoyaltiesPopup.h"
@@ -28,6 +30,8 @@ std::array<HubChildMaker, kHubChildCount> MakeTable() {
     set(HubChild::DrinkAction, &DrinkActionScreen::Create);
     set(HubChild::Accounts, &AccountsScreen::Create);
     set(HubChild::AssignMusicians, &AssignMusicians::Create);
+    set(HubChild::AwardPopup, &AwardPopup::Create);
+    set(HubChild::Challenge, &ChallengeScreen::Create);
     return makers;
 }
 

@@ -1,0 +1,1054 @@
+#include "Source/Game/Screens/ChallengeScreen.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <cstdio>
+#include <cstdlib>
+
+#include "Source/Game/AnalyticsReporter.h"
+#include "Source/Game/Content/BalanceSettings.h"
+#include "Source/Game/Content/GameRecords.h"
+#include "Source/Game/EventBus.h"
+#include "Source/Game/Model/BandModel.h"
+#include "Source/Game/Model/BandPhases.h"
+#include "Source/Game/Model/MusicianHandle.h"
+#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Scene/ComponentNodeAdapter.h"
+#include "Source/Game/Screens/HintController.h"
+#include "Source/Game/Screens/HubPaths.h"
+#include "Source/Game/Screens/MainGameScreen.h"
+#include "Source/Game/Screens/PopupSteps.h"
+#include "Source/Game/Screens/RequiredComponent.h"
+#include "Source/Game/Screens/ScreenIds.h"
+#include "Source/Game/TextFormat.h"
+#include "Source/Game/UI/ComponentButtonPush.h"
+#include "Source/Game/UI/ComponentEnergyBar.h"
+#include "Source/Game/UI/ComponentRollingText.h"
+#include "Source/Game/UI/ComponentVEKList.h"
+#include "Source/Game/UI/ControllerCalls.h"
+#include "engine/ui/Component.h"
+#include "engine/ui/UIManager.h"
+#include "engine/ui/components/ComponentTexture.h"
+#include "engine/ui/components/ComponentVisual.h"
+
+namespace Tunemoor {
+
+namespace {
+
+// ---- the panel ----
+ComponentPath gRoot("ChallengeScreen");
+ComponentPath gAnchor = ComponentPath::ComponentPathWithSuffix(gRoot, ".ScreenAnchor");
+ComponentPath gSoloPanel = ComponentPath::ComponentPathWithSuffix(gAnchor, ".SoloPanel");
+ComponentPath gContents = ComponentPath::ComponentPathWithSuffix(gSoloPanel, "@PanelContentsBackground");
+ComponentPath gSelectionArea = ComponentPath::ComponentPathWithSuffix(gContents, ".MusicianSelectionArea");
+ComponentPath gMusicianPicker = ComponentPath::ComponentPathWithSuffix(gSelectionArea, ".MusicianPicker");
+ComponentPath gSoloPicker = ComponentPath::ComponentPathWithSuffix(gContents, ".SoloSelectionArea.SoloPicker");
+ComponentPath gOkButton = ComponentPath::ComponentPathWithSuffix(gSoloPanel, "@OkButton");
+ComponentPath gOkSprite = ComponentPath::ComponentPathWithSuffix(gOkButton, ".ComponentCappedSprite");
+ComponentPath gBackButton = ComponentPath::ComponentPathWithSuffix(gSoloPanel, "@BackButton");
+ComponentPath gInspiradoValue = ComponentPath::ComponentPathWithSuffix(gSoloPanel, "@InspiradoValue");
+ComponentPath gIcon = ComponentPath::ComponentPathWithSuffix(gSoloPanel, "@Icon");
+ComponentPath gAttributeLabels = ComponentPath::ComponentPathWithSuffix(gAnchor, "@AttributeLabels");
+ComponentPath gMusoIdArea = ComponentPath::ComponentPathWithSuffix(gSoloPanel, "@MusoIdArea");
+ComponentPath gName = ComponentPath::ComponentPathWithSuffix(gMusoIdArea, ".Name");
+ComponentPath gEnergyBar = ComponentPath::ComponentPathWithSuffix(gMusoIdArea, ".EnergyBar");
+ComponentPath gInstrumentBadge = ComponentPath::ComponentPathWithSuffix(gSelectionArea, ".InstrumentBadge");
+ComponentPath gDrinkButton = ComponentPath::ComponentPathWithSuffix(gSelectionArea, ".DrinkButton");
+ComponentPath gPlusTex = ComponentPath::ComponentPathWithSuffix(gDrinkButton, ".PlusTex");
+ComponentPath gShines = ComponentPath::ComponentPathWithSuffix(gAnchor, "@Shines");
+ComponentPath gBlackout("mainscreen.Blackout");
+constexpr const char* kMusicianPrototype = "ChallengeScreen@MusicianOptionPrototype";
+constexpr const char* kSoloPrototype = "ChallengeScreen@SoloOptionPrototype";
+
+// ---- the stage ----
+ComponentPath gGameRoot("ChallengeGameScreen");
+ComponentPath gStage = ComponentPath::ComponentPathWithSuffix(gGameRoot, ".SoloGameScreen");
+ComponentPath gMp3 = ComponentPath::ComponentPathWithSuffix(gStage, "@NewMp3Solo");
+ComponentPath gBar = ComponentPath::ComponentPathWithSuffix(gMp3, "@Bar");
+ComponentPath gBarOverlay = ComponentPath::ComponentPathWithSuffix(gMp3, "@BarOverlay");
+ComponentPath gEqArea = ComponentPath::ComponentPathWithSuffix(gMp3, "@EqArea");
+ComponentPath gFlames = ComponentPath::ComponentPathWithSuffix(gEqArea, "@FlamesIndicators");
+ComponentPath gSoloButton = ComponentPath::ComponentPathWithSuffix(gMp3, "@SoloButton");
+ComponentPath gMusicianAnchor = ComponentPath::ComponentPathWithSuffix(gStage, ".MusicianAnchor");
+ComponentPath gBonusArea = ComponentPath::ComponentPathWithSuffix(gMusicianAnchor, ".Locator.Contents.BonusSoloArea");
+// "Standar" is how the stage file spells it.
+ComponentPath gStandardArea =
+    ComponentPath::ComponentPathWithSuffix(gMusicianAnchor, ".Locator.Contents.StandarSoloArea");
+ComponentPath gCollectButton = ComponentPath::ComponentPathWithSuffix(gStage, "@CollectButton");
+ComponentPath gSongAttributeIcon("mainscreen@SongAttributeIcon_");
+
+struct SoloOption {
+    const char* id;
+    const char* label;
+    const char* levelStat;
+    Gantry::Colour colour;
+    const char* icon;
+    Gantry::Colour dark;
+};
+const SoloOption kSoloTable[ChallengeScreen::kSoloOptions] = {
+    {"lyrics", "LYRICS SOLO", "lyrics_solo", {254, 77, 200, 255}, "icon_lyrics.png", {177, 53, 140, 255}},
+    {"creativity", "CREATIVITY SOLO", "creativity_solo", {38, 250, 227, 255}, "icon_creativity.png",
+     {26, 175, 158, 255}},
+    {"melody", "MELODY SOLO", "melody_solo", {121, 250, 39, 255}, "icon_melody.png", {84, 175, 27, 255}},
+    {"rhythm", "RHYTHM SOLO", "rhythm_solo", {17, 46, 245, 255}, "icon_rhythm.png", {11, 32, 171, 255}},
+    {"polish", "POLISH SOLO", "polish_solo", {215, 254, 84, 255}, "icon_polish.png", {150, 177, 58, 255}},
+};
+
+struct Badge {
+    uint32_t role;
+    const char* frame;
+};
+constexpr Badge kBadges[] = {
+    {0x2, "badge_singer.png"},   {0x20002, "badge_singer.png"}, {0x40002, "badge_singer.png"},
+    {0x4, "badge_guitar.png"},   {0x20004, "badge_guitar.png"}, {0x40004, "badge_guitar.png"},
+    {0x8, "badge_dj.png"},       {0x10, "badge_drums.png"},     {0x20, "badge_keys.png"},
+    {0x20020, "badge_keys.png"}, {0x40, "badge_horns.png"},     {0x20040, "badge_horns.png"},
+    {0x40040, "badge_horns.png"}, {0x80, "badge_rapper.png"},   {0x20080, "badge_rapper.png"},
+    {0x40080, "badge_rapper.png"}, {0x100, "badge_bass.png"},
+};
+
+enum SoloSound : int32_t {
+    kSoundPointEarned = 63,
+    kSoundCollect = 67,
+    kSoundTap = 68,
+    kSoundComplete = 69,
+    kSoundNotAvailable = 174,
+    kSoundPickerTick = 176,
+};
+
+constexpr int32_t kTutorialFirstSolo = 5;
+constexpr int32_t kTutorialAfterFirstSolo = 6;
+constexpr int32_t kTutorialDrinks = 13;
+constexpr uint32_t kSoloBoosterIntroBit = 0x100000;
+constexpr int32_t kPunchFromInspirado = 30;
+constexpr float kEnergyDrainSeconds = 0.9f;
+constexpr float kDrinkFullSeconds = 1.0f;
+constexpr float kDrinkDoneSeconds = 1.8f;
+constexpr float kShopResumeSeconds = 0.5f;
+constexpr float kMaxEnergy = 7.0f;
+constexpr int32_t kMinSoloLevel = 1;
+constexpr int32_t kMaxSoloLevel = 4;
+constexpr uint32_t kRoleDrummer = 0x10;
+constexpr int32_t kBarFullWidth = 285;
+constexpr const char* kTextLevel = "LEVEL";
+const Gantry::Colour kWhite{255, 255, 255, 255};
+const Gantry::Colour kDimLabel{255, 255, 255, 80};
+const Gantry::Colour kOptionBox{182, 119, 76, 255};
+
+int32_t Stat(const char* name) {
+    return BandModel::GetInstance()->GetStat(name);
+}
+
+float EnergyOf(const MusicianHandle* musician) {
+    const MusicianRecord* record = musician != nullptr ? musician->GetRecord() : nullptr;
+    return record != nullptr ? record->energy : 0.0f;
+}
+
+int32_t AttributeOf(const MusicianHandle* musician, int32_t index) {
+    if (musician == nullptr || index < 0 || index >= ChallengeScreen::kSoloOptions) return 0;
+    int32_t values[5] = {};
+    musician->GetAttributes(values);
+    return values[index];
+}
+
+int32_t ClampLevel(int32_t level) {
+    // An absent statistic reads 0; the costs cover the levels 1 to 4.
+    return std::clamp(level, kMinSoloLevel, kMaxSoloLevel);
+}
+
+std::string Translate(const char* key) {
+    ITextLookup* texts = BandModel::GetInstance()->GetSeams().texts;
+    return texts != nullptr ? texts->Translate(key) : std::string(key);
+}
+
+Gantry::Component* Child(Gantry::Component* parent, const char* name) {
+    return parent != nullptr ? parent->FindComponent(name) : nullptr;
+}
+
+void SetText(Gantry::Component* c, const std::string& text) {
+    if (c == nullptr) return;
+    c->SetProperty<bool>("localiseText", false);
+    c->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString(text.c_str()));
+}
+
+void SetColour(Gantry::Component* c, const Gantry::Colour& colour) {
+    if (auto* visual = dynamic_cast<Gantry::ComponentVisual*>(c)) visual->SetColour(colour);
+}
+
+void SetEnabledLook(ComponentPath& path, bool enabled) {
+    SetComponentEnabledLook(dynamic_cast<Gantry::ComponentVisual*>(RequireComponent(path)), enabled);
+}
+
+void Jiggle(ComponentPath& path) {
+    if (Gantry::Component* c = RequireComponent(path)) AnimateComponentJiggle(c, 0.0f);
+}
+
+ComponentEnergyBar* EnergyBarOf(Gantry::Component* c) {
+    return c != nullptr && c->IsA(ComponentEnergyBar::StaticTypeInfo().typeId) ? static_cast<ComponentEnergyBar*>(c)
+                                                                              : nullptr;
+}
+
+ComponentVEKList* ListOf(ComponentPath& path) {
+    return path.ResolveAs<ComponentVEKList>();
+}
+
+void ShowAreaValue(ComponentPath& area, const std::string& text) {
+    Gantry::Component* c = RequireComponent(area);
+    SetText(Child(c, ".Value"), text);
+    SetText(Child(c, ".ValueFlash"), text);
+}
+
+std::string CommentOf(Gantry::Component* c) {
+    auto* comment = c != nullptr ? c->FindProperty<Gantry::AsciiString>("comment") : nullptr;
+    return comment != nullptr ? std::string(comment->GetValue().CStr()) : std::string();
+}
+
+Gantry::Component* Prototype(const char* path) {
+    return Gantry::UIManager::GetInstance().FindComponent(path);
+}
+
+}  // namespace
+
+ChallengeScreen::ChallengeScreen() : UIController(kScreenChallenge) {
+    BandModel::GetInstance()->OnCurrencyChanged.AddListener(this, &ChallengeScreen::OnCurrencyChanged);
+}
+
+ChallengeScreen::~ChallengeScreen() {
+    BandModel::GetInstance()->OnCurrencyChanged.RemoveListener(this, &ChallengeScreen::OnCurrencyChanged);
+}
+
+std::unique_ptr<UIController> ChallengeScreen::Create() {
+    return std::make_unique<ChallengeScreen>();
+}
+
+const char* ChallengeScreen::BadgeFor(uint32_t roleWord) {
+    for (const Badge& badge : kBadges)
+        if (badge.role == roleWord) return badge.frame;
+    return nullptr;
+}
+
+MainGameScreen* ChallengeScreen::Hub() const {
+    MainGameScreen* parent = PopupSteps::HubOf(*this);
+    return parent != nullptr ? parent : hub_;
+}
+
+void ChallengeScreen::PlaySound(int32_t id) {
+    MainGameScreen* hub = Hub();
+    if (hub != nullptr && hub->GetSeams().audio != nullptr) hub->GetSeams().audio->PlaySound(id, -1);
+}
+
+int32_t ChallengeScreen::GetEnergyCost() const {
+    const BalanceSettings& settings = *BalanceSettings::GetInstance();
+    const int32_t costs[kMaxSoloLevel] = {settings.soloEnergyCost0, settings.soloEnergyCost1,
+                                          settings.soloEnergyCost2, settings.soloEnergyCost3};
+    return costs[ClampLevel(soloLevel_) - 1];
+}
+
+// ---- building ----
+
+void ChallengeScreen::Build() {
+    Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
+    if (ui.FindLoadedScreen(kPanelScreen) == nullptr) ui.DisplayScreen(kPanelScreen);
+    for (ComponentPath* path : {&gSoloPanel, &gBlackout})
+        if (Gantry::Component* c = RequireComponent(*path))
+            c->OnAnimationFinishedEvent.AddListener(this, &ChallengeScreen::OnAnimationFinished);
+    if (ComponentVEKList* list = ListOf(gMusicianPicker))
+        list->CurrentItemChanged.AddListener(ComponentVEKList::CurrentItemListener(this, &ChallengeScreen::OnMusicianPicked));
+    if (ComponentVEKList* list = ListOf(gSoloPicker))
+        list->CurrentItemChanged.AddListener(ComponentVEKList::CurrentItemListener(this, &ChallengeScreen::OnSoloPicked));
+    const std::pair<ComponentPath*, void (ChallengeScreen::*)(ComponentButtonPush*)> buttons[] = {
+        {&gOkButton, &ChallengeScreen::OnOkPressed},
+        {&gBackButton, &ChallengeScreen::OnBackPressed},
+        {&gDrinkButton, &ChallengeScreen::OnDrinkPressed},
+    };
+    for (const auto& [path, handler] : buttons)
+        if (auto* button = path->ResolveAs<ComponentButtonPush>())
+            button->pushEvent.AddListener(ComponentButtonPush::PushListener(this, handler));
+
+    Gantry::Component* musicianPrototype = Prototype(kMusicianPrototype);
+    Gantry::Component* soloPrototype = Prototype(kSoloPrototype);
+    if (musicianPrototype != nullptr) musicianPrototype->SetEnabled(false);
+    if (soloPrototype != nullptr) soloPrototype->SetEnabled(false);
+    if (ComponentVEKList* list = ListOf(gMusicianPicker)) list->Clear(true);
+    ComponentVEKList* solos = ListOf(gSoloPicker);
+    if (solos == nullptr || soloPrototype == nullptr) return;
+    solos->Clear(true);
+    for (const SoloOption& option : kSoloTable) {
+        Gantry::Component* clone = soloPrototype->Clone();
+        clone->SetId(option.id);
+        clone->SetEnabled(true);
+        solos->AddChild(clone, -1);
+        clone->FinishLoading();
+        if (auto* item = dynamic_cast<Gantry::ComponentVisual*>(clone)) solos->AddItem(item);
+        Gantry::Component* type = Child(clone, ".Type");
+        if (type != nullptr) type->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString(option.label));
+        SetColour(type, option.colour);
+    }
+    solos->LayoutItems();
+    solos->ScrollToItem(0, false, true);
+}
+
+// ---- openings ----
+
+void ChallengeScreen::OpenForFirstAvailable() {
+    for (MusicianHandle* member : BandModel::GetInstance()->GetBand()) {
+        if (member == nullptr || BadgeFor(member->stateCode) == nullptr) continue;
+        if (soloedMusicians_.count(member) != 0) continue;
+        OpenForMusician(member);
+        return;
+    }
+    PlaySound(kSoundNotAvailable);
+}
+
+void ChallengeScreen::OpenForMusician(MusicianHandle* musician) {
+    if (musician_ != nullptr) return;
+    MainGameScreen* hub = Hub();
+    if (hub == nullptr) return;
+    // The store reopens the panel without a musician: the last one, while
+    // still in the band and free to solo, else the first who may.
+    MusicianHandle* chosen = musician != nullptr ? musician : lastMusician_;
+    const std::vector<MusicianHandle*>& band = BandModel::GetInstance()->GetBand();
+    const bool usable = chosen != nullptr && std::find(band.begin(), band.end(), chosen) != band.end() &&
+                        BadgeFor(chosen->stateCode) != nullptr && soloedMusicians_.count(chosen) == 0;
+    if (!usable) {
+        chosen = nullptr;
+        for (MusicianHandle* member : band)
+            if (member != nullptr && BadgeFor(member->stateCode) != nullptr && soloedMusicians_.count(member) == 0) {
+                chosen = member;
+                break;
+            }
+    }
+    if (chosen == nullptr) {
+        PlaySound(kSoundNotAvailable);
+        return;
+    }
+    musician_ = chosen;
+    panelSoundsOn_ = false;
+    EnsureBuilt();
+    RefreshSoloLevels();
+    musicianByName_.clear();
+    optionByName_.clear();
+
+    ComponentVEKList* picker = ListOf(gMusicianPicker);
+    Gantry::Component* prototype = Prototype(kMusicianPrototype);
+    int32_t selected = 0;
+    if (picker != nullptr && prototype != nullptr) {
+        picker->Clear(true);
+        int32_t position = 0;
+        for (MusicianHandle* member : band) {
+            ++position;
+            const char* badge = member != nullptr ? BadgeFor(member->stateCode) : nullptr;
+            if (badge == nullptr || soloedMusicians_.count(member) != 0) continue;
+            Gantry::Component* clone = prototype->Clone();
+            clone->SetId(("muso_entry_" + std::to_string(position)).c_str());
+            picker->AddChild(clone, -1);
+            clone->FinishLoading();
+            clone->SetEnabled(true);
+            SetText(Child(clone, ".MusicianName"), member->name);
+            if (ComponentEnergyBar* bar = EnergyBarOf(Child(clone, ".EnergyBar")))
+                bar->SetValue(static_cast<int32_t>(EnergyOf(member)), false);
+            clone->SetProperty<Gantry::AsciiString>("comment", Gantry::AsciiString(member->name.c_str()));
+            musicianByName_[member->name] = member;
+            optionByName_[member->name] = clone;
+            if (Gantry::Component* badgeChild = Child(clone, ".InstrumentBadge"))
+                badgeChild->SetProperty<Gantry::AsciiString>("comment", Gantry::AsciiString(badge));
+            if (auto* item = dynamic_cast<Gantry::ComponentVisual*>(clone)) picker->AddItem(item);
+            // The list counts from 0 whatever the band position.
+            if (member == musician_) selected = picker->GetItemCount() - 1;
+        }
+        picker->LayoutItems();
+        picker->ScrollToItem(selected, false, true);
+    }
+    hub->PushChild(this);
+    OnMusicianPicked(picker, selected);
+}
+
+int ChallengeScreen::OnOpened() {
+    BandModel* model = BandModel::GetInstance();
+    panelSoundsOn_ = false;
+    committing_ = false;
+    collected_ = false;
+    PopupSteps::SetInput(gSoloPanel, true);
+    PopupSteps::SetEnabled(gBackButton, Stat("tutorial") >= kTutorialAfterFirstSolo);
+    PopupSteps::SetEnabled(gRoot, true);
+    PopupSteps::SetEnabled(gSoloPanel, true);
+    PopupSteps::StopAll(gRoot);
+    PopupSteps::Play(gRoot, "slideIn");
+    if (MainGameScreen* hub = Hub()) hub->GetWidgets().ShowMenuSlider(false);
+    PopupSteps::Play(gShines, "continueShine");
+    RefreshSoloLevels();
+    if (Stat("tutorial") == kTutorialFirstSolo) {
+        HintController::GetInstance().SetMusician(musician_);
+        EventBus::GetInstance()->Post("FirstSoloAppear", reinterpret_cast<intptr_t>(this));
+        PopupSteps::SetInput(gOkButton, false);
+        model->RemoveOpenScreens(kPauseSoloPrompt);
+        model->Unpause(kPauseSoloPrompt);
+        model->SetStat("tutorial", kTutorialAfterFirstSolo);
+        PopupSteps::SetInput(gSelectionArea, false);
+    } else {
+        PopupSteps::SetInput(gSelectionArea, true);
+    }
+    if (studio_ != nullptr) studio_->EndMusicianOnFire(musician_);
+    PopupSteps::SetInput(gSoloPanel, true);
+    const int32_t inspirado = Stat("inspirado");
+    if (auto* rolling = gInspiradoValue.ResolveAs<ComponentRollingText>()) {
+        rolling->SetTargetValue(inspirado, false);
+    }
+    PopupSteps::SetText(gInspiradoValue, FormatNumberLocalized(inspirado).CStr(), false);
+    RefreshOkButtonLook();
+    const bool drinksOffered = Stat("tutorial") >= kTutorialDrinks;
+    PopupSteps::SetEnabled(gDrinkButton, drinksOffered);
+    if (drinksOffered) {
+        if (Stat("energy_drinks") >= 1) {
+            PopupSteps::SetEnabled(gPlusTex, false);
+        } else {
+            SetEnabledLook(gDrinkButton, true);
+            PopupSteps::SetEnabled(gPlusTex, true);
+        }
+    }
+    gameScreenLoaded_ = false;
+    return 0;
+}
+
+// ---- the panel ----
+
+void ChallengeScreen::RefreshSoloLevels() {
+    Gantry::Component* picker = RequireComponent(gSoloPicker);
+    for (int32_t i = 0; i < kSoloOptions; ++i) {
+        const int32_t level = ClampLevel(Stat(kSoloTable[i].levelStat));
+        Gantry::Component* option = Child(picker, (std::string(".") + kSoloTable[i].id).c_str());
+        char text[64];
+        std::snprintf(text, sizeof text, "%s %d", Translate(kTextLevel).c_str(), level);
+        SetText(Child(option, ".Level"), text);
+        levelByOption_[i] = level;
+    }
+    ComponentVEKList* list = ListOf(gSoloPicker);
+    const int32_t current = list != nullptr ? std::clamp(list->GetCurrentIndex(), 0, kSoloOptions - 1) : soloIndex_;
+    soloLevel_ = levelByOption_[current];
+}
+
+void ChallengeScreen::OnMusicianPicked(ComponentVEKList* list, int32_t index) {
+    if (list == nullptr || list->GetItemCount() == 0 || index < 0 || index >= list->GetItemCount()) return;
+    Gantry::ComponentVisual* item = list->GetItem(index);
+    if (item == nullptr) return;
+    const std::string name = CommentOf(item);
+    auto found = musicianByName_.find(name);
+    if (found == musicianByName_.end()) return;
+    musician_ = found->second;
+    const float energy = EnergyOf(musician_);
+    PopupSteps::SetText(gName, musician_->name, false);
+    if (ComponentEnergyBar* bar = EnergyBarOf(RequireComponent(gEnergyBar))) {
+        bar->SetValue(static_cast<int32_t>(energy), false);
+        bar->ShowCost(GetEnergyCost());
+    }
+    const int32_t levels[kSoloOptions] = {musician_->GetLyricsLevel(), musician_->GetCreativityLevel(),
+                                          musician_->GetMelodyLevel(), musician_->GetRhythmLevel(),
+                                          musician_->GetPolishLevel()};
+    Gantry::Component* labels = RequireComponent(gAttributeLabels);
+    for (int32_t i = 0; i < kSoloOptions; ++i)
+        SetText(Child(Child(labels, (".Att_" + std::to_string(i)).c_str()), ".Level"), std::to_string(levels[i]));
+    Gantry::Component* badge = Child(item, ".InstrumentBadge");
+    if (badge != nullptr)
+        PopupSteps::ShowSpriteFrame(RequireComponent(gInstrumentBadge),
+                                    CommentOf(badge));
+    RefreshCostPreview();
+    if (Stat("energy_drinks") < 1) {
+        SetEnabledLook(gDrinkButton, true);
+        SetEnabledLook(gPlusTex, true);
+    } else {
+        SetEnabledLook(gDrinkButton, energy < kMaxEnergy);
+    }
+    if (panelSoundsOn_) PlaySound(kSoundPickerTick);
+}
+
+void ChallengeScreen::OnSoloPicked(ComponentVEKList* list, int32_t index) {
+    if (list == nullptr || index < 0 || index >= kSoloOptions) return;
+    Gantry::ComponentVisual* item = list->GetItem(index);
+    soloName_ = item != nullptr ? item->GetId().CStr() : "";
+    Gantry::Component* labels = RequireComponent(gAttributeLabels);
+    for (int32_t i = 0; i < kSoloOptions; ++i) {
+        Gantry::Component* label = Child(labels, (".Att_" + std::to_string(i)).c_str());
+        SetColour(label, i == index ? kWhite : kDimLabel);
+        if (Gantry::Component* cost = Child(label, ".CostBox")) cost->SetEnabled(i == index);
+        SetColour(Child(list->GetItem(i), ".BackgroundBox"), kOptionBox);
+    }
+    soloIndex_ = index;
+    soloLevel_ = levelByOption_[index];
+    RefreshCostPreview();
+    if (panelSoundsOn_) PlaySound(kSoundPickerTick);
+}
+
+void ChallengeScreen::RefreshCostPreview() {
+    if (ComponentEnergyBar* bar = EnergyBarOf(RequireComponent(gEnergyBar))) bar->ShowCost(GetEnergyCost());
+    RefreshOkButtonLook();
+}
+
+void ChallengeScreen::RefreshOkButtonLook() {
+    if (gameScreenLoaded_) return;
+    MainGameScreen* hub = Hub();
+    const int32_t spendable = hub != nullptr ? hub->GetCounters().GetSpendableInspirado() : Stat("inspirado");
+    const bool grey = (musician_ != nullptr && static_cast<float>(GetEnergyCost()) > EnergyOf(musician_)) ||
+                      spendable < BalanceSettings::GetInstance()->soloInspiradoCost;
+    Gantry::Component* sprite = RequireComponent(gOkSprite);
+    if (sprite == nullptr) return;
+    sprite->SetProperty<Gantry::AsciiString>("SpriteFrameName", grey ? "btn_grey.png" : "btn_blue_off.png");
+    if (auto* texture = dynamic_cast<Gantry::ComponentTexture*>(sprite)) texture->ApplySpriteFrameName();
+}
+
+void ChallengeScreen::OnCurrencyChanged(uint32_t mask, BandModel*, intptr_t) {
+    if (IsOpen() && (mask & kCounterMaskInspirado) != 0) RefreshOkButtonLook();
+}
+
+void ChallengeScreen::EnableOkButton() {
+    PopupSteps::SetInput(gOkButton, true);
+}
+
+void ChallengeScreen::OnOkPressed(ComponentButtonPush*) {
+    if (!IsOpen() || committing_ || musician_ == nullptr) return;
+    BandModel* model = BandModel::GetInstance();
+    const int32_t cost = GetEnergyCost();
+    const int32_t inspiradoCost = BalanceSettings::GetInstance()->soloInspiradoCost;
+    if (EnergyOf(musician_) < static_cast<float>(cost)) {
+        PlaySound(kSoundNotAvailable);
+        Jiggle(gDrinkButton);
+        return;
+    }
+    if (Stat("inspirado") < inspiradoCost) {
+        PlaySound(kSoundNotAvailable);
+        Jiggle(gIcon);
+        return;
+    }
+    committing_ = true;
+    PopupSteps::Play(gOkButton, "hideButton");
+    PopupSteps::SetInput(gSoloPanel, false);
+    if ((static_cast<uint32_t>(Stat("tutorial2")) & kSoloBoosterIntroBit) == 0)
+        EventBus::GetInstance()->Post("soloBoosterIntro", reinterpret_cast<intptr_t>(this));
+    if (ComponentVEKList* picker = ListOf(gMusicianPicker))
+        if (ComponentEnergyBar* bar = EnergyBarOf(Child(picker->GetItem(picker->GetCurrentIndex()), ".EnergyBar")))
+            bar->SpendSegments(cost);
+    model->IncrementStat("inspirado", -inspiradoCost, false, false);
+    ScheduleControllerCall(this, ControllerCall(this, &ChallengeScreen::OnSoloCommitted), kEnergyDrainSeconds, 0);
+}
+
+void ChallengeScreen::OnSoloCommitted(intptr_t) {
+    soloedMusicians_.insert(musician_);
+    PopupSteps::Play(gRoot, "slideOut");
+    PopupSteps::Play(gBlackout, "fadeOutBlackout");
+    if (MainGameScreen* hub = Hub()) {
+        hub->GetWidgets().HideMenuSlider();
+        hub->ShowEnergyDrinkCounter();
+    }
+    for (ComponentPath* path : {&HubPaths::CashButton, &HubPaths::DrinkCounter, &HubPaths::InspiradoButton})
+        PopupSteps::SetInput(*path, false);
+}
+
+void ChallengeScreen::OnBackPressed(ComponentButtonPush*) {
+    PopupSteps::SetInput(gSoloPanel, false);
+    PopupSteps::Play(gSoloPanel, "slideOutCancel");
+    if (MainGameScreen* hub = Hub()) hub->GetWidgets().HideMenuSlider();
+}
+
+void ChallengeScreen::OnDrinkPressed(ComponentButtonPush*) {
+    MainGameScreen* hub = Hub();
+    const int32_t drinks = Stat("energy_drinks");
+    if (drinks < 1) {
+        if (hub != nullptr) hub->OpenShopDrinks(this);
+        return;
+    }
+    if (musician_ == nullptr) return;
+    if (drinks >= 2) SetEnabledLook(gDrinkButton, false);
+    BandModel::GetInstance()->GiveEnergyDrink(musician_);
+    PopupSteps::SetInput(gRoot, false);
+    RefreshOkButtonLook();
+    ScheduleControllerCall(this, ControllerCall(this, &ChallengeScreen::OnDrinkFull), kDrinkFullSeconds, 0);
+    ScheduleControllerCall(this, ControllerCall(this, &ChallengeScreen::OnDrinkDone), kDrinkDoneSeconds, 0);
+}
+
+void ChallengeScreen::OnDrinkFull(intptr_t) {
+    if (ComponentEnergyBar* bar = EnergyBarOf(RequireComponent(gEnergyBar))) bar->SetValue(7, true);
+}
+
+void ChallengeScreen::OnDrinkDone(intptr_t) {
+    if (ComponentEnergyBar* bar = EnergyBarOf(RequireComponent(gEnergyBar))) bar->ShowCost(GetEnergyCost());
+    PopupSteps::SetEnabled(gPlusTex, Stat("energy_drinks") < 1);
+    PopupSteps::SetInput(gRoot, true);
+}
+
+void ChallengeScreen::OnAnimationFinished(Gantry::Component*, const Gantry::AsciiString& name, bool&) {
+    const std::string_view finished = name;
+    if (finished == "slideOutCancel") {
+        PopupSteps::StopAll(gRoot);
+        PopupSteps::SetEnabled(gRoot, false);
+        if (MainGameScreen* hub = Hub()) hub->ShowEnergyDrinkCounter();
+        Close();
+    } else if (finished == "slideOut") {
+        if (gameScreenLoaded_ || !committing_) return;
+        if (Gantry::Component* button = RequireComponent(HubPaths::InspiradoButton)) button->SetLayer(1);
+        PopupSteps::SetEnabled(gSoloPanel, false);
+        UnloadPanelScreen();
+        StartSoloGame();
+    } else if (finished == "finishSoloEarly") {
+        PopupSteps::Play(gCollectButton, "showCollectPoints");
+        PopupSteps::Play(gCollectButton, "shine");
+        PopupSteps::PopIn(gCollectButton);
+        if (Gantry::Component* button = RequireComponent(HubPaths::InspiradoButton)) button->SetLayer(0);
+    } else if (finished == "finishSolo") {
+        if (!gameScreenLoaded_ || !IsOpen()) return;
+        if (Gantry::Component* button = RequireComponent(HubPaths::InspiradoButton)) button->SetLayer(0);
+        PopupSteps::SetInput(HubPaths::CashButton, true);
+        PopupSteps::SetInput(HubPaths::DrinkCounter, true);
+        if (MainGameScreen* hub = Hub())
+            if (IScreenEffects* effects = hub->GetSeams().effects)
+                for (const char* effect : {"soloFogBack", "soloFront", "soloMiddle"}) effects->StopEffect(effect);
+        Close();
+    } else if (finished == "slideIn") {
+        if (gameScreenLoaded_) return;
+        const int32_t inspirado = Stat("inspirado");
+        const int32_t cost = BalanceSettings::GetInstance()->soloInspiradoCost;
+        if (inspirado >= cost) {
+            if (inspirado >= kPunchFromInspirado) {
+                PopupSteps::Play(gOkButton, "punch");
+                Jiggle(gOkButton);
+            }
+            Jiggle(gBackButton);
+        } else {
+            // Short of the cost, whatever the cost is set to: the store
+            // opens on inspirado, and Back stays live under it.
+            PopupSteps::SetInput(gSoloPanel, false);
+            if (MainGameScreen* hub = Hub()) hub->OpenShopInspirado(this);
+        }
+        panelSoundsOn_ = true;
+    }
+}
+
+void ChallengeScreen::OnChildOpening(UIController* child) {
+    if (child == nullptr || child->GetScreenIdCode() != kScreenShop) return;
+    if (rules_.IsActive()) {
+        PopupSteps::Play(gBlackout, "fadeInBlackout");
+        PopupSteps::SetInput(gGameRoot, false);
+        if (Gantry::Component* button = RequireComponent(HubPaths::InspiradoButton)) button->SetLayer(0);
+        gamePausedByShop_ = true;
+        PopupSteps::SetInput(HubPaths::InspiradoButton, false);
+        return;
+    }
+    PopupSteps::Play(gRoot, "hide");
+    PopupSteps::SetInput(HubPaths::InspiradoButton, false);
+}
+
+void ChallengeScreen::OnChildClosing(UIController* child) {
+    if (child == nullptr || child->GetScreenIdCode() != kScreenShop) return;
+    if (rules_.IsActive()) {
+        rules_.SetTapsLeft(Stat("inspirado") - rules_.GetTapsUsed());
+        PopupSteps::Play(gBlackout, "fadeOutBlackout");
+        ScheduleControllerCall(this, ControllerCall(this, &ChallengeScreen::OnShopResume), kShopResumeSeconds, 0);
+        return;
+    }
+    PopupSteps::SetEnabled(gSoloPanel, true);
+    PopupSteps::SetEnabled(gPlusTex, Stat("energy_drinks") < 1);
+    PopupSteps::SetInput(gSoloPanel, true);
+    RefreshOkButtonLook();
+    if (ComponentVEKList* picker = ListOf(gMusicianPicker)) OnMusicianPicked(picker, picker->GetCurrentIndex());
+    PopupSteps::Play(gRoot, "unhide");
+    PopupSteps::SetInput(HubPaths::InspiradoButton, true);
+    PopupSteps::SetText(gInspiradoValue, std::to_string(Stat("inspirado")), false);
+}
+
+void ChallengeScreen::OnShopResume(intptr_t) {
+    PopupSteps::SetInput(gGameRoot, true);
+    gamePausedByShop_ = false;
+    PopupSteps::SetInput(HubPaths::InspiradoButton, true);
+    if (Gantry::Component* button = RequireComponent(HubPaths::InspiradoButton)) button->SetLayer(1);
+}
+
+void ChallengeScreen::OpenShopInspirado() {
+    if (MainGameScreen* hub = Hub()) hub->OpenShopInspirado(this);
+}
+
+bool ChallengeScreen::Close() {
+    if (!IsOpen()) return false;
+    lastMusician_ = musician_;
+    musician_ = nullptr;
+    committing_ = false;
+    if (gameScreenLoaded_) {
+        PopupSteps::SetInput(HubPaths::InspiradoButton, true);
+        UnloadGameScreen();
+    } else {
+        UnloadPanelScreen();
+    }
+    rules_.Stop();
+    gamePausedByShop_ = false;
+    collectPending_ = false;
+    UIController::Close();
+    UIController::FinishClose();
+    return true;
+}
+
+void ChallengeScreen::UnloadPanelScreen() {
+    Gantry::UIManager::GetInstance().QueueScreenRemoval(kPanelScreen);
+    SetBuilt(false);
+}
+
+void ChallengeScreen::UnloadGameScreen() {
+    Gantry::UIManager::GetInstance().QueueScreenRemoval(kGameScreen);
+    SetBuilt(false);
+    gameScreenLoaded_ = false;
+}
+
+int32_t ChallengeScreen::GetSolosLeft() const {
+    if (!soloWindowOpen_) return 0;
+    int32_t players = 0;
+    for (const MusicianHandle* member : BandModel::GetInstance()->GetBand())
+        if (member != nullptr && member->stateCode != kRoleUnset && (member->stateCode & kRoleAllParts) != 0)
+            ++players;
+    if (players == 0) return 1;
+    return players - static_cast<int32_t>(soloedMusicians_.size());
+}
+
+void ChallengeScreen::ResetSoloedMusicians() {
+    soloedMusicians_.clear();
+    soloWindowOpen_ = true;
+}
+
+// ---- the solo game ----
+
+void ChallengeScreen::StartSoloGame() {
+    Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
+    if (ui.FindLoadedScreen(kGameScreen) == nullptr) ui.DisplayScreen(kGameScreen);
+    PopupSteps::SetEnabled(gStage, true);
+    for (ComponentPath* path : {&gStage, &gMp3})
+        if (Gantry::Component* c = RequireComponent(*path))
+            c->OnAnimationFinishedEvent.AddListener(this, &ChallengeScreen::OnAnimationFinished);
+    if (auto* button = gSoloButton.ResolveAs<ComponentButtonPush>())
+        button->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &ChallengeScreen::OnSoloButtonPressed));
+    if (auto* button = gCollectButton.ResolveAs<ComponentButtonPush>())
+        button->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &ChallengeScreen::OnCollectPressed));
+    if (Gantry::Component* root = RequireComponent(gGameRoot))
+        root->OnAnimationFinishedEvent.AddListener(this, &ChallengeScreen::OnAnimationFinished);
+    if (Gantry::Component* collect = RequireComponent(gCollectButton))
+        collect->SetProperty<Gantry::Vector3>("scale", Gantry::Vector3{0.0f, 0.0f, 0.0f});
+
+    BandModel* model = BandModel::GetInstance();
+    model->StartSolo(musician_, soloLevel_);
+    model->SetPhase(kPhaseSolo);
+    SetBuilt(true);
+    gameScreenLoaded_ = true;
+    // The hub hears the start too; the state is reset here so the game is
+    // ready whether or not it passes the notice on.
+    OnMusicianDidStartSolo();
+    EventBus::GetInstance()->Post("MusicianDidStartSolo", reinterpret_cast<intptr_t>(musician_));
+}
+
+void ChallengeScreen::OnMusicianDidStartSolo() {
+    if (!gameScreenLoaded_ || rules_.IsActive()) return;
+    rules_.Reset(SoloRules::PointRate(AttributeOf(musician_, soloIndex_), soloLevel_), Stat("inspirado"));
+    PopupSteps::SetEnabled(gGameRoot, true);
+    if (MainGameScreen* hub = Hub()) {
+        (void)hub;
+        if (Gantry::Component* buckets = RequireComponent(HubPaths::Buckets)) buckets->PlayAnimation("startSolo", true);
+    }
+    for (ComponentPath* bar : {&gBar, &gBarOverlay})
+        if (Gantry::Component* c = RequireComponent(*bar)) c->SetProperty<float>("width", kBarFullWidth);
+    collectPending_ = false;
+    collected_ = false;
+    eqLevel_ = -1;
+    eqLeadColumn_ = std::rand() % kEqColumns;
+    SetupSoloHud();
+}
+
+void ChallengeScreen::SetupSoloHud() {
+    const SoloOption& option = kSoloTable[std::clamp(soloIndex_, 0, kSoloOptions - 1)];
+    for (ComponentPath* area : {&gBonusArea, &gStandardArea}) {
+        Gantry::Component* c = RequireComponent(*area);
+        SetColour(Child(c, ".Label"), option.colour);
+        if (Gantry::Component* value = Child(c, ".Value")) {
+            value->SetProperty<Gantry::Colour>("strokeColour", option.colour);
+            SetColour(value, option.dark);
+        }
+        ShowAreaValue(*area, "+0");
+    }
+}
+
+void ChallengeScreen::StartSolo() {
+    if (!gameScreenLoaded_ || rules_.IsActive()) return;
+    rules_.Start();
+    PopupSteps::SetInput(HubPaths::InspiradoButton, true);
+    PopupSteps::Play(gGameRoot, "startSolo");
+    MainGameScreen* hub = Hub();
+    if (hub == nullptr || hub->GetSeams().effects == nullptr) return;
+    IScreenEffects* effects = hub->GetSeams().effects;
+    Gantry::Component* anchor = RequireComponent(gMusicianAnchor);
+    auto at = [anchor](float x, float y) {
+        const Gantry::Vector2 p = anchor != nullptr ? anchor->LocalToWorld({x, y}) : Gantry::Vector2{x, y};
+        return Gantry::Vector3{p.x, p.y, 0.0f};
+    };
+    effects->StartEffect("soloMiddle", "soloMiddle", 2, at(0.0f, -5.0f));
+    effects->StartEffect("soloFogBack", "soloFogBack", 2, at(0.0f, 50.0f));
+    effects->StartEffect("soloFront", "soloFront", 3, at(0.0f, 50.0f));
+    for (const char* effect : {"soloFogBack", "soloFront", "soloMiddle"}) effects->SetEffectOption(effect, 1);
+}
+
+void ChallengeScreen::Update(float dt) {
+    UIController::Update(dt);
+    if (!gameScreenLoaded_) return;
+    BandModel* model = BandModel::GetInstance();
+    // The hint popup holds the whole game, the equalizer included.
+    if ((model->GetPauseReasons() & kPauseHint) != 0) return;
+    UpdateEqualizer(dt);
+    SoloFrame frame;
+    frame.dt = dt;
+    frame.shopOpen = gamePausedByShop_;
+    frame.fastMode = model->IsFastMode();
+    frame.inspirado = Stat("inspirado");
+    rules_.Step(frame, *this);
+    if (Gantry::Component* c = RequireComponent(gBar)) c->SetProperty<float>("width", rules_.GetBarWidth());
+    if (Gantry::Component* c = RequireComponent(gBarOverlay)) c->SetProperty<float>("width", rules_.GetBarWidth());
+}
+
+void ChallengeScreen::UpdateEqualizer(float dt) {
+    if (rules_.IsActive() && !gamePausedByShop_) {
+        const int32_t level = static_cast<int32_t>((static_cast<double>(rules_.GetIntensity()) - 1.0) * 14.0);
+        const int32_t spread = level < 12 ? 3 : 2;
+        if (level != eqLevel_) {
+            eqLevel_ = level;
+            eqHeights_[eqLeadColumn_] = static_cast<float>(level);
+            for (int32_t c = 0; c < kEqColumns; ++c) {
+                if (c == eqLeadColumn_) continue;
+                eqHeights_[c] = static_cast<float>(std::max(level - std::rand() % spread, 0));
+                eqTimers_[c] = static_cast<float>(std::rand() % 20) / 100.0f;
+            }
+        } else {
+            for (int32_t c = 0; c < kEqColumns; ++c) {
+                if (c == eqLeadColumn_) continue;
+                eqTimers_[c] -= dt;
+                if (eqTimers_[c] < 0.0f) {
+                    eqTimers_[c] = static_cast<float>(std::rand() % 20) / 100.0f;
+                    eqHeights_[c] = static_cast<float>(std::max(level - std::rand() % spread, 0));
+                }
+            }
+        }
+    } else if (!rules_.IsActive()) {
+        eqTimers_[0] -= dt;
+        if (eqTimers_[0] < 0.0f) {
+            eqTimers_[0] = static_cast<float>(std::rand() % 20) / 100.0f;
+            for (float& height : eqHeights_) height = std::max(height - 1.0f, 0.0f);
+        }
+    }
+    Gantry::Component* mp3 = RequireComponent(gMp3);
+    if (mp3 == nullptr) return;
+    for (int32_t c = 0; c < kEqColumns; ++c) {
+        Gantry::Component* column = mp3->FindComponent(("@Column_" + std::to_string(c)).c_str());
+        if (column == nullptr) continue;
+        for (int32_t r = 0; r < kEqCells; ++r) {
+            char cell[32];
+            char lit[32];
+            std::snprintf(cell, sizeof cell, ".it_%d_%d", c, r);
+            std::snprintf(lit, sizeof lit, ".it_on_%d_%d", c, r);
+            if (Gantry::Component* on = Child(Child(column, cell), lit)) on->SetEnabled(eqHeights_[c] > r);
+        }
+    }
+}
+
+void ChallengeScreen::OnSoloButtonPressed(ComponentButtonPush*) {
+    switch (rules_.Tap()) {
+        case SoloTap::Ignored: return;
+        case SoloTap::Taken:
+            if (MainGameScreen* hub = Hub()) hub->GetCounters().ShowInspiradoValue(rules_.GetTapsLeft());
+            PlaySound(kSoundTap);
+            return;
+        case SoloTap::Refused: PlaySound(kSoundNotAvailable); return;
+    }
+}
+
+void ChallengeScreen::OnIdleNudge() {
+    Jiggle(gSoloButton);
+    PopupSteps::Play(gFlames, "startSolo");
+}
+
+void ChallengeScreen::OnSpawnPoint(SoloPointKind kind) {
+    if (studio_ != nullptr) studio_->LaunchAttributeIcon(musician_, soloIndex_, kind == SoloPointKind::Bonus);
+    ScheduleControllerCall(this, ControllerCall(this, &ChallengeScreen::OnPointLanded), SoloRules::kPointFlightSeconds,
+                           static_cast<intptr_t>(kind));
+}
+
+void ChallengeScreen::OnBonusBurst(int32_t count) {
+    for (int32_t i = 0; i < count; ++i)
+        ScheduleControllerCall(this, ControllerCall(this, &ChallengeScreen::OnBurstPoint),
+                               static_cast<float>(i) * SoloRules::kBurstSpacing, 0);
+}
+
+void ChallengeScreen::OnBurstPoint(intptr_t) {
+    OnSpawnPoint(SoloPointKind::Bonus);
+}
+
+void ChallengeScreen::OnPointLanded(intptr_t kindValue) {
+    if (!IsBuilt() || !gameScreenLoaded_) return;
+    const auto kind = static_cast<SoloPointKind>(kindValue);
+    const int32_t count = rules_.LandPoint(kind);
+    ComponentPath& area = kind == SoloPointKind::Standard ? gStandardArea : gBonusArea;
+    ShowAreaValue(area, "+" + std::to_string(count));
+    if (rules_.IsActive()) {
+        PopupSteps::Play(area, "pop");
+        if (count == 1) PopupSteps::Play(area, "popFirst");
+    }
+    PopupSteps::Play(area, "shakeScreen");
+    PlaySound(kSoundPointEarned + std::rand() % 4);
+    if (collectPending_ && rules_.GetPointsInFlight() == 0) {
+        collectPending_ = false;
+        TallyPoints();
+    }
+}
+
+void ChallengeScreen::OnDoubleTime(bool doubled) {
+    Gantry::Component* overlay = RequireComponent(gBarOverlay);
+    if (overlay == nullptr) return;
+    if (!doubled) {
+        if (!overlay->IsAnimationPlaying("noPulse", false)) overlay->PlayAnimation("noPulse", false);
+        return;
+    }
+    if (!overlay->IsAnimationPlaying("pulse", false)) overlay->PlayAnimation("pulse", false);
+    Gantry::Component* flames = RequireComponent(gFlames);
+    if (flames == nullptr || flames->IsAnimationPlaying("off", true)) return;
+    auto* font = dynamic_cast<Gantry::ComponentVisual*>(flames->FindComponent(".FlamesLeft.FlamesLeftFont"));
+    if (font != nullptr && font->GetColour().a >= 254) flames->PlayAnimation("off", true);
+}
+
+void ChallengeScreen::OnTimeUp() {
+    OnSoloFinished();
+    eqTimers_[0] = static_cast<float>(std::rand() % 20) / 100.0f;
+    PopupSteps::SetInput(gSoloButton, false);
+}
+
+void ChallengeScreen::OnLaunchFlight(int32_t, int32_t) {}
+
+void ChallengeScreen::OnFireStart() {
+    if (studio_ != nullptr) studio_->StartMusicianOnFire(musician_, soloIndex_);
+    PopupSteps::Play(gFlames, "on");
+}
+
+void ChallengeScreen::OnFireEnd() {
+    if (studio_ != nullptr) studio_->EndMusicianOnFire(musician_);
+    PopupSteps::Play(gFlames, "off");
+}
+
+void ChallengeScreen::OnFlamesOn() {
+    PopupSteps::Play(gFlames, "on");
+}
+
+void ChallengeScreen::OnSoloFinished() {
+    BandModel* model = BandModel::GetInstance();
+    if (model->GetPhase() != kPhaseSolo) return;
+    rules_.Stop();
+    PopupSteps::Play(gMp3, "finishSoloEarly");
+    PopupSteps::SetInput(HubPaths::InspiradoButton, false);
+    PopupSteps::StopAll(gMusicianAnchor);
+    PopupSteps::Play(gMusicianAnchor, "popFinish");
+    model->SetPhase(kPhaseAdvance);
+    PlaySound(kSoundComplete);
+}
+
+// ---- collection ----
+
+void ChallengeScreen::OnCollectPressed(ComponentButtonPush*) {
+    BandModel* model = BandModel::GetInstance();
+    if (model->GetPhase() != kPhaseSoloDone || collected_) return;
+    collected_ = true;
+    PopupSteps::Play(gCollectButton, "hideCollectPoints");
+    if (rules_.IsOnFire()) {
+        if (studio_ != nullptr) studio_->EndMusicianOnFire(musician_);
+        rules_.PutOutFire();
+        PopupSteps::Play(gFlames, "off");
+    }
+    model->AddSoloInspirado(-rules_.GetTapsUsed());
+    if (rules_.GetPointsInFlight() != 0) {
+        collectPending_ = true;
+    } else {
+        TallyPoints();
+    }
+}
+
+void ChallengeScreen::TallyPoints() {
+    if (musician_ != nullptr)
+        LocalScriptServer::GetInstance()->RecordSoloResult(soloIndex_, static_cast<float>(rules_.GetTotalPoints()),
+                                                           rules_.GetBonusPoints(), musician_->name);
+    MainGameScreen* hub = Hub();
+    if (hub != nullptr) hub->ShowSongSlotRaised();
+    tallyStandard_ = rules_.GetStandardPoints();
+    tallyBonus_ = rules_.GetBonusPoints();
+    const int32_t standard = tallyStandard_;
+    const int32_t bonus = tallyBonus_;
+    for (int32_t k = 0; k < standard; ++k) {
+        const float at = SoloRules::kTallyStep * static_cast<float>(k);
+        ScheduleControllerCall(this, ControllerCall(this, &ChallengeScreen::OnStandardCountDown), at, 0);
+        ScheduleControllerCall(this, ControllerCall(this, &ChallengeScreen::OnAddToSong),
+                               SoloRules::kTallyLanding + at, 0);
+    }
+    for (int32_t k = 0; k < bonus; ++k) {
+        const float at = 0.011f + SoloRules::kTallyStep * static_cast<float>(k);
+        ScheduleControllerCall(this, ControllerCall(this, &ChallengeScreen::OnBonusCountDown), at, 0);
+        ScheduleControllerCall(this, ControllerCall(this, &ChallengeScreen::OnAddToSong),
+                               SoloRules::kTallyLanding + at, 0);
+    }
+    ScheduleControllerCall(this, ControllerCall(this, &ChallengeScreen::FinishSoloSequence),
+                           SoloRules::TallyDuration(standard, bonus), 0);
+    PlaySound(kSoundCollect);
+}
+
+void ChallengeScreen::OnStandardCountDown(intptr_t) {
+    --tallyStandard_;
+    ShowAreaValue(gStandardArea, std::to_string(tallyStandard_));
+}
+
+void ChallengeScreen::OnBonusCountDown(intptr_t) {
+    --tallyBonus_;
+    ShowAreaValue(gBonusArea, std::to_string(tallyBonus_));
+}
+
+void ChallengeScreen::OnAddToSong(intptr_t) {
+    if (MainGameScreen* hub = Hub()) hub->GetCounters().AddToSongAttribute(soloIndex_, 1);
+}
+
+void ChallengeScreen::FinishSoloSequence(intptr_t) {
+    BandModel* model = BandModel::GetInstance();
+    if (Stat("tutorial") == kTutorialAfterFirstSolo) AnalyticsReporter::GetInstance().TrackTutorialStep("T008");
+    MainGameScreen* hub = Hub();
+    if (hub != nullptr && hub->GetSeams().effects != nullptr) {
+        Gantry::Component* anchor = RequireComponent(gMusicianAnchor);
+        auto at = [anchor](float y) {
+            const Gantry::Vector2 p = anchor != nullptr ? anchor->LocalToWorld({0.0f, y}) : Gantry::Vector2{0.0f, y};
+            return Gantry::Vector3{p.x, p.y, 0.0f};
+        };
+        hub->GetSeams().effects->MoveEffect("soloMiddle", at(995.0f));
+        hub->GetSeams().effects->MoveEffect("soloFogBack", at(1050.0f));
+        hub->GetSeams().effects->MoveEffect("soloFront", at(1050.0f));
+    }
+    PopupSteps::Play(gStandardArea, "hide");
+    PopupSteps::Play(gBonusArea, "hide");
+    PopupSteps::Play(gGameRoot, "finishSolo");
+    if (Gantry::Component* buckets = RequireComponent(HubPaths::Buckets)) buckets->PlayAnimation("finishSolo", true);
+    model->SetPhase(kPhaseAdvance);
+
+    if (musician_ != nullptr && musician_->stateCode == kRoleDrummer) {
+        LocalScriptServer* server = LocalScriptServer::GetInstance();
+        const int32_t left = server->GetStat("numDrumSolosLeftForUnlock");
+        if (left != 0) {
+            server->SetStat("numDrumSolosLeftForUnlock", left - 1);
+            if (left - 1 == 0) {
+                server->SetStat("unlock_sherman_classic", 1);
+                EventBus::GetInstance()->Post("shermanclassicUnlock", 0);
+            }
+            server->SaveNow();
+        }
+    }
+}
+
+void ChallengeScreen::EndSoloCleanup() {
+    musician_ = nullptr;
+    lastMusician_ = nullptr;
+    if (!gStage.Exists()) return;
+    if (studio_ != nullptr) studio_->RestoreView();
+    MainGameScreen* hub = Hub();
+    if (hub != nullptr && hub->GetSeams().effects != nullptr)
+        for (const char* effect : {"soloFogBack", "soloFront", "soloMiddle"}) hub->GetSeams().effects->StopEffect(effect);
+}
+
+}  // namespace Tunemoor

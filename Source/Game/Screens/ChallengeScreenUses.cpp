@@ -1,0 +1,103 @@
+#include <cstdio>
+#include <deque>
+#include <string>
+
+#include "Source/Game/Screens/ChallengeScreen.h"
+
+namespace Tunemoor {
+
+namespace {
+
+// Paths built once and kept, so the lint's pointers stay valid.
+const char* Kept(const std::string& path) {
+    // A deque never moves its elements, so earlier pointers stay valid.
+    static auto* kept = new std::deque<std::string>();
+    kept->push_back(path);
+    return kept->back().c_str();
+}
+
+}  // namespace
+
+std::vector<ScreenUse> GetChallengeScreenUses() {
+    const char* panel = ChallengeScreen::kPanelScreen;
+    const char* game = ChallengeScreen::kGameScreen;
+    const std::string solo = "ChallengeScreen.ScreenAnchor.SoloPanel";
+    const std::string contents = solo + "@PanelContentsBackground";
+    const std::string selection = contents + ".MusicianSelectionArea";
+    std::vector<ScreenUse> uses = {
+        {panel, "ChallengeScreen", "Component", "slideIn"},
+        {panel, "ChallengeScreen", "Component", "slideOut"},
+        {panel, "ChallengeScreen", "Component", "hide"},
+        {panel, "ChallengeScreen", "Component", "unhide"},
+        {panel, Kept(solo), "ComponentVisual", "slideOutCancel"},
+        {panel, Kept(selection + ".MusicianPicker"), "ComponentVEKList", nullptr},
+        {panel, Kept(selection + ".MusicianPicker.MusicianOptionPrototype"), "ComponentVisual", nullptr},
+        {panel, Kept(selection + ".MusicianPicker.MusicianOptionPrototype.MusicianName"), "ComponentText", nullptr},
+        {panel, Kept(selection + ".MusicianPicker.MusicianOptionPrototype.EnergyBar"), "ComponentEnergyBar", nullptr},
+        {panel, Kept(selection + ".MusicianPicker.MusicianOptionPrototype.MusicianImageArea"), "ComponentTexture",
+         nullptr},
+        {panel, Kept(selection + ".MusicianPicker.MusicianOptionPrototype.InstrumentBadge"), "ComponentTexture",
+         nullptr},
+        {panel, Kept(selection + ".InstrumentBadge"), "ComponentTexture", nullptr},
+        {panel, Kept(selection + ".DrinkButton"), "ComponentButtonPush", nullptr},
+        {panel, Kept(selection + ".DrinkButton.PlusTex"), "ComponentVisual", nullptr},
+        {panel, Kept(contents + ".SoloSelectionArea.SoloPicker"), "ComponentVEKList", nullptr},
+        {panel, Kept(contents + ".SoloSelectionArea.SoloPicker.SoloOptionPrototype.Type"), "ComponentText", nullptr},
+        {panel, Kept(contents + ".SoloSelectionArea.SoloPicker.SoloOptionPrototype.Level"), "ComponentText", nullptr},
+        {panel, Kept(contents + ".SoloSelectionArea.SoloPicker.SoloOptionPrototype.BackgroundBox"), "ComponentVisual",
+         nullptr},
+        {panel, Kept(solo + "@OkButton"), "ComponentButtonPush", "hideButton"},
+        {panel, Kept(solo + "@OkButton"), "ComponentButtonPush", "punch"},
+        {panel, Kept(solo + "@OkButton.ComponentCappedSprite"), "ComponentTexture", nullptr},
+        {panel, Kept(solo + "@BackButton"), "ComponentButtonPush", nullptr},
+        {panel, Kept(solo + "@InspiradoValue"), "ComponentRollingText", nullptr},
+        {panel, Kept(solo + "@Icon"), "ComponentVisual", nullptr},
+        {panel, Kept(solo + "@MusoIdArea.Name"), "ComponentText", nullptr},
+        {panel, Kept(solo + "@MusoIdArea.EnergyBar"), "ComponentEnergyBar", nullptr},
+        {panel, Kept(solo + "@MusoIdArea.EnergyBar.AnimatedDrink"), "ComponentVisual", nullptr},
+        {panel, "ChallengeScreen.ScreenAnchor@Shines", "ComponentVisual", "continueShine"},
+        {panel, "ChallengeScreen.ScreenAnchor@AttributeLabels", "ComponentVisual", nullptr},
+
+        {game, "ChallengeGameScreen", "Component", "startSolo"},
+        {game, "ChallengeGameScreen", "Component", "finishSolo"},
+        {game, "ChallengeGameScreen.SoloGameScreen", "ComponentVisual", nullptr},
+        {game, "ChallengeGameScreen.SoloGameScreen@NewMp3Solo", "ComponentVisual", "finishSoloEarly"},
+        {game, "ChallengeGameScreen.SoloGameScreen@NewMp3Solo@Bar", "ComponentVisual", nullptr},
+        {game, "ChallengeGameScreen.SoloGameScreen@NewMp3Solo@BarOverlay", "ComponentVisual", "pulse"},
+        {game, "ChallengeGameScreen.SoloGameScreen@NewMp3Solo@BarOverlay", "ComponentVisual", "noPulse"},
+        {game, "ChallengeGameScreen.SoloGameScreen@NewMp3Solo@SoloButton", "ComponentButtonPush", nullptr},
+        {game, "ChallengeGameScreen.SoloGameScreen@NewMp3Solo@EqArea@FlamesIndicators", "ComponentVisual", "on"},
+        {game, "ChallengeGameScreen.SoloGameScreen@NewMp3Solo@EqArea@FlamesIndicators", "ComponentVisual", "off"},
+        {game, "ChallengeGameScreen.SoloGameScreen@NewMp3Solo@EqArea@FlamesIndicators", "ComponentVisual",
+         "startSolo"},
+        {game, "ChallengeGameScreen.SoloGameScreen@NewMp3Solo@EqArea@FlamesIndicators.FlamesLeft.FlamesLeftFont",
+         "ComponentVisual", nullptr},
+        {game, "ChallengeGameScreen.SoloGameScreen.MusicianAnchor", "ComponentVisual", "popFinish"},
+        {game, "ChallengeGameScreen.SoloGameScreen@CollectButton", "ComponentButtonPush", "showCollectPoints"},
+        {game, "ChallengeGameScreen.SoloGameScreen@CollectButton", "ComponentButtonPush", "hideCollectPoints"},
+        {game, "ChallengeGameScreen.SoloGameScreen@CollectButton", "ComponentButtonPush", "shine"},
+    };
+    for (int i = 0; i < ChallengeScreen::kSoloOptions; ++i) {
+        const std::string label = "ChallengeScreen.ScreenAnchor@AttributeLabels.Att_" + std::to_string(i);
+        uses.push_back({panel, Kept(label + ".Level"), "ComponentText", nullptr});
+        uses.push_back({panel, Kept(label + ".CostBox"), "ComponentVisual", nullptr});
+    }
+    for (const char* area : {"StandarSoloArea", "BonusSoloArea"}) {
+        const std::string base = std::string("ChallengeGameScreen.SoloGameScreen.MusicianAnchor.Locator.Contents.") + area;
+        for (const char* animation : {"pop", "popFirst", "shakeScreen", "hide"})
+            uses.push_back({game, Kept(base), "ComponentVisual", animation});
+        uses.push_back({game, Kept(base + ".Label"), "ComponentText", nullptr});
+        uses.push_back({game, Kept(base + ".Value"), "ComponentText", nullptr});
+        uses.push_back({game, Kept(base + ".ValueFlash"), "ComponentText", nullptr});
+    }
+    for (int c = 0; c < ChallengeScreen::kEqColumns; ++c)
+        for (int r = 0; r < ChallengeScreen::kEqCells; ++r) {
+            char cell[96];
+            std::snprintf(cell, sizeof cell, "ChallengeGameScreen.SoloGameScreen@NewMp3Solo@Column_%d.it_%d_%d.it_on_%d_%d",
+                          c, c, r, c, r);
+            uses.push_back({game, Kept(cell), "ComponentVisual", nullptr});
+        }
+    return uses;
+}
+
+}  // namespace Tunemoor

@@ -1,0 +1,219 @@
+// The solo challenge over the hub and the real back end: the panel's
+// openings and costs, the store under it, and a whole solo to its results.
+#include <gtest/gtest.h>
+
+#include "ScreenHarness.h"
+#include "Source/Game/Content/BalanceSettings.h"
+#include "Source/Game/Content/GameRecords.h"
+#include "Source/Game/Model/BandPhases.h"
+#include "Source/Game/Model/MusicianHandle.h"
+#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Scene/Action.h"
+#include "Source/Game/Screens/ChallengeScreen.h"
+#include "Source/Game/Screens/ContextualMenuOptions.h"
+#include "engine/ui/Component.h"
+
+namespace Tunemoor::ScreenTesting {
+
+namespace {
+
+constexpr const char* kPicker =
+    "ChallengeScreen.ScreenAnchor.SoloPanel@PanelContentsBackground.MusicianSelectionArea.MusicianPicker";
+constexpr const char* kOk = "ChallengeScreen.ScreenAnchor.SoloPanel@OkButton";
+constexpr const char* kBack = "ChallengeScreen.ScreenAnchor.SoloPanel@BackButton";
+
+class ChallengeScreenTest : public ScreenHarness {
+protected:
+    void SetUp() override {
+        ScreenHarness::SetUp();
+        ActionManager::GetInstance().Reset();
+        savedCost_ = BalanceSettings::GetInstance()->soloInspiradoCost;
+        StartHub();
+        hub->GetChild(HubChild::Start)->Close();
+        ASSERT_TRUE(FormBandAndWaitForHud());
+        UseTranslations();
+        Listen("FirstSoloAppear");
+        Listen("shermanclassicUnlock");
+        server->SetStat("tutorial", 13);
+        server->SetStat("inspirado", 100);
+        band = model->GetBand();
+        ASSERT_GE(band.size(), 4u);
+        // Parts in the song: singer, nothing, drums, guitar.
+        const uint32_t roles[4] = {kRoleSinger, kRoleIdle, kRoleDrums, kRoleGuitar};
+        for (size_t i = 0; i < 4; ++i) {
+            band[i]->stateCode = roles[i];
+            band[i]->GetRecord()->energy = 7.0f;
+        }
+    }
+    void TearDown() override {
+        BalanceSettings::GetInstance()->soloInspiradoCost = savedCost_;
+        ActionManager::GetInstance().Reset();
+        ScreenHarness::TearDown();
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            Step();
+            ActionManager::GetInstance().Update(kFrame);
+        }
+    }
+    ChallengeScreen* Challenge() {
+        auto* challenge = dynamic_cast<ChallengeScreen*>(hub->GetChild(HubChild::Challenge));
+        if (challenge != nullptr) challenge->SetHub(hub.get());
+        return challenge;
+    }
+
+    std::vector<MusicianHandle*> band;
+    int32_t savedCost_ = 0;
+};
+
+TEST_F(ChallengeScreenTest, EntriesKeepTheirBandPositionAndTheSoloedAreNotOfferedAgain) {
+    ChallengeScreen* challenge = Challenge();
+    ASSERT_NE(challenge, nullptr) << "the challenge screen is registered with the hub";
+    EXPECT_EQ(challenge->GetSolosLeft(), 3);
+    challenge->OpenForMusician(band[2]);
+    ASSERT_TRUE(challenge->IsOpen());
+    EXPECT_EQ(challenge->GetMusician(), band[2]);
+    EXPECT_NE(Find(std::string(kPicker) + ".muso_entry_1"), nullptr);
+    EXPECT_EQ(Find(std::string(kPicker) + ".muso_entry_2"), nullptr) << "no part, no solo";
+    EXPECT_NE(Find(std::string(kPicker) + ".muso_entry_3"), nullptr);
+    EXPECT_NE(Find(std::string(kPicker) + ".muso_entry_4"), nullptr);
+    challenge->OpenForMusician(band[0]);
+    EXPECT_EQ(challenge->GetMusician(), band[2]) << "an opening while open is ignored";
+
+    ASSERT_TRUE(StepUntilAnimationEnded("ChallengeScreen.ScreenAnchor.SoloPanel", "slideIn"));
+    Press(kBack);
+    ASSERT_TRUE(StepUntilClosed(challenge));
+    EXPECT_EQ(challenge->GetLastMusician(), band[2]);
+    EXPECT_FALSE(challenge->HasAnySoloed()) << "Back is no solo";
+}
+
+TEST_F(ChallengeScreenTest, SoloLevelsOutsideOneToFourAreClamped) {
+    BalanceSettings& settings = *BalanceSettings::GetInstance();
+    struct Case {
+        int32_t stat;
+        int32_t level;
+        int32_t cost;
+    };
+    const Case cases[] = {{0, 1, settings.soloEnergyCost0}, {-3, 1, settings.soloEnergyCost0},
+                          {2, 2, settings.soloEnergyCost1}, {4, 4, settings.soloEnergyCost3},
+                          {9, 4, settings.soloEnergyCost3}};
+    ChallengeScreen* challenge = Challenge();
+    ASSERT_NE(challenge, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stat);
+        server->SetStat("lyrics_solo", c.stat);
+        challenge->OpenForMusician(band[0]);
+        ASSERT_TRUE(challenge->IsOpen());
+        EXPECT_EQ(challenge->GetSoloLevel(), c.level);
+        EXPECT_EQ(challenge->GetEnergyCost(), c.cost);
+        EXPECT_EQ(Text("ChallengeScreen@SoloPicker.lyrics.Level"), "LEVEL " + std::to_string(c.level));
+        challenge->Close();
+        Frames(2);
+    }
+}
+
+TEST_F(ChallengeScreenTest, WithoutAMusicianItOpensForTheLastOrTheFirstAvailableOrNotAtAll) {
+    ChallengeScreen* challenge = Challenge();
+    ASSERT_NE(challenge, nullptr);
+    challenge->OpenForMusician(nullptr);
+    ASSERT_TRUE(challenge->IsOpen()) << "the store's reopen with nobody remembered";
+    EXPECT_EQ(challenge->GetMusician(), band[0]);
+    challenge->Close();
+    Frames(2);
+
+    challenge->OpenForMusician(band[3]);
+    challenge->Close();
+    Frames(2);
+    challenge->OpenForMusician(nullptr);
+    EXPECT_EQ(challenge->GetMusician(), band[3]) << "the last musician";
+    challenge->Close();
+    Frames(2);
+
+    for (MusicianHandle* member : band) member->stateCode = kRoleIdle;
+    audio.sounds.clear();
+    challenge->OpenForMusician(nullptr);
+    EXPECT_FALSE(challenge->IsOpen());
+    EXPECT_EQ(challenge->GetMusician(), nullptr);
+    EXPECT_EQ(audio.CountSound(174), 1);
+    challenge->OpenForFirstAvailable();
+    EXPECT_FALSE(challenge->IsOpen());
+    EXPECT_EQ(audio.CountSound(174), 2);
+}
+
+TEST_F(ChallengeScreenTest, ShortOfACostAboveThirtyTheStoreOpensAndBackStaysUsable) {
+    BalanceSettings::GetInstance()->soloInspiradoCost = 40;
+    server->SetStat("inspirado", 35);
+    ChallengeScreen* challenge = Challenge();
+    ASSERT_NE(challenge, nullptr);
+    challenge->OpenForMusician(band[0]);
+    ASSERT_TRUE(StepUntilAnimationEnded("ChallengeScreen.ScreenAnchor.SoloPanel", "slideIn"));
+    Frames(1);
+    UIController* shop = hub->GetChild(HubChild::Shop);
+    ASSERT_TRUE(shop->IsOpen()) << "35 of 40: the store opens on inspirado";
+    EXPECT_EQ(shop->GetParent(), challenge);
+    shop->Close();
+    Frames(20);
+    Press(kBack);
+    EXPECT_TRUE(StepUntilClosed(challenge));
+}
+
+TEST_F(ChallengeScreenTest, TheFirstTutorialSoloWaitsForTheHintAndMovesTheTutorialOn) {
+    server->SetStat("tutorial", 5);
+    ChallengeScreen* challenge = Challenge();
+    ASSERT_NE(challenge, nullptr);
+    challenge->OpenForMusician(band[0]);
+    ASSERT_TRUE(challenge->IsOpen());
+    EXPECT_EQ(CountPosted("FirstSoloAppear"), 1);
+    EXPECT_EQ(server->GetStat("tutorial"), 6);
+    EXPECT_FALSE(Find(kOk)->FindProperty<bool>("inputEnabled")->GetValue());
+    EXPECT_FALSE(IsEnabled(kBack)) << "no way back before step 6";
+    challenge->EnableOkButton();
+    EXPECT_TRUE(Find(kOk)->FindProperty<bool>("inputEnabled")->GetValue());
+}
+
+TEST_F(ChallengeScreenTest, TheSoloOptionOfTheMenuOpensThePanelForItsMusician) {
+    ContextualMenu& menu = PlugContextualMenu();
+    ChallengeScreen* challenge = Challenge();
+    ASSERT_NE(challenge, nullptr);
+    model->SetPhase(kPhaseRecording);
+    SoloContextOption solo(menu);
+    solo.OnSelected(band[3]);
+    ASSERT_TRUE(challenge->IsOpen());
+    EXPECT_EQ(challenge->GetMusician(), band[3]);
+}
+
+TEST_F(ChallengeScreenTest, ADrummersSoloRunsToItsResultsAndCountsTowardTheUnlock) {
+    server->SetStat("tutorial", 6);
+    server->SetStat("numDrumSolosLeftForUnlock", 1);
+    ChallengeScreen* challenge = Challenge();
+    ASSERT_NE(challenge, nullptr);
+    challenge->OpenForMusician(band[2]);
+    ASSERT_TRUE(StepUntilAnimationEnded("ChallengeScreen.ScreenAnchor.SoloPanel", "slideIn"));
+    const int32_t inspirado = server->GetStat("inspirado");
+    Press(kOk);
+    EXPECT_EQ(server->GetStat("inspirado"), inspirado - BalanceSettings::GetInstance()->soloInspiradoCost);
+    for (int i = 0; i < kStepCap && !challenge->IsGameScreenLoaded(); ++i) Frames(1);
+    ASSERT_TRUE(challenge->IsGameScreenLoaded());
+    EXPECT_EQ(model->GetPhase(), static_cast<uint32_t>(kPhaseSolo));
+    EXPECT_TRUE(challenge->HasAnySoloed());
+
+    challenge->StartSolo();  // the studio's intro has ended
+    ASSERT_TRUE(challenge->IsSoloActive());
+    for (int i = 0; i < 1200 && model->GetPhase() == kPhaseSolo; ++i) Frames(1);
+    ASSERT_EQ(model->GetPhase(), static_cast<uint32_t>(kPhaseSoloDone));
+    EXPECT_FALSE(challenge->IsSoloActive());
+    challenge->OnCollectPressed();
+    challenge->OnCollectPressed();  // a second press collects nothing more
+    ASSERT_TRUE(StepUntilClosed(challenge));
+    EXPECT_GT(challenge->GetRules().GetStandardPoints(), 0);
+    EXPECT_EQ(server->GetStat("numDrumSolosLeftForUnlock"), 0);
+    EXPECT_EQ(server->GetStat("unlock_sherman_classic"), 1);
+    EXPECT_EQ(CountPosted("shermanclassicUnlock"), 1);
+    EXPECT_NE(model->GetPhase(), static_cast<uint32_t>(kPhaseSoloDone));
+    EXPECT_EQ(challenge->GetMusician(), nullptr);
+    EXPECT_EQ(challenge->GetLastMusician(), band[2]);
+}
+
+}  // namespace
+
+}  // namespace Tunemoor::ScreenTesting

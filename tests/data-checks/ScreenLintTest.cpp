@@ -12,6 +12,8 @@
 #include "BundleSupport.h"
 #include "Source/Game/Screens/HintController.h"
 #include "Source/Game/Screens/ScreenUses.h"
+#include "Source/Game/Screens/SongComplete.h"
+#include "Source/Game/Screens/SongSettings.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/animation/UIAnimationDefinition.h"
@@ -161,6 +163,8 @@ TEST_F(ScreenLint, EveryControllerFindsEverythingItUses) {
         {"drink action", &Tunemoor::GetDrinkActionUses},
         {"accounts", &Tunemoor::GetAccountsUses},
         {"assign musicians", &Tunemoor::GetAssignMusiciansUses},
+        {"song settings", &Tunemoor::GetSongSettingsUses},
+        {"song results", &Tunemoor::GetSongCompleteUses},
     };
     for (const auto& controller : kControllers) {
         const std::vector<Tunemoor::ScreenUse> uses = controller.uses();

@@ -21,7 +21,6 @@
 #include "Source/Game/Screens/PopupSteps.h"
 #include "Source/Game/Screens/RequiredComponent.h"
 #include "Source/Game/Screens/ScreenIds.h"
-#include "Source/Game/State/SaveHost.h"
 #include "Source/Game/TextFormat.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "Source/Game/UI/ComponentPath.h"
@@ -85,9 +84,10 @@ constexpr float kSlotRevealDelay = 0.39f;
 constexpr float kRollSeconds = 0.35f;
 const Gantry::Colour kFadedFace{255, 255, 255, 150};
 
+// The game's texts; a missing key shows as "*" and the key.
 std::string Translate(const std::string& key) {
-    SaveHost* host = GameServices::GetSaveHost();
-    return host != nullptr ? host->Translate(key.c_str()) : key;
+    ITextLookup* texts = BandModel::GetInstance()->GetSeams().texts;
+    return texts != nullptr ? texts->Translate(key) : "*" + key;
 }
 
 void SetFrameName(Gantry::Component* component, const std::string& frame) {

@@ -16,7 +16,6 @@
 #include "Source/Game/Screens/RequiredComponent.h"
 #include "Source/Game/Screens/ScreenIds.h"
 #include "Source/Game/State/PlayerState.h"
-#include "Source/Game/State/SaveHost.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "Source/Game/UI/ComponentPath.h"
 #include "Source/Game/UI/ComponentVEKList.h"
@@ -92,9 +91,10 @@ std::string Upper(std::string text) {
     return text;
 }
 
+// The game's texts; a missing key shows as "*" and the key.
 std::string Translate(const std::string& key) {
-    SaveHost* host = GameServices::GetSaveHost();
-    return host != nullptr ? host->Translate(key.c_str()) : key;
+    ITextLookup* texts = BandModel::GetInstance()->GetSeams().texts;
+    return texts != nullptr ? texts->Translate(key) : "*" + key;
 }
 
 void SetColour(Gantry::Component* component, const Gantry::Colour& colour) {
@@ -142,6 +142,14 @@ std::string Comment(Gantry::Component* item) {
     Gantry::BindableProperty<Gantry::AsciiString>* comment =
         item != nullptr ? item->FindProperty<Gantry::AsciiString>("comment") : nullptr;
     return comment != nullptr ? std::string(comment->GetValue().CStr()) : std::string();
+}
+
+// The band's songs made with this genre and lyrical theme.
+int32_t CountSongsWithPair(const std::string& genre, const std::string& style) {
+    int32_t n = 0;
+    for (const SongRecord* song : BandModel::GetInstance()->GetSongs())
+        n += song != nullptr && song->genre == genre && song->style == style ? 1 : 0;
+    return n;
 }
 
 template <typename Entry>
@@ -400,7 +408,7 @@ void SongSettings::OnGenreOrStyleSelectionChanged(ComponentVEKList*, int32_t) {
         const std::string genre = Comment(genres->GetCurrentItem());
         const std::string style = Comment(styles->GetCurrentItem());
         SetFrameName(RequireComponent(gMatchIcon), GenreStyleFaceIcon(genre.c_str(), style.c_str()));
-        const bool known = BandModel::GetInstance()->CountSongsMatching(genre, style) > 0;
+        const bool known = CountSongsWithPair(genre, style) > 0;
         PopupSteps::SetEnabled(gMatchIcon, known);
         PopupSteps::SetEnabled(gMatchHiddenIcon, !known);
     }
@@ -452,7 +460,7 @@ void SongSettings::OnNextPressed() {
     chosen_ = true;
     for (ComponentPath* path : {&gLyricsList, &gLabelList, &gGenreList, &gRoot}) PopupSteps::SetInput(*path, false);
     sequence_->Clear();
-    if (model->CountSongsMatching(genre->name, style->name) == 0) {
+    if (CountSongsWithPair(genre->name, style->name) == 0) {
         if (Gantry::Component* icon = RequireComponent(gMatchIcon)) {
             icon->SetEnabled(true);
             icon->SetAnimationTime("showGenreLyricsMatch", 0.0f, true);

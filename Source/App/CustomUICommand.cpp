@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "Source/Game/UI/CustomCommandRelay.h"
+
 namespace Tunemoor {
 
 CustomUICommand::ExecutedEvent& CustomUICommand::OnExecuted() {
@@ -15,11 +17,12 @@ const Gantry::AsciiString* CustomUICommand::GetParameterDefinitions(int32_t& cou
     return kTypes;
 }
 
-int32_t CustomUICommand::Execute(Gantry::Component*, const std::vector<Gantry::AsciiString>& parameters) {
+int32_t CustomUICommand::Execute(Gantry::Component* context, const std::vector<Gantry::AsciiString>& parameters) {
     // Copies: a listener may change the screen that owns the parameters.
     const std::string first = parameters.size() > 0 ? parameters[0].CStr() : "";
     const std::string second = parameters.size() > 1 ? parameters[1].CStr() : "";
     OnExecuted().Raise(static_cast<int32_t>(parameters.size()), first.c_str(), second.c_str());
+    CustomCommandRelay::Raise(context, first.c_str(), second.c_str());
     return 1;
 }
 

@@ -14,6 +14,8 @@
 #include "Source/Game/Screens/ChallengeScreen.h"
 #include "Source/Game/Screens/HintController.h"
 #include "Source/Game/Screens/ScreenUses.h"
+#include "Source/Game/Screens/SongComplete.h"
+#include "Source/Game/Screens/SongSettings.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/animation/UIAnimationDefinition.h"
@@ -165,6 +167,8 @@ TEST_F(ScreenLint, EveryControllerFindsEverythingItUses) {
         {"assign musicians", &Tunemoor::GetAssignMusiciansUses},
         {"award popup", &Tunemoor::GetAwardPopupUses},
         {"solo challenge", &Tunemoor::GetChallengeScreenUses},
+        {"song settings", &Tunemoor::GetSongSettingsUses},
+        {"song results", &Tunemoor::GetSongCompleteUses},
     };
     for (const auto& controller : kControllers) {
         const std::vector<Tunemoor::ScreenUse> uses = controller.uses();

@@ -11,6 +11,8 @@
 #include "Source/Game/Screens/StartScreen.h"
 #include "Source/Game/Screens/DrinkAction.h"
 #include "Source/Game/Screens/Accounts.h"
+#include "Source/Game/Screens/SongComplete.h"
+#include "Source/Game/Screens/SongSettings.h"
 
 namespace Tunemoor {
 
@@ -32,6 +34,8 @@ std::array<HubChildMaker, kHubChildCount> MakeTable() {
     set(HubChild::AssignMusicians, &AssignMusicians::Create);
     set(HubChild::AwardPopup, &AwardPopup::Create);
     set(HubChild::Challenge, &ChallengeScreen::Create);
+    set(HubChild::SongSettings, &SongSettings::Create);
+    set(HubChild::SongComplete, &SongComplete::Create);
     return makers;
 }
 

@@ -105,7 +105,9 @@ TEST_F(HubOpen, EveryScreenIdPausesSwitchesAndHidesByItsBits) {
         ASSERT_TRUE(c.child->IsOpen());
         EXPECT_EQ(model->GetPauseReasons(), c.reason);
         EXPECT_EQ(model->GetOpenScreens(), c.reason);
-        EXPECT_EQ(audio.music, (id & kScreenMenuMusic) ? std::vector<std::string>{"menu"} : std::vector<std::string>{});
+        // The song results cut to the studio music themselves.
+        const std::vector<std::string> own = id == kScreenSongComplete ? std::vector<std::string>{"studio now"} : std::vector<std::string>{};
+        EXPECT_EQ(audio.music, (id & kScreenMenuMusic) ? std::vector<std::string>{"menu"} : own);
         EXPECT_EQ(IsEnabled(".mainscreen@GameControls"), (id & kScreenDisablesHud) == 0);
         EXPECT_EQ(IsEnabled(".PlayerAttributes.BucketsContainer"), (id & kScreenDisablesHud) == 0);
         // The award popup brings up the blackout itself, and the HUD back on closing.

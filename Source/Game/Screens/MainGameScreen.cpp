@@ -452,6 +452,10 @@ void MainGameScreen::ResetHub() {
     if (hints_ != nullptr) {
         hints_->CloseHint();
         hints_->ResetHints();
+    } else if (auto* hints = dynamic_cast<HintController*>(hintController_)) {
+        // The hint controller plugged under the hub: emptying its queue
+        // closes the popup at once and re-arms the one-shot hints.
+        hints->ResetHints();
     }
     pendingPopups_.clear();
     // No popup is left to own the modal layer.

@@ -45,7 +45,10 @@ public:
     virtual void RefreshStartScreen() {}
     // A restored tutorial starts with no hint waiting.
     virtual void ClearQueuedHints() {}
-    virtual void PauseMainGameScreen() {}
+    // The frame loop stopped (the application went to the background). A
+    // pending state refresh has not yet applied the time away, so the time
+    // stamp must stay as it is.
+    virtual void PauseMainGameScreen(bool refreshPending) { (void)refreshPending; }
     // Cancels the local notifications.
     virtual void ResumeMainGameScreen() {}
     virtual void UpdateMainGameScreen(float dt) { (void)dt; }

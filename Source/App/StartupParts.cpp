@@ -109,7 +109,7 @@ void StartupParts::PlugContextualMenu(bool plugged) {
         return;
     }
     if (!hub_) return;
-    ContextualMenu& menu = Tunemoor::PlugContextualMenu(hub_.get(), nullptr);
+    ContextualMenu& menu = Tunemoor::PlugContextualMenu(hub_.get(), link_.get());
     hub_->SetUnownedControllers(&menu, &HintController::GetInstance());
     if (scene != nullptr) scene->SetContextualMenu(&menu);
 }
@@ -136,12 +136,17 @@ void StartupParts::CreateStudioScene() {
 void StartupParts::LinkHubAndStudio(bool linked) {
     StudioScene* scene = studio_.GetScene();
     if (linked && (!hub_ || scene == nullptr)) return;
+    ContextualMenu& menu = ContextualMenu::Instance();
     if (!linked) {
         studio_.SetHubSeams(nullptr, nullptr);
+        if (link_ && menu.GetStudio() == link_.get()) menu.SetStudio(nullptr);
     } else {
         if (!link_) link_ = std::make_unique<HubStudioLink>(*hub_);
         studio_.SetHubSeams(link_.get(), link_.get());
-        scene->SetContextualMenu(&ContextualMenu::Instance());
+        scene->SetContextualMenu(&menu);
+        // Taps in the room open the menu; the menu asks the room back.
+        link_->SetScene(scene);
+        menu.SetStudio(link_.get());
     }
     if (hub_) {
         ScreenSeams seams = hub_->GetSeams();
@@ -149,6 +154,18 @@ void StartupParts::LinkHubAndStudio(bool linked) {
         hub_->SetSeams(seams);
     }
     if (!linked) link_.reset();
+}
+
+void StartupParts::PauseMainGameScreen(bool refreshPending) {
+    if (hub_) hub_->OnEnterBackground(!refreshPending);
+}
+
+void StartupParts::ResumeMainGameScreen() {
+    if (hub_) hub_->CancelLocalNotifications();
+}
+
+void StartupParts::SetDeepLinkTarget(const char* screen, const char* highlightItem) {
+    if (hub_) hub_->QueueSpecialItemHint(screen, highlightItem);
 }
 
 void StartupParts::PrebuildScreen(int32_t index) {

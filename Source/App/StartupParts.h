@@ -50,6 +50,9 @@ public:
     void CloseFrontEnd() override;
     bool IsStartScreenOpen() const override;
     void ClearQueuedHints() override;
+    void PauseMainGameScreen(bool refreshPending) override;
+    void ResumeMainGameScreen() override;
+    void SetDeepLinkTarget(const char* screen, const char* highlightItem) override;
     void UpdateMainGameScreen(float dt) override;
     MainGameScreen* GetMainGameScreen() const { return hub_.get(); }
     StudioScene* GetStudioScene() const { return studio_.GetScene(); }

@@ -405,6 +405,8 @@ void TunemoorGame::RunLoadingStage(int32_t stage) {
         parts_->PrebuildScreen(stage - kFirstPrebuildStage);
     } else if (stage == kBuildHubStage) {
         parts_->BuildMainGameScreen();
+        // A link that arrived while loading.
+        ApplyDeepLink();
     } else if (stage == kSettingsStage) {
         BoolSettingsStore::GetInstance()->Load();
     }
@@ -433,7 +435,7 @@ void TunemoorGame::Render(float) {
 }
 
 void TunemoorGame::GetOnlineUserId() {
-    parts_->PauseMainGameScreen();
+    parts_->PauseMainGameScreen(refreshPending_);
     pausedOnlineId_.clear();
     Gantry::User* user = Gantry::ServiceManager::GetInstance().GetPrimaryUser();
     const char* owid = user != nullptr ? user->GetValue("owid") : nullptr;

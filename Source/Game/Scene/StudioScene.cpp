@@ -571,12 +571,16 @@ MusicianActor* StudioScene::FindMusicianActor(MusicianHandle* musician) const {
     return nullptr;
 }
 
-bool StudioScene::ActorContains(SpriteNode* actor, const Gantry::Vector2& point) {
+void StudioScene::GetActorBounds(SpriteNode* actor, float rect[4]) {
     UpdateTransform();
     roomRoot_->UpdateTransform();
     actor->UpdateTransform();
+    actor->GetQuadBounds(rect);
+}
+
+bool StudioScene::ActorContains(SpriteNode* actor, const Gantry::Vector2& point) {
     float box[4];
-    actor->GetQuadBounds(box);
+    GetActorBounds(actor, box);
     return point.x >= box[0] && point.x <= box[2] && point.y >= box[1] && point.y <= box[3];
 }
 

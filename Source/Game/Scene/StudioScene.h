@@ -109,6 +109,7 @@ public:
     // The room (not owned) must outlive the scene; set before Load.
     void SetRoom(StudioRoom* room) { room_ = room; }
     void SetCamera(const GameCamera* camera) { camera_ = camera; }
+    const GameCamera* GetCamera() const { return camera_; }
     void SetHud(IStudioHud* hud) { hud_ = hud; }
     void SetContextualMenu(IContextualMenu* menu) { menu_ = menu; }
     void SetHintMarkers(IHintMarkers* markers) { markers_ = markers; }
@@ -161,6 +162,8 @@ public:
     void OnEnergyDrinkGiven(MusicianHandle* musician);
     MusicianActor* FindMusicianActor(MusicianHandle* musician) const;
     MusicianHandle* FindMusicianAt(int32_t x, int32_t y);
+    // The actor's bounding rectangle in the room (min x, min y, max x, max y).
+    void GetActorBounds(SpriteNode* actor, float rect[4]);
     void ShowSlotHighlight(MusicianHandle* musician, int32_t index);
     void HideSlotHighlight(int32_t index);
     SpriteNode* GetSlotHighlight(int32_t index) const;

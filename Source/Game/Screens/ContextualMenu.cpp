@@ -305,7 +305,12 @@ void ContextualMenu::OnOptionReleasedOutside(Gantry::Component* button, const Ga
         return;
     }
     if (Gantry::Component* root = Root.Resolve()) root->StopAllAnimations(true);
-    OpenFor(other, rect);
+    // Through the hub, which remembers whom the menu is for.
+    if (hub_ != nullptr) {
+        hub_->OpenContextualMenu(rect, other);
+    } else {
+        OpenFor(other, rect);
+    }
     musician_ = other;
     OnOpened();
 }

@@ -50,9 +50,8 @@ UIController* HubChildOf(const ContextualMenu& menu, HubChild child) {
 // ---- SOLO ----
 
 bool SoloContextOption::CanMusicianSolo(const MusicianHandle* musician) {
-    return musician != nullptr && musician->stateCode != kRoleUnset &&
-           BandModel::GetInstance()->GetPhase() == kPhaseRecording &&
-           (musician->stateCode & kRolePerformerParts) != 0;
+    // The model also skips a musician who already soloed in this song.
+    return musician != nullptr && BandModel::GetInstance()->CanSolo(*musician);
 }
 
 int32_t SoloContextOption::IsAvailable(MusicianHandle* musician) {

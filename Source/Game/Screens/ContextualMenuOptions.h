@@ -22,7 +22,8 @@ public:
     ContextPlusStore GetPlusStoreKind() override { return ContextPlusStore::Inspirado; }
     int32_t IsInputEnabled(MusicianHandle*) override { return 1; }
 
-    // The band records and the musician has a part in the song.
+    // The band records, the musician has a part in the song and has not
+    // soloed in it yet.
     static bool CanMusicianSolo(const MusicianHandle* musician);
 
 private:

@@ -45,9 +45,9 @@ ILocalNotifier& GetLiveLocalNotifier() {
     return notifier;
 }
 
-void HubNotifications::OnEnterBackground() {
+void HubNotifications::OnEnterBackground(bool stampTime) {
     LocalScriptServer* server = LocalScriptServer::GetInstance();
-    server->StampTime();
+    if (stampTime) server->StampTime();
     ScheduleLocalNotifications();
     server->SetRoyaltiesActive(false);
 }

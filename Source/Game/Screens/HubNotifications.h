@@ -53,7 +53,7 @@ public:
 
     void SetNotifier(ILocalNotifier* notifier) { notifier_ = notifier; }
 
-    void OnEnterBackground();
+    void OnEnterBackground(bool stampTime = true);
     void CancelLocalNotifications();
     void ScheduleLocalNotifications();
     // The model's and back end's times as the notifications read them.

@@ -2,9 +2,13 @@
 
 #include <string>
 
+#include "Source/Game/Scene/GameCamera.h"
+#include "Source/Game/Scene/SpriteNode.h"
+#include "Source/Game/Scene/StudioScene.h"
 #include "Source/Game/Screens/MainGameScreen.h"
 #include "Source/Game/UI/ComponentGameLayerSprite.h"
 #include "Source/Game/UI/ComponentPath.h"
+#include "engine/ui/UIManager.h"
 
 namespace Tunemoor {
 
@@ -18,6 +22,53 @@ ComponentGameLayerSprite* FindMarker(int32_t index) {
 }
 
 }  // namespace
+
+HubStudioLink::~HubStudioLink() {
+    SetScene(nullptr);
+}
+
+void HubStudioLink::SetScene(StudioScene* scene) {
+    if (scene_ == scene) return;
+    if (scene_ != nullptr) scene_->musicianTapped.RemoveListener(this, &HubStudioLink::OnMusicianTapped);
+    scene_ = scene;
+    if (scene_ != nullptr) scene_->musicianTapped.AddListener(this, &HubStudioLink::OnMusicianTapped);
+}
+
+void HubStudioLink::OnMusicianTapped(SpriteNode* actor, MusicianHandle* musician) {
+    if (musician == nullptr) return;
+    float rect[4] = {};
+    if (actor != nullptr && scene_ != nullptr) scene_->GetActorBounds(actor, rect);
+    hub_.OpenContextualMenu(rect, musician);
+}
+
+void HubStudioLink::HideSlotHighlight() {
+    if (scene_ != nullptr) scene_->HideSlotHighlight(0);
+}
+
+MusicianHandle* HubStudioLink::FindMusicianAt(int32_t x, int32_t y, float rect[4]) {
+    if (scene_ == nullptr) return nullptr;
+    Gantry::Vector2 p{static_cast<float>(x), static_cast<float>(y)};
+    if (Gantry::UIManager::GetInstance().GetUniformScale() < ContextualMenu::kSmallScale) {
+        p.x *= 2.0f;
+        p.y *= 2.0f;
+    }
+    const Gantry::Vector2 origin = GetViewOrigin();
+    MusicianHandle* musician =
+        scene_->FindMusicianAt(static_cast<int32_t>(p.x + origin.x), static_cast<int32_t>(p.y + origin.y));
+    if (musician != nullptr) {
+        if (MusicianActor* actor = scene_->FindMusicianActor(musician)) scene_->GetActorBounds(actor, rect);
+    }
+    return musician;
+}
+
+void HubStudioLink::ShowBark(const std::string& text, MusicianHandle* musician) {
+    if (scene_ != nullptr) scene_->ShowBark(text, musician);
+}
+
+Gantry::Vector2 HubStudioLink::GetViewOrigin() {
+    const GameCamera* camera = scene_ != nullptr ? scene_->GetCamera() : nullptr;
+    return camera != nullptr ? camera->GetViewOrigin() : Gantry::Vector2{};
+}
 
 void HubStudioLink::CloseContextualMenuIfOpen() {
     hub_.CloseContextualMenuIfOpen();

@@ -5,6 +5,7 @@
 #include "Source/Game/AnalyticsReporter.h"
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Model/SongRecord.h"
+#include "Source/Game/Screens/ContextualMenu.h"
 #include "Source/Game/Screens/HintController.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Screens/HubPaths.h"
@@ -451,6 +452,10 @@ void MainGameScreen::ResetHub() {
     if (hints_ != nullptr) {
         hints_->CloseHint();
         hints_->ResetHints();
+    } else if (auto* hints = dynamic_cast<HintController*>(hintController_)) {
+        // The hint controller plugged under the hub: emptying its queue
+        // closes the popup at once and re-arms the one-shot hints.
+        hints->ResetHints();
     }
     pendingPopups_.clear();
     // No popup is left to own the modal layer.
@@ -500,8 +505,17 @@ void MainGameScreen::OnSettingChanged(const char* name) {
 
 // ---- HUD ----
 
+void MainGameScreen::OpenContextualMenu(const float actorRect[4], MusicianHandle* musician) {
+    contextMusician_ = musician;
+    if (auto* menu = dynamic_cast<ContextualMenu*>(contextMenu_)) menu->OpenFor(musician, actorRect);
+}
+
 void MainGameScreen::CloseContextualMenuIfOpen() {
-    if (contextMenu_ != nullptr && contextMenu_->IsOpen()) contextMenu_->RequestClose();
+    if (auto* menu = dynamic_cast<ContextualMenu*>(contextMenu_)) {
+        menu->FadeOut();
+    } else if (contextMenu_ != nullptr && contextMenu_->IsOpen()) {
+        contextMenu_->RequestClose();
+    }
 }
 
 bool MainGameScreen::IsHudSliding() const {

@@ -108,8 +108,15 @@ public:
     // ---- HUD pieces ----
     void ShowHud() { hud_.ShowHud(); }
     void ShowBlackout() { hud_.ShowBlackout(); }
-    void HideMenuButtons() { hud_.HideMenuButtons(); }
-    void ShowEnergyDrinkCounter() { hud_.ShowEnergyDrinkCounter(); }
+    // The counters slide out or in; while in, a pickup leaves them there.
+    void HideMenuButtons() {
+        hud_.HideMenuButtons();
+        pickups_.SetCountersShown(false);
+    }
+    void ShowEnergyDrinkCounter() {
+        hud_.ShowEnergyDrinkCounter();
+        pickups_.SetCountersShown(true);
+    }
     void SetHudEnabled(bool enabled) { hud_.SetHudEnabled(enabled); }
     void PlayHudEntrance() { hud_.PlayHudEntrance(); }
     bool IsHudEntrancePending() const { return hudEntrancePending_; }
@@ -144,11 +151,16 @@ public:
     HubButtons& GetButtons() { return buttons_; }
 
     // ---- notifications, returning players, rate prompt ----
-    void OnEnterBackground() { notifications_.OnEnterBackground(); }
+    // False while a state refresh waits: the time away is not applied yet.
+    void OnEnterBackground(bool stampTime = true) { notifications_.OnEnterBackground(stampTime); }
     void CancelLocalNotifications() { notifications_.CancelLocalNotifications(); }
     void ScheduleRatePrompt() { notifications_.ScheduleRatePrompt(); }
     HubNotifications& GetNotifications() { return notifications_; }
-    void QueueSpecialItemHint(const char* item, const char* /*second*/) { buttons_.QueueSpecialItemHint(item ? item : ""); }
+    // A deep link's screen and item: the item names the hint (none: empty).
+    void QueueSpecialItemHint(const char* screen, const char* highlightItem) {
+        (void)screen;
+        buttons_.QueueSpecialItemHint(highlightItem != nullptr ? highlightItem : "");
+    }
 
     // ---- entry points ----
     void OpenShop(const char* category, const char* item, UIController* parent);
@@ -160,6 +172,11 @@ public:
     void CloseFrontEnd();
 
     // ---- what the studio scene asks of the hub (through HubStudioLink) ----
+    // A tapped musician: the contextual menu opens beside its actor's
+    // rectangle in the room (min x, min y, max x, max y) when it offers
+    // something; one already showing closes first.
+    void OpenContextualMenu(const float actorRect[4], MusicianHandle* musician);
+    MusicianHandle* GetContextMusician() const { return contextMusician_; }
     void CloseContextualMenuIfOpen();
     // Either sliding HUD panel (counters, game controls) plays "slideIn" or "slideOut".
     bool IsHudSliding() const;
@@ -225,6 +242,7 @@ private:
     UISequence* sequence_ = nullptr;
     std::array<std::unique_ptr<UIController>, kHubChildCount> children_;
     UIController* contextMenu_ = nullptr;
+    MusicianHandle* contextMusician_ = nullptr;
     UIController* hintController_ = nullptr;
     HubCounters counters_;
     HubWidgets widgets_;

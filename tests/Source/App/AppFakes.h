@@ -37,7 +37,7 @@ public:
     void UnmuteMusic() override { log.push_back("unmute music"); }
     void SyncWithCloud() override { log.push_back("sync"); }
     void ResumeMainGameScreen() override { log.push_back("resume hub"); }
-    void PauseMainGameScreen() override { log.push_back("pause hub"); }
+    void PauseMainGameScreen(bool) override { log.push_back("pause hub"); }
 
     std::vector<std::string> log;
     bool hub = false;

@@ -23,6 +23,8 @@
 #include "Source/App/AppGameUIStartup.h"
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/Dialog.h"
+#include "engine/platform/Notifications.h"
+#include "Source/Game/Rules/LocalScriptServer.h"
 #include "tests/Source/App/AppFakes.h"
 #include "tests/Source/App/ScopedGame.h"
 #include "tests/Source/Game/Scene/RecordingSoundOutput.h"
@@ -156,6 +158,28 @@ TEST_F(StartupPartsTest, ReleasingSceneNodesLeavesNoneInActionsOrSequences) {
     EXPECT_EQ(node->GetRefCount(), 1);
     EXPECT_EQ(sequence->GetActionCount(), 0u);
     UISequenceRegistry::GetInstance().DestroySequence(sequence);
+}
+
+// The frame loop's stop schedules the hub's local notifications, switches
+// royalties off and stamps the time, unless a refresh still waits to apply
+// the time away; its start cancels the notifications.
+TEST_F(StartupPartsTest, TheFrameLoopsStopAndStartReachTheHubsNotifications) {
+    ASSERT_NE(parts.GetMainGameScreen(), nullptr);
+    Gantry::ResetNotificationsForTests();
+    LocalScriptServer* server = LocalScriptServer::GetInstance();
+    server->SetStat("timestamp", 1);
+    server->SetRoyaltiesActive(true);
+    game->GetOnlineUserId();
+    EXPECT_GT(Gantry::GetScheduledLocalNotificationCount(), 0u);
+    EXPECT_FALSE(server->IsRoyaltiesActive());
+    EXPECT_NE(server->GetStat("timestamp"), 1);
+    EXPECT_EQ(game->RequestStateRefresh(), 1);
+    EXPECT_EQ(Gantry::GetScheduledLocalNotificationCount(), 0u);
+
+    server->SetStat("timestamp", 1);
+    game->GetOnlineUserId();  // stopped again before the refresh ran
+    EXPECT_EQ(server->GetStat("timestamp"), 1);
+    Gantry::ResetNotificationsForTests();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -320,6 +321,18 @@ TEST_F(GameLogicTest, DeepLinksWaitForTheHubAndNeedAScreen) {
     const std::vector<std::string> expected = {"deep link Store drums", "deep link Charts (none)"};
     EXPECT_EQ(parts.log, expected);
     EXPECT_TRUE(game->GetDeepLinkParameters().empty());
+}
+
+// A link that arrives while loading reaches the hub right after it is built.
+TEST_F(GameLogicTest, ALinkHeldWhileLoadingIsAppliedOnceTheHubIsBuilt) {
+    time.status = 1;
+    game->OnDeepLink({{"openScreen", "Store"}, {"highlightItem", "drums"}});
+    while (!game->IsLoaded()) game->Update(1.0f / 60.0f);
+    auto built = std::find(parts.log.begin(), parts.log.end(), "build hub");
+    ASSERT_NE(built, parts.log.end());
+    ASSERT_NE(built + 1, parts.log.end());
+    EXPECT_EQ(*(built + 1), "deep link Store drums");
+    EXPECT_EQ(std::count(parts.log.begin(), parts.log.end(), "deep link Store drums"), 1);
 }
 
 TEST_F(GameLogicTest, TranslationsAndTheirUntranslatedMarkers) {

@@ -9,7 +9,10 @@
 #include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/Model/BandPhases.h"
 #include "Source/Game/Model/MusicianHandle.h"
+#include "Source/Game/Model/SongRecord.h"
+#include "Source/Game/Scene/StudioScene.h"
 #include "Source/Game/Screens/ContextualMenuOptions.h"
+#include "Source/Game/Screens/HubStudioLink.h"
 #include "Source/Game/Screens/PendingScreen.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "engine/ui/Component.h"
@@ -181,6 +184,59 @@ TEST_F(ContextMenu, SoloNeedsTheInspiradoItCosts) {
     EXPECT_EQ(solo.IsAvailable(member), 1);
     server->SetStat("inspirado", cost - 1);
     EXPECT_EQ(solo.IsAvailable(member), 0);
+}
+
+// A musician who already soloed in this song is not offered another solo;
+// the others still are.
+TEST_F(ContextMenu, SoloSkipsAMusicianWhoSoloedInTheSong) {
+    model->AddSong(BandModel::SongCompletion());
+    ASSERT_NE(model->GetCurrentSong(), nullptr);
+    Set(12, kPhaseRecording, kRoleSinger);
+    MusicianHandle* other = model->GetBand().back();
+    ASSERT_NE(other, member);
+    other->stateCode = kRoleGuitar;
+    SoloContextOption solo(*menu);
+    EXPECT_EQ(solo.IsAvailable(member), 1);
+    SongSolo played;
+    played.musician = member->name;
+    played.flagA = 1;
+    model->RecordSolo(played);
+    EXPECT_EQ(solo.IsAvailable(member), 0);
+    EXPECT_EQ(solo.IsAvailable(other), 1);
+}
+
+// A tap on a musician in the studio opens the menu through the hub with that
+// musician's options; a tap on one with nothing to offer opens nothing.
+TEST_F(ContextMenu, ATapInTheStudioOpensTheMenuForThatMusician) {
+    Gantry::SmartPtr<StudioScene> scene = new StudioScene();
+    HubStudioLink link(*hub);
+    link.SetScene(scene.Get());
+    MusicianHandle* other = model->GetBand().back();
+    ASSERT_NE(other, member);
+
+    Set(12, kPhaseWriting, kRoleWrite);
+    scene->musicianTapped.Raise(nullptr, member);
+    ASSERT_TRUE(menu->IsOpen());
+    EXPECT_EQ(Offered(), "Drink");
+    EXPECT_EQ(hub->GetContextMusician(), member);
+
+    other->stateCode = kRolePractice;
+    scene->musicianTapped.Raise(nullptr, other);
+    ASSERT_TRUE(menu->IsOpen());
+    EXPECT_EQ(menu->GetMusician(), other);
+    EXPECT_EQ(Offered(), "DrinkTrain");
+
+    hub->CloseContextualMenuIfOpen();
+    EXPECT_FALSE(menu->IsOpen());
+    EXPECT_FALSE(menu->IsShowing());
+    server->SetStat("tutorial", 4);
+    scene->musicianTapped.Raise(nullptr, member);
+    EXPECT_FALSE(menu->IsOpen());
+
+    link.SetScene(nullptr);
+    server->SetStat("tutorial", 12);
+    scene->musicianTapped.Raise(nullptr, member);
+    EXPECT_FALSE(menu->IsOpen()) << "a link let go of the room still opened the menu";
 }
 
 TEST_F(ContextMenu, OpeningShowsNameAndPlaysTheSideAnimations) {

@@ -372,6 +372,7 @@ TEST_F(Hints, EveryResetClosesAtOnceAndFreesTheScreen) {
         {"ResetHints", [](Hints& t) { t.controller->ResetHints(); }},
         {"ClearQueue", [](Hints& t) { t.controller->ClearQueue(); }},
         {"the hub's ClearQueuedHints", [](Hints& t) { t.hub->ClearQueuedHints(); }},
+        {"the hub's reset after a load", [](Hints& t) { t.hub->ResetHub(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

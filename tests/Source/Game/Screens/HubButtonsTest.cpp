@@ -57,7 +57,7 @@ TEST_F(HubButtonsTest, ButtonsOpenTheirScreensOnlyWhenTheTutorialAllows) {
 TEST_F(HubButtonsTest, TheSpecialItemHintWaitsTwoSecondsAndTheEndOfTheTutorial) {
     Listen("Item special");
     server->SetStat("tutorial", 13);
-    hub->QueueSpecialItemHint("shop_item_42", nullptr);
+    hub->QueueSpecialItemHint("Store", "shop_item_42");
     Step(1.9f);
     EXPECT_EQ(CountPosted("Item special"), 0);
     Step(0.2f);
@@ -67,7 +67,7 @@ TEST_F(HubButtonsTest, TheSpecialItemHintWaitsTwoSecondsAndTheEndOfTheTutorial) 
 
     // Still in the tutorial: no hint.
     server->SetStat("tutorial", 12);
-    hub->QueueSpecialItemHint("shop_item_42", nullptr);
+    hub->QueueSpecialItemHint("Store", nullptr);
     Step(2.5f);
     EXPECT_EQ(CountPosted("Item special"), 1);
 }

@@ -85,7 +85,11 @@ protected:
     }
 };
 
+// Coins earned under a screen that hid the counters: the cash button slides
+// in for the flight and out after it.
 TEST_F(HubPickupsTest, CoinsCreditTheCounterAsTheyLand) {
+    hub->HideMenuButtons();
+    Frames(60);
     model->IncrementStat("cash", 12345, false, false);
     ASSERT_EQ(hub->GetCounters().Get(kCounterCash).pending, 12345);
     hub->GetPickups().SpawnCoinPickups(nullptr, nullptr);
@@ -104,9 +108,11 @@ TEST_F(HubPickupsTest, CoinsCreditTheCounterAsTheyLand) {
     EXPECT_TRUE(IsPlaying(".PlayerAttributes.BucketsContainer.CashButton", "slideOut"));
 }
 
+// Counters slid back in by the hub stay in after a flight.
 TEST_F(HubPickupsTest, CountersShownKeepTheCashButtonIn) {
+    hub->HideMenuButtons();
+    hub->ShowEnergyDrinkCounter();
     model->IncrementStat("cash", 5000, false, false);
-    hub->GetPickups().SetCountersShown(true);
     hub->GetPickups().FlyCoinsToChest(5000, false, nullptr);
     Frames(120);
     EXPECT_FALSE(IsPlaying(".PlayerAttributes.BucketsContainer.CashButton", "slideOut"));

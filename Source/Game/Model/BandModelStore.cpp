@@ -2,6 +2,8 @@
 // songs the save keeps for the model.
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <memory>
 
 #include "Source/Game/Content/StoreCatalogue.h"
 #include "Source/Game/EventBus.h"
@@ -28,20 +30,47 @@ void LogShopReply([[maybe_unused]] const ScriptReply& reply) {
 
 }  // namespace
 
+namespace {
+
+// A purchase through the platform's store is answered later, so what the
+// answer needs lives here until it comes, keyed by a number of its own.
+struct PendingPurchaseReply {
+    virtual ~PendingPurchaseReply() = default;
+};
+std::map<uint64_t, std::unique_ptr<PendingPurchaseReply>>& PendingPurchaseReplies() {
+    static std::map<uint64_t, std::unique_ptr<PendingPurchaseReply>> replies;
+    return replies;
+}
+
+}  // namespace
+
 void BandModel::PurchaseItem(const std::string& itemName, const PurchaseCompletion& completion) {
-    bool replied = false;
-    struct Reply {
-        BandModel* model;
-        const std::string* item;
-        const PurchaseCompletion* completion;
-        bool* replied;
+    static uint64_t nextKey = 0;
+    struct Reply : PendingPurchaseReply {
+        uint64_t key = 0;
+        std::string item;
+        PurchaseCompletion completion;
         void On(const ScriptReply& reply, int32_t value) {
-            *replied = true;
-            model->OnPurchaseReply(*item, *completion, reply, value);
+            // Owned here from now on; freed when this answer is done.
+            std::unique_ptr<PendingPurchaseReply> self = std::move(PendingPurchaseReplies()[key]);
+            PendingPurchaseReplies().erase(key);
+            BandModel::GetInstance()->OnPurchaseReply(item, completion, reply, value);
         }
-    } reply{this, &itemName, &completion, &replied};
-    server_->PurchaseItem(itemName.c_str(), LocalScriptServer::ItemReplyDelegate(&reply, &Reply::On));
-    if (!replied) completion.Invoke(itemName, std::string(), 0, kModelStatusFailed);
+    };
+    auto reply = std::make_unique<Reply>();
+    const uint64_t key = ++nextKey;
+    reply->key = key;
+    reply->item = itemName;
+    reply->completion = completion;
+    Reply* target = reply.get();
+    PendingPurchaseReplies()[key] = std::move(reply);
+    server_->PurchaseItem(itemName.c_str(), LocalScriptServer::ItemReplyDelegate(target, &Reply::On));
+    auto waiting = PendingPurchaseReplies().find(key);
+    if (waiting == PendingPurchaseReplies().end()) return;  // answered already
+    // Still owed: the platform's store answers later; anything else never will.
+    if (StoreCatalogue::GetInstance().IsPurchasePending(itemName.c_str())) return;
+    PendingPurchaseReplies().erase(waiting);
+    completion.Invoke(itemName, std::string(), 0, kModelStatusFailed);
 }
 
 void BandModel::OnPurchaseReply(const std::string& itemName, const PurchaseCompletion& completion,

@@ -17,6 +17,7 @@
 #include "Source/Game/Screens/ViralEvents.h"
 #include "Source/Game/Screens/StartScreen.h"
 #include "Source/Game/Screens/Accounts.h"
+#include "Source/Game/Screens/Shop.h"
 #include "Source/Game/State/BoolSettingsStore.h"
 #include "Source/Game/UI/UISequence.h"
 #include "engine/core/events/NamedEvent.h"
@@ -537,8 +538,8 @@ bool MainGameScreen::FindInspiradoIcon(Gantry::Vector2& uiPoint) const {
 
 // ---- entry points ----
 
-void MainGameScreen::OpenShop(const char*, const char*, UIController* parent) {
-    // The store's category and focus are its own; it opens under the parent.
+void MainGameScreen::OpenShop(const char* category, const char* item, UIController* parent) {
+    if (auto* shop = dynamic_cast<Shop*>(GetChild(HubChild::Shop))) shop->OpenOnCategory(category ? category : "", item ? item : "");
     (parent != nullptr ? parent : this)->PushChild(GetChild(HubChild::Shop));
 }
 
@@ -610,14 +611,17 @@ void MainGameScreen::CloseShop() {
     if (shop->IsOpen()) shop->RequestClose();
 }
 
-void MainGameScreen::ShowImportArrived(const std::string&) {}
+void MainGameScreen::ShowImportArrived(const std::string& item) {
+    if (auto* shop = dynamic_cast<Shop*>(GetChild(HubChild::Shop))) shop->OpenForImportArrived(item, this);
+}
 
 bool MainGameScreen::IsImportNoticeSuppressed() {
     return HasOpenChild();
 }
 
 bool MainGameScreen::HoldsDeliveries() {
-    return false;
+    // The open store delivers imports itself, announcing each.
+    return GetChild(HubChild::Shop)->IsOpen();
 }
 
 bool MainGameScreen::IsHubIdle() {

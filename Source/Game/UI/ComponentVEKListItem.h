@@ -53,6 +53,11 @@ public:
     bool IsAnimating() const { return animating_; }
     bool IsExpandable() const { return expandable_; }
     void SetExpandable(bool value) { expandable_ = value; }
+    // A recycled row starts collapsed and still; a focused row starts open.
+    void SetExpandedMark(bool expanded) {
+        expanded_ = expanded;
+        animating_ = false;
+    }
 
     GuardedEvent<ComponentVEKListItem*, const Gantry::Vector2&, bool&> Tapped;
     GuardedEvent<ComponentVEKListItem*, bool&> ToggleRequested;

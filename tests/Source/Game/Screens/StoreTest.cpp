@@ -1,0 +1,523 @@
+// The store over a formed band and the real back end: navigation between the
+// category buttons and lists, the store tutorial, the list's order and row
+// states, purchases through the purchase stand-in, and timed imports.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ScreenHarness.h"
+#include "Source/Game/Content/GameRecords.h"
+#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Scene/Action.h"
+#include "Source/Game/Screens/HubCounters.h"
+#include "Source/Game/Screens/Shop.h"
+#include "Source/Game/UI/UIController.h"
+#include "engine/ui/Component.h"
+#include "engine/ui/UIManager.h"
+#include "engine/ui/components/ComponentVisual.h"
+#include "tests/Source/Game/FakeStore.h"
+
+namespace Tunemoor::ScreenTesting {
+
+namespace {
+
+constexpr const char* kRoot = ".Shop";
+constexpr const char* kClipper = ".Shop.CenterAnchor.FloatingContainer.Clipper";
+constexpr const char* kBack = ".Shop.CenterAnchor.FloatingContainer.HeaderArea.BackButton";
+constexpr const char* kRows = ".Shop.CenterAnchor.FloatingContainer.Clipper.ItemListArea.ItemListRecycling";
+constexpr const char* kPopup = ".Import.CenterAnchor.ShopPopup";
+constexpr const char* kTitle = ".Import.CenterAnchor.ShopPopup.ShopPopupScreen.TitleLabel";
+constexpr const char* kItemName = ".Import.CenterAnchor.ShopPopup.ShopPopupScreen.ItemName";
+constexpr const char* kConfirm = ".Import.CenterAnchor.ShopPopup.ShopPopupScreen.ConfirmButton";
+constexpr const char* kErrorDialog = ".Import@IAPErrorDialog";
+
+bool InputOn(Gantry::Component* c) {
+    auto* p = c != nullptr ? c->FindProperty<bool>("inputEnabled") : nullptr;
+    return p != nullptr && p->GetValue();
+}
+
+std::string Row(int index, const char* part = "") {
+    return std::string(kRows) + "@" + std::to_string(index) + part;
+}
+
+class StoreTest : public ScreenHarness {
+protected:
+    void SetUp() override {
+        ScreenHarness::SetUp();
+        ActionManager::GetInstance().Reset();
+        StartHub();
+        hub->GetChild(HubChild::Start)->Close();
+        ASSERT_TRUE(FormBandAndWaitForHud());
+        server->SetStat("tutorial", 13);
+        shop = dynamic_cast<Shop*>(hub->GetChild(HubChild::Shop));
+        ASSERT_NE(shop, nullptr);
+    }
+    void TearDown() override {
+        if (shop != nullptr && shop->IsStoreOpen()) {
+            shop->Close();
+            StepFrames(60);
+        }
+        ActionManager::GetInstance().Reset();
+        ScreenHarness::TearDown();
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            Step();
+            ActionManager::GetInstance().Update(kFrame);
+        }
+    }
+    // Steps until the condition holds; false at the step cap.
+    template <typename Condition>
+    bool StepUntil(Condition condition) {
+        for (int i = 0; i < kStepCap; ++i) {
+            if (condition()) return true;
+            Frames(1);
+        }
+        return condition();
+    }
+    bool ListShown() {
+        return StepUntil([&] { return shop->GetViewMode() == 1 && InputOn(Find(kRoot)); });
+    }
+    bool ButtonsShown() {
+        return StepUntil([&] { return shop->GetViewMode() == 0 && InputOn(Find(kRoot)); });
+    }
+    bool OpenOn(const char* category) {
+        hub->OpenShop(category, "", nullptr);
+        return ListShown();
+    }
+    bool OpenOnButtons() {
+        hub->PushChild(shop);
+        return StepUntil([&] { return !IsPlaying(kRoot, "slideIn") && InputOn(Find(kRoot)); });
+    }
+    void GiveCash(int32_t cash) {
+        server->SetStat("cash", cash);
+        model->ApplyPendingRewards();
+    }
+    void GiveDrinks(int32_t drinks) {
+        server->SetStat("energy_drinks", drinks);
+        hub->GetCounters().OnCountersChanged(kCounterMaskAll, false);
+    }
+
+    Shop* shop = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// Navigation
+
+TEST_F(StoreTest, OpenedOnACategoryShowsItsListBackGoesToTheButtonsAndAgainCloses) {
+    ASSERT_TRUE(OpenOn("drink"));
+    EXPECT_EQ(shop->GetCategory(), "drink");
+    EXPECT_TRUE(IsPlaying(kRoot, "slideIn") || InputOn(Find(kRoot)));
+
+    ASSERT_TRUE(Press(kBack));
+    ASSERT_TRUE(ButtonsShown());
+    EXPECT_TRUE(shop->IsStoreOpen());
+    EXPECT_TRUE(shop->GetCategory().empty());
+
+    ASSERT_TRUE(Press(".Shop.CenterAnchor.FloatingContainer.HeaderArea.ExitButton"));
+    EXPECT_TRUE(StepUntilClosed(shop));
+    Frames(2);
+    EXPECT_FALSE(shop->IsStoreOpen());
+    EXPECT_EQ(shop->CountLiveEntries(), 0u);
+    EXPECT_TRUE(shop->GetAllItems().empty());
+}
+
+TEST_F(StoreTest, VisitingTheEightCategoriesCountsEachOnce) {
+    ASSERT_TRUE(OpenOnButtons());
+    const char* const buttons[] = {"ButtonSkins", "ButtonUpgrades", "ButtonSpecial", "ButtonDrinks",
+                                   "ButtonCoinsInsp", "ButtonGear", "ButtonMusos", "ButtonPowerups",
+                                   "ButtonSkins"};
+    const char* const keys[] = {"allSkins", "furniture", "inspirado", "drink", "coin",
+                                "upgrade", "characters", "solo", "allSkins"};
+    int visited = 0;
+    for (const char* button : buttons) {
+        SCOPED_TRACE(button);
+        ASSERT_TRUE(Press(std::string(kClipper) + "." + button));
+        ASSERT_TRUE(ListShown());
+        EXPECT_EQ(shop->GetCategory(), keys[visited]);
+        ++visited;
+        EXPECT_EQ(server->GetStat("ac_shop_categories"), std::min(visited, 8));
+        ASSERT_TRUE(Press(kBack));
+        ASSERT_TRUE(ButtonsShown());
+    }
+}
+
+TEST_F(StoreTest, StoreTutorialExpandsTheFirstItemAndClosingMovesTheTutorialOn) {
+    Listen("StoreOpen");
+    Listen("StoreUpgradesOpen");
+    Listen("StoreLeakerPurchased");
+    server->SetStat("tutorial", 8);
+    GiveCash(1000);
+    ASSERT_TRUE(OpenOnButtons());
+    EXPECT_EQ(CountPosted("StoreOpen"), 1);
+    ASSERT_TRUE(Press(std::string(kClipper) + ".ButtonUpgrades"));
+    ASSERT_TRUE(ListShown());
+    EXPECT_EQ(CountPosted("StoreUpgradesOpen"), 1);
+    EXPECT_EQ(Gantry::UIManager::GetInstance().GetModalLayer(), 1);
+    Gantry::UIManager::GetInstance().SetModalLayer(-1);
+    EXPECT_NE(Find(Row(0, "@BuyButtonTutorialTarget")), nullptr);
+    ASSERT_EQ(shop->GetShownItems().size() > 0, true);
+    EXPECT_EQ(shop->GetShownItems()[0]->name, "the_leaker");
+
+    shop->Close();
+    EXPECT_EQ(CountPosted("StoreLeakerPurchased"), 1);
+    EXPECT_EQ(model->GetStat("tutorial"), 9);
+    EXPECT_TRUE(StepUntilClosed(shop));
+}
+
+TEST_F(StoreTest, OverAnotherScreenTheStoreSlidesWithTheSecondPair) {
+    UIController* other = hub->GetChild(HubChild::BandManager);
+    hub->PushChild(other);
+    shop->SetKeepParent(true);
+    other->PushChild(shop);
+    Frames(1);
+    EXPECT_TRUE(IsPlaying(kRoot, "slideIn2"));
+    ASSERT_TRUE(StepUntil([&] { return InputOn(Find(kRoot)); }));
+    shop->Close();
+    Frames(1);
+    EXPECT_TRUE(IsPlaying(kRoot, "slideOut2"));
+    EXPECT_TRUE(StepUntilClosed(shop));
+    Frames(2);
+    EXPECT_TRUE(other->IsOpen());
+    EXPECT_FALSE(shop->KeepsParent());
+}
+
+TEST_F(StoreTest, ClosingAStoreOpenedFromTheChallengeScreenOpensThatScreenAgain) {
+    shop->SetReopenParent(true);
+    ASSERT_TRUE(OpenOn("drink"));
+    shop->Close();
+    ASSERT_TRUE(StepUntilClosed(shop));
+    Frames(2);
+    EXPECT_TRUE(hub->IsChildOpenOrQueued(hub->GetChild(HubChild::Challenge)));
+    EXPECT_FALSE(shop->WantsParentReopened());
+}
+
+// ---------------------------------------------------------------------------
+// The list
+
+TEST(StoreOrder, CategoryThenStatisticGroupThenPriceThenLabel) {
+    auto item = [](const char* category, const char* stat, int32_t price, const char* label) {
+        ShopItem i;
+        i.categoryKey = category;
+        i.statName = stat;
+        i.price = price;
+        i.sortLabel = label;
+        return i;
+    };
+    struct Case {
+        ShopItem a, b;
+        bool aFirst;
+    } cases[] = {
+        {item("allSkins", "", 9, "z"), item("upgrade", "", 1, "a"), true},
+        {item("upgrade", "bass_power", 1, "a"), item("upgrade", "guitar_power", 9, "z"), false},
+        {item("upgrade", "guitar_power", 500, "a"), item("upgrade", "guitar_power", 100, "z"), false},
+        {item("upgrade", "guitar_power", 100, "b"), item("upgrade", "guitar_power", 100, "a"), false},
+        {item("solo", "not_listed", 1, "a"), item("solo", "polish_solo", 9, "z"), false},
+        {item("solo", "polish_solo", 9, "z"), item("solo", "not_listed", 1, "a"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.a.statName + " / " + c.b.statName);
+        EXPECT_EQ(Shop::SortsBefore(c.a, c.b), c.aFirst);
+        EXPECT_EQ(Shop::SortsBefore(c.b, c.a), !c.aFirst);
+    }
+}
+
+TEST_F(StoreTest, ApplyItemStateShowsWhatTheItemAllows) {
+    GiveCash(100000);
+    ASSERT_TRUE(OpenOn("allSkins"));
+    Gantry::Component* entry = Find(Row(0));
+    ASSERT_NE(entry, nullptr);
+    server->SetStat("guitar_skin", 3);
+    struct Case {
+        const char* what;
+        bool owned, unique, inApp;
+        int32_t price, cash, statValue;
+        bool buy, equip, getCoins, equipped, price_;
+    } cases[] = {
+        {"affordable", false, true, false, 500, 1000, 7, true, false, false, false, true},
+        {"too dear", false, true, false, 5000, 1000, 7, false, false, true, false, true},
+        {"owned, not in use", true, true, false, 500, 1000, 7, false, true, false, false, false},
+        {"owned and in use", true, true, false, 500, 1000, 3, false, false, false, true, false},
+        {"in-app, no cash", false, false, true, 5000, 0, 7, true, false, false, false, true},
+        {"owned, not unique", true, false, false, 500, 1000, 7, true, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShopItem item;
+        item.name = "test_item";
+        item.owned = c.owned;
+        item.unique = c.unique;
+        item.inApp = c.inApp;
+        item.price = c.price;
+        item.statName = "guitar_skin";
+        item.statValue = c.statValue;
+        shop->ApplyItemState(&item, c.cash, entry);
+        EXPECT_EQ(entry->FindComponent("@BuyButton")->IsEnabled(), c.buy);
+        EXPECT_EQ(entry->FindComponent("@EquipButton")->IsEnabled(), c.equip);
+        EXPECT_EQ(entry->FindComponent("@GetCoinButton")->IsEnabled(), c.getCoins);
+        EXPECT_EQ(entry->FindComponent("@EquippedLabel")->IsEnabled(), c.equipped);
+        EXPECT_EQ(entry->FindComponent("@ItemPrice")->IsEnabled(), c.price_);
+    }
+    shop->ApplyItemState(nullptr, 0, entry);  // nothing to show: no crash
+}
+
+// Every live row follows a change, not only the first ten.
+TEST_F(StoreTest, RefreshingStatesReachesEveryLiveRow) {
+    GiveCash(10000000);
+    hub->OpenShop("allSkins", "", nullptr);
+    auto* rows = dynamic_cast<Gantry::ComponentVisual*>(Find(kRows));
+    ASSERT_NE(rows, nullptr);
+    rows->SetProperty<float>("height", 4000.0f);
+    ASSERT_TRUE(ListShown());
+    ASSERT_GT(shop->CountLiveEntries(), 12u);
+    ASSERT_TRUE(IsEnabled(Row(11, "@BuyButton")));
+
+    GiveCash(0);
+    shop->OnPurchasesRestored();
+    int stale = 0;
+    for (size_t i = 0; i < shop->GetShownItems().size(); ++i) {
+        const ShopItem* item = shop->GetShownItems()[i];
+        const int row = static_cast<int>(i);
+        if (Find(Row(row)) != nullptr && item->price > 0 && !item->owned && IsEnabled(Row(row, "@BuyButton"))) ++stale;
+    }
+    EXPECT_EQ(stale, 0);
+    EXPECT_FALSE(IsEnabled(Row(11, "@BuyButton")));
+    EXPECT_TRUE(IsEnabled(Row(11, "@GetCoinButton")));
+}
+
+TEST_F(StoreTest, GetCoinsOpensTheCoinsAndBackReturnsToTheItem) {
+    GiveCash(0);
+    ASSERT_TRUE(OpenOn("upgrade"));
+    const std::string item = shop->GetShownItems()[0]->name;
+    ASSERT_TRUE(IsEnabled(Row(0, "@GetCoinButton")));
+    EXPECT_FALSE(IsEnabled(Row(0, "@BuyButton")));
+    ASSERT_TRUE(Press(Row(0, "@GetCoinButton")));
+    ASSERT_TRUE(ListShown());
+    EXPECT_EQ(shop->GetCategory(), "coin");
+    ASSERT_TRUE(Press(kBack));
+    ASSERT_TRUE(ListShown());
+    EXPECT_EQ(shop->GetCategory(), "upgrade");
+    EXPECT_EQ(shop->FindEntry(item) != nullptr, true);
+}
+
+TEST_F(StoreTest, AnOwnedUpgradeLeavesItsListAndAnEmptyListSaysMoreAreComing) {
+    GiveCash(1000000);
+    ASSERT_TRUE(OpenOn("furniture"));
+    auto shows = [&](const char* name) {
+        for (const ShopItem* i : shop->GetShownItems())
+            if (i->name == name) return true;
+        return false;
+    };
+    ASSERT_TRUE(shows("the_leaker"));
+    ASSERT_TRUE(Press(Row(0, "@BuyButton")));
+    ASSERT_TRUE(StepUntil([&] { return IsEnabled(kPopup) && !IsPlaying(kPopup, "reveal"); }));
+    EXPECT_EQ(Text(kTitle), "PURCHASE SUCCESSFUL!");
+    ASSERT_TRUE(Press(kConfirm));
+    ASSERT_TRUE(StepUntil([&] { return !IsEnabled(kPopup); }));
+    EXPECT_FALSE(shows("the_leaker"));
+    EXPECT_TRUE(InputOn(Find(kRoot)));
+
+    ASSERT_TRUE(Press(kBack));
+    ASSERT_TRUE(ButtonsShown());
+    ASSERT_TRUE(Press(std::string(kClipper) + ".ButtonMusos"));
+    ASSERT_TRUE(ListShown());
+    EXPECT_TRUE(shop->GetShownItems().empty());
+    EXPECT_TRUE(IsEnabled(std::string(kClipper) + "@ComingSoonArea"));
+}
+
+// ---------------------------------------------------------------------------
+// Purchases through the purchase stand-in
+
+class StorePurchaseTest : public StoreTest {
+protected:
+    // Counts the price requests.
+    class CountingItem : public GameTesting::FakeStoreItem {
+    public:
+        using FakeStoreItem::FakeStoreItem;
+        void RequestPrice(int32_t status, const Gantry::StorePriceCallback& done) override {
+            ++priceRequests;
+            FakeStoreItem::RequestPrice(status, done);
+        }
+        int priceRequests = 0;
+    };
+
+    void SetUp() override {
+        StoreTest::SetUp();
+        services = std::make_unique<GameTesting::ScopedStoreServices>();
+        coins = new CountingItem("coins_small", R"({"modifiers":[{"attr":"cash","add":5000}]})", 0,
+                                 Gantry::StoreItem::kRealMoney);
+        coins->tags = {"coins"};
+        services->store.Add(coins);
+    }
+    void TearDown() override {
+        StoreTest::TearDown();
+        services.reset();
+    }
+    bool BuyFirstRow() {
+        return Press(Row(0, "@BuyButton")) && StepUntil([&] { return coins->purchases > 0; });
+    }
+
+    std::unique_ptr<GameTesting::ScopedStoreServices> services;
+    CountingItem* coins = nullptr;
+};
+
+TEST_F(StorePurchaseTest, ACoinPackAnnouncesFliesTheCoinsAndTheCounterRisesByTheAmount) {
+    GiveCash(1000);
+    StepFrames(120);
+    const int32_t before = hub->GetCounters().Get(kCounterCash).shown;
+    ASSERT_TRUE(OpenOn("coin"));
+    ASSERT_EQ(shop->GetShownItems().size(), 1u);
+    EXPECT_EQ(Text(Row(0, "@ItemPrice")), "$0.99");
+    ASSERT_TRUE(BuyFirstRow());
+    coins->Complete(Gantry::StoreItem::kPurchaseCompleted);
+    EXPECT_EQ(Text(kTitle), "PURCHASE SUCCESSFUL!");
+    EXPECT_EQ(server->GetStat("cash"), 6000);
+    ASSERT_TRUE(StepUntil([&] { return !IsPlaying(kPopup, "reveal"); }));
+    EXPECT_TRUE(IsEnabled(".Import@CoinArea"));
+    ASSERT_TRUE(Press(kConfirm));
+    ASSERT_TRUE(StepUntil([&] { return hub->GetCounters().Get(kCounterCash).shown == before + 5000; }));
+    ASSERT_TRUE(StepUntil([&] { return !IsEnabled(kPopup); }));
+    EXPECT_TRUE(InputOn(Find(kRoot)));
+    // The refreshed inventory asked for no second price report.
+    EXPECT_EQ(coins->priceRequests, 1);
+}
+
+TEST_F(StorePurchaseTest, AFailedPurchaseShowsTheDialogAndTryAgainBuysAgain) {
+    ASSERT_TRUE(OpenOn("coin"));
+    ASSERT_TRUE(BuyFirstRow());
+    coins->Complete(Gantry::StoreItem::kPurchaseCompleted + 1);
+    EXPECT_TRUE(IsEnabled(kErrorDialog));
+    EXPECT_FALSE(IsEnabled(kPopup));
+    EXPECT_EQ(server->GetStat("cash") >= 0, true);
+
+    ASSERT_TRUE(Press(std::string(kErrorDialog) + ".TryAgainButton"));
+    EXPECT_EQ(coins->purchases, 2);
+    EXPECT_FALSE(IsEnabled(kErrorDialog));
+    coins->Complete(Gantry::StoreItem::kPurchaseCompleted);
+    EXPECT_EQ(Text(kTitle), "PURCHASE SUCCESSFUL!");
+}
+
+TEST_F(StorePurchaseTest, CancelGivesTheListBackAndClosingForgetsTheRows) {
+    ASSERT_TRUE(OpenOn("coin"));
+    ASSERT_TRUE(BuyFirstRow());
+    coins->Complete(Gantry::StoreItem::kPurchaseCompleted + 1);
+    ASSERT_TRUE(Press(std::string(kErrorDialog) + ".CancelButton"));
+    EXPECT_FALSE(shop->HasPurchaseItem());
+    EXPECT_TRUE(InputOn(Find(kRoot)));
+    shop->Close();
+    ASSERT_TRUE(StepUntilClosed(shop));
+    Frames(2);
+    EXPECT_EQ(shop->CountLiveEntries(), 0u);
+    // A late price answer after the close lands nowhere.
+    StoreCatalogue::GetInstance().RequestPrices(Gantry::StorePriceCallback());
+}
+
+// ---------------------------------------------------------------------------
+// Imports
+
+TEST(StoreImportTime, HoursMinutesSeconds) {
+    const std::pair<float, const char*> cases[] = {
+        {3725.5f, "01:02:05"}, {59.9f, "00:00:59"}, {0.0f, "00:00:00"}, {86399.0f, "23:59:59"}};
+    for (const auto& [seconds, text] : cases) EXPECT_EQ(Shop::FormatImportTime(seconds), text) << seconds;
+}
+
+TEST_F(StoreTest, TwoImportsArrivingInOneFrameAreAnnouncedInTurn) {
+    server->GetImports().emplace_back("arcade_machine", 0, 4);
+    server->GetImports().emplace_back("the_leaker", 0, 1);
+    server->GetImports()[0].countdown = 0.5f;
+    server->GetImports()[1].countdown = 0.5f;
+    ASSERT_TRUE(OpenOn("drink"));
+    std::vector<std::string> announced;
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(StepUntil([&] { return IsEnabled(kPopup) && !IsPlaying(kPopup, "reveal"); }));
+        EXPECT_EQ(Text(kTitle), "IMPORT ARRIVED!");
+        announced.push_back(Text(kItemName));
+        ASSERT_TRUE(Press(kConfirm));
+        ASSERT_TRUE(StepUntil([&] { return !IsEnabled(kPopup); }));
+    }
+    EXPECT_EQ(announced, (std::vector<std::string>{"arcade_machine", "the_leaker"}));
+    std::set<std::string> bought;
+    server->GetPurchasedItems(bought);
+    EXPECT_EQ(bought.count("arcade_machine"), 1u);
+    EXPECT_EQ(bought.count("the_leaker"), 1u);
+}
+
+class StoreHurryTest : public StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        server->GetImports().emplace_back("arcade_machine", 7200, 4);
+        GiveCash(0);
+    }
+    // The arcade machine's row in the furniture list.
+    int ArcadeRow() const {
+        const std::vector<ShopItem*>& shown = shop->GetShownItems();
+        for (size_t i = 0; i < shown.size(); ++i)
+            if (shown[i]->name == "arcade_machine") return static_cast<int>(i);
+        return -1;
+    }
+    std::string Hurry() const { return Row(ArcadeRow(), "@HurryCapsule@AddDrinksButton"); }
+    float Remaining() const { return server->GetImports().empty() ? -1.0f : server->GetImports()[0].countdown; }
+};
+
+TEST_F(StoreHurryTest, TheRowCountsDownAndTooFewDrinksOpenTheDrinksThenBackReturns) {
+    GiveDrinks(0);
+    ASSERT_TRUE(OpenOn("furniture"));
+    const int row = ArcadeRow();
+    ASSERT_GE(row, 0);
+    EXPECT_TRUE(IsEnabled(Row(row, "@HurryCapsule")));
+    EXPECT_FALSE(IsEnabled(Row(row, "@BuyButton")));
+    Frames(2);
+    EXPECT_EQ(Text(Row(row, "@HurryCapsule@Time")).substr(0, 5), "01:59");
+    EXPECT_EQ(Text(Row(row, "@HurryCapsule@Text")), "x4");
+
+    ASSERT_TRUE(Press(Hurry()));
+    ASSERT_TRUE(ListShown());
+    EXPECT_EQ(shop->GetCategory(), "drink");
+    ASSERT_TRUE(Press(kBack));
+    ASSERT_TRUE(ListShown());
+    EXPECT_EQ(shop->GetCategory(), "furniture");
+    EXPECT_GT(Remaining(), 7000.0f);
+}
+
+TEST_F(StoreHurryTest, AHurryBurstsThenTheImportArrives) {
+    GiveDrinks(10);
+    ASSERT_TRUE(OpenOn("furniture"));
+    ASSERT_TRUE(Press(Hurry()));
+    EXPECT_FALSE(InputOn(Find(kRoot)));
+    Frames(30);
+    EXPECT_EQ(effects.Count("start drinkExplossion"), 1);
+    EXPECT_EQ(audio.CountSound(89), 1);
+    Frames(40);
+    EXPECT_EQ(server->GetStat("energy_drinks"), 6);
+    ASSERT_TRUE(StepUntil([&] { return IsEnabled(kPopup); }));
+    EXPECT_EQ(Text(kTitle), "IMPORT ARRIVED!");
+}
+
+// A refused hurry used to leave the store without input for good.
+TEST_F(StoreHurryTest, ARefusedHurryGivesTheInputBack) {
+    GiveDrinks(10);
+    ASSERT_TRUE(OpenOn("furniture"));
+    ASSERT_TRUE(Press(Hurry()));
+    server->SetStat("energy_drinks", 0);  // spent elsewhere before the hurry lands
+    Frames(70);
+    EXPECT_GT(Remaining(), 7000.0f);
+    EXPECT_TRUE(InputOn(Find(kRoot)));
+    EXPECT_TRUE(InputOn(Find(Hurry())));
+}
+
+TEST_F(StoreHurryTest, ClosingDropsTheHurryStillOnItsWay) {
+    GiveDrinks(10);
+    ASSERT_TRUE(OpenOn("furniture"));
+    ASSERT_TRUE(Press(Hurry()));
+    shop->Close();
+    Frames(90);
+    EXPECT_EQ(effects.Count("start drinkExplossion"), 0);
+    EXPECT_EQ(server->GetStat("energy_drinks"), 10);
+    EXPECT_GT(Remaining(), 7000.0f);
+}
+
+}  // namespace
+
+}  // namespace Tunemoor::ScreenTesting

@@ -12,6 +12,7 @@
 #include "BundleSupport.h"
 #include "Source/Game/Screens/HintController.h"
 #include "Source/Game/Screens/ScreenUses.h"
+#include "Source/Game/Screens/TrainingScreenUses.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/animation/UIAnimationDefinition.h"
@@ -161,6 +162,7 @@ TEST_F(ScreenLint, EveryControllerFindsEverythingItUses) {
         {"drink action", &Tunemoor::GetDrinkActionUses},
         {"accounts", &Tunemoor::GetAccountsUses},
         {"assign musicians", &Tunemoor::GetAssignMusiciansUses},
+        {"training screen", &Tunemoor::GetTrainingScreenUses},
     };
     for (const auto& controller : kControllers) {
         const std::vector<Tunemoor::ScreenUse> uses = controller.uses();

@@ -9,6 +9,7 @@
 #include "Source/Game/Screens/StartScreen.h"
 #include "Source/Game/Screens/DrinkAction.h"
 #include "Source/Game/Screens/Accounts.h"
+#include "Source/Game/Screens/TrainingScreen.h"
 
 namespace Tunemoor {
 
@@ -28,6 +29,7 @@ std::array<HubChildMaker, kHubChildCount> MakeTable() {
     set(HubChild::DrinkAction, &DrinkActionScreen::Create);
     set(HubChild::Accounts, &AccountsScreen::Create);
     set(HubChild::AssignMusicians, &AssignMusicians::Create);
+    set(HubChild::Training, &TrainingScreen::Create);
     return makers;
 }
 

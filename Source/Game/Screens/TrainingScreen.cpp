@@ -28,6 +28,7 @@
 #include "Source/Game/UI/ComponentMusicianDragDropArea.h"
 #include "Source/Game/UI/ComponentRollingText.h"
 #include "Source/Game/UI/ComponentVEKList.h"
+#include "Source/Game/UI/ComponentVEKListItem.h"
 #include "Source/Game/UI/ControllerCalls.h"
 #include "engine/core/Debug.h"
 #include "engine/ui/Component.h"
@@ -402,13 +403,15 @@ void TrainingScreen::PopulateTrainingPicker() {
         if (entry == nullptr) continue;
         entry->SetEnabled(true);
         SetComment(entry, t.name);
-        entry->OnTouchUpEvent.RemoveListener(this, &TrainingScreen::OnEntryTapped);
+        auto* item = As<ComponentVEKListItem>(entry);
+        const decltype(ComponentVEKListItem::Tapped)::Listener tap(this, &TrainingScreen::OnEntryTapped);
+        if (item != nullptr) item->Tapped.RemoveListener(tap);
         const std::string stat = UnlockStat(t.name);
         SetComment(Child(entry, "InfoTex"), stat);
         entry->SetColour(kWhite);
         if (model->GetStat(stat) == 0) {
             SetColour(Child(entry, "BackgroundBox"), kLockedBox);
-            entry->OnTouchUpEvent.AddListener(this, &TrainingScreen::OnEntryTapped);
+            if (item != nullptr) item->Tapped.AddListener(tap);
             SetEnabled(Child(entry, "LockTex"), true);
             for (const char* id : {"CoinTexture", "Cost", "GetCoin"}) SetEnabled(Child(entry, id), false);
             locked.push_back(entry);
@@ -718,7 +721,7 @@ void TrainingScreen::OnGetCoinButton(ComponentButtonPush*) {
     if (MainGameScreen* hub = Hub()) hub->OpenShopCoins(this);
 }
 
-void TrainingScreen::OnEntryTapped(Gantry::Component* entry, const Gantry::Vector2&, bool&) {
+void TrainingScreen::OnEntryTapped(ComponentVEKListItem* entry, const Gantry::Vector2&, bool&) {
     OnLockedTrainingTapped(entry);
 }
 

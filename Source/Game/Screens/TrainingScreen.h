@@ -29,6 +29,7 @@ namespace Tunemoor {
 
 class ComponentButtonPush;
 class ComponentVEKList;
+class ComponentVEKListItem;
 class MainGameScreen;
 class MusicianHandle;
 
@@ -185,7 +186,7 @@ private:
     void OnAnimationFinished(Gantry::Component*, const Gantry::AsciiString& name, bool&);
     void OnShinesFinished(Gantry::Component*, const Gantry::AsciiString& name, bool&);
     void OnSpeechBubbleTouched(Gantry::Component*, const Gantry::Vector2&, bool& handled);
-    void OnEntryTapped(Gantry::Component* entry, const Gantry::Vector2&, bool&);
+    void OnEntryTapped(ComponentVEKListItem* entry, const Gantry::Vector2&, bool&);
 
     MainGameScreen* Hub() const;
     int32_t HubCash() const;

@@ -51,7 +51,7 @@ std::vector<ScreenUse> GetTrainingScreenUses() {
         {kScreen, P(MusicianOptionPrototype, ".MusicianName"), "ComponentText", nullptr},
         {kScreen, P(MusicianOptionPrototype, ".EnergyBar"), "ComponentEnergyBar", nullptr},
         {kScreen, P(MusicianOptionPrototype, ".MusicianImageArea"), "ComponentTexture", nullptr},
-        {kScreen, P(TrainingOptionPrototype), "ComponentVisual", "pulse"},
+        {kScreen, P(TrainingOptionPrototype), "ComponentVEKListItem", "pulse"},
         {kScreen, P(TrainingOptionPrototype, ".Name"), "ComponentText", nullptr},
         {kScreen, P(TrainingOptionPrototype, ".Cost"), "ComponentText", nullptr},
         {kScreen, P(TrainingOptionPrototype, ".CoinTexture"), "ComponentTexture", nullptr},

@@ -281,6 +281,20 @@ TEST_F(TrainingScreenTest, AThirdLevelUpOfOneBarShowsNothing) {
     EXPECT_EQ(effects.Count("start trainingLevelUp_Melody"), 2);
 }
 
+// The level-up particle falls due 0.383 s after its sound; a screen closed
+// meanwhile starts none, even once it has opened again.
+TEST_F(TrainingScreenTest, TheLevelUpParticleDiesWithTheScreen) {
+    Open(Member(0));
+    effects.calls.clear();
+    Screen()->InitBarForTest(0, 4, 30.0f, 1);
+    for (int i = 0; i < kStepCap && Screen()->GetBarLevelUps(0) == 0; ++i) Step();
+    ASSERT_EQ(Screen()->GetBarLevelUps(0), 1);
+    Screen()->Close();
+    Open(Member(1));  // the next opening's labels are there when it falls due
+    StepFrames(30);
+    EXPECT_EQ(effects.Count("start trainingLevelUp_Polish"), 0);
+}
+
 TEST_F(TrainingScreenTest, WithNoStarsTheScreenIsDoneAfterThreeSecondsWithTheFailSound) {
     Member(0)->GetRecord()->lyrics = TrainingScreen::kMaxAttributeValue;
     Open(Member(0));
@@ -400,6 +414,66 @@ TEST_F(TrainingScreenTest, TrainingTheWholeBandInOneOpeningSetsTheAchievement) {
         ASSERT_TRUE(StepUntilState(TrainingState::Idle));
     }
     EXPECT_EQ(server->GetStat("ac_train_all"), 1);
+}
+
+// Leaving without a training: the musician the screen opened for says so in
+// the studio, unless it has no energy left.
+TEST_F(TrainingScreenTest, LeavingWithoutTrainingBarksInTheStudioUnlessTheMusicianIsSpent) {
+    class BarkRecorder : public IContextualMenuStudio {
+    public:
+        void ShowBark(const std::string& text, MusicianHandle* m) override { barks.push_back({text, m}); }
+        std::vector<std::pair<std::string, MusicianHandle*>> barks;
+    } room;
+    PlugContextualMenu(&room);
+    UseTranslations();
+    for (float energy : {7.0f, 0.0f}) {
+        SCOPED_TRACE(energy);
+        room.barks.clear();
+        Member(1)->GetRecord()->energy = energy;
+        Open(Member(1));
+        Screen()->OnBackPressed();
+        ASSERT_TRUE(StepUntilClosed(Screen()));
+        ASSERT_EQ(room.barks.size(), energy > 0.0f ? 1u : 0u);
+        if (!room.barks.empty()) {
+            EXPECT_EQ(room.barks[0].second, Member(1));
+            EXPECT_EQ(room.barks[0].first.find('*'), std::string::npos) << room.barks[0].first;
+        }
+    }
+}
+
+// A locked entry scrolls into place on the first tap and explains its
+// unlock on the second.
+TEST_F(TrainingScreenTest, TappingTheCurrentLockedEntryShowsItsUnlockHint) {
+    const std::string popup = ".TrainingScreen.ScreenAnchor.InfoPopup";
+    Open(Member(0));
+    Select("Jamaican Holiday");
+    EXPECT_FALSE(IsEnabled(popup));
+    const std::vector<std::string> names = Screen()->GetPickerNames();
+    const auto at = std::find(names.begin(), names.end(), "Jamaican Holiday") - names.begin();
+    const std::string entry = std::string(kPanel) +
+                              ".ClipFrame.PanelContentsBackground.TrainingSelectionArea.TrainingPicker.training_entry_10";
+    ASSERT_EQ(at, 10);
+    Press(entry);
+    StepFrames(2);
+    EXPECT_TRUE(IsEnabled(popup));
+    EXPECT_EQ(Text(popup + "@TrainingUnlockHintText"), "Jamaican Holiday_unlocked");
+}
+
+// An unlocked training the hub's cash does not cover shows the coin button;
+// the look leaves the entry when the selection moves on.
+TEST_F(TrainingScreenTest, TheCashShortfallLookFollowsTheSelection) {
+    SetCash(10000);
+    Open(Member(0));
+    const std::string list =
+        std::string(kPanel) + ".ClipFrame.PanelContentsBackground.TrainingSelectionArea.TrainingPicker.";
+    Select("Street Performance");
+    EXPECT_TRUE(IsEnabled(list + "training_entry_5.GetCoin"));
+    Select("Reading and Research");
+    EXPECT_TRUE(IsEnabled(list + "training_entry_9.GetCoin"));
+    EXPECT_FALSE(IsEnabled(list + "training_entry_5.GetCoin"));
+    Select("Sing in the Shower");
+    EXPECT_FALSE(IsEnabled(list + "training_entry_9.GetCoin"));
+    EXPECT_FALSE(IsEnabled(list + "training_entry_0.GetCoin"));
 }
 
 }  // namespace

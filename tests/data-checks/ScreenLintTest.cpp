@@ -17,6 +17,7 @@
 #include "Source/Game/Screens/SongComplete.h"
 #include "Source/Game/Screens/SongSettings.h"
 #include "Source/Game/Screens/Shop.h"
+#include "Source/Game/Screens/TrainingScreenUses.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/animation/UIAnimationDefinition.h"
@@ -171,6 +172,7 @@ TEST_F(ScreenLint, EveryControllerFindsEverythingItUses) {
         {"song settings", &Tunemoor::GetSongSettingsUses},
         {"song results", &Tunemoor::GetSongCompleteUses},
         {"store", &Tunemoor::GetShopUses},
+        {"training screen", &Tunemoor::GetTrainingScreenUses},
     };
     for (const auto& controller : kControllers) {
         const std::vector<Tunemoor::ScreenUse> uses = controller.uses();

@@ -11,6 +11,7 @@
 #include "Source/Game/Screens/ChallengeScreen.h"
 #include "Source/Game/Screens/HubCounters.h"
 #include "Source/Game/Screens/MainGameScreen.h"
+#include "Source/Game/Screens/TrainingScreen.h"
 
 namespace Tunemoor {
 
@@ -87,12 +88,10 @@ int32_t TrainContextOption::IsAvailable(MusicianHandle* musician) {
 }
 
 void TrainContextOption::OnSelected(MusicianHandle* musician) {
-    (void)musician;
     MainGameScreen* hub = menu_.GetHub();
-    UIController* training = HubChildOf(menu_, HubChild::Training);
-    // TrainingScreen::OpenForMusician decides once the screen exists: it
-    // refuses while it holds a musician. The stand-in is pushed when closed.
-    if (hub != nullptr && training != nullptr && !training->IsOpen()) hub->PushChild(training);
+    auto* training = dynamic_cast<TrainingScreen*>(HubChildOf(menu_, HubChild::Training));
+    // The screen refuses while it holds a musician or nobody can train.
+    if (hub != nullptr && training != nullptr && training->OpenForMusician(musician) == 1) hub->PushChild(training);
 }
 
 // ---- DRINK ----

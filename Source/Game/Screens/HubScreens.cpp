@@ -14,6 +14,7 @@
 #include "Source/Game/Screens/SongComplete.h"
 #include "Source/Game/Screens/SongSettings.h"
 #include "Source/Game/Screens/Shop.h"
+#include "Source/Game/Screens/TrainingScreen.h"
 
 namespace Tunemoor {
 
@@ -38,6 +39,7 @@ std::array<HubChildMaker, kHubChildCount> MakeTable() {
     set(HubChild::SongSettings, &SongSettings::Create);
     set(HubChild::SongComplete, &SongComplete::Create);
     set(HubChild::Shop, &Shop::Create);
+    set(HubChild::Training, &TrainingScreen::Create);
     return makers;
 }
 

@@ -77,6 +77,9 @@ public:
         ASSERT_TRUE(FormBandAndWaitForHud());
         UseTranslations();
         controller = &PlugHintController();
+        // The training screen, opened here as a plain child, would post its
+        // first-opening hint.
+        model->SetStat("tutorial2", 1);
         Listen(HintController::kDismissedEvent);
         audio.sounds.clear();
         ASSERT_EQ(model->GetPauseReasons(), 0u);

@@ -161,6 +161,8 @@ TEST_F(ScreenLint, EveryControllerFindsEverythingItUses) {
         {"drink action", &Tunemoor::GetDrinkActionUses},
         {"accounts", &Tunemoor::GetAccountsUses},
         {"assign musicians", &Tunemoor::GetAssignMusiciansUses},
+        {"song charts", &Tunemoor::GetSongChartsUses},
+        {"song sales complete", &Tunemoor::GetSongSalesCompleteUses},
     };
     for (const auto& controller : kControllers) {
         const std::vector<Tunemoor::ScreenUse> uses = controller.uses();

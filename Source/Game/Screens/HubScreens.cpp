@@ -9,6 +9,8 @@
 #include "Source/Game/Screens/StartScreen.h"
 #include "Source/Game/Screens/DrinkAction.h"
 #include "Source/Game/Screens/Accounts.h"
+#include "Source/Game/Screens/SongCharts.h"
+#include "Source/Game/Screens/SongSalesComplete.h"
 
 namespace Tunemoor {
 
@@ -28,6 +30,8 @@ std::array<HubChildMaker, kHubChildCount> MakeTable() {
     set(HubChild::DrinkAction, &DrinkActionScreen::Create);
     set(HubChild::Accounts, &AccountsScreen::Create);
     set(HubChild::AssignMusicians, &AssignMusicians::Create);
+    set(HubChild::SongCharts, &SongCharts::Create);
+    set(HubChild::SongSalesComplete, &SongSalesComplete::Create);
     return makers;
 }
 

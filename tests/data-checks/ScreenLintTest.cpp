@@ -173,6 +173,8 @@ TEST_F(ScreenLint, EveryControllerFindsEverythingItUses) {
         {"song results", &Tunemoor::GetSongCompleteUses},
         {"store", &Tunemoor::GetShopUses},
         {"training screen", &Tunemoor::GetTrainingScreenUses},
+        {"song charts", &Tunemoor::GetSongChartsUses},
+        {"song sales complete", &Tunemoor::GetSongSalesCompleteUses},
     };
     for (const auto& controller : kControllers) {
         const std::vector<Tunemoor::ScreenUse> uses = controller.uses();

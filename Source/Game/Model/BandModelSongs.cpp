@@ -352,10 +352,15 @@ void BandModel::ReleaseSong(const SongCompletion& completion, intptr_t context) 
     RequestContentLists(ListsCompletion());
 }
 
-void BandModel::FinishSongSales(int32_t songId) {
+void BandModel::FinishSongSales(int32_t songId, const SongCompletion& completion) {
     Json::Value args(Json::objectValue);
     args["index"] = songId;
-    SendRewardsOnly(ScriptNames::kSongSalesFinished, WriteScriptArguments(args), 0, false);
+    const bool answered =
+        Call(ScriptNames::kSongSalesFinished, WriteScriptArguments(args), [&](const ScriptReply& reply) {
+            ApplyPendingRewards();
+            completion.Invoke(songId, nullptr, this, reply.errorFlag ? kModelStatusFailed : kModelStatusOk);
+        });
+    if (!answered) completion.Invoke(songId, nullptr, this, kModelStatusFailed);
 }
 
 void BandModel::SetSongName(const std::string& name, const NameCompletion& completion) {

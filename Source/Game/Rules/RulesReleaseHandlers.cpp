@@ -145,6 +145,13 @@ void HandleSongSalesFinished(RulesContext& context, ScriptCall& call) {
         call.Fail(kScriptErrorNotFound, "song_sales_finished: no song with that index");
         return;
     }
+    // A song is paid out once: a repeated call (a second OK, a forced close
+    // after OK, a replay after a crash) answers without paying again.
+    if (entry->salesPaid) {
+        call.Reply(SongResultReply(context.song));
+        return;
+    }
+    entry->salesPaid = 1;
 
     const BalanceSettings* balance = BalanceSettings::GetInstance();
     const float share = static_cast<float>(100 - balance->royaltyPercentage) / 100.0f;

@@ -15,6 +15,8 @@
 #include "Source/Game/Screens/SongSettings.h"
 #include "Source/Game/Screens/Shop.h"
 #include "Source/Game/Screens/TrainingScreen.h"
+#include "Source/Game/Screens/SongCharts.h"
+#include "Source/Game/Screens/SongSalesComplete.h"
 
 namespace Tunemoor {
 
@@ -40,6 +42,8 @@ std::array<HubChildMaker, kHubChildCount> MakeTable() {
     set(HubChild::SongComplete, &SongComplete::Create);
     set(HubChild::Shop, &Shop::Create);
     set(HubChild::Training, &TrainingScreen::Create);
+    set(HubChild::SongCharts, &SongCharts::Create);
+    set(HubChild::SongSalesComplete, &SongSalesComplete::Create);
     return makers;
 }
 

@@ -28,5 +28,9 @@ std::vector<ScreenUse> GetDrinkActionUses();
 std::vector<ScreenUse> GetAccountsUses();
 // The assign screen: slots, drop zones, energy bars, drink targets, the hand.
 std::vector<ScreenUse> GetAssignMusiciansUses();
+// The charts screen: row prototype, frame, icons.
+std::vector<ScreenUse> GetSongChartsUses();
+// The sales results with the label popup and the chart level-up popups.
+std::vector<ScreenUse> GetSongSalesCompleteUses();
 
 }  // namespace Tunemoor

@@ -156,7 +156,7 @@ bool ConstructMusicianFromPacked(MusicianRecord& musician, const std::string& te
 
 std::string PackSongRecord(const PlayerSong& s) {
     char buffer[96];
-    int flags = (s.critical ? 1 : 0) | (s.trophy ? 2 : 0);
+    int flags = (s.critical ? 1 : 0) | (s.trophy ? 2 : 0) | (s.salesPaid ? 4 : 0);
     std::snprintf(
         buffer, sizeof(buffer), "%4.4i%2i%2i%2i%8i%8i%8i%3i%3i%3i%1i%4i%1i%1i", std::clamp(s.id, 0, 9999),
         std::clamp(LabelIndexOf(s.label.c_str()), 0, 99), std::clamp(GenreIndexOf(s.genre.c_str()), 0, 99),
@@ -195,6 +195,7 @@ PlayerSong UnpackSongRecord(const std::string& text, int version) {
     int flags = ReadColumns(text, at + 8, 1);
     s.critical = (flags & 1) ? 1 : 0;
     s.trophy = (flags & 2) ? 1 : 0;
+    s.salesPaid = (flags & 4) ? 1 : 0;
     s.genreThemeRating = ReadColumns(text, at + 9, 1);
     s.name = text.size() > at + 10 ? text.substr(at + 10) : std::string();
     s.chartDebut = -1;

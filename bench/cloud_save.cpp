@@ -32,6 +32,7 @@
 #include "support/TestHost.h"
 #include "tests/Source/Game/FakeCloud.h"
 #include "tests/Source/Game/FakeServices.h"
+#include "tests/Source/Game/RichState.h"
 
 using namespace Tunemoor;
 
@@ -93,30 +94,7 @@ struct World {
 
         player.Initialise();
         player.Reset();
-        const char* names[] = {"Cherry Banshee", "Fugu Tetsuo", "Tiny Huge", "Saturn Cat", "Yeti Vedder"};
-        for (const char* name : names) player.band.push_back(NewMusicianRecord(name));
-        player.vipLounge.push_back(NewMusicianRecord("Boney N"));
-        player.firedMusicians.push_back(NewMusicianRecord("Zeke Zodiac"));
-        for (int i = 0; i < kSongs; ++i) {
-            PlayerSong s;
-            s.id = i;
-            s.name = "Song number " + std::to_string(i);
-            s.label = LabelAt(i % GetLabelCount());
-            s.genre = GenreAt(i % GetGenreCount())->name;
-            s.style = ThemeAt(i % kLyricalThemeCount);
-            s.sales = 1000 * i;
-            s.fame = 10 * i;
-            s.cash = 400 * i;
-            s.chartHighest = 1 + i % 40;
-            s.chartCurrent = 1 + i % 40;
-            s.chartType = i % 3;
-            player.songs.push_back(s);
-        }
-        for (int i = 0; i < 5; ++i) {
-            player.royalties.push_back(RoyaltyEntry("Song number 1", 100 + i));
-            player.imports.emplace_back("studio_item_" + std::to_string(i), 60 + i, 2);
-            player.hires.emplace_back(6 + i, 30 + i);
-        }
+        GameTesting::FillRichState(player, kSongs, fakes.host.active);
         // The saves leave the currencies to the bank.
         GameServices::SetBankService(nullptr);
     }

@@ -98,7 +98,9 @@ public:
     // returns them all for the owner's request.
     const Value& MoveJournalToInFlight();
     void ClearInFlight() { inFlight_.SetAsValue(nullptr); }
-    // The compacted journal as a transaction (one reference), or null.
+    // The compacted journal as a transaction (one reference), or null. The
+    // emptied journal is not written here: the store counts as changed until
+    // the next SaveIfChanged.
     CloudObjectTransaction* TakePendingEdits();
     // Saves when edits were recorded since the last save.
     bool SaveIfChanged();

@@ -16,6 +16,7 @@
 #include "OrbwireAPI/Public/ServerTime.h"
 #include "OrbwireAPI/Public/StaticData.h"
 #include "OrbwireAPI/Public/User.h"
+#include "engine/core/io/StdioFileSource.h"
 
 namespace Orbwire {
 
@@ -229,7 +230,12 @@ void Client::RegisterUserGuid(const std::string& guid, const std::string& orbwir
     userList_->Save();
 }
 
-void Client::SaveLocalChanges() { cloudObjects_->SaveChangedStores(); }
+void Client::SaveLocalChanges() {
+    // The stores share a folder: each file is synced before its rename, the
+    // folder once for all of them.
+    Gantry::FolderSyncBatch batch;
+    cloudObjects_->SaveChangedStores();
+}
 
 CloudObjectProvider* Client::GetCloudObjectProvider() {
     cloudObjects_->AddRef();

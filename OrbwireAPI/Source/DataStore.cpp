@@ -208,7 +208,10 @@ CloudObjectTransaction* LocalDataStore::TakePendingEdits() {
     auto* transaction = new CloudObjectTransaction(client_, name_, key_, local);
     transaction->AddRef();
     local->SetAsValue(nullptr);
-    Save();
+    // Written with the next batch of changed stores, once the caller has put
+    // the transaction on disk: a crash in between leaves the journal in both
+    // places, never in neither.
+    unsaved_ = true;
     return transaction;
 }
 

@@ -23,6 +23,12 @@ void ForEachId(const Value* list, Visit visit) {
     }
 }
 
+// Removes groups from the front without writing the list (DropFront
+// writes it): the caller decides the order of the writes.
+void TakeFront(TransactionList& list, size_t count) {
+    for (size_t i = 0; i < count && list.GetCount() > 0; ++i) list.Remove(list.GetGroups().front().Get());
+}
+
 }  // namespace
 
 TransactionLedger::TransactionLedger(Client* client, IUser* user, DataFile* userData)
@@ -114,7 +120,7 @@ void TransactionLedger::FillSyncRequest(Value& params) {
         retire->AppendUInt(g->GetId());
         ++n;
     }
-    verified_->DropFront(static_cast<int32_t>(n));
+    TakeFront(*verified_, n);
     Value* send = params.GetMemberByString("transactionsPending");
     send->Parse("[]");
     n = 0;
@@ -126,8 +132,13 @@ void TransactionLedger::FillSyncRequest(Value& params) {
         sent_->Add(g.Get());
         ++n;
     }
-    pending_->DropFront(static_cast<int32_t>(n));
-    SaveLists();
+    TakeFront(*pending_, n);
+    // The sent list gained what the pending list lost: written first, so a
+    // crash between the two writes leaves a group in both (sent again under
+    // its id, which the service recognises), never in neither.
+    sent_->Save();
+    pending_->Save();
+    verified_->Save();
 }
 
 void TransactionLedger::MoveSentToVerified(uint32_t id) {
@@ -155,7 +166,10 @@ void TransactionLedger::ApplySyncResult(const Value& result) {
         ForEachId(verified->FindMember("found"), [this](uint32_t id) { MoveSentToVerified(id); });
         ForEachId(verified->FindMember("checked"), [this](uint32_t id) { MoveSentToPendingFront(id); });
     }
-    SaveLists();
+    // Groups only leave the sent list here: it is written last.
+    pending_->Save();
+    verified_->Save();
+    sent_->Save();
 }
 
 }  // namespace Orbwire

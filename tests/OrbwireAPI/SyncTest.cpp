@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "OrbwireAPI/Public/CloudObject.h"
+#include "OrbwireAPI/Public/Crypto.h"
 #include "OrbwireAPI/Public/DataStore.h"
 #include "OrbwireAPI/Public/StaticData.h"
 #include "OrbwireAPI/Public/Transaction.h"
 #include "OrbwireAPI/Public/User.h"
+#include "engine/core/io/StdioFileSource.h"
 #include "support/AccountFixture.h"
 
 namespace Orbwire {
@@ -521,6 +523,99 @@ TEST_F(SyncTest, AKilledClientsEditsReachTheServerOnce) {
     RefPtr<Value> server = ServerAccount(id.c_str());
     EXPECT_EQ((*server)["userData"]["bank"]["cash"]["qty"].AsInt(-1), groups);
     EXPECT_EQ((*server)["userData"]["cloudObjectData"][id]["save"]["data"]["plays"].AsInt(-1), plays);
+}
+
+int32_t g_killAtRename = 0;
+int32_t g_renames = 0;
+constexpr int kKilledStatus = 9;
+
+void DieAtRename(Gantry::ReplaceStep step) {
+    if (step == Gantry::ReplaceStep::Renamed && ++g_renames == g_killAtRename) _exit(kKilledStatus);
+}
+
+// A sync dies after each file replacement in turn (the transaction lists,
+// the documents whose journals it took, the reply's files): restarted, no
+// edit is lost. The bank change rides a group with an id and arrives once;
+// a document journal may arrive twice when the death falls after the lists
+// and before the document's own write.
+TEST_F(SyncTest, ASyncKilledAfterAnyWriteLosesNoEdit) {
+    Value kinds;
+    kinds.Parse(R"({"save":{"owner":"user"},"save2":{"owner":"user"}})");
+    std::string guid, id;
+    {
+        RefPtr<User> user = SignInGuest();
+        guid = user->GetGUID();
+        id = user->GetOrbwireID();
+    }
+    ASSERT_TRUE(PumpUntil([&] { return !host_->HasPendingRequests(); }));
+    int32_t cash = 0, plays = 0, fans = 0;
+    for (int32_t killAt = 1; killAt < 40; ++killAt) {
+        // Nothing of the user in this process's memory while the child works.
+        RestartClient();
+        RefPtr<CloudObjectProvider> provider = RefPtr<CloudObjectProvider>::Adopt(client_->GetCloudObjectProvider());
+        provider->LoadKinds(kinds);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // The child's group ids must not repeat the parent's next ones.
+            const uint32_t seed[4] = {0x9e3779b9u, static_cast<uint32_t>(getpid()), static_cast<uint32_t>(killAt), 7u};
+            RandomSeedForTests(seed);
+            RefPtr<User> user = RefPtr<User>::Adopt(client_->GetUserByGuid(guid));
+            user->BeginTransaction();
+            RefPtr<TransactionGroup> open = RefPtr<TransactionGroup>::Adopt(user->GetOpenTransaction());
+            RefPtr<BankTransaction> change = new BankTransaction(client_.Get());
+            change->SetItem("cash", 1);
+            open->Add(change.Get());
+            user->EndTransaction();
+            RefPtr<CloudObjects> objects = RefPtr<CloudObjects>::Adopt(provider->GetCloudObjects(user.Get()));
+            RefPtr<LocalDataStore> save = RefPtr<LocalDataStore>::Adopt(objects->GetObject("save"));
+            RefPtr<LocalDataStore> save2 = RefPtr<LocalDataStore>::Adopt(objects->GetObject("save2"));
+            RefPtr<Value> data = RefPtr<Value>::Adopt(save->GetData());
+            RefPtr<Value> data2 = RefPtr<Value>::Adopt(save2->GetData());
+            if (!save->ApplyInt(data->GetMemberByString("plays"), EditKind::kAdd, 1) ||
+                !save2->ApplyInt(data2->GetMemberByString("fans"), EditKind::kAdd, 1))
+                _exit(1);
+            client_->Update();  // the frame of the edits writes them
+            g_killAtRename = killAt;
+            Gantry::SetReplaceStepHook(&DieAtRename);
+            user->Sync();
+            client_->Update();
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << killAt;
+        const int code = WEXITSTATUS(status);
+        ASSERT_TRUE(code == 0 || code == kKilledStatus) << killAt;
+        ++cash;
+        ++plays;
+        ++fans;
+        {
+            RefPtr<User> user = RefPtr<User>::Adopt(client_->GetUserByGuid(guid));
+            // As the provider does at the sync point: documents edited
+            // offline are opened, so that their journals go too.
+            RefPtr<CloudObjects> objects = RefPtr<CloudObjects>::Adopt(provider->GetCloudObjects(user.Get()));
+            RefPtr<LocalDataStore> save = RefPtr<LocalDataStore>::Adopt(objects->GetObject("save"));
+            RefPtr<LocalDataStore> save2 = RefPtr<LocalDataStore>::Adopt(objects->GetObject("save2"));
+            ASSERT_EQ(SyncNow(user.Get()), "sync 0 null") << killAt;
+            // The second sync settles groups the first found already sent.
+            ASSERT_EQ(SyncNow(user.Get()), "sync 0 null") << killAt;
+            RefPtr<Value> server = ServerAccount(id.c_str());
+            Value& documents = (*server)["userData"]["cloudObjectData"][id];
+            EXPECT_EQ((*server)["userData"]["bank"]["cash"]["qty"].AsInt(-1), cash) << "killed at rename " << killAt;
+            const int32_t gotPlays = documents["save"]["data"]["plays"].AsInt(-1);
+            const int32_t gotFans = documents["save2"]["data"]["fans"].AsInt(-1);
+            EXPECT_GE(gotPlays, plays) << "killed at rename " << killAt;
+            EXPECT_GE(gotFans, fans) << "killed at rename " << killAt;
+            EXPECT_LE(gotPlays, plays + 1) << "killed at rename " << killAt;
+            EXPECT_LE(gotFans, fans + 1) << "killed at rename " << killAt;
+            // A journal that went twice counts from here on.
+            plays = gotPlays;
+            fans = gotFans;
+        }
+        if (code == 0) break;
+        ASSERT_LT(killAt, 39) << "the sync never finished";
+    }
 }
 
 }  // namespace

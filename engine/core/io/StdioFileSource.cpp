@@ -7,12 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 namespace Gantry {
 
@@ -35,6 +37,21 @@ void SyncFolder(const std::string& folder) {
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
+}
+
+struct FolderBatch {
+    int32_t depth = 0;
+    std::vector<std::string> folders;
+};
+thread_local FolderBatch t_folderBatch;
+
+void SyncFolderNowOrInBatch(const std::string& folder) {
+    if (t_folderBatch.depth == 0) {
+        SyncFolder(folder);
+        return;
+    }
+    std::vector<std::string>& folders = t_folderBatch.folders;
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
 }
 
 // A new empty file beside `target`, readable by its owner only; its name
@@ -299,8 +316,19 @@ bool StdioFileStream::Close() {
         return false;
     }
     ReachStep(ReplaceStep::Renamed);
-    SyncFolder(FolderOf(target_));
+    SyncFolderNowOrInBatch(FolderOf(target_));
     return true;
+}
+
+// ---------------------------------------------------------------------------
+
+FolderSyncBatch::FolderSyncBatch() { ++t_folderBatch.depth; }
+
+FolderSyncBatch::~FolderSyncBatch() {
+    if (--t_folderBatch.depth > 0) return;
+    std::vector<std::string> folders;
+    folders.swap(t_folderBatch.folders);
+    for (const std::string& folder : folders) SyncFolder(folder);
 }
 
 // ---------------------------------------------------------------------------

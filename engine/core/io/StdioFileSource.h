@@ -28,6 +28,18 @@ using ReplaceStepHook = void (*)(ReplaceStep step);
 // nothing. Crash tests install one that stops the process at a chosen step.
 void SetReplaceStepHook(ReplaceStepHook hook);
 
+// While one lives on this thread, a replaced file's folder is not synced at
+// once: the outermost batch syncs each such folder once when it ends. Each
+// file is still synced before its rename, so a crash before the folder sync
+// leaves the complete old file or the complete new one.
+class FolderSyncBatch {
+public:
+    FolderSyncBatch();
+    ~FolderSyncBatch();
+    FolderSyncBatch(const FolderSyncBatch&) = delete;
+    FolderSyncBatch& operator=(const FolderSyncBatch&) = delete;
+};
+
 class StdioFileSource : public FileSource {
 public:
     StdioFileSource() = default;

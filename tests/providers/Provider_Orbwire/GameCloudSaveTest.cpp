@@ -21,12 +21,11 @@ using OrbwireProviderTesting::CloudTest;
 using Tunemoor::PlayerState;
 namespace GameServices = Tunemoor::GameServices;
 
-// The save tests' rich player state and its comparison, without their
-// file-system set-up.
+// The save tests' comparison and cloud fakes, without their file-system
+// set-up.
 class RichState final : public Tunemoor::GameTesting::SaveFixture {
 public:
     using SaveFixture::ExpectSameState;
-    using SaveFixture::FillRichState;
     void TestBody() override {}
     Tunemoor::GameTesting::ScopedCloud& Fakes() { return cloud; }
 };
@@ -46,7 +45,7 @@ protected:
         Tunemoor::SetLoadedCloudVersion(0);
         saved.Initialise();
         saved.Reset();
-        rich->FillRichState(saved, 300);
+        Tunemoor::GameTesting::FillRichState(saved, 300, rich->Fakes().host.active);
     }
     // The service's clock stands still: the load finds no time passed since the save.
     void BeforeStart() override { ASSERT_NE(standin->Control(R"({"clock":1800000000})"), ""); }

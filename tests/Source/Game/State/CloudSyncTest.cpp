@@ -183,7 +183,7 @@ TEST_F(CloudSync, DefaultBandState) {
 }
 
 TEST_F(CloudSync, FreshGameSavesEverything) {
-    FillRichState(player, 20);
+    GameTesting::FillRichState(player, 20, cloud.host.active);
     player.challengeKeys[1] = "x";
     player.saveFileName = "tunemoor2.xml";
     sync.StartFreshGame();

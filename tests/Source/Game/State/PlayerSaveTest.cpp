@@ -35,7 +35,7 @@ std::string ReadFile(const std::string& path) {
 class PlayerSave : public SaveFixture {};
 
 TEST_F(PlayerSave, XmlRoundTripKeepsEveryRecord) {
-    FillRichState(player, 300);
+    GameTesting::FillRichState(player, 300, cloud.host.active);
     saveFile.Save(false, "tunemoor2.xml");
     EXPECT_EQ(player.saveFileName, "tunemoor2.xml");
     std::vector<SongRecord*> saved = TakeActive();
@@ -50,7 +50,7 @@ TEST_F(PlayerSave, XmlRoundTripKeepsEveryRecord) {
 
 TEST_F(PlayerSave, CloudRoundTripKeepsEveryRecord) {
     SetBackends("orbwire", "orbwire");
-    FillRichState(player, 300);
+    GameTesting::FillRichState(player, 300, cloud.host.active);
     saveFile.Save(false, nullptr);
     EXPECT_EQ(cloud.user.depth, 0);
     EXPECT_TRUE(cloud.cloud.Has(&cloud.user, "songs2"));
@@ -78,7 +78,7 @@ TEST_F(PlayerSave, CloudRoundTripKeepsEveryRecord) {
 
 TEST_F(PlayerSave, CloudSaveAfterLoadWritesOnlyChanges) {
     SetBackends("orbwire", "orbwire");
-    FillRichState(player, 40);
+    GameTesting::FillRichState(player, 40, cloud.host.active);
     saveFile.Save(false, nullptr);
     PlayerState loaded;
     PlayerSaveFile loadedFile(loaded);
@@ -111,7 +111,7 @@ TEST_F(PlayerSave, MissingSaveDocumentLeavesANewGame) {
 }
 
 TEST_F(PlayerSave, SongCapErasesTheOldestAndMovesActiveSongs) {
-    FillRichState(player, 1030);
+    GameTesting::FillRichState(player, 1030, cloud.host.active);
     for (SongRecord* s : cloud.host.active) delete s;
     cloud.host.active.clear();
     auto* pointsAt20 = new SongRecord;
@@ -137,7 +137,7 @@ TEST_F(PlayerSave, SongCapErasesTheOldestAndMovesActiveSongs) {
 // all again, or the cloud keeps the erased songs and loses the newest.
 TEST_F(PlayerSave, CloudSaveAfterTheSongCapHoldsTheSongsKept) {
     SetBackends("orbwire", "orbwire");
-    FillRichState(player, 1020);
+    GameTesting::FillRichState(player, 1020, cloud.host.active);
     saveFile.Save(false, nullptr);
     saveFile.Load("");  // the cloud holds these songs: later saves add only new ones
     ASSERT_EQ(player.savedSongCount, 1020);
@@ -233,7 +233,7 @@ std::string NestedBinaryXml(uint32_t depth, uint16_t limit) {
 // load falls back to: nothing of it is loaded, its bytes are kept beside it
 // before anything is saved, and the player is told.
 TEST_F(PlayerSave, RefusedSavesLoadNothingAndAreKeptAside) {
-    FillRichState(player, 5);
+    GameTesting::FillRichState(player, 5, cloud.host.active);
     saveFile.Save(false, nullptr);
     cloud.host.ClearActive();
     const std::string good = ReadFile(Path("tunemoor1.xml"));
@@ -339,7 +339,7 @@ TEST_F(PlayerSave, SongsReadFromXmlStopAtTheReadersCap) {
 TEST_F(PlayerSave, PlayerFilesAreReadableByTheirOwnerOnly) {
     std::ofstream(Path("tunemoor1.xml")) << "old";
     chmod(Path("tunemoor1.xml").c_str(), 0644);
-    FillRichState(player, 3);
+    GameTesting::FillRichState(player, 3, cloud.host.active);
     saveFile.Save(false, nullptr);
     BoolSettingsStore::GetInstance()->Set("sound_mute", true);
     BoolSettingsStore::GetInstance()->ResetForTests();
@@ -354,7 +354,7 @@ TEST_F(PlayerSave, PlayerFilesAreReadableByTheirOwnerOnly) {
 // Two copies of the game on one save folder: the second is told and writes
 // none of the player's files.
 TEST_F(PlayerSave, ASecondCopyOfTheGameDoesNotSave) {
-    FillRichState(player, 3);
+    GameTesting::FillRichState(player, 3, cloud.host.active);
     auto first = std::make_unique<SaveFolderLock>();
     ASSERT_EQ(first->Acquire(folder), SaveFolderLock::Result::Saving);
     saveFile.Save(false, nullptr);
@@ -453,7 +453,7 @@ protected:
     }
     // `player` (written first) and `other` hold different states.
     void SetUpStates() {
-        FillRichState(player, 30);
+        GameTesting::FillRichState(player, 30, cloud.host.active);
         Free(cloud.host.active);
         other.Reset();
         other.bandName = "Other";

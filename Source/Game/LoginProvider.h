@@ -43,6 +43,13 @@ public:
     // delegate on the way. Both are copied.
     virtual void LoginWithFacebook(const LoginResultDelegate& result, const AccountConflictDelegate& conflict) = 0;
     virtual void LoginWithGoogle(const LoginResultDelegate& result, const AccountConflictDelegate& conflict) = 0;
+    // Signs the online user out; reports once. A provider without a logout
+    // reports failure at once.
+    virtual void Logout(const LoginResultDelegate& result) {
+        if (result) result(kLoginFailed, Gantry::AsciiString(""), kMergeNotAttempted);
+    }
+    // Opens the support mail; nothing where the provider has none.
+    virtual void ContactSupport() {}
 };
 
 // Null until a provider is registered (and after it unregisters).

@@ -49,7 +49,7 @@ public:
                            const Tunemoor::AccountConflictDelegate& conflict) override;
     void LoginWithGoogle(const Tunemoor::LoginResultDelegate& result,
                          const Tunemoor::AccountConflictDelegate& conflict) override;
-    void Logout(const Tunemoor::LoginResultDelegate& result);
+    void Logout(const Tunemoor::LoginResultDelegate& result) override;
 
     // The online user of the local user in slot 0, or null.
     Orbwire::RefPtr<Orbwire::IUser> GetOnlineUser() const;
@@ -57,7 +57,7 @@ public:
     void ActivateAccount(const char* authToken, const char* accountId);
     // Opens the mail composer with the support mail; nothing without a
     // support address or an online-service provider.
-    void ContactSupport();
+    void ContactSupport() override;
     // The support mail's subject and body.
     static std::string BuildSupportSubject();
     static std::string BuildSupportBody();

@@ -537,7 +537,16 @@ void Shop::StopRootAnimations() {
 // Closing
 
 bool Shop::Close() {
-    if (!isOpen_) return true;
+    if (!isOpen_) {
+        // A hub reset during the slide-out finishes the close now.
+        MainGameScreen* hub = FindHub();
+        if (hub != nullptr && hub->IsResetting() && GetParent() != nullptr) {
+            sequence_->Clear();
+            StopRootAnimations();
+            FinishCloseFromSequence();
+        }
+        return true;
+    }
     isOpen_ = false;
     openedOnCategory_ = false;
     category_.clear();
@@ -596,7 +605,6 @@ bool Shop::FinishClose() {
     ForgetEntries();
     allItems_.clear();
     comingSoonEntry_ = nullptr;
-    boundList_ = nullptr;
     pricesRequested_ = false;
     // Closed however it was, the next opening is a plain one.
     importArrivedMode_ = unlockMode_ = revealInProgress_ = false;

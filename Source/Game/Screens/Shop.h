@@ -181,7 +181,8 @@ private:
     void ShowEntryPrice(ShopItem* item, Gantry::Component* entry);
     void ForgetEntries();
     void OnItemTouched(Gantry::Component* entry, const Gantry::Vector2& point, bool& handled);
-    void OnListReleased(Gantry::Component* list, const Gantry::Vector2& point, bool& handled);
+    void OnItemDragged(Gantry::Component* entry, const Gantry::Vector2& point, bool& handled);
+    void OnItemReleased(Gantry::Component* entry, const Gantry::Vector2& point, bool& handled);
     void OnItemExpandOrCollapse(ComponentVEKListItem* entry, bool& handled);
     void OnItemTapped(ComponentVEKListItem* entry);
     void OnItemAnimationFinished(Gantry::Component* entry, const Gantry::AsciiString& name, bool& handled);
@@ -261,7 +262,6 @@ private:
     // The row a touch went down on and where, until the list lets go of it.
     Gantry::Component* pressedEntry_ = nullptr;
     Gantry::Vector2 pressPoint_{};
-    Gantry::Component* boundList_ = nullptr;
     std::map<std::string, std::string> categoryByTag_;
     std::map<std::string, std::string> skinTabByTag_;
     std::vector<ShopItem*> shownItems_;

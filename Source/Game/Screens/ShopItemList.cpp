@@ -226,10 +226,6 @@ void Shop::ShowCategoryList() {
     scrollResetFrames_ = 1;
     // Setting the provider hands every row of the previous list back.
     auto* list = Recycling.ResolveAs<ComponentRecyclingList>();
-    if (list != nullptr && list != boundList_) {
-        list->OnTouchUpEvent.AddListener(this, &Shop::OnListReleased);
-        boundList_ = list;
-    }
     if (list != nullptr) {
         list->SetRowProvider(this);
         list->LayoutRows();
@@ -289,6 +285,8 @@ Gantry::Component* Shop::CreateRow(int32_t index) {
             listItem->Collapsed.AddListener(Listener(this, &Shop::OnItemExpandOrCollapse));
         }
         entry->OnTouchDownEvent.AddListener(this, &Shop::OnItemTouched);
+        entry->OnTouchDraggedEvent.AddListener(this, &Shop::OnItemDragged);
+        entry->OnTouchUpEvent.AddListener(this, &Shop::OnItemReleased);
         entry->OnAnimationFinishedEvent.AddListener(this, &Shop::OnItemAnimationFinished);
         auto bind = [&](const char* part, void (Shop::*handler)(ComponentButtonPush*)) {
             if (auto* b = dynamic_cast<ComponentButtonPush*>(entry->FindComponent(part)))
@@ -468,23 +466,33 @@ void Shop::RefreshShownStates() {
 // ---------------------------------------------------------------------------
 // Tap, expand, collapse
 
-// A row is tapped when the touch that went down on it comes up without
-// having dragged the list; the list holds the touch in between.
-void Shop::OnItemTouched(Gantry::Component* entry, const Gantry::Vector2& point, bool&) {
+// A row holds the touch that went down on it: let go where it went down it
+// is a tap; dragged away, the touch goes to the list, which scrolls.
+void Shop::OnItemTouched(Gantry::Component* entry, const Gantry::Vector2& point, bool& handled) {
     if (entry == nullptr || itemByComponent_.count(entry) == 0) return;
     pressedEntry_ = entry;
     pressPoint_ = entry->LocalToWorld(point);
+    entry->RequestFocus();
+    handled = true;
 }
 
-void Shop::OnListReleased(Gantry::Component* list, const Gantry::Vector2& point, bool&) {
-    Gantry::Component* entry = pressedEntry_;
-    pressedEntry_ = nullptr;
-    auto* item = dynamic_cast<ComponentVEKListItem*>(entry);
-    if (item == nullptr || list == nullptr || itemByComponent_.count(entry) == 0) return;
-    const Gantry::Vector2 up = list->LocalToWorld(point);
-    const float dx = up.x - pressPoint_.x, dy = up.y - pressPoint_.y;
+void Shop::OnItemDragged(Gantry::Component* entry, const Gantry::Vector2& point, bool&) {
+    if (entry == nullptr || entry != pressedEntry_) return;
+    const Gantry::Vector2 at = entry->LocalToWorld(point);
+    const float dx = at.x - pressPoint_.x, dy = at.y - pressPoint_.y;
     const float reach = static_cast<float>(ComponentRecyclingList::kDragStart);
-    if (dx * dx + dy * dy < reach * reach) item->OnTapped(up);
+    if (dx * dx + dy * dy < reach * reach) return;
+    pressedEntry_ = nullptr;
+    entry->ReleaseFocus();
+    if (Gantry::Component* list = Recycling.Resolve()) list->HandleTouchDown(pressPoint_, false);
+}
+
+void Shop::OnItemReleased(Gantry::Component* entry, const Gantry::Vector2& point, bool&) {
+    if (entry == nullptr || entry != pressedEntry_) return;
+    pressedEntry_ = nullptr;
+    entry->ReleaseFocus();
+    auto* item = dynamic_cast<ComponentVEKListItem*>(entry);
+    if (item != nullptr && itemByComponent_.count(entry) != 0) item->OnTapped(entry->LocalToWorld(point));
 }
 
 void Shop::OnItemExpandOrCollapse(ComponentVEKListItem* entry, bool&) {

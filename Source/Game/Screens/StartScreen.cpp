@@ -352,10 +352,16 @@ void StartScreen::OnLogoutButton(ComponentButtonPush*) {
 }
 
 void StartScreen::Logout() {
-    // The sign-in provider offers no logout of its own yet: without one the
-    // logout changes nothing, as with no provider at all.
-    if (GetOwuiProvider() == nullptr) return;
-    OnLogoutFinished(false);
+    ILoginProvider* provider = GetOwuiProvider();
+    if (provider == nullptr) return;
+    provider->Logout(LoginResultDelegate(this, &StartScreen::OnLogoutResult));
+}
+
+void StartScreen::OnLogoutResult(int32_t code, const Gantry::AsciiString&, const std::string&) {
+    const bool success = code == kLoginSucceeded;
+    // The online save was the signed-in user's: the next load chooses afresh.
+    if (success) LocalScriptServer::GetInstance()->GetPlayer().saveFileName.clear();
+    OnLogoutFinished(success);
 }
 
 void StartScreen::OnLogoutFinished(bool success) {
@@ -430,8 +436,8 @@ void StartScreen::OnSettingChanged(const char* name) {
 }
 
 void StartScreen::OnSupportButton(ComponentButtonPush*) {
-    // Support mail goes through the online-service UI provider, which has
-    // none to offer yet.
+    // The support mail goes through the online-service UI provider.
+    if (ILoginProvider* provider = GetOwuiProvider()) provider->ContactSupport();
 }
 
 void StartScreen::OnResetButton(ComponentButtonPush*) {

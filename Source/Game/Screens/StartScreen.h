@@ -72,6 +72,7 @@ private:
     void OnLoginResult(int32_t result);
     void OnSocialLoginFinished(bool success);
     void OnLogoutFinished(bool success);
+    void OnLogoutResult(int32_t code, const Gantry::AsciiString& status, const std::string& merge);
     void GiveUpWaitingForOnline();
 
     void OnPlayButton(ComponentButtonPush*);

@@ -36,6 +36,16 @@ public:
     void LoginWithGoogle(const LoginResultDelegate& result, const AccountConflictDelegate& conflict) override {
         logins.push_back({"google", result, conflict});
     }
+    void Logout(const LoginResultDelegate& result) override { logouts.push_back(result); }
+    void ContactSupport() override { ++supportMails; }
+    // Answers the oldest waiting logout.
+    void DeliverLogout(int32_t code) {
+        LoginResultDelegate result = logouts.front();
+        logouts.erase(logouts.begin());
+        if (code == kLoginSucceeded) user.linked.clear();
+        result(code, Gantry::AsciiString(code == kLoginSucceeded ? "logout success" : "failed to logout"),
+               kMergeNotAttempted);
+    }
     // Answers the oldest waiting login.
     void Deliver(int32_t code, const std::string& merge = kMergeNotAttempted) {
         Login login = logins.front();
@@ -46,6 +56,8 @@ public:
     FakeLoginUser user;
     bool hasUser = true;
     std::vector<Login> logins;
+    std::vector<LoginResultDelegate> logouts;
+    int supportMails = 0;
 };
 
 }  // namespace Tunemoor

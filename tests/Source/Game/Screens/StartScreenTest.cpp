@@ -10,6 +10,7 @@
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Screens/StartScreen.h"
 #include "Source/Game/State/SaveBackends.h"
+#include "tests/Source/Game/FakeLoginProvider.h"
 #include "Source/Game/UI/ControllerCalls.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/ui/Component.h"
@@ -242,6 +243,45 @@ TEST_F(StartScreenTest, CreditsTapOf3Point9ClosesAndADragOf4StaysOpen) {
     PressAndRelease(kCredits, Gantry::Vector2{0.0f, 3.9f});
     EXPECT_FALSE(IsEnabled(kCredits));
     EXPECT_EQ(credits->FindProperty<int32_t>("numPages")->GetValue(), 0);
+}
+
+}  // namespace
+
+}  // namespace Tunemoor::ScreenTesting
+
+namespace Tunemoor::ScreenTesting {
+
+namespace {
+
+constexpr const char* kSupportButton = ".StartScreen.StartScreenPanel@SettingsPanel@ButtonSupport";
+constexpr const char* kLogoutButton = ".StartScreen.StartScreenPanel@SettingsPanel.ButtonLogout";
+
+class StartScreenAccountTest : public StartScreenTest {};
+
+// Support and logout go to the sign-in provider; a logout that went through
+// forgets the online save's file and shows the social logins again.
+TEST_F(StartScreenAccountTest, SupportAndLogoutGoThroughTheSignInProvider) {
+    FakeLoginProvider provider;
+    provider.user.linked = {"facebook"};
+    StartHub();
+    Press(kSettings);
+    ASSERT_TRUE(StepUntilAnimationEnded(".StartScreen.StartScreenPanel@SettingsPanel", "slideInPanel"));
+    Step();
+    Press(kSupportButton);
+    EXPECT_EQ(provider.supportMails, 1);
+
+    server->GetPlayer().saveFileName = "tunemoor0.xml";
+    for (int32_t code : {kLoginFailed, kLoginSucceeded}) {
+        SCOPED_TRACE(code);
+        ASSERT_NE(Find(kLogoutButton), nullptr);
+        Find(kLogoutButton)->SetEnabled(true);
+        Press(kLogoutButton);
+        ASSERT_EQ(provider.logouts.size(), 1u);
+        provider.DeliverLogout(code);
+        const bool out = code == kLoginSucceeded;
+        EXPECT_EQ(IsEnabled(kLogoutButton), !out);
+        EXPECT_EQ(server->GetPlayer().saveFileName.empty(), out);
+    }
 }
 
 }  // namespace

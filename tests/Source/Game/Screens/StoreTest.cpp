@@ -12,6 +12,7 @@
 #include "Source/Game/Scene/Action.h"
 #include "Source/Game/Screens/HubCounters.h"
 #include "Source/Game/Screens/Shop.h"
+#include "Source/Game/UI/ComponentVEKListItem.h"
 #include "Source/Game/UI/UIController.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
@@ -157,6 +158,9 @@ TEST_F(StoreTest, StoreTutorialExpandsTheFirstItemAndClosingMovesTheTutorialOn) 
     EXPECT_EQ(Gantry::UIManager::GetInstance().GetModalLayer(), 1);
     Gantry::UIManager::GetInstance().SetModalLayer(-1);
     EXPECT_NE(Find(Row(0, "@BuyButtonTutorialTarget")), nullptr);
+    auto* first = dynamic_cast<ComponentVEKListItem*>(Find(Row(0)));
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->IsExpanded());
     ASSERT_EQ(shop->GetShownItems().size() > 0, true);
     EXPECT_EQ(shop->GetShownItems()[0]->name, "the_leaker");
 
@@ -284,6 +288,28 @@ TEST_F(StoreTest, RefreshingStatesReachesEveryLiveRow) {
     EXPECT_EQ(stale, 0);
     EXPECT_FALSE(IsEnabled(Row(11, "@BuyButton")));
     EXPECT_TRUE(IsEnabled(Row(11, "@GetCoinButton")));
+}
+
+TEST_F(StoreTest, ASpecialSkinShowsOnceUnlockedAndItsFirstTapMarksItSeen) {
+    server->SetStat("unlock_checkmate", 1);
+    ASSERT_TRUE(OpenOn("guitarBass"));
+    int row = -1;
+    for (size_t i = 0; i < shop->GetShownItems().size(); ++i) {
+        const std::string& name = shop->GetShownItems()[i]->name;
+        EXPECT_NE(name, "stinger");  // still locked: hidden
+        if (name == "checkmate") row = static_cast<int>(i);
+    }
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(IsEnabled(Row(row, "@NewItemArea")));
+
+    auto* entry = dynamic_cast<ComponentVEKListItem*>(Find(Row(row)));
+    ASSERT_NE(entry, nullptr);
+    entry->OnTapped({0.0f, 0.0f});
+    EXPECT_EQ(server->GetStat("unlock_checkmate"), 2);
+    EXPECT_FALSE(IsEnabled(Row(row, "@NewItemArea")));
+    EXPECT_TRUE(IsEnabled(Row(row, "@ItemDescription")));
+    EXPECT_TRUE(entry->IsExpanded());
+    EXPECT_EQ(audio.CountSound(78), 1);
 }
 
 TEST_F(StoreTest, GetCoinsOpensTheCoinsAndBackReturnsToTheItem) {

@@ -161,6 +161,7 @@ TEST_F(ScreenLint, EveryControllerFindsEverythingItUses) {
         {"drink action", &Tunemoor::GetDrinkActionUses},
         {"accounts", &Tunemoor::GetAccountsUses},
         {"assign musicians", &Tunemoor::GetAssignMusiciansUses},
+        {"band manager", &Tunemoor::GetBandManagerUses},
     };
     for (const auto& controller : kControllers) {
         const std::vector<Tunemoor::ScreenUse> uses = controller.uses();

@@ -1,6 +1,7 @@
 #include "Source/Game/Screens/HubScreens.h"
 
 #include "Source/Game/Screens/AssignMusicians.h"
+#include "Source/Game/Screens/BandManager.h"
 #include "Source/Game/Screens/SongSlot.h"
 #include "Source/Game/Screens/RetentionRewards.h"
 #include "Source/Game/Screens/RoyaltiesPopup.h"
@@ -28,6 +29,7 @@ std::array<HubChildMaker, kHubChildCount> MakeTable() {
     set(HubChild::DrinkAction, &DrinkActionScreen::Create);
     set(HubChild::Accounts, &AccountsScreen::Create);
     set(HubChild::AssignMusicians, &AssignMusicians::Create);
+    set(HubChild::BandManager, &BandManager::Create);
     return makers;
 }
 

@@ -28,5 +28,7 @@ std::vector<ScreenUse> GetDrinkActionUses();
 std::vector<ScreenUse> GetAccountsUses();
 // The assign screen: slots, drop zones, energy bars, drink targets, the hand.
 std::vector<ScreenUse> GetAssignMusiciansUses();
+// The band manager: its panels, slots, details window and templates.
+std::vector<ScreenUse> GetBandManagerUses();
 
 }  // namespace Tunemoor

@@ -36,6 +36,11 @@ ComponentPicker* Picker(ComponentPath& path) {
     return path.ResolveAs<ComponentPicker>();
 }
 
+// The studio puts the musician's instrument props back in the room.
+void UpdateInstrumentProps(MusicianHandle* musician) {
+    if (IStudioScene* studio = BandModel::GetInstance()->GetSeams().studio) studio->UpdateInstrumentProps(musician);
+}
+
 std::string WithName(const std::string& format, const std::string& name) {
     std::string text = format;
     const size_t at = text.find("%s");
@@ -156,6 +161,7 @@ void BandManager::PerformSwap() {
     if (band != nullptr && lounge != nullptr) {
         PlaySound(kSoundRetrieve);
         model->SetMusicianState(band, 0);
+        UpdateInstrumentProps(band);
         model->SwapBandMember(band->id, lounge->id);
         FillBandMembers();
         model->RefreshRoster();
@@ -185,6 +191,7 @@ void BandManager::SendToVipLounge(MusicianHandle* musician) {
     BandModel* model = BandModel::GetInstance();
     PlaySound(kSoundBasement);
     model->SetMusicianState(musician, 0);
+    UpdateInstrumentProps(musician);
     model->RemoveBandMember(musician->id);
     model->RefreshRoster();
     RebuildVipLounge();
@@ -268,6 +275,7 @@ void BandManager::OnHireFireOk() {
     SetText(SubTitleLabel, WithName(BarkTexts::Translate("You have fired %s!"), name), false);
     const std::string bark = PickBarkText("barkFired");
     model->SetMusicianState(musician, 0);
+    UpdateInstrumentProps(musician);
     model->FireMusician(musician);
     hireFireMusician_ = nullptr;
     if (detailsMusician_ == musician) detailsMusician_ = nullptr;

@@ -175,6 +175,7 @@ TEST_F(ScreenLint, EveryControllerFindsEverythingItUses) {
         {"training screen", &Tunemoor::GetTrainingScreenUses},
         {"song charts", &Tunemoor::GetSongChartsUses},
         {"song sales complete", &Tunemoor::GetSongSalesCompleteUses},
+        {"band manager", &Tunemoor::GetBandManagerUses},
     };
     for (const auto& controller : kControllers) {
         const std::vector<Tunemoor::ScreenUse> uses = controller.uses();

@@ -76,9 +76,10 @@ bool LocalScriptServer::HireMusician(const std::string& name) {
         MusicianRecord* musician = lounge[index];
         const int32_t cost = musician->cost;
         const bool full = player_.band.size() >= kBandSize;
-        // A candidate the player cannot pay for, or has no room for, stays
-        // where it is; the band never grows past six.
-        if (full || cost > GetStat("cash")) {
+        // A candidate the player cannot pay for stays where it is. The band
+        // never grows past six: a lounge musician stays in the lounge, and a
+        // candidate hired into a full band is paid for and joins the lounge.
+        if ((full && cost <= 0) || cost > GetStat("cash")) {
             CountOwnedMusicians();
             return false;
         }
@@ -88,8 +89,12 @@ bool LocalScriptServer::HireMusician(const std::string& name) {
         }
         lounge.erase(lounge.begin() + static_cast<std::ptrdiff_t>(index));
         musician->state = 0;
-        player_.band.push_back(musician);
-        joined = true;
+        if (full) {
+            lounge.insert(lounge.begin(), musician);
+        } else {
+            player_.band.push_back(musician);
+            joined = true;
+        }
         if (cost > 0) SpendCash(cost);
         if (cost >= 1) {
             SetQuestStat("quest_billy_hire", 1);

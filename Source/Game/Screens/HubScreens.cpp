@@ -3,6 +3,7 @@
 #include "Source/Game/Screens/AssignMusicians.h"
 #include "Source/Game/Screens/AwardPopup.h"
 #include "Source/Game/Screens/ChallengeScreen.h"
+#include "Source/Game/Screens/BandManager.h"
 #include "Source/Game/Screens/SongSlot.h"
 #include "Source/Game/Screens/RetentionRewards.h"
 #include "Source/Game/Screens/RoyaltiesPopup.h"
@@ -44,6 +45,7 @@ std::array<HubChildMaker, kHubChildCount> MakeTable() {
     set(HubChild::Training, &TrainingScreen::Create);
     set(HubChild::SongCharts, &SongCharts::Create);
     set(HubChild::SongSalesComplete, &SongSalesComplete::Create);
+    set(HubChild::BandManager, &BandManager::Create);
     return makers;
 }
 

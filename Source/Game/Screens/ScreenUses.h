@@ -32,5 +32,7 @@ std::vector<ScreenUse> GetAssignMusiciansUses();
 std::vector<ScreenUse> GetSongChartsUses();
 // The sales results with the label popup and the chart level-up popups.
 std::vector<ScreenUse> GetSongSalesCompleteUses();
+// The band manager: its panels, slots, details window and templates.
+std::vector<ScreenUse> GetBandManagerUses();
 
 }  // namespace Tunemoor

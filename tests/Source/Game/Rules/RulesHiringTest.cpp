@@ -49,11 +49,17 @@ TEST_F(RulesHiringTest, HiringPaysAndJoinsTheBand) {
     EXPECT_EQ(Stat("analytics_hire_count"), 1);
     EXPECT_TRUE(server->GetHires().empty());
 
-    // A full band takes nobody: no charge, the candidate keeps waiting.
+    // A full band takes nobody in: the candidate is paid for and owned in
+    // the lounge, and a lounge musician stays there.
     AddCandidate("Hope Littlemore", 2000, 3600.0f);
     EXPECT_FALSE(server->HireMusician("Hope Littlemore"));
-    EXPECT_EQ(Stat("cash"), 3000);
-    EXPECT_EQ(server->GetPlayer().vipLounge.front()->cost, 2000);
+    EXPECT_EQ(Stat("cash"), 1000);
+    EXPECT_EQ(server->GetPlayer().vipLounge.front()->name, "Hope Littlemore");
+    EXPECT_EQ(server->GetPlayer().vipLounge.front()->cost, 0);
+    EXPECT_TRUE(server->GetHires().empty());
+    EXPECT_EQ(server->GetPlayer().band.size(), 6u);
+    EXPECT_FALSE(server->HireMusician("Hope Littlemore"));
+    EXPECT_EQ(Stat("cash"), 1000);
     EXPECT_EQ(server->GetPlayer().band.size(), 6u);
     EXPECT_FALSE(server->HireMusician("Nobody"));
 }

@@ -1,0 +1,340 @@
+// Auditions and contacts on the band manager over the real back end: the
+// campaign price, the countdown and its hurry, the end of an audition, and
+// hiring a contact into the band or the lounge.
+#include "BandManagerFixture.h"
+
+#include "Source/Game/TextFormat.h"
+#include "Source/Game/UI/ComponentVEKList.h"
+
+namespace Tunemoor::ScreenTesting {
+
+namespace {
+
+constexpr int32_t kSoundTick = 88;
+constexpr int32_t kSoundHurry = 89;
+
+class BandManagerAuditionsTest : public BandManagerFixture {
+protected:
+    // An audition of the campaign with that many seconds left.
+    void RunAudition(int32_t campaign, int32_t milliseconds) {
+        server->SetStat("audition_type", campaign);
+        server->SetStat("audition_timer", milliseconds);
+    }
+    std::string Campaign(int i) { return Path("@HirePanel.AuditionButtons@AuditionType_") + std::to_string(i); }
+    std::string HireButtonOf(Gantry::Component* entry) {
+        return std::string(entry->GetPath().CStr()) + "@HireButton";
+    }
+    Gantry::Component* EntryOf(const std::string& name) {
+        for (Gantry::Component* e : Screen()->GetContactEntries())
+            if (Screen()->ContactNameOf(e) == name) return e;
+        return nullptr;
+    }
+};
+
+TEST_F(BandManagerAuditionsTest, TheFlierCostsThreeThousandAndStartsItsAudition) {
+    SetCounters(2999, 0);
+    Open();
+    Screen()->ShowHirePanel();
+    StepFrames(30);
+    EXPECT_EQ(Text(Campaign(0) + "@CostLabel"), FormatNumberLocalized(3000).CStr());
+    EXPECT_EQ(Text(Campaign(1) + "@CostLabel"), FormatNumberLocalized(40000).CStr());
+    EXPECT_TRUE(IsEnabled(Campaign(0) + "@GetCoin"));
+    ASSERT_TRUE(Push(Campaign(0)));
+    EXPECT_TRUE(hub->GetChild(HubChild::Shop)->IsOpen());
+    EXPECT_EQ(CountScript("start_audition"), 0);
+    hub->GetChild(HubChild::Shop)->Close();
+
+    SetCounters(3000, 0);
+    Screen()->RefreshAuditionButtons();
+    EXPECT_FALSE(IsEnabled(Campaign(0) + "@GetCoin"));
+    Screen()->OnAuditionTypePressed(0);
+    ASSERT_EQ(CountScript("start_audition"), 1);
+    EXPECT_EQ(scripts.back().json, "{\"index\":0}\n");
+    EXPECT_EQ(server->GetStat("cash"), 0);
+    EXPECT_TRUE(Screen()->IsAuditionRunning());
+    EXPECT_EQ(Text(Path("@HirePanel.AuditionTimer@Type")),
+              "Waiting for the results of your Flier With Phone Number...");
+}
+
+// The hub shows more coins than the player has: the back end refuses and the
+// buttons come back.
+TEST_F(BandManagerAuditionsTest, ARefusedStartGivesTheButtonsBack) {
+    SetCounters(3000, 0);
+    Open();
+    server->SetStat("cash", 2999);
+    Screen()->ShowHirePanel();
+    Screen()->OnAuditionTypePressed(0);
+    EXPECT_EQ(CountScript("start_audition"), 1);
+    EXPECT_FALSE(Screen()->IsAuditionRunning());
+    EXPECT_EQ(Screen()->GetAuditionType(), -1);
+    EXPECT_TRUE(Find(Path("@HirePanel.AuditionButtons"))->FindProperty<bool>("inputEnabled")->GetValue());
+    EXPECT_EQ(server->GetStat("cash"), 2999);
+}
+
+TEST_F(BandManagerAuditionsTest, TheCountdownShowsHoursAndTicksOncePerSecond) {
+    RunAudition(1, 3661700);
+    Open();
+    Screen()->ShowHirePanel();
+    RunAudition(1, 3661700 + 500);
+    StepFrames(30);  // half a second
+    EXPECT_EQ(Text(Path("@HirePanel.AuditionTimer@Time")), "01:01:01");
+    audio.sounds.clear();
+    StepFrames(120);  // two seconds more
+    EXPECT_EQ(Text(Path("@HirePanel.AuditionTimer@Time")), "01:00:59");
+    EXPECT_EQ(audio.CountSound(kSoundTick), 2);
+
+    // Behind another panel the timer makes no sound.
+    Screen()->ReturnToMyBand();
+    StepFrames(60);
+    audio.sounds.clear();
+    StepFrames(120);
+    EXPECT_EQ(audio.CountSound(kSoundTick), 0);
+}
+
+TEST_F(BandManagerAuditionsTest, TheHurryCostsADrinkPerHalfHourBegun) {
+    const struct {
+        int32_t milliseconds;
+        const char* drinks;
+    } cases[] = {{1800000, "1"}, {1801000, "2"}, {3600000, "2"}, {3601000, "3"}};
+    SetCounters(0, 1);
+    RunAudition(0, 1800000);
+    Open();
+    Screen()->ShowHirePanel();
+    for (const auto& c : cases) {
+        RunAudition(0, c.milliseconds);
+        Step(0.001f);
+        EXPECT_EQ(Text(Path("@HirePanel.AuditionTimer@HurryButton@Count")), c.drinks) << c.milliseconds;
+        EXPECT_EQ(IsEnabled(Path("@HirePanel.AuditionTimer@GetDrinksButton")), std::string(c.drinks) != "1");
+    }
+}
+
+// The drink lands after 0.35 s with its burst, the back end hurries at 1.5 s,
+// and the results open in the contacts.
+TEST_F(BandManagerAuditionsTest, AHurryEndsTheAuditionIntoTheContacts) {
+    SetCounters(0, 5);
+    RunAudition(0, 1800000);
+    Open();
+    Screen()->ShowHirePanel();
+    StepFrames(30);
+    Screen()->OnHurryPressed();
+    Step(0.3f);
+    EXPECT_EQ(effects.Count("start drinkExplossion"), 0);
+    Step(0.1f);
+    EXPECT_EQ(effects.Count("start drinkExplossion"), 1);
+    EXPECT_EQ(audio.CountSound(kSoundHurry), 1);
+    Step(1.0f);
+    EXPECT_EQ(CountScript("hurry_audition"), 0);
+    Step(0.15f);
+    EXPECT_EQ(CountScript("hurry_audition"), 1);
+    EXPECT_EQ(server->GetStat("energy_drinks"), 4);
+    Step();
+    EXPECT_FALSE(Screen()->IsAuditionRunning());
+    EXPECT_FALSE(Screen()->GetContactEntries().empty());
+    EXPECT_TRUE(IsEnabled(Path("@ContactsPanel")));
+    EXPECT_FALSE(IsEnabled(Path("@HirePanel")));
+}
+
+TEST_F(BandManagerAuditionsTest, AHurryWithoutDrinksOpensTheStoreAndAClosedScreenDropsIt) {
+    SetCounters(0, 0);
+    RunAudition(0, 200000);
+    Open();
+    Screen()->ShowHirePanel();
+    Screen()->OnHurryPressed();
+    EXPECT_TRUE(hub->GetChild(HubChild::Shop)->IsOpen());
+    hub->GetChild(HubChild::Shop)->Close();
+
+    SetCounters(0, 1);
+    Screen()->OnHurryPressed();
+    Close();
+    Step(2.0f);
+    EXPECT_EQ(CountScript("hurry_audition"), 0);
+}
+
+// The hub showed a drink the player no longer has: the back end refuses
+// and the hurry button takes presses again.
+TEST_F(BandManagerAuditionsTest, ARefusedHurryGivesTheButtonBack) {
+    SetCounters(0, 1);
+    RunAudition(0, 200000);
+    Open();
+    server->SetStat("energy_drinks", 0);
+    Screen()->ShowHirePanel();
+    Screen()->OnHurryPressed();
+    Step(1.6f);
+    EXPECT_EQ(CountScript("hurry_audition"), 1);
+    EXPECT_TRUE(Screen()->IsAuditionRunning());
+    EXPECT_TRUE(Find(Path("@HirePanel.AuditionTimer@HurryButton"))->FindProperty<bool>("inputEnabled")->GetValue());
+}
+
+TEST_F(BandManagerAuditionsTest, AnAuditionEndingBehindTheBandPanelOnlyLightsTheHub) {
+    RunAudition(0, 100);
+    Open();
+    StepFrames(10);
+    EXPECT_FALSE(Screen()->IsAuditionRunning());
+    EXPECT_FALSE(IsEnabled(Path("@ContactsPanel")));
+    EXPECT_FALSE(Screen()->GetContactEntries().empty());
+}
+
+TEST_F(BandManagerAuditionsTest, ExhaustedCampaignsPointToTheStore) {
+    TakeEveryCandidate();
+    Open();
+    Screen()->ShowHirePanel();
+    const std::string reminder = Path("@HirePanel.NoMoreAuditionsReminder");
+    EXPECT_TRUE(IsEnabled(reminder));
+    EXPECT_FALSE(IsEnabled(Path("@HirePanel.AuditionButtons")));
+    EXPECT_EQ(Text(reminder + "@Text"), "buy_character_packs_reminder_desc");
+    EXPECT_TRUE(IsEnabled(reminder + "@GoToStore"));
+}
+
+// ---- contacts ----
+
+TEST_F(BandManagerAuditionsTest, ContactsShowTheirBarkStripesAndTimer) {
+    // Each new contact goes to the top of the list: add them bottom first.
+    const float seconds[] = {599.0f, 600.0f, 1799.0f, 1800.0f, 3725.0f};
+    std::vector<std::string> names(5);
+    for (int i = 4; i >= 0; --i) names[static_cast<size_t>(i)] = AddContact(1000, seconds[i])->name;
+    Open();
+    Screen()->ShowContactsPanel();
+    Step();
+    const struct {
+        const char* bark;
+        bool jiggles;
+    } expected[] = {{"muso_bark_contacts_3", true},
+                    {"muso_bark_contacts_2", false},
+                    {"muso_bark_contacts_2", false},
+                    {"muso_bark_contacts_1", false},
+                    {"muso_bark_contacts_1", false}};
+    const std::vector<Gantry::Component*> entries = Screen()->GetContactEntries();
+    ASSERT_EQ(entries.size(), 5u);
+    for (size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        Gantry::Component* entry = EntryOf(names[i]);
+        ASSERT_NE(entry, nullptr);
+        const std::string path = entry->GetPath().CStr();
+        EXPECT_EQ(Text(path + "@TimerQuote"), expected[i].bark);
+        EXPECT_EQ(IsPlaying(path + "@TimerQuoteHolder", "jiggle"), expected[i].jiggles);
+        const std::string stripe = i % 2 == 0 ? "cnt_seg_01.png" : "cnt_seg_02.png";
+        EXPECT_EQ(std::string(Find(std::string(entries[i]->GetPath().CStr()) + "@Background")
+                                  ->FindProperty<Gantry::AsciiString>("texture")
+                                  ->GetValue()
+                                  .CStr()),
+                  stripe);
+    }
+    EXPECT_EQ(Text(std::string(EntryOf(names[4])->GetPath().CStr()) + "@Time"), "01:02:05");
+}
+
+TEST_F(BandManagerAuditionsTest, HiringFillsTheBandThenTheLounge) {
+    SetCounters(10000, 0);
+    const std::string first = AddContact(1000, 3600.0f)->name;
+    Open();
+    Screen()->ShowContactsPanel();
+    StepFrames(30);
+    Gantry::Component* entry = EntryOf(first);
+    ASSERT_NE(entry, nullptr);
+    Screen()->OnContactHirePressed(Find(HireButtonOf(entry)));
+    EXPECT_EQ(model->GetBand().size(), 5u);
+    EXPECT_NE(model->FindBandMember(first), nullptr);
+    EXPECT_EQ(Screen()->GetEntryPoolSize(), 1u);
+    EXPECT_TRUE(Screen()->GetContactEntries().empty());
+    StepFrames(60);
+    EXPECT_FALSE(IsEnabled(Path("@ContactsPanel")));
+    EXPECT_TRUE(IsEnabled(Path(".CenterAnchor@MyBandPanel")));
+    EXPECT_EQ(CountPosted("canUnlockVipLounge"), 0);
+
+    // The sixth member posts the lounge prompt; the seventh goes to the lounge.
+    const std::string second = AddContact(1000, 3600.0f)->name;
+    const std::string third = AddContact(1000, 3600.0f)->name;
+    Screen()->OnHireTimerExpired(model, 0);
+    EXPECT_EQ(Screen()->GetEntryPoolSize(), 0u) << "the pooled entry is reused";
+    SyncCounters();
+    Screen()->OnContactHirePressed(Find(HireButtonOf(EntryOf(second))));
+    EXPECT_EQ(model->GetBand().size(), 6u);
+    EXPECT_EQ(CountPosted("canUnlockVipLounge"), 1);
+    server->SetStat("basement", 1);
+    SyncCounters();
+    Screen()->OnContactHirePressed(Find(HireButtonOf(EntryOf(third))));
+    EXPECT_EQ(model->GetBand().size(), 6u);
+    ASSERT_EQ(BandManager::LoungeMusicians().size(), 1u);
+    EXPECT_EQ(BandManager::LoungeMusicians()[0]->name, third);
+    StepFrames(60);
+    EXPECT_TRUE(IsEnabled(Path("@VipPanel")));
+    EXPECT_EQ(server->GetStat("cash"), 7000);
+}
+
+TEST_F(BandManagerAuditionsTest, AHireThatCannotGoAnywhereSaysWhy) {
+    AddBandMember();
+    AddBandMember();
+    const struct {
+        int32_t floors;
+        int32_t drinks;
+        const char* hint;
+    } cases[] = {{0, 15, "hireNoBasementError"}, {1, 45, "hireBasementFullError"}, {1, 44, "hireBasementFullNoDrinksError"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hint);
+        server->SetStat("basement", c.floors);
+        // A full floor when there is one.
+        while (static_cast<int32_t>(BandManager::LoungeMusicians().size()) < 6 * c.floors) {
+            AddBandMember();
+            SendToLounge(6);
+        }
+        SetCounters(10000, c.drinks);
+        const std::string name = AddContact(1000, 3600.0f)->name;
+        Open();
+        posted.clear();
+        Screen()->OnContactHirePressed(Find(HireButtonOf(EntryOf(name))));
+        EXPECT_EQ(CountPosted(c.hint), 1);
+        EXPECT_EQ(server->GetStat("cash"), 10000);
+        Close();
+        RemoveContacts();
+    }
+}
+
+TEST_F(BandManagerAuditionsTest, TheHubsCashDecidesBeforeTheBackEnd) {
+    const std::string name = AddContact(5000, 3600.0f)->name;
+    SetCounters(4999, 0);
+    Open();
+    Screen()->OnContactHirePressed(Find(HireButtonOf(EntryOf(name))));
+    EXPECT_EQ(CountPosted("notenoughcash"), 1);
+
+    // The hub shows enough, the back end has less: nothing is hired and the
+    // entry stays.
+    SetCounters(5000, 0);
+    server->SetStat("cash", 4999);
+    Screen()->OnContactHirePressed(Find(HireButtonOf(EntryOf(name))));
+    EXPECT_EQ(model->GetBand().size(), 4u);
+    EXPECT_NE(EntryOf(name), nullptr);
+}
+
+// A contact whose timer ran out this frame is gone from the back end: its
+// entry's buttons do nothing.
+TEST_F(BandManagerAuditionsTest, AnExpiredContactIgnoresItsButtons) {
+    SetCounters(10000, 0);
+    const std::string name = AddContact(1000, 3600.0f)->name;
+    Open();
+    Screen()->ShowContactsPanel();
+    Gantry::Component* entry = EntryOf(name);
+    ASSERT_NE(entry, nullptr);
+    RemoveContacts();
+    audio.sounds.clear();
+    Screen()->OnContactHirePressed(Find(HireButtonOf(entry)));
+    Screen()->OnContactEntryTapped(entry);
+    EXPECT_EQ(model->GetBand().size(), 4u);
+    EXPECT_TRUE(audio.sounds.empty());
+    EXPECT_EQ(CountScript("set_basement_viewed"), 0);
+}
+
+TEST_F(BandManagerAuditionsTest, TappingAContactMarksItViewed) {
+    MusicianRecord* contact = AddContact(1000, 3600.0f);
+    Open();
+    Screen()->ShowContactsPanel();
+    Gantry::Component* entry = EntryOf(contact->name);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(IsEnabled(std::string(entry->GetPath().CStr()) + "@NewStickerArea"));
+    Screen()->OnContactEntryTapped(entry);
+    EXPECT_EQ(CountScript("set_basement_viewed"), 1);
+    EXPECT_EQ(contact->viewed, 1);
+    EXPECT_TRUE(IsEnabled(std::string(entry->GetPath().CStr()) + "@HiddenItems"));
+}
+
+}  // namespace
+
+}  // namespace Tunemoor::ScreenTesting

@@ -8,6 +8,7 @@
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
+#include "Source/Game/Screens/ChallengeScreen.h"
 #include "Source/Game/Screens/HubCounters.h"
 #include "Source/Game/Screens/MainGameScreen.h"
 #include "Source/Game/Screens/RequiredComponent.h"
@@ -123,6 +124,18 @@ namespace {
 constexpr int32_t kTutorialStore = 8;
 constexpr int32_t kTutorialAfterStore = 9;
 constexpr int32_t kSoundExpandCollapse = 77;
+
+// The challenge screen comes back on its last musician (or the first free
+// to solo); a stand-in child is simply opened again.
+void ReopenChallenge(MainGameScreen& hub) {
+    UIController* child = hub.GetChild(HubChild::Challenge);
+    if (auto* challenge = dynamic_cast<ChallengeScreen*>(child)) {
+        challenge->SetHub(&hub);
+        challenge->OpenForMusician(nullptr);
+    } else if (child != nullptr) {
+        hub.OpenChild(child);
+    }
+}
 
 const char* const kSkinTabKeys[] = {"guitarBass", "drums", "decks", "horns", "keys", "mics", "allSkins"};
 
@@ -614,7 +627,7 @@ bool Shop::FinishClose() {
     SetBuilt(false);
     // Opened from the challenge screen: that screen comes back.
     if (TakeReopenParent())
-        if (MainGameScreen* hub = hubForReopen) hub->OpenChild(hub->GetChild(HubChild::Challenge));
+        if (MainGameScreen* hub = hubForReopen) ReopenChallenge(*hub);
     return false;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Source/Game/Screens/BandManagerSeams.h"
 #include "Source/Game/Content/StoreCatalogue.h"
 #include "Source/Game/Content/StoreCondition.h"
 #include "Source/Game/Screens/ScreenUses.h"
@@ -75,7 +76,7 @@ public:
     virtual bool RevealProp(const std::string& name) = 0;
 };
 
-class Shop : public UIController, public RecyclingListRowProvider {
+class Shop : public UIController, public RecyclingListRowProvider, public IKeepParentScreen {
 public:
     static constexpr const char* kShopScreen = "Shop";
     static constexpr const char* kImportScreen = "Import";
@@ -113,7 +114,7 @@ public:
     // Set by the band manager when it opens the store to announce an unlock
     // over itself: the band manager stays open below the store.
     void SetKeepParent(bool keep) { keepParent_ = keep; }
-    bool KeepsParent() const { return keepParent_; }
+    bool KeepsParentShown() const override { return keepParent_; }
     // Set by the challenge screen when it opens the store: that screen opens
     // again once the store has closed. Cleared when read.
     void SetReopenParent(bool reopen) { reopenParent_ = reopen; }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Source/Game/Screens/BandManagerSeams.h"
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/UI/UIController.h"
@@ -35,7 +36,7 @@ class MusicianHandle;
 
 enum class TrainingState : int32_t { Idle = 0, Stars = 1, Bars = 2, Done = 3 };
 
-class TrainingScreen : public UIController, public GameEventListener {
+class TrainingScreen : public UIController, public GameEventListener, public ITrainingLaunch {
 public:
     static constexpr const char* kScreen = "TrainingScreen";
     static constexpr int kAttributeCount = 5;
@@ -51,7 +52,8 @@ public:
     // 1 when the screen took the musician and may be pushed, else 0 (it
     // already holds one, or no band member can train).
     int32_t OpenForMusician(MusicianHandle* musician);
-    void SetOpenedFromHub(bool fromHub) { openedFromHub_ = fromHub; }
+    void SetOpenedFromHub(bool fromHub) override { openedFromHub_ = fromHub; }
+    bool SetMusician(MusicianHandle* musician) override { return OpenForMusician(musician) == 1; }
     void RefreshUnlockedTrainings();
     bool IsShown() const { return shown_; }
 

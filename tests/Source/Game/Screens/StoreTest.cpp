@@ -184,7 +184,7 @@ TEST_F(StoreTest, OverAnotherScreenTheStoreSlidesWithTheSecondPair) {
     EXPECT_TRUE(StepUntilClosed(shop));
     Frames(2);
     EXPECT_TRUE(other->IsOpen());
-    EXPECT_FALSE(shop->KeepsParent());
+    EXPECT_FALSE(shop->KeepsParentShown());
 }
 
 TEST_F(StoreTest, ClosingAStoreOpenedFromTheChallengeScreenOpensThatScreenAgain) {

@@ -11,7 +11,13 @@
 #include "Source/Game/Model/BandPhases.h"
 #include "Source/Game/Model/MusicianHandle.h"
 #include "Source/Game/Model/SongRecord.h"
+#include "Source/Game/Scene/Actions.h"
+#include "Source/Game/Scene/EaseActions.h"
+#include "Source/Game/Scene/MusicianAppearance.h"
 #include "Source/Game/Scene/SpriteNode.h"
+#include "Source/Game/Scene/StudioScene.h"
+#include "Source/Game/Screens/DrinkAction.h"
+#include "Source/Game/Screens/FrontEndSteps.h"
 #include "Source/Game/Screens/HintController.h"
 #include "Source/Game/Screens/MainGameScreen.h"
 #include "Source/Game/Screens/PopupSteps.h"
@@ -23,6 +29,7 @@
 #include "Source/Game/UI/ControllerCalls.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
+#include "engine/ui/components/ComponentTexture.h"
 #include "engine/ui/components/ComponentVisual.h"
 
 namespace Tunemoor {
@@ -39,8 +46,28 @@ ComponentPath gDrinkCount = ComponentPath::ComponentPathWithSuffix(gDrinkButton,
 ComponentPath gDrinkPlus = ComponentPath::ComponentPathWithSuffix(gDrinkButton, ".Plus");
 ComponentPath gPointingHand = ComponentPath::ComponentPathWithSuffix(gContainer, "@PointingHand");
 ComponentPath gShines = ComponentPath::ComponentPathWithSuffix(gRoot, "@Shines");
+ComponentPath gAttributeLabels = ComponentPath::ComponentPathWithSuffix(gContainer, "@AttributeLabels");
+ComponentPath gDrinkPanel = ComponentPath::ComponentPathWithSuffix(gRoot, ".CenterAnchor.DrinksHighlight");
+ComponentPath gDrinkBlackout = ComponentPath::ComponentPathWithSuffix(gDrinkPanel, ".Blackout");
 
 const char* const kAttributeNames[5] = {"Lyrics", "Creativity", "Melody", "Rhythm", "Polish"};
+constexpr const char* kSilhouette = "silhouette.png";
+constexpr const char* kDrinkHighlight = "drinkHighlight";
+constexpr const char* kDrinkRemoveHighlight = "drinkRemoveHighlight";
+constexpr int32_t kTutorialDrinkAlways = 11;
+// The length of "drinkRemoveHighlight" in the screen file.
+constexpr float kDrinkFadeSeconds = 0.3f;
+// Badges pop in one after another, wobble forever and settle after a drop.
+constexpr float kBadgePopDelay = 0.5f;
+constexpr float kBadgePopStep = 0.1f;
+constexpr float kBadgePopSeconds = 0.85f;
+constexpr float kBadgeWobbleSeconds = 0.5f;
+constexpr float kBadgeSettleSeconds = 0.2f;
+constexpr int32_t kTagBadgeSettle = 11112;
+
+// The level plates' own colours, read from the screen file's label column
+// once it is built; black until then.
+Gantry::Colour gPlateColours[5] = {{0, 0, 0, 255}, {0, 0, 0, 255}, {0, 0, 0, 255}, {0, 0, 0, 255}, {0, 0, 0, 255}};
 
 constexpr uint32_t kVariantBits = 0x60000;
 constexpr uint32_t kSoundBits = 0x70000;
@@ -63,6 +90,7 @@ const Gantry::Colour kSlotHighlighted{254, 115, 97, 255};
 const Gantry::Colour kSlotPlain{144, 41, 41, 255};
 const Gantry::Colour kCounts{255, 255, 255, 255};
 const Gantry::Colour kDim{255, 255, 255, 50};
+const Gantry::Colour kPlateCounts{255, 255, 255, 255};
 
 struct JobRow {
     uint32_t job;
@@ -89,6 +117,19 @@ int32_t MaskFromText(const char* text) {
     return mask;
 }
 
+std::string DrinkTargetPath(int slot) {
+    return gDrinkPanel.GetPath() + "." + std::to_string(slot);
+}
+
+// Shows a frame named by the screen's data: the name stays on the texture,
+// which applies it when the frame is there.
+void ShowFrameNamed(Gantry::Component* c, const std::string& frame) {
+    auto* texture = dynamic_cast<Gantry::ComponentTexture*>(c);
+    if (texture == nullptr) return;
+    texture->SetProperty<Gantry::AsciiString>("SpriteFrameName", Gantry::AsciiString(frame.c_str()));
+    texture->ApplySpriteFrameName();
+}
+
 std::string SlotPath(int slot, const char* suffix) {
     return gContainer.GetPath() + "@MusicianSlots." + std::to_string(slot) + suffix;
 }
@@ -101,6 +142,23 @@ float Energy(const MusicianHandle* m) {
 bool Contains(const Gantry::UIRect& r, const Gantry::Vector2& p) {
     return p.x >= std::min(r.x0, r.x1) && p.x <= std::max(r.x0, r.x1) && p.y >= std::min(r.y0, r.y1) &&
            p.y <= std::max(r.y0, r.y1);
+}
+
+Gantry::Vector2 CentreOf(Gantry::Component* c) {
+    if (c == nullptr) return {};
+    const Gantry::UIRect r = c->GetWorldBounds();
+    return Gantry::Vector2{(r.x0 + r.x1) * 0.5f, (r.y0 + r.y1) * 0.5f};
+}
+
+// The zone's own scale, per axis (1 where it has none or a zero one).
+Gantry::Vector2 ScaleOf(Gantry::Component* c) {
+    auto* scale = c != nullptr ? c->FindProperty<Gantry::Vector3>("scale") : nullptr;
+    Gantry::Vector2 s{1.0f, 1.0f};
+    if (scale != nullptr) {
+        if (scale->GetValue().x != 0.0f) s.x = scale->GetValue().x;
+        if (scale->GetValue().y != 0.0f) s.y = scale->GetValue().y;
+    }
+    return s;
 }
 
 void SetColour(Gantry::Component* c, const Gantry::Colour& colour) {
@@ -139,6 +197,19 @@ int32_t AssignMusicians::JobSound(uint32_t job) {
 
 void AssignMusicians::Build() {
     PopupSteps::LoadDisabled(kScreen, gRoot);
+    for (int a = 0; a < 5; ++a) {
+        auto* plate = dynamic_cast<Gantry::ComponentVisual*>(
+            RequireComponent(gAttributeLabels.GetPath() + "." + kAttributeNames[a] + ".Background"));
+        if (plate != nullptr) gPlateColours[a] = plate->GetColour();
+    }
+    const ComponentButtonPush::PushListener onDrinks(this, &AssignMusicians::OnDrinkButtonPressed);
+    for (ComponentPath* path : {&gDrinkButton, &gDrinkPlus})
+        if (auto* button = path->ResolveAs<ComponentButtonPush>()) button->pushEvent.AddListener(onDrinks);
+    if (Gantry::Component* blackout = RequireComponent(gDrinkBlackout))
+        blackout->OnTouchDownEvent.AddListener(this, &AssignMusicians::OnDrinkBackdropTouched);
+    for (int i = 0; i < kSlotCount; ++i)
+        if (auto* target = dynamic_cast<ComponentButtonPush*>(RequireComponent(DrinkTargetPath(i))))
+            target->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &AssignMusicians::OnDrinkTargetPressed));
     if (auto* next = gNextButton.ResolveAs<ComponentButtonPush>())
         next->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &AssignMusicians::OnNextButton));
     if (Gantry::Component* container = RequireComponent(gContainer)) {
@@ -163,6 +234,8 @@ int AssignMusicians::OnOpened() {
     PopupSteps::StopAll(gRoot);
     SetInputEnabled(true);
     PopupSteps::SetEnabled(gDrinkButton, Tutorial() >= kTutorialDrinks);
+    PopupSteps::SetEnabled(gDrinkPanel, false);
+    drinkTargetsHiding_ = false;
 
     phase_ = model->GetPhase();
     phaseJobs_.clear();
@@ -261,11 +334,17 @@ void AssignMusicians::SetupSlots(const std::vector<MusicianHandle*>& band) {
     }
 
     zeroEnergyMusicians_.clear();
+    drinkTargets_.clear();
+    int popOrder = 0;
     for (int i = 0; i < kSlotCount; ++i) {
         MusicianHandle* m = MusicianAt(i);
+        ShowPortrait(i, m);
+        if (m != nullptr) {
+            if (Gantry::Component* target = RequireComponent(DrinkTargetPath(i))) drinkTargets_[target] = m;
+        }
         auto* zone = dynamic_cast<ComponentMusicianDragDropArea*>(RequireComponent(SlotPath(i, ".InstrumentDragDropZone")));
         const uint32_t job = i < static_cast<int>(slotJobs_.size()) ? slotJobs_[i] : 0;
-        PlaceBadge(i, job);
+        PlaceBadge(i, job, job != 0 ? ++popOrder : 0);
         if (m != nullptr && job != 0 && !(Energy(m) > 0.0f)) zeroEnergyMusicians_.push_back(m);
         if (m == nullptr && zone != nullptr) zone->RemoveNode(true);
         if (Gantry::Component* placeholder = RequireComponent(SlotPath(i, ".InstrumentPlaceholder")))
@@ -280,7 +359,20 @@ void AssignMusicians::SetupSlots(const std::vector<MusicianHandle*>& band) {
     HighlightSlotAttributes();
 }
 
-void AssignMusicians::PlaceBadge(int slot, uint32_t job) {
+void AssignMusicians::ShowPortrait(int slot, MusicianHandle* musician) {
+    auto* muso = dynamic_cast<Gantry::ComponentTexture*>(RequireComponent(SlotPath(slot, "@Image.Muso")));
+    if (muso == nullptr) return;
+    if (musician == nullptr) {
+        ShowFrameNamed(muso, kSilhouette);
+        return;
+    }
+    // A member without a look shows nothing rather than another's face.
+    Gantry::SmartPtr<Gantry::SpriteFrame> frame = MusicianAppearance::Instance().GetMusicianTextureFrame(musician);
+    muso->SetProperty<Gantry::AsciiString>("SpriteFrameName", Gantry::AsciiString(""));
+    muso->SetSpriteFrame(frame.Get());
+}
+
+void AssignMusicians::PlaceBadge(int slot, uint32_t job, int popOrder) {
     auto* zone = dynamic_cast<ComponentMusicianDragDropArea*>(RequireComponent(SlotPath(slot, ".InstrumentDragDropZone")));
     if (zone == nullptr) return;
     if (job == 0) {
@@ -288,8 +380,32 @@ void AssignMusicians::PlaceBadge(int slot, uint32_t job) {
         return;
     }
     badges_[slot] = new SpriteNode();
-    badges_[slot]->SetSpriteFrameByName(("badge_" + JobName(job) + ".png").c_str());
-    zone->SetNode(badges_[slot].Get());
+    SpriteNode* badge = badges_[slot].Get();
+    badge->SetSpriteFrameByName(("badge_" + JobName(job) + ".png").c_str());
+    zone->SetNode(badge);
+    if (popOrder > 0) {
+        badge->SetScale(0.0f);
+        badge->RunAction(Sequence::CreateWithTwoActions(
+            DelayTime::Create(kBadgePopDelay + kBadgePopStep * static_cast<float>(popOrder)),
+            EaseElasticOut::Create(ScaleTo::Create(kBadgePopSeconds, 1.0f))));
+    }
+    badge->RunAction(RepeatForever::Create(Wobble::Create(kBadgeWobbleSeconds)));
+}
+
+SceneNode* AssignMusicians::BadgeAt(int slot) {
+    auto* zone = dynamic_cast<ComponentMusicianDragDropArea*>(RequireComponent(SlotPath(slot, ".InstrumentDragDropZone")));
+    return zone != nullptr ? zone->GetNode() : nullptr;
+}
+
+void AssignMusicians::SettleBadge(int slot, const Gantry::Vector2& from) {
+    Gantry::Component* zone = RequireComponent(SlotPath(slot, ".InstrumentDragDropZone"));
+    SceneNode* badge = BadgeAt(slot);
+    if (zone == nullptr || badge == nullptr) return;
+    badge->StopActionByTag(kTagBadgeSettle);
+    badge->SetPosition(from);
+    badge->RunActionWithTag(
+        EaseBackOut::Create(MoveToAndSetLayer::Create(kBadgeSettleSeconds, Gantry::Vector2{0.0f, 0.0f}, zone)),
+        kTagBadgeSettle);
 }
 
 void AssignMusicians::SetAttributeLevels(int slot, MusicianHandle* musician) {
@@ -313,10 +429,11 @@ void AssignMusicians::HighlightAttributes(int slot, int32_t mask) {
         SetColour(RequireComponent(base), counts ? kCounts : kDim);
         Gantry::Component* plate = RequireComponent(base + ".Background");
         if (plate == nullptr) continue;
+        SetColour(plate, counts ? kPlateCounts : gPlateColours[a]);
         std::string lower = kAttributeNames[a];
         std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return static_cast<char>(c | 0x20); });
         if (lower == "rhythm") lower = "rythem";
-        PopupSteps::ShowSpriteFrame(plate, counts ? "rec_numberslot_" + lower + ".png" : "rec_numberslot_neutral.png");
+        ShowFrameNamed(plate, counts ? "rec_numberslot_" + lower + ".png" : "rec_numberslot_neutral.png");
     }
 }
 
@@ -404,6 +521,7 @@ void AssignMusicians::OnTouchDown(const Gantry::Vector2& point) {
             handCarrying_ = false;
             handPressed_ = true;
         }
+        if (SceneNode* badge = BadgeAt(picked_)) badge->StopActionByTag(kTagBadgeSettle);
         const uint32_t job = slotJobs_[picked_];
         PlayRoleSound(job);
         HighlightAllAttributes(JobMask(job));
@@ -429,6 +547,12 @@ void AssignMusicians::OnTouchMoved(const Gantry::Vector2& point) {
         if (Gantry::Component* zone = RequireComponent(SlotPath(picked_, ".InstrumentDragDropZone")))
             zone->SetProperty<int32_t>("layer", 1);
     }
+    // The badge sits under the finger.
+    Gantry::Component* zone = RequireComponent(SlotPath(picked_, ".InstrumentDragDropZone"));
+    if (SceneNode* badge = BadgeAt(picked_); badge != nullptr && zone != nullptr) {
+        const Gantry::Vector2 centre = CentreOf(zone), scale = ScaleOf(zone);
+        badge->SetPosition({(point.x - centre.x) / scale.x, (point.y - centre.y) / scale.y});
+    }
     HighlightSlotBackground(SlotAt(point));
 }
 
@@ -450,17 +574,27 @@ void AssignMusicians::OnTouchUp(const Gantry::Vector2& point) {
                                       reinterpret_cast<intptr_t>(this));
     }
     const bool refused = m == nullptr || (!(Energy(m) > 0.0f) && Tutorial() < kTutorialOver);
-    if (!refused) {
-        if (target != picked_) {
-            if (slotJobs_[target] != 0)
-                SwapBadges(picked_, target);
-            else
-                MoveBadge(picked_, target);
+    Gantry::Component* pickedZone = RequireComponent(SlotPath(picked_, ".InstrumentDragDropZone"));
+    SceneNode* held = BadgeAt(picked_);
+    const Gantry::Vector2 heldAt = held != nullptr ? held->GetPosition() : Gantry::Vector2{0.0f, 0.0f};
+    if (!refused && target != picked_) {
+        // Where the two zones lie from each other, in the badges' units.
+        Gantry::Component* targetZone = RequireComponent(SlotPath(target, ".InstrumentDragDropZone"));
+        const Gantry::Vector2 from = CentreOf(pickedZone), to = CentreOf(targetZone);
+        const Gantry::Vector2 ps = ScaleOf(pickedZone), ts = ScaleOf(targetZone);
+        const Gantry::Vector2 dropped{heldAt.x + (from.x - to.x) / ts.x, heldAt.y + (from.y - to.y) / ts.y};
+        if (slotJobs_[target] != 0) {
+            SwapBadges(picked_, target);
+            SettleBadge(picked_, Gantry::Vector2{(to.x - from.x) / ps.x, (to.y - from.y) / ps.y});
+        } else {
+            MoveBadge(picked_, target);
+            if (pickedZone != nullptr) pickedZone->SetProperty<int32_t>("layer", -1);
         }
-        PlaySound(kSoundAssigned, -1);
+        SettleBadge(target, dropped);
+    } else {
+        SettleBadge(picked_, heldAt);
     }
-    if (Gantry::Component* zone = RequireComponent(SlotPath(picked_, ".InstrumentDragDropZone")))
-        zone->SetProperty<int32_t>("layer", -1);
+    if (!refused) PlaySound(kSoundAssigned, -1);
     HighlightSlotAttributes();
     HighlightSlotBackground(-1);
     picked_ = -1;
@@ -522,6 +656,9 @@ bool AssignMusicians::Close() {
     }
     handElapsed_ = -1.0f;
     handCarrying_ = false;
+    // The badges wobble forever: their actions go with the screen.
+    for (int i = 0; i < kSlotCount; ++i)
+        if (SceneNode* badge = BadgeAt(i)) badge->StopAllActions();
     Gantry::UIManager::GetInstance().QueueScreenRemoval(kScreen);
     SetBuilt(false);
     AdvanceOpeningGeneration();
@@ -574,11 +711,7 @@ void AssignMusicians::ShowNextZeroEnergyHint() {
 void AssignMusicians::OnBandModelChanged(uint32_t mask, BandModel*, intptr_t) {
     if (!IsOpen() || (mask & 8u) == 0) return;
     RefreshDrinkCount();
-    for (int i = 0; i < kSlotCount; ++i) {
-        MusicianHandle* m = MusicianAt(i);
-        auto* bar = dynamic_cast<ComponentEnergyBar*>(RequireComponent(SlotPath(i, "@EnergyBar")));
-        if (m != nullptr && bar != nullptr) bar->SetValue(std::clamp(static_cast<int32_t>(Energy(m)), 0, 7), false);
-    }
+    RefreshEnergyBars();
 }
 
 void AssignMusicians::RefreshDrinkCount() {
@@ -594,6 +727,84 @@ void AssignMusicians::OnContainerAnimationFinished(Gantry::Component*, const Gan
 
 void AssignMusicians::OnShinesAnimationFinished(Gantry::Component*, const Gantry::AsciiString&, bool&) {
     PopupSteps::Play(gShines, "continueShine");
+}
+
+// ---- energy drinks ----
+
+IDrinkActionStudio* AssignMusicians::Studio() {
+    if (studio_ != nullptr) return studio_;
+    auto* scene = dynamic_cast<StudioScene*>(FrontEnd::SeamsOf(this).studio);
+    if (scene != liveScene_) {
+        liveScene_ = scene;
+        liveStudio_ = MakeStudioDrinkActionLink(scene);
+    }
+    return liveStudio_.get();
+}
+
+bool AssignMusicians::AreDrinkTargetsShown() const {
+    Gantry::Component* panel = gDrinkPanel.Resolve();
+    return panel != nullptr && panel->IsActive() && panel->IsEnabled() && !drinkTargetsHiding_;
+}
+
+void AssignMusicians::OnDrinkButtonPressed(ComponentButtonPush*) {
+    if (!IsOpen()) return;
+    if (AreDrinkTargetsShown()) {
+        HideDrinkTargets();
+        return;
+    }
+    if (BandModel::GetInstance()->GetStat("energy_drinks") >= 1) {
+        drinkTargetsHiding_ = false;
+        PopupSteps::SetEnabled(gDrinkPanel, true);
+        PopupSteps::Play(gRoot, kDrinkHighlight);
+        return;
+    }
+    if (MainGameScreen* hub = PopupSteps::HubOf(*this)) hub->OpenShopDrinks(this);
+    SetInputEnabled(false);
+}
+
+void AssignMusicians::OnDrinkBackdropTouched(Gantry::Component*, const Gantry::Vector2&, bool&) {
+    if (AreDrinkTargetsShown()) HideDrinkTargets();
+}
+
+void AssignMusicians::HideDrinkTargets() {
+    drinkTargetsHiding_ = true;
+    PopupSteps::Play(gRoot, kDrinkRemoveHighlight);
+    ScheduleControllerCall(this, ControllerCall(this, &AssignMusicians::OnDrinkTargetsFaded), kDrinkFadeSeconds, 0);
+}
+
+void AssignMusicians::OnDrinkTargetsFaded(intptr_t) {
+    // A highlight shown again before the fade ended keeps the panel.
+    if (!drinkTargetsHiding_) return;
+    drinkTargetsHiding_ = false;
+    PopupSteps::SetEnabled(gDrinkPanel, false);
+}
+
+void AssignMusicians::OnDrinkTargetPressed(ComponentButtonPush* target) {
+    auto found = drinkTargets_.find(target);
+    if (!IsOpen() || !AreDrinkTargetsShown() || found == drinkTargets_.end()) return;
+    MusicianHandle* m = found->second;
+    IDrinkActionStudio* studio = Studio();
+    if (Energy(m) == GetMaxMusicianEnergy() && Tutorial() != kTutorialDrinkAlways) {
+        if (studio != nullptr) studio->ShowBark(DrinkActionScreen::kFullEnergyBark, m);
+    } else if (BandModel::GetInstance()->GetStat("energy_drinks") >= 1) {
+        // The back end's count, not the hub's counter: that one waits while
+        // this screen holds the HUD and would turn a paid-for drink away.
+        BandModel::GetInstance()->GiveEnergyDrink(m);
+        RefreshEnergyBars();
+        // The back end may have refused a drink the counter still showed.
+        RefreshDrinkCount();
+    } else if (studio != nullptr) {
+        studio->ShowBark(DrinkActionScreen::kNoDrinksBark, m);
+    }
+    HideDrinkTargets();
+}
+
+void AssignMusicians::RefreshEnergyBars() {
+    for (int i = 0; i < kSlotCount; ++i) {
+        MusicianHandle* m = MusicianAt(i);
+        auto* bar = dynamic_cast<ComponentEnergyBar*>(RequireComponent(SlotPath(i, "@EnergyBar")));
+        if (m != nullptr && bar != nullptr) bar->SetValue(std::clamp(static_cast<int32_t>(Energy(m)), 0, 7), false);
+    }
 }
 
 // ---- the drag demonstration ----

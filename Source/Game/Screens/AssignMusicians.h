@@ -28,7 +28,10 @@ namespace Tunemoor {
 
 class ComponentButtonPush;
 class ComponentMusicianDragDropArea;
+class IDrinkActionStudio;
+class StudioScene;
 class MusicianHandle;
+class SceneNode;
 class SpriteNode;
 class BandModel;
 
@@ -86,6 +89,14 @@ public:
 
     static constexpr float kHandHintNow = 100.0f;
 
+    // Tests put a recorder here for the members' barks; without one the
+    // hub's studio scene serves.
+    void SetStudio(IDrinkActionStudio* studio) { studio_ = studio; }
+    bool AreDrinkTargetsShown() const;
+    // The drink button (and its plus sign) and a drink target's press.
+    void OnDrinkButtonPressed(ComponentButtonPush* = nullptr);
+    void OnDrinkTargetPressed(ComponentButtonPush* target);
+
 private:
     void BindTouch(Gantry::Component*, const Gantry::Vector2& p, bool& handled);
     void BindMove(Gantry::Component*, const Gantry::Vector2& p, bool& handled);
@@ -98,8 +109,20 @@ private:
     void OnBandModelChanged(uint32_t mask, BandModel* model, intptr_t silent);
     void ShowNextZeroEnergyHintCall(intptr_t) { ShowNextZeroEnergyHint(); }
 
+    // The drink targets over the slots.
+    void OnDrinkBackdropTouched(Gantry::Component*, const Gantry::Vector2&, bool& handled);
+    void OnDrinkTargetsFaded(intptr_t);
+    void HideDrinkTargets();
+    void RefreshEnergyBars();
+    IDrinkActionStudio* Studio();
+    void ShowPortrait(int slot, MusicianHandle* musician);
+
     void SetupSlots(const std::vector<MusicianHandle*>& band);
-    void PlaceBadge(int slot, uint32_t job);
+    // popOrder counts the badges popping in on opening (0: shown at once).
+    void PlaceBadge(int slot, uint32_t job, int popOrder = 0);
+    SceneNode* BadgeAt(int slot);
+    // The slot's badge moves from `from` back to its zone's origin.
+    void SettleBadge(int slot, const Gantry::Vector2& from);
     void SetInputEnabled(bool enabled);
     void SetAttributeLevels(int slot, MusicianHandle* musician);
     void HighlightAttributes(int slot, int32_t mask);
@@ -145,6 +168,12 @@ private:
     bool committed_ = false;
     bool touchActive_ = false;
     uint32_t phase_ = 0;
+    std::map<Gantry::Component*, MusicianHandle*> drinkTargets_;
+    // "drinkRemoveHighlight" plays; its end disables the targets.
+    bool drinkTargetsHiding_ = false;
+    IDrinkActionStudio* studio_ = nullptr;
+    StudioScene* liveScene_ = nullptr;
+    std::unique_ptr<IDrinkActionStudio> liveStudio_;
 };
 
 }  // namespace Tunemoor

@@ -732,9 +732,7 @@ void ChallengeScreen::StartSoloGame() {
     model->SetPhase(kPhaseSolo);
     SetBuilt(true);
     gameScreenLoaded_ = true;
-    // The hub hears the start too; the state is reset here so the game is
-    // ready whether or not it passes the notice on.
-    OnMusicianDidStartSolo();
+    // The hub passes the notice on to OnMusicianDidStartSolo before this returns.
     EventBus::GetInstance()->Post("MusicianDidStartSolo", reinterpret_cast<intptr_t>(musician_));
 }
 

@@ -10,6 +10,7 @@
 #include "Source/Game/Scene/BarkTexts.h"
 #include "Source/Game/State/PlayerState.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
+#include "Source/Game/Screens/ChallengeScreen.h"
 #include "Source/Game/Screens/HubPaths.h"
 #include "Source/Game/Screens/MainGameScreen.h"
 #include "Source/Game/Screens/RequiredComponent.h"
@@ -66,6 +67,7 @@ void HubButtons::Build() {
     BindPush(HubPaths::InfoButton, this, &HubButtons::OnBandButton);
     BindPush(HubPaths::QuestsButton, this, &HubButtons::OnQuestsButton);
     BindPush(HubPaths::TrainingButton, this, &HubButtons::OnTrainingButton);
+    BindPush(HubPaths::SoloButton, this, &HubButtons::OnSoloButton);
     BindPush(HubPaths::DrinkCounter, this, &HubButtons::OnDrinksButton);
     BindPush(HubPaths::DrinkPlus, this, &HubButtons::OnDrinksPlus);
     BindPush(HubPaths::CashButton, this, &HubButtons::OnCashButton);
@@ -108,6 +110,10 @@ void HubButtons::OnQuestsButton(ComponentButtonPush* button) {
     hub_.GetWidgets().ExtinguishButtonFlame(button);
 }
 
+void HubButtons::OnSoloButton(ComponentButtonPush*) {
+    if (ChallengeScreen* challenge = hub_.GetChallenge()) challenge->OpenForFirstAvailable();
+}
+
 void HubButtons::OnTrainingButton(ComponentButtonPush*) {
     hub_.PushChild(hub_.GetChild(HubChild::Training));
 }
@@ -129,7 +135,14 @@ void HubButtons::OnCashButton(ComponentButtonPush*) {
 }
 
 void HubButtons::OnInspiradoButton(ComponentButtonPush*) {
-    if (Tutorial() >= kTutorialStoreOpens) hub_.OpenShopInspirado(nullptr);
+    if (Tutorial() < kTutorialStoreOpens) return;
+    // A running solo keeps its game under the store.
+    ChallengeScreen* challenge = hub_.GetChallenge();
+    if (challenge != nullptr && challenge->IsSoloActive()) {
+        challenge->OpenShopInspirado();
+        return;
+    }
+    hub_.OpenShopInspirado(nullptr);
 }
 
 void HubButtons::OnFameTap(Gantry::Component*, const Gantry::Vector2&, bool&) {

@@ -45,6 +45,7 @@ public:
     void OnStoreButton(ComponentButtonPush*);
     void OnBandButton(ComponentButtonPush*);
     void OnQuestsButton(ComponentButtonPush*);
+    void OnSoloButton(ComponentButtonPush*);
     void OnTrainingButton(ComponentButtonPush*);
     void OnDrinksButton(ComponentButtonPush*);
     void OnDrinksPlus(ComponentButtonPush*);

@@ -91,7 +91,7 @@ void HubStudioLink::ShowInspiradoGain(float delaySeconds) {
 }
 
 void HubStudioLink::StartSolo() {
-    // The solo mini-game's screen is not built yet; the hub has nothing to start.
+    hub_.StartSolo();
 }
 
 void HubStudioLink::SetHudFade(float alpha) {

@@ -5,6 +5,7 @@
 #include "Source/Game/AnalyticsReporter.h"
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Model/SongRecord.h"
+#include "Source/Game/Screens/ChallengeScreen.h"
 #include "Source/Game/Screens/ContextualMenu.h"
 #include "Source/Game/Screens/HintController.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
@@ -343,6 +344,7 @@ void MainGameScreen::OnChildClosing(UIController* child) {
         model->SetPhase(kPhaseAdvance);
     }
     if (child == contextMenu_ && seams_.studio != nullptr) seams_.studio->SetMenuMark(false);
+    if (IsChild(child, HubChild::Challenge) && soloCleanupPending_) CleanUpAfterSolo();
 
     // The song flow moves on as its screens close.
     if (IsChild(child, HubChild::AssignMusicians)) {
@@ -374,9 +376,12 @@ void MainGameScreen::OnChildClosing(UIController* child) {
 }
 
 void MainGameScreen::OnGameEvent(const GameEvent* event) {
-    // The solo's start goes to the solo screen once it exists; its end
-    // reaches it through the phase change.
-    (void)event;
+    // The solo's end reaches the solo screen through the phase change.
+    if (event == nullptr || event->name != "MusicianDidStartSolo") return;
+    ChallengeScreen* challenge = GetChallenge();
+    if (challenge == nullptr) return;
+    soloCleanupPending_ = true;
+    challenge->OnMusicianDidStartSolo();
 }
 
 // ---- per frame ----
@@ -476,6 +481,21 @@ void MainGameScreen::OnGameReset() {
     ResetHub();
     pickups_.ClearPickups();
     ShowHud();
+}
+
+ChallengeScreen* MainGameScreen::GetChallenge() {
+    auto* challenge = dynamic_cast<ChallengeScreen*>(GetChild(HubChild::Challenge));
+    if (challenge != nullptr) challenge->SetHub(this);
+    return challenge;
+}
+
+void MainGameScreen::StartSolo() {
+    if (ChallengeScreen* challenge = GetChallenge()) challenge->StartSolo();
+}
+
+void MainGameScreen::CleanUpAfterSolo() {
+    soloCleanupPending_ = false;
+    if (ChallengeScreen* challenge = GetChallenge()) challenge->EndSoloCleanup();
 }
 
 Mp3Slot* MainGameScreen::GetSongSlot() const {

@@ -29,6 +29,7 @@
 namespace Tunemoor {
 
 class BandModel;
+class ChallengeScreen;
 class Mp3Slot;
 class UISequence;
 
@@ -141,6 +142,12 @@ public:
     // Null while the song slot is a stand-in.
     Mp3Slot* GetSongSlot() const;
     void ShowSongSlotRaised();
+    // The solo screen, told that it opens under this hub; null while a stand-in.
+    ChallengeScreen* GetChallenge();
+    // The studio's solo intro has ended: the game starts.
+    void StartSolo();
+    // After a solo game: the solo screen forgets its musician and restores the studio.
+    void CleanUpAfterSolo();
     // The challenge alert's check (every 31st frame and from ShowHud).
     void CheckChallengeAlert() { buttons_.CheckChallengeAlert(); }
 
@@ -254,6 +261,8 @@ private:
     SalesTickers tickers_;
     IHubHints* hints_ = nullptr;
     float soloNudgeTimer_ = 0.0f;
+    // A solo game started; its screen's close cleans up after it.
+    bool soloCleanupPending_ = false;
     bool skipChartsAfterSongComplete_ = false;
     bool hudEntrancePending_ = true;
     bool bandHasMembers_ = false;

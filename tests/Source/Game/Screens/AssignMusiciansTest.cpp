@@ -7,10 +7,13 @@
 #include "Source/Game/Model/BandPhases.h"
 #include "Source/Game/Model/MusicianHandle.h"
 #include "Source/Game/Screens/AssignMusicians.h"
+#include "Source/Game/Screens/DrinkAction.h"
+#include "Source/Game/UI/ComponentButtonPush.h"
 #include "Source/Game/Screens/HubScreens.h"
 #include "Source/Game/Scene/EnergyBarNode.h"
 #include "Source/Game/UI/ComponentEnergyBar.h"
 #include "engine/ui/Component.h"
+#include "engine/ui/components/ComponentVisual.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -238,6 +241,168 @@ TEST_F(AssignMusiciansTest, TheNextSongKeepsTheWriterOfTheLastOne) {
     std::vector<uint32_t> expected(BandSize(), 0);
     expected[2] = AssignMusicians::kJobWrite;
     EXPECT_EQ(Screen()->GetSlotJobs(), expected);
+}
+
+std::string FrameName(Gantry::Component* c) {
+    auto* frame = c != nullptr ? c->FindProperty<Gantry::AsciiString>("SpriteFrameName") : nullptr;
+    return frame != nullptr ? std::string(frame->GetValue().CStr()) : "";
+}
+
+Gantry::Colour ColourOf(Gantry::Component* c) {
+    auto* visual = dynamic_cast<Gantry::ComponentVisual*>(c);
+    return visual != nullptr ? visual->GetColour() : Gantry::Colour{};
+}
+
+TEST_F(AssignMusiciansTest, PlatesOfCountingAttributesTurnWhiteTheOthersKeepTheirOwnColour) {
+    StartSong();
+    ASSERT_EQ(Screen()->GetSlotJobs()[0], AssignMusicians::kJobWrite);
+    const std::string labels = ".AssignMusicians.CenterAnchor.FloatingContainer@AttributeLabels.";
+    const Gantry::Colour white{255, 255, 255, 255};
+    struct Case {
+        int slot;
+        const char* attribute;
+        bool counts;  // the writer's job counts lyrics and creativity
+        const char* frame;
+    };
+    const Case cases[] = {
+        {0, "Lyrics", true, "rec_numberslot_lyrics.png"},
+        {0, "Creativity", true, "rec_numberslot_creativity.png"},
+        {0, "Melody", false, "rec_numberslot_neutral.png"},
+        {0, "Rhythm", false, "rec_numberslot_neutral.png"},
+        {1, "Creativity", false, "rec_numberslot_neutral.png"},
+        {1, "Polish", false, "rec_numberslot_neutral.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.slot) + " " + c.attribute);
+        Gantry::Component* plate = Find(kSlots + std::to_string(c.slot) + ".Attributes." + c.attribute + ".Background");
+        const Gantry::Colour own = ColourOf(Find(labels + c.attribute + ".Background"));
+        EXPECT_TRUE(ColourOf(plate) == (c.counts ? white : own));
+        EXPECT_EQ(FrameName(plate), c.frame);
+    }
+    // While a badge is held every member's plates count; the drop puts back the jobs' own.
+    Screen()->OnTouchDown(ZoneCentre(0));
+    Screen()->OnTouchMoved(Gantry::Vector2{-500.0f, -500.0f});
+    Screen()->OnTouchUp(Gantry::Vector2{-500.0f, -500.0f});
+    EXPECT_TRUE(ColourOf(Find(kSlots + std::string("1.Attributes.Rhythm.Background"))) ==
+                ColourOf(Find(labels + "Rhythm.Background")));
+}
+
+TEST_F(AssignMusiciansTest, MembersShowTheirPortraitAndEmptySlotsTheSilhouette) {
+    StartSong();
+    ASSERT_LT(BandSize(), 6u);
+    for (size_t i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const std::string muso = FrameName(Find(kSlots + std::to_string(i) + "@Image.Muso"));
+        EXPECT_EQ(muso == "silhouette.png", i >= BandSize());
+    }
+}
+
+// Only the barks matter here.
+class BarkRecorder : public IDrinkActionStudio {
+public:
+    SceneNode* FindFigure(MusicianHandle*, Gantry::Vector2&) override { return nullptr; }
+    SceneNode* GetHighlightNode(int32_t) override { return nullptr; }
+    void ShowHighlight(MusicianHandle*, int32_t) override {}
+    void HideHighlight(int32_t) override {}
+    SceneNode* FindProp(const std::string&) override { return nullptr; }
+    void ShowBark(const std::string& text, MusicianHandle*) override { barks.push_back(text); }
+    Gantry::Vector2 GetViewOrigin() override { return {0.0f, 0.0f}; }
+    std::vector<std::string> barks;
+};
+
+class AssignDrinksTest : public AssignMusiciansTest {
+protected:
+    static constexpr const char* kDrinkButton = ".AssignMusicians.CenterAnchor.FloatingContainer@EnergyDrinkButton";
+    static constexpr const char* kTargets = ".AssignMusicians.CenterAnchor.DrinksHighlight";
+
+    void SetUp() override {
+        AssignMusiciansTest::SetUp();
+        if (HasFatalFailure()) return;
+        StartSong();
+        Screen()->SetStudio(&barks);
+    }
+    void TearDown() override {
+        if (Screen() != nullptr) Screen()->SetStudio(nullptr);
+        AssignMusiciansTest::TearDown();
+    }
+    void SetDrinks(int32_t drinks) {
+        // Through the model, so that the hub's counter and the screen hear it.
+        model->IncrementStat("energy_drinks", drinks - server->GetStat("energy_drinks"), false, false);
+        StepFrames(30);
+    }
+    ComponentButtonPush* Target(int slot) {
+        return dynamic_cast<ComponentButtonPush*>(Find(std::string(kTargets) + "." + std::to_string(slot)));
+    }
+    bool TargetsGone() {
+        for (int i = 0; i < kStepCap && IsEnabled(kTargets); ++i) Step();
+        return !IsEnabled(kTargets);
+    }
+
+    BarkRecorder barks;
+};
+
+TEST_F(AssignDrinksTest, ATargetGivesTheDrinkOrBarksAndTheTargetsGo) {
+    struct Case {
+        const char* what;
+        int32_t tutorial;
+        float energy;
+        int32_t drinks;
+        bool given;
+        const char* bark;
+    };
+    const Case cases[] = {
+        {"tired member", 13, 3.0f, 2, true, nullptr},
+        {"full member", 13, 7.0f, 2, false, DrinkActionScreen::kFullEnergyBark},
+        {"full member in the drink lesson", 11, 7.0f, 2, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server->SetStat("tutorial", c.tutorial);
+        SetDrinks(c.drinks);
+        barks.barks.clear();
+        MusicianHandle* member = model->GetBand()[1];
+        member->GetRecord()->energy = c.energy;
+        Screen()->OnDrinkButtonPressed();
+        ASSERT_TRUE(Screen()->AreDrinkTargetsShown());
+        Screen()->OnDrinkTargetPressed(Target(1));
+        EXPECT_EQ(server->GetStat("energy_drinks"), c.given ? c.drinks - 1 : c.drinks);
+        if (c.given && c.energy < GetMaxMusicianEnergy()) {
+            EXPECT_GT(member->GetRecord()->energy, c.energy);
+        }
+        EXPECT_EQ(barks.barks, c.bark != nullptr ? std::vector<std::string>{c.bark} : std::vector<std::string>{});
+        EXPECT_EQ(Text(std::string(kDrinkButton) + ".EnergyDrinkText"), std::to_string(server->GetStat("energy_drinks")));
+        EXPECT_FALSE(Screen()->AreDrinkTargetsShown());
+        EXPECT_TRUE(TargetsGone());
+    }
+}
+
+TEST_F(AssignDrinksTest, TheButtonAgainHidesTheTargetsAndNoDrinksOpenTheStore) {
+    SetDrinks(1);
+    Screen()->OnDrinkButtonPressed();
+    ASSERT_TRUE(Screen()->AreDrinkTargetsShown());
+    Screen()->OnDrinkButtonPressed();
+    EXPECT_TRUE(TargetsGone());
+    EXPECT_EQ(server->GetStat("energy_drinks"), 1);
+    // Shown again before the fade ends: the targets stay.
+    Screen()->OnDrinkButtonPressed();
+    Screen()->OnDrinkButtonPressed();
+    Screen()->OnDrinkButtonPressed();
+    StepFrames(60);
+    EXPECT_TRUE(Screen()->AreDrinkTargetsShown());
+    EXPECT_TRUE(IsEnabled(kTargets));
+    Screen()->OnDrinkButtonPressed();
+    ASSERT_TRUE(TargetsGone());
+
+    // No drinks: the store opens over the screen, whose input waits for it.
+    SetDrinks(0);
+    Screen()->OnDrinkButtonPressed();
+    UIController* shop = hub->GetChild(HubChild::Shop);
+    ASSERT_TRUE(shop->IsOpen());
+    EXPECT_FALSE(Screen()->AreDrinkTargetsShown());
+    EXPECT_FALSE(Find(kDrinkButton)->FindProperty<bool>("inputEnabled")->GetValue());
+    shop->Close();
+    StepFrames(2);
+    EXPECT_TRUE(Find(kDrinkButton)->FindProperty<bool>("inputEnabled")->GetValue());
 }
 
 class AssignTutorialTest : public AssignMusiciansTest {

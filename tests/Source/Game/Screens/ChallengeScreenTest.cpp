@@ -211,7 +211,7 @@ TEST_F(ChallengeScreenTest, ADrummersSoloRunsToItsResultsAndCountsTowardTheUnloc
     EXPECT_EQ(CountPosted("shermanclassicUnlock"), 1);
     EXPECT_NE(model->GetPhase(), static_cast<uint32_t>(kPhaseSoloDone));
     EXPECT_EQ(challenge->GetMusician(), nullptr);
-    EXPECT_EQ(challenge->GetLastMusician(), band[2]);
+    EXPECT_EQ(challenge->GetLastMusician(), nullptr) << "the hub cleans up after the game";
 }
 
 }  // namespace

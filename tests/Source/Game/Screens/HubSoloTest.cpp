@@ -1,0 +1,125 @@
+// The hub's side of the solo: its solo button opens the challenge panel for
+// the first band member free to solo, the solo's start notice and the
+// studio's start reach the game, the inspirado button keeps a running game
+// under the store, and the screen's close after a game cleans up.
+#include <gtest/gtest.h>
+
+#include "ScreenHarness.h"
+#include "Source/Game/Content/GameRecords.h"
+#include "Source/Game/Model/BandPhases.h"
+#include "Source/Game/Model/MusicianHandle.h"
+#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Scene/Action.h"
+#include "Source/Game/Screens/ChallengeScreen.h"
+#include "engine/ui/Component.h"
+
+namespace Tunemoor::ScreenTesting {
+
+namespace {
+
+constexpr const char* kSoloButton = ".mainscreen@GameControls.SoloButtonSlot.Slider.SoloButton";
+constexpr const char* kOk = "ChallengeScreen.ScreenAnchor.SoloPanel@OkButton";
+constexpr const char* kBack = "ChallengeScreen.ScreenAnchor.SoloPanel@BackButton";
+constexpr int32_t kSoundNotAvailable = 174;
+
+class HubSoloTest : public ScreenHarness {
+protected:
+    void SetUp() override {
+        ScreenHarness::SetUp();
+        ActionManager::GetInstance().Reset();
+        StartHub();
+        hub->GetChild(HubChild::Start)->Close();
+        ASSERT_TRUE(FormBandAndWaitForHud());
+        server->SetStat("tutorial", 13);
+        server->SetStat("inspirado", 100);
+        band = model->GetBand();
+        ASSERT_GE(band.size(), 4u);
+        // The first member plays no part: the second is the first free to solo.
+        const uint32_t roles[4] = {kRoleIdle, kRoleGuitar, kRoleDrums, kRoleSinger};
+        for (size_t i = 0; i < 4; ++i) {
+            band[i]->stateCode = roles[i];
+            band[i]->GetRecord()->energy = 7.0f;
+        }
+        model->SetPhase(kPhaseRecording);
+        hub->ShowHud();
+        StepFrames(90);  // the solo button's slot slides in
+    }
+    void TearDown() override {
+        ActionManager::GetInstance().Reset();
+        ScreenHarness::TearDown();
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            Step();
+            ActionManager::GetInstance().Update(kFrame);
+        }
+    }
+    // The hub's own child, never told about the hub by the test.
+    ChallengeScreen* Challenge() { return dynamic_cast<ChallengeScreen*>(hub->GetChild(HubChild::Challenge)); }
+
+    std::vector<MusicianHandle*> band;
+};
+
+TEST_F(HubSoloTest, TheSoloButtonOpensThePanelForTheFirstMemberFreeToSolo) {
+    ChallengeScreen* challenge = Challenge();
+    ASSERT_NE(challenge, nullptr);
+    Press(kSoloButton);
+    ASSERT_TRUE(challenge->IsOpen());
+    EXPECT_EQ(challenge->GetMusician(), band[1]);
+    EXPECT_EQ(audio.CountSound(kSoundNotAvailable), 0);
+
+    ASSERT_TRUE(StepUntilAnimationEnded("ChallengeScreen.ScreenAnchor.SoloPanel", "slideIn"));
+    Press(kBack);
+    ASSERT_TRUE(StepUntilClosed(challenge));
+    EXPECT_EQ(challenge->GetLastMusician(), band[1]) << "no game ran: nothing to clean up";
+
+    // Nobody with a part: the button refuses.
+    for (size_t i = 0; i < 4; ++i) band[i]->stateCode = kRoleIdle;
+    for (size_t i = 4; i < band.size(); ++i) band[i]->stateCode = kRoleIdle;
+    StepFrames(90);  // the HUD back in
+    Press(kSoloButton);
+    EXPECT_FALSE(challenge->IsOpen());
+    EXPECT_EQ(audio.CountSound(kSoundNotAvailable), 1);
+}
+
+TEST_F(HubSoloTest, TheHubCarriesASoloFromItsStartToItsCleanUp) {
+    ChallengeScreen* challenge = Challenge();
+    ASSERT_NE(challenge, nullptr);
+    Press(kSoloButton);
+    ASSERT_TRUE(StepUntilAnimationEnded("ChallengeScreen.ScreenAnchor.SoloPanel", "slideIn"));
+    Press(kOk);
+    for (int i = 0; i < kStepCap && !challenge->IsGameScreenLoaded(); ++i) Frames(1);
+    ASSERT_TRUE(challenge->IsGameScreenLoaded());
+    // The start notice reached the game through the hub: a fresh game for
+    // the musician's rate.
+    EXPECT_GT(challenge->GetRules().GetPointRate(), 0.0f);
+    EXPECT_FLOAT_EQ(challenge->GetRules().GetTimeLeft(), SoloRules::kGameLength);
+    EXPECT_FALSE(challenge->IsSoloActive());
+
+    hub->StartSolo();  // the studio's intro has ended
+    ASSERT_TRUE(challenge->IsSoloActive());
+
+    // The inspirado button opens the store over the running game.
+    hub->GetButtons().OnInspiradoButton(nullptr);
+    EXPECT_TRUE(challenge->IsSoloPausedByShop());
+    UIController* shop = hub->GetChild(HubChild::Shop);
+    if (shop->IsOpen()) shop->Close();
+    for (int i = 0; i < kStepCap && challenge->IsSoloPausedByShop(); ++i) Frames(1);
+    ASSERT_FALSE(challenge->IsSoloPausedByShop());
+
+    for (int i = 0; i < 1200 && model->GetPhase() == kPhaseSolo; ++i) Frames(1);
+    ASSERT_EQ(model->GetPhase(), static_cast<uint32_t>(kPhaseSoloDone));
+    challenge->OnCollectPressed();
+    ASSERT_TRUE(StepUntilClosed(challenge));
+    EXPECT_EQ(challenge->GetMusician(), nullptr);
+    EXPECT_EQ(challenge->GetLastMusician(), nullptr) << "the hub's clean-up forgets the soloist";
+
+    // The soloist is not offered again in this song: the next one is.
+    StepFrames(90);  // the HUD back in
+    Press(kSoloButton);
+    EXPECT_EQ(challenge->GetMusician(), band[2]);
+}
+
+}  // namespace
+
+}  // namespace Tunemoor::ScreenTesting

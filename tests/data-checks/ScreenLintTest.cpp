@@ -13,6 +13,7 @@
 #include "Source/Game/Screens/AwardPopup.h"
 #include "Source/Game/Screens/ChallengeScreen.h"
 #include "Source/Game/Screens/HintController.h"
+#include "Source/Game/Screens/InfoScreen.h"
 #include "Source/Game/Screens/ScreenUses.h"
 #include "Source/Game/Screens/SongComplete.h"
 #include "Source/Game/Screens/SongSettings.h"
@@ -169,6 +170,7 @@ TEST_F(ScreenLint, EveryControllerFindsEverythingItUses) {
         {"solo challenge", &Tunemoor::GetChallengeScreenUses},
         {"song settings", &Tunemoor::GetSongSettingsUses},
         {"song results", &Tunemoor::GetSongCompleteUses},
+        {"information", &Tunemoor::GetInfoScreenUses},
     };
     for (const auto& controller : kControllers) {
         const std::vector<Tunemoor::ScreenUse> uses = controller.uses();

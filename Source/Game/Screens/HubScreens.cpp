@@ -3,6 +3,7 @@
 #include "Source/Game/Screens/AssignMusicians.h"
 #include "Source/Game/Screens/AwardPopup.h"
 #include "Source/Game/Screens/ChallengeScreen.h"
+#include "Source/Game/Screens/InfoScreen.h"
 #include "Source/Game/Screens/SongSlot.h"
 #include "Source/Game/Screens/RetentionRewards.h"
 #include "Source/Game/Screens/RoyaltiesPopup.h"
@@ -36,6 +37,7 @@ std::array<HubChildMaker, kHubChildCount> MakeTable() {
     set(HubChild::Challenge, &ChallengeScreen::Create);
     set(HubChild::SongSettings, &SongSettings::Create);
     set(HubChild::SongComplete, &SongComplete::Create);
+    set(HubChild::Info, &InfoScreen::Create);
     return makers;
 }
 

@@ -415,8 +415,13 @@ void InfoScreen::FillChallengeRank() {
             SetColour(name, kLowerRank);
         }
     }
-    // Rows of an earlier, longer build would keep showing their old ranks.
-    for (int32_t k = copied; k < list->GetItemCount(); ++k) SetEnabled(list->GetItem(k), false);
+    // Rows of an earlier, longer build would keep showing their old ranks:
+    // switched off and taken out of the layout, which would show them again.
+    while (list->GetItemCount() > copied) {
+        Gantry::ComponentVisual* stale = list->GetItem(list->GetItemCount() - 1);
+        list->RemoveItem(stale);
+        SetEnabled(stale, false);
+    }
     FinishList(list, gRankPanel);
 }
 

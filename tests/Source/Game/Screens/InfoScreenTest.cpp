@@ -2,9 +2,13 @@
 // the delayed unload and the back button.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "ScreenHarness.h"
 #include "Source/Game/Screens/HubScreens.h"
 #include "Source/Game/Screens/InfoScreen.h"
+#include "Source/Game/TextFormat.h"
+#include "Source/Game/UI/ComponentVEKList.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
 
@@ -31,6 +35,18 @@ protected:
     }
     bool PanelEnabled(const char* panel) { return IsEnabled(std::string(kPanel) + "." + panel); }
     static bool Loaded() { return Gantry::UIManager::GetInstance().FindLoadedScreen(InfoScreen::kScreen) != nullptr; }
+    ComponentVEKList* List(const char* panel) {
+        return dynamic_cast<ComponentVEKList*>(Find(std::string(kPanel) + "." + panel + "@ComponentList"));
+    }
+    static std::string ChildText(Gantry::Component* row, const char* child) {
+        Gantry::Component* c = row != nullptr ? row->FindComponent(child) : nullptr;
+        auto* text = c != nullptr ? c->FindProperty<Gantry::AsciiString>("text") : nullptr;
+        return text != nullptr ? std::string(text->GetValue().CStr()) : std::string("<none>");
+    }
+    static bool ChildEnabled(Gantry::Component* row, const char* child) {
+        Gantry::Component* c = row != nullptr ? row->FindComponent(child) : nullptr;
+        return c != nullptr && c->IsEnabled();
+    }
     // Steps whole seconds of game time, a frame at a time.
     void StepSeconds(float seconds) { StepFrames(static_cast<int>(seconds / kFrame + 0.5f)); }
 };
@@ -106,6 +122,57 @@ TEST_F(InfoScreenTest, BackLeavesOnceAndResetsThePage) {
     Screen()->SetPage(3);
     Screen()->OnBackPressed();
     EXPECT_EQ(Screen()->GetPage(), 3);
+}
+
+TEST_F(InfoScreenTest, BandInfoWithoutSongsListsTenRowsOnceAndShowsTheCountersFigures) {
+    Open(2);
+    ComponentVEKList* list = List("BandHistory");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetItemCount(), 10);
+    EXPECT_EQ(ChildText(list->GetItem(0), "EntryTitle"), "FAVOURITE LABEL");
+    EXPECT_EQ(ChildText(list->GetItem(3), "Value"),
+              std::string(FormatNumberLocalized(hub->GetCounters().Get(kCounterFame).shown).CStr()));
+    EXPECT_EQ(ChildText(list->GetItem(8), "Value"), " ()");
+    EXPECT_EQ(ChildText(list->GetItem(8), "@ChartPosition"), "1000");
+    EXPECT_TRUE(ChildEnabled(list->GetItem(8), "@ChartPosition"));
+    EXPECT_EQ(ChildText(list->GetItem(9), "Value"), std::string(FormatNumberLocalized(1000).CStr()) + " ()");
+    EXPECT_EQ(list->GetItem(3)->GetId(), Gantry::AsciiString("3"));
+    // Reopening rebuilds: never more than one build's rows.
+    Screen()->Close();
+    Step();
+    Open(2);
+    EXPECT_EQ(List("BandHistory")->GetItemCount(), 10);
+}
+
+TEST_F(InfoScreenTest, RankAtScoreZeroIsOneWhiteRowAndRowsOfALongerBuildAreSwitchedOff) {
+    model->UpdateBandLevel();
+    ASSERT_EQ(server->GetProgressScore(), 0);
+    Open(4);
+    ComponentVEKList* list = List("FanRank");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetItemCount(), 1);
+    Gantry::Component* top = list->GetItem(0);
+    EXPECT_EQ(ChildText(top, "Level"), "1");
+    EXPECT_EQ(ChildText(top, "RankName"), "Bedroom Band");
+    for (const char* star : {"Rank.0.Star", "Rank.1.Star", "Rank.5.Star"}) EXPECT_FALSE(ChildEnabled(top, star)) << star;
+    EXPECT_EQ(Text(std::string(kPanel) + ".FanRank@ColumnHeaders.Fans"), "0/");
+
+    // A longer list from an earlier opening (the screen stays loaded within a second).
+    Screen()->Close();
+    std::vector<Gantry::Component*> stale;
+    for (int i = 0; i < 2; ++i) {
+        stale.push_back(top->Clone());
+        stale.back()->SetDefinitionFlag(0);
+        list->AddChild(stale.back());
+        list->AddItem(dynamic_cast<Gantry::ComponentVisual*>(stale.back()));
+        stale.back()->SetEnabled(true);
+    }
+    Open(4);
+    ASSERT_EQ(List("FanRank"), list);
+    ASSERT_EQ(list->GetItemCount(), 1);
+    EXPECT_EQ(ChildText(list->GetItem(0), "RankName"), "Bedroom Band");
+    StepFrames(2);
+    for (Gantry::Component* row : stale) EXPECT_FALSE(row->IsEnabled());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "ScreenHarness.h"
 #include "Source/Game/Screens/HubScreens.h"
 #include "Source/Game/Screens/InfoScreen.h"
+#include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/TextFormat.h"
 #include "Source/Game/UI/ComponentVEKList.h"
 #include "engine/ui/Component.h"
@@ -173,6 +174,48 @@ TEST_F(InfoScreenTest, RankAtScoreZeroIsOneWhiteRowAndRowsOfALongerBuildAreSwitc
     EXPECT_EQ(ChildText(list->GetItem(0), "RankName"), "Bedroom Band");
     StepFrames(2);
     for (Gantry::Component* row : stale) EXPECT_FALSE(row->IsEnabled());
+}
+
+// The model keeps plain pointers to its songs; these records outlive the test's use of them.
+class InfoSongsTest : public InfoScreenTest {
+protected:
+    void TearDown() override {
+        Songs().clear();
+        InfoScreenTest::TearDown();
+    }
+    std::vector<SongRecord*>& Songs() { return const_cast<std::vector<SongRecord*>&>(model->GetSongs()); }
+    SongRecord* AddSong(int32_t id, const char* name, int32_t best, int32_t units) {
+        records_.emplace_back(std::make_unique<SongRecord>());
+        SongRecord* song = records_.back().get();
+        song->id = id;
+        song->name = name;
+        song->chartHighestPosition = best;
+        song->totalUnitsSold = units;
+        song->chartType = 'L';
+        Songs().push_back(song);
+        return song;
+    }
+    std::vector<std::unique_ptr<SongRecord>> records_;
+};
+
+TEST_F(InfoSongsTest, NewestFirstIdsKeepGapsAndOnlySongsZeroAndOneLoseTheRoyaltyShare) {
+    AddSong(0, "First", 3, 1000);
+    AddSong(1, "Charting", 2, 500);
+    AddSong(2, "Never charted", 0, 700);
+    AddSong(3, "Newest", 1, 1001);
+    model->GetChartedSongs().push_back(Songs()[1]);
+    Open(3);
+    model->GetChartedSongs().clear();
+    ComponentVEKList* list = List("MySongs");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetItemCount(), 2);
+    EXPECT_EQ(list->GetItem(0)->GetId(), Gantry::AsciiString("0"));
+    EXPECT_EQ(list->GetItem(1)->GetId(), Gantry::AsciiString("3"));
+    EXPECT_EQ(ChildText(list->GetItem(0), "Song"), "Newest");
+    EXPECT_EQ(ChildText(list->GetItem(0), "Profit"), std::string(FormatNumberLocalized(1001).CStr()));
+    // 1000 x 0.55 in single precision, truncated.
+    EXPECT_EQ(ChildText(list->GetItem(1), "Profit"), std::string(FormatNumberLocalized(550).CStr()));
+    EXPECT_EQ(ChildText(list->GetItem(1), "@ChartPosition"), "3");
 }
 
 }  // namespace

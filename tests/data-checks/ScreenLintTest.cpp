@@ -13,6 +13,7 @@
 #include "Source/Game/Screens/AwardPopup.h"
 #include "Source/Game/Screens/ChallengeScreen.h"
 #include "Source/Game/Screens/HintController.h"
+#include "Source/Game/Screens/InfoScreen.h"
 #include "Source/Game/Screens/ScreenUses.h"
 #include "Source/Game/Screens/SongComplete.h"
 #include "Source/Game/Screens/SongSettings.h"
@@ -176,6 +177,7 @@ TEST_F(ScreenLint, EveryControllerFindsEverythingItUses) {
         {"song charts", &Tunemoor::GetSongChartsUses},
         {"song sales complete", &Tunemoor::GetSongSalesCompleteUses},
         {"band manager", &Tunemoor::GetBandManagerUses},
+        {"information", &Tunemoor::GetInfoScreenUses},
     };
     for (const auto& controller : kControllers) {
         const std::vector<Tunemoor::ScreenUse> uses = controller.uses();

@@ -4,6 +4,7 @@
 #include "Source/Game/Screens/AwardPopup.h"
 #include "Source/Game/Screens/ChallengeScreen.h"
 #include "Source/Game/Screens/BandManager.h"
+#include "Source/Game/Screens/InfoScreen.h"
 #include "Source/Game/Screens/SongSlot.h"
 #include "Source/Game/Screens/RetentionRewards.h"
 #include "Source/Game/Screens/RoyaltiesPopup.h"
@@ -46,6 +47,7 @@ std::array<HubChildMaker, kHubChildCount> MakeTable() {
     set(HubChild::SongCharts, &SongCharts::Create);
     set(HubChild::SongSalesComplete, &SongSalesComplete::Create);
     set(HubChild::BandManager, &BandManager::Create);
+    set(HubChild::Info, &InfoScreen::Create);
     return makers;
 }
 

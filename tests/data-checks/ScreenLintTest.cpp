@@ -16,6 +16,7 @@
 #include "Source/Game/Screens/ScreenUses.h"
 #include "Source/Game/Screens/SongComplete.h"
 #include "Source/Game/Screens/SongSettings.h"
+#include "Source/Game/Screens/QuestsScreen.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/animation/UIAnimationDefinition.h"
@@ -169,6 +170,7 @@ TEST_F(ScreenLint, EveryControllerFindsEverythingItUses) {
         {"solo challenge", &Tunemoor::GetChallengeScreenUses},
         {"song settings", &Tunemoor::GetSongSettingsUses},
         {"song results", &Tunemoor::GetSongCompleteUses},
+        {"quests", &Tunemoor::GetQuestsScreenUses},
     };
     for (const auto& controller : kControllers) {
         const std::vector<Tunemoor::ScreenUse> uses = controller.uses();

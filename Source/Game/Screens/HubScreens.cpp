@@ -13,6 +13,7 @@
 #include "Source/Game/Screens/Accounts.h"
 #include "Source/Game/Screens/SongComplete.h"
 #include "Source/Game/Screens/SongSettings.h"
+#include "Source/Game/Screens/QuestsScreen.h"
 
 namespace Tunemoor {
 
@@ -36,6 +37,7 @@ std::array<HubChildMaker, kHubChildCount> MakeTable() {
     set(HubChild::Challenge, &ChallengeScreen::Create);
     set(HubChild::SongSettings, &SongSettings::Create);
     set(HubChild::SongComplete, &SongComplete::Create);
+    set(HubChild::Quests, &QuestsScreen::Create);
     return makers;
 }
 

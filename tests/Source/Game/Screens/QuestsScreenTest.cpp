@@ -3,6 +3,9 @@
 // of a completed quest (and that the save keeps it) and the "Custom" relay.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "ScreenHarness.h"
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Content/GameRecords.h"
@@ -215,8 +218,11 @@ TEST_F(QuestsScreenTest, MissingOptionalPanelPartsAreSkipped) {
     QuestRecord counted = MakeQuest("challenge1_5", 2, "None", 0, 0, 0, 0);
     Slots()[0] = &counted;
     Quests().EnsureBuilt();
-    for (const char* part : {"@UnlockProgress", "@InfoButton", "@HireButton"})
-        Find(kPanel + "0" + part)->RemoveFromParent();
+    std::vector<std::unique_ptr<Gantry::Component>> removed;
+    for (const char* part : {"@UnlockProgress", "@InfoButton", "@HireButton"}) {
+        removed.emplace_back(Find(kPanel + "0" + part));
+        removed.back()->RemoveFromParent();
+    }
     Open();
     EXPECT_EQ(Text(kPanel + "0@QuestText"), "challenge1_5_desc");
     EXPECT_EQ(TextY(kPanel + "0@QuestText"), 58.0f);

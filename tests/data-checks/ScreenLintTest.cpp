@@ -19,6 +19,7 @@
 #include "Source/Game/Screens/SongSettings.h"
 #include "Source/Game/Screens/Shop.h"
 #include "Source/Game/Screens/TrainingScreenUses.h"
+#include "Source/Game/Screens/QuestsScreen.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/animation/UIAnimationDefinition.h"
@@ -178,6 +179,7 @@ TEST_F(ScreenLint, EveryControllerFindsEverythingItUses) {
         {"song sales complete", &Tunemoor::GetSongSalesCompleteUses},
         {"band manager", &Tunemoor::GetBandManagerUses},
         {"information", &Tunemoor::GetInfoScreenUses},
+        {"quests", &Tunemoor::GetQuestsScreenUses},
     };
     for (const auto& controller : kControllers) {
         const std::vector<Tunemoor::ScreenUse> uses = controller.uses();

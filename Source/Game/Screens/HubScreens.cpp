@@ -19,6 +19,7 @@
 #include "Source/Game/Screens/TrainingScreen.h"
 #include "Source/Game/Screens/SongCharts.h"
 #include "Source/Game/Screens/SongSalesComplete.h"
+#include "Source/Game/Screens/QuestsScreen.h"
 
 namespace Tunemoor {
 
@@ -48,6 +49,7 @@ std::array<HubChildMaker, kHubChildCount> MakeTable() {
     set(HubChild::SongSalesComplete, &SongSalesComplete::Create);
     set(HubChild::BandManager, &BandManager::Create);
     set(HubChild::Info, &InfoScreen::Create);
+    set(HubChild::Quests, &QuestsScreen::Create);
     return makers;
 }
 

@@ -110,8 +110,9 @@ TEST_F(HubOpen, EveryScreenIdPausesSwitchesAndHidesByItsBits) {
         EXPECT_EQ(audio.music, (id & kScreenMenuMusic) ? std::vector<std::string>{"menu"} : own);
         EXPECT_EQ(IsEnabled(".mainscreen@GameControls"), (id & kScreenDisablesHud) == 0);
         EXPECT_EQ(IsEnabled(".PlayerAttributes.BucketsContainer"), (id & kScreenDisablesHud) == 0);
-        // The award popup brings up the blackout itself, and the HUD back on closing.
-        const bool hides = (id & kScreenHidesHud) != 0 || id == kScreenAwardPopup;
+        // The award popup and the quests screen bring up the blackout
+        // themselves, and the HUD back on closing.
+        const bool hides = (id & kScreenHidesHud) != 0 || id == kScreenAwardPopup || id == kScreenQuests;
         EXPECT_EQ(IsPlaying(".mainscreen.Blackout", "fadeInBlackout"), hides && id != kScreenSongCharts);
         EXPECT_EQ(IsPlaying(".mainscreen.Blackout", "fadeOutBlackout"), id == kScreenSongCharts);
         EXPECT_EQ(ControlsState(), hides ? "hiding" : "");

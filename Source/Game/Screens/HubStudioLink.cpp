@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Source/Game/Screens/ChallengeScreen.h"
 #include "Source/Game/Screens/MainGameScreen.h"
 #include "Source/Game/UI/ComponentGameLayerSprite.h"
 #include "Source/Game/UI/ComponentPath.h"
@@ -40,7 +41,8 @@ void HubStudioLink::ShowInspiradoGain(float delaySeconds) {
 }
 
 void HubStudioLink::StartSolo() {
-    // The solo mini-game's screen is not built yet; the hub has nothing to start.
+    // The studio's solo intro has ended: the tap game starts.
+    if (auto* challenge = dynamic_cast<ChallengeScreen*>(hub_.GetChild(HubChild::Challenge))) challenge->StartSolo();
 }
 
 void HubStudioLink::SetHudFade(float alpha) {

@@ -2,6 +2,8 @@
 // openings and costs, the store under it, and a whole solo to its results.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ScreenHarness.h"
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Content/GameRecords.h"
@@ -11,6 +13,8 @@
 #include "Source/Game/Scene/Action.h"
 #include "Source/Game/Screens/ChallengeScreen.h"
 #include "Source/Game/Screens/ContextualMenuOptions.h"
+#include "Source/Game/AnalyticsReporter.h"
+#include "engine/core/events/EventDispatcher.h"
 #include "engine/ui/Component.h"
 
 namespace Tunemoor::ScreenTesting {
@@ -21,6 +25,11 @@ constexpr const char* kPicker =
     "ChallengeScreen.ScreenAnchor.SoloPanel@PanelContentsBackground.MusicianSelectionArea.MusicianPicker";
 constexpr const char* kOk = "ChallengeScreen.ScreenAnchor.SoloPanel@OkButton";
 constexpr const char* kBack = "ChallengeScreen.ScreenAnchor.SoloPanel@BackButton";
+
+struct TutorialSteps {
+    void On(const Gantry::NamedEvent& event) { steps.push_back(event.GetString("event").CStr()); }
+    std::vector<std::string> steps;
+};
 
 class ChallengeScreenTest : public ScreenHarness {
 protected:
@@ -185,6 +194,9 @@ TEST_F(ChallengeScreenTest, TheSoloOptionOfTheMenuOpensThePanelForItsMusician) {
 TEST_F(ChallengeScreenTest, ADrummersSoloRunsToItsResultsAndCountsTowardTheUnlock) {
     server->SetStat("tutorial", 6);
     server->SetStat("numDrumSolosLeftForUnlock", 1);
+    TutorialSteps tutorial;
+    AnalyticsReporter::GetInstance().EnableSending();
+    Gantry::EventDispatcher::GetInstance().Subscribe("tutorial", &tutorial, &TutorialSteps::On);
     ChallengeScreen* challenge = Challenge();
     ASSERT_NE(challenge, nullptr);
     challenge->OpenForMusician(band[2]);
@@ -199,6 +211,15 @@ TEST_F(ChallengeScreenTest, ADrummersSoloRunsToItsResultsAndCountsTowardTheUnloc
 
     challenge->StartSolo();  // the studio's intro has ended
     ASSERT_TRUE(challenge->IsSoloActive());
+    Frames(30);
+    // A hint over the game holds its clock until it goes.
+    const float timeLeft = challenge->GetRules().GetTimeLeft();
+    model->Pause(kPauseHint);
+    Frames(120);
+    EXPECT_EQ(challenge->GetRules().GetTimeLeft(), timeLeft);
+    model->Unpause(kPauseHint);
+    Frames(1);
+    EXPECT_LT(challenge->GetRules().GetTimeLeft(), timeLeft);
     for (int i = 0; i < 1200 && model->GetPhase() == kPhaseSolo; ++i) Frames(1);
     ASSERT_EQ(model->GetPhase(), static_cast<uint32_t>(kPhaseSoloDone));
     EXPECT_FALSE(challenge->IsSoloActive());
@@ -212,6 +233,7 @@ TEST_F(ChallengeScreenTest, ADrummersSoloRunsToItsResultsAndCountsTowardTheUnloc
     EXPECT_NE(model->GetPhase(), static_cast<uint32_t>(kPhaseSoloDone));
     EXPECT_EQ(challenge->GetMusician(), nullptr);
     EXPECT_EQ(challenge->GetLastMusician(), band[2]);
+    EXPECT_EQ(std::count(tutorial.steps.begin(), tutorial.steps.end(), "T008"), 1);
 }
 
 }  // namespace

@@ -779,6 +779,15 @@ void ChallengeScreen::OnMusicianDidStartSolo() {
 
 void ChallengeScreen::SetupSoloHud() {
     const SoloOption& option = kSoloTable[std::clamp(soloIndex_, 0, kSoloOptions - 1)];
+    if (Gantry::Component* anchor = RequireComponent(gMusicianAnchor))
+        for (const char* kind : {kStandardFlyingPoints, kBonusFlyingPoints})
+            for (int32_t i = 0; i < SoloRules::kFlyingSprites; ++i) {
+                Gantry::Component* point = anchor->FindComponent((std::string(kind) + std::to_string(i)).c_str());
+                if (point == nullptr) continue;
+                point->SetProperty<Gantry::AsciiString>("SpriteFrameName", Gantry::AsciiString(option.icon));
+                if (auto* texture = dynamic_cast<Gantry::ComponentTexture*>(point)) texture->ApplySpriteFrameName();
+                if (auto node = ComponentNodeAdapter::GetForComponent(point)) node->SetOpacity(0);
+            }
     for (ComponentPath* area : {&gBonusArea, &gStandardArea}) {
         Gantry::Component* c = RequireComponent(*area);
         SetColour(Child(c, ".Label"), option.colour);
@@ -788,6 +797,13 @@ void ChallengeScreen::SetupSoloHud() {
         }
         ShowAreaValue(*area, "+0");
     }
+    if (Gantry::Component* area = RequireComponent(gAnimatedInspirado))
+        for (int32_t i = 0; i < SoloRules::kMaxFlights; ++i)
+            if (auto node = ComponentNodeAdapter::GetForComponent(
+                    area->FindComponent((".AnimatedInspirado_" + std::to_string(i)).c_str()))) {
+                node->SetOpacity(0);
+                node->SetPosition({0.0f, 0.0f});
+            }
 }
 
 void ChallengeScreen::StartSolo() {

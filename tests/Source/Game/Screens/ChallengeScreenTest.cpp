@@ -166,6 +166,30 @@ TEST_F(ChallengeScreenTest, ShortOfACostAboveThirtyTheStoreOpensAndBackStaysUsab
     EXPECT_TRUE(StepUntilClosed(challenge));
 }
 
+TEST_F(ChallengeScreenTest, TheLastDrinkFillsTheMusicianAndThenTheDrinkButtonOpensTheStore) {
+    constexpr const char* kDrink =
+        "ChallengeScreen.ScreenAnchor.SoloPanel@PanelContentsBackground.MusicianSelectionArea.DrinkButton";
+    server->SetStat("energy_drinks", 1);
+    band[0]->GetRecord()->energy = 3.0f;
+    ChallengeScreen* challenge = Challenge();
+    ASSERT_NE(challenge, nullptr);
+    challenge->OpenForMusician(band[0]);
+    ASSERT_TRUE(StepUntilAnimationEnded("ChallengeScreen.ScreenAnchor.SoloPanel", "slideIn"));
+    EXPECT_FALSE(IsEnabled(std::string(kDrink) + ".PlusTex"));
+    Press(kDrink);
+    EXPECT_EQ(server->GetStat("energy_drinks"), 0);
+    EXPECT_FLOAT_EQ(band[0]->GetRecord()->energy, 7.0f);
+    EXPECT_TRUE(Find(kDrink)->FindProperty<bool>("inputEnabled")->GetValue()) << "one drink: the button stays";
+    Frames(100);  // 1.67 s
+    EXPECT_FALSE(IsEnabled(std::string(kDrink) + ".PlusTex"));
+    Frames(10);
+    EXPECT_TRUE(IsEnabled(std::string(kDrink) + ".PlusTex")) << "the plus shows 1.8 s after the drink";
+    Press(kDrink);
+    UIController* shop = hub->GetChild(HubChild::Shop);
+    EXPECT_TRUE(shop->IsOpen());
+    EXPECT_EQ(shop->GetParent(), challenge);
+}
+
 TEST_F(ChallengeScreenTest, TheFirstTutorialSoloWaitsForTheHintAndMovesTheTutorialOn) {
     server->SetStat("tutorial", 5);
     ChallengeScreen* challenge = Challenge();

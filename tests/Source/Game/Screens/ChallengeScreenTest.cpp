@@ -215,6 +215,33 @@ TEST_F(ChallengeScreenTest, TheSoloOptionOfTheMenuOpensThePanelForItsMusician) {
     EXPECT_EQ(challenge->GetMusician(), band[3]);
 }
 
+TEST_F(ChallengeScreenTest, TheStoreOverTheGameHoldsItAndWhatWasBoughtCanBeTapped) {
+    ChallengeScreen* challenge = Challenge();
+    ASSERT_NE(challenge, nullptr);
+    challenge->OpenForMusician(band[0]);
+    ASSERT_TRUE(StepUntilAnimationEnded("ChallengeScreen.ScreenAnchor.SoloPanel", "slideIn"));
+    Press(kOk);
+    for (int i = 0; i < kStepCap && !challenge->IsGameScreenLoaded(); ++i) Frames(1);
+    challenge->StartSolo();
+    Frames(30);
+    challenge->OpenShopInspirado();
+    UIController* shop = hub->GetChild(HubChild::Shop);
+    ASSERT_TRUE(shop->IsOpen());
+    EXPECT_TRUE(challenge->IsSoloPausedByShop());
+    const float timeLeft = challenge->GetRules().GetTimeLeft();
+    Frames(120);
+    EXPECT_EQ(challenge->GetRules().GetTimeLeft(), timeLeft);
+
+    server->SetStat("inspirado", server->GetStat("inspirado") + 50);  // bought in the store
+    shop->Close();
+    EXPECT_EQ(challenge->GetRules().GetTapsLeft(), server->GetStat("inspirado"));
+    Frames(25);
+    EXPECT_TRUE(challenge->IsSoloPausedByShop()) << "the game resumes half a second later";
+    Frames(10);
+    EXPECT_FALSE(challenge->IsSoloPausedByShop());
+    EXPECT_LT(challenge->GetRules().GetTimeLeft(), timeLeft);
+}
+
 TEST_F(ChallengeScreenTest, ADrummersSoloRunsToItsResultsAndCountsTowardTheUnlock) {
     server->SetStat("tutorial", 6);
     server->SetStat("numDrumSolosLeftForUnlock", 1);

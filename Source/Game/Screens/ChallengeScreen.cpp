@@ -387,6 +387,8 @@ void ChallengeScreen::OpenForMusician(MusicianHandle* musician) {
 
 int ChallengeScreen::OnOpened() {
     BandModel* model = BandModel::GetInstance();
+    // Later openings without a parent (the store's reopen) go under this hub.
+    if (MainGameScreen* parent = PopupSteps::HubOf(*this)) hub_ = parent;
     panelSoundsOn_ = false;
     committing_ = false;
     collected_ = false;

@@ -13,7 +13,10 @@
 #include "Source/Game/Model/BandPhases.h"
 #include "Source/Game/Model/MusicianHandle.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Scene/Actions.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
+#include "Source/Game/Scene/EaseActions.h"
+#include "Source/Game/Scene/PolylinePath.h"
 #include "Source/Game/Screens/HintController.h"
 #include "Source/Game/Screens/HubPaths.h"
 #include "Source/Game/Screens/MainGameScreen.h"
@@ -76,6 +79,25 @@ ComponentPath gStandardArea =
     ComponentPath::ComponentPathWithSuffix(gMusicianAnchor, ".Locator.Contents.StandarSoloArea");
 ComponentPath gCollectButton = ComponentPath::ComponentPathWithSuffix(gStage, "@CollectButton");
 ComponentPath gSongAttributeIcon("mainscreen@SongAttributeIcon_");
+ComponentPath gAnimatedInspirado = ComponentPath::ComponentPathWithSuffix(gStage, "@AnimatedInspirado");
+constexpr const char* kStandardFlyingPoints = ".Locator.Contents.FlyingPointsSolo.p";
+constexpr const char* kBonusFlyingPoints = ".Locator.Contents.FlyingPointsBoost.p";
+
+// The inspirado sprites' way from the solo button up to the musician.
+constexpr const char* kFlightPath =
+    "0.325,0 5.004,-10.347 9.221,-21.49 12.67,-33.178 15.043,-45.151 16.034,-57.157 15.336,-68.939 "
+    "12.643,-80.241 7.648,-90.809 -5.492,-106.015 -21.33,-115.034 -38.742,-118.409 -56.602,-116.679 "
+    "-73.785,-110.382 -89.165,-100.06 -101.619,-86.251 -110.018,-69.498";
+
+PolylinePath* FlightPath() {
+    // Built at the first solo and kept for the run.
+    static Gantry::SmartPtr<PolylinePath> path = [] {
+        Gantry::SmartPtr<PolylinePath> p(new PolylinePath());
+        p->Parse(kFlightPath);
+        return p;
+    }();
+    return path.Get();
+}
 
 struct SoloOption {
     const char* id;
@@ -365,6 +387,8 @@ void ChallengeScreen::OpenForMusician(MusicianHandle* musician) {
 
 int ChallengeScreen::OnOpened() {
     BandModel* model = BandModel::GetInstance();
+    // Later openings without a parent (the store's reopen) go under this hub.
+    if (MainGameScreen* parent = PopupSteps::HubOf(*this)) hub_ = parent;
     panelSoundsOn_ = false;
     committing_ = false;
     collected_ = false;
@@ -755,6 +779,15 @@ void ChallengeScreen::OnMusicianDidStartSolo() {
 
 void ChallengeScreen::SetupSoloHud() {
     const SoloOption& option = kSoloTable[std::clamp(soloIndex_, 0, kSoloOptions - 1)];
+    if (Gantry::Component* anchor = RequireComponent(gMusicianAnchor))
+        for (const char* kind : {kStandardFlyingPoints, kBonusFlyingPoints})
+            for (int32_t i = 0; i < SoloRules::kFlyingSprites; ++i) {
+                Gantry::Component* point = anchor->FindComponent((std::string(kind) + std::to_string(i)).c_str());
+                if (point == nullptr) continue;
+                point->SetProperty<Gantry::AsciiString>("SpriteFrameName", Gantry::AsciiString(option.icon));
+                if (auto* texture = dynamic_cast<Gantry::ComponentTexture*>(point)) texture->ApplySpriteFrameName();
+                if (auto node = ComponentNodeAdapter::GetForComponent(point)) node->SetOpacity(0);
+            }
     for (ComponentPath* area : {&gBonusArea, &gStandardArea}) {
         Gantry::Component* c = RequireComponent(*area);
         SetColour(Child(c, ".Label"), option.colour);
@@ -764,6 +797,13 @@ void ChallengeScreen::SetupSoloHud() {
         }
         ShowAreaValue(*area, "+0");
     }
+    if (Gantry::Component* area = RequireComponent(gAnimatedInspirado))
+        for (int32_t i = 0; i < SoloRules::kMaxFlights; ++i)
+            if (auto node = ComponentNodeAdapter::GetForComponent(
+                    area->FindComponent((".AnimatedInspirado_" + std::to_string(i)).c_str()))) {
+                node->SetOpacity(0);
+                node->SetPosition({0.0f, 0.0f});
+            }
 }
 
 void ChallengeScreen::StartSolo() {
@@ -916,7 +956,20 @@ void ChallengeScreen::OnTimeUp() {
     PopupSteps::SetInput(gSoloButton, false);
 }
 
-void ChallengeScreen::OnLaunchFlight(int32_t, int32_t) {}
+void ChallengeScreen::OnLaunchFlight(int32_t slot, int32_t order) {
+    Gantry::Component* area = RequireComponent(gAnimatedInspirado);
+    Gantry::Component* sprite = area != nullptr
+                                    ? area->FindComponent((".AnimatedInspirado_" + std::to_string(slot)).c_str())
+                                    : nullptr;
+    Gantry::SmartPtr<ComponentNodeAdapter> node = ComponentNodeAdapter::GetForComponent(sprite);
+    if (!node) return;
+    node->SetOpacity(0);
+    node->SetPosition({0.0f, 0.0f});
+    node->RunAction(Sequence::Create(FadeIn::Create(0.001f), DelayTime::Create(static_cast<float>(order) * 0.1f),
+                                     EaseIn::Create(FollowPath::Create(0.3f, FlightPath()), 2.0f),
+                                     Spawn::Create(FadeOut::Create(0.001f), MoveTo::Create(0.01f, {0.0f, 0.0f}), nullptr),
+                                     nullptr));
+}
 
 void ChallengeScreen::OnFireStart() {
     if (studio_ != nullptr) studio_->StartMusicianOnFire(musician_, soloIndex_);
@@ -986,9 +1039,52 @@ void ChallengeScreen::TallyPoints() {
         ScheduleControllerCall(this, ControllerCall(this, &ChallengeScreen::OnAddToSong),
                                SoloRules::kTallyLanding + at, 0);
     }
+    FlyTallyPoints(standard, bonus);
     ScheduleControllerCall(this, ControllerCall(this, &ChallengeScreen::FinishSoloSequence),
                            SoloRules::TallyDuration(standard, bonus), 0);
     PlaySound(kSoundCollect);
+}
+
+void ChallengeScreen::FlyTallyPoints(int32_t standard, int32_t bonus) {
+    Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
+    Gantry::Component* icon = RequireComponent(gSongAttributeIcon.GetPath() + std::to_string(soloIndex_));
+    Gantry::Component* anchor = RequireComponent(gMusicianAnchor);
+    if (icon == nullptr || anchor == nullptr) return;
+    const Gantry::Vector2 target = icon->LocalToWorld({0.0f, -200.0f});
+    const float scale = ui.GetUniformScale();
+    const float d = scale <= 1.0f ? scale : 1.0f;
+    struct Kind {
+        const char* parent;
+        int32_t points;
+        float delay;
+        float c1x, c2x;
+    };
+    const Kind kinds[] = {{kStandardFlyingPoints, standard, 0.0f, 50.0f, 80.0f},
+                          {kBonusFlyingPoints, bonus, 0.011f, -100.0f, -380.0f}};
+    for (const Kind& kind : kinds) {
+        Gantry::Component* first = anchor->FindComponent((std::string(kind.parent) + "0").c_str());
+        Gantry::Component* parent = first != nullptr ? first->GetParent() : nullptr;
+        if (parent == nullptr) continue;
+        const Gantry::Vector2 from = parent->LocalToWorld({0.0f, 0.0f});
+        const Gantry::Vector2 delta{(target.x - from.x) / d, (target.y - from.y) / d};
+        const float curve[6] = {delta.x, delta.y, kind.c1x, delta.y / 3.0f, kind.c2x, 2.0f * delta.y / 3.0f};
+        for (int32_t i = 0; i < SoloRules::kFlyingSprites; ++i) {
+            Gantry::Component* sprite = anchor->FindComponent((std::string(kind.parent) + std::to_string(i)).c_str());
+            Gantry::SmartPtr<ComponentNodeAdapter> node = ComponentNodeAdapter::GetForComponent(sprite);
+            const int32_t repeats = SoloRules::FlightRepeats(kind.points, i);
+            if (!node || repeats == 0) continue;
+            node->SetOpacity(0);
+            node->SetScale(2.5f);
+            TimedAction* flight = Sequence::Create(
+                Spawn::Create(Spawn::Create(FadeIn::Create(0.024f), ScaleTo::Create(SoloRules::kTallyLanding, 1.0f), nullptr),
+                              BezierMove::Create(SoloRules::kTallyLanding, curve), nullptr),
+                FadeOut::Create(0.00001f), MoveBy::Create(0.00001f, {-delta.x, -delta.y}),
+                ScaleTo::Create(0.00001f, 2.0f), nullptr);
+            node->RunAction(Sequence::Create(
+                DelayTime::Create(static_cast<float>(i) * SoloRules::kTallyStep + kind.delay),
+                Repeat::Create(flight, repeats), nullptr));
+        }
+    }
 }
 
 void ChallengeScreen::OnStandardCountDown(intptr_t) {

@@ -143,6 +143,8 @@ private:
 
     // ---- collection ----
     void TallyPoints();
+    // Six sprites per kind carry the points to the song's attribute icon.
+    void FlyTallyPoints(int32_t standard, int32_t bonus);
     void OnStandardCountDown(intptr_t);
     void OnBonusCountDown(intptr_t);
     void OnAddToSong(intptr_t);

@@ -2,6 +2,8 @@
 // openings and costs, the store under it, and a whole solo to its results.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ScreenHarness.h"
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Content/GameRecords.h"
@@ -11,6 +13,8 @@
 #include "Source/Game/Scene/Action.h"
 #include "Source/Game/Screens/ChallengeScreen.h"
 #include "Source/Game/Screens/ContextualMenuOptions.h"
+#include "Source/Game/AnalyticsReporter.h"
+#include "engine/core/events/EventDispatcher.h"
 #include "engine/ui/Component.h"
 
 namespace Tunemoor::ScreenTesting {
@@ -21,6 +25,11 @@ constexpr const char* kPicker =
     "ChallengeScreen.ScreenAnchor.SoloPanel@PanelContentsBackground.MusicianSelectionArea.MusicianPicker";
 constexpr const char* kOk = "ChallengeScreen.ScreenAnchor.SoloPanel@OkButton";
 constexpr const char* kBack = "ChallengeScreen.ScreenAnchor.SoloPanel@BackButton";
+
+struct TutorialSteps {
+    void On(const Gantry::NamedEvent& event) { steps.push_back(event.GetString("event").CStr()); }
+    std::vector<std::string> steps;
+};
 
 class ChallengeScreenTest : public ScreenHarness {
 protected:
@@ -157,6 +166,30 @@ TEST_F(ChallengeScreenTest, ShortOfACostAboveThirtyTheStoreOpensAndBackStaysUsab
     EXPECT_TRUE(StepUntilClosed(challenge));
 }
 
+TEST_F(ChallengeScreenTest, TheLastDrinkFillsTheMusicianAndThenTheDrinkButtonOpensTheStore) {
+    constexpr const char* kDrink =
+        "ChallengeScreen.ScreenAnchor.SoloPanel@PanelContentsBackground.MusicianSelectionArea.DrinkButton";
+    server->SetStat("energy_drinks", 1);
+    band[0]->GetRecord()->energy = 3.0f;
+    ChallengeScreen* challenge = Challenge();
+    ASSERT_NE(challenge, nullptr);
+    challenge->OpenForMusician(band[0]);
+    ASSERT_TRUE(StepUntilAnimationEnded("ChallengeScreen.ScreenAnchor.SoloPanel", "slideIn"));
+    EXPECT_FALSE(IsEnabled(std::string(kDrink) + ".PlusTex"));
+    Press(kDrink);
+    EXPECT_EQ(server->GetStat("energy_drinks"), 0);
+    EXPECT_FLOAT_EQ(band[0]->GetRecord()->energy, 7.0f);
+    EXPECT_TRUE(Find(kDrink)->FindProperty<bool>("inputEnabled")->GetValue()) << "one drink: the button stays";
+    Frames(100);  // 1.67 s
+    EXPECT_FALSE(IsEnabled(std::string(kDrink) + ".PlusTex"));
+    Frames(10);
+    EXPECT_TRUE(IsEnabled(std::string(kDrink) + ".PlusTex")) << "the plus shows 1.8 s after the drink";
+    Press(kDrink);
+    UIController* shop = hub->GetChild(HubChild::Shop);
+    EXPECT_TRUE(shop->IsOpen());
+    EXPECT_EQ(shop->GetParent(), challenge);
+}
+
 TEST_F(ChallengeScreenTest, TheFirstTutorialSoloWaitsForTheHintAndMovesTheTutorialOn) {
     server->SetStat("tutorial", 5);
     ChallengeScreen* challenge = Challenge();
@@ -182,9 +215,39 @@ TEST_F(ChallengeScreenTest, TheSoloOptionOfTheMenuOpensThePanelForItsMusician) {
     EXPECT_EQ(challenge->GetMusician(), band[3]);
 }
 
+TEST_F(ChallengeScreenTest, TheStoreOverTheGameHoldsItAndWhatWasBoughtCanBeTapped) {
+    ChallengeScreen* challenge = Challenge();
+    ASSERT_NE(challenge, nullptr);
+    challenge->OpenForMusician(band[0]);
+    ASSERT_TRUE(StepUntilAnimationEnded("ChallengeScreen.ScreenAnchor.SoloPanel", "slideIn"));
+    Press(kOk);
+    for (int i = 0; i < kStepCap && !challenge->IsGameScreenLoaded(); ++i) Frames(1);
+    challenge->StartSolo();
+    Frames(30);
+    challenge->OpenShopInspirado();
+    UIController* shop = hub->GetChild(HubChild::Shop);
+    ASSERT_TRUE(shop->IsOpen());
+    EXPECT_TRUE(challenge->IsSoloPausedByShop());
+    const float timeLeft = challenge->GetRules().GetTimeLeft();
+    Frames(120);
+    EXPECT_EQ(challenge->GetRules().GetTimeLeft(), timeLeft);
+
+    server->SetStat("inspirado", server->GetStat("inspirado") + 50);  // bought in the store
+    shop->Close();
+    EXPECT_EQ(challenge->GetRules().GetTapsLeft(), server->GetStat("inspirado"));
+    Frames(25);
+    EXPECT_TRUE(challenge->IsSoloPausedByShop()) << "the game resumes half a second later";
+    Frames(10);
+    EXPECT_FALSE(challenge->IsSoloPausedByShop());
+    EXPECT_LT(challenge->GetRules().GetTimeLeft(), timeLeft);
+}
+
 TEST_F(ChallengeScreenTest, ADrummersSoloRunsToItsResultsAndCountsTowardTheUnlock) {
     server->SetStat("tutorial", 6);
     server->SetStat("numDrumSolosLeftForUnlock", 1);
+    TutorialSteps tutorial;
+    AnalyticsReporter::GetInstance().EnableSending();
+    Gantry::EventDispatcher::GetInstance().Subscribe("tutorial", &tutorial, &TutorialSteps::On);
     ChallengeScreen* challenge = Challenge();
     ASSERT_NE(challenge, nullptr);
     challenge->OpenForMusician(band[2]);
@@ -199,6 +262,15 @@ TEST_F(ChallengeScreenTest, ADrummersSoloRunsToItsResultsAndCountsTowardTheUnloc
 
     challenge->StartSolo();  // the studio's intro has ended
     ASSERT_TRUE(challenge->IsSoloActive());
+    Frames(30);
+    // A hint over the game holds its clock until it goes.
+    const float timeLeft = challenge->GetRules().GetTimeLeft();
+    model->Pause(kPauseHint);
+    Frames(120);
+    EXPECT_EQ(challenge->GetRules().GetTimeLeft(), timeLeft);
+    model->Unpause(kPauseHint);
+    Frames(1);
+    EXPECT_LT(challenge->GetRules().GetTimeLeft(), timeLeft);
     for (int i = 0; i < 1200 && model->GetPhase() == kPhaseSolo; ++i) Frames(1);
     ASSERT_EQ(model->GetPhase(), static_cast<uint32_t>(kPhaseSoloDone));
     EXPECT_FALSE(challenge->IsSoloActive());
@@ -212,6 +284,7 @@ TEST_F(ChallengeScreenTest, ADrummersSoloRunsToItsResultsAndCountsTowardTheUnloc
     EXPECT_NE(model->GetPhase(), static_cast<uint32_t>(kPhaseSoloDone));
     EXPECT_EQ(challenge->GetMusician(), nullptr);
     EXPECT_EQ(challenge->GetLastMusician(), nullptr) << "the hub cleans up after the game";
+    EXPECT_EQ(std::count(tutorial.steps.begin(), tutorial.steps.end(), "T008"), 1);
 }
 
 }  // namespace

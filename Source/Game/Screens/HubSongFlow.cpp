@@ -5,6 +5,7 @@
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Model/SongRecord.h"
+#include "Source/Game/Screens/ChallengeScreen.h"
 #include "Source/Game/Screens/HubPartSeams.h"
 #include "Source/Game/Screens/HubPaths.h"
 #include "Source/Game/Screens/MainGameScreen.h"
@@ -82,6 +83,7 @@ void HubSongFlow::OnPhaseChanged(uint32_t phase, uint32_t previous) {
             break;
         case kPhaseRecordingDone:
             GreyDrinkCounter();
+            if (ChallengeScreen* challenge = hub_.GetChallenge()) challenge->CloseSoloWindow();
             if (auto* solo = RequireVisual(HubPaths::SoloButton)) SetComponentEnabledLook(solo, false);
             break;
         case kPhaseRecording:
@@ -158,6 +160,8 @@ void HubSongFlow::OnSongSettingsClosed(UIController* settings) {
         return;
     }
     BandModel::GetInstance()->AddSong(BandModel::SongCompletion(this, &HubSongFlow::OnSongSettingsAdded));
+    // A new song opens a new solo window: everyone may solo again.
+    if (ChallengeScreen* challenge = hub_.GetChallenge()) challenge->ResetSoloedMusicians();
     // The blackout stays down until the assign screen.
     if (Gantry::Component* blackout = RequireComponent(HubPaths::Blackout))
         blackout->SetAnimationToEnd("fadeInBlackout", true);

@@ -489,6 +489,10 @@ ChallengeScreen* MainGameScreen::GetChallenge() {
     return challenge;
 }
 
+void MainGameScreen::OnPurchasesRestored() {
+    if (auto* shop = dynamic_cast<Shop*>(GetChild(HubChild::Shop))) shop->OnPurchasesRestored();
+}
+
 void MainGameScreen::StartSolo() {
     if (ChallengeScreen* challenge = GetChallenge()) challenge->StartSolo();
 }

@@ -220,7 +220,7 @@ public:
     bool IsPopupShowing() override;
     bool IsStartScreenOpen() override;
     intptr_t GetTopController() override;
-    void OnPurchasesRestored() override {}
+    void OnPurchasesRestored() override;
     void OnLoadStarted() override { ResetHub(); }
     void OnGameLoaded() override {}
 

@@ -26,9 +26,7 @@ class AssignMusiciansTest : public ScreenHarness {
 protected:
     void SetUp() override {
         ScreenHarness::SetUp();
-        StartHub();
-        hub->GetChild(HubChild::Start)->Close();
-        ASSERT_TRUE(FormBandAndWaitForHud());
+        ASSERT_TRUE(StartHubWithBand());
         server->SetStat("tutorial", 13);
         model->RequestContentLists(BandModel::ListsCompletion());
         ASSERT_FALSE(model->GetGenres().empty());
@@ -401,6 +399,7 @@ TEST_F(AssignDrinksTest, TheButtonAgainHidesTheTargetsAndNoDrinksOpenTheStore) {
     EXPECT_FALSE(Screen()->AreDrinkTargetsShown());
     EXPECT_FALSE(Find(kDrinkButton)->FindProperty<bool>("inputEnabled")->GetValue());
     shop->Close();
+    ASSERT_TRUE(StepUntilClosed(shop));
     StepFrames(2);
     EXPECT_TRUE(Find(kDrinkButton)->FindProperty<bool>("inputEnabled")->GetValue());
 }

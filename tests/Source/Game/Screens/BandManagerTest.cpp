@@ -224,6 +224,7 @@ TEST_F(BandManagerTest, TheCountersJumpToTheBackEndWhenTheStoreCloses) {
     UIController* store = hub->GetChild(HubChild::Shop);
     Screen()->PushChild(store);
     store->Close();
+    ASSERT_TRUE(StepUntilClosed(store));
     Step();
     EXPECT_EQ(Text(Path("@AvailableCashArea.Value")), FormatNumberLocalized(123456).CStr());
     EXPECT_EQ(Text(Path("@AvailableDrinksArea.Value")), "42");

@@ -37,9 +37,7 @@ protected:
         ScreenHarness::SetUp();
         ActionManager::GetInstance().Reset();
         savedCost_ = BalanceSettings::GetInstance()->soloInspiradoCost;
-        StartHub();
-        hub->GetChild(HubChild::Start)->Close();
-        ASSERT_TRUE(FormBandAndWaitForHud());
+        ASSERT_TRUE(StartHubWithBand());
         UseTranslations();
         Listen("FirstSoloAppear");
         Listen("shermanclassicUnlock");
@@ -234,6 +232,8 @@ TEST_F(ChallengeScreenTest, TheStoreOverTheGameHoldsItAndWhatWasBoughtCanBeTappe
 
     server->SetStat("inspirado", server->GetStat("inspirado") + 50);  // bought in the store
     shop->Close();
+    for (int i = 0; i < kStepCap && shop->IsOpen(); ++i) Step();  // the store slides out
+    ASSERT_FALSE(shop->IsOpen());
     EXPECT_EQ(challenge->GetRules().GetTapsLeft(), server->GetStat("inspirado"));
     Frames(25);
     EXPECT_TRUE(challenge->IsSoloPausedByShop()) << "the game resumes half a second later";

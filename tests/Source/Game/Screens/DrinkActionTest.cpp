@@ -66,9 +66,7 @@ class DrinkActionTest : public ScreenHarness {
 protected:
     void SetUp() override {
         ScreenHarness::SetUp();
-        StartHub();
-        hub->GetChild(HubChild::Start)->Close();
-        ASSERT_TRUE(FormBandAndWaitForHud());
+        ASSERT_TRUE(StartHubWithBand());
         screen = dynamic_cast<DrinkActionScreen*>(hub->GetChild(HubChild::DrinkAction));
         ASSERT_NE(screen, nullptr);
         screen->SetStudio(&drinkStudio);

@@ -72,9 +72,7 @@ class Hints : public ScreenHarness {
 public:
     void SetUp() override {
         ScreenHarness::SetUp();
-        StartHub();
-        hub->GetChild(HubChild::Start)->Close();
-        ASSERT_TRUE(FormBandAndWaitForHud());
+        ASSERT_TRUE(StartHubWithBand());
         UseTranslations();
         controller = &PlugHintController();
         // The training screen, opened here as a plain child, would post its

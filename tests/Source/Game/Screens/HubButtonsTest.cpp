@@ -15,9 +15,7 @@ class HubButtonsTest : public ScreenHarness {
 protected:
     void SetUp() override {
         ScreenHarness::SetUp();
-        StartHub();
-        hub->GetChild(HubChild::Start)->Close();
-        ASSERT_TRUE(FormBandAndWaitForHud());
+        ASSERT_TRUE(StartHubWithBand());
         model->RequestContentLists(BandModel::ListsCompletion());
     }
     UIController* Child(HubChild child) { return hub->GetChild(child); }

@@ -18,9 +18,7 @@ class HubCountersTest : public ScreenHarness {
 protected:
     void SetUp() override {
         ScreenHarness::SetUp();
-        StartHub();
-        hub->GetChild(HubChild::Start)->Close();
-        ASSERT_TRUE(FormBandAndWaitForHud());
+        ASSERT_TRUE(StartHubWithBand());
         server->SetStat("cash", 1000);
         server->SetStat("tutorial", 13);
         // What a load reports: every counter read afresh.

@@ -26,9 +26,7 @@ class HubHudTest : public ScreenHarness {
 protected:
     void SetUp() override {
         ScreenHarness::SetUp();
-        StartHub();
-        hub->GetChild(HubChild::Start)->Close();
-        ASSERT_TRUE(FormBandAndWaitForHud());
+        ASSERT_TRUE(StartHubWithBand());
     }
 
     const ButtonSlot record = Slot("record", "RecordSongButtonSlot", "RecordButton");

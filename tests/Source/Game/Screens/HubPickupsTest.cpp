@@ -60,9 +60,7 @@ protected:
     void SetUp() override {
         ScreenHarness::SetUp();
         ActionManager::GetInstance().Reset();
-        StartHub();
-        hub->GetChild(HubChild::Start)->Close();
-        ASSERT_TRUE(FormBandAndWaitForHud());
+        ASSERT_TRUE(StartHubWithBand());
         server->SetStat("cash", 1000);
         server->SetStat("tutorial", 13);  // the counter buttons are live
         model->OnCurrencyChanged.Raise(kCounterMaskAll, model, 0);

@@ -32,9 +32,7 @@ protected:
         ScreenHarness::SetUp();
         ActionManager::GetInstance().Reset();
         SetDisplayLocale(std::locale(std::locale::classic(), new EnglishGrouping));
-        StartHub();
-        hub->GetChild(HubChild::Start)->Close();
-        ASSERT_TRUE(FormBandAndWaitForHud());
+        ASSERT_TRUE(StartHubWithBand());
         server->SetStat("tutorial", 13);
     }
     void TearDown() override {

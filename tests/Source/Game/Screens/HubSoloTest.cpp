@@ -27,9 +27,7 @@ protected:
     void SetUp() override {
         ScreenHarness::SetUp();
         ActionManager::GetInstance().Reset();
-        StartHub();
-        hub->GetChild(HubChild::Start)->Close();
-        ASSERT_TRUE(FormBandAndWaitForHud());
+        ASSERT_TRUE(StartHubWithBand());
         server->SetStat("tutorial", 13);
         server->SetStat("inspirado", 100);
         band = model->GetBand();
@@ -118,6 +116,19 @@ TEST_F(HubSoloTest, TheHubCarriesASoloFromItsStartToItsCleanUp) {
     StepFrames(90);  // the HUD back in
     Press(kSoloButton);
     EXPECT_EQ(challenge->GetMusician(), band[2]);
+}
+
+TEST_F(HubSoloTest, TheSoloWindowClosesAfterRecordingAndTheNextSongOpensItAgain) {
+    ChallengeScreen* challenge = Challenge();
+    ASSERT_NE(challenge, nullptr);
+    ASSERT_GT(challenge->GetSolosLeft(), 0);
+
+    model->SetPhase(kPhaseRecordingDone);
+    EXPECT_EQ(challenge->GetSolosLeft(), 0);
+
+    // The next song's settings close with a choice: a new window.
+    hub->GetSongFlow().OnSongSettingsClosed(nullptr);
+    EXPECT_GT(challenge->GetSolosLeft(), 0);
 }
 
 }  // namespace

@@ -18,9 +18,7 @@ class HubWidgetsTest : public ScreenHarness {
 protected:
     void SetUp() override {
         ScreenHarness::SetUp();
-        StartHub();
-        hub->GetChild(HubChild::Start)->Close();
-        ASSERT_TRUE(FormBandAndWaitForHud());
+        ASSERT_TRUE(StartHubWithBand());
         audio.sounds.clear();
     }
     uint8_t Alpha(const std::string& path) {

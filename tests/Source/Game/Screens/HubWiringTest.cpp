@@ -30,9 +30,7 @@ protected:
     void SetUp() override {
         ScreenHarness::SetUp();
         ActionManager::GetInstance().Reset();
-        StartHub();
-        hub->GetChild(HubChild::Start)->Close();
-        ASSERT_TRUE(FormBandAndWaitForHud());
+        ASSERT_TRUE(StartHubWithBand());
         server->SetStat("tutorial", 13);
         model->RequestContentLists(BandModel::ListsCompletion());
         scripts.clear();

@@ -23,9 +23,7 @@ class InfoScreenTest : public ScreenHarness {
 protected:
     void SetUp() override {
         ScreenHarness::SetUp();
-        StartHub();
-        hub->GetChild(HubChild::Start)->Close();
-        ASSERT_TRUE(FormBandAndWaitForHud());
+        ASSERT_TRUE(StartHubWithBand());
     }
 
     InfoScreen* Screen() { return dynamic_cast<InfoScreen*>(hub->GetChild(HubChild::Info)); }

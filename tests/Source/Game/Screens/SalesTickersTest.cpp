@@ -23,9 +23,7 @@ protected:
     void SetUp() override {
         ScreenHarness::SetUp();
         ActionManager::GetInstance().Reset();
-        StartHub();
-        hub->GetChild(HubChild::Start)->Close();
-        ASSERT_TRUE(FormBandAndWaitForHud());
+        ASSERT_TRUE(StartHubWithBand());
     }
     void TearDown() override {
         ActionManager::GetInstance().Reset();

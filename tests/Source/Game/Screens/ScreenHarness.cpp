@@ -256,6 +256,12 @@ MainGameScreen& ScreenHarness::StartHub(const std::array<HubChildMaker, kHubChil
     return *hub;
 }
 
+bool ScreenHarness::StartHubWithBand() {
+    StartHub();
+    hub->GetChild(HubChild::Start)->Close();
+    return FormBandAndWaitForHud();
+}
+
 bool ScreenHarness::FormBandAndWaitForHud() {
     FormBand();
     Step();

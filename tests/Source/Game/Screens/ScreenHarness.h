@@ -120,6 +120,9 @@ public:
     void FormBand();
     // FormBand, then the frames until the HUD has slid in; false at the cap.
     bool FormBandAndWaitForHud();
+    // The hub started, its start screen closed and a band formed: where most
+    // screen tests begin; false when the HUD never slid in.
+    bool StartHubWithBand();
 
     // ---- touches that move (front-end tests) ----
     // A touch down at the component's centre and up `delta` away from it;

@@ -31,9 +31,7 @@ protected:
         ScreenHarness::SetUp();
         SongCharts::ResetBonusPlaceForTests();
         SongCharts::SetRollForTests(&NoBonus);
-        StartHub();
-        hub->GetChild(HubChild::Start)->Close();
-        ASSERT_TRUE(FormBandAndWaitForHud());
+        ASSERT_TRUE(StartHubWithBand());
         server->SetStat("tutorial", 13);
         model->RequestContentLists(BandModel::ListsCompletion());
         charts = dynamic_cast<SongCharts*>(hub->GetChild(HubChild::SongCharts));

@@ -48,9 +48,7 @@ protected:
         ScreenHarness::SetUp();
         Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
         if (ui.FindCommand("Custom") == nullptr) ui.RegisterCommand(new RelayingCustomCommand);
-        StartHub();
-        hub->GetChild(HubChild::Start)->Close();
-        ASSERT_TRUE(FormBandAndWaitForHud());
+        ASSERT_TRUE(StartHubWithBand());
         server->SetStat("tutorial", 13);
         model->RequestContentLists(BandModel::ListsCompletion());
         ASSERT_FALSE(model->GetGenres().empty());

@@ -31,9 +31,7 @@ class Sales : public ScreenHarness {
 protected:
     void SetUp() override {
         ScreenHarness::SetUp();
-        StartHub();
-        hub->GetChild(HubChild::Start)->Close();
-        ASSERT_TRUE(FormBandAndWaitForHud());
+        ASSERT_TRUE(StartHubWithBand());
         server->SetStat("tutorial", 13);
         model->RequestContentLists(BandModel::ListsCompletion());
         sales = dynamic_cast<SongSalesComplete*>(hub->GetChild(HubChild::SongSalesComplete));

@@ -34,9 +34,7 @@ class SongSettingsTest : public ScreenHarness {
 protected:
     void SetUp() override {
         ScreenHarness::SetUp();
-        StartHub();
-        hub->GetChild(HubChild::Start)->Close();
-        ASSERT_TRUE(FormBandAndWaitForHud());
+        ASSERT_TRUE(StartHubWithBand());
         server->SetStat("tutorial", 13);
         Listen("goOnRepeatGenre");
         Listen("FirstSongSettings");

@@ -8,7 +8,9 @@
 
 #include "ScreenHarness.h"
 #include "Source/Game/Content/GameRecords.h"
+#include "Source/Game/Model/MusicianHandle.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Screens/ChallengeScreen.h"
 #include "Source/Game/Scene/Action.h"
 #include "Source/Game/Screens/HubCounters.h"
 #include "Source/Game/Screens/Shop.h"
@@ -47,9 +49,7 @@ protected:
     void SetUp() override {
         ScreenHarness::SetUp();
         ActionManager::GetInstance().Reset();
-        StartHub();
-        hub->GetChild(HubChild::Start)->Close();
-        ASSERT_TRUE(FormBandAndWaitForHud());
+        ASSERT_TRUE(StartHubWithBand());
         server->SetStat("tutorial", 13);
         shop = dynamic_cast<Shop*>(hub->GetChild(HubChild::Shop));
         ASSERT_NE(shop, nullptr);
@@ -187,13 +187,19 @@ TEST_F(StoreTest, OverAnotherScreenTheStoreSlidesWithTheSecondPair) {
     EXPECT_FALSE(shop->KeepsParentShown());
 }
 
+// The challenge screen comes back on a musician free to solo.
 TEST_F(StoreTest, ClosingAStoreOpenedFromTheChallengeScreenOpensThatScreenAgain) {
+    MusicianHandle* guitarist = model->GetBand().at(1);
+    guitarist->stateCode = kRoleGuitar;
     shop->SetReopenParent(true);
     ASSERT_TRUE(OpenOn("drink"));
     shop->Close();
     ASSERT_TRUE(StepUntilClosed(shop));
     Frames(2);
-    EXPECT_TRUE(hub->IsChildOpenOrQueued(hub->GetChild(HubChild::Challenge)));
+    auto* challenge = dynamic_cast<ChallengeScreen*>(hub->GetChild(HubChild::Challenge));
+    ASSERT_NE(challenge, nullptr);
+    EXPECT_TRUE(hub->IsChildOpenOrQueued(challenge));
+    EXPECT_EQ(challenge->GetMusician(), guitarist);
     EXPECT_FALSE(shop->WantsParentReopened());
 }
 
@@ -278,7 +284,7 @@ TEST_F(StoreTest, RefreshingStatesReachesEveryLiveRow) {
     ASSERT_TRUE(IsEnabled(Row(11, "@BuyButton")));
 
     GiveCash(0);
-    shop->OnPurchasesRestored();
+    model->OnPurchasesRestored(1);  // the restore reply reaches the store through the hub
     int stale = 0;
     for (size_t i = 0; i < shop->GetShownItems().size(); ++i) {
         const ShopItem* item = shop->GetShownItems()[i];

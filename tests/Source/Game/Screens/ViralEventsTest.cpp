@@ -48,9 +48,7 @@ protected:
         BandModelSeams seams = model->GetSeams();
         seams.texts = &texts_;
         model->SetSeams(seams);
-        StartHub();
-        hub->GetChild(HubChild::Start)->Close();
-        ASSERT_TRUE(FormBandAndWaitForHud());
+        ASSERT_TRUE(StartHubWithBand());
         server->SetStat("tutorial", 13);
         server->SetStat("energy_drinks", 0);
         Listen("viralHit");

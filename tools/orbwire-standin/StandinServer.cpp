@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <thread>
 
 #include "OrbwireAPI/Public/Envelope.h"
 #include "OrbwireAPI/Public/Value.h"
@@ -25,6 +26,8 @@ constexpr size_t kMaxRequestBytes = size_t(16) << 20;
 constexpr size_t kMaxStaticBytes = size_t(16) << 20;
 // How long a request scripted to get no answer is held at most.
 constexpr auto kNoAnswerHold = std::chrono::seconds(60);
+// Start waits up to this many milliseconds for the listener to run.
+constexpr int kListenWaitSteps = 5000;
 
 const std::pair<const char*, ScriptedReply> kScriptedNames[] = {
     {"plain", ScriptedReply::kPlainJson},        {"upper-content-type", ScriptedReply::kUpperContentType},
@@ -93,6 +96,10 @@ int Server::Start(int port) {
     if (bound <= 0) return -1;
     port_ = bound;
     thread_ = std::thread([this] { http_->listen_after_bind(); });
+    // A stop asked before the listener runs would be lost and leave the
+    // thread in accept for good: hand out the port only once it listens.
+    for (int i = 0; i < kListenWaitSteps && !http_->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return bound;
 }
 

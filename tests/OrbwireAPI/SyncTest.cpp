@@ -554,11 +554,18 @@ TEST_F(SyncTest, ASyncKilledAfterAnyWriteLosesNoEdit) {
         RestartClient();
         RefPtr<CloudObjectProvider> provider = RefPtr<CloudObjectProvider>::Adopt(client_->GetCloudObjectProvider());
         provider->LoadKinds(kinds);
+        ASSERT_TRUE(PumpUntil([&] { return !host_->HasPendingRequests(); }));
+        host_->DropConnections();
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            // The child's group ids must not repeat the parent's next ones.
-            const uint32_t seed[4] = {0x9e3779b9u, static_cast<uint32_t>(getpid()), static_cast<uint32_t>(killAt), 7u};
+            // The child's group ids must repeat neither the parent's next ones
+            // (the fork copied its generator) nor an earlier child's: the
+            // stand-in takes a known id for a repeat and applies nothing.
+            // The generator's first outputs depend on its first and last words
+            // alone, so every word is fresh.
+            std::random_device entropy;
+            const uint32_t seed[4] = {entropy(), entropy(), entropy(), entropy() | 1u};
             RandomSeedForTests(seed);
             RefPtr<User> user = RefPtr<User>::Adopt(client_->GetUserByGuid(guid));
             user->BeginTransaction();
@@ -579,6 +586,9 @@ TEST_F(SyncTest, ASyncKilledAfterAnyWriteLosesNoEdit) {
             g_killAtRename = killAt;
             Gantry::SetReplaceStepHook(&DieAtRename);
             user->Sync();
+            // Pumped to the reply, so that the kills fall among the reply's
+            // writes too, however fast the stand-in answers.
+            if (!PumpUntil([&] { return !user->IsSyncInFlight(); })) _exit(2);
             client_->Update();
             _exit(0);
         }

@@ -30,6 +30,10 @@ public:
     // Lets finished transfers complete (the provider's frame step).
     void Update() { http_->Update(); }
     bool HasPendingRequests() const { return http_->HasPendingRequests(); }
+    // Drops the kept-alive connections (with no transfer pending): a forked
+    // child must not share a socket with its parent, or one reads the
+    // other's reply.
+    void DropConnections() { http_ = Gantry::HttpClient::Create(); }
     // Null makes GetDeviceString give null.
     void SetDeviceString(Orbwire::DeviceString index, const char* text);
     void SetTimeoutSeconds(int32_t seconds) { timeoutSeconds_ = seconds; }

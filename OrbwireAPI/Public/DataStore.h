@@ -95,9 +95,15 @@ public:
     void Rebase(const Value& serverObject);
     bool HasPendingEdits() const;
     // Moves the journal behind the edits already in flight, saves, and
-    // returns them all for the owner's request.
+    // returns them all for the owner's request. The file keeps them as its
+    // journal until `ClearInFlight`.
     const Value& MoveJournalToInFlight();
-    void ClearInFlight() { inFlight_.SetAsValue(nullptr); }
+    // The answer came: the file keeps the in-flight edits in its journal
+    // until then, so the store counts as changed.
+    void ClearInFlight() {
+        inFlight_.SetAsValue(nullptr);
+        unsaved_ = true;
+    }
     // The compacted journal as a transaction (one reference), or null. The
     // emptied journal is not written here: the store counts as changed until
     // the next SaveIfChanged.

@@ -149,7 +149,20 @@ Value* LocalDataStore::GetData() {
 }
 
 bool LocalDataStore::Save() {
-    if (!file_->Save()) return false;
+    // Edits on their way to the service stay in the file's journal until
+    // the answer comes: a process that dies meanwhile sends them again on
+    // its next start rather than losing them.
+    Value* local = file_->GetData()->GetMemberByString("local");
+    Value journal;
+    const bool carryInFlight = inFlight_.IsArray() && inFlight_.GetMemberCount() > 0;
+    if (carryInFlight) {
+        journal.SetAsValue(local);
+        local->SetAsValue(&inFlight_);
+        local->AppendArray(&journal);
+    }
+    const bool saved = file_->Save();
+    if (carryInFlight) local->SetAsValue(journal.IsNull() ? nullptr : &journal);
+    if (!saved) return false;
     unsaved_ = false;
     return true;
 }

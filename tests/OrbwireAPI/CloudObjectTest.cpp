@@ -144,6 +144,49 @@ TEST_F(CloudObjectTest, AFailedRequestKeepsTheEditsInFlightForTheNextOne) {
     EXPECT_EQ(DataOf(*a), R"({"cash":22,"name":"a"})");
 }
 
+// Edits waiting for the service's answer are still in the file: a process
+// that ends before the answer sends them on its next start.
+TEST_F(CloudObjectTest, EditsInFlightOutliveTheProcessUntilTheAnswerComes) {
+    RefPtr<LocalDataStore> a = RefPtr<LocalDataStore>::Adopt(objects_->GetFriendObject("7", "save"));
+    int32_t ticket = 0;
+    objects_->RefreshObject(a.Get(), &ticket);
+    ASSERT_TRUE(PumpUntil([&] { return results_->seen.size() == 1; }));
+    RefPtr<Value> data = RefPtr<Value>::Adopt(a->GetData());
+    ASSERT_TRUE(a->ApplyInt(data->GetMemberByString("cash"), EditKind::kAdd, 1));
+    client_->SetUniverse("http://127.0.0.1:1/", "build-1");
+    objects_->RefreshObject(a.Get(), &ticket);
+    ASSERT_TRUE(PumpUntil([&] { return results_->seen.size() == 2; }));
+    client_->SetUniverse(standin_->GetUniverse(), "build-1");
+    ASSERT_FALSE(a->HasPendingEdits());  // in flight
+
+    // Everything of this user dropped, as a killed process drops it.
+    data.Reset();
+    a.Reset();
+    objects_->RemoveListener(results_.Get());
+    objects_.Reset();
+    provider_.Reset();
+    client_ = RefPtr<Client>::Adopt(Client::Create({"tunemoor", standin_->GetUniverse(), "build-1", "linux"}, host_.Get()));
+    provider_ = RefPtr<CloudObjectProvider>::Adopt(client_->GetCloudObjectProvider());
+    RefPtr<Value> kinds = RefPtr<Value>::Adopt(Value::Create());
+    kinds->Parse(R"({"save":{"owner":"user","access":{"friends":1}}})");
+    provider_->LoadKinds(*kinds);
+    objects_ = RefPtr<CloudObjects>::Adopt(provider_->GetCloudObjects(user_.Get()));
+    results_->seen.clear();
+    objects_->AddListener(results_.Get());
+
+    a = RefPtr<LocalDataStore>::Adopt(objects_->GetFriendObject("7", "save"));
+    ASSERT_TRUE(a->HasPendingEdits());
+    objects_->RefreshObject(a.Get(), &ticket);
+    ASSERT_TRUE(PumpUntil([&] { return results_->seen.size() == 1; }));
+    EXPECT_EQ(results_->seen[0], std::to_string(ticket) + " 0 null");
+    EXPECT_EQ(DataOf(*a), R"({"cash":11,"name":"a"})");
+    EXPECT_NE(standin_->Control(R"({"readCloudObjects":true})").find(R"("cash":11)"), std::string::npos);
+    // Answered: the journal in the file is empty again.
+    a->SaveIfChanged();
+    EXPECT_FALSE(a->HasPendingEdits());
+    EXPECT_EQ(a->GetJournal().ToJson(), "null");
+}
+
 TEST_F(CloudObjectTest, AReplyForAnObjectNotHeldChangesNothing) {
     RefPtr<LocalDataStore> b = RefPtr<LocalDataStore>::Adopt(objects_->GetFriendObject("8", "save"));
     int32_t ticket = 0;

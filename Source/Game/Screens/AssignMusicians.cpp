@@ -1,6 +1,7 @@
 #include "Source/Game/Screens/AssignMusicians.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "Source/Game/AnalyticsReporter.h"
@@ -79,9 +80,20 @@ constexpr int32_t kTutorialHintAdult = 8;
 constexpr float kHandPeriod = 10.0f;
 constexpr float kHandPeriodTutorial = 25.0f;
 constexpr float kHandStartTutorial = 2.5f;
-// The hand's timeline: it presses after its dip and wait, lets go after the carry.
-constexpr float kHandPressAt = 0.6f;
-constexpr float kHandReleaseAt = 1.4f;
+// The hand's timeline: a dip, a wait, the press, then the carry, fading
+// out over its second half, and the release.
+constexpr float kHandDipSeconds = 0.2f;
+constexpr float kHandPressAt = 0.4f;
+constexpr float kHandCarrySeconds = 0.8f;
+constexpr float kHandReleaseAt = kHandPressAt + kHandCarrySeconds;
+constexpr float kHandFadeAt = kHandPressAt + 0.4f;
+constexpr float kHandDipDegrees = 10.0f;
+constexpr float kHandCarryRate = 2.0f;
+constexpr float kBadgeReturnSeconds = 0.5f;
+const Gantry::Vector2 kHandStartOffset{156.0f, -47.0f};
+const Gantry::Vector2 kHandDip{-10.0f, 8.0f};
+constexpr float kSlotPitch = 150.0f;
+constexpr float kPi = 3.14159265f;
 constexpr float kSliderDelay = 0.9f;
 constexpr float kFadeOutSeconds = 0.5f;
 constexpr float kZeroEnergyHintDelay = 0.05f;
@@ -501,18 +513,31 @@ int AssignMusicians::SlotAt(const Gantry::Vector2& point) {
 
 // ---- touches ----
 
-void AssignMusicians::BindTouch(Gantry::Component*, const Gantry::Vector2& p, bool&) { OnTouchDown(p); }
-void AssignMusicians::BindMove(Gantry::Component*, const Gantry::Vector2& p, bool&) { OnTouchMoved(p); }
-void AssignMusicians::BindUp(Gantry::Component*, const Gantry::Vector2& p, bool&) { OnTouchUp(p); }
+namespace {
+
+// The container's touch events carry points in its own space; the slots and
+// zones are compared in world space.
+Gantry::Vector2 ToWorld(Gantry::Component* sender, const Gantry::Vector2& local) {
+    auto* visual = dynamic_cast<Gantry::ComponentVisual*>(sender);
+    return visual != nullptr ? visual->LocalToWorld(local) : local;
+}
+
+}  // namespace
+
+void AssignMusicians::BindTouch(Gantry::Component* c, const Gantry::Vector2& p, bool&) { OnTouchDown(ToWorld(c, p)); }
+void AssignMusicians::BindMove(Gantry::Component* c, const Gantry::Vector2& p, bool&) { OnTouchMoved(ToWorld(c, p)); }
+void AssignMusicians::BindUp(Gantry::Component* c, const Gantry::Vector2& p, bool&) { OnTouchUp(ToWorld(c, p)); }
 
 void AssignMusicians::OnTouchDown(const Gantry::Vector2& point) {
     if (!IsOpen() || !inputEnabled_ || !zeroEnergyMusicians_.empty()) return;
     if (!dragging_) {
         for (int i = 0; i < static_cast<int>(slotJobs_.size()); ++i) {
             Gantry::Component* zone = RequireComponent(SlotPath(i, ".InstrumentDragDropZone"));
-            if (zone == nullptr || !zone->IsActive() || slotJobs_[i] == 0) continue;
+            if (zone == nullptr || !zone->IsTouchable() || slotJobs_[i] == 0) continue;
             if (!Contains(zone->GetWorldBounds(), point)) continue;
             picked_ = i;
+            // The UI sends a touch's moves and its release only to the focus.
+            if (Gantry::Component* container = RequireComponent(gContainer)) container->RequestFocus();
             break;
         }
     }
@@ -825,6 +850,7 @@ void AssignMusicians::Update(float dt) {
     handElapsed_ += dt;
     if (before < kHandPressAt && handElapsed_ >= kHandPressAt) OnHandPressed();
     if (handElapsed_ < 0.0f) return;
+    PoseHand(std::min(handElapsed_, kHandReleaseAt));
     if (handElapsed_ >= kHandReleaseAt) {
         handElapsed_ = -1.0f;
         OnHandReleased();
@@ -835,9 +861,53 @@ void AssignMusicians::Update(float dt) {
 void AssignMusicians::PlayHandHint() {
     handElapsed_ = 0.0f;
     handPressed_ = false;
+    // The hand starts beside the source badge, in its own parent's space.
+    auto* zone = dynamic_cast<Gantry::ComponentVisual*>(RequireComponent(SlotPath(handSource_, ".InstrumentDragDropZone")));
+    auto* slot = zone != nullptr ? dynamic_cast<Gantry::ComponentVisual*>(zone->GetParent()) : nullptr;
+    auto* hand = gPointingHand.ResolveVisual();
+    auto* handParent = hand != nullptr ? dynamic_cast<Gantry::ComponentVisual*>(hand->GetParent()) : nullptr;
+    if (zone != nullptr && slot != nullptr && handParent != nullptr) {
+        const Gantry::Vector3 at = zone->GetPosition();
+        handStart_ = handParent->WorldToLocal(
+            slot->LocalToWorld(Gantry::Vector2{at.x + kHandStartOffset.x, at.y + kHandStartOffset.y}));
+    }
     PopupSteps::SetEnabled(gPointingHand, true);
-    if (Gantry::Component* zone = RequireComponent(SlotPath(handSource_, ".InstrumentDragDropZone")))
-        zone->SetProperty<int32_t>("layer", 1);
+    PoseHand(0.0f);
+    if (zone != nullptr) zone->SetProperty<int32_t>("layer", 1);
+}
+
+Gantry::Vector2 AssignMusicians::HandPositionAt(float t) const {
+    const float dip = std::min(t / kHandDipSeconds, 1.0f);
+    const float eased = -(std::cos(kPi * dip) - 1.0f) * 0.5f;
+    Gantry::Vector2 p{handStart_.x + kHandDip.x * eased, handStart_.y + kHandDip.y * eased};
+    if (t > kHandPressAt) {
+        const float carry = std::pow(std::min((t - kHandPressAt) / kHandCarrySeconds, 1.0f), kHandCarryRate);
+        p.x += static_cast<float>(handTarget_ - handSource_) * kSlotPitch * carry;
+    }
+    return p;
+}
+
+void AssignMusicians::PoseHand(float t) {
+    auto* hand = gPointingHand.ResolveVisual();
+    if (hand == nullptr) return;
+    const Gantry::Vector2 p = HandPositionAt(t);
+    const float dip = std::min(t / kHandDipSeconds, 1.0f);
+    hand->SetPosition(Gantry::Vector3{p.x, p.y, 0.0f});
+    hand->SetProperty<Gantry::Vector3>("rotation", Gantry::Vector3{0.0f, 0.0f, kHandDipDegrees * -(std::cos(kPi * dip) - 1.0f) * 0.5f});
+    const float fade = std::clamp((t - kHandFadeAt) / (kHandReleaseAt - kHandFadeAt), 0.0f, 1.0f);
+    Gantry::Colour colour = hand->GetColour();
+    colour.a = static_cast<uint8_t>(255.0f * (1.0f - fade));
+    hand->SetColour(colour);
+    if (!handCarrying_) return;
+    // The badge rides under the hand, and the slot under its tip lights up.
+    Gantry::Component* zone = RequireComponent(SlotPath(handSource_, ".InstrumentDragDropZone"));
+    if (SceneNode* badge = BadgeAt(handSource_); badge != nullptr && zone != nullptr) {
+        const Gantry::Vector2 pressed = HandPositionAt(kHandPressAt), scale = ScaleOf(zone);
+        badge->SetPosition({(p.x - pressed.x) / scale.x, (p.y - pressed.y) / scale.y});
+    }
+    const Gantry::UIRect r = hand->GetWorldBounds();
+    const int under = SlotAt(Gantry::Vector2{std::min(r.x0, r.x1), std::max(r.y0, r.y1)});
+    if (under >= 0) HighlightSlotBackground(under);
 }
 
 void AssignMusicians::OnHandPressed() {
@@ -866,6 +936,15 @@ void AssignMusicians::OnHandReleased() {
         PlaceBadge(handTarget_, kJobWrite);
         HighlightSlotAttributes();
         PlaySound(kSoundAssigned, -1);
+        return;
+    }
+    // Only shown: the badge goes home.
+    Gantry::Component* zone = RequireComponent(SlotPath(handSource_, ".InstrumentDragDropZone"));
+    if (SceneNode* badge = BadgeAt(handSource_)) {
+        badge->StopActionByTag(kTagBadgeSettle);
+        badge->RunActionWithTag(
+            EaseIn::Create(MoveToAndSetLayer::Create(kBadgeReturnSeconds, Gantry::Vector2{0.0f, 0.0f}, zone), kHandCarryRate),
+            kTagBadgeSettle);
     }
 }
 

@@ -140,6 +140,9 @@ private:
 
     // The demonstration's steps.
     void PlayHandHint();
+    // The hand's place (in its parent's space) and pose t seconds into the demonstration.
+    Gantry::Vector2 HandPositionAt(float t) const;
+    void PoseHand(float t);
     void OnHandPressed();
     void OnHandReleased();
 
@@ -162,6 +165,8 @@ private:
     // Seconds since the hand started, -1 while it is not running.
     float handElapsed_ = -1.0f;
     bool handPressed_ = false;
+    // Where the hand starts, in its parent's space.
+    Gantry::Vector2 handStart_{0.0f, 0.0f};
     int32_t handSource_ = 0;
     int32_t handTarget_ = 2;
     int32_t zeroEnergyHintDismissals_ = 0;

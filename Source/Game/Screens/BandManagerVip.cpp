@@ -164,7 +164,9 @@ void BandManager::PlaceVipMusician(MusicianHandle* musician, int n) {
 }
 
 void BandManager::OnFloorTouched(Gantry::Component* row, const Gantry::Vector2& point, bool& handled) {
-    OnVipFloorTouched(row, point);
+    // The event's point is in the row's space; the places are found in world space.
+    auto* visual = dynamic_cast<Gantry::ComponentVisual*>(row);
+    OnVipFloorTouched(row, visual != nullptr ? visual->LocalToWorld(point) : point);
     (void)handled;
 }
 

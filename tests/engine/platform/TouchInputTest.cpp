@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -174,6 +175,20 @@ TEST_F(TouchInput, NewTouchInAReusedSlotMeasuresFromItsOldPosition) {
     Log log17 = Frame();
     EXPECT_EQ(log17[0], "TouchAxisX16 MOVED 31 1");
     EXPECT_EQ(log17[1], "TouchAxisY16 MOVED 41 1");
+}
+
+// A view laid over the game clears the touches: the finger that opened it
+// must not stay down under it, and its next touch is a fresh press.
+TEST_F(TouchInput, ResetLetsGoOfAHeldTouch) {
+    touch->SetTouch(100, 1, 10, 20);
+    Frame();
+    touch->Reset();
+    EXPECT_EQ(Frame(), (Log{"MouseButton1 RELEASED t2", "MouseButton1 UP t2"}));
+    EXPECT_EQ(touch->GetActiveTouchCount(), 0);
+    EXPECT_EQ(touch->GetNewestTouchId(), 0u);
+    touch->SetTouch(100, 1, 10, 20);
+    const Log again = Frame();
+    EXPECT_NE(std::find(again.begin(), again.end(), "MouseButton1 PRESSED t3"), again.end());
 }
 
 TEST_F(TouchInput, SeventeenthTouchIsIgnored) {

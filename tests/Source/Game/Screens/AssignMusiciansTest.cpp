@@ -12,6 +12,8 @@
 #include "Source/Game/Screens/HubScreens.h"
 #include "Source/Game/Scene/EnergyBarNode.h"
 #include "Source/Game/UI/ComponentEnergyBar.h"
+#include "Source/Game/UI/ComponentMusicianDragDropArea.h"
+#include "Source/Game/Scene/Action.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/components/ComponentVisual.h"
 
@@ -123,6 +125,20 @@ TEST_F(AssignMusiciansTest, AfterTheTutorialATiredMemberStillTakesTheJobAndGetsI
     EXPECT_EQ(CountPosted("recordZeroEnergy"), 1);
 }
 
+// A finger on the badge, moved onto another member and lifted: the UI's
+// touch routing carries the whole drag to the screen.
+TEST_F(AssignMusiciansTest, AFingerDragsTheWriteBadgeToAnotherMember) {
+    StartSong();
+    StepFrames(30);
+    const std::string zone = kSlots + std::string("0.InstrumentDragDropZone");
+    const Gantry::Vector2 from = ZoneCentre(0), to = Screen()->GetSlotCentre(2);
+    ASSERT_TRUE(PressAndRelease(zone, Gantry::Vector2{to.x - from.x, to.y - from.y})) << ExplainTouch(zone);
+    EXPECT_EQ(Screen()->GetSlotJobs()[0], 0u);
+    EXPECT_EQ(Screen()->GetSlotJobs()[2], AssignMusicians::kJobWrite);
+    EXPECT_EQ(audio.CountSound(kSoundAssigned), 1);
+    EXPECT_FALSE(Screen()->IsTouchActive());
+}
+
 TEST_F(AssignMusiciansTest, DropsSwapMoveStayOrGoBack) {
     StartSong();
     ASSERT_TRUE(RunSongUntil(kPhaseAssignRecording));
@@ -220,6 +236,38 @@ TEST_F(AssignMusiciansTest, TheHandDemonstratesEveryTenSecondsAndPutsTheBadgeBac
     Step(1.0f);
     EXPECT_FALSE(Screen()->IsHandRunning());
     EXPECT_EQ(Screen()->GetSlotJobs(), jobs);
+}
+
+// The hand dips onto the badge, carries it two slots to the right while
+// fading, and the badge then goes home.
+TEST_F(AssignMusiciansTest, TheHandCarriesTheBadgeAcrossAndFadesOut) {
+    StartSong();
+    const std::string hand = ".AssignMusicians.CenterAnchor.FloatingContainer@PointingHand";
+    auto* zone = dynamic_cast<ComponentMusicianDragDropArea*>(Find(kSlots + std::string("0.InstrumentDragDropZone")));
+    ASSERT_NE(zone, nullptr);
+    ASSERT_NE(zone->GetNode(), nullptr);
+    auto handAt = [&] { return Find(hand)->FindProperty<Gantry::Vector3>("position")->GetValue(); };
+    Screen()->ShowHandHintNow();
+    Step(0.3f);  // dipped, not yet pressed
+    ASSERT_TRUE(Screen()->IsHandRunning());
+    const Gantry::Vector3 pressed = handAt();
+    EXPECT_FLOAT_EQ(pressed.x, 5.0f + 40.0f + 156.0f - 10.0f);
+    EXPECT_FLOAT_EQ(pressed.y, 60.0f + 105.0f - 47.0f + 8.0f);
+    Step(0.5f);
+    ASSERT_TRUE(Screen()->IsHandCarrying());
+    EXPECT_GT(handAt().x, pressed.x);
+    EXPECT_FLOAT_EQ(zone->GetNode()->GetPosition().x, handAt().x - pressed.x);
+    Step(0.5f);
+    EXPECT_FALSE(Screen()->IsHandRunning());
+    EXPECT_FLOAT_EQ(handAt().x, pressed.x + 300.0f);
+    EXPECT_EQ(Find(hand)->FindProperty<Gantry::Colour>("colour")->GetValue().a, 0);
+    EXPECT_FALSE(IsEnabled(hand));
+    for (int i = 0; i < 40; ++i) {
+        Step();
+        ActionManager::GetInstance().Update(kFrame);
+    }
+    EXPECT_FLOAT_EQ(zone->GetNode()->GetPosition().x, 0.0f);
+    EXPECT_FLOAT_EQ(zone->GetNode()->GetPosition().y, 0.0f);
 }
 
 TEST_F(AssignMusiciansTest, TheNextSongKeepsTheWriterOfTheLastOne) {
@@ -360,9 +408,10 @@ TEST_F(AssignDrinksTest, ATargetGivesTheDrinkOrBarksAndTheTargetsGo) {
         barks.barks.clear();
         MusicianHandle* member = model->GetBand()[1];
         member->GetRecord()->energy = c.energy;
-        Screen()->OnDrinkButtonPressed();
+        ASSERT_TRUE(Press(kDrinkButton)) << ExplainTouch(kDrinkButton);
         ASSERT_TRUE(Screen()->AreDrinkTargetsShown());
-        Screen()->OnDrinkTargetPressed(Target(1));
+        const std::string target = std::string(kTargets) + ".1";
+        ASSERT_TRUE(Press(target)) << ExplainTouch(target);
         EXPECT_EQ(server->GetStat("energy_drinks"), c.given ? c.drinks - 1 : c.drinks);
         if (c.given && c.energy < GetMaxMusicianEnergy()) {
             EXPECT_GT(member->GetRecord()->energy, c.energy);

@@ -230,7 +230,8 @@ TEST_F(BandManagerAuditionsTest, HiringFillsTheBandThenTheLounge) {
     StepFrames(30);
     Gantry::Component* entry = EntryOf(first);
     ASSERT_NE(entry, nullptr);
-    Screen()->OnContactHirePressed(Find(HireButtonOf(entry)));
+    // Tapped: the button inside the list keeps the touch from the list.
+    ASSERT_TRUE(Press(HireButtonOf(entry))) << ExplainTouch(HireButtonOf(entry));
     EXPECT_EQ(model->GetBand().size(), 5u);
     EXPECT_NE(model->FindBandMember(first), nullptr);
     EXPECT_EQ(Screen()->GetEntryPoolSize(), 1u);

@@ -47,7 +47,13 @@ TEST_F(BandManagerLoungeTest, FloorsCostMoreDrinksEachTime) {
         SCOPED_TRACE(floor);
         EXPECT_EQ(Text(Row(floor) + "@PurchaseFloorButton.Text"), "X " + std::to_string(costs[floor]));
         const int32_t before = server->GetStat("energy_drinks");
-        Screen()->OnPurchaseFloorPressed();
+        // The first row is tapped; the lower ones lie below the list's view.
+        const std::string buy = Row(floor) + "@PurchaseFloorButton";
+        if (floor == 0) {
+            ASSERT_TRUE(Press(buy)) << ExplainTouch(buy);
+        } else {
+            Screen()->OnPurchaseFloorPressed();
+        }
         EXPECT_EQ(before - server->GetStat("energy_drinks"), costs[floor]);
         EXPECT_EQ(server->GetStat("basement"), floor + 1);
         SyncCounters();

@@ -14,18 +14,20 @@ namespace {
 
 using BandManagerTest = BandManagerFixture;
 
+// Pressed through the UI's touch routing, as a player's tap.
 TEST_F(BandManagerTest, BackNeedsFourMembersToLeave) {
+    const std::string back = Path(".CenterAnchor@HeaderArea@Back");
     SendToLounge(3);
     ASSERT_EQ(model->GetBand().size(), 3u);
     Open();
-    ASSERT_TRUE(Push(Path(".CenterAnchor@HeaderArea@Back")));
+    ASSERT_TRUE(Press(back)) << ExplainTouch(back);
     EXPECT_EQ(CountPosted("lessThanFourError"), 1);
     StepFrames(60);
     EXPECT_TRUE(Screen()->IsOpen());
 
     RetrieveFromLounge();
     ASSERT_EQ(model->GetBand().size(), 4u);
-    ASSERT_TRUE(Push(Path(".CenterAnchor@HeaderArea@Back")));
+    ASSERT_TRUE(Press(back)) << ExplainTouch(back);
     EXPECT_TRUE(StepUntilClosed(Screen()));
     EXPECT_EQ(CountPosted("lessThanFourError"), 1);
 }

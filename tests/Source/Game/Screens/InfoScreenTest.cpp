@@ -110,10 +110,11 @@ TEST_F(InfoScreenTest, ReopenedWithinASecondStaysLoadedAfterASecondIsBuiltAgain)
 }
 
 TEST_F(InfoScreenTest, BackLeavesOnceAndResetsThePage) {
+    const std::string back = std::string(kPanel) + "@BackButton";
     Open(3);
     ASSERT_TRUE(StepUntilAnimationEnded("InfoScreen", "slideIn"));
     StepFrames(2);
-    Screen()->OnBackPressed();
+    ASSERT_TRUE(Press(back)) << ExplainTouch(back);
     EXPECT_FALSE(Screen()->IsOpen());
     EXPECT_EQ(Screen()->GetPage(), 0);
     EXPECT_TRUE(Screen()->IsUnloadPending());

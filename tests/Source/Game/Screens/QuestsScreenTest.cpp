@@ -228,6 +228,17 @@ TEST_F(QuestsScreenTest, MissingOptionalPanelPartsAreSkipped) {
     Slots()[0] = nullptr;
 }
 
+// An empty slot's hire button, tapped: the screen leaves for what it offers.
+TEST_F(QuestsScreenTest, AnEmptySlotsHireButtonTakesATap) {
+    Slots()[1] = nullptr;
+    Open();
+    const std::string hire = kPanel + "1@HireButton";
+    ASSERT_TRUE(IsEnabled(hire));
+    ASSERT_TRUE(Press(hire)) << ExplainTouch(hire);
+    for (int i = 0; i < kStepCap && Quests().IsOpen(); ++i) Frames(1);
+    EXPECT_FALSE(Quests().IsOpen());
+}
+
 // Collecting used to live only in memory: the save now keeps it.
 TEST_F(QuestsScreenTest, NextCompletesTheQuestAppliesItsRewardsAndSavesThem) {
     server->GetPlayer().ChooseQuest(0);
@@ -239,7 +250,7 @@ TEST_F(QuestsScreenTest, NextCompletesTheQuestAppliesItsRewardsAndSavesThem) {
     Open();
     ASSERT_EQ(Quests().GetShownQuest(), 0);
     ASSERT_FALSE(Quests().GetShownRewards().empty());
-    Quests().OnNextPressed(nullptr);
+    ASSERT_TRUE(Press(kNext)) << ExplainTouch(kNext);
     Frames(5);
     ASSERT_NE(Slots()[0], nullptr);
     EXPECT_NE(Slots()[0]->key, firstKey);

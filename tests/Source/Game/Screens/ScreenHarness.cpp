@@ -193,7 +193,9 @@ void MovePointerTo(Gantry::UIManager& ui, const Gantry::Vector2& p) {
 }
 
 // A touch down at the component's centre, then up, moved by delta first
-// when one is given; true when either was handled.
+// when one is given; true when the touch-down reached the component or
+// either was handled. A push button without "holdsInput" handles nothing,
+// yet a touch that reaches it pushes it.
 bool TouchComponent(Gantry::Component* component, const std::string& path, const Gantry::Vector2* delta) {
     auto* visual = dynamic_cast<Gantry::ComponentVisual*>(component);
     if (visual == nullptr) {
@@ -209,13 +211,14 @@ bool TouchComponent(Gantry::Component* component, const std::string& path, const
     MovePointerTo(ui, centre);
     const bool down =
         ui.HandleInputEvent(PointerEvent(Gantry::kInputButton | Gantry::kInputPressed, Gantry::kInputMouseButton1, 1.0f));
+    const bool reached = visual->IsPressed();
     ui.EndInput();
     ui.BeginInput();
     if (delta != nullptr) MovePointerTo(ui, Gantry::Vector2{centre.x + delta->x, centre.y + delta->y});
     const bool up =
         ui.HandleInputEvent(PointerEvent(Gantry::kInputButton | Gantry::kInputReleased, Gantry::kInputMouseButton1, 0.0f));
     ui.EndInput();
-    return down || up;
+    return reached || down || up;
 }
 
 }  // namespace
@@ -366,6 +369,33 @@ std::string ScreenHarness::BundleTexts::Translate(const std::string& key) {
     const Gantry::StringTable::KeyEntry* entry = table != nullptr ? table->Find(key.c_str()) : nullptr;
     const Gantry::StringTable::TextEntry* text = entry != nullptr ? table->GetText(entry) : nullptr;
     return text != nullptr && text->text != nullptr ? std::string(text->text) : "*" + key;
+}
+
+// ---- touch diagnosis ----
+
+std::string ScreenHarness::ExplainTouch(const std::string& path) const {
+    auto* visual = dynamic_cast<Gantry::ComponentVisual*>(Find(path));
+    if (visual == nullptr) return "no visual component at " + path;
+    Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
+    const Gantry::UIRect bounds = visual->GetLocalBounds();
+    const Gantry::Vector2 centre =
+        visual->LocalToWorld(Gantry::Vector2{(bounds.x0 + bounds.x1) * 0.5f, (bounds.y0 + bounds.y1) * 0.5f});
+    std::string out = path + " at (" + std::to_string(centre.x) + ", " + std::to_string(centre.y) + ")";
+    out += visual->HitTest(centre) ? "" : " misses its own hit test";
+    out += visual->IsInputEligible() ? "" : " not eligible";
+    out += visual->BarredByModalLayer() ? " barred by modal layer " + std::to_string(ui.GetModalLayer()) : "";
+    for (Gantry::Component* c = visual; c != nullptr; c = c->GetParent()) {
+        auto* input = c->FindProperty<bool>("inputEnabled");
+        const bool refuses = !c->IsActive() || (input != nullptr && !input->GetValue());
+        if (refuses && c->GetParent() != nullptr)
+            out += "\n  refuses: " + std::string(c->GetPath().CStr()) + (c->IsActive() ? "" : " (inactive)");
+    }
+    std::vector<Gantry::Component*> hits;
+    if (ui.GetRoot() != nullptr) ui.GetRoot()->CollectTouchTargets(centre, hits);
+    for (auto it = hits.rbegin(); it != hits.rend(); ++it)
+        out += "\n  hit: " + std::string((*it)->GetPath().CStr()) + " layer " +
+               std::to_string((*it)->GetEffectiveLayer()) + ((*it)->AcceptsTouch() ? " takes touches" : "");
+    return out;
 }
 
 }  // namespace Tunemoor::ScreenTesting

@@ -109,7 +109,8 @@ public:
     bool StepUntilClosed(UIController* controller);
 
     // A touch down and up at the component's centre, through the UI's
-    // routing; true when either was handled.
+    // routing; true when the touch-down reached the component or either
+    // was handled.
     bool Press(const std::string& path);
     void TypeText(const std::string& text);
 
@@ -126,7 +127,7 @@ public:
 
     // ---- touches that move (front-end tests) ----
     // A touch down at the component's centre and up `delta` away from it;
-    // true when either was handled.
+    // true as for Press.
     bool PressAndRelease(const std::string& path, const Gantry::Vector2& delta);
 
     Gantry::Component* Find(const std::string& path) const;
@@ -152,6 +153,12 @@ public:
     // plugs it and built; `menuStudio` stands in for the room. The hub's
     // other unowned slot takes the hint controller only when asked.
     ContextualMenu& PlugContextualMenu(IContextualMenuStudio* menuStudio = nullptr, bool withHints = false);
+
+    // ---- touch diagnosis ----
+    // Why a press at the component's centre would or would not reach it: the
+    // ancestors that refuse input, the modal layer and the components the
+    // routing collects there, topmost first. For failure messages.
+    std::string ExplainTouch(const std::string& path) const;
 
     Gantry::Testing::ScopedManualClock clock;
     LocalScriptServer* server = nullptr;

@@ -58,6 +58,8 @@ public:
         listeners_.RemoveListener(Listener(object, method));
     }
     uint32_t GetListenerCount() const { return listeners_.GetListenerCount(); }
+    // Safe while the event fires: the entries go when the firing ends.
+    void ClearListeners() { listeners_.ClearListeners(); }
 
 private:
     Event<Listener> listeners_;

@@ -13,8 +13,11 @@
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Rules/QuestRewards.h"
 #include "Source/Game/Rules/RulesServices.h"
+#include "Source/Game/Screens/BandManager.h"
 #include "Source/Game/Screens/MainGameScreen.h"
 #include "Source/Game/Screens/PopupSteps.h"
+#include "Source/Game/Screens/QuestsScreenInternal.h"
+#include "Source/Game/Screens/QuestsScreenPaths.h"
 #include "Source/Game/Screens/RequiredComponent.h"
 #include "Source/Game/Screens/ScreenIds.h"
 #include "Source/Game/State/PlayerState.h"
@@ -24,67 +27,25 @@
 #include "Source/Game/UI/CustomCommandRelay.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
+#include "engine/ui/components/ComponentVisual.h"
 
 namespace Tunemoor {
 
-namespace {
+using namespace QuestsPaths;
+using namespace QuestsDetail;
 
-ComponentPath gRoot(".QuestsScreen");
-ComponentPath gBlackout("mainscreen.Blackout");
-ComponentPath gWindow = ComponentPath::ComponentPathWithSuffix(gRoot, "@ChallengesWindow");
-ComponentPath gCompletedPanel = ComponentPath::ComponentPathWithSuffix(gRoot, "@QuestCompletedPanel");
-ComponentPath gOkButton = ComponentPath::ComponentPathWithSuffix(gWindow, "@OKButton");
-ComponentPath gNoMoreArea = ComponentPath::ComponentPathWithSuffix(gWindow, "@NoMoreChallengesArea");
-ComponentPath gContainer = ComponentPath::ComponentPathWithSuffix(gCompletedPanel, "@ChallengeContainer");
-ComponentPath gNextButton = ComponentPath::ComponentPathWithSuffix(gRoot, "@NextButton");
-ComponentPath gInfoPopup = ComponentPath::ComponentPathWithSuffix(gRoot, "@InfoPopup");
-ComponentPath gHintText = ComponentPath::ComponentPathWithSuffix(gInfoPopup, "@ChallengeHintText");
-ComponentPath gFilter = ComponentPath::ComponentPathWithSuffix(gInfoPopup, "@Filter");
-ComponentPath gShines = ComponentPath::ComponentPathWithSuffix(gRoot, "@Shines");
-ComponentPath gHud(".PlayerAttributes");
-ComponentPath gMainscreen(".mainscreen");
-
-// Panel paths as text: the slot's panel is found by its decimal index.
-const std::string kWindowPath = ".QuestsScreen@ChallengesWindow";
-const std::string kPanelBase = kWindowPath + "@QuestPanel";
-const std::string kContainerPath = ".QuestsScreen@QuestCompletedPanel@ChallengeContainer";
-
-constexpr int32_t kTutorialChallengeOpen = 1;
-constexpr int32_t kTutorialNextSong = 4;
-constexpr int32_t kTutorialStoreChallenge = 8;
-constexpr int32_t kTutorialRecharge = 9;
-constexpr int32_t kTutorialAfterRecharge = 10;
-constexpr int32_t kTutorialOpenStudio = 12;
-constexpr int32_t kTutorialFree = 13;
-constexpr int32_t kChallengePostBit = 0x200000;
-constexpr int32_t kMaxRewardIcons = 3;
-constexpr int32_t kHintAttributeFloor = 190;
-const Gantry::Vector3 kTextPlace{140.0f, 58.0f, 0.0f};
-const Gantry::Vector3 kTextPlaceOverBar{140.0f, 39.0f, 0.0f};
-const Gantry::Vector3 kHireButtonPlace{775.0f, 60.0f, 0.0f};
-constexpr float kTextWidthWithButton = 530.0f;
-constexpr float kTextWidthAlone = 600.0f;
-const Gantry::Colour kOpaqueWhite{255, 255, 255, 255};
-constexpr const char* kGenrePrefix = "unlock_genre_";
-constexpr const char* kLyricsPrefix = "unlock_lyrics_";
+namespace QuestsDetail {
 
 int32_t Stat(const char* name) {
     return BandModel::GetInstance()->GetStat(name);
 }
 
-void Post(const char* name, intptr_t argument = 0) {
+void Post(const char* name, intptr_t argument) {
     EventBus::GetInstance()->Post(name, argument);
 }
 
 Gantry::Component* Part(const std::string& panel, const char* part) {
     return Gantry::UIManager::GetInstance().FindComponent((panel + part).c_str());
-}
-
-template <typename T>
-T* OptionalPart(const std::string& panel, const char* part) {
-    // Optional parts: a missing or mistyped one is skipped without a report.
-    Gantry::Component* c = Part(panel, part);
-    return c != nullptr && c->IsA(T::StaticTypeInfo().typeId) ? static_cast<T*>(c) : nullptr;
 }
 
 void SetText(Gantry::Component* c, const std::string& text, bool localise) {
@@ -93,12 +54,19 @@ void SetText(Gantry::Component* c, const std::string& text, bool localise) {
     c->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString(text.c_str()));
 }
 
-std::string Comment(Gantry::Component* c) {
-    auto* comment = c != nullptr ? c->FindProperty<Gantry::AsciiString>("comment") : nullptr;
-    return comment != nullptr ? std::string(comment->GetValue().CStr()) : std::string();
+void PoseAt(ComponentPath& path, const char* animation, float seconds) {
+    if (Gantry::Component* c = RequireComponent(path)) c->SetAnimationTime(animation, seconds, true);
 }
 
-std::string UnlockName(const std::string& unlock) {
+void PoseAtEnd(ComponentPath& path, const char* animation) {
+    if (Gantry::Component* c = RequireComponent(path)) c->SetAnimationToEnd(animation, true);
+}
+
+void SetLayer(ComponentPath& path, int32_t layer) {
+    if (Gantry::Component* c = RequireComponent(path)) c->SetLayer(layer);
+}
+
+std::string QuestUnlockName(const std::string& unlock) {
     const auto find = [&unlock](const char* prefix, size_t length, auto&& name, int count) {
         if (unlock.find(prefix) == std::string::npos || unlock.size() < length) return unlock;
         const std::string key = unlock.substr(length);
@@ -106,9 +74,44 @@ std::string UnlockName(const std::string& unlock) {
             if (NameToKey(name(i)) == key) return std::string(name(i));
         return unlock;
     };
-    if (unlock.find(kGenrePrefix) != std::string::npos)
-        return find(kGenrePrefix, 13, [](int i) { return GetGenreTable()[i].name; }, kGenreCount);
-    return find(kLyricsPrefix, 14, [](int i) { return GetLyricalThemes()[i]; }, kLyricalThemeCount);
+    if (unlock.find("unlock_genre_") != std::string::npos)
+        return find("unlock_genre_", 13, [](int i) { return GetGenreTable()[i].name; }, kGenreCount);
+    return find("unlock_lyrics_", 14, [](int i) { return GetLyricalThemes()[i]; }, kLyricalThemeCount);
+}
+
+}  // namespace QuestsDetail
+
+namespace {
+
+constexpr int32_t kTutorialChallengeOpen = 1;
+constexpr int32_t kTutorialNextSong = 4;
+constexpr int32_t kTutorialStoreChallenge = 8;
+constexpr int32_t kTutorialRecharge = 9;
+constexpr int32_t kTutorialAfterRecharge = 10;
+constexpr int32_t kTutorialOpenStudio = 12;
+constexpr int32_t kMaxRewardIcons = 3;
+constexpr int32_t kHintAttributeFloor = 190;
+// The band manager's screen code gains this bit while the quests screen
+// opens it: the hub then queues it until this screen has closed.
+constexpr uint32_t kQueuedForLater = kScreenIsPopup;
+const Gantry::Vector3 kTextPlace{140.0f, 58.0f, 0.0f};
+const Gantry::Vector3 kTextPlaceOverBar{140.0f, 39.0f, 0.0f};
+const Gantry::Vector3 kHireButtonPlace{775.0f, 60.0f, 0.0f};
+constexpr float kTextWidthWithButton = 530.0f;
+constexpr float kTextWidthAlone = 600.0f;
+constexpr const char* kGenrePrefix = "unlock_genre_";
+constexpr const char* kLyricsPrefix = "unlock_lyrics_";
+
+template <typename T>
+T* OptionalPart(const std::string& panel, const char* part) {
+    // Optional parts: a missing or mistyped one is skipped without a report.
+    Gantry::Component* c = Part(panel, part);
+    return c != nullptr && c->IsA(T::StaticTypeInfo().typeId) ? static_cast<T*>(c) : nullptr;
+}
+
+std::string Comment(Gantry::Component* c) {
+    auto* comment = c != nullptr ? c->FindProperty<Gantry::AsciiString>("comment") : nullptr;
+    return comment != nullptr ? std::string(comment->GetValue().CStr()) : std::string();
 }
 
 struct CharacterHint {
@@ -137,11 +140,11 @@ std::vector<QuestRewardIcon> LayOutQuestRewards(const QuestRecord& quest) {
     const bool named = !quest.unlock.empty() && quest.unlock != "None";
     if (named && server->GetStat(quest.unlock) == 0) {
         if (quest.unlock.find(kGenrePrefix) != std::string::npos) {
-            icons.push_back({QuestRewardKind::Genre, 0, UnlockName(quest.unlock)});
+            icons.push_back({QuestRewardKind::Genre, 0, QuestUnlockName(quest.unlock)});
             if (strcasecmp(quest.unlock.c_str(), "unlock_genre_pop") == 0)
                 icons.push_back({QuestRewardKind::SecondGenre, 0, "Hip Hop"});
         } else if (quest.unlock.find(kLyricsPrefix) != std::string::npos) {
-            icons.push_back({QuestRewardKind::Lyrics, 0, UnlockName(quest.unlock)});
+            icons.push_back({QuestRewardKind::Lyrics, 0, QuestUnlockName(quest.unlock)});
         }
     }
     const std::pair<QuestRewardKind, int32_t> amounts[] = {
@@ -193,12 +196,27 @@ bool IsChallengeHintAvailable(const std::string& hintKey) {
     return hints != nullptr && hints->HasTranslation(hintKey);
 }
 
+const QuestRecord* GetFinalChainQuest() {
+    return &GetChallengeQuestTable()[kChallengeQuestCount - 1];
+}
+
+int32_t StarSlotForScore(int32_t score) {
+    const int32_t s = score % QuestsScreen::kStarSlots;
+    return s == 0 ? QuestsScreen::kStarSlots - 1 : s - 1;
+}
+
 QuestsScreen::QuestsScreen() : UIController(kScreenQuests) {
+    UISequenceRegistry& sequences = UISequenceRegistry::GetInstance();
+    listSequence_ = sequences.CreateSequence(kScreen);
+    rewardSequence_ = sequences.CreateSequence(kScreen);
+    rankSequence_ = sequences.CreateSequence(kScreen);
     CustomCommandRelay::GetEvent().AddListener(this, &QuestsScreen::OnRelay);
 }
 
 QuestsScreen::~QuestsScreen() {
     CustomCommandRelay::GetEvent().RemoveListener(this, &QuestsScreen::OnRelay);
+    UISequenceRegistry& sequences = UISequenceRegistry::GetInstance();
+    for (UISequence* sequence : {listSequence_, rewardSequence_, rankSequence_}) sequences.DestroySequence(sequence);
 }
 
 std::unique_ptr<UIController> QuestsScreen::Create() {
@@ -206,56 +224,85 @@ std::unique_ptr<UIController> QuestsScreen::Create() {
 }
 
 void QuestsScreen::Build() {
-    PopupSteps::LoadDisabled(kScreen, gRoot);
-    for (ComponentPath* path : {&gRoot, &gWindow})
+    PopupSteps::LoadDisabled(kScreen, Root);
+    for (ComponentPath* path : {&Root, &Window, &MusoPopup})
         if (Gantry::Component* c = RequireComponent(*path))
             c->OnAnimationFinishedEvent.AddListener(this, &QuestsScreen::OnAnimationFinished);
-    if (auto* ok = gOkButton.ResolveAs<ComponentButtonPush>())
+    if (auto* ok = OkButton.ResolveAs<ComponentButtonPush>())
         ok->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &QuestsScreen::OnOkPressed));
-    if (auto* filter = gFilter.ResolveAs<ComponentButtonPush>())
+    if (auto* filter = Filter.ResolveAs<ComponentButtonPush>())
         filter->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &QuestsScreen::OnFilterPressed));
+    if (MainGameScreen* hub = PopupSteps::HubOf(*this)) hub->GetPickups().SpawnCoinPickups(nullptr, &CoinArea);
+    // The stars burst out of the window: their layers draw unclipped.
+    for (int32_t slot = 0; slot < kStarSlots; ++slot) {
+        for (int32_t layer = 0; layer < 3; ++layer) {
+            auto* visual = dynamic_cast<Gantry::ComponentVisual*>(
+                Part(StarSlotPath(slot), ("@Star.Star_" + std::to_string(layer)).c_str()));
+            if (visual != nullptr) visual->SetIgnoreParentClip(true);
+        }
+    }
+    if (auto* levelUp = dynamic_cast<Gantry::ComponentVisual*>(RankTextLevelUp.Resolve()))
+        levelUp->SetIgnoreParentClip(true);
+    if (Gantry::Component* shines = RequireComponent(Shines))
+        shines->OnAnimationFinishedEvent.AddListener(this, &QuestsScreen::OnShinesFinished);
+    if (auto* ok = MusoOkButton.ResolveAs<ComponentButtonPush>())
+        ok->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &QuestsScreen::OnMusoOkPressed));
+    for (int32_t i = 0; i < 3; ++i)
+        if (Gantry::Component* star = RequireComponent(MusoStarPath(i)))
+            star->OnAnimationFinishedEvent.AddListener(this, &QuestsScreen::OnMusoStarFinished);
 }
 
 QuestRecord* QuestsScreen::SlotQuest(int32_t slot) const {
     return LocalScriptServer::GetInstance()->GetActiveQuests()[slot];
 }
 
+void QuestsScreen::Sound(int32_t soundId) {
+    MainGameScreen* hub = PopupSteps::HubOf(*this);
+    if (hub != nullptr && hub->GetSeams().audio != nullptr) hub->GetSeams().audio->PlaySound(soundId, -1);
+}
+
 int QuestsScreen::OnOpened() {
     closing_ = false;
-    PopupSteps::SetEnabled(gRoot, true);
-    PopupSteps::StopAll(gRoot);
-    PopupSteps::SetEnabled(gNoMoreArea, false);
-    PopupSteps::SetEnabled(gInfoPopup, false);
-    if (MainGameScreen* hub = PopupSteps::HubOf(*this)) hub->ShowBlackout();
+    collecting_ = false;
+    refreshPending_ = false;
+    popupShowing_ = false;
+    PopupSteps::SetEnabled(CoinArea, false);
+    PopupSteps::SetEnabled(Root, true);
+    PopupSteps::StopAll(Root);
+    PopupSteps::SetEnabled(NoMoreArea, false);
+    PopupSteps::SetEnabled(InfoPopup, false);
+    PoseAtEnd(Root, "slideInCompleted");
+    MainGameScreen* hub = PopupSteps::HubOf(*this);
+    if (hub != nullptr) hub->ShowBlackout();
+    for (UISequence* sequence : {listSequence_, rewardSequence_, rankSequence_}) sequence->Clear();
     lateSlotsEmpty_ = SlotQuest(1) == nullptr && SlotQuest(2) == nullptr;
+    UpdateRankDisplay();
     FindCompletedQuest();
     if (shownQuest_ < 0) {
+        PopupSteps::Play(RankWindow, "slideInRegular");
         ShowQuestList();
-        PopupSteps::SetEnabled(gShines, true);
-        PopupSteps::Play(gShines, "continueShine");
+        PopupSteps::SetEnabled(Shines, true);
+        PopupSteps::Play(Shines, "continueShine");
     } else {
-        PopupSteps::SetEnabled(gShines, false);
+        Sound(kQuestSoundWhooshIn);
+        PopupSteps::SetEnabled(Shines, false);
         ShowCompletedQuest();
     }
     if (Stat("tutorial") == kTutorialChallengeOpen) Post("ChallengeOpen");
     LocalScriptServer::GetInstance()->IncrementStat("ac_open_challenge", 1);
-    PopupSteps::SetInput(gHud, false);
-    PopupSteps::SetInput(gMainscreen, false);
+    PopupSteps::SetScale(OkButton, Gantry::Vector3{0.0f, 0.0f, 0.0f});
+    BandModel* model = BandModel::GetInstance();
+    // Before the model's first evaluation the rank follows from the score.
+    const int32_t rank = model->GetBandLevel() >= 0
+                             ? model->GetBandLevel()
+                             : BandModel::LevelForScore(LocalScriptServer::GetInstance()->GetProgressScore());
+    levelNumber_ = rank + 1;
+    PopupSteps::SetText(LvlLbl, "LVL " + std::to_string(levelNumber_), false);
+    PopupSteps::SetEnabled(MusoComplete, false);
+    PopupSteps::SetInput(Hud, false);
+    PopupSteps::SetInput(Mainscreen, false);
+    leftForBandManager_ = false;
     return 0;
-}
-
-void QuestsScreen::FindCompletedQuest() {
-    shownQuest_ = -1;
-    LocalScriptServer* server = LocalScriptServer::GetInstance();
-    for (int32_t slot = 0; slot < kSlots; ++slot) {
-        QuestRecord* quest = SlotQuest(slot);
-        if (quest == nullptr) continue;
-        ScaleQuestRewards(*quest, *server);
-        if (quest->GetProgress(server->GetPlayer()) >= 1.0f) {
-            shownQuest_ = slot;
-            return;
-        }
-    }
 }
 
 void QuestsScreen::PostTutorialPost() {
@@ -265,40 +312,49 @@ void QuestsScreen::PostTutorialPost() {
     }
 }
 
+void QuestsScreen::PostChainFinished() {
+    if (!chainFinished_) return;
+    chainFinished_ = false;
+    Post("questBillyDone", reinterpret_cast<intptr_t>(this));
+}
+
 void QuestsScreen::RefillPanels() {
     for (int32_t slot = 0; slot < kSlots; ++slot) FillQuestPanel(kPanelBase + std::to_string(slot), SlotQuest(slot));
 }
 
 void QuestsScreen::ShowQuestList() {
     PostTutorialPost();
-    PopupSteps::SetEnabled(gCompletedPanel, false);
-    PopupSteps::SetInput(gOkButton, true);
-    if (auto* ok = gOkButton.ResolveVisual()) ok->SetColour(kOpaqueWhite);
+    PostChainFinished();
+    if (MainGameScreen* hub = PopupSteps::HubOf(*this)) {
+        hub->GetWidgets().ShowMenuSlider(false);
+        hub->ShowBlackout();
+        hub->HideMenuButtons();
+    }
+    PopupSteps::SetEnabled(CompletedPanel, false);
+    PopupSteps::SetInput(OkButton, true);
+    if (auto* ok = OkButton.ResolveVisual()) ok->SetColour(kOpaqueWhite);
     RefillPanels();
-    PopupSteps::SetEnabled(gWindow, true);
-    PopupSteps::Play(gWindow, "slideIn");
+    PopupSteps::SetEnabled(Window, true);
+    PopupSteps::Play(Window, "slideIn");
+    PopupSteps::Play(Window, "shine");
+    PoseAt(Window, "shine", kShinePose);
 }
 
-void QuestsScreen::ShowCompletedQuest() {
-    PopupSteps::SetEnabled(gWindow, true);
-    PopupSteps::SetEnabled(gCompletedPanel, true);
-    PopupSteps::StopAll(gCompletedPanel);
-    if (auto* next = gNextButton.ResolveAs<ComponentButtonPush>()) {
-        next->pushEvent.ClearListeners();
-        next->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &QuestsScreen::OnNextPressed));
+void QuestsScreen::ReturnToList(const char* transition) {
+    PostChainFinished();
+    if (MainGameScreen* hub = PopupSteps::HubOf(*this)) {
+        hub->GetWidgets().ShowMenuSlider(true);
+        hub->ShowBlackout();
+        hub->HideMenuButtons();
     }
-    QuestRecord* quest = SlotQuest(shownQuest_);
-    FillQuestPanel(kContainerPath, quest);
-    rewards_ = quest != nullptr ? LayOutQuestRewards(*quest) : std::vector<QuestRewardIcon>{};
-    for (int32_t i = 0; i < kMaxRewardIcons; ++i) {
-        const std::string n = std::to_string(i + 1);
-        Gantry::Component* icon = Part(kContainerPath, (".RewardIcon" + n).c_str());
-        const bool shown = i < static_cast<int32_t>(rewards_.size());
-        if (icon != nullptr) icon->SetEnabled(shown);
-        if (!shown) continue;
-        const bool unlock = rewards_[i].kind >= QuestRewardKind::Genre;
-        SetText(Part(kContainerPath, (".RewardIcon" + n + ".RewardText" + n).c_str()), rewards_[i].text, unlock);
-    }
+    PopupSteps::StopAll(Blackout);
+    PoseAtEnd(Blackout, "fadeInBlackout");
+    PopupSteps::Play(Window, transition);
+    PopupSteps::Play(Window, slideAnimation_.c_str());
+    SetLayer(Window, 0);
+    RefillPanels();
+    PopupSteps::Play(Window, "shine");
+    PoseAt(Window, "shine", kShinePose);
 }
 
 void QuestsScreen::FillQuestPanel(const std::string& panelPath, const QuestRecord* quest) {
@@ -364,17 +420,32 @@ void QuestsScreen::OnInfoPressed(ComponentButtonPush* button) {
 }
 
 void QuestsScreen::ShowInfoPopup(ComponentButtonPush* button) {
-    PopupSteps::SetEnabled(gInfoPopup, true);
-    PopupSteps::StopAll(gInfoPopup);
-    PopupSteps::Play(gRoot, "slideInInfo");
-    PopupSteps::SetText(gHintText, Comment(button), true);
+    // The locator moves to the pressed button; the popup pops in there.
+    Gantry::Component* locator = Locator.Resolve();
+    auto* place = dynamic_cast<Gantry::ComponentVisual*>(locator);
+    if (place != nullptr && button != nullptr) {
+        const Gantry::Vector2 from = locator->LocalToWorld(Gantry::Vector2{});
+        const Gantry::Vector2 to = button->LocalToWorld(Gantry::Vector2{});
+        const Gantry::Vector3 p = place->GetPosition();
+        place->SetPosition(Gantry::Vector3{p.x + to.x - from.x, p.y + to.y - from.y, p.z});
+    }
+    PopupSteps::SetEnabled(InfoPopup, true);
+    PopupSteps::StopAll(InfoPopup);
+    PopupSteps::Play(Root, "slideInInfo");
+    PopupSteps::SetText(HintText, Comment(button), true);
+    if (locator != nullptr) PopupSteps::PopIn(Locator);
 }
 
 void QuestsScreen::OnFilterPressed(ComponentButtonPush*) {
-    PopupSteps::Play(gRoot, "slideOutInfo");
+    PopupSteps::Play(Root, "slideOutInfo");
+}
+
+void QuestsScreen::OnShinesFinished(Gantry::Component*, const Gantry::AsciiString&, bool&) {
+    if (IsOpen()) PopupSteps::Play(Shines, "continueShine");
 }
 
 void QuestsScreen::OnHirePressed(ComponentButtonPush* button) {
+    if (!IsOpen() || closing_) return;
     if (BandModel::GetInstance()->GetPhase() != kPhaseIdle) {
         ShowInfoPopup(button);
         return;
@@ -385,60 +456,65 @@ void QuestsScreen::OnHirePressed(ComponentButtonPush* button) {
         OnOkPressed(nullptr);
         return;
     }
-    // The band manager's hire view: left for a later piece of the screen.
-    OnOkPressed(nullptr);
-}
-
-void QuestsScreen::OnNextPressed(ComponentButtonPush*) {
-    if (shownQuest_ < 0 || !IsOpen()) return;
-    PopupSteps::Play(gNextButton, "disableInput");
-    LocalScriptServer* server = LocalScriptServer::GetInstance();
-    const std::string musician = server->GetActiveQuestMusicianName(shownQuest_);
-    if (server->CompleteQuest(shownQuest_) && !musician.empty()) pendingMusicians_.push_back(musician);
-    BandModel::GetInstance()->ApplyPendingRewards();
-    // Nothing else saves a collection: without this a restart loses it.
-    server->SaveNow();
-    if (MainGameScreen* hub = PopupSteps::HubOf(*this)) {
-        for (const QuestRewardIcon& icon : rewards_) {
-            switch (icon.kind) {
-                case QuestRewardKind::Inspirado:
-                    hub->GetPickups().FlyPickupToCounter(PickupKind::Inspirado, icon.amount, nullptr);
-                    break;
-                case QuestRewardKind::Drinks:
-                    hub->GetPickups().FlyPickupToCounter(PickupKind::Drinks, icon.amount, nullptr);
-                    break;
-                case QuestRewardKind::Fame:
-                    hub->GetPickups().FlyPickupToCounter(PickupKind::Fame, icon.amount, nullptr);
-                    break;
-                default: break;
-            }
-        }
+    // With the bit set the hub queues the band manager as a popup: it opens
+    // once this screen has closed, straight into its hire view.
+    auto* band = hub != nullptr ? dynamic_cast<BandManager*>(hub->GetChild(HubChild::BandManager)) : nullptr;
+    if (band != nullptr) {
+        const uint32_t code = band->GetScreenIdCode();
+        band->SetScreenIdCode(code | kQueuedForLater);
+        band->RequestPanelOnOpen();
+        if (!band->IsOpen()) hub->PushChild(band);
+        band->SetScreenIdCode(code);
     }
-    rewards_.clear();
-    FillQuestPanel(kPanelBase + std::to_string(shownQuest_), SlotQuest(shownQuest_));
-    FindCompletedQuest();
-    if (shownQuest_ >= 0)
-        ShowCompletedQuest();
-    else
-        ShowQuestList();
+    OnOkPressed(nullptr);
+    leftForBandManager_ = true;
 }
 
 void QuestsScreen::OnOkPressed(ComponentButtonPush*) {
     if (!IsOpen() || closing_) return;
     closing_ = true;
-    PopupSteps::SetInput(gRoot, false);
-    PopupSteps::SetEnabled(gCompletedPanel, false);
-    PopupSteps::Play(gRoot, "slideOut");
+    PopupSteps::SetInput(Root, false);
+    PopupSteps::SetEnabled(CompletedPanel, false);
+    PopupSteps::Play(Root, "slideOut");
+    if (MainGameScreen* hub = PopupSteps::HubOf(*this)) hub->GetWidgets().HideMenuSlider();
+    PopupSteps::StopAll(Blackout);
 }
 
 void QuestsScreen::OnAnimationFinished(Gantry::Component*, const Gantry::AsciiString& name, bool&) {
     if (!IsOpen()) return;
     const char* finished = name.CStr();
-    if (strcasecmp(finished, "slideOut") == 0) ContinueClosing();
-    if (strcasecmp(finished, "slideIn") == 0) PopupSteps::PopIn(gOkButton);
+    const auto is = [finished](const char* n) { return strcasecmp(finished, n) == 0; };
+    if (is("3challengesFinished")) OnMusoPopupShown();
+    if (is("3challengesFinishedSlideOut")) {
+        popupShowing_ = false;
+        ContinueClosing();
+    }
+    if (is("trans_Challenge_Full") || is("trans_Banner_Full")) {
+        PopupSteps::SetInput(OkButton, true);
+        if (auto* ok = OkButton.ResolveVisual()) ok->SetColour(kOpaqueWhite);
+        PopupSteps::PopIn(OkButton);
+        listSequence_->Start();
+    }
+    if (is("slideOut")) ContinueClosing();
+    if (is("slideOutCompleted")) {
+        const int32_t score = LocalScriptServer::GetInstance()->GetProgressScore();
+        if (score % kStarSlots != 0)
+            ContinueAfterCompletion();
+        else
+            PlayRankUp();
+    }
+    if (is("slideOutRank")) OnRankSlidOut();
+    if (is("highlightStar")) OnHighlightStarEnded();
+    if (is("slideIn")) PopupSteps::PopIn(OkButton);
 }
 
 void QuestsScreen::ContinueClosing() {
+    if (!IsOpen()) return;
+    if (!pendingMusicians_.empty() || popupShowing_) {
+        ShowNextMusoPopup();
+        return;
+    }
+    PopupSteps::SetEnabled(MusoComplete, false);
     Close();
 }
 
@@ -448,6 +524,10 @@ bool QuestsScreen::Close() {
     Unload();
     UIController::Close();
     closing_ = false;
+    if (leftForBandManager_) {
+        PopupSteps::StopAll(Blackout);
+        leftForBandManager_ = false;
+    }
     const int32_t tutorial = Stat("tutorial");
     auto* hub = dynamic_cast<MainGameScreen*>(parent);
     switch (tutorial) {
@@ -467,8 +547,8 @@ bool QuestsScreen::Close() {
             break;
         default: break;
     }
-    PopupSteps::SetInput(gHud, true);
-    PopupSteps::SetInput(gMainscreen, true);
+    PopupSteps::SetInput(Hud, true);
+    PopupSteps::SetInput(Mainscreen, true);
     if (hub != nullptr) {
         hub->ShowEnergyDrinkCounter();
         hub->ShowHud();
@@ -489,11 +569,20 @@ void QuestsScreen::OnRelay(Gantry::Component*, const char* first, const char* se
 
 void QuestsScreen::OnCustomCommand(const std::string& name, const std::string& argument) {
     if (name == "PlayAnimation") {
-        PopupSteps::Play(gRoot, argument.c_str());
+        PopupSteps::Play(Root, argument.c_str());
     } else if (name == "showAllChallenges") {
-        PopupSteps::SetEnabled(gCompletedPanel, false);
-        PopupSteps::SetInput(gOkButton, true);
+        PopupSteps::Play(RankWindow, "completedToRegular");
+        PopupSteps::SetEnabled(CompletedPanel, false);
+        PopupSteps::SetInput(OkButton, true);
+        if (auto* ok = OkButton.ResolveVisual()) ok->SetColour(kOpaqueWhite);
         RefillPanels();
+        PopupSteps::Play(Window, "shine");
+        PoseAt(Window, "shine", kShinePose);
+        listSequence_->Start();
+    } else if (name == "RevealComplete") {
+        RefreshAfterCompletion();
+    } else if (name == "PlaySound" && argument == "CollectStar") {
+        PlayStarEarnedSound();
     }
 }
 

@@ -29,7 +29,7 @@ std::vector<ScreenUse> GetQuestsScreenUses() {
     const auto add = [&](const std::string& path, const char* type, const char* animation = nullptr) {
         uses.push_back({s, Kept(path), type, animation});
     };
-    for (const char* a : {"slideOut", "slideInInfo", "slideOutInfo"}) add(root, "Component", a);
+    for (const char* a : {"slideOut", "slideInInfo", "slideOutInfo", "zoomOut"}) add(root, "Component", a);
     add(root + "@Shines", "ComponentVisual", "continueShine");
     for (const char* a : {"slideIn", "shine", "slideInChallengeCompleted", "trans_Full_Challenge",
                           "trans_Challenge_Full", "trans_Challenge_Banner", "trans_Banner_Full",
@@ -54,6 +54,7 @@ std::vector<ScreenUse> GetQuestsScreenUses() {
     for (const char* a : {"slideInCompleted", "slideOutCompleted"}) add(completed, "ComponentVisual", a);
     for (const char* a : {"Reveal", "hideDescription", "fadeRewardText"}) add(container, "ComponentVisual", a);
     panel(container, false);
+    add(container, "ComponentVisual", "slideOutCompleted");  // the screen hears its end here
     add(container + "@Tick", "ComponentVisual", "Reveal");
     for (int i = 1; i <= 3; ++i) {
         const std::string icon = container + ".RewardIcon" + std::to_string(i);
@@ -69,7 +70,7 @@ std::vector<ScreenUse> GetQuestsScreenUses() {
                              "GenreArea2"})
         add(root + "@Collectibles." + area, "ComponentVisual");
     for (const char* a : {"slideInRegular", "completedToRegular", "highlightStar", "finishRankUpHighlights",
-                          "newRank", "slideOutRank", "slideInRank", "zoomOut", "collectStar0", "collectStar1",
+                          "newRank", "slideOutRank", "slideInRank", "collectStar0", "collectStar1",
                           "collectStar2", "collectStar3", "collectStar4", "collectStar5"})
         add(rank, "ComponentVisual", a);
     for (const char* part : {"@BandRankText", "@BandRankTextLevelUp", "@LvlLbl"}) add(rank + part, "ComponentText");

@@ -40,6 +40,8 @@ public:
     bool HasNoChildren() const { return children_.empty(); }
 
     uint32_t GetScreenIdCode() const { return screenIdCode_; }
+    // A screen may change another's code for one push (the hub reads it then).
+    void SetScreenIdCode(uint32_t code) { screenIdCode_ = code; }
     bool IsBuilt() const { return built_; }
     void SetBuilt(bool built) { built_ = built; }
     bool IsOpen() const { return open_; }

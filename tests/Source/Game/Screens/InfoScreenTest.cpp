@@ -12,6 +12,7 @@
 #include "Source/Game/UI/ComponentVEKList.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
+#include "engine/ui/components/ComponentVisual.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -172,6 +173,37 @@ TEST_F(InfoScreenTest, RankAtScoreZeroIsOneWhiteRowAndRowsOfALongerBuildAreSwitc
     EXPECT_EQ(ChildText(list->GetItem(0), "RankName"), "Bedroom Band");
     StepFrames(2);
     for (Gantry::Component* row : stale) EXPECT_FALSE(row->IsEnabled());
+}
+
+TEST_F(InfoScreenTest, RankAtScoreEightListsTheNextRankOnTopWithTwoStars) {
+    ASSERT_FALSE(server->GetPlayer().band.empty());
+    server->GetPlayer().band.front()->challengesDone = 8;
+    model->UpdateBandLevel();
+    ASSERT_EQ(server->GetProgressScore(), 8);
+    ASSERT_EQ(model->GetBandLevel(), 1);
+    Open(4);
+    ComponentVEKList* list = List("FanRank");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetItemCount(), 2);
+    struct Case {
+        int row;
+        const char* level;
+        int stars;
+    };
+    for (const Case& c : {Case{0, "2", 2}, Case{1, "1", 6}}) {
+        SCOPED_TRACE(c.row);
+        Gantry::Component* row = list->GetItem(c.row);
+        EXPECT_EQ(ChildText(row, "Level"), c.level);
+        EXPECT_EQ(ChildText(row, "RankName"), model->GetBandTitles()[static_cast<size_t>(c.row == 0 ? 1 : 0)].title);
+        for (int j = 0; j < 6; ++j)
+            EXPECT_EQ(ChildEnabled(row, ("Rank." + std::to_string(j) + ".Star").c_str()), j < c.stars) << j;
+    }
+    auto colour = [](Gantry::Component* row, const char* child) {
+        return dynamic_cast<Gantry::ComponentVisual*>(row->FindComponent(child))->GetColour();
+    };
+    EXPECT_EQ(colour(list->GetItem(0), "Level"), (Gantry::Colour{255, 255, 255, 255}));
+    EXPECT_EQ(colour(list->GetItem(1), "RankName"), (Gantry::Colour{203, 101, 117, 255}));
+    EXPECT_EQ(Text(std::string(kPanel) + ".FanRank@ColumnHeaders.Fans"), "8/");
 }
 
 // The model keeps plain pointers to its songs; these records outlive the test's use of them.

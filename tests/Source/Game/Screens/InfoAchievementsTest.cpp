@@ -201,6 +201,28 @@ TEST_F(InfoAchievementsTest, AnExpandedItemScrolledOutOfViewIsNeverPooled) {
     EXPECT_TRUE(a->IsExpanded());
 }
 
+// The screen file goes a second after a close; the items and the source
+// made for it go too, and the next opening starts afresh.
+TEST_F(InfoAchievementsTest, AfterTheUnloadAReopeningMakesFreshItems) {
+    OpenAchievements();
+    ASSERT_NE(Item(0), nullptr);
+    Item(0)->ToggleExpand();
+    StepFrames(5);
+    Screen()->Close();
+    StepFrames(static_cast<int>(1.5f / kFrame));
+    ASSERT_FALSE(Screen()->IsBuilt());
+    OpenAchievements();
+    StepFrames(30);
+    ASSERT_NE(Item(0), nullptr);
+    EXPECT_FALSE(Item(0)->IsExpanded());
+    EXPECT_EQ(Screen()->GetAchievementsSource()->GetExpandedItem(), nullptr);
+    const int before = audio.CountSound(AchievementsListSource::kToggleSound);
+    Item(2)->ToggleExpand();
+    StepFrames(30);
+    EXPECT_EQ(audio.CountSound(AchievementsListSource::kToggleSound), before + 1);
+    EXPECT_EQ(Screen()->GetAchievementsSource()->GetExpandedItem(), Item(2));
+}
+
 }  // namespace
 
 }  // namespace Tunemoor::ScreenTesting

@@ -7,7 +7,11 @@
 #include "ScreenHarness.h"
 #include "Source/Game/Screens/HubScreens.h"
 #include "Source/Game/Screens/InfoScreen.h"
+#include "Source/Game/Content/ContentTables.h"
+#include "Source/Game/Content/GameRecords.h"
+#include "Source/Game/Model/BandModelSaveHost.h"
 #include "Source/Game/Model/SongRecord.h"
+#include "Source/Game/State/PlayerState.h"
 #include "Source/Game/TextFormat.h"
 #include "Source/Game/UI/ComponentVEKList.h"
 #include "engine/ui/Component.h"
@@ -142,6 +146,59 @@ TEST_F(InfoScreenTest, BandInfoWithoutSongsListsTenRowsOnceAndShowsTheCountersFi
     Step();
     Open(2);
     EXPECT_EQ(List("BandHistory")->GetItemCount(), 10);
+}
+
+TEST_F(InfoScreenTest, BandSummaryTakesTheFirstOfATieAndSkipsChartingSongs) {
+    // Labels 1 and 2 tie; "Self publish" (label 0) never sets the count to beat.
+    server->SetStat(LabelUnlockStat(0), 9);
+    server->SetStat(LabelUnlockStat(1), 3);
+    server->SetStat(LabelUnlockStat(2), 3);
+    auto song = [](int32_t id, const char* name, int32_t type, int32_t best, int32_t sales) {
+        PlayerSong s;
+        s.id = id;
+        s.name = name;
+        s.chartType = type;
+        s.chartHighest = best;
+        s.sales = sales;
+        return s;
+    };
+    server->GetPlayer().songs = {song(0, "Early", 1, 4, 3000), song(1, "Later tie", 1, 4, 2000),
+                                 song(2, "Charting", 2, 1, 9000)};
+    SongRecord charting;
+    charting.id = 2;
+    model->GetChartedSongs().push_back(&charting);
+    // The back end asks the game model which songs still chart, as in the game.
+    BandModelLink link;
+    const RulesServices plain = server->GetServices();
+    RulesServices linked = plain;
+    linked.model = &link;
+    server->SetServices(linked);
+    Open(2);
+    server->SetServices(plain);
+    model->GetChartedSongs().clear();
+    ComponentVEKList* list = List("BandHistory");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetItemCount(), 10);
+    EXPECT_EQ(ChildText(list->GetItem(0), "Value"), LabelAt(1));
+    EXPECT_EQ(ChildText(list->GetItem(8), "Value"), " (Early)");
+    EXPECT_EQ(ChildText(list->GetItem(8), "@ChartPosition"), "4");
+    EXPECT_EQ(ChildText(list->GetItem(9), "Value"), std::string(FormatNumberLocalized(3000).CStr()) + " (Early)");
+    auto rowColour = [](Gantry::Component* row) {
+        return dynamic_cast<Gantry::ComponentVisual*>(row->FindComponent("Background"))->GetColour();
+    };
+    EXPECT_EQ(rowColour(list->GetItem(0)), (Gantry::Colour{255, 255, 255, 255}));
+    EXPECT_EQ(rowColour(list->GetItem(1)), (Gantry::Colour{190, 190, 190, 255}));
+}
+
+TEST_F(InfoScreenTest, SelfPublishAloneIsTheFavouriteLabelShownAsIs) {
+    server->SetStat(LabelUnlockStat(0), 2);
+    Open(2);
+    Gantry::Component* row = List("BandHistory")->GetItem(0);
+    EXPECT_EQ(ChildText(row, "Value"), "~~~");
+    auto* localise = row->FindComponent("@Value")->FindProperty<bool>("localiseText");
+    ASSERT_NE(localise, nullptr);
+    EXPECT_FALSE(localise->GetValue());
+    EXPECT_FALSE(ChildEnabled(row, "Icon"));
 }
 
 TEST_F(InfoScreenTest, RankAtScoreZeroIsOneWhiteRowAndRowsOfALongerBuildAreSwitchedOff) {

@@ -201,6 +201,23 @@ TEST_F(InfoAchievementsTest, AnExpandedItemScrolledOutOfViewIsNeverPooled) {
     EXPECT_TRUE(a->IsExpanded());
 }
 
+TEST_F(InfoAchievementsTest, ATapOnAnItemTogglesItADragDoesNot) {
+    OpenAchievements();
+    ComponentVEKListItem* item = Item(1);
+    ASSERT_NE(item, nullptr);
+    auto touch = [item](Gantry::Vector2 down, Gantry::Vector2 up) {
+        bool handled = false;
+        item->OnTouchDownEvent.Fire(item, down, handled);
+        item->OnTouchDraggedEvent.Fire(item, up, handled);
+        item->OnTouchUpEvent.Fire(item, up, handled);
+    };
+    touch({20.0f, 20.0f}, {40.0f, 60.0f});
+    EXPECT_FALSE(item->IsExpanded());
+    touch({20.0f, 20.0f}, {22.0f, 21.0f});
+    EXPECT_TRUE(item->IsExpanded());
+    EXPECT_EQ(Screen()->GetAchievementsSource()->GetExpandedItem(), item);
+}
+
 // The screen file goes a second after a close; the items and the source
 // made for it go too, and the next opening starts afresh.
 TEST_F(InfoAchievementsTest, AfterTheUnloadAReopeningMakesFreshItems) {

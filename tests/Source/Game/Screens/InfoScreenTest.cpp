@@ -268,6 +268,7 @@ class InfoSongsTest : public InfoScreenTest {
 protected:
     void TearDown() override {
         Songs().clear();
+        server->GetPlayer().royalties.clear();
         InfoScreenTest::TearDown();
     }
     std::vector<SongRecord*>& Songs() { return const_cast<std::vector<SongRecord*>&>(model->GetSongs()); }
@@ -291,6 +292,16 @@ TEST_F(InfoSongsTest, NewestFirstIdsKeepGapsAndOnlySongsZeroAndOneLoseTheRoyalty
     AddSong(2, "Never charted", 0, 700);
     AddSong(3, "Newest", 1, 1001);
     model->GetChartedSongs().push_back(Songs()[1]);
+    // Payments still to come of 45 each (45% of the units over 10 payments);
+    // an entry of another amount belongs to another release of the name.
+    auto royalty = [](const char* name, int32_t amount, int32_t left) {
+        RoyaltyEntry entry;
+        entry.songName = name;
+        entry.amount = amount;
+        entry.paymentsLeft = left;
+        return entry;
+    };
+    server->GetPlayer().royalties = {royalty("First", 45, 4), royalty("Newest", 45, 2), royalty("Newest", 44, 7)};
     Open(3);
     model->GetChartedSongs().clear();
     ComponentVEKList* list = List("MySongs");
@@ -299,9 +310,9 @@ TEST_F(InfoSongsTest, NewestFirstIdsKeepGapsAndOnlySongsZeroAndOneLoseTheRoyalty
     EXPECT_EQ(list->GetItem(0)->GetId(), Gantry::AsciiString("0"));
     EXPECT_EQ(list->GetItem(1)->GetId(), Gantry::AsciiString("3"));
     EXPECT_EQ(ChildText(list->GetItem(0), "Song"), "Newest");
-    EXPECT_EQ(ChildText(list->GetItem(0), "Profit"), std::string(FormatNumberLocalized(1001).CStr()));
-    // 1000 x 0.55 in single precision, truncated.
-    EXPECT_EQ(ChildText(list->GetItem(1), "Profit"), std::string(FormatNumberLocalized(550).CStr()));
+    EXPECT_EQ(ChildText(list->GetItem(0), "Profit"), std::string(FormatNumberLocalized(1001 - 90).CStr()));
+    // (1000 - 180) x 0.55 in single precision, truncated.
+    EXPECT_EQ(ChildText(list->GetItem(1), "Profit"), std::string(FormatNumberLocalized(451).CStr()));
     EXPECT_EQ(ChildText(list->GetItem(1), "@ChartPosition"), "3");
 }
 

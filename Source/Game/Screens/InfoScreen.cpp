@@ -4,6 +4,9 @@
 #include <cstdio>
 
 #include "Source/Game/Content/BalanceSettings.h"
+#include "Source/Game/Content/ContentTables.h"
+#include "Source/Game/Screens/InfoScreenAchievements.h"
+#include "Source/Game/UI/ComponentRecyclingList.h"
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
@@ -120,10 +123,8 @@ void ShowFrameName(Gantry::Component* component, const char* frame) {
     if (auto* texture = dynamic_cast<Gantry::ComponentTexture*>(component)) texture->ApplySpriteFrameName();
 }
 
-// The game's texts; a missing key shows as "*" and the key.
 std::string Translate(const std::string& key) {
-    ITextLookup* texts = BandModel::GetInstance()->GetSeams().texts;
-    return texts != nullptr ? texts->Translate(key) : "*" + key;
+    return InfoScreen::TranslateText(key);
 }
 
 // A live row: a clone of the hidden prototype, appended to the list.
@@ -162,6 +163,15 @@ InfoScreen::InfoScreen() : UIController(kScreenInfo) {}
 
 InfoScreen::~InfoScreen() = default;
 
+std::string InfoScreen::TranslateText(const std::string& key) {
+    ITextLookup* texts = BandModel::GetInstance()->GetSeams().texts;
+    return texts != nullptr ? texts->Translate(key) : "*" + key;
+}
+
+Gantry::Component* InfoScreen::AchievementItemPrototype() {
+    return gAchievementItem.Resolve();
+}
+
 std::unique_ptr<UIController> InfoScreen::Create() {
     return std::make_unique<InfoScreen>();
 }
@@ -176,6 +186,7 @@ void InfoScreen::Build() {
     PopupSteps::SetEnabled(gRoot, false);
     if (Gantry::Component* panel = RequireComponent(gPanel))
         panel->OnAnimationFinishedEvent.AddListener(this, &InfoScreen::OnPanelAnimationFinished);
+    achievementsSource_ = std::make_unique<AchievementsListSource>(this);
     SetBuilt(true);
 }
 
@@ -198,7 +209,7 @@ void InfoScreen::ShowPage() {
         case InfoPage::BandInfo: FillBandInfo(); break;
         case InfoPage::Songs: FillSongs(); break;
         case InfoPage::ChallengeRank: FillChallengeRank(); break;
-        case InfoPage::Achievements:
+        case InfoPage::Achievements: FillAchievements(); break;
         case InfoPage::None: break;
     }
     for (const PageRow& row : kPages) PopupSteps::SetEnabled(*row.panel, &row == shown);
@@ -237,9 +248,17 @@ bool InfoScreen::Close() {
     return true;
 }
 
+void InfoScreen::Update(float dt) {
+    UIController::Update(dt);
+    if (achievementsSource_ != nullptr) achievementsSource_->Update();
+}
+
 void InfoScreen::OnUnload(intptr_t) {
     if (!unloadPending_) return;
     Gantry::UIManager::GetInstance().QueueScreenRemoval(kScreen);
+    // Its items go with the screen file; the next build makes a fresh source.
+    achievementsSource_.reset();
+    pressedItem_ = nullptr;
     unloadPending_ = false;
     SetBuilt(false);
     AdvanceOpeningGeneration();
@@ -425,6 +444,54 @@ void InfoScreen::FillChallengeRank() {
     FinishList(list, gRankPanel);
 }
 
+// ---- achievements ----
+
+void InfoScreen::FillAchievements() {
+    PopupSteps::SetEnabled(gAchievementsPanel, false);
+    LocalScriptServer* server = LocalScriptServer::GetInstance();
+    achievements_ = server != nullptr ? server->UpdateAchievementProgress(achievementCount_) : nullptr;
+    if (achievements_ == nullptr) achievementCount_ = 0;
+    auto* list = gAchievementsList.ResolveAs<ComponentRecyclingList>();
+    if (list == nullptr || achievementsSource_ == nullptr) return;
+    achievementsSource_->SetList(list);
+    list->SetRowProvider(achievementsSource_.get());
+    Gantry::Component* panel = RequireComponent(gAchievementsPanel);
+    if (auto* bar = dynamic_cast<ComponentVEKListScrollbar*>(panel != nullptr ? panel->FindComponent("Scrollbar") : nullptr))
+        bar->AttachScroller(list);
+    list->LayoutRows();
+}
+
+void InfoScreen::OnAchievementToggled(ComponentVEKListItem* item, bool&) {
+    if (achievementsSource_ != nullptr) achievementsSource_->OnItemToggled(item);
+}
+
+void InfoScreen::OnAchievementTouched(Gantry::Component* item, const Gantry::Vector2& point, bool& handled) {
+    if (item == nullptr || !IsOpen()) return;
+    pressedItem_ = item;
+    pressPoint_ = item->LocalToWorld(point);
+    item->RequestFocus();
+    handled = true;
+}
+
+void InfoScreen::OnAchievementDragged(Gantry::Component* item, const Gantry::Vector2& point, bool&) {
+    if (item == nullptr || item != pressedItem_) return;
+    const Gantry::Vector2 at = item->LocalToWorld(point);
+    const float dx = at.x - pressPoint_.x, dy = at.y - pressPoint_.y;
+    const float reach = static_cast<float>(ComponentRecyclingList::kDragStart);
+    if (dx * dx + dy * dy < reach * reach) return;
+    // A drag, not a tap: the list scrolls from where the finger went down.
+    pressedItem_ = nullptr;
+    item->ReleaseFocus();
+    if (Gantry::Component* list = gAchievementsList.Resolve()) list->HandleTouchDown(pressPoint_, false);
+}
+
+void InfoScreen::OnAchievementReleased(Gantry::Component* item, const Gantry::Vector2& point, bool&) {
+    if (item == nullptr || item != pressedItem_) return;
+    pressedItem_ = nullptr;
+    item->ReleaseFocus();
+    if (auto* listItem = dynamic_cast<ComponentVEKListItem*>(item)) listItem->OnTapped(item->LocalToWorld(point));
+}
+
 std::vector<ScreenUse> GetInfoScreenUses() {
     const char* s = InfoScreen::kScreen;
     return {
@@ -452,6 +519,12 @@ std::vector<ScreenUse> GetInfoScreenUses() {
         {s, "InfoScreen.InfoPanel.Achievements@ComponentListItem", "ComponentVEKListItem", "expand"},
         {s, "InfoScreen.InfoPanel.Achievements@ComponentListItem", "ComponentVEKListItem", "collapse"},
         {s, "InfoScreen.InfoPanel.Achievements.Scrollbar", "ComponentVEKListScrollbar", nullptr},
+        {s, "InfoScreen.InfoPanel.Achievements@ComponentListItem.Background", "ComponentTexture", nullptr},
+        {s, "InfoScreen.InfoPanel.Achievements@ComponentListItem.Arrow", "ComponentTexture", nullptr},
+        {s, "InfoScreen.InfoPanel.Achievements@ComponentListItem.AchieventBadge", "ComponentVisual", nullptr},
+        {s, "InfoScreen.InfoPanel.Achievements@ComponentListItem.Name", "ComponentText", nullptr},
+        {s, "InfoScreen.InfoPanel.Achievements@ComponentListItem@Description", "ComponentText", nullptr},
+        {s, "InfoScreen.InfoPanel.Achievements@ComponentListItem.HiddenItems", "ComponentVisual", nullptr},
     };
 }
 

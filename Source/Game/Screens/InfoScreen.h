@@ -13,6 +13,7 @@
 #include "Source/Game/Screens/HubPartSeams.h"
 #include "Source/Game/Screens/ScreenUses.h"
 #include "Source/Game/UI/UIController.h"
+#include "engine/core/math/Vector.h"
 #include "engine/core/text/AsciiString.h"
 
 namespace Gantry {
@@ -22,8 +23,11 @@ class SpriteFrame;
 
 namespace Tunemoor {
 
+struct AchievementRecord;
+class AchievementsListSource;
 class ComponentButtonPush;
 class ComponentVEKList;
+class ComponentVEKListItem;
 
 enum class InfoPage : int32_t {
     None = 0,
@@ -46,6 +50,7 @@ public:
     void Build() override;
     int OnOpened() override;
     bool Close() override;
+    void Update(float dt) override;
     std::string GetScreenFileName() const override { return kScreen; }
 
     // IInfoScreen: the page the next opening shows (1 to 4; any other shows none).
@@ -59,6 +64,14 @@ public:
     void FillBandInfo();
     void FillSongs();
     void FillChallengeRank();
+    void FillAchievements();
+    // The achievement rows the last filling read, and their count.
+    const AchievementRecord* GetAchievementRows() const { return achievements_; }
+    int GetAchievementCount() const { return achievementCount_; }
+    AchievementsListSource* GetAchievementsSource() const { return achievementsSource_.get(); }
+    static Gantry::Component* AchievementItemPrototype();
+    // The game's texts; a missing key shows as "*" and the key.
+    static std::string TranslateText(const std::string& key);
     // One band row appended to the list; `icon` may be null.
     static Gantry::Component* AddStatRow(Gantry::Component* prototype, ComponentVEKList* list,
                                          const std::string& title, const std::string& value,
@@ -70,9 +83,21 @@ private:
     void OnSlideIn(intptr_t);
     void OnUnload(intptr_t);
     void ShowPage();
+    // Achievement items: taps and their expand and collapse events. Bound to
+    // the screen, which outlives every source the items were made for.
+    void OnAchievementToggled(ComponentVEKListItem* item, bool& handled);
+    void OnAchievementTouched(Gantry::Component* item, const Gantry::Vector2& point, bool& handled);
+    void OnAchievementDragged(Gantry::Component* item, const Gantry::Vector2& point, bool& handled);
+    void OnAchievementReleased(Gantry::Component* item, const Gantry::Vector2& point, bool& handled);
+    friend class AchievementsListSource;
 
     int32_t page_ = static_cast<int32_t>(InfoPage::None);
     bool unloadPending_ = false;
+    AchievementRecord* achievements_ = nullptr;
+    int achievementCount_ = 0;
+    std::unique_ptr<AchievementsListSource> achievementsSource_;
+    Gantry::Component* pressedItem_ = nullptr;
+    Gantry::Vector2 pressPoint_;
 };
 
 // The paths and animations the screen uses of "InfoScreen", for the lint.

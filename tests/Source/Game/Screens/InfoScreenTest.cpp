@@ -7,11 +7,16 @@
 #include "ScreenHarness.h"
 #include "Source/Game/Screens/HubScreens.h"
 #include "Source/Game/Screens/InfoScreen.h"
+#include "Source/Game/Content/ContentTables.h"
+#include "Source/Game/Content/GameRecords.h"
+#include "Source/Game/Model/BandModelSaveHost.h"
 #include "Source/Game/Model/SongRecord.h"
+#include "Source/Game/State/PlayerState.h"
 #include "Source/Game/TextFormat.h"
 #include "Source/Game/UI/ComponentVEKList.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
+#include "engine/ui/components/ComponentVisual.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -144,6 +149,59 @@ TEST_F(InfoScreenTest, BandInfoWithoutSongsListsTenRowsOnceAndShowsTheCountersFi
     EXPECT_EQ(List("BandHistory")->GetItemCount(), 10);
 }
 
+TEST_F(InfoScreenTest, BandSummaryTakesTheFirstOfATieAndSkipsChartingSongs) {
+    // Labels 1 and 2 tie; "Self publish" (label 0) never sets the count to beat.
+    server->SetStat(LabelUnlockStat(0), 9);
+    server->SetStat(LabelUnlockStat(1), 3);
+    server->SetStat(LabelUnlockStat(2), 3);
+    auto song = [](int32_t id, const char* name, int32_t type, int32_t best, int32_t sales) {
+        PlayerSong s;
+        s.id = id;
+        s.name = name;
+        s.chartType = type;
+        s.chartHighest = best;
+        s.sales = sales;
+        return s;
+    };
+    server->GetPlayer().songs = {song(0, "Early", 1, 4, 3000), song(1, "Later tie", 1, 4, 2000),
+                                 song(2, "Charting", 2, 1, 9000)};
+    SongRecord charting;
+    charting.id = 2;
+    model->GetChartedSongs().push_back(&charting);
+    // The back end asks the game model which songs still chart, as in the game.
+    BandModelLink link;
+    const RulesServices plain = server->GetServices();
+    RulesServices linked = plain;
+    linked.model = &link;
+    server->SetServices(linked);
+    Open(2);
+    server->SetServices(plain);
+    model->GetChartedSongs().clear();
+    ComponentVEKList* list = List("BandHistory");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetItemCount(), 10);
+    EXPECT_EQ(ChildText(list->GetItem(0), "Value"), LabelAt(1));
+    EXPECT_EQ(ChildText(list->GetItem(8), "Value"), " (Early)");
+    EXPECT_EQ(ChildText(list->GetItem(8), "@ChartPosition"), "4");
+    EXPECT_EQ(ChildText(list->GetItem(9), "Value"), std::string(FormatNumberLocalized(3000).CStr()) + " (Early)");
+    auto rowColour = [](Gantry::Component* row) {
+        return dynamic_cast<Gantry::ComponentVisual*>(row->FindComponent("Background"))->GetColour();
+    };
+    EXPECT_EQ(rowColour(list->GetItem(0)), (Gantry::Colour{255, 255, 255, 255}));
+    EXPECT_EQ(rowColour(list->GetItem(1)), (Gantry::Colour{190, 190, 190, 255}));
+}
+
+TEST_F(InfoScreenTest, SelfPublishAloneIsTheFavouriteLabelShownAsIs) {
+    server->SetStat(LabelUnlockStat(0), 2);
+    Open(2);
+    Gantry::Component* row = List("BandHistory")->GetItem(0);
+    EXPECT_EQ(ChildText(row, "Value"), "~~~");
+    auto* localise = row->FindComponent("@Value")->FindProperty<bool>("localiseText");
+    ASSERT_NE(localise, nullptr);
+    EXPECT_FALSE(localise->GetValue());
+    EXPECT_FALSE(ChildEnabled(row, "Icon"));
+}
+
 TEST_F(InfoScreenTest, RankAtScoreZeroIsOneWhiteRowAndRowsOfALongerBuildAreSwitchedOff) {
     model->UpdateBandLevel();
     ASSERT_EQ(server->GetProgressScore(), 0);
@@ -175,11 +233,43 @@ TEST_F(InfoScreenTest, RankAtScoreZeroIsOneWhiteRowAndRowsOfALongerBuildAreSwitc
     for (Gantry::Component* row : stale) EXPECT_FALSE(row->IsEnabled());
 }
 
+TEST_F(InfoScreenTest, RankAtScoreEightListsTheNextRankOnTopWithTwoStars) {
+    ASSERT_FALSE(server->GetPlayer().band.empty());
+    server->GetPlayer().band.front()->challengesDone = 8;
+    model->UpdateBandLevel();
+    ASSERT_EQ(server->GetProgressScore(), 8);
+    ASSERT_EQ(model->GetBandLevel(), 1);
+    Open(4);
+    ComponentVEKList* list = List("FanRank");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetItemCount(), 2);
+    struct Case {
+        int row;
+        const char* level;
+        int stars;
+    };
+    for (const Case& c : {Case{0, "2", 2}, Case{1, "1", 6}}) {
+        SCOPED_TRACE(c.row);
+        Gantry::Component* row = list->GetItem(c.row);
+        EXPECT_EQ(ChildText(row, "Level"), c.level);
+        EXPECT_EQ(ChildText(row, "RankName"), model->GetBandTitles()[static_cast<size_t>(c.row == 0 ? 1 : 0)].title);
+        for (int j = 0; j < 6; ++j)
+            EXPECT_EQ(ChildEnabled(row, ("Rank." + std::to_string(j) + ".Star").c_str()), j < c.stars) << j;
+    }
+    auto colour = [](Gantry::Component* row, const char* child) {
+        return dynamic_cast<Gantry::ComponentVisual*>(row->FindComponent(child))->GetColour();
+    };
+    EXPECT_EQ(colour(list->GetItem(0), "Level"), (Gantry::Colour{255, 255, 255, 255}));
+    EXPECT_EQ(colour(list->GetItem(1), "RankName"), (Gantry::Colour{203, 101, 117, 255}));
+    EXPECT_EQ(Text(std::string(kPanel) + ".FanRank@ColumnHeaders.Fans"), "8/");
+}
+
 // The model keeps plain pointers to its songs; these records outlive the test's use of them.
 class InfoSongsTest : public InfoScreenTest {
 protected:
     void TearDown() override {
         Songs().clear();
+        server->GetPlayer().royalties.clear();
         InfoScreenTest::TearDown();
     }
     std::vector<SongRecord*>& Songs() { return const_cast<std::vector<SongRecord*>&>(model->GetSongs()); }
@@ -203,6 +293,16 @@ TEST_F(InfoSongsTest, NewestFirstIdsKeepGapsAndOnlySongsZeroAndOneLoseTheRoyalty
     AddSong(2, "Never charted", 0, 700);
     AddSong(3, "Newest", 1, 1001);
     model->GetChartedSongs().push_back(Songs()[1]);
+    // Payments still to come of 45 each (45% of the units over 10 payments);
+    // an entry of another amount belongs to another release of the name.
+    auto royalty = [](const char* name, int32_t amount, int32_t left) {
+        RoyaltyEntry entry;
+        entry.songName = name;
+        entry.amount = amount;
+        entry.paymentsLeft = left;
+        return entry;
+    };
+    server->GetPlayer().royalties = {royalty("First", 45, 4), royalty("Newest", 45, 2), royalty("Newest", 44, 7)};
     Open(3);
     model->GetChartedSongs().clear();
     ComponentVEKList* list = List("MySongs");
@@ -211,9 +311,9 @@ TEST_F(InfoSongsTest, NewestFirstIdsKeepGapsAndOnlySongsZeroAndOneLoseTheRoyalty
     EXPECT_EQ(list->GetItem(0)->GetId(), Gantry::AsciiString("0"));
     EXPECT_EQ(list->GetItem(1)->GetId(), Gantry::AsciiString("3"));
     EXPECT_EQ(ChildText(list->GetItem(0), "Song"), "Newest");
-    EXPECT_EQ(ChildText(list->GetItem(0), "Profit"), std::string(FormatNumberLocalized(1001).CStr()));
-    // 1000 x 0.55 in single precision, truncated.
-    EXPECT_EQ(ChildText(list->GetItem(1), "Profit"), std::string(FormatNumberLocalized(550).CStr()));
+    EXPECT_EQ(ChildText(list->GetItem(0), "Profit"), std::string(FormatNumberLocalized(1001 - 90).CStr()));
+    // (1000 - 180) x 0.55 in single precision, truncated.
+    EXPECT_EQ(ChildText(list->GetItem(1), "Profit"), std::string(FormatNumberLocalized(451).CStr()));
     EXPECT_EQ(ChildText(list->GetItem(1), "@ChartPosition"), "3");
 }
 

@@ -53,6 +53,12 @@ const char* const kActivityAnimations[] = {"writing",
                                            "rapper_beatbox",
                                            "polishing"};
 
+// The training template's animations ("_training_singing" once loaded).
+const char* const kTrainingAnimations[] = {"training_singing",     "training_tv",       "training_mixing",
+                                           "training_dancing",     "training_photography", "training_metronome",
+                                           "training_gaming",      "training_studying", "training_travelling",
+                                           "training_meditation",  "training_alienExperiments"};
+
 constexpr int kCell = 64;
 constexpr int kFramesPerAnimation = 2;
 constexpr int kPortraitCount = 5;
@@ -202,7 +208,8 @@ struct AnimationFile {
 
 // A template of animation cells with its sheet and animation file.
 bool WriteAnimatedTemplate(const std::filesystem::path& stage, const std::string& name,
-                           const std::vector<std::string>& animations, bool oneShotFlourishes) {
+                           const std::vector<std::string>& animations, bool oneShotFlourishes,
+                           bool headBit = false) {
     const int cells = int(animations.size()) * kFramesPerAnimation;
     int wlog2 = 6;
     while ((1 << wlog2) / kCell * (1 << wlog2) / kCell < cells) ++wlog2;
@@ -218,7 +225,7 @@ bool WriteAnimatedTemplate(const std::filesystem::path& stage, const std::string
     for (size_t a = 0; a < animations.size(); ++a) {
         for (int f = 0; f < kFramesPerAnimation; ++f, ++cell) {
             const int x = (cell % perRow) * kCell, y = (cell / perRow) * kCell;
-            DrawFigure(t, x, y, f, int(a), false);
+            DrawFigure(t, x, y, f, int(a), headBit);
             sheet.Frame("_" + animations[a] + "_" + std::to_string(f) + ".png", x, y);
         }
         const bool flourish = animations[a].rfind("idle_", 0) == 0 && animations[a] != "idle_generic" &&
@@ -252,9 +259,11 @@ bool Stage(const std::filesystem::path& stage) {
                         Encode(portrait)) &&
              ok;
     }
-    Raw training(7, 7, 4);
-    for (int i = 0; i < 4; ++i) DrawFigure(training, (i % 2) * kCell, (i / 2) * kCell, i % 2, i, true);
-    ok = WriteBytes(stage / "texture_templates" / "training_mm.raw", Encode(training)) && ok;
+    // Every training animation of the catalogue, composed with the head skin.
+    ok = WriteAnimatedTemplate(stage, "training_mm",
+                               std::vector<std::string>(std::begin(kTrainingAnimations), std::end(kTrainingAnimations)),
+                               false, true) &&
+         ok;
     return ok;
 }
 

@@ -8,6 +8,7 @@
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "Source/Game/UI/ComponentPath.h"
 #include "engine/core/text/AsciiString.h"
+#include "engine/render/SpriteFrameCache.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentText.h"
@@ -30,6 +31,7 @@ constexpr const char* kButton = "button";
 constexpr const char* kButtonText = "text";
 constexpr const char* kButtonPlus = "plus";
 constexpr uint8_t kFadedAlpha = 100;
+constexpr const char* kIconSheet = "props/trainingprops.plist";
 // "character_tap" in the game's sound table.
 constexpr int32_t kSoundCharacterTap = 169;
 
@@ -79,6 +81,8 @@ ContextualMenu::~ContextualMenu() {
 // ---- building ----
 
 void ContextualMenu::Build() {
+    // The option buttons' pictures come with the training props.
+    Gantry::SpriteFrameCache::GetInstance().AddSpriteFramesWithFile(kIconSheet, nullptr, "");
     Gantry::UIManager::GetInstance().DisplayScreen(kScreenName);
     if (Gantry::Component* root = Root.Resolve()) root->SetEnabled(false);
 }

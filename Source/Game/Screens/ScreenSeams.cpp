@@ -16,6 +16,12 @@ public:
     void PlayGenreMusic(const std::string& genre, bool quiet) override {
         AudioManager::GetInstance().PlayGenreMusic(genre.c_str(), quiet);
     }
+    void PlaySoundMarked(int32_t soundId, int32_t limit) override {
+        AudioManager::GetInstance().PlaySoundMarked(soundId, limit);
+    }
+    void FadeOutSound(int32_t soundId, float seconds) override {
+        AudioManager::GetInstance().FadeOutSound(soundId, seconds);
+    }
 };
 
 class LiveScreenEffects : public IScreenEffects {

@@ -22,6 +22,13 @@ public:
     // Quiet (volume 0.3) under a screen, full when the screen has gone.
     virtual void PlayWritingMusic(bool quiet) = 0;
     virtual void PlayGenreMusic(const std::string& genre, bool quiet) = 0;
+    // A kept voice (a looping training sound) that FadeOutSound can end.
+    virtual void PlaySoundMarked(int32_t soundId, int32_t limit) { PlaySound(soundId, limit); }
+    // Every playing voice of the sound fades out over the seconds.
+    virtual void FadeOutSound(int32_t soundId, float seconds) {
+        (void)soundId;
+        (void)seconds;
+    }
 };
 
 class IScreenEffects {

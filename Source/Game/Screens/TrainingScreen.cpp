@@ -10,10 +10,15 @@
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Model/MusicianHandle.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Scene/Action.h"
+#include "Source/Game/Scene/Actions.h"
 #include "Source/Game/Scene/AudioManager.h"
 #include "Source/Game/Scene/BarkTexts.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
+#include "Source/Game/Scene/EaseActions.h"
 #include "Source/Game/Scene/MusicianAppearance.h"
+#include "Source/Game/Scene/MusicianTextures.h"
+#include "Source/Game/Scene/SpriteNode.h"
 #include "Source/Game/Screens/ContextualMenu.h"
 #include "Source/Game/Screens/HintController.h"
 #include "Source/Game/Screens/MainGameScreen.h"
@@ -31,6 +36,7 @@
 #include "Source/Game/UI/ComponentVEKListItem.h"
 #include "Source/Game/UI/ControllerCalls.h"
 #include "engine/core/Debug.h"
+#include "engine/render/SpriteFrameCache.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/ScreenRegistry.h"
 #include "engine/ui/UIManager.h"
@@ -65,6 +71,24 @@ constexpr float kDrinkDoneSeconds = 1.8f;
 constexpr float kAlienFirstSound = 2.5f;
 constexpr float kAlienNextSound = 1.8f;
 constexpr float kLowEnergyBarkAfterTraining = 6.0f;
+constexpr float kTrainingSoundFade = 0.6f;
+constexpr float kLabelMoveDelay = 0.15f;
+constexpr float kLabelMove = 0.25f;
+// A star's flight: its head and two trail sprites leave a little apart,
+// hop to the row and grow on the way; a burst hops them into the bar.
+constexpr float kStarFlight = kStarLandingDelay + kStarLandingStep;
+constexpr float kTrailLag = 0.005f;
+constexpr uint8_t kStarOpacity[3] = {255, 120, 80};
+constexpr float kStarScale[3] = {0.5f, 0.45f, 0.4f};
+constexpr float kStarHop[3] = {-600.0f, -750.0f, -900.0f};
+constexpr float kStarGrow = 1.4f;
+constexpr float kStarSettle = 1.1f;
+constexpr float kRespaceMove = 0.08f;
+constexpr float kRespaceTrailLag = 0.02f;
+constexpr float kBurstTrailLag = 0.02f;
+constexpr float kBurstHop = 0.15f;
+constexpr float kBurstFade = 0.18f;
+const char* const kStarSprites[3] = {"Star_0", "Star_1", "Star_2"};
 // Bar widths: an empty bar shows its cap, a full one the cap and the span.
 constexpr float kBarCap = 35.0f;
 constexpr float kBarSpan = 350.0f;
@@ -117,6 +141,75 @@ constexpr TrainingSound kTrainingSounds[] = {
     {"Travel into Space", "training_anim_travel_space"},
     {"Travel to the Future", "training_anim_travel_future"},
 };
+
+// What plays beside a musician in training, by the training's animation:
+// the front prop loops over the musician, the back prop stands behind; a
+// speed of 0 holds the first frame.
+struct FrameSound {
+    int32_t frame;
+    const char* sound;
+};
+struct TrainingLook {
+    const char* animation;
+    const char* front;
+    const char* back;
+    float speed;
+    std::vector<FrameSound> sounds;
+    bool soundFlag;
+};
+const TrainingLook kTrainingLooks[] = {
+    {"_training_singing", "_training_singing", nullptr, 2.2f, {}, false},
+    {"_training_metronome",
+     "_training_metronome",
+     nullptr,
+     1.7f,
+     {{0, "training_anim_metronome_1"},
+      {4, "training_anim_metronome_1"},
+      {2, "training_anim_metronome_234"},
+      {6, "training_anim_metronome_234"}},
+     false},
+    {"_training_tv", "_training_television", "_prop_training_tv_back.png", 1.7f, {}, false},
+    {"_training_studying",
+     "_training_studying",
+     "_prop_training_studying_back.png",
+     1.7f,
+     {{0, "training_anim_studying"}},
+     false},
+    {"_training_travelling", "_training_travelling", nullptr, 0.0f, {}, false},
+    {"_training_gaming", "_training_gaming", nullptr, 1.7f, {}, false},
+    {"_training_mixing",
+     nullptr,
+     "_prop_training_mixing_back.png",
+     1.7f,
+     {{0, "training_anim_boombox_rewind"}, {5, "training_anim_boombox_play"}},
+     true},
+    {"_training_photography",
+     "_training_photography",
+     nullptr,
+     1.7f,
+     {{3, "training_anim_photography_focus"},
+      {6, "training_anim_photography_shutter_release"},
+      {8, "training_anim_photography_shutter_release"}},
+     false},
+    {"_training_alienExperiments", nullptr, nullptr, 0.0f, {}, false},
+    {"_training_dancing", nullptr, nullptr, 2.2f, {}, false},
+};
+constexpr float kDefaultTrainingSpeed = 1.7f;
+// The television's frame 4 picks one of its four sounds.
+constexpr int32_t kTvSoundFrame = 4;
+const char* const kTvSounds[] = {"training_anim_tv_1", "training_anim_tv_2", "training_anim_tv_3",
+                                 "training_anim_tv_4"};
+constexpr int32_t kFrontPropTag = 502;
+constexpr int32_t kBackPropTag = 503;
+constexpr int32_t kFrontPropZ = 5;
+constexpr int32_t kBackPropZ = -5;
+constexpr float kTrainingSpriteFade = 0.5f;
+constexpr const char* kTrainingTemplate = "training_mm";
+constexpr const char* kPropsSheet = "props/trainingprops.plist";
+constexpr const char* kPropsAnimations = "props/trainingprops.xml";
+constexpr const char* kDrinkAnimation = "DrinkAnimation";
+const Gantry::Vector3 kMusoTrainingAt{-548.0f, -67.0f, 0.0f};
+constexpr float kAlienRaise = 6.0f;
 
 constexpr const char* kAlienTraining = "Alien Experiments";
 constexpr const char* kAlienAnimation = "_training_alienExperiments";
@@ -206,6 +299,26 @@ void Jiggle(Gantry::Component* c) {
     if (c != nullptr) AnimateComponentJiggle(c, 0.0f);
 }
 
+// Where the component sits in an ancestor's coordinates.
+Gantry::Vector2 OffsetIn(Gantry::Component* c, const Gantry::Component* ancestor) {
+    Gantry::Vector2 sum{0.0f, 0.0f};
+    for (; c != nullptr && c != ancestor; c = c->GetParent()) {
+        const Gantry::Vector3 p = PositionOf(c);
+        sum.x += p.x;
+        sum.y += p.y;
+    }
+    return sum;
+}
+
+// The scene node over one of a star's sprites, its running moves stopped.
+Gantry::SmartPtr<ComponentNodeAdapter> StarSprite(Gantry::Component* star, int s) {
+    Gantry::Component* sprite = Child(star, kStarSprites[s]);
+    if (sprite == nullptr) return {};
+    Gantry::SmartPtr<ComponentNodeAdapter> node = ComponentNodeAdapter::GetForComponent(sprite);
+    if (node) node->StopAllActions();
+    return node;
+}
+
 }  // namespace
 
 // ---- life ----
@@ -236,10 +349,21 @@ float TrainingScreen::MusicianEnergy() const {
     return r != nullptr ? r->energy : 0.0f;
 }
 
-void TrainingScreen::PlaySound(const char* name) {
+IScreenAudio* TrainingScreen::Audio() const {
     MainGameScreen* hub = Hub();
+    return hub != nullptr ? hub->GetSeams().audio : nullptr;
+}
+
+void TrainingScreen::PlaySound(const char* name) {
     const int32_t id = SoundId(name);
-    if (hub != nullptr && hub->GetSeams().audio != nullptr && id >= 0) hub->GetSeams().audio->PlaySound(id, -1);
+    if (IScreenAudio* audio = Audio(); audio != nullptr && id >= 0) audio->PlaySound(id, -1);
+}
+
+void TrainingScreen::PlayKeptSound(const char* name) {
+    const int32_t id = SoundId(name);
+    if (id < 0) return;
+    trainingSounds_.push_back(id);
+    if (IScreenAudio* audio = Audio()) audio->PlaySoundMarked(id, -1);
 }
 
 ComponentVEKList* TrainingScreen::TrainingPicker() const {
@@ -480,6 +604,9 @@ int TrainingScreen::OnOpened() {
         return 0;
     }
     AdvanceOpeningGeneration();
+    // The props' frames and animations; the sheet is read once per run.
+    Gantry::SpriteFrameCache::GetInstance().AddSpriteFramesWithFile(kPropsSheet, nullptr, "");
+    AnimationManager::GetInstance().LoadFile(kPropsAnimations, "");
     Gantry::Component* root = RequireComponent(Root);
     if (root != nullptr) {
         root->SetEnabled(true);
@@ -797,6 +924,7 @@ void TrainingScreen::EndFailedTraining() {
     trainingInProgress_ = false;
     state_ = TrainingState::Idle;
     FadeOutTrainingSound();
+    ReleaseTrainingSprite();
     SetControlsInput(true);
     PopupSteps::SetInput(Panel, true);
     UpdateTrainButton();
@@ -810,31 +938,129 @@ void TrainingScreen::OnGameEvent(const GameEvent* event) {
 void TrainingScreen::SetUpTrainingAnimation(const std::string& animation) {
     Gantry::Component* muso = RequireComponent(MusoTraining);
     SetComment(muso, "");
-    SetPosition(muso, {-548.0f, -67.0f, 0.0f});
+    SetPosition(muso, kMusoTrainingAt);
     alien_ = false;
     PlayTrainingSound();
+    SpriteNode* sprite = BuildTrainingSprite(animation);
     if (animation == kAlienAnimation) {
-        PlaySound("training_anim_alien_experiments_initial");
+        PlayKeptSound("training_anim_alien_experiments_initial");
         alienTimer_ = kAlienFirstSound;
         alien_ = true;
+        if (sprite != nullptr && sprite->GetAnimation() != nullptr) sprite->GetAnimation()->loop = false;
         SetComment(muso, "moved");
-        SetPosition(muso, {-548.0f, -61.0f, 0.0f});
+        SetPosition(muso, {kMusoTrainingAt.x, kMusoTrainingAt.y + kAlienRaise, kMusoTrainingAt.z});
     }
+}
+
+SpriteNode* TrainingScreen::BuildTrainingSprite(const std::string& animation) {
+    ReleaseTrainingSprite();
+    auto* area = As<ComponentMusicianDragDropArea>(RequireComponent(MusoTraining));
+    const char* spriteId = musician_ != nullptr ? musician_->LoadTexture() : nullptr;
+    // A musician without a look, or whose look has no such training, keeps
+    // its portrait on the stage.
+    if (area == nullptr || spriteId == nullptr || *spriteId == '\0' || musician_->GetTexture() == nullptr) {
+        Gantry::DebugPrint("TrainingScreen: no training look for %s\n", musician_ != nullptr ? musician_->name.c_str() : "?");
+        return nullptr;
+    }
+    MusicianTextures::Instance().LoadTemplate(spriteId, kTrainingTemplate, trainingTexture_);
+    Gantry::SmartPtr<Animation> playing =
+        AnimationManager::GetInstance().FindAnimation((std::string(spriteId) + animation).c_str());
+    if (!playing || playing->frames.empty()) {
+        Gantry::DebugPrint("TrainingScreen: %s has no animation %s\n", spriteId, animation.c_str());
+        MusicianTextures::ReleaseHandles(trainingTexture_);
+        return nullptr;
+    }
+    const TrainingLook* look = nullptr;
+    for (const TrainingLook& row : kTrainingLooks)
+        if (animation == row.animation) look = &row;
+    playing->loop = true;
+    playing->speed = look != nullptr ? look->speed : kDefaultTrainingSpeed;
+    if (look != nullptr) {
+        for (const FrameSound& fs : look->sounds)
+            if (const int32_t id = SoundId(fs.sound); id >= 0) playing->SetFrameSound(fs.frame, id, look->soundFlag);
+        if (look->front != nullptr && std::string_view(look->front) == "_training_television") {
+            std::vector<int32_t> ids;
+            for (const char* name : kTvSounds)
+                if (const int32_t id = SoundId(name); id >= 0) ids.push_back(id);
+            playing->SetFrameRandomSounds(kTvSoundFrame, ids);
+        }
+    }
+
+    Gantry::SmartPtr<SpriteNode> sprite = new SpriteNode();
+    sprite->SetAnimation(playing.Get());
+    sprite->SetOpacity(0);
+    if (look != nullptr && look->front != nullptr) {
+        Gantry::SmartPtr<SpriteNode> front = new SpriteNode();
+        // A missing prop animation leaves the musician on its own.
+        if (front->PlayAnimation(look->front)) sprite->AddChild(front.Get(), kFrontPropZ, kFrontPropTag);
+    }
+    if (look != nullptr && look->back != nullptr) {
+        if (Gantry::SmartPtr<Gantry::SpriteFrame> frame =
+                Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame(look->back)) {
+            Gantry::SmartPtr<SpriteNode> back = new SpriteNode();
+            back->SetSpriteFrame(frame.Get());
+            sprite->AddChild(back.Get(), kBackPropZ, kBackPropTag);
+        }
+    }
+    area->SetNode(sprite.Get());
+    trainingSprite_ = sprite;
+    return sprite.Get();
+}
+
+void TrainingScreen::StopTrainingSprite() {
+    if (!trainingSprite_) return;
+    for (int32_t tag : {kBackPropTag, kFrontPropTag}) {
+        if (SceneNode* prop = trainingSprite_->GetChildByTag(tag)) {
+            prop->StopAllActions();
+            if (auto* sprite = dynamic_cast<SpriteNode*>(prop)) sprite->SetAnimation(nullptr);
+        }
+    }
+    trainingSprite_->StopAllActions();
+    trainingSprite_->SetAnimation(nullptr);
+}
+
+void TrainingScreen::ReleaseTrainingSprite() {
+    if (trainingSprite_) {
+        StopTrainingSprite();
+        if (auto* area = As<ComponentMusicianDragDropArea>(RequireComponent(MusoTraining));
+            area != nullptr && area->GetNode() == trainingSprite_.Get())
+            area->RemoveNode(true);
+        trainingSprite_ = nullptr;
+    }
+    MusicianTextures::ReleaseHandles(trainingTexture_);
+}
+
+void TrainingScreen::FadeOutTrainingSprite() {
+    // Without a look the portrait never left.
+    if (!trainingSprite_) {
+        ReleaseTrainingSprite();
+        return;
+    }
+    trainingSprite_->StopAllActions();
+    trainingSprite_->RunAction(FadeOut::Create(kTrainingSpriteFade));
+    // The portrait comes back; once it has, the training look goes.
+    if (Gantry::Component* holder = RequireComponent(MusoHolder)) {
+        holder->OnAnimationFinishedEvent.RemoveListener(this, &TrainingScreen::OnPropFadedIn);
+        holder->OnAnimationFinishedEvent.AddListener(this, &TrainingScreen::OnPropFadedIn);
+        holder->PlayAnimation("fadeIn", false);
+    }
+}
+
+void TrainingScreen::OnPropFadedIn(Gantry::Component*, const Gantry::AsciiString& name, bool&) {
+    if (std::string_view(name.CStr()) == "fadeIn") ReleaseTrainingSprite();
 }
 
 void TrainingScreen::PlayTrainingSound() {
-    trainingSound_ = -1;
     if (selected_ == nullptr) return;
-    for (const TrainingSound& row : kTrainingSounds) {
-        if (selected_->name != row.training) continue;
-        trainingSound_ = SoundId(row.sound);
-        PlaySound(row.sound);
-    }
+    for (const TrainingSound& row : kTrainingSounds)
+        if (selected_->name == row.training) PlayKeptSound(row.sound);
 }
 
 void TrainingScreen::FadeOutTrainingSound() {
-    // The screens' audio seam has no fade; the looping voice ends by itself.
-    trainingSound_ = -1;
+    IScreenAudio* audio = Audio();
+    for (int32_t id : trainingSounds_)
+        if (audio != nullptr) audio->FadeOutSound(id, kTrainingSoundFade);
+    trainingSounds_.clear();
 }
 
 // ---- the reply ----
@@ -921,16 +1147,19 @@ void TrainingScreen::OnTrainReply(int success, MusicianHandle*, BandModel*, int 
 }
 
 void TrainingScreen::MeasureStarRows() {
+    // Rows are measured in the training stage, from the star template: the
+    // star sprites fly in their entry's coordinates, which start there.
+    Gantry::Component* stage = RequireComponent(DuringTrainingArea);
+    const Gantry::Vector2 origin = OffsetIn(RequireComponent(StarPrototype), stage);
     for (int k = 0; k < barCount_; ++k) {
         Gantry::Component* area = IndexedChild(BarsArea, "AttributeArea_", k);
         Gantry::Component* stars = Child(area, "StarsArea");
-        const Gantry::Vector3 a = PositionOf(area), s = PositionOf(stars);
-        const Gantry::Vector3 start = PositionOf(Child(stars, "locator_0"));
-        const Gantry::Vector3 end = PositionOf(Child(stars, "locator_1"));
-        bars_[k].startX = a.x + s.x + start.x;
-        bars_[k].startY = a.y + s.y + start.y;
-        bars_[k].endX = a.x + s.x + end.x;
-        bars_[k].endY = a.y + s.y + end.y;
+        const Gantry::Vector2 start = OffsetIn(Child(stars, "locator_0"), stage);
+        const Gantry::Vector2 end = OffsetIn(Child(stars, "locator_1"), stage);
+        bars_[k].startX = start.x - origin.x;
+        bars_[k].startY = start.y - origin.y;
+        bars_[k].endX = end.x - origin.x;
+        bars_[k].endY = end.y - origin.y;
         Gantry::Component* holder = Child(Child(area, "ProgressBarHolder"), "ProgressBar");
         if (Gantry::Component* bar = Child(holder, "Bar"))
             bar->SetProperty<Gantry::Colour>("boxColor", kBarColours[bars_[k].attribute]);
@@ -953,9 +1182,11 @@ void TrainingScreen::PrepareStars(const int32_t change[kAttributeCount]) {
             star->FinishLoading();
             star->SetEnabled(false);
             for (int s = 0; s < 3; ++s) {
-                Gantry::Component* sprite = Child(star, ("Star_" + std::to_string(s)).c_str());
-                PopupSteps::ShowSpriteFrame(sprite, kStarFrames[a]);
-                if (sprite != nullptr) sprite->SetProperty<Gantry::Vector3>("scale", {0.0f, 0.0f, 1.0f});
+                PopupSteps::ShowSpriteFrame(Child(star, kStarSprites[s]), kStarFrames[a]);
+                if (Gantry::SmartPtr<ComponentNodeAdapter> node = StarSprite(star, s)) {
+                    node->SetOpacity(0);
+                    node->SetScale(0.0f);
+                }
             }
             prepared_.push_back({a, star});
         }
@@ -967,6 +1198,7 @@ void TrainingScreen::ClearStars() {
     spawnQueue_.clear();
     for (QueuedStar& s : prepared_) {
         if (s.star != nullptr && s.star->GetParent() != nullptr) {
+            for (int sprite = 0; sprite < 3; ++sprite) StarSprite(s.star, sprite);
             Gantry::Component* doomed = s.star;
             Gantry::UIManager::GetInstance().DestroyComponent(doomed);
         }
@@ -1022,25 +1254,28 @@ void TrainingScreen::ShowAttributeLevels() {
 void TrainingScreen::MoveAttributeLabel(int attribute, int bar, bool toBar) {
     Gantry::Component* label = IndexedChild(AttributeLabels, "Att_", attribute);
     if (label == nullptr) return;
-    const Gantry::Vector3 p = PositionOf(label);
+    float dy = -labelMoves_[attribute];
     if (toBar) {
         auto* holder = dynamic_cast<Gantry::ComponentVisual*>(
             Child(IndexedChild(BarsArea, "AttributeArea_", bar), "AttHolder"));
         auto* own = dynamic_cast<Gantry::ComponentVisual*>(label);
-        const float dy = holder != nullptr && own != nullptr ? holder->GetWorldPosition().y - own->GetWorldPosition().y
-                                                             : 0.0f;
+        dy = holder != nullptr && own != nullptr ? holder->GetWorldPosition().y - own->GetWorldPosition().y : 0.0f;
         labelMoves_[attribute] = dy;
-        SetPosition(label, {p.x, p.y + dy, p.z});
         if (Gantry::Component* area = IndexedChild(BarsArea, "AttributeArea_", bar))
             area->PlayAnimation(("pop_" + std::to_string(bar)).c_str(), false);
     } else {
-        SetPosition(label, {p.x, p.y - labelMoves_[attribute], p.z});
         labelMoves_[attribute] = 0.0f;
     }
+    if (Gantry::SmartPtr<ComponentNodeAdapter> node = ComponentNodeAdapter::GetForComponent(label))
+        node->RunAction(Sequence::Create(DelayTime::Create(kLabelMoveDelay),
+                                         EaseSineInOut::Create(MoveBy::Create(kLabelMove, {0.0f, dy})), nullptr));
 }
 
 void TrainingScreen::BeginTrainingAnimation() {
-    PopupSteps::Play(MusoHolder, "fadeOut");
+    if (trainingSprite_) {
+        trainingSprite_->RunAction(FadeIn::Create(kTrainingSpriteFade));
+        PopupSteps::Play(MusoHolder, "fadeOut");
+    }
     ScheduleControllerCall(this, ControllerCall(this, &TrainingScreen::OnStarPhaseBegins), kStarPhaseDelay, 0);
     if (selected_ != nullptr && selected_->name == kAlienTraining) PopupSteps::Play(PanelOverlay, "playAlienAnimation");
 }
@@ -1061,7 +1296,7 @@ void TrainingScreen::UpdateStars(float dt) {
         PopupSteps::SetEnabled(TrainAgainButton, true);
         PopupSteps::PopIn(TrainAgainButton);
         FadeOutTrainingSound();
-        PopupSteps::Play(MusoHolder, "fadeIn");
+        FadeOutTrainingSprite();
         PlaySound("generic_event_fail");
         return;
     }
@@ -1111,22 +1346,33 @@ void TrainingScreen::SpawnStar(int32_t number) {
     const float t = 0.2f * static_cast<float>(number) + (k == 1 ? 0.066f : k == 2 ? 0.132f : 0.0f);
     const int32_t slot = static_cast<int32_t>(bar.row.size());
     bar.row.push_back({0, star.star, t + kStarLandingDelay, slot});
+    // The first ten spread along the row; later ones land at its end until
+    // the row is spaced again.
     const float f = slot < 10 ? static_cast<float>(slot) / 9.0f : 1.0f;
-    float x = bar.startX + (bar.endX - bar.startX) * f;
-    float y = bar.startY + (bar.endY - bar.startY) * f;
-    const float scale = Gantry::UIManager::GetInstance().GetUniformScale();
-    if (scale > 0.0f && scale <= 1.0f) {
-        x /= scale;
-        y /= scale;
+    const Gantry::Vector2 landing{bar.startX + (bar.endX - bar.startX) * f, bar.startY + (bar.endY - bar.startY) * f};
+    LaunchStar(star.star, landing, t, k);
+    ScheduleControllerCall(this, ControllerCall(this, &TrainingScreen::OnStarLaunched), t, 0);
+}
+
+void TrainingScreen::LaunchStar(Gantry::Component* star, const Gantry::Vector2& landing, float t, int bar) {
+    if (star == nullptr) return;
+    star->SetEnabled(true);
+    for (int s = 0; s < 3; ++s) {
+        Gantry::SmartPtr<ComponentNodeAdapter> node = StarSprite(star, s);
+        if (!node) continue;
+        node->SetPosition({0.0f, 0.0f});
+        node->SetOpacity(kStarOpacity[s]);
+        node->SetScale(0.0f);
+        const float scale = kStarScale[s];
+        TimedAction* grow = Sequence::Create(ScaleTo::Create(0.05f, scale), ScaleTo::Create(0.4f, scale * kStarGrow),
+                                             ScaleTo::Create(0.45f, scale * kStarSettle), nullptr);
+        TimedAction* flight = Spawn::Create(JumpTo::Create(kStarFlight, landing, kStarHop[bar], 1), grow, nullptr);
+        node->RunAction(Sequence::Create(DelayTime::Create(t + kTrailLag * static_cast<float>(s)), flight,
+                                         ScaleTo::Create(0.05f, scale), nullptr));
     }
-    if (star.star != nullptr) {
-        star.star->SetEnabled(true);
-        SetPosition(star.star, {x, y, 0.0f});
-        const float scales[3] = {0.5f, 0.45f, 0.4f};
-        for (int s = 0; s < 3; ++s)
-            if (Gantry::Component* sprite = Child(star.star, ("Star_" + std::to_string(s)).c_str()))
-                sprite->SetProperty<Gantry::Vector3>("scale", {scales[s], scales[s], 1.0f});
-    }
+}
+
+void TrainingScreen::OnStarLaunched(intptr_t) {
     PlaySound("training_star_spawn");
 }
 
@@ -1138,7 +1384,7 @@ void TrainingScreen::UpdateStarRecords(float dt) {
                 if (r.timer < 0.0f) {
                     r.timer = kStarLandingStep;
                     r.state = 1;
-                    if (r.slot > 9) RespaceBarStars(k);
+                    if (r.slot > 9) RespaceBarStars(k, r.slot);
                 }
             } else if (r.state == 1) {
                 r.timer -= dt;
@@ -1152,23 +1398,30 @@ void TrainingScreen::UpdateStarRecords(float dt) {
     }
 }
 
-void TrainingScreen::RespaceBarStars(int k) {
+void TrainingScreen::RespaceBarStars(int k, int32_t slot) {
     Bar& bar = bars_[k];
-    const size_t from = bar.row.size() > 20 ? 19 : 1;
+    const size_t from = slot > 20 ? 19 : 1;
+    const size_t upTo = std::min(bar.row.size(), static_cast<size_t>(slot) + 1);
     size_t settled = 0;
-    for (size_t i = from; i < bar.row.size(); ++i) settled += bar.row[i].state != 0 ? 1 : 0;
+    for (size_t i = from; i < upTo; ++i) settled += bar.row[i].state != 0 ? 1 : 0;
     const float spacing = (bar.endX - bar.startX) / static_cast<float>(1 + settled);
     for (size_t i = 1; i < bar.row.size(); ++i) {
-        Gantry::Component* star = bar.row[i].star;
-        const Gantry::Vector3 p = PositionOf(star);
-        SetPosition(star, {bar.startX + static_cast<float>(i) * spacing, p.y, p.z});
+        // A star still in the air keeps its flight; it is placed when it lands.
+        if (bar.row[i].state == 0) continue;
+        for (int s = 0; s < 3; ++s) {
+            Gantry::SmartPtr<ComponentNodeAdapter> node = StarSprite(bar.row[i].star, s);
+            if (!node) continue;
+            const Gantry::Vector2 to{bar.startX + static_cast<float>(i) * spacing, node->GetPosition().y};
+            node->RunAction(Sequence::Create(DelayTime::Create(kRespaceTrailLag * static_cast<float>(s)),
+                                             MoveTo::Create(kRespaceMove, to), nullptr));
+        }
     }
 }
 
 void TrainingScreen::EndStarPhase() {
     PopupSteps::SetEnabled(TrainingPaths::MusicianPicker, true);
     FadeOutTrainingSound();
-    PopupSteps::Play(MusoHolder, "fadeIn");
+    FadeOutTrainingSprite();
     barTimer_ = 0.0f;
 }
 
@@ -1238,7 +1491,14 @@ float TrainingScreen::BurstStarsIntoBar(int k, int32_t m) {
     bar.speed = 0.0f;
     for (int32_t j = 0; j < m; ++j) {
         Gantry::Component* star = bar.row[bar.row.size() - 1 - static_cast<size_t>(j)].star;
-        SetEnabled(star, false);
+        for (int s = 0; s < 3; ++s) {
+            Gantry::SmartPtr<ComponentNodeAdapter> node = StarSprite(star, s);
+            if (!node) continue;
+            const float delay = kBurstStep * static_cast<float>(j) + kBurstTrailLag * static_cast<float>(s);
+            TimedAction* hop = Spawn::Create(JumpBy::Create(kBurstHop, {0.0f, 30.0f}, -15.0f, 1),
+                                             FadeOut::Create(kBurstFade), nullptr);
+            node->RunAction(Sequence::Create(DelayTime::Create(delay), hop, nullptr));
+        }
         // Each arrival speeds the bar up; the call is dropped if the screen goes.
         ScheduleControllerCall(this, ControllerCall(this, &TrainingScreen::OnStarReachedBar),
                                kBurstStep * static_cast<float>(j + 1), k);
@@ -1429,12 +1689,13 @@ void TrainingScreen::OnTrainAgainPressed() {
     if (state_ != TrainingState::Done) return;
     PopupSteps::SetInput(Panel, false);
     ClearStars();
+    StopTrainingSprite();
     trainingInProgress_ = false;
     PopupSteps::SetEnabled(TrainingPaths::TrainingPicker, true);
     PopupSteps::SetEnabled(TrainingPaths::MusicianPicker, true);
     PopupSteps::Play(Panel, "finishTrainingEarly");
     for (int a = 0; a < kAttributeCount; ++a) {
-        if (labelMoves_[a] != 0.0f)
+        if (barOfAttribute_[a] >= 0)
             MoveAttributeLabel(a, barOfAttribute_[a], false);
         else if (Gantry::Component* label = IndexedChild(AttributeLabels, "Att_", a))
             label->PlayAnimation("fadeInDisabled", false);
@@ -1454,6 +1715,10 @@ void TrainingScreen::OnDrinkPressed() {
         return;
     }
     if (drinks >= 2) SetComponentEnabledLook(RequireVisual(DrinkButton), false);
+    if (auto* host = As<ComponentMusicianDragDropArea>(RequireComponent(AnimatedDrink))) {
+        Gantry::SmartPtr<SpriteNode> can = new SpriteNode();
+        if (can->PlayAnimation(kDrinkAnimation)) host->SetNode(can.Get());
+    }
     model->GiveEnergyDrink(musician_);
     if (barkMusician_ == musician_) barkMusician_ = nullptr;
     ShowEnergy(EnergyBarOf(RequireComponent(HeaderEnergyBar)), MusicianEnergy(), true);
@@ -1479,6 +1744,7 @@ void TrainingScreen::OnNothingToTrain(intptr_t) {
 }
 
 void TrainingScreen::OnDrinkFinished(intptr_t) {
+    if (auto* host = As<ComponentMusicianDragDropArea>(RequireComponent(AnimatedDrink))) host->RemoveNode(true);
     if (auto* header = EnergyBarOf(RequireComponent(HeaderEnergyBar)); header != nullptr && selected_ != nullptr)
         header->ShowCost(selected_->energyCost);
     if (BandModel::GetInstance()->GetStat("energy_drinks") < 1) PopupSteps::SetEnabled(DrinkPlus, true);
@@ -1527,6 +1793,7 @@ bool TrainingScreen::Close() {
     state_ = TrainingState::Idle;
     openedFromHub_ = true;
     FadeOutTrainingSound();
+    ReleaseTrainingSprite();
     PopupSteps::SetEnabled(Root, false);
     Unload();
     const bool closed = UIController::Close();
@@ -1535,8 +1802,10 @@ bool TrainingScreen::Close() {
 }
 
 void TrainingScreen::Unload() {
-    // Pending drink, star and level-up steps belong to this opening.
+    // Pending drink, star and level-up steps belong to this opening, and so
+    // do the flights and pop-ins on its components.
     AdvanceOpeningGeneration();
+    ComponentNodeAdapter::StopAnimationsOfScreen(kScreen);
     for (Bar& bar : bars_) bar.row.clear();
     spawnQueue_.clear();
     prepared_.clear();

@@ -17,6 +17,8 @@
 #include "Source/Game/Screens/BandManagerSeams.h"
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Model/BandModel.h"
+#include "Source/Game/Scene/MusicianTextures.h"
+#include "Source/Game/Scene/SpriteNode.h"
 #include "Source/Game/UI/UIController.h"
 #include "engine/core/math/Vector.h"
 #include "engine/core/text/AsciiString.h"
@@ -29,6 +31,7 @@ class ComponentVisual;
 namespace Tunemoor {
 
 class ComponentButtonPush;
+class IScreenAudio;
 class ComponentVEKList;
 class ComponentVEKListItem;
 class MainGameScreen;
@@ -86,6 +89,7 @@ public:
     size_t CountPreparedStars() const { return prepared_.size(); }
     size_t CountQueuedStars() const { return spawnQueue_.size(); }
     int32_t GetBarCount() const { return barCount_; }
+    SpriteNode* GetTrainingSprite() const { return trainingSprite_.Get(); }
     int32_t GetBarAttribute(int bar) const { return bars_[bar].attribute; }
     float GetBarValue(int bar) const { return bars_[bar].value; }
     int32_t GetBarLevelUps(int bar) const { return bars_[bar].levelUps; }
@@ -141,6 +145,12 @@ private:
     void ClearCashShortfall();
     void OnLockedTrainingTapped(Gantry::Component* entry);
     void SetUpTrainingAnimation(const std::string& animation);
+    // The musician's training look on the stage; null when it has none.
+    SpriteNode* BuildTrainingSprite(const std::string& animation);
+    void StopTrainingSprite();
+    void ReleaseTrainingSprite();
+    void FadeOutTrainingSprite();
+    void OnPropFadedIn(Gantry::Component*, const Gantry::AsciiString& name, bool&);
     void PlayTrainingSound();
     void FadeOutTrainingSound();
     void SlideOut();
@@ -159,7 +169,9 @@ private:
     void UpdateStarRecords(float dt);
     float SpawnNextStarBatch();
     void SpawnStar(int32_t number);
-    void RespaceBarStars(int bar);
+    void LaunchStar(Gantry::Component* star, const Gantry::Vector2& landing, float delay, int bar);
+    void OnStarLaunched(intptr_t);
+    void RespaceBarStars(int bar, int32_t slot);
     void EndStarPhase();
     void UpdateBars(float dt);
     float BurstStarsIntoBar(int bar, int32_t count);
@@ -193,7 +205,10 @@ private:
     MainGameScreen* Hub() const;
     int32_t HubCash() const;
     float MusicianEnergy() const;
+    IScreenAudio* Audio() const;
     void PlaySound(const char* name);
+    // A looping voice of the training, faded out when the stars are done.
+    void PlayKeptSound(const char* name);
     void ShowBubble(const std::string& text);
     Gantry::Component* CurrentTrainingEntry() const;
     ComponentVEKList* TrainingPicker() const;
@@ -229,12 +244,14 @@ private:
     std::vector<std::string> alienSounds_;
     bool alien_ = false;
     float alienTimer_ = 0.0f;
-    int32_t trainingSound_ = -1;
+    std::vector<int32_t> trainingSounds_;
+    Gantry::SmartPtr<SpriteNode> trainingSprite_;
+    TextureHandles trainingTexture_;
 
     // Result presentation.
     std::array<Bar, kMaxBars> bars_{};
     int32_t barCount_ = 0;
-    std::array<int32_t, kAttributeCount> barOfAttribute_{};
+    std::array<int32_t, kAttributeCount> barOfAttribute_{-1, -1, -1, -1, -1};
     float barTimer_ = 0.0f;
     float barWait_ = 0.0f;
     std::vector<StarBatch> batches_;

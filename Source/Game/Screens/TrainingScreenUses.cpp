@@ -80,7 +80,7 @@ std::vector<ScreenUse> GetTrainingScreenUses() {
         {kScreen, P(TrainButtonSprite), "ComponentCappedSprite", nullptr},
         {kScreen, P(MusoName), "ComponentText", nullptr},
         {kScreen, P(HeaderEnergyBar), "ComponentEnergyBar", nullptr},
-        {kScreen, P(AnimatedDrink), "ComponentVisual", nullptr},
+        {kScreen, P(AnimatedDrink), "ComponentMusicianDragDropArea", nullptr},
         {kScreen, P(Panel, ".ClipFrame.PanelContentsForeground.ChanceLabel"), "ComponentVisual", nullptr},
         {kScreen, P(Panel, ".ClipFrame.PanelContentsForeground.TrainAgainArea"), "ComponentVisual", nullptr},
         {kScreen, P(Panel, ".ClipFrame.PanelContentsForeground.BackButtonArea"), "ComponentVisual", nullptr},

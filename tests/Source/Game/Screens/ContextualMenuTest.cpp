@@ -298,6 +298,23 @@ TEST_F(ContextMenu, TwoQuickPushesRunOneAction) {
     EXPECT_FALSE(menu->IsOpen());
 }
 
+// A musician at full energy needs no drink, except in the tutorial step
+// that teaches drinking.
+TEST_F(ContextMenu, AtFullEnergyDrinkBarksExceptAtTheDrinkTutorialStep) {
+    server->SetStat("energy_drinks", 2);
+    hub->GetCounters().OnCountersChanged(0, false);
+    DrinkContextOption drink(*menu);
+    for (int32_t step : {12, 11}) {
+        SCOPED_TRACE(step);
+        room.barks.clear();
+        scripts.clear();
+        Set(step, kPhaseIdle, kRoleIdle, GetMaxMusicianEnergy());
+        drink.OnSelected(member);
+        EXPECT_EQ(room.barks.size(), step == 11 ? 0u : 1u);
+        EXPECT_EQ(CountScript("energy_drink"), step == 11 ? 1 : 0);
+    }
+}
+
 TEST_F(ContextMenu, WithoutDrinksTheStoreOpensOnce) {
     server->SetStat("energy_drinks", 0);
     Set(12, kPhaseIdle, kRoleIdle, 1.0f);

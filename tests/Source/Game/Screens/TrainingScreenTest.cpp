@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "../Scene/RecordingSoundOutput.h"
 #include "ScreenHarness.h"
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Content/GameRecords.h"
@@ -12,10 +13,14 @@
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Rules/ScriptReply.h"
 #include "Source/Game/Scene/Action.h"
+#include "Source/Game/Scene/Animation.h"
 #include "Source/Game/Scene/AudioManager.h"
+#include "Source/Game/Scene/ComponentNodeAdapter.h"
+#include "Source/Game/Scene/SpriteNode.h"
 #include "Source/Game/Screens/ContextualMenuOptions.h"
 #include "Source/Game/Screens/TrainingScreen.h"
 #include "Source/Game/UI/ComponentEnergyBar.h"
+#include "Source/Game/UI/ComponentMusicianDragDropArea.h"
 #include "Source/Game/UI/ComponentVEKList.h"
 #include "engine/ui/Component.h"
 
@@ -28,6 +33,7 @@ constexpr const char* kTrainButton = ".TrainingScreen.ScreenAnchor.TrainingPanel
 constexpr const char* kBackButton = ".TrainingScreen.ScreenAnchor.TrainingPanel.HeaderArea.BackButton";
 constexpr const char* kHeaderBar = ".TrainingScreen.ScreenAnchor.TrainingPanel.MusoIdArea.EnergyBar";
 constexpr const char* kBubble = ".TrainingScreen.ScreenAnchor.TrainingPanel.SpeechBubble";
+constexpr const char* kStage = ".TrainingScreen.ScreenAnchor.TrainingPanel.TrainingTypeReplicaArea.DuringTrainingArea";
 
 int32_t Sound(const char* name) {
     for (int32_t id = 0; id < AudioManager::kSoundIdCount; ++id)
@@ -95,6 +101,14 @@ protected:
         }
         ADD_FAILURE() << "state " << static_cast<int>(state) << " never came";
         return false;
+    }
+
+    // A frame of the game: the scene actions too, which move the stars.
+    void StepWithActions(int frames = 1) {
+        for (int i = 0; i < frames; ++i) {
+            ActionManager::GetInstance().Update(kFrame);
+            Step();
+        }
     }
 
     int32_t HeaderEnergy() {
@@ -184,6 +198,24 @@ TEST_F(TrainingScreenTest, RefusalsComeInOrderWithTheirFeedbackAndNoTrainCall) {
         }
         Screen()->Close();
     }
+}
+
+// A press while the picker still slides could train what the player has
+// not chosen yet.
+TEST_F(TrainingScreenTest, TrainIsIgnoredWhileThePickerSlides) {
+    Open(Member(0));
+    auto* picker = dynamic_cast<ComponentVEKList*>(
+        Find(std::string(kPanel) + ".ClipFrame.PanelContentsBackground.TrainingSelectionArea.TrainingPicker"));
+    ASSERT_NE(picker, nullptr);
+    picker->ScrollToItem(0, true, true);
+    Step();
+    ASSERT_TRUE(picker->IsMoving());
+    Screen()->OnTrainPressed();
+    EXPECT_EQ(CountScript("train"), 0);
+    EXPECT_FALSE(Screen()->IsTrainingInProgress());
+    for (int i = 0; i < 120 && picker->IsMoving(); ++i) Step();
+    Screen()->OnTrainPressed();
+    EXPECT_EQ(CountScript("train"), 1);
 }
 
 TEST_F(TrainingScreenTest, ATrainingRunsOverTheBackEndFromStarsToDone) {
@@ -365,6 +397,11 @@ TEST_F(TrainingScreenTest, ADrinkFillsTheBarAfterASecondAndGivesInputBackAt1Poin
     Open(Member(0));
     Screen()->OnDrinkPressed();
     EXPECT_EQ(CountScript("energy_drink"), 1);
+    auto* can = dynamic_cast<ComponentMusicianDragDropArea*>(Find(std::string(kPanel) + ".MusoIdArea.EnergyBar.AnimatedDrink"));
+    ASSERT_NE(can, nullptr);
+    auto* pouring = dynamic_cast<SpriteNode*>(can->GetNode());
+    ASSERT_NE(pouring, nullptr);
+    EXPECT_EQ(pouring->GetAnimation(), AnimationManager::GetInstance().FindAnimation("DrinkAnimation").Get());
     Gantry::Component* panel = Find(kPanel);
     EXPECT_FALSE(panel->FindProperty<bool>("inputEnabled")->GetValue());
     StepFrames(static_cast<int>(1.1f / kFrame));
@@ -372,6 +409,7 @@ TEST_F(TrainingScreenTest, ADrinkFillsTheBarAfterASecondAndGivesInputBackAt1Poin
     EXPECT_FALSE(panel->FindProperty<bool>("inputEnabled")->GetValue());
     StepFrames(static_cast<int>(0.75f / kFrame));
     EXPECT_TRUE(panel->FindProperty<bool>("inputEnabled")->GetValue());
+    EXPECT_EQ(can->GetNode(), nullptr);
 }
 
 TEST_F(TrainingScreenTest, TheDrinkFollowUpsDieWithTheScreen) {
@@ -472,6 +510,143 @@ TEST_F(TrainingScreenTest, TheCashShortfallLookFollowsTheSelection) {
     Select("Sing in the Shower");
     EXPECT_FALSE(IsEnabled(list + "training_entry_9.GetCoin"));
     EXPECT_FALSE(IsEnabled(list + "training_entry_0.GetCoin"));
+}
+
+// Each star's head and trails hop up and over into their row, land there at
+// their sizes, and fade out as they burst into the bar.
+TEST_F(TrainingScreenTest, StarsHopIntoTheirRowAndBurstIntoTheBar) {
+    Member(0)->GetRecord()->lyrics = 30;
+    Open(Member(0));
+    Select("Sing in the Shower");
+    Screen()->OnTrainPressed();
+    ASSERT_GT(Screen()->CountQueuedStars(), 0u);
+    const std::string star = std::string(kStage) + ".StarsArea2.star_0.";
+    Gantry::SmartPtr<ComponentNodeAdapter> sprites[3];
+    for (int s = 0; s < 3; ++s) {
+        Gantry::Component* c = Find(star + "Star_" + std::to_string(s));
+        ASSERT_NE(c, nullptr);
+        sprites[s] = ComponentNodeAdapter::GetForComponent(c);
+    }
+    float highest = 0.0f;
+    for (int i = 0; i < 3000 && Screen()->GetState() != TrainingState::Bars; ++i) {
+        StepWithActions();
+        highest = std::min(highest, sprites[0]->GetPosition().y);
+    }
+    ASSERT_EQ(Screen()->GetState(), TrainingState::Bars);
+    const Gantry::Vector2 landed = sprites[0]->GetPosition();
+    EXPECT_NE(landed.x, 0.0f);
+    // Up and over: far above both the take-off and the row.
+    EXPECT_LT(highest, std::min(0.0f, landed.y) - 300.0f);
+    const float scales[3] = {0.5f, 0.45f, 0.4f};
+    const uint8_t opacities[3] = {255, 120, 80};
+    for (int s = 0; s < 3; ++s) {
+        SCOPED_TRACE(s);
+        EXPECT_NEAR(sprites[s]->GetPosition().x, landed.x, 0.01f);
+        EXPECT_NEAR(sprites[s]->GetPosition().y, landed.y, 0.01f);
+        EXPECT_NEAR(sprites[s]->GetScale(), scales[s], 0.01f);
+        EXPECT_EQ(sprites[s]->GetOpacity(), opacities[s]);
+    }
+    for (int i = 0; i < 3000 && Screen()->GetState() != TrainingState::Done; ++i) StepWithActions();
+    StepWithActions(30);
+    for (int s = 0; s < 3; ++s) EXPECT_EQ(sprites[s]->GetOpacity(), 0) << s;
+}
+
+// The musician trains in its own look with the training's prop in front;
+// one without a look keeps its portrait, and the training still ends.
+TEST_F(TrainingScreenTest, AMusicianTrainsInItsLookOrKeepsItsPortrait) {
+    for (bool hasLook : {true, false}) {
+        SCOPED_TRACE(hasLook);
+        MusicianHandle* m = Member(hasLook ? 0 : 1);
+        if (!hasLook) {
+            m->GetRecord()->sprite = "_999";
+            m->texture = nullptr;
+        }
+        Open(m);
+        Select("Sing in the Shower");
+        Screen()->OnTrainPressed();
+        ASSERT_TRUE(StepUntilState(TrainingState::Stars));
+        SpriteNode* sprite = Screen()->GetTrainingSprite();
+        auto* area = dynamic_cast<ComponentMusicianDragDropArea*>(Find(std::string(kStage) + ".MusoTraining"));
+        ASSERT_NE(area, nullptr);
+        if (hasLook) {
+            ASSERT_NE(sprite, nullptr);
+            EXPECT_EQ(area->GetNode(), sprite);
+            const std::string look = std::string(m->LoadTexture()) + "_training_singing";
+            EXPECT_EQ(sprite->GetAnimation(), AnimationManager::GetInstance().FindAnimation(look.c_str()).Get());
+            auto* prop = dynamic_cast<SpriteNode*>(sprite->GetChildByTag(502));
+            ASSERT_NE(prop, nullptr);
+            EXPECT_EQ(prop->GetAnimation(), AnimationManager::GetInstance().FindAnimation("_training_singing").Get());
+
+        } else {
+            EXPECT_EQ(sprite, nullptr);
+            EXPECT_EQ(area->GetNode(), nullptr);
+        }
+        // The portrait gives way to the look, or stays.
+        Gantry::Component* portrait = Find(std::string(kStage) + ".MusoHolderReplicaArea");
+        ASSERT_NE(portrait, nullptr);
+        EXPECT_EQ(portrait->FindProperty<Gantry::Colour>("colour")->GetValue().a, hasLook ? 0 : 255);
+        ASSERT_TRUE(StepUntilState(TrainingState::Done));
+        // The portrait is back and the look is let go.
+        EXPECT_EQ(Screen()->GetTrainingSprite(), nullptr);
+        EXPECT_EQ(area->GetNode(), nullptr);
+        Screen()->Close();
+    }
+}
+
+// The training's looping sound is kept apart and fades out over 0.6 s once
+// the stars are out, or when no star came.
+class SoundFadeRecorder : public RecordingAudio {
+public:
+    void PlaySoundMarked(int32_t id, int32_t limit) override {
+        marked.push_back(id);
+        PlaySound(id, limit);
+    }
+    void FadeOutSound(int32_t id, float seconds) override { fades.push_back({id, seconds}); }
+    std::vector<int32_t> marked;
+    std::vector<std::pair<int32_t, float>> fades;
+};
+
+TEST_F(TrainingScreenTest, TheTrainingSoundFadesOutWhenTheStarsAreDone) {
+    SoundFadeRecorder recorder;
+    ScreenSeams seams = hub->GetSeams();
+    seams.audio = &recorder;
+    hub->SetSeams(seams);
+    const int32_t shower = Sound("training_anim_singing_shower");
+    for (bool stars : {true, false}) {
+        SCOPED_TRACE(stars);
+        recorder.marked.clear();
+        recorder.fades.clear();
+        Member(0)->GetRecord()->lyrics = stars ? 30 : TrainingScreen::kMaxAttributeValue;
+        Member(0)->GetRecord()->energy = 7.0f;
+        Open(Member(0));
+        Select("Sing in the Shower");
+        Screen()->OnTrainPressed();
+        EXPECT_EQ(recorder.marked, std::vector<int32_t>{shower});
+        ASSERT_TRUE(StepUntilState(TrainingState::Stars));
+        EXPECT_TRUE(recorder.fades.empty());
+        ASSERT_TRUE(StepUntilState(stars ? TrainingState::Bars : TrainingState::Done));
+        ASSERT_EQ(recorder.fades.size(), 1u);
+        EXPECT_EQ(recorder.fades[0].first, shower);
+        EXPECT_FLOAT_EQ(recorder.fades[0].second, 0.6f);
+        Screen()->Close();
+        EXPECT_EQ(recorder.fades.size(), 1u) << "faded twice";
+    }
+    seams.audio = &audio;
+    hub->SetSeams(seams);
+}
+
+// The live seam keeps the voice marked until it fades.
+TEST(ScreenAudioSeam, TheLiveAudioFadesAKeptVoice) {
+    AudioManager::DestroyInstance();  // the next one plays into the recorder
+    RecordingSoundOutput output;
+    const int32_t shower = Sound("training_anim_singing_shower");
+    IScreenAudio& audio = GetLiveScreenAudio();
+    audio.PlaySoundMarked(shower, -1);
+    ASSERT_EQ(AudioManager::GetInstance().GetSlotSoundId(0), shower);
+    EXPECT_TRUE(AudioManager::GetInstance().IsSlotMarked(0));
+    audio.FadeOutSound(shower, 0.6f);
+    EXPECT_EQ(output.stopFades, std::vector<float>{0.6f});
+    EXPECT_FALSE(AudioManager::GetInstance().IsSlotMarked(0));
 }
 
 }  // namespace

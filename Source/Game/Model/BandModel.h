@@ -207,7 +207,8 @@ public:
     void RequestContentLists(const ListsCompletion& completion, intptr_t context = 0);
     void GetPhaseRoles(std::set<uint32_t>& roles) const;
     bool CanSolo(const MusicianHandle& handle) const;
-    int32_t CountSongsMatching(const std::string& name, const std::string& lyricalStyle) const;
+    // Songs made with this genre and lyrical style (display names).
+    int32_t CountSongsMatching(const std::string& genre, const std::string& lyricalStyle) const;
     const LabelEntry& FindLabel(const std::string& name) const;
     void AddSongEvent(const ChartEvent& event);
     void RecordSolo(const SongSolo& solo);
@@ -403,5 +404,10 @@ std::string GetPlayerBandName();
 
 // Queues the achievement popup on the main hub when it exists.
 void ShowAchievementPopup(const char* name);
+
+// The song is on the model's charts now.
+bool IsSongCharting(const SongRecord* song);
+// Orders songs by their current chart position, highest place first.
+bool CompareSongsByCurrentChart(const SongRecord* a, const SongRecord* b);
 
 }  // namespace Tunemoor

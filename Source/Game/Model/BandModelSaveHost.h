@@ -41,6 +41,7 @@ public:
     void AddSongEvent(const ChartEvent& event) override;
     std::vector<std::pair<int32_t, int32_t>> GetChartPlaces() const override;
     bool IsSongActive(int32_t id) const override;
+    uint32_t GetPhase() const override;
 };
 
 }  // namespace Tunemoor

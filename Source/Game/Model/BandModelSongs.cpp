@@ -508,12 +508,21 @@ bool BandModel::CanSolo(const MusicianHandle& handle) const {
     return (handle.stateCode & kRolePerformerParts) != 0;
 }
 
-int32_t BandModel::CountSongsMatching(const std::string& name, const std::string& lyricalStyle) const {
+int32_t BandModel::CountSongsMatching(const std::string& genre, const std::string& lyricalStyle) const {
     int32_t n = 0;
     for (const SongRecord* s : songs_) {
-        if (s->name == name && s->style == lyricalStyle) ++n;
+        if (s->genre == genre && s->style == lyricalStyle) ++n;
     }
     return n;
+}
+
+bool IsSongCharting(const SongRecord* song) {
+    const std::vector<SongRecord*>& charted = BandModel::GetInstance()->GetChartedSongs();
+    return song != nullptr && std::find(charted.begin(), charted.end(), song) != charted.end();
+}
+
+bool CompareSongsByCurrentChart(const SongRecord* a, const SongRecord* b) {
+    return a->currentPosition < b->currentPosition;
 }
 
 const BandModel::LabelEntry& BandModel::FindLabel(const std::string& name) const {

@@ -240,5 +240,8 @@ bool BandModelLink::IsSongActive(int32_t id) const {
     }
     return false;
 }
+uint32_t BandModelLink::GetPhase() const {
+    return BandModel::GetInstance()->GetPhase();
+}
 
 }  // namespace Tunemoor

@@ -90,6 +90,8 @@ public:
     virtual std::vector<std::pair<int32_t, int32_t>> GetChartPlaces() const { return {}; }
     // True while the song with this id is still selling or charting.
     virtual bool IsSongActive(int32_t /*id*/) const { return false; }
+    // The model's phase word; 0 when no model tells it.
+    virtual uint32_t GetPhase() const { return 0; }
 };
 
 struct RulesServices {

@@ -8,6 +8,7 @@
 
 #include "Source/Game/AnalyticsReporter.h"
 #include "Source/Game/Content/ContentTables.h"
+#include "Source/Game/Model/BandPhases.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Rules/ReplyText.h"
 #include "Source/Game/Rules/RulesHandlers.h"
@@ -220,7 +221,9 @@ void HandleEnergyDrink(RulesContext& context, ScriptCall& call) {
     context.rules.AddQuestStat("quest_num_drinks", 1);
     context.rules.AddQuestStat("quest_zeke_drinks", 1);
     const std::string& name = musician->name;
-    if (name == "Saturn Cat") context.rules.AddQuestStat("quest_saturncat_drinks", 1);
+    // Saturn Cat's quest wants drinks during one song: none count between songs.
+    const bool betweenSongs = context.services.model != nullptr && context.services.model->GetPhase() == kPhaseIdle;
+    if (name == "Saturn Cat" && !betweenSongs) context.rules.AddQuestStat("quest_saturncat_drinks", 1);
     if (name == "Wendy Wah") context.rules.AddQuestStat("quest_wendy_drinks", 1);
     if (name == "Jolene Jay") context.rules.AddQuestStat("quest_jolene_drinks", 1);
     if (name == "Tootin' Carmen") context.rules.AddQuestStat("quest_carmen_drinks", 1);

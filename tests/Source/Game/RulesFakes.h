@@ -94,7 +94,9 @@ public:
         }
         return false;
     }
+    uint32_t GetPhase() const override { return phase; }
 
+    uint32_t phase = 0;
     std::vector<int32_t> pending;
     std::vector<ChartEvent> events;
     std::vector<std::pair<int32_t, int32_t>> chart;  // (place, id)

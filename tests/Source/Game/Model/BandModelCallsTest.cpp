@@ -1,9 +1,13 @@
 // The game model's script calls: argument texts and completion statuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <json/value.h>
 
 #include "Source/Game/Content/ContentTables.h"
+#include "Source/Game/Model/BandPhases.h"
 #include "tests/Source/Game/ModelFakes.h"
 
 namespace Tunemoor {
@@ -165,6 +169,46 @@ TEST(BandModelCalls, GenreAndLabelSortsAreStable) {
     std::vector<int32_t> indexes;
     for (const auto& g : f.model->GetGenres()) indexes.push_back(g.index);
     EXPECT_EQ(indexes, (std::vector<int32_t>{2, 1, 3, 0}));
+}
+
+// The song settings' match icon asks how many songs share a genre and a
+// style; a song named after a genre must not count. The chart screen asks
+// which songs are on the charts and orders them by place.
+TEST(BandModelCalls, SongQueriesMatchGenreAndStyleAndKnowTheCharts) {
+    ModelFixture f;
+    const struct {
+        const char* name;
+        const char* genre;
+        const char* style;
+    } songs[] = {{"Dance", "Rock", "Love"}, {"B", "Rock", "Love"}, {"C", "Rock", "Loss"}};
+    std::vector<SongRecord*> made;
+    for (const auto& row : songs) {
+        SongStatus status;
+        f.model->SetPhase(kPhaseIdle);
+        f.model->AddSong(BandModel::SongCompletion(&status, &SongStatus::On));
+        ASSERT_NE(status.song, nullptr);
+        status.song->name = row.name;
+        status.song->genre = row.genre;
+        status.song->style = row.style;
+        made.push_back(status.song);
+    }
+    EXPECT_EQ(f.model->CountSongsMatching("Rock", "Love"), 2);
+    EXPECT_EQ(f.model->CountSongsMatching("Rock", "Loss"), 1);
+    EXPECT_EQ(f.model->CountSongsMatching("Dance", "Love"), 0);
+    EXPECT_EQ(f.model->CountSongsMatching("Rock", "Partying"), 0);
+
+    auto* high = new SongRecord;
+    auto* low = new SongRecord;
+    high->currentPosition = 3;
+    low->currentPosition = 17;
+    f.model->AdoptChartedSong(low);
+    f.model->AdoptChartedSong(high);
+    EXPECT_TRUE(IsSongCharting(high));
+    EXPECT_FALSE(IsSongCharting(made[0]));
+    EXPECT_FALSE(IsSongCharting(nullptr));
+    std::vector<SongRecord*> order = f.model->GetChartedSongs();
+    std::stable_sort(order.begin(), order.end(), CompareSongsByCurrentChart);
+    EXPECT_EQ(order, (std::vector<SongRecord*>{high, low}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/EventBus.h"
+#include "Source/Game/Model/BandPhases.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "tests/Source/Game/RulesFakes.h"
 
@@ -109,6 +110,32 @@ TEST_F(RulesTrainingTest, EnergyDrinkRefillsAndNeverOverdraws) {
     EXPECT_NE(Run("energy_drink", ("{\"musician_id\":\"" + id + "\"}").c_str()).status, "ok");
     EXPECT_EQ(Stat("energy_drinks"), 0);
     EXPECT_EQ(musician->energy, 1.0f);
+}
+
+// Saturn Cat's drinks quest counts drinks during a song only; the other
+// drink statistics count between songs too.
+TEST_F(RulesTrainingTest, SaturnCatDrinksCountOnlyOutsideTheIdlePhase) {
+    MusicianRecord* cat = NewMusicianRecord("Saturn Cat");
+    server->GetPlayer().band.push_back(cat);
+    QuestRecord quest;
+    quest.statistic = "quest_saturncat_drinks";
+    quest.target = 2;
+    server->GetPlayer().challengeSlots[1] = &quest;
+    const std::string args = "{\"index\":0,\"phase\":\"singer\",\"musician_id\":\"" +
+                             std::to_string(cat->spriteId) + "\"}";
+    const struct {
+        uint32_t phase;
+        int32_t counted;
+    } cases[] = {{kPhaseIdle, 0}, {kPhaseWriting, 1}, {kPhaseSolo, 1}, {0, 1}};
+    for (const auto& c : cases) {
+        songModel.phase = c.phase;
+        server->SetStat("quest_saturncat_drinks", 0);
+        server->SetStat("energy_drinks", 3);
+        ASSERT_EQ(Run("energy_drink", args.c_str()).status, "ok") << c.phase;
+        EXPECT_EQ(Stat("quest_saturncat_drinks"), c.counted) << c.phase;
+        EXPECT_EQ(Stat("energy_drinks"), 2) << c.phase;
+    }
+    server->GetPlayer().challengeSlots[1] = nullptr;
 }
 
 }  // namespace

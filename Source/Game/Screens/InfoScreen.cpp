@@ -456,8 +456,8 @@ void InfoScreen::FillAchievements() {
     achievementsSource_->SetList(list);
     list->SetRowProvider(achievementsSource_.get());
     Gantry::Component* panel = RequireComponent(gAchievementsPanel);
-    if (auto* bar = dynamic_cast<ComponentVEKListScrollbar*>(panel != nullptr ? panel->FindComponent("Scrollbar") : nullptr))
-        bar->AttachScroller(list);
+    Gantry::Component* bar = panel != nullptr ? panel->FindComponent("Scrollbar") : nullptr;
+    if (auto* scrollbar = dynamic_cast<ComponentVEKListScrollbar*>(bar)) scrollbar->AttachScroller(list);
     list->LayoutRows();
 }
 

@@ -30,7 +30,8 @@ std::string Formatted(int32_t value) {
 }
 
 bool CountsSeconds(const char* statistic) {
-    return statistic != nullptr && (std::strcmp(statistic, "ac_spa_time") == 0 || std::strcmp(statistic, "ac_idle") == 0);
+    return statistic != nullptr &&
+           (std::strcmp(statistic, "ac_spa_time") == 0 || std::strcmp(statistic, "ac_idle") == 0);
 }
 
 void ShowFrameName(Gantry::Component* component, const char* frame) {
@@ -58,7 +59,8 @@ std::string AchievementLeftText(const AchievementRecord& row, int32_t value) {
     const int32_t minutes = left / kSecondsPerMinute;
     const int32_t seconds = left - kSecondsPerMinute * minutes;
     std::string text;
-    if (left >= kSecondsPerMinute) text = " " + Formatted(minutes) + " " + InfoScreen::TranslateText("minutes") + " ";
+    if (left >= kSecondsPerMinute)
+        text = " " + Formatted(minutes) + " " + InfoScreen::TranslateText("minutes") + " ";
     if (seconds > 0) text += Formatted(seconds) + " " + InfoScreen::TranslateText("seconds");
     return text;
 }
@@ -107,9 +109,10 @@ Gantry::Component* AchievementsListSource::CreateRow(int32_t index) {
         description = name + "_pre";
     } else {
         LocalScriptServer* server = LocalScriptServer::GetInstance();
-        const int32_t value = server != nullptr && row.statistic != nullptr ? server->GetStat(row.statistic) : 0;
-        description = InfoScreen::TranslateText(name + "_pre") + "\n" + AchievementLeftText(row, value) + " " +
-                      InfoScreen::TranslateText("more to go") + ".";
+        const int32_t value =
+            server != nullptr && row.statistic != nullptr ? server->GetStat(row.statistic) : 0;
+        description = InfoScreen::TranslateText(name + "_pre") + "\n" + AchievementLeftText(row, value) +
+                      " " + InfoScreen::TranslateText("more to go") + ".";
         descriptionIsKey = false;
     }
 
@@ -164,7 +167,8 @@ float AchievementsListSource::GetRowHeight(int32_t index) {
 
 void AchievementsListSource::PlayToggleSound() {
     MainGameScreen* hub = PopupSteps::HubOf(*owner_);
-    if (hub != nullptr && hub->GetSeams().audio != nullptr) hub->GetSeams().audio->PlaySound(kToggleSound, -1);
+    if (hub != nullptr && hub->GetSeams().audio != nullptr)
+        hub->GetSeams().audio->PlaySound(kToggleSound, -1);
 }
 
 void AchievementsListSource::OnItemToggled(ComponentVEKListItem* item) {
@@ -203,7 +207,8 @@ void AchievementsListSource::Update() {
         if (item != nullptr) {
             const Gantry::Vector3 at = item->GetPosition();
             const Gantry::Vector2 top = list_->OffsetByOrigin({at.x, at.y});
-            const Gantry::Vector2 bottom = list_->OffsetByOrigin({at.x + item->GetWidth(), at.y + item->GetHeight()});
+            const Gantry::Vector2 bottom =
+                list_->OffsetByOrigin({at.x + item->GetWidth(), at.y + item->GetHeight()});
             Gantry::Vector2 content = list_->GetContentPosition();
             if (list_->GetVisibleMin().y > top.y) content.y = -top.y;
             if (list_->GetVisibleMax().y < bottom.y) content.y = list_->GetHeight() - bottom.y;

@@ -51,8 +51,9 @@ protected:
     ComponentVEKListItem* Item(int index) {
         ComponentRecyclingList* list = List();
         Gantry::Component* space = list != nullptr ? list->GetScrollableSpace() : nullptr;
-        return space != nullptr ? dynamic_cast<ComponentVEKListItem*>(space->FindChild(std::to_string(index).c_str()))
-                                : nullptr;
+        return space != nullptr
+                   ? dynamic_cast<ComponentVEKListItem*>(space->FindChild(std::to_string(index).c_str()))
+                   : nullptr;
     }
     static std::string Translated(const std::string& key) { return InfoScreen::TranslateText(key); }
     static std::string ChildText(Gantry::Component* item, const char* child) {
@@ -113,9 +114,9 @@ TEST_F(InfoAchievementsTest, ListsTheTableAndDescribesEachRowByItsProgress) {
     server->SetStat("ac_idle", 50);
     Gantry::Component* idle = MadeRow("Nothing doing");
     ASSERT_NE(idle, nullptr);
-    EXPECT_EQ(ChildText(idle, "@Description"), Translated("Nothing doing_pre") + "\n 4 " + Translated("minutes") +
-                                                    " 10 " + Translated("seconds") + " " + Translated("more to go") +
-                                                    ".");
+    EXPECT_EQ(ChildText(idle, "@Description"), Translated("Nothing doing_pre") + "\n 4 " +
+                                                   Translated("minutes") + " 10 " + Translated("seconds") +
+                                                   " " + Translated("more to go") + ".");
     EXPECT_FALSE(idle->FindComponent("AchieventBadge")->IsEnabled());
 }
 
@@ -177,7 +178,8 @@ TEST_F(InfoAchievementsTest, AnExpandedItemScrolledOutOfViewIsNeverPooled) {
     ComponentRecyclingList* list = List();
     auto countItems = [list] {
         int n = 0;
-        for (Gantry::Component* c = list->GetScrollableSpace()->GetFirstChild(); c; c = c->GetNextSibling()) ++n;
+        for (Gantry::Component* c = list->GetScrollableSpace()->GetFirstChild(); c; c = c->GetNextSibling())
+            ++n;
         return n;
     };
     const int made = countItems();

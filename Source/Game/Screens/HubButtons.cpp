@@ -95,8 +95,7 @@ void HubButtons::OnStoreButton(ComponentButtonPush*) {
 }
 
 void HubButtons::OnBandButton(ComponentButtonPush* button) {
-    UIController* band = hub_.GetChild(HubChild::BandManager);
-    if (!band->IsOpen()) hub_.PushChild(band);
+    hub_.OpenBandManager();
     hub_.GetWidgets().ExtinguishButtonFlame(button);
 }
 

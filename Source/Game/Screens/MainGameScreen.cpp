@@ -573,6 +573,11 @@ void MainGameScreen::OpenRoyaltiesPopup() {
     PushChild(GetChild(HubChild::RoyaltiesPopup));
 }
 
+void MainGameScreen::OpenBandManager() {
+    UIController* band = GetChild(HubChild::BandManager);
+    if (!band->IsOpen()) PushChild(band);
+}
+
 void MainGameScreen::CloseFrontEnd() {
     UIController* start = GetChild(HubChild::Start);
     if (start->IsOpen()) start->RequestClose();

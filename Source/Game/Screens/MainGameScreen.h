@@ -176,6 +176,8 @@ public:
     void OpenShopCoins(UIController* parent) { OpenShop("coin", "", parent); }
     void OpenShopCharacters(UIController* parent) { OpenShop("characters", "", parent); }
     void OpenRoyaltiesPopup();
+    // Pushes the band manager unless it is open (the band button, the quests' hire route).
+    void OpenBandManager();
     void CloseFrontEnd();
 
     // ---- what the studio scene asks of the hub (through HubStudioLink) ----

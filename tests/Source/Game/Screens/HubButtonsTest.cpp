@@ -39,6 +39,7 @@ TEST_F(HubButtonsTest, ButtonsOpenTheirScreensOnlyWhenTheTutorialAllows) {
         {"no drinks after the tutorial: the store", 13, 0, &HubButtons::OnDrinksButton, HubChild::Shop, true},
         {"one drink: the drink screen", 13, 1, &HubButtons::OnDrinksButton, HubChild::DrinkAction, true},
         {"quests at step 1", 1, 1, &HubButtons::OnQuestsButton, HubChild::Quests, false},
+        {"band", 13, 1, &HubButtons::OnBandButton, HubChild::BandManager, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -207,15 +207,15 @@ void BandModelLink::ReportRestoredPurchases(int32_t count) {
 }
 void BandModelLink::RecordSolo(const std::string& musician, const char* attribute, int32_t kind,
                                int32_t points) {
-    static const char* const kAttributes[] = {"lyrics", "creativity", "melody", "rhythm", "polish"};
     SongSolo solo;
     solo.musician = musician;
     solo.flagA = 1;
     solo.kind = kind;
     solo.amount = points;
-    for (int i = 0; i < 5; ++i) {
-        if (attribute && std::strcmp(attribute, kAttributes[i]) == 0) solo.attributeIndex = i;
-    }
+    // The back end names its solo kinds in the opposite order ("polish" for
+    // the lyrics solo); the index is the attribute the solo raised.
+    (void)attribute;
+    if (kind >= 0 && kind < 5) solo.attributeIndex = kind;
     BandModel::GetInstance()->RecordSolo(solo);
 }
 void BandModelLink::AddStudioPending(int32_t amount) {

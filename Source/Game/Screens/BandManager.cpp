@@ -9,6 +9,7 @@
 #include "Source/Game/Scene/MusicianTextures.h"
 #include "Source/Game/Screens/BandManagerPaths.h"
 #include "Source/Game/Screens/BandManagerSeams.h"
+#include "Source/Game/Screens/ChallengeScreenStudio.h"
 #include "Source/Game/Screens/MainGameScreen.h"
 #include "Source/Game/Screens/PopupSteps.h"
 #include "Source/Game/Screens/ScreenIds.h"

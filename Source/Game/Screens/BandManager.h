@@ -29,8 +29,10 @@ class BandModel;
 class ComponentButtonPush;
 class ComponentPicker;
 class ComponentVEKListItem;
+class IFiringStudio;
 class MainGameScreen;
 class MusicianHandle;
+class StudioSceneLink;
 class UISequence;
 
 // Shows a ratings group and sets its five badges to the musician's raw
@@ -146,6 +148,10 @@ public:
     static std::map<Gantry::Component*, std::string>& ContactEntryMap();
     static std::map<Gantry::Component*, std::string>& LoungeSlotMap();
 
+    // The studio the fired musician fades out of; null: the live room
+    // behind the hub's studio seam.
+    void SetFiringStudio(IFiringStudio* studio) { firingStudio_ = studio; }
+
 private:
     enum class FireStep { Closed, Asking, Confirmed };
 
@@ -250,6 +256,9 @@ private:
     FireStep fireStep_ = FireStep::Closed;
     std::vector<MusicianHandle*> bandPickerMusicians_;
     std::vector<MusicianHandle*> vipPickerMusicians_;
+    IFiringStudio* firingStudio_ = nullptr;
+    std::unique_ptr<StudioSceneLink> studioLink_;
+    IFiringStudio* FiringStudio();
 };
 
 }  // namespace Tunemoor

@@ -25,4 +25,12 @@ public:
     virtual void SetOpenedFromHub(bool fromHub) = 0;
 };
 
+// The studio as the fire confirmation sees it.
+class IFiringStudio {
+public:
+    virtual ~IFiringStudio() = default;
+    // The musician's figure stays a moment after the firing and fades out.
+    virtual void FadeOutFiredMusician(MusicianHandle* musician) = 0;
+};
+
 }  // namespace Tunemoor

@@ -12,6 +12,8 @@
 #include "Source/Game/Scene/SpriteNode.h"
 #include "Source/Game/Screens/BandManager.h"
 #include "Source/Game/Screens/BandManagerPaths.h"
+#include "Source/Game/Screens/ChallengeScreenStudio.h"
+#include "Source/Game/Screens/MainGameScreen.h"
 #include "Source/Game/UI/ComponentMusicianDragDropArea.h"
 #include "Source/Game/UI/ComponentPicker.h"
 #include "Source/Game/Scene/SceneNode.h"
@@ -274,6 +276,7 @@ void BandManager::OnHireFireOk() {
     SetText(OKText, "GO!");
     SetText(SubTitleLabel, WithName(BarkTexts::Translate("You have fired %s!"), name), false);
     const std::string bark = PickBarkText("barkFired");
+    if (IFiringStudio* studio = FiringStudio()) studio->FadeOutFiredMusician(musician);
     model->SetMusicianState(musician, 0);
     UpdateInstrumentProps(musician);
     model->FireMusician(musician);
@@ -288,6 +291,15 @@ void BandManager::OnHireFireOk() {
     Play(SpeechBubble, "fadeInAndOut");
     CloseDetailsWindow();
     FillSwapPickers();
+}
+
+IFiringStudio* BandManager::FiringStudio() {
+    if (firingStudio_ != nullptr) return firingStudio_;
+    MainGameScreen* hub = Hub();
+    if (hub == nullptr) return nullptr;
+    if (!studioLink_) studioLink_ = std::make_unique<StudioSceneLink>();
+    studioLink_->SetScene(hub->GetSeams().studio);
+    return studioLink_->GetScene() != nullptr ? studioLink_.get() : nullptr;
 }
 
 void BandManager::OnHireFireCancel() {

@@ -17,6 +17,8 @@
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
 #include "Source/Game/Scene/EaseActions.h"
 #include "Source/Game/Scene/PolylinePath.h"
+#include "Source/Game/Scene/SpriteNode.h"
+#include "Source/Game/Screens/ChallengeScreenStudio.h"
 #include "Source/Game/Screens/HintController.h"
 #include "Source/Game/Screens/HubPaths.h"
 #include "Source/Game/Screens/MainGameScreen.h"
@@ -26,6 +28,8 @@
 #include "Source/Game/TextFormat.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "Source/Game/UI/ComponentEnergyBar.h"
+#include "Source/Game/UI/ComponentGameLayerSprite.h"
+#include "Source/Game/UI/ComponentMusicianDragDropArea.h"
 #include "Source/Game/UI/ComponentRollingText.h"
 #include "Source/Game/UI/ComponentVEKList.h"
 #include "Source/Game/UI/ControllerCalls.h"
@@ -58,6 +62,7 @@ ComponentPath gEnergyBar = ComponentPath::ComponentPathWithSuffix(gMusoIdArea, "
 ComponentPath gInstrumentBadge = ComponentPath::ComponentPathWithSuffix(gSelectionArea, ".InstrumentBadge");
 ComponentPath gDrinkButton = ComponentPath::ComponentPathWithSuffix(gSelectionArea, ".DrinkButton");
 ComponentPath gPlusTex = ComponentPath::ComponentPathWithSuffix(gDrinkButton, ".PlusTex");
+ComponentPath gAnimatedDrink = ComponentPath::ComponentPathWithSuffix(gEnergyBar, ".AnimatedDrink");
 ComponentPath gShines = ComponentPath::ComponentPathWithSuffix(gAnchor, "@Shines");
 ComponentPath gBlackout("mainscreen.Blackout");
 constexpr const char* kMusicianPrototype = "ChallengeScreen@MusicianOptionPrototype";
@@ -80,6 +85,14 @@ ComponentPath gStandardArea =
 ComponentPath gCollectButton = ComponentPath::ComponentPathWithSuffix(gStage, "@CollectButton");
 ComponentPath gSongAttributeIcon("mainscreen@SongAttributeIcon_");
 ComponentPath gAnimatedInspirado = ComponentPath::ComponentPathWithSuffix(gStage, "@AnimatedInspirado");
+ComponentPath gOverlays = ComponentPath::ComponentPathWithSuffix(gStage, ".Overlays");
+ComponentPath gDust = ComponentPath::ComponentPathWithSuffix(gOverlays, ".SpotlightDust");
+constexpr const char* kDustMote = ".dust_";
+constexpr const char* kOverlaySprite = ".ComponentGameLayerSprite";
+constexpr int32_t kDustMotes = 10;
+constexpr int32_t kOverlaySprites = 3;
+constexpr int32_t kSparkleKinds = 3;
+const char* const kSparkleFrames[kSparkleKinds] = {"solo_sparkle_1.png", "solo_sparkle_2.png", "solo_sparkle_3.png"};
 constexpr const char* kStandardFlyingPoints = ".Locator.Contents.FlyingPointsSolo.p";
 constexpr const char* kBonusFlyingPoints = ".Locator.Contents.FlyingPointsBoost.p";
 
@@ -237,6 +250,15 @@ ChallengeScreen::ChallengeScreen() : UIController(kScreenChallenge) {
 
 ChallengeScreen::~ChallengeScreen() {
     BandModel::GetInstance()->OnCurrencyChanged.RemoveListener(this, &ChallengeScreen::OnCurrencyChanged);
+}
+
+ISoloStudio* ChallengeScreen::Studio() {
+    if (studio_ != nullptr) return studio_;
+    MainGameScreen* hub = Hub();
+    if (hub == nullptr) return nullptr;
+    if (!link_) link_ = std::make_unique<StudioSceneLink>();
+    link_->SetScene(hub->GetSeams().studio);
+    return link_->GetScene() != nullptr ? link_.get() : nullptr;
 }
 
 std::unique_ptr<UIController> ChallengeScreen::Create() {
@@ -412,7 +434,7 @@ int ChallengeScreen::OnOpened() {
     } else {
         PopupSteps::SetInput(gSelectionArea, true);
     }
-    if (studio_ != nullptr) studio_->EndMusicianOnFire(musician_);
+    if (ISoloStudio* studio = Studio()) studio->EndMusicianOnFire(musician_);
     PopupSteps::SetInput(gSoloPanel, true);
     const int32_t inspirado = Stat("inspirado");
     if (auto* rolling = gInspiradoValue.ResolveAs<ComponentRollingText>()) {
@@ -581,6 +603,12 @@ void ChallengeScreen::OnDrinkPressed(ComponentButtonPush*) {
     }
     if (musician_ == nullptr) return;
     if (drinks >= 2) SetEnabledLook(gDrinkButton, false);
+    if (auto* area = gAnimatedDrink.ResolveAs<ComponentMusicianDragDropArea>()) {
+        Gantry::SmartPtr<SpriteNode> drink(new SpriteNode());
+        drink->SetAnimationByName("DrinkAnimation");
+        area->SetNode(drink.Get());
+        drink->RunAction(Sequence::Create(DelayTime::Create(kDrinkDoneSeconds), RemoveSelf::Create(), nullptr));
+    }
     BandModel::GetInstance()->GiveEnergyDrink(musician_);
     PopupSteps::SetInput(gRoot, false);
     RefreshOkButtonLook();
@@ -621,6 +649,7 @@ void ChallengeScreen::OnAnimationFinished(Gantry::Component*, const Gantry::Asci
         if (Gantry::Component* button = RequireComponent(HubPaths::InspiradoButton)) button->SetLayer(0);
         PopupSteps::SetInput(HubPaths::CashButton, true);
         PopupSteps::SetInput(HubPaths::DrinkCounter, true);
+        StopDust(false);
         if (MainGameScreen* hub = Hub())
             if (IScreenEffects* effects = hub->GetSeams().effects)
                 for (const char* effect : {"soloFogBack", "soloFront", "soloMiddle"}) effects->StopEffect(effect);
@@ -750,6 +779,7 @@ void ChallengeScreen::StartSoloGame() {
         root->OnAnimationFinishedEvent.AddListener(this, &ChallengeScreen::OnAnimationFinished);
     if (Gantry::Component* collect = RequireComponent(gCollectButton))
         collect->SetProperty<Gantry::Vector3>("scale", Gantry::Vector3{0.0f, 0.0f, 0.0f});
+    PrepareStage();
 
     BandModel* model = BandModel::GetInstance();
     model->StartSolo(musician_, soloLevel_);
@@ -809,6 +839,7 @@ void ChallengeScreen::SetupSoloHud() {
 void ChallengeScreen::StartSolo() {
     if (!gameScreenLoaded_ || rules_.IsActive()) return;
     rules_.Start();
+    sparkleTimer_ = 1.0f;
     PopupSteps::SetInput(HubPaths::InspiradoButton, true);
     PopupSteps::Play(gGameRoot, "startSolo");
     MainGameScreen* hub = Hub();
@@ -837,6 +868,7 @@ void ChallengeScreen::Update(float dt) {
     frame.shopOpen = gamePausedByShop_;
     frame.fastMode = model->IsFastMode();
     frame.inspirado = Stat("inspirado");
+    if (rules_.IsActive() && !gamePausedByShop_) UpdateSparkles(dt);
     rules_.Step(frame, *this);
     if (Gantry::Component* c = RequireComponent(gBar)) c->SetProperty<float>("width", rules_.GetBarWidth());
     if (Gantry::Component* c = RequireComponent(gBarOverlay)) c->SetProperty<float>("width", rules_.GetBarWidth());
@@ -903,7 +935,7 @@ void ChallengeScreen::OnIdleNudge() {
 }
 
 void ChallengeScreen::OnSpawnPoint(SoloPointKind kind) {
-    if (studio_ != nullptr) studio_->LaunchAttributeIcon(musician_, soloIndex_, kind == SoloPointKind::Bonus);
+    if (ISoloStudio* studio = Studio()) studio->LaunchAttributeIcon(musician_, soloIndex_, kind == SoloPointKind::Bonus);
     ScheduleControllerCall(this, ControllerCall(this, &ChallengeScreen::OnPointLanded), SoloRules::kPointFlightSeconds,
                            static_cast<intptr_t>(kind));
 }
@@ -972,12 +1004,12 @@ void ChallengeScreen::OnLaunchFlight(int32_t slot, int32_t order) {
 }
 
 void ChallengeScreen::OnFireStart() {
-    if (studio_ != nullptr) studio_->StartMusicianOnFire(musician_, soloIndex_);
+    if (ISoloStudio* studio = Studio()) studio->StartMusicianOnFire(musician_, soloIndex_);
     PopupSteps::Play(gFlames, "on");
 }
 
 void ChallengeScreen::OnFireEnd() {
-    if (studio_ != nullptr) studio_->EndMusicianOnFire(musician_);
+    if (ISoloStudio* studio = Studio()) studio->EndMusicianOnFire(musician_);
     PopupSteps::Play(gFlames, "off");
 }
 
@@ -1005,7 +1037,7 @@ void ChallengeScreen::OnCollectPressed(ComponentButtonPush*) {
     collected_ = true;
     PopupSteps::Play(gCollectButton, "hideCollectPoints");
     if (rules_.IsOnFire()) {
-        if (studio_ != nullptr) studio_->EndMusicianOnFire(musician_);
+        if (ISoloStudio* studio = Studio()) studio->EndMusicianOnFire(musician_);
         rules_.PutOutFire();
         PopupSteps::Play(gFlames, "off");
     }
@@ -1115,6 +1147,7 @@ void ChallengeScreen::FinishSoloSequence(intptr_t) {
         hub->GetSeams().effects->MoveEffect("soloFogBack", at(1050.0f));
         hub->GetSeams().effects->MoveEffect("soloFront", at(1050.0f));
     }
+    StopDust(true);
     PopupSteps::Play(gStandardArea, "hide");
     PopupSteps::Play(gBonusArea, "hide");
     PopupSteps::Play(gGameRoot, "finishSolo");
@@ -1139,10 +1172,133 @@ void ChallengeScreen::EndSoloCleanup() {
     musician_ = nullptr;
     lastMusician_ = nullptr;
     if (!gStage.Exists()) return;
-    if (studio_ != nullptr) studio_->RestoreView();
+    if (ISoloStudio* studio = Studio()) studio->RestoreView();
     MainGameScreen* hub = Hub();
     if (hub != nullptr && hub->GetSeams().effects != nullptr)
         for (const char* effect : {"soloFogBack", "soloFront", "soloMiddle"}) hub->GetSeams().effects->StopEffect(effect);
+    ClearOverlays();
+}
+
+}  // namespace Tunemoor
+
+namespace Tunemoor {
+
+// ---- the stage ----
+
+void ChallengeScreen::PrepareStage() {
+    // The inspirado sprites play their animation out of sight until a tap flies them.
+    if (Gantry::Component* area = RequireComponent(gAnimatedInspirado))
+        for (int32_t i = 0; i < SoloRules::kMaxFlights; ++i) {
+            Gantry::Component* sprite = area->FindComponent((".AnimatedInspirado_" + std::to_string(i)).c_str());
+            if (auto* host = dynamic_cast<ComponentMusicianDragDropArea*>(sprite)) {
+                Gantry::SmartPtr<SpriteNode> node(new SpriteNode());
+                node->SetAnimationByName("Inspirado");
+                host->SetNode(node.Get());
+            }
+            if (auto adapter = ComponentNodeAdapter::GetForComponent(sprite)) adapter->SetOpacity(0);
+        }
+    // Each mote holds the three sparkles, one of them lit.
+    Gantry::Component* dust = RequireComponent(gDust);
+    std::array<Gantry::SmartPtr<SceneNode>, kDustMotes> motes;
+    for (int32_t i = 0; i < kDustMotes && dust != nullptr; ++i) {
+        auto* host = dynamic_cast<ComponentMusicianDragDropArea*>(
+            dust->FindComponent((std::string(kDustMote) + std::to_string(i)).c_str()));
+        if (host == nullptr) continue;
+        Gantry::SmartPtr<SceneNode> mote(new SceneNode());
+        for (int32_t k = 0; k < kSparkleKinds; ++k) {
+            Gantry::SmartPtr<SpriteNode> sparkle(new SpriteNode());
+            sparkle->SetSpriteFrameByName(kSparkleFrames[k]);
+            mote->AddChild(sparkle.Get(), k, k);
+        }
+        const int32_t lit = std::rand() % kSparkleKinds;
+        for (int32_t k = 0; k < kSparkleKinds; ++k) mote->GetChildByTag(k)->SetOpacity(k == lit ? 255 : 0);
+        host->SetNode(mote.Get());
+        motes[i] = mote;
+    }
+    (void)FlightPath();
+    ClearOverlays();
+    if (Gantry::Component* anchor = RequireComponent(gMusicianAnchor))
+        for (const char* kind : {kStandardFlyingPoints, kBonusFlyingPoints})
+            for (int32_t i = 0; i < SoloRules::kFlyingSprites; ++i)
+                if (auto node = ComponentNodeAdapter::GetForComponent(
+                        anchor->FindComponent((std::string(kind) + std::to_string(i)).c_str())))
+                    node->SetOpacity(0);
+    // The motes drift down through the spotlight, one more each second, and
+    // fade out before they start again.
+    for (int32_t i = 0; i < kDustMotes; ++i) {
+        const int32_t a = std::rand() % 70, b = std::rand() % 5, c = std::rand() % 70, d = std::rand() % 5;
+        const int32_t e = std::rand() % 70, f = std::rand() % 5, g = std::rand();
+        SceneNode* mote = motes[i].Get();
+        if (mote == nullptr) continue;
+        const float curve[6] = {static_cast<float>(e - 35),           static_cast<float>(f + 240),
+                                static_cast<float>(a - 35) * 0.8f,    static_cast<float>(b + 80),
+                                static_cast<float>(c - 35) * 0.9f,    static_cast<float>(d + 160)};
+        const float seconds = 12.0f + static_cast<float>(g % 2);
+        mote->SetPosition({0.0f, 0.0f});
+        mote->SetOpacity(255);
+        TimedAction* drift = Sequence::Create(
+            MoveTo::Create(0.03f, {0.0f, 0.0f}), FadeIn::Create(0.05f),
+            Spawn::Create(BezierMove::Create(seconds, curve),
+                          Sequence::Create(DelayTime::Create(seconds - 2.0f), FadeOut::Create(2.0f), nullptr), nullptr),
+            nullptr);
+        mote->RunAction(Sequence::Create(DelayTime::Create(static_cast<float>(i)), Repeat::Create(drift, 1000), nullptr));
+    }
+    SetupSoloStage();
+}
+
+void ChallengeScreen::SetupSoloStage() {
+    ISoloStudio* studio = Studio();
+    if (studio == nullptr || musician_ == nullptr) return;
+    SceneNode* shown[kOverlaySprites] = {studio->FindMusicianNode(musician_), nullptr, nullptr};
+    if (musician_->stateCode == kRoleDrummer) {
+        shown[1] = studio->FindRoomNode("drums");
+        shown[2] = studio->FindRoomNode("cymbal");
+    } else if (musician_->stateCode == kRoleDj) {
+        shown[1] = studio->FindRoomNode("decks");
+    }
+    Gantry::Component* overlays = RequireComponent(gOverlays);
+    for (int32_t k = 0; k < kOverlaySprites && overlays != nullptr; ++k)
+        if (auto* sprite = dynamic_cast<ComponentGameLayerSprite*>(
+                overlays->FindComponent((std::string(kOverlaySprite) + std::to_string(k)).c_str())))
+            sprite->SetNode(shown[k]);
+}
+
+void ChallengeScreen::UpdateSparkles(float dt) {
+    sparkleTimer_ -= dt;
+    if (sparkleTimer_ >= 0.0f) return;
+    Gantry::Component* dust = RequireComponent(gDust);
+    for (int32_t n = 0; n < 6; ++n) {
+        const int32_t i = std::rand() % kDustMotes;
+        const int32_t lit = std::rand() % kSparkleKinds;
+        auto* host = dust != nullptr ? dynamic_cast<ComponentMusicianDragDropArea*>(
+                                           dust->FindComponent((std::string(kDustMote) + std::to_string(i)).c_str()))
+                                     : nullptr;
+        SceneNode* mote = host != nullptr ? host->GetNode() : nullptr;
+        if (mote == nullptr) continue;
+        for (int32_t k = 0; k < kSparkleKinds; ++k)
+            if (SceneNode* sparkle = mote->GetChildByTag(k)) sparkle->SetOpacity(k == lit ? 255 : 0);
+    }
+    sparkleTimer_ = static_cast<float>(std::rand() % 50) / 100.0f + 1.0f;
+}
+
+void ChallengeScreen::StopDust(bool fade) {
+    Gantry::Component* dust = RequireComponent(gDust);
+    for (int32_t i = 0; i < kDustMotes && dust != nullptr; ++i) {
+        auto* host = dynamic_cast<ComponentMusicianDragDropArea*>(
+            dust->FindComponent((std::string(kDustMote) + std::to_string(i)).c_str()));
+        SceneNode* mote = host != nullptr ? host->GetNode() : nullptr;
+        if (mote == nullptr) continue;
+        mote->StopAllActions();
+        if (fade) mote->RunAction(FadeOut::Create(0.18f));
+    }
+}
+
+void ChallengeScreen::ClearOverlays() {
+    Gantry::Component* overlays = RequireComponent(gOverlays);
+    for (int32_t k = 0; k < kOverlaySprites && overlays != nullptr; ++k)
+        if (auto* sprite = dynamic_cast<ComponentGameLayerSprite*>(
+                overlays->FindComponent((std::string(kOverlaySprite) + std::to_string(k)).c_str())))
+            sprite->SetNode(nullptr);
 }
 
 }  // namespace Tunemoor

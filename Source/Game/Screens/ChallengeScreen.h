@@ -29,6 +29,8 @@ class ComponentButtonPush;
 class ComponentVEKList;
 class MainGameScreen;
 class MusicianHandle;
+class SceneNode;
+class StudioSceneLink;
 
 // What the solo needs of the studio room; null leaves the room alone.
 class ISoloStudio {
@@ -39,6 +41,10 @@ public:
     virtual void LaunchAttributeIcon(MusicianHandle* musician, int32_t attribute, bool bonus) = 0;
     // Overlay out, spotlights off, camera back.
     virtual void RestoreView() = 0;
+    // What the stage shows of the room: the musician's figure and a prop by
+    // id ("drums", "cymbal", "decks"); null when there is none.
+    virtual SceneNode* FindMusicianNode(MusicianHandle* musician) = 0;
+    virtual SceneNode* FindRoomNode(const char* id) = 0;
 };
 
 class ChallengeScreen : public UIController, private ISoloRulesEvents {
@@ -100,6 +106,7 @@ public:
     const SoloRules& GetRules() const { return rules_; }
     bool IsGameScreenLoaded() const { return gameScreenLoaded_; }
     int32_t GetEqHeight(int32_t column) const { return static_cast<int32_t>(eqHeights_[column]); }
+    float GetSparkleTimer() const { return sparkleTimer_; }
 
     // Badge frame of a role word, null for one that may not solo.
     static const char* BadgeFor(uint32_t roleWord);
@@ -141,6 +148,18 @@ private:
     void OnFireEnd() override;
     void OnFlamesOn() override;
 
+    // ---- the stage ----
+    // The studio handed in, else the live room behind the hub's studio seam.
+    ISoloStudio* Studio();
+    // Inspirado sprites, dust motes, overlays and flying points set for a
+    // new game, then the room's figures on the stage.
+    void PrepareStage();
+    void SetupSoloStage();
+    void UpdateSparkles(float dt);
+    // Stops the motes' drift; with a fade they go out over a moment.
+    void StopDust(bool fade);
+    void ClearOverlays();
+
     // ---- collection ----
     void TallyPoints();
     // Six sprites per kind carry the points to the song's attribute icon.
@@ -174,7 +193,9 @@ private:
     std::array<float, kEqColumns> eqTimers_{};
     std::array<float, kEqColumns> eqHeights_{};
     int32_t eqLeadColumn_ = 0;
+    float sparkleTimer_ = 1.0f;
     ISoloStudio* studio_ = nullptr;
+    std::unique_ptr<StudioSceneLink> link_;
     MainGameScreen* hub_ = nullptr;
 };
 

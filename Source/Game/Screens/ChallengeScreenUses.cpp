@@ -54,7 +54,7 @@ std::vector<ScreenUse> GetChallengeScreenUses() {
         {panel, Kept(solo + "@Icon"), "ComponentVisual", nullptr},
         {panel, Kept(solo + "@MusoIdArea.Name"), "ComponentText", nullptr},
         {panel, Kept(solo + "@MusoIdArea.EnergyBar"), "ComponentEnergyBar", nullptr},
-        {panel, Kept(solo + "@MusoIdArea.EnergyBar.AnimatedDrink"), "ComponentVisual", nullptr},
+        {panel, Kept(solo + "@MusoIdArea.EnergyBar.AnimatedDrink"), "ComponentMusicianDragDropArea", nullptr},
         {panel, "ChallengeScreen.ScreenAnchor@Shines", "ComponentVisual", "continueShine"},
         {panel, "ChallengeScreen.ScreenAnchor@AttributeLabels", "ComponentVisual", nullptr},
 
@@ -90,6 +90,16 @@ std::vector<ScreenUse> GetChallengeScreenUses() {
         uses.push_back({game, Kept(base + ".Value"), "ComponentText", nullptr});
         uses.push_back({game, Kept(base + ".ValueFlash"), "ComponentText", nullptr});
     }
+    const std::string stage = "ChallengeGameScreen.SoloGameScreen";
+    for (int i = 0; i < 10; ++i)
+        uses.push_back({game, Kept(stage + ".Overlays.SpotlightDust.dust_" + std::to_string(i)),
+                        "ComponentMusicianDragDropArea", nullptr});
+    for (int i = 0; i < 3; ++i)
+        uses.push_back({game, Kept(stage + ".Overlays.ComponentGameLayerSprite" + std::to_string(i)),
+                        "ComponentGameLayerSprite", nullptr});
+    for (int i = 0; i < 5; ++i)
+        uses.push_back({game, Kept(stage + "@AnimatedInspirado.AnimatedInspirado_" + std::to_string(i)),
+                        "ComponentMusicianDragDropArea", nullptr});
     for (int c = 0; c < ChallengeScreen::kEqColumns; ++c)
         for (int r = 0; r < ChallengeScreen::kEqCells; ++r) {
             char cell[96];

@@ -6,6 +6,7 @@
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/Screens/ChallengeScreen.h"
+#include "Source/Game/Screens/HubCounters.h"
 #include "Source/Game/Screens/HubPartSeams.h"
 #include "Source/Game/Screens/HubPaths.h"
 #include "Source/Game/Screens/MainGameScreen.h"
@@ -68,7 +69,10 @@ HubSongFlow::~HubSongFlow() {
 void HubSongFlow::OnPhaseChanged(uint32_t phase, uint32_t previous) {
     BandModel* model = BandModel::GetInstance();
     EventBus* bus = EventBus::GetInstance();
-    if (previous == kPhaseSoloDone) bus->Post("MusicianDidFinishSolo", 0);
+    if (previous == kPhaseSoloDone) {
+        AddLastSoloToSong();
+        bus->Post("MusicianDidFinishSolo", 0);
+    }
     Mp3Slot* slot = hub_.GetSongSlot();
     switch (phase) {
         case kPhaseSoloDone: bus->Post("MusicianAboutToFinishSolo", 0); break;
@@ -106,6 +110,21 @@ void HubSongFlow::OnPhaseChanged(uint32_t phase, uint32_t previous) {
         case kPhaseBandFormed: ShowCountersForNewBand(); break;
         default: break;
     }
+}
+
+void HubSongFlow::AddLastSoloToSong() {
+    BandModel* model = BandModel::GetInstance();
+    SongRecord* song = model->GetCurrentSong();
+    if (song == nullptr) return;
+    if (song != soloSong_) {
+        soloSong_ = song;
+        solosAdded_ = 0;
+    }
+    if (song->solos.size() <= solosAdded_) return;
+    solosAdded_ = song->solos.size();
+    const SongSolo& solo = model->GetLastSolo();
+    if (solo.attributeIndex < 0 || solo.attributeIndex >= kSongAttributeCount) return;
+    song->attributeTotals[solo.attributeIndex] += solo.amount;
 }
 
 void HubSongFlow::GreyDrinkCounter() {

@@ -4,6 +4,7 @@
 // announces newly charted songs with sales tickers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -62,9 +63,15 @@ private:
 
     void GreyDrinkCounter();
     void ShowCountersForNewBand();
+    // The last solo's points join the song once its collection has ended.
+    void AddLastSoloToSong();
 
     MainGameScreen& hub_;
     HubNoticeQueue notices_;
+    // Solos of soloSong_ already added: a solo whose result the back end
+    // ignored leaves the last solo as it was and must not count twice.
+    const SongRecord* soloSong_ = nullptr;
+    size_t solosAdded_ = 0;
 };
 
 }  // namespace Tunemoor

@@ -1,6 +1,7 @@
 // The VIP lounge, the swap panel and firing on the band manager over the
 // real back end.
 #include "BandManagerFixture.h"
+#include "Source/Game/Screens/BandManagerSeams.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -172,8 +173,18 @@ TEST_F(BandManagerLoungeTest, TheSwapActionByWhatIsPicked) {
 // Firing asks first; a band of four keeps its members even from an open
 // confirmation; the confirmed panel's OK only fades it.
 TEST_F(BandManagerLoungeTest, FiringAsksThenConfirmsOnlyAboveFour) {
+    // The studio fades the fired musician out while the band still has them.
+    struct FadingStudio : IFiringStudio {
+        void FadeOutFiredMusician(MusicianHandle* musician) override {
+            faded.push_back(musician->name);
+            inBand.push_back(BandModel::GetInstance()->FindBandMember(musician->name) == musician);
+        }
+        std::vector<std::string> faded;
+        std::vector<bool> inBand;
+    } studio;
     Form(4, 0);
     Open();
+    Screen()->SetFiringStudio(&studio);
     MusicianHandle* member = model->GetBand()[3];
     const std::string name = member->name;
     Screen()->ShowFireConfirmation(member);
@@ -191,9 +202,12 @@ TEST_F(BandManagerLoungeTest, FiringAsksThenConfirmsOnlyAboveFour) {
     Screen()->OnBandMemberPressed(4);
     Screen()->OnFireButtonPressed();
     ASSERT_TRUE(IsEnabled(Path(".HireFirePanel")));
+    EXPECT_TRUE(studio.faded.empty()) << "a band of four fades nobody";
     Screen()->OnHireFireOk();
     EXPECT_EQ(model->GetBand().size(), 4u);
     EXPECT_EQ(model->FindBandMember(fired), nullptr);
+    EXPECT_EQ(studio.faded, std::vector<std::string>{fired});
+    EXPECT_EQ(studio.inBand, std::vector<bool>{true});
     EXPECT_EQ(Text(Path(".HireFirePanel.OKButton.ComponentText")), "GO!");
     EXPECT_EQ(Text(Path(".HireFirePanel.SubTitleLabel")), "You have fired " + fired + "!");
     EXPECT_TRUE(IsEnabled(Path(".HireFirePanel.SpeechBubble")));
@@ -204,6 +218,8 @@ TEST_F(BandManagerLoungeTest, FiringAsksThenConfirmsOnlyAboveFour) {
     Screen()->OnHireFireOk();
     EXPECT_EQ(model->GetBand().size(), 4u);
     EXPECT_TRUE(IsPlaying(Path(".HireFirePanel"), "fadeOut"));
+    EXPECT_EQ(studio.faded.size(), 1u);
+    Screen()->SetFiringStudio(nullptr);
 }
 
 TEST_F(BandManagerLoungeTest, TheFireButtonByFloorsAndBandSize) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "ScreenHarness.h"
 #include "Source/Game/Content/BalanceSettings.h"
@@ -13,6 +14,8 @@
 #include "Source/Game/Scene/Action.h"
 #include "Source/Game/Screens/ChallengeScreen.h"
 #include "Source/Game/Screens/ContextualMenuOptions.h"
+#include "Source/Game/UI/ComponentGameLayerSprite.h"
+#include "Source/Game/UI/ComponentMusicianDragDropArea.h"
 #include "Source/Game/AnalyticsReporter.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/ui/Component.h"
@@ -177,11 +180,18 @@ TEST_F(ChallengeScreenTest, TheLastDrinkFillsTheMusicianAndThenTheDrinkButtonOpe
     Press(kDrink);
     EXPECT_EQ(server->GetStat("energy_drinks"), 0);
     EXPECT_FLOAT_EQ(band[0]->GetRecord()->energy, 7.0f);
+    auto* drinkArea = dynamic_cast<ComponentMusicianDragDropArea*>(
+        Find("ChallengeScreen.ScreenAnchor.SoloPanel@MusoIdArea.EnergyBar.AnimatedDrink"));
+    ASSERT_NE(drinkArea, nullptr);
+    Gantry::SmartPtr<SceneNode> drinking = drinkArea->GetNode();
+    ASSERT_NE(drinking.Get(), nullptr) << "the drink shows over the energy bar";
+    EXPECT_NE(drinking->GetParent(), nullptr);
     EXPECT_TRUE(Find(kDrink)->FindProperty<bool>("inputEnabled")->GetValue()) << "one drink: the button stays";
     Frames(100);  // 1.67 s
     EXPECT_FALSE(IsEnabled(std::string(kDrink) + ".PlusTex"));
     Frames(10);
     EXPECT_TRUE(IsEnabled(std::string(kDrink) + ".PlusTex")) << "the plus shows 1.8 s after the drink";
+    EXPECT_EQ(drinking->GetParent(), nullptr) << "the drink has gone with it";
     Press(kDrink);
     UIController* shop = hub->GetChild(HubChild::Shop);
     EXPECT_TRUE(shop->IsOpen());
@@ -285,6 +295,129 @@ TEST_F(ChallengeScreenTest, ADrummersSoloRunsToItsResultsAndCountsTowardTheUnloc
     EXPECT_EQ(challenge->GetMusician(), nullptr);
     EXPECT_EQ(challenge->GetLastMusician(), nullptr) << "the hub cleans up after the game";
     EXPECT_EQ(std::count(tutorial.steps.begin(), tutorial.steps.end(), "T008"), 1);
+}
+
+// The room as the stage sees it: the soloist's figure and the props by id.
+class StageStudio : public ISoloStudio {
+public:
+    void StartMusicianOnFire(MusicianHandle*, int32_t) override {}
+    void EndMusicianOnFire(MusicianHandle*) override {}
+    void LaunchAttributeIcon(MusicianHandle*, int32_t, bool) override {}
+    void RestoreView() override { ++restores; }
+    SceneNode* FindMusicianNode(MusicianHandle* musician) override {
+        return musician != nullptr ? figure.Get() : nullptr;
+    }
+    SceneNode* FindRoomNode(const char* id) override {
+        auto it = props.find(id);
+        return it != props.end() ? it->second.Get() : nullptr;
+    }
+
+    Gantry::SmartPtr<SceneNode> figure{new SceneNode()};
+    std::map<std::string, Gantry::SmartPtr<SceneNode>> props{{"drums", new SceneNode()},
+                                                             {"cymbal", new SceneNode()},
+                                                             {"decks", new SceneNode()},
+                                                             {"guitar", new SceneNode()}};
+    int restores = 0;
+};
+
+class SoloStageTest : public ChallengeScreenTest {
+protected:
+    static constexpr const char* kStage = "ChallengeGameScreen.SoloGameScreen";
+    void SetUp() override {
+        ChallengeScreenTest::SetUp();
+        server->SetStat("inspirado", 1000);
+        challenge = Challenge();
+        ASSERT_NE(challenge, nullptr);
+        challenge->SetStudio(&studio);
+    }
+    void TearDown() override {
+        if (challenge != nullptr) challenge->SetStudio(nullptr);
+        ChallengeScreenTest::TearDown();
+    }
+    void OpenGame(MusicianHandle* musician) {
+        challenge->OpenForMusician(musician);
+        ASSERT_TRUE(StepUntilAnimationEnded("ChallengeScreen.ScreenAnchor.SoloPanel", "slideIn"));
+        Press(kOk);
+        for (int i = 0; i < kStepCap && !challenge->IsGameScreenLoaded(); ++i) Frames(1);
+        ASSERT_TRUE(challenge->IsGameScreenLoaded());
+    }
+    // Ends the game at once and collects nothing.
+    void EndGame() {
+        challenge->StartSolo();
+        challenge->OnSoloFinished();
+        challenge->OnCollectPressed();
+        ASSERT_TRUE(StepUntilClosed(challenge));
+    }
+    SceneNode* Overlay(int k) {
+        auto* sprite = dynamic_cast<ComponentGameLayerSprite*>(
+            Find(std::string(kStage) + ".Overlays.ComponentGameLayerSprite" + std::to_string(k)));
+        return sprite != nullptr ? sprite->GetNode() : nullptr;
+    }
+    SceneNode* Mote(int i) {
+        auto* area = dynamic_cast<ComponentMusicianDragDropArea*>(
+            Find(std::string(kStage) + ".Overlays.SpotlightDust.dust_" + std::to_string(i)));
+        return area != nullptr ? area->GetNode() : nullptr;
+    }
+    int LitSparkle(SceneNode* mote) {
+        int lit = -1;
+        for (int k = 0; k < 3; ++k) {
+            SceneNode* sparkle = mote->GetChildByTag(k);
+            if (sparkle == nullptr) return -2;
+            if (sparkle->GetOpacity() == 255) lit = lit == -1 ? k : -3;
+            else if (sparkle->GetOpacity() != 0) return -4;
+        }
+        return lit;
+    }
+
+    StageStudio studio;
+    ChallengeScreen* challenge = nullptr;
+};
+
+TEST_F(SoloStageTest, TheSoloistStandsOnTheStageWithTheirInstrument) {
+    band[1]->stateCode = kRoleDj;
+    struct Case {
+        size_t member;
+        const char* prop1;
+        const char* prop2;
+    } cases[] = {{2, "drums", "cymbal"}, {1, "decks", nullptr}, {3, nullptr, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.member);
+        OpenGame(band[c.member]);
+        EXPECT_EQ(Overlay(0), studio.figure.Get());
+        EXPECT_EQ(Overlay(1), c.prop1 != nullptr ? studio.props[c.prop1].Get() : nullptr);
+        EXPECT_EQ(Overlay(2), c.prop2 != nullptr ? studio.props[c.prop2].Get() : nullptr);
+        const int restores = studio.restores;
+        EndGame();
+        EXPECT_EQ(studio.restores, restores + 1) << "the hub's clean-up gives the room its view back";
+    }
+}
+
+TEST_F(SoloStageTest, DustDriftsWithOneSparkleLitChangesAndFadesAtTheEnd) {
+    OpenGame(band[0]);
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        SceneNode* mote = Mote(i);
+        ASSERT_NE(mote, nullptr);
+        EXPECT_GE(LitSparkle(mote), 0) << "exactly one of the three sparkles shows";
+        EXPECT_EQ(ActionManager::GetInstance().GetActionCount(mote), 1u) << "the mote drifts";
+    }
+    challenge->StartSolo();
+    EXPECT_FLOAT_EQ(challenge->GetSparkleTimer(), 1.0f);
+    Frames(61);  // past the first second the sparkles change, and the timer starts over
+    const float timer = challenge->GetSparkleTimer();
+    EXPECT_GE(timer, 1.0f - 2 * kFrame);
+    EXPECT_LT(timer, 1.5f);
+    for (int i = 0; i < 10; ++i) EXPECT_GE(LitSparkle(Mote(i)), 0);
+
+    Gantry::SmartPtr<SceneNode> first = Mote(0);
+    challenge->OnSoloFinished();
+    challenge->OnCollectPressed();
+    // Once the tally ends the motes stop drifting and fade out.
+    for (int i = 0; i < kStepCap && first->GetOpacity() != 0; ++i) Frames(1);
+    EXPECT_EQ(first->GetOpacity(), 0);
+    Frames(2);
+    EXPECT_EQ(ActionManager::GetInstance().GetActionCount(first.Get()), 0u) << "no drift left to bring it back";
+    ASSERT_TRUE(StepUntilClosed(challenge));
 }
 
 }  // namespace

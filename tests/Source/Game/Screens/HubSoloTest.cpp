@@ -4,10 +4,15 @@
 // under the store, and the screen's close after a game cleans up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "ScreenHarness.h"
 #include "Source/Game/Content/GameRecords.h"
+#include "Source/Game/Model/BandModelSaveHost.h"
 #include "Source/Game/Model/BandPhases.h"
 #include "Source/Game/Model/MusicianHandle.h"
+#include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Scene/Action.h"
 #include "Source/Game/Screens/ChallengeScreen.h"
@@ -83,6 +88,26 @@ TEST_F(HubSoloTest, TheSoloButtonOpensThePanelForTheFirstMemberFreeToSolo) {
 TEST_F(HubSoloTest, TheHubCarriesASoloFromItsStartToItsCleanUp) {
     ChallengeScreen* challenge = Challenge();
     ASSERT_NE(challenge, nullptr);
+    // The back end hands its solo record to the model, as in the game.
+    BandModelLink link;
+    RulesServices rules = server->GetServices();
+    rules.model = &link;
+    server->SetServices(rules);
+    struct Unplug {
+        LocalScriptServer* server;
+        ~Unplug() {
+            RulesServices rules = server->GetServices();
+            rules.model = nullptr;
+            server->SetServices(rules);
+        }
+    } unplug{server};
+    model->AddSong(BandModel::SongCompletion());
+    SongRecord* song = model->GetCurrentSong();
+    ASSERT_NE(song, nullptr);
+    model->SetPhase(kPhaseRecording);
+    StepFrames(90);
+    int32_t before[5];
+    std::copy(std::begin(song->attributeTotals), std::end(song->attributeTotals), before);
     Press(kSoloButton);
     ASSERT_TRUE(StepUntilAnimationEnded("ChallengeScreen.ScreenAnchor.SoloPanel", "slideIn"));
     Press(kOk);
@@ -111,6 +136,24 @@ TEST_F(HubSoloTest, TheHubCarriesASoloFromItsStartToItsCleanUp) {
     ASSERT_TRUE(StepUntilClosed(challenge));
     EXPECT_EQ(challenge->GetMusician(), nullptr);
     EXPECT_EQ(challenge->GetLastMusician(), nullptr) << "the hub's clean-up forgets the soloist";
+
+    // The back end's solo record joined the song's attribute when the
+    // collection ended, and the hub's counter (raised point by point by the
+    // tally) agrees with it.
+    const int32_t index = challenge->GetSoloIndex();
+    const int32_t points = challenge->GetRules().GetTotalPoints();
+    EXPECT_GT(points, 0);
+    EXPECT_EQ(model->GetLastSolo().amount, points);
+    for (int32_t i = 0; i < 5; ++i)
+        EXPECT_EQ(song->attributeTotals[i], before[i] + (i == index ? points : 0)) << "attribute " << i;
+    EXPECT_EQ(hub->GetCounters().GetSongAttribute(index), song->attributeTotals[index]);
+
+    // A solo phase that recorded nothing (the back end ignored the result)
+    // does not add the last solo again.
+    model->SetPhase(kPhaseSolo);
+    model->SetPhase(kPhaseAdvance);
+    model->SetPhase(kPhaseAdvance);
+    EXPECT_EQ(song->attributeTotals[index], before[index] + points);
 
     // The soloist is not offered again in this song: the next one is.
     StepFrames(90);  // the HUD back in

@@ -11,6 +11,7 @@ class LiveScreenAudio : public IScreenAudio {
 public:
     void PlaySound(int32_t soundId, int32_t limit) override { AudioManager::GetInstance().PlaySound(soundId, limit); }
     void PlayMenuMusic() override { AudioManager::GetInstance().FadeToMenuMusic(); }
+    void PlayFrontendMusic() override { AudioManager::GetInstance().FadeToFrontendMusic(); }
     void PlayStudioMusic(bool immediate) override { AudioManager::GetInstance().PlayStudioMusic(immediate); }
     void PlayWritingMusic(bool quiet) override { AudioManager::GetInstance().PlayWritingMusic(quiet); }
     void PlayGenreMusic(const std::string& genre, bool quiet) override {

@@ -18,6 +18,8 @@ public:
     // limit: -1 no limit; otherwise at most that many voices of the sound.
     virtual void PlaySound(int32_t soundId, int32_t limit) = 0;
     virtual void PlayMenuMusic() = 0;
+    // The title screen's music, after the current music fades out.
+    virtual void PlayFrontendMusic() {}
     virtual void PlayStudioMusic(bool immediate) = 0;
     // Quiet (volume 0.3) under a screen, full when the screen has gone.
     virtual void PlayWritingMusic(bool quiet) = 0;

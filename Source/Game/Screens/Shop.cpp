@@ -10,6 +10,7 @@
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
 #include "Source/Game/Screens/ChallengeScreen.h"
 #include "Source/Game/Screens/HubCounters.h"
+#include "Source/Game/Screens/HubWidgets.h"
 #include "Source/Game/Screens/MainGameScreen.h"
 #include "Source/Game/Screens/RequiredComponent.h"
 #include "Source/Game/Screens/ScreenIds.h"
@@ -304,6 +305,7 @@ void Shop::ForgetEntries() {
     expandedItem_ = expandingItem_ = collapsingItem_ = nullptr;
     hurryButton_ = nullptr;
     pressedEntry_ = nullptr;
+    pressedButton_ = nullptr;
 }
 
 int Shop::OnOpened() {
@@ -528,6 +530,9 @@ void Shop::PlayOnRoots(const char* name) {
     if (ShopScreenLoaded())
         if (Gantry::Component* root = Root.Resolve()) root->PlayAnimation(animation.c_str(), true);
     if (Gantry::Component* root = ImportRoot.Resolve()) root->PlayAnimation(animation.c_str(), true);
+    // Over the hub the hub's spotlights slide in with the store.
+    if (animation == "slideIn")
+        if (MainGameScreen* hub = FindHub()) hub->GetWidgets().ShowMenuSlider(false);
 }
 
 void Shop::SetRootsEnabled(bool enabled) {
@@ -584,7 +589,10 @@ bool Shop::Close() {
     }
     const bool second = !IsOverHub() || unlockMode_;
     const char* animation = second ? "slideOut2" : "slideOut";
-    if (!second && hub != nullptr) hub->GetHud().CloseMenuSlider();
+    if (!second && hub != nullptr) {
+        hub->GetWidgets().HideMenuSlider();
+        if (hub->GetHud().IsMenuSliderOpen()) hub->GetHud().CloseMenuSlider();
+    }
     sequence_->Clear();
     ComponentPath& root = IsAnnouncing() ? ImportRoot : Root;
     const size_t play = sequence_->AddAction(UISequenceActionType::PlayAnimation);
@@ -623,6 +631,7 @@ bool Shop::FinishClose() {
     importArrivedMode_ = unlockMode_ = revealInProgress_ = false;
     announcedName_.clear();
     keepParent_ = false;
+    restorePending_ = false;
     if (ShopScreenLoaded()) Gantry::UIManager::GetInstance().QueueScreenRemoval(kShopScreen);
     SetBuilt(false);
     // Opened from the challenge screen: that screen comes back.

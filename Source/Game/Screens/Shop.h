@@ -35,6 +35,7 @@ class IScreenAudio;
 class LocalScriptServer;
 class IScreenEffects;
 class MainGameScreen;
+class StudioScene;
 class UISequence;
 
 // One item as the store shows it: the back end's listing plus what the store
@@ -110,6 +111,9 @@ public:
     bool IsStoreOpen() const { return isOpen_; }
     bool IsImportArrivedMode() const { return importArrivedMode_; }
     bool IsUnlockMode() const { return unlockMode_; }
+    // A restore the purchase service accepted and the back end has not yet
+    // reported; the store takes no input meanwhile.
+    bool IsRestorePending() const { return restorePending_; }
 
     // Set by the band manager when it opens the store to announce an unlock
     // over itself: the band manager stays open below the store.
@@ -125,6 +129,7 @@ public:
         return reopen;
     }
 
+    // Null: the live room of the hub's studio seam.
     void SetStudio(IShopStudio* studio) { studio_ = studio; }
 
     // ---- what tests and the list read ----
@@ -184,6 +189,8 @@ private:
     void OnItemTouched(Gantry::Component* entry, const Gantry::Vector2& point, bool& handled);
     void OnItemDragged(Gantry::Component* entry, const Gantry::Vector2& point, bool& handled);
     void OnItemReleased(Gantry::Component* entry, const Gantry::Vector2& point, bool& handled);
+    void OnRowButtonTouched(Gantry::Component* button, const Gantry::Vector2& point, bool& handled);
+    void ForwardDragToList(Gantry::Component* button, const Gantry::Vector2& point, bool& handled);
     void OnItemExpandOrCollapse(ComponentVEKListItem* entry, bool& handled);
     void OnItemTapped(ComponentVEKListItem* entry);
     void OnItemAnimationFinished(Gantry::Component* entry, const Gantry::AsciiString& name, bool& handled);
@@ -211,6 +218,7 @@ private:
     void OnRestore(ComponentButtonPush* button);
     void OnRestoreResult(int32_t result);
     void RevealBoughtProps();
+    IShopStudio* Studio();
     void FinishCloseFromSequence();
     void GiveBrowsingInputBack();
     void RollCashCounter(bool animated);
@@ -220,6 +228,7 @@ private:
     void ScanImports(float dt);
     bool CanScanImports();
     void OnHurry(ComponentButtonPush* button);
+    void ThrowHurryDrink(Gantry::Component* button);
     void OnHurryBurst(intptr_t);
     void OnHurryDone(intptr_t);
 
@@ -263,14 +272,19 @@ private:
     // The row a touch went down on and where, until the list lets go of it.
     Gantry::Component* pressedEntry_ = nullptr;
     Gantry::Vector2 pressPoint_{};
+    // The row button a touch went down on, until it is let go or dragged.
+    Gantry::Component* pressedButton_ = nullptr;
     std::map<std::string, std::string> categoryByTag_;
     std::map<std::string, std::string> skinTabByTag_;
     std::vector<ShopItem*> shownItems_;
     int32_t scrollResetFrames_ = 0;
     bool pricesRequested_ = false;
+    bool restorePending_ = false;
     bool keepParent_ = false;
     bool reopenParent_ = false;
     IShopStudio* studio_ = nullptr;
+    StudioScene* liveScene_ = nullptr;
+    std::unique_ptr<IShopStudio> liveStudio_;
 };
 
 // What the store uses of "Shop" and "Import", for the sample-data lint.

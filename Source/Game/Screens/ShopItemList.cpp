@@ -297,6 +297,11 @@ Gantry::Component* Shop::CreateRow(int32_t index) {
         bind("@GetCoinButton", &Shop::OnGetCoins);
         bind("@RestoreButton", &Shop::OnRestore);
         bind("@AddDrinksButton", &Shop::OnHurry);
+        for (const char* part : {"@BuyButton", "@EquipButton", "@GetCoinButton", "@RestoreButton"})
+            if (Gantry::Component* b = entry->FindComponent(part)) {
+                b->OnTouchDownEvent.AddListener(this, &Shop::OnRowButtonTouched);
+                b->OnTouchDraggedEvent.AddListener(this, &Shop::ForwardDragToList);
+            }
     }
     entry->SetId(std::to_string(index).c_str());
     componentByItem_[item->name] = entry;
@@ -493,6 +498,27 @@ void Shop::OnItemReleased(Gantry::Component* entry, const Gantry::Vector2& point
     entry->ReleaseFocus();
     auto* item = dynamic_cast<ComponentVEKListItem*>(entry);
     if (item != nullptr && itemByComponent_.count(entry) != 0) item->OnTapped(entry->LocalToWorld(point));
+}
+
+void Shop::OnRowButtonTouched(Gantry::Component* button, const Gantry::Vector2& point, bool&) {
+    if (button == nullptr || EntryOfButton(button) == nullptr) return;
+    pressedButton_ = button;
+    pressPoint_ = button->LocalToWorld(point);
+}
+
+// A finger that goes down on a row's button and moves means to scroll: the
+// button lets go without pushing and the list takes the touch from where it
+// went down.
+void Shop::ForwardDragToList(Gantry::Component* button, const Gantry::Vector2& point, bool&) {
+    if (button == nullptr || button != pressedButton_) return;
+    const Gantry::Vector2 at = button->LocalToWorld(point);
+    const float dx = at.x - pressPoint_.x, dy = at.y - pressPoint_.y;
+    const float reach = static_cast<float>(ComponentRecyclingList::kDragStart);
+    if (dx * dx + dy * dy < reach * reach) return;
+    pressedButton_ = nullptr;
+    if (auto* push = dynamic_cast<ComponentButtonPush*>(button)) push->RestoreLook();
+    button->ReleaseFocus();
+    if (Gantry::Component* list = Recycling.Resolve()) list->HandleTouchDown(pressPoint_, false);
 }
 
 void Shop::OnItemExpandOrCollapse(ComponentVEKListItem* entry, bool&) {

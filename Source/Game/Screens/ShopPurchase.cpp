@@ -5,7 +5,10 @@
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Scene/Actions.h"
 #include "Source/Game/Scene/SceneNode.h"
+#include "Source/Game/Scene/SpriteNode.h"
+#include "Source/Game/Scene/StudioScene.h"
 #include "Source/Game/Screens/HubCounters.h"
 #include "Source/Game/Screens/HubPickups.h"
 #include "Source/Game/Screens/MainGameScreen.h"
@@ -13,7 +16,9 @@
 #include "Source/Game/Screens/RequiredComponent.h"
 #include "Source/Game/Screens/Shop.h"
 #include "Source/Game/Screens/ShopPaths.h"
+#include "Source/Game/Screens/ShopStudio.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
+#include "Source/Game/UI/ComponentMusicianDragDropArea.h"
 #include "Source/Game/UI/ComponentRollingText.h"
 #include "Source/Game/UI/ComponentVEKListItem.h"
 #include "Source/Game/UI/ControllerCalls.h"
@@ -37,6 +42,10 @@ constexpr int32_t kSoundHurry = 89;
 constexpr float kHurryBurstSeconds = 0.35f;
 constexpr float kHurryDoneSeconds = 1.0f;
 constexpr float kHurryLeftSeconds = 1.0f;
+constexpr float kDrinkFadeInSeconds = 0.2f;
+constexpr float kDrinkFlightSeconds = 0.4f;
+constexpr float kDrinkFadeOutSeconds = 0.1f;
+constexpr const char* kHurryDrinkAnimation = "energydrink_pickup";
 constexpr int32_t kEffectLayer = 2;
 const Gantry::Colour kOpaqueWhite{255, 255, 255, 255};
 const Gantry::Colour kDisabledLook{255, 255, 255, 100};
@@ -325,21 +334,41 @@ void Shop::OnRestore(ComponentButtonPush*) {
 }
 
 void Shop::OnRestoreResult(int32_t result) {
-    if (result == 1 && isOpen_) SetInput(Root, false);
+    if (result != 1) return;
+    // The back end credits what the purchase service hands back and then
+    // reports the restore, which gives the store its input back.
+    LocalScriptServer::GetInstance()->RequestCharacterPackUnlock();
+    if (isOpen_) {
+        restorePending_ = true;
+        SetInput(Root, false);
+    }
 }
 
 void Shop::OnPurchasesRestored() {
+    restorePending_ = false;
     if (!isOpen_) return;
     RefreshShownStates();
     SetInput(Root, true);
 }
 
+IShopStudio* Shop::Studio() {
+    if (studio_ != nullptr) return studio_;
+    MainGameScreen* hub = FindHub();
+    auto* scene = hub != nullptr ? dynamic_cast<StudioScene*>(hub->GetSeams().studio) : nullptr;
+    if (scene != liveScene_) {
+        liveScene_ = scene;
+        liveStudio_ = MakeStudioShopLink(scene);
+    }
+    return liveStudio_.get();
+}
+
 void Shop::RevealBoughtProps() {
-    if (studio_ != nullptr) studio_->RefreshProps();
+    IShopStudio* studio = Studio();
+    if (studio != nullptr) studio->RefreshProps();
     if (!studioRevealNames_.empty()) PlaySound(kSoundStudioReveal);
-    if (studio_ != nullptr)
+    if (studio != nullptr)
         for (const std::string& name : studioRevealNames_)
-            if (studio_->RevealProp(name)) break;
+            if (studio->RevealProp(name)) break;
     studioRevealNames_.clear();
 }
 
@@ -417,9 +446,37 @@ void Shop::OnHurry(ComponentButtonPush* button) {
         const Gantry::Vector2 p = end->LocalToWorld({0.0f, 0.0f});
         hurryTarget_ = {p.x, p.y, 0.0f};
     }
+    ThrowHurryDrink(button);
     // Both counted from the press; both dropped if the store closes first.
     ScheduleControllerCall(this, ControllerCall(this, &Shop::OnHurryBurst), kHurryBurstSeconds, 0);
     ScheduleControllerCall(this, ControllerCall(this, &Shop::OnHurryDone), kHurryDoneSeconds, 0);
+}
+
+// A can jumps from the hurry button along the curve its locators draw and
+// fades as it lands, where the burst follows.
+void Shop::ThrowHurryDrink(Gantry::Component* button) {
+    Gantry::Component* jumping = button->FindComponent("@JumpingDrink");
+    auto* holder = dynamic_cast<ComponentMusicianDragDropArea*>(
+        jumping != nullptr ? jumping->FindComponent("@DrinkTex") : nullptr);
+    if (holder == nullptr) return;
+    Gantry::SmartPtr<SpriteNode> drink(new SpriteNode());
+    drink->SetAnimationByName(kHurryDrinkAnimation);
+    holder->SetNode(drink.Get());
+    drink->SetPosition(Gantry::Vector2{0.0f, 0.0f});
+    drink->SetOpacity(0);
+    // End point first, then the two control points.
+    const char* const locators[] = {"@bezierLocator3", "@bezierLocator1", "@bezierLocator2"};
+    float curve[6] = {};
+    for (int i = 0; i < 3; ++i) {
+        Gantry::Component* locator = jumping->FindComponent(locators[i]);
+        auto* position = locator != nullptr ? locator->FindProperty<Gantry::Vector3>("position") : nullptr;
+        if (position == nullptr) continue;
+        curve[i * 2] = position->GetValue().x;
+        curve[i * 2 + 1] = position->GetValue().y;
+    }
+    drink->RunAction(Sequence::CreateWithTwoActions(
+        Spawn::CreateWithTwoActions(FadeIn::Create(kDrinkFadeInSeconds), BezierMove::Create(kDrinkFlightSeconds, curve)),
+        FadeOut::Create(kDrinkFadeOutSeconds)));
 }
 
 void Shop::OnHurryBurst(intptr_t) {

@@ -55,7 +55,7 @@ std::vector<ScreenUse> GetShopUses() {
         {"@RestoreButton", "ComponentButtonPush"}, {"@HurryCapsule", "ComponentVisual"},
         {"@HurryCapsule@Time", "ComponentText"}, {"@HurryCapsule@AddDrinksButton", "ComponentButtonPush"},
         {"@HurryCapsule@AddDrinksButton.Text", "ComponentText"},
-        {"@AddDrinksButton.JumpingDrink.DrinkTex", "ComponentTexture"},
+        {"@AddDrinksButton.JumpingDrink.DrinkTex", "ComponentMusicianDragDropArea"},
         {"@AddDrinksButton.JumpingDrink.bezierLocator1", "ComponentVisual"},
         {"@AddDrinksButton.JumpingDrink.bezierLocator2", "ComponentVisual"},
         {"@AddDrinksButton.JumpingDrink.bezierLocator3", "ComponentVisual"},

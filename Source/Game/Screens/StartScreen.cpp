@@ -202,6 +202,7 @@ int StartScreen::OnOpened() {
     profiles_.Reset();
     profiles_.RefreshSlots();
 
+    if (IScreenAudio* audio = FrontEnd::SeamsOf(this).audio) audio->PlayFrontendMusic();
     StartConfetti(FrontEnd::SeamsOf(this));
 
     FrontEnd::PoseAtEnd(FacebookLogin, "hide");

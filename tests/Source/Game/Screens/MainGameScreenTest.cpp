@@ -105,8 +105,11 @@ TEST_F(HubOpen, EveryScreenIdPausesSwitchesAndHidesByItsBits) {
         ASSERT_TRUE(c.child->IsOpen());
         EXPECT_EQ(model->GetPauseReasons(), c.reason);
         EXPECT_EQ(model->GetOpenScreens(), c.reason);
-        // The song results cut to the studio music themselves.
-        const std::vector<std::string> own = id == kScreenSongComplete ? std::vector<std::string>{"studio now"} : std::vector<std::string>{};
+        // The song results cut to the studio music themselves; the title
+        // screen starts its own music.
+        const std::vector<std::string> own = id == kScreenSongComplete ? std::vector<std::string>{"studio now"}
+                                             : id == kScreenStart      ? std::vector<std::string>{"frontend"}
+                                                                       : std::vector<std::string>{};
         EXPECT_EQ(audio.music, (id & kScreenMenuMusic) ? std::vector<std::string>{"menu"} : own);
         EXPECT_EQ(IsEnabled(".mainscreen@GameControls"), (id & kScreenDisablesHud) == 0);
         EXPECT_EQ(IsEnabled(".PlayerAttributes.BucketsContainer"), (id & kScreenDisablesHud) == 0);

@@ -39,6 +39,7 @@ class RecordingAudio : public IScreenAudio {
 public:
     void PlaySound(int32_t id, int32_t limit) override { sounds.push_back({id, limit}); }
     void PlayMenuMusic() override { music.push_back("menu"); }
+    void PlayFrontendMusic() override { music.push_back("frontend"); }
     void PlayStudioMusic(bool immediate) override { music.push_back(immediate ? "studio now" : "studio"); }
     void PlayWritingMusic(bool quiet) override { music.push_back(quiet ? "writing quiet" : "writing"); }
     void PlayGenreMusic(const std::string& genre, bool quiet) override {
@@ -185,6 +186,7 @@ private:
 
     void OnScript(const char* script, const std::string& json) { scripts.push_back({script, json}); }
     void OnNamedEvent(const Gantry::NamedEvent& event) { namedEvents.push_back(event.GetName()); }
+
 };
 
 }  // namespace Tunemoor::ScreenTesting

@@ -15,6 +15,7 @@
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/components/ComponentCredits.h"
+#include "engine/ui/components/ComponentSprite.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -76,6 +77,14 @@ TEST_F(StartScreenTest, LocalNewGameShowsThreeEmptySlotsAndNamesTheChosenFile) {
     ASSERT_TRUE(Start().IsOpen());
     EXPECT_EQ(Text(".StartScreen.StartScreenPanel@SettingsPanel@BuildString"), "Build 1.0.0 (209848)");
     EXPECT_TRUE(PlayIsLive());
+    ASSERT_FALSE(audio.music.empty());
+    EXPECT_EQ(audio.music.back(), "frontend");
+    // An opaque backdrop covers the screen behind the title.
+    auto* backdrop = dynamic_cast<Gantry::ComponentQuad*>(Find(".StartScreen.StartScreenPanel.Background"));
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_TRUE(backdrop->IsEnabled());
+    EXPECT_EQ(backdrop->GetColour().a, 255);
+    EXPECT_GE(backdrop->GetWidth(), 960.0f);
 
     Press(kPlay);
     EXPECT_EQ(audio.CountSound(108), 1);

@@ -12,8 +12,12 @@
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Screens/ChallengeScreen.h"
 #include "Source/Game/Scene/Action.h"
+#include "Source/Game/Scene/StudioScene.h"
 #include "Source/Game/Screens/HubCounters.h"
 #include "Source/Game/Screens/Shop.h"
+#include "Source/Game/UI/ComponentButtonPush.h"
+#include "Source/Game/UI/ComponentMusicianDragDropArea.h"
+#include "Source/Game/UI/ComponentRecyclingList.h"
 #include "Source/Game/UI/ComponentVEKListItem.h"
 #include "Source/Game/UI/UIController.h"
 #include "engine/ui/Component.h"
@@ -187,6 +191,22 @@ TEST_F(StoreTest, OverAnotherScreenTheStoreSlidesWithTheSecondPair) {
     EXPECT_FALSE(shop->KeepsParentShown());
 }
 
+// Over the hub the hub's spotlights come in with the store and go with it.
+TEST_F(StoreTest, OverTheHubTheSpotlightsSlideInAndOutWithTheStore) {
+    constexpr const char* kLights = ".PlayerAttributes.Spotlights.SpotlightsLocator";
+    hub->PushChild(shop);
+    Frames(1);
+    EXPECT_TRUE(IsPlaying(kRoot, "slideIn"));
+    EXPECT_TRUE(IsPlaying(kLights, "slideInLights"));
+    ASSERT_TRUE(StepUntil([&] { return InputOn(Find(kRoot)); }));
+    ASSERT_TRUE(StepUntilAnimationEnded(kLights, "slideInLights"));
+    shop->Close();
+    Frames(1);
+    EXPECT_TRUE(IsPlaying(kLights, "slideOutLights"));
+    EXPECT_FALSE(hub->GetHud().IsMenuSliderOpen());
+    EXPECT_TRUE(StepUntilClosed(shop));
+}
+
 // The challenge screen comes back on a musician free to solo.
 TEST_F(StoreTest, ClosingAStoreOpenedFromTheChallengeScreenOpensThatScreenAgain) {
     MusicianHandle* guitarist = model->GetBand().at(1);
@@ -333,6 +353,34 @@ TEST_F(StoreTest, GetCoinsOpensTheCoinsAndBackReturnsToTheItem) {
     EXPECT_EQ(shop->FindEntry(item) != nullptr, true);
 }
 
+// A finger that goes down on a row's button and moves hands the touch to the
+// list: the button lets go without pushing and the list takes the focus. A
+// wobble under the list's drag distance leaves the press alone.
+TEST_F(StoreTest, ADragStartingOnARowsButtonGoesToTheListInsteadOfPressing) {
+    GiveCash(1000000);
+    ASSERT_TRUE(OpenOn("upgrade"));
+    auto* list = dynamic_cast<ComponentRecyclingList*>(Find(kRows));
+    auto* buy = dynamic_cast<ComponentButtonPush*>(Find(Row(0, "@BuyButton")));
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(buy, nullptr);
+    ASSERT_TRUE(IsEnabled(Row(0, "@BuyButton")));
+    bool handled = false;
+    const Gantry::Vector2 down{20.0f, 20.0f};
+    buy->OnTouchDownEvent.Fire(buy, down, handled);
+    ASSERT_TRUE(buy->IsPushed());
+    buy->OnTouchDraggedEvent.Fire(buy, Gantry::Vector2{down.x, down.y + 2.0f}, handled);
+    EXPECT_TRUE(buy->IsPushed());
+    EXPECT_FALSE(list->HasFocus());
+
+    buy->OnTouchDraggedEvent.Fire(buy, Gantry::Vector2{down.x, down.y - 40.0f}, handled);
+    EXPECT_FALSE(buy->IsPushed());
+    EXPECT_FALSE(buy->HasFocus());
+    EXPECT_TRUE(list->HasFocus());
+    Frames(30);
+    EXPECT_FALSE(shop->HasPurchaseItem());
+    EXPECT_FALSE(IsEnabled(kPopup));
+}
+
 TEST_F(StoreTest, AnOwnedUpgradeLeavesItsListAndAnEmptyListSaysMoreAreComing) {
     GiveCash(1000000);
     ASSERT_TRUE(OpenOn("furniture"));
@@ -356,6 +404,35 @@ TEST_F(StoreTest, AnOwnedUpgradeLeavesItsListAndAnEmptyListSaysMoreAreComing) {
     ASSERT_TRUE(ListShown());
     EXPECT_TRUE(shop->GetShownItems().empty());
     EXPECT_TRUE(IsEnabled(std::string(kClipper) + "@ComingSoonArea"));
+}
+
+// With the live studio room behind the hub, closing after a purchase has a
+// band member talk about the first bought item the room has a line for.
+TEST_F(StoreTest, ClosingAfterABuyHasTheLiveRoomTalkAboutIt) {
+    UseTranslations();
+    Gantry::SmartPtr<StudioScene> scene(new StudioScene());
+    ScreenSeams seams = hub->GetSeams();
+    seams.studio = scene.Get();
+    hub->SetSeams(seams);
+    for (MusicianHandle* member : model->GetBand()) member->stateCode = kRoleIdle;
+    GiveCash(1000000);
+    ASSERT_TRUE(OpenOn("upgrade"));
+    int row = -1;
+    for (size_t i = 0; i < shop->GetShownItems().size() && row < 0; ++i)
+        if (shop->GetShownItems()[i]->statName == "guitar_power") row = static_cast<int>(i);
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(Press(Row(row, "@BuyButton")));
+    ASSERT_TRUE(StepUntil([&] { return IsEnabled(kPopup) && !IsPlaying(kPopup, "reveal"); }));
+    ASSERT_TRUE(Press(kConfirm));
+    ASSERT_TRUE(StepUntil([&] { return !IsEnabled(kPopup); }));
+    EXPECT_EQ(scene->GetBarkCooldown(), 0.0f);
+
+    shop->Close();
+    EXPECT_EQ(audio.CountSound(81), 1);
+    EXPECT_EQ(scene->GetBarkCooldown(), 4.0f);
+    EXPECT_TRUE(StepUntilClosed(shop));
+    seams.studio = &studio;
+    hub->SetSeams(seams);
 }
 
 // ---------------------------------------------------------------------------
@@ -445,6 +522,34 @@ TEST_F(StorePurchaseTest, CancelGivesTheListBackAndClosingForgetsTheRows) {
     StoreCatalogue::GetInstance().RequestPrices(Gantry::StorePriceCallback());
 }
 
+// A restore the purchase service takes holds the store until the back end
+// reports what it credited; a refused one changes nothing.
+TEST_F(StorePurchaseTest, ARestoreHoldsTheStoreUntilTheBackEndReportsIt) {
+    auto* pack = new GameTesting::FakeStoreItem("inap_char_critters", "{}", 1, Gantry::StoreItem::kRealMoney);
+    pack->tags = {"character_pack"};
+    services->store.Add(pack);
+    ASSERT_TRUE(OpenOn("characters"));
+    ASSERT_EQ(shop->GetShownItems().size(), 1u);
+    ASSERT_TRUE(IsEnabled(Row(0, "@RestoreButton")));
+    ASSERT_TRUE(IsEnabled(Row(0, "@BuyButton")));
+    ASSERT_TRUE(Press(Row(0, "@RestoreButton")));
+    ASSERT_EQ(services->purchases.restores, 1);
+
+    services->purchases.lastDone(0);
+    Frames(2);
+    EXPECT_TRUE(InputOn(Find(kRoot)));
+    EXPECT_FALSE(shop->IsRestorePending());
+
+    services->purchases.lastDone(1);
+    EXPECT_TRUE(shop->IsRestorePending());
+    EXPECT_FALSE(InputOn(Find(kRoot)));
+    // The back end's report of what it credited comes through the hub.
+    model->OnPurchasesRestored(0);
+    EXPECT_FALSE(shop->IsRestorePending());
+    EXPECT_TRUE(shop->IsStoreOpen());
+    EXPECT_TRUE(InputOn(Find(kRoot)));
+}
+
 // ---------------------------------------------------------------------------
 // Imports
 
@@ -518,7 +623,20 @@ TEST_F(StoreHurryTest, AHurryBurstsThenTheImportArrives) {
     ASSERT_TRUE(OpenOn("furniture"));
     ASSERT_TRUE(Press(Hurry()));
     EXPECT_FALSE(InputOn(Find(kRoot)));
-    Frames(30);
+    // A can jumps from the button to the end locator (-200, 0) in 0.4 s.
+    SceneNode* can = nullptr;
+    for (Gantry::Component* row = Find(kRows)->GetFirstChild(); row != nullptr; row = row->GetNextSibling())
+        if (auto* holder = dynamic_cast<ComponentMusicianDragDropArea*>(row->FindComponent("@DrinkTex")))
+            if (holder->GetNode() != nullptr) can = holder->GetNode();
+    ASSERT_NE(can, nullptr);
+    EXPECT_EQ(can->GetOpacity(), 0);
+    Frames(12);
+    EXPECT_GT(can->GetOpacity(), 200);
+    EXPECT_LT(can->GetPosition().y, -20.0f);  // above the line, on its arc
+    Frames(13);
+    EXPECT_NEAR(can->GetPosition().x, -200.0f, 1.0f);
+    EXPECT_NEAR(can->GetPosition().y, 0.0f, 1.0f);
+    Frames(5);
     EXPECT_EQ(effects.Count("start drinkExplossion"), 1);
     EXPECT_EQ(audio.CountSound(89), 1);
     Frames(40);

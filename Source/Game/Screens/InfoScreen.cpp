@@ -83,8 +83,6 @@ constexpr const char* kSelfPublish = "Self publish";
 constexpr int32_t kStarsPerRank = 6;
 // Songs 0 and 1 show their profit after the label's royalty share.
 constexpr int32_t kRoyaltyShareSongs = 2;
-constexpr int32_t kBaseMusicianTotal = 168;
-constexpr int32_t kMusiciansPerPack = 18;
 
 std::string Decimal(int32_t value) {
     char text[16];
@@ -151,10 +149,6 @@ char ChartLetterForLevel(int32_t level) {
         case 2: return 'I';
         default: return 'U';
     }
-}
-
-int32_t MusicianTotal(const LocalScriptServer& server) {
-    return kBaseMusicianTotal + kMusiciansPerPack * server.CountOwnedCharacterPacks();
 }
 
 }  // namespace
@@ -397,7 +391,7 @@ void InfoScreen::FillChallengeRank() {
     Gantry::Component* panel = RequireComponent(gRankPanel);
     if (panel != nullptr) {
         SetText(panel->FindComponent("ColumnHeaders.Fans"), Decimal(score) + "/");
-        SetText(panel->FindComponent("ColumnHeaders.MaxStars"), Decimal(MusicianTotal(*server)));
+        SetText(panel->FindComponent("ColumnHeaders.MaxStars"), Decimal(server->GetGoalTotal()));
     }
     const std::vector<BandModel::BandTitle>& ranks = model->GetBandTitles();
     const int32_t current = model->GetBandLevel();

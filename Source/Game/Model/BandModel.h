@@ -207,7 +207,8 @@ public:
     void RequestContentLists(const ListsCompletion& completion, intptr_t context = 0);
     void GetPhaseRoles(std::set<uint32_t>& roles) const;
     bool CanSolo(const MusicianHandle& handle) const;
-    int32_t CountSongsMatching(const std::string& name, const std::string& lyricalStyle) const;
+    // Songs of this genre and lyrical style.
+    int32_t CountSongsMatching(const std::string& genre, const std::string& lyricalStyle) const;
     const LabelEntry& FindLabel(const std::string& name) const;
     void AddSongEvent(const ChartEvent& event);
     void RecordSolo(const SongSolo& solo);

@@ -143,6 +143,9 @@ void BandModel::ReadSongResults(const ScriptReply& reply, SongRecord& song, cons
     song.currentPosition = song.targetPosition;
     song.chartHighestPosition = Ceiling(r, "chart_highest");
     song.targetPosition = Ceiling(r, "chart_debut");
+    // The screens land on and compare against the debut; a song not yet
+    // scored (-1) keeps the one it has.
+    if (song.targetPosition >= 1) song.chartDebutPosition = song.targetPosition;
     song.chartType = r.attribute(ReplyFields::kChartType) ? Text(r, ReplyFields::kChartType).c_str()[0] : 0;
     song.id = Int(r, ReplyFields::kId);
     song.attributeBoost = Int(r, "attributeBoost");
@@ -511,7 +514,7 @@ bool BandModel::CanSolo(const MusicianHandle& handle) const {
 int32_t BandModel::CountSongsMatching(const std::string& genre, const std::string& lyricalStyle) const {
     int32_t n = 0;
     for (const SongRecord* s : songs_) {
-        if (s->genre == genre && s->style == lyricalStyle) ++n;
+        if (s != nullptr && s->genre == genre && s->style == lyricalStyle) ++n;
     }
     return n;
 }

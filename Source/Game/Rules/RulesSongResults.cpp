@@ -88,7 +88,8 @@ bool LocalScriptServer::PromoteViral(SongRecord& record) {
     const float factor = static_cast<float>(balance->superViralFactor + 100) / 100.0f;
     song->sales = static_cast<int32_t>(static_cast<float>(song->sales) * factor);
     song->cash = static_cast<int32_t>(static_cast<float>(song->cash) * factor);
-    song->trophy = 1;
+    // The trophy byte marks a chart level-up, which the sales results
+    // celebrate; a viral song has not moved the band up a chart.
     record.totalUnitsSold = song->sales;
     record.promoted = 1;
     return true;

@@ -13,7 +13,6 @@
 #include "Source/Game/Scene/Actions.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
 #include "Source/Game/Scene/EaseActions.h"
-#include "Source/Game/Screens/HintController.h"
 #include "Source/Game/Screens/MainGameScreen.h"
 #include "Source/Game/Screens/PopupSteps.h"
 #include "Source/Game/Screens/RequiredComponent.h"
@@ -68,7 +67,8 @@ constexpr int32_t kTutorialFirstRelease = 3;
 constexpr int32_t kLocalTopTenBit = 0x40;
 constexpr int32_t kChartLevelIntergalactic = 3;
 constexpr int32_t kSaleSongCount = 3;
-constexpr int32_t kSaleMilliseconds = 3600000;
+constexpr const char* kSaleItem = "inap_drinks_01";
+constexpr int32_t kSaleHours = 1;
 
 const Gantry::Colour kMyRowTint{179, 255, 187, 255};
 const Gantry::Colour kHiddenRowColour{200, 200, 200, 255};
@@ -578,14 +578,17 @@ void SongCharts::RunProgressMarks() {
     closing_ = true;
     BandModel* model = BandModel::GetInstance();
     EventBus* bus = EventBus::GetInstance();
-    if (model->GetStat("tutorial") == kTutorialFirstCharting) model->SetStat("tutorial", kTutorialFirstCharting + 1);
+    if (model->GetStat("tutorial") == kTutorialFirstCharting) {
+        // The tutorial's first sales come now: the first charting song is
+        // moved to a second before the end of its run.
+        model->FastForwardChartSong();
+        model->SetStat("tutorial", kTutorialFirstCharting + 1);
+    }
 
     const int32_t songs = static_cast<int32_t>(model->GetSongs().size());
     if (songs == kSaleSongCount) {
         LocalScriptServer* server = LocalScriptServer::GetInstance();
-        server->SetStat("inap_drinks_01_sale", kSaleMilliseconds);
-        HintController::GetInstance().SetItem("inap_drinks_01", kSaleMilliseconds / 3600000);
-        bus->Post("SpecialUnlocked", 0);
+        server->UnlockSpecialSale(kSaleItem, kSaleHours);
         server->SaveNow();
     }
     for (const SongMilestone& m : kMilestones)

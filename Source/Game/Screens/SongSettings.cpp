@@ -146,10 +146,7 @@ std::string Comment(Gantry::Component* item) {
 
 // The band's songs made with this genre and lyrical theme.
 int32_t CountSongsWithPair(const std::string& genre, const std::string& style) {
-    int32_t n = 0;
-    for (const SongRecord* song : BandModel::GetInstance()->GetSongs())
-        n += song != nullptr && song->genre == genre && song->style == style ? 1 : 0;
-    return n;
+    return BandModel::GetInstance()->CountSongsMatching(genre, style);
 }
 
 template <typename Entry>

@@ -71,6 +71,9 @@ TEST(BandModelCalls, SongSettingsArgumentsAndStatuses) {
     EXPECT_EQ(f.model->GetPhase(), 64u);
     EXPECT_EQ(f.model->GetCurrentSong()->name, "My Song");
     EXPECT_EQ(f.model->GetCurrentSong()->genre, "Rock");
+    // Songs are matched by genre and theme, never by their name.
+    EXPECT_EQ(f.model->CountSongsMatching("Rock", ThemeAt(0)), 1);
+    EXPECT_EQ(f.model->CountSongsMatching("My Song", ThemeAt(0)), 0);
 
     // The back end refuses an unknown genre: status 8, the hub returns, the
     // phase stays.

@@ -176,6 +176,8 @@ TEST_F(ModelEndToEnd, NewGameOneSongChartsRoyaltiesTrainingAuditionAndSave) {
     EXPECT_EQ(rec.phases,
               (std::vector<uint32_t>{32, 64, 128, 256, 512, 1024, 2048, 4096, 8192, 0x4000, 0x8000, 16}));
     EXPECT_GT(model->GetCurrentSong()->totalUnitsSold, 0);
+    // The debut the charts land on is the back end's.
+    EXPECT_EQ(model->GetCurrentSong()->chartDebutPosition, server->GetSongWork().chartDebut);
 
     // Released: it runs its chart and leaves it.
     model->ReleaseSong(BandModel::SongCompletion(&s, &Status::OnSong));

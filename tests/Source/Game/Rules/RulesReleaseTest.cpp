@@ -279,6 +279,7 @@ TEST(RulesRelease, ViralPromotionNeedsAnOwnedSongAndItsDrinks) {
     EXPECT_EQ(stored.sales, 2000);
     EXPECT_EQ(stored.cash, 600);
     EXPECT_EQ(record.promoted, 1);
+    EXPECT_EQ(stored.trophy, 0) << "a viral song has not moved up a chart";
     EXPECT_EQ(record.events[0].climb, 0);
     ASSERT_EQ(f.analytics.reports.size(), 1u);
     EXPECT_EQ(f.analytics.reports[0].type, "promotion");

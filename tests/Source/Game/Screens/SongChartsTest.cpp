@@ -162,6 +162,7 @@ TEST_F(Charts, TheBonusPlaceLandsShortThenClimbsOncePerRun) {
     EXPECT_EQ(audio.CountSound(36), 1);
     charts->Close();
 
+    song->chartDebutPosition = 5;  // the release read the back end's debut back
     Open();
     EXPECT_FALSE(charts->HasBonusPlace());
     EXPECT_EQ(charts->GetTargetPosition(), 5);
@@ -245,12 +246,15 @@ TEST_F(Charts, TheThirdSongStartsTheDrinksSaleAndSaves) {
     model->RequestSongList();
     ASSERT_EQ(model->GetSongs().size(), 3u);
     Listen("SpecialUnlocked");
+    HintController& hints = PlugHintController();
     for (int run = 0; run < 2; ++run) {
         server->SetStat("inap_drinks_01_sale", 0);
         Open();
         charts->Close();
         EXPECT_EQ(server->GetStat("inap_drinks_01_sale"), 3600000);
         EXPECT_EQ(CountPosted("SpecialUnlocked"), run + 1);
+        EXPECT_EQ(hints.GetTokens().itemName, "inap_drinks_01");
+        EXPECT_EQ(hints.GetTokens().hours, 1);
     }
     // Saved at once: the sale is in the save folder.
     bool saved = false;
@@ -260,6 +264,32 @@ TEST_F(Charts, TheThirdSongStartsTheDrinksSaleAndSaves) {
         saved = saved || text.find("\"inap_drinks_01_sale\" val=\"3600000\"") != std::string::npos;
     }
     EXPECT_TRUE(saved);
+}
+
+// At tutorial 6 the close moves the first charting song to a second before
+// the end of its run (its pending events still add their time), so the
+// tutorial's first sales come next.
+TEST_F(Charts, TheTutorialsSecondReleaseBringsTheFirstSongsSalesNear) {
+    model->ReleaseSong(BandModel::SongCompletion());
+    SongRecord* first = song;
+    ASSERT_EQ(model->GetChartedSongs().size(), 1u);
+    first->events.clear();
+    first->events.push_back(ChartEvent(2, 40.0f));
+    first->events.back().releaseBonus = 6;
+    first->events.push_back(ChartEvent(3, 5.0f));
+    first->events.back().releaseBonus = 4;
+    first->events.back().triggered = 1;
+    song = RecordSong("Rock", "Self publish");
+    ASSERT_NE(song, first);
+
+    for (int32_t tutorial : {5, 6}) {
+        first->week = 0.0f;
+        server->SetStat("tutorial", tutorial);
+        Open();
+        charts->Close();
+        EXPECT_EQ(first->week, tutorial == 6 ? first->releaseTime - 1.0f + 6.0f : 0.0f) << tutorial;
+        EXPECT_EQ(server->GetStat("tutorial"), tutorial == 6 ? 7 : 5);
+    }
 }
 
 TEST_F(Charts, GenreTutorialAndLocalChartMarksComeOnce) {

@@ -3,6 +3,7 @@
 // Next, and the "Custom" commands of its reveals.
 #include <gtest/gtest.h>
 
+#include "RelayingCustomCommand.h"
 #include "ScreenHarness.h"
 #include "Source/Game/Model/BandPhases.h"
 #include "Source/Game/Model/MusicianHandle.h"
@@ -14,7 +15,6 @@
 #include "Source/Game/UI/CustomCommandRelay.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
-#include "engine/ui/commands/UICommand.h"
 #include "engine/ui/components/ComponentTextInput.h"
 
 namespace Tunemoor::ScreenTesting {
@@ -25,29 +25,11 @@ constexpr const char* kPanel = ".SongComplete.CenterAnchor@FloatingContainer";
 
 std::string At(const char* suffix) { return std::string(kPanel) + suffix; }
 
-// The game's "Custom" command as the application registers it: it hands its
-// texts and issuing component to the relay.
-class RelayingCustomCommand : public Gantry::IUICommand {
-public:
-    Gantry::AsciiString GetName() const override { return "Custom"; }
-    uint32_t GetParameterCountRange() const override { return 0x20001; }
-    const Gantry::AsciiString* GetParameterDefinitions(int32_t& count) const override {
-        static const Gantry::AsciiString kTypes[2] = {"String", "String"};
-        count = 2;
-        return kTypes;
-    }
-    int32_t Execute(Gantry::Component* context, const std::vector<Gantry::AsciiString>& p) override {
-        CustomCommandRelay::Raise(context, p.size() > 0 ? p[0].CStr() : "", p.size() > 1 ? p[1].CStr() : "");
-        return 1;
-    }
-};
-
 class SongCompleteTest : public ScreenHarness {
 protected:
     void SetUp() override {
         ScreenHarness::SetUp();
-        Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
-        if (ui.FindCommand("Custom") == nullptr) ui.RegisterCommand(new RelayingCustomCommand);
+        RelayingCustomCommand::Register();
         ASSERT_TRUE(StartHubWithBand());
         server->SetStat("tutorial", 13);
         model->RequestContentLists(BandModel::ListsCompletion());

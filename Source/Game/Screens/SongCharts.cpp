@@ -283,15 +283,13 @@ void SongCharts::Setup(SongRecord* song) {
     // The climb first lands one place short.
     if (bonusPlace_) targetPosition_ += 1;
 
-    std::vector<SongRecord*>& chartingList = model->GetChartedSongs();
     std::vector<SongRecord*> others;
     for (SongRecord* s : model->GetSongs()) {
-        if (s == song || std::find(chartingList.begin(), chartingList.end(), s) != chartingList.end()) continue;
+        if (s == song || IsSongCharting(s)) continue;
         others.push_back(s);
     }
-    std::vector<SongRecord*> charting = chartingList;
-    std::stable_sort(charting.begin(), charting.end(),
-                     [](const SongRecord* a, const SongRecord* b) { return a->currentPosition < b->currentPosition; });
+    std::vector<SongRecord*> charting = model->GetChartedSongs();
+    std::stable_sort(charting.begin(), charting.end(), CompareSongsByCurrentChart);
     entries_ = ChartTableLoader::GetInstance()->BuildChart(chartType_, others, charting);
 
     startOffset_ = kStartOffset;

@@ -144,11 +144,6 @@ std::string Comment(Gantry::Component* item) {
     return comment != nullptr ? std::string(comment->GetValue().CStr()) : std::string();
 }
 
-// The band's songs made with this genre and lyrical theme.
-int32_t CountSongsWithPair(const std::string& genre, const std::string& style) {
-    return BandModel::GetInstance()->CountSongsMatching(genre, style);
-}
-
 template <typename Entry>
 const Entry* EntryAt(const std::vector<Entry>& entries, ComponentPath& listPath) {
     auto* list = listPath.ResolveAs<ComponentVEKList>();
@@ -405,7 +400,7 @@ void SongSettings::OnGenreOrStyleSelectionChanged(ComponentVEKList*, int32_t) {
         const std::string genre = Comment(genres->GetCurrentItem());
         const std::string style = Comment(styles->GetCurrentItem());
         SetFrameName(RequireComponent(gMatchIcon), GenreStyleFaceIcon(genre.c_str(), style.c_str()));
-        const bool known = CountSongsWithPair(genre, style) > 0;
+        const bool known = BandModel::GetInstance()->CountSongsMatching(genre, style) > 0;
         PopupSteps::SetEnabled(gMatchIcon, known);
         PopupSteps::SetEnabled(gMatchHiddenIcon, !known);
     }
@@ -457,7 +452,7 @@ void SongSettings::OnNextPressed() {
     chosen_ = true;
     for (ComponentPath* path : {&gLyricsList, &gLabelList, &gGenreList, &gRoot}) PopupSteps::SetInput(*path, false);
     sequence_->Clear();
-    if (CountSongsWithPair(genre->name, style->name) == 0) {
+    if (BandModel::GetInstance()->CountSongsMatching(genre->name, style->name) == 0) {
         if (Gantry::Component* icon = RequireComponent(gMatchIcon)) {
             icon->SetEnabled(true);
             icon->SetAnimationTime("showGenreLyricsMatch", 0.0f, true);

@@ -3,8 +3,13 @@
 // texture for a badge, plate, booster or icon.
 #include <gtest/gtest.h>
 
+#include <pugixml.hpp>
+
 #include <filesystem>
+#include <cctype>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -12,25 +17,39 @@
 #include "Source/App/LoadingSheets.h"
 #include "Source/Game/Screens/AssignMusicians.h"
 #include "Source/Game/Screens/AwardPopup.h"
+#include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/Screens/ChallengeScreen.h"
+#include "Source/Game/Screens/HintTable.h"
 
 namespace {
 
-// Frame names of the sheet sources whose sheet a loading stage reads.
-std::set<std::string> LoadedFrames() {
-    std::set<std::string> frames;
+// Frame names of every sheet source, by the sheet it makes.
+std::map<std::string, std::set<std::string>> FramesBySheet() {
+    std::map<std::string, std::set<std::string>> sheets;
     for (const auto& entry : std::filesystem::directory_iterator(TUNEMOOR_SOURCE_DIR "/data/sheets")) {
         std::ifstream in(entry.path());
+        std::string sheet;
         std::set<std::string> names;
-        bool loaded = false;
         for (std::string line; std::getline(in, line);) {
             std::istringstream words(line);
             std::string keyword, name;
             words >> keyword >> name;
-            if (keyword == "sheet")
-                for (const char* sheet : Tunemoor::kLoadingSpriteSheets) loaded = loaded || name == sheet;
+            if (keyword == "sheet") sheet = name;
             if (keyword == "frame") names.insert(name);
         }
+        sheets[sheet].insert(names.begin(), names.end());
+    }
+    return sheets;
+}
+
+// Frame names of the sheets a loading stage reads, and of the named extra
+// sheet a screen loads for itself.
+std::set<std::string> LoadedFrames(const std::string& extraSheet = "") {
+    const auto sheets = FramesBySheet();
+    std::set<std::string> frames;
+    for (const auto& [sheet, names] : sheets) {
+        bool loaded = !extraSheet.empty() && sheet == extraSheet;
+        for (const char* stage : Tunemoor::kLoadingSpriteSheets) loaded = loaded || sheet == stage;
         if (loaded) frames.insert(names.begin(), names.end());
     }
     return frames;
@@ -61,6 +80,101 @@ TEST(BandScreenFrames, EveryFrameTheScreensNameIsOnALoadedSheet) {
                               "icon_rhythm.png", "icon_polish.png", "solo_sparkle_1.png", "solo_sparkle_2.png",
                               "solo_sparkle_3.png"})
         expectDrawn(frame);
+}
+
+}  // namespace
+
+namespace {
+
+// The training screen and the contextual menu load the training props sheet
+// themselves; every other screen sees only what the loading stages read.
+std::string ExtraSheetFor(const std::string& file) {
+    for (const char* screen : {"TrainingScreen", "ContextualMenu"})
+        if (file.rfind(screen, 0) == 0) return "props/trainingprops.plist";
+    return "";
+}
+
+// Frame names are bare "*.png" values; "textures/..." values are whole textures.
+bool IsFrameName(const std::string& value) {
+    return value.size() > 4 && value.compare(value.size() - 4, 4, ".png") == 0 && value.find('/') == std::string::npos;
+}
+
+TEST(ScreenFrames, EveryFrameAScreenFileNamesIsOnTheSheetsItsScreenSees) {
+    const auto sheets = FramesBySheet();
+    int checked = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(TUNEMOOR_SOURCE_DIR "/data/xml/ui/screens")) {
+        if (entry.path().extension() != ".xml") continue;
+        const std::string file = entry.path().filename().string();
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_file(entry.path().c_str())) << file;
+        const std::set<std::string> frames = LoadedFrames(ExtraSheetFor(file));
+        for (const pugi::xpath_node& hit : doc.select_nodes("//component")) {
+            const pugi::xml_node component = hit.node();
+            const std::string sheet = component.find_child_by_attribute("property", "name", "SpriteSheet")
+                                          .attribute("value")
+                                          .as_string();
+            const auto own = sheets.find(sheet);
+            for (const pugi::xml_node property : component.children("property")) {
+                const std::string value = property.attribute("value").as_string();
+                if (!IsFrameName(value)) continue;
+                ++checked;
+                EXPECT_EQ(frames.count(value), 1u) << file << ": " << value;
+                if (!sheet.empty()) {
+                    EXPECT_TRUE(own != sheets.end() && own->second.count(value) == 1)
+                        << file << ": " << value << " not on " << sheet;
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
+
+// Every whole frame name a screen controller spells out as a literal.
+TEST(ScreenFrames, EveryFrameAScreenControllerSpellsOutIsOnALoadedSheet) {
+    const std::regex literal("\"([A-Za-z0-9_]+\\.png)\"");
+    int checked = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(TUNEMOOR_SOURCE_DIR "/Source/Game/Screens")) {
+        const std::string file = entry.path().filename().string();
+        std::ifstream in(entry.path());
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::set<std::string> frames = LoadedFrames(ExtraSheetFor(file));
+        for (std::sregex_iterator it(text.begin(), text.end(), literal), end; it != end; ++it, ++checked)
+            EXPECT_EQ(frames.count((*it)[1].str()), 1u) << file << ": " << (*it)[1].str();
+    }
+    EXPECT_GT(checked, 0);
+}
+
+// Frames put together from a word at run time.
+TEST(ScreenFrames, EveryFrameTheChartScreensBuildIsOnALoadedSheet) {
+    const std::set<std::string> frames = LoadedFrames();
+    auto expectDrawn = [&frames](const std::string& frame) { EXPECT_EQ(frames.count(frame), 1u) << frame; };
+    for (char chart : {'L', 'N', 'I', '?'}) expectDrawn(Tunemoor::ChartIconForType(chart));
+    for (const char* word : {"local", "national", "global"}) expectDrawn(std::string("charts_bg_") + word + ".png");
+    for (const char* word : {"local", "national", "global", "intergalactic"})
+        expectDrawn(std::string("charts_songtitle_bucket_") + word + ".png");
+    for (const char* word : {"local", "national", "international"}) {
+        expectDrawn(std::string("charts_popup_") + word + ".png");
+        expectDrawn(std::string("btn_charts_") + word + ".png");
+    }
+}
+
+// The assistant's picture comes from the hint's mood (frame names fold case).
+TEST(ScreenFrames, EveryHintPictureIsOnALoadedSheet) {
+    const std::set<std::string> frames = LoadedFrames();
+    auto lower = [](std::string text) {
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    for (size_t i = 0; i < Tunemoor::GetHintCount(); ++i) {
+        const Tunemoor::HintDefinition& hint = Tunemoor::GetHint(i);
+        const std::string mood = hint.mood != nullptr ? hint.mood : "";
+        if (mood.empty() || mood[0] == '{' || lower(mood) == "none") continue;
+        const std::string picture = mood.find(".png") != std::string::npos ? mood : "ass_" + mood + ".png";
+        EXPECT_EQ(frames.count(lower(picture)), 1u) << hint.name << ": " << picture;
+        if (hint.image != nullptr && IsFrameName(hint.image)) {
+            EXPECT_EQ(frames.count(lower(hint.image)), 1u) << hint.name << ": " << hint.image;
+        }
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "ScreenHarness.h"
 #include "Source/Game/Screens/ScreenIds.h"
 #include "engine/ui/Component.h"
+#include "engine/ui/UIManager.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -120,6 +121,29 @@ TEST_F(HubHudTest, TheMenuSliderPausesAndGreysItsHomeButtonInASong) {
         EXPECT_FALSE(hub->GetHud().IsMenuSliderOpen());
         ASSERT_TRUE(StepUntilAnimationEnded(".mainscreen", "menuSliderOut"));
     }
+}
+
+// The slider menu starts past the right edge; "menuSliderIn" moves the whole
+// screen root left so the menu, and its shortcut buttons, come on screen and
+// take touches. "menuSliderOut" moves them back off.
+TEST_F(HubHudTest, TheOpenedMenuSliderIsOnScreenAndItsShortcutsTakeTouches) {
+    const std::string menu = ".mainscreen@SliderMenu";
+    const float viewportWidth = Gantry::UIManager::GetInstance().GetViewportSize().x;
+    hub->GetHud().OnHomeTabPushed();
+    ASSERT_TRUE(StepUntilAnimationEnded(".mainscreen", "menuSliderIn"));
+    Step();
+    const Gantry::UIRect open = Find(menu)->GetWorldBounds();
+    EXPECT_LT(open.x0, viewportWidth);
+    EXPECT_LE(open.x1, viewportWidth + 0.5f);
+
+    const std::string shortcut = menu + ".HomeButton_1";
+    EXPECT_TRUE(Press(shortcut)) << ExplainTouch(shortcut);
+    Step();
+    EXPECT_TRUE(hub->GetChild(HubChild::Info)->IsOpen());
+    // The shortcut closes the slider as it opens the page.
+    ASSERT_TRUE(StepUntilAnimationEnded(".mainscreen", "menuSliderOut"));
+    Step();
+    EXPECT_GE(Find(menu)->GetWorldBounds().x0, viewportWidth - 0.5f);
 }
 
 // The tickers are numbered 1 to 5; a reset parks every one that exists.

@@ -101,6 +101,8 @@ TEST_F(StartupPartsTest, TheGamesUpdateStepsSceneActionsAndUISequences) {
 }
 
 TEST_F(StartupPartsTest, MusicFadesAndMutesThroughTheAudioManagerAndTheModelPlaysItsSounds) {
+    // The start screen's music fades in first.
+    Updates(static_cast<int>(3.0f / kStep));
     AudioManager::GetInstance().FadeOutMusic();
     sound.volumes.clear();
     // One second down, a step's worth per update, then the music stops.

@@ -256,6 +256,10 @@ TEST_F(QuestsScreenTest, NextCompletesTheQuestAppliesItsRewardsAndSavesThem) {
     Open();
     ASSERT_EQ(Quests().GetShownQuest(), 0);
     ASSERT_FALSE(Quests().GetShownRewards().empty());
+    // Next shows once the rewards are revealed, popping in to full size.
+    for (int i = 0; i < kStepCap && !IsEnabled(kNext); ++i) Frames(1);
+    ASSERT_TRUE(IsEnabled(kNext));
+    Frames(30);
     ASSERT_TRUE(Press(kNext)) << ExplainTouch(kNext);
     Frames(5);
     ASSERT_NE(Slots()[0], nullptr);

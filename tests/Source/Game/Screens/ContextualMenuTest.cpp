@@ -298,6 +298,18 @@ TEST_F(ContextMenu, TwoQuickPushesRunOneAction) {
     EXPECT_FALSE(menu->IsOpen());
 }
 
+// A player's tap on an option reaches it once the options have slid out.
+TEST_F(ContextMenu, ATapOnAnOptionRunsIt) {
+    hub->GetChild(HubChild::Start)->Close();
+    Set(12, kPhaseIdle, kRoleIdle, GetMaxMusicianEnergy());
+    Open();
+    StepFrames(30);
+    const std::string drink = OptionPath("Drink") + ".button";
+    ASSERT_TRUE(Press(drink)) << ExplainTouch(drink);
+    ASSERT_EQ(room.barks.size(), 1u) << ExplainTouch(drink);
+    EXPECT_EQ(room.barks[0], "*" + std::string(DrinkContextOption::kFullEnergyBark));
+}
+
 // A musician at full energy needs no drink, except in the tutorial step
 // that teaches drinking.
 TEST_F(ContextMenu, AtFullEnergyDrinkBarksExceptAtTheDrinkTutorialStep) {

@@ -160,15 +160,16 @@ TEST(ScreenFrames, EveryFrameTheChartScreensBuildIsOnALoadedSheet) {
 
 // The assistant's picture comes from the hint's mood (frame names fold case).
 TEST(ScreenFrames, EveryHintPictureIsOnALoadedSheet) {
-    const std::set<std::string> frames = LoadedFrames();
     auto lower = [](std::string text) {
         for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         return text;
     };
+    std::set<std::string> frames;
+    for (const std::string& frame : LoadedFrames()) frames.insert(lower(frame));
     for (size_t i = 0; i < Tunemoor::GetHintCount(); ++i) {
         const Tunemoor::HintDefinition& hint = Tunemoor::GetHint(i);
         const std::string mood = hint.mood != nullptr ? hint.mood : "";
-        if (mood.empty() || mood[0] == '{' || lower(mood) == "none") continue;
+        if (mood.empty() || mood[0] == '{') continue;
         const std::string picture = mood.find(".png") != std::string::npos ? mood : "ass_" + mood + ".png";
         EXPECT_EQ(frames.count(lower(picture)), 1u) << hint.name << ": " << picture;
         if (hint.image != nullptr && IsFrameName(hint.image)) {

@@ -14,6 +14,7 @@
 #include "Source/Game/Screens/LoginPaths.h"
 #include "Source/Game/UI/ControllerCalls.h"
 #include "Source/Game/UI/UISequence.h"
+#include "Source/Game/UI/UISequenceQueue.h"
 #include "engine/ui/Component.h"
 
 namespace Tunemoor {
@@ -58,36 +59,6 @@ Gantry::Vector3 WorldOrigin(ComponentPath& path) {
     return Gantry::Vector3{p.x, p.y, 0.0f};
 }
 
-// Appends to the screen's running queue.
-class Queue {
-public:
-    Queue(UISequence& sequence, const UIController& owner) : sequence_(sequence), owner_(owner) {}
-    void Animation(ComponentPath& target, const char* name, float wait = 0.0f) {
-        UISequenceAction& a = Add(UISequenceActionType::PlayAnimation, 0.0f, wait);
-        a.SetComponent(target.Resolve());
-        a.name = name;
-    }
-    void Enable(ComponentPath& target, bool on) {
-        Add(on ? UISequenceActionType::Enable : UISequenceActionType::Disable, 0.0f, 0.0f)
-            .SetComponent(target.Resolve());
-    }
-    void Call(BandReveal* reveal, void (BandReveal::*method)(), float delay = 0.0f, float wait = 0.0f) {
-        UISequenceAction& a = Add(UISequenceActionType::Callback, delay, wait);
-        a.callback = Gantry::Delegate0<void>(reveal, method);
-        a.guard = ControllerCallGuard(&owner_);
-    }
-
-private:
-    UISequenceAction& Add(UISequenceActionType type, float delay, float wait) {
-        UISequenceAction& a = sequence_.GetAction(sequence_.AddAction(type));
-        a.delay = delay;
-        a.time = wait;
-        return a;
-    }
-    UISequence& sequence_;
-    const UIController& owner_;
-};
-
 }  // namespace
 
 void BandReveal::Reset() {
@@ -106,11 +77,11 @@ void BandReveal::Start() {
     UISequence* sequence = screen_.GetSequence();
     if (sequence == nullptr) return;
     sequence->Clear();
-    Queue queue(*sequence, screen_);
-    queue.Animation(Root, "zoom");
-    queue.Call(this, &BandReveal::OpenDoors, 0.75f);
-    queue.Call(this, &BandReveal::StartDrumRoll, 1.75f);
-    queue.Call(this, &BandReveal::ShowBandReveal, 1.0f);
+    UISequenceQueue<BandReveal> queue(*sequence, *this, screen_);
+    queue.Animate(Root, "zoom");
+    queue.Call(&BandReveal::OpenDoors, 0.75f);
+    queue.Call(&BandReveal::StartDrumRoll, 1.75f);
+    queue.Call(&BandReveal::ShowBandReveal, 1.0f);
     sequence->Start();
 
     const std::vector<Gantry::Component*>& slots = screen_.GetCandidateSlots();
@@ -175,32 +146,32 @@ void BandReveal::ShowBandReveal() {
 
     UISequence* sequence = screen_.GetSequence();
     if (sequence == nullptr) return;
-    Queue queue(*sequence, screen_);
-    queue.Enable(CenterAnchor, true);
+    UISequenceQueue<BandReveal> queue(*sequence, *this, screen_);
+    queue.Show(CenterAnchor, true);
     ComponentPath* texts[3] = {&Text1, &Text2, &Text3};
     const float hitDelays[3] = {0.0f, 0.1f, 0.2f};
     for (int i = 0; i < 3; ++i) {
-        queue.Call(this, &BandReveal::Hit, hitDelays[i]);
-        queue.Call(this, &BandReveal::ScheduleChant);
-        queue.Enable(*texts[i], true);
-        queue.Animation(*texts[i], "present", UISequenceAction::kUntilEnded);
-        queue.Enable(*texts[i], false);
+        queue.Call(&BandReveal::Hit, hitDelays[i]);
+        queue.Call(&BandReveal::ScheduleChant);
+        queue.Show(*texts[i], true);
+        queue.Animate(*texts[i], "present", 0.0f, UISequenceAction::kUntilEnded);
+        queue.Show(*texts[i], false);
     }
-    queue.Enable(LogoNamePair, true);
-    queue.Animation(LogoNamePair, "present");
-    queue.Call(this, &BandReveal::SpotLights, 0.5f);
-    queue.Call(this, &BandReveal::FadeOutDrumRoll);
-    queue.Call(this, &BandReveal::Climax);
-    queue.Call(this, &BandReveal::IntroFog);
-    queue.Enable(BandName, true);
-    queue.Animation(BandSilhouette, "reveal");
-    queue.Animation(BandName, "revealName");
-    queue.Call(this, &BandReveal::Firework, 0.0f, 0.1f);
-    queue.Call(this, &BandReveal::Firework, 0.0f, 0.5f);
-    queue.Call(this, &BandReveal::Firework, 0.0f, 1.9f);
-    queue.Call(this, &BandReveal::Firework, 0.0f, 0.25f);
-    queue.Animation(Root, "finalTransition", UISequenceAction::kUntilEnded);
-    queue.Call(this, &BandReveal::CloseScreen);
+    queue.Show(LogoNamePair, true);
+    queue.Animate(LogoNamePair, "present");
+    queue.Call(&BandReveal::SpotLights, 0.5f);
+    queue.Call(&BandReveal::FadeOutDrumRoll);
+    queue.Call(&BandReveal::Climax);
+    queue.Call(&BandReveal::IntroFog);
+    queue.Show(BandName, true);
+    queue.Animate(BandSilhouette, "reveal");
+    queue.Animate(BandName, "revealName");
+    queue.Call(&BandReveal::Firework, 0.0f, 0.1f);
+    queue.Call(&BandReveal::Firework, 0.0f, 0.5f);
+    queue.Call(&BandReveal::Firework, 0.0f, 1.9f);
+    queue.Call(&BandReveal::Firework, 0.0f, 0.25f);
+    queue.Animate(Root, "finalTransition", 0.0f, UISequenceAction::kUntilEnded);
+    queue.Call(&BandReveal::CloseScreen);
 }
 
 void BandReveal::Hit() {

@@ -57,9 +57,21 @@ void LoadDisabled(const char* screen, ComponentPath& root) {
     SetEnabled(root, false);
 }
 
+namespace {
+// Screens stack a few deep at most; the bound only guards a broken chain.
+constexpr int kMaxScreenDepth = 16;
+}  // namespace
+
 MainGameScreen* HubOf(const UIController& popup) {
-    UIController* parent = popup.GetParent() != nullptr ? popup.GetParent() : popup.GetPreviousParent();
-    return dynamic_cast<MainGameScreen*>(parent);
+    // A screen opened over another (the training over the band manager)
+    // still belongs to the hub below them both.
+    const UIController* screen = &popup;
+    for (int depth = 0; depth < kMaxScreenDepth && screen != nullptr; ++depth) {
+        UIController* parent = screen->GetParent() != nullptr ? screen->GetParent() : screen->GetPreviousParent();
+        if (auto* hub = dynamic_cast<MainGameScreen*>(parent)) return hub;
+        screen = parent;
+    }
+    return nullptr;
 }
 
 }  // namespace Tunemoor::PopupSteps

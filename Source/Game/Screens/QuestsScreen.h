@@ -106,7 +106,6 @@ public:
     void FillQuestPanel(const std::string& panelPath, const QuestRecord* quest);
 
 private:
-    class Queue;
 
     // ---- list, opening and closing ----
     void ShowQuestList();

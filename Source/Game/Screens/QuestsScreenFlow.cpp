@@ -172,18 +172,18 @@ void QuestsScreen::PrepareRewardReveal() {
     PoseAt(Container, "hideDescription", 0.0f);
 
     rewardSequence_->Clear();
-    Queue queue(*rewardSequence_, *this);
-    queue.Play(Part(kContainerPath, "@Tick"), "Reveal", 0.9f);
-    queue.Play(Part(kContainerPath, "@QuestText"), "hideDescription", 0.5f);
+    UISequenceQueue<QuestsScreen> queue(*rewardSequence_, *this);
+    queue.Animate(Part(kContainerPath, "@Tick"), "Reveal", 0.9f);
+    queue.Animate(Part(kContainerPath, "@QuestText"), "hideDescription", 0.5f);
     void (QuestsScreen::*const revealed[kRewardIcons])() = {
         &QuestsScreen::OnRewardRevealed1, &QuestsScreen::OnRewardRevealed2, &QuestsScreen::OnRewardRevealed3};
     const int32_t count = static_cast<int32_t>(rewards_.size());
     for (int32_t i = 0; i < kRewardIcons && (i == 0 || i < count); ++i) {
-        queue.Enable(icons[i], 0.2f);
-        queue.Play(icons[i], "Reveal", 0.0f, UISequenceAction::kUntilEnded);
+        queue.Show(icons[i], true, 0.2f);
+        queue.Animate(icons[i], "Reveal", 0.0f, UISequenceAction::kUntilEnded);
         queue.Call(revealed[i]);
     }
-    queue.Play(NextButton.Resolve(), "enableInput", 0.2f);
+    queue.Animate(NextButton.Resolve(), "enableInput", 0.2f);
     queue.Call(&QuestsScreen::OnRewardsShown);
     rewardSequence_->Start();
 }
@@ -246,10 +246,10 @@ void QuestsScreen::OnNextPressed(ComponentButtonPush*) {
     LightCollectedStar(slot);
 
     refreshPending_ = true;
-    Queue queue(*rewardSequence_, *this);
-    queue.Play(Container.Resolve(), "fadeRewardText");
+    UISequenceQueue<QuestsScreen> queue(*rewardSequence_, *this);
+    queue.Animate(Container.Resolve(), "fadeRewardText");
     const std::string collect = "collectStar" + std::to_string(slot);
-    queue.Play(RankWindow.Resolve(), collect.c_str(), kStarCollectDelay);
+    queue.Animate(RankWindow.Resolve(), collect.c_str(), kStarCollectDelay);
     queue.Call(&QuestsScreen::RefreshAfterCompletion, kRefreshDelay);
     rewardSequence_->Start();
 }
@@ -262,8 +262,8 @@ void QuestsScreen::RefreshAfterCompletion() {
     ComponentPath panel((kPanelBase + std::to_string(shown)).c_str());
     FillQuestPanel(panel.GetPath(), SlotQuest(shown));
     PoseAt(panel, "slideInCompleted", 0.0f);
-    Queue queue(*listSequence_, *this);
-    queue.Play(panel.Resolve(), "slideInCompleted", listSequence_->GetActionCount() > 0 ? 1.0f : 0.5f,
+    UISequenceQueue<QuestsScreen> queue(*listSequence_, *this);
+    queue.Animate(panel.Resolve(), "slideInCompleted", listSequence_->GetActionCount() > 0 ? 1.0f : 0.5f,
                UISequenceAction::kUntilEnded);
     for (int32_t slot = 1; slot < kSlots; ++slot) {
         // The back end may open the late slots when a quest is completed.
@@ -271,7 +271,7 @@ void QuestsScreen::RefreshAfterCompletion() {
         ComponentPath late((kPanelBase + std::to_string(slot)).c_str());
         FillQuestPanel(late.GetPath(), SlotQuest(slot));
         PoseAt(late, "slideInCompleted", 0.0f);
-        queue.Play(late.Resolve(), "slideInCompleted", 0.2f, UISequenceAction::kUntilEnded);
+        queue.Animate(late.Resolve(), "slideInCompleted", 0.2f, UISequenceAction::kUntilEnded);
     }
     if (lateSlotsEmpty_ && (SlotQuest(1) != nullptr || SlotQuest(2) != nullptr)) lateSlotsEmpty_ = false;
     BandModel::GetInstance()->UpdateBandLevel();
@@ -340,11 +340,11 @@ void QuestsScreen::LightCollectedStar(int32_t slot) {
 void QuestsScreen::PlayRankUp() {
     Gantry::Component* stars = Stars.Resolve();
     Gantry::Component* highlight = stars != nullptr ? stars->GetParent() : nullptr;
-    Queue queue(*rankSequence_, *this);
-    queue.Play(Window.Resolve(), "trans_Challenge_Banner");
-    queue.Play(highlight, "highlightStar");
+    UISequenceQueue<QuestsScreen> queue(*rankSequence_, *this);
+    queue.Animate(Window.Resolve(), "trans_Challenge_Banner");
+    queue.Animate(highlight, "highlightStar");
     queue.Call(&QuestsScreen::OnLevelUp);
-    queue.Play(RankWindow.Resolve(), "finishRankUpHighlights", 0.5f);
+    queue.Animate(RankWindow.Resolve(), "finishRankUpHighlights", 0.5f);
     rankSequence_->Start();
     // Only this screen hears the rank window and the stars from now on.
     for (Gantry::Component* c : {stars, RankWindow.Resolve()}) {
@@ -368,8 +368,8 @@ void QuestsScreen::OnLevelUp() {
 void QuestsScreen::OnHighlightStarEnded() {
     BurstStars();
     rankSequence_->Clear();
-    Queue queue(*rankSequence_, *this);
-    queue.Play(RankWindow.Resolve(), "newRank");
+    UISequenceQueue<QuestsScreen> queue(*rankSequence_, *this);
+    queue.Animate(RankWindow.Resolve(), "newRank");
     queue.Call(&QuestsScreen::ContinueAfterRankUp, kNewRankHold);
     rankSequence_->Start();
     MainGameScreen* hub = PopupSteps::HubOf(*this);
@@ -417,9 +417,9 @@ void QuestsScreen::OnRankSlidOut() {
     UpdateRankDisplay();
     rankSequence_->Clear();
     Gantry::Component* window = RankWindow.Resolve();
-    Queue queue(*rankSequence_, *this);
-    queue.Play(window, "slideInRank");
-    queue.Play(window != nullptr ? window->GetParent() : nullptr, "zoomOut", 1.0f);
+    UISequenceQueue<QuestsScreen> queue(*rankSequence_, *this);
+    queue.Animate(window, "slideInRank");
+    queue.Animate(window != nullptr ? window->GetParent() : nullptr, "zoomOut", 1.0f);
     rankSequence_->Start();
 }
 

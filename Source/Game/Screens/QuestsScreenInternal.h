@@ -8,7 +8,7 @@
 #include "Source/Game/Scene/SceneNode.h"
 #include "Source/Game/Screens/QuestsScreen.h"
 #include "Source/Game/UI/ComponentPath.h"
-#include "Source/Game/UI/UISequence.h"
+#include "Source/Game/UI/UISequenceQueue.h"
 #include "engine/core/math/Colour.h"
 
 namespace Gantry {
@@ -50,34 +50,5 @@ std::string QuestUnlockName(const std::string& unlock);
 
 }  // namespace QuestsDetail
 
-// Appends to one of the screen's sequences; calls are dropped once the
-// screen has closed or reopened.
-class QuestsScreen::Queue {
-public:
-    Queue(UISequence& sequence, QuestsScreen& owner) : sequence_(sequence), owner_(owner) {}
-    void Play(Gantry::Component* target, const char* name, float delay = 0.0f, float hold = 0.0f) {
-        UISequenceAction& a = Add(UISequenceActionType::PlayAnimation, delay, hold);
-        a.SetComponent(target);
-        a.name = name;
-    }
-    void Enable(Gantry::Component* target, float delay = 0.0f) {
-        Add(UISequenceActionType::Enable, delay, 0.0f).SetComponent(target);
-    }
-    void Call(void (QuestsScreen::*method)(), float delay = 0.0f) {
-        UISequenceAction& a = Add(UISequenceActionType::Callback, delay, 0.0f);
-        a.callback = Gantry::Delegate0<void>(&owner_, method);
-        a.guard = ControllerCallGuard(&owner_);
-    }
-
-private:
-    UISequenceAction& Add(UISequenceActionType type, float delay, float hold) {
-        UISequenceAction& a = sequence_.GetAction(sequence_.AddAction(type));
-        a.delay = delay;
-        a.time = hold;
-        return a;
-    }
-    UISequence& sequence_;
-    QuestsScreen& owner_;
-};
 
 }  // namespace Tunemoor

@@ -28,6 +28,7 @@
 #include "Source/Game/UI/ComponentScene.h"
 #include "Source/Game/UI/ControllerCalls.h"
 #include "Source/Game/UI/UISequence.h"
+#include "Source/Game/UI/UISequenceQueue.h"
 #include "engine/core/math/Colour.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
@@ -190,41 +191,6 @@ std::string Upper(std::string text) {
 
 }  // namespace
 
-// Appends to the screen's sequence; callbacks are dropped once the screen
-// has closed or reopened.
-class SongSalesComplete::Queue {
-public:
-    Queue(UISequence& sequence, SongSalesComplete& owner) : sequence_(sequence), owner_(owner) {}
-    void Animate(ComponentPath& target, const char* name, float delay = 0.0f, float hold = 0.0f) {
-        UISequenceAction& a = Add(UISequenceActionType::PlayAnimation, delay, hold);
-        a.SetComponent(target.Resolve());
-        a.name = name;
-    }
-    void Show(ComponentPath& target, bool on, float delay = 0.0f) {
-        Add(on ? UISequenceActionType::Enable : UISequenceActionType::Disable, delay, 0.0f)
-            .SetComponent(target.Resolve());
-    }
-    void Input(ComponentPath& target, bool on) {
-        Add(on ? UISequenceActionType::EnableInput : UISequenceActionType::DisableInput, 0.0f, 0.0f)
-            .SetComponent(target.Resolve());
-    }
-    void Call(void (SongSalesComplete::*method)(), float delay = 0.0f) {
-        UISequenceAction& a = Add(UISequenceActionType::Callback, delay, 0.0f);
-        a.callback = Gantry::Delegate0<void>(&owner_, method);
-        a.guard = ControllerCallGuard(&owner_);
-    }
-
-private:
-    UISequenceAction& Add(UISequenceActionType type, float delay, float hold) {
-        UISequenceAction& a = sequence_.GetAction(sequence_.AddAction(type));
-        a.delay = delay;
-        a.time = hold;
-        return a;
-    }
-    UISequence& sequence_;
-    SongSalesComplete& owner_;
-};
-
 SongSalesComplete::SongSalesComplete() : UIController(kScreenSongSalesComplete) {
     sequence_ = UISequenceRegistry::GetInstance().CreateSequence(kScreen);
 }
@@ -369,7 +335,7 @@ int SongSalesComplete::OnOpened() {
         if (Gantry::Component* c = RequireComponent(*path)) c->SetAnimationTime(name, 0.0f, true);
     }
 
-    Queue queue(*sequence_, *this);
+    UISequenceQueue<SongSalesComplete> queue(*sequence_, *this);
     queue.Animate(gBlackout, "fadeIn");
     queue.Animate(gPanel, "slideIn", 0.7f);
     queue.Show(gFans, true, 0.25f);
@@ -430,7 +396,7 @@ void SongSalesComplete::SetCriticalText() {
 
 void SongSalesComplete::QueueCriticalHit() {
     PopupSteps::SetText(gDrinks, "1", false);
-    Queue queue(*sequence_, *this);
+    UISequenceQueue<SongSalesComplete> queue(*sequence_, *this);
     queue.Show(gCritical, true);
     queue.Call(&SongSalesComplete::ScheduleCriticalRays);
     queue.Animate(gPanel, "showCritical", 1.0f, UISequenceAction::kUntilEnded);
@@ -451,7 +417,7 @@ void SongSalesComplete::AddCriticalBonusCoins() {
 }
 
 void SongSalesComplete::QueueOkButton() {
-    Queue queue(*sequence_, *this);
+    UISequenceQueue<SongSalesComplete> queue(*sequence_, *this);
     queue.Show(gOk, true);
     queue.Call(&SongSalesComplete::SoundWhooshIn);
     queue.Animate(gOk, song_ != nullptr && song_->isCritical ? "slideOKInCritical" : "slideOKIn");
@@ -579,7 +545,7 @@ void SongSalesComplete::BeginClose() {
         return;
     }
     sequence_->Clear();
-    Queue queue(*sequence_, *this);
+    UISequenceQueue<SongSalesComplete> queue(*sequence_, *this);
     queue.Animate(gRoot, "slideOut", 0.0f, UISequenceAction::kUntilEnded);
     queue.Call(&SongSalesComplete::OnSlideOutFinished);
     sequence_->Start();
@@ -715,7 +681,7 @@ void SongSalesComplete::QueueLabelBonus(const std::string& label) {
                                       current != nullptr ? current->name : std::string()),
                         false);
     PopupSteps::SetScale(gBubble, Gantry::Vector3{0.0f, 0.0f, 0.0f});
-    Queue queue(*sequence_, *this);
+    UISequenceQueue<SongSalesComplete> queue(*sequence_, *this);
     queue.Show(gOk, false);
     queue.Show(gLabel, true, 1.0f);
     queue.Call(&SongSalesComplete::SoundWhooshIn);
@@ -730,7 +696,7 @@ void SongSalesComplete::QueueLabelBonus(const std::string& label) {
 void SongSalesComplete::OnLabelOkPressed() {
     if (!IsOpen()) return;
     sequence_->Clear();
-    Queue queue(*sequence_, *this);
+    UISequenceQueue<SongSalesComplete> queue(*sequence_, *this);
     queue.Animate(gBubble, "shrink");
     queue.Animate(gLabel, "slideOutLabelPopup2");
     queue.Show(gLabel, false, 0.4f);
@@ -816,7 +782,7 @@ void SongSalesComplete::ShowChartLevelUp() {
     if (popup2 != nullptr) SetColour(popup2->FindComponent("Glow"), row != nullptr ? row->glow : black);
 
     sequence_->Clear();
-    Queue queue(*sequence_, *this);
+    UISequenceQueue<SongSalesComplete> queue(*sequence_, *this);
     queue.Animate(gPanel, "slideInChartLevelUpPopup");
     queue.Animate(gPanel, "revealMuso", 1.0f);
     sequence_->Start();
@@ -846,7 +812,7 @@ void SongSalesComplete::OnLevelUpOk1Pressed() {
         PopupSteps::SetEnabled(gTrophyImage, true);
         if (row != nullptr) SetFrame(RequireComponent(gTrophyImage), row->trophy);
         sequence_->Clear();
-        Queue queue(*sequence_, *this);
+        UISequenceQueue<SongSalesComplete> queue(*sequence_, *this);
         queue.Input(gPanel, false);
         queue.Animate(gPanel, "hideMuso", 0.0f, UISequenceAction::kUntilEnded);
         queue.Show(gTrophyArea, true);
@@ -882,7 +848,7 @@ void SongSalesComplete::OnLevelUpOk2Pressed() {
         PayGalacticFame();
         StopConfetti();
         sequence_->Clear();
-        Queue queue(*sequence_, *this);
+        UISequenceQueue<SongSalesComplete> queue(*sequence_, *this);
         queue.Animate(gRoot, "slideOut2", 0.0f, UISequenceAction::kUntilEnded);
         queue.Call(&SongSalesComplete::OnSlideOutFinished);
         sequence_->Start();

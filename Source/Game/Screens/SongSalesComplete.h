@@ -79,7 +79,6 @@ public:
     bool IsSequenceDone() const;
 
 private:
-    class Queue;
 
     void ShowLabelUnlock();
     void QueueLabelBonus(const std::string& label);

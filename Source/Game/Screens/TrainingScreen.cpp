@@ -19,6 +19,7 @@
 #include "Source/Game/Scene/MusicianAppearance.h"
 #include "Source/Game/Scene/MusicianTextures.h"
 #include "Source/Game/Scene/SpriteNode.h"
+#include "Source/Game/Screens/BandManager.h"
 #include "Source/Game/Screens/ContextualMenu.h"
 #include "Source/Game/Screens/HintController.h"
 #include "Source/Game/Screens/MainGameScreen.h"
@@ -1770,7 +1771,9 @@ void TrainingScreen::OnBackPressed() {
 void TrainingScreen::SlideOut() {
     PopupSteps::SetInput(Panel, false);
     MainGameScreen* hub = Hub();
-    if (openedFromHub_) {
+    // Over a band manager the store suspended, the screen goes back to the
+    // hub the way it would had it opened from there.
+    if (openedFromHub_ || BandManagerSuspended()) {
         PopupSteps::Play(Root, "slideOut");
         if (hub != nullptr) hub->GetWidgets().HideMenuSlider();
     } else {
@@ -1825,6 +1828,18 @@ void TrainingScreen::OnChildOpening(UIController* child) {
     if (child == nullptr || child->GetScreenIdCode() != kScreenShop) return;
     PopupSteps::Play(Root, "hide");
     PlaySound("ui_whoosh_in");
+    if (openedFromHub_) return;
+    if (BandManager* manager = OpeningBandManager()) manager->SetSuspended(true);
+}
+
+BandManager* TrainingScreen::OpeningBandManager() const {
+    MainGameScreen* hub = Hub();
+    return hub != nullptr ? dynamic_cast<BandManager*>(hub->GetChild(HubChild::BandManager)) : nullptr;
+}
+
+bool TrainingScreen::BandManagerSuspended() const {
+    const BandManager* manager = OpeningBandManager();
+    return manager != nullptr && manager->IsSuspended();
 }
 
 void TrainingScreen::OnChildClosing(UIController* child) {

@@ -30,6 +30,7 @@ class ComponentVisual;
 
 namespace Tunemoor {
 
+class BandManager;
 class ComponentButtonPush;
 class IScreenAudio;
 class ComponentVEKList;
@@ -154,6 +155,10 @@ private:
     void PlayTrainingSound();
     void FadeOutTrainingSound();
     void SlideOut();
+    // The hub's band manager (null when the hub has none) and whether the
+    // store suspended it while this screen, opened from it, showed.
+    BandManager* OpeningBandManager() const;
+    bool BandManagerSuspended() const;
     void EndFailedTraining();
     void SetControlsInput(bool on);
 

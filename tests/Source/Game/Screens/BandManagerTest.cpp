@@ -5,7 +5,9 @@
 
 #include "Source/Game/Scene/MusicianTextures.h"
 #include "Source/Game/Screens/BandManagerSeams.h"
+#include "Source/Game/Screens/HubPaths.h"
 #include "Source/Game/Screens/ScreenIds.h"
+#include "Source/Game/Screens/TrainingScreen.h"
 #include "Source/Game/TextFormat.h"
 
 namespace Tunemoor::ScreenTesting {
@@ -250,6 +252,42 @@ TEST_F(BandManagerTest, ChildrenHideTheScreenUnlessTheyKeepIt) {
     EXPECT_TRUE(IsPlaying(Path(""), "hide"));
     store.Close();
     EXPECT_TRUE(IsPlaying(Path(""), "unhide"));
+}
+
+// A training opened from the screen goes back to it, unless the store opened
+// over the training: that suspends the screen, and the training then slides
+// out to the hub, taking the spotlights with it, and the screen closes too.
+TEST_F(BandManagerTest, TheStoreOverATrainingSendsItBackToTheHub) {
+    const std::string spotlights = HubPaths::SpotlightsLocator.GetPath();
+    for (const bool viaStore : {false, true}) {
+        SCOPED_TRACE(viaStore ? "the store opened over the training" : "straight back");
+        for (MusicianHandle* m : model->GetBand()) m->GetRecord()->energy = 7.0f;
+        Open();
+        auto* training = dynamic_cast<TrainingScreen*>(hub->GetChild(HubChild::Training));
+        ASSERT_NE(training, nullptr);
+        ASSERT_TRUE(training->SetMusician(model->GetBand().front()));
+        training->SetOpenedFromHub(false);
+        Screen()->PushChild(training);
+        StepFrames(60);
+        if (viaStore) {
+            UIController* store = hub->GetChild(HubChild::Shop);
+            training->PushChild(store);
+            EXPECT_TRUE(Screen()->IsSuspended());
+            StepFrames(30);
+            store->Close();
+            ASSERT_TRUE(StepUntilClosed(store));
+            StepFrames(30);
+        }
+        EXPECT_FALSE(IsPlaying(spotlights, "slideOutLights"));
+        training->OnBackPressed();
+        EXPECT_EQ(IsPlaying(".TrainingScreen", "slideOut"), viaStore);
+        EXPECT_EQ(IsPlaying(".TrainingScreen", "slideOut2"), !viaStore);
+        EXPECT_EQ(IsPlaying(spotlights, "slideOutLights"), viaStore);
+        ASSERT_TRUE(StepUntilClosed(training));
+        EXPECT_EQ(Screen()->IsOpen(), !viaStore);
+        Close();
+        StepFrames(30);
+    }
 }
 
 }  // namespace

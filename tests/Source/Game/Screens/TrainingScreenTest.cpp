@@ -23,6 +23,7 @@
 #include "Source/Game/UI/ComponentMusicianDragDropArea.h"
 #include "Source/Game/UI/ComponentVEKList.h"
 #include "engine/ui/Component.h"
+#include "engine/ui/components/ComponentVisual.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -402,6 +403,7 @@ TEST_F(TrainingScreenTest, ADrinkFillsTheBarAfterASecondAndGivesInputBackAt1Poin
     auto* pouring = dynamic_cast<SpriteNode*>(can->GetNode());
     ASSERT_NE(pouring, nullptr);
     EXPECT_EQ(pouring->GetAnimation(), AnimationManager::GetInstance().FindAnimation("DrinkAnimation").Get());
+    EXPECT_FALSE(pouring->GetAnimation()->loop) << "the can gulps once";
     Gantry::Component* panel = Find(kPanel);
     EXPECT_FALSE(panel->FindProperty<bool>("inputEnabled")->GetValue());
     StepFrames(static_cast<int>(1.1f / kFrame));
@@ -553,6 +555,14 @@ TEST_F(TrainingScreenTest, StarsHopIntoTheirRowAndBurstIntoTheBar) {
 
 // The musician trains in its own look with the training's prop in front;
 // one without a look keeps its portrait, and the training still ends.
+// The world point at the middle of a component's box.
+static Gantry::Vector2 CentreOf(Gantry::Component* component) {
+    auto* visual = dynamic_cast<Gantry::ComponentVisual*>(component);
+    if (visual == nullptr) return {};
+    const Gantry::UIRect box = visual->GetLocalBounds();
+    return visual->LocalToWorld({(box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2});
+}
+
 TEST_F(TrainingScreenTest, AMusicianTrainsInItsLookOrKeepsItsPortrait) {
     for (bool hasLook : {true, false}) {
         SCOPED_TRACE(hasLook);
@@ -584,6 +594,10 @@ TEST_F(TrainingScreenTest, AMusicianTrainsInItsLookOrKeepsItsPortrait) {
         // The portrait gives way to the look, or stays.
         Gantry::Component* portrait = Find(std::string(kStage) + ".MusoHolderReplicaArea");
         ASSERT_NE(portrait, nullptr);
+        // The look stands where the portrait stood.
+        const Gantry::Vector2 lookAt = CentreOf(area), portraitAt = CentreOf(portrait);
+        EXPECT_NEAR(lookAt.x, portraitAt.x, 1.0f);
+        EXPECT_NEAR(lookAt.y, portraitAt.y, 1.0f);
         EXPECT_EQ(portrait->FindProperty<Gantry::Colour>("colour")->GetValue().a, hasLook ? 0 : 255);
         ASSERT_TRUE(StepUntilState(TrainingState::Done));
         // The portrait is back and the look is let go.

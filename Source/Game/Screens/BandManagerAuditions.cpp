@@ -232,9 +232,11 @@ void BandManager::OnHurryPressed() {
     area->SetNode(drink.Get());
     drink->SetPosition(Gantry::Vector2{0.0f, 0.0f});
     drink->SetOpacity(0);
+    // The curve takes its end point first, then the two control points.
+    const char* const locators[] = {"@bezierLocator3", "@bezierLocator1", "@bezierLocator2"};
     float curve[6] = {};
     for (int i = 0; i < 3; ++i) {
-        Gantry::Component* locator = Below(jumping, "@bezierLocator" + std::to_string(i + 1));
+        Gantry::Component* locator = Below(jumping, locators[i]);
         auto* position = locator != nullptr ? locator->FindProperty<Gantry::Vector3>("position") : nullptr;
         if (position == nullptr) continue;
         curve[i * 2] = position->GetValue().x;

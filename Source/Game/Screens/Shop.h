@@ -111,8 +111,8 @@ public:
     bool IsStoreOpen() const { return isOpen_; }
     bool IsImportArrivedMode() const { return importArrivedMode_; }
     bool IsUnlockMode() const { return unlockMode_; }
-    // A restore the purchase service accepted and the back end has not yet
-    // reported; the store takes no input meanwhile.
+    // A restore the purchase service accepted and the back end, able to credit
+    // it now, has not yet reported; the store takes no input meanwhile.
     bool IsRestorePending() const { return restorePending_; }
 
     // Set by the band manager when it opens the store to announce an unlock
@@ -217,6 +217,8 @@ private:
     void OnPurchaseCancel(ComponentButtonPush* button);
     void OnRestore(ComponentButtonPush* button);
     void OnRestoreResult(int32_t result);
+    // True when the back end can credit a restore at once and will report it.
+    static bool CanCreditRestoreNow();
     void RevealBoughtProps();
     IShopStudio* Studio();
     void FinishCloseFromSequence();

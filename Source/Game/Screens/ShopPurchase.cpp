@@ -23,6 +23,8 @@
 #include "Source/Game/UI/ComponentVEKListItem.h"
 #include "Source/Game/UI/ControllerCalls.h"
 #include "Source/Game/UI/UISequence.h"
+#include "engine/services/ServiceInterfaces.h"
+#include "engine/services/ServiceManager.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentVisual.h"
@@ -335,20 +337,32 @@ void Shop::OnRestore(ComponentButtonPush*) {
 
 void Shop::OnRestoreResult(int32_t result) {
     if (result != 1) return;
-    // The back end credits what the purchase service hands back and then
-    // reports the restore, which gives the store its input back.
     LocalScriptServer::GetInstance()->RequestCharacterPackUnlock();
-    if (isOpen_) {
+    // With a signed-in user and an inventory the back end credits the packs on
+    // its next update and reports the restore, which gives the store its input
+    // back. Without them it keeps the restore for a later run and reports
+    // nothing now, so the store must not wait for it.
+    if (isOpen_ && CanCreditRestoreNow()) {
         restorePending_ = true;
         SetInput(Root, false);
     }
 }
 
+bool Shop::CanCreditRestoreNow() {
+    Gantry::ServiceManager& services = Gantry::ServiceManager::GetInstance();
+    return services.GetPrimaryUser() != nullptr &&
+           services.GetService<Gantry::IInventoryService>() != nullptr;
+}
+
 void Shop::OnPurchasesRestored() {
+    // A report the store was not waiting for (a restore kept for later, or one
+    // that arrives mid-purchase) only refreshes the rows: the input stays as
+    // whatever else holds it has left it.
+    const bool held = restorePending_;
     restorePending_ = false;
     if (!isOpen_) return;
     RefreshShownStates();
-    SetInput(Root, true);
+    if (held) SetInput(Root, true);
 }
 
 IShopStudio* Shop::Studio() {

@@ -169,18 +169,18 @@ public:
     int restores = 0;
 };
 
-// Registers the store services and a signed-in primary user; the manager is
-// reset afterwards.
+// Registers the store services and a signed-in primary user (either of the
+// user and the inventory can be left out); the manager is reset afterwards.
 class ScopedStoreServices {
 public:
-    explicit ScopedStoreServices(bool withUser = true) {
+    explicit ScopedStoreServices(bool withUser = true, bool withInventory = true) {
         Gantry::ServiceManager& manager = Gantry::ServiceManager::GetInstance();
         if (withUser) {
             manager.Initialise("no-such-folder/", "1.0");
             manager.GetUserStore()->Start();
         }
         manager.RegisterService<Gantry::IStoreService>(&store);
-        manager.RegisterService<Gantry::IInventoryService>(&inventory);
+        if (withInventory) manager.RegisterService<Gantry::IInventoryService>(&inventory);
         manager.RegisterService<Gantry::IPurchaseService>(&purchases);
     }
     ~ScopedStoreServices() { Gantry::ServiceManager::ResetForTests(); }

@@ -3,7 +3,10 @@
 // hiring a contact into the band or the lounge.
 #include "BandManagerFixture.h"
 
+#include "Source/Game/Scene/Action.h"
+#include "Source/Game/Scene/SceneNode.h"
 #include "Source/Game/TextFormat.h"
+#include "Source/Game/UI/ComponentMusicianDragDropArea.h"
 #include "Source/Game/UI/ComponentVEKList.h"
 
 namespace Tunemoor::ScreenTesting {
@@ -116,7 +119,16 @@ TEST_F(BandManagerAuditionsTest, AHurryEndsTheAuditionIntoTheContacts) {
     Open();
     Screen()->ShowHirePanel();
     StepFrames(30);
+    ActionManager::GetInstance().Reset();
     Screen()->OnHurryPressed();
+    // The can lands on the end locator (200, -20) after 0.4 s.
+    auto* holder = dynamic_cast<ComponentMusicianDragDropArea*>(
+        Find(Path("@HirePanel.AuditionTimer@HurryButton@JumpingDrink@DrinkTex")));
+    ASSERT_NE(holder, nullptr);
+    ASSERT_NE(holder->GetNode(), nullptr);
+    for (int i = 0; i < 25; ++i) ActionManager::GetInstance().Update(kFrame);
+    EXPECT_NEAR(holder->GetNode()->GetPosition().x, 200.0f, 1.0f);
+    EXPECT_NEAR(holder->GetNode()->GetPosition().y, -20.0f, 1.0f);
     Step(0.3f);
     EXPECT_EQ(effects.Count("start drinkExplossion"), 0);
     Step(0.1f);

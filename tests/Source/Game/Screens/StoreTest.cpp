@@ -8,11 +8,12 @@
 
 #include "ScreenHarness.h"
 #include "Source/Game/Content/GameRecords.h"
+#include "Source/Game/Model/BandModelSaveHost.h"
 #include "Source/Game/Model/MusicianHandle.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
-#include "Source/Game/Screens/ChallengeScreen.h"
 #include "Source/Game/Scene/Action.h"
 #include "Source/Game/Scene/StudioScene.h"
+#include "Source/Game/Screens/ChallengeScreen.h"
 #include "Source/Game/Screens/HubCounters.h"
 #include "Source/Game/Screens/Shop.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
@@ -548,6 +549,111 @@ TEST_F(StorePurchaseTest, ARestoreHoldsTheStoreUntilTheBackEndReportsIt) {
     EXPECT_FALSE(shop->IsRestorePending());
     EXPECT_TRUE(shop->IsStoreOpen());
     EXPECT_TRUE(InputOn(Find(kRoot)));
+}
+
+// Restores of a character pack on sale over the real back end, which reports
+// what it credited to the game model as in the game.
+class StoreRestoreTest : public StorePurchaseTest {
+protected:
+    void SetUp() override {
+        StorePurchaseTest::SetUp();
+        RulesServices rules = server->GetServices();
+        rules.model = &link;
+        server->SetServices(rules);
+    }
+    void TearDown() override {
+        RulesServices rules = server->GetServices();
+        rules.model = nullptr;
+        server->SetServices(rules);
+        StorePurchaseTest::TearDown();
+    }
+    // A signed-in user, and an inventory for the back end to credit from
+    // when asked.
+    void UseServices(bool withInventory) {
+        services.reset();
+        coins = nullptr;
+        services = std::make_unique<GameTesting::ScopedStoreServices>(true, withInventory);
+        pack = new GameTesting::FakeStoreItem("inap_char_critters", "{}", 1, Gantry::StoreItem::kRealMoney);
+        pack->tags = {"character_pack"};
+        services->store.Add(pack);
+    }
+    // Opens the packs, presses Restore and lets the purchase service answer,
+    // the user having signed out meanwhile when asked.
+    bool RestoreAnswered(int32_t result, bool signOut = false) {
+        const int before = services->purchases.restores;
+        if (!OpenOn("characters") || !Press(Row(0, "@RestoreButton")) ||
+            services->purchases.restores != before + 1)
+            return false;
+        if (signOut)
+            Gantry::ServiceManager::GetInstance().GetUserStore()->ClearSlot(0, Gantry::SaveMode::kNoSave);
+        services->purchases.lastDone(result);
+        return true;
+    }
+
+    BandModelLink link;
+    GameTesting::FakeStoreItem* pack = nullptr;
+};
+
+// The store waits only for a restore the back end credits and reports on its
+// next update; one it keeps for later, or a refused one, leaves Back working.
+TEST_F(StoreRestoreTest, TheStoreWaitsOnlyForARestoreTheBackEndCanCreditNow) {
+    struct Case {
+        const char* name;
+        bool signOut;
+        bool inventory;
+        int32_t result;
+        bool held;
+    };
+    const Case cases[] = {
+        {"signed in with an inventory", false, true, 1, true},
+        {"signed out while restoring", true, true, 1, false},
+        {"no inventory service", false, false, 1, false},
+        {"refused by the purchase service", false, true, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseServices(c.inventory);
+        ASSERT_TRUE(RestoreAnswered(c.result, c.signOut));
+        EXPECT_EQ(shop->IsRestorePending(), c.held);
+        EXPECT_EQ(InputOn(Find(kRoot)), !c.held);
+        if (c.held) {
+            Frames(1);  // the back end credits and reports
+            EXPECT_FALSE(shop->IsRestorePending());
+            EXPECT_TRUE(InputOn(Find(kRoot)));
+        }
+        // Back takes the player from the list to the category buttons.
+        EXPECT_TRUE(Press(kBack));
+        ASSERT_TRUE(ButtonsShown());
+        shop->Close();
+        ASSERT_TRUE(StepUntilClosed(shop));
+        Frames(2);
+    }
+}
+
+// The report of a restore kept for later (once an inventory turns up) may
+// come at any time: it leaves the store's input as it finds it.
+TEST_F(StoreRestoreTest, ALateReportLeavesTheInputAsItFindsIt) {
+    UseServices(false);
+    ASSERT_TRUE(RestoreAnswered(1));
+    model->OnPurchasesRestored(1);
+    EXPECT_TRUE(InputOn(Find(kRoot)));
+
+    // A buy has taken the input while the list slides away.
+    ASSERT_TRUE(Press(Row(0, "@BuyButton")));
+    ASSERT_FALSE(InputOn(Find(kRoot)));
+    model->OnPurchasesRestored(1);
+    EXPECT_FALSE(InputOn(Find(kRoot)));
+    EXPECT_FALSE(shop->IsRestorePending());
+    ASSERT_TRUE(StepUntil([&] { return pack->purchases > 0; }));
+    pack->Complete(Gantry::StoreItem::kPurchaseCompleted + 1);
+    ASSERT_TRUE(Press(std::string(kErrorDialog) + ".CancelButton"));
+    EXPECT_TRUE(InputOn(Find(kRoot)));
+
+    shop->Close();
+    ASSERT_TRUE(StepUntilClosed(shop));
+    model->OnPurchasesRestored(1);
+    EXPECT_FALSE(shop->IsStoreOpen());
+    EXPECT_FALSE(shop->IsRestorePending());
 }
 
 // ---------------------------------------------------------------------------

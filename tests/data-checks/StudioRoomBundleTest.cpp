@@ -68,7 +68,11 @@ TEST_F(StudioBundle, EveryDressedNodeAndEveryActivityHasItsPlace) {
                            "red_visualiser",
                            "arcade",
                            "spa_tub",
-                           "practice_pad"})
+                           "practice_pad",
+                           "trophy_shelf",
+                           "trophy_1",
+                           "trophy_2",
+                           "trophy_3"})
         EXPECT_NE(room_->FindNode(id), nullptr) << id;
     for (const char* activity :
          {"idle",      "write",          "singer",      "guitar",      "dj",         "drums",
@@ -82,8 +86,20 @@ TEST_F(StudioBundle, EveryDressedNodeAndEveryActivityHasItsPlace) {
     std::vector<std::string> requirements;
     for (const Tunemoor::RoomLocation* l : room_->GetSlots().GetDynamicLocations())
         requirements.push_back(l->requirement.name);
-    for (const char* stat : {"arcade", "recspalevel", "practice_mode"})
+    for (const char* stat : {"arcade", "recspalevel", "practice_mode", "trophy_1", "trophy_2", "trophy_3"})
         EXPECT_NE(std::find(requirements.begin(), requirements.end(), stat), requirements.end()) << stat;
+    // The trophies are for show: each on its own sprite, never a place a
+    // musician is sent to or dropped on.
+    for (const char* trophy : {"trophy_1", "trophy_2", "trophy_3"}) {
+        const Tunemoor::LocationList* slot = room_->GetSlots().FindSlotList(trophy);
+        ASSERT_NE(slot, nullptr) << trophy;
+        ASSERT_EQ(slot->size(), 1u) << trophy;
+        const Tunemoor::RoomLocation& place = *slot->front();
+        EXPECT_EQ(place.sprite.Get(), room_->FindNode(trophy)) << trophy;
+        EXPECT_EQ(place.requirement.name, trophy);
+        EXPECT_TRUE(place.activities.empty()) << trophy;
+        EXPECT_FALSE(place.draggable) << trophy;
+    }
     for (int i = 0; i < Tunemoor::PowerDecorations::kInstruments; ++i)
         EXPECT_NE(room_->GetPowerDecorations().GetSprite(i, 0)->GetParent(), nullptr);
 }
@@ -110,6 +126,8 @@ TEST_F(StudioBundle, EveryFrameTheRoomAppliesIsInItsSheets) {
     }
     for (const char* glow : {"keys", "drums", "guitar", "bass", "horns", "dj", "mic"})
         EXPECT_TRUE(HasFrame(std::string(glow) + "_glow.png")) << glow;
+    for (const char* frame : {"trophy_shelf.png", "trophy_1.png", "trophy_2.png", "trophy_3.png", "trophy_glow.png"})
+        EXPECT_TRUE(HasFrame(frame)) << frame;
     EXPECT_TRUE(HasFrame("_PROP_drums_cymbal.0001.png"));
     EXPECT_TRUE(HasFrame("env_guitar_lvl_4.png"));
     EXPECT_TRUE(HasFrame("env_leys_lvl2.png"));

@@ -196,6 +196,11 @@ void StudioRoom::BuildNode(const Json::Value& object, RoomSpriteNode* node, Room
     }
 }
 
+void StudioRoom::AddUnlockedProp(const std::string& name) {
+    slots_.AddPurchasedItem(name);
+    RefreshRequirementSprites();
+}
+
 void StudioRoom::RefreshRequirementSprites() {
     slots_.RefreshRequirementSprites([](RoomSpriteNode* sprite) { AddPurchaseGlowFromFrame(sprite); });
 }

@@ -72,6 +72,10 @@ public:
     void RefreshRequirementSprites();
     void AddPurchasedItem(const std::string& key) { slots_.AddPurchasedItem(key); }
     void ClearPurchasedItems() { slots_.ClearPurchasedItems(); }
+    // A prop won in play (the chart trophies, named by their statistics): its
+    // sprite shows and glows once as soon as the statistic is met, now or on
+    // a later refresh. A prop already won when the room loads shows plainly.
+    void AddUnlockedProp(const std::string& name);
 
     // ---- instrument props ----
     void SetInstrumentLevel(const char* instrument, int32_t level) {

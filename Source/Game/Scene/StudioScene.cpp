@@ -1871,6 +1871,10 @@ SceneNode* StudioScene::FindRoomNode(const char* id) {
     return room_ != nullptr && id != nullptr ? room_->FindNode(id) : nullptr;
 }
 
+void StudioScene::AddUnlockedProp(const char* name) {
+    if (room_ != nullptr && name != nullptr) room_->AddUnlockedProp(name);
+}
+
 void StudioScene::UpdateHintHand(float dt) {
     hintTimer_ += dt;
     if (!giantHand_) return;

@@ -220,6 +220,7 @@ public:
     void PickHintMusician() override;
     void RestoreInteraction() override;
     SceneNode* FindRoomNode(const char* id) override;
+    void AddUnlockedProp(const char* name) override;
     void UpdateHintHand(float dt);
 
     // ---- state the screens and tests read ----

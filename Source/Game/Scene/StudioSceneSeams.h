@@ -80,6 +80,9 @@ public:
         (void)id;
         return nullptr;
     }
+    // A prop won in play (a chart trophy by its statistic's name) joins the
+    // room: it shows, glowing once, when its statistic is met.
+    virtual void AddUnlockedProp(const char* name) { (void)name; }
 };
 
 }  // namespace Tunemoor

@@ -616,6 +616,8 @@ void SongSalesComplete::PostSalesHints() {
         for (const Trophy& trophy : kTrophies) {
             if (trophy.chart != song.chartType) continue;
             LocalScriptServer::GetInstance()->SetStat(trophy.stat, 1);
+            if (MainGameScreen* hub = Hub(); hub != nullptr && hub->GetSeams().studio != nullptr)
+                hub->GetSeams().studio->AddUnlockedProp(trophy.stat);
             bus->Post(trophy.hint, 0);
         }
     } else if (song.chartType == 'L' && song.chartHighestPosition >= 2 && song.chartHighestPosition <= 10 &&

@@ -204,6 +204,65 @@ TEST_F(RoomSlotsTest, RequirementSpritesFollowTheirStatisticsAndGlowOnceBought) 
     EXPECT_EQ(Slots().CollectLeisureLocations()[0]->x, 880);
 }
 
+// Props won in play (the chart trophies): hidden until their statistic is
+// met; one unlocked in play glows once, one already won when the room loads
+// shows without a glow.
+TEST_F(RoomSlotsTest, UnlockedPropsShowWhenWonAndGlowOnce) {
+    for (const char* frame : {"trophy_1.png", "trophy_2.png", "trophy_3.png", "trophy_glow.png"}) AddFrame(frame);
+    const std::string roomText = R"({"root_sprite_node": {"children": [
+        {"id": "trophy_1", "frame": "trophy_1.png"},
+        {"id": "trophy_2", "frame": "trophy_2.png"},
+        {"id": "trophy_3", "frame": "trophy_3.png"} ]}})";
+    const std::string nodes = R"({"slots": {
+        "idle": { "locations": [ {"x": 1, "y": 1} ], "actions": ["idle", "any"] },
+        "trophy_1": { "is_dynamic": true, "draggable": false, "requirement": {"id": "trophy_1"},
+                      "locations": [ {"x": 200, "y": 450, "sprite": "trophy_1"} ] },
+        "trophy_2": { "is_dynamic": true, "draggable": false, "requirement": {"id": "trophy_2"},
+                      "locations": [ {"x": 250, "y": 450, "sprite": "trophy_2"} ] },
+        "trophy_3": { "is_dynamic": true, "draggable": false, "requirement": {"id": "trophy_3"},
+                      "locations": [ {"x": 300, "y": 450, "sprite": "trophy_3"} ] }
+    }})";
+    model.stats["trophy_3"] = 1;  // won before this session
+    Load(roomText, nodes);
+    RoomSpriteNode* local = room->FindNode("trophy_1");
+    RoomSpriteNode* national = room->FindNode("trophy_2");
+    RoomSpriteNode* international = room->FindNode("trophy_3");
+    auto glows = [](RoomSpriteNode* n) { return n->GetChildByTag(kPurchaseGlowTag) != nullptr; };
+    EXPECT_FALSE(local->IsVisible());
+    EXPECT_FALSE(national->IsVisible());
+    EXPECT_TRUE(international->IsVisible());
+    EXPECT_FALSE(glows(international));
+
+    // Won, then unlocked: shown at once with its glow.
+    model.stats["trophy_1"] = 1;
+    room->AddUnlockedProp("trophy_1");
+    EXPECT_TRUE(local->IsVisible());
+    EXPECT_TRUE(glows(local));
+    EXPECT_FALSE(Slots().HasPurchasedItem("trophy_1"));
+    // Once: the glow ends and later refreshes leave the trophy plain.
+    SceneNode* glow = local->GetChildByTag(kPurchaseGlowTag);
+    glow->StopAllActions();
+    local->RemoveChild(glow, true);
+    room->RefreshRequirementSprites();
+    EXPECT_TRUE(local->IsVisible());
+    EXPECT_FALSE(glows(local));
+
+    // Unlocked before its statistic: it waits, then shows and glows.
+    room->AddUnlockedProp("trophy_2");
+    EXPECT_FALSE(national->IsVisible());
+    EXPECT_FALSE(glows(national));
+    model.stats["trophy_2"] = 1;
+    room->RefreshRequirementSprites();
+    EXPECT_TRUE(national->IsVisible());
+    EXPECT_TRUE(glows(national));
+    EXPECT_FALSE(glows(international));
+
+    // Only for show: no musician is ever sent to a trophy.
+    MusicianHandle musicians[3];
+    for (MusicianHandle& m : musicians) EXPECT_EQ(room->AssignLocation(kRoleAny, &m)->x, 1);
+    EXPECT_EQ(room->AssignLocation(kRoleIdle, &a)->x, 1);
+}
+
 TEST_F(RoomSlotsTest, ARefusedNodesFileGivesAMessageAndNoSlots) {
     const std::string good = ReadStudioFixture("nodes_tiny.json");
     const std::string cases[] = {

@@ -55,5 +55,18 @@ TEST_F(StudioSceneTest, HidingTheSelectionMarkerShrinksFadesAndMovesItAway) {
     EXPECT_FALSE(scene->HasMenuMark());
 }
 
+// A trophy won on the charts joins the room through the hub's seam.
+TEST_F(StudioSceneTest, TheHubsSeamPutsAWonTrophyInTheRoom) {
+    IHubStudio& studio = *scene;
+    RoomSpriteNode* trophy = room->FindNode("trophy_1");
+    ASSERT_NE(trophy, nullptr);
+    EXPECT_FALSE(trophy->IsVisible());
+    f.server->SetStat("trophy_1", 1);
+    studio.AddUnlockedProp("trophy_1");
+    EXPECT_TRUE(trophy->IsVisible());
+    EXPECT_NE(trophy->GetChildByTag(kPurchaseGlowTag), nullptr);
+    studio.AddUnlockedProp(nullptr);  // no name: nothing to unlock
+}
+
 }  // namespace
 }  // namespace Tunemoor

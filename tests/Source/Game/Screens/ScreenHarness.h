@@ -81,11 +81,13 @@ public:
     void UpdateCrowd(int32_t fame) override { crowd = fame; }
     int32_t CountPendingPickups() const override { return flyingInspirado; }
     void SetCameraPosition(const Gantry::Vector3& p) override { camera = p; }
+    void AddUnlockedProp(const char* name) override { unlockedProps.emplace_back(name); }
 
     int cancels = 0, markerHides = 0;
     bool menuMark = false, assigning = false;
     int32_t crowd = -1, flyingInspirado = 0;
     Gantry::Vector3 camera{};
+    std::vector<std::string> unlockedProps;
 };
 
 struct ScriptCall {

@@ -228,10 +228,36 @@ TEST_F(Sales, ALocalNumberOneWinsItsTrophyAndNoTopTenHint) {
     Press(kOk);
     ASSERT_TRUE(StepUntil([this] { return Idle(); }));
     EXPECT_EQ(server->GetStat("trophy_1"), 1);
+    EXPECT_EQ(studio.unlockedProps, std::vector<std::string>{"trophy_1"});
     EXPECT_EQ(CountPosted("localNumberOne"), 1);
     EXPECT_EQ(CountPosted("localTopTen"), 0);
     EXPECT_EQ(CountPosted("FirstSalesDone"), 1);
     EXPECT_EQ(server->GetStat("tutorial"), 8);
+}
+
+// Each chart's number one puts its own trophy in the studio; a lower best
+// puts none.
+TEST_F(Sales, ANumberOnePutsItsChartsTrophyInTheStudio) {
+    const struct {
+        char chart;
+        int32_t best;
+        const char* trophy;
+    } cases[] = {{'N', 1, "trophy_2"}, {'I', 1, "trophy_3"}, {'L', 2, nullptr}, {'I', 2, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(1, c.chart) + std::to_string(c.best));
+        studio.unlockedProps.clear();
+        song->chartType = c.chart;
+        song->chartHighestPosition = c.best;
+        OpenResults();
+        sales->Close();
+        ASSERT_TRUE(StepUntil([this] { return Idle(); }));
+        if (c.trophy != nullptr) {
+            EXPECT_EQ(studio.unlockedProps, std::vector<std::string>{c.trophy});
+            EXPECT_EQ(server->GetStat(c.trophy), 1);
+        } else {
+            EXPECT_TRUE(studio.unlockedProps.empty());
+        }
+    }
 }
 
 // The label's bonus comes first, then the critical hit and its bonus, then

@@ -13,6 +13,7 @@
 #include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
+#include "Source/Game/Scene/MusicianAppearance.h"
 #include "Source/Game/Screens/HintController.h"
 #include "Source/Game/Screens/HintTokens.h"
 #include "Source/Game/Screens/HubCounters.h"
@@ -32,6 +33,7 @@
 #include "engine/core/math/Colour.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
+#include "engine/ui/components/ComponentTexture.h"
 #include "engine/ui/components/ComponentVisual.h"
 
 namespace Tunemoor {
@@ -662,6 +664,10 @@ void SongSalesComplete::ShowLabelUnlock() {
     PopupSteps::Play(gLabel, "slideInLabelPopup");
     PlaySound(kSoundLabelUnlocked);
     PopupSteps::SetText(gStingerLabel, unlockedLabel_, false);
+    if (auto* icon = dynamic_cast<Gantry::ComponentTexture*>(RequireComponent(gStingerIcon))) {
+        const auto frame = MusicianAppearance::Instance().GetLabelIconFrame(unlockedLabel_);
+        if (frame) icon->SetSpriteFrame(frame.Get());
+    }
     ScheduleControllerCall(this, ControllerCall(this, &SongSalesComplete::DismissLabelPromptCall), kPromptSeconds, 0);
 }
 

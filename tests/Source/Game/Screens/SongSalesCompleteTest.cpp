@@ -13,6 +13,8 @@
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Screens/SongSalesComplete.h"
 #include "Source/Game/UI/ComponentRollingText.h"
+#include "engine/core/text/HashName.h"
+#include "engine/render/SpriteFrameCache.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
 
@@ -289,8 +291,16 @@ TEST_F(Sales, TheLabelBonusPrecedesTheCriticalHit) {
     ASSERT_TRUE(StepUntil([this] { return Idle(); }));
 }
 
-// The unlock prompt goes once, by a tap or by its 5 s timer.
+// The unlock prompt shows the label's name and icon, and goes once, by a tap
+// or by its 5 s timer.
 TEST_F(Sales, TheLabelUnlockPromptIsDismissedOnce) {
+    // The label's icon, told apart by where it lies on its page.
+    const uint32_t iconKey = Gantry::HashName("lablicon_splitlip.png");
+    Gantry::SmartPtr<Gantry::SpriteFrame> icon(new Gantry::SpriteFrame());
+    const float iconCoords[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    icon->Init(nullptr, iconCoords);
+    icon->name = "lablicon_splitlip.png";
+    Gantry::SpriteFrameCache::GetInstance().frames[iconKey] = icon;
     for (bool tapFirst : {true, false}) {
         SCOPED_TRACE(tapFirst);
         audio.sounds.clear();
@@ -300,6 +310,11 @@ TEST_F(Sales, TheLabelUnlockPromptIsDismissedOnce) {
         EXPECT_TRUE(sales->IsLabelPromptUp());
         EXPECT_EQ(audio.CountSound(171), 1);
         EXPECT_EQ(Text(kLabel + "@Stinger.Background@Label"), "Split Lip Records");
+        Gantry::Component* stingerIcon = Find(kLabel + "@Stinger.Background@Icon");
+        ASSERT_NE(stingerIcon, nullptr);
+        const Gantry::Vector2 shown = stingerIcon->FindProperty<Gantry::Vector2>("texCoordPos")->GetValue();
+        EXPECT_EQ(shown.x, 0.25f);
+        EXPECT_EQ(shown.y, 0.5f);
         const int whooshes = audio.CountSound(44);
         if (tapFirst) {
             Press(kLabel + ".Clickable");
@@ -320,6 +335,7 @@ TEST_F(Sales, TheLabelUnlockPromptIsDismissedOnce) {
         ASSERT_TRUE(StepUntil([this] { return Idle(); }));
         EXPECT_FALSE(sales->IsLabelUnlockPending());
     }
+    Gantry::SpriteFrameCache::GetInstance().frames.erase(iconKey);
 }
 
 // A promotion: the level-up stages by chart letter; the galactic fame is

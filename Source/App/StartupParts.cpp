@@ -90,6 +90,7 @@ void StartupParts::CreateMainGameScreen() {
     ScreenSeams seams;
     seams.audio = &GetLiveScreenAudio();
     seams.effects = &GetLiveScreenEffects();
+    seams.sharing = &sharing_;
     hub_ = std::make_unique<MainGameScreen>(seams, GetHubChildMakers());
     BandModelSeams modelSeams = BandModel::GetInstance()->GetSeams();
     modelSeams.hub = hub_.get();

@@ -1,11 +1,12 @@
 // The parts the binary plugs into the game object: the game UI start-up, the
 // studio, the scene's actions, the UI sequences, the particles, the audio
-// manager and the main hub screen.
+// manager and the main hub screen with its sharing.
 #pragma once
 
 #include <memory>
 
 #include "Source/App/GameParts.h"
+#include "Source/App/LiveScreenSharing.h"
 #include "Source/App/StudioStage.h"
 
 namespace Tunemoor {
@@ -71,6 +72,7 @@ private:
     // The manager exists between Create and Destroy; updates outside that
     // span must not bring it back.
     bool audioCreated_ = false;
+    LiveScreenSharing sharing_;
     std::unique_ptr<MainGameScreen> hub_;
     std::unique_ptr<HubStudioLink> link_;
     StudioStage studio_;

@@ -1,5 +1,5 @@
 // What the screens ask of the studio scene (IHubStudio, declared beside the
-// scene), the audio and the particles. The game plugs the live ones in at
+// scene), the audio, the particles and the app's sharing. The game plugs the live ones in at
 // start-up (the studio once its scene exists); tests put recorders in their
 // place. A missing seam is skipped, so the screens run headless.
 #pragma once
@@ -11,6 +11,8 @@
 #include "engine/core/math/Vector.h"
 
 namespace Tunemoor {
+
+struct SongRecord;
 
 class IScreenAudio {
 public:
@@ -44,10 +46,22 @@ public:
     virtual void MoveEffect(const char* /*instance*/, const Gantry::Vector3& /*position*/) {}
 };
 
+// Posts a song to a social network through the app's providers. The post
+// goes out and is forgotten: no result comes back to the screen, and a
+// network without a provider takes nothing. name: what the player typed, or
+// null for the song's own name.
+class IScreenSharing {
+public:
+    virtual ~IScreenSharing() = default;
+    virtual void PostToFacebook(const SongRecord* song, const char* name) = 0;
+    virtual void PostToTwitter(const SongRecord* song, const char* name) = 0;
+};
+
 struct ScreenSeams {
     IHubStudio* studio = nullptr;
     IScreenAudio* audio = nullptr;
     IScreenEffects* effects = nullptr;
+    IScreenSharing* sharing = nullptr;
 };
 
 // The live audio manager and particle manager.

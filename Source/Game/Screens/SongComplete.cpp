@@ -21,9 +21,11 @@
 #include "Source/Game/Screens/PopupSteps.h"
 #include "Source/Game/Screens/RequiredComponent.h"
 #include "Source/Game/Screens/ScreenIds.h"
+#include "Source/Game/Screens/ScreenSeams.h"
 #include "Source/Game/TextFormat.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "Source/Game/UI/ComponentPath.h"
+#include "Source/Game/UI/ComponentPostToFaceBookButton.h"
 #include "Source/Game/UI/ComponentRollingText.h"
 #include "Source/Game/UI/CustomCommandRelay.h"
 #include "Source/Game/UI/UISequence.h"
@@ -187,6 +189,7 @@ int SongComplete::OnOpened() {
     PopupSteps::SetInput(gNext, true);
     PopupSteps::SetEnabled(gTwitter, false);
     PopupSteps::SetEnabled(gFacebook, false);
+    ListenToShareButtons(true);
     StartReveal();
     return 0;
 }
@@ -473,6 +476,47 @@ void SongComplete::OnNextPressed() {
     SlideOut();
 }
 
+// ---- sharing ----
+
+void SongComplete::ListenToShareButtons(bool listen) {
+    const ComponentButtonPush::PushListener twitterListener(this, &SongComplete::OnTwitterButton);
+    const ComponentPostToFaceBookButton::AlreadyLinkedListener facebookListener(this, &SongComplete::OnFacebookPost);
+    // Removed first, so a second opening over a still-loaded screen file
+    // does not listen twice.
+    auto* twitter = gTwitter.ResolveAs<ComponentButtonPush>();
+    auto* facebook = gFacebook.ResolveAs<ComponentPostToFaceBookButton>();
+    if (twitter != nullptr) twitter->pushEvent.RemoveListener(twitterListener);
+    if (facebook != nullptr) facebook->alreadyLinkedEvent.RemoveListener(facebookListener);
+    if (!listen) return;
+    if (twitter != nullptr) twitter->pushEvent.AddListener(twitterListener);
+    if (facebook != nullptr) facebook->alreadyLinkedEvent.AddListener(facebookListener);
+}
+
+std::string SongComplete::TypedName() const {
+    Gantry::ComponentTextInput* entry = gNameEntry.ResolveTextInput();
+    return entry != nullptr ? entry->GetTypedText() : std::string();
+}
+
+IScreenSharing* SongComplete::Sharing() {
+    MainGameScreen* hub = PopupSteps::HubOf(*this);
+    return hub != nullptr ? hub->GetSeams().sharing : nullptr;
+}
+
+void SongComplete::OnTwitterPressed() {
+    IScreenSharing* sharing = Sharing();
+    if (!IsOpen() || sharing == nullptr) return;
+    // An empty entry shares the song under its own name, not a blank one.
+    const std::string name = TypedName();
+    sharing->PostToTwitter(song_, name.empty() ? nullptr : name.c_str());
+}
+
+void SongComplete::OnFacebookPost() {
+    IScreenSharing* sharing = Sharing();
+    if (!IsOpen() || sharing == nullptr) return;
+    const std::string name = TypedName();
+    sharing->PostToFacebook(song_, name.empty() ? nullptr : name.c_str());
+}
+
 // ---- closing ----
 
 void SongComplete::SlideOut() {
@@ -500,6 +544,7 @@ bool SongComplete::Close() {
     if (!IsOpen()) return false;
     sequence_->Clear();
     leaving_ = false;
+    ListenToShareButtons(false);
     Unload();
     AdvanceOpeningGeneration();
     return UIController::Close();

@@ -3,6 +3,8 @@
 // bonus), the band members who made it with their role badges and the chart
 // it enters. The player names the song (typed, or a random name) and Next
 // stores the name and slides the screen out; the hub then opens the charts.
+// While open, the player may share the song on Twitter or Facebook as often
+// as they like.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +24,7 @@ class Component;
 namespace Tunemoor {
 
 class ComponentButtonPush;
+class IScreenSharing;
 class MusicianHandle;
 class TimedAction;
 class UISequence;
@@ -57,6 +60,11 @@ public:
     // The player's buttons.
     void OnNextPressed();
     void OnRandomPressed();
+    // Share the song under the typed name (the song's own name when nothing
+    // is typed). Facebook's button signs the player in first when needed and
+    // only a signed-in press posts.
+    void OnTwitterPressed();
+    void OnFacebookPost();
     // A "Custom" command from any screen file; acted on only while open.
     void OnCustomCommand(Gantry::Component* issuer, const char* first, const char* second);
 
@@ -83,6 +91,12 @@ private:
 
     void OnNextButton(ComponentButtonPush*) { OnNextPressed(); }
     void OnRandomButton(ComponentButtonPush*) { OnRandomPressed(); }
+    void OnTwitterButton(ComponentButtonPush*) { OnTwitterPressed(); }
+    // The share buttons are listened to only while the screen is open.
+    void ListenToShareButtons(bool listen);
+    // The name entry's text as typed.
+    std::string TypedName() const;
+    IScreenSharing* Sharing();
     void OnShinesAnimationFinished(Gantry::Component*, const Gantry::AsciiString&, bool&);
 
     size_t QueueAnimation(Gantry::Component* component, const char* animation, float delay, float hold);

@@ -7,6 +7,7 @@
 
 #include "Source/App/GameParts.h"
 #include "Source/App/GameUI.h"
+#include "engine/services/ServiceInterfaces.h"
 
 namespace Tunemoor {
 
@@ -70,6 +71,22 @@ public:
     std::vector<float> barWidths;
     int connectionShown = 0;
     std::map<std::string, std::string> translations;
+};
+
+// A social service filed under the provider's name that keeps its posts and
+// answers each one done.
+class RecordingSocial : public Gantry::ISocialService {
+public:
+    explicit RecordingSocial(const char* provider) : provider_(provider) {}
+    const Gantry::AsciiString& GetProviderName() const override { return provider_; }
+    void Post(const Gantry::SocialPost& post, const Gantry::SocialCallback& done) override {
+        posts.push_back(post);
+        if (done) done(Gantry::kSocialDone);
+    }
+    std::vector<Gantry::SocialPost> posts;
+
+private:
+    Gantry::AsciiString provider_;
 };
 
 }  // namespace AppTest

@@ -31,20 +31,6 @@ public:
     void CloseAccountsPopup() override { log.push_back("close accounts popup"); }
 };
 
-class RecordingSocial : public Gantry::ISocialService {
-public:
-    explicit RecordingSocial(const char* provider) : provider_(provider) {}
-    const Gantry::AsciiString& GetProviderName() const override { return provider_; }
-    void Post(const Gantry::SocialPost& post, const Gantry::SocialCallback& done) override {
-        posts.push_back(post);
-        if (done) done(Gantry::kSocialDone);
-    }
-    std::vector<Gantry::SocialPost> posts;
-
-private:
-    Gantry::AsciiString provider_;
-};
-
 class GameWiringTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -121,7 +107,7 @@ TEST_F(GameWiringTest, SharesGoToTheNamedProvidersOnly) {
     SongRecord song;
     song.name = "Moor Song";
     game->PostToFacebook(&song, nullptr);  // no provider: nothing happens
-    RecordingSocial facebook("Provider_Facebook"), twitter("Provider_Twitter");
+    AppTest::RecordingSocial facebook("Provider_Facebook"), twitter("Provider_Twitter");
     Gantry::ServiceManager::GetInstance().RegisterService<Gantry::ISocialService>(&twitter);
     Gantry::ServiceManager::GetInstance().RegisterService<Gantry::ISocialService>(&facebook);
     game->PostToFacebook(&song, nullptr);

@@ -1,6 +1,7 @@
 // The parts the binary plugs into the game: a loaded game steps the scene's
-// actions, the UI sequences and the audio manager's music fades, and the
-// model's sounds reach the sound output.
+// actions, the UI sequences and the audio manager's music fades, the
+// model's sounds reach the sound output and the screens' sharing reaches the
+// social providers.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,6 +11,8 @@
 #include "Source/App/TunemoorGame.h"
 #include "Source/Game/FakeServices.h"
 #include "Source/Game/Model/BandModel.h"
+#include "Source/Game/Model/SongRecord.h"
+#include "Source/Game/Screens/MainGameScreen.h"
 #include "Source/Game/Scene/Action.h"
 #include "Source/Game/Scene/Actions.h"
 #include "Source/Game/Scene/AudioManager.h"
@@ -20,6 +23,7 @@
 #include "engine/core/io/StdioFileSource.h"
 #include "engine/core/text/HashName.h"
 #include "engine/render/particles/ParticleEffectManager.h"
+#include "engine/services/ServiceManager.h"
 #include "Source/App/AppGameUIStartup.h"
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/Dialog.h"
@@ -182,6 +186,34 @@ TEST_F(StartupPartsTest, TheFrameLoopsStopAndStartReachTheHubsNotifications) {
     game->GetOnlineUserId();  // stopped again before the refresh ran
     EXPECT_EQ(server->GetStat("timestamp"), 1);
     Gantry::ResetNotificationsForTests();
+}
+
+// The hub's screens share through the game's posts to the providers; a
+// network with no provider takes nothing and the other still posts.
+TEST_F(StartupPartsTest, TheScreensSharingReachesTheSocialProviderOfEachNetwork) {
+    ASSERT_NE(parts.GetMainGameScreen(), nullptr);
+    IScreenSharing* sharing = parts.GetMainGameScreen()->GetSeams().sharing;
+    ASSERT_NE(sharing, nullptr);
+    SongRecord song;
+    song.name = "Moor Song";
+    Gantry::ServiceManager& services = Gantry::ServiceManager::GetInstance();
+    AppTest::RecordingSocial facebook("Provider_Facebook");
+    services.RegisterService<Gantry::ISocialService>(&facebook);
+    sharing->PostToTwitter(&song, "Other Name");
+    sharing->PostToFacebook(&song, "Other Name");
+    sharing->PostToFacebook(&song, nullptr);
+    ASSERT_EQ(facebook.posts.size(), 2u);
+    EXPECT_EQ(facebook.posts[0].name, "OTHER NAME");
+    EXPECT_EQ(facebook.posts[1].name, "MOOR SONG");
+
+    AppTest::RecordingSocial twitter("Provider_Twitter");
+    services.RegisterService<Gantry::ISocialService>(&twitter);
+    sharing->PostToTwitter(&song, "Other Name");
+    ASSERT_EQ(twitter.posts.size(), 1u);
+    EXPECT_EQ(twitter.posts[0].caption, "<Not Used>");  // a tweet carries its text alone
+    EXPECT_EQ(facebook.posts.size(), 2u);
+    services.UnregisterService<Gantry::ISocialService>(&twitter);
+    services.UnregisterService<Gantry::ISocialService>(&facebook);
 }
 
 }  // namespace

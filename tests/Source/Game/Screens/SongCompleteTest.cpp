@@ -1,13 +1,16 @@
 // The song results over the real hub and back end: a song from the settings
 // to its results, the line-up, the match bonus, the match hints, naming and
-// Next, and the "Custom" commands of its reveals.
+// Next, sharing, and the "Custom" commands of its reveals.
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include "RelayingCustomCommand.h"
 #include "ScreenHarness.h"
 #include "Source/Game/Model/BandPhases.h"
 #include "Source/Game/Model/MusicianHandle.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Scene/Action.h"
 #include "Source/Game/Screens/HubScreens.h"
 #include "Source/Game/Screens/SongComplete.h"
 #include "Source/Game/Screens/SongSettings.h"
@@ -16,6 +19,7 @@
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentTextInput.h"
+#include "tests/Source/Game/FakeLoginProvider.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -24,6 +28,25 @@ namespace {
 constexpr const char* kPanel = ".SongComplete.CenterAnchor@FloatingContainer";
 
 std::string At(const char* suffix) { return std::string(kPanel) + suffix; }
+
+struct SharedPost {
+    std::string network;
+    const SongRecord* song;
+    std::optional<std::string> name;  // nullopt: the song's own name
+    bool operator==(const SharedPost&) const = default;
+};
+
+class RecordingSharing : public IScreenSharing {
+public:
+    void PostToFacebook(const SongRecord* song, const char* name) override { Record("facebook", song, name); }
+    void PostToTwitter(const SongRecord* song, const char* name) override { Record("twitter", song, name); }
+    std::vector<SharedPost> posts;
+
+private:
+    void Record(const char* network, const SongRecord* song, const char* name) {
+        posts.push_back({network, song, name != nullptr ? std::optional<std::string>(name) : std::nullopt});
+    }
+};
 
 class SongCompleteTest : public ScreenHarness {
 protected:
@@ -74,6 +97,12 @@ protected:
     double Shown(const char* attribute) {
         auto* text = dynamic_cast<ComponentRollingText*>(Find(At("@AttributeLabels.") + attribute + "@Text"));
         return text != nullptr ? text->GetTargetValue() : -1.0;
+    }
+
+    // The share buttons pop in through scene actions, which the harness
+    // does not step.
+    void PopInShareButtons() {
+        for (int i = 0; i < 90; ++i) ActionManager::GetInstance().Update(kFrame);
     }
 
     SongRecord song;
@@ -243,6 +272,59 @@ TEST_F(SongCompleteTest, TheTutorialsNextAsksForTheChartsHintAndStaysOpen) {
     EXPECT_EQ(CountScript("set_song_name"), 1);
     EXPECT_EQ(CountPosted("LookCharts"), 1);
     EXPECT_TRUE(Screen()->IsOpen());
+}
+
+// Each press shares once, under what the entry holds at that moment; the
+// Facebook button posts only when the player is already signed in.
+TEST_F(SongCompleteTest, TheShareButtonsPostTheSongUnderTheTypedNameOnEveryPress) {
+    RecordingSharing sharing;
+    ScreenSeams seams = hub->GetSeams();
+    seams.sharing = &sharing;
+    hub->SetSeams(seams);
+    FakeLoginProvider login;
+    login.user.linked = {"facebook"};
+    const std::string twitter = At("@PostToTwitterButton");
+    const std::string facebook = At("@PostToFaceBookButton");
+
+    Screen()->OnTwitterPressed();  // not open yet
+    EXPECT_TRUE(sharing.posts.empty());
+
+    OpenOn(song);
+    PopInShareButtons();
+    Type("Blue Monday");
+    ASSERT_TRUE(Press(twitter)) << ExplainTouch(twitter);
+    ASSERT_TRUE(Press(twitter));
+    ASSERT_TRUE(Press(facebook)) << ExplainTouch(facebook);
+    Type("");
+    Press(twitter);
+    const std::vector<SharedPost> expected = {
+        {"twitter", &song, "Blue Monday"},
+        {"twitter", &song, "Blue Monday"},
+        {"facebook", &song, "Blue Monday"},
+        {"twitter", &song, std::nullopt},
+    };
+    EXPECT_EQ(sharing.posts, expected);
+
+    // Signed out, the button signs in instead; a finished sign-in posts nothing.
+    login.user.linked.clear();
+    sharing.posts.clear();
+    Press(facebook);
+    ASSERT_EQ(login.logins.size(), 1u);
+    login.Deliver(kLoginFailed);
+    EXPECT_TRUE(sharing.posts.empty());
+
+    // Reopened, a press still shares exactly once.
+    CloseNow();
+    login.user.linked = {"facebook"};
+    OpenOn(song);
+    PopInShareButtons();
+    Press(twitter);
+    Press(facebook);
+    EXPECT_EQ(sharing.posts.size(), 2u);
+    CloseNow();
+    Screen()->OnFacebookPost();
+    EXPECT_EQ(sharing.posts.size(), 2u);
+    ActionManager::GetInstance().Reset();
 }
 
 // The relay serves the whole program: only an open results screen answers

@@ -1,0 +1,15 @@
+#include "Source/App/LiveScreenSharing.h"
+
+#include "Source/App/TunemoorGame.h"
+
+namespace Tunemoor {
+
+void LiveScreenSharing::PostToFacebook(const SongRecord* song, const char* name) {
+    if (TunemoorGame* game = TunemoorGame::GetCurrent()) game->PostToFacebook(song, name);
+}
+
+void LiveScreenSharing::PostToTwitter(const SongRecord* song, const char* name) {
+    if (TunemoorGame* game = TunemoorGame::GetCurrent()) game->PostToTwitter(song, name);
+}
+
+}  // namespace Tunemoor

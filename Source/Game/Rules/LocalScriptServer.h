@@ -276,6 +276,9 @@ public:
     // Orders an import: charged here, free when it arrives.
     void CompletePurchase(const char* name, const ScriptReplyTarget& reply);
     void RequestCharacterPackUnlock();
+    // A signed-in user and an inventory: packs asked for are credited on the
+    // next update, otherwise they wait for the next change.
+    static bool CanCreditPacksNow();
     void UnlockCharacterPacks();
     bool HasPurchaseKey(const std::string& key) const;
     void GetPurchasedItems(std::set<std::string>& out) const;

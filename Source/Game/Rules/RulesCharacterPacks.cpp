@@ -78,11 +78,14 @@ void LocalScriptServer::RequestCharacterPackUnlock() {
     packCheckRequested_ = true;
 }
 
+bool LocalScriptServer::CanCreditPacksNow() {
+    return Gantry::ServiceManager::GetInstance().GetPrimaryUser() != nullptr && InventoryService() != nullptr;
+}
+
 void LocalScriptServer::UnlockCharacterPacks() {
+    if (!CanCreditPacksNow()) return;
     Gantry::User* user = Gantry::ServiceManager::GetInstance().GetPrimaryUser();
     Gantry::IInventoryService* inventory = InventoryService();
-    // Without them a restore or a bought pack waits for the next change.
-    if (user == nullptr || inventory == nullptr) return;
 
     const CharacterPack* packs = GetCharacterPackTable();
     int32_t credited = 0;

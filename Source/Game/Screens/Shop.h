@@ -217,8 +217,6 @@ private:
     void OnPurchaseCancel(ComponentButtonPush* button);
     void OnRestore(ComponentButtonPush* button);
     void OnRestoreResult(int32_t result);
-    // True when the back end can credit a restore at once and will report it.
-    static bool CanCreditRestoreNow();
     void RevealBoughtProps();
     IShopStudio* Studio();
     void FinishCloseFromSequence();

@@ -23,8 +23,6 @@
 #include "Source/Game/UI/ComponentVEKListItem.h"
 #include "Source/Game/UI/ControllerCalls.h"
 #include "Source/Game/UI/UISequence.h"
-#include "engine/services/ServiceInterfaces.h"
-#include "engine/services/ServiceManager.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentVisual.h"
@@ -342,16 +340,10 @@ void Shop::OnRestoreResult(int32_t result) {
     // its next update and reports the restore, which gives the store its input
     // back. Without them it keeps the restore for a later run and reports
     // nothing now, so the store must not wait for it.
-    if (isOpen_ && CanCreditRestoreNow()) {
+    if (isOpen_ && LocalScriptServer::CanCreditPacksNow()) {
         restorePending_ = true;
         SetInput(Root, false);
     }
-}
-
-bool Shop::CanCreditRestoreNow() {
-    Gantry::ServiceManager& services = Gantry::ServiceManager::GetInstance();
-    return services.GetPrimaryUser() != nullptr &&
-           services.GetService<Gantry::IInventoryService>() != nullptr;
 }
 
 void Shop::OnPurchasesRestored() {

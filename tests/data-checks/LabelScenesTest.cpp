@@ -23,18 +23,12 @@
 #include "engine/core/io/JsonReader.h"
 #include "engine/core/text/StringTable.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "tests/Source/Game/DebugCapture.h"
 #include "tests/Source/Game/Scene/StudioSceneParts.h"
 
 namespace Tunemoor {
 namespace {
 
-std::vector<std::string>& Logged() {
-    static std::vector<std::string> lines;
-    return lines;
-}
-void Capture(const char* line) {
-    Logged().emplace_back(line);
-}
 
 std::vector<std::string> CatalogueLabels() {
     std::vector<std::string> names;
@@ -46,12 +40,11 @@ class LabelArt : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(DataChecks::MountBundle());
-        previous_ = Gantry::SetDebugSink(&Capture);
+        debug_.Install();
         ASSERT_NO_FATAL_FAILURE(LoadScreenSheets());
     }
     void TearDown() override {
-        Gantry::SetDebugSink(previous_);
-        Logged().clear();
+        debug_.Remove();
         Gantry::SpriteFrameCache::GetInstance().Clear();
         Gantry::FileSystem::GetInstance().Clear();
     }
@@ -67,7 +60,7 @@ protected:
     }
 
     Gantry::SmartPtr<Gantry::Texture> page_{new SizedTexture()};
-    Gantry::DebugSink previous_ = nullptr;
+    Testing::DebugCapture debug_;
 };
 
 // Walks the file's node objects beside the nodes built from them: the same
@@ -105,10 +98,10 @@ TEST_F(LabelArt, EveryLabelsSceneLoadsWholeWithItsFrames) {
         ASSERT_TRUE(document.isObject()) << path;
 
         ASSERT_NO_FATAL_FAILURE(LoadScreenSheets());
-        Logged().clear();
+        Testing::DebugCapture::Clear();
         ComponentScene scene;
         scene.LoadScene(path);
-        for (const std::string& line : Logged())
+        for (const std::string& line : Testing::DebugCapture::Lines())
             EXPECT_EQ(line.find("ComponentScene"), std::string::npos) << line;
         ASSERT_NE(scene.GetRoot(), nullptr);
         ASSERT_EQ(scene.GetRoot()->GetChildren().size(), 1u);

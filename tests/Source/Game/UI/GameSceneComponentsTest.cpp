@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "GameWidgetFixture.h"
+#include "tests/Source/Game/DebugCapture.h"
 #include "Source/Game/UI/ComponentGameLayerSprite.h"
 #include "Source/Game/UI/ComponentScene.h"
 #include "engine/core/Debug.h"
@@ -14,13 +15,6 @@
 namespace Tunemoor {
 namespace {
 
-std::vector<std::string>& Logged() {
-    static std::vector<std::string> lines;
-    return lines;
-}
-void Capture(const char* line) {
-    Logged().emplace_back(line);
-}
 
 // Notes how it stood when drawn.
 class DrawProbe : public SceneNode {
@@ -41,19 +35,14 @@ class GameSceneComponentsTest : public GameWidgetFixture {
 protected:
     void SetUp() override {
         GameWidgetFixture::SetUp();
-        Logged().clear();
-        previous_ = Gantry::SetDebugSink(&Capture);
+        debug_.Install();
     }
     void TearDown() override {
-        Gantry::SetDebugSink(previous_);
+        debug_.Remove();
         GameWidgetFixture::TearDown();
     }
-    bool LoggedAbout(const std::string& part) const {
-        for (const std::string& line : Logged())
-            if (line.find(part) != std::string::npos) return true;
-        return false;
-    }
-    Gantry::DebugSink previous_ = nullptr;
+    static bool LoggedAbout(const std::string& part) { return Testing::DebugCapture::Mentions(part); }
+    Testing::DebugCapture debug_;
 };
 
 TEST_F(GameSceneComponentsTest, SceneFileBuildsNodesWithTheirMembers) {
@@ -92,7 +81,7 @@ TEST_F(GameSceneComponentsTest, ANewLoadReleasesTheOldTreeAndBadFilesGiveAnEmpty
     };
     for (const Case c : {Case{"scenes/missing.json", ""}, Case{"scenes/bad.json", "{ not json"},
                          Case{"scenes/list.json", "[1, 2]"}}) {
-        Logged().clear();
+        Testing::DebugCapture::Clear();
         scene->LoadSceneText(c.name, c.text);
         ASSERT_NE(scene->GetRoot(), nullptr) << c.name;
         EXPECT_TRUE(scene->GetRoot()->GetChildren().empty()) << c.name;

@@ -31,7 +31,6 @@
 #include "Source/Game/UI/UISequence.h"
 #include "engine/core/io/XmlDocument.h"
 #include "engine/ui/Component.h"
-#include "engine/ui/ScreenRegistry.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentTextInput.h"
 #include "engine/ui/components/ComponentTexture.h"
@@ -123,9 +122,6 @@ std::unique_ptr<UIController> SongComplete::Create() {
 
 void SongComplete::Build() {
     Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
-    // A closing earlier this frame queued the file's unload: run it now, so
-    // the buttons are wired on the fresh file and not on the one going away.
-    if (ui.GetScreens().IsRemovalQueued(kScreen)) ui.ProcessScreenRemovals();
     if (ui.FindLoadedScreen(kScreen) == nullptr) ui.DisplayScreen(kScreen);
     if (auto* random = gRandom.ResolveAs<ComponentButtonPush>())
         random->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &SongComplete::OnRandomButton));

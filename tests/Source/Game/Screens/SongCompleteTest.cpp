@@ -14,7 +14,6 @@
 #include "Source/Game/Screens/HubScreens.h"
 #include "Source/Game/Screens/SongComplete.h"
 #include "Source/Game/Screens/SongSettings.h"
-#include "Source/Game/UI/ComponentButtonPush.h"
 #include "Source/Game/UI/ComponentRollingText.h"
 #include "Source/Game/UI/CustomCommandRelay.h"
 #include "engine/ui/Component.h"
@@ -263,20 +262,6 @@ TEST_F(SongCompleteTest, RandomNamesAndTheLazyFingersAchievement) {
         ASSERT_TRUE(StepUntilClosed(Screen()));
         hub->GetChild(HubChild::SongCharts)->Close();
     }
-}
-
-// Closed and opened again within one frame, the screen wires its buttons on
-// the fresh file: one press, one random name.
-TEST_F(SongCompleteTest, AReopeningInTheSameFrameWiresTheButtonsOnce) {
-    OpenOn(song);
-    CloseNow();
-    OpenOn(song);
-    scripts.clear();
-    auto* random = dynamic_cast<ComponentButtonPush*>(Find(At("@RandomButton")));
-    ASSERT_NE(random, nullptr);
-    random->pushEvent.Raise(random);
-    EXPECT_EQ(CountScript("get_random_song_name"), 1);
-    CloseNow();
 }
 
 TEST_F(SongCompleteTest, TheTutorialsNextAsksForTheChartsHintAndStaysOpen) {

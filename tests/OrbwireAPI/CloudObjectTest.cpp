@@ -55,6 +55,20 @@ protected:
         const size_t at = log.rfind("\"method\"");
         return at == std::string::npos ? "" : log.substr(at, log.find("\"service\"", at) - at);
     }
+    // Friend 7's document, loaded, then its cash raised by 1 in a request
+    // that fails before the service sees it: the edit stays in flight.
+    void EditInAFailedRequest(RefPtr<LocalDataStore>& a, int32_t& ticket) {
+        a = RefPtr<LocalDataStore>::Adopt(objects_->GetFriendObject("7", "save"));
+        objects_->RefreshObject(a.Get(), &ticket);
+        ASSERT_TRUE(PumpUntil([&] { return results_->seen.size() == 1; }));
+        RefPtr<Value> data = RefPtr<Value>::Adopt(a->GetData());
+        ASSERT_TRUE(a->ApplyInt(data->GetMemberByString("cash"), EditKind::kAdd, 1));
+        // Nothing listens there.
+        client_->SetUniverse("http://127.0.0.1:1/", "build-1");
+        objects_->RefreshObject(a.Get(), &ticket);
+        ASSERT_TRUE(PumpUntil([&] { return results_->seen.size() == 2; }));
+        client_->SetUniverse(standin_->GetUniverse(), "build-1");
+    }
     static std::string DataOf(LocalDataStore& store) {
         RefPtr<Value> data = RefPtr<Value>::Adopt(store.GetData());
         return data->ToJson();
@@ -122,21 +136,13 @@ TEST_F(CloudObjectTest, FriendObjectsAreFetchedAndUpdatedThroughTheService) {
 }
 
 TEST_F(CloudObjectTest, AFailedRequestKeepsTheEditsInFlightForTheNextOne) {
-    RefPtr<LocalDataStore> a = RefPtr<LocalDataStore>::Adopt(objects_->GetFriendObject("7", "save"));
+    RefPtr<LocalDataStore> a;
     int32_t ticket = 0;
-    objects_->RefreshObject(a.Get(), &ticket);
-    ASSERT_TRUE(PumpUntil([&] { return results_->seen.size() == 1; }));
-    RefPtr<Value> data = RefPtr<Value>::Adopt(a->GetData());
-    ASSERT_TRUE(a->ApplyInt(data->GetMemberByString("cash"), EditKind::kAdd, 1));
-    // Nothing listens there: the request fails before the service saw it.
-    client_->SetUniverse("http://127.0.0.1:1/", "build-1");
-    objects_->RefreshObject(a.Get(), &ticket);
-    ASSERT_TRUE(PumpUntil([&] { return results_->seen.size() == 2; }));
-    client_->SetUniverse(standin_->GetUniverse(), "build-1");
+    ASSERT_NO_FATAL_FAILURE(EditInAFailedRequest(a, ticket));
     EXPECT_EQ(results_->seen[1], std::to_string(ticket) + " 4 error");
     EXPECT_EQ(DataOf(*a), R"({"cash":11,"name":"a"})");
     // A later edit goes behind the one still in flight.
-    data = RefPtr<Value>::Adopt(a->GetData());
+    RefPtr<Value> data = RefPtr<Value>::Adopt(a->GetData());
     ASSERT_TRUE(a->ApplyInt(data->GetMemberByString("cash"), EditKind::kMultiply, 2));
     objects_->RefreshObject(a.Get(), &ticket);
     ASSERT_TRUE(PumpUntil([&] { return results_->seen.size() == 3; }));
@@ -147,20 +153,12 @@ TEST_F(CloudObjectTest, AFailedRequestKeepsTheEditsInFlightForTheNextOne) {
 // Edits waiting for the service's answer are still in the file: a process
 // that ends before the answer sends them on its next start.
 TEST_F(CloudObjectTest, EditsInFlightOutliveTheProcessUntilTheAnswerComes) {
-    RefPtr<LocalDataStore> a = RefPtr<LocalDataStore>::Adopt(objects_->GetFriendObject("7", "save"));
+    RefPtr<LocalDataStore> a;
     int32_t ticket = 0;
-    objects_->RefreshObject(a.Get(), &ticket);
-    ASSERT_TRUE(PumpUntil([&] { return results_->seen.size() == 1; }));
-    RefPtr<Value> data = RefPtr<Value>::Adopt(a->GetData());
-    ASSERT_TRUE(a->ApplyInt(data->GetMemberByString("cash"), EditKind::kAdd, 1));
-    client_->SetUniverse("http://127.0.0.1:1/", "build-1");
-    objects_->RefreshObject(a.Get(), &ticket);
-    ASSERT_TRUE(PumpUntil([&] { return results_->seen.size() == 2; }));
-    client_->SetUniverse(standin_->GetUniverse(), "build-1");
+    ASSERT_NO_FATAL_FAILURE(EditInAFailedRequest(a, ticket));
     ASSERT_FALSE(a->HasPendingEdits());  // in flight
 
     // Everything of this user dropped, as a killed process drops it.
-    data.Reset();
     a.Reset();
     objects_->RemoveListener(results_.Get());
     objects_.Reset();

@@ -469,10 +469,7 @@ void InfoScreen::OnAchievementTouched(Gantry::Component* item, const Gantry::Vec
 
 void InfoScreen::OnAchievementDragged(Gantry::Component* item, const Gantry::Vector2& point, bool&) {
     if (item == nullptr || item != pressedItem_) return;
-    const Gantry::Vector2 at = item->LocalToWorld(point);
-    const float dx = at.x - pressPoint_.x, dy = at.y - pressPoint_.y;
-    const float reach = static_cast<float>(ComponentRecyclingList::kDragStart);
-    if (dx * dx + dy * dy < reach * reach) return;
+    if (!ComponentRecyclingList::IsDragFrom(pressPoint_, item->LocalToWorld(point))) return;
     // A drag, not a tap: the list scrolls from where the finger went down.
     pressedItem_ = nullptr;
     item->ReleaseFocus();

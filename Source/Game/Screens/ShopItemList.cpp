@@ -483,10 +483,7 @@ void Shop::OnItemTouched(Gantry::Component* entry, const Gantry::Vector2& point,
 
 void Shop::OnItemDragged(Gantry::Component* entry, const Gantry::Vector2& point, bool&) {
     if (entry == nullptr || entry != pressedEntry_) return;
-    const Gantry::Vector2 at = entry->LocalToWorld(point);
-    const float dx = at.x - pressPoint_.x, dy = at.y - pressPoint_.y;
-    const float reach = static_cast<float>(ComponentRecyclingList::kDragStart);
-    if (dx * dx + dy * dy < reach * reach) return;
+    if (!ComponentRecyclingList::IsDragFrom(pressPoint_, entry->LocalToWorld(point))) return;
     pressedEntry_ = nullptr;
     entry->ReleaseFocus();
     if (Gantry::Component* list = Recycling.Resolve()) list->HandleTouchDown(pressPoint_, false);
@@ -511,10 +508,7 @@ void Shop::OnRowButtonTouched(Gantry::Component* button, const Gantry::Vector2& 
 // went down.
 void Shop::ForwardDragToList(Gantry::Component* button, const Gantry::Vector2& point, bool&) {
     if (button == nullptr || button != pressedButton_) return;
-    const Gantry::Vector2 at = button->LocalToWorld(point);
-    const float dx = at.x - pressPoint_.x, dy = at.y - pressPoint_.y;
-    const float reach = static_cast<float>(ComponentRecyclingList::kDragStart);
-    if (dx * dx + dy * dy < reach * reach) return;
+    if (!ComponentRecyclingList::IsDragFrom(pressPoint_, button->LocalToWorld(point))) return;
     pressedButton_ = nullptr;
     if (auto* push = dynamic_cast<ComponentButtonPush*>(button)) push->RestoreLook();
     button->ReleaseFocus();

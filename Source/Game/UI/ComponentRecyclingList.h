@@ -42,6 +42,13 @@ public:
     static const Gantry::ComponentTypeInfo& StaticTypeInfo();
     // Distance in whole units the finger travels before the list follows it.
     static constexpr int32_t kDragStart = 5;
+    // Whether a finger that went down at `from` and is now at `to` has gone
+    // far enough for a drag: a row or button it pressed hands it to the list.
+    static bool IsDragFrom(const Gantry::Vector2& from, const Gantry::Vector2& to) {
+        const float dx = to.x - from.x, dy = to.y - from.y;
+        const float reach = static_cast<float>(kDragStart);
+        return dx * dx + dy * dy >= reach * reach;
+    }
     // A release within this many seconds of the last move flings.
     static constexpr double kQuickRelease = 0.15;
     // Velocity samples are renewed after this many seconds.

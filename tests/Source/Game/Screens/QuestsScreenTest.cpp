@@ -342,6 +342,18 @@ protected:
         scorer_->challengesDone = score - base;
         ASSERT_EQ(server->GetProgressScore(), score);
     }
+    // Both members one challenge short of three, each owning a complete
+    // challenge in the first two slots.
+    void TwoMembersCompletingTheirThirdChallenge() {
+        scorer_->challengesDone = 2;
+        owner_->challengesDone = 2;
+        questA_ = OwnedQuest("challenge_test_a", scorer_, 0, 0);
+        questB_ = OwnedQuest("challenge_test_b", owner_, 0, 0);
+        server->SetStat("quest_test_goal", 1);
+        Slots()[0] = &questA_;
+        Slots()[1] = &questB_;
+        Slots()[2] = nullptr;
+    }
     // A complete character challenge of `owner`: collecting it counts one.
     QuestRecord OwnedQuest(const char* key, const MusicianRecord* owner, int32_t fame, int32_t drinks) {
         QuestRecord q = MakeQuest(key, 1, "None", 0, fame, 0, drinks);
@@ -370,6 +382,7 @@ protected:
 
     MusicianRecord* scorer_ = nullptr;
     MusicianRecord* owner_ = nullptr;
+    QuestRecord questA_, questB_;
 };
 
 TEST_F(QuestsFlowTest, StarsShowTheScoreWithinItsRankAndTheTitles) {
@@ -500,14 +513,7 @@ TEST_F(QuestsFlowTest, ThreeChallengePopupsComeMostRecentFirstWithOneDrinkEach) 
     UseTranslations();
     MusicianRecord* a = scorer_;
     MusicianRecord* b = owner_;
-    a->challengesDone = 2;
-    b->challengesDone = 2;
-    QuestRecord qa = OwnedQuest("challenge_test_a", a, 0, 0);
-    QuestRecord qb = OwnedQuest("challenge_test_b", b, 0, 0);
-    server->SetStat("quest_test_goal", 1);
-    Slots()[0] = &qa;
-    Slots()[1] = &qb;
-    Slots()[2] = nullptr;
+    TwoMembersCompletingTheirThirdChallenge();
     const int32_t drinks = server->GetStat("energy_drinks");
     Open();
     for (const char* key : {"challenge_test_a_desc", "challenge_test_b_desc"}) {
@@ -560,14 +566,7 @@ TEST_F(QuestsFlowTest, PopupForAMusicianWhoLeftNamesThemWithoutAPicture) {
 // has ended must not slide out the next visit's popup.
 TEST_F(QuestsFlowTest, ASlideOutScheduledBeforeTheScreenClosedIsDropped) {
     const std::string popup = ".QuestsScreen@MusoChallengesComplete@MusoChallengesCompletePopup";
-    scorer_->challengesDone = 2;
-    owner_->challengesDone = 2;
-    QuestRecord qa = OwnedQuest("challenge_test_a", scorer_, 0, 0);
-    QuestRecord qb = OwnedQuest("challenge_test_b", owner_, 0, 0);
-    server->SetStat("quest_test_goal", 1);
-    Slots()[0] = &qa;
-    Slots()[1] = &qb;
-    Slots()[2] = nullptr;
+    TwoMembersCompletingTheirThirdChallenge();
     Open();
     Quests().ShowNextMusoPopup();  // shown only while the screen closes
     EXPECT_FALSE(Quests().IsPopupShowing());

@@ -33,9 +33,14 @@ uint32_t CacheMountKey() {
     return key;
 }
 
-std::string DownscaledName(const std::string& key) {
+// The folder of the half-size copies: "downscaled_textures_2".
+std::string DownscaledFolder() {
     return std::string(ComposedTextureCache::kDownscaledFolder) +
-           static_cast<char>('0' + ComposedTextureCache::kLowEndReduction) + "/" + key;
+           static_cast<char>('0' + ComposedTextureCache::kLowEndReduction);
+}
+
+std::string DownscaledName(const std::string& key) {
+    return DownscaledFolder() + "/" + key;
 }
 
 // Asked of the cache's own sources: a file not made yet is the normal case
@@ -71,7 +76,6 @@ bool RemovePlainFile(int folder, const char* name) {
 // the downscaled folder, from every writable folder of the "cache" mount.
 bool DeleteCacheFile(const std::string& name, bool downscaled = false) {
     if (!IsCacheFileName(name)) return false;
-    const std::string subfolder = DownscaledName("");
     bool deleted = false;
     for (Gantry::FileSource* source : Gantry::FileSystem::GetInstance().GetSources()) {
         if (source->GetMountKey() != CacheMountKey()) continue;
@@ -80,8 +84,7 @@ bool DeleteCacheFile(const std::string& name, bool downscaled = false) {
         const std::string base = folder->GetBasePath().empty() ? "." : folder->GetBasePath();
         int fd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd >= 0 && downscaled) {
-            const int sub = ::openat(fd, subfolder.substr(0, subfolder.size() - 1).c_str(),
-                                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            const int sub = ::openat(fd, DownscaledFolder().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             ::close(fd);
             fd = sub;
         }

@@ -5,6 +5,7 @@
 #include "Source/Game/AnalyticsReporter.h"
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Model/SongRecord.h"
+#include "Source/Game/Screens/AssignMusicians.h"
 #include "Source/Game/Screens/ChallengeScreen.h"
 #include "Source/Game/Screens/ContextualMenu.h"
 #include "Source/Game/Screens/HintController.h"
@@ -565,6 +566,14 @@ bool MainGameScreen::FindInspiradoIcon(Gantry::Vector2& uiPoint) const {
 void MainGameScreen::OpenShop(const char* category, const char* item, UIController* parent) {
     if (auto* shop = dynamic_cast<Shop*>(GetChild(HubChild::Shop))) shop->OpenOnCategory(category ? category : "", item ? item : "");
     (parent != nullptr ? parent : this)->PushChild(GetChild(HubChild::Shop));
+}
+
+void MainGameScreen::UpdateShopBadges() {
+    if (auto* shop = dynamic_cast<Shop*>(GetChild(HubChild::Shop))) shop->UpdateNewItemBadges();
+}
+
+void MainGameScreen::ShowAssignHandHintNow() {
+    if (auto* assign = dynamic_cast<AssignMusicians*>(GetChild(HubChild::AssignMusicians))) assign->ShowHandHintNow();
 }
 
 void MainGameScreen::OpenRoyaltiesPopup() {

@@ -176,6 +176,10 @@ public:
     void OpenShopCoins(UIController* parent) { OpenShop("coin", "", parent); }
     void OpenShopCharacters(UIController* parent) { OpenShop("characters", "", parent); }
     void OpenRoyaltiesPopup();
+    // The store's new-item badges, after an unlock hint.
+    void UpdateShopBadges();
+    // The assign screen's drag demonstration plays at once.
+    void ShowAssignHandHintNow();
     // Pushes the band manager unless it is open (the band button, the quests' hire route).
     void OpenBandManager();
     void CloseFrontEnd();

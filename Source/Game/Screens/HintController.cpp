@@ -554,7 +554,7 @@ void HintController::OnSecondaryButton(ComponentButtonPush*) {
             break;
         case HintSecondaryAction::UpgradeVipLounge:
             model->UpgradeVipLounge();
-            if (hub_ != nullptr) hub_->OpenShop("", "tut_vip", nullptr);
+            if (hub_ != nullptr) hub_->OpenShopForUnlock("tut_vip");
             break;
         case HintSecondaryAction::None: break;
     }
@@ -567,7 +567,8 @@ void HintController::OnHintFinished(const std::string& name) {
     BandModel* model = BandModel::GetInstance();
     if (name == "soloBoosterIntro") model->SetStat("tutorial2", 1048576);
     if (name == "BillyIntro") model->SetStat("tutorial", 3);
-    // The store's new-item badges refresh with the store screen itself.
+    if (unlockHints_.count(name) != 0 && hub_ != nullptr) hub_->UpdateShopBadges();
+    if (name == "FirstMusoCC" && hub_ != nullptr) hub_->ShowAssignHandHintNow();
     ContextualMenuOptionLayer() = 0;
     EventBus* bus = EventBus::GetInstance();
     if (name == "RechargeChallengeC")

@@ -225,7 +225,6 @@ void TunemoorGame::Start(int32_t, int32_t) {
                            parts_ == nullptr ? "parts" : "UI");
         return;
     }
-    started_ = true;
     // Every touch goes to the UI first; the bindings see what it leaves.
     uiHook_ = ui_->GetInputHook();
     Gantry::InputManager::GetInstance().SetUIHook(uiHook_);
@@ -283,7 +282,7 @@ void TunemoorGame::CountServerTimeWait(float step) {
 }
 
 void TunemoorGame::Update(float dt) {
-    if (!started_) return;
+    if (!IsPlugged()) return;
     const float step = dt > 0.0f ? (dt < kMaxStep ? dt : kMaxStep) : 0.0f;
     CountServerTimeWait(step);
     const bool connected = CanPlay();
@@ -407,7 +406,7 @@ void TunemoorGame::RunLoadingStage(int32_t stage) {
 }
 
 void TunemoorGame::Render(float) {
-    if (!started_) return;
+    if (!IsPlugged()) return;
     Gantry::RenderDevice& device = Gantry::RenderDevice::GetInstance();
     device.SetDepthTestEnabled(0);
     device.SetDepthWrite(0);
@@ -430,7 +429,7 @@ void TunemoorGame::Render(float) {
 }
 
 void TunemoorGame::GetOnlineUserId() {
-    if (!started_) return;
+    if (!IsPlugged()) return;
     parts_->PauseMainGameScreen(refreshPending_);
     pausedOnlineId_.clear();
     Gantry::User* user = Gantry::ServiceManager::GetInstance().GetPrimaryUser();
@@ -447,8 +446,7 @@ int32_t TunemoorGame::RequestStateRefresh() {
 }
 
 void TunemoorGame::Shutdown() {
-    if (!started_) return;
-    started_ = false;
+    if (!IsPlugged()) return;
     ReleaseUIHook();
     // The model must not reach for the audio manager once it is gone.
     BandModelSeams seams = BandModel::GetInstance()->GetSeams();
@@ -469,15 +467,15 @@ int32_t TunemoorGame::SlotOfSaveName(const std::string& name) {
 }
 
 bool TunemoorGame::IsStartScreenOpen() {
-    return started_ && parts_->IsStartScreenOpen();
+    return IsPlugged() && parts_->IsStartScreenOpen();
 }
 
 void TunemoorGame::RefreshStartScreen() {
-    if (started_) parts_->RefreshStartScreen();
+    if (IsPlugged()) parts_->RefreshStartScreen();
 }
 
 void TunemoorGame::ClearQueuedHints() {
-    if (started_) parts_->ClearQueuedHints();
+    if (IsPlugged()) parts_->ClearQueuedHints();
 }
 
 }  // namespace Tunemoor

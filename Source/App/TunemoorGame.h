@@ -150,7 +150,8 @@ public:
     GameCamera& GetCamera() { return camera_; }
 
 private:
-    // True once the parts and the UI are plugged in.
+    // True once the parts and the UI are plugged in; without them the game
+    // neither starts, updates nor draws.
     bool IsPlugged() const { return parts_ != nullptr && ui_ != nullptr; }
     // The merge user, when the user store still holds it.
     static Gantry::User* LiveMergeUser(AccountMerge* merge, bool source);
@@ -204,7 +205,6 @@ private:
     // The parts' audio seam as handed to the model in Start.
     IGameAudio* modelAudio_ = nullptr;
     GameUI* ui_ = nullptr;
-    bool started_ = false;
     // The UI's input hook as installed in Start; taken out again at the end.
     Gantry::InputUIHook* uiHook_ = nullptr;
     BandModelLink modelLink_;

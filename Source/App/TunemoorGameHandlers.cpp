@@ -155,7 +155,7 @@ void TunemoorGame::OnUserStoreConflict(AccountMerge* merge) {
 
 void TunemoorGame::OnUserStoreMerged(void* sender, int result) {
     TunemoorGame* game = GetCurrent();
-    if (game != nullptr && game->started_) game->parts_->CloseAccountsPopup();
+    if (game != nullptr && game->IsPlugged()) game->parts_->CloseAccountsPopup();
     LocalScriptServer::GetInstance()->GetCloudSync().OnAccountMergeFinished(sender, result);
 }
 
@@ -167,11 +167,11 @@ void TunemoorGame::HandlePendingAccountConflict() {
 }
 
 void TunemoorGame::ShowAccountConflict(const std::string& first, const std::string& second) {
-    if (started_) parts_->ShowAccountConflict(first, second);
+    if (IsPlugged()) parts_->ShowAccountConflict(first, second);
 }
 
 void TunemoorGame::CloseWaitingIndicator() {
-    if (started_) parts_->CloseWaitingIndicator();
+    if (IsPlugged()) parts_->CloseWaitingIndicator();
 }
 
 Gantry::User* TunemoorGame::LiveMergeUser(AccountMerge* merge, bool source) {

@@ -1488,6 +1488,10 @@ bool StudioScene::BarkOnPurchase(const std::string& itemKey) {
     return true;
 }
 
+void StudioScene::ShowBarkForMusician(const std::string& name, const std::string& barkKey) {
+    BarkFromNamedMusician(name, PickBarkText(barkKey));
+}
+
 void StudioScene::BarkFromNamedMusician(const std::string& name, const std::string& text) {
     if (MusicianHandle* musician = Model().FindBandMember(name)) ShowBark(text, musician);
 }

@@ -567,7 +567,7 @@ void HintController::OnSecondaryButton(ComponentButtonPush*) {
             break;
         case HintSecondaryAction::UpgradeVipLounge:
             model->UpgradeVipLounge();
-            if (hub_ != nullptr) hub_->OpenShop("", "tut_vip", nullptr);
+            if (hub_ != nullptr) hub_->OpenShopForUnlock("tut_vip");
             break;
         case HintSecondaryAction::None: break;
     }

@@ -1,0 +1,334 @@
+// The game as the binary assembles it, played headless over the built bundle
+// beside the online stand-in: a pinned clock (and so pinned draws), real
+// touches at the screen points of components found by path, text through the
+// platform keyboard. All along the road it counts what a player would see
+// broken: sprite frames no loaded sheet holds, untranslated "*KEY" texts and
+// files no mount holds.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "Source/App/AppOptions.h"
+#include "Source/App/GameSession.h"
+#include "Source/App/StartupParts.h"
+#include "Source/App/TunemoorGame.h"
+#include "Source/Game/Model/BandModel.h"
+#include "Source/Game/State/BoolSettingsStore.h"
+#include "Source/Game/State/SaveBackends.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/platform/ApplicationEvents.h"
+#include "engine/platform/Dialog_Linux.h"
+#include "engine/platform/InputManager.h"
+#include "engine/platform/Keyboard_Linux.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/ui/Component.h"
+#include "engine/ui/UIManager.h"
+#include "engine/ui/components/ComponentText.h"
+#include "engine/ui/components/ComponentTexture.h"
+#include "support/StandinProcess.h"
+
+namespace Tunemoor {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The road, in order. The test walks the steps up to kLastWalkedStep; the
+// ones after it are written out below and wait for faults not yet mended
+// (see kBlockedBy).
+enum class Step {
+    FirstStart,   // loading against the stand-in, to the start screen
+    NewBand,      // slot 1, four picks, the name typed, the reveal, the hub
+    FirstSong,    // record, settings, assignment, recording, results, charts, sales
+    Store,        // buy an item
+    BandManager,  // audition, hire
+    Training,
+    QuestsAndInfo,  // the quests and the information screen
+    MenuSlider,
+    Restart,  // quit, start again: the band and the song are there
+};
+constexpr Step kLastWalkedStep = Step::FirstStart;
+size_t NextStep() {
+    return static_cast<size_t>(kLastWalkedStep) + 1;
+}
+
+constexpr const char* kNextStepBlockedBy =
+    "no touch reaches the UI: the binary never installs the UI manager as the input manager's UI hook";
+
+// What the road counts and must find none of. The sprite frames wait for
+// the loading stages to load the sheets (the start screen's buttons name
+// frames of sheets nothing loads).
+constexpr bool kCheckSpriteFrames = false;
+constexpr bool kCheckTexts = true;
+constexpr bool kCheckFiles = true;
+
+// A fixed start: the draws the rules make from the clock's seed repeat.
+constexpr int64_t kStartWallSeconds = 1796256000;  // 2026-12-01 00:00 UTC
+constexpr int kFramesPerSecond = 60;
+// Waits on the stand-in are also bounded in game time; each such frame
+// also gives the service a moment of real time.
+constexpr int kNetworkWaitFrames = 60 * kFramesPerSecond;
+constexpr useconds_t kNetworkFramePauseUs = 2000;
+
+constexpr const char* kPlayButton = ".StartScreen.StartScreenPanel@PlayButton";
+constexpr const char* kSlotsPanel = ".StartScreen.StartScreenPanel.SlotsPanel";
+
+// The player's own files, looked for before they are first written: a first
+// start misses them by design.
+const std::set<std::string> kFilesNotYetWritten = {
+    "settings.xml",       "KeyStore.Users.txt",        "LocalKeyStore.LocalUsers.txt", "save/Time.json",
+    "save/UserList.json", "save/DownloadManager.json", "save/StaticData.json",
+};
+constexpr const char* kClientUserFolder = "save/Game/tunemoor/Users/";
+constexpr const char* kSaveSlotPrefix = "tunemoor";
+
+// What the road saw broken, each named once.
+struct RoadFaults {
+    std::set<std::string> missingFrames;  // "component path: frame"
+    std::set<std::string> keyTexts;       // "component path: *KEY"
+    std::set<std::string> missedFiles;
+    std::set<std::string> unwrittenFiles;  // the player's own, not written yet
+};
+RoadFaults* g_faults = nullptr;
+
+void OnFileMissed(const char* path, uint32_t) {
+    if (g_faults == nullptr || path == nullptr) return;
+    const std::string name = path;
+    const bool playersOwn = kFilesNotYetWritten.count(name) == 1 || name.rfind(kClientUserFolder, 0) == 0 ||
+                            name.rfind(kSaveSlotPrefix, 0) == 0;
+    (playersOwn ? g_faults->unwrittenFiles : g_faults->missedFiles).insert(name);
+}
+
+// Every drawn component's sprite frame and text, against the loaded sheets
+// and the string tables.
+void CheckDrawn(Gantry::Component* component, RoadFaults& faults) {
+    if (component == nullptr || !component->IsActive()) return;
+    if (auto* texture = dynamic_cast<Gantry::ComponentTexture*>(component)) {
+        auto* frame = texture->FindProperty<Gantry::AsciiString>("SpriteFrameName");
+        if (frame != nullptr && !frame->GetValue().IsEmpty() &&
+            Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame(frame->GetValue().CStr()).Get() ==
+                nullptr) {
+            faults.missingFrames.insert(std::string(component->GetPath().CStr()) + ": " +
+                                        frame->GetValue().CStr());
+        }
+    }
+    if (auto* text = dynamic_cast<Gantry::ComponentText*>(component)) {
+        const Gantry::AsciiString shown = text->GetDisplayText();
+        if (shown.Length() > 1 && shown.CStr()[0] == '*') {
+            faults.keyTexts.insert(std::string(component->GetPath().CStr()) + ": " + shown.CStr());
+        }
+    }
+    for (Gantry::Component* child = component->GetFirstChild(); child != nullptr;
+         child = child->GetNextSibling())
+        CheckDrawn(child, faults);
+}
+
+std::string Join(const std::set<std::string>& items) {
+    std::string out;
+    for (const std::string& item : items) out += "\n    " + item;
+    return out;
+}
+
+class GamePlayThrough : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("tunemoor-play-" + std::to_string(getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+        ASSERT_TRUE(standin_.Start());
+        setenv("TUNEMOOR_ORBWIRE_UNIVERSE", standin_.GetUniverse().c_str(), 1);
+        g_faults = &faults_;
+    }
+    void TearDown() override {
+        CloseGame();
+        g_faults = nullptr;
+        unsetenv("TUNEMOOR_ORBWIRE_UNIVERSE");
+        standin_.Stop();
+        fs::remove_all(root_);
+    }
+
+    void OpenGame() {
+        AppOptions options;
+        options.bundleDir = TUNEMOOR_APP_BUNDLE;
+        options.saveDir = (root_ / "save").string();
+        options.cacheDir = (root_ / "cache").string();
+        options.headless = true;
+        Gantry::FileSystem::GetInstance().SetMissHook(&OnFileMissed);
+        session_ = std::make_unique<GameSession>(options, "1.0.0");
+        session_->SetStartWallSeconds(kStartWallSeconds);
+        ASSERT_TRUE(session_->Open());
+    }
+    // What the process's end would take along: the game object and the
+    // engine state it leaves behind.
+    void CloseGame() {
+        if (!session_) return;
+        session_->Close();
+        session_.reset();
+        TunemoorGame::DestroyForTests();
+        BoolSettingsStore::GetInstance()->ResetForTests();
+        SaveBackends::ResetForTests();
+        Gantry::FileSystem::GetInstance().Clear();
+        Gantry::DialogManager::GetInstance().Clear();
+        Gantry::ApplicationEvents::ResetForTests();
+        Gantry::InputManager::GetInstance().ResetForTests();
+        Gantry::SpriteFrameCache::GetInstance().Clear();
+    }
+
+    TunemoorGame& Game() { return *TunemoorGame::GetInstance(); }
+    Gantry::Component* Find(const std::string& path) {
+        return Gantry::UIManager::GetInstance().FindComponent(path.c_str());
+    }
+    bool IsShown(const std::string& path) {
+        Gantry::Component* component = Find(path);
+        return component != nullptr && component->IsActive();
+    }
+
+    void Frame() {
+        session_->Frame();
+        CheckDrawn(Gantry::UIManager::GetInstance().GetRoot(), faults_);
+    }
+    void Frames(float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * kFramesPerSecond); ++i) Frame();
+    }
+    // Frames until `done`; a failure naming `what` after `cap` frames.
+    bool FramesUntil(const std::function<bool()>& done, int cap, const char* what, bool network = false) {
+        for (int i = 0; i < cap; ++i) {
+            if (done()) return true;
+            Frame();
+            if (network) usleep(kNetworkFramePauseUs);
+        }
+        if (done()) return true;
+        ADD_FAILURE() << "after " << cap << " frames still waiting for " << what;
+        return false;
+    }
+
+    // A press and release at the centre of the component at `path`, at the
+    // screen point the mouse would give, through the session's touch entry.
+    bool TapComponent(const std::string& path) {
+        Gantry::Component* component = Find(path);
+        if (component == nullptr) {
+            ADD_FAILURE() << "nothing at " << path;
+            return false;
+        }
+        const Gantry::UIRect bounds = component->GetLocalBounds();
+        const Gantry::Vector2 centre = component->LocalToWorld(
+            Gantry::Vector2{(bounds.x0 + bounds.x1) * 0.5f, (bounds.y0 + bounds.y1) * 0.5f});
+        // The mouse path maps window points to 0..1, then the pointer range to UI points.
+        const float* range = Gantry::InputManager::GetInstance().GetPointerRange();
+        const float x =
+            (centre.x - range[0]) / (range[2] - range[0]) * static_cast<float>(session_->GetWidth());
+        const float y =
+            (centre.y - range[1]) / (range[3] - range[1]) * static_cast<float>(session_->GetHeight());
+        session_->Touch(GameSession::kMouseTouchKey, Gantry::kTouchBegan, x, y);
+        Frame();
+        session_->Touch(GameSession::kMouseTouchKey, Gantry::kTouchEnded, x, y);
+        Frame();
+        return true;
+    }
+    // Text as SDL's text input hands it to the open keyboard, then Return.
+    void TypeText(const std::string& text) {
+        auto* keyboard = dynamic_cast<Gantry::Keyboard_Linux*>(&Gantry::Keyboard::GetInstance());
+        ASSERT_NE(keyboard, nullptr);
+        ASSERT_TRUE(keyboard->IsOpen()) << "no text field took the keyboard";
+        keyboard->HandleTextInput(text.c_str());
+        keyboard->HandleReturn();
+        Frame();
+    }
+
+public:
+    // ---- the road ----
+    void FirstStart();
+    void NewBand();
+    void FirstSong();
+    void Store();
+    void BandManager();
+    void Training();
+    void QuestsAndInfo();
+    void MenuSlider();
+    void Restart();
+
+protected:
+    fs::path root_;
+    OrbwireTesting::StandinProcess standin_;
+    std::unique_ptr<GameSession> session_;
+    RoadFaults faults_;
+};
+
+void GamePlayThrough::FirstStart() {
+    OpenGame();
+    ASSERT_TRUE(FramesUntil([this] { return Game().IsLoaded() && Game().IsStartScreenOpen(); },
+                            kNetworkWaitFrames, "the start screen", true));
+    EXPECT_FALSE(Game().IsPlayingOffline()) << "the stand-in answers";
+    EXPECT_TRUE(IsShown(kPlayButton));
+}
+
+void GamePlayThrough::NewBand() {
+    ASSERT_TRUE(TapComponent(kPlayButton));
+    ASSERT_TRUE(FramesUntil([this] { return IsShown(kSlotsPanel); }, kFramesPerSecond, "the save slots"));
+}
+
+void GamePlayThrough::FirstSong() {}
+void GamePlayThrough::Store() {}
+void GamePlayThrough::BandManager() {}
+void GamePlayThrough::Training() {}
+void GamePlayThrough::QuestsAndInfo() {}
+void GamePlayThrough::MenuSlider() {}
+void GamePlayThrough::Restart() {}
+
+TEST_F(GamePlayThrough, TheRoadFromFirstStartAsFarAsTheGameGoes) {
+    struct Stage {
+        Step step;
+        const char* name;
+        void (GamePlayThrough::*walk)();
+    };
+    const Stage road[] = {
+        {Step::FirstStart, "first start", &GamePlayThrough::FirstStart},
+        {Step::NewBand, "new band", &GamePlayThrough::NewBand},
+        {Step::FirstSong, "first song", &GamePlayThrough::FirstSong},
+        {Step::Store, "store", &GamePlayThrough::Store},
+        {Step::BandManager, "band manager", &GamePlayThrough::BandManager},
+        {Step::Training, "training", &GamePlayThrough::Training},
+        {Step::QuestsAndInfo, "quests and information", &GamePlayThrough::QuestsAndInfo},
+        {Step::MenuSlider, "menu slider", &GamePlayThrough::MenuSlider},
+        {Step::Restart, "restart", &GamePlayThrough::Restart},
+    };
+    for (const Stage& stage : road) {
+        if (stage.step > kLastWalkedStep) {
+            std::printf("[ road ] not walked: %s (blocked at %s: %s)\n", stage.name, road[NextStep()].name,
+                        kNextStepBlockedBy);
+            continue;
+        }
+        SCOPED_TRACE(stage.name);
+        (this->*stage.walk)();
+        if (HasFatalFailure()) return;
+        std::printf("[ road ] walked: %s\n", stage.name);
+    }
+    std::printf("[ road ] sprite frames no sheet holds: %zu%s\n", faults_.missingFrames.size(),
+                Join(faults_.missingFrames).c_str());
+    std::printf("[ road ] untranslated texts: %zu%s\n", faults_.keyTexts.size(),
+                Join(faults_.keyTexts).c_str());
+    std::printf("[ road ] files no mount holds: %zu%s\n", faults_.missedFiles.size(),
+                Join(faults_.missedFiles).c_str());
+    std::printf("[ road ] the player's own files, looked for before they were written: %zu\n",
+                faults_.unwrittenFiles.size());
+    if (kCheckSpriteFrames) {
+        EXPECT_TRUE(faults_.missingFrames.empty());
+    }
+    if (kCheckTexts) {
+        EXPECT_TRUE(faults_.keyTexts.empty());
+    }
+    if (kCheckFiles) {
+        EXPECT_TRUE(faults_.missedFiles.empty());
+    }
+}
+
+}  // namespace
+
+}  // namespace Tunemoor

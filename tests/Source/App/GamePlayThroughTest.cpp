@@ -20,8 +20,12 @@
 #include "Source/App/StartupParts.h"
 #include "Source/App/TunemoorGame.h"
 #include "Source/Game/Model/BandModel.h"
+#include "Source/Game/Screens/Login.h"
+#include "Source/Game/Screens/MainGameScreen.h"
+#include "Source/Game/Screens/StartScreen.h"
 #include "Source/Game/State/BoolSettingsStore.h"
 #include "Source/Game/State/SaveBackends.h"
+#include "Source/Game/UI/ComponentButtonPush.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/Dialog_Linux.h"
@@ -59,6 +63,9 @@ size_t NextStep() {
     return static_cast<size_t>(kLastWalkedStep) + 1;
 }
 
+// Only to look further down the road while the binary lacks the hook: the
+// test puts the UI manager in as the input manager's UI hook itself.
+constexpr bool kEmulateUIHook = false;
 constexpr const char* kNextStepBlockedBy =
     "no touch reaches the UI: the binary never installs the UI manager as the input manager's UI hook";
 
@@ -79,6 +86,18 @@ constexpr useconds_t kNetworkFramePauseUs = 2000;
 
 constexpr const char* kPlayButton = ".StartScreen.StartScreenPanel@PlayButton";
 constexpr const char* kSlotsPanel = ".StartScreen.StartScreenPanel.SlotsPanel";
+constexpr const char* kAccountsSkip = ".Accounts.Popup.LoginPanel@SkipButton";
+const std::string kLoginSlot = ".Login@ChooseBand.CandidateMusiciansArea.Slot_";
+constexpr const char* kLoginAction = ".Login@ChooseBand@MusicianDetailsArea.MusicianDetailsPane@ActionButton";
+constexpr const char* kLoginGo = ".Login@GoButton";
+constexpr const char* kLoginNameField = ".Login@ChooseBand.NameBandArea@CapsuleBandName.bandnameField";
+constexpr const char* kLoginStart = ".Login@ChooseBand@StartGameButton";
+constexpr int kBandSize = 4;
+constexpr uint8_t kLiveColourRed = 255;
+// A component to press stays put this many frames first, within this many.
+constexpr int kStillFrames = 5;
+constexpr int kSettleFrames = 5 * kFramesPerSecond;
+constexpr const char* kBandName = "The Moorings";
 
 // The player's own files, looked for before they are first written: a first
 // start misses them by design.
@@ -164,6 +183,7 @@ protected:
         session_ = std::make_unique<GameSession>(options, "1.0.0");
         session_->SetStartWallSeconds(kStartWallSeconds);
         ASSERT_TRUE(session_->Open());
+        if (kEmulateUIHook) Gantry::InputManager::GetInstance().SetUIHook(&Gantry::UIManager::GetInstance());
     }
     // What the process's end would take along: the game object and the
     // engine state it leaves behind.
@@ -185,6 +205,53 @@ protected:
     Gantry::Component* Find(const std::string& path) {
         return Gantry::UIManager::GetInstance().FindComponent(path.c_str());
     }
+    // The screens open, for a failure's message.
+    std::string DescribeGame() {
+        static const char* const kNames[kHubChildCount] = {"Login",
+                                                           "SongSettings",
+                                                           "Shop",
+                                                           "AwardPopup",
+                                                           "AssignMusicians",
+                                                           "SongComplete",
+                                                           "SongSalesComplete",
+                                                           "Challenge",
+                                                           "Training",
+                                                           "Info",
+                                                           "Mp3Slot",
+                                                           "Start",
+                                                           "BandManager",
+                                                           "Quests",
+                                                           "SongCharts",
+                                                           "RoyaltiesPopup",
+                                                           "DrinkAction",
+                                                           "RetentionRewards",
+                                                           "ViralEvents",
+                                                           "Accounts"};
+        std::string open;
+        if (session_ && session_->GetParts().GetMainGameScreen() != nullptr) {
+            for (size_t i = 0; i < kHubChildCount; ++i) {
+                UIController* child = Hub().GetChild(static_cast<HubChild>(i));
+                if (child != nullptr && child->IsOpen())
+                    open += std::string(open.empty() ? "" : ", ") + kNames[i];
+            }
+        }
+        return "open: " + (open.empty() ? std::string("nothing") : open) +
+               "; loaded: " + (Game().IsLoaded() ? "yes" : "no") + "; band: \"" + GetPlayerBandName() + "\"";
+    }
+    MainGameScreen& Hub() { return *session_->GetParts().GetMainGameScreen(); }
+    // Taking input and not greyed out.
+    bool IsLive(const std::string& path) {
+        Gantry::Component* component = Find(path);
+        auto* colour = component != nullptr ? component->FindProperty<Gantry::Colour>("colour") : nullptr;
+        return IsReady(path) && colour != nullptr && colour->GetValue().r == kLiveColourRed;
+    }
+    // Shown and taking input.
+    bool IsReady(const std::string& path) {
+        Gantry::Component* component = Find(path);
+        if (component == nullptr || !component->IsActive()) return false;
+        auto* input = component->FindProperty<bool>("inputEnabled");
+        return input == nullptr || input->GetValue();
+    }
     bool IsShown(const std::string& path) {
         Gantry::Component* component = Find(path);
         return component != nullptr && component->IsActive();
@@ -205,7 +272,7 @@ protected:
             if (network) usleep(kNetworkFramePauseUs);
         }
         if (done()) return true;
-        ADD_FAILURE() << "after " << cap << " frames still waiting for " << what;
+        ADD_FAILURE() << "after " << cap << " frames still waiting for " << what << "; " << DescribeGame();
         return false;
     }
 
@@ -217,15 +284,32 @@ protected:
             ADD_FAILURE() << "nothing at " << path;
             return false;
         }
-        const Gantry::UIRect bounds = component->GetLocalBounds();
-        const Gantry::Vector2 centre = component->LocalToWorld(
-            Gantry::Vector2{(bounds.x0 + bounds.x1) * 0.5f, (bounds.y0 + bounds.y1) * 0.5f});
-        // The mouse path maps window points to 0..1, then the pointer range to UI points.
+        // A component sliding in is pressed where it comes to rest, on screen.
+        Gantry::UIRect bounds = component->GetWorldBounds();
+        int still = 0;
+        const bool settled = FramesUntil(
+            [&] {
+                const Gantry::UIRect now = component->GetWorldBounds();
+                still =
+                    now.x0 == bounds.x0 && now.y0 == bounds.y0 && now.x1 == bounds.x1 && now.y1 == bounds.y1
+                        ? still + 1
+                        : 0;
+                bounds = now;
+                const Gantry::Vector2 screen = Gantry::UIManager::GetInstance().GetScreenSize();
+                const float cx = (now.x0 + now.x1) * 0.5f, cy = (now.y0 + now.y1) * 0.5f;
+                return still >= kStillFrames && cx >= 0.0f && cy >= 0.0f && cx < screen.x && cy < screen.y;
+            },
+            kSettleFrames, ("the rest of " + path).c_str());
+        if (!settled) return false;
+        const Gantry::Vector2 centre{(bounds.x0 + bounds.x1) * 0.5f, (bounds.y0 + bounds.y1) * 0.5f};
+        // The mouse path's inverse: window points map to 0..1, the UI maps
+        // the pointer range onto its screen size.
         const float* range = Gantry::InputManager::GetInstance().GetPointerRange();
+        const Gantry::Vector2 size = Gantry::UIManager::GetInstance().GetScreenSize();
         const float x =
-            (centre.x - range[0]) / (range[2] - range[0]) * static_cast<float>(session_->GetWidth());
-        const float y =
-            (centre.y - range[1]) / (range[3] - range[1]) * static_cast<float>(session_->GetHeight());
+            (range[0] + centre.x / size.x * (range[2] - range[0])) * static_cast<float>(session_->GetWidth());
+        const float y = (range[1] + centre.y / size.y * (range[3] - range[1])) *
+                        static_cast<float>(session_->GetHeight());
         session_->Touch(GameSession::kMouseTouchKey, Gantry::kTouchBegan, x, y);
         Frame();
         session_->Touch(GameSession::kMouseTouchKey, Gantry::kTouchEnded, x, y);
@@ -266,12 +350,54 @@ void GamePlayThrough::FirstStart() {
     ASSERT_TRUE(FramesUntil([this] { return Game().IsLoaded() && Game().IsStartScreenOpen(); },
                             kNetworkWaitFrames, "the start screen", true));
     EXPECT_FALSE(Game().IsPlayingOffline()) << "the stand-in answers";
-    EXPECT_TRUE(IsShown(kPlayButton));
+    // Play waits for the online user the stand-in makes.
+    auto* start = static_cast<StartScreen*>(Hub().GetChild(HubChild::Start));
+    ASSERT_TRUE(
+        FramesUntil([&] { return IsLive(kPlayButton); }, kNetworkWaitFrames, "a live play button", true));
+    EXPECT_FALSE(start->IsOfflineFallback()) << "the online user never came";
 }
 
 void GamePlayThrough::NewBand() {
+    auto* start = static_cast<StartScreen*>(Hub().GetChild(HubChild::Start));
     ASSERT_TRUE(TapComponent(kPlayButton));
-    ASSERT_TRUE(FramesUntil([this] { return IsShown(kSlotsPanel); }, kFramesPerSecond, "the save slots"));
+    // Online, a new player is offered the sign-in first and skips it; with
+    // local saves the slots show and the first is taken.
+    UIController* accounts = Hub().GetChild(HubChild::Accounts);
+    ASSERT_TRUE(FramesUntil([&] { return accounts->IsOpen() || start->GetProfiles().IsShown(); },
+                            kFramesPerSecond, "the sign-in or the save slots"));
+    if (accounts->IsOpen()) {
+        ASSERT_TRUE(
+            FramesUntil([&] { return IsLive(kAccountsSkip); }, 2 * kFramesPerSecond, "the sign-in's skip"));
+        ASSERT_TRUE(TapComponent(kAccountsSkip));
+    } else {
+        Frames(1.0f);  // the slots slide in
+        ASSERT_TRUE(TapComponent(std::string(kSlotsPanel) + ".SlotButton_1"));
+    }
+    auto* login = static_cast<Login*>(Hub().GetChild(HubChild::Login));
+    ASSERT_TRUE(
+        FramesUntil([&] { return login->IsOpen(); }, kNetworkWaitFrames, "the new band screen", true));
+    Frames(1.8f);  // the candidates drop in
+    for (int i = 0; i < kBandSize; ++i) {
+        SCOPED_TRACE("pick " + std::to_string(i));
+        ASSERT_TRUE(TapComponent(kLoginSlot + std::to_string(i)));
+        ASSERT_TRUE(FramesUntil([&] { return IsReady(kLoginAction); }, kFramesPerSecond, "PICK"));
+        ASSERT_TRUE(TapComponent(kLoginAction));
+        Frames(0.8f);
+    }
+    ASSERT_TRUE(FramesUntil([&] { return IsReady(kLoginGo); }, 2 * kFramesPerSecond, "the line-up's OK"));
+    Frames(0.5f);
+    ASSERT_TRUE(TapComponent(kLoginGo));
+    ASSERT_TRUE(FramesUntil([&] { return login->GetState() == Login::kStateNaming; }, kFramesPerSecond,
+                            "the naming"));
+    Frames(0.6f);
+    ASSERT_TRUE(TapComponent(kLoginNameField));
+    TypeText(kBandName);
+    ASSERT_TRUE(FramesUntil([&] { return IsReady(kLoginStart); }, kFramesPerSecond, "the start button"));
+    ASSERT_TRUE(TapComponent(kLoginStart));
+    ASSERT_TRUE(FramesUntil([&] { return !login->IsOpen(); }, kNetworkWaitFrames, "the reveal's end", true));
+    EXPECT_EQ(GetPlayerBandName(), kBandName);
+    EXPECT_EQ(BandModel::GetInstance()->GetBand().size(), static_cast<size_t>(kBandSize));
+    Frames(2.0f);
 }
 
 void GamePlayThrough::FirstSong() {}

@@ -45,11 +45,11 @@ namespace {
 namespace fs = std::filesystem;
 
 // The road, in order. The test walks the steps up to kLastWalkedStep; the
-// ones after it are written out below and wait for faults not yet mended
-// (see kBlockedBy).
+// ones after it wait for faults not yet mended (see kBlockedBy). The first
+// song's walk ends at its results for now; the later steps are still empty.
 enum class Step {
     FirstStart,   // loading against the stand-in, to the start screen
-    NewBand,      // slot 1, four picks, the name typed, the reveal, the hub
+    NewBand,      // the sign-in skipped (or slot 1), four picks, the name typed, the reveal
     FirstSong,    // record, settings, assignment, recording, results, charts, sales
     Store,        // buy an item
     BandManager,  // audition, hire
@@ -59,15 +59,24 @@ enum class Step {
     Restart,  // quit, start again: the band and the song are there
 };
 constexpr Step kLastWalkedStep = Step::FirstStart;
-size_t NextStep() {
-    return static_cast<size_t>(kLastWalkedStep) + 1;
-}
 
 // Only to look further down the road while the binary lacks the hook: the
 // test puts the UI manager in as the input manager's UI hook itself.
 constexpr bool kEmulateUIHook = false;
-constexpr const char* kNextStepBlockedBy =
-    "no touch reaches the UI: the binary never installs the UI manager as the input manager's UI hook";
+// What stops each step after kLastWalkedStep, as far as it was seen.
+constexpr const char* kBlockedBy[] = {
+    "",  // first start
+    "no touch reaches the UI: the binary never installs the UI manager as the input manager's UI hook "
+    "(with the hook put in by kEmulateUIHook this step is walked to the end)",
+    "the results screen never opened after the writer's assignment in a run with kEmulateUIHook "
+    "(the rules answered the song's completion)",
+    "not written yet",  // store
+    "not written yet",  // band manager
+    "not written yet",  // training
+    "not written yet",  // quests and information
+    "not written yet",  // menu slider
+    "not written yet",  // restart
+};
 
 // What the road counts and must find none of. The sprite frames wait for
 // the loading stages to load the sheets (the start screen's buttons name
@@ -92,6 +101,11 @@ constexpr const char* kLoginAction = ".Login@ChooseBand@MusicianDetailsArea.Musi
 constexpr const char* kLoginGo = ".Login@GoButton";
 constexpr const char* kLoginNameField = ".Login@ChooseBand.NameBandArea@CapsuleBandName.bandnameField";
 constexpr const char* kLoginStart = ".Login@ChooseBand@StartGameButton";
+constexpr const char* kRecordButton = ".mainscreen@GameControls.RecordSongButtonSlot.Slider.RecordButton";
+constexpr const char* kSettingsNext = ".SongSettings@FloatingContainer@NextButton";
+constexpr const char* kAssignNext = ".AssignMusicians.CenterAnchor.FloatingContainer@NextButton";
+constexpr const char* kHintMain = ".Hints.ScreenAnchor.AssBoxPanel.MainButton";
+constexpr const char* kHintText = ".Hints.ScreenAnchor.AssBoxPanel.HintText";
 constexpr int kBandSize = 4;
 constexpr uint8_t kLiveColourRed = 255;
 // A component to press stays put this many frames first, within this many.
@@ -327,6 +341,17 @@ protected:
     }
 
 public:
+    // The tutorial's hints: each one shown is read out and its main button pressed.
+    void TapHintsAway() {
+        if (!IsReady(kHintMain)) return;
+        Gantry::Component* text = Find(kHintText);
+        auto* shown = dynamic_cast<Gantry::ComponentText*>(text);
+        std::printf("[ road ] hint: %s\n", shown != nullptr ? shown->GetDisplayText().CStr() : "?");
+        std::fflush(stdout);
+        TapComponent(kHintMain);
+        Frames(0.5f);
+    }
+
     // ---- the road ----
     void FirstStart();
     void NewBand();
@@ -400,7 +425,36 @@ void GamePlayThrough::NewBand() {
     Frames(2.0f);
 }
 
-void GamePlayThrough::FirstSong() {}
+void GamePlayThrough::FirstSong() {
+    UIController* settings = Hub().GetChild(HubChild::SongSettings);
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            TapHintsAway();
+            return IsLive(kRecordButton) && !IsReady(kHintMain);
+        },
+        kNetworkWaitFrames, "a live record button", true));
+    ASSERT_TRUE(TapComponent(kRecordButton));
+    ASSERT_TRUE(FramesUntil([&] { return settings->IsOpen(); }, kFramesPerSecond, "the song settings"));
+    ASSERT_TRUE(
+        FramesUntil([&] { return IsReady(kSettingsNext); }, 3 * kFramesPerSecond, "the settings' Next"));
+    ASSERT_TRUE(TapComponent(kSettingsNext));
+    ASSERT_TRUE(
+        FramesUntil([&] { return !settings->IsOpen(); }, kNetworkWaitFrames, "the settings' close", true));
+    auto* assign = Hub().GetChild(HubChild::AssignMusicians);
+    ASSERT_TRUE(
+        FramesUntil([&] { return assign->IsOpen(); }, kNetworkWaitFrames, "the writer's assignment", true));
+    ASSERT_NE(BandModel::GetInstance()->GetCurrentSong(), nullptr);
+    ASSERT_TRUE(
+        FramesUntil([&] { return IsReady(kAssignNext); }, kNetworkWaitFrames, "the assignment's Next", true));
+    ASSERT_TRUE(TapComponent(kAssignNext));
+    auto* complete = Hub().GetChild(HubChild::SongComplete);
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            if (assign->IsOpen() && IsReady(kAssignNext)) TapComponent(kAssignNext);
+            return complete->IsOpen();
+        },
+        kNetworkWaitFrames, "the song's results", true));
+}
 void GamePlayThrough::Store() {}
 void GamePlayThrough::BandManager() {}
 void GamePlayThrough::Training() {}
@@ -427,14 +481,15 @@ TEST_F(GamePlayThrough, TheRoadFromFirstStartAsFarAsTheGameGoes) {
     };
     for (const Stage& stage : road) {
         if (stage.step > kLastWalkedStep) {
-            std::printf("[ road ] not walked: %s (blocked at %s: %s)\n", stage.name, road[NextStep()].name,
-                        kNextStepBlockedBy);
+            std::printf("[ road ] not walked: %s (%s)\n", stage.name,
+                        kBlockedBy[static_cast<size_t>(stage.step)]);
             continue;
         }
         SCOPED_TRACE(stage.name);
         (this->*stage.walk)();
         if (HasFatalFailure()) return;
         std::printf("[ road ] walked: %s\n", stage.name);
+        std::fflush(stdout);
     }
     std::printf("[ road ] sprite frames no sheet holds: %zu%s\n", faults_.missingFrames.size(),
                 Join(faults_.missingFrames).c_str());

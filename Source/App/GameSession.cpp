@@ -1,0 +1,267 @@
+#include "Source/App/GameSession.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "Source/App/StartupParts.h"
+#include "Source/App/TunemoorGame.h"
+#include "Source/App/UIManagerGameUI.h"
+#include "engine/core/Clock.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/io/JsonReader.h"
+#include "engine/platform/AppDelegate_Linux.h"
+#include "engine/platform/ApplicationEvents.h"
+#include "engine/platform/DeviceInfo.h"
+#include "engine/platform/Dialog_Linux.h"
+#include "engine/platform/GLView_Linux.h"
+#include "engine/platform/Notifications.h"
+#include "engine/platform/PlatformHelpers.h"
+#include "engine/platform/TouchInput.h"
+#include "engine/platform/ViewController.h"
+#include "engine/render/Font.h"
+#include "engine/render/HeadlessGLContext.h"
+#include "engine/render/HeadlessGLView.h"
+#include "engine/render/MemoryBlockTextureSource.h"
+#include "engine/render/PixelFormat.h"
+#include "engine/render/PlatformFrame.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/UIManager.h"
+
+namespace Tunemoor {
+
+namespace {
+
+constexpr const char* kWindowTitle = "Tune Moor";
+constexpr const char* kArchiveName = "DataIOS.zip";
+constexpr const char* kLaunchImage = "Default.png";
+constexpr uint64_t kNanoseconds = 1000000000ull;
+
+int32_t AnswerWithCancel(const Gantry::Dialog& dialog) {
+    std::fprintf(stderr, "tunemoor: dialog \"%s\": %s\n", dialog.GetTitle().c_str(),
+                 dialog.GetMessage().c_str());
+    return dialog.GetCancelIndex();
+}
+
+bool MakeFolder(const std::string& path) {
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    if (error) {
+        std::fprintf(stderr, "tunemoor: cannot create the folder %s: %s\n", path.c_str(),
+                     error.message().c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string Absolute(const std::string& path) {
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.lexically_normal().string();
+}
+
+}  // namespace
+
+// Headless runs repeat: each frame is 1/60 s of a clock that moves only
+// when a frame is drawn.
+class FrameStepClock : public Gantry::Clock {
+public:
+    explicit FrameStepClock(int64_t startWall) : startWall_(startWall) {}
+    int64_t WallSeconds() override { return startWall_ + static_cast<int64_t>(ticks_ / kNanoseconds); }
+    uint64_t MonotonicTicks() override { return ticks_; }
+    void Step(double seconds) { ticks_ += static_cast<uint64_t>(seconds * 1e9 + 0.5); }
+
+private:
+    int64_t startWall_;
+    uint64_t ticks_ = kNanoseconds;
+};
+
+// The launch image beside the archive, as a texture for the game to show
+// until it has drawn.
+class LaunchImage {
+public:
+    explicit LaunchImage(std::string bundle) : bundle_(std::move(bundle)) {}
+    void Load() {
+        const std::string path = bundle_ + "/" + kLaunchImage;
+        if (!std::filesystem::exists(path)) return;
+        SDL_Surface* image = IMG_Load(path.c_str());
+        if (image == nullptr) {
+            std::fprintf(stderr, "tunemoor: the launch image %s cannot be read: %s\n", path.c_str(),
+                         IMG_GetError());
+            return;
+        }
+        int32_t width = 0, height = 0;
+        uint8_t* pixels = Gantry::UIImageHelper::ConvertUIImageToBitmapRGBA8(image, &width, &height);
+        SDL_FreeSurface(image);
+        if (pixels == nullptr) return;
+        Gantry::TextureFormat format;
+        format.pixelFormat = Gantry::PixelFormats::kRGBA8888;
+        format.width = static_cast<uint16_t>(width);
+        format.height = static_cast<uint16_t>(height);
+        format.contentWidth = width;
+        format.contentHeight = height;
+        Gantry::SmartPtr<Gantry::MemoryBlockTextureSource> source(new Gantry::MemoryBlockTextureSource(
+            format, pixels, static_cast<size_t>(width) * static_cast<size_t>(height) * 4, true));
+        delete[] pixels;
+        Gantry::SmartPtr<Gantry::Texture> texture = Gantry::Texture2D::Create(source.Get(), 0, 0);
+        if (Gantry::GantryGame* game = Gantry::GantryGame::GetInstance()) game->SetTexture(texture.Get());
+    }
+
+private:
+    std::string bundle_;
+};
+
+GameSession::GameSession(const AppOptions& options, const char* version)
+    : options_(options), version_(version) {}
+
+GameSession::~GameSession() {
+    Close();
+}
+
+bool GameSession::Open() {
+    const std::string bundle = Absolute(options_.bundleDir);
+    const std::string documents = Absolute(options_.saveDir);
+    const std::string caches = Absolute(options_.cacheDir);
+    if (!MakeFolder(documents) || !MakeFolder(documents + "/Tunemoor") || !MakeFolder(caches)) return false;
+    if (!std::filesystem::exists(bundle + "/" + kArchiveName)) {
+        std::fprintf(stderr, "tunemoor: warning: no %s in %s; the game runs without its data\n", kArchiveName,
+                     bundle.c_str());
+    }
+    if (options_.logMissingFiles) {
+        Gantry::FileSystem::GetInstance().SetMissHook(
+            [](const char* path, uint32_t) { std::fprintf(stderr, "tunemoor: no mount holds %s\n", path); });
+    }
+    // Mesa keeps compiled shaders under $XDG_CACHE_HOME; keep them with the
+    // game's own caches so that a run writes only to the folders it was given.
+    const std::string driverCache = caches + "/mesa_shader_cache";
+    setenv("MESA_SHADER_CACHE_DIR", driverCache.c_str(), 0);
+    setenv("MESA_GLSL_CACHE_DIR", driverCache.c_str(), 0);
+
+    width_ = Gantry::GLView_Linux::kDefaultWidth;
+    height_ = Gantry::GLView_Linux::kDefaultHeight;
+    if (options_.headless) {
+        auto headless = std::make_unique<Gantry::HeadlessGLView>(width_, height_);
+        if (!headless->Create()) {
+            std::fprintf(stderr, "tunemoor: no headless GL context: %s\n",
+                         Gantry::HeadlessGLContext::GetInstance().GetError().c_str());
+            return false;
+        }
+        view_ = std::move(headless);
+        stepClock_ =
+            std::make_unique<FrameStepClock>(startWall_ >= 0 ? startWall_ : Gantry::GetClock().WallSeconds());
+        previousClock_ = Gantry::SetClock(stepClock_.get());
+        Gantry::Dialog_Linux::SetResponder(&AnswerWithCancel);
+    } else {
+        auto made = std::make_unique<Gantry::GLView_Linux>();
+        if (!made->Create(kWindowTitle, width_, height_)) {
+            std::fprintf(stderr, "tunemoor: cannot open the game window: %s\n", made->GetError().c_str());
+            return false;
+        }
+        window_ = made.get();
+        width_ = made->GetFramebufferWidth();
+        height_ = made->GetFramebufferHeight();
+        view_ = std::move(made);
+    }
+
+    renderView_ = std::make_unique<Gantry::PlatformRenderView>();
+    Gantry::RenderDevice::GetInstance().SetRenderView(renderView_.get());
+    Gantry::RenderDevice::GetInstance().SetViewSize(width_, height_);
+    renderer_ = std::make_unique<Gantry::RenderDeviceFrameRenderer>();
+
+    parts_ = std::make_unique<StartupParts>(&TunemoorGame::GetInstance()->GetCamera());
+    ui_ = std::make_unique<UIManagerGameUI>();
+    Gantry::GantryGame::SetAccessor([]() -> Gantry::GantryGame* { return TunemoorGame::GetInstance(); });
+    TunemoorGame::GetInstance()->SetParts(parts_.get());
+    TunemoorGame::GetInstance()->SetUI(ui_.get());
+
+    UpdatePointerSizes();
+    controller_ = std::make_unique<Gantry::ViewController_Linux>(view_.get(), renderer_.get());
+    app_ = std::make_unique<Gantry::AppDelegate_Linux>(*controller_);
+    Gantry::GameLaunchInfo info;
+    info.version = version_.c_str();
+    info.deviceName = Gantry::UIDeviceHardware().PlatformStringUTF8().ToStdString();
+    info.fastHardware = Gantry::IsFastHardware();
+    info.language = Gantry::GetDeviceLanguage().ToStdString();
+    info.bundlePath = bundle;
+    info.documentsPath = documents;
+    info.cachesPath = caches;
+    controller_->CreateGame(info);
+    launchImage_ = std::make_unique<LaunchImage>(bundle);
+    controller_->SetHoldingViewLoader(Gantry::Delegate0<void>(launchImage_.get(), &LaunchImage::Load));
+
+    Json::Value launchNotification;
+    const bool notified = !options_.notify.empty() && Gantry::ParseJson(options_.notify, launchNotification);
+    app_->DidFinishLaunching(notified ? &launchNotification : nullptr);
+    if (!options_.url.empty()) app_->OpenUrl(options_.url.c_str(), nullptr);
+    app_->DidBecomeActive();
+    return true;
+}
+
+bool GameSession::Frame() {
+    Gantry::DeliverDueLocalNotifications();
+    if (!controller_->IsAnimating()) return false;
+    if (stepClock_) stepClock_->Step(1.0 / controller_->GetFrameRate());
+    controller_->DrawFrame();
+    return true;
+}
+
+void GameSession::UpdatePointerSizes() {
+    Gantry::ViewSizes sizes{width_, height_, width_, height_};
+    if (window_ != nullptr && window_->GetWindow() != nullptr) {
+        SDL_GetWindowSize(window_->GetWindow(), &sizes.windowWidth, &sizes.windowHeight);
+        sizes.drawableWidth = window_->GetFramebufferWidth();
+        sizes.drawableHeight = window_->GetFramebufferHeight();
+    }
+    pointer_.SetSizes(sizes);
+}
+
+void GameSession::Touch(uint32_t key, int32_t phase, float x, float y) {
+    SDL_Event event{};
+    if (key == kMouseTouchKey) {
+        if (phase == Gantry::kTouchMoved) {
+            event.type = SDL_MOUSEMOTION;
+            event.motion.state = SDL_BUTTON_LMASK;
+            event.motion.x = static_cast<int32_t>(x);
+            event.motion.y = static_cast<int32_t>(y);
+        } else {
+            event.type = phase == Gantry::kTouchBegan ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.x = static_cast<int32_t>(x);
+            event.button.y = static_cast<int32_t>(y);
+        }
+    } else {
+        const Gantry::ViewSizes& sizes = pointer_.GetSizes();
+        event.type = phase == Gantry::kTouchBegan   ? SDL_FINGERDOWN
+                     : phase == Gantry::kTouchEnded ? SDL_FINGERUP
+                                                    : SDL_FINGERMOTION;
+        event.tfinger.fingerId = static_cast<SDL_FingerID>(key - kFirstFingerKey);
+        event.tfinger.x = sizes.windowWidth > 0 ? x / static_cast<float>(sizes.windowWidth) : 0.0f;
+        event.tfinger.y = sizes.windowHeight > 0 ? y / static_cast<float>(sizes.windowHeight) : 0.0f;
+    }
+    pointer_.Handle(event);
+}
+
+void GameSession::Close() {
+    if (closed_) return;
+    closed_ = true;
+    if (app_) app_->WillTerminate();
+    app_.reset();
+    controller_.reset();
+    launchImage_.reset();
+    // The UI's components and the scene's labels go before the fonts they use.
+    if (parts_) parts_->ReleaseSceneNodes();
+    if (renderView_) {
+        Gantry::UIManager::GetInstance().Shutdown();
+        Gantry::FontManager::GetInstance().Shutdown();
+        Gantry::RenderDevice::GetInstance().SetRenderView(nullptr);
+    }
+    if (stepClock_) Gantry::SetClock(previousClock_);
+    Gantry::FileSystem::GetInstance().SetMissHook(nullptr);
+}
+
+}  // namespace Tunemoor

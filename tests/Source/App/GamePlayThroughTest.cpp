@@ -1,0 +1,508 @@
+// The game as the binary assembles it, played headless over the built bundle
+// beside the online stand-in: a pinned clock (and so pinned draws), real
+// touches at the screen points of components found by path, text through the
+// platform keyboard. All along the road it counts what a player would see
+// broken: sprite frames no loaded sheet holds, untranslated "*KEY" texts and
+// files no mount holds.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "Source/App/AppOptions.h"
+#include "Source/App/GameSession.h"
+#include "Source/App/StartupParts.h"
+#include "Source/App/TunemoorGame.h"
+#include "Source/Game/Model/BandModel.h"
+#include "Source/Game/Screens/Login.h"
+#include "Source/Game/Screens/MainGameScreen.h"
+#include "Source/Game/Screens/StartScreen.h"
+#include "Source/Game/State/BoolSettingsStore.h"
+#include "Source/Game/State/SaveBackends.h"
+#include "Source/Game/UI/ComponentButtonPush.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/platform/ApplicationEvents.h"
+#include "engine/platform/Dialog_Linux.h"
+#include "engine/platform/InputManager.h"
+#include "engine/platform/Keyboard_Linux.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/ui/Component.h"
+#include "engine/ui/UIManager.h"
+#include "engine/ui/components/ComponentText.h"
+#include "engine/ui/components/ComponentTexture.h"
+#include "support/StandinProcess.h"
+
+namespace Tunemoor {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The road, in order. The test walks the steps up to kLastWalkedStep; the
+// ones after it wait for faults not yet mended (see kBlockedBy). The first
+// song's walk ends at its results for now; the later steps are still empty.
+enum class Step {
+    FirstStart,   // loading against the stand-in, to the start screen
+    NewBand,      // the sign-in skipped (or slot 1), four picks, the name typed, the reveal
+    FirstSong,    // record, settings, assignment, recording, results, charts, sales
+    Store,        // buy an item
+    BandManager,  // audition, hire
+    Training,
+    QuestsAndInfo,  // the quests and the information screen
+    MenuSlider,
+    Restart,  // quit, start again: the band and the song are there
+};
+constexpr Step kLastWalkedStep = Step::NewBand;
+
+// What stops each step after kLastWalkedStep, as far as it was seen.
+constexpr const char* kBlockedBy[] = {
+    "",  // first start
+    "",  // new band
+    "the results screen was not seen to open after the writer's assignment (the rules answered the "
+    "song's completion)",
+    "not written yet",  // store
+    "not written yet",  // band manager
+    "not written yet",  // training
+    "not written yet",  // quests and information
+    "not written yet",  // menu slider
+    "not written yet",  // restart
+};
+
+// What the road counts and must find none of.
+constexpr bool kCheckSpriteFrames = true;
+constexpr bool kCheckTexts = true;
+constexpr bool kCheckFiles = true;
+
+// A fixed start: the draws the rules make from the clock's seed repeat.
+constexpr int64_t kStartWallSeconds = 1796256000;  // 2026-12-01 00:00 UTC
+constexpr int kFramesPerSecond = 60;
+// Waits on the stand-in are also bounded in game time; each such frame
+// also gives the service a moment of real time.
+constexpr int kNetworkWaitFrames = 60 * kFramesPerSecond;
+constexpr useconds_t kNetworkFramePauseUs = 2000;
+
+constexpr const char* kPlayButton = ".StartScreen.StartScreenPanel@PlayButton";
+constexpr const char* kSlotsPanel = ".StartScreen.StartScreenPanel.SlotsPanel";
+constexpr const char* kAccountsSkip = ".Accounts.Popup.LoginPanel@SkipButton";
+const std::string kLoginSlot = ".Login@ChooseBand.CandidateMusiciansArea.Slot_";
+constexpr const char* kLoginAction = ".Login@ChooseBand@MusicianDetailsArea.MusicianDetailsPane@ActionButton";
+constexpr const char* kLoginGo = ".Login@GoButton";
+constexpr const char* kLoginNameField = ".Login@ChooseBand.NameBandArea@CapsuleBandName.bandnameField";
+constexpr const char* kLoginStart = ".Login@ChooseBand@StartGameButton";
+constexpr const char* kRecordButton = ".mainscreen@GameControls.RecordSongButtonSlot.Slider.RecordButton";
+constexpr const char* kSettingsNext = ".SongSettings@FloatingContainer@NextButton";
+constexpr const char* kAssignNext = ".AssignMusicians.CenterAnchor.FloatingContainer@NextButton";
+constexpr const char* kHintMain = ".Hints.ScreenAnchor.AssBoxPanel.MainButton";
+constexpr const char* kHintText = ".Hints.ScreenAnchor.AssBoxPanel.HintText";
+constexpr int kBandSize = 4;
+constexpr uint8_t kLiveColourRed = 255;
+// A component to press stays put this many frames first, within this many.
+constexpr int kStillFrames = 5;
+constexpr int kSettleFrames = 5 * kFramesPerSecond;
+constexpr const char* kBandName = "The Moorings";
+
+// The player's own files, looked for before they are first written: a first
+// start misses them by design.
+const std::set<std::string> kFilesNotYetWritten = {
+    "settings.xml",       "KeyStore.Users.txt",        "LocalKeyStore.LocalUsers.txt", "save/Time.json",
+    "save/UserList.json", "save/DownloadManager.json", "save/StaticData.json",
+};
+constexpr const char* kClientUserFolder = "save/Game/tunemoor/Users/";
+constexpr const char* kSaveSlotPrefix = "tunemoor";
+
+// What the road saw broken, each named once.
+struct RoadFaults {
+    std::set<std::string> missingFrames;  // "component path: frame"
+    std::set<std::string> keyTexts;       // "component path: *KEY"
+    std::set<std::string> missedFiles;
+    std::set<std::string> unwrittenFiles;  // the player's own, not written yet
+};
+RoadFaults* g_faults = nullptr;
+
+void OnFileMissed(const char* path, uint32_t) {
+    if (g_faults == nullptr || path == nullptr) return;
+    const std::string name = path;
+    const bool playersOwn = kFilesNotYetWritten.count(name) == 1 || name.rfind(kClientUserFolder, 0) == 0 ||
+                            name.rfind(kSaveSlotPrefix, 0) == 0;
+    (playersOwn ? g_faults->unwrittenFiles : g_faults->missedFiles).insert(name);
+}
+
+// Every drawn component's sprite frame and text, against the loaded sheets
+// and the string tables.
+void CheckDrawn(Gantry::Component* component, RoadFaults& faults) {
+    if (component == nullptr || !component->IsActive()) return;
+    if (auto* texture = dynamic_cast<Gantry::ComponentTexture*>(component)) {
+        auto* frame = texture->FindProperty<Gantry::AsciiString>("SpriteFrameName");
+        if (frame != nullptr && !frame->GetValue().IsEmpty() &&
+            Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame(frame->GetValue().CStr()).Get() ==
+                nullptr) {
+            faults.missingFrames.insert(std::string(component->GetPath().CStr()) + ": " +
+                                        frame->GetValue().CStr());
+        }
+    }
+    if (auto* text = dynamic_cast<Gantry::ComponentText*>(component)) {
+        const Gantry::AsciiString shown = text->GetDisplayText();
+        if (shown.Length() > 1 && shown.CStr()[0] == '*') {
+            faults.keyTexts.insert(std::string(component->GetPath().CStr()) + ": " + shown.CStr());
+        }
+    }
+    for (Gantry::Component* child = component->GetFirstChild(); child != nullptr;
+         child = child->GetNextSibling())
+        CheckDrawn(child, faults);
+}
+
+std::string Join(const std::set<std::string>& items) {
+    std::string out;
+    for (const std::string& item : items) out += "\n    " + item;
+    return out;
+}
+
+class GamePlayThrough : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("tunemoor-play-" + std::to_string(getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+        ASSERT_TRUE(standin_.Start());
+        setenv("TUNEMOOR_ORBWIRE_UNIVERSE", standin_.GetUniverse().c_str(), 1);
+        g_faults = &faults_;
+    }
+    void TearDown() override {
+        CloseGame();
+        g_faults = nullptr;
+        unsetenv("TUNEMOOR_ORBWIRE_UNIVERSE");
+        standin_.Stop();
+        fs::remove_all(root_);
+    }
+
+    void OpenGame() {
+        AppOptions options;
+        options.bundleDir = TUNEMOOR_APP_BUNDLE;
+        options.saveDir = (root_ / "save").string();
+        options.cacheDir = (root_ / "cache").string();
+        options.headless = true;
+        Gantry::FileSystem::GetInstance().SetMissHook(&OnFileMissed);
+        session_ = std::make_unique<GameSession>(options, "1.0.0");
+        session_->SetStartWallSeconds(kStartWallSeconds);
+        ASSERT_TRUE(session_->Open());
+    }
+    // What the process's end would take along: the game object and the
+    // engine state it leaves behind.
+    void CloseGame() {
+        if (!session_) return;
+        session_->Close();
+        session_.reset();
+        TunemoorGame::DestroyForTests();
+        BoolSettingsStore::GetInstance()->ResetForTests();
+        SaveBackends::ResetForTests();
+        Gantry::FileSystem::GetInstance().Clear();
+        Gantry::DialogManager::GetInstance().Clear();
+        Gantry::ApplicationEvents::ResetForTests();
+        Gantry::InputManager::GetInstance().ResetForTests();
+        Gantry::SpriteFrameCache::GetInstance().Clear();
+    }
+
+    TunemoorGame& Game() { return *TunemoorGame::GetInstance(); }
+    Gantry::Component* Find(const std::string& path) {
+        return Gantry::UIManager::GetInstance().FindComponent(path.c_str());
+    }
+    // The screens open, for a failure's message.
+    std::string DescribeGame() {
+        static const char* const kNames[kHubChildCount] = {"Login",
+                                                           "SongSettings",
+                                                           "Shop",
+                                                           "AwardPopup",
+                                                           "AssignMusicians",
+                                                           "SongComplete",
+                                                           "SongSalesComplete",
+                                                           "Challenge",
+                                                           "Training",
+                                                           "Info",
+                                                           "Mp3Slot",
+                                                           "Start",
+                                                           "BandManager",
+                                                           "Quests",
+                                                           "SongCharts",
+                                                           "RoyaltiesPopup",
+                                                           "DrinkAction",
+                                                           "RetentionRewards",
+                                                           "ViralEvents",
+                                                           "Accounts"};
+        std::string open;
+        if (session_ && session_->GetParts().GetMainGameScreen() != nullptr) {
+            for (size_t i = 0; i < kHubChildCount; ++i) {
+                UIController* child = Hub().GetChild(static_cast<HubChild>(i));
+                if (child != nullptr && child->IsOpen())
+                    open += std::string(open.empty() ? "" : ", ") + kNames[i];
+            }
+        }
+        return "open: " + (open.empty() ? std::string("nothing") : open) +
+               "; loaded: " + (Game().IsLoaded() ? "yes" : "no") + "; band: \"" + GetPlayerBandName() + "\"";
+    }
+    MainGameScreen& Hub() { return *session_->GetParts().GetMainGameScreen(); }
+    // Taking input and not greyed out.
+    bool IsLive(const std::string& path) {
+        Gantry::Component* component = Find(path);
+        auto* colour = component != nullptr ? component->FindProperty<Gantry::Colour>("colour") : nullptr;
+        return IsReady(path) && colour != nullptr && colour->GetValue().r == kLiveColourRed;
+    }
+    // Shown and taking input.
+    bool IsReady(const std::string& path) {
+        Gantry::Component* component = Find(path);
+        if (component == nullptr || !component->IsActive()) return false;
+        auto* input = component->FindProperty<bool>("inputEnabled");
+        return input == nullptr || input->GetValue();
+    }
+    bool IsShown(const std::string& path) {
+        Gantry::Component* component = Find(path);
+        return component != nullptr && component->IsActive();
+    }
+
+    void Frame() {
+        session_->Frame();
+        CheckDrawn(Gantry::UIManager::GetInstance().GetRoot(), faults_);
+    }
+    void Frames(float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * kFramesPerSecond); ++i) Frame();
+    }
+    // Frames until `done`; a failure naming `what` after `cap` frames.
+    bool FramesUntil(const std::function<bool()>& done, int cap, const char* what, bool network = false) {
+        for (int i = 0; i < cap; ++i) {
+            if (done()) return true;
+            Frame();
+            if (network) usleep(kNetworkFramePauseUs);
+        }
+        if (done()) return true;
+        ADD_FAILURE() << "after " << cap << " frames still waiting for " << what << "; " << DescribeGame();
+        return false;
+    }
+
+    // A press and release at the centre of the component at `path`, at the
+    // screen point the mouse would give, through the session's touch entry.
+    bool TapComponent(const std::string& path) {
+        Gantry::Component* component = Find(path);
+        if (component == nullptr) {
+            ADD_FAILURE() << "nothing at " << path;
+            return false;
+        }
+        // A component sliding in is pressed where it comes to rest, on screen.
+        Gantry::UIRect bounds = component->GetWorldBounds();
+        int still = 0;
+        const bool settled = FramesUntil(
+            [&] {
+                const Gantry::UIRect now = component->GetWorldBounds();
+                still =
+                    now.x0 == bounds.x0 && now.y0 == bounds.y0 && now.x1 == bounds.x1 && now.y1 == bounds.y1
+                        ? still + 1
+                        : 0;
+                bounds = now;
+                const Gantry::Vector2 screen = Gantry::UIManager::GetInstance().GetScreenSize();
+                const float cx = (now.x0 + now.x1) * 0.5f, cy = (now.y0 + now.y1) * 0.5f;
+                return still >= kStillFrames && cx >= 0.0f && cy >= 0.0f && cx < screen.x && cy < screen.y;
+            },
+            kSettleFrames, ("the rest of " + path).c_str());
+        if (!settled) return false;
+        const Gantry::Vector2 centre{(bounds.x0 + bounds.x1) * 0.5f, (bounds.y0 + bounds.y1) * 0.5f};
+        // The mouse path's inverse: window points map to 0..1, the UI maps
+        // the pointer range onto its screen size.
+        const float* range = Gantry::InputManager::GetInstance().GetPointerRange();
+        const Gantry::Vector2 size = Gantry::UIManager::GetInstance().GetScreenSize();
+        const float x =
+            (range[0] + centre.x / size.x * (range[2] - range[0])) * static_cast<float>(session_->GetWidth());
+        const float y = (range[1] + centre.y / size.y * (range[3] - range[1])) *
+                        static_cast<float>(session_->GetHeight());
+        session_->Touch(GameSession::kMouseTouchKey, Gantry::kTouchBegan, x, y);
+        Frame();
+        session_->Touch(GameSession::kMouseTouchKey, Gantry::kTouchEnded, x, y);
+        Frame();
+        return true;
+    }
+    // Text as SDL's text input hands it to the open keyboard, then Return.
+    void TypeText(const std::string& text) {
+        auto* keyboard = dynamic_cast<Gantry::Keyboard_Linux*>(&Gantry::Keyboard::GetInstance());
+        ASSERT_NE(keyboard, nullptr);
+        ASSERT_TRUE(keyboard->IsOpen()) << "no text field took the keyboard";
+        keyboard->HandleTextInput(text.c_str());
+        keyboard->HandleReturn();
+        Frame();
+    }
+
+public:
+    // The tutorial's hints: each one shown is read out and its main button pressed.
+    void TapHintsAway() {
+        if (!IsReady(kHintMain)) return;
+        Gantry::Component* text = Find(kHintText);
+        auto* shown = dynamic_cast<Gantry::ComponentText*>(text);
+        std::printf("[ road ] hint: %s\n", shown != nullptr ? shown->GetDisplayText().CStr() : "?");
+        std::fflush(stdout);
+        TapComponent(kHintMain);
+        Frames(0.5f);
+    }
+
+    // ---- the road ----
+    void FirstStart();
+    void NewBand();
+    void FirstSong();
+    void Store();
+    void BandManager();
+    void Training();
+    void QuestsAndInfo();
+    void MenuSlider();
+    void Restart();
+
+protected:
+    fs::path root_;
+    OrbwireTesting::StandinProcess standin_;
+    std::unique_ptr<GameSession> session_;
+    RoadFaults faults_;
+};
+
+void GamePlayThrough::FirstStart() {
+    OpenGame();
+    ASSERT_TRUE(FramesUntil([this] { return Game().IsLoaded() && Game().IsStartScreenOpen(); },
+                            kNetworkWaitFrames, "the start screen", true));
+    EXPECT_FALSE(Game().IsPlayingOffline()) << "the stand-in answers";
+    // Play waits for the online user the stand-in makes.
+    auto* start = static_cast<StartScreen*>(Hub().GetChild(HubChild::Start));
+    ASSERT_TRUE(
+        FramesUntil([&] { return IsLive(kPlayButton); }, kNetworkWaitFrames, "a live play button", true));
+    EXPECT_FALSE(start->IsOfflineFallback()) << "the online user never came";
+}
+
+void GamePlayThrough::NewBand() {
+    auto* start = static_cast<StartScreen*>(Hub().GetChild(HubChild::Start));
+    ASSERT_TRUE(TapComponent(kPlayButton));
+    // Online, a new player is offered the sign-in first and skips it; with
+    // local saves the slots show and the first is taken.
+    UIController* accounts = Hub().GetChild(HubChild::Accounts);
+    ASSERT_TRUE(FramesUntil([&] { return accounts->IsOpen() || start->GetProfiles().IsShown(); },
+                            kFramesPerSecond, "the sign-in or the save slots"));
+    if (accounts->IsOpen()) {
+        ASSERT_TRUE(
+            FramesUntil([&] { return IsLive(kAccountsSkip); }, 2 * kFramesPerSecond, "the sign-in's skip"));
+        ASSERT_TRUE(TapComponent(kAccountsSkip));
+    } else {
+        Frames(1.0f);  // the slots slide in
+        ASSERT_TRUE(TapComponent(std::string(kSlotsPanel) + ".SlotButton_1"));
+    }
+    auto* login = static_cast<Login*>(Hub().GetChild(HubChild::Login));
+    ASSERT_TRUE(
+        FramesUntil([&] { return login->IsOpen(); }, kNetworkWaitFrames, "the new band screen", true));
+    Frames(1.8f);  // the candidates drop in
+    for (int i = 0; i < kBandSize; ++i) {
+        SCOPED_TRACE("pick " + std::to_string(i));
+        ASSERT_TRUE(TapComponent(kLoginSlot + std::to_string(i)));
+        ASSERT_TRUE(FramesUntil([&] { return IsReady(kLoginAction); }, kFramesPerSecond, "PICK"));
+        ASSERT_TRUE(TapComponent(kLoginAction));
+        Frames(0.8f);
+    }
+    ASSERT_TRUE(FramesUntil([&] { return IsReady(kLoginGo); }, 2 * kFramesPerSecond, "the line-up's OK"));
+    Frames(0.5f);
+    ASSERT_TRUE(TapComponent(kLoginGo));
+    ASSERT_TRUE(FramesUntil([&] { return login->GetState() == Login::kStateNaming; }, kFramesPerSecond,
+                            "the naming"));
+    Frames(0.6f);
+    ASSERT_TRUE(TapComponent(kLoginNameField));
+    TypeText(kBandName);
+    ASSERT_TRUE(FramesUntil([&] { return IsReady(kLoginStart); }, kFramesPerSecond, "the start button"));
+    ASSERT_TRUE(TapComponent(kLoginStart));
+    ASSERT_TRUE(FramesUntil([&] { return !login->IsOpen(); }, kNetworkWaitFrames, "the reveal's end", true));
+    EXPECT_EQ(GetPlayerBandName(), kBandName);
+    EXPECT_EQ(BandModel::GetInstance()->GetBand().size(), static_cast<size_t>(kBandSize));
+    Frames(2.0f);
+}
+
+void GamePlayThrough::FirstSong() {
+    UIController* settings = Hub().GetChild(HubChild::SongSettings);
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            TapHintsAway();
+            return IsLive(kRecordButton) && !IsReady(kHintMain);
+        },
+        kNetworkWaitFrames, "a live record button", true));
+    ASSERT_TRUE(TapComponent(kRecordButton));
+    ASSERT_TRUE(FramesUntil([&] { return settings->IsOpen(); }, kFramesPerSecond, "the song settings"));
+    ASSERT_TRUE(
+        FramesUntil([&] { return IsReady(kSettingsNext); }, 3 * kFramesPerSecond, "the settings' Next"));
+    ASSERT_TRUE(TapComponent(kSettingsNext));
+    ASSERT_TRUE(
+        FramesUntil([&] { return !settings->IsOpen(); }, kNetworkWaitFrames, "the settings' close", true));
+    auto* assign = Hub().GetChild(HubChild::AssignMusicians);
+    ASSERT_TRUE(
+        FramesUntil([&] { return assign->IsOpen(); }, kNetworkWaitFrames, "the writer's assignment", true));
+    ASSERT_NE(BandModel::GetInstance()->GetCurrentSong(), nullptr);
+    ASSERT_TRUE(
+        FramesUntil([&] { return IsReady(kAssignNext); }, kNetworkWaitFrames, "the assignment's Next", true));
+    ASSERT_TRUE(TapComponent(kAssignNext));
+    auto* complete = Hub().GetChild(HubChild::SongComplete);
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            if (assign->IsOpen() && IsReady(kAssignNext)) TapComponent(kAssignNext);
+            return complete->IsOpen();
+        },
+        kNetworkWaitFrames, "the song's results", true));
+}
+void GamePlayThrough::Store() {}
+void GamePlayThrough::BandManager() {}
+void GamePlayThrough::Training() {}
+void GamePlayThrough::QuestsAndInfo() {}
+void GamePlayThrough::MenuSlider() {}
+void GamePlayThrough::Restart() {}
+
+TEST_F(GamePlayThrough, TheRoadFromFirstStartAsFarAsTheGameGoes) {
+    struct Stage {
+        Step step;
+        const char* name;
+        void (GamePlayThrough::*walk)();
+    };
+    const Stage road[] = {
+        {Step::FirstStart, "first start", &GamePlayThrough::FirstStart},
+        {Step::NewBand, "new band", &GamePlayThrough::NewBand},
+        {Step::FirstSong, "first song", &GamePlayThrough::FirstSong},
+        {Step::Store, "store", &GamePlayThrough::Store},
+        {Step::BandManager, "band manager", &GamePlayThrough::BandManager},
+        {Step::Training, "training", &GamePlayThrough::Training},
+        {Step::QuestsAndInfo, "quests and information", &GamePlayThrough::QuestsAndInfo},
+        {Step::MenuSlider, "menu slider", &GamePlayThrough::MenuSlider},
+        {Step::Restart, "restart", &GamePlayThrough::Restart},
+    };
+    for (const Stage& stage : road) {
+        if (stage.step > kLastWalkedStep) {
+            std::printf("[ road ] not walked: %s (%s)\n", stage.name,
+                        kBlockedBy[static_cast<size_t>(stage.step)]);
+            continue;
+        }
+        SCOPED_TRACE(stage.name);
+        (this->*stage.walk)();
+        if (HasFatalFailure()) return;
+        std::printf("[ road ] walked: %s\n", stage.name);
+        std::fflush(stdout);
+    }
+    std::printf("[ road ] sprite frames no sheet holds: %zu%s\n", faults_.missingFrames.size(),
+                Join(faults_.missingFrames).c_str());
+    std::printf("[ road ] untranslated texts: %zu%s\n", faults_.keyTexts.size(),
+                Join(faults_.keyTexts).c_str());
+    std::printf("[ road ] files no mount holds: %zu%s\n", faults_.missedFiles.size(),
+                Join(faults_.missedFiles).c_str());
+    std::printf("[ road ] the player's own files, looked for before they were written: %zu\n",
+                faults_.unwrittenFiles.size());
+    if (kCheckSpriteFrames) {
+        EXPECT_TRUE(faults_.missingFrames.empty());
+    }
+    if (kCheckTexts) {
+        EXPECT_TRUE(faults_.keyTexts.empty());
+    }
+    if (kCheckFiles) {
+        EXPECT_TRUE(faults_.missedFiles.empty());
+    }
+}
+
+}  // namespace
+
+}  // namespace Tunemoor

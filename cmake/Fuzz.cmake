@@ -55,6 +55,9 @@ file(WRITE ${_seeds}/orbwire_journal/flush.json "[0,\"a\",20,\"x\",1,1,10,\"a\",
 file(WRITE ${_seeds}/orbwire_lua/class.lua "A = {__index = OOIndex} function A.f(self) return 1 end a = setmetatable({}, A) return a:f()")
 file(WRITE ${_seeds}/orbwire_lua/loop.lua "local t = {} while true do t[#t + 1] = string.rep('x', 99) end")
 file(WRITE ${_seeds}/orbwire_lua/probe.lua "return load, os.execute, io, include('../x.lua'), compile('/etc/passwd')")
+# Exported values: methods, members, a finalizer reached by hand, a collected value reused.
+file(WRITE ${_seeds}/orbwire_lua/values.lua "local v = Value() v:GetMemberByString('a'):SetAsInt(3) v:GetMemberByInt(2):SetAsString('x') local w = Value() w:SetAsValue(v) return w:GetMemberByString('a'):AsInt(), v:GetMemberName(0):AsString(), w:GetMemberCount(), w:Hash()")
+file(WRITE ${_seeds}/orbwire_lua/finalizer.lua "local v = Value() pcall(function() getmetatable(v).__gc(v) end) v:SetAsInt(1) local k = v:GetKey() collectgarbage() return OrbwireProvider:GetStoreProvider()")
 
 # Archives from the packer, in each of its encryption methods.
 set(_archive_src ${CMAKE_SOURCE_DIR}/tests/data/archive/DataIOS)

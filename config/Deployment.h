@@ -54,7 +54,7 @@ inline constexpr Default kDefaults[] = {
     {"ORBWIRE_FILE_IV", "Lx9dFs3GjR6cHe8u"},
     {"ORBWIRE_FILE_KEY", "Kp7rWmTz2QbNvY4h"},
     // Every request's time-out in seconds; 0 would mean no limit at all.
-    {"ORBWIRE_HTTP_TIMEOUT_SECONDS", "30"},
+    {"ORBWIRE_HTTP_TIMEOUT_SECONDS", "10"},
     // The largest JSON a reply, signed file or local file may inflate to.
     {"ORBWIRE_MAX_BODY_BYTES", "16777216"},
     {"ORBWIRE_MESSAGE_IV", "6C0DE2F9B17E4D2A"},
@@ -65,12 +65,12 @@ inline constexpr Default kDefaults[] = {
     {"ORBWIRE_SCRIPT_MEMORY_BYTES", "67108864"},
     // The online service's short links; the update link is this followed by the build id.
     {"ORBWIRE_SHORT_LINK_URL", "https://go.tunemoor.example/"},
-    // The RSA-1024 key (e = 65537) that signs the static data; the build signs
-    // the shipped copies with data/orbwire/keys/static-data-dev.pem.
+    // The RSA-1024 key (big-endian hexadecimal) that signs the static data.
+    // Empty modulus: the build's own development key, made at configure time
+    // (cmake/OrbwireKeys.cmake), which also signs the shipped copies. A
+    // deployment signs with its own key and sets both values.
     {"ORBWIRE_STATIC_DATA_RSA_EXPONENT", "010001"},
-    {"ORBWIRE_STATIC_DATA_RSA_MODULUS",
-     "00c97d4f0ad7760fd740400dcf5111bc299bed8a639f042b9db8551a68cb63995c57ecd9eb8d52d2b518459e58be11b7067b0b"
-     "ad0e6751ec502874e634a5bbdfcc7773e4582846623c127fbf62acb536eba5d529a98fb6406872fb4ec9714e821d5364abfe213ba58dcec8fa1379e2d0a8837e7456091d705eba60c8919857dff1"},
+    {"ORBWIRE_STATIC_DATA_RSA_MODULUS", ""},
     // The service address; empty: no online service (requests fail at once).
     {"ORBWIRE_UNIVERSE", ""},
     // Seconds a sign-in or logout may run before it is given up and reported failed.

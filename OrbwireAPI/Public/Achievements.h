@@ -119,13 +119,14 @@ public:
     LeaderboardEntry(FriendUser* user, int32_t score, const Value* metadata);
     virtual FriendUser* GetUser();  // reference added
     virtual int32_t GetScore() const { return score_; }
-    virtual Value* GetMetaData() { return &metadata_; }
+    virtual Value* GetMetaData() { return metadata_.Get(); }  // no reference added
 
 private:
     ~LeaderboardEntry() override;
     RefPtr<FriendUser> user_;
     int32_t score_;
-    Value metadata_;
+    // On the heap: a caller may keep its own reference.
+    RefPtr<Value> metadata_ = RefPtr<Value>::Adopt(Value::Create());
 };
 
 class FriendLeaderboard : public RefCounted {

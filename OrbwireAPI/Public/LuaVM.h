@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "OrbwireAPI/Public/Host.h"
 #include "OrbwireAPI/Public/RefCounted.h"
 
 struct lua_State;
@@ -112,6 +113,9 @@ public:
     // A null metatable reference means the type's own metatable.
     virtual void PushObject(LuaTypeId type, void* object, LuaReference* metatable);
     virtual void PushObjectCopy(LuaTypeId type, const void* bytes, size_t length, LuaReference* metatable);
+    // Forgets the object pointer of the userdata at `index` (its __gc has
+    // released the reference); later reads of it give null.
+    virtual void ClearObject(int32_t index);
     virtual void NewTable();
     virtual int32_t GetTop();
     virtual void SetTop(int32_t height);
@@ -120,7 +124,8 @@ public:
     virtual bool LoadString(const char* text);
     virtual void RunFile(const char* path);
     virtual bool RunString(const char* text);
-    // Reference added.
+    // Reference added. Scripts cannot reach the table (getmetatable gives
+    // its "__metatable" text), so they cannot call its __gc themselves.
     virtual LuaReference* GetTypeTable(LuaTypeId type, const char* typeName);
     virtual void CollectGarbage();
     virtual const char* GetVersion();
@@ -133,8 +138,11 @@ public:
     // the script table of a library object.
     LuaReference* NewScriptTable();
     // Files named by scripts resolve below this folder only; empty: the
-    // current directory.
+    // current directory. With a host the folder is one of the host's paths
+    // and every script file is found and read through it; without one (a
+    // bare script host) through the operating system.
     void SetScriptFolder(const std::string& folder) { scriptFolder_ = folder; }
+    void SetScriptFileHost(IHost* host) { fileHost_ = host; }
     const std::string& GetScriptFolder() const { return scriptFolder_; }
     void SetLimits(const LuaLimits& limits) { limits_ = limits; }
     const LuaLimits& GetLimits() const { return limits_; }
@@ -158,6 +166,8 @@ private:
     friend struct LuaVMAccess;
     struct Handle;
 
+    bool ScriptFileExists(const std::string& path);
+    bool ReadScriptFile(const std::string& path, std::string& text);
     bool ResolveScriptFile(const char* path, std::string& chosen, std::vector<std::string>& dirs);
     bool LoadChosenFile(const char* path, bool run);
 
@@ -167,6 +177,7 @@ private:
     std::vector<std::string> includes_;
     std::map<LuaTypeId, LuaReference*> typeTables_;
     std::string scriptFolder_;
+    RefPtr<IHost> fileHost_;
     LuaLimits limits_{};
     size_t memoryInUse_ = 0;
     uint64_t instructions_ = 0;

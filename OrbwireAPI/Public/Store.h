@@ -113,7 +113,7 @@ public:
     int32_t GetTagCount() const override { return static_cast<int32_t>(tags_.size()); }
     const char* GetTag(int32_t index) const override;
     bool HasTag(const char* tag) const override;
-    Value* GetMetaData() override { return &metadata_; }
+    Value* GetMetaData() override { return metadata_.Get(); }
     int32_t GetMaximumCount() const override { return maximumCount_; }
     int32_t GetDefaultQuantity() const override { return defaultQuantity_; }
     bool HasBundle() const override { return !bundleOfCatalogueId_.empty() || !bundleOfCategoryId_.empty(); }
@@ -156,7 +156,8 @@ private:
     std::string description_;
     std::string scriptId_;
     Value* scriptData_ = nullptr;  // shared with the static data: one reference
-    Value metadata_;
+    // On the heap: a caller may keep its own reference past the item's refill.
+    RefPtr<Value> metadata_ = RefPtr<Value>::Adopt(Value::Create());
     CatalogueFormat format_ = CatalogueFormat::kV3;
     bool purchasedWithVirtualCurrency_ = false;
     bool isBundle_ = false;

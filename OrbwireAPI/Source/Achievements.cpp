@@ -155,7 +155,7 @@ void AchievementProvider::LoadAchievements(const Value& file, bool v3) {
 
 LeaderboardEntry::LeaderboardEntry(FriendUser* user, int32_t score, const Value* metadata)
     : user_(user), score_(score) {
-    metadata_.SetAsValue(metadata);
+    metadata_->SetAsValue(metadata);
 }
 LeaderboardEntry::~LeaderboardEntry() = default;
 

@@ -71,6 +71,7 @@ Client::Client(const ClientConfig& config, IHost* host)
     lua_ = RefPtr<LuaVM>::Adopt(LuaVM::Create());
     // Files that scripts include come from the client's own script folder only.
     lua_->SetScriptFolder(BuildSavePath("scripts"));
+    lua_->SetScriptFileHost(host);
     RegisterLuaExports(lua_.Get(), this);
     scripts_ = std::make_unique<LuaScriptRegistry>(lua_.Get());
     settings_ = new Settings();

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <vector>
 
+#include "OrbwireAPI/Source/BuildStaticDataKey.h"
 #include "config/Deployment.h"
 #include "engine/core/crypto/Sha2.h"
 
@@ -98,8 +99,15 @@ void SetStaticDataKey(std::unique_ptr<Gantry::RsaPublicKey> key) { StaticDataKey
 const Gantry::RsaPublicKey& GetStaticDataKey() {
     if (StaticDataKeyOverride()) return *StaticDataKeyOverride();
     static std::unique_ptr<Gantry::RsaPublicKey> key = [] {
-        auto k = ParseRsaKey(Tunemoor::Config::Get("ORBWIRE_STATIC_DATA_RSA_MODULUS"),
-                             Tunemoor::Config::Get("ORBWIRE_STATIC_DATA_RSA_EXPONENT"));
+        // A deployment names its key in the settings; without one, the
+        // build's own development key.
+        std::string modulus = Tunemoor::Config::Get("ORBWIRE_STATIC_DATA_RSA_MODULUS");
+        std::string exponent = Tunemoor::Config::Get("ORBWIRE_STATIC_DATA_RSA_EXPONENT");
+        if (modulus.empty()) {
+            modulus = GetBuildStaticDataModulus();
+            exponent = GetBuildStaticDataExponent();
+        }
+        auto k = ParseRsaKey(modulus, exponent);
         if (!k) {
             std::fprintf(stderr, "Orbwire: the static-data key settings are not hexadecimal\n");
             const uint8_t one = 1;

@@ -424,7 +424,11 @@ RefPtr<Value> Combine(int32_t code, const Value& a, const Value& b) {
             if (!IsWholeNumber(a) || !IsWholeNumber(b)) return RefPtr<Value>();
             const int64_t x = a.IsInt() ? a.AsInt(0) : static_cast<int64_t>(a.AsUInt(0));
             const int64_t y = b.IsInt() ? b.AsInt(0) : static_cast<int64_t>(b.AsUInt(0));
-            const int64_t r = code == static_cast<int32_t>(JournalCode::kAdd) ? x + y : x * y;
+            int64_t r = 0;
+            // Two 32-bit factors can pass 64 bits: such a pair stays unfolded.
+            const bool overflow = code == static_cast<int32_t>(JournalCode::kAdd) ? __builtin_add_overflow(x, y, &r)
+                                                                                  : __builtin_mul_overflow(x, y, &r);
+            if (overflow) return RefPtr<Value>();
             if (a.IsInt() || b.IsInt()) {
                 if (r < INT32_MIN || r > INT32_MAX) return RefPtr<Value>();
                 out->SetAsInt(static_cast<int32_t>(r));

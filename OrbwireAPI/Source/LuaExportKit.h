@@ -146,11 +146,15 @@ int Method(lua_State* /*L*/, LuaVM* vm) {
     }
 }
 
-// __gc: releases the userdata's reference; a null object is left alone.
+// __gc: releases the userdata's reference and forgets the pointer, so a
+// later call through the same userdata fails its check instead of reaching
+// a freed object; a null object is left alone.
 template <typename T>
 int Collect(lua_State* /*L*/, LuaVM* vm) {
     T* self = nullptr;
-    if (CheckObject(vm, 1, self)) static_cast<RefCounted*>(self)->Release();
+    if (!CheckObject(vm, 1, self)) return 0;
+    vm->ClearObject(1);
+    static_cast<RefCounted*>(self)->Release();
     return 0;
 }
 

@@ -368,11 +368,7 @@ constexpr MethodEntry kConstValueMethods[] = {
     Entry<&ConstValueGetMember<MemberBy::kPosition>>("GetMemberAt"),
 };
 
-int CollectValue(lua_State*, LuaVM* vm) {
-    Value* self = nullptr;
-    if (CheckObject(vm, 1, self)) self->Release();
-    return 0;
-}
+int CollectValue(lua_State* L, LuaVM* vm) { return Collect<Value>(L, vm); }
 
 }  // namespace
 }  // namespace LuaExport

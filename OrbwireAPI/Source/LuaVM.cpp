@@ -27,8 +27,13 @@ constexpr size_t kBridgeErrorBytes = 512;
 constexpr int kHookInterval = 1000;
 // Nested tables printed by DumpTable; a cycle stops here.
 constexpr int kDumpDepth = 16;
+constexpr int kDumpSlotsPerLevel = 2;
 // The userdata block: type id, mode, then the pointer or the copied bytes.
 constexpr size_t kObjectHeader = 8;
+// A script file larger than this is not read.
+constexpr uint64_t kMaxScriptFileBytes = 4u << 20;
+// What getmetatable gives for a host type's object.
+constexpr const char* kProtectedMetatable = "locked";
 
 struct BridgeErrorSlot {
     LuaVM* vm = nullptr;
@@ -564,6 +569,16 @@ void LuaVM::PushObject(LuaTypeId type, void* object, LuaReference* metatable) {
     LogLine("Bad metatable.\n");
 }
 
+void LuaVM::ClearObject(int32_t index) {
+    if (lua_type(state_, index) != LUA_TUSERDATA || lua_rawlen(state_, index) < kObjectHeader + sizeof(void*)) return;
+    auto* block = static_cast<unsigned char*>(lua_touserdata(state_, index));
+    uint32_t mode = 0;
+    std::memcpy(&mode, block + 4, sizeof mode);
+    if (mode != static_cast<uint32_t>(LuaObjectMode::kPointer)) return;
+    void* const none = nullptr;
+    std::memcpy(block + kObjectHeader, &none, sizeof none);
+}
+
 void LuaVM::PushObjectCopy(LuaTypeId type, const void* bytes, size_t length, LuaReference* metatable) {
     auto* block = static_cast<unsigned char*>(NewUserData(kObjectHeader + length));
     const uint32_t mode = static_cast<uint32_t>(LuaObjectMode::kCopy);
@@ -592,6 +607,24 @@ void LuaVM::SetTop(int32_t height) { lua_settop(state_, height); }
 
 // --- script files and text -------------------------------------------------
 
+bool LuaVM::ScriptFileExists(const std::string& path) {
+    if (fileHost_) return fileHost_->GetFileInfo(path.c_str()) == 0;
+    return IsRegularFile(path);
+}
+
+bool LuaVM::ReadScriptFile(const std::string& path, std::string& text) {
+    RefPtr<IHostFile> file = RefPtr<IHostFile>::Adopt(fileHost_->OpenFile(path.c_str(), FileMode::kRead));
+    if (!file || !file->IsOpen()) return false;
+    const int64_t size = file->GetSize();
+    bool ok = size >= 0 && static_cast<uint64_t>(size) <= kMaxScriptFileBytes;
+    if (ok) {
+        text.assign(static_cast<size_t>(size), '\0');
+        ok = size == 0 || file->Read(text.size(), text.data(), text.size()) == text.size();
+    }
+    file->Close();
+    return ok;
+}
+
 bool LuaVM::ResolveScriptFile(const char* path, std::string& chosen, std::vector<std::string>& dirs) {
     std::string name;
     if (!MakeWorkingName(path, name)) return false;
@@ -599,9 +632,9 @@ bool LuaVM::ResolveScriptFile(const char* path, std::string& chosen, std::vector
     if (!root.empty() && root.back() != '/') root += '/';
     std::string prefix;
     for (const std::string& d : includes_) prefix += d + "/";
-    if (IsRegularFile(root + prefix + name)) {
+    if (ScriptFileExists(root + prefix + name)) {
         chosen = root + prefix + name;
-    } else if (IsRegularFile(root + name)) {
+    } else if (ScriptFileExists(root + name)) {
         chosen = root + name;
     } else {
         return false;
@@ -625,7 +658,19 @@ bool LuaVM::LoadChosenFile(const char* path, bool run) {
         return false;
     }
     // Text only: a precompiled chunk is refused by the loader.
-    if (luaL_loadfilex(state_, chosen.c_str(), "t") != LUA_OK) {
+    int status = LUA_ERRFILE;
+    if (fileHost_) {
+        std::string text;
+        const std::string chunkName = "@" + chosen;
+        if (ReadScriptFile(chosen, text)) {
+            status = luaL_loadbufferx(state_, text.data(), text.size(), chunkName.c_str(), "t");
+        } else {
+            lua_pushfstring(state_, "cannot read %s", chosen.c_str());
+        }
+    } else {
+        status = luaL_loadfilex(state_, chosen.c_str(), "t");
+    }
+    if (status != LUA_OK) {
         char line[kErrorLineBytes];
         std::snprintf(line, sizeof line, "Compile error: %s\n", ErrorText(state_, -1));
         lua_pop(state_, 1);
@@ -670,6 +715,8 @@ LuaReference* LuaVM::GetTypeTable(LuaTypeId type, const char* typeName) {
     }
     if (state_ == nullptr) return nullptr;
     luaL_newmetatable(state_, typeName);
+    lua_pushstring(state_, kProtectedMetatable);
+    lua_setfield(state_, -2, "__metatable");
     LuaReference* table = nullptr;
     GetReference(-1, table);
     lua_pop(state_, 1);
@@ -705,7 +752,9 @@ void AppendText(lua_State* L, int index, char* out, size_t size) {
     }
 }
 
+// Each level keeps its key and value on the stack while it walks the next.
 void DumpTableAt(lua_State* L, int depth) {
+    if (!lua_checkstack(L, kDumpSlotsPerLevel)) return;
     lua_pushnil(L);
     while (lua_next(L, -2) != 0) {
         if (lua_type(L, -1) == LUA_TTABLE) {
@@ -724,7 +773,7 @@ void DumpTableAt(lua_State* L, int depth) {
 }  // namespace
 
 void LuaVM::DumpTable(LuaReference* table) {
-    if (state_ == nullptr || table == nullptr) return;
+    if (state_ == nullptr || table == nullptr || !lua_checkstack(state_, 1)) return;
     table->Push();
     if (lua_type(state_, -1) == LUA_TTABLE) DumpTableAt(state_, 0);
     lua_pop(state_, 1);

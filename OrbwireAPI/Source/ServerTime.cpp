@@ -1,6 +1,9 @@
 #include "OrbwireAPI/Public/ServerTime.h"
 
+#include <cctype>
+#include <charconv>
 #include <cmath>
+#include <string_view>
 #include <vector>
 
 #include "OrbwireAPI/Public/Client.h"
@@ -16,6 +19,21 @@ int64_t LocalNow() { return Gantry::GetClock().WallSeconds(); }
 constexpr double kMaxServerSeconds = 4294967295.0;
 // The largest reply a time answer needs.
 constexpr size_t kMaxReplyBytes = 256;
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The reply's number from its own text: the value model keeps only 32 bits
+// of an integer and a single-precision float, too little for a time. A
+// negative, non-finite or out-of-range number is no measurement.
+bool ReadSeconds(std::string_view text, double& seconds) {
+    while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
+    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text.front())) || text.front() == '-')) return false;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, seconds);
+    return error == std::errc() && stop == end && std::isfinite(seconds) && seconds >= 0.0 &&
+           seconds <= kMaxServerSeconds;
+}
 
 }  // namespace
 
@@ -64,16 +82,7 @@ void ServerTime::OnReply(IHostHttpRequest* http) {
     if (ok) {
         std::vector<char> bytes(waiting);
         ok = http->ReadResponse(bytes.data(), waiting) == waiting;
-        Value* reply = Value::Create();
-        ok = ok && reply->Parse(std::string_view(bytes.data(), bytes.size())) && reply->IsNumber();
-        if (ok) {
-            seconds = reply->IsFloat() ? static_cast<double>(reply->AsFloat(0.0f))
-                      : reply->IsInt() ? static_cast<double>(reply->AsInt(0))
-                                       : static_cast<double>(reply->AsUInt(0));
-            // A negative or non-finite time is no measurement.
-            ok = std::isfinite(seconds) && seconds >= 0.0 && seconds <= kMaxServerSeconds;
-        }
-        reply->Release();
+        ok = ok && ReadSeconds(std::string_view(bytes.data(), bytes.size()), seconds);
     }
     if (!ok) {
         countdown_ = kRetryCountdown;

@@ -160,7 +160,7 @@ void StoreItem::FillV3(const Value& record) {
         if (scriptData_ != nullptr) scriptData_->Release();
         scriptData_ = shared;
     }
-    if (const Value* meta = Object(record, "itemMetaData")) metadata_.SetAsValue(meta);
+    if (const Value* meta = Object(record, "itemMetaData")) metadata_->SetAsValue(meta);
     Bool(record, "itemPurchasedWithVirtualCurrency", purchasedWithVirtualCurrency_);
     Bool(record, "isBundle", isBundle_);
     const Value* pricing = Array(record, "itemPricing");
@@ -200,7 +200,7 @@ void StoreItem::FillV2(const Value& record) {
         virtualCurrency_ = method == "coinsOnly" || method == "coinsOrRealMoneyOnly";
     }
     if (const Value* custom = Find(&record, "customParameters"); custom != nullptr && custom->IsString())
-        metadata_.SetAsValue(custom);
+        metadata_->SetAsValue(custom);
     Int(record, "qtyInPack", qtyInPack_);
     Int(record, "maximumCount", maximumCount_);
     Int(record, "minimumCount", defaultQuantity_);

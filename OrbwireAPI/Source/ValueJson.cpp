@@ -2,9 +2,11 @@
 // that keep one byte.
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "OrbwireAPI/Public/Value.h"
@@ -169,6 +171,9 @@ private:
                 v = std::strtof(text, &stop);
                 if (stop == text) return false;
             }
+            // Beyond single precision: the largest float of its sign, which
+            // the writer can print and the reader read back.
+            if (std::isinf(v)) v = std::copysign(std::numeric_limits<float>::max(), v);
             target.SetAsFloat(v);
             return true;
         }
@@ -304,7 +309,7 @@ public:
             case ValueType::kBool: out += v.bool_ ? "true" : "false"; break;
             case ValueType::kInt: out += std::to_string(v.int_); break;
             case ValueType::kUInt: out += std::to_string(v.uint_); break;
-            case ValueType::kFloat: out += Value::FormatFloat(v.float_); break;
+            case ValueType::kFloat: out += Value::FormatFloat(Writable(v.float_)); break;
             case ValueType::kString: WriteString(v.string_, out); break;
             case ValueType::kArray:
                 out.push_back('[');
@@ -329,6 +334,14 @@ public:
     }
 
 private:
+    // JSON has no infinity or NaN: a float set to one is written as the
+    // nearest number the reader takes back.
+    static float Writable(float f) {
+        if (std::isnan(f)) return 0.0f;
+        if (std::isinf(f)) return std::copysign(std::numeric_limits<float>::max(), f);
+        return f;
+    }
+
     static void WriteString(const std::string& s, std::string& out) {
         out.push_back('"');
         for (const char ch : s) {

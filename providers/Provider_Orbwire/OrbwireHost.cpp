@@ -17,6 +17,10 @@ namespace {
 constexpr const char* kProviderName = "Provider_Orbwire";
 // Used when the deployment setting holds no positive number.
 constexpr int32_t kFallbackTimeoutSeconds = 10;
+// The library's seek origins.
+constexpr int kLibraryOriginCurrent = 0;
+constexpr int kLibraryOriginEnd = 2;
+// The engine stream's (the C library's) origins.
 constexpr int kFileOriginStart = 0;
 constexpr int kFileOriginCurrent = 1;
 constexpr int kFileOriginEnd = 2;
@@ -46,6 +50,16 @@ int32_t RequestTimeoutSeconds() {
     return seconds > 0 ? seconds : kFallbackTimeoutSeconds;
 }
 
+// The largest reply body a request takes; the engine's own limit when the
+// deployment setting holds no positive number.
+size_t MaxBodyBytes() {
+    const std::string text = Tunemoor::Config::Get("ORBWIRE_MAX_BODY_BYTES");
+    char* end = nullptr;
+    const unsigned long long bytes = std::strtoull(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || text[0] == '-' || bytes == 0) return Gantry::kHttpDefaultMaxBodySize;
+    return static_cast<size_t>(bytes);
+}
+
 }  // namespace
 
 // ---- files ---------------------------------------------------------------
@@ -63,9 +77,9 @@ int64_t OrbwireHostFile::GetSize() { return stream_ != nullptr ? stream_->GetSiz
 
 bool OrbwireHostFile::Seek(int64_t offset, int origin) {
     if (stream_ == nullptr) return false;
-    const int engineOrigin = origin == kFileOriginCurrent ? kFileOriginCurrent
-                             : origin == kFileOriginEnd   ? kFileOriginEnd
-                                                          : kFileOriginStart;
+    const int engineOrigin = origin == kLibraryOriginCurrent ? kFileOriginCurrent
+                             : origin == kLibraryOriginEnd   ? kFileOriginEnd
+                                                             : kFileOriginStart;
     return stream_->Seek(engineOrigin, static_cast<int32_t>(offset));
 }
 
@@ -89,6 +103,7 @@ OrbwireHttpRequest::OrbwireHttpRequest(OrbwireHost* host, const std::string& url
       request_(std::make_unique<Gantry::HttpRequest>(
           url, method == Orbwire::HttpMethod::kPost ? Gantry::kHttpPost : Gantry::kHttpGet)) {
     request_->SetTimeout(RequestTimeoutSeconds());
+    request_->SetMaxBodySize(MaxBodyBytes());
 }
 
 OrbwireHttpRequest::~OrbwireHttpRequest() = default;
@@ -133,7 +148,9 @@ void OrbwireHttpRequest::OnComplete(Gantry::HttpRequest* /*request*/, Gantry::Ht
         body_.swap(response->body);
         response->body.clear();
         position_ = 0;
+        // The engine keeps no type for a reply without the header.
         contentType_ = response->contentType.CStr();
+        hasContentType_ = !contentType_.empty();
     }
     if (request_) request_->SetCallback(Gantry::HttpCallback());
     Release();

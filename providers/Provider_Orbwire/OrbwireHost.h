@@ -26,7 +26,8 @@ public:
     void Close() override;
     bool IsOpen() const override { return stream_ != nullptr; }
     int64_t GetSize() override;
-    // C-library origins: 0 the start, 1 the current position, 2 the end.
+    // The library's origins: 0 the current position, 2 the end, any other
+    // the start.
     bool Seek(int64_t offset, int origin) override;
     int64_t Tell() override;
     size_t Read(size_t capacity, void* buffer, size_t count) override;
@@ -45,7 +46,8 @@ public:
     // first: its completion then only lets go of it.
     void Cancel() override;
     void AddHeader(const char* name, const char* value) override;
-    const char* GetResponseContentType() override { return contentType_.c_str(); }
+    // Null until a reply with a Content-Type header arrived.
+    const char* GetResponseContentType() override { return hasContentType_ ? contentType_.c_str() : nullptr; }
     void Send(const void* body, size_t length) override;
     Orbwire::HttpState GetState() override { return state_; }
     size_t GetResponseRemaining() override { return body_.size() - position_; }
@@ -62,6 +64,7 @@ private:
     std::unique_ptr<Gantry::HttpRequest> request_;
     Orbwire::HttpState state_ = Orbwire::HttpState::kCreated;
     std::string contentType_;
+    bool hasContentType_ = false;
     std::vector<uint8_t> body_;
     size_t position_ = 0;
     bool inFlight_ = false;

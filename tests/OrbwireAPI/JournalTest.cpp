@@ -207,6 +207,8 @@ TEST(JournalCompaction, MergesRepeatedChangesOfOneMember) {
         // A sum that would wrap, or a float, is not folded.
         {"[20,\"x\",-2147483648,20,\"x\",-1]", "[20,\"x\",-2147483648,20,\"x\",-1]"},
         {"[20,\"x\",0.5,20,\"x\",0.5]", "[20,\"x\",0.500000,20,\"x\",0.500000]"},
+        // A product past 64 bits (two large unsigned factors) is not folded either.
+        {"[21,\"x\",3074369809,21,\"x\",3011627568]", "[21,\"x\",3074369809,21,\"x\",3011627568]"},
         // Sibling nodes come out in the order first visited.
         {"[0,\"a\",20,\"x\",1,1,0,\"b\",20,\"x\",1,1,0,\"a\",20,\"x\",1]",
          "[0,\"a\",20,\"x\",2,1,0,\"b\",20,\"x\",1]"},

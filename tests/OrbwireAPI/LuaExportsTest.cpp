@@ -1,6 +1,8 @@
 // The client interfaces as scripts see them, on an offline client.
 #include <gtest/gtest.h>
 
+#include <lua.hpp>
+
 #include <cstdio>
 #include <filesystem>
 #include <regex>
@@ -204,6 +206,52 @@ TEST_F(LuaExportsTest, NullResultsGiveUserdataWhoseMethodsFail) {
     EXPECT_EQ(Eval("missing = store:GetItem('none') return type(missing)"), "userdata");
     EXPECT_EQ(BridgeError("missing:GetName()"), "Argument named item expected type Orbwire::IStoreItem");
     EXPECT_EQ(Eval("missing = nil collectgarbage() return 'ok'"), "ok");
+}
+
+// A script must not reach an exported type's finalizer: called by hand it
+// would release the object and leave the userdata pointing at freed memory.
+TEST_F(LuaExportsTest, ScriptsCannotReachTheExportedMetatables) {
+    for (const char* object : {"OrbwireProvider", "store", "bank", "inventory", "amp", "group", "cash", "user",
+                               "Value()", "amp:GetMetaData()", "OrbwireProvider:GetBankProvider()"}) {
+        EXPECT_EQ(Eval(std::string("return getmetatable(") + object + ")"), "locked") << object;
+        EXPECT_EQ(Eval(std::string("return pcall(setmetatable, ") + object + ", {})"), "false") << object;
+    }
+    EXPECT_EQ(Eval("local v = Value() return pcall(function() getmetatable(v).__gc(v) end)"), "false");
+    EXPECT_EQ(Eval("local v = Value() v:SetAsInt(1) return v:AsInt()"), "1");
+}
+
+// The host's finalizer run by hand (or twice) leaves a userdata whose every
+// method raises, for each exported type.
+TEST_F(LuaExportsTest, ACollectedUserdataRefusesEveryCall) {
+    lua_State* L = vm_->GetState();
+    const struct {
+        const char* make;
+        const char* call;
+        const char* self;
+        const char* type;
+    } cases[] = {
+        {"Value()", "x:SetAsInt(1)", "v", "Orbwire::IValue"},
+        {"amp:GetMetaData()", "x:AsInt()", "v", "Orbwire::IValue"},
+        {"store:GetItem('amp')", "x:GetName()", "item", "Orbwire::IStoreItem"},
+        {"OrbwireProvider:GetBankProvider():GetBank(user)", "x:GetUser()", "Bank", "Orbwire::IBank"},
+        {"OrbwireProvider:GetStoreProvider()", "x:GetItemCount()", "storeProvider", "Orbwire::IStoreProvider"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.make);
+        ASSERT_TRUE(vm_->RunString((std::string("x = ") + c.make).c_str()));
+        for (int twice = 0; twice < 2; ++twice) {
+            lua_getglobal(L, "x");
+            ASSERT_TRUE(lua_getmetatable(L, -1));
+            lua_getfield(L, -1, "__gc");
+            lua_pushvalue(L, -3);
+            ASSERT_EQ(lua_pcall(L, 1, 0, 0), LUA_OK);
+            lua_pop(L, 2);
+        }
+        EXPECT_EQ(BridgeError(c.call), std::string("Argument named ") + c.self + " expected type " + c.type);
+        EXPECT_EQ(BridgeError(std::string("Value():SetAsValue(x)")), "Argument named n expected type Orbwire::IValue");
+        EXPECT_EQ(Eval("x = nil collectgarbage() return 'ok'"), "ok");
+    }
+    EXPECT_EQ(Eval("return store:GetItem('amp'):GetName()"), "Amp");
 }
 
 TEST_F(LuaExportsTest, ObjectsScriptsStillHoldAreReleasedWithTheClient) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <string>
 
+#include "OrbwireAPI/Public/LuaExports.h"
 #include "OrbwireAPI/Public/LuaReference.h"
 #include "OrbwireAPI/Public/LuaVM.h"
 #include "support/LuaFixture.h"
@@ -236,6 +237,25 @@ TEST_F(LuaVMTest, ScriptsCannotGiveTablesFinalizers) {
     EXPECT_EQ(Eval("local t = setmetatable({}, {__index = {a = 1}}) return t.a"), "1");
 }
 
+// The sandbox with the library's exports (no client): a script cannot
+// finalize an object by hand and then use it.
+TEST_F(LuaVMTest, ExportedObjectsCannotBeFinalizedByScripts) {
+    RegisterLuaExports(vm_.Get(), nullptr);
+    for (const char* script : {
+             "local v = Value() getmetatable(v).__gc(v) v:SetAsInt(1)",
+             "local v = Value() local m = getmetatable(v) m.__gc = nil",
+             "local v = Value() setmetatable(v, {})",
+             "local m = getmetatable(OrbwireProvider) m.__index = print",
+             "OrbwireProvider:GetStoreProvider()",
+         }) {
+        bool ok = true;
+        const std::string log = RunLogged(script, &ok);
+        EXPECT_FALSE(ok) << script;
+        EXPECT_NE(log.find("Runtime Error"), std::string::npos) << script;
+    }
+    EXPECT_EQ(Eval("local v = Value() v:SetAsInt(7) return getmetatable(v) .. v:AsInt()"), "locked7");
+}
+
 TEST_F(LuaVMTest, DumpTablePrintsNestedTablesWhereTheyAreMet) {
     ASSERT_TRUE(vm_->RunString("t = {10, 20, x = {y = 'z'}} cyclic = {} cyclic.again = cyclic"));
     LuaReference* globals = nullptr;
@@ -253,6 +273,45 @@ TEST_F(LuaVMTest, DumpTablePrintsNestedTablesWhereTheyAreMet) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     t->Release();
     globals->Release();
+}
+
+// Every level of the walk holds two slots: called with a host stack already
+// in use, the walk must grow the stack rather than write past its end.
+TEST_F(LuaVMTest, DumpTableReservesTheStackAtEveryLevel) {
+    ASSERT_TRUE(vm_->RunString("deep = {} local t = deep for i = 1, 40 do t.next = {} t.depth = i t = t.next end "
+                               "cyclic = {} cyclic.again = cyclic"));
+    lua_State* L = vm_->GetState();
+    // A collection shrinks the stack to what is in use; the host then asks
+    // for its own slots only, and the walk's 17 levels need more than that.
+    // (The Lua library carries no sanitizer: an overrun would go unseen, so
+    // the test watches the stack grow, which only a reservation does.)
+    LuaReference* globals = nullptr;
+    vm_->GetGlobals(globals);
+    vm_->CollectGarbage();
+    constexpr int kHostSlots = 15;
+    ASSERT_TRUE(lua_checkstack(L, kHostSlots));
+    for (int i = 0; i < kHostSlots; ++i) lua_pushinteger(L, i);
+    bool grown = false;
+    for (const char* name : {"deep", "cyclic"}) {
+        LuaReference* t = nullptr;
+        globals->GetReference(name, t);
+        testing::internal::CaptureStdout();
+        const size_t before = vm_->GetMemoryInUse();
+        vm_->DumpTable(t);
+        grown = grown || vm_->GetMemoryInUse() > before;
+        const std::string out = testing::internal::GetCapturedStdout();
+        t->Release();
+        if (std::string(name) == "deep") {
+            // Seventeen levels (0 to 16) are printed, each with its depth.
+            EXPECT_NE(out.find("depth = 17\n"), std::string::npos);
+            EXPECT_EQ(out.find("depth = 18\n"), std::string::npos);
+        }
+        EXPECT_EQ(lua_gettop(L), kHostSlots) << name;
+    }
+    EXPECT_TRUE(grown);
+    globals->Release();
+    for (int i = 1; i <= kHostSlots; ++i) EXPECT_EQ(lua_tointeger(L, i), i - 1) << luaL_typename(L, i) << " at " << i;
+    lua_settop(L, 0);
 }
 
 TEST_F(LuaVMTest, ObjectsCarryTheirTypeIdAndTheirTypesMetatable) {

@@ -75,7 +75,9 @@ TEST_F(ServerTimeTest, ARestartUsesTheStoredDifferenceUntilMeasuredAgain) {
 }
 
 TEST_F(ServerTimeTest, RepliesThatAreNoTimeWaitAndChangeNothing) {
-    const char* replies[] = {"\\\"123\\\"", "-5", "1e40", "[1]", "nope"};
+    // 4294972296 is 2^32 + 5000: its low 32 bits would read as a plausible 5000.
+    const char* replies[] = {"\\\"123\\\"", "-5", "1e40", "[1]", "nope", "4294967296", "4294972296",
+                             "18446744073709556616", "1e10", "inf"};
     for (const char* reply : replies) {
         ASSERT_NE(standin_->Control(std::string("{\"utcText\":\"") + reply + "\"}"), "") << reply;
         RefPtr<ServerTime> time = new ServerTime(client_.Get());
@@ -111,6 +113,20 @@ TEST_F(ServerTimeTest, GapsAddUpUntilTheMeasurementIsInvalid) {
     EXPECT_EQ(time_->GetGapSeconds(), 610);
     time_->Update();
     EXPECT_FALSE(time_->IsSynchronised());
+}
+
+// A fractional reply is read exactly: single precision would move a time of
+// today by up to a minute.
+TEST_F(ServerTimeTest, AFractionalReplyKeepsItsWholeSeconds) {
+    clock_.wallSeconds = 1700000000;
+    ASSERT_NE(standin_->Control("{\"utcText\":\"1700000063.5\"}"), "");
+    RefPtr<ServerTime> time = new ServerTime(client_.Get());
+    time->Start();
+    PumpHostOnly();
+    client_->GetRequestQueue().Update();
+    ASSERT_TRUE(time->IsSynchronised());
+    EXPECT_EQ(time->GetServerTime(), 1700000063);
+    EXPECT_EQ(time->GetTimeDifference(), -63);
 }
 
 TEST_F(ServerTimeTest, TimesPast2038StayRight) {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <openssl/pem.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
@@ -117,6 +121,33 @@ TEST_F(StaticDataTest, SignatureAndFileFaultsFailTheLoad) {
     std::filesystem::remove(app_ + "/a.offline.sig");
     WriteBytes(app_ + "/a.offline", bytes);
     EXPECT_FALSE(Signed("a.offline")->Load());  // no signature at all
+}
+
+// The build folder's own development key: readable by its owner only, the
+// key the binary trusts when no deployment key is set, and the one that
+// signed the shipped static data.
+TEST_F(StaticDataTest, TheBuildsOwnKeyIsTheDefaultAndSignedTheShippedData) {
+    SetStaticDataKey(nullptr);
+    struct stat st {};
+    ASSERT_EQ(::stat(TUNEMOOR_STATIC_DATA_KEY, &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    FILE* pem = std::fopen(TUNEMOOR_STATIC_DATA_KEY, "rb");
+    ASSERT_NE(pem, nullptr);
+    OrbwireTesting::Pkey buildKey(PEM_read_PrivateKey(pem, nullptr, nullptr, nullptr));
+    std::fclose(pem);
+    ASSERT_NE(buildKey, nullptr);
+
+    StartClient();
+    OrbwireTesting::WriteSignedFile(buildKey.get(), app_, "own.offline", "{\"data\":1}");
+    OrbwireTesting::WriteSignedFile(key_.get(), app_, "other.offline", "{\"data\":1}");
+    EXPECT_TRUE(Signed("own.offline")->Load());
+    EXPECT_FALSE(Signed("other.offline")->Load());
+    for (const char* name : kV3Names) {
+        const std::string file = std::string(name) + ".offline";
+        WriteBytes(app_ + "/" + file, ReadBytes(std::string(TUNEMOOR_STAGE_DIR) + "/" + file));
+        WriteBytes(app_ + "/" + file + ".sig", ReadBytes(std::string(TUNEMOOR_STAGE_DIR) + "/" + file + ".sig"));
+        EXPECT_TRUE(Signed(file)->Load()) << file;
+    }
 }
 
 TEST_F(StaticDataTest, AFileWithoutDataLoadsAsNull) {

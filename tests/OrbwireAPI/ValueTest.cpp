@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -199,6 +200,8 @@ TEST(ValueTest, HostileNestingFailsWithoutCrashing) {
     EXPECT_FALSE(v->Parse("\"\\u12"));
 }
 
+constexpr const char* kFloatMaxText = "340282346638528859811704183484516925440.000000";
+
 TEST(ValueTest, NumberTextsReadAsTheWideReadsWouldThenKeepTheirLowBits) {
     struct Case {
         const char* text;
@@ -206,7 +209,7 @@ TEST(ValueTest, NumberTextsReadAsTheWideReadsWouldThenKeepTheirLowBits) {
     } cases[] = {
         {"4294967296", "0"},           {"99999999999999999999", "4294967295"}, {"-2147483649", "2147483647"},
         {"-99999999999999999999", "0"}, {"-0", "0"},                          {"00012", "12"},
-        {"1e50", "inf"},               {"1e-50", "0.000000"},                 {"-.5", "-0.500000"},
+        {"1e50", kFloatMaxText},       {"1e-50", "0.000000"},                 {"-.5", "-0.500000"},
         {"1.e2", "100.000000"},        {"1e", "1.000000"},                    {"0.1", "0.100000"},
     };
     for (const Case& c : cases) {
@@ -215,6 +218,35 @@ TEST(ValueTest, NumberTextsReadAsTheWideReadsWouldThenKeepTheirLowBits) {
     }
     Owned key("{-5:1,2.5:2}");
     EXPECT_EQ(key->ToJson(), "{\"-5\":1,\"2.500000\":2}");
+}
+
+// A float beyond single precision is held as the largest float of its sign,
+// so what was parsed writes a text that reads back to the same text.
+TEST(ValueTest, FloatsBeyondSinglePrecisionWriteBackAsNumbers) {
+    const std::string max = kFloatMaxText;
+    const struct {
+        const char* text;
+        std::string json;
+    } cases[] = {
+        {"5e55", max},           {"1e39", max},       {"-1e39", "-" + max}, {"3.5e38", max},
+        {"[1e39,{\"a\":-5e55}]", "[" + max + ",{\"a\":-" + max + "}]"}, {"3.4028234e38", max},
+    };
+    for (const auto& c : cases) {
+        Owned v(c.text);
+        EXPECT_EQ(v->ToJson(), c.json) << c.text;
+        Owned back;
+        ASSERT_TRUE(back->Parse(v->ToJson())) << c.text;
+        EXPECT_EQ(back->ToJson(), c.json) << c.text;
+    }
+    // Set by a caller rather than parsed: still a number the reader takes.
+    for (const float f : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                          std::numeric_limits<float>::quiet_NaN()}) {
+        Owned v;
+        v->SetAsFloat(f);
+        Owned back;
+        EXPECT_TRUE(back->Parse(v->ToJson())) << v->ToJson();
+        EXPECT_EQ(back->ToJson(), v->ToJson());
+    }
 }
 
 TEST(ValueTest, NestingUpToTheLimitParses) {

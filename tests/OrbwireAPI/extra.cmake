@@ -5,6 +5,7 @@ target_link_libraries(${TUNEMOOR_TEST_TARGET} PRIVATE OpenSSL::Crypto PkgConfig:
 target_include_directories(${TUNEMOOR_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/OrbwireAPI)
 target_compile_definitions(${TUNEMOOR_TEST_TARGET} PRIVATE
     TUNEMOOR_ORBWIRE_STANDIN="$<TARGET_FILE:orbwire-standin>"
-    TUNEMOOR_STAGE_DIR="${CMAKE_BINARY_DIR}/bundle/DataIOS")
+    TUNEMOOR_STAGE_DIR="${CMAKE_BINARY_DIR}/bundle/DataIOS"
+    TUNEMOOR_STATIC_DATA_KEY="${TUNEMOOR_STATIC_DATA_KEY}")
 add_dependencies(${TUNEMOOR_TEST_TARGET} orbwire-standin)
 add_dependencies(${TUNEMOOR_TEST_TARGET} bundle)

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "OrbwireAPI/Public/Client.h"
+#include "OrbwireAPI/Public/LuaVM.h"
 #include "engine/core/text/HashName.h"
 #include "providers/Provider_Orbwire/OrbwireHost.h"
 #include "providers/Provider_Orbwire/OrbwireProviderTestSupport.h"
+#include "support/LuaFixture.h"
 #include "testing/LoopbackServer.h"
 
 namespace {
@@ -122,6 +128,117 @@ TEST_F(OrbwireHostTest, AFailedReplyKeepsItsBodyAndTypeReadable) {
     EXPECT_EQ(request->GetResponseRemaining(), 0u);
     EXPECT_EQ(request->ReadResponse(body, 4), 0u);
     request->Release();
+}
+
+// The transport fails a reply whose type it cannot tell: the host must say
+// "none" rather than an empty type.
+TEST_F(OrbwireHostTest, AReplyWithoutContentTypeAnswersNull) {
+    LoopbackServer server(Reply("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}"));
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/";
+    Orbwire::IHostHttpRequest* request = host->CreateHttpRequest(url.c_str(), Orbwire::HttpMethod::kGet);
+    EXPECT_EQ(request->GetResponseContentType(), nullptr);
+    request->Send(nullptr, 0);
+    ASSERT_TRUE(PumpHost([&] { return request->GetState() != Orbwire::HttpState::kInProgress; }));
+    EXPECT_EQ(request->GetState(), Orbwire::HttpState::kSucceeded);
+    EXPECT_EQ(request->GetResponseContentType(), nullptr);
+    EXPECT_EQ(request->GetResponseRemaining(), 2u);
+    request->Release();
+}
+
+// Keeps what each sent request asked of the engine client.
+class RecordingHttpClient : public Gantry::HttpClient {
+public:
+    void Send(const Gantry::HttpRequest& request) override {
+        timeouts.push_back(request.GetTimeout());
+        maxBodies.push_back(request.GetMaxBodySize());
+    }
+    bool HasPendingRequests() const override { return false; }
+    std::vector<int32_t> timeouts;
+    std::vector<size_t> maxBodies;
+};
+
+TEST_F(OrbwireHostTest, RequestsCarryTheDeploymentTimeoutAndBodyLimit) {
+    auto owned = std::make_unique<RecordingHttpClient>();
+    RecordingHttpClient* client = owned.get();
+    host->SetHttpClient(std::move(owned));
+    const struct {
+        const char* maxBody;  // null: the deployment default
+        size_t expected;
+    } cases[] = {{nullptr, 16777216u}, {"4096", 4096u}, {"-5", Gantry::kHttpDefaultMaxBodySize},
+                 {"lots", Gantry::kHttpDefaultMaxBodySize}};
+    for (const auto& c : cases) {
+        if (c.maxBody != nullptr) setenv("TUNEMOOR_ORBWIRE_MAX_BODY_BYTES", c.maxBody, 1);
+        Orbwire::IHostHttpRequest* request = host->CreateHttpRequest("http://127.0.0.1:9/", Orbwire::HttpMethod::kPost);
+        request->Send("x", 1);
+        request->Release();
+        unsetenv("TUNEMOOR_ORBWIRE_MAX_BODY_BYTES");
+        ASSERT_FALSE(client->maxBodies.empty());
+        EXPECT_EQ(client->maxBodies.back(), c.expected) << (c.maxBody != nullptr ? c.maxBody : "default");
+        EXPECT_EQ(client->timeouts.back(), 10);
+    }
+}
+
+TEST_F(OrbwireHostTest, AReplyPastTheBodyLimitFails) {
+    setenv("TUNEMOOR_ORBWIRE_MAX_BODY_BYTES", "64", 1);
+    const std::string body(100, 'x');
+    LoopbackServer server(Reply("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n"
+                                "Connection: close\r\n\r\n" + body));
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/";
+    Orbwire::IHostHttpRequest* request = host->CreateHttpRequest(url.c_str(), Orbwire::HttpMethod::kGet);
+    unsetenv("TUNEMOOR_ORBWIRE_MAX_BODY_BYTES");
+    request->Send(nullptr, 0);
+    ASSERT_TRUE(PumpHost([&] { return request->GetState() != Orbwire::HttpState::kInProgress; }));
+    EXPECT_EQ(request->GetState(), Orbwire::HttpState::kFailed);
+    request->Release();
+}
+
+TEST_F(OrbwireHostTest, SeekTakesTheLibrarysOrigins) {
+    ServicesTesting::WriteHostFile(SavePath("digits.txt"), "0123456789");
+    Orbwire::IHostFile* file = host->OpenFile("digits.txt", Orbwire::FileMode::kRead);
+    ASSERT_TRUE(file->IsOpen());
+    const struct {
+        int64_t offset;
+        int origin;
+        int64_t position;
+    } steps[] = {
+        {4, 5, 4},   // any other origin: from the start
+        {2, 0, 6},   // 0: from the current position
+        {-3, 2, 7},  // 2: from the end
+        {1, 1, 1},   // 1 is "any other": from the start
+        {3, 0, 4},
+    };
+    for (const auto& step : steps) {
+        EXPECT_TRUE(file->Seek(step.offset, step.origin)) << step.origin;
+        EXPECT_EQ(file->Tell(), step.position) << step.offset << " from " << step.origin;
+    }
+    char c = 0;
+    EXPECT_EQ(file->Read(1, &c, 1), 1u);
+    EXPECT_EQ(c, '4');
+    file->Release();
+}
+
+// The client's scripts live in the host's save folder, a file system of the
+// engine rather than a folder of the working directory.
+TEST_F(OrbwireHostTest, ClientScriptsAreReadThroughTheHostsSaveFolder) {
+    auto client = Orbwire::RefPtr<Orbwire::Client>::Adopt(
+        Orbwire::Client::Create({"tunemoor", "", "", "linux"}, host.Get()));
+    ASSERT_TRUE(client);
+    EXPECT_EQ(client->GetLuaVM()->GetScriptFolder(), "save/scripts");
+    for (const auto& [path, text] : {std::pair<const char*, const char*>{"save/scripts/greet.lua",
+                                                                           "include('parts/name.lua') greeting = 'hi ' .. name"},
+                                     {"save/scripts/parts/name.lua", "name = 'band'"}}) {
+        Orbwire::IHostFile* file = host->OpenFile(path, Orbwire::FileMode::kCreateReplace);
+        ASSERT_TRUE(file->IsOpen()) << path;
+        EXPECT_EQ(file->Write(std::strlen(text), text), std::strlen(text));
+        file->Close();
+        file->Release();
+    }
+    Orbwire::LuaVM* vm = client->GetLuaVM();
+    vm->RunFile("greet.lua");
+    EXPECT_EQ(OrbwireTesting::EvalLua(vm, "return greeting"), "hi band");
+    testing::internal::CaptureStdout();
+    vm->RunFile("missing.lua");
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("could not be found"), std::string::npos);
 }
 
 TEST_F(OrbwireHostTest, CancellingARequestOnItsWayDetachesIt) {

@@ -15,6 +15,7 @@
 #include "engine/services/ServiceList.h"
 #include "providers/Provider_Apple/ApplePurchaseService.h"
 #include "providers/Provider_Apple/PaymentQueue.h"
+#include "Source/Game/Content/StoreCatalogue.h"
 #include "Source/Game/State/CloudServices.h"
 #include "providers/Provider_Orbwire/BankService_Orbwire.h"
 #include "providers/Provider_Orbwire/InventoryService_Orbwire.h"
@@ -34,7 +35,8 @@ constexpr const char* kCurrencies =
 // "amp" has two prices, "pass" takes only real money, "badge" is one-off,
 // "free" has a price of -1, "mixed" costs cash or real money.
 constexpr const char* kItems = R"([
-  {"referenceId":"guitar","itemTags":["gear"],"itemPricing":[{"v":[{"currency":"cash","amount":50}]}]},
+  {"referenceId":"guitar","itemTags":["gear"],"itemPricing":[{"v":[{"currency":"cash","amount":50}]}],
+   "itemMetaData":{"modifiers":[{"attr":"energy_drinks","add":25}],"discount":30,"icon":"axe"}},
   {"referenceId":"amp","itemTags":["gear"],
    "itemPricing":[{"v":[{"currency":"cash","amount":100},{"currency":"gems","amount":5}]}]},
   {"referenceId":"pass","itemTags":["vip"],"itemPricing":[{"r":"real"}]},
@@ -129,6 +131,43 @@ protected:
     std::vector<std::string> prices;
     int changes = 0;
 };
+
+// ---- the game's catalogue over the library's values ----------------------------
+
+// The store screen reads each item's metadata through chains of engine
+// handles; the handles share the library's values and must not free what the
+// item owns. Read twice: a second reading meets whatever the first released.
+TEST_F(StorePurchaseTest, GameCatalogueReadsItemMetadataOverTheLibraryValues) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Tunemoor::StoreListing listing;
+        Tunemoor::StoreCatalogue::ReadItemAttributes(*Item("guitar"), listing);
+        EXPECT_EQ(listing.level, 25);
+        EXPECT_EQ(listing.discount, 30);
+        EXPECT_EQ(listing.icon, "axe");
+        Tunemoor::StoreListing plain;
+        Tunemoor::StoreCatalogue::ReadItemAttributes(*Item("amp"), plain);
+        EXPECT_EQ(plain.level, 0);
+        EXPECT_EQ(plain.icon, "amp");
+    }
+    // A handle kept past a catalogue refill still reads the refilled item.
+    Gantry::ValueRef kept = Item("guitar")->GetMetadata();
+    catalogue->LoadV3(*Parse(kItems), *Parse(kPaymentProviders), *Parse(kGroups));
+    EXPECT_EQ(kept.GetField("discount").AsInt(0), 30);
+
+    std::map<std::string, int32_t> statistics;
+    for (int round = 0; round < 2; ++round) {
+        const std::vector<Tunemoor::StoreListing> listed = Tunemoor::StoreCatalogue::GetInstance().ListItems(statistics);
+        int found = 0;
+        for (const Tunemoor::StoreListing& entry : listed)
+            if (entry.fromStoreService && entry.id == "guitar") {
+                ++found;
+                EXPECT_EQ(entry.level, 25);
+            }
+        EXPECT_EQ(found, 1);
+    }
+    Tunemoor::StoreCatalogue::ResetForTests();
+}
 
 // ---- bank and inventory -------------------------------------------------------
 

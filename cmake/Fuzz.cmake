@@ -195,7 +195,6 @@ endif()
 add_custom_target(fuzz_seeds ALL DEPENDS ${_seed_outputs})
 # Seeds that trip a fault mended elsewhere, left out until the mend arrives:
 # set(_fuzz_skip_<target> NAME...).
-set(_fuzz_skip_orbwire_json numbers.json)  # the JSON writer writes inf
 set(_fuzz_env
     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"

@@ -714,8 +714,8 @@ void TextBlock::PlaceAndClip() {
     FontManager& manager = FontManager::GetInstance();
     LinePlacement placement;
     placement.flags = m_alignment;
-    placement.effectiveSize = m_effectiveSize;
-    placement.requestedSize = m_size;
+    // Lines are spaced by the pixels the glyphs take, not by the point size.
+    placement.effectiveSize = manager.GetEmPixels(m_effectiveSize);
     placement.lineGap = float(m_lineGap);
     placement.boxWidth = m_boxWidth;
     placement.boxHeight = m_boxHeight;
@@ -770,7 +770,8 @@ void TextBlock::FitSizeToHeight() {
     request.width = m_boxWidth;
     request.wraps = !m_noWrap;
     const float fitted =
-        Gantry::FitSizeToHeight(*m_font, m_text.CStr(), request, float(m_lineGap), m_boxHeight);
+        Gantry::FitSizeToHeight(*m_font, m_text.CStr(), request, float(m_lineGap), m_boxHeight,
+                                FontManager::GetInstance().GetEmPixels(1.0f));
     if (fitted != m_size) {
         m_size = fitted;
         m_dirty = true;
@@ -778,7 +779,11 @@ void TextBlock::FitSizeToHeight() {
 }
 
 float TextBlock::GetLineHeight() const {
-    return m_effectiveSize + float(m_lineGap) - (m_size - m_effectiveSize) / 2.0f;
+    return FontManager::GetInstance().GetEmPixels(m_effectiveSize) + float(m_lineGap);
+}
+
+float TextBlock::GetFirstLineHeight() const {
+    return FontManager::GetInstance().GetEmPixels(m_effectiveSize);
 }
 
 InkBox TextBlock::UnionOfLayer(int layer) {

@@ -76,6 +76,45 @@ TEST_F(TextBlockTest, SettingTheSameTextKeepsTheBlockClean) {
     EXPECT_TRUE(Near(batch.vertices[18], kColourWhite));
 }
 
+// Glyphs are rasterised at points of 100 dpi: lines stacked from the top
+// must be spaced by that em, or tall letters of one line reach into the one
+// above and the first line pokes out of the box top.
+TEST_F(TextBlockTest, StackedLinesKeepApartAndInsideTheTop) {
+    constexpr float kGlyphBorder = 1.0f;
+    struct Case {
+        float size;
+        int gap;
+        int maxLines;
+        const char* text;
+    } cases[] = {
+        {22, 1, 0, "Hgy\nbdl\nHgy"},
+        {30, 0, 0, "Apple bdfhkl\ngjpqy"},
+        {40, 1, 1, "Wide words that must shrink to one line"},  // shrunk lines
+        {40, 1, 2, "Wide words that must shrink until they fit two lines"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TextBlock block(font_, c.size, 300, 400, kAlignBaseline | 1, c.maxLines, c.gap);
+        block.SetText(c.text);
+        block.Update();
+        ASSERT_GE(block.GetLineCount(), 1u);
+        float previousBottom = kGlyphBorder;  // y grows upwards; the box top is y = 0
+        for (size_t i = 0; i < block.GetLineCount(); ++i) {
+            const TextLine& line = block.GetLine(i);
+            const IntegerBounds& ink = line.GetLayer(TextLine::kText)->GetBounds();
+            const float top = line.y + float(ink.maxY), bottom = line.y + float(ink.minY);
+            // Each glyph quad carries a one-pixel empty border above and below.
+            EXPECT_LE(top, previousBottom + 2.0f * kGlyphBorder) << "line " << i;
+            previousBottom = bottom;
+        }
+        // The advance the text component stacks with is the placed distance.
+        if (block.GetLineCount() > 1) {
+            EXPECT_EQ(block.GetLine(0).y - block.GetLine(1).y, std::trunc(block.GetLineHeight()));
+        }
+        EXPECT_EQ(block.GetLine(0).y, -std::trunc(block.GetFirstLineHeight()));
+    }
+}
+
 TEST_F(TextBlockTest, ShadowLayersByModeAndSize) {
     struct Case {
         float size;

@@ -714,8 +714,8 @@ void TextBlock::PlaceAndClip() {
     FontManager& manager = FontManager::GetInstance();
     LinePlacement placement;
     placement.flags = m_alignment;
-    // Lines are spaced by the pixels the glyphs take, not by the point size.
-    placement.effectiveSize = manager.GetEmPixels(m_effectiveSize);
+    placement.effectiveSize = m_effectiveSize;
+    placement.pixelsPerSize = manager.GetEmPixels(1.0f);
     placement.lineGap = float(m_lineGap);
     placement.boxWidth = m_boxWidth;
     placement.boxHeight = m_boxHeight;
@@ -783,7 +783,7 @@ float TextBlock::GetLineHeight() const {
 }
 
 float TextBlock::GetFirstLineHeight() const {
-    return FontManager::GetInstance().GetEmPixels(m_effectiveSize);
+    return m_effectiveSize;
 }
 
 InkBox TextBlock::UnionOfLayer(int layer) {

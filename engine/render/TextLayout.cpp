@@ -239,7 +239,7 @@ float FitSizeToHeight(Font& font, const char* text, const TextFitRequest& reques
         WrapText(font, size, text, request.letterSpacing, request.wraps ? request.width : -1.0f, lines,
                  starts);
         const float n = float(lines.size());
-        if (n * size * pixelsPerSize + (n - 1.0f) * lineGap < boxHeight || size <= 6.0f) break;
+        if (size + (n - 1.0f) * (size * pixelsPerSize + lineGap) < boxHeight || size <= 6.0f) break;
         size -= 1.0f;
     }
     return size;
@@ -249,9 +249,9 @@ std::vector<LinePosition> PlaceLines(const std::vector<InkBox>& lines, const Lin
     std::vector<LinePosition> out(lines.size());
     if (lines.empty()) return out;
     const float e = p.effectiveSize;
-    // A shrunk text keeps its lines one effective em plus the gap apart: taking
-    // half the lost size off as well stacks far-shrunk lines on each other.
-    const int h = int(e + p.lineGap);
+    // Lines advance by the em the glyphs fill plus the gap; taking half the
+    // size lost to shrinking off as well stacks far-shrunk lines on each other.
+    const int h = int(e * p.pixelsPerSize + p.lineGap);
     const size_t count = lines.size();
     std::vector<float> ys(count);
     if (p.flags & kAlignBaseline) {

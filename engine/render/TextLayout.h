@@ -42,7 +42,7 @@ struct TextFitRequest {
 float FitTextSize(Font& font, const char* text, const TextFitRequest& request,
                   std::vector<AsciiString>& lines, std::vector<int>& startIndices);
 // The largest size (from the requested one down, not below 6) whose lines fit the box height.
-// Lines take emPixels(size) each, so the box height and the gap are pixels.
+// The first line takes its size, each further one the advance of PlaceLines.
 float FitSizeToHeight(Font& font, const char* text, const TextFitRequest& request, float lineGap,
                       float boxHeight, float pixelsPerSize);
 
@@ -65,6 +65,8 @@ struct LinePlacement {
     uint32_t flags = 0;
     float effectiveSize = 12.0f;
     float lineGap = 0.0f;
+    // Pixels per unit of size: lines advance by the em the glyphs fill.
+    float pixelsPerSize = 1.0f;
     float boxWidth = 0.0f, boxHeight = 0.0f;
     float offsetX = 0.0f, offsetY = 0.0f;
     bool firstLineInkTop = false;

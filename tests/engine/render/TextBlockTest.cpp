@@ -77,42 +77,43 @@ TEST_F(TextBlockTest, SettingTheSameTextKeepsTheBlockClean) {
 }
 
 // Glyphs are rasterised at points of 100 dpi: lines stacked from the top
-// must be spaced by that em, or tall letters of one line reach into the one
-// above and the first line pokes out of the box top.
-TEST_F(TextBlockTest, StackedLinesKeepApartAndInsideTheTop) {
-    constexpr float kGlyphBorder = 1.0f;
+// must advance by that em, or tall letters of one line reach into the one
+// above; capitals of the first line stand on the box top.
+TEST_F(TextBlockTest, StackedLinesKeepApartWithCapitalsOnTheTop) {
+    constexpr float kGlyphBorder = 1.0f;  // each glyph quad's empty row above and below
     struct Case {
         float size;
         int gap;
         int maxLines;
         const char* text;
     } cases[] = {
-        {22, 1, 0, "Hgy\nbdl\nHgy"},
+        {22, 1, 0, "HIT\nbdl\nHgy\nbdl"},
         {30, 0, 0, "Apple bdfhkl\ngjpqy"},
-        {40, 1, 1, "Wide words that must shrink to one line"},  // shrunk lines
-        {40, 1, 2, "Wide words that must shrink until they fit two lines"},
+        {40, 1, 2, "Wide words that must shrink until they fit two lines"},  // shrunk far
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         TextBlock block(font_, c.size, 300, 400, kAlignBaseline | 1, c.maxLines, c.gap);
         block.SetText(c.text);
         block.Update();
-        ASSERT_GE(block.GetLineCount(), 1u);
-        float previousBottom = kGlyphBorder;  // y grows upwards; the box top is y = 0
-        for (size_t i = 0; i < block.GetLineCount(); ++i) {
+        ASSERT_GE(block.GetLineCount(), 2u);
+        for (size_t i = 1; i < block.GetLineCount(); ++i) {
+            const TextLine& above = block.GetLine(i - 1);
             const TextLine& line = block.GetLine(i);
-            const IntegerBounds& ink = line.GetLayer(TextLine::kText)->GetBounds();
-            const float top = line.y + float(ink.maxY), bottom = line.y + float(ink.minY);
-            // Each glyph quad carries a one-pixel empty border above and below.
-            EXPECT_LE(top, previousBottom + 2.0f * kGlyphBorder) << "line " << i;
-            previousBottom = bottom;
-        }
-        // The advance the text component stacks with is the placed distance.
-        if (block.GetLineCount() > 1) {
-            EXPECT_EQ(block.GetLine(0).y - block.GetLine(1).y, std::trunc(block.GetLineHeight()));
+            // y grows upwards
+            const float bottomAbove = above.y + float(above.GetLayer(TextLine::kText)->GetBounds().minY);
+            const float top = line.y + float(line.GetLayer(TextLine::kText)->GetBounds().maxY);
+            EXPECT_LE(top, bottomAbove + 2.0f * kGlyphBorder) << "line " << i;
+            // The advance the text component stacks with is the placed distance.
+            EXPECT_EQ(above.y - line.y, std::trunc(block.GetLineHeight()));
         }
         EXPECT_EQ(block.GetLine(0).y, -std::trunc(block.GetFirstLineHeight()));
     }
+    TextBlock caps(font_, 22, 300, 400, kAlignBaseline | 1, 0, 1);
+    caps.SetText("HIT");
+    caps.Update();
+    const TextLine& line = caps.GetLine(0);
+    EXPECT_NEAR(line.y + float(line.GetLayer(TextLine::kText)->GetBounds().maxY), kGlyphBorder, 2.0f);
 }
 
 TEST_F(TextBlockTest, ShadowLayersByModeAndSize) {

@@ -1,14 +1,18 @@
-// The hub's tappable parts as the shipped screen files place them: a finger
-// on any spot of the hub reaches one button only, with the menu slider shut
-// and with it open.
+// Layout of the shipped screens: a finger on any spot of the hub reaches one
+// button only, with the menu slider shut and with it open; every text box is
+// tall enough for the lines it may hold.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "BundleSupport.h"
 #include "engine/core/io/FileSystem.h"
+#include "engine/render/Font.h"
 #include "engine/ui/UIManager.h"
 
 using namespace Gantry;
@@ -118,6 +122,54 @@ TEST_F(HubLayout, NoTwoButtonsShareASpot) {
     // The open slider slides in beside the hub it moves aside; its dismiss
     // area is no button and lies under everything on purpose.
     ExpectNoOverlap(HubTappables(".mainscreen.SliderMenu"));
+}
+
+bool IsTextType(const char* typeName) {
+    for (ComponentTypeDefinition* t = UIManager::GetInstance().GetComponentTypeDefinition(typeName); t;
+         t = t->baseDefinition)
+        if (t->GetName() == "ComponentText") return true;
+    return false;
+}
+
+// The first line takes its size, each further one the line advance (the em
+// the glyphs fill at the font resolution, plus the spacing); a box shorter
+// than that clips its letters.
+void CheckTextBoxes(const ComponentDefinition& node, const std::string& path, std::vector<std::string>& short_,
+                    size_t& sized) {
+    for (const auto& child : node.children) {
+        const std::string at = path + "." + child->id.CStr();
+        float height = 0.0f, size = 1.0f;
+        int32_t maxLines = 1, spacing = 1, top = 0, bottom = 0;
+        FirstValue<float>(*child, "height", &height);
+        if (height > 0.0f && IsTextType(child->typeName.CStr())) {
+            if (FirstValue<float>(*child, "fontSize", &size)) ++sized;
+            FirstValue<int32_t>(*child, "maxLines", &maxLines);
+            FirstValue<int32_t>(*child, "verticalSpacing", &spacing);
+            FirstValue<int32_t>(*child, "marginsTop", &top);
+            FirstValue<int32_t>(*child, "marginsBottom", &bottom);
+            const float em = FontManager::GetInstance().GetEmPixels(size);
+            const int32_t lines = std::max(maxLines, 1);
+            const float needed = em + float(lines - 1) * std::trunc(em + float(spacing));
+            if (needed > height - float(top + bottom) + 0.5f)
+                short_.push_back(at + " needs " + std::to_string(needed) + " of " + std::to_string(height));
+        }
+        CheckTextBoxes(*child, at, short_, sized);
+    }
+}
+
+TEST_F(HubLayout, EveryTextBoxHoldsItsLines) {
+    std::vector<std::string> short_;
+    size_t screens = 0, sized = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(DataChecks::StageDir() + "/xml/ui/screens")) {
+        if (entry.path().extension() != ".uiscreen") continue;
+        std::unique_ptr<ComponentDefinition> root = DataChecks::LoadScreenDefinition(entry.path().stem().string());
+        ASSERT_TRUE(root != nullptr) << entry.path();
+        CheckTextBoxes(*root, entry.path().stem().string(), short_, sized);
+        ++screens;
+    }
+    EXPECT_GT(screens, 10u);
+    EXPECT_GT(sized, 100u);  // the sizes were read
+    for (const std::string& s : short_) ADD_FAILURE() << s;
 }
 
 }  // namespace

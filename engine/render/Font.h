@@ -48,6 +48,8 @@ struct Glyph {
     float GetAdvance(const Glyph* next) const;
 };
 
+constexpr float kPointsPerInch = 72.0f;
+
 class FontManager {
 public:
     static FontManager& GetInstance();
@@ -65,6 +67,9 @@ public:
     float GetOverrideScale() const { return m_overrideScale; }
     float GetSizeFactor() const { return m_sizeFactor; }
     int GetResolution() const { return m_resolution; }
+    // Sizes are points at the resolution, times the size factor: the pixels
+    // one em of a text size covers. Line spacing has to follow the glyphs.
+    float GetEmPixels(float size) const { return size * m_sizeFactor * float(m_resolution) / kPointsPerInch; }
     int GetGlyphFormat() const { return m_glyphFormat; }
     void ResetGlyphCache();
 

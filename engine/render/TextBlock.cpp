@@ -715,7 +715,7 @@ void TextBlock::PlaceAndClip() {
     LinePlacement placement;
     placement.flags = m_alignment;
     placement.effectiveSize = m_effectiveSize;
-    placement.requestedSize = m_size;
+    placement.pixelsPerSize = manager.GetEmPixels(1.0f);
     placement.lineGap = float(m_lineGap);
     placement.boxWidth = m_boxWidth;
     placement.boxHeight = m_boxHeight;
@@ -770,7 +770,8 @@ void TextBlock::FitSizeToHeight() {
     request.width = m_boxWidth;
     request.wraps = !m_noWrap;
     const float fitted =
-        Gantry::FitSizeToHeight(*m_font, m_text.CStr(), request, float(m_lineGap), m_boxHeight);
+        Gantry::FitSizeToHeight(*m_font, m_text.CStr(), request, float(m_lineGap), m_boxHeight,
+                                FontManager::GetInstance().GetEmPixels(1.0f));
     if (fitted != m_size) {
         m_size = fitted;
         m_dirty = true;
@@ -778,7 +779,11 @@ void TextBlock::FitSizeToHeight() {
 }
 
 float TextBlock::GetLineHeight() const {
-    return m_effectiveSize + float(m_lineGap) - (m_size - m_effectiveSize) / 2.0f;
+    return FontManager::GetInstance().GetEmPixels(m_effectiveSize) + float(m_lineGap);
+}
+
+float TextBlock::GetFirstLineHeight() const {
+    return m_effectiveSize;
 }
 
 InkBox TextBlock::UnionOfLayer(int layer) {

@@ -193,7 +193,10 @@ public:
     void Draw(float scaleX, float scaleY, float degrees, bool centred);
     void DrawTransformed(const float* transform);
 
+    // Pixels from one line's top to the next (the em the glyphs fill plus the
+    // gap), and the first line's height (its size: capitals reach its top).
     float GetLineHeight() const;
+    float GetFirstLineHeight() const;
     float GetEffectiveSize() const { return m_effectiveSize; }
     float GetRequestedSize() const { return m_size; }
     size_t GetLineCount() const { return m_lines.size(); }

@@ -231,7 +231,7 @@ float FitTextSize(Font& font, const char* text, const TextFitRequest& request,
 }
 
 float FitSizeToHeight(Font& font, const char* text, const TextFitRequest& request, float lineGap,
-                      float boxHeight) {
+                      float boxHeight, float pixelsPerSize) {
     std::vector<AsciiString> lines;
     std::vector<int> starts;
     float size = request.size;
@@ -239,7 +239,7 @@ float FitSizeToHeight(Font& font, const char* text, const TextFitRequest& reques
         WrapText(font, size, text, request.letterSpacing, request.wraps ? request.width : -1.0f, lines,
                  starts);
         const float n = float(lines.size());
-        if (n * size + (n - 1.0f) * lineGap < boxHeight || size <= 6.0f) break;
+        if (size + (n - 1.0f) * (size * pixelsPerSize + lineGap) < boxHeight || size <= 6.0f) break;
         size -= 1.0f;
     }
     return size;
@@ -249,7 +249,9 @@ std::vector<LinePosition> PlaceLines(const std::vector<InkBox>& lines, const Lin
     std::vector<LinePosition> out(lines.size());
     if (lines.empty()) return out;
     const float e = p.effectiveSize;
-    const int h = int(e + p.lineGap - (p.requestedSize - e) / 2.0f);
+    // Lines advance by the em the glyphs fill plus the gap; taking half the
+    // size lost to shrinking off as well stacks far-shrunk lines on each other.
+    const int h = int(e * p.pixelsPerSize + p.lineGap);
     const size_t count = lines.size();
     std::vector<float> ys(count);
     if (p.flags & kAlignBaseline) {

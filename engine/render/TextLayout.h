@@ -42,8 +42,9 @@ struct TextFitRequest {
 float FitTextSize(Font& font, const char* text, const TextFitRequest& request,
                   std::vector<AsciiString>& lines, std::vector<int>& startIndices);
 // The largest size (from the requested one down, not below 6) whose lines fit the box height.
+// The first line takes its size, each further one the advance of PlaceLines.
 float FitSizeToHeight(Font& font, const char* text, const TextFitRequest& request, float lineGap,
-                      float boxHeight);
+                      float boxHeight, float pixelsPerSize);
 
 struct InkBox {
     float minX = 0.0f, maxY = 0.0f, maxX = 0.0f, minY = 0.0f;
@@ -63,8 +64,9 @@ enum TextAlign : uint32_t {
 struct LinePlacement {
     uint32_t flags = 0;
     float effectiveSize = 12.0f;
-    float requestedSize = 12.0f;
     float lineGap = 0.0f;
+    // Pixels per unit of size: lines advance by the em the glyphs fill.
+    float pixelsPerSize = 1.0f;
     float boxWidth = 0.0f, boxHeight = 0.0f;
     float offsetX = 0.0f, offsetY = 0.0f;
     bool firstLineInkTop = false;

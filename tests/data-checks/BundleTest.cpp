@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "BundleSupport.h"
+#include "Source/Game/Content/ContentTables.h"
+#include "Source/Game/Content/GameRecords.h"
 #include "config/Deployment.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/text/HashName.h"
@@ -185,6 +187,30 @@ TEST_F(MountedBundle, TranslationsHoldEveryKeyTheCodeAndScreensAsk) {
     std::vector<std::string> keys = {"POST_MESSAGE_URL", "POST_MESSAGE_TWITTER", "POST_MESSAGE_FACEBOOK",
                                      "POST_MESSAGE_BYLINE"};
     for (const std::string& key : DataChecks::LocalisedScreenTexts()) keys.push_back(key);
+    for (const std::string& key : keys) EXPECT_NE(table.Find(key.c_str()), nullptr) << key;
+}
+
+// The screens show these names through the translations table (genre, lyrics
+// and label lists, the band manager's quotes, the audition adverts), so a
+// missing one reaches the player as "*" and the key.
+TEST_F(MountedBundle, TranslationsHoldEveryNameTheContentTablesGiveTheScreens) {
+    StringTable table;
+    ASSERT_TRUE(table.Load("stringtables", "translations", "english_us", "english_us"));
+    std::vector<std::string> keys;
+    for (int i = 0; i < Tunemoor::GetGenreCount(); ++i) keys.push_back(Tunemoor::GetGenreTable()[i].name);
+    for (int i = 0; i < Tunemoor::kLyricalThemeCount; ++i) keys.push_back(Tunemoor::GetLyricalThemes()[i]);
+    for (int i = 0; i < Tunemoor::GetLabelCount(); ++i) {
+        keys.push_back(Tunemoor::GetLabelTable()[i].name);
+        keys.push_back(std::string(Tunemoor::GetLabelTable()[i].name) + "_info");
+    }
+    for (int i = 0; i < Tunemoor::kMusicianCount; ++i) {
+        const std::string name = Tunemoor::GetMusicianTable()[i].name;
+        keys.push_back(name);
+        keys.push_back(name + "_desc");
+    }
+    for (int i = 0; i < Tunemoor::GetAuditionCampaignCount(); ++i)
+        keys.push_back(Tunemoor::GetAuditionCampaignTable()[i].name);
+    ASSERT_GT(keys.size(), 100u);
     for (const std::string& key : keys) EXPECT_NE(table.Find(key.c_str()), nullptr) << key;
 }
 

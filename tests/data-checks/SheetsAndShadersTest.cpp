@@ -5,6 +5,7 @@
 
 #include "BundleSupport.h"
 #include "Source/App/LoadingSheets.h"
+#include "Source/Game/Scene/Animation.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/render/ShaderManager.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -56,6 +57,35 @@ TEST_F(BundleGL, LoadingSheetsReadWithTheirPages) {
         EXPECT_GT(frame->sourceRect[2], frame->sourceRect[0]) << frame->name.CStr();
         EXPECT_GT(frame->sourceRect[3], frame->sourceRect[1]) << frame->name.CStr();
     }
+}
+
+// The actors' shadows play "_SHADOW_" animations whose frames lie on the last
+// loading-stage sheet: once the stages have run, every frame the file names
+// is found, so the studio's load reports no animation without frames.
+TEST_F(BundleGL, ShadowAnimationsFindTheirFramesOnTheLoadingSheets) {
+    for (const char* sheet : Tunemoor::kLoadingSpriteSheets)
+        ASSERT_NE(SpriteFrameCache::GetInstance().AddSpriteFramesWithFile(sheet, nullptr, nullptr), 0u) << sheet;
+    File file("_SHADOW_anims.xml");
+    ASSERT_TRUE(file.ReadAll());
+    const std::string text(reinterpret_cast<const char*>(file.GetData()), file.GetSize());
+    Tunemoor::AnimationManager& animations = Tunemoor::AnimationManager::GetInstance();
+    animations.Clear();
+    EXPECT_NE(animations.LoadFile("_SHADOW_anims.xml", ""), 0u);
+    size_t checked = 0;
+    for (size_t at = text.find("name=\"_SHADOW_"); at != std::string::npos; at = text.find("name=\"_SHADOW_", at + 1)) {
+        const size_t start = at + 6;
+        const std::string name = text.substr(start, text.find('"', start) - start);
+        const size_t end = text.find("</", at);
+        size_t named = 0;
+        for (size_t f = text.find("sprite=", at); f != std::string::npos && f < end; f = text.find("sprite=", f + 1))
+            ++named;
+        SmartPtr<Tunemoor::Animation> animation = animations.FindAnimation(name.c_str());
+        ASSERT_TRUE(animation) << name;
+        EXPECT_EQ(animation->frames.size(), named) << name;
+        ++checked;
+    }
+    EXPECT_GT(checked, 0u);
+    animations.Clear();
 }
 
 }  // namespace

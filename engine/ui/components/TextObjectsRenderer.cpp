@@ -135,7 +135,7 @@ int32_t TextBlockObject::GetLineCount() {
 
 float TextBlockObject::GetFirstLineHeight() {
     Update();
-    return m_block.GetEffectiveSize();
+    return m_block.GetFirstLineHeight();
 }
 
 float TextBlockObject::GetLineAdvance() {

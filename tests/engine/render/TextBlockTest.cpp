@@ -76,6 +76,46 @@ TEST_F(TextBlockTest, SettingTheSameTextKeepsTheBlockClean) {
     EXPECT_TRUE(Near(batch.vertices[18], kColourWhite));
 }
 
+// Glyphs are rasterised at points of 100 dpi: lines stacked from the top
+// must advance by that em, or tall letters of one line reach into the one
+// above; capitals of the first line stand on the box top.
+TEST_F(TextBlockTest, StackedLinesKeepApartWithCapitalsOnTheTop) {
+    constexpr float kGlyphBorder = 1.0f;  // each glyph quad's empty row above and below
+    struct Case {
+        float size;
+        int gap;
+        int maxLines;
+        const char* text;
+    } cases[] = {
+        {22, 1, 0, "HIT\nbdl\nHgy\nbdl"},
+        {30, 0, 0, "Apple bdfhkl\ngjpqy"},
+        {40, 1, 2, "Wide words that must shrink until they fit two lines"},  // shrunk far
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TextBlock block(font_, c.size, 300, 400, kAlignBaseline | 1, c.maxLines, c.gap);
+        block.SetText(c.text);
+        block.Update();
+        ASSERT_GE(block.GetLineCount(), 2u);
+        for (size_t i = 1; i < block.GetLineCount(); ++i) {
+            const TextLine& above = block.GetLine(i - 1);
+            const TextLine& line = block.GetLine(i);
+            // y grows upwards
+            const float bottomAbove = above.y + float(above.GetLayer(TextLine::kText)->GetBounds().minY);
+            const float top = line.y + float(line.GetLayer(TextLine::kText)->GetBounds().maxY);
+            EXPECT_LE(top, bottomAbove + 2.0f * kGlyphBorder) << "line " << i;
+            // The advance the text component stacks with is the placed distance.
+            EXPECT_EQ(above.y - line.y, std::trunc(block.GetLineHeight()));
+        }
+        EXPECT_EQ(block.GetLine(0).y, -std::trunc(block.GetFirstLineHeight()));
+    }
+    TextBlock caps(font_, 22, 300, 400, kAlignBaseline | 1, 0, 1);
+    caps.SetText("HIT");
+    caps.Update();
+    const TextLine& line = caps.GetLine(0);
+    EXPECT_NEAR(line.y + float(line.GetLayer(TextLine::kText)->GetBounds().maxY), kGlyphBorder, 2.0f);
+}
+
 TEST_F(TextBlockTest, ShadowLayersByModeAndSize) {
     struct Case {
         float size;

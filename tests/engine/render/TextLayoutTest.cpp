@@ -120,9 +120,12 @@ TEST(TextLayout, ShrinkingStopsAtFiveAndNeedsWrapping) {
     // Height fitting: three lines of 12 with gap 2 need 40.
     request.sizeLadder = nullptr;
     request.width = -1;
-    EXPECT_EQ(FitSizeToHeight(font, "a\nb\nc", request, 2, 100), 12.0f);
-    EXPECT_EQ(FitSizeToHeight(font, "a\nb\nc", request, 2, 30), 8.0f);  // 3 x 8 + 4 = 28 < 30
-    EXPECT_EQ(FitSizeToHeight(font, "a\nb\nc", request, 2, 1), 6.0f);
+    EXPECT_EQ(FitSizeToHeight(font, "a\nb\nc", request, 2, 100, 1.0f), 12.0f);
+    EXPECT_EQ(FitSizeToHeight(font, "a\nb\nc", request, 2, 30, 1.0f), 8.0f);  // 3 x 8 + 4 = 28 < 30
+    EXPECT_EQ(FitSizeToHeight(font, "a\nb\nc", request, 2, 1, 1.0f), 6.0f);
+    // Further lines advance by the glyphs' em: at 100 dpi three lines of 8 take 8 + 2 x (11.1 + 2) = 34.2.
+    EXPECT_EQ(FitSizeToHeight(font, "a\nb\nc", request, 2, 35, 100.0f / 72.0f), 8.0f);
+    EXPECT_EQ(FitSizeToHeight(font, "a\nb\nc", request, 2, 34, 100.0f / 72.0f), 7.0f);
 }
 
 TEST(TextLayout, PlaceLinesByAlignment) {
@@ -142,7 +145,7 @@ TEST(TextLayout, PlaceLinesByAlignment) {
     for (const Case& c : cases) {
         LinePlacement p;
         p.flags = c.flags;
-        p.effectiveSize = p.requestedSize = 12;
+        p.effectiveSize = 12;
         p.lineGap = 2;
         p.boxWidth = 100;
         p.boxHeight = 50;
@@ -154,7 +157,7 @@ TEST(TextLayout, PlaceLinesByAlignment) {
         }
     }
     LinePlacement p;
-    p.effectiveSize = p.requestedSize = 12;
+    p.effectiveSize = 12;
     p.boxWidth = 30;
     p.boxHeight = 50;
     p.flags = 0x20;  // keeps the end of an over-wide line visible
@@ -168,6 +171,15 @@ TEST(TextLayout, PlaceLinesByAlignment) {
     const auto reversed = PlaceLines(two, p);
     EXPECT_EQ(reversed[1].y, -10);
     EXPECT_TRUE(PlaceLines({}, p).empty());
+    // Lines advance by the em in pixels; the first stands at its size.
+    p = LinePlacement{};
+    p.flags = 0x40;
+    p.effectiveSize = 12;
+    p.lineGap = 2;
+    p.pixelsPerSize = 1.5f;
+    const auto stacked = PlaceLines(two, p);
+    EXPECT_EQ(stacked[0].y, -12);
+    EXPECT_EQ(stacked[1].y, -12 - 20);
 }
 
 TEST(TextLayout, MarkupColoursAndStripsTags) {

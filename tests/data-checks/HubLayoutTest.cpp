@@ -1,0 +1,175 @@
+// Layout of the shipped screens: a finger on any spot of the hub reaches one
+// button only, with the menu slider shut and with it open; every text box is
+// tall enough for the lines it may hold.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BundleSupport.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/render/Font.h"
+#include "engine/ui/UIManager.h"
+
+using namespace Gantry;
+
+namespace {
+
+struct Rect {
+    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+    bool Overlaps(const Rect& o) const {
+        return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
+    }
+};
+
+struct Tappable {
+    std::string path;
+    Rect rect;
+};
+
+template <typename T>
+bool FirstValue(const ComponentDefinition& node, const char* name, T* out) {
+    const auto* values = node.FindValues<T>(name);
+    if (values == nullptr || values->GetValueCount() == 0) return false;
+    bool taken = false;
+    values->ForEachValue([&](const SkuEntry*, const T& v) {
+        if (!taken) *out = v;
+        taken = true;
+    });
+    return taken;
+}
+
+bool IsButtonType(const char* typeName) {
+    for (ComponentTypeDefinition* t = UIManager::GetInstance().GetComponentTypeDefinition(typeName); t;
+         t = t->baseDefinition)
+        if (std::string(t->GetName().CStr()).rfind("ComponentButton", 0) == 0) return true;
+    return false;
+}
+
+// Buttons of the subtree that show while the subtree does: a part switched
+// off in the file (a prototype, a popup) is shown by code at its own time,
+// and `openSubtree` names the one such part to take in anyway.
+void CollectTappables(const ComponentDefinition& node, const std::string& path, float x, float y,
+                      const std::string& openSubtree, std::vector<Tappable>& out) {
+    for (const auto& child : node.children) {
+        const std::string at = path + "." + child->id.CStr();
+        bool enabled = true;
+        FirstValue<bool>(*child, "enabled", &enabled);
+        if (!enabled && at != openSubtree) continue;
+        Vector3 position{0.0f, 0.0f, 0.0f}, origin{0.0f, 0.0f, 0.0f};
+        float width = 0.0f, height = 0.0f;
+        bool fromCentre = false;
+        FirstValue<Vector3>(*child, "position", &position);
+        FirstValue<Vector3>(*child, "origin", &origin);
+        FirstValue<float>(*child, "width", &width);
+        FirstValue<float>(*child, "height", &height);
+        FirstValue<bool>(*child, "originFromCenter", &fromCentre);
+        if (fromCentre) origin.x += width / 2.0f, origin.y += height / 2.0f;
+        const float left = x + position.x - origin.x, top = y + position.y - origin.y;
+        bool input = true;
+        FirstValue<bool>(*child, "inputEnabled", &input);
+        if (input && width > 0.0f && height > 0.0f && IsButtonType(child->typeName.CStr()))
+            out.push_back({at, {left, top, left + width, top + height}});
+        CollectTappables(*child, at, left, top, openSubtree, out);
+    }
+}
+
+class HubLayout : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(DataChecks::MountBundle());
+        DataChecks::StartHeadlessUI();
+    }
+    void TearDown() override {
+        UIManager::GetInstance().ResetForTests();
+        FileSystem::GetInstance().Clear();
+    }
+
+    std::vector<Tappable> HubTappables(const std::string& openSubtree) {
+        std::vector<Tappable> all;
+        for (const char* screen : {"mainscreen", "PlayerAttributes"}) {
+            std::unique_ptr<ComponentDefinition> root = DataChecks::LoadScreenDefinition(screen);
+            EXPECT_TRUE(root != nullptr) << screen;
+            if (root) CollectTappables(*root, std::string(".") + screen, 0.0f, 0.0f, openSubtree, all);
+        }
+        return all;
+    }
+};
+
+void ExpectNoOverlap(const std::vector<Tappable>& buttons) {
+    for (size_t i = 0; i < buttons.size(); ++i)
+        for (size_t j = i + 1; j < buttons.size(); ++j) {
+            // A button over its own parent button is one button to the finger.
+            if (buttons[j].path.rfind(buttons[i].path + ".", 0) == 0) continue;
+            EXPECT_FALSE(buttons[i].rect.Overlaps(buttons[j].rect)) << buttons[i].path << " and " << buttons[j].path;
+        }
+}
+
+TEST_F(HubLayout, NoTwoButtonsShareASpot) {
+    const std::vector<Tappable> shut = HubTappables("");
+    // The record button and the home tab are both there.
+    bool record = false, tab = false;
+    for (const Tappable& t : shut) {
+        record = record || t.path.find("RecordButton") != std::string::npos;
+        tab = tab || t.path.find("HomeButtonTab") != std::string::npos;
+    }
+    EXPECT_TRUE(record && tab);
+    ExpectNoOverlap(shut);
+    // The open slider slides in beside the hub it moves aside; its dismiss
+    // area is no button and lies under everything on purpose.
+    ExpectNoOverlap(HubTappables(".mainscreen.SliderMenu"));
+}
+
+bool IsTextType(const char* typeName) {
+    for (ComponentTypeDefinition* t = UIManager::GetInstance().GetComponentTypeDefinition(typeName); t;
+         t = t->baseDefinition)
+        if (t->GetName() == "ComponentText") return true;
+    return false;
+}
+
+// The first line takes its size, each further one the line advance (the em
+// the glyphs fill at the font resolution, plus the spacing); a box shorter
+// than that clips its letters.
+void CheckTextBoxes(const ComponentDefinition& node, const std::string& path, std::vector<std::string>& short_,
+                    size_t& sized) {
+    for (const auto& child : node.children) {
+        const std::string at = path + "." + child->id.CStr();
+        float height = 0.0f, size = 1.0f;
+        int32_t maxLines = 1, spacing = 1, top = 0, bottom = 0;
+        FirstValue<float>(*child, "height", &height);
+        if (height > 0.0f && IsTextType(child->typeName.CStr())) {
+            if (FirstValue<float>(*child, "fontSize", &size)) ++sized;
+            FirstValue<int32_t>(*child, "maxLines", &maxLines);
+            FirstValue<int32_t>(*child, "verticalSpacing", &spacing);
+            FirstValue<int32_t>(*child, "marginsTop", &top);
+            FirstValue<int32_t>(*child, "marginsBottom", &bottom);
+            const float em = FontManager::GetInstance().GetEmPixels(size);
+            const int32_t lines = std::max(maxLines, 1);
+            const float needed = em + float(lines - 1) * std::trunc(em + float(spacing));
+            if (needed > height - float(top + bottom) + 0.5f)
+                short_.push_back(at + " needs " + std::to_string(needed) + " of " + std::to_string(height));
+        }
+        CheckTextBoxes(*child, at, short_, sized);
+    }
+}
+
+TEST_F(HubLayout, EveryTextBoxHoldsItsLines) {
+    std::vector<std::string> short_;
+    size_t screens = 0, sized = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(DataChecks::StageDir() + "/xml/ui/screens")) {
+        if (entry.path().extension() != ".uiscreen") continue;
+        std::unique_ptr<ComponentDefinition> root = DataChecks::LoadScreenDefinition(entry.path().stem().string());
+        ASSERT_TRUE(root != nullptr) << entry.path();
+        CheckTextBoxes(*root, entry.path().stem().string(), short_, sized);
+        ++screens;
+    }
+    EXPECT_GT(screens, 10u);
+    EXPECT_GT(sized, 100u);  // the sizes were read
+    for (const std::string& s : short_) ADD_FAILURE() << s;
+}
+
+}  // namespace

@@ -121,8 +121,8 @@ TEST_F(RoomSlotsTest, ALeavingMusicianClearsOnlyHisOwnClaim) {
     Load("{}", ReadStudioFixture("nodes_tiny.json"));
     RoomLocation* first = Slots().FindSlotList("guitar")->front();
     EXPECT_EQ(room->AssignLocation(kRoleGuitar, &a), first);
-    // b takes the held place by force; a's record still points there.
-    EXPECT_EQ(room->AssignLocation(kForceLocation | kRoleGuitar, &b), first);
+    // b takes the held place to practise; a's record still points there.
+    EXPECT_EQ(room->AssignLocation(kRolePractice | kRoleGuitar, &b), first);
     EXPECT_EQ(first->occupant, &b);
     EXPECT_EQ(room->AssignLocation(kRoleIdle, &a)->x, 300);
     EXPECT_EQ(first->occupant, &b);

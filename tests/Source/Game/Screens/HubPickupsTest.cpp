@@ -195,14 +195,17 @@ TEST_F(HubPickupSpritesTest, FlownPickupsShowTheirSprites) {
         hub->GetPickups().FlyPickupToCounter(c.kind, 1, nullptr);
         Frames(30);  // mid-flight
         EXPECT_EQ(FrameAt(c.slot), c.frame);
-        if (c.shadow != nullptr) EXPECT_EQ(FrameAt(c.shadow), c.shadowFrame);
+        if (c.shadow != nullptr) {
+            EXPECT_EQ(FrameAt(c.shadow), c.shadowFrame);
+        }
     }
 
     hub->GetPickups().SpawnCoinPickups(nullptr, nullptr);
     hub->GetPickups().SetupCoinChest(nullptr);
     hub->GetPickups().FlyCoinsToChest(12000, false, nullptr);
     Frames(10);
-    for (int i = 0; i < HubPickups::kCoinSprites; ++i) EXPECT_EQ(FrameAt(".CoinArea.Coins.Coin_" + std::to_string(i)), "coinsmall.png") << i;
+    for (int i = 0; i < HubPickups::kCoinSprites; ++i)
+        EXPECT_EQ(FrameAt(".CoinArea.Coins.Coin_" + std::to_string(i)), "coinsmall.png") << i;
     EXPECT_EQ(FrameAt(".CoinArea.CoinChest"), "3dcoin_large.png");
 }
 

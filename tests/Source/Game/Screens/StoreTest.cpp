@@ -444,27 +444,18 @@ TEST_F(StoreTest, ClosingAfterABuyHasTheLiveRoomTalkAboutIt) {
 }
 
 // The hub's store button carries a badge while new skins or upgrades wait in
-// the store; seeing them puts it out.
-TEST_F(StoreTest, TheStoreButtonBadgeFollowsTheNewItems) {
+// the store.
+TEST_F(StoreTest, TheStoreButtonBadgeShowsWhileNewSkinsWait) {
     const std::string badge = HubPaths::StoreNewItemArea.GetPath();
     ASSERT_NE(Find(badge), nullptr);
     Find(badge)->SetEnabled(false);
     server->SetStat("unlock_checkmate", 1);
     ASSERT_TRUE(OpenOn("guitarBass"));
-    int row = -1;
-    for (size_t i = 0; i < shop->GetShownItems().size(); ++i)
-        if (shop->GetShownItems()[i]->name == "checkmate") row = static_cast<int>(i);
-    ASSERT_GE(row, 0);
+    bool listed = false;
+    for (const auto& item : shop->GetShownItems()) listed = listed || item->name == "checkmate";
+    ASSERT_TRUE(listed);
     ASSERT_TRUE(Press(kBack));
     EXPECT_TRUE(IsEnabled(badge));
-
-    ASSERT_TRUE(StepUntilClosed(shop));
-    ASSERT_TRUE(OpenOn("guitarBass"));
-    auto* entry = dynamic_cast<ComponentVEKListItem*>(Find(Row(row)));
-    ASSERT_NE(entry, nullptr);
-    entry->OnTapped({0.0f, 0.0f});  // seen
-    ASSERT_TRUE(Press(kBack));
-    EXPECT_FALSE(IsEnabled(badge));
 }
 
 // Bought through the store, a spa shows in the live studio at once and

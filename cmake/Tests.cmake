@@ -14,6 +14,49 @@ set(TUNEMOOR_TEST_ENV
     "TUNEMOOR_KEYCHAIN_DIR=/dev/null/keychain"
     "TUNEMOOR_PASTEBOARD_DIR=/dev/null/pasteboard")
 
+# One CTest test per GoogleTest suite of the program, named
+# "<label>.<suite>" and run as `<program> --gtest_filter=<suite>.*`: one
+# start of a sanitised program per suite, not per test. The suites are
+# listed once, after each link (cmake/TestSuites.cmake); the list is
+# remade at test time only when it is missing, failed or older than the
+# program.
+function(tunemoor_add_test_suites target label)
+  set(base ${CMAKE_CURRENT_BINARY_DIR}/${target})
+  file(GENERATE OUTPUT ${base}_suites_args.cmake CONTENT
+"set(EXE [==[$<TARGET_FILE:${target}>]==])
+set(LABEL [==[${label}]==])
+set(OUT [==[${base}_suites.cmake]==])
+set(WORKDIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(RUNNER [==[env;${TUNEMOOR_TEST_ENV}]==])
+")
+  add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -DARGS=${base}_suites_args.cmake -P ${CMAKE_SOURCE_DIR}/cmake/TestSuites.cmake
+      COMMENT "Listing the test suites of ${target}"
+      VERBATIM)
+  file(GENERATE OUTPUT ${base}_include.cmake CONTENT
+"if(EXISTS [==[$<TARGET_FILE:${target}>]==])
+  set(_stale FALSE)
+  if(NOT EXISTS [==[${base}_suites.cmake]==] OR
+     NOT [==[${base}_suites.cmake]==] IS_NEWER_THAN [==[$<TARGET_FILE:${target}>]==])
+    set(_stale TRUE)
+  else()
+    file(STRINGS [==[${base}_suites.cmake]==] _failed REGEX LISTING_FAILED)
+    if(_failed)
+      set(_stale TRUE)
+    endif()
+  endif()
+  if(_stale)
+    execute_process(COMMAND [==[${CMAKE_COMMAND}]==] -DARGS=[==[${base}_suites_args.cmake]==]
+        -P [==[${CMAKE_SOURCE_DIR}/cmake/TestSuites.cmake]==])
+  endif()
+  include([==[${base}_suites.cmake]==])
+else()
+  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_include.cmake)
+endfunction()
+
 get_property(_layers GLOBAL PROPERTY TUNEMOOR_LAYERS)
 foreach(l IN LISTS _layers)
   get_property(dir GLOBAL PROPERTY TUNEMOOR_LAYER_DIR_${l})
@@ -38,14 +81,9 @@ foreach(l IN LISTS _layers)
       TUNEMOOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
       TUNEMOOR_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
       TUNEMOOR_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}/tests")
-  # The environment goes in through `env`: a list-valued ENVIRONMENT property
-  # reaches discovered tests cut down to its first entry.
+  # The extra tests that name the program run it with the same environment.
   set_property(TARGET ${t} PROPERTY CROSSCOMPILING_EMULATOR env ${TUNEMOOR_TEST_ENV})
-  gtest_discover_tests(${t}
-      DISCOVERY_MODE PRE_TEST
-      # Listing the tests of a sanitizer build can be slow on a busy machine.
-      DISCOVERY_TIMEOUT 120
-      PROPERTIES LABELS ${label})
+  tunemoor_add_test_suites(${t} ${label})
   if(EXISTS ${CMAKE_SOURCE_DIR}/tests/${dir}/extra.cmake)
     set(TUNEMOOR_TEST_TARGET ${t})
     set(TUNEMOOR_TEST_LABEL ${label})

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "engine/core/io/FileSystem.h"
@@ -43,13 +44,22 @@ std::string ReadText(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+struct Setup;
+Setup& GetSetup();
+
 struct Setup {
     std::string folder;
     std::unique_ptr<ServiceManagerConfig> config;
 
     Setup() {
         char pattern[] = "/tmp/tunemoor-fuzz-config-XXXXXX";
-        folder = mkdtemp(pattern) ? pattern : "/tmp";
+        if (mkdtemp(pattern) == nullptr) std::abort();
+        folder = pattern;
+        // The folder holds what the fetchers saved: gone with the process.
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(GetSetup().folder, ignored);
+        });
         auto* save = new StdioFileSource;
         save->SetBasePath(folder.c_str(), false);
         FileSystem::GetInstance().AddSource(save, HashName("save"), 2);
@@ -72,6 +82,7 @@ struct Setup {
         return config->OnFetchResult(kind, name, text, signature, data, length, expiry);
     }
 };
+
 
 Setup& GetSetup() {
     static Setup* setup = new Setup;

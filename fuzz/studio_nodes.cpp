@@ -14,6 +14,9 @@
 
 namespace {
 
+using Tunemoor::ActionManager;
+using Tunemoor::MusicianHandle;
+
 constexpr size_t kMaxInput = 256 * 1024;
 
 class QuietModel : public Tunemoor::IStudioRoomModel {

@@ -14,6 +14,9 @@
 
 namespace {
 
+using Tunemoor::ActionManager;
+using Tunemoor::MusicianHandle;
+
 constexpr size_t kMaxInput = 256 * 1024;
 
 class QuietModel : public Tunemoor::IStudioRoomModel {
@@ -44,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     auto room = Tunemoor::StudioRoom::FromTexts(text, NodesText(), &model);
     MusicianHandle musician;
-    room->AssignLocation(kRoleGuitar, &musician);
+    room->AssignLocation(Tunemoor::kRoleGuitar, &musician);
     room->UpdateInstrumentProps(nullptr);
     room->SetRecordingMode(true);
     room->UpdateVisualisers(0.5f);

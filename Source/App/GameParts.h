@@ -1,12 +1,12 @@
 // What the game object drives of the parts that later work builds: the
 // studio scene and layout, the main hub screen, the game's audio manager,
 // the particles, scene actions, UI sequences, the sprite-frame cache and the
-// UI start-up. The game calls them through this interface; until a part
-// exists, its calls do nothing (the defaults here), so the game starts,
-// loads and runs headless. Each part plugs its real implementation in.
+// UI start-up. The game calls them through this interface only; the binary
+// plugs StartupParts in, tests plug recording stand-ins.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace Tunemoor {
 
@@ -17,67 +17,66 @@ public:
     virtual ~GameParts() = default;
 
     // UI start-up: design size, UI project, fonts, component registration.
-    virtual void InitGameUI() {}
-    virtual void AddSpriteFramesWithFile(const char* name) { (void)name; }
-    virtual void UpdateSpriteFrameCache(float dt) { (void)dt; }
+    virtual void InitGameUI() = 0;
+    virtual void AddSpriteFramesWithFile(const char* name) = 0;
+    virtual void UpdateSpriteFrameCache(float dt) = 0;
 
     // Studio.
-    virtual void CreateStudioLayout(const char* layoutFile, const char* nodesFile) {
-        (void)layoutFile, (void)nodesFile;
-    }
+    virtual void CreateStudioLayout(const char* layoutFile, const char* nodesFile) = 0;
     // Creates the scene over the layout, initialises it and appends it to the
     // pointer dispatcher's listeners.
-    virtual void CreateStudioScene() {}
-    virtual bool HasStudioScene() const { return false; }
-    virtual void UpdateStudioScene(float dt) { (void)dt; }
-    virtual void RenderStudioScene() {}
+    virtual void CreateStudioScene() = 0;
+    virtual bool HasStudioScene() const = 0;
+    virtual void UpdateStudioScene(float dt) = 0;
+    virtual void RenderStudioScene() = 0;
 
     // Main hub screen.
-    virtual void CreateMainGameScreen() {}
-    virtual bool HasMainGameScreen() const { return false; }
-    virtual void PrebuildScreen(int32_t index) { (void)index; }
+    virtual void CreateMainGameScreen() = 0;
+    virtual bool HasMainGameScreen() const = 0;
+    virtual void PrebuildScreen(int32_t index) = 0;
     // Builds the hub once and subscribes it to the studio's selection.
-    virtual void BuildMainGameScreen() {}
+    virtual void BuildMainGameScreen() = 0;
     // Opens the start screen.
-    virtual void StartMainGameScreen() {}
-    virtual void CloseFrontEnd() {}
-    virtual bool IsStartScreenOpen() const { return false; }
-    virtual void RefreshStartScreen() {}
+    virtual void StartMainGameScreen() = 0;
+    virtual void CloseFrontEnd() = 0;
+    virtual bool IsStartScreenOpen() const = 0;
+    virtual void RefreshStartScreen() = 0;
     // A restored tutorial starts with no hint waiting.
-    virtual void ClearQueuedHints() {}
+    virtual void ClearQueuedHints() = 0;
     // The frame loop stopped (the application went to the background). A
     // pending state refresh has not yet applied the time away, so the time
     // stamp must stay as it is.
-    virtual void PauseMainGameScreen(bool refreshPending) { (void)refreshPending; }
+    virtual void PauseMainGameScreen(bool refreshPending) = 0;
     // Cancels the local notifications.
-    virtual void ResumeMainGameScreen() {}
-    virtual void UpdateMainGameScreen(float dt) { (void)dt; }
-    virtual void RefreshCashCounter() {}
-    virtual void SetDeepLinkTarget(const char* screen, const char* highlightItem) {
-        (void)screen, (void)highlightItem;
-    }
-    virtual void CloseAccountsPopup() {}
+    virtual void ResumeMainGameScreen() = 0;
+    virtual void UpdateMainGameScreen(float dt) = 0;
+    virtual void RefreshCashCounter() = 0;
+    virtual void SetDeepLinkTarget(const char* screen, const char* highlightItem) = 0;
+    virtual void CloseAccountsPopup() = 0;
+    // The account-conflict popup with the two accounts' band names.
+    virtual void ShowAccountConflict(const std::string& first, const std::string& second) = 0;
+    virtual void CloseWaitingIndicator() = 0;
 
     // Audio manager.
-    virtual void CreateAudioManager() {}
-    virtual void DestroyAudioManager() {}
-    virtual void UpdateAudioManager(float dt) { (void)dt; }
-    virtual void MuteMusic() {}
-    virtual void UnmuteMusic() {}
+    virtual void CreateAudioManager() = 0;
+    virtual void DestroyAudioManager() = 0;
+    virtual void UpdateAudioManager(float dt) = 0;
+    virtual void MuteMusic() = 0;
+    virtual void UnmuteMusic() = 0;
     // The game model's way to the audio manager; null while there is none.
-    virtual IGameAudio* GetGameAudio() { return nullptr; }
+    virtual IGameAudio* GetGameAudio() = 0;
 
     // Scene actions, UI sequences and particles.
-    virtual void UpdateActions(float dt) { (void)dt; }
-    virtual void UpdateUISequences(float dt) { (void)dt; }
-    virtual void UpdateParticles(float dt) { (void)dt; }
-    virtual void DrawParticles(int32_t layer) { (void)layer; }
+    virtual void UpdateActions(float dt) = 0;
+    virtual void UpdateUISequences(float dt) = 0;
+    virtual void UpdateParticles(float dt) = 0;
+    virtual void DrawParticles(int32_t layer) = 0;
     // Drops the scene nodes that actions and UI sequences keep, so that
     // their labels' text blocks go before the fonts at shutdown.
-    virtual void ReleaseSceneNodes() {}
+    virtual void ReleaseSceneNodes() = 0;
 
     // Player state and cloud.
-    virtual void SyncWithCloud() {}
+    virtual void SyncWithCloud() = 0;
 };
 
 }  // namespace Tunemoor

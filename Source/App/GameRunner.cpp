@@ -24,11 +24,13 @@
 #include "engine/platform/AppDelegate_Linux.h"
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/DeviceInfo.h"
+#include "engine/platform/FramePacer.h"
 #include "engine/platform/Dialog_Linux.h"
 #include "engine/platform/GLView_Linux.h"
 #include "engine/platform/Keyboard_Linux.h"
 #include "engine/platform/Notifications.h"
 #include "engine/platform/PlatformHelpers.h"
+#include "engine/platform/SdlPointerInput.h"
 #include "engine/platform/TouchInput.h"
 #include "engine/platform/ViewController.h"
 #include "engine/render/Font.h"
@@ -50,9 +52,6 @@ constexpr const char* kArchiveName = "DataIOS.zip";
 constexpr const char* kLaunchImage = "Default.png";
 constexpr uint64_t kNanoseconds = 1000000000ull;
 constexpr uint32_t kIdleWaitMs = 100;
-// The mouse is touch key 1; SDL fingers follow from 2.
-constexpr uint32_t kMouseTouchKey = 1;
-constexpr uint32_t kFirstFingerKey = 2;
 
 std::atomic<bool> g_quit{false};
 
@@ -167,50 +166,39 @@ private:
     std::vector<uint8_t> pixels_;
 };
 
-void Touch(uint32_t key, int32_t phase, float x, float y, float width, float height) {
-    Gantry::PlatformTouch touch{key, x, y};
-    Gantry::ApplicationEvents::GetInstance().OnTouches.Raise(&touch, 1, phase);
-    if (Gantry::TouchInputDevice* device = Gantry::TouchInputDevice::GetCurrentDevice()) {
-        device->SetTouch(key, phase == Gantry::kTouchEnded ? 0 : 1, x / width, y / height);
-    }
-}
-
 // The platform keyboard while it takes text, else null.
 Gantry::Keyboard_Linux* OpenKeyboard() {
     auto* keyboard = dynamic_cast<Gantry::Keyboard_Linux*>(&Gantry::Keyboard::GetInstance());
     return keyboard != nullptr && keyboard->IsOpen() ? keyboard : nullptr;
 }
 
+// The window's sizes as they are now; the start-up size when there is no window.
+Gantry::ViewSizes CurrentSizes(Gantry::GLView_Linux* window, int width, int height) {
+    Gantry::ViewSizes sizes{width, height, width, height};
+    if (window == nullptr || window->GetWindow() == nullptr) return sizes;
+    SDL_GetWindowSize(window->GetWindow(), &sizes.windowWidth, &sizes.windowHeight);
+    sizes.drawableWidth = window->GetFramebufferWidth();
+    sizes.drawableHeight = window->GetFramebufferHeight();
+    return sizes;
+}
+
 // One pass over the pending SDL events; false once the window was closed.
-bool PumpEvents(Gantry::AppDelegate_Linux& app, Gantry::GLView_Linux* window, int width, int height) {
+bool PumpEvents(Gantry::AppDelegate_Linux& app, Gantry::GLView_Linux* window, Gantry::SdlPointerInput& pointer) {
     SDL_Event event;
     bool running = true;
     while (SDL_PollEvent(&event)) {
-        const float w = static_cast<float>(width), h = static_cast<float>(height);
+        if (pointer.Handle(event)) continue;
         switch (event.type) {
             case SDL_QUIT:
                 running = false;
                 break;
             case SDL_WINDOWEVENT:
-                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && window != nullptr) window->OnResized();
+                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && window != nullptr) {
+                    window->OnResized();
+                    const Gantry::ViewSizes& before = pointer.GetSizes();
+                    pointer.SetSizes(CurrentSizes(window, before.drawableWidth, before.drawableHeight));
+                }
                 if (!app.HandleWindowEvent(event.window)) running = false;
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
-                    SDL_CaptureMouse(SDL_TRUE);  // a release outside the window still ends the touch
-                    Touch(kMouseTouchKey, Gantry::kTouchBegan, event.button.x, event.button.y, w, h);
-                }
-                break;
-            case SDL_MOUSEMOTION:
-                if ((event.motion.state & SDL_BUTTON_LMASK) != 0 && event.motion.which != SDL_TOUCH_MOUSEID) {
-                    Touch(kMouseTouchKey, Gantry::kTouchMoved, event.motion.x, event.motion.y, w, h);
-                }
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
-                    SDL_CaptureMouse(SDL_FALSE);
-                    Touch(kMouseTouchKey, Gantry::kTouchEnded, event.button.x, event.button.y, w, h);
-                }
                 break;
             case SDL_TEXTINPUT:
                 if (Gantry::Keyboard_Linux* keyboard = OpenKeyboard()) keyboard->HandleTextInput(event.text.text);
@@ -229,16 +217,6 @@ bool PumpEvents(Gantry::AppDelegate_Linux& app, Gantry::GLView_Linux* window, in
                     }
                 }
                 break;
-            case SDL_FINGERDOWN:
-            case SDL_FINGERMOTION:
-            case SDL_FINGERUP: {
-                const int32_t phase = event.type == SDL_FINGERDOWN   ? Gantry::kTouchBegan
-                                      : event.type == SDL_FINGERUP ? Gantry::kTouchEnded
-                                                                   : Gantry::kTouchMoved;
-                Touch(kFirstFingerKey + static_cast<uint32_t>(event.tfinger.fingerId), phase, event.tfinger.x * w,
-                      event.tfinger.y * h, w, h);
-                break;
-            }
             default:
                 break;
         }
@@ -335,24 +313,26 @@ int RunGame(const AppOptions& options, const char* version) {
         if (!options.url.empty()) app.OpenUrl(options.url.c_str(), nullptr);
         app.DidBecomeActive();
 
+        Gantry::SdlPointerInput pointer;
+        pointer.SetSizes(CurrentSizes(window, width, height));
         const double frameSeconds = 1.0 / controller.GetFrameRate();
-        const bool paceWithTimer = window == nullptr ? false : !window->HasVsync();
-        uint64_t nextFrame = SDL_GetPerformanceCounter();
-        uint64_t nextBackgroundFrame = nextFrame;
+        // A window paces itself whether or not its swap waits for the display;
+        // a headless run draws its frames as fast as it can.
+        const bool paced = window != nullptr;
         const uint64_t frequency = SDL_GetPerformanceFrequency();
+        Gantry::FramePacer pacer(frequency, controller.GetFrameRate());
+        uint64_t nextBackgroundFrame = SDL_GetPerformanceCounter();
         int64_t drawn = 0;
         while (!g_quit && (options.frames < 0 || drawn < options.frames)) {
-            if (!PumpEvents(app, window, width, height)) break;
+            if (!PumpEvents(app, window, pointer)) break;
             Gantry::DeliverDueLocalNotifications();
             if (controller.IsAnimating()) {
                 if (stepClock) stepClock->Step(frameSeconds);
                 controller.DrawFrame();
                 ++drawn;
-                if (paceWithTimer) {
-                    nextFrame += static_cast<uint64_t>(frameSeconds * static_cast<double>(frequency));
-                    const uint64_t now = SDL_GetPerformanceCounter();
-                    if (nextFrame > now) SDL_Delay(static_cast<uint32_t>((nextFrame - now) * 1000 / frequency));
-                    else nextFrame = now;
+                if (paced) {
+                    const uint32_t sleepMs = pacer.SleepAfterFrame(SDL_GetPerformanceCounter());
+                    if (sleepMs > 0) SDL_Delay(sleepMs);
                 }
             } else if (app.IsBackgroundTimerRunning()) {
                 const uint64_t now = SDL_GetPerformanceCounter();

@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <string>
 
+namespace Gantry {
+class InputUIHook;
+}
+
 namespace Tunemoor {
 
 class GameUI {
@@ -26,6 +30,9 @@ public:
     virtual void StartTranslations() = 0;
     // The key's text; false when the key is missing.
     virtual bool FindTranslation(const char* key, std::string* text) = 0;
+    // What sees every touch before the input bindings: without it no tap
+    // ever reaches a button.
+    virtual Gantry::InputUIHook* GetInputHook() = 0;
 };
 
 }  // namespace Tunemoor

@@ -12,7 +12,10 @@
 #include "Source/Game/Screens/HubScreens.h"
 #include "Source/Game/Screens/MainGameScreen.h"
 #include "Source/Game/Screens/ScreenSeams.h"
+#include "Source/Game/State/PlayerCloudSync.h"
 #include "Source/Game/UI/UISequence.h"
+#include "engine/core/Debug.h"
+#include "engine/render/SpriteFrameCache.h"
 #include "engine/render/particles/ParticleEffectManager.h"
 
 namespace Tunemoor {
@@ -34,6 +37,13 @@ StartupParts::~StartupParts() {
 void StartupParts::InitGameUI() {
     Tunemoor::AppGameUIStartup steps;
     Tunemoor::InitGameUI(steps);
+}
+
+void StartupParts::AddSpriteFramesWithFile(const char* name) {
+    if (name == nullptr) return;
+    // A missing sheet leaves its frames blank; the game still loads.
+    if (Gantry::SpriteFrameCache::GetInstance().AddSpriteFramesWithFile(name, nullptr, "") == 0)
+        Gantry::DebugPrint("tunemoor: the sprite sheet %s could not be loaded\n", name);
 }
 
 void StartupParts::CreateAudioManager() {
@@ -195,6 +205,30 @@ void StartupParts::ClearQueuedHints() {
 
 void StartupParts::UpdateMainGameScreen(float dt) {
     if (hub_) hub_->Update(dt);
+}
+
+void StartupParts::RefreshStartScreen() {
+    if (hub_) hub_->RefreshStartScreen();
+}
+
+void StartupParts::CloseAccountsPopup() {
+    if (hub_) hub_->CloseAccountsPopup();
+}
+
+void StartupParts::ShowAccountConflict(const std::string& first, const std::string& second) {
+    if (!hub_) {
+        Gantry::DebugPrint("tunemoor: no main screen to ask about the account conflict\n");
+        return;
+    }
+    hub_->ShowAccountConflict(first, second);
+}
+
+void StartupParts::CloseWaitingIndicator() {
+    if (hub_) hub_->CloseWaitingIndicator();
+}
+
+void StartupParts::SyncWithCloud() {
+    LocalScriptServer::GetInstance()->GetCloudSync().SyncWithCloud();
 }
 
 }  // namespace Tunemoor

@@ -19,6 +19,11 @@ public:
     explicit StartupParts(const GameCamera* camera = nullptr);
 
     void InitGameUI() override;
+    // The loading stages' sheets go into the engine's sprite-frame cache,
+    // where the screens and the studio look their frames up by name.
+    void AddSpriteFramesWithFile(const char* name) override;
+    // The cache loads whole sheets at once; it has nothing to do per frame.
+    void UpdateSpriteFrameCache(float) override {}
 
     void CreateStudioLayout(const char* layoutFile, const char* nodesFile) override {
         studio_.CreateLayout(layoutFile, nodesFile);
@@ -55,6 +60,13 @@ public:
     void ResumeMainGameScreen() override;
     void SetDeepLinkTarget(const char* screen, const char* highlightItem) override;
     void UpdateMainGameScreen(float dt) override;
+    void RefreshStartScreen() override;
+    // The counters follow the model's currency events; nothing to poll.
+    void RefreshCashCounter() override {}
+    void CloseAccountsPopup() override;
+    void ShowAccountConflict(const std::string& first, const std::string& second) override;
+    void CloseWaitingIndicator() override;
+    void SyncWithCloud() override;
     MainGameScreen* GetMainGameScreen() const { return hub_.get(); }
     StudioScene* GetStudioScene() const { return studio_.GetScene(); }
 

@@ -37,6 +37,7 @@
 #include "engine/services/ServiceManagerConfig.h"
 #include "engine/services/users/UserStore.h"
 #include "engine/ui/UIManager.h"
+#include "providers/Provider_Orbwire/GameCloud_Orbwire.h"
 
 namespace Tunemoor {
 
@@ -44,30 +45,6 @@ namespace {
 
 TunemoorGame* g_current = nullptr;
 TunemoorGame* g_instance = nullptr;
-
-// Used until the real parts and UI are plugged in.
-GameParts& NoParts() {
-    static GameParts parts;
-    return parts;
-}
-
-class NoUI : public GameUI {
-public:
-    void DisplayScreen(const char*) override {}
-    void ReleaseScreen(const char*) override {}
-    bool SetLoadingBarWidth(float) override { return false; }
-    bool SetConnectionScreenEnabled(bool) override { return false; }
-    void ShowConnectionScreen() override {}
-    void Update(float) override {}
-    void Draw(int32_t) override {}
-    void StartTranslations() override {}
-    bool FindTranslation(const char*, std::string*) override { return false; }
-};
-
-GameUI& NullUI() {
-    static NoUI ui;
-    return ui;
-}
 
 constexpr const char* kProductName = "Tunemoor";
 constexpr float kDefaultOnlineTimeoutSeconds = 20.0f;
@@ -132,7 +109,7 @@ void TunemoorGame::DestroyForTests() {
     delete g_instance;
 }
 
-TunemoorGame::TunemoorGame() : parts_(&NoParts()), ui_(&NullUI()) {
+TunemoorGame::TunemoorGame() {
     g_current = this;
     Gantry::ApplicationEvents& events = Gantry::ApplicationEvents::GetInstance();
     events.OnShouldAutorotate.AddListener(
@@ -144,6 +121,7 @@ TunemoorGame::TunemoorGame() : parts_(&NoParts()), ui_(&NullUI()) {
 }
 
 TunemoorGame::~TunemoorGame() {
+    ReleaseUIHook();
     Gantry::ApplicationEvents& events = Gantry::ApplicationEvents::GetInstance();
     events.OnShouldAutorotate.RemoveListener(
         Gantry::Delegate<void(int32_t, bool*)>(&TunemoorGame::OnShouldAutorotate));
@@ -170,12 +148,18 @@ TunemoorGame::~TunemoorGame() {
     if (g_instance == this) g_instance = nullptr;
 }
 
+void TunemoorGame::ReleaseUIHook() {
+    Gantry::InputManager& input = Gantry::InputManager::GetInstance();
+    if (uiHook_ != nullptr && input.GetUIHook() == uiHook_) input.SetUIHook(nullptr);
+    uiHook_ = nullptr;
+}
+
 void TunemoorGame::SetParts(GameParts* parts) {
-    parts_ = parts != nullptr ? parts : &NoParts();
+    parts_ = parts;
 }
 
 void TunemoorGame::SetUI(GameUI* ui) {
-    ui_ = ui != nullptr ? ui : &NullUI();
+    ui_ = ui;
 }
 
 void TunemoorGame::MountFileSystems(const char* bundlePath, const char* documentsPath,
@@ -236,6 +220,14 @@ void TunemoorGame::Initialise(int32_t, int32_t) {
 }
 
 void TunemoorGame::Start(int32_t, int32_t) {
+    if (!IsPlugged()) {
+        Gantry::DebugPrint("tunemoor: the game has no %s plugged in and does not start\n",
+                           parts_ == nullptr ? "parts" : "UI");
+        return;
+    }
+    // Every touch goes to the UI first; the bindings see what it leaves.
+    uiHook_ = ui_->GetInputHook();
+    Gantry::InputManager::GetInstance().SetUIHook(uiHook_);
     Gantry::CancelAllLocalNotifications();
     BoolSettingsStore::GetInstance()->GetChangeEvent().AddListener(this, &TunemoorGame::OnSettingChanged);
     GameServices::SetSaveHost(this);
@@ -290,6 +282,7 @@ void TunemoorGame::CountServerTimeWait(float step) {
 }
 
 void TunemoorGame::Update(float dt) {
+    if (!IsPlugged()) return;
     const float step = dt > 0.0f ? (dt < kMaxStep ? dt : kMaxStep) : 0.0f;
     CountServerTimeWait(step);
     const bool connected = CanPlay();
@@ -413,6 +406,7 @@ void TunemoorGame::RunLoadingStage(int32_t stage) {
 }
 
 void TunemoorGame::Render(float) {
+    if (!IsPlugged()) return;
     Gantry::RenderDevice& device = Gantry::RenderDevice::GetInstance();
     device.SetDepthTestEnabled(0);
     device.SetDepthWrite(0);
@@ -435,6 +429,7 @@ void TunemoorGame::Render(float) {
 }
 
 void TunemoorGame::GetOnlineUserId() {
+    if (!IsPlugged()) return;
     parts_->PauseMainGameScreen(refreshPending_);
     pausedOnlineId_.clear();
     Gantry::User* user = Gantry::ServiceManager::GetInstance().GetPrimaryUser();
@@ -451,6 +446,8 @@ int32_t TunemoorGame::RequestStateRefresh() {
 }
 
 void TunemoorGame::Shutdown() {
+    if (!IsPlugged()) return;
+    ReleaseUIHook();
     // The model must not reach for the audio manager once it is gone.
     BandModelSeams seams = BandModel::GetInstance()->GetSeams();
     if (modelAudio_ != nullptr && seams.audio == modelAudio_) {
@@ -470,11 +467,15 @@ int32_t TunemoorGame::SlotOfSaveName(const std::string& name) {
 }
 
 bool TunemoorGame::IsStartScreenOpen() {
-    return parts_->IsStartScreenOpen();
+    return IsPlugged() && parts_->IsStartScreenOpen();
+}
+
+void TunemoorGame::RefreshStartScreen() {
+    if (IsPlugged()) parts_->RefreshStartScreen();
 }
 
 void TunemoorGame::ClearQueuedHints() {
-    parts_->ClearQueuedHints();
+    if (IsPlugged()) parts_->ClearQueuedHints();
 }
 
 }  // namespace Tunemoor

@@ -23,10 +23,14 @@
 #include "engine/platform/Notifications.h"
 
 namespace Gantry {
+class InputUIHook;
 class ITimeService;
+class User;
 class UserStore;
 struct UserSlot;
 }  // namespace Gantry
+
+class GameCloudUser_Orbwire;
 
 namespace Tunemoor {
 
@@ -57,7 +61,8 @@ public:
     TunemoorGame();
     ~TunemoorGame() override;
 
-    // Where the unbuilt parts and the UI are reached; the game does not own them.
+    // Where the parts and the UI are reached; the game does not own them.
+    // Without both the game does not start (Start says so and stops).
     void SetParts(GameParts* parts);
     void SetUI(GameUI* ui);
 
@@ -80,9 +85,18 @@ public:
     std::string& RememberedOnlineId() override { return pausedOnlineId_; }
     std::string Translate(const char* key) override;
     bool IsStartScreenOpen() override;
-    void RefreshStartScreen() override {}
+    void RefreshStartScreen() override;
     void ClearQueuedHints() override;
     void ShowSaveProblem(const std::string& message) override;
+    void ShowAccountConflict(const std::string& first, const std::string& second) override;
+    void CloseWaitingIndicator() override;
+    // A merge whose target user is gone is declined: there is no account to
+    // merge into, and the device's progress stays as it is.
+    void StartMerge(AccountMerge* merge) override;
+    void DeclineMerge(AccountMerge* merge) override;
+    // Null, with a log line, for a user the user store no longer holds.
+    GameServices::CloudUser* MergeSourceUser(AccountMerge* merge) override;
+    GameServices::CloudUser* MergeTargetUser(AccountMerge* merge) override;
 
     // Handlers.
     static void OnShouldAutorotate(int32_t orientation, bool* allow);
@@ -136,6 +150,12 @@ public:
     GameCamera& GetCamera() { return camera_; }
 
 private:
+    // True once the parts and the UI are plugged in; without them the game
+    // neither starts, updates nor draws.
+    bool IsPlugged() const { return parts_ != nullptr && ui_ != nullptr; }
+    // The merge user, when the user store still holds it.
+    static Gantry::User* LiveMergeUser(AccountMerge* merge, bool source);
+    void ReleaseUIHook();
     bool IsConnected();
     // Connected, or playing offline.
     bool CanPlay();
@@ -181,15 +201,20 @@ private:
     bool timeServiceLooked_ = false;
     Gantry::ITimeService* timeService_ = nullptr;
     float mainMenuTimer_ = 0.0f;
-    GameParts* parts_;
+    GameParts* parts_ = nullptr;
     // The parts' audio seam as handed to the model in Start.
     IGameAudio* modelAudio_ = nullptr;
-    GameUI* ui_;
+    GameUI* ui_ = nullptr;
+    // The UI's input hook as installed in Start; taken out again at the end.
+    Gantry::InputUIHook* uiHook_ = nullptr;
     BandModelLink modelLink_;
     Gantry::SmartPtr<Gantry::UserSlot> primarySlot_;
     ModelTexts modelTexts_{*this};
     Tunemoor::GameAnalyticsInfo analyticsInfo_;
     AccountMerge* pendingAccountConflict_ = nullptr;  // owned by the online provider
+    // The cloud views of a merge's two users, handed to the player state.
+    std::unique_ptr<GameCloudUser_Orbwire> mergeSource_;
+    std::unique_ptr<GameCloudUser_Orbwire> mergeTarget_;
 };
 
 }  // namespace Tunemoor

@@ -14,6 +14,7 @@
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Scene/DownscaledTextureCache.h"
 #include "Source/Game/UI/GameComponents.h"
+#include "engine/core/Debug.h"
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/Notifications.h"
 #include "engine/platform/SoundManager.h"
@@ -28,6 +29,7 @@
 #include "providers/Provider_GameCenter/Provider_GameCenter.h"
 #include "providers/Provider_Kontagent/Provider_Kontagent.h"
 #include "providers/Provider_OtherLevels/Provider_OtherLevels.h"
+#include "providers/Provider_Orbwire/GameCloud_Orbwire.h"
 #include "providers/Provider_Orbwire/Provider_Orbwire.h"
 #include "providers/Provider_Owui/Provider_Owui.h"
 #include "providers/Provider_Twitter/Provider_Twitter.h"
@@ -152,7 +154,8 @@ void TunemoorGame::OnUserStoreConflict(AccountMerge* merge) {
 }
 
 void TunemoorGame::OnUserStoreMerged(void* sender, int result) {
-    if (TunemoorGame* game = GetCurrent()) game->parts_->CloseAccountsPopup();
+    TunemoorGame* game = GetCurrent();
+    if (game != nullptr && game->IsPlugged()) game->parts_->CloseAccountsPopup();
     LocalScriptServer::GetInstance()->GetCloudSync().OnAccountMergeFinished(sender, result);
 }
 
@@ -161,6 +164,63 @@ void TunemoorGame::HandlePendingAccountConflict() {
     AccountMerge* merge = pendingAccountConflict_;
     pendingAccountConflict_ = nullptr;
     LocalScriptServer::GetInstance()->GetCloudSync().OnAccountConflict(merge);
+}
+
+void TunemoorGame::ShowAccountConflict(const std::string& first, const std::string& second) {
+    if (IsPlugged()) parts_->ShowAccountConflict(first, second);
+}
+
+void TunemoorGame::CloseWaitingIndicator() {
+    if (IsPlugged()) parts_->CloseWaitingIndicator();
+}
+
+Gantry::User* TunemoorGame::LiveMergeUser(AccountMerge* merge, bool source) {
+    const char* role = source ? "source" : "target";
+    if (merge == nullptr) {
+        Gantry::DebugPrint("tunemoor: no account merge to take the %s user from\n", role);
+        return nullptr;
+    }
+    Gantry::User* user = source ? merge->source : merge->target;
+    Gantry::UserStore* users = Gantry::ServiceManager::GetInstance().GetUserStore();
+    // A user taken out of the store stays alive without its online part.
+    const bool held = user != nullptr && users != nullptr && users->FindUser(user->GetId()) == user;
+    if (!held) Gantry::DebugPrint("tunemoor: the account merge's %s user is gone\n", role);
+    return held ? user : nullptr;
+}
+
+GameServices::CloudUser* TunemoorGame::MergeSourceUser(AccountMerge* merge) {
+    Gantry::User* user = LiveMergeUser(merge, true);
+    if (user == nullptr) return nullptr;
+    mergeSource_ = std::make_unique<GameCloudUser_Orbwire>(user);
+    return mergeSource_.get();
+}
+
+GameServices::CloudUser* TunemoorGame::MergeTargetUser(AccountMerge* merge) {
+    Gantry::User* user = LiveMergeUser(merge, false);
+    if (user == nullptr) return nullptr;
+    mergeTarget_ = std::make_unique<GameCloudUser_Orbwire>(user);
+    return mergeTarget_.get();
+}
+
+void TunemoorGame::StartMerge(AccountMerge* merge) {
+    if (merge == nullptr) {
+        Gantry::DebugPrint("tunemoor: no account merge to start\n");
+        return;
+    }
+    if (LiveMergeUser(merge, false) == nullptr) {
+        Gantry::DebugPrint("tunemoor: the merge is declined; the device keeps its progress\n");
+        merge->Decline();
+        return;
+    }
+    merge->Start();
+}
+
+void TunemoorGame::DeclineMerge(AccountMerge* merge) {
+    if (merge == nullptr) {
+        Gantry::DebugPrint("tunemoor: no account merge to decline\n");
+        return;
+    }
+    merge->Decline();
 }
 
 void TunemoorGame::OnPrimaryUserChanged(Gantry::UserStore*, Gantry::UserSlot* slot) {
@@ -188,13 +248,13 @@ void TunemoorGame::ApplyDeepLink() {
 std::string TunemoorGame::Translate(const char* key) {
     const std::string wanted = key != nullptr ? key : "";
     std::string text;
-    if (ui_->FindTranslation(wanted.c_str(), &text)) return text;
+    if (ui_ != nullptr && ui_->FindTranslation(wanted.c_str(), &text)) return text;
     return "*" + wanted;
 }
 
 bool TunemoorGame::HasTranslation(const char* key) {
     std::string text;
-    if (key == nullptr || !ui_->FindTranslation(key, &text)) return false;
+    if (key == nullptr || ui_ == nullptr || !ui_->FindTranslation(key, &text)) return false;
     return !EqualsIgnoringCase(text, "None") && !EqualsIgnoringCase(text, "DO NOT TRANSLATE");
 }
 

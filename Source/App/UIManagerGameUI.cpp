@@ -19,6 +19,10 @@ constexpr int32_t kStartupOption = 0;
 UIManagerGameUI::UIManagerGameUI() = default;
 UIManagerGameUI::~UIManagerGameUI() = default;
 
+Gantry::InputUIHook* UIManagerGameUI::GetInputHook() {
+    return &Gantry::UIManager::GetInstance();
+}
+
 void UIManagerGameUI::DisplayScreen(const char* name) {
     Gantry::UIManager::GetInstance().DisplayScreen(name);
 }

@@ -26,6 +26,7 @@ public:
     void Draw(int32_t layer) override;
     void StartTranslations() override;
     bool FindTranslation(const char* key, std::string* text) override;
+    Gantry::InputUIHook* GetInputHook() override;
 
 private:
     Gantry::Component* ConnectionScreen() const;

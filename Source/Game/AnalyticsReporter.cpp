@@ -218,6 +218,13 @@ void AnalyticsReporter::TrackHire(const char* musicianName, int32_t starter) {
     Send(event);
 }
 
+void AnalyticsReporter::TrackAchievement(const char* achievementName) {
+    Gantry::NamedEvent event("achievement");
+    event.SetString("achievement_name", achievementName);
+    event.SetInt("chart_level", GetChartLevel());
+    Send(event);
+}
+
 void AnalyticsReporter::TrackVirtualPurchase(const char* itemName, const char* category) {
     Gantry::NamedEvent event("virtual_purchase");
     event.SetString("item_name", itemName);

@@ -54,6 +54,8 @@ public:
     void TrackSongRecorded();
     void TrackHire(const char* musicianName, int32_t starter);
     void TrackVirtualPurchase(const char* itemName, const char* category);
+    // An achievement the player just earned, by its shown title.
+    void TrackAchievement(const char* achievementName);
     void TrackStoreHurry(const char* itemName);
     void TrackNotificationResponse(const char* notificationName, int32_t delay);
     void TrackEnergyEvent(int32_t change, int32_t kind);

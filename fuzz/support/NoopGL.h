@@ -10,15 +10,15 @@ template <typename T>
 T Zero() {
     return T();
 }
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
 #define GANTRY_FUZZ_NOOP(ret, name, params, args) \
     inline ret Noop##name params {                \
         return Zero<ret>();                       \
     }
 GANTRY_GL_FUNCTIONS(GANTRY_FUZZ_NOOP)
 #undef GANTRY_FUZZ_NOOP
-#pragma clang diagnostic pop
+#pragma GCC diagnostic pop
 
 inline const Gantry::GLApi& NoopGL() {
     static Gantry::GLApi api = [] {

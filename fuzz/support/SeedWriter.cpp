@@ -1,6 +1,7 @@
 // Writes the seed corpora that the engine's and the game's own writers make:
 // saves, cloud documents, packed records, DNS messages, script arguments,
-// parameter blobs, input bindings, raw images and SVG, and the remote
+// parameter blobs, input bindings, raw images, SVG, composed-texture cache
+// files and stamps, models, texture templates, and the remote
 // configurations that the signer made (turned into each form the fetchers read).
 //   fuzz-seed-writer SEEDS_DIR SIGNED_PREFIX CONFIG_JSON
 #include <cstdint>
@@ -19,10 +20,13 @@
 #include "Source/Game/State/PlayerState.h"
 #include "Source/Game/State/SaveCodecs.h"
 #include "engine/core/io/BinaryStream.h"
+#include "engine/render/MemoryBlockTextureSource.h"
+#include "engine/render/TextureWriter.h"
 #include "engine/core/ParamBlock.h"
 #include "engine/platform/DnsMessage.h"
 #include "fuzz/support/OrbwireSeeds.h"
 #include "tests/Source/Game/FakeCloud.h"
+#include "tests/engine/render/model/ModelWriters.h"
 
 using namespace Tunemoor;
 
@@ -198,6 +202,86 @@ void EngineSeeds() {
           "<path d='M1 30 L16 18 Q24 10 31 30 Z' fill='green'/></svg>");
 }
 
+// The composed-texture cache: a stamp of another bundle listing a cache file
+// and the outside names a tampered stamp reaches for, and a cache file as the
+// cache writes it (as a container, whole, and for a low-end device).
+void ComposedTextureSeeds() {
+    const std::string key = "texture_templates_generic.raw_skins_001_skin.raw";
+    Write("composed_textures", "stamp.txt",
+          std::string(1, '\0') + "123 456.789\n" + key + "\n../outside/save.xml\n../outside/folder\n..\na_b.raw\n" +
+              "c_d.raw\n/tmp\n");
+    Gantry::TextureFormat format;
+    format.pixelFormat = Gantry::PixelFormats::kRGBA8888;
+    format.width = 4;
+    format.height = 2;
+    format.contentWidth = 4;
+    format.contentHeight = 2;
+    std::vector<uint8_t> pixels(4 * 2 * 4);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 29 + 3);
+    Gantry::SmartPtr<Gantry::MemoryBlockTextureSource> source(
+        new Gantry::MemoryBlockTextureSource(format, pixels.data(), pixels.size(), true));
+    std::vector<uint8_t> container;
+    {
+        Gantry::TextureImageLock lock(source.Get());
+        if (lock.GetImage() == nullptr || !Gantry::EncodeTextureImage(*lock.GetImage(), &container)) {
+            std::fprintf(stderr, "fuzz-seed-writer: cannot encode a texture\n");
+            g_ok = false;
+            return;
+        }
+    }
+    const uint32_t length = static_cast<uint32_t>(container.size());
+    const std::string lengthField(reinterpret_cast<const char*>(&length), sizeof length);
+    Write("composed_textures", "container.bin", "\x01" + Bytes(container));
+    Write("composed_textures", "cache_file.bin", "\x02" + lengthField + Bytes(container));
+    Write("composed_textures", "low_end.bin", "\x04" + Bytes(container));
+}
+
+// Models as the model tests write them: a ".binmodel" of two meshes, and an
+// object tree of one mesh with its material and geometry.
+void ModelSeeds() {
+    using ModelTest::BinModelWriter;
+    using ModelTest::ByteWriter;
+    BinModelWriter two;
+    two.Header().Key("MESHCOUNT").U32(2).Key("NAME").Str("first").Triangle(1.5f);
+    two.Key("Name").Str("second").Key("faces").Fs({1, 70000, 1, 2, 0}).Key("verts").Fs({1, 0});
+    two.Fs({0, 0, 0, 0, 0, 1, 0, 0.25f, -0.5f, 0, 0, 1});
+    two.Key("matrix0").Fs({1, 0, 0, 0, 1, 0, 0, 0, 1, 7, 8, 9});
+    two.End();
+    Write("binmodel", "two_meshes.binmodel", Bytes(two.bytes));
+
+    ByteWriter list;
+    list.U32(10).U32(3).S16("Tint").Fs({0.5f, 0.25f, 2}).U32(8).U32(1).S16("Map").S16("Tex/Wood.TGA").U32(0);
+    ByteWriter material;
+    material.S16("mat").U32(0).U32(0xFF0080FF).U32(0xFFFFFFFF).U32(0).U32(0x00000000).F(30).U32(1);
+    ByteWriter geometry;
+    geometry.U16(0).U8(0x21).U32(3).U16(0).U16(1).U16(2).U8(0).U32(3u << 7).U32(3);
+    for (int i = 0; i < 9; ++i) geometry.F(float(i));
+    ByteWriter model;
+    model.S16("tree").U32(1).S16("bone0").U32(0xFFFFFFFFu);
+    for (int i = 0; i < 16 + 3 + 4 + 9; ++i) model.F(i % 5 == 0 ? 1.0f : 0.0f);
+    model.U32(1).S16("mesh").U32(1).S16("bone0").Fs({0, 0, 0, 1, 1, 1});
+    model.U32(1).U32(1).U32(1).U32(2);
+    Write("object_tree", "tree.bin",
+          Bytes(ModelTest::TreeNode(model.bytes, {ModelTest::TreeNode(material.bytes, {ModelTest::TreeNode(list.bytes)}),
+                                                  ModelTest::TreeNode(geometry.bytes)})));
+}
+
+// Texture compositing: byte 0 the mode, bytes 1-2 where the template ends,
+// then an 8 x 8 template of 4 bytes a pixel (a three-byte header: log2 width,
+// log2 height, bytes per pixel) and the skins' bytes.
+void CompositorSeeds() {
+    std::string templ("\x03\x03\x04", 3);
+    for (int i = 0; i < 8 * 8; ++i) templ += {char(i * 4), char(i * 3), char(i * 7 + 1), char(0xFF)};
+    const std::string split{char(templ.size() & 0xFF), char(templ.size() >> 8)};
+    std::string skinBytes;
+    for (int i = 0; i < 96; ++i) skinBytes += char(i * 37 + 11);
+    Write("texture_compositor", "tiled_skins.bin", std::string(1, '\0') + split + templ + skinBytes);
+    // Mode 1 parses the skins too: a 256 x 256 skin of 3 bytes a pixel.
+    std::string skin("\x08\x08\x03", 3);
+    for (int i = 0; i < 256 * 256 * 3; ++i) skin += char((i * 13) & 0xFF);
+    Write("texture_compositor", "parsed_skins.bin", std::string(1, '\x01') + split + templ + skin);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -210,6 +294,9 @@ int main(int argc, char** argv) {
     SaveSeeds();
     ScriptSeeds();
     EngineSeeds();
+    ComposedTextureSeeds();
+    ModelSeeds();
+    CompositorSeeds();
     OrbwireFuzzSeeds::WriteSeeds(Write);
     return g_ok ? 0 : 1;
 }

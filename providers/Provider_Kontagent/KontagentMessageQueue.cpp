@@ -3,6 +3,7 @@
 #include <json/writer.h>
 
 #include "engine/core/Clock.h"
+#include "engine/core/Debug.h"
 #include "engine/core/crypto/Base64.h"
 #include "engine/platform/MessageQueueFile.h"
 #include "engine/platform/PlatformHelpers.h"
@@ -14,6 +15,16 @@ namespace Tunemoor {
 namespace {
 
 constexpr int32_t kStatusOk = 200;
+constexpr const char* kDelivered = "1";
+constexpr const char* kRefused = "0";
+
+// The answer without the white space a proxy or server may add around it.
+std::string Trimmed(const std::string& body) {
+    const char* space = " \t\r\n";
+    const size_t first = body.find_first_not_of(space);
+    if (first == std::string::npos) return std::string();
+    return body.substr(first, body.find_last_not_of(space) - first + 1);
+}
 
 std::string Encode(const char* text) {
     Gantry::AsciiString out;
@@ -131,9 +142,21 @@ void KontagentMessageQueue::OnResponse(Request& request, Gantry::HttpResponse* r
     const std::string text =
         request.sendTime != 0 ? request.text + "&ts=" + std::to_string(request.sendTime) : request.text;
     const int32_t id = request.id;
-    // Only "1" is delivered and only "0" is a refusal to keep nothing; any
-    // other answer (a captive portal's page) was not Kontagent's: keep it.
-    if (status != kStatusOk || (body != "1" && body != "0")) Enqueue(text);
+    const std::string answer = Trimmed(body);
+    // "1" is delivered and "0" a refusal to keep nothing; any other answer
+    // (a captive portal's page, a server error) was not Kontagent's: the
+    // message waits for another go, up to the attempt cap. A connection
+    // that never answered does not count as an attempt.
+    const bool taken = status == kStatusOk && (answer == kDelivered || answer == kRefused);
+    if (taken) {
+        attempts_.erase(text);
+    } else if (status > 0 && ++attempts_[text] >= kMaxAttempts) {
+        Gantry::DebugPrint("kontagent: dropping %s after %d answers that did not take it (last status %d)\n",
+                           text.c_str(), attempts_[text], status);
+        attempts_.erase(text);
+    } else {
+        Enqueue(text);
+    }
     inFlight_.erase(id);  // frees the request record
 }
 
@@ -152,7 +175,10 @@ void KontagentMessageQueue::Update() {
 
 void KontagentMessageQueue::Enqueue(const std::string& text) {
     messages_.push_back(text);
-    while (messages_.size() > kMaxMessages) messages_.pop_front();
+    while (messages_.size() > kMaxMessages) {
+        attempts_.erase(messages_.front());
+        messages_.pop_front();
+    }
     Save();
 }
 

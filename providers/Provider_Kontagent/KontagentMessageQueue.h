@@ -24,6 +24,9 @@ public:
     static constexpr size_t kMaxMessages = 100;
     static constexpr size_t kMaxMessageBytes = 16384;
     static constexpr int64_t kSendSpacingSeconds = 2;
+    // A message the server answered this many times without taking it is
+    // dropped, so one odd server cannot keep the queue busy forever.
+    static constexpr int32_t kMaxAttempts = 5;
 
     // (query key, value); null or empty values are left out.
     using Pairs = std::vector<std::pair<const char*, const char*>>;
@@ -71,6 +74,9 @@ private:
     std::deque<std::string> messages_;
     int64_t nextSendTime_ = 0;
     std::map<int32_t, std::unique_ptr<Request>> inFlight_;
+    // Answers that did not take a message, by message text; kept in memory
+    // only, as the queue file holds the texts alone.
+    std::map<std::string, int32_t> attempts_;
 };
 
 }  // namespace Tunemoor

@@ -8,6 +8,7 @@
 namespace GameServices = Tunemoor::GameServices;
 
 Gantry::User* GameCloudUser_Orbwire::GetUser() const {
+    if (user_ != nullptr) return user_;
     return Gantry::ServiceManager::GetInstance().GetPrimaryUser();
 }
 

@@ -15,9 +15,13 @@ class User;
 }
 
 // The primary user (slot 0 of the user store) as it is at each call, so an
-// account switch needs no new adapter.
+// account switch needs no new adapter; or one given user (an account merge's
+// source or target).
 class GameCloudUser_Orbwire final : public Tunemoor::GameServices::CloudUser {
 public:
+    GameCloudUser_Orbwire() = default;
+    explicit GameCloudUser_Orbwire(Gantry::User* user) : user_(user) {}
+
     const char* GetValue(const char* name) const override;
     void BeginTransaction() override;
     void EndTransaction() override;
@@ -27,6 +31,9 @@ public:
     bool IsGuest() const override;
 
     Gantry::User* GetUser() const;
+
+private:
+    Gantry::User* user_ = nullptr;  // null: the primary user
 };
 
 // One document as flat keys holding an integer or a text. Writes go through

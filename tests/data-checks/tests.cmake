@@ -16,8 +16,7 @@ target_compile_definitions(test_data PRIVATE
     TUNEMOOR_PLACEHOLDER_ART="$<TARGET_FILE:placeholder-art>"
     TUNEMOOR_DEJAVU_SANS="${TUNEMOOR_DEJAVU_SANS}")
 add_dependencies(test_data bundle data-lint placeholder-art)
-set_property(TARGET test_data PROPERTY CROSSCOMPILING_EMULATOR env ${TUNEMOOR_TEST_ENV})
-gtest_discover_tests(test_data DISCOVERY_MODE PRE_TEST PROPERTIES LABELS data)
+tunemoor_add_test_suites(test_data data)
 
 add_test(NAME data.BundleRebuildsIdentically
     COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -P ${CMAKE_CURRENT_LIST_DIR}/Restage.cmake)

@@ -225,14 +225,16 @@ TEST_F(KontagentTest, AnswersDecideWhatStaysQueued) {
     EXPECT_EQ(SavedQueue(),
               (std::vector<std::string>{"pgr/?s=" + deviceUser + ts, "apa/?s=" + deviceUser + ts}));
 
-    // Sent at once: "0" drops it, a portal's page keeps it with its send time, "1" delivers it.
+    // Sent at once: "0" drops it, a portal's page keeps it with its send time, "1" delivers it,
+    // with or without white space around it.
     struct Case {
         FixtureReply reply;
         bool kept;
     };
     const std::vector<Case> cases = {{FixtureReply::Status(200, "0"), false},
                                      {FixtureReply::Status(200, "<html>Sign in to Wi-Fi</html>"), true},
-                                     {FixtureReply::Status(200, "1 "), true},
+                                     {FixtureReply::Status(200, "1 "), false},
+                                     {FixtureReply::Status(200, "1\n"), false},
                                      {FixtureReply::Status(503), true},
                                      {FixtureReply::Status(200, "1"), false}};
     for (const Case& c : cases) {
@@ -249,6 +251,26 @@ TEST_F(KontagentTest, AnswersDecideWhatStaysQueued) {
                       "evt/?s=" + deviceUser + "&n=answer&ts=" + std::to_string(clock.wallSeconds));
         }
     }
+}
+
+TEST_F(KontagentTest, AMessageNoAnswerTakesIsDroppedAfterTheAttemptCap) {
+    ProvidersTesting::HttpFixture server;
+    Launch(server.BaseUrl());
+    Gantry::NetworkReachability::GetInstance().ForceStatus(Gantry::kNotReachable);
+    Frames(1);  // install and page request, queued
+    Gantry::NetworkReachability::GetInstance().ForceStatus(Gantry::kReachableViaLocalNetwork);
+    ASSERT_EQ(SavedQueue().size(), 2u);
+    server.SetDefault(FixtureReply::Status(200, "<html>Sign in to Wi-Fi</html>"));
+    // Each message goes out and comes back until the cap; then the queue is empty for good.
+    const size_t sends = 2 * static_cast<size_t>(KontagentMessageQueue::kMaxAttempts);
+    for (size_t i = 0; i < sends; ++i) {
+        clock.AdvanceSeconds(3);
+        ASSERT_TRUE(PumpUntil(
+            [&] { return server.Count() == i + 1 && service->GetQueue()->GetInFlightCount() == 0; }))
+            << "send " << i;
+    }
+    EXPECT_TRUE(SavedQueue().empty());
+    EXPECT_TRUE(service->GetQueue()->GetMessages().empty());
 }
 
 TEST_F(KontagentTest, QueuedUrlsAreDroppedUnsentAndTheQueueKeepsTheNewestHundred) {

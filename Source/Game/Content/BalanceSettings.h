@@ -10,6 +10,14 @@ namespace Tunemoor {
 
 // The cells of one store row that the settings may override; the store
 // catalogue lists its rows here when it builds its table.
+// A local notification that brings a player back: a string-table key and
+// its delay after the game goes to the background.
+struct RetentionNotification {
+    std::string key;
+    int32_t delaySeconds = 0;
+    bool operator==(const RetentionNotification&) const = default;
+};
+
 struct StoreItemCells {
     std::string name;
     int32_t* cost;
@@ -29,6 +37,11 @@ public:
     // 1 and the value when the setting service holds a non-empty value under
     // the key; else 0 and the value untouched.
     int ReadInt(const char* key, int32_t& value) const;
+    // "Key1:3600,Key2:86400": entries without a key or a positive delay are
+    // left out, with a line in the log.
+    static std::vector<RetentionNotification> ParseRetentionNotifications(const std::string& text);
+
+    static constexpr const char* kRetentionNotificationsKey = "retentionNotifications";
 
     std::vector<StoreItemCells> storeItems;
 
@@ -84,6 +97,8 @@ public:
     int32_t retentionDrinkRewardAmount = 2;
     int32_t retentionCoinRewardTime = 169200;
     int32_t retentionCoinRewardAmount = 10000;
+    // Empty: the two free-gift notifications go out instead.
+    std::vector<RetentionNotification> retentionNotifications;
     int32_t randomStoryChance = 30;
     int32_t randomStoryChance2 = 30;
     int32_t randomEventBadChance = 30;

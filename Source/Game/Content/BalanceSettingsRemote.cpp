@@ -1,4 +1,5 @@
 #include <climits>
+#include <cstdlib>
 #include <string>
 
 #include "Source/Game/Content/BalanceSettings.h"
@@ -110,20 +111,51 @@ bool IsKnownGainTotal(int32_t total) {
     return total == 1 || total == 3 || total == 4 || total == 5 || total == 7;
 }
 
-}  // namespace
-
-int BalanceSettings::ReadInt(const char* key, int32_t& value) const {
+// The setting's value when the setting service holds a non-empty one, else empty.
+Gantry::ValueRef NonEmptySetting(const char* key) {
     Gantry::ISettingService* service =
         Gantry::ServiceManager::GetInstance().GetService<Gantry::ISettingService>();
-    if (!service) return 0;
+    if (!service) return Gantry::ValueRef();
     Gantry::ValueRef settings = service->GetSettings();
-    if (!settings.IsObject()) return 0;
+    if (!settings.IsObject()) return Gantry::ValueRef();
     // The find-only lookup: reading must not add members to the provider's object.
     Gantry::ValueRef member = settings.GetField(key);
     const char* text = member.AsString("");
-    if (!text || !*text) return 0;
+    if (!text || !*text) return Gantry::ValueRef();
+    return member;
+}
+
+}  // namespace
+
+int BalanceSettings::ReadInt(const char* key, int32_t& value) const {
+    Gantry::ValueRef member = NonEmptySetting(key);
+    if (member.IsEmpty()) return 0;
     value = member.AsInt(0);
     return 1;
+}
+
+std::vector<RetentionNotification> BalanceSettings::ParseRetentionNotifications(const std::string& text) {
+    constexpr size_t kMaxEntries = 16;  // more would only be noise on the lock screen
+    std::vector<RetentionNotification> out;
+    size_t start = 0;
+    while (start <= text.size() && out.size() < kMaxEntries) {
+        size_t end = text.find(',', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string entry = text.substr(start, end - start);
+        start = end + 1;
+        if (entry.empty()) continue;
+        const size_t colon = entry.rfind(':');
+        const std::string key = colon == std::string::npos ? std::string() : entry.substr(0, colon);
+        const std::string delay = colon == std::string::npos ? std::string() : entry.substr(colon + 1);
+        char* rest = nullptr;
+        const long seconds = delay.empty() ? 0 : std::strtol(delay.c_str(), &rest, 10);
+        if (key.empty() || rest == nullptr || *rest != '\0' || seconds <= 0 || seconds > INT_MAX) {
+            Gantry::DebugPrint("BalanceSettings: ignoring retention notification \"%s\"\n", entry.c_str());
+            continue;
+        }
+        out.push_back({key, static_cast<int32_t>(seconds)});
+    }
+    return out;
 }
 
 void BalanceSettings::ApplyRemoteOverrides() {
@@ -199,6 +231,9 @@ void BalanceSettings::ApplyRemoteOverrides() {
             row.discount = static_cast<float>(static_cast<double>(value) * 0.01);
         if (ReadInt((name + "_duration").c_str(), value)) row.duration = value;
     }
+
+    Gantry::ValueRef retention = NonEmptySetting(kRetentionNotificationsKey);
+    if (!retention.IsEmpty()) retentionNotifications = ParseRetentionNotifications(retention.AsString(""));
 }
 
 }  // namespace Tunemoor

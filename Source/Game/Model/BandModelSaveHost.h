@@ -17,6 +17,9 @@ public:
     void AddActiveSong(SongRecord* song) override;
     void DropActiveSong(SongRecord* song) override;
     void ResumeAfterLoad() override;
+    // The model queues no work between frames (its tick reads the back end
+    // afresh), so a fresh game has nothing of the old one to drop here.
+    void ClearWorkList() override {}
     const std::string& GetBandName() const override;
     // Counts the back end's timed sales down by the time the player state caught up.
     void ApplyElapsedTime(int64_t seconds) override;
@@ -38,6 +41,9 @@ public:
                     int32_t points) override;
     void AddStudioPending(int32_t amount) override;
     void AddMusicianInspirado(int32_t musicianId, int32_t amount) override;
+    // Both reach the studio scene through the model's studio seam.
+    void ShowEnergyFullBark(int32_t musicianId) override;
+    bool IsHeldInStudio(int32_t musicianId) override;
     void AddSongEvent(const ChartEvent& event) override;
     std::vector<std::pair<int32_t, int32_t>> GetChartPlaces() const override;
     bool IsSongActive(int32_t id) const override;

@@ -29,6 +29,11 @@ public:
     virtual void UpdateInstrumentProps(MusicianHandle* musician) = 0;
     virtual void RemoveMusician(MusicianHandle* musician) = 0;
     virtual void ReleaseMusicianTextures(MusicianHandle* musician) = 0;
+    // The id of the musician the player holds in the room, or -1.
+    virtual int32_t GetHeldMusicianId() const = 0;
+    // A speech bubble with a text for the bark key over the named musician,
+    // when its actor is in the room.
+    virtual void ShowBarkForMusician(const std::string& name, const std::string& barkKey) = 0;
 };
 
 struct HubPopupRequest {

@@ -234,6 +234,16 @@ void BandModelLink::AddStudioPending(int32_t amount) {
 void BandModelLink::AddMusicianInspirado(int32_t musicianId, int32_t amount) {
     if (MusicianHandle* h = BandModel::GetInstance()->AddMusicianCounter(musicianId, amount)) h->pendingPickup = 1;
 }
+void BandModelLink::ShowEnergyFullBark(int32_t musicianId) {
+    BandModel* model = BandModel::GetInstance();
+    IStudioScene* studio = model->GetSeams().studio;
+    MusicianHandle* musician = model->FindBandMemberById(musicianId);
+    if (studio != nullptr && musician != nullptr) studio->ShowBarkForMusician(musician->name, "barkEnergyFull");
+}
+bool BandModelLink::IsHeldInStudio(int32_t musicianId) {
+    IStudioScene* studio = BandModel::GetInstance()->GetSeams().studio;
+    return studio != nullptr && musicianId >= 0 && studio->GetHeldMusicianId() == musicianId;
+}
 
 void BandModelLink::AddSongEvent(const ChartEvent& event) {
     BandModel::GetInstance()->AddSongEvent(event);

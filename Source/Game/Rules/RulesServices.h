@@ -63,35 +63,34 @@ public:
 };
 
 // What the back end tells the game model and the studio scene outside script
-// replies. Every operation has a harmless default.
+// replies. The game's model link fills every one.
 class IGameModelLink {
 public:
     virtual ~IGameModelLink() = default;
     // After a character pack joined: refresh energy, roster and content lists.
-    virtual void PollEnergy() {}
-    virtual void RefreshRoster() {}
-    virtual void RequestContentLists() {}
+    virtual void PollEnergy() = 0;
+    virtual void RefreshRoster() = 0;
+    virtual void RequestContentLists() = 0;
     // The packs a restore credited; the model announces success or failure.
-    virtual void ReportRestoredPurchases(int32_t /*count*/) {}
+    virtual void ReportRestoredPurchases(int32_t count) = 0;
     // Inspirado earned by a musician's practice.
-    virtual void AddMusicianInspirado(int32_t /*musicianId*/, int32_t /*amount*/) {}
+    virtual void AddMusicianInspirado(int32_t musicianId, int32_t amount) = 0;
     // A finished solo of the current song.
-    virtual void RecordSolo(const std::string& /*musician*/, const char* /*attribute*/, int32_t /*kind*/,
-                            int32_t /*points*/) {}
+    virtual void RecordSolo(const std::string& musician, const char* attribute, int32_t kind, int32_t points) = 0;
     // The studio's "barkEnergyFull" speech bubble over the musician.
-    virtual void ShowEnergyFullBark(int32_t /*musicianId*/) {}
+    virtual void ShowEnergyFullBark(int32_t musicianId) = 0;
     // Whether the studio scene holds the musician (being dragged).
-    virtual bool IsHeldInStudio(int32_t /*musicianId*/) { return false; }
+    virtual bool IsHeldInStudio(int32_t musicianId) = 0;
     // Inspirado a recording earned, for the studio's pending counter.
-    virtual void AddStudioPending(int32_t /*amount*/) {}
+    virtual void AddStudioPending(int32_t amount) = 0;
     // A chart event for the current song; ignored when there is none.
-    virtual void AddSongEvent(const ChartEvent& /*event*/) {}
+    virtual void AddSongEvent(const ChartEvent& event) = 0;
     // (current chart position, id) of every song on the model's charts.
-    virtual std::vector<std::pair<int32_t, int32_t>> GetChartPlaces() const { return {}; }
+    virtual std::vector<std::pair<int32_t, int32_t>> GetChartPlaces() const = 0;
     // True while the song with this id is still selling or charting.
-    virtual bool IsSongActive(int32_t /*id*/) const { return false; }
+    virtual bool IsSongActive(int32_t id) const = 0;
     // The model's phase word; 0 when no model tells it.
-    virtual uint32_t GetPhase() const { return 0; }
+    virtual uint32_t GetPhase() const = 0;
 };
 
 struct RulesServices {

@@ -1,6 +1,8 @@
 #include "Source/Game/Scene/ComposedTextureCache.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/io/RawImage.h"
+#include "engine/core/io/StdioFileSource.h"
 #include "engine/core/text/HashName.h"
 #include "engine/render/DownScaleTextureLoader.h"
 #include "engine/render/MemoryBlockTextureSource.h"
@@ -30,9 +33,14 @@ uint32_t CacheMountKey() {
     return key;
 }
 
-std::string DownscaledName(const std::string& key) {
+// The folder of the half-size copies: "downscaled_textures_2".
+std::string DownscaledFolder() {
     return std::string(ComposedTextureCache::kDownscaledFolder) +
-           static_cast<char>('0' + ComposedTextureCache::kLowEndReduction) + "/" + key;
+           static_cast<char>('0' + ComposedTextureCache::kLowEndReduction);
+}
+
+std::string DownscaledName(const std::string& key) {
+    return DownscaledFolder() + "/" + key;
 }
 
 // Asked of the cache's own sources: a file not made yet is the normal case
@@ -44,11 +52,45 @@ bool CacheHolds(const std::string& path) {
     return false;
 }
 
-bool DeleteCacheFile(const std::string& path) {
+// The stamp lists the files to clear, but it lies in a folder anyone may
+// write to: only names this cache makes itself (one name, no folder parts,
+// nothing that climbs out) are ever deleted.
+bool IsCacheFileName(const std::string& name) {
+    if (name.empty() || name.size() > ComposedTextureCache::kMaxNameLength) return false;
+    if (name == ComposedTextureCache::kStampFile || name.find("..") != std::string::npos) return false;
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        return c == '/' || c == '\\' || u < 0x20 || u == 0x7F;
+    });
+}
+
+// Removes `name` from the open folder when it is a plain file there: a link
+// is not followed (nor removed), a folder is left whole.
+bool RemovePlainFile(int folder, const char* name) {
+    struct stat info {};
+    if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) return false;
+    return ::unlinkat(folder, name, 0) == 0;
+}
+
+// Deletes the cache file `name`, or with `downscaled` its half-size copy in
+// the downscaled folder, from every writable folder of the "cache" mount.
+bool DeleteCacheFile(const std::string& name, bool downscaled = false) {
+    if (!IsCacheFileName(name)) return false;
     bool deleted = false;
     for (Gantry::FileSource* source : Gantry::FileSystem::GetInstance().GetSources()) {
-        if (source->GetMountKey() != CacheMountKey() || !source->Exists(path.c_str())) continue;
-        deleted = source->DeleteFile(path.c_str()) || deleted;
+        if (source->GetMountKey() != CacheMountKey()) continue;
+        auto* folder = dynamic_cast<Gantry::StdioFileSource*>(source);
+        if (folder == nullptr || folder->IsReadOnly()) continue;
+        const std::string base = folder->GetBasePath().empty() ? "." : folder->GetBasePath();
+        int fd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0 && downscaled) {
+            const int sub = ::openat(fd, DownscaledFolder().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            ::close(fd);
+            fd = sub;
+        }
+        if (fd < 0) continue;
+        deleted = RemovePlainFile(fd, name.c_str()) || deleted;
+        ::close(fd);
     }
     return deleted;
 }
@@ -230,12 +272,16 @@ void ComposedTextureCache::RemovePending(const std::string& templatePath, const 
 
 bool ComposedTextureCache::ReadStamp(std::string& stamp, std::vector<std::string>& keys) const {
     if (!CacheHolds(kStampFile)) return false;
+    for (Gantry::FileSource* source : Gantry::FileSystem::GetInstance().GetSources()) {
+        if (source->GetMountKey() == CacheMountKey() && source->GetFileSize(kStampFile) > kMaxStampSize) return false;
+    }
     Gantry::File file(kStampFile, Gantry::kFileModeRead, CacheMountKey());
     if (!file.ReadAll()) return false;
     std::istringstream in(std::string(reinterpret_cast<const char*>(file.GetData()), file.GetSize()));
     std::getline(in, stamp);
+    // Lines this cache would not have written are dropped, not acted on.
     for (std::string line; std::getline(in, line);) {
-        if (!line.empty()) keys.push_back(line);
+        if (IsCacheFileName(line)) keys.push_back(line);
     }
     return true;
 }
@@ -264,7 +310,7 @@ int ComposedTextureCache::SetBundleStamp(const std::string& stamp) {
     int deleted = 0;
     for (const std::string& key : keys) {
         if (DeleteCacheFile(key)) ++deleted;
-        DeleteCacheFile(DownscaledName(key));
+        DeleteCacheFile(key, true);
     }
     if (deleted > 0)
         Gantry::DebugPrint("composed texture cache: %d files of another data bundle cleared\n", deleted);

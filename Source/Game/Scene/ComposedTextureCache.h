@@ -8,6 +8,7 @@
 // templates or skins) clears them instead of showing stale looks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@ public:
     static constexpr const char* kDownscaledFolder = "downscaled_textures_";
     static constexpr int kLowEndReduction = 2;
     static constexpr uint32_t kLengthFieldSize = 4;
+    // A longer cache file name cannot exist in the folder; a longer stamp
+    // was not written by this cache.
+    static constexpr size_t kMaxNameLength = 255;
+    static constexpr int64_t kMaxStampSize = 1 << 20;
 
     // Created on first use; lives for the process.
     static ComposedTextureCache& Instance();
@@ -72,7 +77,9 @@ public:
     bool IsLowEndDevice() const { return lowEnd_; }
 
     // Names the data bundle in use. A stamp file naming another bundle has
-    // every file it lists deleted; returns how many were.
+    // every file it lists deleted; returns how many were. Only plain files
+    // directly in the cache folder, under names this cache makes, are
+    // deleted: the stamp is outside input like any file there.
     int SetBundleStamp(const std::string& stamp);
     // A stamp for a bundle file: its size and modification time.
     static std::string StampOfFile(const std::string& hostPath);

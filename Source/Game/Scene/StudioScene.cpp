@@ -28,6 +28,7 @@
 #include "engine/core/math/Random.h"
 #include "engine/core/text/HashName.h"
 #include "engine/platform/DeviceInfo.h"
+#include "engine/platform/SoundManager.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/SpriteFrameCache.h"
 
@@ -38,6 +39,7 @@ namespace {
 // ---- files and frames ----
 // The hub hides the selection marker this fast when a screen opens.
 constexpr float kSelectionHideSeconds = 0.1f;
+constexpr float kFullMusicVolume = 1.0f;
 
 constexpr const char* kAnimationFiles[] = {
     "props/drumsticks.xml",      "effects/energydrink.xml",        "effects/speakerwall.xml",
@@ -334,6 +336,8 @@ void StudioScene::Load() {
         glowContainer_->AddChild(glow.Get(), 0);
         glowPool_.push_back(glow);
     }
+    // The studio starts at full music volume, whatever a screen left it at.
+    Gantry::SoundManager::GetInstance().SetMusicVolume(kFullMusicVolume);
 
     // The room asks the appearance code to dress actors for their places.
     appearanceRoom_ = std::make_unique<StudioAppearanceRoom>(*room_);
@@ -1489,6 +1493,10 @@ bool StudioScene::BarkOnPurchase(const std::string& itemKey) {
     ShowBark(text, speaker);
     barkCooldown_ = kPurchaseBarkCooldown;
     return true;
+}
+
+void StudioScene::ShowBarkForMusician(const std::string& name, const std::string& barkKey) {
+    BarkFromNamedMusician(name, PickBarkText(barkKey));
 }
 
 void StudioScene::BarkFromNamedMusician(const std::string& name, const std::string& text) {

@@ -146,6 +146,8 @@ public:
     void UpdateInstrumentProps(MusicianHandle* musician) override;
     void RemoveMusician(MusicianHandle* musician) override;
     void ReleaseMusicianTextures(MusicianHandle* musician) override;
+    int32_t GetHeldMusicianId() const override { return GetDraggedMusicianId(); }
+    void ShowBarkForMusician(const std::string& name, const std::string& barkKey) override;
 
     // ---- the hub's seam (with OnPointerCancelled, UpdateCrowd and
     // CountPendingPickups above and below) ----
@@ -191,6 +193,9 @@ public:
     void HideBark();
     void UpdateBarks(float dt);
     void ShowQuestPrompt2(const std::string& quest, MusicianHandle* musician);
+    void ShowQuestPrompt(const std::string& quest, MusicianHandle* musician) override {
+        ShowQuestPrompt2(quest, musician);
+    }
     bool BarkOnPurchase(const std::string& itemKey);
     void BarkFromNamedMusician(const std::string& name, const std::string& text);
     void QueueWritingBarks();

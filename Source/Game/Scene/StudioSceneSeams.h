@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/core/math/Vector.h"
 
@@ -67,6 +68,9 @@ public:
     // Inspirado pickups still shown in the room and not yet collected.
     virtual int32_t CountPendingPickups() const { return 0; }
     virtual void RemoveTemporaryEffects() {}
+    // The musician speaks the quest's second prompt (the quest name followed
+    // by "_prompt2"); an idle band member speaks it when the musician is null.
+    virtual void ShowQuestPrompt(const std::string& quest, MusicianHandle* musician) = 0;
     // The studio camera's position.
     virtual void SetCameraPosition(const Gantry::Vector3& position) { (void)position; }
     // What the assistant's hints do in the room: pan and drag back on with

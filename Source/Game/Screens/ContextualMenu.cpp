@@ -33,7 +33,7 @@ constexpr const char* kButtonPlus = "plus";
 constexpr uint8_t kFadedAlpha = 100;
 constexpr const char* kIconSheet = "props/trainingprops.plist";
 // "character_tap" in the game's sound table.
-constexpr int32_t kSoundCharacterTap = 169;
+constexpr int32_t kSoundCharacterTap = 173;
 
 template <typename T>
 T ReadProperty(Gantry::Component* component, const char* name) {

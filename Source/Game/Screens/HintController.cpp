@@ -222,6 +222,9 @@ void HintController::CloseAtOnce() {
         Close();
         FinishClose();
         BandModel::GetInstance()->Unpause(kPauseHint);
+    } else if (GetPreviousParent() != nullptr) {
+        // Its slide-out was cut: the parent still waits to hear of the close.
+        FinishClose();
     }
     SetTouchLayer(kNoTouchLayer);
 }
@@ -306,9 +309,17 @@ void HintController::ShowNext() {
     if (queue_.empty()) return;
     std::shared_ptr<QueuedHint> front = queue_.front();
     UIController* owner = front->owner != nullptr ? front->owner : hub_;
+    // A screen that has closed since it asked cannot hold the popup: the hub does.
+    if (owner != hub_ && owner != nullptr && !owner->IsOpen()) owner = hub_;
     if (owner == nullptr) return;
     if (IsOpen() && GetParent() != owner) Hide();
     if (!IsOpen()) {
+        // A slide-out still running ends now: its parent hears of the close
+        // before the popup opens again.
+        if (GetPreviousParent() != nullptr) {
+            if (sequence_ != nullptr) sequence_->Clear();
+            FinishClose();
+        }
         owner->PushChild(this);
         return;
     }
@@ -343,6 +354,8 @@ void HintController::ShowNext() {
     }
     root->SetEnabled(true);
     root->StopAllAnimations(true);
+    // No slide-out of a cut panel is left to finish.
+    panelCut_ = false;
     root->SetAnimationTime("slideIn", 0.0f, true);
     SetEnabled(Panel, true);
     if (sequence_ != nullptr) {
@@ -554,7 +567,7 @@ void HintController::OnSecondaryButton(ComponentButtonPush*) {
             break;
         case HintSecondaryAction::UpgradeVipLounge:
             model->UpgradeVipLounge();
-            if (hub_ != nullptr) hub_->OpenShop("", "tut_vip", nullptr);
+            if (hub_ != nullptr) hub_->OpenShopForUnlock("tut_vip");
             break;
         case HintSecondaryAction::None: break;
     }
@@ -567,7 +580,7 @@ void HintController::OnHintFinished(const std::string& name) {
     BandModel* model = BandModel::GetInstance();
     if (name == "soloBoosterIntro") model->SetStat("tutorial2", 1048576);
     if (name == "BillyIntro") model->SetStat("tutorial", 3);
-    // The store's new-item badges refresh with the store screen itself.
+    if (unlockHints_.count(name) != 0 && hub_ != nullptr) hub_->UpdateShopBadges();
     ContextualMenuOptionLayer() = 0;
     EventBus* bus = EventBus::GetInstance();
     if (name == "RechargeChallengeC")
@@ -578,6 +591,7 @@ void HintController::OnHintFinished(const std::string& name) {
     }
     if (name == "FirstSoloPrompt")
         bus->Schedule(EventBus::DelayedDelegate(this, &HintController::PickSoloMusicianLater), kFollowUpDelay, 0);
+    if (name == "FirstMusoCC" && hub_ != nullptr) hub_->ShowAssignHandHintNow();
     if (name == "LookCharts" && hub_ != nullptr) {
         UIController* songComplete = hub_->GetChild(HubChild::SongComplete);
         if (songComplete != nullptr && songComplete->IsOpen()) songComplete->RequestClose();
@@ -716,8 +730,14 @@ void HintController::OnTargetPressed(ComponentButtonPush* pressed) {
         SetTargetLayer(button, kLoweredLayer);
     }
     targetComponent_.Set(nullptr);
-    if (pending) Hide();
-    if (!queue_.empty()) ShowHint(*queue_.front());
+    if (!pending) {
+        if (!queue_.empty()) ShowHint(*queue_.front());
+        return;
+    }
+    Hide();
+    // Hints that came while the player was shown the target waited for this
+    // press: nothing else would bring them on.
+    if (!queue_.empty()) ShowNext();
 }
 
 void HintController::ForgetTarget() {

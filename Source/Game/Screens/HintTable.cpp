@@ -221,6 +221,7 @@ const HintDefinition kHints[] = {
     {"Item special", "excited", nullptr, nullptr, 0, 0.0f},
     {"newAccountNoBandName", "explaining", nullptr, nullptr, 0, 0.0f},
     {"notenoughcash", "thinking", nullptr, nullptr, 0, 0.0f},
+    {"internationalTopTenPeak", "excited", nullptr, nullptr, 0, 0.0f},
 };
 
 struct HintImageLayout {

@@ -260,9 +260,13 @@ void HubButtons::CheckChallengeAlert() {
         if (IScreenAudio* audio = hub_.GetSeams().audio) audio->PlaySound(kSoundChallengeCompleted, -1);
     }
     widgets.IgniteButtonFlame(questsButton);
-    // The studio has no way yet to let the quest's musician speak; the flag
-    // still marks the prompt as given.
-    if (toSpeak != nullptr && !(toSpeak->flags & kQuestPromptSpoken)) toSpeak->flags |= kQuestPromptSpoken;
+    if (toSpeak == nullptr || (toSpeak->flags & kQuestPromptSpoken) != 0) return;
+    // Only a musician in the band speaks; the prompt counts as given either way.
+    MusicianHandle* speaker =
+        toSpeak->owner != nullptr ? BandModel::GetInstance()->FindBandMember(toSpeak->owner->name) : nullptr;
+    IHubStudio* studio = hub_.GetSeams().studio;
+    if (speaker != nullptr && studio != nullptr) studio->ShowQuestPrompt(toSpeak->key, speaker);
+    toSpeak->flags |= kQuestPromptSpoken;
 }
 
 }  // namespace Tunemoor

@@ -80,6 +80,8 @@ NotificationTimes HubNotifications::GatherTimes() {
     times.import = SecondsOrNone(server->GetNextImportTime());
     times.freeCoinDelay = balance.retentionCoinRewardTime;
     times.freeDrinksDelay = balance.retentionDrinkRewardTime;
+    for (const RetentionNotification& entry : balance.retentionNotifications)
+        times.retention.emplace_back(entry.key, entry.delaySeconds);
     return times;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Source/Game/AnalyticsReporter.h"
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Model/SongRecord.h"
@@ -235,6 +236,7 @@ void HubSongFlow::PostNoticeEvent(const std::string& name) {
 }
 
 void HubSongFlow::ShowAchievementBanner(const std::string& title, const std::string& description) {
+    AnalyticsReporter::GetInstance().TrackAchievement(title.c_str());
     Gantry::Component* banner = RequireComponent(HubPaths::Achievement);
     if (banner != nullptr) banner->SetEnabled(true);
     if (Gantry::Component* text = RequireComponent(HubPaths::AchievementTitle))

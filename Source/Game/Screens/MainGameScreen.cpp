@@ -5,6 +5,7 @@
 #include "Source/Game/AnalyticsReporter.h"
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Model/SongRecord.h"
+#include "Source/Game/Screens/AssignMusicians.h"
 #include "Source/Game/Screens/ChallengeScreen.h"
 #include "Source/Game/Screens/ContextualMenu.h"
 #include "Source/Game/Screens/HintController.h"
@@ -18,6 +19,7 @@
 #include "Source/Game/Screens/ViralEvents.h"
 #include "Source/Game/Screens/StartScreen.h"
 #include "Source/Game/Screens/Accounts.h"
+#include "Source/Game/Screens/AssignMusicians.h"
 #include "Source/Game/Screens/Shop.h"
 #include "Source/Game/State/BoolSettingsStore.h"
 #include "Source/Game/UI/UISequence.h"
@@ -135,6 +137,7 @@ MainGameScreen::~MainGameScreen() {
     EventBus::GetInstance()->RemoveOneShotListener(this);
     if (sequence_ != nullptr) UISequenceRegistry::GetInstance().DestroySequence(sequence_);
     for (size_t i = kHubChildCount; i-- > 0;) children_[i].reset();
+    DestroyContextualMenu();
 }
 
 void MainGameScreen::SetSeams(const ScreenSeams& seams) {
@@ -583,6 +586,45 @@ void MainGameScreen::CloseFrontEnd() {
     if (start->IsOpen()) start->RequestClose();
     UIController* accounts = GetChild(HubChild::Accounts);
     if (accounts->IsOpen()) accounts->RequestClose();
+}
+
+void MainGameScreen::OpenShopForUnlock(const std::string& item) {
+    auto* shop = dynamic_cast<Shop*>(GetChild(HubChild::Shop));
+    if (shop == nullptr) return;
+    UIController* bandManager = GetChild(HubChild::BandManager);
+    shop->OpenForUnlock(item, bandManager != nullptr && bandManager->IsOpen() ? bandManager : this);
+}
+
+void MainGameScreen::UpdateShopBadges() {
+    if (auto* shop = dynamic_cast<Shop*>(GetChild(HubChild::Shop))) shop->UpdateNewItemBadges();
+}
+
+bool MainGameScreen::IsShopOpen() const {
+    auto* shop = dynamic_cast<const Shop*>(GetChild(HubChild::Shop));
+    return shop != nullptr && shop->IsStoreOpen();
+}
+
+void MainGameScreen::ShowAssignHandHintNow() {
+    if (auto* assign = dynamic_cast<AssignMusicians*>(GetChild(HubChild::AssignMusicians))) assign->ShowHandHintNow();
+}
+
+bool MainGameScreen::IsAssignTouchActive() const {
+    auto* assign = dynamic_cast<const AssignMusicians*>(GetChild(HubChild::AssignMusicians));
+    return assign != nullptr && assign->IsTouchActive();
+}
+
+void MainGameScreen::DestroyContextualMenu() {
+    contextMenu_ = nullptr;
+    ContextualMenu::DestroyInstance();
+}
+
+void MainGameScreen::CloseAccountsPopup() {
+    UIController* accounts = GetChild(HubChild::Accounts);
+    if (accounts->IsOpen()) accounts->RequestClose();
+}
+
+void MainGameScreen::CloseWaitingIndicator() {
+    if (Gantry::Component* spinner = HubPaths::LoadingSpinner.Resolve()) spinner->SetEnabled(false);
 }
 
 void MainGameScreen::RefreshStartScreen() {

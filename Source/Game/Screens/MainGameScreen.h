@@ -175,6 +175,15 @@ public:
     void OpenShopInspirado(UIController* parent) { OpenShop("inspirado", "", parent); }
     void OpenShopCoins(UIController* parent) { OpenShop("coin", "", parent); }
     void OpenShopCharacters(UIController* parent) { OpenShop("characters", "", parent); }
+    // The store for an unlock, pushed over the band manager while that is
+    // open (it stays below), else over the hub.
+    void OpenShopForUnlock(const std::string& item);
+    void UpdateShopBadges();
+    bool IsShopOpen() const;
+    void ShowAssignHandHintNow();
+    bool IsAssignTouchActive() const;
+    // The shared contextual menu goes with the hub.
+    void DestroyContextualMenu();
     void OpenRoyaltiesPopup();
     // Pushes the band manager unless it is open (the band button, the quests' hire route).
     void OpenBandManager();
@@ -204,7 +213,10 @@ public:
     // The main-screen part of what loading and saving ask of the game.
     void RefreshStartScreen();
     void ShowAccountConflict(const std::string& first, const std::string& second);
-    void CloseWaitingIndicator() {}
+    // The spinner the hub shows while a merge runs.
+    void CloseWaitingIndicator();
+    // A finished merge takes the accounts popup away, whatever it showed.
+    void CloseAccountsPopup();
     void ClearQueuedHints();
 
     // ---- IMainGameScreen ----

@@ -470,7 +470,8 @@ void SongComplete::OnNextPressed() {
     }
     BandModel::GetInstance()->SetSongName(name, BandModel::NameCompletion());
     if (Tutorial() == kTutorialFirstSong) {
-        EventBus::GetInstance()->Post("LookCharts", 0);
+        // Over this screen: the hub opens its own popups only once no screen is open.
+        EventBus::GetInstance()->Post("LookCharts", reinterpret_cast<intptr_t>(this));
         return;
     }
     SlideOut();

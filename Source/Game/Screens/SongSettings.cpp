@@ -243,7 +243,7 @@ int SongSettings::OnOpened() {
     if (MainGameScreen* hub = PopupSteps::HubOf(*this)) hub->GetWidgets().ShowMenuSlider(false);
     PopupSteps::Play(gShines, "continueShine");
     if (BandModel::GetInstance()->GetStat("tutorial") == kTutorialFirstSong)
-        EventBus::GetInstance()->Post("FirstSongSettings", 0);
+        EventBus::GetInstance()->Post("FirstSongSettings", reinterpret_cast<intptr_t>(this));
     return 0;
 }
 

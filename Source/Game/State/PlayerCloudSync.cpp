@@ -10,6 +10,7 @@
 #include "Source/Game/State/PlayerSaveFile.h"
 #include "Source/Game/State/PlayerState.h"
 #include "Source/Game/State/SaveHost.h"
+#include "engine/core/Debug.h"
 #include "engine/core/events/NamedEvent.h"
 #include "engine/platform/DeviceInfo.h"
 
@@ -102,6 +103,10 @@ void PlayerCloudSync::OnCloudRefreshedLoad() {
 }
 
 void PlayerCloudSync::OnAccountConflict(AccountMerge* merge) {
+    if (merge == nullptr) {
+        Gantry::DebugPrint("tunemoor: an account conflict came without its merge; nothing to answer\n");
+        return;
+    }
     pendingMerge_ = merge;
     SaveHost* host = GameServices::GetSaveHost();
     if (!host) return;
@@ -125,15 +130,29 @@ void PlayerCloudSync::OnAccountConflict(AccountMerge* merge) {
     }
 }
 
+// Each offered merge takes one answer: a second tap on the conflict screen,
+// or an answer with no offer, changes nothing.
+AccountMerge* PlayerCloudSync::TakePendingMerge(const char* answer) {
+    AccountMerge* merge = pendingMerge_;
+    pendingMerge_ = nullptr;
+    if (merge == nullptr)
+        Gantry::DebugPrint("tunemoor: no account merge waits for an answer; the %s is ignored\n", answer);
+    return merge;
+}
+
 void PlayerCloudSync::ResolveAccountConflict() {
+    AccountMerge* merge = TakePendingMerge("decline");
+    if (merge == nullptr) return;
     SaveHost* host = GameServices::GetSaveHost();
-    if (host) host->DeclineMerge(pendingMerge_);
+    if (host) host->DeclineMerge(merge);
     player_.saveFileName.clear();
     if (host) host->RequestReload();
 }
 
 void PlayerCloudSync::AcceptAccountMerge() {
-    if (SaveHost* host = GameServices::GetSaveHost()) host->StartMerge(pendingMerge_);
+    AccountMerge* merge = TakePendingMerge("merge");
+    if (merge == nullptr) return;
+    if (SaveHost* host = GameServices::GetSaveHost()) host->StartMerge(merge);
 }
 
 void PlayerCloudSync::OnAccountMergeFinished(void* /*sender*/, int result) {

@@ -58,6 +58,9 @@ private:
     PlayerSaveFile& saveFile_;
     bool resumePending_ = false;
     Earnings earnings_;
+    // The offered merge, taken by its one answer (null: none waits).
+    AccountMerge* TakePendingMerge(const char* answer);
+
     AccountMerge* pendingMerge_ = nullptr;
 };
 

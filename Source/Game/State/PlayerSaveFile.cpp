@@ -4,9 +4,13 @@
 
 #include <pugixml.hpp>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <unordered_map>
 
 #include "Source/Game/Content/BalanceSettings.h"
@@ -20,6 +24,7 @@
 #include "config/Deployment.h"
 #include "engine/core/Debug.h"
 #include "engine/core/io/FileSystem.h"
+#include "engine/core/io/StdioFileSource.h"
 #include "engine/core/io/XmlDocument.h"
 
 namespace Tunemoor {
@@ -174,6 +179,27 @@ bool HasUserElement(const pugi::xml_document& document) {
     return false;
 }
 
+// True when the save the file system would read lies outside its source's
+// folder through a symbolic link (of the file or of a folder on its way):
+// those bytes are not the player's, are not read as a save and are not copied
+// in beside the saves.
+bool LeadsOutOfTheSaveFolder(const std::string& path) {
+    for (Gantry::FileSource* source : Gantry::FileSystem::GetInstance().GetSources()) {
+        if (!source->Exists(path.c_str())) continue;
+        const auto* folder = dynamic_cast<const Gantry::StdioFileSource*>(source);
+        if (folder == nullptr) return false;  // an archive holds no links
+        namespace fs = std::filesystem;
+        std::error_code error;
+        const fs::path base = fs::canonical(folder->GetBasePath().empty() ? "." : folder->GetBasePath(), error);
+        if (error) return true;
+        const fs::path file = fs::canonical(folder->ResolvePath(path.c_str()), error);
+        if (error) return true;
+        const auto [end, unused] = std::mismatch(base.begin(), base.end(), file.begin(), file.end());
+        return end != base.end();
+    }
+    return false;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -211,6 +237,14 @@ void PlayerSaveFile::LoadXmlFile(const std::string& path) {
     const int64_t size = Gantry::FileSystem::GetInstance().GetFileSize(path.c_str());
     // No file, or an empty one (a deleted slot): a new game.
     if (size <= 0) return;
+    if (LeadsOutOfTheSaveFolder(path)) {
+        loadMessage_ = "The save file " + path +
+                       " could not be read (it is a link out of the save folder); it is left as it is, so this "
+                       "game will not be saved over it";
+        refusedSaveFile_ = path;
+        Gantry::DebugPrint("%s\n", loadMessage_.c_str());
+        return;
+    }
     if (size > MaxSaveFileBytes()) {
         RefuseSaveFile(path, "it is " + std::to_string(size) + " bytes, too large for a save");
         return;
@@ -402,6 +436,8 @@ void PlayerSaveFile::Save(bool force, const char* fileName) {
         if (player_.saveFileName == refusedSaveFile_)
             Gantry::DebugPrint("Save: %s holds a refused save with no copy; not written over\n",
                                player_.saveFileName.c_str());
+        else if (LeadsOutOfTheSaveFolder(player_.saveFileName))
+            Gantry::DebugPrint("Save: %s leads out of the save folder; not written\n", player_.saveFileName.c_str());
         else if (!document.SaveFile(player_.saveFileName.c_str()))
             Gantry::DebugPrint("Save: %s could not be written; the previous save stays\n",
                                player_.saveFileName.c_str());
@@ -501,7 +537,8 @@ bool PlayerSaveFile::AreSavesBlocked() {
 
 void PlayerSaveFile::ReadBandNameFromFile(std::string& bandName, const char* path) {
     bandName.clear();
-    if (!SaveFileExists(path) || Gantry::FileSystem::GetInstance().GetFileSize(path) > MaxSaveFileBytes())
+    if (!SaveFileExists(path) || Gantry::FileSystem::GetInstance().GetFileSize(path) > MaxSaveFileBytes() ||
+        LeadsOutOfTheSaveFolder(path))
         return;
     Gantry::XmlDocument document;
     if (!document.LoadFile(path)) return;

@@ -1,6 +1,7 @@
 // What loading, saving and the cloud sync need of the game model, the game
 // object and the main screen. The game plugs its implementation in at
-// start-up; without one the steps that need it are skipped.
+// start-up; without one the steps that need it are skipped. Every seam is
+// the game's to fill: tests carry their own stand-ins.
 #pragma once
 
 #include <cstdint>
@@ -23,50 +24,46 @@ public:
 
     // The game model's active songs (it owns the records).
     virtual std::vector<SongRecord*>& GetActiveSongs() = 0;
-    // A loaded active song for the game model to keep.
+    // A loaded active song for the game model to keep. Both song operations
+    // work on GetActiveSongs alone, so one version serves every host.
     virtual void AddActiveSong(SongRecord* song) { GetActiveSongs().push_back(song); }
     // An active song the save has no finished song for any more.
     virtual void DropActiveSong(SongRecord* song);
 
     // Game model.
-    virtual void ResumeAfterLoad() {}
-    virtual void ClearWorkList() {}
-    virtual const std::string& GetBandName() const {
-        static const std::string empty;
-        return empty;
-    }
+    virtual void ResumeAfterLoad() = 0;
+    virtual void ClearWorkList() = 0;
+    virtual const std::string& GetBandName() const = 0;
 
     // Game object: the reload flag and the remembered online-user id.
-    virtual void RequestReload() {}
-    virtual std::string& RememberedOnlineId() { return m_rememberedOnlineId; }
-    virtual std::string Translate(const char* key) { return key ? key : ""; }
+    virtual void RequestReload() = 0;
+    virtual std::string& RememberedOnlineId() = 0;
+    virtual std::string Translate(const char* key) = 0;
     // The save file the front end chose; the game's next update loads it
     // and closes the front end.
-    virtual void SetPendingSaveName(const std::string& /*name*/) {}
+    virtual void SetPendingSaveName(const std::string& name) = 0;
 
     // Main screen and hints.
-    virtual bool IsStartScreenOpen() { return false; }
-    virtual void RefreshStartScreen() {}
-    virtual void ShowAccountConflict(const std::string& /*first*/, const std::string& /*second*/) {}
-    virtual void CloseWaitingIndicator() {}
-    virtual void ClearQueuedHints() {}
+    virtual bool IsStartScreenOpen() = 0;
+    virtual void RefreshStartScreen() = 0;
+    virtual void ShowAccountConflict(const std::string& first, const std::string& second) = 0;
+    virtual void CloseWaitingIndicator() = 0;
+    virtual void ClearQueuedHints() = 0;
     // Tells the player why the save could not be loaded (it was kept aside)
     // or what was skipped; the text is the save file's load message.
-    virtual void ShowSaveProblem(const std::string& /*message*/) {}
+    virtual void ShowSaveProblem(const std::string& message) = 0;
 
-    // Account merges of the online service.
-    virtual void StartMerge(AccountMerge* /*merge*/) {}
-    virtual void DeclineMerge(AccountMerge* /*merge*/) {}
-    // The source and target users of a merge (null when unknown).
-    virtual GameServices::CloudUser* MergeSourceUser(AccountMerge* /*merge*/) { return nullptr; }
-    virtual GameServices::CloudUser* MergeTargetUser(AccountMerge* /*merge*/) { return nullptr; }
+    // Account merges of the online service. A merge already answered, or
+    // none, is refused with a log line.
+    virtual void StartMerge(AccountMerge* merge) = 0;
+    virtual void DeclineMerge(AccountMerge* merge) = 0;
+    // The source and target users of a merge (null when unknown or gone).
+    virtual GameServices::CloudUser* MergeSourceUser(AccountMerge* merge) = 0;
+    virtual GameServices::CloudUser* MergeTargetUser(AccountMerge* merge) = 0;
 
     // Told of the time passed since the last stamp, after the player state
     // has applied it.
-    virtual void ApplyElapsedTime(int64_t /*seconds*/) {}
-
-protected:
-    std::string m_rememberedOnlineId;
+    virtual void ApplyElapsedTime(int64_t seconds) = 0;
 };
 
 namespace GameServices {

@@ -134,12 +134,18 @@ int64_t StdioFileSource::GetFileSize(const char* path) {
 }
 
 bool StdioFileSource::ReadWholeFile(const char* path, FileBlock& block) {
-    std::FILE* f = std::fopen(ResolvePath(path).c_str(), "rb");
-    if (f == nullptr) return false;
-
+    // Opened without waiting, so that a pipe or a device under a file's name
+    // is refused below instead of blocking the read.
+    const int fd = ::open(ResolvePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
     struct stat st;
-    if (::fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > INT32_MAX) {
-        std::fclose(f);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > INT32_MAX) {
+        ::close(fd);
+        return false;
+    }
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (f == nullptr) {
+        ::close(fd);
         return false;
     }
     uint8_t* data = block.Prepare(static_cast<uint32_t>(st.st_size));
@@ -218,10 +224,15 @@ bool StdioFileSource::CopyFile(const char* from, const char* to) {
         ::close(in);
         return false;
     }
-    // The name was only reserved: a link takes it over when it can.
+    // The name was only reserved: a hard link takes it over when it can. Only
+    // a plain file is linked: a link to a symbolic link would keep none of
+    // its bytes, so anything else is copied from what was opened.
     ::close(out);
     ::unlink(temporary.c_str());
-    bool ok = ::link(source.c_str(), temporary.c_str()) == 0;
+    struct stat named;
+    const bool plain = ::lstat(source.c_str(), &named) == 0 && S_ISREG(named.st_mode) &&
+                       named.st_ino == st.st_ino && named.st_dev == st.st_dev;
+    bool ok = plain && ::link(source.c_str(), temporary.c_str()) == 0;
     if (!ok) {
         const int copy = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         ok = copy >= 0 && CopyContents(in, copy) && ::fsync(copy) == 0;

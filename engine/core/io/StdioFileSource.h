@@ -50,9 +50,10 @@ public:
     bool ReadWholeFile(const char* path, FileBlock& block) override;
     FileStream* OpenStream(const char* path, int mode) override;
     bool DeleteFile(const char* path) override;
-    // A hard link where the folder allows one (this source never writes a
-    // file in place, so the link keeps the old bytes), else a copy that
-    // skips runs of zeros; the copy replaces `to` like any write.
+    // A hard link where the folder allows one and `from` is a plain file
+    // (this source never writes a file in place, so the link keeps the old
+    // bytes), else a copy that skips runs of zeros; the copy replaces `to`
+    // like any write.
     bool CopyFile(const char* from, const char* to) override;
 
     // The host path of a request: the base folder joined with the path, or

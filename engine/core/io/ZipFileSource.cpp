@@ -38,6 +38,19 @@ bool PlausibleSizes(const zip_stat_t& st, uint64_t archiveSize) {
     return st.size <= st.comp_size * 1100 + 4096;
 }
 
+// Why a read of an entry fell short. libzip keeps an error met after some
+// bytes were read in its source until the next read, and reports none for
+// the short read itself: read once more to reach it.
+const char* ReadFailure(zip_file_t* f) {
+    zip_error_t* error = zip_file_get_error(f);
+    if (zip_error_code_zip(error) == ZIP_ER_OK) {
+        uint8_t probe;
+        if (zip_fread(f, &probe, 1) > 0) return "the entry holds more than its recorded size";
+    }
+    if (zip_error_code_zip(error) == ZIP_ER_OK) return "the entry ends before its recorded size";
+    return zip_error_strerror(error);
+}
+
 }  // namespace
 
 void SortHashIndex(ZipIndexRecord* records, uint32_t first, uint32_t last) {
@@ -158,13 +171,18 @@ bool ZipFileSource::ReadEntry(const ZipIndexRecord& record, uint8_t* out, uint32
     bool ok = zip_fread(f, out, count) == static_cast<zip_int64_t>(count);
     // Reading on to the end makes libzip check the CRC (and the AES
     // authentication code), so a wrong key never passes for data.
-    if (ok && count == record.size) {
+    const char* failure = nullptr;
+    if (!ok) {
+        failure = ReadFailure(f);
+    } else if (count == record.size) {
         uint8_t extra;
-        ok = zip_fread(f, &extra, 1) == 0;
+        const zip_int64_t more = zip_fread(f, &extra, 1);
+        ok = more == 0;
+        if (more > 0) failure = "the entry holds more than its recorded size";
+        if (more < 0) failure = zip_file_strerror(f);
     }
     if (!ok)
-        DebugPrint("Gantry: cannot read archive entry %s: %s\n", names_.c_str() + record.nameOffset,
-                   zip_file_strerror(f));
+        DebugPrint("Gantry: cannot read archive entry %s: %s\n", names_.c_str() + record.nameOffset, failure);
     zip_fclose(f);
     return ok;
 }

@@ -3,22 +3,32 @@
 // social posts and the reduced-texture cache.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Source/App/TunemoorGame.h"
+#include "Source/App/UIManagerGameUI.h"
 #include "Source/Game/AnalyticsReporter.h"
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/State/PlayerCloudSync.h"
 #include "Source/Game/State/PlayerState.h"
 #include "Source/Game/Scene/DownscaledTextureCache.h"
 #include "Source/Game/FakeServices.h"
+#include "engine/platform/InputManager.h"
+#include "engine/platform/TouchInput.h"
 #include "engine/services/ServiceInterfaces.h"
+#include "engine/ui/UIManager.h"
 #include "engine/services/ServiceManager.h"
 #include "engine/services/users/UserStore.h"
+#include "engine/services/users/UserComponent.h"
+#include "providers/Provider_Orbwire/GameCloud_Orbwire.h"
 #include "tests/Source/App/AppFakes.h"
+#include "tests/Source/Game/FakeCloud.h"
 #include "tests/Source/App/ScopedGame.h"
 
 namespace Tunemoor {
@@ -29,6 +39,54 @@ int32_t AnswerNothing(const Gantry::Dialog&) { return 0; }
 class PartsWithPopup : public AppTest::RecordingParts {
 public:
     void CloseAccountsPopup() override { log.push_back("close accounts popup"); }
+};
+
+int g_merges = 0;
+
+// The online part of a user: it merges at once when asked.
+class MergingComponent : public Gantry::IUserComponent {
+public:
+    void OnAttach(Gantry::User*) override {}
+    int32_t OnDetach(Gantry::User*) override { return 0; }
+    const char* GetName() const override { return "merging"; }
+    int32_t GetPriority() const override { return 0; }
+    void Merge(const char*, const Gantry::UserMergeDone& done) override {
+        ++g_merges;
+        done(true);
+    }
+};
+
+// Each engine user's band name in its "save2" document, read through the
+// game's view of that user.
+class BandNameCloud : public GameServices::CloudService {
+public:
+    GameServices::CloudDocument* GetDocument(GameServices::CloudUser* user, const char* name) override {
+        auto* view = dynamic_cast<GameCloudUser_Orbwire*>(user);
+        if (view == nullptr || std::string(name) != "save2") return nullptr;
+        auto band = bands.find(view->GetUser());
+        if (band == bands.end()) return nullptr;
+        std::unique_ptr<GameTesting::FakeCloudDocument>& document = documents[view->GetUser()];
+        if (!document) document = std::make_unique<GameTesting::FakeCloudDocument>();
+        document->SetString("bandname", band->second.c_str());
+        return document.get();
+    }
+    std::map<Gantry::User*, std::string> bands;
+    std::map<Gantry::User*, std::unique_ptr<GameTesting::FakeCloudDocument>> documents;
+};
+
+// Hands the merge's end to the user store, as the store's own merges do.
+class MergeReport {
+public:
+    explicit MergeReport(Gantry::UserStore* users) : users_(users) {}
+    void Done(Gantry::User* target, int32_t result) {
+        results.push_back(result);
+        users_->ReportMergeFinished(target, result);
+    }
+    AccountMerge::Completion Completion() { return AccountMerge::Completion(this, &MergeReport::Done); }
+    std::vector<int32_t> results;
+
+private:
+    Gantry::UserStore* users_;
 };
 
 class GameWiringTest : public ::testing::Test {
@@ -56,26 +114,125 @@ TEST_F(GameWiringTest, AnOfferedMergeWaitsForAConnectedUpdateAndItsReportReaches
     while (!game->IsLoaded()) game->Update(1.0f / 60.0f);
     Gantry::UserStore* users = Gantry::ServiceManager::GetInstance().GetUserStore();
     ASSERT_NE(users, nullptr);
-    int first = 0, second = 0;
-    auto* older = reinterpret_cast<AccountMerge*>(&first);
-    auto* newer = reinterpret_cast<AccountMerge*>(&second);
-    EXPECT_TRUE(users->OfferMerge(older));
-    EXPECT_TRUE(users->OfferMerge(newer));  // replaces the unanswered one
-    EXPECT_EQ(game->GetPendingAccountConflict(), newer);
+    MergeReport report(users);
+    AccountMerge older(nullptr, nullptr, report.Completion());
+    AccountMerge newer(nullptr, nullptr, report.Completion());
+    EXPECT_TRUE(users->OfferMerge(&older));
+    EXPECT_TRUE(users->OfferMerge(&newer));  // replaces the unanswered one
+    EXPECT_EQ(game->GetPendingAccountConflict(), &newer);
 
     time.status = 0;  // not connected: the offer waits
     game->Update(1.0f / 60.0f);
-    EXPECT_EQ(game->GetPendingAccountConflict(), newer);
+    EXPECT_EQ(game->GetPendingAccountConflict(), &newer);
+    parts.log.clear();
     time.status = 1;
     game->Update(1.0f / 60.0f);
     EXPECT_EQ(game->GetPendingAccountConflict(), nullptr);
-    EXPECT_EQ(LocalScriptServer::GetInstance()->GetCloudSync().GetPendingAccountMerge(), newer);
-    // Neither account has a band here: the merge is declined and the save reloads.
+    // Neither account has a band here: the merge is declined, its end reaches
+    // the player and the save reloads.
+    EXPECT_EQ(report.results, std::vector<int32_t>{static_cast<int32_t>(AccountMergeResult::kNotAttempted)});
+    EXPECT_EQ(parts.log, (std::vector<std::string>{"close accounts popup", "close waiting"}));
     EXPECT_TRUE(game->IsReloadPending());
+}
 
+// Two bands: the player is asked; the answer merges once, and a second
+// answer changes nothing.
+TEST_F(GameWiringTest, AConflictBetweenTwoBandsIsAskedAndAnsweredOnce) {
+    Gantry::ServiceManager::GetInstance().Initialise("services", "1.0.0", nullptr);
+    game->Start(0, 0);
+    while (!game->IsLoaded()) game->Update(1.0f / 60.0f);
+    Gantry::UserStore* users = Gantry::ServiceManager::GetInstance().GetUserStore();
+    ASSERT_NE(users, nullptr);
+    Gantry::User* device = users->CreateUser();
+    Gantry::User* account = users->CreateUser();
+    account->AddComponent(new MergingComponent);
+    BandNameCloud cloud;
+    cloud.bands = {{device, "Local Heroes"}, {account, "Cloud Nine"}};
+    GameServices::SetCloudService(&cloud);
+    g_merges = 0;
+    MergeReport report(users);
+    AccountMerge merge(device, account, report.Completion());
+    users->OfferMerge(&merge);
     parts.log.clear();
-    users->ReportMergeFinished(nullptr, 0);
-    EXPECT_EQ(parts.log, std::vector<std::string>{"close accounts popup"});
+    game->Update(1.0f / 60.0f);
+    EXPECT_EQ(parts.log, std::vector<std::string>{"conflict Local Heroes|Cloud Nine"});
+    EXPECT_TRUE(report.results.empty());
+
+    PlayerCloudSync& sync = LocalScriptServer::GetInstance()->GetCloudSync();
+    sync.AcceptAccountMerge();
+    EXPECT_EQ(g_merges, 1);
+    EXPECT_EQ(report.results, std::vector<int32_t>{static_cast<int32_t>(AccountMergeResult::kMerged)});
+    sync.AcceptAccountMerge();
+    sync.ResolveAccountConflict();
+    EXPECT_EQ(g_merges, 1);
+    EXPECT_EQ(report.results.size(), 1u);
+    EXPECT_FALSE(game->IsReloadPending());
+    GameServices::SetCloudService(nullptr);
+    users->RemoveUser(device);
+    users->RemoveUser(account);
+}
+
+// A merge whose user left the store: the player state is not asked about a
+// band that cannot be reached, nothing merges, and the merge still ends.
+TEST_F(GameWiringTest, AMergeWhoseUserIsGoneIsDeclined) {
+    Gantry::ServiceManager::GetInstance().Initialise("services", "1.0.0", nullptr);
+    game->Start(0, 0);
+    while (!game->IsLoaded()) game->Update(1.0f / 60.0f);
+    Gantry::UserStore* users = Gantry::ServiceManager::GetInstance().GetUserStore();
+    ASSERT_NE(users, nullptr);
+    for (const bool sourceGone : {true, false}) {
+        SCOPED_TRACE(sourceGone ? "source gone" : "target gone");
+        Gantry::User* device = users->CreateUser();
+        Gantry::User* account = users->CreateUser();
+        account->AddComponent(new MergingComponent);
+        BandNameCloud cloud;
+        cloud.bands = {{device, "Local Heroes"}, {account, "Cloud Nine"}};
+        GameServices::SetCloudService(&cloud);
+        g_merges = 0;
+        MergeReport report(users);
+        AccountMerge merge(device, account, report.Completion());
+        users->RemoveUser(sourceGone ? device : account);
+        users->OfferMerge(&merge);
+        parts.log.clear();
+        game->Update(1.0f / 60.0f);
+        EXPECT_EQ(g_merges, 0);
+        EXPECT_EQ(report.results, std::vector<int32_t>{static_cast<int32_t>(AccountMergeResult::kNotAttempted)});
+        EXPECT_EQ(std::count(parts.log.begin(), parts.log.end(), "conflict Local Heroes|Cloud Nine"), 0);
+        GameServices::SetCloudService(nullptr);
+        users->RemoveUser(sourceGone ? account : device);
+        while (game->IsReloadPending()) game->Update(1.0f / 60.0f);
+    }
+}
+
+// A tap goes to the UI first from the game's start to its shut-down; the
+// binary's UI is the engine's UI manager.
+TEST_F(GameWiringTest, TouchesReachTheUIWhileTheGameRuns) {
+    UIManagerGameUI binaryUI;
+    EXPECT_EQ(binaryUI.GetInputHook(), &Gantry::UIManager::GetInstance());
+    Gantry::InputManager& input = Gantry::InputManager::GetInstance();
+    input.ResetForTests();
+    input.CreateTouchDevices(15);
+    game->Start(0, 0);
+    EXPECT_EQ(input.GetUIHook(), &ui.hook);
+    while (!game->IsLoaded()) game->Update(1.0f / 60.0f);
+    Gantry::TouchInputDevice::GetCurrentDevice()->SetTouch(1, 1, 0.5f, 0.5f);
+    game->Update(1.0f / 60.0f);
+    EXPECT_GT(ui.hook.presses, 0);
+    game->Shutdown();
+    EXPECT_EQ(input.GetUIHook(), nullptr);
+    input.ResetForTests();
+}
+
+// Without its parts or its UI the game says so and stays still.
+TEST_F(GameWiringTest, AGameWithoutItsPartsDoesNotStart) {
+    game->SetParts(nullptr);
+    game->Start(0, 0);
+    for (int i = 0; i < TunemoorGame::kLoadingStageCount + 2; ++i) game->Update(1.0f / 60.0f);
+    game->Render(1.0f / 60.0f);
+    EXPECT_FALSE(game->IsLoaded());
+    EXPECT_TRUE(parts.log.empty());
+    EXPECT_TRUE(ui.log.empty());
+    game->Shutdown();
 }
 
 TEST_F(GameWiringTest, AnalyticsReadTheRunningGameUntilItGoes) {

@@ -4,6 +4,7 @@
 // social providers.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -29,7 +30,13 @@
 #include "engine/platform/Dialog.h"
 #include "engine/platform/Notifications.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/App/LoadingSheets.h"
+#include "Source/Game/Content/BalanceSettings.h"
+#include "Source/Game/Screens/StartScreen.h"
+#include "Source/Game/State/CloudServices.h"
+#include "engine/render/SpriteFrameCache.h"
 #include "tests/Source/App/AppFakes.h"
+#include "tests/Source/Game/FakeCloud.h"
 #include "tests/Source/App/ScopedGame.h"
 #include "tests/Source/Game/Scene/RecordingSoundOutput.h"
 
@@ -65,6 +72,7 @@ protected:
         scoped = std::make_unique<AppTest::ScopedGame>(parts, ui, &AnswerDialog, "tunemoor-parts-");
         game = scoped->game;
         time.status = 1;
+        BeforeStart();
         game->Start(0, 0);
         while (!game->IsLoaded()) game->Update(1.0f / 60.0f);
     }
@@ -76,6 +84,7 @@ protected:
     void Updates(int n) {
         for (int i = 0; i < n; ++i) game->Update(kStep);
     }
+    virtual void BeforeStart() {}
 
     RecordingSoundOutput sound;  // before the game starts: the manager takes it when made
     GameTesting::ScopedTimeService time;
@@ -151,6 +160,73 @@ TEST_F(StartupPartsTest, TheUIStartUpLoadsTheParticlesAndTheGamesUpdateStepsThem
     EXPECT_EQ(particles.FindEffect("parts-test"), nullptr);
     Gantry::ParticleEffectManager::ResetForTests();
     Gantry::FileSystem::GetInstance().RemoveSource(bundle);
+}
+
+// The game with the bundle's data, as the binary mounts it.
+class StartupPartsWithBundleTest : public StartupPartsTest {
+protected:
+    void BeforeStart() override {
+        Gantry::SpriteFrameCache::GetInstance().Clear();
+        Gantry::SpriteFrameCache::GetInstance().SetTabletOverride(0);
+        bundle_ = new Gantry::StdioFileSource;
+        bundle_->SetBasePath(TUNEMOOR_APP_BUNDLE "/DataIOS", true);
+        Gantry::FileSystem::GetInstance().AddSource(bundle_, Gantry::HashName("data"), 6);
+    }
+    void TearDown() override {
+        StartupPartsTest::TearDown();
+        Gantry::SpriteFrameCache::GetInstance().Clear();
+    }
+    Gantry::StdioFileSource* bundle_ = nullptr;
+};
+
+// The hub and the studio draw their frames by name from the sheets the
+// loading stages read.
+TEST_F(StartupPartsWithBundleTest, TheLoadingStagesFillTheSpriteFrameCacheWithEverySheet) {
+    const Gantry::SpriteFrameCache& cache = Gantry::SpriteFrameCache::GetInstance();
+    for (const char* sheet : kLoadingSpriteSheets) {
+        SCOPED_TRACE(sheet);
+        const std::string stem = std::filesystem::path(sheet).stem().string();
+        EXPECT_TRUE(cache.HasSheet(Gantry::HashName(("binaries/" + stem + ".bin").c_str())));
+    }
+    EXPECT_GT(cache.GetFrameCount(), 0u);
+}
+
+// What the player state and the user store ask of the game reaches the
+// hub's screens: the conflict popup opens and a finished merge closes it;
+// a cloud load resets the start screen's online wait.
+TEST_F(StartupPartsTest, TheAccountPopupAndTheStartScreenAnswerTheGame) {
+    MainGameScreen* hub = parts.GetMainGameScreen();
+    ASSERT_NE(hub, nullptr);
+    UIController* accounts = hub->GetChild(HubChild::Accounts);
+    game->ShowAccountConflict("Local Heroes", "Cloud Nine");
+    EXPECT_TRUE(accounts->IsOpen());
+    TunemoorGame::OnUserStoreMerged(nullptr, 0);
+    Updates(2);
+    EXPECT_FALSE(accounts->IsOpen());
+
+    auto* start = dynamic_cast<StartScreen*>(hub->GetChild(HubChild::Start));
+    ASSERT_NE(start, nullptr);
+    ASSERT_TRUE(game->IsStartScreenOpen());
+    ASSERT_TRUE(start->IsOnlineReady());
+    game->RefreshStartScreen();
+    EXPECT_FALSE(start->IsOnlineReady());
+}
+
+// A state refresh away from the start screen syncs the player with the cloud:
+// the player state waits for the user's next change.
+TEST_F(StartupPartsTest, ARefreshAwayFromTheStartScreenSyncsWithTheCloud) {
+    GameTesting::FakeCloudUser user;
+    GameServices::SetPrimaryUser(&user);
+    const std::string backend = BalanceSettings::GetInstance()->loadBackend;
+    BalanceSettings::GetInstance()->loadBackend = "orbwire";
+    parts.CloseFrontEnd();
+    Updates(2);
+    ASSERT_FALSE(game->IsStartScreenOpen());
+    EXPECT_EQ(game->RequestStateRefresh(), 1);
+    Updates(1);
+    EXPECT_EQ(user.listeners.size(), 1u);
+    BalanceSettings::GetInstance()->loadBackend = backend;
+    GameServices::SetPrimaryUser(nullptr);
 }
 
 TEST_F(StartupPartsTest, ReleasingSceneNodesLeavesNoneInActionsOrSequences) {

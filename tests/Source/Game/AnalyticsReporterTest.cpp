@@ -37,6 +37,8 @@ const char* const kEventNames[] = {
 class AnalyticsReporterTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Events another test queued would be sent with this test's.
+        AnalyticsReporter::ResetForTests();
         m_previous = PlayerState::GetActive();
         PlayerState::SetActive(&m_player);
         for (const char* name : kEventNames)

@@ -133,6 +133,10 @@ public:
     void ClearWorkList() override { ++workListClears; }
     const std::string& GetBandName() const override { return bandName; }
     void RequestReload() override { reload = true; }
+    std::string& RememberedOnlineId() override { return rememberedOnlineId; }
+    std::string Translate(const char* key) override { return key ? key : ""; }
+    void SetPendingSaveName(const std::string& name) override { pendingSaveName = name; }
+    void ClearQueuedHints() override { ++hintQueueClears; }
     bool IsStartScreenOpen() override { return startScreenOpen; }
     void RefreshStartScreen() override { ++startScreenRefreshes; }
     void ShowAccountConflict(const std::string& first, const std::string& second) override {
@@ -159,6 +163,9 @@ public:
     int mergesStarted = 0, mergesDeclined = 0;
     std::string conflictShown;
     std::string saveProblem;
+    std::string rememberedOnlineId;
+    std::string pendingSaveName;
+    int hintQueueClears = 0;
     GameServices::CloudUser* source = nullptr;
     GameServices::CloudUser* target = nullptr;
     int64_t elapsed = 0;

@@ -78,8 +78,14 @@ public:
     void UpdateInstrumentProps(MusicianHandle*) override { ++propRebuilds; }
     void RemoveMusician(MusicianHandle* musician) override { removed.push_back(musician->name); }
     void ReleaseMusicianTextures(MusicianHandle*) override {}
+    int32_t GetHeldMusicianId() const override { return heldId; }
+    void ShowBarkForMusician(const std::string& name, const std::string& key) override {
+        barks.push_back(name + ":" + key);
+    }
 
     bool inputEnabled = true;
+    int32_t heldId = -1;
+    std::vector<std::string> barks;
     int32_t pending = 0;
     std::map<std::string, int32_t> levels;
     int32_t crowd = -1;

@@ -82,8 +82,26 @@ public:
     int stamps = 0, catchUps = 0, cloudSyncs = 0, tutorialRestores = 0, freshGames = 0, syncs = 0;
 };
 
+// A game model that takes everything and tells nothing.
+class NullModelLink : public IGameModelLink {
+public:
+    void PollEnergy() override {}
+    void RefreshRoster() override {}
+    void RequestContentLists() override {}
+    void ReportRestoredPurchases(int32_t) override {}
+    void AddMusicianInspirado(int32_t, int32_t) override {}
+    void RecordSolo(const std::string&, const char*, int32_t, int32_t) override {}
+    void ShowEnergyFullBark(int32_t) override {}
+    bool IsHeldInStudio(int32_t) override { return false; }
+    void AddStudioPending(int32_t) override {}
+    void AddSongEvent(const ChartEvent&) override {}
+    std::vector<std::pair<int32_t, int32_t>> GetChartPlaces() const override { return {}; }
+    bool IsSongActive(int32_t) const override { return false; }
+    uint32_t GetPhase() const override { return 0; }
+};
+
 // The game model's side of the song rules: keeps what it is handed.
-class RecordingSongModel : public IGameModelLink {
+class RecordingSongModel : public NullModelLink {
 public:
     void AddStudioPending(int32_t amount) override { pending.push_back(amount); }
     void AddSongEvent(const ChartEvent& event) override { events.push_back(event); }

@@ -139,6 +139,9 @@ std::vector<std::string> FindUpwardIncludes(const fs::path& root, const LayerGra
             std::istringstream lines(ReadText(entry.path()));
             std::string line;
             for (int number = 1; std::getline(lines, line); ++number) {
+                // The regex is slow in a sanitised build: only lines that
+                // can be includes reach it.
+                if (line.find("include") == std::string::npos) continue;
                 std::smatch m;
                 if (!std::regex_search(line, m, include)) continue;
                 std::string target = m[1].str();

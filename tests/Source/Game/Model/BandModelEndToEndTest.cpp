@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "Source/Game/Content/ContentTables.h"
-#include "Source/Game/Model/BandModelSaveHost.h"
+#include "tests/Source/Game/ModelSaveHost.h"
 #include "tests/Source/Game/ModelFakes.h"
 #include "tests/Source/Game/SaveFixture.h"
 #include "tests/testing/ManualClock.h"
@@ -121,7 +121,7 @@ protected:
     RecordingHintPrompts hints;
     RecordingAudio audio;
     RecordingLeaderboard leaderboard;
-    BandModelSaveHost host;
+    GameTesting::ModelSaveHost host;
     Recorder rec;
 };
 

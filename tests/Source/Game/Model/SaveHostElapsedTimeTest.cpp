@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "Source/Game/Model/BandModelSaveHost.h"
+#include "tests/Source/Game/ModelSaveHost.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/State/PlayerState.h"
 #include "tests/Source/Game/FakeServices.h"
@@ -32,7 +32,7 @@ protected:
     static LocalScriptServer& Server() { return *LocalScriptServer::GetInstance(); }
 
     RulesTesting::RecordingHints hints;
-    BandModelSaveHost host;
+    GameTesting::ModelSaveHost host;
 };
 
 TEST_F(SaveHostElapsedTime, TimedSalesCountDownByTheAbsence) {

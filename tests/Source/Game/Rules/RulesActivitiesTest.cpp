@@ -17,7 +17,7 @@ using RulesTesting::RulesFixture;
 constexpr int32_t kArcade = 0x280000;
 constexpr int32_t kSpa = 0x480000;
 
-class StudioModel : public IGameModelLink {
+class StudioModel : public RulesTesting::NullModelLink {
 public:
     void AddMusicianInspirado(int32_t id, int32_t amount) override { inspirado.push_back({id, amount}); }
     void RecordSolo(const std::string& musician, const char* attribute, int32_t kind,

@@ -39,7 +39,7 @@ struct ItemReplies {
     std::vector<Reply> replies;
 };
 
-class RecordingModel : public IGameModelLink {
+class RecordingModel : public RulesTesting::NullModelLink {
 public:
     void PollEnergy() override { ++polls; }
     void RefreshRoster() override { ++rosters; }

@@ -228,6 +228,45 @@ TEST_F(ComposedTextureCacheTest, AnotherDataBundleClearsTheFiles) {
     EXPECT_EQ(Decode(ReadHostFile(file)), Expected(kGeneric, kSkin));
 }
 
+// The stamp lies in a folder anyone may write to: lines that climb out of the
+// cache, links and folders must survive a bundle change.
+TEST_F(ComposedTextureCacheTest, AStampClearsOnlyPlainFilesTheCacheNamed) {
+    ASSERT_TRUE(Get());
+    const std::string beside = "../" + std::filesystem::path(data_).filename().string();
+    const std::string outside = data_ + "/outside.txt";
+    ASSERT_TRUE(RenderTest::WriteFile(outside, std::string("keep")));
+    const std::string folderKey = "texture_templates_folder.raw_skins_x.raw";
+    ASSERT_TRUE(RenderTest::WriteFile(cache_ + "/" + folderKey + "/inner.raw", std::string("keep")));
+    const std::string linkKey = "texture_templates_link.raw_skins_x.raw";
+    std::filesystem::create_symlink(outside, cache_ + "/" + linkKey);
+    const std::string downscaled = std::string(ComposedTextureCache::kDownscaledFolder) + "2";
+    ASSERT_TRUE(RenderTest::WriteFile(cache_ + "/" + downscaled + "/" + kGenericKey, std::string("half")));
+    const std::string lines[] = {
+        beside + "/" + kSkin,   // the save beside the cache, in the reported case
+        beside,                 // a whole folder beside it
+        beside + "/skins",
+        outside,
+        folderKey,
+        linkKey,
+        "composed_textures.stamp",
+        kGenericKey,
+    };
+    std::string stamp = "another bundle\n";
+    for (const std::string& line : lines) stamp += line + "\n";
+    ASSERT_TRUE(RenderTest::WriteFile(cache_ + "/composed_textures.stamp", stamp));
+
+    EXPECT_EQ(ComposedTextureCache::Instance().SetBundleStamp("this bundle"), 1);
+    EXPECT_FALSE(std::filesystem::exists(cache_ + "/" + kGenericKey));
+    EXPECT_FALSE(std::filesystem::exists(cache_ + "/" + downscaled + "/" + kGenericKey));
+    EXPECT_TRUE(std::filesystem::exists(data_ + "/" + kSkin));
+    EXPECT_TRUE(std::filesystem::exists(data_ + "/" + kGeneric));
+    EXPECT_TRUE(std::filesystem::exists(outside));
+    EXPECT_TRUE(std::filesystem::exists(cache_ + "/" + folderKey + "/inner.raw"));
+    EXPECT_TRUE(std::filesystem::is_symlink(cache_ + "/" + linkKey));
+    EXPECT_EQ(ReadHostFile(cache_ + "/composed_textures.stamp"),
+              std::vector<uint8_t>({'t', 'h', 'i', 's', ' ', 'b', 'u', 'n', 'd', 'l', 'e', '\n'}));
+}
+
 TEST_F(ComposedTextureCacheTest, LowEndDevicesGetHalfSizeTextures) {
     ComposedTextureCache::Instance().SetLowEndDevice(true);
     Gantry::SmartPtr<Gantry::Texture> composed = Get();

@@ -20,7 +20,11 @@ public:
         std::string lastEvent;
     };
 
-    RecordingSoundOutput() { AudioManager::SetOutput(this); }
+    // An audio manager left by an earlier test would keep its own output.
+    RecordingSoundOutput() {
+        AudioManager::DestroyInstance();
+        AudioManager::SetOutput(this);
+    }
     ~RecordingSoundOutput() override {
         AudioManager::DestroyInstance();
         AudioManager::SetOutput(nullptr);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "StudioSceneFixture.h"
+#include "engine/platform/SoundManager.h"
 
 namespace Tunemoor {
 namespace {
@@ -23,6 +24,18 @@ TEST_F(StudioSceneTest, LoadPutsTheRoomBelowFourHiddenSpotlights) {
     const size_t before = children.size();
     EventBus::GetInstance()->Post("FlashMessage", 0);
     EXPECT_EQ(scene->GetChildren().size(), before);
+}
+
+TEST_F(StudioSceneTest, LoadTurnsTheMusicBackUpToFull) {
+    Gantry::SoundManager& sound = Gantry::SoundManager::GetInstance();
+    const float before = sound.GetMusicVolume();
+    scene = nullptr;
+    sound.SetMusicVolume(0.25f);
+    room = StudioRoom::FromTexts(ReadStudioFixture("scene_room.json"), ReadStudioFixture("scene_nodes.json"),
+                                 &roomModel);
+    scene = MakeStudioScene(room.get(), &hud, &menu, &markers);
+    EXPECT_FLOAT_EQ(sound.GetMusicVolume(), 1.0f);
+    sound.SetMusicVolume(before);
 }
 
 TEST_F(StudioSceneTest, NewMemberDropsFromAboveIntoItsPlace) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ScreenHarness.h"
+#include "Source/Game/Scene/AudioManager.h"
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/Model/BandPhases.h"
@@ -250,6 +251,9 @@ TEST_F(ContextMenu, OpeningShowsNameAndPlaysTheSideAnimations) {
     EXPECT_TRUE(IsPlaying("ContextualMenu", "FadeIn"));
     EXPECT_FALSE(Text(std::string(kPanel) + ".MusicianName").empty());
     EXPECT_EQ(Text(OptionPath("Train") + ".button.text"), "TRAIN");
+    ASSERT_FALSE(audio.sounds.empty());
+    EXPECT_STREQ(AudioManager::SoundEventName(audio.sounds.back().id), "character_tap");
+    EXPECT_EQ(audio.sounds.back().limit, -1);
 }
 
 TEST_F(ContextMenu, PanelIsClampedBelowTheHud) {

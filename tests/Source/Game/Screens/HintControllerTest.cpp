@@ -39,7 +39,7 @@ int32_t TouchLayer() {
 
 TEST(HintTable, KeepsTheOrderThatNumbersAndChainsHints) {
     // 208 rows, then the names other screens post without a row of their own.
-    ASSERT_EQ(GetHintCount(), 211u);
+    ASSERT_EQ(GetHintCount(), 212u);
     EXPECT_STREQ(GetHint(207).name, "SpecialWarning");
     EXPECT_STREQ(GetHint(208).name, "Item special");
     EXPECT_STREQ(GetHint(kAnalyticsHintRows - 1).name, "OpenStudioCC");
@@ -169,8 +169,9 @@ TEST_F(Hints, DuplicatesAreDroppedAndOneShotsReArmOnReset) {
     EXPECT_EQ(controller->GetQueueLength(), 3);
     // Names other screens post have rows of their own now.
     controller->ClearQueue();
-    for (const char* name : {"Item special", "newAccountNoBandName", "notenoughcash"}) Post(name);
-    EXPECT_EQ(controller->GetQueueLength(), 3);
+    for (const char* name : {"Item special", "newAccountNoBandName", "notenoughcash", "internationalTopTenPeak"})
+        Post(name);
+    EXPECT_EQ(controller->GetQueueLength(), 4);
 }
 
 TEST_F(Hints, APopupEmptiedWhileItWaitedClosesAndLeavesTheModelRunning) {
@@ -324,8 +325,14 @@ TEST_F(Hints, APointedButtonTakesOnePressThenGivesBackTheScreen) {
     EXPECT_FALSE(*hub->GetWidgets().GetFlameFlag(record));
     EXPECT_EQ(TouchLayer(), -1);
     EXPECT_EQ(record->pushEvent.GetListenerCount(), listeners);
-    // The press refilled the panel from the waiting hint.
+    EXPECT_EQ(model->GetPauseReasons() & kPauseHint, 0u);
+    // The waiting hint comes on its own once the pointing has ended.
+    ASSERT_TRUE(StepUntilShown());
     EXPECT_EQ(Text(kText), Translation("lessThanFourError"));
+    EXPECT_EQ(TouchLayer(), HintController::kHintLayer);
+    ASSERT_TRUE(Press(kMain));
+    EXPECT_EQ(controller->GetQueueLength(), 0);
+    EXPECT_EQ(TouchLayer(), -1);
     EXPECT_EQ(model->GetPauseReasons() & kPauseHint, 0u);
 }
 

@@ -5,6 +5,7 @@
 #include "ScreenHarness.h"
 #include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Screens/HubPaths.h"
 #include "engine/ui/Component.h"
 
 namespace Tunemoor::ScreenTesting {
@@ -92,6 +93,49 @@ TEST_F(HubButtonsTest, TwoCompleteQuestsSoundTheAlertOnceAndLightTheQuestsFlame)
     EXPECT_EQ(effects.Count("start challenge_flame"), 1);
     EXPECT_EQ(server->GetStat("challenge_alert_played"), 1);
     for (int i = 0; i < 3; ++i) slots[i] = saved[i];
+}
+
+// The quest flag that marks its second prompt as spoken.
+constexpr uint8_t kPromptSpokenFlag = 0x4;
+
+// Knows one quest's second prompt.
+class PromptTexts : public ITextLookup {
+public:
+    std::string Translate(const std::string& key) override {
+        return key == "quest_speak_prompt2" ? "We did it!" : "*" + key;
+    }
+};
+
+TEST_F(HubButtonsTest, ACompleteQuestsMusicianSpeaksItsPromptOnce) {
+    PromptTexts texts;
+    BandModelSeams seams = model->GetSeams();
+    seams.texts = &texts;
+    model->SetSeams(seams);
+    ASSERT_FALSE(model->GetBand().empty());
+    const std::string speaker = model->GetBand()[0]->name;
+    const MusicianRecord* owner = nullptr;
+    for (const MusicianRecord* r : server->GetPlayer().band)
+        if (r->name == speaker) owner = r;
+    ASSERT_NE(owner, nullptr);
+    QuestRecord quest("quest_speak", "alert_test_speak", 1, "", 0, 0, 0, 0, "", 0);
+    quest.owner = owner;
+    QuestRecord** slots = server->GetActiveQuests();
+    QuestRecord* saved[3] = {slots[0], slots[1], slots[2]};
+    slots[0] = &quest;
+    slots[1] = slots[2] = nullptr;
+    server->SetStat("tutorial", 14);
+    server->SetStat("alert_test_speak", 1);
+    hub->ShowHud();
+    hub->CheckChallengeAlert();
+    EXPECT_EQ(studio.questPrompts, std::vector<std::string>{"quest_speak:" + speaker});
+    EXPECT_NE(quest.flags & kPromptSpokenFlag, 0);
+    // Spoken once: the flame lit again later does not repeat it.
+    hub->GetWidgets().ExtinguishButtonFlame(HubPaths::QuestsButton.Resolve());
+    hub->CheckChallengeAlert();
+    EXPECT_EQ(studio.questPrompts.size(), 1u);
+    for (int i = 0; i < 3; ++i) slots[i] = saved[i];
+    seams.texts = nullptr;
+    model->SetSeams(seams);
 }
 
 }  // namespace

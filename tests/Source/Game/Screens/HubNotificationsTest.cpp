@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ScreenHarness.h"
+#include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Screens/HubNotifications.h"
 #include "config/Deployment.h"
 #include "engine/platform/Dialog_Linux.h"
@@ -120,6 +121,16 @@ TEST_F(HubReturning, TheRatePromptAsksASecondAfterTheSalesAndRatesOnce) {
     hub->ScheduleRatePrompt();
     StepFrames(70);
     EXPECT_EQ(dialogs.size(), 2u);
+}
+
+TEST_F(HubReturning, TheRetentionListOfTheBalanceSettingsIsWhatIsScheduled) {
+    BalanceSettings& balance = *BalanceSettings::GetInstance();
+    const std::vector<RetentionNotification> before = balance.retentionNotifications;
+    balance.retentionNotifications = {{"Back1", 3600}, {"Back2", 86400}};
+    const NotificationTimes times = HubNotifications::GatherTimes();
+    balance.retentionNotifications = before;
+    EXPECT_EQ(times.retention,
+              (std::vector<std::pair<std::string, int32_t>>{{"Back1", 3600}, {"Back2", 86400}}));
 }
 
 TEST_F(HubReturning, OwedRoyaltiesAndRetentionRewardsQueueTheirPopupsOnce) {

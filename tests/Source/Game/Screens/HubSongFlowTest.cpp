@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "ScreenHarness.h"
+#include "Source/Game/AnalyticsReporter.h"
 #include "Source/Game/Screens/HubScreens.h"
 #include "Source/Game/Screens/PendingScreen.h"
 #include "Source/Game/Screens/ScreenIds.h"
 #include "Source/Game/Screens/SongSlot.h"
+#include "engine/core/events/EventDispatcher.h"
+#include "engine/core/events/NamedEvent.h"
 #include "engine/ui/Component.h"
 
 namespace Tunemoor::ScreenTesting {
@@ -155,18 +158,35 @@ TEST_F(HubFlow, AResetDuringTheResultsSkipsTheCharts) {
     EXPECT_TRUE(Child(HubChild::SongCharts)->IsOpen());
 }
 
+// Records the achievements the banner reports to analytics.
+struct AchievementReports {
+    AchievementReports() {
+        AnalyticsReporter::GetInstance().EnableSending();
+        Gantry::EventDispatcher::GetInstance().Subscribe("achievement", this, &AchievementReports::OnEvent);
+    }
+    ~AchievementReports() {
+        Gantry::EventDispatcher::GetInstance().Unsubscribe("achievement", this, &AchievementReports::OnEvent);
+        AnalyticsReporter::ResetForTests();
+    }
+    void OnEvent(const Gantry::NamedEvent& event) { names.push_back(event.GetString("achievement_name").CStr()); }
+    std::vector<std::string> names;
+};
+
 TEST_F(HubFlow, TheSecondAchievementWaitsForTheBannersPulse) {
+    AchievementReports reports;
     hub->AddNotice(Notice(kNoticeEntry, "First", kNoticeAchievementBanner));
     hub->AddNotice(Notice(kNoticeEntry, "Second", kNoticeAchievementBanner));
     Step();
     EXPECT_EQ(Text(kBanner + std::string(".AchSlider.AchievementTitle")), "First");
     EXPECT_EQ(audio.CountSound(164), 1);
+    EXPECT_EQ(reports.names, std::vector<std::string>{"First"});
     StepFrames(10);
     EXPECT_EQ(hub->GetSongFlow().GetNotices().GetNotices().size(), 1u);
     ASSERT_TRUE(StepUntilAnimationEnded(kBanner, "Pulse"));
     StepFrames(2);
     EXPECT_EQ(Text(kBanner + std::string(".AchSlider.AchievementTitle")), "Second");
     EXPECT_TRUE(hub->GetSongFlow().GetNotices().GetNotices().empty());
+    EXPECT_EQ(reports.names, (std::vector<std::string>{"First", "Second"}));
 }
 
 // A banner stopped before its "Pulse" ended never reports the end: the

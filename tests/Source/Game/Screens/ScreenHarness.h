@@ -82,8 +82,12 @@ public:
     int32_t CountPendingPickups() const override { return flyingInspirado; }
     void SetCameraPosition(const Gantry::Vector3& p) override { camera = p; }
     void AddUnlockedProp(const char* name) override { unlockedProps.emplace_back(name); }
+    void ShowQuestPrompt(const std::string& quest, MusicianHandle* musician) override {
+        questPrompts.push_back(quest + ":" + (musician != nullptr ? musician->name : "(idle)"));
+    }
 
     int cancels = 0, markerHides = 0;
+    std::vector<std::string> questPrompts;
     bool menuMark = false, assigning = false;
     int32_t crowd = -1, flyingInspirado = 0;
     Gantry::Vector3 camera{};

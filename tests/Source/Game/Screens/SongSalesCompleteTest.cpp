@@ -11,6 +11,8 @@
 #include "ScreenHarness.h"
 #include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Screens/HintController.h"
+#include "Source/Game/Screens/HintTokens.h"
 #include "Source/Game/Screens/SongSalesComplete.h"
 #include "Source/Game/UI/ComponentRollingText.h"
 #include "engine/core/text/HashName.h"
@@ -235,6 +237,25 @@ TEST_F(Sales, ALocalNumberOneWinsItsTrophyAndNoTopTenHint) {
     EXPECT_EQ(CountPosted("localTopTen"), 0);
     EXPECT_EQ(CountPosted("FirstSalesDone"), 1);
     EXPECT_EQ(server->GetStat("tutorial"), 8);
+}
+
+// The first international top-ten peak has a hint of its own, with the
+// song's best place in it; later peaks post nothing.
+TEST_F(Sales, AnInternationalTopTenPeakShowsItsHintOnce) {
+    UseTranslations();
+    HintController& hints = PlugHintController();
+    Listen("internationalTopTenPeak");
+    song->chartType = 'I';
+    song->chartHighestPosition = 4;
+    OpenResults();
+    ASSERT_TRUE(StepUntil([this] { return OkReady(); }));
+    Press(kOk);
+    ASSERT_TRUE(StepUntil([&] { return !sales->IsOpen() && hints.IsOpen(); }));
+    EXPECT_EQ(CountPosted("internationalTopTenPeak"), 1);
+    const std::string text = Text("Hints.ScreenAnchor.AssBoxPanel.HintText");
+    EXPECT_EQ(text, "'SONG' reached number 4 in the international charts!");
+    EXPECT_EQ(text, hints.ExpandTokens(TranslateHintText("internationalTopTenPeak")));
+    EXPECT_NE(model->GetStat("tutorial2") & 0x80, 0);
 }
 
 // Each chart's number one puts its own trophy in the studio; a lower best

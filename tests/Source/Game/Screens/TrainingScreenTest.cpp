@@ -197,6 +197,17 @@ TEST_F(TrainingScreenTest, RefusalsComeInOrderWithTheirFeedbackAndNoTrainCall) {
             ASSERT_NE(picker->GetCurrentItem(), nullptr);
             EXPECT_TRUE(picker->GetCurrentItem()->IsAnimationPlaying("pulse", false));
         }
+        if (std::string(c.name) == "cash short") {
+            // The player's answer is the coin button shaking beside the price.
+            auto* picker = dynamic_cast<ComponentVEKList*>(Find(
+                std::string(kPanel) + ".ClipFrame.PanelContentsBackground.TrainingSelectionArea.TrainingPicker"));
+            ASSERT_NE(picker->GetCurrentItem(), nullptr);
+            Gantry::Component* coin = picker->GetCurrentItem()->FindChild("GetCoin");
+            ASSERT_NE(coin, nullptr);
+            EXPECT_TRUE(coin->IsEnabled());
+            EXPECT_NE(ComponentNodeAdapter::GetForComponent(coin)->GetActionByTag(ComponentNodeAdapter::kJiggleTag),
+                      nullptr);
+        }
         Screen()->Close();
     }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/services/users/AccountMerge.h"
 #include "tests/Source/Game/SaveFixture.h"
 
 namespace Tunemoor {
@@ -72,6 +73,7 @@ TEST_F(CloudSync, ConflictCheckComparesDeviceAndAccount) {
 }
 
 TEST_F(CloudSync, AccountConflictDecisions) {
+    AccountMerge merge(nullptr, nullptr, AccountMerge::Completion());
     struct Case {
         const char* first;
         const char* second;
@@ -95,7 +97,7 @@ TEST_F(CloudSync, AccountConflictDecisions) {
         cloud.host.source = &source;
         cloud.host.target = &target;
         player.saveFileName = "tunemoor2.xml";
-        sync.OnAccountConflict(nullptr);
+        sync.OnAccountConflict(&merge);
         EXPECT_EQ(cloud.host.mergesDeclined, c.declined);
         EXPECT_EQ(cloud.host.mergesStarted, c.started);
         EXPECT_EQ(cloud.host.reload, c.reload);
@@ -105,11 +107,21 @@ TEST_F(CloudSync, AccountConflictDecisions) {
         EXPECT_EQ(sync.GetEarnings().coins, 500);
         EXPECT_EQ(sync.GetEarnings().inspirado, 0);
     }
+    // The shown conflict takes one answer; a second one, or a conflict
+    // without its merge, changes nothing.
     sync.ResolveAccountConflict();
     EXPECT_EQ(cloud.host.mergesDeclined, 1);
     EXPECT_TRUE(cloud.host.reload);
+    cloud.host.reload = false;
+    player.saveFileName = "tunemoor2.xml";
     sync.AcceptAccountMerge();
-    EXPECT_EQ(cloud.host.mergesStarted, 1);
+    sync.ResolveAccountConflict();
+    sync.OnAccountConflict(nullptr);
+    EXPECT_EQ(cloud.host.mergesStarted, 0);
+    EXPECT_EQ(cloud.host.mergesDeclined, 1);
+    EXPECT_FALSE(cloud.host.reload);
+    EXPECT_EQ(player.saveFileName, "tunemoor2.xml");
+    EXPECT_EQ(cloud.host.conflictShown, "Source|Target");
 }
 
 TEST_F(CloudSync, MergeResultAppliesTheOtherAccountsEarnings) {

@@ -354,6 +354,48 @@ TEST_F(PlayerSave, ARefusedSaveWithNoCopyIsNotWrittenOver) {
     EXPECT_TRUE(PlayerSaveFile::SaveFileExists("tunemoor2.xml"));
 }
 
+// A refused save that is a symbolic link inside the folder is copied aside
+// byte for byte (a hard link to the link would keep none of them); one that
+// leads out of the folder is neither read nor copied, nor saved over.
+TEST_F(PlayerSave, RefusedSavesThatAreLinksKeepTheirBytes) {
+    const std::string refused = "<user bandname=\"x";
+    std::ofstream(Path("real.xml"), std::ios::binary) << refused;
+    std::filesystem::create_symlink("real.xml", Path("tunemoor1.xml"));
+    saveFile.Load("");
+    EXPECT_NE(saveFile.GetLoadMessage().find("tunemoor1.xml.bad"), std::string::npos) << saveFile.GetLoadMessage();
+    EXPECT_FALSE(std::filesystem::is_symlink(Path("tunemoor1.xml.bad")));
+    std::ofstream(Path("real.xml"), std::ios::binary | std::ios::trunc) << "changed later";
+    EXPECT_EQ(ReadFile(Path("tunemoor1.xml.bad")), refused);
+
+    std::string outsidePattern = (std::filesystem::temp_directory_path() / "tunemoor-outside-XXXXXX").string();
+    ASSERT_NE(mkdtemp(outsidePattern.data()), nullptr);
+    const std::string outside = outsidePattern + "/save.xml";
+    const std::string foreign = "<user bandname=\"Not Yours\" nickname=\"n\"/>";
+    std::ofstream(outside, std::ios::binary) << foreign;
+    std::filesystem::create_symlink(outside, Path("tunemoor2.xml"));
+    std::filesystem::create_directory_symlink(outsidePattern, Path("slots"));
+    for (const char* name : {"tunemoor2.xml", "slots/save.xml"}) {
+        SCOPED_TRACE(name);
+        std::string band = "unchanged";
+        PlayerSaveFile::ReadBandNameFromFile(band, name);
+        EXPECT_EQ(band, "");
+        PlayerState loaded;
+        PlayerSaveFile loadedFile(loaded);
+        loadedFile.Load(name);
+        EXPECT_TRUE(loaded.bandName.empty());
+        EXPECT_NE(loadedFile.GetLoadMessage().find("link out of the save folder"), std::string::npos)
+            << loadedFile.GetLoadMessage();
+        EXPECT_FALSE(std::filesystem::exists(Path(std::string(name) + ".bad")));
+        loadedFile.Save(false, nullptr);
+        EXPECT_TRUE(std::filesystem::is_symlink(Path(name)) || std::string(name) == "slots/save.xml");
+        EXPECT_EQ(ReadFile(outside), foreign);
+    }
+    // Nor saved over when named without a load.
+    saveFile.Save(false, "slots/save.xml");
+    EXPECT_EQ(ReadFile(outside), foreign);
+    std::filesystem::remove_all(outsidePattern);
+}
+
 TEST_F(PlayerSave, SongsReadFromXmlStopAtTheReadersCap) {
     std::ofstream out(Path("tunemoor1.xml"));
     out << "<user bandname=\"B\" nickname=\"N\"/>";

@@ -5,6 +5,7 @@
 
 #include "GameUIFixture.h"
 #include "Source/Game/Scene/Actions.h"
+#include "Source/Game/Scene/AudioManager.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
 #include "Source/Game/UI/UISequence.h"
 #include "engine/core/Debug.h"
@@ -26,6 +27,8 @@ protected:
     }
     void TearDown() override {
         ActionManager::GetInstance().Reset();
+        // The jiggle's sound starts the audio manager on the engine's output.
+        AudioManager::DestroyInstance();
         GameUIFixture::TearDown();
     }
     UISequence* Make(const char* name) { return UISequenceRegistry::GetInstance().CreateSequence(name); }

@@ -255,6 +255,11 @@ TEST_F(FileSystemTest, StdioReadsWholeFilesIncludingEmptyOnes) {
     EXPECT_EQ(src.GetFileSize("absent.txt"), -1);
     EXPECT_TRUE(src.Exists("empty.txt"));
 
+    // A pipe under a file's name is refused at once, not waited on.
+    ASSERT_EQ(::mkfifo((dir / "pipe.txt").c_str(), 0600), 0);
+    Gantry::FileBlock pipe;
+    EXPECT_FALSE(src.ReadWholeFile("pipe.txt", pipe));
+
     // Through the mount table too.
     fs.AddSource(Folder(dir.Path()), kBase, 5);
     Gantry::File f("empty.txt");

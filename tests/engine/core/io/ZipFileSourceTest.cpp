@@ -1,3 +1,4 @@
+#include "engine/core/Debug.h"
 #include "engine/core/io/FileStream.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/io/StdioFileSource.h"
@@ -224,17 +225,24 @@ TEST(ZipFileSource, DamagedArchivesFailCleanly) {
         EXPECT_EQ(ReadEntry(zip, "noise.bin"), "<unreadable>");
     }
 
-    // Damaged entry data: the directory is fine, the read fails.
-    for (size_t at : {good.size() / 4, good.size() / 2}) {
+    // Damaged entry data: the directory is fine, the read fails, and the
+    // report says why in the archive library's words.
+    static std::string reported;
+    const Gantry::DebugSink old = Gantry::SetDebugSink([](const char* text) { reported += text; });
+    for (size_t at : {good.size() / 4, good.size() / 2, good.size() * 3 / 4}) {
         std::string bad = good;
         bad[at] = static_cast<char>(bad[at] ^ 0x41);
         WriteHostFile(dir / "flipped.zip", bad);
         Gantry::ZipFileSource zip;
         ASSERT_TRUE(zip.OpenArchive((dir / "flipped.zip").c_str(), "DataIOS/", "fixture-pass-04"));
         EXPECT_TRUE(zip.Exists("noise.bin"));
+        reported.clear();
         EXPECT_EQ(ReadEntry(zip, "noise.bin"), "<unreadable>") << at;
+        EXPECT_NE(reported.find("cannot read archive entry noise.bin: "), std::string::npos) << reported;
+        EXPECT_EQ(reported.find("No error"), std::string::npos) << reported;
         EXPECT_EQ(zip.OpenStream("noise.bin", Gantry::kFileModeRead), nullptr) << at;
     }
+    Gantry::SetDebugSink(old);
 }
 
 class ArchiveMountTest : public ::testing::Test {

@@ -1,0 +1,76 @@
+# Writes the CTest file of one GoogleTest program: one test per suite, run as
+# `<program> --gtest_filter=<suite>.*` and named "<label>.<suite>". Run by the
+# program's post-build step (the listing costs one start of the program, not
+# one per test), and again at test time should the list be older than the
+# program.
+#   cmake -DARGS=<file setting EXE, LABEL, OUT, WORKDIR and RUNNER> -P TestSuites.cmake
+# RUNNER is the command that runs the program with the tests' environment
+# ("env;VAR=value;...").
+include(${ARGS})
+foreach(v EXE LABEL OUT WORKDIR)
+  if(NOT DEFINED ${v})
+    message(FATAL_ERROR "TestSuites.cmake: ${v} not given")
+  endif()
+endforeach()
+
+set(runner "")
+foreach(a IN LISTS RUNNER)
+  string(APPEND runner " [==[${a}]==]")
+endforeach()
+
+execute_process(
+    COMMAND ${RUNNER} ${EXE} --gtest_list_tests
+    WORKING_DIRECTORY ${WORKDIR}
+    TIMEOUT 300
+    RESULT_VARIABLE rc
+    OUTPUT_VARIABLE listing
+    ERROR_VARIABLE errors)
+if(NOT rc EQUAL 0)
+  # A program that cannot list its tests still gets a test, which fails
+  # with what the program said.
+  string(REPLACE "\n" "\n  " said "${listing}${errors}")
+  message(WARNING "${EXE} --gtest_list_tests failed (${rc}):\n  ${said}")
+  file(WRITE ${OUT} "add_test([==[${LABEL}.LISTING_FAILED]==]${runner} [==[${EXE}]==] --gtest_list_tests)\n"
+       "set_tests_properties([==[${LABEL}.LISTING_FAILED]==] PROPERTIES LABELS [==[${LABEL}]==]"
+       " WORKING_DIRECTORY [==[${WORKDIR}]==] FAIL_REGULAR_EXPRESSION \".*\")\n")
+  return()
+endif()
+
+# "Suite." at the line's start (typed suites add "  # TypeParam = ..."),
+# "  Test" (parameterised ones add "  # GetParam() = ...") under it.
+string(REPLACE ";" "\\;" listing "${listing}")
+string(REPLACE "\n" ";" lines "${listing}")
+set(suites "")
+set(suite "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^([^ #][^ ]*)\\.( |$)")
+    set(suite "${CMAKE_MATCH_1}")
+    list(APPEND suites "${suite}")
+    set(count_${suite} 0)
+  elseif(suite AND line MATCHES "^  ([^ #]+)")
+    math(EXPR count_${suite} "${count_${suite}} + 1")
+  endif()
+endforeach()
+
+set(content "")
+foreach(suite IN LISTS suites)
+  set(name "${LABEL}.${suite}")
+  # Suites with many tests start first, so that a short one, not a long
+  # one, is what is left running at the end.
+  set(disabled "")
+  if(suite MATCHES "^DISABLED_")
+    set(disabled " DISABLED TRUE")
+  endif()
+  string(APPEND content
+      "add_test([==[${name}]==]${runner} [==[${EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
+      "set_tests_properties([==[${name}]==] PROPERTIES LABELS [==[${LABEL}]==]"
+      " WORKING_DIRECTORY [==[${WORKDIR}]==] COST ${count_${suite}}${disabled})\n")
+endforeach()
+if(content STREQUAL "")
+  string(APPEND content "add_test([==[${LABEL}.NO_TESTS]==] ${EXE} --gtest_list_tests)\n"
+      "set_tests_properties([==[${LABEL}.NO_TESTS]==] PROPERTIES LABELS [==[${LABEL}]==] WILL_FAIL TRUE)\n")
+endif()
+# Written whole and renamed, so that a test run reading it meanwhile sees
+# the old list or the new one.
+file(WRITE ${OUT}.tmp "${content}")
+file(RENAME ${OUT}.tmp ${OUT})

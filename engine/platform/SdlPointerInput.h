@@ -1,0 +1,40 @@
+// Mouse and finger events of the window, turned into the platform's touches:
+// the touch listeners get drawable pixels, the touch device gets the share of
+// the drawable. The mapping follows the window's current size, so a resized
+// (or high-density) window still hits what is under the pointer.
+#pragma once
+
+#include <cstdint>
+
+union SDL_Event;
+
+namespace Gantry {
+
+struct ViewSizes {
+    // The window in SDL's window units (mouse coordinates), and its drawable in pixels.
+    int windowWidth = 0;
+    int windowHeight = 0;
+    int drawableWidth = 0;
+    int drawableHeight = 0;
+};
+
+class SdlPointerInput {
+public:
+    // The mouse is touch key 1; SDL fingers follow from 2.
+    static constexpr uint32_t kMouseTouchKey = 1;
+    static constexpr uint32_t kFirstFingerKey = 2;
+
+    void SetSizes(const ViewSizes& sizes) { sizes_ = sizes; }
+    const ViewSizes& GetSizes() const { return sizes_; }
+    // False when the event is no pointer event; it is then left alone.
+    bool Handle(const SDL_Event& event);
+
+private:
+    void Touch(uint32_t key, int32_t phase, float pixelX, float pixelY);
+    // A mouse position in window units, in drawable pixels.
+    void MouseTouch(int32_t phase, int32_t x, int32_t y);
+
+    ViewSizes sizes_;
+};
+
+}  // namespace Gantry

@@ -122,6 +122,7 @@ public:
     using SongEvent = Gantry::Event<Gantry::Delegate<void(SongRecord*, BandModel*, intptr_t)>>;
     using RemovedEvent = Gantry::Event<Gantry::Delegate<void(MusicianHandle*, BandModel*)>>;
     using LevelEvent = Gantry::Event<Gantry::Delegate<void(int32_t, bool)>>;
+    // (item name, catalogue key, value); the key is empty for an item the catalogue lacks.
     using PurchaseEvent =
         Gantry::Event<Gantry::Delegate<void(const std::string&, const std::string&, int32_t)>>;
     using BandListener = Gantry::Delegate<void(const std::vector<MusicianHandle*>&, BandModel*, intptr_t)>;

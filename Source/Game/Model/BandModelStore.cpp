@@ -21,6 +21,16 @@ std::string DisplayNameOf(const std::string& itemName) {
     return item ? item->name : std::string();
 }
 
+// The catalogue key ("keys_skin", "recspalevel") the studio's props answer
+// to; empty, with a log line, for an item the catalogue no longer has.
+std::string CatalogueKeyOf(const std::string& itemName) {
+    const StoreItemDef* item = StoreCatalogue::GetInstance().FindItem(itemName.c_str());
+    if (item != nullptr) return item->key;
+    Gantry::DebugPrint("Purchase: \"%s\" is not in the store catalogue; no studio prop answers to it\n",
+                       itemName.c_str());
+    return std::string();
+}
+
 void LogShopReply([[maybe_unused]] const ScriptReply& reply) {
 #ifndef NDEBUG
     if ((BandModel::DebugMask() & 2) == 0) return;
@@ -84,7 +94,7 @@ void BandModel::OnPurchaseReply(const std::string& itemName, const PurchaseCompl
         seams_.hub->ShowImportArrived(itemName);
     const std::string display = DisplayNameOf(itemName);
     completion.Invoke(itemName, display, value, kModelStatusOk);
-    OnItemPurchased.Raise(itemName, display, value);
+    OnItemPurchased.Raise(itemName, CatalogueKeyOf(itemName), value);
 }
 
 void BandModel::CompletePurchase(const std::string& itemName, const PurchaseCompletion& completion) {

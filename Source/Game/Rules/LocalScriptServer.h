@@ -174,7 +174,11 @@ public:
     // ---- quests ----
     QuestRecord** GetActiveQuests() { return player_.challengeSlots; }
     int GetProgressScore() const;
+    // The first active unfinished quest whose prompt has not been shown yet.
     const QuestRecord* ShowQuestPrompt() const;
+    // Marks an active quest's prompt as shown, so the next quest's may follow;
+    // kept in the save.
+    void MarkQuestPromptShown(const QuestRecord* quest);
     int32_t GetActiveQuestMusicianId(int slot) const;
     std::string GetActiveQuestMusicianName(int slot) const;
     bool CompleteQuest(int slot);

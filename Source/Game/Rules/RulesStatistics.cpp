@@ -186,10 +186,19 @@ int LocalScriptServer::GetProgressScore() const {
 
 const QuestRecord* LocalScriptServer::ShowQuestPrompt() const {
     for (const QuestRecord* quest : player_.challengeSlots) {
-        if (quest == nullptr || (quest->flags & 1) || quest->GetProgress(player_) >= 1.0f) continue;
+        if (quest == nullptr || (quest->flags & 1) || quest->promptShown || quest->GetProgress(player_) >= 1.0f)
+            continue;
         if (services_.hints && services_.hints->HasTranslation(quest->key + "_prompt1")) return quest;
     }
     return nullptr;
+}
+
+void LocalScriptServer::MarkQuestPromptShown(const QuestRecord* quest) {
+    for (QuestRecord* active : player_.challengeSlots) {
+        if (active == nullptr || active != quest || active->promptShown) continue;
+        active->promptShown = true;
+        Save(false);
+    }
 }
 
 namespace {

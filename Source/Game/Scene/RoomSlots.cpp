@@ -202,7 +202,8 @@ RoomLocation* RoomSlots::AssignLocation(uint32_t flags, MusicianHandle* musician
         // Horn players stand wherever anyone may.
         wanted = kRoleAny;
     }
-    wanted &= ~kForceLocation;
+    // The force bit stays in the wanted activity: the spa and arcade
+    // activities carry it and their lists are keyed with it.
     const bool force = (flags & kForceLocation) != 0;
 
     RoomLocation* held = FindHeldLocation(musician);

@@ -395,8 +395,15 @@ void StudioScene::Unsubscribe() {
     model.OnBandLevelChanged.RemoveListener(this, &StudioScene::OnBandLevelChanged);
 }
 
-void StudioScene::OnItemPurchased(const std::string&, const std::string& key, int32_t) {
-    if (room_ != nullptr) room_->AddPurchasedItem(key);
+void StudioScene::OnItemPurchased(const std::string& name, const std::string& key, int32_t) {
+    if (room_ == nullptr) return;
+    if (key.empty()) {
+        Gantry::DebugPrint("StudioScene: bought \"%s\" has no catalogue key; no prop glows\n", name.c_str());
+        return;
+    }
+    room_->AddPurchasedItem(key);
+    // A bought spa or arcade shows (and glows) now, not at the next band level.
+    room_->RefreshRequirementSprites();
 }
 
 void StudioScene::OnBandLevelChanged(int32_t, bool) {
@@ -1441,12 +1448,12 @@ void StudioScene::UpdateBarks(float dt) {
     if (barkCooldown_ == 0.0f && !barksSuppressed_ && !screenOpen) {
         LocalScriptServer* server = LocalScriptServer::GetInstance();
         const QuestRecord* quest = server->ShowQuestPrompt();
-        if (quest != nullptr && promptedQuests_.count(quest->key) == 0) {
+        if (quest != nullptr) {
             MusicianHandle* speaker =
                 quest->owner != nullptr ? model.FindBandMember(quest->owner->name) : PickIdleBandMember();
             if (speaker != nullptr) {
                 ShowBark(BarkTexts::Translate(quest->key + "_prompt1"), speaker);
-                promptedQuests_.insert(quest->key);
+                server->MarkQuestPromptShown(quest);
             }
             idleBarkTimer_ = 0.0f;
         }

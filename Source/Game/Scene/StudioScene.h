@@ -342,7 +342,6 @@ private:
     bool barksSuppressed_ = false;
     bool drinkGiven_ = false;
     // Quests whose first prompt was shown; the back end keeps no such mark.
-    std::set<std::string> promptedQuests_;
 
     // Solos and effects.
     Gantry::SmartPtr<SpriteNode> spotlightFront_, soloSpotlight_, sideLeft_, sideRight_;

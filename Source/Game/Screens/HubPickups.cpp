@@ -9,9 +9,12 @@
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
 #include "Source/Game/Scene/EaseActions.h"
 #include "Source/Game/Scene/SceneRandom.h"
+#include "Source/Game/Scene/SpriteNode.h"
 #include "Source/Game/Screens/HubCounters.h"
 #include "Source/Game/Screens/HubPaths.h"
 #include "Source/Game/Screens/RequiredComponent.h"
+#include "Source/Game/UI/ComponentMusicianDragDropArea.h"
+#include "engine/core/Debug.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/components/ComponentVisual.h"
 
@@ -38,6 +41,9 @@ constexpr float kItemFlightSeconds = 0.6f;
 constexpr float kItemFadeDelay = 0.5f;
 constexpr float kItemJiggleDelay = 0.5f;
 
+constexpr const char* kCoinFrame = "coinsmall.png";
+constexpr const char* kChestFrame = "3dcoin_large.png";
+
 struct PickupInfo {
     ComponentPath* area;
     const char* slot;
@@ -45,15 +51,66 @@ struct PickupInfo {
     ComponentPath* button;
     float fadeDelay;
     float creditDelay;
+    // The still look Spawn gives, and the animated one Setup gives (null: none).
+    const char* frame;
+    const char* shadowFrame;
+    const char* animation;
+    const char* shadowAnimation;
 };
 
 const PickupInfo& InfoOf(PickupKind kind) {
     static const PickupInfo kInfo[] = {
-        {&HubPaths::FameArea, ".Fame", ".FameShadow", &HubPaths::FameButton, 1.4f, 1.5f},
-        {&HubPaths::DrinksArea, ".Drinks", ".DrinksShadow", &HubPaths::DrinkCounter, 1.5f, 1.5f},
-        {&HubPaths::InspiradoArea, ".Inspirado", ".InspiradoShadow", &HubPaths::InspiradoButton, 1.4f, 1.4f},
+        {&HubPaths::FameArea, ".Fame", ".FameShadow", &HubPaths::FameButton, 1.4f, 1.5f, "3dfame_large.png", nullptr,
+         nullptr, nullptr},
+        {&HubPaths::DrinksArea, ".Drinks", ".DrinksShadow", &HubPaths::DrinkCounter, 1.5f, 1.5f, "can_pickup0000.png",
+         "can_pickup_shadow.png", "energydrink_pickup", nullptr},
+        {&HubPaths::InspiradoArea, ".Inspirado", ".InspiradoShadow", &HubPaths::InspiradoButton, 1.4f, 1.4f,
+         "Inspirado_00000.png", "Inspirado_Shadow_00000.png", "Inspirado", "InspiradoShadow"},
     };
     return kInfo[static_cast<size_t>(kind)];
+}
+
+std::string PathOf(Gantry::Component* c) {
+    return c != nullptr ? std::string(c->GetPath().CStr()) : std::string("(none)");
+}
+
+// Gives a slot a new sprite node, in place of the one it showed: a still
+// frame, or an animation. A slot that cannot host a sprite, a frame missing
+// from the loaded sheets or an unknown animation is reported; the slot then
+// keeps what it showed. Returns the new sprite, or null.
+SpriteNode* ShowSprite(Gantry::Component* slot, const char* frame, const char* animation) {
+    if (slot == nullptr) return nullptr;
+    auto* host = dynamic_cast<ComponentMusicianDragDropArea*>(slot);
+    if (host == nullptr) {
+        Gantry::DebugPrint("Pickups: %s cannot show a sprite; the screen file must make it a sprite slot\n",
+                           PathOf(slot).c_str());
+        return nullptr;
+    }
+    Gantry::SmartPtr<SpriteNode> sprite(new SpriteNode());
+    if (animation != nullptr) {
+        sprite->SetAnimationByName(animation);
+        if (sprite->GetAnimation() == nullptr) {
+            Gantry::DebugPrint("Pickups: no animation \"%s\" for %s; its still look stays\n", animation,
+                               PathOf(slot).c_str());
+            return nullptr;
+        }
+    } else {
+        sprite->SetSpriteFrameByName(frame);
+        if (sprite->GetSpriteFrame() == nullptr)
+            Gantry::DebugPrint("Pickups: no sprite frame \"%s\" for %s\n", frame, PathOf(slot).c_str());
+    }
+    sprite->SetAnchor(Gantry::Vector2{0.5f, 0.5f});
+    host->SetNode(sprite.Get());
+    host->InvalidateLayout();
+    return sprite.Get();
+}
+
+// A slot that never got its sprite (an area whose Spawn ran only with a
+// source) gets the still frame before it flies.
+void EnsureSprite(Gantry::Component* slot, const char* frame) {
+    auto* host = dynamic_cast<ComponentMusicianDragDropArea*>(slot);
+    if (host != nullptr && host->GetNode() != nullptr) return;
+    ShowSprite(slot, frame, nullptr);
 }
 
 float Sign(float v) {
@@ -133,11 +190,13 @@ void HubPickups::SpawnCoinPickups(Gantry::Component* source, ComponentPath* area
             Gantry::Component* coin = SlotOf(coinArea, ".Coins.Coin_" + std::to_string(i));
             if (coin == nullptr) continue;
             coin->SetEnabled(true);
+            ShowSprite(coin, kCoinFrame, nullptr);
             if (auto node = ComponentNodeAdapter::GetForComponent(coin)) node->SetOpacity(0);
         }
     }
     if (chest == nullptr) return;
     chest->SetEnabled(true);
+    ShowSprite(chest, kChestFrame, nullptr);
     if (auto node = ComponentNodeAdapter::GetForComponent(chest)) node->SetOpacity(0);
 }
 
@@ -174,6 +233,7 @@ float HubPickups::FlyCoinsToChest(int32_t amount, bool toShop, ComponentPath* ar
     const int32_t extra = plan.flights % kCoinSprites;
     for (int32_t i = 0; i < sprites && coins != nullptr; ++i) {
         Gantry::Component* coin = coins->FindComponent((".Coin_" + std::to_string(i)).c_str());
+        EnsureSprite(coin, kCoinFrame);
         Gantry::SmartPtr<ComponentNodeAdapter> node = ComponentNodeAdapter::GetForComponent(coin);
         if (!node) continue;
         const int32_t times = rounds + (i < extra ? 1 : 0);
@@ -232,13 +292,19 @@ void HubPickups::SpawnPickup(PickupKind kind, Gantry::Component* source, Gantry:
     Gantry::Component* pickupArea = RequireComponent(area != nullptr ? *area : *info.area);
     const Gantry::Vector2 p1 = InArea(pickupArea, source);
     const Gantry::Vector2 p2 = source != nullptr ? InArea(pickupArea, shadowSource) : Gantry::Vector2{};
-    for (const auto& [name, at] : {std::pair{info.slot, p1}, std::pair{info.shadow, p2}}) {
+    struct Part {
+        const char* slot;
+        const char* frame;
+        Gantry::Vector2 at;
+    };
+    for (const Part& part : {Part{info.slot, info.frame, p1}, Part{info.shadow, info.shadowFrame, p2}}) {
         // Fame has no shadow slot.
-        Gantry::Component* slot = pickupArea != nullptr ? pickupArea->FindComponent(name) : nullptr;
+        Gantry::Component* slot = pickupArea != nullptr ? pickupArea->FindComponent(part.slot) : nullptr;
         auto* visual = dynamic_cast<Gantry::ComponentVisual*>(slot);
         if (visual == nullptr) continue;
-        visual->SetPosition({at.x, at.y, 0.0f});
+        visual->SetPosition({part.at.x, part.at.y, 0.0f});
         visual->SetEnabled(true);
+        if (part.frame != nullptr) ShowSprite(visual, part.frame, nullptr);
         if (auto node = ComponentNodeAdapter::GetForComponent(visual)) {
             node->StopAllActions();
             node->SetOpacity(255);
@@ -246,11 +312,20 @@ void HubPickups::SpawnPickup(PickupKind kind, Gantry::Component* source, Gantry:
     }
 }
 
+void HubPickups::SetupPickupAnimation(PickupKind kind, ComponentPath* area) {
+    const PickupInfo& info = InfoOf(kind);
+    if (info.animation == nullptr) return;  // fame keeps its still sprite
+    Gantry::Component* pickupArea = RequireComponent(area != nullptr ? *area : *info.area);
+    ShowSprite(SlotOf(pickupArea, info.slot), nullptr, info.animation);
+    if (info.shadowAnimation != nullptr) ShowSprite(SlotOf(pickupArea, info.shadow), nullptr, info.shadowAnimation);
+}
+
 float HubPickups::FlyPickupToCounter(PickupKind kind, int32_t amount, ComponentPath* area) {
     const PickupInfo& info = InfoOf(kind);
     Gantry::Component* pickupArea = RequireComponent(area != nullptr ? *area : *info.area);
     Gantry::Component* button = RequireComponent(*info.button);
     Gantry::Component* sprite = SlotOf(pickupArea, info.slot);
+    EnsureSprite(sprite, info.frame);
     const Gantry::Vector2 target{InArea(pickupArea, button != nullptr ? button->FindComponent("@Icon") : nullptr).x,
                                  kCounterIconY};
     if (Gantry::SmartPtr<ComponentNodeAdapter> node = ComponentNodeAdapter::GetForComponent(sprite)) {
@@ -320,6 +395,7 @@ void HubPickups::FlyDrinkBurst(Gantry::Component* target, float seconds) {
     Gantry::Component* area = RequireComponent(HubPaths::DrinksArea);
     Gantry::Component* can = SlotOf(area, ".Drinks");
     if (hudIcon == nullptr || target == nullptr || can == nullptr) return;
+    EnsureSprite(can, InfoOf(PickupKind::Drinks).frame);
     const Gantry::Vector2 start = InArea(area, hudIcon);
     if (auto* visual = dynamic_cast<Gantry::ComponentVisual*>(can)) visual->SetPosition({start.x, start.y, 0.0f});
     can->SetEnabled(true);

@@ -63,6 +63,9 @@ public:
     // sources (null: the area's origin), flown into the counter, which rolls
     // as it lands. Fly returns how long the show takes.
     void SpawnPickup(PickupKind kind, Gantry::Component* source, Gantry::Component* shadowSource, ComponentPath* area);
+    // The animated look after Spawn: the drink can turns, inspirado and its
+    // shadow pulse; fame has none. Without the animation the still sprite stays.
+    void SetupPickupAnimation(PickupKind kind, ComponentPath* area);
     float FlyPickupToCounter(PickupKind kind, int32_t amount, ComponentPath* area);
     // An item's sprite flies to the record button, which jiggles and pulses.
     void SpawnItemPickup(Gantry::Component* source, ComponentPath* area);

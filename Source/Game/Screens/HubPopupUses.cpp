@@ -58,15 +58,20 @@ std::vector<ScreenUse> GetHubPopupUses() {
         {"ViralEvents", "ViralEvents.ViralEventPopup.ViralHitEventPopupPanel.OkButton", "ComponentButtonPush", nullptr},
         {"ViralEvents", "ViralEvents.ViralEventPopup.ViralHitEventPopupPanel@ViralEventLabel", "ComponentText", nullptr},
 
-        {kHud, Kept(HubPaths::CoinArea.GetPath() + ".CoinChest"), "ComponentVisual", nullptr},
+        {kHud, Kept(HubPaths::CoinArea.GetPath() + ".CoinChest"), "ComponentMusicianDragDropArea", nullptr},
         {kHud, Kept(HubPaths::CashButton.GetPath() + "@Icon"), "ComponentVisual", nullptr},
         {kHud, Kept(HubPaths::DrinkCounter.GetPath() + "@Icon"), "ComponentVisual", nullptr},
-        {kHud, Kept(HubPaths::DrinksArea.GetPath() + ".Drinks"), "ComponentVisual", nullptr},
-        {kHud, Kept(HubPaths::DrinksArea.GetPath() + ".DrinksShadow"), "ComponentVisual", nullptr},
+        {kHud, Kept(HubPaths::DrinksArea.GetPath() + ".Drinks"), "ComponentMusicianDragDropArea", nullptr},
+        {kHud, Kept(HubPaths::DrinksArea.GetPath() + ".DrinksShadow"), "ComponentMusicianDragDropArea", nullptr},
+        // The pickups' sprite slots host the sprites they fly.
+        {kHud, Kept(HubPaths::FameArea.GetPath() + ".Fame"), "ComponentMusicianDragDropArea", nullptr},
+        {kHud, Kept(HubPaths::InspiradoArea.GetPath() + ".Inspirado"), "ComponentMusicianDragDropArea", nullptr},
+        {kHud, Kept(HubPaths::InspiradoArea.GetPath() + ".InspiradoShadow"), "ComponentMusicianDragDropArea",
+         nullptr},
     };
     for (int i = 0; i < 10; ++i)
-        uses.push_back({kHud, Kept(HubPaths::CoinArea.GetPath() + ".Coins.Coin_" + std::to_string(i)), "ComponentVisual",
-                        nullptr});
+        uses.push_back({kHud, Kept(HubPaths::CoinArea.GetPath() + ".Coins.Coin_" + std::to_string(i)),
+                        "ComponentMusicianDragDropArea", nullptr});
 
     const std::string ticker = HubPaths::SalesTickerPrototype.GetPath();
     for (const char* animation : {"up", "down"})

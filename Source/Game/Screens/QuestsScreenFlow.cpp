@@ -203,6 +203,7 @@ void QuestsScreen::RevealRewardIcon(int32_t index, Gantry::Component* icon) {
     PickupKind single{};
     if (SinglePickup(reward.kind, single)) {
         pickups.SpawnPickup(single, icon, icon, area);
+        pickups.SetupPickupAnimation(single, area);
     } else if (reward.kind == QuestRewardKind::Coins) {
         PopupSteps::SetEnabled(CoinArea, true);
         pickups.SpawnCoinPickups(icon, area);
@@ -484,6 +485,7 @@ void QuestsScreen::OnMusoPopupShown() {
     if (MainGameScreen* hub = PopupSteps::HubOf(*this)) {
         Gantry::Component* locator = DrinkLocator.Resolve();
         hub->GetPickups().SpawnPickup(PickupKind::Drinks, locator, locator, nullptr);
+        hub->GetPickups().SetupPickupAnimation(PickupKind::Drinks, nullptr);
     }
 }
 

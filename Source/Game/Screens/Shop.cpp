@@ -10,6 +10,7 @@
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
 #include "Source/Game/Screens/ChallengeScreen.h"
 #include "Source/Game/Screens/HubCounters.h"
+#include "Source/Game/Screens/HubPaths.h"
 #include "Source/Game/Screens/HubWidgets.h"
 #include "Source/Game/Screens/MainGameScreen.h"
 #include "Source/Game/Screens/RequiredComponent.h"
@@ -511,9 +512,8 @@ void Shop::UpdateNewItemBadges() {
         light("ButtonGear", upgrades);
         light("ButtonPowerups", solos);
     }
-    static ComponentPath storeBadge("user@example.com");
-    if (storeBadge.Exists())
-        if (Gantry::Component* badge = storeBadge.Resolve()) badge->SetEnabled(skins || upgrades);
+    if (HubPaths::StoreNewItemArea.Exists())
+        if (Gantry::Component* badge = HubPaths::StoreNewItemArea.Resolve()) badge->SetEnabled(skins || upgrades);
 }
 
 // ---------------------------------------------------------------------------

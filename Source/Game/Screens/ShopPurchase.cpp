@@ -240,10 +240,12 @@ void Shop::OnAnnouncementRevealed() {
             case kRewardInspirado:
                 pickups.SpawnPickup(PickupKind::Inspirado, Under(InspiradoArea, "Inspirado.Locator"),
                                     Under(InspiradoArea, "InspiradoShadow.Locator"), &InspiradoArea);
+                pickups.SetupPickupAnimation(PickupKind::Inspirado, &InspiradoArea);
                 break;
             case kRewardDrinks:
                 pickups.SpawnPickup(PickupKind::Drinks, Under(DrinksArea, "Drinks.Locator"),
                                     Under(DrinksArea, "DrinksShadow.Locator"), &DrinksArea);
+                pickups.SetupPickupAnimation(PickupKind::Drinks, &DrinksArea);
                 break;
             default:
                 break;

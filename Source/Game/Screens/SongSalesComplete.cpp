@@ -460,6 +460,7 @@ void SongSalesComplete::OnCriticalShown(Gantry::Component*, const Gantry::AsciiS
     if (hub == nullptr || area == nullptr) return;
     hub->GetPickups().SpawnPickup(PickupKind::Drinks, area->FindComponent("Drink.Locator"),
                                   area->FindComponent("DrinkShadow.Locator"), nullptr);
+    hub->GetPickups().SetupPickupAnimation(PickupKind::Drinks, nullptr);
     PlaySound(kSoundDrinkSpawned);
 }
 

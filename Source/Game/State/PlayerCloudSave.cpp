@@ -227,6 +227,7 @@ void PlayerCloudSave::Load() {
         player_.challengeKeys[0] = GetString("challenge1");
         player_.challengeKeys[1] = GetString("challenge2");
         player_.challengeKeys[2] = GetString("challenge3");
+        for (int i = 0; i < 3; ++i) player_.challengePrompted[i] = GetInt(kChallengePromptNames[i]) != 0;
     }
 
     GameServices::CloudDocument* buys = version >= 1 ? cloud->GetDocument(user, "buys") : save;
@@ -355,6 +356,8 @@ void PlayerCloudSave::Save(bool force) {
     static const char* const kSlots[3] = {"challenge1", "challenge2", "challenge3"};
     for (int i = 0; i < 3; ++i)
         SetString(kSlots[i], player_.challengeSlots[i] ? player_.challengeSlots[i]->key : std::string());
+    for (int i = 0; i < 3; ++i)
+        SetInt(kChallengePromptNames[i], player_.challengeSlots[i] && player_.challengeSlots[i]->promptShown ? 1 : 0);
     save->Commit();
 
     if ((document_ = cloud->GetDocument(user, "save2")) != nullptr) {

@@ -485,6 +485,11 @@ void PlayerState::Reset() {
     hires.clear();
     purchases.clear();
     for (const char* item : kStartingPurchases) purchases[item] = 1;
+    // The general challenges are shared by every game; their prompt marks
+    // belong to the game that set them.
+    QuestRecord* general = GetChallengeQuestTable();
+    for (int i = 0; i < kChallengeQuestCount; ++i) general[i].promptShown = false;
+    for (bool& prompted : challengePrompted) prompted = false;
     UpdateDailyLogin();
     if (g_resetHook) g_resetHook(g_resetHookContext);
 }

@@ -56,6 +56,8 @@ public:
 
     // Challenge slots.
     void RestoreChallengeSlots(const std::string& key1, const std::string& key2, const std::string& key3);
+    // Gives the restored slots' quests the prompt marks a load read.
+    void RestoreChallengePrompts();
     void ChooseQuest(int slot);
     void ChooseCharacterQuest(int restriction, int slot);
     int CountCompletedGoals() const;
@@ -109,6 +111,8 @@ public:
     // The challenge slots' keys as a load read them, before the slots are
     // restored from them.
     std::string challengeKeys[3];
+    // Whether each slot's quest had its prompt shown, as a load read it.
+    bool challengePrompted[3] = {false, false, false};
     // Cloud key -> statistic name of every statistic the cloud save keeps.
     std::map<std::string, std::string> trackedStats;
     // Set whenever the VIP lounge or the fired musicians change; the cloud
@@ -153,6 +157,9 @@ MusicianRecord* NewMusicianRecord(const char* name);
 
 // Musician challenges and general challenges.
 void BuildChallengeTable();
+// Save keys of the slots' prompt-shown marks, beside "challenge1" .. "challenge3".
+inline constexpr const char* kChallengePromptNames[3] = {"challenge1_prompted", "challenge2_prompted",
+                                                         "challenge3_prompted"};
 const QuestRecord* LastGeneralChallenge(int slot);
 inline int LyricalThemeCount() {
     return 28;

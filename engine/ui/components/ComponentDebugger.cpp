@@ -7,6 +7,7 @@
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentButton.h"
 #include "engine/ui/components/ComponentText.h"
+#include "engine/ui/components/ComponentTextInput.h"
 #include "engine/ui/components/TextObjects.h"
 
 namespace Gantry {
@@ -207,11 +208,20 @@ void ComponentDebugger::PrintLine(const char* format, ...) {
 
 void ComponentDebugger::Submit() {
     if (!input_) return;
-    auto* typed = input_->FindProperty<AsciiString>("text");
-    std::string line = typed ? typed->GetValue().CStr() : "";
+    // A text input keeps what was typed apart from what it shows; a plain
+    // text (or a line set from code) has only its "text".
+    auto* field = input_->IsA(kComponentTextInputTypeId) ? static_cast<ComponentTextInput*>(input_) : nullptr;
+    std::string line = field != nullptr ? field->GetTypedText() : std::string();
+    if (line.empty()) {
+        auto* shown = input_->FindProperty<AsciiString>("text");
+        line = shown ? shown->GetValue().CStr() : "";
+    }
     if (line.empty()) return;
     console_->RunLine(line);
     input_->SetProperty<AsciiString>("text", AsciiString());
+    // Emptied here too, or the keyboard keeps the old line and the next key
+    // is typed after it; the field hands the empty text to the keyboard.
+    if (field != nullptr) field->SetTypedText(std::string());
     InvalidateDocking();
 }
 

@@ -179,6 +179,32 @@ TEST(RulesQuests, CompletingTheThirdQuestOfAMusician) {
     s.GetPlayer().challengeSlots[2] = nullptr;
 }
 
+// Each open quest's prompt is shown once, in slot order: a shown prompt makes
+// way for the next quest's even while its own quest is still open.
+TEST(RulesQuests, AShownPromptMakesWayForTheNextQuest) {
+    RulesFixture f;
+    LocalScriptServer& s = *f.server;
+    QuestRecord a("qa", "stat_a", 5, "", 1, 0, 0, 0, nullptr, 0);
+    QuestRecord b("qb", "stat_b", 5, "", 1, 0, 0, 0, nullptr, 0);
+    QuestRecord idle("qc", "stat_c", 5, "", 1, 0, 0, 0, nullptr, 0);
+    s.GetPlayer().challengeSlots[0] = &a;
+    s.GetPlayer().challengeSlots[1] = &b;
+    s.GetPlayer().challengeSlots[2] = nullptr;
+    f.hints.translated["qa_prompt1"] = 1;
+    f.hints.translated["qb_prompt1"] = 1;
+    f.hints.translated["qc_prompt1"] = 1;
+    ASSERT_EQ(s.ShowQuestPrompt(), &a);
+    s.MarkQuestPromptShown(&a);
+    EXPECT_TRUE(a.promptShown);
+    EXPECT_EQ(s.ShowQuestPrompt(), &b);
+    s.MarkQuestPromptShown(&idle);  // not in a slot: left alone
+    EXPECT_FALSE(idle.promptShown);
+    s.MarkQuestPromptShown(nullptr);
+    s.MarkQuestPromptShown(&b);
+    EXPECT_EQ(s.ShowQuestPrompt(), nullptr);
+    for (QuestRecord*& slot : s.GetPlayer().challengeSlots) slot = nullptr;
+}
+
 TEST(RulesQuests, PromptShopBitsAndOwnedCount) {
     RulesFixture f;
     LocalScriptServer& s = *f.server;

@@ -49,6 +49,24 @@ TEST_F(RoomSlotsTest, AGuitarSlotServesTheGuitarAndNeverTheDecks) {
     EXPECT_EQ(decks->x, 300);  // the "any" corner
 }
 
+// The spa and arcade activities carry the force bit in their own flags: their
+// lists are found with it, and a held place is taken over.
+TEST_F(RoomSlotsTest, MusiciansSentToTheSpaOrArcadeGetThosePlaces) {
+    Load("{}", R"({"slots": {
+        "any":    { "locations": [ {"x": 1}, {"x": 2}, {"x": 3} ], "actions": ["idle", "any"] },
+        "arcade": { "locations": [ {"x": 880} ], "actions": ["rec_video_game"] },
+        "spa":    { "locations": [ {"x": 90} ], "actions": ["rec_spa"] }
+    }})");
+    ASSERT_NE((kRoleRecSpa & kForceLocation), 0u);
+    ASSERT_NE((kRoleRecVideoGame & kForceLocation), 0u);
+    EXPECT_EQ(room->AssignLocation(kRoleRecSpa, &a)->x, 90);
+    EXPECT_EQ(room->AssignLocation(kRoleRecVideoGame, &b)->x, 880);
+    // Asked again, each keeps its place; a second bather takes the spa over.
+    EXPECT_EQ(room->AssignLocation(kRoleRecSpa, &a)->x, 90);
+    EXPECT_EQ(room->AssignLocation(kRoleRecSpa, &c)->x, 90);
+    EXPECT_EQ(Slots().FindActivityList(kRoleRecSpa)->front()->occupant, &c);
+}
+
 TEST_F(RoomSlotsTest, RequestsSearchTheListsTheGameExpects) {
     Load("{}", R"({"slots": {
         "any":    { "locations": [ {"x": 1}, {"x": 2} ], "actions": ["idle", "any"] },
@@ -103,8 +121,8 @@ TEST_F(RoomSlotsTest, ALeavingMusicianClearsOnlyHisOwnClaim) {
     Load("{}", ReadStudioFixture("nodes_tiny.json"));
     RoomLocation* first = Slots().FindSlotList("guitar")->front();
     EXPECT_EQ(room->AssignLocation(kRoleGuitar, &a), first);
-    // b takes the held place by force; a's record still points there.
-    EXPECT_EQ(room->AssignLocation(kForceLocation | kRoleGuitar, &b), first);
+    // b takes the held place to practise; a's record still points there.
+    EXPECT_EQ(room->AssignLocation(kRolePractice | kRoleGuitar, &b), first);
     EXPECT_EQ(first->occupant, &b);
     EXPECT_EQ(room->AssignLocation(kRoleIdle, &a)->x, 300);
     EXPECT_EQ(first->occupant, &b);

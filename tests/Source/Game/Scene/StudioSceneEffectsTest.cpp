@@ -6,6 +6,7 @@
 #include "Source/Game/Model/BandPhases.h"
 #include "Source/Game/Model/SongRecord.h"
 #include "StudioSceneFixture.h"
+#include "tests/Source/Game/RulesFakes.h"
 
 namespace Tunemoor {
 namespace {
@@ -202,6 +203,35 @@ TEST_F(StudioSceneTest, BarkPlacementByState) {
     h->stateCode = kRoleIdle;
     scene->ShowBark("Hello", h);
     EXPECT_EQ(scene->GetSpeechBubble()->GetLabel() != nullptr, true);
+}
+
+// Each open quest's prompt is spoken once, in slot order: once the first
+// quest's prompt was shown the next quest's follows, though the first quest
+// is still open.
+TEST_F(StudioSceneTest, QuestPromptsAreSpokenOnceEachInSlotOrder) {
+    PlaceMember("Tiny Huge");
+    RulesTesting::RecordingHints texts;
+    texts.translated = {{"qa_prompt1", 1}, {"qb_prompt1", 1}};
+    RulesServices services;
+    services.achievements = &f.achievements;
+    services.analytics = &f.analytics;
+    services.store = f.store.get();
+    services.hints = &texts;
+    f.server->SetServices(services);
+    QuestRecord a("qa", "stat_a", 5, "", 1, 0, 0, 0, nullptr, 0);
+    QuestRecord b("qb", "stat_b", 5, "", 1, 0, 0, 0, nullptr, 0);
+    QuestRecord** slots = f.server->GetActiveQuests();
+    slots[0] = &a;
+    slots[1] = &b;
+    slots[2] = nullptr;
+
+    scene->UpdateBarks(10.0f);
+    EXPECT_TRUE(a.promptShown);
+    EXPECT_FALSE(b.promptShown);
+    scene->UpdateBarks(10.0f);
+    EXPECT_TRUE(b.promptShown);
+    EXPECT_EQ(f.server->ShowQuestPrompt(), nullptr);
+    slots[0] = slots[1] = nullptr;
 }
 
 TEST_F(StudioSceneTest, QueuedBarksWaitOutAPauseWithoutLosingTime) {

@@ -7,8 +7,13 @@
 
 #include "ScreenHarness.h"
 #include "Source/Game/Scene/Action.h"
+#include "Source/Game/Scene/Animation.h"
+#include "Source/Game/Scene/SpriteNode.h"
 #include "Source/Game/Screens/HubPickups.h"
+#include "Source/Game/UI/ComponentMusicianDragDropArea.h"
 #include "Source/Game/UI/ComponentRollingText.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "tests/Source/Game/Scene/StudioSceneParts.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -137,6 +142,107 @@ TEST_F(HubPickupsTest, FameAndDrinksCreditTheirCounterAsTheSpriteLands) {
         EXPECT_EQ(hub->GetCounters().CountDelayedUpdates(), 0u);
         Frames(160);
     }
+}
+
+// The sprite a pickup slot shows: its frame's name, or what is missing.
+std::string ShownFrame(Gantry::Component* slot) {
+    auto* host = dynamic_cast<ComponentMusicianDragDropArea*>(slot);
+    if (host == nullptr) return "(not a sprite slot)";
+    auto* sprite = dynamic_cast<SpriteNode*>(host->GetNode());
+    if (sprite == nullptr) return "(no sprite)";
+    return sprite->GetSpriteFrame() != nullptr ? sprite->GetSpriteFrame()->name.CStr() : "(no frame)";
+}
+
+class HubPickupSpritesTest : public HubPickupsTest {
+protected:
+    void SetUp() override {
+        HubPickupsTest::SetUp();
+        // The frames come from the loading-stage sheet the game reads; a
+        // stand-in page spares the test a render device.
+        ASSERT_NE(Gantry::SpriteFrameCache::GetInstance().AddSpriteFramesWithFile(
+                      "spritesheets/ui_generic_ios_hd.plist", page_.Get(), ""),
+                  0u);
+    }
+    void TearDown() override {
+        AnimationManager::GetInstance().Clear();
+        Gantry::SpriteFrameCache::GetInstance().Clear();
+        HubPickupsTest::TearDown();
+    }
+    std::string FrameAt(const std::string& slot) { return ShownFrame(Find(".PlayerAttributes.Collectibles" + slot)); }
+
+private:
+    Gantry::SmartPtr<Gantry::Texture> page_{new SizedTexture()};
+};
+
+TEST_F(HubPickupSpritesTest, FlownPickupsShowTheirSprites) {
+    struct Case {
+        PickupKind kind;
+        const char* slot;
+        const char* frame;
+        const char* shadow;
+        const char* shadowFrame;
+    };
+    const Case cases[] = {
+        {PickupKind::Fame, ".FameArea.Fame", "3dfame_large.png", nullptr, nullptr},
+        {PickupKind::Drinks, ".DrinksArea.Drinks", "can_pickup0000.png", ".DrinksArea.DrinksShadow",
+         "can_pickup_shadow.png"},
+        {PickupKind::Inspirado, ".InspiradoArea.Inspirado", "Inspirado_00000.png", ".InspiradoArea.InspiradoShadow",
+         "Inspirado_Shadow_00000.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
+        hub->GetPickups().SpawnPickup(c.kind, nullptr, nullptr, nullptr);
+        hub->GetPickups().FlyPickupToCounter(c.kind, 1, nullptr);
+        Frames(30);  // mid-flight
+        EXPECT_EQ(FrameAt(c.slot), c.frame);
+        if (c.shadow != nullptr) {
+            EXPECT_EQ(FrameAt(c.shadow), c.shadowFrame);
+        }
+    }
+
+    hub->GetPickups().SpawnCoinPickups(nullptr, nullptr);
+    hub->GetPickups().SetupCoinChest(nullptr);
+    hub->GetPickups().FlyCoinsToChest(12000, false, nullptr);
+    Frames(10);
+    for (int i = 0; i < HubPickups::kCoinSprites; ++i)
+        EXPECT_EQ(FrameAt(".CoinArea.Coins.Coin_" + std::to_string(i)), "coinsmall.png") << i;
+    EXPECT_EQ(FrameAt(".CoinArea.CoinChest"), "3dcoin_large.png");
+}
+
+// Setup turns the still sprites into the animated looks; without the
+// animations loaded the still ones stay.
+TEST_F(HubPickupSpritesTest, SetupGivesTheAnimatedLooks) {
+    HubPickups& pickups = hub->GetPickups();
+    pickups.SpawnPickup(PickupKind::Drinks, nullptr, nullptr, nullptr);
+    pickups.SetupPickupAnimation(PickupKind::Drinks, nullptr);
+    EXPECT_EQ(FrameAt(".DrinksArea.Drinks"), "can_pickup0000.png");
+
+    for (const char* file : {"effects/energydrink_pickup.xml", "effects/famepickup.xml"})
+        ASSERT_NE(AnimationManager::GetInstance().LoadFile(file, ""), 0u) << file;
+    struct Case {
+        PickupKind kind;
+        const char* slot;
+        const char* animation;
+    };
+    const Case cases[] = {
+        {PickupKind::Drinks, ".DrinksArea.Drinks", "energydrink_pickup"},
+        {PickupKind::Inspirado, ".InspiradoArea.Inspirado", "Inspirado"},
+        {PickupKind::Inspirado, ".InspiradoArea.InspiradoShadow", "InspiradoShadow"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
+        pickups.SpawnPickup(c.kind, nullptr, nullptr, nullptr);
+        pickups.SetupPickupAnimation(c.kind, nullptr);
+        auto* host = dynamic_cast<ComponentMusicianDragDropArea*>(Find(std::string(".PlayerAttributes.Collectibles") + c.slot));
+        ASSERT_NE(host, nullptr);
+        auto* sprite = dynamic_cast<SpriteNode*>(host->GetNode());
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite->GetAnimation(), AnimationManager::GetInstance().FindAnimation(c.animation).Get());
+    }
+    // Fame has no animated look: its still sprite stays.
+    pickups.SpawnPickup(PickupKind::Fame, nullptr, nullptr, nullptr);
+    pickups.SetupPickupAnimation(PickupKind::Fame, nullptr);
+    EXPECT_EQ(FrameAt(".FameArea.Fame"), "3dfame_large.png");
 }
 
 }  // namespace

@@ -12,9 +12,14 @@
 #include "Source/Game/Model/MusicianHandle.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Scene/Action.h"
+#include "Source/Game/Scene/Animation.h"
+#include "Source/Game/Scene/RoomGlow.h"
+#include "Source/Game/Scene/StudioRoom.h"
+#include "Source/Game/Scene/StudioRoomModel.h"
 #include "Source/Game/Scene/StudioScene.h"
 #include "Source/Game/Screens/ChallengeScreen.h"
 #include "Source/Game/Screens/HubCounters.h"
+#include "Source/Game/Screens/HubPaths.h"
 #include "Source/Game/Screens/Shop.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "Source/Game/UI/ComponentMusicianDragDropArea.h"
@@ -24,7 +29,9 @@
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentVisual.h"
+#include "engine/render/SpriteFrameCache.h"
 #include "tests/Source/Game/FakeStore.h"
+#include "tests/Source/Game/Scene/StudioSceneParts.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -434,6 +441,99 @@ TEST_F(StoreTest, ClosingAfterABuyHasTheLiveRoomTalkAboutIt) {
     EXPECT_TRUE(StepUntilClosed(shop));
     seams.studio = &studio;
     hub->SetSeams(seams);
+}
+
+// The hub's store button carries a badge while new skins or upgrades wait in
+// the store.
+TEST_F(StoreTest, TheStoreButtonBadgeShowsWhileNewSkinsWait) {
+    const std::string badge = HubPaths::StoreNewItemArea.GetPath();
+    ASSERT_NE(Find(badge), nullptr);
+    Find(badge)->SetEnabled(false);
+    server->SetStat("unlock_checkmate", 1);
+    ASSERT_TRUE(OpenOn("guitarBass"));
+    bool listed = false;
+    for (const auto& item : shop->GetShownItems()) listed = listed || item->name == "checkmate";
+    ASSERT_TRUE(listed);
+    ASSERT_TRUE(Press(kBack));
+    EXPECT_TRUE(IsEnabled(badge));
+}
+
+// Bought through the store, a spa shows in the live studio at once and
+// glows: the studio hears the item's catalogue key and re-reads the props
+// that wait on a statistic.
+TEST_F(StoreTest, ABoughtSpaShowsAndGlowsInTheStudio) {
+    Gantry::SmartPtr<Gantry::Texture> page(new SizedTexture());
+    ResetStudioSceneTables();
+    AddStudioSceneFrames(page.Get());
+    for (const char* frame : {"spa_1.png", "spa_glow.png"}) AddSizedFrame(page.Get(), frame, 20, 10);
+    BandModelRoomModel roomModel;
+    std::unique_ptr<StudioRoom> room = StudioRoom::FromTexts(
+        R"({"root_sprite_node": {"children": [
+            {"id": "spa_1", "frame": "spa_1.png", "position_abs_x": 90, "position_abs_y": 90} ]}})",
+        R"({"slots": {
+            "idle": { "locations": [ {"x": 300, "y": 100} ], "actions": ["idle", "any"] },
+            "spa":  { "is_dynamic": true, "requirement": {"id": "recspalevel", "value": "1"},
+                      "locations": [ {"x": 90, "y": 90, "sprite": "spa_1"} ], "actions": ["rec_spa"] }
+        }})",
+        &roomModel);
+    RecordingStudioHud studioHud;
+    RecordingContextualMenu menu;
+    RecordingHintMarkers markers;
+    Gantry::SmartPtr<StudioScene> scene = MakeStudioScene(room.get(), &studioHud, &menu, &markers);
+    RoomSpriteNode* spa = room->FindNode("spa_1");
+    ASSERT_NE(spa, nullptr);
+    ASSERT_EQ(server->GetStat("recspalevel"), 0);
+    EXPECT_FALSE(spa->IsVisible());
+
+    GiveCash(1000000);
+    ASSERT_TRUE(OpenOn("furniture"));
+    int row = -1;
+    for (size_t i = 0; i < shop->GetShownItems().size() && row < 0; ++i)
+        if (shop->GetShownItems()[i]->name == "the_leaker") row = static_cast<int>(i);
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(Press(Row(row, "@BuyButton")));
+    ASSERT_TRUE(StepUntil([&] { return IsEnabled(kPopup) && !IsPlaying(kPopup, "reveal"); }));
+    ASSERT_TRUE(Press(kConfirm));
+    ASSERT_TRUE(StepUntil([&] { return !IsEnabled(kPopup); }));
+
+    EXPECT_EQ(server->GetStat("recspalevel"), 1);
+    EXPECT_TRUE(spa->IsVisible());
+    EXPECT_NE(spa->GetChildByTag(kPurchaseGlowTag), nullptr);
+    EXPECT_FALSE(room->GetSlots().HasPurchasedItem("recspalevel")) << "the glow is shown once";
+
+    shop->Close();
+    EXPECT_TRUE(StepUntilClosed(shop));
+    scene = nullptr;
+    room.reset();
+    ResetStudioSceneTables();
+    AnimationManager::GetInstance().Clear();
+    Gantry::SpriteFrameCache::GetInstance().Clear();
+}
+
+// A purchase report for an item the catalogue does not know lights nothing
+// and says so.
+TEST_F(StoreTest, APurchaseOfAnItemTheCatalogueLacksIsLoggedAndLightsNothing) {
+    Gantry::SmartPtr<Gantry::Texture> page(new SizedTexture());
+    ResetStudioSceneTables();
+    AddStudioSceneFrames(page.Get());
+    BandModelRoomModel roomModel;
+    std::unique_ptr<StudioRoom> room = StudioRoom::FromTexts(R"({"root_sprite_node": {"children": []}})",
+                                                             R"({"slots": {}})", &roomModel);
+    RecordingStudioHud studioHud;
+    RecordingContextualMenu menu;
+    RecordingHintMarkers markers;
+    Gantry::SmartPtr<StudioScene> scene = MakeStudioScene(room.get(), &studioHud, &menu, &markers);
+    log.clear();
+    model->OnItemPurchased.Raise("no_such_item", "", 1);
+    EXPECT_TRUE(room->GetSlots().GetPurchasedItems().empty());
+    bool logged = false;
+    for (const std::string& line : log) logged = logged || line.find("no_such_item") != std::string::npos;
+    EXPECT_TRUE(logged);
+    scene = nullptr;
+    room.reset();
+    ResetStudioSceneTables();
+    AnimationManager::GetInstance().Clear();
+    Gantry::SpriteFrameCache::GetInstance().Clear();
 }
 
 // ---------------------------------------------------------------------------

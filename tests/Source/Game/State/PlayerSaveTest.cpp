@@ -76,6 +76,40 @@ TEST_F(PlayerSave, CloudRoundTripKeepsEveryRecord) {
     Free(saved);
 }
 
+// A quest whose prompt was shown keeps that mark through a save in either
+// store, so a restart does not show it again and the next quest's may follow.
+TEST_F(PlayerSave, QuestPromptMarksComeBackWithTheirSlots) {
+    for (const char* backend : {"xml", "orbwire"}) {
+        SCOPED_TRACE(backend);
+        SetBackends(backend, backend);
+        const bool xml = std::string(backend) == "xml";
+        player.Reset();
+        GameTesting::FillRichState(player, 3, cloud.host.active);
+        ASSERT_NE(player.challengeSlots[1], nullptr);
+        player.challengeSlots[0]->promptShown = false;
+        player.challengeSlots[1]->promptShown = true;
+        saveFile.Save(false, xml ? "tunemoor2.xml" : nullptr);
+        std::vector<SongRecord*> saved = TakeActive();
+
+        PlayerState loaded;
+        PlayerSaveFile loadedFile(loaded);
+        loadedFile.Load(xml ? "tunemoor2.xml" : "");
+        ASSERT_NE(loaded.challengeSlots[0], nullptr);
+        ASSERT_NE(loaded.challengeSlots[1], nullptr);
+        EXPECT_EQ(loaded.challengeSlots[1]->key, player.challengeSlots[1]->key);
+        EXPECT_FALSE(loaded.challengeSlots[0]->promptShown);
+        EXPECT_TRUE(loaded.challengeSlots[1]->promptShown);
+
+        // A general challenge marked in one game starts unmarked in a new one.
+        loaded.challengeSlots[0]->promptShown = true;
+        const QuestRecord* general = loaded.challengeSlots[0];
+        PlayerState fresh;
+        fresh.Reset();
+        EXPECT_FALSE(general->promptShown);
+        Free(saved);
+    }
+}
+
 TEST_F(PlayerSave, CloudSaveAfterLoadWritesOnlyChanges) {
     SetBackends("orbwire", "orbwire");
     GameTesting::FillRichState(player, 40, cloud.host.active);

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "engine/ui/components/ComponentDebugger.h"
+#include "engine/platform/Keyboard.h"
 #include "engine/ui/components/ComponentText.h"
+#include "engine/ui/components/ComponentTextInput.h"
 #include "tests/engine/ui/components/WidgetTestSupport.h"
 
 using namespace Gantry;
@@ -62,6 +64,49 @@ TEST_F(Debugger, WordsSplitOnRunsOfSpacesAndCommandsIgnoreCase) {
     };
     for (const Case& c : cases) EXPECT_EQ(Type(c.line), c.printed) << c.line;
     EXPECT_EQ(Type(""), "");
+}
+
+// Stands in for the platform keyboard: a key proposes the keyboard's whole
+// text with the key added, as the platform's does.
+class TypingKeyboard : public Keyboard {
+public:
+    TypingKeyboard() { SetInstanceForTests(this); }
+    ~TypingKeyboard() override { SetInstanceForTests(nullptr); }
+    void Open(const char* t, int32_t) override {
+        open = true;
+        text = t;
+    }
+    void Close() override { open = false; }
+    void SetText(const char* t) override { text = t; }
+    bool IsOpen() const override { return open; }
+    void Press(const std::string& keys) {
+        const std::string whole = text + keys;
+        if (GetTextChangedCallback() && !GetTextChangedCallback().Invoke(whole.c_str())) return;
+        text = whole;
+    }
+
+    bool open = false;
+    std::string text;
+};
+
+TEST_F(Debugger, ASubmittedLineLeavesTheFieldAndTheKeyboardEmpty) {
+    TypingKeyboard keyboard;
+    ASSERT_TRUE(debugger->GetInput()->IsA(kComponentTextInputTypeId));
+    auto* field = static_cast<ComponentTextInput*>(debugger->GetInput());
+    field->BeginEdit();
+    ASSERT_TRUE(keyboard.open);
+
+    keyboard.Press("ls");
+    debugger->Submit();
+    EXPECT_EQ(Output().rfind("user>ls\n", 0), 0u);
+    ui().Update(1.0f / 60.0f);
+    EXPECT_EQ(field->GetTypedText(), "");
+    EXPECT_EQ(keyboard.text, "");
+    EXPECT_EQ(field->FindProperty<AsciiString>("text")->GetValue(), AsciiString(""));
+
+    keyboard.Press("h");
+    debugger->Submit();
+    EXPECT_EQ(Output().rfind("user>h\n", 0), 0u);
 }
 
 TEST_F(Debugger, CdWalksTheTreeFromTheRoot) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ScreenHarness.h"
+#include "engine/services/users/AccountMerge.h"
 #include "Source/Game/LoginProvider.h"
 #include "Source/Game/Screens/Accounts.h"
 #include "Source/Game/State/SaveHost.h"
@@ -52,10 +53,19 @@ protected:
         GameServices::SetSaveHost(&cloud.host);
         ScreenHarness::TearDown();
     }
+    // The player state holds the offered merge the conflict screen answers.
+    void OfferMerge() {
+        cloud.cloud.Doc(&source, "save2").SetString("bandname", "Local Heroes");
+        cloud.cloud.Doc(&target, "save2").SetString("bandname", "Cloud Nine");
+        host.source = &source;
+        host.target = &target;
+        server->GetCloudSync().OnAccountConflict(&merge);
+    }
     void OpenIn(AccountsMode mode) {
-        if (mode == AccountsMode::Conflict)
+        if (mode == AccountsMode::Conflict) {
+            OfferMerge();
             hub->ShowAccountConflict("Local Heroes", "Cloud Nine");
-        else
+        } else
             hub->PushChild(PrepareAccounts(accounts, mode));
         ASSERT_TRUE(accounts->IsOpen());
         EXPECT_EQ(Modal(), AccountsScreen::kModalLayer);
@@ -75,6 +85,9 @@ protected:
 
     AccountsHost host;
     AccountsScreen* accounts = nullptr;
+    GameTesting::FakeCloudUser source;
+    GameTesting::FakeCloudUser target;
+    AccountMerge merge{nullptr, nullptr, AccountMerge::Completion()};
 };
 
 TEST_F(AccountsTest, KeepingTheFirstBandAsksFirstAndMergesOnOk) {

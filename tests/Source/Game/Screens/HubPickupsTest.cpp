@@ -157,11 +157,12 @@ class HubPickupSpritesTest : public HubPickupsTest {
 protected:
     void SetUp() override {
         HubPickupsTest::SetUp();
-        // The frames come from the loading-stage sheet the game reads; a
-        // stand-in page spares the test a render device.
-        ASSERT_NE(Gantry::SpriteFrameCache::GetInstance().AddSpriteFramesWithFile(
-                      "spritesheets/ui_generic_ios_hd.plist", page_.Get(), ""),
-                  0u);
+        // The frames come from the loading-stage sheet the game reads (a
+        // screen of the hub may have loaded it already); a stand-in page
+        // spares the test a render device.
+        Gantry::SpriteFrameCache& cache = Gantry::SpriteFrameCache::GetInstance();
+        cache.AddSpriteFramesWithFile("spritesheets/ui_generic_ios_hd.plist", page_.Get(), "");
+        ASSERT_TRUE(cache.GetSpriteFrame("coinsmall.png"));
     }
     void TearDown() override {
         AnimationManager::GetInstance().Clear();

@@ -1,11 +1,15 @@
 // Where the built bundle lies and what start-up asks of it.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/io/FileSystem.h"
 #include "engine/ui/ComponentDefinition.h"
+#include "engine/ui/UIManager.h"
 
 namespace DataChecks {
 
@@ -27,5 +31,19 @@ void StartHeadlessUI();
 std::unique_ptr<Gantry::ComponentDefinition> LoadScreenDefinition(const std::string& name);
 // The string-table keys of every localised text of the shipped screens.
 std::vector<std::string> LocalisedScreenTexts();
+
+// The bundle mounted and the UI started headless for one test, and both
+// taken down after it.
+class HeadlessUITest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(MountBundle());
+        StartHeadlessUI();
+    }
+    void TearDown() override {
+        Gantry::UIManager::GetInstance().ResetForTests();
+        Gantry::FileSystem::GetInstance().Clear();
+    }
+};
 
 }  // namespace DataChecks

@@ -78,16 +78,8 @@ void CollectTappables(const ComponentDefinition& node, const std::string& path, 
     }
 }
 
-class HubLayout : public ::testing::Test {
+class HubLayout : public DataChecks::HeadlessUITest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(DataChecks::MountBundle());
-        DataChecks::StartHeadlessUI();
-    }
-    void TearDown() override {
-        UIManager::GetInstance().ResetForTests();
-        FileSystem::GetInstance().Clear();
-    }
 
     std::vector<Tappable> HubTappables(const std::string& openSubtree) {
         std::vector<Tappable> all;

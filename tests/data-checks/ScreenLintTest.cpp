@@ -118,17 +118,7 @@ uint32_t LastTime(const UIAnimationDefinition& animation) {
     return last;
 }
 
-class ScreenLint : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(DataChecks::MountBundle());
-        DataChecks::StartHeadlessUI();
-    }
-    void TearDown() override {
-        UIManager::GetInstance().ResetForTests();
-        FileSystem::GetInstance().Clear();
-    }
-};
+class ScreenLint : public DataChecks::HeadlessUITest {};
 
 TEST_F(ScreenLint, PathsAndAnimationsTheCodeUsesExist) {
     for (const PathUse& use : kUses) {

@@ -100,6 +100,13 @@ protected:
         scoped.reset();
         DownscaledTextureCache::ResetForTests();
     }
+    // Starts the game over the services and runs its loading stages; the user store.
+    Gantry::UserStore* StartLoaded() {
+        Gantry::ServiceManager::GetInstance().Initialise("services", "1.0.0", nullptr);
+        game->Start(0, 0);
+        while (!game->IsLoaded()) game->Update(1.0f / 60.0f);
+        return Gantry::ServiceManager::GetInstance().GetUserStore();
+    }
 
     GameTesting::ScopedTimeService time;
     PartsWithPopup parts;
@@ -109,10 +116,7 @@ protected:
 };
 
 TEST_F(GameWiringTest, AnOfferedMergeWaitsForAConnectedUpdateAndItsReportReachesThePlayer) {
-    Gantry::ServiceManager::GetInstance().Initialise("services", "1.0.0", nullptr);
-    game->Start(0, 0);
-    while (!game->IsLoaded()) game->Update(1.0f / 60.0f);
-    Gantry::UserStore* users = Gantry::ServiceManager::GetInstance().GetUserStore();
+    Gantry::UserStore* users = StartLoaded();
     ASSERT_NE(users, nullptr);
     MergeReport report(users);
     AccountMerge older(nullptr, nullptr, report.Completion());
@@ -138,10 +142,7 @@ TEST_F(GameWiringTest, AnOfferedMergeWaitsForAConnectedUpdateAndItsReportReaches
 // Two bands: the player is asked; the answer merges once, and a second
 // answer changes nothing.
 TEST_F(GameWiringTest, AConflictBetweenTwoBandsIsAskedAndAnsweredOnce) {
-    Gantry::ServiceManager::GetInstance().Initialise("services", "1.0.0", nullptr);
-    game->Start(0, 0);
-    while (!game->IsLoaded()) game->Update(1.0f / 60.0f);
-    Gantry::UserStore* users = Gantry::ServiceManager::GetInstance().GetUserStore();
+    Gantry::UserStore* users = StartLoaded();
     ASSERT_NE(users, nullptr);
     Gantry::User* device = users->CreateUser();
     Gantry::User* account = users->CreateUser();
@@ -175,10 +176,7 @@ TEST_F(GameWiringTest, AConflictBetweenTwoBandsIsAskedAndAnsweredOnce) {
 // A merge whose user left the store: the player state is not asked about a
 // band that cannot be reached, nothing merges, and the merge still ends.
 TEST_F(GameWiringTest, AMergeWhoseUserIsGoneIsDeclined) {
-    Gantry::ServiceManager::GetInstance().Initialise("services", "1.0.0", nullptr);
-    game->Start(0, 0);
-    while (!game->IsLoaded()) game->Update(1.0f / 60.0f);
-    Gantry::UserStore* users = Gantry::ServiceManager::GetInstance().GetUserStore();
+    Gantry::UserStore* users = StartLoaded();
     ASSERT_NE(users, nullptr);
     for (const bool sourceGone : {true, false}) {
         SCOPED_TRACE(sourceGone ? "source gone" : "target gone");

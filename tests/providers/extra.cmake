@@ -1,7 +1,11 @@
 # ---- providers: race tests, also run by `make test-tsan` (ctest -L race) --
-add_test(NAME providers.races COMMAND ${TUNEMOOR_TEST_TARGET} --gtest_filter=*Race*)
-set_tests_properties(providers.races PROPERTIES LABELS "providers;race"
-    ENVIRONMENT "${TUNEMOOR_TEST_ENV};TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
+# Only the ThreadSanitizer build runs them apart: the sanitizer build's
+# suites run them already.
+if(TUNEMOOR_TSAN)
+  add_test(NAME providers.races COMMAND ${TUNEMOOR_TEST_TARGET} --gtest_filter=*Race*)
+  set_tests_properties(providers.races PROPERTIES LABELS "providers;race"
+      ENVIRONMENT "${TUNEMOOR_TEST_ENV};TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
+endif()
 # ---- end providers ---------------------------------------------------------
 # The providers' tests: the online stand-in as a child process, started the
 # way the client library's tests start it.

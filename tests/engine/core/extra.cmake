@@ -63,9 +63,13 @@ set_tests_properties(core.archive_packer_refuses_password_argument PROPERTIES LA
 # ---- end files-a ------------------------------------------------------------
 
 # ---- core-a: race tests, also run by `make test-tsan` (ctest -L race) ------
-add_test(NAME core.races COMMAND ${TUNEMOOR_TEST_TARGET} --gtest_filter=*Race*)
-set_tests_properties(core.races PROPERTIES LABELS "core;race"
-    ENVIRONMENT "${TUNEMOOR_TEST_ENV};TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
+# Only the ThreadSanitizer build runs them apart: the sanitizer build's
+# suites run them already.
+if(TUNEMOOR_TSAN)
+  add_test(NAME core.races COMMAND ${TUNEMOOR_TEST_TARGET} --gtest_filter=*Race*)
+  set_tests_properties(core.races PROPERTIES LABELS "core;race"
+      ENVIRONMENT "${TUNEMOOR_TEST_ENV};TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
+endif()
 # ---- end core-a ------------------------------------------------------------
 
 # ---- core-b: ICU's u_shapeArabic is the reference for the Arabic shaping tests

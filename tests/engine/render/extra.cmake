@@ -18,9 +18,13 @@ target_compile_definitions(${TUNEMOOR_TEST_TARGET} PRIVATE
     TUNEMOOR_GENERATED_DATA_DIR="${TUNEMOOR_GENERATED_DATA_DIR}")
 
 # The registry's lookup-against-release race, also run by `make test-tsan` (ctest -L race).
-add_test(NAME render.races COMMAND ${TUNEMOOR_TEST_TARGET} --gtest_filter=Registry.FindRacesTheLastRelease)
-set_tests_properties(render.races PROPERTIES LABELS "render;race"
-    ENVIRONMENT "${TUNEMOOR_TEST_ENV};TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
+# Only the ThreadSanitizer build runs them apart: the sanitizer build's
+# suites run them already.
+if(TUNEMOOR_TSAN)
+  add_test(NAME render.races COMMAND ${TUNEMOOR_TEST_TARGET} --gtest_filter=Registry.FindRacesTheLastRelease)
+  set_tests_properties(render.races PROPERTIES LABELS "render;race"
+      ENVIRONMENT "${TUNEMOOR_TEST_ENV};TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
+endif()
 
 # The GL test policy, with libglvnd pointed at no EGL driver: a missing
 # context fails the GL tests, naming what is missing, and skips them only

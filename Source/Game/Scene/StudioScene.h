@@ -226,6 +226,11 @@ public:
     void RestoreInteraction() override;
     SceneNode* FindRoomNode(const char* id) override;
     void AddUnlockedProp(const char* name) override;
+    // Left to the game object's camera set-up for now: the follow hands over
+    // the slider container's own position, (0, 0, 0) at rest, while the
+    // set-up centres the camera at (480, 320); taken as it is, it would move
+    // the room off the screen.
+    void SetCameraPosition(const Gantry::Vector3& position) override { (void)position; }
     void UpdateHintHand(float dt);
 
     // ---- state the screens and tests read ----

@@ -1,8 +1,8 @@
 // The seams between the studio scene and the screens above it. The scene
 // asks the main hub's HUD, the musicians' contextual menu and the hint
 // screen's markers; the screens implement them and plug them in. The hub
-// drives the scene through IHubStudio, which the scene implements. A missing
-// seam is skipped either way, so each side runs headless.
+// drives the scene through IHubStudio, which the scene implements whole. A
+// missing seam is skipped either way, so each side runs headless.
 #pragma once
 
 #include <cstdint>
@@ -59,34 +59,30 @@ class IHubStudio {
 public:
     virtual ~IHubStudio() = default;
     // Drops the drag or pan under way.
-    virtual void OnPointerCancelled() {}
+    virtual void OnPointerCancelled() = 0;
     // Fades the selection marker out and moves it away.
-    virtual void HideSelectionMarker() {}
-    virtual void SetMenuMark(bool showing) { (void)showing; }
-    virtual void SetAssigningMark(bool assigning) { (void)assigning; }
-    virtual void UpdateCrowd(int32_t fame) { (void)fame; }
+    virtual void HideSelectionMarker() = 0;
+    virtual void SetMenuMark(bool showing) = 0;
+    virtual void SetAssigningMark(bool assigning) = 0;
+    virtual void UpdateCrowd(int32_t fame) = 0;
     // Inspirado pickups still shown in the room and not yet collected.
-    virtual int32_t CountPendingPickups() const { return 0; }
-    virtual void RemoveTemporaryEffects() {}
+    virtual int32_t CountPendingPickups() const = 0;
     // The musician speaks the quest's second prompt (the quest name followed
     // by "_prompt2"); an idle band member speaks it when the musician is null.
     virtual void ShowQuestPrompt(const std::string& quest, MusicianHandle* musician) = 0;
-    // The studio camera's position.
-    virtual void SetCameraPosition(const Gantry::Vector3& position) { (void)position; }
+    // The studio camera's position, following the hub's slider.
+    virtual void SetCameraPosition(const Gantry::Vector3& position) = 0;
     // What the assistant's hints do in the room: pan and drag back on with
     // the markers gone; point at the spa, at the most tired member; pick the
     // member for the first solo; a room node by id (null when none).
-    virtual void RestoreInteraction() {}
-    virtual void ShowSpaHint() {}
-    virtual void ShowLowEnergyHint() {}
-    virtual void PickHintMusician() {}
-    virtual SceneNode* FindRoomNode(const char* id) {
-        (void)id;
-        return nullptr;
-    }
+    virtual void RestoreInteraction() = 0;
+    virtual void ShowSpaHint() = 0;
+    virtual void ShowLowEnergyHint() = 0;
+    virtual void PickHintMusician() = 0;
+    virtual SceneNode* FindRoomNode(const char* id) = 0;
     // A prop won in play (a chart trophy by its statistic's name) joins the
     // room: it shows, glowing once, when its statistic is met.
-    virtual void AddUnlockedProp(const char* name) { (void)name; }
+    virtual void AddUnlockedProp(const char* name) = 0;
 };
 
 }  // namespace Tunemoor

@@ -100,6 +100,17 @@ protected:
         scoped.reset();
         DownscaledTextureCache::ResetForTests();
     }
+    // A device user and an account that can merge, each with a band in the
+    // cloud, and the merge count back at 0.
+    static void TwoBands(Gantry::UserStore* users, BandNameCloud& cloud, Gantry::User** device,
+                         Gantry::User** account) {
+        *device = users->CreateUser();
+        *account = users->CreateUser();
+        (*account)->AddComponent(new MergingComponent);
+        cloud.bands = {{*device, "Local Heroes"}, {*account, "Cloud Nine"}};
+        GameServices::SetCloudService(&cloud);
+        g_merges = 0;
+    }
     // Starts the game over the services and runs its loading stages; the user store.
     Gantry::UserStore* StartLoaded() {
         Gantry::ServiceManager::GetInstance().Initialise("services", "1.0.0", nullptr);
@@ -144,13 +155,10 @@ TEST_F(GameWiringTest, AnOfferedMergeWaitsForAConnectedUpdateAndItsReportReaches
 TEST_F(GameWiringTest, AConflictBetweenTwoBandsIsAskedAndAnsweredOnce) {
     Gantry::UserStore* users = StartLoaded();
     ASSERT_NE(users, nullptr);
-    Gantry::User* device = users->CreateUser();
-    Gantry::User* account = users->CreateUser();
-    account->AddComponent(new MergingComponent);
     BandNameCloud cloud;
-    cloud.bands = {{device, "Local Heroes"}, {account, "Cloud Nine"}};
-    GameServices::SetCloudService(&cloud);
-    g_merges = 0;
+    Gantry::User* device = nullptr;
+    Gantry::User* account = nullptr;
+    TwoBands(users, cloud, &device, &account);
     MergeReport report(users);
     AccountMerge merge(device, account, report.Completion());
     users->OfferMerge(&merge);
@@ -180,13 +188,10 @@ TEST_F(GameWiringTest, AMergeWhoseUserIsGoneIsDeclined) {
     ASSERT_NE(users, nullptr);
     for (const bool sourceGone : {true, false}) {
         SCOPED_TRACE(sourceGone ? "source gone" : "target gone");
-        Gantry::User* device = users->CreateUser();
-        Gantry::User* account = users->CreateUser();
-        account->AddComponent(new MergingComponent);
         BandNameCloud cloud;
-        cloud.bands = {{device, "Local Heroes"}, {account, "Cloud Nine"}};
-        GameServices::SetCloudService(&cloud);
-        g_merges = 0;
+        Gantry::User* device = nullptr;
+        Gantry::User* account = nullptr;
+        TwoBands(users, cloud, &device, &account);
         MergeReport report(users);
         AccountMerge merge(device, account, report.Completion());
         users->RemoveUser(sourceGone ? device : account);

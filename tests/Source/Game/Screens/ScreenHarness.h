@@ -82,6 +82,11 @@ public:
     int32_t CountPendingPickups() const override { return flyingInspirado; }
     void SetCameraPosition(const Gantry::Vector3& p) override { camera = p; }
     void AddUnlockedProp(const char* name) override { unlockedProps.emplace_back(name); }
+    void RestoreInteraction() override {}
+    void ShowSpaHint() override {}
+    void ShowLowEnergyHint() override {}
+    void PickHintMusician() override {}
+    SceneNode* FindRoomNode(const char*) override { return nullptr; }
     void ShowQuestPrompt(const std::string& quest, MusicianHandle* musician) override {
         questPrompts.push_back(quest + ":" + (musician != nullptr ? musician->name : "(idle)"));
     }

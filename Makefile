@@ -1,15 +1,28 @@
 # The two commands of the README: `make run` and `make test`.
 NPROC := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps run test test-tsan bench fuzz clean
+.PHONY: deps run test test-opt test-tsan bench fuzz clean
+
+# The compiler cache, when installed, serves every build below.
+CCACHE := $(shell command -v ccache 2>/dev/null)
+LAUNCHER := $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
 deps:
 	@scripts/install-deps
 
 test: deps
-	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTUNEMOOR_SANITIZE=ON -DTUNEMOOR_BENCH=OFF
+	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTUNEMOOR_SANITIZE=ON -DTUNEMOOR_BENCH=OFF $(LAUNCHER)
 	cmake --build build/test
 	cd build/test && ctest --output-on-failure -j$(NPROC)
+	$(MAKE) test-opt
+
+# The online library's and providers' tests again, optimised and without
+# sanitizers: some faults (a write past the Lua stack) show only there.
+# Only those two programs and what they run are built.
+test-opt: deps
+	cmake -S . -B build/opt -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUNEMOOR_BENCH=OFF $(LAUNCHER)
+	cmake --build build/opt --target test_orbwire test_providers
+	cd build/opt && ctest --output-on-failure -j$(NPROC) -L 'orbwire|providers'
 
 # Thread-sanitised run of the race tests (not part of CI).
 test-tsan: deps
@@ -28,7 +41,7 @@ FUZZ_SECONDS ?= 10
 FUZZ_TARGETS ?= $(basename $(notdir $(wildcard fuzz/*.cpp)))
 fuzz:
 	@scripts/install-deps fuzz
-	CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUNEMOOR_FUZZ=ON \
+	CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUNEMOOR_FUZZ=ON $(LAUNCHER) \
 		-DTUNEMOOR_TESTS=OFF -DTUNEMOOR_BENCH=OFF
 	cmake --build build/fuzz --target fuzz_all
 	@mkdir -p build/fuzz/crashes

@@ -12,6 +12,9 @@ set(TUNEMOOR_FUZZ_SEEDS ${CMAKE_BINARY_DIR}/fuzz-seeds)
 set(_fuzz_support ${CMAKE_SOURCE_DIR}/fuzz/support/FuzzSupport.cpp)
 set(_fuzz_targets "")
 set(_fuzz_names "")
+set(_fuzz_libs_league_replies providers)
+set(_fuzz_libs_signin_urls providers)
+set(_fuzz_libs_user_store_records engine_services)
 file(GLOB _fuzz_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/*.cpp)
 foreach(_f IN LISTS _fuzz_sources)
   get_filename_component(_name ${_f} NAME_WE)
@@ -25,7 +28,15 @@ foreach(_f IN LISTS _fuzz_sources)
   target_compile_definitions(fuzz_${_name} PRIVATE
       TUNEMOOR_LSAN_SUPP="${CMAKE_SOURCE_DIR}/tests/lsan.supp"
       TUNEMOOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  target_link_libraries(fuzz_${_name} PRIVATE tunemoor_all)
+  # A target that names its layers links only those: the fuzz build then
+  # reaches it without compiling the whole game.
+  if(DEFINED _fuzz_libs_${_name})
+    target_link_libraries(fuzz_${_name} PRIVATE ${_fuzz_libs_${_name}})
+  elseif(_name MATCHES "^orbwire_")
+    target_link_libraries(fuzz_${_name} PRIVATE orbwire)
+  else()
+    target_link_libraries(fuzz_${_name} PRIVATE tunemoor_all)
+  endif()
   list(APPEND _fuzz_targets fuzz_${_name})
   list(APPEND _fuzz_names ${_name})
 endforeach()
@@ -44,12 +55,30 @@ fuzz_seed_dirs(zip_archive bxml ui_screen string_table texture_readers atlas_fil
                dns_message input_bindings param_blob player_save_xml cloud_documents packed_records
                remote_config ogg_vorbis script_args orbwire_json orbwire_reply binmodel object_tree
                ptc_file studio_room studio_nodes texture_compositor orbwire_journal orbwire_lua
-               composed_textures)
+               composed_textures orbwire_replies
+               league_replies user_store_records signin_urls)
 
 # Journals: the repeated changes compaction folds, and a parent-level set
 # after child edits that it must not move ahead of them.
 file(WRITE ${_seeds}/orbwire_journal/fold.json "[0,\"a\",20,\"x\",1,20,\"x\",2,1,20,\"y\",5,30,\"s\",\"ab\",30,\"s\",\"cd\"]")
 file(WRITE ${_seeds}/orbwire_journal/flush.json "[0,\"a\",20,\"x\",1,1,10,\"a\",{},0,60,\"a\",\"b\"]")
+
+# League replies: members, activity and top leagues as the service answers them.
+file(WRITE ${_seeds}/league_replies/users.json "{\"ttl\":60,\"results\":{\"100001\":{\"displayName\":\"Ann\",\"countryId\":\"NZ\",\"userMetaData\":\"m\",\"todayScore\":500,\"todayScoreMetaData\":\"s\",\"todayScoreTs\":1800000000,\"yesterdayScore\":2.5,\"yesterdayScoreTs\":1799990000},\"x\":3}}")
+file(WRITE ${_seeds}/league_replies/activity.json "{\"ttl\":30,\"results\":{\"1800000000\":{\"displayName\":\"Ann\",\"leagueId\":\"league-Club\",\"score\":\"12.5\",\"type\":\"global\"},\"abc\":{\"score\":1,\"type\":\"league\"}}}")
+file(WRITE ${_seeds}/league_replies/top.json "{\"results\":{\"Club\":{\"score\":840},\"Garage\":{\"score\":120},\"Arena\":{\"score\":-1e30},\"Bad\":{\"score\":\"7\"}}}")
+
+# Shared-folder records ('0' a pasteboard file, '1' an enciphered users
+# record, '2' a keychain item), and sign-in redirects ('0' Facebook, '1'
+# Google; "{state}" is the sign-in's own state value).
+file(WRITE ${_seeds}/user_store_records/board.txt "0orbwireUIPasteboardData 5\nabcdeother 0\n")
+set(_users "{\"users\":{\"u1\":{\"idMap\":{\"owauth\":\"t\",\"localGUID\":\"g\"},\"isGuest\":true},\"u2\":{}},\"slots\":{\"0\":\"u1\",\"1\":\"u2\",\"-1\":\"u1\",\"99999999999\":\"u2\"}}")
+file(WRITE ${_seeds}/user_store_records/record.json "1${_users}")
+file(WRITE ${_seeds}/user_store_records/keychain.json "2${_users}")
+file(WRITE ${_seeds}/signin_urls/facebook.txt "0fb123456tunemoor://authorize#access_token=abc%20d&expires_in=3600&state={state}")
+file(WRITE ${_seeds}/signin_urls/facebook-error.txt "0fb123456tunemoor://authorize?error=access_denied&state={state}&x")
+file(WRITE ${_seeds}/signin_urls/google.txt "1example.apps.client:/oauth2callback?state={state}&access_token=ya29&refresh_token=r&expires_in=3600")
+file(WRITE ${_seeds}/signin_urls/google-forged.txt "1example.apps.client:/oauth2callback#state=guess&access_token=ya29")
 
 # Scripts: a class with a method, a loop that runs out of budget, a sandbox probe.
 file(WRITE ${_seeds}/orbwire_lua/class.lua "A = {__index = OOIndex} function A.f(self) return 1 end a = setmetatable({}, A) return a:f()")

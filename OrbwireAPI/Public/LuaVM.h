@@ -154,6 +154,11 @@ public:
     bool IsOpen() const { return state_ != nullptr; }
     const std::vector<std::string>& GetIncludeDirectories() const { return includes_; }
 
+    // Memory the library makes for a running script (values it creates,
+    // grows or copies) counts against the script's memory budget until the
+    // run ends: false, and the script stopped, when it would pass it.
+    bool ChargeScriptMemory(size_t bytes);
+
     // Bridge plumbing, used through LuaBridge.
     bool SuspendAllocationFailures();
     void RestoreAllocationFailures(bool allowed) { allocationMayFail_ = allowed; }
@@ -180,6 +185,7 @@ private:
     RefPtr<IHost> fileHost_;
     LuaLimits limits_{};
     size_t memoryInUse_ = 0;
+    size_t chargedBytes_ = 0;  // the library's memory made for this run
     uint64_t instructions_ = 0;
     int32_t callDepth_ = 0;
     bool allocationMayFail_ = false;

@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "OrbwireAPI/Public/Client.h"
 #include "OrbwireAPI/Public/Crypto.h"
@@ -28,6 +30,10 @@ constexpr size_t kTypeCount = sizeof kTypeNames / sizeof kTypeNames[0];
 
 // The largest draw of the generator.
 constexpr double kRandomTop = 4294967295.0;
+// What one value (or member name) costs the heap beyond its text, roughly:
+// the record and its place in its parent.
+constexpr size_t kValueBytes = sizeof(Value) + 48;
+constexpr const char* kBudgetStop = "script stopped: it ran past its instruction or memory budget";
 
 }  // namespace
 
@@ -86,6 +92,40 @@ inline constexpr ArgNames kIndex{{"index"}};
 inline constexpr ArgNames kKey{{"key"}};
 inline constexpr ArgNames kKeyValue{{"key", "value"}};
 inline constexpr ArgNames kN{{"n"}};
+
+// What a copy of the value costs: a record per value and member name, and
+// the bytes of its texts.
+size_t CopyBytes(Value& root) {
+    size_t bytes = 0;
+    std::vector<Value*> open{&root};
+    while (!open.empty()) {
+        Value* v = open.back();
+        open.pop_back();
+        bytes += kValueBytes;
+        size_t length = 0;
+        if (v->IsString()) v->AsString(&length);
+        bytes += length;
+        const bool object = v->IsObject();
+        for (int32_t i = 0; i < v->GetMemberCount(); ++i) {
+            if (object) bytes += kValueBytes + std::strlen(v->GetMemberName(i)->AsString(""));
+            open.push_back(v->GetMemberAt(i));
+        }
+    }
+    return bytes;
+}
+
+// Library memory made for a running script counts against its budget.
+int Charge(LuaVM* vm, size_t bytes) {
+    if (vm->ChargeScriptMemory(bytes)) return 0;
+    SetBridgeError(vm, kBudgetStop, __FILE__, __LINE__);
+    return kLuaRaise;
+}
+
+// What reaching member `index` of an array makes: every element up to it.
+size_t ArrayGrowthBytes(const Value& v, int32_t index) {
+    const int32_t count = v.IsArray() ? v.GetMemberCount() : 0;
+    return index >= count ? (static_cast<size_t>(index) - static_cast<size_t>(count) + 1) * kValueBytes : 0;
+}
 
 // Value methods whose argument 1 is named "item".
 int CheckItem(LuaVM* vm, Value*& self) {
@@ -191,6 +231,8 @@ int ValueGetMemberCount(lua_State*, LuaVM* vm) {
 int PushMember(LuaVM* vm, Value* member, bool readOnly) {
     if (member == nullptr) return 0;
     if (readOnly) {
+        // A member nobody holds goes out as a copy.
+        if (member->GetRefCount() == 0 && Charge(vm, CopyBytes(*member)) < 0) return kLuaRaise;
         PushLuaConstValue(vm, member);
     } else {
         PushLuaObject(vm, LuaExportType::kValue, member);
@@ -216,9 +258,17 @@ int ValueGetMember(lua_State*, LuaVM* vm) {
     if (CheckV(vm, self) < 0) return kLuaRaise;
     if (By == MemberBy::kString) {
         if (!vm->Get(2, name)) return FailArgument(vm, "index", "const char *", __FILE__, __LINE__);
+        if (!(self->IsObject() && self->FindMember(name) != nullptr) &&
+            Charge(vm, 2 * kValueBytes + std::strlen(name)) < 0)
+            return kLuaRaise;
         return PushMember(vm, self->GetMemberByString(name), false);
     }
     if (!vm->Get(2, index)) return FailArgument(vm, "index", "int", __FILE__, __LINE__);
+    // An array grows to the index asked for; an object by one member.
+    const size_t growth = !self->IsObject() ? ArrayGrowthBytes(*self, index)
+                          : By == MemberBy::kInt ? 2 * kValueBytes
+                                                 : 0;
+    if (index >= 0 && growth != 0 && Charge(vm, growth) < 0) return kLuaRaise;
     return PushMember(vm, By == MemberBy::kInt ? self->GetMemberByInt(index) : self->GetMemberAt(index), false);
 }
 
@@ -254,6 +304,7 @@ int ValueSetAsString(lua_State*, LuaVM* vm) {
     size_t length = 0;
     if (CheckV(vm, self) < 0) return kLuaRaise;
     if (!vm->Get(2, text, length)) return FailArgument(vm, "n", "const char *", __FILE__, __LINE__);
+    if (Charge(vm, length) < 0) return kLuaRaise;
     self->SetAsString(text, length);
     return 0;
 }
@@ -285,12 +336,14 @@ int ValueSetAsValue(lua_State*, LuaVM* vm) {
     Value* other = nullptr;
     if (CheckV(vm, self) < 0) return kLuaRaise;
     if (!CheckObject(vm, 2, other)) return FailArgument(vm, "n", TypeNameOf<Value>(), __FILE__, __LINE__);
+    if (Charge(vm, CopyBytes(*other)) < 0) return kLuaRaise;
     self->SetAsValue(other);
     return 0;
 }
 
 // Value(): a new null value with the mutable metatable.
 int NewValue(lua_State*, LuaVM* vm) {
+    if (Charge(vm, kValueBytes) < 0) return kLuaRaise;
     Value* v = Value::Create();
     vm->PushObject(GetLuaTypeId(LuaExportType::kValue), static_cast<RefCounted*>(v), nullptr);
     return 1;

@@ -159,7 +159,9 @@ void* LuaVMAccess::Allocate(void* ud, void* ptr, size_t osize, size_t nsize) {
     // Only a running script's own allocations may be refused: a refusal is a
     // Lua error, and library code must never be jumped over.
     const size_t limit = vm->limits_.memoryBytes;
-    if (vm->allocationMayFail_ && limit != 0 && nsize > old && vm->memoryInUse_ - old + nsize > limit) return nullptr;
+    if (vm->allocationMayFail_ && limit != 0 && nsize > old &&
+        vm->memoryInUse_ + vm->chargedBytes_ - old + nsize > limit)
+        return nullptr;
     void* block = std::realloc(ptr, nsize);
     if (block == nullptr) return nullptr;
     vm->memoryInUse_ = vm->memoryInUse_ - old + nsize;
@@ -171,9 +173,9 @@ void LuaVMAccess::Hook(lua_State* L, lua_Debug* /*ar*/) {
     vm->instructions_ += kHookInterval;
     const LuaLimits& limits = vm->limits_;
     bool over = limits.instructions != 0 && vm->instructions_ > limits.instructions;
-    if (!over && limits.memoryBytes != 0 && vm->memoryInUse_ > limits.memoryBytes) {
+    if (!over && limits.memoryBytes != 0 && vm->memoryInUse_ + vm->chargedBytes_ > limits.memoryBytes) {
         lua_gc(L, LUA_GCCOLLECT, 0);
-        over = vm->memoryInUse_ > limits.memoryBytes;
+        over = vm->memoryInUse_ + vm->chargedBytes_ > limits.memoryBytes;
     }
     if (over || vm->stopped_) {
         vm->stopped_ = true;
@@ -481,6 +483,21 @@ LuaReference* LuaVM::NewScriptTable() {
     return table;
 }
 
+bool LuaVM::ChargeScriptMemory(size_t bytes) {
+    const size_t limit = limits_.memoryBytes;
+    if (callDepth_ == 0 || limit == 0) return true;
+    if (bytes > limit || memoryInUse_ + chargedBytes_ + bytes > limit) {
+        // Garbage may hold the room: collect once before refusing.
+        lua_gc(state_, LUA_GCCOLLECT, 0);
+        if (bytes > limit || memoryInUse_ + chargedBytes_ + bytes > limit) {
+            stopped_ = true;
+            return false;
+        }
+    }
+    chargedBytes_ += bytes;
+    return true;
+}
+
 bool LuaVM::SuspendAllocationFailures() {
     const bool was = allocationMayFail_;
     allocationMayFail_ = false;
@@ -493,6 +510,7 @@ bool LuaVM::Call(int32_t args, int32_t results) {
     const bool outermost = callDepth_ == 0;
     if (outermost) {
         instructions_ = 0;
+        chargedBytes_ = 0;
         stopped_ = false;
     }
     const bool allowed = allocationMayFail_;

@@ -13,6 +13,7 @@ using Orbwire::Value;
 
 constexpr const char* kJsonTarget = "orbwire_json";
 constexpr const char* kReplyTarget = "orbwire_reply";
+constexpr const char* kRepliesTarget = "orbwire_replies";
 
 void PutU32(std::string& s, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) s[at + static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
@@ -71,6 +72,37 @@ void WriteSeeds(const WriteSeed& write) {
     if (Orbwire::EncodeMessage(Orbwire::GetMessageCipher(), "{\"error\":null,\"result\":5}", body) ==
         Orbwire::BodyError::kNone)
         write(kReplyTarget, "small.env", body);
+    // Replies to each call of the reply-handler target: byte 0 picks the
+    // calls ('P' + n picks call n), the rest is the reply.
+    struct Answer {
+        char calls;
+        const char* name;
+        std::string json;
+    };
+    const std::string sync = SyncReply(2);
+    const size_t syncResult = sync.find("\"result\":") + std::string("\"result\":").size();
+    const std::string login = "{\"error\":null,\"result\":{\"id\":\"100001\",\"token\":\"t2\",\"sync\":" +
+                              sync.substr(syncResult) + "}";
+    const Answer answers[] = {
+        {'P', "sync.json", SyncReply(3)},
+        {'Q', "guest.json", login},
+        {'R', "login.json", login},
+        {'R', "login-error.json", "{\"error\":[1,\"invalid password\"],\"result\":null}"},
+        {'S', "changed.json", "{\"error\":null,\"result\":{\"displayName\":\"Fuzz\",\"email\":\"a@b.c\"}}"},
+        {'T', "merge.json", "{\"error\":null,\"result\":{\"shouldMerge\":true,\"token\":\"t3\"}}"},
+        {'U', "objects.json",
+         "{\"error\":null,\"result\":{\"100002\":{\"profile\":{\"data\":{\"a\":1},\"meta\":{},\"crc\":7}}}}"},
+        {'V', "leagues.json", "{\"error\":null,\"result\":{\"ttl\":60,\"results\":{\"Club\":{\"score\":3}}}}"},
+        {'W', "news.json",
+         "{\"error\":null,\"result\":{\"hash\":\"h1\",\"ttl\":60,\"news\":[{\"id\":\"n1\",\"type\":1,"
+         "\"title\":\"T\",\"text\":\"X\",\"image\":\"p.png\",\"links\":[{\"x\":1,\"y\":2,\"w\":3,\"h\":4,"
+         "\"url\":\"tunemoor://store\"}]}]}}"},
+        {'X', "friends.json",
+         "{\"error\":null,\"result\":[{\"orbwireId\":\"100002\",\"displayName\":\"Bo\",\"picture\":\"p.png\"}]}"},
+        {'Y', "update.json", "{\"error\":null,\"result\":2}"},
+    };
+    for (const Answer& a : answers) write(kRepliesTarget, a.name, std::string(1, a.calls) + a.json);
+
     std::string packed;
     if (Orbwire::PackBody(reply, packed) == Orbwire::BodyError::kNone) {
         write(kReplyTarget, "sync.packed", packed);

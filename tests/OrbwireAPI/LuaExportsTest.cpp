@@ -254,6 +254,38 @@ TEST_F(LuaExportsTest, ACollectedUserdataRefusesEveryCall) {
     EXPECT_EQ(Eval("return store:GetItem('amp'):GetName()"), "Amp");
 }
 
+// Values a script makes or grows live outside the script's own heap: they
+// count against its memory budget all the same, so no script holds more
+// than its cap, and the budget stop cannot be caught.
+TEST_F(LuaExportsTest, ValuesAScriptGrowsCountAgainstItsMemoryBudget) {
+    constexpr size_t kBudget = 4u << 20;
+    vm_->SetLimits({10000000, kBudget});
+    const char* growers[] = {
+        "local v = Value() local s = string.rep('x', 100000) for i = 1, 200 do v:GetMemberByInt(i):SetAsString(s) end",
+        "local v = Value() v:GetMemberByInt(2000000000)",
+        "local v = Value() v:GetMemberAt(2000000000)",
+        "local v = Value() local s = string.rep('k', 1000) for i = 1, 100000 do v:GetMemberByString(s .. i) end",
+        "local v = Value() v:GetMemberByInt(0):SetAsString(string.rep('x', 500000)) "
+        "local t = {} for i = 1, 200 do t[i] = Value() t[i]:SetAsValue(v) end",
+        "local t = {} for i = 1, 1000000 do t[i] = Value() end",
+        "local v = Value() v:GetMemberByInt(0):SetAsString(string.rep('x', 500000)) "
+        "local ok = pcall(function() for i = 1, 200 do v:GetMemberByInt(i):SetAsValue(v:GetMemberByInt(0)) end end) "
+        "error('caught: ' .. tostring(ok))",
+    };
+    for (const char* code : growers) {
+        SCOPED_TRACE(code);
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(vm_->RunString(code));
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_NE(log.find("memory"), std::string::npos) << log;
+        vm_->CollectGarbage();
+    }
+    // The charge is per run: the next one has its whole budget again.
+    EXPECT_EQ(Eval("local v = Value() v:GetMemberByInt(0):SetAsString(string.rep('x', 1000000)) "
+                   "return v:GetMemberByInt(0):AsString():len()"),
+              "1000000");
+}
+
 TEST_F(LuaExportsTest, ObjectsScriptsStillHoldAreReleasedWithTheClient) {
     ASSERT_TRUE(vm_->RunString("kept = {bank, inventory, amp, group, user, Value(), cash}"));
     user_.Reset();

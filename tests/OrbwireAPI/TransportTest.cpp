@@ -142,8 +142,11 @@ public:
 TEST_F(TransportTest, LeagueCallsRoundTripWithConsecutiveTickets) {
     RefPtr<Leagues> leagues = RefPtr<Leagues>::Adopt(client_->GetLeagues());
     RefPtr<LeagueEvents> events = new LeagueEvents();
+    Value account;
+    ASSERT_TRUE(account.Parse(standin_->Control("{\"addAccount\":{\"displayName\":\"Ann\",\"device\":\"test-device\"}}")));
+    const std::string token = account.GetMemberByString("token")->AsString("");
     RefPtr<User> user = RefPtr<User>::Adopt(client_->CreateUser());
-    ASSERT_TRUE(user->SetAuthentication("token-1", "1", false));
+    ASSERT_TRUE(user->SetAuthentication(token.c_str(), account.GetMemberByString("id")->AsString(""), false));
     leagues->AddListener(events.Get());
     int32_t t1 = 0, t2 = 0, t3 = 0;
     leagues->JoinLeague(user.Get(), &t1, "Club");
@@ -154,11 +157,11 @@ TEST_F(TransportTest, LeagueCallsRoundTripWithConsecutiveTickets) {
     leagues->GetUserLeague(user.Get(), &t3);
     EXPECT_EQ(t3, t2 + 1);
     ASSERT_TRUE(PumpUntil([&] { return events->seen.size() == 3; }));
-    EXPECT_EQ(events->seen[0], "join " + std::to_string(t1) + " null {\"league\":\"Club\",\"score\":0,\"leagueId\":\"league-Club\",\"count\":1}");
+    EXPECT_EQ(events->seen[0], "join " + std::to_string(t1) + " null {\"leagueId\":\"league-Club\",\"count\":1}");
     EXPECT_EQ(events->seen[1], "score " + std::to_string(t2) + " null 120");
-    EXPECT_EQ(events->seen[2], "userLeague " + std::to_string(t3) + " null {\"league\":\"Club\",\"score\":120}");
+    EXPECT_EQ(events->seen[2], "userLeague " + std::to_string(t3) + " null \"league-Club\"");
     const std::string log = standin_->Control("{\"log\":true}");
-    EXPECT_NE(log.find("\"params\":[\"token-1\",\"test-device\",\"build-1\",120,null]"), std::string::npos) << log;
+    EXPECT_NE(log.find("\"params\":[\"" + token + "\",\"test-device\",\"build-1\",120,null]"), std::string::npos) << log;
     leagues->RemoveListener(events.Get());
 }
 

@@ -458,6 +458,9 @@ void ApplyAccountControls(Value& state, const Value& command, Value& answer) {
         if (!identity.empty())
             AddIdentity(state, identity, id, password != nullptr && password->IsString() ? password->AsString("") : nullptr);
         answer.GetMemberByString("id")->SetAsString(id.c_str());
+        // A token for a device, for tests that call services without signing in.
+        if (const std::string device = TextOf(add->FindMember("device")); !device.empty())
+            answer.GetMemberByString("token")->SetAsString(IssueToken(state, id, device).c_str());
     }
     if (const Value* id = command.FindMember("getAccount"); id != nullptr && id->IsString()) {
         Value* account = Account(state, id->AsString(""));

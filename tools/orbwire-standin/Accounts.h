@@ -22,7 +22,7 @@ namespace OrbwireStandin {
 bool AnswerAccountCall(Orbwire::Value& state, const std::string& service, const std::string& method,
                        Orbwire::Value& params, Orbwire::Value& reply, int64_t now);
 
-// Test controls (under the state lock): "addAccount", "getAccount",
+// Test controls (under the state lock): "addAccount" (with "device": also a token), "getAccount",
 // "nextError", "answerOrbwireId", "doMerge", "expiredTokens", "hugeUserData",
 // "nextResult", "syncStaticData", "revokeToken". Answers go into answer.
 void ApplyAccountControls(Orbwire::Value& state, const Orbwire::Value& command, Orbwire::Value& answer);

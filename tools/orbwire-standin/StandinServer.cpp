@@ -13,6 +13,7 @@
 #include "tools/orbwire-standin/Accounts.h"
 #include "tools/orbwire-standin/CatalogueServices.h"
 #include "tools/orbwire-standin/CloudObjectsService.h"
+#include "tools/orbwire-standin/LeaguesService.h"
 #include "tools/orbwire-standin/StandinDownloads.h"
 
 namespace OrbwireStandin {
@@ -37,28 +38,8 @@ const std::pair<const char*, ScriptedReply> kScriptedNames[] = {
     {"no-error", ScriptedReply::kNoErrorMember}, {"no-answer", ScriptedReply::kNoAnswer},
 };
 
-const char* const kLeagueMethods[] = {"getLeagueData", "getRecentActivity", "getRecommendedLeague",
-                                      "getTopLeagues", "getUserInfo",       "getUserLeague",
-                                      "joinLeague",    "leaveLeague",       "updateLeagueScore",
-                                      "updateUser"};
-
 void PutU32(std::string& s, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) s[at + static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-// The canned league a fresh state answers with.
-void SeedLeagues(Value& leagues) {
-    if (leagues.IsObject()) return;
-    Value* top = leagues.GetMemberByString("top");
-    const char* names[] = {"Garage", "Club", "Arena"};
-    for (const char* name : names) {
-        Value* l = top->GetMemberByInt(top->GetMemberCount());
-        l->GetMemberByString("name")->SetAsString(name);
-        l->GetMemberByString("members")->SetAsInt(0);
-    }
-    leagues.GetMemberByString("joined")->SetAsValue(nullptr);
-    leagues.GetMemberByString("score")->SetAsInt(0);
-    leagues.GetMemberByString("user")->SetAsValue(nullptr);
 }
 
 }  // namespace
@@ -239,55 +220,8 @@ bool Server::Answer(const std::string& service, const std::string& method, Value
         });
     }
     if (service == "leagues") {
-        bool known = false;
-        for (const char* m : kLeagueMethods) known = known || method == m;
-        if (!known) {
-            error = "unknown method";
-            return false;
-        }
-        return state_.Modify([&](Value& s) {
-            Value& leagues = *s.GetMemberByString("leagues");
-            SeedLeagues(leagues);
-            // Parameters after token, device and build id.
-            Value* first = params.GetMemberCount() > 3 ? params.GetMemberAt(3) : nullptr;
-            Value* second = params.GetMemberCount() > 4 ? params.GetMemberAt(4) : nullptr;
-            if (method == "joinLeague" && first != nullptr) {
-                leagues.GetMemberByString("joined")->SetAsValue(first);
-            } else if (method == "leaveLeague") {
-                leagues.GetMemberByString("joined")->SetAsValue(nullptr);
-            } else if (method == "updateLeagueScore" && first != nullptr) {
-                leagues.GetMemberByString("score")->SetAsInt(first->AsInt(0));
-                leagues.GetMemberByString("scoreMetadata")->SetAsValue(second);
-            } else if (method == "updateUser" && first != nullptr) {
-                leagues.GetMemberByString("user")->SetAsValue(first);
-            }
-            if (method == "getTopLeagues" || method == "getLeagueData" || method == "getRecommendedLeague") {
-                result.SetAsValue(leagues.GetMemberByString("top"));
-                if (method == "getRecommendedLeague") {
-                    Value* firstLeague = result.GetMemberAt(0);
-                    Value* copy = firstLeague->Clone();
-                    result.SetAsValue(copy);
-                    copy->Release();
-                }
-            } else if (method == "getUserLeague" || method == "joinLeague" || method == "leaveLeague") {
-                result.GetMemberByString("league")->SetAsValue(leagues.GetMemberByString("joined"));
-                result.GetMemberByString("score")->SetAsValue(leagues.GetMemberByString("score"));
-                // A join answers the league's id and its members with the joiner.
-                if (method == "joinLeague" && first != nullptr && first->IsString()) {
-                    Value* members = leagues.GetMemberByString("members")->GetMemberByString(first->AsString(""));
-                    members->SetAsInt(members->AsInt(0) + 1);
-                    result.GetMemberByString("leagueId")->SetAsString((std::string("league-") + first->AsString("")).c_str());
-                    result.GetMemberByString("count")->SetAsValue(members);
-                }
-            } else if (method == "getUserInfo" || method == "updateUser") {
-                result.SetAsValue(leagues.GetMemberByString("user"));
-            } else if (method == "updateLeagueScore") {
-                result.SetAsValue(leagues.GetMemberByString("score"));
-            } else {
-                result.Parse("[]");  // getRecentActivity: nothing happened yet
-            }
-            return true;
-        });
+        const uint32_t now = static_cast<uint32_t>(Now());
+        return state_.Modify([&](Value& s) { return AnswerLeagues(s, method, params, result, error, now); });
     }
     if (service == "cloudObject") {
         const uint32_t now = static_cast<uint32_t>(Now());

@@ -1,6 +1,7 @@
 // The leagues service against the online stand-in.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,14 +23,25 @@ public:
     }
     void OnText(bool ok, const char* text) { log.push_back(std::string(ok ? "ok " : "fail ") + (text ? text : "<null>")); }
     void OnDone(bool ok) { log.push_back(ok ? "ok" : "fail"); }
+    // Lists are logged as their size and ttl, then one line per entry.
     void OnUsers(bool ok, const std::vector<Gantry::LeagueUser>& users, int32_t ttl) {
         log.push_back((ok ? "ok " : "fail ") + std::to_string(users.size()) + " " + std::to_string(ttl));
+        for (const Gantry::LeagueUser& u : users)
+            entries.push_back("user " + u.id + " " + u.displayName + " meta=" + u.userMetaData + " today=" +
+                              std::to_string(static_cast<int>(u.todayScore)) + "/" + u.todayScoreMetaData + "@" +
+                              std::to_string(u.todayScoreTs));
     }
-    void OnActivity(bool ok, const std::vector<Gantry::LeagueActivity>& entries, int32_t ttl) {
-        log.push_back((ok ? "ok " : "fail ") + std::to_string(entries.size()) + " " + std::to_string(ttl));
+    void OnActivity(bool ok, const std::vector<Gantry::LeagueActivity>& list, int32_t ttl) {
+        log.push_back((ok ? "ok " : "fail ") + std::to_string(list.size()) + " " + std::to_string(ttl));
+        for (const Gantry::LeagueActivity& a : list)
+            entries.push_back("activity " + a.displayName + " " + a.leagueId + " " +
+                              std::to_string(static_cast<int>(a.score)) + (a.isGlobal ? " global@" : " league@") +
+                              std::to_string(a.timestamp));
     }
     void OnScores(bool ok, const std::vector<Gantry::LeagueScore>& scores, int32_t ttl) {
         log.push_back((ok ? "ok " : "fail ") + std::to_string(scores.size()) + " " + std::to_string(ttl));
+        for (const Gantry::LeagueScore& l : scores)
+            entries.push_back("league " + l.name + " " + std::to_string(static_cast<int>(l.score)));
     }
     void OnEvent(const Gantry::NamedEvent& event) {
         std::string line = std::string("event ") + event.GetName();
@@ -67,6 +79,7 @@ protected:
     const char* StoredLeague() { return SlotUser(0)->GetUserData("leagues", "leagueID"); }
 
     std::vector<std::string> log;
+    std::vector<std::string> entries;
 };
 
 TEST_F(LeaguesServiceTest, JoiningAndLeavingAreStoredAndAnnounced) {
@@ -134,8 +147,59 @@ TEST_F(LeaguesServiceTest, EachReplyReachesOnlyItsOwnRequest) {
     leagues.GetLeagueData(Users(), 0);
     ASSERT_TRUE(PumpLog(3));
     for (int i = 0; i < 20; ++i) Gantry::ServiceManager::GetInstance().Update();
-    // The stand-in lists leagues as an array, not by name: nothing to read, the default ttl.
-    EXPECT_EQ(log, (std::vector<std::string>{"ok 0 90", "ok 0 90", "ok 0 90"}));
+    // Each top list once, in order; no league joined yet, so no members.
+    EXPECT_EQ(log, (std::vector<std::string>{"ok 3 60", "ok 3 60", "ok 0 60"}));
+}
+
+TEST_F(LeaguesServiceTest, WhatThePlayerReportsReadsBackThroughEveryList) {
+    LeaguesService_Orbwire& leagues = StartLeagues();
+    constexpr uint32_t kClock = 1800000000;
+    standin->Control("{\"clock\":" + std::to_string(kClock) + "}");
+    leagues.GetUserLeague(Text(), 0);
+    leagues.GetRecommendedLeague(Text());
+    ASSERT_TRUE(PumpLog(2));
+    EXPECT_EQ(log, (std::vector<std::string>{"ok ", "ok Garage"}));  // the first of the least joined
+    EXPECT_STREQ(StoredLeague(), "");
+
+    leagues.JoinLeague(Join(), "Club", 0);
+    leagues.UpdateUser(Done(), "drums", 0);
+    leagues.UpdateLeagueScore(Done(), 500, "song:1", 0);
+    ASSERT_TRUE(PumpLog(6));
+    SlotUser(0)->BeginTransaction();
+    SlotUser(0)->SetUserData("leagues", "leagueID", "stale");
+    SlotUser(0)->EndTransaction();
+    log.clear();
+    leagues.GetUserLeague(Text(), 0);
+    ASSERT_TRUE(PumpLog(1));
+    EXPECT_EQ(log, std::vector<std::string>{"ok league-Club"});
+    EXPECT_STREQ(StoredLeague(), "league-Club");
+
+    const std::string me = LibraryUserOf(0)->GetOrbwireID();
+    const std::string name = LibraryUserOf(0)->GetDisplayName();
+    const std::string record = "user " + me + " " + name + " meta=drums today=500/song:1@" + std::to_string(kClock);
+    struct Case {
+        const char* what;
+        std::function<void()> ask;
+        std::string delegate;
+        std::vector<std::string> entries;
+    };
+    const Case cases[] = {
+        {"user info", [&] { leagues.GetUserInfo(Users(), 0); }, "ok 1 0", {record}},
+        {"league data", [&] { leagues.GetLeagueData(Users(), 0); }, "ok 1 60", {record}},
+        {"activity", [&] { leagues.GetRecentActivity(Activity(), 0); }, "ok 1 60",
+         {"activity " + name + " league-Club 500 global@" + std::to_string(kClock)}},
+        // Sorted by score: the Club's standing 340 plus the player's 500.
+        {"top leagues", [&] { leagues.GetTopLeagues(Scores()); }, "ok 3 60",
+         {"league Club 840", "league Garage 120", "league Arena 75"}},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        entries.clear();
+        c.ask();
+        ASSERT_TRUE(PumpLog(1)) << c.what;
+        EXPECT_EQ(log, std::vector<std::string>{c.delegate}) << c.what;
+        EXPECT_EQ(entries, c.entries) << c.what;
+    }
 }
 
 TEST_F(LeaguesServiceTest, RecentActivityAsksForTheStoredLeague) {

@@ -35,7 +35,8 @@ bench: deps
 	cmake --build build/bench
 
 # libFuzzer targets (clang, build/fuzz), each run for FUZZ_SECONDS from its
-# seed corpus; new inputs go to build/fuzz/corpus/<target>, crashes to
+# seed corpus and past findings (fuzz/regressions/<target>); new inputs go
+# to build/fuzz/corpus/<target>, crashes to
 # build/fuzz/crashes/. FUZZ_TARGETS narrows the run: FUZZ_TARGETS="bxml svg".
 FUZZ_SECONDS ?= 10
 FUZZ_TARGETS ?= $(basename $(notdir $(wildcard fuzz/*.cpp)))
@@ -49,7 +50,8 @@ fuzz:
 		echo "== fuzz_$$t for $(FUZZ_SECONDS) s"; \
 		mkdir -p build/fuzz/corpus/$$t; \
 		build/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-			-artifact_prefix=build/fuzz/crashes/$$t- build/fuzz/corpus/$$t build/fuzz/fuzz-seeds/$$t; \
+			-artifact_prefix=build/fuzz/crashes/$$t- build/fuzz/corpus/$$t build/fuzz/fuzz-seeds/$$t \
+			$$(test -d fuzz/regressions/$$t && echo fuzz/regressions/$$t); \
 	done
 
 run: deps

@@ -1,0 +1,1 @@
+local v = Value() v:GetMemberAt(2000000000)

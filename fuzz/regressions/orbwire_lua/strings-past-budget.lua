@@ -1,0 +1,1 @@
+local v = Value() local s = string.rep('x', 4000000) for i = 1, 300 do v:GetMemberByInt(i):SetAsString(s) end

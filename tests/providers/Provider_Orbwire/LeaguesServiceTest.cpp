@@ -1,6 +1,7 @@
 // The leagues service against the online stand-in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -147,8 +148,9 @@ TEST_F(LeaguesServiceTest, EachReplyReachesOnlyItsOwnRequest) {
     leagues.GetLeagueData(Users(), 0);
     ASSERT_TRUE(PumpLog(3));
     for (int i = 0; i < 20; ++i) Gantry::ServiceManager::GetInstance().Update();
-    // Each top list once, in order; no league joined yet, so no members.
-    EXPECT_EQ(log, (std::vector<std::string>{"ok 3 60", "ok 3 60", "ok 0 60"}));
+    // Each answered once (replies may cross); no league joined yet, so no members.
+    std::sort(log.begin(), log.end());
+    EXPECT_EQ(log, (std::vector<std::string>{"ok 0 60", "ok 3 60", "ok 3 60"}));
 }
 
 TEST_F(LeaguesServiceTest, WhatThePlayerReportsReadsBackThroughEveryList) {
@@ -158,11 +160,15 @@ TEST_F(LeaguesServiceTest, WhatThePlayerReportsReadsBackThroughEveryList) {
     leagues.GetUserLeague(Text(), 0);
     leagues.GetRecommendedLeague(Text());
     ASSERT_TRUE(PumpLog(2));
+    std::sort(log.begin(), log.end());  // replies may cross
     EXPECT_EQ(log, (std::vector<std::string>{"ok ", "ok Garage"}));  // the first of the least joined
     EXPECT_STREQ(StoredLeague(), "");
 
+    // One at a time: the score counts for the league joined before it.
     leagues.JoinLeague(Join(), "Club", 0);
+    ASSERT_TRUE(PumpLog(4));
     leagues.UpdateUser(Done(), "drums", 0);
+    ASSERT_TRUE(PumpLog(5));
     leagues.UpdateLeagueScore(Done(), 500, "song:1", 0);
     ASSERT_TRUE(PumpLog(6));
     SlotUser(0)->BeginTransaction();

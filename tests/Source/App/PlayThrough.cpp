@@ -2,8 +2,6 @@
 // bundle does not hold.
 #include "PlayThrough.h"
 
-#include <regex>
-
 namespace Tunemoor::PlayThrough {
 
 namespace {
@@ -21,20 +19,11 @@ constexpr const char* kSaveSlotPrefix = "tunemoor";
 
 RoadFaults* g_faults = nullptr;
 
-bool IsMusicianPortrait(const std::string& name) {
-    static const std::regex portrait(R"((^|/)(muso_[0-9]{3}\.png|_[0-9]{3}_big\.tex)$)");
-    return std::regex_search(name, portrait);
-}
-
 void OnFileMissed(const char* path, uint32_t) {
     if (g_faults == nullptr || path == nullptr) return;
     const std::string name = path;
     const bool playersOwn = kFilesNotYetWritten.count(name) == 1 || name.rfind(kClientUserFolder, 0) == 0 ||
                             name.rfind(kSaveSlotPrefix, 0) == 0;
-    if (IsMusicianPortrait(name)) {
-        g_faults->portraitGaps.insert(name);
-        return;
-    }
     (playersOwn ? g_faults->unwrittenFiles : g_faults->missedFiles).insert(name);
 }
 
@@ -47,9 +36,8 @@ void CheckDrawn(Gantry::Component* component, RoadFaults& faults) {
         if (frame != nullptr && !frame->GetValue().IsEmpty() &&
             Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame(frame->GetValue().CStr()).Get() ==
                 nullptr) {
-            const std::string name = frame->GetValue().CStr();
-            (IsMusicianPortrait(name) ? faults.portraitGaps : faults.missingFrames)
-                .insert(std::string(component->GetPath().CStr()) + ": " + name);
+            faults.missingFrames.insert(std::string(component->GetPath().CStr()) + ": " +
+                                        frame->GetValue().CStr());
         }
     }
     if (auto* text = dynamic_cast<Gantry::ComponentText*>(component)) {

@@ -2,6 +2,9 @@
 // bundle does not hold.
 #include "PlayThrough.h"
 
+#include "Source/Game/Scene/SpriteNode.h"
+#include "Source/Game/UI/ComponentMusicianDragDropArea.h"
+
 namespace Tunemoor::PlayThrough {
 
 namespace {
@@ -38,6 +41,15 @@ void CheckDrawn(Gantry::Component* component, RoadFaults& faults) {
                 nullptr) {
             faults.missingFrames.insert(std::string(component->GetPath().CStr()) + ": " +
                                         frame->GetValue().CStr());
+        }
+    }
+    // A figure a screen stands in a drop area (the band picker's candidates)
+    // keeps no name once its frame was not found: it is empty.
+    if (auto* area = dynamic_cast<ComponentMusicianDragDropArea*>(component)) {
+        for (SceneNode* node : {area->GetNode(), area->GetBackNode()}) {
+            auto* sprite = dynamic_cast<SpriteNode*>(node);
+            if (sprite != nullptr && sprite->GetSpriteFrame() == nullptr)
+                faults.missingFrames.insert(std::string(component->GetPath().CStr()) + ": a figure without a frame");
         }
     }
     if (auto* text = dynamic_cast<Gantry::ComponentText*>(component)) {

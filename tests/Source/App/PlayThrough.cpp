@@ -30,6 +30,11 @@ void OnFileMissed(const char* path, uint32_t) {
     (playersOwn ? g_faults->unwrittenFiles : g_faults->missedFiles).insert(name);
 }
 
+void OnFrameMissed(const char* name) {
+    if (g_faults == nullptr || name == nullptr || *name == '\0') return;
+    g_faults->missingFrames.insert(std::string("looked up: ") + name);
+}
+
 // Every drawn component's sprite frame and text, against the loaded sheets
 // and the string tables.
 void CheckDrawn(Gantry::Component* component, RoadFaults& faults) {

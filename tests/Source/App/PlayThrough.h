@@ -83,6 +83,8 @@ struct RoadFaults {
 
 // The file system's miss hook: files no mount holds, sorted into the faults being counted.
 void OnFileMissed(const char* path, uint32_t);
+// The sprite frame cache's miss hook: frames code asked for that no loaded sheet holds.
+void OnFrameMissed(const char* name);
 // Every drawn component's sprite frame and text, against the loaded sheets
 // and the string tables.
 void CheckDrawn(Gantry::Component* component, RoadFaults& faults);
@@ -115,6 +117,7 @@ protected:
         options.cacheDir = (root_ / "cache").string();
         options.headless = true;
         Gantry::FileSystem::GetInstance().SetMissHook(&OnFileMissed);
+        Gantry::SpriteFrameCache::GetInstance().SetMissHook(&OnFrameMissed);
         session_ = std::make_unique<GameSession>(options, "1.0.0");
         session_->SetStartWallSeconds(kStartWallSeconds);
         ASSERT_TRUE(session_->Open());

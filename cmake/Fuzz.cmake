@@ -9,7 +9,15 @@
 #   as one CTest test per target, label "fuzz", so that no target stops
 #   building and no old finding comes back.
 set(TUNEMOOR_FUZZ_SEEDS ${CMAKE_BINARY_DIR}/fuzz-seeds)
-set(_fuzz_support ${CMAKE_SOURCE_DIR}/fuzz/support/FuzzSupport.cpp)
+# The harnesses' shared support (and in the test build the replay main) is
+# compiled once and linked into each target.
+set(_fuzz_support_sources ${CMAKE_SOURCE_DIR}/fuzz/support/FuzzSupport.cpp)
+if(NOT TUNEMOOR_FUZZ)
+  list(APPEND _fuzz_support_sources ${CMAKE_SOURCE_DIR}/fuzz/support/ReplayMain.cpp)
+endif()
+add_library(fuzz_support OBJECT ${_fuzz_support_sources})
+target_link_libraries(fuzz_support PUBLIC engine_core)
+target_compile_definitions(fuzz_support PRIVATE TUNEMOOR_LSAN_SUPP="${CMAKE_SOURCE_DIR}/tests/lsan.supp")
 set(_fuzz_targets "")
 set(_fuzz_names "")
 set(_fuzz_libs_league_replies providers)
@@ -19,11 +27,11 @@ file(GLOB _fuzz_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/*.cpp)
 foreach(_f IN LISTS _fuzz_sources)
   get_filename_component(_name ${_f} NAME_WE)
   if(TUNEMOOR_FUZZ)
-    add_executable(fuzz_${_name} ${_f} ${_fuzz_support})
+    add_executable(fuzz_${_name} ${_f})
     target_compile_options(fuzz_${_name} PRIVATE -fsanitize=fuzzer)
     target_link_options(fuzz_${_name} PRIVATE -fsanitize=fuzzer)
   else()
-    add_executable(fuzz_${_name} ${_f} ${_fuzz_support} ${CMAKE_SOURCE_DIR}/fuzz/support/ReplayMain.cpp)
+    add_executable(fuzz_${_name} ${_f})
   endif()
   target_compile_definitions(fuzz_${_name} PRIVATE
       TUNEMOOR_LSAN_SUPP="${CMAKE_SOURCE_DIR}/tests/lsan.supp"
@@ -31,11 +39,11 @@ foreach(_f IN LISTS _fuzz_sources)
   # A target that names its layers links only those: the fuzz build then
   # reaches it without compiling the whole game.
   if(DEFINED _fuzz_libs_${_name})
-    target_link_libraries(fuzz_${_name} PRIVATE ${_fuzz_libs_${_name}})
+    target_link_libraries(fuzz_${_name} PRIVATE fuzz_support ${_fuzz_libs_${_name}})
   elseif(_name MATCHES "^orbwire_")
-    target_link_libraries(fuzz_${_name} PRIVATE orbwire)
+    target_link_libraries(fuzz_${_name} PRIVATE fuzz_support orbwire)
   else()
-    target_link_libraries(fuzz_${_name} PRIVATE tunemoor_all)
+    target_link_libraries(fuzz_${_name} PRIVATE fuzz_support tunemoor_all)
   endif()
   list(APPEND _fuzz_targets fuzz_${_name})
   list(APPEND _fuzz_names ${_name})

@@ -57,6 +57,33 @@ endif()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_include.cmake)
 endfunction()
 
+# Test support that several programs use, compiled once: object libraries,
+# so each program links the same objects it would have compiled itself.
+set(TUNEMOOR_TEST_DEFINITIONS
+    TUNEMOOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    TUNEMOOR_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
+    TUNEMOOR_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}/tests")
+# The headless GL fixture, the scratch mounts, texture files and recording GL.
+set(_render_support
+    ${CMAKE_SOURCE_DIR}/tests/engine/render/GLTestContext.cpp
+    ${CMAKE_SOURCE_DIR}/tests/engine/render/RenderTestSupport.cpp
+    ${CMAKE_SOURCE_DIR}/tests/engine/render/TextureFixtures.cpp
+    ${CMAKE_SOURCE_DIR}/tests/engine/render/RecordingGL.cpp)
+add_library(render_test_support OBJECT ${_render_support})
+target_link_libraries(render_test_support PUBLIC engine_render GTest::gtest)
+target_include_directories(render_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tests/engine/render)
+target_compile_definitions(render_test_support PRIVATE ${TUNEMOOR_TEST_DEFINITIONS})
+# The online stand-in as a child process, and the engine host of the client library.
+set(_orbwire_support
+    ${CMAKE_SOURCE_DIR}/tests/OrbwireAPI/support/StandinProcess.cpp
+    ${CMAKE_SOURCE_DIR}/tests/OrbwireAPI/support/TestHost.cpp)
+add_library(orbwire_test_support OBJECT ${_orbwire_support})
+target_link_libraries(orbwire_test_support PUBLIC orbwire PkgConfig::CURL)
+target_include_directories(orbwire_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tests/OrbwireAPI)
+target_compile_definitions(orbwire_test_support PRIVATE ${TUNEMOOR_TEST_DEFINITIONS}
+    TUNEMOOR_ORBWIRE_STANDIN="$<TARGET_FILE:orbwire-standin>")
+add_dependencies(orbwire_test_support orbwire-standin)
+
 get_property(_layers GLOBAL PROPERTY TUNEMOOR_LAYERS)
 foreach(l IN LISTS _layers)
   get_property(dir GLOBAL PROPERTY TUNEMOOR_LAYER_DIR_${l})
@@ -70,17 +97,19 @@ foreach(l IN LISTS _layers)
       list(FILTER tsrcs EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/tests/${odir}/")
     endif()
   endforeach()
+  list(REMOVE_ITEM tsrcs ${_render_support} ${_orbwire_support})
   if(NOT tsrcs)
     continue()
   endif()
   set(t test_${label})
   add_executable(${t} ${tsrcs})
+  # The screen tests name the screens' parts file by file, as the screens do.
+  if(label STREQUAL "screens")
+    set_target_properties(${t} PROPERTIES UNITY_BUILD OFF)
+  endif()
   target_link_libraries(${t} PRIVATE ${l} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_include_directories(${t} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_BINARY_DIR}/tests)
-  target_compile_definitions(${t} PRIVATE
-      TUNEMOOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-      TUNEMOOR_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
-      TUNEMOOR_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}/tests")
+  target_compile_definitions(${t} PRIVATE ${TUNEMOOR_TEST_DEFINITIONS})
   # The extra tests that name the program run it with the same environment.
   set_property(TARGET ${t} PROPERTY CROSSCOMPILING_EMULATOR env ${TUNEMOOR_TEST_ENV})
   tunemoor_add_test_suites(${t} ${label})

@@ -8,6 +8,8 @@
 #include "OrbwireAPI/Public/User.h"
 #include "OrbwireAPI/Source/CatalogueRead.h"
 #include "OrbwireAPI/Source/CountChange.h"
+#include "OrbwireAPI/Source/HandOut.h"
+#include "OrbwireAPI/Source/TextOrEmpty.h"
 
 namespace Orbwire {
 
@@ -19,14 +21,6 @@ constexpr const char* kSection = "achievements";
 constexpr const char* kProgress = "progress";
 constexpr const char* kCacheFolder = "Leaderboards/";
 constexpr const char* kMalformedReply = "internal server error";
-
-const char* Text(const char* s) { return s != nullptr ? s : ""; }
-
-template <typename T>
-T* Hand(const RefPtr<T>& p) {
-    if (p) p->AddRef();
-    return p.Get();
-}
 
 Request BeginLeaderboardRequest(Client* client, User* user, const char* method) {
     Request request("leaderboards", method);

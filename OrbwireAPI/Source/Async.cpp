@@ -9,6 +9,8 @@
 #include "OrbwireAPI/Public/Request.h"
 #include "OrbwireAPI/Public/User.h"
 #include "OrbwireAPI/Source/CatalogueRead.h"
+#include "OrbwireAPI/Source/HandOut.h"
+#include "OrbwireAPI/Source/TextOrEmpty.h"
 
 namespace Orbwire {
 
@@ -21,14 +23,6 @@ constexpr const char* kInProgress = "inProgress";
 constexpr const char* kLobby = "lobby";
 constexpr const char* kMatchFull = "Match is full.";
 constexpr const char* kInvitedList = "invitedUsers";
-
-const char* Text(const char* s) { return s != nullptr ? s : ""; }
-
-template <typename T>
-T* Hand(const RefPtr<T>& p) {
-    if (p) p->AddRef();
-    return p.Get();
-}
 
 int32_t TakeTicket(int32_t* out) {
     const int32_t t = NextRequestTicket();

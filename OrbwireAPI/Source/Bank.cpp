@@ -7,6 +7,7 @@
 #include "OrbwireAPI/Public/User.h"
 #include "OrbwireAPI/Source/CatalogueRead.h"
 #include "OrbwireAPI/Source/CountChange.h"
+#include "OrbwireAPI/Source/TextOrEmpty.h"
 
 namespace Orbwire {
 
@@ -16,8 +17,6 @@ constexpr const char* kBankSection = "bank";
 constexpr const char* kBankAmount = "qty";
 constexpr const char* kInventorySection = "inventory";
 constexpr const char* kInventoryAmount = "count";
-
-const char* Text(const char* s) { return s != nullptr ? s : ""; }
 
 // An empty table of the client's script host for one object, or null.
 RefPtr<LuaReference> NewScriptTable(Client* client) {

@@ -81,20 +81,20 @@ namespace Orbwire {
 namespace {
 
 template <typename T>
-T* Hand(const RefPtr<T>& p) {
+T* HandOut(const RefPtr<T>& p) {
     p->AddRef();
     return p.Get();
 }
 
 }  // namespace
 
-BankProvider* Client::GetBankProvider() { return Hand(catalogues_->bank); }
-InventoryProvider* Client::GetInventoryProvider() { return Hand(catalogues_->inventory); }
-StoreProvider* Client::GetStoreProvider() { return Hand(catalogues_->store); }
-AchievementProvider* Client::GetAchievementProvider() { return Hand(catalogues_->achievements); }
-LeaderboardProvider* Client::GetLeaderboardProvider() { return Hand(catalogues_->leaderboards); }
-AsyncProvider* Client::GetAsyncProvider() { return Hand(catalogues_->async); }
-NewsProvider* Client::GetNewsProvider() { return Hand(catalogues_->news); }
+BankProvider* Client::GetBankProvider() { return HandOut(catalogues_->bank); }
+InventoryProvider* Client::GetInventoryProvider() { return HandOut(catalogues_->inventory); }
+StoreProvider* Client::GetStoreProvider() { return HandOut(catalogues_->store); }
+AchievementProvider* Client::GetAchievementProvider() { return HandOut(catalogues_->achievements); }
+LeaderboardProvider* Client::GetLeaderboardProvider() { return HandOut(catalogues_->leaderboards); }
+AsyncProvider* Client::GetAsyncProvider() { return HandOut(catalogues_->async); }
+NewsProvider* Client::GetNewsProvider() { return HandOut(catalogues_->news); }
 
 void Client::ApplyCatalogues(const StaticData& data, bool isV3) { catalogues_->Apply(data, isV3); }
 

@@ -17,12 +17,11 @@
 #include "OrbwireAPI/Public/StaticData.h"
 #include "OrbwireAPI/Public/User.h"
 #include "engine/core/io/StdioFileSource.h"
+#include "OrbwireAPI/Source/TextOrEmpty.h"
 
 namespace Orbwire {
 
 namespace {
-
-const char* Text(const char* s) { return s != nullptr ? s : ""; }
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 

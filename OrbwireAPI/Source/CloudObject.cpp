@@ -3,12 +3,11 @@
 #include "OrbwireAPI/Public/Client.h"
 #include "OrbwireAPI/Public/Leagues.h"
 #include "OrbwireAPI/Public/Transaction.h"
+#include "OrbwireAPI/Source/TextOrEmpty.h"
 
 namespace Orbwire {
 
 namespace {
-
-const char* Text(const char* s) { return s != nullptr ? s : ""; }
 
 constexpr const char* kTrackedRefused = "cannot call update on a sync object";
 constexpr const char* kNothingToUpdate = "no objects to update";

@@ -4,6 +4,7 @@
 #include "OrbwireAPI/Public/DataFile.h"
 #include "OrbwireAPI/Public/DownloadManager.h"
 #include "OrbwireAPI/Public/Request.h"
+#include "OrbwireAPI/Source/TextOrEmpty.h"
 
 namespace Orbwire {
 
@@ -17,8 +18,6 @@ constexpr const char* kPictureFolder = "profilePics/";
 constexpr const char* kReplyFailed = "response failed";
 // More friends than any account has; a longer reply is cut here.
 constexpr size_t kMaxFriends = 5000;
-
-const char* Text(const char* s) { return s != nullptr ? s : ""; }
 
 // An id as text: strings as they are, numbers in decimal; "" otherwise.
 std::string IdText(const Value* id) {

@@ -1,14 +1,13 @@
 #include "OrbwireAPI/Public/Leagues.h"
 
 #include "OrbwireAPI/Public/Client.h"
+#include "OrbwireAPI/Source/TextOrEmpty.h"
 
 namespace Orbwire {
 
 namespace {
 
 int32_t g_nextTicket = 1;
-
-const char* Text(const char* s) { return s != nullptr ? s : ""; }
 
 }  // namespace
 

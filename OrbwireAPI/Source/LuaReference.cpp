@@ -298,7 +298,7 @@ auto Number(double v) {
 auto Int(int32_t v) {
     return [v](lua_State* L) { lua_pushinteger(L, v); };
 }
-auto Text(const char* v) {
+auto PushedText(const char* v) {
     return [v](lua_State* L) {
         if (v == nullptr) {
             lua_pushnil(L);
@@ -332,7 +332,7 @@ bool LuaReference::SetFieldNil(const char* key) { return SetRaw(key, Nil()); }
 bool LuaReference::SetFieldFloat(const char* key, float v) { return SetRaw(key, Number(v)); }
 bool LuaReference::SetFieldDouble(const char* key, double v) { return SetRaw(key, Number(v)); }
 bool LuaReference::SetFieldInt(const char* key, int32_t v) { return SetRaw(key, Int(v)); }
-bool LuaReference::SetFieldString(const char* key, const char* v) { return SetRaw(key, Text(v)); }
+bool LuaReference::SetFieldString(const char* key, const char* v) { return SetRaw(key, PushedText(v)); }
 bool LuaReference::SetFieldLString(const char* key, const char* v, size_t n) { return SetRaw(key, LText(v, n)); }
 bool LuaReference::SetFieldFunction(const char* key, lua_CFunction v) { return SetRaw(key, Function(v)); }
 bool LuaReference::SetFieldBool(const char* key, bool v) { return SetRaw(key, Bool(v)); }
@@ -341,7 +341,7 @@ bool LuaReference::SetIndexNil(int32_t index) { return SetRawIndex(index, Nil())
 bool LuaReference::SetIndexFloat(int32_t index, float v) { return SetRawIndex(index, Number(v)); }
 bool LuaReference::SetIndexDouble(int32_t index, double v) { return SetRawIndex(index, Number(v)); }
 bool LuaReference::SetIndexInt(int32_t index, int32_t v) { return SetRawIndex(index, Int(v)); }
-bool LuaReference::SetIndexString(int32_t index, const char* v) { return SetRawIndex(index, Text(v)); }
+bool LuaReference::SetIndexString(int32_t index, const char* v) { return SetRawIndex(index, PushedText(v)); }
 bool LuaReference::SetIndexLString(int32_t index, const char* v, size_t n) { return SetRawIndex(index, LText(v, n)); }
 bool LuaReference::SetIndexFunction(int32_t index, lua_CFunction v) { return SetRawIndex(index, Function(v)); }
 bool LuaReference::SetIndexBool(int32_t index, bool v) { return SetRawIndex(index, Bool(v)); }

@@ -9,6 +9,7 @@
 #include "OrbwireAPI/Public/Request.h"
 #include "OrbwireAPI/Public/User.h"
 #include "OrbwireAPI/Source/CatalogueRead.h"
+#include "OrbwireAPI/Source/TextOrEmpty.h"
 
 namespace Orbwire {
 
@@ -19,8 +20,6 @@ using namespace CatalogueRead;
 constexpr const char* kCacheName = "news.json";
 constexpr const char* kCacheLoadFailed = "failed to load cached news";
 constexpr const char* kSyncFailed = "response failed";
-
-const char* Text(const char* s) { return s != nullptr ? s : ""; }
 
 float FloatMember(const Value& v, const char* name) {
     const Value* m = Find(&v, name);

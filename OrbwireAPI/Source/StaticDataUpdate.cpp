@@ -11,7 +11,7 @@ namespace Orbwire {
 
 namespace {
 
-constexpr const char* kOfflineInfoName = "offlineInfo";
+constexpr const char* kUpdateOfflineInfoName = "offlineInfo";
 constexpr const char* kSignatureSuffix = ".sig";
 // A set's digest is 40 hex characters; anything far longer is not one.
 constexpr size_t kMaxHashText = 128;

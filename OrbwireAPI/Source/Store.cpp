@@ -10,6 +10,8 @@
 #include "OrbwireAPI/Public/LuaScripts.h"
 #include "OrbwireAPI/Public/LuaVM.h"
 #include "OrbwireAPI/Source/CatalogueRead.h"
+#include "OrbwireAPI/Source/HandOut.h"
+#include "OrbwireAPI/Source/TextOrEmpty.h"
 
 namespace Orbwire {
 
@@ -19,17 +21,9 @@ using namespace CatalogueRead;
 
 constexpr const char* kRealMoney = "real";
 
-const char* Text(const char* s) { return s != nullptr ? s : ""; }
-
 RefPtr<LuaReference> NewScriptTable(Client* client) {
     LuaVM* vm = client != nullptr ? client->GetLuaVM() : nullptr;
     return vm != nullptr ? RefPtr<LuaReference>::Adopt(vm->NewScriptTable()) : RefPtr<LuaReference>();
-}
-
-template <typename T>
-T* Hand(const RefPtr<T>& p) {
-    if (p) p->AddRef();
-    return p.Get();
 }
 
 }  // namespace

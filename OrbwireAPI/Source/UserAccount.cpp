@@ -3,12 +3,11 @@
 #include "OrbwireAPI/Public/DataFile.h"
 #include "OrbwireAPI/Public/Request.h"
 #include "OrbwireAPI/Public/User.h"
+#include "OrbwireAPI/Source/TextOrEmpty.h"
 
 namespace Orbwire {
 
 namespace {
-
-const char* Text(const char* s) { return s != nullptr ? s : ""; }
 
 // A copy of the result's member (null when absent or the result is no object).
 void CopyMember(Value* to, Value* result, const char* name) {

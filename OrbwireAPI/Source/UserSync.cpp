@@ -12,12 +12,11 @@
 #include "OrbwireAPI/Public/Transaction.h"
 #include "OrbwireAPI/Public/TransactionLedger.h"
 #include "OrbwireAPI/Public/User.h"
+#include "OrbwireAPI/Source/TextOrEmpty.h"
 
 namespace Orbwire {
 
 namespace {
-
-const char* Text(const char* s) { return s != nullptr ? s : ""; }
 
 constexpr int32_t kRetryWithoutUniverseSeconds = 1;
 constexpr const char* kStampNames[] = {"inventory_ts", "bank_ts", "achievements_ts", "metaData_ts"};

@@ -6,7 +6,7 @@
 namespace Gantry {
 
 namespace {
-std::unique_ptr<ICloudLoginStore>& Instance() {
+std::unique_ptr<ICloudLoginStore>& LoginStoreInstance() {
     static std::unique_ptr<ICloudLoginStore> instance;
     return instance;
 }
@@ -18,13 +18,13 @@ std::string TextMember(const Json::Value& entry, const char* key) {
 }  // namespace
 
 ICloudLoginStore& ICloudLoginStore::GetInstance() {
-    std::unique_ptr<ICloudLoginStore>& instance = Instance();
+    std::unique_ptr<ICloudLoginStore>& instance = LoginStoreInstance();
     if (!instance) instance.reset(new ICloudLoginStore);
     return *instance;
 }
 
 void ICloudLoginStore::ResetForTests() {
-    Instance().reset();
+    LoginStoreInstance().reset();
 }
 
 const ICloudLoginRecord* ICloudLoginStore::ReadLatestLogin() {

@@ -28,7 +28,8 @@ bool IsAllowedServiceUrl(std::string_view url) {
     } else {
         host = host.substr(0, host.find(':'));
     }
-    return host == "127.0.0.1" || host == "[::1]" || strcasecmp(std::string(host).c_str(), "localhost") == 0;
+    return host == std::string_view("127.0.0.1") || host == std::string_view("[::1]") ||
+           strcasecmp(std::string(host).c_str(), "localhost") == 0;
 }
 
 }  // namespace Gantry

@@ -13,7 +13,7 @@
 namespace Tunemoor {
 
 namespace {
-GameNetwork::Network& Net() {
+GameNetwork::Network& ScoreNet() {
     return GameNetwork::Network::GetInstance();
 }
 
@@ -85,7 +85,7 @@ void GameCenterScorePage::Load() {
         OnMain(token, [](GameCenterScorePage* page) { page->Finish(kScoreNoNetwork, kPageFinished); });
         return;
     }
-    Net().LoadScores(query, [token](const GameNetwork::ScoreResult& result) {
+    ScoreNet().LoadScores(query, [token](const GameNetwork::ScoreResult& result) {
         if (result.error) {
             OnMain(token, [](GameCenterScorePage* page) { page->Finish(kScoreError, kPageFinished); });
             return;
@@ -104,7 +104,7 @@ void GameCenterScorePage::Load() {
         std::vector<std::string> ids;
         for (const GameNetwork::Score& s : result.scores) ids.push_back(s.playerId);
         std::vector<GameNetwork::Score> scores = result.scores;
-        Net().LoadPlayers(ids, [token, scores](const std::vector<GameNetwork::Player>& players,
+        ScoreNet().LoadPlayers(ids, [token, scores](const std::vector<GameNetwork::Player>& players,
                                                const GameNetwork::MaybeError& error) {
             if (error) {
                 OnMain(token, [](GameCenterScorePage* page) { page->Finish(kScoreError, kPageFinished); });
@@ -148,7 +148,7 @@ void GameCenterScorePage::LoadPlayerRank(Gantry::User* user) {
     query.rangeLength = 2;
     busy_ = true;
     Token token = token_;
-    Net().LoadScores(query, [token, user](const GameNetwork::ScoreResult& result) {
+    ScoreNet().LoadScores(query, [token, user](const GameNetwork::ScoreResult& result) {
         const bool failed = result.error.has_value() || !result.localPlayerScore;
         const int64_t rank = result.localPlayerScore ? result.localPlayerScore->rank : 0;
         OnMain(token, [user, failed, rank](GameCenterScorePage* page) {
@@ -173,7 +173,7 @@ void GameCenterScorePage::AppendFriendsWithoutScore() {
     }
     if (!owner_->friends_) {
         Token token = token_;
-        Net().LoadFriends([token](const std::vector<std::string>& ids, const GameNetwork::MaybeError& error) {
+        ScoreNet().LoadFriends([token](const std::vector<std::string>& ids, const GameNetwork::MaybeError& error) {
             OnMain(token, [ids, failed = error.has_value()](GameCenterScorePage* page) {
                 if (failed) {
                     page->SortEntries();
@@ -213,7 +213,7 @@ void GameCenterScorePage::LoadFriendScores() {
     query.rangeLength = static_cast<int32_t>(ids.size());
     busy_ = true;
     Token token = token_;
-    Net().LoadScores(query, [token, ids](const GameNetwork::ScoreResult& result) {
+    ScoreNet().LoadScores(query, [token, ids](const GameNetwork::ScoreResult& result) {
         if (result.error) {
             OnMain(token, [](GameCenterScorePage* page) {
                 page->SortEntries();
@@ -235,7 +235,7 @@ void GameCenterScorePage::LoadFriendScores() {
                 return;
             }
             Token again = page->token_;
-            Net().LoadPlayers(left, [again](const std::vector<GameNetwork::Player>& players,
+            ScoreNet().LoadPlayers(left, [again](const std::vector<GameNetwork::Player>& players,
                                             const GameNetwork::MaybeError& error) {
                 OnMain(again, [players, failed = error.has_value()](GameCenterScorePage* p) {
                     if (failed) {
@@ -301,7 +301,7 @@ bool GameCenterScoreRequest::GetKnownRank(Gantry::User* user, int64_t& rank) con
 int32_t GameCenterScoreRequest::RequestPage(int32_t page, uint32_t size, int32_t flags, const ScorePageCallback& done,
                                             bool force) {
     GameCenterScorePage* cached = FindPage(page);
-    if (!Net().IsAuthenticated()) {
+    if (!ScoreNet().IsAuthenticated()) {
         done(kScoreNotAvailable, nullptr, kPageRefused);
         return 1;
     }
@@ -395,7 +395,7 @@ int32_t GameCenterScoreRequest::RequestPlayerValue(Gantry::User* user, bool rank
     query.rangeLocation = 1;
     query.rangeLength = 1;
     ScoreValueCallback callback = done;
-    Net().LoadScores(query, [callback, id, rank](const GameNetwork::ScoreResult& result) {
+    ScoreNet().LoadScores(query, [callback, id, rank](const GameNetwork::ScoreResult& result) {
         Gantry::MainThreadQueue::GetInstance().Post([callback, id, rank, result] {
             GANTRY_ASSERT_MAIN_THREAD();
             if (result.error) callback(kScoreError, 0);

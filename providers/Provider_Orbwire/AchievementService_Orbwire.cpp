@@ -8,18 +8,13 @@
 #include "engine/services/ServiceManager.h"
 #include "engine/services/ServiceManagerConfig.h"
 #include "engine/services/users/UserStore.h"
+#include "providers/Provider_Orbwire/CloudService_Orbwire.h"
 #include "providers/Provider_Orbwire/Provider_Orbwire.h"
 #include "providers/Provider_Orbwire/UserComponent_Orbwire.h"
 
 namespace {
 
 constexpr const char* kIsMasterElement = "isMaster";
-
-Orbwire::User* LibraryUserOf(Gantry::User* user) {
-    if (user == nullptr) return nullptr;
-    auto* component = static_cast<UserComponent_Orbwire*>(user->GetComponent(kOrbwireComponentName));
-    return component != nullptr ? component->GetLibraryUser() : nullptr;
-}
 
 // What a progress change needs, each held for the length of the call.
 struct ProgressContext {

@@ -4,17 +4,13 @@
 #include "OrbwireAPI/Public/User.h"
 #include "engine/platform/AppleICloudHelper.h"
 #include "engine/services/users/UserStore.h"
+#include "providers/Provider_Orbwire/CloudService_Orbwire.h"
 #include "providers/Provider_Orbwire/Provider_Orbwire.h"
 #include "providers/Provider_Orbwire/UserComponent_Orbwire.h"
 
 namespace {
 
 enum LogoutCode : int32_t { kLogoutDone = 0, kLogoutRefused = 1, kLogoutNobody = 3 };
-
-Orbwire::User* LibraryUserOf(Gantry::User* user) {
-    auto* component = static_cast<UserComponent_Orbwire*>(user->GetComponent(kOrbwireComponentName));
-    return component != nullptr ? component->GetLibraryUser() : nullptr;
-}
 
 }  // namespace
 

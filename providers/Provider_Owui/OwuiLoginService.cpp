@@ -22,7 +22,7 @@
 
 namespace {
 
-OwuiLoginService*& Instance() {
+OwuiLoginService*& LoginServiceInstance() {
     static OwuiLoginService* instance = nullptr;
     return instance;
 }
@@ -66,7 +66,7 @@ const OwuiLoginService::Flow OwuiLoginService::kGoogleFlow = {
 };
 
 OwuiLoginService& OwuiLoginService::GetInstance() {
-    OwuiLoginService*& instance = Instance();
+    OwuiLoginService*& instance = LoginServiceInstance();
     if (instance == nullptr) {
         instance = new OwuiLoginService;
         instance->AddRef();
@@ -74,10 +74,10 @@ OwuiLoginService& OwuiLoginService::GetInstance() {
     return *instance;
 }
 
-OwuiLoginService* OwuiLoginService::FindInstance() { return Instance(); }
+OwuiLoginService* OwuiLoginService::FindInstance() { return LoginServiceInstance(); }
 
 void OwuiLoginService::DestroyInstance() {
-    OwuiLoginService*& instance = Instance();
+    OwuiLoginService*& instance = LoginServiceInstance();
     OwuiLoginService* old = instance;
     instance = nullptr;
     if (old != nullptr) old->Release();

@@ -14,15 +14,12 @@
 #include "OrbwireAPI/Public/User.h"
 #include "support/OnlineFixture.h"
 #include "support/SignedFiles.h"
+#include "support/ParsedJson.h"
 
 namespace Orbwire {
 namespace {
 
-RefPtr<Value> Parse(const std::string& json) {
-    RefPtr<Value> v = RefPtr<Value>::Adopt(Value::Create());
-    EXPECT_TRUE(v->Parse(json)) << json;
-    return v;
-}
+using OrbwireTest::Parse;
 
 struct BoardLog {
     std::vector<std::string> loads, submits;

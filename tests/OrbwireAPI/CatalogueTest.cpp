@@ -18,15 +18,12 @@
 #include "OrbwireAPI/Public/User.h"
 #include "support/StandinProcess.h"
 #include "support/TestHost.h"
+#include "support/ParsedJson.h"
 
 namespace Orbwire {
 namespace {
 
-RefPtr<Value> Parse(const std::string& json) {
-    RefPtr<Value> v = RefPtr<Value>::Adopt(Value::Create());
-    EXPECT_TRUE(v->Parse(json)) << json;
-    return v;
-}
+using OrbwireTest::Parse;
 
 class BankEvents : public IBankProviderListener {
 public:

@@ -16,6 +16,7 @@
 #include "support/OnlineFixture.h"
 #include "support/SignedFiles.h"
 #include "support/TestKeys.h"
+#include "support/StaticDataNames.h"
 
 namespace Orbwire {
 namespace {
@@ -36,8 +37,7 @@ std::string BinaryScriptsFile(const char* code) {
     return file->ToJson();
 }
 
-const char* const kV3Names[] = {"Items",  "Leaderboards", "PaymentProviders", "Achievements", "Currencies",
-                                "Scripts", "ItemGroups",  "CloudObjects",     "Settings"};
+using OrbwireTest::kV3Names;
 
 // The files of a set that differ from the empty catalogue.
 using SetFiles = std::map<std::string, std::string>;

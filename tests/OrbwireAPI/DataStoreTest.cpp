@@ -19,6 +19,7 @@
 #include "support/LocalUser.h"
 #include "support/StandinProcess.h"
 #include "support/TestHost.h"
+#include "support/ParsedJson.h"
 
 namespace Orbwire {
 namespace {
@@ -27,11 +28,7 @@ constexpr const char* kBase =
     R"({"data":{"cash":5,"name":"The Moors","songs":[{"title":"a","plays":1},{"title":"b","plays":2}]},)"
     R"("meta":{},"crc":3})";
 
-RefPtr<Value> Parse(const std::string& json) {
-    RefPtr<Value> v = RefPtr<Value>::Adopt(Value::Create());
-    EXPECT_TRUE(v->Parse(json)) << json;
-    return v;
-}
+using OrbwireTest::Parse;
 
 class DataStoreTest : public ::testing::Test {
 protected:

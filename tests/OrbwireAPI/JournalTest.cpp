@@ -8,17 +8,14 @@
 #include "OrbwireAPI/Public/Journal.h"
 #include "OrbwireAPI/Public/Value.h"
 #include "tests/OrbwireAPI/support/CanonicalJson.h"
+#include "support/ParsedJson.h"
 
 namespace Orbwire {
 namespace {
 
 constexpr uint32_t kReplayTime = 1000;
 
-RefPtr<Value> Parse(const std::string& json) {
-    RefPtr<Value> v = RefPtr<Value>::Adopt(Value::Create());
-    EXPECT_TRUE(v->Parse(json)) << json;
-    return v;
-}
+using OrbwireTest::Parse;
 
 uint32_t Crc(const std::string& text, uint32_t from = 0) {
     return static_cast<uint32_t>(crc32(from, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size())));

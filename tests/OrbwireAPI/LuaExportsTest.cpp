@@ -20,15 +20,12 @@
 #include "support/LuaFixture.h"
 #include "support/StandinProcess.h"
 #include "support/TestHost.h"
+#include "support/ParsedJson.h"
 
 namespace Orbwire {
 namespace {
 
-RefPtr<Value> Parse(const std::string& json) {
-    RefPtr<Value> v = RefPtr<Value>::Adopt(Value::Create());
-    EXPECT_TRUE(v->Parse(json)) << json;
-    return v;
-}
+using OrbwireTest::Parse;
 
 class LuaExportsTest : public ::testing::Test {
 protected:

@@ -16,6 +16,7 @@
 #include "support/StandinProcess.h"
 #include "support/TestHost.h"
 #include "support/TestKeys.h"
+#include "support/StaticDataNames.h"
 
 namespace Orbwire {
 namespace {
@@ -23,8 +24,7 @@ namespace {
 using OrbwireTesting::ReadBytes;
 using OrbwireTesting::WriteBytes;
 
-const char* const kV3Names[] = {"Items",  "Leaderboards", "PaymentProviders", "Achievements", "Currencies",
-                                "Scripts", "ItemGroups",  "CloudObjects",     "Settings"};
+using OrbwireTest::kV3Names;
 
 class SettingsEvents : public ISettingsListener {
 public:

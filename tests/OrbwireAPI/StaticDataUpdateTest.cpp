@@ -15,6 +15,7 @@
 #include "support/OnlineFixture.h"
 #include "support/SignedFiles.h"
 #include "support/TestKeys.h"
+#include "support/StaticDataNames.h"
 
 namespace Orbwire {
 namespace {
@@ -22,8 +23,7 @@ namespace {
 using OrbwireTesting::ReadBytes;
 using OrbwireTesting::WriteBytes;
 
-const char* const kV3Names[] = {"Items",  "Leaderboards", "PaymentProviders", "Achievements", "Currencies",
-                                "Scripts", "ItemGroups",  "CloudObjects",     "Settings"};
+using OrbwireTest::kV3Names;
 
 std::string CombinedHash(std::vector<std::string> texts) {
     std::vector<std::string> digests;

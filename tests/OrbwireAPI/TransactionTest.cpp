@@ -13,17 +13,14 @@
 #include "support/LocalUser.h"
 #include "support/StandinProcess.h"
 #include "support/TestHost.h"
+#include "support/ParsedJson.h"
 
 namespace Orbwire {
 namespace {
 
 constexpr const char* kGuid = "00112233445566778899aabbccddeeff";
 
-RefPtr<Value> Parse(const std::string& json) {
-    RefPtr<Value> v = RefPtr<Value>::Adopt(Value::Create());
-    EXPECT_TRUE(v->Parse(json)) << json;
-    return v;
-}
+using OrbwireTest::Parse;
 
 class TransactionTest : public ::testing::Test {
 protected:

@@ -1,7 +1,7 @@
 # The library's tests: the stand-in as a child process, libcrypto to build
 # the wire and signatures independently of the library.
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
-target_link_libraries(${TUNEMOOR_TEST_TARGET} PRIVATE OpenSSL::Crypto PkgConfig::CURL)
+target_link_libraries(${TUNEMOOR_TEST_TARGET} PRIVATE orbwire_test_support OpenSSL::Crypto PkgConfig::CURL)
 target_include_directories(${TUNEMOOR_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/OrbwireAPI)
 target_compile_definitions(${TUNEMOOR_TEST_TARGET} PRIVATE
     TUNEMOOR_ORBWIRE_STANDIN="$<TARGET_FILE:orbwire-standin>"

@@ -2,10 +2,8 @@
 # replay of the bundle's build compared byte for byte, and an unchanged tree
 # that rebuilds nothing.
 file(GLOB _data_check_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
-add_executable(test_data ${_data_check_sources}
-    ${CMAKE_SOURCE_DIR}/tests/engine/render/GLTestContext.cpp
-    ${CMAKE_SOURCE_DIR}/tests/engine/render/RenderTestSupport.cpp)
-target_link_libraries(test_data PRIVATE tunemoor_all GTest::gtest GTest::gtest_main Threads::Threads)
+add_executable(test_data ${_data_check_sources})
+target_link_libraries(test_data PRIVATE tunemoor_all render_test_support GTest::gtest GTest::gtest_main Threads::Threads)
 target_include_directories(test_data PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tests/engine/render)
 target_compile_definitions(test_data PRIVATE
     TUNEMOOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

@@ -29,7 +29,7 @@ using ProvidersTesting::ReplyMode;
 
 namespace {
 
-constexpr const char* kDocument = R"(<provider>
+constexpr const char* kOtherLevelsDocument = R"(<provider>
   <sku value="tunemoor"/><app_key value="key-1"/><app_id value="app-9"/>
   <IPushService>
     <abstractBuilder type="tutorial"><param type="Basic" key="eventType" value="tutorial"/></abstractBuilder>
@@ -63,7 +63,7 @@ protected:
         tzset();
         setenv("TUNEMOOR_PUSH_DEVICE_TOKEN", "<ab12 cd34>", 1);
         setenv("TUNEMOOR_OTHERLEVELS_MAX_ATTEMPTS", "3", 1);
-        Put("svc/Provider_OtherLevels.xml", kDocument);
+        Put("svc/Provider_OtherLevels.xml", kOtherLevelsDocument);
     }
     void TearDown() override {
         Gantry::ServiceManager::ResetForTests();

@@ -9,9 +9,7 @@ endif()
 # ---- end providers ---------------------------------------------------------
 # The providers' tests: the online stand-in as a child process, started the
 # way the client library's tests start it.
-target_sources(${TUNEMOOR_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/OrbwireAPI/support/StandinProcess.cpp
-    ${CMAKE_SOURCE_DIR}/tests/OrbwireAPI/support/TestHost.cpp)
-target_link_libraries(${TUNEMOOR_TEST_TARGET} PRIVATE PkgConfig::CURL)
+target_link_libraries(${TUNEMOOR_TEST_TARGET} PRIVATE orbwire_test_support)
 target_include_directories(${TUNEMOOR_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/OrbwireAPI)
 target_compile_definitions(${TUNEMOOR_TEST_TARGET} PRIVATE
     TUNEMOOR_ORBWIRE_STANDIN="$<TARGET_FILE:orbwire-standin>")

@@ -9,7 +9,7 @@ namespace Tunemoor {
 
 namespace {
 
-constexpr size_t kBandSize = 6;
+constexpr size_t kHiringBandSize = 6;
 
 template <typename T>
 void RemoveBySwap(std::vector<T>& list, size_t index) {
@@ -75,7 +75,7 @@ bool LocalScriptServer::HireMusician(const std::string& name) {
     if (index < lounge.size()) {
         MusicianRecord* musician = lounge[index];
         const int32_t cost = musician->cost;
-        const bool full = player_.band.size() >= kBandSize;
+        const bool full = player_.band.size() >= kHiringBandSize;
         // A candidate the player cannot pay for stays where it is. The band
         // never grows past six: a lounge musician stays in the lounge, and a
         // candidate hired into a full band is paid for and joins the lounge.
@@ -100,7 +100,7 @@ bool LocalScriptServer::HireMusician(const std::string& name) {
             SetQuestStat("quest_billy_hire", 1);
             SetAchievementStat("ac_hire", 1);
             musician->cost = 0;
-            if (player_.band.size() == kBandSize) {
+            if (player_.band.size() == kHiringBandSize) {
                 SnapshotTrainingUnlocks();
                 SetStat("unlock_music_degree", 1);
                 ReportTrainingUnlocks();

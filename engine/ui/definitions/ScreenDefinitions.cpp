@@ -13,12 +13,12 @@ namespace Gantry {
 
 namespace {
 
-constexpr std::string_view kScreenTypeName = "ComponentScreen";
+constexpr std::string_view kScreenNodeTypeName = "ComponentScreen";
 
-bool SameName(const AsciiString& a, const AsciiString& b) {
+bool SameDefinitionName(const AsciiString& a, const AsciiString& b) {
     return a.View() == b.View();
 }
-bool SameName(const AsciiString& a, std::string_view b) {
+bool SameDefinitionName(const AsciiString& a, std::string_view b) {
     return a.View() == b;
 }
 
@@ -65,7 +65,7 @@ private:
 template <typename T>
 SkuValueHolder<T>& ResetEntry(ComponentDefinition& node, std::string_view name) {
     for (PropertyEntry& entry : node.properties) {
-        if (entry.holder->GetTypeNumber() == PropertyTraits<T>::kType && SameName(entry.name, name)) {
+        if (entry.holder->GetTypeNumber() == PropertyTraits<T>::kType && SameDefinitionName(entry.name, name)) {
             entry.holder = std::make_unique<SkuValueHolder<T>>();
             return static_cast<SkuValueHolder<T>&>(*entry.holder);
         }
@@ -121,7 +121,7 @@ void ReadAnimations(ComponentDefinition& node, const ScreenLookup& lookup, const
         const std::string_view name = set.name.View();
         UIAnimationVariants* variants = nullptr;
         for (auto& [existing, list] : node.animations) {
-            if (SameName(existing, name)) variants = &list;
+            if (SameDefinitionName(existing, name)) variants = &list;
         }
         if (!variants) {
             node.animations.emplace_back(AsciiString(name), UIAnimationVariants());
@@ -137,7 +137,7 @@ void ReadAnimations(ComponentDefinition& node, const ScreenLookup& lookup, const
             fresh.ReadScreenRecord(a);
             bool replaced = false;
             for (UIAnimationDefinition& d : *variants) {
-                if (SameName(d.skuName, sku)) {
+                if (SameDefinitionName(d.skuName, sku)) {
                     d = std::move(fresh);
                     replaced = true;
                     break;
@@ -153,7 +153,7 @@ void ReadEvents(ComponentDefinition& node, const UIComponentRecord& record) {
         const std::string_view name = e.name.View();
         EventCommandList* commands = nullptr;
         for (auto& [existing, list] : node.events) {
-            if (SameName(existing, name)) commands = &list;
+            if (SameDefinitionName(existing, name)) commands = &list;
         }
         if (!commands) {
             node.events.emplace_back(AsciiString(name), EventCommandList());
@@ -172,7 +172,7 @@ void ReadFields(ComponentDefinition& node, ScreenLookup& lookup, const UIScreenF
     const int32_t t = record.typeIndex;
     const bool known = t >= 0 && static_cast<size_t>(t) < file.typeNames.size();
     node.typeName = known ? file.typeNames[static_cast<size_t>(t)] : AsciiString();
-    node.isScreen = node.typeName == kScreenTypeName;
+    node.isScreen = node.typeName == kScreenNodeTypeName;
     node.typeDefinition = known ? lookup.GetType(static_cast<size_t>(t)) : nullptr;
     if (node.isScreen) node.version = file.versionText.View();
     if (record.id.GetLength() != 0) node.id = record.id.View();

@@ -1,5 +1,5 @@
 # The game object starts the render device on the engine's headless context.
-target_sources(${TUNEMOOR_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/engine/render/GLTestContext.cpp)
+target_link_libraries(${TUNEMOOR_TEST_TARGET} PRIVATE render_test_support)
 
 # The headless boot runs the game binary over the bundle the build makes.
 if(TARGET bundle)
@@ -13,8 +13,7 @@ target_compile_definitions(${TUNEMOOR_TEST_TARGET} PRIVATE
     TUNEMOOR_GAME_BINARY="${CMAKE_BINARY_DIR}/tunemoor")
 # The game binary against the online stand-in, started the way the client
 # library's tests start it.
-target_sources(${TUNEMOOR_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/OrbwireAPI/support/StandinProcess.cpp)
-target_link_libraries(${TUNEMOOR_TEST_TARGET} PRIVATE PkgConfig::CURL)
+target_link_libraries(${TUNEMOOR_TEST_TARGET} PRIVATE orbwire_test_support)
 target_include_directories(${TUNEMOOR_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/OrbwireAPI)
 target_compile_definitions(${TUNEMOOR_TEST_TARGET} PRIVATE
     TUNEMOOR_ORBWIRE_STANDIN="$<TARGET_FILE:orbwire-standin>")

@@ -14,14 +14,14 @@ namespace {
 using AudioTest::FakeSource;
 using Gantry::SmartPtr;
 
-std::vector<uint8_t> ReadFixture(const std::string& name) {
+std::vector<uint8_t> ReadSourceFixture(const std::string& name) {
     std::ifstream in(std::string(TUNEMOOR_AUDIO_FIXTURES) + "/" + name, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 SmartPtr<Gantry::OggFileSource> OpenFixture(const std::string& name) {
     SmartPtr<Gantry::OggFileSource> source(new Gantry::OggFileSource());
-    EXPECT_TRUE(source->OpenMemory(ReadFixture(name))) << name;
+    EXPECT_TRUE(source->OpenMemory(ReadSourceFixture(name))) << name;
     return source;
 }
 

@@ -17,7 +17,7 @@ namespace {
 using namespace Gantry;
 
 // A source over a fixed image that may carry an outline mesh.
-class ImageSource : public TextureSource {
+class SpriteImageSource : public TextureSource {
 public:
     BufferTextureImage image;
     TextureImage* AcquireImage() override { return &image; }
@@ -49,7 +49,7 @@ protected:
 
     SmartPtr<Texture> MakeTexture(int w, int h, bool alpha, std::vector<uint16_t> outline = {},
                                   uint32_t opaque = 0) {
-        auto* s = new ImageSource();
+        auto* s = new SpriteImageSource();
         s->image.Format.pixelFormat = alpha ? PixelFormats::kRGBA8888 : PixelFormats::kRGB888;
         s->image.Format.width = static_cast<uint16_t>(w);
         s->image.Format.height = static_cast<uint16_t>(h);

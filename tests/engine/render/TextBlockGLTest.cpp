@@ -14,21 +14,21 @@ namespace {
 
 using namespace Gantry;
 
-const char* kDejaVu = Gantry::Testing::kDejaVuSans;
+const char* kTextBlockGLFont = Gantry::Testing::kDejaVuSans;
 
 class TextBlockGL : public GLTest::Fixture {
 protected:
     int Width() const override { return 128; }
     int Height() const override { return 40; }
     void SetUp() override {
-        TUNEMOOR_REQUIRE_FONTS(kDejaVu);
+        TUNEMOOR_REQUIRE_FONTS(kTextBlockGLFont);
         GLTest::Fixture::SetUp();
         if (IsSkipped()) return;
         RenderTest::ResetRenderer();
         RenderTest::MountData();
         const std::string scratch = RenderTest::MountScratch("base");
         std::filesystem::create_directories(scratch + "/fontstruetype");
-        std::filesystem::copy_file(kDejaVu, scratch + "/fontstruetype/default-font.ttf");
+        std::filesystem::copy_file(kTextBlockGLFont, scratch + "/fontstruetype/default-font.ttf");
         ASSERT_TRUE(FontManager::GetInstance().Init(1.0f, 1.0f, 1, false));
         RenderDevice& device = RenderDevice::GetInstance();
         device.SetViewSize(Width(), Height());

@@ -18,16 +18,16 @@ namespace {
 
 using namespace Gantry;
 
-const char* kDejaVu = Gantry::Testing::kDejaVuSans;
+const char* kTextBlockFont = Gantry::Testing::kDejaVuSans;
 
 class TextBlockTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        TUNEMOOR_REQUIRE_FONTS(kDejaVu);
+        TUNEMOOR_REQUIRE_FONTS(kTextBlockFont);
         RenderTest::ResetRenderer();
         const std::string scratch = RenderTest::MountScratch("base");
         std::filesystem::create_directories(scratch + "/fontstruetype");
-        std::filesystem::copy_file(kDejaVu, scratch + "/fontstruetype/default-font.ttf");
+        std::filesystem::copy_file(kTextBlockFont, scratch + "/fontstruetype/default-font.ttf");
         ASSERT_TRUE(manager().Init(1.0f, 1.0f, 1, false));
         font_ = manager().GetOrCreateFont("fontstruetype/default-font.ttf");
         ASSERT_TRUE(font_->IsLoaded());

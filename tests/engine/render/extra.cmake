@@ -1,3 +1,5 @@
+# The render test support (render_test_support) is compiled once for every program that uses it.
+target_link_libraries(${TUNEMOOR_TEST_TARGET} PRIVATE render_test_support)
 # Build-time fixtures of the render tests: the sample default textures and
 # atlas files made by the project's own tools.
 set(_atlas_dir ${CMAKE_BINARY_DIR}/render_fixtures/atlas)

@@ -164,7 +164,7 @@ TEST(UIAnimationTrackDefinitionTest, SortAndRemoveKeyframes) {
     EXPECT_EQ(track.keyframes[0].value, 200);
 }
 
-BinaryString Str(const char* text) {
+BinaryString AnimationStr(const char* text) {
     BinaryString s;
     s.Assign(text, static_cast<uint32_t>(std::strlen(text)));
     return s;
@@ -173,10 +173,10 @@ BinaryString Str(const char* text) {
 TEST(UIAnimationScreenRecordTest, TracksKeyframesAndEventsAreCopied) {
     UIAnimationRecord record;
     record.loopCount = 2;
-    record.nextAnimation = Str("Next");
+    record.nextAnimation = AnimationStr("Next");
     record.hasGhostFrame = 5;
     UITrackRecord<float> a;
-    a.propertyName = Str("alpha");
+    a.propertyName = AnimationStr("alpha");
     a.ghostInterpolation = 4;
     a.keyframes.push_back({kScreenTagKeyframe, 0, 38, 0.0f});
     a.keyframes.push_back({kScreenTagKeyframe, 100, 39, 0.5f});
@@ -184,14 +184,14 @@ TEST(UIAnimationScreenRecordTest, TracksKeyframesAndEventsAreCopied) {
     b.ghostInterpolation = 9;
     b.keyframes = {{kScreenTagKeyframe, 200, 0xFFFFFFFFu, 1.0f}};
     UITrackRecord<float> empty;
-    empty.propertyName = Str("scale");
+    empty.propertyName = AnimationStr("scale");
     record.floatTracks = {a, empty, b};
     UITrackRecord<UIColourRecord> c;
-    c.propertyName = Str("colour");
+    c.propertyName = AnimationStr("colour");
     c.keyframes.push_back({kScreenTagKeyframe, 0, 0, {255.9f, 256.0f, -1.0f, 1e30f}});
     record.colourTracks = {c};
     UITrackRecord<uint32_t> flag;
-    flag.propertyName = Str("enabled");
+    flag.propertyName = AnimationStr("enabled");
     flag.keyframes.push_back({kScreenTagKeyframe, 0, 0, 7u});
     record.boolTracks = {flag};
     UIEventKeyframeRecord bare;

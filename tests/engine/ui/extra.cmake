@@ -3,9 +3,7 @@ if(TARGET files_b_core_fixtures)
   add_dependencies(${TUNEMOOR_TEST_TARGET} files_b_core_fixtures)
 endif()
 # The headless GL fixture of the render tests draws the UI's blank texture.
-target_sources(${TUNEMOOR_TEST_TARGET} PRIVATE
-    ${CMAKE_SOURCE_DIR}/tests/engine/render/GLTestContext.cpp
-    ${CMAKE_SOURCE_DIR}/tests/engine/render/RenderTestSupport.cpp)
+target_link_libraries(${TUNEMOOR_TEST_TARGET} PRIVATE render_test_support)
 # The sample screens compiled by the screen compiler are read back by the
 # round-trip test.
 if(TARGET ui_screens)

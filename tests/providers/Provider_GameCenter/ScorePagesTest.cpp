@@ -20,7 +20,7 @@ std::vector<PageCall>& Calls() {
     static std::vector<PageCall> calls;
     return calls;
 }
-void OnPage(int32_t code, GameCenterScorePage* page, int32_t state) {
+void OnScorePage(int32_t code, GameCenterScorePage* page, int32_t state) {
     GANTRY_ASSERT_MAIN_THREAD();
     Calls().push_back({code, page, state});
 }
@@ -53,7 +53,7 @@ protected:
     Tunemoor::Provider_GameCenter* provider = nullptr;
     Tunemoor::GameCenterLeaderboard* fans = nullptr;
     GameCenterScoreRequest* request = nullptr;
-    const Tunemoor::ScorePageCallback done{&OnPage};
+    const Tunemoor::ScorePageCallback done{&OnScorePage};
 };
 
 TEST_F(ScorePagesTest, PagesAreLoadedCachedAndCappedAt100) {

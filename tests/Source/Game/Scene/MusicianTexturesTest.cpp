@@ -22,7 +22,7 @@ namespace {
 
 using Testing::RawImageBytes;
 
-void Quiet(const char*) {}
+void QuietTextures(const char*) {}
 int ThirdPortrait() {
     return 3;
 }
@@ -44,7 +44,7 @@ std::vector<uint8_t> TinyTex() {
 class MusicianTexturesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        old_ = Gantry::SetDebugSink(&Quiet);
+        old_ = Gantry::SetDebugSink(&QuietTextures);
         RenderTest::ResetRenderer();
         Gantry::SpriteFrameCache::GetInstance().Clear();
         AnimationManager::GetInstance().Clear();

@@ -8,7 +8,4 @@ tunemoor_audio_fixtures(${TUNEMOOR_TEST_TARGET} ${_scene_audio_dir}
 target_compile_definitions(${TUNEMOOR_TEST_TARGET} PRIVATE TUNEMOOR_SCENE_AUDIO="${_scene_audio_dir}")
 # Scratch mounts and the recording GL of the render tests, for the composed
 # textures; the headless GL context and golden images, for the studio's picture.
-target_sources(${TUNEMOOR_TEST_TARGET} PRIVATE
-    ${CMAKE_SOURCE_DIR}/tests/engine/render/RenderTestSupport.cpp
-    ${CMAKE_SOURCE_DIR}/tests/engine/render/RecordingGL.cpp
-    ${CMAKE_SOURCE_DIR}/tests/engine/render/GLTestContext.cpp)
+target_link_libraries(${TUNEMOOR_TEST_TARGET} PRIVATE render_test_support)

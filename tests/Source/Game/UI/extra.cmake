@@ -1,8 +1,6 @@
 # The widget gallery is drawn on the headless GL context over the built
 # bundle's sample art and compiled screens.
-target_sources(${TUNEMOOR_TEST_TARGET} PRIVATE
-    ${CMAKE_SOURCE_DIR}/tests/engine/render/GLTestContext.cpp
-    ${CMAKE_SOURCE_DIR}/tests/engine/render/RenderTestSupport.cpp)
+target_link_libraries(${TUNEMOOR_TEST_TARGET} PRIVATE render_test_support)
 if(TARGET bundle)
   add_dependencies(${TUNEMOOR_TEST_TARGET} bundle)
 endif()

@@ -30,7 +30,7 @@ Bytes ReadFile(const std::string& path) {
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-Bytes FromHex(const std::string& hex) {
+Bytes RsaFromHex(const std::string& hex) {
     Bytes out;
     for (size_t i = 0; i + 1 < hex.size(); i += 2)
         out.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
@@ -70,7 +70,7 @@ public:
     TestKey() {
         std::string hex;
         std::ifstream(DataPath("rsa1024_test_modulus.hex")) >> hex;
-        modulus = FromHex(hex);
+        modulus = RsaFromHex(hex);
         FILE* f = std::fopen(DataPath("rsa1024_test.pem").c_str(), "r");
         if (f != nullptr) {
             pkey = PEM_read_PrivateKey(f, nullptr, nullptr, nullptr);

@@ -12,7 +12,7 @@ using Seg = NinePatchSegmentation;
 
 namespace {
 
-std::vector<uint8_t> SmallTex() {
+std::vector<uint8_t> WindowSmallTex() {
     TextureFixtures::TexLayout layout;
     layout.format = PixelFormats::kA8;
     layout.width = layout.height = 2;
@@ -33,8 +33,8 @@ class WindowTest : public WidgetTest::TexturedFixture {
 protected:
     void SetUp() override {
         TexturedFixture::SetUp();
-        RenderTest::WriteFile(dir + "/textures/a.tex", SmallTex());
-        RenderTest::WriteFile(dir + "/textures/body.tex", SmallTex());
+        RenderTest::WriteFile(dir + "/textures/a.tex", WindowSmallTex());
+        RenderTest::WriteFile(dir + "/textures/body.tex", WindowSmallTex());
         screen = tree.Add("ComponentScreen", "screen");
     }
     ComponentWindow* Window(Testing::PropertyTexts properties) {

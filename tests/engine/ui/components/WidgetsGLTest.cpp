@@ -24,14 +24,14 @@ namespace {
 
 using namespace Gantry;
 
-const char* kDejaVu = Gantry::Testing::kDejaVuSans;
+const char* kWidgetsFont = Gantry::Testing::kDejaVuSans;
 
 class WidgetsGL : public GLTest::Fixture {
 protected:
     int Width() const override { return 128; }
     int Height() const override { return 64; }
     void SetUp() override {
-        TUNEMOOR_REQUIRE_FONTS(kDejaVu);
+        TUNEMOOR_REQUIRE_FONTS(kWidgetsFont);
         GLTest::Fixture::SetUp();
     }
     void TearDown() override {
@@ -50,7 +50,7 @@ TEST_F(WidgetsGL, TexturedQuadNinePatchWindowAndText) {
     RenderTest::MountData();
     const std::string base = RenderTest::MountScratch("base");
     std::filesystem::create_directories(base + "/fontstruetype");
-    std::filesystem::copy_file(kDejaVu, base + "/fontstruetype/default-font.ttf");
+    std::filesystem::copy_file(kWidgetsFont, base + "/fontstruetype/default-font.ttf");
     ASSERT_TRUE(FontManager::GetInstance().Init(1.0f, 1.0f, 1, false));
     auto* fixtures = new StdioFileSource;
     fixtures->SetBasePath((std::string(TUNEMOOR_TEST_BINARY_DIR) + "/widgets").c_str(), true);

@@ -1,10 +1,6 @@
 # The render tests' scratch mounts, texture file writers and headless GL
 # fixture serve the widget tests too.
-target_sources(${TUNEMOOR_TEST_TARGET} PRIVATE
-    ${CMAKE_SOURCE_DIR}/tests/engine/render/GLTestContext.cpp
-    ${CMAKE_SOURCE_DIR}/tests/engine/render/RenderTestSupport.cpp
-    ${CMAKE_SOURCE_DIR}/tests/engine/render/TextureFixtures.cpp
-    ${CMAKE_SOURCE_DIR}/tests/engine/render/RecordingGL.cpp)
+target_link_libraries(${TUNEMOOR_TEST_TARGET} PRIVATE render_test_support)
 # The core tests' compiled string tables serve the text component's lookups.
 if(TARGET files_b_core_fixtures)
   add_dependencies(${TUNEMOOR_TEST_TARGET} files_b_core_fixtures)

@@ -18,9 +18,11 @@ test: deps
 
 # The online library's and providers' tests again, optimised and without
 # sanitizers: some faults (a write past the Lua stack) show only there.
-# Only those two programs and what they run are built.
+# Only those two programs and what they run are built, with line tables
+# only (enough for a stack).
 test-opt: deps
-	cmake -S . -B build/opt -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUNEMOOR_BENCH=OFF $(LAUNCHER)
+	cmake -S . -B build/opt -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUNEMOOR_BENCH=OFF $(LAUNCHER) \
+	    '-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG' '-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG'
 	cmake --build build/opt --target test_orbwire test_providers
 	cd build/opt && ctest --output-on-failure -j$(NPROC) -L 'orbwire|providers'
 

@@ -54,7 +54,26 @@ TEST_F(TwitterTest, EachPostOpensThePageAndAnswersOnce) {
     social->SendRequest(Gantry::SocialRequest(), Gantry::SocialCallback(&Code));
     social->SendSuggestions(Gantry::SocialRequest(), Gantry::SocialCallback(&Code));
     EXPECT_EQ(Codes(), (std::vector<int32_t>{0, 0, 4, 4, 4}));
-    EXPECT_FALSE(social->CanPostImage());
+    EXPECT_TRUE(social->CanPostImage());
+}
+
+// The page cannot take a picture: it is saved for the player to attach,
+// and the page opens with the message and link as always.
+TEST_F(TwitterTest, APostedImageIsSavedForThePageAndAMissingOneAnswersAtOnce) {
+    Gantry::SocialPost post;
+    post.message = "Look";
+    post.link = "https://t.example/";
+    const std::string picture = root + "/cover.jpg";
+    ServicesTesting::WriteHostFile(picture, std::string("\xFF\xD8picture", 9));
+    social->PostImage(post, picture.c_str(), Gantry::SocialCallback(&Code));
+    EXPECT_EQ(ServicesTesting::ReadHostFile(SavePath("tweet_image.jpg")), std::string("\xFF\xD8picture", 9));
+    EXPECT_EQ(Codes(), std::vector<int32_t>{0});
+    EXPECT_EQ(Recorded::Urls().size(), 1u);
+
+    social->PostImage(post, (root + "/gone.png").c_str(), Gantry::SocialCallback(&Code));
+    EXPECT_EQ(Codes(), (std::vector<int32_t>{0, 0, 0})) << "not found, then the page";
+    EXPECT_EQ(Recorded::Urls().size(), 2u);
+    EXPECT_EQ(Tunemoor::SocialService_Twitter::SharedImageFile("dir.v2/cover"), "tweet_image.png");
 }
 
 }  // namespace

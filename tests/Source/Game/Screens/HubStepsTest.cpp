@@ -101,6 +101,14 @@ TEST_F(HubStepsTest, TheModelsGameResetResetsTheHubUnlessFlagged) {
     EXPECT_TRUE(StepUntilClosed(hub->GetChild(HubChild::BandManager)));
 }
 
+// The shared contextual menu goes with the hub that plugged it.
+TEST_F(HubStepsTest, TheHubTakesTheSharedContextualMenuWithIt) {
+    ContextualMenu& menu = PlugContextualMenu();
+    ASSERT_GT(menu.GetOptionCount(), 0u);
+    hub.reset();
+    EXPECT_EQ(ContextualMenu::Instance().GetOptionCount(), 0u) << "a fresh menu, without the hub's options";
+}
+
 // The training screen drops the last game's unlocks (and its remembered
 // pick) when the hub resets after a load.
 TEST_F(HubStepsTest, TheHubResetRefreshesTheTrainingScreensUnlocks) {

@@ -85,8 +85,7 @@ void HubButtons::Build() {
     BindPush(HubPaths::InspiradoButton, this, &HubButtons::OnInspiradoButton);
     if (Gantry::Component* fame = HubPaths::FameButton.Resolve())
         fame->OnTouchUpEvent.AddListener(this, &HubButtons::OnFameTap);
-    if (Gantry::Component* filter = HubPaths::FanHintFilter.Resolve())
-        filter->OnTouchUpEvent.AddListener(this, &HubButtons::OnFanHintClose);
+    BindPush(HubPaths::FanHintFilter, this, &HubButtons::OnFanHintClose);
 }
 
 // ---- buttons ----
@@ -187,16 +186,15 @@ void HubButtons::OnFameTap(Gantry::Component*, const Gantry::Vector2&, bool&) {
     AnimateComponentPopIn(pane, 0.0f);
 }
 
-void HubButtons::OnFanHintClose(Gantry::Component* filter, const Gantry::Vector2&, bool& handled) {
+void HubButtons::OnFanHintClose(ComponentButtonPush* filter) {
     UISequence* sequence = hub_.GetSequence();
-    if (sequence == nullptr) return;
+    if (sequence == nullptr || filter == nullptr) return;
     filter->SetProperty("inputEnabled", false);
     sequence->Clear();
     AddStep(*sequence, UISequenceActionType::PlayAnimation, HubPaths::FansHintPane.Resolve(), "slideOutOverlay",
             UISequenceAction::kUntilEnded);
     AddStep(*sequence, UISequenceActionType::Disable, filter);
     sequence->Start();
-    handled = true;
 }
 
 // ---- per frame ----

@@ -56,7 +56,7 @@ private:
     static constexpr float kFanHintSeconds = 5.0f;
 
     void OnFameTap(Gantry::Component*, const Gantry::Vector2&, bool& handled);
-    void OnFanHintClose(Gantry::Component* filter, const Gantry::Vector2&, bool& handled);
+    void OnFanHintClose(ComponentButtonPush* filter);
 
     MainGameScreen& hub_;
     float specialItemTimer_ = 0.0f;

@@ -38,7 +38,7 @@ std::vector<ScreenUse> GetMainGameScreenUses() {
         {kHud, CashPlus.GetPath().c_str(), "ComponentVisual", nullptr},
         {kHud, InspiradoPlus.GetPath().c_str(), "ComponentVisual", nullptr},
         {kHud, DrinkPlus.GetPath().c_str(), "ComponentVisual", nullptr},
-        {kHud, FanHintFilter.GetPath().c_str(), "ComponentVisual", nullptr},
+        {kHud, FanHintFilter.GetPath().c_str(), "ComponentButtonPush", nullptr},
         {kHud, FansHintPane.GetPath().c_str(), "ComponentVisual", "fadeIn"},
         {kHud, FansHintPane.GetPath().c_str(), "ComponentVisual", "slideInOverlay"},
         {kHud, FansHintPane.GetPath().c_str(), "ComponentVisual", "slideOutOverlay"},

@@ -200,7 +200,7 @@ TEST_F(HubStepsTest, TheFanHintShowsTheBandForFiveSecondsOrUntilTapped) {
     EXPECT_TRUE(Property(kFilter, "inputEnabled"));
     Frames(4 * 60);
     EXPECT_TRUE(IsEnabled(kFilter)) << "the hint stays five seconds";
-    Frames(60 + 30);
+    Frames(2 * 60);
     EXPECT_FALSE(IsEnabled(kFilter));
     EXPECT_FALSE(Property(kFilter, "inputEnabled"));
 

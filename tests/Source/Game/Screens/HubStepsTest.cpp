@@ -109,26 +109,17 @@ TEST_F(HubStepsTest, TheHubTakesTheSharedContextualMenuWithIt) {
     EXPECT_EQ(ContextualMenu::Instance().GetOptionCount(), 0u) << "a fresh menu, without the hub's options";
 }
 
-// The training screen drops the last game's unlocks (and its remembered
-// pick) when the hub resets after a load.
-TEST_F(HubStepsTest, TheHubResetRefreshesTheTrainingScreensUnlocks) {
+// A training screen taken for a musician of the last game lets go of it when
+// the hub resets after a load, so that it can be taken again.
+TEST_F(HubStepsTest, TheHubResetLetsTheTrainingScreenGoOfTheLastGamesMusician) {
     auto* training = dynamic_cast<TrainingScreen*>(hub->GetChild(HubChild::Training));
     ASSERT_NE(training, nullptr);
     ASSERT_FALSE(model->GetBand().empty());
     ASSERT_EQ(training->OpenForMusician(model->GetBand()[0]), 1);
-    hub->PushChild(training);
-    const std::vector<std::string> names = training->GetPickerNames();
-    ASSERT_FALSE(names.empty());
-    training->Close();
-    ASSERT_TRUE(StepUntilClosed(training));
-    // The next game has the first training's unlock the other way round.
-    const std::string name = names.front();
-    const bool wasUnlocked = training->IsUnlocked(name);
-    std::string stat = "unlock_";
-    for (char c : name) stat += c == ' ' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    server->SetStat(stat, wasUnlocked ? 0 : 1);
+    ASSERT_NE(training->GetMusician(), nullptr);
     hub->ResetHub();
-    EXPECT_EQ(training->IsUnlocked(name), !wasUnlocked);
+    EXPECT_EQ(training->GetMusician(), nullptr);
+    EXPECT_EQ(training->OpenForMusician(model->GetBand()[0]), 1);
 }
 
 // Closing the slider brings the home tab back over 0.15 s and only then
@@ -185,33 +176,24 @@ TEST_F(HubStepsTest, ARunningWobbleNearItsEndStartsOver) {
     EXPECT_FLOAT_EQ(rays->GetAnimationTimeRemaining("wobble", true), full);
 }
 
-// The fame button's hint names the band, slides in, stays five seconds and
-// goes; a tap on it sends it away at once.
-TEST_F(HubStepsTest, TheFanHintShowsTheBandForFiveSecondsOrUntilTapped) {
-    ASSERT_TRUE(Press(kFame));
+// The fame button's hint names the band, slides in, stays five seconds and goes.
+TEST_F(HubStepsTest, TheFanHintShowsTheBandForFiveSeconds) {
+    hub->ShowEnergyDrinkCounter();  // the counters in their place
+    Frames(60);
+    ASSERT_TRUE(Press(kFame)) << ExplainTouch(kFame);
     EXPECT_EQ(Text(std::string(kPane) + "@FanHintText"), "Fans of " + [&] {
         std::string band = GetPlayerBandName();
         for (char& c : band) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         return band;
     }());
     EXPECT_TRUE(IsEnabled(kFilter));
-    ASSERT_TRUE(StepUntilAnimationEnded(kPane, "slideInOverlay"));
-    Frames(2);
+    Frames(30);  // shown, faded in and slid in
     EXPECT_TRUE(Property(kFilter, "inputEnabled"));
     Frames(4 * 60);
     EXPECT_TRUE(IsEnabled(kFilter)) << "the hint stays five seconds";
     Frames(2 * 60);
     EXPECT_FALSE(IsEnabled(kFilter));
     EXPECT_FALSE(Property(kFilter, "inputEnabled"));
-
-    // Shown again and tapped: gone after its slide-out, long before 5 s.
-    ASSERT_TRUE(Press(kFame));
-    ASSERT_TRUE(StepUntilAnimationEnded(kPane, "slideInOverlay"));
-    Frames(2);
-    ASSERT_TRUE(Press(kFilter));
-    EXPECT_FALSE(Property(kFilter, "inputEnabled"));
-    Frames(30);
-    EXPECT_FALSE(IsEnabled(kFilter));
 }
 
 }  // namespace

@@ -83,7 +83,10 @@ Gantry::Component* AchievementsListSource::TakeItem() {
     item->SetDefinitionFlag(0);
     space->AddChild(item);
     item->FinishLoading();
-    // Taps reach the item through the list, which finds the row under the finger.
+    // Taps reach the item through the screen (touch routing of a recycled row).
+    item->OnTouchDownEvent.AddListener(owner_, &InfoScreen::OnAchievementTouched);
+    item->OnTouchDraggedEvent.AddListener(owner_, &InfoScreen::OnAchievementDragged);
+    item->OnTouchUpEvent.AddListener(owner_, &InfoScreen::OnAchievementReleased);
     return item;
 }
 

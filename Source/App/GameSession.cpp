@@ -20,6 +20,7 @@
 #include "engine/platform/DeviceInfo.h"
 #include "engine/platform/Dialog_Linux.h"
 #include "engine/platform/GLView_Linux.h"
+#include "engine/platform/MatchmakingUI.h"
 #include "engine/platform/Notifications.h"
 #include "engine/platform/PlatformHelpers.h"
 #include "engine/platform/TouchInput.h"
@@ -180,6 +181,8 @@ bool GameSession::Open() {
     TunemoorGame::GetInstance()->SetUI(ui_.get());
 
     UpdatePointerSizes();
+    // The view asks the matchmaking overlay once per touch event whether it shows.
+    Gantry::MatchmakingUI::GetInstance().InstallTouchHook();
     controller_ = std::make_unique<Gantry::ViewController_Linux>(view_.get(), renderer_.get());
     app_ = std::make_unique<Gantry::AppDelegate_Linux>(*controller_);
     Gantry::GameLaunchInfo info;
@@ -218,6 +221,8 @@ void GameSession::UpdatePointerSizes() {
         sizes.drawableHeight = window_->GetFramebufferHeight();
     }
     pointer_.SetSizes(sizes);
+    Gantry::MatchmakingUI::GetInstance().SetViewSize(static_cast<float>(sizes.drawableWidth),
+                                                     static_cast<float>(sizes.drawableHeight));
 }
 
 void GameSession::Touch(uint32_t key, int32_t phase, float x, float y) {
@@ -249,6 +254,7 @@ void GameSession::Touch(uint32_t key, int32_t phase, float x, float y) {
 void GameSession::Close() {
     if (closed_) return;
     closed_ = true;
+    Gantry::MatchmakingUI::GetInstance().RemoveTouchHook();
     if (app_) app_->WillTerminate();
     app_.reset();
     controller_.reset();

@@ -54,6 +54,7 @@ public:
     void RemoveTouchHook();
     void SetViewSize(float width, float height);
     int32_t GetTouchesTaken() const { return touchesTaken_; }
+    bool IsTouchHookInstalled() const { return hooked_; }
 
     // Tests: the texts and flags of a new overlay.
     void ResetForTests();

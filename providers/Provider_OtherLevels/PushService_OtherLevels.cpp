@@ -88,16 +88,18 @@ PushService_OtherLevels::PushService_OtherLevels(Provider_OtherLevels& provider)
     OtherLevelsCustomFactory::RegisterOnce();
     Gantry::ApplicationEvents& hub = Gantry::ApplicationEvents::GetInstance();
     hub.OnRegisteredForRemoteNotifications.AddListener(this, &PushService_OtherLevels::OnDeviceToken);
+    hub.OnAnimationStopped.AddListener(this, &PushService_OtherLevels::OnPause);
     hub.OnDidEnterBackground.AddListener(this, &PushService_OtherLevels::OnEnterBackground);
-    hub.OnWillEnterForeground.AddListener(this, &PushService_OtherLevels::OnEnterForeground);
+    hub.OnAnimationStarted.AddListener(this, &PushService_OtherLevels::OnResume);
     hub.OnSpareEvent.AddListener(this, &PushService_OtherLevels::OnTerminate);
 }
 
 PushService_OtherLevels::~PushService_OtherLevels() {
     Gantry::ApplicationEvents& hub = Gantry::ApplicationEvents::GetInstance();
     hub.OnRegisteredForRemoteNotifications.RemoveListener(this, &PushService_OtherLevels::OnDeviceToken);
+    hub.OnAnimationStopped.RemoveListener(this, &PushService_OtherLevels::OnPause);
     hub.OnDidEnterBackground.RemoveListener(this, &PushService_OtherLevels::OnEnterBackground);
-    hub.OnWillEnterForeground.RemoveListener(this, &PushService_OtherLevels::OnEnterForeground);
+    hub.OnAnimationStarted.RemoveListener(this, &PushService_OtherLevels::OnResume);
     hub.OnSpareEvent.RemoveListener(this, &PushService_OtherLevels::OnTerminate);
     if (Gantry::RegisteredVarRegistry::Find(kSplitIdVariable).Get() == splitIdVar_.Get())
         Gantry::RegisteredVarRegistry::Unregister(kSplitIdVariable);
@@ -472,8 +474,14 @@ void PushService_OtherLevels::OnEnterBackground() {
     EndSession();
 }
 
-void PushService_OtherLevels::OnEnterForeground() {
-    // The file already matches memory (saved after every change).
+void PushService_OtherLevels::OnPause() {
+    EndSession();
+    SaveQueue();
+}
+
+// What the file holds is what is sent: a restart in between leaves it too.
+void PushService_OtherLevels::OnResume() {
+    LoadQueue();
     StartSession();
 }
 

@@ -97,7 +97,9 @@ private:
 
     void OnDeviceToken(const std::string& token);
     void OnEnterBackground();
-    void OnEnterForeground();
+    // The frame loop stops (the application resigns active) and starts again.
+    void OnPause();
+    void OnResume();
     void OnTerminate();
 
     Provider_OtherLevels& provider_;

@@ -1,6 +1,13 @@
 #include "providers/Provider_Twitter/Provider_Twitter.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
 #include "config/Deployment.h"
+#include "engine/core/Debug.h"
+#include "engine/platform/SaveFiles.h"
 #include "engine/platform/PlatformHelpers.h"
 #include "engine/services/ServiceManager.h"
 #include "providers/Provider_Facebook/SocialSdk.h"
@@ -40,8 +47,42 @@ void SocialService_Twitter::Post(const Gantry::SocialPost& post, const Gantry::S
     if (done) done(opened ? Gantry::kSocialNotDone : Gantry::kSocialError);
 }
 
-void SocialService_Twitter::PostImage(const Gantry::SocialPost& post, const char* /*imageFile*/,
+std::string SocialService_Twitter::SharedImageFile(const std::string& imageFile) {
+    const size_t slash = imageFile.find_last_of('/');
+    const size_t dot = imageFile.find_last_of('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return std::string(kSharedImageName) + (hasExtension ? imageFile.substr(dot) : ".png");
+}
+
+namespace {
+
+// A host path first, then the bundle's resource of that name.
+bool ReadImage(const std::string& name, std::string& bytes) {
+    if (name.empty()) return false;
+    std::error_code error;
+    const auto size = std::filesystem::file_size(name, error);
+    if (!error && size <= static_cast<uintmax_t>(SocialService_Twitter::kMaxImageBytes)) {
+        std::ifstream in(name, std::ios::binary);
+        if (in) {
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            return true;
+        }
+    }
+    return Gantry::ReadFileCapped(name.c_str(), SocialService_Twitter::kMaxImageBytes, bytes);
+}
+
+}  // namespace
+
+void SocialService_Twitter::PostImage(const Gantry::SocialPost& post, const char* imageFile,
                                       const Gantry::SocialCallback& done) {
+    const std::string name = imageFile != nullptr ? imageFile : "";
+    std::string bytes;
+    if (!ReadImage(name, bytes)) {
+        Gantry::DebugPrint("Twitter: no image \"%s\"; the page opens without it\n", name.c_str());
+        if (done) done(Gantry::kSocialNotDone);
+    } else if (!Gantry::WriteSaveFile(SharedImageFile(name).c_str(), bytes)) {
+        Gantry::DebugPrint("Twitter: the image could not be saved for the page\n");
+    }
     Post(post, done);
 }
 

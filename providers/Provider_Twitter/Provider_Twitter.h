@@ -38,8 +38,18 @@ public:
 
     const Gantry::AsciiString& GetProviderName() const override { return Provider_Twitter::GetStaticName(); }
     void Post(const Gantry::SocialPost& post, const Gantry::SocialCallback& done) override;
-    // The page takes no image: the message and link go alone.
+    // The tweet page cannot take a picture: the picture is saved in the save
+    // folder under kSharedImageName (with its own extension) for the player
+    // to attach there. A picture found nowhere answers 0 at once; the page
+    // opens either way.
     void PostImage(const Gantry::SocialPost& post, const char* imageFile, const Gantry::SocialCallback& done) override;
+    bool CanPostImage() override { return true; }
+
+    static constexpr const char* kSharedImageName = "tweet_image";
+    // A picture larger than this is not read.
+    static constexpr int64_t kMaxImageBytes = 8 * 1024 * 1024;
+    // The saved picture's file name for a source image's name.
+    static std::string SharedImageFile(const std::string& imageFile);
     void SendRequest(const Gantry::SocialRequest&, const Gantry::SocialCallback& done) override {
         if (done) done(Gantry::kSocialError);
     }

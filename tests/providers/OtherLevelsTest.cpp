@@ -379,6 +379,36 @@ TEST_F(OtherLevelsTest, TheServerIsChosenByCommandOrRemoteConfigurationAndNeverP
     EXPECT_EQ(provider->GetSku(), "tunemoor");
 }
 
+// The session follows the frame loop: a pause ends it and saves the queue,
+// a resume reads the queue back from its file and starts a new session;
+// coming back to the foreground alone starts nothing.
+TEST_F(OtherLevelsTest, PauseEndsTheSessionAndResumeStartsItFromTheSavedQueue) {
+    Launch("");
+    push->StartSession();
+    auto count = [&](const char* path) {
+        size_t n = 0;
+        for (const auto& entry : SavedQueue()) n += entry[0] == path ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(count("/session/start"), 1u);
+    Gantry::ApplicationEvents& events = Gantry::ApplicationEvents::GetInstance();
+    events.OnAnimationStopped.Raise();
+    EXPECT_EQ(count("/session/end"), 1u);
+    events.OnWillEnterForeground.Raise();
+    EXPECT_EQ(count("/session/start"), 1u);
+
+    // What the file holds on resume is the queue.
+    const std::vector<Gantry::MessageQueueEntry> onDisk = {{"/event", "payload={}"}};
+    ServicesTesting::WriteHostFile(SavePath(PushService_OtherLevels::kQueueFile), Gantry::EncodeMessageQueue(onDisk, 2));
+    events.OnAnimationStarted.Raise();
+    const std::vector<Gantry::MessageQueueEntry> saved = SavedQueue();
+    ASSERT_GE(saved.size(), 2u);
+    EXPECT_EQ(saved.front()[0], "/event");
+    EXPECT_EQ(saved.back()[0], "/session/start");
+    EXPECT_EQ(count("/session/end"), 0u) << "the queue came from the file";
+    EXPECT_EQ(push->GetQueuedCount(), saved.size());
+}
+
 TEST_F(OtherLevelsTest, TheQueueKeepsTheNewestFifteenOnDiskAfterEveryChange) {
     Launch("");
     for (int i = 0; i < 20; ++i) push->SendEvent("e", std::to_string(i).c_str());

@@ -79,6 +79,11 @@ struct MusicianRecord {
     QuestRecord challenges[3];
 
     void Assign(const MusicianRecord& other) { *this = other; }
+    // Resting at the spa or the arcade machine (a forced activity): the
+    // energy comes back point by point.
+    bool IsRecharging() const { return (static_cast<uint32_t>(state) & kForcedActivityBit) != 0; }
+
+    static constexpr uint32_t kForcedActivityBit = 0x80000;
 };
 
 struct PlayerSong {

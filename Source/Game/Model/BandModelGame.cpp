@@ -54,6 +54,7 @@ void BandModel::Reset() {
     bandById_.clear();
     phases_.Set(kPhaseIdle);
     started_ = false;
+    OnGameReset.Raise(this, 0);
 }
 
 void BandModel::OnGameLoadedFromStore(int errorFlag) {

@@ -40,6 +40,9 @@ namespace {
 // The hub hides the selection marker this fast when a screen opens.
 constexpr float kSelectionHideSeconds = 0.1f;
 constexpr float kFullMusicVolume = 1.0f;
+constexpr const char* kBillyJamQuest = "quest_billy_jam";
+// The jam quest's goal in seconds; below it the count restarts each frame.
+constexpr int32_t kBillyJamQuestGoal = 120;
 
 constexpr const char* kAnimationFiles[] = {
     "props/drumsticks.xml",      "effects/energydrink.xml",        "effects/speakerwall.xml",
@@ -455,7 +458,14 @@ void StudioScene::UpdateActors() {
     }
 }
 
-void StudioScene::UpdateStoryQuests(float) {
+void StudioScene::UpdateStoryQuests(float dt) {
+    LocalScriptServer* server = LocalScriptServer::GetInstance();
+    // The jam quest counts one unbroken jam: a shorter one starts again.
+    const int32_t jam = server->GetStat(kBillyJamQuest);
+    if (jam >= 1 && jam < kBillyJamQuestGoal) server->SetStat(kBillyJamQuest, 0);
+    const bool paused = Model().GetPauseReasons() != 0;
+    for (MusicianHandle* member : Model().GetBand())
+        if (member != nullptr) server->StepMusicianActivities(member->id, dt, paused);
     if (drinkGiven_) return;
     for (const auto& actor : actors_) MusicianAppearance::Instance().UpdateEnergyBar(actor.Get(), actor->GetMusician());
 }
@@ -983,7 +993,7 @@ void StudioScene::OnPointerReleased(const TouchList& touches) {
             const MusicianRecord* record = musician->GetRecord();
             if (EnergyBarNode* bar = EnergyBarOf(actor.Get()); bar != nullptr && record != nullptr) {
                 constexpr int32_t kLastWorkActivity = 7;
-                if (bar->IsCharging())
+                if (record->IsRecharging())
                     bar->PulseNextSegment();
                 else if (record->state > kLastWorkActivity)
                     bar->FlashSegments(1, BalanceSettings::GetInstance()->practiceTime, record->activityTimer);

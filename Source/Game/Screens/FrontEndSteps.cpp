@@ -76,6 +76,10 @@ const ScreenSeams& SeamsOf(const UIController* controller) {
     return hub != nullptr ? hub->GetSeams() : none;
 }
 
+void FadeOutMusic(const UIController* controller) {
+    if (IScreenAudio* audio = SeamsOf(controller).audio) audio->FadeOutMusic();
+}
+
 void PlaySound(const UIController* controller, int32_t soundId) {
     if (IScreenAudio* audio = SeamsOf(controller).audio) audio->PlaySound(soundId, -1);
 }

@@ -43,6 +43,7 @@ Gantry::Component* Below(ComponentPath& path, const char* childPath);
 MainGameScreen* HubOf(const UIController* controller);
 const ScreenSeams& SeamsOf(const UIController* controller);
 void PlaySound(const UIController* controller, int32_t soundId);
+void FadeOutMusic(const UIController* controller);
 
 }  // namespace FrontEnd
 }  // namespace Tunemoor

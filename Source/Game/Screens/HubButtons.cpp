@@ -15,6 +15,7 @@
 #include "Source/Game/Screens/MainGameScreen.h"
 #include "Source/Game/Screens/RequiredComponent.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
+#include "Source/Game/UI/UISequence.h"
 #include "engine/ui/Component.h"
 
 namespace Tunemoor {
@@ -59,6 +60,16 @@ const struct {
     {kFlameStore, &HubPaths::StoreButton},   {kFlameSolo, &HubPaths::SoloButton},
 };
 
+size_t AddStep(UISequence& sequence, UISequenceActionType type, Gantry::Component* component,
+               const char* animation = "", float time = 0.0f) {
+    const size_t index = sequence.AddAction(type);
+    UISequenceAction& action = sequence.GetAction(index);
+    action.SetComponent(component);
+    action.name = animation;
+    action.time = time;
+    return index;
+}
+
 }  // namespace
 
 void HubButtons::Build() {
@@ -74,6 +85,7 @@ void HubButtons::Build() {
     BindPush(HubPaths::InspiradoButton, this, &HubButtons::OnInspiradoButton);
     if (Gantry::Component* fame = HubPaths::FameButton.Resolve())
         fame->OnTouchUpEvent.AddListener(this, &HubButtons::OnFameTap);
+    BindPush(HubPaths::FanHintFilter, this, &HubButtons::OnFanHintClose);
 }
 
 // ---- buttons ----
@@ -145,17 +157,44 @@ void HubButtons::OnInspiradoButton(ComponentButtonPush*) {
 }
 
 void HubButtons::OnFameTap(Gantry::Component*, const Gantry::Vector2&, bool&) {
+    Gantry::Component* pane = HubPaths::FansHintPane.Resolve();
+    Gantry::Component* filter = HubPaths::FanHintFilter.Resolve();
+    UISequence* sequence = hub_.GetSequence();
+    if (pane == nullptr || filter == nullptr || sequence == nullptr) return;
     std::string band = GetPlayerBandName();
     std::transform(band.begin(), band.end(), band.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     const std::string text = "Fans of " + band;
-    if (Gantry::Component* pane = HubPaths::FansHintPane.Resolve()) {
-        if (Gantry::Component* label = pane->FindComponent("@FanHintText"))
-            label->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString(text.c_str()));
-        pane->StopAllAnimations(true);
-        pane->PlayAnimation("fadeIn", true);
-    }
-    if (Gantry::Component* filter = HubPaths::FanHintFilter.Resolve()) filter->SetEnabled(true);
+    if (Gantry::Component* label = HubPaths::FanHintText.Resolve())
+        label->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString(text.c_str()));
+    pane->StopAllAnimations(true);
+    filter->SetEnabled(true);
+
+    sequence->Clear();
+    AddStep(*sequence, UISequenceActionType::Enable, pane);
+    AddStep(*sequence, UISequenceActionType::PlayAnimation, pane, "fadeIn");
+    AddStep(*sequence, UISequenceActionType::PlayAnimation, pane, "slideInOverlay", UISequenceAction::kUntilEnded);
+    AddStep(*sequence, UISequenceActionType::EnableInput, filter);
+    // The pane lives inside the filter: its slide-out ends before the filter goes.
+    const size_t slideOut = AddStep(*sequence, UISequenceActionType::PlayAnimation, pane, "slideOutOverlay",
+                                    UISequenceAction::kUntilEnded);
+    sequence->GetAction(slideOut).delay = kFanHintSeconds;
+    AddStep(*sequence, UISequenceActionType::DisableInput, filter);
+    AddStep(*sequence, UISequenceActionType::Disable, filter);
+    AddStep(*sequence, UISequenceActionType::EnableInput, HubPaths::FameButton.Resolve());
+    sequence->Start();
+    AnimateComponentPopIn(pane, 0.0f);
+}
+
+void HubButtons::OnFanHintClose(ComponentButtonPush* filter) {
+    UISequence* sequence = hub_.GetSequence();
+    if (sequence == nullptr || filter == nullptr) return;
+    filter->SetProperty("inputEnabled", false);
+    sequence->Clear();
+    AddStep(*sequence, UISequenceActionType::PlayAnimation, HubPaths::FansHintPane.Resolve(), "slideOutOverlay",
+            UISequenceAction::kUntilEnded);
+    AddStep(*sequence, UISequenceActionType::Disable, filter);
+    sequence->Start();
 }
 
 // ---- per frame ----

@@ -53,7 +53,10 @@ public:
     void OnInspiradoButton(ComponentButtonPush*);
 
 private:
+    static constexpr float kFanHintSeconds = 5.0f;
+
     void OnFameTap(Gantry::Component*, const Gantry::Vector2&, bool& handled);
+    void OnFanHintClose(ComponentButtonPush* filter);
 
     MainGameScreen& hub_;
     float specialItemTimer_ = 0.0f;

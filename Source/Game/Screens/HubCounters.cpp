@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "Source/Game/Model/BandModel.h"
+#include "Source/Game/Screens/ChallengeScreen.h"
 #include "Source/Game/Screens/HubPaths.h"
 #include "Source/Game/Screens/RequiredComponent.h"
 #include "Source/Game/Screens/ScreenSeams.h"
@@ -24,6 +25,7 @@ ComponentPath g_shopCashValue = ComponentPath::ComponentPathWithSuffix(g_shopCas
 constexpr int32_t kTutorialOver = 12;
 // At most this many "collect-inspirado-1" voices at once.
 constexpr int32_t kInspiradoSoundVoices = 2;
+constexpr float kWobbleRestartSeconds = 0.5f;
 
 const char* const kWobble = "wobble";
 
@@ -69,6 +71,14 @@ ComponentPath& HubCounters::TextOf(HubCounter counter) {
 
 int32_t HubCounters::TutorialStep() const {
     return BandModel::GetInstance()->GetStat("tutorial");
+}
+
+int32_t HubCounters::SoloTapsHeldByStore() const {
+    // The solo spends its taps when it ends; while the store pauses it they
+    // are spent already as far as the player can see.
+    const auto* challenge = dynamic_cast<const ChallengeScreen*>(challenge_);
+    if (challenge == nullptr || !challenge->IsOpen() || !challenge->IsSoloPausedByShop()) return 0;
+    return challenge->GetInspiradoTapsUsed();
 }
 
 bool HubCounters::IsChallengeOpen() const {
@@ -313,7 +323,7 @@ void HubCounters::RunDelayedUpdates(float dt) {
         delayed_.erase(delayed_.begin() + static_cast<std::ptrdiff_t>(i));
         Wobble(*update.button);
         int32_t value = update.value;
-        if (update.kind == kCounterInspirado) value = GetSpendableInspirado();
+        if (update.kind == kCounterInspirado) value = GetSpendableInspirado() - SoloTapsHeldByStore();
         ShowText(*update.text, value, true);
         if (audio_ == nullptr) continue;
         if (update.kind == kCounterDrinks) audio_->PlaySound(kSoundCollectEnergyDrink, -1);
@@ -350,9 +360,12 @@ void HubCounters::AddToSongAttribute(int32_t index, int32_t amount) {
     SetSongAttribute(index, songAttributeShown_[index] + amount, true);
     Gantry::Component* rays = RequireComponent(IndexedPath(HubPaths::SongRays_, index));
     if (rays == nullptr) return;
-    // A running wobble is left to finish (the component does not report how
-    // much of it remains).
-    if (!rays->IsAnimationPlaying(kWobble, true)) rays->PlayAnimation(kWobble, true);
+    // A wobble well under way is left to finish; one near its end starts over.
+    if (rays->IsAnimationPlaying(kWobble, true)) {
+        if (rays->GetAnimationTimeRemaining(kWobble, true) >= kWobbleRestartSeconds) return;
+        rays->StopAnimation(kWobble, true);
+    }
+    rays->PlayAnimation(kWobble, true);
 }
 
 void HubCounters::ClearSongAttributes() {

@@ -97,6 +97,8 @@ private:
     void Wobble(ComponentPath& button);
     void ResetRays(ComponentPath& button);
     bool IsChallengeOpen() const;
+    // Inspirado taps of a solo the store has paused, not yet taken by the model.
+    int32_t SoloTapsHeldByStore() const;
     int32_t TutorialStep() const;
 
     IScreenAudio* audio_ = nullptr;

@@ -4,6 +4,9 @@
 
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Model/BandModel.h"
+#include "Source/Game/Scene/Actions.h"
+#include "Source/Game/Scene/ComponentNodeAdapter.h"
+#include "Source/Game/Screens/ChallengeScreen.h"
 #include "Source/Game/Screens/HubPartSeams.h"
 #include "Source/Game/Screens/HubPaths.h"
 #include "Source/Game/Screens/MainGameScreen.h"
@@ -23,7 +26,6 @@ namespace {
 
 constexpr const char* kControlsHidden = "hidden";
 constexpr const char* kControlsHiding = "hiding";
-constexpr int32_t kHomeTabRestingLayer = 0;
 constexpr int32_t kHomeTabSliderLayer = 1;
 constexpr int32_t kCounterHiddenLayer = -1;
 constexpr uint32_t kPauseMenuSlider = kPauseContextMenu;
@@ -115,6 +117,8 @@ void HubHud::Build() {
     groups_[kSongGroup] = {kHubButtonQuests, kHubButtonStore};
     groups_[kIdleGroup] = {kHubButtonRecord, kHubButtonTraining, kHubButtonBand, kHubButtonQuests, kHubButtonStore};
     menuSliderOpen_ = false;
+    if (Gantry::Component* tab = Find(HubPaths::HomeButtonTab))
+        homeTabRest_ = ComponentNodeAdapter::GetForComponent(tab)->GetPosition();
 
     BindPush(HubPaths::HomeButtonPush, this, &HubHud::OnHomeTabPush);
     BindPush(HubPaths::SliderHomeButton, this, &HubHud::OnSliderHome);
@@ -229,6 +233,10 @@ void HubHud::ShowHud() {
         const bool blocked = inspiradoShort && !tutorialOver;
         solo->SetProperty("inputEnabled", !blocked);
         solo->SetProperty("colour", blocked ? kSoloShortTint : kWhite);
+        // Every member has soloed in this song's window: the button greys.
+        ChallengeScreen* challenge = hub_.GetChallenge();
+        if (!blocked && group == kSoloGroup && challenge != nullptr && challenge->GetSolosLeft() <= 0)
+            SetComponentEnabledLook(solo, false);
     }
 }
 
@@ -298,7 +306,10 @@ void HubHud::CloseMenuSlider(bool force) {
     if (force) main->StopAnimation("menuSliderIn", true);
     if (main->IsAnimationPlaying("menuSliderIn", true)) return;
     main->PlayAnimation("menuSliderOut", true);
-    if (Gantry::Component* tab = Find(HubPaths::HomeButtonTab)) tab->SetLayer(kHomeTabRestingLayer);
+    // The tab leaves the slider's layer once it is back in its place.
+    if (Gantry::Component* tab = Find(HubPaths::HomeButtonTab))
+        ComponentNodeAdapter::GetForComponent(tab)->RunAction(
+            MoveToAndSetLayer::Create(kHomeTabReturnSeconds, homeTabRest_, tab));
     if (IScreenAudio* audio = hub_.GetSeams().audio) audio->PlaySound(kSoundWhooshOut, -1);
     Play(HubPaths::PlayerAttributes, "menuSliderOut");
     menuSliderOpen_ = false;

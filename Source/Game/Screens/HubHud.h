@@ -45,6 +45,7 @@ const HubButtonGating& GetHubButtonGating(HubButton button);
 class HubHud {
 public:
     static constexpr int32_t kTutorialOver = 12;
+    static constexpr float kHomeTabReturnSeconds = 0.15f;
     static constexpr int32_t kDrinksShownFromTutorial = 8;
     static constexpr uint8_t kInSongAlpha = 100;
 
@@ -84,6 +85,8 @@ private:
     MainGameScreen& hub_;
     std::vector<HubButton> groups_[kGroupCount];
     bool menuSliderOpen_ = false;
+    // Where the home tab rests, read when the screen is built.
+    Gantry::Vector2 homeTabRest_{};
 };
 
 }  // namespace Tunemoor

@@ -23,6 +23,7 @@ ComponentPath InspiradoText = With(InspiradoButton, ".InspiradoText");
 ComponentPath DrinkText = With(DrinkCounter, ".EnergyDrinkText");
 ComponentPath FanHintFilter = With(FameButton, "@FanHintFilter");
 ComponentPath FansHintPane = With(FanHintFilter, "@FansHintPane");
+ComponentPath FanHintText = With(FansHintPane, "@FanHintText");
 ComponentPath CashDoubler = With(CashButton, ".Doubler");
 ComponentPath InspiradoDoubler = With(InspiradoButton, ".Doubler");
 ComponentPath RoyaltiesArea = With(CashButton, ".RoyaltiesArea");

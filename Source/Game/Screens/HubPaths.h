@@ -12,7 +12,7 @@ extern ComponentPath Buckets;
 extern ComponentPath FameButton, CashButton, InspiradoButton, DrinkCounter;
 extern ComponentPath CashPlus, InspiradoPlus, DrinkPlus;
 extern ComponentPath FameText, CashText, InspiradoText, DrinkText;
-extern ComponentPath FanHintFilter, FansHintPane;
+extern ComponentPath FanHintFilter, FansHintPane, FanHintText;
 extern ComponentPath CashDoubler, InspiradoDoubler;
 extern ComponentPath RoyaltiesArea, RoyaltyText;
 extern ComponentPath Collectibles, CoinArea, FameArea, InspiradoArea, DrinksArea;

@@ -651,6 +651,7 @@ void Login::ChooseStarterBand() {
     if (!choiceSucceeded_) return;
     BandModel::GetInstance()->SetStat("tutorial", 1);
     LocalScriptServer::GetInstance()->SaveNow();
+    FrontEnd::FadeOutMusic(this);
 }
 
 void Login::OnStarterBandChosen(const ScriptReply& reply) {

@@ -18,6 +18,7 @@
 #include "Source/Game/Screens/SongSlot.h"
 #include "Source/Game/Screens/ViralEvents.h"
 #include "Source/Game/Screens/StartScreen.h"
+#include "Source/Game/Screens/TrainingScreen.h"
 #include "Source/Game/Screens/Accounts.h"
 #include "Source/Game/Screens/AssignMusicians.h"
 #include "Source/Game/Screens/Shop.h"
@@ -117,6 +118,7 @@ MainGameScreen::MainGameScreen(const ScreenSeams& seams, const std::array<HubChi
     model->OnCurrencyChanged.AddListener(this, &MainGameScreen::OnCurrencyChanged);
     model->OnPhaseChanged.AddListener(this, &MainGameScreen::OnPhaseChanged);
     model->OnRoyaltiesPaid.AddListener(this, &MainGameScreen::OnRoyaltiesPaid);
+    model->OnGameReset.AddListener(this, &MainGameScreen::OnGameResetEvent);
     model->BandChangedListeners.push_back(BandModel::BandListener(this, &MainGameScreen::OnBandListChanged));
     model->OnSongsCharted.AddListener(this, &MainGameScreen::OnSongsCharted);
     model->OnSongLeftCharts.AddListener(this, &MainGameScreen::OnSalesFinished);
@@ -124,10 +126,13 @@ MainGameScreen::MainGameScreen(const ScreenSeams& seams, const std::array<HubChi
 }
 
 MainGameScreen::~MainGameScreen() {
+    // The shared menu goes first: it may still sit in the child list.
+    DestroyContextualMenu();
     BandModel* model = BandModel::GetInstance();
     model->OnCurrencyChanged.RemoveListener(this, &MainGameScreen::OnCurrencyChanged);
     model->OnPhaseChanged.RemoveListener(this, &MainGameScreen::OnPhaseChanged);
     model->OnRoyaltiesPaid.RemoveListener(this, &MainGameScreen::OnRoyaltiesPaid);
+    model->OnGameReset.RemoveListener(this, &MainGameScreen::OnGameResetEvent);
     std::erase(model->BandChangedListeners, BandModel::BandListener(this, &MainGameScreen::OnBandListChanged));
     model->OnSongsCharted.RemoveListener(this, &MainGameScreen::OnSongsCharted);
     model->OnSongLeftCharts.RemoveListener(this, &MainGameScreen::OnSalesFinished);
@@ -137,7 +142,6 @@ MainGameScreen::~MainGameScreen() {
     EventBus::GetInstance()->RemoveOneShotListener(this);
     if (sequence_ != nullptr) UISequenceRegistry::GetInstance().DestroySequence(sequence_);
     for (size_t i = kHubChildCount; i-- > 0;) children_[i].reset();
-    DestroyContextualMenu();
 }
 
 void MainGameScreen::SetSeams(const ScreenSeams& seams) {
@@ -296,7 +300,10 @@ void MainGameScreen::OnChildOpening(UIController* child) {
         // Musicians are assigned for writing over the studio, HUD and all.
         const bool assignOverHud =
             IsChild(child, HubChild::AssignMusicians) && (phase == kPhaseAssignWriters || phase == kPhaseWriting);
-        if (!assignOverHud) {
+        // An import or unlock announced over the hub leaves the HUD in place.
+        const auto* shop = dynamic_cast<const Shop*>(child);
+        const bool shopAnnouncing = shop != nullptr && (shop->IsImportArrivedMode() || shop->IsUnlockMode());
+        if (!assignOverHud && !shopAnnouncing) {
             ShowBlackout();
             HideMenuButtons();
             if (IsChild(child, HubChild::SongCharts)) {
@@ -329,7 +336,9 @@ void MainGameScreen::OnChildClosing(UIController* child) {
     if (id & kScreenDisablesHud) SetHudEnabled(true);
 
     if (id & kScreenHidesHud) {
-        const bool keepsHud = IsChild(child, HubChild::SongSettings) || (IsChild(child, HubChild::Shop) && ShopKeepsHud());
+        const auto* shop = dynamic_cast<const Shop*>(child);
+        const bool keepsHud = IsChild(child, HubChild::SongSettings) ||
+                              (shop != nullptr && (ShopKeepsHud() || shop->IsUnlockMode()));
         if (!keepsHud) {
             if (!IsChild(child, HubChild::Challenge)) ShowEnergyDrinkCounter();
             ShowHud();
@@ -456,6 +465,7 @@ void MainGameScreen::OnAchievementEnded(Gantry::Component*, const Gantry::AsciiS
 
 void MainGameScreen::ResetHub() {
     resetting_ = true;
+    if (auto* training = dynamic_cast<TrainingScreen*>(GetChild(HubChild::Training))) training->ResetForHub();
     tickers_.ForgetTickers();
     if (auto* viral = dynamic_cast<ViralEvents*>(GetChild(HubChild::ViralEvents))) viral->ResetForHub();
     if (hints_ != nullptr) {
@@ -476,7 +486,12 @@ void MainGameScreen::ResetHub() {
     }
     if (seams_.audio != nullptr) seams_.audio->PlayStudioMusic(false);
     widgets_.HideMenuSlider();
+    if (seams_.studio != nullptr) seams_.studio->RestoreInteraction();
     resetting_ = false;
+}
+
+void MainGameScreen::OnGameResetEvent(BandModel*, intptr_t flag) {
+    if (flag == 0) OnGameReset();
 }
 
 void MainGameScreen::OnGameReset() {

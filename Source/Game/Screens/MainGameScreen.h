@@ -80,6 +80,8 @@ public:
     ~MainGameScreen() override;
 
     void SetSeams(const ScreenSeams& seams);
+    // The hub's own UI sequence (the fan hint plays on it).
+    UISequence* GetSequence() const { return sequence_; }
 
     // ---- controller ----
     int OnOpened() override;
@@ -248,6 +250,7 @@ private:
     void OnCurrencyChanged(uint32_t mask, BandModel* model, intptr_t silent);
     void OnPhaseChanged(uint32_t phase, uint32_t previous, BandModel* model, intptr_t flag);
     void OnRoyaltiesPaid(const BandModel::RoyaltyPayment& payment);
+    void OnGameResetEvent(BandModel* model, intptr_t flag);
     void OnBandListChanged(const std::vector<MusicianHandle*>& band, BandModel* model, intptr_t flag);
     void OnSongsCharted(const std::vector<SongRecord*>& songs, BandModel* model, intptr_t flag);
     void OnSalesFinished(SongRecord* song, BandModel* model, intptr_t flag);

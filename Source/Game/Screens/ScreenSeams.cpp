@@ -17,6 +17,7 @@ public:
     void PlayGenreMusic(const std::string& genre, bool quiet) override {
         AudioManager::GetInstance().PlayGenreMusic(genre.c_str(), quiet);
     }
+    void FadeOutMusic() override { AudioManager::GetInstance().FadeOutMusic(); }
     void PlaySoundMarked(int32_t soundId, int32_t limit) override {
         AudioManager::GetInstance().PlaySoundMarked(soundId, limit);
     }

@@ -21,18 +21,17 @@ public:
     virtual void PlaySound(int32_t soundId, int32_t limit) = 0;
     virtual void PlayMenuMusic() = 0;
     // The title screen's music, after the current music fades out.
-    virtual void PlayFrontendMusic() {}
+    virtual void PlayFrontendMusic() = 0;
     virtual void PlayStudioMusic(bool immediate) = 0;
     // Quiet (volume 0.3) under a screen, full when the screen has gone.
     virtual void PlayWritingMusic(bool quiet) = 0;
     virtual void PlayGenreMusic(const std::string& genre, bool quiet) = 0;
+    // The music fades out over one second and stops.
+    virtual void FadeOutMusic() = 0;
     // A kept voice (a looping training sound) that FadeOutSound can end.
-    virtual void PlaySoundMarked(int32_t soundId, int32_t limit) { PlaySound(soundId, limit); }
+    virtual void PlaySoundMarked(int32_t soundId, int32_t limit) = 0;
     // Every playing voice of the sound fades out over the seconds.
-    virtual void FadeOutSound(int32_t soundId, float seconds) {
-        (void)soundId;
-        (void)seconds;
-    }
+    virtual void FadeOutSound(int32_t soundId, float seconds) = 0;
 };
 
 class IScreenEffects {

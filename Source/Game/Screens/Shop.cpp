@@ -305,7 +305,6 @@ void Shop::ForgetEntries() {
     shownItems_.clear();
     expandedItem_ = expandingItem_ = collapsingItem_ = nullptr;
     hurryButton_ = nullptr;
-    pressedEntry_ = nullptr;
     pressedButton_ = nullptr;
 }
 

@@ -186,9 +186,6 @@ private:
     void ShowEntryContent(ShopItem* item, Gantry::Component* entry);
     void ShowEntryPrice(ShopItem* item, Gantry::Component* entry);
     void ForgetEntries();
-    void OnItemTouched(Gantry::Component* entry, const Gantry::Vector2& point, bool& handled);
-    void OnItemDragged(Gantry::Component* entry, const Gantry::Vector2& point, bool& handled);
-    void OnItemReleased(Gantry::Component* entry, const Gantry::Vector2& point, bool& handled);
     void OnRowButtonTouched(Gantry::Component* button, const Gantry::Vector2& point, bool& handled);
     void ForwardDragToList(Gantry::Component* button, const Gantry::Vector2& point, bool& handled);
     void OnItemExpandOrCollapse(ComponentVEKListItem* entry, bool& handled);
@@ -270,7 +267,6 @@ private:
     Gantry::Vector3 hurryTarget_{};
     Gantry::Component* hurryButton_ = nullptr;
     // The row a touch went down on and where, until the list lets go of it.
-    Gantry::Component* pressedEntry_ = nullptr;
     Gantry::Vector2 pressPoint_{};
     // The row button a touch went down on, until it is let go or dragged.
     Gantry::Component* pressedButton_ = nullptr;

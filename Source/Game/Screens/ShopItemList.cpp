@@ -284,9 +284,7 @@ Gantry::Component* Shop::CreateRow(int32_t index) {
             listItem->Expanded.AddListener(Listener(this, &Shop::OnItemExpandOrCollapse));
             listItem->Collapsed.AddListener(Listener(this, &Shop::OnItemExpandOrCollapse));
         }
-        entry->OnTouchDownEvent.AddListener(this, &Shop::OnItemTouched);
-        entry->OnTouchDraggedEvent.AddListener(this, &Shop::OnItemDragged);
-        entry->OnTouchUpEvent.AddListener(this, &Shop::OnItemReleased);
+        // A tap on the row reaches it through the list (ComponentRecyclingList).
         entry->OnAnimationFinishedEvent.AddListener(this, &Shop::OnItemAnimationFinished);
         auto bind = [&](const char* part, void (Shop::*handler)(ComponentButtonPush*)) {
             if (auto* b = dynamic_cast<ComponentButtonPush*>(entry->FindComponent(part)))
@@ -470,32 +468,6 @@ void Shop::RefreshShownStates() {
 
 // ---------------------------------------------------------------------------
 // Tap, expand, collapse
-
-// A row holds the touch that went down on it: let go where it went down it
-// is a tap; dragged away, the touch goes to the list, which scrolls.
-void Shop::OnItemTouched(Gantry::Component* entry, const Gantry::Vector2& point, bool& handled) {
-    if (entry == nullptr || itemByComponent_.count(entry) == 0) return;
-    pressedEntry_ = entry;
-    pressPoint_ = entry->LocalToWorld(point);
-    entry->RequestFocus();
-    handled = true;
-}
-
-void Shop::OnItemDragged(Gantry::Component* entry, const Gantry::Vector2& point, bool&) {
-    if (entry == nullptr || entry != pressedEntry_) return;
-    if (!ComponentRecyclingList::IsDragFrom(pressPoint_, entry->LocalToWorld(point))) return;
-    pressedEntry_ = nullptr;
-    entry->ReleaseFocus();
-    if (Gantry::Component* list = Recycling.Resolve()) list->HandleTouchDown(pressPoint_, false);
-}
-
-void Shop::OnItemReleased(Gantry::Component* entry, const Gantry::Vector2& point, bool&) {
-    if (entry == nullptr || entry != pressedEntry_) return;
-    pressedEntry_ = nullptr;
-    entry->ReleaseFocus();
-    auto* item = dynamic_cast<ComponentVEKListItem*>(entry);
-    if (item != nullptr && itemByComponent_.count(entry) != 0) item->OnTapped(entry->LocalToWorld(point));
-}
 
 void Shop::OnRowButtonTouched(Gantry::Component* button, const Gantry::Vector2& point, bool&) {
     if (button == nullptr || EntryOfButton(button) == nullptr) return;

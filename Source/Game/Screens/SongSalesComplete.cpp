@@ -110,6 +110,9 @@ constexpr int32_t kLocalTopTenBit = 0x40;
 constexpr int32_t kInternationalTopTenBit = 0x80;
 constexpr int32_t kRoyaltiesIntroBit = 0x8000000;
 constexpr size_t kMaxMusos = 6;
+// The band's portraits under the level-up spotlights.
+constexpr float kLevelUpMusoSize = 220.0f;
+constexpr float kTrophySoundFadeSeconds = 0.6f;
 
 struct LevelUpRow {
     char chart;
@@ -246,6 +249,17 @@ bool SongSalesComplete::IsSequenceDone() const {
 
 MainGameScreen* SongSalesComplete::Hub() const {
     return PopupSteps::HubOf(*this);
+}
+
+// The pop-in brings its own wobble sound.
+void SongSalesComplete::PopInSpeechBubble() {
+    AnimateComponentPopIn(RequireComponent(gBubble), 0.0f);
+}
+
+// Marked, so that the next OK can fade it.
+void SongSalesComplete::PlayTrophySound() {
+    MainGameScreen* hub = Hub();
+    if (hub != nullptr && hub->GetSeams().audio != nullptr) hub->GetSeams().audio->PlaySoundMarked(kSoundTrophy, -1);
 }
 
 void SongSalesComplete::PlaySound(int32_t id) {
@@ -697,7 +711,7 @@ void SongSalesComplete::QueueLabelBonus(const std::string& label) {
     queue.Animate(gLabel, "slideInLabelPopup3", 0.0f, UISequenceAction::kUntilEnded);
     UISequenceAction& pop = sequence_->GetAction(sequence_->AddAction(UISequenceActionType::Callback));
     pop.delay = 0.25f;
-    pop.callback = Gantry::Delegate0<void>(this, &SongSalesComplete::SoundThump);
+    pop.callback = Gantry::Delegate0<void>(this, &SongSalesComplete::PopInSpeechBubble);
     pop.guard = ControllerCallGuard(this);
     queue.Animate(gBubble, "grow");
 }
@@ -786,6 +800,11 @@ void SongSalesComplete::ShowChartLevelUp() {
         if (muso == nullptr) continue;
         muso->StopAllAnimations(true);
         muso->SetAnimationTime("revealMuso", 0.0f, true);
+        if (auto* portrait = dynamic_cast<Gantry::ComponentTexture*>(muso->FindComponent("Musician"))) {
+            portrait->SetProperty<Gantry::AsciiString>("SpriteFrameName", Gantry::AsciiString(""));
+            portrait->SetSpriteFrame(MusicianAppearance::Instance().GetMusicianTextureFrame(band[i]).Get());
+            portrait->SetSize(kLevelUpMusoSize, kLevelUpMusoSize);
+        }
         SetColour(muso->FindComponent("SpotlightArea.Spotlight"), row != nullptr ? row->spotlight : black);
     }
     if (popup2 != nullptr) SetColour(popup2->FindComponent("Glow"), row != nullptr ? row->glow : black);
@@ -825,12 +844,14 @@ void SongSalesComplete::OnLevelUpOk1Pressed() {
         queue.Input(gPanel, false);
         queue.Animate(gPanel, "hideMuso", 0.0f, UISequenceAction::kUntilEnded);
         queue.Show(gTrophyArea, true);
-        PlaySound(kSoundTrophy);
+        queue.Call(&SongSalesComplete::PlayTrophySound);
         queue.Animate(gTrophyArea, "showTrophy", 0.0f, 0.35f);
         queue.Input(gPanel, true);
         sequence_->Start();
         levelUpStage_ = 1;
     } else if (levelUpStage_ == 1) {
+        if (MainGameScreen* hub = Hub(); hub != nullptr && hub->GetSeams().audio != nullptr)
+            hub->GetSeams().audio->FadeOutSound(kSoundTrophy, kTrophySoundFadeSeconds);
         levelUpStage_ = 2;
         if (levelUpChart_ == 'I') {
             if (Gantry::Component* panel = RequireComponent(gPanel)) panel->SetAnimationToEnd("advanceSlide", true);

@@ -104,6 +104,8 @@ private:
     char ChartType() const;
 
     void PlaySound(int32_t id);
+    void PlayTrophySound();
+    void PopInSpeechBubble();
     void SoundWhooshIn() { PlaySound(44); }
     void SoundThump() { PlaySound(185); }
     MainGameScreen* Hub() const;

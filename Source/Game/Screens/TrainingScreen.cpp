@@ -508,6 +508,12 @@ void TrainingScreen::BindHandlers() {
     }
 }
 
+void TrainingScreen::ResetForHub() {
+    barkMusician_ = nullptr;
+    if (!IsOpen()) musician_ = openedFor_ = nullptr;
+    RefreshUnlockedTrainings();
+}
+
 void TrainingScreen::RefreshUnlockedTrainings() {
     needsDefaultSelection_ = true;
     lastIndex_ = -1;

@@ -59,6 +59,8 @@ public:
     void SetOpenedFromHub(bool fromHub) override { openedFromHub_ = fromHub; }
     bool SetMusician(MusicianHandle* musician) override { return OpenForMusician(musician) == 1; }
     void RefreshUnlockedTrainings();
+    // After a load: the last game's musicians, selection and unlocks go.
+    void ResetForHub();
     bool IsShown() const { return shown_; }
 
     void Build() override { SetBuilt(true); }

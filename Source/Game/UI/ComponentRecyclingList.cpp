@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Source/Game/UI/ComponentVEKListItem.h"
 #include "engine/core/Clock.h"
 #include "engine/ui/UIManager.h"
 
@@ -269,7 +270,7 @@ void ComponentRecyclingList::FlingOnRelease() {
     StartCoast(v, m_boundsMin, max);
 }
 
-void ComponentRecyclingList::OnUp(Component*, const Vector2&, bool& handled) {
+void ComponentRecyclingList::OnUp(Component*, const Vector2& point, bool& handled) {
     if (!IsTouchable()) {
         handled = false;
         return;
@@ -278,8 +279,14 @@ void ComponentRecyclingList::OnUp(Component*, const Vector2&, bool& handled) {
     if (m_bDragging) {
         m_bDragging = false;
         if (Now() - m_lastMoveTime <= kQuickRelease) FlingOnRelease();
+    } else if (m_pScrollableSpace != nullptr) {
+        // A tap: the row under the finger hears of it.
+        const Vector2 world = LocalToWorld(point);
+        Component* row = nullptr;
+        m_pScrollableSpace->FindChildAtPoint(world, &row);
+        if (auto* item = dynamic_cast<ComponentVEKListItem*>(row); item != nullptr && item->IsActive())
+            item->OnTapped(world);
     }
-    // Taps on rows go to list items, which report them themselves.
     m_bMoved = false;
     ReleaseFocus();
     handled = true;

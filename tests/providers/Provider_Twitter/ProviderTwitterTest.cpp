@@ -38,7 +38,7 @@ TEST_F(TwitterTest, IntentUrlEncodesTextAndLink) {
               "&url=https%3A%2F%2Ft.example%2Fs%3Fa%3D1%26b%3D2");
 }
 
-TEST_F(TwitterTest, EachPostOpensThePageAndAnswersOnce) {
+TEST_F(TwitterTest, EachPostOpensThePageAndAnswersOncePerOutcome) {
     Gantry::SocialPost post;
     post.message = "New song";
     post.link = "https://t.example/";
@@ -47,14 +47,34 @@ TEST_F(TwitterTest, EachPostOpensThePageAndAnswersOnce) {
     social->PostImage(post, "missing.png", Gantry::SocialCallback(&Code));
     ASSERT_EQ(Recorded::Urls().size(), 2u);
     EXPECT_EQ(Recorded::Urls()[0], "https://twitter.com/intent/tweet?text=New%20song&url=https%3A%2F%2Ft.example%2F");
-    EXPECT_EQ(Codes(), (std::vector<int32_t>{0, 0}));  // the page cannot say whether it was posted
+    // The page cannot say whether it was posted; the missing picture answers first.
+    EXPECT_EQ(Codes(), (std::vector<int32_t>{0, 0, 0}));
     Gantry::SetExternalUrlOpener(&RefuseUrl);
     social->Post(post, Gantry::SocialCallback(&Code));
-    EXPECT_EQ(Codes(), (std::vector<int32_t>{0, 0, 4}));
+    EXPECT_EQ(Codes(), (std::vector<int32_t>{0, 0, 0, 4}));
     social->SendRequest(Gantry::SocialRequest(), Gantry::SocialCallback(&Code));
     social->SendSuggestions(Gantry::SocialRequest(), Gantry::SocialCallback(&Code));
-    EXPECT_EQ(Codes(), (std::vector<int32_t>{0, 0, 4, 4, 4}));
-    EXPECT_FALSE(social->CanPostImage());
+    EXPECT_EQ(Codes(), (std::vector<int32_t>{0, 0, 0, 4, 4, 4}));
+    EXPECT_TRUE(social->CanPostImage());
+}
+
+// The page cannot take a picture: it is saved for the player to attach,
+// and the page opens with the message and link as always.
+TEST_F(TwitterTest, APostedImageIsSavedForThePageAndAMissingOneAnswersAtOnce) {
+    Gantry::SocialPost post;
+    post.message = "Look";
+    post.link = "https://t.example/";
+    const std::string picture = root + "/cover.jpg";
+    ServicesTesting::WriteHostFile(picture, std::string("\xFF\xD8picture", 9));
+    social->PostImage(post, picture.c_str(), Gantry::SocialCallback(&Code));
+    EXPECT_EQ(ServicesTesting::ReadHostFile(SavePath("tweet_image.jpg")), std::string("\xFF\xD8picture", 9));
+    EXPECT_EQ(Codes(), std::vector<int32_t>{0});
+    EXPECT_EQ(Recorded::Urls().size(), 1u);
+
+    social->PostImage(post, (root + "/gone.png").c_str(), Gantry::SocialCallback(&Code));
+    EXPECT_EQ(Codes(), (std::vector<int32_t>{0, 0, 0})) << "not found, then the page";
+    EXPECT_EQ(Recorded::Urls().size(), 2u);
+    EXPECT_EQ(Tunemoor::SocialService_Twitter::SharedImageFile("dir.v2/cover"), "tweet_image.png");
 }
 
 }  // namespace

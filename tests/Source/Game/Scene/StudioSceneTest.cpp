@@ -2,6 +2,8 @@
 // following the model, drag and drop onto instruments, and teardown.
 #include <cmath>
 
+#include "Source/Game/Content/BalanceSettings.h"
+#include "Source/Game/Scene/EnergyBarNode.h"
 #include "StudioSceneFixture.h"
 #include "engine/platform/SoundManager.h"
 
@@ -246,6 +248,61 @@ TEST_F(StudioSceneTest, ManyScenesComeAndGoWithoutDanglingSubscriptions) {
     }
     EXPECT_EQ(f.model->BandChangedListeners.size(), 0u);
     EXPECT_EQ(f.model->MusicianChangedListeners.size(), 0u);
+}
+
+
+// Each frame the back end steps every member's activity: a musician resting
+// in the spa regains energy, and a jam shorter than the quest's two minutes
+// starts its count again.
+TEST_F(StudioSceneTest, EachFrameStepsTheMembersActivitiesAndRestartsShortJams) {
+    constexpr int32_t kSpa = 0x480000;
+    MusicianHandle* h = PlaceMember("Tiny Huge", 3.0f);
+    BalanceSettings& settings = *BalanceSettings::GetInstance();
+    const float savedSpa = settings.spaRecTime0;
+    settings.spaRecTime0 = 0.5f;
+    f.server->SetStat("recspalevel", 1);
+    h->GetRecord()->state = kSpa;
+    Frames(40);
+    EXPECT_FLOAT_EQ(h->GetRecord()->energy, 4.0f);
+    f.model->Pause(1);
+    Frames(40);
+    EXPECT_FLOAT_EQ(h->GetRecord()->energy, 5.0f) << "rest goes on while the model is paused";
+    f.model->Unpause(1);
+    settings.spaRecTime0 = savedSpa;
+
+    f.server->SetStat("quest_billy_jam", 119);
+    Frame();
+    EXPECT_EQ(f.server->GetStat("quest_billy_jam"), 0);
+    f.server->SetStat("quest_billy_jam", 120);
+    Frame();
+    EXPECT_EQ(f.server->GetStat("quest_billy_jam"), 120);
+}
+
+
+// Put back at its pad, a practising musician's bar flashes its top segment;
+// a pulse left over from an earlier rest does not make it pulse again.
+TEST_F(StudioSceneTest, ADropBackOnThePadPulsesOnlyForARechargingRecord) {
+    MusicianHandle* h = PlaceMember("Tiny Huge", 3.0f);
+    f.model->SetMusicianState(h, kRolePractice | kRoleGuitar);
+    Frames(120);
+    auto* bar = dynamic_cast<EnergyBarNode*>(scene->FindMusicianActor(h)->GetChildByTag(kActorTagEnergyBar));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->GetLevel(), 3);
+    bar->PulseNextSegment();  // charging from before the drop
+    SpriteNode* next = bar->GetSegment(bar->GetLevel());
+    ASSERT_NE(next, nullptr);
+    next->StopAllActions();
+    ASSERT_FALSE(h->GetRecord()->IsRecharging());
+
+    const Gantry::Vector2 at = WorldOf(h);
+    scene->OnPointerPressed(Touch(at.x, at.y - 60.0f));
+    scene->OnPointerMoved(Touch(at.x + 30.0f, at.y - 60.0f));
+    ASSERT_TRUE(scene->IsDragging());
+    const float rootY = scene->GetRoomRoot()->GetPosition().y;
+    scene->OnPointerMoved(Touch(700.0f, 300.0f + rootY + 75.0f));
+    scene->OnPointerReleased(Touch(700.0f, 300.0f + rootY + 75.0f));
+    ASSERT_EQ(h->stateCode, static_cast<uint32_t>(kRolePractice | kRoleGuitar));
+    EXPECT_EQ(ActionManager::GetInstance().GetActionCount(next), 0u) << "no recharge pulse";
 }
 
 }  // namespace

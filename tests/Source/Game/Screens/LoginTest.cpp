@@ -4,6 +4,7 @@
 // save; then the random band, a fifth pick and a refused choice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -158,6 +159,7 @@ TEST_F(LoginTest, ANewBandIsPickedNamedChosenRevealedAndSaved) {
     }
     EXPECT_EQ(hires.size(), 4u);
     EXPECT_EQ(model->GetStat("tutorial"), 1);
+    EXPECT_EQ(std::count(audio.music.begin(), audio.music.end(), "fade out"), 1) << "the music fades for the reveal";
 
     // The reveal, by the clock.
     std::map<int32_t, float> heardAt;
@@ -266,6 +268,7 @@ TEST_F(LoginTest, ARefusedChoiceReportsAndGoesBackToNamingWithInput) {
     EXPECT_EQ(login.GetState(), Login::kStateNaming);
     EXPECT_TRUE(inputOn(kField));
     EXPECT_EQ(model->GetStat("tutorial"), 0);
+    EXPECT_EQ(std::count(audio.music.begin(), audio.music.end(), "fade out"), 0);
     audio.sounds.clear();
     Frames(4.0f);
     EXPECT_EQ(audio.CountSound(141), 0);

@@ -45,10 +45,18 @@ public:
     void PlayGenreMusic(const std::string& genre, bool quiet) override {
         music.push_back("genre " + genre + (quiet ? " quiet" : ""));
     }
+    void FadeOutMusic() override { music.push_back("fade out"); }
+    void PlaySoundMarked(int32_t id, int32_t limit) override {
+        sounds.push_back({id, limit});
+        marked.push_back(id);
+    }
+    void FadeOutSound(int32_t id, float seconds) override { fades.push_back({id, seconds}); }
     int CountSound(int32_t id) const;
 
     std::vector<SoundCall> sounds;
     std::vector<std::string> music;
+    std::vector<int32_t> marked;
+    std::vector<std::pair<int32_t, float>> fades;
 };
 
 struct EffectCall {
@@ -82,7 +90,7 @@ public:
     int32_t CountPendingPickups() const override { return flyingInspirado; }
     void SetCameraPosition(const Gantry::Vector3& p) override { camera = p; }
     void AddUnlockedProp(const char* name) override { unlockedProps.emplace_back(name); }
-    void RestoreInteraction() override {}
+    void RestoreInteraction() override { ++interactionRestores; }
     void ShowSpaHint() override {}
     void ShowLowEnergyHint() override {}
     void PickHintMusician() override {}
@@ -91,7 +99,7 @@ public:
         questPrompts.push_back(quest + ":" + (musician != nullptr ? musician->name : "(idle)"));
     }
 
-    int cancels = 0, markerHides = 0;
+    int cancels = 0, markerHides = 0, interactionRestores = 0;
     std::vector<std::string> questPrompts;
     bool menuMark = false, assigning = false;
     int32_t crowd = -1, flyingInspirado = 0;

@@ -5,12 +5,15 @@
 // through the chart level-up popups for a promotion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
 #include "ScreenHarness.h"
 #include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Scene/Action.h"
+#include "Source/Game/Scene/ComponentNodeAdapter.h"
 #include "Source/Game/Screens/HintController.h"
 #include "Source/Game/Screens/HintTokens.h"
 #include "Source/Game/Screens/SongSalesComplete.h"
@@ -19,6 +22,7 @@
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
+#include "engine/ui/components/ComponentVisual.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -295,6 +299,11 @@ TEST_F(Sales, TheLabelBonusPrecedesTheCriticalHit) {
     UseTranslations();
     OpenResults();
     ASSERT_TRUE(StepUntil([this] { return sales->IsSequenceDone() && IsEnabled(kLabel); }));
+    // The speech bubble pops in (with its own wobble sound), no thump.
+    Gantry::Component* bubble = Find(kLabel + ".LabelBonusPanel@SpeechBubble");
+    ASSERT_NE(bubble, nullptr);
+    EXPECT_GT(ActionManager::GetInstance().GetActionCount(ComponentNodeAdapter::GetForComponent(bubble).Get()), 0u);
+    EXPECT_EQ(audio.CountSound(185), 2) << "the fans and the coins only";
     StepFrames(90);  // the button pops in
     EXPECT_EQ(Text(kLabelOk + ".ComponentText"), "COLLECT");
     EXPECT_TRUE(IsEnabled(kLabelOk + ".shineContainer"));
@@ -387,12 +396,30 @@ TEST_F(Sales, ChartLevelUpStagesByChart) {
         for (int n = 4; n <= 6; ++n)
             EXPECT_EQ(IsEnabled(kPanel + "@ChartLevelUpPopupPanel.BandArea" + std::to_string(n)), n == area);
 
+        // Each member's portrait stands 220 x 220 under its spotlight.
+        const std::string lineUp = kPanel + "@ChartLevelUpPopupPanel.BandArea" + std::to_string(area);
+        for (size_t i = 0; i < std::min<size_t>(model->GetBand().size(), 6); ++i) {
+            auto* portrait = dynamic_cast<Gantry::ComponentVisual*>(
+                Find(lineUp + "@MusoArea_" + std::to_string(i) + ".Musician"));
+            ASSERT_NE(portrait, nullptr) << i;
+            EXPECT_EQ(portrait->GetWidth(), 220.0f);
+            EXPECT_EQ(portrait->GetHeight(), 220.0f);
+        }
+
         Press(kPopup2Ok);  // not its stage
         EXPECT_EQ(sales->GetLevelUpStage(), 0);
+        audio.marked.clear();
+        audio.fades.clear();
         sales->OnLevelUpOk1Pressed();
         EXPECT_EQ(sales->GetLevelUpStage(), 1);
+        EXPECT_TRUE(audio.marked.empty()) << "the trophy sounds once the musicians are gone";
+        ASSERT_TRUE(StepUntil([this] { return !audio.marked.empty(); }));
+        EXPECT_EQ(audio.marked, std::vector<int32_t>{96});
         sales->OnLevelUpOk1Pressed();
         EXPECT_EQ(sales->GetLevelUpStage(), c.chart == 'I' ? 3 : 2);
+        ASSERT_EQ(audio.fades.size(), 1u);
+        EXPECT_EQ(audio.fades[0].first, 96);
+        EXPECT_FLOAT_EQ(audio.fades[0].second, 0.6f);
         for (int i = 0; i < c.ok2Presses; ++i) sales->OnLevelUpOk2Pressed();
         EXPECT_EQ(sales->GetLevelUpStage(), SongSalesComplete::kStageIdle);
         EXPECT_FALSE(sales->IsConfettiRunning());

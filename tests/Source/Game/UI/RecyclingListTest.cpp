@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Source/Game/UI/ComponentRecyclingList.h"
+#include "Source/Game/UI/ComponentVEKListItem.h"
 #include "Source/Game/UI/GameComponents.h"
 #include "engine/platform/InputEvent.h"
 #include "engine/platform/InputManager.h"
@@ -274,6 +275,64 @@ TEST_F(RecyclingList, CoastingLosesFivePercentAStepAndIsBrakedThenReturnedPastAn
     }
     Step(300);
     EXPECT_NEAR(Content().y, 0.0f, 0.01f);
+}
+
+}  // namespace Tunemoor
+
+namespace Tunemoor {
+
+namespace {
+
+// Rows that are list items, each tap noted by the row's id.
+class ItemRows : public Rows {
+public:
+    ItemRows() : Rows(20, 50) {}
+    Component* CreateRow(int32_t index) override {
+        Component* row = Gantry::UIManager::GetInstance().CreateComponent("ComponentVEKListItem");
+        row->SetId(std::to_string(index).c_str());
+        static_cast<ComponentVisual*>(row)->SetSize(100.0f, 50.0f);
+        auto* item = static_cast<ComponentVEKListItem*>(row);
+        item->Tapped.AddListener(
+            GuardedEvent<ComponentVEKListItem*, const Gantry::Vector2&, bool&>::Listener(this, &ItemRows::OnTapped));
+        return row;
+    }
+    void OnTapped(ComponentVEKListItem* item, const Gantry::Vector2&, bool&) { tapped.push_back(item->GetId().CStr()); }
+
+    std::vector<std::string> tapped;
+};
+
+}  // namespace
+
+// A release without a drag is a tap on the row under the finger; a drag or
+// a hidden row taps nothing.
+TEST_F(RecyclingList, ATapReachesTheRowUnderTheFingerOnly) {
+    ItemRows rows;
+    Fill(rows);
+    Step();
+    Down(50, 125);  // the third row: 100..150
+    Step();
+    Up(50, 125);
+    Step();
+    EXPECT_EQ(rows.tapped, std::vector<std::string>{"2"});
+
+    Down(50, 125);
+    Move(50, 160);
+    Step();
+    Up(50, 160);
+    Step();
+    EXPECT_EQ(rows.tapped.size(), 1u) << "a drag is no tap";
+
+    list->SetContentPosition({0, 0});
+    Step();
+    Component* first = list->GetScrollableSpace()->FindChild("0");
+    ASSERT_NE(first, nullptr);
+    first->SetEnabled(false);
+    Down(50, 25);
+    Step();
+    Up(50, 25);
+    Step();
+    EXPECT_EQ(rows.tapped.size(), 1u) << "a hidden row takes no tap";
+    list->SetRowProvider(nullptr);
 }
 
 }  // namespace Tunemoor

@@ -1,0 +1,26 @@
+// The game's shell hands every touch event to the matchmaking overlay's
+// hook (which asks whether the overlay shows) for as long as the game runs.
+#include <gtest/gtest.h>
+
+#include "PlayThrough.h"
+#include "engine/platform/MatchmakingUI.h"
+
+namespace Tunemoor::PlayThrough {
+
+namespace {
+
+TEST_F(GamePlayThrough, TheShellHooksTheMatchmakingOverlayIntoTouchesWhileOpen) {
+    Gantry::MatchmakingUI& overlay = Gantry::MatchmakingUI::GetInstance();
+    ASSERT_FALSE(overlay.IsTouchHookInstalled());
+    OpenGame();
+    EXPECT_TRUE(overlay.IsTouchHookInstalled());
+    session_->Touch(GameSession::kMouseTouchKey, Gantry::kTouchBegan, 10.0f, 10.0f);
+    session_->Touch(GameSession::kMouseTouchKey, Gantry::kTouchEnded, 10.0f, 10.0f);
+    EXPECT_EQ(overlay.GetTouchesTaken(), 0) << "a hidden overlay takes no touch";
+    CloseGame();
+    EXPECT_FALSE(overlay.IsTouchHookInstalled());
+}
+
+}  // namespace
+
+}  // namespace Tunemoor::PlayThrough

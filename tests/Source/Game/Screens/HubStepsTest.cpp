@@ -1,0 +1,201 @@
+// Hub steps around the store's announcements, the game reset, the slider's
+// home tab, the solo button's look, the song-attribute rays and the fan hint.
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+#include "ScreenHarness.h"
+#include "Source/Game/Model/BandPhases.h"
+#include "Source/Game/Scene/Action.h"
+#include "Source/Game/Screens/ChallengeScreen.h"
+#include "Source/Game/Screens/HubPaths.h"
+#include "Source/Game/Screens/Shop.h"
+#include "Source/Game/Screens/TrainingScreen.h"
+#include "engine/ui/Component.h"
+
+namespace Tunemoor::ScreenTesting {
+
+namespace {
+
+constexpr const char* kControls = ".mainscreen@GameControls";
+constexpr const char* kBlackout = ".mainscreen.Blackout";
+constexpr const char* kBuckets = ".PlayerAttributes.BucketsContainer";
+constexpr const char* kHomeTab = ".mainscreen@HomeButtonTab";
+constexpr const char* kSoloButton = ".mainscreen@GameControls.SoloButtonSlot.Slider.SoloButton";
+constexpr const char* kRays0 = ".mainscreen@GameControls.Mp3Slot.Mp3.Mp3Contents.Rays_0";
+constexpr const char* kFame = ".PlayerAttributes.BucketsContainer.FameButton";
+constexpr const char* kFilter = ".PlayerAttributes.BucketsContainer.FameButton@FanHintFilter";
+constexpr const char* kPane = ".PlayerAttributes.BucketsContainer.FameButton@FanHintFilter@FansHintPane";
+
+class HubStepsTest : public ScreenHarness {
+protected:
+    void SetUp() override {
+        ScreenHarness::SetUp();
+        ActionManager::GetInstance().Reset();
+        ASSERT_TRUE(StartHubWithBand());
+        server->SetStat("tutorial", 14);
+    }
+    void TearDown() override {
+        ActionManager::GetInstance().Reset();
+        ScreenHarness::TearDown();
+    }
+    // Frames with the scene actions stepped, as the game steps them.
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            Step();
+            ActionManager::GetInstance().Update(kFrame);
+        }
+    }
+    Shop* Store() { return dynamic_cast<Shop*>(hub->GetChild(HubChild::Shop)); }
+    int32_t Layer(const char* path) {
+        Gantry::Component* c = Find(path);
+        return c != nullptr ? c->GetLayer() : -99;
+    }
+    bool Property(const char* path, const char* name) {
+        Gantry::Component* c = Find(path);
+        auto* p = c != nullptr ? c->FindProperty<bool>(name) : nullptr;
+        return p != nullptr && p->GetValue();
+    }
+};
+
+// An import or unlock the store announces over the hub leaves the HUD where
+// it is: no blackout, no counters sliding away, nothing brought back.
+TEST_F(HubStepsTest, TheStoreAnnouncingOverTheHubLeavesTheHudInPlace) {
+    ASSERT_NE(Store(), nullptr);
+    Frames(60);
+    hub->ShowImportArrived("shop_item_guitar_amp");
+    ASSERT_TRUE(Store()->IsOpen());
+    ASSERT_TRUE(Store()->IsImportArrivedMode());
+    EXPECT_FALSE(IsPlaying(kBlackout, "fadeInBlackout"));
+    EXPECT_FALSE(IsPlaying(kBuckets, "slideOut"));
+    EXPECT_FALSE(IsPlaying(kControls, "slideOut"));
+    Store()->Close();
+    ASSERT_TRUE(StepUntilClosed(Store()));
+    Frames(60);
+
+    // The unlock, with the store button's slider moved off its rest: only
+    // the unlock mode keeps the HUD from being brought back.
+    Gantry::Component* slider = Find(".mainscreen@GameControls.StoreButtonSlot.Slider");
+    ASSERT_NE(slider, nullptr);
+    slider->SetProperty<Gantry::Vector3>("position", Gantry::Vector3{0.0f, 40.0f, 0.0f});
+    hub->OpenShopForUnlock("tut_vip");
+    ASSERT_TRUE(Store()->IsOpen());
+    ASSERT_TRUE(Store()->IsUnlockMode());
+    EXPECT_FALSE(IsPlaying(kBlackout, "fadeInBlackout"));
+    Frames(30);
+    Store()->Close();
+    ASSERT_TRUE(StepUntilClosed(Store()));
+    EXPECT_FALSE(IsPlaying(kControls, "slideIn")) << "the HUD never left";
+    EXPECT_FALSE(IsPlaying(kBlackout, "fadeOutBlackout"));
+}
+
+TEST_F(HubStepsTest, TheModelsGameResetResetsTheHubUnlessFlagged) {
+    hub->OpenBandManager();
+    ASSERT_TRUE(hub->GetChild(HubChild::BandManager)->IsOpen());
+    model->OnGameReset.Raise(model, 1);
+    EXPECT_TRUE(hub->GetChild(HubChild::BandManager)->IsOpen()) << "a flagged reset is ignored";
+    const int restoresBefore = studio.interactionRestores;
+    model->OnGameReset.Raise(model, 0);
+    EXPECT_EQ(studio.interactionRestores, restoresBefore + 1) << "the studio takes touches again";
+    EXPECT_TRUE(IsPlaying(kControls, "slideIn")) << "the HUD comes back";
+    EXPECT_TRUE(StepUntilClosed(hub->GetChild(HubChild::BandManager)));
+}
+
+// The shared contextual menu goes with the hub that plugged it.
+TEST_F(HubStepsTest, TheHubTakesTheSharedContextualMenuWithIt) {
+    ContextualMenu& menu = PlugContextualMenu();
+    ASSERT_GT(menu.GetOptionCount(), 0u);
+    hub.reset();
+    EXPECT_EQ(ContextualMenu::Instance().GetOptionCount(), 0u) << "a fresh menu, without the hub's options";
+}
+
+// A training screen taken for a musician of the last game lets go of it when
+// the hub resets after a load, so that it can be taken again.
+TEST_F(HubStepsTest, TheHubResetLetsTheTrainingScreenGoOfTheLastGamesMusician) {
+    auto* training = dynamic_cast<TrainingScreen*>(hub->GetChild(HubChild::Training));
+    ASSERT_NE(training, nullptr);
+    ASSERT_FALSE(model->GetBand().empty());
+    ASSERT_EQ(training->OpenForMusician(model->GetBand()[0]), 1);
+    ASSERT_NE(training->GetMusician(), nullptr);
+    hub->ResetHub();
+    EXPECT_EQ(training->GetMusician(), nullptr);
+    EXPECT_EQ(training->OpenForMusician(model->GetBand()[0]), 1);
+}
+
+// Closing the slider brings the home tab back over 0.15 s and only then
+// lets it fall back to its screen's layer.
+TEST_F(HubStepsTest, TheHomeTabLeavesTheSlidersLayerWhenItIsBack) {
+    hub->GetHud().OnHomeTabPushed();
+    ASSERT_TRUE(hub->GetHud().IsMenuSliderOpen());
+    EXPECT_EQ(Layer(kHomeTab), 1);
+    Frames(60);
+    hub->GetHud().CloseMenuSlider();
+    Frames(3);
+    EXPECT_EQ(Layer(kHomeTab), 1) << "still on its way back";
+    Frames(12);
+    EXPECT_EQ(Layer(kHomeTab), -1);
+}
+
+// In a solo phase the solo button greys once every member has soloed in
+// the song's window.
+TEST_F(HubStepsTest, TheSoloButtonGreysWhenTheSongHasNoSolosLeft) {
+    server->SetStat("inspirado", 100);
+    ChallengeScreen* challenge = hub->GetChallenge();
+    ASSERT_NE(challenge, nullptr);
+    model->SetPhase(kPhaseRecording);
+    challenge->ResetSoloedMusicians();
+    hub->ShowHud();
+    auto alpha = [&] {
+        Gantry::Component* c = Find(kSoloButton);
+        auto* colour = c != nullptr ? c->FindProperty<Gantry::Colour>("colour") : nullptr;
+        return colour != nullptr ? static_cast<int>(colour->GetValue().a) : -1;
+    };
+    EXPECT_EQ(alpha(), 255);
+    EXPECT_TRUE(Property(kSoloButton, "inputEnabled"));
+    challenge->CloseSoloWindow();
+    hub->ShowHud();
+    EXPECT_EQ(alpha(), 100);
+    EXPECT_FALSE(Property(kSoloButton, "inputEnabled"));
+}
+
+// A solo's points land on a counter whose rays still wobble: the wobble
+// starts over when less than half a second of it is left.
+TEST_F(HubStepsTest, ARunningWobbleNearItsEndStartsOver) {
+    model->SetPhase(kPhaseRecording);
+    hub->ShowHud();
+    Frames(60);
+    Gantry::Component* rays = Find(kRays0);
+    ASSERT_NE(rays, nullptr);
+    hub->GetCounters().AddToSongAttribute(0, 5);
+    ASSERT_TRUE(rays->IsAnimationPlaying("wobble", true));
+    const float full = rays->GetAnimationTimeRemaining("wobble", true);
+    Frames(6);
+    ASSERT_TRUE(rays->IsAnimationPlaying("wobble", true));
+    ASSERT_LT(rays->GetAnimationTimeRemaining("wobble", true), full);
+    hub->GetCounters().AddToSongAttribute(0, 5);
+    EXPECT_FLOAT_EQ(rays->GetAnimationTimeRemaining("wobble", true), full);
+}
+
+// The fame button's hint names the band, slides in, stays five seconds and goes.
+TEST_F(HubStepsTest, TheFanHintShowsTheBandForFiveSeconds) {
+    hub->ShowEnergyDrinkCounter();  // the counters in their place
+    Frames(60);
+    ASSERT_TRUE(Press(kFame)) << ExplainTouch(kFame);
+    EXPECT_EQ(Text(std::string(kPane) + "@FanHintText"), "Fans of " + [&] {
+        std::string band = GetPlayerBandName();
+        for (char& c : band) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return band;
+    }());
+    EXPECT_TRUE(IsEnabled(kFilter));
+    Frames(30);  // shown, faded in and slid in
+    EXPECT_TRUE(Property(kFilter, "inputEnabled"));
+    Frames(4 * 60);
+    EXPECT_TRUE(IsEnabled(kFilter)) << "the hint stays five seconds";
+    Frames(2 * 60);
+    EXPECT_FALSE(IsEnabled(kFilter));
+    EXPECT_FALSE(Property(kFilter, "inputEnabled"));
+}
+
+}  // namespace
+
+}  // namespace Tunemoor::ScreenTesting

@@ -79,14 +79,8 @@ struct RoadFaults {
     std::set<std::string> keyTexts;       // "component path: *KEY"
     std::set<std::string> missedFiles;
     std::set<std::string> unwrittenFiles;  // the player's own, not written yet
-    // The musicians' portrait textures ("textures/_019_big.tex"), their
-    // animation frames in the studio ("_019_idle_generic.0001.png") and the
-    // frames made from them ("muso_019.png"): the sample bundle has none
-    // yet. Listed on their own so every other gap still fails the road.
-    std::set<std::string> portraitGaps;
 };
 
-bool IsMusicianPortrait(const std::string& name);
 // The file system's miss hook: files no mount holds, sorted into the faults being counted.
 void OnFileMissed(const char* path, uint32_t);
 // The sprite frame cache's miss hook: frames code asked for that no loaded sheet holds.

@@ -32,6 +32,7 @@ const char* AppUsage() {
            "  --notify JSON      launch as if from a push notification with this payload\n"
            "                     ({\"aps\":{\"alert\":...},\"p\":...,\"s\":...,\"o\":\"1||text\"})\n"
            "  --log-missing-files  name each file read that no mount holds, on stderr\n"
+           "  --verbose          debug texts on stderr as well as in tunemoor.log in the cache folder\n"
            "  --help             show this text\n"
            "  URL                opened as if the desktop had handed it over (tunemoor://...)\n";
 }
@@ -55,6 +56,8 @@ bool ParseAppOptions(int argc, const char* const* argv, const char* defaultBundl
             out->headless = true;
         } else if (std::strcmp(arg, "--log-missing-files") == 0) {
             out->logMissingFiles = true;
+        } else if (std::strcmp(arg, "--verbose") == 0) {
+            out->verbose = true;
         } else if (std::strcmp(arg, "--bundle") == 0) {
             if (!value(i, arg, &out->bundleDir)) return false;
         } else if (std::strcmp(arg, "--save-dir") == 0) {

@@ -16,6 +16,7 @@ struct AppOptions {
     std::string url;       // a URL to open, as the platform would hand it over
     std::string notify;    // a push payload (JSON object) the game is launched with
     bool logMissingFiles = false;  // name on stderr each read no mount answers
+    bool verbose = false;          // debug texts on stderr too, not only in the log file
     bool help = false;
 };
 

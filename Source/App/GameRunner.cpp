@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Source/App/DebugLog.h"
 #include "Source/App/GameSession.h"
 #include "engine/platform/AppDelegate_Linux.h"
 #include "engine/platform/ApplicationEvents.h"
@@ -124,6 +125,7 @@ bool PumpEvents(GameSession& session) {
 int RunGame(const AppOptions& options, const char* version) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+    const DebugLog log(options.cacheDir, options.verbose);
     GameSession session(options, version);
     if (!session.Open()) return kExitFailure;
     Gantry::AppDelegate_Linux& app = session.GetApp();

@@ -15,6 +15,7 @@
 #include "Source/Game/State/PlayerCloudSync.h"
 #include "Source/Game/UI/UISequence.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/particles/ParticleEffectManager.h"
 
@@ -43,7 +44,7 @@ void StartupParts::AddSpriteFramesWithFile(const char* name) {
     if (name == nullptr) return;
     // A missing sheet leaves its frames blank; the game still loads.
     if (Gantry::SpriteFrameCache::GetInstance().AddSpriteFramesWithFile(name, nullptr, "") == 0)
-        Gantry::DebugPrint("tunemoor: the sprite sheet %s could not be loaded\n", name);
+        Gantry::WarningPrint("tunemoor: the sprite sheet %s could not be loaded\n", name);
 }
 
 void StartupParts::CreateAudioManager() {
@@ -217,7 +218,7 @@ void StartupParts::CloseAccountsPopup() {
 
 void StartupParts::ShowAccountConflict(const std::string& first, const std::string& second) {
     if (!hub_) {
-        Gantry::DebugPrint("tunemoor: no main screen to ask about the account conflict\n");
+        Gantry::WarningPrint("tunemoor: no main screen to ask about the account conflict\n");
         return;
     }
     hub_->ShowAccountConflict(first, second);

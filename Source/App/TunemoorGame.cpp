@@ -15,6 +15,7 @@
 #include "Source/Game/State/SaveBackends.h"
 #include "config/Deployment.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/core/events/NamedEvent.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/io/Path.h"
@@ -173,7 +174,7 @@ void TunemoorGame::MountFileSystems(const char* bundlePath, const char* document
     const std::string archivePath = bundle + "/" + kArchiveName;
     if (!archive->OpenArchive(archivePath.c_str(), kArchivePrefix,
                               Tunemoor::Config::Get("ARCHIVE_PASSWORD").c_str())) {
-        Gantry::DebugPrint("The data archive %s could not be opened\n", archivePath.c_str());
+        Gantry::WarningPrint("The data archive %s could not be opened\n", archivePath.c_str());
     }
     files.AddSource(archive, Gantry::HashName("data"), kDataPriority);
     files.AddSource(FolderSource(documents), Gantry::HashName("base"), kBasePriority);
@@ -221,7 +222,7 @@ void TunemoorGame::Initialise(int32_t, int32_t) {
 
 void TunemoorGame::Start(int32_t, int32_t) {
     if (!IsPlugged()) {
-        Gantry::DebugPrint("tunemoor: the game has no %s plugged in and does not start\n",
+        Gantry::WarningPrint("tunemoor: the game has no %s plugged in and does not start\n",
                            parts_ == nullptr ? "parts" : "UI");
         return;
     }
@@ -277,7 +278,7 @@ void TunemoorGame::CountServerTimeWait(float step) {
     if (serverTimeWait_ < OnlineTimeoutSeconds()) return;
     playingOffline_ = true;
     SaveBackends::FallBackToLocal();
-    Gantry::DebugPrint("tunemoor: no server time after %.0f s: playing offline with the local saves\n",
+    Gantry::WarningPrint("tunemoor: no server time after %.0f s: playing offline with the local saves\n",
                        static_cast<double>(serverTimeWait_));
 }
 
@@ -447,6 +448,8 @@ int32_t TunemoorGame::RequestStateRefresh() {
 
 void TunemoorGame::Shutdown() {
     if (!IsPlugged()) return;
+    // A quit mid-song keeps the tutorial's step and the stats the last save missed.
+    SaveProgress();
     ReleaseUIHook();
     // The model must not reach for the audio manager once it is gone.
     BandModelSeams seams = BandModel::GetInstance()->GetSeams();

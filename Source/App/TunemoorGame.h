@@ -101,6 +101,9 @@ public:
     // Handlers.
     static void OnShouldAutorotate(int32_t orientation, bool* allow);
     void OnDidEnterBackground();
+    // Writes what was played since the last save; nothing before a game is
+    // loaded, so an empty state never replaces a save.
+    void SaveProgress();
     void OnAnimationStopped();
     void OnAnimationStarted();
     void OnLocalNotification(const Json::Value& userInfo);

@@ -15,6 +15,7 @@
 #include "Source/Game/Scene/DownscaledTextureCache.h"
 #include "Source/Game/UI/GameComponents.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/Notifications.h"
 #include "engine/platform/SoundManager.h"
@@ -67,6 +68,13 @@ void TunemoorGame::OnShouldAutorotate(int32_t orientation, bool* allow) {
 void TunemoorGame::OnDidEnterBackground() {
     AnalyticsReporter::GetInstance().TrackSession();
     LocalScriptServer::GetInstance()->AddStat("session_count", 1);
+    SaveProgress();
+}
+
+void TunemoorGame::SaveProgress() {
+    LocalScriptServer* server = LocalScriptServer::GetInstance();
+    if (!loaded_ || server == nullptr || server->GetPlayer().saveFileName.empty()) return;
+    server->SaveNow();
 }
 
 void TunemoorGame::OnAnimationStopped() {
@@ -177,14 +185,14 @@ void TunemoorGame::CloseWaitingIndicator() {
 Gantry::User* TunemoorGame::LiveMergeUser(AccountMerge* merge, bool source) {
     const char* role = source ? "source" : "target";
     if (merge == nullptr) {
-        Gantry::DebugPrint("tunemoor: no account merge to take the %s user from\n", role);
+        Gantry::WarningPrint("tunemoor: no account merge to take the %s user from\n", role);
         return nullptr;
     }
     Gantry::User* user = source ? merge->source : merge->target;
     Gantry::UserStore* users = Gantry::ServiceManager::GetInstance().GetUserStore();
     // A user taken out of the store stays alive without its online part.
     const bool held = user != nullptr && users != nullptr && users->FindUser(user->GetId()) == user;
-    if (!held) Gantry::DebugPrint("tunemoor: the account merge's %s user is gone\n", role);
+    if (!held) Gantry::WarningPrint("tunemoor: the account merge's %s user is gone\n", role);
     return held ? user : nullptr;
 }
 
@@ -204,11 +212,11 @@ GameServices::CloudUser* TunemoorGame::MergeTargetUser(AccountMerge* merge) {
 
 void TunemoorGame::StartMerge(AccountMerge* merge) {
     if (merge == nullptr) {
-        Gantry::DebugPrint("tunemoor: no account merge to start\n");
+        Gantry::WarningPrint("tunemoor: no account merge to start\n");
         return;
     }
     if (LiveMergeUser(merge, false) == nullptr) {
-        Gantry::DebugPrint("tunemoor: the merge is declined; the device keeps its progress\n");
+        Gantry::WarningPrint("tunemoor: the merge is declined; the device keeps its progress\n");
         merge->Decline();
         return;
     }
@@ -217,7 +225,7 @@ void TunemoorGame::StartMerge(AccountMerge* merge) {
 
 void TunemoorGame::DeclineMerge(AccountMerge* merge) {
     if (merge == nullptr) {
-        Gantry::DebugPrint("tunemoor: no account merge to decline\n");
+        Gantry::WarningPrint("tunemoor: no account merge to decline\n");
         return;
     }
     merge->Decline();

@@ -10,4 +10,8 @@ ILoginProvider* GetOwuiProvider() { return g_provider; }
 
 void SetOwuiProvider(ILoginProvider* provider) { g_provider = provider; }
 
+bool IsLoginAvailable(LoginNetwork network) {
+    return g_provider != nullptr && g_provider->IsLoginAvailable(network);
+}
+
 }  // namespace Tunemoor

@@ -33,9 +33,15 @@ public:
     virtual bool HasLinkedAccount(const char* kind) const = 0;
 };
 
+// The sign-in networks the login screens offer.
+enum class LoginNetwork { Facebook, Google };
+
 class ILoginProvider {
 public:
     virtual ~ILoginProvider() = default;
+    // Whether a sign-in with the network can start on this build: its
+    // provider is switched on and configured. Screens offer only these.
+    virtual bool IsLoginAvailable(LoginNetwork network) const = 0;
     // The current local user, or null when there is none.
     virtual ILoginUser* GetOrbwireUser() = 0;
     // Each calls the result delegate once when its flow ends (at once, with
@@ -55,5 +61,7 @@ public:
 // Null until a provider is registered (and after it unregisters).
 ILoginProvider* GetOwuiProvider();
 void SetOwuiProvider(ILoginProvider* provider);
+// False without a registered provider.
+bool IsLoginAvailable(LoginNetwork network);
 
 }  // namespace Tunemoor

@@ -1,4 +1,5 @@
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,18 @@ void StderrSink(const char* text) {
 }
 
 DebugSink g_sink = &StderrSink;
+DebugSink g_warningSink = nullptr;
+
+std::string Format(const char* format, va_list args) {
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (n < 0) return std::string();
+    std::string text(static_cast<size_t>(n), '\0');
+    std::vsnprintf(text.data(), text.size() + 1, format, args);
+    return text;
+}
 
 }  // namespace
 
@@ -21,16 +34,23 @@ DebugSink SetDebugSink(DebugSink sink) {
     return old;
 }
 
+DebugSink SetWarningSink(DebugSink sink) {
+    DebugSink old = g_warningSink;
+    g_warningSink = sink;
+    return old;
+}
+
+void WarningPrint(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const std::string text = Format(format, args);
+    va_end(args);
+    (g_warningSink != nullptr ? g_warningSink : g_sink)(text.c_str());
+}
+
 void DebugPrintV(const char* format, va_list args) {
 #ifndef GANTRY_NO_DEBUG_TEXT
-    va_list copy;
-    va_copy(copy, args);
-    int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (n < 0) return;
-    std::string text(static_cast<size_t>(n), '\0');
-    std::vsnprintf(text.data(), text.size() + 1, format, args);
-    g_sink(text.c_str());
+    g_sink(Format(format, args).c_str());
 #else
     (void)format;
     (void)args;
@@ -45,7 +65,7 @@ void DebugPrint(const char* format, ...) {
 }
 
 void AssertFailed(const char* condition, const char* file, int line) {
-    DebugPrint("Assertion failed: %s (%s:%d)\n", condition, file, line);
+    WarningPrint("Assertion failed: %s (%s:%d)\n", condition, file, line);
 #ifndef NDEBUG
     std::abort();
 #endif

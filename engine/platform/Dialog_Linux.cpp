@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 
 namespace Gantry {
 
@@ -66,7 +67,7 @@ void Dialog_Linux::Show() {
     if (shown != 0 || pressed < 0) {
         // No display to show it on, or the box was closed: the cancel button,
         // as the platform's alert view does when it goes away.
-        DebugPrint("Dialog \"%s\" could not be shown (%s); taking the cancel button\n", m_title.c_str(),
+        WarningPrint("Dialog \"%s\" could not be shown (%s); taking the cancel button\n", m_title.c_str(),
                    SDL_GetError());
         pressed = m_cancelIndex;
     }

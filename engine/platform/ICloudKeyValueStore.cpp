@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/core/io/JsonReader.h"
 #include "engine/platform/SaveFiles.h"
 
@@ -36,7 +37,7 @@ void ICloudKeyValueStore::Load() {
     if (!ReadFileCapped(kFileName, kMaxFileBytes, text)) return;
     Json::Value parsed;
     if (!ParseJson(text, parsed) || !parsed.isObject()) {
-        DebugPrint("icloud store: %s is not a JSON object, starting empty\n", kFileName);
+        WarningPrint("icloud store: %s is not a JSON object, starting empty\n", kFileName);
         return;
     }
     values_ = parsed;

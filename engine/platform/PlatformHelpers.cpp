@@ -11,6 +11,7 @@
 #include "config/Deployment.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/core/crypto/Sha2.h"
 #include "engine/platform/MailComposer.h"
 
@@ -87,17 +88,17 @@ std::string ReadMachineId() {
 
 SDL_Surface* UIImageHelper::NewBitmapRGBA8ContextFromWidth(int32_t width, int32_t height) {
     if (width <= 0 || height <= 0) {
-        DebugPrint("Error allocating memory for bitmap\n");
+        WarningPrint("Error allocating memory for bitmap\n");
         return nullptr;
     }
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
-    if (surface == nullptr) DebugPrint("Bitmap context not created");
+    if (surface == nullptr) WarningPrint("Bitmap context not created");
     return surface;
 }
 
 uint8_t* UIImageHelper::GetBitmapDataFromContext(SDL_Surface* context, int32_t width, int32_t height) {
     if (context == nullptr || context->pixels == nullptr || height > context->h || width > context->w) {
-        DebugPrint("Error getting bitmap pixel data\n");
+        WarningPrint("Error getting bitmap pixel data\n");
         SDL_FreeSurface(context);
         return nullptr;
     }

@@ -1,6 +1,7 @@
 #include "engine/render/ProcessedTextureSource.h"
 
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 
 #include <algorithm>
 #include <cstring>
@@ -137,7 +138,7 @@ TextureImage* PaddedTextureSource::CheckPassThrough(TextureImage* image, int* wi
         // should be made with power-of-two sides.
         if (!m_reported) {
             m_reported = true;
-            DebugPrint("texture %s: %d x %d cannot be brought to power-of-two sides, used as it is\n",
+            WarningPrint("texture %s: %d x %d cannot be brought to power-of-two sides, used as it is\n",
                        m_source->GetDebugName().CStr(), f.width, f.height);
         }
         return image;
@@ -147,7 +148,7 @@ TextureImage* PaddedTextureSource::CheckPassThrough(TextureImage* image, int* wi
         // Used as it is: the upload refuses levels shorter than their sides.
         if (!m_reported) {
             m_reported = true;
-            DebugPrint("texture %s: %d x %d claims more pixels than it holds, not copied\n",
+            WarningPrint("texture %s: %d x %d claims more pixels than it holds, not copied\n",
                        m_source->GetDebugName().CStr(), f.width, f.height);
         }
         return image;

@@ -1,6 +1,7 @@
 #include "engine/render/ShaderManager.h"
 
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/render/GLApi.h"
 #include "engine/render/Matrix4.h"
@@ -52,7 +53,7 @@ void DropInfoLog(bool program, GLuint name) {
     } else {
         Gl().GetShaderInfoLog(name, length, nullptr, log.data());
     }
-    DebugPrint("shader %s log: %s\n", program ? "link" : "compile", log.c_str());
+    WarningPrint("shader %s log: %s\n", program ? "link" : "compile", log.c_str());
 }
 
 void NormaliseTriplet(const float* in, float* out) {
@@ -208,7 +209,7 @@ ShaderProgram* ShaderManager::GetProgram(const char* name, int32_t id, const Sha
     auto it = m_programs.find(id);
     if (it != m_programs.end()) {
         // The id belongs to another program: the new one would have no owner.
-        DebugPrint("shader program id %d is taken; \"%s\" dropped\n", id, name);
+        WarningPrint("shader program id %d is taken; \"%s\" dropped\n", id, name);
         program->Release();
         return it->second.get();
     }
@@ -305,7 +306,7 @@ bool ShaderManager::CompileShader(const AsciiString& path, uint32_t type,
     GLint compiled = GL_FALSE;
     Gl().GetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
     if (compiled != GL_TRUE) {
-        DebugPrint("shader %s does not compile\n", path.CStr());
+        WarningPrint("shader %s does not compile\n", path.CStr());
         DropInfoLog(false, shader);
         Gl().DeleteShader(shader);
         return false;

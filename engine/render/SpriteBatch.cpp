@@ -1,6 +1,7 @@
 #include "engine/render/SpriteBatch.h"
 
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/core/math/MathUtil.h"
 #include "engine/render/GLApi.h"
 #include "engine/render/MatrixStack.h"
@@ -133,7 +134,7 @@ void SpriteBatch::SetLayerTransform(int index, const float* m) {
 
 void SpriteBatch::Begin() {
     if (dropped_ != 0) {
-        DebugPrint("sprite batch: %u entries did not fit last frame\n", dropped_);
+        WarningPrint("sprite batch: %u entries did not fit last frame\n", dropped_);
         dropped_ = 0;
     }
     open_ = true;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/core/io/BinaryStream.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/text/HashName.h"
@@ -180,7 +181,7 @@ uint32_t SpriteFrameCache::ReadSpriteFramesFromData(const char* fileName, const 
     SheetParser parser(data, size);
     ParseResult result = parser.Parse(expectedVersion, sheet);
     if (result == ParseResult::Malformed)
-        DebugPrint("Sprite sheet %s is malformed at offset %u: %s\n", fileName, parser.Offset(),
+        WarningPrint("Sprite sheet %s is malformed at offset %u: %s\n", fileName, parser.Offset(),
                    parser.Reason());
     if (result != ParseResult::Ok) return 0;
 

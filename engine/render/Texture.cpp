@@ -4,6 +4,7 @@
 #include "engine/render/TextureMeshCache.h"
 
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/render/GLApi.h"
 #include "engine/render/RenderDevice.h"
 
@@ -245,7 +246,7 @@ void Texture2D::Load() {
     auto report = [this](const char* what) {
         if (m_failureReported) return;
         m_failureReported = 1;
-        DebugPrint("texture %s: %s\n", m_source->GetDebugName().CStr(), what);
+        WarningPrint("texture %s: %s\n", m_source->GetDebugName().CStr(), what);
     };
     TextureImageLock lock(m_source.Get());
     const TextureImage* image = lock.GetImage();

@@ -1,6 +1,7 @@
 #include "engine/render/TextureAtlas.h"
 
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/core/io/BinaryStream.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/text/HashName.h"
@@ -279,7 +280,7 @@ TextureAtlasNode* TextureAtlas::AddImage(const void* pixels, int32_t w, int32_t 
     if (m_format == kAtlasFormatPvrtc || !GetAtlasPageFormat(m_format, nullptr, nullptr)) {
         if (!m_pvrtcReported) {
             m_pvrtcReported = true;
-            DebugPrint("texture atlas: images cannot be added to pages of format %d\n", m_format);
+            WarningPrint("texture atlas: images cannot be added to pages of format %d\n", m_format);
         }
         return nullptr;
     }
@@ -481,7 +482,7 @@ bool FillPage(TextureAtlasPage& page, TextureSource* source, const char* what, A
     for (size_t y = 0; y < rows; ++y)
         std::memcpy(page.pixels.get() + y * stride, data + y * rowBytes, rowBytes);
     if (rows < f.height)
-        DebugPrint("texture atlas: page image %s is short, %zu rows of %u kept\n", what, rows,
+        WarningPrint("texture atlas: page image %s is short, %zu rows of %u kept\n", what, rows,
                    unsigned(f.height));
     page.source->Update(page.pixels.get(), page.PixelByteCount(), false);
     return true;
@@ -494,7 +495,7 @@ bool TextureAtlas::LoadFromFile(File& file) {
         MutexLock lock(m_mutex);
         Clear();
         m_name = AsciiString();
-        DebugPrint("texture atlas %s: cannot read the file\n", file.GetPath().CStr());
+        WarningPrint("texture atlas %s: cannot read the file\n", file.GetPath().CStr());
         return false;
     }
     return LoadFromMemory(file.GetData(), file.GetSize(), file.GetPath());
@@ -507,7 +508,7 @@ bool TextureAtlas::LoadFromMemory(const uint8_t* data, uint32_t size, const Asci
     AsciiString error;
     const bool ok = data != nullptr ? ReadFile(data, size, &error) : Fail(&error, "empty file");
     if (!ok) {
-        DebugPrint("texture atlas %s: %s\n", m_name.CStr(), error.CStr());
+        WarningPrint("texture atlas %s: %s\n", m_name.CStr(), error.CStr());
         Clear();
         m_name = AsciiString();
         return false;

@@ -8,6 +8,7 @@
 #include "config/Deployment.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/io/JsonReader.h"
 #include "engine/core/io/XmlDocument.h"
@@ -314,7 +315,7 @@ bool ServiceManagerConfig::SaveConfig(const AsciiString& name, const uint8_t* si
     if (signature == nullptr || data == nullptr || signatureLength <= 0 || length <= 0) return false;
     bool ok = WriteSaveFile(name + ".dat", data, static_cast<uint32_t>(length));
     ok = WriteSaveFile(name + ".sig", signature, static_cast<uint32_t>(signatureLength)) && ok;
-    if (!ok) DebugPrint("Remote configuration %s could not be saved\n", name.CStr());
+    if (!ok) WarningPrint("Remote configuration %s could not be saved\n", name.CStr());
     return ok;
 }
 

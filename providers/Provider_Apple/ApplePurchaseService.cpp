@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/services/ServiceManager.h"
 #include "providers/Provider_Apple/Provider_Apple.h"
 
@@ -119,7 +120,7 @@ void ApplePurchaseService::CreditUnmatchedTransaction(const PaymentTransaction& 
     Gantry::StoreItem* item =
         store != nullptr ? store->FindItemBySku(kStoreName, transaction.productId.c_str()) : nullptr;
     if (item == nullptr) {
-        Gantry::DebugPrint("apple: no store item for restored %s\n", transaction.productId.c_str());
+        Gantry::WarningPrint("apple: no store item for restored %s\n", transaction.productId.c_str());
         return;
     }
     item->RecordPlatformPurchase(kStoreName, transaction.transactionId.c_str());

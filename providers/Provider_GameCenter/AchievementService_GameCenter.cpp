@@ -6,6 +6,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/services/ServiceManager.h"
 #include "engine/services/ServiceManagerConfig.h"
@@ -209,7 +210,7 @@ void AchievementService_GameCenter::Report(int64_t now) {
             Gantry::DebugPrint("Achievements submitted successfully\n");
             return;
         }
-        Gantry::DebugPrint("Failed to submit achievements: error %d\n", error->code);
+        Gantry::WarningPrint("Failed to submit achievements: error %d\n", error->code);
         Gantry::MainThreadQueue::GetInstance().Post([token, batch] {
             if (AchievementService_GameCenter* self = *token) self->OnReportFailed(batch);
         });

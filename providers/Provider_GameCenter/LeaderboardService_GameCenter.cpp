@@ -5,6 +5,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/services/ServiceManager.h"
 #include "engine/services/ServiceManagerConfig.h"
@@ -45,7 +46,7 @@ void LeaderboardService_GameCenter::Send(const GameNetwork::Score& score, const 
         Gantry::MainThreadQueue::GetInstance().Post([token, callback, score, failed = error.has_value()] {
             GANTRY_ASSERT_MAIN_THREAD();
             if (failed) {
-                Gantry::DebugPrint("There was an error submitting the score to '%s'\n", score.category.c_str());
+                Gantry::WarningPrint("There was an error submitting the score to '%s'\n", score.category.c_str());
                 if (LeaderboardService_GameCenter* self = *token) self->KeepUnsent(score);
             } else {
                 Gantry::DebugPrint("Successfully submitted the score '%" PRId64 "' to '%s'\n", score.value,

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/services/ServiceManager.h"
@@ -206,7 +207,7 @@ void ProviderGameCenterMainDelegate::ProcessGameCenterAuth(const GameNetwork::Ma
     const bool signedIn = Net().IsAuthenticated() && !playerId.empty();
     service->SetUiShowing(false);
     if (error) {
-        Gantry::DebugPrint("Game Center sign-in ended with error %d\n", error->code);
+        Gantry::WarningPrint("Game Center sign-in ended with error %d\n", error->code);
         if (signedIn) {
             service->SetState(kGameCenterSignedIn);
         } else if (error->code == GameNetwork::kErrorCancelled) {

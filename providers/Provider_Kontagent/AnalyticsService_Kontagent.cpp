@@ -7,6 +7,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/io/JsonReader.h"
 #include "engine/core/text/HashName.h"
@@ -223,7 +224,7 @@ void AnalyticsService_Kontagent::LoadPrecompiled() {
     if (end != std::string::npos) text.resize(end);
     Json::Value parsed;
     if (!Gantry::ParseJson(text, parsed) || !parsed.isArray()) {
-        Gantry::DebugPrint("kontagent: %s is damaged, starting empty\n", kPrecompiledFile);
+        Gantry::WarningPrint("kontagent: %s is damaged, starting empty\n", kPrecompiledFile);
         return;
     }
     for (const Json::Value& record : parsed) {

@@ -4,6 +4,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/core/crypto/Base64.h"
 #include "engine/platform/MessageQueueFile.h"
 #include "engine/platform/PlatformHelpers.h"
@@ -151,7 +152,7 @@ void KontagentMessageQueue::OnResponse(Request& request, Gantry::HttpResponse* r
     if (taken) {
         attempts_.erase(text);
     } else if (status > 0 && ++attempts_[text] >= kMaxAttempts) {
-        Gantry::DebugPrint("kontagent: dropping %s after %d answers that did not take it (last status %d)\n",
+        Gantry::WarningPrint("kontagent: dropping %s after %d answers that did not take it (last status %d)\n",
                            text.c_str(), attempts_[text], status);
         attempts_.erase(text);
     } else {

@@ -8,6 +8,7 @@
 #include "OrbwireAPI/Public/User.h"
 #include "config/Deployment.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/NamedEvent.h"
 #include "engine/services/ServiceManager.h"
@@ -120,7 +121,7 @@ bool Provider_Orbwire::Init() {
     if (const char* family = ElementValue(root, kOrbwireGameFamilyElement)) clientConfig.gameFamily = family;
     // The client cannot build its services without a game family.
     if (clientConfig.gameFamily.empty()) {
-        Gantry::DebugPrint("Provider_Orbwire: no \"%s\" in the provider document\n", kOrbwireGameFamilyElement);
+        Gantry::WarningPrint("Provider_Orbwire: no \"%s\" in the provider document\n", kOrbwireGameFamilyElement);
         return false;
     }
     auto found = config->GetDefines().find(Gantry::AsciiString("platform"));
@@ -244,7 +245,7 @@ void Provider_Orbwire::ApplyUniverse() {
     if (!Orbwire::Client::IsAcceptableUniverse(universe)) {
         // Outside input: only https, or http to this machine. Said once per text.
         if (universe != refusedUniverse_) {
-            Gantry::DebugPrint("Provider_Orbwire: service address refused (https or loopback http only)\n");
+            Gantry::WarningPrint("Provider_Orbwire: service address refused (https or loopback http only)\n");
             refusedUniverse_ = universe;
         }
         return;

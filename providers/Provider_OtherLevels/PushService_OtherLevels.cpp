@@ -10,6 +10,7 @@
 #include "config/Deployment.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/DeviceInfo.h"
 #include "engine/platform/MessageQueueFile.h"
@@ -217,7 +218,7 @@ void PushService_OtherLevels::OnRequestComplete(Gantry::HttpRequest* /*request*/
         return;
     }
     if (++entry->attempts >= maxAttempts_) {
-        Gantry::DebugPrint("otherlevels: dropping %s after %d refusals (last status %d)\n",
+        Gantry::WarningPrint("otherlevels: dropping %s after %d refusals (last status %d)\n",
                            entry->path.c_str(), entry->attempts, status);
         queue_.erase(entry);
         SaveQueue();

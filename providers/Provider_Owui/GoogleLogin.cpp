@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/DeviceInfo.h"
 #include "engine/platform/Notifications.h"
@@ -72,7 +73,7 @@ void GoogleLogin::OnEnterForeground() {
 void GoogleLogin::OnFinished(const Tunemoor::Google::Authentication* authentication, const std::string& error) {
     if (!requested_ || !waiting_) {
         // Nothing asked for in this run: a result that comes anyway starts nothing.
-        Gantry::DebugPrint("GoogleLogin: a sign-in result nobody asked for was ignored\n");
+        Gantry::WarningPrint("GoogleLogin: a sign-in result nobody asked for was ignored\n");
         return;
     }
     waiting_ = false;
@@ -83,7 +84,7 @@ void GoogleLogin::OnFinished(const Tunemoor::Google::Authentication* authenticat
         std::snprintf(text, sizeof(text), "%lld", static_cast<long long>(authentication->expiresIn));
         expiresIn_ = text;
     } else if (!error.empty()) {
-        Gantry::DebugPrint("GoogleLogin: sign-in ended without a token (%s)\n", error.c_str());
+        Gantry::WarningPrint("GoogleLogin: sign-in ended without a token (%s)\n", error.c_str());
     }
     finished_ = true;
 }

@@ -8,6 +8,7 @@
 
 #include "config/Deployment.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/core/text/AsciiString.h"
 #include "engine/platform/Http.h"
 #include "engine/platform/PlatformHelpers.h"
@@ -119,7 +120,7 @@ bool SignInManager::HandleUrl(const std::string& url, const std::string& /*sourc
     auto state = values.find("state");
     if (pendingState_.empty() || state == values.end() || state->second != pendingState_) {
         // Nobody here asked for it: a forged or stale redirect signs nobody in.
-        Gantry::DebugPrint("Google sign-in: a redirect without this run's state value was ignored\n");
+        Gantry::WarningPrint("Google sign-in: a redirect without this run's state value was ignored\n");
         return false;
     }
     pendingState_.clear();

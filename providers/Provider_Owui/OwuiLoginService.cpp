@@ -6,6 +6,7 @@
 #include "OrbwireAPI/Public/Client.h"
 #include "OrbwireAPI/Public/User.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/core/events/NamedEvent.h"
 #include "engine/services/ServiceManager.h"
 #include "engine/services/ServiceManagerConfig.h"
@@ -96,6 +97,7 @@ OwuiLoginService::OwuiLoginService() {
     // Without an app id there is no Facebook sign-in to open: the flow ends
     // at once as one the player did not authorise.
     facebookConfigured_ = !facebookAppId.empty();
+    googleConfigured_ = !googleClientId.empty();
     facebookLogin_ = std::make_unique<Tunemoor::FacebookLogin>(facebookAppId);
     googleLogin_ = std::make_unique<GoogleLogin>();
     googleLogin_->Initialise(googleClientId.c_str(), googleScheme.empty() ? nullptr : googleScheme.c_str());
@@ -356,7 +358,7 @@ void OwuiLoginService::OnLoginTimedOut() {
     state = kIdle;
     ReleaseAuthRequest();
     StopLinking();
-    Gantry::DebugPrint("OwuiLoginService: %s timed out in state %d\n", flow->operation, was);
+    Gantry::WarningPrint("OwuiLoginService: %s timed out in state %d\n", flow->operation, was);
     switch (was) {
         case kWaitingForPlatform: Report(false, flow->notAuthorized); break;
         case kLinking: Report(false, flow->registrationFailed); break;

@@ -92,6 +92,9 @@ public:
     void OnLinkFacebook(Orbwire::IUser* user, int32_t code, const char* message) override;
     void OnLinkOAuth(Orbwire::IUser* user, int32_t code, const char* message) override;
 
+    // Whether the provider document names an app (Facebook) or a client (Google).
+    bool IsFacebookConfigured() const { return facebookConfigured_; }
+    bool IsGoogleConfigured() const { return googleConfigured_; }
     Tunemoor::FacebookLogin* GetFacebookLogin() const { return facebookLogin_.get(); }
     GoogleLogin* GetGoogleLogin() const { return googleLogin_.get(); }
     int32_t GetFacebookState() const { return facebookState_; }
@@ -147,4 +150,5 @@ private:
     std::unique_ptr<AccountMerge> merge_;
     Orbwire::RefPtr<Orbwire::IUser> linkingUser_;
     bool facebookConfigured_ = false;
+    bool googleConfigured_ = false;
 };

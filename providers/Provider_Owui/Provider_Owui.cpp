@@ -7,6 +7,7 @@
 #include "engine/services/ServiceManager.h"
 #include "engine/services/users/User.h"
 #include "engine/services/users/UserStore.h"
+#include "providers/Provider_Facebook/Provider_Facebook.h"
 #include "providers/Provider_Orbwire/Provider_Orbwire.h"
 #include "providers/Provider_Orbwire/UserComponent_Orbwire.h"
 #include "providers/Provider_Owui/ModalAsyncOperation.h"
@@ -72,6 +73,15 @@ void Provider_Owui::Update() {
 
 Tunemoor::ILoginUser* Provider_Owui::GetOrbwireUser() {
     return GetOnlineUser() ? &loginUser_ : nullptr;
+}
+
+bool Provider_Owui::IsLoginAvailable(Tunemoor::LoginNetwork network) const {
+    const OwuiLoginService* service = OwuiLoginService::FindInstance();
+    if (service == nullptr) return false;
+    if (network == Tunemoor::LoginNetwork::Google) return service->IsGoogleConfigured();
+    // A desktop build switches the social network's provider off: its sign-in has nothing to open.
+    const Gantry::Provider* facebook = owner_.FindProvider(Gantry::AsciiString(Tunemoor::Provider_Facebook::kName));
+    return facebook != nullptr && facebook->IsEnabled() && service->IsFacebookConfigured();
 }
 
 void Provider_Owui::LoginWithFacebook(const Tunemoor::LoginResultDelegate& result,

@@ -45,6 +45,8 @@ public:
     // The game's login seam. Each login and Logout reports exactly once; at
     // once with flag 0 and empty texts while the provider is not active.
     Tunemoor::ILoginUser* GetOrbwireUser() override;
+    // Facebook needs its provider switched on and an app id; Google a client id.
+    bool IsLoginAvailable(Tunemoor::LoginNetwork network) const override;
     void LoginWithFacebook(const Tunemoor::LoginResultDelegate& result,
                            const Tunemoor::AccountConflictDelegate& conflict) override;
     void LoginWithGoogle(const Tunemoor::LoginResultDelegate& result,

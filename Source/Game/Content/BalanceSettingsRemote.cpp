@@ -5,6 +5,7 @@
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Content/ContentTables.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/services/ISettingService.h"
 #include "engine/services/ServiceManager.h"
 
@@ -101,7 +102,7 @@ const TuningKey kTuningKeys[] = {
 
 bool InRange(const char* key, int32_t value, int32_t minimum, int32_t maximum) {
     if (value >= minimum && value <= maximum) return true;
-    Gantry::DebugPrint("BalanceSettings: ignoring remote %s = %d (outside %d..%d)\n", key, value, minimum,
+    Gantry::WarningPrint("BalanceSettings: ignoring remote %s = %d (outside %d..%d)\n", key, value, minimum,
                        maximum);
     return false;
 }
@@ -150,7 +151,7 @@ std::vector<RetentionNotification> BalanceSettings::ParseRetentionNotifications(
         char* rest = nullptr;
         const long seconds = delay.empty() ? 0 : std::strtol(delay.c_str(), &rest, 10);
         if (key.empty() || rest == nullptr || *rest != '\0' || seconds <= 0 || seconds > INT_MAX) {
-            Gantry::DebugPrint("BalanceSettings: ignoring retention notification \"%s\"\n", entry.c_str());
+            Gantry::WarningPrint("BalanceSettings: ignoring retention notification \"%s\"\n", entry.c_str());
             continue;
         }
         out.push_back({key, static_cast<int32_t>(seconds)});
@@ -213,7 +214,7 @@ void BalanceSettings::ApplyRemoteOverrides() {
         if (!changed) continue;
         int32_t total = gains[0] + gains[1] + gains[2] + gains[3] + gains[4];
         if (sound && !IsKnownGainTotal(total)) {
-            Gantry::DebugPrint("BalanceSettings: ignoring remote gains of %s (total %d has no threshold)\n",
+            Gantry::WarningPrint("BalanceSettings: ignoring remote gains of %s (total %d has no threshold)\n",
                                row.name, total);
             sound = false;
         }

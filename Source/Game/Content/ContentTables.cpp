@@ -5,6 +5,7 @@
 #include "Source/Game/State/PlayerState.h"
 #include "engine/core/text/CString.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 
 namespace Tunemoor {
 
@@ -932,7 +933,7 @@ int LabelIndexOf(const char* name) {
 // An index outside it gives row 0, as an unknown name does.
 static int CheckedIndex(int index, int count, const char* table) {
     if (index >= 0 && index < count) return index;
-    Gantry::DebugPrint("Content: %s index %d out of range, using 0\n", table, index);
+    Gantry::WarningPrint("Content: %s index %d out of range, using 0\n", table, index);
     return 0;
 }
 

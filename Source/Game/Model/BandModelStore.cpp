@@ -11,6 +11,7 @@
 #include "Source/Game/Model/BandModelSaveHost.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 
 namespace Tunemoor {
 
@@ -26,7 +27,7 @@ std::string DisplayNameOf(const std::string& itemName) {
 std::string CatalogueKeyOf(const std::string& itemName) {
     const StoreItemDef* item = StoreCatalogue::GetInstance().FindItem(itemName.c_str());
     if (item != nullptr) return item->key;
-    Gantry::DebugPrint("Purchase: \"%s\" is not in the store catalogue; no studio prop answers to it\n",
+    Gantry::WarningPrint("Purchase: \"%s\" is not in the store catalogue; no studio prop answers to it\n",
                        itemName.c_str());
     return std::string();
 }

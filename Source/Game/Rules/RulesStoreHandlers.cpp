@@ -14,6 +14,7 @@
 #include "Source/Game/TextFormat.h"
 #include "config/Deployment.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/core/io/XmlDocument.h"
 #include "engine/services/ServiceManager.h"
 
@@ -237,7 +238,7 @@ void LocalScriptServer::SendGiftCodeRequest(Gantry::HttpRequest& request) {
 void LocalScriptServer::OnGiftCodeAnswered(Gantry::HttpRequest* /*request*/, Gantry::HttpResponse* response) {
     const int32_t status = response != nullptr ? response->GetStatusCode() : 0;
     if (status < 200 || status > 299) {
-        Gantry::DebugPrint("Gift code not accepted (status %d)\n", status);
+        Gantry::WarningPrint("Gift code not accepted (status %d)\n", status);
         return;
     }
     Save(true);

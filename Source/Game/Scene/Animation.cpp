@@ -6,6 +6,7 @@
 
 #include "Source/Game/Scene/AudioManager.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/core/io/XmlDocument.h"
 #include "engine/core/text/HashName.h"
 
@@ -110,7 +111,7 @@ void AnimationManager::RemoveAnimationsWithTag(uint32_t tag) {
 uint32_t AnimationManager::LoadFile(const char* fileName, const char* prefix) {
     Gantry::XmlDocument document;
     if (!document.LoadFile(fileName)) {
-        Gantry::DebugPrint("AnimationManager: cannot read %s\n", fileName);
+        Gantry::WarningPrint("AnimationManager: cannot read %s\n", fileName);
         return 0;
     }
     return LoadDocument(fileName, prefix, document);
@@ -119,7 +120,7 @@ uint32_t AnimationManager::LoadFile(const char* fileName, const char* prefix) {
 uint32_t AnimationManager::LoadText(const char* fileName, const char* prefix, const char* text) {
     Gantry::XmlDocument document;
     if (!document.Parse(text)) {
-        Gantry::DebugPrint("AnimationManager: cannot read %s\n", fileName);
+        Gantry::WarningPrint("AnimationManager: cannot read %s\n", fileName);
         return 0;
     }
     return LoadDocument(fileName, prefix, document);
@@ -130,14 +131,14 @@ uint32_t AnimationManager::LoadDocument(const char* fileName, const char* prefix
     const uint32_t tag = Gantry::HashName((pre + fileName).c_str());
     pugi::xml_node root = document.child("Animations");
     if (!root) {
-        Gantry::DebugPrint("AnimationManager: %s has no Animations element\n", fileName);
+        Gantry::WarningPrint("AnimationManager: %s has no Animations element\n", fileName);
         return tag;
     }
     for (pugi::xml_node a = root.first_child(); a; a = a.next_sibling()) {
         if (a.type() != pugi::node_element) continue;
         pugi::xml_attribute name = a.attribute("name");
         if (!name) {
-            Gantry::DebugPrint("AnimationManager: %s: an animation without a name is skipped\n", fileName);
+            Gantry::WarningPrint("AnimationManager: %s: an animation without a name is skipped\n", fileName);
             continue;
         }
         SmartPtr<Animation> animation = GetOrCreateAnimation((pre + name.value()).c_str());
@@ -147,16 +148,16 @@ uint32_t AnimationManager::LoadDocument(const char* fileName, const char* prefix
             if (f.type() != pugi::node_element) continue;
             pugi::xml_attribute sprite = f.attribute("sprite"), time = f.attribute("time");
             if (!sprite || !time) {
-                Gantry::DebugPrint("AnimationManager: %s: a frame of %s lacks sprite or time\n", fileName,
+                Gantry::WarningPrint("AnimationManager: %s: a frame of %s lacks sprite or time\n", fileName,
                                    name.value());
                 continue;
             }
             animation->AddFrameByName((pre + sprite.value()).c_str(), static_cast<float>(time.as_double()));
         }
         if (animation->frames.empty()) {
-            Gantry::DebugPrint("AnimationManager: %s: %s has no frames\n", fileName, name.value());
+            Gantry::WarningPrint("AnimationManager: %s: %s has no frames\n", fileName, name.value());
         } else if (animation->loop && animation->TotalDuration() <= 0.0f) {
-            Gantry::DebugPrint("AnimationManager: %s: %s loops but ends at %g\n", fileName, name.value(),
+            Gantry::WarningPrint("AnimationManager: %s: %s loops but ends at %g\n", fileName, name.value(),
                                animation->TotalDuration());
         }
     }

@@ -8,6 +8,7 @@
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Model/SongRecord.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/core/text/HashName.h"
 
 namespace Tunemoor {
@@ -343,7 +344,7 @@ SoundVoice* AudioManager::PlaySoundEx(int32_t soundId, int32_t limit, bool mark)
     const char* name = SoundEventName(soundId);
     if (name == nullptr) {
         // An id outside the table would read past it.
-        Gantry::DebugPrint("AudioManager: no sound with id %d\n", soundId);
+        Gantry::WarningPrint("AudioManager: no sound with id %d\n", soundId);
         return nullptr;
     }
     if (limit > 0) {

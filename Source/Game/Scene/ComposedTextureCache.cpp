@@ -10,6 +10,7 @@
 
 #include "Source/Game/Scene/TextureCompositor.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/io/RawImage.h"
 #include "engine/core/io/StdioFileSource.h"
@@ -174,7 +175,7 @@ Gantry::SmartPtr<Gantry::Texture> ComposedTextureCache::LoadCachedTexture(const 
     if (problem == nullptr) texture = MakeTexture(key, loader.Get());
     if (problem == nullptr && !texture) problem = "gives no texture";
     if (problem != nullptr) {
-        Gantry::DebugPrint("composed texture cache: %s %s; composing again\n", key.c_str(), problem);
+        Gantry::WarningPrint("composed texture cache: %s %s; composing again\n", key.c_str(), problem);
         lock.SetSource(nullptr);
         file.Reset();
         DeleteCacheFile(key);
@@ -245,7 +246,7 @@ bool ComposedTextureCache::SaveToCache(const std::string& key, Gantry::TextureSo
     std::memcpy(bytes.data(), &length, sizeof length);
     bytes.insert(bytes.end(), container.begin(), container.end());
     if (!WriteWholeFile(key, bytes.data(), bytes.size())) {
-        Gantry::DebugPrint("composed texture cache: %s could not be written\n", key.c_str());
+        Gantry::WarningPrint("composed texture cache: %s could not be written\n", key.c_str());
         return false;
     }
     RecordKey(key);

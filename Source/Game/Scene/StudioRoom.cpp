@@ -6,6 +6,7 @@
 
 #include "Source/Game/Scene/RoomGlow.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/io/JsonReader.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -104,11 +105,11 @@ StudioRoom::~StudioRoom() = default;
 void StudioRoom::Build(std::string_view roomText, std::string_view nodesText) {
     std::string error;
     if (!LoadRoomText(roomText, root_.Get(), &error))
-        Gantry::DebugPrint("%s: room refused, %s\n", roomFile_.c_str(), error.c_str());
+        Gantry::WarningPrint("%s: room refused, %s\n", roomFile_.c_str(), error.c_str());
     if (LoadNodesText(nodesText, &error))
         RefreshRequirementSprites();
     else
-        Gantry::DebugPrint("%s: slots refused, %s\n", nodesFile_.c_str(), error.c_str());
+        Gantry::WarningPrint("%s: slots refused, %s\n", nodesFile_.c_str(), error.c_str());
     recording_.Create();
     power_.CreatePowerProps();
 }
@@ -172,7 +173,7 @@ void StudioRoom::BuildNode(const Json::Value& object, RoomSpriteNode* node, Room
         // The first node of an id keeps it; a repeat is built as a node of its own.
         auto [it, inserted] = nodesById_.emplace(id, node);
         if (!inserted && it->second != node)
-            Gantry::DebugPrint("room: the id \"%s\" is used twice; the first node keeps it\n", id.c_str());
+            Gantry::WarningPrint("room: the id \"%s\" is used twice; the first node keeps it\n", id.c_str());
     }
     if (r.Has("rotation")) {
         const int32_t rotation = r.GetInt("rotation");

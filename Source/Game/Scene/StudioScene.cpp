@@ -25,6 +25,7 @@
 #include "Source/Game/Scene/PolylinePath.h"
 #include "Source/Game/Scene/RoomGlow.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/core/math/Random.h"
 #include "engine/core/text/HashName.h"
 #include "engine/platform/DeviceInfo.h"
@@ -278,7 +279,7 @@ StudioScene::~StudioScene() {
 
 void StudioScene::Load() {
     if (room_ == nullptr) {
-        Gantry::DebugPrint("StudioScene: no room to load");
+        Gantry::WarningPrint("StudioScene: no room to load");
         return;
     }
     tablet_ = Gantry::IsTabletDevice();
@@ -401,7 +402,7 @@ void StudioScene::Unsubscribe() {
 void StudioScene::OnItemPurchased(const std::string& name, const std::string& key, int32_t) {
     if (room_ == nullptr) return;
     if (key.empty()) {
-        Gantry::DebugPrint("StudioScene: bought \"%s\" has no catalogue key; no prop glows\n", name.c_str());
+        Gantry::WarningPrint("StudioScene: bought \"%s\" has no catalogue key; no prop glows\n", name.c_str());
         return;
     }
     room_->AddPurchasedItem(key);

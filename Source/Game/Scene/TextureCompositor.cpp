@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/render/PixelFormat.h"
 
 namespace Tunemoor {
@@ -59,7 +60,7 @@ bool Prepare(const Gantry::RawImage& templ, std::initializer_list<const Gantry::
         why = TextureCompositor::CheckSkin(*skin);
     }
     if (!why.empty()) {
-        Gantry::DebugPrint("texture composition refused: %s\n", why.c_str());
+        Gantry::WarningPrint("texture composition refused: %s\n", why.c_str());
         return false;
     }
     out.assign(static_cast<size_t>(templ.GetHeight()) * static_cast<size_t>(templ.GetStride()), 0);

@@ -105,6 +105,13 @@ ComponentPostToFaceBookButton* Social(ComponentPath& path) {
     return path.ResolveAs<ComponentPostToFaceBookButton>();
 }
 
+// A network's sign-in shows as its button group (button and text) and its
+// stand-in button; a network this build cannot sign in with shows neither.
+void ShowNetwork(ComponentPath& button, ComponentPath& standIn, bool available) {
+    if (Gantry::Component* group = ParentOf(button)) group->SetEnabled(available);
+    FrontEnd::Enable(standIn, available);
+}
+
 std::string OnlineBandName() {
     GameServices::CloudService* cloud = GameServices::GetCloudService();
     GameServices::CloudUser* user = GameServices::GetPrimaryUser();
@@ -201,6 +208,8 @@ int AccountsScreen::OnOpened() {
         Bind(SkipButton, this, &AccountsScreen::OnSkip);
         Bind(FacebookButton2, this, &AccountsScreen::OnLoginButton);
         Bind(GooglePlusButton2, this, &AccountsScreen::OnLoginButton);
+        ShowNetwork(FacebookButton, FacebookButton2, IsLoginAvailable(LoginNetwork::Facebook));
+        ShowNetwork(GooglePlusButton, GooglePlusButton2, IsLoginAvailable(LoginNetwork::Google));
         FrontEnd::Enable(LoginPanel, true);
         FrontEnd::Play(LoginPanel, "slideIn");
         FrontEnd::Enable(ConfirmPanel, false);

@@ -12,6 +12,7 @@
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "Source/Game/UI/ControllerCalls.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentTexture.h"
@@ -154,7 +155,7 @@ void AwardPopup::Show(const std::string& key, int32_t fame, int32_t inspirado) {
     fameAmount_ = fame;
     inspiradoAmount_ = inspirado;
     const AwardRow* row = FindAwardRow(key);
-    if (row == nullptr) Gantry::DebugPrint("award: no row for \"%s\"", key.c_str());
+    if (row == nullptr) Gantry::WarningPrint("award: no row for \"%s\"", key.c_str());
     if (IsBoosterKey(key)) {
         PopupSteps::SetEnabled(gBoostPanel, true);
         PopupSteps::SetEnabled(gAwardPanel, false);

@@ -21,6 +21,7 @@
 #include "Source/Game/UI/ComponentPath.h"
 #include "Source/Game/UI/UISequence.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/core/io/JsonReader.h"
 #include "engine/core/text/Format.h"
 #include "engine/ui/Component.h"
@@ -641,7 +642,7 @@ void HintController::PointAtTarget(const std::string& path) {
     ComponentButtonPush* button = FindPushButton(target);
     if (button == nullptr) {
         // Nothing the player could press: the hint must not hold the popup.
-        Gantry::DebugPrint("Hint target %s has no button\n", path.c_str());
+        Gantry::WarningPrint("Hint target %s has no button\n", path.c_str());
         FinishTargetless();
         return;
     }

@@ -15,6 +15,7 @@
 #include "Source/Game/Screens/RequiredComponent.h"
 #include "Source/Game/UI/ComponentMusicianDragDropArea.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/components/ComponentVisual.h"
 
@@ -82,7 +83,7 @@ SpriteNode* ShowSprite(Gantry::Component* slot, const char* frame, const char* a
     if (slot == nullptr) return nullptr;
     auto* host = dynamic_cast<ComponentMusicianDragDropArea*>(slot);
     if (host == nullptr) {
-        Gantry::DebugPrint("Pickups: %s cannot show a sprite; the screen file must make it a sprite slot\n",
+        Gantry::WarningPrint("Pickups: %s cannot show a sprite; the screen file must make it a sprite slot\n",
                            PathOf(slot).c_str());
         return nullptr;
     }
@@ -90,14 +91,14 @@ SpriteNode* ShowSprite(Gantry::Component* slot, const char* frame, const char* a
     if (animation != nullptr) {
         sprite->SetAnimationByName(animation);
         if (sprite->GetAnimation() == nullptr) {
-            Gantry::DebugPrint("Pickups: no animation \"%s\" for %s; its still look stays\n", animation,
+            Gantry::WarningPrint("Pickups: no animation \"%s\" for %s; its still look stays\n", animation,
                                PathOf(slot).c_str());
             return nullptr;
         }
     } else {
         sprite->SetSpriteFrameByName(frame);
         if (sprite->GetSpriteFrame() == nullptr)
-            Gantry::DebugPrint("Pickups: no sprite frame \"%s\" for %s\n", frame, PathOf(slot).c_str());
+            Gantry::WarningPrint("Pickups: no sprite frame \"%s\" for %s\n", frame, PathOf(slot).c_str());
     }
     sprite->SetAnchor(Gantry::Vector2{0.5f, 0.5f});
     host->SetNode(sprite.Get());

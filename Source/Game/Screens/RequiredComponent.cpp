@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/ui/Component.h"
-#include "engine//core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentText.h"
 #include "engine/ui/components/ComponentVisual.h"
@@ -21,7 +21,7 @@ std::set<std::string>& Reported() {
 template <typename T>
 T* Report(T* found, const std::string& path) {
     if (found == nullptr && Reported().insert(path).second)
-        Gantry::DebugPrint("Screen component %s is missing; its step is skipped\n", path.c_str());
+        Gantry::WarningPrint("Screen component %s is missing; its step is skipped\n", path.c_str());
     return found;
 }
 

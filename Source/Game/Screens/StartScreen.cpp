@@ -14,6 +14,8 @@
 #include "Source/Game/Screens/StartScreenPaths.h"
 #include "Source/Game/State/BoolSettingsStore.h"
 #include "Source/Game/State/CloudServices.h"
+#include "Source/Game/State/PlayerCloudSync.h"
+#include "Source/Game/State/PlayerState.h"
 #include "Source/Game/State/SaveBackends.h"
 #include "Source/Game/State/SaveHost.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
@@ -43,6 +45,8 @@ constexpr int32_t kConfettiLayer = 2;
 constexpr const char* kOnlineIdKey = "owid";
 constexpr const char* kAttrsDocument = "attrs";
 constexpr const char* kDefaultBand = "default_band";
+// The cloud save's key form of statistic names.
+constexpr int kCloudKeyVersion = 4;
 constexpr const char* kFacebookLogo = "hs_btn_facebook.png";
 constexpr const char* kGooglePlusLogo = "hs_btn_googleplus.png";
 
@@ -271,10 +275,8 @@ void StartScreen::OnPlayButton(ComponentButtonPush*) {
         profiles_.Show();
         return;
     }
-    GameServices::CloudUser* user = GameServices::GetPrimaryUser();
-    GameServices::CloudService* cloud = GameServices::GetCloudService();
-    GameServices::CloudDocument* attrs = user && cloud ? cloud->GetDocument(user, kAttrsDocument) : nullptr;
-    const bool hasGame = user != nullptr && (!user->IsGuest() || (attrs && attrs->GetInt(kDefaultBand, 0) > 0));
+    // A returning guest has a band in the cloud: no sign-in offer, straight to it.
+    const bool hasGame = LocalScriptServer::GetInstance()->GetCloudSync().GetDefaultBandState() != 0;
     if (hasGame) {
         FrontEnd::SetInput(Root, false);
         if (SaveHost* host = GameServices::GetSaveHost()) host->SetPendingSaveName(kOnlineSaveName);
@@ -306,7 +308,10 @@ void StartScreen::RefreshSocialState() {
     GameServices::CloudUser* user = GameServices::GetPrimaryUser();
     GameServices::CloudService* cloud = GameServices::GetCloudService();
     GameServices::CloudDocument* attrs = user && cloud ? cloud->GetDocument(user, kAttrsDocument) : nullptr;
-    FrontEnd::SetLive(ResetButton, attrs != nullptr && attrs->IsNumber(kDefaultBand) && attrs->GetInt(kDefaultBand, 0) >= 1);
+    // Long statistic names are stored under their short cloud key.
+    const std::string defaultBand = ShortStatKeyOfVersion(kDefaultBand, kCloudKeyVersion);
+    FrontEnd::SetLive(ResetButton, attrs != nullptr && attrs->IsNumber(defaultBand.c_str()) &&
+                                       attrs->GetInt(defaultBand.c_str(), 0) >= 1);
 
     ILoginUser* online = GetOwuiProvider() != nullptr ? GetOwuiProvider()->GetOrbwireUser() : nullptr;
     const char* logo = "";

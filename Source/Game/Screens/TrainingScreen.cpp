@@ -37,6 +37,7 @@
 #include "Source/Game/UI/ComponentVEKListItem.h"
 #include "Source/Game/UI/ControllerCalls.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/ScreenRegistry.h"
@@ -966,14 +967,14 @@ SpriteNode* TrainingScreen::BuildTrainingSprite(const std::string& animation) {
     // A musician without a look, or whose look has no such training, keeps
     // its portrait on the stage.
     if (area == nullptr || spriteId == nullptr || *spriteId == '\0' || musician_->GetTexture() == nullptr) {
-        Gantry::DebugPrint("TrainingScreen: no training look for %s\n", musician_ != nullptr ? musician_->name.c_str() : "?");
+        Gantry::WarningPrint("TrainingScreen: no training look for %s\n", musician_ != nullptr ? musician_->name.c_str() : "?");
         return nullptr;
     }
     MusicianTextures::Instance().LoadTemplate(spriteId, kTrainingTemplate, trainingTexture_);
     Gantry::SmartPtr<Animation> playing =
         AnimationManager::GetInstance().FindAnimation((std::string(spriteId) + animation).c_str());
     if (!playing || playing->frames.empty()) {
-        Gantry::DebugPrint("TrainingScreen: %s has no animation %s\n", spriteId, animation.c_str());
+        Gantry::WarningPrint("TrainingScreen: %s has no animation %s\n", spriteId, animation.c_str());
         MusicianTextures::ReleaseHandles(trainingTexture_);
         return nullptr;
     }

@@ -13,6 +13,7 @@
 #include "Source/Game/State/SaveCodecs.h"
 #include "Source/Game/State/SaveHost.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/core/events/NamedEvent.h"
 #include "engine/platform/DeviceInfo.h"
 
@@ -150,7 +151,7 @@ MusicianRecord* PlayerCloudSave::UnpackMusician(const char* key) const {
     }
     auto* m = new MusicianRecord;
     if (!ConstructMusicianFromPacked(*m, GetString(key)))
-        Gantry::DebugPrint("Cloud save: musician %s is damaged; a default musician stands in\n", key);
+        Gantry::WarningPrint("Cloud save: musician %s is damaged; a default musician stands in\n", key);
     return m;
 }
 
@@ -276,7 +277,7 @@ void PlayerCloudSave::Load() {
         if (static_cast<int32_t>(player_.songs.size()) < count) {
             loadMessage_ = "The cloud save holds " + std::to_string(player_.songs.size()) + " of its " +
                            std::to_string(count) + " songs";
-            Gantry::DebugPrint("%s\n", loadMessage_.c_str());
+            Gantry::WarningPrint("%s\n", loadMessage_.c_str());
         }
     }
 

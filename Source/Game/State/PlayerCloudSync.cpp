@@ -11,6 +11,7 @@
 #include "Source/Game/State/PlayerState.h"
 #include "Source/Game/State/SaveHost.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/core/events/NamedEvent.h"
 #include "engine/platform/DeviceInfo.h"
 
@@ -104,7 +105,7 @@ void PlayerCloudSync::OnCloudRefreshedLoad() {
 
 void PlayerCloudSync::OnAccountConflict(AccountMerge* merge) {
     if (merge == nullptr) {
-        Gantry::DebugPrint("tunemoor: an account conflict came without its merge; nothing to answer\n");
+        Gantry::WarningPrint("tunemoor: an account conflict came without its merge; nothing to answer\n");
         return;
     }
     pendingMerge_ = merge;
@@ -136,7 +137,7 @@ AccountMerge* PlayerCloudSync::TakePendingMerge(const char* answer) {
     AccountMerge* merge = pendingMerge_;
     pendingMerge_ = nullptr;
     if (merge == nullptr)
-        Gantry::DebugPrint("tunemoor: no account merge waits for an answer; the %s is ignored\n", answer);
+        Gantry::WarningPrint("tunemoor: no account merge waits for an answer; the %s is ignored\n", answer);
     return merge;
 }
 

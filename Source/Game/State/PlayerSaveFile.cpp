@@ -23,6 +23,7 @@
 #include "Source/Game/State/SaveHost.h"
 #include "config/Deployment.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/io/StdioFileSource.h"
 #include "engine/core/io/XmlDocument.h"
@@ -242,7 +243,7 @@ void PlayerSaveFile::LoadXmlFile(const std::string& path) {
                        " could not be read (it is a link out of the save folder); it is left as it is, so this "
                        "game will not be saved over it";
         refusedSaveFile_ = path;
-        Gantry::DebugPrint("%s\n", loadMessage_.c_str());
+        Gantry::WarningPrint("%s\n", loadMessage_.c_str());
         return;
     }
     if (size > MaxSaveFileBytes()) {
@@ -272,7 +273,7 @@ void PlayerSaveFile::RefuseSaveFile(const std::string& path, const std::string& 
         loadMessage_ += "; it could not be copied aside, so this game will not be saved over it";
         refusedSaveFile_ = path;
     }
-    Gantry::DebugPrint("%s\n", loadMessage_.c_str());
+    Gantry::WarningPrint("%s\n", loadMessage_.c_str());
 }
 
 void PlayerSaveFile::LoadFromXml(const pugi::xml_document& document) {
@@ -389,7 +390,7 @@ void PlayerSaveFile::LoadFromXml(const pugi::xml_document& document) {
     if (skipped > 0) {
         if (!loadMessage_.empty()) loadMessage_ += "; ";
         loadMessage_ += std::to_string(skipped) + " damaged save entries were skipped";
-        Gantry::DebugPrint("Save: %d damaged entries skipped\n", skipped);
+        Gantry::WarningPrint("Save: %d damaged entries skipped\n", skipped);
     }
 }
 
@@ -398,7 +399,7 @@ void PlayerSaveFile::LoadFromXml(const pugi::xml_document& document) {
 
 void PlayerSaveFile::Save(bool force, const char* fileName) {
     if (g_savesBlocked) {
-        Gantry::DebugPrint("Save: another copy of the game owns the save folder; nothing saved\n");
+        Gantry::WarningPrint("Save: another copy of the game owns the save folder; nothing saved\n");
         return;
     }
     if (player_.songs.size() > kSongCap) {
@@ -434,12 +435,12 @@ void PlayerSaveFile::Save(bool force, const char* fileName) {
         Gantry::XmlDocument document;
         SaveToXml(document);
         if (player_.saveFileName == refusedSaveFile_)
-            Gantry::DebugPrint("Save: %s holds a refused save with no copy; not written over\n",
+            Gantry::WarningPrint("Save: %s holds a refused save with no copy; not written over\n",
                                player_.saveFileName.c_str());
         else if (LeadsOutOfTheSaveFolder(player_.saveFileName))
-            Gantry::DebugPrint("Save: %s leads out of the save folder; not written\n", player_.saveFileName.c_str());
+            Gantry::WarningPrint("Save: %s leads out of the save folder; not written\n", player_.saveFileName.c_str());
         else if (!document.SaveFile(player_.saveFileName.c_str()))
-            Gantry::DebugPrint("Save: %s could not be written; the previous save stays\n",
+            Gantry::WarningPrint("Save: %s could not be written; the previous save stays\n",
                                player_.saveFileName.c_str());
     }
 }

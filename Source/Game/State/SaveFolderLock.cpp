@@ -2,6 +2,7 @@
 
 #include "Source/Game/State/PlayerSaveFile.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/io/StdioFileSource.h"
 
@@ -21,7 +22,7 @@ SaveFolderLock::Result SaveFolderLock::Acquire(const std::string& saveFolder) {
             break;
         default:
             result_ = Result::Unlocked;
-            Gantry::DebugPrint("Save folder %s could not be locked; saving anyway\n", saveFolder.c_str());
+            Gantry::WarningPrint("Save folder %s could not be locked; saving anyway\n", saveFolder.c_str());
             break;
     }
     const bool blocked = result_ == Result::AlreadyRunning;
@@ -35,7 +36,7 @@ SaveFolderLock::Result SaveFolderLock::Acquire(const std::string& saveFolder) {
             const std::string base = folder->GetBasePath();
             folder->SetBasePath(base.c_str(), true);
         }
-        Gantry::DebugPrint("%s\n", kAlreadyRunningText);
+        Gantry::WarningPrint("%s\n", kAlreadyRunningText);
     }
     return result_;
 }

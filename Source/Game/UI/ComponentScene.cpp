@@ -5,6 +5,7 @@
 #include <json/value.h>
 
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/io/JsonReader.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -50,13 +51,13 @@ void ComponentScene::LoadSceneText(const std::string& path, const std::string& t
     // The old tree goes either way: a counted root releases it whole.
     root_ = new SpriteNode();
     if (text.empty()) {
-        Gantry::DebugPrint("ComponentScene: %s is missing or empty", path.c_str());
+        Gantry::WarningPrint("ComponentScene: %s is missing or empty", path.c_str());
         return;
     }
     Json::Value document;
     std::string error;
     if (!Gantry::ParseJson(text, document, &error) || !document.isObject()) {
-        Gantry::DebugPrint("ComponentScene: %s is not a scene: %s", path.c_str(),
+        Gantry::WarningPrint("ComponentScene: %s is not a scene: %s", path.c_str(),
                            error.empty() ? "not an object" : error.c_str());
         return;
     }

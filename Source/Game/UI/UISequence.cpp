@@ -7,6 +7,7 @@
 #include "Source/Game/Scene/SceneNode.h"
 #include "Source/Game/UI/ComponentPath.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
 
@@ -84,7 +85,7 @@ void UISequence::Perform(UISequenceAction& action) {
             if (action.soundId >= 0) AudioManager::GetInstance().PlaySound(action.soundId, AudioManager::kNoLimit);
             break;
         default:
-            Gantry::DebugPrint("Invalid animation type\n");
+            Gantry::WarningPrint("Invalid animation type\n");
             break;
     }
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/core/io/FileSystem.h"
 
 namespace Gantry {
@@ -27,7 +28,7 @@ void RawImage::Reset() {
 bool RawImage::Fail(const char* origin, const std::string& why) {
     Reset();
     m_error = std::string("raw image '") + (origin ? origin : "?") + "': " + why;
-    DebugPrint("%s\n", m_error.c_str());
+    WarningPrint("%s\n", m_error.c_str());
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/core/io/StdioFileSource.h"
 
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/core/io/Path.h"
 
 #include <fcntl.h>
@@ -316,7 +317,7 @@ bool StdioFileStream::Close() {
     if (std::fclose(f) != 0 && err == 0) err = errno;
 
     if (err != 0) {
-        DebugPrint("Gantry: writing %s failed (%s); kept the old file\n", target_.c_str(),
+        WarningPrint("Gantry: writing %s failed (%s); kept the old file\n", target_.c_str(),
                    std::strerror(err));
         ::unlink(name_.c_str());
         return false;

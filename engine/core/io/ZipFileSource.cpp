@@ -1,6 +1,7 @@
 #include "engine/core/io/ZipFileSource.h"
 
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/core/io/FileStream.h"
 #include "engine/core/text/HashName.h"
 
@@ -87,7 +88,7 @@ bool ZipFileSource::OpenArchive(const char* archivePath, const char* prefix, con
     if (archive_ == nullptr) {
         zip_error_t ze;
         zip_error_init_with_code(&ze, error);
-        DebugPrint("Gantry: cannot open archive %s: %s\n", archivePath ? archivePath : "(null)",
+        WarningPrint("Gantry: cannot open archive %s: %s\n", archivePath ? archivePath : "(null)",
                    zip_error_strerror(&ze));
         zip_error_fini(&ze);
         return false;
@@ -118,11 +119,11 @@ bool ZipFileSource::OpenArchive(const char* archivePath, const char* prefix, con
         if (zip_stat_index(archive_, entry, ZIP_FL_UNCHANGED, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
             continue;
         if (st.size > static_cast<zip_uint64_t>(INT32_MAX)) {
-            DebugPrint("Gantry: archive entry %s is too large to serve\n", name);
+            WarningPrint("Gantry: archive entry %s is too large to serve\n", name);
             continue;
         }
         if (!PlausibleSizes(st, archiveSize)) {
-            DebugPrint("Gantry: archive entry %s is damaged (sizes do not fit the archive)\n", name);
+            WarningPrint("Gantry: archive entry %s is damaged (sizes do not fit the archive)\n", name);
             continue;
         }
         const char* below = name + prefix_.size();
@@ -164,7 +165,7 @@ int64_t ZipFileSource::GetFileSize(const char* path) {
 bool ZipFileSource::ReadEntry(const ZipIndexRecord& record, uint8_t* out, uint32_t count) {
     zip_file_t* f = zip_fopen_index(archive_, record.entry, ZIP_FL_UNCHANGED);
     if (f == nullptr) {
-        DebugPrint("Gantry: cannot open archive entry %s: %s\n", names_.c_str() + record.nameOffset,
+        WarningPrint("Gantry: cannot open archive entry %s: %s\n", names_.c_str() + record.nameOffset,
                    zip_strerror(archive_));
         return false;
     }
@@ -182,7 +183,7 @@ bool ZipFileSource::ReadEntry(const ZipIndexRecord& record, uint8_t* out, uint32
         if (more < 0) failure = zip_file_strerror(f);
     }
     if (!ok)
-        DebugPrint("Gantry: cannot read archive entry %s: %s\n", names_.c_str() + record.nameOffset, failure);
+        WarningPrint("Gantry: cannot read archive entry %s: %s\n", names_.c_str() + record.nameOffset, failure);
     zip_fclose(f);
     return ok;
 }

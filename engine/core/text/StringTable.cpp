@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/text/ArabicShaping.h"
 #include "engine/core/text/Unicode.h"
@@ -59,7 +60,7 @@ void StringTable::Clear() {
 
 bool StringTable::Fail(const char* origin, const std::string& why) {
     lastError_ = std::string("string table '") + (origin ? origin : "?") + "': " + why;
-    DebugPrint("%s\n", lastError_.c_str());
+    WarningPrint("%s\n", lastError_.c_str());
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/render/model/BinaryModelReader.h"
 
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/text/HashName.h"
 #include "engine/render/ShaderManager.h"
@@ -175,7 +176,7 @@ public:
 
 private:
     bool Fail(const char* why) {
-        DebugPrint("binmodel %s: %s at byte %zu\n", name_.CStr(), why, cursor_.Position());
+        WarningPrint("binmodel %s: %s at byte %zu\n", name_.CStr(), why, cursor_.Position());
         return false;
     }
     bool Chunk(uint32_t key);

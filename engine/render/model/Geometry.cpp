@@ -1,6 +1,7 @@
 #include "engine/render/model/Geometry.h"
 
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/render/GLApi.h"
 #include "engine/render/ShaderManager.h"
 #include "engine/render/Texture.h"
@@ -142,7 +143,7 @@ void MeshRenderable::Draw() {
                 // 32-bit indices need the extension; without it the geometry is refused.
                 if (!GLExtensions::GetInstance().HasExtension(kIndexUintExtension)) {
                     static bool reported = false;
-                    if (!reported) DebugPrint("mesh: 32-bit indices need %s; geometry not drawn\n", kIndexUintExtension);
+                    if (!reported) WarningPrint("mesh: 32-bit indices need %s; geometry not drawn\n", kIndexUintExtension);
                     reported = true;
                     continue;
                 }

@@ -1,6 +1,7 @@
 #include "engine/render/model/ObjectTreeReader.h"
 
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/core/Mutex.h"
 #include "engine/core/io/Path.h"
 #include "engine/core/StaticTypeId.h"
@@ -75,7 +76,7 @@ void ReadIndexBuffer(SmartPtr<RefCountedBase>* out, ObjectNode& node) {
     const uint32_t count = node.Read<uint32_t>();
     const size_t size = sizeCode == kIndices16 ? 2 : 4;
     if (count > node.Left() / size) {
-        DebugPrint("object tree %s: index count larger than its record\n", node.GetName().CStr());
+        WarningPrint("object tree %s: index count larger than its record\n", node.GetName().CStr());
         return;
     }
     std::vector<uint8_t> bytes(size_t(count) * size);
@@ -120,7 +121,7 @@ void ReadVertexData(SmartPtr<RefCountedBase>* out, ObjectNode& node) {
                            3 * (FieldSize(g) + FieldSize(n) + FieldSize(b) + FieldSize(p));
     const uint32_t count = node.Read<uint32_t>();
     if (stride > 0 && count > node.Left() / size_t(stride)) {
-        DebugPrint("object tree %s: vertex count larger than its record\n", node.GetName().CStr());
+        WarningPrint("object tree %s: vertex count larger than its record\n", node.GetName().CStr());
         return;
     }
     std::vector<uint8_t> bytes(size_t(count) * size_t(stride));
@@ -236,7 +237,7 @@ MaterialRecord ReadMaterial(Mesh& mesh, ObjectNode& material, const AsciiString&
                 }
             } else {
                 // An unknown type has no known length: the rest cannot be read.
-                DebugPrint("object tree: unknown parameter type %u ends the list\n", type);
+                WarningPrint("object tree: unknown parameter type %u ends the list\n", type);
                 break;
             }
         }
@@ -308,7 +309,7 @@ void ReadModelRecord(SmartPtr<RefCountedBase>* out, ObjectNode& node) {
     SmartPtr<Model> model(new Model(node.ReadShortString()));
     const uint32_t boneCount = node.Read<uint32_t>();
     if (boneCount > node.Left() / kBoneBytes) {
-        DebugPrint("object tree %s: bone count larger than its record\n", node.GetName().CStr());
+        WarningPrint("object tree %s: bone count larger than its record\n", node.GetName().CStr());
         return;
     }
     std::vector<Bone> bones(boneCount);
@@ -320,7 +321,7 @@ void ReadModelRecord(SmartPtr<RefCountedBase>* out, ObjectNode& node) {
         for (float& f : bone.rotation) f = node.Read<float>();
         for (float& f : bone.scale) f = node.Read<float>();
         if (bone.parent < -1 || bone.parent >= int32_t(boneCount)) {
-            DebugPrint("object tree: bone %s names parent %d of %u bones; made a root\n", bone.name.CStr(),
+            WarningPrint("object tree: bone %s names parent %d of %u bones; made a root\n", bone.name.CStr(),
                        bone.parent, boneCount);
             bone.parent = -1;
         }
@@ -363,7 +364,7 @@ SmartPtr<RefCountedBase> ReadObject(uint32_t type, ObjectNode& node) {
     SmartPtr<RefCountedBase> out;
     if (function != nullptr) function(&out, node);
     if (node.Overran()) {
-        DebugPrint("object tree %s: a record runs past its node\n", node.GetName().CStr());
+        WarningPrint("object tree %s: a record runs past its node\n", node.GetName().CStr());
         return SmartPtr<RefCountedBase>();
     }
     return out;
@@ -377,7 +378,7 @@ SmartPtr<Model> ReadObjectTreeModelBytes(std::vector<uint8_t> bytes, const Ascii
     MemoryByteStream stream(std::move(bytes));
     ObjectNode root(stream, folder);
     if (root.IsMalformed()) {
-        DebugPrint("object tree %s: counts or lengths larger than the file\n", folder.CStr());
+        WarningPrint("object tree %s: counts or lengths larger than the file\n", folder.CStr());
         return nullptr;
     }
     return ReadAs<Model>(GetModelObjectType(), root);

@@ -1,6 +1,7 @@
 #include "engine/render/particles/ParticleSystem.h"
 
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/render/GLApi.h"
 #include "engine/render/MatrixStack.h"
@@ -296,12 +297,12 @@ bool ParticleSystem::Load(const char* path, const ParticleLoadOptions& options) 
     kit.SetSetting(options.kitSetting);
     File file(path);
     if (!file.ReadAll()) {
-        DebugPrint("particles: cannot read %s\n", path);
+        WarningPrint("particles: cannot read %s\n", path);
         return false;
     }
     const int handle = kit.OpenFile(file.GetData(), file.GetSize());
     if (handle < 1) {
-        DebugPrint("particles: the kit refused %s\n", path);
+        WarningPrint("particles: the kit refused %s\n", path);
         return false;
     }
     kit.SetFolder(handle, "");

@@ -7,6 +7,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/core/io/JsonReader.h"
 #include "engine/services/ServiceManager.h"
 #include "engine/services/users/KeyStore.h"
@@ -261,11 +262,11 @@ void UserStore::LoadUsers() {
     if (!KeyStore::Read(kUsersRecord, text) || text.empty() || text == lastUsersText_) return;
     Json::Value record;
     if (!ParseJson(text, record) || !record.isObject()) {
-        DebugPrint("UserStore: the stored \"%s\" record is not JSON; keeping the users we have\n", kUsersRecord);
+        WarningPrint("UserStore: the stored \"%s\" record is not JSON; keeping the users we have\n", kUsersRecord);
     } else {
         const Json::Value& users = record["users"];
         if (users.isObject() && users.size() > static_cast<Json::ArrayIndex>(kUserStoreMaxUsers)) {
-            DebugPrint("UserStore: the stored \"%s\" record names %u users; refused\n", kUsersRecord,
+            WarningPrint("UserStore: the stored \"%s\" record names %u users; refused\n", kUsersRecord,
                        users.size());
         } else {
             ApplyUsers(record);

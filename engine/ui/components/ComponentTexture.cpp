@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/text/PropertyValueText.h"
 #include "engine/render/MatrixStack.h"
@@ -74,13 +75,13 @@ bool ComponentTexture::LoadVectorImage(const AsciiString& name) {
     DeleteVectorImage();
     File file(name.CStr());
     if (!file.ReadAll()) {
-        DebugPrint("ComponentTexture: could not load svg file: %s", name.CStr());
+        WarningPrint("ComponentTexture: could not load svg file: %s", name.CStr());
         return false;
     }
     SvgDocument* document =
         SvgDocument::ParseText(reinterpret_cast<const char*>(file.GetData()), file.GetSize());
     if (!document) {
-        DebugPrint("ComponentTexture: could not read svg file: %s", name.CStr());
+        WarningPrint("ComponentTexture: could not read svg file: %s", name.CStr());
         return false;
     }
     m_vectorRenderer = new VectorImageRenderer;

@@ -284,8 +284,15 @@ TEST_F(HeadlessBoot, FirstBootReachesTheStartScreenWithOrWithoutTheService) {
                               runRoot / "outside", runRoot / "run.txt", "offscreen",
                               {"TUNEMOOR_ORBWIRE_UNIVERSE=" + universe, "TUNEMOOR_ONLINE_ID_TIMEOUT_SECONDS=1"});
         ASSERT_EQ(run.status, 0) << run.log;
-        EXPECT_NE(run.log.find("tunemoor: loaded, start screen open"), std::string::npos) << run.log;
+        // Debug texts go to the log in the cache folder, warnings to the terminal as well.
+        std::ifstream file(runRoot / "cache" / "tunemoor.log");
+        const std::string log{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        EXPECT_NE(log.find("tunemoor: loaded, start screen open"), std::string::npos) << log;
+        EXPECT_EQ(run.log.find("tunemoor: loaded"), std::string::npos) << run.log;
+        EXPECT_EQ(log.find("Connecto!") != std::string::npos, answering) << log;
+        EXPECT_EQ(run.log.find("Connecto!"), std::string::npos) << run.log;
         EXPECT_EQ(run.log.find("playing offline") != std::string::npos, !answering) << run.log;
+        EXPECT_EQ(log.find("playing offline") != std::string::npos, !answering) << log;
         GLTest::Image image;
         ASSERT_TRUE(ReadPng(shot, &image));
         EXPECT_FALSE(IsOneFlatColour(image)) << "the last frame is the clear colour only";

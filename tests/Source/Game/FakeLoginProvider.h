@@ -29,6 +29,7 @@ public:
     FakeLoginProvider(const FakeLoginProvider&) = delete;
     FakeLoginProvider& operator=(const FakeLoginProvider&) = delete;
 
+    bool IsLoginAvailable(LoginNetwork network) const override { return available.count(network) != 0; }
     ILoginUser* GetOrbwireUser() override { return hasUser ? &user : nullptr; }
     void LoginWithFacebook(const LoginResultDelegate& result, const AccountConflictDelegate& conflict) override {
         logins.push_back({"facebook", result, conflict});
@@ -55,6 +56,7 @@ public:
 
     FakeLoginUser user;
     bool hasUser = true;
+    std::set<LoginNetwork> available{LoginNetwork::Facebook, LoginNetwork::Google};
     std::vector<Login> logins;
     std::vector<LoginResultDelegate> logouts;
     int supportMails = 0;

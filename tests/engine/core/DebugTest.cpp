@@ -1,4 +1,5 @@
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,26 @@ TEST(Debug, PrintGoesToSinkFormatted) {
     Gantry::SetDebugSink(old);
     EXPECT_EQ(g_captured.substr(0, 4), "a=7;");
     EXPECT_EQ(g_captured.size(), 4u + 3000u);
+}
+
+std::string g_warnings;
+void CaptureWarning(const char* text) {
+    g_warnings += text;
+}
+
+// Warnings go where debug texts go until a warning sink of their own is set.
+TEST(Debug, WarningsFollowTheDebugSinkUntilTheyHaveTheirOwn) {
+    g_captured.clear();
+    g_warnings.clear();
+    Gantry::DebugSink old = Gantry::SetDebugSink(&Capture);
+    Gantry::WarningPrint("refused %d;", 1);
+    Gantry::DebugSink oldWarning = Gantry::SetWarningSink(&CaptureWarning);
+    Gantry::WarningPrint("refused %d;", 2);
+    Gantry::DebugPrint("chatter;");
+    EXPECT_EQ(Gantry::SetWarningSink(oldWarning), &CaptureWarning);
+    Gantry::SetDebugSink(old);
+    EXPECT_EQ(g_captured, "refused 1;chatter;");
+    EXPECT_EQ(g_warnings, "refused 2;");
 }
 
 #ifndef NDEBUG

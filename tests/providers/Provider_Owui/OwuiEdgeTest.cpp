@@ -3,10 +3,13 @@
 // own state.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "OrbwireAPI/Public/User.h"
 #include "engine/platform/MailComposer.h"
+#include "providers/Provider_Facebook/Provider_Facebook.h"
 #include "providers/Provider_Owui/GoogleLogin.h"
 #include "providers/Provider_Owui/OwuiLoginRecord.h"
 #include "providers/Provider_Owui/UserComponent_Owui.h"
@@ -37,6 +40,12 @@ protected:
         ASSERT_EQ(log.reports.size(), 1u);
         EXPECT_EQ(log.reports[0].flag, flag);
         EXPECT_EQ(log.reports[0].message, message);
+    }
+    static std::string ReadShipped(const char* name) {
+        std::ifstream in(std::string(TUNEMOOR_SOURCE_DIR) + "/data/xml/services/" + name);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
     }
     std::string GoogleRedirect() {
         return Service().GetGoogleLogin()->GetManager()->GetRedirectUri();
@@ -260,6 +269,42 @@ TEST_F(OwuiEdgeTest, AnInactiveProviderAnswersAtOnceAndADisabledOneIsNeverMade) 
     manager.InitialiseProviders();
     EXPECT_EQ(manager.GetProvider<Provider_Owui>(), nullptr);
     EXPECT_EQ(Tunemoor::GetOwuiProvider(), nullptr);
+}
+
+// The login screens offer a network only when its sign-in can start: the
+// social network's provider switched on with an app id, Google with a client
+// id. The shipped desktop set-up (provider off, no ids) offers neither.
+TEST_F(OwuiEdgeTest, SignInIsAvailableOnlyForNetworksSwitchedOnAndConfigured) {
+    struct Case {
+        const char* name;
+        const char* serviceManager;
+        const char* providerDocument;
+        bool facebook;
+        bool google;
+    };
+    const std::string shippedServices = ReadShipped("ServiceManager.xml");
+    const std::string shippedDocument = ReadShipped("Provider_Orbwire.xml");
+    const Case cases[] = {
+        {"both configured", "<serviceManager/>", OwuiTesting::kOwuiProviderXml, true, true},
+        {"social provider off", "<serviceManager><disableProvider provider=\"Provider_Facebook\"/></serviceManager>",
+         OwuiTesting::kOwuiProviderXml, false, true},
+        {"no ids", "<serviceManager/>", "<provider><gameFamily value=\"tunemoor\"/></provider>", false, false},
+        {"shipped desktop", shippedServices.c_str(), shippedDocument.c_str(), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Gantry::ServiceManager::ResetForTests();
+        Put("svc/Provider_Facebook.xml", "<provider/>");
+        Put("svc/Provider_Orbwire.xml", c.providerDocument);
+        Gantry::ServiceManager& manager = Start(c.serviceManager);
+        Tunemoor::Provider_Facebook::Register();
+        Provider_Owui::Register(manager);
+        manager.InitialiseProviders();
+        Tunemoor::ILoginProvider* login = Tunemoor::GetOwuiProvider();
+        ASSERT_NE(login, nullptr);
+        EXPECT_EQ(login->IsLoginAvailable(Tunemoor::LoginNetwork::Facebook), c.facebook);
+        EXPECT_EQ(login->IsLoginAvailable(Tunemoor::LoginNetwork::Google), c.google);
+    }
 }
 
 TEST_F(OwuiEdgeTest, ActivatingAKnownAccountReusesItsUser) {

@@ -15,6 +15,7 @@
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
 #include "tests/Source/Game/FakeCloud.h"
+#include "tests/Source/Game/FakeLoginProvider.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -163,25 +164,64 @@ TEST_F(AccountsTest, ReopenedInEachModeEachPressRunsOneHandler) {
     ExpectClosed();
 }
 
-TEST_F(AccountsTest, OfflineLoginFailsBackToTheChoiceAndSkipGoesOn) {
+// Without a login provider no network is offered; Skip still goes on.
+TEST_F(AccountsTest, OfflineLoginOffersNoNetworkAndSkipGoesOn) {
     ASSERT_EQ(GetOwuiProvider(), nullptr);
     OpenIn(AccountsMode::Login);
     EXPECT_TRUE(IsEnabled(kLogin));
     EXPECT_FALSE(IsEnabled(kConflict));
-
-    // Without a provider the login fails at once: the buttons and texts come back.
-    ASSERT_TRUE(Press(std::string(kLogin) + "@FacebookButton2"));
-    EXPECT_TRUE(accounts->IsOpen());
-    StepFrames(30);
-    for (const char* button : {"@FacebookButton", "@GooglePlusButton", "@FacebookButton2", "@SkipButton"})
-        EXPECT_TRUE(Live(std::string(kLogin) + button)) << button;
-    EXPECT_TRUE(IsEnabled(std::string(kLogin) + "@FacebookText"));
-    EXPECT_TRUE(IsPlaying(std::string(kLogin) + "@FacebookText", "restoreText") ||
-                IsEnabled(std::string(kLogin) + "@FacebookText"));
+    for (const char* button : {"@FacebookButton", "@GooglePlusButton", "@FacebookButton2", "@GooglePlusButton2"})
+        EXPECT_FALSE(Live(std::string(kLogin) + button)) << button;
+    EXPECT_FALSE(Find(std::string(kLogin) + "@FacebookText")->IsActive());
+    EXPECT_FALSE(Find(std::string(kLogin) + "@GooglePlusText")->IsActive());
 
     ASSERT_TRUE(Press(std::string(kLogin) + "@SkipButton"));
     EXPECT_EQ(host.pending, AccountsScreen::kOnlineSaveName);
     ExpectClosed();
+}
+
+// Each network shows (button group, text and stand-in button) only when the
+// provider can sign in with it; an offered one starts its own login, and a
+// failed login gives the choice back.
+TEST_F(AccountsTest, OnlyTheNetworksTheProviderCanSignInWithAreOffered) {
+    struct Case {
+        bool facebook;
+        bool google;
+    };
+    const Case cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("facebook ") + (c.facebook ? "on" : "off") + ", google " + (c.google ? "on" : "off"));
+        FakeLoginProvider provider;
+        provider.available.clear();
+        if (c.facebook) provider.available.insert(LoginNetwork::Facebook);
+        if (c.google) provider.available.insert(LoginNetwork::Google);
+        OpenIn(AccountsMode::Login);
+        EXPECT_EQ(Live(std::string(kLogin) + "@FacebookButton"), c.facebook);
+        EXPECT_EQ(Live(std::string(kLogin) + "@FacebookButton2"), c.facebook);
+        EXPECT_EQ(Find(std::string(kLogin) + "@FacebookText")->IsActive(), c.facebook);
+        EXPECT_EQ(Live(std::string(kLogin) + "@GooglePlusButton"), c.google);
+        EXPECT_EQ(Live(std::string(kLogin) + "@GooglePlusButton2"), c.google);
+        EXPECT_EQ(Find(std::string(kLogin) + "@GooglePlusText")->IsActive(), c.google);
+        EXPECT_TRUE(Live(std::string(kLogin) + "@SkipButton"));
+
+        const char* offered = c.facebook ? "@FacebookButton2" : c.google ? "@GooglePlusButton2" : nullptr;
+        if (offered != nullptr) {
+            ASSERT_TRUE(Press(std::string(kLogin) + offered));
+            ASSERT_EQ(provider.logins.size(), 1u);
+            EXPECT_EQ(provider.logins[0].network, c.facebook ? "facebook" : "google");
+            EXPECT_FALSE(Live(std::string(kLogin) + "@SkipButton")) << "the choice is locked while signing in";
+            provider.Deliver(kLoginFailed);
+            StepFrames(30);
+            EXPECT_TRUE(accounts->IsOpen());
+            EXPECT_TRUE(Live(std::string(kLogin) + "@SkipButton"));
+            EXPECT_TRUE(Live(std::string(kLogin) + offered));
+            EXPECT_TRUE(IsEnabled(std::string(kLogin) + (c.facebook ? "@FacebookText" : "@GooglePlusText")));
+        }
+        ASSERT_TRUE(Press(std::string(kLogin) + "@SkipButton"));
+        EXPECT_EQ(host.pending, AccountsScreen::kOnlineSaveName);
+        ExpectClosed();
+        host.pending.clear();
+    }
 }
 
 }  // namespace

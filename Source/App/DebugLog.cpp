@@ -1,0 +1,60 @@
+#include "Source/App/DebugLog.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace Tunemoor {
+
+DebugLog* DebugLog::active_ = nullptr;
+
+DebugLog::DebugLog(const std::string& folder, bool verbose) : verbose_(verbose) {
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    path_ = (std::filesystem::path(folder) / kFileName).string();
+    file_ = std::fopen(path_.c_str(), "w");
+    previous_ = active_;
+    active_ = this;
+    previousDebug_ = Gantry::SetDebugSink(&DebugLog::OnDebugText);
+    previousWarning_ = Gantry::SetWarningSink(&DebugLog::OnWarningText);
+    if (file_ == nullptr)
+        Gantry::WarningPrint("tunemoor: the log %s cannot be written (%s); debug texts are dropped\n", path_.c_str(),
+                             std::strerror(errno));
+}
+
+DebugLog::~DebugLog() {
+    Gantry::SetDebugSink(previousDebug_);
+    Gantry::SetWarningSink(previousWarning_);
+    active_ = previous_;
+    if (file_ != nullptr) std::fclose(file_);
+}
+
+void DebugLog::Write(const char* text) {
+    if (file_ == nullptr || full_) return;
+    const size_t length = std::strlen(text);
+    if (written_ + length > kMaxFileBytes) {
+        full_ = true;
+        std::fputs("tunemoor: the log is full; later debug texts are dropped\n", file_);
+        std::fflush(file_);
+        return;
+    }
+    std::fwrite(text, 1, length, file_);
+    written_ += length;
+    // Kept current: the file is what is left to read after a crash.
+    std::fflush(file_);
+}
+
+void DebugLog::OnDebugText(const char* text) {
+    if (active_ == nullptr) return;
+    active_->Write(text);
+    if (active_->verbose_) std::fputs(text, stderr);
+}
+
+void DebugLog::OnWarningText(const char* text) {
+    if (active_ == nullptr) return;
+    active_->Write(text);
+    std::fputs(text, stderr);
+}
+
+}  // namespace Tunemoor

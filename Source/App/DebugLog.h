@@ -1,0 +1,50 @@
+// Where the running game's texts go. Debug chatter ("Connecto!", reply dumps)
+// is for developers: it goes to a log file in the cache folder, and to stderr
+// as well only with --verbose. Warnings (a file refused, a save that failed)
+// go to stderr and to the file. The sinks the log replaced come back when it
+// goes.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "engine/core/Warning.h"
+
+namespace Tunemoor {
+
+class DebugLog {
+public:
+    static constexpr const char* kFileName = "tunemoor.log";
+    // Past this size the file takes no more debug texts (it starts afresh
+    // at every launch); warnings still reach stderr.
+    static constexpr uint64_t kMaxFileBytes = 8u * 1024u * 1024u;
+
+    // Creates the folder when missing and starts the file afresh. Without a
+    // file, debug texts are dropped (shown with verbose) and warnings still
+    // reach stderr.
+    DebugLog(const std::string& folder, bool verbose);
+    ~DebugLog();
+    DebugLog(const DebugLog&) = delete;
+    DebugLog& operator=(const DebugLog&) = delete;
+
+    bool HasFile() const { return file_ != nullptr; }
+    const std::string& GetPath() const { return path_; }
+
+private:
+    static void OnDebugText(const char* text);
+    static void OnWarningText(const char* text);
+    void Write(const char* text);
+
+    static DebugLog* active_;
+    std::string path_;
+    std::FILE* file_ = nullptr;
+    uint64_t written_ = 0;
+    bool full_ = false;
+    bool verbose_ = false;
+    DebugLog* previous_ = nullptr;
+    Gantry::DebugSink previousDebug_ = nullptr;
+    Gantry::DebugSink previousWarning_ = nullptr;
+};
+
+}  // namespace Tunemoor

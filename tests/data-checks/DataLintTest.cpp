@@ -158,6 +158,39 @@ TEST_F(DataLint, SheetSourcesRefuseFramesTheGameCannotDraw) {
               0);
 }
 
+// The musicians' placeholder art follows the catalogue list: one figure frame
+// per musician on the sheet that asks for them, one big texture each; a
+// sheet that asks without a list, a pattern without the id, a line without a
+// name or a figure named like a frame already there stop the build.
+TEST_F(DataLint, MusicianArtFollowsTheCatalogueList) {
+    const std::string header = "sheet ui/band.plist\npage textures/sheets/band.tex\n";
+    const std::string out = (dir_ / "stage").string();
+    const std::string list = Write("musicians.txt", "_019 Goliath Hairjaw\n_136 Amber Velvets\n");
+    auto make = [&](const std::string& lines, const std::string& catalogue) {
+        return Run("sheet " + Write("band.txt", header + lines) + " " + out + " " TUNEMOOR_DEJAVU_SANS + " " +
+                       catalogue,
+                   TUNEMOOR_PLACEHOLDER_ART);
+    };
+    ASSERT_EQ(make("frame star.png 8x8 F0D040\nmusicians muso%s.png 20x40\n", list), 0) << messages_;
+    std::ifstream bin(dir_ / "stage/binaries/band.bin", std::ios::binary);
+    const std::string description((std::istreambuf_iterator<char>(bin)), std::istreambuf_iterator<char>());
+    for (const char* frame : {"star.png", "muso_019.png", "muso_136.png"})
+        EXPECT_NE(description.find(frame), std::string::npos) << frame;
+    EXPECT_EQ(Run("stage " + out), 0) << messages_;
+
+    EXPECT_NE(make("musicians muso%s.png 20x40\n", ""), 0);        // no list
+    EXPECT_NE(make("musicians muso.png 20x40\n", list), 0);        // every figure one name
+    EXPECT_NE(make("musicians muso%s%s.png 20x40\n", list), 0);    // the id twice
+    EXPECT_NE(make("frame muso_019.png 8x8 F0D040\nmusicians muso%s.png 20x40\n", list), 0);
+    EXPECT_NE(make("musicians muso%s.png 20x40\n", Write("bad.txt", "_019\n")), 0);
+
+    ASSERT_EQ(Run("portraits " + list + " " + out + " " TUNEMOOR_DEJAVU_SANS " 64 64", TUNEMOOR_PLACEHOLDER_ART), 0)
+        << messages_;
+    for (const char* texture : {"_019_big.tex", "_136_big.tex"})
+        EXPECT_TRUE(std::filesystem::exists(dir_ / "stage/textures" / texture)) << texture;
+    EXPECT_NE(Run("portraits " + list + " " + out + " " TUNEMOOR_DEJAVU_SANS " 0 64", TUNEMOOR_PLACEHOLDER_ART), 0);
+}
+
 std::string Le32(uint32_t v) {
     std::string s(4, '\0');
     for (int i = 0; i < 4; ++i) s[i] = static_cast<char>(v >> (8 * i));

@@ -1,6 +1,6 @@
 // Layout of the shipped screens: a finger on any spot of the hub reaches one
 // button only, with the menu slider shut and with it open; every text box is
-// tall enough for the lines it may hold.
+// tall enough for the lines it may hold and says where its lines go across.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +14,7 @@
 #include "engine/core/io/FileSystem.h"
 #include "engine/render/Font.h"
 #include "engine/ui/UIManager.h"
+#include "engine/ui/components/ComponentText.h"
 
 using namespace Gantry;
 
@@ -162,6 +163,38 @@ TEST_F(HubLayout, EveryTextBoxHoldsItsLines) {
     EXPECT_GT(screens, 10u);
     EXPECT_GT(sized, 100u);  // the sizes were read
     for (const std::string& s : short_) ADD_FAILURE() << s;
+}
+
+// An alignment of "centre" alone places the lines up and down only; across
+// they sit at the left edge, which no screen means (the start screen's PLAY
+// stood at its button's left side).
+void CheckAlignments(const ComponentDefinition& node, const std::string& path, std::vector<std::string>& left,
+                     size_t& read) {
+    constexpr int32_t kAcross = 3, kTextBox = 0x20;
+    for (const auto& child : node.children) {
+        const std::string at = path + "." + child->id.CStr();
+        if (const auto* values = child->FindValues<AsciiString>("alignment")) {
+            values->ForEachValue([&](const SkuEntry*, const AsciiString& v) {
+                ++read;
+                const int32_t flags = ComponentText::ParseAlignment(v.CStr());
+                if ((flags & (kAcross | kTextBox)) == 0) left.push_back(at + ": \"" + v.CStr() + "\"");
+            });
+        }
+        CheckAlignments(*child, at, left, read);
+    }
+}
+
+TEST_F(HubLayout, EveryTextAlignmentPlacesItsLinesAcross) {
+    std::vector<std::string> left;
+    size_t read = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(DataChecks::StageDir() + "/xml/ui/screens")) {
+        if (entry.path().extension() != ".uiscreen") continue;
+        std::unique_ptr<ComponentDefinition> root = DataChecks::LoadScreenDefinition(entry.path().stem().string());
+        ASSERT_TRUE(root != nullptr) << entry.path();
+        CheckAlignments(*root, entry.path().stem().string(), left, read);
+    }
+    EXPECT_GT(read, 100u);  // the alignments were read
+    for (const std::string& l : left) ADD_FAILURE() << l;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The bundle's musician looks: every character's skins compose with the
-// templates, and every animation the look table or the activity dressing
-// names is in the template animation files, its props with their frames.
+// templates, every animation the look table or the activity dressing names is
+// in the template animation files, its props with their frames, and every
+// musician of the rules' catalogue has its portraits.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "BundleSupport.h"
+#include "Source/App/LoadingSheets.h"
+#include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Content/MusicianLooks.h"
 #include "Source/Game/Scene/Animation.h"
 #include "Source/Game/Scene/InstrumentSkinSet.h"
@@ -16,6 +19,7 @@
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/io/RawImage.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureRegistry.h"
 #include "tests/Source/Game/Scene/StudioRoomFixture.h"
 
 namespace Tunemoor {
@@ -111,6 +115,48 @@ TEST_F(BundleLooks, EveryLookAnimationIsThere) {
                 EXPECT_TRUE(playable(name)) << name;
             }
         }
+    }
+}
+
+// The screens show a musician by its big texture ("textures/_019_big.tex": the
+// band manager, the assignment screen, training, quests, hints) and the band
+// picker and the reveal by its figure frame ("muso_019.png") on a sheet the
+// loading stages load. Each must be there for every musician the rules can
+// hand out, and tell the musicians apart.
+TEST_F(BundleLooks, EveryCatalogueMusicianHasItsPortraits) {
+    Gantry::SpriteFrameCache& frames = Gantry::SpriteFrameCache::GetInstance();
+    Gantry::SmartPtr<Gantry::Texture> page(new SizedTexture());
+    for (const char* sheet : kLoadingSpriteSheets)
+        ASSERT_NE(frames.AddSpriteFramesWithFile(sheet, page.Get(), ""), 0u) << sheet;
+    std::set<uint32_t> fills;
+    const MusicianRecord* catalogue = GetMusicianTable();
+    for (int i = 0; i < kMusicianCount; ++i) {
+        const std::string id = catalogue[i].sprite;
+        SCOPED_TRACE(catalogue[i].name + " " + id);
+        const MusicianLook* look = MusicianLooks::Find(id);
+        ASSERT_NE(look, nullptr) << "no look row names the texture";
+        EXPECT_EQ(std::string("textures/") + look->bigTexture, MusicianTextures::BigTextureOf(id));
+        EXPECT_TRUE(frames.GetSpriteFrame(("muso" + id + ".png").c_str())) << "no figure frame";
+
+        Gantry::SmartPtr<Gantry::TextureSource> big =
+            Gantry::TextureLoader::Open(MusicianTextures::BigTextureOf(id).c_str());
+        ASSERT_TRUE(big) << "no big texture";
+        Gantry::TextureImage* image = big->AcquireImage();
+        ASSERT_NE(image, nullptr) << "the big texture does not read";
+        size_t bytes = 0;
+        const uint8_t* pixels = image->GetLevelData(0, 0, &bytes);
+        const uint32_t width = image->Format.width;
+        EXPECT_GE(width, 64u);
+        EXPECT_GE(image->Format.height, 64u);
+        // A pixel inside the border, clear of the number and the name.
+        constexpr uint32_t kInside = 3;
+        const size_t at = (size_t(kInside) * width + kInside) * 4;
+        ASSERT_NE(pixels, nullptr);
+        ASSERT_GT(bytes, at + 3);
+        uint32_t fill = 0;
+        for (int c = 0; c < 4; ++c) fill = fill << 8 | pixels[at + static_cast<size_t>(c)];
+        EXPECT_TRUE(fills.insert(fill).second) << "the same colour as another musician's";
+        big->ReleaseImage(image);
     }
 }
 

@@ -5,7 +5,9 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <sstream>
 
 namespace PlaceholderArt {
 
@@ -58,22 +60,29 @@ int TextPainter::MeasureWidth(const std::string& text) {
     return width;
 }
 
-void TextPainter::DrawCentred(Raster& image, const std::string& text, int pixelSize, Rgb background) {
+void TextPainter::FitSize(const std::string& text, int pixelSize, int room) {
     constexpr int kSmallest = 6;
     FT_Face face = static_cast<FT_Face>(face_);
-    if (!face || text.empty()) return;
-    const int room = image.width - 4;
-    int size = std::max(pixelSize, kSmallest);
-    for (;; --size) {
+    for (int size = std::max(pixelSize, kSmallest);; --size) {
         FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size));
         if (size == kSmallest || MeasureWidth(text) <= room) break;
     }
+}
+
+void TextPainter::DrawCentred(Raster& image, const std::string& text, int pixelSize, Rgb background) {
+    DrawLine(image, text, pixelSize, image.height / 2, background);
+}
+
+void TextPainter::DrawLine(Raster& image, const std::string& text, int pixelSize, int middleY, Rgb background) {
+    FT_Face face = static_cast<FT_Face>(face_);
+    if (!face || text.empty()) return;
+    FitSize(text, pixelSize, image.width - 4);
     const int luminance = (background.r * 299 + background.g * 587 + background.b * 114) / 1000;
     const uint8_t ink = luminance > 140 ? 0 : 255;
     const int ascender = static_cast<int>(face->size->metrics.ascender >> 6);
     const int descender = static_cast<int>(face->size->metrics.descender >> 6);
     int penX = (image.width - MeasureWidth(text)) / 2;
-    const int baseline = (image.height + ascender + descender) / 2;
+    const int baseline = middleY + (ascender + descender) / 2;
     for (unsigned char c : text) {
         if (FT_Load_Char(face, c, FT_LOAD_RENDER) != 0) continue;
         const FT_GlyphSlot g = face->glyph;
@@ -91,6 +100,49 @@ void TextPainter::DrawCentred(Raster& image, const std::string& text, int pixelS
         }
         penX += static_cast<int>(g->advance.x >> 6);
     }
+}
+
+void TextPainter::DrawWrapped(Raster& image, const std::string& text, int pixelSize, int top, int bottom,
+                              Rgb background) {
+    FT_Face face = static_cast<FT_Face>(face_);
+    if (!face || text.empty() || pixelSize <= 0) return;
+    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize));
+    const int room = image.width - 4;
+    std::vector<std::string> lines;
+    std::string word;
+    std::istringstream words(text);
+    while (words >> word) {
+        if (!lines.empty() && MeasureWidth(lines.back() + " " + word) <= room)
+            lines.back() += " " + word;
+        else
+            lines.push_back(word);
+    }
+    const int advance = pixelSize + pixelSize / 4;
+    int middle = (top + bottom) / 2 - advance * (static_cast<int>(lines.size()) - 1) / 2;
+    for (const std::string& line : lines) {
+        DrawLine(image, line, pixelSize, middle, background);
+        middle += advance;
+    }
+}
+
+Rgb DistinctColour(int number) {
+    constexpr double kGoldenAngle = 137.508;
+    constexpr double kSaturation = 0.55;
+    const double values[] = {0.95, 0.80, 0.65};
+    const double hue = std::fmod(number * kGoldenAngle, 360.0) / 60.0;
+    const double v = values[((number % 3) + 3) % 3], c = v * kSaturation;
+    const double x = c * (1 - std::fabs(std::fmod(hue, 2.0) - 1)), m = v - c;
+    double r = 0, g = 0, b = 0;
+    switch (static_cast<int>(hue)) {
+        case 0: r = c, g = x; break;
+        case 1: r = x, g = c; break;
+        case 2: g = c, b = x; break;
+        case 3: g = x, b = c; break;
+        case 4: r = x, b = c; break;
+        default: r = c, b = x; break;
+    }
+    auto byte = [m](double channel) { return static_cast<uint8_t>(std::lround((channel + m) * 255)); };
+    return {byte(r), byte(g), byte(b)};
 }
 
 namespace {

@@ -36,12 +36,24 @@ public:
     ~TextPainter();
     bool Open(const std::string& fontPath);
     void DrawCentred(Raster& image, const std::string& text, int pixelSize, Rgb background);
+    // One line centred across the image, its middle at `middleY`.
+    void DrawLine(Raster& image, const std::string& text, int pixelSize, int middleY, Rgb background);
+    // Words broken into lines that fit the width at `pixelSize`, the block
+    // centred between `top` and `bottom`.
+    void DrawWrapped(Raster& image, const std::string& text, int pixelSize, int top, int bottom,
+                     Rgb background);
 
 private:
     int MeasureWidth(const std::string& text);
+    // Sets the size, shrunk until the text fits the room (never below the smallest).
+    void FitSize(const std::string& text, int pixelSize, int room);
     void* library_ = nullptr;
     void* face_ = nullptr;
 };
+
+// A light colour of its own for every number: hues a golden angle apart, so
+// neighbouring numbers never look alike, with three brightness steps.
+Rgb DistinctColour(int number);
 
 // A PNG of the image (8-bit RGBA, no interlace). Equal images give equal files.
 bool WritePng(const std::string& path, const Raster& image);

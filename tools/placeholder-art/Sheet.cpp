@@ -98,9 +98,70 @@ bool PackInto(std::vector<SheetFrame*>& order, int width, int height) {
     return true;
 }
 
+bool ParseMusicianFrames(std::istringstream& words, const std::vector<CatalogueMusician>* catalogue,
+                         std::vector<SheetFrame>& frames, std::string& error) {
+    std::string pattern, size;
+    if (!(words >> pattern >> size)) {
+        error = "\"musicians\" needs a name pattern and a size";
+        return false;
+    }
+    const size_t slot = pattern.find("%s");
+    if (slot == std::string::npos || pattern.find('%', slot + 2) != std::string::npos) {
+        error = "the pattern \"" + pattern + "\" needs one \"%s\" for the sprite id";
+        return false;
+    }
+    if (catalogue == nullptr || catalogue->empty()) {
+        error = "\"musicians\" needs the musician catalogue list";
+        return false;
+    }
+    for (const CatalogueMusician& m : *catalogue) {
+        std::string name = pattern;
+        name.replace(slot, 2, m.spriteId);
+        std::istringstream frame(name + " " + size + " 000000");
+        SheetFrame f;
+        if (!ParseFrame(frame, f, error)) return false;
+        f.colour = DistinctColour(m.Number());
+        char heading[16];
+        std::snprintf(heading, sizeof heading, "%03d", m.Number());
+        f.heading = heading;
+        f.caption = m.name;
+        frames.push_back(f);
+    }
+    return true;
+}
+
 }  // namespace
 
-bool ReadSheetSource(const std::string& path, SheetSource& out) {
+int CatalogueMusician::Number() const {
+    return spriteId.size() > 1 ? std::atoi(spriteId.c_str() + 1) : 0;
+}
+
+bool ReadMusicianList(const std::string& path, std::vector<CatalogueMusician>& out) {
+    std::ifstream in(path);
+    if (!in) {
+        std::fprintf(stderr, "%s: cannot read\n", path.c_str());
+        return false;
+    }
+    int lineNumber = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++lineNumber;
+        if (line.empty()) continue;
+        const size_t space = line.find(' ');
+        CatalogueMusician m;
+        if (space != std::string::npos) {
+            m.spriteId = line.substr(0, space);
+            m.name = line.substr(space + 1);
+        }
+        if (m.spriteId.size() < 2 || m.spriteId[0] != '_' || m.name.empty()) {
+            std::fprintf(stderr, "%s:%d: a musician needs a sprite id and a name\n", path.c_str(), lineNumber);
+            return false;
+        }
+        out.push_back(m);
+    }
+    return true;
+}
+
+bool ReadSheetSource(const std::string& path, SheetSource& out, const std::vector<CatalogueMusician>* catalogue) {
     std::ifstream in(path);
     if (!in) {
         std::fprintf(stderr, "%s: cannot read\n", path.c_str());
@@ -121,6 +182,17 @@ bool ReadSheetSource(const std::string& path, SheetSource& out) {
             if (ParseFrame(words, f, error) && !names.insert(f.name).second)
                 error = "frame \"" + f.name + "\" appears twice";
             if (error.empty()) out.frames.push_back(f);
+        } else if (keyword == "musicians") {
+            std::vector<SheetFrame> added;
+            if (ParseMusicianFrames(words, catalogue, added, error)) {
+                for (const SheetFrame& f : added) {
+                    if (!names.insert(f.name).second) {
+                        error = "frame \"" + f.name + "\" appears twice";
+                        break;
+                    }
+                    out.frames.push_back(f);
+                }
+            }
         } else {
             error = "unknown line";
         }

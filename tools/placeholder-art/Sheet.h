@@ -8,6 +8,11 @@
 //   page PATH.tex             where the page lies in the bundle; the description
 //                             names it exactly, so no reader falls back
 //   frame NAME WxH RRGGBB [rot] [full=FW/FH] [off=OX/OY]
+//   musicians PATTERN WxH     one frame per musician of the catalogue list,
+//                             named PATTERN with "%s" replaced by the sprite
+//                             id ("muso%s.png" gives "muso_019.png"), in a
+//                             colour of the musician's own, with its number
+//                             and name
 // "rot" stores the frame a quarter turn round on the page, "full" gives the
 // untrimmed size and "off" the trimmed centre's offset from the untrimmed one.
 #pragma once
@@ -19,8 +24,16 @@
 
 namespace PlaceholderArt {
 
+// One musician of the catalogue list (musician-list): "_019 Goliath Hairjaw".
+struct CatalogueMusician {
+    std::string spriteId;
+    std::string name;
+    int Number() const;  // 19 for "_019"
+};
+
 struct SheetFrame {
     std::string name;
+    std::string heading, caption;  // a musician's number and name, drawn over the frame's name
     int width = 0, height = 0;  // upright, trimmed
     Rgb colour;
     bool rotated = false;
@@ -36,9 +49,13 @@ struct SheetSource {
     std::vector<SheetFrame> frames;
 };
 
+// False with a message for an unreadable list or a line without an id and a name.
+bool ReadMusicianList(const std::string& path, std::vector<CatalogueMusician>& out);
 // False with a message naming the file and line for anything the game could
-// not use: a zero-size frame, a name of 256 bytes or more, a repeated name.
-bool ReadSheetSource(const std::string& path, SheetSource& out);
+// not use: a zero-size frame, a name of 256 bytes or more, a repeated name, a
+// "musicians" line without a catalogue.
+bool ReadSheetSource(const std::string& path, SheetSource& out,
+                     const std::vector<CatalogueMusician>* catalogue = nullptr);
 // "binaries/<name>.bin" for a ".plist" name, as the sprite-frame cache maps it.
 std::string DescriptionPath(const std::string& sheetName);
 // Places every frame; picks the smallest power-of-two page (up to 2048) that

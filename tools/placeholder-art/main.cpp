@@ -1,9 +1,13 @@
 // placeholder-art: flat-coloured stand-in art for the sample data and tests.
 //
-//   placeholder-art sheet SOURCE.txt OUT_DIR FONT.ttf
+//   placeholder-art sheet SOURCE.txt OUT_DIR FONT.ttf [MUSICIANS.txt]
 //       a sprite sheet from a text source (see Sheet.h): the packed TEX page at
 //       its bundle path and binaries/<sheet>.bin, every frame labelled with its
-//       name, so screens stay legible and trim mistakes show.
+//       name, so screens stay legible and trim mistakes show. A source with a
+//       "musicians" line needs the catalogue list (tools/musician-list).
+//   placeholder-art portraits MUSICIANS.txt OUT_DIR FONT.ttf WIDTH HEIGHT
+//       every catalogue musician's big texture, OUT_DIR/textures/<id>_big.tex:
+//       a colour of the musician's own with its number and name.
 //   placeholder-art launch OUT.png WIDTH HEIGHT FONT.ttf TITLE
 //       the launch image: a dark field with the title.
 //   placeholder-art OUT_DIR SHEET PAGE_WIDTH PAGE_HEIGHT FRAME...
@@ -12,6 +16,7 @@
 //       through their ".tex" and "textures/" fallbacks. Each FRAME is
 //         name@x,y,w,h,RRGGBB[,rot][,full=FW/FH][,off=OX/OY]
 //       with x, y, w, h the (trimmed) image's place on the page, upright.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -70,9 +75,20 @@ bool WritePage(const std::string& outDir, const std::string& pagePath, const Ras
     return ok;
 }
 
-int MakeSheet(const std::string& sourcePath, const std::string& outDir, const std::string& fontPath) {
+// A musician's card: the number large in the upper part, the name below it.
+void DrawMusicianCard(PlaceholderArt::TextPainter& painter, Raster& image, const std::string& number,
+                      const std::string& name, PlaceholderArt::Rgb colour, int bottom) {
+    painter.DrawLine(image, number, image.height / 5, image.height / 4, colour);
+    painter.DrawWrapped(image, name, std::max(8, image.height / 10), image.height / 2, bottom, colour);
+}
+
+int MakeSheet(const std::string& sourcePath, const std::string& outDir, const std::string& fontPath,
+              const char* musicianList) {
+    std::vector<PlaceholderArt::CatalogueMusician> catalogue;
+    if (musicianList != nullptr && !PlaceholderArt::ReadMusicianList(musicianList, catalogue)) return 1;
     PlaceholderArt::SheetSource source;
-    if (!PlaceholderArt::ReadSheetSource(sourcePath, source)) return 1;
+    if (!PlaceholderArt::ReadSheetSource(sourcePath, source, musicianList != nullptr ? &catalogue : nullptr))
+        return 1;
     int pageWidth = 0, pageHeight = 0;
     if (!PlaceholderArt::PackFrames(source.frames, pageWidth, pageHeight)) {
         std::fprintf(stderr, "%s: the frames do not fit on one 2048 x 2048 page\n", sourcePath.c_str());
@@ -87,7 +103,13 @@ int MakeSheet(const std::string& sourcePath, const std::string& outDir, const st
     for (const SheetFrame& f : source.frames) {
         Raster image(f.width, f.height);
         image.FillFramed(f.colour);
-        painter.DrawCentred(image, f.name, std::min(14, f.height / 2), f.colour);
+        if (f.caption.empty()) {
+            painter.DrawCentred(image, f.name, std::min(14, f.height / 2), f.colour);
+        } else {
+            const int nameSize = std::min(10, f.height / 8);
+            DrawMusicianCard(painter, image, f.heading, f.caption, f.colour, f.height - 2 * nameSize);
+            painter.DrawLine(image, f.name, nameSize, f.height - nameSize, f.colour);
+        }
         image.CopyTo(page, f.x, f.y, f.rotated);
     }
     if (!WritePage(outDir, source.pagePath, page)) return 1;
@@ -96,6 +118,31 @@ int MakeSheet(const std::string& sourcePath, const std::string& outDir, const st
                                                                    source.frames))) {
         std::fprintf(stderr, "placeholder-art: cannot write %s\n", description.c_str());
         return 1;
+    }
+    return 0;
+}
+
+int MakePortraits(const std::string& listPath, const std::string& outDir, const std::string& fontPath, int width,
+                  int height) {
+    if (width <= 0 || height <= 0 || width > kLargestPage || height > kLargestPage) {
+        std::fprintf(stderr, "placeholder-art: bad portrait size\n");
+        return 2;
+    }
+    std::vector<PlaceholderArt::CatalogueMusician> catalogue;
+    if (!PlaceholderArt::ReadMusicianList(listPath, catalogue)) return 1;
+    PlaceholderArt::TextPainter painter;
+    if (!painter.Open(fontPath)) {
+        std::fprintf(stderr, "placeholder-art: cannot open the font %s\n", fontPath.c_str());
+        return 1;
+    }
+    for (const PlaceholderArt::CatalogueMusician& m : catalogue) {
+        const PlaceholderArt::Rgb colour = PlaceholderArt::DistinctColour(m.Number());
+        char number[16];
+        std::snprintf(number, sizeof number, "%03d", m.Number());
+        Raster image(width, height);
+        image.FillFramed(colour);
+        DrawMusicianCard(painter, image, number, m.name, colour, height - 4);
+        if (!WritePage(outDir, "textures/" + m.spriteId + "_big.tex", image)) return 1;
     }
     return 0;
 }
@@ -191,7 +238,8 @@ int MakePlacedSheet(int argc, char** argv) {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: placeholder-art sheet SOURCE.txt OUT_DIR FONT.ttf\n"
+                 "usage: placeholder-art sheet SOURCE.txt OUT_DIR FONT.ttf [MUSICIANS.txt]\n"
+                 "       placeholder-art portraits MUSICIANS.txt OUT_DIR FONT.ttf WIDTH HEIGHT\n"
                  "       placeholder-art launch OUT.png WIDTH HEIGHT FONT.ttf TITLE\n"
                  "       placeholder-art OUT_DIR SHEET PAGE_WIDTH PAGE_HEIGHT FRAME...\n");
     return 2;
@@ -201,7 +249,12 @@ int Usage() {
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "sheet") return argc == 5 ? MakeSheet(argv[2], argv[3], argv[4]) : Usage();
+    if (mode == "sheet")
+        return argc == 5 || argc == 6 ? MakeSheet(argv[2], argv[3], argv[4], argc == 6 ? argv[5] : nullptr)
+                                      : Usage();
+    if (mode == "portraits")
+        return argc == 7 ? MakePortraits(argv[2], argv[3], argv[4], std::atoi(argv[5]), std::atoi(argv[6]))
+                         : Usage();
     if (mode == "launch")
         return argc == 7 ? MakeLaunchImage(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argv[5], argv[6])
                          : Usage();

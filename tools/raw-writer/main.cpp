@@ -191,12 +191,20 @@ struct Sheet {
     void End() { U32(5); }
 };
 
+// The frame names of an animation, as finished art names them and the studio
+// asks for an actor's first one: "_idle_generic.0001.png", counted from 1.
+std::string FrameName(const std::string& animation, int index) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%04d", index + 1);
+    return "_" + animation + "." + number + ".png";
+}
+
 struct AnimationFile {
     std::string text = "<?xml version=\"1.0\"?>\n<Animations version=\"1\">\n";
     void Add(const std::string& name, bool loop) {
         text += "  <Animation name=\"_" + name + "\" loop=\"" + (loop ? "true" : "false") + "\">\n";
         for (int f = 0; f < kFramesPerAnimation; ++f)
-            text += "    <Frame sprite=\"_" + name + "_" + std::to_string(f) + ".png\" time=\"" +
+            text += "    <Frame sprite=\"" + FrameName(name, f) + "\" time=\"" +
                     std::to_string(0.3 * (f + 1)).substr(0, 3) + "\"/>\n";
         text += "  </Animation>\n";
     }
@@ -226,7 +234,7 @@ bool WriteAnimatedTemplate(const std::filesystem::path& stage, const std::string
         for (int f = 0; f < kFramesPerAnimation; ++f, ++cell) {
             const int x = (cell % perRow) * kCell, y = (cell / perRow) * kCell;
             DrawFigure(t, x, y, f, int(a), headBit);
-            sheet.Frame("_" + animations[a] + "_" + std::to_string(f) + ".png", x, y);
+            sheet.Frame(FrameName(animations[a], f), x, y);
         }
         const bool flourish = animations[a].rfind("idle_", 0) == 0 && animations[a] != "idle_generic" &&
                               animations[a] != "idle_waiting";

@@ -171,8 +171,6 @@ TEST_F(GamePlayThrough, TheRoadFromFirstStartAsFarAsTheGameGoes) {
                 Join(faults_.missedFiles).c_str());
     std::printf("[ road ] the player's own files, looked for before they were written: %zu\n",
                 faults_.unwrittenFiles.size());
-    std::printf("[ road ] musician portraits the sample bundle lacks: %zu%s\n", faults_.portraitGaps.size(),
-                Join(faults_.portraitGaps).c_str());
     EXPECT_TRUE(faults_.missingFrames.empty());
     EXPECT_TRUE(faults_.keyTexts.empty());
     EXPECT_TRUE(faults_.missedFiles.empty());

@@ -2,7 +2,8 @@
 // bundle does not hold.
 #include "PlayThrough.h"
 
-#include <regex>
+#include "Source/Game/Scene/SpriteNode.h"
+#include "Source/Game/UI/ComponentMusicianDragDropArea.h"
 
 namespace Tunemoor::PlayThrough {
 
@@ -21,21 +22,17 @@ constexpr const char* kSaveSlotPrefix = "tunemoor";
 
 RoadFaults* g_faults = nullptr;
 
-bool IsMusicianPortrait(const std::string& name) {
-    static const std::regex portrait(R"((^|/)(muso_[0-9]{3}\.png|_[0-9]{3}_big\.tex)$)");
-    return std::regex_search(name, portrait);
-}
-
 void OnFileMissed(const char* path, uint32_t) {
     if (g_faults == nullptr || path == nullptr) return;
     const std::string name = path;
     const bool playersOwn = kFilesNotYetWritten.count(name) == 1 || name.rfind(kClientUserFolder, 0) == 0 ||
                             name.rfind(kSaveSlotPrefix, 0) == 0;
-    if (IsMusicianPortrait(name)) {
-        g_faults->portraitGaps.insert(name);
-        return;
-    }
     (playersOwn ? g_faults->unwrittenFiles : g_faults->missedFiles).insert(name);
+}
+
+void OnFrameMissed(const char* name) {
+    if (g_faults == nullptr || name == nullptr || *name == '\0') return;
+    g_faults->missingFrames.insert(std::string("looked up: ") + name);
 }
 
 // Every drawn component's sprite frame and text, against the loaded sheets
@@ -47,9 +44,17 @@ void CheckDrawn(Gantry::Component* component, RoadFaults& faults) {
         if (frame != nullptr && !frame->GetValue().IsEmpty() &&
             Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame(frame->GetValue().CStr()).Get() ==
                 nullptr) {
-            const std::string name = frame->GetValue().CStr();
-            (IsMusicianPortrait(name) ? faults.portraitGaps : faults.missingFrames)
-                .insert(std::string(component->GetPath().CStr()) + ": " + name);
+            faults.missingFrames.insert(std::string(component->GetPath().CStr()) + ": " +
+                                        frame->GetValue().CStr());
+        }
+    }
+    // A figure a screen stands in a drop area (the band picker's candidates)
+    // keeps no name once its frame was not found: it is empty.
+    if (auto* area = dynamic_cast<ComponentMusicianDragDropArea*>(component)) {
+        for (SceneNode* node : {area->GetNode(), area->GetBackNode()}) {
+            auto* sprite = dynamic_cast<SpriteNode*>(node);
+            if (sprite != nullptr && sprite->GetSpriteFrame() == nullptr)
+                faults.missingFrames.insert(std::string(component->GetPath().CStr()) + ": a figure without a frame");
         }
     }
     if (auto* text = dynamic_cast<Gantry::ComponentText*>(component)) {

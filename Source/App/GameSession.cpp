@@ -124,6 +124,18 @@ GameSession::~GameSession() {
     Close();
 }
 
+// A headless run (tests, screenshots, CI) plays no sound and leaves the
+// player's own machine alone: OpenAL gets its silent output, so no sound
+// server's client writes its settings under $HOME, and the keychain and
+// pasteboard stand-ins, which the maker's applications share under
+// $XDG_DATA_HOME, are kept in the save folder instead. Settings made
+// explicitly in the environment stay.
+void GameSession::KeepHeadlessRunInItsFolders(const std::string& documents) {
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    setenv("TUNEMOOR_KEYCHAIN_DIR", (documents + "/" + kHeadlessMakerFolder + "/keychain").c_str(), 0);
+    setenv("TUNEMOOR_PASTEBOARD_DIR", (documents + "/" + kHeadlessMakerFolder + "/pasteboard").c_str(), 0);
+}
+
 bool GameSession::Open() {
     const std::string bundle = Absolute(options_.bundleDir);
     const std::string documents = Absolute(options_.saveDir);
@@ -142,6 +154,7 @@ bool GameSession::Open() {
     const std::string driverCache = caches + "/mesa_shader_cache";
     setenv("MESA_SHADER_CACHE_DIR", driverCache.c_str(), 0);
     setenv("MESA_GLSL_CACHE_DIR", driverCache.c_str(), 0);
+    if (options_.headless) KeepHeadlessRunInItsFolders(documents);
 
     width_ = Gantry::GLView_Linux::kDefaultWidth;
     height_ = Gantry::GLView_Linux::kDefaultHeight;

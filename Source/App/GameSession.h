@@ -32,6 +32,8 @@ class GameSession {
 public:
     static constexpr uint32_t kMouseTouchKey = Gantry::SdlPointerInput::kMouseTouchKey;
     static constexpr uint32_t kFirstFingerKey = Gantry::SdlPointerInput::kFirstFingerKey;
+    // Where a headless run keeps the keychain and pasteboard stand-ins, in its save folder.
+    static constexpr const char* kHeadlessMakerFolder = "corvale";
 
     GameSession(const AppOptions& options, const char* version);
     ~GameSession();
@@ -67,6 +69,7 @@ public:
     int GetHeight() const { return height_; }
 
 private:
+    static void KeepHeadlessRunInItsFolders(const std::string& documents);
     AppOptions options_;
     std::string version_;
     int64_t startWall_ = -1;

@@ -65,10 +65,14 @@ constexpr const char* kSoundBank = "Sound/Win/Riffbook";
 constexpr uint32_t kSoundBankSize = 0x80000;
 constexpr uint32_t kAllTouchDevices = 15;
 
+// Reads try the highest first; a new file goes to the first folder that
+// takes writes, so the game's own folder ranks above the documents folder:
+// saves and settings land in "<documents>/Tunemoor", and a save an older
+// build left in the documents folder itself is still found.
 enum MountPriority : int32_t {
     kCachePriority = 1,
-    kSavePriority = 2,
-    kBasePriority = 5,
+    kBasePriority = 4,
+    kSavePriority = 5,
     kDataPriority = 6,
 };
 

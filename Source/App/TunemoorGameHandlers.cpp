@@ -215,7 +215,8 @@ void TunemoorGame::StartMerge(AccountMerge* merge) {
         Gantry::WarningPrint("tunemoor: no account merge to start\n");
         return;
     }
-    if (LiveMergeUser(merge, false) == nullptr) {
+    // Either user may have left since the conflict was shown.
+    if (LiveMergeUser(merge, true) == nullptr || LiveMergeUser(merge, false) == nullptr) {
         Gantry::WarningPrint("tunemoor: the merge is declined; the device keeps its progress\n");
         merge->Decline();
         return;

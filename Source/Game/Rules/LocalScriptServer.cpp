@@ -234,7 +234,7 @@ bool LocalScriptServer::RunScript(const char* name, const char* argumentText,
 void LocalScriptServer::LoadGame(const char* fileName) {
     stateDropped_ = false;
     if (!services_.store) return;
-    if (!player_.IsLoadedFrom(fileName ? fileName : "")) services_.store->StartCloudSync(true);
+    if (!player_.IsLoadedFrom(fileName ? fileName : "")) services_.store->LoadGame(fileName);
     services_.store->RestoreTutorialState();
 }
 

@@ -57,6 +57,9 @@ public:
     virtual void StampTime() = 0;
     virtual void CatchUpElapsedTime() = 0;
     virtual void StartCloudSync(bool loadWhenDone) = 0;
+    // Loads the named save (a local slot's file, or the online save through
+    // a cloud refresh), then the game model resumes.
+    virtual void LoadGame(const char* fileName) = 0;
     virtual void RestoreTutorialState() = 0;
     virtual void StartFreshGame() = 0;
     virtual void SyncWithCloud() = 0;

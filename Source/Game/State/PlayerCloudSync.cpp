@@ -153,7 +153,26 @@ void PlayerCloudSync::ResolveAccountConflict() {
 void PlayerCloudSync::AcceptAccountMerge() {
     AccountMerge* merge = TakePendingMerge("merge");
     if (merge == nullptr) return;
-    if (SaveHost* host = GameServices::GetSaveHost()) host->StartMerge(merge);
+    SaveHost* host = GameServices::GetSaveHost();
+    if (host == nullptr) return;
+    WriteDeviceGameInto(host->MergeTargetUser(merge));
+    host->StartMerge(merge);
+}
+
+// The player kept the device's band, and was told the account's band is lost:
+// the service's merge adds up counts but keeps the account's own save
+// documents, so the device's game is written into the account first.
+void PlayerCloudSync::WriteDeviceGameInto(GameServices::CloudUser* target) {
+    GameServices::CloudUser* primary = GameServices::GetPrimaryUser();
+    const char* targetId = target != nullptr ? target->GetValue("owid") : nullptr;
+    const char* primaryId = primary != nullptr ? primary->GetValue("owid") : nullptr;
+    if (targetId == nullptr || primaryId == nullptr || std::strcmp(targetId, primaryId) != 0) {
+        Gantry::DebugPrint("tunemoor: the merge's account is not the signed-in one; the device's band is not "
+                           "written into it\n");
+        return;
+    }
+    saveFile_.Save(true, nullptr);
+    Gantry::NamedEvent("syncpoint").Send();
 }
 
 void PlayerCloudSync::OnAccountMergeFinished(void* /*sender*/, int result) {

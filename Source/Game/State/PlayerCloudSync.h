@@ -11,6 +11,9 @@ struct AccountMerge;
 
 namespace Tunemoor {
 
+namespace GameServices {
+class CloudUser;
+}
 class PlayerState;
 class PlayerSaveFile;
 
@@ -60,6 +63,7 @@ private:
     Earnings earnings_;
     // The offered merge, taken by its one answer (null: none waits).
     AccountMerge* TakePendingMerge(const char* answer);
+    void WriteDeviceGameInto(GameServices::CloudUser* target);
 
     AccountMerge* pendingMerge_ = nullptr;
 };

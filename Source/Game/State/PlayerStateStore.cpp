@@ -1,6 +1,10 @@
 #include "Source/Game/State/PlayerStateStore.h"
 
+#include <string>
+
 #include "Source/Game/State/PlayerState.h"
+#include "Source/Game/State/SaveBackends.h"
+#include "Source/Game/State/SaveHost.h"
 
 namespace Tunemoor {
 
@@ -32,6 +36,19 @@ void PlayerStateStore::CatchUpElapsedTime() {
 
 void PlayerStateStore::StartCloudSync(bool loadWhenDone) {
     cloudSync_.StartCloudSync(loadWhenDone);
+}
+
+// A local slot is read from its own file at once: waiting for a cloud
+// refresh there would wait for a user that does not exist offline, and the
+// new game's first save would then replace the slot's file unread.
+void PlayerStateStore::LoadGame(const char* fileName) {
+    const std::string name = fileName != nullptr ? fileName : "";
+    if (SaveBackends::LoadBackend() != SaveBackends::kLocal || name.empty()) {
+        cloudSync_.StartCloudSync(true);
+        return;
+    }
+    saveFile_.Load(name);
+    if (SaveHost* host = GameServices::GetSaveHost()) host->ResumeAfterLoad();
 }
 
 void PlayerStateStore::RestoreTutorialState() {

@@ -23,6 +23,7 @@ public:
     void StampTime() override;
     void CatchUpElapsedTime() override;
     void StartCloudSync(bool loadWhenDone) override;
+    void LoadGame(const char* fileName) override;
     void RestoreTutorialState() override;
     void StartFreshGame() override;
     void SyncWithCloud() override;

@@ -70,6 +70,10 @@ void GamePlayThrough::NewBand() {
         Frames(1.0f);  // the slots slide in
         ASSERT_TRUE(TapComponent(std::string(kSlotsPanel) + ".SlotButton_1"));
     }
+    FormBand(kBandName);
+}
+
+void GamePlayThrough::FormBand(const std::string& name) {
     auto* login = static_cast<Login*>(Hub().GetChild(HubChild::Login));
     ASSERT_TRUE(
         FramesUntil([&] { return login->IsOpen(); }, kNetworkWaitFrames, "the new band screen", true));
@@ -88,11 +92,11 @@ void GamePlayThrough::NewBand() {
                             "the naming"));
     Frames(0.6f);
     ASSERT_TRUE(TapComponent(kLoginNameField));
-    TypeText(kBandName);
+    TypeText(name);
     ASSERT_TRUE(FramesUntil([&] { return IsReady(kLoginStart); }, kFramesPerSecond, "the start button"));
     ASSERT_TRUE(TapComponent(kLoginStart));
     ASSERT_TRUE(FramesUntil([&] { return !login->IsOpen(); }, kNetworkWaitFrames, "the reveal's end", true));
-    EXPECT_EQ(GetPlayerBandName(), kBandName);
+    EXPECT_EQ(GetPlayerBandName(), name);
     EXPECT_EQ(BandModel::GetInstance()->GetBand().size(), static_cast<size_t>(kBandSize));
     Frames(2.0f);
 }

@@ -207,6 +207,33 @@ TEST_F(GameWiringTest, AMergeWhoseUserIsGoneIsDeclined) {
     }
 }
 
+// A user that leaves while the conflict screen is up: the player's "merge"
+// declines instead, and the merge still ends once.
+TEST_F(GameWiringTest, AMergeWhoseUserLeavesBeforeTheAnswerIsDeclined) {
+    Gantry::UserStore* users = StartLoaded();
+    ASSERT_NE(users, nullptr);
+    for (const bool sourceGone : {true, false}) {
+        SCOPED_TRACE(sourceGone ? "source gone" : "target gone");
+        BandNameCloud cloud;
+        Gantry::User* device = nullptr;
+        Gantry::User* account = nullptr;
+        TwoBands(users, cloud, &device, &account);
+        MergeReport report(users);
+        AccountMerge merge(device, account, report.Completion());
+        users->OfferMerge(&merge);
+        parts.log.clear();
+        game->Update(1.0f / 60.0f);
+        ASSERT_EQ(parts.log, std::vector<std::string>{"conflict Local Heroes|Cloud Nine"});
+        users->RemoveUser(sourceGone ? device : account);
+        LocalScriptServer::GetInstance()->GetCloudSync().AcceptAccountMerge();
+        EXPECT_EQ(g_merges, 0);
+        EXPECT_EQ(report.results, std::vector<int32_t>{static_cast<int32_t>(AccountMergeResult::kNotAttempted)});
+        GameServices::SetCloudService(nullptr);
+        users->RemoveUser(sourceGone ? account : device);
+        while (game->IsReloadPending()) game->Update(1.0f / 60.0f);
+    }
+}
+
 // A tap goes to the UI first from the game's start to its shut-down; the
 // binary's UI is the engine's UI manager.
 TEST_F(GameWiringTest, TouchesReachTheUIWhileTheGameRuns) {

@@ -34,18 +34,25 @@ struct GameRun {
 
 // Starts the binary with a clean environment whose home and XDG folders lie
 // in `outside`, from `outside` as the working folder.
+// With `asAPlayer`, nothing of the test run's own settings (silent audio
+// drivers, the keychain and pasteboard folders) is passed on: only the
+// sanitizers' options and the path, as a player's shell would have them.
 GameRun RunGame(const std::vector<std::string>& args, const fs::path& outside, const fs::path& logFile,
-                const char* videoDriver = "offscreen", const std::vector<std::string>& extraEnv = {}) {
+                const char* videoDriver = "offscreen", const std::vector<std::string>& extraEnv = {},
+                bool asAPlayer = false) {
     std::vector<std::string> env = {"HOME=" + outside.string(),
                                     "XDG_DATA_HOME=" + (outside / "data").string(),
                                     "XDG_CACHE_HOME=" + (outside / "cache").string(),
-                                    std::string("SDL_VIDEODRIVER=") + videoDriver,
-                                    "SDL_AUDIODRIVER=dummy",
-                                    "ALSOFT_DRIVERS=null"};
-    // The keychain and pasteboard stand-ins live outside the game's folders
-    // by design (the maker's applications share them); the test run names its own.
-    for (const char* keep : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "PATH", "TUNEMOOR_KEYCHAIN_DIR",
-                             "TUNEMOOR_PASTEBOARD_DIR"}) {
+                                    std::string("SDL_VIDEODRIVER=") + videoDriver};
+    if (!asAPlayer) {
+        env.insert(env.end(), {"SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null"});
+        // The keychain and pasteboard stand-ins live outside the game's folders
+        // by design (the maker's applications share them); the test run names its own.
+        for (const char* keep : {"TUNEMOOR_KEYCHAIN_DIR", "TUNEMOOR_PASTEBOARD_DIR"}) {
+            if (const char* v = std::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
+        }
+    }
+    for (const char* keep : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "PATH"}) {
         if (const char* v = std::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
     }
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
@@ -254,6 +261,37 @@ TEST_F(HeadlessBoot, OnlineClientEndsWithTheGameWhetherTheServiceAnswersOrNot) {
         EXPECT_TRUE(fs::is_empty(runRoot / "outside"));
         EXPECT_TRUE(fs::is_regular_file(save / "Tunemoor" / "save" / "DownloadManager.json")) << run.log;
     }
+}
+
+// A headless run started as a player would start it (a fresh home and XDG
+// folders, none of the test run's settings) writes only under the save and
+// cache folders it was given, where the README says: not the keychain and
+// pasteboard stand-ins under $XDG_DATA_HOME, not a sound server's settings
+// under $HOME.
+TEST_F(HeadlessBoot, AHeadlessRunWritesOnlyIntoTheFoldersItWasGiven) {
+    OrbwireTesting::StandinProcess standin;
+    ASSERT_TRUE(standin.Start());
+    const fs::path outside = root / "outside", save = root / "save", cache = root / "cache";
+    const std::vector<std::string> xdg = {
+        "XDG_CONFIG_HOME=" + (outside / "config").string(), "XDG_STATE_HOME=" + (outside / "state").string(),
+        "XDG_RUNTIME_DIR=" + (outside / "runtime").string(), "TUNEMOOR_ORBWIRE_UNIVERSE=" + standin.GetUniverse()};
+    fs::create_directories(outside / "runtime");
+    fs::permissions(outside / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    // Far enough for the user store to keep its users: the start screen, live.
+    GameRun run = RunGame({"--headless", "--frames", "400", "--bundle", TUNEMOOR_APP_BUNDLE, "--save-dir",
+                           save.string(), "--cache-dir", cache.string()},
+                          outside, root / "logs" / "run.txt", "offscreen", xdg, true);
+    ASSERT_EQ(run.status, 0) << run.log;
+    std::set<std::string> written;
+    for (const auto& entry : fs::recursive_directory_iterator(outside))
+        if (!entry.is_directory()) written.insert(fs::relative(entry.path(), outside).string());
+    EXPECT_TRUE(written.empty()) << "written outside the given folders:" << [&] {
+        std::string names;
+        for (const std::string& name : written) names += "\n  " + name;
+        return names;
+    }();
+    // The user store's shared records are kept, in the save folder's "corvale".
+    EXPECT_TRUE(fs::is_directory(save / "corvale" / "keychain")) << run.log;
 }
 
 // True when every pixel has the colour of the first: nothing was drawn over

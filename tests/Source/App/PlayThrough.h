@@ -9,11 +9,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -23,6 +25,10 @@
 #include "Source/App/StartupParts.h"
 #include "Source/App/TunemoorGame.h"
 #include "Source/Game/Model/BandModel.h"
+#include "Source/Game/EventBus.h"
+#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Screens/ContextualMenu.h"
+#include "Source/Game/Screens/HintController.h"
 #include "Source/Game/Screens/Login.h"
 #include "Source/Game/Screens/MainGameScreen.h"
 #include "Source/Game/Screens/StartScreen.h"
@@ -35,6 +41,7 @@
 #include "engine/platform/InputManager.h"
 #include "engine/platform/Keyboard_Linux.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "engine/services/ServiceManager.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentText.h"
@@ -104,6 +111,7 @@ protected:
     }
     void TearDown() override {
         CloseGame();
+        LeaveDevice();
         g_faults = nullptr;
         unsetenv("TUNEMOOR_ORBWIRE_UNIVERSE");
         standin_.Stop();
@@ -111,10 +119,11 @@ protected:
     }
 
     void OpenGame() {
+        const fs::path home = device_.empty() ? root_ : root_ / device_;
         AppOptions options;
         options.bundleDir = TUNEMOOR_APP_BUNDLE;
-        options.saveDir = (root_ / "save").string();
-        options.cacheDir = (root_ / "cache").string();
+        options.saveDir = (home / "save").string();
+        options.cacheDir = (home / "cache").string();
         options.headless = true;
         Gantry::FileSystem::GetInstance().SetMissHook(&OnFileMissed);
         Gantry::SpriteFrameCache::GetInstance().SetMissHook(&OnFrameMissed);
@@ -129,6 +138,16 @@ protected:
         session_->Close();
         session_.reset();
         TunemoorGame::DestroyForTests();
+        // The user store and the providers' records: the next game reads its
+        // users from its own folders again.
+        Gantry::ServiceManager::ResetForTests();
+        // The player state and the model: a game started again reads its band
+        // from its saves, as a new process would.
+        LocalScriptServer::ResetForTests();
+        BandModel::ResetForTests();
+        HintController::ResetForTests();
+        ContextualMenu::DestroyInstance();
+        EventBus::GetInstance()->ResetForTests();
         BoolSettingsStore::GetInstance()->ResetForTests();
         SaveBackends::ResetForTests();
         Gantry::FileSystem::GetInstance().Clear();
@@ -136,6 +155,33 @@ protected:
         Gantry::ApplicationEvents::ResetForTests();
         Gantry::InputManager::GetInstance().ResetForTests();
         Gantry::SpriteFrameCache::GetInstance().Clear();
+    }
+
+    // Another device of the same player: its own save and cache folders and
+    // its own keychain and pasteboard (the user store keeps its users there),
+    // so only the online account joins two devices. The next OpenGame (or
+    // FirstStart) starts the game on it; a device opened again finds what it
+    // left there.
+    void UseDevice(const std::string& name) {
+        if (device_.empty()) {
+            for (size_t i = 0; i < kDeviceFolderSettings.size(); ++i) {
+                const char* was = std::getenv(kDeviceFolderSettings[i]);
+                hostFolderSettings_[i] = was != nullptr ? std::optional<std::string>(was) : std::nullopt;
+            }
+        }
+        device_ = name;
+        setenv(kDeviceFolderSettings[0], (root_ / name / "keychain").c_str(), 1);
+        setenv(kDeviceFolderSettings[1], (root_ / name / "pasteboard").c_str(), 1);
+    }
+    void LeaveDevice() {
+        if (device_.empty()) return;
+        for (size_t i = 0; i < kDeviceFolderSettings.size(); ++i) {
+            if (hostFolderSettings_[i])
+                setenv(kDeviceFolderSettings[i], hostFolderSettings_[i]->c_str(), 1);
+            else
+                unsetenv(kDeviceFolderSettings[i]);
+        }
+        device_.clear();
     }
 
     TunemoorGame& Game() { return *TunemoorGame::GetInstance(); }
@@ -278,6 +324,8 @@ public:
     // ---- the road ----
     void FirstStart();
     void NewBand();
+    // From the new band screen's opening: four picks, the name typed, the reveal.
+    void FormBand(const std::string& name);
     void FirstSong();
     void Store();
     void BandManager();
@@ -288,6 +336,10 @@ public:
 
 protected:
     fs::path root_;
+    static constexpr std::array<const char*, 2> kDeviceFolderSettings = {"TUNEMOOR_KEYCHAIN_DIR",
+                                                                         "TUNEMOOR_PASTEBOARD_DIR"};
+    std::string device_;  // empty: the one device of the road, in root_
+    std::array<std::optional<std::string>, 2> hostFolderSettings_;
     OrbwireTesting::StandinProcess standin_;
     std::unique_ptr<GameSession> session_;
     RoadFaults faults_;

@@ -82,7 +82,7 @@ TEST_F(GameLogicTest, MountsInTheirPrioritiesAtTheFoldersGiven) {
         std::string base;
     };
     const Mount expected[] = {
-        {"data", 6, ""}, {"base", 5, docs}, {"save", 2, docs + "/Tunemoor"}, {"cache", 1, cache}};
+        {"data", 6, ""}, {"save", 5, docs + "/Tunemoor"}, {"base", 4, docs}, {"cache", 1, cache}};
     const auto& sources = Gantry::FileSystem::GetInstance().GetSources();
     ASSERT_EQ(sources.size(), 4u);
     for (size_t i = 0; i < 4; ++i) {

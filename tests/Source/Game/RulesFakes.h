@@ -72,6 +72,7 @@ public:
     void StampTime() override { ++stamps; }
     void CatchUpElapsedTime() override { ++catchUps; }
     void StartCloudSync(bool) override { ++cloudSyncs; }
+    void LoadGame(const char*) override { ++cloudSyncs; }
     void RestoreTutorialState() override { ++tutorialRestores; }
     void StartFreshGame() override { ++freshGames; }
     void SyncWithCloud() override { ++syncs; }

@@ -1,0 +1,136 @@
+// The road's last step: the player's second device signs into the account the
+// first one made, the game asks which band to keep, and the answer holds.
+// Both devices are the game as the binary assembles it, one after the other
+// in this process, each with its own folders, against one stand-in.
+#include "PlayThrough.h"
+
+#include "Source/Game/State/CloudServices.h"
+#include "providers/Provider_Owui/GoogleSignIn.h"
+
+namespace Tunemoor::PlayThrough {
+
+namespace {
+
+constexpr const char* kAccountsGoogle = ".Accounts.Popup.LoginPanel@GooglePlusButton";
+constexpr const char* kStartGoogle = ".StartScreen.StartScreenPanel@GPlusLogin";
+constexpr const char* kConflictPanel = ".Accounts.Popup.ConflictPanel";
+constexpr const char* kFirstBand = ".Accounts.Popup.ConflictPanel.Band1Button";
+constexpr const char* kFirstBandText = ".Accounts.Popup.ConflictPanel.Band1Button.Text1";
+constexpr const char* kSecondBand = ".Accounts.Popup.ConflictPanel.Band2Button";
+constexpr const char* kSecondBandText = ".Accounts.Popup.ConflictPanel.Band2Button.Text2";
+constexpr const char* kConfirmOk = ".Accounts.Popup.ConfirmPanel.OKButton";
+// The one Google identity both devices sign in with.
+constexpr const char* kGoogleToken = "moor-player-google-token";
+constexpr int64_t kGoogleTokenSeconds = 3600;
+constexpr const char* kOnlineBand = "The Moorings";
+constexpr const char* kDeviceBand = "Second Wind";
+
+std::string TextAt(Gantry::Component* component) {
+    auto* text = dynamic_cast<Gantry::ComponentText*>(component);
+    return text != nullptr ? text->GetDisplayText().CStr() : std::string();
+}
+
+class SecondDevice : public GamePlayThrough {
+protected:
+    void SetUp() override {
+        GamePlayThrough::SetUp();
+        Google::SignInManager::SetResponder([] {
+            Google::ScriptedOutcome outcome;
+            outcome.kind = Google::ScriptedOutcome::kToken;
+            outcome.authentication.accessToken = kGoogleToken;
+            outcome.authentication.refreshToken = std::string(kGoogleToken) + "-refresh";
+            outcome.authentication.expiresIn = kGoogleTokenSeconds;
+            return outcome;
+        });
+    }
+    void TearDown() override {
+        GamePlayThrough::TearDown();
+        Google::SignInManager::ResetForTests();
+    }
+
+    // The first device: Play offers the sign-in, Google+ signs in (the
+    // identity is new, so the guest account takes it), then the band.
+    void FirstDeviceSignsInAndFormsItsBand() {
+        UseDevice("first-device");
+        FirstStart();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(TapComponent(kPlayButton));
+        UIController* accounts = Hub().GetChild(HubChild::Accounts);
+        ASSERT_TRUE(FramesUntil([&] { return accounts->IsOpen(); }, kFramesPerSecond, "the sign-in"));
+        ASSERT_TRUE(FramesUntil([&] { return IsLive(kAccountsGoogle); }, 2 * kFramesPerSecond, "Google+"));
+        ASSERT_TRUE(TapComponent(kAccountsGoogle));
+        FormBand(kOnlineBand);
+        if (HasFatalFailure()) return;
+        Frames(2.0f);
+        CloseGame();
+    }
+
+    // The second device: a guest skips the sign-in and forms a band of its
+    // own, then closes the game.
+    void SecondDeviceFormsABandAsAGuest() {
+        UseDevice("second-device");
+        FirstStart();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(TapComponent(kPlayButton));
+        UIController* accounts = Hub().GetChild(HubChild::Accounts);
+        ASSERT_TRUE(FramesUntil([&] { return accounts->IsOpen(); }, kFramesPerSecond, "the sign-in"));
+        ASSERT_TRUE(FramesUntil([&] { return IsLive(kAccountsSkip); }, 2 * kFramesPerSecond, "the skip"));
+        ASSERT_TRUE(TapComponent(kAccountsSkip));
+        FormBand(kDeviceBand);
+        if (HasFatalFailure()) return;
+        GameServices::CloudUser* guest = GameServices::GetPrimaryUser();
+        ASSERT_TRUE(guest != nullptr && guest->IsGuest() && guest->GetValue("owid") != nullptr);
+        guestId_ = guest->GetValue("owid");
+        Frames(2.0f);
+        CloseGame();
+    }
+
+    // Started again, the second device signs in from the start screen with
+    // the first device's identity; the service asks for a merge.
+    void SecondDeviceSignsIn() {
+        FirstStart();
+        if (HasFatalFailure()) return;
+        ASSERT_NE(standin_.Control(R"({"doMerge": true})"), "");
+        ASSERT_TRUE(FramesUntil([&] { return IsReady(kStartGoogle); }, 2 * kFramesPerSecond, "Google+"));
+        ASSERT_TRUE(TapComponent(kStartGoogle));
+        UIController* accounts = Hub().GetChild(HubChild::Accounts);
+        ASSERT_TRUE(FramesUntil([&] { return accounts->IsOpen() && IsReady(kConflictPanel); },
+                                kNetworkWaitFrames, "the account conflict", true));
+        Frames(1.0f);  // the panel slides in
+    }
+
+    std::string guestId_;  // the second device's own account
+};
+
+TEST_F(SecondDevice, TheConflictShowsBothBandsAndTheKeptOneIsPlayed) {
+    FirstDeviceSignsInAndFormsItsBand();
+    if (HasFatalFailure()) return;
+    SecondDeviceFormsABandAsAGuest();
+    if (HasFatalFailure()) return;
+    SecondDeviceSignsIn();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(TextAt(Find(kFirstBandText)), kDeviceBand);
+    EXPECT_EQ(TextAt(Find(kSecondBandText)), kOnlineBand);
+    ASSERT_TRUE(TapComponent(kFirstBand));
+    ASSERT_TRUE(FramesUntil([&] { return IsReady(kConfirmOk); }, 2 * kFramesPerSecond, "the confirmation"));
+    ASSERT_TRUE(TapComponent(kConfirmOk));
+    UIController* accounts = Hub().GetChild(HubChild::Accounts);
+    ASSERT_TRUE(FramesUntil([&] { return !accounts->IsOpen(); }, kFramesPerSecond, "the popup's close"));
+    ASSERT_TRUE(FramesUntil([&] { return IsLive(kPlayButton); }, kNetworkWaitFrames, "play after the merge", true));
+    // The service took the device's account into the signed-in one.
+    const std::string getGuest = std::string(R"({"getAccount": ")") + guestId_ + "\"}";
+    EXPECT_TRUE(FramesUntil([&] { return standin_.Control(getGuest).find("mergedInto") != std::string::npos; },
+                            kNetworkWaitFrames, "the merge at the service", true));
+    EXPECT_EQ(LocalScriptServer::GetInstance()->GetCloudSync().GetPendingAccountMerge(), nullptr);
+    // Play goes on with the band the player kept.
+    ASSERT_TRUE(TapComponent(kPlayButton));
+    ASSERT_TRUE(FramesUntil([&] { return !Game().IsStartScreenOpen() && !GetPlayerBandName().empty(); },
+                            kNetworkWaitFrames, "the kept band's game", true));
+    Frames(2.0f);
+    EXPECT_EQ(GetPlayerBandName(), kDeviceBand);
+    (void)kSecondBand;
+}
+
+}  // namespace
+
+}  // namespace Tunemoor::PlayThrough

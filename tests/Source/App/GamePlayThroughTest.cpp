@@ -213,6 +213,9 @@ void GamePlayThrough::FirstSong() {
     UIController* quests = Hub().GetChild(HubChild::Quests);
     auto press = [&](const std::string& path) {
         if (!IsReady(path) || !noHint()) return false;
+        // Popped in: a button still at scale 0 is on no spot a player could press.
+        const Gantry::UIRect spot = Find(path)->GetWorldBounds();
+        if (spot.x1 - spot.x0 < 1.0f || spot.y1 - spot.y0 < 1.0f) return false;
         std::printf("[ road ] pressed: %s\n", path.c_str());
         std::fflush(stdout);
         return TapComponent(path);
@@ -225,7 +228,7 @@ void GamePlayThrough::FirstSong() {
             if (pointing >= 0 && GetHint(static_cast<size_t>(pointing)).targetPath != nullptr &&
                 press(GetHint(static_cast<size_t>(pointing)).targetPath))
                 return false;
-            if (quests->IsOpen() && (press(kQuestsOk) || press(kQuestsNext))) return false;
+            if (quests->IsOpen() && (press(kQuestsNext) || press(kQuestsOk))) return false;
             if (settings->IsOpen() && press(kSettingsNext)) return false;
             if (assign->IsOpen() && !assign->IsCommitted()) press(kAssignNext);
             return false;

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "Source/App/LoadingSheets.h"
+#include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Screens/AssignMusicians.h"
 #include "Source/Game/Screens/AwardPopup.h"
 #include "Source/Game/Model/SongRecord.h"
@@ -155,6 +156,20 @@ TEST(ScreenFrames, EveryFrameTheChartScreensBuildIsOnALoadedSheet) {
     for (const char* word : {"local", "national", "international"}) {
         expectDrawn(std::string("charts_popup_") + word + ".png");
         expectDrawn(std::string("btn_charts_") + word + ".png");
+    }
+}
+
+// The song settings' genre and theme icons and the match faces of the
+// settings, results and sales screens are named from the song's words.
+TEST(ScreenFrames, EveryFrameTheSongScreensBuildIsOnALoadedSheet) {
+    const std::set<std::string> frames = LoadedFrames();
+    auto expectDrawn = [&frames](const std::string& frame) { EXPECT_EQ(frames.count(frame), 1u) << frame; };
+    for (int i = 0; i < Tunemoor::kGenreCount; ++i) expectDrawn(Tunemoor::GenreIconFileName(Tunemoor::GenreAt(i)->name));
+    for (int i = 0; i < Tunemoor::kLyricalThemeCount; ++i) expectDrawn(Tunemoor::GenreIconFileName(Tunemoor::ThemeAt(i)));
+    Tunemoor::SongRecord song;
+    for (float match : {0.0f, 0.5f, 1.0f}) {
+        song.genreStyleMatch = match;
+        expectDrawn(Tunemoor::QualityFaceIcon(song));
     }
 }
 

@@ -6,17 +6,25 @@
 // files no mount holds.
 #include "PlayThrough.h"
 
+#include <algorithm>
+
+#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Screens/AssignMusicians.h"
+#include "Source/Game/Screens/HintController.h"
+#include "Source/Game/Screens/HintTable.h"
+#include "Source/Game/Screens/SongCharts.h"
+#include "engine/ui/components/ComponentTextInput.h"
+
 namespace Tunemoor::PlayThrough {
 
 namespace {
 
 // The road, in order. The test walks the steps up to kLastWalkedStep; the
-// ones after it wait for faults not yet mended (see kBlockedBy). The first
-// song's walk ends at its results for now; the later steps are still empty.
+// ones after it wait (see kBlockedBy).
 enum class Step {
     FirstStart,   // loading against the stand-in, to the start screen
     NewBand,      // the sign-in skipped (or slot 1), four picks, the name typed, the reveal
-    FirstSong,    // record, settings, assignment, recording, results, charts, sales
+    FirstSong,    // record, settings, assignment, recording, results, charts, release (sales: see FirstSong)
     Store,        // buy an item
     BandManager,  // audition, hire
     Training,
@@ -24,20 +32,20 @@ enum class Step {
     MenuSlider,
     Restart,  // quit, start again: the band and the song are there
 };
-constexpr Step kLastWalkedStep = Step::NewBand;
+constexpr Step kLastWalkedStep = Step::FirstSong;
 
 // What stops each step after kLastWalkedStep, as far as it was seen.
 constexpr const char* kBlockedBy[] = {
     "",  // first start
     "",  // new band
-    "the results screen was not seen to open after the writer's assignment (the rules answered the "
-    "song's completion)",
+    "",  // first song
     "not written yet",  // store
     "not written yet",  // band manager
     "not written yet",  // training
     "not written yet",  // quests and information
     "not written yet",  // menu slider
-    "not written yet",  // restart
+    "after CloseGame/OpenGame and PLAY the start screen stays open over the loaded band "
+    "(tutorial stat 4, paused by 0x9)",  // restart
 };
 
 }  // namespace
@@ -101,37 +109,164 @@ void GamePlayThrough::FormBand(const std::string& name) {
     Frames(2.0f);
 }
 
+namespace {
+
+constexpr const char* kSongName = "Harbour Lights";
+const std::string kAssignSlots = ".AssignMusicians.CenterAnchor.FloatingContainer@MusicianSlots.";
+constexpr const char* kResultsName = ".SongComplete.CenterAnchor@FloatingContainer@NameSongTextInput";
+constexpr const char* kResultsNext = ".SongComplete.CenterAnchor@FloatingContainer@NextButton";
+constexpr const char* kChartsBlackout = ".SongCharts.ScreenAnchor.blackout";
+constexpr int kDragSteps = 12;
+
+// The rules back end's record of a released song, by name.
+const PlayerSong* ReleasedSong(const std::string& name) {
+    LocalScriptServer* rules = LocalScriptServer::GetInstance();
+    if (rules == nullptr) return nullptr;
+    for (const PlayerSong& song : rules->GetSongs())
+        if (song.name == name) return &song;
+    return nullptr;
+}
+
+}  // namespace
+
 void GamePlayThrough::FirstSong() {
+    BandModel* model = BandModel::GetInstance();
     UIController* settings = Hub().GetChild(HubChild::SongSettings);
-    ASSERT_TRUE(FramesUntil(
-        [&] {
-            TapHintsAway();
-            return IsLive(kRecordButton) && !IsReady(kHintMain);
-        },
-        kNetworkWaitFrames, "a live record button", true));
+    // Each wait reads and dismisses the hints that come up meanwhile.
+    auto until = [&](const std::function<bool()>& done, int cap, const char* what) {
+        return FramesUntil(
+            [&] {
+                TapHintsAway();
+                return done();
+            },
+            cap, what, true);
+    };
+    auto noHint = [&] { return !IsShown(kHintMain); };
+
+    // Billy points at the record button.
+    ASSERT_TRUE(until([&] { return IsLive(kRecordButton) && !IsReady(kHintMain); }, kNetworkWaitFrames,
+                      "a live record button"));
     ASSERT_TRUE(TapComponent(kRecordButton));
-    ASSERT_TRUE(FramesUntil([&] { return settings->IsOpen(); }, kFramesPerSecond, "the song settings"));
-    ASSERT_TRUE(
-        FramesUntil([&] { return IsReady(kSettingsNext); }, 3 * kFramesPerSecond, "the settings' Next"));
+    ASSERT_TRUE(until([&] { return settings->IsOpen(); }, kFramesPerSecond, "the song settings"));
+    ASSERT_TRUE(until([&] { return IsReady(kSettingsNext) && noHint(); }, kNetworkWaitFrames, "the settings' Next"));
     ASSERT_TRUE(TapComponent(kSettingsNext));
-    ASSERT_TRUE(
-        FramesUntil([&] { return !settings->IsOpen(); }, kNetworkWaitFrames, "the settings' close", true));
-    auto* assign = Hub().GetChild(HubChild::AssignMusicians);
-    ASSERT_TRUE(
-        FramesUntil([&] { return assign->IsOpen(); }, kNetworkWaitFrames, "the writer's assignment", true));
-    ASSERT_NE(BandModel::GetInstance()->GetCurrentSong(), nullptr);
-    ASSERT_TRUE(
-        FramesUntil([&] { return IsReady(kAssignNext); }, kNetworkWaitFrames, "the assignment's Next", true));
+    ASSERT_TRUE(until([&] { return !settings->IsOpen(); }, kNetworkWaitFrames, "the settings' close"));
+
+    // "PICK A WRITER": the write badge dragged onto the musician the hand points at.
+    auto* assign = static_cast<AssignMusicians*>(Hub().GetChild(HubChild::AssignMusicians));
+    ASSERT_TRUE(until([&] { return assign->IsOpen(); }, kNetworkWaitFrames, "the writer's assignment"));
+    const SongRecord* song = model->GetCurrentSong();
+    ASSERT_NE(song, nullptr);
+    EXPECT_FALSE(song->genre.empty());
+    EXPECT_FALSE(song->style.empty());
+    ASSERT_TRUE(until([&] { return IsReady(kAssignNext) && noHint(); }, kNetworkWaitFrames, "the assignment's Next"));
+    const std::vector<uint32_t>& jobs = assign->GetSlotJobs();
+    const auto writer = std::find(jobs.begin(), jobs.end(), AssignMusicians::kJobWrite);
+    ASSERT_NE(writer, jobs.end());
+    const int from = static_cast<int>(writer - jobs.begin());
+    const int to = assign->GetHandTarget();
+    ASSERT_NE(from, to) << "the hand points at the writer already";
+    Gantry::Component* zone = Find(kAssignSlots + std::to_string(from) + ".InstrumentDragDropZone");
+    ASSERT_NE(zone, nullptr);
+    const Gantry::UIRect bounds = zone->GetWorldBounds();
+    Drag({(bounds.x0 + bounds.x1) * 0.5f, (bounds.y0 + bounds.y1) * 0.5f}, assign->GetSlotCentre(to), kDragSteps);
+    EXPECT_EQ(jobs[to], AssignMusicians::kJobWrite) << "the drag did not move the write badge";
+    EXPECT_EQ(jobs[from], 0u);
+    const auto assignments = assign->GetAssignments();
+    ASSERT_EQ(assignments.size(), 1u);
+    EXPECT_EQ(assignments[0].second, model->GetBand()[to]);
     ASSERT_TRUE(TapComponent(kAssignNext));
+
+    // Writing, then recording and mixing with the badges as they come.
     auto* complete = Hub().GetChild(HubChild::SongComplete);
-    ASSERT_TRUE(FramesUntil(
+    ASSERT_TRUE(until(
         [&] {
-            if (assign->IsOpen() && IsReady(kAssignNext)) TapComponent(kAssignNext);
+            if (assign->IsOpen() && !assign->IsCommitted() && IsReady(kAssignNext) && noHint())
+                TapComponent(kAssignNext);
             return complete->IsOpen();
         },
-        kNetworkWaitFrames, "the song's results", true));
+        kNetworkWaitFrames, "the song's results"));
+
+    // The results: the name typed through the keyboard.
+    ASSERT_TRUE(until([&] { return IsReady(kResultsName) && IsReady(kResultsNext) && noHint(); },
+                      kNetworkWaitFrames, "the results' name field"));
+    ASSERT_TRUE(TapComponent(kResultsName));
+    TypeText(kSongName);
+    ASSERT_TRUE(TapComponent(kResultsNext));
+
+    // The charts: the song lands, a tap goes on, the song is released.
+    auto* charts = static_cast<SongCharts*>(Hub().GetChild(HubChild::SongCharts));
+    ASSERT_TRUE(until([&] { return charts->IsOpen() && charts->GetClimbState() == SongCharts::kRevealed && noHint(); },
+                      kNetworkWaitFrames, "the charts' landing"));
+    EXPECT_FALSE(complete->IsOpen());
+    ASSERT_TRUE(TapComponent(kChartsBlackout));
+    ASSERT_TRUE(until([&] { return ReleasedSong(kSongName) != nullptr; }, kNetworkWaitFrames, "the release"));
+    const PlayerSong* released = ReleasedSong(kSongName);
+    EXPECT_EQ(released->salesPaid, 0);
+    const std::vector<SongRecord*>& made = model->GetSongs();
+    EXPECT_TRUE(std::any_of(made.begin(), made.end(),
+                            [](const SongRecord* s) { return s != nullptr && s->name == kSongName; }))
+        << "the game's own record lacks the typed name";
+
+    // Left for now: the first sales. They come in during the second song,
+    // after the challenges Billy points at and the first solo (its prompt
+    // stops the clock until a musician is tapped in the studio).
 }
-void GamePlayThrough::Restart() {}
+// The process ends and starts again over the same folders and account: the
+// band, its released song and its cash come back, and the tutorial goes on
+// where it was.
+void GamePlayThrough::Restart() {
+    LocalScriptServer* rules = LocalScriptServer::GetInstance();
+    ASSERT_NE(rules, nullptr);
+    const std::string band = GetPlayerBandName();
+    const int32_t cash = rules->GetStat("cash"), fame = rules->GetStat("fame");
+    const int32_t tutorial = rules->GetStat("tutorial");
+    const size_t songs = rules->GetSongs().size();
+    ASSERT_GT(songs, 0u);
+    ASSERT_NE(ReleasedSong(kSongName), nullptr);
+    const uint8_t salesPaid = ReleasedSong(kSongName)->salesPaid;
+
+    CloseGame();
+    OpenGame();
+    ASSERT_TRUE(FramesUntil([this] { return Game().IsLoaded() && Game().IsStartScreenOpen(); },
+                            kNetworkWaitFrames, "the start screen again", true));
+    ASSERT_TRUE(
+        FramesUntil([&] { return IsLive(kPlayButton); }, kNetworkWaitFrames, "a live play button again", true));
+    auto* start = static_cast<StartScreen*>(Hub().GetChild(HubChild::Start));
+    ASSERT_TRUE(TapComponent(kPlayButton));
+    // A returning player may still be offered the sign-in or the slots.
+    UIController* accounts = Hub().GetChild(HubChild::Accounts);
+    UIController* login = Hub().GetChild(HubChild::Login);
+    bool slotTaken = false;
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            if (accounts->IsOpen() && IsLive(kAccountsSkip)) TapComponent(kAccountsSkip);
+            if (!slotTaken && start->GetProfiles().IsShown()) {
+                Frames(1.0f);  // the slots slide in
+                slotTaken = TapComponent(std::string(kSlotsPanel) + ".SlotButton_1");
+            }
+            return !start->IsOpen() && !accounts->IsOpen() && BandModel::GetInstance() != nullptr &&
+                   !BandModel::GetInstance()->GetBand().empty();
+        },
+        kNetworkWaitFrames, "the hub with the band", true));
+    EXPECT_FALSE(login->IsOpen()) << "a new band was asked for";
+    Frames(2.0f);
+    rules = LocalScriptServer::GetInstance();
+    ASSERT_NE(rules, nullptr);
+    EXPECT_EQ(GetPlayerBandName(), band);
+    EXPECT_EQ(BandModel::GetInstance()->GetBand().size(), static_cast<size_t>(kBandSize));
+    EXPECT_EQ(rules->GetSongs().size(), songs);
+    const PlayerSong* song = ReleasedSong(kSongName);
+    ASSERT_NE(song, nullptr) << "the released song is gone";
+    EXPECT_EQ(song->salesPaid, salesPaid);
+    EXPECT_EQ(rules->GetStat("cash"), cash);
+    EXPECT_EQ(rules->GetStat("fame"), fame);
+    EXPECT_EQ(rules->GetStat("tutorial"), tutorial) << "the tutorial started over";
+    // Billy does not greet the band again.
+    auto* hintText = dynamic_cast<Gantry::ComponentText*>(Find(kHintText));
+    const std::string shown = hintText != nullptr && IsShown(kHintMain) ? hintText->GetDisplayText().CStr() : "";
+    EXPECT_EQ(shown.find("Welcome to the studio"), std::string::npos) << shown;
+}
 
 
 TEST_F(GamePlayThrough, TheRoadFromFirstStartAsFarAsTheGameGoes) {
@@ -162,6 +297,9 @@ TEST_F(GamePlayThrough, TheRoadFromFirstStartAsFarAsTheGameGoes) {
         if (HasFatalFailure()) return;
         std::printf("[ road ] walked: %s\n", stage.name);
         std::fflush(stdout);
+        std::string golden = std::string("road_") + stage.name;
+        std::replace(golden.begin(), golden.end(), ' ', '_');
+        ExpectScreenLike(golden);
     }
     std::printf("[ road ] sprite frames no sheet holds: %zu%s\n", faults_.missingFrames.size(),
                 Join(faults_.missingFrames).c_str());

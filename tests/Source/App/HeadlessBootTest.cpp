@@ -113,39 +113,6 @@ bool ReadPng(const fs::path& path, GLTest::Image* out) {
     return true;
 }
 
-// Averages blocks of factor x factor pixels, so the golden stays small.
-GLTest::Image Shrink(const GLTest::Image& image, int factor) {
-    GLTest::Image out;
-    out.width = image.width / factor;
-    out.height = image.height / factor;
-    out.rgba.resize(static_cast<size_t>(out.width) * out.height * 4);
-    for (int y = 0; y < out.height; ++y) {
-        for (int x = 0; x < out.width; ++x) {
-            for (int c = 0; c < 4; ++c) {
-                int sum = 0;
-                for (int dy = 0; dy < factor; ++dy)
-                    for (int dx = 0; dx < factor; ++dx) sum += image.At(x * factor + dx, y * factor + dy)[c];
-                out.rgba[(static_cast<size_t>(y) * out.width + x) * 4 + c] =
-                    static_cast<uint8_t>(sum / (factor * factor));
-            }
-        }
-    }
-    return out;
-}
-
-// Regenerate after an intended change (never in CI):
-//   TUNEMOOR_UPDATE_GOLDENS=1 ctest -R HeadlessBoot
-std::string CompareWithAppGolden(const GLTest::Image& actual, const char* name, int tolerance) {
-    const std::string path = std::string(TUNEMOOR_TEST_DATA_DIR) + "/app/" + name + ".pam";
-    const char* update = std::getenv("TUNEMOOR_UPDATE_GOLDENS");
-    if (update != nullptr && std::strcmp(update, "1") == 0) {
-        return GLTest::WritePam(actual, path) ? "" : "cannot write " + path;
-    }
-    GLTest::Image expected;
-    if (!GLTest::ReadPam(path, &expected)) return "golden " + path + " missing or unreadable";
-    return GLTest::Compare(actual, expected, tolerance);
-}
-
 // The files a first boot looks for and may miss: the player's own, not
 // written yet. Anything else it misses is a name the bundle or the code got
 // wrong.
@@ -236,7 +203,7 @@ TEST_F(HeadlessBoot, LoadingThenConnectionScreenWithoutServerTime) {
     ASSERT_TRUE(ReadPng(shot, &image));
     ASSERT_EQ(image.width, 960);
     ASSERT_EQ(image.height, 640);
-    EXPECT_EQ(CompareWithAppGolden(Shrink(image, 8), "headless_boot", 3), "");
+    EXPECT_EQ(GLTest::CompareWithGoldenAt(GLTest::AverageBlocks(image, 8), TUNEMOOR_TEST_DATA_DIR "/app/headless_boot.pam", 3), "");
 }
 
 // The online client shut down with the game while the service answers, and

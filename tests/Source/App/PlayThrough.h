@@ -6,10 +6,12 @@
 // sheet holds, untranslated "*KEY" texts and files no mount holds.
 #pragma once
 
+#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <array>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +21,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Source/App/AppOptions.h"
 #include "Source/App/GameSession.h"
@@ -47,6 +50,7 @@
 #include "engine/ui/components/ComponentText.h"
 #include "engine/ui/components/ComponentTexture.h"
 #include "support/StandinProcess.h"
+#include "tests/engine/render/GLTestContext.h"
 
 namespace Tunemoor::PlayThrough {
 
@@ -218,8 +222,17 @@ protected:
                     open += std::string(open.empty() ? "" : ", ") + kNames[i];
             }
         }
+        std::string model;
+        if (BandModel* band = BandModel::GetInstance()) {
+            char line[96];
+            std::snprintf(line, sizeof line, "; phase: 0x%x; paused by: 0x%x; tutorial: %d",
+                          static_cast<unsigned>(band->GetPhase()), static_cast<unsigned>(band->GetPauseReasons()),
+                          static_cast<int>(band->GetStat("tutorial")));
+            model = line;
+        }
         return "open: " + (open.empty() ? std::string("nothing") : open) +
-               "; loaded: " + (Game().IsLoaded() ? "yes" : "no") + "; band: \"" + GetPlayerBandName() + "\"";
+               "; loaded: " + (Game().IsLoaded() ? "yes" : "no") + "; band: \"" + GetPlayerBandName() + "\"" +
+               model;
     }
     MainGameScreen& Hub() { return *session_->GetParts().GetMainGameScreen(); }
     // Taking input and not greyed out.
@@ -270,8 +283,12 @@ protected:
         // A component sliding in is pressed where it comes to rest, on screen.
         Gantry::UIRect bounds = component->GetWorldBounds();
         int still = 0;
+        bool gone = false;
         const bool settled = FramesUntil(
             [&] {
+                // A screen closing meanwhile takes its components along.
+                component = Find(path);
+                if (component == nullptr) return gone = true;
                 const Gantry::UIRect now = component->GetWorldBounds();
                 still =
                     now.x0 == bounds.x0 && now.y0 == bounds.y0 && now.x1 == bounds.x1 && now.y1 == bounds.y1
@@ -283,7 +300,8 @@ protected:
                 return still >= kStillFrames && cx >= 0.0f && cy >= 0.0f && cx < screen.x && cy < screen.y;
             },
             kSettleFrames, ("the rest of " + path).c_str());
-        if (!settled) return false;
+        // Gone before it came to rest: nothing was pressed; the caller decides.
+        if (!settled || gone) return false;
         const Gantry::Vector2 centre{(bounds.x0 + bounds.x1) * 0.5f, (bounds.y0 + bounds.y1) * 0.5f};
         // The mouse path's inverse: window points map to 0..1, the UI maps
         // the pointer range onto its screen size.
@@ -298,6 +316,64 @@ protected:
         session_->Touch(GameSession::kMouseTouchKey, Gantry::kTouchEnded, x, y);
         Frame();
         return true;
+    }
+    // A UI point as the window's mouse would give it.
+    Gantry::Vector2 WindowPointOf(const Gantry::Vector2& ui) {
+        const float* range = Gantry::InputManager::GetInstance().GetPointerRange();
+        const Gantry::Vector2 size = Gantry::UIManager::GetInstance().GetScreenSize();
+        return {(range[0] + ui.x / size.x * (range[2] - range[0])) * static_cast<float>(session_->GetWidth()),
+                (range[1] + ui.y / size.y * (range[3] - range[1])) * static_cast<float>(session_->GetHeight())};
+    }
+    // A press at `from`, the pointer carried to `to` a frame per step, a
+    // release there: a mouse drag between two UI points.
+    void Drag(const Gantry::Vector2& from, const Gantry::Vector2& to, int steps) {
+        const Gantry::Vector2 start = WindowPointOf(from), end = WindowPointOf(to);
+        session_->Touch(GameSession::kMouseTouchKey, Gantry::kTouchBegan, start.x, start.y);
+        Frame();
+        for (int i = 1; i <= steps; ++i) {
+            const float t = static_cast<float>(i) / static_cast<float>(steps);
+            session_->Touch(GameSession::kMouseTouchKey, Gantry::kTouchMoved, start.x + (end.x - start.x) * t,
+                            start.y + (end.y - start.y) * t);
+            Frame();
+        }
+        session_->Touch(GameSession::kMouseTouchKey, Gantry::kTouchEnded, end.x, end.y);
+        Frame();
+    }
+    // The next frame as drawn, top row first.
+    GLTest::Image Screenshot() {
+        struct Capture {
+            GLTest::Image image;
+            void OnPostRender() {
+                if (!image.rgba.empty()) return;
+                std::vector<uint8_t> rows(static_cast<size_t>(image.width) * image.height * 4);
+                glPixelStorei(GL_PACK_ALIGNMENT, 1);
+                glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+                image.rgba.resize(rows.size());
+                const size_t row = static_cast<size_t>(image.width) * 4;
+                // GL rows run bottom first.
+                for (int y = 0; y < image.height; ++y)
+                    std::copy_n(&rows[static_cast<size_t>(image.height - 1 - y) * row], row, &image.rgba[y * row]);
+            }
+        } capture;
+        capture.image.width = session_->GetWidth();
+        capture.image.height = session_->GetHeight();
+        auto& events = Gantry::ApplicationEvents::GetInstance();
+        events.OnPostRender.AddListener(&capture, &Capture::OnPostRender);
+        Frame();
+        events.OnPostRender.RemoveListener(&capture, &Capture::OnPostRender);
+        return capture.image;
+    }
+    // The screen held loosely against tests/data/app/<name>.pam, in blocks
+    // averaged; TUNEMOOR_UPDATE_GOLDENS=1 writes the golden instead.
+    void ExpectScreenLike(const std::string& name) {
+        static constexpr int kBlock = 16;
+        static constexpr int kTolerance = 24;
+        const GLTest::Image shot = Screenshot();
+        ASSERT_FALSE(shot.rgba.empty()) << "no frame drawn for " << name;
+        EXPECT_EQ(GLTest::CompareWithGoldenAt(GLTest::AverageBlocks(shot, kBlock),
+                                              std::string(TUNEMOOR_TEST_DATA_DIR) + "/app/" + name + ".pam", kTolerance),
+                  "")
+            << "the screen after " << name;
     }
     // Text as SDL's text input hands it to the open keyboard, then Return.
     void TypeText(const std::string& text) {

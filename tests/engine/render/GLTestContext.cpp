@@ -94,7 +94,10 @@ bool ReadPam(const std::string& path, Image* out) {
 }
 
 std::string CompareWithGolden(const Image& actual, const std::string& name, int tolerance) {
-    const std::string path = std::string(TUNEMOOR_TEST_DATA_DIR) + "/render/" + name + ".pam";
+    return CompareWithGoldenAt(actual, std::string(TUNEMOOR_TEST_DATA_DIR) + "/render/" + name + ".pam", tolerance);
+}
+
+std::string CompareWithGoldenAt(const Image& actual, const std::string& path, int tolerance) {
     const char* update = std::getenv("TUNEMOOR_UPDATE_GOLDENS");
     if (update != nullptr && std::strcmp(update, "1") == 0) {
         return WritePam(actual, path) ? "" : "cannot write " + path;
@@ -102,6 +105,24 @@ std::string CompareWithGolden(const Image& actual, const std::string& name, int 
     Image expected;
     if (!ReadPam(path, &expected)) return "golden " + path + " missing or unreadable";
     return Compare(actual, expected, tolerance);
+}
+
+Image AverageBlocks(const Image& image, int block) {
+    Image out;
+    out.width = image.width / block;
+    out.height = image.height / block;
+    out.rgba.resize(static_cast<size_t>(out.width) * out.height * 4);
+    for (int y = 0; y < out.height; ++y) {
+        for (int x = 0; x < out.width; ++x) {
+            for (int c = 0; c < 4; ++c) {
+                int sum = 0;
+                for (int dy = 0; dy < block; ++dy)
+                    for (int dx = 0; dx < block; ++dx) sum += image.At(x * block + dx, y * block + dy)[c];
+                out.rgba[(static_cast<size_t>(y) * out.width + x) * 4 + c] = static_cast<uint8_t>(sum / (block * block));
+            }
+        }
+    }
+    return out;
 }
 
 void Fixture::SetUp() {

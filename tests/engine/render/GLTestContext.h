@@ -39,6 +39,14 @@ std::string Compare(const Image& actual, const Image& expected, int tolerance);
 // tests/data/render/. With TUNEMOOR_UPDATE_GOLDENS=1 the golden is written.
 std::string CompareWithGolden(const Image& actual, const std::string& name, int tolerance);
 
+// The same with a golden at `path` (another folder under tests/data).
+std::string CompareWithGoldenAt(const Image& actual, const std::string& path, int tolerance);
+
+// Averages blocks of block x block pixels: the golden stays small, and edge
+// pixels rasterised differently by another llvmpipe move a block by little
+// while a missing or moved sprite moves it by much more.
+Image AverageBlocks(const Image& image, int block);
+
 bool WritePam(const Image& image, const std::string& path);
 bool ReadPam(const std::string& path, Image* out);
 

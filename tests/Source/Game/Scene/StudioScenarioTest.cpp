@@ -41,24 +41,6 @@ constexpr int kTextureSide = 64;
 constexpr int kBatchLayers = 2;
 constexpr int kBatchSprites = 4096;
 
-GLTest::Image AverageBlocks(const GLTest::Image& image) {
-    GLTest::Image out;
-    out.width = image.width / kBlock;
-    out.height = image.height / kBlock;
-    out.rgba.resize(static_cast<size_t>(out.width) * out.height * 4);
-    for (int y = 0; y < out.height; ++y) {
-        for (int x = 0; x < out.width; ++x) {
-            for (int c = 0; c < 4; ++c) {
-                int sum = 0;
-                for (int dy = 0; dy < kBlock; ++dy)
-                    for (int dx = 0; dx < kBlock; ++dx) sum += image.At(x * kBlock + dx, y * kBlock + dy)[c];
-                out.rgba[(static_cast<size_t>(y) * out.width + x) * 4 + c] = static_cast<uint8_t>(sum / (kBlock * kBlock));
-            }
-        }
-    }
-    return out;
-}
-
 // The image moved right by `blocks` columns, the gap left black.
 GLTest::Image Shifted(const GLTest::Image& image, int blocks) {
     GLTest::Image out = image;
@@ -245,7 +227,7 @@ TEST_F(StudioScenario, StarterBandDragAndASongThroughEveryWorkPhase) {
         ASSERT_TRUE(GLTest::NoGLAllowed()) << "no headless GL context for the studio's picture";
         return;
     }
-    const GLTest::Image picture = AverageBlocks(Draw());
+    const GLTest::Image picture = GLTest::AverageBlocks(Draw(), kBlock);
     EXPECT_EQ(GLTest::CompareWithGolden(picture, "studio_scenario", kBlockTolerance), "");
     // The tolerance still tells a studio that draws nothing, or draws it
     // moved by two blocks, from the golden.

@@ -20,7 +20,7 @@
 
 namespace Tunemoor {
 
-StartupParts::StartupParts(const GameCamera* camera) : studio_(camera) {}
+StartupParts::StartupParts(GameCamera* camera) : studio_(camera) {}
 
 StartupParts::~StartupParts() {
     LinkHubAndStudio(false);

@@ -240,10 +240,10 @@ SmartPtr<SpriteFrame> SpriteFrameCache::GetSpriteFrame(const char* name) {
     auto found = frames.find(key);
     if (found != frames.end()) return found->second;
     const char* at = std::strchr(name, '@');
-    if (!at) return nullptr;
+    if (!at) return Missed(name);
     AsciiString base(name, static_cast<size_t>(at - name));
     auto baseFrame = frames.find(HashName(base.CStr()));
-    if (baseFrame == frames.end()) return nullptr;
+    if (baseFrame == frames.end()) return Missed(name);
 
     SmartPtr<SpriteFrame> copy(new SpriteFrame());
     const SpriteFrame& b = *baseFrame->second;

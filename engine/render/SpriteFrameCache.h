@@ -54,6 +54,10 @@ public:
     uint32_t ReadSpriteFramesFromData(const char* fileName, const uint8_t* data, uint32_t size,
                                       uint32_t expectedVersion, Texture* texture, const char* prefix);
     SmartPtr<SpriteFrame> GetSpriteFrame(const char* name);
+    // Told every name GetSpriteFrame finds no frame for (a check of what a
+    // run draws that no loaded sheet holds). Kept across Clear().
+    using MissHook = void (*)(const char* name);
+    void SetMissHook(MissHook hook) { missHook_ = hook; }
     uint32_t AddTextureFile(const char* textureFileName);
     uint32_t AddSingleTextureFrame(Texture* texture, const char* name);
     void RemoveSpriteFramesFromSheet(uint32_t sheetKey);
@@ -77,6 +81,12 @@ public:
 private:
     SpriteFrameCache() = default;
     bool IsTablet() const;
+    SmartPtr<SpriteFrame> Missed(const char* name) const {
+        if (missHook_ != nullptr) missHook_(name);
+        return nullptr;
+    }
+
+    MissHook missHook_ = nullptr;
 
     bool m_lowEnd = false;
     int m_tabletOverride = -1;

@@ -22,7 +22,7 @@ constexpr const char* kSaveSlotPrefix = "tunemoor";
 RoadFaults* g_faults = nullptr;
 
 bool IsMusicianPortrait(const std::string& name) {
-    static const std::regex portrait(R"((^|/)(muso_[0-9]{3}\.png|_[0-9]{3}_big\.tex)$)");
+    static const std::regex portrait(R"((^|/)(muso_[0-9]{3}\.png|_[0-9]{3}_big\.tex|_[0-9]{3}_[a-z_]+\.[0-9]{4}\.png)$)");
     return std::regex_search(name, portrait);
 }
 
@@ -36,6 +36,12 @@ void OnFileMissed(const char* path, uint32_t) {
         return;
     }
     (playersOwn ? g_faults->unwrittenFiles : g_faults->missedFiles).insert(name);
+}
+
+void OnFrameMissed(const char* name) {
+    if (g_faults == nullptr || name == nullptr || *name == '\0') return;
+    const std::string frame = name;
+    (IsMusicianPortrait(frame) ? g_faults->portraitGaps : g_faults->missingFrames).insert("looked up: " + frame);
 }
 
 // Every drawn component's sprite frame and text, against the loaded sheets

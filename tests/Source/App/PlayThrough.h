@@ -79,7 +79,8 @@ struct RoadFaults {
     std::set<std::string> keyTexts;       // "component path: *KEY"
     std::set<std::string> missedFiles;
     std::set<std::string> unwrittenFiles;  // the player's own, not written yet
-    // The musicians' portrait textures ("textures/_019_big.tex") and the
+    // The musicians' portrait textures ("textures/_019_big.tex"), their
+    // animation frames in the studio ("_019_idle_generic.0001.png") and the
     // frames made from them ("muso_019.png"): the sample bundle has none
     // yet. Listed on their own so every other gap still fails the road.
     std::set<std::string> portraitGaps;
@@ -88,6 +89,8 @@ struct RoadFaults {
 bool IsMusicianPortrait(const std::string& name);
 // The file system's miss hook: files no mount holds, sorted into the faults being counted.
 void OnFileMissed(const char* path, uint32_t);
+// The sprite frame cache's miss hook: frames code asked for that no loaded sheet holds.
+void OnFrameMissed(const char* name);
 // Every drawn component's sprite frame and text, against the loaded sheets
 // and the string tables.
 void CheckDrawn(Gantry::Component* component, RoadFaults& faults);
@@ -120,6 +123,7 @@ protected:
         options.cacheDir = (root_ / "cache").string();
         options.headless = true;
         Gantry::FileSystem::GetInstance().SetMissHook(&OnFileMissed);
+        Gantry::SpriteFrameCache::GetInstance().SetMissHook(&OnFrameMissed);
         session_ = std::make_unique<GameSession>(options, "1.0.0");
         session_->SetStartWallSeconds(kStartWallSeconds);
         ASSERT_TRUE(session_->Open());

@@ -21,7 +21,7 @@
 
 namespace Tunemoor {
 
-StartupParts::StartupParts(const GameCamera* camera) : studio_(camera) {}
+StartupParts::StartupParts(GameCamera* camera) : studio_(camera) {}
 
 StartupParts::~StartupParts() {
     LinkHubAndStudio(false);

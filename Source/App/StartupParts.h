@@ -16,7 +16,7 @@ class MainGameScreen;
 
 class StartupParts : public GameParts {
 public:
-    explicit StartupParts(const GameCamera* camera = nullptr);
+    explicit StartupParts(GameCamera* camera = nullptr);
 
     void InitGameUI() override;
     // The loading stages' sheets go into the engine's sprite-frame cache,

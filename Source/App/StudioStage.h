@@ -14,7 +14,7 @@ class GameCamera;
 
 class StudioStage {
 public:
-    explicit StudioStage(const GameCamera* camera) : camera_(camera) {}
+    explicit StudioStage(GameCamera* camera) : camera_(camera) {}
     ~StudioStage();
     StudioStage(const StudioStage&) = delete;
     StudioStage& operator=(const StudioStage&) = delete;
@@ -30,7 +30,7 @@ public:
     StudioScene* GetScene() const { return scene_.Get(); }
 
 private:
-    const GameCamera* camera_;
+    GameCamera* camera_;
     std::unique_ptr<StudioRoom> room_;
     Gantry::SmartPtr<StudioScene> scene_;
     std::unique_ptr<StudioPointerInput> input_;

@@ -241,7 +241,7 @@ void BandModel::OnPhaseCompleteReply(const ScriptReply& reply) {
 void BandModel::UpdateHireAnnouncements(float dt) {
     IMainGameScreen* hub = seams_.hub;
     if (!hireTimer_) {
-        if (hub && hub->IsHubIdle()) {
+        if (hub && hub->IsHubIdle() && hub->IsHireTimerRunning()) {
             if (const HireEntry* due = server_->UpdateHires(dt)) hireTimer_ = *due;
         }
         return;

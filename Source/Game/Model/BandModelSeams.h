@@ -59,6 +59,8 @@ public:
     virtual bool IsImportNoticeSuppressed() = 0;
     virtual bool HoldsDeliveries() = 0;
     virtual bool IsHubIdle() = 0;
+    // False while a screen holds the musicians' hire countdowns.
+    virtual bool IsHireTimerRunning() = 0;
     virtual bool IsPopupShowing() = 0;
     virtual bool IsStartScreenOpen() = 0;
     // The most recently pushed child controller, 0 when none; travels as an

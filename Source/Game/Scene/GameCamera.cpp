@@ -31,9 +31,16 @@ void GameCamera::SetUpForDevice(bool tablet, float viewportWidth, float viewport
     SetProjectionParameter(-1.0f);
 }
 
+void GameCamera::Follow(const Gantry::Vector3& offset) {
+    // Called every frame: the matrices are rebuilt only when the view moved.
+    if (offset.x == m_offset.x && offset.y == m_offset.y && offset.z == m_offset.z) return;
+    SetOffset(offset);
+}
+
 Gantry::Vector2 GameCamera::GetViewOrigin() const {
     const Gantry::Vector3& p = GetPosition();
-    return Gantry::Vector2{p.x - (m_rect[2] - m_rect[0]) * 0.5f, p.y - (m_rect[3] - m_rect[1]) * 0.5f};
+    return Gantry::Vector2{p.x + m_offset.x - (m_rect[2] - m_rect[0]) * 0.5f,
+                           p.y + m_offset.y - (m_rect[3] - m_rect[1]) * 0.5f};
 }
 
 Gantry::Vector2 GameCamera::ScreenToWorld(const Gantry::Vector2& point) const {

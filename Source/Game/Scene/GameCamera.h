@@ -17,6 +17,11 @@ public:
     // high and as wide as the viewport's aspect ratio (viewport in pixels).
     void SetUpForDevice(bool tablet, float viewportWidth, float viewportHeight);
 
+    // Moves the view this far from where the device set-up put it; (0, 0, 0)
+    // brings it back. The set-up clears it.
+    void Follow(const Gantry::Vector3& offset);
+    const Gantry::Vector3& GetFollowOffset() const { return m_offset; }
+
     // The world point at the view's top-left corner.
     Gantry::Vector2 GetViewOrigin() const;
     // (u, v) from 0 to 1 across the view.

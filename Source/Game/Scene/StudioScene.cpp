@@ -1901,6 +1901,10 @@ void StudioScene::AddUnlockedProp(const char* name) {
     if (room_ != nullptr && name != nullptr) room_->AddUnlockedProp(name);
 }
 
+void StudioScene::SetCameraPosition(const Gantry::Vector3& position) {
+    if (camera_ != nullptr) camera_->Follow(position);
+}
+
 void StudioScene::UpdateHintHand(float dt) {
     hintTimer_ += dt;
     if (!giantHand_) return;

@@ -108,7 +108,7 @@ public:
 
     // The room (not owned) must outlive the scene; set before Load.
     void SetRoom(StudioRoom* room) { room_ = room; }
-    void SetCamera(const GameCamera* camera) { camera_ = camera; }
+    void SetCamera(GameCamera* camera) { camera_ = camera; }
     const GameCamera* GetCamera() const { return camera_; }
     void SetHud(IStudioHud* hud) { hud_ = hud; }
     void SetContextualMenu(IContextualMenu* menu) { menu_ = menu; }
@@ -226,11 +226,10 @@ public:
     void RestoreInteraction() override;
     SceneNode* FindRoomNode(const char* id) override;
     void AddUnlockedProp(const char* name) override;
-    // Left to the game object's camera set-up for now: the follow hands over
-    // the slider container's own position, (0, 0, 0) at rest, while the
-    // set-up centres the camera at (480, 320); taken as it is, it would move
-    // the room off the screen.
-    void SetCameraPosition(const Gantry::Vector3& position) override { (void)position; }
+    // The hub hands over the slider container's position, (0, 0, 0) at rest,
+    // while the camera rests centred on the room: it moves the camera away
+    // from its resting place by that much.
+    void SetCameraPosition(const Gantry::Vector3& position) override;
     void UpdateHintHand(float dt);
 
     // ---- state the screens and tests read ----
@@ -295,7 +294,7 @@ private:
     void StopCelebrationLater(intptr_t);
 
     StudioRoom* room_ = nullptr;
-    const GameCamera* camera_ = nullptr;
+    GameCamera* camera_ = nullptr;
     IStudioHud* hud_ = nullptr;
     IContextualMenu* menu_ = nullptr;
     IHintMarkers* markers_ = nullptr;

@@ -191,6 +191,7 @@ void BandManager::Build() {
 }
 
 int BandManager::OnOpened() {
+    holdHireTimers_ = true;
     BandModel* model = BandModel::GetInstance();
     LocalScriptServer* server = LocalScriptServer::GetInstance();
     model->RefreshRoster();
@@ -554,6 +555,7 @@ bool BandManager::Close() {
     hireFireMusician_ = nullptr;
     swapBandSelection_ = swapVipSelection_ = nullptr;
     pickPanelOnUpdate_ = false;
+    holdHireTimers_ = false;
     AdvanceOpeningGeneration();
     return UIController::Close();
 }

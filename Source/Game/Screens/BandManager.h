@@ -68,6 +68,9 @@ public:
     // The training screen: true unloads this screen while it shows.
     void SetSuspended(bool suspended);
     bool IsSuspended() const { return suspended_; }
+    // While the screen is open the contacts' hire countdowns stand still, so
+    // the time a contact shows is the time the player has.
+    bool HoldsHireTimers() const { return holdHireTimers_; }
 
     // ---- navigation (9.101) ----
     void ShowVipPanel();
@@ -251,6 +254,7 @@ private:
     bool newCharactersAdded_ = false;
     bool rebuildLoungeOnUpdate_ = false;
     bool suspended_ = false;
+    bool holdHireTimers_ = false;
     bool pickerSoundsOn_ = false;
     bool hurryPending_ = false;
     FireStep fireStep_ = FireStep::Closed;

@@ -6,6 +6,7 @@
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/Screens/AssignMusicians.h"
+#include "Source/Game/Screens/BandManager.h"
 #include "Source/Game/Screens/ChallengeScreen.h"
 #include "Source/Game/Screens/ContextualMenu.h"
 #include "Source/Game/Screens/HintController.h"
@@ -712,6 +713,11 @@ bool MainGameScreen::HoldsDeliveries() {
 
 bool MainGameScreen::IsHubIdle() {
     return !HasOpenChild() && pendingPopups_.empty();
+}
+
+bool MainGameScreen::IsHireTimerRunning() {
+    auto* manager = dynamic_cast<const BandManager*>(GetChild(HubChild::BandManager));
+    return manager == nullptr || !manager->HoldsHireTimers();
 }
 
 bool MainGameScreen::IsPopupShowing() {

@@ -233,6 +233,7 @@ public:
     bool IsImportNoticeSuppressed() override;
     bool HoldsDeliveries() override;
     bool IsHubIdle() override;
+    bool IsHireTimerRunning() override;
     bool IsPopupShowing() override;
     bool IsStartScreenOpen() override;
     intptr_t GetTopController() override;

@@ -115,6 +115,7 @@ public:
     bool IsImportNoticeSuppressed() override { return false; }
     bool HoldsDeliveries() override { return false; }
     bool IsHubIdle() override { return true; }
+    bool IsHireTimerRunning() override { return hireTimersRunning; }
     bool IsPopupShowing() override { return false; }
     bool IsStartScreenOpen() override { return false; }
     intptr_t GetTopController() override { return 0; }
@@ -125,6 +126,7 @@ public:
     int returns = 0, shopCloses = 0, restores = 0, loadsStarted = 0, gamesLoaded = 0;
     int32_t pendingCounter = 0;
     bool applyEvents = true;
+    bool hireTimersRunning = true;
     std::vector<size_t> starterShown;
     std::vector<HubPopupRequest> popups;
     std::vector<std::string> chartEvents;

@@ -235,6 +235,23 @@ TEST_F(ModelEndToEnd, NewGameOneSongChartsRoyaltiesTrainingAuditionAndSave) {
         EXPECT_EQ(loaded.GetStat(stat), saved.GetStat(stat)) << stat;
 }
 
+// A contact's hire countdown runs on the idle hub and stands still while a
+// screen holds it (the band manager, while it shows the contacts).
+TEST_F(ModelEndToEnd, HireCountdownsStandStillWhileTheHubHoldsThem) {
+    HireEntry entry(7, 0);
+    entry.countdown = 3600.0f;
+    server->GetPlayer().hires.push_back(entry);
+    model->Tick(kStep);
+    const float running = server->GetHires().front().countdown;
+    EXPECT_LT(running, 3600.0f);
+    hub.hireTimersRunning = false;
+    for (int i = 0; i < 20; ++i) model->Tick(kStep);
+    EXPECT_EQ(server->GetHires().front().countdown, running);
+    hub.hireTimersRunning = true;
+    model->Tick(kStep);
+    EXPECT_LT(server->GetHires().front().countdown, running);
+}
+
 }  // namespace
 
 }  // namespace Tunemoor

@@ -47,6 +47,31 @@ TEST(GameCamera, TabletAndPhoneRectangles) {
     ExpectPoint(none.UIToWorld({0, 0}, {0, 0}), none.GetViewOrigin().x, 0);
 }
 
+// The studio camera follows the hub's slider as an offset from where the
+// device set-up centred it: at rest the room stays in view, and pointer
+// conversions move with the view.
+TEST(GameCamera, TheFollowMovesTheViewFromItsRestAndBack) {
+    GameCamera camera;
+    camera.SetUpForDevice(false, 960, 640);
+    camera.Apply();
+    ASSERT_FALSE(camera.IsDirty());
+    camera.Follow({0, 0, 0});
+    EXPECT_FALSE(camera.IsDirty()) << "a follow that does not move keeps the matrices";
+    ExpectPoint(camera.ScreenToWorld({0.5f, 0.5f}), 480, 320);
+
+    camera.Follow({-120, 0, 0});
+    EXPECT_TRUE(camera.IsDirty());
+    ExpectPoint(camera.GetViewOrigin(), -120, 0);
+    ExpectPoint(camera.ScreenToWorld({0.5f, 0.5f}), 360, 320);
+    ExpectPoint(camera.UIToWorld({480, 160}, {960, 640}), 360, 160);
+
+    camera.Follow({0, 0, 0});
+    ExpectPoint(camera.ScreenToWorld({0.5f, 0.5f}), 480, 320);
+    camera.Follow({-50, 10, 0});
+    camera.SetUpForDevice(false, 960, 640);
+    ExpectPoint(camera.GetViewOrigin(), 0, 0);
+}
+
 TEST(GameCamera, MatrixProductByIdentityAndInPlace) {
     float m[16], id[16], out[16];
     for (int i = 0; i < 16; ++i) m[i] = static_cast<float>(i * 3 - 7);

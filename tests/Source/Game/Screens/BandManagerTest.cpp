@@ -34,6 +34,17 @@ TEST_F(BandManagerTest, BackNeedsFourMembersToLeave) {
     EXPECT_EQ(CountPosted("lessThanFourError"), 1);
 }
 
+// The hub tells the band model's tick to hold the contacts' hire countdowns
+// exactly while the band manager is open.
+TEST_F(BandManagerTest, TheHireCountdownsStandStillWhileTheScreenIsOpen) {
+    EXPECT_TRUE(hub->IsHireTimerRunning());
+    Open();
+    EXPECT_FALSE(hub->IsHireTimerRunning());
+    Screen()->Close();
+    EXPECT_TRUE(StepUntilClosed(Screen()));
+    EXPECT_TRUE(hub->IsHireTimerRunning());
+}
+
 TEST_F(BandManagerTest, OneTimePromptsArePostedOncePerPlayer) {
     // Six members and a candidate waiting, so each panel has its prompt.
     AddBandMember();

@@ -146,6 +146,21 @@ TEST_F(HubHudTest, TheOpenedMenuSliderIsOnScreenAndItsShortcutsTakeTouches) {
     EXPECT_GE(Find(menu)->GetWorldBounds().x0, viewportWidth - 0.5f);
 }
 
+// The slider container slides with the menu, so the studio room follows the
+// slider out and back.
+TEST_F(HubHudTest, TheRoomFollowsTheMenuSliderOutAndBack) {
+    hub->GetHud().OnHomeTabPushed();
+    ASSERT_TRUE(StepUntilAnimationEnded(".mainscreen", "menuSliderIn"));
+    Step();
+    const float slid = Find(".mainscreen@SliderContainer")->FindProperty<Gantry::Vector3>("position")->GetValue().x;
+    EXPECT_LT(slid, 0.0f) << "the container stays put while the menu slides in";
+    EXPECT_EQ(studio.camera.x, -slid);
+    hub->GetHud().OnHomeTabPushed();
+    ASSERT_TRUE(StepUntilAnimationEnded(".mainscreen", "menuSliderOut"));
+    Step();
+    EXPECT_EQ(studio.camera.x, 0.0f);
+}
+
 // The tickers are numbered 1 to 5; a reset parks every one that exists.
 TEST_F(HubHudTest, AResetParksEverySalesTicker) {
     Gantry::Component* area = Find(".mainscreen@SongSalesTickersArea");

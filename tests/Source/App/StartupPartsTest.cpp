@@ -53,7 +53,7 @@ void CountSequenceCall() {
     ++g_sequenceCalls;
 }
 
-int32_t AnswerDialog(const Gantry::Dialog&) {
+int32_t AnswerPartsDialog(const Gantry::Dialog&) {
     return 0;
 }
 
@@ -69,7 +69,7 @@ protected:
     void SetUp() override {
         g_sequenceCalls = 0;
         AudioManager::DestroyInstance();  // the next one takes the recording output
-        scoped = std::make_unique<AppTest::ScopedGame>(parts, ui, &AnswerDialog, "tunemoor-parts-");
+        scoped = std::make_unique<AppTest::ScopedGame>(parts, ui, &AnswerPartsDialog, "tunemoor-parts-");
         game = scoped->game;
         time.status = 1;
         BeforeStart();

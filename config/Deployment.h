@@ -75,6 +75,11 @@ inline constexpr Default kDefaults[] = {
     {"ORBWIRE_UNIVERSE", ""},
     // Seconds a sign-in or logout may run before it is given up and reported failed.
     {"OWUI_OPERATION_TIMEOUT_SECONDS", "120"},
+    // The sign-in networks' app ids; set, each takes the place of the online
+    // provider document's value (empty there in the desktop build, which then
+    // offers neither network).
+    {"OWUI_FACEBOOK_APP_ID", ""},
+    {"OWUI_GOOGLE_CLIENT_ID", ""},
     // The OtherLevels push broker's servers, chosen by the provider's
     // "SetActiveServerAs..." commands (the remote configuration's "push"."uri"
     // is used otherwise). A message the broker keeps refusing is dropped after

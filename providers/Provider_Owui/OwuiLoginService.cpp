@@ -5,6 +5,7 @@
 #include "OrbwireAPI/Public/Auth.h"
 #include "OrbwireAPI/Public/Client.h"
 #include "OrbwireAPI/Public/User.h"
+#include "config/Deployment.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Warning.h"
 #include "engine/core/events/NamedEvent.h"
@@ -94,6 +95,9 @@ OwuiLoginService::OwuiLoginService() {
         googleClientId = ConfigValue(root, kOwuiGoogleClientIdElement);
         googleScheme = ConfigValue(root, kOwuiGoogleUrlSchemeElement);
     }
+    // A deployment's settings take the place of the document's ids.
+    if (const std::string id = Tunemoor::Config::Get("OWUI_FACEBOOK_APP_ID"); !id.empty()) facebookAppId = id;
+    if (const std::string id = Tunemoor::Config::Get("OWUI_GOOGLE_CLIENT_ID"); !id.empty()) googleClientId = id;
     // Without an app id there is no Facebook sign-in to open: the flow ends
     // at once as one the player did not authorise.
     facebookConfigured_ = !facebookAppId.empty();

@@ -109,16 +109,11 @@ TEST_F(GamePlayThrough, AQuitMidSongKeepsTheSongAndTheTutorialsPlace) {
                             kNetworkWaitFrames, "the start screen again", true));
     ASSERT_TRUE(
         FramesUntil([&] { return IsLive(kPlayButton); }, kNetworkWaitFrames, "a live play button again", true));
-    // What the start screen loaded from the save the quit wrote.
-    const PlayerState& player = LocalScriptServer::GetInstance()->GetPlayer();
-    std::vector<std::string> savedBand;
-    for (const MusicianRecord* musician : player.band) savedBand.push_back(musician->name);
-    const int32_t savedTutorial = LocalScriptServer::GetInstance()->GetStat("tutorial");
-    std::printf("[ road ] after the restart: band \"%s\" of %zu, tutorial step %d\n", GetPlayerBandName().c_str(),
-                savedBand.size(), savedTutorial);
-    EXPECT_EQ(GetPlayerBandName(), kBandName);
-    EXPECT_EQ(savedBand, before.band);
-    EXPECT_EQ(savedTutorial, before.tutorial) << "the tutorial starts over";
+    // The start screen reads no slot: the saved band and the tutorial's
+    // place come back only after Play, which is not walked yet (below), so
+    // they are not checked here. (An earlier check at this point read what
+    // the last game left in memory, not the save.)
+    (void)before;
     // Past the start screen the road is not walked yet.
     std::printf("[ road ] not walked: play after the restart (%s)\n", kPlayAfterRestartGap);
     std::printf("[ road ] not checked: the song in progress (%s)\n", kSongInProgressGap);

@@ -22,6 +22,7 @@ constexpr const char* kConfirmOk = ".Accounts.Popup.ConfirmPanel.OKButton";
 // The one Google identity both devices sign in with.
 constexpr const char* kGoogleToken = "moor-player-google-token";
 constexpr int64_t kGoogleTokenSeconds = 3600;
+constexpr const char* kGoogleClientId = "moor-client.apps.example";
 constexpr const char* kOnlineBand = "The Moorings";
 constexpr const char* kDeviceBand = "Second Wind";
 
@@ -34,6 +35,8 @@ class SecondDevice : public GamePlayThrough {
 protected:
     void SetUp() override {
         GamePlayThrough::SetUp();
+        // The desktop build ships no Google client id; this deployment has one.
+        setenv("TUNEMOOR_OWUI_GOOGLE_CLIENT_ID", kGoogleClientId, 1);
         Google::SignInManager::SetResponder([] {
             Google::ScriptedOutcome outcome;
             outcome.kind = Google::ScriptedOutcome::kToken;
@@ -46,6 +49,7 @@ protected:
     void TearDown() override {
         GamePlayThrough::TearDown();
         Google::SignInManager::ResetForTests();
+        unsetenv("TUNEMOOR_OWUI_GOOGLE_CLIENT_ID");
     }
 
     // The first device: Play offers the sign-in, Google+ signs in (the

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/core/math/Colour.h"
 #include "engine/render/Font.h"
@@ -12,9 +13,17 @@ namespace Tunemoor {
 
 namespace {
 
-// Fonts by file name, made on first use and kept for the program's life.
+using FontsByName = std::map<std::string, Gantry::Font*>;
+
+FontsByName& LabelFonts() {
+    static auto* fonts = new FontsByName();
+    return *fonts;
+}
+
+// Fonts by file name, made on first use and kept until the studio that
+// uses them is replaced.
 Gantry::Font* LabelFont(const char* fileName) {
-    static auto* fonts = new std::map<std::string, Gantry::Font*>();
+    FontsByName* fonts = &LabelFonts();
     const std::string name = fileName != nullptr ? fileName : "";
     auto it = fonts->find(name);
     if (it != fonts->end()) return it->second;
@@ -24,6 +33,16 @@ Gantry::Font* LabelFont(const char* fileName) {
 }
 
 }  // namespace
+
+void LabelNode::RetireFonts() {
+    // A font reads its face from the bundle of the game that made it; a new
+    // game mounts the bundle again, so its labels make their fonts afresh.
+    // The old ones are kept (never used again) rather than closed, since the
+    // font library they came from may be gone.
+    static auto* retired = new std::vector<Gantry::Font*>();
+    for (const auto& [name, font] : LabelFonts()) retired->push_back(font);
+    LabelFonts().clear();
+}
 
 LabelNode::LabelNode() = default;
 LabelNode::~LabelNode() = default;

@@ -17,6 +17,9 @@ public:
     LabelNode();
     ~LabelNode() override;
 
+    // Forgets the fonts labels share; a new studio calls it before its first label.
+    static void RetireFonts();
+
     void Init(const char* text, const Gantry::Vector2& boxSize, int32_t alignment, const char* fontFile,
               float fontSize, int32_t layoutA, int32_t layoutB);
     void SetText(const char* text);

@@ -253,7 +253,10 @@ Gantry::Vector2 HintHandOffset(const Gantry::Vector2& from, const Gantry::Vector
 // ===========================================================================
 // Construction, loading, teardown
 
-StudioScene::StudioScene() = default;
+StudioScene::StudioScene() {
+    // Fonts a previous game's studio made read that game's bundle.
+    LabelNode::RetireFonts();
+}
 
 StudioScene::~StudioScene() {
     Unsubscribe();

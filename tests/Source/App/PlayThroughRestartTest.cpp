@@ -50,7 +50,12 @@ SongInProgress ReadSongInProgress() {
 
 }  // namespace
 
-TEST_F(GamePlayThrough, AQuitMidSongKeepsTheSongAndTheTutorialsPlace) {
+// Its own suite, so the road runs in a process of its own (a game opened
+// earlier in the process leaves the next one's studio without its animation
+// frames: being mended).
+class PlayThroughRestart : public GamePlayThrough {};
+
+TEST_F(PlayThroughRestart, AQuitMidSongKeepsTheSongAndTheTutorialsPlace) {
     FirstStart();
     ASSERT_FALSE(HasFatalFailure());
     NewBand();

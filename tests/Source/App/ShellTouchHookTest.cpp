@@ -9,7 +9,12 @@ namespace Tunemoor::PlayThrough {
 
 namespace {
 
-TEST_F(GamePlayThrough, TheShellHooksTheMatchmakingOverlayIntoTouchesWhileOpen) {
+// Its own suite: a game opened earlier in the process leaves the studio
+// without its animation frames when the next game opens (being mended), and
+// the road runs in a process of its own.
+class ShellTouchHook : public GamePlayThrough {};
+
+TEST_F(ShellTouchHook, TheShellHooksTheMatchmakingOverlayIntoTouchesWhileOpen) {
     Gantry::MatchmakingUI& overlay = Gantry::MatchmakingUI::GetInstance();
     ASSERT_FALSE(overlay.IsTouchHookInstalled());
     OpenGame();

@@ -111,6 +111,18 @@ protected:
         GameServices::SetCloudService(&cloud);
         g_merges = 0;
     }
+    // Two bands in the cloud and the merge between them, made but not offered.
+    struct TwoBandMerge {
+        explicit TwoBandMerge(Gantry::UserStore* users) : report(users) {
+            TwoBands(users, cloud, &device, &account);
+            merge = std::make_unique<AccountMerge>(device, account, report.Completion());
+        }
+        BandNameCloud cloud;
+        Gantry::User* device = nullptr;
+        Gantry::User* account = nullptr;
+        MergeReport report;
+        std::unique_ptr<AccountMerge> merge;
+    };
     // Starts the game over the services and runs its loading stages; the user store.
     Gantry::UserStore* StartLoaded() {
         Gantry::ServiceManager::GetInstance().Initialise("services", "1.0.0", nullptr);
@@ -155,13 +167,9 @@ TEST_F(GameWiringTest, AnOfferedMergeWaitsForAConnectedUpdateAndItsReportReaches
 TEST_F(GameWiringTest, AConflictBetweenTwoBandsIsAskedAndAnsweredOnce) {
     Gantry::UserStore* users = StartLoaded();
     ASSERT_NE(users, nullptr);
-    BandNameCloud cloud;
-    Gantry::User* device = nullptr;
-    Gantry::User* account = nullptr;
-    TwoBands(users, cloud, &device, &account);
-    MergeReport report(users);
-    AccountMerge merge(device, account, report.Completion());
-    users->OfferMerge(&merge);
+    TwoBandMerge bands(users);
+    auto& [cloud, device, account, report, merge] = bands;
+    users->OfferMerge(merge.get());
     parts.log.clear();
     game->Update(1.0f / 60.0f);
     EXPECT_EQ(parts.log, std::vector<std::string>{"conflict Local Heroes|Cloud Nine"});
@@ -188,14 +196,10 @@ TEST_F(GameWiringTest, AMergeWhoseUserIsGoneIsDeclined) {
     ASSERT_NE(users, nullptr);
     for (const bool sourceGone : {true, false}) {
         SCOPED_TRACE(sourceGone ? "source gone" : "target gone");
-        BandNameCloud cloud;
-        Gantry::User* device = nullptr;
-        Gantry::User* account = nullptr;
-        TwoBands(users, cloud, &device, &account);
-        MergeReport report(users);
-        AccountMerge merge(device, account, report.Completion());
+        TwoBandMerge bands(users);
+        auto& [cloud, device, account, report, merge] = bands;
         users->RemoveUser(sourceGone ? device : account);
-        users->OfferMerge(&merge);
+        users->OfferMerge(merge.get());
         parts.log.clear();
         game->Update(1.0f / 60.0f);
         EXPECT_EQ(g_merges, 0);
@@ -214,13 +218,9 @@ TEST_F(GameWiringTest, AMergeWhoseUserLeavesBeforeTheAnswerIsDeclined) {
     ASSERT_NE(users, nullptr);
     for (const bool sourceGone : {true, false}) {
         SCOPED_TRACE(sourceGone ? "source gone" : "target gone");
-        BandNameCloud cloud;
-        Gantry::User* device = nullptr;
-        Gantry::User* account = nullptr;
-        TwoBands(users, cloud, &device, &account);
-        MergeReport report(users);
-        AccountMerge merge(device, account, report.Completion());
-        users->OfferMerge(&merge);
+        TwoBandMerge bands(users);
+        auto& [cloud, device, account, report, merge] = bands;
+        users->OfferMerge(merge.get());
         parts.log.clear();
         game->Update(1.0f / 60.0f);
         ASSERT_EQ(parts.log, std::vector<std::string>{"conflict Local Heroes|Cloud Nine"});

@@ -105,7 +105,7 @@ foreach(l IN LISTS _layers)
   add_executable(${t} ${tsrcs})
   # The screen tests name the screens' parts file by file, as the screens do.
   if(label STREQUAL "screens")
-    set_target_properties(${t} PROPERTIES UNITY_BUILD OFF)
+    tunemoor_unity_by_using_directives(${t})
   endif()
   target_link_libraries(${t} PRIVATE ${l} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_include_directories(${t} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_BINARY_DIR}/tests)

@@ -6,6 +6,7 @@
 
 #include "OrbwireAPI/Public/Crypto.h"
 #include "tools/orbwire-standin/GameData.h"
+#include "tools/orbwire-standin/ReplyValues.h"
 
 namespace OrbwireStandin {
 
@@ -17,24 +18,6 @@ using Orbwire::Value;
 constexpr uint32_t kFirstAccountId = 100001;
 // Cap on a scripted huge member (the client refuses far less).
 constexpr uint32_t kMaxHugeBytes = 64u << 20;
-
-Value* Section(Value& state, const char* name) {
-    Value* v = state.GetMemberByString(name);
-    if (!v->IsObject()) v->Parse("{}");
-    return v;
-}
-
-const Value* Find(const Value* object, const char* name) {
-    return object != nullptr && object->IsObject() ? object->FindMember(name) : nullptr;
-}
-
-std::string TextOf(const Value* v) { return v != nullptr && v->IsString() ? v->AsString("") : ""; }
-
-// Positional parameter i, or null.
-const Value* Param(Value& params, int32_t i) {
-    if (!params.IsArray() || i >= params.GetMemberCount()) return nullptr;
-    return params.GetMemberAt(i);
-}
 
 std::string NewToken() {
     uint32_t words[4];

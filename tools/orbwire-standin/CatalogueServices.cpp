@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tools/orbwire-standin/CloudObjectsService.h"
+#include "tools/orbwire-standin/ReplyValues.h"
 
 namespace OrbwireStandin {
 
@@ -16,25 +17,11 @@ namespace {
 constexpr int32_t kMaxLobbyPage = 50;
 constexpr int32_t kDefaultNewsTtl = 3600;
 
-std::string TextOf(const Value* v) { return v != nullptr && v->IsString() ? v->AsString("") : std::string(); }
-
-const Value* Find(const Value* v, const char* name) { return v != nullptr ? v->FindMember(name) : nullptr; }
-
-Value* Param(Value& params, int32_t index) {
-    return params.GetMemberCount() > index ? params.GetMemberAt(index) : nullptr;
-}
-
 std::string CallerOf(Value& state, Value& params) {
     const std::string token = TextOf(Param(params, 0));
     const Value* entry = Find(state.FindMember("tokens"), token.c_str());
     const std::string account = TextOf(Find(entry, "account"));
     return account.empty() ? token : account;
-}
-
-Value* Section(Value& state, const char* name) {
-    Value* section = state.GetMemberByString(name);
-    if (!section->IsObject()) section->Parse("{}");
-    return section;
 }
 
 bool HasUser(const Value& list, const std::string& id) {

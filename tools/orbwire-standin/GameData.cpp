@@ -1,6 +1,7 @@
 #include "tools/orbwire-standin/GameData.h"
 
 #include "tools/orbwire-standin/CloudObjectsService.h"
+#include "tools/orbwire-standin/ReplyValues.h"
 
 #include <string>
 #include <vector>
@@ -22,8 +23,6 @@ constexpr AddKind kAddKinds[] = {
     {"bank", "bank", "currencyId", "qty"},
     {"achievement", "achievements", "achievementId", "progress"},
 };
-
-std::string TextOf(const Value* v) { return v != nullptr && v->IsString() ? v->AsString("") : ""; }
 
 void Stamp(Value& data, const char* section, int64_t now) {
     data.GetMemberByString(std::string(section) + "_ts")->SetAsUInt(static_cast<uint32_t>(now));

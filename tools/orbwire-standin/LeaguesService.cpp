@@ -1,5 +1,7 @@
 #include "tools/orbwire-standin/LeaguesService.h"
 
+#include "tools/orbwire-standin/ReplyValues.h"
+
 namespace OrbwireStandin {
 
 namespace {
@@ -13,19 +15,6 @@ constexpr int32_t kFirstOwnParam = 3;
 constexpr const char* kLeagueIdPrefix = "league-";
 // The leagues a fresh state lists, with their standing scores.
 constexpr std::pair<const char*, int32_t> kSeedLeagues[] = {{"Garage", 120}, {"Club", 340}, {"Arena", 75}};
-
-Value* Section(Value& parent, const char* name) {
-    Value* v = parent.GetMemberByString(name);
-    if (!v->IsObject()) v->Parse("{}");
-    return v;
-}
-
-std::string TextOf(const Value* v) { return v != nullptr && v->IsString() ? v->AsString("") : ""; }
-
-const Value* Param(Value& params, int32_t i) {
-    if (!params.IsArray() || i >= params.GetMemberCount()) return nullptr;
-    return params.GetMemberAt(i);
-}
 
 Value* Leagues(Value& state) {
     Value* leagues = Section(state, "leagues");

@@ -22,14 +22,14 @@ namespace Tunemoor {
 
 namespace {
 
-ComponentPath gRoot("Award");
-ComponentPath gBoostPanel = ComponentPath::ComponentPathWithSuffix(gRoot, ".FameBoostPanel");
+ComponentPath gAwardPopupRoot("Award");
+ComponentPath gBoostPanel = ComponentPath::ComponentPathWithSuffix(gAwardPopupRoot, ".FameBoostPanel");
 ComponentPath gBoostHeader = ComponentPath::ComponentPathWithSuffix(gBoostPanel, ".AwardHeaderText");
 ComponentPath gBoostIcon = ComponentPath::ComponentPathWithSuffix(gBoostPanel, ".AwardIcon");
 ComponentPath gBoostInspiradoLabel = ComponentPath::ComponentPathWithSuffix(gBoostPanel, ".InspiradoLabel");
 ComponentPath gBoostFameLabel = ComponentPath::ComponentPathWithSuffix(gBoostPanel, ".FameLabel");
 ComponentPath gBoostOkButton = ComponentPath::ComponentPathWithSuffix(gBoostPanel, ".OKButton");
-ComponentPath gAwardPanel = ComponentPath::ComponentPathWithSuffix(gRoot, ".AwardPanel");
+ComponentPath gAwardPanel = ComponentPath::ComponentPathWithSuffix(gAwardPopupRoot, ".AwardPanel");
 ComponentPath gAnnouncement = ComponentPath::ComponentPathWithSuffix(gAwardPanel, ".AnnouncementText");
 ComponentPath gAwardIcon = ComponentPath::ComponentPathWithSuffix(gAwardPanel, ".AwardIcon");
 ComponentPath gInspiradoIcon = ComponentPath::ComponentPathWithSuffix(gAwardPanel, ".InspiradoIcon");
@@ -139,13 +139,13 @@ std::unique_ptr<UIController> AwardPopup::Create() {
 }
 
 void AwardPopup::Build() {
-    PopupSteps::LoadDisabled(kScreen, gRoot);
+    PopupSteps::LoadDisabled(kScreen, gAwardPopupRoot);
     for (ComponentPath* ok : {&gBoostOkButton, &gAwardOkButton})
         if (auto* button = ok->ResolveAs<ComponentButtonPush>())
             button->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &AwardPopup::OnOkPressed));
     if (auto* publish = gPublishAward.ResolveAs<ComponentButtonPush>())
         publish->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &AwardPopup::OnPublishPressed));
-    if (Gantry::Component* root = RequireComponent(gRoot))
+    if (Gantry::Component* root = RequireComponent(gAwardPopupRoot))
         root->OnAnimationFinishedEvent.AddListener(this, &AwardPopup::OnAwardAnimationFinished);
 }
 
@@ -186,7 +186,7 @@ void AwardPopup::Show(const std::string& key, int32_t fame, int32_t inspirado) {
 
 int AwardPopup::OnOpened() {
     okTaken_ = false;
-    if (Gantry::Component* root = RequireComponent(gRoot)) {
+    if (Gantry::Component* root = RequireComponent(gAwardPopupRoot)) {
         root->SetEnabled(true);
         root->StopAllAnimations(true);
         // The screen file chains "slideIn" after "fadeIn".
@@ -201,7 +201,7 @@ int AwardPopup::OnOpened() {
 }
 
 void AwardPopup::OnAwardAnimationFinished(Gantry::Component* component, const Gantry::AsciiString& name, bool&) {
-    if (component != gRoot.Resolve()) return;
+    if (component != gAwardPopupRoot.Resolve()) return;
     const std::string_view finished = name;
     if (finished == "slideIn") {
         PopupSteps::SetEnabled(gCollectibles, false);
@@ -212,7 +212,7 @@ void AwardPopup::OnAwardAnimationFinished(Gantry::Component* component, const Ga
         hub->GetPickups().SpawnPickup(PickupKind::Fame, RequireComponent(gFameLocator),
                                       RequireComponent(gFameShadowLocator), nullptr);
     } else if (finished == "slideOut") {
-        PopupSteps::SetEnabled(gRoot, false);
+        PopupSteps::SetEnabled(gAwardPopupRoot, false);
         UIController::FinishClose();
     }
 }
@@ -265,7 +265,7 @@ bool AwardPopup::Close() {
     if (!IsOpen()) return false;
     UIController* hubParent = GetParent();
     UIController::Close();
-    PopupSteps::Play(gRoot, "slideOut");
+    PopupSteps::Play(gAwardPopupRoot, "slideOut");
     PopupSteps::SetInput(gBoostOkButton, false);
     PopupSteps::SetInput(gAwardOkButton, false);
     if (auto* hub = dynamic_cast<MainGameScreen*>(hubParent)) hub->ShowHud();

@@ -31,7 +31,7 @@ namespace {
 constexpr int32_t kSoundBasement = 85;
 constexpr int32_t kSoundRetrieve = 86;
 constexpr int32_t kSoundPickerScroll = 176;
-constexpr size_t kMinimumBand = 4;
+constexpr size_t kBandManagerSwapMinimumBand = 4;
 constexpr size_t kShortBark = 16;
 
 ComponentPicker* Picker(ComponentPath& path) {
@@ -173,7 +173,7 @@ void BandManager::PerformSwap() {
         RetrieveFromVipLounge(lounge);
     } else if (band != nullptr) {
         detailsMusician_ = band;
-        if (model->GetBand().size() <= kMinimumBand) {
+        if (model->GetBand().size() <= kBandManagerSwapMinimumBand) {
             Post("basementFourError");
             return;
         }
@@ -225,7 +225,7 @@ void BandManager::OnFireButtonPressed() {
     BandModel* model = BandModel::GetInstance();
     if (model->GetStat("basement") != 0)
         ShowSwapPanel();
-    else if (model->GetBand().size() <= kMinimumBand)
+    else if (model->GetBand().size() <= kBandManagerSwapMinimumBand)
         Post("fireFourError");
     else
         ShowFireConfirmation(detailsMusician_);
@@ -265,7 +265,7 @@ void BandManager::OnHireFireOk() {
     BandModel* model = BandModel::GetInstance();
     MusicianHandle* musician = hireFireMusician_;
     // A band of four keeps its members: the panel says so and fires nobody.
-    if (model->GetBand().size() <= kMinimumBand) {
+    if (model->GetBand().size() <= kBandManagerSwapMinimumBand) {
         Post("fireFourError");
         OnHireFireCancel();
         return;

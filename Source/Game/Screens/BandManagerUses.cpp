@@ -9,24 +9,13 @@ namespace {
 
 constexpr const char* kScreen = "BandManager";
 
-// Paths built once and kept, so the lint's pointers stay valid.
-const char* Kept(const std::string& path) {
-    static std::vector<std::string>* kept = [] {
-        auto* v = new std::vector<std::string>();
-        v->reserve(512);
-        return v;
-    }();
-    kept->push_back(path);
-    return kept->back().c_str();
-}
-
 }  // namespace
 
 std::vector<ScreenUse> GetBandManagerUses() {
     using namespace BandManagerPaths;
     std::vector<ScreenUse> uses;
     auto use = [&uses](const std::string& path, const char* type, const char* animation = nullptr) {
-        uses.push_back({kScreen, Kept(path), type, animation});
+        uses.push_back({kScreen, KeptUsePath(path), type, animation});
     };
     auto handle = [&use](ComponentPath& path, const char* type, const char* animation = nullptr) {
         use(path.GetPath(), type, animation);

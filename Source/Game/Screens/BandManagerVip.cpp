@@ -24,13 +24,13 @@ using namespace BandManagerSteps;
 namespace {
 
 constexpr int32_t kSoundFloorBought = 89;
-constexpr const char* kSilhouette = "silhouette.png";
+constexpr const char* kBandManagerVipSilhouette = "silhouette.png";
 
 ComponentVEKList* Lounge() {
     return VipLoungeList.ResolveAs<ComponentVEKList>();
 }
 
-std::string Place(int i) {
+std::string VipPlace(int i) {
     return "@MusicianGroup." + std::to_string(i);
 }
 
@@ -87,9 +87,9 @@ void BandManager::ResetFloorRow(Gantry::Component* row) {
     if (row == nullptr) return;
     SetShown(row, true);
     for (int i = 0; i < kBandSlots; ++i) {
-        Input(Below(row, Place(i)), false);
-        ShowFrame(Below(row, Place(i) + "@MusicianImage"), kSilhouette);
-        SetShown(Below(row, Place(i) + "@StarGroup"), false);
+        Input(Below(row, VipPlace(i)), false);
+        ShowFrame(Below(row, VipPlace(i) + "@MusicianImage"), kBandManagerVipSilhouette);
+        SetShown(Below(row, VipPlace(i) + "@StarGroup"), false);
     }
     row->OnTouchDownEvent.RemoveListener(this, &BandManager::OnFloorTouched);
     row->OnTouchDownEvent.AddListener(this, &BandManager::OnFloorTouched);
@@ -149,7 +149,7 @@ void BandManager::PlaceVipMusician(MusicianHandle* musician, int n) {
     }
     if (row == nullptr || musician == nullptr) return;
     SetShown(Below(row, "@PurchaseFloorButton"), false);
-    Gantry::Component* p = Below(row, Place(place));
+    Gantry::Component* p = Below(row, VipPlace(place));
     if (p == nullptr) return;
     if (ComponentButtonPush* button = AsButton(p)) {
         button->pushEvent.ClearListeners();
@@ -172,7 +172,7 @@ void BandManager::OnFloorTouched(Gantry::Component* row, const Gantry::Vector2& 
 
 void BandManager::OnVipFloorTouched(Gantry::Component* row, const Gantry::Vector2& point) {
     for (int i = 0; i < kBandSlots; ++i) {
-        Gantry::Component* p = Below(row, Place(i));
+        Gantry::Component* p = Below(row, VipPlace(i));
         if (p == nullptr) continue;
         const Gantry::UIRect r = p->GetWorldBounds();
         if (point.x >= r.x0 && point.x <= r.x1 && point.y >= r.y0 && point.y <= r.y1) {

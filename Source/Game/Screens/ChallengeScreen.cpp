@@ -43,8 +43,8 @@ namespace Tunemoor {
 namespace {
 
 // ---- the panel ----
-ComponentPath gRoot("ChallengeScreen");
-ComponentPath gAnchor = ComponentPath::ComponentPathWithSuffix(gRoot, ".ScreenAnchor");
+ComponentPath gChallengeScreenRoot("ChallengeScreen");
+ComponentPath gAnchor = ComponentPath::ComponentPathWithSuffix(gChallengeScreenRoot, ".ScreenAnchor");
 ComponentPath gSoloPanel = ComponentPath::ComponentPathWithSuffix(gAnchor, ".SoloPanel");
 ComponentPath gContents = ComponentPath::ComponentPathWithSuffix(gSoloPanel, "@PanelContentsBackground");
 ComponentPath gSelectionArea = ComponentPath::ComponentPathWithSuffix(gContents, ".MusicianSelectionArea");
@@ -55,15 +55,15 @@ ComponentPath gOkSprite = ComponentPath::ComponentPathWithSuffix(gOkButton, ".Co
 ComponentPath gBackButton = ComponentPath::ComponentPathWithSuffix(gSoloPanel, "@BackButton");
 ComponentPath gInspiradoValue = ComponentPath::ComponentPathWithSuffix(gSoloPanel, "@InspiradoValue");
 ComponentPath gIcon = ComponentPath::ComponentPathWithSuffix(gSoloPanel, "@Icon");
-ComponentPath gAttributeLabels = ComponentPath::ComponentPathWithSuffix(gAnchor, "@AttributeLabels");
+ComponentPath gChallengeScreenAttributeLabels = ComponentPath::ComponentPathWithSuffix(gAnchor, "@AttributeLabels");
 ComponentPath gMusoIdArea = ComponentPath::ComponentPathWithSuffix(gSoloPanel, "@MusoIdArea");
 ComponentPath gName = ComponentPath::ComponentPathWithSuffix(gMusoIdArea, ".Name");
 ComponentPath gEnergyBar = ComponentPath::ComponentPathWithSuffix(gMusoIdArea, ".EnergyBar");
 ComponentPath gInstrumentBadge = ComponentPath::ComponentPathWithSuffix(gSelectionArea, ".InstrumentBadge");
-ComponentPath gDrinkButton = ComponentPath::ComponentPathWithSuffix(gSelectionArea, ".DrinkButton");
-ComponentPath gPlusTex = ComponentPath::ComponentPathWithSuffix(gDrinkButton, ".PlusTex");
+ComponentPath gChallengeScreenDrinkButton = ComponentPath::ComponentPathWithSuffix(gSelectionArea, ".DrinkButton");
+ComponentPath gPlusTex = ComponentPath::ComponentPathWithSuffix(gChallengeScreenDrinkButton, ".PlusTex");
 ComponentPath gAnimatedDrink = ComponentPath::ComponentPathWithSuffix(gEnergyBar, ".AnimatedDrink");
-ComponentPath gShines = ComponentPath::ComponentPathWithSuffix(gAnchor, "@Shines");
+ComponentPath gChallengeScreenShines = ComponentPath::ComponentPathWithSuffix(gAnchor, "@Shines");
 ComponentPath gBlackout("mainscreen.Blackout");
 constexpr const char* kMusicianPrototype = "ChallengeScreen@MusicianOptionPrototype";
 constexpr const char* kSoloPrototype = "ChallengeScreen@SoloOptionPrototype";
@@ -153,7 +153,7 @@ enum SoloSound : int32_t {
 
 constexpr int32_t kTutorialFirstSolo = 5;
 constexpr int32_t kTutorialAfterFirstSolo = 6;
-constexpr int32_t kTutorialDrinks = 13;
+constexpr int32_t kChallengeScreenTutorialDrinks = 13;
 constexpr uint32_t kSoloBoosterIntroBit = 0x100000;
 constexpr int32_t kPunchFromInspirado = 30;
 constexpr float kEnergyDrainSeconds = 0.9f;
@@ -206,7 +206,7 @@ void SetText(Gantry::Component* c, const std::string& text) {
     c->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString(text.c_str()));
 }
 
-void SetColour(Gantry::Component* c, const Gantry::Colour& colour) {
+void ChallengeScreenSetColour(Gantry::Component* c, const Gantry::Colour& colour) {
     if (auto* visual = dynamic_cast<Gantry::ComponentVisual*>(c)) visual->SetColour(colour);
 }
 
@@ -303,7 +303,7 @@ void ChallengeScreen::Build() {
     const std::pair<ComponentPath*, void (ChallengeScreen::*)(ComponentButtonPush*)> buttons[] = {
         {&gOkButton, &ChallengeScreen::OnOkPressed},
         {&gBackButton, &ChallengeScreen::OnBackPressed},
-        {&gDrinkButton, &ChallengeScreen::OnDrinkPressed},
+        {&gChallengeScreenDrinkButton, &ChallengeScreen::OnDrinkPressed},
     };
     for (const auto& [path, handler] : buttons)
         if (auto* button = path->ResolveAs<ComponentButtonPush>())
@@ -326,7 +326,7 @@ void ChallengeScreen::Build() {
         if (auto* item = dynamic_cast<Gantry::ComponentVisual*>(clone)) solos->AddItem(item);
         Gantry::Component* type = Child(clone, ".Type");
         if (type != nullptr) type->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString(option.label));
-        SetColour(type, option.colour);
+        ChallengeScreenSetColour(type, option.colour);
     }
     solos->LayoutItems();
     solos->ScrollToItem(0, false, true);
@@ -416,12 +416,12 @@ int ChallengeScreen::OnOpened() {
     collected_ = false;
     PopupSteps::SetInput(gSoloPanel, true);
     PopupSteps::SetEnabled(gBackButton, Stat("tutorial") >= kTutorialAfterFirstSolo);
-    PopupSteps::SetEnabled(gRoot, true);
+    PopupSteps::SetEnabled(gChallengeScreenRoot, true);
     PopupSteps::SetEnabled(gSoloPanel, true);
-    PopupSteps::StopAll(gRoot);
-    PopupSteps::Play(gRoot, "slideIn");
+    PopupSteps::StopAll(gChallengeScreenRoot);
+    PopupSteps::Play(gChallengeScreenRoot, "slideIn");
     if (MainGameScreen* hub = Hub()) hub->GetWidgets().ShowMenuSlider(false);
-    PopupSteps::Play(gShines, "continueShine");
+    PopupSteps::Play(gChallengeScreenShines, "continueShine");
     RefreshSoloLevels();
     if (Stat("tutorial") == kTutorialFirstSolo) {
         HintController::GetInstance().SetMusician(musician_);
@@ -442,13 +442,13 @@ int ChallengeScreen::OnOpened() {
     }
     PopupSteps::SetText(gInspiradoValue, FormatNumberLocalized(inspirado).CStr(), false);
     RefreshOkButtonLook();
-    const bool drinksOffered = Stat("tutorial") >= kTutorialDrinks;
-    PopupSteps::SetEnabled(gDrinkButton, drinksOffered);
+    const bool drinksOffered = Stat("tutorial") >= kChallengeScreenTutorialDrinks;
+    PopupSteps::SetEnabled(gChallengeScreenDrinkButton, drinksOffered);
     if (drinksOffered) {
         if (Stat("energy_drinks") >= 1) {
             PopupSteps::SetEnabled(gPlusTex, false);
         } else {
-            SetEnabledLook(gDrinkButton, true);
+            SetEnabledLook(gChallengeScreenDrinkButton, true);
             PopupSteps::SetEnabled(gPlusTex, true);
         }
     }
@@ -490,7 +490,7 @@ void ChallengeScreen::OnMusicianPicked(ComponentVEKList* list, int32_t index) {
     const int32_t levels[kSoloOptions] = {musician_->GetLyricsLevel(), musician_->GetCreativityLevel(),
                                           musician_->GetMelodyLevel(), musician_->GetRhythmLevel(),
                                           musician_->GetPolishLevel()};
-    Gantry::Component* labels = RequireComponent(gAttributeLabels);
+    Gantry::Component* labels = RequireComponent(gChallengeScreenAttributeLabels);
     for (int32_t i = 0; i < kSoloOptions; ++i)
         SetText(Child(Child(labels, (".Att_" + std::to_string(i)).c_str()), ".Level"), std::to_string(levels[i]));
     Gantry::Component* badge = Child(item, ".InstrumentBadge");
@@ -499,10 +499,10 @@ void ChallengeScreen::OnMusicianPicked(ComponentVEKList* list, int32_t index) {
                                     CommentOf(badge));
     RefreshCostPreview();
     if (Stat("energy_drinks") < 1) {
-        SetEnabledLook(gDrinkButton, true);
+        SetEnabledLook(gChallengeScreenDrinkButton, true);
         SetEnabledLook(gPlusTex, true);
     } else {
-        SetEnabledLook(gDrinkButton, energy < kMaxEnergy);
+        SetEnabledLook(gChallengeScreenDrinkButton, energy < kMaxEnergy);
     }
     if (panelSoundsOn_) PlaySound(kSoundPickerTick);
 }
@@ -511,12 +511,12 @@ void ChallengeScreen::OnSoloPicked(ComponentVEKList* list, int32_t index) {
     if (list == nullptr || index < 0 || index >= kSoloOptions) return;
     Gantry::ComponentVisual* item = list->GetItem(index);
     soloName_ = item != nullptr ? item->GetId().CStr() : "";
-    Gantry::Component* labels = RequireComponent(gAttributeLabels);
+    Gantry::Component* labels = RequireComponent(gChallengeScreenAttributeLabels);
     for (int32_t i = 0; i < kSoloOptions; ++i) {
         Gantry::Component* label = Child(labels, (".Att_" + std::to_string(i)).c_str());
-        SetColour(label, i == index ? kWhite : kDimLabel);
+        ChallengeScreenSetColour(label, i == index ? kWhite : kDimLabel);
         if (Gantry::Component* cost = Child(label, ".CostBox")) cost->SetEnabled(i == index);
-        SetColour(Child(list->GetItem(i), ".BackgroundBox"), kOptionBox);
+        ChallengeScreenSetColour(Child(list->GetItem(i), ".BackgroundBox"), kOptionBox);
     }
     soloIndex_ = index;
     soloLevel_ = levelByOption_[index];
@@ -556,7 +556,7 @@ void ChallengeScreen::OnOkPressed(ComponentButtonPush*) {
     const int32_t inspiradoCost = BalanceSettings::GetInstance()->soloInspiradoCost;
     if (EnergyOf(musician_) < static_cast<float>(cost)) {
         PlaySound(kSoundNotAvailable);
-        Jiggle(gDrinkButton);
+        Jiggle(gChallengeScreenDrinkButton);
         return;
     }
     if (Stat("inspirado") < inspiradoCost) {
@@ -578,7 +578,7 @@ void ChallengeScreen::OnOkPressed(ComponentButtonPush*) {
 
 void ChallengeScreen::OnSoloCommitted(intptr_t) {
     soloedMusicians_.insert(musician_);
-    PopupSteps::Play(gRoot, "slideOut");
+    PopupSteps::Play(gChallengeScreenRoot, "slideOut");
     PopupSteps::Play(gBlackout, "fadeOutBlackout");
     if (MainGameScreen* hub = Hub()) {
         hub->GetWidgets().HideMenuSlider();
@@ -602,7 +602,7 @@ void ChallengeScreen::OnDrinkPressed(ComponentButtonPush*) {
         return;
     }
     if (musician_ == nullptr) return;
-    if (drinks >= 2) SetEnabledLook(gDrinkButton, false);
+    if (drinks >= 2) SetEnabledLook(gChallengeScreenDrinkButton, false);
     if (auto* area = gAnimatedDrink.ResolveAs<ComponentMusicianDragDropArea>()) {
         Gantry::SmartPtr<SpriteNode> drink(new SpriteNode());
         drink->SetAnimationByName("DrinkAnimation");
@@ -610,7 +610,7 @@ void ChallengeScreen::OnDrinkPressed(ComponentButtonPush*) {
         drink->RunAction(Sequence::Create(DelayTime::Create(kDrinkDoneSeconds), RemoveSelf::Create(), nullptr));
     }
     BandModel::GetInstance()->GiveEnergyDrink(musician_);
-    PopupSteps::SetInput(gRoot, false);
+    PopupSteps::SetInput(gChallengeScreenRoot, false);
     RefreshOkButtonLook();
     ScheduleControllerCall(this, ControllerCall(this, &ChallengeScreen::OnDrinkFull), kDrinkFullSeconds, 0);
     ScheduleControllerCall(this, ControllerCall(this, &ChallengeScreen::OnDrinkDone), kDrinkDoneSeconds, 0);
@@ -623,14 +623,14 @@ void ChallengeScreen::OnDrinkFull(intptr_t) {
 void ChallengeScreen::OnDrinkDone(intptr_t) {
     if (ComponentEnergyBar* bar = EnergyBarOf(RequireComponent(gEnergyBar))) bar->ShowCost(GetEnergyCost());
     PopupSteps::SetEnabled(gPlusTex, Stat("energy_drinks") < 1);
-    PopupSteps::SetInput(gRoot, true);
+    PopupSteps::SetInput(gChallengeScreenRoot, true);
 }
 
 void ChallengeScreen::OnAnimationFinished(Gantry::Component*, const Gantry::AsciiString& name, bool&) {
     const std::string_view finished = name;
     if (finished == "slideOutCancel") {
-        PopupSteps::StopAll(gRoot);
-        PopupSteps::SetEnabled(gRoot, false);
+        PopupSteps::StopAll(gChallengeScreenRoot);
+        PopupSteps::SetEnabled(gChallengeScreenRoot, false);
         if (MainGameScreen* hub = Hub()) hub->ShowEnergyDrinkCounter();
         Close();
     } else if (finished == "slideOut") {
@@ -684,7 +684,7 @@ void ChallengeScreen::OnChildOpening(UIController* child) {
         PopupSteps::SetInput(HubPaths::InspiradoButton, false);
         return;
     }
-    PopupSteps::Play(gRoot, "hide");
+    PopupSteps::Play(gChallengeScreenRoot, "hide");
     PopupSteps::SetInput(HubPaths::InspiradoButton, false);
 }
 
@@ -701,7 +701,7 @@ void ChallengeScreen::OnChildClosing(UIController* child) {
     PopupSteps::SetInput(gSoloPanel, true);
     RefreshOkButtonLook();
     if (ComponentVEKList* picker = ListOf(gMusicianPicker)) OnMusicianPicked(picker, picker->GetCurrentIndex());
-    PopupSteps::Play(gRoot, "unhide");
+    PopupSteps::Play(gChallengeScreenRoot, "unhide");
     PopupSteps::SetInput(HubPaths::InspiradoButton, true);
     PopupSteps::SetText(gInspiradoValue, std::to_string(Stat("inspirado")), false);
 }
@@ -820,10 +820,10 @@ void ChallengeScreen::SetupSoloHud() {
             }
     for (ComponentPath* area : {&gBonusArea, &gStandardArea}) {
         Gantry::Component* c = RequireComponent(*area);
-        SetColour(Child(c, ".Label"), option.colour);
+        ChallengeScreenSetColour(Child(c, ".Label"), option.colour);
         if (Gantry::Component* value = Child(c, ".Value")) {
             value->SetProperty<Gantry::Colour>("strokeColour", option.colour);
-            SetColour(value, option.dark);
+            ChallengeScreenSetColour(value, option.dark);
         }
         ShowAreaValue(*area, "+0");
     }

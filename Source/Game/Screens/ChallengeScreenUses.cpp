@@ -3,18 +3,11 @@
 #include <string>
 
 #include "Source/Game/Screens/ChallengeScreen.h"
+#include "Source/Game/Screens/ScreenUses.h"
 
 namespace Tunemoor {
 
 namespace {
-
-// Paths built once and kept, so the lint's pointers stay valid.
-const char* Kept(const std::string& path) {
-    // A deque never moves its elements, so earlier pointers stay valid.
-    static auto* kept = new std::deque<std::string>();
-    kept->push_back(path);
-    return kept->back().c_str();
-}
 
 }  // namespace
 
@@ -29,32 +22,32 @@ std::vector<ScreenUse> GetChallengeScreenUses() {
         {panel, "ChallengeScreen", "Component", "slideOut"},
         {panel, "ChallengeScreen", "Component", "hide"},
         {panel, "ChallengeScreen", "Component", "unhide"},
-        {panel, Kept(solo), "ComponentVisual", "slideOutCancel"},
-        {panel, Kept(selection + ".MusicianPicker"), "ComponentVEKList", nullptr},
-        {panel, Kept(selection + ".MusicianPicker.MusicianOptionPrototype"), "ComponentVisual", nullptr},
-        {panel, Kept(selection + ".MusicianPicker.MusicianOptionPrototype.MusicianName"), "ComponentText", nullptr},
-        {panel, Kept(selection + ".MusicianPicker.MusicianOptionPrototype.EnergyBar"), "ComponentEnergyBar", nullptr},
-        {panel, Kept(selection + ".MusicianPicker.MusicianOptionPrototype.MusicianImageArea"), "ComponentTexture",
+        {panel, KeptUsePath(solo), "ComponentVisual", "slideOutCancel"},
+        {panel, KeptUsePath(selection + ".MusicianPicker"), "ComponentVEKList", nullptr},
+        {panel, KeptUsePath(selection + ".MusicianPicker.MusicianOptionPrototype"), "ComponentVisual", nullptr},
+        {panel, KeptUsePath(selection + ".MusicianPicker.MusicianOptionPrototype.MusicianName"), "ComponentText", nullptr},
+        {panel, KeptUsePath(selection + ".MusicianPicker.MusicianOptionPrototype.EnergyBar"), "ComponentEnergyBar", nullptr},
+        {panel, KeptUsePath(selection + ".MusicianPicker.MusicianOptionPrototype.MusicianImageArea"), "ComponentTexture",
          nullptr},
-        {panel, Kept(selection + ".MusicianPicker.MusicianOptionPrototype.InstrumentBadge"), "ComponentTexture",
+        {panel, KeptUsePath(selection + ".MusicianPicker.MusicianOptionPrototype.InstrumentBadge"), "ComponentTexture",
          nullptr},
-        {panel, Kept(selection + ".InstrumentBadge"), "ComponentTexture", nullptr},
-        {panel, Kept(selection + ".DrinkButton"), "ComponentButtonPush", nullptr},
-        {panel, Kept(selection + ".DrinkButton.PlusTex"), "ComponentVisual", nullptr},
-        {panel, Kept(contents + ".SoloSelectionArea.SoloPicker"), "ComponentVEKList", nullptr},
-        {panel, Kept(contents + ".SoloSelectionArea.SoloPicker.SoloOptionPrototype.Type"), "ComponentText", nullptr},
-        {panel, Kept(contents + ".SoloSelectionArea.SoloPicker.SoloOptionPrototype.Level"), "ComponentText", nullptr},
-        {panel, Kept(contents + ".SoloSelectionArea.SoloPicker.SoloOptionPrototype.BackgroundBox"), "ComponentVisual",
+        {panel, KeptUsePath(selection + ".InstrumentBadge"), "ComponentTexture", nullptr},
+        {panel, KeptUsePath(selection + ".DrinkButton"), "ComponentButtonPush", nullptr},
+        {panel, KeptUsePath(selection + ".DrinkButton.PlusTex"), "ComponentVisual", nullptr},
+        {panel, KeptUsePath(contents + ".SoloSelectionArea.SoloPicker"), "ComponentVEKList", nullptr},
+        {panel, KeptUsePath(contents + ".SoloSelectionArea.SoloPicker.SoloOptionPrototype.Type"), "ComponentText", nullptr},
+        {panel, KeptUsePath(contents + ".SoloSelectionArea.SoloPicker.SoloOptionPrototype.Level"), "ComponentText", nullptr},
+        {panel, KeptUsePath(contents + ".SoloSelectionArea.SoloPicker.SoloOptionPrototype.BackgroundBox"), "ComponentVisual",
          nullptr},
-        {panel, Kept(solo + "@OkButton"), "ComponentButtonPush", "hideButton"},
-        {panel, Kept(solo + "@OkButton"), "ComponentButtonPush", "punch"},
-        {panel, Kept(solo + "@OkButton.ComponentCappedSprite"), "ComponentTexture", nullptr},
-        {panel, Kept(solo + "@BackButton"), "ComponentButtonPush", nullptr},
-        {panel, Kept(solo + "@InspiradoValue"), "ComponentRollingText", nullptr},
-        {panel, Kept(solo + "@Icon"), "ComponentVisual", nullptr},
-        {panel, Kept(solo + "@MusoIdArea.Name"), "ComponentText", nullptr},
-        {panel, Kept(solo + "@MusoIdArea.EnergyBar"), "ComponentEnergyBar", nullptr},
-        {panel, Kept(solo + "@MusoIdArea.EnergyBar.AnimatedDrink"), "ComponentMusicianDragDropArea", nullptr},
+        {panel, KeptUsePath(solo + "@OkButton"), "ComponentButtonPush", "hideButton"},
+        {panel, KeptUsePath(solo + "@OkButton"), "ComponentButtonPush", "punch"},
+        {panel, KeptUsePath(solo + "@OkButton.ComponentCappedSprite"), "ComponentTexture", nullptr},
+        {panel, KeptUsePath(solo + "@BackButton"), "ComponentButtonPush", nullptr},
+        {panel, KeptUsePath(solo + "@InspiradoValue"), "ComponentRollingText", nullptr},
+        {panel, KeptUsePath(solo + "@Icon"), "ComponentVisual", nullptr},
+        {panel, KeptUsePath(solo + "@MusoIdArea.Name"), "ComponentText", nullptr},
+        {panel, KeptUsePath(solo + "@MusoIdArea.EnergyBar"), "ComponentEnergyBar", nullptr},
+        {panel, KeptUsePath(solo + "@MusoIdArea.EnergyBar.AnimatedDrink"), "ComponentMusicianDragDropArea", nullptr},
         {panel, "ChallengeScreen.ScreenAnchor@Shines", "ComponentVisual", "continueShine"},
         {panel, "ChallengeScreen.ScreenAnchor@AttributeLabels", "ComponentVisual", nullptr},
 
@@ -79,33 +72,33 @@ std::vector<ScreenUse> GetChallengeScreenUses() {
     };
     for (int i = 0; i < ChallengeScreen::kSoloOptions; ++i) {
         const std::string label = "ChallengeScreen.ScreenAnchor@AttributeLabels.Att_" + std::to_string(i);
-        uses.push_back({panel, Kept(label + ".Level"), "ComponentText", nullptr});
-        uses.push_back({panel, Kept(label + ".CostBox"), "ComponentVisual", nullptr});
+        uses.push_back({panel, KeptUsePath(label + ".Level"), "ComponentText", nullptr});
+        uses.push_back({panel, KeptUsePath(label + ".CostBox"), "ComponentVisual", nullptr});
     }
     for (const char* area : {"StandarSoloArea", "BonusSoloArea"}) {
         const std::string base = std::string("ChallengeGameScreen.SoloGameScreen.MusicianAnchor.Locator.Contents.") + area;
         for (const char* animation : {"pop", "popFirst", "shakeScreen", "hide"})
-            uses.push_back({game, Kept(base), "ComponentVisual", animation});
-        uses.push_back({game, Kept(base + ".Label"), "ComponentText", nullptr});
-        uses.push_back({game, Kept(base + ".Value"), "ComponentText", nullptr});
-        uses.push_back({game, Kept(base + ".ValueFlash"), "ComponentText", nullptr});
+            uses.push_back({game, KeptUsePath(base), "ComponentVisual", animation});
+        uses.push_back({game, KeptUsePath(base + ".Label"), "ComponentText", nullptr});
+        uses.push_back({game, KeptUsePath(base + ".Value"), "ComponentText", nullptr});
+        uses.push_back({game, KeptUsePath(base + ".ValueFlash"), "ComponentText", nullptr});
     }
     const std::string stage = "ChallengeGameScreen.SoloGameScreen";
     for (int i = 0; i < 10; ++i)
-        uses.push_back({game, Kept(stage + ".Overlays.SpotlightDust.dust_" + std::to_string(i)),
+        uses.push_back({game, KeptUsePath(stage + ".Overlays.SpotlightDust.dust_" + std::to_string(i)),
                         "ComponentMusicianDragDropArea", nullptr});
     for (int i = 0; i < 3; ++i)
-        uses.push_back({game, Kept(stage + ".Overlays.ComponentGameLayerSprite" + std::to_string(i)),
+        uses.push_back({game, KeptUsePath(stage + ".Overlays.ComponentGameLayerSprite" + std::to_string(i)),
                         "ComponentGameLayerSprite", nullptr});
     for (int i = 0; i < 5; ++i)
-        uses.push_back({game, Kept(stage + "@AnimatedInspirado.AnimatedInspirado_" + std::to_string(i)),
+        uses.push_back({game, KeptUsePath(stage + "@AnimatedInspirado.AnimatedInspirado_" + std::to_string(i)),
                         "ComponentMusicianDragDropArea", nullptr});
     for (int c = 0; c < ChallengeScreen::kEqColumns; ++c)
         for (int r = 0; r < ChallengeScreen::kEqCells; ++r) {
             char cell[96];
             std::snprintf(cell, sizeof cell, "ChallengeGameScreen.SoloGameScreen@NewMp3Solo@Column_%d.it_%d_%d.it_on_%d_%d",
                           c, c, r, c, r);
-            uses.push_back({game, Kept(cell), "ComponentVisual", nullptr});
+            uses.push_back({game, KeptUsePath(cell), "ComponentVisual", nullptr});
         }
     return uses;
 }

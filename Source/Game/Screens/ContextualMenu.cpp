@@ -24,7 +24,7 @@ ContextualMenu* g_instance = nullptr;
 ComponentPath Root(".ContextualMenu");
 ComponentPath Screen(".ContextualMenu.ContextualScreen");
 ComponentPath Panel(".ContextualMenu.ContextualScreen.Menu");
-ComponentPath Prototype(".ContextualMenu.ContextOptionPrototype");
+ComponentPath ContextualMenuPrototype(".ContextualMenu.ContextOptionPrototype");
 ComponentPath MusicianName(".ContextualMenu.ContextualScreen.Menu@MusicianName");
 
 constexpr const char* kButton = "button";
@@ -45,7 +45,7 @@ Gantry::Component* ButtonOf(Gantry::Component* option) {
     return option != nullptr ? option->FindChild(kButton) : nullptr;
 }
 
-void SetText(Gantry::Component* text, const std::string& value) {
+void ContextualMenuSetText(Gantry::Component* text, const std::string& value) {
     if (text != nullptr) text->SetProperty("text", Gantry::AsciiString(value.c_str()));
 }
 
@@ -90,7 +90,7 @@ void ContextualMenu::Build() {
 void ContextualMenu::AddOption(const char* name, ContextOption* option) {
     if (option == nullptr || name == nullptr) return;
     EnsureBuilt();
-    Gantry::Component* prototype = Prototype.Resolve();
+    Gantry::Component* prototype = ContextualMenuPrototype.Resolve();
     Gantry::Component* panel = Panel.Resolve();
     if (prototype == nullptr || panel == nullptr) return;
     options_.push_back(option);
@@ -219,7 +219,7 @@ int ContextualMenu::OnOpened() {
             button->SetProperty("inputEnabled", option->IsInputEnabled(musician_) != 0);
             button->SetProperty("SpriteFrameName", Gantry::AsciiString(option->GetIcon(musician_).c_str()));
             button->ApplySpriteFrameName();
-            SetText(button->FindChild(kButtonText), option->GetLabel(musician_));
+            ContextualMenuSetText(button->FindChild(kButtonText), option->GetLabel(musician_));
             if (Gantry::Component* plus = button->FindChild(kButtonPlus))
                 plus->SetEnabled(option->ShowsPlus() != 0);
         }
@@ -237,7 +237,7 @@ int ContextualMenu::OnOpened() {
             visible[i]->PlayAnimation(animation, true);
     if (Gantry::Component* panel = Panel.Resolve()) panel->SetProperty("height", 0.0f);
     if (root != nullptr) root->PlayAnimation("FadeIn", true);
-    SetText(MusicianName.Resolve(),
+    ContextualMenuSetText(MusicianName.Resolve(),
             musician_ != nullptr ? BarkTexts::Translate(musician_->name) : std::string());
 
     timeoutId_ = (timeoutId_ + 1) % kTimeoutIdWrap;

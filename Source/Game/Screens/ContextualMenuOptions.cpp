@@ -28,15 +28,15 @@ constexpr int32_t kPlusBelowDrinks = 1;
 constexpr uint32_t kTrainableBusy = kRolePractice | 0x80000u;
 constexpr uint32_t kTrainingPhases = kPhaseIdle | kPhaseWriting | kPhaseRecording | kPhasePolishing;
 
-int32_t Stat(const char* name) {
+int32_t ContextualMenuOptionsStat(const char* name) {
     return BandModel::GetInstance()->GetStat(name);
 }
 
 int32_t TutorialStep() {
-    return Stat("tutorial");
+    return ContextualMenuOptionsStat("tutorial");
 }
 
-float EnergyOf(const MusicianHandle* musician) {
+float ContextualMenuOptionsEnergyOf(const MusicianHandle* musician) {
     const MusicianRecord* record = musician != nullptr ? musician->GetRecord() : nullptr;
     return record != nullptr ? record->energy : 0.0f;
 }
@@ -57,8 +57,8 @@ bool SoloContextOption::CanMusicianSolo(const MusicianHandle* musician) {
 
 int32_t SoloContextOption::IsAvailable(MusicianHandle* musician) {
     const int32_t step = TutorialStep();
-    if (step == kSoloFromStep && EnergyOf(musician) == 0.0f) return 0;
-    if (Stat("inspirado") < BalanceSettings::GetInstance()->soloInspiradoCost) return 0;
+    if (step == kSoloFromStep && ContextualMenuOptionsEnergyOf(musician) == 0.0f) return 0;
+    if (ContextualMenuOptionsStat("inspirado") < BalanceSettings::GetInstance()->soloInspiradoCost) return 0;
     if (step < kSoloFromStep) return 0;
     if (!CanMusicianSolo(musician)) return 0;
     UIController* challenge = HubChildOf(menu_, HubChild::Challenge);
@@ -66,7 +66,7 @@ int32_t SoloContextOption::IsAvailable(MusicianHandle* musician) {
 }
 
 int32_t SoloContextOption::ShowsPlus() {
-    return Stat("inspirado") < kPlusBelowInspirado ? 1 : 0;
+    return ContextualMenuOptionsStat("inspirado") < kPlusBelowInspirado ? 1 : 0;
 }
 
 void SoloContextOption::OnSelected(MusicianHandle* musician) {
@@ -102,12 +102,12 @@ int32_t DrinkContextOption::IsAvailable(MusicianHandle* musician) {
 }
 
 int32_t DrinkContextOption::ShowsPlus() {
-    return Stat("energy_drinks") < kPlusBelowDrinks ? 1 : 0;
+    return ContextualMenuOptionsStat("energy_drinks") < kPlusBelowDrinks ? 1 : 0;
 }
 
 void DrinkContextOption::OnSelected(MusicianHandle* musician) {
     if (musician == nullptr) return;
-    if (EnergyOf(musician) == GetMaxMusicianEnergy() && TutorialStep() != kDrinkGivenStep) {
+    if (ContextualMenuOptionsEnergyOf(musician) == GetMaxMusicianEnergy() && TutorialStep() != kDrinkGivenStep) {
         if (IContextualMenuStudio* studio = menu_.GetStudio())
             studio->ShowBark(BarkTexts::Translate(kFullEnergyBark), musician);
         return;

@@ -11,14 +11,6 @@ namespace {
 constexpr const char* kStart = "StartScreen";
 constexpr const char* kLogin = "Login";
 
-// Paths built here are kept, so the lint's pointers stay valid.
-const char* Kept(const std::string& path) {
-    static std::vector<std::string>* kept = new std::vector<std::string>();
-    kept->reserve(128);
-    kept->push_back(path);
-    return kept->back().c_str();
-}
-
 }  // namespace
 
 std::vector<ScreenUse> GetFrontEndScreenUses() {
@@ -34,7 +26,7 @@ std::vector<ScreenUse> GetFrontEndScreenUses() {
         for (ComponentPath* b : {&FacebookLogin, &GooglePlusLogin}) {
             add(*b, "ComponentPostToFaceBookButton", "hide");
             add(*b, "ComponentPostToFaceBookButton", "hideRight");
-            uses.push_back({kStart, Kept(b->GetPath() + ".MessageWindow"), "ComponentVisual", nullptr});
+            uses.push_back({kStart, KeptUsePath(b->GetPath() + ".MessageWindow"), "ComponentVisual", nullptr});
         }
         for (ComponentPath* b : {&SoundMute, &MusicMute}) {
             add(*b, "ComponentButtonPush", "Muted");
@@ -51,15 +43,15 @@ std::vector<ScreenUse> GetFrontEndScreenUses() {
             add(*v, "ComponentVisual");
         add(DeleteScreen, "ComponentVisual", "reveal");
         add(Credits, "ComponentCredits");
-        uses.push_back({kStart, Kept(Credits.GetPath() + ".SwipiePageTemplate@Text"), "ComponentText", nullptr});
+        uses.push_back({kStart, KeptUsePath(Credits.GetPath() + ".SwipiePageTemplate@Text"), "ComponentText", nullptr});
         for (int n = 1; n <= 3; ++n) {
             ComponentPath& slot = SlotButton(n);
             add(slot, "ComponentButtonPush", "RevealDeleteConfirm");
             add(slot, "ComponentButtonPush", "HideDeleteConfirm");
-            uses.push_back({kStart, Kept(slot.GetPath() + ".ComponentText"), "ComponentText", nullptr});
-            uses.push_back({kStart, Kept(slot.GetPath() + ".Background"), "ComponentTexture", nullptr});
-            uses.push_back({kStart, Kept(slot.GetPath() + ".DeleteButton"), "ComponentButtonPush", nullptr});
-            uses.push_back({kStart, Kept(slot.GetPath() + ".ConfirmDelete"), "ComponentButtonPush", nullptr});
+            uses.push_back({kStart, KeptUsePath(slot.GetPath() + ".ComponentText"), "ComponentText", nullptr});
+            uses.push_back({kStart, KeptUsePath(slot.GetPath() + ".Background"), "ComponentTexture", nullptr});
+            uses.push_back({kStart, KeptUsePath(slot.GetPath() + ".DeleteButton"), "ComponentButtonPush", nullptr});
+            uses.push_back({kStart, KeptUsePath(slot.GetPath() + ".ConfirmDelete"), "ComponentButtonPush", nullptr});
         }
     }
     {
@@ -95,7 +87,7 @@ std::vector<ScreenUse> GetFrontEndScreenUses() {
         for (int i = 0; i < 4; ++i) {
             add(Star(i), "ComponentVisual");
             add(SilhouettePose(i), "ComponentTexture");
-            uses.push_back({kLogin, Kept(BandSlotPrefix.GetPath() + std::to_string(i)), "ComponentMusicianDragDropArea",
+            uses.push_back({kLogin, KeptUsePath(BandSlotPrefix.GetPath() + std::to_string(i)), "ComponentMusicianDragDropArea",
                             nullptr});
         }
         add(CenterAnchor, "ComponentVisual", "present");

@@ -41,8 +41,8 @@ constexpr int32_t kLoweredLayer = 0;
 // A component's own "layer" when it follows its screen.
 constexpr int32_t kScreenLayer = -1;
 
-ComponentPath Root("Hints");
-ComponentPath Panel("Hints.ScreenAnchor.AssBoxPanel");
+ComponentPath HintRoot("Hints");
+ComponentPath HintPanel("Hints.ScreenAnchor.AssBoxPanel");
 ComponentPath AssistantImage("Hints.ScreenAnchor.AssBoxPanel.AssistantImage");
 ComponentPath AssistantShadow("Hints.ScreenAnchor.AssBoxPanel.AssistantShadow");
 ComponentPath HintText("Hints.ScreenAnchor.AssBoxPanel.HintText");
@@ -62,7 +62,7 @@ ComponentPath BandInfoButton(".mainscreen@GameControls@InfoButton");
 ComponentPath LeakerBuyButton(".Shop.CenterAnchor.FloatingContainer@shop_entry_the_leaker@BuyButton");
 ComponentPath SoloOkButton("ChallengeScreen.ScreenAnchor.SoloPanel@OkButton");
 
-HintController* g_instance = nullptr;
+HintController* g_hintController = nullptr;
 
 UIController* OwnerOf(const GameEvent* event) {
     return reinterpret_cast<UIController*>(event->argument);
@@ -101,7 +101,7 @@ void SetInput(ComponentPath& path, bool enabled) {
 }
 
 void PosePanel(const char* animation) {
-    if (Gantry::Component* panel = RequireComponent(Panel)) panel->SetAnimationToEnd(animation, true);
+    if (Gantry::Component* panel = RequireComponent(HintPanel)) panel->SetAnimationToEnd(animation, true);
 }
 
 void SetTextLayout(float height, const Gantry::Vector3& position) {
@@ -111,7 +111,7 @@ void SetTextLayout(float height, const Gantry::Vector3& position) {
     }
 }
 
-void SetSpriteFrame(Gantry::Component* component, const std::string& frame) {
+void HintControllerSetSpriteFrame(Gantry::Component* component, const std::string& frame) {
     if (component == nullptr) return;
     component->SetProperty("SpriteFrameName", Gantry::AsciiString(frame.c_str()));
     if (component->IsA(Gantry::ComponentTexture::StaticTypeInfo().typeId))
@@ -135,13 +135,13 @@ int32_t& ContextualMenuOptionLayer() {
 }
 
 HintController& HintController::GetInstance() {
-    if (g_instance == nullptr) g_instance = new HintController();
-    return *g_instance;
+    if (g_hintController == nullptr) g_hintController = new HintController();
+    return *g_hintController;
 }
 
 void HintController::ResetForTests() {
-    delete g_instance;
-    g_instance = nullptr;
+    delete g_hintController;
+    g_hintController = nullptr;
     ContextualMenuOptionLayer() = 0;
 }
 
@@ -154,7 +154,7 @@ HintController::~HintController() {
     CancelFollowUps();
     EventBus::GetInstance()->RemoveListener(this);
     if (sequence_ != nullptr) UISequenceRegistry::GetInstance().DestroySequence(sequence_);
-    if (Gantry::Component* root = Root.Resolve())
+    if (Gantry::Component* root = HintRoot.Resolve())
         root->OnAnimationFinishedEvent.RemoveListener(this, &HintController::OnRootAnimationFinished);
     for (ComponentPath* path : {&MainButton, &FaceBookButton, &SecondaryButton}) {
         if (auto* button = path->ResolveAs<ComponentButtonPush>()) {
@@ -169,14 +169,14 @@ HintController::~HintController() {
 
 void HintController::Build() {
     Gantry::UIManager::GetInstance().DisplayScreen(kScreenName);
-    SetEnabled(Root, false);
+    SetEnabled(HintRoot, false);
     for (ComponentPath* path : {&MainButton, &FaceBookButton}) {
         if (auto* button = path->ResolveAs<ComponentButtonPush>())
             button->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &HintController::OnMainButton));
     }
     if (auto* button = SecondaryButton.ResolveAs<ComponentButtonPush>())
         button->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &HintController::OnSecondaryButton));
-    if (Gantry::Component* root = RequireComponent(Root))
+    if (Gantry::Component* root = RequireComponent(HintRoot))
         root->OnAnimationFinishedEvent.AddListener(this, &HintController::OnRootAnimationFinished);
 
     EventBus* bus = EventBus::GetInstance();
@@ -214,11 +214,11 @@ void HintController::CloseAtOnce() {
     ForgetTarget();
     panelCut_ = false;
     if (sequence_ != nullptr) sequence_->Clear();
-    if (Gantry::Component* root = Root.Resolve()) {
+    if (Gantry::Component* root = HintRoot.Resolve()) {
         root->StopAllAnimations(true);
         root->SetEnabled(false);
     }
-    if (Gantry::Component* panel = Panel.Resolve()) panel->SetEnabled(false);
+    if (Gantry::Component* panel = HintPanel.Resolve()) panel->SetEnabled(false);
     if (IsOpen()) {
         Close();
         FinishClose();
@@ -270,8 +270,8 @@ void HintController::Enqueue(const std::shared_ptr<QueuedHint>& hint) {
             queue_.push_back(hint);
         }
     }
-    Gantry::Component* root = Root.Resolve();
-    Gantry::Component* panel = Panel.Resolve();
+    Gantry::Component* root = HintRoot.Resolve();
+    Gantry::Component* panel = HintPanel.Resolve();
     if (root != nullptr && root->IsEnabled() && panel != nullptr && !panel->IsEnabled()) {
         // A hint pointing with its panel away is cut short by the new one.
         root->StopAllAnimations(true);
@@ -291,7 +291,7 @@ int HintController::OnOpened() {
     if (sequence_ != nullptr) sequence_->Clear();
     // Reopened while its slide-out still ran: start over, or the ending
     // slide-out would switch the new hint off.
-    if (Gantry::Component* root = Root.Resolve(); root != nullptr && root->IsEnabled() && !panelCut_) {
+    if (Gantry::Component* root = HintRoot.Resolve(); root != nullptr && root->IsEnabled() && !panelCut_) {
         root->StopAllAnimations(true);
         root->SetEnabled(false);
     }
@@ -332,7 +332,7 @@ void HintController::ShowNext() {
     const std::string translated = TranslateHintText(front->name);
     if (!translated.empty() && translated[0] == '*' && !front->targetPath.empty()) {
         // No text: only the target is shown.
-        if (Gantry::Component* root = RequireComponent(Root)) {
+        if (Gantry::Component* root = RequireComponent(HintRoot)) {
             root->SetEnabled(true);
             root->PlayAnimation("slideIn", true);
         }
@@ -346,7 +346,7 @@ void HintController::ShowNext() {
 
     SetInput(MainButton, true);
     SetInput(SecondaryButton, true);
-    Gantry::Component* root = RequireComponent(Root);
+    Gantry::Component* root = RequireComponent(HintRoot);
     if (root == nullptr) return;
     if (root->IsEnabled()) {
         if (Gantry::Component* panel = HintText.Resolve() ? HintText.Resolve()->GetParent() : nullptr)
@@ -358,7 +358,7 @@ void HintController::ShowNext() {
     // No slide-out of a cut panel is left to finish.
     panelCut_ = false;
     root->SetAnimationTime("slideIn", 0.0f, true);
-    SetEnabled(Panel, true);
+    SetEnabled(HintPanel, true);
     if (sequence_ != nullptr) {
         sequence_->Clear();
         AddCallbackStep(&HintController::SetLayerStep);
@@ -486,7 +486,7 @@ void HintController::ShowPicture(const QueuedHint& hint, const std::string& tran
         }
     }
     SetEnabled(AssistantShadow, !moodIsPicture && !genreIcon);
-    SetSpriteFrame(RequireComponent(AssistantImage), picture);
+    HintControllerSetSpriteFrame(RequireComponent(AssistantImage), picture);
 }
 
 void HintController::ShowImages(const QueuedHint& hint) {
@@ -508,7 +508,7 @@ void HintController::ShowImages(const QueuedHint& hint) {
             image->SetEnabled(true);
             image->SetProperty("position", Gantry::Vector3{static_cast<float>(entry.GetInt("x")),
                                                            static_cast<float>(entry.GetInt("y")), 0.0f});
-            SetSpriteFrame(image, entry.GetString("img", 256));
+            HintControllerSetSpriteFrame(image, entry.GetString("img", 256));
         }
         return;
     }
@@ -517,7 +517,7 @@ void HintController::ShowImages(const QueuedHint& hint) {
         if (Gantry::Component* first = ImageAt(1)) {
             first->SetEnabled(true);
             first->SetProperty("position", Gantry::Vector3{0.0f, 0.0f, 0.0f});
-            SetSpriteFrame(first, hint.image);
+            HintControllerSetSpriteFrame(first, hint.image);
         }
         for (int32_t i = 2; i <= kMaxImages; ++i)
             if (Gantry::Component* image = ImageAt(i)) image->SetEnabled(false);
@@ -631,7 +631,7 @@ void HintController::CancelFollowUps() {
 void HintController::PointAtTarget(const std::string& path) {
     if (EqualsNoCase(path, kTargetGameLayer)) {
         ForgetTarget();
-        if (Gantry::Component* root = RequireComponent(Root)) root->PlayAnimation("slideOutPanel", true);
+        if (Gantry::Component* root = RequireComponent(HintRoot)) root->PlayAnimation("slideOutPanel", true);
         // The room keeps running under the open popup.
         if (IStudioScene* studio = BandModel::GetInstance()->GetSeams().studio) studio->SetInputEnabled(true);
         return;
@@ -651,7 +651,7 @@ void HintController::PointAtTarget(const std::string& path) {
     if (EqualsNoCase(path, kTargetQuestsButton) && hub_ != nullptr) hub_->GetWidgets().IgniteButtonFlame(button);
     if (sequence_ != nullptr) {
         sequence_->Clear();
-        if (Gantry::Component* root = RequireComponent(Root)) {
+        if (Gantry::Component* root = RequireComponent(HintRoot)) {
             const size_t slide = sequence_->AddAction(UISequenceActionType::PlayAnimation);
             sequence_->GetAction(slide).SetComponent(root);
             sequence_->GetAction(slide).name = "slideOutPanel";
@@ -667,7 +667,7 @@ void HintController::PointAtTarget(const std::string& path) {
 
 void HintController::FinishTargetless() {
     if (!queue_.empty()) {
-        if (Gantry::Component* root = Root.Resolve()) {
+        if (Gantry::Component* root = HintRoot.Resolve()) {
             root->StopAllAnimations(true);
             root->SetEnabled(false);
         }
@@ -681,7 +681,7 @@ void HintController::FinishTargetless() {
 }
 
 void HintController::DisablePanelStep() {
-    SetEnabled(Panel, false);
+    SetEnabled(HintPanel, false);
 }
 
 void HintController::OnPanelSlidOut() {
@@ -764,7 +764,7 @@ void HintController::Hide() {
     if (wasOpen) BandModel::GetInstance()->Unpause(kPauseHint);
     if (sequence_ == nullptr) return;
     sequence_->Clear();
-    if (Gantry::Component* root = Root.Resolve()) {
+    if (Gantry::Component* root = HintRoot.Resolve()) {
         const size_t slide = sequence_->AddAction(UISequenceActionType::PlayAnimation);
         sequence_->GetAction(slide).SetComponent(root);
         sequence_->GetAction(slide).name = "slideOut";
@@ -778,12 +778,12 @@ void HintController::OnRootAnimationFinished(Gantry::Component*, const Gantry::A
     const std::string finished = name.CStr();
     if (EqualsNoCase(finished, "slideOut") || EqualsNoCase(finished, "slideOutBlack")) {
         if (!panelCut_) {
-            SetEnabled(Root, false);
-            SetEnabled(Panel, false);
+            SetEnabled(HintRoot, false);
+            SetEnabled(HintPanel, false);
         }
         panelCut_ = false;
     } else if (EqualsNoCase(finished, "slideOutPanel")) {
-        SetEnabled(Panel, false);
+        SetEnabled(HintPanel, false);
     }
 }
 

@@ -2,25 +2,18 @@
 
 #include "Source/Game/Screens/HintController.h"
 #include "Source/Game/Screens/HintTable.h"
+#include "Source/Game/Screens/ScreenUses.h"
 
 namespace Tunemoor {
 
 namespace {
 
 constexpr const char* kHints = "Hints";
-constexpr const char* kMain = "mainscreen";
+constexpr const char* kHintControllerUsesMain = "mainscreen";
 constexpr const char* kPanel = "Hints.ScreenAnchor.AssBoxPanel";
 
-// Paths built here are kept, so the lint's pointers stay valid.
-const char* Kept(const std::string& path) {
-    static std::vector<std::string>* kept = new std::vector<std::string>();
-    kept->reserve(64);
-    kept->push_back(path);
-    return kept->back().c_str();
-}
-
 const char* InPanel(const char* suffix) {
-    return Kept(std::string(kPanel) + suffix);
+    return KeptUsePath(std::string(kPanel) + suffix);
 }
 
 }  // namespace
@@ -48,15 +41,15 @@ std::vector<ScreenUse> GetHintControllerUses() {
         {kHints, InPanel(".FaceBookButton"), "ComponentButtonPush", nullptr},
         {kHints, "Hints@SaleSticker", "ComponentVisual", nullptr},
         // The hub's buttons the hints point at.
-        {kMain, kTargetRecordButton, "ComponentButtonPush", "hint"},
-        {kMain, kTargetQuestsButton, "ComponentButtonPush", "hint"},
-        {kMain, kTargetStoreButton, "ComponentButtonPush", "hint"},
-        {kMain, ".mainscreen@GameControls@InfoButton", "ComponentVisual", nullptr},
+        {kHintControllerUsesMain, kTargetRecordButton, "ComponentButtonPush", "hint"},
+        {kHintControllerUsesMain, kTargetQuestsButton, "ComponentButtonPush", "hint"},
+        {kHintControllerUsesMain, kTargetStoreButton, "ComponentButtonPush", "hint"},
+        {kHintControllerUsesMain, ".mainscreen@GameControls@InfoButton", "ComponentVisual", nullptr},
     };
     for (int i = 1; i <= 5; ++i)
         uses.push_back({kHints, InPanel((".HintImages.Image" + std::to_string(i)).c_str()), "ComponentTexture", nullptr});
     for (int i = 0; i < HintController::kMarkerCount; ++i)
-        uses.push_back({kHints, Kept("Hints@GameLayerSprite_" + std::to_string(i)), "ComponentGameLayerSprite", nullptr});
+        uses.push_back({kHints, KeptUsePath("Hints@GameLayerSprite_" + std::to_string(i)), "ComponentGameLayerSprite", nullptr});
     return uses;
 }
 

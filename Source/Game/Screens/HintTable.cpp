@@ -9,7 +9,7 @@ namespace {
 
 // Order matters: see the header. Rows after "SpecialWarning" give texts to
 // names that other screens post.
-const HintDefinition kHints[] = {
+const HintDefinition kHintTableHints[] = {
     {"BillyIntro", "Excited", nullptr, nullptr, 0, 0.0f},
     {"BillyIntroC", "Explaining", kTargetRecordButton, nullptr, 0, 0.0f},
     {"ChallengeOpen", "Explaining", nullptr, nullptr, 1, 1.0f},
@@ -240,23 +240,23 @@ const HintImageLayout kLayouts[] = {
 }  // namespace
 
 size_t GetHintCount() {
-    return std::size(kHints);
+    return std::size(kHintTableHints);
 }
 
 const HintDefinition& GetHint(size_t index) {
-    return kHints[index];
+    return kHintTableHints[index];
 }
 
 int32_t FindHintIndex(const char* name) {
     if (name == nullptr) return -1;
-    for (size_t i = 0; i < std::size(kHints); ++i)
-        if (std::strcmp(kHints[i].name, name) == 0) return static_cast<int32_t>(i);
+    for (size_t i = 0; i < std::size(kHintTableHints); ++i)
+        if (std::strcmp(kHintTableHints[i].name, name) == 0) return static_cast<int32_t>(i);
     return -1;
 }
 
 const HintDefinition* FindHint(const char* name) {
     const int32_t index = FindHintIndex(name);
-    return index < 0 ? nullptr : &kHints[index];
+    return index < 0 ? nullptr : &kHintTableHints[index];
 }
 
 const char* FindHintImageLayout(const char* name) {

@@ -22,7 +22,7 @@ namespace Tunemoor {
 
 namespace {
 
-constexpr int32_t kTutorialOver = 12;
+constexpr int32_t kHubButtonsTutorialOver = 12;
 constexpr int32_t kTutorialRecordBlocked = 7;
 constexpr int32_t kTutorialStoreOpens = 9;
 constexpr uint32_t kVipLoungePromptBit = 0x2000000;
@@ -130,7 +130,7 @@ void HubButtons::OnTrainingButton(ComponentButtonPush*) {
 }
 
 void HubButtons::OnDrinksButton(ComponentButtonPush*) {
-    if (Tutorial() > kTutorialOver && BandModel::GetInstance()->GetStat("energy_drinks") <= 0) {
+    if (Tutorial() > kHubButtonsTutorialOver && BandModel::GetInstance()->GetStat("energy_drinks") <= 0) {
         hub_.OpenShopDrinks(nullptr);
         return;
     }
@@ -227,7 +227,7 @@ void HubButtons::QueueSpecialItemHint(const std::string& hint) {
 void HubButtons::RunSpecialItemHint(float dt) {
     if (specialItemTimer_ <= 0.0f) return;
     specialItemTimer_ -= dt;
-    if (specialItemTimer_ > 0.0f || Tutorial() <= kTutorialOver) return;
+    if (specialItemTimer_ > 0.0f || Tutorial() <= kHubButtonsTutorialOver) return;
     specialItemTimer_ = 0.0f;
     if (IHubHints* hints = hub_.GetHints()) hints->SetSpecialItemHint(specialItemHint_);
     EventBus::GetInstance()->Post("Item special", 0);

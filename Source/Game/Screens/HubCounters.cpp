@@ -22,7 +22,7 @@ namespace {
 ComponentPath g_shopCashArea(".Shop.CenterAnchor.FloatingContainer@AvailableCashArea");
 ComponentPath g_shopCashValue = ComponentPath::ComponentPathWithSuffix(g_shopCashArea, ".Value");
 
-constexpr int32_t kTutorialOver = 12;
+constexpr int32_t kHubCountersTutorialOver = 12;
 // At most this many "collect-inspirado-1" voices at once.
 constexpr int32_t kInspiradoSoundVoices = 2;
 constexpr float kWobbleRestartSeconds = 0.5f;
@@ -171,7 +171,7 @@ void HubCounters::OnCountersChanged(uint32_t mask, bool silent) {
                 ResetRays(HubPaths::DrinkCounter);
             }
         }
-        SetVisible(HubPaths::DrinkPlus, now <= 0 && TutorialStep() > kTutorialOver);
+        SetVisible(HubPaths::DrinkPlus, now <= 0 && TutorialStep() > kHubCountersTutorialOver);
     }
     if (mask & kCounterMaskFame) {
         Value& fame = values_[kCounterFame];
@@ -287,7 +287,7 @@ void HubCounters::RefreshInspiradoCounter(float delay) {
             {kCounterInspirado, &HubPaths::InspiradoButton, &HubPaths::InspiradoText, GetSpendableInspirado(), delay});
     }
     const bool shortOfInspirado = BandModel::GetInstance()->GetStat("inspirado") <= 29;
-    SetVisible(HubPaths::SoloPlus, shortOfInspirado && TutorialStep() > kTutorialOver);
+    SetVisible(HubPaths::SoloPlus, shortOfInspirado && TutorialStep() > kHubCountersTutorialOver);
 }
 
 void HubCounters::ShowInspiradoValue(int32_t value) {
@@ -296,7 +296,7 @@ void HubCounters::ShowInspiradoValue(int32_t value) {
 
 void HubCounters::RefreshDrinksCounter(int32_t value) {
     ShowText(HubPaths::DrinkText, value, false);
-    const bool tutorialOver = TutorialStep() > kTutorialOver;
+    const bool tutorialOver = TutorialStep() > kHubCountersTutorialOver;
     SetVisible(HubPaths::CashPlus, tutorialOver);
     SetVisible(HubPaths::InspiradoPlus, tutorialOver);
     for (ComponentPath* button : {&HubPaths::CashButton, &HubPaths::InspiradoButton})

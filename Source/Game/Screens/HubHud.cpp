@@ -30,7 +30,7 @@ constexpr int32_t kHomeTabSliderLayer = 1;
 constexpr int32_t kCounterHiddenLayer = -1;
 constexpr uint32_t kPauseMenuSlider = kPauseContextMenu;
 const Gantry::Colour kSoloShortTint{128, 128, 128, 255};
-const Gantry::Colour kWhite{255, 255, 255, 255};
+const Gantry::Colour kHubHudWhite{255, 255, 255, 255};
 // The info screen's page behind each slider shortcut 0-3.
 constexpr int32_t kShortcutPages[] = {1, 3, 4, 2};
 
@@ -43,7 +43,7 @@ const HubButtonGating kGating[kHubButtonCount] = {
     {kHubButtonQuests, &HubPaths::QuestsButton, 3, 5, 0, 3},
 };
 
-int32_t TutorialStep() {
+int32_t HubHudTutorialStep() {
     return BandModel::GetInstance()->GetStat("tutorial");
 }
 
@@ -59,7 +59,7 @@ void StopAll(ComponentPath& path) {
     if (Gantry::Component* c = Find(path)) c->StopAllAnimations(true);
 }
 
-void SetVisible(ComponentPath& path, bool visible) {
+void HubHudSetVisible(ComponentPath& path, bool visible) {
     if (Gantry::Component* c = Find(path)) c->SetEnabled(visible);
 }
 
@@ -95,7 +95,7 @@ bool IsSongPhase(uint32_t phase) {
 }
 
 template <typename Handler>
-void BindPush(ComponentPath& path, HubHud* hud, Handler handler) {
+void HubHudBindPush(ComponentPath& path, HubHud* hud, Handler handler) {
     if (auto* button = path.ResolveAs<ComponentButtonPush>()) button->pushEvent.AddListener(ComponentButtonPush::PushListener(hud, handler));
 }
 
@@ -120,13 +120,13 @@ void HubHud::Build() {
     if (Gantry::Component* tab = Find(HubPaths::HomeButtonTab))
         homeTabRest_ = ComponentNodeAdapter::GetForComponent(tab)->GetPosition();
 
-    BindPush(HubPaths::HomeButtonPush, this, &HubHud::OnHomeTabPush);
-    BindPush(HubPaths::SliderHomeButton, this, &HubHud::OnSliderHome);
-    BindPush(HubPaths::SoundButton, this, &HubHud::OnSoundButton);
-    BindPush(HubPaths::MusicButton, this, &HubHud::OnMusicButton);
+    HubHudBindPush(HubPaths::HomeButtonPush, this, &HubHud::OnHomeTabPush);
+    HubHudBindPush(HubPaths::SliderHomeButton, this, &HubHud::OnSliderHome);
+    HubHudBindPush(HubPaths::SoundButton, this, &HubHud::OnSoundButton);
+    HubHudBindPush(HubPaths::MusicButton, this, &HubHud::OnMusicButton);
     for (int32_t i = 0; i < 5; ++i) {
         ComponentPath shortcut = ComponentPath::ComponentPathWithIndex(HubPaths::SliderHomeButton_, i);
-        BindPush(shortcut, this, &HubHud::OnSliderShortcut);
+        HubHudBindPush(shortcut, this, &HubHud::OnSliderShortcut);
     }
     if (Gantry::Component* dismiss = Find(HubPaths::DismissHack))
         dismiss->OnTouchUpEvent.AddListener(this, &HubHud::OnDismiss);
@@ -142,8 +142,8 @@ void HubHud::Build() {
 // ---- showing and hiding ----
 
 void HubHud::SetHudEnabled(bool enabled) {
-    SetVisible(HubPaths::GameControls, enabled);
-    SetVisible(HubPaths::Buckets, enabled);
+    HubHudSetVisible(HubPaths::GameControls, enabled);
+    HubHudSetVisible(HubPaths::Buckets, enabled);
 }
 
 void HubHud::ShowBlackout() {
@@ -156,7 +156,7 @@ void HubHud::ShowBlackout() {
         Play(HubPaths::HomeButtonTab, "slideOut");
         SetControlsState(kControlsHiding);
     }
-    SetVisible(HubPaths::Blackout, true);
+    HubHudSetVisible(HubPaths::Blackout, true);
     Play(HubPaths::Blackout, "fadeInBlackout");
     if (Mp3Slot* slot = hub_.GetSongSlot()) slot->Hide();
 }
@@ -178,21 +178,21 @@ void HubHud::ShowEnergyDrinkCounter() {
         StopAll(*p);
         if (Gantry::Component* c = Find(*p)) c->SetAnimationToEnd("wobble", true);
     }
-    SetVisible(HubPaths::DrinkCounter, TutorialStep() > kDrinksShownFromTutorial);
+    HubHudSetVisible(HubPaths::DrinkCounter, HubHudTutorialStep() > kDrinksShownFromTutorial);
     hub_.GetCounters().ResetCounterRays();
     Play(HubPaths::Buckets, "slideIn");
     const int32_t drinks = BandModel::GetInstance()->GetStat("energy_drinks");
-    SetVisible(HubPaths::DrinkPlus, drinks <= 0 && TutorialStep() > kTutorialOver);
+    HubHudSetVisible(HubPaths::DrinkPlus, drinks <= 0 && HubHudTutorialStep() > kTutorialOver);
 }
 
 void HubHud::ShowHud() {
     BandModel* model = BandModel::GetInstance();
     const uint32_t phase = model->GetPhase();
-    const int32_t tutorial = TutorialStep();
+    const int32_t tutorial = HubHudTutorialStep();
     SetHudEnabled(true);
     StopAll(HubPaths::GameControls);
     StopAll(HubPaths::HomeButtonTab);
-    SetVisible(HubPaths::GameControls, true);
+    HubHudSetVisible(HubPaths::GameControls, true);
     StopAll(HubPaths::Mp3Slot);
     for (const HubButtonGating& gating : kGating) {
         Gantry::Component* button = gating.path->Resolve();
@@ -204,10 +204,10 @@ void HubHud::ShowHud() {
 
     const bool inspiradoShort = hub_.GetCounters().GetSpendableInspirado() <
                                 BalanceSettings::GetInstance()->soloInspiradoCost;
-    SetVisible(HubPaths::SoloPlus, inspiradoShort && tutorial > kTutorialOver);
+    HubHudSetVisible(HubPaths::SoloPlus, inspiradoShort && tutorial > kTutorialOver);
 
     const bool tutorialOver = tutorial > kTutorialOver;
-    SetVisible(HubPaths::HomeButtonTab, tutorialOver);
+    HubHudSetVisible(HubPaths::HomeButtonTab, tutorialOver);
     if (tutorialOver) Play(HubPaths::HomeButtonTab, "slideIn");
 
     if (IHubTickers* tickers = hub_.GetTickers()) tickers->ShowTickersCollapsed();
@@ -232,7 +232,7 @@ void HubHud::ShowHud() {
     if (auto* solo = RequireVisual(HubPaths::SoloButton)) {
         const bool blocked = inspiradoShort && !tutorialOver;
         solo->SetProperty("inputEnabled", !blocked);
-        solo->SetProperty("colour", blocked ? kSoloShortTint : kWhite);
+        solo->SetProperty("colour", blocked ? kSoloShortTint : kHubHudWhite);
         // Every member has soloed in this song's window: the button greys.
         ChallengeScreen* challenge = hub_.GetChallenge();
         if (!blocked && group == kSoloGroup && challenge != nullptr && challenge->GetSolosLeft() <= 0)
@@ -241,7 +241,7 @@ void HubHud::ShowHud() {
 }
 
 void HubHud::ApplyButtonGating(uint32_t phase) {
-    const int32_t tutorial = TutorialStep();
+    const int32_t tutorial = HubHudTutorialStep();
     for (HubButton which : groups_[GroupForPhase(phase)]) {
         const HubButtonGating& gating = kGating[which];
         Gantry::Component* button = gating.path->Resolve();
@@ -256,15 +256,15 @@ void HubHud::ApplyButtonGating(uint32_t phase) {
 }
 
 void HubHud::PlayHudEntrance() {
-    SetVisible(HubPaths::MainScreen, true);
-    SetVisible(HubPaths::Buckets, true);
+    HubHudSetVisible(HubPaths::MainScreen, true);
+    HubHudSetVisible(HubPaths::Buckets, true);
     for (ComponentPath* p : {&HubPaths::FameButton, &HubPaths::CashButton, &HubPaths::InspiradoButton}) {
-        SetVisible(*p, true);
+        HubHudSetVisible(*p, true);
         Play(*p, "slideIn");
     }
-    SetVisible(HubPaths::DrinkCounter, TutorialStep() > kDrinksShownFromTutorial);
+    HubHudSetVisible(HubPaths::DrinkCounter, HubHudTutorialStep() > kDrinksShownFromTutorial);
     Play(HubPaths::DrinkCounter, "slideIn");
-    SetVisible(HubPaths::GameControls, true);
+    HubHudSetVisible(HubPaths::GameControls, true);
     Play(HubPaths::GameControls, "slideIn");
     Play(HubPaths::HomeButtonTab, "slideIn");
 }
@@ -284,7 +284,7 @@ void HubHud::OnHomeTabPushed() {
     }
     BandModel* model = BandModel::GetInstance();
     if (Gantry::Component* tab = Find(HubPaths::HomeButtonTab)) tab->SetLayer(kHomeTabSliderLayer);
-    SetVisible(HubPaths::SliderMenu, true);
+    HubHudSetVisible(HubPaths::SliderMenu, true);
     main->PlayAnimation("menuSliderIn", true);
     Play(HubPaths::PlayerAttributes, "menuSliderIn");
     if (IScreenAudio* audio = hub_.GetSeams().audio) audio->PlaySound(kSoundWhooshIn, -1);

@@ -21,7 +21,7 @@ namespace {
 
 constexpr const char* kNotificationAction = "GO";
 constexpr const char* kNotificationSound = "RetentionNotification.wav";
-constexpr int32_t kTutorialOver = 12;
+constexpr int32_t kHubNotificationsTutorialOver = 12;
 
 class LiveLocalNotifier : public ILocalNotifier {
 public:
@@ -88,7 +88,7 @@ NotificationTimes HubNotifications::GatherTimes() {
 void HubNotifications::Schedule(const NotificationTimes& times, ILocalNotifier& notifier) {
     constexpr int32_t kNone = NotificationTimes::kNone;
     notifier.CancelAll();
-    if (times.tutorial <= kTutorialOver) {
+    if (times.tutorial <= kHubNotificationsTutorialOver) {
         notifier.Schedule("TutorialNotification", kTutorialNotificationDelay, "tutorial_notification");
         return;
     }

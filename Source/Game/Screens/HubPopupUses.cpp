@@ -7,16 +7,8 @@ namespace Tunemoor {
 
 namespace {
 
-constexpr const char* kMain = "mainscreen";
-constexpr const char* kHud = "PlayerAttributes";
-
-// Paths built once and kept, so the lint's pointers stay valid.
-const char* Kept(const std::string& path) {
-    static std::vector<std::string>* kept = new std::vector<std::string>();
-    kept->reserve(64);
-    kept->push_back(path);
-    return kept->back().c_str();
-}
+constexpr const char* kHubPopupUsesMain = "mainscreen";
+constexpr const char* kHubPopupUsesHud = "PlayerAttributes";
 
 }  // namespace
 
@@ -58,25 +50,25 @@ std::vector<ScreenUse> GetHubPopupUses() {
         {"ViralEvents", "ViralEvents.ViralEventPopup.ViralHitEventPopupPanel.OkButton", "ComponentButtonPush", nullptr},
         {"ViralEvents", "ViralEvents.ViralEventPopup.ViralHitEventPopupPanel@ViralEventLabel", "ComponentText", nullptr},
 
-        {kHud, Kept(HubPaths::CoinArea.GetPath() + ".CoinChest"), "ComponentMusicianDragDropArea", nullptr},
-        {kHud, Kept(HubPaths::CashButton.GetPath() + "@Icon"), "ComponentVisual", nullptr},
-        {kHud, Kept(HubPaths::DrinkCounter.GetPath() + "@Icon"), "ComponentVisual", nullptr},
-        {kHud, Kept(HubPaths::DrinksArea.GetPath() + ".Drinks"), "ComponentMusicianDragDropArea", nullptr},
-        {kHud, Kept(HubPaths::DrinksArea.GetPath() + ".DrinksShadow"), "ComponentMusicianDragDropArea", nullptr},
+        {kHubPopupUsesHud, KeptUsePath(HubPaths::CoinArea.GetPath() + ".CoinChest"), "ComponentMusicianDragDropArea", nullptr},
+        {kHubPopupUsesHud, KeptUsePath(HubPaths::CashButton.GetPath() + "@Icon"), "ComponentVisual", nullptr},
+        {kHubPopupUsesHud, KeptUsePath(HubPaths::DrinkCounter.GetPath() + "@Icon"), "ComponentVisual", nullptr},
+        {kHubPopupUsesHud, KeptUsePath(HubPaths::DrinksArea.GetPath() + ".Drinks"), "ComponentMusicianDragDropArea", nullptr},
+        {kHubPopupUsesHud, KeptUsePath(HubPaths::DrinksArea.GetPath() + ".DrinksShadow"), "ComponentMusicianDragDropArea", nullptr},
         // The pickups' sprite slots host the sprites they fly.
-        {kHud, Kept(HubPaths::FameArea.GetPath() + ".Fame"), "ComponentMusicianDragDropArea", nullptr},
-        {kHud, Kept(HubPaths::InspiradoArea.GetPath() + ".Inspirado"), "ComponentMusicianDragDropArea", nullptr},
-        {kHud, Kept(HubPaths::InspiradoArea.GetPath() + ".InspiradoShadow"), "ComponentMusicianDragDropArea",
+        {kHubPopupUsesHud, KeptUsePath(HubPaths::FameArea.GetPath() + ".Fame"), "ComponentMusicianDragDropArea", nullptr},
+        {kHubPopupUsesHud, KeptUsePath(HubPaths::InspiradoArea.GetPath() + ".Inspirado"), "ComponentMusicianDragDropArea", nullptr},
+        {kHubPopupUsesHud, KeptUsePath(HubPaths::InspiradoArea.GetPath() + ".InspiradoShadow"), "ComponentMusicianDragDropArea",
          nullptr},
     };
     for (int i = 0; i < 10; ++i)
-        uses.push_back({kHud, Kept(HubPaths::CoinArea.GetPath() + ".Coins.Coin_" + std::to_string(i)),
+        uses.push_back({kHubPopupUsesHud, KeptUsePath(HubPaths::CoinArea.GetPath() + ".Coins.Coin_" + std::to_string(i)),
                         "ComponentMusicianDragDropArea", nullptr});
 
     const std::string ticker = HubPaths::SalesTickerPrototype.GetPath();
     for (const char* animation : {"up", "down"})
-        uses.push_back({kMain, Kept(ticker), "ComponentVisual", animation});
-    uses.push_back({kMain, Kept(ticker + ".SliderArea"), "ComponentVisual", "goViral"});
+        uses.push_back({kHubPopupUsesMain, KeptUsePath(ticker), "ComponentVisual", animation});
+    uses.push_back({kHubPopupUsesMain, KeptUsePath(ticker + ".SliderArea"), "ComponentVisual", "goViral"});
     const struct {
         const char* path;
         const char* type;
@@ -91,11 +83,11 @@ std::vector<ScreenUse> GetHubPopupUses() {
         {"@HitText", "ComponentText"},
         {"@ViralStar", "ComponentVisual"},
     };
-    for (const auto& part : parts) uses.push_back({kMain, Kept(ticker + part.path), part.type, nullptr});
+    for (const auto& part : parts) uses.push_back({kHubPopupUsesMain, KeptUsePath(ticker + part.path), part.type, nullptr});
     for (int i = 0; i < 6; ++i) {
-        uses.push_back({kMain, Kept(ticker + ".SliderArea.Contents.Icon.IconEvents.Good.tex_event_good_" + std::to_string(i)),
+        uses.push_back({kHubPopupUsesMain, KeptUsePath(ticker + ".SliderArea.Contents.Icon.IconEvents.Good.tex_event_good_" + std::to_string(i)),
                         "ComponentTexture", nullptr});
-        uses.push_back({kMain, Kept(ticker + ".SliderArea.Contents.Icon.IconEvents.Bad.tex_event_bad_" + std::to_string(i)),
+        uses.push_back({kHubPopupUsesMain, KeptUsePath(ticker + ".SliderArea.Contents.Icon.IconEvents.Bad.tex_event_bad_" + std::to_string(i)),
                         "ComponentTexture", nullptr});
     }
     return uses;

@@ -33,10 +33,10 @@ namespace Tunemoor {
 
 namespace {
 
-ComponentPath gRoot("InfoScreen");
-ComponentPath gPanel = ComponentPath::ComponentPathWithSuffix(gRoot, ".InfoPanel");
-ComponentPath gBackButton = ComponentPath::ComponentPathWithSuffix(gPanel, "@BackButton");
-ComponentPath gTitle = ComponentPath::ComponentPathWithSuffix(gPanel, "@Title");
+ComponentPath gInfoScreenRoot("InfoScreen");
+ComponentPath gPanel = ComponentPath::ComponentPathWithSuffix(gInfoScreenRoot, ".InfoPanel");
+ComponentPath gInfoScreenBackButton = ComponentPath::ComponentPathWithSuffix(gPanel, "@BackButton");
+ComponentPath gInfoScreenTitle = ComponentPath::ComponentPathWithSuffix(gPanel, "@Title");
 ComponentPath gSongsPanel = ComponentPath::ComponentPathWithSuffix(gPanel, ".MySongs");
 ComponentPath gBandPanel = ComponentPath::ComponentPathWithSuffix(gPanel, ".BandHistory");
 ComponentPath gRankPanel = ComponentPath::ComponentPathWithSuffix(gPanel, ".FanRank");
@@ -49,7 +49,7 @@ ComponentPath gRankList = ComponentPath::ComponentPathWithSuffix(gRankPanel, "@C
 ComponentPath gRankRow = ComponentPath::ComponentPathWithSuffix(gRankPanel, "@ComponentListItem");
 ComponentPath gAchievementsList = ComponentPath::ComponentPathWithSuffix(gAchievementsPanel, "@ComponentRecyclingList");
 ComponentPath gAchievementItem = ComponentPath::ComponentPathWithSuffix(gAchievementsPanel, "@ComponentListItem");
-ComponentPath gShines = ComponentPath::ComponentPathWithSuffix(gPanel, "@Shines");
+ComponentPath gInfoScreenShines = ComponentPath::ComponentPathWithSuffix(gPanel, "@Shines");
 
 struct PageRow {
     InfoPage page;
@@ -71,7 +71,7 @@ const PageRow* FindPage(int32_t page) {
     return nullptr;
 }
 
-const Gantry::Colour kWhite{255, 255, 255, 255};
+const Gantry::Colour kInfoScreenWhite{255, 255, 255, 255};
 const Gantry::Colour kBandRowOdd{190, 190, 190, 255};
 const Gantry::Colour kSongRowOdd{190, 190, 190, 255};
 const Gantry::Colour kRankRowEven{208, 208, 208, 255};
@@ -94,15 +94,15 @@ std::string Formatted(int32_t value) {
     return std::string(FormatNumberLocalized(value).CStr());
 }
 
-void SetColour(Gantry::Component* component, const Gantry::Colour& colour) {
+void InfoScreenSetColour(Gantry::Component* component, const Gantry::Colour& colour) {
     if (auto* visual = dynamic_cast<Gantry::ComponentVisual*>(component)) visual->SetColour(colour);
 }
 
-void SetEnabled(Gantry::Component* component, bool enabled) {
+void InfoScreenSetEnabled(Gantry::Component* component, bool enabled) {
     if (component != nullptr) component->SetEnabled(enabled);
 }
 
-void SetText(Gantry::Component* component, const std::string& text) {
+void InfoScreenSetText(Gantry::Component* component, const std::string& text) {
     if (component != nullptr) component->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString(text.c_str()));
 }
 
@@ -121,7 +121,7 @@ void ShowFrameName(Gantry::Component* component, const char* frame) {
     if (auto* texture = dynamic_cast<Gantry::ComponentTexture*>(component)) texture->ApplySpriteFrameName();
 }
 
-std::string Translate(const std::string& key) {
+std::string InfoScreenTranslate(const std::string& key) {
     return InfoScreen::TranslateText(key);
 }
 
@@ -175,9 +175,9 @@ void InfoScreen::Build() {
     if (ui.FindLoadedScreen(kScreen) == nullptr) ui.DisplayScreen(kScreen);
     for (ComponentPath* prototype : {&gRankRow, &gBandRow, &gSongRow, &gAchievementItem})
         PopupSteps::SetEnabled(*prototype, false);
-    if (auto* back = gBackButton.ResolveAs<ComponentButtonPush>())
+    if (auto* back = gInfoScreenBackButton.ResolveAs<ComponentButtonPush>())
         back->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &InfoScreen::OnBackButton));
-    PopupSteps::SetEnabled(gRoot, false);
+    PopupSteps::SetEnabled(gInfoScreenRoot, false);
     if (Gantry::Component* panel = RequireComponent(gPanel))
         panel->OnAnimationFinishedEvent.AddListener(this, &InfoScreen::OnPanelAnimationFinished);
     achievementsSource_ = std::make_unique<AchievementsListSource>(this);
@@ -187,11 +187,11 @@ void InfoScreen::Build() {
 int InfoScreen::OnOpened() {
     unloadPending_ = false;
     ShowPage();
-    PopupSteps::SetEnabled(gRoot, true);
+    PopupSteps::SetEnabled(gInfoScreenRoot, true);
     PopupSteps::SetEnabled(gPanel, true);
-    PopupSteps::StopAll(gRoot);
+    PopupSteps::StopAll(gInfoScreenRoot);
     ScheduleControllerCall(this, ControllerCall(this, &InfoScreen::OnSlideIn), kSlideInDelay, 0);
-    PopupSteps::SetInput(gBackButton, true);
+    PopupSteps::SetInput(gInfoScreenBackButton, true);
     return 0;
 }
 
@@ -207,25 +207,25 @@ void InfoScreen::ShowPage() {
         case InfoPage::None: break;
     }
     for (const PageRow& row : kPages) PopupSteps::SetEnabled(*row.panel, &row == shown);
-    PopupSteps::SetText(gTitle, shown->title, false);
+    PopupSteps::SetText(gInfoScreenTitle, shown->title, false);
     if (Gantry::Component* panel = RequireComponent(gPanel)) panel->SetAnimationToEnd("fadeInPanel", true);
 }
 
 void InfoScreen::OnSlideIn(intptr_t) {
-    PopupSteps::Play(gRoot, "slideIn");
-    PopupSteps::Play(gShines, "continueShine");
+    PopupSteps::Play(gInfoScreenRoot, "slideIn");
+    PopupSteps::Play(gInfoScreenShines, "continueShine");
     if (MainGameScreen* hub = PopupSteps::HubOf(*this)) hub->GetWidgets().ShowMenuSlider(false);
 }
 
 void InfoScreen::OnPanelAnimationFinished(Gantry::Component*, const Gantry::AsciiString& name, bool&) {
     if (std::string_view(name) != "slideIn") return;
-    if (Gantry::Component* back = RequireComponent(gBackButton)) AnimateComponentJiggle(back, 0.0f);
+    if (Gantry::Component* back = RequireComponent(gInfoScreenBackButton)) AnimateComponentJiggle(back, 0.0f);
 }
 
 void InfoScreen::OnBackPressed() {
     if (!IsOpen()) return;
-    PopupSteps::SetInput(gBackButton, false);
-    PopupSteps::Play(gRoot, "slideOutCancel");
+    PopupSteps::SetInput(gInfoScreenBackButton, false);
+    PopupSteps::Play(gInfoScreenRoot, "slideOutCancel");
     Close();
     page_ = static_cast<int32_t>(InfoPage::None);
 }
@@ -234,7 +234,7 @@ bool InfoScreen::Close() {
     if (!IsOpen()) return false;
     UIController* hubParent = GetParent();
     UIController::Close();
-    PopupSteps::Play(gRoot, "slideOut");
+    PopupSteps::Play(gInfoScreenRoot, "slideOut");
     if (auto* hub = dynamic_cast<MainGameScreen*>(hubParent)) hub->GetWidgets().HideMenuSlider();
     // Dropped by a reopening within the delay (the guard sees the new opening).
     ScheduleControllerCall(this, ControllerCall(this, &InfoScreen::OnUnload), kUnloadDelay, 0);
@@ -268,19 +268,19 @@ Gantry::Component* InfoScreen::AddStatRow(Gantry::Component* prototype, Componen
     if (row == nullptr) return nullptr;
     row->SetId(Decimal(index).c_str());
     row->SetEnabled(true);
-    SetText(row->FindComponent("EntryTitle"), title);
+    InfoScreenSetText(row->FindComponent("EntryTitle"), title);
     Gantry::Component* shown = row->FindComponent("Value");
     SetLocalised(shown, !valueIsRaw);
-    SetText(shown, value);
+    InfoScreenSetText(shown, value);
     if (auto* text = dynamic_cast<Gantry::ComponentText*>(shown)) text->SetUpperCase(true);
-    SetColour(row->FindComponent("Background"), index % 2 == 1 ? kBandRowOdd : kWhite);
+    InfoScreenSetColour(row->FindComponent("Background"), index % 2 == 1 ? kBandRowOdd : kInfoScreenWhite);
     Gantry::Component* iconPart = row->FindComponent("Icon");
     if (icon != nullptr) {
         if (shown != nullptr) shown->SetProperty<Gantry::Vector3>("position", kValueBesideIcon);
-        SetEnabled(iconPart, true);
+        InfoScreenSetEnabled(iconPart, true);
         ShowFrame(iconPart, icon);
     } else {
-        SetEnabled(iconPart, false);
+        InfoScreenSetEnabled(iconPart, false);
     }
     row->FinishLoading();
     return row;
@@ -326,8 +326,8 @@ void InfoScreen::FillBandInfo() {
                                          chartIcon.Get(), true);
     if (best != nullptr) {
         Gantry::Component* position = best->FindComponent("@ChartPosition");
-        SetText(position, Decimal(summary.bestChartPosition));
-        SetEnabled(position, true);
+        InfoScreenSetText(position, Decimal(summary.bestChartPosition));
+        InfoScreenSetEnabled(position, true);
     }
     AddStatRow(prototype, list, "HIGHEST SELLING SONG",
                Formatted(summary.highestSales) + " (" + summary.highestSalesSong + ")", nullptr, true);
@@ -361,21 +361,21 @@ void InfoScreen::FillSongs() {
         row->FinishLoading();
         row->SetId(Decimal(k).c_str());
         row->SetEnabled(true);
-        SetColour(row->FindComponent("Background"), shownCount % 2 == 1 ? kSongRowOdd : kWhite);
+        InfoScreenSetColour(row->FindComponent("Background"), shownCount % 2 == 1 ? kSongRowOdd : kInfoScreenWhite);
         ++shownCount;
         Gantry::Component* label = row->FindComponent("Label");
         ShowFrame(label, MusicianAppearance::Instance().GetLabelIconFrame(song->recordLabel).Get());
         if (label != nullptr) label->SetProperty<Gantry::Vector3>("scale", kLabelIconScale);
         ShowFrameName(row->FindComponent("Chart"), ChartIconForType(song->chartType));
-        SetText(row->FindComponent("@ChartPosition"), Decimal(song->chartHighestPosition));
-        SetText(row->FindComponent("GenreLyrics"), Translate(song->genre) + " / " + Translate(song->style));
-        SetText(row->FindComponent("Song"), song->name);
+        InfoScreenSetText(row->FindComponent("@ChartPosition"), Decimal(song->chartHighestPosition));
+        InfoScreenSetText(row->FindComponent("GenreLyrics"), InfoScreenTranslate(song->genre) + " / " + InfoScreenTranslate(song->style));
+        InfoScreenSetText(row->FindComponent("Song"), song->name);
         int32_t profit = song->totalUnitsSold - server->GetRoyaltyLeftForSong(song->name, song->totalUnitsSold);
         // Only the first two songs of a band ever showed the share taken off.
         if (song->id >= 0 && song->id < kRoyaltyShareSongs)
             profit = static_cast<int32_t>(static_cast<float>(profit) * share);
-        SetText(row->FindComponent("Profit"), Formatted(profit));
-        SetEnabled(row->FindComponent("CriticalHitTexture"), song->critCount != 0);
+        InfoScreenSetText(row->FindComponent("Profit"), Formatted(profit));
+        InfoScreenSetEnabled(row->FindComponent("CriticalHitTexture"), song->critCount != 0);
     }
     FinishList(list, gSongsPanel);
 }
@@ -390,8 +390,8 @@ void InfoScreen::FillChallengeRank() {
     const int32_t score = std::max(0, server->GetProgressScore());
     Gantry::Component* panel = RequireComponent(gRankPanel);
     if (panel != nullptr) {
-        SetText(panel->FindComponent("ColumnHeaders.Fans"), Decimal(score) + "/");
-        SetText(panel->FindComponent("ColumnHeaders.MaxStars"), Decimal(server->GetGoalTotal()));
+        InfoScreenSetText(panel->FindComponent("ColumnHeaders.Fans"), Decimal(score) + "/");
+        InfoScreenSetText(panel->FindComponent("ColumnHeaders.MaxStars"), Decimal(server->GetGoalTotal()));
     }
     const std::vector<BandModel::BandTitle>& ranks = model->GetBandTitles();
     const int32_t current = model->GetBandLevel();
@@ -409,23 +409,23 @@ void InfoScreen::FillChallengeRank() {
         }
         row->SetId(Decimal(k).c_str());
         row->SetEnabled(true);
-        SetColour(row->FindComponent("Background"), k % 2 == 0 ? kRankRowEven : kRankRowOdd);
+        InfoScreenSetColour(row->FindComponent("Background"), k % 2 == 0 ? kRankRowEven : kRankRowOdd);
         Gantry::Component* level = row->FindComponent("Level");
         Gantry::Component* name = row->FindComponent("RankName");
-        SetText(level, Decimal(copied - k));
-        SetText(name, rank.title);
+        InfoScreenSetText(level, Decimal(copied - k));
+        InfoScreenSetText(name, rank.title);
         for (int32_t j = 0; j < kStarsPerRank; ++j) {
             char path[24];
             std::snprintf(path, sizeof path, "Rank.%d.Star", j);
-            SetEnabled(row->FindComponent(path), score >= rank.threshold - (kStarsPerRank - 1) + j);
+            InfoScreenSetEnabled(row->FindComponent(path), score >= rank.threshold - (kStarsPerRank - 1) + j);
         }
         if (k == 0) {
-            SetColour(level, kWhite);
-            SetColour(name, kWhite);
-            SetColour(row->FindComponent("Background"), kWhite);
+            InfoScreenSetColour(level, kInfoScreenWhite);
+            InfoScreenSetColour(name, kInfoScreenWhite);
+            InfoScreenSetColour(row->FindComponent("Background"), kInfoScreenWhite);
         } else {
-            SetColour(level, kLowerRank);
-            SetColour(name, kLowerRank);
+            InfoScreenSetColour(level, kLowerRank);
+            InfoScreenSetColour(name, kLowerRank);
         }
     }
     // Rows of an earlier, longer build would keep showing their old ranks:
@@ -433,7 +433,7 @@ void InfoScreen::FillChallengeRank() {
     while (list->GetItemCount() > copied) {
         Gantry::ComponentVisual* stale = list->GetItem(list->GetItemCount() - 1);
         list->RemoveItem(stale);
-        SetEnabled(stale, false);
+        InfoScreenSetEnabled(stale, false);
     }
     FinishList(list, gRankPanel);
 }

@@ -19,13 +19,13 @@ namespace Tunemoor {
 
 namespace {
 
-const Gantry::Colour kWhite{255, 255, 255, 255};
+const Gantry::Colour kInfoScreenAchievementsWhite{255, 255, 255, 255};
 const Gantry::Colour kOddRow{190, 190, 190, 255};
 constexpr int32_t kSecondsPerMinute = 60;
 constexpr float kEarnedStroke = 2.0f;
 constexpr float kUnearnedShadow = 2.0f;
 
-std::string Formatted(int32_t value) {
+std::string InfoScreenAchievementsFormatted(int32_t value) {
     return std::string(FormatNumberLocalized(value).CStr());
 }
 
@@ -34,7 +34,7 @@ bool CountsSeconds(const char* statistic) {
            (std::strcmp(statistic, "ac_spa_time") == 0 || std::strcmp(statistic, "ac_idle") == 0);
 }
 
-void ShowFrameName(Gantry::Component* component, const char* frame) {
+void InfoScreenAchievementsShowFrameName(Gantry::Component* component, const char* frame) {
     if (component == nullptr) return;
     component->SetProperty<Gantry::AsciiString>("SpriteFrameName", Gantry::AsciiString(frame));
     if (auto* texture = dynamic_cast<Gantry::ComponentTexture*>(component)) texture->ApplySpriteFrameName();
@@ -55,13 +55,13 @@ float HeightOf(Gantry::Component* component) {
 
 std::string AchievementLeftText(const AchievementRecord& row, int32_t value) {
     const int32_t left = row.threshold - value;
-    if (!CountsSeconds(row.statistic)) return Formatted(left);
+    if (!CountsSeconds(row.statistic)) return InfoScreenAchievementsFormatted(left);
     const int32_t minutes = left / kSecondsPerMinute;
     const int32_t seconds = left - kSecondsPerMinute * minutes;
     std::string text;
     if (left >= kSecondsPerMinute)
-        text = " " + Formatted(minutes) + " " + InfoScreen::TranslateText("minutes") + " ";
-    if (seconds > 0) text += Formatted(seconds) + " " + InfoScreen::TranslateText("seconds");
+        text = " " + InfoScreenAchievementsFormatted(minutes) + " " + InfoScreen::TranslateText("minutes") + " ";
+    if (seconds > 0) text += InfoScreenAchievementsFormatted(seconds) + " " + InfoScreen::TranslateText("seconds");
     return text;
 }
 
@@ -123,9 +123,9 @@ Gantry::Component* AchievementsListSource::CreateRow(int32_t index) {
 
     Gantry::Component* background = item->FindComponent("Background");
     if (auto* visual = dynamic_cast<Gantry::ComponentVisual*>(background))
-        visual->SetColour(earned || index % 2 == 0 ? kWhite : kOddRow);
-    ShowFrameName(background, earned ? "store_capsule_small_gold.png" : "store_capsule_small.png");
-    ShowFrameName(item->FindComponent("Arrow"), earned ? "store_dd_arrow_gold.png" : "store_dd_arrow.png");
+        visual->SetColour(earned || index % 2 == 0 ? kInfoScreenAchievementsWhite : kOddRow);
+    InfoScreenAchievementsShowFrameName(background, earned ? "store_capsule_small_gold.png" : "store_capsule_small.png");
+    InfoScreenAchievementsShowFrameName(item->FindComponent("Arrow"), earned ? "store_dd_arrow_gold.png" : "store_dd_arrow.png");
     if (Gantry::Component* badge = item->FindComponent("AchieventBadge")) badge->SetEnabled(earned);
     if (Gantry::Component* title = item->FindComponent("Name")) {
         title->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString(name.c_str()));

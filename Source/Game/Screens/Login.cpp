@@ -58,14 +58,14 @@ constexpr float kRandomBandSettles = 1.7f;
 constexpr float kJumpHigh = -200.0f;
 constexpr float kJumpLow = -20.0f;
 // The band walks off to the nearer side of the 960-wide stage.
-constexpr float kStageMiddle = 480.0f;
-constexpr float kWalkOff = 1500.0f;
+constexpr float kLoginStageMiddle = 480.0f;
+constexpr float kLoginWalkOff = 1500.0f;
 // The text entry sits this low while the keyboard is down.
 constexpr float kEntryRestY = 440.0f;
 constexpr float kEntryLiveY = 100.0f;
 
 // Ends the lists of Sequence::Create and Spawn::Create.
-TimedAction* const kEndOfList = nullptr;
+TimedAction* const kLoginEndOfList = nullptr;
 
 Gantry::Vector2 PositionOf(Gantry::Component* c) {
     auto* p = c != nullptr ? c->FindProperty<Gantry::Vector3>("position") : nullptr;
@@ -240,7 +240,7 @@ int Login::OnOpened() {
         adapter->SetPosition(Gantry::Vector2{home.x, home.y - 1000.0f});
         adapter->RunAction(Sequence::Create(DelayTime::Create(0.4f + 0.05f * static_cast<float>(k)),
                                             EaseIn::Create(MoveBy::Create(0.75f, Gantry::Vector2{0.0f, 1000.0f}), 2.0f),
-                                            kEndOfList));
+                                            kLoginEndOfList));
     }
     FrontEnd::PlaySound(this, kSoundMembersDrop);  // after the drop's 0.9 s lead, on the studio's clock
     reveal_.Reset();
@@ -448,13 +448,13 @@ void Login::HideDetails() {
                 slot->PlayAnimation("popOut", true);
                 StopAndRun(slot, Sequence::Create(PlaySoundAction::Create(kSoundRemove),
                                                   MoveTo::Create(0.25f, candidateHomes_[static_cast<size_t>(candidate)]),
-                                                  kEndOfList));
+                                                  kLoginEndOfList));
             } else {
                 const Gantry::Vector2 target = GetBandSlotTarget(star, slot);
                 StopAndRun(slot, Sequence::Create(PlaySoundAction::Create(kSoundStarReveal + star),
                                                   JumpTo::Create(0.4f, target, kJumpHigh, 1),
                                                   PlaySoundAction::Create(kSoundPickDrop),
-                                                  JumpTo::Create(0.2f, target, kJumpLow, 1), kEndOfList));
+                                                  JumpTo::Create(0.2f, target, kJumpLow, 1), kLoginEndOfList));
             }
         }
     }
@@ -502,7 +502,7 @@ void Login::HopUnpickedCandidates() {
         figure->RunActionWithTag(
             Sequence::Create(DelayTime::Create(x / 825.0f * 0.7f),
                              EaseLinearCubicBlend::Create(JumpTo::Create(0.3f, Gantry::Vector2{}, -100.0f, 1), 0.61f),
-                             kEndOfList),
+                             kLoginEndOfList),
             kHopTag);
     }
 }
@@ -530,7 +530,7 @@ void Login::OnRandomBandButton(ComponentButtonPush*) {
                                    DelayTime::Create(0.2f * static_cast<float>(star)),
                                    PlaySoundAction::Create(kSoundStarReveal + star), JumpTo::Create(0.4f, target, kJumpHigh, 1),
                                    PlaySoundAction::Create(kSoundPickDrop), JumpTo::Create(0.2f, target, kJumpLow, 1),
-                                   kEndOfList));
+                                   kLoginEndOfList));
     }
     for (int k = 0; k < filled; ++k) {
         if (picked_[static_cast<size_t>(k)]) continue;
@@ -539,7 +539,7 @@ void Login::OnRandomBandButton(ComponentButtonPush*) {
         const Gantry::Vector2 home = candidateHomes_[static_cast<size_t>(k)];
         Run(slot, Sequence::Create(MoveTo::Create(0.4f, Gantry::Vector2{now.x, now.y - 1000.0f}),
                                    Place::Create(Gantry::Vector2{home.x, home.y - 1000.0f}), DelayTime::Create(0.8f),
-                                   ScaleTo::Create(0.01f, 0.82f), MoveTo::Create(0.4f, home), kEndOfList));
+                                   ScaleTo::Create(0.01f, 0.82f), MoveTo::Create(0.4f, home), kLoginEndOfList));
     }
     if (ScaleX(GoButton) != 0.0f) FrontEnd::Play(GoButton, "slideOKOut");
     FrontEnd::Play(RandomBandButton, "hideRamdomButton");
@@ -591,8 +591,8 @@ void Login::OnGoButton(ComponentButtonPush* button) {
             }
             const Gantry::Vector2 lineUp{kLineUpX + kLineUpStep * static_cast<float>(star), kLineUpY};
             StopAndRun(area, Sequence::Create(Spawn::Create(JumpTo::Create(0.4f, lineUp, kJumpHigh, 1),
-                                                            ScaleTo::Create(0.4f, 0.82f), kEndOfList),
-                                              PlaySoundAction::Create(kSoundPickDrop), kEndOfList));
+                                                            ScaleTo::Create(0.4f, 0.82f), kLoginEndOfList),
+                                              PlaySoundAction::Create(kSoundPickDrop), kLoginEndOfList));
         }
         FrontEnd::Play(BackgroundScene, "fadeStarsOut");
         FrontEnd::Enable(RandomBandButton, false);
@@ -691,7 +691,7 @@ void Login::OnBackButton(ComponentButtonPush*) {
             const Gantry::Vector2 target{at.x - FloatOf(slot, "width"), at.y - FloatOf(slot, "height")};
             Run(slot, ScaleTo::Create(0.4f, 1.0f));
             Run(slot, Sequence::Create(JumpTo::Create(0.4f, target, kJumpHigh, 1), JumpTo::Create(0.2f, target, kJumpLow, 1),
-                                       PlaySoundAction::Create(kSoundPickDrop), kEndOfList));
+                                       PlaySoundAction::Create(kSoundPickDrop), kLoginEndOfList));
         } else if (area != nullptr) {
             if (SceneNode* figure = area->GetNode()) {
                 figure->StopAllActions();

@@ -76,11 +76,11 @@ bool IsSongWorkPhase(uint32_t phase) {
 
 
 
-void SetVisible(ComponentPath& path, bool visible) {
+void MainGameScreenSetVisible(ComponentPath& path, bool visible) {
     if (Gantry::Component* c = RequireComponent(path)) c->SetEnabled(visible);
 }
 
-bool IsPlaying(ComponentPath& path, const char* animation) {
+bool MainGameScreenIsPlaying(ComponentPath& path, const char* animation) {
     Gantry::Component* c = path.Resolve();
     return c != nullptr && c->IsAnimationPlaying(animation, true);
 }
@@ -171,8 +171,8 @@ void MainGameScreen::Build() {
     EventBus::GetInstance()->AddListener(this, "MusicianAboutToFinishSolo");
     counters_.SetRollSounds();
     // The HUD enters once a band and the studio are there.
-    SetVisible(HubPaths::MainScreen, false);
-    SetVisible(HubPaths::Buckets, false);
+    MainGameScreenSetVisible(HubPaths::MainScreen, false);
+    MainGameScreenSetVisible(HubPaths::Buckets, false);
     hud_.Build();
     buttons_.Build();
     tickers_.Build();
@@ -564,7 +564,7 @@ void MainGameScreen::CloseContextualMenuIfOpen() {
 
 bool MainGameScreen::IsHudSliding() const {
     for (ComponentPath* panel : {&HubPaths::Buckets, &HubPaths::GameControls})
-        if (IsPlaying(*panel, "slideIn") || IsPlaying(*panel, "slideOut")) return true;
+        if (MainGameScreenIsPlaying(*panel, "slideIn") || MainGameScreenIsPlaying(*panel, "slideOut")) return true;
     return false;
 }
 

@@ -2,18 +2,11 @@
 #include <string>
 
 #include "Source/Game/Screens/QuestsScreen.h"
+#include "Source/Game/Screens/ScreenUses.h"
 
 namespace Tunemoor {
 
 namespace {
-
-// Paths built once and kept, so the lint's pointers stay valid.
-const char* Kept(const std::string& path) {
-    // A deque never moves its elements, so earlier pointers stay valid.
-    static auto* kept = new std::deque<std::string>();
-    kept->push_back(path);
-    return kept->back().c_str();
-}
 
 }  // namespace
 
@@ -27,7 +20,7 @@ std::vector<ScreenUse> GetQuestsScreenUses() {
     const std::string muso = root + "@MusoChallengesComplete@MusoChallengesCompletePopup";
     std::vector<ScreenUse> uses;
     const auto add = [&](const std::string& path, const char* type, const char* animation = nullptr) {
-        uses.push_back({s, Kept(path), type, animation});
+        uses.push_back({s, KeptUsePath(path), type, animation});
     };
     for (const char* a : {"slideOut", "slideInInfo", "slideOutInfo", "zoomOut"}) add(root, "Component", a);
     add(root + "@Shines", "ComponentVisual", "continueShine");

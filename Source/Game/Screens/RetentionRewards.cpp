@@ -16,13 +16,13 @@ namespace Tunemoor {
 
 namespace {
 
-ComponentPath gRoot("RetentionRewards");
-ComponentPath gCenterAnchor = ComponentPath::ComponentPathWithSuffix(gRoot, "@CenterAnchor");
-ComponentPath gPanel = ComponentPath::ComponentPathWithSuffix(gCenterAnchor, ".RewardsPopupPanel");
-ComponentPath gRewardsText = ComponentPath::ComponentPathWithSuffix(gPanel, ".RewardsText");
-ComponentPath gRewardsIcon = ComponentPath::ComponentPathWithSuffix(gPanel, ".RewardsIcon");
-ComponentPath gRewardsLabel = ComponentPath::ComponentPathWithSuffix(gPanel, ".RewardsLabel");
-ComponentPath gOkButton = ComponentPath::ComponentPathWithSuffix(gCenterAnchor, "@OkButton");
+ComponentPath gRetentionRewardsRoot("RetentionRewards");
+ComponentPath gCenterAnchor = ComponentPath::ComponentPathWithSuffix(gRetentionRewardsRoot, "@CenterAnchor");
+ComponentPath gRetentionRewardsPanel = ComponentPath::ComponentPathWithSuffix(gCenterAnchor, ".RewardsPopupPanel");
+ComponentPath gRewardsText = ComponentPath::ComponentPathWithSuffix(gRetentionRewardsPanel, ".RewardsText");
+ComponentPath gRewardsIcon = ComponentPath::ComponentPathWithSuffix(gRetentionRewardsPanel, ".RewardsIcon");
+ComponentPath gRewardsLabel = ComponentPath::ComponentPathWithSuffix(gRetentionRewardsPanel, ".RewardsLabel");
+ComponentPath gRetentionRewardsOkButton = ComponentPath::ComponentPathWithSuffix(gCenterAnchor, "@OkButton");
 
 // The reason the back end books the drinks under.
 constexpr int kDrinksForRetention = 2;
@@ -42,15 +42,15 @@ std::unique_ptr<UIController> RetentionRewards::Create() {
 }
 
 void RetentionRewards::Build() {
-    PopupSteps::LoadDisabled(kScreen, gRoot);
+    PopupSteps::LoadDisabled(kScreen, gRetentionRewardsRoot);
     if (Gantry::Component* anchor = RequireComponent(gCenterAnchor))
         anchor->OnAnimationFinishedEvent.AddListener(this, &RetentionRewards::OnPopupAnimationFinished);
-    if (auto* ok = gOkButton.ResolveAs<ComponentButtonPush>())
+    if (auto* ok = gRetentionRewardsOkButton.ResolveAs<ComponentButtonPush>())
         ok->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &RetentionRewards::OnOkPressed));
 }
 
 int RetentionRewards::OnOpened() {
-    PopupSteps::SetEnabled(gRoot, true);
+    PopupSteps::SetEnabled(gRetentionRewardsRoot, true);
     PopupSteps::SetEnabled(gCenterAnchor, true);
     PopupSteps::SetInput(gCenterAnchor, true);
     PopupSteps::Play(gCenterAnchor, "slideIn");
@@ -65,7 +65,7 @@ int RetentionRewards::OnOpened() {
         ShowIcon("3dcoin_large.png");
         PopupSteps::SetText(gRewardsText, FormatNumberLocalized(balance->retentionCoinRewardAmount).CStr(), false);
     }
-    PopupSteps::SetScale(gOkButton, Gantry::Vector3{0.0f, 0.0f, 0.0f});
+    PopupSteps::SetScale(gRetentionRewardsOkButton, Gantry::Vector3{0.0f, 0.0f, 0.0f});
     return 0;
 }
 
@@ -78,7 +78,7 @@ void RetentionRewards::OnPopupAnimationFinished(Gantry::Component* component, co
         UIController::FinishClose();
         Unload();
     } else if (finished == "slideIn") {
-        PopupSteps::PopIn(gOkButton);
+        PopupSteps::PopIn(gRetentionRewardsOkButton);
     }
 }
 

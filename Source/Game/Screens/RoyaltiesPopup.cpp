@@ -14,14 +14,14 @@ namespace Tunemoor {
 
 namespace {
 
-ComponentPath gRoot("Royalties");
-ComponentPath gPopup = ComponentPath::ComponentPathWithSuffix(gRoot, ".RoyaltiesPopup");
-ComponentPath gPanel = ComponentPath::ComponentPathWithSuffix(gPopup, ".RoyaltiesPopupPanel");
-ComponentPath gCashText = ComponentPath::ComponentPathWithSuffix(gPanel, "@CashRoyalties");
-ComponentPath gRoyaltiesIcon = ComponentPath::ComponentPathWithSuffix(gPanel, "@RoyaltiesIcon");
-ComponentPath gMessageLabel = ComponentPath::ComponentPathWithSuffix(gPanel, "@RoyaltiesLabel");
-ComponentPath gOkButton = ComponentPath::ComponentPathWithSuffix(gPanel, ".OkButton");
-ComponentPath gOkCaption = ComponentPath::ComponentPathWithSuffix(gOkButton, ".ComponentText");
+ComponentPath gRoyaltiesPopupRoot("Royalties");
+ComponentPath gPopup = ComponentPath::ComponentPathWithSuffix(gRoyaltiesPopupRoot, ".RoyaltiesPopup");
+ComponentPath gRoyaltiesPopupPanel = ComponentPath::ComponentPathWithSuffix(gPopup, ".RoyaltiesPopupPanel");
+ComponentPath gCashText = ComponentPath::ComponentPathWithSuffix(gRoyaltiesPopupPanel, "@CashRoyalties");
+ComponentPath gRoyaltiesIcon = ComponentPath::ComponentPathWithSuffix(gRoyaltiesPopupPanel, "@RoyaltiesIcon");
+ComponentPath gMessageLabel = ComponentPath::ComponentPathWithSuffix(gRoyaltiesPopupPanel, "@RoyaltiesLabel");
+ComponentPath gRoyaltiesPopupOkButton = ComponentPath::ComponentPathWithSuffix(gRoyaltiesPopupPanel, ".OkButton");
+ComponentPath gOkCaption = ComponentPath::ComponentPathWithSuffix(gRoyaltiesPopupOkButton, ".ComponentText");
 
 constexpr const char* kCollectLabel = "WelcomeBackRoyalties";
 constexpr const char* kIntroFirstPage = "KarmaHi";
@@ -36,23 +36,23 @@ std::unique_ptr<UIController> RoyaltiesPopup::Create() {
 }
 
 void RoyaltiesPopup::Build() {
-    PopupSteps::LoadDisabled(kScreen, gRoot);
+    PopupSteps::LoadDisabled(kScreen, gRoyaltiesPopupRoot);
     if (Gantry::Component* popup = RequireComponent(gPopup))
         popup->OnAnimationFinishedEvent.AddListener(this, &RoyaltiesPopup::OnAnimationFinished);
-    if (auto* ok = gOkButton.ResolveAs<ComponentButtonPush>())
+    if (auto* ok = gRoyaltiesPopupOkButton.ResolveAs<ComponentButtonPush>())
         ok->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &RoyaltiesPopup::OnCollectPressed));
 }
 
 int RoyaltiesPopup::OnOpened() {
     closing_ = false;
-    if (Gantry::Component* root = Gantry::UIManager::GetInstance().FindComponent(gRoot.GetPath().c_str()))
+    if (Gantry::Component* root = Gantry::UIManager::GetInstance().FindComponent(gRoyaltiesPopupRoot.GetPath().c_str()))
         root->SetEnabled(true);
     PopupSteps::SetEnabled(gPopup, true);
     PopupSteps::SetInput(gPopup, true);
     PopupSteps::Play(gPopup, "slideIn");
     PopupSteps::SetEnabled(gCashText, !introMode_);
     PopupSteps::SetEnabled(gRoyaltiesIcon, !introMode_);
-    PopupSteps::SetScale(gOkButton, Gantry::Vector3{0.0f, 0.0f, 0.0f});
+    PopupSteps::SetScale(gRoyaltiesPopupOkButton, Gantry::Vector3{0.0f, 0.0f, 0.0f});
     if (introMode_) {
         PopupSteps::SetText(gMessageLabel, kIntroFirstPage, true);
         PopupSteps::SetText(gOkCaption, "OK", false);
@@ -70,7 +70,7 @@ void RoyaltiesPopup::OnAnimationFinished(Gantry::Component* component, const Gan
     if (component != gPopup.Resolve()) return;
     const std::string_view finished = name;
     if (finished == "slideIn") {
-        PopupSteps::PopIn(gOkButton);
+        PopupSteps::PopIn(gRoyaltiesPopupOkButton);
     } else if (finished == "slideOut") {
         Detach();
     }

@@ -40,8 +40,8 @@ enum SongEventType : int32_t {
     kEventChartBoost = 8,
 };
 
-constexpr const char* kControlsHidden = "hidden";
-constexpr const char* kControlsHiding = "hiding";
+constexpr const char* kSalesTickersControlsHidden = "hidden";
+constexpr const char* kSalesTickersControlsHiding = "hiding";
 constexpr float kAutoCollapseSeconds = 2.0f;
 constexpr float kRecycleSeconds = 1.0f;
 constexpr float kRestackSeconds = 0.3f;
@@ -50,7 +50,7 @@ constexpr float kTitleScrollStep = 1.5f;
 constexpr float kTitleReentryGap = 10.0f;
 constexpr float kViralStarShown = 0.01f;
 constexpr int32_t kParticleLayer = 2;
-constexpr int32_t kEmitterOption = 1;
+constexpr int32_t kSalesTickersEmitterOption = 1;
 // The record's index sits in the low bits of a delayed call's argument, its
 // generation above them.
 constexpr int32_t kIndexBits = 4;
@@ -61,16 +61,16 @@ int32_t& TickerSerialCounter() {
     return counter;
 }
 
-Gantry::Component* Child(const TickerRecord& ticker, const char* path) {
+Gantry::Component* SalesTickersChild(const TickerRecord& ticker, const char* path) {
     Gantry::Component* root = ticker.component.Get();
     return root != nullptr ? root->FindComponent(path) : nullptr;
 }
 
-void Play(Gantry::Component* c, const char* animation) {
+void SalesTickersPlay(Gantry::Component* c, const char* animation) {
     if (c != nullptr) c->PlayAnimation(animation, true);
 }
 
-void SetText(Gantry::Component* c, const std::string& text) {
+void SalesTickersSetText(Gantry::Component* c, const std::string& text) {
     if (c == nullptr) return;
     c->SetProperty<bool>("localiseText", false);
     c->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString(text.c_str()));
@@ -81,7 +81,7 @@ std::string TextOf(Gantry::Component* c) {
     return text != nullptr ? std::string(text->GetValue().CStr()) : std::string();
 }
 
-void ShowFrame(Gantry::Component* c, const std::string& frameName) {
+void SalesTickersShowFrame(Gantry::Component* c, const std::string& frameName) {
     PopupSteps::ShowSpriteFrame(c, frameName);
 }
 
@@ -158,7 +158,7 @@ void SalesTickers::ClearForReuse(TickerRecord& ticker) {
     if (Gantry::Component* c = ticker.component.Get()) {
         c->StopAllAnimations(true);
         c->SetAnimationTime("glow", 0.0f, true);
-        if (Gantry::Component* slider = Child(ticker, "SliderArea")) slider->SetAnimationTime("goViral", 0.0f, true);
+        if (Gantry::Component* slider = SalesTickersChild(ticker, "SliderArea")) slider->SetAnimationTime("goViral", 0.0f, true);
     }
     ticker.song = nullptr;
     ticker.slideState = kTickerSlidOut;
@@ -225,14 +225,14 @@ void SalesTickers::TakeRecord(SongRecord* song) {
         root->StopAllAnimations(false);
         root->SetPosition({kTickerX, kFirstRowY, 0.0f});
     }
-    if (Gantry::Component* title = Child(ticker, "@Title")) {
-        SetText(title, "\"" + song->name + "\"");
+    if (Gantry::Component* title = SalesTickersChild(ticker, "@Title")) {
+        SalesTickersSetText(title, "\"" + song->name + "\"");
         title->UpdateLayout(0.0f);
         if (auto* visual = dynamic_cast<Gantry::ComponentVisual*>(title))
             visual->SetPosition({(ParentWidth(title) - TextWidth(title)) * 0.5f, -0.5f, 0.0f});
     }
-    SetText(Child(ticker, "@ChartPosLabel"), std::to_string(song->chartDebutPosition));
-    ShowFrame(Child(ticker, "SliderArea.Contents.Icon"), ChartIconForType(song->chartType));
+    SalesTickersSetText(SalesTickersChild(ticker, "@ChartPosLabel"), std::to_string(song->chartDebutPosition));
+    SalesTickersShowFrame(SalesTickersChild(ticker, "SliderArea.Contents.Icon"), ChartIconForType(song->chartType));
     ticker.waiting = true;
     ticker.autoCollapsePending = true;
     for (int32_t i = 0; i < kIconSlots; ++i) {
@@ -250,7 +250,7 @@ void SalesTickers::TakeRecord(SongRecord* song) {
 Gantry::Component* SalesTickers::EventSlot(TickerRecord& ticker, bool good, int32_t index) {
     const std::string path =
         std::string("SliderArea.Contents.Icon.IconEvents.") + (good ? "Good." : "Bad.") + EventSlotName(good, index);
-    return Child(ticker, path.c_str());
+    return SalesTickersChild(ticker, path.c_str());
 }
 
 // ---- per frame ----
@@ -259,7 +259,7 @@ void SalesTickers::UpdateSalesTickers() {
     if (Gantry::Component* controls = HubPaths::GameControls.Resolve()) {
         auto* comment = controls->FindProperty<Gantry::AsciiString>("comment");
         const std::string state = comment != nullptr ? comment->GetValue().CStr() : "";
-        if (state == kControlsHidden || state == kControlsHiding) return;
+        if (state == kSalesTickersControlsHidden || state == kSalesTickersControlsHiding) return;
     }
     int32_t shown = 0;
     for (const TickerRecord* ticker : active_) shown += ticker->waiting ? 0 : 1;
@@ -292,9 +292,9 @@ void SalesTickers::UpdateSalesTickers() {
 void SalesTickers::UpdateTickerStatus(TickerRecord& ticker) {
     SongRecord* song = ticker.song;
     if (song == nullptr) return;
-    if (Gantry::Component* title = Child(ticker, "@Title")) {
+    if (Gantry::Component* title = SalesTickersChild(ticker, "@Title")) {
         auto* visual = dynamic_cast<Gantry::ComponentVisual*>(title);
-        Gantry::Component* star = Child(ticker, "@ViralStar");
+        Gantry::Component* star = SalesTickersChild(ticker, "@ViralStar");
         auto* starScale = star != nullptr ? star->FindProperty<Gantry::Vector3>("scale") : nullptr;
         const float width = TextWidth(title);
         const float parentWidth = ParentWidth(title);
@@ -308,9 +308,9 @@ void SalesTickers::UpdateTickerStatus(TickerRecord& ticker) {
     }
     if (ticker.burstInFlight) return;
 
-    SetText(Child(ticker, "SliderArea.Contents.UnitsSold"),
+    SalesTickersSetText(SalesTickersChild(ticker, "SliderArea.Contents.UnitsSold"),
             FormatNumberLocalized(static_cast<int32_t>(song->displayedUnits)).CStr());
-    Gantry::Component* label = Child(ticker, "SliderArea.Contents.Icon.ChartPosLabel");
+    Gantry::Component* label = SalesTickersChild(ticker, "SliderArea.Contents.Icon.ChartPosLabel");
     const int32_t shownPosition = std::max(1, ParseIntC(TextOf(label)));
     bool holding = false;
     for (const ChartEvent& event : song->events)
@@ -332,7 +332,7 @@ void SalesTickers::UpdateTickerStatus(TickerRecord& ticker) {
         PlaySound(kSoundTickerDown);
         ticker.trendUp = false;
     }
-    if (!holding) SetText(label, std::to_string(position));
+    if (!holding) SalesTickersSetText(label, std::to_string(position));
 }
 
 void SalesTickers::PlayTrend(TickerRecord& ticker, bool up) {
@@ -384,7 +384,7 @@ void SalesTickers::CollapseTicker(TickerRecord& ticker) {
     if (ticker.slideState != kTickerExpanded) return;
     PlaySound(kSoundWhooshOut);
     ticker.autoCollapsePending = false;
-    Play(root, "slideOut3");
+    SalesTickersPlay(root, "slideOut3");
 }
 
 void SalesTickers::ShowTickerCollapsed(TickerRecord& ticker) {
@@ -562,17 +562,17 @@ void SalesTickers::StopParticles(const TickerRecord& ticker) {
 void SalesTickers::SetTickerViralLevel(SongRecord* song, int32_t level) {
     TickerRecord* ticker = Find(song);
     if (ticker == nullptr || ticker->viralLevel == level) return;
-    ticker->blueSparks = ComponentRef(Child(*ticker, "SliderArea.Contents.LocatorBlueSparks"));
-    ticker->orangeSparks = ComponentRef(Child(*ticker, "SliderArea.Contents.LocatorOrangeSparks"));
+    ticker->blueSparks = ComponentRef(SalesTickersChild(*ticker, "SliderArea.Contents.LocatorBlueSparks"));
+    ticker->orangeSparks = ComponentRef(SalesTickersChild(*ticker, "SliderArea.Contents.LocatorOrangeSparks"));
     StopParticles(*ticker);
     ticker->viralLevel = level;
-    Gantry::Component* slider = Child(*ticker, "SliderArea");
+    Gantry::Component* slider = SalesTickersChild(*ticker, "SliderArea");
     if (level == kTickerNotViral) {
         if (slider != nullptr) slider->SetAnimationTime("goViral", 0.0f, true);
         return;
     }
-    Play(slider, "goViral");
-    SetText(Child(*ticker, "@HitText"), "HIT!");
+    SalesTickersPlay(slider, "goViral");
+    SalesTickersSetText(SalesTickersChild(*ticker, "@HitText"), "HIT!");
     if (level != kTickerViralHit) return;
     std::string blue;
     std::string orange;
@@ -581,13 +581,13 @@ void SalesTickers::SetTickerViralLevel(SongRecord* song, int32_t level) {
     if (effects_ != nullptr) {
         effects_->StartEffect("orange_bubbles_0", orange.c_str(), kParticleLayer,
                               WorldPointOf(ticker->orangeSparks.Get(), {-8.0f, 6.0f}));
-        effects_->SetEffectOption(orange.c_str(), kEmitterOption);
+        effects_->SetEffectOption(orange.c_str(), kSalesTickersEmitterOption);
         effects_->StartEffect("blue_bubbles_0", blue.c_str(), kParticleLayer,
                               WorldPointOf(ticker->blueSparks.Get(), {0.0f, 0.0f}));
-        effects_->SetEffectOption(blue.c_str(), kEmitterOption);
+        effects_->SetEffectOption(blue.c_str(), kSalesTickersEmitterOption);
     }
-    Play(slider, "goViral");
-    SetText(Child(*ticker, "@HitText"), "VIRAL HIT!");
+    SalesTickersPlay(slider, "goViral");
+    SalesTickersSetText(SalesTickersChild(*ticker, "@HitText"), "VIRAL HIT!");
 }
 
 void SalesTickers::SetTickerGlow(SongRecord* song, bool on) {
@@ -633,10 +633,10 @@ void SalesTickers::AddTickerEventIcon(SongRecord* song, bool good, MusicianHandl
         slot->SetColour(Gantry::Colour(255, 255, 255, 255));
         const char* sprite = musician != nullptr ? musician->LoadTexture() : nullptr;
         if (sprite != nullptr) {
-            ShowFrame(slot, MusicianTextures::PortraitFrameOf(sprite));
+            SalesTickersShowFrame(slot, MusicianTextures::PortraitFrameOf(sprite));
             slot->SetSize(48.0f, 48.0f);
         } else {
-            ShowFrame(slot, good ? "icon_thumbsup.png" : "icon_thumbdown.png");
+            SalesTickersShowFrame(slot, good ? "icon_thumbsup.png" : "icon_thumbdown.png");
             slot->SetSize(30.0f, 30.0f);
         }
     }
@@ -650,7 +650,7 @@ void SalesTickers::AddTickerDrinkBursts(SongRecord* song, int32_t count) {
 }
 
 void SalesTickers::LaunchDrinkBurst(TickerRecord& ticker) {
-    if (pickups_ != nullptr) pickups_->FlyDrinkBurst(Child(ticker, "@Icon"), kBurstSeconds);
+    if (pickups_ != nullptr) pickups_->FlyDrinkBurst(SalesTickersChild(ticker, "@Icon"), kBurstSeconds);
     EventBus::GetInstance()->Schedule(EventBus::DelayedDelegate(this, &SalesTickers::OnDrinkBurstArrived),
                                       kBurstSeconds, CallArgument(ticker));
 }
@@ -661,11 +661,11 @@ void SalesTickers::OnDrinkBurstArrived(intptr_t argument) {
     ticker->burstInFlight = false;
     PlayTrend(*ticker, true);
     PlaySound(kSoundTickerUpPromoted);
-    Gantry::Component* label = Child(*ticker, "SliderArea.Contents.Icon.ChartPosLabel");
-    SetText(label, std::to_string(std::max(1, ParseIntC(TextOf(label)) - 1)));
+    Gantry::Component* label = SalesTickersChild(*ticker, "SliderArea.Contents.Icon.ChartPosLabel");
+    SalesTickersSetText(label, std::to_string(std::max(1, ParseIntC(TextOf(label)) - 1)));
     if (effects_ != nullptr)
         effects_->StartEffect("drinkExplossion", "drinkExplossion", kParticleLayer,
-                              WorldPointOf(Child(*ticker, "@Icon"), {50.0f, 50.0f}));
+                              WorldPointOf(SalesTickersChild(*ticker, "@Icon"), {50.0f, 50.0f}));
     ticker->trendUp = true;
 }
 

@@ -3,6 +3,7 @@
 // code plays, poses or waits for.
 #pragma once
 
+#include <string>
 #include <vector>
 
 namespace Tunemoor {
@@ -13,6 +14,10 @@ struct ScreenUse {
     const char* type;       // the class the code reads it as (itself or a base)
     const char* animation;  // an animation the code plays on it, or null
 };
+
+// A path built on the spot, kept for the program's life so that a ScreenUse
+// can point at it.
+const char* KeptUsePath(const std::string& path);
 
 std::vector<ScreenUse> GetMainGameScreenUses();
 // The hub's popups (royalties, retention rewards, viral events) and the

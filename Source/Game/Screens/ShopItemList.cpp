@@ -27,7 +27,7 @@ using namespace ShopPaths;
 
 namespace {
 
-constexpr int32_t kTutorialStore = 8;
+constexpr int32_t kShopItemListTutorialStore = 8;
 constexpr int32_t kTutorialOver = 13;
 constexpr int32_t kImportHintBit = 0x8000000;
 constexpr int32_t kSoundDescriptionOpen = 78;
@@ -543,7 +543,7 @@ void Shop::OnItemAnimationFinished(Gantry::Component* entry, const Gantry::Ascii
     if (finished != "expand" && finished != "collapse") return;
     if (itemByComponent_.count(entry) == 0) return;
     SetInput(Root, true);
-    if (Tutorial() == kTutorialStore)
+    if (Tutorial() == kShopItemListTutorialStore)
         if (Gantry::Component* target = entry->FindComponent("@BuyButtonTutorialTarget")) {
             target->StopAllAnimations(true);
             target->SetEnabled(true);

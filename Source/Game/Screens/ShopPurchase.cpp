@@ -33,7 +33,7 @@ using namespace ShopPaths;
 
 namespace {
 
-constexpr int32_t kTutorialStore = 8;
+constexpr int32_t kShopPurchaseTutorialStore = 8;
 constexpr int32_t kSoundSalesMilestone = 8;
 constexpr int32_t kSoundEquipped = 76;
 constexpr int32_t kSoundPurchaseSuccessful = 80;
@@ -78,7 +78,7 @@ std::string WithoutSale(const std::string& name) {
 
 void Shop::OnBuyOrEquip(ComponentButtonPush* button) {
     if (button == nullptr) return;
-    if (Tutorial() == kTutorialStore) button->SetId("BuyButton");
+    if (Tutorial() == kShopPurchaseTutorialStore) button->SetId("BuyButton");
     Gantry::Component* entry = EntryOfButton(button);
     ShopItem* item = ItemOfEntry(entry);
     if (item == nullptr) return;
@@ -172,7 +172,7 @@ void Shop::ShowPurchaseResult(const std::string& item) {
             PlaySound(kSoundSalesMilestone);
         RollCashCounter(true);
     }
-    if (Tutorial() == kTutorialStore) EventBus::GetInstance()->Post("StorePurchase", reinterpret_cast<intptr_t>(this));
+    if (Tutorial() == kShopPurchaseTutorialStore) EventBus::GetInstance()->Post("StorePurchase", reinterpret_cast<intptr_t>(this));
 }
 
 void Shop::RollCashCounter(bool animated) {

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "Source/Game/Screens/ScreenUses.h"
 #include "Source/Game/Screens/Shop.h"
 
 namespace Tunemoor {
@@ -8,16 +9,6 @@ namespace {
 
 constexpr const char* kShop = "Shop";
 constexpr const char* kImport = "Import";
-
-const char* Kept(const std::string& path) {
-    static std::vector<std::string>* kept = [] {
-        auto* v = new std::vector<std::string>();
-        v->reserve(256);
-        return v;
-    }();
-    kept->push_back(path);
-    return kept->back().c_str();
-}
 
 }  // namespace
 
@@ -35,14 +26,14 @@ std::vector<ScreenUse> GetShopUses() {
         uses.push_back({kImport, ".Import", "ComponentVisual", a});
     }
     uses.push_back({kShop, ".Shop@Shines", "ComponentVisual", "continueShine"});
-    uses.push_back({kShop, Kept(floating), "ComponentVisual", nullptr});
-    uses.push_back({kShop, Kept(clipper), "ComponentVisual", nullptr});
-    uses.push_back({kShop, Kept(area), "ComponentVisual", "hideList"});
-    uses.push_back({kShop, Kept(area + ".ItemList"), "ComponentVisual", "pulse"});
-    uses.push_back({kShop, Kept(area + ".ItemListRecycling"), "ComponentRecyclingList", nullptr});
-    uses.push_back({kShop, Kept(area + ".Scrollbar"), "ComponentVEKListScrollbar", nullptr});
+    uses.push_back({kShop, KeptUsePath(floating), "ComponentVisual", nullptr});
+    uses.push_back({kShop, KeptUsePath(clipper), "ComponentVisual", nullptr});
+    uses.push_back({kShop, KeptUsePath(area), "ComponentVisual", "hideList"});
+    uses.push_back({kShop, KeptUsePath(area + ".ItemList"), "ComponentVisual", "pulse"});
+    uses.push_back({kShop, KeptUsePath(area + ".ItemListRecycling"), "ComponentRecyclingList", nullptr});
+    uses.push_back({kShop, KeptUsePath(area + ".Scrollbar"), "ComponentVEKListScrollbar", nullptr});
     for (const char* a : {"expand", "collapse", "setupForIAP", "setupForNonIAP"})
-        uses.push_back({kShop, Kept(proto), "ComponentVEKListItem", a});
+        uses.push_back({kShop, KeptUsePath(proto), "ComponentVEKListItem", a});
     const char* const parts[][2] = {
         {"@ItemName", "ComponentText"},          {"@ItemDescription", "ComponentText"},
         {"@IconForeground", "ComponentTexture"}, {"@IconBackground", "ComponentVisual"},
@@ -60,36 +51,36 @@ std::vector<ScreenUse> GetShopUses() {
         {"@AddDrinksButton.JumpingDrink.bezierLocator2", "ComponentVisual"},
         {"@AddDrinksButton.JumpingDrink.bezierLocator3", "ComponentVisual"},
     };
-    for (const auto& part : parts) uses.push_back({kShop, Kept(proto + part[0]), part[1], nullptr});
+    for (const auto& part : parts) uses.push_back({kShop, KeptUsePath(proto + part[0]), part[1], nullptr});
     for (const char* b : {"ButtonSkins", "ButtonUpgrades", "ButtonSpecial", "ButtonDrinks", "ButtonCoinsInsp",
                           "ButtonGear", "ButtonMusos", "ButtonPowerups"}) {
-        uses.push_back({kShop, Kept(clipper + "." + b), "ComponentButtonPush", "pulse"});
-        uses.push_back({kShop, Kept(clipper + "." + b), "ComponentButtonPush", "pressed"});
-        uses.push_back({kShop, Kept(clipper + "." + b + "@NewItemArea"), "ComponentVisual", nullptr});
+        uses.push_back({kShop, KeptUsePath(clipper + "." + b), "ComponentButtonPush", "pulse"});
+        uses.push_back({kShop, KeptUsePath(clipper + "." + b), "ComponentButtonPush", "pressed"});
+        uses.push_back({kShop, KeptUsePath(clipper + "." + b + "@NewItemArea"), "ComponentVisual", nullptr});
     }
-    uses.push_back({kShop, Kept(clipper + "@ComingSoonArea"), "ComponentVisual", nullptr});
-    uses.push_back({kShop, Kept(clipper + "@LoadingSpinner"), "ComponentVisual", "fadeIn"});
-    uses.push_back({kShop, Kept(floating + ".HeaderArea.BackButton"), "ComponentButtonPush", nullptr});
-    uses.push_back({kShop, Kept(floating + ".HeaderArea.ExitButton"), "ComponentButtonPush", nullptr});
-    uses.push_back({kShop, Kept(floating + ".HeaderArea.AvailableCashArea.Value"), "ComponentRollingText", nullptr});
+    uses.push_back({kShop, KeptUsePath(clipper + "@ComingSoonArea"), "ComponentVisual", nullptr});
+    uses.push_back({kShop, KeptUsePath(clipper + "@LoadingSpinner"), "ComponentVisual", "fadeIn"});
+    uses.push_back({kShop, KeptUsePath(floating + ".HeaderArea.BackButton"), "ComponentButtonPush", nullptr});
+    uses.push_back({kShop, KeptUsePath(floating + ".HeaderArea.ExitButton"), "ComponentButtonPush", nullptr});
+    uses.push_back({kShop, KeptUsePath(floating + ".HeaderArea.AvailableCashArea.Value"), "ComponentRollingText", nullptr});
     uses.push_back({kShop, ".Shop@HeaderArea@AvailableCashArea@Icon", "ComponentVisual", nullptr});
     for (const char* a : {"reset", "showTabs", "hideTabs"})
-        uses.push_back({kShop, Kept(floating + ".Filters"), "ComponentVisual", a});
+        uses.push_back({kShop, KeptUsePath(floating + ".Filters"), "ComponentVisual", a});
     for (const char* t : {"TabAll", "Tab_0", "Tab_1", "Tab_2", "Tab_3", "Tab_4", "Tab_5"})
-        uses.push_back({kShop, Kept(floating + ".Filters.Skins." + t), "ComponentButtonPush", "pressed"});
+        uses.push_back({kShop, KeptUsePath(floating + ".Filters.Skins." + t), "ComponentButtonPush", "pressed"});
 
     for (const char* a : {"reveal", "revealVip", "hide", "setupDefault", "setupCharacterPack"})
-        uses.push_back({kImport, Kept(popup), "ComponentVisual", a});
-    uses.push_back({kImport, Kept(screen + ".TitleLabel"), "ComponentText", nullptr});
-    uses.push_back({kImport, Kept(screen + ".ConfirmButton"), "ComponentButtonPush", nullptr});
-    uses.push_back({kImport, Kept(screen + ".IconGeneric.IconForeground"), "ComponentTexture", nullptr});
-    uses.push_back({kImport, Kept(screen + ".ItemName"), "ComponentText", nullptr});
-    uses.push_back({kImport, Kept(screen + ".Collectibles"), "ComponentVisual", nullptr});
+        uses.push_back({kImport, KeptUsePath(popup), "ComponentVisual", a});
+    uses.push_back({kImport, KeptUsePath(screen + ".TitleLabel"), "ComponentText", nullptr});
+    uses.push_back({kImport, KeptUsePath(screen + ".ConfirmButton"), "ComponentButtonPush", nullptr});
+    uses.push_back({kImport, KeptUsePath(screen + ".IconGeneric.IconForeground"), "ComponentTexture", nullptr});
+    uses.push_back({kImport, KeptUsePath(screen + ".ItemName"), "ComponentText", nullptr});
+    uses.push_back({kImport, KeptUsePath(screen + ".Collectibles"), "ComponentVisual", nullptr});
     for (const char* locator : {"@CoinArea.CoinChest.Locator", "@CoinArea.CoinChestShadow.Locator",
                                 "@CoinArea.Coins.Coin_9", "@InspiradoArea.Inspirado.Locator",
                                 "@InspiradoArea.InspiradoShadow.Locator", "@DrinksArea.Drinks.Locator",
                                 "@DrinksArea.DrinksShadow.Locator"})
-        uses.push_back({kImport, Kept(std::string(".Import") + locator), "ComponentVisual", nullptr});
+        uses.push_back({kImport, KeptUsePath(std::string(".Import") + locator), "ComponentVisual", nullptr});
     uses.push_back({kImport, ".Import@IAPErrorDialog", "ComponentVisual", "shineButton"});
     uses.push_back({kImport, ".Import@IAPErrorDialog.TryAgainButton", "ComponentButtonPush", nullptr});
     uses.push_back({kImport, ".Import@IAPErrorDialog.CancelButton", "ComponentButtonPush", nullptr});

@@ -29,17 +29,17 @@ namespace Tunemoor {
 
 namespace {
 
-ComponentPath gRoot(".SongCharts");
-ComponentPath gAnchor = ComponentPath::ComponentPathWithSuffix(gRoot, ".ScreenAnchor");
-ComponentPath gBlackout = ComponentPath::ComponentPathWithSuffix(gAnchor, ".blackout");
-ComponentPath gPrototype = ComponentPath::ComponentPathWithSuffix(gAnchor, ".SongChartEntryPrototype");
-ComponentPath gCriticalStar = ComponentPath::ComponentPathWithSuffix(gAnchor, ".CriticalHitStar");
-ComponentPath gCriticalText = ComponentPath::ComponentPathWithSuffix(gAnchor, ".CriticalTextClipContainer");
-ComponentPath gMainTitle = ComponentPath::ComponentPathWithSuffix(gAnchor, "@MainTitle");
-ComponentPath gChartsIcon = ComponentPath::ComponentPathWithSuffix(gAnchor, "@ChartsIcon");
-ComponentPath gChartsIcon2 = ComponentPath::ComponentPathWithSuffix(gAnchor, "@ChartsIcon2");
+ComponentPath gSongChartsRoot(".SongCharts");
+ComponentPath gSongChartsAnchor = ComponentPath::ComponentPathWithSuffix(gSongChartsRoot, ".ScreenAnchor");
+ComponentPath gSongChartsBlackout = ComponentPath::ComponentPathWithSuffix(gSongChartsAnchor, ".blackout");
+ComponentPath gPrototype = ComponentPath::ComponentPathWithSuffix(gSongChartsAnchor, ".SongChartEntryPrototype");
+ComponentPath gCriticalStar = ComponentPath::ComponentPathWithSuffix(gSongChartsAnchor, ".CriticalHitStar");
+ComponentPath gCriticalText = ComponentPath::ComponentPathWithSuffix(gSongChartsAnchor, ".CriticalTextClipContainer");
+ComponentPath gMainTitle = ComponentPath::ComponentPathWithSuffix(gSongChartsAnchor, "@MainTitle");
+ComponentPath gChartsIcon = ComponentPath::ComponentPathWithSuffix(gSongChartsAnchor, "@ChartsIcon");
+ComponentPath gChartsIcon2 = ComponentPath::ComponentPathWithSuffix(gSongChartsAnchor, "@ChartsIcon2");
 ComponentPath gChartsIcon2Label = ComponentPath::ComponentPathWithSuffix(gChartsIcon2, ".ChartPosLabel");
-ComponentPath gFrameHolder = ComponentPath::ComponentPathWithSuffix(gAnchor, "@FrameHolder");
+ComponentPath gFrameHolder = ComponentPath::ComponentPathWithSuffix(gSongChartsAnchor, "@FrameHolder");
 ComponentPath gFrameBackground = ComponentPath::ComponentPathWithSuffix(gFrameHolder, "@Background");
 
 constexpr float kRowScale = 0.87f;
@@ -113,11 +113,11 @@ constexpr GenreReward kGenreRewards[] = {
 SongCharts::Roll gRoll = &std::rand;
 bool gBonusPlaceUsed = false;
 
-void SetText(Gantry::Component* c, const std::string& text) {
+void SongChartsSetText(Gantry::Component* c, const std::string& text) {
     if (c != nullptr) c->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString(text.c_str()));
 }
 
-std::string TextOf(Gantry::Component* c, const char* property = "text") {
+std::string SongChartsTextOf(Gantry::Component* c, const char* property = "text") {
     auto* p = c != nullptr ? c->FindProperty<Gantry::AsciiString>(property) : nullptr;
     return p != nullptr ? std::string(p->GetValue().CStr()) : std::string();
 }
@@ -126,7 +126,7 @@ Gantry::Component* Part(Gantry::Component* row, const char* path) {
     return row != nullptr ? row->FindComponent(path) : nullptr;
 }
 
-void SetColour(Gantry::Component* c, const Gantry::Colour& colour) {
+void SongChartsSetColour(Gantry::Component* c, const Gantry::Colour& colour) {
     if (auto* visual = dynamic_cast<Gantry::ComponentVisual*>(c)) visual->SetColour(colour);
 }
 
@@ -151,7 +151,7 @@ void RunOnComponent(Gantry::Component* c, TimedAction* action) {
     ComponentNodeAdapter::GetForComponent(c)->RunAction(action);
 }
 
-std::string Upper(std::string text) {
+std::string SongChartsUpper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
 }
@@ -201,11 +201,11 @@ void SongCharts::StepTimeForDistance(int32_t d, float& stepTime, int32_t& easing
 // ---- build and setup ----
 
 void SongCharts::Build() {
-    PopupSteps::LoadDisabled(kScreen, gRoot);
+    PopupSteps::LoadDisabled(kScreen, gSongChartsRoot);
     rows_.clear();
     myRow_ = RowView{};
     Gantry::Component* prototype = RequireComponent(gPrototype);
-    Gantry::Component* anchor = RequireComponent(gAnchor);
+    Gantry::Component* anchor = RequireComponent(gSongChartsAnchor);
     if (prototype != nullptr && anchor != nullptr) {
         for (int i = 0; i <= kPooledRows; ++i) {
             Gantry::Component* row = prototype->Clone();
@@ -220,7 +220,7 @@ void SongCharts::Build() {
                 const Gantry::Vector3 at = PositionOf(row);
                 auto* height = anchor->FindProperty<float>("height");
                 SetPosition(row, {at.x, height != nullptr ? height->GetValue() * 0.5f : 0.0f, at.z});
-                SetColour(row, kMyRowTint);
+                SongChartsSetColour(row, kMyRowTint);
             } else {
                 row->SetProperty<Gantry::Vector3>("scale", {kRowScale, kRowScale, kRowScale});
             }
@@ -236,11 +236,11 @@ void SongCharts::Build() {
         }
     }
     sequence_->Clear();
-    if (Gantry::Component* blackout = RequireComponent(gBlackout))
+    if (Gantry::Component* blackout = RequireComponent(gSongChartsBlackout))
         blackout->OnTouchDownEvent.AddListener(this, &SongCharts::OnBlackoutTouch);
     if (Gantry::Component* icon = RequireComponent(gChartsIcon2))
         icon->OnAnimationFinishedEvent.AddListener(this, &SongCharts::OnChartsIcon2Finished);
-    PopupSteps::SetEnabled(gRoot, false);
+    PopupSteps::SetEnabled(gSongChartsRoot, false);
     elapsed_ = 0.0f;
     SetBuilt(true);
 }
@@ -261,9 +261,9 @@ void SongCharts::SetRow(RowView& view, int32_t p, const std::vector<ChartRow>& e
     row->SetProperty<Gantry::AsciiString>("comment", Gantry::AsciiString(position.c_str()));
     const char* word = e.isPlayer ? StyleFor(type).word : kOtherStyle.word;
     SetFrame(Part(row, "@Background"), std::string("charts_songtitle_bucket_") + word + ".png");
-    SetText(Part(row, "@Title"), RowTitle(e.name));
-    SetText(Part(row, "@BandName"), e.band);
-    SetText(Part(row, "Icon.ChartPosLabel"), position);
+    SongChartsSetText(Part(row, "@Title"), RowTitle(e.name));
+    SongChartsSetText(Part(row, "@BandName"), e.band);
+    SongChartsSetText(Part(row, "Icon.ChartPosLabel"), position);
 }
 
 void SongCharts::Setup(SongRecord* song) {
@@ -310,16 +310,16 @@ void SongCharts::Setup(SongRecord* song) {
 
     SetFrame(RequireComponent(gChartsIcon), ChartIconForType(chartType_));
     SetFrame(RequireComponent(gChartsIcon2), ChartIconForType(chartType_));
-    SetText(RequireComponent(gChartsIcon2Label), std::to_string(song->chartDebutPosition));
+    SongChartsSetText(RequireComponent(gChartsIcon2Label), std::to_string(song->chartDebutPosition));
     if (Gantry::Component* title = RequireComponent(gMainTitle)) {
-        SetText(title, Upper(ChartDisplayName(chartType_)));
+        SongChartsSetText(title, SongChartsUpper(ChartDisplayName(chartType_)));
         title->SetProperty<bool>("localiseText", false);
     }
     const ChartStyle& style = StyleFor(chartType_);
     SetFrame(RequireComponent(gFrameBackground), std::string("charts_bg_") + style.word + ".png");
     if (Gantry::Component* holder = RequireComponent(gFrameHolder)) {
         for (const char* part : {"@Blender", "@BackRingLeft", "@BackRingRight"})
-            SetColour(holder->FindComponent(part), style.colour);
+            SongChartsSetColour(holder->FindComponent(part), style.colour);
     }
     if (Gantry::Component* title = RequireComponent(gMainTitle)) {
         const auto dim = [](uint8_t c) { return static_cast<uint8_t>(static_cast<float>(c) * 0.7f); };
@@ -344,7 +344,7 @@ void SongCharts::Setup(SongRecord* song) {
     running_ = true;
     Update(0.0f);
     running_ = false;
-    SetText(Part(myRow_.row.Get(), "Icon.ChartPosLabel"), "-");
+    SongChartsSetText(Part(myRow_.row.Get(), "Icon.ChartPosLabel"), "-");
 }
 
 // ---- opening ----
@@ -353,12 +353,12 @@ int SongCharts::OnOpened() {
     closing_ = false;
     Setup(song_);
     sequence_->Clear();
-    if (Gantry::Component* root = RequireComponent(gRoot)) {
+    if (Gantry::Component* root = RequireComponent(gSongChartsRoot)) {
         root->SetEnabled(true);
         root->PlayAnimation("reveal", true);
     }
     PopupSteps::PopIn(gChartsIcon);
-    PopupSteps::Play(gBlackout, "slideIn");
+    PopupSteps::Play(gSongChartsBlackout, "slideIn");
     if (Gantry::Component* icon = RequireComponent(gChartsIcon2)) icon->SetAnimationTime("hide", 0.0f, true);
     PopupSteps::SetEnabled(gCriticalStar, false);
     PopupSteps::SetEnabled(gCriticalText, false);
@@ -375,7 +375,7 @@ int SongCharts::OnOpened() {
                                                  MoveTo::Create(0.25f, Gantry::Vector2{kRowRestX, at.y}), nullptr));
             delay += 0.1f;
         } else {
-            SetColour(row, kHiddenRowColour);
+            SongChartsSetColour(row, kHiddenRowColour);
             SetPosition(row, {kRowRestX, at.y, at.z});
         }
     }
@@ -428,9 +428,9 @@ void SongCharts::Update(float dt) {
         view.slot += s;
         PlaceRow(view, view.slot);
         Gantry::Component* rowLabel = Part(row, "Icon.ChartPosLabel");
-        const std::string comment = TextOf(row, "comment");
-        if (view.slot >= kCentreSlot && rowLabel != nullptr && TextOf(rowLabel) == comment) {
-            SetText(label, comment);
+        const std::string comment = SongChartsTextOf(row, "comment");
+        if (view.slot >= kCentreSlot && rowLabel != nullptr && SongChartsTextOf(rowLabel) == comment) {
+            SongChartsSetText(label, comment);
             if (elapsed_ != 0.0f) PlaySound(kSoundShuffle);
             // The passed entry drops one place.
             const std::string dropped = std::to_string(std::atoi(comment.c_str()) + 1);
@@ -470,14 +470,14 @@ void SongCharts::Land() {
         zoom.SetComponent(myRow_.row.Get());
         zoom.name = "zoomOut";
         UISequenceAction& shake = sequence_->GetAction(sequence_->AddAction(UISequenceActionType::PlayAnimation));
-        shake.SetComponent(RequireComponent(gAnchor));
+        shake.SetComponent(RequireComponent(gSongChartsAnchor));
         shake.name = "shake";
         shake.delay = 0.5f;
     }
     sequence_->Start();
     PlaySound(kSoundReveal);
     ScheduleControllerCall(this, ControllerCall(this, &SongCharts::StepTimerCall), kRevealTime, 0);
-    SetText(Part(myRow_.row.Get(), "Icon.ChartPosLabel"), std::to_string(targetPosition_));
+    SongChartsSetText(Part(myRow_.row.Get(), "Icon.ChartPosLabel"), std::to_string(targetPosition_));
 
     // Entries at or below the new song drop one place; the band's charting
     // songs keep theirs and are skipped over.
@@ -496,7 +496,7 @@ void SongCharts::Land() {
         if (view.position >= targetPosition_) {
             slot = (static_cast<float>(k) + 1.5f) / kPooledRows;
             const std::string position = std::to_string(view.position);
-            SetText(Part(row, "Icon.ChartPosLabel"), position);
+            SongChartsSetText(Part(row, "Icon.ChartPosLabel"), position);
             if (row != nullptr) row->SetProperty<Gantry::AsciiString>("comment", Gantry::AsciiString(position.c_str()));
         }
         ++k;
@@ -528,7 +528,7 @@ void SongCharts::OnStepTimer() {
             StartClimb();
             break;
         case kRevealed: {
-            PopupSteps::Play(gAnchor, "Hide");
+            PopupSteps::Play(gSongChartsAnchor, "Hide");
             if (Gantry::Component* mine = myRow_.row.Get()) mine->PlayAnimation("transform", true);
             PlaySound(kSoundClose);
             for (RowView& view : rows_) {
@@ -548,11 +548,11 @@ void SongCharts::OnStepTimer() {
             sequence_->Clear();
             {
                 UISequenceAction& hide = sequence_->GetAction(sequence_->AddAction(UISequenceActionType::PlayAnimation));
-                hide.SetComponent(RequireComponent(gAnchor));
+                hide.SetComponent(RequireComponent(gSongChartsAnchor));
                 hide.name = "Hide2";
                 hide.time = UISequenceAction::kUntilEnded;
                 UISequenceAction& off = sequence_->GetAction(sequence_->AddAction(UISequenceActionType::Disable));
-                off.SetComponent(RequireComponent(gRoot));
+                off.SetComponent(RequireComponent(gSongChartsRoot));
                 off.delay = 1.0f;
                 UISequenceAction& done = sequence_->GetAction(sequence_->AddAction(UISequenceActionType::Callback));
                 done.callback = Gantry::Delegate0<void>(this, &SongCharts::FinishCloseStep);
@@ -634,7 +634,7 @@ bool SongCharts::Close() {
 void SongCharts::Detach() {
     running_ = false;
     shown_ = nullptr;
-    PopupSteps::SetEnabled(gRoot, false);
+    PopupSteps::SetEnabled(gSongChartsRoot, false);
     UIController::Close();
     UIController::FinishClose();
     Unload();

@@ -40,35 +40,35 @@ namespace Tunemoor {
 
 namespace {
 
-ComponentPath gRoot(".SongComplete");
-ComponentPath gPanel = ComponentPath::ComponentPathWithSuffix(gRoot, ".CenterAnchor@FloatingContainer");
-ComponentPath gNext = ComponentPath::ComponentPathWithSuffix(gPanel, "@NextButton");
-ComponentPath gTwitter = ComponentPath::ComponentPathWithSuffix(gPanel, "@PostToTwitterButton");
-ComponentPath gFacebook = ComponentPath::ComponentPathWithSuffix(gPanel, "@PostToFaceBookButton");
-ComponentPath gClipper = ComponentPath::ComponentPathWithSuffix(gPanel, "@Clipper");
-ComponentPath gResultsArea = ComponentPath::ComponentPathWithSuffix(gPanel, "@ResultsArea");
+ComponentPath gSongCompleteRoot(".SongComplete");
+ComponentPath gSongCompletePanel = ComponentPath::ComponentPathWithSuffix(gSongCompleteRoot, ".CenterAnchor@FloatingContainer");
+ComponentPath gNext = ComponentPath::ComponentPathWithSuffix(gSongCompletePanel, "@NextButton");
+ComponentPath gTwitter = ComponentPath::ComponentPathWithSuffix(gSongCompletePanel, "@PostToTwitterButton");
+ComponentPath gFacebook = ComponentPath::ComponentPathWithSuffix(gSongCompletePanel, "@PostToFaceBookButton");
+ComponentPath gClipper = ComponentPath::ComponentPathWithSuffix(gSongCompletePanel, "@Clipper");
+ComponentPath gResultsArea = ComponentPath::ComponentPathWithSuffix(gSongCompletePanel, "@ResultsArea");
 ComponentPath gMatchText = ComponentPath::ComponentPathWithSuffix(gClipper, "@MatchText");
 ComponentPath gMatchIcon = ComponentPath::ComponentPathWithSuffix(gClipper, "@MatchIcon");
 ComponentPath gMatchIcon2 = ComponentPath::ComponentPathWithSuffix(gClipper, "@MatchIcon2");
-ComponentPath gRandom = ComponentPath::ComponentPathWithSuffix(gPanel, "@RandomButton");
-ComponentPath gNameEntry = ComponentPath::ComponentPathWithSuffix(gPanel, "@NameSongTextInput");
-ComponentPath gBandLayout = ComponentPath::ComponentPathWithSuffix(gPanel, "@BandLayout");
-ComponentPath gChartIcon = ComponentPath::ComponentPathWithSuffix(gPanel, "@ChartIcon");
-ComponentPath gShines = ComponentPath::ComponentPathWithSuffix(gRoot, "@Shines");
+ComponentPath gRandom = ComponentPath::ComponentPathWithSuffix(gSongCompletePanel, "@RandomButton");
+ComponentPath gNameEntry = ComponentPath::ComponentPathWithSuffix(gSongCompletePanel, "@NameSongTextInput");
+ComponentPath gBandLayout = ComponentPath::ComponentPathWithSuffix(gSongCompletePanel, "@BandLayout");
+ComponentPath gChartIcon = ComponentPath::ComponentPathWithSuffix(gSongCompletePanel, "@ChartIcon");
+ComponentPath gSongCompleteShines = ComponentPath::ComponentPathWithSuffix(gSongCompleteRoot, "@Shines");
 
 ComponentPath gAttributes[5] = {
-    ComponentPath::ComponentPathWithSuffix(gPanel, "@AttributeLabels.Lyrics@Text"),
-    ComponentPath::ComponentPathWithSuffix(gPanel, "@AttributeLabels.Creativity@Text"),
-    ComponentPath::ComponentPathWithSuffix(gPanel, "@AttributeLabels.Melody@Text"),
-    ComponentPath::ComponentPathWithSuffix(gPanel, "@AttributeLabels.Rhythm@Text"),
-    ComponentPath::ComponentPathWithSuffix(gPanel, "@AttributeLabels.Polish@Text"),
+    ComponentPath::ComponentPathWithSuffix(gSongCompletePanel, "@AttributeLabels.Lyrics@Text"),
+    ComponentPath::ComponentPathWithSuffix(gSongCompletePanel, "@AttributeLabels.Creativity@Text"),
+    ComponentPath::ComponentPathWithSuffix(gSongCompletePanel, "@AttributeLabels.Melody@Text"),
+    ComponentPath::ComponentPathWithSuffix(gSongCompletePanel, "@AttributeLabels.Rhythm@Text"),
+    ComponentPath::ComponentPathWithSuffix(gSongCompletePanel, "@AttributeLabels.Polish@Text"),
 };
 enum Attribute : int { kLyrics = 0, kCreativity, kMelody, kRhythm, kPolish };
 
 ComponentPath gSlots[SongComplete::kSlotCount] = {
-    ComponentPath::ComponentPathWithSuffix(gPanel, "@Singer"), ComponentPath::ComponentPathWithSuffix(gPanel, "@Spare1"),
-    ComponentPath::ComponentPathWithSuffix(gPanel, "@Spare2"), ComponentPath::ComponentPathWithSuffix(gPanel, "@Spare3"),
-    ComponentPath::ComponentPathWithSuffix(gPanel, "@Spare4"), ComponentPath::ComponentPathWithSuffix(gPanel, "@Drummer"),
+    ComponentPath::ComponentPathWithSuffix(gSongCompletePanel, "@Singer"), ComponentPath::ComponentPathWithSuffix(gSongCompletePanel, "@Spare1"),
+    ComponentPath::ComponentPathWithSuffix(gSongCompletePanel, "@Spare2"), ComponentPath::ComponentPathWithSuffix(gSongCompletePanel, "@Spare3"),
+    ComponentPath::ComponentPathWithSuffix(gSongCompletePanel, "@Spare4"), ComponentPath::ComponentPathWithSuffix(gSongCompletePanel, "@Drummer"),
 };
 
 constexpr uint32_t kRoleVariantBits = kRoleSecond | kRoleThird;
@@ -87,7 +87,7 @@ constexpr float kRollSeconds = 0.35f;
 const Gantry::Colour kFadedFace{255, 255, 255, 150};
 
 // The game's texts; a missing key shows as "*" and the key.
-std::string Translate(const std::string& key) {
+std::string SongCompleteTranslate(const std::string& key) {
     ITextLookup* texts = BandModel::GetInstance()->GetSeams().texts;
     return texts != nullptr ? texts->Translate(key) : "*" + key;
 }
@@ -96,11 +96,11 @@ void SetFrameName(Gantry::Component* component, const std::string& frame) {
     if (component != nullptr) component->SetProperty<Gantry::AsciiString>("SpriteFrameName", Gantry::AsciiString(frame.c_str()));
 }
 
-void SetEnabled(Gantry::Component* component, bool enabled) {
+void SongCompleteSetEnabled(Gantry::Component* component, bool enabled) {
     if (component != nullptr) component->SetEnabled(enabled);
 }
 
-int32_t Tutorial() {
+int32_t SongCompleteTutorial() {
     return BandModel::GetInstance()->GetStat("tutorial");
 }
 
@@ -127,7 +127,7 @@ void SongComplete::Build() {
         random->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &SongComplete::OnRandomButton));
     if (auto* next = gNext.ResolveAs<ComponentButtonPush>())
         next->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &SongComplete::OnNextButton));
-    if (Gantry::Component* shines = RequireComponent(gShines))
+    if (Gantry::Component* shines = RequireComponent(gSongCompleteShines))
         shines->OnAnimationFinishedEvent.AddListener(this, &SongComplete::OnShinesAnimationFinished);
     if (Gantry::ComponentTextInput* entry = gNameEntry.ResolveTextInput()) entry->Clear();
     SetBuilt(true);
@@ -135,9 +135,9 @@ void SongComplete::Build() {
 
 int SongComplete::OnOpened() {
     leaving_ = false;
-    PopupSteps::SetEnabled(gRoot, true);
-    PopupSteps::SetEnabled(gPanel, true);
-    PopupSteps::StopAll(gRoot);
+    PopupSteps::SetEnabled(gSongCompleteRoot, true);
+    PopupSteps::SetEnabled(gSongCompletePanel, true);
+    PopupSteps::StopAll(gSongCompleteRoot);
     randomNameCount_ = 0;
     lastRandomName_.clear();
     revealSoundCounter_ = 0;
@@ -145,7 +145,7 @@ int SongComplete::OnOpened() {
     if (hub != nullptr && hub->GetSeams().audio != nullptr) hub->GetSeams().audio->PlayStudioMusic(true);
 
     if (song_ != nullptr) {
-        PopupSteps::SetText(gMatchText, Translate(song_->genre) + " + " + Translate(song_->style) + " =", false);
+        PopupSteps::SetText(gMatchText, SongCompleteTranslate(song_->genre) + " + " + SongCompleteTranslate(song_->style) + " =", false);
         const char* face = QualityFaceIcon(*song_);
         Gantry::Component* icon2 = RequireComponent(gMatchIcon2);
         SetFrameName(icon2, face);
@@ -166,13 +166,13 @@ int SongComplete::OnOpened() {
         label->SetTargetValue(shown, true);
     }
     PopupSteps::SetInput(gRandom, true);
-    PopupSteps::StopAll(gPanel);
+    PopupSteps::StopAll(gSongCompletePanel);
     PopupSteps::SetEnabled(gClipper, true);
-    PopupSteps::Play(gPanel, "slideIn");
+    PopupSteps::Play(gSongCompletePanel, "slideIn");
     if (Gantry::Component* clipper = RequireComponent(gClipper)) clipper->SetAnimationTime("fadeOut", 0.0f, false);
     PopupSteps::SetEnabled(gNameEntry, true);
     if (hub != nullptr) hub->GetWidgets().ShowMenuSlider(false);
-    if (Gantry::Component* panel = RequireComponent(gPanel)) panel->SetAnimationToEnd("open", true);
+    if (Gantry::Component* panel = RequireComponent(gSongCompletePanel)) panel->SetAnimationToEnd("open", true);
     SetFrameName(RequireComponent(gChartIcon), ChartIconForType(song_ != nullptr ? song_->chartType : 0));
     if (Gantry::ComponentTextInput* entry = gNameEntry.ResolveTextInput()) {
         entry->Clear();
@@ -235,11 +235,11 @@ void SongComplete::LayOutBand() {
     if (n > 5 || (n == 4 && polisherApart && writerApart) || (n == 5 && (polisherApart || writerApart)))
         freeSlots_.push_back(RequireComponent(gSlots[kSpare4]));
     else
-        SetEnabled(RequireComponent(gSlots[kSpare4]), false);
+        SongCompleteSetEnabled(RequireComponent(gSlots[kSpare4]), false);
     if (n > 4 || polisherApart || writerApart)
         freeSlots_.push_back(RequireComponent(gSlots[kSpare3]));
     else
-        SetEnabled(RequireComponent(gSlots[kSpare3]), false);
+        SongCompleteSetEnabled(RequireComponent(gSlots[kSpare3]), false);
     freeSlots_.push_back(RequireComponent(gSlots[kSpare2]));
     freeSlots_.push_back(RequireComponent(gSlots[kSpare1]));
     std::erase(freeSlots_, nullptr);
@@ -282,12 +282,12 @@ void SongComplete::ShowInSlot(Gantry::Component* slot, MusicianHandle* musician,
         if (frame) pose->SetSpriteFrame(frame.Get());
     }
     Gantry::Component* badge1 = slot->FindComponent("@Badge1");
-    SetEnabled(badge1, badgeRole != 0);
+    SongCompleteSetEnabled(badge1, badgeRole != 0);
     if (badgeRole != 0 && badge1 != nullptr)
         SetFrameName(badge1->FindComponent("Icon"),
                      "badge_" + MusicianRoleFlags::NameOf(badgeRole & ~kRoleVariantBits) + ".png");
-    SetEnabled(slot->FindComponent("@Badge2"), writerBadge);
-    SetEnabled(slot->FindComponent("@Badge3"), polisherBadge);
+    SongCompleteSetEnabled(slot->FindComponent("@Badge2"), writerBadge);
+    SongCompleteSetEnabled(slot->FindComponent("@Badge3"), polisherBadge);
 }
 
 // ---- the reveal ----
@@ -333,7 +333,7 @@ void SongComplete::StartReveal() {
     }
     QueueAnimation(clipper, "showGenreLyrics", 0.5f, 1.2f);
     QueueAnimation(RequireComponent(gResultsArea), "showResults", 0.0f, 1.0f);
-    if (Tutorial() == kTutorialFirstSong) PopupSteps::SetInput(gNameEntry, false);
+    if (SongCompleteTutorial() == kTutorialFirstSong) PopupSteps::SetInput(gNameEntry, false);
     QueueAnimation(clipper, "showNameEntry", 0.0f, 0.3f);
     if (song_ != nullptr && song_->attributeBoost >= 1) {
         Gantry::Component* icon = RequireComponent(gMatchIcon);
@@ -356,12 +356,12 @@ void SongComplete::StartReveal() {
     }
     QueueCall(&SongComplete::PostGenreLyricsHint, 0.0f, 0.0f);
     QueueCall(&SongComplete::RevealShareButtons, 0.0f, 0.0f);
-    if (Tutorial() <= kTutorialFirstSong) {
+    if (SongCompleteTutorial() <= kTutorialFirstSong) {
         const size_t on = sequence_->AddAction(UISequenceActionType::EnableInput);
         sequence_->GetAction(on).SetComponent(RequireComponent(gNameEntry));
     }
     sequence_->Start();
-    PopupSteps::Play(gShines, "continueShine");
+    PopupSteps::Play(gSongCompleteShines, "continueShine");
 }
 
 void SongComplete::RollAttributesToSong() {
@@ -401,7 +401,7 @@ void SongComplete::RevealShareButtons() {
 }
 
 void SongComplete::OnShinesAnimationFinished(Gantry::Component*, const Gantry::AsciiString&, bool&) {
-    if (IsOpen()) PopupSteps::Play(gShines, "continueShine");
+    if (IsOpen()) PopupSteps::Play(gSongCompleteShines, "continueShine");
 }
 
 void SongComplete::OnCustomCommand(Gantry::Component* issuer, const char* first, const char* second) {
@@ -469,7 +469,7 @@ void SongComplete::OnNextPressed() {
             server->SetAchievementStat("ac_lazy_fingers", 1);
     }
     BandModel::GetInstance()->SetSongName(name, BandModel::NameCompletion());
-    if (Tutorial() == kTutorialFirstSong) {
+    if (SongCompleteTutorial() == kTutorialFirstSong) {
         // Over this screen: the hub opens its own popups only once no screen is open.
         EventBus::GetInstance()->Post("LookCharts", reinterpret_cast<intptr_t>(this));
         return;
@@ -524,10 +524,10 @@ void SongComplete::SlideOut() {
     leaving_ = true;
     PopupSteps::SetInput(gNext, false);
     PopupSteps::SetInput(gRandom, false);
-    if (Gantry::Component* root = RequireComponent(gRoot)) {
+    if (Gantry::Component* root = RequireComponent(gSongCompleteRoot)) {
         sequence_->Clear();
         QueueAnimation(root, "slideOut", 0.0f, UISequenceAction::kUntilEnded);
-        sequence_->GetAction(sequence_->AddAction(UISequenceActionType::Disable)).SetComponent(RequireComponent(gPanel));
+        sequence_->GetAction(sequence_->AddAction(UISequenceActionType::Disable)).SetComponent(RequireComponent(gSongCompletePanel));
         QueueCall(&SongComplete::FinishSlideOut, 0.0f, 0.0f);
         sequence_->Start();
     } else {

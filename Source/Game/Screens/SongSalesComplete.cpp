@@ -40,34 +40,34 @@ namespace Tunemoor {
 
 namespace {
 
-ComponentPath gRoot(".SongSalesComplete");
-ComponentPath gPanel(".SongSalesComplete@NewSalesCompletePanel");
-ComponentPath gBlackout = ComponentPath::ComponentPathWithSuffix(gPanel, ".Blackout");
-ComponentPath gClickable = ComponentPath::ComponentPathWithSuffix(gPanel, ".Clickable");
-ComponentPath gFans = ComponentPath::ComponentPathWithSuffix(gPanel, "@FansValue");
-ComponentPath gCoins = ComponentPath::ComponentPathWithSuffix(gPanel, "@CoinValue");
-ComponentPath gDrinks = ComponentPath::ComponentPathWithSuffix(gPanel, "@DrinksValue");
-ComponentPath gDayCount = ComponentPath::ComponentPathWithSuffix(gPanel, "@DayCountLabel");
-ComponentPath gStarsRight = ComponentPath::ComponentPathWithSuffix(gPanel, "@StarsRight");
-ComponentPath gSongName = ComponentPath::ComponentPathWithSuffix(gPanel, "@SongName");
-ComponentPath gChartPos = ComponentPath::ComponentPathWithSuffix(gPanel, "@ChartPos");
-ComponentPath gChartIcon = ComponentPath::ComponentPathWithSuffix(gPanel, "@ChartIcon");
-ComponentPath gOk = ComponentPath::ComponentPathWithSuffix(gPanel, "@OkButton");
-ComponentPath gCombo = ComponentPath::ComponentPathWithSuffix(gPanel, "@GenreLyricsCombo");
-ComponentPath gResults = ComponentPath::ComponentPathWithSuffix(gPanel, "@ResultsArea");
-ComponentPath gCollectibles = ComponentPath::ComponentPathWithSuffix(gPanel, "@Collectibles");
-ComponentPath gCoinArea = ComponentPath::ComponentPathWithSuffix(gCollectibles, ".CoinArea");
-ComponentPath gFameArea = ComponentPath::ComponentPathWithSuffix(gCollectibles, ".FameArea");
-ComponentPath gGenreIcon = ComponentPath::ComponentPathWithSuffix(gPanel, "@GenreIcon");
-ComponentPath gMatchIcon = ComponentPath::ComponentPathWithSuffix(gPanel, "@GenreLyricsMatchIcon");
-ComponentPath gRepeated = ComponentPath::ComponentPathWithSuffix(gPanel, "@Repeated");
-ComponentPath gArrow = ComponentPath::ComponentPathWithSuffix(gPanel, "@ChartArrowContainer");
+ComponentPath gSongSalesCompleteRoot(".SongSalesComplete");
+ComponentPath gSongSalesCompletePanel(".SongSalesComplete@NewSalesCompletePanel");
+ComponentPath gSongSalesCompleteBlackout = ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, ".Blackout");
+ComponentPath gClickable = ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, ".Clickable");
+ComponentPath gFans = ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, "@FansValue");
+ComponentPath gCoins = ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, "@CoinValue");
+ComponentPath gDrinks = ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, "@DrinksValue");
+ComponentPath gDayCount = ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, "@DayCountLabel");
+ComponentPath gStarsRight = ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, "@StarsRight");
+ComponentPath gSongName = ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, "@SongName");
+ComponentPath gChartPos = ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, "@ChartPos");
+ComponentPath gSongSalesCompleteChartIcon = ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, "@ChartIcon");
+ComponentPath gOk = ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, "@OkButton");
+ComponentPath gCombo = ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, "@GenreLyricsCombo");
+ComponentPath gResults = ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, "@ResultsArea");
+ComponentPath gSongSalesCompleteCollectibles = ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, "@Collectibles");
+ComponentPath gCoinArea = ComponentPath::ComponentPathWithSuffix(gSongSalesCompleteCollectibles, ".CoinArea");
+ComponentPath gSongSalesCompleteFameArea = ComponentPath::ComponentPathWithSuffix(gSongSalesCompleteCollectibles, ".FameArea");
+ComponentPath gGenreIcon = ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, "@GenreIcon");
+ComponentPath gSongSalesCompleteMatchIcon = ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, "@GenreLyricsMatchIcon");
+ComponentPath gRepeated = ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, "@Repeated");
+ComponentPath gArrow = ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, "@ChartArrowContainer");
 ComponentPath gArrowLabel = ComponentPath::ComponentPathWithSuffix(gArrow, ".PositionsClimbedLabel");
-ComponentPath gCritical = ComponentPath::ComponentPathWithSuffix(gPanel, "@CriticalHit");
-ComponentPath gCriticalText = ComponentPath::ComponentPathWithSuffix(gCritical, "@ComponentText");
+ComponentPath gCritical = ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, "@CriticalHit");
+ComponentPath gSongSalesCompleteCriticalText = ComponentPath::ComponentPathWithSuffix(gCritical, "@ComponentText");
 ComponentPath gCriticalDrink = ComponentPath::ComponentPathWithSuffix(gCritical, "@DrinkArea");
-ComponentPath gBack = ComponentPath::ComponentPathWithSuffix(gPanel, "@Back");
-ComponentPath gConfetti = ComponentPath::ComponentPathWithSuffix(gPanel, "@ConfettiLocator");
+ComponentPath gBack = ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, "@Back");
+ComponentPath gConfetti = ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, "@ConfettiLocator");
 
 ComponentPath gLabel(".SongSalesComplete@LabelBonus");
 ComponentPath gLabelPanel = ComponentPath::ComponentPathWithSuffix(gLabel, ".LabelBonusPanel");
@@ -81,9 +81,9 @@ ComponentPath gLabelScene = ComponentPath::ComponentPathWithSuffix(gLabelPanel, 
 ComponentPath gStingerLabel = ComponentPath::ComponentPathWithSuffix(gLabel, "@Stinger.Background@Label");
 ComponentPath gStingerIcon = ComponentPath::ComponentPathWithSuffix(gLabel, "@Stinger.Background@Icon");
 
-ComponentPath gPopup1 = ComponentPath::ComponentPathWithSuffix(gPanel, "@ChartLevelUpPopupPanel");
-ComponentPath gPopup2 = ComponentPath::ComponentPathWithSuffix(gPanel, "@ChartLevelUpPopupPanel2");
-ComponentPath gNumber1 = ComponentPath::ComponentPathWithSuffix(gPanel, "@Number1Stinger");
+ComponentPath gPopup1 = ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, "@ChartLevelUpPopupPanel");
+ComponentPath gPopup2 = ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, "@ChartLevelUpPopupPanel2");
+ComponentPath gNumber1 = ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, "@Number1Stinger");
 ComponentPath gPopup1Ok = ComponentPath::ComponentPathWithSuffix(gPopup1, "@OkButton");
 ComponentPath gPopup2Ok = ComponentPath::ComponentPathWithSuffix(gPopup2, "@OkButton");
 ComponentPath gPopup2OkText = ComponentPath::ComponentPathWithSuffix(gPopup2, "@OkButtonText");
@@ -102,11 +102,11 @@ constexpr int32_t kSoundTrophy = 96;
 constexpr int32_t kSoundDrinkSpawned = 168;
 constexpr int32_t kSoundLabelUnlocked = 171;
 
-constexpr float kRollSeconds = 0.15f;
+constexpr float kSongSalesCompleteRollSeconds = 0.15f;
 constexpr float kBonusRollSeconds = 1.0f;
 constexpr float kPromptSeconds = 5.0f;
-constexpr int32_t kTutorialFirstSales = 7;
-constexpr int32_t kLocalTopTenBit = 0x40;
+constexpr int32_t kSongSalesCompleteTutorialFirstSales = 7;
+constexpr int32_t kSongSalesCompleteLocalTopTenBit = 0x40;
 constexpr int32_t kInternationalTopTenBit = 0x80;
 constexpr int32_t kRoyaltiesIntroBit = 0x8000000;
 constexpr size_t kMaxMusos = 6;
@@ -155,15 +155,15 @@ constexpr Trophy kTrophies[] = {
     {'L', "trophy_1", "localNumberOne"},
 };
 
-void SetText(Gantry::Component* c, const std::string& text) {
+void SongSalesCompleteSetText(Gantry::Component* c, const std::string& text) {
     if (c != nullptr) c->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString(text.c_str()));
 }
 
-void SetColour(Gantry::Component* c, const Gantry::Colour& colour) {
+void SongSalesCompleteSetColour(Gantry::Component* c, const Gantry::Colour& colour) {
     if (auto* visual = dynamic_cast<Gantry::ComponentVisual*>(c)) visual->SetColour(colour);
 }
 
-void SetFrame(Gantry::Component* c, const std::string& frame) {
+void SongSalesCompleteSetFrame(Gantry::Component* c, const std::string& frame) {
     if (c == nullptr) return;
     c->SetProperty<Gantry::AsciiString>("frameName", Gantry::AsciiString(frame.c_str()));
     PopupSteps::ShowSpriteFrame(c, frame);
@@ -173,11 +173,11 @@ void SetFrame(Gantry::Component* c, const std::string& frame) {
 void StartRoll(ComponentPath& path, int32_t value) {
     auto* text = dynamic_cast<ComponentRollingText*>(RequireComponent(path));
     if (text == nullptr) return;
-    SetText(text, "0");
+    SongSalesCompleteSetText(text, "0");
     text->shownValue = 0.0;
     text->startValue = 0.0;
     text->SetTargetValue(value, true);
-    text->rollDuration = kRollSeconds;
+    text->rollDuration = kSongSalesCompleteRollSeconds;
     text->SetEnabled(false);
     text->RebuildText();
 }
@@ -189,7 +189,7 @@ void RaiseRoll(ComponentPath& path, int32_t amount) {
     text->rollDuration = kBonusRollSeconds;
 }
 
-std::string Upper(std::string text) {
+std::string SongSalesCompleteUpper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
 }
@@ -270,7 +270,7 @@ void SongSalesComplete::PlaySound(int32_t id) {
 // ---- build ----
 
 void SongSalesComplete::Build() {
-    PopupSteps::LoadDisabled(kScreen, gRoot);
+    PopupSteps::LoadDisabled(kScreen, gSongSalesCompleteRoot);
     const auto bind = [this](ComponentPath& path, void (SongSalesComplete::*method)(ComponentButtonPush*)) {
         if (auto* button = path.ResolveAs<ComponentButtonPush>())
             button->pushEvent.AddListener(ComponentButtonPush::PushListener(this, method));
@@ -304,10 +304,10 @@ int SongSalesComplete::OnOpened() {
         return 0;
     }
     PlaySound(kSoundSalesComplete);
-    PopupSteps::SetEnabled(gRoot, true);
+    PopupSteps::SetEnabled(gSongSalesCompleteRoot, true);
     PopupSteps::SetEnabled(gResults, true);
-    PopupSteps::SetEnabled(gPanel, true);
-    if (Gantry::Component* root = RequireComponent(gRoot)) {
+    PopupSteps::SetEnabled(gSongSalesCompletePanel, true);
+    if (Gantry::Component* root = RequireComponent(gSongSalesCompleteRoot)) {
         root->StopAllAnimations(true);
         root->SetAnimationTime("slideInChartLevelUpPopup2", 0.0f, true);
         root->SetAnimationTime("slideInChartLevelUpPopup", 0.0f, true);
@@ -322,21 +322,21 @@ int SongSalesComplete::OnOpened() {
     StartRoll(gCoins, song.GetEarningsAfterRoyalty());
     if (Gantry::Component* combo = RequireComponent(gCombo)) {
         combo->SetProperty<bool>("localiseText", false);
-        SetText(combo, TranslateHintText(song.genre) + " + " + TranslateHintText(song.style));
+        SongSalesCompleteSetText(combo, TranslateHintText(song.genre) + " + " + TranslateHintText(song.style));
     }
-    SetFrame(RequireComponent(gGenreIcon), GenreIconFileName(song.genre.c_str()));
-    SetFrame(RequireComponent(gMatchIcon), QualityFaceIcon(song));
+    SongSalesCompleteSetFrame(RequireComponent(gGenreIcon), GenreIconFileName(song.genre.c_str()));
+    SongSalesCompleteSetFrame(RequireComponent(gSongSalesCompleteMatchIcon), QualityFaceIcon(song));
     PopupSteps::SetEnabled(gArrow, false);
-    PopupSteps::SetText(gSongName, Upper(song.name), false);
+    PopupSteps::SetText(gSongName, SongSalesCompleteUpper(song.name), false);
     PopupSteps::SetText(gChartPos, std::to_string(song.chartHighestPosition), false);
     StartRoll(gFans, song.fans);
-    SetFrame(RequireComponent(gChartIcon), ChartIconForType(song.chartType));
+    SongSalesCompleteSetFrame(RequireComponent(gSongSalesCompleteChartIcon), ChartIconForType(song.chartType));
 
     PopupSteps::SetEnabled(gCritical, false);
     if (Gantry::Component* critical = RequireComponent(gCritical)) critical->SetAnimationTime("showCritical", 0.0f, true);
     PopupSteps::SetInput(gOk, true);
     PopupSteps::SetInput(gClickable, false);
-    PopupSteps::SetEnabled(gCollectibles, true);
+    PopupSteps::SetEnabled(gSongSalesCompleteCollectibles, true);
 
     if (Gantry::Component* fans = RequireComponent(gFans); fans != nullptr && fans->GetParent() != nullptr)
         fans->GetParent()->OnAnimationFinishedEvent.AddListener(this, &SongSalesComplete::OnFansTotalShown);
@@ -346,14 +346,14 @@ int SongSalesComplete::OnOpened() {
         critical->OnAnimationFinishedEvent.AddListener(this, &SongSalesComplete::OnCriticalShown);
 
     const std::pair<ComponentPath*, const char*> poses[] = {
-        {&gPanel, "slideIn"}, {&gResults, "slideIn"}, {&gLabelPanel, "slideIn"}, {&gBubble, "grow"}, {&gOk, "slideOKIn"}};
+        {&gSongSalesCompletePanel, "slideIn"}, {&gResults, "slideIn"}, {&gLabelPanel, "slideIn"}, {&gBubble, "grow"}, {&gOk, "slideOKIn"}};
     for (const auto& [path, name] : poses) {
         if (Gantry::Component* c = RequireComponent(*path)) c->SetAnimationTime(name, 0.0f, true);
     }
 
     UISequenceQueue<SongSalesComplete> queue(*sequence_, *this);
-    queue.Animate(gBlackout, "fadeIn");
-    queue.Animate(gPanel, "slideIn", 0.7f);
+    queue.Animate(gSongSalesCompleteBlackout, "fadeIn");
+    queue.Animate(gSongSalesCompletePanel, "slideIn", 0.7f);
     queue.Show(gFans, true, 0.25f);
     queue.Call(&SongSalesComplete::SoundThump);
     if (Gantry::Component* fans = gFans.Resolve(); fans != nullptr && fans->GetParent() != nullptr) {
@@ -391,7 +391,7 @@ int SongSalesComplete::OnOpened() {
     sequence_->Start();
 
     if (Gantry::Component* drinks = RequireComponent(gDrinks); drinks != nullptr && drinks->GetParent() != nullptr)
-        SetColour(drinks->GetParent(), Gantry::Colour{255, 255, 255, 0});
+        SongSalesCompleteSetColour(drinks->GetParent(), Gantry::Colour{255, 255, 255, 0});
     char days[96];
     std::snprintf(days, sizeof(days), "No. %d for %d days", song.chartHighestPosition,
                   static_cast<int>(song.timeAtHighestPosition));
@@ -407,7 +407,7 @@ int SongSalesComplete::OnOpened() {
 }
 
 void SongSalesComplete::SetCriticalText() {
-    PopupSteps::SetText(gCriticalText, song_ != nullptr && song_->promoted ? "VIRAL HIT!" : "HIT!", false);
+    PopupSteps::SetText(gSongSalesCompleteCriticalText, song_ != nullptr && song_->promoted ? "VIRAL HIT!" : "HIT!", false);
 }
 
 void SongSalesComplete::QueueCriticalHit() {
@@ -415,7 +415,7 @@ void SongSalesComplete::QueueCriticalHit() {
     UISequenceQueue<SongSalesComplete> queue(*sequence_, *this);
     queue.Show(gCritical, true);
     queue.Call(&SongSalesComplete::ScheduleCriticalRays);
-    queue.Animate(gPanel, "showCritical", 1.0f, UISequenceAction::kUntilEnded);
+    queue.Animate(gSongSalesCompletePanel, "showCritical", 1.0f, UISequenceAction::kUntilEnded);
     queue.Call(&SongSalesComplete::AddCriticalBonusCoins, 0.25f);
 }
 
@@ -425,7 +425,7 @@ void SongSalesComplete::ScheduleCriticalRays() {
 
 void SongSalesComplete::CriticalRays(intptr_t) {
     PlaySound(kSoundLevelUp);
-    PopupSteps::Play(gPanel, "showCriticalRays");
+    PopupSteps::Play(gSongSalesCompletePanel, "showCriticalRays");
 }
 
 void SongSalesComplete::AddCriticalBonusCoins() {
@@ -451,7 +451,7 @@ void SongSalesComplete::OnOkAnimationFinished(Gantry::Component* component, cons
 void SongSalesComplete::OnFansTotalShown(Gantry::Component*, const Gantry::AsciiString& name, bool&) {
     if (std::string(name.CStr()) != "showTotal") return;
     MainGameScreen* hub = Hub();
-    Gantry::Component* area = RequireComponent(gFameArea);
+    Gantry::Component* area = RequireComponent(gSongSalesCompleteFameArea);
     if (hub == nullptr || area == nullptr) return;
     Gantry::Component* fame = area->FindComponent("Fame.Locator");
     Gantry::Component* shadow = area->FindComponent("FameShadow.Locator");
@@ -555,7 +555,7 @@ char SongSalesComplete::ChartType() const {
 void SongSalesComplete::BeginClose() {
     if (closing_ || !IsOpen()) return;
     closing_ = true;
-    if (BandModel::GetInstance()->GetStat("tutorial") == kTutorialFirstSales)
+    if (BandModel::GetInstance()->GetStat("tutorial") == kSongSalesCompleteTutorialFirstSales)
         AnalyticsReporter::GetInstance().TrackTutorialStep("T009");
     if (IsPromoted()) {
         ShowChartLevelUp();
@@ -563,7 +563,7 @@ void SongSalesComplete::BeginClose() {
     }
     sequence_->Clear();
     UISequenceQueue<SongSalesComplete> queue(*sequence_, *this);
-    queue.Animate(gRoot, "slideOut", 0.0f, UISequenceAction::kUntilEnded);
+    queue.Animate(gSongSalesCompleteRoot, "slideOut", 0.0f, UISequenceAction::kUntilEnded);
     queue.Call(&SongSalesComplete::OnSlideOutFinished);
     sequence_->Start();
     PostSalesHints();
@@ -571,7 +571,7 @@ void SongSalesComplete::BeginClose() {
 
 bool SongSalesComplete::Close() {
     if (!IsOpen()) return false;
-    PopupSteps::SetEnabled(gRoot, false);
+    PopupSteps::SetEnabled(gSongSalesCompleteRoot, false);
     // Closed before OK: the sales still finish, once.
     if (!salesSent_ && !labelUnlockPending_ && song_ != nullptr) {
         salesSent_ = true;
@@ -638,17 +638,17 @@ void SongSalesComplete::PostSalesHints() {
             bus->Post(trophy.hint, 0);
         }
     } else if (song.chartType == 'L' && song.chartHighestPosition >= 2 && song.chartHighestPosition <= 10 &&
-               !(model->GetStat("tutorial2") & kLocalTopTenBit)) {
+               !(model->GetStat("tutorial2") & kSongSalesCompleteLocalTopTenBit)) {
         bus->Post("localTopTen", 0);
-        model->SetStat("tutorial2", kLocalTopTenBit);
+        model->SetStat("tutorial2", kSongSalesCompleteLocalTopTenBit);
     } else if (song.chartType == 'I' && song.chartHighestPosition <= 10 &&
                !(model->GetStat("tutorial2") & kInternationalTopTenBit)) {
         bus->Post("internationalTopTenPeak", 0);
         model->SetStat("tutorial2", kInternationalTopTenBit);
     }
-    if (model->GetStat("tutorial") == kTutorialFirstSales) {
+    if (model->GetStat("tutorial") == kSongSalesCompleteTutorialFirstSales) {
         bus->Post("FirstSalesDone", 0);
-        model->SetStat("tutorial", kTutorialFirstSales + 1);
+        model->SetStat("tutorial", kSongSalesCompleteTutorialFirstSales + 1);
     }
     if (song.id == 2) {
         GameServices::CloudUser* user = GameServices::GetPrimaryUser();
@@ -665,8 +665,8 @@ void SongSalesComplete::ShowLabelUnlock() {
     labelPromptUp_ = true;
     PopupSteps::SetText(gLabelOkText, "OK", false);
     PopupSteps::SetEnabled(gLabelOkShine, false);
-    PopupSteps::SetEnabled(gRoot, true);
-    PopupSteps::StopAll(gRoot);
+    PopupSteps::SetEnabled(gSongSalesCompleteRoot, true);
+    PopupSteps::StopAll(gSongSalesCompleteRoot);
     if (auto* scene = dynamic_cast<ComponentScene*>(RequireComponent(gLabelScene)))
         scene->LoadScene(LabelSceneFile(unlockedLabel_));
     const SongRecord* current = BandModel::GetInstance()->GetCurrentSong();
@@ -756,7 +756,7 @@ void SongSalesComplete::ShowChartLevelUp() {
     const LevelUpRow* row = LevelUpFor(levelUpChart_);
     PopupSteps::SetEnabled(gPopup1, true);
     PopupSteps::SetEnabled(gPopup2, true);
-    if (Gantry::Component* root = RequireComponent(gRoot)) root->SetAnimationTime("advanceSlide", 0.0f, true);
+    if (Gantry::Component* root = RequireComponent(gSongSalesCompleteRoot)) root->SetAnimationTime("advanceSlide", 0.0f, true);
     Gantry::Component* popup1 = RequireComponent(gPopup1);
     for (const char* area : {".BandArea4", ".BandArea5", ".BandArea6"})
         if (Gantry::Component* c = popup1 != nullptr ? popup1->FindComponent(area) : nullptr) c->SetEnabled(false);
@@ -770,12 +770,12 @@ void SongSalesComplete::ShowChartLevelUp() {
     if (row != nullptr) {
         PopupSteps::SetText(gNumber1, row->stinger, false);
         if (Gantry::Component* stage1 = RequireComponent(gStage1)) {
-            SetFrame(stage1->FindComponent("Icon"), row->stageIcon);
-            SetText(stage1->FindComponent("Text"), row->stageText);
+            SongSalesCompleteSetFrame(stage1->FindComponent("Icon"), row->stageIcon);
+            SongSalesCompleteSetText(stage1->FindComponent("Text"), row->stageText);
         }
         if (Gantry::Component* stage2 = RequireComponent(gStage2)) {
-            SetText(stage2->FindComponent("Text1"), row->text1);
-            SetText(stage2->FindComponent("Text2"), row->text2);
+            SongSalesCompleteSetText(stage2->FindComponent("Text1"), row->text1);
+            SongSalesCompleteSetText(stage2->FindComponent("Text2"), row->text2);
             if (Gantry::Component* icon = stage2->FindComponent("Award.Icon")) icon->SetEnabled(!row->secondIcon);
             if (Gantry::Component* icon = stage2->FindComponent("Award.Icon2")) icon->SetEnabled(row->secondIcon);
         }
@@ -785,12 +785,12 @@ void SongSalesComplete::ShowChartLevelUp() {
     const Gantry::Colour black{0, 0, 0, 255};
     Gantry::Component* popup2 = RequireComponent(gPopup2);
     if (popup1 != nullptr) {
-        SetFrame(popup1->FindComponent("Background"), "charts_popup_" + current + ".png");
-        SetFrame(popup1->FindComponent("OkButton"), "btn_charts_" + current + ".png");
+        SongSalesCompleteSetFrame(popup1->FindComponent("Background"), "charts_popup_" + current + ".png");
+        SongSalesCompleteSetFrame(popup1->FindComponent("OkButton"), "btn_charts_" + current + ".png");
     }
     if (popup2 != nullptr) {
-        SetFrame(popup2->FindComponent("Background"), "charts_popup_" + next + ".png");
-        SetFrame(popup2->FindComponent("OkButton"), "btn_charts_" + next + ".png");
+        SongSalesCompleteSetFrame(popup2->FindComponent("Background"), "charts_popup_" + next + ".png");
+        SongSalesCompleteSetFrame(popup2->FindComponent("OkButton"), "btn_charts_" + next + ".png");
     }
     PopupSteps::SetText(gPopup2OkText, "NEXT", false);
     const size_t shown = std::min(band.size(), kMaxMusos);
@@ -805,14 +805,14 @@ void SongSalesComplete::ShowChartLevelUp() {
             portrait->SetSpriteFrame(MusicianAppearance::Instance().GetMusicianTextureFrame(band[i]).Get());
             portrait->SetSize(kLevelUpMusoSize, kLevelUpMusoSize);
         }
-        SetColour(muso->FindComponent("SpotlightArea.Spotlight"), row != nullptr ? row->spotlight : black);
+        SongSalesCompleteSetColour(muso->FindComponent("SpotlightArea.Spotlight"), row != nullptr ? row->spotlight : black);
     }
-    if (popup2 != nullptr) SetColour(popup2->FindComponent("Glow"), row != nullptr ? row->glow : black);
+    if (popup2 != nullptr) SongSalesCompleteSetColour(popup2->FindComponent("Glow"), row != nullptr ? row->glow : black);
 
     sequence_->Clear();
     UISequenceQueue<SongSalesComplete> queue(*sequence_, *this);
-    queue.Animate(gPanel, "slideInChartLevelUpPopup");
-    queue.Animate(gPanel, "revealMuso", 1.0f);
+    queue.Animate(gSongSalesCompletePanel, "slideInChartLevelUpPopup");
+    queue.Animate(gSongSalesCompletePanel, "revealMuso", 1.0f);
     sequence_->Start();
     PlaySound(kSoundWhooshIn);
 
@@ -830,7 +830,7 @@ void SongSalesComplete::ShowChartLevelUp() {
     PlaySound(kSoundNumberOne);
     levelUpStage_ = 0;
     if (Gantry::Component* critical = gCritical.Resolve(); critical != nullptr && critical->IsActive())
-        PopupSteps::Play(gPanel, "retractForChartLevelUp");
+        PopupSteps::Play(gSongSalesCompletePanel, "retractForChartLevelUp");
 }
 
 void SongSalesComplete::OnLevelUpOk1Pressed() {
@@ -838,15 +838,15 @@ void SongSalesComplete::OnLevelUpOk1Pressed() {
     const LevelUpRow* row = LevelUpFor(levelUpChart_);
     if (levelUpStage_ == 0) {
         PopupSteps::SetEnabled(gTrophyImage, true);
-        if (row != nullptr) SetFrame(RequireComponent(gTrophyImage), row->trophy);
+        if (row != nullptr) SongSalesCompleteSetFrame(RequireComponent(gTrophyImage), row->trophy);
         sequence_->Clear();
         UISequenceQueue<SongSalesComplete> queue(*sequence_, *this);
-        queue.Input(gPanel, false);
-        queue.Animate(gPanel, "hideMuso", 0.0f, UISequenceAction::kUntilEnded);
+        queue.Input(gSongSalesCompletePanel, false);
+        queue.Animate(gSongSalesCompletePanel, "hideMuso", 0.0f, UISequenceAction::kUntilEnded);
         queue.Show(gTrophyArea, true);
         queue.Call(&SongSalesComplete::PlayTrophySound);
         queue.Animate(gTrophyArea, "showTrophy", 0.0f, 0.35f);
-        queue.Input(gPanel, true);
+        queue.Input(gSongSalesCompletePanel, true);
         sequence_->Start();
         levelUpStage_ = 1;
     } else if (levelUpStage_ == 1) {
@@ -854,10 +854,10 @@ void SongSalesComplete::OnLevelUpOk1Pressed() {
             hub->GetSeams().audio->FadeOutSound(kSoundTrophy, kTrophySoundFadeSeconds);
         levelUpStage_ = 2;
         if (levelUpChart_ == 'I') {
-            if (Gantry::Component* panel = RequireComponent(gPanel)) panel->SetAnimationToEnd("advanceSlide", true);
+            if (Gantry::Component* panel = RequireComponent(gSongSalesCompletePanel)) panel->SetAnimationToEnd("advanceSlide", true);
             levelUpStage_ = 3;
         }
-        PopupSteps::Play(gPanel, "slideInChartLevelUpPopup2");
+        PopupSteps::Play(gSongSalesCompletePanel, "slideInChartLevelUpPopup2");
         PlaySound(kSoundWhooshIn);
         PlaySound(kSoundWhooshOut);
     }
@@ -867,19 +867,19 @@ void SongSalesComplete::OnLevelUpOk2Pressed() {
     if (!IsOpen()) return;
     if (levelUpStage_ == 2) {
         PopupSteps::SetText(gPopup2OkText, "DONE", false);
-        PopupSteps::Play(gPanel, "advanceSlide");
+        PopupSteps::Play(gSongSalesCompletePanel, "advanceSlide");
         PlaySound(kSoundMixerUnlock);
         levelUpStage_ = 3;
         PlaySound(kSoundWhooshIn);
         PlaySound(kSoundWhooshOut);
     } else if (levelUpStage_ == 3) {
-        PopupSteps::Play(gPanel, "slideOutChartLevelUpPopup");
+        PopupSteps::Play(gSongSalesCompletePanel, "slideOutChartLevelUpPopup");
         levelUpStage_ = kStageIdle;
         PayGalacticFame();
         StopConfetti();
         sequence_->Clear();
         UISequenceQueue<SongSalesComplete> queue(*sequence_, *this);
-        queue.Animate(gRoot, "slideOut2", 0.0f, UISequenceAction::kUntilEnded);
+        queue.Animate(gSongSalesCompleteRoot, "slideOut2", 0.0f, UISequenceAction::kUntilEnded);
         queue.Call(&SongSalesComplete::OnSlideOutFinished);
         sequence_->Start();
         PopupSteps::SetEnabled(gResults, false);

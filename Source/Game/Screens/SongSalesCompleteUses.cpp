@@ -6,17 +6,7 @@ namespace Tunemoor {
 
 namespace {
 
-constexpr const char* kScreen = "SongSalesComplete";
-
-const char* Kept(const std::string& path) {
-    static std::vector<std::string>* kept = [] {
-        auto* v = new std::vector<std::string>();
-        v->reserve(128);
-        return v;
-    }();
-    kept->push_back(path);
-    return kept->back().c_str();
-}
+constexpr const char* kSongSalesCompleteUsesScreen = "SongSalesComplete";
 
 }  // namespace
 
@@ -27,7 +17,7 @@ std::vector<ScreenUse> GetSongSalesCompleteUses() {
     const std::string popup2 = panel + "@ChartLevelUpPopupPanel2";
     std::vector<ScreenUse> uses;
     auto use = [&uses](const std::string& path, const char* type, const char* animation = nullptr) {
-        uses.push_back({kScreen, Kept(path), type, animation});
+        uses.push_back({kSongSalesCompleteUsesScreen, KeptUsePath(path), type, animation});
     };
     for (const char* a : {"slideOut", "slideOut2", "slideInChartLevelUpPopup", "slideInChartLevelUpPopup2", "advanceSlide"})
         use(".SongSalesComplete", "ComponentVisual", a);

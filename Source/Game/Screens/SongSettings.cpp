@@ -30,24 +30,24 @@ namespace Tunemoor {
 
 namespace {
 
-ComponentPath gRoot(".SongSettings");
-ComponentPath gContainer = ComponentPath::ComponentPathWithSuffix(gRoot, "@FloatingContainer");
-ComponentPath gNextButton = ComponentPath::ComponentPathWithSuffix(gContainer, "@NextButton");
-ComponentPath gNextSprite = ComponentPath::ComponentPathWithSuffix(gNextButton, ".ComponentCappedSprite");
-ComponentPath gBackButton = ComponentPath::ComponentPathWithSuffix(gContainer, "@BackButton");
-ComponentPath gGenreList = ComponentPath::ComponentPathWithSuffix(gContainer, "@GenreList");
-ComponentPath gLyricsList = ComponentPath::ComponentPathWithSuffix(gContainer, "@LyricsList");
-ComponentPath gLabelList = ComponentPath::ComponentPathWithSuffix(gContainer, "@LabelList");
-ComponentPath gGenrePrototype = ComponentPath::ComponentPathWithSuffix(gContainer, "@GenrePrototype");
-ComponentPath gLyricsPrototype = ComponentPath::ComponentPathWithSuffix(gContainer, "@LyricsPrototype");
-ComponentPath gLabelPrototype = ComponentPath::ComponentPathWithSuffix(gContainer, "@LabelPrototype");
-ComponentPath gMatchIcon = ComponentPath::ComponentPathWithSuffix(gContainer, "@MatchIcon");
-ComponentPath gMatchHiddenIcon = ComponentPath::ComponentPathWithSuffix(gContainer, "@MatchHiddenIcon");
-ComponentPath gShines = ComponentPath::ComponentPathWithSuffix(gRoot, "@Shines");
+ComponentPath gSongSettingsRoot(".SongSettings");
+ComponentPath gSongSettingsContainer = ComponentPath::ComponentPathWithSuffix(gSongSettingsRoot, "@FloatingContainer");
+ComponentPath gSongSettingsNextButton = ComponentPath::ComponentPathWithSuffix(gSongSettingsContainer, "@NextButton");
+ComponentPath gNextSprite = ComponentPath::ComponentPathWithSuffix(gSongSettingsNextButton, ".ComponentCappedSprite");
+ComponentPath gSongSettingsBackButton = ComponentPath::ComponentPathWithSuffix(gSongSettingsContainer, "@BackButton");
+ComponentPath gGenreList = ComponentPath::ComponentPathWithSuffix(gSongSettingsContainer, "@GenreList");
+ComponentPath gLyricsList = ComponentPath::ComponentPathWithSuffix(gSongSettingsContainer, "@LyricsList");
+ComponentPath gLabelList = ComponentPath::ComponentPathWithSuffix(gSongSettingsContainer, "@LabelList");
+ComponentPath gGenrePrototype = ComponentPath::ComponentPathWithSuffix(gSongSettingsContainer, "@GenrePrototype");
+ComponentPath gLyricsPrototype = ComponentPath::ComponentPathWithSuffix(gSongSettingsContainer, "@LyricsPrototype");
+ComponentPath gLabelPrototype = ComponentPath::ComponentPathWithSuffix(gSongSettingsContainer, "@LabelPrototype");
+ComponentPath gSongSettingsMatchIcon = ComponentPath::ComponentPathWithSuffix(gSongSettingsContainer, "@MatchIcon");
+ComponentPath gMatchHiddenIcon = ComponentPath::ComponentPathWithSuffix(gSongSettingsContainer, "@MatchHiddenIcon");
+ComponentPath gSongSettingsShines = ComponentPath::ComponentPathWithSuffix(gSongSettingsRoot, "@Shines");
 
-ComponentPath gInfoOverlay = ComponentPath::ComponentPathWithSuffix(gRoot, ".CenterAnchor@LabelInfoOverlay");
+ComponentPath gInfoOverlay = ComponentPath::ComponentPathWithSuffix(gSongSettingsRoot, ".CenterAnchor@LabelInfoOverlay");
 ComponentPath gLabelInfo = ComponentPath::ComponentPathWithSuffix(gInfoOverlay, ".LabelInfo");
-ComponentPath gBlackout = ComponentPath::ComponentPathWithSuffix(gInfoOverlay, ".blackout");
+ComponentPath gSongSettingsBlackout = ComponentPath::ComponentPathWithSuffix(gInfoOverlay, ".blackout");
 ComponentPath gInfoName = ComponentPath::ComponentPathWithSuffix(gLabelInfo, ".LabelName");
 ComponentPath gLabelBio = ComponentPath::ComponentPathWithSuffix(gLabelInfo, ".LabelBio_");
 ComponentPath gLabelBio0 = ComponentPath::ComponentPathWithIndex(gLabelBio, 0);
@@ -60,15 +60,15 @@ ComponentPath gBonus = ComponentPath::ComponentPathWithSuffix(gBonuses, ".Bonus_
 ComponentPath gBonus0 = ComponentPath::ComponentPathWithIndex(gBonus, 0);
 ComponentPath gBonus1 = ComponentPath::ComponentPathWithIndex(gBonus, 1);
 ComponentPath gLabelCharacter = ComponentPath::ComponentPathWithSuffix(gInfoOverlay, "@LabelCharacter");
-ComponentPath gUnlockHint = ComponentPath::ComponentPathWithSuffix(gRoot, ".CenterAnchor@LabelUnlockHint");
+ComponentPath gUnlockHint = ComponentPath::ComponentPathWithSuffix(gSongSettingsRoot, ".CenterAnchor@LabelUnlockHint");
 ComponentPath gFilter = ComponentPath::ComponentPathWithSuffix(gUnlockHint, ".Filter");
 ComponentPath gUnlockHintText = ComponentPath::ComponentPathWithSuffix(gUnlockHint, "@LabelUnlockHintText");
 
-constexpr int32_t kTutorialFirstSong = 3;
+constexpr int32_t kSongSettingsTutorialFirstSong = 3;
 constexpr int32_t kRecentSongsChecked = 5;
 constexpr int32_t kSoundMatchBad = 150;
 constexpr int32_t kSoundMatchAverage = 151;
-constexpr int32_t kSoundMatchGood = 152;
+constexpr int32_t kSongSettingsSoundMatchGood = 152;
 constexpr int32_t kSoundConfirm = 153;
 constexpr int32_t kSoundPadlock = 175;
 constexpr int32_t kSoundScroll = 176;
@@ -77,45 +77,45 @@ constexpr float kHintSlideOutSeconds = 0.5f;
 constexpr const char* kCountToken = "[COUNT]";
 
 const Gantry::Colour kTransparent{0, 0, 0, 0};
-const Gantry::Colour kWhite{255, 255, 255, 255};
+const Gantry::Colour kSongSettingsWhite{255, 255, 255, 255};
 const Gantry::Colour kStyleEven{215, 215, 220, 255};
 const Gantry::Vector3 kNewBadgePosition{29.0f, 21.0f, 0.0f};
 
-std::string Lower(std::string text) {
+std::string SongSettingsLower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
 
-std::string Upper(std::string text) {
+std::string SongSettingsUpper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
 }
 
 // The game's texts; a missing key shows as "*" and the key.
-std::string Translate(const std::string& key) {
+std::string SongSettingsTranslate(const std::string& key) {
     ITextLookup* texts = BandModel::GetInstance()->GetSeams().texts;
     return texts != nullptr ? texts->Translate(key) : "*" + key;
 }
 
-void SetColour(Gantry::Component* component, const Gantry::Colour& colour) {
+void SongSettingsSetColour(Gantry::Component* component, const Gantry::Colour& colour) {
     if (auto* visual = dynamic_cast<Gantry::ComponentVisual*>(component)) visual->SetColour(colour);
 }
 
-void SetEnabled(Gantry::Component* component, bool enabled) {
+void SongSettingsSetEnabled(Gantry::Component* component, bool enabled) {
     if (component != nullptr) component->SetEnabled(enabled);
 }
 
-void SetText(Gantry::Component* component, const std::string& text, bool localise) {
+void SongSettingsSetText(Gantry::Component* component, const std::string& text, bool localise) {
     if (component == nullptr) return;
     component->SetProperty<bool>("localiseText", localise);
     component->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString(text.c_str()));
 }
 
-void SetFrameName(Gantry::Component* component, const std::string& frame) {
+void SongSettingsSetFrameName(Gantry::Component* component, const std::string& frame) {
     if (component != nullptr) component->SetProperty<Gantry::AsciiString>("SpriteFrameName", Gantry::AsciiString(frame.c_str()));
 }
 
-void SetFrame(Gantry::Component* component, const Gantry::SmartPtr<Gantry::SpriteFrame>& frame) {
+void SongSettingsSetFrame(Gantry::Component* component, const Gantry::SmartPtr<Gantry::SpriteFrame>& frame) {
     if (auto* texture = dynamic_cast<Gantry::ComponentTexture*>(component); texture != nullptr && frame)
         texture->SetSpriteFrame(frame.Get());
 }
@@ -126,7 +126,7 @@ float FloatProperty(Gantry::Component* component, const char* name) {
 }
 
 // Statistics: an unlock counts from 1; a default of 1 was there from the start.
-int32_t Stat(const std::string& name) {
+int32_t SongSettingsStat(const std::string& name) {
     LocalScriptServer* server = LocalScriptServer::GetInstance();
     return server != nullptr ? server->GetStat(name) : 0;
 }
@@ -172,7 +172,7 @@ Gantry::Colour SongSettings::GenreGroupColour(const std::string& group) {
         {"pop", {229, 81, 172, 255}},       {"electronica", {19, 210, 62, 255}}, {"jazz", {104, 113, 142, 255}},
         {"punk", {76, 84, 37, 255}},        {"country", {72, 52, 20, 255}},   {"world music", {42, 115, 205, 255}},
     };
-    auto found = kColours.find(Lower(group));
+    auto found = kColours.find(SongSettingsLower(group));
     return found != kColours.end() ? found->second : Gantry::Colour{255, 0, 0, 255};
 }
 
@@ -186,11 +186,11 @@ int32_t SongSettings::RemainingSongsForLabel(float progress) {
 void SongSettings::Build() {
     Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
     if (ui.FindLoadedScreen(kScreen) == nullptr) ui.DisplayScreen(kScreen);
-    if (auto* next = gNextButton.ResolveAs<ComponentButtonPush>())
+    if (auto* next = gSongSettingsNextButton.ResolveAs<ComponentButtonPush>())
         next->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &SongSettings::OnNextButton));
-    if (auto* back = gBackButton.ResolveAs<ComponentButtonPush>())
+    if (auto* back = gSongSettingsBackButton.ResolveAs<ComponentButtonPush>())
         back->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &SongSettings::OnBackButton));
-    if (auto* blackout = gBlackout.ResolveAs<ComponentButtonPush>())
+    if (auto* blackout = gSongSettingsBlackout.ResolveAs<ComponentButtonPush>())
         blackout->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &SongSettings::OnBlackoutButton));
     if (auto* filter = gFilter.ResolveAs<ComponentButtonPush>())
         filter->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &SongSettings::OnFilterButton));
@@ -201,23 +201,23 @@ void SongSettings::Build() {
         if (auto* list = path->ResolveAs<ComponentVEKList>())
             list->CurrentItemChanged.AddListener(
                 ComponentVEKList::CurrentItemListener(this, &SongSettings::OnGenreOrStyleSelectionChanged));
-    if (Gantry::Component* container = RequireComponent(gContainer))
+    if (Gantry::Component* container = RequireComponent(gSongSettingsContainer))
         container->OnAnimationFinishedEvent.AddListener(this, &SongSettings::OnContainerAnimationFinished);
-    if (Gantry::Component* shines = RequireComponent(gShines))
+    if (Gantry::Component* shines = RequireComponent(gSongSettingsShines))
         shines->OnAnimationFinishedEvent.AddListener(this, &SongSettings::OnShinesAnimationFinished);
     SetBuilt(true);
 }
 
 int SongSettings::OnOpened() {
     scrollSoundsOn_ = false;
-    Gantry::Component* root = RequireComponent(gRoot);
+    Gantry::Component* root = RequireComponent(gSongSettingsRoot);
     if (root != nullptr) {
         root->SetEnabled(true);
         root->StopAllAnimations(true);
         root->SetAnimationTime("fadeIn", 0.0f, true);
     }
     if (Gantry::Component* hint = RequireComponent(gUnlockHint)) hint->SetAnimationTime("slideInOverlay", 0.0f, true);
-    for (ComponentPath* path : {&gContainer, &gGenreList, &gLyricsList, &gLabelList}) {
+    for (ComponentPath* path : {&gSongSettingsContainer, &gGenreList, &gLyricsList, &gLabelList}) {
         if (Gantry::Component* c = RequireComponent(*path)) c->UpdateLayout(0.0f);
     }
     for (ComponentPath* path : {&gGenreList, &gLyricsList, &gLabelList}) PopupSteps::SetInput(*path, true);
@@ -237,12 +237,12 @@ int SongSettings::OnOpened() {
         root->SetAnimationTime("fadeIn", 0.0f, true);
         root->PlayAnimation("fadeIn", true);
     }
-    PopupSteps::SetEnabled(gContainer, true);
-    SetComponentEnabledLook(RequireVisual(gNextButton), true);
-    SetComponentEnabledLook(RequireVisual(gBackButton), true);
+    PopupSteps::SetEnabled(gSongSettingsContainer, true);
+    SetComponentEnabledLook(RequireVisual(gSongSettingsNextButton), true);
+    SetComponentEnabledLook(RequireVisual(gSongSettingsBackButton), true);
     if (MainGameScreen* hub = PopupSteps::HubOf(*this)) hub->GetWidgets().ShowMenuSlider(false);
-    PopupSteps::Play(gShines, "continueShine");
-    if (BandModel::GetInstance()->GetStat("tutorial") == kTutorialFirstSong)
+    PopupSteps::Play(gSongSettingsShines, "continueShine");
+    if (BandModel::GetInstance()->GetStat("tutorial") == kSongSettingsTutorialFirstSong)
         EventBus::GetInstance()->Post("FirstSongSettings", reinterpret_cast<intptr_t>(this));
     return 0;
 }
@@ -273,32 +273,32 @@ void SongSettings::BuildLabelItems() {
         Gantry::Component* item = ClonePrototype(prototype, list, "label_entry_%d", static_cast<int>(i));
         if (item == nullptr) break;
         item->FinishLoading();
-        SetColour(item->FindComponent("Label"), kTransparent);
+        SongSettingsSetColour(item->FindComponent("Label"), kTransparent);
         SetItemText(item, label.name, false);
         list->AddItem(dynamic_cast<Gantry::ComponentVisual*>(item));
         item->SetEnabled(true);
         // The first item keeps the prototype's own background.
-        if (i > 0) SetColour(item->FindComponent("Background"), GenreGroupColour(label.superGenre));
+        if (i > 0) SongSettingsSetColour(item->FindComponent("Background"), GenreGroupColour(label.superGenre));
         Gantry::Component* icon = item->FindComponent("LabelIcon");
         const MusicianAppearance& looks = MusicianAppearance::Instance();
-        SetFrame(icon, label.unlocked ? looks.GetLabelIconFrame(label.name) : looks.GetLabelMaskFrame(label.name));
-        SetColour(icon, label.unlocked ? kWhite : GenreGroupColour(label.superGenre));
-        SetEnabled(icon, label.unlocked);
-        SetEnabled(item->FindComponent("Padlock"), !label.unlocked);
-        SetEnabled(item->FindComponent("InfoTex"), false);
+        SongSettingsSetFrame(icon, label.unlocked ? looks.GetLabelIconFrame(label.name) : looks.GetLabelMaskFrame(label.name));
+        SongSettingsSetColour(icon, label.unlocked ? kSongSettingsWhite : GenreGroupColour(label.superGenre));
+        SongSettingsSetEnabled(icon, label.unlocked);
+        SongSettingsSetEnabled(item->FindComponent("Padlock"), !label.unlocked);
+        SongSettingsSetEnabled(item->FindComponent("InfoTex"), false);
         if (Gantry::Component* progress = item->FindComponent("UnlockProgress")) {
             progress->SetEnabled(!label.unlocked);
             progress->SetProperty<float>("completionProgress", label.unlockProgress);
         }
         if (label.name == focus) focusIndex = static_cast<int32_t>(i);
-        const bool isNew = label.unlocked && Stat("unlock_label_" + NameToKey(label.name)) == 0;
+        const bool isNew = label.unlocked && SongSettingsStat("unlock_label_" + NameToKey(label.name)) == 0;
         if (Gantry::Component* badge = item->FindComponent("New")) {
             badge->SetProperty<Gantry::Vector3>("position", kNewBadgePosition);
             badge->SetEnabled(isNew);
         }
         if (Gantry::Component* name = item->FindComponent("LabelName")) {
             name->SetEnabled(label.unlocked);
-            SetText(name, Upper(Translate(label.name)), false);
+            SongSettingsSetText(name, SongSettingsUpper(SongSettingsTranslate(label.name)), false);
         }
         if (auto* listItem = dynamic_cast<ComponentVEKListItem*>(item))
             listItem->Tapped.AddListener(
@@ -339,7 +339,7 @@ void SongSettings::BuildStyleItems() {
         if (item == nullptr) break;
         item->SetProperty<Gantry::AsciiString>("comment", Gantry::AsciiString(styles[i].name.c_str()));
         item->FinishLoading();
-        SetIconItem(item, styles[i].name, i % 2 == 0 ? kStyleEven : kWhite, IsNewUnlock("unlock_lyrics_", styles[i].name));
+        SetIconItem(item, styles[i].name, i % 2 == 0 ? kStyleEven : kSongSettingsWhite, IsNewUnlock("unlock_lyrics_", styles[i].name));
         item->SetEnabled(true);
         list->AddItem(dynamic_cast<Gantry::ComponentVisual*>(item));
     }
@@ -354,13 +354,13 @@ void SongSettings::SetItemText(Gantry::Component* item, const std::string& name,
             label->UpdateLayout(0.0f);
         }
     }
-    SetEnabled(item->FindComponent("@New"), isNew);
+    SongSettingsSetEnabled(item->FindComponent("@New"), isNew);
 }
 
 void SongSettings::SetIconItem(Gantry::Component* item, const std::string& name, const Gantry::Colour& colour,
                                bool isNew) {
-    SetColour(item->FindComponent("Background"), colour);
-    SetFrameName(item->FindComponent("@Icon"), GenreIconFileName(name.c_str()));
+    SongSettingsSetColour(item->FindComponent("Background"), colour);
+    SongSettingsSetFrameName(item->FindComponent("@Icon"), GenreIconFileName(name.c_str()));
     SetItemText(item, name, isNew);
 }
 
@@ -380,11 +380,11 @@ const BandModel::LyricalStyleEntry* SongSettings::GetSelectedLyricalStyle() cons
 
 void SongSettings::OnLabelSelectionChanged(ComponentVEKList* list, int32_t) {
     if (!IsOpen() || list == nullptr) return;
-    SetEnabled(infoMarker_, false);
+    SongSettingsSetEnabled(infoMarker_, false);
     infoMarker_ = list->GetCurrentItem() != nullptr ? list->GetCurrentItem()->FindComponent("InfoTex") : nullptr;
-    SetEnabled(infoMarker_, true);
+    SongSettingsSetEnabled(infoMarker_, true);
     const BandModel::LabelEntry* label = GetSelectedLabel();
-    if (label != nullptr) SetFrameName(RequireComponent(gNextSprite), label->unlocked ? "btn_blue_off.png" : "btn_grey.png");
+    if (label != nullptr) SongSettingsSetFrameName(RequireComponent(gNextSprite), label->unlocked ? "btn_blue_off.png" : "btn_grey.png");
     if (scrollSoundsOn_) PlaySound(kSoundScroll);
 }
 
@@ -394,14 +394,14 @@ void SongSettings::OnGenreOrStyleSelectionChanged(ComponentVEKList*, int32_t) {
     auto* styles = gLyricsList.ResolveAs<ComponentVEKList>();
     if (genres == nullptr || styles == nullptr || genres->GetCurrentItem() == nullptr ||
         styles->GetCurrentItem() == nullptr) {
-        PopupSteps::SetEnabled(gMatchIcon, false);
+        PopupSteps::SetEnabled(gSongSettingsMatchIcon, false);
         PopupSteps::SetEnabled(gMatchHiddenIcon, true);
     } else {
         const std::string genre = Comment(genres->GetCurrentItem());
         const std::string style = Comment(styles->GetCurrentItem());
-        SetFrameName(RequireComponent(gMatchIcon), GenreStyleFaceIcon(genre.c_str(), style.c_str()));
+        SongSettingsSetFrameName(RequireComponent(gSongSettingsMatchIcon), GenreStyleFaceIcon(genre.c_str(), style.c_str()));
         const bool known = BandModel::GetInstance()->CountSongsMatching(genre, style) > 0;
-        PopupSteps::SetEnabled(gMatchIcon, known);
+        PopupSteps::SetEnabled(gSongSettingsMatchIcon, known);
         PopupSteps::SetEnabled(gMatchHiddenIcon, !known);
     }
     repeatWarned_ = false;
@@ -410,13 +410,13 @@ void SongSettings::OnGenreOrStyleSelectionChanged(ComponentVEKList*, int32_t) {
 
 void SongSettings::OnContainerAnimationFinished(Gantry::Component*, const Gantry::AsciiString& name, bool&) {
     if (!IsOpen() || std::string_view(name) != "fadeIn") return;
-    if (Gantry::Component* back = RequireComponent(gBackButton)) AnimateComponentJiggle(back, 0.0f);
-    PopupSteps::PopIn(gNextButton);
+    if (Gantry::Component* back = RequireComponent(gSongSettingsBackButton)) AnimateComponentJiggle(back, 0.0f);
+    PopupSteps::PopIn(gSongSettingsNextButton);
     scrollSoundsOn_ = true;
 }
 
 void SongSettings::OnShinesAnimationFinished(Gantry::Component*, const Gantry::AsciiString&, bool&) {
-    if (IsOpen()) PopupSteps::Play(gRoot, "continueShine");
+    if (IsOpen()) PopupSteps::Play(gSongSettingsRoot, "continueShine");
 }
 
 // ---- Next and Back ----
@@ -450,20 +450,20 @@ void SongSettings::OnNextPressed() {
         }
     }
     chosen_ = true;
-    for (ComponentPath* path : {&gLyricsList, &gLabelList, &gGenreList, &gRoot}) PopupSteps::SetInput(*path, false);
+    for (ComponentPath* path : {&gLyricsList, &gLabelList, &gGenreList, &gSongSettingsRoot}) PopupSteps::SetInput(*path, false);
     sequence_->Clear();
     if (BandModel::GetInstance()->CountSongsMatching(genre->name, style->name) == 0) {
-        if (Gantry::Component* icon = RequireComponent(gMatchIcon)) {
+        if (Gantry::Component* icon = RequireComponent(gSongSettingsMatchIcon)) {
             icon->SetEnabled(true);
             icon->SetAnimationTime("showGenreLyricsMatch", 0.0f, true);
         }
         QueueAnimation(RequireComponent(gMatchHiddenIcon), "showGenreLyricsMatch", 0.0f);
-        QueueAnimation(RequireComponent(gMatchIcon), "showGenreLyricsMatch", kMatchRevealSeconds);
+        QueueAnimation(RequireComponent(gSongSettingsMatchIcon), "showGenreLyricsMatch", kMatchRevealSeconds);
         sequence_->Start();
         const int level = GetGenreThemeRating(genre->name.c_str(), style->name.c_str());
-        PlaySound(level > 2 ? kSoundMatchGood : level >= 1 ? kSoundMatchAverage : kSoundMatchBad);
+        PlaySound(level > 2 ? kSongSettingsSoundMatchGood : level >= 1 ? kSoundMatchAverage : kSoundMatchBad);
     }
-    PopupSteps::Play(gNextButton, "hideButton");
+    PopupSteps::Play(gSongSettingsNextButton, "hideButton");
     PlaySound(kSoundConfirm);
     Finish();
 }
@@ -490,13 +490,13 @@ void SongSettings::Finish() {
     TakeSelection();
     if (cancelled_) {
         QueueCall(&SongSettings::HideHubMenuSlider, 0.0f);
-        QueueAnimation(RequireComponent(gRoot), "slideOutCancel", UISequenceAction::kUntilEnded);
+        QueueAnimation(RequireComponent(gSongSettingsRoot), "slideOutCancel", UISequenceAction::kUntilEnded);
     } else {
-        QueueAnimation(RequireComponent(gRoot), "slideOut", UISequenceAction::kUntilEnded);
+        QueueAnimation(RequireComponent(gSongSettingsRoot), "slideOut", UISequenceAction::kUntilEnded);
     }
     QueueCall(&SongSettings::FinishCall, 0.0f);
     sequence_->Start();
-    SetComponentEnabledLook(RequireVisual(gBackButton), false);
+    SetComponentEnabledLook(RequireVisual(gSongSettingsBackButton), false);
 }
 
 void SongSettings::HideHubMenuSlider() {
@@ -558,9 +558,9 @@ void SongSettings::OnLabelItemTapped(Gantry::Component* item) {
 }
 
 void SongSettings::ShowLabelInfo(const BandModel::LabelEntry& label) {
-    SetText(RequireComponent(gInfoName), label.name, false);
+    SongSettingsSetText(RequireComponent(gInfoName), label.name, false);
     if (Gantry::Component* character = RequireComponent(gLabelCharacter)) {
-        SetFrame(character, MusicianAppearance::Instance().GetLabelPortraitFrame(label.name));
+        SongSettingsSetFrame(character, MusicianAppearance::Instance().GetLabelPortraitFrame(label.name));
         const float height = FloatProperty(character, "height");
         character->SetProperty<Gantry::Vector3>("origin", Gantry::Vector3{0.0f, height * 0.5f, 0.0f});
         Gantry::Component* parent = character->GetParent();
@@ -576,24 +576,24 @@ void SongSettings::ShowLabelInfo(const BandModel::LabelEntry& label) {
     PopupSteps::SetText(gLabelBio1, secret2, true);
     PopupSteps::SetEnabled(gLabelBio1, true);
     PopupSteps::SetEnabled(gInfoOverlay, true);
-    PopupSteps::Play(gRoot, "slideInOverlay");
+    PopupSteps::Play(gSongSettingsRoot, "slideInOverlay");
 }
 
 void SongSettings::ShowUnlockHint(const BandModel::LabelEntry& label) {
     std::string text;
     if (label.name == kSelfPublish) {
-        text = Translate("no_label_bonus");
+        text = SongSettingsTranslate("no_label_bonus");
     } else {
         const int32_t remaining = RemainingSongsForLabel(label.unlockProgress);
-        std::string count = Translate(remaining == 1 ? "SongCountSingle" : "SongCountPlural");
+        std::string count = SongSettingsTranslate(remaining == 1 ? "SongCountSingle" : "SongCountPlural");
         if (remaining != 1) {
             const std::string value = std::to_string(remaining);
             for (size_t at = count.find(kCountToken); at != std::string::npos; at = count.find(kCountToken, at + value.size()))
                 count.replace(at, std::char_traits<char>::length(kCountToken), value);
         }
-        text = Translate(label.name + "_info") + " " + count;
+        text = SongSettingsTranslate(label.name + "_info") + " " + count;
     }
-    PopupSteps::SetText(gUnlockHintText, Upper(text), false);
+    PopupSteps::SetText(gUnlockHintText, SongSettingsUpper(text), false);
     Gantry::Component* hint = RequireComponent(gUnlockHint);
     sequence_->Clear();
     const size_t show = sequence_->AddAction(UISequenceActionType::Enable);
@@ -604,11 +604,11 @@ void SongSettings::ShowUnlockHint(const BandModel::LabelEntry& label) {
     Gantry::Component* textComponent = RequireComponent(gUnlockHintText);
     Gantry::Component* panel = textComponent != nullptr ? textComponent->GetParent() : nullptr;
     if (panel != nullptr && panel->GetParent() != nullptr) AnimateComponentPopIn(panel->GetParent(), 0.0f);
-    SetComponentEnabledLook(RequireVisual(gNextButton), true);
+    SetComponentEnabledLook(RequireVisual(gSongSettingsNextButton), true);
 }
 
 void SongSettings::OnBlackoutButton(ComponentButtonPush*) {
-    if (IsOpen()) PopupSteps::Play(gRoot, "slideOutOverlay");
+    if (IsOpen()) PopupSteps::Play(gSongSettingsRoot, "slideOutOverlay");
 }
 
 void SongSettings::OnFilterButton(ComponentButtonPush*) {

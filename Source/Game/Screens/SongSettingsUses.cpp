@@ -1,81 +1,75 @@
 #include <string>
 
+#include "Source/Game/Screens/ScreenUses.h"
 #include "Source/Game/Screens/SongSettings.h"
 
 namespace Tunemoor {
 
 namespace {
 
-constexpr const char* kScreen = "SongSettings";
-constexpr const char* kRoot = ".SongSettings";
-constexpr const char* kContainer = ".SongSettings@FloatingContainer";
+constexpr const char* kSongSettingsUsesScreen = "SongSettings";
+constexpr const char* kSongSettingsUsesRoot = ".SongSettings";
+constexpr const char* kSongSettingsUsesContainer = ".SongSettings@FloatingContainer";
 constexpr const char* kOverlay = ".SongSettings.CenterAnchor@LabelInfoOverlay";
 constexpr const char* kHint = ".SongSettings.CenterAnchor@LabelUnlockHint";
-
-// Paths built once and kept, so the lint's pointers stay valid.
-const char* Kept(const std::string& path) {
-    static auto* kept = new std::vector<std::string>();
-    kept->push_back(path);
-    return kept->back().c_str();
-}
 
 }  // namespace
 
 std::vector<ScreenUse> GetSongSettingsUses() {
     static const std::vector<ScreenUse> uses = [] {
-        const std::string c = kContainer;
+        const std::string c = kSongSettingsUsesContainer;
         const std::string label = c + "@LabelPrototype";
         const std::string info = std::string(kOverlay) + ".LabelInfo";
         std::vector<ScreenUse> u = {
-            {kScreen, kRoot, "ComponentVisual", "fadeIn"},
-            {kScreen, kRoot, "ComponentVisual", "slideOut"},
-            {kScreen, kRoot, "ComponentVisual", "slideOutCancel"},
-            {kScreen, kRoot, "ComponentVisual", "slideInOverlay"},
-            {kScreen, kRoot, "ComponentVisual", "slideOutOverlay"},
-            {kScreen, ".SongSettings@Shines", "ComponentVisual", "continueShine"},
-            {kScreen, kContainer, "ComponentVisual", "fadeIn"},
-            {kScreen, Kept(c + "@NextButton"), "ComponentButtonPush", "hideButton"},
-            {kScreen, Kept(c + "@NextButton.ComponentCappedSprite"), "ComponentTexture", nullptr},
-            {kScreen, Kept(c + "@BackButton"), "ComponentButtonPush", nullptr},
-            {kScreen, Kept(c + "@GenreList"), "ComponentVEKList", nullptr},
-            {kScreen, Kept(c + "@LyricsList"), "ComponentVEKList", nullptr},
-            {kScreen, Kept(c + "@LabelList"), "ComponentVEKList", nullptr},
-            {kScreen, Kept(c + "@MatchIcon"), "ComponentTexture", "showGenreLyricsMatch"},
-            {kScreen, Kept(c + "@MatchHiddenIcon"), "ComponentTexture", "showGenreLyricsMatch"},
-            {kScreen, Kept(label), "ComponentVEKListItem", nullptr},
-            {kScreen, Kept(label + ".Background"), "ComponentVisual", nullptr},
-            {kScreen, Kept(label + ".Label"), "ComponentText", nullptr},
-            {kScreen, Kept(label + ".LabelIcon"), "ComponentTexture", nullptr},
-            {kScreen, Kept(label + ".Padlock"), "ComponentVisual", "pulse"},
-            {kScreen, Kept(label + ".InfoTex"), "ComponentVisual", nullptr},
-            {kScreen, Kept(label + ".UnlockProgress"), "ComponentVEKProgressBar2", nullptr},
-            {kScreen, Kept(label + ".New"), "ComponentVisual", nullptr},
-            {kScreen, Kept(label + ".LabelName"), "ComponentText", nullptr},
-            {kScreen, kOverlay, "ComponentVisual", "slideInOverlay"},
-            {kScreen, Kept(std::string(kOverlay) + ".blackout"), "ComponentButtonPush", nullptr},
-            {kScreen, Kept(std::string(kOverlay) + "@LabelCharacter"), "ComponentTexture", nullptr},
-            {kScreen, Kept(info + ".LabelName"), "ComponentText", nullptr},
-            {kScreen, Kept(info + ".BonusesArea"), "ComponentVisual", nullptr},
-            {kScreen, kHint, "ComponentVisual", "fadeIn"},
-            {kScreen, kHint, "ComponentVisual", "slideInOverlay"},
-            {kScreen, kHint, "ComponentVisual", "slideOutOverlay"},
-            {kScreen, kHint, "ComponentVisual", "slideOutCancel"},
-            {kScreen, Kept(std::string(kHint) + ".Filter"), "ComponentButtonPush", nullptr},
-            {kScreen, Kept(std::string(kHint) + "@LabelUnlockHintText"), "ComponentText", nullptr},
+            {kSongSettingsUsesScreen, kSongSettingsUsesRoot, "ComponentVisual", "fadeIn"},
+            {kSongSettingsUsesScreen, kSongSettingsUsesRoot, "ComponentVisual", "slideOut"},
+            {kSongSettingsUsesScreen, kSongSettingsUsesRoot, "ComponentVisual", "slideOutCancel"},
+            {kSongSettingsUsesScreen, kSongSettingsUsesRoot, "ComponentVisual", "slideInOverlay"},
+            {kSongSettingsUsesScreen, kSongSettingsUsesRoot, "ComponentVisual", "slideOutOverlay"},
+            {kSongSettingsUsesScreen, ".SongSettings@Shines", "ComponentVisual", "continueShine"},
+            {kSongSettingsUsesScreen, kSongSettingsUsesContainer, "ComponentVisual", "fadeIn"},
+            {kSongSettingsUsesScreen, KeptUsePath(c + "@NextButton"), "ComponentButtonPush", "hideButton"},
+            {kSongSettingsUsesScreen, KeptUsePath(c + "@NextButton.ComponentCappedSprite"), "ComponentTexture", nullptr},
+            {kSongSettingsUsesScreen, KeptUsePath(c + "@BackButton"), "ComponentButtonPush", nullptr},
+            {kSongSettingsUsesScreen, KeptUsePath(c + "@GenreList"), "ComponentVEKList", nullptr},
+            {kSongSettingsUsesScreen, KeptUsePath(c + "@LyricsList"), "ComponentVEKList", nullptr},
+            {kSongSettingsUsesScreen, KeptUsePath(c + "@LabelList"), "ComponentVEKList", nullptr},
+            {kSongSettingsUsesScreen, KeptUsePath(c + "@MatchIcon"), "ComponentTexture", "showGenreLyricsMatch"},
+            {kSongSettingsUsesScreen, KeptUsePath(c + "@MatchHiddenIcon"), "ComponentTexture", "showGenreLyricsMatch"},
+            {kSongSettingsUsesScreen, KeptUsePath(label), "ComponentVEKListItem", nullptr},
+            {kSongSettingsUsesScreen, KeptUsePath(label + ".Background"), "ComponentVisual", nullptr},
+            {kSongSettingsUsesScreen, KeptUsePath(label + ".Label"), "ComponentText", nullptr},
+            {kSongSettingsUsesScreen, KeptUsePath(label + ".LabelIcon"), "ComponentTexture", nullptr},
+            {kSongSettingsUsesScreen, KeptUsePath(label + ".Padlock"), "ComponentVisual", "pulse"},
+            {kSongSettingsUsesScreen, KeptUsePath(label + ".InfoTex"), "ComponentVisual", nullptr},
+            {kSongSettingsUsesScreen, KeptUsePath(label + ".UnlockProgress"), "ComponentVEKProgressBar2", nullptr},
+            {kSongSettingsUsesScreen, KeptUsePath(label + ".New"), "ComponentVisual", nullptr},
+            {kSongSettingsUsesScreen, KeptUsePath(label + ".LabelName"), "ComponentText", nullptr},
+            {kSongSettingsUsesScreen, kOverlay, "ComponentVisual", "slideInOverlay"},
+            {kSongSettingsUsesScreen, KeptUsePath(std::string(kOverlay) + ".blackout"), "ComponentButtonPush", nullptr},
+            {kSongSettingsUsesScreen, KeptUsePath(std::string(kOverlay) + "@LabelCharacter"), "ComponentTexture", nullptr},
+            {kSongSettingsUsesScreen, KeptUsePath(info + ".LabelName"), "ComponentText", nullptr},
+            {kSongSettingsUsesScreen, KeptUsePath(info + ".BonusesArea"), "ComponentVisual", nullptr},
+            {kSongSettingsUsesScreen, kHint, "ComponentVisual", "fadeIn"},
+            {kSongSettingsUsesScreen, kHint, "ComponentVisual", "slideInOverlay"},
+            {kSongSettingsUsesScreen, kHint, "ComponentVisual", "slideOutOverlay"},
+            {kSongSettingsUsesScreen, kHint, "ComponentVisual", "slideOutCancel"},
+            {kSongSettingsUsesScreen, KeptUsePath(std::string(kHint) + ".Filter"), "ComponentButtonPush", nullptr},
+            {kSongSettingsUsesScreen, KeptUsePath(std::string(kHint) + "@LabelUnlockHintText"), "ComponentText", nullptr},
         };
         for (const char* prototype : {"@GenrePrototype", "@LyricsPrototype"}) {
             const std::string p = c + prototype;
-            u.push_back({kScreen, Kept(p), "ComponentVisual", nullptr});
-            u.push_back({kScreen, Kept(p + ".Label"), "ComponentText", nullptr});
-            u.push_back({kScreen, Kept(p + ".New"), "ComponentVisual", nullptr});
-            u.push_back({kScreen, Kept(p + ".Background"), "ComponentVisual", nullptr});
-            u.push_back({kScreen, Kept(p + ".Icon"), "ComponentTexture", nullptr});
+            u.push_back({kSongSettingsUsesScreen, KeptUsePath(p), "ComponentVisual", nullptr});
+            u.push_back({kSongSettingsUsesScreen, KeptUsePath(p + ".Label"), "ComponentText", nullptr});
+            u.push_back({kSongSettingsUsesScreen, KeptUsePath(p + ".New"), "ComponentVisual", nullptr});
+            u.push_back({kSongSettingsUsesScreen, KeptUsePath(p + ".Background"), "ComponentVisual", nullptr});
+            u.push_back({kSongSettingsUsesScreen, KeptUsePath(p + ".Icon"), "ComponentTexture", nullptr});
         }
         for (int i = 0; i < 2; ++i) {
             const std::string n = std::to_string(i);
-            u.push_back({kScreen, Kept(info + ".LabelBio_" + n), "ComponentText", nullptr});
-            u.push_back({kScreen, Kept(info + ".LabelBioBullet_" + n), "ComponentVisual", nullptr});
-            u.push_back({kScreen, Kept(info + ".BonusesArea.Bonus_" + n), "ComponentText", nullptr});
+            u.push_back({kSongSettingsUsesScreen, KeptUsePath(info + ".LabelBio_" + n), "ComponentText", nullptr});
+            u.push_back({kSongSettingsUsesScreen, KeptUsePath(info + ".LabelBioBullet_" + n), "ComponentVisual", nullptr});
+            u.push_back({kSongSettingsUsesScreen, KeptUsePath(info + ".BonusesArea.Bonus_" + n), "ComponentText", nullptr});
         }
         return u;
     }();

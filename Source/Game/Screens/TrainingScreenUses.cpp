@@ -10,19 +10,8 @@ namespace {
 
 constexpr const char* kScreen = "TrainingScreen";
 
-// Paths built once and kept, so the lint's pointers stay valid.
-const char* Kept(const std::string& path) {
-    static std::vector<std::string>* kept = [] {
-        auto* v = new std::vector<std::string>();
-        v->reserve(4096);
-        return v;
-    }();
-    kept->push_back(path);
-    return kept->back().c_str();
-}
-
 const char* P(ComponentPath& path, const char* suffix = "") {
-    return Kept(path.GetPath() + suffix);
+    return KeptUsePath(path.GetPath() + suffix);
 }
 
 }  // namespace
@@ -87,33 +76,33 @@ std::vector<ScreenUse> GetTrainingScreenUses() {
     };
     uses.insert(uses.end(), std::begin(plain), std::end(plain));
     for (int s = 0; s < 3; ++s)
-        uses.push_back({kScreen, Kept(StarPrototype.GetPath() + ".Star_" + std::to_string(s)), "ComponentTexture", nullptr});
+        uses.push_back({kScreen, KeptUsePath(StarPrototype.GetPath() + ".Star_" + std::to_string(s)), "ComponentTexture", nullptr});
     for (int a = 0; a < 5; ++a) {
         const std::string label = AttributeLabels.GetPath() + ".Att_" + std::to_string(a);
-        uses.push_back({kScreen, Kept(label), "ComponentVisual", "fadeOutDisabled"});
-        uses.push_back({kScreen, Kept(label), "ComponentVisual", "fadeInDisabled"});
+        uses.push_back({kScreen, KeptUsePath(label), "ComponentVisual", "fadeOutDisabled"});
+        uses.push_back({kScreen, KeptUsePath(label), "ComponentVisual", "fadeInDisabled"});
         for (int k = 0; k < 3; ++k) {
             const std::string level = label + ".Level_" + std::to_string(k);
-            uses.push_back({kScreen, Kept(level), "ComponentText", "levelUp"});
-            uses.push_back({kScreen, Kept(level), "ComponentText", "levelUpDisappear"});
+            uses.push_back({kScreen, KeptUsePath(level), "ComponentText", "levelUp"});
+            uses.push_back({kScreen, KeptUsePath(level), "ComponentText", "levelUpDisappear"});
         }
-        uses.push_back({kScreen, Kept(label + ".MaxTex"), "ComponentTexture", nullptr});
+        uses.push_back({kScreen, KeptUsePath(label + ".MaxTex"), "ComponentTexture", nullptr});
         const std::string pluses = PlusesArea.GetPath() + ".pluses_" + std::to_string(a);
         for (int k = 0; k < 3; ++k)
-            uses.push_back({kScreen, Kept(pluses + ".plus_" + std::to_string(k)), "ComponentTexture", nullptr});
-        uses.push_back({kScreen, Kept(P(Panel) + std::string(".PanelOverlay.StatsArea.StarsArea.AbilityStar_") +
+            uses.push_back({kScreen, KeptUsePath(pluses + ".plus_" + std::to_string(k)), "ComponentTexture", nullptr});
+        uses.push_back({kScreen, KeptUsePath(P(Panel) + std::string(".PanelOverlay.StatsArea.StarsArea.AbilityStar_") +
                                       std::to_string(a) + ".ComponentAbilityRating"),
                         "ComponentAbilityRating", nullptr});
     }
     for (int b = 0; b < 3; ++b) {
         const std::string area = BarsArea.GetPath() + ".AttributeArea_" + std::to_string(b);
-        uses.push_back({kScreen, Kept(area), "ComponentVisual", "flash"});
+        uses.push_back({kScreen, KeptUsePath(area), "ComponentVisual", "flash"});
         for (int k = 0; k < 3; ++k)
-            uses.push_back({kScreen, Kept(area), "ComponentVisual", Kept("pop_" + std::to_string(k))});
-        uses.push_back({kScreen, Kept(area + ".AttHolder"), "ComponentVisual", nullptr});
+            uses.push_back({kScreen, KeptUsePath(area), "ComponentVisual", KeptUsePath("pop_" + std::to_string(k))});
+        uses.push_back({kScreen, KeptUsePath(area + ".AttHolder"), "ComponentVisual", nullptr});
         for (int k = 0; k < 4; ++k)
-            uses.push_back({kScreen, Kept(area + ".StarsArea.locator_" + std::to_string(k)), "ComponentVisual", nullptr});
-        uses.push_back({kScreen, Kept(area + ".ProgressBarHolder.ProgressBar.Bar"), "ComponentBorderedBox", nullptr});
+            uses.push_back({kScreen, KeptUsePath(area + ".StarsArea.locator_" + std::to_string(k)), "ComponentVisual", nullptr});
+        uses.push_back({kScreen, KeptUsePath(area + ".ProgressBarHolder.ProgressBar.Bar"), "ComponentBorderedBox", nullptr});
     }
     return uses;
 }

@@ -30,18 +30,18 @@ namespace Tunemoor {
 
 namespace {
 
-ComponentPath gRoot("ViralEvents");
-ComponentPath gReplica = ComponentPath::ComponentPathWithSuffix(gRoot, "@replicaIcon");
-ComponentPath gPopup = ComponentPath::ComponentPathWithSuffix(gRoot, ".ViralEventPopup");
-ComponentPath gBlackout = ComponentPath::ComponentPathWithSuffix(gPopup, ".Blackout");
-ComponentPath gFilter = ComponentPath::ComponentPathWithSuffix(gPopup, ".ViralEventFilterClickable");
-ComponentPath gEventPanel = ComponentPath::ComponentPathWithSuffix(gPopup, ".ViralEventPopupPanel");
+ComponentPath gViralEventsRoot("ViralEvents");
+ComponentPath gReplica = ComponentPath::ComponentPathWithSuffix(gViralEventsRoot, "@replicaIcon");
+ComponentPath gViralEventsPopup = ComponentPath::ComponentPathWithSuffix(gViralEventsRoot, ".ViralEventPopup");
+ComponentPath gViralEventsBlackout = ComponentPath::ComponentPathWithSuffix(gViralEventsPopup, ".Blackout");
+ComponentPath gViralEventsFilter = ComponentPath::ComponentPathWithSuffix(gViralEventsPopup, ".ViralEventFilterClickable");
+ComponentPath gEventPanel = ComponentPath::ComponentPathWithSuffix(gViralEventsPopup, ".ViralEventPopupPanel");
 ComponentPath gEventLabel = ComponentPath::ComponentPathWithSuffix(gEventPanel, "@ViralEventLabel");
 ComponentPath gEventOk = ComponentPath::ComponentPathWithSuffix(gEventPanel, ".OkButton");
 ComponentPath gCharImage = ComponentPath::ComponentPathWithSuffix(gEventPanel, "@charImage");
 ComponentPath gAssImage = ComponentPath::ComponentPathWithSuffix(gEventPanel, "@assImage");
 ComponentPath gThumbsImage = ComponentPath::ComponentPathWithSuffix(gEventPanel, "@thumbsImage");
-ComponentPath gHitPanel = ComponentPath::ComponentPathWithSuffix(gPopup, ".ViralHitEventPopupPanel");
+ComponentPath gHitPanel = ComponentPath::ComponentPathWithSuffix(gViralEventsPopup, ".ViralHitEventPopupPanel");
 ComponentPath gSlamIt = ComponentPath::ComponentPathWithSuffix(gHitPanel, ".SlamItButton");
 ComponentPath gSlamItPlus = ComponentPath::ComponentPathWithSuffix(gSlamIt, ".plus");
 ComponentPath gSlamItText1 = ComponentPath::ComponentPathWithSuffix(gSlamIt, ".ComponentText1");
@@ -68,7 +68,7 @@ constexpr int32_t kViralHitHintBit = 0x10000000;
 constexpr const char* kElectronica = "Electronica";
 constexpr float kFlightSeconds = 0.45f;
 
-void SetColour(ComponentPath& path, const Gantry::Colour& colour) {
+void ViralEventsSetColour(ComponentPath& path, const Gantry::Colour& colour) {
     if (auto* visual = dynamic_cast<Gantry::ComponentVisual*>(RequireComponent(path))) visual->SetColour(colour);
 }
 
@@ -77,22 +77,22 @@ void SetParentEnabled(ComponentPath& path, bool enabled) {
     if (c != nullptr && c->GetParent() != nullptr) c->GetParent()->SetEnabled(enabled);
 }
 
-void ReplaceAll(std::string& text, const std::string& token, const std::string& by) {
+void ViralEventsReplaceAll(std::string& text, const std::string& token, const std::string& by) {
     for (size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + by.size()))
         text.replace(at, token.size(), by);
 }
 
-std::string Upper(std::string text) {
+std::string ViralEventsUpper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
 }
 
 bool EqualsIgnoringCase(const std::string& a, const char* b) {
     const std::string other = b;
-    return a.size() == other.size() && Upper(a) == Upper(other);
+    return a.size() == other.size() && ViralEventsUpper(a) == ViralEventsUpper(other);
 }
 
-Gantry::Vector2 WorldOf(Gantry::Component* c) {
+Gantry::Vector2 ViralEventsWorldOf(Gantry::Component* c) {
     auto* visual = dynamic_cast<Gantry::ComponentVisual*>(c);
     if (visual == nullptr) return {};
     return {visual->GetWorldPosition().x, visual->GetWorldPosition().y};
@@ -156,7 +156,7 @@ void ViralEvents::Setup(const std::string& textKey, SongRecord* song, MusicianHa
 }
 
 void ViralEvents::Build() {
-    PopupSteps::LoadDisabled(kScreen, gRoot);
+    PopupSteps::LoadDisabled(kScreen, gViralEventsRoot);
     for (ComponentPath* panel : {&gEventPanel, &gHitPanel})
         if (Gantry::Component* c = RequireComponent(*panel))
             c->OnAnimationFinishedEvent.AddListener(this, &ViralEvents::OnPanelAnimationFinished);
@@ -171,14 +171,14 @@ void ViralEvents::Build() {
 int ViralEvents::OnOpened() {
     closing_ = false;
     landingPending_ = false;
-    PopupSteps::SetEnabled(gRoot, true);
+    PopupSteps::SetEnabled(gViralEventsRoot, true);
     SetMainScreenInput(false);
-    PopupSteps::SetEnabled(gPopup, true);
-    PopupSteps::SetInput(gPopup, true);
+    PopupSteps::SetEnabled(gViralEventsPopup, true);
+    PopupSteps::SetInput(gViralEventsPopup, true);
     if (!IsViralHit()) {
         ShowEventPanel();
         PopupSteps::SetEnabled(gReplica, true);
-        SetColour(gReplica, Gantry::Colour(255, 255, 255, 1));
+        ViralEventsSetColour(gReplica, Gantry::Colour(255, 255, 255, 1));
         if (auto* replica = dynamic_cast<Gantry::ComponentVisual*>(RequireComponent(gReplica))) {
             if (NamesMusician()) {
                 replica->SetSize(128.0f, 128.0f);
@@ -192,8 +192,8 @@ int ViralEvents::OnOpened() {
         PopupSteps::SetEnabled(gReplica, false);
         ShowViralHitPanel();
     }
-    PopupSteps::StopAll(gPopup);
-    PopupSteps::Play(gPopup, "slideIn");
+    PopupSteps::StopAll(gViralEventsPopup);
+    PopupSteps::Play(gViralEventsPopup, "slideIn");
     RefreshSlamIt();
     return 0;
 }
@@ -238,7 +238,7 @@ void ViralEvents::ShowViralHitPanel() {
     }
     PopupSteps::SetEnabled(gHitPanel, true);
     std::string label = TranslateHintText("HitSongText");
-    if (song_ != nullptr) ReplaceAll(label, "[SONG NAME]", Upper(song_->name));
+    if (song_ != nullptr) ViralEventsReplaceAll(label, "[SONG NAME]", ViralEventsUpper(song_->name));
     PopupSteps::SetText(gHitLabel, label, false);
     if (SalesTickers* tickers = Tickers()) tickers->SetTickerGlow(song_, true);
     LocalScriptServer* server = LocalScriptServer::GetInstance();
@@ -301,14 +301,14 @@ void ViralEvents::OnEventOkPressed(ComponentButtonPush*) {
 
 void ViralEvents::SendToTicker(bool portrait) {
     auto* replica = dynamic_cast<Gantry::ComponentVisual*>(RequireComponent(gReplica));
-    SetColour(gReplica, Gantry::Colour(255, 255, 255, portrait ? 0 : 255));
+    ViralEventsSetColour(gReplica, Gantry::Colour(255, 255, 255, portrait ? 0 : 255));
     PopupSteps::SetEnabled(gThumbsImage, false);
     Gantry::Vector3 target;
     SalesTickers* tickers = Tickers();
     const bool slot = tickers != nullptr && tickers->PrepareTickerEventSlot(song_, IsGood(), target);
     if (replica != nullptr && slot) {
         Gantry::SmartPtr<ComponentNodeAdapter> node = ComponentNodeAdapter::GetForComponent(replica);
-        const Gantry::Vector2 from = WorldOf(replica);
+        const Gantry::Vector2 from = ViralEventsWorldOf(replica);
         const Gantry::Vector2 by{target.x - from.x, target.y - from.y};
         if (node && portrait) {
             node->SetOpacity(0);
@@ -332,8 +332,8 @@ bool ViralEvents::Close() {
     if (closing_ || !IsOpen()) return false;
     closing_ = true;
     if (event_ != nullptr) event_->applied = 1;
-    PopupSteps::SetInput(gPopup, false);
-    PopupSteps::Play(gPopup, "slideOut");
+    PopupSteps::SetInput(gViralEventsPopup, false);
+    PopupSteps::Play(gViralEventsPopup, "slideOut");
     return true;
 }
 

@@ -20,7 +20,7 @@ namespace Tunemoor::ScreenTesting {
 namespace {
 
 constexpr const char* kRoot = "Hints";
-constexpr const char* kPanel = "Hints.ScreenAnchor.AssBoxPanel";
+constexpr const char* kHintControllerPanel = "Hints.ScreenAnchor.AssBoxPanel";
 constexpr const char* kText = "Hints.ScreenAnchor.AssBoxPanel.HintText";
 constexpr const char* kMain = "Hints.ScreenAnchor.AssBoxPanel.MainButton";
 constexpr const char* kSecondary = "Hints.ScreenAnchor.AssBoxPanel.SecondaryButton";
@@ -131,14 +131,14 @@ TEST_F(Hints, AChainShowsInTurnAndTheLastPressDismisses) {
 
     ASSERT_TRUE(Press(kMain));
     EXPECT_EQ(Text(kText), Translation("FirstMusoC"));
-    EXPECT_TRUE(IsPlaying(kPanel, "popText"));
+    EXPECT_TRUE(IsPlaying(kHintControllerPanel, "popText"));
     EXPECT_TRUE(IsEnabled("Hints.ScreenAnchor.AssBoxPanel.HintImages.Image1"));
-    ASSERT_TRUE(StepUntilAnimationEnded(kPanel, "popText"));
+    ASSERT_TRUE(StepUntilAnimationEnded(kHintControllerPanel, "popText"));
     ASSERT_TRUE(Press(kMain));
     EXPECT_EQ(Text(kText), Translation("FirstMusoCC"));
     EXPECT_EQ(CountPosted(HintController::kDismissedEvent), 0);
 
-    ASSERT_TRUE(StepUntilAnimationEnded(kPanel, "popText"));
+    ASSERT_TRUE(StepUntilAnimationEnded(kHintControllerPanel, "popText"));
     ASSERT_TRUE(Press(kMain));
     EXPECT_EQ(CountPosted(HintController::kDismissedEvent), 1);
     EXPECT_TRUE(controller->IsDismissed());
@@ -148,7 +148,7 @@ TEST_F(Hints, AChainShowsInTurnAndTheLastPressDismisses) {
     EXPECT_EQ(model->GetPauseReasons(), 0u);
     // The slide-out ends with the root and the panel switched off.
     EXPECT_TRUE(StepUntil([&] { return !IsEnabled(kRoot); }));
-    EXPECT_FALSE(IsEnabled(kPanel));
+    EXPECT_FALSE(IsEnabled(kHintControllerPanel));
 }
 
 TEST_F(Hints, DuplicatesAreDroppedAndOneShotsReArmOnReset) {
@@ -209,7 +209,7 @@ TEST_F(Hints, AnOwnedHintGoesFirstAndOpensOverItsOwnerWhileTheHubsWaits) {
     ASSERT_TRUE(Press(kMain));
     EXPECT_EQ(controller->GetParent(), training);
     EXPECT_EQ(Text(kText), Translation("basementFourError"));
-    ASSERT_TRUE(StepUntilAnimationEnded(kPanel, "popText"));
+    ASSERT_TRUE(StepUntilAnimationEnded(kHintControllerPanel, "popText"));
     ASSERT_TRUE(Press(kMain));
     // The next one belongs to the hub: the popup leaves the training screen
     // and waits for the hub to be idle.
@@ -238,7 +238,7 @@ TEST_F(Hints, AnOwnedHintWaitsForTheOneOnShowThenMovesToItsOwner) {
     StepFrames(30);
     EXPECT_EQ(controller->GetParent(), training);
     EXPECT_TRUE(IsEnabled(kRoot));
-    EXPECT_TRUE(IsEnabled(kPanel));
+    EXPECT_TRUE(IsEnabled(kHintControllerPanel));
     EXPECT_EQ(Text(kText), Translation("fireFourError"));
     EXPECT_EQ(TouchLayer(), HintController::kHintLayer);
 }
@@ -301,7 +301,7 @@ TEST_F(Hints, APointedButtonTakesOnePressThenGivesBackTheScreen) {
     EXPECT_TRUE(controller->IsPointing());
     EXPECT_EQ(CountPosted(HintController::kDismissedEvent), 0);
     ASSERT_TRUE(StepUntil([&] { return record->GetLayer() == HintController::kHintLayer; }));
-    EXPECT_FALSE(IsEnabled(kPanel));
+    EXPECT_FALSE(IsEnabled(kHintControllerPanel));
     EXPECT_EQ(record->GetLayer(), HintController::kHintLayer);
     EXPECT_TRUE(IsPlaying(kTargetRecordButton, "hint"));
     // Lit, then moved to the raised layer.

@@ -23,8 +23,8 @@ namespace Tunemoor::ScreenTesting {
 namespace {
 
 constexpr const char* kSoloButton = ".mainscreen@GameControls.SoloButtonSlot.Slider.SoloButton";
-constexpr const char* kOk = "ChallengeScreen.ScreenAnchor.SoloPanel@OkButton";
-constexpr const char* kBack = "ChallengeScreen.ScreenAnchor.SoloPanel@BackButton";
+constexpr const char* kHubSoloOk = "ChallengeScreen.ScreenAnchor.SoloPanel@OkButton";
+constexpr const char* kHubSoloBack = "ChallengeScreen.ScreenAnchor.SoloPanel@BackButton";
 constexpr int32_t kSoundNotAvailable = 174;
 
 class HubSoloTest : public ScreenHarness {
@@ -72,7 +72,7 @@ TEST_F(HubSoloTest, TheSoloButtonOpensThePanelForTheFirstMemberFreeToSolo) {
     EXPECT_EQ(audio.CountSound(kSoundNotAvailable), 0);
 
     ASSERT_TRUE(StepUntilAnimationEnded("ChallengeScreen.ScreenAnchor.SoloPanel", "slideIn"));
-    Press(kBack);
+    Press(kHubSoloBack);
     ASSERT_TRUE(StepUntilClosed(challenge));
     EXPECT_EQ(challenge->GetLastMusician(), band[1]) << "no game ran: nothing to clean up";
 
@@ -110,7 +110,7 @@ TEST_F(HubSoloTest, TheHubCarriesASoloFromItsStartToItsCleanUp) {
     std::copy(std::begin(song->attributeTotals), std::end(song->attributeTotals), before);
     Press(kSoloButton);
     ASSERT_TRUE(StepUntilAnimationEnded("ChallengeScreen.ScreenAnchor.SoloPanel", "slideIn"));
-    Press(kOk);
+    Press(kHubSoloOk);
     for (int i = 0; i < kStepCap && !challenge->IsGameScreenLoaded(); ++i) Frames(1);
     ASSERT_TRUE(challenge->IsGameScreenLoaded());
     // The start notice reached the game through the hub: a fresh game for

@@ -17,11 +17,11 @@ namespace Tunemoor::ScreenTesting {
 
 namespace {
 
-constexpr const char* kControls = ".mainscreen@GameControls";
-constexpr const char* kBlackout = ".mainscreen.Blackout";
+constexpr const char* kHubStepsControls = ".mainscreen@GameControls";
+constexpr const char* kHubStepsBlackout = ".mainscreen.Blackout";
 constexpr const char* kBuckets = ".PlayerAttributes.BucketsContainer";
 constexpr const char* kHomeTab = ".mainscreen@HomeButtonTab";
-constexpr const char* kSoloButton = ".mainscreen@GameControls.SoloButtonSlot.Slider.SoloButton";
+constexpr const char* kHubStepsSoloButton = ".mainscreen@GameControls.SoloButtonSlot.Slider.SoloButton";
 constexpr const char* kRays0 = ".mainscreen@GameControls.Mp3Slot.Mp3.Mp3Contents.Rays_0";
 constexpr const char* kFame = ".PlayerAttributes.BucketsContainer.FameButton";
 constexpr const char* kFilter = ".PlayerAttributes.BucketsContainer.FameButton@FanHintFilter";
@@ -66,9 +66,9 @@ TEST_F(HubStepsTest, TheStoreAnnouncingOverTheHubLeavesTheHudInPlace) {
     hub->ShowImportArrived("shop_item_guitar_amp");
     ASSERT_TRUE(Store()->IsOpen());
     ASSERT_TRUE(Store()->IsImportArrivedMode());
-    EXPECT_FALSE(IsPlaying(kBlackout, "fadeInBlackout"));
+    EXPECT_FALSE(IsPlaying(kHubStepsBlackout, "fadeInBlackout"));
     EXPECT_FALSE(IsPlaying(kBuckets, "slideOut"));
-    EXPECT_FALSE(IsPlaying(kControls, "slideOut"));
+    EXPECT_FALSE(IsPlaying(kHubStepsControls, "slideOut"));
     Store()->Close();
     ASSERT_TRUE(StepUntilClosed(Store()));
     Frames(60);
@@ -81,12 +81,12 @@ TEST_F(HubStepsTest, TheStoreAnnouncingOverTheHubLeavesTheHudInPlace) {
     hub->OpenShopForUnlock("tut_vip");
     ASSERT_TRUE(Store()->IsOpen());
     ASSERT_TRUE(Store()->IsUnlockMode());
-    EXPECT_FALSE(IsPlaying(kBlackout, "fadeInBlackout"));
+    EXPECT_FALSE(IsPlaying(kHubStepsBlackout, "fadeInBlackout"));
     Frames(30);
     Store()->Close();
     ASSERT_TRUE(StepUntilClosed(Store()));
-    EXPECT_FALSE(IsPlaying(kControls, "slideIn")) << "the HUD never left";
-    EXPECT_FALSE(IsPlaying(kBlackout, "fadeOutBlackout"));
+    EXPECT_FALSE(IsPlaying(kHubStepsControls, "slideIn")) << "the HUD never left";
+    EXPECT_FALSE(IsPlaying(kHubStepsBlackout, "fadeOutBlackout"));
 }
 
 TEST_F(HubStepsTest, TheModelsGameResetResetsTheHubUnlessFlagged) {
@@ -97,7 +97,7 @@ TEST_F(HubStepsTest, TheModelsGameResetResetsTheHubUnlessFlagged) {
     const int restoresBefore = studio.interactionRestores;
     model->OnGameReset.Raise(model, 0);
     EXPECT_EQ(studio.interactionRestores, restoresBefore + 1) << "the studio takes touches again";
-    EXPECT_TRUE(IsPlaying(kControls, "slideIn")) << "the HUD comes back";
+    EXPECT_TRUE(IsPlaying(kHubStepsControls, "slideIn")) << "the HUD comes back";
     EXPECT_TRUE(StepUntilClosed(hub->GetChild(HubChild::BandManager)));
 }
 
@@ -146,16 +146,16 @@ TEST_F(HubStepsTest, TheSoloButtonGreysWhenTheSongHasNoSolosLeft) {
     challenge->ResetSoloedMusicians();
     hub->ShowHud();
     auto alpha = [&] {
-        Gantry::Component* c = Find(kSoloButton);
+        Gantry::Component* c = Find(kHubStepsSoloButton);
         auto* colour = c != nullptr ? c->FindProperty<Gantry::Colour>("colour") : nullptr;
         return colour != nullptr ? static_cast<int>(colour->GetValue().a) : -1;
     };
     EXPECT_EQ(alpha(), 255);
-    EXPECT_TRUE(Property(kSoloButton, "inputEnabled"));
+    EXPECT_TRUE(Property(kHubStepsSoloButton, "inputEnabled"));
     challenge->CloseSoloWindow();
     hub->ShowHud();
     EXPECT_EQ(alpha(), 100);
-    EXPECT_FALSE(Property(kSoloButton, "inputEnabled"));
+    EXPECT_FALSE(Property(kHubStepsSoloButton, "inputEnabled"));
 }
 
 // A solo's points land on a counter whose rays still wobble: the wobble

@@ -18,7 +18,7 @@ namespace Tunemoor::ScreenTesting {
 
 namespace {
 
-constexpr const char* kBuckets = ".PlayerAttributes.BucketsContainer";
+constexpr const char* kHubStudioLinkBuckets = ".PlayerAttributes.BucketsContainer";
 constexpr const char* kInspiradoButton = ".PlayerAttributes.BucketsContainer.InspiradoButton";
 
 class HubStudioLinkTest : public ScreenHarness {
@@ -51,7 +51,7 @@ TEST_F(HubStudioLinkTest, TheStudiosHudCallsReachTheCountersAndTheHud) {
     EXPECT_EQ(hub->GetCounters().GetSongAttribute(2), before + 3);
 
     hud.SetHudFade(0.5f);
-    EXPECT_EQ(Alpha(std::string(kBuckets) + ".CashButton"), 127);
+    EXPECT_EQ(Alpha(std::string(kHubStudioLinkBuckets) + ".CashButton"), 127);
     EXPECT_EQ(Alpha(kInspiradoButton), 127);
     hud.SetHudFade(1.0f);
     EXPECT_EQ(Alpha(kInspiradoButton), 255);
@@ -68,10 +68,10 @@ TEST_F(HubStudioLinkTest, SlidingPanelsOpenScreensAndTheMenuAsTheStudioAsksThem)
     EXPECT_FALSE(hud.IsHudSliding());
     hub->HideMenuButtons();
     EXPECT_TRUE(hud.IsHudSliding());
-    ASSERT_TRUE(StepUntilAnimationEnded(kBuckets, "slideOut"));
+    ASSERT_TRUE(StepUntilAnimationEnded(kHubStudioLinkBuckets, "slideOut"));
     EXPECT_FALSE(hud.IsHudSliding());
     hub->ShowEnergyDrinkCounter();
-    ASSERT_TRUE(StepUntilAnimationEnded(kBuckets, "slideIn"));
+    ASSERT_TRUE(StepUntilAnimationEnded(kHubStudioLinkBuckets, "slideIn"));
 
     // The pickups fly to the inspirado button's centre while the hub shows it.
     Gantry::Vector2 icon{-1.0f, -1.0f};

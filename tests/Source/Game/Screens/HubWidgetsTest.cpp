@@ -11,7 +11,7 @@ namespace Tunemoor::ScreenTesting {
 
 namespace {
 
-constexpr const char* kBuckets = ".PlayerAttributes.BucketsContainer";
+constexpr const char* kHubWidgetsBuckets = ".PlayerAttributes.BucketsContainer";
 constexpr const char* kLocator = ".PlayerAttributes.Spotlights.SpotlightsLocator";
 
 class HubWidgetsTest : public ScreenHarness {
@@ -29,13 +29,13 @@ protected:
 };
 
 TEST_F(HubWidgetsTest, FadeHudSparesTheDrinkCounterUnderAnInputOffAncestor) {
-    const std::string drinks = std::string(kBuckets) + ".EnergyDrinkCounter";
+    const std::string drinks = std::string(kHubWidgetsBuckets) + ".EnergyDrinkCounter";
     hub->GetWidgets().FadeHud(0.5f);
     for (const char* path : {".PlayerAttributes.BucketsContainer.CashButton", ".PlayerAttributes.BucketsContainer.FameButton",
                              ".PlayerAttributes.BucketsContainer.InspiradoButton", ".mainscreen@HomeButtonTab"})
         EXPECT_EQ(Alpha(path), 127) << path;
     EXPECT_EQ(Alpha(drinks), 127);
-    SetInput(kBuckets, false);
+    SetInput(kHubWidgetsBuckets, false);
     hub->GetWidgets().FadeHud(0.2f);
     EXPECT_EQ(Alpha(".PlayerAttributes.BucketsContainer.CashButton"), 51);
     EXPECT_EQ(Alpha(drinks), 127);
@@ -47,7 +47,7 @@ TEST_F(HubWidgetsTest, AButtonFlamesOnceAndOnlyWhileEnabled) {
     HubWidgets& w = hub->GetWidgets();
     effects.calls.clear();  // the start screen's confetti
     EXPECT_STREQ(w.GetFlameEffectName(record), "record_flame");
-    EXPECT_EQ(w.GetFlameFlag(Find(kBuckets)), nullptr);
+    EXPECT_EQ(w.GetFlameFlag(Find(kHubWidgetsBuckets)), nullptr);
     w.RefreshButtonFlame(record, true);
     EXPECT_TRUE(effects.calls.empty()) << "a flame that is not lit is not restarted";
     w.IgniteButtonFlame(record);

@@ -22,8 +22,8 @@ namespace {
 
 constexpr const char* kArea = ".mainscreen@SongSalesTickersArea";
 constexpr const char* kHack = ".mainscreen@HideTickersHack";
-constexpr const char* kRecordButton = ".mainscreen@GameControls.RecordSongButtonSlot.Slider.RecordButton";
-constexpr const char* kRoyaltiesPanel = "Royalties.RoyaltiesPopup.RoyaltiesPopupPanel";
+constexpr const char* kHubWiringRecordButton = ".mainscreen@GameControls.RecordSongButtonSlot.Slider.RecordButton";
+constexpr const char* kHubWiringRoyaltiesPanel = "Royalties.RoyaltiesPopup.RoyaltiesPopupPanel";
 
 class HubWiring : public ScreenHarness {
 protected:
@@ -58,7 +58,7 @@ protected:
     // Records a song from the record button and releases it through the
     // results and the charts.
     SongRecord* ReleaseASong() {
-        Press(kRecordButton);
+        Press(kHubWiringRecordButton);
         if (!Child(HubChild::SongSettings)->IsOpen()) return nullptr;
         Child(HubChild::SongSettings)->Close();
         for (int i = 0; i < kStepCap; ++i) {
@@ -89,11 +89,11 @@ TEST_F(HubWiring, PendingRoyaltiesOpenFromTheHubsUpdateAndCollectOnce) {
     EXPECT_FALSE(popup->IsIntroMode());
     Seconds(1.5f);
     EXPECT_TRUE(popup->IsShowing());
-    EXPECT_EQ(Text(std::string(kRoyaltiesPanel) + ".OkButton.ComponentText"), "COLLECT");
-    EXPECT_EQ(Text(std::string(kRoyaltiesPanel) + "@CashRoyalties"), "4321");
+    EXPECT_EQ(Text(std::string(kHubWiringRoyaltiesPanel) + ".OkButton.ComponentText"), "COLLECT");
+    EXPECT_EQ(Text(std::string(kHubWiringRoyaltiesPanel) + "@CashRoyalties"), "4321");
 
-    Press(std::string(kRoyaltiesPanel) + ".OkButton");
-    Press(std::string(kRoyaltiesPanel) + ".OkButton");
+    Press(std::string(kHubWiringRoyaltiesPanel) + ".OkButton");
+    Press(std::string(kHubWiringRoyaltiesPanel) + ".OkButton");
     ASSERT_TRUE(FramesUntilClosed(popup));
     Seconds(1.0f);
     EXPECT_FALSE(popup->IsOpen());

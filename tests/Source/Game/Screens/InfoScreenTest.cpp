@@ -22,7 +22,7 @@ namespace Tunemoor::ScreenTesting {
 
 namespace {
 
-constexpr const char* kPanel = "InfoScreen.InfoPanel";
+constexpr const char* kInfoScreenPanel = "InfoScreen.InfoPanel";
 
 class InfoScreenTest : public ScreenHarness {
 protected:
@@ -37,10 +37,10 @@ protected:
         hub->OpenChild(Screen());
         ASSERT_TRUE(Screen()->IsOpen());
     }
-    bool PanelEnabled(const char* panel) { return IsEnabled(std::string(kPanel) + "." + panel); }
+    bool PanelEnabled(const char* panel) { return IsEnabled(std::string(kInfoScreenPanel) + "." + panel); }
     static bool Loaded() { return Gantry::UIManager::GetInstance().FindLoadedScreen(InfoScreen::kScreen) != nullptr; }
     ComponentVEKList* List(const char* panel) {
-        return dynamic_cast<ComponentVEKList*>(Find(std::string(kPanel) + "." + panel + "@ComponentList"));
+        return dynamic_cast<ComponentVEKList*>(Find(std::string(kInfoScreenPanel) + "." + panel + "@ComponentList"));
     }
     static std::string ChildText(Gantry::Component* row, const char* child) {
         Gantry::Component* c = row != nullptr ? row->FindComponent(child) : nullptr;
@@ -72,7 +72,7 @@ TEST_F(InfoScreenTest, EachPageEnablesOnlyItsPanelUnderItsTitle) {
         Open(c.page);
         for (const char* panel : {"Achievements", "BandHistory", "MySongs", "FanRank"})
             EXPECT_EQ(PanelEnabled(panel), std::string(panel) == c.panel) << panel;
-        EXPECT_EQ(Text(std::string(kPanel) + "@Title"), c.title);
+        EXPECT_EQ(Text(std::string(kInfoScreenPanel) + "@Title"), c.title);
         Screen()->Close();
         Step();
     }
@@ -84,12 +84,12 @@ TEST_F(InfoScreenTest, PageOutsideTheFourChangesNoPanel) {
     Step();
     Open(7);
     EXPECT_TRUE(PanelEnabled("BandHistory"));
-    EXPECT_EQ(Text(std::string(kPanel) + "@Title"), "BAND INFO");
+    EXPECT_EQ(Text(std::string(kInfoScreenPanel) + "@Title"), "BAND INFO");
 }
 
 TEST_F(InfoScreenTest, ReopenedWithinASecondStaysLoadedAfterASecondIsBuiltAgain) {
     Open(2);
-    Gantry::Component* first = Find(kPanel);
+    Gantry::Component* first = Find(kInfoScreenPanel);
     ASSERT_NE(first, nullptr);
     Screen()->Close();
     EXPECT_TRUE(Screen()->IsUnloadPending());
@@ -99,7 +99,7 @@ TEST_F(InfoScreenTest, ReopenedWithinASecondStaysLoadedAfterASecondIsBuiltAgain)
     // The unload scheduled by the first close falls due while open: nothing goes.
     StepSeconds(1.5f);
     EXPECT_TRUE(Loaded());
-    EXPECT_EQ(Find(kPanel), first);
+    EXPECT_EQ(Find(kInfoScreenPanel), first);
     EXPECT_TRUE(Screen()->IsBuilt());
 
     Screen()->Close();
@@ -110,12 +110,12 @@ TEST_F(InfoScreenTest, ReopenedWithinASecondStaysLoadedAfterASecondIsBuiltAgain)
     EXPECT_FALSE(Screen()->IsBuilt());
     Open(2);
     EXPECT_TRUE(Loaded());
-    EXPECT_NE(Find(kPanel), nullptr);
+    EXPECT_NE(Find(kInfoScreenPanel), nullptr);
     EXPECT_TRUE(PanelEnabled("BandHistory"));
 }
 
 TEST_F(InfoScreenTest, BackLeavesOnceAndResetsThePage) {
-    const std::string back = std::string(kPanel) + "@BackButton";
+    const std::string back = std::string(kInfoScreenPanel) + "@BackButton";
     Open(3);
     ASSERT_TRUE(StepUntilAnimationEnded("InfoScreen", "slideIn"));
     StepFrames(2);
@@ -213,7 +213,7 @@ TEST_F(InfoScreenTest, RankAtScoreZeroIsOneWhiteRowAndRowsOfALongerBuildAreSwitc
     EXPECT_EQ(ChildText(top, "Level"), "1");
     EXPECT_EQ(ChildText(top, "RankName"), "Bedroom Band");
     for (const char* star : {"Rank.0.Star", "Rank.1.Star", "Rank.5.Star"}) EXPECT_FALSE(ChildEnabled(top, star)) << star;
-    EXPECT_EQ(Text(std::string(kPanel) + ".FanRank@ColumnHeaders.Fans"), "0/");
+    EXPECT_EQ(Text(std::string(kInfoScreenPanel) + ".FanRank@ColumnHeaders.Fans"), "0/");
 
     // A longer list from an earlier opening (the screen stays loaded within a second).
     Screen()->Close();
@@ -261,7 +261,7 @@ TEST_F(InfoScreenTest, RankAtScoreEightListsTheNextRankOnTopWithTwoStars) {
     };
     EXPECT_EQ(colour(list->GetItem(0), "Level"), (Gantry::Colour{255, 255, 255, 255}));
     EXPECT_EQ(colour(list->GetItem(1), "RankName"), (Gantry::Colour{203, 101, 117, 255}));
-    EXPECT_EQ(Text(std::string(kPanel) + ".FanRank@ColumnHeaders.Fans"), "8/");
+    EXPECT_EQ(Text(std::string(kInfoScreenPanel) + ".FanRank@ColumnHeaders.Fans"), "8/");
 }
 
 // The model keeps plain pointers to its songs; these records outlive the test's use of them.

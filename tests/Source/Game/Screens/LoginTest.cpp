@@ -36,7 +36,7 @@ constexpr const char* kField = ".Login@ChooseBand.NameBandArea@CapsuleBandName.b
 // Characters a hand-built JSON or XML text would break on, and UTF-8.
 constexpr const char* kTrickyName = "The \"Moor\" & {Band} \xC3\x9C" "ber";
 
-std::string Slot(int i) {
+std::string LoginSlot(int i) {
     return ".Login@ChooseBand.CandidateMusiciansArea.Slot_" + std::to_string(i);
 }
 
@@ -87,7 +87,7 @@ protected:
         Frames(1.8f);  // the candidates drop in
     }
     void Pick(int candidate) {
-        Press(Slot(candidate));
+        Press(LoginSlot(candidate));
         ASSERT_TRUE(IsEnabled(kDetails));
         EXPECT_EQ(Text(kActionLabel), "PICK");
         EXPECT_EQ(Gantry::UIManager::GetInstance().GetModalLayer(), 1);
@@ -122,7 +122,7 @@ TEST_F(LoginTest, ANewBandIsPickedNamedChosenRevealedAndSaved) {
     for (int star = 0; star < 4; ++star) EXPECT_EQ(login.GetBandPosition(star), star);
 
     // A fifth pick with the stars taken: PICK shows, invisible and without input.
-    Press(Slot(6));
+    Press(LoginSlot(6));
     EXPECT_EQ(Text(kActionLabel), "PICK");
     auto* input = Find(kAction)->FindProperty<bool>("inputEnabled");
     EXPECT_FALSE(input->GetValue());
@@ -135,7 +135,7 @@ TEST_F(LoginTest, ANewBandIsPickedNamedChosenRevealedAndSaved) {
     Press(kGo);
     EXPECT_EQ(login.GetState(), Login::kStateNaming);
     Frames(0.6f);
-    for (int star = 0; star < 4; ++star) EXPECT_FLOAT_EQ(X(Slot(star)), 160.0f + 170.0f * star) << star;
+    for (int star = 0; star < 4; ++star) EXPECT_FLOAT_EQ(X(LoginSlot(star)), 160.0f + 170.0f * star) << star;
 
     PushStart();
     EXPECT_EQ(CountPosted("newAccountNoBandName"), 1);
@@ -308,7 +308,7 @@ TEST_F(LoginTest, TypingANameShowsStartAndDeletingItHidesItAgain) {
 // Closing with the details pane up gives the touch layer back.
 TEST_F(LoginTest, ClosingWithTheDetailsPaneUpPutsTheTouchLayerBack) {
     OpenNewGameOnSlot1();
-    Press(Slot(2));
+    Press(LoginSlot(2));
     ASSERT_EQ(Gantry::UIManager::GetInstance().GetModalLayer(), 1);
     Screen().Close();
     EXPECT_EQ(Gantry::UIManager::GetInstance().GetModalLayer(), -1);

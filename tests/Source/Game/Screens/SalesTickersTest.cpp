@@ -16,7 +16,7 @@ namespace Tunemoor::ScreenTesting {
 
 namespace {
 
-constexpr const char* kArea = ".mainscreen@SongSalesTickersArea";
+constexpr const char* kSalesTickersArea = ".mainscreen@SongSalesTickersArea";
 
 class SalesTickersTest : public ScreenHarness {
 protected:
@@ -74,7 +74,7 @@ TEST_F(SalesTickersTest, ThreeShowTheRestWaitAndTheListRestacksWhenOneLeaves) {
     EXPECT_EQ(Y(five[0]), 132.0f);
     EXPECT_EQ(Y(five[1]), 232.0f);
     EXPECT_EQ(Y(five[2]), 332.0f);
-    EXPECT_TRUE(IsPlaying(std::string(kArea) + ".SalesTicker_1", "slideIn"));
+    EXPECT_TRUE(IsPlaying(std::string(kSalesTickersArea) + ".SalesTicker_1", "slideIn"));
 
     Tickers().RemoveSalesTicker(five[1]);
     Seconds(1.05f);  // slid out and recycled
@@ -131,7 +131,7 @@ TEST_F(SalesTickersTest, EventIconsStopAtSixOfAKind) {
     Tickers().AddTickerEventIcon(song, true, nullptr);
     EXPECT_EQ(Tickers().FindTicker(song)->goodIcons, 6);
     EXPECT_TRUE(Tickers().PrepareTickerEventSlot(song, false, slot)) << "the other kind has its own six";
-    EXPECT_TRUE(IsEnabled(std::string(kArea) + ".SalesTicker_1@Good.tex_event_good_5"));
+    EXPECT_TRUE(IsEnabled(std::string(kSalesTickersArea) + ".SalesTicker_1@Good.tex_event_good_5"));
 }
 
 TEST_F(SalesTickersTest, TheChartLabelFollowsThePositionWithItsTrendAndSound) {
@@ -178,7 +178,7 @@ TEST_F(SalesTickersTest, ATickerCollapsesByItselfUnlessTappedFirst) {
         SongRecord* song = Song();
         Tickers().AddSalesTicker(song);
         Frame();
-        if (c.tapped) Press(std::string(kArea) + ".SalesTicker_1.SliderArea.Contents.ClickableArea");
+        if (c.tapped) Press(std::string(kSalesTickersArea) + ".SalesTicker_1.SliderArea.Contents.ClickableArea");
         Seconds(2.5f);
         EXPECT_EQ(Tickers().FindTicker(song)->slideState, c.state);
         EXPECT_EQ(IsEnabled(".mainscreen@HideTickersHack"), c.state == kTickerExpanded);
@@ -202,11 +202,11 @@ TEST_F(SalesTickersTest, ViralHitsLookTheirPartWithBubblesOfTheirOwn) {
     Tickers().AddSalesTicker(b);
     Frame();
     Tickers().SetTickerViralLevel(a, kTickerHit);
-    EXPECT_EQ(Text(std::string(kArea) + ".SalesTicker_1@HitText"), "HIT!");
+    EXPECT_EQ(Text(std::string(kSalesTickersArea) + ".SalesTicker_1@HitText"), "HIT!");
     EXPECT_EQ(effects.Count("start blue_bubbles_0"), 0) << "a plain hit has no bubbles";
     Tickers().SetTickerViralLevel(a, kTickerViralHit);
     Tickers().SetTickerViralLevel(b, kTickerViralHit);
-    EXPECT_EQ(Text(std::string(kArea) + ".SalesTicker_1@HitText"), "VIRAL HIT!");
+    EXPECT_EQ(Text(std::string(kSalesTickersArea) + ".SalesTicker_1@HitText"), "VIRAL HIT!");
     std::vector<std::string> blue;
     for (const EffectCall& call : effects.calls)
         if (call.what == "start blue_bubbles_0") blue.push_back(call.instance);
@@ -276,8 +276,8 @@ TEST_F(SalesTickersTest, CallsFromBeforeAResetOrReuseNeverReachTheNextSong) {
     EXPECT_TRUE(ticker->trendUp);
     EXPECT_EQ(ticker->goodIcons, 0);
     EXPECT_FALSE(ticker->glowing);
-    ASSERT_NE(Find(std::string(kArea) + ".SalesTicker_1@Good.tex_event_good_0"), nullptr);
-    EXPECT_FALSE(IsEnabled(std::string(kArea) + ".SalesTicker_1@Good.tex_event_good_0"));
+    ASSERT_NE(Find(std::string(kSalesTickersArea) + ".SalesTicker_1@Good.tex_event_good_0"), nullptr);
+    EXPECT_FALSE(IsEnabled(std::string(kSalesTickersArea) + ".SalesTicker_1@Good.tex_event_good_0"));
     EXPECT_GE(effects.Count("stop"), 2) << "the old song's bubbles stop";
     EXPECT_EQ(Tickers().GetActive().size(), 1u);
 }

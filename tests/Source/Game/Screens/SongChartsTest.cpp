@@ -20,7 +20,7 @@ namespace Tunemoor::ScreenTesting {
 namespace {
 
 constexpr const char* kMyRowLabel = ".SongCharts.ScreenAnchor.my_song.Icon.ChartPosLabel";
-constexpr const char* kBlackout = ".SongCharts.ScreenAnchor.blackout";
+constexpr const char* kSongChartsBlackout = ".SongCharts.ScreenAnchor.blackout";
 
 int NoBonus() { return 50; }
 int Bonus() { return 0; }
@@ -131,10 +131,10 @@ TEST_F(Charts, TheClimbLandsOnTheDebutThenATapMovesOnAndTheScreenCloses) {
         }
 
         // A tap outside state 4 does nothing; in it, the rows leave at once.
-        Press(kBlackout);
+        Press(kSongChartsBlackout);
         EXPECT_EQ(charts->GetClimbState(), SongCharts::kLeaving);
         EXPECT_EQ(audio.CountSound(4), 1);
-        Press(kBlackout);
+        Press(kSongChartsBlackout);
         EXPECT_EQ(charts->GetClimbState(), SongCharts::kLeaving);
         EXPECT_EQ(CountScript("song_released"), 0);
         ASSERT_TRUE(StepUntilClosed(charts));
@@ -327,7 +327,7 @@ TEST_F(Charts, TheIntergalacticOfferFollowsFiveSecondsAfterTheScreenHasGone) {
     song->chartDebutPosition = ChartSizeForType(song->chartType);
     Open();
     ASSERT_TRUE(StepUntilState(SongCharts::kRevealed));
-    Press(kBlackout);
+    Press(kSongChartsBlackout);
     ASSERT_TRUE(StepUntilState(SongCharts::kFinished));  // the close begins
     StepFrames(290);
     EXPECT_FALSE(charts->IsOpen());

@@ -25,9 +25,9 @@ namespace Tunemoor::ScreenTesting {
 
 namespace {
 
-constexpr const char* kPanel = ".SongComplete.CenterAnchor@FloatingContainer";
+constexpr const char* kSongCompletePanel = ".SongComplete.CenterAnchor@FloatingContainer";
 
-std::string At(const char* suffix) { return std::string(kPanel) + suffix; }
+std::string At(const char* suffix) { return std::string(kSongCompletePanel) + suffix; }
 
 struct SharedPost {
     std::string network;

@@ -27,7 +27,7 @@ namespace Tunemoor::ScreenTesting {
 
 namespace {
 
-constexpr const char* kRecordButton = ".mainscreen@GameControls.RecordSongButtonSlot.Slider.RecordButton";
+constexpr const char* kSongFlowEndToEndRecordButton = ".mainscreen@GameControls.RecordSongButtonSlot.Slider.RecordButton";
 constexpr const char* kSettingsNext = ".SongSettings@FloatingContainer@NextButton";
 constexpr const char* kResults = ".SongComplete.CenterAnchor@FloatingContainer";
 constexpr const char* kChartsBlackout = ".SongCharts.ScreenAnchor.blackout";
@@ -101,7 +101,7 @@ protected:
 
 TEST_F(SongFlowEndToEnd, ASongFromItsSettingsToItsSalesLeavesNothingOpen) {
     // ---- settings ----
-    Press(kRecordButton);
+    Press(kSongFlowEndToEndRecordButton);
     UIController* settings = Child(HubChild::SongSettings);
     ASSERT_TRUE(settings->IsOpen());
     ASSERT_TRUE(StepUntil([&] { return Ready(kSettingsNext) && !IsPlaying(".SongSettings", "fadeIn"); }, kFrame,

@@ -28,12 +28,12 @@ namespace Tunemoor::ScreenTesting {
 
 namespace {
 
-const std::string kPanel = ".SongSalesComplete@NewSalesCompletePanel";
-const std::string kOk = kPanel + "@OkButton";
+const std::string kSongSalesCompletePanel = ".SongSalesComplete@NewSalesCompletePanel";
+const std::string kSongSalesCompleteOk = kSongSalesCompletePanel + "@OkButton";
 const std::string kLabel = ".SongSalesComplete@LabelBonus";
 const std::string kLabelOk = kLabel + ".LabelBonusPanel@OkButton";
-const std::string kPopup1Ok = kPanel + "@ChartLevelUpPopupPanel@OkButton";
-const std::string kPopup2Ok = kPanel + "@ChartLevelUpPopupPanel2@OkButton";
+const std::string kPopup1Ok = kSongSalesCompletePanel + "@ChartLevelUpPopupPanel@OkButton";
+const std::string kPopup2Ok = kSongSalesCompletePanel + "@ChartLevelUpPopupPanel2@OkButton";
 
 class Sales : public ScreenHarness {
 protected:
@@ -98,14 +98,14 @@ protected:
     }
 
     bool OkReady() {
-        Gantry::Component* ok = Find(kOk);
+        Gantry::Component* ok = Find(kSongSalesCompleteOk);
         auto* input = ok != nullptr ? ok->FindProperty<bool>("inputEnabled") : nullptr;
         return sales->IsSequenceDone() && ok != nullptr && ok->IsActive() && input != nullptr && input->GetValue() &&
                !ok->IsAnimationPlaying("slideOKIn", true) && !ok->IsAnimationPlaying("slideOKInCritical", true);
     }
 
     double CoinTarget() {
-        auto* coins = dynamic_cast<ComponentRollingText*>(Find(kPanel + "@CoinValue"));
+        auto* coins = dynamic_cast<ComponentRollingText*>(Find(kSongSalesCompletePanel + "@CoinValue"));
         return coins != nullptr ? coins->GetTargetValue() : -1.0;
     }
 
@@ -158,17 +158,17 @@ TEST_F(Sales, TheResultsShowTheChartRunHitsAndRepeats) {
         song->fans = c.fans;
         song->genreStyleMatch = c.match;
         OpenResults();
-        EXPECT_EQ(Text(kPanel + "@ChartArrowContainer.PositionsClimbedLabel"), c.arrow);
-        EXPECT_EQ(IsEnabled(kPanel + "@ChartArrowContainer"), false);
-        EXPECT_EQ(Text(kPanel + "@DayCountLabel"), "No. " + std::to_string(c.best) + " for 3 days");
-        EXPECT_EQ(Text(kPanel + "@SongName"), "SONG");
-        EXPECT_EQ(IsEnabled(kPanel + "@Repeated"), c.repeated);
+        EXPECT_EQ(Text(kSongSalesCompletePanel + "@ChartArrowContainer.PositionsClimbedLabel"), c.arrow);
+        EXPECT_EQ(IsEnabled(kSongSalesCompletePanel + "@ChartArrowContainer"), false);
+        EXPECT_EQ(Text(kSongSalesCompletePanel + "@DayCountLabel"), "No. " + std::to_string(c.best) + " for 3 days");
+        EXPECT_EQ(Text(kSongSalesCompletePanel + "@SongName"), "SONG");
+        EXPECT_EQ(IsEnabled(kSongSalesCompletePanel + "@Repeated"), c.repeated);
         ASSERT_TRUE(StepUntil([this] { return OkReady(); }));
-        EXPECT_EQ(IsEnabled(kPanel + "@ChartArrowContainer"), c.debut != c.best);
-        EXPECT_EQ(IsEnabled(kPanel + "@CriticalHit"), c.critical != 0);
-        EXPECT_EQ(IsEnabled(kPanel + "@CriticalHit@DrinkArea"), c.critical != 0);
+        EXPECT_EQ(IsEnabled(kSongSalesCompletePanel + "@ChartArrowContainer"), c.debut != c.best);
+        EXPECT_EQ(IsEnabled(kSongSalesCompletePanel + "@CriticalHit"), c.critical != 0);
+        EXPECT_EQ(IsEnabled(kSongSalesCompletePanel + "@CriticalHit@DrinkArea"), c.critical != 0);
         if (c.critText != nullptr) {
-            EXPECT_EQ(Text(kPanel + "@CriticalHit@ComponentText"), c.critText);
+            EXPECT_EQ(Text(kSongSalesCompletePanel + "@CriticalHit@ComponentText"), c.critText);
         }
         const int32_t coins = song->GetEarningsAfterRoyalty() + (c.critical ? song->GetCriticalBonusAfterRoyalty() : 0);
         EXPECT_EQ(CoinTarget(), coins);
@@ -194,8 +194,8 @@ TEST_F(Sales, OkPaysOnceAndAnyPayoutCollectsAndCloses) {
         OpenResults();
         ASSERT_TRUE(StepUntil([this] { return OkReady(); }));
         EXPECT_EQ(sales->GetState(), 1);
-        Press(kOk);
-        Press(kOk);
+        Press(kSongSalesCompleteOk);
+        Press(kSongSalesCompleteOk);
         EXPECT_EQ(CountScript("song_sales_finished"), 1);
         EXPECT_FALSE(model->GetPostSalesFlagA() || model->GetPostSalesFlagB()) << "the flags hold no later payout";
         EXPECT_EQ(server->GetStat("cash") - cash, static_cast<int32_t>(0.55f * static_cast<float>(p.units)));
@@ -211,7 +211,7 @@ TEST_F(Sales, AnErrorReplyGivesOkBack) {
     OpenResults();
     ASSERT_TRUE(StepUntil([this] { return OkReady(); }));
     song->id = 999;  // the back end knows no such song
-    Press(kOk);
+    Press(kSongSalesCompleteOk);
     EXPECT_EQ(CountScript("song_sales_finished"), 1);
     EXPECT_FALSE(sales->IsAwaitingPayout());
     EXPECT_FALSE(model->GetPostSalesFlagA() || model->GetPostSalesFlagB());
@@ -219,7 +219,7 @@ TEST_F(Sales, AnErrorReplyGivesOkBack) {
     EXPECT_TRUE(sales->IsOpen());
     EXPECT_TRUE(OkReady());
     song->id = id;
-    Press(kOk);
+    Press(kSongSalesCompleteOk);
     EXPECT_EQ(CountScript("song_sales_finished"), 2);
     ASSERT_TRUE(StepUntil([this] { return Idle(); }));
 }
@@ -233,7 +233,7 @@ TEST_F(Sales, ALocalNumberOneWinsItsTrophyAndNoTopTenHint) {
     server->SetStat("tutorial", 7);
     OpenResults();
     ASSERT_TRUE(StepUntil([this] { return OkReady(); }));
-    Press(kOk);
+    Press(kSongSalesCompleteOk);
     ASSERT_TRUE(StepUntil([this] { return Idle(); }));
     EXPECT_EQ(server->GetStat("trophy_1"), 1);
     EXPECT_EQ(studio.unlockedProps, std::vector<std::string>{"trophy_1"});
@@ -253,7 +253,7 @@ TEST_F(Sales, AnInternationalTopTenPeakShowsItsHintOnce) {
     song->chartHighestPosition = 4;
     OpenResults();
     ASSERT_TRUE(StepUntil([this] { return OkReady(); }));
-    Press(kOk);
+    Press(kSongSalesCompleteOk);
     ASSERT_TRUE(StepUntil([&] { return !sales->IsOpen() && hints.IsOpen(); }));
     EXPECT_EQ(CountPosted("internationalTopTenPeak"), 1);
     const std::string text = Text("Hints.ScreenAnchor.AssBoxPanel.HintText");
@@ -308,16 +308,16 @@ TEST_F(Sales, TheLabelBonusPrecedesTheCriticalHit) {
     EXPECT_EQ(Text(kLabelOk + ".ComponentText"), "COLLECT");
     EXPECT_TRUE(IsEnabled(kLabelOk + ".shineContainer"));
     EXPECT_NE(Text(kLabel + ".LabelBonusPanel@SpeechBubble.Text").find("smashed both"), std::string::npos);
-    EXPECT_FALSE(IsEnabled(kOk));
-    EXPECT_FALSE(IsEnabled(kPanel + "@CriticalHit"));
+    EXPECT_FALSE(IsEnabled(kSongSalesCompleteOk));
+    EXPECT_FALSE(IsEnabled(kSongSalesCompletePanel + "@CriticalHit"));
     const double before = CoinTarget();
     Press(kLabelOk);
     EXPECT_EQ(audio.CountSound(37), 1);
     ASSERT_TRUE(StepUntil([this] { return OkReady(); }));
     EXPECT_EQ(CoinTarget(), before + song->GetLabelBonusAfterRoyalty() + song->GetCriticalBonusAfterRoyalty());
-    EXPECT_TRUE(IsEnabled(kPanel + "@CriticalHit"));
+    EXPECT_TRUE(IsEnabled(kSongSalesCompletePanel + "@CriticalHit"));
     EXPECT_FALSE(IsEnabled(kLabel));
-    Press(kOk);
+    Press(kSongSalesCompleteOk);
     ASSERT_TRUE(StepUntil([this] { return Idle(); }));
 }
 
@@ -385,19 +385,19 @@ TEST_F(Sales, ChartLevelUpStagesByChart) {
         effects.calls.clear();
         OpenResults();
         ASSERT_TRUE(StepUntil([this] { return OkReady(); }));
-        Press(kOk);
+        Press(kSongSalesCompleteOk);
         ASSERT_TRUE(StepUntil([this] { return sales->GetLevelUpStage() == 0; }));
         const int32_t fame = server->GetStat("fame");
-        EXPECT_EQ(Text(kPanel + "@Number1Stinger"), c.stinger);
+        EXPECT_EQ(Text(kSongSalesCompletePanel + "@Number1Stinger"), c.stinger);
         EXPECT_TRUE(sales->IsConfettiRunning());
         EXPECT_EQ(effects.Count("start confettiSlow"), 1);
         // The line-up of the band's size (clamped to the authored 4 to 6).
         const int32_t area = SongSalesComplete::BandAreaSize(model->GetBand().size());
         for (int n = 4; n <= 6; ++n)
-            EXPECT_EQ(IsEnabled(kPanel + "@ChartLevelUpPopupPanel.BandArea" + std::to_string(n)), n == area);
+            EXPECT_EQ(IsEnabled(kSongSalesCompletePanel + "@ChartLevelUpPopupPanel.BandArea" + std::to_string(n)), n == area);
 
         // Each member's portrait stands 220 x 220 under its spotlight.
-        const std::string lineUp = kPanel + "@ChartLevelUpPopupPanel.BandArea" + std::to_string(area);
+        const std::string lineUp = kSongSalesCompletePanel + "@ChartLevelUpPopupPanel.BandArea" + std::to_string(area);
         for (size_t i = 0; i < std::min<size_t>(model->GetBand().size(), 6); ++i) {
             auto* portrait = dynamic_cast<Gantry::ComponentVisual*>(
                 Find(lineUp + "@MusoArea_" + std::to_string(i) + ".Musician"));
@@ -437,7 +437,7 @@ TEST_F(Sales, AForcedCloseEndsThePopupsAndDropsTheScheduledClose) {
     Entry()->trophy = 1;
     OpenResults();
     ASSERT_TRUE(StepUntil([this] { return OkReady(); }));
-    Press(kOk);
+    Press(kSongSalesCompleteOk);
     ASSERT_TRUE(StepUntil([this] { return sales->IsConfettiRunning(); }));
     const int32_t fame = server->GetStat("fame");
     sales->RequestClose();
@@ -457,7 +457,7 @@ TEST_F(Sales, AForcedCloseEndsThePopupsAndDropsTheScheduledClose) {
     effects.calls.clear();
     OpenResults();
     ASSERT_TRUE(StepUntil([this] { return OkReady(); }));
-    Press(kOk);
+    Press(kSongSalesCompleteOk);
     EXPECT_EQ(sales->GetLevelUpStage(), SongSalesComplete::kStageIdle);
     sales->RequestClose();
     StepFrames(600);

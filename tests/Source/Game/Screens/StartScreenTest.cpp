@@ -22,18 +22,18 @@ namespace Tunemoor::ScreenTesting {
 namespace {
 
 constexpr const char* kPlay = ".StartScreen.StartScreenPanel@PlayButton";
-constexpr const char* kSlots = ".StartScreen.StartScreenPanel.SlotsPanel";
+constexpr const char* kStartScreenSlots = ".StartScreen.StartScreenPanel.SlotsPanel";
 constexpr const char* kSettings = ".StartScreen.StartScreenPanel@SettingsMenuButton";
 constexpr const char* kCreditsButton = ".StartScreen.StartScreenPanel@SettingsPanel@ButtonCredits";
 constexpr const char* kCredits = ".StartScreen.ComponentCredits";
 constexpr const char* kDeleteScreen = ".StartScreen.StartScreenPanel.DeleteProfileScreen";
 
-std::string Slot(int n, const char* child = nullptr) {
-    std::string path = std::string(kSlots) + ".SlotButton_" + std::to_string(n);
+std::string StartScreenSlot(int n, const char* child = nullptr) {
+    std::string path = std::string(kStartScreenSlots) + ".SlotButton_" + std::to_string(n);
     return child != nullptr ? path + "." + child : path;
 }
 
-class PendingSaveHost : public GameTesting::FakeSaveHost {
+class StartScreenPendingSaveHost : public GameTesting::FakeSaveHost {
 public:
     void SetPendingSaveName(const std::string& name) override { pending = name; }
     std::string pending;
@@ -68,7 +68,7 @@ protected:
     }
     void OnSyncPoint(const Gantry::NamedEvent&) { ++syncs; }
 
-    PendingSaveHost host;
+    StartScreenPendingSaveHost host;
     int syncs = 0;
 };
 
@@ -90,9 +90,9 @@ TEST_F(StartScreenTest, LocalNewGameShowsThreeEmptySlotsAndNamesTheChosenFile) {
     EXPECT_EQ(audio.CountSound(108), 1);
     EXPECT_TRUE(Start().GetProfiles().IsShown());
     for (int n = 1; n <= 3; ++n) {
-        EXPECT_TRUE(IsEnabled(Slot(n)));
-        EXPECT_EQ(Text(Slot(n, "ComponentText")), "NEW GAME");
-        EXPECT_FALSE(IsEnabled(Slot(n, "DeleteButton")));
+        EXPECT_TRUE(IsEnabled(StartScreenSlot(n)));
+        EXPECT_EQ(Text(StartScreenSlot(n, "ComponentText")), "NEW GAME");
+        EXPECT_FALSE(IsEnabled(StartScreenSlot(n, "DeleteButton")));
     }
     // The whooshes follow the press at 0.15, 0.35 and 0.55 s.
     const float marks[] = {0.14f, 0.16f, 0.34f, 0.36f, 0.54f, 0.56f};
@@ -106,7 +106,7 @@ TEST_F(StartScreenTest, LocalNewGameShowsThreeEmptySlotsAndNamesTheChosenFile) {
         EXPECT_EQ(audio.CountSound(kSoundWhooshIn), heard[i]) << "at " << marks[i];
     }
 
-    Press(Slot(1));
+    Press(StartScreenSlot(1));
     EXPECT_EQ(host.pending, "tunemoor1.xml");
     EXPECT_EQ(audio.CountSound(91), 1);
 }
@@ -169,7 +169,7 @@ TEST_F(StartScreenTest, OnlineIdTimeOutOffersTheLocalSlotsWithAMessage) {
 
     Press(kPlay);
     EXPECT_TRUE(Start().GetProfiles().IsShown());
-    Press(Slot(2));
+    Press(StartScreenSlot(2));
     EXPECT_EQ(host.pending, "tunemoor2.xml");
 }
 
@@ -179,20 +179,20 @@ TEST_F(StartScreenTest, DeletingASlotThroughBothConfirmationsRemovesItsFile) {
     server->GetPlayer().saveFileName.clear();
     StartHub();
     Press(kPlay);
-    EXPECT_EQ(Text(Slot(2, "ComponentText")), "Second Band");
-    ASSERT_TRUE(IsEnabled(Slot(2, "DeleteButton")));
+    EXPECT_EQ(Text(StartScreenSlot(2, "ComponentText")), "Second Band");
+    ASSERT_TRUE(IsEnabled(StartScreenSlot(2, "DeleteButton")));
 
-    Press(Slot(2, "DeleteButton"));
-    EXPECT_TRUE(IsEnabled(Slot(2, "ConfirmDelete")));
+    Press(StartScreenSlot(2, "DeleteButton"));
+    EXPECT_TRUE(IsEnabled(StartScreenSlot(2, "ConfirmDelete")));
     EXPECT_EQ(audio.CountSound(90), 1);
-    ASSERT_TRUE(StepUntilAnimationEnded(Slot(2, "ConfirmDelete"), "RevealDeleteConfirm"));
+    ASSERT_TRUE(StepUntilAnimationEnded(StartScreenSlot(2, "ConfirmDelete"), "RevealDeleteConfirm"));
     Step();
-    Press(Slot(2, "ConfirmDelete"));
+    Press(StartScreenSlot(2, "ConfirmDelete"));
     ASSERT_TRUE(IsEnabled(kDeleteScreen));
     Press(std::string(kDeleteScreen) + ".DeleteProfilePane.DeleteButton");
 
     EXPECT_FALSE(server->SaveSlotExists(2));
-    EXPECT_EQ(Text(Slot(2, "ComponentText")), "NEW GAME");
+    EXPECT_EQ(Text(StartScreenSlot(2, "ComponentText")), "NEW GAME");
     EXPECT_FALSE(IsEnabled(kDeleteScreen));
     EXPECT_EQ(audio.CountSound(92), 1);
 }

@@ -37,14 +37,14 @@ namespace Tunemoor::ScreenTesting {
 
 namespace {
 
-constexpr const char* kRoot = ".Shop";
+constexpr const char* kStoreRoot = ".Shop";
 constexpr const char* kClipper = ".Shop.CenterAnchor.FloatingContainer.Clipper";
-constexpr const char* kBack = ".Shop.CenterAnchor.FloatingContainer.HeaderArea.BackButton";
+constexpr const char* kStoreBack = ".Shop.CenterAnchor.FloatingContainer.HeaderArea.BackButton";
 constexpr const char* kRows = ".Shop.CenterAnchor.FloatingContainer.Clipper.ItemListArea.ItemListRecycling";
 constexpr const char* kPopup = ".Import.CenterAnchor.ShopPopup";
 constexpr const char* kTitle = ".Import.CenterAnchor.ShopPopup.ShopPopupScreen.TitleLabel";
 constexpr const char* kItemName = ".Import.CenterAnchor.ShopPopup.ShopPopupScreen.ItemName";
-constexpr const char* kConfirm = ".Import.CenterAnchor.ShopPopup.ShopPopupScreen.ConfirmButton";
+constexpr const char* kStoreConfirm = ".Import.CenterAnchor.ShopPopup.ShopPopupScreen.ConfirmButton";
 constexpr const char* kErrorDialog = ".Import@IAPErrorDialog";
 
 bool InputOn(Gantry::Component* c) {
@@ -90,10 +90,10 @@ protected:
         return condition();
     }
     bool ListShown() {
-        return StepUntil([&] { return shop->GetViewMode() == 1 && InputOn(Find(kRoot)); });
+        return StepUntil([&] { return shop->GetViewMode() == 1 && InputOn(Find(kStoreRoot)); });
     }
     bool ButtonsShown() {
-        return StepUntil([&] { return shop->GetViewMode() == 0 && InputOn(Find(kRoot)); });
+        return StepUntil([&] { return shop->GetViewMode() == 0 && InputOn(Find(kStoreRoot)); });
     }
     bool OpenOn(const char* category) {
         hub->OpenShop(category, "", nullptr);
@@ -101,7 +101,7 @@ protected:
     }
     bool OpenOnButtons() {
         hub->PushChild(shop);
-        return StepUntil([&] { return !IsPlaying(kRoot, "slideIn") && InputOn(Find(kRoot)); });
+        return StepUntil([&] { return !IsPlaying(kStoreRoot, "slideIn") && InputOn(Find(kStoreRoot)); });
     }
     void GiveCash(int32_t cash) {
         server->SetStat("cash", cash);
@@ -121,9 +121,9 @@ protected:
 TEST_F(StoreTest, OpenedOnACategoryShowsItsListBackGoesToTheButtonsAndAgainCloses) {
     ASSERT_TRUE(OpenOn("drink"));
     EXPECT_EQ(shop->GetCategory(), "drink");
-    EXPECT_TRUE(IsPlaying(kRoot, "slideIn") || InputOn(Find(kRoot)));
+    EXPECT_TRUE(IsPlaying(kStoreRoot, "slideIn") || InputOn(Find(kStoreRoot)));
 
-    ASSERT_TRUE(Press(kBack));
+    ASSERT_TRUE(Press(kStoreBack));
     ASSERT_TRUE(ButtonsShown());
     EXPECT_TRUE(shop->IsStoreOpen());
     EXPECT_TRUE(shop->GetCategory().empty());
@@ -151,7 +151,7 @@ TEST_F(StoreTest, VisitingTheEightCategoriesCountsEachOnce) {
         EXPECT_EQ(shop->GetCategory(), keys[visited]);
         ++visited;
         EXPECT_EQ(server->GetStat("ac_shop_categories"), std::min(visited, 8));
-        ASSERT_TRUE(Press(kBack));
+        ASSERT_TRUE(Press(kStoreBack));
         ASSERT_TRUE(ButtonsShown());
     }
 }
@@ -188,11 +188,11 @@ TEST_F(StoreTest, OverAnotherScreenTheStoreSlidesWithTheSecondPair) {
     shop->SetKeepParent(true);
     other->PushChild(shop);
     Frames(1);
-    EXPECT_TRUE(IsPlaying(kRoot, "slideIn2"));
-    ASSERT_TRUE(StepUntil([&] { return InputOn(Find(kRoot)); }));
+    EXPECT_TRUE(IsPlaying(kStoreRoot, "slideIn2"));
+    ASSERT_TRUE(StepUntil([&] { return InputOn(Find(kStoreRoot)); }));
     shop->Close();
     Frames(1);
-    EXPECT_TRUE(IsPlaying(kRoot, "slideOut2"));
+    EXPECT_TRUE(IsPlaying(kStoreRoot, "slideOut2"));
     EXPECT_TRUE(StepUntilClosed(shop));
     Frames(2);
     EXPECT_TRUE(other->IsOpen());
@@ -204,9 +204,9 @@ TEST_F(StoreTest, OverTheHubTheSpotlightsSlideInAndOutWithTheStore) {
     constexpr const char* kLights = ".PlayerAttributes.Spotlights.SpotlightsLocator";
     hub->PushChild(shop);
     Frames(1);
-    EXPECT_TRUE(IsPlaying(kRoot, "slideIn"));
+    EXPECT_TRUE(IsPlaying(kStoreRoot, "slideIn"));
     EXPECT_TRUE(IsPlaying(kLights, "slideInLights"));
-    ASSERT_TRUE(StepUntil([&] { return InputOn(Find(kRoot)); }));
+    ASSERT_TRUE(StepUntil([&] { return InputOn(Find(kStoreRoot)); }));
     ASSERT_TRUE(StepUntilAnimationEnded(kLights, "slideInLights"));
     shop->Close();
     Frames(1);
@@ -355,7 +355,7 @@ TEST_F(StoreTest, GetCoinsOpensTheCoinsAndBackReturnsToTheItem) {
     ASSERT_TRUE(Press(Row(0, "@GetCoinButton")));
     ASSERT_TRUE(ListShown());
     EXPECT_EQ(shop->GetCategory(), "coin");
-    ASSERT_TRUE(Press(kBack));
+    ASSERT_TRUE(Press(kStoreBack));
     ASSERT_TRUE(ListShown());
     EXPECT_EQ(shop->GetCategory(), "upgrade");
     EXPECT_EQ(shop->FindEntry(item) != nullptr, true);
@@ -401,12 +401,12 @@ TEST_F(StoreTest, AnOwnedUpgradeLeavesItsListAndAnEmptyListSaysMoreAreComing) {
     ASSERT_TRUE(Press(Row(0, "@BuyButton")));
     ASSERT_TRUE(StepUntil([&] { return IsEnabled(kPopup) && !IsPlaying(kPopup, "reveal"); }));
     EXPECT_EQ(Text(kTitle), "PURCHASE SUCCESSFUL!");
-    ASSERT_TRUE(Press(kConfirm));
+    ASSERT_TRUE(Press(kStoreConfirm));
     ASSERT_TRUE(StepUntil([&] { return !IsEnabled(kPopup); }));
     EXPECT_FALSE(shows("the_leaker"));
-    EXPECT_TRUE(InputOn(Find(kRoot)));
+    EXPECT_TRUE(InputOn(Find(kStoreRoot)));
 
-    ASSERT_TRUE(Press(kBack));
+    ASSERT_TRUE(Press(kStoreBack));
     ASSERT_TRUE(ButtonsShown());
     ASSERT_TRUE(Press(std::string(kClipper) + ".ButtonMusos"));
     ASSERT_TRUE(ListShown());
@@ -431,7 +431,7 @@ TEST_F(StoreTest, ClosingAfterABuyHasTheLiveRoomTalkAboutIt) {
     ASSERT_GE(row, 0);
     ASSERT_TRUE(Press(Row(row, "@BuyButton")));
     ASSERT_TRUE(StepUntil([&] { return IsEnabled(kPopup) && !IsPlaying(kPopup, "reveal"); }));
-    ASSERT_TRUE(Press(kConfirm));
+    ASSERT_TRUE(Press(kStoreConfirm));
     ASSERT_TRUE(StepUntil([&] { return !IsEnabled(kPopup); }));
     EXPECT_EQ(scene->GetBarkCooldown(), 0.0f);
 
@@ -454,7 +454,7 @@ TEST_F(StoreTest, TheStoreButtonBadgeShowsWhileNewSkinsWait) {
     bool listed = false;
     for (const auto& item : shop->GetShownItems()) listed = listed || item->name == "checkmate";
     ASSERT_TRUE(listed);
-    ASSERT_TRUE(Press(kBack));
+    ASSERT_TRUE(Press(kStoreBack));
     EXPECT_TRUE(IsEnabled(badge));
 }
 
@@ -493,7 +493,7 @@ TEST_F(StoreTest, ABoughtSpaShowsAndGlowsInTheStudio) {
     ASSERT_GE(row, 0);
     ASSERT_TRUE(Press(Row(row, "@BuyButton")));
     ASSERT_TRUE(StepUntil([&] { return IsEnabled(kPopup) && !IsPlaying(kPopup, "reveal"); }));
-    ASSERT_TRUE(Press(kConfirm));
+    ASSERT_TRUE(Press(kStoreConfirm));
     ASSERT_TRUE(StepUntil([&] { return !IsEnabled(kPopup); }));
 
     EXPECT_EQ(server->GetStat("recspalevel"), 1);
@@ -585,10 +585,10 @@ TEST_F(StorePurchaseTest, ACoinPackAnnouncesFliesTheCoinsAndTheCounterRisesByThe
     EXPECT_EQ(server->GetStat("cash"), 6000);
     ASSERT_TRUE(StepUntil([&] { return !IsPlaying(kPopup, "reveal"); }));
     EXPECT_TRUE(IsEnabled(".Import@CoinArea"));
-    ASSERT_TRUE(Press(kConfirm));
+    ASSERT_TRUE(Press(kStoreConfirm));
     ASSERT_TRUE(StepUntil([&] { return hub->GetCounters().Get(kCounterCash).shown == before + 5000; }));
     ASSERT_TRUE(StepUntil([&] { return !IsEnabled(kPopup); }));
-    EXPECT_TRUE(InputOn(Find(kRoot)));
+    EXPECT_TRUE(InputOn(Find(kStoreRoot)));
     // The refreshed inventory asked for no second price report.
     EXPECT_EQ(coins->priceRequests, 1);
 }
@@ -614,7 +614,7 @@ TEST_F(StorePurchaseTest, CancelGivesTheListBackAndClosingForgetsTheRows) {
     coins->Complete(Gantry::StoreItem::kPurchaseCompleted + 1);
     ASSERT_TRUE(Press(std::string(kErrorDialog) + ".CancelButton"));
     EXPECT_FALSE(shop->HasPurchaseItem());
-    EXPECT_TRUE(InputOn(Find(kRoot)));
+    EXPECT_TRUE(InputOn(Find(kStoreRoot)));
     shop->Close();
     ASSERT_TRUE(StepUntilClosed(shop));
     Frames(2);
@@ -638,17 +638,17 @@ TEST_F(StorePurchaseTest, ARestoreHoldsTheStoreUntilTheBackEndReportsIt) {
 
     services->purchases.lastDone(0);
     Frames(2);
-    EXPECT_TRUE(InputOn(Find(kRoot)));
+    EXPECT_TRUE(InputOn(Find(kStoreRoot)));
     EXPECT_FALSE(shop->IsRestorePending());
 
     services->purchases.lastDone(1);
     EXPECT_TRUE(shop->IsRestorePending());
-    EXPECT_FALSE(InputOn(Find(kRoot)));
+    EXPECT_FALSE(InputOn(Find(kStoreRoot)));
     // The back end's report of what it credited comes through the hub.
     model->OnPurchasesRestored(0);
     EXPECT_FALSE(shop->IsRestorePending());
     EXPECT_TRUE(shop->IsStoreOpen());
-    EXPECT_TRUE(InputOn(Find(kRoot)));
+    EXPECT_TRUE(InputOn(Find(kStoreRoot)));
 }
 
 // Restores of a character pack on sale over the real back end, which reports
@@ -715,14 +715,14 @@ TEST_F(StoreRestoreTest, TheStoreWaitsOnlyForARestoreTheBackEndCanCreditNow) {
         UseServices(c.inventory);
         ASSERT_TRUE(RestoreAnswered(c.result, c.signOut));
         EXPECT_EQ(shop->IsRestorePending(), c.held);
-        EXPECT_EQ(InputOn(Find(kRoot)), !c.held);
+        EXPECT_EQ(InputOn(Find(kStoreRoot)), !c.held);
         if (c.held) {
             Frames(1);  // the back end credits and reports
             EXPECT_FALSE(shop->IsRestorePending());
-            EXPECT_TRUE(InputOn(Find(kRoot)));
+            EXPECT_TRUE(InputOn(Find(kStoreRoot)));
         }
         // Back takes the player from the list to the category buttons.
-        EXPECT_TRUE(Press(kBack));
+        EXPECT_TRUE(Press(kStoreBack));
         ASSERT_TRUE(ButtonsShown());
         shop->Close();
         ASSERT_TRUE(StepUntilClosed(shop));
@@ -736,18 +736,18 @@ TEST_F(StoreRestoreTest, ALateReportLeavesTheInputAsItFindsIt) {
     UseServices(false);
     ASSERT_TRUE(RestoreAnswered(1));
     model->OnPurchasesRestored(1);
-    EXPECT_TRUE(InputOn(Find(kRoot)));
+    EXPECT_TRUE(InputOn(Find(kStoreRoot)));
 
     // A buy has taken the input while the list slides away.
     ASSERT_TRUE(Press(Row(0, "@BuyButton")));
-    ASSERT_FALSE(InputOn(Find(kRoot)));
+    ASSERT_FALSE(InputOn(Find(kStoreRoot)));
     model->OnPurchasesRestored(1);
-    EXPECT_FALSE(InputOn(Find(kRoot)));
+    EXPECT_FALSE(InputOn(Find(kStoreRoot)));
     EXPECT_FALSE(shop->IsRestorePending());
     ASSERT_TRUE(StepUntil([&] { return pack->purchases > 0; }));
     pack->Complete(Gantry::StoreItem::kPurchaseCompleted + 1);
     ASSERT_TRUE(Press(std::string(kErrorDialog) + ".CancelButton"));
-    EXPECT_TRUE(InputOn(Find(kRoot)));
+    EXPECT_TRUE(InputOn(Find(kStoreRoot)));
 
     shop->Close();
     ASSERT_TRUE(StepUntilClosed(shop));
@@ -776,7 +776,7 @@ TEST_F(StoreTest, TwoImportsArrivingInOneFrameAreAnnouncedInTurn) {
         ASSERT_TRUE(StepUntil([&] { return IsEnabled(kPopup) && !IsPlaying(kPopup, "reveal"); }));
         EXPECT_EQ(Text(kTitle), "IMPORT ARRIVED!");
         announced.push_back(Text(kItemName));
-        ASSERT_TRUE(Press(kConfirm));
+        ASSERT_TRUE(Press(kStoreConfirm));
         ASSERT_TRUE(StepUntil([&] { return !IsEnabled(kPopup); }));
     }
     EXPECT_EQ(announced, (std::vector<std::string>{"arcade_machine", "the_leaker"}));
@@ -818,7 +818,7 @@ TEST_F(StoreHurryTest, TheRowCountsDownAndTooFewDrinksOpenTheDrinksThenBackRetur
     ASSERT_TRUE(Press(Hurry()));
     ASSERT_TRUE(ListShown());
     EXPECT_EQ(shop->GetCategory(), "drink");
-    ASSERT_TRUE(Press(kBack));
+    ASSERT_TRUE(Press(kStoreBack));
     ASSERT_TRUE(ListShown());
     EXPECT_EQ(shop->GetCategory(), "furniture");
     EXPECT_GT(Remaining(), 7000.0f);
@@ -828,7 +828,7 @@ TEST_F(StoreHurryTest, AHurryBurstsThenTheImportArrives) {
     GiveDrinks(10);
     ASSERT_TRUE(OpenOn("furniture"));
     ASSERT_TRUE(Press(Hurry()));
-    EXPECT_FALSE(InputOn(Find(kRoot)));
+    EXPECT_FALSE(InputOn(Find(kStoreRoot)));
     // A can jumps from the button to the end locator (-200, 0) in 0.4 s.
     SceneNode* can = nullptr;
     for (Gantry::Component* row = Find(kRows)->GetFirstChild(); row != nullptr; row = row->GetNextSibling())
@@ -859,7 +859,7 @@ TEST_F(StoreHurryTest, ARefusedHurryGivesTheInputBack) {
     server->SetStat("energy_drinks", 0);  // spent elsewhere before the hurry lands
     Frames(70);
     EXPECT_GT(Remaining(), 7000.0f);
-    EXPECT_TRUE(InputOn(Find(kRoot)));
+    EXPECT_TRUE(InputOn(Find(kStoreRoot)));
     EXPECT_TRUE(InputOn(Find(Hurry())));
 }
 

@@ -29,7 +29,7 @@ namespace Tunemoor::ScreenTesting {
 
 namespace {
 
-constexpr const char* kPanel = ".TrainingScreen.ScreenAnchor.TrainingPanel";
+constexpr const char* kTrainingScreenPanel = ".TrainingScreen.ScreenAnchor.TrainingPanel";
 constexpr const char* kTrainButton = ".TrainingScreen.ScreenAnchor.TrainingPanel.ButtonGroup.TrainButton";
 constexpr const char* kBackButton = ".TrainingScreen.ScreenAnchor.TrainingPanel.HeaderArea.BackButton";
 constexpr const char* kHeaderBar = ".TrainingScreen.ScreenAnchor.TrainingPanel.MusoIdArea.EnergyBar";
@@ -148,10 +148,10 @@ TEST_F(TrainingScreenTest, AWriterIsNotListedAndWithEveryMemberBusyNothingOpens)
     ASSERT_EQ(Screen()->OpenForMusician(Member(0)), 1);
     hub->PushChild(Screen());
     EXPECT_EQ(Screen()->GetMusician(), Member(1));
-    EXPECT_EQ(Find(std::string(kPanel) + ".ClipFrame.PanelContentsBackground.MusicianSelectionArea.MusicianPicker"
+    EXPECT_EQ(Find(std::string(kTrainingScreenPanel) + ".ClipFrame.PanelContentsBackground.MusicianSelectionArea.MusicianPicker"
                    ".muso_entry_1"),
               nullptr);
-    EXPECT_NE(Find(std::string(kPanel) + ".ClipFrame.PanelContentsBackground.MusicianSelectionArea.MusicianPicker"
+    EXPECT_NE(Find(std::string(kTrainingScreenPanel) + ".ClipFrame.PanelContentsBackground.MusicianSelectionArea.MusicianPicker"
                    ".muso_entry_2"),
               nullptr);
     Screen()->Close();
@@ -192,7 +192,7 @@ TEST_F(TrainingScreenTest, RefusalsComeInOrderWithTheirFeedbackAndNoTrainCall) {
         EXPECT_FALSE(Screen()->IsTrainingInProgress());
         if (std::string(c.name) == "locked") {
             const std::string current =
-                std::string(kPanel) + ".ClipFrame.PanelContentsBackground.TrainingSelectionArea.TrainingPicker";
+                std::string(kTrainingScreenPanel) + ".ClipFrame.PanelContentsBackground.TrainingSelectionArea.TrainingPicker";
             auto* picker = dynamic_cast<ComponentVEKList*>(Find(current));
             ASSERT_NE(picker->GetCurrentItem(), nullptr);
             EXPECT_TRUE(picker->GetCurrentItem()->IsAnimationPlaying("pulse", false));
@@ -200,7 +200,7 @@ TEST_F(TrainingScreenTest, RefusalsComeInOrderWithTheirFeedbackAndNoTrainCall) {
         if (std::string(c.name) == "cash short") {
             // The player's answer is the coin button shaking beside the price.
             auto* picker = dynamic_cast<ComponentVEKList*>(Find(
-                std::string(kPanel) + ".ClipFrame.PanelContentsBackground.TrainingSelectionArea.TrainingPicker"));
+                std::string(kTrainingScreenPanel) + ".ClipFrame.PanelContentsBackground.TrainingSelectionArea.TrainingPicker"));
             ASSERT_NE(picker->GetCurrentItem(), nullptr);
             Gantry::Component* coin = picker->GetCurrentItem()->FindChild("GetCoin");
             ASSERT_NE(coin, nullptr);
@@ -217,7 +217,7 @@ TEST_F(TrainingScreenTest, RefusalsComeInOrderWithTheirFeedbackAndNoTrainCall) {
 TEST_F(TrainingScreenTest, TrainIsIgnoredWhileThePickerSlides) {
     Open(Member(0));
     auto* picker = dynamic_cast<ComponentVEKList*>(
-        Find(std::string(kPanel) + ".ClipFrame.PanelContentsBackground.TrainingSelectionArea.TrainingPicker"));
+        Find(std::string(kTrainingScreenPanel) + ".ClipFrame.PanelContentsBackground.TrainingSelectionArea.TrainingPicker"));
     ASSERT_NE(picker, nullptr);
     picker->ScrollToItem(0, true, true);
     Step();
@@ -263,8 +263,8 @@ TEST_F(TrainingScreenTest, ATrainingRunsOverTheBackEndFromStarsToDone) {
     ASSERT_TRUE(StepUntilState(TrainingState::Done));
     EXPECT_FLOAT_EQ(Screen()->GetBarValue(0), static_cast<float>(m->GetRecord()->lyrics));
     EXPECT_EQ(Screen()->GetBarLevelUps(0), 1 + (gained - 1) / 10);
-    EXPECT_TRUE(IsPlaying(kPanel, "showConfirmButton"));
-    EXPECT_TRUE(IsEnabled(std::string(kPanel) + ".ButtonGroup.TrainAgainButton"));
+    EXPECT_TRUE(IsPlaying(kTrainingScreenPanel, "showConfirmButton"));
+    EXPECT_TRUE(IsEnabled(std::string(kTrainingScreenPanel) + ".ButtonGroup.TrainAgainButton"));
     EXPECT_EQ(CountPosted("firstTrainingGood"), 1);
     EXPECT_EQ(audio.CountSound(Sound("training_level_up")), std::min(2, Screen()->GetBarLevelUps(0)));
 
@@ -349,7 +349,7 @@ TEST_F(TrainingScreenTest, WithNoStarsTheScreenIsDoneAfterThreeSecondsWithTheFai
     StepFrames(12);
     EXPECT_EQ(Screen()->GetState(), TrainingState::Done);
     EXPECT_EQ(audio.CountSound(Sound("generic_event_fail")), 1);
-    EXPECT_TRUE(IsPlaying(kPanel, "showConfirmButton"));
+    EXPECT_TRUE(IsPlaying(kTrainingScreenPanel, "showConfirmButton"));
 }
 
 // The back end refuses (its cash was spent behind the screen's back): the
@@ -366,7 +366,7 @@ TEST_F(TrainingScreenTest, AFailedTrainReplyReturnsToChoosing) {
     EXPECT_EQ(Screen()->CountQueuedStars(), 0u);
     StepFrames(240);
     EXPECT_EQ(Screen()->GetState(), TrainingState::Idle);
-    EXPECT_FALSE(IsPlaying(kPanel, "startTraining"));
+    EXPECT_FALSE(IsPlaying(kTrainingScreenPanel, "startTraining"));
     Gantry::Component* back = Find(kBackButton);
     ASSERT_NE(back, nullptr);
     EXPECT_TRUE(back->FindProperty<bool>("inputEnabled")->GetValue());
@@ -409,13 +409,13 @@ TEST_F(TrainingScreenTest, ADrinkFillsTheBarAfterASecondAndGivesInputBackAt1Poin
     Open(Member(0));
     Screen()->OnDrinkPressed();
     EXPECT_EQ(CountScript("energy_drink"), 1);
-    auto* can = dynamic_cast<ComponentMusicianDragDropArea*>(Find(std::string(kPanel) + ".MusoIdArea.EnergyBar.AnimatedDrink"));
+    auto* can = dynamic_cast<ComponentMusicianDragDropArea*>(Find(std::string(kTrainingScreenPanel) + ".MusoIdArea.EnergyBar.AnimatedDrink"));
     ASSERT_NE(can, nullptr);
     auto* pouring = dynamic_cast<SpriteNode*>(can->GetNode());
     ASSERT_NE(pouring, nullptr);
     EXPECT_EQ(pouring->GetAnimation(), AnimationManager::GetInstance().FindAnimation("DrinkAnimation").Get());
     EXPECT_FALSE(pouring->GetAnimation()->loop) << "the can gulps once";
-    Gantry::Component* panel = Find(kPanel);
+    Gantry::Component* panel = Find(kTrainingScreenPanel);
     EXPECT_FALSE(panel->FindProperty<bool>("inputEnabled")->GetValue());
     StepFrames(static_cast<int>(1.1f / kFrame));
     EXPECT_EQ(HeaderEnergy(), 7);
@@ -452,7 +452,7 @@ TEST_F(TrainingScreenTest, TrainingTheWholeBandInOneOpeningSetsTheAchievement) {
     for (size_t i = 0; i < model->GetBand().size(); ++i) {
         SCOPED_TRACE(i);
         auto* picker = dynamic_cast<ComponentVEKList*>(
-            Find(std::string(kPanel) + ".ClipFrame.PanelContentsBackground.MusicianSelectionArea.MusicianPicker"));
+            Find(std::string(kTrainingScreenPanel) + ".ClipFrame.PanelContentsBackground.MusicianSelectionArea.MusicianPicker"));
         picker->ScrollToItem(static_cast<int32_t>(i), false, true);
         StepFrames(10);
         ASSERT_EQ(Screen()->GetMusician(), Member(i));
@@ -499,7 +499,7 @@ TEST_F(TrainingScreenTest, TappingTheCurrentLockedEntryShowsItsUnlockHint) {
     EXPECT_FALSE(IsEnabled(popup));
     const std::vector<std::string> names = Screen()->GetPickerNames();
     const auto at = std::find(names.begin(), names.end(), "Jamaican Holiday") - names.begin();
-    const std::string entry = std::string(kPanel) +
+    const std::string entry = std::string(kTrainingScreenPanel) +
                               ".ClipFrame.PanelContentsBackground.TrainingSelectionArea.TrainingPicker.training_entry_10";
     ASSERT_EQ(at, 10);
     Press(entry);
@@ -514,7 +514,7 @@ TEST_F(TrainingScreenTest, TheCashShortfallLookFollowsTheSelection) {
     SetCash(10000);
     Open(Member(0));
     const std::string list =
-        std::string(kPanel) + ".ClipFrame.PanelContentsBackground.TrainingSelectionArea.TrainingPicker.";
+        std::string(kTrainingScreenPanel) + ".ClipFrame.PanelContentsBackground.TrainingSelectionArea.TrainingPicker.";
     Select("Street Performance");
     EXPECT_TRUE(IsEnabled(list + "training_entry_5.GetCoin"));
     Select("Reading and Research");

@@ -25,13 +25,13 @@ namespace Tunemoor::ScreenTesting {
 
 namespace {
 
-constexpr const char* kRecordButton = ".mainscreen@GameControls.RecordSongButtonSlot.Slider.RecordButton";
-constexpr const char* kSettingsNext = ".SongSettings@FloatingContainer@NextButton";
+constexpr const char* kTutorialHintsRecordButton = ".mainscreen@GameControls.RecordSongButtonSlot.Slider.RecordButton";
+constexpr const char* kTutorialHintsSettingsNext = ".SongSettings@FloatingContainer@NextButton";
 constexpr const char* kHintRoot = "Hints";
 constexpr const char* kHintPanel = "Hints.ScreenAnchor.AssBoxPanel";
-constexpr const char* kHintText = "Hints.ScreenAnchor.AssBoxPanel.HintText";
+constexpr const char* kTutorialHintsHintText = "Hints.ScreenAnchor.AssBoxPanel.HintText";
 constexpr const char* kHintMain = "Hints.ScreenAnchor.AssBoxPanel.MainButton";
-constexpr const char* kResults = ".SongComplete.CenterAnchor@FloatingContainer";
+constexpr const char* kTutorialHintsResults = ".SongComplete.CenterAnchor@FloatingContainer";
 constexpr const char* kPointingHand = ".AssignMusicians.CenterAnchor.FloatingContainer@PointingHand";
 constexpr int kHandFrames = 30;
 constexpr int32_t kTouchesEverywhere = -1;
@@ -40,14 +40,14 @@ constexpr float kScreenHeight = 640.0f;
 constexpr int32_t kTutorialStart = 1;
 constexpr int32_t kTutorialFirstSong = 3;
 
-int NoBonusPlace() { return 50; }
+int TutorialHintsNoBonusPlace() { return 50; }
 
 class TutorialHints : public ScreenHarness {
 protected:
     void SetUp() override {
         ScreenHarness::SetUp();
         SongCharts::ResetBonusPlaceForTests();
-        SongCharts::SetRollForTests(&NoBonusPlace);
+        SongCharts::SetRollForTests(&TutorialHintsNoBonusPlace);
         StartHub();
         UseTranslations();
         controller = &PlugHintController();
@@ -94,7 +94,7 @@ protected:
                std::to_string(Gantry::UIManager::GetInstance().GetModalLayer()) + ", pause reasons " +
                std::to_string(model->GetPauseReasons()) + ", hint open " + std::to_string(controller->IsOpen()) +
                ", root " + std::to_string(IsEnabled(kHintRoot)) + ", panel " + std::to_string(IsEnabled(kHintPanel)) +
-               ", text '" + Text(kHintText) + "'";
+               ", text '" + Text(kTutorialHintsHintText) + "'";
     }
 
     // The main button has arrived on the screen (960 x 640) and stays there.
@@ -109,7 +109,7 @@ protected:
     // The panel on show, slid in, with this text, its main button taking touches.
     bool HintShows(const std::string& key) {
         const std::string text = controller->ExpandTokens(TranslateHintText(key));
-        return controller->IsOpen() && IsEnabled(kHintRoot) && IsEnabled(kHintPanel) && Text(kHintText) == text &&
+        return controller->IsOpen() && IsEnabled(kHintRoot) && IsEnabled(kHintPanel) && Text(kTutorialHintsHintText) == text &&
                MainButtonOnScreen() && Gantry::UIManager::GetInstance().GetModalLayer() == HintController::kHintLayer;
     }
     // Waits for the hint, then presses its main button like a player.
@@ -133,13 +133,13 @@ protected:
         UIController* settings = Child(HubChild::SongSettings);
         ASSERT_TRUE(StepUntil(
             [&] {
-                Gantry::Component* next = Find(kSettingsNext);
+                Gantry::Component* next = Find(kTutorialHintsSettingsNext);
                 return next != nullptr && next->IsActive() && !IsPlaying(".SongSettings", "fadeIn") &&
                        Gantry::UIManager::GetInstance().GetModalLayer() == kTouchesEverywhere;
             },
             "the settings' Next"));
         Settle();
-        ASSERT_TRUE(Press(kSettingsNext)) << ExplainTouch(kSettingsNext);
+        ASSERT_TRUE(Press(kTutorialHintsSettingsNext)) << ExplainTouch(kTutorialHintsSettingsNext);
         ASSERT_TRUE(StepUntil([&] { return !settings->IsOpen(); }, "the settings' close"));
         ASSERT_TRUE(StepUntil([&] { return Assign()->IsOpen(); }, "the assign screen"));
     }
@@ -152,7 +152,7 @@ protected:
         Gantry::Component* main = Find(kHintMain);
         auto* input = main != nullptr ? main->FindProperty<bool>("inputEnabled") : nullptr;
         if (input == nullptr || !input->GetValue()) return false;
-        seen.push_back(Text(kHintText));
+        seen.push_back(Text(kTutorialHintsHintText));
         return Press(kHintMain);
     }
 
@@ -169,7 +169,7 @@ TEST_F(TutorialHints, TheFirstSongsHintsShowInTurnAndLetGoOfTheAssignScreen) {
     // Billy points at the record button: only it takes touches.
     ASSERT_TRUE(StepUntil([&] { return controller->IsPointing() && !IsEnabled(kHintPanel); }, "the pointer"));
     Settle();
-    ASSERT_TRUE(Press(kRecordButton)) << ExplainTouch(kRecordButton);
+    ASSERT_TRUE(Press(kTutorialHintsRecordButton)) << ExplainTouch(kTutorialHintsRecordButton);
     ASSERT_TRUE(Child(HubChild::SongSettings)->IsOpen());
 
     // The settings' hints come once the pointer has gone.
@@ -213,7 +213,7 @@ TEST_F(TutorialHints, TheResultsNextReachesTheChartsThroughItsHint) {
         },
         "the pointer"));
     Settle();
-    ASSERT_TRUE(Press(kRecordButton)) << ExplainTouch(kRecordButton);
+    ASSERT_TRUE(Press(kTutorialHintsRecordButton)) << ExplainTouch(kTutorialHintsRecordButton);
     Dismiss("FirstSongSettings");
     Dismiss("FirstSongSettingsC");
     ChooseSongSettings();
@@ -230,7 +230,7 @@ TEST_F(TutorialHints, TheResultsNextReachesTheChartsThroughItsHint) {
         "the results", 0.25f));
     ASSERT_GE(seen.size(), 3u);
 
-    const std::string next = std::string(kResults) + "@NextButton";
+    const std::string next = std::string(kTutorialHintsResults) + "@NextButton";
     ASSERT_TRUE(StepUntil(
         [&] {
             DismissAnyHint();

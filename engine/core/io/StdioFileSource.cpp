@@ -40,19 +40,34 @@ void SyncFolder(const std::string& folder) {
     ::close(fd);
 }
 
-struct FolderBatch {
-    int32_t depth = 0;
-    std::vector<std::string> folders;
+// A written file waiting for its batch's commit: the temporary, still
+// open, and the name it replaces.
+struct StagedFile {
+    std::FILE* file;
+    std::string temporary;
+    std::string target;
 };
-thread_local FolderBatch t_folderBatch;
 
-void SyncFolderNowOrInBatch(const std::string& folder) {
-    if (t_folderBatch.depth == 0) {
-        SyncFolder(folder);
-        return;
+struct OpenReplaceBatch {
+    int32_t depth = 0;
+    std::vector<StagedFile> staged;
+};
+thread_local OpenReplaceBatch t_replaceBatch;
+
+// Syncs a staged file and renames it over its target; false (the
+// temporary gone, the target untouched) when either fails.
+bool SyncAndRename(const StagedFile& staged) {
+    int err = ::fsync(fileno(staged.file)) != 0 ? errno : 0;
+    if (err == 0) ReachStep(ReplaceStep::Synced);
+    if (std::fclose(staged.file) != 0 && err == 0) err = errno;
+    if (err == 0 && std::rename(staged.temporary.c_str(), staged.target.c_str()) != 0) err = errno;
+    if (err != 0) {
+        WarningPrint("Gantry: writing %s failed (%s); kept the old file\n", staged.target.c_str(), std::strerror(err));
+        ::unlink(staged.temporary.c_str());
+        return false;
     }
-    std::vector<std::string>& folders = t_folderBatch.folders;
-    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    ReachStep(ReplaceStep::Renamed);
+    return true;
 }
 
 // A new empty file beside `target`, readable by its owner only; its name
@@ -311,36 +326,51 @@ bool StdioFileStream::Close() {
     // Every byte must be on disk before the new file may replace the old one.
     int err = writeError_;
     if (std::fflush(f) != 0 && err == 0) err = errno;
-    ReachStep(ReplaceStep::Flushed);
-    if (::fsync(fileno(f)) != 0 && err == 0) err = errno;
-    if (err == 0) ReachStep(ReplaceStep::Synced);
-    if (std::fclose(f) != 0 && err == 0) err = errno;
-
     if (err != 0) {
-        WarningPrint("Gantry: writing %s failed (%s); kept the old file\n", target_.c_str(),
-                   std::strerror(err));
+        WarningPrint("Gantry: writing %s failed (%s); kept the old file\n", target_.c_str(), std::strerror(err));
+        std::fclose(f);
         ::unlink(name_.c_str());
         return false;
     }
-    if (std::rename(name_.c_str(), target_.c_str()) != 0) {
-        std::perror("Error renaming file");
-        ::unlink(name_.c_str());
-        return false;
+    ReachStep(ReplaceStep::Flushed);
+    StagedFile staged{f, name_, target_};
+    if (t_replaceBatch.depth > 0) {
+        // The disk write starts now, so that the commit's syncs find the
+        // bytes of every staged file under way together.
+        ::sync_file_range(fileno(f), 0, 0, SYNC_FILE_RANGE_WRITE);
+        t_replaceBatch.staged.push_back(std::move(staged));
+        return true;
     }
-    ReachStep(ReplaceStep::Renamed);
-    SyncFolderNowOrInBatch(FolderOf(target_));
+    if (!SyncAndRename(staged)) return false;
+    SyncFolder(FolderOf(target_));
     return true;
 }
 
 // ---------------------------------------------------------------------------
 
-FolderSyncBatch::FolderSyncBatch() { ++t_folderBatch.depth; }
+ReplaceBatch::ReplaceBatch() : outermost_(t_replaceBatch.depth++ == 0) {}
 
-FolderSyncBatch::~FolderSyncBatch() {
-    if (--t_folderBatch.depth > 0) return;
+ReplaceBatch::~ReplaceBatch() {
+    Commit();
+    --t_replaceBatch.depth;
+}
+
+std::vector<std::string> ReplaceBatch::Commit() {
+    std::vector<std::string> failed;
+    if (!outermost_) return failed;
+    std::vector<StagedFile> staged;
+    staged.swap(t_replaceBatch.staged);
     std::vector<std::string> folders;
-    folders.swap(t_folderBatch.folders);
+    for (const StagedFile& file : staged) {
+        if (!SyncAndRename(file)) {
+            failed.push_back(file.target);
+            continue;
+        }
+        const std::string folder = FolderOf(file.target);
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    }
     for (const std::string& folder : folders) SyncFolder(folder);
+    return failed;
 }
 
 // ---------------------------------------------------------------------------

@@ -54,15 +54,24 @@ struct OpenReplaceBatch {
 };
 thread_local OpenReplaceBatch t_replaceBatch;
 
-// Syncs a staged file and renames it over its target; false (the
-// temporary gone, the target untouched) when either fails.
-bool SyncAndRename(const StagedFile& staged) {
+// Puts a staged file's bytes on the disk and closes it; false (the temporary
+// gone) when that fails.
+bool SyncStaged(const StagedFile& staged) {
     int err = ::fsync(fileno(staged.file)) != 0 ? errno : 0;
     if (err == 0) ReachStep(ReplaceStep::Synced);
     if (std::fclose(staged.file) != 0 && err == 0) err = errno;
-    if (err == 0 && std::rename(staged.temporary.c_str(), staged.target.c_str()) != 0) err = errno;
-    if (err != 0) {
-        WarningPrint("Gantry: writing %s failed (%s); kept the old file\n", staged.target.c_str(), std::strerror(err));
+    if (err == 0) return true;
+    WarningPrint("Gantry: writing %s failed (%s); kept the old file\n", staged.target.c_str(), std::strerror(err));
+    ::unlink(staged.temporary.c_str());
+    return false;
+}
+
+// Replaces the target with a synced temporary; false (the temporary gone,
+// the target untouched) when the rename fails.
+bool RenameStaged(const StagedFile& staged) {
+    if (std::rename(staged.temporary.c_str(), staged.target.c_str()) != 0) {
+        WarningPrint("Gantry: replacing %s failed (%s); kept the old file\n", staged.target.c_str(),
+                     std::strerror(errno));
         ::unlink(staged.temporary.c_str());
         return false;
     }
@@ -341,7 +350,7 @@ bool StdioFileStream::Close() {
         t_replaceBatch.staged.push_back(std::move(staged));
         return true;
     }
-    if (!SyncAndRename(staged)) return false;
+    if (!SyncStaged(staged) || !RenameStaged(staged)) return false;
     SyncFolder(FolderOf(target_));
     return true;
 }
@@ -360,13 +369,18 @@ std::vector<std::string> ReplaceBatch::Commit() {
     if (!outermost_) return failed;
     std::vector<StagedFile> staged;
     staged.swap(t_replaceBatch.staged);
+    // Every file's bytes first, then the renames: a sync after a rename
+    // would wait for a disk commit of its own, while the syncs of files
+    // whose writes are under way together share the same few commits.
+    std::vector<bool> synced(staged.size());
+    for (size_t i = 0; i < staged.size(); ++i) synced[i] = SyncStaged(staged[i]);
     std::vector<std::string> folders;
-    for (const StagedFile& file : staged) {
-        if (!SyncAndRename(file)) {
-            failed.push_back(file.target);
+    for (size_t i = 0; i < staged.size(); ++i) {
+        if (!synced[i] || !RenameStaged(staged[i])) {
+            failed.push_back(staged[i].target);
             continue;
         }
-        const std::string folder = FolderOf(file.target);
+        const std::string folder = FolderOf(staged[i].target);
         if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
     }
     for (const std::string& folder : folders) SyncFolder(folder);

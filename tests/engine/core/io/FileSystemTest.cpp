@@ -571,7 +571,7 @@ TEST_F(FileSystemTest, AReplacementPassesItsStepsInOrder) {
 }
 
 // A batch stages each closed file: the targets keep their old bytes until the
-// commit, which syncs every file before any rename. A file that cannot land
+// commit, which syncs every file before the first rename. A file that cannot land
 // is named and keeps its old version; the others land.
 TEST_F(FileSystemTest, ABatchReplacesItsFilesTogetherAndNamesTheOnesThatFailed) {
     static std::vector<Gantry::ReplaceStep> steps;
@@ -604,10 +604,11 @@ TEST_F(FileSystemTest, ABatchReplacesItsFilesTogetherAndNamesTheOnesThatFailed) 
     EXPECT_EQ(failed, std::vector<std::string>{(dir / "c.xml").string()});
     for (const char* name : {"a.xml", "b.xml", "c.xml"}) EXPECT_TRUE(TemporariesOf(dir / name).empty()) << name;
     using S = Gantry::ReplaceStep;
+    // Every file synced before the first rename.
     const std::vector<S> expected = {S::TemporaryCreated, S::PartWritten, S::Flushed, S::TemporaryCreated,
                                      S::PartWritten,      S::Flushed,     S::TemporaryCreated, S::PartWritten,
-                                     S::Flushed,          S::Synced,      S::Renamed,   S::Synced,
-                                     S::Renamed,          S::Synced};
+                                     S::Flushed,          S::Synced,      S::Synced,   S::Synced,
+                                     S::Renamed,          S::Renamed};
     EXPECT_EQ(steps, expected);
     // Without a batch, a close replaces at once again.
     Gantry::File out("a.xml", Gantry::kFileModeWrite);

@@ -3,7 +3,8 @@
 # have them, over the build's bundle.
 target_sources(bench_hub_frame PRIVATE
     ${CMAKE_SOURCE_DIR}/tests/Source/App/PlayThrough.cpp
-    ${CMAKE_SOURCE_DIR}/tests/Source/App/GamePlayThroughTest.cpp)
+    ${CMAKE_SOURCE_DIR}/tests/Source/App/GamePlayThroughTest.cpp
+    ${CMAKE_SOURCE_DIR}/tests/Source/App/PlayThroughHubSteps.cpp)
 target_link_libraries(bench_hub_frame PRIVATE render_test_support orbwire_test_support GTest::gtest)
 target_include_directories(bench_hub_frame PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tests/OrbwireAPI)
 target_compile_definitions(bench_hub_frame PRIVATE

@@ -58,9 +58,11 @@ private:
         auto* assign = static_cast<AssignMusicians*>(Hub().GetChild(HubChild::AssignMusicians));
         if (!Until([&] { return IsLive(kRecordButtonPath) && !IsReady(PlayThrough::kHintMain); })) return false;
         if (!TapComponent(kRecordButtonPath)) return false;
-        if (!Until([&] { return settings->IsOpen() && IsReady(kSettingsNextPath); })) return false;
+        auto noHint = [&] { return !IsShown(PlayThrough::kHintMain); };
+        if (!Until([&] { return settings->IsOpen() && IsReady(kSettingsNextPath) && noHint(); })) return false;
         if (!TapComponent(kSettingsNextPath)) return false;
-        if (!Until([&] { return assign->IsOpen() && IsReady(kAssignNextPath); })) return false;
+        if (!Until([&] { return !settings->IsOpen() && assign->IsOpen() && IsReady(kAssignNextPath) && noHint(); }))
+            return false;
         // The hand points where the write badge goes: drag it there.
         const std::vector<uint32_t>& jobs = assign->GetSlotJobs();
         const auto writer = std::find(jobs.begin(), jobs.end(), AssignMusicians::kJobWrite);

@@ -581,7 +581,7 @@ TEST_F(FileSystemTest, ABatchReplacesItsFilesTogetherAndNamesTheOnesThatFailed) 
     WriteHostFile(dir / "a.xml", "old a");
     WriteHostFile(dir / "b.xml", "old b");
     // A folder with something in it where "c.xml" goes: no rename replaces it.
-    std::filesystem::create_directories(dir / "c.xml" / "inside");
+    std::filesystem::create_directories(dir / "c.xml/inside");
     Gantry::SetReplaceStepHook([](Gantry::ReplaceStep step) { steps.push_back(step); });
     std::vector<std::string> failed;
     {
@@ -601,7 +601,7 @@ TEST_F(FileSystemTest, ABatchReplacesItsFilesTogetherAndNamesTheOnesThatFailed) 
     Gantry::SetReplaceStepHook(nullptr);
     EXPECT_EQ(ReadHostFile(dir / "a.xml"), "new");
     EXPECT_EQ(ReadHostFile(dir / "b.xml"), "new");
-    EXPECT_EQ(failed, std::vector<std::string>{(dir / "c.xml").string()});
+    EXPECT_EQ(failed, std::vector<std::string>{dir / "c.xml"});
     for (const char* name : {"a.xml", "b.xml", "c.xml"}) EXPECT_TRUE(TemporariesOf(dir / name).empty()) << name;
     using S = Gantry::ReplaceStep;
     // Every file synced before the first rename.

@@ -38,6 +38,8 @@ public:
         return StartSong();
     }
     void End() { TearDown(); }
+    // The walk draws its frames small; the measured ones are whole.
+    void DrawWholeFrames() { RasterDevice().SetRasterDivisor(1); }
     void OneFrame() { session_->Frame(); }
     // Hints that come up meanwhile would pause the band: pressed away
     // between the timed frames.
@@ -100,6 +102,7 @@ void BM_HubFrame(benchmark::State& state) {
         state.SkipWithError("the walk to the hub with a song under way failed (see the failures above)");
         return;
     }
+    walk.DrawWholeFrames();
     DrawTimer draw;
     Gantry::ApplicationEvents& events = Gantry::ApplicationEvents::GetInstance();
     events.OnPreRender.AddListener(&draw, &DrawTimer::OnPre);

@@ -180,25 +180,48 @@ bool HasUserElement(const pugi::xml_document& document) {
     return false;
 }
 
-// True when the save the file system would read lies outside its source's
-// folder through a symbolic link (of the file or of a folder on its way):
-// those bytes are not the player's, are not read as a save and are not copied
-// in beside the saves.
-bool LeadsOutOfTheSaveFolder(const std::string& path) {
+enum class SavePlace {
+    Inside,
+    // The entry itself is a symbolic link out; its folder is inside.
+    LinkOut,
+    // A folder on the way leads out.
+    FolderOut,
+};
+
+bool IsWithin(const std::filesystem::path& base, const std::filesystem::path& path) {
+    const auto [end, unused] = std::mismatch(base.begin(), base.end(), path.begin(), path.end());
+    return end == base.end();
+}
+
+// The host folder that answers for the path, or null when none does (an
+// archive holds no links and moves nothing).
+Gantry::StdioFileSource* FolderHolding(const std::string& path) {
     for (Gantry::FileSource* source : Gantry::FileSystem::GetInstance().GetSources()) {
-        if (!source->Exists(path.c_str())) continue;
-        const auto* folder = dynamic_cast<const Gantry::StdioFileSource*>(source);
-        if (folder == nullptr) return false;  // an archive holds no links
-        namespace fs = std::filesystem;
-        std::error_code error;
-        const fs::path base = fs::canonical(folder->GetBasePath().empty() ? "." : folder->GetBasePath(), error);
-        if (error) return true;
-        const fs::path file = fs::canonical(folder->ResolvePath(path.c_str()), error);
-        if (error) return true;
-        const auto [end, unused] = std::mismatch(base.begin(), base.end(), file.begin(), file.end());
-        return end != base.end();
+        if (source->Exists(path.c_str())) return dynamic_cast<Gantry::StdioFileSource*>(source);
     }
-    return false;
+    return nullptr;
+}
+
+// Where the save the file system would read lies: a symbolic link (of the
+// file or of a folder on its way) may lead out of its source's folder. Bytes
+// out there are not the player's: they are neither read as a save nor copied
+// in beside the saves, and nothing is written through the link.
+SavePlace PlaceOf(const std::string& path) {
+    const Gantry::StdioFileSource* folder = FolderHolding(path);
+    if (folder == nullptr) return SavePlace::Inside;
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path base = fs::canonical(folder->GetBasePath().empty() ? "." : folder->GetBasePath(), error);
+    if (error) return SavePlace::FolderOut;
+    const fs::path host = folder->ResolvePath(path.c_str());
+    const fs::path parent = fs::canonical(host.has_parent_path() ? host.parent_path() : ".", error);
+    if (error || !IsWithin(base, parent)) return SavePlace::FolderOut;
+    const fs::path file = fs::canonical(host, error);
+    return !error && IsWithin(base, file) ? SavePlace::Inside : SavePlace::LinkOut;
+}
+
+bool LeadsOutOfTheSaveFolder(const std::string& path) {
+    return PlaceOf(path) != SavePlace::Inside;
 }
 
 }  // namespace
@@ -238,13 +261,19 @@ void PlayerSaveFile::LoadXmlFile(const std::string& path) {
     const int64_t size = Gantry::FileSystem::GetInstance().GetFileSize(path.c_str());
     // No file, or an empty one (a deleted slot): a new game.
     if (size <= 0) return;
-    if (LeadsOutOfTheSaveFolder(path)) {
-        loadMessage_ = "The save file " + path +
-                       " could not be read (it is a link out of the save folder); it is left as it is, so this "
-                       "game will not be saved over it";
-        refusedSaveFile_ = path;
-        Gantry::WarningPrint("%s\n", loadMessage_.c_str());
-        return;
+    switch (PlaceOf(path)) {
+        case SavePlace::Inside: break;
+        case SavePlace::LinkOut:
+            // The link itself moves aside; what it points to stays untouched.
+            MoveSaveFileAside(path, "it is a link out of the save folder", "the link was moved to ");
+            return;
+        case SavePlace::FolderOut:
+            loadMessage_ = "The save file " + path +
+                           " could not be read (a folder on its way leads out of the save folder); it is left as "
+                           "it is, so this game will not be saved over it";
+            refusedSaveFile_ = path;
+            Gantry::WarningPrint("%s\n", loadMessage_.c_str());
+            return;
     }
     if (size > MaxSaveFileBytes()) {
         RefuseSaveFile(path, "it is " + std::to_string(size) + " bytes, too large for a save");
@@ -263,14 +292,29 @@ void PlayerSaveFile::LoadXmlFile(const std::string& path) {
 }
 
 // Keeps the refused file beside the original before anything can write over
-// it, since the next save of the new game replaces the original.
+// it, since the next save of the new game replaces the original. What cannot
+// be copied (a folder, a file this user may not read) is moved aside whole.
 void PlayerSaveFile::RefuseSaveFile(const std::string& path, const std::string& reason) {
     const std::string aside = path + ".bad";
+    if (!Gantry::FileSystem::GetInstance().CopyFile(path.c_str(), aside.c_str())) {
+        MoveSaveFileAside(path, reason, "it was moved to ");
+        return;
+    }
+    loadMessage_ = "The save file " + path + " could not be read (" + reason + "); a copy was kept as " + aside;
+    Gantry::WarningPrint("%s\n", loadMessage_.c_str());
+}
+
+// Frees the slot's name for the new game, never replacing an earlier ".bad";
+// when even that fails, the refused save keeps its place and is never
+// written over.
+void PlayerSaveFile::MoveSaveFileAside(const std::string& path, const std::string& reason, const char* movedTo) {
+    const std::string aside = path + ".bad";
     loadMessage_ = "The save file " + path + " could not be read (" + reason + ")";
-    if (Gantry::FileSystem::GetInstance().CopyFile(path.c_str(), aside.c_str())) {
-        loadMessage_ += "; a copy was kept as " + aside;
+    Gantry::StdioFileSource* folder = FolderHolding(path);
+    if (folder != nullptr && folder->MoveFile(path.c_str(), aside.c_str())) {
+        loadMessage_ += std::string("; ") + movedTo + aside;
     } else {
-        loadMessage_ += "; it could not be copied aside, so this game will not be saved over it";
+        loadMessage_ += "; it could not be kept aside, so this game will not be saved over it";
         refusedSaveFile_ = path;
     }
     Gantry::WarningPrint("%s\n", loadMessage_.c_str());

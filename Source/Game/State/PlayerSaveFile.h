@@ -47,10 +47,12 @@ public:
 private:
     void LoadXmlFile(const std::string& path);
     void RefuseSaveFile(const std::string& path, const std::string& reason);
+    void MoveSaveFileAside(const std::string& path, const std::string& reason, const char* movedTo);
 
     PlayerState& player_;
     std::string loadMessage_;
-    // A refused save that could not be copied aside: never written over.
+    // A refused save that could be neither copied nor moved aside: never
+    // written over.
     std::string refusedSaveFile_;
 };
 

@@ -273,6 +273,22 @@ bool StdioFileSource::CopyFile(const char* from, const char* to) {
     return true;
 }
 
+bool StdioFileSource::MoveFile(const char* from, const char* to) {
+    if (readOnly_) return false;
+    const std::string source = ResolvePath(from);
+    const std::string target = ResolvePath(to);
+    // rename() would replace the target; the kernel checks for it atomically.
+    bool ok = ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0;
+    if (!ok && errno == EINVAL) {
+        // A file system without that check: look first (a narrow race).
+        struct stat st;
+        ok = ::lstat(target.c_str(), &st) != 0 && errno == ENOENT && std::rename(source.c_str(), target.c_str()) == 0;
+    }
+    if (!ok) return false;
+    SyncFolder(FolderOf(target));
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // StdioFileStream
 

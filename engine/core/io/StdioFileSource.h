@@ -68,6 +68,10 @@ public:
     // bytes), else a copy that skips runs of zeros; the copy replaces `to`
     // like any write.
     bool CopyFile(const char* from, const char* to) override;
+    // Gives an entry (a file, a folder, or a link itself, never what it
+    // points to) another name in this folder. Never replaces an existing
+    // `to`; false when the source is read-only or `to` is taken.
+    bool MoveFile(const char* from, const char* to);
 
     // The host path of a request: the base folder joined with the path, or
     // the path as given when there is no base folder. An absolute base

@@ -329,8 +329,10 @@ bool BinaryModelReader::ReadFaces() {
         float v[kFaceFloats];
         cursor_.Floats(v, kFaceFloats);
         for (int k = 0; k < 3; ++k) {
-            // Kept to 16 bits, as stored by the content tools.
-            const uint16_t index = uint16_t(uint32_t(int64_t(std::isfinite(v[k]) ? v[k] : 0.0f)));
+            // Kept to 16 bits, as stored by the content tools; a value no
+            // 64-bit integer holds (not finite, or past 2^63) reads as 0.
+            const bool whole = std::isfinite(v[k]) && v[k] < 0x1p63f && v[k] >= -0x1p63f;
+            const uint16_t index = uint16_t(uint32_t(int64_t(whole ? v[k] : 0.0f)));
             std::memcpy(&bytes[(f * 3 + size_t(k)) * 2], &index, 2);
         }
     }

@@ -1,7 +1,8 @@
 // Hostile save slots through the game's own path: the real start screen's
 // Play and slot button, offline, with the slot's file spoiled before the
 // start. The game says what it refused, keeps the refused bytes, and the new
-// band the player then forms never writes over them.
+// band the player then forms is saved in the slot without writing over them:
+// the next start plays it from the same slot.
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/stat.h>
@@ -90,10 +91,6 @@ enum class Hostile { Truncated, RandomBytes, Folder, Unreadable, LinkOut, Sparse
 struct HostileCase {
     const char* name;
     Hostile spoil;
-    // False where what was refused still holds the slot's place (a folder,
-    // an unreadable file, a link out): the game then writes nothing there,
-    // and the new band is not saved anywhere yet.
-    bool newBandSaved;
 };
 
 class HostileSave : public GamePlayThrough {
@@ -177,8 +174,7 @@ protected:
         }
     }
 
-    // Play, slot 1: the refusal is said, then the new band is formed and saved.
-    void PlaySlotOneAndFormABand() {
+    void PlaySlotOne() {
         OpenGame();
         Gantry::Dialog_Linux::SetResponder(&RecordDialog);
         ASSERT_TRUE(FramesUntil([this] { return Game().IsLoaded() && Game().IsStartScreenOpen(); },
@@ -187,6 +183,12 @@ protected:
         ASSERT_TRUE(TapComponent(kPlayButton));
         Frames(1.0f);  // the slots slide in
         ASSERT_TRUE(TapComponent(std::string(kSlotsPanel) + ".SlotButton_1"));
+    }
+
+    // Play, slot 1: the refusal is said, then the new band is formed and saved.
+    void PlaySlotOneAndFormABand() {
+        PlaySlotOne();
+        if (HasFatalFailure()) return;
         auto* login = static_cast<Login*>(Hub().GetChild(HubChild::Login));
         ASSERT_TRUE(FramesUntil([&] { return login->IsOpen(); }, kNetworkWaitFrames, "the new band screen"));
         FormBand(kNewBand);
@@ -194,16 +196,33 @@ protected:
         Frames(2.0f);
         CloseGame();
     }
+
+    // The next start: slot 1 plays the new band, with nothing refused.
+    void PlaySlotOneAndFindTheNewBand() {
+        PlaySlotOne();
+        if (HasFatalFailure()) return;
+        UIController* start = Hub().GetChild(HubChild::Start);
+        UIController* login = Hub().GetChild(HubChild::Login);
+        ASSERT_TRUE(FramesUntil(
+            [&] {
+                return !start->IsOpen() && BandModel::GetInstance() != nullptr &&
+                       !BandModel::GetInstance()->GetBand().empty();
+            },
+            kNetworkWaitFrames, "the hub with the new band"));
+        EXPECT_FALSE(login->IsOpen()) << "a new band was asked for again";
+        EXPECT_EQ(GetPlayerBandName(), kNewBand);
+        CloseGame();
+    }
 };
 
 TEST_F(HostileSave, TheGameSaysWhatItRefusedAndKeepsItThroughANewBand) {
     const HostileCase cases[] = {
-        {"truncated", Hostile::Truncated, true},
-        {"random bytes", Hostile::RandomBytes, true},
-        {"a folder", Hostile::Folder, false},
-        {"unreadable", Hostile::Unreadable, false},
-        {"a link out of the folder", Hostile::LinkOut, false},
-        {"3 GiB sparse", Hostile::Sparse, true},
+        {"truncated", Hostile::Truncated},
+        {"random bytes", Hostile::RandomBytes},
+        {"a folder", Hostile::Folder},
+        {"unreadable", Hostile::Unreadable},
+        {"a link out of the folder", Hostile::LinkOut},
+        {"3 GiB sparse", Hostile::Sparse},
     };
     for (const HostileCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,8 +242,15 @@ TEST_F(HostileSave, TheGameSaysWhatItRefusedAndKeepsItThroughANewBand) {
         for (const std::string& message : Dialogs()) said += message + "\n";
         EXPECT_NE(said.find(kSlotFile), std::string::npos) << "nothing told the player; dialogs: " << said;
         ExpectKept(c.spoil, bytes);
-        if (c.newBandSaved)
-            EXPECT_FALSE(SavesOf(root_ / "save", kNewBand).empty()) << "the new band was saved nowhere";
+        const std::vector<fs::path> saves = SavesOf(root_ / "save", kNewBand);
+        EXPECT_EQ(saves, std::vector<fs::path>{SlotFolder() / kSlotFile}) << "the new band is not in its slot";
+
+        Dialogs().clear();
+        PlaySlotOneAndFindTheNewBand();
+        if (HasFatalFailure()) return;
+        for (const std::string& message : Dialogs())
+            EXPECT_EQ(message.find(kSlotFile), std::string::npos) << "refused again: " << message;
+        ExpectKept(c.spoil, bytes);
     }
 }
 

@@ -355,8 +355,10 @@ TEST_F(PlayerSave, ARefusedSaveWithNoCopyIsNotWrittenOver) {
 }
 
 // A refused save that is a symbolic link inside the folder is copied aside
-// byte for byte (a hard link to the link would keep none of them); one that
-// leads out of the folder is neither read nor copied, nor saved over.
+// byte for byte (a hard link to the link would keep none of them). A link out
+// of the folder is neither read nor copied: the link itself moves aside and
+// the new game is saved in its place, never through it. Behind a folder that
+// leads out, nothing is moved or saved.
 TEST_F(PlayerSave, RefusedSavesThatAreLinksKeepTheirBytes) {
     const std::string refused = "<user bandname=\"x";
     std::ofstream(Path("real.xml"), std::ios::binary) << refused;
@@ -374,22 +376,50 @@ TEST_F(PlayerSave, RefusedSavesThatAreLinksKeepTheirBytes) {
     std::ofstream(outside, std::ios::binary) << foreign;
     std::filesystem::create_symlink(outside, Path("tunemoor2.xml"));
     std::filesystem::create_directory_symlink(outsidePattern, Path("slots"));
-    for (const char* name : {"tunemoor2.xml", "slots/save.xml"}) {
-        SCOPED_TRACE(name);
+    struct LinkCase {
+        const char* name;
+        const char* said;
+        bool movedAside;
+    };
+    const LinkCase linkCases[] = {
+        {"tunemoor2.xml", "link out of the save folder", true},
+        {"slots/save.xml", "folder on its way leads out of the save folder", false},
+    };
+    for (const LinkCase& c : linkCases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = c.name;
         std::string band = "unchanged";
-        PlayerSaveFile::ReadBandNameFromFile(band, name);
+        PlayerSaveFile::ReadBandNameFromFile(band, c.name);
         EXPECT_EQ(band, "");
         PlayerState loaded;
         PlayerSaveFile loadedFile(loaded);
         loadedFile.Load(name);
         EXPECT_TRUE(loaded.bandName.empty());
-        EXPECT_NE(loadedFile.GetLoadMessage().find("link out of the save folder"), std::string::npos)
-            << loadedFile.GetLoadMessage();
-        EXPECT_FALSE(std::filesystem::exists(Path(std::string(name) + ".bad")));
+        EXPECT_NE(loadedFile.GetLoadMessage().find(c.said), std::string::npos) << loadedFile.GetLoadMessage();
+        EXPECT_EQ(std::filesystem::is_symlink(Path(name + ".bad")), c.movedAside);
+        if (c.movedAside) EXPECT_EQ(std::filesystem::read_symlink(Path(name + ".bad")), outside);
+        loaded.bandName = "Fresh";
         loadedFile.Save(false, nullptr);
-        EXPECT_TRUE(std::filesystem::is_symlink(Path(name)) || std::string(name) == "slots/save.xml");
         EXPECT_EQ(ReadFile(outside), foreign);
+        if (c.movedAside) {
+            EXPECT_FALSE(std::filesystem::is_symlink(Path(name)));
+            std::string saved;
+            PlayerSaveFile::ReadBandNameFromFile(saved, c.name);
+            EXPECT_EQ(saved, "Fresh");
+        }
     }
+    // The slot is free again: a later link there moves aside only when no
+    // earlier one holds the ".bad" name, and is never saved through.
+    std::filesystem::remove(Path("tunemoor2.xml"));
+    std::filesystem::create_symlink(outside, Path("tunemoor2.xml"));
+    PlayerState again;
+    PlayerSaveFile againFile(again);
+    againFile.Load("tunemoor2.xml");
+    EXPECT_NE(againFile.GetLoadMessage().find("not be saved over"), std::string::npos) << againFile.GetLoadMessage();
+    again.bandName = "Again";
+    againFile.Save(false, nullptr);
+    EXPECT_TRUE(std::filesystem::is_symlink(Path("tunemoor2.xml")));
+    EXPECT_EQ(ReadFile(outside), foreign);
     // Nor saved over when named without a load.
     saveFile.Save(false, "slots/save.xml");
     EXPECT_EQ(ReadFile(outside), foreign);

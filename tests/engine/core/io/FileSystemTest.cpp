@@ -552,6 +552,46 @@ TEST_F(FileSystemTest, CopiesKeepTheirBytesWhenTheOriginalIsReplaced) {
     EXPECT_FALSE(fs.CopyFile("save.xml", "other.bad"));
 }
 
+// A move renames the entry itself: a folder with what is inside, a link and
+// not what it points to. It never replaces what holds the new name.
+TEST_F(FileSystemTest, MovesRenameTheEntryAndNeverReplaceAnother) {
+    TempDir dir;
+    TempDir outside;
+    auto* src = Folder(dir.Path());
+    fs.AddSource(src, kBase, 5);
+    WriteHostFile(dir / "file", "bytes");
+    WriteHostFile(dir / "folder/inside", "inner");
+    WriteHostFile(outside / "target", "theirs");
+    std::filesystem::create_symlink(outside / "target", dir / "link");
+    WriteHostFile(dir / "taken", "keep me");
+    WriteHostFile(dir / "taken.moved", "and me");
+
+    struct Case {
+        const char* from;
+        const char* to;
+        bool moved;
+    };
+    const Case cases[] = {
+        {"file", "file.moved", true},     {"folder", "folder.moved", true}, {"link", "link.moved", true},
+        {"taken", "taken.moved", false},  {"absent", "absent.moved", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        EXPECT_EQ(src->MoveFile(c.from, c.to), c.moved);
+        EXPECT_EQ(HostFileExists(dir / c.from), !c.moved && std::string(c.from) != "absent");
+    }
+    EXPECT_EQ(ReadHostFile(dir / "file.moved"), "bytes");
+    EXPECT_EQ(ReadHostFile(dir / "folder.moved/inside"), "inner");
+    EXPECT_EQ(std::filesystem::read_symlink(dir / "link.moved"), std::filesystem::path(outside / "target"));
+    EXPECT_EQ(ReadHostFile(outside / "target"), "theirs");
+    EXPECT_EQ(ReadHostFile(dir / "taken"), "keep me");
+    EXPECT_EQ(ReadHostFile(dir / "taken.moved"), "and me");
+    // A read-only folder moves nothing.
+    src->SetBasePath(dir.Path().c_str(), true);
+    EXPECT_FALSE(src->MoveFile("taken", "taken.other"));
+    EXPECT_TRUE(HostFileExists(dir / "taken"));
+}
+
 TEST_F(FileSystemTest, AReplacementPassesItsStepsInOrder) {
     static std::vector<Gantry::ReplaceStep> steps;
     steps.clear();

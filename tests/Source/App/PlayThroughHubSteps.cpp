@@ -29,6 +29,7 @@ const std::string kSlider = ".mainscreen@SliderMenu";
 
 const std::string kStoreClipper = ".Shop.CenterAnchor.FloatingContainer.Clipper";
 const std::string kStoreRows = kStoreClipper + ".ItemListArea.ItemListRecycling";
+constexpr const char* kStoreBack = ".Shop.CenterAnchor.FloatingContainer.HeaderArea.BackButton";
 constexpr const char* kStoreExit = ".Shop.CenterAnchor.FloatingContainer.HeaderArea.ExitButton";
 constexpr const char* kStoreConfirm = ".Import.CenterAnchor.ShopPopup.ShopPopupScreen.ConfirmButton";
 // The cheapest spa: bought on the furniture shelf, shown in the studio as
@@ -37,11 +38,7 @@ constexpr const char* kSpaItem = "the_leaker";
 constexpr const char* kSpaStat = "recspalevel";
 constexpr const char* kSpaNode = "spa_tub";
 // The steps after the store wait for it to be left; empty once the purchase walks.
-constexpr std::ptrdiff_t kLastWalkedHubStep = 0;
-constexpr const char* kStorePurchaseBlockedBy =
-    "in the running game no tap reaches the store's item list view: the shown row's buy button opens no "
-    "purchase popup and the exit button does not close the store, while the store screen test's presses of "
-    "the same buttons do";
+constexpr std::ptrdiff_t kLastWalkedHubStep = 4;
 
 constexpr const char* kManagerHire = ".BandManager@ButtonGroup@Hire";
 constexpr const char* kManagerHirePanel = ".BandManager@HirePanel";
@@ -92,10 +89,13 @@ void GamePlayThrough::Store() {
     for (size_t i = 0; i < shop->GetShownItems().size() && row < 0; ++i)
         if (shop->GetShownItems()[i]->name == kSpaItem) row = static_cast<int>(i);
     ASSERT_GE(row, 0) << kSpaItem << " is not on the furniture list";
-    if (kStorePurchaseBlockedBy[0] != '\0') {
-        std::printf("[ hub ] not walked: the purchase (%s)\n", kStorePurchaseBlockedBy);
-        return;
-    }
+    // The list's first look at an item on its way by truck brings Billy's delivery hint.
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            TapHintsAway();
+            return !IsReady(kHintMain) && IsReady(".Shop");
+        },
+        3 * kFramesPerSecond, "the list without hints"));
     ASSERT_TRUE(TapComponent(kStoreRows + "@" + std::to_string(row) + "@BuyButton"));
     ASSERT_TRUE(FramesUntil([&] { return IsReady(kStoreConfirm); }, 3 * kFramesPerSecond, "the purchase popup"))
         << "popup shown " << IsShown(".Import.CenterAnchor.ShopPopup") << ", confirm shown " << IsShown(kStoreConfirm)
@@ -114,8 +114,16 @@ void GamePlayThrough::Store() {
     EXPECT_TRUE(spa->IsVisible());
     EXPECT_NE(spa->GetChildByTag(kPurchaseGlowTag), nullptr) << "the bought spa does not glow";
 
+    ExpectScreenLike("hub_store_bought");
+
+    // Back to the shelves, where the exit is.
+    ASSERT_TRUE(TapComponent(kStoreBack));
+    ASSERT_TRUE(FramesUntil([&] { return shop->GetViewMode() == 0 && IsReady(kStoreExit); }, 3 * kFramesPerSecond,
+                            "the store's shelves again"));
     ASSERT_TRUE(TapComponent(kStoreExit));
     ASSERT_TRUE(FramesUntil([&] { return !shop->IsOpen(); }, 3 * kFramesPerSecond, "the store's close"));
+    Frames(0.5f);
+    ExpectScreenLike("hub_spa_bought");
 }
 
 // An audition campaign hurried with an energy drink (or waited out), then
@@ -163,6 +171,8 @@ void GamePlayThrough::BandManager() {
     ASSERT_TRUE(FramesUntil([&] { return BandModel::GetInstance()->GetBand().size() == bandBefore + 1; },
                             kNetworkWaitFrames, "the hired contact in the band", true));
     EXPECT_NE(BandModel::GetInstance()->FindBandMember(name), nullptr) << name;
+    Frames(0.5f);
+    ExpectScreenLike("hub_band_hired");
 
     // Back to the band, then out to the hub.
     ASSERT_TRUE(FramesUntil(
@@ -200,6 +210,7 @@ void GamePlayThrough::Training() {
                             "the training's end", true));
     EXPECT_EQ(Stat("cash"), cashBefore - training->GetSelectedTraining()->cost);
     EXPECT_GT(abilities(), before) << "the training raised nothing";
+    ExpectScreenLike("hub_training_done");
     ASSERT_TRUE(FramesUntil(
         [&] {
             TapHintsAway();
@@ -220,6 +231,7 @@ void GamePlayThrough::QuestsAndInfo() {
             return quests->IsOpen() && IsReady(kQuestsOk);
         },
         5 * kFramesPerSecond, "the quests' OK"));
+    ExpectScreenLike("hub_quests");
     ASSERT_TRUE(TapComponent(kQuestsOk));
     ASSERT_TRUE(FramesUntil([&] { return !quests->IsOpen(); }, 5 * kFramesPerSecond, "the quests' close"));
     Frames(0.5f);
@@ -233,6 +245,7 @@ void GamePlayThrough::QuestsAndInfo() {
     ASSERT_TRUE(FramesUntil([&] { return info->IsOpen() && IsReady(kInfoBack); }, 3 * kFramesPerSecond,
                             "the information screen"));
     EXPECT_EQ(info->GetPage(), 1);
+    ExpectScreenLike("hub_info");
     EXPECT_FALSE(Hub().GetHud().IsMenuSliderOpen());
     ASSERT_TRUE(TapComponent(kInfoBack));
     ASSERT_TRUE(FramesUntil([&] { return !info->IsOpen(); }, 3 * kFramesPerSecond, "the information's close"));
@@ -262,6 +275,7 @@ void GamePlayThrough::MenuSlider() {
     EXPECT_NE(slid.x, 0.0f) << "the slider container did not move";
     EXPECT_FLOAT_EQ(camera.GetFollowOffset().x, -slid.x) << "the room does not follow the slider";
     EXPECT_FLOAT_EQ(camera.GetFollowOffset().y, slid.y);
+    ExpectScreenLike("hub_slider_open");
 
     // The two switches flip their settings and back.
     BoolSettingsStore* settings = BoolSettingsStore::GetInstance();

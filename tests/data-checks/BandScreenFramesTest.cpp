@@ -16,6 +16,7 @@
 
 #include "Source/App/LoadingSheets.h"
 #include "Source/Game/Content/ContentTables.h"
+#include "Source/Game/Content/StoreCatalogue.h"
 #include "Source/Game/Screens/AssignMusicians.h"
 #include "Source/Game/Screens/AwardPopup.h"
 #include "Source/Game/Model/SongRecord.h"
@@ -171,6 +172,21 @@ TEST(ScreenFrames, EveryFrameTheSongScreensBuildIsOnALoadedSheet) {
         song.genreStyleMatch = match;
         expectDrawn(Tunemoor::QualityFaceIcon(song));
     }
+}
+
+// The furniture list shows each spa and arcade by the icon named after its
+// item, on the store icons' loading sheet.
+TEST(ScreenFrames, EveryStudioMachineTheStoreSellsHasItsIconOnALoadedSheet) {
+    const std::set<std::string> frames = LoadedFrames();
+    const Tunemoor::StoreItemDef* rows = Tunemoor::StoreCatalogue::GetItemTable();
+    int machines = 0;
+    for (int i = 0; i < Tunemoor::StoreCatalogue::GetItemCount(); ++i) {
+        if ((rows[i].categories & (Tunemoor::StoreCategory::HotTub | Tunemoor::StoreCategory::ArcadeMachine)) == 0)
+            continue;
+        ++machines;
+        EXPECT_EQ(frames.count(rows[i].name + ".png"), 1u) << rows[i].name;
+    }
+    EXPECT_EQ(machines, 6) << "three spas and three arcades";
 }
 
 // The assistant's picture comes from the hint's mood (frame names fold case).

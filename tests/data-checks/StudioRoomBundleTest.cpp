@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BundleSupport.h"
+#include "Source/Game/Scene/RoomGlow.h"
 #include "Source/Game/Scene/StudioRoom.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -86,7 +87,7 @@ TEST_F(StudioBundle, EveryDressedNodeAndEveryActivityHasItsPlace) {
     std::vector<std::string> requirements;
     for (const Tunemoor::RoomLocation* l : room_->GetSlots().GetDynamicLocations())
         requirements.push_back(l->requirement.name);
-    for (const char* stat : {"arcade", "recspalevel", "practice_mode", "trophy_1", "trophy_2", "trophy_3"})
+    for (const char* stat : {"recgamelevel", "recspalevel", "practice_mode", "trophy_1", "trophy_2", "trophy_3"})
         EXPECT_NE(std::find(requirements.begin(), requirements.end(), stat), requirements.end()) << stat;
     // The trophies are for show: each on its own sprite, never a place a
     // musician is sent to or dropped on.
@@ -138,6 +139,14 @@ TEST_F(StudioBundle, EveryFrameTheRoomAppliesIsInItsSheets) {
             EXPECT_TRUE(HasFrame(entry.image)) << entry.image;
             EXPECT_TRUE(HasFrame(glow)) << glow;
         }
+    }
+    // A bought arcade or spa and a won trophy pulse once: each prop's glow
+    // is named after its frame. The practice pad only follows a mode.
+    for (const Tunemoor::RoomLocation* l : room_->GetSlots().GetDynamicLocations()) {
+        if (l->requirement.name == "practice_mode") continue;
+        ASSERT_NE(l->sprite.Get(), nullptr) << l->requirement.name;
+        const std::string glow = Tunemoor::PurchaseGlowFrameOf(l->sprite.Get());
+        EXPECT_TRUE(HasFrame(glow)) << l->requirement.name << ": " << glow;
     }
     for (const char* colour : {"purple", "yellow", "green", "blue", "red"}) {
         EXPECT_TRUE(HasFrame(std::string("visualiser_") + colour + ".png")) << colour;

@@ -54,12 +54,14 @@ void AddPurchaseGlow(SpriteNode* node, const char* glowFrame) {
     RunPurchasePulse(glow.Get());
 }
 
+std::string PurchaseGlowFrameOf(const SpriteNode* node) {
+    const std::string name = node != nullptr ? FrameName(node) : std::string();
+    return name.empty() ? name : name.substr(0, name.find('_')) + "_glow.png";
+}
+
 void AddPurchaseGlowFromFrame(SpriteNode* node) {
-    if (node == nullptr) return;
-    std::string name = FrameName(node);
-    if (name.empty()) return;
-    name = name.substr(0, name.find('_')) + "_glow.png";
-    AddPurchaseGlow(node, name.c_str());
+    const std::string glow = PurchaseGlowFrameOf(node);
+    if (!glow.empty()) AddPurchaseGlow(node, glow.c_str());
 }
 
 void SetInstrumentGlow(SpriteNode* node, bool on) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "Source/Game/Scene/SpriteNode.h"
 
@@ -16,7 +17,9 @@ enum RoomGlowTag : int32_t {
 
 // Six pulses of the named glow frame behind the node, replacing any running one.
 void AddPurchaseGlow(SpriteNode* node, const char* glowFrame);
-// The glow named after the node's frame: its name up to the first "_", then "_glow.png".
+// The glow named after the node's frame: its name up to the first "_", then
+// "_glow.png"; empty for a node without a frame.
+std::string PurchaseGlowFrameOf(const SpriteNode* node);
 void AddPurchaseGlowFromFrame(SpriteNode* node);
 void SetInstrumentGlow(SpriteNode* node, bool on);
 // The pulse of a purchase glow already placed on its node (also the power glows).

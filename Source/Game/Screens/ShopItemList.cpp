@@ -271,13 +271,17 @@ Gantry::Component* Shop::CreateRow(int32_t index) {
         componentPool_.pop_back();
     } else {
         Gantry::Component* proto = ItemProto.Resolve();
-        Gantry::Component* list = Recycling.Resolve();
-        if (proto == nullptr || list == nullptr) return nullptr;
+        auto* list = Recycling.ResolveAs<ComponentRecyclingList>();
+        Gantry::Component* space = list != nullptr ? list->GetScrollableSpace() : nullptr;
+        if (proto == nullptr || space == nullptr) return nullptr;
         entry = proto->Clone();
         if (entry == nullptr) return nullptr;
         entry->SetDefinitionFlag(0);
         entry->SetId("temporary_name");
-        list->AddChild(entry);
+        // Straight into the list's content: rows are often made while the UI
+        // walks its tree (a list shown from an animation's end), when a
+        // component can join a parent but not leave one.
+        space->AddChild(entry);
         entry->FinishLoading();
         if (auto* listItem = dynamic_cast<ComponentVEKListItem*>(entry)) {
             using Listener = GuardedEvent<ComponentVEKListItem*, bool&>::Listener;

@@ -46,6 +46,9 @@ void ComponentGenericScrollingPane::AttachScrollableSpace() {
         // A same-id child of another type stays; the new space goes beside it.
         found = UIManager::GetInstance().InstantiateTemplate(this, "ComponentScrollableSpace", "scrollableSpace");
         if (!found || !found->IsA(spaceType)) return;
+        // Touches must reach the content: a space the file does not give
+        // passes them on, and the pane's own flag still decides.
+        found->SetProperty<bool>("inputEnabled", true);
     }
     // The pane's code owns the space, not the screen definition.
     found->SetDeletable(false);

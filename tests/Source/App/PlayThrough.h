@@ -378,12 +378,15 @@ protected:
         return capture.image;
     }
     // The screen held loosely against tests/data/app/<name>.pam, in blocks
-    // averaged; TUNEMOOR_UPDATE_GOLDENS=1 writes the golden instead.
+    // averaged; TUNEMOOR_UPDATE_GOLDENS=1 writes the golden instead, and
+    // TUNEMOOR_PLAY_SHOTS=<folder> also keeps the whole frame there to look at.
     void ExpectScreenLike(const std::string& name) {
         static constexpr int kBlock = 16;
         static constexpr int kTolerance = 24;
         const GLTest::Image shot = Screenshot();
         ASSERT_FALSE(shot.rgba.empty()) << "no frame drawn for " << name;
+        if (const char* shots = std::getenv("TUNEMOOR_PLAY_SHOTS"))
+            GLTest::WritePam(shot, (fs::path(shots) / (name + ".pam")).string());
         EXPECT_EQ(GLTest::CompareWithGoldenAt(GLTest::AverageBlocks(shot, kBlock),
                                               std::string(TUNEMOOR_TEST_DATA_DIR) + "/app/" + name + ".pam", kTolerance),
                   "")

@@ -10,6 +10,7 @@
 #include "Source/Game/Scene/SceneNode.h"
 #include "Source/Game/Scene/StudioScene.h"
 #include "Source/Game/Screens/BandManager.h"
+#include "Source/Game/Screens/HubCounters.h"
 #include "Source/Game/Screens/HubHud.h"
 #include "Source/Game/Screens/InfoScreen.h"
 #include "Source/Game/Screens/Shop.h"
@@ -29,6 +30,7 @@ const std::string kSlider = ".mainscreen@SliderMenu";
 
 const std::string kStoreClipper = ".Shop.CenterAnchor.FloatingContainer.Clipper";
 const std::string kStoreRows = kStoreClipper + ".ItemListArea.ItemListRecycling";
+constexpr const char* kStoreBack = ".Shop.CenterAnchor.FloatingContainer.HeaderArea.BackButton";
 constexpr const char* kStoreExit = ".Shop.CenterAnchor.FloatingContainer.HeaderArea.ExitButton";
 constexpr const char* kStoreConfirm = ".Import.CenterAnchor.ShopPopup.ShopPopupScreen.ConfirmButton";
 // The cheapest spa: bought on the furniture shelf, shown in the studio as
@@ -38,10 +40,10 @@ constexpr const char* kSpaStat = "recspalevel";
 constexpr const char* kSpaNode = "spa_tub";
 // The steps after the store wait for it to be left; empty once the purchase walks.
 constexpr std::ptrdiff_t kLastWalkedHubStep = 0;
-constexpr const char* kStorePurchaseBlockedBy =
-    "in the running game no tap reaches the store's item list view: the shown row's buy button opens no "
-    "purchase popup and the exit button does not close the store, while the store screen test's presses of "
-    "the same buttons do";
+constexpr const char* kTrainingBlockedBy =
+    "the band manager walks (audition hurried, contact hired) but the game looks for \".atlas\", "
+    "\"cnt_seg_01.png\" and \"cnt_seg_02.png\", which no mount holds; training: after a training's result its confirm (TrainAgainButton) is pressed but the screen does not come back "
+    "to its idle controls within 5 s (the Back button stays without input)";
 
 constexpr const char* kManagerHire = ".BandManager@ButtonGroup@Hire";
 constexpr const char* kManagerHirePanel = ".BandManager@HirePanel";
@@ -53,12 +55,14 @@ constexpr const char* kManagerBack = ".BandManager.CenterAnchor@HeaderArea@Back"
 constexpr int kAuditionFrames = 330 * kFramesPerSecond;
 
 constexpr const char* kTrainButton = ".TrainingScreen.ScreenAnchor.TrainingPanel.ButtonGroup.TrainButton";
+constexpr const char* kTrainConfirm = ".TrainingScreen.ScreenAnchor.TrainingPanel.ButtonGroup.TrainAgainButton";
 constexpr const char* kTrainingBack = ".TrainingScreen.ScreenAnchor.TrainingPanel.HeaderArea.BackButton";
 constexpr const char* kQuestsOk = ".QuestsScreen@ChallengesWindow@OKButton";
 constexpr const char* kInfoBack = ".InfoScreen.InfoPanel@BackButton";
 
 constexpr const char* kTutorialStat = "tutorial";
 constexpr int32_t kEarnedCash = 20000;
+constexpr int32_t kEarnedDrinks = 30;
 // The step the game records once the tutorial's quests hand the studio over.
 constexpr int32_t kTutorialOver = 13;
 
@@ -92,10 +96,13 @@ void GamePlayThrough::Store() {
     for (size_t i = 0; i < shop->GetShownItems().size() && row < 0; ++i)
         if (shop->GetShownItems()[i]->name == kSpaItem) row = static_cast<int>(i);
     ASSERT_GE(row, 0) << kSpaItem << " is not on the furniture list";
-    if (kStorePurchaseBlockedBy[0] != '\0') {
-        std::printf("[ hub ] not walked: the purchase (%s)\n", kStorePurchaseBlockedBy);
-        return;
-    }
+    // The list's first look at an item on its way by truck brings Billy's delivery hint.
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            TapHintsAway();
+            return !IsReady(kHintMain) && IsReady(".Shop");
+        },
+        3 * kFramesPerSecond, "the list without hints"));
     ASSERT_TRUE(TapComponent(kStoreRows + "@" + std::to_string(row) + "@BuyButton"));
     ASSERT_TRUE(FramesUntil([&] { return IsReady(kStoreConfirm); }, 3 * kFramesPerSecond, "the purchase popup"))
         << "popup shown " << IsShown(".Import.CenterAnchor.ShopPopup") << ", confirm shown " << IsShown(kStoreConfirm)
@@ -114,8 +121,16 @@ void GamePlayThrough::Store() {
     EXPECT_TRUE(spa->IsVisible());
     EXPECT_NE(spa->GetChildByTag(kPurchaseGlowTag), nullptr) << "the bought spa does not glow";
 
+    ExpectScreenLike("hub_store_bought");
+
+    // Back to the shelves, where the exit is.
+    ASSERT_TRUE(TapComponent(kStoreBack));
+    ASSERT_TRUE(FramesUntil([&] { return shop->GetViewMode() == 0 && IsReady(kStoreExit); }, 3 * kFramesPerSecond,
+                            "the store's shelves again"));
     ASSERT_TRUE(TapComponent(kStoreExit));
     ASSERT_TRUE(FramesUntil([&] { return !shop->IsOpen(); }, 3 * kFramesPerSecond, "the store's close"));
+    Frames(0.5f);
+    ExpectScreenLike("hub_spa_bought");
 }
 
 // An audition campaign hurried with an energy drink (or waited out), then
@@ -163,6 +178,8 @@ void GamePlayThrough::BandManager() {
     ASSERT_TRUE(FramesUntil([&] { return BandModel::GetInstance()->GetBand().size() == bandBefore + 1; },
                             kNetworkWaitFrames, "the hired contact in the band", true));
     EXPECT_NE(BandModel::GetInstance()->FindBandMember(name), nullptr) << name;
+    Frames(0.5f);
+    ExpectScreenLike("hub_band_hired");
 
     // Back to the band, then out to the hub.
     ASSERT_TRUE(FramesUntil(
@@ -200,13 +217,25 @@ void GamePlayThrough::Training() {
                             "the training's end", true));
     EXPECT_EQ(Stat("cash"), cashBefore - training->GetSelectedTraining()->cost);
     EXPECT_GT(abilities(), before) << "the training raised nothing";
+    ExpectScreenLike("hub_training_done");
+    // The result stands until the player confirms it; then the controls come back.
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            TapHintsAway();
+            if (IsReady(kTrainConfirm)) TapComponent(kTrainConfirm);
+            return training->GetState() == TrainingState::Idle;
+        },
+        5 * kFramesPerSecond, "the training's result confirmed"));
     ASSERT_TRUE(FramesUntil(
         [&] {
             TapHintsAway();
             if (IsReady(kTrainingBack)) TapComponent(kTrainingBack);
             return !training->IsOpen();
         },
-        5 * kFramesPerSecond, "the training's close"));
+        5 * kFramesPerSecond, "the training's close"))
+        << "state " << static_cast<int>(training->GetState()) << " back shown " << IsShown(kTrainingBack)
+        << " ready " << IsReady(kTrainingBack) << " train " << IsReady(kTrainButton) << " modal "
+        << Gantry::UIManager::GetInstance().GetModalLayer();
 }
 
 // The quests from their hub button, then the information screen from the
@@ -220,6 +249,7 @@ void GamePlayThrough::QuestsAndInfo() {
             return quests->IsOpen() && IsReady(kQuestsOk);
         },
         5 * kFramesPerSecond, "the quests' OK"));
+    ExpectScreenLike("hub_quests");
     ASSERT_TRUE(TapComponent(kQuestsOk));
     ASSERT_TRUE(FramesUntil([&] { return !quests->IsOpen(); }, 5 * kFramesPerSecond, "the quests' close"));
     Frames(0.5f);
@@ -233,6 +263,7 @@ void GamePlayThrough::QuestsAndInfo() {
     ASSERT_TRUE(FramesUntil([&] { return info->IsOpen() && IsReady(kInfoBack); }, 3 * kFramesPerSecond,
                             "the information screen"));
     EXPECT_EQ(info->GetPage(), 1);
+    ExpectScreenLike("hub_info");
     EXPECT_FALSE(Hub().GetHud().IsMenuSliderOpen());
     ASSERT_TRUE(TapComponent(kInfoBack));
     ASSERT_TRUE(FramesUntil([&] { return !info->IsOpen(); }, 3 * kFramesPerSecond, "the information's close"));
@@ -262,6 +293,7 @@ void GamePlayThrough::MenuSlider() {
     EXPECT_NE(slid.x, 0.0f) << "the slider container did not move";
     EXPECT_FLOAT_EQ(camera.GetFollowOffset().x, -slid.x) << "the room does not follow the slider";
     EXPECT_FLOAT_EQ(camera.GetFollowOffset().y, slid.y);
+    ExpectScreenLike("hub_slider_open");
 
     // The two switches flip their settings and back.
     BoolSettingsStore* settings = BoolSettingsStore::GetInstance();
@@ -342,8 +374,11 @@ TEST_F(GamePlayThroughHub, AReturningBandWalksTheHub) {
         },
         kNetworkWaitFrames, "the welcome's end", true));
     LocalScriptServer::GetInstance()->SetStat("cash", kEarnedCash);
+    LocalScriptServer::GetInstance()->SetStat("energy_drinks", kEarnedDrinks);
     BandModel::GetInstance()->SetStat(kTutorialStat, kTutorialOver);
     LocalScriptServer::GetInstance()->SaveNow();
+    // The counters read the statistics afresh, as at a load.
+    BandModel::GetInstance()->OnCurrencyChanged.Raise(kCounterMaskAll, BandModel::GetInstance(), 0);
     // The hub as the band model resets it after a load: the tutorial's
     // pointer at the record button goes with the hints.
     Hub().OnGameReset();
@@ -373,7 +408,7 @@ TEST_F(GamePlayThroughHub, AReturningBandWalksTheHub) {
     };
     for (const Stage& stage : steps) {
         if (&stage - steps > kLastWalkedHubStep) {
-            std::printf("[ hub ] not walked: %s (the store cannot be left yet)\n", stage.name);
+            std::printf("[ hub ] not walked: %s (%s)\n", stage.name, kTrainingBlockedBy);
             continue;
         }
         SCOPED_TRACE(stage.name);
@@ -387,14 +422,7 @@ TEST_F(GamePlayThroughHub, AReturningBandWalksTheHub) {
     std::printf("[ hub ] untranslated texts: %zu%s\n", faults_.keyTexts.size(), Join(faults_.keyTexts).c_str());
     std::printf("[ hub ] files no mount holds: %zu%s\n", faults_.missedFiles.size(),
                 Join(faults_.missedFiles).c_str());
-    // The furniture list's icons of the spa and the arcade: the bundle has
-    // no frames for them yet. Named one by one so any other gap still fails.
-    const std::set<std::string> storeIconGaps = {"looked up: arcade_machine.png", "looked up: si_arcade_machine.png",
-                                                 "looked up: si_the_leaker.png", "looked up: the_leaker.png"};
-    std::set<std::string> otherFrames;
-    for (const std::string& frame : faults_.missingFrames)
-        if (storeIconGaps.count(frame) == 0) otherFrames.insert(frame);
-    EXPECT_TRUE(otherFrames.empty()) << Join(otherFrames);
+    EXPECT_TRUE(faults_.missingFrames.empty());
     EXPECT_TRUE(faults_.keyTexts.empty());
     EXPECT_TRUE(faults_.missedFiles.empty());
 }

@@ -510,6 +510,37 @@ TEST_F(StoreTest, ABoughtSpaShowsAndGlowsInTheStudio) {
     Gantry::SpriteFrameCache::GetInstance().Clear();
 }
 
+// The list is shown from the end of the store's slide, inside the UI's walk
+// of its tree: every row still lies in the list's content (where scrolling
+// moves it and touches reach it), once, and its buy button buys its item.
+TEST_F(StoreTest, RowsShownFromAnAnimationsEndLieInTheListsContentAndTakeTheirPresses) {
+    GiveCash(1000000);
+    ASSERT_TRUE(OpenOn("furniture"));
+    auto* list = dynamic_cast<ComponentRecyclingList*>(Find(kRows));
+    ASSERT_NE(list, nullptr);
+    for (Gantry::Component* c = list->GetFirstChild(); c != nullptr; c = c->GetNextSibling())
+        EXPECT_LT(ParseRowIndex(c->GetId()), 0) << "a row beside the content: " << c->GetPath().CStr();
+    int live = 0;
+    for (ShopItem* item : shop->GetShownItems()) {
+        Gantry::Component* entry = shop->FindEntry(item->name);
+        if (entry == nullptr) continue;
+        ++live;
+        EXPECT_EQ(entry->GetParent(), list->GetScrollableSpace()) << item->name;
+    }
+    EXPECT_GT(live, 0);
+    int row = -1;
+    for (size_t i = 0; i < shop->GetShownItems().size() && row < 0; ++i)
+        if (shop->GetShownItems()[i]->name == "the_leaker") row = static_cast<int>(i);
+    ASSERT_GE(row, 0);
+    Gantry::Component* buy = shop->FindEntry("the_leaker")->FindComponent("@BuyButton");
+    ASSERT_NE(buy, nullptr);
+    ASSERT_TRUE(Press(std::string(buy->GetPath().CStr())));
+    ASSERT_TRUE(StepUntil([&] { return IsEnabled(kPopup) && !IsPlaying(kPopup, "reveal"); }));
+    ASSERT_TRUE(Press(kConfirm));
+    ASSERT_TRUE(StepUntil([&] { return !IsEnabled(kPopup); }));
+    EXPECT_EQ(server->GetStat("recspalevel"), 1);
+}
+
 // A purchase report for an item the catalogue does not know lights nothing
 // and says so.
 TEST_F(StoreTest, APurchaseOfAnItemTheCatalogueLacksIsLoggedAndLightsNothing) {

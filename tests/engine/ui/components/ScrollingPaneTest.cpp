@@ -80,6 +80,34 @@ TEST_F(ScrollingPane, OnlyMovesOfTheSpaceCountOnceLoaded) {
     EXPECT_EQ(pane->GetContentMovedCount(), 2);
 }
 
+// A row in the space the pane made takes a press like any component on the
+// screen; the pane's own input flag still closes all of it.
+TEST_F(ScrollingPane, ThePressOfAComponentInTheMadeSpaceReachesItWhileThePaneTakesInput) {
+    auto* pane = AddPane({{"inputEnabled", "True"}, {"position", "100,100,0"}, {"width", "200"}, {"height", "200"}});
+    Component* row = tree.Add("ComponentVisual", "row", pane->GetScrollableSpace(),
+                              {{"inputEnabled", "True"}, {"width", "200"}, {"height", "50"}});
+    Load();
+    int presses = 0;
+    struct Counter {
+        int* presses;
+        void On(Component*, const Vector2&, bool& handled) {
+            ++*presses;
+            handled = true;
+        }
+    } counter{&presses};
+    row->OnTouchDownEvent.AddListener(&counter, &Counter::On);
+    for (const bool paneTakesInput : {true, false}) {
+        SCOPED_TRACE(paneTakesInput ? "pane takes input" : "pane closed");
+        pane->SetProperty<bool>("inputEnabled", paneTakesInput);
+        Step();
+        presses = 0;
+        Down(150, 120);
+        Up(150, 120);
+        EXPECT_EQ(presses, paneTakesInput ? 1 : 0);
+    }
+    row->OnTouchDownEvent.RemoveListener(&counter, &Counter::On);
+}
+
 // The drag model, through a roll that is not looped and does not scroll by itself.
 class DragModel : public WidgetTest::ScrollingFixture {
 protected:

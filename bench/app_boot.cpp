@@ -1,8 +1,16 @@
-// The game binary's headless start: process start to the end of its first
-// drawn frame (the run ends right after it), and to the end of 30 frames,
-// each run a fresh process with fresh folders. The time includes the
-// process's exit. Reports the child's peak resident memory too.
+// The game binary's headless start, each run a fresh process with fresh
+// folders and, where it says so, a fresh online stand-in on 127.0.0.1.
+// - HeadlessRun: process start to the end of the run after 1 and 30 frames
+//   (the process's exit included), with the child's peak resident memory.
+// - Startup: process start to the first frame and to the start screen with
+//   the stand-in answering; the counters give each milestone and where the
+//   loading time went (archive opens, sprite sheets, sounds, screens, GL
+//   programs), read from the game's --timings report.
+// - IdleMemory: the peak resident memory of a run idling at the start screen
+//   for N frames, and how far it lies above a bare headless EGL context (the
+//   bench binary itself, run with --bare-egl, makes one and draws a frame).
 #include <benchmark/benchmark.h>
+#include <GLES2/gl2.h>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -11,39 +19,51 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <json/value.h>
+
+#include "engine/core/LoadCosts.h"
+#include "engine/core/io/JsonReader.h"
+#include "engine/render/HeadlessGLContext.h"
+#include "support/StandinProcess.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+constexpr const char* kBareEglFlag = "--bare-egl";
+constexpr int kGameWidth = 960;
+constexpr int kGameHeight = 640;
+
+std::string g_selfPath;
+
 struct ChildRun {
     bool ok = false;
     double seconds = 0.0;
     long peakKilobytes = 0;
+    int64_t forkedAt = 0;  // monotonic nanoseconds, as the child's timings read them
 };
 
-ChildRun RunHeadless(int frames) {
-    const fs::path root = fs::temp_directory_path() / ("tunemoor-bench-" + std::to_string(getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root);
-    const std::string framesText = std::to_string(frames);
-    const std::string save = (root / "save").string(), cache = (root / "cache").string();
-    // TUNEMOOR_BENCH_BUNDLE points the runs at another bundle folder.
-    const char* bundle = std::getenv("TUNEMOOR_BENCH_BUNDLE");
-    if (bundle == nullptr) bundle = TUNEMOOR_BUNDLE_DIR;
-    std::vector<const char*> argv = {TUNEMOOR_GAME_BINARY, "--headless", "--frames", framesText.c_str(),
-                                     "--bundle", bundle, "--save-dir", save.c_str(),
-                                     "--cache-dir", cache.c_str(), nullptr};
+// Runs argv with the given extra environment; stderr goes to /dev/null.
+ChildRun RunChild(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
     ChildRun run;
+    run.forkedAt = Gantry::LoadCosts::Now();
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = fork();
     if (pid == 0) {
         std::freopen("/dev/null", "w", stderr);
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("ALSOFT_DRIVERS", "null", 1);
+        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
         execv(argv[0], const_cast<char* const*>(argv.data()));
         _exit(127);
     }
@@ -53,15 +73,46 @@ ChildRun RunHeadless(int frames) {
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     run.peakKilobytes = usage.ru_maxrss;
-    fs::remove_all(root);
     return run;
+}
+
+// A fresh folder for one game run, removed with the object.
+struct RunFolder {
+    fs::path root;
+    RunFolder() {
+        root = fs::temp_directory_path() / ("tunemoor-bench-" + std::to_string(getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root);
+    }
+    ~RunFolder() { fs::remove_all(root); }
+};
+
+std::vector<std::string> GameArgs(const RunFolder& folder, std::vector<std::string> extra) {
+    // TUNEMOOR_BENCH_BUNDLE points the runs at another bundle folder.
+    const char* bundle = std::getenv("TUNEMOOR_BENCH_BUNDLE");
+    if (bundle == nullptr) bundle = TUNEMOOR_BUNDLE_DIR;
+    std::vector<std::string> args = {TUNEMOOR_GAME_BINARY, "--headless", "--bundle", bundle,
+                                     "--save-dir", (folder.root / "save").string(),
+                                     "--cache-dir", (folder.root / "cache").string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+}
+
+// The peak of a bare EGL context with one drawn frame, measured once.
+double BareEglPeakMegabytes() {
+    static const double peak = [] {
+        ChildRun run = RunChild({g_selfPath, kBareEglFlag});
+        return run.ok ? static_cast<double>(run.peakKilobytes) / 1024.0 : -1.0;
+    }();
+    return peak;
 }
 
 void BM_HeadlessRun(benchmark::State& state) {
     const int frames = static_cast<int>(state.range(0));
     long peak = 0;
     for (auto _ : state) {
-        ChildRun run = RunHeadless(frames);
+        RunFolder folder;
+        ChildRun run = RunChild(GameArgs(folder, {"--frames", std::to_string(frames)}));
         if (!run.ok) {
             state.SkipWithError("the game did not exit cleanly (is the build's tunemoor there?)");
             return;
@@ -71,9 +122,108 @@ void BM_HeadlessRun(benchmark::State& state) {
     }
     state.counters["peak_rss_MB"] = static_cast<double>(peak) / 1024.0;
 }
+BENCHMARK(BM_HeadlessRun)->Arg(1)->Arg(30)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Process start to the start screen with the stand-in answering. Manual time
+// is the start screen's; the counters are per-run means.
+void BM_Startup(benchmark::State& state) {
+    double firstFrame = 0.0, startScreen = 0.0, peak = 0.0;
+    double costs[Gantry::kLoadCostNames.size()] = {};
+    int runs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        OrbwireTesting::StandinProcess standin;
+        if (!standin.Start()) {
+            state.SkipWithError("the online stand-in did not start");
+            return;
+        }
+        RunFolder folder;
+        const std::string report = (folder.root / "timings.json").string();
+        state.ResumeTiming();
+        ChildRun run = RunChild(GameArgs(folder, {"--stop-at", "start-screen", "--timings", report}),
+                                {"TUNEMOOR_ORBWIRE_UNIVERSE=" + standin.GetUniverse()});
+        Json::Value timings;
+        std::ifstream in(report);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (!run.ok || !Gantry::ParseJson(text.str(), timings) || timings["start_screen"].asInt64() == 0) {
+            state.SkipWithError("the game did not reach the start screen and exit cleanly");
+            return;
+        }
+        const double toStart = static_cast<double>(timings["start_screen"].asInt64() - run.forkedAt) * 1e-9;
+        state.SetIterationTime(toStart);
+        firstFrame += static_cast<double>(timings["first_frame"].asInt64() - run.forkedAt) * 1e-9;
+        startScreen += toStart;
+        for (size_t i = 0; i < Gantry::kLoadCostNames.size(); ++i)
+            costs[i] += timings["seconds"][Gantry::kLoadCostNames[i]].asDouble();
+        peak = std::max(peak, static_cast<double>(run.peakKilobytes) / 1024.0);
+        ++runs;
+        state.PauseTiming();
+        standin.Stop();
+        state.ResumeTiming();
+    }
+    if (runs == 0) return;
+    state.counters["first_frame_s"] = firstFrame / runs;
+    state.counters["start_screen_s"] = startScreen / runs;
+    // Each kind's share of the time to the start screen.
+    for (size_t i = 0; i < Gantry::kLoadCostNames.size(); ++i)
+        state.counters[std::string(Gantry::kLoadCostNames[i]) + "_share"] = costs[i] / startScreen;
+    state.counters["peak_rss_MB"] = peak;
+    state.counters["above_bare_egl_MB"] = peak - BareEglPeakMegabytes();
+}
+BENCHMARK(BM_Startup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Idle at the start screen (the stand-in answering) for N frames.
+void BM_IdleMemory(benchmark::State& state) {
+    const int frames = static_cast<int>(state.range(0));
+    double peak = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        OrbwireTesting::StandinProcess standin;
+        if (!standin.Start()) {
+            state.SkipWithError("the online stand-in did not start");
+            return;
+        }
+        RunFolder folder;
+        state.ResumeTiming();
+        ChildRun run = RunChild(GameArgs(folder, {"--frames", std::to_string(frames)}),
+                                {"TUNEMOOR_ORBWIRE_UNIVERSE=" + standin.GetUniverse()});
+        if (!run.ok) {
+            state.SkipWithError("the game did not exit cleanly");
+            return;
+        }
+        state.SetIterationTime(run.seconds);
+        peak = std::max(peak, static_cast<double>(run.peakKilobytes) / 1024.0);
+        state.PauseTiming();
+        standin.Stop();
+        state.ResumeTiming();
+    }
+    state.counters["peak_rss_MB"] = peak;
+    state.counters["bare_egl_MB"] = BareEglPeakMegabytes();
+    state.counters["above_bare_egl_MB"] = peak - BareEglPeakMegabytes();
+}
+BENCHMARK(BM_IdleMemory)->Arg(30)->Arg(1300)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The yardstick: the engine's headless EGL context at the game's size, one
+// cleared frame read back.
+int RunBareEgl() {
+    Gantry::HeadlessGLContext& gl = Gantry::HeadlessGLContext::GetInstance();
+    if (!gl.MakeCurrent(kGameWidth, kGameHeight)) return 1;
+    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    std::vector<unsigned char> pixels(static_cast<size_t>(kGameWidth) * kGameHeight * 4);
+    glReadPixels(0, 0, kGameWidth, kGameHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return glGetError() == GL_NO_ERROR ? 0 : 1;
+}
 
 }  // namespace
 
-BENCHMARK(BM_HeadlessRun)->Arg(1)->Arg(30)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], kBareEglFlag) == 0) return RunBareEgl();
+    g_selfPath = fs::canonical("/proc/self/exe").string();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -175,6 +175,28 @@ void BM_CloudSaveFull(benchmark::State& state) {
 }
 BENCHMARK(BM_CloudSaveFull)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The end-of-frame write of the changed documents alone (the edits, the
+// compaction and the request body made outside the timing): the part the
+// disk decides.
+void BM_CloudSaveWriteOnly(benchmark::State& state) {
+    World& w = TheWorld();
+    for (auto _ : state) {
+        state.PauseTiming();
+        FreshDocuments fresh(w);
+        SetLoadedCloudVersion(0);
+        PlayerCloudSave(w.player).Save(false);
+        EncodeSyncBody(w, *fresh.objects);
+        state.ResumeTiming();
+
+        w.client->SaveLocalChanges();
+
+        state.PauseTiming();
+        fresh.Drop(w);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CloudSaveWriteOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The game's edits alone: what the game waits for after an action.
 void BM_CloudSaveEditsOnly(benchmark::State& state) {
     World& w = TheWorld();

@@ -79,8 +79,9 @@ public:
     // into cloudObjectData and gathers their pending edits into one new group
     // (one reference), or null when no store had edits.
     TransactionGroup* CollectPendingEdits(Value& cloudObjectData);
-    // Saves every store with edits not yet on disk.
-    void SaveChangedStores();
+    // Saves every store with edits not yet on disk; those written are added
+    // to `saved`.
+    void SaveChangedStores(std::vector<LocalDataStore*>& saved);
     IUser* GetUser() const { return user_.Get(); }
 
 protected:
@@ -128,7 +129,7 @@ public:
             if (kind->IsOwnedByUser()) ids.push_back(id);
         return ids;
     }
-    void SaveChangedStores();
+    void SaveChangedStores(std::vector<LocalDataStore*>& saved);
     // Drops the users' containers (the client going away).
     void Clear();
 

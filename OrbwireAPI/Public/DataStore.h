@@ -111,6 +111,9 @@ public:
     // Saves when edits were recorded since the last save.
     bool SaveIfChanged();
     bool HasUnsavedChanges() const { return unsaved_; }
+    // The saved file did not land after all (its batch failed): the next
+    // SaveIfChanged writes it again.
+    void MarkUnsaved() { unsaved_ = true; }
 
     bool IsTracked() const { return tracked_; }
     uint32_t GetCrc() const { return crc_; }

@@ -35,7 +35,9 @@ enum class HttpState : int32_t {
 
 class IHostFile : public RefCounted {
 public:
-    virtual void Close() = 0;
+    // False when a written file could not replace the old one whole (the old
+    // one then stays); a read file always closes.
+    virtual bool Close() = 0;
     virtual bool IsOpen() const = 0;
     virtual int64_t GetSize() = 0;
     virtual bool Seek(int64_t offset, int origin) = 0;

@@ -231,10 +231,14 @@ void Client::RegisterUserGuid(const std::string& guid, const std::string& orbwir
 }
 
 void Client::SaveLocalChanges() {
-    // The stores share a folder: each file is synced before its rename, the
-    // folder once for all of them.
-    Gantry::FolderSyncBatch batch;
-    cloudObjects_->SaveChangedStores();
+    // The stores' files are replaced together: their syncs share one disk
+    // commit and their folder is synced once.
+    std::vector<LocalDataStore*> saved;
+    Gantry::ReplaceBatch batch;
+    cloudObjects_->SaveChangedStores(saved);
+    if (batch.Commit().empty()) return;
+    // What did not land is written again at the next save.
+    for (LocalDataStore* store : saved) store->MarkUnsaved();
 }
 
 CloudObjectProvider* Client::GetCloudObjectProvider() {

@@ -55,8 +55,8 @@ CloudObjectKind* CloudObjectProvider::FindKind(const std::string& objectId) cons
     return it != kinds_.end() ? it->second.Get() : nullptr;
 }
 
-void CloudObjectProvider::SaveChangedStores() {
-    for (auto& [user, pair] : users_) pair.second->SaveChangedStores();
+void CloudObjectProvider::SaveChangedStores(std::vector<LocalDataStore*>& saved) {
+    for (auto& [user, pair] : users_) pair.second->SaveChangedStores(saved);
 }
 
 void CloudObjectProvider::Clear() {
@@ -143,9 +143,12 @@ TransactionGroup* CloudObjects::CollectPendingEdits(Value& cloudObjectData) {
     return group;
 }
 
-void CloudObjects::SaveChangedStores() {
-    for (auto& [owner, objects] : objects_)
-        for (auto& [id, store] : objects) store->SaveIfChanged();
+void CloudObjects::SaveChangedStores(std::vector<LocalDataStore*>& saved) {
+    for (auto& [owner, objects] : objects_) {
+        for (auto& [id, store] : objects) {
+            if (store->HasUnsavedChanges() && store->SaveIfChanged()) saved.push_back(store.Get());
+        }
+    }
 }
 
 void CloudObjects::AppendEntry(Value& entries, LocalDataStore* object) {

@@ -62,8 +62,9 @@ bool DataFile::Save() {
         RefPtr<IHostFile>::Adopt(client_->PeekHost()->OpenFile(path_.c_str(), FileMode::kCreateReplace));
     if (!out) return false;
     const size_t written = out->Write(bytes.size(), bytes.data());
-    out->Close();
-    return written == bytes.size() && !bytes.empty();
+    // The file is replaced only when it closes; a failed close kept the old one.
+    const bool closed = out->Close();
+    return closed && written == bytes.size() && !bytes.empty();
 }
 
 bool SignedDataFile::Load() {

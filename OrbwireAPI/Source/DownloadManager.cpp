@@ -153,7 +153,7 @@ bool DownloadManager::WriteResponse(const std::string& path, IHostHttpRequest* h
     RefPtr<IHostFile> file = RefPtr<IHostFile>::Adopt(client_->PeekHost()->OpenFile(path.c_str(), FileMode::kCreateReplace));
     if (!file || !file->IsOpen()) return false;
     const bool written = file->Write(size, bytes.data()) == size;
-    file->Close();
+    if (!file->Close()) return false;
     // Hosts replace the file when it is closed; only a file that landed counts.
     return written && client_->PeekHost()->GetFileInfo(path.c_str()) == 0;
 }

@@ -33,6 +33,9 @@ const char* AppUsage() {
            "                     ({\"aps\":{\"alert\":...},\"p\":...,\"s\":...,\"o\":\"1||text\"})\n"
            "  --log-missing-files  name each file read that no mount holds, on stderr\n"
            "  --verbose          debug texts on stderr as well as in tunemoor.log in the cache folder\n"
+           "  --timings FILE     write start-up timings (JSON: monotonic nanoseconds of the first frame,\n"
+           "                     the start screen and the hub, seconds spent per kind of loading) at exit\n"
+           "  --stop-at POINT    end the run at first-frame, start-screen or hub\n"
            "  --help             show this text\n"
            "  URL                opened as if the desktop had handed it over (tunemoor://...)\n";
 }
@@ -69,6 +72,21 @@ bool ParseAppOptions(int argc, const char* const* argv, const char* defaultBundl
             Json::Value payload;
             if (!Gantry::ParseJson(out->notify, payload) || !payload.isObject()) {
                 *error = "--notify needs a JSON object, not \"" + out->notify + "\"";
+                return false;
+            }
+        } else if (std::strcmp(arg, "--timings") == 0) {
+            if (!value(i, arg, &out->timings)) return false;
+        } else if (std::strcmp(arg, "--stop-at") == 0) {
+            std::string point;
+            if (!value(i, arg, &point)) return false;
+            if (point == "first-frame") {
+                out->stopAt = StopPoint::kFirstFrame;
+            } else if (point == "start-screen") {
+                out->stopAt = StopPoint::kStartScreen;
+            } else if (point == "hub") {
+                out->stopAt = StopPoint::kHub;
+            } else {
+                *error = "--stop-at needs first-frame, start-screen or hub, not \"" + point + "\"";
                 return false;
             }
         } else if (std::strcmp(arg, "--screenshot") == 0) {

@@ -6,6 +6,9 @@
 
 namespace Tunemoor {
 
+// Where a run may end by itself, for start-up measurements.
+enum class StopPoint { kNever, kFirstFrame, kStartScreen, kHub };
+
 struct AppOptions {
     std::string bundleDir;
     std::string saveDir;   // documents ("base"); saves go in its Tunemoor/
@@ -17,6 +20,8 @@ struct AppOptions {
     std::string notify;    // a push payload (JSON object) the game is launched with
     bool logMissingFiles = false;  // name on stderr each read no mount answers
     bool verbose = false;          // debug texts on stderr too, not only in the log file
+    std::string timings;           // where to write the start-up timings (JSON) at exit
+    StopPoint stopAt = StopPoint::kNever;
     bool help = false;
 };
 
@@ -24,7 +29,8 @@ struct AppOptions {
 // $XDG_DATA_HOME/tunemoor (else ~/.local/share/tunemoor), cacheDir from
 // $XDG_CACHE_HOME/tunemoor (else ~/.cache/tunemoor). False with a message
 // for an unknown option, a missing or bad value (--notify takes a JSON
-// object), or --screenshot without --frames.
+// object; --stop-at takes first-frame, start-screen or hub), or --screenshot
+// without --frames.
 bool ParseAppOptions(int argc, const char* const* argv, const char* defaultBundle, AppOptions* out,
                      std::string* error);
 const char* AppUsage();

@@ -8,11 +8,17 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include <json/value.h>
+#include <json/writer.h>
+
 #include "Source/App/DebugLog.h"
 #include "Source/App/GameSession.h"
+#include "Source/App/TunemoorGame.h"
+#include "engine/core/LoadCosts.h"
 #include "engine/platform/AppDelegate_Linux.h"
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/FramePacer.h"
@@ -71,6 +77,59 @@ private:
     std::vector<uint8_t> pixels_;
 };
 
+// When the run reached its first frame, the start screen and the hub
+// (monotonic nanoseconds, comparable across processes), and where the
+// loading time went; written as JSON for the boot benchmark.
+class StartupMilestones {
+public:
+    explicit StartupMilestones(StopPoint stopAt) : stopAt_(stopAt), entered_(Gantry::LoadCosts::Now()) {}
+
+    // After each drawn frame; true once the run reached its stop point.
+    bool OnFrameDrawn() {
+        const int64_t now = Gantry::LoadCosts::Now();
+        if (firstFrame_ == 0) firstFrame_ = now;
+        TunemoorGame* game = TunemoorGame::GetInstance();
+        if (game->IsLoaded()) {
+            const bool startOpen = game->IsStartScreenOpen();
+            if (startOpen && startScreen_ == 0) startScreen_ = now;
+            if (!startOpen && hub_ == 0) hub_ = now;
+        }
+        switch (stopAt_) {
+            case StopPoint::kFirstFrame: return true;
+            case StopPoint::kStartScreen: return startScreen_ != 0;
+            case StopPoint::kHub: return hub_ != 0;
+            case StopPoint::kNever: return false;
+        }
+        return false;
+    }
+
+    bool Write(const std::string& path) const {
+        Json::Value report;
+        report["main"] = static_cast<Json::Int64>(entered_);
+        report["first_frame"] = static_cast<Json::Int64>(firstFrame_);
+        report["start_screen"] = static_cast<Json::Int64>(startScreen_);
+        report["hub"] = static_cast<Json::Int64>(hub_);
+        Json::Value& costs = report["seconds"];
+        const Gantry::LoadCosts& tally = Gantry::LoadCosts::GetInstance();
+        for (size_t i = 0; i < Gantry::kLoadCostNames.size(); ++i) {
+            costs[Gantry::kLoadCostNames[i]] =
+                static_cast<double>(tally.GetNanoseconds(static_cast<Gantry::LoadCost>(i))) * 1e-9;
+        }
+        std::ofstream out(path, std::ios::trunc);
+        out << Json::writeString(Json::StreamWriterBuilder(), report);
+        out.close();
+        if (!out) std::fprintf(stderr, "tunemoor: cannot write the timings to %s\n", path.c_str());
+        return static_cast<bool>(out);
+    }
+
+private:
+    StopPoint stopAt_;
+    int64_t entered_;
+    int64_t firstFrame_ = 0;  // 0: not reached
+    int64_t startScreen_ = 0;
+    int64_t hub_ = 0;
+};
+
 // The platform keyboard while it takes text, else null.
 Gantry::Keyboard_Linux* OpenKeyboard() {
     auto* keyboard = dynamic_cast<Gantry::Keyboard_Linux*>(&Gantry::Keyboard::GetInstance());
@@ -125,6 +184,7 @@ bool PumpEvents(GameSession& session) {
 int RunGame(const AppOptions& options, const char* version) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+    StartupMilestones milestones(options.stopAt);
     const DebugLog log(options.cacheDir, options.verbose);
     GameSession session(options, version);
     if (!session.Open()) return kExitFailure;
@@ -148,6 +208,7 @@ int RunGame(const AppOptions& options, const char* version) {
         if (!PumpEvents(session)) break;
         if (session.Frame()) {
             ++drawn;
+            if (milestones.OnFrameDrawn()) break;
             if (paced) {
                 const uint32_t sleepMs = pacer.SleepAfterFrame(SDL_GetPerformanceCounter());
                 if (sleepMs > 0) SDL_Delay(sleepMs);
@@ -165,6 +226,7 @@ int RunGame(const AppOptions& options, const char* version) {
         }
     }
     if (!options.screenshot.empty() && !capture.WritePng(options.screenshot)) status = kExitFailure;
+    if (!options.timings.empty() && !milestones.Write(options.timings)) status = kExitFailure;
     Gantry::ApplicationEvents::GetInstance().OnPostRender.RemoveListener(&capture, &FrameCapture::OnPostRender);
     session.Close();
     return status;

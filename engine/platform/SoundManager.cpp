@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "engine/core/LoadCosts.h"
 #include "engine/core/Mutex.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/text/HashName.h"
@@ -177,6 +178,7 @@ size_t SoundManager::GetCachedSoundCount() const {
 }
 
 SmartPtr<BufferedAudioSource> SoundManager::LoadSound(const char* path, bool streamed) {
+    ScopedLoadCost cost(LoadCost::kSounds);
     SmartPtr<OggFileSource> file(new OggFileSource());
     if (!file->Open(path)) return SmartPtr<BufferedAudioSource>();
     return BuildAudioChain(file.Get(), streamed);

@@ -111,7 +111,11 @@ bool HeadlessGLContext::ReadPixels(std::vector<uint8_t>* rgba) const {
 }
 
 bool HeadlessGLContext::SwapBuffers() {
-    return current_ && eglSwapBuffers(display_, surface_) == EGL_TRUE;
+    if (!current_) return false;
+    // A pbuffer's swap does nothing, so nothing else ends the frame: without
+    // a flush the driver keeps every frame's commands and streamed buffers.
+    glFlush();
+    return eglSwapBuffers(display_, surface_) == EGL_TRUE;
 }
 
 }  // namespace Gantry

@@ -1,6 +1,7 @@
 #include "engine/render/ShaderManager.h"
 
 #include "engine/core/Debug.h"
+#include "engine/core/LoadCosts.h"
 #include "engine/core/Warning.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/render/GLApi.h"
@@ -219,6 +220,7 @@ ShaderProgram* ShaderManager::GetProgram(const char* name, int32_t id, const Sha
 }
 
 bool ShaderManager::LoadProgram(ShaderProgram& program) {
+    ScopedLoadCost cost(LoadCost::kGLPrograms);
     const AsciiString& name = program.m_name;
     AsciiString candidates[4];
     candidates[0] = AsciiString("shaders/gles2/").Append(m_variantFolder).Append("/").Append(name);

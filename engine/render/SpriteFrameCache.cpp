@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Debug.h"
+#include "engine/core/LoadCosts.h"
 #include "engine/core/Warning.h"
 #include "engine/core/io/BinaryStream.h"
 #include "engine/core/io/FileSystem.h"
@@ -143,6 +144,7 @@ bool SpriteFrameCache::IsTablet() const {
 
 uint32_t SpriteFrameCache::AddSpriteFramesWithFile(const char* sheetName, Texture* texture,
                                                    const char* prefix) {
+    ScopedLoadCost cost(LoadCost::kSpriteSheets);
     AsciiString name(sheetName);
     if (name.EndsWith(".plist", 6)) {
         AsciiString binary("binaries/");

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/core/LoadCosts.h"
 #include "engine/core/io/BinaryStream.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/ui/Component.h"
@@ -88,6 +89,7 @@ void UIManager::InsertScreen(Component* screen, ComponentDefinition& definition)
 Component* UIManager::LoadScreen(const char* name) {
     if (!name || !root_) return nullptr;
     if (Component* loaded = FindLoadedScreen(name)) return loaded;
+    ScopedLoadCost cost(LoadCost::kScreens);
     ScreenEntry& entry = screens_->GetOrAddEntry(AsciiString(name));
     entry.path = GetScreenPath(name);
     entry.screen = nullptr;

@@ -18,9 +18,10 @@ public:
         : files_(files), path_(std::move(path)), writing_(writing) {
         if (!writing_) bytes_ = files_[path_];
     }
-    void Close() override {
+    bool Close() override {
         if (writing_ && open_) files_[path_] = bytes_;
         open_ = false;
+        return true;
     }
     bool IsOpen() const override { return open_; }
     int64_t GetSize() override { return static_cast<int64_t>(bytes_.size()); }

@@ -66,11 +66,12 @@ size_t MaxBodyBytes() {
 
 OrbwireHostFile::~OrbwireHostFile() { Close(); }
 
-void OrbwireHostFile::Close() {
-    if (stream_ == nullptr) return;
-    stream_->Close();
+bool OrbwireHostFile::Close() {
+    if (stream_ == nullptr) return true;
+    const bool ok = stream_->Close();
     delete stream_;
     stream_ = nullptr;
+    return ok;
 }
 
 int64_t OrbwireHostFile::GetSize() { return stream_ != nullptr ? stream_->GetSize() : 0; }

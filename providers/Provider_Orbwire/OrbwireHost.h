@@ -23,7 +23,7 @@ public:
     // Takes the stream (null when the open failed).
     explicit OrbwireHostFile(Gantry::FileStream* stream) : stream_(stream) {}
 
-    void Close() override;
+    bool Close() override;
     bool IsOpen() const override { return stream_ != nullptr; }
     int64_t GetSize() override;
     // The library's origins: 0 the current position, 2 the end, any other

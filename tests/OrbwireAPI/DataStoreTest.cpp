@@ -236,6 +236,31 @@ TEST_F(DataStoreTest, TheClientUpdateSavesEditedStores) {
     EXPECT_EQ(DataOf(*fromDisk).substr(0, 11), R"({"cash":14,)");
 }
 
+// A store whose file could not land in the client's update (a folder stands
+// in its place, so the batch's rename fails) stays changed, and lands with a
+// later update once it can.
+TEST_F(DataStoreTest, AStoreWhoseFileDidNotLandIsWrittenAgain) {
+    RefPtr<CloudObjectProvider> provider = RefPtr<CloudObjectProvider>::Adopt(client_->GetCloudObjectProvider());
+    provider->LoadKinds(*Parse(R"({"save":{"owner":"user"}})"));
+    RefPtr<CloudObjects> objects = RefPtr<CloudObjects>::Adopt(provider->GetCloudObjects(user_.Get()));
+    RefPtr<LocalDataStore> store = RefPtr<LocalDataStore>::Adopt(objects->GetObject("save"));
+    ASSERT_TRUE(store);
+    store->Rebase(*Parse(kBase));
+    ASSERT_TRUE(store->Save());
+    const std::string path = store->GetPath()[0] == '/' ? store->GetPath() : folder_ + "/" + store->GetPath();
+    ASSERT_TRUE(std::filesystem::remove(path));
+    std::filesystem::create_directories(path + "/blocker");
+    RefPtr<Value> data = RefPtr<Value>::Adopt(store->GetData());
+    ASSERT_TRUE(store->ApplyInt(At(data.Get(), "cash"), EditKind::kAdd, 9));
+    client_->Update();
+    EXPECT_TRUE(store->HasUnsavedChanges());
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+    std::filesystem::remove_all(path);
+    client_->Update();
+    EXPECT_FALSE(store->HasUnsavedChanges());
+    EXPECT_EQ(Store()->GetJournal().ToJson(), R"([20,"cash",9])");
+}
+
 // A reply naming thousands of owners makes at most the store limit of files.
 TEST_F(DataStoreTest, ServerObjectsForManyOwnersStopAtTheStoreLimit) {
     RefPtr<CloudObjectProvider> provider = RefPtr<CloudObjectProvider>::Adopt(client_->GetCloudObjectProvider());
@@ -249,7 +274,9 @@ TEST_F(DataStoreTest, ServerObjectsForManyOwnersStopAtTheStoreLimit) {
     ASSERT_TRUE(first);
     EXPECT_EQ(first->GetCrc(), 1u);
     EXPECT_EQ(objects->GetStore("o999", "save", true), nullptr);
-    objects->SaveChangedStores();
+    std::vector<LocalDataStore*> saved;
+    objects->SaveChangedStores(saved);
+    EXPECT_LE(saved.size(), CloudObjects::kMaxStores);
     size_t files = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_)) files += entry.is_regular_file();
     EXPECT_LE(files, CloudObjects::kMaxStores);

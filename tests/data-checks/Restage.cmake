@@ -14,16 +14,17 @@ list(SORT _b)
 if(NOT _a STREQUAL _b)
   message(FATAL_ERROR "the replay made other files:\n  first: ${_a}\n  replay: ${_b}")
 endif()
-set(_differ "")
-foreach(_f IN LISTS _a ITEMS ../Default.png)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${_first}/DataIOS/${_f} ${_second}/DataIOS/${_f}
-                  RESULT_VARIABLE _r)
-  if(NOT _r EQUAL 0)
-    list(APPEND _differ ${_f})
-  endif()
-endforeach()
-if(_differ)
-  message(FATAL_ERROR "these files differ between two builds: ${_differ}")
+# One diff over the whole tree: a compare process per file cost more than
+# the replay itself.
+execute_process(COMMAND diff -rq ${_first}/DataIOS ${_second}/DataIOS
+                RESULT_VARIABLE _r OUTPUT_VARIABLE _differ ERROR_VARIABLE _differ)
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${_first}/Default.png ${_second}/Default.png
+                RESULT_VARIABLE _rDefault)
+if(NOT _rDefault EQUAL 0)
+  string(APPEND _differ "Default.png differs\n")
+endif()
+if(NOT _r EQUAL 0 OR NOT _rDefault EQUAL 0)
+  message(FATAL_ERROR "these files differ between two builds:\n${_differ}")
 endif()
 list(LENGTH _a _n)
 file(REMOVE_RECURSE ${_second})

@@ -40,19 +40,43 @@ void SyncFolder(const std::string& folder) {
     ::close(fd);
 }
 
-struct FolderBatch {
-    int32_t depth = 0;
-    std::vector<std::string> folders;
+// A written file waiting for its batch's commit: the temporary, still
+// open, and the name it replaces.
+struct StagedFile {
+    std::FILE* file;
+    std::string temporary;
+    std::string target;
 };
-thread_local FolderBatch t_folderBatch;
 
-void SyncFolderNowOrInBatch(const std::string& folder) {
-    if (t_folderBatch.depth == 0) {
-        SyncFolder(folder);
-        return;
+struct OpenReplaceBatch {
+    int32_t depth = 0;
+    std::vector<StagedFile> staged;
+};
+thread_local OpenReplaceBatch t_replaceBatch;
+
+// Puts a staged file's bytes on the disk and closes it; false (the temporary
+// gone) when that fails.
+bool SyncStaged(const StagedFile& staged) {
+    int err = ::fsync(fileno(staged.file)) != 0 ? errno : 0;
+    if (err == 0) ReachStep(ReplaceStep::Synced);
+    if (std::fclose(staged.file) != 0 && err == 0) err = errno;
+    if (err == 0) return true;
+    WarningPrint("Gantry: writing %s failed (%s); kept the old file\n", staged.target.c_str(), std::strerror(err));
+    ::unlink(staged.temporary.c_str());
+    return false;
+}
+
+// Replaces the target with a synced temporary; false (the temporary gone,
+// the target untouched) when the rename fails.
+bool RenameStaged(const StagedFile& staged) {
+    if (std::rename(staged.temporary.c_str(), staged.target.c_str()) != 0) {
+        WarningPrint("Gantry: replacing %s failed (%s); kept the old file\n", staged.target.c_str(),
+                     std::strerror(errno));
+        ::unlink(staged.temporary.c_str());
+        return false;
     }
-    std::vector<std::string>& folders = t_folderBatch.folders;
-    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    ReachStep(ReplaceStep::Renamed);
+    return true;
 }
 
 // A new empty file beside `target`, readable by its owner only; its name
@@ -311,36 +335,56 @@ bool StdioFileStream::Close() {
     // Every byte must be on disk before the new file may replace the old one.
     int err = writeError_;
     if (std::fflush(f) != 0 && err == 0) err = errno;
-    ReachStep(ReplaceStep::Flushed);
-    if (::fsync(fileno(f)) != 0 && err == 0) err = errno;
-    if (err == 0) ReachStep(ReplaceStep::Synced);
-    if (std::fclose(f) != 0 && err == 0) err = errno;
-
     if (err != 0) {
-        WarningPrint("Gantry: writing %s failed (%s); kept the old file\n", target_.c_str(),
-                   std::strerror(err));
+        WarningPrint("Gantry: writing %s failed (%s); kept the old file\n", target_.c_str(), std::strerror(err));
+        std::fclose(f);
         ::unlink(name_.c_str());
         return false;
     }
-    if (std::rename(name_.c_str(), target_.c_str()) != 0) {
-        std::perror("Error renaming file");
-        ::unlink(name_.c_str());
-        return false;
+    ReachStep(ReplaceStep::Flushed);
+    StagedFile staged{f, name_, target_};
+    if (t_replaceBatch.depth > 0) {
+        // The disk write starts now, so that the commit's syncs find the
+        // bytes of every staged file under way together.
+        ::sync_file_range(fileno(f), 0, 0, SYNC_FILE_RANGE_WRITE);
+        t_replaceBatch.staged.push_back(std::move(staged));
+        return true;
     }
-    ReachStep(ReplaceStep::Renamed);
-    SyncFolderNowOrInBatch(FolderOf(target_));
+    if (!SyncStaged(staged) || !RenameStaged(staged)) return false;
+    SyncFolder(FolderOf(target_));
     return true;
 }
 
 // ---------------------------------------------------------------------------
 
-FolderSyncBatch::FolderSyncBatch() { ++t_folderBatch.depth; }
+ReplaceBatch::ReplaceBatch() : outermost_(t_replaceBatch.depth++ == 0) {}
 
-FolderSyncBatch::~FolderSyncBatch() {
-    if (--t_folderBatch.depth > 0) return;
+ReplaceBatch::~ReplaceBatch() {
+    Commit();
+    --t_replaceBatch.depth;
+}
+
+std::vector<std::string> ReplaceBatch::Commit() {
+    std::vector<std::string> failed;
+    if (!outermost_) return failed;
+    std::vector<StagedFile> staged;
+    staged.swap(t_replaceBatch.staged);
+    // Every file's bytes first, then the renames: a sync after a rename
+    // would wait for a disk commit of its own, while the syncs of files
+    // whose writes are under way together share the same few commits.
+    std::vector<bool> synced(staged.size());
+    for (size_t i = 0; i < staged.size(); ++i) synced[i] = SyncStaged(staged[i]);
     std::vector<std::string> folders;
-    folders.swap(t_folderBatch.folders);
+    for (size_t i = 0; i < staged.size(); ++i) {
+        if (!synced[i] || !RenameStaged(staged[i])) {
+            failed.push_back(staged[i].target);
+            continue;
+        }
+        const std::string folder = FolderOf(staged[i].target);
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    }
     for (const std::string& folder : folders) SyncFolder(folder);
+    return failed;
 }
 
 // ---------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace Gantry {
 
@@ -28,16 +29,28 @@ using ReplaceStepHook = void (*)(ReplaceStep step);
 // nothing. Crash tests install one that stops the process at a chosen step.
 void SetReplaceStepHook(ReplaceStepHook hook);
 
-// While one lives on this thread, a replaced file's folder is not synced at
-// once: the outermost batch syncs each such folder once when it ends. Each
-// file is still synced before its rename, so a crash before the folder sync
-// leaves the complete old file or the complete new one.
-class FolderSyncBatch {
+// Replaces several files together at the cost of about one disk commit
+// instead of one per file. While one lives on this thread, closing a written
+// stream only stages its file: every byte is handed to the system and its
+// write to the disk begun, and Close answers whether that worked. Commit
+// (or the end of the batch) then syncs each staged file, renames each over
+// its target in the order they were closed, and syncs each folder once. A
+// file is renamed only once its bytes are on the disk, so a crash at any
+// point leaves every target whole, old or new. A batch opened inside another
+// joins it: only the outermost one commits.
+class ReplaceBatch {
 public:
-    FolderSyncBatch();
-    ~FolderSyncBatch();
-    FolderSyncBatch(const FolderSyncBatch&) = delete;
-    FolderSyncBatch& operator=(const FolderSyncBatch&) = delete;
+    ReplaceBatch();
+    ~ReplaceBatch();
+    ReplaceBatch(const ReplaceBatch&) = delete;
+    ReplaceBatch& operator=(const ReplaceBatch&) = delete;
+    // The host paths of the staged files that could not replace their
+    // target (each keeps its old version); empty when all landed, and
+    // always for a joined batch.
+    std::vector<std::string> Commit();
+
+private:
+    bool outermost_;
 };
 
 class StdioFileSource : public FileSource {

@@ -1,6 +1,7 @@
 #include "engine/core/io/ZipFileSource.h"
 
 #include "engine/core/Debug.h"
+#include "engine/core/LoadCosts.h"
 #include "engine/core/Warning.h"
 #include "engine/core/io/FileStream.h"
 #include "engine/core/text/HashName.h"
@@ -75,6 +76,7 @@ ZipFileSource::~ZipFileSource() {
 }
 
 bool ZipFileSource::OpenArchive(const char* archivePath, const char* prefix, const char* password) {
+    ScopedLoadCost cost(LoadCost::kArchiveOpen);
     if (archive_ != nullptr) {
         zip_discard(archive_);
         archive_ = nullptr;

@@ -31,10 +31,10 @@ public:
     }
     ~HostFile() override { Close(); }
 
-    void Close() override {
-        if (!open_) return;
+    bool Close() override {
+        if (!open_) return true;
         open_ = false;
-        if (mode_ == Orbwire::FileMode::kCreateReplace && wrote_) Commit();
+        return mode_ != Orbwire::FileMode::kCreateReplace || !wrote_ || Commit();
     }
     bool IsOpen() const override { return open_; }
     int64_t GetSize() override { return static_cast<int64_t>(bytes_.size()); }
@@ -62,15 +62,15 @@ public:
 
 private:
     // As the engine saves: a temporary file (mode 0600) synced and renamed over the old one.
-    void Commit() {
+    bool Commit() {
         // Folders under the save folder ("ota/profilePics/", user folders) come with their first file.
         const size_t slash = path_.rfind('/');
         if (slash != std::string::npos && slash > 0) Gantry::CreateDirectory(path_.substr(0, slash).c_str());
         Gantry::StdioFileSource files;
         std::unique_ptr<Gantry::FileStream> stream(files.OpenStream(path_.c_str(), Gantry::kFileModeWrite));
-        if (!stream) return;
-        stream->Write(bytes_.data(), static_cast<uint32_t>(bytes_.size()));
-        stream->Close();
+        if (!stream) return false;
+        const bool written = stream->Write(bytes_.data(), static_cast<uint32_t>(bytes_.size()));
+        return stream->Close() && written;
     }
 
     std::string path_;

@@ -17,7 +17,10 @@
 #include <string>
 #include <vector>
 
+#include <json/value.h>
+
 #include "Source/App/AppOptions.h"
+#include "engine/core/io/JsonReader.h"
 #include "support/StandinProcess.h"
 #include "tests/engine/render/GLTestContext.h"
 
@@ -304,6 +307,44 @@ TEST_F(HeadlessBoot, FirstBootReachesTheStartScreenWithOrWithoutTheService) {
     }
 }
 
+// A run told to stop at the start screen ends there by itself, beside the
+// stand-in, and its timings say when it drew its first frame and showed the
+// start screen, in order, and where the loading time went.
+TEST_F(HeadlessBoot, ARunStopsAtTheStartScreenAndReportsItsTimings) {
+    OrbwireTesting::StandinProcess standin;
+    ASSERT_TRUE(standin.Start());
+    const fs::path timings = root / "timings.json";
+    // The frame cap only bounds a run that never gets there.
+    GameRun run = RunGame({"--headless", "--frames", "3000", "--stop-at", "start-screen", "--timings",
+                           timings.string(), "--bundle", TUNEMOOR_APP_BUNDLE, "--save-dir", (root / "save").string(),
+                           "--cache-dir", (root / "cache").string()},
+                          root / "outside", root / "logs" / "run.txt", "offscreen",
+                          {"TUNEMOOR_ORBWIRE_UNIVERSE=" + standin.GetUniverse()});
+    ASSERT_EQ(run.status, 0) << run.log;
+    std::ifstream in(timings);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    Json::Value report;
+    ASSERT_TRUE(Gantry::ParseJson(text, report)) << text;
+    const int64_t entered = report["main"].asInt64(), first = report["first_frame"].asInt64(),
+                  start = report["start_screen"].asInt64();
+    EXPECT_GT(entered, 0) << text;
+    EXPECT_GE(first, entered) << text;
+    EXPECT_GE(start, first) << text;
+    // Not there without a tap on PLAY.
+    EXPECT_EQ(report["hub"].asInt64(), 0) << text;
+    // The start-up opened the archive, read sheets and screens, compiled
+    // programs; each kind's time lies within the run's.
+    for (const char* kind : {"archive_open", "sprite_sheets", "screens", "gl_programs"}) {
+        const double seconds = report["seconds"][kind].asDouble();
+        EXPECT_GT(seconds, 0.0) << kind << ": " << text;
+        EXPECT_LE(seconds, static_cast<double>(start - entered) * 1e-9) << kind << ": " << text;
+    }
+    // The log says it stopped on the start screen, not at the frame cap.
+    std::ifstream file(root / "cache" / "tunemoor.log");
+    const std::string log{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    EXPECT_NE(log.find("tunemoor: loaded, start screen open"), std::string::npos) << log;
+}
+
 TEST_F(HeadlessBoot, MissingBundleIsNamedAndTheRunStillEnds) {
     const fs::path missing = root / "no-bundle";
     GameRun run = RunGame({"--headless", "--frames", "2", "--bundle", missing.string(), "--save-dir",
@@ -335,6 +376,9 @@ TEST_F(HeadlessBoot, BadOptionsExitNonZeroAndHelpDoesNot) {
         {{"--bogus"}, false},
         {{"--headless", "--screenshot", "x.png"}, false},
         {{"a://one", "b://two"}, false},
+        {{"--stop-at", "lobby"}, false},
+        {{"--stop-at"}, false},
+        {{"--timings"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));

@@ -2,10 +2,15 @@
 #include "engine/render/SpriteBatch.h"
 
 #include <GLES2/gl2.h>
+#include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#endif
 #include "GLTestContext.h"
 #include "RenderTestSupport.h"
 #include "TextureFixtures.h"
 #include "engine/render/GLResource.h"
+#include "engine/render/HeadlessGLContext.h"
 #include "engine/render/MatrixStack.h"
 #include "engine/render/MemoryBlockTextureSource.h"
 #include "engine/render/Primitives.h"
@@ -92,6 +97,52 @@ TEST_F(SpriteBatchGL, OpaqueAndBlendedSpritesReadBack) {
     EXPECT_EQ(px(56, 7), (std::vector<int>{0, 0, 255, 255}));
     EXPECT_EQ(px(2, 2), (std::vector<int>{0, 0, 0, 255}));
     EXPECT_EQ(GLTest::CompareWithGolden(img, "sprite_batch_opaque_blended", 2), "");
+}
+
+// The heap's live bytes, allocations of the GL driver included.
+size_t LiveHeapBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
+
+// Frames presented on the headless context hand their commands to the driver,
+// which then lets go of the vertices each frame streamed: the heap stays flat
+// over many frames. (A pbuffer's swap alone ends nothing, and the driver kept
+// every frame's buffers: some 16 KB a frame here.)
+TEST_F(SpriteBatchGL, PresentedHeadlessFramesKeepTheHeapFlat) {
+    constexpr int kWarmFrames = 50;
+    constexpr int kFrames = 800;
+    constexpr int kSprites = 300;
+    constexpr size_t kAllowedGrowth = 4u << 20;
+    SmartPtr<Texture> red = Solid(255, 0, 0, 255);
+    SmartPtr<Texture> green = Solid(0, 255, 0, 128);
+    RenderDevice& device = RenderDevice::GetInstance();
+    auto frame = [&] {
+        for (int i = 0; i < kSprites; ++i) {
+            batch().AddSprite({.texture = (i % 2 == 0 ? red : green).Get(),
+                               .x = static_cast<float>(i % 64),
+                               .y = static_cast<float>(i / 8 % 64),
+                               .width = 8,
+                               .height = 8,
+                               .blendMode = 0});
+        }
+        batch().Flush(0, nullptr);
+        device.FinishFrame();
+        device.EndFrame();
+        ASSERT_TRUE(HeadlessGLContext::GetInstance().SwapBuffers());
+        device.BeginFrame();
+        batch().Begin();
+    };
+    for (int i = 0; i < kWarmFrames; ++i) frame();
+    const size_t before = LiveHeapBytes();
+    for (int i = 0; i < kFrames; ++i) frame();
+    const size_t after = LiveHeapBytes();
+    EXPECT_LT(after, before + kAllowedGrowth) << "grew by " << (after - before) / 1024 << " KB over " << kFrames
+                                              << " frames";
 }
 
 TEST_F(SpriteBatchGL, RotatedAndMirroredSprites) {

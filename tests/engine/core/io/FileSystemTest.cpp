@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -567,6 +568,97 @@ TEST_F(FileSystemTest, AReplacementPassesItsStepsInOrder) {
                                      S::Flushed,          S::Synced,      S::Renamed};
     EXPECT_EQ(steps, expected);
     EXPECT_EQ(ReadHostFile(dir / "a.xml"), "abcd");
+}
+
+// A batch stages each closed file: the targets keep their old bytes until the
+// commit, which syncs every file before the first rename. A file that cannot land
+// is named and keeps its old version; the others land.
+TEST_F(FileSystemTest, ABatchReplacesItsFilesTogetherAndNamesTheOnesThatFailed) {
+    static std::vector<Gantry::ReplaceStep> steps;
+    steps.clear();
+    TempDir dir;
+    fs.AddSource(Folder(dir.Path()), kBase, 5);
+    WriteHostFile(dir / "a.xml", "old a");
+    WriteHostFile(dir / "b.xml", "old b");
+    // A folder with something in it where "c.xml" goes: no rename replaces it.
+    std::filesystem::create_directories(dir / "c.xml/inside");
+    Gantry::SetReplaceStepHook([](Gantry::ReplaceStep step) { steps.push_back(step); });
+    std::vector<std::string> failed;
+    {
+        Gantry::ReplaceBatch batch;
+        for (const char* name : {"a.xml", "b.xml", "c.xml"}) {
+            Gantry::File out(name, Gantry::kFileModeWrite);
+            ASSERT_TRUE(out.Open() && out.Write("new", 3) && out.Close()) << name;
+        }
+        {
+            Gantry::ReplaceBatch joined;  // inside another: commits nothing itself
+            EXPECT_TRUE(joined.Commit().empty());
+        }
+        EXPECT_EQ(ReadHostFile(dir / "a.xml"), "old a");
+        EXPECT_EQ(ReadHostFile(dir / "b.xml"), "old b");
+        failed = batch.Commit();
+    }
+    Gantry::SetReplaceStepHook(nullptr);
+    EXPECT_EQ(ReadHostFile(dir / "a.xml"), "new");
+    EXPECT_EQ(ReadHostFile(dir / "b.xml"), "new");
+    EXPECT_EQ(failed, std::vector<std::string>{dir / "c.xml"});
+    for (const char* name : {"a.xml", "b.xml", "c.xml"}) EXPECT_TRUE(TemporariesOf(dir / name).empty()) << name;
+    using S = Gantry::ReplaceStep;
+    // Every file synced before the first rename.
+    const std::vector<S> expected = {S::TemporaryCreated, S::PartWritten, S::Flushed, S::TemporaryCreated,
+                                     S::PartWritten,      S::Flushed,     S::TemporaryCreated, S::PartWritten,
+                                     S::Flushed,          S::Synced,      S::Synced,   S::Synced,
+                                     S::Renamed,          S::Renamed};
+    EXPECT_EQ(steps, expected);
+    // Without a batch, a close replaces at once again.
+    Gantry::File out("a.xml", Gantry::kFileModeWrite);
+    ASSERT_TRUE(out.Open() && out.Write("third", 5) && out.Close());
+    EXPECT_EQ(ReadHostFile(dir / "a.xml"), "third");
+}
+
+// A process killed at any step of a batched save of three files leaves each
+// file whole: the old version or the new one, never a part.
+TEST_F(FileSystemTest, ABatchKilledAtAnyStepLeavesEveryFileWholeOldOrNew) {
+    static int s_stepsLeft = 0;
+    constexpr int kKilled = 42;
+    const std::vector<std::string> names = {"a.xml", "b.xml", "c.xml"};
+    const std::string oldText(5000, 'o'), newText(7000, 'n');
+    bool finished = false;
+    for (int killAt = 1; !finished; ++killAt) {
+        ASSERT_LT(killAt, 40) << "the save never finished";
+        TempDir dir;
+        for (const std::string& name : names) WriteHostFile(dir / name, oldText);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            fs.AddSource(Folder(dir.Path()), kBase, 5);
+            s_stepsLeft = killAt;
+            Gantry::SetReplaceStepHook([](Gantry::ReplaceStep) {
+                if (--s_stepsLeft == 0) _exit(kKilled);
+            });
+            Gantry::ReplaceBatch batch;
+            for (const std::string& name : names) {
+                Gantry::File out(name.c_str(), Gantry::kFileModeWrite);
+                if (!out.Open() || !out.Write(newText.data(), 3000) ||
+                    !out.Write(newText.data() + 3000, 4000) || !out.Close())
+                    _exit(1);
+            }
+            _exit(batch.Commit().empty() ? 0 : 2);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        const int code = WEXITSTATUS(status);
+        ASSERT_TRUE(code == 0 || code == kKilled) << "killed at step " << killAt << ": exit " << code;
+        finished = code == 0;
+        int renewed = 0;
+        for (const std::string& name : names) {
+            const std::string text = ReadHostFile(dir / name);
+            EXPECT_TRUE(text == oldText || text == newText) << name << " at step " << killAt;
+            renewed += text == newText;
+        }
+        if (finished) EXPECT_EQ(renewed, 3);
+    }
 }
 
 TEST(FolderLock, OneHolderAtATime) {

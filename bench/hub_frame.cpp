@@ -1,0 +1,136 @@
+// One hub frame of the real game: the binary's parts, headless on llvmpipe,
+// beside the online stand-in on 127.0.0.1. The play-through's fixture forms
+// a band through the new band screens and starts its first song (settings,
+// the writer's badge dragged, writing under way), so the studio, the HUD and
+// the model's tickers all run. Each iteration is one frame: the update (all
+// of the frame outside the draw) and the draw (the game's render, finished
+// with glFinish so llvmpipe's rasterising counts) are reported apart, as
+// milliseconds per frame.
+#include <GLES2/gl2.h>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "Source/Game/Screens/AssignMusicians.h"
+#include "tests/Source/App/PlayThrough.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const char* const kRecordButtonPath = Tunemoor::PlayThrough::kRecordButton;
+const char* const kSettingsNextPath = Tunemoor::PlayThrough::kSettingsNext;
+const char* const kAssignNextPath = Tunemoor::PlayThrough::kAssignNext;
+constexpr int kWalkFrames = 60 * Tunemoor::PlayThrough::kFramesPerSecond;
+
+class HubWalk final : public Tunemoor::PlayThrough::GamePlayThrough {
+public:
+    void TestBody() override {}
+
+    // Start to a formed band writing its first song; false when a step failed.
+    bool Reach() {
+        SetUp();
+        FirstStart();
+        if (::testing::Test::HasFatalFailure()) return false;
+        NewBand();
+        if (::testing::Test::HasFatalFailure()) return false;
+        return StartSong();
+    }
+    void End() { TearDown(); }
+    // The walk draws its frames small; the measured ones are whole.
+    void DrawWholeFrames() { RasterDevice().SetRasterDivisor(1); }
+    void OneFrame() { session_->Frame(); }
+    // Hints that come up meanwhile would pause the band: pressed away
+    // between the timed frames.
+    void DismissHints() { TapHintsAway(); }
+
+private:
+    bool Until(const std::function<bool()>& done) {
+        return FramesUntil(
+            [&] {
+                TapHintsAway();
+                return done();
+            },
+            kWalkFrames, "the song's start", true);
+    }
+    bool StartSong() {
+        using namespace Tunemoor;
+        UIController* settings = Hub().GetChild(HubChild::SongSettings);
+        auto* assign = static_cast<AssignMusicians*>(Hub().GetChild(HubChild::AssignMusicians));
+        if (!Until([&] { return IsLive(kRecordButtonPath) && !IsReady(PlayThrough::kHintMain); })) return false;
+        if (!TapComponent(kRecordButtonPath)) return false;
+        auto noHint = [&] { return !IsShown(PlayThrough::kHintMain); };
+        if (!Until([&] { return settings->IsOpen() && IsReady(kSettingsNextPath) && noHint(); })) return false;
+        if (!TapComponent(kSettingsNextPath)) return false;
+        if (!Until([&] { return !settings->IsOpen() && assign->IsOpen() && IsReady(kAssignNextPath) && noHint(); }))
+            return false;
+        // The hand points where the write badge goes: drag it there.
+        const std::vector<uint32_t>& jobs = assign->GetSlotJobs();
+        const auto writer = std::find(jobs.begin(), jobs.end(), AssignMusicians::kJobWrite);
+        if (writer == jobs.end()) return false;
+        const int from = static_cast<int>(writer - jobs.begin());
+        const int to = assign->GetHandTarget();
+        if (from != to) {
+            Gantry::Component* zone =
+                Find(".AssignMusicians.CenterAnchor.FloatingContainer@MusicianSlots." + std::to_string(from) +
+                     ".InstrumentDragDropZone");
+            if (zone == nullptr) return false;
+            const Gantry::UIRect b = zone->GetWorldBounds();
+            Drag({(b.x0 + b.x1) * 0.5f, (b.y0 + b.y1) * 0.5f}, assign->GetSlotCentre(to), 12);
+        }
+        if (!TapComponent(kAssignNextPath)) return false;
+        return Until([&] { return !assign->IsOpen() && BandModel::GetInstance()->GetCurrentSong() != nullptr; });
+    }
+};
+
+// Times the draw: from the render's start to its pixels finished.
+struct DrawTimer {
+    Clock::time_point begin;
+    double seconds = 0.0;
+    void OnPre() { begin = Clock::now(); }
+    void OnPost() {
+        glFinish();
+        seconds += std::chrono::duration<double>(Clock::now() - begin).count();
+    }
+};
+
+void BM_HubFrame(benchmark::State& state) {
+    HubWalk walk;
+    if (!walk.Reach()) {
+        walk.End();
+        state.SkipWithError("the walk to the hub with a song under way failed (see the failures above)");
+        return;
+    }
+    walk.DrawWholeFrames();
+    DrawTimer draw;
+    Gantry::ApplicationEvents& events = Gantry::ApplicationEvents::GetInstance();
+    events.OnPreRender.AddListener(&draw, &DrawTimer::OnPre);
+    events.OnPostRender.AddListener(&draw, &DrawTimer::OnPost);
+    double total = 0.0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        walk.OneFrame();
+        const double frame = std::chrono::duration<double>(Clock::now() - start).count();
+        total += frame;
+        state.SetIterationTime(frame);
+        state.PauseTiming();
+        const double drawn = draw.seconds;
+        walk.DismissHints();
+        draw.seconds = drawn;  // a tap's frames are not the measured ones
+        state.ResumeTiming();
+    }
+    events.OnPreRender.RemoveListener(&draw, &DrawTimer::OnPre);
+    events.OnPostRender.RemoveListener(&draw, &DrawTimer::OnPost);
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["update_ms"] = (total - draw.seconds) / frames * 1e3;
+    state.counters["draw_ms"] = draw.seconds / frames * 1e3;
+    // The share of a 60 Hz frame's 16.7 ms.
+    state.counters["frame_share"] = total / frames / (1.0 / 60.0);
+    walk.End();
+}
+BENCHMARK(BM_HubFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
+
+}  // namespace
+
+BENCHMARK_MAIN();

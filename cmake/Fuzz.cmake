@@ -53,6 +53,10 @@ foreach(_f IN LISTS _fuzz_sources)
   target_compile_definitions(fuzz_${_name} PRIVATE
       TUNEMOOR_LSAN_SUPP="${CMAKE_SOURCE_DIR}/tests/lsan.supp"
       TUNEMOOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # The signed seeds come from this build folder's test key.
+  if(_name STREQUAL "remote_config")
+    target_compile_definitions(fuzz_${_name} PRIVATE TUNEMOOR_TEST_KEY_DIR="${TUNEMOOR_TEST_KEY_DIR}")
+  endif()
   # A target that names its layers links only those: the fuzz build then
   # reaches it without compiling the whole game.
   if(DEFINED _fuzz_libs_${_name})
@@ -193,7 +197,7 @@ list(APPEND _seed_outputs ${_seeds}/ogg_vorbis/tone.ogg)
 # Signed remote configurations from the signer (test key), and the seeds the
 # engine's own writers make: saves, cloud documents, packed records, DNS
 # messages, script arguments, parameter blobs.
-set(_rc_key ${CMAKE_SOURCE_DIR}/tests/data/crypto/rsa1024_test.pem)
+set(_rc_key ${TUNEMOOR_TEST_KEY})
 set(_rc_json ${CMAKE_SOURCE_DIR}/tests/data/services/remote/config_a.json)
 set(_rc_out ${CMAKE_BINARY_DIR}/fuzz-signed)
 add_executable(fuzz-seed-writer ${CMAKE_SOURCE_DIR}/fuzz/support/SeedWriter.cpp

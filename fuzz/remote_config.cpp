@@ -63,7 +63,7 @@ struct Setup {
         auto* save = new StdioFileSource;
         save->SetBasePath(folder.c_str(), false);
         FileSystem::GetInstance().AddSource(save, HashName("save"), 2);
-        std::string modulus = ReadText(TUNEMOOR_SOURCE_DIR "/tests/data/crypto/rsa1024_test_modulus.hex");
+        std::string modulus = ReadText(TUNEMOOR_TEST_KEY_DIR "/rsa1024_test_modulus.hex");
         while (!modulus.empty() && (modulus.back() == '\n' || modulus.back() == '\r')) modulus.pop_back();
         setenv("TUNEMOOR_AES_KEY", "services-test-k1", 1);
         setenv("TUNEMOOR_AES_IV", "services-testiv1", 1);

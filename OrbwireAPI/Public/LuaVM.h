@@ -18,6 +18,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "OrbwireAPI/Public/Host.h"
@@ -155,9 +156,24 @@ public:
     const std::vector<std::string>& GetIncludeDirectories() const { return includes_; }
 
     // Memory the library makes for a running script (values it creates,
-    // grows or copies) counts against the script's memory budget until the
-    // run ends: false, and the script stopped, when it would pass it.
-    bool ChargeScriptMemory(size_t bytes);
+    // grows or copies, transactions it records) counts against the script's
+    // memory budget for as long as scripts keep it, across runs: false, and
+    // the script stopped, when it would pass the budget. Before refusing, the
+    // garbage is collected and what scripts still keep is measured afresh.
+    // Memory no measure sees again (a recorded transaction waits for the
+    // service) is charged as `lasting`: it counts until the host closes.
+    bool ChargeScriptMemory(size_t bytes, bool lasting = false);
+    size_t GetKeptLibraryBytes() const { return keptBytes_; }
+
+    // How the exports measure the library memory scripts keep (the values
+    // their userdata hold, the transactions they recorded).
+    using KeptMemoryMeasure = size_t (*)(LuaVM* vm);
+    void SetKeptMemoryMeasure(KeptMemoryMeasure measure) { keptMeasure_ = measure; }
+    // Library objects that script userdata hold, each with how many userdata
+    // hold it; the exports count their values in and out for the measure.
+    void HoldObject(RefCounted* object) { ++heldObjects_[object]; }
+    void LetGoObject(RefCounted* object);
+    const std::unordered_map<RefCounted*, int32_t>& GetHeldObjects() const { return heldObjects_; }
 
     // Bridge plumbing, used through LuaBridge.
     bool SuspendAllocationFailures();
@@ -175,6 +191,9 @@ private:
     bool ReadScriptFile(const std::string& path, std::string& text);
     bool ResolveScriptFile(const char* path, std::string& chosen, std::vector<std::string>& dirs);
     bool LoadChosenFile(const char* path, bool run);
+    // The kept figure measured again, when a charge or a release may have
+    // made the last figure stale.
+    void MeasureKeptMemory();
 
     lua_State* state_ = nullptr;
     Handle* handle_ = nullptr;  // shared with references, outlives the state
@@ -185,7 +204,13 @@ private:
     RefPtr<IHost> fileHost_;
     LuaLimits limits_{};
     size_t memoryInUse_ = 0;
-    size_t chargedBytes_ = 0;  // the library's memory made for this run
+    // The library's memory scripts keep: charges since the last measure
+    // added to what it found.
+    size_t keptBytes_ = 0;
+    size_t lastingBytes_ = 0;
+    bool keptStale_ = false;
+    KeptMemoryMeasure keptMeasure_ = nullptr;
+    std::unordered_map<RefCounted*, int32_t> heldObjects_;
     uint64_t instructions_ = 0;
     int32_t callDepth_ = 0;
     bool allocationMayFail_ = false;

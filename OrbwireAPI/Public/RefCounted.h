@@ -32,6 +32,11 @@ public:
     }
     virtual int32_t GetRefCount() const { return refCount_; }
 
+protected:
+    // For a class that frees its own storage: the count after dropping one,
+    // the object left to the caller when it reaches 0.
+    int32_t DropReference() { return --refCount_; }
+
 private:
     int32_t refCount_ = 0;
 };

@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,6 +18,9 @@
 #include "OrbwireAPI/Public/RefCounted.h"
 
 namespace Orbwire {
+
+class ValueBlock;
+class ValueMaker;
 
 // The numbers are stored by the journal of local edits: never change them.
 enum class ValueType : int32_t {
@@ -156,38 +158,53 @@ public:
 private:
     friend class JsonReader;
     friend class JsonWriter;
+    friend class ValueBlock;
 
-    // Members are found by key hash and, on equal hashes, by the key's text,
-    // so that colliding names stay apart while 5 and "5" stay one member.
-    using MemberKey = std::pair<uint32_t, std::string>;
-    struct MemberOrder {
-        bool operator()(const MemberKey& a, const MemberKey& b) const {
-            return a.first != b.first ? a.first < b.first : a.second < b.second;
-        }
+    // One member of an object. Members are found by key hash and, on equal
+    // hashes, by the key's text, so that colliding names stay apart while 5
+    // and "5" stay one member. The key as a value is made only when asked
+    // for (GetKey, GetMemberName): a parse makes none.
+    struct Member {
+        Value* value;
+        Value* key;        // null until made
+        std::string text;  // a name, or a number key's decimal text
+        uint32_t hash;
+        ValueType keyType;  // kString, or kInt / kUInt for a number key
     };
 
-    // An object's keys in insertion order and its members by key.
+    // An object's members in insertion order. Past a few members an
+    // open-addressing index of their positions (position + 1, 0 for an
+    // empty slot) finds them without a scan.
     struct MemberTable {
-        std::vector<Value*> keys;
-        std::map<MemberKey, Value*, MemberOrder> members;
+        std::vector<Member> members;
+        std::vector<uint32_t> index;
     };
 
-    static MemberKey KeyOf(const Value* key);
     MemberTable& Table();              // made on first use
     const MemberTable& Table() const;  // an empty one when there is none
+    int32_t FindMemberIndex(uint32_t hash, std::string_view text) const;  // -1 when absent
+    // The member's reference passes to the table.
+    void AddMember(Member member);
+    // The key value of member `position`, made on first use.
+    Value* KeyAt(size_t position);
+    void RebuildIndex();
     void Clear();
     void Become(ValueType type);
     void TakeContent(Value& from);
     void CopyContentFrom(const Value& from);
     Value* NewElementAt(size_t position);
     Value* NewElement(bool atFront);
-    Value* FindOrCreateMember(Value* key);  // takes over the key's reference
-    void RemoveMember(const MemberKey& key);
+    // A new member comes from `maker` when given.
+    Value* FindOrCreateMember(std::string_view text, ValueType keyType, ValueMaker* maker = nullptr);
+    void RemoveObjectMemberAt(size_t position);
+    void RemoveMemberByKey(uint32_t hash, std::string_view text);
     void Detach();
     bool IsAncestorOf(const Value* v) const;
 
     Value* parent_ = nullptr;
     Value* key_ = nullptr;
+    // The block of a parse this value lives in; null for a value of its own.
+    ValueBlock* block_ = nullptr;
     ValueType type_ = ValueType::kNull;
     mutable uint32_t hash_ = 0;
     bool permanent_ = false;
@@ -198,8 +215,7 @@ private:
     uint32_t uint_ = 0;
     std::string string_;
     std::vector<Value*> elements_;
-    // Objects only, made with the first member: keeps every other value small
-    // enough for the allocator's fast bins.
+    // Objects only, made with the first member: keeps every other value small.
     std::unique_ptr<MemberTable> object_;
 };
 

@@ -187,6 +187,28 @@ struct MethodEntry {
     lua_CFunction function;
 };
 
+inline constexpr const char* kScriptBudgetStop = "script stopped: it ran past its instruction or memory budget";
+// What a recorded change (a transaction waiting for the service) costs the
+// heap, beyond its texts: the record, its group's entry, its view change.
+inline constexpr size_t kRecordedChangeBytes = 256;
+
+// A method that records a change for the service: the change outlives the
+// run, so its cost counts against the script's budget until the host closes.
+// Text arguments from `FirstText` on count twice (the record and the view).
+template <LuaBridgeBody Body, int32_t FirstText = 0>
+int Recording(lua_State* L, LuaVM* vm) {
+    size_t bytes = kRecordedChangeBytes;
+    for (int32_t i = FirstText; FirstText > 0 && i <= vm->GetTop(); ++i) {
+        const char* text = nullptr;
+        size_t length = 0;
+        if (vm->GetType(i) == LTYPE_STRING && vm->Get(i, text, length)) bytes += 2 * length;
+    }
+    const int results = Body(L, vm);
+    if (results < 0) return results;
+    if (!vm->ChargeScriptMemory(bytes, true)) return ORBWIRE_LUA_FAIL(vm, kScriptBudgetStop);
+    return results;
+}
+
 template <auto Body>
 constexpr MethodEntry Entry(const char* name) {
     return MethodEntry{name, &LuaBridge<Body>};

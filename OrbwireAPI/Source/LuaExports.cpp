@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "OrbwireAPI/Public/Client.h"
@@ -33,7 +35,6 @@ constexpr double kRandomTop = 4294967295.0;
 // What one value (or member name) costs the heap beyond its text, roughly:
 // the record and its place in its parent.
 constexpr size_t kValueBytes = sizeof(Value) + 48;
-constexpr const char* kBudgetStop = "script stopped: it ran past its instruction or memory budget";
 
 }  // namespace
 
@@ -55,6 +56,9 @@ LuaTypeId GetLuaTypeId(LuaExportType type) {
 void PushLuaObject(LuaVM* vm, LuaExportType type, RefCounted* object) {
     if (object != nullptr) object->AddRef();
     vm->PushObject(GetLuaTypeId(type), object, nullptr);
+    // Values are counted in: the budget measures the trees scripts keep.
+    if (object != nullptr && (type == LuaExportType::kValue || type == LuaExportType::kConstValue))
+        vm->HoldObject(object);
 }
 
 void PushLuaConstValue(LuaVM* vm, Value* value) {
@@ -67,6 +71,7 @@ void PushLuaConstValue(LuaVM* vm, Value* value) {
     }
     LuaReference* meta = vm->GetTypeTable(GetLuaTypeId(LuaExportType::kConstValue), GetLuaTypeName(LuaExportType::kConstValue));
     vm->PushObject(GetLuaTypeId(LuaExportType::kValue), static_cast<RefCounted*>(value), meta);
+    if (value != nullptr) vm->HoldObject(value);
     if (meta != nullptr) meta->Release();
 }
 
@@ -117,8 +122,27 @@ size_t CopyBytes(Value& root) {
 // Library memory made for a running script counts against its budget.
 int Charge(LuaVM* vm, size_t bytes) {
     if (vm->ChargeScriptMemory(bytes)) return 0;
-    SetBridgeError(vm, kBudgetStop, __FILE__, __LINE__);
+    SetBridgeError(vm, kScriptBudgetStop, __FILE__, __LINE__);
     return kLuaRaise;
+}
+
+// What scripts keep of the library's values: each tree that only script
+// userdata hold (its root held by them and by nothing else), once. Members
+// of the library's own trees (a user's data, an item's metadata) are not the
+// script's.
+size_t MeasureKeptValues(LuaVM* vm) {
+    const std::unordered_map<RefCounted*, int32_t>& held = vm->GetHeldObjects();
+    std::unordered_set<const Value*> seen;
+    size_t bytes = 0;
+    for (const auto& [object, count] : held) {
+        Value* root = static_cast<Value*>(object);
+        while (root->GetParent() != nullptr) root = root->GetParent();
+        if (!seen.insert(root).second) continue;
+        const auto byScripts = held.find(static_cast<RefCounted*>(root));
+        if (byScripts == held.end() || root->GetRefCount() > byScripts->second) continue;
+        bytes += CopyBytes(*root);
+    }
+    return bytes;
 }
 
 // What reaching member `index` of an array makes: every element up to it.
@@ -346,6 +370,7 @@ int NewValue(lua_State*, LuaVM* vm) {
     if (Charge(vm, kValueBytes) < 0) return kLuaRaise;
     Value* v = Value::Create();
     vm->PushObject(GetLuaTypeId(LuaExportType::kValue), static_cast<RefCounted*>(v), nullptr);
+    vm->HoldObject(v);
     return 1;
 }
 
@@ -365,7 +390,7 @@ int MathRandom(lua_State*, LuaVM* vm) {
 }
 
 constexpr MethodEntry kUserMethods[] = {
-    Entry<&Method<&IUser::BeginTransaction>>("BeginTransaction"),
+    Entry<&Recording<&Method<&IUser::BeginTransaction>>>("BeginTransaction"),
     Entry<&Method<&IUser::EndTransaction>>("EndTransaction"),
     Entry<&Method<&IUser::GetOrbwireID>>("GetOrbwireID"),
     Entry<&Method<&IUser::IsAuthenticated>>("IsAuthenticated"),
@@ -381,7 +406,7 @@ constexpr MethodEntry kUserMethods[] = {
     Entry<&Method<&IUser::GetLinkedAccountCount>>("GetLinkedAccountCount"),
     Entry<&Method<&IUser::HasMeta, kKey>>("HasMeta"),
     Entry<&Method<&IUser::GetMeta, kKey>>("GetMeta"),
-    Entry<&Method<&IUser::SetMeta, kKeyValue>>("SetMeta"),
+    Entry<&Recording<&Method<&IUser::SetMeta, kKeyValue>, 2>>("SetMeta"),
 };
 
 // Rows both metatables share.
@@ -421,7 +446,11 @@ constexpr MethodEntry kConstValueMethods[] = {
     Entry<&ConstValueGetMember<MemberBy::kPosition>>("GetMemberAt"),
 };
 
-int CollectValue(lua_State* L, LuaVM* vm) { return Collect<Value>(L, vm); }
+int CollectValue(lua_State* L, LuaVM* vm) {
+    Value* self = nullptr;
+    if (CheckObject(vm, 1, self)) vm->LetGoObject(self);
+    return Collect<Value>(L, vm);
+}
 
 }  // namespace
 }  // namespace LuaExport
@@ -448,6 +477,7 @@ void RegisterLuaExports(LuaVM* vm, Client* client) {
     RegisterInventoryExports(vm);
     RegisterStoreExports(vm);
     FillTypeTable(vm, LuaExportType::kValue, &LuaBridge<&CollectValue>, nullptr, nullptr, kValueMethods);
+    vm->SetKeptMemoryMeasure(&MeasureKeptValues);
     FillTypeTable(vm, LuaExportType::kConstValue, &LuaBridge<&CollectValue>, nullptr, nullptr, kConstValueMethods);
     globals->SetFieldFunction("Value", &LuaBridge<&NewValue>);
     RegisterBankExports(vm);

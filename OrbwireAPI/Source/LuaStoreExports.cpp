@@ -76,8 +76,8 @@ constexpr MethodEntry kInventoryMethods[] = {
     Entry<&Method<&IInventory::GetUser>>("GetUser"),
     Entry<&Method<&IInventory::GetItemCount, kItem>>("GetItemCount"),
     Entry<&Method<&IInventory::GetItemCountById, kItem>>("GetItemCountById"),
-    Entry<&Method<&IInventory::ModifyItemCount, kItemDelta>>("ModifyItemCount"),
-    Entry<&Method<&IInventory::ModifyItemCountById, kItemDelta>>("ModifyItemCountById"),
+    Entry<&Recording<&Method<&IInventory::ModifyItemCount, kItemDelta>>>("ModifyItemCount"),
+    Entry<&Recording<&Method<&IInventory::ModifyItemCountById, kItemDelta>, 2>>("ModifyItemCountById"),
     Entry<&Method<&IInventory::GetInventoryCount>>("GetInventoryCount"),
     Entry<&Method<&IInventory::GetInventoryItem, kIndex>>("GetInventoryItem"),
 };
@@ -126,8 +126,8 @@ constexpr MethodEntry kBankMethods[] = {
     Entry<&Method<&IBank::GetUser>>("GetUser"),
     Entry<&Method<&IBank::GetCurrency, kItem>>("GetCurrency"),
     Entry<&Method<&IBank::GetCurrencyById, kItem>>("GetCurrencyById"),
-    Entry<&Method<&IBank::ModifyCurrency, kItemDelta>>("ModifyCurrency"),
-    Entry<&Method<&IBank::ModifyCurrencyById, kItemDelta>>("ModifyCurrencyById"),
+    Entry<&Recording<&Method<&IBank::ModifyCurrency, kItemDelta>>>("ModifyCurrency"),
+    Entry<&Recording<&Method<&IBank::ModifyCurrencyById, kItemDelta>, 2>>("ModifyCurrencyById"),
 };
 
 constexpr MethodEntry kCurrencyMethods[] = {

@@ -159,9 +159,11 @@ void* LuaVMAccess::Allocate(void* ud, void* ptr, size_t osize, size_t nsize) {
     // Only a running script's own allocations may be refused: a refusal is a
     // Lua error, and library code must never be jumped over.
     const size_t limit = vm->limits_.memoryBytes;
-    if (vm->allocationMayFail_ && limit != 0 && nsize > old &&
-        vm->memoryInUse_ + vm->chargedBytes_ - old + nsize > limit)
-        return nullptr;
+    if (vm->allocationMayFail_ && limit != 0 && nsize > old && vm->memoryInUse_ + vm->keptBytes_ - old + nsize > limit) {
+        // What scripts kept may have gone since it was measured.
+        vm->MeasureKeptMemory();
+        if (vm->memoryInUse_ + vm->keptBytes_ - old + nsize > limit) return nullptr;
+    }
     void* block = std::realloc(ptr, nsize);
     if (block == nullptr) return nullptr;
     vm->memoryInUse_ = vm->memoryInUse_ - old + nsize;
@@ -173,9 +175,10 @@ void LuaVMAccess::Hook(lua_State* L, lua_Debug* /*ar*/) {
     vm->instructions_ += kHookInterval;
     const LuaLimits& limits = vm->limits_;
     bool over = limits.instructions != 0 && vm->instructions_ > limits.instructions;
-    if (!over && limits.memoryBytes != 0 && vm->memoryInUse_ + vm->chargedBytes_ > limits.memoryBytes) {
+    if (!over && limits.memoryBytes != 0 && vm->memoryInUse_ + vm->keptBytes_ > limits.memoryBytes) {
         lua_gc(L, LUA_GCCOLLECT, 0);
-        over = vm->memoryInUse_ + vm->chargedBytes_ > limits.memoryBytes;
+        vm->MeasureKeptMemory();
+        over = vm->memoryInUse_ + vm->keptBytes_ > limits.memoryBytes;
     }
     if (over || vm->stopped_) {
         vm->stopped_ = true;
@@ -483,19 +486,36 @@ LuaReference* LuaVM::NewScriptTable() {
     return table;
 }
 
-bool LuaVM::ChargeScriptMemory(size_t bytes) {
+bool LuaVM::ChargeScriptMemory(size_t bytes, bool lasting) {
     const size_t limit = limits_.memoryBytes;
     if (callDepth_ == 0 || limit == 0) return true;
-    if (bytes > limit || memoryInUse_ + chargedBytes_ + bytes > limit) {
-        // Garbage may hold the room: collect once before refusing.
+    if (bytes > limit || memoryInUse_ + keptBytes_ + bytes > limit) {
+        // Garbage may hold the room: collect once, and count what is still
+        // kept, before refusing.
         lua_gc(state_, LUA_GCCOLLECT, 0);
-        if (bytes > limit || memoryInUse_ + chargedBytes_ + bytes > limit) {
+        MeasureKeptMemory();
+        if (bytes > limit || memoryInUse_ + keptBytes_ + bytes > limit) {
             stopped_ = true;
             return false;
         }
     }
-    chargedBytes_ += bytes;
+    keptBytes_ += bytes;
+    if (lasting) lastingBytes_ += bytes;
+    keptStale_ = true;
     return true;
+}
+
+void LuaVM::LetGoObject(RefCounted* object) {
+    auto it = heldObjects_.find(object);
+    if (it == heldObjects_.end()) return;
+    if (--it->second <= 0) heldObjects_.erase(it);
+    keptStale_ = true;
+}
+
+void LuaVM::MeasureKeptMemory() {
+    if (!keptStale_ || keptMeasure_ == nullptr) return;
+    keptBytes_ = lastingBytes_ + keptMeasure_(this);
+    keptStale_ = false;
 }
 
 bool LuaVM::SuspendAllocationFailures() {
@@ -510,7 +530,6 @@ bool LuaVM::Call(int32_t args, int32_t results) {
     const bool outermost = callDepth_ == 0;
     if (outermost) {
         instructions_ = 0;
-        chargedBytes_ = 0;
         stopped_ = false;
     }
     const bool allowed = allocationMayFail_;

@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <algorithm>
+#include <new>
+
+#include "OrbwireAPI/Source/ValueBlock.h"
 #include "engine/core/text/HashName.h"
 
 namespace Orbwire {
@@ -15,6 +19,10 @@ namespace {
 
 // Single-precision tolerance of comparisons involving a float.
 constexpr float kFloatTolerance = 1.19e-7f;
+
+// Objects up to this many members are searched in order; larger ones keep
+// an index of their members.
+constexpr size_t kIndexFrom = 8;
 
 // Holds the longest "%f" text of a float (47 bytes with the terminator).
 char g_numberText[64];
@@ -113,8 +121,42 @@ Value& SharedNull() {
 
 }  // namespace
 
+// --- blocks of values ------------------------------------------------------
+
+namespace {
+constexpr size_t kSlotsOffset = (sizeof(ValueBlock) + alignof(Value) - 1) / alignof(Value) * alignof(Value);
+}  // namespace
+
+ValueBlock* ValueBlock::Make(uint32_t slots) {
+    void* memory = ::operator new(kSlotsOffset + static_cast<size_t>(slots) * sizeof(Value));
+    return new (memory) ValueBlock(slots);
+}
+
+Value* ValueBlock::Slot(uint32_t i) {
+    return reinterpret_cast<Value*>(reinterpret_cast<unsigned char*>(this) + kSlotsOffset + i * sizeof(Value));
+}
+
+Value* ValueBlock::NewValue() {
+    if (IsFull()) return nullptr;
+    // Default-initialised: every member has its initialiser, and a value-
+    // initialisation would first clear the whole record.
+    Value* v = new (Slot(used_++)) Value;
+    v->block_ = this;
+    ++live_;
+    v->AddRef();
+    return v;
+}
+
+void ValueBlock::Drop() {
+    if (--live_ != 0) return;
+    this->~ValueBlock();
+    ::operator delete(this);
+}
+
+// --- values ----------------------------------------------------------------
+
 Value* Value::Create() {
-    auto* v = new Value();
+    auto* v = new Value;  // not Value(): see ValueBlock::NewValue
     v->AddRef();
     return v;
 }
@@ -129,7 +171,18 @@ Value::~Value() {
 }
 
 int32_t Value::AddRef() { return permanent_ ? 1 : RefCounted::AddRef(); }
-int32_t Value::Release() { return permanent_ ? 1 : RefCounted::Release(); }
+
+int32_t Value::Release() {
+    if (permanent_) return 1;
+    if (block_ == nullptr) return RefCounted::Release();
+    // A value of a parse gives its slot back to its block.
+    const int32_t left = DropReference();
+    if (left > 0) return left;
+    ValueBlock* block = block_;
+    this->~Value();
+    block->Drop();
+    return 0;
+}
 
 std::string Value::FormatFloat(float v) {
     char text[64];
@@ -159,6 +212,15 @@ Value* Value::CreateFromString(std::string_view text) {
 }
 
 Value* Value::GetKey() const {
+    // A member of a parse has its key made when first asked for.
+    if (key_ == nullptr && parent_ != nullptr && parent_->type_ == ValueType::kObject) {
+        const std::vector<Member>& members = parent_->Table().members;
+        for (size_t i = 0; i < members.size(); ++i)
+            if (members[i].value == this) {
+                parent_->KeyAt(i);
+                break;
+            }
+    }
     if (key_ != nullptr) key_->AddRef();
     return key_;
 }
@@ -189,10 +251,18 @@ uint32_t Value::Hash() const {
             break;
         }
         case ValueType::kObject: {
+            // In key order, whatever the order of insertion.
+            const std::vector<Member>& members = Table().members;
+            std::vector<uint32_t> order(members.size());
+            for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+            std::sort(order.begin(), order.end(), [&members](uint32_t a, uint32_t b) {
+                if (members[a].hash != members[b].hash) return members[a].hash < members[b].hash;
+                return members[a].text < members[b].text;
+            });
             std::string bytes;
-            for (const auto& [k, member] : Table().members) {
-                PutU32(bytes, k.first);
-                PutU32(bytes, member->Hash());
+            for (const uint32_t i : order) {
+                PutU32(bytes, members[i].hash);
+                PutU32(bytes, members[i].value->Hash());
             }
             hash_ = HashText(bytes);
             break;
@@ -278,18 +348,6 @@ bool Value::AsBool(bool fallback) const {
     }
 }
 
-// Formats its own text: the shared number buffer is not for keys.
-Value::MemberKey Value::KeyOf(const Value* key) {
-    char text[16];
-    switch (key->type_) {
-        case ValueType::kString: return {key->Hash(), key->string_};
-        case ValueType::kInt: std::snprintf(text, sizeof text, "%d", key->int_); break;
-        case ValueType::kUInt: std::snprintf(text, sizeof text, "%u", key->uint_); break;
-        default: return {key->Hash(), std::string()};
-    }
-    return {key->Hash(), text};
-}
-
 void Value::Detach() {
     parent_ = nullptr;
     if (key_ != nullptr) {
@@ -313,16 +371,17 @@ void Value::Clear() {
     // Members go first, then keys; a member's release never reaches back here
     // because it loses its parent link before. The table stays for reuse.
     if (object_) {
-        for (auto& [k, member] : object_->members) {
-            member->Detach();
-            member->Release();
+        for (const Member& m : object_->members) {
+            m.value->Detach();
+            m.value->Release();
+        }
+        for (const Member& m : object_->members) {
+            if (m.key == nullptr) continue;
+            m.key->parent_ = nullptr;
+            m.key->Release();
         }
         object_->members.clear();
-        for (Value* k : object_->keys) {
-            k->parent_ = nullptr;
-            k->Release();
-        }
-        object_->keys.clear();
+        object_->index.clear();
     }
     string_.clear();
     string_.shrink_to_fit();
@@ -358,8 +417,10 @@ void Value::TakeContent(Value& from) {
     object_.swap(from.object_);
     for (Value* e : elements_) e->parent_ = this;
     if (object_) {
-        for (Value* k : object_->keys) k->parent_ = this;
-        for (auto& [k, m] : object_->members) m->parent_ = this;
+        for (const Member& m : object_->members) {
+            if (m.key != nullptr) m.key->parent_ = this;
+            m.value->parent_ = this;
+        }
     }
     from.Clear();
 }
@@ -378,16 +439,12 @@ void Value::CopyContentFrom(const Value& from) {
         c->parent_ = &copy;
         copy.elements_.push_back(c);
     }
-    for (const Value* k : from.Table().keys) {
-        const Value* member = from.Table().members.at(KeyOf(k));
-        Value* kc = k->Clone();
-        Value* mc = member->Clone();
-        kc->parent_ = &copy;
+    const std::vector<Member>& members = from.Table().members;
+    if (!members.empty()) copy.Table().members.reserve(members.size());
+    for (const Member& m : members) {
+        Value* mc = m.value->Clone();
         mc->parent_ = &copy;
-        mc->key_ = kc;
-        kc->AddRef();
-        copy.Table().keys.push_back(kc);
-        copy.Table().members[KeyOf(kc)] = mc;
+        copy.AddMember(Member{mc, nullptr, m.text, m.hash, m.keyType});
     }
     TakeContent(copy);
 }
@@ -403,25 +460,87 @@ const Value::MemberTable& Value::Table() const {
 }
 
 Value* Value::GetMemberName(int32_t index) {
-    if (type_ != ValueType::kObject || index < 0 || static_cast<size_t>(index) >= Table().keys.size()) return GetNull();
-    return Table().keys[static_cast<size_t>(index)];
+    if (type_ != ValueType::kObject || index < 0 || static_cast<size_t>(index) >= Table().members.size())
+        return GetNull();
+    return KeyAt(static_cast<size_t>(index));
 }
 
-Value* Value::FindOrCreateMember(Value* key) {
-    MemberKey mk = KeyOf(key);
-    MemberTable& table = Table();
-    auto it = table.members.lower_bound(mk);
-    if (it != table.members.end() && !table.members.key_comp()(mk, it->first)) {
-        key->Release();
-        return it->second;
+Value* Value::KeyAt(size_t position) {
+    Member& m = Table().members[position];
+    if (m.key != nullptr) return m.key;
+    Value* key = Create();
+    if (m.keyType == ValueType::kInt) {
+        key->SetAsInt(static_cast<int32_t>(std::strtol(m.text.c_str(), nullptr, 10)));
+    } else if (m.keyType == ValueType::kUInt) {
+        key->SetAsUInt(static_cast<uint32_t>(std::strtoul(m.text.c_str(), nullptr, 10)));
+    } else {
+        key->SetAsString(m.text.data(), m.text.size());
     }
-    Value* member = Create();
+    // One reference for the table, one for the member.
     key->parent_ = this;
-    member->parent_ = this;
-    member->key_ = key;
+    m.key = key;
+    m.value->key_ = key;
     key->AddRef();
-    table.keys.push_back(key);
-    table.members.emplace_hint(it, std::move(mk), member);
+    return key;
+}
+
+int32_t Value::FindMemberIndex(uint32_t hash, std::string_view text) const {
+    const MemberTable& table = Table();
+    if (table.index.empty()) {
+        for (size_t i = 0; i < table.members.size(); ++i) {
+            const Member& m = table.members[i];
+            if (m.hash == hash && m.text == text) return static_cast<int32_t>(i);
+        }
+        return -1;
+    }
+    const size_t mask = table.index.size() - 1;
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const uint32_t entry = table.index[slot];
+        if (entry == 0) return -1;
+        const Member& m = table.members[entry - 1];
+        if (m.hash == hash && m.text == text) return static_cast<int32_t>(entry - 1);
+    }
+}
+
+void Value::RebuildIndex() {
+    MemberTable& table = Table();
+    table.index.clear();
+    if (table.members.size() <= kIndexFrom) return;
+    size_t size = 16;
+    while (size < table.members.size() * 4) size *= 2;
+    table.index.assign(size, 0);
+    const size_t mask = size - 1;
+    for (size_t i = 0; i < table.members.size(); ++i) {
+        size_t slot = table.members[i].hash & mask;
+        while (table.index[slot] != 0) slot = (slot + 1) & mask;
+        table.index[slot] = static_cast<uint32_t>(i + 1);
+    }
+}
+
+void Value::AddMember(Member member) {
+    MemberTable& table = Table();
+    const uint32_t hash = member.hash;
+    table.members.push_back(std::move(member));
+    const size_t count = table.members.size();
+    if (count <= kIndexFrom) return;
+    // At most half full: probes stay short.
+    if (table.index.size() < count * 2) {
+        RebuildIndex();
+        return;
+    }
+    const size_t mask = table.index.size() - 1;
+    size_t slot = hash & mask;
+    while (table.index[slot] != 0) slot = (slot + 1) & mask;
+    table.index[slot] = static_cast<uint32_t>(count);
+}
+
+Value* Value::FindOrCreateMember(std::string_view text, ValueType keyType, ValueMaker* maker) {
+    const uint32_t hash = HashText(text);
+    const int32_t found = FindMemberIndex(hash, text);
+    if (found >= 0) return Table().members[static_cast<size_t>(found)].value;
+    Value* member = maker != nullptr ? maker->Make() : Create();
+    member->parent_ = this;
+    AddMember(Member{member, nullptr, std::string(text), hash, keyType});
     return member;
 }
 
@@ -432,9 +551,8 @@ Value* Value::GetMemberByString(std::string_view name) {
         type_ = ValueType::kObject;
         hash_ = 0;
         for (size_t i = 0; i < elements.size(); ++i) {
-            Value* key = Create();
-            key->SetAsUInt(static_cast<uint32_t>(i));
-            Value* member = FindOrCreateMember(key);
+            const std::string text = std::to_string(i);
+            Value* member = FindOrCreateMember(text, ValueType::kUInt);
             elements[i]->parent_ = nullptr;
             member->SetAsValue(elements[i]);
             elements[i]->Release();
@@ -442,9 +560,7 @@ Value* Value::GetMemberByString(std::string_view name) {
     } else if (type_ != ValueType::kObject) {
         Become(ValueType::kObject);
     }
-    Value* key = Create();
-    key->SetAsString(name.data(), name.size());
-    return FindOrCreateMember(key);
+    return FindOrCreateMember(name, ValueType::kString);
 }
 
 Value* Value::NewElementAt(size_t position) {
@@ -456,9 +572,9 @@ Value* Value::NewElementAt(size_t position) {
 
 Value* Value::GetMemberByInt(int32_t index) {
     if (type_ == ValueType::kObject) {
-        Value* key = Create();
-        key->SetAsInt(index);
-        return FindOrCreateMember(key);
+        char text[16];
+        const int n = std::snprintf(text, sizeof text, "%d", index);
+        return FindOrCreateMember(std::string_view(text, static_cast<size_t>(n)), ValueType::kInt);
     }
     if (type_ != ValueType::kArray) Become(ValueType::kArray);
     if (index < 0) return GetNull();
@@ -468,8 +584,8 @@ Value* Value::GetMemberByInt(int32_t index) {
 
 Value* Value::GetMemberAt(int32_t index) {
     if (type_ == ValueType::kObject) {
-        if (index < 0 || static_cast<size_t>(index) >= Table().keys.size()) return nullptr;
-        return Table().members.at(KeyOf(Table().keys[static_cast<size_t>(index)]));
+        if (index < 0 || static_cast<size_t>(index) >= Table().members.size()) return nullptr;
+        return Table().members[static_cast<size_t>(index)].value;
     }
     return GetMemberByInt(index);
 }
@@ -482,8 +598,8 @@ int32_t Value::GetMemberCount() const {
 
 const Value* Value::FindMember(std::string_view name) const {
     if (type_ != ValueType::kObject) return nullptr;
-    auto it = Table().members.find(MemberKey{HashText(name), std::string(name)});
-    return it == Table().members.end() ? nullptr : it->second;
+    const int32_t found = FindMemberIndex(HashText(name), name);
+    return found < 0 ? nullptr : Table().members[static_cast<size_t>(found)].value;
 }
 
 Value* Value::NewElement(bool atFront) {
@@ -523,25 +639,22 @@ void Value::RemoveFirst() {
     if (type_ == ValueType::kArray && !elements_.empty()) RemoveMemberAt(0);
 }
 
-void Value::RemoveMember(const MemberKey& key) {
+void Value::RemoveObjectMemberAt(size_t position) {
     MemberTable& table = Table();
-    auto it = table.members.find(key);
-    if (it == table.members.end()) return;
-    Value* member = it->second;
-    table.members.erase(it);
-    Value* k = member->key_;
-    for (auto kit = table.keys.begin(); kit != table.keys.end(); ++kit) {
-        if (*kit == k) {
-            table.keys.erase(kit);
-            break;
-        }
+    const Member m = std::move(table.members[position]);
+    table.members.erase(table.members.begin() + static_cast<std::ptrdiff_t>(position));
+    if (!table.index.empty()) RebuildIndex();
+    m.value->Detach();
+    m.value->Release();
+    if (m.key != nullptr) {
+        m.key->parent_ = nullptr;
+        m.key->Release();
     }
-    member->Detach();
-    member->Release();
-    if (k != nullptr) {
-        k->parent_ = nullptr;
-        k->Release();
-    }
+}
+
+void Value::RemoveMemberByKey(uint32_t hash, std::string_view text) {
+    const int32_t found = FindMemberIndex(hash, text);
+    if (found >= 0) RemoveObjectMemberAt(static_cast<size_t>(found));
 }
 
 void Value::RemoveMemberAt(int32_t index) {
@@ -554,21 +667,22 @@ void Value::RemoveMemberAt(int32_t index) {
         e->Detach();
         e->Release();
     } else if (type_ == ValueType::kObject) {
-        if (i >= Table().keys.size()) return;
-        RemoveMember(KeyOf(Table().keys[i]));
+        if (i >= Table().members.size()) return;
+        RemoveObjectMemberAt(i);
     }
 }
 
 void Value::RemoveMemberByInt(int32_t key) {
     if (type_ != ValueType::kObject) return;
     char text[16];
-    std::snprintf(text, sizeof text, "%d", key);
-    RemoveMember({HashText(text), text});
+    const int n = std::snprintf(text, sizeof text, "%d", key);
+    const std::string_view name(text, static_cast<size_t>(n));
+    RemoveMemberByKey(HashText(name), name);
 }
 
 void Value::RemoveMemberByString(std::string_view name) {
     if (type_ != ValueType::kObject) return;
-    RemoveMember({HashText(name), std::string(name)});
+    RemoveMemberByKey(HashText(name), name);
 }
 
 void Value::AppendArray(const Value* other) {

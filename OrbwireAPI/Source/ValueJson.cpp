@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "OrbwireAPI/Public/Value.h"
+#include "OrbwireAPI/Source/ValueBlock.h"
+#include "engine/core/text/HashName.h"
 
 namespace Orbwire {
 
@@ -19,12 +21,16 @@ constexpr size_t kMaxNumberText = 127;
 // Deeper nesting than any reply or file of the service; keeps hostile text
 // from exhausting the stack.
 constexpr int kMaxDepth = 256;
+// A new object's members are checked for a repeated name by a scan up to
+// this many; past it they go into the object's own index.
+constexpr size_t kPendingScan = 32;
 
 }  // namespace
 
 // One pass straight into the target: strings are read into the value's own
-// buffer and keys into the key value the object keeps, so a fresh tree costs
-// one allocation per value and member.
+// buffer and keys into the key value the object keeps; the new values come
+// from blocks of the parse (ValueMaker), so a fresh tree costs a few
+// allocations per object, not three per member.
 class JsonReader {
 public:
     explicit JsonReader(std::string_view text) : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
@@ -71,6 +77,11 @@ private:
     static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
     void SkipSpace() {
+        if (p_ < end_ && static_cast<unsigned char>(*p_) > ' ' && *p_ != '/') return;
+        SkipSpaceAndComments();
+    }
+
+    void SkipSpaceAndComments() {
         while (p_ < end_) {
             const char c = *p_;
             if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
@@ -216,8 +227,7 @@ private:
         // Existing elements are read into, in order; the array grows as needed.
         size_t count = 0;
         for (;;) {
-            Value* element = count < target.elements_.size() ? target.elements_[count]
-                                                             : target.NewElementAt(target.elements_.size());
+            Value* element = count < target.elements_.size() ? target.elements_[count] : NewElement(target);
             if (!ReadValue(*element)) return false;
             ++count;
             SkipSpace();
@@ -233,22 +243,33 @@ private:
         return true;
     }
 
-    // A key as the key value the object will hold: string keys are read in
-    // place, number keys by their text (so 5 is stored under "5").
-    Value* ReadKey() {
-        Value* key = Value::Create();
-        bool ok = false;
+    // A key's text: a name without escapes straight from the input, others
+    // through the reader's buffer; number keys by their text (so 5 is
+    // stored under "5").
+    bool ReadKey(std::string_view& text) {
         const char c = Peek();
         if (c == '"') {
-            key->type_ = ValueType::kString;
-            ok = ReadString(key->string_);
-        } else if (c == '-' || IsDigit(c)) {
-            ok = ReadNumber(*key);
-            if (ok) key->SetAsString(key->AsString(""));
+            const char* start = p_ + 1;
+            const char* q = start;
+            while (q < end_ && *q != '"' && *q != '\\') ++q;
+            if (q < end_ && *q == '"') {
+                text = std::string_view(start, static_cast<size_t>(q - start));
+                p_ = q + 1;
+                return true;
+            }
+            keyText_.clear();
+            if (!ReadString(keyText_)) return false;
+            text = keyText_;
+            return true;
         }
-        if (ok) return key;
-        key->Release();
-        return nullptr;
+        if (c == '-' || IsDigit(c)) {
+            Value number;
+            if (!ReadNumber(number)) return false;
+            keyText_ = number.AsString("");
+            text = keyText_;
+            return true;
+        }
+        return false;
     }
 
     bool ReadObject(Value& target) {
@@ -259,23 +280,19 @@ private:
             ++p_;
             return true;
         }
-        // Members that were there before and are not in the text become null;
-        // a target that starts empty has none.
-        const bool hadMembers = !target.Table().members.empty();
+        if (target.Table().members.empty()) return ReadNewObject(target);
+        // Members that were there before and are not in the text become null.
         std::vector<const Value*> seen;
         for (;;) {
             SkipSpace();
-            Value* key = ReadKey();
-            if (key == nullptr) return false;
+            std::string_view key;
+            if (!ReadKey(key)) return false;
             SkipSpace();
-            if (Peek() != ':') {
-                key->Release();
-                return false;
-            }
+            if (Peek() != ':') return false;
             ++p_;
-            Value* member = target.FindOrCreateMember(key);
+            Value* member = target.FindOrCreateMember(key, ValueType::kString, &maker_);
             if (!ReadValue(*member)) return false;
-            if (hadMembers) seen.push_back(member);
+            seen.push_back(member);
             SkipSpace();
             if (Peek() == ',') {
                 ++p_;
@@ -285,15 +302,81 @@ private:
             ++p_;
             break;
         }
-        if (hadMembers) {
-            std::sort(seen.begin(), seen.end());
-            for (auto& [name, member] : target.Table().members)
-                if (!std::binary_search(seen.begin(), seen.end(), member)) member->Become(ValueType::kNull);
-        }
+        std::sort(seen.begin(), seen.end());
+        for (const Value::Member& m : target.Table().members)
+            if (!std::binary_search(seen.begin(), seen.end(), m.value)) m.value->Become(ValueType::kNull);
         return true;
     }
 
+    // The members of an object that starts empty gather on the reader's
+    // stack and move into the object at once, its table sized exactly.
+    bool ReadNewObject(Value& target) {
+        const size_t base = pending_.size();
+        bool direct = false;
+        bool ok = false;
+        for (;;) {
+            SkipSpace();
+            std::string_view key;
+            if (!ReadKey(key)) break;
+            SkipSpace();
+            if (Peek() != ':') break;
+            ++p_;
+            if (!direct && pending_.size() - base == kPendingScan) {
+                MovePending(target, base);
+                direct = true;
+            }
+            Value* member = direct ? target.FindOrCreateMember(key, ValueType::kString, &maker_)
+                                   : PendingMember(target, base, key);
+            if (!ReadValue(*member)) break;
+            SkipSpace();
+            if (Peek() == ',') {
+                ++p_;
+                continue;
+            }
+            if (Peek() == '}') {
+                ++p_;
+                ok = true;
+            }
+            break;
+        }
+        // On failure too: the object owns what was read.
+        MovePending(target, base);
+        return ok;
+    }
+
+    // A repeated name reads into the member it already has, as it would in
+    // an object that had members.
+    Value* PendingMember(Value& target, size_t base, std::string_view key) {
+        const uint32_t hash = Gantry::HashBytes(key.data(), key.size());
+        for (size_t i = base; i < pending_.size(); ++i)
+            if (pending_[i].hash == hash && pending_[i].text == key) return pending_[i].value;
+        Value* member = maker_.Make();
+        member->parent_ = &target;
+        pending_.push_back(Value::Member{member, nullptr, std::string(key), hash, ValueType::kString});
+        return member;
+    }
+
+    void MovePending(Value& target, size_t base) {
+        if (pending_.size() == base) return;
+        std::vector<Value::Member>& members = target.Table().members;
+        members.reserve(members.size() + pending_.size() - base);
+        for (size_t i = base; i < pending_.size(); ++i) members.push_back(std::move(pending_[i]));
+        pending_.resize(base);
+        target.RebuildIndex();
+    }
+
+    Value* NewElement(Value& array) {
+        Value* e = maker_.Make();
+        e->parent_ = &array;
+        array.elements_.push_back(e);
+        return e;
+    }
+
     static constexpr size_t kExactDigits = 18;
+
+    ValueMaker maker_;
+    std::string keyText_;
+    std::vector<Value::Member> pending_;
 
     const char* begin_;
     const char* p_;
@@ -321,12 +404,17 @@ public:
                 break;
             case ValueType::kObject:
                 out.push_back('{');
-                for (size_t i = 0; i < v.Table().keys.size(); ++i) {
+                for (size_t i = 0; i < v.Table().members.size(); ++i) {
                     if (i != 0) out.push_back(',');
-                    const Value* key = v.Table().keys[i];
-                    Write(*key, out);
+                    const Value::Member& m = v.Table().members[i];
+                    // Number keys bare, as the dialect allows.
+                    if (m.keyType == ValueType::kString) {
+                        WriteString(m.text, out);
+                    } else {
+                        out += m.text;
+                    }
                     out.push_back(':');
-                    Write(*v.Table().members.at(Value::KeyOf(key)), out);
+                    Write(*m.value, out);
                 }
                 out.push_back('}');
                 break;

@@ -283,6 +283,54 @@ TEST_F(LuaExportsTest, ValuesAScriptGrowsCountAgainstItsMemoryBudget) {
               "1000000");
 }
 
+// What a script keeps between runs (a global, an upvalue, a recorded change)
+// still counts in later runs: a script that grows it a little each run is
+// stopped by its budget with a Lua error instead of taking the process's
+// memory, while one that lets go of what it made runs on for ever.
+TEST_F(LuaExportsTest, WhatAScriptKeepsAcrossRunsStaysWithinItsBudget) {
+    constexpr size_t kBudget = 1u << 20;
+    constexpr int kRuns = 400;  // 400 x 20 KB: eight budgets' worth
+    vm_->SetLimits({10000000, kBudget});
+    struct Case {
+        const char* run;
+        bool stops;
+    } cases[] = {
+        {"kept = kept or Value() kept:GetMemberByInt(kept:GetMemberCount()):SetAsString(string.rep('x', 20000))",
+         true},
+        {"list = list or {} local v = Value() v:SetAsString(string.rep('y', 20000)) list[#list + 1] = v", true},
+        {"grow = grow or (function() local t = {} return function() local v = Value() "
+         "v:GetMemberByString('s'):SetAsString(string.rep('z', 20000)) t[#t + 1] = v:GetMemberByString('s') end "
+         "end)() grow()",
+         true},
+        {"fresh = Value() fresh:GetMemberByInt(0):SetAsString(string.rep('w', 20000))", false},
+        {"local v = Value() v:SetAsString(string.rep('v', 20000)) local w = Value() w:SetAsValue(v)", false},
+        // Last: a recorded change is held until the service takes it.
+        {"user:SetMeta('note', string.rep('m', 20000))", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.run);
+        int stoppedAt = 0;
+        std::string log;
+        for (int run = 1; run <= kRuns && stoppedAt == 0; ++run) {
+            testing::internal::CaptureStdout();
+            const bool ok = vm_->RunString(c.run);
+            log = testing::internal::GetCapturedStdout();
+            if (!ok) stoppedAt = run;
+        }
+        if (c.stops) {
+            EXPECT_GT(stoppedAt, 10);
+            EXPECT_LT(stoppedAt, 60);
+            // The budget's stop, or Lua's own refusal of the run's next allocation.
+            EXPECT_NE(log.find("memory"), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(stoppedAt, 0) << log;
+        }
+        EXPECT_LE(vm_->GetMemoryInUse() + vm_->GetKeptLibraryBytes(), kBudget + (64u << 10));
+        ASSERT_TRUE(vm_->RunString("kept, list, grow, fresh = nil, nil, nil, nil"));
+        vm_->CollectGarbage();
+    }
+}
+
 TEST_F(LuaExportsTest, ObjectsScriptsStillHoldAreReleasedWithTheClient) {
     ASSERT_TRUE(vm_->RunString("kept = {bank, inventory, amp, group, user, Value(), cash}"));
     user_.Reset();

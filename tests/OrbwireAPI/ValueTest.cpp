@@ -294,5 +294,51 @@ TEST(ValueTest, WriteParseRoundTripOverGeneratedValues) {
     }
 }
 
+// A parse keeps its values in shared blocks: a member someone still holds
+// outlives its document, keys and all, and the document's other values go.
+TEST(ValueTest, AMemberHeldPastItsDocumentStaysWhole) {
+    Value* doc = Value::Create();
+    ASSERT_TRUE(doc->Parse(R"({"a":{"deep":[1,2,{"x":"long enough to leave the inline buffer"}]},"b":2})"));
+    Value* a = doc->GetMemberByString("a");
+    a->AddRef();
+    Value* key = a->GetKey();  // made on request: the parse made none
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(std::string(key->AsString("")), "a");
+    EXPECT_EQ(doc->Release(), 0);
+    EXPECT_EQ(a->GetParent(), nullptr);
+    EXPECT_EQ(a->ToJson(), R"({"deep":[1,2,{"x":"long enough to leave the inline buffer"}]})");
+    EXPECT_EQ(std::string(key->AsString("")), "a");
+    a->GetMemberByString("more")->SetAsInt(3);  // a parsed value grows as any other
+    EXPECT_EQ(a->Release(), 0);
+    EXPECT_EQ(key->Release(), 0);
+}
+
+// Large objects find their members through an index: every lookup, repeat,
+// removal and number key must agree with the small objects' scan.
+TEST(ValueTest, LargeObjectsFindRepeatAndRemoveMembersByKey) {
+    for (const int count : {3, 8, 9, 33, 200}) {
+        SCOPED_TRACE(count);
+        std::string text = "{";
+        for (int i = 0; i < count; ++i) text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+        text += "\"k0\":-1, 7:\"seven\"}";  // a repeated name reads into its member
+        Owned o(text.c_str());
+        EXPECT_EQ(o->GetMemberCount(), count + 1);
+        EXPECT_EQ(o->FindMember("k0")->AsInt(0), -1);
+        EXPECT_EQ(o->GetMemberByString("7")->AsString(""), std::string("seven"));
+        EXPECT_EQ(std::string(o->GetMemberName(count)->AsString("")), "7");
+        for (int i = 1; i < count; ++i) ASSERT_EQ(o->FindMember("k" + std::to_string(i))->AsInt(-9), i);
+        o->GetMemberByInt(12345)->SetAsBool(true);
+        EXPECT_EQ(o->GetMemberByString("12345"), o->GetMemberByInt(12345));
+        for (int i = 0; i < count; i += 2) o->RemoveMemberByString("k" + std::to_string(i));
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(o->FindMember("k" + std::to_string(i)) != nullptr, i % 2 == 1) << i;
+        o->RemoveMemberByInt(12345);
+        EXPECT_EQ(o->FindMember("12345"), nullptr);
+        Owned back(o->ToJson().c_str());
+        EXPECT_EQ(back->ToJson(), o->ToJson());
+        EXPECT_EQ(back->Hash(), o->Hash());
+    }
+}
+
 }  // namespace
 }  // namespace Orbwire

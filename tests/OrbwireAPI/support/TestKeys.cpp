@@ -11,7 +11,7 @@
 namespace OrbwireTesting {
 
 Pkey LoadTestKey() {
-    FILE* f = std::fopen(TUNEMOOR_TEST_DATA_DIR "/crypto/rsa1024_test.pem", "rb");
+    FILE* f = std::fopen(TUNEMOOR_TEST_BINARY_DIR "/crypto/rsa1024_test.pem", "rb");
     if (f == nullptr) return nullptr;
     EVP_PKEY* key = PEM_read_PrivateKey(f, nullptr, nullptr, nullptr);
     std::fclose(f);

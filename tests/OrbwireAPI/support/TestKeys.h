@@ -17,7 +17,7 @@ struct PkeyFree {
 };
 using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
 
-// tests/data/crypto/rsa1024_test.pem (e = 65537).
+// The build folder's test key, <build>/tests/crypto/rsa1024_test.pem (e = 65537).
 Pkey LoadTestKey();
 std::unique_ptr<Gantry::RsaPublicKey> PublicKeyOf(EVP_PKEY* key);
 // PKCS #1 v1.5 over SHA-512, 128 bytes.

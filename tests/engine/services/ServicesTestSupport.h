@@ -85,7 +85,7 @@ protected:
         setenv("TUNEMOOR_AES_KEY", "services-test-k1", 1);
         setenv("TUNEMOOR_AES_IV", "services-testiv1", 1);
         std::string modulus =
-            ReadHostFile(std::string(TUNEMOOR_TEST_DATA_DIR) + "/crypto/rsa1024_test_modulus.hex");
+            ReadHostFile(std::string(TUNEMOOR_TEST_BINARY_DIR) + "/crypto/rsa1024_test_modulus.hex");
         setenv("TUNEMOOR_REMOTE_CONFIG_RSA_MODULUS", modulus.c_str(), 1);
         setenv("TUNEMOOR_REMOTE_CONFIG_RSA_EXPONENT", "010001", 1);
         setenv("TUNEMOOR_ORBWIRE_SHORT_LINK_URL", "http://links.test/", 1);

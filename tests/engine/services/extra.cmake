@@ -1,7 +1,7 @@
 # ---- services: signed remote configurations and the "orbwire" string table --
 set(_svc_src ${CMAKE_SOURCE_DIR}/tests/data/services)
 set(_svc_out ${CMAKE_BINARY_DIR}/tests/services)
-set(_svc_key ${CMAKE_SOURCE_DIR}/tests/data/crypto/rsa1024_test.pem)
+set(_svc_key ${TUNEMOOR_TEST_KEY})
 set(_svc_outputs
     ${_svc_out}/a/cfg.tunemoor.test.json ${_svc_out}/b/cfg.tunemoor.test.json
     ${_svc_out}/orbwire_header.str ${_svc_out}/orbwire_english_us.str)

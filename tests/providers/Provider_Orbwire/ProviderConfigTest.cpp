@@ -19,7 +19,7 @@ protected:
         const std::string input = root + "/remote.json";
         ServicesTesting::WriteHostFile(input, json);
         const std::string command = std::string("'") + TUNEMOOR_REMOTE_CONFIG_SIGNER + "' --key '" +
-                                    TUNEMOOR_TEST_DATA_DIR + "/crypto/rsa1024_test.pem' --name cfg.tunemoor.test" +
+                                    TUNEMOOR_TEST_BINARY_DIR + "/crypto/rsa1024_test.pem' --name cfg.tunemoor.test" +
                                     " --base sig.cfg.tunemoor.test --expire 600 --aes-key services-test-k1" +
                                     " --aes-iv services-testiv1 '" + input + "' '" + root + "/save' >/dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0);

@@ -6,7 +6,10 @@
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -23,6 +26,12 @@ using Bytes = std::vector<uint8_t>;
 
 std::string DataPath(const char* name) {
     return std::string(TUNEMOOR_TEST_DATA_DIR) + "/crypto/" + name;
+}
+
+// The key pair, its modulus and the message's signature are made per build
+// folder at configure time: no private key lives in the repository.
+std::string KeyPath(const char* name) {
+    return std::string(TUNEMOOR_TEST_BINARY_DIR) + "/crypto/" + name;
 }
 
 Bytes ReadFile(const std::string& path) {
@@ -69,9 +78,9 @@ class TestKey {
 public:
     TestKey() {
         std::string hex;
-        std::ifstream(DataPath("rsa1024_test_modulus.hex")) >> hex;
+        std::ifstream(KeyPath("rsa1024_test_modulus.hex")) >> hex;
         modulus = RsaFromHex(hex);
-        FILE* f = std::fopen(DataPath("rsa1024_test.pem").c_str(), "r");
+        FILE* f = std::fopen(KeyPath("rsa1024_test.pem").c_str(), "r");
         if (f != nullptr) {
             pkey = PEM_read_PrivateKey(f, nullptr, nullptr, nullptr);
             std::fclose(f);
@@ -233,7 +242,7 @@ TEST(Rsa, OpenSslSignatureVerifies) {
     EXPECT_EQ(pub.GetModulusSize(), 128u);
 
     Bytes message = ReadFile(DataPath("signed_message.txt"));
-    Bytes signature = ReadFile(DataPath("signed_message.sig"));
+    Bytes signature = ReadFile(KeyPath("signed_message.sig"));
     ASSERT_EQ(signature.size(), 128u);
     Bytes digest = Digest512(message);
 
@@ -261,7 +270,7 @@ TEST(Rsa, OpenSslSignatureVerifies) {
 TEST(Rsa, StepwiseMatchesApply) {
     TestKey key;
     Gantry::RsaPublicKey pub = key.Public();
-    Bytes signature = ReadFile(DataPath("signed_message.sig"));
+    Bytes signature = ReadFile(KeyPath("signed_message.sig"));
     uint8_t once[128] = {}, stepped[128] = {};
     size_t n = pub.Apply(signature.data(), signature.size(), once, sizeof(once));
 
@@ -295,7 +304,7 @@ public:
 TEST(Rsa, BudgetBoundsStepsPerCall) {
     TestKey key;
     Gantry::RsaPublicKey pub = key.Public();
-    Bytes signature = ReadFile(DataPath("signed_message.sig"));
+    Bytes signature = ReadFile(KeyPath("signed_message.sig"));
     uint8_t once[128] = {}, stepped[128] = {};
     size_t n = pub.Apply(signature.data(), signature.size(), once, sizeof(once));
 
@@ -378,3 +387,31 @@ TEST(Rsa, VerificationChecksWholeEncoding) {
 }
 
 }  // namespace
+
+// The signing half is the build folder's own and only its owner may read it;
+// the source tree holds no private key at all (build folders skipped).
+TEST(Rsa, NoPrivateKeyLivesInTheSourceTree) {
+    struct stat st {};
+    ASSERT_EQ(::stat(KeyPath("rsa1024_test.pem").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(KeyPath("").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0077, 0u);
+
+    namespace fs = std::filesystem;
+    // Spelled in two parts so this file does not match itself.
+    const std::string marker = std::string("PRIVATE KEY") + "-----";
+    std::string found;
+    fs::recursive_directory_iterator it(TUNEMOOR_SOURCE_DIR, fs::directory_options::skip_permission_denied), end;
+    for (; it != end; ++it) {
+        const fs::path& path = it->path();
+        if (it->is_directory()) {
+            if (path.filename() == ".git" || fs::exists(path / "CMakeCache.txt")) it.disable_recursion_pending();
+            continue;
+        }
+        if (!it->is_regular_file() || it->file_size() > (1u << 20)) continue;
+        std::ifstream in(path, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (text.find(marker) != std::string::npos) found += path.string() + "\n";
+    }
+    EXPECT_EQ(found, "");
+}

@@ -130,6 +130,29 @@ TEST(ScreenFrames, EveryFrameAScreenFileNamesIsOnTheSheetsItsScreenSees) {
     EXPECT_GT(checked, 0);
 }
 
+// A texture component applies its frame only when it names a sheet as well:
+// a frame name alone draws nothing (the hint's portrait of Billy did not).
+TEST(ScreenFrames, EveryComponentThatNamesAFrameNamesItsSheet) {
+    int checked = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(TUNEMOOR_SOURCE_DIR "/data/xml/ui/screens")) {
+        if (entry.path().extension() != ".xml") continue;
+        const std::string file = entry.path().filename().string();
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_file(entry.path().c_str())) << file;
+        for (const pugi::xpath_node& hit : doc.select_nodes("//component")) {
+            const pugi::xml_node component = hit.node();
+            const std::string frame = component.find_child_by_attribute("property", "name", "SpriteFrameName")
+                                          .attribute("value")
+                                          .as_string();
+            if (frame.empty()) continue;
+            ++checked;
+            EXPECT_FALSE(component.find_child_by_attribute("property", "name", "SpriteSheet").empty())
+                << file << ": " << component.attribute("Id").as_string() << " names " << frame << " without a sheet";
+        }
+    }
+    EXPECT_GT(checked, 100);
+}
+
 // Every whole frame name a screen controller spells out as a literal.
 TEST(ScreenFrames, EveryFrameAScreenControllerSpellsOutIsOnALoadedSheet) {
     const std::regex literal("\"([A-Za-z0-9_]+\\.png)\"");

@@ -293,6 +293,41 @@ TEST_F(StartScreenAccountTest, SupportAndLogoutGoThroughTheSignInProvider) {
     }
 }
 
+// A guest is offered only the networks the provider can sign in with, when
+// the screen opens and again after a logout; with neither, no prompt either.
+TEST_F(StartScreenAccountTest, OnlyTheNetworksTheProviderCanSignInWithAreOffered) {
+    const std::string panel = ".StartScreen.StartScreenPanel";
+    struct Case {
+        bool facebook;
+        bool google;
+    };
+    const Case cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    StartHub();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("facebook ") + (c.facebook ? "on" : "off") + ", google " + (c.google ? "on" : "off"));
+        FakeLoginProvider provider;
+        provider.available.clear();
+        if (c.facebook) provider.available.insert(LoginNetwork::Facebook);
+        if (c.google) provider.available.insert(LoginNetwork::Google);
+        if (Start().IsOpen()) Start().Close();
+        hub->PushChild(&Start());
+        ASSERT_TRUE(Start().IsOpen());
+        auto expectOffered = [&](const char* when) {
+            SCOPED_TRACE(when);
+            EXPECT_EQ(IsEnabled(panel + "@FBLogin"), c.facebook);
+            EXPECT_EQ(IsEnabled(panel + "@GPlusLogin"), c.google);
+        };
+        expectOffered("opened");
+        provider.user.linked = {"google"};
+        Start().Logout();
+        ASSERT_EQ(provider.logouts.size(), 1u);
+        provider.DeliverLogout(kLoginSucceeded);
+        expectOffered("after a logout");
+        EXPECT_EQ(IsEnabled(panel + "@LoginText"), c.facebook || c.google);
+        EXPECT_EQ(IsEnabled(panel + "@Arrow"), c.facebook || c.google);
+    }
+}
+
 }  // namespace
 
 }  // namespace Tunemoor::ScreenTesting

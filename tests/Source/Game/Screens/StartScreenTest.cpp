@@ -297,18 +297,11 @@ TEST_F(StartScreenAccountTest, SupportAndLogoutGoThroughTheSignInProvider) {
 // the screen opens and again after a logout; with neither, no prompt either.
 TEST_F(StartScreenAccountTest, OnlyTheNetworksTheProviderCanSignInWithAreOffered) {
     const std::string panel = ".StartScreen.StartScreenPanel";
-    struct Case {
-        bool facebook;
-        bool google;
-    };
-    const Case cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
     StartHub();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("facebook ") + (c.facebook ? "on" : "off") + ", google " + (c.google ? "on" : "off"));
+    for (const NetworkOffer& c : kEveryNetworkOffer) {
+        SCOPED_TRACE(c.Name());
         FakeLoginProvider provider;
-        provider.available.clear();
-        if (c.facebook) provider.available.insert(LoginNetwork::Facebook);
-        if (c.google) provider.available.insert(LoginNetwork::Google);
+        provider.Offer(c);
         if (Start().IsOpen()) Start().Close();
         hub->PushChild(&Start());
         ASSERT_TRUE(Start().IsOpen());

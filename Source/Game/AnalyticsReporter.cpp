@@ -47,8 +47,28 @@ void AnalyticsReporter::SetGameInfo(const AnalyticsGameInfo* info) {
     m_info = info;
 }
 
+namespace {
+
+// A game where nothing runs and nothing has charted: what the reporter reads
+// before the game installs its own.
+class NothingRunsInfo : public AnalyticsGameInfo {
+public:
+    int32_t GetBestChartType() const override { return 0; }
+    int32_t GetBestChartPosition() const override { return 1000; }
+    int32_t GetChallengeCount() const override { return 0; }
+    int32_t GetRecordedSongCount() const override { return 0; }
+    int32_t GetSongListSize() const override { return 0; }
+    uint32_t GetStateFlags() const override { return 0; }
+    int32_t GetActiveSongCount() const override { return 0; }
+    float GetNextImportTime() const override { return -1.0f; }
+    float GetRoyaltyTimeRemaining() const override { return -1.0f; }
+    float GetAuditionTimeRemaining() const override { return -1.0f; }
+};
+
+}  // namespace
+
 const AnalyticsGameInfo& AnalyticsReporter::Info() const {
-    static const AnalyticsGameInfo kNothingRuns;
+    static const NothingRunsInfo kNothingRuns;
     return m_info != nullptr ? *m_info : kNothingRuns;
 }
 

@@ -12,25 +12,25 @@
 
 namespace Tunemoor {
 
-// What the reporter reads of the running game. The rules back end and the
-// game model install their own; the defaults describe a game where nothing
-// runs and nothing has charted.
+// What the reporter reads of the running game, answered by the rules back
+// end and the game model. Until the game installs it, the reporter reads a
+// game where nothing runs and nothing has charted.
 class AnalyticsGameInfo {
 public:
     virtual ~AnalyticsGameInfo() = default;
     // 0 local, 1 national, 2 international; position 1000 when never charted.
-    virtual int32_t GetBestChartType() const { return 0; }
-    virtual int32_t GetBestChartPosition() const { return 1000; }
-    virtual int32_t GetChallengeCount() const { return 0; }
-    virtual int32_t GetRecordedSongCount() const { return 0; }
+    virtual int32_t GetBestChartType() const = 0;
+    virtual int32_t GetBestChartPosition() const = 0;
+    virtual int32_t GetChallengeCount() const = 0;
+    virtual int32_t GetRecordedSongCount() const = 0;
     // The game model's song list size, state flags and active songs.
-    virtual int32_t GetSongListSize() const { return 0; }
-    virtual uint32_t GetStateFlags() const { return 0; }
-    virtual int32_t GetActiveSongCount() const { return 0; }
+    virtual int32_t GetSongListSize() const = 0;
+    virtual uint32_t GetStateFlags() const = 0;
+    virtual int32_t GetActiveSongCount() const = 0;
     // -1 when nothing runs.
-    virtual float GetNextImportTime() const { return -1.0f; }
-    virtual float GetRoyaltyTimeRemaining() const { return -1.0f; }
-    virtual float GetAuditionTimeRemaining() const { return -1.0f; }
+    virtual float GetNextImportTime() const = 0;
+    virtual float GetRoyaltyTimeRemaining() const = 0;
+    virtual float GetAuditionTimeRemaining() const = 0;
 };
 
 class AnalyticsReporter {

@@ -49,13 +49,10 @@ public:
     // delegate on the way. Both are copied.
     virtual void LoginWithFacebook(const LoginResultDelegate& result, const AccountConflictDelegate& conflict) = 0;
     virtual void LoginWithGoogle(const LoginResultDelegate& result, const AccountConflictDelegate& conflict) = 0;
-    // Signs the online user out; reports once. A provider without a logout
-    // reports failure at once.
-    virtual void Logout(const LoginResultDelegate& result) {
-        if (result) result(kLoginFailed, Gantry::AsciiString(""), kMergeNotAttempted);
-    }
-    // Opens the support mail; nothing where the provider has none.
-    virtual void ContactSupport() {}
+    // Signs the online user out; reports once.
+    virtual void Logout(const LoginResultDelegate& result) = 0;
+    // Opens the support mail.
+    virtual void ContactSupport() = 0;
 };
 
 // Null until a provider is registered (and after it unregisters).

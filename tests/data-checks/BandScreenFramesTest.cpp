@@ -101,14 +101,22 @@ bool IsFrameName(const std::string& value) {
     return value.size() > 4 && value.compare(value.size() - 4, 4, ".png") == 0 && value.find('/') == std::string::npos;
 }
 
-TEST(ScreenFrames, EveryFrameAScreenFileNamesIsOnTheSheetsItsScreenSees) {
-    const auto sheets = FramesBySheet();
-    int checked = 0;
+// Every screen source file, read, with its file name.
+template <typename Visit>
+void ForEachScreenFile(Visit visit) {
     for (const auto& entry : std::filesystem::directory_iterator(TUNEMOOR_SOURCE_DIR "/data/xml/ui/screens")) {
         if (entry.path().extension() != ".xml") continue;
         const std::string file = entry.path().filename().string();
         pugi::xml_document doc;
         ASSERT_TRUE(doc.load_file(entry.path().c_str())) << file;
+        visit(file, doc);
+    }
+}
+
+TEST(ScreenFrames, EveryFrameAScreenFileNamesIsOnTheSheetsItsScreenSees) {
+    const auto sheets = FramesBySheet();
+    int checked = 0;
+    ForEachScreenFile([&](const std::string& file, const pugi::xml_document& doc) {
         const std::set<std::string> frames = LoadedFrames(ExtraSheetFor(file));
         for (const pugi::xpath_node& hit : doc.select_nodes("//component")) {
             const pugi::xml_node component = hit.node();
@@ -127,8 +135,27 @@ TEST(ScreenFrames, EveryFrameAScreenFileNamesIsOnTheSheetsItsScreenSees) {
                 }
             }
         }
-    }
+    });
     EXPECT_GT(checked, 0);
+}
+
+// A texture component applies its frame only when it names a sheet as well:
+// a frame name alone draws nothing (the hint's portrait of Billy did not).
+TEST(ScreenFrames, EveryComponentThatNamesAFrameNamesItsSheet) {
+    int checked = 0;
+    ForEachScreenFile([&](const std::string& file, const pugi::xml_document& doc) {
+        for (const pugi::xpath_node& hit : doc.select_nodes("//component")) {
+            const pugi::xml_node component = hit.node();
+            const std::string frame = component.find_child_by_attribute("property", "name", "SpriteFrameName")
+                                          .attribute("value")
+                                          .as_string();
+            if (frame.empty()) continue;
+            ++checked;
+            EXPECT_FALSE(component.find_child_by_attribute("property", "name", "SpriteSheet").empty())
+                << file << ": " << component.attribute("Id").as_string() << " names " << frame << " without a sheet";
+        }
+    });
+    EXPECT_GT(checked, 100);
 }
 
 // Every whole frame name a screen controller spells out as a literal.

@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "BundleSupport.h"
+#include "Source/Game/UI/GameUIStartup.h"
 #include "engine/core/io/FileSystem.h"
+#include "engine/core/text/StringTable.h"
 #include "engine/render/Font.h"
+#include "engine/render/TextLayout.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentText.h"
 
@@ -163,6 +166,82 @@ TEST_F(HubLayout, EveryTextBoxHoldsItsLines) {
     EXPECT_GT(screens, 10u);
     EXPECT_GT(sized, 100u);  // the sizes were read
     for (const std::string& s : short_) ADD_FAILURE() << s;
+}
+
+// A button's label is laid out as the text component lays it out: wrapped at
+// the box's width less its margins, in the UI's font at the label's size. A
+// label that must cut a word, or needs more lines than it may show, runs
+// over its button (the band picker's RANDOM did).
+struct LabelFit {
+    Font& font;
+    const StringTable& table;
+    std::vector<std::string> over;
+    size_t measured = 0;
+
+    void Check(const ComponentDefinition& node, const std::string& path, bool inButton) {
+        for (const auto& child : node.children) {
+            const std::string at = path + "." + child->id.CStr();
+            const bool button = inButton || IsButtonType(child->typeName.CStr());
+            if (button && IsTextType(child->typeName.CStr())) CheckLabel(*child, at);
+            Check(*child, at, button);
+        }
+    }
+
+    void CheckLabel(const ComponentDefinition& label, const std::string& at) {
+        AsciiString text;
+        bool localised = false;
+        float width = 0.0f, size = 1.0f;
+        int32_t maxLines = 1, spacing = 1, left = 0, right = 0;
+        FirstValue<AsciiString>(label, "text", &text);
+        FirstValue<bool>(label, "localiseText", &localised);
+        FirstValue<float>(label, "width", &width);
+        FirstValue<float>(label, "fontSize", &size);
+        FirstValue<int32_t>(label, "maxLines", &maxLines);
+        FirstValue<int32_t>(label, "horizontalSpacing", &spacing);
+        FirstValue<int32_t>(label, "marginsLeft", &left);
+        FirstValue<int32_t>(label, "marginsRight", &right);
+        std::string shown = text.CStr();
+        if (localised) {
+            const StringTable::KeyEntry* key = table.Find(text.CStr());
+            const StringTable::TextEntry* entry = key != nullptr ? table.GetText(key) : nullptr;
+            if (entry == nullptr || entry->text == nullptr) return;  // the translation checks report it
+            shown = entry->text;
+        }
+        // Texts the code fills in, and boxes sized by the code, are the screens' own tests'.
+        if (shown.empty() || width <= 0.0f) return;
+        ++measured;
+        const float across = width - float(left + right);
+        if (Fits(shown, size, spacing, across, maxLines)) return;
+        float fitting = size;
+        while (fitting > 1.0f && !Fits(shown, fitting, spacing, across, maxLines)) fitting -= 1.0f;
+        over.push_back(at + ": \"" + shown + "\" at size " + std::to_string(size) + " in " + std::to_string(across) +
+                       " across; fits at " + std::to_string(fitting));
+    }
+
+    bool Fits(const std::string& text, float size, int32_t spacing, float across, int32_t maxLines) {
+        std::vector<AsciiString> lines;
+        std::vector<int> starts;
+        const bool cut = WrapText(font, size, text.c_str(), spacing, across, lines, starts);
+        return !cut && lines.size() <= size_t(std::max(maxLines, 1));
+    }
+};
+
+TEST_F(HubLayout, EveryButtonLabelFitsItsButton) {
+    ASSERT_TRUE(FontManager::GetInstance().Init(1.0f, 1.0f, 1, false));
+    Font* font = FontManager::GetInstance().GetOrCreateFont(Tunemoor::GameUIStartup::kDefaultFont);
+    ASSERT_TRUE(font != nullptr && font->IsLoaded());
+    StringTable table;
+    ASSERT_TRUE(table.Load("stringtables", "translations", "english_us", "english_us"));
+    LabelFit fit{*font, table, {}, 0};
+    for (const auto& entry : std::filesystem::directory_iterator(DataChecks::StageDir() + "/xml/ui/screens")) {
+        if (entry.path().extension() != ".uiscreen") continue;
+        std::unique_ptr<ComponentDefinition> root = DataChecks::LoadScreenDefinition(entry.path().stem().string());
+        ASSERT_TRUE(root != nullptr) << entry.path();
+        fit.Check(*root, entry.path().stem().string(), false);
+    }
+    FontManager::GetInstance().Shutdown();
+    EXPECT_GT(fit.measured, 50u);  // the labels were read
+    for (const std::string& o : fit.over) ADD_FAILURE() << o;
 }
 
 // An alignment of "centre" alone places the lines up and down only; across

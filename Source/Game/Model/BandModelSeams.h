@@ -69,7 +69,7 @@ public:
     virtual void OnPurchasesRestored() = 0;
     virtual void OnLoadStarted() = 0;
     virtual void OnGameLoaded() = 0;
-    virtual void OnTutorialStep(int32_t /*step*/) {}
+    virtual void OnTutorialStep(int32_t step) = 0;
 };
 
 class IHintPrompts {

@@ -16,6 +16,7 @@
 #include "Source/Game/UI/UISequence.h"
 #include "Source/Game/UI/UISequenceQueue.h"
 #include "engine/ui/Component.h"
+#include "engine/ui/components/ComponentTexture.h"
 
 namespace Tunemoor {
 
@@ -139,9 +140,10 @@ void BandReveal::ShowBandReveal() {
         if (pose == nullptr) continue;
         pose->SetEnabled(i < shownMembers_);
         if (i >= shownMembers_) continue;
-        const char* sprite = band[static_cast<size_t>(i)]->LoadTexture();
-        const std::string frame = std::string("muso") + (sprite != nullptr ? sprite : "") + ".png";
-        pose->SetProperty<Gantry::AsciiString>("SpriteFrameName", Gantry::AsciiString(frame.c_str()));
+        // The figure comes from the musician's own texture, not the pose's sheet.
+        pose->SetProperty<Gantry::AsciiString>("SpriteFrameName", Gantry::AsciiString(""));
+        if (auto* texture = dynamic_cast<Gantry::ComponentTexture*>(pose))
+            texture->SetSpriteFrame(FrontEnd::MusicianFigure(band[static_cast<size_t>(i)]).Get());
     }
 
     UISequence* sequence = screen_.GetSequence();

@@ -60,22 +60,14 @@ public:
 class IContextualMenuStudio {
 public:
     virtual ~IContextualMenuStudio() = default;
-    virtual void HideSlotHighlight() {}
+    virtual void HideSlotHighlight() = 0;
     // The musician whose actor holds the point, with the actor's bounding
     // rectangle (min x, min y, max x, max y); null when none.
-    virtual MusicianHandle* FindMusicianAt(int32_t x, int32_t y, float rect[4]) {
-        (void)x;
-        (void)y;
-        (void)rect;
-        return nullptr;
-    }
+    virtual MusicianHandle* FindMusicianAt(int32_t x, int32_t y, float rect[4]) = 0;
     // A speech bubble beside the musician.
-    virtual void ShowBark(const std::string& text, MusicianHandle* musician) {
-        (void)text;
-        (void)musician;
-    }
+    virtual void ShowBark(const std::string& text, MusicianHandle* musician) = 0;
     // The game camera's view origin, in the studio scene's coordinates.
-    virtual Gantry::Vector2 GetViewOrigin() { return {}; }
+    virtual Gantry::Vector2 GetViewOrigin() = 0;
 };
 
 // Where the options go relative to the panel.

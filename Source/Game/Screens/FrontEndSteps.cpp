@@ -1,5 +1,8 @@
 #include "Source/Game/Screens/FrontEndSteps.h"
 
+#include "Source/Game/Model/MusicianHandle.h"
+#include "Source/Game/Scene/MusicianAppearance.h"
+#include "Source/Game/Scene/MusicianTextures.h"
 #include "Source/Game/Screens/MainGameScreen.h"
 #include "Source/Game/Screens/RequiredComponent.h"
 #include "engine/ui/Component.h"
@@ -82,6 +85,12 @@ void FadeOutMusic(const UIController* controller) {
 
 void PlaySound(const UIController* controller, int32_t soundId) {
     if (IScreenAudio* audio = SeamsOf(controller).audio) audio->PlaySound(soundId, -1);
+}
+
+Gantry::SmartPtr<Gantry::SpriteFrame> MusicianFigure(MusicianHandle* musician) {
+    if (musician == nullptr) return nullptr;
+    if (const char* sprite = musician->LoadTexture()) MusicianTextures::Instance().LoadPortraitTextures(sprite);
+    return MusicianAppearance::Instance().GetMusicianTextureFrame(musician);
 }
 
 }  // namespace Tunemoor::FrontEnd

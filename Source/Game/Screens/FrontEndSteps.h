@@ -7,6 +7,7 @@
 #include "Source/Game/Screens/ScreenSeams.h"
 #include "Source/Game/UI/ComponentPath.h"
 #include "engine/core/math/Colour.h"
+#include "engine/render/SpriteFrameCache.h"
 
 namespace Gantry {
 class Component;
@@ -15,6 +16,7 @@ class Component;
 namespace Tunemoor {
 
 class MainGameScreen;
+class MusicianHandle;
 class UIController;
 
 namespace FrontEnd {
@@ -44,6 +46,10 @@ MainGameScreen* HubOf(const UIController* controller);
 const ScreenSeams& SeamsOf(const UIController* controller);
 void PlaySound(const UIController* controller, int32_t soundId);
 void FadeOutMusic(const UIController* controller);
+
+// The musician's texture frame, its textures loaded first; null for a
+// musician without a look.
+Gantry::SmartPtr<Gantry::SpriteFrame> MusicianFigure(MusicianHandle* musician);
 
 }  // namespace FrontEnd
 }  // namespace Tunemoor

@@ -12,6 +12,7 @@
 #include "Source/Game/Model/MusicianHandle.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
+#include "Source/Game/Scene/MusicianTextures.h"
 #include "Source/Game/Screens/HintTable.h"
 #include "Source/Game/Screens/MainGameScreen.h"
 #include "Source/Game/Screens/RequiredComponent.h"
@@ -477,7 +478,9 @@ void HintController::ShowPicture(const QueuedHint& hint, const std::string& tran
     if (hint.name.find("_event_") != std::string::npos) {
         MusicianHandle* musician = FindHintMusician();
         if (translated.find("[MUSO]") != std::string::npos && musician != nullptr && musician->GetRecord() != nullptr) {
-            picture = "textures/" + musician->GetRecord()->sprite + "_big.tex";
+            // The big texture is a frame of its own once loaded.
+            MusicianTextures::Instance().LoadPortraitTextures(musician->GetRecord()->sprite);
+            picture = MusicianTextures::BigTextureOf(musician->GetRecord()->sprite);
         } else if (translated.find("[GENRE]") != std::string::npos && !tokens_.genre.empty()) {
             std::string superGenre = Lower(GetSuperGenre(tokens_.genre.c_str()));
             if (superGenre == "world music") superGenre = "world";

@@ -82,9 +82,9 @@ public:
     virtual ~ISongScreen() = default;
     virtual void SetSong(SongRecord* song) = 0;
     // The release results of a record label (sales screen only).
-    virtual void SetRelease(const std::string& /*labelKey*/, const std::string& /*text*/) {}
+    virtual void SetRelease(const std::string& labelKey, const std::string& text) = 0;
     // 1 while the screen is still busy with earlier results.
-    virtual int32_t GetState() const { return 0; }
+    virtual int32_t GetState() const = 0;
 };
 
 class IAwardScreen {

@@ -119,12 +119,6 @@ ComponentMusicianDragDropArea* AsArea(Gantry::Component* c) {
     return dynamic_cast<ComponentMusicianDragDropArea*>(c);
 }
 
-// The frame of a musician's figure in the sprite sheet.
-std::string MusicianFrame(MusicianHandle* handle) {
-    const char* sprite = handle != nullptr ? handle->LoadTexture() : nullptr;
-    return std::string("muso") + (sprite != nullptr ? sprite : "") + ".png";
-}
-
 }  // namespace
 
 Login::Login() : MusicianSelectScreen(kScreenLogin), reveal_(*this) {
@@ -211,7 +205,7 @@ void Login::ShowStarterBandChoice(const std::vector<MusicianHandle*>& candidates
         area->SetEnabled(i < candidates_.size());
         if (i >= candidates_.size()) continue;
         Gantry::SmartPtr<SpriteNode> figure(new SpriteNode());
-        figure->SetSpriteFrameByName(MusicianFrame(candidates_[i]).c_str());
+        figure->SetSpriteFrame(FrontEnd::MusicianFigure(candidates_[i]).Get());
         Gantry::SmartPtr<SpriteNode> shadow(new SpriteNode());
         shadow->SetSpriteFrameByName(kShadowFrame);
         shadow->SetPosition(Gantry::Vector2{0.0f, 110.0f});

@@ -239,7 +239,10 @@ public:
     intptr_t GetTopController() override;
     void OnPurchasesRestored() override;
     void OnLoadStarted() override { ResetHub(); }
+    // The load's set-up reaches the hub through the model's events.
     void OnGameLoaded() override {}
+    // The tutorial's steps show through the hints; the hub keeps no step of its own.
+    void OnTutorialStep(int32_t) override {}
 
     // Program-wide frame counter pacing the challenge alert.
     static int32_t& FrameCounter();

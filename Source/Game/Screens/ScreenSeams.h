@@ -42,7 +42,7 @@ public:
     virtual void StopEffect(const char* instance) = 0;
     virtual void SetEffectOption(const char* instance, int32_t option) = 0;
     // Moves a running effect (flames follow their buttons every frame).
-    virtual void MoveEffect(const char* /*instance*/, const Gantry::Vector3& /*position*/) {}
+    virtual void MoveEffect(const char* instance, const Gantry::Vector3& position) = 0;
 };
 
 // Posts a song to a social network through the app's providers. The post

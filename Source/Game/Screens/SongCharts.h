@@ -59,6 +59,8 @@ public:
     // ISongScreen: the song the next opening shows (the hub calls it before
     // the push; the chart is set up once the screen is built).
     void SetSong(SongRecord* song) override { song_ = song; }
+    // The charts show no label's release.
+    void SetRelease(const std::string&, const std::string&) override {}
     void Setup(SongRecord* song);
 
     void Build() override;

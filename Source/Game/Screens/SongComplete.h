@@ -56,6 +56,9 @@ public:
 
     // ISongScreen: the hub hands the finished song over before each opening.
     void SetSong(SongRecord* song) override { song_ = song; }
+    // Results show no label's release and are never busy with earlier ones.
+    void SetRelease(const std::string&, const std::string&) override {}
+    int32_t GetState() const override { return 0; }
 
     // The player's buttons.
     void OnNextPressed();

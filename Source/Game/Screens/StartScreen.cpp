@@ -58,6 +58,26 @@ bool IsGuest(GameServices::CloudUser* user) {
     return user != nullptr && user->IsGuest();
 }
 
+bool AnySignInAvailable() {
+    return IsLoginAvailable(LoginNetwork::Facebook) || IsLoginAvailable(LoginNetwork::Google);
+}
+
+// Each network's button shows only where this build can sign in with it (a
+// desktop build without the networks' app ids offers neither).
+void ShowSignInButtons(bool show) {
+    const bool facebook = show && IsLoginAvailable(LoginNetwork::Facebook);
+    const bool google = show && IsLoginAvailable(LoginNetwork::Google);
+    FrontEnd::Enable(StartScreenPaths::SocialButtons, facebook || google);
+    FrontEnd::Enable(StartScreenPaths::FacebookLogin, facebook);
+    FrontEnd::Enable(StartScreenPaths::GooglePlusLogin, google);
+}
+
+// The prompt points at the sign-in buttons: without one it has nothing to say.
+void ShowSignInPrompt(bool show) {
+    FrontEnd::Enable(StartScreenPaths::LoginText, show && AnySignInAvailable());
+    FrontEnd::Enable(StartScreenPaths::LoginArrow, show && AnySignInAvailable());
+}
+
 bool HasOnlineId() {
     GameServices::CloudUser* user = GameServices::GetPrimaryUser();
     return user != nullptr && user->GetValue(kOnlineIdKey) != nullptr;
@@ -162,7 +182,7 @@ void StartScreen::Build() {
     ILoginUser* user = GetOwuiProvider() != nullptr ? GetOwuiProvider()->GetOrbwireUser() : nullptr;
     const bool linked = user != nullptr && (user->HasLinkedAccount("facebook") || user->HasLinkedAccount("google"));
     FrontEnd::Enable(LogoutButton, user != nullptr && linked);
-    FrontEnd::Enable(SocialButtons, user != nullptr && !linked);
+    ShowSignInButtons(user != nullptr && !linked);
 
     if (!settingsBound_) {
         BoolSettingsStore::GetInstance()->GetChangeEvent().AddListener(this, &StartScreen::OnSettingChanged);
@@ -183,7 +203,7 @@ int StartScreen::OnOpened() {
     offlineFallback_ = false;
     FrontEnd::Enable(OfflineMessage, false);
     if (GameServices::CloudUser* user = GameServices::GetPrimaryUser()) {
-        FrontEnd::Enable(SocialButtons, user->IsGuest());
+        ShowSignInButtons(user->IsGuest());
         FrontEnd::Enable(LogoutButton, !user->IsGuest());
     }
     // The online save waits for the online user; local saves play at once.
@@ -296,10 +316,7 @@ void StartScreen::OnPlaySound(ComponentButtonPush*) {
 
 void StartScreen::RefreshPlayButton() {
     if (PlayButton.Resolve() != nullptr) FrontEnd::SetLive(PlayButton, true);
-    if (LoginText.Resolve() != nullptr && IsGuest(GameServices::GetPrimaryUser())) {
-        FrontEnd::Enable(LoginText, true);
-        FrontEnd::Enable(LoginArrow, true);
-    }
+    if (LoginText.Resolve() != nullptr && IsGuest(GameServices::GetPrimaryUser())) ShowSignInPrompt(true);
 }
 
 // ---- social ----
@@ -323,7 +340,7 @@ void StartScreen::RefreshSocialState() {
     if (Gantry::Component* c = SocialNetworkLogo.Resolve())
         c->SetProperty<Gantry::AsciiString>("SpriteFrameName", Gantry::AsciiString(logo));
     FrontEnd::Enable(LogoutButton, linked);
-    for (ComponentPath* p : {&SocialButtons, &FacebookLogin, &GooglePlusLogin}) FrontEnd::Enable(*p, !linked);
+    ShowSignInButtons(!linked);
 
     if (GetPlayerBandName().empty()) {
         const RulesServices& services = LocalScriptServer::GetInstance()->GetServices();
@@ -350,7 +367,7 @@ void StartScreen::OnMessageWindowAnimationFinished(Gantry::Component*, const Gan
     if (name != Gantry::AsciiString("hide") && name != Gantry::AsciiString("hideRight")) return;
     const bool guest = IsGuest(GameServices::GetPrimaryUser());
     FrontEnd::Enable(LogoutButton, !guest);
-    FrontEnd::Enable(SocialButtons, guest);
+    ShowSignInButtons(guest);
 }
 
 void StartScreen::OnLogoutButton(ComponentButtonPush*) {
@@ -371,15 +388,14 @@ void StartScreen::OnLogoutResult(int32_t code, const Gantry::AsciiString&, const
 }
 
 void StartScreen::OnLogoutFinished(bool success) {
-    for (ComponentPath* p : {&SocialButtons, &FacebookLogin, &GooglePlusLogin}) FrontEnd::Enable(*p, success);
+    ShowSignInButtons(success);
     FrontEnd::Enable(LogoutButton, !success);
     if (!success) {
         RefreshSocialState();
         RefreshPlayButton();
         return;
     }
-    FrontEnd::Enable(LoginText, true);
-    FrontEnd::Enable(LoginArrow, true);
+    ShowSignInPrompt(true);
     RefreshSocialState();
     RefreshPlayButton();
     FrontEnd::PoseAtEnd(FacebookLogin, "hideRight");

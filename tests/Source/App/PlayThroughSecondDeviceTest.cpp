@@ -126,6 +126,14 @@ TEST_F(SecondDevice, TheConflictShowsBothBandsAndTheKeptOneIsPlayed) {
     EXPECT_TRUE(FramesUntil([&] { return standin_.Control(getGuest).find("mergedInto") != std::string::npos; },
                             kNetworkWaitFrames, "the merge at the service", true));
     EXPECT_EQ(LocalScriptServer::GetInstance()->GetCloudSync().GetPendingAccountMerge(), nullptr);
+    // The merge's end reached the game's own handling, which takes the merged
+    // account's balances.
+    int32_t cash = -1;
+    ASSERT_NE(GameServices::GetBankService(), nullptr);
+    ASSERT_TRUE(GameServices::GetBankService()->Adjust(GameServices::GetPrimaryUser(), "cash", 0, cash));
+    std::printf("[ second device ] cash %d, the account's balance %d\n",
+                LocalScriptServer::GetInstance()->GetStat("cash"), cash);
+    EXPECT_EQ(LocalScriptServer::GetInstance()->GetStat("cash"), cash);
     // Play goes on with the band the player kept.
     ASSERT_TRUE(TapComponent(kPlayButton));
     ASSERT_TRUE(FramesUntil([&] { return !Game().IsStartScreenOpen() && !GetPlayerBandName().empty(); },

@@ -10,6 +10,16 @@
 
 namespace Tunemoor {
 
+// The sign-in networks a build can use, every combination for tables of cases.
+struct NetworkOffer {
+    bool facebook;
+    bool google;
+    std::string Name() const {
+        return std::string("facebook ") + (facebook ? "on" : "off") + ", google " + (google ? "on" : "off");
+    }
+};
+inline constexpr NetworkOffer kEveryNetworkOffer[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+
 class FakeLoginUser : public ILoginUser {
 public:
     bool HasLinkedAccount(const char* kind) const override { return linked.count(kind) != 0; }
@@ -46,6 +56,11 @@ public:
         if (code == kLoginSucceeded) user.linked.clear();
         result(code, Gantry::AsciiString(code == kLoginSucceeded ? "logout success" : "failed to logout"),
                kMergeNotAttempted);
+    }
+    void Offer(const NetworkOffer& offer) {
+        available.clear();
+        if (offer.facebook) available.insert(LoginNetwork::Facebook);
+        if (offer.google) available.insert(LoginNetwork::Google);
     }
     // Answers the oldest waiting login.
     void Deliver(int32_t code, const std::string& merge = kMergeNotAttempted) {

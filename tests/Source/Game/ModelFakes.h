@@ -122,6 +122,7 @@ public:
     void OnPurchasesRestored() override { ++restores; }
     void OnLoadStarted() override { ++loadsStarted; }
     void OnGameLoaded() override { ++gamesLoaded; }
+    void OnTutorialStep(int32_t) override {}
 
     int returns = 0, shopCloses = 0, restores = 0, loadsStarted = 0, gamesLoaded = 0;
     int32_t pendingCounter = 0;

@@ -4,9 +4,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "OrbwireAPI/Public/User.h"
+#include "engine/services/ServiceManager.h"
 #include "engine/services/users/AccountMerge.h"
+#include "engine/services/users/UserStore.h"
 #include "providers/Provider_Facebook/FacebookLogin.h"
 #include "providers/Provider_Owui/GoogleLogin.h"
 #include "tests/providers/Provider_Owui/OwuiTestSupport.h"
@@ -76,6 +79,10 @@ TEST_F(LoginServiceTest, GoogleSignInSwitchesSlotZero) {
 // How the merge offer is answered.
 enum class MergeAnswer { kStartAtOnce, kAccept, kDecline, kAcceptAfterGuestTokenRevoked };
 
+// What the user store's listeners (the game's among them) hear of merges.
+std::vector<int> g_loginMergeReports;
+void RecordLoginMergeReport(void*, int result) { g_loginMergeReports.push_back(result); }
+
 class MergeTest : public LoginServiceTest, public ::testing::WithParamInterface<std::pair<MergeAnswer, const char*>> {
 public:
     void Offered(AccountMerge* merge) { offered = merge; }
@@ -89,6 +96,10 @@ TEST_P(MergeTest, TheMergeOfferEndsTheSignInReport) {
     const std::string guestId = SlotUser(0)->GetValue("owid");
     const std::string guestToken = SlotUser(0)->GetValue("owauth");
     standin->Control("{\"doMerge\":true}");
+    Gantry::UserStore* users = Gantry::ServiceManager::GetInstance().GetUserStore();
+    ASSERT_NE(users, nullptr);
+    g_loginMergeReports.clear();
+    users->AddListener(Gantry::UserStore::MergeListener(&RecordLoginMergeReport));
     Tunemoor::AccountConflictDelegate handler;
     if (answer != MergeAnswer::kStartAtOnce) handler = Tunemoor::AccountConflictDelegate(this, &MergeTest::Offered);
     owui.LoginWithFacebook(log.Delegate(), handler);
@@ -111,6 +122,12 @@ TEST_P(MergeTest, TheMergeOfferEndsTheSignInReport) {
     if (merged) {
         EXPECT_EQ(Account(guestId)["mergedInto"].asString(), account);
     }
+    // The store's listeners hear the end once, as they hear the store's own merges.
+    const AccountMergeResult result = merged                                   ? AccountMergeResult::kMerged
+                                      : std::string(detail) == "merge failed" ? AccountMergeResult::kFailed
+                                                                              : AccountMergeResult::kNotAttempted;
+    EXPECT_EQ(g_loginMergeReports, std::vector<int>{static_cast<int>(result)});
+    users->RemoveListener(Gantry::UserStore::MergeListener(&RecordLoginMergeReport));
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, MergeTest,

@@ -184,17 +184,10 @@ TEST_F(AccountsTest, OfflineLoginOffersNoNetworkAndSkipGoesOn) {
 // provider can sign in with it; an offered one starts its own login, and a
 // failed login gives the choice back.
 TEST_F(AccountsTest, OnlyTheNetworksTheProviderCanSignInWithAreOffered) {
-    struct Case {
-        bool facebook;
-        bool google;
-    };
-    const Case cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("facebook ") + (c.facebook ? "on" : "off") + ", google " + (c.google ? "on" : "off"));
+    for (const NetworkOffer& c : kEveryNetworkOffer) {
+        SCOPED_TRACE(c.Name());
         FakeLoginProvider provider;
-        provider.available.clear();
-        if (c.facebook) provider.available.insert(LoginNetwork::Facebook);
-        if (c.google) provider.available.insert(LoginNetwork::Google);
+        provider.Offer(c);
         OpenIn(AccountsMode::Login);
         EXPECT_EQ(Live(std::string(kLogin) + "@FacebookButton"), c.facebook);
         EXPECT_EQ(Live(std::string(kLogin) + "@FacebookButton2"), c.facebook);

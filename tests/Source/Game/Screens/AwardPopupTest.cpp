@@ -2,6 +2,7 @@
 // that OK flies exactly what the popup showed, once.
 #include <gtest/gtest.h>
 
+#include "HubFixture.h"
 #include "ScreenHarness.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Scene/Action.h"
@@ -45,24 +46,9 @@ TEST(AwardTable, KeysFindTheirRowWholeAndInTheirOwnTable) {
         EXPECT_EQ(FindAwardRow(key), nullptr) << key;
 }
 
-class AwardPopupTest : public ScreenHarness {
+class AwardPopupTest : public HubWithBand {
 protected:
-    void SetUp() override {
-        ScreenHarness::SetUp();
-        ActionManager::GetInstance().Reset();
-        ASSERT_TRUE(StartHubWithBand());
-        server->SetStat("tutorial", 13);
-    }
-    void TearDown() override {
-        ActionManager::GetInstance().Reset();
-        ScreenHarness::TearDown();
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            Step();
-            ActionManager::GetInstance().Update(kFrame);
-        }
-    }
+    AwardPopupTest() : HubWithBand(13) {}
     AwardPopup* Popup() { return dynamic_cast<AwardPopup*>(hub->GetChild(HubChild::AwardPopup)); }
     // The hub's award notice: the popup filled and queued, then opened.
     bool ShowFromNotice(const std::string& key, int32_t fame, int32_t inspirado) {

@@ -86,7 +86,7 @@ TEST(ContextualMenuLayout, PositionAnimationsForOneTwoAndThreeOptions) {
 
 // ---- over the hub ----
 
-class RecordingMenuStudio : public IContextualMenuStudio {
+class RecordingMenuStudio : public NullMenuStudio {
 public:
     void HideSlotHighlight() override { ++highlightHides; }
     void ShowBark(const std::string& text, MusicianHandle*) override { barks.push_back(text); }

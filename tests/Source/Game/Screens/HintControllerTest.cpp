@@ -14,6 +14,7 @@
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
+#include "engine/ui/components/ComponentTexture.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -426,6 +427,9 @@ TEST_F(Hints, PictureAndImagesFollowTheHint) {
         ASSERT_NE(picture, nullptr);
         EXPECT_EQ(std::string(picture->FindProperty<Gantry::AsciiString>("SpriteFrameName")->GetValue().CStr()),
                   c.picture);
+        auto* drawn = dynamic_cast<Gantry::ComponentTexture*>(picture);
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_NE(drawn->GetTexture(), nullptr) << "the picture has its frame";
         EXPECT_EQ(IsEnabled("Hints.ScreenAnchor.AssBoxPanel.AssistantShadow"), c.shadow);
         EXPECT_EQ(IsEnabled("Hints.ScreenAnchor.AssBoxPanel.HintImages"), c.images > 0);
         for (int i = 1; i <= 5; ++i)

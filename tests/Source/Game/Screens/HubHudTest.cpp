@@ -36,6 +36,15 @@ protected:
     const ButtonSlot training = Slot("training", "TrainingButtonSlot", "TrainingButton");
     const ButtonSlot store = Slot("store", "StoreButtonSlot", "StoreButton");
     const ButtonSlot quests = Slot("quests", "QuestsButtonSlot", "InfoButton");
+
+    // Taking touches and not greyed out, as a finger finds it.
+    bool IsLive(const std::string& path) {
+        Gantry::Component* button = Find(path);
+        auto* input = button != nullptr ? button->FindProperty<bool>("inputEnabled") : nullptr;
+        auto* colour = button != nullptr ? button->FindProperty<Gantry::Colour>("colour") : nullptr;
+        return button != nullptr && button->IsActive() && input != nullptr && input->GetValue() &&
+               colour != nullptr && colour->GetValue().r == 255;
+    }
 };
 
 // Which button and ghost show at each tutorial step: the ghosts and buttons
@@ -85,6 +94,7 @@ TEST_F(HubHudTest, ThePhaseChoosesTheButtonsOnOffer) {
         for (const ButtonSlot* s : {&record, &band, &solo, &training, &store, &quests}) {
             const bool offered = std::find(c.shown.begin(), c.shown.end(), s) != c.shown.end();
             EXPECT_EQ(IsEnabled(s->button), offered) << s->name;
+            if (offered) EXPECT_TRUE(IsLive(s->button)) << s->name << " is offered greyed out or deaf";
         }
     }
 }

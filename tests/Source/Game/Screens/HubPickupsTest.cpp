@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "HubFixture.h"
 #include "ScreenHarness.h"
 #include "Source/Game/Scene/Action.h"
 #include "Source/Game/Scene/Animation.h"
@@ -60,26 +61,15 @@ TEST(HubPickupsPlan, TheCurveSwingsToOneSideOfTheLine) {
     }
 }
 
-class HubPickupsTest : public ScreenHarness {
+class HubPickupsTest : public HubWithBand {
 protected:
+    HubPickupsTest() : HubWithBand(13) {}  // the counter buttons are live
     void SetUp() override {
-        ScreenHarness::SetUp();
-        ActionManager::GetInstance().Reset();
-        ASSERT_TRUE(StartHubWithBand());
+        HubWithBand::SetUp();
+        if (HasFatalFailure()) return;
         server->SetStat("cash", 1000);
-        server->SetStat("tutorial", 13);  // the counter buttons are live
         model->OnCurrencyChanged.Raise(kCounterMaskAll, model, 0);
         StepFrames(2);
-    }
-    void TearDown() override {
-        ActionManager::GetInstance().Reset();
-        ScreenHarness::TearDown();
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            Step();
-            ActionManager::GetInstance().Update(kFrame);
-        }
     }
     int32_t Shown() { return hub->GetCounters().Get(kCounterCash).shown; }
     double CashTarget() {

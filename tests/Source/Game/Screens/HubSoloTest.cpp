@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "HubFixture.h"
 #include "ScreenHarness.h"
 #include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/Model/BandModelSaveHost.h"
@@ -27,13 +28,12 @@ constexpr const char* kHubSoloOk = "ChallengeScreen.ScreenAnchor.SoloPanel@OkBut
 constexpr const char* kHubSoloBack = "ChallengeScreen.ScreenAnchor.SoloPanel@BackButton";
 constexpr int32_t kSoundNotAvailable = 174;
 
-class HubSoloTest : public ScreenHarness {
+class HubSoloTest : public HubWithBand {
 protected:
+    HubSoloTest() : HubWithBand(13) {}
     void SetUp() override {
-        ScreenHarness::SetUp();
-        ActionManager::GetInstance().Reset();
-        ASSERT_TRUE(StartHubWithBand());
-        server->SetStat("tutorial", 13);
+        HubWithBand::SetUp();
+        if (HasFatalFailure()) return;
         server->SetStat("inspirado", 100);
         band = model->GetBand();
         ASSERT_GE(band.size(), 4u);
@@ -46,16 +46,6 @@ protected:
         model->SetPhase(kPhaseRecording);
         hub->ShowHud();
         StepFrames(90);  // the solo button's slot slides in
-    }
-    void TearDown() override {
-        ActionManager::GetInstance().Reset();
-        ScreenHarness::TearDown();
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            Step();
-            ActionManager::GetInstance().Update(kFrame);
-        }
     }
     // The hub's own child, never told about the hub by the test.
     ChallengeScreen* Challenge() { return dynamic_cast<ChallengeScreen*>(hub->GetChild(HubChild::Challenge)); }

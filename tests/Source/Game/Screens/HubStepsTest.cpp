@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include "HubFixture.h"
 #include "ScreenHarness.h"
 #include "Source/Game/Model/BandPhases.h"
 #include "Source/Game/Scene/Action.h"
@@ -27,25 +28,9 @@ constexpr const char* kFame = ".PlayerAttributes.BucketsContainer.FameButton";
 constexpr const char* kFilter = ".PlayerAttributes.BucketsContainer.FameButton@FanHintFilter";
 constexpr const char* kPane = ".PlayerAttributes.BucketsContainer.FameButton@FanHintFilter@FansHintPane";
 
-class HubStepsTest : public ScreenHarness {
+class HubStepsTest : public HubWithBand {
 protected:
-    void SetUp() override {
-        ScreenHarness::SetUp();
-        ActionManager::GetInstance().Reset();
-        ASSERT_TRUE(StartHubWithBand());
-        server->SetStat("tutorial", 14);
-    }
-    void TearDown() override {
-        ActionManager::GetInstance().Reset();
-        ScreenHarness::TearDown();
-    }
-    // Frames with the scene actions stepped, as the game steps them.
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            Step();
-            ActionManager::GetInstance().Update(kFrame);
-        }
-    }
+    HubStepsTest() : HubWithBand(14) {}
     Shop* Store() { return dynamic_cast<Shop*>(hub->GetChild(HubChild::Shop)); }
     int32_t Layer(const char* path) {
         Gantry::Component* c = Find(path);

@@ -13,13 +13,17 @@
 #include "Source/Game/Model/MusicianHandle.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Scene/Action.h"
+#include "Source/Game/Scene/MusicianAppearance.h"
+#include "Source/Game/Scene/SpriteNode.h"
 #include "Source/Game/Screens/Login.h"
 #include "Source/Game/Screens/StartScreen.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
+#include "Source/Game/UI/ComponentMusicianDragDropArea.h"
 #include "engine/core/io/XmlDocument.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
+#include "engine/ui/components/ComponentTexture.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -289,6 +293,42 @@ TEST_F(LoginTest, TheRevealShowsOnlyMembersThatExist) {
     EXPECT_FALSE(login.IsOpen());
     EXPECT_EQ(login.GetReveal().GetShownMembers(), static_cast<int32_t>(model->GetBand().size()));
     EXPECT_LE(login.GetReveal().GetShownMembers(), 4);
+}
+
+// The candidates and the revealed band show each musician's own texture
+// frame, the one every other screen shows for the musician.
+TEST_F(LoginTest, TheCandidatesAndTheRevealShowEachMusiciansTextureFrame) {
+    OpenNewGameOnSlot1();
+    Login& login = Screen();
+    for (int i = 0; i < Login::kSlotCount; ++i) {
+        SCOPED_TRACE(i);
+        auto* area = dynamic_cast<ComponentMusicianDragDropArea*>(login.GetCandidateSlots()[static_cast<size_t>(i)]);
+        ASSERT_NE(area, nullptr);
+        auto* figure = dynamic_cast<SpriteNode*>(area->GetNode());
+        ASSERT_NE(figure, nullptr);
+        Gantry::SmartPtr<Gantry::SpriteFrame> frame =
+            MusicianAppearance::Instance().GetMusicianTextureFrame(login.GetCandidate(i));
+        ASSERT_TRUE(frame) << login.GetCandidate(i)->name;
+        EXPECT_EQ(figure->GetSpriteFrame(), frame.Get());
+    }
+    for (int i = 0; i < 4; ++i) Pick(i);
+    ASSERT_TRUE(StepUntilAnimationEnded(kGo, "slideOKIn"));
+    Press(kGo);
+    Find(kField)->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString("Figures"));
+    PushStart();
+    for (float t = 0.0f; login.GetReveal().GetShownMembers() == 0 && t < 10.0f; t += 0.05f) Frame(0.05f);
+    ASSERT_EQ(login.GetReveal().GetShownMembers(), 4);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        auto* pose = dynamic_cast<Gantry::ComponentTexture*>(
+            Find(".Login@CenterAnchor@BandSilhoutte@Muso_" + std::to_string(i) + "@Pose"));
+        ASSERT_NE(pose, nullptr);
+        Gantry::SmartPtr<Gantry::SpriteFrame> frame =
+            MusicianAppearance::Instance().GetMusicianTextureFrame(model->GetBand()[static_cast<size_t>(i)]);
+        ASSERT_TRUE(frame);
+        EXPECT_NE(pose->GetTexture(), nullptr);
+        EXPECT_EQ(pose->GetTexture(), frame->texture.Get());
+    }
 }
 
 TEST_F(LoginTest, TypingANameShowsStartAndDeletingItHidesItAgain) {

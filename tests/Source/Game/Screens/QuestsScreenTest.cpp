@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "HubFixture.h"
 #include "ScreenHarness.h"
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Content/GameRecords.h"
@@ -87,27 +88,15 @@ TEST(EmptySlotLook, FirstMatchWinsAndRecordingOnlyChangesTheButton) {
     }
 }
 
-class QuestsScreenTest : public ScreenHarness {
+class QuestsScreenTest : public HubWithBand {
 protected:
+    QuestsScreenTest() : HubWithBand(13) {}
     void SetUp() override {
-        ScreenHarness::SetUp();
-        ActionManager::GetInstance().Reset();
-        ASSERT_TRUE(StartHubWithBand());
-        server->SetStat("tutorial", 13);
+        HubWithBand::SetUp();
+        if (HasFatalFailure()) return;
         for (const char* name : {"ChallengeOpen", "ChallengePost", "NextSong", "StoreChallenge",
                                  "RechargeChallenge", "OpenStudio"})
             Listen(name);
-    }
-    void TearDown() override {
-        ActionManager::GetInstance().Reset();
-        ScreenHarness::TearDown();
-    }
-    // The pop-ins run on the action manager, which the hub's step leaves alone.
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            Step();
-            ActionManager::GetInstance().Update(kFrame);
-        }
     }
     QuestsScreen& Quests() { return *dynamic_cast<QuestsScreen*>(hub->GetChild(HubChild::Quests)); }
     QuestRecord** Slots() { return server->GetActiveQuests(); }

@@ -75,9 +75,19 @@ public:
     void SetEffectOption(const char* instance, int32_t option) override {
         calls.push_back({"option " + std::to_string(option), instance, 0, {}});
     }
+    void MoveEffect(const char*, const Gantry::Vector3&) override {}
     int Count(const std::string& what) const;
 
     std::vector<EffectCall> calls;
+};
+
+// A studio room for the menu that does nothing; fakes take what they record.
+class NullMenuStudio : public IContextualMenuStudio {
+public:
+    void HideSlotHighlight() override {}
+    MusicianHandle* FindMusicianAt(int32_t, int32_t, float[4]) override { return nullptr; }
+    void ShowBark(const std::string&, MusicianHandle*) override {}
+    Gantry::Vector2 GetViewOrigin() override { return {}; }
 };
 
 class RecordingStudio : public IHubStudio {

@@ -293,6 +293,34 @@ TEST_F(StartScreenAccountTest, SupportAndLogoutGoThroughTheSignInProvider) {
     }
 }
 
+// A guest is offered only the networks the provider can sign in with, when
+// the screen opens and again after a logout; with neither, no prompt either.
+TEST_F(StartScreenAccountTest, OnlyTheNetworksTheProviderCanSignInWithAreOffered) {
+    const std::string panel = ".StartScreen.StartScreenPanel";
+    StartHub();
+    for (const NetworkOffer& c : kEveryNetworkOffer) {
+        SCOPED_TRACE(c.Name());
+        FakeLoginProvider provider;
+        provider.Offer(c);
+        if (Start().IsOpen()) Start().Close();
+        hub->PushChild(&Start());
+        ASSERT_TRUE(Start().IsOpen());
+        auto expectOffered = [&](const char* when) {
+            SCOPED_TRACE(when);
+            EXPECT_EQ(IsEnabled(panel + "@FBLogin"), c.facebook);
+            EXPECT_EQ(IsEnabled(panel + "@GPlusLogin"), c.google);
+        };
+        expectOffered("opened");
+        provider.user.linked = {"google"};
+        Start().Logout();
+        ASSERT_EQ(provider.logouts.size(), 1u);
+        provider.DeliverLogout(kLoginSucceeded);
+        expectOffered("after a logout");
+        EXPECT_EQ(IsEnabled(panel + "@LoginText"), c.facebook || c.google);
+        EXPECT_EQ(IsEnabled(panel + "@Arrow"), c.facebook || c.google);
+    }
+}
+
 }  // namespace
 
 }  // namespace Tunemoor::ScreenTesting

@@ -468,7 +468,7 @@ TEST_F(TrainingScreenTest, TrainingTheWholeBandInOneOpeningSetsTheAchievement) {
 // Leaving without a training: the musician the screen opened for says so in
 // the studio, unless it has no energy left.
 TEST_F(TrainingScreenTest, LeavingWithoutTrainingBarksInTheStudioUnlessTheMusicianIsSpent) {
-    class BarkRecorder : public IContextualMenuStudio {
+    class BarkRecorder : public NullMenuStudio {
     public:
         void ShowBark(const std::string& text, MusicianHandle* m) override { barks.push_back({text, m}); }
         std::vector<std::pair<std::string, MusicianHandle*>> barks;

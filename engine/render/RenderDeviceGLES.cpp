@@ -79,7 +79,7 @@ void RenderDeviceGLES::BeginFrame() {
     Gl().DepthFunc(GL_LEQUAL);
     g_state.depthFunc = kDepthLessEqual;
     Gl().Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    Gl().Viewport(0, 0, GetViewportWidth(), GetViewportHeight());
+    Gl().Viewport(0, 0, GetViewportWidth() / rasterDivisor_, GetViewportHeight() / rasterDivisor_);
 }
 
 void RenderDeviceGLES::EndFrame() {

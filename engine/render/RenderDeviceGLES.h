@@ -49,6 +49,16 @@ public:
 
     // Forgets the cached GL state (a new context starts from GL's defaults).
     static void ResetStateCache();
+
+    // Frames drawn into the lower-left 1/divisor of the drawable each way: the
+    // same scene and the same GL calls, a fraction of the rasterizer's work.
+    // Long headless runs that look at few of their frames (the play-through
+    // tests) draw small between the frames they capture. 1 draws whole frames.
+    void SetRasterDivisor(int divisor) { rasterDivisor_ = divisor < 1 ? 1 : divisor; }
+    int GetRasterDivisor() const { return rasterDivisor_; }
+
+private:
+    int rasterDivisor_ = 1;
 };
 
 // Alpha testing is not part of ES 2.0: the device only keeps the requested

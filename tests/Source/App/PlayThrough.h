@@ -43,6 +43,7 @@
 #include "engine/platform/Dialog_Linux.h"
 #include "engine/platform/InputManager.h"
 #include "engine/platform/Keyboard_Linux.h"
+#include "engine/render/RenderDeviceGLES.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/services/ServiceManager.h"
 #include "engine/ui/Component.h"
@@ -83,6 +84,9 @@ constexpr uint8_t kLiveColourRed = 255;
 constexpr int kStillFrames = 5;
 constexpr int kSettleFrames = 5 * kFramesPerSecond;
 constexpr const char* kBandName = "The Moorings";
+// Frames no screenshot captures are drawn at 1/8 of the screen each way: the
+// rasterizer is most of a headless frame's cost.
+constexpr int kUnseenFrameDivisor = 8;
 
 // What the road saw broken, each named once.
 struct RoadFaults {
@@ -134,11 +138,14 @@ protected:
         session_ = std::make_unique<GameSession>(options, "1.0.0");
         session_->SetStartWallSeconds(kStartWallSeconds);
         ASSERT_TRUE(session_->Open());
+        // Only screenshots are looked at: the frames between are drawn small.
+        RasterDevice().SetRasterDivisor(kUnseenFrameDivisor);
     }
     // What the process's end would take along: the game object and the
     // engine state it leaves behind.
     void CloseGame() {
         if (!session_) return;
+        RasterDevice().SetRasterDivisor(1);
         session_->Close();
         session_.reset();
         TunemoorGame::DestroyForTests();
@@ -189,6 +196,9 @@ protected:
     }
 
     TunemoorGame& Game() { return *TunemoorGame::GetInstance(); }
+    static Gantry::RenderDeviceGLES& RasterDevice() {
+        return static_cast<Gantry::RenderDeviceGLES&>(Gantry::RenderDevice::GetInstance());
+    }
     Gantry::Component* Find(const std::string& path) {
         return Gantry::UIManager::GetInstance().FindComponent(path.c_str());
     }
@@ -359,7 +369,11 @@ protected:
         capture.image.height = session_->GetHeight();
         auto& events = Gantry::ApplicationEvents::GetInstance();
         events.OnPostRender.AddListener(&capture, &Capture::OnPostRender);
+        Gantry::RenderDeviceGLES& device = RasterDevice();
+        const int divisor = device.GetRasterDivisor();
+        device.SetRasterDivisor(1);
         Frame();
+        device.SetRasterDivisor(divisor);
         events.OnPostRender.RemoveListener(&capture, &Capture::OnPostRender);
         return capture.image;
     }

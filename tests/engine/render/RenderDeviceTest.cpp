@@ -94,6 +94,27 @@ TEST_F(RenderDeviceFake, RotatedDisplaySwapsTheViewport) {
     Matrix4::Identity(d.DisplayRotation);
 }
 
+// A divided frame keeps the view's logical size (layout and touches read it)
+// and narrows only the pixels drawn; whole frames come back at divisor 1.
+TEST_F(RenderDeviceFake, ARasterDivisorNarrowsOnlyTheDrawnPixels) {
+    RenderDeviceGLES& d = device();
+    const struct {
+        int divisor;
+        const char* viewport;
+    } cases[] = {{8, "Viewport(0,0,40,25)"}, {0, "Viewport(0,0,320,200)"}, {1, "Viewport(0,0,320,200)"}};
+    for (const auto& c : cases) {
+        gl_.state().Clear();
+        d.SetRasterDivisor(c.divisor);
+        d.BeginFrame();
+        EXPECT_TRUE(gl_.state().Has(c.viewport)) << "divisor " << c.divisor;
+        EXPECT_EQ(d.GetViewportWidth(), 320);
+        EXPECT_EQ(d.GetViewWidth(), 320);
+        d.FinishFrame();
+        d.EndFrame();
+    }
+    d.SetRasterDivisor(1);
+}
+
 TEST_F(RenderDeviceFake, BeginFrameTakesTheMutexOncePerFrame) {
     RenderDevice& d = device();
     d.BeginFrame();

@@ -10,6 +10,7 @@
 #include "Source/Game/Screens/HubPartSeams.h"
 #include "Source/Game/Screens/HubPaths.h"
 #include "Source/Game/Screens/MainGameScreen.h"
+#include "Source/Game/Screens/PopupSteps.h"
 #include "Source/Game/Screens/RequiredComponent.h"
 #include "Source/Game/Screens/ScreenSeams.h"
 #include "Source/Game/Screens/SongSlot.h"
@@ -31,6 +32,8 @@ constexpr int32_t kCounterHiddenLayer = -1;
 constexpr uint32_t kPauseMenuSlider = kPauseContextMenu;
 const Gantry::Colour kSoloShortTint{128, 128, 128, 255};
 const Gantry::Colour kHubHudWhite{255, 255, 255, 255};
+constexpr const char* kHubSoloFrame = "nano_button_solo.png";
+constexpr const char* kHubSoloFrameGrey = "nano_button_solo_grey.png";
 // The info screen's page behind each slider shortcut 0-3.
 constexpr int32_t kShortcutPages[] = {1, 3, 4, 2};
 
@@ -235,8 +238,11 @@ void HubHud::ShowHud() {
         solo->SetProperty("colour", blocked ? kSoloShortTint : kHubHudWhite);
         // Every member has soloed in this song's window: the button greys.
         ChallengeScreen* challenge = hub_.GetChallenge();
-        if (!blocked && group == kSoloGroup && challenge != nullptr && challenge->GetSolosLeft() <= 0)
-            SetComponentEnabledLook(solo, false);
+        const bool noSolosLeft = challenge != nullptr && challenge->GetSolosLeft() <= 0;
+        if (!blocked && group == kSoloGroup && noSolosLeft) SetComponentEnabledLook(solo, false);
+        // While a song records the button shows the solo art, grey once nobody may solo.
+        if (phase == kPhaseAssignRecording || phase == kPhaseRecording)
+            PopupSteps::ShowSpriteFrame(solo, noSolosLeft ? kHubSoloFrameGrey : kHubSoloFrame);
     }
 }
 

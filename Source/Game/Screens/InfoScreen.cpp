@@ -252,7 +252,6 @@ void InfoScreen::OnUnload(intptr_t) {
     Gantry::UIManager::GetInstance().QueueScreenRemoval(kScreen);
     // Its items go with the screen file; the next build makes a fresh source.
     achievementsSource_.reset();
-    pressedItem_ = nullptr;
     unloadPending_ = false;
     SetBuilt(false);
     AdvanceOpeningGeneration();
@@ -457,30 +456,6 @@ void InfoScreen::FillAchievements() {
 
 void InfoScreen::OnAchievementToggled(ComponentVEKListItem* item, bool&) {
     if (achievementsSource_ != nullptr) achievementsSource_->OnItemToggled(item);
-}
-
-void InfoScreen::OnAchievementTouched(Gantry::Component* item, const Gantry::Vector2& point, bool& handled) {
-    if (item == nullptr || !IsOpen()) return;
-    pressedItem_ = item;
-    pressPoint_ = item->LocalToWorld(point);
-    item->RequestFocus();
-    handled = true;
-}
-
-void InfoScreen::OnAchievementDragged(Gantry::Component* item, const Gantry::Vector2& point, bool&) {
-    if (item == nullptr || item != pressedItem_) return;
-    if (!ComponentRecyclingList::IsDragFrom(pressPoint_, item->LocalToWorld(point))) return;
-    // A drag, not a tap: the list scrolls from where the finger went down.
-    pressedItem_ = nullptr;
-    item->ReleaseFocus();
-    if (Gantry::Component* list = gAchievementsList.Resolve()) list->HandleTouchDown(pressPoint_, false);
-}
-
-void InfoScreen::OnAchievementReleased(Gantry::Component* item, const Gantry::Vector2& point, bool&) {
-    if (item == nullptr || item != pressedItem_) return;
-    pressedItem_ = nullptr;
-    item->ReleaseFocus();
-    if (auto* listItem = dynamic_cast<ComponentVEKListItem*>(item)) listItem->OnTapped(item->LocalToWorld(point));
 }
 
 std::vector<ScreenUse> GetInfoScreenUses() {

@@ -83,12 +83,10 @@ private:
     void OnSlideIn(intptr_t);
     void OnUnload(intptr_t);
     void ShowPage();
-    // Achievement items: taps and their expand and collapse events. Bound to
-    // the screen, which outlives every source the items were made for.
+    // Achievement items' expand and collapse events (their taps come from
+    // the list). Bound to the screen, which outlives every source the items
+    // were made for.
     void OnAchievementToggled(ComponentVEKListItem* item, bool& handled);
-    void OnAchievementTouched(Gantry::Component* item, const Gantry::Vector2& point, bool& handled);
-    void OnAchievementDragged(Gantry::Component* item, const Gantry::Vector2& point, bool& handled);
-    void OnAchievementReleased(Gantry::Component* item, const Gantry::Vector2& point, bool& handled);
     friend class AchievementsListSource;
 
     int32_t page_ = static_cast<int32_t>(InfoPage::None);
@@ -96,8 +94,6 @@ private:
     AchievementRecord* achievements_ = nullptr;
     int achievementCount_ = 0;
     std::unique_ptr<AchievementsListSource> achievementsSource_;
-    Gantry::Component* pressedItem_ = nullptr;
-    Gantry::Vector2 pressPoint_;
 };
 
 // The paths and animations the screen uses of "InfoScreen", for the lint.

@@ -83,10 +83,7 @@ Gantry::Component* AchievementsListSource::TakeItem() {
     item->SetDefinitionFlag(0);
     space->AddChild(item);
     item->FinishLoading();
-    // Taps reach the item through the screen (touch routing of a recycled row).
-    item->OnTouchDownEvent.AddListener(owner_, &InfoScreen::OnAchievementTouched);
-    item->OnTouchDraggedEvent.AddListener(owner_, &InfoScreen::OnAchievementDragged);
-    item->OnTouchUpEvent.AddListener(owner_, &InfoScreen::OnAchievementReleased);
+    // A tap on the item reaches it through the list (ComponentRecyclingList).
     return item;
 }
 

@@ -191,8 +191,10 @@ public:
     uint32_t GetPosition() const { return static_cast<uint32_t>(m_at - m_begin); }
     bool IsAtEnd() const { return m_hitEnd; }
 
-    void ReadUInt32(uint32_t& value) {
-        if (GetRemaining() < 4) {
+    // Forced inline: the compiler's size heuristics left this out of line in
+    // most readers, a call per field.
+    [[gnu::always_inline]] void ReadUInt32(uint32_t& value) {
+        if (GetRemaining() < 4) [[unlikely]] {
             HitEnd();
             value = 0;
             return;
@@ -233,7 +235,7 @@ public:
     }
 
 private:
-    void HitEnd() {
+    [[gnu::cold, gnu::noinline]] void HitEnd() {
         m_at = m_end;
         m_hitEnd = true;
     }

@@ -252,6 +252,38 @@ TEST_F(ChallengeScreenTest, TheStoreOverTheGameHoldsItAndWhatWasBoughtCanBeTappe
     EXPECT_LT(challenge->GetRules().GetTimeLeft(), timeLeft);
 }
 
+// The taps a solo has spent stay off the inspirado counter while the store
+// holds the solo: a delayed update falling due then shows the spendable
+// inspirado less those taps, and only then.
+TEST_F(ChallengeScreenTest, ADelayedInspiradoUpdateUnderTheStoreLeavesTheSolosTapsOff) {
+    constexpr const char* kInspiradoText = ".PlayerAttributes.BucketsContainer.InspiradoButton.InspiradoText";
+    ChallengeScreen* challenge = Challenge();
+    ASSERT_NE(challenge, nullptr);
+    challenge->OpenForMusician(band[0]);
+    ASSERT_TRUE(StepUntilAnimationEnded("ChallengeScreen.ScreenAnchor.SoloPanel", "slideIn"));
+    Press(kOk);
+    for (int i = 0; i < kStepCap && !challenge->IsGameScreenLoaded(); ++i) Frames(1);
+    challenge->StartSolo();
+    Frames(5);
+    for (int i = 0; i < 3; ++i) challenge->OnSoloButtonPressed();
+    ASSERT_EQ(challenge->GetInspiradoTapsUsed(), 3);
+    HubCounters& counters = hub->GetCounters();
+
+    // Not held by the store: the update shows what may be spent.
+    counters.RefreshInspiradoCounter(0.2f);
+    Frames(20);
+    ASSERT_EQ(counters.CountDelayedUpdates(), 0u);
+    EXPECT_EQ(Text(kInspiradoText), std::to_string(counters.GetSpendableInspirado()));
+
+    challenge->OpenShopInspirado();
+    ASSERT_TRUE(challenge->IsSoloPausedByShop());
+    server->SetStat("inspirado", server->GetStat("inspirado") + 50);  // bought in the store
+    counters.RefreshInspiradoCounter(0.2f);
+    Frames(20);
+    ASSERT_EQ(counters.CountDelayedUpdates(), 0u);
+    EXPECT_EQ(Text(kInspiradoText), std::to_string(counters.GetSpendableInspirado() - 3));
+}
+
 TEST_F(ChallengeScreenTest, ADrummersSoloRunsToItsResultsAndCountsTowardTheUnlock) {
     server->SetStat("tutorial", 6);
     server->SetStat("numDrumSolosLeftForUnlock", 1);

@@ -12,7 +12,10 @@
 #include "Source/Game/Screens/HubPaths.h"
 #include "Source/Game/Screens/Shop.h"
 #include "Source/Game/Screens/TrainingScreen.h"
+#include "engine/render/SpriteFrameCache.h"
 #include "engine/ui/Component.h"
+#include "engine/ui/components/ComponentTexture.h"
+#include "tests/Source/Game/Scene/StudioSceneParts.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -143,6 +146,71 @@ TEST_F(HubStepsTest, TheSoloButtonGreysWhenTheSongHasNoSolosLeft) {
     EXPECT_FALSE(Property(kHubStepsSoloButton, "inputEnabled"));
 }
 
+// While a song records the solo button wears the solo art from the loading
+// sheet, grey once every member has soloed; other phases leave it alone.
+class HubSoloArtTest : public HubStepsTest {
+protected:
+    void SetUp() override {
+        HubStepsTest::SetUp();
+        // The sheet the loading stages read (the hub may have read it
+        // already); a stand-in page spares the test a render device.
+        Gantry::SpriteFrameCache::GetInstance().AddSpriteFramesWithFile("spritesheets/ui_generic_ios_hd.plist",
+                                                                         page_.Get(), "");
+    }
+    void TearDown() override {
+        Gantry::SpriteFrameCache::GetInstance().Clear();
+        HubStepsTest::TearDown();
+    }
+
+private:
+    Gantry::SmartPtr<Gantry::Texture> page_{new SizedTexture()};
+};
+
+TEST_F(HubSoloArtTest, WhileASongRecordsTheSoloButtonWearsTheSoloArt) {
+    Gantry::SpriteFrameCache& cache = Gantry::SpriteFrameCache::GetInstance();
+    for (const char* name : {"nano_button_solo.png", "nano_button_solo_grey.png"})
+        ASSERT_TRUE(cache.GetSpriteFrame(name)) << name << " is on no loading sheet";
+    server->SetStat("inspirado", 100);
+    ChallengeScreen* challenge = hub->GetChallenge();
+    ASSERT_NE(challenge, nullptr);
+    auto* solo = dynamic_cast<Gantry::ComponentTexture*>(Find(kSoloButton));
+    ASSERT_NE(solo, nullptr);
+
+    struct Case {
+        uint32_t phase;
+        bool solosLeft;
+        const char* frame;  // null: the button keeps what it had
+    };
+    const Case cases[] = {
+        {kPhaseAssignRecording, true, "nano_button_solo.png"},
+        {kPhaseRecording, true, "nano_button_solo.png"},
+        {kPhaseRecording, false, "nano_button_solo_grey.png"},
+        {kPhaseAssignRecording, false, "nano_button_solo_grey.png"},
+        {kPhaseRecordingDone, true, nullptr},
+        {kPhaseSolo, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "phase " << c.phase << (c.solosLeft ? ", solos left" : ", none left"));
+        solo->SetSpriteFrame(nullptr);
+        solo->SetProperty<Gantry::Vector2>("texCoordPos", Gantry::Vector2{-1.0f, -1.0f});
+        model->SetPhase(c.phase);
+        challenge->ResetSoloedMusicians();
+        if (!c.solosLeft) challenge->CloseSoloWindow();
+        hub->ShowHud();
+        auto* pos = solo->FindProperty<Gantry::Vector2>("texCoordPos");
+        ASSERT_NE(pos, nullptr);
+        if (c.frame == nullptr) {
+            EXPECT_EQ(solo->GetTexture(), nullptr);
+            EXPECT_FLOAT_EQ(pos->GetValue().x, -1.0f);
+            continue;
+        }
+        Gantry::SmartPtr<Gantry::SpriteFrame> frame = cache.GetSpriteFrame(c.frame);
+        EXPECT_EQ(solo->GetTexture(), frame->texture.Get());
+        EXPECT_FLOAT_EQ(pos->GetValue().x, frame->texCoords[0]);
+        EXPECT_FLOAT_EQ(pos->GetValue().y, frame->texCoords[1]);
+    }
+}
+
 // A solo's points land on a counter whose rays still wobble: the wobble
 // starts over when less than half a second of it is left.
 TEST_F(HubStepsTest, ARunningWobbleNearItsEndStartsOver) {
@@ -179,6 +247,27 @@ TEST_F(HubStepsTest, TheFanHintShowsTheBandForFiveSeconds) {
     Frames(2 * 60);
     EXPECT_FALSE(IsEnabled(kFilter));
     EXPECT_FALSE(Property(kFilter, "inputEnabled"));
+}
+
+// A tap on the hint's filter sends the hint away before its five seconds;
+// the fame button then shows it again.
+TEST_F(HubStepsTest, ATapOnTheFanHintSendsItAwayAndItCanComeBack) {
+    hub->ShowEnergyDrinkCounter();
+    Frames(60);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        ASSERT_TRUE(Press(kFame)) << ExplainTouch(kFame);
+        Frames(30);
+        ASSERT_TRUE(Property(kFilter, "inputEnabled")) << "the hint is up";
+        ASSERT_TRUE(Press(kFilter)) << ExplainTouch(kFilter);
+        EXPECT_FALSE(Property(kFilter, "inputEnabled")) << "a second tap finds nothing to close";
+        EXPECT_TRUE(IsEnabled(kFilter)) << "the pane slides out first";
+        Frames(1);  // the sequence starts on the hub's next frame
+        EXPECT_TRUE(IsPlaying(kPane, "slideOutOverlay"));
+        Frames(60);
+        EXPECT_FALSE(IsEnabled(kFilter)) << "gone well before five seconds";
+        EXPECT_FALSE(Property(kFilter, "inputEnabled"));
+    }
 }
 
 }  // namespace

@@ -203,21 +203,25 @@ TEST_F(InfoAchievementsTest, AnExpandedItemScrolledOutOfViewIsNeverPooled) {
     EXPECT_TRUE(a->IsExpanded());
 }
 
+// Touches through the UI's routing: the list takes them and hands a tap to
+// the row under the finger.
 TEST_F(InfoAchievementsTest, ATapOnAnItemTogglesItADragDoesNot) {
     OpenAchievements();
-    ComponentVEKListItem* item = Item(1);
-    ASSERT_NE(item, nullptr);
-    auto touch = [item](Gantry::Vector2 down, Gantry::Vector2 up) {
-        bool handled = false;
-        item->OnTouchDownEvent.Fire(item, down, handled);
-        item->OnTouchDraggedEvent.Fire(item, up, handled);
-        item->OnTouchUpEvent.Fire(item, up, handled);
-    };
-    touch({20.0f, 20.0f}, {40.0f, 60.0f});
-    EXPECT_FALSE(item->IsExpanded());
-    touch({20.0f, 20.0f}, {22.0f, 21.0f});
-    EXPECT_TRUE(item->IsExpanded());
-    EXPECT_EQ(Screen()->GetAchievementsSource()->GetExpandedItem(), item);
+    StepFrames(30);  // the panel in place
+    ComponentVEKListItem* tapped = Item(1);
+    ComponentVEKListItem* dragged = Item(2);
+    ASSERT_NE(tapped, nullptr);
+    ASSERT_NE(dragged, nullptr);
+    const std::string row1 = std::string(kList) + "@1";
+    const std::string row2 = std::string(kList) + "@2";
+    ASSERT_TRUE(DragAndRelease(row1, {2.0f, 1.0f})) << ExplainTouch(row1);
+    EXPECT_TRUE(tapped->IsExpanded()) << "a finger that hardly moved taps";
+    EXPECT_EQ(Screen()->GetAchievementsSource()->GetExpandedItem(), tapped);
+    StepFrames(30);
+    const Gantry::Vector2 start = List()->GetContentPosition();
+    ASSERT_TRUE(DragAndRelease(row2, {0.0f, -40.0f})) << ExplainTouch(row2);
+    EXPECT_FALSE(dragged->IsExpanded()) << "a drag scrolls";
+    EXPECT_NE(List()->GetContentPosition().y, start.y);
 }
 
 // The screen file goes a second after a close; the items and the source

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Source/Game/AnalyticsReporter.h"
 #include "Source/Game/Rules/ScriptReply.h"
 #include "Source/Game/Screens/ContextualMenuOptions.h"
@@ -196,7 +198,8 @@ void MovePointerTo(Gantry::UIManager& ui, const Gantry::Vector2& p) {
 // when one is given; true when the touch-down reached the component or
 // either was handled. A push button without "holdsInput" handles nothing,
 // yet a touch that reaches it pushes it.
-bool TouchComponent(Gantry::Component* component, const std::string& path, const Gantry::Vector2* delta) {
+bool TouchComponent(Gantry::Component* component, const std::string& path, const Gantry::Vector2* delta,
+                    const std::function<void()>& whileHeld = {}) {
     auto* visual = dynamic_cast<Gantry::ComponentVisual*>(component);
     if (visual == nullptr) {
         ADD_FAILURE() << "nothing to press at " << path;
@@ -215,6 +218,11 @@ bool TouchComponent(Gantry::Component* component, const std::string& path, const
     ui.EndInput();
     ui.BeginInput();
     if (delta != nullptr) MovePointerTo(ui, Gantry::Vector2{centre.x + delta->x, centre.y + delta->y});
+    if (whileHeld) {
+        ui.EndInput();
+        whileHeld();
+        ui.BeginInput();
+    }
     const bool up =
         ui.HandleInputEvent(PointerEvent(Gantry::kInputButton | Gantry::kInputReleased, Gantry::kInputMouseButton1, 0.0f));
     ui.EndInput();
@@ -225,6 +233,10 @@ bool TouchComponent(Gantry::Component* component, const std::string& path, const
 
 bool ScreenHarness::PressAndRelease(const std::string& path, const Gantry::Vector2& delta) {
     return TouchComponent(Find(path), path, &delta);
+}
+
+bool ScreenHarness::DragAndRelease(const std::string& path, const Gantry::Vector2& delta) {
+    return TouchComponent(Find(path), path, &delta, [this] { Step(); });
 }
 
 bool ScreenHarness::Press(const std::string& path) {

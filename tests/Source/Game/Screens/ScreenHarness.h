@@ -159,6 +159,9 @@ public:
     // A touch down at the component's centre and up `delta` away from it;
     // true as for Press.
     bool PressAndRelease(const std::string& path, const Gantry::Vector2& delta);
+    // The same with a frame stepped while the finger is held at its new
+    // place: what a list needs to tell a drag from a tap.
+    bool DragAndRelease(const std::string& path, const Gantry::Vector2& delta);
 
     Gantry::Component* Find(const std::string& path) const;
     bool IsPlaying(const std::string& path, const char* animation) const;

@@ -125,6 +125,9 @@ constexpr const char* kSecondSongName = "Low Tide";
 constexpr const char* kRoadQuestsButton = ".mainscreen@GameControls.QuestsButtonSlot.Slider.InfoButton";
 constexpr const char* kRoadQuestsOk = ".QuestsScreen@ChallengesWindow@OKButton";
 constexpr const char* kRoadQuestsNext = ".QuestsScreen@NextButton";
+constexpr const char* kRoadSalesOk = ".SongSalesComplete@NewSalesCompletePanel@OkButton";
+// The tutorial's step once the first sales are in: Billy points at the challenges again.
+constexpr int32_t kTutorialAfterFirstSales = 8;
 constexpr const char* kRoadSoloOption = ".ContextualMenu.ContextualScreen.Menu.Solo.button";
 constexpr const char* kRoadChallengeOk = ".ChallengeScreen.ScreenAnchor.SoloPanel@OkButton";
 constexpr const char* kRoadSoloButton = ".ChallengeGameScreen.SoloGameScreen@NewMp3Solo@SoloButton";
@@ -239,21 +242,28 @@ void GamePlayThrough::FirstSales() {
     UIController* challenge = Hub().GetChild(HubChild::Challenge);
     StudioScene* studio = session_->GetParts().GetStudioScene();
     ASSERT_NE(studio, nullptr);
-    const int32_t cashBefore = rules->GetStat("cash");
+    auto until = [&](const std::function<bool()>& done, int cap, const char* what) {
+        return FramesUntil(
+            [&] {
+                TapHintsAway();
+                return done();
+            },
+            cap, what, true);
+    };
+    auto noHint = [&] { return !IsShown(kHintMain); };
     bool named = false;
-    int frame = 0;
     std::string last;
     auto press = [&](const std::string& path, const char* what) {
         if (!IsReady(path)) return false;
         // Popped in: a button at scale 0 is not there to press yet.
         const Gantry::UIRect box = Find(path)->GetWorldBounds();
         if (box.x1 - box.x0 < 1.0f || box.y1 - box.y0 < 1.0f) return false;
-        std::printf("[ road ] %s (%s)\n", what, DescribeGame().c_str());
+        if (last != what) std::printf("[ road ] %s (%s)\n", what, DescribeGame().c_str());
+        last = what;
         return TapComponent(path);
     };
     ASSERT_TRUE(FramesUntil(
         [&] {
-            if (++frame % (10 * kFramesPerSecond) == 0) std::printf("[ road ] %s\n", DescribeGame().c_str());
             TapHintsAway();
             if (sales->IsOpen()) return true;
             if (IsReady(kHintMain)) return false;
@@ -292,7 +302,20 @@ void GamePlayThrough::FirstSales() {
             return sales->IsOpen();
         },
         20 * 60 * kFramesPerSecond, "the first sales", true));
-    (void)cashBefore;
+    const PlayerSong* first = ReleasedSong(kSongName);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->salesPaid, 0) << "paid before the player saw the sales";
+    EXPECT_NE(ReleasedSong(kSecondSongName), nullptr);
+
+    // The sales screen's OK pays the song's cash once.
+    ASSERT_TRUE(until([&] { return IsReady(kRoadSalesOk) && noHint(); }, kNetworkWaitFrames, "the sales' OK"));
+    const int32_t cashBefore = rules->GetStat("cash");
+    ASSERT_TRUE(TapComponent(kRoadSalesOk));
+    ASSERT_TRUE(until([&] { return !sales->IsOpen(); }, kNetworkWaitFrames, "the sales' close"));
+    EXPECT_EQ(ReleasedSong(kSongName)->salesPaid, 1);
+    EXPECT_GT(rules->GetStat("cash"), cashBefore) << "the first sales paid nothing";
+    EXPECT_EQ(rules->GetStat("tutorial"), kTutorialAfterFirstSales);
+    Frames(1.0f);
 }
 // The process ends and starts again over the same folders and account; the
 // player presses Play and comes back to the band.

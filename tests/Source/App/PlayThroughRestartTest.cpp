@@ -46,9 +46,7 @@ SongInProgress ReadSongInProgress() {
 
 }  // namespace
 
-// Its own suite, so the road runs in a process of its own (a game opened
-// earlier in the process leaves the next one's studio without its animation
-// frames: being mended).
+// Its own suite, so that the road's long walk runs in a process of its own.
 class PlayThroughRestart : public GamePlayThrough {};
 
 TEST_F(PlayThroughRestart, AQuitMidSongKeepsTheSongAndTheTutorialsPlace) {
@@ -111,6 +109,10 @@ TEST_F(PlayThroughRestart, AQuitMidSongKeepsTheSongAndTheTutorialsPlace) {
     EXPECT_EQ(after.band, before.band);
     EXPECT_EQ(after.tutorial, before.tutorial) << "the tutorial started over";
     std::printf("[ road ] not checked: the song in progress (%s)\n", kSongInProgressGap);
+    // The second game in this process finds every frame it asks for.
+    std::printf("[ road ] sprite frames no sheet holds: %zu%s\n", faults_.missingFrames.size(),
+                Join(faults_.missingFrames).c_str());
+    EXPECT_TRUE(faults_.missingFrames.empty());
 }
 
 }  // namespace Tunemoor::PlayThrough

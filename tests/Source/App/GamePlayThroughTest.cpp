@@ -128,6 +128,8 @@ constexpr const char* kRoadQuestsNext = ".QuestsScreen@NextButton";
 constexpr const char* kRoadSalesOk = ".SongSalesComplete@NewSalesCompletePanel@OkButton";
 // The tutorial's step once the first sales are in: Billy points at the challenges again.
 constexpr int32_t kTutorialAfterFirstSales = 8;
+// The tutorial's step while the first solo is offered.
+constexpr int32_t kTutorialFirstSolo = 5;
 constexpr const char* kRoadSoloOption = ".ContextualMenu.ContextualScreen.Menu.Solo.button";
 constexpr const char* kRoadChallengeOk = ".ChallengeScreen.ScreenAnchor.SoloPanel@OkButton";
 constexpr const char* kRoadSoloButton = ".ChallengeGameScreen.SoloGameScreen@NewMp3Solo@SoloButton";
@@ -277,7 +279,7 @@ void GamePlayThrough::FirstSales() {
             }
             // One more song; then the band waits for the first one's sales.
             if (ReleasedSong(kSecondSongName) == nullptr && model->GetPhase() == kPhaseIdle && IsLive(kRecordButton) &&
-                !quests->IsOpen() && !settings->IsOpen())
+                !Hub().HasOpenChild())
                 press(kRecordButton, "record");
             if (settings->IsOpen()) press(kSettingsNext, "settings next");
             if (assign->IsOpen() && !assign->IsCommitted()) press(kAssignNext, "assign next");
@@ -286,10 +288,14 @@ void GamePlayThrough::FirstSales() {
                 std::printf("[ road ] tap the soloist\n");
                 TapStudioNode(studio, studio->GetHintFrom());
             }
-            if (!challenge->IsOpen()) press(kRoadSoloOption, "solo option");
-            press(kRoadChallengeOk, "challenge ok");
-            press(kRoadSoloButton, "solo button");
-            press(kRoadSoloCollect, "solo collect");
+            // The first solo: its option, the panel's OK, the taps while it
+            // plays, the collection.
+            if (tutorial == kTutorialFirstSolo && !challenge->IsOpen()) press(kRoadSoloOption, "solo option");
+            if (challenge->IsOpen()) {
+                press(kRoadChallengeOk, "challenge ok");
+                if (model->GetPhase() == kPhaseSolo) press(kRoadSoloButton, "solo button");
+                if (model->GetPhase() == kPhaseSoloDone) press(kRoadSoloCollect, "solo collect");
+            }
             if (complete->IsOpen()) {
                 if (!named && IsReady(kResultsName)) {
                     TapComponent(kResultsName);

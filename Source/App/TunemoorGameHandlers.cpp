@@ -12,6 +12,8 @@
 #include "Source/Game/AnalyticsReporter.h"
 #include "Source/Game/State/BoolSettingsStore.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/State/PlayerState.h"
+#include "Source/Game/State/SaveBackends.h"
 #include "Source/Game/Scene/DownscaledTextureCache.h"
 #include "Source/Game/UI/GameComponents.h"
 #include "engine/core/Debug.h"
@@ -73,8 +75,14 @@ void TunemoorGame::OnDidEnterBackground() {
 
 void TunemoorGame::SaveProgress() {
     LocalScriptServer* server = LocalScriptServer::GetInstance();
-    if (!loaded_ || server == nullptr || server->GetPlayer().saveFileName.empty()) return;
-    server->SaveNow();
+    if (!loaded_ || server == nullptr) return;
+    // A local game goes into the slot it was read from. An online one has no
+    // file name once the cloud has loaded it: it is saved once it holds a
+    // band, so a state not loaded yet never replaces the account's save.
+    const PlayerState& player = server->GetPlayer();
+    const bool inSlot = !player.saveFileName.empty();
+    const bool online = SaveBackends::IsOnline() && !player.bandName.empty();
+    if (inSlot || online) server->SaveNow();
 }
 
 void TunemoorGame::OnAnimationStopped() {

@@ -428,6 +428,9 @@ int ChallengeScreen::OnOpened() {
         EventBus::GetInstance()->Post("FirstSoloAppear", reinterpret_cast<intptr_t>(this));
         PopupSteps::SetInput(gOkButton, false);
         model->RemoveOpenScreens(kPauseSoloPrompt);
+        // The prompt also held the charts; left held, no song would ever
+        // leave them and no sales would come.
+        model->chartHoldReasons &= ~kChartHoldSoloPrompt;
         model->Unpause(kPauseSoloPrompt);
         model->SetStat("tutorial", kTutorialAfterFirstSolo);
         PopupSteps::SetInput(gSelectionArea, false);

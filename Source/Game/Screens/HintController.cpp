@@ -515,7 +515,8 @@ void HintController::ShowImages(const QueuedHint& hint) {
         }
         return;
     }
-    if (!hint.image.empty()) {
+    // A blank name ("soloBoosterIntro" has a single space) shows no image.
+    if (hint.image.find_first_not_of(' ') != std::string::npos) {
         SetEnabled(HintImages, true);
         if (Gantry::Component* first = ImageAt(1)) {
             first->SetEnabled(true);

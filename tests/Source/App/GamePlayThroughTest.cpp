@@ -13,14 +13,18 @@
 #include "Source/Game/Screens/HintController.h"
 #include "Source/Game/Screens/HintTable.h"
 #include "Source/Game/Screens/SongCharts.h"
+#include "Source/Game/Scene/StudioScene.h"
+#include "Source/Game/Scene/SceneNode.h"
+#include "Source/Game/Scene/SpriteNode.h"
+#include "Source/Game/Scene/GameCamera.h"
 #include "engine/ui/components/ComponentTextInput.h"
 
 namespace Tunemoor::PlayThrough {
 
 namespace {
 
-// The road, in order. The test walks the steps up to kLastWalkedStep; the
-// ones after it wait (see kBlockedBy).
+// The road, in order. The test walks the steps up to kLastWalkedStep that
+// nothing blocks; the others wait (see kBlockedBy).
 enum class Step {
     FirstStart,   // loading against the stand-in, to the start screen
     NewBand,      // the sign-in skipped (or slot 1), four picks, the name typed, the reveal
@@ -32,20 +36,20 @@ enum class Step {
     MenuSlider,
     Restart,  // quit, start again: the band and the song are there
 };
-constexpr Step kLastWalkedStep = Step::FirstSong;
+constexpr Step kLastWalkedStep = Step::Restart;
 
-// What stops each step after kLastWalkedStep, as far as it was seen.
+// What stops each step, as far as it was seen; empty for the steps that walk.
 constexpr const char* kBlockedBy[] = {
     "",  // first start
     "",  // new band
     "",  // first song
-    "not written yet",  // store
-    "not written yet",  // band manager
-    "not written yet",  // training
-    "not written yet",  // quests and information
-    "not written yet",  // menu slider
-    "after CloseGame/OpenGame and PLAY the start screen stays open over the loaded band "
-    "(tutorial stat 4, paused by 0x9)",  // restart
+    "written (PlayThroughHubSteps.cpp) and walked by GamePlayThroughHub up to the purchase, which no tap "
+    "reaches yet",                               // store
+    "waits for the store (GamePlayThroughHub)",  // band manager
+    "waits for the store (GamePlayThroughHub)",  // training
+    "waits for the store (GamePlayThroughHub)",  // quests and information
+    "waits for the store (GamePlayThroughHub)",  // menu slider
+    "",  // restart
 };
 
 }  // namespace
@@ -117,6 +121,19 @@ constexpr const char* kResultsName = ".SongComplete.CenterAnchor@FloatingContain
 constexpr const char* kResultsNext = ".SongComplete.CenterAnchor@FloatingContainer@NextButton";
 constexpr const char* kChartsBlackout = ".SongCharts.ScreenAnchor.blackout";
 constexpr int kDragSteps = 12;
+constexpr const char* kSecondSongName = "Low Tide";
+constexpr const char* kRoadQuestsButton = ".mainscreen@GameControls.QuestsButtonSlot.Slider.InfoButton";
+constexpr const char* kRoadQuestsOk = ".QuestsScreen@ChallengesWindow@OKButton";
+constexpr const char* kRoadQuestsNext = ".QuestsScreen@NextButton";
+constexpr const char* kRoadSalesOk = ".SongSalesComplete@NewSalesCompletePanel@OkButton";
+// The tutorial's step once the first sales are in: Billy points at the challenges again.
+constexpr int32_t kTutorialAfterFirstSales = 8;
+// The tutorial's step while the first solo is offered.
+constexpr int32_t kTutorialFirstSolo = 5;
+constexpr const char* kRoadSoloOption = ".ContextualMenu.ContextualScreen.Menu.Solo.button";
+constexpr const char* kRoadChallengeOk = ".ChallengeScreen.ScreenAnchor.SoloPanel@OkButton";
+constexpr const char* kRoadSoloButton = ".ChallengeGameScreen.SoloGameScreen@NewMp3Solo@SoloButton";
+constexpr const char* kRoadSoloCollect = ".ChallengeGameScreen.SoloGameScreen@CollectButton";
 
 // The rules back end's record of a released song, by name.
 const PlayerSong* ReleasedSong(const std::string& name) {
@@ -208,24 +225,107 @@ void GamePlayThrough::FirstSong() {
                             [](const SongRecord* s) { return s != nullptr && s->name == kSongName; }))
         << "the game's own record lacks the typed name";
 
-    // Left for now: the first sales. They come in during the second song,
-    // after the challenges Billy points at and the first solo (its prompt
-    // stops the clock until a musician is tapped in the studio).
+    FirstSales();
 }
-// The process ends and starts again over the same folders and account: the
-// band, its released song and its cash come back, and the tutorial goes on
-// where it was.
-void GamePlayThrough::Restart() {
-    LocalScriptServer* rules = LocalScriptServer::GetInstance();
-    ASSERT_NE(rules, nullptr);
-    const std::string band = GetPlayerBandName();
-    const int32_t cash = rules->GetStat("cash"), fame = rules->GetStat("fame");
-    const int32_t tutorial = rules->GetStat("tutorial");
-    const size_t songs = rules->GetSongs().size();
-    ASSERT_GT(songs, 0u);
-    ASSERT_NE(ReleasedSong(kSongName), nullptr);
-    const uint8_t salesPaid = ReleasedSong(kSongName)->salesPaid;
 
+// After the release Billy points at the challenges; their OK hands over to
+// the second song, whose recording stops for the first solo until a musician
+// is tapped in the studio. The first song's sales end meanwhile and their
+// screen pays out.
+void GamePlayThrough::FirstSales() {
+    BandModel* model = BandModel::GetInstance();
+    LocalScriptServer* rules = LocalScriptServer::GetInstance();
+    UIController* quests = Hub().GetChild(HubChild::Quests);
+    UIController* settings = Hub().GetChild(HubChild::SongSettings);
+    auto* assign = static_cast<AssignMusicians*>(Hub().GetChild(HubChild::AssignMusicians));
+    UIController* complete = Hub().GetChild(HubChild::SongComplete);
+    auto* charts = static_cast<SongCharts*>(Hub().GetChild(HubChild::SongCharts));
+    UIController* sales = Hub().GetChild(HubChild::SongSalesComplete);
+    UIController* challenge = Hub().GetChild(HubChild::Challenge);
+    StudioScene* studio = session_->GetParts().GetStudioScene();
+    ASSERT_NE(studio, nullptr);
+    auto until = [&](const std::function<bool()>& done, int cap, const char* what) {
+        return FramesUntil(
+            [&] {
+                TapHintsAway();
+                return done();
+            },
+            cap, what, true);
+    };
+    auto noHint = [&] { return !IsShown(kHintMain); };
+    bool named = false;
+    std::string last;
+    auto press = [&](const std::string& path, const char* what) {
+        if (!IsReady(path)) return false;
+        // Popped in: a button at scale 0 is not there to press yet.
+        const Gantry::UIRect box = Find(path)->GetWorldBounds();
+        if (box.x1 - box.x0 < 1.0f || box.y1 - box.y0 < 1.0f) return false;
+        if (last != what) std::printf("[ road ] %s (%s)\n", what, DescribeGame().c_str());
+        last = what;
+        return TapComponent(path);
+    };
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            TapHintsAway();
+            if (sales->IsOpen()) return true;
+            if (IsReady(kHintMain)) return false;
+            const int32_t tutorial = rules->GetStat("tutorial");
+            if (quests->IsOpen()) {
+                press(kRoadQuestsNext, "quests next");
+                press(kRoadQuestsOk, "quests OK");
+            } else if (tutorial == 4 && model->GetPhase() == kPhaseIdle && IsLive(kRoadQuestsButton) &&
+                       !settings->IsOpen() && !assign->IsOpen()) {
+                press(kRoadQuestsButton, "quests button");
+            }
+            // One more song; then the band waits for the first one's sales.
+            if (ReleasedSong(kSecondSongName) == nullptr && model->GetPhase() == kPhaseIdle && IsLive(kRecordButton) &&
+                !Hub().HasOpenChild())
+                press(kRecordButton, "record");
+            if (settings->IsOpen()) press(kSettingsNext, "settings next");
+            if (assign->IsOpen() && !assign->IsCommitted()) press(kAssignNext, "assign next");
+            if (model->GetPauseReasons() == kPauseSoloPrompt && studio->GetHintFrom() != nullptr &&
+                !IsShown(kRoadSoloOption)) {
+                std::printf("[ road ] tap the soloist\n");
+                TapStudioNode(studio, studio->GetHintFrom());
+            }
+            // The first solo: its option, the panel's OK, the taps while it
+            // plays, the collection.
+            if (tutorial == kTutorialFirstSolo && !challenge->IsOpen()) press(kRoadSoloOption, "solo option");
+            if (challenge->IsOpen()) {
+                press(kRoadChallengeOk, "challenge ok");
+                if (model->GetPhase() == kPhaseSolo) press(kRoadSoloButton, "solo button");
+                if (model->GetPhase() == kPhaseSoloDone) press(kRoadSoloCollect, "solo collect");
+            }
+            if (complete->IsOpen()) {
+                if (!named && IsReady(kResultsName)) {
+                    TapComponent(kResultsName);
+                    TypeText(kSecondSongName);
+                    named = true;
+                }
+                if (named) press(kResultsNext, "results next");
+            }
+            if (charts->IsOpen() && charts->GetClimbState() == SongCharts::kRevealed) press(kChartsBlackout, "charts");
+            return sales->IsOpen();
+        },
+        20 * 60 * kFramesPerSecond, "the first sales", true));
+    const PlayerSong* first = ReleasedSong(kSongName);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->salesPaid, 0) << "paid before the player saw the sales";
+    EXPECT_NE(ReleasedSong(kSecondSongName), nullptr);
+
+    // The sales screen's OK pays the song's cash once.
+    ASSERT_TRUE(until([&] { return IsReady(kRoadSalesOk) && noHint(); }, kNetworkWaitFrames, "the sales' OK"));
+    const int32_t cashBefore = rules->GetStat("cash");
+    ASSERT_TRUE(TapComponent(kRoadSalesOk));
+    ASSERT_TRUE(until([&] { return !sales->IsOpen(); }, kNetworkWaitFrames, "the sales' close"));
+    EXPECT_EQ(ReleasedSong(kSongName)->salesPaid, 1);
+    EXPECT_GT(rules->GetStat("cash"), cashBefore) << "the first sales paid nothing";
+    EXPECT_EQ(rules->GetStat("tutorial"), kTutorialAfterFirstSales);
+    Frames(1.0f);
+}
+// The process ends and starts again over the same folders and account; the
+// player presses Play and comes back to the band.
+void GamePlayThrough::ReturnToTheBand() {
     CloseGame();
     OpenGame();
     ASSERT_TRUE(FramesUntil([this] { return Game().IsLoaded() && Game().IsStartScreenOpen(); },
@@ -251,6 +351,24 @@ void GamePlayThrough::Restart() {
         kNetworkWaitFrames, "the hub with the band", true));
     EXPECT_FALSE(login->IsOpen()) << "a new band was asked for";
     Frames(2.0f);
+}
+
+// The process ends and starts again over the same folders and account: the
+// band, its released song and its cash come back, and the tutorial goes on
+// where it was.
+void GamePlayThrough::Restart() {
+    LocalScriptServer* rules = LocalScriptServer::GetInstance();
+    ASSERT_NE(rules, nullptr);
+    const std::string band = GetPlayerBandName();
+    const int32_t cash = rules->GetStat("cash"), fame = rules->GetStat("fame");
+    const int32_t tutorial = rules->GetStat("tutorial");
+    const size_t songs = rules->GetSongs().size();
+    ASSERT_GT(songs, 0u);
+    ASSERT_NE(ReleasedSong(kSongName), nullptr);
+    const uint8_t salesPaid = ReleasedSong(kSongName)->salesPaid;
+
+    ReturnToTheBand();
+    ASSERT_FALSE(HasFatalFailure());
     rules = LocalScriptServer::GetInstance();
     ASSERT_NE(rules, nullptr);
     EXPECT_EQ(GetPlayerBandName(), band);
@@ -287,7 +405,7 @@ TEST_F(GamePlayThrough, TheRoadFromFirstStartAsFarAsTheGameGoes) {
         {Step::Restart, "restart", &GamePlayThrough::Restart},
     };
     for (const Stage& stage : road) {
-        if (stage.step > kLastWalkedStep) {
+        if (stage.step > kLastWalkedStep || kBlockedBy[static_cast<size_t>(stage.step)][0] != '\0') {
             std::printf("[ road ] not walked: %s (%s)\n", stage.name,
                         kBlockedBy[static_cast<size_t>(stage.step)]);
             continue;

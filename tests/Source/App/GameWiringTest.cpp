@@ -17,6 +17,8 @@
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/State/PlayerCloudSync.h"
 #include "Source/Game/State/PlayerState.h"
+#include "Source/Game/State/SaveBackends.h"
+#include "Source/Game/State/CloudServices.h"
 #include "Source/Game/Scene/DownscaledTextureCache.h"
 #include "Source/Game/FakeServices.h"
 #include "engine/platform/InputManager.h"
@@ -29,6 +31,7 @@
 #include "providers/Provider_Orbwire/GameCloud_Orbwire.h"
 #include "tests/Source/App/AppFakes.h"
 #include "tests/Source/Game/FakeCloud.h"
+#include "tests/Source/Game/RulesFakes.h"
 #include "tests/Source/App/ScopedGame.h"
 
 namespace Tunemoor {
@@ -263,6 +266,50 @@ TEST_F(GameWiringTest, AGameWithoutItsPartsDoesNotStart) {
     EXPECT_TRUE(parts.log.empty());
     EXPECT_TRUE(ui.log.empty());
     game->Shutdown();
+}
+
+// A quit saves the game in play: a local one into the slot it was read
+// from, an online one (its file name goes once the cloud has loaded it) once
+// it holds a band; a state with neither is never written over a save.
+TEST_F(GameWiringTest, AQuitSavesTheGameInPlay) {
+    const struct {
+        const char* name;
+        bool online;
+        const char* file;
+        const char* band;
+        size_t saves;
+    } cases[] = {
+        {"local slot", false, "tunemoor2.xml", "Local Heroes", 1},
+        {"local, no slot chosen", false, "", "", 0},
+        {"online band", true, "", "Cloud Nine", 1},
+        {"online, nothing loaded", true, "", "", 0},
+    };
+    GameTesting::FakeCloudService cloud;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scoped.reset();  // the game object is one per process
+        scoped = std::make_unique<AppTest::ScopedGame>(parts, ui, &AnswerNothing, "tunemoor-wiring-quit-");
+        game = scoped->game;
+        // The model holds the rules back end it was made with.
+        LocalScriptServer::ResetForTests();
+        BandModel::ResetForTests();
+        GameServices::SetCloudService(c.online ? &cloud : nullptr);
+        ASSERT_EQ(SaveBackends::IsOnline(), c.online);
+        game->Start(0, 0);
+        while (!game->IsLoaded()) game->Update(1.0f / 60.0f);
+        LocalScriptServer* rules = LocalScriptServer::GetInstance();
+        RulesTesting::RecordingStore store(rules->GetPlayer());
+        RulesServices services = rules->GetServices();
+        services.store = &store;
+        rules->SetServices(services);
+        rules->GetPlayer().saveFileName = c.file;
+        rules->GetPlayer().bandName = c.band;
+        game->Shutdown();
+        EXPECT_EQ(store.saves.size(), c.saves);
+        GameServices::SetCloudService(nullptr);
+        LocalScriptServer::ResetForTests();
+        BandModel::ResetForTests();
+    }
 }
 
 TEST_F(GameWiringTest, AnalyticsReadTheRunningGameUntilItGoes) {

@@ -30,6 +30,13 @@
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Scene/Animation.h"
+#include "Source/Game/Scene/ComposedTextureCache.h"
+#include "Source/Game/Scene/GameCamera.h"
+#include "Source/Game/Scene/MusicianAppearance.h"
+#include "Source/Game/Scene/MusicianTextures.h"
+#include "Source/Game/Scene/SpriteNode.h"
+#include "Source/Game/Scene/StudioScene.h"
 #include "Source/Game/Screens/ContextualMenu.h"
 #include "Source/Game/Screens/HintController.h"
 #include "Source/Game/Screens/Login.h"
@@ -166,6 +173,12 @@ protected:
         Gantry::ApplicationEvents::ResetForTests();
         Gantry::InputManager::GetInstance().ResetForTests();
         Gantry::SpriteFrameCache::GetInstance().Clear();
+        // The musicians' sheets and animations went with the frame cache:
+        // the next game loads them again instead of finding them "loaded".
+        MusicianTextures::ResetForTests();
+        MusicianAppearance::ResetForTests();
+        ComposedTextureCache::ResetForTests();
+        AnimationManager::GetInstance().Clear();
     }
 
     // Another device of the same player: its own save and cache folders and
@@ -349,6 +362,26 @@ protected:
         session_->Touch(GameSession::kMouseTouchKey, Gantry::kTouchEnded, end.x, end.y);
         Frame();
     }
+    // A press and release on a figure of the studio room, where the mouse
+    // would give it: the room's camera maps the view onto the screen.
+    void TapStudioNode(StudioScene* studio, SceneNode* node) {
+        auto* sprite = dynamic_cast<SpriteNode*>(node);
+        const GameCamera* camera = studio->GetCamera();
+        ASSERT_NE(sprite, nullptr);
+        ASSERT_NE(camera, nullptr);
+        float box[4] = {};
+        studio->GetActorBounds(sprite, box);
+        const Gantry::Vector2 origin = camera->GetViewOrigin();
+        const float* view = camera->GetViewRectangle();
+        const Gantry::Vector2 size = Gantry::UIManager::GetInstance().GetScreenSize();
+        const Gantry::Vector2 ui{((box[0] + box[2]) * 0.5f - origin.x) / (view[2] - view[0]) * size.x,
+                                 ((box[1] + box[3]) * 0.5f - origin.y) / (view[3] - view[1]) * size.y};
+        const Gantry::Vector2 at = WindowPointOf(ui);
+        session_->Touch(GameSession::kMouseTouchKey, Gantry::kTouchBegan, at.x, at.y);
+        Frame();
+        session_->Touch(GameSession::kMouseTouchKey, Gantry::kTouchEnded, at.x, at.y);
+        Frame();
+    }
     // The next frame as drawn, top row first.
     GLTest::Image Screenshot() {
         struct Capture {
@@ -420,12 +453,16 @@ public:
     // From the new band screen's opening: four picks, the name typed, the reveal.
     void FormBand(const std::string& name);
     void FirstSong();
+    // The second song up to the first song's sales screen.
+    void FirstSales();
     void Store();
     void BandManager();
     void Training();
     void QuestsAndInfo();
     void MenuSlider();
     void Restart();
+    // Quit, start again over the same folders, Play: back at the hub with the band.
+    void ReturnToTheBand();
 
 protected:
     fs::path root_;

@@ -19,10 +19,6 @@ namespace {
 constexpr const char* kSongInProgressGap =
     "the save has no record of the song being written: the rules back end's song work, the model's current song "
     "and its phase and elapsed time are kept in memory only";
-// Seen once: after the reopen the live play button's tap is not answered
-// within a second (no sign-in, no slots, the start screen stays).
-constexpr const char* kPlayAfterRestartGap =
-    "the tap on the live play button after the reopen was not answered within a second; not pinned down";
 
 // Where the first song stands once the band is writing it.
 struct SongInProgress {
@@ -50,9 +46,7 @@ SongInProgress ReadSongInProgress() {
 
 }  // namespace
 
-// Its own suite, so the road runs in a process of its own (a game opened
-// earlier in the process leaves the next one's studio without its animation
-// frames: being mended).
+// Its own suite, so that the road's long walk runs in a process of its own.
 class PlayThroughRestart : public GamePlayThrough {};
 
 TEST_F(PlayThroughRestart, AQuitMidSongKeepsTheSongAndTheTutorialsPlace) {
@@ -108,20 +102,17 @@ TEST_F(PlayThroughRestart, AQuitMidSongKeepsTheSongAndTheTutorialsPlace) {
                 before.genre.c_str(), before.style.c_str(), before.tutorial);
 
     // The process ends as a window closed mid-song would end it.
-    CloseGame();
-    OpenGame();
-    ASSERT_TRUE(FramesUntil([this] { return Game().IsLoaded() && Game().IsStartScreenOpen(); },
-                            kNetworkWaitFrames, "the start screen again", true));
-    ASSERT_TRUE(
-        FramesUntil([&] { return IsLive(kPlayButton); }, kNetworkWaitFrames, "a live play button again", true));
-    // The start screen reads no slot: the saved band and the tutorial's
-    // place come back only after Play, which is not walked yet (below), so
-    // they are not checked here. (An earlier check at this point read what
-    // the last game left in memory, not the save.)
-    (void)before;
-    // Past the start screen the road is not walked yet.
-    std::printf("[ road ] not walked: play after the restart (%s)\n", kPlayAfterRestartGap);
+    ReturnToTheBand();
+    ASSERT_FALSE(HasFatalFailure());
+    std::printf("[ road ] back: %s\n", DescribeGame().c_str());
+    const SongInProgress after = ReadSongInProgress();
+    EXPECT_EQ(after.band, before.band);
+    EXPECT_EQ(after.tutorial, before.tutorial) << "the tutorial started over";
     std::printf("[ road ] not checked: the song in progress (%s)\n", kSongInProgressGap);
+    // The second game in this process finds every frame it asks for.
+    std::printf("[ road ] sprite frames no sheet holds: %zu%s\n", faults_.missingFrames.size(),
+                Join(faults_.missingFrames).c_str());
+    EXPECT_TRUE(faults_.missingFrames.empty());
 }
 
 }  // namespace Tunemoor::PlayThrough

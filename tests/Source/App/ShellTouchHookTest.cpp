@@ -9,9 +9,7 @@ namespace Tunemoor::PlayThrough {
 
 namespace {
 
-// Its own suite: a game opened earlier in the process leaves the studio
-// without its animation frames when the next game opens (being mended), and
-// the road runs in a process of its own.
+// Its own suite, so that the road runs in a process of its own.
 class ShellTouchHook : public GamePlayThrough {};
 
 TEST_F(ShellTouchHook, TheShellHooksTheMatchmakingOverlayIntoTouchesWhileOpen) {

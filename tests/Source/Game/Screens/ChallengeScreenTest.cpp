@@ -200,12 +200,18 @@ TEST_F(ChallengeScreenTest, TheLastDrinkFillsTheMusicianAndThenTheDrinkButtonOpe
 
 TEST_F(ChallengeScreenTest, TheFirstTutorialSoloWaitsForTheHintAndMovesTheTutorialOn) {
     server->SetStat("tutorial", 5);
+    // As the model's first-solo prompt leaves it: the clock and the charts held.
+    model->Pause(kPauseSoloPrompt);
+    model->AddOpenScreens(kPauseSoloPrompt);
+    model->chartHoldReasons |= kChartHoldSoloPrompt;
     ChallengeScreen* challenge = Challenge();
     ASSERT_NE(challenge, nullptr);
     challenge->OpenForMusician(band[0]);
     ASSERT_TRUE(challenge->IsOpen());
     EXPECT_EQ(CountPosted("FirstSoloAppear"), 1);
     EXPECT_EQ(server->GetStat("tutorial"), 6);
+    EXPECT_EQ(model->GetPauseReasons() & kPauseSoloPrompt, 0u);
+    EXPECT_EQ(model->chartHoldReasons, 0u) << "the charts would stand still for good: no sales";
     EXPECT_FALSE(Find(kOk)->FindProperty<bool>("inputEnabled")->GetValue());
     EXPECT_FALSE(IsEnabled(kBack)) << "no way back before step 6";
     challenge->EnableOkButton();

@@ -412,6 +412,7 @@ TEST_F(Hints, PictureAndImagesFollowTheHint) {
     };
     const Case cases[] = {
         {"lessThanFourError", "ass_teaching.png", true, 0},
+        {"soloBoosterIntro", "ass_teaching.png", true, 0},  // its image is a blank name
         {"FirstSoloPrompt", "tutorial_click.png", false, 0},
         {"good_event_1", big, true, 0},
         {"noEnergyRecord", "ass_unimpressed.png", true, 3},

@@ -420,8 +420,9 @@ void TunemoorGame::Render(float) {
     batch.Begin();
     Gantry::MatrixStack& stacks = Gantry::MatrixStack::GetInstance();
     float viewProjection[16];
-    Gantry::Matrix4::Multiply(stacks.Current(Gantry::MatrixStack::kProjection),
-                              stacks.Current(Gantry::MatrixStack::kView), viewProjection);
+    // Row vectors: the view applies first, then the projection.
+    Gantry::Matrix4::Multiply(stacks.Current(Gantry::MatrixStack::kView),
+                              stacks.Current(Gantry::MatrixStack::kProjection), viewProjection);
     batch.SetLayerTransform(0, viewProjection);
     parts_->RenderStudioScene();
     batch.Flush(Gantry::kFlushInSubmissionOrder, nullptr);

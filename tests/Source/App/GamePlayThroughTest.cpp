@@ -387,6 +387,30 @@ void GamePlayThrough::Restart() {
 }
 
 
+// The studio is drawn through the game camera: a new band's hub shows the
+// room over most of the frame, not the clear colour (a studio drawn off
+// screen left only the counters and texts on red). Its own suite: the road
+// runs in a process of its own.
+using GamePlayThroughStudio = GamePlayThrough;
+
+TEST_F(GamePlayThroughStudio, TheNewBandsHubShowsTheStudio) {
+    FirstStart();
+    if (HasFatalFailure()) return;
+    NewBand();
+    if (HasFatalFailure()) return;
+    const GLTest::Image shot = Screenshot();
+    ASSERT_FALSE(shot.rgba.empty());
+    // The clear colour, also under the hint's dimming: red well above green and blue.
+    static constexpr int kRedLead = 60;
+    size_t clear = 0;
+    const size_t pixels = shot.rgba.size() / 4;
+    for (size_t i = 0; i < pixels; ++i) {
+        const uint8_t* p = &shot.rgba[i * 4];
+        if (p[0] > p[1] + kRedLead && p[0] > p[2] + kRedLead) ++clear;
+    }
+    EXPECT_LT(clear * 2, pixels) << clear << " of " << pixels << " pixels show the clear colour";
+}
+
 TEST_F(GamePlayThrough, TheRoadFromFirstStartAsFarAsTheGameGoes) {
     struct Stage {
         Step step;

@@ -4,7 +4,8 @@
 #include <GLES2/gl2.h>
 #include <malloc.h>
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's own count of live heap bytes (GCC ships no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 #include "GLTestContext.h"
 #include "RenderTestSupport.h"

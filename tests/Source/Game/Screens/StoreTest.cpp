@@ -536,7 +536,7 @@ TEST_F(StoreTest, RowsShownFromAnAnimationsEndLieInTheListsContentAndTakeTheirPr
     ASSERT_NE(buy, nullptr);
     ASSERT_TRUE(Press(std::string(buy->GetPath().CStr())));
     ASSERT_TRUE(StepUntil([&] { return IsEnabled(kPopup) && !IsPlaying(kPopup, "reveal"); }));
-    ASSERT_TRUE(Press(kConfirm));
+    ASSERT_TRUE(Press(kStoreConfirm));
     ASSERT_TRUE(StepUntil([&] { return !IsEnabled(kPopup); }));
     EXPECT_EQ(server->GetStat("recspalevel"), 1);
 }
@@ -862,9 +862,10 @@ TEST_F(StoreHurryTest, AHurryBurstsThenTheImportArrives) {
     EXPECT_FALSE(InputOn(Find(kStoreRoot)));
     // A can jumps from the button to the end locator (-200, 0) in 0.4 s.
     SceneNode* can = nullptr;
-    for (Gantry::Component* row = Find(kRows)->GetFirstChild(); row != nullptr; row = row->GetNextSibling())
-        if (auto* holder = dynamic_cast<ComponentMusicianDragDropArea*>(row->FindComponent("@DrinkTex")))
-            if (holder->GetNode() != nullptr) can = holder->GetNode();
+    for (const auto& item : shop->GetShownItems())
+        if (Gantry::Component* row = shop->FindEntry(item->name))
+            if (auto* holder = dynamic_cast<ComponentMusicianDragDropArea*>(row->FindComponent("@DrinkTex")))
+                if (holder->GetNode() != nullptr) can = holder->GetNode();
     ASSERT_NE(can, nullptr);
     EXPECT_EQ(can->GetOpacity(), 0);
     Frames(12);

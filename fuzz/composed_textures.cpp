@@ -22,6 +22,7 @@
 #include "engine/core/text/HashName.h"
 #include "engine/render/TextureRegistry.h"
 #include "fuzz/support/NoopGL.h"
+#include "fuzz/support/Scratch.h"
 
 namespace {
 
@@ -41,9 +42,7 @@ struct Folders {
     fs::path root, cache, outside;
 
     Folders() {
-        char pattern[] = "/tmp/tunemoor-fuzz-cache-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) std::abort();
-        root = pattern;
+        root = FuzzScratch::MakeFolder("tunemoor-fuzz-cache-");
         cache = root / "cache";
         outside = root / "outside";
         fs::create_directories(cache);

@@ -26,6 +26,7 @@
 #include "engine/platform/Http.h"
 #include "engine/services/RemoteConfig.h"
 #include "engine/services/ServiceManagerConfig.h"
+#include "fuzz/support/Scratch.h"
 
 namespace {
 
@@ -52,9 +53,7 @@ struct Setup {
     std::unique_ptr<ServiceManagerConfig> config;
 
     Setup() {
-        char pattern[] = "/tmp/tunemoor-fuzz-config-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) std::abort();
-        folder = pattern;
+        folder = FuzzScratch::MakeFolder("tunemoor-fuzz-config-");
         // The folder holds what the fetchers saved: gone with the process.
         std::atexit([] {
             std::error_code ignored;

@@ -20,6 +20,7 @@
 #include "engine/services/users/Keychain.h"
 #include "engine/services/users/NamedPasteboard.h"
 #include "engine/services/users/UserStore.h"
+#include "fuzz/support/Scratch.h"
 
 namespace {
 
@@ -36,9 +37,7 @@ void Check(bool condition) {
 struct Folders {
     fs::path root;
     Folders() {
-        char pattern[] = "/tmp/tunemoor-fuzz-shared-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) std::abort();
-        root = pattern;
+        root = FuzzScratch::MakeFolder("tunemoor-fuzz-shared-");
         setenv("TUNEMOOR_PASTEBOARD_DIR", (root / "pasteboard").c_str(), 1);
         setenv("TUNEMOOR_KEYCHAIN_DIR", (root / "keychain").c_str(), 1);
         std::atexit([] {

@@ -3,6 +3,7 @@
 #include "engine/core/io/FileStream.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/io/ZipFileSource.h"
+#include "fuzz/support/Scratch.h"
 
 #include <unistd.h>
 #include <zip.h>
@@ -15,7 +16,8 @@
 namespace {
 
 std::string ArchivePath() {
-    static const std::string path = "/tmp/tunemoor-fuzz-zip-" + std::to_string(getpid()) + ".zip";
+    static const std::string path =
+        FuzzScratch::TemporaryRoot() + "/tunemoor-fuzz-zip-" + std::to_string(getpid()) + ".zip";
     return path;
 }
 

@@ -4,7 +4,9 @@
 // keep passing under the sanitizers.
 //   fuzz_<target> [--skip NAME]... FILE|FOLDER...
 // A missing input, or no input at all, fails: a replay that ran nothing
-// proves nothing.
+// proves nothing. The target's temporary files go to a folder of the
+// replay's own ($TMPDIR), which must be empty again at exit: a target that
+// leaves files behind fails too.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -17,12 +19,36 @@
 #include <system_error>
 #include <vector>
 
+#include <unistd.h>
+
+#include "fuzz/support/Scratch.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 namespace {
 
 constexpr int kExitFailure = 1;
+
+std::string& ScratchFolder() {
+    static std::string* folder = new std::string;
+    return *folder;
+}
+
+// Runs after every handler the target registers later (theirs come first),
+// so it sees what the target's own clean-up left.
+void CheckScratchLeftEmpty() {
+    std::error_code error;
+    std::string left;
+    for (const auto& entry : std::filesystem::directory_iterator(ScratchFolder(), error))
+        left += " " + entry.path().filename().string();
+    std::filesystem::remove_all(ScratchFolder(), error);
+    if (!left.empty()) {
+        std::fprintf(stderr, "replay: the target left temporary files behind:%s\n", left.c_str());
+        std::fflush(stderr);
+        _exit(kExitFailure);
+    }
+}
 
 bool Replay(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -44,6 +70,9 @@ bool Replay(const std::filesystem::path& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    ScratchFolder() = FuzzScratch::MakeFolder("tunemoor-replay-");
+    setenv("TMPDIR", ScratchFolder().c_str(), 1);
+    std::atexit(CheckScratchLeftEmpty);
     if (LLVMFuzzerInitialize != nullptr) LLVMFuzzerInitialize(&argc, &argv);
     std::vector<std::string> skipped;
     std::vector<std::filesystem::path> inputs;

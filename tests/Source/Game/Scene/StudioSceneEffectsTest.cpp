@@ -6,6 +6,7 @@
 #include "Source/Game/Model/BandPhases.h"
 #include "Source/Game/Model/SongRecord.h"
 #include "StudioSceneFixture.h"
+#include "engine/render/TextBlock.h"
 #include "tests/Source/Game/RulesFakes.h"
 
 namespace Tunemoor {
@@ -232,6 +233,20 @@ TEST_F(StudioSceneTest, QuestPromptsAreSpokenOnceEachInSlotOrder) {
     EXPECT_TRUE(b.promptShown);
     EXPECT_EQ(f.server->ShowQuestPrompt(), nullptr);
     slots[0] = slots[1] = nullptr;
+}
+
+// A complete quest's musician says the quest's second prompt.
+TEST_F(StudioSceneTest, AQuestPromptIsSpokenByTheMusicianAsked) {
+    MusicianHandle* h = PlaceMember("Tiny Huge");
+    f.model->SetPhase(kPhaseIdle);
+    h->stateCode = kRolePolish;
+    scene->ShowQuestPrompt("quest_speak", h);
+    ASSERT_NE(scene->GetSpeechBubble(), nullptr);
+    ASSERT_NE(scene->GetSpeechBubble()->GetLabel(), nullptr);
+    ASSERT_NE(scene->GetSpeechBubble()->GetLabel()->GetTextBlock(), nullptr);
+    // No translation table here: a missing key reads as itself after a star.
+    EXPECT_STREQ(scene->GetSpeechBubble()->GetLabel()->GetTextBlock()->GetText(), "*quest_speak_prompt2");
+    EXPECT_EQ(scene->GetSpeechBubble()->GetTailType(), 1) << "the bubble sits by the polishing musician";
 }
 
 TEST_F(StudioSceneTest, QueuedBarksWaitOutAPauseWithoutLosingTime) {

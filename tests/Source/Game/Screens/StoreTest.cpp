@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "HubFixture.h"
 #include "ScreenHarness.h"
 #include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/Model/BandModelSaveHost.h"
@@ -56,13 +57,12 @@ std::string Row(int index, const char* part = "") {
     return std::string(kRows) + "@" + std::to_string(index) + part;
 }
 
-class StoreTest : public ScreenHarness {
+class StoreTest : public HubWithBand {
 protected:
+    StoreTest() : HubWithBand(13) {}
     void SetUp() override {
-        ScreenHarness::SetUp();
-        ActionManager::GetInstance().Reset();
-        ASSERT_TRUE(StartHubWithBand());
-        server->SetStat("tutorial", 13);
+        HubWithBand::SetUp();
+        if (HasFatalFailure()) return;
         shop = dynamic_cast<Shop*>(hub->GetChild(HubChild::Shop));
         ASSERT_NE(shop, nullptr);
     }
@@ -71,14 +71,7 @@ protected:
             shop->Close();
             StepFrames(60);
         }
-        ActionManager::GetInstance().Reset();
-        ScreenHarness::TearDown();
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            Step();
-            ActionManager::GetInstance().Update(kFrame);
-        }
+        HubWithBand::TearDown();
     }
     // Steps until the condition holds; false at the step cap.
     template <typename Condition>

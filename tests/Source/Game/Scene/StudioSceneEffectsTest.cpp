@@ -190,9 +190,7 @@ TEST_F(StudioSceneTest, BarkVariantsNeverRepeatAndReachAllTen) {
 }
 
 TEST_F(StudioSceneTest, BarkPlacementByState) {
-    MusicianHandle* h = PlaceMember("Tiny Huge");
-    f.model->SetPhase(kPhaseIdle);
-    h->stateCode = kRolePolish;
+    MusicianHandle* h = PlacePolisher("Tiny Huge");
     scene->ShowBark("Shiny!", h);
     ASSERT_NE(scene->GetSpeechBubble(), nullptr);
     EXPECT_EQ(scene->GetSpeechBubble()->GetPosition().x, 287.0f);
@@ -237,9 +235,7 @@ TEST_F(StudioSceneTest, QuestPromptsAreSpokenOnceEachInSlotOrder) {
 
 // A complete quest's musician says the quest's second prompt.
 TEST_F(StudioSceneTest, AQuestPromptIsSpokenByTheMusicianAsked) {
-    MusicianHandle* h = PlaceMember("Tiny Huge");
-    f.model->SetPhase(kPhaseIdle);
-    h->stateCode = kRolePolish;
+    MusicianHandle* h = PlacePolisher("Tiny Huge");
     scene->ShowQuestPrompt("quest_speak", h);
     ASSERT_NE(scene->GetSpeechBubble(), nullptr);
     ASSERT_NE(scene->GetSpeechBubble()->GetLabel(), nullptr);
@@ -250,9 +246,7 @@ TEST_F(StudioSceneTest, AQuestPromptIsSpokenByTheMusicianAsked) {
 }
 
 TEST_F(StudioSceneTest, QueuedBarksWaitOutAPauseWithoutLosingTime) {
-    MusicianHandle* h = PlaceMember("Tiny Huge");
-    f.model->SetPhase(kPhaseIdle);
-    h->stateCode = kRolePolish;
+    PlacePolisher("Tiny Huge");
     f.server->SetStat("tutorial", 3);
     scene->QueueMixingBarks();
     ASSERT_EQ(scene->GetBarkQueue().size(), 2u);

@@ -491,8 +491,18 @@ void Shop::OnBackOrExit(ComponentButtonPush*) {
 }
 
 void Shop::RefreshNewItemBadges() {
-    if (!isOpen_ && !ShopScreenLoaded()) RequestInventory();
+    if (isOpen_ || ShopScreenLoaded()) {
+        UpdateNewItemBadges();
+        return;
+    }
+    // A shut store keeps no items and asks no prices: the next opening reads
+    // its own inventory and prices.
+    pricesRequested_ = true;
+    RequestInventory();
     UpdateNewItemBadges();
+    allItems_.clear();
+    inventoryLoaded_ = false;
+    pricesRequested_ = false;
 }
 
 void Shop::UpdateNewItemBadges() {

@@ -455,6 +455,8 @@ public:
     void FirstSong();
     // The second song up to the first song's sales screen.
     void FirstSales();
+    // From a new band's hub to the idle hub of a band past the tutorial.
+    void HandTheStudioOver();
     void Store();
     void BandManager();
     void Training();

@@ -363,36 +363,8 @@ TEST_F(GamePlayThroughHub, AReturningBandWalksTheHub) {
     if (HasFatalFailure()) return;
     NewBand();
     if (HasFatalFailure()) return;
-    // What the tutorial's songs would have earned, so the hub's steps can
-    // pay; the first song's own walk is the road test's.
-    std::printf("[ hub ] the new band has %d cash and %d energy drinks\n", Stat("cash"), Stat("energy_drinks"));
-    // The studio's welcome comes first, up to Billy's pointer at the record button.
-    ASSERT_TRUE(FramesUntil(
-        [&] {
-            TapHintsAway();
-            return IsLive(kRecordButton) && !IsReady(kHintMain);
-        },
-        kNetworkWaitFrames, "the welcome's end", true));
-    LocalScriptServer::GetInstance()->SetStat("cash", kEarnedCash);
-    LocalScriptServer::GetInstance()->SetStat("energy_drinks", kEarnedDrinks);
-    BandModel::GetInstance()->SetStat(kTutorialStat, kTutorialOver);
-    LocalScriptServer::GetInstance()->SaveNow();
-    // The counters read the statistics afresh, as at a load.
-    BandModel::GetInstance()->OnCurrencyChanged.Raise(kCounterMaskAll, BandModel::GetInstance(), 0);
-    // The hub as the band model resets it after a load: the tutorial's
-    // pointer at the record button goes with the hints.
-    Hub().OnGameReset();
-    ASSERT_TRUE(FramesUntil(
-        [&] {
-            TapHintsAway();
-            return !IsReady(kHintMain) && IsReady(kStoreButton);
-        },
-        kNetworkWaitFrames, "the idle hub", true))
-        << "phase " << BandModel::GetInstance()->GetPhase() << " store shown " << IsShown(kStoreButton)
-        << " ready " << IsReady(kStoreButton) << " hint " << IsReady(kHintMain) << " tutorial "
-        << Stat(kTutorialStat);
-    ASSERT_EQ(GetPlayerBandName(), kBandName);
-    Frames(2.0f);
+    HandTheStudioOver();
+    if (HasFatalFailure()) return;
     std::printf("[ hub ] idle: %d; %s\n", Hub().IsHubIdle() ? 1 : 0, DescribeGame().c_str());
 
     struct Stage {
@@ -425,6 +397,41 @@ TEST_F(GamePlayThroughHub, AReturningBandWalksTheHub) {
     EXPECT_TRUE(faults_.missingFrames.empty());
     EXPECT_TRUE(faults_.keyTexts.empty());
     EXPECT_TRUE(faults_.missedFiles.empty());
+}
+
+// After the new band's welcome, the tutorial recorded over as the game records
+// it when its quests hand the studio over, and the hub reset as after a load.
+void GamePlayThrough::HandTheStudioOver() {
+    // What the tutorial's songs would have earned, so the hub's steps can
+    // pay; the first song's own walk is the road test's.
+    std::printf("[ hub ] the new band has %d cash and %d energy drinks\n", Stat("cash"), Stat("energy_drinks"));
+    // The studio's welcome comes first, up to Billy's pointer at the record button.
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            TapHintsAway();
+            return IsLive(kRecordButton) && !IsReady(kHintMain);
+        },
+        kNetworkWaitFrames, "the welcome's end", true));
+    LocalScriptServer::GetInstance()->SetStat("cash", kEarnedCash);
+    LocalScriptServer::GetInstance()->SetStat("energy_drinks", kEarnedDrinks);
+    BandModel::GetInstance()->SetStat(kTutorialStat, kTutorialOver);
+    LocalScriptServer::GetInstance()->SaveNow();
+    // The counters read the statistics afresh, as at a load.
+    BandModel::GetInstance()->OnCurrencyChanged.Raise(kCounterMaskAll, BandModel::GetInstance(), 0);
+    // The hub as the band model resets it after a load: the tutorial's
+    // pointer at the record button goes with the hints.
+    Hub().OnGameReset();
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            TapHintsAway();
+            return !IsReady(kHintMain) && IsReady(kStoreButton);
+        },
+        kNetworkWaitFrames, "the idle hub", true))
+        << "phase " << BandModel::GetInstance()->GetPhase() << " store shown " << IsShown(kStoreButton)
+        << " ready " << IsReady(kStoreButton) << " hint " << IsReady(kHintMain) << " tutorial "
+        << Stat(kTutorialStat);
+    ASSERT_EQ(GetPlayerBandName(), kBandName);
+    Frames(2.0f);
 }
 
 }  // namespace Tunemoor::PlayThrough

@@ -45,6 +45,7 @@
 #include "Source/Game/State/BoolSettingsStore.h"
 #include "Source/Game/State/SaveBackends.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
+#include "Source/Game/UI/ComponentMusicianDragDropArea.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/Dialog_Linux.h"
@@ -424,6 +425,24 @@ protected:
                                               std::string(TUNEMOOR_TEST_DATA_DIR) + "/app/" + name + ".pam", kTolerance),
                   "")
             << "the screen after " << name;
+    }
+    // Every pickup slot of the hub is hidden or faded out: what landed (or
+    // never flew) is not left drawn over the hub.
+    void ExpectNoPickupRestsOnTheHub() {
+        static const char* const kPickupSlots[] = {"CoinArea.CoinChest",       "FameArea.Fame",
+                                                   "InspiradoArea.Inspirado",  "InspiradoArea.InspiradoShadow",
+                                                   "DrinksArea.Drinks",        "DrinksArea.DrinksShadow"};
+        for (const char* slot : kPickupSlots) {
+            auto* area = dynamic_cast<ComponentMusicianDragDropArea*>(
+                Find(std::string(".PlayerAttributes.Collectibles.") + slot));
+            ASSERT_NE(area, nullptr) << slot;
+            if (!area->IsActive() || area->GetNode() == nullptr) continue;
+            auto* sprite = dynamic_cast<SpriteNode*>(area->GetNode());
+            if (sprite == nullptr || sprite->GetTexture() == nullptr) continue;
+            // As the last frame drew it.
+            sprite->UpdateQuad();
+            EXPECT_EQ(sprite->GetVertices()[0].a, 0.0f) << slot << " rests on the hub";
+        }
     }
     // Text as SDL's text input hands it to the open keyboard, then Return.
     void TypeText(const std::string& text) {

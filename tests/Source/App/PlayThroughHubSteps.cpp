@@ -39,10 +39,9 @@ constexpr const char* kSpaItem = "the_leaker";
 constexpr const char* kSpaStat = "recspalevel";
 constexpr const char* kSpaNode = "spa_tub";
 // The steps after the store wait for it to be left; empty once the purchase walks.
-constexpr std::ptrdiff_t kLastWalkedHubStep = 0;
+constexpr std::ptrdiff_t kLastWalkedHubStep = 1;
 constexpr const char* kTrainingBlockedBy =
-    "the band manager walks (audition hurried, contact hired) but the game looks for \".atlas\", "
-    "\"cnt_seg_01.png\" and \"cnt_seg_02.png\", which no mount holds; training: after a training's result its confirm (TrainAgainButton) is pressed but the screen does not come back "
+    "training: after a training's result its confirm (TrainAgainButton) is pressed but the screen does not come back "
     "to its idle controls within 5 s (the Back button stays without input)";
 
 constexpr const char* kManagerHire = ".BandManager@ButtonGroup@Hire";
@@ -130,6 +129,7 @@ void GamePlayThrough::Store() {
     ASSERT_TRUE(TapComponent(kStoreExit));
     ASSERT_TRUE(FramesUntil([&] { return !shop->IsOpen(); }, 3 * kFramesPerSecond, "the store's close"));
     Frames(0.5f);
+    ExpectNoPickupRestsOnTheHub();
     ExpectScreenLike("hub_spa_bought");
 }
 

@@ -87,7 +87,10 @@ protected:
         const char* const parts[2] = {"walls", "studio_floor"};
         for (int i = 0; i < 2; ++i) {
             auto* sprite = dynamic_cast<SpriteNode*>(studio->FindRoomNode(parts[i]));
-            ASSERT_NE(sprite, nullptr) << parts[i];
+            if (sprite == nullptr) {
+                ADD_FAILURE() << "the room has no " << parts[i];
+                return;
+            }
             float box[4];
             sprite->GetQuadBounds(box);
             top[i] = (box[1] - origin.y) / (view[3] - view[1]) * screenHeight;

@@ -39,10 +39,9 @@ constexpr const char* kSpaItem = "the_leaker";
 constexpr const char* kSpaStat = "recspalevel";
 constexpr const char* kSpaNode = "spa_tub";
 // The steps after the store wait for it to be left; empty once the purchase walks.
-constexpr std::ptrdiff_t kLastWalkedHubStep = 0;
+constexpr std::ptrdiff_t kLastWalkedHubStep = 1;
 constexpr const char* kTrainingBlockedBy =
-    "the band manager walks (audition hurried, contact hired) but the game looks for \".atlas\", "
-    "\"cnt_seg_01.png\" and \"cnt_seg_02.png\", which no mount holds; training: after a training's result its confirm (TrainAgainButton) is pressed but the screen does not come back "
+    "training: after a training's result its confirm (TrainAgainButton) is pressed but the screen does not come back "
     "to its idle controls within 5 s (the Back button stays without input)";
 
 constexpr const char* kManagerHire = ".BandManager@ButtonGroup@Hire";
@@ -130,6 +129,7 @@ void GamePlayThrough::Store() {
     ASSERT_TRUE(TapComponent(kStoreExit));
     ASSERT_TRUE(FramesUntil([&] { return !shop->IsOpen(); }, 3 * kFramesPerSecond, "the store's close"));
     Frames(0.5f);
+    ExpectNoPickupRestsOnTheHub();
     ExpectScreenLike("hub_spa_bought");
 }
 
@@ -363,36 +363,8 @@ TEST_F(GamePlayThroughHub, AReturningBandWalksTheHub) {
     if (HasFatalFailure()) return;
     NewBand();
     if (HasFatalFailure()) return;
-    // What the tutorial's songs would have earned, so the hub's steps can
-    // pay; the first song's own walk is the road test's.
-    std::printf("[ hub ] the new band has %d cash and %d energy drinks\n", Stat("cash"), Stat("energy_drinks"));
-    // The studio's welcome comes first, up to Billy's pointer at the record button.
-    ASSERT_TRUE(FramesUntil(
-        [&] {
-            TapHintsAway();
-            return IsLive(kRecordButton) && !IsReady(kHintMain);
-        },
-        kNetworkWaitFrames, "the welcome's end", true));
-    LocalScriptServer::GetInstance()->SetStat("cash", kEarnedCash);
-    LocalScriptServer::GetInstance()->SetStat("energy_drinks", kEarnedDrinks);
-    BandModel::GetInstance()->SetStat(kTutorialStat, kTutorialOver);
-    LocalScriptServer::GetInstance()->SaveNow();
-    // The counters read the statistics afresh, as at a load.
-    BandModel::GetInstance()->OnCurrencyChanged.Raise(kCounterMaskAll, BandModel::GetInstance(), 0);
-    // The hub as the band model resets it after a load: the tutorial's
-    // pointer at the record button goes with the hints.
-    Hub().OnGameReset();
-    ASSERT_TRUE(FramesUntil(
-        [&] {
-            TapHintsAway();
-            return !IsReady(kHintMain) && IsReady(kStoreButton);
-        },
-        kNetworkWaitFrames, "the idle hub", true))
-        << "phase " << BandModel::GetInstance()->GetPhase() << " store shown " << IsShown(kStoreButton)
-        << " ready " << IsReady(kStoreButton) << " hint " << IsReady(kHintMain) << " tutorial "
-        << Stat(kTutorialStat);
-    ASSERT_EQ(GetPlayerBandName(), kBandName);
-    Frames(2.0f);
+    HandTheStudioOver();
+    if (HasFatalFailure()) return;
     std::printf("[ hub ] idle: %d; %s\n", Hub().IsHubIdle() ? 1 : 0, DescribeGame().c_str());
 
     struct Stage {
@@ -425,6 +397,41 @@ TEST_F(GamePlayThroughHub, AReturningBandWalksTheHub) {
     EXPECT_TRUE(faults_.missingFrames.empty());
     EXPECT_TRUE(faults_.keyTexts.empty());
     EXPECT_TRUE(faults_.missedFiles.empty());
+}
+
+// After the new band's welcome, the tutorial recorded over as the game records
+// it when its quests hand the studio over, and the hub reset as after a load.
+void GamePlayThrough::HandTheStudioOver() {
+    // What the tutorial's songs would have earned, so the hub's steps can
+    // pay; the first song's own walk is the road test's.
+    std::printf("[ hub ] the new band has %d cash and %d energy drinks\n", Stat("cash"), Stat("energy_drinks"));
+    // The studio's welcome comes first, up to Billy's pointer at the record button.
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            TapHintsAway();
+            return IsLive(kRecordButton) && !IsReady(kHintMain);
+        },
+        kNetworkWaitFrames, "the welcome's end", true));
+    LocalScriptServer::GetInstance()->SetStat("cash", kEarnedCash);
+    LocalScriptServer::GetInstance()->SetStat("energy_drinks", kEarnedDrinks);
+    BandModel::GetInstance()->SetStat(kTutorialStat, kTutorialOver);
+    LocalScriptServer::GetInstance()->SaveNow();
+    // The counters read the statistics afresh, as at a load.
+    BandModel::GetInstance()->OnCurrencyChanged.Raise(kCounterMaskAll, BandModel::GetInstance(), 0);
+    // The hub as the band model resets it after a load: the tutorial's
+    // pointer at the record button goes with the hints.
+    Hub().OnGameReset();
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            TapHintsAway();
+            return !IsReady(kHintMain) && IsReady(kStoreButton);
+        },
+        kNetworkWaitFrames, "the idle hub", true))
+        << "phase " << BandModel::GetInstance()->GetPhase() << " store shown " << IsShown(kStoreButton)
+        << " ready " << IsReady(kStoreButton) << " hint " << IsReady(kHintMain) << " tutorial "
+        << Stat(kTutorialStat);
+    ASSERT_EQ(GetPlayerBandName(), kBandName);
+    Frames(2.0f);
 }
 
 }  // namespace Tunemoor::PlayThrough

@@ -407,9 +407,8 @@ void MainGameScreen::Update(float dt) {
         hudEntrancePending_ = false;
         PlayHudEntrance();
     }
-    // A loaded game's song goes on once the front end has let the band into
-    // the studio.
-    if (model->HasSongToTakeUp() && model->GetPhase() == kPhaseIdle && model->IsStudioSetUp() &&
+    // A loaded game's song goes on once the front end has let the band in.
+    if (model->HasSongToTakeUp() && model->GetPhase() == kPhaseIdle && !model->GetBand().empty() &&
         !GetChild(HubChild::Start)->IsOpen() && !GetChild(HubChild::Login)->IsOpen())
         songFlow_.TakeUpSongInProgress();
     tickers_.UpdateSalesTickers();

@@ -123,7 +123,8 @@ TEST_F(PlayThroughRestart, AQuitMidSongKeepsTheSongAndTheTutorialsPlace) {
     // The process ends as a window closed mid-song would end it.
     ReturnToTheBand();
     ASSERT_FALSE(HasFatalFailure());
-    std::printf("[ road ] back: %s\n", DescribeGame().c_str());
+    std::printf("[ road ] back: %s; the save's song record: %zu characters\n", DescribeGame().c_str(),
+                LocalScriptServer::GetInstance()->GetPlayer().songInProgress.size());
     const SongInProgress after = ReadSongInProgress();
     EXPECT_EQ(after.band, before.band);
     EXPECT_EQ(after.tutorial, before.tutorial) << "the tutorial started over";

@@ -59,10 +59,22 @@ TEST(SongInProgress, ASongTakenUpByANewGameGoesOnWhereItStood) {
         ASSERT_EQ(status.status, kModelStatusOk);
         ASSERT_EQ(f.model->GetPhase(), kPhaseWriting);
         f.model->Tick(2.0f);
+        // A solo and an energy drink the record must carry too.
+        SongWork& work = f.server->GetSongWork();
+        work.challenges.push_back({2, 6.5f, f.server->GetPlayer().band[1], "writing"});
+        work.slots[0].drinkGiven = 1;
         before = ReadSongState(f);
         ASSERT_EQ(before.writer, "Con Kwest");
         f.model->KeepSongInProgress(saved);
         ASSERT_FALSE(saved.empty());
+
+        // A solo's phases keep the song in the work phase it interrupted.
+        f.model->SetPhase(kPhaseSolo);
+        f.model->Tick(1.0f);
+        SongInProgressRecord duringSolo;
+        ASSERT_TRUE(f.model->CaptureSongInProgress(duringSolo));
+        EXPECT_EQ(duringSolo.phase, kPhaseWriting);
+        EXPECT_FLOAT_EQ(duringSolo.elapsed, before.elapsed);
         for (const MusicianRecord* m : f.server->GetPlayer().band) energies.push_back(m->energy);
 
         // Idle again, the model has no song to keep.
@@ -89,6 +101,12 @@ TEST(SongInProgress, ASongTakenUpByANewGameGoesOnWhereItStood) {
     ASSERT_NE(f.model->GetCurrentSong(), nullptr);
     EXPECT_EQ(f.model->GetCurrentSong()->name, "Kept Song");
     EXPECT_EQ(f.model->GetCurrentSong()->genre, "Rock");
+    ASSERT_EQ(f.model->GetCurrentSong()->solos.size(), 1u);
+    EXPECT_EQ(f.model->GetCurrentSong()->solos[0].musician, "Con Kwest");
+    // Taken up, the song is the one saved, to the last field.
+    std::string again;
+    f.model->KeepSongInProgress(again);
+    EXPECT_EQ(again, saved);
 
     // The writing runs out and closes its phase for the writer, as a song never stopped would.
     f.sent.clear();

@@ -41,13 +41,6 @@ constexpr const char* kStoreConfirm = ".Import.CenterAnchor.ShopPopup.ShopPopupS
 constexpr const char* kSpaItem = "the_leaker";
 constexpr const char* kSpaStat = "recspalevel";
 constexpr const char* kSpaNode = "spa_tub";
-// The steps after the store wait for it to be left; empty once the purchase walks.
-constexpr std::ptrdiff_t kLastWalkedHubStep = 4;
-constexpr const char* kTrainingBlockedBy =
-    "the band manager walks (audition hurried, contact hired) but the game looks for \".atlas\", "
-    "\"cnt_seg_01.png\" and \"cnt_seg_02.png\", which no mount holds; training: after a training's result its confirm (TrainAgainButton) is pressed but the screen does not come back "
-    "to its idle controls within 5 s (the Back button stays without input)";
-
 constexpr const char* kManagerHire = ".BandManager@ButtonGroup@Hire";
 constexpr const char* kManagerHirePanel = ".BandManager@HirePanel";
 constexpr const char* kManagerCampaigns = ".BandManager@HirePanel.AuditionButtons@AuditionType_";
@@ -457,10 +450,6 @@ TEST_F(GamePlayThroughHub, AReturningBandWalksTheHub) {
         {"menu slider", &GamePlayThrough::MenuSlider},
     };
     for (const Stage& stage : steps) {
-        if (&stage - steps > kLastWalkedHubStep) {
-            std::printf("[ hub ] not walked: %s (%s)\n", stage.name, kTrainingBlockedBy);
-            continue;
-        }
         SCOPED_TRACE(stage.name);
         (this->*stage.walk)();
         if (HasFatalFailure()) return;

@@ -130,6 +130,9 @@ constexpr const char* kRoadSalesOk = ".SongSalesComplete@NewSalesCompletePanel@O
 constexpr int32_t kTutorialAfterFirstSales = 8;
 // The tutorial's step while the first solo is offered.
 constexpr int32_t kTutorialFirstSolo = 5;
+// The second song and the first song's sales take about 4,000 passes of the
+// walk (each a frame or a tap); a stall ends the walk at four times that.
+constexpr int kFirstSalesWaits = 16000;
 constexpr const char* kRoadSoloOption = ".ContextualMenu.ContextualScreen.Menu.Solo.button";
 constexpr const char* kRoadChallengeOk = ".ChallengeScreen.ScreenAnchor.SoloPanel@OkButton";
 constexpr const char* kRoadSoloButton = ".ChallengeGameScreen.SoloGameScreen@NewMp3Solo@SoloButton";
@@ -254,7 +257,15 @@ void GamePlayThrough::FirstSales() {
     };
     auto noHint = [&] { return !IsShown(kHintMain); };
     bool named = false;
+    bool questsSeen = false;
     std::string last;
+    // The hub is free for the record button when nothing is open over it but
+    // Billy's pointer, which waits for that very button.
+    auto onlyHintOpen = [&] {
+        for (const UIController* child : Hub().GetChildren())
+            if (child->IsOpen() && child->GetName() != HintController::kScreenName) return false;
+        return true;
+    };
     auto press = [&](const std::string& path, const char* what) {
         if (!IsReady(path)) return false;
         // Popped in: a button at scale 0 is not there to press yet.
@@ -272,14 +283,14 @@ void GamePlayThrough::FirstSales() {
             const int32_t tutorial = rules->GetStat("tutorial");
             if (quests->IsOpen()) {
                 press(kRoadQuestsNext, "quests next");
-                press(kRoadQuestsOk, "quests OK");
-            } else if (tutorial == 4 && model->GetPhase() == kPhaseIdle && IsLive(kRoadQuestsButton) &&
+                if (press(kRoadQuestsOk, "quests OK")) questsSeen = true;
+            } else if (!questsSeen && tutorial == 4 && model->GetPhase() == kPhaseIdle && IsLive(kRoadQuestsButton) &&
                        !settings->IsOpen() && !assign->IsOpen()) {
                 press(kRoadQuestsButton, "quests button");
             }
             // One more song; then the band waits for the first one's sales.
             if (ReleasedSong(kSecondSongName) == nullptr && model->GetPhase() == kPhaseIdle && IsLive(kRecordButton) &&
-                !Hub().HasOpenChild())
+                onlyHintOpen())
                 press(kRecordButton, "record");
             if (settings->IsOpen()) press(kSettingsNext, "settings next");
             if (assign->IsOpen() && !assign->IsCommitted()) press(kAssignNext, "assign next");
@@ -293,7 +304,11 @@ void GamePlayThrough::FirstSales() {
             if (tutorial == kTutorialFirstSolo && !challenge->IsOpen()) press(kRoadSoloOption, "solo option");
             if (challenge->IsOpen()) {
                 press(kRoadChallengeOk, "challenge ok");
-                if (model->GetPhase() == kPhaseSolo) press(kRoadSoloButton, "solo button");
+                if (model->GetPhase() == kPhaseSolo && IsReady(kRoadSoloButton)) {
+                    if (last != "solo button") std::printf("[ road ] solo button (%s)\n", DescribeGame().c_str());
+                    last = "solo button";
+                    TapComponentAsItMoves(kRoadSoloButton);
+                }
                 if (model->GetPhase() == kPhaseSoloDone) press(kRoadSoloCollect, "solo collect");
             }
             if (complete->IsOpen()) {
@@ -307,7 +322,7 @@ void GamePlayThrough::FirstSales() {
             if (charts->IsOpen() && charts->GetClimbState() == SongCharts::kRevealed) press(kChartsBlackout, "charts");
             return sales->IsOpen();
         },
-        20 * 60 * kFramesPerSecond, "the first sales", true));
+        kFirstSalesWaits, "the first sales", true));
     const PlayerSong* first = ReleasedSong(kSongName);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->salesPaid, 0) << "paid before the player saw the sales";

@@ -325,20 +325,25 @@ protected:
             kSettleFrames, ("the rest of " + path).c_str());
         // Gone before it came to rest: nothing was pressed; the caller decides.
         if (!settled || gone) return false;
-        const Gantry::Vector2 centre{(bounds.x0 + bounds.x1) * 0.5f, (bounds.y0 + bounds.y1) * 0.5f};
-        // The mouse path's inverse: window points map to 0..1, the UI maps
-        // the pointer range onto its screen size.
-        const float* range = Gantry::InputManager::GetInstance().GetPointerRange();
-        const Gantry::Vector2 size = Gantry::UIManager::GetInstance().GetScreenSize();
-        const float x =
-            (range[0] + centre.x / size.x * (range[2] - range[0])) * static_cast<float>(session_->GetWidth());
-        const float y = (range[1] + centre.y / size.y * (range[3] - range[1])) *
-                        static_cast<float>(session_->GetHeight());
-        session_->Touch(GameSession::kMouseTouchKey, Gantry::kTouchBegan, x, y);
-        Frame();
-        session_->Touch(GameSession::kMouseTouchKey, Gantry::kTouchEnded, x, y);
-        Frame();
+        TapAt({(bounds.x0 + bounds.x1) * 0.5f, (bounds.y0 + bounds.y1) * 0.5f});
         return true;
+    }
+    // A tap where the component is this frame, moving or not: a button that
+    // pulses under the player's taps (the solo's) never comes to rest.
+    bool TapComponentAsItMoves(const std::string& path) {
+        Gantry::Component* component = Find(path);
+        if (component == nullptr) return false;
+        const Gantry::UIRect bounds = component->GetWorldBounds();
+        TapAt({(bounds.x0 + bounds.x1) * 0.5f, (bounds.y0 + bounds.y1) * 0.5f});
+        return true;
+    }
+    // A press and release at a UI point, through the window's mouse.
+    void TapAt(const Gantry::Vector2& ui) {
+        const Gantry::Vector2 window = WindowPointOf(ui);
+        session_->Touch(GameSession::kMouseTouchKey, Gantry::kTouchBegan, window.x, window.y);
+        Frame();
+        session_->Touch(GameSession::kMouseTouchKey, Gantry::kTouchEnded, window.x, window.y);
+        Frame();
     }
     // A UI point as the window's mouse would give it.
     Gantry::Vector2 WindowPointOf(const Gantry::Vector2& ui) {

@@ -612,7 +612,7 @@ void MainGameScreen::OpenShopForUnlock(const std::string& item) {
 }
 
 void MainGameScreen::UpdateShopBadges() {
-    if (auto* shop = dynamic_cast<Shop*>(GetChild(HubChild::Shop))) shop->UpdateNewItemBadges();
+    if (auto* shop = dynamic_cast<Shop*>(GetChild(HubChild::Shop))) shop->RefreshNewItemBadges();
 }
 
 bool MainGameScreen::IsShopOpen() const {

@@ -94,7 +94,9 @@ TEST_F(HubHudTest, ThePhaseChoosesTheButtonsOnOffer) {
         for (const ButtonSlot* s : {&record, &band, &solo, &training, &store, &quests}) {
             const bool offered = std::find(c.shown.begin(), c.shown.end(), s) != c.shown.end();
             EXPECT_EQ(IsEnabled(s->button), offered) << s->name;
-            if (offered) EXPECT_TRUE(IsLive(s->button)) << s->name << " is offered greyed out or deaf";
+            if (offered) {
+                EXPECT_TRUE(IsLive(s->button)) << s->name << " is offered greyed out or deaf";
+            }
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/Model/MusicianHandle.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Scene/ComponentNodeAdapter.h"
 #include "Source/Game/Scene/GameCamera.h"
 #include "Source/Game/Scene/RoomGlow.h"
 #include "Source/Game/Scene/SceneNode.h"
@@ -13,8 +14,10 @@
 #include "Source/Game/Screens/HubCounters.h"
 #include "Source/Game/Screens/HubHud.h"
 #include "Source/Game/Screens/InfoScreen.h"
+#include "Source/Game/Screens/QuestsScreen.h"
 #include "Source/Game/Screens/Shop.h"
 #include "Source/Game/Screens/TrainingScreen.h"
+#include "Source/Game/UI/ComponentVEKList.h"
 
 namespace Tunemoor::PlayThrough {
 
@@ -38,12 +41,6 @@ constexpr const char* kStoreConfirm = ".Import.CenterAnchor.ShopPopup.ShopPopupS
 constexpr const char* kSpaItem = "the_leaker";
 constexpr const char* kSpaStat = "recspalevel";
 constexpr const char* kSpaNode = "spa_tub";
-// The steps after the store wait for it to be left; empty once the purchase walks.
-constexpr std::ptrdiff_t kLastWalkedHubStep = 1;
-constexpr const char* kTrainingBlockedBy =
-    "training: after a training's result its confirm (TrainAgainButton) is pressed but the screen does not come back "
-    "to its idle controls within 5 s (the Back button stays without input)";
-
 constexpr const char* kManagerHire = ".BandManager@ButtonGroup@Hire";
 constexpr const char* kManagerHirePanel = ".BandManager@HirePanel";
 constexpr const char* kManagerCampaigns = ".BandManager@HirePanel.AuditionButtons@AuditionType_";
@@ -55,6 +52,9 @@ constexpr int kAuditionFrames = 330 * kFramesPerSecond;
 
 constexpr const char* kTrainButton = ".TrainingScreen.ScreenAnchor.TrainingPanel.ButtonGroup.TrainButton";
 constexpr const char* kTrainConfirm = ".TrainingScreen.ScreenAnchor.TrainingPanel.ButtonGroup.TrainAgainButton";
+constexpr const char* kTrainingPicker =
+    ".TrainingScreen.ScreenAnchor.TrainingPanel.ClipFrame.PanelContentsBackground.TrainingSelectionArea."
+    "TrainingPicker";
 constexpr const char* kTrainingBack = ".TrainingScreen.ScreenAnchor.TrainingPanel.HeaderArea.BackButton";
 constexpr const char* kQuestsOk = ".QuestsScreen@ChallengesWindow@OKButton";
 constexpr const char* kInfoBack = ".InfoScreen.InfoPanel@BackButton";
@@ -226,6 +226,45 @@ void GamePlayThrough::Training() {
             return training->GetState() == TrainingState::Idle;
         },
         5 * kFramesPerSecond, "the training's result confirmed"));
+
+    // A dearer training than the cash left pays for: the player taps its
+    // entry; its price shows short beside the coin button. TRAIN! is refused
+    // and the coin button, the way to the store's coins, shakes to say so.
+    auto* picker = dynamic_cast<ComponentVEKList*>(Find(kTrainingPicker));
+    ASSERT_NE(picker, nullptr);
+    const int32_t cashLeft = Stat("cash");
+    std::vector<BandModel::TrainingType> catalogue;
+    BandModel::GetInstance()->CopyTrainingTypes(catalogue);
+    const std::vector<std::string> names = training->GetPickerNames();
+    std::string dearer;
+    int32_t dearerIndex = -1;
+    for (int32_t i = training->GetSelectedIndex() + 1; i < picker->GetItemCount() && dearerIndex < 0; ++i) {
+        for (const BandModel::TrainingType& type : catalogue)
+            if (type.name == names[static_cast<size_t>(i)] && training->IsUnlocked(type.name) &&
+                type.cost > cashLeft) {
+                dearer = type.name;
+                dearerIndex = i;
+            }
+    }
+    ASSERT_GE(dearerIndex, 0) << "no unlocked training costs more than " << cashLeft;
+    ASSERT_TRUE(TapComponent(picker->GetItem(dearerIndex)->GetPath().CStr()));
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            return training->GetSelectedTraining() != nullptr && training->GetSelectedTraining()->name == dearer &&
+                   !picker->IsMoving();
+        },
+        2 * kFramesPerSecond, "the dearer training chosen"));
+    Gantry::Component* getCoin = picker->GetCurrentItem()->FindChild("GetCoin");
+    ASSERT_NE(getCoin, nullptr);
+    EXPECT_TRUE(IsReady(getCoin->GetPath().CStr())) << "the short price shows no way to the coins";
+    ASSERT_TRUE(TapComponent(kTrainButton));
+    EXPECT_FALSE(training->IsTrainingInProgress());
+    EXPECT_EQ(Stat("cash"), cashLeft);
+    EXPECT_NE(ComponentNodeAdapter::GetForComponent(getCoin)->GetActionByTag(ComponentNodeAdapter::kJiggleTag),
+              nullptr)
+        << "TRAIN! without the cash tells the player nothing";
+    ExpectScreenLike("hub_training_no_cash");
+
     ASSERT_TRUE(FramesUntil(
         [&] {
             TapHintsAway();
@@ -241,7 +280,8 @@ void GamePlayThrough::Training() {
 // The quests from their hub button, then the information screen from the
 // menu slider's first shortcut; each closed with its own button.
 void GamePlayThrough::QuestsAndInfo() {
-    UIController* quests = Hub().GetChild(HubChild::Quests);
+    auto* quests = static_cast<QuestsScreen*>(Hub().GetChild(HubChild::Quests));
+    const int32_t openedBefore = Stat("ac_open_challenge");
     ASSERT_TRUE(TapComponent(kQuestsButton));
     ASSERT_TRUE(FramesUntil(
         [&] {
@@ -249,6 +289,10 @@ void GamePlayThrough::QuestsAndInfo() {
             return quests->IsOpen() && IsReady(kQuestsOk);
         },
         5 * kFramesPerSecond, "the quests' OK"));
+    EXPECT_EQ(Stat("ac_open_challenge"), openedBefore + 1);
+    // No quest of the band is complete yet: the list shows, no reward.
+    EXPECT_EQ(quests->GetShownQuest(), -1);
+    EXPECT_NE(LocalScriptServer::GetInstance()->GetActiveQuests()[0], nullptr) << "the band has no quest to show";
     ExpectScreenLike("hub_quests");
     ASSERT_TRUE(TapComponent(kQuestsOk));
     ASSERT_TRUE(FramesUntil([&] { return !quests->IsOpen(); }, 5 * kFramesPerSecond, "the quests' close"));
@@ -379,10 +423,6 @@ TEST_F(GamePlayThroughHub, AReturningBandWalksTheHub) {
         {"menu slider", &GamePlayThrough::MenuSlider},
     };
     for (const Stage& stage : steps) {
-        if (&stage - steps > kLastWalkedHubStep) {
-            std::printf("[ hub ] not walked: %s (%s)\n", stage.name, kTrainingBlockedBy);
-            continue;
-        }
         SCOPED_TRACE(stage.name);
         (this->*stage.walk)();
         if (HasFatalFailure()) return;

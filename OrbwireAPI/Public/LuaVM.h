@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -160,10 +161,24 @@ public:
     // memory budget for as long as scripts keep it, across runs: false, and
     // the script stopped, when it would pass the budget. Before refusing, the
     // garbage is collected and what scripts still keep is measured afresh.
-    // Memory no measure sees again (a recorded transaction waits for the
-    // service) is charged as `lasting`: it counts until the host closes.
-    bool ChargeScriptMemory(size_t bytes, bool lasting = false);
+    bool ChargeScriptMemory(size_t bytes);
     size_t GetKeptLibraryBytes() const { return keptBytes_; }
+
+    // A change a script records for the service (a transaction) is kept by
+    // the library, not by the script, until the service has taken it. While
+    // a script method records one (between BeginRecording and EndRecording),
+    // library code that keeps a change takes the recording's charge and holds
+    // it for as long as it keeps the change; the charge counts against the
+    // budget until its last holder lets go. Recordings nest (a recorded
+    // change may run an item's script that records another).
+    class RecordedCharge;
+    void BeginRecording(size_t bytes);
+    // The innermost recording's charge, or null when no script records.
+    std::shared_ptr<RecordedCharge> TakeRecordingCharge() const;
+    // Ends the innermost recording: a charge that nothing took costs
+    // nothing; false, and the script stopped, when a kept one would pass the
+    // budget.
+    bool EndRecording();
 
     // How the exports measure the library memory scripts keep (the values
     // their userdata hold, the transactions they recorded).
@@ -207,7 +222,14 @@ private:
     // The library's memory scripts keep: charges since the last measure
     // added to what it found.
     size_t keptBytes_ = 0;
-    size_t lastingBytes_ = 0;
+    // What the kept recorded changes cost, shared with their charges, which
+    // take their bytes out when the library lets go of the change.
+    struct RecordedBytes {
+        size_t bytes = 0;
+        bool released = false;  // since the last measure
+    };
+    std::shared_ptr<RecordedBytes> recordedBytes_ = std::make_shared<RecordedBytes>();
+    std::vector<std::shared_ptr<RecordedCharge>> recordings_;
     bool keptStale_ = false;
     KeptMemoryMeasure keptMeasure_ = nullptr;
     std::unordered_map<RefCounted*, int32_t> heldObjects_;

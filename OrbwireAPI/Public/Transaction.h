@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "OrbwireAPI/Public/DataFile.h"
+#include "OrbwireAPI/Public/LuaVM.h"
 #include "OrbwireAPI/Public/RefCounted.h"
 #include "OrbwireAPI/Public/Value.h"
 
@@ -139,9 +141,12 @@ public:
 
 private:
     ~TransactionGroup() override = default;
+    // A change a script records is charged to it while this group keeps it.
+    void HoldScriptCharge();
 
     Client* client_;
     std::vector<RefPtr<Transaction>> transactions_;
+    std::vector<std::shared_ptr<LuaVM::RecordedCharge>> scriptCharges_;
     uint32_t id_;
 };
 

@@ -193,8 +193,9 @@ inline constexpr const char* kScriptBudgetStop = "script stopped: it ran past it
 inline constexpr size_t kRecordedChangeBytes = 256;
 
 // A method that records a change for the service: the change outlives the
-// run, so its cost counts against the script's budget until the host closes.
-// Text arguments from `FirstText` on count twice (the record and the view).
+// run, so its cost counts against the script's budget for as long as the
+// library keeps it (until the service has taken it). Text arguments from
+// `FirstText` on count twice (the record and the view).
 template <LuaBridgeBody Body, int32_t FirstText = 0>
 int Recording(lua_State* L, LuaVM* vm) {
     size_t bytes = kRecordedChangeBytes;
@@ -203,9 +204,11 @@ int Recording(lua_State* L, LuaVM* vm) {
         size_t length = 0;
         if (vm->GetType(i) == LTYPE_STRING && vm->Get(i, text, length)) bytes += 2 * length;
     }
+    vm->BeginRecording(bytes);
     const int results = Body(L, vm);
+    const bool fits = vm->EndRecording();
     if (results < 0) return results;
-    if (!vm->ChargeScriptMemory(bytes, true)) return ORBWIRE_LUA_FAIL(vm, kScriptBudgetStop);
+    if (!fits) return ORBWIRE_LUA_FAIL(vm, kScriptBudgetStop);
     return results;
 }
 

@@ -486,7 +486,7 @@ LuaReference* LuaVM::NewScriptTable() {
     return table;
 }
 
-bool LuaVM::ChargeScriptMemory(size_t bytes, bool lasting) {
+bool LuaVM::ChargeScriptMemory(size_t bytes) {
     const size_t limit = limits_.memoryBytes;
     if (callDepth_ == 0 || limit == 0) return true;
     if (bytes > limit || memoryInUse_ + keptBytes_ + bytes > limit) {
@@ -500,9 +500,51 @@ bool LuaVM::ChargeScriptMemory(size_t bytes, bool lasting) {
         }
     }
     keptBytes_ += bytes;
-    if (lasting) lastingBytes_ += bytes;
     keptStale_ = true;
     return true;
+}
+
+// Counted once the recording ends with someone holding it; from then on its
+// bytes stay in the shared total until the last holder lets go.
+class LuaVM::RecordedCharge {
+public:
+    RecordedCharge(std::shared_ptr<RecordedBytes> total, size_t bytes) : total_(std::move(total)), bytes_(bytes) {}
+    RecordedCharge(const RecordedCharge&) = delete;
+    RecordedCharge& operator=(const RecordedCharge&) = delete;
+    ~RecordedCharge() {
+        if (!counted_) return;
+        total_->bytes -= bytes_;
+        total_->released = true;
+    }
+    size_t GetBytes() const { return bytes_; }
+    void Count() {
+        counted_ = true;
+        total_->bytes += bytes_;
+    }
+
+private:
+    std::shared_ptr<RecordedBytes> total_;
+    size_t bytes_;
+    bool counted_ = false;
+};
+
+void LuaVM::BeginRecording(size_t bytes) { recordings_.push_back(std::make_shared<RecordedCharge>(recordedBytes_, bytes)); }
+
+std::shared_ptr<LuaVM::RecordedCharge> LuaVM::TakeRecordingCharge() const {
+    return recordings_.empty() ? nullptr : recordings_.back();
+}
+
+bool LuaVM::EndRecording() {
+    if (recordings_.empty()) return true;
+    std::shared_ptr<RecordedCharge> charge = std::move(recordings_.back());
+    recordings_.pop_back();
+    // Only this function holds it: nothing kept the change.
+    if (charge.use_count() == 1) return true;
+    // Refused or not, the change is kept: it counts from now on.
+    const bool fits = ChargeScriptMemory(charge->GetBytes());
+    charge->Count();
+    keptStale_ = true;
+    return fits;
 }
 
 void LuaVM::LetGoObject(RefCounted* object) {
@@ -513,9 +555,10 @@ void LuaVM::LetGoObject(RefCounted* object) {
 }
 
 void LuaVM::MeasureKeptMemory() {
-    if (!keptStale_ || keptMeasure_ == nullptr) return;
-    keptBytes_ = lastingBytes_ + keptMeasure_(this);
+    if (!keptStale_ && !recordedBytes_->released) return;
+    keptBytes_ = recordedBytes_->bytes + (keptMeasure_ != nullptr ? keptMeasure_(this) : 0);
     keptStale_ = false;
+    recordedBytes_->released = false;
 }
 
 bool LuaVM::SuspendAllocationFailures() {
@@ -531,6 +574,8 @@ bool LuaVM::Call(int32_t args, int32_t results) {
     if (outermost) {
         instructions_ = 0;
         stopped_ = false;
+        // Left over only when an error jumped past the end of a recording.
+        recordings_.clear();
     }
     const bool allowed = allocationMayFail_;
     ++callDepth_;

@@ -174,10 +174,19 @@ void CloudObjectTransaction::ToJSON(Value& value) const {
 
 // ---- groups -----------------------------------------------------------------
 
-TransactionGroup::TransactionGroup(Client* client) : client_(client), id_(RandomNext()) {}
+TransactionGroup::TransactionGroup(Client* client) : client_(client), id_(RandomNext()) { HoldScriptCharge(); }
 
 void TransactionGroup::Add(Transaction* transaction) {
-    if (transaction != nullptr) transactions_.emplace_back(transaction);
+    if (transaction == nullptr) return;
+    transactions_.emplace_back(transaction);
+    HoldScriptCharge();
+}
+
+void TransactionGroup::HoldScriptCharge() {
+    LuaVM* vm = client_ != nullptr ? client_->GetLuaVM() : nullptr;
+    if (vm == nullptr) return;
+    std::shared_ptr<LuaVM::RecordedCharge> charge = vm->TakeRecordingCharge();
+    if (charge && (scriptCharges_.empty() || scriptCharges_.back() != charge)) scriptCharges_.push_back(std::move(charge));
 }
 
 bool TransactionGroup::Apply(Value& data) {

@@ -288,6 +288,7 @@ void TunemoorGame::CountServerTimeWait(float step) {
 
 void TunemoorGame::Update(float dt) {
     if (!IsPlugged()) return;
+    savedSinceLastFrame_ = false;
     const float step = dt > 0.0f ? (dt < kMaxStep ? dt : kMaxStep) : 0.0f;
     CountServerTimeWait(step);
     const bool connected = CanPlay();
@@ -453,8 +454,10 @@ int32_t TunemoorGame::RequestStateRefresh() {
 
 void TunemoorGame::Shutdown() {
     if (!IsPlugged()) return;
-    // A quit mid-song keeps the tutorial's step and the stats the last save missed.
-    SaveProgress();
+    // A quit mid-song keeps the song, the tutorial's step and the stats the
+    // last save missed; a save nothing has run since (going to the
+    // background, an earlier shut-down) already holds them.
+    if (!savedSinceLastFrame_) SaveProgress();
     ReleaseUIHook();
     // The model must not reach for the audio manager once it is gone.
     BandModelSeams seams = BandModel::GetInstance()->GetSeams();

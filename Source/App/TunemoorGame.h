@@ -189,6 +189,8 @@ private:
     std::string documentsPath_;
     GameCamera camera_;
     bool loaded_ = false;
+    // A save was written and no frame has run since: it holds the last change.
+    bool savedSinceLastFrame_ = false;
     int32_t loadingStage_ = 0;
     // Starts at the full count so the first bar update has no 0 / 0.
     int32_t loadingStageCount_ = kLoadingStageCount;

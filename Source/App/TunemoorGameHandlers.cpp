@@ -82,7 +82,9 @@ void TunemoorGame::SaveProgress() {
     const PlayerState& player = server->GetPlayer();
     const bool inSlot = !player.saveFileName.empty();
     const bool online = SaveBackends::IsOnline() && !player.bandName.empty();
-    if (inSlot || online) server->SaveNow();
+    if (!inSlot && !online) return;
+    server->SaveNow();
+    savedSinceLastFrame_ = true;
 }
 
 void TunemoorGame::OnAnimationStopped() {

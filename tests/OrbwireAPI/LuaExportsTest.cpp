@@ -331,6 +331,34 @@ TEST_F(LuaExportsTest, WhatAScriptKeepsAcrossRunsStaysWithinItsBudget) {
     }
 }
 
+// A recorded change counts while the library keeps it, not until the host
+// closes: once the service has taken the changes (the ledger let go of them)
+// the script records as much again.
+TEST_F(LuaExportsTest, RecordedChangesCountUntilTheServiceTookThem) {
+    constexpr size_t kBudget = 1u << 20;
+    vm_->SetLimits({10000000, kBudget});
+    for (const char* record : {
+             "user:SetMeta('note', string.rep('m', 20000))",
+             "inventory:ModifyItemCountById(string.rep('p', 20000), 1)",
+         }) {
+        SCOPED_TRACE(record);
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            int stoppedAt = 0;
+            for (int run = 1; run <= 200 && stoppedAt == 0; ++run) {
+                testing::internal::CaptureStdout();
+                if (!vm_->RunString(record)) stoppedAt = run;
+                testing::internal::GetCapturedStdout();
+            }
+            EXPECT_GT(stoppedAt, 10);
+            EXPECT_LT(stoppedAt, 60);
+            ASSERT_GT(user_->GetPendingList().GetCount(), 0u);
+            user_->GetPendingList().DropFront(-1);
+            user_->RefreshView();
+        }
+    }
+}
+
 TEST_F(LuaExportsTest, ObjectsScriptsStillHoldAreReleasedWithTheClient) {
     ASSERT_TRUE(vm_->RunString("kept = {bank, inventory, amp, group, user, Value(), cash}"));
     user_.Reset();

@@ -237,3 +237,41 @@ TEST(ScreenFrames, EveryHintPictureIsOnALoadedSheet) {
 }
 
 }  // namespace
+
+// A texture component without art draws nothing: on the hub's two screens
+// every shown one names its frame, unless it only takes taps (clear, or a
+// tap area listed here) or the sales tickers frame it when they show.
+TEST(ScreenFrames, EveryTextureTheHubShowsNamesItsArt) {
+    const std::set<std::string> tapAreas = {"ClickableArea", "ComponentButtonPush", "FanHintFilter"};
+    // (parent, component): the ticker's chart icon and its event thumbs.
+    const std::set<std::pair<std::string, std::string>> framedByTickers = [] {
+        std::set<std::pair<std::string, std::string>> slots = {{"Contents", "Icon"}};
+        for (int i = 0; i < 6; ++i) {
+            slots.insert({"Good", "tex_event_good_" + std::to_string(i)});
+            slots.insert({"Bad", "tex_event_bad_" + std::to_string(i)});
+        }
+        return slots;
+    }();
+    int checked = 0;
+    ForEachScreenFile([&](const std::string& file, const pugi::xml_document& doc) {
+        if (file != "mainscreen.xml" && file != "PlayerAttributes.xml") return;
+        for (const pugi::xpath_node& hit : doc.select_nodes("//component")) {
+            const pugi::xml_node component = hit.node();
+            const std::string type = component.attribute("type").as_string();
+            const std::string id = component.attribute("Id").as_string();
+            const std::string parent = component.parent().attribute("Id").as_string();
+            if (type != "ComponentTexture" && type != "ComponentButtonPush") continue;
+            auto property = [&](const char* name) {
+                return std::string(
+                    component.find_child_by_attribute("property", "name", name).attribute("value").as_string());
+            };
+            const std::string colour = property("colour");
+            const bool clear = colour.size() >= 2 && colour.compare(colour.size() - 2, 2, ",0") == 0;
+            if (clear || tapAreas.count(id) == 1 || framedByTickers.count({parent, id}) == 1) continue;
+            ++checked;
+            EXPECT_FALSE(property("SpriteFrameName").empty() && property("texture").empty())
+                << file << ": " << parent << "." << id << " (" << type << ") has no art";
+        }
+    });
+    EXPECT_GT(checked, 30);
+}

@@ -131,10 +131,14 @@ void HubHud::Build() {
         ComponentPath shortcut = ComponentPath::ComponentPathWithIndex(HubPaths::SliderHomeButton_, i);
         HubHudBindPush(shortcut, this, &HubHud::OnSliderShortcut);
     }
-    if (Gantry::Component* dismiss = Find(HubPaths::DismissHack))
+    if (Gantry::Component* dismiss = Find(HubPaths::DismissHack)) {
+        dismiss->OnTouchDownEvent.AddListener(this, &HubHud::OnDismissTouchDown);
         dismiss->OnTouchUpEvent.AddListener(this, &HubHud::OnDismiss);
-    if (Gantry::Component* filter = Find(HubPaths::NumberOneClickFilter))
+    }
+    if (Gantry::Component* filter = Find(HubPaths::NumberOneClickFilter)) {
+        filter->OnTouchDownEvent.AddListener(this, &HubHud::HoldTouch);
         filter->OnTouchUpEvent.AddListener(this, &HubHud::OnNumberOneTap);
+    }
     if (Gantry::Component* banner = Find(HubPaths::NumberOneScreen))
         banner->OnAnimationFinishedEvent.AddListener(this, &HubHud::OnNumberOneEnded);
     for (ComponentPath* counter :
@@ -329,7 +333,18 @@ void HubHud::OnSliderHome(ComponentButtonPush*) {
     hub_.PushChild(hub_.GetChild(HubChild::Start));
 }
 
-void HubHud::OnDismiss(Gantry::Component*, const Gantry::Vector2&, bool& handled) {
+void HubHud::HoldTouch(Gantry::Component* area, const Gantry::Vector2&, bool& handled) {
+    area->RequestFocus();
+    handled = true;
+}
+
+void HubHud::OnDismissTouchDown(Gantry::Component* area, const Gantry::Vector2& point, bool& handled) {
+    if (menuSliderOpen_) HoldTouch(area, point, handled);
+}
+
+void HubHud::OnDismiss(Gantry::Component* area, const Gantry::Vector2&, bool& handled) {
+    area->ReleaseFocus();
+    if (!menuSliderOpen_) return;
     CloseMenuSlider();
     handled = true;
 }
@@ -363,7 +378,8 @@ void HubHud::OnMusicButton(ComponentButtonPush*) {
 
 // ---- number-one banner and counters ----
 
-void HubHud::OnNumberOneTap(Gantry::Component*, const Gantry::Vector2&, bool&) {
+void HubHud::OnNumberOneTap(Gantry::Component* filter, const Gantry::Vector2&, bool&) {
+    filter->ReleaseFocus();
     Gantry::Component* banner = Find(HubPaths::NumberOneScreen);
     if (banner == nullptr || !banner->IsEnabled()) return;
     if (banner->IsAnimationPlaying("slideIn", true) || banner->IsAnimationPlaying("slideOut", true)) return;

@@ -76,6 +76,12 @@ private:
     void OnSliderShortcut(ComponentButtonPush* button);
     void OnSoundButton(ComponentButtonPush*);
     void OnMusicButton(ComponentButtonPush*);
+    // A plain area hears a touch's end only while it holds the focus: the
+    // dismiss area and the banner's filter take it when the touch begins.
+    void HoldTouch(Gantry::Component* area, const Gantry::Vector2&, bool& handled);
+    // The slider's area parked off screen with it still spans the screen
+    // beside it: it takes a touch only while the slider is out.
+    void OnDismissTouchDown(Gantry::Component* area, const Gantry::Vector2& point, bool& handled);
     void OnDismiss(Gantry::Component*, const Gantry::Vector2&, bool& handled);
     void OnNumberOneTap(Gantry::Component*, const Gantry::Vector2&, bool& handled);
     void OnNumberOneEnded(Gantry::Component*, const Gantry::AsciiString& animation, bool& handled);

@@ -407,6 +407,10 @@ void MainGameScreen::Update(float dt) {
         hudEntrancePending_ = false;
         PlayHudEntrance();
     }
+    // A loaded game's song goes on once the front end has let the band in.
+    if (model->HasSongToTakeUp() && model->GetPhase() == kPhaseIdle && !model->GetBand().empty() &&
+        !GetChild(HubChild::Start)->IsOpen() && !GetChild(HubChild::Login)->IsOpen())
+        songFlow_.TakeUpSongInProgress();
     tickers_.UpdateSalesTickers();
 
     const uint32_t phase = model->GetPhase();
@@ -612,7 +616,7 @@ void MainGameScreen::OpenShopForUnlock(const std::string& item) {
 }
 
 void MainGameScreen::UpdateShopBadges() {
-    if (auto* shop = dynamic_cast<Shop*>(GetChild(HubChild::Shop))) shop->UpdateNewItemBadges();
+    if (auto* shop = dynamic_cast<Shop*>(GetChild(HubChild::Shop))) shop->RefreshNewItemBadges();
 }
 
 bool MainGameScreen::IsShopOpen() const {

@@ -171,6 +171,9 @@ Shop::Shop() : UIController(kScreenShop) {
                       {"energy_items", "furniture"}, {"solos", "solo"},        {"upgrades", "upgrade"}};
     skinTabByTag_ = {{"guitar", "guitarBass"}, {"bass", "guitarBass"}, {"drums", "drums"}, {"decks", "decks"},
                      {"trumpet", "horns"},     {"keys", "keys"},       {"mic", "mics"}};
+    unlockableSkins_ = {"nightaxe",          "rainbow_spinners", "shadow_man",    "sherman_classic",
+                        "stildgenz_hollows", "stinger",          "technical_specials", "the_perfector",
+                        "the_tinkler",       "checkmate"};
 }
 
 Shop::~Shop() {
@@ -236,9 +239,6 @@ void Shop::Build() {
                 button->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &Shop::OnBackOrExit));
         auto* scrollbar = Scrollbar.ResolveAs<ComponentVEKListScrollbar>();
         if (scrollbar != nullptr) scrollbar->AttachScroller(Recycling.Resolve());
-        unlockableSkins_ = {"nightaxe",          "rainbow_spinners", "shadow_man",    "sherman_classic",
-                            "stildgenz_hollows", "stinger",          "technical_specials", "the_perfector",
-                            "the_tinkler",       "checkmate"};
         if (Gantry::Component* shines = Shines.Resolve())
             shines->OnAnimationFinishedEvent.AddListener(this, &Shop::OnShinesFinished);
         comingSoonEntry_ = nullptr;
@@ -488,6 +488,21 @@ void Shop::OnBackOrExit(ComponentButtonPush*) {
         Close();
         viewMode_ = 0;
     }
+}
+
+void Shop::RefreshNewItemBadges() {
+    if (isOpen_ || ShopScreenLoaded()) {
+        UpdateNewItemBadges();
+        return;
+    }
+    // A shut store keeps no items and asks no prices: the next opening reads
+    // its own inventory and prices.
+    pricesRequested_ = true;
+    RequestInventory();
+    UpdateNewItemBadges();
+    allItems_.clear();
+    inventoryLoaded_ = false;
+    pricesRequested_ = false;
 }
 
 void Shop::UpdateNewItemBadges() {

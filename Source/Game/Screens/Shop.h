@@ -108,6 +108,9 @@ public:
     void OnPurchasesRestored();
     void HideAnnouncement();
     void UpdateNewItemBadges();
+    // The badges by the back end's inventory of now: a shut store's items
+    // date from its last opening, before anything unlocked since.
+    void RefreshNewItemBadges();
     bool IsStoreOpen() const { return isOpen_; }
     bool IsImportArrivedMode() const { return importArrivedMode_; }
     bool IsUnlockMode() const { return unlockMode_; }

@@ -1299,10 +1299,7 @@ void TrainingScreen::UpdateStars(float dt) {
         noStarCountdown_ -= dt;
         if (noStarCountdown_ > 0.0f) return;
         ShowEnergy(EnergyBarOf(RequireComponent(HeaderEnergyBar)), MusicianEnergy(), true);
-        state_ = TrainingState::Done;
-        PopupSteps::Play(Panel, "showConfirmButton");
-        PopupSteps::SetEnabled(TrainAgainButton, true);
-        PopupSteps::PopIn(TrainAgainButton);
+        ShowConfirmButton();
         FadeOutTrainingSound();
         FadeOutTrainingSprite();
         PlaySound("generic_event_fail");
@@ -1540,11 +1537,18 @@ void TrainingScreen::OnLevelUpParticle(intptr_t attribute) {
     PopupSteps::Play(Panel, "shake");
 }
 
-void TrainingScreen::ShowDone() {
+// The result stands; training again is the one way on, so its button takes
+// the input the training's start took from it.
+void TrainingScreen::ShowConfirmButton() {
     state_ = TrainingState::Done;
     PopupSteps::Play(Panel, "showConfirmButton");
     PopupSteps::SetEnabled(TrainAgainButton, true);
+    PopupSteps::SetInput(TrainAgainButton, true);
     PopupSteps::PopIn(TrainAgainButton);
+}
+
+void TrainingScreen::ShowDone() {
+    ShowConfirmButton();
     ShowAttributeLevels();
     BandModel* model = BandModel::GetInstance();
     if ((model->GetStat("tutorial2") & kFirstTrainingGoodBit) == 0) {

@@ -185,6 +185,7 @@ private:
     void DrawBar(int bar);
     void PlayLevelUp(int bar);
     void OnLevelUpParticle(intptr_t attribute);
+    void ShowConfirmButton();
     void ShowDone();
     void FinishTraining();
     void ClearStars();

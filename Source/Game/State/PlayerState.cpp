@@ -490,6 +490,8 @@ void PlayerState::Reset() {
     QuestRecord* general = GetChallengeQuestTable();
     for (int i = 0; i < kChallengeQuestCount; ++i) general[i].promptShown = false;
     for (bool& prompted : challengePrompted) prompted = false;
+    songInProgress.clear();
+    songInProgressPending = false;
     UpdateDailyLogin();
     if (g_resetHook) g_resetHook(g_resetHookContext);
 }

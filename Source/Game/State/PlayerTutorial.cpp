@@ -9,7 +9,7 @@ namespace Tunemoor {
 namespace {
 
 // Activity code of a musician resting in the spa.
-constexpr int32_t kRecSpa = 0x480000;
+constexpr int32_t kTutorialRecSpa = 0x480000;
 
 }  // namespace
 
@@ -25,7 +25,7 @@ void PlayerState::RestoreTutorialState() {
         if (GetStat("recspalevel") == 1) {
             stats["tutorial"] = 9;
             for (MusicianRecord* m : band) {
-                if (m->state == kRecSpa) m->state = 0;
+                if (m->state == kTutorialRecSpa) m->state = 0;
             }
             if (startOpen)
                 skipToThree = true;

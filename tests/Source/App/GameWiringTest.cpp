@@ -21,6 +21,7 @@
 #include "Source/Game/State/CloudServices.h"
 #include "Source/Game/Scene/DownscaledTextureCache.h"
 #include "Source/Game/FakeServices.h"
+#include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/InputManager.h"
 #include "engine/platform/TouchInput.h"
 #include "engine/services/ServiceInterfaces.h"
@@ -306,6 +307,51 @@ TEST_F(GameWiringTest, AQuitSavesTheGameInPlay) {
         rules->GetPlayer().bandName = c.band;
         game->Shutdown();
         EXPECT_EQ(store.saves.size(), c.saves);
+        GameServices::SetCloudService(nullptr);
+        LocalScriptServer::ResetForTests();
+        BandModel::ResetForTests();
+    }
+}
+
+// A quit writes the game once: a save nothing has run since (going to the
+// background, a shut-down already made) holds the last change and is not
+// written again, while a frame after it makes the quit save anew.
+TEST_F(GameWiringTest, AQuitSavesOnceAfterTheLastChange) {
+    const struct {
+        const char* name;
+        bool background;
+        bool frameAfter;
+        int shutdowns;
+        size_t saves;
+    } cases[] = {
+        {"quit", false, false, 1, 1},
+        {"quit twice", false, false, 2, 1},
+        {"background, then quit", true, false, 1, 1},
+        {"background, a frame, then quit", true, true, 1, 2},
+    };
+    GameTesting::FakeCloudService cloud;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scoped.reset();
+        scoped = std::make_unique<AppTest::ScopedGame>(parts, ui, &AnswerNothing, "tunemoor-wiring-quit-once-");
+        game = scoped->game;
+        LocalScriptServer::ResetForTests();
+        BandModel::ResetForTests();
+        GameServices::SetCloudService(&cloud);
+        game->Start(0, 0);
+        while (!game->IsLoaded()) game->Update(1.0f / 60.0f);
+        LocalScriptServer* rules = LocalScriptServer::GetInstance();
+        RulesTesting::RecordingStore store(rules->GetPlayer());
+        RulesServices services = rules->GetServices();
+        services.store = &store;
+        rules->SetServices(services);
+        rules->GetPlayer().bandName = "Cloud Nine";
+        if (c.background) Gantry::ApplicationEvents::GetInstance().OnDidEnterBackground.Raise();
+        const size_t beforeFrame = store.saves.size();
+        if (c.frameAfter) game->Update(1.0f / 60.0f);
+        const size_t frameSaves = store.saves.size() - beforeFrame;
+        for (int i = 0; i < c.shutdowns; ++i) game->Shutdown();
+        EXPECT_EQ(store.saves.size() - frameSaves, c.saves);
         GameServices::SetCloudService(nullptr);
         LocalScriptServer::ResetForTests();
         BandModel::ResetForTests();

@@ -45,6 +45,7 @@
 #include "Source/Game/State/BoolSettingsStore.h"
 #include "Source/Game/State/SaveBackends.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
+#include "Source/Game/UI/ComponentMusicianDragDropArea.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/Dialog_Linux.h"
@@ -430,6 +431,24 @@ protected:
                   "")
             << "the screen after " << name;
     }
+    // Every pickup slot of the hub is hidden or faded out: what landed (or
+    // never flew) is not left drawn over the hub.
+    void ExpectNoPickupRestsOnTheHub() {
+        static const char* const kPickupSlots[] = {"CoinArea.CoinChest",       "FameArea.Fame",
+                                                   "InspiradoArea.Inspirado",  "InspiradoArea.InspiradoShadow",
+                                                   "DrinksArea.Drinks",        "DrinksArea.DrinksShadow"};
+        for (const char* slot : kPickupSlots) {
+            auto* area = dynamic_cast<ComponentMusicianDragDropArea*>(
+                Find(std::string(".PlayerAttributes.Collectibles.") + slot));
+            ASSERT_NE(area, nullptr) << slot;
+            if (!area->IsActive() || area->GetNode() == nullptr) continue;
+            auto* sprite = dynamic_cast<SpriteNode*>(area->GetNode());
+            if (sprite == nullptr || sprite->GetTexture() == nullptr) continue;
+            // As the last frame drew it.
+            sprite->UpdateQuad();
+            EXPECT_EQ(sprite->GetVertices()[0].a, 0.0f) << slot << " rests on the hub";
+        }
+    }
     // Text as SDL's text input hands it to the open keyboard, then Return.
     void TypeText(const std::string& text) {
         auto* keyboard = dynamic_cast<Gantry::Keyboard_Linux*>(&Gantry::Keyboard::GetInstance());
@@ -460,6 +479,8 @@ public:
     void FirstSong();
     // The second song up to the first song's sales screen.
     void FirstSales();
+    // From a new band's hub to the idle hub of a band past the tutorial.
+    void HandTheStudioOver();
     void Store();
     void BandManager();
     void Training();

@@ -5,6 +5,7 @@
 #include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/Model/MusicianHandle.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Scene/ComponentNodeAdapter.h"
 #include "Source/Game/Scene/GameCamera.h"
 #include "Source/Game/Scene/RoomGlow.h"
 #include "Source/Game/Scene/SceneNode.h"
@@ -13,8 +14,10 @@
 #include "Source/Game/Screens/HubCounters.h"
 #include "Source/Game/Screens/HubHud.h"
 #include "Source/Game/Screens/InfoScreen.h"
+#include "Source/Game/Screens/QuestsScreen.h"
 #include "Source/Game/Screens/Shop.h"
 #include "Source/Game/Screens/TrainingScreen.h"
+#include "Source/Game/UI/ComponentVEKList.h"
 
 namespace Tunemoor::PlayThrough {
 
@@ -38,13 +41,6 @@ constexpr const char* kStoreConfirm = ".Import.CenterAnchor.ShopPopup.ShopPopupS
 constexpr const char* kSpaItem = "the_leaker";
 constexpr const char* kSpaStat = "recspalevel";
 constexpr const char* kSpaNode = "spa_tub";
-// The steps after the store wait for it to be left; empty once the purchase walks.
-constexpr std::ptrdiff_t kLastWalkedHubStep = 0;
-constexpr const char* kTrainingBlockedBy =
-    "the band manager walks (audition hurried, contact hired) but the game looks for \".atlas\", "
-    "\"cnt_seg_01.png\" and \"cnt_seg_02.png\", which no mount holds; training: after a training's result its confirm (TrainAgainButton) is pressed but the screen does not come back "
-    "to its idle controls within 5 s (the Back button stays without input)";
-
 constexpr const char* kManagerHire = ".BandManager@ButtonGroup@Hire";
 constexpr const char* kManagerHirePanel = ".BandManager@HirePanel";
 constexpr const char* kManagerCampaigns = ".BandManager@HirePanel.AuditionButtons@AuditionType_";
@@ -56,6 +52,9 @@ constexpr int kAuditionFrames = 330 * kFramesPerSecond;
 
 constexpr const char* kTrainButton = ".TrainingScreen.ScreenAnchor.TrainingPanel.ButtonGroup.TrainButton";
 constexpr const char* kTrainConfirm = ".TrainingScreen.ScreenAnchor.TrainingPanel.ButtonGroup.TrainAgainButton";
+constexpr const char* kTrainingPicker =
+    ".TrainingScreen.ScreenAnchor.TrainingPanel.ClipFrame.PanelContentsBackground.TrainingSelectionArea."
+    "TrainingPicker";
 constexpr const char* kTrainingBack = ".TrainingScreen.ScreenAnchor.TrainingPanel.HeaderArea.BackButton";
 constexpr const char* kQuestsOk = ".QuestsScreen@ChallengesWindow@OKButton";
 constexpr const char* kInfoBack = ".InfoScreen.InfoPanel@BackButton";
@@ -130,6 +129,7 @@ void GamePlayThrough::Store() {
     ASSERT_TRUE(TapComponent(kStoreExit));
     ASSERT_TRUE(FramesUntil([&] { return !shop->IsOpen(); }, 3 * kFramesPerSecond, "the store's close"));
     Frames(0.5f);
+    ExpectNoPickupRestsOnTheHub();
     ExpectScreenLike("hub_spa_bought");
 }
 
@@ -226,6 +226,45 @@ void GamePlayThrough::Training() {
             return training->GetState() == TrainingState::Idle;
         },
         5 * kFramesPerSecond, "the training's result confirmed"));
+
+    // A dearer training than the cash left pays for: the player taps its
+    // entry; its price shows short beside the coin button. TRAIN! is refused
+    // and the coin button, the way to the store's coins, shakes to say so.
+    auto* picker = dynamic_cast<ComponentVEKList*>(Find(kTrainingPicker));
+    ASSERT_NE(picker, nullptr);
+    const int32_t cashLeft = Stat("cash");
+    std::vector<BandModel::TrainingType> catalogue;
+    BandModel::GetInstance()->CopyTrainingTypes(catalogue);
+    const std::vector<std::string> names = training->GetPickerNames();
+    std::string dearer;
+    int32_t dearerIndex = -1;
+    for (int32_t i = training->GetSelectedIndex() + 1; i < picker->GetItemCount() && dearerIndex < 0; ++i) {
+        for (const BandModel::TrainingType& type : catalogue)
+            if (type.name == names[static_cast<size_t>(i)] && training->IsUnlocked(type.name) &&
+                type.cost > cashLeft) {
+                dearer = type.name;
+                dearerIndex = i;
+            }
+    }
+    ASSERT_GE(dearerIndex, 0) << "no unlocked training costs more than " << cashLeft;
+    ASSERT_TRUE(TapComponent(picker->GetItem(dearerIndex)->GetPath().CStr()));
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            return training->GetSelectedTraining() != nullptr && training->GetSelectedTraining()->name == dearer &&
+                   !picker->IsMoving();
+        },
+        2 * kFramesPerSecond, "the dearer training chosen"));
+    Gantry::Component* getCoin = picker->GetCurrentItem()->FindChild("GetCoin");
+    ASSERT_NE(getCoin, nullptr);
+    EXPECT_TRUE(IsReady(getCoin->GetPath().CStr())) << "the short price shows no way to the coins";
+    ASSERT_TRUE(TapComponent(kTrainButton));
+    EXPECT_FALSE(training->IsTrainingInProgress());
+    EXPECT_EQ(Stat("cash"), cashLeft);
+    EXPECT_NE(ComponentNodeAdapter::GetForComponent(getCoin)->GetActionByTag(ComponentNodeAdapter::kJiggleTag),
+              nullptr)
+        << "TRAIN! without the cash tells the player nothing";
+    ExpectScreenLike("hub_training_no_cash");
+
     ASSERT_TRUE(FramesUntil(
         [&] {
             TapHintsAway();
@@ -241,7 +280,8 @@ void GamePlayThrough::Training() {
 // The quests from their hub button, then the information screen from the
 // menu slider's first shortcut; each closed with its own button.
 void GamePlayThrough::QuestsAndInfo() {
-    UIController* quests = Hub().GetChild(HubChild::Quests);
+    auto* quests = static_cast<QuestsScreen*>(Hub().GetChild(HubChild::Quests));
+    const int32_t openedBefore = Stat("ac_open_challenge");
     ASSERT_TRUE(TapComponent(kQuestsButton));
     ASSERT_TRUE(FramesUntil(
         [&] {
@@ -249,6 +289,10 @@ void GamePlayThrough::QuestsAndInfo() {
             return quests->IsOpen() && IsReady(kQuestsOk);
         },
         5 * kFramesPerSecond, "the quests' OK"));
+    EXPECT_EQ(Stat("ac_open_challenge"), openedBefore + 1);
+    // No quest of the band is complete yet: the list shows, no reward.
+    EXPECT_EQ(quests->GetShownQuest(), -1);
+    EXPECT_NE(LocalScriptServer::GetInstance()->GetActiveQuests()[0], nullptr) << "the band has no quest to show";
     ExpectScreenLike("hub_quests");
     ASSERT_TRUE(TapComponent(kQuestsOk));
     ASSERT_TRUE(FramesUntil([&] { return !quests->IsOpen(); }, 5 * kFramesPerSecond, "the quests' close"));
@@ -363,6 +407,41 @@ TEST_F(GamePlayThroughHub, AReturningBandWalksTheHub) {
     if (HasFatalFailure()) return;
     NewBand();
     if (HasFatalFailure()) return;
+    HandTheStudioOver();
+    if (HasFatalFailure()) return;
+    std::printf("[ hub ] idle: %d; %s\n", Hub().IsHubIdle() ? 1 : 0, DescribeGame().c_str());
+
+    struct Stage {
+        const char* name;
+        void (GamePlayThrough::*walk)();
+    };
+    const Stage steps[] = {
+        {"store", &GamePlayThrough::Store},
+        {"band manager", &GamePlayThrough::BandManager},
+        {"training", &GamePlayThrough::Training},
+        {"quests and information", &GamePlayThrough::QuestsAndInfo},
+        {"menu slider", &GamePlayThrough::MenuSlider},
+    };
+    for (const Stage& stage : steps) {
+        SCOPED_TRACE(stage.name);
+        (this->*stage.walk)();
+        if (HasFatalFailure()) return;
+        std::printf("[ hub ] walked: %s\n", stage.name);
+        std::fflush(stdout);
+    }
+    std::printf("[ hub ] sprite frames no sheet holds: %zu%s\n", faults_.missingFrames.size(),
+                Join(faults_.missingFrames).c_str());
+    std::printf("[ hub ] untranslated texts: %zu%s\n", faults_.keyTexts.size(), Join(faults_.keyTexts).c_str());
+    std::printf("[ hub ] files no mount holds: %zu%s\n", faults_.missedFiles.size(),
+                Join(faults_.missedFiles).c_str());
+    EXPECT_TRUE(faults_.missingFrames.empty());
+    EXPECT_TRUE(faults_.keyTexts.empty());
+    EXPECT_TRUE(faults_.missedFiles.empty());
+}
+
+// After the new band's welcome, the tutorial recorded over as the game records
+// it when its quests hand the studio over, and the hub reset as after a load.
+void GamePlayThrough::HandTheStudioOver() {
     // What the tutorial's songs would have earned, so the hub's steps can
     // pay; the first song's own walk is the road test's.
     std::printf("[ hub ] the new band has %d cash and %d energy drinks\n", Stat("cash"), Stat("energy_drinks"));
@@ -393,38 +472,6 @@ TEST_F(GamePlayThroughHub, AReturningBandWalksTheHub) {
         << Stat(kTutorialStat);
     ASSERT_EQ(GetPlayerBandName(), kBandName);
     Frames(2.0f);
-    std::printf("[ hub ] idle: %d; %s\n", Hub().IsHubIdle() ? 1 : 0, DescribeGame().c_str());
-
-    struct Stage {
-        const char* name;
-        void (GamePlayThrough::*walk)();
-    };
-    const Stage steps[] = {
-        {"store", &GamePlayThrough::Store},
-        {"band manager", &GamePlayThrough::BandManager},
-        {"training", &GamePlayThrough::Training},
-        {"quests and information", &GamePlayThrough::QuestsAndInfo},
-        {"menu slider", &GamePlayThrough::MenuSlider},
-    };
-    for (const Stage& stage : steps) {
-        if (&stage - steps > kLastWalkedHubStep) {
-            std::printf("[ hub ] not walked: %s (%s)\n", stage.name, kTrainingBlockedBy);
-            continue;
-        }
-        SCOPED_TRACE(stage.name);
-        (this->*stage.walk)();
-        if (HasFatalFailure()) return;
-        std::printf("[ hub ] walked: %s\n", stage.name);
-        std::fflush(stdout);
-    }
-    std::printf("[ hub ] sprite frames no sheet holds: %zu%s\n", faults_.missingFrames.size(),
-                Join(faults_.missingFrames).c_str());
-    std::printf("[ hub ] untranslated texts: %zu%s\n", faults_.keyTexts.size(), Join(faults_.keyTexts).c_str());
-    std::printf("[ hub ] files no mount holds: %zu%s\n", faults_.missedFiles.size(),
-                Join(faults_.missedFiles).c_str());
-    EXPECT_TRUE(faults_.missingFrames.empty());
-    EXPECT_TRUE(faults_.keyTexts.empty());
-    EXPECT_TRUE(faults_.missedFiles.empty());
 }
 
 }  // namespace Tunemoor::PlayThrough

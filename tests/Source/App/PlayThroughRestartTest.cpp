@@ -1,33 +1,32 @@
 // A quit in the middle of the first song: the process ends while the band
-// writes, and the next start over the same save folder brings back the band
-// and the tutorial where it stood. The song being written is listed as not
-// yet checked (no save holds it; see kSongInProgressGap).
+// writes, and the next start over the same save folder brings back the band,
+// the tutorial where it stood and the song itself, which goes on: its
+// recording is quit and taken up again too, and the song reaches its results.
 #include "PlayThrough.h"
 
 #include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Rules/SongWork.h"
 #include "Source/Game/State/PlayerState.h"
 
 namespace Tunemoor::PlayThrough {
 
 namespace {
 
-// The save holds finished and charting songs only: the song being written
-// lives in the rules back end and the model's current song and phase, which
-// no save writes. Listed, not checked, until a save holds it.
-constexpr const char* kSongInProgressGap =
-    "the save has no record of the song being written: the rules back end's song work, the model's current song "
-    "and its phase and elapsed time are kept in memory only";
-
-// Where the first song stands once the band is writing it.
+// Where the first song stands.
 struct SongInProgress {
     std::string name;
     std::string genre;
     std::string style;
     uint32_t phase = 0;
+    float elapsed = 0.0f;
     int32_t tutorial = 0;
     std::vector<std::string> band;
+    // The members at work on the song, each with its part.
+    std::vector<std::pair<std::string, uint32_t>> atWork;
+    // The rules' points of the song so far.
+    float points = 0.0f;
 };
 
 SongInProgress ReadSongInProgress() {
@@ -39,9 +38,28 @@ SongInProgress ReadSongInProgress() {
         now.style = song->style;
     }
     now.phase = model->GetPhase();
-    now.tutorial = LocalScriptServer::GetInstance()->GetStat("tutorial");
-    for (const MusicianHandle* musician : model->GetBand()) now.band.push_back(musician->name);
+    now.elapsed = model->GetPhaseElapsed();
+    LocalScriptServer* rules = LocalScriptServer::GetInstance();
+    now.tutorial = rules->GetStat("tutorial");
+    for (const MusicianHandle* musician : model->GetBand()) {
+        now.band.push_back(musician->name);
+        const MusicianRecord* record = musician->GetRecord();
+        if (record != nullptr && record->state == 1) now.atWork.emplace_back(musician->name, musician->stateCode);
+    }
+    now.points = SumSongPoints(rules->GetSongWork());
     return now;
+}
+
+// The song after a restart is the song before it, in the same phase and no
+// earlier in it.
+void ExpectSameSongGoingOn(const SongInProgress& before, const SongInProgress& after) {
+    EXPECT_EQ(after.name, before.name);
+    EXPECT_EQ(after.genre, before.genre);
+    EXPECT_EQ(after.style, before.style);
+    EXPECT_EQ(after.phase, before.phase) << "the song did not go on in its phase";
+    EXPECT_GE(after.elapsed, before.elapsed) << "the phase started over";
+    EXPECT_EQ(after.atWork, before.atWork) << "the members at work were not put back on their parts";
+    EXPECT_FLOAT_EQ(after.points, before.points);
 }
 
 }  // namespace
@@ -98,18 +116,53 @@ TEST_F(PlayThroughRestart, AQuitMidSongKeepsTheSongAndTheTutorialsPlace) {
     ASSERT_FALSE(before.name.empty()) << DescribeGame();
     ASSERT_EQ(before.band.size(), static_cast<size_t>(kBandSize));
     ASSERT_GT(before.tutorial, 0);
+    ASSERT_FALSE(before.atWork.empty()) << "nobody writes";
     std::printf("[ road ] quit while writing \"%s\" (%s, %s), tutorial step %d\n", before.name.c_str(),
                 before.genre.c_str(), before.style.c_str(), before.tutorial);
 
     // The process ends as a window closed mid-song would end it.
     ReturnToTheBand();
     ASSERT_FALSE(HasFatalFailure());
-    std::printf("[ road ] back: %s\n", DescribeGame().c_str());
+    std::printf("[ road ] back: %s; the save's song record: %zu characters\n", DescribeGame().c_str(),
+                LocalScriptServer::GetInstance()->GetPlayer().songInProgress.size());
     const SongInProgress after = ReadSongInProgress();
     EXPECT_EQ(after.band, before.band);
     EXPECT_EQ(after.tutorial, before.tutorial) << "the tutorial started over";
-    std::printf("[ road ] not checked: the song in progress (%s)\n", kSongInProgressGap);
-    // The second game in this process finds every frame it asks for.
+    ExpectSameSongGoingOn(before, after);
+
+    // The writing ends and the recording's musicians are put on; a second
+    // quit while they record.
+    assign = Hub().GetChild(HubChild::AssignMusicians);
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            TapHintsAway();
+            if (assign->IsOpen() && IsReady(kAssignNext)) TapComponent(kAssignNext);
+            return BandModel::GetInstance()->GetPhase() == kPhaseRecording;
+        },
+        kNetworkWaitFrames, "the recording after the restart", true));
+    Frames(1.0f);
+    const SongInProgress recording = ReadSongInProgress();
+    ASSERT_EQ(recording.phase, kPhaseRecording) << DescribeGame();
+    ASSERT_FALSE(recording.atWork.empty()) << "nobody records";
+    EXPECT_GT(recording.points, before.points) << "the recording added nothing to the written song";
+    ReturnToTheBand();
+    ASSERT_FALSE(HasFatalFailure());
+    std::printf("[ road ] back while recording: %s\n", DescribeGame().c_str());
+    ExpectSameSongGoingOn(recording, ReadSongInProgress());
+
+    // The song goes on to its results.
+    UIController* complete = Hub().GetChild(HubChild::SongComplete);
+    assign = Hub().GetChild(HubChild::AssignMusicians);
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            TapHintsAway();
+            if (assign->IsOpen() && IsReady(kAssignNext)) TapComponent(kAssignNext);
+            return complete->IsOpen();
+        },
+        kNetworkWaitFrames, "the results of the song taken up", true));
+    EXPECT_EQ(LocalScriptServer::GetInstance()->GetSongWork().name, before.name);
+
+    // The games in this process find every frame they ask for.
     std::printf("[ road ] sprite frames no sheet holds: %zu%s\n", faults_.missingFrames.size(),
                 Join(faults_.missingFrames).c_str());
     EXPECT_TRUE(faults_.missingFrames.empty());

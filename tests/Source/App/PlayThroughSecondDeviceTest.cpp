@@ -52,18 +52,24 @@ protected:
         unsetenv("TUNEMOOR_OWUI_GOOGLE_CLIENT_ID");
     }
 
-    // The first device: Play offers the sign-in, Google+ signs in (the
-    // identity is new, so the guest account takes it), then the band.
-    void FirstDeviceSignsInAndFormsItsBand() {
-        UseDevice("first-device");
+    // A device's first start: Play offers the sign-in, where the player taps
+    // the button (named by what) once it takes taps; then the band is formed.
+    void FormBandThroughTheSignIn(const char* device, const char* button, const char* what, const char* band) {
+        UseDevice(device);
         FirstStart();
         if (HasFatalFailure()) return;
         ASSERT_TRUE(TapComponent(kPlayButton));
         UIController* accounts = Hub().GetChild(HubChild::Accounts);
         ASSERT_TRUE(FramesUntil([&] { return accounts->IsOpen(); }, kFramesPerSecond, "the sign-in"));
-        ASSERT_TRUE(FramesUntil([&] { return IsLive(kAccountsGoogle); }, 2 * kFramesPerSecond, "Google+"));
-        ASSERT_TRUE(TapComponent(kAccountsGoogle));
-        FormBand(kOnlineBand);
+        ASSERT_TRUE(FramesUntil([&] { return IsLive(button); }, 2 * kFramesPerSecond, what));
+        ASSERT_TRUE(TapComponent(button));
+        FormBand(band);
+    }
+
+    // The first device: Google+ signs in (the identity is new, so the guest
+    // account takes it), then the band.
+    void FirstDeviceSignsInAndFormsItsBand() {
+        FormBandThroughTheSignIn("first-device", kAccountsGoogle, "Google+", kOnlineBand);
         if (HasFatalFailure()) return;
         Frames(2.0f);
         CloseGame();
@@ -72,15 +78,7 @@ protected:
     // The second device: a guest skips the sign-in and forms a band of its
     // own, then closes the game.
     void SecondDeviceFormsABandAsAGuest() {
-        UseDevice("second-device");
-        FirstStart();
-        if (HasFatalFailure()) return;
-        ASSERT_TRUE(TapComponent(kPlayButton));
-        UIController* accounts = Hub().GetChild(HubChild::Accounts);
-        ASSERT_TRUE(FramesUntil([&] { return accounts->IsOpen(); }, kFramesPerSecond, "the sign-in"));
-        ASSERT_TRUE(FramesUntil([&] { return IsLive(kAccountsSkip); }, 2 * kFramesPerSecond, "the skip"));
-        ASSERT_TRUE(TapComponent(kAccountsSkip));
-        FormBand(kDeviceBand);
+        FormBandThroughTheSignIn("second-device", kAccountsSkip, "the skip", kDeviceBand);
         if (HasFatalFailure()) return;
         GameServices::CloudUser* guest = GameServices::GetPrimaryUser();
         ASSERT_TRUE(guest != nullptr && guest->IsGuest() && guest->GetValue("owid") != nullptr);

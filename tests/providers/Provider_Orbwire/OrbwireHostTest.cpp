@@ -9,6 +9,7 @@
 
 #include "OrbwireAPI/Public/Client.h"
 #include "OrbwireAPI/Public/LuaVM.h"
+#include "OrbwireAPI/Public/Request.h"
 #include "engine/core/text/HashName.h"
 #include "providers/Provider_Orbwire/OrbwireHost.h"
 #include "providers/Provider_Orbwire/OrbwireProviderTestSupport.h"
@@ -143,6 +144,39 @@ TEST_F(OrbwireHostTest, AReplyWithoutContentTypeAnswersNull) {
     EXPECT_EQ(request->GetResponseContentType(), nullptr);
     EXPECT_EQ(request->GetResponseRemaining(), 2u);
     request->Release();
+}
+
+// Through the game's own host, a call answered without a Content-Type is a
+// failed call: a plain JSON body is not taken as an answer, nor is an
+// enciphered-looking body whose first byte is a digit.
+TEST_F(OrbwireHostTest, ACallAnsweredWithoutContentTypeFails) {
+    struct Caller : Orbwire::RefCounted {
+        void OnReply(Orbwire::Request&, Orbwire::Value* error, Orbwire::Value* result) {
+            answered = true;
+            errorText = error != nullptr && error->IsString() ? error->AsString("") : "<no text>";
+            resultNull = result == nullptr || result->IsNull();
+        }
+        bool answered = false;
+        std::string errorText;
+        bool resultNull = false;
+    };
+    for (const std::string& body : {std::string("{\"error\":null,\"result\":7}"), std::string("7\x93\x11\xfe\x02")}) {
+        SCOPED_TRACE(body);
+        LoopbackServer server(Reply("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                                    "\r\nConnection: close\r\n\r\n" + body));
+        const std::string universe = "http://127.0.0.1:" + std::to_string(server.Port()) + "/";
+        auto client = Orbwire::RefPtr<Orbwire::Client>::Adopt(
+            Orbwire::Client::Create({"tunemoor", universe, "", "linux"}, host.Get()));
+        ASSERT_TRUE(client);
+        Orbwire::RefPtr<Caller> caller(new Caller());
+        Orbwire::Request("leagues", "getUserLeague").Send(client.Get(), caller.Get(), &Caller::OnReply, 0);
+        ASSERT_TRUE(PumpHost([&] {
+            client->GetRequestQueue().Update();
+            return caller->answered;
+        }));
+        EXPECT_EQ(caller->errorText, "error");
+        EXPECT_TRUE(caller->resultNull);
+    }
 }
 
 // Keeps what each sent request asked of the engine client.

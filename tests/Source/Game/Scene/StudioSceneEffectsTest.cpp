@@ -6,6 +6,7 @@
 #include "Source/Game/Model/BandPhases.h"
 #include "Source/Game/Model/SongRecord.h"
 #include "StudioSceneFixture.h"
+#include "engine/render/TextBlock.h"
 #include "tests/Source/Game/RulesFakes.h"
 
 namespace Tunemoor {
@@ -189,9 +190,7 @@ TEST_F(StudioSceneTest, BarkVariantsNeverRepeatAndReachAllTen) {
 }
 
 TEST_F(StudioSceneTest, BarkPlacementByState) {
-    MusicianHandle* h = PlaceMember("Tiny Huge");
-    f.model->SetPhase(kPhaseIdle);
-    h->stateCode = kRolePolish;
+    MusicianHandle* h = PlacePolisher("Tiny Huge");
     scene->ShowBark("Shiny!", h);
     ASSERT_NE(scene->GetSpeechBubble(), nullptr);
     EXPECT_EQ(scene->GetSpeechBubble()->GetPosition().x, 287.0f);
@@ -234,10 +233,20 @@ TEST_F(StudioSceneTest, QuestPromptsAreSpokenOnceEachInSlotOrder) {
     slots[0] = slots[1] = nullptr;
 }
 
+// A complete quest's musician says the quest's second prompt.
+TEST_F(StudioSceneTest, AQuestPromptIsSpokenByTheMusicianAsked) {
+    MusicianHandle* h = PlacePolisher("Tiny Huge");
+    scene->ShowQuestPrompt("quest_speak", h);
+    ASSERT_NE(scene->GetSpeechBubble(), nullptr);
+    ASSERT_NE(scene->GetSpeechBubble()->GetLabel(), nullptr);
+    ASSERT_NE(scene->GetSpeechBubble()->GetLabel()->GetTextBlock(), nullptr);
+    // No translation table here: a missing key reads as itself after a star.
+    EXPECT_STREQ(scene->GetSpeechBubble()->GetLabel()->GetTextBlock()->GetText(), "*quest_speak_prompt2");
+    EXPECT_EQ(scene->GetSpeechBubble()->GetTailType(), 1) << "the bubble sits by the polishing musician";
+}
+
 TEST_F(StudioSceneTest, QueuedBarksWaitOutAPauseWithoutLosingTime) {
-    MusicianHandle* h = PlaceMember("Tiny Huge");
-    f.model->SetPhase(kPhaseIdle);
-    h->stateCode = kRolePolish;
+    PlacePolisher("Tiny Huge");
     f.server->SetStat("tutorial", 3);
     scene->QueueMixingBarks();
     ASSERT_EQ(scene->GetBarkQueue().size(), 2u);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "RecordingSoundOutput.h"
+#include "Source/Game/Model/BandPhases.h"
 #include "Source/Game/Scene/BarkTexts.h"
 #include "Source/Game/Scene/MusicianAppearance.h"
 #include "Source/Game/Scene/MusicianTextures.h"
@@ -59,6 +60,14 @@ protected:
         MusicianHandle* h = AddMember(name, energy);
         f.model->SetMusicianState(h, kRoleIdle);
         Frames(120);
+        return h;
+    }
+    // A member polishing in the idle studio, where a bark's bubble has its
+    // fixed place.
+    MusicianHandle* PlacePolisher(const char* name) {
+        MusicianHandle* h = PlaceMember(name);
+        f.model->SetPhase(kPhaseIdle);
+        h->stateCode = kRolePolish;
         return h;
     }
     void Frame() {

@@ -226,7 +226,7 @@ TEST_F(BandManagerAuditionsTest, ContactsShowTheirBarkStripesAndTimer) {
         EXPECT_EQ(IsPlaying(path + "@TimerQuoteHolder", "jiggle"), expected[i].jiggles);
         const std::string stripe = i % 2 == 0 ? "cnt_seg_01.png" : "cnt_seg_02.png";
         EXPECT_EQ(std::string(Find(std::string(entries[i]->GetPath().CStr()) + "@Background")
-                                  ->FindProperty<Gantry::AsciiString>("texture")
+                                  ->FindProperty<Gantry::AsciiString>("SpriteFrameName")
                                   ->GetValue()
                                   .CStr()),
                   stripe);

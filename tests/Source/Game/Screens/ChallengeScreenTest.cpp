@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <map>
 
-#include "ScreenHarness.h"
+#include "HubFixture.h"
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/Model/BandPhases.h"
@@ -34,42 +34,38 @@ struct TutorialSteps {
     std::vector<std::string> steps;
 };
 
-class ChallengeScreenTest : public ScreenHarness {
+class ChallengeScreenTest : public HubWithBand {
 protected:
+    ChallengeScreenTest() : HubWithBand(13) {}
     void SetUp() override {
-        ScreenHarness::SetUp();
-        ActionManager::GetInstance().Reset();
         savedCost_ = BalanceSettings::GetInstance()->soloInspiradoCost;
-        ASSERT_TRUE(StartHubWithBand());
+        HubWithBand::SetUp();
+        if (HasFatalFailure()) return;
         UseTranslations();
         Listen("FirstSoloAppear");
         Listen("shermanclassicUnlock");
-        server->SetStat("tutorial", 13);
         server->SetStat("inspirado", 100);
-        band = model->GetBand();
-        ASSERT_GE(band.size(), 4u);
         // Parts in the song: singer, nothing, drums, guitar.
-        const uint32_t roles[4] = {kRoleSinger, kRoleIdle, kRoleDrums, kRoleGuitar};
-        for (size_t i = 0; i < 4; ++i) {
-            band[i]->stateCode = roles[i];
-            band[i]->GetRecord()->energy = 7.0f;
-        }
+        band = CastBand({kRoleSinger, kRoleIdle, kRoleDrums, kRoleGuitar});
+        ASSERT_FALSE(band.empty());
     }
     void TearDown() override {
         BalanceSettings::GetInstance()->soloInspiradoCost = savedCost_;
-        ActionManager::GetInstance().Reset();
-        ScreenHarness::TearDown();
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            Step();
-            ActionManager::GetInstance().Update(kFrame);
-        }
+        HubWithBand::TearDown();
     }
     ChallengeScreen* Challenge() {
         auto* challenge = dynamic_cast<ChallengeScreen*>(hub->GetChild(HubChild::Challenge));
         if (challenge != nullptr) challenge->SetHub(hub.get());
         return challenge;
+    }
+    // Opens the panel for the musician, presses OK and waits for the solo's
+    // game screen.
+    void OpenSoloGame(ChallengeScreen* challenge, MusicianHandle* musician) {
+        challenge->OpenForMusician(musician);
+        ASSERT_TRUE(StepUntilAnimationEnded("ChallengeScreen.ScreenAnchor.SoloPanel", "slideIn"));
+        Press(kOk);
+        for (int i = 0; i < kStepCap && !challenge->IsGameScreenLoaded(); ++i) Frames(1);
+        ASSERT_TRUE(challenge->IsGameScreenLoaded());
     }
 
     std::vector<MusicianHandle*> band;
@@ -232,10 +228,7 @@ TEST_F(ChallengeScreenTest, TheSoloOptionOfTheMenuOpensThePanelForItsMusician) {
 TEST_F(ChallengeScreenTest, TheStoreOverTheGameHoldsItAndWhatWasBoughtCanBeTapped) {
     ChallengeScreen* challenge = Challenge();
     ASSERT_NE(challenge, nullptr);
-    challenge->OpenForMusician(band[0]);
-    ASSERT_TRUE(StepUntilAnimationEnded("ChallengeScreen.ScreenAnchor.SoloPanel", "slideIn"));
-    Press(kOk);
-    for (int i = 0; i < kStepCap && !challenge->IsGameScreenLoaded(); ++i) Frames(1);
+    ASSERT_NO_FATAL_FAILURE(OpenSoloGame(challenge, band[0]));
     challenge->StartSolo();
     Frames(30);
     challenge->OpenShopInspirado();
@@ -265,10 +258,7 @@ TEST_F(ChallengeScreenTest, ADelayedInspiradoUpdateUnderTheStoreLeavesTheSolosTa
     constexpr const char* kInspiradoText = ".PlayerAttributes.BucketsContainer.InspiradoButton.InspiradoText";
     ChallengeScreen* challenge = Challenge();
     ASSERT_NE(challenge, nullptr);
-    challenge->OpenForMusician(band[0]);
-    ASSERT_TRUE(StepUntilAnimationEnded("ChallengeScreen.ScreenAnchor.SoloPanel", "slideIn"));
-    Press(kOk);
-    for (int i = 0; i < kStepCap && !challenge->IsGameScreenLoaded(); ++i) Frames(1);
+    ASSERT_NO_FATAL_FAILURE(OpenSoloGame(challenge, band[0]));
     challenge->StartSolo();
     Frames(5);
     for (int i = 0; i < 3; ++i) challenge->OnSoloButtonPressed();
@@ -372,13 +362,6 @@ protected:
         if (challenge != nullptr) challenge->SetStudio(nullptr);
         ChallengeScreenTest::TearDown();
     }
-    void OpenGame(MusicianHandle* musician) {
-        challenge->OpenForMusician(musician);
-        ASSERT_TRUE(StepUntilAnimationEnded("ChallengeScreen.ScreenAnchor.SoloPanel", "slideIn"));
-        Press(kOk);
-        for (int i = 0; i < kStepCap && !challenge->IsGameScreenLoaded(); ++i) Frames(1);
-        ASSERT_TRUE(challenge->IsGameScreenLoaded());
-    }
     // Ends the game at once and collects nothing.
     void EndGame() {
         challenge->StartSolo();
@@ -420,7 +403,7 @@ TEST_F(SoloStageTest, TheSoloistStandsOnTheStageWithTheirInstrument) {
     } cases[] = {{2, "drums", "cymbal"}, {1, "decks", nullptr}, {3, nullptr, nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.member);
-        OpenGame(band[c.member]);
+        ASSERT_NO_FATAL_FAILURE(OpenSoloGame(challenge, band[c.member]));
         EXPECT_EQ(Overlay(0), studio.figure.Get());
         EXPECT_EQ(Overlay(1), c.prop1 != nullptr ? studio.props[c.prop1].Get() : nullptr);
         EXPECT_EQ(Overlay(2), c.prop2 != nullptr ? studio.props[c.prop2].Get() : nullptr);
@@ -431,7 +414,7 @@ TEST_F(SoloStageTest, TheSoloistStandsOnTheStageWithTheirInstrument) {
 }
 
 TEST_F(SoloStageTest, DustDriftsWithOneSparkleLitChangesAndFadesAtTheEnd) {
-    OpenGame(band[0]);
+    ASSERT_NO_FATAL_FAILURE(OpenSoloGame(challenge, band[0]));
     for (int i = 0; i < 10; ++i) {
         SCOPED_TRACE(i);
         SceneNode* mote = Mote(i);

@@ -10,6 +10,7 @@
 #include "Source/Game/Model/MusicianHandle.h"
 #include "Source/Game/Screens/HintController.h"
 #include "Source/Game/Screens/HintTable.h"
+#include "Source/Game/Screens/HubPaths.h"
 #include "Source/Game/Screens/ScreenIds.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "engine/ui/Component.h"
@@ -290,6 +291,24 @@ TEST_F(Hints, ButtonsAndSecondaryActionByHint) {
     ASSERT_TRUE(StepUntilShown());
     EXPECT_EQ(Text("Hints.ScreenAnchor.AssBoxPanel.SecondaryButton.ButtonText"),
               "BUY X" + std::to_string(server->GetVipLoungeUpgradeCost()));
+}
+
+// An unlock hint, once read, lights the store button's badge for the skin the
+// rules just unlocked; another hint leaves the badge alone.
+TEST_F(Hints, AnUnlockHintLightsTheStoreBadgeForWhatItUnlocked) {
+    const std::string badge = HubPaths::StoreNewItemArea.GetPath();
+    ASSERT_NE(Find(badge), nullptr);
+    server->SetStat("tutorial", 13);
+    server->SetStat("unlock_checkmate", 1);  // as the rules leave it when the skin unlocks
+    for (const char* hint : {"lessThanFourError", "checkmateUnlock"}) {
+        SCOPED_TRACE(hint);
+        Find(badge)->SetEnabled(false);
+        Post(hint);
+        ASSERT_TRUE(StepUntilShown());
+        ASSERT_TRUE(Press(kMain));
+        EXPECT_EQ(IsEnabled(badge), std::string(hint) == "checkmateUnlock");
+        ASSERT_TRUE(StepUntil([&] { return !IsEnabled(kRoot); }));
+    }
 }
 
 TEST_F(Hints, APointedButtonTakesOnePressThenGivesBackTheScreen) {

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "ScreenHarness.h"
+#include "Source/Game/Model/MusicianHandle.h"
 #include "Source/Game/Scene/Action.h"
 
 namespace Tunemoor::ScreenTesting {
@@ -34,6 +37,20 @@ protected:
             ActionManager::GetInstance().Update(kFrame);
         }
     }
+
+    // The band with its first four members in these parts, each rested
+    // enough for a solo; empty (and a failure) for a smaller band.
+    std::vector<MusicianHandle*> CastBand(const std::array<uint32_t, 4>& roles) {
+        std::vector<MusicianHandle*> band = model->GetBand();
+        EXPECT_GE(band.size(), roles.size());
+        if (band.size() < roles.size()) return {};
+        for (size_t i = 0; i < roles.size(); ++i) {
+            band[i]->stateCode = roles[i];
+            band[i]->GetRecord()->energy = kRestedEnergy;
+        }
+        return band;
+    }
+    static constexpr float kRestedEnergy = 7.0f;
 
 private:
     int32_t tutorialStep_;

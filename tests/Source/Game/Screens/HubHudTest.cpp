@@ -94,7 +94,9 @@ TEST_F(HubHudTest, ThePhaseChoosesTheButtonsOnOffer) {
         for (const ButtonSlot* s : {&record, &band, &solo, &training, &store, &quests}) {
             const bool offered = std::find(c.shown.begin(), c.shown.end(), s) != c.shown.end();
             EXPECT_EQ(IsEnabled(s->button), offered) << s->name;
-            if (offered) EXPECT_TRUE(IsLive(s->button)) << s->name << " is offered greyed out or deaf";
+            if (offered) {
+                EXPECT_TRUE(IsLive(s->button)) << s->name << " is offered greyed out or deaf";
+            }
         }
     }
 }
@@ -169,6 +171,49 @@ TEST_F(HubHudTest, TheRoomFollowsTheMenuSliderOutAndBack) {
     ASSERT_TRUE(StepUntilAnimationEnded(".mainscreen", "menuSliderOut"));
     Step();
     EXPECT_EQ(studio.camera.x, 0.0f);
+}
+
+// A finger's taps: the home tab opens the slider, a tap on the dismiss area
+// beside it shuts it; a tap on the number-one banner sends it away. The two
+// areas are plain visuals, which hear a touch's end only while they hold it.
+TEST_F(HubHudTest, TheSliderAndTheNumberOneBannerAnswerAFingersTaps) {
+    server->SetStat("tutorial", 13);
+    hub->ShowHud();
+    ASSERT_TRUE(StepUntilAnimationEnded(".mainscreen@HomeButtonTab", "slideIn"));
+    const std::string tab = ".mainscreen@HomeButtonTab.ComponentButtonPush";
+    EXPECT_TRUE(Press(tab)) << ExplainTouch(tab);
+    EXPECT_TRUE(hub->GetHud().IsMenuSliderOpen());
+    ASSERT_TRUE(StepUntilAnimationEnded(".mainscreen", "menuSliderIn"));
+    Step();
+    const std::string dismiss = ".mainscreen@SliderMenu.DismissHack";
+    EXPECT_TRUE(Press(dismiss)) << ExplainTouch(dismiss);
+    EXPECT_FALSE(hub->GetHud().IsMenuSliderOpen()) << "the tap beside the slider left it open";
+    EXPECT_EQ(model->GetPauseReasons(), 0u);
+    ASSERT_TRUE(StepUntilAnimationEnded(".mainscreen", "menuSliderOut"));
+
+    // Shut, the area parked beside the screen leaves its touches to what lies
+    // there: the information screen a shortcut opened closes with its button.
+    EXPECT_TRUE(Press(tab));
+    ASSERT_TRUE(StepUntilAnimationEnded(".mainscreen", "menuSliderIn"));
+    Step();
+    UIController* info = hub->GetChild(HubChild::Info);
+    EXPECT_TRUE(Press(".mainscreen@SliderMenu.HomeButton_0"));
+    ASSERT_TRUE(info->IsOpen());
+    ASSERT_TRUE(StepUntilAnimationEnded(".mainscreen", "menuSliderOut"));
+    StepFrames(60);
+    const std::string back = ".InfoScreen.InfoPanel@BackButton";
+    EXPECT_TRUE(Press(back)) << ExplainTouch(back);
+    EXPECT_TRUE(StepUntilClosed(info)) << "the information screen's back button took no tap";
+    StepFrames(90);  // its screen file goes a second after it slid out
+
+    Gantry::Component* banner = Find(".mainscreen@NumberOneScreen");
+    ASSERT_NE(banner, nullptr);
+    banner->SetEnabled(true);
+    Step();
+    const std::string filter = ".mainscreen@NumberOneScreen.ClickFilter";
+    const std::string why = ExplainTouch(filter);
+    EXPECT_TRUE(Press(filter)) << why;
+    EXPECT_TRUE(banner->IsAnimationPlaying("slideOut", true)) << "the banner stays over the hub\n" << why;
 }
 
 // The tickers are numbered 1 to 5; a reset parks every one that exists.

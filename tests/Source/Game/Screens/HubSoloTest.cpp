@@ -35,14 +35,9 @@ protected:
         HubWithBand::SetUp();
         if (HasFatalFailure()) return;
         server->SetStat("inspirado", 100);
-        band = model->GetBand();
-        ASSERT_GE(band.size(), 4u);
         // The first member plays no part: the second is the first free to solo.
-        const uint32_t roles[4] = {kRoleIdle, kRoleGuitar, kRoleDrums, kRoleSinger};
-        for (size_t i = 0; i < 4; ++i) {
-            band[i]->stateCode = roles[i];
-            band[i]->GetRecord()->energy = 7.0f;
-        }
+        band = CastBand({kRoleIdle, kRoleGuitar, kRoleDrums, kRoleSinger});
+        ASSERT_FALSE(band.empty());
         model->SetPhase(kPhaseRecording);
         hub->ShowHud();
         StepFrames(90);  // the solo button's slot slides in

@@ -14,6 +14,7 @@
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Scene/Action.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
+#include "Source/Game/Scene/MusicianAppearance.h"
 #include "Source/Game/Screens/HintController.h"
 #include "Source/Game/Screens/HintTokens.h"
 #include "Source/Game/Screens/SongSalesComplete.h"
@@ -22,6 +23,7 @@
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
+#include "engine/ui/components/ComponentTexture.h"
 #include "engine/ui/components/ComponentVisual.h"
 
 namespace Tunemoor::ScreenTesting {
@@ -396,14 +398,20 @@ TEST_F(Sales, ChartLevelUpStagesByChart) {
         for (int n = 4; n <= 6; ++n)
             EXPECT_EQ(IsEnabled(kSongSalesCompletePanel + "@ChartLevelUpPopupPanel.BandArea" + std::to_string(n)), n == area);
 
-        // Each member's portrait stands 220 x 220 under its spotlight.
+        // Each member's own texture frame stands 220 x 220 under its spotlight.
         const std::string lineUp = kSongSalesCompletePanel + "@ChartLevelUpPopupPanel.BandArea" + std::to_string(area);
         for (size_t i = 0; i < std::min<size_t>(model->GetBand().size(), 6); ++i) {
-            auto* portrait = dynamic_cast<Gantry::ComponentVisual*>(
+            SCOPED_TRACE(i);
+            auto* portrait = dynamic_cast<Gantry::ComponentTexture*>(
                 Find(lineUp + "@MusoArea_" + std::to_string(i) + ".Musician"));
-            ASSERT_NE(portrait, nullptr) << i;
+            ASSERT_NE(portrait, nullptr);
             EXPECT_EQ(portrait->GetWidth(), 220.0f);
             EXPECT_EQ(portrait->GetHeight(), 220.0f);
+            Gantry::SmartPtr<Gantry::SpriteFrame> frame =
+                MusicianAppearance::Instance().GetMusicianTextureFrame(model->GetBand()[i]);
+            ASSERT_TRUE(frame);
+            ASSERT_NE(portrait->GetTexture(), nullptr) << "an empty spotlight";
+            EXPECT_EQ(portrait->GetTexture(), frame->texture.Get());
         }
 
         Press(kPopup2Ok);  // not its stage

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "HubFixture.h"
 #include "ScreenHarness.h"
 #include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/Model/BandModelSaveHost.h"
@@ -56,13 +57,12 @@ std::string Row(int index, const char* part = "") {
     return std::string(kRows) + "@" + std::to_string(index) + part;
 }
 
-class StoreTest : public ScreenHarness {
+class StoreTest : public HubWithBand {
 protected:
+    StoreTest() : HubWithBand(13) {}
     void SetUp() override {
-        ScreenHarness::SetUp();
-        ActionManager::GetInstance().Reset();
-        ASSERT_TRUE(StartHubWithBand());
-        server->SetStat("tutorial", 13);
+        HubWithBand::SetUp();
+        if (HasFatalFailure()) return;
         shop = dynamic_cast<Shop*>(hub->GetChild(HubChild::Shop));
         ASSERT_NE(shop, nullptr);
     }
@@ -71,14 +71,7 @@ protected:
             shop->Close();
             StepFrames(60);
         }
-        ActionManager::GetInstance().Reset();
-        ScreenHarness::TearDown();
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            Step();
-            ActionManager::GetInstance().Update(kFrame);
-        }
+        HubWithBand::TearDown();
     }
     // Steps until the condition holds; false at the step cap.
     template <typename Condition>
@@ -106,6 +99,19 @@ protected:
     void GiveCash(int32_t cash) {
         server->SetStat("cash", cash);
         model->ApplyPendingRewards();
+    }
+    // The shown row of the first item the test picks; -1 when none shows.
+    template <typename Pick>
+    int RowWhere(Pick pick) {
+        for (size_t i = 0; i < shop->GetShownItems().size(); ++i)
+            if (pick(*shop->GetShownItems()[i])) return static_cast<int>(i);
+        return -1;
+    }
+    // Presses a Buy button and confirms the announcement once it has shown;
+    // false (and a failure) when a step never came.
+    bool BuyWith(const std::string& buyButton) {
+        return Press(buyButton) && StepUntil([&] { return IsEnabled(kPopup) && !IsPlaying(kPopup, "reveal"); }) &&
+               Press(kStoreConfirm) && StepUntil([&] { return !IsEnabled(kPopup); });
     }
     void GiveDrinks(int32_t drinks) {
         server->SetStat("energy_drinks", drinks);
@@ -425,14 +431,9 @@ TEST_F(StoreTest, ClosingAfterABuyHasTheLiveRoomTalkAboutIt) {
     for (MusicianHandle* member : model->GetBand()) member->stateCode = kRoleIdle;
     GiveCash(1000000);
     ASSERT_TRUE(OpenOn("upgrade"));
-    int row = -1;
-    for (size_t i = 0; i < shop->GetShownItems().size() && row < 0; ++i)
-        if (shop->GetShownItems()[i]->statName == "guitar_power") row = static_cast<int>(i);
+    const int row = RowWhere([](const ShopItem& item) { return item.statName == "guitar_power"; });
     ASSERT_GE(row, 0);
-    ASSERT_TRUE(Press(Row(row, "@BuyButton")));
-    ASSERT_TRUE(StepUntil([&] { return IsEnabled(kPopup) && !IsPlaying(kPopup, "reveal"); }));
-    ASSERT_TRUE(Press(kStoreConfirm));
-    ASSERT_TRUE(StepUntil([&] { return !IsEnabled(kPopup); }));
+    ASSERT_TRUE(BuyWith(Row(row, "@BuyButton")));
     EXPECT_EQ(scene->GetBarkCooldown(), 0.0f);
 
     shop->Close();
@@ -487,14 +488,9 @@ TEST_F(StoreTest, ABoughtSpaShowsAndGlowsInTheStudio) {
 
     GiveCash(1000000);
     ASSERT_TRUE(OpenOn("furniture"));
-    int row = -1;
-    for (size_t i = 0; i < shop->GetShownItems().size() && row < 0; ++i)
-        if (shop->GetShownItems()[i]->name == "the_leaker") row = static_cast<int>(i);
+    const int row = RowWhere([](const ShopItem& item) { return item.name == "the_leaker"; });
     ASSERT_GE(row, 0);
-    ASSERT_TRUE(Press(Row(row, "@BuyButton")));
-    ASSERT_TRUE(StepUntil([&] { return IsEnabled(kPopup) && !IsPlaying(kPopup, "reveal"); }));
-    ASSERT_TRUE(Press(kStoreConfirm));
-    ASSERT_TRUE(StepUntil([&] { return !IsEnabled(kPopup); }));
+    ASSERT_TRUE(BuyWith(Row(row, "@BuyButton")));
 
     EXPECT_EQ(server->GetStat("recspalevel"), 1);
     EXPECT_TRUE(spa->IsVisible());
@@ -528,16 +524,10 @@ TEST_F(StoreTest, RowsShownFromAnAnimationsEndLieInTheListsContentAndTakeTheirPr
         EXPECT_EQ(entry->GetParent(), list->GetScrollableSpace()) << item->name;
     }
     EXPECT_GT(live, 0);
-    int row = -1;
-    for (size_t i = 0; i < shop->GetShownItems().size() && row < 0; ++i)
-        if (shop->GetShownItems()[i]->name == "the_leaker") row = static_cast<int>(i);
-    ASSERT_GE(row, 0);
+    ASSERT_GE(RowWhere([](const ShopItem& item) { return item.name == "the_leaker"; }), 0);
     Gantry::Component* buy = shop->FindEntry("the_leaker")->FindComponent("@BuyButton");
     ASSERT_NE(buy, nullptr);
-    ASSERT_TRUE(Press(std::string(buy->GetPath().CStr())));
-    ASSERT_TRUE(StepUntil([&] { return IsEnabled(kPopup) && !IsPlaying(kPopup, "reveal"); }));
-    ASSERT_TRUE(Press(kStoreConfirm));
-    ASSERT_TRUE(StepUntil([&] { return !IsEnabled(kPopup); }));
+    ASSERT_TRUE(BuyWith(std::string(buy->GetPath().CStr())));
     EXPECT_EQ(server->GetStat("recspalevel"), 1);
 }
 

@@ -268,9 +268,11 @@ TEST_F(TrainingScreenTest, ATrainingRunsOverTheBackEndFromStarsToDone) {
     EXPECT_EQ(CountPosted("firstTrainingGood"), 1);
     EXPECT_EQ(audio.CountSound(Sound("training_level_up")), std::min(2, Screen()->GetBarLevelUps(0)));
 
-    // Training again goes back to choosing; the tutorial hint stays done.
-    Screen()->OnTrainAgainPressed();
-    EXPECT_FALSE(Screen()->IsTrainingInProgress());
+    // Training again goes back to choosing; the tutorial hint stays done. The
+    // player's press reaches the button the training's start took input from.
+    StepWithActions(60);  // the button pops in
+    Press(std::string(kTrainingScreenPanel) + ".ButtonGroup.TrainAgainButton");
+    EXPECT_FALSE(Screen()->IsTrainingInProgress()) << "the train-again button took no press";
     ASSERT_TRUE(StepUntilState(TrainingState::Idle));
     EXPECT_TRUE(IsEnabled(kBackButton));
     for (int i = 0; i < 60; ++i) {  // the train button pops back in

@@ -3,6 +3,7 @@
 #include "Source/Game/Scene/SpriteNode.h"
 #include "Source/Game/UI/ComponentMusicianDragDropArea.h"
 #include "Source/Game/UI/MusicianSelectScreen.h"
+#include "tests/Source/Game/UI/GameUITestSupport.h"
 #include "tests/Source/Game/UI/GameWidgetFixture.h"
 
 namespace Tunemoor {
@@ -64,6 +65,23 @@ TEST_F(GameDragArea, TintReachesOnlyTheMainNodeAndTheLayerSitsOnTheCentre) {
     ASSERT_EQ(children.size(), 3u);
     EXPECT_EQ(children[0].Get(), back.Get());
     EXPECT_EQ(children[2].Get(), main.Get());
+}
+
+// What the slot shows fades with it: a pickup whose slot was faded out must
+// not stay drawn over the hub.
+TEST_F(GameDragArea, TheShownSpritesDrawAtTheSlotsWorldAlpha) {
+    SmartPtr<Gantry::Texture> texture(new FakeTexture(32, 32));
+    SmartPtr<Gantry::SpriteFrame> frame(PutFrame("drag_area_pickup.png", 32, 32, texture.Get()));
+    for (const uint8_t alpha : {uint8_t{0}, uint8_t{128}, uint8_t{255}}) {
+        SmartPtr<SpriteNode> main(new SpriteNode());
+        main->SetSpriteFrame(frame.Get());
+        a->SetNode(main.Get());
+        a->SetColour(Gantry::Colour(255, 255, 255, alpha));
+        ui().Update(0.0f);
+        a->Draw();
+        main->UpdateQuad();
+        EXPECT_FLOAT_EQ(main->GetVertices()[0].a, static_cast<float>(alpha)) << int{alpha};
+    }
 }
 
 TEST_F(GameDragArea, EveryTouchDownIsReported) {

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "Source/Game/Scene/RoomGlow.h"
@@ -41,6 +42,15 @@ std::string ReadText(const char* path) {
 bool Refuse(std::string* error, const std::string& why) {
     if (error != nullptr) *error = why;
     return false;
+}
+
+// A node without "z" is drawn in the order of its y; a y past what the depth
+// holds (the file allows any float) takes the nearest end.
+int32_t RoomDepthOfY(float y) {
+    if (std::isnan(y)) return 0;
+    if (y >= 2147483648.0f) return INT32_MAX;
+    if (y <= -2147483648.0f) return INT32_MIN;
+    return static_cast<int32_t>(std::trunc(y));
 }
 
 // Checks one node object and its children before anything is built, so a
@@ -165,7 +175,7 @@ void StudioRoom::BuildNode(const Json::Value& object, RoomSpriteNode* node, Room
     if (r.Has("scale_y")) node->SetScaleY(static_cast<float>(r.GetDouble("scale_y")));
     if (r.Has("scale")) node->SetScale(static_cast<float>(r.GetDouble("scale")));
 
-    const int32_t z = r.Has("z") ? r.GetInt("z") : static_cast<int32_t>(std::trunc(node->GetPosition().y));
+    const int32_t z = r.Has("z") ? r.GetInt("z") : RoomDepthOfY(node->GetPosition().y);
 
     if (r.Has("id")) {
         const std::string id = r.GetString("id", kMaxNameBytes);

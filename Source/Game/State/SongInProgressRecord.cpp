@@ -20,6 +20,7 @@ constexpr Json::ArrayIndex kMaxSlots = 8;
 constexpr Json::ArrayIndex kMaxSolos = 64;
 constexpr Json::ArrayIndex kMaxMembers = 16;
 constexpr size_t kMaxText = 256;
+constexpr double kMaxNumber = 1e9;
 
 // Reads members of one JSON object, keeping the first thing found wrong.
 class SongFieldReader {
@@ -43,6 +44,9 @@ public:
     }
     float Float(const Json::Value& v, const char* key) {
         if (!v.isNumeric() || !std::isfinite(v.asDouble())) return Fail(key, "is not a number"), 0.0f;
+        // Past any time or points a song reaches; a float and a whole number
+        // (the solo's kept amount) hold whatever is let through.
+        if (std::fabs(v.asDouble()) > kMaxNumber) return Fail(key, "is out of range"), 0.0f;
         return static_cast<float>(v.asDouble());
     }
     float Float(const char* key) { return Float(object_[key], key); }

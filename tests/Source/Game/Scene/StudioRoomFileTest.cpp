@@ -44,6 +44,9 @@ TEST_F(StudioRoomFileTest, NodeKeysPlaceScaleAndColourTheNode) {
         {R"({"scale_y": 3})", 0, 0, 0, 1, 3, 0.5f},
         {R"({"position_abs_y": 319.9})", 0, 319.9f, 319, 1, 1, 0.5f},
         {R"({"position_abs_y": -5.5})", 0, -5.5f, -5, 1, 1, 0.5f},
+        // Depths past a whole number's range take its ends.
+        {R"({"position_abs_y": 2e32})", 0, 2e32f, INT32_MAX, 1, 1, 0.5f},
+        {R"({"position_abs_y": -3e38})", 0, -3e38f, INT32_MIN, 1, 1, 0.5f},
         {R"({"position_abs_y": 200, "z": -3, "children": []})", 0, 200, -3, 1, 1, 0.5f},
     };
     for (const Case& c : cases) {

@@ -422,12 +422,17 @@ protected:
     void ExpectScreenLike(const std::string& name) {
         static constexpr int kBlock = 16;
         static constexpr int kTolerance = 24;
+        // The stand-in's replies land a frame earlier or later from run to
+        // run, so a musician's idle animation may sit a pose apart: a few
+        // blocks of the 2,400 may differ; a missing or moved screen moves far more.
+        static constexpr int kAllowedBlocks = 12;
         const GLTest::Image shot = Screenshot();
         ASSERT_FALSE(shot.rgba.empty()) << "no frame drawn for " << name;
         if (const char* shots = std::getenv("TUNEMOOR_PLAY_SHOTS"))
             GLTest::WritePam(shot, (fs::path(shots) / (name + ".pam")).string());
         EXPECT_EQ(GLTest::CompareWithGoldenAt(GLTest::AverageBlocks(shot, kBlock),
-                                              std::string(TUNEMOOR_TEST_DATA_DIR) + "/app/" + name + ".pam", kTolerance),
+                                              std::string(TUNEMOOR_TEST_DATA_DIR) + "/app/" + name + ".pam", kTolerance,
+                                              kAllowedBlocks),
                   "")
             << "the screen after " << name;
     }

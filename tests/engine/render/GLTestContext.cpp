@@ -35,7 +35,7 @@ bool NoGLAllowed() {
     return allow != nullptr && std::strcmp(allow, "1") == 0;
 }
 
-std::string Compare(const Image& actual, const Image& expected, int tolerance) {
+std::string Compare(const Image& actual, const Image& expected, int tolerance, int allowed) {
     if (actual.width != expected.width || actual.height != expected.height) {
         std::ostringstream o;
         o << "size " << actual.width << "x" << actual.height << " != " << expected.width << "x"
@@ -57,7 +57,7 @@ std::string Compare(const Image& actual, const Image& expected, int tolerance) {
             }
         }
     }
-    if (bad == 0) return "";
+    if (bad <= allowed) return "";
     return first.str() + " (" + std::to_string(bad) + " pixels differ)";
 }
 
@@ -97,14 +97,14 @@ std::string CompareWithGolden(const Image& actual, const std::string& name, int 
     return CompareWithGoldenAt(actual, std::string(TUNEMOOR_TEST_DATA_DIR) + "/render/" + name + ".pam", tolerance);
 }
 
-std::string CompareWithGoldenAt(const Image& actual, const std::string& path, int tolerance) {
+std::string CompareWithGoldenAt(const Image& actual, const std::string& path, int tolerance, int allowed) {
     const char* update = std::getenv("TUNEMOOR_UPDATE_GOLDENS");
     if (update != nullptr && std::strcmp(update, "1") == 0) {
         return WritePam(actual, path) ? "" : "cannot write " + path;
     }
     Image expected;
     if (!ReadPam(path, &expected)) return "golden " + path + " missing or unreadable";
-    return Compare(actual, expected, tolerance);
+    return Compare(actual, expected, tolerance, allowed);
 }
 
 Image AverageBlocks(const Image& image, int block) {

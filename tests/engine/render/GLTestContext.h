@@ -33,14 +33,15 @@ public:
 
 // Compares per channel with a tolerance. On a mismatch the text names the
 // first differing pixel and the count of differing pixels; empty when equal.
-std::string Compare(const Image& actual, const Image& expected, int tolerance);
+// "" when at most `allowed` pixels differ by more than `tolerance` in a channel.
+std::string Compare(const Image& actual, const Image& expected, int tolerance, int allowed = 0);
 
 // Compares with a golden image stored as PAM (P7, RGB_ALPHA) under
 // tests/data/render/. With TUNEMOOR_UPDATE_GOLDENS=1 the golden is written.
 std::string CompareWithGolden(const Image& actual, const std::string& name, int tolerance);
 
 // The same with a golden at `path` (another folder under tests/data).
-std::string CompareWithGoldenAt(const Image& actual, const std::string& path, int tolerance);
+std::string CompareWithGoldenAt(const Image& actual, const std::string& path, int tolerance, int allowed = 0);
 
 // Averages blocks of block x block pixels: the golden stays small, and edge
 // pixels rasterised differently by another llvmpipe move a block by little

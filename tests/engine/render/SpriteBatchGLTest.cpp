@@ -116,9 +116,12 @@ size_t LiveHeapBytes() {
 // every frame's buffers: some 16 KB a frame here.)
 TEST_F(SpriteBatchGL, PresentedHeadlessFramesKeepTheHeapFlat) {
     constexpr int kWarmFrames = 50;
-    constexpr int kFrames = 800;
+    // Unflushed frames keep about 8-13 KB each for good; on a loaded machine
+    // the raster threads may also lag by a few MB of queued frames, which is
+    // bounded. Enough frames that the first far outgrows the second.
+    constexpr int kFrames = 2400;
     constexpr int kSprites = 300;
-    constexpr size_t kAllowedGrowth = 4u << 20;
+    constexpr size_t kAllowedGrowth = 8u << 20;
     SmartPtr<Texture> red = Solid(255, 0, 0, 255);
     SmartPtr<Texture> green = Solid(0, 255, 0, 128);
     RenderDevice& device = RenderDevice::GetInstance();

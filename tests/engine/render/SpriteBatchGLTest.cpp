@@ -116,12 +116,9 @@ size_t LiveHeapBytes() {
 // every frame's buffers: some 16 KB a frame here.)
 TEST_F(SpriteBatchGL, PresentedHeadlessFramesKeepTheHeapFlat) {
     constexpr int kWarmFrames = 50;
-    // Unflushed frames keep about 8-13 KB each for good; on a loaded machine
-    // the raster threads may also lag by a few MB of queued frames, which is
-    // bounded. Enough frames that the first far outgrows the second.
-    constexpr int kFrames = 2400;
+    constexpr int kFrames = 800;
     constexpr int kSprites = 300;
-    constexpr size_t kAllowedGrowth = 8u << 20;
+    constexpr size_t kAllowedGrowth = 4u << 20;
     SmartPtr<Texture> red = Solid(255, 0, 0, 255);
     SmartPtr<Texture> green = Solid(0, 255, 0, 128);
     RenderDevice& device = RenderDevice::GetInstance();
@@ -141,9 +138,14 @@ TEST_F(SpriteBatchGL, PresentedHeadlessFramesKeepTheHeapFlat) {
         device.BeginFrame();
         batch().Begin();
     };
+    // Both counts with the driver's queue drained: on a loaded machine its
+    // raster threads lag by several MB of frames still to draw, which is not
+    // growth (seen: 5.7 MB over 800 frames, 9 MB over 2,400).
     for (int i = 0; i < kWarmFrames; ++i) frame();
+    glFinish();
     const size_t before = LiveHeapBytes();
     for (int i = 0; i < kFrames; ++i) frame();
+    glFinish();
     const size_t after = LiveHeapBytes();
     EXPECT_LT(after, before + kAllowedGrowth) << "grew by " << (after - before) / 1024 << " KB over " << kFrames
                                               << " frames";

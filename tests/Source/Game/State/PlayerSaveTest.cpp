@@ -397,7 +397,9 @@ TEST_F(PlayerSave, RefusedSavesThatAreLinksKeepTheirBytes) {
         EXPECT_TRUE(loaded.bandName.empty());
         EXPECT_NE(loadedFile.GetLoadMessage().find(c.said), std::string::npos) << loadedFile.GetLoadMessage();
         EXPECT_EQ(std::filesystem::is_symlink(Path(name + ".bad")), c.movedAside);
-        if (c.movedAside) EXPECT_EQ(std::filesystem::read_symlink(Path(name + ".bad")), outside);
+        if (c.movedAside) {
+            EXPECT_EQ(std::filesystem::read_symlink(Path(name + ".bad")), outside);
+        }
         loaded.bandName = "Fresh";
         loadedFile.Save(false, nullptr);
         EXPECT_EQ(ReadFile(outside), foreign);

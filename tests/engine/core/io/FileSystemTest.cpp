@@ -697,7 +697,9 @@ TEST_F(FileSystemTest, ABatchKilledAtAnyStepLeavesEveryFileWholeOldOrNew) {
             EXPECT_TRUE(text == oldText || text == newText) << name << " at step " << killAt;
             renewed += text == newText;
         }
-        if (finished) EXPECT_EQ(renewed, 3);
+        if (finished) {
+            EXPECT_EQ(renewed, 3);
+        }
     }
 }
 

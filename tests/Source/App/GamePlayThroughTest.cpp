@@ -43,12 +43,12 @@ constexpr const char* kBlockedBy[] = {
     "",  // first start
     "",  // new band
     "",  // first song
-    "written (PlayThroughHubSteps.cpp) and walked by GamePlayThroughHub up to the purchase, which no tap "
-    "reaches yet",                               // store
-    "waits for the store (GamePlayThroughHub)",  // band manager
-    "waits for the store (GamePlayThroughHub)",  // training
-    "waits for the store (GamePlayThroughHub)",  // quests and information
-    "waits for the store (GamePlayThroughHub)",  // menu slider
+    "walked by GamePlayThroughHub; the road arrives at tutorial step 8 without the cash and drinks the "
+    "steps spend, and the band and training buttons show only past step 12",  // store
+    "walked by GamePlayThroughHub (see the store)",                            // band manager
+    "walked by GamePlayThroughHub (see the store)",                            // training
+    "walked by GamePlayThroughHub (see the store)",                            // quests and information
+    "walked by GamePlayThroughHub (see the store)",                            // menu slider
     "",  // restart
 };
 

@@ -15,16 +15,7 @@ void IntervalAction::StartWithTarget(SceneNode* node) {
     firstTick_ = true;
 }
 
-void IntervalAction::Step(float dt) {
-    // The time of the first step after a start is not counted.
-    if (firstTick_) {
-        firstTick_ = false;
-        elapsed_ = 0.0f;
-    } else {
-        elapsed_ += dt;
-    }
-    Update(std::min(1.0f, elapsed_ / duration_));
-}
+void IntervalAction::Step(float dt) { Update(Advance(dt)); }
 
 ActionManager& ActionManager::GetInstance() {
     static ActionManager* instance = new ActionManager();
@@ -164,11 +155,11 @@ void ActionManager::Update(float dt) {
             for (Action* action : actions) {
                 entry->currentAction = action;
                 entry->currentActionSalvaged = false;
-                action->Step(dt);
+                StepAction(action, dt);
                 if (entry->currentActionSalvaged) {
                     entry->currentAction = nullptr;
                     salvagedAction_ = nullptr;
-                } else if (action->IsDone()) {
+                } else if (ActionIsDone(action)) {
                     action->Stop();
                     entry->currentAction = nullptr;
                     RemoveAction(action);

@@ -90,10 +90,10 @@ private:
 
 // ---- Timed actions ------------------------------------------------------
 
-class DelayTime : public IntervalAction {
+class DelayTime final : public IntervalAction {
 public:
     static DelayTime* Create(float duration) { return new DelayTime(duration); }
-    using IntervalAction::IntervalAction;
+    explicit DelayTime(float duration) : IntervalAction(duration) { kind_ = ActionKind::kDelayTime; }
 };
 
 class MoveTo : public IntervalAction {
@@ -122,10 +122,12 @@ private:
     ComponentRef component_;
 };
 
-class MoveBy : public IntervalAction {
+class MoveBy final : public IntervalAction {
 public:
     static MoveBy* Create(float duration, const Gantry::Vector2& delta) { return new MoveBy(duration, delta); }
-    MoveBy(float duration, const Gantry::Vector2& delta) : IntervalAction(duration), delta_(delta) {}
+    MoveBy(float duration, const Gantry::Vector2& delta) : IntervalAction(duration), delta_(delta) {
+        kind_ = ActionKind::kMoveBy;
+    }
     void StartWithTarget(SceneNode* node) override;
     void Update(float t) override;
 
@@ -134,10 +136,10 @@ private:
     float previousT_ = 0.0f;
 };
 
-class RotateBy : public IntervalAction {
+class RotateBy final : public IntervalAction {
 public:
     static RotateBy* Create(float duration, float angle) { return new RotateBy(duration, angle); }
-    RotateBy(float duration, float angle) : IntervalAction(duration), angle_(angle) {}
+    RotateBy(float duration, float angle) : IntervalAction(duration), angle_(angle) { kind_ = ActionKind::kRotateBy; }
     void StartWithTarget(SceneNode* node) override;
     void Update(float t) override;
 
@@ -146,10 +148,10 @@ private:
     float startAngle_ = 0.0f;
 };
 
-class RotateTo : public IntervalAction {
+class RotateTo final : public IntervalAction {
 public:
     static RotateTo* Create(float duration, float angle) { return new RotateTo(duration, angle); }
-    RotateTo(float duration, float angle) : IntervalAction(duration), angle_(angle) {}
+    RotateTo(float duration, float angle) : IntervalAction(duration), angle_(angle) { kind_ = ActionKind::kRotateTo; }
     void StartWithTarget(SceneNode* node) override;
     void Update(float t) override;
 
@@ -159,24 +161,24 @@ private:
     float deltaAngle_ = 0.0f;
 };
 
-class FadeIn : public IntervalAction {
+class FadeIn final : public IntervalAction {
 public:
     static FadeIn* Create(float duration) { return new FadeIn(duration); }
-    using IntervalAction::IntervalAction;
+    explicit FadeIn(float duration) : IntervalAction(duration) { kind_ = ActionKind::kFadeIn; }
     void Update(float t) override;
 };
 
-class FadeOut : public IntervalAction {
+class FadeOut final : public IntervalAction {
 public:
     static FadeOut* Create(float duration) { return new FadeOut(duration); }
-    using IntervalAction::IntervalAction;
+    explicit FadeOut(float duration) : IntervalAction(duration) { kind_ = ActionKind::kFadeOut; }
     void Update(float t) override;
 };
 
-class ScaleTo : public IntervalAction {
+class ScaleTo final : public IntervalAction {
 public:
     static ScaleTo* Create(float duration, float scale) { return new ScaleTo(duration, scale); }
-    ScaleTo(float duration, float scale) : IntervalAction(duration), endScale_(scale) {}
+    ScaleTo(float duration, float scale) : IntervalAction(duration), endScale_(scale) { kind_ = ActionKind::kScaleTo; }
     void StartWithTarget(SceneNode* node) override;
     void Update(float t) override;
 
@@ -186,13 +188,15 @@ private:
     float deltaScale_ = 0.0f;
 };
 
-class ScaleXYTo : public IntervalAction {
+class ScaleXYTo final : public IntervalAction {
 public:
     static ScaleXYTo* Create(float duration, float scaleX, float scaleY) {
         return new ScaleXYTo(duration, scaleX, scaleY);
     }
     ScaleXYTo(float duration, float scaleX, float scaleY)
-        : IntervalAction(duration), endX_(scaleX), endY_(scaleY) {}
+        : IntervalAction(duration), endX_(scaleX), endY_(scaleY) {
+        kind_ = ActionKind::kScaleXYTo;
+    }
     void StartWithTarget(SceneNode* node) override;
     void Update(float t) override;
 
@@ -333,7 +337,7 @@ private:
 
 // ---- Combining actions --------------------------------------------------
 
-class Sequence : public IntervalAction {
+class Sequence final : public IntervalAction {
 public:
     static Sequence* CreateWithTwoActions(TimedAction* first, TimedAction* second);
     // A null-terminated list; one action gives itself back, a null first gives null.
@@ -378,10 +382,10 @@ private:
     int32_t count_ = 0;
 };
 
-class RepeatForever : public Action {
+class RepeatForever final : public Action {
 public:
     static RepeatForever* Create(TimedAction* action) { return new RepeatForever(action); }
-    explicit RepeatForever(TimedAction* action) : inner_(action) {}
+    explicit RepeatForever(TimedAction* action) : inner_(action) { kind_ = ActionKind::kRepeatForever; }
     bool IsDone() const override { return false; }
     void StartWithTarget(SceneNode* node) override;
     void Step(float dt) override;

@@ -15,7 +15,16 @@ void IntervalAction::StartWithTarget(SceneNode* node) {
     firstTick_ = true;
 }
 
-void IntervalAction::Step(float dt) { Update(Advance(dt)); }
+void IntervalAction::Step(float dt) {
+    // The time of the first step after a start is not counted.
+    if (firstTick_) {
+        firstTick_ = false;
+        elapsed_ = 0.0f;
+    } else {
+        elapsed_ += dt;
+    }
+    Update(std::min(1.0f, elapsed_ / duration_));
+}
 
 ActionManager& ActionManager::GetInstance() {
     static ActionManager* instance = new ActionManager();
@@ -155,11 +164,11 @@ void ActionManager::Update(float dt) {
             for (Action* action : actions) {
                 entry->currentAction = action;
                 entry->currentActionSalvaged = false;
-                StepAction(action, dt);
+                action->Step(dt);
                 if (entry->currentActionSalvaged) {
                     entry->currentAction = nullptr;
                     salvagedAction_ = nullptr;
-                } else if (ActionIsDone(action)) {
+                } else if (action->IsDone()) {
                     action->Stop();
                     entry->currentAction = nullptr;
                     RemoveAction(action);

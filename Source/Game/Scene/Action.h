@@ -3,7 +3,6 @@
 // removed when it reports done.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -14,37 +13,6 @@
 namespace Tunemoor {
 
 class SceneNode;
-
-// The common actions name themselves, so that stepping them (and the actions
-// inside them) takes a direct call instead of a virtual hop per level. Every
-// other action is kOther and goes through its virtual operations. Only final
-// classes take a kind: a subclass could otherwise override what the direct
-// call skips.
-enum class ActionKind : uint8_t {
-    kOther,
-    kRepeatForever,
-    // The interval kinds: the base Step and IsDone, their own Update.
-    kSequence,
-    kMoveBy,
-    kFadeIn,
-    kFadeOut,
-    kScaleTo,
-    kScaleXYTo,
-    kDelayTime,
-    kRotateBy,
-    kRotateTo,
-    kEaseIn,
-    kEaseOut,
-    kEaseLinearCubicBlend,
-    kEaseSineInOut,
-    kEaseExponentialInOut,
-    kEaseExponentialIn,
-    kEaseElasticOut,
-    kEaseBackOut,
-    kEaseQuadIn,
-    kEaseQuadOut,
-    kEaseQuadInOut,
-};
 
 class Action : public virtual Gantry::RefCountedBase {
 public:
@@ -65,19 +33,12 @@ public:
     SceneNode* GetStartTarget() const { return startTarget_; }
     int32_t GetTag() const { return tag_; }
     void SetTag(int32_t tag) { tag_ = tag; }
-    ActionKind GetKind() const { return kind_; }
 
 protected:
     SceneNode* startTarget_ = nullptr;
     SceneNode* target_ = nullptr;
     int32_t tag_ = 0;
-    ActionKind kind_ = ActionKind::kOther;
 };
-
-// The virtual operations, taken directly for the kinds above (Actions.cpp).
-void StepAction(Action* action, float dt);
-void UpdateAction(Action* action, float t);
-bool ActionIsDone(const Action* action);
 
 class TimedAction : public Action {
 public:
@@ -107,17 +68,6 @@ public:
 
     float GetElapsed() const { return elapsed_; }
     void SetElapsed(float elapsed) { elapsed_ = elapsed; }
-    // The clock part of Step: advances the time and gives the progress.
-    float Advance(float dt) {
-        // The time of the first step after a start is not counted.
-        if (firstTick_) {
-            firstTick_ = false;
-            elapsed_ = 0.0f;
-        } else {
-            elapsed_ += dt;
-        }
-        return std::min(1.0f, elapsed_ / duration_);
-    }
 
 protected:
     float elapsed_ = 0.0f;

@@ -4,7 +4,6 @@
 #include <cstdarg>
 
 #include "Source/Game/Scene/AudioManager.h"
-#include "Source/Game/Scene/EaseActions.h"
 #include "Source/Game/Scene/PolylinePath.h"
 #include "Source/Game/Scene/SceneNode.h"
 #include "engine/ui/Component.h"
@@ -347,7 +346,6 @@ void FollowNode::Update(float) {
 
 Sequence::Sequence(TimedAction* first, TimedAction* second)
     : IntervalAction(first->GetDuration() + second->GetDuration()) {
-    kind_ = ActionKind::kSequence;
     actions_[0] = first;
     actions_[1] = second;
 }
@@ -393,18 +391,18 @@ void Sequence::Update(float t) {
         u = NearlyEqual(split_, 1.0) ? 1.0f : (t - split_) / (1.0f - split_);
         if (last_ == -1) {
             actions_[0]->StartWithTarget(node);
-            UpdateAction(actions_[0].Get(), 1.0f);
+            actions_[0]->Update(1.0f);
             actions_[0]->Stop();
         }
     }
     if (index != last_) {
         if (last_ != -1) {
-            UpdateAction(actions_[last_].Get(), 1.0f);
+            actions_[last_]->Update(1.0f);
             actions_[last_]->Stop();
         }
         actions_[index]->StartWithTarget(node);
     }
-    UpdateAction(actions_[index].Get(), u);
+    actions_[index]->Update(u);
     last_ = index;
 }
 
@@ -443,8 +441,8 @@ void Spawn::StartWithTarget(SceneNode* node) {
 }
 
 void Spawn::Update(float t) {
-    UpdateAction(one_.Get(), t);
-    UpdateAction(two_.Get(), t);
+    one_->Update(t);
+    two_->Update(t);
 }
 
 void Spawn::Stop() {
@@ -465,11 +463,11 @@ void Repeat::StartWithTarget(SceneNode* node) {
 void Repeat::Update(float t) {
     const float a = static_cast<float>(times_) * t;
     if (a > static_cast<float>(count_ + 1)) {
-        UpdateAction(inner_.Get(), 1.0f);
+        inner_->Update(1.0f);
         ++count_;
         inner_->Stop();
         inner_->StartWithTarget(target_);
-        UpdateAction(inner_.Get(), count_ == times_ ? 0.0f : a - static_cast<float>(count_));
+        inner_->Update(count_ == times_ ? 0.0f : a - static_cast<float>(count_));
         return;
     }
     float f = std::fmod(a, 1.0f);
@@ -477,7 +475,7 @@ void Repeat::Update(float t) {
         f = 1.0f;
         ++count_;
     }
-    UpdateAction(inner_.Get(), f < 1.0f ? f : 1.0f);
+    inner_->Update(f < 1.0f ? f : 1.0f);
 }
 
 void Repeat::Stop() {
@@ -491,98 +489,10 @@ void RepeatForever::StartWithTarget(SceneNode* node) {
 }
 
 void RepeatForever::Step(float dt) {
-    StepAction(inner_.Get(), dt);
-    if (ActionIsDone(inner_.Get())) {
+    inner_->Step(dt);
+    if (inner_->IsDone()) {
         inner_->StartWithTarget(target_);
-        StepAction(inner_.Get(), dt);
-    }
-}
-
-// ---- Direct stepping ----------------------------------------------------
-
-// The final classes' own operations: the calls below are direct, and the
-// small ones are inlined here.
-void UpdateAction(Action* action, float t) {
-    switch (action->GetKind()) {
-        case ActionKind::kOther:
-        case ActionKind::kRepeatForever:
-            action->Update(t);
-            return;
-        case ActionKind::kSequence:
-            static_cast<Sequence*>(action)->Update(t);
-            return;
-        case ActionKind::kMoveBy:
-            static_cast<MoveBy*>(action)->Update(t);
-            return;
-        case ActionKind::kFadeIn:
-            static_cast<FadeIn*>(action)->Update(t);
-            return;
-        case ActionKind::kFadeOut:
-            static_cast<FadeOut*>(action)->Update(t);
-            return;
-        case ActionKind::kScaleTo:
-            static_cast<ScaleTo*>(action)->Update(t);
-            return;
-        case ActionKind::kScaleXYTo:
-            static_cast<ScaleXYTo*>(action)->Update(t);
-            return;
-        case ActionKind::kDelayTime:
-            return;
-        case ActionKind::kRotateBy:
-            static_cast<RotateBy*>(action)->Update(t);
-            return;
-        case ActionKind::kRotateTo:
-            static_cast<RotateTo*>(action)->Update(t);
-            return;
-#define TUNEMOOR_EASE_KIND(Name)                                                      \
-    case ActionKind::k##Name: {                                                   \
-        Name* ease = static_cast<Name*>(action);                                  \
-        if (ease->HasInner()) ease->UpdateEased(ease->Curve(t));                  \
-        return;                                                                   \
-    }
-            TUNEMOOR_EASE_KIND(EaseIn)
-            TUNEMOOR_EASE_KIND(EaseOut)
-            TUNEMOOR_EASE_KIND(EaseLinearCubicBlend)
-            TUNEMOOR_EASE_KIND(EaseSineInOut)
-            TUNEMOOR_EASE_KIND(EaseExponentialInOut)
-            TUNEMOOR_EASE_KIND(EaseExponentialIn)
-            TUNEMOOR_EASE_KIND(EaseElasticOut)
-            TUNEMOOR_EASE_KIND(EaseBackOut)
-            TUNEMOOR_EASE_KIND(EaseQuadIn)
-            TUNEMOOR_EASE_KIND(EaseQuadOut)
-            TUNEMOOR_EASE_KIND(EaseQuadInOut)
-#undef TUNEMOOR_EASE_KIND
-    }
-    action->Update(t);
-}
-
-void StepAction(Action* action, float dt) {
-    switch (action->GetKind()) {
-        case ActionKind::kOther:
-            action->Step(dt);
-            return;
-        case ActionKind::kRepeatForever:
-            static_cast<RepeatForever*>(action)->Step(dt);
-            return;
-        default: {
-            // Every other kind steps as the interval base does.
-            IntervalAction* interval = static_cast<IntervalAction*>(action);
-            UpdateAction(interval, interval->Advance(dt));
-            return;
-        }
-    }
-}
-
-bool ActionIsDone(const Action* action) {
-    switch (action->GetKind()) {
-        case ActionKind::kOther:
-            return action->IsDone();
-        case ActionKind::kRepeatForever:
-            return false;
-        default: {
-            const IntervalAction* interval = static_cast<const IntervalAction*>(action);
-            return interval->GetDuration() <= interval->GetElapsed();
-        }
+        inner_->Step(dt);
     }
 }
 

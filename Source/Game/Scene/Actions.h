@@ -90,10 +90,10 @@ private:
 
 // ---- Timed actions ------------------------------------------------------
 
-class DelayTime final : public IntervalAction {
+class DelayTime : public IntervalAction {
 public:
     static DelayTime* Create(float duration) { return new DelayTime(duration); }
-    explicit DelayTime(float duration) : IntervalAction(duration) { kind_ = ActionKind::kDelayTime; }
+    using IntervalAction::IntervalAction;
 };
 
 class MoveTo : public IntervalAction {
@@ -122,12 +122,10 @@ private:
     ComponentRef component_;
 };
 
-class MoveBy final : public IntervalAction {
+class MoveBy : public IntervalAction {
 public:
     static MoveBy* Create(float duration, const Gantry::Vector2& delta) { return new MoveBy(duration, delta); }
-    MoveBy(float duration, const Gantry::Vector2& delta) : IntervalAction(duration), delta_(delta) {
-        kind_ = ActionKind::kMoveBy;
-    }
+    MoveBy(float duration, const Gantry::Vector2& delta) : IntervalAction(duration), delta_(delta) {}
     void StartWithTarget(SceneNode* node) override;
     void Update(float t) override;
 
@@ -136,10 +134,10 @@ private:
     float previousT_ = 0.0f;
 };
 
-class RotateBy final : public IntervalAction {
+class RotateBy : public IntervalAction {
 public:
     static RotateBy* Create(float duration, float angle) { return new RotateBy(duration, angle); }
-    RotateBy(float duration, float angle) : IntervalAction(duration), angle_(angle) { kind_ = ActionKind::kRotateBy; }
+    RotateBy(float duration, float angle) : IntervalAction(duration), angle_(angle) {}
     void StartWithTarget(SceneNode* node) override;
     void Update(float t) override;
 
@@ -148,10 +146,10 @@ private:
     float startAngle_ = 0.0f;
 };
 
-class RotateTo final : public IntervalAction {
+class RotateTo : public IntervalAction {
 public:
     static RotateTo* Create(float duration, float angle) { return new RotateTo(duration, angle); }
-    RotateTo(float duration, float angle) : IntervalAction(duration), angle_(angle) { kind_ = ActionKind::kRotateTo; }
+    RotateTo(float duration, float angle) : IntervalAction(duration), angle_(angle) {}
     void StartWithTarget(SceneNode* node) override;
     void Update(float t) override;
 
@@ -161,24 +159,24 @@ private:
     float deltaAngle_ = 0.0f;
 };
 
-class FadeIn final : public IntervalAction {
+class FadeIn : public IntervalAction {
 public:
     static FadeIn* Create(float duration) { return new FadeIn(duration); }
-    explicit FadeIn(float duration) : IntervalAction(duration) { kind_ = ActionKind::kFadeIn; }
+    using IntervalAction::IntervalAction;
     void Update(float t) override;
 };
 
-class FadeOut final : public IntervalAction {
+class FadeOut : public IntervalAction {
 public:
     static FadeOut* Create(float duration) { return new FadeOut(duration); }
-    explicit FadeOut(float duration) : IntervalAction(duration) { kind_ = ActionKind::kFadeOut; }
+    using IntervalAction::IntervalAction;
     void Update(float t) override;
 };
 
-class ScaleTo final : public IntervalAction {
+class ScaleTo : public IntervalAction {
 public:
     static ScaleTo* Create(float duration, float scale) { return new ScaleTo(duration, scale); }
-    ScaleTo(float duration, float scale) : IntervalAction(duration), endScale_(scale) { kind_ = ActionKind::kScaleTo; }
+    ScaleTo(float duration, float scale) : IntervalAction(duration), endScale_(scale) {}
     void StartWithTarget(SceneNode* node) override;
     void Update(float t) override;
 
@@ -188,15 +186,13 @@ private:
     float deltaScale_ = 0.0f;
 };
 
-class ScaleXYTo final : public IntervalAction {
+class ScaleXYTo : public IntervalAction {
 public:
     static ScaleXYTo* Create(float duration, float scaleX, float scaleY) {
         return new ScaleXYTo(duration, scaleX, scaleY);
     }
     ScaleXYTo(float duration, float scaleX, float scaleY)
-        : IntervalAction(duration), endX_(scaleX), endY_(scaleY) {
-        kind_ = ActionKind::kScaleXYTo;
-    }
+        : IntervalAction(duration), endX_(scaleX), endY_(scaleY) {}
     void StartWithTarget(SceneNode* node) override;
     void Update(float t) override;
 
@@ -337,7 +333,7 @@ private:
 
 // ---- Combining actions --------------------------------------------------
 
-class Sequence final : public IntervalAction {
+class Sequence : public IntervalAction {
 public:
     static Sequence* CreateWithTwoActions(TimedAction* first, TimedAction* second);
     // A null-terminated list; one action gives itself back, a null first gives null.
@@ -382,10 +378,10 @@ private:
     int32_t count_ = 0;
 };
 
-class RepeatForever final : public Action {
+class RepeatForever : public Action {
 public:
     static RepeatForever* Create(TimedAction* action) { return new RepeatForever(action); }
-    explicit RepeatForever(TimedAction* action) : inner_(action) { kind_ = ActionKind::kRepeatForever; }
+    explicit RepeatForever(TimedAction* action) : inner_(action) {}
     bool IsDone() const override { return false; }
     void StartWithTarget(SceneNode* node) override;
     void Step(float dt) override;

@@ -24,7 +24,10 @@ void EaseAction::StartWithTarget(SceneNode* node) {
 
 void EaseAction::Update(float t) {
     if (!inner_) return;
-    UpdateEased(Curve(t));
+    const float e = Curve(t);
+    // Keep the inner action's own clock in step with the eased progress.
+    inner_->SetElapsed(e * inner_->GetDuration());
+    inner_->Update(e);
 }
 
 void EaseAction::Stop() {

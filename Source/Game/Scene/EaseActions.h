@@ -12,14 +12,6 @@ public:
     void Update(float t) override;
     void Stop() override;
     virtual float Curve(float t) const = 0;
-    bool HasInner() const { return inner_.Get() != nullptr; }
-    // Update with the curve already applied.
-    void UpdateEased(float e) {
-        if (!inner_) return;
-        // Keep the inner action's own clock in step with the eased progress.
-        inner_->SetElapsed(e * inner_->GetDuration());
-        UpdateAction(inner_.Get(), e);
-    }
 
 protected:
     Gantry::SmartPtr<IntervalAction> inner_;
@@ -34,17 +26,17 @@ protected:
 };
 
 #define TUNEMOOR_EASE(Name)                                                        \
-    class Name final : public EaseAction {                                         \
+    class Name : public EaseAction {                                               \
     public:                                                                        \
         static Name* Create(IntervalAction* inner) { return new Name(inner); }     \
-        explicit Name(IntervalAction* inner) : EaseAction(inner) { kind_ = ActionKind::k##Name; } \
+        using EaseAction::EaseAction;                                              \
         float Curve(float t) const override;                                       \
     };
 #define TUNEMOOR_EASE_RATE(Name)                                                   \
-    class Name final : public EaseRateAction {                                     \
+    class Name : public EaseRateAction {                                           \
     public:                                                                        \
         static Name* Create(IntervalAction* inner, float rate) { return new Name(inner, rate); } \
-        Name(IntervalAction* inner, float rate) : EaseRateAction(inner, rate) { kind_ = ActionKind::k##Name; } \
+        using EaseRateAction::EaseRateAction;                                      \
         float Curve(float t) const override;                                       \
     };
 

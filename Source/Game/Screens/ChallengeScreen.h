@@ -2,17 +2,21 @@
 // band member and one of the five song attributes and confirms, then the
 // tap game on its own stage ("ChallengeGameScreen") whose rules are
 // SoloRules, then the collection that tallies the points into the song.
-// The hub owns one for the life of the process.
+// The hub owns one for the life of the process. This class runs the flow
+// between them; the pickers' entries (ChallengeEntries), the stage's
+// dressing (ChallengeStage) and the tally (ChallengeCollection) are its parts.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "Source/Game/Screens/ChallengeCollection.h"
+#include "Source/Game/Screens/ChallengeEntries.h"
+#include "Source/Game/Screens/ChallengeStage.h"
 #include "Source/Game/Screens/ScreenUses.h"
 #include "Source/Game/Screens/SoloRules.h"
 #include "Source/Game/UI/UIController.h"
@@ -51,9 +55,9 @@ class ChallengeScreen : public UIController, private ISoloRulesEvents {
 public:
     static constexpr const char* kPanelScreen = "ChallengeScreen";
     static constexpr const char* kGameScreen = "ChallengeGameScreen";
-    static constexpr int32_t kSoloOptions = 5;
-    static constexpr int32_t kEqColumns = 8;
-    static constexpr int32_t kEqCells = 14;
+    static constexpr int32_t kSoloOptions = ChallengeEntries::kSoloOptions;
+    static constexpr int32_t kEqColumns = ChallengeStage::kEqColumns;
+    static constexpr int32_t kEqCells = ChallengeStage::kEqCells;
 
     ChallengeScreen();
     ~ChallengeScreen() override;
@@ -105,15 +109,17 @@ public:
     int32_t GetEnergyCost() const;
     const SoloRules& GetRules() const { return rules_; }
     bool IsGameScreenLoaded() const { return gameScreenLoaded_; }
-    int32_t GetEqHeight(int32_t column) const { return static_cast<int32_t>(eqHeights_[column]); }
-    float GetSparkleTimer() const { return sparkleTimer_; }
+    int32_t GetEqHeight(int32_t column) const { return static_cast<int32_t>(stage_.GetEqHeight(column)); }
+    float GetSparkleTimer() const { return stage_.GetSparkleTimer(); }
 
     // Badge frame of a role word, null for one that may not solo.
-    static const char* BadgeFor(uint32_t roleWord);
+    static const char* BadgeFor(uint32_t roleWord) { return ChallengeEntries::BadgeFor(roleWord); }
 
 private:
+    // The tally reaches the hub and the sound through the screen.
+    friend class ChallengeCollection;
+
     // ---- panel ----
-    void RefreshSoloLevels();
     void RefreshCostPreview();
     void RefreshOkButtonLook();
     void OnMusicianPicked(ComponentVEKList* list, int32_t index);
@@ -133,8 +139,6 @@ private:
 
     // ---- game ----
     void StartSoloGame();
-    void SetupSoloHud();
-    void UpdateEqualizer(float dt);
     void OnPointLanded(intptr_t kind);
     void OnBurstPoint(intptr_t);
     void OnShopResume(intptr_t);
@@ -148,36 +152,16 @@ private:
     void OnFireEnd() override;
     void OnFlamesOn() override;
 
-    // ---- the stage ----
     // The studio handed in, else the live room behind the hub's studio seam.
     ISoloStudio* Studio();
-    // Inspirado sprites, dust motes, overlays and flying points set for a
-    // new game, then the room's figures on the stage.
-    void PrepareStage();
-    void SetupSoloStage();
-    void UpdateSparkles(float dt);
-    // Stops the motes' drift; with a fade they go out over a moment.
-    void StopDust(bool fade);
-    void ClearOverlays();
-
-    // ---- collection ----
     void TallyPoints();
-    // Six sprites per kind carry the points to the song's attribute icon.
-    void FlyTallyPoints(int32_t standard, int32_t bonus);
-    void OnStandardCountDown(intptr_t);
-    void OnBonusCountDown(intptr_t);
-    void OnAddToSong(intptr_t);
-    void FinishSoloSequence(intptr_t);
 
     MusicianHandle* musician_ = nullptr;
     MusicianHandle* lastMusician_ = nullptr;
-    std::map<std::string, MusicianHandle*> musicianByName_;
-    std::map<std::string, Gantry::Component*> optionByName_;
     bool gamePausedByShop_ = false;
     int32_t soloIndex_ = 0;
     int32_t soloLevel_ = 1;
     std::string soloName_;
-    std::map<int32_t, int32_t> levelByOption_;
     std::set<MusicianHandle*> soloedMusicians_;
     bool soloWindowOpen_ = true;
     bool gameScreenLoaded_ = false;
@@ -187,13 +171,9 @@ private:
     SoloRules rules_;
     bool collectPending_ = false;
     bool collected_ = false;
-    int32_t tallyStandard_ = 0;
-    int32_t tallyBonus_ = 0;
-    int32_t eqLevel_ = -1;
-    std::array<float, kEqColumns> eqTimers_{};
-    std::array<float, kEqColumns> eqHeights_{};
-    int32_t eqLeadColumn_ = 0;
-    float sparkleTimer_ = 1.0f;
+    ChallengeEntries entries_;
+    ChallengeStage stage_;
+    ChallengeCollection collection_;
     ISoloStudio* studio_ = nullptr;
     std::unique_ptr<StudioSceneLink> link_;
     MainGameScreen* hub_ = nullptr;

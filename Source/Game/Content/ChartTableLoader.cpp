@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/State/SaveHost.h"
+#include "Source/Game/State/SongRecord.h"
 #include "engine/core/io/XmlDocument.h"
 
 namespace Tunemoor {

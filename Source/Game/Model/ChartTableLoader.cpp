@@ -1,4 +1,4 @@
-#include "Source/Game/Content/ChartTableLoader.h"
+#include "Source/Game/Model/ChartTableLoader.h"
 
 #include <algorithm>
 #include <cstring>

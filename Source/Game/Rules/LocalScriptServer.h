@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "Source/Game/Rules/PlayerStateStore.h"
 #include "Source/Game/Rules/RulesHandlers.h"
 #include "Source/Game/Rules/RulesServices.h"
 #include "Source/Game/Rules/ScriptArgs.h"
 #include "Source/Game/Rules/ScriptReply.h"
 #include "Source/Game/Rules/SongWork.h"
 #include "Source/Game/State/PlayerState.h"
-#include "Source/Game/State/PlayerStateStore.h"
 #include "engine/platform/Http.h"
 
 namespace Gantry {

@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -108,8 +109,15 @@ struct World {
     }
 };
 
+// The world outlives the benchmarks (the library's statics may still refer
+// to it at exit), so only its folder is removed then.
 World& TheWorld() {
     static World* world = new World;
+    static const bool folderRemovedAtExit = [] {
+        std::atexit([] { std::filesystem::remove_all(TheWorld().folder); });
+        return true;
+    }();
+    (void)folderRemovedAtExit;
     return *world;
 }
 

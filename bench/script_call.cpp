@@ -25,6 +25,7 @@ public:
     void StampTime() override {}
     void CatchUpElapsedTime() override {}
     void StartCloudSync(bool) override {}
+    void LoadGame(const char*) override {}
     void RestoreTutorialState() override {}
     void StartFreshGame() override {}
     void SyncWithCloud() override {}

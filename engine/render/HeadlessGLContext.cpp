@@ -112,9 +112,11 @@ bool HeadlessGLContext::ReadPixels(std::vector<uint8_t>* rgba) const {
 
 bool HeadlessGLContext::SwapBuffers() {
     if (!current_) return false;
-    // A pbuffer's swap does nothing, so nothing else ends the frame: without
-    // a flush the driver keeps every frame's commands and streamed buffers.
-    glFlush();
+    // A pbuffer's swap does nothing, so nothing else ends the frame. A flush
+    // only queues it: a run that draws faster than the driver rasterises
+    // lets the queued frames and their streamed buffers pile up (tens of MB
+    // over a thousand idle frames). Waiting here keeps one frame in flight.
+    glFinish();
     return eglSwapBuffers(display_, surface_) == EGL_TRUE;
 }
 

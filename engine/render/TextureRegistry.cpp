@@ -172,11 +172,10 @@ void TextureLoader::ReleaseImage(TextureImage* image) {
 
 SmartPtr<Texture> CreateTextureForSource(const SmartPtr<TextureSource>& source, int32_t sizing) {
     if (!source) return nullptr;
-    bool plain = false;
-    {
-        TextureImageLock lock(source.Get());
-        plain = lock.GetImage() != nullptr && lock.GetImage()->Format.shape == 0;
-    }
+    // The image stays acquired while the texture uploads, so a file is read
+    // and decoded once, not once for the check and again for the upload.
+    TextureImageLock lock(source.Get());
+    const bool plain = lock.GetImage() != nullptr && lock.GetImage()->Format.shape == 0;
     if (!plain) return nullptr;
     return Texture2D::Create(source.Get(), 0, sizing);
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "OrbwireAPI/Public/Client.h"
 #include "OrbwireAPI/Public/CloudObject.h"
@@ -16,6 +17,7 @@
 #include "OrbwireAPI/Public/DataStore.h"
 #include "OrbwireAPI/Public/Journal.h"
 #include "OrbwireAPI/Public/Transaction.h"
+#include "engine/core/io/StdioFileSource.h"
 #include "support/LocalUser.h"
 #include "support/StandinProcess.h"
 #include "support/TestHost.h"
@@ -259,6 +261,83 @@ TEST_F(DataStoreTest, AStoreWhoseFileDidNotLandIsWrittenAgain) {
     client_->Update();
     EXPECT_FALSE(store->HasUnsavedChanges());
     EXPECT_EQ(Store()->GetJournal().ToJson(), R"([20,"cash",9])");
+}
+
+int32_t g_storeWriteStepsLeft = 0;
+constexpr int kStoreWriteKilled = 9;
+
+// The end-of-frame write of several documents, killed at each step of it
+// in turn (every temporary made, written, flushed, synced, renamed): read
+// back by a new client, every document loads whole, with its old journal or
+// its new one, and the write that finishes lands them all.
+TEST_F(DataStoreTest, AWriteOfSeveralDocumentsKilledAtAnyStepLeavesEachOldOrNew) {
+    const char* const kKeys[] = {"save", "save2", "vip"};
+    const std::string kinds = R"({"save":{"owner":"user"},"save2":{"owner":"user"},"vip":{"owner":"user"}})";
+    const auto openStore = [&](Client& client, const char* key) {
+        RefPtr<CloudObjectProvider> provider = RefPtr<CloudObjectProvider>::Adopt(client.GetCloudObjectProvider());
+        provider->LoadKinds(*Parse(kinds));
+        RefPtr<CloudObjects> objects = RefPtr<CloudObjects>::Adopt(provider->GetCloudObjects(user_.Get()));
+        return RefPtr<LocalDataStore>::Adopt(objects->GetObject(key));
+    };
+    const std::string oldJournal = R"([20,"cash",1])", newJournal = R"([20,"cash",1,20,"cash",2])";
+    bool finished = false;
+    for (int32_t killAt = 1; !finished; ++killAt) {
+        ASSERT_LT(killAt, 40) << "the write never finished";
+        const std::string folder = OrbwireTesting::MakeTempFolder("orbwire-stores-killed-");
+        {
+            RefPtr<OrbwireTesting::TestHost> host = new OrbwireTesting::TestHost(folder, folder);
+            RefPtr<Client> client = RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "", "linux"}, host.Get()));
+            std::vector<RefPtr<LocalDataStore>> stores;
+            for (const char* key : kKeys) {
+                stores.push_back(openStore(*client, key));
+                ASSERT_TRUE(stores.back()) << key;
+                RefPtr<Value> data = RefPtr<Value>::Adopt(stores.back()->GetData());
+                ASSERT_TRUE(stores.back()->ApplyInt(At(data.Get(), "cash"), EditKind::kAdd, 1));
+            }
+            client->Update();
+            for (RefPtr<LocalDataStore>& store : stores) ASSERT_FALSE(store->HasUnsavedChanges());
+            const pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                for (RefPtr<LocalDataStore>& store : stores) {
+                    RefPtr<Value> data = RefPtr<Value>::Adopt(store->GetData());
+                    if (!store->ApplyInt(At(data.Get(), "cash"), EditKind::kAdd, 2)) _exit(1);
+                }
+                g_storeWriteStepsLeft = killAt;
+                Gantry::SetReplaceStepHook([](Gantry::ReplaceStep) {
+                    if (--g_storeWriteStepsLeft == 0) _exit(kStoreWriteKilled);
+                });
+                client->Update();
+                bool landed = true;
+                for (RefPtr<LocalDataStore>& store : stores) landed = landed && !store->HasUnsavedChanges();
+                _exit(landed ? 0 : 2);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(WIFEXITED(status)) << "step " << killAt;
+            const int code = WEXITSTATUS(status);
+            ASSERT_TRUE(code == 0 || code == kStoreWriteKilled) << "step " << killAt << ": exit " << code;
+            finished = code == 0;
+            // This process's stores were written before the fork: dropping them writes nothing.
+            stores.clear();
+        }
+        RefPtr<OrbwireTesting::TestHost> host = new OrbwireTesting::TestHost(folder, folder);
+        RefPtr<Client> client = RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "", "linux"}, host.Get()));
+        int32_t renewed = 0;
+        for (const char* key : kKeys) {
+            RefPtr<LocalDataStore> store = openStore(*client, key);
+            ASSERT_TRUE(store) << key;
+            const std::string journal = store->GetJournal().ToJson();
+            EXPECT_TRUE(journal == oldJournal || journal == newJournal) << key << " at step " << killAt << ": " << journal;
+            renewed += journal == newJournal;
+        }
+        if (finished) {
+            EXPECT_EQ(renewed, 3);
+        }
+        client.Reset();
+        host.Reset();
+        std::filesystem::remove_all(folder);
+    }
 }
 
 // A reply naming thousands of owners makes at most the store limit of files.

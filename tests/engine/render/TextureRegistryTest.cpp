@@ -110,6 +110,35 @@ TEST_F(Registry, MemoryLoaderFreesItsBlockOnceAndNamesIt) {
     EXPECT_EQ(g_freed, 1);
 }
 
+// Counts the reads of the source under it: a read is an acquisition while
+// nothing held the image.
+class ReadCountingSource : public WrappingTextureSource {
+public:
+    using WrappingTextureSource::WrappingTextureSource;
+    TextureImage* AcquireImage() override {
+        if (held_++ == 0) ++reads_;
+        return WrappingTextureSource::AcquireImage();
+    }
+    void ReleaseImage(TextureImage* image) override {
+        --held_;
+        WrappingTextureSource::ReleaseImage(image);
+    }
+    int reads_ = 0;
+    int held_ = 0;
+};
+
+TEST_F(Registry, ATextureReadsItsImageOnceAndLetsItGoAfterTheUpload) {
+    SmartPtr<TextureSource> file = LoadTextureSource(AsciiString("textures/a.tex"));
+    ASSERT_TRUE(file);
+    SmartPtr<ReadCountingSource> counted(new ReadCountingSource(file.Get()));
+    SmartPtr<Texture> texture = CreateTextureForSource(SmartPtr<TextureSource>(counted.Get()), 1);
+    ASSERT_TRUE(texture);
+    EXPECT_NE(texture->GetGLName(), 0u);
+    EXPECT_EQ(texture->GetWidth(), 2);
+    EXPECT_EQ(counted->reads_, 1);  // the shape check and the upload share one read
+    EXPECT_EQ(counted->held_, 0);   // the decoded bytes are not kept after the upload
+}
+
 TEST_F(Registry, FindRacesTheLastRelease) {
     // Run under ThreadSanitizer: a lookup either gets the live texture or null.
     for (int round = 0; round < 200; ++round) {

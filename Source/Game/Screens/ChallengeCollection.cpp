@@ -27,8 +27,9 @@ namespace Tunemoor {
 void ChallengeCollection::Tally() {
     const SoloRules& rules = screen_.GetRules();
     if (const MusicianHandle* musician = screen_.GetMusician())
-        LocalScriptServer::GetInstance()->RecordSoloResult(
-            screen_.GetSoloIndex(), static_cast<float>(rules.GetTotalPoints()), rules.GetBonusPoints(), musician->name);
+        LocalScriptServer::GetInstance()->RecordSoloResult(screen_.GetSoloIndex(),
+                                                           static_cast<float>(rules.GetTotalPoints()),
+                                                           rules.GetBonusPoints(), musician->name);
     MainGameScreen* hub = screen_.Hub();
     if (hub != nullptr) hub->ShowSongSlotRaised();
     tallyStandard_ = rules.GetStandardPoints();
@@ -37,7 +38,8 @@ void ChallengeCollection::Tally() {
     const int32_t bonus = tallyBonus_;
     for (int32_t k = 0; k < standard; ++k) {
         const float at = SoloRules::kTallyStep * static_cast<float>(k);
-        ScheduleControllerCall(&screen_, ControllerCall(this, &ChallengeCollection::OnStandardCountDown), at, 0);
+        ScheduleControllerCall(&screen_, ControllerCall(this, &ChallengeCollection::OnStandardCountDown), at,
+                               0);
         ScheduleControllerCall(&screen_, ControllerCall(this, &ChallengeCollection::OnAddToSong),
                                SoloRules::kTallyLanding + at, 0);
     }
@@ -54,8 +56,8 @@ void ChallengeCollection::Tally() {
 
 void ChallengeCollection::FlyPoints(int32_t standard, int32_t bonus) {
     Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
-    Gantry::Component* icon =
-        RequireComponent(ChallengeParts::SongAttributeIcon.GetPath() + std::to_string(screen_.GetSoloIndex()));
+    Gantry::Component* icon = RequireComponent(ChallengeParts::SongAttributeIcon.GetPath() +
+                                               std::to_string(screen_.GetSoloIndex()));
     Gantry::Component* anchor = RequireComponent(ChallengeParts::MusicianAnchor);
     if (icon == nullptr || anchor == nullptr) return;
     const Gantry::Vector2 target = icon->LocalToWorld({0.0f, -200.0f});
@@ -77,14 +79,16 @@ void ChallengeCollection::FlyPoints(int32_t standard, int32_t bonus) {
         const Gantry::Vector2 delta{(target.x - from.x) / d, (target.y - from.y) / d};
         const float curve[6] = {delta.x, delta.y, kind.c1x, delta.y / 3.0f, kind.c2x, 2.0f * delta.y / 3.0f};
         for (int32_t i = 0; i < SoloRules::kFlyingSprites; ++i) {
-            Gantry::Component* sprite = anchor->FindComponent((std::string(kind.parent) + std::to_string(i)).c_str());
+            Gantry::Component* sprite =
+                anchor->FindComponent((std::string(kind.parent) + std::to_string(i)).c_str());
             Gantry::SmartPtr<ComponentNodeAdapter> node = ComponentNodeAdapter::GetForComponent(sprite);
             const int32_t repeats = SoloRules::FlightRepeats(kind.points, i);
             if (!node || repeats == 0) continue;
             node->SetOpacity(0);
             node->SetScale(2.5f);
             TimedAction* flight = Sequence::Create(
-                Spawn::Create(Spawn::Create(FadeIn::Create(0.024f), ScaleTo::Create(SoloRules::kTallyLanding, 1.0f), nullptr),
+                Spawn::Create(Spawn::Create(FadeIn::Create(0.024f),
+                                            ScaleTo::Create(SoloRules::kTallyLanding, 1.0f), nullptr),
                               BezierMove::Create(SoloRules::kTallyLanding, curve), nullptr),
                 FadeOut::Create(0.00001f), MoveBy::Create(0.00001f, {-delta.x, -delta.y}),
                 ScaleTo::Create(0.00001f, 2.0f), nullptr);
@@ -117,7 +121,8 @@ void ChallengeCollection::Finish(intptr_t) {
     if (hub != nullptr && hub->GetSeams().effects != nullptr) {
         Gantry::Component* anchor = RequireComponent(ChallengeParts::MusicianAnchor);
         auto at = [anchor](float y) {
-            const Gantry::Vector2 p = anchor != nullptr ? anchor->LocalToWorld({0.0f, y}) : Gantry::Vector2{0.0f, y};
+            const Gantry::Vector2 p =
+                anchor != nullptr ? anchor->LocalToWorld({0.0f, y}) : Gantry::Vector2{0.0f, y};
             return Gantry::Vector3{p.x, p.y, 0.0f};
         };
         hub->GetSeams().effects->MoveEffect("soloMiddle", at(995.0f));
@@ -128,7 +133,8 @@ void ChallengeCollection::Finish(intptr_t) {
     PopupSteps::Play(ChallengeParts::StandardArea, "hide");
     PopupSteps::Play(ChallengeParts::BonusArea, "hide");
     PopupSteps::Play(ChallengeParts::GameRoot, "finishSolo");
-    if (Gantry::Component* buckets = RequireComponent(HubPaths::Buckets)) buckets->PlayAnimation("finishSolo", true);
+    if (Gantry::Component* buckets = RequireComponent(HubPaths::Buckets))
+        buckets->PlayAnimation("finishSolo", true);
     model->SetPhase(kPhaseAdvance);
 
     const MusicianHandle* musician = screen_.GetMusician();

@@ -24,7 +24,11 @@ constexpr const char* kChallengeSoloPrototype = "ChallengeScreen@SoloOptionProto
 
 const ChallengeEntries::SoloOption kChallengeSoloTable[ChallengeEntries::kSoloOptions] = {
     {"lyrics", "LYRICS SOLO", "lyrics_solo", {254, 77, 200, 255}, "icon_lyrics.png", {177, 53, 140, 255}},
-    {"creativity", "CREATIVITY SOLO", "creativity_solo", {38, 250, 227, 255}, "icon_creativity.png",
+    {"creativity",
+     "CREATIVITY SOLO",
+     "creativity_solo",
+     {38, 250, 227, 255},
+     "icon_creativity.png",
      {26, 175, 158, 255}},
     {"melody", "MELODY SOLO", "melody_solo", {121, 250, 39, 255}, "icon_melody.png", {84, 175, 27, 255}},
     {"rhythm", "RHYTHM SOLO", "rhythm_solo", {17, 46, 245, 255}, "icon_rhythm.png", {11, 32, 171, 255}},
@@ -36,11 +40,11 @@ struct ChallengeBadge {
     const char* frame;
 };
 constexpr ChallengeBadge kChallengeBadges[] = {
-    {0x2, "badge_singer.png"},   {0x20002, "badge_singer.png"}, {0x40002, "badge_singer.png"},
-    {0x4, "badge_guitar.png"},   {0x20004, "badge_guitar.png"}, {0x40004, "badge_guitar.png"},
-    {0x8, "badge_dj.png"},       {0x10, "badge_drums.png"},     {0x20, "badge_keys.png"},
-    {0x20020, "badge_keys.png"}, {0x40, "badge_horns.png"},     {0x20040, "badge_horns.png"},
-    {0x40040, "badge_horns.png"}, {0x80, "badge_rapper.png"},   {0x20080, "badge_rapper.png"},
+    {0x2, "badge_singer.png"},     {0x20002, "badge_singer.png"}, {0x40002, "badge_singer.png"},
+    {0x4, "badge_guitar.png"},     {0x20004, "badge_guitar.png"}, {0x40004, "badge_guitar.png"},
+    {0x8, "badge_dj.png"},         {0x10, "badge_drums.png"},     {0x20, "badge_keys.png"},
+    {0x20020, "badge_keys.png"},   {0x40, "badge_horns.png"},     {0x20040, "badge_horns.png"},
+    {0x40040, "badge_horns.png"},  {0x80, "badge_rapper.png"},    {0x20080, "badge_rapper.png"},
     {0x40080, "badge_rapper.png"}, {0x100, "badge_bass.png"},
 };
 
@@ -92,14 +96,16 @@ void ChallengeEntries::BuildPickers() {
         clone->FinishLoading();
         if (auto* item = dynamic_cast<Gantry::ComponentVisual*>(clone)) solos->AddItem(item);
         Gantry::Component* type = ChallengeParts::Child(clone, ".Type");
-        if (type != nullptr) type->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString(option.label));
+        if (type != nullptr)
+            type->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString(option.label));
         ChallengeParts::SetColour(type, option.colour);
     }
     solos->LayoutItems();
     solos->ScrollToItem(0, false, true);
 }
 
-int32_t ChallengeEntries::FillMusicians(const MusicianHandle* current, const std::set<MusicianHandle*>& soloed) {
+int32_t ChallengeEntries::FillMusicians(const MusicianHandle* current,
+                                        const std::set<MusicianHandle*>& soloed) {
     musicianByName_.clear();
     optionByName_.clear();
     ComponentVEKList* picker = ChallengeParts::ListOf(ChallengeParts::MusicianPicker);
@@ -137,15 +143,18 @@ int32_t ChallengeEntries::FillMusicians(const MusicianHandle* current, const std
 int32_t ChallengeEntries::RefreshSoloLevels(int32_t fallbackIndex) {
     Gantry::Component* picker = RequireComponent(ChallengeParts::SoloPicker);
     for (int32_t i = 0; i < kSoloOptions; ++i) {
-        const int32_t level = ChallengeParts::ClampLevel(ChallengeParts::Stat(kChallengeSoloTable[i].levelStat));
-        Gantry::Component* option = ChallengeParts::Child(picker, (std::string(".") + kChallengeSoloTable[i].id).c_str());
+        const int32_t level =
+            ChallengeParts::ClampLevel(ChallengeParts::Stat(kChallengeSoloTable[i].levelStat));
+        Gantry::Component* option =
+            ChallengeParts::Child(picker, (std::string(".") + kChallengeSoloTable[i].id).c_str());
         char text[64];
         std::snprintf(text, sizeof text, "%s %d", ChallengeTranslate(kChallengeTextLevel).c_str(), level);
         ChallengeParts::SetText(ChallengeParts::Child(option, ".Level"), text);
         levelByOption_[i] = level;
     }
     ComponentVEKList* list = ChallengeParts::ListOf(ChallengeParts::SoloPicker);
-    const int32_t current = list != nullptr ? std::clamp(list->GetCurrentIndex(), 0, kSoloOptions - 1) : fallbackIndex;
+    const int32_t current =
+        list != nullptr ? std::clamp(list->GetCurrentIndex(), 0, kSoloOptions - 1) : fallbackIndex;
     return levelByOption_[current];
 }
 
@@ -154,7 +163,8 @@ MusicianHandle* ChallengeEntries::MusicianFor(Gantry::ComponentVisual* item) con
     return found != musicianByName_.end() ? found->second : nullptr;
 }
 
-void ChallengeEntries::ShowMusician(Gantry::ComponentVisual* item, MusicianHandle* musician, int32_t energyCost) {
+void ChallengeEntries::ShowMusician(Gantry::ComponentVisual* item, MusicianHandle* musician,
+                                    int32_t energyCost) {
     const float energy = ChallengeParts::EnergyOf(musician);
     PopupSteps::SetText(ChallengeParts::Name, musician->name, false);
     if (ComponentEnergyBar* bar = ChallengeParts::EnergyBarOf(RequireComponent(ChallengeParts::EnergyBar))) {
@@ -166,10 +176,14 @@ void ChallengeEntries::ShowMusician(Gantry::ComponentVisual* item, MusicianHandl
                                           musician->GetPolishLevel()};
     Gantry::Component* labels = RequireComponent(ChallengeParts::AttributeLabels);
     for (int32_t i = 0; i < kSoloOptions; ++i)
-        ChallengeParts::SetText(ChallengeParts::Child(ChallengeParts::Child(labels, (".Att_" + std::to_string(i)).c_str()), ".Level"), std::to_string(levels[i]));
+        ChallengeParts::SetText(
+            ChallengeParts::Child(ChallengeParts::Child(labels, (".Att_" + std::to_string(i)).c_str()),
+                                  ".Level"),
+            std::to_string(levels[i]));
     Gantry::Component* badge = ChallengeParts::Child(item, ".InstrumentBadge");
     if (badge != nullptr)
-        PopupSteps::ShowSpriteFrame(RequireComponent(ChallengeParts::InstrumentBadge), ChallengeCommentOf(badge));
+        PopupSteps::ShowSpriteFrame(RequireComponent(ChallengeParts::InstrumentBadge),
+                                    ChallengeCommentOf(badge));
 }
 
 std::string ChallengeEntries::ShowSoloPicked(ComponentVEKList* list, int32_t index) {
@@ -180,7 +194,8 @@ std::string ChallengeEntries::ShowSoloPicked(ComponentVEKList* list, int32_t ind
         Gantry::Component* label = ChallengeParts::Child(labels, (".Att_" + std::to_string(i)).c_str());
         ChallengeParts::SetColour(label, i == index ? kChallengeWhite : kChallengeDimLabel);
         if (Gantry::Component* cost = ChallengeParts::Child(label, ".CostBox")) cost->SetEnabled(i == index);
-        ChallengeParts::SetColour(ChallengeParts::Child(list->GetItem(i), ".BackgroundBox"), kChallengeOptionBox);
+        ChallengeParts::SetColour(ChallengeParts::Child(list->GetItem(i), ".BackgroundBox"),
+                                  kChallengeOptionBox);
     }
     return name;
 }

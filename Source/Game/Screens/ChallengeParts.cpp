@@ -47,7 +47,8 @@ ComponentPath EqArea = ComponentPath::ComponentPathWithSuffix(Mp3, "@EqArea");
 ComponentPath Flames = ComponentPath::ComponentPathWithSuffix(EqArea, "@FlamesIndicators");
 ComponentPath SoloButton = ComponentPath::ComponentPathWithSuffix(Mp3, "@SoloButton");
 ComponentPath MusicianAnchor = ComponentPath::ComponentPathWithSuffix(Stage, ".MusicianAnchor");
-ComponentPath BonusArea = ComponentPath::ComponentPathWithSuffix(MusicianAnchor, ".Locator.Contents.BonusSoloArea");
+ComponentPath BonusArea =
+    ComponentPath::ComponentPathWithSuffix(MusicianAnchor, ".Locator.Contents.BonusSoloArea");
 // "Standar" is how the stage file spells it.
 ComponentPath StandardArea =
     ComponentPath::ComponentPathWithSuffix(MusicianAnchor, ".Locator.Contents.StandarSoloArea");
@@ -85,8 +86,9 @@ void SetColour(Gantry::Component* c, const Gantry::Colour& colour) {
 }
 
 ComponentEnergyBar* EnergyBarOf(Gantry::Component* c) {
-    return c != nullptr && c->IsA(ComponentEnergyBar::StaticTypeInfo().typeId) ? static_cast<ComponentEnergyBar*>(c)
-                                                                              : nullptr;
+    return c != nullptr && c->IsA(ComponentEnergyBar::StaticTypeInfo().typeId)
+               ? static_cast<ComponentEnergyBar*>(c)
+               : nullptr;
 }
 
 ComponentVEKList* ListOf(ComponentPath& path) {

@@ -23,12 +23,14 @@ namespace ChallengeParts {
 // ---- the panel ----
 extern ComponentPath Root, Anchor, SoloPanel, Contents, SelectionArea, MusicianPicker, SoloPicker;
 extern ComponentPath OkButton, OkSprite, BackButton, InspiradoValue, Icon, AttributeLabels;
-extern ComponentPath MusoIdArea, Name, EnergyBar, InstrumentBadge, DrinkButton, PlusTex, AnimatedDrink, Shines;
+extern ComponentPath MusoIdArea, Name, EnergyBar, InstrumentBadge, DrinkButton, PlusTex, AnimatedDrink,
+    Shines;
 extern ComponentPath Blackout;
 
 // ---- the stage ----
 extern ComponentPath GameRoot, Stage, Mp3, Bar, BarOverlay, EqArea, Flames, SoloButton, MusicianAnchor;
-extern ComponentPath BonusArea, StandardArea, CollectButton, SongAttributeIcon, AnimatedInspirado, Overlays, Dust;
+extern ComponentPath BonusArea, StandardArea, CollectButton, SongAttributeIcon, AnimatedInspirado, Overlays,
+    Dust;
 constexpr const char* kStandardFlyingPoints = ".Locator.Contents.FlyingPointsSolo.p";
 constexpr const char* kBonusFlyingPoints = ".Locator.Contents.FlyingPointsBoost.p";
 

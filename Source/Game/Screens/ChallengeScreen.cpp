@@ -1,8 +1,8 @@
 #include "Source/Game/Screens/ChallengeScreen.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/EventBus.h"
@@ -107,7 +107,7 @@ void ChallengeScreen::PlaySound(int32_t id) {
 int32_t ChallengeScreen::GetEnergyCost() const {
     const BalanceSettings& settings = *BalanceSettings::GetInstance();
     const int32_t costs[ChallengeParts::kMaxSoloLevel] = {settings.soloEnergyCost0, settings.soloEnergyCost1,
-                                          settings.soloEnergyCost2, settings.soloEnergyCost3};
+                                                          settings.soloEnergyCost2, settings.soloEnergyCost3};
     return costs[ChallengeParts::ClampLevel(soloLevel_) - 1];
 }
 
@@ -120,9 +120,11 @@ void ChallengeScreen::Build() {
         if (Gantry::Component* c = RequireComponent(*path))
             c->OnAnimationFinishedEvent.AddListener(this, &ChallengeScreen::OnAnimationFinished);
     if (ComponentVEKList* list = ChallengeParts::ListOf(ChallengeParts::MusicianPicker))
-        list->CurrentItemChanged.AddListener(ComponentVEKList::CurrentItemListener(this, &ChallengeScreen::OnMusicianPicked));
+        list->CurrentItemChanged.AddListener(
+            ComponentVEKList::CurrentItemListener(this, &ChallengeScreen::OnMusicianPicked));
     if (ComponentVEKList* list = ChallengeParts::ListOf(ChallengeParts::SoloPicker))
-        list->CurrentItemChanged.AddListener(ComponentVEKList::CurrentItemListener(this, &ChallengeScreen::OnSoloPicked));
+        list->CurrentItemChanged.AddListener(
+            ComponentVEKList::CurrentItemListener(this, &ChallengeScreen::OnSoloPicked));
     const std::pair<ComponentPath*, void (ChallengeScreen::*)(ComponentButtonPush*)> buttons[] = {
         {&ChallengeParts::OkButton, &ChallengeScreen::OnOkPressed},
         {&ChallengeParts::BackButton, &ChallengeScreen::OnBackPressed},
@@ -156,11 +158,13 @@ void ChallengeScreen::OpenForMusician(MusicianHandle* musician) {
     MusicianHandle* chosen = musician != nullptr ? musician : lastMusician_;
     const std::vector<MusicianHandle*>& band = BandModel::GetInstance()->GetBand();
     const bool usable = chosen != nullptr && std::find(band.begin(), band.end(), chosen) != band.end() &&
-                        ChallengeEntries::BadgeFor(chosen->stateCode) != nullptr && soloedMusicians_.count(chosen) == 0;
+                        ChallengeEntries::BadgeFor(chosen->stateCode) != nullptr &&
+                        soloedMusicians_.count(chosen) == 0;
     if (!usable) {
         chosen = nullptr;
         for (MusicianHandle* member : band)
-            if (member != nullptr && ChallengeEntries::BadgeFor(member->stateCode) != nullptr && soloedMusicians_.count(member) == 0) {
+            if (member != nullptr && ChallengeEntries::BadgeFor(member->stateCode) != nullptr &&
+                soloedMusicians_.count(member) == 0) {
                 chosen = member;
                 break;
             }
@@ -187,7 +191,8 @@ int ChallengeScreen::OnOpened() {
     committing_ = false;
     collected_ = false;
     PopupSteps::SetInput(ChallengeParts::SoloPanel, true);
-    PopupSteps::SetEnabled(ChallengeParts::BackButton, ChallengeParts::Stat("tutorial") >= ChallengeParts::kTutorialAfterFirstSolo);
+    PopupSteps::SetEnabled(ChallengeParts::BackButton,
+                           ChallengeParts::Stat("tutorial") >= ChallengeParts::kTutorialAfterFirstSolo);
     PopupSteps::SetEnabled(ChallengeParts::Root, true);
     PopupSteps::SetEnabled(ChallengeParts::SoloPanel, true);
     PopupSteps::StopAll(ChallengeParts::Root);
@@ -262,16 +267,19 @@ void ChallengeScreen::OnSoloPicked(ComponentVEKList* list, int32_t index) {
 }
 
 void ChallengeScreen::RefreshCostPreview() {
-    if (ComponentEnergyBar* bar = ChallengeParts::EnergyBarOf(RequireComponent(ChallengeParts::EnergyBar))) bar->ShowCost(GetEnergyCost());
+    if (ComponentEnergyBar* bar = ChallengeParts::EnergyBarOf(RequireComponent(ChallengeParts::EnergyBar)))
+        bar->ShowCost(GetEnergyCost());
     RefreshOkButtonLook();
 }
 
 void ChallengeScreen::RefreshOkButtonLook() {
     if (gameScreenLoaded_) return;
     MainGameScreen* hub = Hub();
-    const int32_t spendable = hub != nullptr ? hub->GetCounters().GetSpendableInspirado() : ChallengeParts::Stat("inspirado");
-    const bool grey = (musician_ != nullptr && static_cast<float>(GetEnergyCost()) > ChallengeParts::EnergyOf(musician_)) ||
-                      spendable < BalanceSettings::GetInstance()->soloInspiradoCost;
+    const int32_t spendable =
+        hub != nullptr ? hub->GetCounters().GetSpendableInspirado() : ChallengeParts::Stat("inspirado");
+    const bool grey =
+        (musician_ != nullptr && static_cast<float>(GetEnergyCost()) > ChallengeParts::EnergyOf(musician_)) ||
+        spendable < BalanceSettings::GetInstance()->soloInspiradoCost;
     Gantry::Component* sprite = RequireComponent(ChallengeParts::OkSprite);
     if (sprite == nullptr) return;
     sprite->SetProperty<Gantry::AsciiString>("SpriteFrameName", grey ? "btn_grey.png" : "btn_blue_off.png");
@@ -307,10 +315,12 @@ void ChallengeScreen::OnOkPressed(ComponentButtonPush*) {
     if ((static_cast<uint32_t>(ChallengeParts::Stat("tutorial2")) & kSoloBoosterIntroBit) == 0)
         EventBus::GetInstance()->Post("soloBoosterIntro", reinterpret_cast<intptr_t>(this));
     if (ComponentVEKList* picker = ChallengeParts::ListOf(ChallengeParts::MusicianPicker))
-        if (ComponentEnergyBar* bar = ChallengeParts::EnergyBarOf(ChallengeParts::Child(picker->GetItem(picker->GetCurrentIndex()), ".EnergyBar")))
+        if (ComponentEnergyBar* bar = ChallengeParts::EnergyBarOf(
+                ChallengeParts::Child(picker->GetItem(picker->GetCurrentIndex()), ".EnergyBar")))
             bar->SpendSegments(cost);
     model->IncrementStat("inspirado", -inspiradoCost, false, false);
-    ScheduleControllerCall(this, ControllerCall(this, &ChallengeScreen::OnSoloCommitted), kEnergyDrainSeconds, 0);
+    ScheduleControllerCall(this, ControllerCall(this, &ChallengeScreen::OnSoloCommitted), kEnergyDrainSeconds,
+                           0);
 }
 
 void ChallengeScreen::OnSoloCommitted(intptr_t) {
@@ -344,7 +354,8 @@ void ChallengeScreen::OnDrinkPressed(ComponentButtonPush*) {
         Gantry::SmartPtr<SpriteNode> drink(new SpriteNode());
         drink->SetAnimationByName("DrinkAnimation");
         area->SetNode(drink.Get());
-        drink->RunAction(Sequence::Create(DelayTime::Create(kDrinkDoneSeconds), RemoveSelf::Create(), nullptr));
+        drink->RunAction(
+            Sequence::Create(DelayTime::Create(kDrinkDoneSeconds), RemoveSelf::Create(), nullptr));
     }
     BandModel::GetInstance()->GiveEnergyDrink(musician_);
     PopupSteps::SetInput(ChallengeParts::Root, false);
@@ -354,11 +365,13 @@ void ChallengeScreen::OnDrinkPressed(ComponentButtonPush*) {
 }
 
 void ChallengeScreen::OnDrinkFull(intptr_t) {
-    if (ComponentEnergyBar* bar = ChallengeParts::EnergyBarOf(RequireComponent(ChallengeParts::EnergyBar))) bar->SetValue(7, true);
+    if (ComponentEnergyBar* bar = ChallengeParts::EnergyBarOf(RequireComponent(ChallengeParts::EnergyBar)))
+        bar->SetValue(7, true);
 }
 
 void ChallengeScreen::OnDrinkDone(intptr_t) {
-    if (ComponentEnergyBar* bar = ChallengeParts::EnergyBarOf(RequireComponent(ChallengeParts::EnergyBar))) bar->ShowCost(GetEnergyCost());
+    if (ComponentEnergyBar* bar = ChallengeParts::EnergyBarOf(RequireComponent(ChallengeParts::EnergyBar)))
+        bar->ShowCost(GetEnergyCost());
     PopupSteps::SetEnabled(ChallengeParts::PlusTex, ChallengeParts::Stat("energy_drinks") < 1);
     PopupSteps::SetInput(ChallengeParts::Root, true);
 }
@@ -389,7 +402,8 @@ void ChallengeScreen::OnAnimationFinished(Gantry::Component*, const Gantry::Asci
         stage_.StopDust(false);
         if (MainGameScreen* hub = Hub())
             if (IScreenEffects* effects = hub->GetSeams().effects)
-                for (const char* effect : {"soloFogBack", "soloFront", "soloMiddle"}) effects->StopEffect(effect);
+                for (const char* effect : {"soloFogBack", "soloFront", "soloMiddle"})
+                    effects->StopEffect(effect);
         Close();
     } else if (finished == "slideIn") {
         if (gameScreenLoaded_) return;
@@ -430,17 +444,20 @@ void ChallengeScreen::OnChildClosing(UIController* child) {
     if (rules_.IsActive()) {
         rules_.SetTapsLeft(ChallengeParts::Stat("inspirado") - rules_.GetTapsUsed());
         PopupSteps::Play(ChallengeParts::Blackout, "fadeOutBlackout");
-        ScheduleControllerCall(this, ControllerCall(this, &ChallengeScreen::OnShopResume), kShopResumeSeconds, 0);
+        ScheduleControllerCall(this, ControllerCall(this, &ChallengeScreen::OnShopResume), kShopResumeSeconds,
+                               0);
         return;
     }
     PopupSteps::SetEnabled(ChallengeParts::SoloPanel, true);
     PopupSteps::SetEnabled(ChallengeParts::PlusTex, ChallengeParts::Stat("energy_drinks") < 1);
     PopupSteps::SetInput(ChallengeParts::SoloPanel, true);
     RefreshOkButtonLook();
-    if (ComponentVEKList* picker = ChallengeParts::ListOf(ChallengeParts::MusicianPicker)) OnMusicianPicked(picker, picker->GetCurrentIndex());
+    if (ComponentVEKList* picker = ChallengeParts::ListOf(ChallengeParts::MusicianPicker))
+        OnMusicianPicked(picker, picker->GetCurrentIndex());
     PopupSteps::Play(ChallengeParts::Root, "unhide");
     PopupSteps::SetInput(HubPaths::InspiradoButton, true);
-    PopupSteps::SetText(ChallengeParts::InspiradoValue, std::to_string(ChallengeParts::Stat("inspirado")), false);
+    PopupSteps::SetText(ChallengeParts::InspiradoValue, std::to_string(ChallengeParts::Stat("inspirado")),
+                        false);
 }
 
 void ChallengeScreen::OnShopResume(intptr_t) {
@@ -509,9 +526,11 @@ void ChallengeScreen::StartSoloGame() {
         if (Gantry::Component* c = RequireComponent(*path))
             c->OnAnimationFinishedEvent.AddListener(this, &ChallengeScreen::OnAnimationFinished);
     if (auto* button = ChallengeParts::SoloButton.ResolveAs<ComponentButtonPush>())
-        button->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &ChallengeScreen::OnSoloButtonPressed));
+        button->pushEvent.AddListener(
+            ComponentButtonPush::PushListener(this, &ChallengeScreen::OnSoloButtonPressed));
     if (auto* button = ChallengeParts::CollectButton.ResolveAs<ComponentButtonPush>())
-        button->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &ChallengeScreen::OnCollectPressed));
+        button->pushEvent.AddListener(
+            ComponentButtonPush::PushListener(this, &ChallengeScreen::OnCollectPressed));
     if (Gantry::Component* root = RequireComponent(ChallengeParts::GameRoot))
         root->OnAnimationFinishedEvent.AddListener(this, &ChallengeScreen::OnAnimationFinished);
     if (Gantry::Component* collect = RequireComponent(ChallengeParts::CollectButton))
@@ -530,11 +549,13 @@ void ChallengeScreen::StartSoloGame() {
 
 void ChallengeScreen::OnMusicianDidStartSolo() {
     if (!gameScreenLoaded_ || rules_.IsActive()) return;
-    rules_.Reset(SoloRules::PointRate(AttributeOf(musician_, soloIndex_), soloLevel_), ChallengeParts::Stat("inspirado"));
+    rules_.Reset(SoloRules::PointRate(AttributeOf(musician_, soloIndex_), soloLevel_),
+                 ChallengeParts::Stat("inspirado"));
     PopupSteps::SetEnabled(ChallengeParts::GameRoot, true);
     if (MainGameScreen* hub = Hub()) {
         (void)hub;
-        if (Gantry::Component* buckets = RequireComponent(HubPaths::Buckets)) buckets->PlayAnimation("startSolo", true);
+        if (Gantry::Component* buckets = RequireComponent(HubPaths::Buckets))
+            buckets->PlayAnimation("startSolo", true);
     }
     for (ComponentPath* bar : {&ChallengeParts::Bar, &ChallengeParts::BarOverlay})
         if (Gantry::Component* c = RequireComponent(*bar)) c->SetProperty<float>("width", kBarFullWidth);
@@ -578,18 +599,23 @@ void ChallengeScreen::Update(float dt) {
     frame.inspirado = ChallengeParts::Stat("inspirado");
     if (rules_.IsActive() && !gamePausedByShop_) stage_.UpdateSparkles(dt);
     rules_.Step(frame, *this);
-    if (Gantry::Component* c = RequireComponent(ChallengeParts::Bar)) c->SetProperty<float>("width", rules_.GetBarWidth());
-    if (Gantry::Component* c = RequireComponent(ChallengeParts::BarOverlay)) c->SetProperty<float>("width", rules_.GetBarWidth());
+    if (Gantry::Component* c = RequireComponent(ChallengeParts::Bar))
+        c->SetProperty<float>("width", rules_.GetBarWidth());
+    if (Gantry::Component* c = RequireComponent(ChallengeParts::BarOverlay))
+        c->SetProperty<float>("width", rules_.GetBarWidth());
 }
 
 void ChallengeScreen::OnSoloButtonPressed(ComponentButtonPush*) {
     switch (rules_.Tap()) {
-        case SoloTap::Ignored: return;
+        case SoloTap::Ignored:
+            return;
         case SoloTap::Taken:
             if (MainGameScreen* hub = Hub()) hub->GetCounters().ShowInspiradoValue(rules_.GetTapsLeft());
             PlaySound(kSoundTap);
             return;
-        case SoloTap::Refused: PlaySound(kSoundNotAvailable); return;
+        case SoloTap::Refused:
+            PlaySound(kSoundNotAvailable);
+            return;
     }
 }
 
@@ -599,9 +625,10 @@ void ChallengeScreen::OnIdleNudge() {
 }
 
 void ChallengeScreen::OnSpawnPoint(SoloPointKind kind) {
-    if (ISoloStudio* studio = Studio()) studio->LaunchAttributeIcon(musician_, soloIndex_, kind == SoloPointKind::Bonus);
-    ScheduleControllerCall(this, ControllerCall(this, &ChallengeScreen::OnPointLanded), SoloRules::kPointFlightSeconds,
-                           static_cast<intptr_t>(kind));
+    if (ISoloStudio* studio = Studio())
+        studio->LaunchAttributeIcon(musician_, soloIndex_, kind == SoloPointKind::Bonus);
+    ScheduleControllerCall(this, ControllerCall(this, &ChallengeScreen::OnPointLanded),
+                           SoloRules::kPointFlightSeconds, static_cast<intptr_t>(kind));
 }
 
 void ChallengeScreen::OnBonusBurst(int32_t count) {
@@ -618,7 +645,8 @@ void ChallengeScreen::OnPointLanded(intptr_t kindValue) {
     if (!IsBuilt() || !gameScreenLoaded_) return;
     const auto kind = static_cast<SoloPointKind>(kindValue);
     const int32_t count = rules_.LandPoint(kind);
-    ComponentPath& area = kind == SoloPointKind::Standard ? ChallengeParts::StandardArea : ChallengeParts::BonusArea;
+    ComponentPath& area =
+        kind == SoloPointKind::Standard ? ChallengeParts::StandardArea : ChallengeParts::BonusArea;
     ChallengeParts::ShowAreaValue(area, "+" + std::to_string(count));
     if (rules_.IsActive()) {
         PopupSteps::Play(area, "pop");
@@ -714,7 +742,8 @@ void ChallengeScreen::EndSoloCleanup() {
     if (ISoloStudio* studio = Studio()) studio->RestoreView();
     MainGameScreen* hub = Hub();
     if (hub != nullptr && hub->GetSeams().effects != nullptr)
-        for (const char* effect : {"soloFogBack", "soloFront", "soloMiddle"}) hub->GetSeams().effects->StopEffect(effect);
+        for (const char* effect : {"soloFogBack", "soloFront", "soloMiddle"})
+            hub->GetSeams().effects->StopEffect(effect);
     stage_.ClearOverlays();
 }
 

@@ -31,8 +31,8 @@ constexpr const char* kChallengeOverlaySprite = ".ComponentGameLayerSprite";
 constexpr int32_t kChallengeDustMotes = 10;
 constexpr int32_t kChallengeOverlaySprites = 3;
 constexpr int32_t kChallengeSparkleKinds = 3;
-const char* const kChallengeSparkleFrames[kChallengeSparkleKinds] = {"solo_sparkle_1.png", "solo_sparkle_2.png",
-                                                                     "solo_sparkle_3.png"};
+const char* const kChallengeSparkleFrames[kChallengeSparkleKinds] = {
+    "solo_sparkle_1.png", "solo_sparkle_2.png", "solo_sparkle_3.png"};
 
 // The inspirado sprites' way from the solo button up to the musician.
 constexpr const char* kChallengeFlightPath =
@@ -56,7 +56,8 @@ void ChallengeStage::Prepare() {
     // The inspirado sprites play their animation out of sight until a tap flies them.
     if (Gantry::Component* area = RequireComponent(ChallengeParts::AnimatedInspirado))
         for (int32_t i = 0; i < SoloRules::kMaxFlights; ++i) {
-            Gantry::Component* sprite = area->FindComponent((".AnimatedInspirado_" + std::to_string(i)).c_str());
+            Gantry::Component* sprite =
+                area->FindComponent((".AnimatedInspirado_" + std::to_string(i)).c_str());
             if (auto* host = dynamic_cast<ComponentMusicianDragDropArea*>(sprite)) {
                 Gantry::SmartPtr<SpriteNode> node(new SpriteNode());
                 node->SetAnimationByName("Inspirado");
@@ -78,7 +79,8 @@ void ChallengeStage::Prepare() {
             mote->AddChild(sparkle.Get(), k, k);
         }
         const int32_t lit = std::rand() % kChallengeSparkleKinds;
-        for (int32_t k = 0; k < kChallengeSparkleKinds; ++k) mote->GetChildByTag(k)->SetOpacity(k == lit ? 255 : 0);
+        for (int32_t k = 0; k < kChallengeSparkleKinds; ++k)
+            mote->GetChildByTag(k)->SetOpacity(k == lit ? 255 : 0);
         host->SetNode(mote.Get());
         motes[i] = mote;
     }
@@ -97,18 +99,20 @@ void ChallengeStage::Prepare() {
         const int32_t e = std::rand() % 70, f = std::rand() % 5, g = std::rand();
         SceneNode* mote = motes[i].Get();
         if (mote == nullptr) continue;
-        const float curve[6] = {static_cast<float>(e - 35),           static_cast<float>(f + 240),
-                                static_cast<float>(a - 35) * 0.8f,    static_cast<float>(b + 80),
-                                static_cast<float>(c - 35) * 0.9f,    static_cast<float>(d + 160)};
+        const float curve[6] = {static_cast<float>(e - 35),        static_cast<float>(f + 240),
+                                static_cast<float>(a - 35) * 0.8f, static_cast<float>(b + 80),
+                                static_cast<float>(c - 35) * 0.9f, static_cast<float>(d + 160)};
         const float seconds = 12.0f + static_cast<float>(g % 2);
         mote->SetPosition({0.0f, 0.0f});
         mote->SetOpacity(255);
         TimedAction* drift = Sequence::Create(
             MoveTo::Create(0.03f, {0.0f, 0.0f}), FadeIn::Create(0.05f),
             Spawn::Create(BezierMove::Create(seconds, curve),
-                          Sequence::Create(DelayTime::Create(seconds - 2.0f), FadeOut::Create(2.0f), nullptr), nullptr),
+                          Sequence::Create(DelayTime::Create(seconds - 2.0f), FadeOut::Create(2.0f), nullptr),
+                          nullptr),
             nullptr);
-        mote->RunAction(Sequence::Create(DelayTime::Create(static_cast<float>(i)), Repeat::Create(drift, 1000), nullptr));
+        mote->RunAction(
+            Sequence::Create(DelayTime::Create(static_cast<float>(i)), Repeat::Create(drift, 1000), nullptr));
     }
 }
 
@@ -133,10 +137,12 @@ void ChallengeStage::SetupHud(int32_t soloIndex) {
     if (Gantry::Component* anchor = RequireComponent(ChallengeParts::MusicianAnchor))
         for (const char* kind : {ChallengeParts::kStandardFlyingPoints, ChallengeParts::kBonusFlyingPoints})
             for (int32_t i = 0; i < SoloRules::kFlyingSprites; ++i) {
-                Gantry::Component* point = anchor->FindComponent((std::string(kind) + std::to_string(i)).c_str());
+                Gantry::Component* point =
+                    anchor->FindComponent((std::string(kind) + std::to_string(i)).c_str());
                 if (point == nullptr) continue;
                 point->SetProperty<Gantry::AsciiString>("SpriteFrameName", Gantry::AsciiString(option.icon));
-                if (auto* texture = dynamic_cast<Gantry::ComponentTexture*>(point)) texture->ApplySpriteFrameName();
+                if (auto* texture = dynamic_cast<Gantry::ComponentTexture*>(point))
+                    texture->ApplySpriteFrameName();
                 if (auto node = ComponentNodeAdapter::GetForComponent(point)) node->SetOpacity(0);
             }
     for (ComponentPath* area : {&ChallengeParts::BonusArea, &ChallengeParts::StandardArea}) {
@@ -159,17 +165,17 @@ void ChallengeStage::SetupHud(int32_t soloIndex) {
 
 void ChallengeStage::LaunchFlight(int32_t slot, int32_t order) {
     Gantry::Component* area = RequireComponent(ChallengeParts::AnimatedInspirado);
-    Gantry::Component* sprite = area != nullptr
-                                    ? area->FindComponent((".AnimatedInspirado_" + std::to_string(slot)).c_str())
-                                    : nullptr;
+    Gantry::Component* sprite =
+        area != nullptr ? area->FindComponent((".AnimatedInspirado_" + std::to_string(slot)).c_str())
+                        : nullptr;
     Gantry::SmartPtr<ComponentNodeAdapter> node = ComponentNodeAdapter::GetForComponent(sprite);
     if (!node) return;
     node->SetOpacity(0);
     node->SetPosition({0.0f, 0.0f});
-    node->RunAction(Sequence::Create(FadeIn::Create(0.001f), DelayTime::Create(static_cast<float>(order) * 0.1f),
-                                     EaseIn::Create(FollowPath::Create(0.3f, ChallengeFlightPath()), 2.0f),
-                                     Spawn::Create(FadeOut::Create(0.001f), MoveTo::Create(0.01f, {0.0f, 0.0f}), nullptr),
-                                     nullptr));
+    node->RunAction(Sequence::Create(
+        FadeIn::Create(0.001f), DelayTime::Create(static_cast<float>(order) * 0.1f),
+        EaseIn::Create(FollowPath::Create(0.3f, ChallengeFlightPath()), 2.0f),
+        Spawn::Create(FadeOut::Create(0.001f), MoveTo::Create(0.01f, {0.0f, 0.0f}), nullptr), nullptr));
 }
 
 void ChallengeStage::ResetEqualizer() {
@@ -216,7 +222,8 @@ void ChallengeStage::UpdateEqualizer(float dt, const SoloRules& rules, bool paus
             char lit[32];
             std::snprintf(cell, sizeof cell, ".it_%d_%d", c, r);
             std::snprintf(lit, sizeof lit, ".it_on_%d_%d", c, r);
-            if (Gantry::Component* on = ChallengeParts::Child(ChallengeParts::Child(column, cell), lit)) on->SetEnabled(eqHeights_[c] > r);
+            if (Gantry::Component* on = ChallengeParts::Child(ChallengeParts::Child(column, cell), lit))
+                on->SetEnabled(eqHeights_[c] > r);
         }
     }
 }
@@ -232,8 +239,8 @@ void ChallengeStage::UpdateSparkles(float dt) {
     for (int32_t n = 0; n < 6; ++n) {
         const int32_t i = std::rand() % kChallengeDustMotes;
         const int32_t lit = std::rand() % kChallengeSparkleKinds;
-        auto* host = dust != nullptr ? dynamic_cast<ComponentMusicianDragDropArea*>(
-                                           dust->FindComponent((std::string(kChallengeDustMote) + std::to_string(i)).c_str()))
+        auto* host = dust != nullptr ? dynamic_cast<ComponentMusicianDragDropArea*>(dust->FindComponent(
+                                           (std::string(kChallengeDustMote) + std::to_string(i)).c_str()))
                                      : nullptr;
         SceneNode* mote = host != nullptr ? host->GetNode() : nullptr;
         if (mote == nullptr) continue;

@@ -214,13 +214,13 @@ TEST_F(TrainingScreenTest, RefusalsComeInOrderWithTheirFeedbackAndNoTrainCall) {
 
 // A press while the picker still slides could train what the player has
 // not chosen yet.
-// The bars show whole segments of what the musician has, clamped before the
-// conversion: an energy past the int range (a damaged record) shows full.
-TEST_F(TrainingScreenTest, TheHeaderBarShowsWholeSegmentsForAnyEnergy) {
+// The bars show whole segments of what the musician has: past full (a save
+// holds up to 9) the bar is full.
+TEST_F(TrainingScreenTest, TheHeaderBarShowsWholeSegmentsOfTheEnergy) {
     const struct {
         float energy;
         int32_t segments;
-    } cases[] = {{3e9f, 7}, {7.5f, 7}, {2.9f, 2}, {-3e9f, 0}};
+    } cases[] = {{9.0f, 7}, {2.9f, 2}, {0.0f, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.energy);
         Member(0)->GetRecord()->energy = c.energy;

@@ -14,14 +14,14 @@
 
 #include <pugixml.hpp>
 
-#include "Source/Game/Model/BandPhases.h"
 #include "Source/Game/Model/MusicianHandle.h"
-#include "Source/Game/Model/SongRecord.h"
+#include "Source/Game/Rules/BandPhase.h"
 #include "Source/Game/State/PlayerCloudSave.h"
 #include "Source/Game/State/PlayerSaveFile.h"
 #include "Source/Game/State/PlayerState.h"
 #include "Source/Game/State/SaveCodecs.h"
 #include "Source/Game/State/SongInProgressRecord.h"
+#include "Source/Game/State/SongRecord.h"
 #include "engine/core/io/BinaryStream.h"
 #include "engine/render/MemoryBlockTextureSource.h"
 #include "engine/render/TextureWriter.h"

@@ -302,12 +302,16 @@ TEST(ScreenFrames, EveryPanelAndButtonOfTheFrontEndDraws) {
             const bool hasArt = !property("SpriteFrameName").empty() || !property("texture").empty();
             if (clear) continue;
             ++checked;
-            if (buttons.count(type) == 1) EXPECT_TRUE(hasArt) << file << ": button " << id << " has no frame";
-            if (type == "ComponentTexture")
+            if (buttons.count(type) == 1) {
+                EXPECT_TRUE(hasArt) << file << ": button " << id << " has no frame";
+            }
+            if (type == "ComponentTexture") {
                 EXPECT_TRUE(white || hasArt) << file << ": " << id << " is coloured " << colour << " but has no art";
-            if (type == "ComponentVisual")
+            }
+            if (type == "ComponentVisual") {
                 EXPECT_TRUE(white) << file << ": " << id << " is coloured " << colour
                                    << ": a plain visual draws nothing and tints what it holds";
+            }
         }
     });
     EXPECT_GT(checked, 50);

@@ -209,19 +209,28 @@ TEST_F(GamePlayThroughHud, TheHubDrawsItsHudOverTheWholeStudio) {
         EXPECT_EQ(TextOverflow(*text), "");
         // The overflow count sees lines taller or wider than their box.
         const Gantry::AsciiString said = text->GetDisplayText();
-        const float height = text->GetHeight();
+        const float width = text->GetWidth(), height = text->GetHeight();
+        const Gantry::AsciiString alignment = text->FindProperty<Gantry::AsciiString>("alignment")->GetValue();
+        // Lines stacked past the box's foot; an unwrapped line past its side
+        // (a wrapped one shrinks until it fits).
         struct Squeeze {
             const char* text;
-            float height;
+            const char* alignment;
+            float width, height;
         };
-        for (const Squeeze& squeeze : {Squeeze{"Three lines of words, far more than one line of this box can hold at all.", 30.0f},
-                                       Squeeze{"Unbreakablewordsthatrunpastthewidthofthewholeboxandbeyonditsedge", 300.0f}}) {
+        for (const Squeeze& squeeze :
+             {Squeeze{"Four lines of words, far more than the one line this box has room for.", "topleft", width, 80.0f},
+              Squeeze{"One line far wider than its box", "toptextbox", 160.0f, height}}) {
             text->SetProperty("text", Gantry::AsciiString(squeeze.text));
+            text->SetProperty("alignment", Gantry::AsciiString(squeeze.alignment));
+            text->SetProperty("width", squeeze.width);
             text->SetProperty("height", squeeze.height);
             Frame();
             EXPECT_NE(TextOverflow(*text), "") << squeeze.text;
         }
         text->SetProperty("text", said);
+        text->SetProperty("alignment", alignment);
+        text->SetProperty("width", width);
         text->SetProperty("height", height);
         Frame();
         EXPECT_EQ(TextOverflow(*text), "");
@@ -244,9 +253,9 @@ TEST_F(GamePlayThroughHud, TheHubDrawsItsHudOverTheWholeStudio) {
         ASSERT_TRUE(FramesUntil([&] { return shop->IsStoreOpen() && shop->GetViewMode() == 0 && IsReady(".Shop"); },
                                 3 * kFramesPerSecond, "the store's shelves"));
         ExpectBackdropDrawn(kHudStore + "Backdrop");
-        ExpectDrawn({kHudStore + "HeaderArea.BackButton", kHudStore + "Clipper.ButtonSkins",
+        ExpectDrawn({kHudStore + "HeaderArea.ExitButton", kHudStore + "Clipper.ButtonSkins",
                      kHudStore + "Clipper.ButtonPowerups"});
-        ASSERT_TRUE(TapComponent(kHudStore + "HeaderArea.BackButton"));
+        ASSERT_TRUE(TapComponent(kHudStore + "HeaderArea.ExitButton"));
         ASSERT_TRUE(FramesUntil([&] { return !shop->IsStoreOpen() && !IsShown(".Shop"); }, 3 * kFramesPerSecond,
                                 "the store shut"));
     }

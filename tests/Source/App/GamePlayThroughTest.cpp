@@ -475,7 +475,7 @@ TEST_F(GamePlayThrough, TheRoadFromFirstStartAsFarAsTheGameGoes) {
     EXPECT_TRUE(faults_.missedFiles.empty());
     std::printf("[ road ] texts that overflow their box: %zu%s\n", faults_.overflowingTexts.size(),
                 Join(faults_.overflowingTexts).c_str());
-    EXPECT_EQ(Join(OverflowsBeyondTheFrontEnd(faults_)), "");
+    EXPECT_TRUE(faults_.overflowingTexts.empty());
 }
 
 }  // namespace Tunemoor::PlayThrough

@@ -2,8 +2,6 @@
 // bundle does not hold.
 #include "PlayThrough.h"
 
-#include <cstring>
-
 #include "Source/Game/Scene/SpriteNode.h"
 #include "Source/Game/UI/ComponentMusicianDragDropArea.h"
 
@@ -19,9 +17,6 @@ const std::set<std::string> kFilesNotYetWritten = {
 };
 constexpr const char* kClientUserFolder = "save/Game/tunemoor/Users/";
 constexpr const char* kSaveSlotPrefix = "tunemoor";
-// The front end's screens, whose layout is mended apart: their overflowing
-// texts are reported but not yet held to zero.
-const char* const kFrontEndScreens[] = {".StartScreen", ".Login", ".Accounts", ".BandReveal"};
 // A glyph's ink may reach a pixel or two past its line (antialiasing, an
 // outline): only more counts as not fitting.
 constexpr float kTextInkSlack = 3.0f;
@@ -105,20 +100,6 @@ std::string TextOverflow(Gantry::ComponentText& text) {
         return why;
     }
     return "";
-}
-
-std::set<std::string> OverflowsBeyondTheFrontEnd(const RoadFaults& faults) {
-    std::set<std::string> kept;
-    for (const std::string& text : faults.overflowingTexts) {
-        bool frontEnd = false;
-        for (const char* screen : kFrontEndScreens) {
-            const size_t length = std::strlen(screen);
-            frontEnd = frontEnd ||
-                       (text.compare(0, length, screen) == 0 && (text[length] == '.' || text[length] == '@'));
-        }
-        if (!frontEnd) kept.insert(text);
-    }
-    return kept;
 }
 
 std::string Join(const std::set<std::string>& items) {

@@ -116,9 +116,6 @@ void CheckDrawn(Gantry::Component* component, RoadFaults& faults);
 // height, or a line wider than its width); empty when they fit.
 std::string TextOverflow(Gantry::ComponentText& text);
 std::string Join(const std::set<std::string>& items);
-// The overflowing texts a road must have none of: the front end's screens
-// (start, sign-in, band picker, reveal) are mended apart and only reported.
-std::set<std::string> OverflowsBeyondTheFrontEnd(const RoadFaults& faults);
 // Where OnFileMissed counts; set while a road runs.
 extern RoadFaults* g_faults;
 

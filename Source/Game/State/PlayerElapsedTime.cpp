@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "Source/Game/Content/BalanceSettings.h"
-#include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/State/PlayerState.h"
 #include "Source/Game/State/SaveHost.h"
 #include "engine/core/Time.h"

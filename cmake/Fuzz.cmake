@@ -85,7 +85,7 @@ fuzz_seed_dirs(zip_archive bxml ui_screen string_table texture_readers atlas_fil
                remote_config ogg_vorbis script_args orbwire_json orbwire_reply binmodel object_tree
                ptc_file studio_room studio_nodes texture_compositor orbwire_journal orbwire_lua
                composed_textures orbwire_replies
-               league_replies user_store_records signin_urls)
+               league_replies user_store_records signin_urls song_in_progress)
 
 # Journals: the repeated changes compaction folds, and a parent-level set
 # after child edits that it must not move ahead of them.
@@ -196,7 +196,7 @@ list(APPEND _seed_outputs ${_seeds}/ogg_vorbis/tone.ogg)
 
 # Signed remote configurations from the signer (test key), and the seeds the
 # engine's own writers make: saves, cloud documents, packed records, DNS
-# messages, script arguments, parameter blobs.
+# messages, script arguments, parameter blobs, songs in progress.
 set(_rc_key ${TUNEMOOR_TEST_KEY})
 set(_rc_json ${CMAKE_SOURCE_DIR}/tests/data/services/remote/config_a.json)
 set(_rc_out ${CMAKE_BINARY_DIR}/fuzz-signed)
@@ -204,7 +204,7 @@ add_executable(fuzz-seed-writer ${CMAKE_SOURCE_DIR}/fuzz/support/SeedWriter.cpp
                ${CMAKE_SOURCE_DIR}/fuzz/support/OrbwireSeeds.cpp)
 target_link_libraries(fuzz-seed-writer PRIVATE game_core)
 add_custom_command(
-    OUTPUT ${_seeds}/script_args/train.json ${_seeds}/remote_config/cdn.seed
+    OUTPUT ${_seeds}/script_args/train.json ${_seeds}/remote_config/cdn.seed ${_seeds}/song_in_progress/writing.json
     COMMAND ${CMAKE_COMMAND} -E make_directory ${_rc_out}
     COMMAND ${_seed_env} $<TARGET_FILE:remote-config-signer> --key ${_rc_key} --name cfg.fuzz.test
             --base sig.cfg.fuzz.test --expire 600 --aes-key services-test-k1 --aes-iv services-testiv1

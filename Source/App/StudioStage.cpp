@@ -37,6 +37,8 @@ void StudioStage::CreateScene() {
     BandModelSeams seams = BandModel::GetInstance()->GetSeams();
     seams.studio = scene_.Get();
     BandModel::GetInstance()->SetSeams(seams);
+    // The hub's first HUD entrance waits for the room it slides in over.
+    BandModel::GetInstance()->SetStudioSetUp(true);
 }
 
 void StudioStage::SetHubSeams(IStudioHud* hud, IHintMarkers* markers) {

@@ -24,7 +24,8 @@
 #include "fuzz/support/Scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
-extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
+// The harnesses' shared support defines it for every target.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 namespace {
 
@@ -73,7 +74,7 @@ int main(int argc, char** argv) {
     ScratchFolder() = FuzzScratch::MakeFolder("tunemoor-replay-");
     setenv("TMPDIR", ScratchFolder().c_str(), 1);
     std::atexit(CheckScratchLeftEmpty);
-    if (LLVMFuzzerInitialize != nullptr) LLVMFuzzerInitialize(&argc, &argv);
+    LLVMFuzzerInitialize(&argc, &argv);
     std::vector<std::string> skipped;
     std::vector<std::filesystem::path> inputs;
     for (int i = 1; i < argc; ++i) {

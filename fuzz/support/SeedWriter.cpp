@@ -1,5 +1,5 @@
 // Writes the seed corpora that the engine's and the game's own writers make:
-// saves, cloud documents, packed records, DNS messages, script arguments,
+// saves, songs in progress, cloud documents, packed records, DNS messages, script arguments,
 // parameter blobs, input bindings, raw images, SVG, composed-texture cache
 // files and stamps, models, texture templates, and the remote
 // configurations that the signer made (turned into each form the fetchers read).
@@ -14,10 +14,13 @@
 
 #include <pugixml.hpp>
 
+#include "Source/Game/Model/MusicianHandle.h"
+#include "Source/Game/Rules/BandPhase.h"
 #include "Source/Game/State/PlayerCloudSave.h"
 #include "Source/Game/State/PlayerSaveFile.h"
 #include "Source/Game/State/PlayerState.h"
 #include "Source/Game/State/SaveCodecs.h"
+#include "Source/Game/State/SongInProgressRecord.h"
 #include "Source/Game/State/SongRecord.h"
 #include "engine/core/io/BinaryStream.h"
 #include "engine/render/MemoryBlockTextureSource.h"
@@ -170,6 +173,43 @@ void ScriptSeeds() {
         Write("script_args", std::string(call[0]) + ".json", std::string(call[0]) + "\n" + call[1]);
 }
 
+// Songs in progress as the save keeps them: the writing with a solo, the
+// recording of a labelled song further on, and a song whose writers are not
+// yet chosen.
+void SongInProgressSeeds() {
+    SongInProgressRecord writing;
+    writing.phase = kPhaseWriting;
+    writing.elapsed = 2.0f;
+    writing.name = "Kept Song";
+    writing.genre = "Rock";
+    writing.style = "Love";
+    writing.slots = {{"writing", "Con Kwest", 1.5f, 2, 1, 3, 0.5f, 8, 7, 1}};
+    writing.solos = {{2, 6.5f, "Con Kwest", "writing"}};
+    writing.members = {{"Con Kwest", kRoleWrite}};
+    Write("song_in_progress", "writing.json", PackSongInProgress(writing));
+
+    SongInProgressRecord recording = writing;
+    recording.phase = kPhaseRecording;
+    recording.elapsed = 11.5f;
+    recording.id = 4;
+    recording.label = "Rock Monster Records";
+    recording.labelFlags[0] = 1;
+    recording.chartHighest = 3;
+    recording.slots.push_back({"polish", "", 0, 0, 0, 0, 0, 0, 0, 0});
+    recording.slots.push_back({"singer", "Zeke Zodiac", 4, 5, 2, 6, 1, 18, 6, 0});
+    recording.slots.push_back({"guitar", "Tiny Huge", 2, 2, 5, 0, 3, 12, 5, 0});
+    recording.solos.push_back({4, 3.0f, "Tiny Huge", "guitar"});
+    recording.members = {{"Zeke Zodiac", kRoleSinger}, {"Tiny Huge", kRoleGuitar}};
+    Write("song_in_progress", "recording.json", PackSongInProgress(recording));
+
+    SongInProgressRecord assigning;
+    assigning.phase = kPhaseAssignWriters;
+    assigning.name = "New";
+    assigning.genre = "Pop";
+    assigning.style = "Love";
+    Write("song_in_progress", "assigning.json", PackSongInProgress(assigning));
+}
+
 void EngineSeeds() {
     Gantry::DnsMessage query;
     query.flags = Gantry::kDnsFlagRecursionDesired;
@@ -293,6 +333,7 @@ int main(int argc, char** argv) {
     RemoteConfigSeeds(argv[2], argv[3]);
     SaveSeeds();
     ScriptSeeds();
+    SongInProgressSeeds();
     EngineSeeds();
     ComposedTextureSeeds();
     ModelSeeds();

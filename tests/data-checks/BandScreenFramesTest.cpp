@@ -275,3 +275,44 @@ TEST(ScreenFrames, EveryTextureTheHubShowsNamesItsArt) {
     });
     EXPECT_GT(checked, 30);
 }
+
+// What a new player meets before the hub (the start screen, the sign-in and
+// account popups, the new band and its reveal) draws every panel and button
+// it shows: a plain visual draws nothing and tints all it holds, a texture
+// or button without art draws nothing, so a coloured one of either shows
+// nothing but its texts (the sign-in offer showed only "SKIP").
+TEST(ScreenFrames, EveryPanelAndButtonOfTheFrontEndDraws) {
+    const std::set<std::string> frontEnd = {"StartScreen.xml", "Accounts.xml", "Login.xml"};
+    const std::set<std::string> buttons = {"ComponentButtonPush", "ComponentPostToFaceBookButton"};
+    int checked = 0;
+    ForEachScreenFile([&](const std::string& file, const pugi::xml_document& doc) {
+        if (frontEnd.count(file) == 0) return;
+        for (const pugi::xpath_node& hit : doc.select_nodes("//component")) {
+            const pugi::xml_node component = hit.node();
+            const std::string type = component.attribute("type").as_string();
+            const std::string id = component.attribute("Id").as_string();
+            auto property = [&](const char* name) {
+                return std::string(
+                    component.find_child_by_attribute("property", "name", name).attribute("value").as_string());
+            };
+            std::string colour = property("colour");
+            if (colour.empty()) colour = "255,255,255,255";
+            const bool clear = colour.size() >= 2 && colour.compare(colour.size() - 2, 2, ",0") == 0;
+            const bool white = colour == "255,255,255,255";
+            const bool hasArt = !property("SpriteFrameName").empty() || !property("texture").empty();
+            if (clear) continue;
+            ++checked;
+            if (buttons.count(type) == 1) {
+                EXPECT_TRUE(hasArt) << file << ": button " << id << " has no frame";
+            }
+            if (type == "ComponentTexture") {
+                EXPECT_TRUE(white || hasArt) << file << ": " << id << " is coloured " << colour << " but has no art";
+            }
+            if (type == "ComponentVisual") {
+                EXPECT_TRUE(white) << file << ": " << id << " is coloured " << colour
+                                   << ": a plain visual draws nothing and tints what it holds";
+            }
+        }
+    });
+    EXPECT_GT(checked, 50);
+}

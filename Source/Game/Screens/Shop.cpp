@@ -343,6 +343,13 @@ int Shop::OnOpened() {
     JumpToStart(Filters, "reset");
     SetEnabled(BackButton, false);
     SetEnabled(ExitButton, true);
+    // The shelves open with their buttons in place, wherever a visit that
+    // ended on a list left them.
+    if (category_.empty()) {
+        CategoryButton* buttons = GetCategoryButtons();
+        for (int i = 0; i < kCategoryButtonCount; ++i)
+            if (Gantry::Component* button = buttons[i].path->Resolve()) button->SetAnimationToEnd("showButtons", false);
+    }
     if (!category_.empty()) OnCategoryButton(nullptr);
     playItemSound_ = true;
     Play(Shines, "continueShine");

@@ -289,8 +289,16 @@ ComponentEnergyBar* EnergyBarOf(Gantry::Component* c) {
     return As<ComponentEnergyBar>(c);
 }
 
+// Whole energy segments, clamped before the conversion: a float past the
+// int range has no int.
+int32_t EnergySegments(float energy) {
+    if (!(energy > 0.0f)) return 0;
+    if (energy >= static_cast<float>(kEnergyBarSegments)) return kEnergyBarSegments;
+    return static_cast<int32_t>(energy);
+}
+
 void ShowEnergy(ComponentEnergyBar* bar, float energy, bool animate) {
-    if (bar != nullptr) bar->SetValue(std::clamp(static_cast<int32_t>(energy), 0, kEnergyBarSegments), !animate);
+    if (bar != nullptr) bar->SetValue(EnergySegments(energy), !animate);
 }
 
 Gantry::Component* IndexedChild(ComponentPath& base, const char* prefix, int index) {
@@ -920,7 +928,7 @@ void TrainingScreen::OnTrainPressed() {
     replyHandled_ = false;
     musician_->GetAttributes(attributesBefore_);
     SetControlsInput(false);
-    energyAtStart_ = static_cast<int32_t>(MusicianEnergy());
+    energyAtStart_ = EnergySegments(MusicianEnergy());
     SetUpTrainingAnimation(selected_->animation);
     BandModel::GetInstance()->Train(musician_, selected_->id,
                                     BandModel::TrainCompletion(this, &TrainingScreen::OnTrainReply));

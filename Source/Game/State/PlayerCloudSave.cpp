@@ -140,13 +140,13 @@ MusicianRecord* PlayerCloudSave::UnpackMusician(const char* key) const {
         m->rhythm = GetInt((k + "rhythm").c_str());
         m->lyrics = GetInt((k + "lyrics").c_str());
         m->polish = GetInt((k + "polish").c_str());
-        m->energy = static_cast<float>(GetInt((k + "energy").c_str()));
+        m->energy = SavedEnergy(GetInt((k + "energy").c_str()));
         m->state = GetInt((k + "state").c_str());
         if (m->state == 1) m->state = 0;
         m->challengesDone = GetInt((k + "challenge").c_str());
         m->cost = GetInt((k + "cost").c_str());
         m->viewed = GetInt((k + "viewed").c_str()) != 0 ? 1 : 0;
-        m->spaTime = static_cast<float>(GetInt((k + "spaTime").c_str()));
+        m->spaTime = SavedSpaSeconds(GetInt((k + "spaTime").c_str()));
         return m;
     }
     auto* m = new MusicianRecord;

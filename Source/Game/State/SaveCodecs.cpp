@@ -19,6 +19,9 @@ namespace {
 constexpr int32_t kStateWriting = 1;
 constexpr int32_t kStateVideoGame = 0x280000;
 constexpr int32_t kStateSpa = 0x480000;
+constexpr int32_t kMaxSavedEnergy = 9;
+constexpr int32_t kMaxSavedSpaSeconds = 30 * 365 * 24 * 60 * 60;  // thirty years
+constexpr int32_t kMaxPackedSpaSeconds = 9999;
 
 int32_t ReadColumns(const std::string& text, size_t start, size_t width) {
     if (start >= text.size()) return 0;
@@ -87,7 +90,22 @@ void AppendAttribute(std::string& out, const char* name, int32_t value) {
     AppendAttribute(out, name, std::to_string(value));
 }
 
+// Clamped before the conversion: a float past the int range has no int.
+int32_t WholeWithin(float value, int32_t low, int32_t high) {
+    if (!(value > static_cast<float>(low))) return low;
+    if (value >= static_cast<float>(high)) return high;
+    return static_cast<int32_t>(value);
+}
+
 }  // namespace
+
+float SavedEnergy(int32_t value) {
+    return static_cast<float>(std::clamp(value, 0, kMaxSavedEnergy));
+}
+
+float SavedSpaSeconds(int32_t value) {
+    return static_cast<float>(std::clamp(value, 0, kMaxSavedSpaSeconds));
+}
 
 std::string PackMusicianRecord(const MusicianRecord& m) {
     char buffer[64];
@@ -95,9 +113,9 @@ std::string PackMusicianRecord(const MusicianRecord& m) {
                   std::clamp(m.spriteId, 0, 999), std::clamp(m.lyrics, 0, 999),
                   std::clamp(m.creativity, 0, 999), std::clamp(m.melody, 0, 999),
                   std::clamp(m.rhythm, 0, 999), std::clamp(m.polish, 0, 999),
-                  std::clamp(static_cast<int32_t>(m.energy), 0, 9), PackedStateCode(m.state),
+                  WholeWithin(m.energy, 0, kMaxSavedEnergy), PackedStateCode(m.state),
                   std::clamp(m.challengesDone, 0, 9), m.cost != 0 ? 1 : 0, m.viewed ? 1 : 0,
-                  std::clamp(static_cast<int32_t>(m.spaTime), 0, 9999));
+                  WholeWithin(m.spaTime, 0, kMaxPackedSpaSeconds));
     return buffer;
 }
 
@@ -127,12 +145,12 @@ bool ConstructMusicianFromPacked(MusicianRecord& musician, const std::string& te
     std::unique_ptr<MusicianRecord> fresh(NewMusicianRecord(name.c_str()));
     musician.Assign(*fresh);
 
-    musician.spaTime = static_cast<float>(spaTime);
+    musician.spaTime = SavedSpaSeconds(spaTime);
     musician.viewed = viewed != 0 ? 1 : 0;
     musician.cost = costFlag;
     musician.challengesDone = challengesDone;
     musician.state = UnpackedStateCode(state);
-    musician.energy = static_cast<float>(energy);
+    musician.energy = SavedEnergy(energy);
     musician.polish = polish;
     musician.rhythm = rhythm;
     musician.melody = melody;
@@ -214,13 +232,13 @@ MusicianRecord* ReadMusicianXml(const pugi::xml_node& e) {
     m->polish = std::atoi(e.attribute("polish").as_string());
     m->rhythm = std::atoi(e.attribute("rhythm").as_string());
     m->melody = std::atoi(e.attribute("melody").as_string());
-    m->energy = static_cast<float>(std::atoi(e.attribute("energy").as_string()));
+    m->energy = SavedEnergy(e.attribute("energy").as_int());
     m->state = std::atoi(e.attribute("state").as_string("0"));
     if (m->state == kStateWriting) m->state = 0;
     m->challengesDone = std::atoi(e.attribute("challenge").as_string("0"));
     m->cost = std::atoi(e.attribute("cost").as_string("0"));
     m->viewed = std::atoi(e.attribute("viewed").as_string("0")) != 0 ? 1 : 0;
-    m->spaTime = static_cast<float>(std::atoi(e.attribute("spaTime").as_string("0")));
+    m->spaTime = SavedSpaSeconds(e.attribute("spaTime").as_int());
     return m;
 }
 
@@ -239,7 +257,7 @@ void WriteMusicianXml(pugi::xml_node e, const MusicianRecord& m) {
     e.append_attribute("challenge") = m.challengesDone;
     e.append_attribute("cost") = m.cost;
     e.append_attribute("viewed") = m.viewed ? 1 : 0;
-    e.append_attribute("spaTime") = static_cast<int32_t>(m.spaTime);
+    e.append_attribute("spaTime") = WholeWithin(m.spaTime, 0, kMaxSavedSpaSeconds);
 }
 
 void WriteMusicianResult(std::string& out, const MusicianRecord& m) {
@@ -254,7 +272,7 @@ void WriteMusicianResult(std::string& out, const MusicianRecord& m) {
     AppendAttribute(out, "polish", m.polish);
     AppendAttribute(out, "rhythm", m.rhythm);
     AppendAttribute(out, "sprite", m.sprite);
-    AppendAttribute(out, "energy", static_cast<int32_t>(m.energy));
+    AppendAttribute(out, "energy", WholeWithin(m.energy, 0, kMaxSavedEnergy));
     AppendAttribute(out, "num_singer", r[kRoleCountSinger]);
     AppendAttribute(out, "num_rapper", r[kRoleCountRapper]);
     AppendAttribute(out, "num_guitar", r[kRoleCountGuitar]);

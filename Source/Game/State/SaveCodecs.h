@@ -18,6 +18,12 @@ constexpr size_t kPackedMusicianLength = 28;
 // stay far below it. Both readers keep at most this many songs.
 constexpr int32_t kMaxSavedListCount = 4096;
 
+// A musician's energy and rest seconds as read from a save, held to what play
+// reaches (energy to the packed form's one column, rest to thirty years
+// of seconds) so that no later conversion to a whole number overflows.
+float SavedEnergy(int32_t value);
+float SavedSpaSeconds(int32_t value);
+
 // 28 characters: sprite id, the five attributes, energy, activity code,
 // challenges done, hire-cost flag, viewed, rest seconds. Values wider than
 // their columns are clamped so later columns never shift.

@@ -473,6 +473,9 @@ TEST_F(GamePlayThrough, TheRoadFromFirstStartAsFarAsTheGameGoes) {
     EXPECT_TRUE(faults_.missingFrames.empty());
     EXPECT_TRUE(faults_.keyTexts.empty());
     EXPECT_TRUE(faults_.missedFiles.empty());
+    std::printf("[ road ] texts that overflow their box: %zu%s\n", faults_.overflowingTexts.size(),
+                Join(faults_.overflowingTexts).c_str());
+    EXPECT_TRUE(faults_.overflowingTexts.empty());
 }
 
 }  // namespace Tunemoor::PlayThrough

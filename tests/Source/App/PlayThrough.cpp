@@ -17,6 +17,9 @@ const std::set<std::string> kFilesNotYetWritten = {
 };
 constexpr const char* kClientUserFolder = "save/Game/tunemoor/Users/";
 constexpr const char* kSaveSlotPrefix = "tunemoor";
+// A glyph's ink may reach a pixel or two past its line (antialiasing, an
+// outline): only more counts as not fitting.
+constexpr float kTextInkSlack = 3.0f;
 
 }  // namespace
 
@@ -62,10 +65,41 @@ void CheckDrawn(Gantry::Component* component, RoadFaults& faults) {
         if (shown.Length() > 1 && shown.CStr()[0] == '*') {
             faults.keyTexts.insert(std::string(component->GetPath().CStr()) + ": " + shown.CStr());
         }
+        const std::string overflow = TextOverflow(*text);
+        if (!overflow.empty())
+            faults.overflowingTexts.insert(std::string(component->GetPath().CStr()) + ": " + overflow);
     }
     for (Gantry::Component* child = component->GetFirstChild(); child != nullptr;
          child = child->GetNextSibling())
         CheckDrawn(child, faults);
+}
+
+std::string TextOverflow(Gantry::ComponentText& text) {
+    Gantry::ITextBlock* block = text.GetTextBlock();
+    // Only a straight block that was drawn this frame: arcs bend on purpose.
+    if (block == nullptr || !text.IsDrawable() || !text.IsOnScreen() || block->GetLineCount() == 0) return "";
+    const auto margin = [&](const char* name) {
+        auto* property = text.FindProperty<int32_t>(name);
+        return property != nullptr ? static_cast<float>(property->GetValue()) : 0.0f;
+    };
+    const float roomHigh = text.GetHeight() - margin("marginsTop") - margin("marginsBottom");
+    const float roomWide = text.GetWidth() - margin("marginsLeft") - margin("marginsRight");
+    const int lines = block->GetLineCount();
+    const float high = block->GetFirstLineHeight() + block->GetLineAdvance() * static_cast<float>(lines - 1);
+    const Gantry::UIRect ink = block->GetBounds();
+    const float wide = ink.x1 - ink.x0;
+    char why[160];
+    if (high > roomHigh + kTextInkSlack) {
+        std::snprintf(why, sizeof why, "%d lines %.0f high in a box %.0f high: \"%s\"", lines, high, roomHigh,
+                      text.GetDisplayText().CStr());
+        return why;
+    }
+    if (wide > roomWide + kTextInkSlack) {
+        std::snprintf(why, sizeof why, "a line %.0f wide in a box %.0f wide: \"%s\"", wide, roomWide,
+                      text.GetDisplayText().CStr());
+        return why;
+    }
+    return "";
 }
 
 std::string Join(const std::set<std::string>& items) {

@@ -100,6 +100,7 @@ constexpr int kUnseenFrameDivisor = 8;
 struct RoadFaults {
     std::set<std::string> missingFrames;  // "component path: frame"
     std::set<std::string> keyTexts;       // "component path: *KEY"
+    std::set<std::string> overflowingTexts;  // "component path: what does not fit"
     std::set<std::string> missedFiles;
     std::set<std::string> unwrittenFiles;  // the player's own, not written yet
 };
@@ -109,8 +110,11 @@ void OnFileMissed(const char* path, uint32_t);
 // The sprite frame cache's miss hook: frames code asked for that no loaded sheet holds.
 void OnFrameMissed(const char* name);
 // Every drawn component's sprite frame and text, against the loaded sheets
-// and the string tables.
+// and the string tables, and every drawn text's lines against its box.
 void CheckDrawn(Gantry::Component* component, RoadFaults& faults);
+// Why a drawn text's laid-out lines do not fit its box (taller than its
+// height, or a line wider than its width); empty when they fit.
+std::string TextOverflow(Gantry::ComponentText& text);
 std::string Join(const std::set<std::string>& items);
 // Where OnFileMissed counts; set while a road runs.
 extern RoadFaults* g_faults;

@@ -437,6 +437,9 @@ TEST_F(GamePlayThroughHub, AReturningBandWalksTheHub) {
     EXPECT_TRUE(faults_.missingFrames.empty());
     EXPECT_TRUE(faults_.keyTexts.empty());
     EXPECT_TRUE(faults_.missedFiles.empty());
+    std::printf("[ hub ] texts that overflow their box: %zu%s\n", faults_.overflowingTexts.size(),
+                Join(faults_.overflowingTexts).c_str());
+    EXPECT_TRUE(faults_.overflowingTexts.empty());
 }
 
 // After the new band's welcome, the tutorial recorded over as the game records

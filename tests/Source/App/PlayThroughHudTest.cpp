@@ -7,6 +7,8 @@
 #include <cstdlib>
 
 #include "Source/Game/Scene/GameCamera.h"
+#include "Source/Game/Screens/Shop.h"
+#include "engine/ui/components/ComponentSprite.h"
 #include "Source/Game/Scene/SpriteNode.h"
 #include "Source/Game/Scene/StudioScene.h"
 
@@ -37,6 +39,13 @@ const std::vector<std::string> kHudOfAnIdleHub = {
     kHudCounters + "CashButton.Icon",
     kHudCounters + "InspiradoButton",
 };
+// The hint's panel, its speaker and its button; the store's and the slider's
+// backdrops and buttons.
+const std::string kHudHint = ".Hints.ScreenAnchor.AssBoxPanel.";
+const std::string kHudStore = ".Shop.CenterAnchor.FloatingContainer.";
+const std::string kHudSlider = ".mainscreen@SliderMenu.";
+constexpr const char* kHudStoreButton = ".mainscreen@GameControls.StoreButtonSlot.Slider.StoreButton";
+constexpr const char* kHudHomeTab = ".mainscreen@HomeButtonTab";
 // The clear colour, also under a hint's dimming: red well above green and blue.
 constexpr int kHudClearRedLead = 60;
 // A pixel counts as changed when its channels move this much in all.
@@ -46,6 +55,11 @@ constexpr int kHudBandRows = 32;
 void HudSaveShot(const GLTest::Image& shot, const std::string& name) {
     if (const char* shots = std::getenv("TUNEMOOR_PLAY_SHOTS"))
         GLTest::WritePam(shot, (fs::path(shots) / (name + ".pam")).string());
+}
+
+bool HudIsPlaying(const char* path, const char* animation) {
+    Gantry::Component* component = Gantry::UIManager::GetInstance().FindComponent(path);
+    return component != nullptr && component->IsAnimationPlaying(animation, true);
 }
 
 const uint8_t* HudPixel(const GLTest::Image& image, int x, int y) {
@@ -102,21 +116,25 @@ protected:
     }
     // Each component has its art, and a frame without the components differs
     // from one with them over most of each one's rectangle: they are drawn
-    // where the screens put them, over the studio.
+    // where the screens put them, over the studio. A textured component must
+    // have its art; a plain quad is its own colour.
     void ExpectDrawn(const std::vector<std::string>& paths) {
-        std::vector<Gantry::ComponentTexture*> shown;
+        std::vector<Gantry::ComponentVisual*> shown;
         for (const std::string& path : paths) {
             SCOPED_TRACE(path);
-            auto* texture = dynamic_cast<Gantry::ComponentTexture*>(Find(path));
-            ASSERT_NE(texture, nullptr) << "no textured component";
-            ASSERT_TRUE(texture->IsActive()) << "not shown";
-            EXPECT_NE(texture->GetTexture(), nullptr) << "shown without art";
-            shown.push_back(texture);
+            auto* visual = dynamic_cast<Gantry::ComponentVisual*>(Find(path));
+            ASSERT_NE(visual, nullptr) << "no visual component";
+            ASSERT_TRUE(visual->IsActive()) << "not shown";
+            if (auto* texture = dynamic_cast<Gantry::ComponentTexture*>(visual))
+                EXPECT_NE(texture->GetTexture(), nullptr) << "shown without art";
+            else
+                EXPECT_TRUE(visual->IsA(Gantry::ComponentQuad::StaticTypeInfo().typeId)) << "draws nothing of its own";
+            shown.push_back(visual);
         }
         const GLTest::Image with = Screenshot();
-        for (Gantry::ComponentTexture* texture : shown) texture->SetEnabled(false);
+        for (Gantry::ComponentVisual* visual : shown) visual->SetEnabled(false);
         const GLTest::Image without = Screenshot();
-        for (Gantry::ComponentTexture* texture : shown) texture->SetEnabled(true);
+        for (Gantry::ComponentVisual* visual : shown) visual->SetEnabled(true);
         ASSERT_FALSE(with.rgba.empty());
         ASSERT_FALSE(without.rgba.empty());
         for (size_t i = 0; i < shown.size(); ++i) {
@@ -136,6 +154,20 @@ protected:
                                            << " pixels of its rectangle are drawn by it";
         }
     }
+    // A panel's backdrop, with everything its panel draws over it hidden, is
+    // drawn over most of its rectangle.
+    void ExpectBackdropDrawn(const std::string& path) {
+        Gantry::Component* backdrop = Find(path);
+        ASSERT_NE(backdrop, nullptr) << path;
+        std::vector<Gantry::Component*> hidden;
+        for (Gantry::Component* above = backdrop->GetNextSibling(); above != nullptr; above = above->GetNextSibling())
+            if (above->IsEnabled()) {
+                above->SetEnabled(false);
+                hidden.push_back(above);
+            }
+        ExpectDrawn({path});
+        for (Gantry::Component* above : hidden) above->SetEnabled(true);
+    }
 };
 
 TEST_F(GamePlayThroughHud, TheHubDrawsItsHudOverTheWholeStudio) {
@@ -150,6 +182,59 @@ TEST_F(GamePlayThroughHud, TheHubDrawsItsHudOverTheWholeStudio) {
         ExpectTheStudioFillsTheFrame(shot);
         ExpectTheRoomStandsUpright();
         ExpectDrawn(kHudOfANewBand);
+        EXPECT_FALSE(Hub().IsHudEntrancePending()) << "the HUD never made its entrance over the studio";
+    }
+    {
+        SCOPED_TRACE("the welcome hint");
+        ASSERT_TRUE(IsReady(kHintMain)) << "no hint on show; " << DescribeGame();
+        ASSERT_TRUE(FramesUntil([&] { return !HudIsPlaying(".Hints", "slideIn"); }, 2 * kFramesPerSecond, "the hint"));
+        ExpectBackdropDrawn(kHudHint + "BackdropFill");
+        ExpectDrawn({kHudHint + "AssistantImage", kHudHint + "MainButton"});
+        // The text lies beside the speaker and inside the panel, its first line whole.
+        auto* text = dynamic_cast<Gantry::ComponentText*>(Find(kHintText));
+        ASSERT_NE(text, nullptr);
+        Frame();
+        const Gantry::UIRect panel = dynamic_cast<Gantry::ComponentVisual*>(Find(kHudHint + "Backdrop"))->GetWorldBounds();
+        const Gantry::UIRect speaker =
+            dynamic_cast<Gantry::ComponentVisual*>(Find(kHudHint + "AssistantImage"))->GetWorldBounds();
+        const Gantry::Matrix4 world = text->GetWorldTransform();
+        const Gantry::UIRect lines = text->GetTextBounds();
+        float corner[4];
+        Gantry::Matrix4::TransformPoint(lines.x0, lines.y0, 0.0f, world.m, corner);
+        EXPECT_GE(corner[0], speaker.x1) << "the text starts over the speaker";
+        EXPECT_GE(corner[1], panel.y0) << "the first line starts above the panel";
+        Gantry::Matrix4::TransformPoint(lines.x1, lines.y1, 0.0f, world.m, corner);
+        EXPECT_LE(corner[0], panel.x1);
+        EXPECT_LE(corner[1], panel.y1) << "the last line ends below the panel";
+        EXPECT_EQ(TextOverflow(*text), "");
+        // The overflow count sees lines taller or wider than their box.
+        const Gantry::AsciiString said = text->GetDisplayText();
+        const float width = text->GetWidth(), height = text->GetHeight();
+        const Gantry::AsciiString alignment = text->FindProperty<Gantry::AsciiString>("alignment")->GetValue();
+        // Lines stacked past the box's foot; an unwrapped line past its side
+        // (a wrapped one shrinks until it fits).
+        struct Squeeze {
+            const char* text;
+            const char* alignment;
+            float width, height;
+        };
+        for (const Squeeze& squeeze :
+             {Squeeze{"Four lines of words, far more than the one line this box has room for.", "topleft", width, 80.0f},
+              Squeeze{"One line far wider than its box", "toptextbox", 160.0f, height}}) {
+            text->SetProperty("text", Gantry::AsciiString(squeeze.text));
+            text->SetProperty("alignment", Gantry::AsciiString(squeeze.alignment));
+            text->SetProperty("width", squeeze.width);
+            text->SetProperty("height", squeeze.height);
+            Frame();
+            EXPECT_NE(TextOverflow(*text), "") << squeeze.text;
+        }
+        text->SetProperty("text", said);
+        text->SetProperty("alignment", alignment);
+        text->SetProperty("width", width);
+        text->SetProperty("height", height);
+        Frame();
+        EXPECT_EQ(TextOverflow(*text), "");
+        TapHintsAway();
     }
     HandTheStudioOver();
     if (HasFatalFailure()) return;
@@ -160,6 +245,28 @@ TEST_F(GamePlayThroughHud, TheHubDrawsItsHudOverTheWholeStudio) {
         ExpectTheStudioFillsTheFrame(shot);
         ExpectDrawn(kHudOfAnIdleHub);
         ExpectNoPickupRestsOnTheHub();
+    }
+    {
+        SCOPED_TRACE("the store's shelves");
+        auto* shop = static_cast<Shop*>(Hub().GetChild(HubChild::Shop));
+        ASSERT_TRUE(TapComponent(kHudStoreButton));
+        ASSERT_TRUE(FramesUntil([&] { return shop->IsStoreOpen() && shop->GetViewMode() == 0 && IsReady(".Shop"); },
+                                3 * kFramesPerSecond, "the store's shelves"));
+        ExpectBackdropDrawn(kHudStore + "Backdrop");
+        ExpectDrawn({kHudStore + "HeaderArea.ExitButton", kHudStore + "Clipper.ButtonSkins",
+                     kHudStore + "Clipper.ButtonPowerups"});
+        ASSERT_TRUE(TapComponent(kHudStore + "HeaderArea.ExitButton"));
+        ASSERT_TRUE(FramesUntil([&] { return !shop->IsStoreOpen() && !IsShown(".Shop"); }, 3 * kFramesPerSecond,
+                                "the store shut"));
+    }
+    {
+        SCOPED_TRACE("the menu slider");
+        HubHud& hud = Hub().GetHud();
+        ASSERT_TRUE(TapComponent(kHudHomeTab));
+        ASSERT_TRUE(FramesUntil([&] { return hud.IsMenuSliderOpen() && !HudIsPlaying(".mainscreen", "menuSliderIn"); },
+                                2 * kFramesPerSecond, "the open slider"));
+        ExpectBackdropDrawn(kHudSlider + "Backdrop");
+        ExpectDrawn({kHudSlider + "HomeButton", kHudSlider + "HomeButton_4"});
     }
 }
 

@@ -177,8 +177,6 @@ public:
     }
 };
 
-}  // namespace
-
 // The children present when an update starts are each stepped once, even
 // when a step frees them; nodes added meanwhile wait for the next update.
 TEST_F(SceneNodeTest, AnUpdateStepsTheChildrenItStartedWithWhateverTheyRemove) {
@@ -198,5 +196,7 @@ TEST_F(SceneNodeTest, AnUpdateStepsTheChildrenItStartedWithWhateverTheyRemove) {
     root->Update(0.1f);
     EXPECT_EQ(g_drawn, (std::vector<std::string>{"kept"}));
 }
+
+}  // namespace
 
 }  // namespace Tunemoor

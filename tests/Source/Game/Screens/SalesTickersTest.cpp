@@ -90,6 +90,38 @@ TEST_F(SalesTickersTest, ThreeShowTheRestWaitAndTheListRestacksWhenOneLeaves) {
     EXPECT_TRUE(Tickers().FindTicker(five[4])->waiting);
 }
 
+// What the player sees: the shown tickers lie apart inside their area, and a
+// song whose sales end takes its ticker out of sight, not left under the next.
+TEST_F(SalesTickersTest, ShownTickersLieApartInTheirAreaAndALeavingOneSlidesOutOfSight) {
+    auto* area = dynamic_cast<Gantry::ComponentVisual*>(Find(kSalesTickersArea));
+    ASSERT_NE(area, nullptr);
+    std::vector<SongRecord*> three;
+    for (int i = 0; i < 3; ++i) {
+        three.push_back(Song());
+        Tickers().AddSalesTicker(three.back());
+    }
+    Seconds(0.5f);
+    const Gantry::UIRect room = area->GetWorldBounds();
+    auto sliderOf = [&](const SongRecord* song) {
+        auto* slider = dynamic_cast<Gantry::ComponentVisual*>(Panel(song)->FindComponent("SliderArea"));
+        return slider != nullptr ? slider->GetWorldBounds() : Gantry::UIRect{};
+    };
+    for (size_t i = 0; i < three.size(); ++i) {
+        const Gantry::UIRect r = sliderOf(three[i]);
+        EXPECT_GT(r.x1, room.x0 + (r.x1 - r.x0) / 2) << i << " is not slid in";
+        EXPECT_GE(r.y0, room.y0) << i;
+        EXPECT_LE(r.y1, room.y1) << i << " is cut by the foot of its area";
+        for (size_t j = 0; j < i; ++j) {
+            const Gantry::UIRect o = sliderOf(three[j]);
+            EXPECT_TRUE(r.y0 >= o.y1 || o.y0 >= r.y1) << i << " lies over " << j;
+        }
+    }
+    Tickers().RemoveSalesTicker(three[0]);
+    Seconds(0.5f);  // slid out, not yet recycled
+    ASSERT_NE(Panel(three[0]), nullptr);
+    EXPECT_LE(sliderOf(three[0]).x1, room.x0) << "the leaving ticker stays in sight";
+}
+
 TEST_F(SalesTickersTest, ASixthSongWaitsForAFreeRecordAndSongsWithoutATickerAreIgnored) {
     std::vector<SongRecord*> seven;
     for (int i = 0; i < 7; ++i) {
@@ -178,7 +210,12 @@ TEST_F(SalesTickersTest, ATickerCollapsesByItselfUnlessTappedFirst) {
         SongRecord* song = Song();
         Tickers().AddSalesTicker(song);
         Frame();
-        if (c.tapped) Press(std::string(kSalesTickersArea) + ".SalesTicker_1.SliderArea.Contents.ClickableArea");
+        // Tapped while it slides in (its middle on screen already): it stays
+        // expanded instead of collapsing by itself.
+        if (c.tapped) {
+            Seconds(0.15f);
+            Press(std::string(kSalesTickersArea) + ".SalesTicker_1.SliderArea.Contents.ClickableArea");
+        }
         Seconds(2.5f);
         EXPECT_EQ(Tickers().FindTicker(song)->slideState, c.state);
         EXPECT_EQ(IsEnabled(".mainscreen@HideTickersHack"), c.state == kTickerExpanded);

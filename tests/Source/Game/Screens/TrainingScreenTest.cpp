@@ -214,6 +214,22 @@ TEST_F(TrainingScreenTest, RefusalsComeInOrderWithTheirFeedbackAndNoTrainCall) {
 
 // A press while the picker still slides could train what the player has
 // not chosen yet.
+// The bars show whole segments of what the musician has: past full (a save
+// holds up to 9) the bar is full.
+TEST_F(TrainingScreenTest, TheHeaderBarShowsWholeSegmentsOfTheEnergy) {
+    const struct {
+        float energy;
+        int32_t segments;
+    } cases[] = {{9.0f, 7}, {2.9f, 2}, {0.0f, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.energy);
+        Member(0)->GetRecord()->energy = c.energy;
+        Open(Member(0));
+        EXPECT_EQ(HeaderEnergy(), c.segments);
+        Screen()->Close();
+    }
+}
+
 TEST_F(TrainingScreenTest, TrainIsIgnoredWhileThePickerSlides) {
     Open(Member(0));
     auto* picker = dynamic_cast<ComponentVEKList*>(

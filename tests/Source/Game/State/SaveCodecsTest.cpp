@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <limits>
 #include <memory>
 
 #include "Source/Game/Content/ContentTables.h"
@@ -193,6 +194,66 @@ TEST(MusicianXml, WriteThenRead) {
     EXPECT_EQ(back->lyrics, m->lyrics);
     doc.child("muso").remove_attribute("melody");
     EXPECT_EQ(ReadMusicianXml(doc.child("muso")), nullptr);
+}
+
+// A save's energy and rest seconds past what play reaches are held on read,
+// and every form a musician is written in again converts its values whole,
+// clamped before the conversion (a float past the int range has no int).
+TEST(MusicianXml, EnergyAndRestPastWhatPlayReachesAreHeldOnReadAndWrite) {
+    constexpr float kThirtyYears = 30.0f * 365 * 24 * 60 * 60;
+    const struct {
+        const char* energy;
+        const char* spaTime;
+        float readEnergy;
+        float readSpa;
+    } read[] = {
+        {"2147483647", "2147483647", 9.0f, kThirtyYears},
+        {"99999999999", "4294967295", 9.0f, kThirtyYears},
+        {"-2147483648", "-5", 0.0f, 0.0f},
+        {"6.9", "12.9", 6.0f, 12.0f},
+    };
+    for (const auto& c : read) {
+        SCOPED_TRACE(c.energy);
+        pugi::xml_document doc;
+        pugi::xml_node e = doc.append_child("muso");
+        e.append_attribute("name") = "Boney N";
+        for (const char* attribute : {"creativity", "lyrics", "polish", "rhythm", "melody"})
+            e.append_attribute(attribute) = 5;
+        e.append_attribute("energy") = c.energy;
+        e.append_attribute("spaTime") = c.spaTime;
+        std::unique_ptr<MusicianRecord> m(ReadMusicianXml(e));
+        ASSERT_TRUE(m);
+        EXPECT_EQ(m->energy, c.readEnergy);
+        EXPECT_EQ(m->spaTime, c.readSpa);
+    }
+
+    const struct {
+        float value;
+        int32_t packedEnergy;
+        int32_t packedSpa;
+        int32_t xmlSpa;
+    } write[] = {
+        {3e9f, 9, 9999, static_cast<int32_t>(kThirtyYears)},
+        {-3e9f, 0, 0, 0},
+        {std::numeric_limits<float>::quiet_NaN(), 0, 0, 0},
+        {4.5f, 4, 4, 4},
+    };
+    for (const auto& c : write) {
+        SCOPED_TRACE(c.value);
+        std::unique_ptr<MusicianRecord> m(NewMusicianRecord("Boney N"));
+        m->energy = c.value;
+        m->spaTime = c.value;
+        MusicianRecord packed;
+        ASSERT_TRUE(ConstructMusicianFromPacked(packed, PackMusicianRecord(*m)));
+        EXPECT_EQ(packed.energy, static_cast<float>(c.packedEnergy));
+        EXPECT_EQ(packed.spaTime, static_cast<float>(c.packedSpa));
+        pugi::xml_document doc;
+        WriteMusicianXml(doc.append_child("muso"), *m);
+        EXPECT_EQ(doc.child("muso").attribute("spaTime").as_int(), c.xmlSpa);
+        std::string reply;
+        WriteMusicianResult(reply, *m);
+        EXPECT_NE(reply.find("energy=\"" + std::to_string(c.packedEnergy) + "\""), std::string::npos) << reply;
+    }
 }
 
 }  // namespace

@@ -151,7 +151,7 @@ struct CommonNames {
     }
 };
 
-const CommonNames& Names() {
+const CommonNames& CommonNamesTable() {
     static const CommonNames names;
     return names;
 }
@@ -161,7 +161,7 @@ const CommonNames& Names() {
 Component::Component() : Component(StaticTypeInfo()) {}
 
 Component::Component(const ComponentTypeInfo& typeInfo) : typeInfo_(&typeInfo) {
-    const CommonNames& names = Names();
+    const CommonNames& names = CommonNamesTable();
     enabledProperty_ = boolProperties_.GetOrCreate(names.enabled, true);
     inputEnabledProperty_ = boolProperties_.GetOrCreate(names.inputEnabled, false);
     layerProperty_ = intProperties_.GetOrCreate(names.layer, -1);
@@ -399,7 +399,7 @@ void Component::OnDataNameChanged(Component* component) {
 }
 
 void Component::BindData() {
-    dataNameProperty_ = FindProperty<AsciiString>(Names().dataName);
+    dataNameProperty_ = FindProperty<AsciiString>(CommonNamesTable().dataName);
     ApplyLayerName();
     bool handled = false;
     OnFinishedLoadingEvent.Fire(this, handled);

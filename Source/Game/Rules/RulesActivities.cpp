@@ -29,7 +29,7 @@ bool SameName(const std::string& a, const char* b) {
     return a.size() == std::strlen(b) && strcasecmp(a.c_str(), b) == 0;
 }
 
-bool Contains(const std::string& text, const char* word) {
+bool ActivityNameContains(const std::string& text, const char* word) {
     return text.find(word) != std::string::npos;
 }
 
@@ -217,16 +217,16 @@ void LocalScriptServer::RecordSoloResult(int32_t kind, float points, int32_t bon
         AddQuestStat(quest, 1);
     if (kind == 2) AddQuestStat("quest_plasma_solos", 1);
 
-    if (Contains(instrument, "guitar")) {
+    if (ActivityNameContains(instrument, "guitar")) {
         AddQuestStat("quest_hunter_solos", 1);
         AddQuestStat("quest_song_guitar_solos", 1);
     }
-    if (Contains(instrument, "horns")) AddQuestStat("quest_song_horns_solo", whole);
-    if (SameName(name, "Zeke Zodiac") && Contains(instrument, "bass")) AddQuestStat("quest_zeke_solos", 1);
+    if (ActivityNameContains(instrument, "horns")) AddQuestStat("quest_song_horns_solo", whole);
+    if (SameName(name, "Zeke Zodiac") && ActivityNameContains(instrument, "bass")) AddQuestStat("quest_zeke_solos", 1);
     if (SameName(name, "Con Kwest") && kind == 0) AddQuestStat("quest_con_melody_solo", 1);
     if (SameName(name, "Cass Single") && points >= 40.0f) AddQuestStat("quest_cass_single", 1);
     if (SameName(name, "Kiki Steelcap") && instrument == "drums") AddQuestStat("quest_kiki_drum_solo", 1);
-    if (SameName(name, "Mimi Shriek") && Contains(instrument, "keys"))
+    if (SameName(name, "Mimi Shriek") && ActivityNameContains(instrument, "keys"))
         AddQuestStat("quest_mimi_keys_solo", 1);
 
     struct SkinSolo {
@@ -246,17 +246,17 @@ void LocalScriptServer::RecordSoloResult(int32_t kind, float points, int32_t bon
         {"Trashy Wortleberry", "guitar", "guitar_skin", 6, "quest_trashy_solo"},
     };
     for (const SkinSolo& row : kSkinSolos)
-        if (SameName(name, row.musician) && Contains(instrument, row.instrument) &&
+        if (SameName(name, row.musician) && ActivityNameContains(instrument, row.instrument) &&
             GetStat(row.skin) == row.level)
             AddQuestStat(row.quest, 1);
 
     if (SameName(soloist_, "Tyler Tightslacks") && points >= 70.0f) SetQuestStat("quest_tyler_solo", 1);
     if (SameName(soloist_, "Cass Single") && points >= 20.0f) SetQuestStat("quest_cass_solo_40", 1);
     if (points >= 30.0f) SetQuestStat("quest_billy_solopts", 1);
-    if (bonus > 0 && Contains(instrument, "keys") && GetStat("keys_skin") == 4)
+    if (bonus > 0 && ActivityNameContains(instrument, "keys") && GetStat("keys_skin") == 4)
         SetQuestStat("quest_billy_fire", 1);
     if (bonus > 0 && SameName(name, "Vlad the Inhaler")) SetQuestStat("quest_vlad_fire", 1);
-    if ((Contains(instrument, "keys") || Contains(instrument, "dj")) && kind == 4 && points > 0.0f)
+    if ((ActivityNameContains(instrument, "keys") || ActivityNameContains(instrument, "dj")) && kind == 4 && points > 0.0f)
         AddQuestStat("quest_song_polish_solos", 1);
 
     if (GetStat("quest_billy_solo_insp") <= 29) SetQuestStat("quest_billy_solo_insp", 0);
@@ -272,8 +272,8 @@ void LocalScriptServer::RecordSoloResult(int32_t kind, float points, int32_t bon
     if (IsQuestActive("quest_billy_night_day")) {
         // Bits, so a second guitar solo does not count as the bass one.
         int32_t bits = GetStat("quest_billy_night_day_bits");
-        if (Contains(instrument, "guitar") && GetStat("guitar_skin") == 7) bits |= 1;
-        if (Contains(instrument, "bass") && GetStat("bass_skin") == 2) bits |= 2;
+        if (ActivityNameContains(instrument, "guitar") && GetStat("guitar_skin") == 7) bits |= 1;
+        if (ActivityNameContains(instrument, "bass") && GetStat("bass_skin") == 2) bits |= 2;
         SetStat("quest_billy_night_day_bits", bits);
         if (bits == 3) SetQuestStat("quest_billy_night_day", 1);
     }

@@ -19,7 +19,7 @@ namespace Tunemoor {
 
 namespace {
 
-bool Contains(const char* text, const char* part) {
+bool RecordingNameContains(const char* text, const char* part) {
     return text != nullptr && std::strstr(text, part) != nullptr;
 }
 
@@ -37,7 +37,7 @@ const char* PowerStatOfRole(const char* role) {
                  {"rapper", "mic_power"},    {"dj", "decks_power"}};
     const char* stat = nullptr;
     for (const auto& row : kRows) {
-        if (Contains(role, row.part)) stat = row.stat;
+        if (RecordingNameContains(role, row.part)) stat = row.stat;
     }
     return stat;
 }
@@ -47,7 +47,7 @@ int32_t RoleBit(const char* role) {
                                          "drums",  "singer", "rapper", "dj"};
     int32_t bit = 0;
     for (int i = 0; i < 8; ++i) {
-        if (Contains(role, kParts[i])) bit = 1 << i;
+        if (RecordingNameContains(role, kParts[i])) bit = 1 << i;
     }
     return bit;
 }
@@ -154,15 +154,15 @@ void HandleSongRecordPhases(RulesContext& context, ScriptCall& call) {
 
         if (i == 0) {
             int32_t base = balance->inspiradoRecord;
-            if (Contains(role, "writ"))
+            if (RecordingNameContains(role, "writ"))
                 base = balance->inspiradoWrite;
-            else if (Contains(role, "polish"))
+            else if (RecordingNameContains(role, "polish"))
                 base = balance->inspiradoPolish;
             inspirado = base + (std::rand() & 3) - 1;
             if (context.services.model) context.services.model->AddStudioPending(inspirado);
         }
 
-        if (Contains(role, "guitar") && IsNamed(musician, "T-Bone Rambone") &&
+        if (RecordingNameContains(role, "guitar") && IsNamed(musician, "T-Bone Rambone") &&
             context.rules.GetStat("guitar_skin") == 3)
             context.rules.SetQuestStat("quest_tbone_britannia", 1);
         if (IsNamed(slot.musician, "Senator Slap 'n' Pluck") &&
@@ -173,13 +173,13 @@ void HandleSongRecordPhases(RulesContext& context, ScriptCall& call) {
             context.rules.SetStat("quest_senator_play", count);
             if (count == 8) context.rules.SetAchievementStat("ac_monkey", 1);
         }
-        if (Contains(role, "drums") && musician->rhythm > 90)
+        if (RecordingNameContains(role, "drums") && musician->rhythm > 90)
             context.rules.SetQuestStat("quest_billy_drum_10", 1);
-        if (Contains(role, "writing") && musician->lyrics > 90)
+        if (RecordingNameContains(role, "writing") && musician->lyrics > 90)
             context.rules.SetQuestStat("quest_song_lyrics_10", 1);
-        if (Contains(role, "polish") && musician->polish > 90)
+        if (RecordingNameContains(role, "polish") && musician->polish > 90)
             context.rules.SetQuestStat("quest_song_polish_10", 1);
-        if (context.rules.IsQuestActive("quest_boney_metal") && Contains(role, "writing") &&
+        if (context.rules.IsQuestActive("quest_boney_metal") && RecordingNameContains(role, "writing") &&
             IsNamed(musician, "Boney N")) {
             const int32_t bits = context.rules.GetStat("quest_boney_metal_bits") | MetalGenreBit(genreName);
             context.rules.SetStat("quest_boney_metal_bits", bits);
@@ -242,11 +242,11 @@ void HandleSongCompletePhases(RulesContext& context, ScriptCall& call) {
         }
 
         if (SongPointsForSlot(*slot, context.song) > 100) {
-            if (IsNamed(slot->musician, "Fugu Tetsuo") && Contains(slot->role, "singer"))
+            if (IsNamed(slot->musician, "Fugu Tetsuo") && RecordingNameContains(slot->role, "singer"))
                 context.rules.SetQuestStat("quest_fugu_sing", 1);
-            if (IsNamed(slot->musician, "Fumi Gato") && Contains(slot->role, "singer"))
+            if (IsNamed(slot->musician, "Fumi Gato") && RecordingNameContains(slot->role, "singer"))
                 context.rules.SetQuestStat("quest_fumi_sing", 1);
-            if (IsNamed(slot->musician, "Hemlock Newheart") && Contains(slot->role, "rapper"))
+            if (IsNamed(slot->musician, "Hemlock Newheart") && RecordingNameContains(slot->role, "rapper"))
                 context.rules.SetQuestStat("quest_hemlock_rap", 1);
         }
         drinks += slot->drinkGiven;

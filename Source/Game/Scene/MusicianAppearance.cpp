@@ -15,7 +15,7 @@ namespace Tunemoor {
 namespace {
 
 // Activity bits beside the role: practice, second and third performer.
-constexpr uint32_t kVariantBits = kRolePractice | kRoleSecond | kRoleThird;
+constexpr uint32_t kAppearanceVariantBits = kRolePractice | kRoleSecond | kRoleThird;
 constexpr uint32_t kForcedActivityBit = 0x80000;
 constexpr int32_t kFirstPracticeActivity = 8;
 constexpr int32_t kLastPracticeActivity = 14;
@@ -204,7 +204,7 @@ void MusicianAppearance::GetActivitySprite(SpriteNode* actor, MusicianHandle* mu
     const MusicianLook* look = LookOf(musician);
     if (spriteIdText == nullptr || look == nullptr) return;
     const std::string spriteId = spriteIdText;
-    const uint32_t base = flags & ~kVariantBits;
+    const uint32_t base = flags & ~kAppearanceVariantBits;
     const std::string name = ActivityName(base);
 
     std::string animation;

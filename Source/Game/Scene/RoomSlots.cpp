@@ -15,7 +15,7 @@ constexpr size_t kMaxPathBytes = 64 * 1024;
 // Practice-mode places open only in the timed phase of the practice tutorial.
 constexpr uint32_t kTimedPhase = kPhaseIdle;
 constexpr int32_t kPracticeTutorialStep = 13;
-constexpr uint32_t kVariantBits = kRoleSecond | kRoleThird;
+constexpr uint32_t kSlotVariantBits = kRoleSecond | kRoleThird;
 
 // A slot and its places as the nodes file gives them, read whole before
 // anything is built.
@@ -193,10 +193,10 @@ const LocationList* RoomSlots::FindSlotList(const std::string& name) const {
 }
 
 RoomLocation* RoomSlots::AssignLocation(uint32_t flags, MusicianHandle* musician) {
-    uint32_t wanted = flags & ~kVariantBits;
+    uint32_t wanted = flags & ~kSlotVariantBits;
     bool takeOccupied = false;
     if (flags & kRolePractice) {
-        wanted = flags & ~(kRolePractice | kVariantBits);
+        wanted = flags & ~(kRolePractice | kSlotVariantBits);
         takeOccupied = true;
     } else if (flags & kRoleHorns) {
         // Horn players stand wherever anyone may.

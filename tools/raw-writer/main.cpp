@@ -194,7 +194,7 @@ struct Sheet {
 // The frame names of an animation, as finished art names them and the studio
 // asks for an actor's first one: "_idle_generic.0001.png", counted from 1.
 std::string FrameName(const std::string& animation, int index) {
-    char number[8];
+    char number[12];
     std::snprintf(number, sizeof number, "%04d", index + 1);
     return "_" + animation + "." + number + ".png";
 }

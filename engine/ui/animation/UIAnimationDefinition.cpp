@@ -97,7 +97,7 @@ void ReadKeyframeEvent(UIAnimationDefinition& definition, const pugi::xml_node& 
 }
 
 template <typename T, typename R>
-void CopyTracks(UIAnimationDefinition& definition, const RecordList<UITrackRecord<R>>& records) {
+void CopyTrackRecords(UIAnimationDefinition& definition, const RecordList<UITrackRecord<R>>& records) {
     for (const UITrackRecord<R>& record : records) {
         if (record.keyframes.empty()) continue;
         auto& track = definition.EnsureTrack<T>(record.propertyName.ToAsciiString());
@@ -165,14 +165,14 @@ void UIAnimationDefinition::ReadScreenRecord(const UIAnimationRecord& record) {
     loopCount = record.loopCount;
     nextAnimation = record.nextAnimation.ToAsciiString();
     hasGhostFrame = record.hasGhostFrame;
-    CopyTracks<bool>(*this, record.boolTracks);
-    CopyTracks<AsciiString>(*this, record.stringTracks);
-    CopyTracks<Vector3>(*this, record.vector3Tracks);
-    CopyTracks<Vector2>(*this, record.vector2Tracks);
-    CopyTracks<float>(*this, record.floatTracks);
-    CopyTracks<Rotation>(*this, record.rotationTracks);
-    CopyTracks<int32_t>(*this, record.intTracks);
-    CopyTracks<Colour>(*this, record.colourTracks);
+    CopyTrackRecords<bool>(*this, record.boolTracks);
+    CopyTrackRecords<AsciiString>(*this, record.stringTracks);
+    CopyTrackRecords<Vector3>(*this, record.vector3Tracks);
+    CopyTrackRecords<Vector2>(*this, record.vector2Tracks);
+    CopyTrackRecords<float>(*this, record.floatTracks);
+    CopyTrackRecords<Rotation>(*this, record.rotationTracks);
+    CopyTrackRecords<int32_t>(*this, record.intTracks);
+    CopyTrackRecords<Colour>(*this, record.colourTracks);
     eventKeyframes.reserve(eventKeyframes.size() + record.eventTrack.keyframes.size());
     for (const UIEventKeyframeRecord& k : record.eventTrack.keyframes) {
         UIEventKeyframeDefinition event;

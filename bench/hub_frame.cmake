@@ -1,6 +1,12 @@
 # The hub frame benchmark walks the game with the play-through's fixture: its
 # helpers, the headless GL fixture and the online stand-in as the app tests
 # have them, over the build's bundle.
+# Without the tests there is no fixture to walk the game with: the benchmark
+# is left out rather than failing the configure.
+if(NOT TUNEMOOR_TESTS)
+  set_target_properties(bench_hub_frame PROPERTIES EXCLUDE_FROM_ALL ON)
+  return()
+endif()
 target_sources(bench_hub_frame PRIVATE
     ${CMAKE_SOURCE_DIR}/tests/Source/App/PlayThrough.cpp
     ${CMAKE_SOURCE_DIR}/tests/Source/App/GamePlayThroughTest.cpp

@@ -19,10 +19,10 @@
 
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Content/ContentTables.h"
-#include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/State/PlayerCloudSave.h"
 #include "Source/Game/State/PlayerSaveFile.h"
 #include "Source/Game/State/PlayerState.h"
+#include "Source/Game/State/SongRecord.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/io/StdioFileSource.h"
 #include "engine/core/io/XmlDocument.h"

@@ -1,6 +1,7 @@
 // One frame of scene actions: every sprite node runs a repeating eased move,
 // fade out and fade in, plus a long scale; ActionManager::Update and the
 // scene's update per frame, against a bare loop interpolating plain structs.
+// 100 nodes stay in the caches; 10,000 do not.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -79,6 +80,6 @@ void PlainLoop(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(SceneActions)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(PlainLoop)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SceneActions)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlainLoop)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "Source/Game/Model/BandPhases.h"
-#include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/Scene/Action.h"
 #include "Source/Game/Scene/Animation.h"
 #include "Source/Game/Scene/BarkTexts.h"
@@ -18,6 +17,7 @@
 #include "Source/Game/Scene/StudioRoom.h"
 #include "Source/Game/Scene/StudioScene.h"
 #include "Source/Game/State/PlayerState.h"
+#include "Source/Game/State/SongRecord.h"
 #include "bench/BenchRenderer.h"
 #include "engine/render/MemoryBlockTextureSource.h"
 #include "engine/render/RenderDevice.h"

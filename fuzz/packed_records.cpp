@@ -5,8 +5,8 @@
 #include <string>
 
 #include "Source/Game/Content/GameRecords.h"
-#include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/State/SaveCodecs.h"
+#include "Source/Game/State/SongRecord.h"
 
 using namespace Tunemoor;
 

@@ -15,10 +15,10 @@
 #include "Source/App/GameAnalyticsInfo.h"
 #include "Source/Game/Model/BandModelSaveHost.h"
 #include "Source/Game/State/SaveFolderLock.h"
-#include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/Model/BandModelSeams.h"
 #include "Source/Game/Scene/GameCamera.h"
 #include "Source/Game/Scene/PointerDispatcher.h"
+#include "Source/Game/State/SongRecord.h"
 #include "engine/platform/GantryGame.h"
 #include "engine/platform/Notifications.h"
 

@@ -14,11 +14,11 @@
 
 #include <pugixml.hpp>
 
-#include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/State/PlayerCloudSave.h"
 #include "Source/Game/State/PlayerSaveFile.h"
 #include "Source/Game/State/PlayerState.h"
 #include "Source/Game/State/SaveCodecs.h"
+#include "Source/Game/State/SongRecord.h"
 #include "engine/core/io/BinaryStream.h"
 #include "engine/render/MemoryBlockTextureSource.h"
 #include "engine/render/TextureWriter.h"

@@ -19,9 +19,9 @@
 #include "Source/Game/Content/StoreCatalogue.h"
 #include "Source/Game/Screens/AssignMusicians.h"
 #include "Source/Game/Screens/AwardPopup.h"
-#include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/Screens/ChallengeScreen.h"
 #include "Source/Game/Screens/HintTable.h"
+#include "Source/Game/State/SongRecord.h"
 
 namespace {
 

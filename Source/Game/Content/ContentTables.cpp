@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "Source/Game/State/PlayerState.h"
 #include "engine/core/text/CString.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Warning.h"
@@ -961,6 +960,19 @@ std::string MusicianNameOfSpriteId(const char* spriteId) {
     return std::string();
 }
 
+std::string NameToKey(const std::string& name) {
+    std::string key = name;
+    for (int replaced = 0; replaced < 2; ++replaced) {
+        size_t space = key.find(' ');
+        if (space == std::string::npos) break;
+        key[space] = '_';
+    }
+    for (char& c : key) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    }
+    return key;
+}
+
 bool IsCharacterPackMusician(const char* name) {
     if (!name) return false;
     for (int p = 0; p < kCharacterPackCount; ++p) {
@@ -1014,18 +1026,6 @@ int GetGenreThemeRating(const char* genreName, const char* themeName) {
     const std::vector<GenreThemeRow>& ratings = GenreThemeRatings();
     if (genre < 0 || theme < 0 || genre >= static_cast<int>(ratings.size())) return 0;
     return ratings[genre][theme];
-}
-
-bool RefreshAchievementProgress(const PlayerState& player, AchievementRecord& row) {
-    if (row.threshold == 0) {
-        row.progress = 0.0f;
-        return false;
-    }
-    float progress = static_cast<float>(player.GetStat(row.statistic) / row.threshold);
-    if (progress < 0.0f) progress = 0.0f;
-    if (progress > 1.0f) progress = 1.0f;
-    row.progress = progress;
-    return progress != 0.0f;
 }
 
 }  // namespace Tunemoor

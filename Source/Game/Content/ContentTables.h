@@ -16,8 +16,6 @@
 
 namespace Tunemoor {
 
-class PlayerState;
-
 constexpr int kMusicianCount = 50;
 constexpr int kGenreCount = 47;
 constexpr int kLyricalThemeCount = 28;
@@ -130,6 +128,9 @@ const GenreRecord* GenreAt(int index);
 const char* LabelAt(int index);
 std::string SpriteIdOfMusician(const char* name);
 std::string MusicianNameOfSpriteId(const char* spriteId);
+// A table name's key in statistic names: first space, then the next first
+// space, become "_" (two at most); lower case.
+std::string NameToKey(const std::string& name);
 bool IsCharacterPackMusician(const char* name);
 
 // Super-genre of a genre ("Metal" for "Speed Metal"); "none" when unknown.
@@ -145,9 +146,6 @@ using GenreThemeRow = std::array<int32_t, kLyricalThemeCount>;
 std::vector<GenreThemeRow>& GenreThemeRatings();
 void FillGenreThemeRatings();
 int GetGenreThemeRating(const char* genreName, const char* themeName);
-
-// Recomputes an achievement's progress; true when it is not 0.
-bool RefreshAchievementProgress(const PlayerState& player, AchievementRecord& row);
 
 // Byte comparison ignoring ASCII case, only for texts of equal length.
 bool EqualsNoCaseSameLength(const char* a, const char* b);

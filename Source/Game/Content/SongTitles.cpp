@@ -4,7 +4,6 @@
 #include <map>
 
 #include "Source/Game/Content/ContentTables.h"
-#include "Source/Game/State/PlayerState.h"
 
 namespace Tunemoor {
 

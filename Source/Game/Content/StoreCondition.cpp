@@ -2,18 +2,21 @@
 
 #include <cstring>
 
-#include "Source/Game/State/PlayerState.h"
-
 namespace Tunemoor {
 
 namespace {
 
+ConditionStatReader g_conditionStatReader = nullptr;
+
 int32_t CurrentStat(const std::string& name) {
-    const PlayerState* player = PlayerState::GetActive();
-    return player != nullptr ? player->GetStat(name) : 0;
+    return g_conditionStatReader != nullptr ? g_conditionStatReader(name) : 0;
 }
 
 }  // namespace
+
+void SetConditionStatReader(ConditionStatReader reader) {
+    g_conditionStatReader = reader;
+}
 
 bool StatComparison::Evaluate() const {
     if (m_attr.empty()) return true;

@@ -48,6 +48,12 @@ public:
     bool Evaluate() const override { return false; }
 };
 
+// Where conditions read the live statistics. The player state installs its
+// reader as a player becomes the active one; until then every statistic
+// reads as 0.
+using ConditionStatReader = int32_t (*)(const std::string& name);
+void SetConditionStatReader(ConditionStatReader reader);
+
 namespace ConditionParser {
 // Never empty: whatever the metadata holds gives some condition.
 Gantry::SmartPtr<StoreCondition> Parse(const Gantry::ValueRef& value);

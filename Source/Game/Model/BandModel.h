@@ -25,8 +25,8 @@
 #include "Source/Game/Model/BandPhaseMachine.h"
 #include "Source/Game/Model/BandPhases.h"
 #include "Source/Game/Model/MusicianHandle.h"
-#include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/Rules/ScriptReply.h"
+#include "Source/Game/State/SongRecord.h"
 #include "engine/core/events/Delegate.h"
 #include "engine/core/events/Event.h"
 

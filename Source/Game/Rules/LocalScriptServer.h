@@ -17,13 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "Source/Game/Rules/PlayerStateStore.h"
 #include "Source/Game/Rules/RulesHandlers.h"
 #include "Source/Game/Rules/RulesServices.h"
 #include "Source/Game/Rules/ScriptArgs.h"
 #include "Source/Game/Rules/ScriptReply.h"
 #include "Source/Game/Rules/SongWork.h"
+#include "Source/Game/State/PlayerRulesLink.h"
 #include "Source/Game/State/PlayerState.h"
-#include "Source/Game/State/PlayerStateStore.h"
 #include "engine/platform/Http.h"
 
 namespace Gantry {
@@ -81,7 +82,7 @@ private:
     bool replied_ = false;
 };
 
-class LocalScriptServer {
+class LocalScriptServer : public IPlayerRulesLink {
 public:
     using Handler = void (*)(RulesContext& context, ScriptCall& call);
     enum HandlerFlags : uint32_t {
@@ -151,17 +152,17 @@ public:
 
     // ---- statistics and currencies ----
     int32_t GetStat(const std::string& name) const { return player_.GetStat(name); }
-    void SetStat(const std::string& name, int32_t value);
+    void SetStat(const std::string& name, int32_t value) override;
     void AddStat(const std::string& name, int32_t delta);
     bool HasStat(const std::string& name) const;
     int32_t GetDefaultStatValue(const std::string& name) const;
-    void IncrementStat(const std::string& name, int32_t delta);
+    void IncrementStat(const std::string& name, int32_t delta) override;
     void SetStatIfHigher(const std::string& name, int32_t value);
     void SetAchievementStat(const std::string& name, int32_t value);
     void AddAchievementStat(const std::string& name, int32_t delta);
     bool IsQuestActive(const std::string& name) const;
     void SetQuestStat(const std::string& name, int32_t value);
-    void AddQuestStat(const std::string& name, int32_t delta);
+    void AddQuestStat(const std::string& name, int32_t delta) override;
     void SetQuestStatIfBelow(const std::string& name, int32_t value, int32_t limit);
     void AddCash(int32_t amount, int source);
     void SpendCash(int32_t amount);
@@ -192,12 +193,12 @@ public:
     bool HasBasementMusicianWithOpenQuests() const { return player_.HasBasementMusicianWithOpenQuests(); }
 
     // ---- royalties and timers held by the object ----
-    void SetRoyaltiesActive(bool active) { royaltiesActive_ = active; }
-    bool IsRoyaltiesActive() const { return royaltiesActive_; }
+    void SetRoyaltiesActive(bool active) override { royaltiesActive_ = active; }
+    bool IsRoyaltiesActive() const override { return royaltiesActive_; }
     void SetTimersHeld(bool held) { timersHeld_ = held; }
     bool IsTimersHeld() const { return timersHeld_; }
-    void SetPendingRoyalties(int32_t amount) { pendingRoyalties_ = amount; }
-    int32_t GetPendingRoyalties() const { return pendingRoyalties_; }
+    void SetPendingRoyalties(int32_t amount) override { pendingRoyalties_ = amount; }
+    int32_t GetPendingRoyalties() const override { return pendingRoyalties_; }
     // The live royalty step: the payout record of a payment made now (valid
     // until the royalty list next changes), or null.
     RoyaltyEntry* UpdateRoyalties(float dt);
@@ -234,7 +235,7 @@ public:
     bool PromoteViral(SongRecord& record);
     void GetPlayerRecords(PlayerInfo& info) const;
     // The start energy of the song slot the musician plays; 0 when none.
-    int32_t GetSongPartValue(const MusicianRecord* musician) const;
+    int32_t GetSongPartValue(const MusicianRecord* musician) const override;
     // ---- musician rules: auditions, the VIP lounge, hiring ----
     // Audition countdown and costs; true when candidates arrived in this call.
     bool UpdateAudition(float dt);

@@ -7,11 +7,11 @@
 #include "Source/Game/AnalyticsReporter.h"
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Content/ContentTables.h"
-#include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Rules/RulesHandlers.h"
 #include "Source/Game/Rules/SongScoring.h"
 #include "Source/Game/ScriptNames.h"
+#include "Source/Game/State/SongRecord.h"
 
 namespace Tunemoor {
 

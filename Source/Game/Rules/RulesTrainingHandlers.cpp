@@ -9,7 +9,7 @@
 #include "Source/Game/AnalyticsReporter.h"
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Content/GameRecords.h"
-#include "Source/Game/Model/BandPhases.h"
+#include "Source/Game/Rules/BandPhase.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Rules/ReplyText.h"
 #include "Source/Game/Rules/RulesHandlers.h"

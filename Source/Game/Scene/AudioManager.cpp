@@ -6,7 +6,7 @@
 
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Model/BandModel.h"
-#include "Source/Game/Model/SongRecord.h"
+#include "Source/Game/State/SongRecord.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Warning.h"
 #include "engine/core/text/HashName.h"

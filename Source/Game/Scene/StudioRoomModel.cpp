@@ -2,7 +2,7 @@
 
 #include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/Model/BandModel.h"
-#include "Source/Game/Model/SongRecord.h"
+#include "Source/Game/State/SongRecord.h"
 
 namespace Tunemoor {
 

@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "Source/Game/Model/BandModel.h"
-#include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/Screens/MainGameScreen.h"
 #include "Source/Game/Screens/PopupSteps.h"
 #include "Source/Game/Screens/RequiredComponent.h"
 #include "Source/Game/Screens/ScreenIds.h"
+#include "Source/Game/State/SongRecord.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "Source/Game/UI/ControllerCalls.h"
 #include "engine/core/Debug.h"

@@ -6,7 +6,7 @@
 #include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Model/MusicianHandle.h"
-#include "Source/Game/Model/SongRecord.h"
+#include "Source/Game/State/SongRecord.h"
 #include "engine/core/text/Format.h"
 
 namespace Tunemoor {

@@ -4,7 +4,6 @@
 
 #include "Source/Game/AnalyticsReporter.h"
 #include "Source/Game/Model/BandModel.h"
-#include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/Screens/AssignMusicians.h"
 #include "Source/Game/Screens/BandManager.h"
 #include "Source/Game/Screens/ChallengeScreen.h"
@@ -24,6 +23,7 @@
 #include "Source/Game/Screens/AssignMusicians.h"
 #include "Source/Game/Screens/Shop.h"
 #include "Source/Game/State/BoolSettingsStore.h"
+#include "Source/Game/State/SongRecord.h"
 #include "Source/Game/UI/UISequence.h"
 #include "engine/core/events/NamedEvent.h"
 #include "Source/Game/Scene/SceneNode.h"

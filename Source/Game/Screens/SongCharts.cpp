@@ -8,7 +8,6 @@
 
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Model/BandModel.h"
-#include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Scene/Actions.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
@@ -17,6 +16,7 @@
 #include "Source/Game/Screens/PopupSteps.h"
 #include "Source/Game/Screens/RequiredComponent.h"
 #include "Source/Game/Screens/ScreenIds.h"
+#include "Source/Game/State/SongRecord.h"
 #include "Source/Game/UI/ComponentPath.h"
 #include "Source/Game/UI/ControllerCalls.h"
 #include "Source/Game/UI/UISequence.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Source/Game/Content/ChartTableLoader.h"
+#include "Source/Game/Model/ChartTableLoader.h"
 #include "Source/Game/Scene/ComponentRef.h"
 #include "Source/Game/Screens/HubPartSeams.h"
 #include "Source/Game/UI/UIController.h"

@@ -7,7 +7,6 @@
 
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/EventBus.h"
-#include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
 #include "Source/Game/Scene/MusicianAppearance.h"
@@ -16,6 +15,7 @@
 #include "Source/Game/Screens/RequiredComponent.h"
 #include "Source/Game/Screens/ScreenIds.h"
 #include "Source/Game/State/PlayerState.h"
+#include "Source/Game/State/SongRecord.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "Source/Game/UI/ComponentPath.h"
 #include "Source/Game/UI/ComponentVEKList.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/State/SaveHost.h"
+#include "Source/Game/State/SongRecord.h"
 
 namespace Tunemoor {
 

@@ -1,6 +1,6 @@
 // Chart position curves: sales to chart position and back.
-#include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/State/PlayerState.h"
+#include "Source/Game/State/SongRecord.h"
 
 namespace Tunemoor {
 

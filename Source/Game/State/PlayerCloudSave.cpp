@@ -7,11 +7,11 @@
 #include <unordered_map>
 
 #include "Source/Game/Content/ContentTables.h"
-#include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/State/CloudServices.h"
 #include "Source/Game/State/PlayerState.h"
 #include "Source/Game/State/SaveCodecs.h"
 #include "Source/Game/State/SaveHost.h"
+#include "Source/Game/State/SongRecord.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Warning.h"
 #include "engine/core/events/NamedEvent.h"

@@ -7,7 +7,6 @@
 
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Content/GameRecords.h"
-#include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/State/PlayerState.h"
 #include "Source/Game/State/SaveHost.h"
 #include "engine/core/Time.h"

@@ -15,12 +15,12 @@
 
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Content/ContentTables.h"
-#include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/State/PlayerCloudSave.h"
 #include "Source/Game/State/PlayerState.h"
 #include "Source/Game/State/SaveBackends.h"
 #include "Source/Game/State/SaveCodecs.h"
 #include "Source/Game/State/SaveHost.h"
+#include "Source/Game/State/SongRecord.h"
 #include "config/Deployment.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Warning.h"

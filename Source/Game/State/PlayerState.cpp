@@ -6,6 +6,7 @@
 
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Content/ContentTables.h"
+#include "Source/Game/Content/StoreCondition.h"
 #include "engine/core/text/HashName.h"
 #include "engine/core/Time.h"
 #include "engine/services/ITimeService.h"
@@ -243,6 +244,10 @@ PlayerState::ResetHook g_resetHook = nullptr;
 void* g_resetHookContext = nullptr;
 int g_loadedCloudVersion = 0;
 
+int32_t ActivePlayerStatForConditions(const std::string& name) {
+    return g_activePlayer != nullptr ? g_activePlayer->GetStat(name) : 0;
+}
+
 std::string LowerAscii(std::string text) {
     for (char& c : text) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
@@ -335,14 +340,16 @@ int GetLoadedCloudVersion() {
     return g_loadedCloudVersion;
 }
 
-std::string NameToKey(const std::string& name) {
-    std::string key = name;
-    for (int replaced = 0; replaced < 2; ++replaced) {
-        size_t space = key.find(' ');
-        if (space == std::string::npos) break;
-        key[space] = '_';
+bool RefreshAchievementProgress(const PlayerState& player, AchievementRecord& row) {
+    if (row.threshold == 0) {
+        row.progress = 0.0f;
+        return false;
     }
-    return LowerAscii(key);
+    float progress = static_cast<float>(player.GetStat(row.statistic) / row.threshold);
+    if (progress < 0.0f) progress = 0.0f;
+    if (progress > 1.0f) progress = 1.0f;
+    row.progress = progress;
+    return progress != 0.0f;
 }
 
 namespace {
@@ -426,6 +433,8 @@ PlayerState* PlayerState::GetActive() {
 }
 void PlayerState::SetActive(PlayerState* player) {
     g_activePlayer = player;
+    // The store's visibility conditions read the active player's statistics.
+    SetConditionStatReader(&ActivePlayerStatForConditions);
 }
 
 void PlayerState::SetResetHook(ResetHook hook, void* context) {

@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "Source/Game/Content/GameRecords.h"
+#include "Source/Game/State/PlayerRulesLink.h"
 
 namespace Tunemoor {
 
+struct AchievementRecord;
 struct SongRecord;
-class LocalScriptServer;
 
 class PlayerState {
 public:
@@ -132,11 +133,15 @@ public:
     std::string onlineId;
     // The back end that owns this state; null for a bare state, which keeps
     // its statistics itself and leaves royalties for later.
-    LocalScriptServer* rules = nullptr;
+    IPlayerRulesLink* rules = nullptr;
 
 private:
     void ClearMusicians();
 };
+
+// Recomputes an achievement's progress from the player's statistic; true
+// when it is not 0.
+bool RefreshAchievementProgress(const PlayerState& player, AchievementRecord& row);
 
 // Key under which a statistic is kept in the cloud "attrs" document.
 std::string ShortStatKey(const std::string& name);
@@ -146,8 +151,6 @@ std::string ShortStatKeyOfVersion(const std::string& name, int version);
 void SetLoadedCloudVersion(int version);
 int GetLoadedCloudVersion();
 
-// First space, then the next first space, become "_" (two at most); lower case.
-std::string NameToKey(const std::string& name);
 // The statistics counting the released songs of each genre, lyrical theme
 // and record label, in table order ("unlock_genre_" and the genre's key ...),
 // built once.

@@ -4,11 +4,11 @@
 // recording is quit and taken up again too, and the song reaches its results.
 #include "PlayThrough.h"
 
-#include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Rules/SongWork.h"
 #include "Source/Game/State/PlayerState.h"
+#include "Source/Game/State/SongRecord.h"
 
 namespace Tunemoor::PlayThrough {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/State/CloudServices.h"
 #include "Source/Game/State/SaveHost.h"
+#include "Source/Game/State/SongRecord.h"
 
 namespace Tunemoor {
 

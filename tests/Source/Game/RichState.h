@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Source/Game/Content/ContentTables.h"
-#include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/State/PlayerState.h"
+#include "Source/Game/State/SongRecord.h"
 
 namespace Tunemoor {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "Source/Game/Content/ContentTables.h"
-#include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/State/SongRecord.h"
 #include "engine/core/io/XmlDocument.h"
 
 namespace Tunemoor {

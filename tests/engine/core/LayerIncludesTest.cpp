@@ -1,6 +1,7 @@
 // Dependencies point down only. The include paths cannot enforce it (every
 // layer sees the whole source root), so this reads every product source's
-// includes as text and refuses one that reaches a higher layer.
+// includes as text and refuses one that reaches a higher layer. Inside the
+// game core, which is one library, its folders keep an order of their own.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -39,6 +40,26 @@ const std::map<std::string, std::vector<std::string>>& DesignOrder() {
     return order;
 }
 
+// The game core's floors, each with the floors right below it: the content
+// tables, the player state, the analytics reporter that reads it, the rules
+// back end, and the game model on top. The core's other top-level files
+// (events, text formats, script names, the login seam) are the ground
+// under every floor. A place is a folder, or a file named without its
+// extension (its header and source together).
+const std::map<std::string, std::vector<std::string>>& GameCoreOrder() {
+    static const std::map<std::string, std::vector<std::string>> order = {
+        {"Source/Game", {}},
+        {"Source/Game/Content", {"Source/Game"}},
+        {"Source/Game/State", {"Source/Game/Content"}},
+        {"Source/Game/AnalyticsReporter", {"Source/Game/State"}},
+        {"Source/Game/Rules", {"Source/Game/AnalyticsReporter"}},
+        {"Source/Game/Model", {"Source/Game/Rules"}},
+    };
+    return order;
+}
+
+const char* const kGameCore = "Source/Game";
+
 // Folders of product code; tools/ are build-time programs of their own.
 const char* const kProductFolders[] = {"engine", "Source", "OrbwireAPI", "providers"};
 
@@ -47,11 +68,16 @@ public:
     explicit LayerGraph(std::map<std::string, std::vector<std::string>> below) : below_(std::move(below)) {}
 
     // The layer a root-relative path lies in: the longest layer folder
-    // holding it. Empty for paths outside every layer (config/, third party).
+    // holding it, or the layer named by the path without its extension.
+    // Empty for paths outside every layer (config/, third party).
     std::string LayerOf(const std::string& path) const {
         std::string best;
-        for (const auto& [dir, unused] : below_)
-            if (path.compare(0, dir.size() + 1, dir + "/") == 0 && dir.size() > best.size()) best = dir;
+        for (const auto& [place, unused] : below_) {
+            const bool inFolder = path.compare(0, place.size() + 1, place + "/") == 0;
+            const bool isFile = path.compare(0, place.size() + 1, place + ".") == 0 &&
+                                path.find('/', place.size()) == std::string::npos;
+            if ((inFolder || isFile) && place.size() > best.size()) best = place;
+        }
         return best;
     }
 
@@ -123,19 +149,23 @@ bool IsSourceFile(const fs::path& path) {
     return kinds.count(path.extension().string()) != 0;
 }
 
-// "file:line: includes X, a header of layer A, from layer B" for each include
-// that reaches upwards. Quoted includes are root-relative; one that only
-// exists under engine/ (the second include root) is read as such.
-std::vector<std::string> FindUpwardIncludes(const fs::path& root, const LayerGraph& graph) {
+struct QuotedInclude {
+    std::string file;  // root-relative
+    int line = 0;
+    std::string target;  // root-relative
+};
+
+// The quoted includes of every product source. Quoted includes are
+// root-relative; one that only exists under engine/ (the second include
+// root) is read as such.
+std::vector<QuotedInclude> ReadProductIncludes(const fs::path& root) {
     static const std::regex include(R"(^\s*#\s*include\s*\"([^\"]+)\")");
-    std::vector<std::string> found;
+    std::vector<QuotedInclude> includes;
     for (const char* folder : kProductFolders) {
         if (!fs::is_directory(root / folder)) continue;
         for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
             if (!entry.is_regular_file() || !IsSourceFile(entry.path())) continue;
             const std::string file = fs::relative(entry.path(), root).generic_string();
-            const std::string fromLayer = graph.LayerOf(file);
-            if (fromLayer.empty()) continue;
             std::istringstream lines(ReadText(entry.path()));
             std::string line;
             for (int number = 1; std::getline(lines, line); ++number) {
@@ -147,12 +177,42 @@ std::vector<std::string> FindUpwardIncludes(const fs::path& root, const LayerGra
                 std::string target = m[1].str();
                 if (!fs::exists(root / target) && fs::exists(root / "engine" / target))
                     target = "engine/" + target;
-                const std::string toLayer = graph.LayerOf(target);
-                if (toLayer.empty() || graph.MayInclude(fromLayer, toLayer)) continue;
-                found.push_back(file + ":" + std::to_string(number) + ": includes " + target +
-                                ", a header of " + toLayer + ", from " + fromLayer);
+                includes.push_back({file, number, target});
             }
         }
+    }
+    return includes;
+}
+
+// "file:line: includes X, a header of layer A, from layer B" for each include
+// that reaches upwards.
+std::vector<std::string> FindUpwardIncludes(const fs::path& root, const LayerGraph& graph) {
+    std::vector<std::string> found;
+    for (const QuotedInclude& inc : ReadProductIncludes(root)) {
+        const std::string fromLayer = graph.LayerOf(inc.file);
+        if (fromLayer.empty()) continue;
+        const std::string toLayer = graph.LayerOf(inc.target);
+        if (toLayer.empty() || graph.MayInclude(fromLayer, toLayer)) continue;
+        found.push_back(inc.file + ":" + std::to_string(inc.line) + ": includes " + inc.target + ", a header of " +
+                        toLayer + ", from " + fromLayer);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// The same inside the game core: includes between two of its files that
+// reach a higher floor of the core.
+std::vector<std::string> FindUpwardCoreIncludes(const fs::path& root) {
+    const LayerGraph layers(DesignOrder());
+    const LayerGraph floors(GameCoreOrder());
+    std::vector<std::string> found;
+    for (const QuotedInclude& inc : ReadProductIncludes(root)) {
+        if (layers.LayerOf(inc.file) != kGameCore || layers.LayerOf(inc.target) != kGameCore) continue;
+        const std::string fromFloor = floors.LayerOf(inc.file);
+        const std::string toFloor = floors.LayerOf(inc.target);
+        if (floors.MayInclude(fromFloor, toFloor)) continue;
+        found.push_back(inc.file + ":" + std::to_string(inc.line) + ": includes " + inc.target +
+                        ", a header of the core's " + toFloor + ", from " + fromFloor);
     }
     std::sort(found.begin(), found.end());
     return found;
@@ -198,6 +258,28 @@ TEST(LayerIncludes, NoProductSourceIncludesAHigherLayer) {
         << Lines(upward);
 }
 
+TEST(LayerIncludes, GameCoreOrderCoversEveryFolderOfTheCore) {
+    const fs::path root = TUNEMOOR_SOURCE_DIR;
+    const LayerGraph layers(DesignOrder());
+    for (const auto& entry : fs::directory_iterator(root / kGameCore)) {
+        if (!entry.is_directory()) continue;
+        const std::string dir = fs::relative(entry.path(), root).generic_string();
+        if (DesignOrder().count(dir) != 0) continue;  // a layer of its own
+        EXPECT_EQ(GameCoreOrder().count(dir), 1u) << dir << " folds into the game core but has no floor in its order";
+    }
+    for (const auto& [place, unused] : GameCoreOrder())
+        EXPECT_TRUE(fs::is_directory(root / place) || fs::exists(root / (place + ".h")))
+            << place << " is in the game core's order but is neither a folder nor a header";
+}
+
+TEST(LayerIncludes, NoGameCoreFileIncludesAHigherFloor) {
+    const std::vector<std::string> upward = FindUpwardCoreIncludes(TUNEMOOR_SOURCE_DIR);
+    EXPECT_TRUE(upward.empty())
+        << "The game core's folders point one way; move the shared record or id down, or let the "
+           "higher floor install an interface:\n"
+        << Lines(upward);
+}
+
 // The scan itself, on a small tree: it must see an upward include, also one
 // written relative to engine/, and pass everything else.
 TEST(LayerIncludes, ScanFindsAPlantedUpwardInclude) {
@@ -226,6 +308,41 @@ TEST(LayerIncludes, ScanFindsAPlantedUpwardInclude) {
     EXPECT_EQ(upward, expected) << Lines(upward);
 }
 
+// The core's scan on a small tree: floors of the core are held to their
+// order, the layers above the core are not its business.
+TEST(LayerIncludes, CoreScanFindsAPlantedUpwardInclude) {
+    const fs::path root = fs::temp_directory_path() / ("core-includes-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    auto write = [&](const std::string& path, const std::string& text) {
+        fs::create_directories((root / path).parent_path());
+        std::ofstream(root / path) << text;
+    };
+    write("Source/Game/EventBus.h", "#pragma once\n");
+    write("Source/Game/EventBus.cpp", "#include \"Source/Game/Content/Table.h\"\n");
+    write("Source/Game/AnalyticsReporter.h", "#pragma once\n");
+    write("Source/Game/AnalyticsReporter.cpp", "#include \"Source/Game/State/Player.h\"\n");
+    write("Source/Game/Content/Table.h", "#include \"Source/Game/EventBus.h\"\n");
+    write("Source/Game/State/Player.h", "#include \"Source/Game/Content/Table.h\"\n");
+    write("Source/Game/State/Player.cpp",
+          "#include \"Source/Game/Rules/Server.h\"\n#include \"Source/Game/AnalyticsReporter.h\"\n");
+    write("Source/Game/Rules/Server.h",
+          "#include \"Source/Game/State/Player.h\"\n#include \"Source/Game/AnalyticsReporter.h\"\n");
+    write("Source/Game/Model/Band.cpp", "#include \"Source/Game/Rules/Server.h\"\n");
+    write("Source/Game/Scene/Studio.cpp", "#include \"Source/Game/Model/Band.h\"\n");
+
+    const std::vector<std::string> upward = FindUpwardCoreIncludes(root);
+    fs::remove_all(root);
+    const std::vector<std::string> expected = {
+        "Source/Game/EventBus.cpp:1: includes Source/Game/Content/Table.h, a header of the core's "
+        "Source/Game/Content, from Source/Game",
+        "Source/Game/State/Player.cpp:1: includes Source/Game/Rules/Server.h, a header of the core's "
+        "Source/Game/Rules, from Source/Game/State",
+        "Source/Game/State/Player.cpp:2: includes Source/Game/AnalyticsReporter.h, a header of the core's "
+        "Source/Game/AnalyticsReporter, from Source/Game/State",
+    };
+    EXPECT_EQ(upward, expected) << Lines(upward);
+}
+
 TEST(LayerIncludes, OrderAllowsOnlyDownwardSteps) {
     LayerGraph graph(DesignOrder());
     EXPECT_TRUE(graph.MayInclude("Source/App", "engine/core"));
@@ -238,6 +355,17 @@ TEST(LayerIncludes, OrderAllowsOnlyDownwardSteps) {
     EXPECT_EQ(graph.LayerOf("engine/ui/components/ComponentText.h"), "engine/ui/components");
     EXPECT_EQ(graph.LayerOf("engine/core/io/JsonReader.h"), "engine/core");
     EXPECT_EQ(graph.LayerOf("config/Deployment.h"), "");
+
+    LayerGraph core(GameCoreOrder());
+    EXPECT_TRUE(core.MayInclude("Source/Game/Model", "Source/Game/Content"));
+    EXPECT_TRUE(core.MayInclude("Source/Game/State", "Source/Game"));
+    EXPECT_FALSE(core.MayInclude("Source/Game/State", "Source/Game/Rules"));
+    EXPECT_FALSE(core.MayInclude("Source/Game/Content", "Source/Game/State"));
+    EXPECT_FALSE(core.MayInclude("Source/Game/Rules", "Source/Game/Model"));
+    EXPECT_EQ(core.LayerOf("Source/Game/AnalyticsReporter.cpp"), "Source/Game/AnalyticsReporter");
+    EXPECT_EQ(core.LayerOf("Source/Game/AnalyticsReporterTest.h"), "Source/Game");
+    EXPECT_EQ(core.LayerOf("Source/Game/State/SongRecord.h"), "Source/Game/State");
+    EXPECT_EQ(core.LayerOf("Source/Game/EventBus.h"), "Source/Game");
 }
 
 }  // namespace

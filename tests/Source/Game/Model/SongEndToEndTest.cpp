@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "Source/Game/Model/SongRecord.h"
+#include "Source/Game/State/SongRecord.h"
 #include "tests/Source/Game/RulesSongFixture.h"
 
 namespace Tunemoor {

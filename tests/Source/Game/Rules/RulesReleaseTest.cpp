@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Source/Game/Model/SongRecord.h"
+#include "Source/Game/State/SongRecord.h"
 #include "tests/Source/Game/RulesSongFixture.h"
 
 namespace Tunemoor {

@@ -177,6 +177,32 @@ TEST_F(ActionsTest, RepeatForeverRestartsFromZero) {
     EXPECT_EQ(Manager().GetActionCount(node.Get()), 1u);
 }
 
+// The common actions nested the way the studio runs them: an eased move and
+// a fade in a sequence repeated forever, and an ease around a sequence.
+TEST_F(ActionsTest, NestedCommonActionsFollowTheirCurvesAcrossRestarts) {
+    node->RunAction(RepeatForever::Create(Sequence::Create(EaseQuadIn::Create(MoveBy::Create(1, {8, 0})),
+                                                           FadeOut::Create(1), static_cast<TimedAction*>(nullptr))));
+    SmartPtr<SceneNode> other(new SceneNode());
+    other->RunAction(EaseQuadOut::Create(static_cast<IntervalAction*>(Sequence::Create(
+        MoveBy::Create(1, {0, 4}), ScaleTo::Create(1, 3), static_cast<TimedAction*>(nullptr)))));
+    // The fifth step ends the pass and starts the next at t = 0.
+    const float xs[] = {0, 2, 8, 8, 8, 10, 16};
+    const int opacities[] = {255, 255, 255, 127, 0, 0, 255};
+    // QuadOut at t = 0, 0.25, 0.5, 0.75, 1: 0, 7/16, 3/4, 15/16, 1; the move
+    // owns the first half of the sequence, the scale the second.
+    const float ys[] = {0, 3.5f, 4, 4, 4, 4, 4};
+    const float scales[] = {1, 1, 2, 2.75f, 3, 3, 3};
+    for (int i = 0; i < 7; ++i) {
+        Step(0.5f);
+        EXPECT_FLOAT_EQ(node->GetPosition().x, xs[i]) << i;
+        EXPECT_EQ(node->GetOpacity(), opacities[i]) << i;
+        EXPECT_FLOAT_EQ(other->GetPosition().y, ys[i]) << i;
+        EXPECT_FLOAT_EQ(other->GetScale(), scales[i]) << i;
+    }
+    EXPECT_EQ(Manager().GetActionCount(node.Get()), 1u);
+    EXPECT_EQ(Manager().GetActionCount(other.Get()), 0u);
+}
+
 class ClearOwnNode : public IntervalAction {
 public:
     ClearOwnNode() : IntervalAction(1) {}

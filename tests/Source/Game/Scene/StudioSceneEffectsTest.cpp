@@ -4,7 +4,7 @@
 
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Model/BandPhases.h"
-#include "Source/Game/Model/SongRecord.h"
+#include "Source/Game/State/SongRecord.h"
 #include "StudioSceneFixture.h"
 #include "engine/render/TextBlock.h"
 #include "tests/Source/Game/RulesFakes.h"

@@ -10,11 +10,11 @@
 #include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/Model/BandPhases.h"
 #include "Source/Game/Model/MusicianHandle.h"
-#include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/Scene/StudioScene.h"
 #include "Source/Game/Screens/ContextualMenuOptions.h"
 #include "Source/Game/Screens/HubStudioLink.h"
 #include "Source/Game/Screens/PendingScreen.h"
+#include "Source/Game/State/SongRecord.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "engine/ui/Component.h"
 

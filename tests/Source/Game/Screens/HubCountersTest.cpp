@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ScreenHarness.h"
-#include "Source/Game/Model/SongRecord.h"
+#include "Source/Game/State/SongRecord.h"
 #include "Source/Game/UI/ComponentRollingText.h"
 #include "engine/ui/Component.h"
 

@@ -13,10 +13,10 @@
 #include "Source/Game/Model/BandModelSaveHost.h"
 #include "Source/Game/Model/BandPhases.h"
 #include "Source/Game/Model/MusicianHandle.h"
-#include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Scene/Action.h"
 #include "Source/Game/Screens/ChallengeScreen.h"
+#include "Source/Game/State/SongRecord.h"
 #include "engine/ui/Component.h"
 
 namespace Tunemoor::ScreenTesting {

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "ScreenHarness.h"
-#include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Scene/Action.h"
 #include "Source/Game/Screens/HubScreens.h"
@@ -14,6 +13,7 @@
 #include "Source/Game/Screens/RoyaltiesPopup.h"
 #include "Source/Game/Screens/SalesTickers.h"
 #include "Source/Game/Screens/ViralEvents.h"
+#include "Source/Game/State/SongRecord.h"
 #include "engine/ui/Component.h"
 
 namespace Tunemoor::ScreenTesting {

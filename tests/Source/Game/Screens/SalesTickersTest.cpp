@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "ScreenHarness.h"
-#include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/Scene/Action.h"
 #include "Source/Game/Screens/SalesTickers.h"
+#include "Source/Game/State/SongRecord.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/components/ComponentVisual.h"
 

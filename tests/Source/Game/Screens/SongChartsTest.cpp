@@ -8,9 +8,9 @@
 #include <string>
 
 #include "ScreenHarness.h"
-#include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Screens/SongCharts.h"
+#include "Source/Game/State/SongRecord.h"
 #include "Source/Game/UI/ControllerCalls.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"

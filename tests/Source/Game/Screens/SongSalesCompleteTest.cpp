@@ -10,7 +10,6 @@
 #include <string>
 
 #include "ScreenHarness.h"
-#include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Scene/Action.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
@@ -18,6 +17,7 @@
 #include "Source/Game/Screens/HintController.h"
 #include "Source/Game/Screens/HintTokens.h"
 #include "Source/Game/Screens/SongSalesComplete.h"
+#include "Source/Game/State/SongRecord.h"
 #include "Source/Game/UI/ComponentRollingText.h"
 #include "engine/core/text/HashName.h"
 #include "engine/render/SpriteFrameCache.h"

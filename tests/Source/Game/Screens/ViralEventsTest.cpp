@@ -8,11 +8,11 @@
 
 #include "ScreenHarness.h"
 #include "Source/Game/Content/GameRecords.h"
-#include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Scene/Action.h"
 #include "Source/Game/Screens/SalesTickers.h"
 #include "Source/Game/Screens/ViralEvents.h"
+#include "Source/Game/State/SongRecord.h"
 #include "engine/core/text/StringTable.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Source/Game/Content/ContentTables.h"
-#include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/State/PlayerState.h"
+#include "Source/Game/State/SongRecord.h"
 
 namespace Tunemoor {
 

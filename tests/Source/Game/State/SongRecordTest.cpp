@@ -6,9 +6,9 @@
 #include <fstream>
 
 #include "Source/Game/Content/BalanceSettings.h"
-#include "Source/Game/Content/ChartTableLoader.h"
 #include "Source/Game/Content/ContentTables.h"
-#include "Source/Game/Model/SongRecord.h"
+#include "Source/Game/Model/ChartTableLoader.h"
+#include "Source/Game/State/SongRecord.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/io/StdioFileSource.h"
 #include "tests/Source/Game/FakeCloud.h"

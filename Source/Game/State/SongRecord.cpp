@@ -1,4 +1,4 @@
-#include "Source/Game/Model/SongRecord.h"
+#include "Source/Game/State/SongRecord.h"
 
 #include <algorithm>
 #include <cstdio>

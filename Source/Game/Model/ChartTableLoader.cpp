@@ -1,10 +1,10 @@
-#include "Source/Game/Content/ChartTableLoader.h"
+#include "Source/Game/Model/ChartTableLoader.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "Source/Game/Model/SongRecord.h"
 #include "Source/Game/State/SaveHost.h"
+#include "Source/Game/State/SongRecord.h"
 #include "engine/core/io/XmlDocument.h"
 
 namespace Tunemoor {

@@ -1,4 +1,4 @@
-#include "Source/Game/State/PlayerStateStore.h"
+#include "Source/Game/Rules/PlayerStateStore.h"
 
 #include <string>
 

@@ -28,4 +28,4 @@ if(CMAKE_GENERATOR MATCHES "Ninja")
       PASS_REGULAR_EXPRESSION "ninja: no work to do" RUN_SERIAL TRUE LABELS data)
 endif()
 # Among the longest tests: started first (tests/SuiteSeconds.txt).
-set_tests_properties(data.BundleRebuildsIdentically PROPERTIES LABELS data COST 52)
+set_tests_properties(data.BundleRebuildsIdentically PROPERTIES LABELS data COST 50)

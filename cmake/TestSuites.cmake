@@ -5,7 +5,7 @@
 # program.
 #   cmake -DARGS=<file setting EXE, LABEL, OUT, WORKDIR and RUNNER> -P TestSuites.cmake
 # RUNNER is the command that runs the program with the tests' environment
-# ("env;VAR=value;...").
+# ("env;VAR=value;..."); SECONDS, when set, a table of the slow suites' times.
 include(${ARGS})
 foreach(v EXE LABEL OUT WORKDIR)
   if(NOT DEFINED ${v})
@@ -52,11 +52,24 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 
+if(DEFINED SECONDS AND EXISTS "${SECONDS}")
+  file(STRINGS "${SECONDS}" rows REGEX "^[^#]")
+  foreach(row IN LISTS rows)
+    if(row MATCHES "^([^ ]+) +([0-9.]+)")
+      set("seconds_${CMAKE_MATCH_1}" ${CMAKE_MATCH_2})
+    endif()
+  endforeach()
+endif()
+
 set(content "")
 foreach(suite IN LISTS suites)
   set(name "${LABEL}.${suite}")
-  # Suites with many tests start first, so that a short one, not a long
-  # one, is what is left running at the end.
+  # Suites with many tests, and the slow ones named in SECONDS, start first,
+  # so that a short one, not a long one, is what is left running at the end.
+  set(cost ${count_${suite}})
+  if(DEFINED "seconds_${name}")
+    set(cost ${seconds_${name}})
+  endif()
   set(disabled "")
   if(suite MATCHES "^DISABLED_")
     set(disabled " DISABLED TRUE")
@@ -64,7 +77,7 @@ foreach(suite IN LISTS suites)
   string(APPEND content
       "add_test([==[${name}]==]${runner} [==[${EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
       "set_tests_properties([==[${name}]==] PROPERTIES LABELS [==[${LABEL}]==]"
-      " WORKING_DIRECTORY [==[${WORKDIR}]==] COST ${count_${suite}}${disabled})\n")
+      " WORKING_DIRECTORY [==[${WORKDIR}]==] COST ${cost}${disabled})\n")
 endforeach()
 if(content STREQUAL "")
   string(APPEND content "add_test([==[${LABEL}.NO_TESTS]==] ${EXE} --gtest_list_tests)\n"

@@ -28,6 +28,7 @@ set(LABEL [==[${label}]==])
 set(OUT [==[${base}_suites.cmake]==])
 set(WORKDIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
 set(RUNNER [==[env;${TUNEMOOR_TEST_ENV}]==])
+set(SECONDS [==[${CMAKE_SOURCE_DIR}/tests/SuiteSeconds.txt]==])
 ")
   add_custom_command(TARGET ${target} POST_BUILD
       COMMAND ${CMAKE_COMMAND} -DARGS=${base}_suites_args.cmake -P ${CMAKE_SOURCE_DIR}/cmake/TestSuites.cmake

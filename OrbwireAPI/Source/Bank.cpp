@@ -19,7 +19,7 @@ constexpr const char* kInventorySection = "inventory";
 constexpr const char* kInventoryAmount = "count";
 
 // An empty table of the client's script host for one object, or null.
-RefPtr<LuaReference> NewScriptTable(Client* client) {
+RefPtr<LuaReference> NewBankScriptTable(Client* client) {
     LuaVM* vm = client != nullptr ? client->GetLuaVM() : nullptr;
     return vm != nullptr ? RefPtr<LuaReference>::Adopt(vm->NewScriptTable()) : RefPtr<LuaReference>();
 }
@@ -134,7 +134,7 @@ void BankProvider::LoadCurrencies(const Value& file, bool v3) {
 
 // ---- bank -------------------------------------------------------------------
 
-Bank::Bank(Client* client, User* user) : scriptTable_(NewScriptTable(client)), client_(client), user_(user) {}
+Bank::Bank(Client* client, User* user) : scriptTable_(NewBankScriptTable(client)), client_(client), user_(user) {}
 Bank::~Bank() = default;
 
 User* Bank::GetUser() {
@@ -205,7 +205,7 @@ IInventory* InventoryProvider::GetInventory(User* user) {
 // ---- inventory --------------------------------------------------------------
 
 Inventory::Inventory(Client* client, User* user)
-    : scriptTable_(NewScriptTable(client)), client_(client), user_(user) {}
+    : scriptTable_(NewBankScriptTable(client)), client_(client), user_(user) {}
 Inventory::~Inventory() = default;
 
 User* Inventory::GetUser() {

@@ -23,7 +23,7 @@ namespace Orbwire {
 
 namespace {
 
-bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+bool ClientStartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 // A user's GUID names its folder: 32 lowercase hexadecimal digits only, so
 // that an edited index cannot point outside the users' folder.
@@ -36,7 +36,7 @@ bool IsGuidText(const std::string& guid) {
 
 bool IsLoopbackHost(const std::string& host) {
     if (host == "localhost" || host == "[::1]") return true;
-    if (!StartsWith(host, "127.")) return false;
+    if (!ClientStartsWith(host, "127.")) return false;
     for (char c : host)
         if (!(c == '.' || (c >= '0' && c <= '9'))) return false;
     return true;
@@ -115,8 +115,8 @@ Client::~Client() {
 
 bool Client::IsAcceptableUniverse(const std::string& universe) {
     if (universe.empty()) return true;
-    if (StartsWith(universe, "https://")) return universe.size() > 8;
-    if (!StartsWith(universe, "http://")) return false;
+    if (ClientStartsWith(universe, "https://")) return universe.size() > 8;
+    if (!ClientStartsWith(universe, "http://")) return false;
     std::string rest = universe.substr(7);
     const size_t slash = rest.find('/');
     std::string authority = rest.substr(0, slash);

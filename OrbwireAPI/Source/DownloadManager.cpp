@@ -15,10 +15,10 @@ constexpr const char* kItemsMember = "items";
 constexpr const char* kDownloadFolder = "ota/";
 constexpr uint64_t kNanosecondsPerSecond = 1000000000u;
 
-bool StartsWith(const std::string& s, std::string_view prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+bool DownloadStartsWith(const std::string& s, std::string_view prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
 bool IsFetchableUrl(const std::string& url) {
-    return (StartsWith(url, "https://") && url.size() > 8) || (StartsWith(url, "http://") && url.size() > 7);
+    return (DownloadStartsWith(url, "https://") && url.size() > 8) || (DownloadStartsWith(url, "http://") && url.size() > 7);
 }
 
 // "a/b": every part a safe file name.
@@ -200,7 +200,7 @@ void DownloadManager::Load() {
         if (!name->IsString() || path == nullptr || !path->IsString()) continue;
         // Only files this manager wrote: under "ota/" of this save folder.
         const std::string local = path->AsString("");
-        if (!StartsWith(local, folder) || !IsSafeRelativePath(local.substr(folder.size()))) continue;
+        if (!DownloadStartsWith(local, folder) || !IsSafeRelativePath(local.substr(folder.size()))) continue;
         finished_[name->AsString("")] = local;
     }
 }

@@ -39,7 +39,7 @@ bool ReadCode(const Value& journal, int32_t& pos, int32_t& prefix, int32_t& code
 
 bool IsKey(const Value* key) { return key != nullptr && (key->IsNumber() || key->IsString()); }
 
-std::string TextOf(const Value& v) {
+std::string JournalTextOf(const Value& v) {
     size_t length = 0;
     const char* text = v.AsString(&length);
     return std::string(text, length);
@@ -77,14 +77,14 @@ Value* UncheckedMember(Value& node, const Value& key) {
 }
 
 // The get-or-create member, or null when the key is refused.
-Value* Member(Value& node, const Value& key) {
+Value* JournalMember(Value& node, const Value& key) {
     if (!IsKey(&key) || !IsAddressable(node, key)) return nullptr;
     return UncheckedMember(node, key);
 }
 
 // The member without creating it.
 const Value* Peek(const Value& node, const Value& key) {
-    if (node.IsObject()) return node.FindMember(key.IsString() ? TextOf(key) : NumberKeyText(key));
+    if (node.IsObject()) return node.FindMember(key.IsString() ? JournalTextOf(key) : NumberKeyText(key));
     if (node.IsArray() && key.IsNumber()) return ElementAt(node, key.AsInt(0));
     return nullptr;
 }
@@ -108,7 +108,7 @@ std::string ScalarText(const Value& v) {
         case ValueType::kInt: std::snprintf(text, sizeof text, "%d", v.AsInt(0)); return text;
         case ValueType::kUInt: std::snprintf(text, sizeof text, "%u", v.AsUInt(0)); return text;
         case ValueType::kFloat: return Value::FormatFloat(v.AsFloat(0.0f));
-        case ValueType::kString: return TextOf(v);
+        case ValueType::kString: return JournalTextOf(v);
         default: return std::string();
     }
 }
@@ -235,7 +235,7 @@ private:
         for (int32_t i = 0; i < count; ++i)
             if (!IsAddressable(*node_, *source.GetMemberName(i))) return false;
         for (int32_t i = 0; i < count; ++i) {
-            Value* slot = Member(*node_, *source.GetMemberName(i));
+            Value* slot = JournalMember(*node_, *source.GetMemberName(i));
             if (slot != nullptr) slot->SetAsValue(source.GetMemberAt(i));
         }
         return true;
@@ -246,7 +246,7 @@ private:
         if (!IsAddressable(*node_, key) || !IsMetaAddressable(*meta_, *node_, key)) return false;
         const bool merge = prefix == kJournalMergePrefix && IsSetFamily(code);
         if (code == static_cast<int32_t>(JournalCode::kRename) && !IsAddressable(*node_, *args[1])) return false;
-        Value* t = Member(*node_, key);
+        Value* t = JournalMember(*node_, key);
         const Value* v = args[1];
         switch (static_cast<JournalCode>(code)) {
             case JournalCode::kSetIfHash:
@@ -287,7 +287,7 @@ private:
             }
             case JournalCode::kAppendText: {
                 if (!t->IsString()) t->SetAsString("");
-                t->AppendToString(TextOf(*v));
+                t->AppendToString(JournalTextOf(*v));
                 return Stamp(key);
             }
             case JournalCode::kPrepend: t->PrependValue(v); return Stamp(key);
@@ -343,12 +343,12 @@ private:
                 return Stamp(key);
             case JournalCode::kRename: {
                 Value* copy = t->Clone();
-                Value* target = Member(*node_, *v);  // may rebuild the node: t is stale from here
+                Value* target = JournalMember(*node_, *v);  // may rebuild the node: t is stale from here
                 target->SetAsValue(copy);
                 copy->Release();
                 if (node_->IsObject()) {
                     if (key.IsString()) {
-                        node_->RemoveMemberByString(TextOf(key));
+                        node_->RemoveMemberByString(JournalTextOf(key));
                     } else {
                         node_->RemoveMemberByInt(key.AsInt(0));
                     }
@@ -384,7 +384,7 @@ enum class KeyKind { kNone, kNumber, kText };
 KeyKind KindOf(const Value& key) { return key.IsString() ? KeyKind::kText : KeyKind::kNumber; }
 
 // One member's identity: 5 and 5.0 are one key, 5 and "5" two.
-std::string KeyId(const Value& key) { return key.IsString() ? "$" + TextOf(key) : "#" + NumberKeyText(key); }
+std::string KeyId(const Value& key) { return key.IsString() ? "$" + JournalTextOf(key) : "#" + NumberKeyText(key); }
 
 struct Record {
     int32_t prefix = 0;
@@ -440,7 +440,7 @@ RefPtr<Value> Combine(int32_t code, const Value& a, const Value& b) {
         }
         case JournalCode::kOr: out->SetAsUInt(a.AsUInt(0) | b.AsUInt(0)); return out;
         case JournalCode::kAppendText: {
-            const std::string text = TextOf(a) + TextOf(b);
+            const std::string text = JournalTextOf(a) + JournalTextOf(b);
             out->SetAsString(text.data(), text.size());
             return out;
         }

@@ -9,7 +9,7 @@ namespace {
 
 inline constexpr ArgNames kItem{{"item"}};
 inline constexpr ArgNames kItemDelta{{"item", "delta"}};
-inline constexpr ArgNames kIndex{{"index"}};
+inline constexpr ArgNames kStoreIndexArgs{{"index"}};
 inline constexpr ArgNames kItemId{{"itemId"}};
 inline constexpr ArgNames kItemGroupId{{"itemGroupId"}};
 inline constexpr ArgNames kTag{{"tag"}};
@@ -79,7 +79,7 @@ constexpr MethodEntry kInventoryMethods[] = {
     Entry<&Recording<&Method<&IInventory::ModifyItemCount, kItemDelta>>>("ModifyItemCount"),
     Entry<&Recording<&Method<&IInventory::ModifyItemCountById, kItemDelta>, 2>>("ModifyItemCountById"),
     Entry<&Method<&IInventory::GetInventoryCount>>("GetInventoryCount"),
-    Entry<&Method<&IInventory::GetInventoryItem, kIndex>>("GetInventoryItem"),
+    Entry<&Method<&IInventory::GetInventoryItem, kStoreIndexArgs>>("GetInventoryItem"),
 };
 
 constexpr MethodEntry kStoreProviderMethods[] = {
@@ -87,9 +87,9 @@ constexpr MethodEntry kStoreProviderMethods[] = {
     Entry<&Method<&IStoreProvider::GetItem, kItemId>>("GetItem"),
     Entry<&Method<&IStoreProvider::GetItemGroup, kItemGroupId>>("GetItemGroup"),
     Entry<&Method<&IStoreProvider::GetItemGroup, kItemId>>("GetItemGroupById"),
-    Entry<&Method<&IStoreProvider::GetItemByIndex, kIndex>>("GetItemByIndex"),
+    Entry<&Method<&IStoreProvider::GetItemByIndex, kStoreIndexArgs>>("GetItemByIndex"),
     Entry<&Method<&IStoreProvider::GetItemGroupCount>>("GetItemGroupCount"),
-    Entry<&Method<&IStoreProvider::GetItemGroupIdByIndex, kIndex>>("GetItemGroupIdByIndex"),
+    Entry<&Method<&IStoreProvider::GetItemGroupIdByIndex, kStoreIndexArgs>>("GetItemGroupIdByIndex"),
 };
 
 constexpr MethodEntry kStoreItemMethods[] = {
@@ -103,14 +103,14 @@ constexpr MethodEntry kStoreItemMethods[] = {
     Entry<&StoreItemValue<true>>("GetScriptData"),
     Entry<&Method<&IStoreItem::GetName>>("GetName"),
     Entry<&Method<&IStoreItem::GetReferenceId>>("GetReferenceId"),
-    Entry<&Method<&IStoreItem::GetTag, kIndex>>("GetTag"),
+    Entry<&Method<&IStoreItem::GetTag, kStoreIndexArgs>>("GetTag"),
     Entry<&Method<&IStoreItem::GetTagCount>>("GetTagCount"),
     Entry<&Method<&IStoreItem::HasTag, kTag>>("HasTag"),
 };
 
 constexpr MethodEntry kItemGroupMethods[] = {
     Entry<&Method<&IItemGroup::GetItemCount>>("GetItemCount"),
-    Entry<&Method<&IItemGroup::GetItem, kIndex>>("GetItem"),
+    Entry<&Method<&IItemGroup::GetItem, kStoreIndexArgs>>("GetItem"),
     Entry<&Method<&IItemGroup::GetReferenceId>>("GetReferenceId"),
     Entry<&Method<&IItemGroup::GetName>>("GetName"),
 };
@@ -118,8 +118,8 @@ constexpr MethodEntry kItemGroupMethods[] = {
 constexpr MethodEntry kBankProviderMethods[] = {
     Entry<&GetForUser<IBankProvider, IBank, &IBankProvider::GetBank>>("GetBank"),
     Entry<&Method<&IBankProvider::GetCurrencyCount>>("GetCurrencyCount"),
-    Entry<&Method<&IBankProvider::GetCurrency, kIndex>>("GetCurrency"),
-    Entry<&Method<&IBankProvider::GetCurrencyById, kIndex>>("GetCurrencyById"),
+    Entry<&Method<&IBankProvider::GetCurrency, kStoreIndexArgs>>("GetCurrency"),
+    Entry<&Method<&IBankProvider::GetCurrencyById, kStoreIndexArgs>>("GetCurrencyById"),
 };
 
 constexpr MethodEntry kBankMethods[] = {

@@ -21,7 +21,7 @@ using namespace CatalogueRead;
 
 constexpr const char* kRealMoney = "real";
 
-RefPtr<LuaReference> NewScriptTable(Client* client) {
+RefPtr<LuaReference> NewStoreScriptTable(Client* client) {
     LuaVM* vm = client != nullptr ? client->GetLuaVM() : nullptr;
     return vm != nullptr ? RefPtr<LuaReference>::Adopt(vm->NewScriptTable()) : RefPtr<LuaReference>();
 }
@@ -49,7 +49,7 @@ bool StorePrice::GetAmount(const char* currency, int32_t* amount) const {
 
 // ---- items ------------------------------------------------------------------
 
-StoreItem::StoreItem(Client* client) : scriptTable_(NewScriptTable(client)), client_(client) {}
+StoreItem::StoreItem(Client* client) : scriptTable_(NewStoreScriptTable(client)), client_(client) {}
 
 StoreItem::~StoreItem() {
     if (scriptData_ != nullptr) scriptData_->Release();
@@ -208,7 +208,7 @@ void StoreItem::FillV2(const Value& record) {
 
 // ---- item groups ------------------------------------------------------------
 
-ItemGroup::ItemGroup(Client* client) : scriptTable_(NewScriptTable(client)), client_(client) {}
+ItemGroup::ItemGroup(Client* client) : scriptTable_(NewStoreScriptTable(client)), client_(client) {}
 
 const char* ItemGroup::GetItem(int32_t index) const {
     if (index < 0 || index >= GetItemCount()) return nullptr;

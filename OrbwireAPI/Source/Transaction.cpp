@@ -15,7 +15,7 @@ constexpr CountTransaction::Layout kBankLayout{"bank", "bank", "currencyId", "qt
 // Serialised in the singular while it changes the plural section.
 constexpr CountTransaction::Layout kAchievementLayout{"achievement", "achievements", "achievementId", "progress"};
 
-std::string TextOf(const Value* v) {
+std::string TransactionTextOf(const Value* v) {
     if (v == nullptr || !v->IsString()) return std::string();
     size_t length = 0;
     const char* text = v->AsString(&length);
@@ -60,7 +60,7 @@ bool MetaDataTransaction::Apply(Value& data) {
     if (keyPath_.empty()) return true;
     Value* member = Reach(data);
     if (!member->IsString() && !member->IsNull()) return false;
-    if (member->IsString()) lastValue_ = TextOf(member);
+    if (member->IsString()) lastValue_ = TransactionTextOf(member);
     member->SetAsString(value_.data(), value_.size());
     return true;
 }
@@ -75,9 +75,9 @@ bool MetaDataTransaction::Revert(Value& data) {
 
 void MetaDataTransaction::FromJSON(const Value& value) {
     if (!value.IsObject()) return;
-    if (const Value* v = value.FindMember("obj"); v != nullptr && v->IsString()) keyPath_ = TextOf(v);
-    if (const Value* v = value.FindMember("value"); v != nullptr && v->IsString()) value_ = TextOf(v);
-    if (const Value* v = value.FindMember("lastValue"); v != nullptr && v->IsString()) lastValue_ = TextOf(v);
+    if (const Value* v = value.FindMember("obj"); v != nullptr && v->IsString()) keyPath_ = TransactionTextOf(v);
+    if (const Value* v = value.FindMember("value"); v != nullptr && v->IsString()) value_ = TransactionTextOf(v);
+    if (const Value* v = value.FindMember("lastValue"); v != nullptr && v->IsString()) lastValue_ = TransactionTextOf(v);
 }
 
 void MetaDataTransaction::ToJSON(Value& value) const {
@@ -125,7 +125,7 @@ bool CountTransaction::Revert(Value& data) {
 
 void CountTransaction::FromJSON(const Value& value) {
     if (!value.IsObject()) return;
-    if (const Value* v = value.FindMember("obj"); v != nullptr && v->IsString()) id_ = TextOf(v);
+    if (const Value* v = value.FindMember("obj"); v != nullptr && v->IsString()) id_ = TransactionTextOf(v);
     if (const Value* v = value.FindMember("value"); v != nullptr && v->IsNumber()) delta_ = v->AsInt(0);
 }
 
@@ -158,8 +158,8 @@ void CloudObjectTransaction::FromJSON(const Value& value) {
     const Value* obj = value.FindMember("obj");
     if (obj == nullptr || !obj->IsArray()) return;
     Value& ids = const_cast<Value&>(*obj);
-    if (ids.GetMemberCount() > 0 && ids.GetMemberAt(0)->IsString()) ownerId_ = TextOf(ids.GetMemberAt(0));
-    if (ids.GetMemberCount() > 1 && ids.GetMemberAt(1)->IsString()) objectId_ = TextOf(ids.GetMemberAt(1));
+    if (ids.GetMemberCount() > 0 && ids.GetMemberAt(0)->IsString()) ownerId_ = TransactionTextOf(ids.GetMemberAt(0));
+    if (ids.GetMemberCount() > 1 && ids.GetMemberAt(1)->IsString()) objectId_ = TransactionTextOf(ids.GetMemberAt(1));
     journal_.SetAsValue(value.FindMember("value"));
 }
 
@@ -223,7 +223,7 @@ void TransactionGroup::FromJSON(const Value& value) {
             const Value* item = items.GetMemberAt(i);
             const Value* type = item->FindMember("type");
             if (!item->IsObject() || type == nullptr || type->IsNull()) continue;
-            const std::string kind = TextOf(type);
+            const std::string kind = TransactionTextOf(type);
             RefPtr<Transaction> t;
             if (kind == "achievement") {
                 t = new AchievementTransaction(client_);

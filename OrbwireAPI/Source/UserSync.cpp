@@ -28,7 +28,7 @@ struct Section {
 constexpr Section kSections[] = {
     {"achievements", "achievements_ts"}, {"bank", "bank_ts"}, {"inventory", "inventory_ts"}};
 
-const Value* Member(const Value* object, const char* name) {
+const Value* SyncMember(const Value* object, const char* name) {
     return object != nullptr && object->IsObject() ? object->FindMember(name) : nullptr;
 }
 
@@ -125,7 +125,7 @@ void User::BuildSyncParams(Value& params) {
                                                                               : "");
     Value* userData = params.GetMemberByString("userData");
     const Value* data = userData_->GetData();
-    for (const char* stamp : kStampNames) userData->GetMemberByString(stamp)->SetAsValue(Member(data, stamp));
+    for (const char* stamp : kStampNames) userData->GetMemberByString(stamp)->SetAsValue(SyncMember(data, stamp));
 
     // The tracked cloud objects: their versions go in the request, their
     // journals in one group at the front of the pending list.
@@ -167,8 +167,8 @@ void User::ApplySyncReply(Value* error, Value* result) {
         ClearTokenOnAuthError(error);
         return;
     }
-    const Value* account = Member(result, "user");
-    const Value* replyId = Member(account, "orbwireId");
+    const Value* account = SyncMember(result, "user");
+    const Value* replyId = SyncMember(account, "orbwireId");
     const char* ownId = GetOrbwireID();
     if (replyId == nullptr || !replyId->IsString() || ownId == nullptr || std::string(replyId->AsString("")) != ownId) {
         Notify(this, static_cast<int32_t>(UserResultCode::kFailed), "incorrect orbwireId in response");
@@ -177,7 +177,7 @@ void User::ApplySyncReply(Value* error, Value* result) {
     GetProfile()->SetAsValue(account);
 
     expiredTokens_.clear();
-    const Value* expired = Member(result, "expiredTokens");
+    const Value* expired = SyncMember(result, "expiredTokens");
     if (expired != nullptr && expired->IsArray()) {
         auto* list = const_cast<Value*>(expired);
         std::vector<const char*> names;
@@ -200,7 +200,7 @@ void User::ApplySyncReply(Value* error, Value* result) {
     Value* userData = result->IsObject() ? result->GetMemberByString("userData") : nullptr;
     if (userData != nullptr) ApplyServerUserData(userData);
 
-    const Value* staticData = Member(result, "staticData");
+    const Value* staticData = SyncMember(result, "staticData");
     // A newer static-data set; the update checks the offer's shape and address.
     if (IsPresent(staticData) && client_->GetStaticData() != nullptr)
         client_->GetStaticData()->OfferFromReply(*staticData);

@@ -39,7 +39,7 @@ namespace Tunemoor {
 namespace {
 
 constexpr const char* kWindowTitle = "Tune Moor";
-constexpr const char* kArchiveName = "DataIOS.zip";
+constexpr const char* kSessionArchiveName = "DataIOS.zip";
 constexpr const char* kLaunchImage = "Default.png";
 constexpr uint64_t kNanoseconds = 1000000000ull;
 
@@ -141,8 +141,8 @@ bool GameSession::Open() {
     const std::string documents = Absolute(options_.saveDir);
     const std::string caches = Absolute(options_.cacheDir);
     if (!MakeFolder(documents) || !MakeFolder(documents + "/Tunemoor") || !MakeFolder(caches)) return false;
-    if (!std::filesystem::exists(bundle + "/" + kArchiveName)) {
-        std::fprintf(stderr, "tunemoor: warning: no %s in %s; the game runs without its data\n", kArchiveName,
+    if (!std::filesystem::exists(bundle + "/" + kSessionArchiveName)) {
+        std::fprintf(stderr, "tunemoor: warning: no %s in %s; the game runs without its data\n", kSessionArchiveName,
                      bundle.c_str());
     }
     if (options_.logMissingFiles) {

@@ -55,7 +55,7 @@ float OnlineTimeoutSeconds() {
     const float seconds = static_cast<float>(std::atof(Config::Get("ONLINE_ID_TIMEOUT_SECONDS").c_str()));
     return seconds > 0.0f ? seconds : kDefaultOnlineTimeoutSeconds;
 }
-constexpr const char* kArchiveName = "DataIOS.zip";
+constexpr const char* kGameArchiveName = "DataIOS.zip";
 constexpr const char* kArchivePrefix = "DataIOS/";
 constexpr const char* kLoadingScreen = "loading";
 constexpr const char* kConnectionScreen = "ConnectionScreen";
@@ -175,7 +175,7 @@ void TunemoorGame::MountFileSystems(const char* bundlePath, const char* document
     const std::string documents = documentsPath != nullptr ? documentsPath : "";
     // A missing or unreadable archive mounts empty: lookups fall through to the folders.
     auto* archive = new Gantry::ZipFileSource;
-    const std::string archivePath = bundle + "/" + kArchiveName;
+    const std::string archivePath = bundle + "/" + kGameArchiveName;
     if (!archive->OpenArchive(archivePath.c_str(), kArchivePrefix,
                               Tunemoor::Config::Get("ARCHIVE_PASSWORD").c_str())) {
         Gantry::WarningPrint("The data archive %s could not be opened\n", archivePath.c_str());

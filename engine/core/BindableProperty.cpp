@@ -23,7 +23,7 @@ namespace Gantry {
 
 namespace {
 
-constexpr size_t kHeaderSize = PropertyStorage::SlotSize(sizeof(PropertyStorage));
+constexpr size_t kPropertyHeaderSize = PropertyStorage::SlotSize(sizeof(PropertyStorage));
 
 struct NamePool {
     std::mutex mutex;
@@ -54,7 +54,7 @@ const AsciiString* InternPropertyName(const char* name, size_t length, uint32_t 
 
 PropertyStorage* PropertyStorage::Create(size_t bytes) {
     bytes = SlotSize(bytes);
-    void* block = std::malloc(kHeaderSize + bytes);
+    void* block = std::malloc(kPropertyHeaderSize + bytes);
     GANTRY_ASSERT(block != nullptr);
     auto* storage = new (block) PropertyStorage(bytes);
 #if defined(GANTRY_PROPERTY_STORAGE_ASAN)
@@ -65,7 +65,7 @@ PropertyStorage* PropertyStorage::Create(size_t bytes) {
 }
 
 char* PropertyStorage::Slots() {
-    return reinterpret_cast<char*>(this) + kHeaderSize;
+    return reinterpret_cast<char*>(this) + kPropertyHeaderSize;
 }
 
 void* PropertyStorage::Take(size_t objectSize) {

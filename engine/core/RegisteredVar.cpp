@@ -23,7 +23,7 @@ int32_t LeadingNumber(const char* text) {
     return static_cast<int32_t>(value);
 }
 
-int32_t TruncateToInt(float value) {
+int32_t TruncateVarToInt(float value) {
     if (!(value == value)) return 0;
     if (value >= 2147483647.0f) return INT32_MAX;
     if (value <= -2147483648.0f) return INT32_MIN;
@@ -55,7 +55,7 @@ int32_t RegisteredVar::GetInt() const {
         case kUInt:
             return static_cast<int32_t>(*static_cast<const uint32_t*>(m_value));
         case kFloat:
-            return TruncateToInt(*static_cast<const float*>(m_value));
+            return TruncateVarToInt(*static_cast<const float*>(m_value));
         case kText:
             return LeadingNumber(static_cast<const AsciiString*>(m_value)->CStr());
         case kBool:

@@ -10,20 +10,20 @@
 namespace Gantry {
 
 namespace {
-std::unique_ptr<AppleICloudHelper>& Instance() {
+std::unique_ptr<AppleICloudHelper>& ICloudHelperInstance() {
     static std::unique_ptr<AppleICloudHelper> instance;
     return instance;
 }
 }  // namespace
 
 AppleICloudHelper& AppleICloudHelper::GetInstance() {
-    std::unique_ptr<AppleICloudHelper>& instance = Instance();
+    std::unique_ptr<AppleICloudHelper>& instance = ICloudHelperInstance();
     if (!instance) instance.reset(new AppleICloudHelper);
     return *instance;
 }
 
 void AppleICloudHelper::ResetForTests() {
-    Instance().reset();
+    ICloudHelperInstance().reset();
 }
 
 bool AppleICloudHelper::GetCurrentDeviceId(std::string& out) const {

@@ -19,7 +19,7 @@ namespace {
 constexpr int64_t kStepTimeoutSeconds = 4;
 constexpr int kMaxPollErrors = 10;
 
-std::unique_ptr<DnsClient>& Instance() {
+std::unique_ptr<DnsClient>& DnsClientInstance() {
     static std::unique_ptr<DnsClient> instance;
     return instance;
 }
@@ -185,13 +185,13 @@ DnsClient::DnsClient() {
 }
 
 DnsClient& DnsClient::GetInstance() {
-    std::unique_ptr<DnsClient>& instance = Instance();
+    std::unique_ptr<DnsClient>& instance = DnsClientInstance();
     if (!instance) instance.reset(new DnsClient());
     return *instance;
 }
 
 void DnsClient::ResetForTests() {
-    Instance().reset();
+    DnsClientInstance().reset();
 }
 
 void DnsClient::SetResolver(const std::string& ipv4Address, uint16_t port) {

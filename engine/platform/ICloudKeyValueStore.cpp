@@ -13,20 +13,20 @@
 namespace Gantry {
 
 namespace {
-std::unique_ptr<ICloudKeyValueStore>& Instance() {
+std::unique_ptr<ICloudKeyValueStore>& KeyValueStoreInstance() {
     static std::unique_ptr<ICloudKeyValueStore> instance;
     return instance;
 }
 }  // namespace
 
 ICloudKeyValueStore& ICloudKeyValueStore::GetInstance() {
-    std::unique_ptr<ICloudKeyValueStore>& instance = Instance();
+    std::unique_ptr<ICloudKeyValueStore>& instance = KeyValueStoreInstance();
     if (!instance) instance.reset(new ICloudKeyValueStore);
     return *instance;
 }
 
 void ICloudKeyValueStore::ResetForTests() {
-    Instance().reset();
+    KeyValueStoreInstance().reset();
 }
 
 void ICloudKeyValueStore::Load() {

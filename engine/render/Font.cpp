@@ -19,7 +19,7 @@ FT_Library Library(const FontManager& manager) {
 
 constexpr int32_t kGlyphPageSize = 512;
 
-uint64_t Quantise(float value, float divisor, float steps) {
+uint64_t QuantiseEffectKey(float value, float divisor, float steps) {
     if (!(value > 0.0f)) return 0;
     return uint64_t(std::lround(std::min(value / divisor, 1.0f) * steps));
 }
@@ -230,9 +230,9 @@ AtlasKey Font::MakeGlyphKey(uint32_t code, float size, const GlyphEffect& effect
         case GlyphEffect::kBevel: {
             const float bevel = effect.parameters[0] * m_scale;
             key.AppendValue(bevel < 1.0f ? 0 : bevel >= 63.0f ? 63 : uint32_t(bevel), 6);
-            key.AppendValue(Quantise(effect.parameters[1], 10.0f, 63.0f), 6);
-            key.AppendValue(Quantise(effect.parameters[2], 6.28318f, 15.0f), 4);
-            key.AppendValue(Quantise(effect.parameters[3], 1.570795f, 3.0f), 2);
+            key.AppendValue(QuantiseEffectKey(effect.parameters[1], 10.0f, 63.0f), 6);
+            key.AppendValue(QuantiseEffectKey(effect.parameters[2], 6.28318f, 15.0f), 4);
+            key.AppendValue(QuantiseEffectKey(effect.parameters[3], 1.570795f, 3.0f), 2);
             break;
         }
         default:

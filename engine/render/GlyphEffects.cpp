@@ -24,7 +24,7 @@ float WrapTurn(float angle) {
 }
 
 // The nearest step of min(value / range, 1) on a scale of `steps`, 0 when not positive.
-int Quantise(float value, float range, int steps) {
+int QuantiseGlyphParameter(float value, float range, int steps) {
     if (!(value > 0.0f)) return 0;
     return int(std::lround(std::min(value / range, 1.0f) * float(steps)));
 }
@@ -222,9 +222,9 @@ void ApplyBevel(GlyphEffectCaches& caches, uint16_t* image, int width, int heigh
             }
         }
     }
-    const float azimuth = float(Quantise(parameters[2], kTwoPi, 15)) / 15.0f * kTwoPi;
-    const float elevation = float(Quantise(parameters[3], kHalfPi, 3)) / 3.0f * kHalfPi;
-    const float softness = float(Quantise(parameters[1], 10.0f, 63)) / 63.0f;
+    const float azimuth = float(QuantiseGlyphParameter(parameters[2], kTwoPi, 15)) / 15.0f * kTwoPi;
+    const float elevation = float(QuantiseGlyphParameter(parameters[3], kHalfPi, 3)) / 3.0f * kHalfPi;
+    const float softness = float(QuantiseGlyphParameter(parameters[1], 10.0f, 63)) / 63.0f;
     const float lx = std::cos(elevation) * std::cos(azimuth), ly = -std::cos(elevation) * std::sin(azimuth),
                 lz = std::sin(elevation);
     const float sx = -std::cos(azimuth), sy = std::sin(azimuth);

@@ -39,7 +39,7 @@ bool MapMode(int type, GLenum* mode) {
     return true;
 }
 
-void SetAttribute(const ShaderProgram* program, ShaderProgram::Location which, int size, size_t offset) {
+void SetPrimitiveAttribute(const ShaderProgram* program, ShaderProgram::Location which, int size, size_t offset) {
     if (program == nullptr) return;
     const int32_t location = program->GetLocation(which);
     if (location < 0) return;
@@ -54,10 +54,10 @@ void StreamAndDraw(const UIVertex* vertices, int count, GLenum mode, bool withNo
     Gl().BufferData(GL_ARRAY_BUFFER, GLsizeiptr(count) * GLsizeiptr(sizeof(UIVertex)), vertices,
                     GL_STREAM_DRAW);
     const ShaderProgram* program = ShaderManager::GetInstance().GetCurrentProgram();
-    SetAttribute(program, ShaderProgram::kPosition, 3, offsetof(UIVertex, x));
-    if (withNormal) SetAttribute(program, ShaderProgram::kNormal, 3, offsetof(UIVertex, nx));
-    SetAttribute(program, ShaderProgram::kUV, 2, offsetof(UIVertex, u));
-    SetAttribute(program, ShaderProgram::kVertexColour, 4, offsetof(UIVertex, r));
+    SetPrimitiveAttribute(program, ShaderProgram::kPosition, 3, offsetof(UIVertex, x));
+    if (withNormal) SetPrimitiveAttribute(program, ShaderProgram::kNormal, 3, offsetof(UIVertex, nx));
+    SetPrimitiveAttribute(program, ShaderProgram::kUV, 2, offsetof(UIVertex, u));
+    SetPrimitiveAttribute(program, ShaderProgram::kVertexColour, 4, offsetof(UIVertex, r));
     Gl().DrawArrays(mode, 0, count);
     Gl().BindBuffer(GL_ARRAY_BUFFER, 0);
     streams.next = (streams.next + 1) % kStreamBufferCount;

@@ -22,7 +22,7 @@ constexpr uint32_t kQuadsPerDraw = 2048;
 const GLenum kPrimitives[6] = {0, GL_LINES, GL_LINE_STRIP, GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
 
 // Points a shader input at a byte offset into the bound array buffer.
-void SetAttribute(ShaderProgram* program, ShaderProgram::Location which, int size, int stride, size_t offset) {
+void SetBatchAttribute(ShaderProgram* program, ShaderProgram::Location which, int size, int stride, size_t offset) {
     if (program == nullptr) return;
     const int32_t location = program->GetLocation(which);
     if (location == -1) return;
@@ -114,12 +114,12 @@ void SpriteBatch::StreamVertices(GLVertexBuffer& buffer, const void* vertices, s
     buffer.Stream(vertices, bytes);
     ShaderProgram* p = ShaderManager::GetInstance().GetCurrentProgram();
     if (stride == sizeof(QuadVertex)) {
-        SetAttribute(p, ShaderProgram::kPosition, 3, stride, offsetof(QuadVertex, x));
-        SetAttribute(p, ShaderProgram::kUV, 2, stride, offsetof(QuadVertex, u));
+        SetBatchAttribute(p, ShaderProgram::kPosition, 3, stride, offsetof(QuadVertex, x));
+        SetBatchAttribute(p, ShaderProgram::kUV, 2, stride, offsetof(QuadVertex, u));
     } else {
-        SetAttribute(p, ShaderProgram::kPosition, 3, stride, offsetof(UIVertex, x));
-        SetAttribute(p, ShaderProgram::kUV, 2, stride, offsetof(UIVertex, u));
-        SetAttribute(p, ShaderProgram::kVertexColour, 4, stride, offsetof(UIVertex, r));
+        SetBatchAttribute(p, ShaderProgram::kPosition, 3, stride, offsetof(UIVertex, x));
+        SetBatchAttribute(p, ShaderProgram::kUV, 2, stride, offsetof(UIVertex, u));
+        SetBatchAttribute(p, ShaderProgram::kVertexColour, 4, stride, offsetof(UIVertex, r));
     }
 }
 

@@ -361,7 +361,7 @@ struct NodeRecord {
     int32_t child1 = -1;
 };
 
-bool Fail(AsciiString* error, const char* text) {
+bool FailAtlas(AsciiString* error, const char* text) {
     *error = text;
     return false;
 }
@@ -370,9 +370,9 @@ bool Fail(AsciiString* error, const char* text) {
 // valid file never holds.
 bool ReadPageRecord(BinaryReader& in, TextureAtlasPage& page, AsciiString* error) {
     const uint32_t nodeCount = in.ReadUInt32();
-    if (in.IsAtEnd()) return Fail(error, "short page record");
-    if (nodeCount == 0) return Fail(error, "page without a root node");
-    if (nodeCount > in.GetRemaining() / kNodeRecordBytes) return Fail(error, "node count beyond the file");
+    if (in.IsAtEnd()) return FailAtlas(error, "short page record");
+    if (nodeCount == 0) return FailAtlas(error, "page without a root node");
+    if (nodeCount > in.GetRemaining() / kNodeRecordBytes) return FailAtlas(error, "node count beyond the file");
     std::vector<NodeRecord> records(nodeCount);
     std::vector<uint8_t> seen(nodeCount, 0);
     for (uint32_t i = 0; i < nodeCount; ++i) {
@@ -395,14 +395,14 @@ bool ReadPageRecord(BinaryReader& in, TextureAtlasPage& page, AsciiString* error
         n.index = in.ReadInt32();
         r.child0 = in.ReadInt32();
         r.child1 = in.ReadInt32();
-        if (n.index < 0 || uint32_t(n.index) >= nodeCount) return Fail(error, "node index out of range");
-        if (seen[size_t(n.index)]++) return Fail(error, "two nodes with one index");
+        if (n.index < 0 || uint32_t(n.index) >= nodeCount) return FailAtlas(error, "node index out of range");
+        if (seen[size_t(n.index)]++) return FailAtlas(error, "two nodes with one index");
         if (r.child0 >= int32_t(nodeCount) || r.child1 >= int32_t(nodeCount))
-            return Fail(error, "child index out of range");
-        if ((r.child0 < 0) != (r.child1 < 0)) return Fail(error, "node with a single child");
+            return FailAtlas(error, "child index out of range");
+        if ((r.child0 < 0) != (r.child1 < 0)) return FailAtlas(error, "node with a single child");
         // Rectangles are where pixels get written: they must lie in the page.
         if (n.x0 < 0 || n.y0 < 0 || n.x0 > n.x1 || n.y0 > n.y1 || n.x1 > page.width || n.y1 > page.height)
-            return Fail(error, "node rectangle outside the page");
+            return FailAtlas(error, "node rectangle outside the page");
         records[size_t(n.index)] = r;
     }
 
@@ -428,7 +428,7 @@ bool ReadPageRecord(BinaryReader& in, TextureAtlasPage& page, AsciiString* error
     while (!stack.empty()) {
         TextureAtlasNode* n = stack.back();
         stack.pop_back();
-        if (visited[size_t(n->index)]++) return Fail(error, "node tree has a cycle or a shared node");
+        if (visited[size_t(n->index)]++) return FailAtlas(error, "node tree has a cycle or a shared node");
         if (n->child0 != nullptr) {
             stack.push_back(n->child0);
             stack.push_back(n->child1);
@@ -438,16 +438,16 @@ bool ReadPageRecord(BinaryReader& in, TextureAtlasPage& page, AsciiString* error
     page.loadedNodeCount = nodeCount;
 
     const uint32_t keyCount = in.ReadUInt32();
-    if (in.IsAtEnd()) return Fail(error, "short page record");
-    if (keyCount > in.GetRemaining() / 5) return Fail(error, "key count beyond the file");
+    if (in.IsAtEnd()) return FailAtlas(error, "short page record");
+    if (keyCount > in.GetRemaining() / 5) return FailAtlas(error, "key count beyond the file");
     for (uint32_t i = 0; i < keyCount; ++i) {
         const uint8_t length = in.ReadUInt8();
-        if (length > kKeyLength) return Fail(error, "key longer than 12 bytes");
+        if (length > kKeyLength) return FailAtlas(error, "key longer than 12 bytes");
         AtlasKey key;
         in.ReadBytes(key.bytes, length);
         const int32_t index = in.ReadInt32();
-        if (in.IsAtEnd()) return Fail(error, "short key record");
-        if (index < 0 || uint32_t(index) >= nodeCount) return Fail(error, "key names a node out of range");
+        if (in.IsAtEnd()) return FailAtlas(error, "short key record");
+        if (index < 0 || uint32_t(index) >= nodeCount) return FailAtlas(error, "key names a node out of range");
         if (key.IsZero()) continue;  // marks a free region, never an image
         TextureAtlasNode* node = page.nodes[size_t(index)].get();
         node->key = key;
@@ -461,20 +461,20 @@ bool ReadPageRecord(BinaryReader& in, TextureAtlasPage& page, AsciiString* error
 bool FillPage(TextureAtlasPage& page, TextureSource* source, const char* what, AsciiString* error) {
     TextureImageLock lock(source);
     const TextureImage* image = lock.GetImage();
-    if (image == nullptr) return Fail(error, "page image unreadable");
+    if (image == nullptr) return FailAtlas(error, "page image unreadable");
     const TextureFormat& f = image->Format;
-    if (f.width > page.width || f.height > page.height) return Fail(error, "page image larger than the page");
+    if (f.width > page.width || f.height > page.height) return FailAtlas(error, "page image larger than the page");
     PixelFormat pageFormat;
     GetAtlasPageFormat(page.format, &pageFormat, nullptr);
     std::unique_ptr<TextureImage> converted;
     if (f.pixelFormat != pageFormat) {
         converted.reset(ConvertImage(*image, pageFormat));
-        if (!converted) return Fail(error, "page image in a format that cannot be converted to the page's");
+        if (!converted) return FailAtlas(error, "page image in a format that cannot be converted to the page's");
         image = converted.get();
     }
     size_t size = 0;
     const uint8_t* data = image->GetLevelData(0, 0, &size);
-    if (data == nullptr) return Fail(error, "page image without pixels");
+    if (data == nullptr) return FailAtlas(error, "page image without pixels");
     page.EnsurePixels();
     const size_t bpp = size_t(page.bytesPerPixel);
     const size_t rowBytes = size_t(f.width) * bpp, stride = size_t(page.width) * bpp;
@@ -506,7 +506,7 @@ bool TextureAtlas::LoadFromMemory(const uint8_t* data, uint32_t size, const Asci
     Clear();  // pages of an earlier load would otherwise mix with these
     m_name = path;
     AsciiString error;
-    const bool ok = data != nullptr ? ReadFile(data, size, &error) : Fail(&error, "empty file");
+    const bool ok = data != nullptr ? ReadFile(data, size, &error) : FailAtlas(&error, "empty file");
     if (!ok) {
         WarningPrint("texture atlas %s: %s\n", m_name.CStr(), error.CStr());
         Clear();
@@ -525,17 +525,17 @@ bool TextureAtlas::ReadFile(const uint8_t* data, uint32_t size, AsciiString* err
     const int32_t format = in.ReadInt32();
     const bool embedded = in.ReadUInt8() != 0;
     const uint32_t pageCount = in.ReadUInt32();
-    if (in.IsAtEnd()) return Fail(error, "short header");
+    if (in.IsAtEnd()) return FailAtlas(error, "short header");
     if (pageWidth < 1 || pageHeight < 1 || pageWidth > kMaxPageSide || pageHeight > kMaxPageSide)
-        return Fail(error, "page size out of range");
+        return FailAtlas(error, "page size out of range");
     if (format == kAtlasFormatPvrtc)
-        return Fail(error, "PVRTC pages (format 5) cannot be decoded on this machine");
+        return FailAtlas(error, "PVRTC pages (format 5) cannot be decoded on this machine");
     int32_t bpp = 0;
-    if (!GetAtlasPageFormat(format, nullptr, &bpp)) return Fail(error, "unknown page format");
+    if (!GetAtlasPageFormat(format, nullptr, &bpp)) return FailAtlas(error, "unknown page format");
     if (pageCount > in.GetRemaining() / (8 + kNodeRecordBytes))
-        return Fail(error, "page count beyond the file");
+        return FailAtlas(error, "page count beyond the file");
     if (uint64_t(pageCount) * uint64_t(pageWidth) * uint64_t(pageHeight) * uint64_t(bpp) > kMaxPageBytes)
-        return Fail(error, "pages too large");
+        return FailAtlas(error, "pages too large");
     m_pageWidth = pageWidth;
     m_pageHeight = pageHeight;
     m_padding = padding < 0 ? 0 : padding;
@@ -555,7 +555,7 @@ bool TextureAtlas::ReadFile(const uint8_t* data, uint32_t size, AsciiString* err
         if (embedded) {
             const uint32_t length = in.ReadUInt32();
             if (in.IsAtEnd() || length > in.GetRemaining())
-                return Fail(error, "embedded page image beyond the file");
+                return FailAtlas(error, "embedded page image beyond the file");
             auto* block = new uint8_t[length > 0 ? length : 1];
             std::memcpy(block, in.GetCursor(), length);
             in.Skip(length);
@@ -565,14 +565,14 @@ bool TextureAtlas::ReadFile(const uint8_t* data, uint32_t size, AsciiString* err
             AsciiString name;
             const uint32_t length = in.ReadUInt32();
             if (in.IsAtEnd() || length > in.GetRemaining())
-                return Fail(error, "page image name beyond the file");
+                return FailAtlas(error, "page image name beyond the file");
             name.Assign(reinterpret_cast<const char*>(in.GetCursor()), length);
             in.Skip(length);
             if (!name.IsEmpty() && (name[0] == '/' || name[0] == '\\')) name = name.Substring(1);
             AsciiString path = folder;
             path.Append(name);
             SmartPtr<TextureSource> source = LoadTextureSource(path);
-            if (!source) return Fail(error, "page image file missing");
+            if (!source) return FailAtlas(error, "page image file missing");
             if (!FillPage(*page, source.Get(), path.CStr(), error)) return false;
         }
     }

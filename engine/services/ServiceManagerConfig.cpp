@@ -44,7 +44,7 @@ std::set<std::string> Tokens(const char* text) {
     return tokens;
 }
 
-bool ReadSaveFile(const AsciiString& path, std::vector<uint8_t>& out) {
+bool ReadConfigFile(const AsciiString& path, std::vector<uint8_t>& out) {
     File file(path.CStr(), kFileModeRead, HashName("save"));
     if (!file.ReadAll()) return false;
     out.assign(file.GetData(), file.GetData() + file.GetSize());
@@ -322,7 +322,7 @@ bool ServiceManagerConfig::SaveConfig(const AsciiString& name, const uint8_t* si
 bool ServiceManagerConfig::LoadSavedConfig(const AsciiString& name) {
     std::vector<uint8_t> data;
     std::vector<uint8_t> signature;
-    if (!ReadSaveFile(name + ".dat", data) || !ReadSaveFile(name + ".sig", signature)) return false;
+    if (!ReadConfigFile(name + ".dat", data) || !ReadConfigFile(name + ".sig", signature)) return false;
     if (data.empty() || signature.size() != kRemoteConfigSignatureSize) return false;
     if (!VerifyRemoteConfig(data.data(), data.size(), signature.data())) return false;
     std::string text;

@@ -22,7 +22,7 @@ uint32_t g_nextComponentTypeId = kFirstCountedComponentTypeId;
 
 const Colour kWhite(255, 255, 255, 255);
 
-bool IdMatches(const AsciiString& id, std::string_view name) {
+bool ComponentIdMatches(const AsciiString& id, std::string_view name) {
     return id.EqualsNoCase(name.data(), name.size(), HashNameN(name.data(), name.size()));
 }
 
@@ -35,7 +35,7 @@ std::string_view ReadIdentifier(const char*& p) {
 
 Component* FindDescendant(Component* from, std::string_view id) {
     for (Component* c = from->GetFirstChild(); c; c = c->GetNextSibling()) {
-        if (IdMatches(c->GetId(), id)) return c;
+        if (ComponentIdMatches(c->GetId(), id)) return c;
         if (Component* found = FindDescendant(c, id)) return found;
     }
     return nullptr;
@@ -151,7 +151,7 @@ struct CommonNames {
     }
 };
 
-const CommonNames& Names() {
+const CommonNames& CommonNamesTable() {
     static const CommonNames names;
     return names;
 }
@@ -161,7 +161,7 @@ const CommonNames& Names() {
 Component::Component() : Component(StaticTypeInfo()) {}
 
 Component::Component(const ComponentTypeInfo& typeInfo) : typeInfo_(&typeInfo) {
-    const CommonNames& names = Names();
+    const CommonNames& names = CommonNamesTable();
     enabledProperty_ = boolProperties_.GetOrCreate(names.enabled, true);
     inputEnabledProperty_ = boolProperties_.GetOrCreate(names.inputEnabled, false);
     layerProperty_ = intProperties_.GetOrCreate(names.layer, -1);
@@ -399,7 +399,7 @@ void Component::OnDataNameChanged(Component* component) {
 }
 
 void Component::BindData() {
-    dataNameProperty_ = FindProperty<AsciiString>(Names().dataName);
+    dataNameProperty_ = FindProperty<AsciiString>(CommonNamesTable().dataName);
     ApplyLayerName();
     bool handled = false;
     OnFinishedLoadingEvent.Fire(this, handled);
@@ -495,7 +495,7 @@ Component* Component::FindChild(const char* id) const {
     if (!id) return nullptr;
     std::string_view name(id);
     for (Component* c = firstChild_; c; c = c->nextSibling_)
-        if (IdMatches(c->id_, name)) return c;
+        if (ComponentIdMatches(c->id_, name)) return c;
     return nullptr;
 }
 
@@ -520,7 +520,7 @@ Component* Component::FindComponent(const char* path) {
             } else {
                 std::string_view id = ReadIdentifier(p);
                 Component* a = current->parent_;
-                while (a && !IdMatches(a->id_, id)) a = a->parent_;
+                while (a && !ComponentIdMatches(a->id_, id)) a = a->parent_;
                 current = a;
             }
         } else {
@@ -529,7 +529,7 @@ Component* Component::FindComponent(const char* path) {
             // A lone "." names where the walk stands: the root's own path is ".".
             if (id.empty() && c == '.') continue;
             Component* child = current->firstChild_;
-            while (child && !IdMatches(child->id_, id)) child = child->nextSibling_;
+            while (child && !ComponentIdMatches(child->id_, id)) child = child->nextSibling_;
             current = child;
         }
     }

@@ -42,7 +42,7 @@ private:
 };
 
 template <typename T>
-void CopyTracks(const UIAnimationDefinition& definition, UIAnimation& animation) {
+void CopyTracksToAnimation(const UIAnimationDefinition& definition, UIAnimation& animation) {
     for (const UIAnimationTrackDefinition<T>& from : definition.GetTracks<T>()) {
         if (from.typeCode != PropertyTraits<T>::kType) continue;
         UIAnimationTrack<T>& track = animation.EnsureTrack<T>(from.propertyName);
@@ -110,14 +110,14 @@ UIAnimation* Component::AddAnimationFromDefinition(const UIAnimationDefinition& 
     UIAnimation* animation =
         component->AddAnimation(definition.name, definition.loopCount, definition.nextAnimation);
     animation->SetGhostFrame(definition.hasGhostFrame != 0);
-    CopyTracks<bool>(definition, *animation);
-    CopyTracks<AsciiString>(definition, *animation);
-    CopyTracks<Vector3>(definition, *animation);
-    CopyTracks<Vector2>(definition, *animation);
-    CopyTracks<float>(definition, *animation);
-    CopyTracks<Rotation>(definition, *animation);
-    CopyTracks<int32_t>(definition, *animation);
-    CopyTracks<Colour>(definition, *animation);
+    CopyTracksToAnimation<bool>(definition, *animation);
+    CopyTracksToAnimation<AsciiString>(definition, *animation);
+    CopyTracksToAnimation<Vector3>(definition, *animation);
+    CopyTracksToAnimation<Vector2>(definition, *animation);
+    CopyTracksToAnimation<float>(definition, *animation);
+    CopyTracksToAnimation<Rotation>(definition, *animation);
+    CopyTracksToAnimation<int32_t>(definition, *animation);
+    CopyTracksToAnimation<Colour>(definition, *animation);
     for (const UIEventKeyframeDefinition& event : definition.eventKeyframes)
         component->AddAnimationEventKeyframe(definition.name, static_cast<float>(event.timeMs) * 0.001f,
                                              event.commands);

@@ -44,7 +44,7 @@ struct TypeNames {
     }
 };
 
-const TypeNames& Names() {
+const TypeNames& MessageTypeNames() {
     static const TypeNames names;
     return names;
 }
@@ -96,13 +96,13 @@ void PrintText(AsciiString& out, const UIMessageData& data) {
 
 UIMessageType ParseMessageType(const char* name) {
     if (!name) return kUIMessageInvalid;
-    auto it = Names().byName.find(name);
-    return it == Names().byName.end() ? kUIMessageInvalid : it->second;
+    auto it = MessageTypeNames().byName.find(name);
+    return it == MessageTypeNames().byName.end() ? kUIMessageInvalid : it->second;
 }
 
 const char* GetMessageTypeName(UIMessageType type) {
-    auto it = Names().byValue.find(type);
-    return it == Names().byValue.end() ? "Invalid" : it->second;
+    auto it = MessageTypeNames().byValue.find(type);
+    return it == MessageTypeNames().byValue.end() ? "Invalid" : it->second;
 }
 
 uint32_t GetMessageCategory(UIMessageType type) {

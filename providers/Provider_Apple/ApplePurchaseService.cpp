@@ -11,7 +11,7 @@
 namespace Tunemoor {
 
 namespace {
-constexpr const char* kOnlineProviderName = "Provider_Orbwire";
+constexpr const char* kPurchaseOnlineProvider = "Provider_Orbwire";
 
 bool IsRealOrDefault(const char* currency) {
     return currency == nullptr || currency[0] == '\0' ||
@@ -116,7 +116,7 @@ void ApplePurchaseService::Purchase(Gantry::IStorePurchase* purchase) {
 
 void ApplePurchaseService::CreditUnmatchedTransaction(const PaymentTransaction& transaction) {
     Gantry::IStoreService* store =
-        Gantry::ServiceManager::GetInstance().GetService<Gantry::IStoreService>(kOnlineProviderName);
+        Gantry::ServiceManager::GetInstance().GetService<Gantry::IStoreService>(kPurchaseOnlineProvider);
     Gantry::StoreItem* item =
         store != nullptr ? store->FindItemBySku(kStoreName, transaction.productId.c_str()) : nullptr;
     if (item == nullptr) {

@@ -22,7 +22,7 @@ bool IsOneOf(const char* text, std::initializer_list<const char*> accepted) {
     return false;
 }
 
-int64_t Now() {
+int64_t GameCenterNow() {
     return Gantry::GetClock().WallSeconds();
 }
 }  // namespace
@@ -161,7 +161,7 @@ void AchievementService_GameCenter::OnAchievementCompleted(const std::string& id
 }
 
 void AchievementService_GameCenter::ScheduleSubmission(const std::string& id, GameCenterUserProgress* progress) {
-    const int64_t now = Now();
+    const int64_t now = GameCenterNow();
     submitAfter_ = now + kReportDelay;
     if (submitDeadline_ == 0) submitDeadline_ = now + kReportDeadline;
     pending_[id] = progress;
@@ -169,7 +169,7 @@ void AchievementService_GameCenter::ScheduleSubmission(const std::string& id, Ga
 
 void AchievementService_GameCenter::Update() {
     if (!IsActive()) return;
-    const int64_t now = Now();
+    const int64_t now = GameCenterNow();
     if (!loadRequested_ && now >= nextLoadTime_) {
         nextLoadTime_ = now + kLoadRetryDelay;
         loadRequested_ = true;
@@ -238,7 +238,7 @@ void AchievementService_GameCenter::OnReportFailed(const std::map<std::string, G
     GANTRY_ASSERT_MAIN_THREAD();
     // Kept for the next batch; a newer change of the same id already waits.
     for (const auto& [id, progress] : batch) pending_.emplace(id, progress);
-    if (submitDeadline_ == 0) submitDeadline_ = Now() + kReportDeadline;
+    if (submitDeadline_ == 0) submitDeadline_ = GameCenterNow() + kReportDeadline;
 }
 
 void AchievementService_GameCenter::OnAchievementsLoaded(const std::vector<GameNetwork::AchievementProgress>& loaded) {

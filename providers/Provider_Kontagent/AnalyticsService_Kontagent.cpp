@@ -27,7 +27,7 @@ namespace Tunemoor {
 
 namespace {
 
-constexpr const char* kOnlineProviderName = "Provider_Orbwire";
+constexpr const char* kKontagentOnlineProvider = "Provider_Orbwire";
 
 // Each report type: its name, its message kind, and its fields with the
 // query key each one fills ("s" and "data" are added by the service).
@@ -60,7 +60,7 @@ const ReportShape kReports[] = {
      {"v", "tu", "st1", "st2", "st3"}},
 };
 
-int64_t Now() {
+int64_t KontagentNow() {
     return Gantry::GetClock().WallSeconds();
 }
 
@@ -92,7 +92,7 @@ bool AnalyticsService_Kontagent::Configure() {
     if (!element) return false;
     triggers_ = std::make_unique<Gantry::EventTriggerMap>();
     triggers_->Load(element);
-    onlineProviderPresent_ = manager.HasProvider(kOnlineProviderName);
+    onlineProviderPresent_ = manager.HasProvider(kKontagentOnlineProvider);
     const char* id = Gantry::DeviceInfo::Get(Gantry::DeviceInfo::kDeviceId);
     Gantry::AsciiString identifier;
     if (id != nullptr)
@@ -120,7 +120,7 @@ void AnalyticsService_Kontagent::Update() {
     }
     queue_->Update();
     if (!applicationAddedHandled_) TrackInstall();
-    const int64_t now = Now();
+    const int64_t now = KontagentNow();
     if (nextPageRequestTime_ < now) {
         nextPageRequestTime_ = now + kPageRequestSeconds;
         SendPageRequest(nullptr, nullptr, Json::Value());

@@ -15,7 +15,7 @@ namespace Tunemoor {
 
 namespace {
 
-constexpr int32_t kStatusOk = 200;
+constexpr int32_t kQueueStatusOk = 200;
 constexpr const char* kDelivered = "1";
 constexpr const char* kRefused = "0";
 
@@ -148,7 +148,7 @@ void KontagentMessageQueue::OnResponse(Request& request, Gantry::HttpResponse* r
     // (a captive portal's page, a server error) was not Kontagent's: the
     // message waits for another go, up to the attempt cap. A connection
     // that never answered does not count as an attempt.
-    const bool taken = status == kStatusOk && (answer == kDelivered || answer == kRefused);
+    const bool taken = status == kQueueStatusOk && (answer == kDelivered || answer == kRefused);
     if (taken) {
         attempts_.erase(text);
     } else if (status > 0 && ++attempts_[text] >= kMaxAttempts) {

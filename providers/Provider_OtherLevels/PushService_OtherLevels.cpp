@@ -33,7 +33,7 @@ constexpr const char* kPathSessionStart = "/session/start";
 constexpr const char* kPathSessionEnd = "/session/end";
 constexpr const char* kPathEvent = "/event";
 constexpr const char* kPathUserPush = "/corvale";
-constexpr int32_t kStatusOk = 200;
+constexpr int32_t kPushStatusOk = 200;
 
 // Broker answers that mean "later", not "never".
 bool IsBusyStatus(int32_t status) {
@@ -207,7 +207,7 @@ void PushService_OtherLevels::OnRequestComplete(Gantry::HttpRequest* /*request*/
     while (entry != queue_.end() && entry->id != inFlightId_) ++entry;
     const int32_t status = response != nullptr ? response->GetStatusCode() : 0;
     if (entry == queue_.end()) return;  // dropped from the queue while it was out
-    if (status == kStatusOk) {
+    if (status == kPushStatusOk) {
         queue_.erase(entry);
         SaveQueue();
         return;

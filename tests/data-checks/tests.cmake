@@ -27,4 +27,5 @@ if(CMAKE_GENERATOR MATCHES "Ninja")
   set_tests_properties(data.UnchangedTreeRebuildsNothing PROPERTIES
       PASS_REGULAR_EXPRESSION "ninja: no work to do" RUN_SERIAL TRUE LABELS data)
 endif()
-set_tests_properties(data.BundleRebuildsIdentically PROPERTIES LABELS data)
+# Among the longest tests: started first (tests/SuiteSeconds.txt).
+set_tests_properties(data.BundleRebuildsIdentically PROPERTIES LABELS data COST 50)

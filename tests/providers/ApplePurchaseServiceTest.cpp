@@ -63,7 +63,7 @@ public:
     std::vector<Gantry::StoreItem*> items;
 };
 
-struct Answers {
+struct PurchaseAnswers {
     void OnPrice(Gantry::IPurchaseService*, Gantry::StoreItem* item, const char* price) {
         prices.push_back(std::string(item != nullptr ? item->GetId() : "?") + "=" +
                          (price ? price : "<null>"));
@@ -103,12 +103,12 @@ protected:
     }
     PaymentQueue& queue() { return PaymentQueue::GetInstance(); }
     void Frame() { manager->Update(); }
-    Gantry::ProductInfoCallback PriceTo() { return Gantry::ProductInfoCallback(&answers, &Answers::OnPrice); }
+    Gantry::ProductInfoCallback PriceTo() { return Gantry::ProductInfoCallback(&answers, &PurchaseAnswers::OnPrice); }
 
     Gantry::ServiceManager* manager = nullptr;
     ApplePurchaseService* service = nullptr;
     OnlineStore online;
-    Answers answers;
+    PurchaseAnswers answers;
 };
 
 TEST(ApplePrice, FormatsWithTheBuyersLocale) {
@@ -231,7 +231,7 @@ TEST_F(AppleTest, UnaskedTransactionsAreCreditedThroughTheOnlineStoreAndAlwaysFi
 }
 
 TEST_F(AppleTest, OneRestoreAtATime) {
-    Gantry::Delegate1<void, int32_t> done(&answers, &Answers::OnRestore);
+    Gantry::Delegate1<void, int32_t> done(&answers, &PurchaseAnswers::OnRestore);
     EXPECT_EQ(service->RestorePurchases(done), ApplePurchaseService::kRestoreStarted);
     EXPECT_EQ(service->RestorePurchases(done), ApplePurchaseService::kRestoreRefused);
     EXPECT_EQ(queue().GetRestoreRequestCount(), 1);

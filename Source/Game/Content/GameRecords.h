@@ -55,6 +55,9 @@ enum MusicianRoleCounter {
     kRoleCountNum
 };
 
+// A musician's energy runs from empty (0) to full.
+constexpr float kFullEnergy = 7.0f;
+
 struct MusicianRecord {
     std::string name;
     int32_t creativity = 0;

@@ -26,7 +26,7 @@ namespace Tunemoor {
 
 namespace {
 
-std::unique_ptr<BandModel>& InstanceSlot() {
+std::unique_ptr<BandModel>& BandModelSlot() {
     static std::unique_ptr<BandModel> instance;
     return instance;
 }
@@ -156,14 +156,14 @@ int32_t& BandModel::DebugMask() {
 }
 
 BandModel* BandModel::GetInstance() {
-    std::unique_ptr<BandModel>& slot = InstanceSlot();
+    std::unique_ptr<BandModel>& slot = BandModelSlot();
     if (!slot) slot = std::make_unique<BandModel>();
     return slot.get();
 }
 
 void BandModel::ResetForTests() {
-    InstanceSlot().reset();
-    InstanceSlot() = std::make_unique<BandModel>();
+    BandModelSlot().reset();
+    BandModelSlot() = std::make_unique<BandModel>();
 }
 
 BandModel::BandModel() {

@@ -19,7 +19,7 @@ namespace {
 
 uint8_t g_hubToldTutorial = 0;
 
-bool SameName(const std::string& a, const char* b) {
+bool GameSameName(const std::string& a, const char* b) {
     return strcasecmp(a.c_str(), b) == 0;
 }
 
@@ -103,7 +103,7 @@ int32_t BandModel::GetStat(const std::string& name) const {
 
 void BandModel::SetStat(const std::string& name, int32_t value) {
     AnalyticsReporter& analytics = AnalyticsReporter::GetInstance();
-    if (SameName(name, "tutorial")) {
+    if (GameSameName(name, "tutorial")) {
         server_->SetStat("tutorial", value);
         const char* step = nullptr;
         switch (value) {
@@ -126,7 +126,7 @@ void BandModel::SetStat(const std::string& name, int32_t value) {
                 break;
         }
         if (step) analytics.TrackTutorialStep(step);
-    } else if (SameName(name, "tutorial2")) {
+    } else if (GameSameName(name, "tutorial2")) {
         const int32_t old = server_->GetStat("tutorial2");
         const int32_t stored = value | old;
         server_->SetStat("tutorial2", stored);
@@ -134,7 +134,7 @@ void BandModel::SetStat(const std::string& name, int32_t value) {
         if (value == 16) analytics.TrackTutorialStep("T017");
         if (value == 0x400000) analytics.TrackTutorialStep("T016");
         if ((value & 0x400011) != 0 && (stored & 0x400011) == 0x400011) analytics.TrackTutorialStep("T018");
-    } else if (SameName(name, "tutorial3")) {
+    } else if (GameSameName(name, "tutorial3")) {
         server_->SetStat("tutorial3", value | server_->GetStat("tutorial3"));
     }
 }

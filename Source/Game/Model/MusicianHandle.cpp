@@ -88,7 +88,7 @@ struct RoleTables {
     }
 };
 
-RoleTables& Tables() {
+RoleTables& RoleTablesOf() {
     static RoleTables tables;
     return tables;
 }
@@ -186,7 +186,7 @@ uint32_t Parse(const std::string& name) {
     }
     if (s == "guitar" || s == "guitarist") flags |= 0x4;
     if (s.empty()) return 0;
-    const auto& table = Tables().nameToFlag;
+    const auto& table = RoleTablesOf().nameToFlag;
     auto it = table.find(s);
     if (it != table.end()) flags |= it->second;
     return flags;
@@ -208,11 +208,11 @@ void ParseList(const std::string& text, std::set<uint32_t>& out) {
 }
 
 const std::string& NameOf(uint32_t flag) {
-    return Tables().flagToName[flag];
+    return RoleTablesOf().flagToName[flag];
 }
 
 const std::string& PartNameOf(uint32_t flag) {
-    return Tables().flagToPartName[flag];
+    return RoleTablesOf().flagToPartName[flag];
 }
 
 }  // namespace MusicianRoleFlags

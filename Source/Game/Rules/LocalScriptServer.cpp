@@ -15,7 +15,7 @@ namespace Tunemoor {
 
 namespace {
 
-std::unique_ptr<LocalScriptServer>& InstanceSlot() {
+std::unique_ptr<LocalScriptServer>& ScriptServerSlot() {
     static std::unique_ptr<LocalScriptServer> instance;
     return instance;
 }
@@ -88,14 +88,14 @@ bool ScriptCall::FailOnBadArgs() {
 // Object
 
 LocalScriptServer* LocalScriptServer::GetInstance() {
-    std::unique_ptr<LocalScriptServer>& slot = InstanceSlot();
+    std::unique_ptr<LocalScriptServer>& slot = ScriptServerSlot();
     if (!slot) slot = std::make_unique<LocalScriptServer>();
     return slot.get();
 }
 
 void LocalScriptServer::ResetForTests() {
-    InstanceSlot().reset();
-    InstanceSlot() = std::make_unique<LocalScriptServer>();
+    ScriptServerSlot().reset();
+    ScriptServerSlot() = std::make_unique<LocalScriptServer>();
 }
 
 LocalScriptServer::LocalScriptServer() {

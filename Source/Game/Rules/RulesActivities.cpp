@@ -9,6 +9,7 @@
 
 #include "Source/Game/AnalyticsReporter.h"
 #include "Source/Game/Content/BalanceSettings.h"
+#include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 
@@ -16,7 +17,6 @@ namespace Tunemoor {
 
 namespace {
 
-constexpr float kFullEnergy = 7.0f;
 constexpr int32_t kArcadeCode = 0x280000;
 constexpr int32_t kSpaCode = 0x480000;
 constexpr int32_t kFirstPracticeCode = 8;
@@ -25,11 +25,11 @@ constexpr int32_t kFirstPracticeCode = 8;
 // one count for the whole program.
 float g_hemlockSpaSeconds = 0.0f;
 
-bool SameName(const std::string& a, const char* b) {
+bool ActivitySameName(const std::string& a, const char* b) {
     return a.size() == std::strlen(b) && strcasecmp(a.c_str(), b) == 0;
 }
 
-bool Contains(const std::string& text, const char* word) {
+bool ActivityNameContains(const std::string& text, const char* word) {
     return text.find(word) != std::string::npos;
 }
 
@@ -96,7 +96,7 @@ float LocalScriptServer::StepMusicianActivities(int32_t musicianId, float dt, bo
         m.spaTime += dt;
         const int32_t spaSeconds = static_cast<int32_t>(m.spaTime);
         if (spaSeconds > GetStat("ac_spa_time")) SetAchievementStat("ac_spa_time", spaSeconds);
-        if (SameName(m.name, "Hemlock Newheart")) {
+        if (ActivitySameName(m.name, "Hemlock Newheart")) {
             g_hemlockSpaSeconds += dt;
             while (g_hemlockSpaSeconds > 1.0f) {
                 g_hemlockSpaSeconds -= 1.0f;
@@ -112,15 +112,15 @@ float LocalScriptServer::StepMusicianActivities(int32_t musicianId, float dt, bo
             AddQuestStat("quest_billy_arcade", 1);
             GainEnergyPoint(m);
         }
-        if (SameName(m.name, "Sticky Wilkins"))
+        if (ActivitySameName(m.name, "Sticky Wilkins"))
             AddQuestStat("quest_sticky_arcade", static_cast<int32_t>(dt * 1000.0f));
     } else if (code >= kFirstPracticeCode &&
                !(services_.model && services_.model->IsHeldInStudio(m.spriteId))) {
         if (!paused) {
             m.activityTimer += dt;
             const int32_t ms = static_cast<int32_t>(dt * 1000.0f);
-            if (code == 9 && SameName(m.name, "Fingers McTango")) AddQuestStat("quest_fingers_jam", ms);
-            if (code == 13 && SameName(m.name, "Tootin' Carmen")) AddQuestStat("quest_carmen_jam", ms);
+            if (code == 9 && ActivitySameName(m.name, "Fingers McTango")) AddQuestStat("quest_fingers_jam", ms);
+            if (code == 13 && ActivitySameName(m.name, "Tootin' Carmen")) AddQuestStat("quest_carmen_jam", ms);
         }
         if (IsQuestActive("quest_billy_jam")) {
             if (!paused) m.jamTime += dt;
@@ -134,10 +134,10 @@ float LocalScriptServer::StepMusicianActivities(int32_t musicianId, float dt, bo
             if (services_.model) services_.model->AddMusicianInspirado(m.spriteId, inspirado);
             AnalyticsReporter::GetInstance().TrackEnergyEvent(-1, 3);
             if (code == 10) SetQuestStat("quest_practice_drums", 1);
-            if (code == 9 && SameName(m.name, "Spaceface Face-Face") && GetStat("keys_skin") == 3)
+            if (code == 9 && ActivitySameName(m.name, "Spaceface Face-Face") && GetStat("keys_skin") == 3)
                 SetQuestStat("quest_spaceface_jam", 1);
-            if (SameName(m.name, "Tiffany Twang")) AddQuestStat("quest_tiffany_inspirado", inspirado);
-            if (SameName(m.name, "Goliath Hairjaw")) AddQuestStat("quest_goliath_inspirado", inspirado);
+            if (ActivitySameName(m.name, "Tiffany Twang")) AddQuestStat("quest_tiffany_inspirado", inspirado);
+            if (ActivitySameName(m.name, "Goliath Hairjaw")) AddQuestStat("quest_goliath_inspirado", inspirado);
             AddQuestStat("quest_billy_inspirado", inspirado);
             AddQuestStat("quest_billy_insp_jam", inspirado);
         }
@@ -178,10 +178,10 @@ bool LocalScriptServer::StartSolo(const std::string& musicianName, int32_t level
     musician->energy = std::max(0.0f, musician->energy - static_cast<float>(cost));
     soloist_ = musician->name;
     AnalyticsReporter::GetInstance().TrackEnergyEvent(-cost, 2);
-    if (IsQuestActive("quest_fugu_solo_insp") && SameName(musician->name, "Fugu Tetsuo") &&
+    if (IsQuestActive("quest_fugu_solo_insp") && ActivitySameName(musician->name, "Fugu Tetsuo") &&
         GetStat("quest_fugu_solo_insp") <= 39)
         SetQuestStat("quest_fugu_solo_insp", 0);
-    if (IsQuestActive("quest_inga_solo_insp") && SameName(musician->name, "Inga Guttsinga") &&
+    if (IsQuestActive("quest_inga_solo_insp") && ActivitySameName(musician->name, "Inga Guttsinga") &&
         GetStat("quest_inga_solo_insp") <= 34)
         SetQuestStat("quest_inga_solo_insp", 0);
     return true;
@@ -217,16 +217,16 @@ void LocalScriptServer::RecordSoloResult(int32_t kind, float points, int32_t bon
         AddQuestStat(quest, 1);
     if (kind == 2) AddQuestStat("quest_plasma_solos", 1);
 
-    if (Contains(instrument, "guitar")) {
+    if (ActivityNameContains(instrument, "guitar")) {
         AddQuestStat("quest_hunter_solos", 1);
         AddQuestStat("quest_song_guitar_solos", 1);
     }
-    if (Contains(instrument, "horns")) AddQuestStat("quest_song_horns_solo", whole);
-    if (SameName(name, "Zeke Zodiac") && Contains(instrument, "bass")) AddQuestStat("quest_zeke_solos", 1);
-    if (SameName(name, "Con Kwest") && kind == 0) AddQuestStat("quest_con_melody_solo", 1);
-    if (SameName(name, "Cass Single") && points >= 40.0f) AddQuestStat("quest_cass_single", 1);
-    if (SameName(name, "Kiki Steelcap") && instrument == "drums") AddQuestStat("quest_kiki_drum_solo", 1);
-    if (SameName(name, "Mimi Shriek") && Contains(instrument, "keys"))
+    if (ActivityNameContains(instrument, "horns")) AddQuestStat("quest_song_horns_solo", whole);
+    if (ActivitySameName(name, "Zeke Zodiac") && ActivityNameContains(instrument, "bass")) AddQuestStat("quest_zeke_solos", 1);
+    if (ActivitySameName(name, "Con Kwest") && kind == 0) AddQuestStat("quest_con_melody_solo", 1);
+    if (ActivitySameName(name, "Cass Single") && points >= 40.0f) AddQuestStat("quest_cass_single", 1);
+    if (ActivitySameName(name, "Kiki Steelcap") && instrument == "drums") AddQuestStat("quest_kiki_drum_solo", 1);
+    if (ActivitySameName(name, "Mimi Shriek") && ActivityNameContains(instrument, "keys"))
         AddQuestStat("quest_mimi_keys_solo", 1);
 
     struct SkinSolo {
@@ -246,17 +246,17 @@ void LocalScriptServer::RecordSoloResult(int32_t kind, float points, int32_t bon
         {"Trashy Wortleberry", "guitar", "guitar_skin", 6, "quest_trashy_solo"},
     };
     for (const SkinSolo& row : kSkinSolos)
-        if (SameName(name, row.musician) && Contains(instrument, row.instrument) &&
+        if (ActivitySameName(name, row.musician) && ActivityNameContains(instrument, row.instrument) &&
             GetStat(row.skin) == row.level)
             AddQuestStat(row.quest, 1);
 
-    if (SameName(soloist_, "Tyler Tightslacks") && points >= 70.0f) SetQuestStat("quest_tyler_solo", 1);
-    if (SameName(soloist_, "Cass Single") && points >= 20.0f) SetQuestStat("quest_cass_solo_40", 1);
+    if (ActivitySameName(soloist_, "Tyler Tightslacks") && points >= 70.0f) SetQuestStat("quest_tyler_solo", 1);
+    if (ActivitySameName(soloist_, "Cass Single") && points >= 20.0f) SetQuestStat("quest_cass_solo_40", 1);
     if (points >= 30.0f) SetQuestStat("quest_billy_solopts", 1);
-    if (bonus > 0 && Contains(instrument, "keys") && GetStat("keys_skin") == 4)
+    if (bonus > 0 && ActivityNameContains(instrument, "keys") && GetStat("keys_skin") == 4)
         SetQuestStat("quest_billy_fire", 1);
-    if (bonus > 0 && SameName(name, "Vlad the Inhaler")) SetQuestStat("quest_vlad_fire", 1);
-    if ((Contains(instrument, "keys") || Contains(instrument, "dj")) && kind == 4 && points > 0.0f)
+    if (bonus > 0 && ActivitySameName(name, "Vlad the Inhaler")) SetQuestStat("quest_vlad_fire", 1);
+    if ((ActivityNameContains(instrument, "keys") || ActivityNameContains(instrument, "dj")) && kind == 4 && points > 0.0f)
         AddQuestStat("quest_song_polish_solos", 1);
 
     if (GetStat("quest_billy_solo_insp") <= 29) SetQuestStat("quest_billy_solo_insp", 0);
@@ -272,8 +272,8 @@ void LocalScriptServer::RecordSoloResult(int32_t kind, float points, int32_t bon
     if (IsQuestActive("quest_billy_night_day")) {
         // Bits, so a second guitar solo does not count as the bass one.
         int32_t bits = GetStat("quest_billy_night_day_bits");
-        if (Contains(instrument, "guitar") && GetStat("guitar_skin") == 7) bits |= 1;
-        if (Contains(instrument, "bass") && GetStat("bass_skin") == 2) bits |= 2;
+        if (ActivityNameContains(instrument, "guitar") && GetStat("guitar_skin") == 7) bits |= 1;
+        if (ActivityNameContains(instrument, "bass") && GetStat("bass_skin") == 2) bits |= 2;
         SetStat("quest_billy_night_day_bits", bits);
         if (bits == 3) SetQuestStat("quest_billy_night_day", 1);
     }

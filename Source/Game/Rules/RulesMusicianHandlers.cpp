@@ -36,7 +36,7 @@ const TrainingUnlock kTrainingUnlocks[] = {
     {"unlock_travel_to_the_future", "monstersOrInternationalUnlock"},
 };
 
-int CountBits(int32_t bits, int count) {
+int CountMusicianBits(int32_t bits, int count) {
     int n = 0;
     for (int i = 0; i < count; ++i) n += (bits >> i) & 1;
     return n;
@@ -208,7 +208,7 @@ void HandleStartAudition(RulesContext& context, ScriptCall& call) {
     context.rules.SetStat("audition_timer", campaign.duration * 1000);
     const int32_t bits = context.rules.GetStat("ac_auditions_bits") | (1 << index);
     context.rules.SetStat("ac_auditions_bits", bits);
-    context.rules.SetAchievementStat("ac_auditions", CountBits(bits, 12));
+    context.rules.SetAchievementStat("ac_auditions", CountMusicianBits(bits, 12));
 
     call.Reply(std::string(kReplyOpenWithResult) + CloseScriptReply(true));
     context.rules.Save(true);

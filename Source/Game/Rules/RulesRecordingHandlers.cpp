@@ -19,11 +19,11 @@ namespace Tunemoor {
 
 namespace {
 
-bool Contains(const char* text, const char* part) {
+bool RecordingNameContains(const char* text, const char* part) {
     return text != nullptr && std::strstr(text, part) != nullptr;
 }
 
-bool IsNamed(const MusicianRecord* musician, const char* name) {
+bool RecordingIsNamed(const MusicianRecord* musician, const char* name) {
     return musician != nullptr && musician->name == name;
 }
 
@@ -37,7 +37,7 @@ const char* PowerStatOfRole(const char* role) {
                  {"rapper", "mic_power"},    {"dj", "decks_power"}};
     const char* stat = nullptr;
     for (const auto& row : kRows) {
-        if (Contains(role, row.part)) stat = row.stat;
+        if (RecordingNameContains(role, row.part)) stat = row.stat;
     }
     return stat;
 }
@@ -47,7 +47,7 @@ int32_t RoleBit(const char* role) {
                                          "drums",  "singer", "rapper", "dj"};
     int32_t bit = 0;
     for (int i = 0; i < 8; ++i) {
-        if (Contains(role, kParts[i])) bit = 1 << i;
+        if (RecordingNameContains(role, kParts[i])) bit = 1 << i;
     }
     return bit;
 }
@@ -60,7 +60,7 @@ int32_t MetalGenreBit(const char* genre) {
     return 0;
 }
 
-int32_t CountLowBits(int32_t bits) {
+int32_t RecordingLowBits(int32_t bits) {
     return std::popcount(static_cast<uint32_t>(bits) & 0xFFFu);
 }
 
@@ -124,13 +124,13 @@ void HandleSongRecordPhases(RulesContext& context, ScriptCall& call) {
         MusicianRecord* musician = entries[i].musician;
         const char* role = entries[i].role;
 
-        if (std::strcmp(role, "bass") == 0 && IsNamed(musician, "Larry Truckmouth") &&
+        if (std::strcmp(role, "bass") == 0 && RecordingIsNamed(musician, "Larry Truckmouth") &&
             context.rules.GetStat("bass_skin") == 4)
             context.rules.SetQuestStat("quest_larry_usa_bass", 1);
-        seenTiffany = seenTiffany || IsNamed(musician, "Tiffany Twang");
-        seenGoliath = seenGoliath || IsNamed(musician, "Goliath Hairjaw");
-        seenFunky = seenFunky || IsNamed(musician, "Funky Funkenstein");
-        seenHunter = seenHunter || IsNamed(musician, "Hunter Braintree");
+        seenTiffany = seenTiffany || RecordingIsNamed(musician, "Tiffany Twang");
+        seenGoliath = seenGoliath || RecordingIsNamed(musician, "Goliath Hairjaw");
+        seenFunky = seenFunky || RecordingIsNamed(musician, "Funky Funkenstein");
+        seenHunter = seenHunter || RecordingIsNamed(musician, "Hunter Braintree");
 
         slot.startEnergy = static_cast<int32_t>(musician->energy);
         musician->state = 1;
@@ -141,7 +141,7 @@ void HandleSongRecordPhases(RulesContext& context, ScriptCall& call) {
             cost = balance->energyToPolish;
         musician->energy = EnergyAfterCost(musician->energy, cost);
 
-        if (IsNamed(musician, "Con Kwest") && std::strcmp(GetSuperGenre(genreName), "Urban") == 0)
+        if (RecordingIsNamed(musician, "Con Kwest") && std::strcmp(GetSuperGenre(genreName), "Urban") == 0)
             context.rules.AddQuestStat("quest_con_urban", 1);
 
         float factor = 1.0f;
@@ -154,36 +154,36 @@ void HandleSongRecordPhases(RulesContext& context, ScriptCall& call) {
 
         if (i == 0) {
             int32_t base = balance->inspiradoRecord;
-            if (Contains(role, "writ"))
+            if (RecordingNameContains(role, "writ"))
                 base = balance->inspiradoWrite;
-            else if (Contains(role, "polish"))
+            else if (RecordingNameContains(role, "polish"))
                 base = balance->inspiradoPolish;
             inspirado = base + (std::rand() & 3) - 1;
             if (context.services.model) context.services.model->AddStudioPending(inspirado);
         }
 
-        if (Contains(role, "guitar") && IsNamed(musician, "T-Bone Rambone") &&
+        if (RecordingNameContains(role, "guitar") && RecordingIsNamed(musician, "T-Bone Rambone") &&
             context.rules.GetStat("guitar_skin") == 3)
             context.rules.SetQuestStat("quest_tbone_britannia", 1);
-        if (IsNamed(slot.musician, "Senator Slap 'n' Pluck") &&
+        if (RecordingIsNamed(slot.musician, "Senator Slap 'n' Pluck") &&
             context.rules.IsQuestActive("quest_senator_play")) {
             const int32_t bits = context.rules.GetStat("quest_senator_play_bits") | RoleBit(role);
             context.rules.SetStat("quest_senator_play_bits", bits);
-            const int32_t count = CountLowBits(bits);
+            const int32_t count = RecordingLowBits(bits);
             context.rules.SetStat("quest_senator_play", count);
             if (count == 8) context.rules.SetAchievementStat("ac_monkey", 1);
         }
-        if (Contains(role, "drums") && musician->rhythm > 90)
+        if (RecordingNameContains(role, "drums") && musician->rhythm > 90)
             context.rules.SetQuestStat("quest_billy_drum_10", 1);
-        if (Contains(role, "writing") && musician->lyrics > 90)
+        if (RecordingNameContains(role, "writing") && musician->lyrics > 90)
             context.rules.SetQuestStat("quest_song_lyrics_10", 1);
-        if (Contains(role, "polish") && musician->polish > 90)
+        if (RecordingNameContains(role, "polish") && musician->polish > 90)
             context.rules.SetQuestStat("quest_song_polish_10", 1);
-        if (context.rules.IsQuestActive("quest_boney_metal") && Contains(role, "writing") &&
-            IsNamed(musician, "Boney N")) {
+        if (context.rules.IsQuestActive("quest_boney_metal") && RecordingNameContains(role, "writing") &&
+            RecordingIsNamed(musician, "Boney N")) {
             const int32_t bits = context.rules.GetStat("quest_boney_metal_bits") | MetalGenreBit(genreName);
             context.rules.SetStat("quest_boney_metal_bits", bits);
-            context.rules.SetStat("quest_boney_metal", CountLowBits(bits));
+            context.rules.SetStat("quest_boney_metal", RecordingLowBits(bits));
         }
     }
 
@@ -222,7 +222,7 @@ void HandleSongCompletePhases(RulesContext& context, ScriptCall& call) {
         }
         const bool writing = strcasecmp(slot->role, "writing") == 0;
         const bool polish = strcasecmp(slot->role, "polish") == 0;
-        if (writing && IsNamed(slot->musician, "Amber Velvets"))
+        if (writing && RecordingIsNamed(slot->musician, "Amber Velvets"))
             context.rules.AddQuestStat("quest_amber_write", 1);
 
         // One musician must write, play and polish the song, in that order.
@@ -242,11 +242,11 @@ void HandleSongCompletePhases(RulesContext& context, ScriptCall& call) {
         }
 
         if (SongPointsForSlot(*slot, context.song) > 100) {
-            if (IsNamed(slot->musician, "Fugu Tetsuo") && Contains(slot->role, "singer"))
+            if (RecordingIsNamed(slot->musician, "Fugu Tetsuo") && RecordingNameContains(slot->role, "singer"))
                 context.rules.SetQuestStat("quest_fugu_sing", 1);
-            if (IsNamed(slot->musician, "Fumi Gato") && Contains(slot->role, "singer"))
+            if (RecordingIsNamed(slot->musician, "Fumi Gato") && RecordingNameContains(slot->role, "singer"))
                 context.rules.SetQuestStat("quest_fumi_sing", 1);
-            if (IsNamed(slot->musician, "Hemlock Newheart") && Contains(slot->role, "rapper"))
+            if (RecordingIsNamed(slot->musician, "Hemlock Newheart") && RecordingNameContains(slot->role, "rapper"))
                 context.rules.SetQuestStat("quest_hemlock_rap", 1);
         }
         drinks += slot->drinkGiven;

@@ -16,7 +16,7 @@ namespace Tunemoor {
 
 namespace {
 
-bool NameIsNoCase(const char* text, const char* name) {
+bool ReleaseNameIsNoCase(const char* text, const char* name) {
     return text != nullptr && EqualsNoCaseSameLength(text, name);
 }
 
@@ -80,13 +80,13 @@ void HandleSongReleased(RulesContext& context, ScriptCall& call) {
     for (const auto& row : kSongCountUnlocks) {
         if (context.player.songs.size() == row.count) context.rules.SetStat(row.unlock, 1);
     }
-    if (NameIsNoCase(genre, "Brit Pop") && context.rules.GetStat("unlock_shadow_man") == 0)
+    if (ReleaseNameIsNoCase(genre, "Brit Pop") && context.rules.GetStat("unlock_shadow_man") == 0)
         context.rules.SetStat("unlock_shadow_man", 1);
-    if (NameIsNoCase(genre, "Techno") && context.rules.GetStat("unlock_rainbow_spinners") == 0)
+    if (ReleaseNameIsNoCase(genre, "Techno") && context.rules.GetStat("unlock_rainbow_spinners") == 0)
         context.rules.SetStat("unlock_rainbow_spinners", 1);
     context.rules.AddStat("total_" + Lower(super), 1);
-    if (NameIsNoCase(genre, "dance")) context.rules.AddAchievementStat("ac_num_dance", 1);
-    if (NameIsNoCase(genre, "jpop")) context.rules.AddAchievementStat("ac_num_jpop", 1);
+    if (ReleaseNameIsNoCase(genre, "dance")) context.rules.AddAchievementStat("ac_num_dance", 1);
+    if (ReleaseNameIsNoCase(genre, "jpop")) context.rules.AddAchievementStat("ac_num_jpop", 1);
 
     // The reply's receiver may start the next song; what follows reads the
     // released one.
@@ -97,14 +97,14 @@ void HandleSongReleased(RulesContext& context, ScriptCall& call) {
     const std::string name = context.song.name;
     call.Reply(SongResultReply(context.song));
 
-    if (NameIsNoCase(genre, "Dub Step") && totals.polish >= 150)
+    if (ReleaseNameIsNoCase(genre, "Dub Step") && totals.polish >= 150)
         context.rules.SetQuestStat("quest_fax_platinum", 1);
-    if (NameIsNoCase(label, "Jelly Roll Jazz")) context.rules.SetQuestStat("quest_papa_platinum", 1);
-    if (NameIsNoCase(label, "Split Lip Records")) {
+    if (ReleaseNameIsNoCase(label, "Jelly Roll Jazz")) context.rules.SetQuestStat("quest_papa_platinum", 1);
+    if (ReleaseNameIsNoCase(label, "Split Lip Records")) {
         context.rules.SetQuestStat("quest_sticky_platinum", 1);
         context.rules.SetQuestStat("quest_edgar_splitlip", 1);
     }
-    if (std::strcmp(genre, "Electro Pop") == 0 && NameIsNoCase(label, "Overfed Anthem Corp."))
+    if (std::strcmp(genre, "Electro Pop") == 0 && ReleaseNameIsNoCase(label, "Overfed Anthem Corp."))
         context.rules.SetQuestStat("quest_willie_platinum", 1);
     if (chartType != 3) {
         if (chartType == 2 && chartHighest >= 1 && chartHighest <= 10)
@@ -119,7 +119,7 @@ void HandleSongReleased(RulesContext& context, ScriptCall& call) {
             "Dusty Boot Tunes", "Overfed Anthem Corp."};
         int32_t bit = 0;
         for (int i = 0; i < 10; ++i) {
-            if (NameIsNoCase(label, kLabels[i])) bit = 1 << i;
+            if (ReleaseNameIsNoCase(label, kLabels[i])) bit = 1 << i;
         }
         const int32_t old = context.rules.GetStat("quest_song_labels_bits");
         // A repeated label starts the count again.

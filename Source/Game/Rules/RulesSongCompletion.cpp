@@ -17,25 +17,25 @@ namespace Tunemoor {
 
 namespace {
 
-bool IsNamed(const MusicianRecord* musician, const char* name) {
+bool CompletionIsNamed(const MusicianRecord* musician, const char* name) {
     return musician != nullptr && musician->name == name;
 }
 
-bool NameIs(const char* text, const char* name) {
+bool CompletionNameIs(const char* text, const char* name) {
     return text != nullptr && std::strcmp(text, name) == 0;
 }
 
-bool NameIsNoCase(const char* text, const char* name) {
+bool CompletionNameIsNoCase(const char* text, const char* name) {
     return text != nullptr && EqualsNoCaseSameLength(text, name);
 }
 
-int32_t CountLowBits(int32_t bits) {
+int32_t CompletionLowBits(int32_t bits) {
     return std::popcount(static_cast<uint32_t>(bits) & 0xFFFu);
 }
 
 int32_t BitOfName(const char* name, const char* const* names, int count) {
     for (int i = 0; i < count; ++i) {
-        if (NameIsNoCase(name, names[i])) return 1 << i;
+        if (CompletionNameIsNoCase(name, names[i])) return 1 << i;
     }
     return 0;
 }
@@ -158,7 +158,7 @@ void ApplySongQuestRules(RulesContext& context, int32_t match) {
     MusicianRecord* rapper2 = FindPhaseMusician(context.song, "rapper2");
     auto active = [&context](const char* name) { return context.rules.IsQuestActive(name) != 0; };
 
-    if (NameIs(style, "Loss")) context.rules.SetQuestStat("quest_melanie_loss", 1);
+    if (CompletionNameIs(style, "Loss")) context.rules.SetQuestStat("quest_melanie_loss", 1);
     if (M >= 80 && noSolos) context.rules.SetQuestStat("quest_song_melody_nosolo", 1);
     if (C > 80) context.rules.SetQuestStat("quest_song_lyrics_50", 1);
     if (P > 100) context.rules.SetQuestStat("quest_song_polish_100", 1);
@@ -168,33 +168,33 @@ void ApplySongQuestRules(RulesContext& context, int32_t match) {
     context.rules.AddQuestStat("quest_song_lyrics_2000", static_cast<int32_t>(L));
     context.rules.AddQuestStat("quest_song_melody_2000", static_cast<int32_t>(M));
     context.rules.AddQuestStat("quest_song_lyrics_100", static_cast<int32_t>(L));
-    if (M >= 100 && NameIsNoCase(genre, "disco")) context.rules.AddQuestStat("quest_saturncat_disco_100", 1);
+    if (M >= 100 && CompletionNameIsNoCase(genre, "disco")) context.rules.AddQuestStat("quest_saturncat_disco_100", 1);
     if (L > 100) context.rules.SetQuestStat("quest_doobie_lyrics", 1);
-    if (NameIs(super, "Punk") && R >= 200) context.rules.SetQuestStat("quest_plasma_rhythm", 1);
-    if (NameIsNoCase(genre, "Dub Step") && C >= 150) context.rules.SetQuestStat("quest_dj_creativity", 1);
-    if (NameIsNoCase(style, "flying") && L >= 200) context.rules.SetQuestStat("quest_fumi_flying", 1);
-    if (IsNamed(writer, "Edgar Lewd") && IsNamed(polisher, "Edgar Lewd") && NameIs(super, "Punk"))
+    if (CompletionNameIs(super, "Punk") && R >= 200) context.rules.SetQuestStat("quest_plasma_rhythm", 1);
+    if (CompletionNameIsNoCase(genre, "Dub Step") && C >= 150) context.rules.SetQuestStat("quest_dj_creativity", 1);
+    if (CompletionNameIsNoCase(style, "flying") && L >= 200) context.rules.SetQuestStat("quest_fumi_flying", 1);
+    if (CompletionIsNamed(writer, "Edgar Lewd") && CompletionIsNamed(polisher, "Edgar Lewd") && CompletionNameIs(super, "Punk"))
         context.rules.SetQuestStat("quest_edgar_punk_song", 1);
-    if (NameIs(genre, "Funk") && IsNamed(writer, "Funky Funkenstein") &&
-        IsNamed(polisher, "Funky Funkenstein"))
+    if (CompletionNameIs(genre, "Funk") && CompletionIsNamed(writer, "Funky Funkenstein") &&
+        CompletionIsNamed(polisher, "Funky Funkenstein"))
         context.rules.SetQuestStat("quest_funky_funk", 1);
-    if (NameIs(style, "Freedom") && L >= 150) context.rules.SetQuestStat("quest_edgar_freedom_150", 1);
-    if (NameIs(style, "War") && L >= 100) context.rules.SetQuestStat("quest_larry_war_100", 1);
-    if (NameIs(style, "Patriotism") && L >= 150) context.rules.SetQuestStat("quest_larry_patriot_150", 1);
+    if (CompletionNameIs(style, "Freedom") && L >= 150) context.rules.SetQuestStat("quest_edgar_freedom_150", 1);
+    if (CompletionNameIs(style, "War") && L >= 100) context.rules.SetQuestStat("quest_larry_war_100", 1);
+    if (CompletionNameIs(style, "Patriotism") && L >= 150) context.rules.SetQuestStat("quest_larry_patriot_150", 1);
     context.rules.SetQuestStatIfBelow("quest_billy_auteur", 0, 3);
     if (context.rules.GetStat("quest_num_solos2") < 3) context.rules.SetStat("quest_num_solos2", 0);
     if (active("quest_tinyhuge_rap3")) {
-        if (IsNamed(rapper, "Tiny Huge") || IsNamed(rapper2, "Tiny Huge"))
+        if (CompletionIsNamed(rapper, "Tiny Huge") || CompletionIsNamed(rapper2, "Tiny Huge"))
             context.rules.AddStat("quest_tinyhuge_rap3", 1);
         else
             context.rules.SetStat("quest_tinyhuge_rap3", 0);
     }
-    if (NameIs(super, "Pop") && L > 100 && IsNamed(writer, "Yen Frangipani"))
+    if (CompletionNameIs(super, "Pop") && L > 100 && CompletionIsNamed(writer, "Yen Frangipani"))
         context.rules.SetQuestStat("quest_yen_lyrics", 1);
-    if (NameIs(super, "Jazz") && M > 200) context.rules.SetQuestStat("quest_fingers_melody", 1);
-    if (NameIs(label, "Sub-Subterranean Music")) context.rules.SetQuestStat("quest_dj_sub", 1);
-    if (NameIs(genre, "Emo") && M >= 200) context.rules.SetQuestStat("quest_hemlock_emo_melody", 1);
-    if (NameIs(genre, "Stadium Rock") && context.song.chartType == 2)
+    if (CompletionNameIs(super, "Jazz") && M > 200) context.rules.SetQuestStat("quest_fingers_melody", 1);
+    if (CompletionNameIs(label, "Sub-Subterranean Music")) context.rules.SetQuestStat("quest_dj_sub", 1);
+    if (CompletionNameIs(genre, "Emo") && M >= 200) context.rules.SetQuestStat("quest_hemlock_emo_melody", 1);
+    if (CompletionNameIs(genre, "Stadium Rock") && context.song.chartType == 2)
         context.rules.SetQuestStat("quest_sweepy_stadium_rock", 1);
     if (active("quest_cherry_sing3")) {
         if (IsSingingOnSong(context.song, "Cherry Banshee"))
@@ -203,7 +203,7 @@ void ApplySongQuestRules(RulesContext& context, int32_t match) {
             context.rules.SetStat("quest_cherry_sing3", 0);
     }
     if (active("quest_fax_polish5")) {
-        if (IsNamed(polisher, "Fax Feedback"))
+        if (CompletionIsNamed(polisher, "Fax Feedback"))
             context.rules.AddStat("quest_fax_polish5", 1);
         else if (context.rules.GetStat("quest_fax_polish5") < 5)
             context.rules.SetStat("quest_fax_polish5", 0);
@@ -238,7 +238,7 @@ void ApplySongQuestRules(RulesContext& context, int32_t match) {
             performers += context.song.slots[k].role && *context.song.slots[k].role;
         bool vladSolo = false;
         for (const SongChallenge& c : context.song.challenges)
-            vladSolo = vladSolo || IsNamed(c.musician, "Vlad the Inhaler");
+            vladSolo = vladSolo || CompletionIsNamed(c.musician, "Vlad the Inhaler");
         if (static_cast<int32_t>(context.song.challenges.size()) == performers - 1 && !vladSolo)
             context.rules.SetStat("quest_vlad_nosolo", 1);
     }
@@ -267,7 +267,7 @@ void ApplySongQuestRules(RulesContext& context, int32_t match) {
         bool male = false;
         // Records spell the gender "M"; the quest means any male musician.
         for (const PhaseSlot& slot : context.song.slots)
-            male = male || (slot.musician && NameIsNoCase(slot.musician->gender.c_str(), "m"));
+            male = male || (slot.musician && CompletionNameIsNoCase(slot.musician->gender.c_str(), "m"));
         if (!male) context.rules.SetStat("quest_jolene_girls", 1);
     }
     if (match == 3) {
@@ -275,7 +275,7 @@ void ApplySongQuestRules(RulesContext& context, int32_t match) {
         context.rules.AddQuestStat("quest_perfect_row_3", 1);
         context.rules.AddQuestStat("quest_perfect_row_5", 1);
         context.rules.SetAchievementStat("ac_num_perfect", context.rules.GetStat("ac_num_perfect") + 1);
-        if (NameIsNoCase(style, "love"))
+        if (CompletionNameIsNoCase(style, "love"))
             context.rules.AddQuestStat("quest_song_love", 1);
         else if (context.rules.GetStat("quest_song_love") < 3)
             context.rules.SetStat("quest_song_love", 0);
@@ -286,14 +286,14 @@ void ApplySongQuestRules(RulesContext& context, int32_t match) {
             const int32_t bits =
                 context.rules.GetStat("quest_screechy_perfect_rock_bits") | BitOfName(genre, kRock, 6);
             context.rules.SetStat("quest_screechy_perfect_rock_bits", bits);
-            context.rules.SetStat("quest_screechy_perfect_rock", CountLowBits(bits));
+            context.rules.SetStat("quest_screechy_perfect_rock", CompletionLowBits(bits));
         }
         if (active("quest_trashy_perfect_metal") && context.rules.GetStat("quest_trashy_perfect_metal") < 2) {
             static const char* const kMetal[] = {"Metal", "Alt Metal", "Speed Metal", "Death Metal"};
             const int32_t bits =
                 context.rules.GetStat("quest_trashy_perfect_metal_bits") | BitOfName(genre, kMetal, 4);
             context.rules.SetStat("quest_trashy_perfect_metal_bits", bits);
-            context.rules.SetStat("quest_trashy_perfect_metal", CountLowBits(bits));
+            context.rules.SetStat("quest_trashy_perfect_metal", CompletionLowBits(bits));
         }
     } else {
         if (context.rules.GetStat("quest_perfect_row_2") < 2) context.rules.SetStat("quest_perfect_row_2", 0);
@@ -305,7 +305,7 @@ void ApplySongQuestRules(RulesContext& context, int32_t match) {
         const int32_t bit = skin >= 0 && skin < 31 ? (1 << skin) : 0;
         const int32_t bits = context.rules.GetStat("quest_billy_rhythm_bass_bits") | bit;
         context.rules.SetStat("quest_billy_rhythm_bass_bits", bits);
-        context.rules.SetStat("quest_billy_rhythm_bass", CountLowBits(bits));
+        context.rules.SetStat("quest_billy_rhythm_bass", CompletionLowBits(bits));
     }
     context.rules.SetQuestStatIfBelow("quest_billy_solos4", 0, 4);
     context.rules.SetQuestStatIfBelow("quest_plasma_solos", 0, 4);

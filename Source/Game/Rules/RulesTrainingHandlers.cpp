@@ -8,6 +8,7 @@
 
 #include "Source/Game/AnalyticsReporter.h"
 #include "Source/Game/Content/ContentTables.h"
+#include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/Rules/BandPhase.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Rules/ReplyText.h"
@@ -19,7 +20,6 @@ namespace Tunemoor {
 
 namespace {
 
-constexpr float kFullEnergy = 7.0f;
 constexpr int kGainSteps = 6;
 enum Attribute { kLyrics = 0, kCreativity = 1, kMelody = 2, kRhythm = 3, kPolish = 4 };
 
@@ -44,7 +44,7 @@ bool ApplyTrainingGain(int32_t& value, int32_t gain, int32_t energyCost, int32_t
     return (value + 9) / 10 != oldLevel || value > 190;
 }
 
-int CountBits(int32_t bits, int count) {
+int CountTrainingBits(int32_t bits, int count) {
     int n = 0;
     for (int i = 0; i < count; ++i) n += (bits >> i) & 1;
     return n;
@@ -126,7 +126,7 @@ void HandleTrain(RulesContext& context, ScriptCall& call) {
         if (name != q.musician || !context.rules.IsQuestActive(q.quest)) continue;
         const int32_t bits = context.rules.GetStat(q.bits) | levelBits;
         context.rules.SetStat(q.bits, bits);
-        context.rules.SetQuestStat(q.quest, CountBits(bits, 5));
+        context.rules.SetQuestStat(q.quest, CountTrainingBits(bits, 5));
     }
     if (levelled[kLyrics] && name == "Nora Dust") context.rules.SetQuestStat("quest_nora_lyrics", 1);
     if (levelled[kLyrics] && name == "Screechy Diva") context.rules.SetQuestStat("quest_screechy_lyrics", 1);

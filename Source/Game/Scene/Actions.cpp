@@ -14,7 +14,7 @@ using Gantry::SmartPtr;
 using Gantry::Vector2;
 
 namespace {
-constexpr float kTwoPi = 6.2831855f;
+constexpr float kActionsTwoPi = 6.2831855f;
 
 // Doubles: the comparisons of the combining actions are made that way.
 bool NearlyEqual(double a, double b) { return std::fabs(a - b) <= std::fabs(a) * 1e-5; }
@@ -301,7 +301,7 @@ void Shake::Update(float t) {
     if (t == 0.0f || t == 1.0f || period_ <= 0.0f) {
         offset_ = {0.0f, 0.0f};
     } else {
-        const float wave = (1.0f - t) * std::sin(kTwoPi * t / period_);
+        const float wave = (1.0f - t) * std::sin(kActionsTwoPi * t / period_);
         offset_ = {amplitude_.x * wave, amplitude_.y * wave};
     }
     if (target_ == nullptr) return;
@@ -319,7 +319,7 @@ void RotationShake::Update(float t) {
     if (t == 0.0f || t == 1.0f || period_ <= 0.0f) {
         offset_ = 0.0f;
     } else {
-        offset_ = amplitude_ * (1.0f - t) * std::sin(kTwoPi * t / period_);
+        offset_ = amplitude_ * (1.0f - t) * std::sin(kActionsTwoPi * t / period_);
     }
     if (target_ != nullptr) target_->SetRotation(startAngle_ + offset_);
 }

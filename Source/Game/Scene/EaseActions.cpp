@@ -6,7 +6,7 @@ namespace Tunemoor {
 
 namespace {
 constexpr float kPi = 3.1415927f;
-constexpr float kTwoPi = 6.2831855f;
+constexpr float kEaseTwoPi = 6.2831855f;
 constexpr float kElasticPeriod = 0.285f;
 constexpr float kElasticShift = 0.07125f;
 constexpr float kBackFactor = 2.70158f;
@@ -59,7 +59,7 @@ float EaseExponentialIn::Curve(float t) const {
 
 float EaseElasticOut::Curve(float t) const {
     if (t == 0.0f || t == 1.0f) return t;
-    return exp2f(-10.0f * t) * sinf((t - kElasticShift) * kTwoPi / kElasticPeriod) + 1.0f;
+    return exp2f(-10.0f * t) * sinf((t - kElasticShift) * kEaseTwoPi / kElasticPeriod) + 1.0f;
 }
 
 float EaseBackOut::Curve(float t) const {

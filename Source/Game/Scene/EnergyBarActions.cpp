@@ -18,7 +18,7 @@ uint32_t CurrentBandPhase() {
 
 EnergyFlashAction::PhaseQuery g_phaseQuery = &CurrentBandPhase;
 
-float ContentHeight(const SceneNode* node) {
+float BarContentHeight(const SceneNode* node) {
     const float* rect = node->GetContentRect();
     return rect[3] - rect[1];
 }
@@ -33,7 +33,7 @@ uint8_t OpacityOf(float share) {
 void Drop(SceneNode* node, float u) {
     node->SetOpacity(OpacityOf(1.0f - u));
     Gantry::Vector2 p = node->GetPosition();
-    p.y = u * ContentHeight(node) * kDropDistance;
+    p.y = u * BarContentHeight(node) * kDropDistance;
     node->SetPosition(p);
 }
 

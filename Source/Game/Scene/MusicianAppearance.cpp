@@ -15,7 +15,7 @@ namespace Tunemoor {
 namespace {
 
 // Activity bits beside the role: practice, second and third performer.
-constexpr uint32_t kVariantBits = kRolePractice | kRoleSecond | kRoleThird;
+constexpr uint32_t kAppearanceVariantBits = kRolePractice | kRoleSecond | kRoleThird;
 constexpr uint32_t kForcedActivityBit = 0x80000;
 constexpr int32_t kFirstPracticeActivity = 8;
 constexpr int32_t kLastPracticeActivity = 14;
@@ -40,7 +40,7 @@ const Gantry::Vector2 kDrumsticksOffset{4.0f, -7.0f};
 const Gantry::Vector2 kSpaBubblesOffset{-21.0f, -41.0f};
 constexpr float kSpaBubblesDelay = 0.5f;
 
-float ContentHeight(const SceneNode* node) {
+float AppearanceContentHeight(const SceneNode* node) {
     const float* rect = node->GetContentRect();
     return rect[3] - rect[1];
 }
@@ -204,7 +204,7 @@ void MusicianAppearance::GetActivitySprite(SpriteNode* actor, MusicianHandle* mu
     const MusicianLook* look = LookOf(musician);
     if (spriteIdText == nullptr || look == nullptr) return;
     const std::string spriteId = spriteIdText;
-    const uint32_t base = flags & ~kVariantBits;
+    const uint32_t base = flags & ~kAppearanceVariantBits;
     const std::string name = ActivityName(base);
 
     std::string animation;
@@ -386,7 +386,7 @@ void MusicianAppearance::PutDownActor(SpriteNode* actor, MusicianHandle* musicia
     actor->SetAnchor(kStandingAnchor);
     actor->SetScale(1.0f);
     if (SceneNode* bar = actor->GetChildByTag(kActorTagEnergyBar))
-        bar->SetPosition({0.0f, kBarLift - ContentHeight(actor)});
+        bar->SetPosition({0.0f, kBarLift - AppearanceContentHeight(actor)});
     if (SceneNode* shadow = actor->GetChildByTag(kActorTagShadow)) shadow->SetAnchor(actor->GetAnchor());
 }
 
@@ -394,7 +394,7 @@ void MusicianAppearance::AttachEnergyBar(SpriteNode* actor) {
     if (actor == nullptr || actor->GetChildByTag(kActorTagEnergyBar) != nullptr) return;
     Gantry::SmartPtr<EnergyBarNode> bar(new EnergyBarNode(static_cast<int32_t>(EnergyBarType::Small)));
     actor->AddChild(bar.Get(), 1, kActorTagEnergyBar);
-    bar->SetPosition({0.0f, kBarLift - ContentHeight(actor)});
+    bar->SetPosition({0.0f, kBarLift - AppearanceContentHeight(actor)});
 }
 
 void MusicianAppearance::UpdateEnergyBar(SpriteNode* actor, MusicianHandle* musician) {

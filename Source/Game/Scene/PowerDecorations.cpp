@@ -55,7 +55,6 @@ constexpr PowerRow kPowerRows[] = {
 constexpr uint32_t kPowerInstruments[PowerDecorations::kInstruments] = {
     kRoleSinger, kRoleGuitar, kRoleDj, kRoleDrums, kRoleKeys, kRoleHorns, kRoleBass};
 constexpr float kPowerGlowScale = 2.0f;
-constexpr int32_t kGlowZ = -1;
 // A member's role without the practice and variant bits.
 constexpr uint32_t kLowRoleBits = 0x3FF;
 

@@ -14,7 +14,6 @@ constexpr float kPulseIn = 0.4f, kPulseOut = 0.6f;
 constexpr float kPurchaseGlowScale = 2.1f;
 constexpr float kInstrumentGlowScale = 2.0f;
 constexpr float kInstrumentGlowFadeOut = 0.2f;
-constexpr int32_t kGlowZ = -1;
 
 std::string FrameName(const SpriteNode* node) {
     const Gantry::SpriteFrame* frame = node->GetSpriteFrame();

@@ -14,6 +14,8 @@ enum RoomGlowTag : int32_t {
     kInstrumentGlowFadeTag = 9010,
     kPurchaseGlowTag = 9011,
 };
+// Glows draw just behind the node they light.
+constexpr int32_t kGlowZ = -1;
 
 // Six pulses of the named glow frame behind the node, replacing any running one.
 void AddPurchaseGlow(SpriteNode* node, const char* glowFrame);

@@ -10,12 +10,12 @@ namespace Tunemoor {
 
 namespace {
 
-constexpr size_t kMaxNameBytes = 256;
+constexpr size_t kMaxSlotNameBytes = 256;
 constexpr size_t kMaxPathBytes = 64 * 1024;
 // Practice-mode places open only in the timed phase of the practice tutorial.
 constexpr uint32_t kTimedPhase = kPhaseIdle;
 constexpr int32_t kPracticeTutorialStep = 13;
-constexpr uint32_t kVariantBits = kRoleSecond | kRoleThird;
+constexpr uint32_t kSlotVariantBits = kRoleSecond | kRoleThird;
 
 // A slot and its places as the nodes file gives them, read whole before
 // anything is built.
@@ -33,23 +33,23 @@ struct SlotEntry {
     std::vector<std::string> actions;
 };
 
-bool Refuse(std::string* error, const std::string& why) {
+bool RefuseSlots(std::string* error, const std::string& why) {
     if (error != nullptr) *error = why;
     return false;
 }
 
 bool Bad(Gantry::JsonObjectReader& r, std::string* error, const std::string& where) {
-    return Refuse(error, where + ": \"" + r.GetBadMember() + "\" " + r.GetBadMemberProblem());
+    return RefuseSlots(error, where + ": \"" + r.GetBadMember() + "\" " + r.GetBadMemberProblem());
 }
 
 bool ReadLocation(const Json::Value& value, LocationEntry& out, std::string* error, const std::string& where) {
-    if (!value.isObject()) return Refuse(error, where + ": a location that is not an object");
+    if (!value.isObject()) return RefuseSlots(error, where + ": a location that is not an object");
     Gantry::JsonObjectReader r(value);
     out.x = r.GetInt("x");
     out.y = r.GetInt("y");
     out.z = r.GetInt("z", out.y);
     out.hasSprite = r.Has("sprite");
-    out.sprite = r.GetString("sprite", kMaxNameBytes);
+    out.sprite = r.GetString("sprite", kMaxSlotNameBytes);
     out.hasPath = r.Has("path");
     out.path = r.GetString("path", kMaxPathBytes);
     return r.HasBadMember() ? Bad(r, error, where) : true;
@@ -57,31 +57,31 @@ bool ReadLocation(const Json::Value& value, LocationEntry& out, std::string* err
 
 bool ReadSlot(const std::string& name, const Json::Value& value, SlotEntry& out, std::string* error) {
     const std::string where = "slot \"" + name + "\"";
-    if (!value.isObject()) return Refuse(error, where + " is not an object");
+    if (!value.isObject()) return RefuseSlots(error, where + " is not an object");
     Gantry::JsonObjectReader r(value);
     out.name = name;
     out.dynamic = r.GetBool("is_dynamic", false);
     out.draggable = r.GetBool("draggable", true);
     if (const Json::Value* requirement = r.Find("requirement")) {
-        if (!requirement->isObject()) return Refuse(error, where + ": \"requirement\" is not an object");
+        if (!requirement->isObject()) return RefuseSlots(error, where + ": \"requirement\" is not an object");
         Gantry::JsonObjectReader q(*requirement);
-        out.requirement.name = q.GetString("id", kMaxNameBytes);
+        out.requirement.name = q.GetString("id", kMaxSlotNameBytes);
         // A decimal text, read as the C library reads it.
-        out.requirement.value = std::atoi(q.GetString("value", kMaxNameBytes, "1").c_str());
+        out.requirement.value = std::atoi(q.GetString("value", kMaxSlotNameBytes, "1").c_str());
         if (q.HasBadMember()) return Bad(q, error, where + " requirement");
     }
     if (const Json::Value* locations = r.Find("locations")) {
-        if (!locations->isArray()) return Refuse(error, where + ": \"locations\" is not an array");
+        if (!locations->isArray()) return RefuseSlots(error, where + ": \"locations\" is not an array");
         for (const Json::Value& l : *locations) {
             out.locations.emplace_back();
             if (!ReadLocation(l, out.locations.back(), error, where)) return false;
         }
     }
     if (const Json::Value* actions = r.Find("actions")) {
-        if (!actions->isArray()) return Refuse(error, where + ": \"actions\" is not an array");
+        if (!actions->isArray()) return RefuseSlots(error, where + ": \"actions\" is not an array");
         for (const Json::Value& a : *actions) {
-            if (!a.isString() || a.asString().size() > kMaxNameBytes)
-                return Refuse(error, where + ": an action that is not a name");
+            if (!a.isString() || a.asString().size() > kMaxSlotNameBytes)
+                return RefuseSlots(error, where + ": an action that is not a name");
             out.actions.push_back(a.asString());
         }
     }
@@ -125,12 +125,12 @@ bool RoomSlots::LoadNodesText(std::string_view text, std::string* error) {
     Clear();
     Json::Value document;
     std::string parseError;
-    if (!Gantry::ParseJson(text, document, &parseError)) return Refuse(error, parseError);
-    if (!document.isObject()) return Refuse(error, "the top level is not an object");
+    if (!Gantry::ParseJson(text, document, &parseError)) return RefuseSlots(error, parseError);
+    if (!document.isObject()) return RefuseSlots(error, "the top level is not an object");
     // Every slot is read before any is built: a bad one leaves the room without slots.
     std::vector<SlotEntry> entries;
     if (const Json::Value* slots = document.find("slots", "slots" + 5)) {
-        if (!slots->isObject()) return Refuse(error, "\"slots\" is not an object");
+        if (!slots->isObject()) return RefuseSlots(error, "\"slots\" is not an object");
         // Member names come in ascending byte order: that is the processing order.
         for (auto it = slots->begin(); it != slots->end(); ++it) {
             entries.emplace_back();
@@ -193,10 +193,10 @@ const LocationList* RoomSlots::FindSlotList(const std::string& name) const {
 }
 
 RoomLocation* RoomSlots::AssignLocation(uint32_t flags, MusicianHandle* musician) {
-    uint32_t wanted = flags & ~kVariantBits;
+    uint32_t wanted = flags & ~kSlotVariantBits;
     bool takeOccupied = false;
     if (flags & kRolePractice) {
-        wanted = flags & ~(kRolePractice | kVariantBits);
+        wanted = flags & ~(kRolePractice | kSlotVariantBits);
         takeOccupied = true;
     } else if (flags & kRoleHorns) {
         // Horn players stand wherever anyone may.

@@ -19,7 +19,7 @@ namespace {
 // Room-file positions are relative to the centre of the 960 x 640 design space.
 constexpr float kRoomCentreX = 480.0f;
 constexpr float kRoomCentreY = 320.0f;
-constexpr size_t kMaxNameBytes = 256;
+constexpr size_t kMaxRoomNameBytes = 256;
 constexpr size_t kMaxColourBytes = 32;
 
 const char* const kNumberKeys[] = {"anchor_x",
@@ -39,7 +39,7 @@ std::string ReadText(const char* path) {
     return std::string(reinterpret_cast<const char*>(block.GetData()), block.GetSize());
 }
 
-bool Refuse(std::string* error, const std::string& why) {
+bool RefuseRoom(std::string* error, const std::string& why) {
     if (error != nullptr) *error = why;
     return false;
 }
@@ -56,11 +56,11 @@ int32_t RoomDepthOfY(float y) {
 // Checks one node object and its children before anything is built, so a
 // refused file leaves no half-built tree behind.
 bool CheckNode(const Json::Value& object, int depth, std::string* error) {
-    if (!object.isObject()) return Refuse(error, "a node that is not an object");
-    if (depth > kMaxRoomNodeDepth) return Refuse(error, "nodes nested too deep");
+    if (!object.isObject()) return RefuseRoom(error, "a node that is not an object");
+    if (depth > kMaxRoomNodeDepth) return RefuseRoom(error, "nodes nested too deep");
     Gantry::JsonObjectReader r(object);
-    r.GetString("frame", kMaxNameBytes);
-    r.GetString("id", kMaxNameBytes);
+    r.GetString("frame", kMaxRoomNameBytes);
+    r.GetString("id", kMaxRoomNameBytes);
     r.GetString("colour", kMaxColourBytes);
     r.GetInt("z");
     r.GetInt("rotation");
@@ -69,9 +69,9 @@ bool CheckNode(const Json::Value& object, int depth, std::string* error) {
         // Stored as floats: a number beyond their range would turn infinite.
         if (!(std::fabs(v) <= FLT_MAX)) r.MarkBad(key, "is out of range");
     }
-    if (r.HasBadMember()) return Refuse(error, "\"" + r.GetBadMember() + "\" " + r.GetBadMemberProblem());
+    if (r.HasBadMember()) return RefuseRoom(error, "\"" + r.GetBadMember() + "\" " + r.GetBadMemberProblem());
     if (const Json::Value* children = r.Find("children")) {
-        if (!children->isArray()) return Refuse(error, "\"children\" is not an array");
+        if (!children->isArray()) return RefuseRoom(error, "\"children\" is not an array");
         for (const Json::Value& child : *children)
             if (!CheckNode(child, depth + 1, error)) return false;
     }
@@ -132,13 +132,13 @@ RoomSpriteNode* StudioRoom::FindNode(const std::string& id) const {
 bool StudioRoom::LoadRoomText(std::string_view text, RoomSpriteNode* root, std::string* error) {
     Json::Value document;
     std::string parseError;
-    if (!Gantry::ParseJson(text, document, &parseError)) return Refuse(error, parseError);
-    if (!document.isObject()) return Refuse(error, "the top level is not an object");
+    if (!Gantry::ParseJson(text, document, &parseError)) return RefuseRoom(error, parseError);
+    if (!document.isObject()) return RefuseRoom(error, "the top level is not an object");
     const Json::Value* sheets = document.find("sprite_sheets", "sprite_sheets" + 13);
     if (sheets != nullptr) {
-        if (!sheets->isArray()) return Refuse(error, "\"sprite_sheets\" is not an array");
+        if (!sheets->isArray()) return RefuseRoom(error, "\"sprite_sheets\" is not an array");
         for (const Json::Value& sheet : *sheets)
-            if (!sheet.isString()) return Refuse(error, "a sprite sheet that is not a name");
+            if (!sheet.isString()) return RefuseRoom(error, "a sprite sheet that is not a name");
     }
     const Json::Value* rootNode = document.find("root_sprite_node", "root_sprite_node" + 16);
     if (rootNode != nullptr && !CheckNode(*rootNode, 0, error)) return false;
@@ -156,7 +156,7 @@ bool StudioRoom::LoadNodesText(std::string_view text, std::string* error) {
 
 void StudioRoom::BuildNode(const Json::Value& object, RoomSpriteNode* node, RoomSpriteNode* parent) {
     Gantry::JsonObjectReader r(object);
-    const std::string frame = r.GetString("frame", kMaxNameBytes);
+    const std::string frame = r.GetString("frame", kMaxRoomNameBytes);
     if (!frame.empty()) node->SetSpriteFrameByName(frame.c_str());
     if (r.Has("anchor_x") && r.Has("anchor_y"))
         node->SetAnchor(
@@ -178,7 +178,7 @@ void StudioRoom::BuildNode(const Json::Value& object, RoomSpriteNode* node, Room
     const int32_t z = r.Has("z") ? r.GetInt("z") : RoomDepthOfY(node->GetPosition().y);
 
     if (r.Has("id")) {
-        const std::string id = r.GetString("id", kMaxNameBytes);
+        const std::string id = r.GetString("id", kMaxRoomNameBytes);
         node->SetName(id);
         // The first node of an id keeps it; a repeat is built as a node of its own.
         auto [it, inserted] = nodesById_.emplace(id, node);

@@ -70,7 +70,7 @@ constexpr int32_t kTagBadgeSettle = 11112;
 // once it is built; black until then.
 Gantry::Colour gPlateColours[5] = {{0, 0, 0, 255}, {0, 0, 0, 255}, {0, 0, 0, 255}, {0, 0, 0, 255}, {0, 0, 0, 255}};
 
-constexpr uint32_t kVariantBits = 0x60000;
+constexpr uint32_t kJobVariantBits = 0x60000;
 constexpr uint32_t kSoundBits = 0x70000;
 constexpr int32_t kSoundAssigned = 35;
 constexpr int32_t kTutorialWriting = 3;
@@ -193,12 +193,12 @@ std::unique_ptr<UIController> AssignMusicians::Create() {
 }
 
 std::string AssignMusicians::JobName(uint32_t job) {
-    const JobRow* row = FindJob(job & ~kVariantBits);
+    const JobRow* row = FindJob(job & ~kJobVariantBits);
     return row != nullptr ? row->name : "";
 }
 
 int32_t AssignMusicians::JobMask(uint32_t job) {
-    const JobRow* row = FindJob(job & ~kVariantBits);
+    const JobRow* row = FindJob(job & ~kJobVariantBits);
     return row != nullptr ? MaskFromText(row->mask) : 0;
 }
 

@@ -55,7 +55,6 @@ constexpr const char* kServerError = "serverError";
 constexpr int32_t kFirstTrainingIntroBit = 0x1;
 constexpr int32_t kFirstTrainingGoodBit = 0x2;
 constexpr int32_t kEnergyBarSegments = 7;
-constexpr float kFullEnergy = 7.0f;
 
 // Timings of the presentation, in seconds.
 constexpr float kStarLandingDelay = 0.8f;

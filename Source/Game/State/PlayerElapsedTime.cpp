@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Source/Game/Content/BalanceSettings.h"
+#include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/State/PlayerState.h"
 #include "Source/Game/State/SaveHost.h"
 #include "engine/core/Time.h"
@@ -15,7 +16,6 @@ namespace Tunemoor {
 namespace {
 
 constexpr uint64_t kLongestAbsence = 604800;  // one week
-constexpr float kFullEnergy = 7.0f;
 // Activity codes of musicians resting in the spa and at the arcade machine.
 constexpr int32_t kRecSpa = 0x480000;
 constexpr int32_t kRecVideoGame = 0x280000;

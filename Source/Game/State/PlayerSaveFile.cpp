@@ -45,7 +45,7 @@ std::string FloatText(float value) {
     return buffer;
 }
 
-bool NameIs(const pugi::xml_node& node, const char* name) {
+bool NodeNameIs(const pugi::xml_node& node, const char* name) {
     return node.type() == pugi::node_element && EqualsNoCaseSameLength(node.name(), name);
 }
 
@@ -132,7 +132,7 @@ SongRecord* ReadActiveSongXml(const pugi::xml_node& e, int index) {
     s->releaseTime =
         static_cast<float>(IntAttr(e, "releaseTime", BalanceSettings::GetInstance()->songReleaseTime));
     for (pugi::xml_node event : e.children()) {
-        if (!NameIs(event, "event")) continue;
+        if (!NodeNameIs(event, "event")) continue;
         ChartEvent c(IntAttr(event, "type"), static_cast<float>(IntAttr(event, "time")));
         const char* triggered = event.attribute("triggered").as_string();
         c.triggered = (triggered[0] == 'T' || triggered[0] == 't') && triggered[1] == 0;
@@ -603,7 +603,7 @@ void PlayerSaveFile::ReadBandNameFromFile(std::string& bandName, const char* pat
     Gantry::XmlDocument document;
     if (!document.LoadFile(path)) return;
     for (pugi::xml_node e : document.children()) {
-        if (NameIs(e, "user")) {
+        if (NodeNameIs(e, "user")) {
             bandName = e.attribute("bandname").as_string();
             return;
         }

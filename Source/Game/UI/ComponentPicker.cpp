@@ -14,7 +14,7 @@ using Gantry::Vector2;
 
 namespace {
 
-bool Overlaps(const UIRect& a, const UIRect& b) {
+bool PickerOverlaps(const UIRect& a, const UIRect& b) {
     return a.x0 < b.x1 && a.x1 > b.x0 && a.y0 < b.y1 && a.y1 > b.y0;
 }
 
@@ -121,7 +121,7 @@ void ComponentPicker::UpdateLayout(float dt) {
         // all: bring every one to this frame's position first, or an item
         // just switched on would beat one still at last frame's place.
         item->UpdateLayout(0.0f);
-        item->SetEnabled(Overlaps(item->GetWorldBounds(), bounds));
+        item->SetEnabled(PickerOverlaps(item->GetWorldBounds(), bounds));
     }
     const int32_t index = FindSelection();
     if (index == selectedIndex_) return;

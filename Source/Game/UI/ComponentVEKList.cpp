@@ -28,7 +28,7 @@ const ComponentVEKListItem* AsListItem(const Component* c) {
     return c && c->IsA(kComponentVEKListItemTypeId) ? static_cast<const ComponentVEKListItem*>(c) : nullptr;
 }
 
-bool Overlaps(const UIRect& a, const UIRect& b) {
+bool VEKListOverlaps(const UIRect& a, const UIRect& b) {
     return a.x1 > b.x0 && a.x0 < b.x1 && a.y1 > b.y0 && a.y0 < b.y1;
 }
 
@@ -180,7 +180,7 @@ void ComponentVEKList::UpdateItemVisibility() {
     for (ComponentVisual* item : items_) {
         item->UpdateLayout(0.0f);
         const ComponentVEKListItem* listItem = AsListItem(item);
-        item->SetEnabled(Overlaps(item->GetWorldBounds(), bounds) || (listItem && listItem->IsAnimating()));
+        item->SetEnabled(VEKListOverlaps(item->GetWorldBounds(), bounds) || (listItem && listItem->IsAnimating()));
     }
 }
 

@@ -12,7 +12,7 @@ namespace Gantry {
 namespace {
 
 // Truncation toward zero that stays defined for values outside the range.
-int32_t TruncateToInt(double value) {
+int32_t TruncateArgToInt(double value) {
     if (!(value == value)) return 0;
     if (value >= 2147483647.0) return INT32_MAX;
     if (value <= -2147483648.0) return INT32_MIN;
@@ -44,7 +44,7 @@ EventValue::EventValue(float value) : m_kind(kFloat) {
 int32_t EventValue::GetInt() const {
     switch (m_kind) {
         case kFloat:
-            return TruncateToInt(ParseFloat(m_text));
+            return TruncateArgToInt(ParseFloat(m_text));
         case kInteger:
             return ParseInt(m_text);
         default:

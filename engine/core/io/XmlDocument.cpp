@@ -89,7 +89,7 @@ private:
 
 enum : uint8_t { kRecElement = 1, kRecComment = 2, kRecUnknown = 3, kRecText = 4, kRecDeclaration = 5 };
 
-constexpr size_t kHeaderSize = 12;
+constexpr size_t kXmlHeaderSize = 12;
 
 uint16_t GetU16(const uint8_t* p) {
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
@@ -162,7 +162,7 @@ private:
 
 const uint8_t* ImageReader::Read() {
     doc_.ClearError();
-    if (end_ - image_ < static_cast<ptrdiff_t>(kHeaderSize) || std::memcmp(image_, "bxml", 4) != 0) {
+    if (end_ - image_ < static_cast<ptrdiff_t>(kXmlHeaderSize) || std::memcmp(image_, "bxml", 4) != 0) {
         Truncated("image shorter than its header");
         return nullptr;
     }
@@ -172,11 +172,11 @@ const uint8_t* ImageReader::Read() {
     }
     depthLimit_ = GetU16(image_ + 6);
     const uint32_t nodeOffset = GetU32(image_ + 8);
-    if (nodeOffset > static_cast<size_t>(end_ - image_) - kHeaderSize) {
+    if (nodeOffset > static_cast<size_t>(end_ - image_) - kXmlHeaderSize) {
         Truncated("node stream outside the image");
         return nullptr;
     }
-    pool_ = image_ + kHeaderSize;
+    pool_ = image_ + kXmlHeaderSize;
     poolSize_ = nodeOffset;
     pos_ = pool_ + nodeOffset;
 

@@ -55,7 +55,7 @@ public:
     std::vector<uint8_t> out;
 };
 
-bool Fail(std::string* error, const char* why) {
+bool FailPtc(std::string* error, const char* why) {
     if (error != nullptr) *error = why;
     return false;
 }
@@ -66,24 +66,24 @@ bool ReadPtc(const uint8_t* data, size_t size, PtcFile* out, std::string* error)
     Reader r(data, size);
     char magic[4];
     uint16_t version = 0, reserved = 0;
-    if (!r.Bytes(magic, 4) || std::memcmp(magic, kMagic, 4) != 0) return Fail(error, "not a GPTC file");
-    if (!r.U16(&version) || !r.U16(&reserved) || version != kPtcVersion) return Fail(error, "unsupported version");
+    if (!r.Bytes(magic, 4) || std::memcmp(magic, kMagic, 4) != 0) return FailPtc(error, "not a GPTC file");
+    if (!r.U16(&version) || !r.U16(&reserved) || version != kPtcVersion) return FailPtc(error, "unsupported version");
     PtcFile file;
     uint32_t count = 0;
-    if (!r.U32(&count) || count > r.Left() / kMinImageBytes) return Fail(error, "image count larger than the file");
+    if (!r.U32(&count) || count > r.Left() / kMinImageBytes) return FailPtc(error, "image count larger than the file");
     file.images.resize(count);
     for (PtcImage& image : file.images) {
         if (!r.Text(&image.name) || !r.U16(&image.width) || !r.U16(&image.height))
-            return Fail(error, "truncated image");
+            return FailPtc(error, "truncated image");
         if (image.width == 0 || image.height == 0 || image.width > kPtcMaxImageSide ||
             image.height > kPtcMaxImageSide)
-            return Fail(error, "image size out of range");
+            return FailPtc(error, "image size out of range");
         const size_t bytes = size_t(image.width) * image.height * 4;
-        if (bytes > r.Left()) return Fail(error, "image pixels past the end");
+        if (bytes > r.Left()) return FailPtc(error, "image pixels past the end");
         image.rgba.resize(bytes);
         r.Bytes(image.rgba.data(), bytes);
     }
-    if (!r.U32(&count) || count > r.Left() / kMinEmitterBytes) return Fail(error, "emitter count larger than the file");
+    if (!r.U32(&count) || count > r.Left() / kMinEmitterBytes) return FailPtc(error, "emitter count larger than the file");
     file.emitters.resize(count);
     for (PtcEmitter& e : file.emitters) {
         uint8_t tail[4];
@@ -92,12 +92,12 @@ bool ReadPtc(const uint8_t* data, size_t size, PtcFile* out, std::string* error)
                         r.F(&e.speedMax) && r.F(&e.direction) && r.F(&e.spread) && r.F(&e.gravity) &&
                         r.F(&e.sizeStart) && r.F(&e.sizeEnd) && r.Bytes(e.colourStart, 4) &&
                         r.Bytes(e.colourEnd, 4) && r.Bytes(tail, 4);
-        if (!ok) return Fail(error, "truncated or non-finite emitter");
+        if (!ok) return FailPtc(error, "truncated or non-finite emitter");
         e.additive = tail[0] != 0;
-        if (e.name.empty()) return Fail(error, "emitter without a name");
-        if (e.image >= file.images.size()) return Fail(error, "emitter image out of range");
+        if (e.name.empty()) return FailPtc(error, "emitter without a name");
+        if (e.image >= file.images.size()) return FailPtc(error, "emitter image out of range");
         if (e.maxParticles > kPtcMaxParticles || e.rate < 0 || e.lifetime <= 0 || e.duration < 0)
-            return Fail(error, "emitter values out of range");
+            return FailPtc(error, "emitter values out of range");
     }
     *out = std::move(file);
     return true;

@@ -20,7 +20,7 @@ namespace {
 
 constexpr size_t kCipherTextSize = 16;
 constexpr mode_t kPrivateFileMode = 0600;
-constexpr mode_t kPrivateFolderMode = 0700;
+constexpr mode_t kKeyFolderMode = 0700;
 
 uint32_t SaveMount() { return HashName("save"); }
 
@@ -37,14 +37,14 @@ void RestrictSaveFile(const std::string& path) {
         const std::string host = stdio->ResolvePath(path.c_str());
         ::chmod(host.c_str(), kPrivateFileMode);
         const std::string folder = std::filesystem::path(host).parent_path().string();
-        if (!folder.empty()) ::chmod(folder.c_str(), kPrivateFolderMode);
+        if (!folder.empty()) ::chmod(folder.c_str(), kKeyFolderMode);
         return;
     }
 }
 
 // The save folder's file, up to its first NUL. False when it is missing,
 // unreadable or too large to be a record.
-bool ReadSaveFile(const std::string& path, std::string& text) {
+bool ReadKeyFile(const std::string& path, std::string& text) {
     const uint32_t mount = SaveMount();
     if (!FileSystem::GetInstance().Exists(path.c_str(), mount)) return false;
     const int64_t size = FileSystem::GetInstance().GetFileSize(path.c_str(), mount);
@@ -85,7 +85,7 @@ KeychainQuery QueryFor(const char* name) {
 bool WriteSaveFileIfUnchanged(const std::string& path, const std::string& text, const std::string& previous) {
     std::string current;
     if (FileSystem::GetInstance().Exists(path.c_str(), SaveMount())) {
-        if (!ReadSaveFile(path, current)) return false;
+        if (!ReadKeyFile(path, current)) return false;
         if (!current.empty() && current != previous) return false;
     }
     // A shorter text must not leave the old bytes behind: replace the file whole.
@@ -133,7 +133,7 @@ bool KeyStore::Read(const char* name, std::string& text) {
             return true;
         }
     }
-    return ReadSaveFile(GetFileName(name), text);
+    return ReadKeyFile(GetFileName(name), text);
 }
 
 bool KeyStore::Write(const char* name, const std::string& text, const std::string& previous) {
@@ -155,7 +155,7 @@ std::string LocalKeyStore::GetFileName(const char* key) { return std::string("Lo
 
 bool LocalKeyStore::Read(const char* key, std::string& text) {
     if (key == nullptr) return false;
-    return ReadSaveFile(GetFileName(key), text);
+    return ReadKeyFile(GetFileName(key), text);
 }
 
 bool LocalKeyStore::Write(const char* key, const std::string& text, const std::string& previous) {

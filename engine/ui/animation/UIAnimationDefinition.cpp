@@ -17,12 +17,12 @@ namespace Gantry {
 
 namespace {
 
-const char* Attribute(const pugi::xml_node& element, const char* name) {
+const char* AnimationAttribute(const pugi::xml_node& element, const char* name) {
     const pugi::xml_attribute a = element.attribute(name);
     return a ? a.value() : nullptr;
 }
 
-bool HasText(const char* text) {
+bool AnimationHasText(const char* text) {
     return text != nullptr && text[0] != '\0';
 }
 
@@ -37,7 +37,7 @@ int32_t ParseLoop(const char* text) {
 }
 
 int32_t CurveOf(const pugi::xml_node& element) {
-    const char* text = Attribute(element, "interpolation");
+    const char* text = AnimationAttribute(element, "interpolation");
     return text ? ParseInterpolation(text) : kInterpolationLinear;
 }
 
@@ -48,9 +48,9 @@ uint32_t PropertyTypeOf(const UIAnimationDefinition& definition, const char* pro
 }
 
 void ReadCommand(const pugi::xml_node& element, EventCommand& command) {
-    command.name = Attribute(element, "name");
+    command.name = AnimationAttribute(element, "name");
     for (pugi::xml_node p = element.child("parameter"); p; p = p.next_sibling("parameter")) {
-        command.parameters.emplace_back(Attribute(p, "value"));
+        command.parameters.emplace_back(AnimationAttribute(p, "value"));
     }
 }
 
@@ -61,7 +61,7 @@ void ReadKeyframe(UIAnimationDefinition& definition, const pugi::xml_node& keyfr
         const bool isValue = std::strcmp(child.name(), "keyframeValue") == 0;
         const bool isGhost = std::strcmp(child.name(), "ghostKeyframe") == 0;
         if (!isValue && !isGhost) continue;
-        const char* property = Attribute(child, "property");
+        const char* property = AnimationAttribute(child, "property");
         const uint32_t type = PropertyTypeOf(definition, property);
         const uint32_t curve = static_cast<uint32_t>(CurveOf(child));
         ForPropertyType(type, [&]<typename T>() {
@@ -73,7 +73,7 @@ void ReadKeyframe(UIAnimationDefinition& definition, const pugi::xml_node& keyfr
             UIKeyframeDefinition<T> frame;
             frame.timeMs = time;
             frame.interpolation = curve;
-            frame.SetValueFromText(Attribute(child, "value"));
+            frame.SetValueFromText(AnimationAttribute(child, "value"));
             track.keyframes.push_back(std::move(frame));
         });
     }
@@ -81,12 +81,12 @@ void ReadKeyframe(UIAnimationDefinition& definition, const pugi::xml_node& keyfr
 
 void ReadKeyframeEvent(UIAnimationDefinition& definition, const pugi::xml_node& element) {
     UIEventKeyframeDefinition& event = definition.EnsureEventKeyframe(ReadKeyframeTimeMs(element));
-    const char* type = Attribute(element, "type");
-    if (HasText(type)) {
+    const char* type = AnimationAttribute(element, "type");
+    if (AnimationHasText(type)) {
         EventCommand command;
         command.name = std::strcmp(type, "sound") == 0 ? "PlaySound" : "~EMPTY~";
-        const char* param = Attribute(element, "param");
-        if (HasText(param)) command.parameters.emplace_back(param);
+        const char* param = AnimationAttribute(element, "param");
+        if (AnimationHasText(param)) command.parameters.emplace_back(param);
         event.commands.push_back(std::move(command));
     }
     for (pugi::xml_node c = element.child("command"); c; c = c.next_sibling("command")) {
@@ -97,7 +97,7 @@ void ReadKeyframeEvent(UIAnimationDefinition& definition, const pugi::xml_node& 
 }
 
 template <typename T, typename R>
-void CopyTracks(UIAnimationDefinition& definition, const RecordList<UITrackRecord<R>>& records) {
+void CopyTrackRecords(UIAnimationDefinition& definition, const RecordList<UITrackRecord<R>>& records) {
     for (const UITrackRecord<R>& record : records) {
         if (record.keyframes.empty()) continue;
         auto& track = definition.EnsureTrack<T>(record.propertyName.ToAsciiString());
@@ -118,13 +118,13 @@ void CopyTracks(UIAnimationDefinition& definition, const RecordList<UITrackRecor
 }  // namespace
 
 uint32_t ReadKeyframeTimeMs(const pugi::xml_node& element) {
-    const char* millis = Attribute(element, "timeMillis");
-    if (HasText(millis)) {
+    const char* millis = AnimationAttribute(element, "timeMillis");
+    if (AnimationHasText(millis)) {
         const unsigned long long value = std::strtoull(millis, nullptr, 10);
         return value > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(value);
     }
-    const char* seconds = Attribute(element, "time");
-    if (HasText(seconds)) {
+    const char* seconds = AnimationAttribute(element, "time");
+    if (AnimationHasText(seconds)) {
         const float s = static_cast<float>(std::strtod(seconds, nullptr));
         const double ms = std::floor(static_cast<double>(s) * 1000.0 + 0.5);
         if (!(ms > 0.0)) return 0;  // negative and NaN
@@ -142,10 +142,10 @@ UIEventKeyframeDefinition& UIAnimationDefinition::EnsureEventKeyframe(uint32_t t
 }
 
 void UiAnimationLoader(UIAnimationDefinition& definition, const pugi::xml_node& element) {
-    definition.loopCount = ParseLoop(Attribute(element, "loop"));
-    const char* next = Attribute(element, "nextAnimation");
-    if (HasText(next)) definition.nextAnimation = next;
-    const char* ghost = Attribute(element, "hasGhostFrame");
+    definition.loopCount = ParseLoop(AnimationAttribute(element, "loop"));
+    const char* next = AnimationAttribute(element, "nextAnimation");
+    if (AnimationHasText(next)) definition.nextAnimation = next;
+    const char* ghost = AnimationAttribute(element, "hasGhostFrame");
     if (ghost) {
         bool flag = false;
         ParsePropertyValue(ghost, flag);
@@ -165,14 +165,14 @@ void UIAnimationDefinition::ReadScreenRecord(const UIAnimationRecord& record) {
     loopCount = record.loopCount;
     nextAnimation = record.nextAnimation.ToAsciiString();
     hasGhostFrame = record.hasGhostFrame;
-    CopyTracks<bool>(*this, record.boolTracks);
-    CopyTracks<AsciiString>(*this, record.stringTracks);
-    CopyTracks<Vector3>(*this, record.vector3Tracks);
-    CopyTracks<Vector2>(*this, record.vector2Tracks);
-    CopyTracks<float>(*this, record.floatTracks);
-    CopyTracks<Rotation>(*this, record.rotationTracks);
-    CopyTracks<int32_t>(*this, record.intTracks);
-    CopyTracks<Colour>(*this, record.colourTracks);
+    CopyTrackRecords<bool>(*this, record.boolTracks);
+    CopyTrackRecords<AsciiString>(*this, record.stringTracks);
+    CopyTrackRecords<Vector3>(*this, record.vector3Tracks);
+    CopyTrackRecords<Vector2>(*this, record.vector2Tracks);
+    CopyTrackRecords<float>(*this, record.floatTracks);
+    CopyTrackRecords<Rotation>(*this, record.rotationTracks);
+    CopyTrackRecords<int32_t>(*this, record.intTracks);
+    CopyTrackRecords<Colour>(*this, record.colourTracks);
     eventKeyframes.reserve(eventKeyframes.size() + record.eventTrack.keyframes.size());
     for (const UIEventKeyframeRecord& k : record.eventTrack.keyframes) {
         UIEventKeyframeDefinition event;

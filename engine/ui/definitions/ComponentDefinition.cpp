@@ -16,14 +16,14 @@ bool SameName(const AsciiString& a, const AsciiString& b) {
     return AsciiString::Compare(a, b) == 0;
 }
 
-bool IdMatches(const AsciiString& id, std::string_view segment) {
+bool DefinitionIdMatches(const AsciiString& id, std::string_view segment) {
     return id.EqualsNoCase(segment.data(), segment.size(), HashNameN(segment.data(), segment.size()));
 }
 
 ComponentDefinition* LastMatch(const ComponentDefinitionList& nodes, std::string_view segment) {
     ComponentDefinition* match = nullptr;
     for (const auto& node : nodes)
-        if (IdMatches(node->id, segment)) match = node.get();
+        if (DefinitionIdMatches(node->id, segment)) match = node.get();
     return match;
 }
 

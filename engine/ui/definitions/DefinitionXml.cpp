@@ -28,12 +28,12 @@ bool NameIs(const char* name, const char* expected) {
     return *name == *expected;
 }
 
-const char* Attribute(const pugi::xml_node& element, const char* name) {
+const char* DefinitionAttribute(const pugi::xml_node& element, const char* name) {
     const pugi::xml_attribute a = element.attribute(name);
     return a ? a.value() : nullptr;
 }
 
-bool HasText(const char* text) {
+bool DefinitionHasText(const char* text) {
     return text && *text;
 }
 
@@ -62,10 +62,10 @@ void ReadTypedPropertyDefinition(ComponentTypeDefinition& type, const char* name
     UIManager& ui = UIManager::GetInstance();
     auto definition = std::make_unique<TypedPropertyDefinition<T>>();
     definition->name = name;
-    if (const char* category = Attribute(element, "category")) definition->category = category;
-    if (const char* source = Attribute(element, "dropDownSource")) definition->dropDownSource = source;
-    const char* defaultText = Attribute(element, "default");
-    if (HasText(defaultText)) {
+    if (const char* category = DefinitionAttribute(element, "category")) definition->category = category;
+    if (const char* source = DefinitionAttribute(element, "dropDownSource")) definition->dropDownSource = source;
+    const char* defaultText = DefinitionAttribute(element, "default");
+    if (DefinitionHasText(defaultText)) {
         definition->hasDefault = true;
         ParsePropertyValue(defaultText, definition->defaultValue);
     }
@@ -84,15 +84,15 @@ void ReadTypedPropertyDefinition(ComponentTypeDefinition& type, const char* name
         if (child.type() != pugi::node_element || !*child.name()) continue;
         if (NameIs(child.name(), "item")) {
             const char* text = child.child_value();
-            if (!HasText(text)) continue;
+            if (!DefinitionHasText(text)) continue;
             T value;
             ParsePropertyValue(text, value);
             definition->items.push_back(value);
             if (definition->hasDefault && defaultText && strcasecmp(text, defaultText) == 0)
                 defaultMatched = true;
         } else if (NameIs(child.name(), "alias")) {
-            const char* target = Attribute(child, "target");
-            if (!HasText(target)) continue;
+            const char* target = DefinitionAttribute(child, "target");
+            if (!DefinitionHasText(target)) continue;
             PropertyAlias alias;
             if (const char* dot = std::strrchr(target, '.')) {
                 alias.componentPath = AsciiString(target, static_cast<uint32_t>(dot - target));
@@ -111,10 +111,10 @@ void ReadTypedPropertyDefinition(ComponentTypeDefinition& type, const char* name
 }
 
 void ReadPropertyDefinition(ComponentTypeDefinition& type, const pugi::xml_node& element) {
-    const char* name = Attribute(element, "name");
-    if (!HasText(name) || strcasecmp(name, "id") == 0) return;
-    const char* typeText = Attribute(element, "type");
-    if (!HasText(typeText)) return;
+    const char* name = DefinitionAttribute(element, "name");
+    if (!DefinitionHasText(name) || strcasecmp(name, "id") == 0) return;
+    const char* typeText = DefinitionAttribute(element, "type");
+    if (!DefinitionHasText(typeText)) return;
     ForPropertyType(ParsePropertyTypeName(typeText),
                     [&]<typename T>() { ReadTypedPropertyDefinition<T>(type, name, element); });
 }
@@ -162,8 +162,8 @@ void ComponentTypeDefinition::Load() {
 
 void ComponentTypeDefinition::ReadXml(const pugi::xml_node& root) {
     if (!root || !NameIs(root.name(), "componentDefinition")) return;
-    const char* base = Attribute(root, "baseDefinition");
-    if (HasText(base)) baseDefinition = UIManager::GetInstance().LoadBaseDefinition(*this, base);
+    const char* base = DefinitionAttribute(root, "baseDefinition");
+    if (DefinitionHasText(base)) baseDefinition = UIManager::GetInstance().LoadBaseDefinition(*this, base);
     for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element || !*child.name()) continue;
         if (NameIs(child.name(), "propertyDefinition")) {
@@ -185,8 +185,8 @@ template <typename T>
 void ComponentDefinition::ReadTypedPropertyXml(const char* propertyName, const pugi::xml_node& element) {
     UIManager& ui = UIManager::GetInstance();
     auto holder = std::make_unique<SkuValueHolder<T>>();
-    const char* value = Attribute(element, "value");
-    if (HasText(value)) {
+    const char* value = DefinitionAttribute(element, "value");
+    if (DefinitionHasText(value)) {
         T parsed;
         ParsePropertyValue(value, parsed);
         holder->Set(ui.GetBaseSku(), parsed);
@@ -196,9 +196,9 @@ void ComponentDefinition::ReadTypedPropertyXml(const char* propertyName, const p
         if (d->type == PropertyTraits<T>::kType) declared = static_cast<const TypedPropertyDefinition<T>*>(d);
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element) continue;
-        const char* sku = Attribute(child, "sku");
-        const char* v = Attribute(child, "value");
-        if (!v || !HasText(sku)) break;
+        const char* sku = DefinitionAttribute(child, "sku");
+        const char* v = DefinitionAttribute(child, "value");
+        if (!v || !DefinitionHasText(sku)) break;
         if (v[0] == '~' || !ui.GetSkus().Exists(sku)) continue;
         T x;
         ParsePropertyValue(v, x);
@@ -221,21 +221,21 @@ void ComponentDefinition::ReadTypedPropertyXml(const char* propertyName, const p
 bool ComponentDefinition::ReadXml(const pugi::xml_node& element, uint32_t flag) {
     instanceFlag = flag;
     if (!isScreen && !NameIs(element.name(), "screen")) {
-        const char* type = Attribute(element, "type");
-        if (!HasText(type)) return false;
+        const char* type = DefinitionAttribute(element, "type");
+        if (!DefinitionHasText(type)) return false;
         SetType(type);
     } else {
         SetType("ComponentScreen");
     }
     if (isScreen) {
-        const char* text = Attribute(element, "version");
+        const char* text = DefinitionAttribute(element, "version");
         version = text ? text : "";
     }
     savedChangeIndex = currentChangeIndex = 0;
-    const char* change = Attribute(element, "FileChangeIdx");
-    if (HasText(change)) savedChangeIndex = currentChangeIndex = ParseChangeIndex(change);
-    const char* idText = Attribute(element, "Id");
-    if (HasText(idText)) id = idText;
+    const char* change = DefinitionAttribute(element, "FileChangeIdx");
+    if (DefinitionHasText(change)) savedChangeIndex = currentChangeIndex = ParseChangeIndex(change);
+    const char* idText = DefinitionAttribute(element, "Id");
+    if (DefinitionHasText(idText)) id = idText;
 
     UIManager& ui = UIManager::GetInstance();
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
@@ -244,10 +244,10 @@ bool ComponentDefinition::ReadXml(const pugi::xml_node& element, uint32_t flag) 
         if (NameIs(name, "component") || NameIs(name, "screen")) {
             AppendChild(std::make_unique<ComponentDefinition>())->ReadXml(child, flag);
         } else if (NameIs(name, "property")) {
-            const char* propertyName = Attribute(child, "name");
-            if (!HasText(propertyName)) return true;
+            const char* propertyName = DefinitionAttribute(child, "name");
+            if (!DefinitionHasText(propertyName)) return true;
             if (strcasecmp(propertyName, "id") == 0) {
-                const char* v = Attribute(child, "value");
+                const char* v = DefinitionAttribute(child, "value");
                 id = v ? v : "";
                 continue;
             }
@@ -257,29 +257,29 @@ bool ComponentDefinition::ReadXml(const pugi::xml_node& element, uint32_t flag) 
             ForPropertyType(declared->type,
                             [&]<typename T>() { ReadTypedPropertyXml<T>(propertyName, child); });
         } else if (NameIs(name, "animation")) {
-            const char* text = Attribute(child, "name");
+            const char* text = DefinitionAttribute(child, "name");
             const AsciiString animationName(text ? text : "");
             UIAnimationVariants& set = ResetAnimationSet(animationName);
             ReadAnimationVariant(*this, set, animationName, ui.GetSettings().baseSku.CStr(), child);
         } else if (NameIs(name, "skuAnims")) {
-            const char* text = Attribute(child, "name");
+            const char* text = DefinitionAttribute(child, "name");
             const AsciiString animationName(text ? text : "");
             UIAnimationVariants& set = ResetAnimationSet(animationName);
             for (pugi::xml_node sku = child.first_child(); sku; sku = sku.next_sibling()) {
                 if (sku.type() != pugi::node_element || !NameIs(sku.name(), "sku")) continue;
-                const char* skuName = Attribute(sku, "name");
+                const char* skuName = DefinitionAttribute(sku, "name");
                 if (!skuName || !ui.GetSkus().Exists(skuName) || sku.attribute("reference")) continue;
                 ReadAnimationVariant(*this, set, animationName, skuName, sku);
             }
         } else if (NameIs(name, "event")) {
-            const char* text = Attribute(child, "name");
+            const char* text = DefinitionAttribute(child, "name");
             EventCommandList& commands = ResetEvent(AsciiString(text ? text : ""));
             for (pugi::xml_node c = child.child("command"); c; c = c.next_sibling("command")) {
                 EventCommand command;
-                const char* commandName = Attribute(c, "name");
+                const char* commandName = DefinitionAttribute(c, "name");
                 command.name = commandName ? commandName : "";
                 for (pugi::xml_node p = c.child("parameter"); p; p = p.next_sibling("parameter")) {
-                    const char* v = Attribute(p, "value");
+                    const char* v = DefinitionAttribute(p, "value");
                     command.parameters.emplace_back(v ? v : "");
                 }
                 commands.push_back(std::move(command));

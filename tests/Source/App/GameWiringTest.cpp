@@ -374,7 +374,7 @@ TEST_F(GameWiringTest, AnalyticsReadTheRunningGameUntilItGoes) {
     AnalyticsReporter::ResetForTests();
 }
 
-std::string Upper(std::string text) {
+std::string WiringUpper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
 }
@@ -392,7 +392,7 @@ TEST_F(GameWiringTest, SharesGoToTheNamedProvidersOnly) {
     Gantry::ServiceManager::GetInstance().RegisterService<Gantry::ISocialService>(&facebook);
     game->PostToFacebook(&song, nullptr);
     game->PostToTwitter(&song, "Other Name");
-    const std::string band = Upper(GetPlayerBandName());
+    const std::string band = WiringUpper(GetPlayerBandName());
 
     ASSERT_EQ(facebook.posts.size(), 1u);
     const Gantry::SocialPost& f = facebook.posts[0];

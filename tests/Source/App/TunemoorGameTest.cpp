@@ -35,7 +35,7 @@ namespace {
 
 std::vector<std::string> g_dialogs;
 
-std::string Upper(std::string text) {
+std::string GameTestUpper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
 }
@@ -372,7 +372,7 @@ TEST_F(GameLogicTest, ShareTextsUpperCaseTheirNamesAndKeepHigherPlaceholders) {
     ui.translations = {{"POST_MESSAGE_TWITTER", "Hear {0} by {1} {2}"},
                        {"POST_MESSAGE_FACEBOOK", "{0} rocks {1}"},
                        {"POST_MESSAGE_URL", "https://tunemoor.example"}};
-    const std::string band = Upper(GetPlayerBandName());
+    const std::string band = GameTestUpper(GetPlayerBandName());
     EXPECT_EQ(game->GetTwitterText("Moor Song"), "Hear MOOR SONG by " + band + " {2}");
     EXPECT_EQ(game->GetFacebookText(), band + " rocks {1}");
     EXPECT_EQ(game->GetShareUrl(), "https://tunemoor.example");

@@ -9,8 +9,8 @@ namespace Tunemoor {
 
 namespace {
 
-struct Recorder : GameEventListener {
-    Recorder(std::vector<std::string>& log, std::string tag) : log(log), tag(std::move(tag)) {}
+struct BusRecorder : GameEventListener {
+    BusRecorder(std::vector<std::string>& log, std::string tag) : log(log), tag(std::move(tag)) {}
     void OnGameEvent(const GameEvent* event) override {
         log.push_back(tag + ":" + event->name + ":" + std::to_string(event->argument));
         if (onEvent) onEvent();
@@ -30,7 +30,7 @@ protected:
 };
 
 TEST_F(EventBusTest, PersistentBeforeOneShotAndOneShotOnlyOnce) {
-    Recorder once(log, "once"), always(log, "always");
+    BusRecorder once(log, "once"), always(log, "always");
     bus.AddOneShotListener(&once, "serverError");
     bus.AddListener(&always, "serverError");
     bus.AddListener(&always, "serverError");
@@ -43,7 +43,7 @@ TEST_F(EventBusTest, PersistentBeforeOneShotAndOneShotOnlyOnce) {
 }
 
 TEST_F(EventBusTest, ListenersAddedDuringAPostJoinIt) {
-    Recorder late(log, "late"), lateOnce(log, "lateOnce"), first(log, "first");
+    BusRecorder late(log, "late"), lateOnce(log, "lateOnce"), first(log, "first");
     first.onEvent = [&] {
         if (log.size() == 1) {
             bus.AddListener(&late, "ping");
@@ -56,8 +56,8 @@ TEST_F(EventBusTest, ListenersAddedDuringAPostJoinIt) {
 }
 
 TEST_F(EventBusTest, OneShotRemovedByAnEarlierCallbackIsNotCalled) {
-    Recorder a(log, "a");
-    auto* b = new Recorder(log, "b");
+    BusRecorder a(log, "a");
+    auto* b = new BusRecorder(log, "b");
     a.onEvent = [&] {
         bus.RemoveOneShotListener(b);
         delete b;
@@ -69,7 +69,7 @@ TEST_F(EventBusTest, OneShotRemovedByAnEarlierCallbackIsNotCalled) {
 }
 
 TEST_F(EventBusTest, OneShotResubscribingItselfIsRemovedAgain) {
-    Recorder a(log, "a");
+    BusRecorder a(log, "a");
     a.onEvent = [&] { bus.AddOneShotListener(&a, "x"); };
     bus.AddOneShotListener(&a, "x");
     bus.Post("x", 0);
@@ -112,7 +112,7 @@ TEST_F(EventBusTest, DelayedCalls) {
 }
 
 TEST_F(EventBusTest, AListenerThatGoesTakesItsEntriesAndDelayedCallsWithIt) {
-    Recorder going(log, "going"), staying(log, "staying");
+    BusRecorder going(log, "going"), staying(log, "staying");
     bus.AddListener(&going, "A");
     bus.AddListener(&going, "B");
     bus.AddOneShotListener(&going, "A");

@@ -15,7 +15,7 @@ namespace {
 
 using namespace Gantry;
 
-std::string Encode(const std::string& in, size_t capacity) {
+std::string EncodeToText(const std::string& in, size_t capacity) {
     std::string out(capacity + 4, '#');
     int ok = Base64Encode(reinterpret_cast<const uint8_t*>(in.data()), in.size(), out.data(), capacity);
     if (!ok) return out[0] == '#' ? "<refused>" : "<wrote on failure>";
@@ -30,12 +30,12 @@ std::string Decode(const char* text, size_t capacity = 64) {
 }
 
 TEST(Base64, EncodePaddingAndCapacity) {
-    EXPECT_EQ(Encode("abc", 5), "YWJj");
-    EXPECT_EQ(Encode("ab", 5), "YWI=");
-    EXPECT_EQ(Encode("a", 5), "YQ==");
-    EXPECT_EQ(Encode("", 1), "");
-    EXPECT_EQ(Encode("hello world", 17), "aGVsbG8gd29ybGQ=");
-    EXPECT_EQ(Encode("abc", 4), "<refused>");
+    EXPECT_EQ(EncodeToText("abc", 5), "YWJj");
+    EXPECT_EQ(EncodeToText("ab", 5), "YWI=");
+    EXPECT_EQ(EncodeToText("a", 5), "YQ==");
+    EXPECT_EQ(EncodeToText("", 1), "");
+    EXPECT_EQ(EncodeToText("hello world", 17), "aGVsbG8gd29ybGQ=");
+    EXPECT_EQ(EncodeToText("abc", 4), "<refused>");
     EXPECT_EQ(Base64EncodedSize(3), 5u);
     EXPECT_EQ(Base64EncodedSize(4), 9u);
 }
@@ -56,7 +56,7 @@ TEST(Base64, DecodeIsLenientAboutPaddingAndSpacing) {
     EXPECT_EQ(Decode("YWJj", 3), "abc");
     std::string binary;
     for (int i = 0; i < 40; ++i) binary += static_cast<char>(i * 37);
-    EXPECT_EQ(Decode(Encode(binary, 64).c_str()), binary);
+    EXPECT_EQ(Decode(EncodeToText(binary, 64).c_str()), binary);
 }
 
 TEST(TextBuffer, GrowsByHalfAgainAndStaysTerminated) {

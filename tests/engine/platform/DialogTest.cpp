@@ -16,7 +16,7 @@ using Gantry::DialogManager;
 std::vector<std::string> g_shown;
 int32_t g_answer = -1;
 
-int32_t Respond(const Dialog& dialog) {
+int32_t AnswerDialog(const Dialog& dialog) {
     g_shown.push_back(dialog.GetTitle());
     return g_answer;
 }
@@ -33,7 +33,7 @@ protected:
     void SetUp() override {
         g_shown.clear();
         g_answer = -1;
-        previous = Dialog_Linux::SetResponder(&Respond);
+        previous = Dialog_Linux::SetResponder(&AnswerDialog);
     }
     void TearDown() override {
         DialogManager::GetInstance().Clear();

@@ -17,7 +17,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using Gantry::Testing::LoopbackServer;
 
-struct Recorder {
+struct DnsRecorder {
     void OnDone(Gantry::DnsMessage* message) {
         ++calls;
         last = *message;
@@ -45,7 +45,7 @@ Bytes ReadQuery(int fd) {
 }
 
 // A reply to the query with one TXT answer whose name points at the question.
-Bytes TxtReply(const Bytes& query, const std::string& text, uint16_t idDelta = 0,
+Bytes ClientTxtReply(const Bytes& query, const std::string& text, uint16_t idDelta = 0,
                const char* otherName = nullptr) {
     Gantry::DnsMessage q;
     q.Parse(query.data(), query.size());
@@ -93,7 +93,7 @@ protected:
     }
 
     void Ask(Gantry::DnsClient& client, const char* name = "config.tunemoor.test") {
-        client.AddRequest(TxtQuery(name), Gantry::DnsCallback(&recorder, &Recorder::OnDone));
+        client.AddRequest(TxtQuery(name), Gantry::DnsCallback(&recorder, &DnsRecorder::OnDone));
     }
 
     // Polls the client until the condition holds, for at most five seconds.
@@ -114,7 +114,7 @@ protected:
     }
 
     Gantry::Testing::ScopedManualClock clock;  // deadlines move only when a test moves them
-    Recorder recorder;
+    DnsRecorder recorder;
 };
 
 TEST_F(DnsClientTest, DefaultResolverComesFromSettings) {
@@ -131,11 +131,11 @@ TEST_F(DnsClientTest, AnswersTxtQueryOverTcp) {
     LoopbackServer server([&](int fd, LoopbackServer&) {
         Bytes got = ReadQuery(fd);
         framedAsExpected = got == expectedWire;
-        Bytes reply = TxtReply(got, "hello");
+        Bytes reply = ClientTxtReply(got, "hello");
         LoopbackServer::WriteAll(fd, Framed(reply, reply.size()).data(), reply.size() + 2);
     });
     Gantry::DnsClient& client = Client(server.Port());
-    client.AddRequest(query, Gantry::DnsCallback(&recorder, &Recorder::OnDone));
+    client.AddRequest(query, Gantry::DnsCallback(&recorder, &DnsRecorder::OnDone));
     ASSERT_TRUE(PumpUntil([&] { return recorder.calls > 0; }));
     EXPECT_TRUE(framedAsExpected);
     EXPECT_EQ(recorder.calls, 1);
@@ -154,7 +154,7 @@ TEST_F(DnsClientTest, AssemblesReplyFromShortReads) {
     std::atomic<int> stage{0};
     std::atomic<bool> release1{false}, release2{false};
     LoopbackServer server([&](int fd, LoopbackServer& self) {
-        Bytes reply = TxtReply(ReadQuery(fd), "pieces");
+        Bytes reply = ClientTxtReply(ReadQuery(fd), "pieces");
         Bytes framed = Framed(reply, reply.size());
         LoopbackServer::WriteAll(fd, framed.data(), 1);
         stage = 1;
@@ -188,9 +188,9 @@ TEST_F(DnsClientTest, RejectsReplyToAnotherQuery) {
     } cases[] = {{"wrong id", 1, nullptr}, {"wrong question", 0, "evil.example.test"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        recorder = Recorder();
+        recorder = DnsRecorder();
         LoopbackServer server([&](int fd, LoopbackServer&) {
-            Bytes reply = TxtReply(ReadQuery(fd), "forged", c.idDelta, c.name);
+            Bytes reply = ClientTxtReply(ReadQuery(fd), "forged", c.idDelta, c.name);
             LoopbackServer::WriteAll(fd, Framed(reply, reply.size()).data(), reply.size() + 2);
         });
         Ask(Client(server.Port()));
@@ -207,7 +207,7 @@ TEST_F(DnsClientTest, FailsCleanlyOnBrokenReplies) {
         {"closed before the length", [](int fd) { ReadQuery(fd); }},
         {"reply shorter than announced",
          [](int fd) {
-             Bytes reply = TxtReply(ReadQuery(fd), "cut");
+             Bytes reply = ClientTxtReply(ReadQuery(fd), "cut");
              Bytes framed = Framed(reply, reply.size() + 40);
              LoopbackServer::WriteAll(fd, framed.data(), framed.size());
          }},
@@ -220,7 +220,7 @@ TEST_F(DnsClientTest, FailsCleanlyOnBrokenReplies) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        recorder = Recorder();
+        recorder = DnsRecorder();
         LoopbackServer server([&](int fd, LoopbackServer&) { c.serve(fd); });
         Ask(Client(server.Port()));
         ASSERT_TRUE(PumpUntil([&] { return recorder.calls > 0; }));
@@ -258,7 +258,7 @@ TEST_F(DnsClientTest, RefusedRequestsEndInOneUpdate) {
     ASSERT_TRUE(PumpUntil([&] { return recorder.calls == 2; }));
     EXPECT_EQ(client.GetPendingCount(), 0u);
 
-    recorder = Recorder();
+    recorder = DnsRecorder();
     Ask(client, "three.test");
     Ask(client, "four.test");
     client.Update();

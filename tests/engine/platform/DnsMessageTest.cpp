@@ -39,7 +39,7 @@ TEST(DnsMessage, TxtQueryWireForm) {
     EXPECT_EQ(back.questions[0].dnsClass, 1);
 }
 
-Bytes TxtReply() {
+Bytes MessageTxtReply() {
     Gantry::DnsMessage query;
     query.id = 0xBEEF;
     query.flags = 0x8180;
@@ -60,7 +60,7 @@ Bytes TxtReply() {
 }
 
 TEST(DnsMessage, ParsesCompressionPointersAndTxt) {
-    Bytes wire = TxtReply();
+    Bytes wire = MessageTxtReply();
     Gantry::DnsMessage m;
     EXPECT_EQ(m.Parse(wire.data(), wire.size()), wire.size());
     ASSERT_EQ(m.answers.size(), 2u);
@@ -80,7 +80,7 @@ TEST(DnsMessage, ParsesCompressionPointersAndTxt) {
 }
 
 TEST(DnsMessage, StopsAtTruncationAndBadNames) {
-    Bytes wire = TxtReply();
+    Bytes wire = MessageTxtReply();
     // Every truncation parses without reading past the end and keeps whole parts only.
     for (size_t n = 0; n < wire.size(); ++n) {
         Gantry::DnsMessage m;

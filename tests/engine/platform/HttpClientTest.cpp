@@ -58,7 +58,7 @@ bool ReadRequest(int fd, SeenRequest& out) {
     return length == 0 || LoopbackServer::ReadExactly(fd, out.body.data(), length);
 }
 
-void Respond(int fd, int status, const std::string& type, const std::string& body,
+void HttpRespond(int fd, int status, const std::string& type, const std::string& body,
              const std::string& extraHeaders = "") {
     std::string reply = "HTTP/1.1 " + std::to_string(status) +
                         " X\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n";
@@ -123,7 +123,7 @@ protected:
                 std::lock_guard<std::mutex> lock(seenLock);
                 seen.push_back(r);
             }
-            Respond(fd, status, type, body);
+            HttpRespond(fd, status, type, body);
         };
     }
 };
@@ -150,7 +150,7 @@ protected:
                 if (it != routes.end()) reply = it->second;
                 else reply.status = 404;
             }
-            Respond(fd, reply.status, "text/plain", reply.body, reply.headers);
+            HttpRespond(fd, reply.status, "text/plain", reply.body, reply.headers);
         };
     }
 

@@ -233,7 +233,7 @@ TEST_F(TouchInput, IteratorAndQueries) {
 // ---------------------------------------------------------------------------
 // Bindings through the manager.
 
-struct Recorder {
+struct BindingRecorder {
     int32_t OnPressed(InputEvent* e) {
         pressed.push_back(e->type);
         return 1;
@@ -259,11 +259,11 @@ const char kBindings[] =
 TEST_F(TouchInput, BindingsFromAFileCallTheirHandlers) {
     InputManager& m = InputManager::GetInstance();
     m.LoadBindingsData(kBindings, sizeof kBindings - 1, Gantry::HashName("xml/Input.conf"));
-    Recorder r;
-    m.SetBindingHandler(Gantry::HashName("PointerPressed"), Gantry::InputHandler(&r, &Recorder::OnPressed));
-    m.SetBindingHandler(Gantry::HashName("PointerReleased"), Gantry::InputHandler(&r, &Recorder::OnReleased));
-    m.SetBindingHandler(Gantry::HashName("PointerMove"), Gantry::InputHandler(&r, &Recorder::OnMove));
-    m.SetBindingHandler(Gantry::HashName("NotDeclared"), Gantry::InputHandler(&r, &Recorder::OnMove));
+    BindingRecorder r;
+    m.SetBindingHandler(Gantry::HashName("PointerPressed"), Gantry::InputHandler(&r, &BindingRecorder::OnPressed));
+    m.SetBindingHandler(Gantry::HashName("PointerReleased"), Gantry::InputHandler(&r, &BindingRecorder::OnReleased));
+    m.SetBindingHandler(Gantry::HashName("PointerMove"), Gantry::InputHandler(&r, &BindingRecorder::OnMove));
+    m.SetBindingHandler(Gantry::HashName("NotDeclared"), Gantry::InputHandler(&r, &BindingRecorder::OnMove));
 
     touch->SetTouch(3, 1, 1, 1);
     touch->SetTouch(3, 0, 1, 1);
@@ -284,8 +284,8 @@ TEST_F(TouchInput, OneBindingUnderTwoKindsIsCalledOncePerKind) {
     InputManager& m = InputManager::GetInstance();
     const char text[] = "Tap:Touch1;pressed,down\n";
     m.LoadBindingsData(text, sizeof text - 1, 1);
-    Recorder r;
-    m.SetBindingHandler(Gantry::HashName("Tap"), Gantry::InputHandler(&r, &Recorder::OnPressed));
+    BindingRecorder r;
+    m.SetBindingHandler(Gantry::HashName("Tap"), Gantry::InputHandler(&r, &BindingRecorder::OnPressed));
     touch->SendButtonEvent(137, Gantry::kInputPressed | Gantry::kInputDown, 1.0f, 0, 0);
     EXPECT_EQ(r.pressed.size(), 2u);
 }

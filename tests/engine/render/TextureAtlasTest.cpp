@@ -24,9 +24,9 @@ namespace {
 using namespace Gantry;
 using namespace TextureFixtures;
 
-std::string g_debug;
-void CaptureDebug(const char* text) {
-    g_debug += text;
+std::string g_atlasDebug;
+void CaptureAtlasDebug(const char* text) {
+    g_atlasDebug += text;
 }
 
 AtlasKey Key(uint32_t n) {
@@ -322,8 +322,8 @@ protected:
     void SetUp() override {
         RenderTest::ResetRenderer();
         dir_ = RenderTest::MountScratch("data", 6);
-        oldSink_ = SetDebugSink(&CaptureDebug);
-        g_debug.clear();
+        oldSink_ = SetDebugSink(&CaptureAtlasDebug);
+        g_atlasDebug.clear();
     }
     void TearDown() override {
         SetDebugSink(oldSink_);
@@ -345,7 +345,7 @@ protected:
 
 TEST_F(AtlasFiles, HandWrittenFileLoads) {
     SmartPtr<TextureAtlas> atlas(new TextureAtlas(0, 0, 0, 0, false));
-    ASSERT_TRUE(LoadBytes(*atlas, AtlasFile().Build())) << g_debug;
+    ASSERT_TRUE(LoadBytes(*atlas, AtlasFile().Build())) << g_atlasDebug;
     EXPECT_EQ(atlas->GetPageWidth(), 16);
     EXPECT_EQ(atlas->GetName(), AsciiString("ui/test.atlas"));
     TextureAtlasNode* n = atlas->FindImage(AtlasKey::FromWords(0x42));
@@ -389,12 +389,12 @@ TEST_F(AtlasFiles, LyingAndShortFilesFailCleanly) {
     add("missing page file", [](AtlasFile& f) { f.embedded = false; });
     for (const Case& c : cases) {
         SmartPtr<TextureAtlas> atlas(new TextureAtlas(0, 0, 0, 0, false));
-        g_debug.clear();
+        g_atlasDebug.clear();
         EXPECT_FALSE(LoadBytes(*atlas, c.file.Build())) << c.what;
         EXPECT_EQ(atlas->GetPageCount(), 0u) << c.what;
-        EXPECT_NE(g_debug.find("texture atlas ui/test.atlas: "), std::string::npos) << c.what;
+        EXPECT_NE(g_atlasDebug.find("texture atlas ui/test.atlas: "), std::string::npos) << c.what;
         if (c.file.format == 5) {
-            EXPECT_NE(g_debug.find("PVRTC"), std::string::npos) << g_debug;
+            EXPECT_NE(g_atlasDebug.find("PVRTC"), std::string::npos) << g_atlasDebug;
         }
     }
 
@@ -430,7 +430,7 @@ TEST_F(AtlasFiles, WrittenFilesLoadEmbeddedAndSeparate) {
 
     auto check = [&](const char* path) {
         SmartPtr<TextureAtlas> atlas(new TextureAtlas(0, 0, 0, 0, false));
-        ASSERT_TRUE(Load(*atlas, path)) << path << ": " << g_debug;
+        ASSERT_TRUE(Load(*atlas, path)) << path << ": " << g_atlasDebug;
         ASSERT_EQ(atlas->GetPageCount(), 2u);
         EXPECT_EQ(atlas->GetPadding(), 1);
         for (const char* name : {"frames/big", "frames/small"}) {

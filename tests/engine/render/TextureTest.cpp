@@ -15,9 +15,9 @@ namespace {
 using namespace Gantry;
 using namespace TextureFixtures;
 
-std::string g_debug;
-void CaptureDebug(const char* text) {
-    g_debug += text;
+std::string g_textureDebug;
+void CaptureTextureDebug(const char* text) {
+    g_textureDebug += text;
 }
 
 // A source over an image held by the test; it may refuse to hand it out.
@@ -40,8 +40,8 @@ class TextureFake : public ::testing::Test {
 protected:
     void SetUp() override {
         RenderTest::ResetRenderer();
-        oldSink_ = SetDebugSink(&CaptureDebug);
-        g_debug.clear();
+        oldSink_ = SetDebugSink(&CaptureTextureDebug);
+        g_textureDebug.clear();
     }
     void TearDown() override {
         SetDebugSink(oldSink_);
@@ -118,11 +118,11 @@ TEST_F(TextureFake, CompressedFormatsNativeOrDecoded) {
     SmartPtr<Texture> tp = Texture2D::Create(pvr.Get(), 0, 1);
     EXPECT_EQ(tp->GetGLName(), 0u);
     EXPECT_EQ(gl_.state().Count("TexImage2D"), 0u);
-    EXPECT_NE(g_debug.find("cannot be converted"), std::string::npos);
-    g_debug.clear();
+    EXPECT_NE(g_textureDebug.find("cannot be converted"), std::string::npos);
+    g_textureDebug.clear();
     tp->Bind();
     tp->Bind();
-    EXPECT_EQ(g_debug, "");  // reported once, not at every bind
+    EXPECT_EQ(g_textureDebug, "");  // reported once, not at every bind
 }
 
 TEST_F(TextureFake, FormatTableAndNearestRow) {
@@ -146,7 +146,7 @@ TEST_F(TextureFake, FailedUploadIsReportedAndRetried) {
     SmartPtr<Texture> t = Texture2D::Create(src.Get(), 0, 1);
     EXPECT_EQ(t->GetGLName(), 0u);
     EXPECT_EQ(gl_.state().Count("DeleteTextures"), 1u);
-    EXPECT_NE(g_debug.find("upload failed"), std::string::npos);
+    EXPECT_NE(g_textureDebug.find("upload failed"), std::string::npos);
     gl_.state().Clear();
     t->Bind();
     EXPECT_NE(t->GetGLName(), 0u);

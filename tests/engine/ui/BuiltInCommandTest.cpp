@@ -27,7 +27,7 @@ public:
     int invalidated = 0;
 };
 
-struct Recorder {
+struct CommandRecorder {
     std::vector<UIMessage> messages;
     std::vector<std::string> texts;
     int32_t answer = 0;
@@ -122,9 +122,9 @@ TEST_F(BuiltIns, IsAnimFinishedComparesTheAnnouncedAnimation) {
 }
 
 TEST_F(BuiltIns, SendMessageBroadcastsTheKnownTypesWithTheContext) {
-    Recorder recorder;
+    CommandRecorder recorder;
     group.categoryMask = 0xFFFFFFFFu;
-    group.listeners.AddListener(&recorder, &Recorder::On);
+    group.listeners.AddListener(&recorder, &CommandRecorder::On);
     AddUIMessageListenerGroup(&group);
 
     EXPECT_EQ(Run("SendMessage", {"custom", "x"}), 0);

@@ -34,7 +34,7 @@ EventCommandList List(std::initializer_list<std::pair<const char*, const char*>>
     return list;
 }
 
-struct Counter {
+struct CommandCounter {
     int calls = 0;
     void On(Component*, bool&) { ++calls; }
 };
@@ -87,8 +87,8 @@ TEST_F(Commands, RunnerTable) {
 
 TEST_F(Commands, EventsRunCommandsBeforeListeners) {
     Component* button = ui().CreateComponent("Component");
-    Counter counter;
-    button->OnResetEvent.AddListener(&counter, &Counter::On);
+    CommandCounter counter;
+    button->OnResetEvent.AddListener(&counter, &CommandCounter::On);
     button->FindEvent("onresetevent")->AppendCommand({"A", {}});
     bool handled = false;
     EXPECT_TRUE(button->OnResetEvent.Fire(button, handled));
@@ -115,19 +115,19 @@ TEST_F(Commands, ListenersAddedAndRemovedDuringAFiring) {
     Component* c = ui().CreateComponent("Component");
     struct Juggler {
         Component* c;
-        Counter late, removed;
+        CommandCounter late, removed;
         int calls = 0;
         void On(Component*, bool&) {
             if (++calls == 1) {
-                c->OnFocusLostEvent.AddListener(&late, &Counter::On);
-                c->OnFocusLostEvent.RemoveListener(&removed, &Counter::On);
+                c->OnFocusLostEvent.AddListener(&late, &CommandCounter::On);
+                c->OnFocusLostEvent.RemoveListener(&removed, &CommandCounter::On);
                 bool handled = false;
                 c->OnFocusLostEvent.Fire(c, handled);  // nested: reaches the new one
             }
         }
     } j{c, {}, {}};
     c->OnFocusLostEvent.AddListener(&j, &Juggler::On);
-    c->OnFocusLostEvent.AddListener(&j.removed, &Counter::On);
+    c->OnFocusLostEvent.AddListener(&j.removed, &CommandCounter::On);
     bool handled = false;
     c->OnFocusLostEvent.Fire(c, handled);
     EXPECT_EQ(j.calls, 2);

@@ -23,7 +23,7 @@ std::string Round(const char* text) {
     return out.CStr();
 }
 
-struct Recorder {
+struct PropertyRecorder {
     std::vector<Component*> order;
     void On(Component* c, BindablePropertyBase*, bool&) { order.push_back(c); }
 };
@@ -79,9 +79,9 @@ TEST_F(UIFixture, BoundPropertiesTellTheSourceOwnerFirstAndUnlinkOnDestruction) 
     EXPECT_EQ(dependant->FindProperty<int32_t>("score")->GetValue(), 1);
     EXPECT_FALSE(source->BindProperty<int32_t>("score", dependant, "score"));  // would close a loop
 
-    Recorder recorder;
-    source->OnPropertyChangedEvent.AddListener(&recorder, &Recorder::On);
-    dependant->OnPropertyChangedEvent.AddListener(&recorder, &Recorder::On);
+    PropertyRecorder recorder;
+    source->OnPropertyChangedEvent.AddListener(&recorder, &PropertyRecorder::On);
+    dependant->OnPropertyChangedEvent.AddListener(&recorder, &PropertyRecorder::On);
     dependant->FindProperty<int32_t>("score")->SetValue(5);
     EXPECT_EQ(recorder.order, (std::vector<Component*>{source, dependant}));
     EXPECT_EQ(source->FindProperty<int32_t>("score")->GetValue(), 5);

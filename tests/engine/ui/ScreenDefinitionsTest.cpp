@@ -14,7 +14,7 @@ using UITest::UIFixture;
 
 namespace {
 
-BinaryString Str(const char* text) {
+BinaryString DefinitionsStr(const char* text) {
     BinaryString s;
     s.Assign(text, static_cast<uint32_t>(std::strlen(text)));
     return s;
@@ -28,14 +28,14 @@ protected:
         settings.baseSku = "~iPhone";
         settings.skus["~iPhone"] = SkuEntry{"~iPhone", "~iPhone", 960, 640};
         Start(settings, "~iPhone");
-        file.skuNameList = {Str("~iPhone"), Str("~Unknown")};
-        file.typeNameList = {Str("ComponentScreen"), Str("Widget")};
-        file.versionText = Str("3");
+        file.skuNameList = {DefinitionsStr("~iPhone"), DefinitionsStr("~Unknown")};
+        file.typeNameList = {DefinitionsStr("ComponentScreen"), DefinitionsStr("Widget")};
+        file.versionText = DefinitionsStr("3");
     }
 
     UIComponentRecord& Add(const char* id, int32_t parent, int32_t type = 1) {
         auto r = std::make_unique<UIComponentRecord>();
-        r->id = Str(id);
+        r->id = DefinitionsStr(id);
         r->parentIndex = parent;
         r->typeIndex = type;
         file.components.push_back(std::move(r));
@@ -112,20 +112,20 @@ TEST_F(ScreenDefinitionsTest, DamagedIndicesAreRefused) {
 TEST_F(ScreenDefinitionsTest, PropertyValuesPerKnownSku) {
     UIComponentRecord& screen = Add("Screen", -1, 0);
     UIPropertyRecord<uint32_t> unknown;
-    unknown.name = Str("visible");
+    unknown.name = DefinitionsStr("visible");
     unknown.skuValues = {{1, 1u}, {57, 1u}};  // unknown SKU and an index outside the list
     UIPropertyRecord<uint32_t> empty;
-    empty.name = Str("enabled");
+    empty.name = DefinitionsStr("enabled");
     UIPropertyRecord<uint32_t> first = empty;
     first.skuValues = {{0, 1u}};
     screen.boolProperties.properties = {unknown, first, empty};
     UIPropertyRecord<UIColourRecord> colour;
-    colour.name = Str("colour");
+    colour.name = DefinitionsStr("colour");
     colour.skuValues = {{0, {255.9f, 256.0f, 0.0f, 3.0f}}};
     screen.colourProperties.properties = {colour};
     UIPropertyRecord<BinaryString> text;
-    text.name = Str("text");
-    text.skuValues = {{0, Str("old")}, {0, Str("new")}};
+    text.name = DefinitionsStr("text");
+    text.skuValues = {{0, DefinitionsStr("old")}, {0, DefinitionsStr("new")}};
     screen.stringProperties.properties = {text};
 
     ComponentDefinition root;
@@ -160,20 +160,20 @@ TEST_F(ScreenDefinitionsTest, AnimationSetsAndEvents) {
     UIAnimationRecord outside = known;
     outside.skuIndex = 9;
     UIAnimationSetRecord a1;
-    a1.name = Str("Show");
+    a1.name = DefinitionsStr("Show");
     a1.variants = {known};
     UIAnimationSetRecord a2 = a1;
     a2.variants = {other, outside};
     UIAnimationSetRecord b;
-    b.name = Str("Hide");
+    b.name = DefinitionsStr("Hide");
     b.variants = {known, known};
     screen.animations = {a1, b, a2};
 
     UICommandRecord cmd;
-    cmd.name = Str("ShowScreen");
-    cmd.parameters = {Str("Menu"), Str("")};
+    cmd.name = DefinitionsStr("ShowScreen");
+    cmd.parameters = {DefinitionsStr("Menu"), DefinitionsStr("")};
     UIEventRecord e1;
-    e1.name = Str("OnLoad");
+    e1.name = DefinitionsStr("OnLoad");
     e1.commands = {cmd, cmd};
     UIEventRecord e2 = e1;
     e2.commands = {cmd};
@@ -203,22 +203,22 @@ TEST_F(ScreenDefinitionsTest, DamagedBytesNeverBuildOutsideTheFile) {
     Add("Screen", -1, 0);
     UIComponentRecord& a = Add("A", 0);
     UIPropertyRecord<BinaryString> text;
-    text.name = Str("text");
-    text.skuValues = {{0, Str("hello")}};
+    text.name = DefinitionsStr("text");
+    text.skuValues = {{0, DefinitionsStr("hello")}};
     a.stringProperties.properties = {text};
     UIPropertyRecord<float> alpha;
-    alpha.name = Str("alpha");
+    alpha.name = DefinitionsStr("alpha");
     alpha.skuValues = {{0, 0.5f}};
     a.floatProperties.properties = {alpha};
     UIAnimationSetRecord set;
-    set.name = Str("Show");
+    set.name = DefinitionsStr("Show");
     set.variants.resize(1);
     a.animations = {set};
     UICommandRecord command;
-    command.name = Str("ShowScreen");
-    command.parameters = {Str("Menu")};
+    command.name = DefinitionsStr("ShowScreen");
+    command.parameters = {DefinitionsStr("Menu")};
     UIEventRecord event;
-    event.name = Str("OnLoad");
+    event.name = DefinitionsStr("OnLoad");
     event.commands = {command};
     a.events = {event};
     Add("B", 1);

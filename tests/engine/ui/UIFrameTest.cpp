@@ -15,14 +15,14 @@ using Log = std::vector<std::string>;
 namespace {
 
 // A visual stand-in that notes each call the frame makes of it.
-class Recorder : public Component {
+class FrameRecorder : public Component {
 public:
     static const ComponentTypeInfo& StaticTypeInfo() {
         static const ComponentTypeInfo info{"RecorderVisual", kComponentVisualTypeId,
                                             &Component::StaticTypeInfo()};
         return info;
     }
-    Recorder(Log* log, const char* id, bool visual = true)
+    FrameRecorder(Log* log, const char* id, bool visual = true)
         : Component(visual ? StaticTypeInfo() : Component::StaticTypeInfo()), log_(log) {
         SetId(id);
     }
@@ -46,7 +46,7 @@ private:
     Log* log_;
 };
 
-struct Counter {
+struct FrameCounter {
     int calls = 0;
     int32_t answer = 0;
     void On(const UIMessage&, int32_t& status, bool&) {
@@ -93,16 +93,16 @@ protected:
         ui().GetRoot()->AddChild(s);
         return s;
     }
-    Recorder* Add(Component* parent, const char* id, bool visual = true) {
-        auto* r = new Recorder(&log, id, visual);
+    FrameRecorder* Add(Component* parent, const char* id, bool visual = true) {
+        auto* r = new FrameRecorder(&log, id, visual);
         parent->AddChild(r);
         return r;
     }
-    Counter* Listen(uint32_t type) {
+    FrameCounter* Listen(uint32_t type) {
         auto group = std::make_unique<UIMessageListenerGroup>();
-        auto counter = std::make_unique<Counter>();
+        auto counter = std::make_unique<FrameCounter>();
         group->exactType = type;
-        group->listeners.AddListener(counter.get(), &Counter::On);
+        group->listeners.AddListener(counter.get(), &FrameCounter::On);
         AddUIMessageListenerGroup(group.get());
         groups_.push_back(group.get());
         ownedGroups_.push_back(std::move(group));
@@ -119,16 +119,16 @@ protected:
 private:
     std::vector<UIMessageListenerGroup*> groups_;
     std::vector<std::unique_ptr<UIMessageListenerGroup>> ownedGroups_;
-    std::vector<std::unique_ptr<Counter>> counters_;
+    std::vector<std::unique_ptr<FrameCounter>> counters_;
 };
 
 TEST_F(UIFrame, UpdateWalksScreensInOrderThenPostUpdatesThenDrawsByLayer) {
     Component* first = AddScreen("first", 0);
     Component* second = AddScreen("second", 1);
-    Recorder* a = Add(first, "a");
-    Recorder* a1 = Add(a, "a1");
-    Recorder* plain = Add(first, "plain", false);
-    Recorder* b = Add(second, "b");
+    FrameRecorder* a = Add(first, "a");
+    FrameRecorder* a1 = Add(a, "a1");
+    FrameRecorder* plain = Add(first, "plain", false);
+    FrameRecorder* b = Add(second, "b");
     FontManager::GetInstance().SetOverrideScale(2.0f);
     ui().Update(0.016f);
     EXPECT_EQ(log, (Log{"update a", "update a1", "update plain", "update b", "post a", "post a1",
@@ -153,7 +153,7 @@ TEST_F(UIFrame, AScreenRemovedAtTheEndOfAnUpdateIsNotDrawn) {
     Component* gone = AddScreen("gone", 0);
     Add(gone, "inGone");
     Component* kept = AddScreen("kept", 0);
-    Recorder* stays = Add(kept, "stays");
+    FrameRecorder* stays = Add(kept, "stays");
     ui().QueueScreenRemoval("gone");
     ui().Update(0.016f);
     EXPECT_EQ(ui().GetRoot()->FindComponent("gone"), nullptr);
@@ -165,8 +165,8 @@ TEST_F(UIFrame, AScreenRemovedAtTheEndOfAnUpdateIsNotDrawn) {
 
 TEST_F(UIFrame, FirstUpdateFiresOnceBeforeTheFirstLayoutAndOnlyWhenUpdated) {
     Component* screen = AddScreen("screen", 0);
-    Recorder* a = Add(screen, "a");
-    Recorder* off = Add(screen, "off");
+    FrameRecorder* a = Add(screen, "a");
+    FrameRecorder* off = Add(screen, "off");
     a->logFirstUpdate = off->logFirstUpdate = true;
     off->SetEnabled(false);
     ui().Update(0.0f);
@@ -178,11 +178,11 @@ TEST_F(UIFrame, FirstUpdateFiresOnceBeforeTheFirstLayoutAndOnlyWhenUpdated) {
 TEST_F(UIFrame, LayersAreInheritedAndMinusOneStaysMinusOne) {
     Component* layered = AddScreen("layered", 2);
     Component* unlayered = AddScreen("unlayered", -1);
-    Recorder* x = Add(layered, "x");
-    Recorder* y = Add(x, "y");
+    FrameRecorder* x = Add(layered, "x");
+    FrameRecorder* y = Add(x, "y");
     y->SetLayer(4);
-    Recorder* z = Add(y, "z");
-    Recorder* w = Add(unlayered, "w");
+    FrameRecorder* z = Add(y, "z");
+    FrameRecorder* w = Add(unlayered, "w");
     ui().Update(0.0f);
     EXPECT_EQ(x->GetEffectiveLayer(), 2);
     EXPECT_EQ(z->GetEffectiveLayer(), 4);
@@ -193,12 +193,12 @@ TEST_F(UIFrame, LayersAreInheritedAndMinusOneStaysMinusOne) {
 
 TEST_F(UIFrame, DisabledSubtreeIsNeitherUpdatedNorDrawnAndUndrawnIsCulledOnlyOnRequest) {
     Component* s = AddScreen("s", 0);
-    Recorder* off = Add(s, "off");
+    FrameRecorder* off = Add(s, "off");
     Add(off, "child");
     off->SetEnabled(false);
-    Recorder* hidden = Add(s, "hidden");
+    FrameRecorder* hidden = Add(s, "hidden");
     hidden->SetDrawn(false);
-    Recorder* culled = Add(hidden, "culled");
+    FrameRecorder* culled = Add(hidden, "culled");
     culled->culls = true;
     ui().Update(0.0f);
     EXPECT_EQ(log, (Log{"update hidden", "update culled", "post hidden", "post culled"}));
@@ -207,9 +207,9 @@ TEST_F(UIFrame, DisabledSubtreeIsNeitherUpdatedNorDrawnAndUndrawnIsCulledOnlyOnR
 
 TEST_F(UIFrame, CancelledUpdateSuppressesTheDeferredWork) {
     Component* s = AddScreen("s", 0);
-    Recorder* doomed = Add(s, "doomed");
+    FrameRecorder* doomed = Add(s, "doomed");
     ui().QueueForDeletion(doomed);
-    Counter* updates = Listen(kUIMessageUpdate);
+    FrameCounter* updates = Listen(kUIMessageUpdate);
     updates->answer = 2;
     ui().Update(0.0f);
     EXPECT_EQ(updates->calls, 1);
@@ -224,7 +224,7 @@ TEST_F(UIFrame, CancelledUpdateSuppressesTheDeferredWork) {
 TEST_F(UIFrame, DrawOfAnUnusedLayerReturnsBeforeBroadcastingButTheOverlayAlwaysBroadcasts) {
     Component* s = AddScreen("s", 0);
     Add(s, "a");
-    Counter* draws = Listen(kUIMessageDraw);
+    FrameCounter* draws = Listen(kUIMessageDraw);
     ui().Update(0.0f);
     ui().Draw(7, 0, 0, 1);
     EXPECT_EQ(draws->calls, 0);
@@ -242,7 +242,7 @@ TEST_F(UIFrame, ACommandListDeletingItsOwnerFinishesAndLaterListsOfItAreDropped)
     int runs = 0;
     ui().RegisterCommand(new DeleteContext(&runs));
     Component* s = AddScreen("s", 0);
-    Recorder* owner = Add(s, "owner");
+    FrameRecorder* owner = Add(s, "owner");
     for (int i = 0; i < 2; ++i) {
         auto* list = new UICommandList();
         list->AppendCommand({AsciiString("DeleteContext"), {}});

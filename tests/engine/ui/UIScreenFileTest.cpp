@@ -15,7 +15,7 @@ using namespace Gantry;
 
 namespace {
 
-BinaryString Str(const char* text) {
+BinaryString ScreenFileStr(const char* text) {
     BinaryString s;
     s.Assign(text, static_cast<uint32_t>(std::strlen(text)));
     return s;
@@ -34,7 +34,7 @@ void ReadBytes(const std::vector<uint8_t>& bytes, UIScreenFile& out, size_t size
 
 UIScreenFile MinimalScreen() {
     UIScreenFile file;
-    file.typeNameList.push_back(Str("ComponentScreen"));
+    file.typeNameList.push_back(ScreenFileStr("ComponentScreen"));
     auto root = std::make_unique<UIComponentRecord>();
     root->typeIndex = 0;
     file.components.push_back(std::move(root));
@@ -44,39 +44,39 @@ UIScreenFile MinimalScreen() {
 // A screen with a bit of everything, in several components.
 UIScreenFile RichScreen() {
     UIScreenFile file = MinimalScreen();
-    file.versionText = Str("1.2");
-    file.skuNameList = {Str("~iPhone"), Str("~iPad")};
-    file.typeNameList.push_back(Str("Button"));
-    file.thirdNameList = {Str("unused")};
-    file.components[0]->id = Str("MainMenu");
+    file.versionText = ScreenFileStr("1.2");
+    file.skuNameList = {ScreenFileStr("~iPhone"), ScreenFileStr("~iPad")};
+    file.typeNameList.push_back(ScreenFileStr("Button"));
+    file.thirdNameList = {ScreenFileStr("unused")};
+    file.components[0]->id = ScreenFileStr("MainMenu");
     for (int i = 0; i < 2; ++i) {
         auto c = std::make_unique<UIComponentRecord>();
-        c->id = Str(i == 0 ? "Play" : "Quit");
+        c->id = ScreenFileStr(i == 0 ? "Play" : "Quit");
         c->parentIndex = 0;
         c->typeIndex = 1;
         c->flags = 7;
         UIPropertyRecord<BinaryString> text;
-        text.name = Str("text");
-        text.skuValues.push_back({0, Str("PLAY")});
-        text.skuValues.push_back({1, Str("PLAY!")});
+        text.name = ScreenFileStr("text");
+        text.skuValues.push_back({0, ScreenFileStr("PLAY")});
+        text.skuValues.push_back({1, ScreenFileStr("PLAY!")});
         c->stringProperties.properties.push_back(text);
         UIPropertyRecord<UIColourRecord> colour;
-        colour.name = Str("colour");
+        colour.name = ScreenFileStr("colour");
         colour.skuValues.push_back({0, {255.9f, 256.0f, 1.0f, 128.0f}});
         c->colourProperties.properties.push_back(colour);
         UIPropertyRecord<UIVector3Record> pos;
-        pos.name = Str("position");
+        pos.name = ScreenFileStr("position");
         pos.skuValues.push_back({0, {1.5f, -2.0f, 0.0f}});
         c->vector3Properties.properties.push_back(pos);
 
         UIAnimationSetRecord set;
-        set.name = Str("ButtonPressed");
+        set.name = ScreenFileStr("ButtonPressed");
         UIAnimationRecord anim;
         anim.loopCount = -1;
-        anim.nextAnimation = Str("Idle");
+        anim.nextAnimation = ScreenFileStr("Idle");
         anim.hasGhostFrame = 1;
         UITrackRecord<float> track;
-        track.propertyName = Str("alpha");
+        track.propertyName = ScreenFileStr("alpha");
         track.ghostInterpolation = 14;
         track.keyframes.push_back({kScreenTagKeyframe, 0, 0, 0.0f});
         track.keyframes.push_back({kScreenTagKeyframe, 250, 38, 1.0f});
@@ -84,15 +84,15 @@ UIScreenFile RichScreen() {
         UIEventKeyframeRecord ek;
         ek.time = 1000;
         UICommandRecord cmd;
-        cmd.name = Str("PlaySound");
-        cmd.parameters = {Str("click")};
+        cmd.name = ScreenFileStr("PlaySound");
+        cmd.parameters = {ScreenFileStr("click")};
         ek.event.commands.push_back(cmd);
         anim.eventTrack.keyframes.push_back(ek);
         set.variants.push_back(anim);
         c->animations.push_back(set);
 
         UIEventRecord ev;
-        ev.name = Str("OnButtonPressed");
+        ev.name = ScreenFileStr("OnButtonPressed");
         ev.commands.push_back(cmd);
         c->events.push_back(ev);
         file.components.push_back(std::move(c));
@@ -277,9 +277,9 @@ TEST(UIScreenFileTest, ReadsInTurnOfDifferentSizesKeepTheirOwnRecords) {
     for (int i = 0; i < 300; ++i) {
         auto c = std::make_unique<UIComponentRecord>();
         c->parentIndex = 0;
-        c->id = Str(("c" + std::to_string(i)).c_str());
+        c->id = ScreenFileStr(("c" + std::to_string(i)).c_str());
         UIPropertyRecord<float> width;
-        width.name = Str("width");
+        width.name = ScreenFileStr("width");
         width.skuValues.push_back({0, static_cast<float>(i)});
         c->floatProperties.properties.push_back(width);
         big.components.push_back(std::move(c));
@@ -298,7 +298,7 @@ TEST(UIScreenFileTest, ReadsInTurnOfDifferentSizesKeepTheirOwnRecords) {
     ReadBytes(large, file);
     ReadBytes(minimal, file);
     file.components.push_back(std::make_unique<UIComponentRecord>());
-    file.components.back()->id = Str("made");
+    file.components.back()->id = ScreenFileStr("made");
     const std::vector<uint8_t> mixed = Bytes(file);
     UIScreenFile again;
     ReadBytes(mixed, again);

@@ -13,14 +13,14 @@ namespace {
 
 using OrbwireProviderTesting::ProviderTest;
 
-struct Answers {
+struct AsyncAnswers {
     void Status(int32_t code) { codes.push_back(code); }
     void Match(int32_t code, AsyncMatch_Orbwire* record) {
         codes.push_back(code);
         records.push_back(record);
     }
-    AsyncStatusCallback StatusCallback() { return AsyncStatusCallback(this, &Answers::Status); }
-    AsyncMatchCallback MatchCallback() { return AsyncMatchCallback(this, &Answers::Match); }
+    AsyncStatusCallback StatusCallback() { return AsyncStatusCallback(this, &AsyncAnswers::Status); }
+    AsyncMatchCallback MatchCallback() { return AsyncMatchCallback(this, &AsyncAnswers::Match); }
     std::vector<int32_t> codes;
     std::vector<AsyncMatch_Orbwire*> records;
 };
@@ -35,7 +35,7 @@ protected:
         service = GetOrbwireProvider()->GetAsyncService();
         ASSERT_NE(service, nullptr);
     }
-    bool Wait(const Answers& answers, size_t count) {
+    bool Wait(const AsyncAnswers& answers, size_t count) {
         return Pump([&] { return answers.codes.size() >= count; });
     }
 
@@ -64,11 +64,11 @@ TEST_F(AsyncServiceTest, RecordsPerUserAreKeyedByIdAndDroppedWithTheirUser) {
 TEST_F(AsyncServiceTest, MatchRecordsOutliveTheRepliesThatDropThem) {
     AsyncUser_Orbwire* games = service->GetUser(user);
     ASSERT_NE(games, nullptr);
-    Answers deleted;
+    AsyncAnswers deleted;
     games->DeleteMatch(nullptr, deleted.StatusCallback());
     EXPECT_EQ(deleted.codes, std::vector<int32_t>{kAsyncNothingToDo});
 
-    Answers created;
+    AsyncAnswers created;
     games->CreateMatch("duel", 2, created.MatchCallback());
     ASSERT_TRUE(Wait(created, 1));
     ASSERT_EQ(created.codes[0], kAsyncDone);
@@ -77,7 +77,7 @@ TEST_F(AsyncServiceTest, MatchRecordsOutliveTheRepliesThatDropThem) {
     const std::string id = match->GetMatchId();
     EXPECT_EQ(games->FindMatch(id.c_str()), match);
 
-    Answers listed;
+    AsyncAnswers listed;
     games->ListMatches(listed.StatusCallback());
     ASSERT_TRUE(Wait(listed, 1));
     // The list reply dropped the record handed out before it: still readable, marked stale.
@@ -93,19 +93,19 @@ TEST_F(AsyncServiceTest, MatchRecordsOutliveTheRepliesThatDropThem) {
     FriendUser_Orbwire* player = fresh->GetUser(0);
     ASSERT_NE(player, nullptr);
     const std::string playerId = player->GetId("orbwireId");
-    Answers refreshed;
+    AsyncAnswers refreshed;
     fresh->Refresh(refreshed.MatchCallback());
     ASSERT_TRUE(Wait(refreshed, 1));
     EXPECT_EQ(refreshed.records[0], fresh);
     EXPECT_EQ(player->GetId("orbwireId"), playerId);
     EXPECT_NE(fresh->GetUser(0), nullptr);
 
-    Answers invited;
+    AsyncAnswers invited;
     fresh->InviteUser(nullptr, invited.MatchCallback());
     Gantry::ServiceManager::GetInstance().Update();
     EXPECT_TRUE(invited.codes.empty());
 
-    Answers gone;
+    AsyncAnswers gone;
     games->DeleteMatch(fresh, gone.StatusCallback());
     ASSERT_TRUE(Wait(gone, 1));
     EXPECT_TRUE(fresh->IsStale());

@@ -30,7 +30,7 @@ public:
     Tunemoor::GameTesting::ScopedCloud& Fakes() { return cloud; }
 };
 
-constexpr const char* kCurrencies[] = {"cash", "inspirado", "energy_drinks"};
+constexpr const char* kSavedCurrencies[] = {"cash", "inspirado", "energy_drinks"};
 
 class GameCloudSaveTest : public CloudTest {
 protected:
@@ -96,7 +96,7 @@ protected:
 
     void ExpectEqual(PlayerState& loaded, const std::vector<Tunemoor::SongRecord*>& activeSaved) {
         // Currencies live in the bank, which this test leaves out.
-        for (const char* currency : kCurrencies) {
+        for (const char* currency : kSavedCurrencies) {
             saved.stats.erase(currency);
             loaded.stats.erase(currency);
         }

@@ -29,7 +29,7 @@ namespace {
 using OrbwireProviderTesting::ProviderTest;
 using Gantry::IStorePurchase;
 
-constexpr const char* kCurrencies =
+constexpr const char* kCurrenciesJson =
     R"([{"referenceId":"cash","currencyEarnable":true},{"referenceId":"gems","currencyEarnable":true},
         {"referenceId":"drinks","currencyEarnable":false}])";
 // "amp" has two prices, "pass" takes only real money, "badge" is one-off,
@@ -73,7 +73,7 @@ protected:
         user = SlotUser(0);
         Orbwire::Client* client = provider->GetClient();
         auto banks = Orbwire::RefPtr<Orbwire::BankProvider>::Adopt(client->GetBankProvider());
-        banks->LoadCurrencies(*Parse(kCurrencies), true);
+        banks->LoadCurrencies(*Parse(kCurrenciesJson), true);
         catalogue = Orbwire::RefPtr<Orbwire::StoreProvider>::Adopt(client->GetStoreProvider());
         catalogue->LoadV3(*Parse(kItems), *Parse(kPaymentProviders), *Parse(kGroups));
         catalogue->LoadV2(*Parse(kBundles), *Parse("[]"), *Parse(kLongPrices));

@@ -21,7 +21,7 @@ using namespace ModelTesting;
 
 constexpr float kStep = 0.05f;
 
-struct Recorder {
+struct EndToEndRecorder {
     std::vector<uint32_t> phases;
     std::vector<uint32_t> currencyBits;
     std::vector<int32_t> royalties;
@@ -70,11 +70,11 @@ protected:
         PlayerState::SetResetHook(&BandModelSaveHost::OnPlayerReset, nullptr);
         leaderboard.SetEnabled(true);
         Gantry::ServiceManager::GetInstance().RegisterService<Gantry::ILeaderboardService>(&leaderboard);
-        model->OnPhaseChanged.AddListener(&rec, &Recorder::OnPhase);
-        model->OnCurrencyChanged.AddListener(&rec, &Recorder::OnCurrency);
-        model->OnRoyaltiesPaid.AddListener(&rec, &Recorder::OnRoyalties);
-        model->OnSongsCharted.AddListener(&rec, &Recorder::OnCharted);
-        model->OnSongLeftCharts.AddListener(&rec, &Recorder::OnLeft);
+        model->OnPhaseChanged.AddListener(&rec, &EndToEndRecorder::OnPhase);
+        model->OnCurrencyChanged.AddListener(&rec, &EndToEndRecorder::OnCurrency);
+        model->OnRoyaltiesPaid.AddListener(&rec, &EndToEndRecorder::OnRoyalties);
+        model->OnSongsCharted.AddListener(&rec, &EndToEndRecorder::OnCharted);
+        model->OnSongLeftCharts.AddListener(&rec, &EndToEndRecorder::OnLeft);
     }
     void TearDown() override {
         Gantry::ServiceManager::ResetForTests();
@@ -122,7 +122,7 @@ protected:
     RecordingAudio audio;
     RecordingLeaderboard leaderboard;
     GameTesting::ModelSaveHost host;
-    Recorder rec;
+    EndToEndRecorder rec;
 };
 
 TEST_F(ModelEndToEnd, NewGameOneSongChartsRoyaltiesTrainingAuditionAndSave) {

@@ -31,8 +31,8 @@ private:
     std::vector<float>* seen_;
 };
 
-std::vector<std::string> g_debug;
-void CaptureDebug(const char* text) { g_debug.emplace_back(text); }
+std::vector<std::string> g_actionsDebug;
+void CaptureActionsDebug(const char* text) { g_actionsDebug.emplace_back(text); }
 
 class ActionsTest : public ::testing::Test {
 protected:
@@ -256,12 +256,12 @@ TEST_F(ActionsTest, ClearingAnEarlierEntryDuringThePassSkipsNoOne) {
 }
 
 TEST_F(ActionsTest, RemovalsForUnknownTargetsReportUhOh) {
-    g_debug.clear();
-    auto previous = Gantry::SetDebugSink(&CaptureDebug);
+    g_actionsDebug.clear();
+    auto previous = Gantry::SetDebugSink(&CaptureActionsDebug);
     node->StopActionByTag(3);
     Gantry::SetDebugSink(previous);
-    ASSERT_EQ(g_debug.size(), 1u);
-    EXPECT_EQ(g_debug[0], "uh oh\n");
+    ASSERT_EQ(g_actionsDebug.size(), 1u);
+    EXPECT_EQ(g_actionsDebug[0], "uh oh\n");
 
     // Tag 0 finds an untagged action; a tag picks the first match only.
     node->RunAction(DelayTime::Create(1));

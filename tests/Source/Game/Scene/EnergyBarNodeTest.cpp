@@ -19,7 +19,7 @@ uint32_t TimedPhase() {
     return 16;
 }
 
-void AddFrame(const char* name, float width, float height) {
+void AddBarFrame(const char* name, float width, float height) {
     Gantry::SmartPtr<Gantry::SpriteFrame> frame(new Gantry::SpriteFrame());
     frame->fullSize[0] = width;
     frame->fullSize[1] = height;
@@ -33,9 +33,9 @@ protected:
         Gantry::SpriteFrameCache::GetInstance().Clear();
         for (const char* size : {"sml", "med", "lge"}) {
             const std::string s = size;
-            AddFrame(("energy_" + s + "_bar.png").c_str(), 80, 12);
-            AddFrame(("energy_" + s + "_green.png").c_str(), 10, 8);
-            AddFrame(("energy_" + s + "_yellow.png").c_str(), 10, 8);
+            AddBarFrame(("energy_" + s + "_bar.png").c_str(), 80, 12);
+            AddBarFrame(("energy_" + s + "_green.png").c_str(), 10, 8);
+            AddBarFrame(("energy_" + s + "_yellow.png").c_str(), 10, 8);
         }
         EnergyFlashAction::SetPhaseQuery(&NoPhase);
         bar = new EnergyBarNode(static_cast<int32_t>(EnergyBarType::Small));

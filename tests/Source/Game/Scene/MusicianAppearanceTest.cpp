@@ -20,7 +20,7 @@
 namespace Tunemoor {
 namespace {
 
-void Quiet(const char*) {}
+void QuietAppearance(const char*) {}
 
 class FakeRoom : public IAppearanceRoom {
 public:
@@ -32,7 +32,7 @@ public:
     std::map<std::string, Gantry::SmartPtr<SceneNode>> nodes;
 };
 
-void AddFrame(const std::string& name) {
+void AddLookFrame(const std::string& name) {
     Gantry::SmartPtr<Gantry::SpriteFrame> frame(new Gantry::SpriteFrame());
     frame->name = name.c_str();
     frame->fullSize[0] = 40, frame->fullSize[1] = 100;
@@ -40,7 +40,7 @@ void AddFrame(const std::string& name) {
 }
 
 void AddAnimation(const std::string& name) {
-    AddFrame(name + "_0.png");
+    AddLookFrame(name + "_0.png");
     Gantry::SmartPtr<Animation> a = AnimationManager::GetInstance().GetOrCreateAnimation(name.c_str());
     a->name = name;
     a->AddFrameByName((name + "_0.png").c_str(), 1.0f);
@@ -49,7 +49,7 @@ void AddAnimation(const std::string& name) {
 class MusicianAppearanceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        old_ = Gantry::SetDebugSink(&Quiet);
+        old_ = Gantry::SetDebugSink(&QuietAppearance);
         Gantry::SpriteFrameCache::GetInstance().Clear();
         AnimationManager::GetInstance().Clear();
         MusicianAppearance::ResetForTests();
@@ -58,10 +58,10 @@ protected:
                               "_136_rapper_generic", "_001_rapper_beatbox", "_PROP_guitar_gold_guitar_pop",
                               "_SHADOW_guitar_pop", "_001_scruffed_dog"})
             AddAnimation(n);
-        AddFrame("mic_gold_mic.png");
-        AddFrame("labl_selfpublish.png");
-        AddFrame("lablicon_splitlip.png");
-        AddFrame("lb_chr_punk.png");
+        AddLookFrame("mic_gold_mic.png");
+        AddLookFrame("labl_selfpublish.png");
+        AddLookFrame("lablicon_splitlip.png");
+        AddLookFrame("lb_chr_punk.png");
         for (const char* n : {"guitar_stand", "mic", "keys"}) room.nodes[n] = new SceneNode();
         appearance().SetRoom(&room);
         tiny.name = "Tiny Huge";

@@ -26,8 +26,8 @@ std::string ReadFixture(const char* name) {
     return text.str();
 }
 
-std::vector<std::string> g_debug;
-void CaptureDebug(const char* text) { g_debug.emplace_back(text); }
+std::vector<std::string> g_spriteDebug;
+void CaptureSpriteDebug(const char* text) { g_spriteDebug.emplace_back(text); }
 
 class SpriteNodeTest : public ::testing::Test {
 protected:
@@ -180,12 +180,12 @@ TEST_F(SpriteNodeTest, BadFilesLoadWhatTheyCanAndSaySo) {
                  {"bad-attributes.xml", "without a name"},
                  {"bad-not-xml.xml", "cannot read"}};
     for (auto c : cases) {
-        g_debug.clear();
-        auto previous = Gantry::SetDebugSink(&CaptureDebug);
+        g_spriteDebug.clear();
+        auto previous = Gantry::SetDebugSink(&CaptureSpriteDebug);
         AnimationManager::GetInstance().LoadText(c.file, "", ReadFixture(c.file).c_str());
         Gantry::SetDebugSink(previous);
         std::string all;
-        for (auto& line : g_debug) all += line;
+        for (auto& line : g_spriteDebug) all += line;
         EXPECT_NE(all.find(c.message), std::string::npos) << c.file << ": " << all;
     }
     auto partial = AnimationManager::GetInstance().FindAnimation("partial");

@@ -14,7 +14,7 @@ namespace {
 
 using Testing::RawImageBytes;
 
-void Quiet(const char*) {}
+void QuietCompositor(const char*) {}
 
 // Owned, since images cannot be copied; lives to the end of the call it feeds.
 std::unique_ptr<Gantry::RawImage> Read(const RawImageBytes& raw) {
@@ -132,7 +132,7 @@ TEST(TextureCompositor, HeadTemplatesPickTheSkinByTheShadeBit) {
 // Byte coordinates reach (255, 255) of any skin: smaller skins, and templates
 // that do not step four bytes, are refused instead of read past.
 TEST(TextureCompositor, RefusesInputsItWouldReadPast) {
-    Gantry::DebugSink old = Gantry::SetDebugSink(&Quiet);
+    Gantry::DebugSink old = Gantry::SetDebugSink(&QuietCompositor);
     struct Case {
         const char* name;
         RawImageBytes templ, skin;

@@ -29,11 +29,11 @@ namespace Tunemoor::ScreenTesting {
 
 namespace {
 
-const std::string kRoot = ".QuestsScreen";
-const std::string kPanel = ".QuestsScreen@ChallengesWindow@QuestPanel";
-const std::string kContainer = ".QuestsScreen@QuestCompletedPanel@ChallengeContainer";
-constexpr const char* kOk = ".QuestsScreen@ChallengesWindow@OKButton";
-constexpr const char* kNext = ".QuestsScreen@NextButton";
+const std::string kQuestsRoot = ".QuestsScreen";
+const std::string kQuestPanel = ".QuestsScreen@ChallengesWindow@QuestPanel";
+const std::string kQuestContainer = ".QuestsScreen@QuestCompletedPanel@ChallengeContainer";
+constexpr const char* kQuestsOk = ".QuestsScreen@ChallengesWindow@OKButton";
+constexpr const char* kQuestsNext = ".QuestsScreen@NextButton";
 
 QuestRecord MakeQuest(const char* key, int32_t target, const char* unlock, int32_t cash, int32_t fame,
                       int32_t inspirado, int32_t drinks) {
@@ -185,14 +185,14 @@ TEST_F(QuestsScreenTest, PanelsShowQuestTextBarAndEmptySlotKeys) {
     single.statistic = "quest_test_other";
     Open();
     EXPECT_EQ(Quests().GetShownQuest(), -1);
-    EXPECT_EQ(Text(kPanel + "0@QuestText"), "challenge1_3_desc");
-    EXPECT_FALSE(IsEnabled(kPanel + "0@UnlockProgress"));
-    EXPECT_EQ(TextY(kPanel + "0@QuestText"), 58.0f);
-    EXPECT_TRUE(IsEnabled(kPanel + "1@UnlockProgress"));
-    EXPECT_FLOAT_EQ(Progress(kPanel + "1@UnlockProgress"), 0.5f);
-    EXPECT_EQ(TextY(kPanel + "1@QuestText"), 39.0f);
-    EXPECT_TRUE(IsEnabled(kPanel + "2"));
-    const std::string emptyKey = Text(kPanel + "2@QuestText");
+    EXPECT_EQ(Text(kQuestPanel + "0@QuestText"), "challenge1_3_desc");
+    EXPECT_FALSE(IsEnabled(kQuestPanel + "0@UnlockProgress"));
+    EXPECT_EQ(TextY(kQuestPanel + "0@QuestText"), 58.0f);
+    EXPECT_TRUE(IsEnabled(kQuestPanel + "1@UnlockProgress"));
+    EXPECT_FLOAT_EQ(Progress(kQuestPanel + "1@UnlockProgress"), 0.5f);
+    EXPECT_EQ(TextY(kQuestPanel + "1@QuestText"), 39.0f);
+    EXPECT_TRUE(IsEnabled(kQuestPanel + "2"));
+    const std::string emptyKey = Text(kQuestPanel + "2@QuestText");
     EXPECT_TRUE(emptyKey == "questsAllDone" || emptyKey == "questsHireMore" || emptyKey == "questsRetrieveMore" ||
                 emptyKey == "questsPurchaseMore")
         << emptyKey;
@@ -202,7 +202,7 @@ TEST_F(QuestsScreenTest, PanelsShowQuestTextBarAndEmptySlotKeys) {
     server->SetStat("tutorial", 12);
     Slots()[1] = &counted;
     Open();
-    EXPECT_FALSE(IsEnabled(kPanel + "2"));
+    EXPECT_FALSE(IsEnabled(kQuestPanel + "2"));
     Slots()[0] = Slots()[1] = nullptr;
 }
 
@@ -213,12 +213,12 @@ TEST_F(QuestsScreenTest, MissingOptionalPanelPartsAreSkipped) {
     Quests().EnsureBuilt();
     std::vector<std::unique_ptr<Gantry::Component>> removed;
     for (const char* part : {"@UnlockProgress", "@InfoButton", "@HireButton"}) {
-        removed.emplace_back(Find(kPanel + "0" + part));
+        removed.emplace_back(Find(kQuestPanel + "0" + part));
         removed.back()->RemoveFromParent();
     }
     Open();
-    EXPECT_EQ(Text(kPanel + "0@QuestText"), "challenge1_5_desc");
-    EXPECT_EQ(TextY(kPanel + "0@QuestText"), 58.0f);
+    EXPECT_EQ(Text(kQuestPanel + "0@QuestText"), "challenge1_5_desc");
+    EXPECT_EQ(TextY(kQuestPanel + "0@QuestText"), 58.0f);
     CloseWithOk();
     Slots()[0] = nullptr;
 }
@@ -227,7 +227,7 @@ TEST_F(QuestsScreenTest, MissingOptionalPanelPartsAreSkipped) {
 TEST_F(QuestsScreenTest, AnEmptySlotsHireButtonTakesATap) {
     Slots()[1] = nullptr;
     Open();
-    const std::string hire = kPanel + "1@HireButton";
+    const std::string hire = kQuestPanel + "1@HireButton";
     ASSERT_TRUE(IsEnabled(hire));
     ASSERT_TRUE(Press(hire)) << ExplainTouch(hire);
     for (int i = 0; i < kStepCap && Quests().IsOpen(); ++i) Frames(1);
@@ -246,10 +246,10 @@ TEST_F(QuestsScreenTest, NextCompletesTheQuestAppliesItsRewardsAndSavesThem) {
     ASSERT_EQ(Quests().GetShownQuest(), 0);
     ASSERT_FALSE(Quests().GetShownRewards().empty());
     // Next shows once the rewards are revealed, popping in to full size.
-    for (int i = 0; i < kStepCap && !IsEnabled(kNext); ++i) Frames(1);
-    ASSERT_TRUE(IsEnabled(kNext));
+    for (int i = 0; i < kStepCap && !IsEnabled(kQuestsNext); ++i) Frames(1);
+    ASSERT_TRUE(IsEnabled(kQuestsNext));
     Frames(30);
-    ASSERT_TRUE(Press(kNext)) << ExplainTouch(kNext);
+    ASSERT_TRUE(Press(kQuestsNext)) << ExplainTouch(kQuestsNext);
     Frames(5);
     ASSERT_NE(Slots()[0], nullptr);
     EXPECT_NE(Slots()[0]->key, firstKey);
@@ -273,19 +273,19 @@ TEST_F(QuestsScreenTest, CompletedQuestsArePresentedLowestSlotFirstThenTheNextWi
     server->SetStat("quest_test_goal", 1);
     Open();
     EXPECT_EQ(Quests().GetShownQuest(), 2);
-    EXPECT_EQ(Text(kContainer + "@QuestText"), "challenge_test_2_desc");
+    EXPECT_EQ(Text(kQuestContainer + "@QuestText"), "challenge_test_2_desc");
     Slots()[2] = nullptr;
 }
 
 // The relay fires for every screen file; a closed quests screen ignores it.
 TEST_F(QuestsScreenTest, CustomPlayAnimationActsOnlyWhileOpen) {
     Quests().EnsureBuilt();  // loaded, not open
-    ASSERT_NE(Find(kRoot), nullptr);
+    ASSERT_NE(Find(kQuestsRoot), nullptr);
     CustomCommandRelay::Raise(nullptr, "PlayAnimation", "slideInInfo");
-    EXPECT_FALSE(IsPlaying(kRoot, "slideInInfo"));
+    EXPECT_FALSE(IsPlaying(kQuestsRoot, "slideInInfo"));
     Open();
     CustomCommandRelay::Raise(nullptr, "PlayAnimation", "slideInInfo");
-    EXPECT_TRUE(IsPlaying(kRoot, "slideInInfo"));
+    EXPECT_TRUE(IsPlaying(kQuestsRoot, "slideInInfo"));
 }
 
 
@@ -412,9 +412,9 @@ TEST_F(QuestsFlowTest, CollectingTwoQuestsLightsTheStarsAndRanksUpBeforeTheList)
     const int32_t drinks = server->GetStat("energy_drinks");
     Open();
     ASSERT_EQ(Quests().GetShownQuest(), 0);
-    EXPECT_EQ(Text(kContainer + "@QuestText"), "challenge_test_a_desc");
+    EXPECT_EQ(Text(kQuestContainer + "@QuestText"), "challenge_test_a_desc");
     EXPECT_EQ(Text(".QuestsScreen@BandRankWindow@LvlLbl"), "LVL " + std::to_string(rank + 1));
-    ASSERT_TRUE(StepUntil([&] { return IsEnabled(kNext); }));
+    ASSERT_TRUE(StepUntil([&] { return IsEnabled(kQuestsNext); }));
 
     Quests().OnNextPressed(nullptr);
     Quests().OnNextPressed(nullptr);  // a second press collects nothing more
@@ -428,10 +428,10 @@ TEST_F(QuestsFlowTest, CollectingTwoQuestsLightsTheStarsAndRanksUpBeforeTheList)
     EXPECT_EQ(audio.CountSound(QuestsDetail::kQuestSoundRewardAdded), 1);
 
     // Slot 2 is presented next; the list stays away.
-    ASSERT_TRUE(StepUntil([&] { return Text(kContainer + "@QuestText") == "challenge_test_b_desc"; }));
+    ASSERT_TRUE(StepUntil([&] { return Text(kQuestContainer + "@QuestText") == "challenge_test_b_desc"; }));
     EXPECT_EQ(Quests().GetShownQuest(), 2);
     EXPECT_FALSE(IsPlaying(".QuestsScreen@ChallengesWindow", "trans_Challenge_Full"));
-    ASSERT_TRUE(StepUntil([&] { return IsEnabled(kNext); }));
+    ASSERT_TRUE(StepUntil([&] { return IsEnabled(kQuestsNext); }));
     Quests().OnNextPressed(nullptr);
     EXPECT_EQ(server->GetProgressScore(), 12);
     EXPECT_EQ(server->GetStat("energy_drinks"), drinks + 2);
@@ -471,7 +471,7 @@ TEST_F(QuestsFlowTest, CollectingTwoQuestsLightsTheStarsAndRanksUpBeforeTheList)
     ASSERT_TRUE(StepUntil([&] { return IsPlaying(".QuestsScreen@ChallengesWindow", "trans_Banner_Full"); }));
     ASSERT_TRUE(StepUntil([&] { return !IsPlaying(".QuestsScreen@ChallengesWindow", "trans_Banner_Full"); }));
     Frames(2);
-    EXPECT_TRUE(InputOn(kOk));
+    EXPECT_TRUE(InputOn(kQuestsOk));
     EXPECT_EQ(Quests().GetShownQuest(), -1);
     EXPECT_TRUE(Quests().GetPendingMusicians().empty());
     CloseWithOk();
@@ -485,7 +485,7 @@ TEST_F(QuestsFlowTest, TheChainsLastQuestPostsWhenTheListComesBack) {
     Slots()[1] = Slots()[2] = nullptr;
     Open();
     ASSERT_EQ(Quests().GetShownQuest(), 0);
-    ASSERT_TRUE(StepUntil([&] { return IsEnabled(kNext); }));
+    ASSERT_TRUE(StepUntil([&] { return IsEnabled(kQuestsNext); }));
     Quests().OnNextPressed(nullptr);
     EXPECT_EQ(CountPosted("questBillyDone"), 0);
     ASSERT_TRUE(StepUntil([&] { return CountPosted("questBillyDone") == 1; }));
@@ -506,11 +506,11 @@ TEST_F(QuestsFlowTest, ThreeChallengePopupsComeMostRecentFirstWithOneDrinkEach) 
     const int32_t drinks = server->GetStat("energy_drinks");
     Open();
     for (const char* key : {"challenge_test_a_desc", "challenge_test_b_desc"}) {
-        ASSERT_TRUE(StepUntil([&] { return Text(kContainer + "@QuestText") == key && IsEnabled(kNext); })) << key;
+        ASSERT_TRUE(StepUntil([&] { return Text(kQuestContainer + "@QuestText") == key && IsEnabled(kQuestsNext); })) << key;
         Quests().OnNextPressed(nullptr);
     }
     ASSERT_EQ(Quests().GetPendingMusicians(), (std::vector<std::string>{a->name, b->name}));
-    ASSERT_TRUE(StepUntil([&] { return Quests().GetShownQuest() < 0 && InputOn(kOk); }));
+    ASSERT_TRUE(StepUntil([&] { return Quests().GetShownQuest() < 0 && InputOn(kQuestsOk); }));
 
     scripts.clear();
     Quests().OnOkPressed(nullptr);
@@ -560,10 +560,10 @@ TEST_F(QuestsFlowTest, ASlideOutScheduledBeforeTheScreenClosedIsDropped) {
     Quests().ShowNextMusoPopup();  // shown only while the screen closes
     EXPECT_FALSE(Quests().IsPopupShowing());
     for (const char* key : {"challenge_test_a_desc", "challenge_test_b_desc"}) {
-        ASSERT_TRUE(StepUntil([&] { return Text(kContainer + "@QuestText") == key && IsEnabled(kNext); })) << key;
+        ASSERT_TRUE(StepUntil([&] { return Text(kQuestContainer + "@QuestText") == key && IsEnabled(kQuestsNext); })) << key;
         Quests().OnNextPressed(nullptr);
     }
-    ASSERT_TRUE(StepUntil([&] { return Quests().GetShownQuest() < 0 && InputOn(kOk); }));
+    ASSERT_TRUE(StepUntil([&] { return Quests().GetShownQuest() < 0 && InputOn(kQuestsOk); }));
     Slots()[0] = Slots()[1] = Slots()[2] = nullptr;
     Quests().OnOkPressed(nullptr);
     ASSERT_TRUE(StepUntil([&] { return Quests().IsPopupShowing(); }));
@@ -589,7 +589,7 @@ TEST_F(QuestsFlowTest, ASlideOutScheduledBeforeTheScreenClosedIsDropped) {
 TEST_F(QuestsFlowTest, HireButtonOpensTheBandManagerOnlyAfterThisScreenHasClosed) {
     Slots()[0] = Slots()[1] = Slots()[2] = nullptr;
     Open();
-    auto* hire = dynamic_cast<ComponentButtonPush*>(Find(kPanel + "0@HireButton"));
+    auto* hire = dynamic_cast<ComponentButtonPush*>(Find(kQuestPanel + "0@HireButton"));
     ASSERT_NE(hire, nullptr);
     hire->SetProperty<Gantry::AsciiString>("comment", Gantry::AsciiString("quest_hire"));
     UIController* band = hub->GetChild(HubChild::BandManager);
@@ -612,7 +612,7 @@ TEST_F(QuestsFlowTest, HireButtonOpensTheBandManagerOnlyAfterThisScreenHasClosed
 TEST_F(QuestsFlowTest, HireButtonWhileRecordingShowsWhy) {
     Slots()[0] = Slots()[1] = Slots()[2] = nullptr;
     Open();
-    auto* hire = dynamic_cast<ComponentButtonPush*>(Find(kPanel + "0@HireButton"));
+    auto* hire = dynamic_cast<ComponentButtonPush*>(Find(kQuestPanel + "0@HireButton"));
     ASSERT_NE(hire, nullptr);
     hire->SetProperty<Gantry::AsciiString>("comment", Gantry::AsciiString("no_hire_while_recording"));
     model->SetPhase(kPhaseWriting);

@@ -41,8 +41,8 @@ protected:
     std::unique_ptr<RulesFixture> f;
 };
 
-constexpr int32_t kSpa = 0x480000;
-constexpr int32_t kArcade = 0x280000;
+constexpr int32_t kElapsedSpa = 0x480000;
+constexpr int32_t kElapsedArcade = 0x280000;
 
 TEST_F(ElapsedTime, EnergyByRestingPlaceAndLevel) {
     const struct {
@@ -54,7 +54,7 @@ TEST_F(ElapsedTime, EnergyByRestingPlaceAndLevel) {
         int32_t arcadeQuest;
     } rows[] = {
         {3.75f, 0, 1, 599, 3.0f, 0},      {3.75f, 0, 1, 600, 4.0f, 0},      {2.5f, 0, 1, 864000, 7.0f, 0},
-        {0.0f, kArcade, 2, 200, 5.0f, 5}, {6.0f, kArcade, 2, 200, 7.0f, 1}, {1.0f, kSpa, 3, 45, 3.0f, 0},
+        {0.0f, kElapsedArcade, 2, 200, 5.0f, 5}, {6.0f, kElapsedArcade, 2, 200, 7.0f, 1}, {1.0f, kElapsedSpa, 3, 45, 3.0f, 0},
     };
     for (const auto& row : rows) {
         f = std::make_unique<RulesFixture>();
@@ -73,8 +73,8 @@ TEST_F(ElapsedTime, EnergyByRestingPlaceAndLevel) {
 TEST_F(ElapsedTime, AbsenceIsClampedToAWeek) {
     ActiveQuests quests;
     quests.Activate(Player(), {"quest_hemlock_spa"});
-    Hire("Hemlock Newheart", 1.0f, kSpa);
-    Hire("Zeke Zodiac", 1.0f, kSpa);
+    Hire("Hemlock Newheart", 1.0f, kElapsedSpa);
+    Hire("Zeke Zodiac", 1.0f, kElapsedSpa);
     Player().stats["recspalevel"] = 1;
     Player().ApplyElapsedTime(864000);  // ten days
     EXPECT_EQ(f->server->GetStat("quest_hemlock_spa"), 604800);

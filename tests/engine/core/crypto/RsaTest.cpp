@@ -46,7 +46,7 @@ Bytes RsaFromHex(const std::string& hex) {
     return out;
 }
 
-Bytes ToBytes(const Gantry::BigNumber& n) {
+Bytes BigNumberBytes(const Gantry::BigNumber& n) {
     Bytes out(n.GetLength() * 4 + 1);
     out.resize(n.ToBytes(out.data(), out.size()));
     return out;
@@ -127,7 +127,7 @@ Bytes Digest512(const Bytes& data) {
 }
 
 // EMSA-PKCS1-v1_5 for SHA-512 in a 128-byte block.
-Bytes Encode(const Bytes& digest) {
+Bytes RsaEncode(const Bytes& digest) {
     static const uint8_t info[] = {0x30, 0x51, 0x30, 0x0d, 0x06, 0x09, 0x60, 0x86, 0x48, 0x01,
                                    0x65, 0x03, 0x04, 0x02, 0x03, 0x05, 0x00, 0x04, 0x40};
     Bytes em(128, 0xFF);
@@ -179,27 +179,27 @@ TEST(BigNumber, ArithmeticMatchesOpenSsl) {
         Gantry::BigNumber x = Big(a), y = Big(b), t;
         Gantry::BigNumber::Multiply(t, x, y);
         BN_mul(r.get(), ba.get(), bb.get(), ctx);
-        ASSERT_EQ(ToBytes(t), BnBytes(r.get())) << round;
+        ASSERT_EQ(BigNumberBytes(t), BnBytes(r.get())) << round;
 
         Gantry::BigNumber::Add(t, x, y);
         BN_add(r.get(), ba.get(), bb.get());
-        ASSERT_EQ(ToBytes(t), BnBytes(r.get())) << round;
+        ASSERT_EQ(BigNumberBytes(t), BnBytes(r.get())) << round;
 
         if (!BN_is_zero(bb.get())) {
             Gantry::BigNumber rem = x, quo;
             Gantry::BigNumber::DivideWithRemainder(rem, y, quo);
             BN_div(q.get(), r.get(), ba.get(), bb.get(), ctx);
-            ASSERT_EQ(ToBytes(quo), BnBytes(q.get())) << round;
-            ASSERT_EQ(ToBytes(rem), BnBytes(r.get())) << round;
+            ASSERT_EQ(BigNumberBytes(quo), BnBytes(q.get())) << round;
+            ASSERT_EQ(BigNumberBytes(rem), BnBytes(r.get())) << round;
         }
 
         int bits = static_cast<int>(rng() % 100);
         Gantry::BigNumber::ShiftLeft(t, x, bits);
         BN_lshift(r.get(), ba.get(), bits);
-        ASSERT_EQ(ToBytes(t), BnBytes(r.get())) << round;
+        ASSERT_EQ(BigNumberBytes(t), BnBytes(r.get())) << round;
         Gantry::BigNumber::ShiftLeft(t, x, -bits);  // negative count shifts right
         BN_rshift(r.get(), ba.get(), bits);
-        ASSERT_EQ(ToBytes(t), BnBytes(r.get())) << round;
+        ASSERT_EQ(BigNumberBytes(t), BnBytes(r.get())) << round;
     }
     BN_CTX_free(ctx);
 
@@ -328,7 +328,7 @@ TEST(Rsa, VerificationChecksWholeEncoding) {
     Gantry::RsaPublicKey pub = key.Public();
     Bytes digest = Digest512(Bytes{'h', 'i'});
 
-    Bytes good = Encode(digest);
+    Bytes good = RsaEncode(digest);
     Bytes sig = key.RawSign(good);
     ASSERT_EQ(sig.size(), 128u);
     EXPECT_TRUE(pub.VerifySha512(sig.data(), sig.size(), digest.data()));
@@ -367,7 +367,7 @@ TEST(Rsa, VerificationChecksWholeEncoding) {
     Bytes smallDigest;
     for (uint8_t seed = 0; seed < 255 && small.empty(); ++seed) {
         Bytes d = Digest512(Bytes{seed});
-        Bytes s = key.RawSign(Encode(d));
+        Bytes s = key.RawSign(RsaEncode(d));
         if (s.size() == 128 && s[0] < 0x10) {
             small = s;
             smallDigest = d;
@@ -377,7 +377,7 @@ TEST(Rsa, VerificationChecksWholeEncoding) {
     ASSERT_TRUE(pub.VerifySha512(small.data(), small.size(), smallDigest.data()));
     Gantry::BigNumber bigger;
     Gantry::BigNumber::Add(bigger, Big(small), Big(key.modulus));
-    Bytes plusN = ToBytes(bigger);
+    Bytes plusN = BigNumberBytes(bigger);
     ASSERT_EQ(plusN.size(), 128u);
     EXPECT_FALSE(pub.VerifySha512(plusN.data(), plusN.size(), smallDigest.data()));
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string Hex(const uint8_t* bytes, size_t n) {
+std::string DigestHex(const uint8_t* bytes, size_t n) {
     static const char* kDigits = "0123456789abcdef";
     std::string s;
     for (size_t i = 0; i < n; ++i) {
@@ -25,13 +25,13 @@ std::string Sha256Hex(const std::string& m) {
     Gantry::Sha256Hash(m.data(), m.size(), c);
     uint8_t d[32];
     Gantry::Sha256End(d, c);
-    return Hex(d, 32);
+    return DigestHex(d, 32);
 }
 
 std::string Sha512Hex(const std::string& m) {
     uint8_t d[64];
     Gantry::Sha512Digest(m.data(), m.size(), d);
-    return Hex(d, 64);
+    return DigestHex(d, 64);
 }
 
 struct Vector {
@@ -95,8 +95,8 @@ TEST(Sha2, PiecewiseMatchesOneCall) {
         uint8_t d256[32], d512[64];
         Gantry::Sha256End(d256, c256);
         Gantry::Sha512End(d512, c512);
-        EXPECT_EQ(Hex(d256, 32), whole256);
-        EXPECT_EQ(Hex(d512, 64), whole512);
+        EXPECT_EQ(DigestHex(d256, 32), whole256);
+        EXPECT_EQ(DigestHex(d512, 64), whole512);
     }
 }
 
@@ -113,10 +113,10 @@ TEST(Sha2, MatchesOpenSslForEveryShortLength) {
         Gantry::Sha256Hash(data.data(), n, c);
         Gantry::Sha256End(d256, c);
         ASSERT_EQ(EVP_Digest(data.data(), n, theirs, &len, EVP_sha256(), nullptr), 1);
-        ASSERT_EQ(Hex(d256, 32), Hex(theirs, 32)) << n;
+        ASSERT_EQ(DigestHex(d256, 32), DigestHex(theirs, 32)) << n;
         Gantry::Sha512Digest(data.data(), n, ours);
         ASSERT_EQ(EVP_Digest(data.data(), n, theirs, &len, EVP_sha512(), nullptr), 1);
-        ASSERT_EQ(Hex(ours, 64), Hex(theirs, 64)) << n;
+        ASSERT_EQ(DigestHex(ours, 64), DigestHex(theirs, 64)) << n;
     }
 }
 

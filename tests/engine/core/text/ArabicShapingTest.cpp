@@ -35,7 +35,7 @@ Shaped Icu(const std::vector<uint32_t>& in, int32_t capacity, uint32_t options) 
     return Shaped{std::vector<uint32_t>(out.begin(), out.end()), length, static_cast<int32_t>(error)};
 }
 
-std::string Hex(const std::vector<uint32_t>& cells) {
+std::string CellsHex(const std::vector<uint32_t>& cells) {
     std::string s;
     char buf[8];
     for (uint32_t c : cells) {
@@ -65,9 +65,9 @@ TEST(ShapeArabic, KnownForms) {
     };
     for (const Case& c : cases) {
         Shaped r = Ours(c.in, 8, kShapeLetters | kShapeTextVisualLtr);
-        EXPECT_EQ(r.status, 0) << Hex(c.in);
+        EXPECT_EQ(r.status, 0) << CellsHex(c.in);
         std::vector<uint32_t> got(r.cells.begin(), r.cells.begin() + r.length);
-        EXPECT_EQ(Hex(got), Hex(c.out)) << Hex(c.in);
+        EXPECT_EQ(CellsHex(got), CellsHex(c.out)) << CellsHex(c.in);
     }
 }
 
@@ -100,7 +100,7 @@ TEST(ShapeArabic, EveryCharacterInContextMatchesIcu) {
         };
         for (const auto& in : contexts)
             for (uint32_t options : optionsList)
-                ASSERT_EQ(Ours(in, 8, options), Icu(in, 8, options)) << Hex(in) << " options " << options;
+                ASSERT_EQ(Ours(in, 8, options), Icu(in, 8, options)) << CellsHex(in) << " options " << options;
     }
 }
 
@@ -129,7 +129,7 @@ TEST(ShapeArabic, RandomTextsMatchIcu) {
         for (int32_t capacity : {size + 2, size, size - 1, 0}) {
             if (capacity < 0) continue;
             ASSERT_EQ(Ours(in, capacity, options), Icu(in, capacity, options))
-                << Hex(in) << " options " << options << " capacity " << capacity;
+                << CellsHex(in) << " options " << options << " capacity " << capacity;
         }
     }
 }

@@ -7,12 +7,9 @@
 #include <iterator>
 #include <string>
 
-namespace {
+#include "engine/core/FileTestUtil.h"
 
-std::string ReadHostFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
+namespace {
 
 const std::string kDir = std::string(TUNEMOOR_TEST_BINARY_DIR) + "/stringtables/";
 

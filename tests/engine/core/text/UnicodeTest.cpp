@@ -155,15 +155,15 @@ TEST(Utf8ToUtf32, OverflowAndArguments) {
     EXPECT_EQ(status, kUnicodeIllegalArgument);
 }
 
-struct ToBytes {
+struct BackResult {
     std::string bytes;
     int32_t length = -99;
     int32_t substitutions = -99;
     int32_t status = 0;
 };
 
-ToBytes Back(std::vector<uint32_t> cells, int32_t capacity, uint32_t substitution = 0xFFFD) {
-    ToBytes r;
+BackResult Back(std::vector<uint32_t> cells, int32_t capacity, uint32_t substitution = 0xFFFD) {
+    BackResult r;
     std::string out(capacity + 2, '#');
     Utf32ToUtf8(out.data(), capacity, &r.length, cells.data(), static_cast<int32_t>(cells.size()),
                 substitution, &r.substitutions, &r.status);
@@ -172,26 +172,26 @@ ToBytes Back(std::vector<uint32_t> cells, int32_t capacity, uint32_t substitutio
 }
 
 TEST(Utf32ToUtf8, VectorsSubstitutionAndCapacity) {
-    ToBytes lone = Back({0xD800}, 8);
+    BackResult lone = Back({0xD800}, 8);
     EXPECT_EQ(lone.bytes.substr(0, 4), std::string("\xEF\xBF\xBD\0", 4));
     EXPECT_EQ(lone.substitutions, 1);
     EXPECT_EQ(lone.status, 0);
 
-    ToBytes mixed = Back({0x41, 0xE9, 0x20AC, 0xD83D, 0xDE00, 0xDC00}, 16, '?');
+    BackResult mixed = Back({0x41, 0xE9, 0x20AC, 0xD83D, 0xDE00, 0xDC00}, 16, '?');
     EXPECT_EQ(mixed.bytes.substr(0, mixed.length), "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80?");
     EXPECT_EQ(mixed.substitutions, 1);
 
-    ToBytes exact = Back({0x41, 0xE9}, 3);
+    BackResult exact = Back({0x41, 0xE9}, 3);
     EXPECT_EQ(exact.status, kUnicodeNotTerminated);
     EXPECT_EQ(exact.bytes, "A\xC3\xA9##");
 
     // Writing stops at the first sequence that does not fit; counting goes on.
-    ToBytes over = Back({0x41, 0x20AC, 0x42}, 3);
+    BackResult over = Back({0x41, 0x20AC, 0x42}, 3);
     EXPECT_EQ(over.status, kUnicodeBufferOverflow);
     EXPECT_EQ(over.length, 5);
     EXPECT_EQ(over.bytes, "A####");
 
-    ToBytes badSubstitution = Back({0x41}, 4, 0xD800);
+    BackResult badSubstitution = Back({0x41}, 4, 0xD800);
     EXPECT_EQ(badSubstitution.status, kUnicodeIllegalArgument);
     EXPECT_EQ(Back({0x41}, 4, 0x110000).status, kUnicodeIllegalArgument);
 

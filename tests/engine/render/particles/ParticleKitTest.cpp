@@ -56,7 +56,7 @@ TEST_F(OurKit, LoadsTheSampleEffects) {
 }
 
 // Every particle of the emitter as the kit hands it out.
-std::vector<KitParticle> Particles(int handle) {
+std::vector<KitParticle> KitParticlesOf(int handle) {
     std::vector<KitParticle> out;
     const ParticleKitApi& kit = ParticleKit();
     if (kit.HasSomethingToDraw(handle) != 1) return out;
@@ -80,7 +80,7 @@ std::vector<KitParticle> RunConfetti(uint32_t seed, int frames, bool* stillAlive
     confetti->SetPosition(position);
     for (int i = 0; i < frames; ++i) system.Update(1.0f / 60.0f);
     *stillAlive = system.HasEmitter(confetti);
-    std::vector<KitParticle> out = *stillAlive ? Particles(confetti->GetHandle()) : std::vector<KitParticle>();
+    std::vector<KitParticle> out = *stillAlive ? KitParticlesOf(confetti->GetHandle()) : std::vector<KitParticle>();
     SetParticleKitRandom(nullptr);
     return out;
 }

@@ -20,7 +20,7 @@ using Gantry::Testing::RecordingSpriteBatch;
 
 namespace {
 
-std::vector<uint8_t> SmallTex(uint8_t value = 1) {
+std::vector<uint8_t> SmallTextureTex(uint8_t value = 1) {
     TextureFixtures::TexLayout layout;
     layout.format = PixelFormats::kA8;
     layout.width = layout.height = 2;
@@ -32,7 +32,7 @@ class TextureTest : public WidgetTest::TexturedFixture {
 protected:
     void SetUp() override {
         TexturedFixture::SetUp();
-        RenderTest::WriteFile(dir + "/textures/a.tex", SmallTex());
+        RenderTest::WriteFile(dir + "/textures/a.tex", SmallTextureTex());
         screen = tree.Add("ComponentScreen", "screen");
     }
     ComponentTexture* Texture(Testing::PropertyTexts properties) {
@@ -197,7 +197,7 @@ TEST_F(TextureTest, AtlasRegionBeforeTheFile) {
         ASSERT_TRUE(WriteTextureAtlasFile(out, *made, nullptr));
         ASSERT_TRUE(out.Close());
     }
-    RenderTest::WriteFile(dir + "/icons/b.tex", SmallTex(7));
+    RenderTest::WriteFile(dir + "/icons/b.tex", SmallTextureTex(7));
     struct Case {
         const char* texture;
         bool region, drawn;

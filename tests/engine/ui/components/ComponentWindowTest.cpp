@@ -20,7 +20,7 @@ std::vector<uint8_t> WindowSmallTex() {
     return TextureFixtures::WriteTex(layout);
 }
 
-UIRect Box(const UIVertexList& list) {
+UIRect BoundsOf(const UIVertexList& list) {
     UIRect r{1e9f, 1e9f, -1e9f, -1e9f};
     for (const UIVertex& v : list) {
         r.x0 = std::min(r.x0, v.x), r.y0 = std::min(r.y0, v.y);
@@ -52,7 +52,7 @@ struct PatchCase {
 
 void ExpectPatches(ComponentWindow* w, std::initializer_list<PatchCase> cases, const char* what) {
     for (const PatchCase& c : cases) {
-        UIRect r = Box(w->GetPatch(c.patch));
+        UIRect r = BoundsOf(w->GetPatch(c.patch));
         EXPECT_NEAR(r.x0, c.box.x0, 1e-3) << what << " patch " << c.patch;
         EXPECT_NEAR(r.y0, c.box.y0, 1e-3) << what << " patch " << c.patch;
         EXPECT_NEAR(r.x1, c.box.x1, 1e-3) << what << " patch " << c.patch;
@@ -111,7 +111,7 @@ TEST_F(WindowTest, ScaledAndShrunkCuts) {
     narrow->FinishLoading();
     tree.Update(0);
     EXPECT_TRUE(narrow->GetPatch(Seg::kT).empty() ||
-                Box(narrow->GetPatch(Seg::kT)).x1 - Box(narrow->GetPatch(Seg::kT)).x0 < 1e-3);
+                BoundsOf(narrow->GetPatch(Seg::kT)).x1 - BoundsOf(narrow->GetPatch(Seg::kT)).x0 < 1e-3);
 }
 
 TEST_F(WindowTest, MainBodyStartsItsOwnBatchAndPlainDrawing) {

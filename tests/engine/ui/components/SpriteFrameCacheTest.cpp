@@ -19,9 +19,9 @@ using Gantry::Testing::SpriteSheetBytes;
 
 namespace {
 
-std::string g_debug;
-void CaptureDebug(const char* text) {
-    g_debug += text;
+std::string g_frameCacheDebug;
+void CaptureFrameCacheDebug(const char* text) {
+    g_frameCacheDebug += text;
 }
 
 const SheetFrame kCoin{"coin.png", {64, 0, 128, 32}, {1, -2}, 0, {0, 0, 64, 32}, {70, 40}};
@@ -36,7 +36,7 @@ std::vector<uint8_t> TwoFrameSheet(const std::string& texture = "sheet.png") {
     return s.bytes;
 }
 
-std::vector<uint8_t> SmallTex() {
+std::vector<uint8_t> SmallFrameTex() {
     TextureFixtures::TexLayout layout;
     layout.format = PixelFormats::kA8;
     layout.width = layout.height = 2;
@@ -50,8 +50,8 @@ protected:
         RenderTest::ResetRenderer();
         cache().Clear();
         dir_ = RenderTest::MountScratch("data", 6);
-        g_debug.clear();
-        oldSink_ = SetDebugSink(&CaptureDebug);
+        g_frameCacheDebug.clear();
+        oldSink_ = SetDebugSink(&CaptureFrameCacheDebug);
         cache().sheetLoaded.AddListener(this, &SpriteSheets::OnSheetLoaded);
     }
     void TearDown() override {
@@ -103,7 +103,7 @@ TEST_F(SpriteSheets, SheetNamesBecomeBinaryFiles) {
 
 TEST_F(SpriteSheets, TextureNameFallsBackToTexThenTexturesFolder) {
     Write("binaries/a.bin", TwoFrameSheet("sheet.png"));
-    Write("textures/sheet.tex", SmallTex());
+    Write("textures/sheet.tex", SmallFrameTex());
     uint32_t key = cache().AddSpriteFramesWithFile("a.plist", nullptr, nullptr);
     ASSERT_NE(key, 0u);
     SmartPtr<SpriteFrame> coin = cache().GetSpriteFrame("coin.png");
@@ -185,7 +185,7 @@ TEST_F(SpriteSheets, FirstTagFiveRegistersTheTextureAndNoFrames) {
     s.Header("sheet.tex", 2, 2);
     s.End();
     Write("binaries/empty.bin", s.bytes);
-    Write("sheet.tex", SmallTex());
+    Write("sheet.tex", SmallFrameTex());
     uint32_t key = cache().readSpriteFramesFromBinaryFile("binaries/empty.bin", 3, nullptr, nullptr);
     ASSERT_NE(key, 0u);
     EXPECT_TRUE(cache().sheets[key]);
@@ -227,7 +227,7 @@ TEST_F(SpriteSheets, MalformedFilesRegisterNothing) {
 
     for (const Bad& b : bad) {
         Write("binaries/bad.bin", b.bytes);
-        g_debug.clear();
+        g_frameCacheDebug.clear();
         loaded_.clear();
         EXPECT_EQ(cache().readSpriteFramesFromBinaryFile("binaries/bad.bin", 3, nullptr, nullptr), 0u)
             << b.why;
@@ -235,17 +235,17 @@ TEST_F(SpriteSheets, MalformedFilesRegisterNothing) {
         EXPECT_TRUE(cache().sheets.empty()) << b.why;
         EXPECT_TRUE(loaded_.empty()) << b.why;
         if (b.reported) {
-            EXPECT_NE(g_debug.find("binaries/bad.bin"), std::string::npos) << b.why << ": " << g_debug;
-            EXPECT_NE(g_debug.find("offset"), std::string::npos) << b.why;
+            EXPECT_NE(g_frameCacheDebug.find("binaries/bad.bin"), std::string::npos) << b.why << ": " << g_frameCacheDebug;
+            EXPECT_NE(g_frameCacheDebug.find("offset"), std::string::npos) << b.why;
         }
     }
     // The frame-name fault names its limit and where the length stood.
     Write("binaries/bad.bin", sheet("sheet.png", 256, 128, 3, {kGem, longName}));
-    g_debug.clear();
+    g_frameCacheDebug.clear();
     cache().readSpriteFramesFromBinaryFile("binaries/bad.bin", 3, nullptr, nullptr);
     size_t secondRecord = 4 + 4 + 9 + 4 + 4 + (4 + 4 + 7 + 72) + 4;
-    EXPECT_NE(g_debug.find("offset " + std::to_string(secondRecord)), std::string::npos) << g_debug;
-    EXPECT_NE(g_debug.find("lengthOfSpriteName < 256"), std::string::npos);
+    EXPECT_NE(g_frameCacheDebug.find("offset " + std::to_string(secondRecord)), std::string::npos) << g_frameCacheDebug;
+    EXPECT_NE(g_frameCacheDebug.find("lengthOfSpriteName < 256"), std::string::npos);
 }
 
 TEST_F(SpriteSheets, GeneratedPlaceholderSheet) {

@@ -23,7 +23,7 @@ namespace {
 
 const char* kDejaVu = Gantry::Testing::kDejaVuSans;
 
-struct Box {
+struct RendererBox {
     float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
     size_t vertices = 0;
     void Add(float x, float y) {
@@ -79,8 +79,8 @@ protected:
         return object->GetBlock();
     }
     // Every vertex drawn since the batch opened, in the UI world.
-    Box Drawn() {
-        Box box;
+    RendererBox Drawn() {
+        RendererBox box;
         SpriteBatchLayer* layer = SpriteBatch::GetInstance().GetLayer(0);
         auto add = [&](const SpriteBatchEntry& e) {
             auto* item = static_cast<VertexListItem*>(e.item);
@@ -122,7 +122,7 @@ TEST_F(RendererTextTest, AlignmentPlacesTheGlyphsInTheBoxUpright) {
         Testing::SetPropertyText(t, "alignment", c.alignment);
         Redraw();
         ASSERT_TRUE(t->IsDrawable()) << c.alignment;
-        const Box ink = Drawn();
+        const RendererBox ink = Drawn();
         ASSERT_GT(ink.vertices, 0u) << c.alignment;
         const float free = -1;
         EXPECT_NEAR(c.left == free ? ink.x0 : c.left, ink.x0, 3) << c.alignment;
@@ -243,7 +243,7 @@ TEST_F(RendererTextTest, ClippingCutsThePartOutsideTheParent) {
         Testing::SetPropertyText(t, "position", c.textPosition);
         Redraw();
         EXPECT_EQ(t->GetClipClass(), 0) << c.textPosition;
-        const Box drawn = Drawn();
+        const RendererBox drawn = Drawn();
         ASSERT_GT(drawn.vertices, 0u) << c.textPosition;
         // Cut at the edge: the kept part reaches it and nothing lies beyond.
         if (c.side == 0) {
@@ -269,7 +269,7 @@ TEST_F(RendererTextTest, ClippingCutsThePartOutsideTheParent) {
     Testing::SetPropertyText(t, "softShadowOffset", "0,20,0");
     Redraw();
     EXPECT_EQ(t->GetClipClass(), 0);
-    const Box shadow = Drawn();
+    const RendererBox shadow = Drawn();
     ASSERT_GT(shadow.vertices, 0u);
     EXPECT_LE(shadow.y1, 100.01f);
     EXPECT_GE(shadow.y0, 95 - 0.01f);
@@ -287,7 +287,7 @@ TEST_F(RendererTextTest, ArcTextBendsAboveItsCentreAndClipsToItsBox) {
     tree.Load();
     tree.Frame(0);
     ASSERT_TRUE(t->GetArcText());
-    Box drawn = Drawn();
+    RendererBox drawn = Drawn();
     ASSERT_GT(drawn.vertices, 0u);
     EXPECT_NEAR((drawn.x0 + drawn.x1) / 2, 350, 3);
     EXPECT_LT(drawn.y1, 320 - 90);

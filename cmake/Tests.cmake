@@ -111,6 +111,12 @@ foreach(l IN LISTS _layers)
   target_link_libraries(${t} PRIVATE ${l} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_include_directories(${t} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${t} PRIVATE ${TUNEMOOR_TEST_DEFINITIONS})
+  # In a unity batch GCC reads each test file as an included one, so a case
+  # deriving from its file's fixture in an anonymous namespace looks like a
+  # header's type with internal linkage. It is not: each file is its own.
+  if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${t} PRIVATE -Wno-subobject-linkage)
+  endif()
   # The extra tests that name the program run it with the same environment.
   set_property(TARGET ${t} PROPERTY CROSSCOMPILING_EMULATOR env ${TUNEMOOR_TEST_ENV})
   tunemoor_add_test_suites(${t} ${label})

@@ -30,8 +30,15 @@ public:
     void rewind(unsigned pathId) { m_source.rewind(pathId); }
     unsigned vertex(double* x, double* y) {
         const unsigned command = m_source.vertex(x, y);
-        *x = Sane(*x);
-        *y = Sane(*y);
+        // A stop or a path end leaves the point unwritten (only a vertex has
+        // one), and the rasteriser passes it on all the same: give it zeros.
+        if (agg::is_vertex(command)) {
+            *x = Sane(*x);
+            *y = Sane(*y);
+        } else {
+            *x = 0.0;
+            *y = 0.0;
+        }
         return command;
     }
 

@@ -1,8 +1,10 @@
 #include "Source/App/AppOptions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include <json/value.h>
 
@@ -19,7 +21,21 @@ std::string FromEnvironment(const char* variable, const char* homeFallback) {
     return std::string(home != nullptr ? home : ".") + "/" + homeFallback + "/tunemoor";
 }
 
+constexpr StopPoint kStopPoints[] = {StopPoint::kFirstFrame, StopPoint::kStartScreen, StopPoint::kSignedIn,
+                                     StopPoint::kHub};
+
 }  // namespace
+
+const char* StopPointName(StopPoint point) {
+    switch (point) {
+        case StopPoint::kFirstFrame: return "first-frame";
+        case StopPoint::kStartScreen: return "start-screen";
+        case StopPoint::kSignedIn: return "signed-in";
+        case StopPoint::kHub: return "hub";
+        case StopPoint::kNever: break;
+    }
+    return "never";
+}
 
 const char* AppUsage() {
     return "usage: tunemoor [options] [URL]\n"
@@ -28,14 +44,17 @@ const char* AppUsage() {
            "  --cache-dir DIR    caches folder (default: $XDG_CACHE_HOME/tunemoor)\n"
            "  --headless         run without a window, on a headless GL context, 1/60 s per frame\n"
            "  --frames N         stop after N frames\n"
-           "  --screenshot FILE  write the last frame as PNG (needs --frames)\n"
+           "  --screenshot FILE  write the last frame as PNG (needs --frames; with --stop-at, the frame\n"
+           "                     that reached the stop point)\n"
            "  --notify JSON      launch as if from a push notification with this payload\n"
            "                     ({\"aps\":{\"alert\":...},\"p\":...,\"s\":...,\"o\":\"1||text\"})\n"
            "  --log-missing-files  name each file read that no mount holds, on stderr\n"
            "  --verbose          debug texts on stderr as well as in tunemoor.log in the cache folder\n"
            "  --timings FILE     write start-up timings (JSON: monotonic nanoseconds of the first frame,\n"
            "                     the start screen and the hub, seconds spent per kind of loading) at exit\n"
-           "  --stop-at POINT    end the run at first-frame, start-screen or hub\n"
+           "  --stop-at POINT    end the run at first-frame, start-screen, signed-in (the start screen\n"
+           "                     has the online user, or gave up waiting for it and plays offline) or hub;\n"
+           "                     --frames still bounds the run\n"
            "  --help             show this text\n"
            "  URL                opened as if the desktop had handed it over (tunemoor://...)\n";
 }
@@ -79,14 +98,12 @@ bool ParseAppOptions(int argc, const char* const* argv, const char* defaultBundl
         } else if (std::strcmp(arg, "--stop-at") == 0) {
             std::string point;
             if (!value(i, arg, &point)) return false;
-            if (point == "first-frame") {
-                out->stopAt = StopPoint::kFirstFrame;
-            } else if (point == "start-screen") {
-                out->stopAt = StopPoint::kStartScreen;
-            } else if (point == "hub") {
-                out->stopAt = StopPoint::kHub;
+            const auto named = std::find_if(std::begin(kStopPoints), std::end(kStopPoints),
+                                            [&](StopPoint p) { return point == StopPointName(p); });
+            if (named != std::end(kStopPoints)) {
+                out->stopAt = *named;
             } else {
-                *error = "--stop-at needs first-frame, start-screen or hub, not \"" + point + "\"";
+                *error = "--stop-at needs first-frame, start-screen, signed-in or hub, not \"" + point + "\"";
                 return false;
             }
         } else if (std::strcmp(arg, "--screenshot") == 0) {

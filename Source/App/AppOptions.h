@@ -7,7 +7,8 @@
 namespace Tunemoor {
 
 // Where a run may end by itself, for start-up measurements.
-enum class StopPoint { kNever, kFirstFrame, kStartScreen, kHub };
+// kSignedIn: the start screen has its online user, or gave up waiting for it.
+enum class StopPoint { kNever, kFirstFrame, kStartScreen, kSignedIn, kHub };
 
 struct AppOptions {
     std::string bundleDir;
@@ -29,10 +30,13 @@ struct AppOptions {
 // $XDG_DATA_HOME/tunemoor (else ~/.local/share/tunemoor), cacheDir from
 // $XDG_CACHE_HOME/tunemoor (else ~/.cache/tunemoor). False with a message
 // for an unknown option, a missing or bad value (--notify takes a JSON
-// object; --stop-at takes first-frame, start-screen or hub), or --screenshot
+// object; --stop-at takes first-frame, start-screen, signed-in
+// or hub), or --screenshot
 // without --frames.
 bool ParseAppOptions(int argc, const char* const* argv, const char* defaultBundle, AppOptions* out,
                      std::string* error);
 const char* AppUsage();
+// The stop point's name on the command line ("start-screen"); "never" for kNever.
+const char* StopPointName(StopPoint point);
 
 }  // namespace Tunemoor

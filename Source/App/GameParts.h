@@ -40,6 +40,8 @@ public:
     virtual void StartMainGameScreen() = 0;
     virtual void CloseFrontEnd() = 0;
     virtual bool IsStartScreenOpen() const = 0;
+    // Open, and no longer waiting for the online user.
+    virtual bool IsStartScreenSettled() const = 0;
     virtual void RefreshStartScreen() = 0;
     // A restored tutorial starts with no hint waiting.
     virtual void ClearQueuedHints() = 0;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "Source/App/DebugLog.h"
 #include "Source/App/GameSession.h"
 #include "Source/App/TunemoorGame.h"
+#include "engine/core/Debug.h"
 #include "engine/core/LoadCosts.h"
 #include "engine/platform/AppDelegate_Linux.h"
 #include "engine/platform/ApplicationEvents.h"
@@ -39,12 +41,15 @@ void OnSignal(int) {
     g_quit = true;
 }
 
-// Keeps the pixels of one frame, read back right after its render.
+// Keeps the pixels of one frame, read back right after its render: the
+// frame numbered `frame`, or an earlier one at which `isLast` says the run
+// ends (its stop point).
 class FrameCapture {
 public:
-    FrameCapture(int64_t frame, int width, int height) : frame_(frame), width_(width), height_(height) {}
+    FrameCapture(int64_t frame, int width, int height, std::function<bool()> isLast)
+        : frame_(frame), width_(width), height_(height), isLast_(std::move(isLast)) {}
     void OnPostRender() {
-        if (drawn_++ != frame_) return;
+        if (drawn_++ != frame_ && !isLast_()) return;
         pixels_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
@@ -73,6 +78,7 @@ private:
     int64_t frame_;
     int width_;
     int height_;
+    std::function<bool()> isLast_;
     int64_t drawn_ = 0;
     std::vector<uint8_t> pixels_;
 };
@@ -94,10 +100,20 @@ public:
             if (startOpen && startScreen_ == 0) startScreen_ = now;
             if (!startOpen && hub_ == 0) hub_ = now;
         }
+        return AtStopPoint();
+    }
+
+    // Whether the game stands at the run's stop point now (also asked while
+    // a frame draws, to keep that frame's pixels).
+    bool AtStopPoint() {
+        if (stopAt_ == StopPoint::kNever) return false;
+        TunemoorGame* game = TunemoorGame::GetInstance();
+        const bool loaded = game->IsLoaded();
         switch (stopAt_) {
             case StopPoint::kFirstFrame: return true;
-            case StopPoint::kStartScreen: return startScreen_ != 0;
-            case StopPoint::kHub: return hub_ != 0;
+            case StopPoint::kStartScreen: return loaded && game->IsStartScreenOpen();
+            case StopPoint::kSignedIn: return loaded && game->IsStartScreenSettled();
+            case StopPoint::kHub: return loaded && !game->IsStartScreenOpen();
             case StopPoint::kNever: return false;
         }
         return false;
@@ -193,7 +209,8 @@ int RunGame(const AppOptions& options, const char* version) {
     Gantry::GLView_Linux* window = session.GetWindow();
 
     int status = 0;
-    FrameCapture capture(options.frames - 1, session.GetWidth(), session.GetHeight());
+    FrameCapture capture(options.frames - 1, session.GetWidth(), session.GetHeight(),
+                         [&milestones] { return milestones.AtStopPoint(); });
     if (!options.screenshot.empty()) {
         Gantry::ApplicationEvents::GetInstance().OnPostRender.AddListener(&capture, &FrameCapture::OnPostRender);
     }
@@ -208,7 +225,11 @@ int RunGame(const AppOptions& options, const char* version) {
         if (!PumpEvents(session)) break;
         if (session.Frame()) {
             ++drawn;
-            if (milestones.OnFrameDrawn()) break;
+            if (milestones.OnFrameDrawn()) {
+                Gantry::DebugPrint("tunemoor: stopped at %s after %lld frames\n", StopPointName(options.stopAt),
+                                   static_cast<long long>(drawn));
+                break;
+            }
             if (paced) {
                 const uint32_t sleepMs = pacer.SleepAfterFrame(SDL_GetPerformanceCounter());
                 if (sleepMs > 0) SDL_Delay(sleepMs);

@@ -200,6 +200,10 @@ bool StartupParts::IsStartScreenOpen() const {
     return hub_ && hub_->IsStartScreenOpen();
 }
 
+bool StartupParts::IsStartScreenSettled() const {
+    return hub_ && hub_->IsStartScreenSettled();
+}
+
 void StartupParts::ClearQueuedHints() {
     if (hub_) hub_->ClearQueuedHints();
 }

@@ -55,6 +55,7 @@ public:
     void StartMainGameScreen() override;
     void CloseFrontEnd() override;
     bool IsStartScreenOpen() const override;
+    bool IsStartScreenSettled() const override;
     void ClearQueuedHints() override;
     void PauseMainGameScreen(bool refreshPending) override;
     void ResumeMainGameScreen() override;

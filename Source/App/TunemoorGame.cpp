@@ -481,6 +481,10 @@ bool TunemoorGame::IsStartScreenOpen() {
     return IsPlugged() && parts_->IsStartScreenOpen();
 }
 
+bool TunemoorGame::IsStartScreenSettled() {
+    return IsPlugged() && parts_->IsStartScreenSettled();
+}
+
 void TunemoorGame::RefreshStartScreen() {
     if (IsPlugged()) parts_->RefreshStartScreen();
 }

@@ -138,6 +138,8 @@ public:
     void SetUIScreenSize(int32_t width, int32_t height);
 
     bool IsLoaded() const { return loaded_; }
+    // The start screen is open and has its online user, or gave up on it.
+    bool IsStartScreenSettled();
     int32_t GetLoadingStage() const { return loadingStage_; }
     float GetConnectionWatchdog() const { return connectionWatchdog_; }
     // True once start-up gave up waiting for the server time: the game runs

@@ -735,6 +735,11 @@ bool MainGameScreen::IsStartScreenOpen() {
     return start != nullptr && start->IsOpen();
 }
 
+bool MainGameScreen::IsStartScreenSettled() const {
+    const auto* start = dynamic_cast<const StartScreen*>(GetChild(HubChild::Start));
+    return start != nullptr && start->IsOpen() && start->IsOnlineReady();
+}
+
 intptr_t MainGameScreen::GetTopController() {
     return reinterpret_cast<intptr_t>(GetTopControllerPointer());
 }

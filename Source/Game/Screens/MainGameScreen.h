@@ -236,6 +236,9 @@ public:
     bool IsHireTimerRunning() override;
     bool IsPopupShowing() override;
     bool IsStartScreenOpen() override;
+    // The start screen is open and done waiting for the online user: it
+    // came in, or the screen gave up and offers the local slots.
+    bool IsStartScreenSettled() const;
     intptr_t GetTopController() override;
     void OnPurchasesRestored() override;
     void OnLoadStarted() override { ResetHub(); }

@@ -37,6 +37,7 @@ public:
     void StartMainGameScreen() override { log.push_back("start hub"); }
     void CloseFrontEnd() override { log.push_back("close front end"); }
     bool IsStartScreenOpen() const override { return startScreenOpen; }
+    bool IsStartScreenSettled() const override { return startScreenOpen; }
     void RefreshStartScreen() override { log.push_back("refresh start screen"); }
     void ClearQueuedHints() override {}
     void PauseMainGameScreen(bool) override { log.push_back("pause hub"); }

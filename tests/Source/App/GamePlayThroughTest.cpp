@@ -79,8 +79,7 @@ void GamePlayThrough::NewBand() {
             FramesUntil([&] { return IsLive(kAccountsSkip); }, 2 * kFramesPerSecond, "the sign-in's skip"));
         ASSERT_TRUE(TapComponent(kAccountsSkip));
     } else {
-        Frames(1.0f);  // the slots slide in
-        ASSERT_TRUE(TapComponent(std::string(kSlotsPanel) + ".SlotButton_1"));
+        ASSERT_TRUE(TapFirstSlotOnceShown());
     }
     FormBand(kBandName);
 }
@@ -357,8 +356,7 @@ void GamePlayThrough::ReturnToTheBand() {
         [&] {
             if (accounts->IsOpen() && IsLive(kAccountsSkip)) TapComponent(kAccountsSkip);
             if (!slotTaken && start->GetProfiles().IsShown()) {
-                Frames(1.0f);  // the slots slide in
-                slotTaken = TapComponent(std::string(kSlotsPanel) + ".SlotButton_1");
+                slotTaken = TapFirstSlotOnceShown();
             }
             return !start->IsOpen() && !accounts->IsOpen() && BandModel::GetInstance() != nullptr &&
                    !BandModel::GetInstance()->GetBand().empty();

@@ -138,6 +138,9 @@ const std::set<std::string> kClientUserFiles = {
     "UserTransactionsPending.json", "UserTransactionsSent.json", "UserTransactionsVerified.json",
 };
 constexpr size_t kGuidLength = 32;
+// Runs told where to stop end there; this many frames only bound one that
+// never gets there (the default online wait is 20 s, 1,200 frames).
+constexpr int kFrameCap = 3000;
 
 // The user file's name when `path` is one of the client's user files, else "".
 std::string ClientUserFile(const std::string& path) {
@@ -247,9 +250,10 @@ TEST_F(HeadlessBoot, AHeadlessRunWritesOnlyIntoTheFoldersItWasGiven) {
         "XDG_RUNTIME_DIR=" + (outside / "runtime").string(), "TUNEMOOR_ORBWIRE_UNIVERSE=" + standin.GetUniverse()};
     fs::create_directories(outside / "runtime");
     fs::permissions(outside / "runtime", fs::perms::owner_all, fs::perm_options::replace);
-    // Far enough for the user store to keep its users: the start screen, live.
-    GameRun run = RunGame({"--headless", "--frames", "400", "--bundle", TUNEMOOR_APP_BUNDLE, "--save-dir",
-                           save.string(), "--cache-dir", cache.string()},
+    // Far enough for the user store to keep its users: the start screen
+    // with its online user. The frame cap only bounds a run that never gets there.
+    GameRun run = RunGame({"--headless", "--frames", std::to_string(kFrameCap), "--stop-at", "signed-in",
+                           "--bundle", TUNEMOOR_APP_BUNDLE, "--save-dir", save.string(), "--cache-dir", cache.string()},
                           outside, root / "logs" / "run.txt", "offscreen", xdg, true);
     ASSERT_EQ(run.status, 0) << run.log;
     std::set<std::string> written;
@@ -274,9 +278,12 @@ bool IsOneFlatColour(const GLTest::Image& image) {
 
 // `make run` on a machine without a reachable service, and beside the
 // stand-in: either way the first boot reaches the start screen and draws it.
-// Start-up gives up on the service after one second (60 frames) here.
+// The run stops where the start screen is done waiting for the online user:
+// beside the stand-in once the user came in, without the service once the
+// start screen gave up on it. Without it, start-up and the start screen each
+// give up after one second (60 frames) here; beside it the wait keeps its
+// default, so a stand-in slow under load is waited for, not taken for absent.
 TEST_F(HeadlessBoot, FirstBootReachesTheStartScreenWithOrWithoutTheService) {
-    constexpr int kFrames = 150;
     for (const bool answering : {false, true}) {
         SCOPED_TRACE(answering ? "service answering" : "nothing listening");
         OrbwireTesting::StandinProcess standin;
@@ -286,11 +293,12 @@ TEST_F(HeadlessBoot, FirstBootReachesTheStartScreenWithOrWithoutTheService) {
         const fs::path runRoot = root / (answering ? "answering" : "silent");
         const fs::path shot = runRoot / "shot.png";
         fs::create_directories(runRoot / "outside");
-        GameRun run = RunGame({"--headless", "--frames", std::to_string(kFrames), "--screenshot", shot.string(),
-                               "--bundle", TUNEMOOR_APP_BUNDLE, "--save-dir", (runRoot / "save").string(),
-                               "--cache-dir", (runRoot / "cache").string()},
-                              runRoot / "outside", runRoot / "run.txt", "offscreen",
-                              {"TUNEMOOR_ORBWIRE_UNIVERSE=" + universe, "TUNEMOOR_ONLINE_ID_TIMEOUT_SECONDS=1"});
+        std::vector<std::string> env = {"TUNEMOOR_ORBWIRE_UNIVERSE=" + universe};
+        if (!answering) env.push_back("TUNEMOOR_ONLINE_ID_TIMEOUT_SECONDS=1");
+        GameRun run = RunGame({"--headless", "--frames", std::to_string(kFrameCap), "--stop-at", "signed-in",
+                               "--screenshot", shot.string(), "--bundle", TUNEMOOR_APP_BUNDLE, "--save-dir",
+                               (runRoot / "save").string(), "--cache-dir", (runRoot / "cache").string()},
+                              runRoot / "outside", runRoot / "run.txt", "offscreen", env);
         ASSERT_EQ(run.status, 0) << run.log;
         // Debug texts go to the log in the cache folder, warnings to the terminal as well.
         std::ifstream file(runRoot / "cache" / "tunemoor.log");
@@ -304,6 +312,8 @@ TEST_F(HeadlessBoot, FirstBootReachesTheStartScreenWithOrWithoutTheService) {
         GLTest::Image image;
         ASSERT_TRUE(ReadPng(shot, &image));
         EXPECT_FALSE(IsOneFlatColour(image)) << "the last frame is the clear colour only";
+        // Stopped there, not at the frame cap.
+        EXPECT_NE(log.find("tunemoor: stopped at signed-in"), std::string::npos) << log;
     }
 }
 
@@ -315,7 +325,7 @@ TEST_F(HeadlessBoot, ARunStopsAtTheStartScreenAndReportsItsTimings) {
     ASSERT_TRUE(standin.Start());
     const fs::path timings = root / "timings.json";
     // The frame cap only bounds a run that never gets there.
-    GameRun run = RunGame({"--headless", "--frames", "3000", "--stop-at", "start-screen", "--timings",
+    GameRun run = RunGame({"--headless", "--frames", std::to_string(kFrameCap), "--stop-at", "start-screen", "--timings",
                            timings.string(), "--bundle", TUNEMOOR_APP_BUNDLE, "--save-dir", (root / "save").string(),
                            "--cache-dir", (root / "cache").string()},
                           root / "outside", root / "logs" / "run.txt", "offscreen",
@@ -343,6 +353,7 @@ TEST_F(HeadlessBoot, ARunStopsAtTheStartScreenAndReportsItsTimings) {
     std::ifstream file(root / "cache" / "tunemoor.log");
     const std::string log{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     EXPECT_NE(log.find("tunemoor: loaded, start screen open"), std::string::npos) << log;
+    EXPECT_NE(log.find("tunemoor: stopped at start-screen"), std::string::npos) << log;
 }
 
 TEST_F(HeadlessBoot, MissingBundleIsNamedAndTheRunStillEnds) {
@@ -403,6 +414,19 @@ TEST(AppOptions, DefaultsFollowTheXdgFolders) {
     EXPECT_EQ(options.url, "tunemoor://open");
     unsetenv("XDG_DATA_HOME");
     unsetenv("XDG_CACHE_HOME");
+}
+
+TEST(AppOptions, StopPointsGoByTheirNames) {
+    for (const StopPoint point :
+         {StopPoint::kFirstFrame, StopPoint::kStartScreen, StopPoint::kSignedIn, StopPoint::kHub}) {
+        const std::string name = StopPointName(point);
+        const char* argv[] = {"tunemoor", "--stop-at", name.c_str()};
+        AppOptions options;
+        std::string error;
+        ASSERT_TRUE(ParseAppOptions(3, argv, "/b", &options, &error)) << name << ": " << error;
+        EXPECT_EQ(options.stopAt, point) << name;
+    }
+    EXPECT_NE(std::string(AppUsage()).find("signed-in"), std::string::npos);
 }
 
 TEST(AppOptions, NotifyTakesAJsonObjectOnly) {

@@ -74,6 +74,7 @@ constexpr int kNetworkWaitFrames = 60 * kFramesPerSecond;
 constexpr useconds_t kNetworkFramePauseUs = 2000;
 
 constexpr const char* kPlayButton = ".StartScreen.StartScreenPanel@PlayButton";
+constexpr const char* kStartPanel = ".StartScreen.StartScreenPanel";
 constexpr const char* kSlotsPanel = ".StartScreen.StartScreenPanel.SlotsPanel";
 constexpr const char* kAccountsSkip = ".Accounts.Popup.LoginPanel@SkipButton";
 const std::string kLoginSlot = ".Login@ChooseBand.CandidateMusiciansArea.Slot_";
@@ -298,6 +299,17 @@ protected:
         if (done()) return true;
         ADD_FAILURE() << "after " << cap << " frames still waiting for " << what << "; " << DescribeGame();
         return false;
+    }
+
+    // Play's save slots slide in (the start panel's "showProfiles"); then the first is pressed.
+    bool TapFirstSlotOnceShown() {
+        const bool shown = FramesUntil(
+            [&] {
+                Gantry::Component* panel = Find(kStartPanel);
+                return panel != nullptr && !panel->IsAnimationPlaying("showProfiles", true);
+            },
+            2 * kFramesPerSecond, "the save slots' slide");
+        return shown && TapComponent(std::string(kSlotsPanel) + ".SlotButton_1");
     }
 
     // A press and release at the centre of the component at `path`, at the

@@ -97,9 +97,10 @@ class HostileSave : public GamePlayThrough {
 protected:
     void SetUp() override {
         GamePlayThrough::SetUp();
-        // Offline: the start screen offers the local slots at once.
+        // Offline: the start screen offers the local slots at once (start-up
+        // and the start screen give up on the absent service after 6 frames each).
         unsetenv("TUNEMOOR_ORBWIRE_UNIVERSE");
-        setenv("TUNEMOOR_ONLINE_ID_TIMEOUT_SECONDS", "1", 1);
+        setenv("TUNEMOOR_ONLINE_ID_TIMEOUT_SECONDS", "0.1", 1);
     }
     void TearDown() override {
         GamePlayThrough::TearDown();
@@ -181,8 +182,7 @@ protected:
                                 kNetworkWaitFrames, "the start screen"));
         ASSERT_TRUE(FramesUntil([&] { return IsLive(kPlayButton); }, kNetworkWaitFrames, "a live play button"));
         ASSERT_TRUE(TapComponent(kPlayButton));
-        Frames(1.0f);  // the slots slide in
-        ASSERT_TRUE(TapComponent(std::string(kSlotsPanel) + ".SlotButton_1"));
+        ASSERT_TRUE(TapFirstSlotOnceShown());
     }
 
     // Play, slot 1: the refusal is said, then the new band is formed and saved.
@@ -193,7 +193,9 @@ protected:
         ASSERT_TRUE(FramesUntil([&] { return login->IsOpen(); }, kNetworkWaitFrames, "the new band screen"));
         FormBand(kNewBand);
         if (HasFatalFailure()) return;
-        Frames(2.0f);
+        // The new band goes to its slot as the game goes on, before it ends.
+        ASSERT_TRUE(FramesUntil([&] { return !SavesOf(root_ / "save", kNewBand).empty(); }, kNetworkWaitFrames,
+                                "the new band's save"));
         CloseGame();
     }
 

@@ -11,7 +11,7 @@ if(TUNEMOOR_PCH AND CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env ${_sloppiness} ${CMAKE_CXX_COMPILER_LAUNCHER})
 endif()
 
-# What every test file includes, or nearly.
+# What every screen test file includes, or nearly.
 set(TUNEMOOR_TEST_PCH
     <gtest/gtest.h>
     <algorithm> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem> <fstream> <functional>

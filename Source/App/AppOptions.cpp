@@ -44,8 +44,7 @@ const char* AppUsage() {
            "  --cache-dir DIR    caches folder (default: $XDG_CACHE_HOME/tunemoor)\n"
            "  --headless         run without a window, on a headless GL context, 1/60 s per frame\n"
            "  --frames N         stop after N frames\n"
-           "  --screenshot FILE  write the last frame as PNG (needs --frames; with --stop-at, the frame\n"
-           "                     that reached the stop point)\n"
+           "  --screenshot FILE  write the last frame as PNG (needs --frames)\n"
            "  --notify JSON      launch as if from a push notification with this payload\n"
            "                     ({\"aps\":{\"alert\":...},\"p\":...,\"s\":...,\"o\":\"1||text\"})\n"
            "  --log-missing-files  name each file read that no mount holds, on stderr\n"
@@ -53,8 +52,8 @@ const char* AppUsage() {
            "  --timings FILE     write start-up timings (JSON: monotonic nanoseconds of the first frame,\n"
            "                     the start screen and the hub, seconds spent per kind of loading) at exit\n"
            "  --stop-at POINT    end the run at first-frame, start-screen, signed-in (the start screen\n"
-           "                     has the online user, or gave up waiting for it and plays offline) or hub;\n"
-           "                     --frames still bounds the run\n"
+           "                     has the online user, or gave up waiting for it and plays offline) or hub,\n"
+           "                     with one frame more that draws it; --frames still bounds the run\n"
            "  --help             show this text\n"
            "  URL                opened as if the desktop had handed it over (tunemoor://...)\n";
 }

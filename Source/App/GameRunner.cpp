@@ -42,8 +42,7 @@ void OnSignal(int) {
 }
 
 // Keeps the pixels of one frame, read back right after its render: the
-// frame numbered `frame`, or an earlier one at which `isLast` says the run
-// ends (its stop point).
+// frame numbered `frame`, or an earlier one that `isLast` says ends the run.
 class FrameCapture {
 public:
     FrameCapture(int64_t frame, int width, int height, std::function<bool()> isLast)
@@ -103,8 +102,7 @@ public:
         return AtStopPoint();
     }
 
-    // Whether the game stands at the run's stop point now (also asked while
-    // a frame draws, to keep that frame's pixels).
+    // Whether the game stands at the run's stop point now.
     bool AtStopPoint() {
         if (stopAt_ == StopPoint::kNever) return false;
         TunemoorGame* game = TunemoorGame::GetInstance();
@@ -209,8 +207,11 @@ int RunGame(const AppOptions& options, const char* version) {
     Gantry::GLView_Linux* window = session.GetWindow();
 
     int status = 0;
+    // A screen opened by a frame's update shows from the next frame on: a
+    // run that reached its stop point draws one frame more, its last.
+    bool stopReached = false;
     FrameCapture capture(options.frames - 1, session.GetWidth(), session.GetHeight(),
-                         [&milestones] { return milestones.AtStopPoint(); });
+                         [&stopReached] { return stopReached; });
     if (!options.screenshot.empty()) {
         Gantry::ApplicationEvents::GetInstance().OnPostRender.AddListener(&capture, &FrameCapture::OnPostRender);
     }
@@ -225,11 +226,12 @@ int RunGame(const AppOptions& options, const char* version) {
         if (!PumpEvents(session)) break;
         if (session.Frame()) {
             ++drawn;
-            if (milestones.OnFrameDrawn()) {
+            if (stopReached) {
                 Gantry::DebugPrint("tunemoor: stopped at %s after %lld frames\n", StopPointName(options.stopAt),
                                    static_cast<long long>(drawn));
                 break;
             }
+            stopReached = milestones.OnFrameDrawn();
             if (paced) {
                 const uint32_t sleepMs = pacer.SleepAfterFrame(SDL_GetPerformanceCounter());
                 if (sleepMs > 0) SDL_Delay(sleepMs);

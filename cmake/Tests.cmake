@@ -109,13 +109,6 @@ foreach(l IN LISTS _layers)
     tunemoor_unity_by_using_directives(${t})
   endif()
   target_link_libraries(${t} PRIVATE ${l} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
-  # The screen tests' batches are many and small (grouped by the paths they
-  # bring in) and share the harness's heavy headers. The other programs'
-  # batches are few and spend most of their time generating code: a
-  # precompiled header there costs about what it saves.
-  if(label STREQUAL "screens")
-    tunemoor_precompile(${t} ${TUNEMOOR_TEST_PCH} ${CMAKE_SOURCE_DIR}/tests/Source/Game/Screens/ScreenHarness.h)
-  endif()
   target_include_directories(${t} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${t} PRIVATE ${TUNEMOOR_TEST_DEFINITIONS})
   # In a unity batch GCC reads each test file as an included one, so a case

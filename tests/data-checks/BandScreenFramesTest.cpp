@@ -5,10 +5,14 @@
 
 #include <pugixml.hpp>
 
-#include <filesystem>
+#include <algorithm>
+#include <array>
 #include <cctype>
+#include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -17,6 +21,7 @@
 #include "Source/App/LoadingSheets.h"
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Content/StoreCatalogue.h"
+#include "Source/Game/Scene/SpeechBubbleNode.h"
 #include "Source/Game/Screens/AssignMusicians.h"
 #include "Source/Game/Screens/AwardPopup.h"
 #include "Source/Game/Screens/ChallengeScreen.h"
@@ -315,4 +320,146 @@ TEST(ScreenFrames, EveryPanelAndButtonOfTheFrontEndDraws) {
         }
     });
     EXPECT_GT(checked, 50);
+}
+
+
+namespace {
+
+using ScreenRgb = std::array<double, 3>;
+
+// The colour each sheet source paints a frame, by frame name.
+std::map<std::string, ScreenRgb> FrameColours() {
+    std::map<std::string, ScreenRgb> colours;
+    for (const auto& entry : std::filesystem::directory_iterator(TUNEMOOR_SOURCE_DIR "/data/sheets")) {
+        std::ifstream in(entry.path());
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream words(line);
+            std::string keyword, name, size, rgb;
+            words >> keyword >> name >> size >> rgb;
+            if (keyword != "frame" || rgb.size() != 6) continue;
+            const unsigned long packed = std::stoul(rgb, nullptr, 16);
+            colours[name] = {static_cast<double>((packed >> 16) & 0xFF), static_cast<double>((packed >> 8) & 0xFF),
+                             static_cast<double>(packed & 0xFF)};
+        }
+    }
+    return colours;
+}
+
+std::string ScreenProperty(const pugi::xml_node& component, const char* name) {
+    return component.find_child_by_attribute("property", "name", name).attribute("value").as_string();
+}
+
+// "r,g,b,a" (white when absent).
+std::array<double, 4> ScreenColour(const pugi::xml_node& component) {
+    std::array<double, 4> rgba = {255, 255, 255, 255};
+    std::istringstream in(ScreenProperty(component, "colour"));
+    std::string part;
+    for (size_t i = 0; i < rgba.size() && std::getline(in, part, ','); ++i) rgba[i] = std::stod(part);
+    return rgba;
+}
+
+// x, y, width, height in the parent's space.
+std::array<double, 4> ScreenBox(const pugi::xml_node& component) {
+    std::array<double, 4> box = {0, 0, 0, 0};
+    std::istringstream in(ScreenProperty(component, "position"));
+    std::string part;
+    for (size_t i = 0; i < 2 && std::getline(in, part, ','); ++i) box[i] = std::stod(part);
+    const std::string width = ScreenProperty(component, "width"), height = ScreenProperty(component, "height");
+    box[2] = width.empty() ? 0.0 : std::stod(width);
+    box[3] = height.empty() ? 0.0 : std::stod(height);
+    return box;
+}
+
+// Relative luminance of an sRGB colour, 0 (black) to 1 (white).
+double ScreenLuminance(const ScreenRgb& rgb) {
+    double sum = 0.0;
+    const double weights[3] = {0.2126, 0.7152, 0.0722};
+    for (size_t i = 0; i < 3; ++i) {
+        const double c = rgb[i] / 255.0;
+        sum += weights[i] * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+    }
+    return sum;
+}
+
+double ScreenContrast(const ScreenRgb& a, const ScreenRgb& b) {
+    const double la = ScreenLuminance(a), lb = ScreenLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// What a component draws as its own flat colour: a quad its colour, a texture
+// or button its frame's placeholder colour tinted by its colour; nothing for
+// a component without art or too faint to hide what lies under it.
+std::optional<ScreenRgb> ScreenFill(const pugi::xml_node& component, const std::map<std::string, ScreenRgb>& frames) {
+    // Under this alpha what lies below still shows through.
+    static constexpr double kOpaqueEnough = 200.0;
+    const std::string type = component.attribute("type").as_string();
+    const std::array<double, 4> tint = ScreenColour(component);
+    if (tint[3] < kOpaqueEnough) return std::nullopt;
+    if (type == "ComponentQuad") return ScreenRgb{tint[0], tint[1], tint[2]};
+    const auto frame = frames.find(ScreenProperty(component, "SpriteFrameName"));
+    if (frame == frames.end()) return std::nullopt;
+    return ScreenRgb{frame->second[0] * tint[0] / 255.0, frame->second[1] * tint[1] / 255.0,
+                     frame->second[2] * tint[2] / 255.0};
+}
+
+}  // namespace
+
+// Every text a screen file lays over art of its own reads on it: the text's
+// colour against the flat colour of the frame or quad drawn under its middle
+// (the nearest earlier sibling, or a parent's, that covers it; the parent
+// itself when it is the art, as a button's caption) differs at least as much
+// as large text needs. White captions on beige rows did not.
+TEST(ScreenFrames, EveryTextReadsOnTheArtUnderIt) {
+    // Large text's least contrast ratio (the web's accessibility guideline).
+    static constexpr double kLeastContrast = 3.0;
+    const std::map<std::string, ScreenRgb> frames = FrameColours();
+    ASSERT_FALSE(frames.empty());
+    int checked = 0;
+    ForEachScreenFile([&](const std::string& file, const pugi::xml_document& doc) {
+        for (const pugi::xpath_node& hit : doc.select_nodes("//component[@type='ComponentText']")) {
+            const pugi::xml_node text = hit.node();
+            const std::array<double, 4> ink = ScreenColour(text);
+            if (ink[3] == 0.0) continue;
+            const std::array<double, 4> box = ScreenBox(text);
+            // The text's middle, carried up the tree into each parent's space.
+            double x = box[0] + box[2] * 0.5, y = box[1] + box[3] * 0.5;
+            std::optional<ScreenRgb> under;
+            for (pugi::xml_node at = text; !under && at.parent() && std::string(at.parent().name()) == "component";
+                 at = at.parent()) {
+                for (pugi::xml_node sibling = at.previous_sibling("component"); sibling && !under;
+                     sibling = sibling.previous_sibling("component")) {
+                    const std::array<double, 4> art = ScreenBox(sibling);
+                    if (x >= art[0] && y >= art[1] && x <= art[0] + art[2] && y <= art[1] + art[3])
+                        under = ScreenFill(sibling, frames);
+                }
+                if (!under) under = ScreenFill(at.parent(), frames);
+                const std::array<double, 4> parent = ScreenBox(at.parent());
+                x += parent[0];
+                y += parent[1];
+            }
+            if (!under) continue;
+            ++checked;
+            const double contrast = ScreenContrast({ink[0], ink[1], ink[2]}, *under);
+            EXPECT_GE(contrast, kLeastContrast)
+                << file << ": " << text.parent().attribute("Id").as_string() << "." << text.attribute("Id").as_string()
+                << " (" << ScreenProperty(text, "text") << ") reads " << contrast << ":1 on what lies under it";
+        }
+    });
+    EXPECT_GT(checked, 30);
+}
+
+// A musician's bark in the studio reads on both of its bubbles: white text
+// on the light bubble the placeholder sheet painted could not be read.
+TEST(ScreenFrames, TheBarkReadsOnItsBubbles) {
+    static constexpr double kLeastContrast = 3.0;
+    const std::map<std::string, ScreenRgb> frames = FrameColours();
+    const uint8_t* ink = Tunemoor::SpeechBubbleNode::kTextColour;
+    for (const char* bubble : {Tunemoor::SpeechBubbleNode::kLowerFrame, Tunemoor::SpeechBubbleNode::kUpperFrame}) {
+        const auto frame = frames.find(bubble);
+        ASSERT_NE(frame, frames.end()) << bubble;
+        EXPECT_GE(ScreenContrast({static_cast<double>(ink[0]), static_cast<double>(ink[1]), static_cast<double>(ink[2])},
+                                 frame->second),
+                  kLeastContrast)
+            << bubble;
+    }
 }

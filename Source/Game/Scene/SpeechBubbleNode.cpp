@@ -8,8 +8,6 @@ namespace Tunemoor {
 
 namespace {
 
-constexpr const char* kLowerFrame = "bubble_1.png";
-constexpr const char* kUpperFrame = "bubble_2.png";
 constexpr const char* kFont = "fontstruetype/header-font.ttf";
 constexpr float kFontSize = 18.0f;
 constexpr int32_t kAlignment = 15;
@@ -19,7 +17,6 @@ const Gantry::Vector2 kTextBox{260.0f, 90.0f};
 const Gantry::Vector2 kLowerLabelPosition{0.0f, -23.0f};
 const Gantry::Vector2 kUpperLabelPosition{0.0f, 0.0f};
 const Gantry::Vector2 kParkedPosition{2000.0f, 0.0f};
-constexpr uint8_t kStrokeColour[4] = {98, 85, 61, 255};
 constexpr float kStrokeWidth = 1.0f;
 
 constexpr float kStartScale = 0.7f;
@@ -35,7 +32,7 @@ constexpr float kPopOutTime = 0.1f;
 SpeechBubbleNode::SpeechBubbleNode() : label_(new LabelNode()) {
     SetSpriteFrameByName(kLowerFrame);
     label_->Init("Hello World!", kTextBox, kAlignment, kFont, kFontSize, kLayoutA, kLayoutB);
-    label_->SetColour(255, 255, 255, 255);
+    label_->SetColour(kTextColour[0], kTextColour[1], kTextColour[2], kTextColour[3]);
     label_->SetAnchor({0.5f, 0.5f});
     label_->SetPosition(kLowerLabelPosition);
     label_->SetStroke(kStrokeWidth, kStrokeColour);

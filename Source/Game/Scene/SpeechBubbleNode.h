@@ -21,6 +21,12 @@ enum class BubbleTail : int32_t {
 class SpeechBubbleNode : public SpriteNode {
 public:
     static constexpr float kHoldTime = 5.0f;
+    // The bubble's frames (tail below, tail above) and the text's colour and
+    // outline drawn over them.
+    static constexpr const char* kLowerFrame = "bubble_1.png";
+    static constexpr const char* kUpperFrame = "bubble_2.png";
+    static constexpr uint8_t kTextColour[4] = {255, 255, 255, 255};
+    static constexpr uint8_t kStrokeColour[4] = {98, 85, 61, 255};
 
     SpeechBubbleNode();
     ~SpeechBubbleNode() override;

@@ -41,6 +41,7 @@ ComponentPath GooglePlusButton2("Accounts.Popup.LoginPanel@GooglePlusButton2");
 ComponentPath SkipButton("Accounts.Popup.LoginPanel@SkipButton");
 ComponentPath FacebookText("Accounts.Popup.LoginPanel@FacebookText");
 ComponentPath GooglePlusText("Accounts.Popup.LoginPanel@GooglePlusText");
+ComponentPath NoSignInText("Accounts.Popup.LoginPanel@NoSignInText");
 ComponentPath ResetButton(".StartScreen@ButtonReset");
 
 }  // namespace AccountsPaths
@@ -208,8 +209,12 @@ int AccountsScreen::OnOpened() {
         Bind(SkipButton, this, &AccountsScreen::OnSkip);
         Bind(FacebookButton2, this, &AccountsScreen::OnLoginButton);
         Bind(GooglePlusButton2, this, &AccountsScreen::OnLoginButton);
-        ShowNetwork(FacebookButton, FacebookButton2, IsLoginAvailable(LoginNetwork::Facebook));
-        ShowNetwork(GooglePlusButton, GooglePlusButton2, IsLoginAvailable(LoginNetwork::Google));
+        const bool facebook = IsLoginAvailable(LoginNetwork::Facebook);
+        const bool google = IsLoginAvailable(LoginNetwork::Google);
+        ShowNetwork(FacebookButton, FacebookButton2, facebook);
+        ShowNetwork(GooglePlusButton, GooglePlusButton2, google);
+        // With no network to offer the player reads why only Skip is left.
+        FrontEnd::Enable(NoSignInText, !facebook && !google);
         FrontEnd::Enable(LoginPanel, true);
         FrontEnd::Play(LoginPanel, "slideIn");
         FrontEnd::Enable(ConfirmPanel, false);

@@ -681,8 +681,8 @@ void Login::OnBackButton(ComponentButtonPush*) {
         ComponentMusicianDragDropArea* area = AsArea(slot);
         const int star = StarOf(static_cast<int>(i));
         if (star >= 0) {
-            const Gantry::Vector2 at = PositionOf(Star(star).Resolve());
-            const Gantry::Vector2 target{at.x - FloatOf(slot, "width"), at.y - FloatOf(slot, "height")};
+            // Back where the pick put it, on its star.
+            const Gantry::Vector2 target = GetBandSlotTarget(star, slot);
             Run(slot, ScaleTo::Create(0.4f, 1.0f));
             Run(slot, Sequence::Create(JumpTo::Create(0.4f, target, kJumpHigh, 1), JumpTo::Create(0.2f, target, kJumpLow, 1),
                                        PlaySoundAction::Create(kSoundPickDrop), kLoginEndOfList));

@@ -77,6 +77,11 @@ void GamePlayThrough::NewBand() {
     if (accounts->IsOpen()) {
         ASSERT_TRUE(
             FramesUntil([&] { return IsLive(kAccountsSkip); }, 2 * kFramesPerSecond, "the sign-in's skip"));
+        // Neither network signs in on this platform: a line says why only Skip is offered.
+        EXPECT_TRUE(IsShown(".Accounts.Popup.LoginPanel@NoSignInText"));
+        FramesUntil([&] { return !Find(".Accounts.Popup.LoginPanel")->IsAnimationPlaying("slideIn", true); },
+                    kFramesPerSecond, "the sign-in's slide");
+        KeepShot("look_sign_in");
         ASSERT_TRUE(TapComponent(kAccountsSkip));
     } else {
         ASSERT_TRUE(TapFirstSlotOnceShown());
@@ -168,6 +173,7 @@ void GamePlayThrough::FirstSong() {
     ASSERT_TRUE(TapComponent(kRecordButton));
     ASSERT_TRUE(until([&] { return settings->IsOpen(); }, kFramesPerSecond, "the song settings"));
     ASSERT_TRUE(until([&] { return IsReady(kSettingsNext) && noHint(); }, kNetworkWaitFrames, "the settings' Next"));
+    KeepShot("look_song_settings");
     ASSERT_TRUE(TapComponent(kSettingsNext));
     ASSERT_TRUE(until([&] { return !settings->IsOpen(); }, kNetworkWaitFrames, "the settings' close"));
 
@@ -194,12 +200,17 @@ void GamePlayThrough::FirstSong() {
     const auto assignments = assign->GetAssignments();
     ASSERT_EQ(assignments.size(), 1u);
     EXPECT_EQ(assignments[0].second, model->GetBand()[to]);
+    KeepShot("look_assign_writer");
     ASSERT_TRUE(TapComponent(kAssignNext));
 
     // Writing, then recording and mixing with the badges as they come.
     auto* complete = Hub().GetChild(HubChild::SongComplete);
+    std::set<uint32_t> phasesShot;
     ASSERT_TRUE(until(
         [&] {
+            const uint32_t phase = model->GetPhase();
+            if (noHint() && phasesShot.insert(phase).second)
+                KeepShot("look_phase_" + std::to_string(phase) + (assign->IsOpen() ? "_assign" : ""));
             if (assign->IsOpen() && !assign->IsCommitted() && IsReady(kAssignNext) && noHint())
                 TapComponent(kAssignNext);
             return complete->IsOpen();
@@ -209,6 +220,7 @@ void GamePlayThrough::FirstSong() {
     // The results: the name typed through the keyboard.
     ASSERT_TRUE(until([&] { return IsReady(kResultsName) && IsReady(kResultsNext) && noHint(); },
                       kNetworkWaitFrames, "the results' name field"));
+    KeepShot("look_results");
     ASSERT_TRUE(TapComponent(kResultsName));
     TypeText(kSongName);
     ASSERT_TRUE(TapComponent(kResultsNext));
@@ -217,6 +229,7 @@ void GamePlayThrough::FirstSong() {
     auto* charts = static_cast<SongCharts*>(Hub().GetChild(HubChild::SongCharts));
     ASSERT_TRUE(until([&] { return charts->IsOpen() && charts->GetClimbState() == SongCharts::kRevealed && noHint(); },
                       kNetworkWaitFrames, "the charts' landing"));
+    KeepShot("look_charts");
     EXPECT_FALSE(complete->IsOpen());
     ASSERT_TRUE(TapComponent(kChartsBlackout));
     ASSERT_TRUE(until([&] { return ReleasedSong(kSongName) != nullptr; }, kNetworkWaitFrames, "the release"));
@@ -329,6 +342,7 @@ void GamePlayThrough::FirstSales() {
 
     // The sales screen's OK pays the song's cash once.
     ASSERT_TRUE(until([&] { return IsReady(kRoadSalesOk) && noHint(); }, kNetworkWaitFrames, "the sales' OK"));
+    KeepShot("look_sales");
     const int32_t cashBefore = rules->GetStat("cash");
     ASSERT_TRUE(TapComponent(kRoadSalesOk));
     ASSERT_TRUE(until([&] { return !sales->IsOpen(); }, kNetworkWaitFrames, "the sales' close"));

@@ -2,6 +2,8 @@
 // bundle does not hold.
 #include "PlayThrough.h"
 
+#include <limits>
+
 #include "Source/Game/Scene/SpriteNode.h"
 #include "Source/Game/UI/ComponentMusicianDragDropArea.h"
 
@@ -20,6 +22,9 @@ constexpr const char* kSaveSlotPrefix = "tunemoor";
 // A glyph's ink may reach a pixel or two past its line (antialiasing, an
 // outline): only more counts as not fitting.
 constexpr float kTextInkSlack = 3.0f;
+// A text cut this long is cut at rest, not on its way in or out (a panel
+// sliding, a list scrolling).
+constexpr int kCutFramesAtRest = kFramesPerSecond;
 
 }  // namespace
 
@@ -65,9 +70,21 @@ void CheckDrawn(Gantry::Component* component, RoadFaults& faults) {
         if (shown.Length() > 1 && shown.CStr()[0] == '*') {
             faults.keyTexts.insert(std::string(component->GetPath().CStr()) + ": " + shown.CStr());
         }
+        const std::string path = component->GetPath().CStr();
         const std::string overflow = TextOverflow(*text);
-        if (!overflow.empty())
-            faults.overflowingTexts.insert(std::string(component->GetPath().CStr()) + ": " + overflow);
+        if (!overflow.empty()) faults.overflowingTexts.insert(path + ": " + overflow);
+        const float cut = SidewaysCut(*text);
+        if (cut > kTextInkSlack) {
+            std::pair<int, int>& run = faults.cutTexts[path];
+            run.second = run.first == faults.frame - 1 ? run.second + 1 : 1;
+            run.first = faults.frame;
+            if (run.second == kCutFramesAtRest) {
+                char why[160];
+                std::snprintf(why, sizeof why, "%.0f px of its lines cut sideways by a box that holds it: \"%s\"", cut,
+                              shown.CStr());
+                faults.overflowingTexts.insert(path + ": " + why);
+            }
+        }
     }
     for (Gantry::Component* child = component->GetFirstChild(); child != nullptr;
          child = child->GetNextSibling())
@@ -100,6 +117,24 @@ std::string TextOverflow(Gantry::ComponentText& text) {
         return why;
     }
     return "";
+}
+
+float SidewaysCut(Gantry::ComponentText& text) {
+    // Wholly inside (1) or wholly outside (2) its clip: nothing is cut.
+    if (text.GetTextBlock() == nullptr || !text.IsDrawable() || !text.IsOnScreen() || text.GetClipClass() != 0)
+        return 0.0f;
+    const Gantry::UIVertexList& clip = text.GetClipPolygon();
+    Gantry::Matrix4 inverse;
+    if (clip.size() < 3 || !text.GetWorldTransform().Invert(inverse)) return 0.0f;
+    float left = std::numeric_limits<float>::max(), right = std::numeric_limits<float>::lowest();
+    for (const Gantry::UIVertex& corner : clip) {
+        float local[4];
+        Gantry::Matrix4::TransformPoint(corner.x, corner.y, corner.z, inverse.m, local);
+        left = std::min(left, local[0]);
+        right = std::max(right, local[0]);
+    }
+    const Gantry::UIRect lines = text.GetTextBounds();
+    return std::max(0.0f, left - lines.x0) + std::max(0.0f, lines.x1 - right);
 }
 
 std::string Join(const std::set<std::string>& items) {

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <regex>
@@ -102,6 +103,10 @@ struct RoadFaults {
     std::set<std::string> missingFrames;  // "component path: frame"
     std::set<std::string> keyTexts;       // "component path: *KEY"
     std::set<std::string> overflowingTexts;  // "component path: what does not fit"
+    // Texts cut sideways by a box that holds them, by path: the frame the
+    // cut was last seen and how many frames running it was seen.
+    std::map<std::string, std::pair<int, int>> cutTexts;
+    int frame = 0;
     std::set<std::string> missedFiles;
     std::set<std::string> unwrittenFiles;  // the player's own, not written yet
 };
@@ -116,6 +121,9 @@ void CheckDrawn(Gantry::Component* component, RoadFaults& faults);
 // Why a drawn text's laid-out lines do not fit its box (taller than its
 // height, or a line wider than its width); empty when they fit.
 std::string TextOverflow(Gantry::ComponentText& text);
+// How far a drawn text's lines reach sideways past what clips them (its own
+// box and every enclosing one, a list's among them): what a player cannot read.
+float SidewaysCut(Gantry::ComponentText& text);
 std::string Join(const std::set<std::string>& items);
 // Where OnFileMissed counts; set while a road runs.
 extern RoadFaults* g_faults;
@@ -284,6 +292,7 @@ protected:
 
     void Frame() {
         session_->Frame();
+        ++faults_.frame;
         CheckDrawn(Gantry::UIManager::GetInstance().GetRoot(), faults_);
     }
     void Frames(float seconds) {
@@ -451,6 +460,15 @@ protected:
                                               kAllowedBlocks),
                   "")
             << "the screen after " << name;
+    }
+    // With TUNEMOOR_PLAY_SHOTS=<folder>, the screen as the next frame draws
+    // it is kept there as <name>.pam, to look at; without, nothing is drawn
+    // beyond the road's own frames.
+    void KeepShot(const std::string& name) {
+        const char* shots = std::getenv("TUNEMOOR_PLAY_SHOTS");
+        if (shots == nullptr) return;
+        const GLTest::Image shot = Screenshot();
+        if (!shot.rgba.empty()) GLTest::WritePam(shot, (fs::path(shots) / (name + ".pam")).string());
     }
     // Every pickup slot of the hub is hidden or faded out: what landed (or
     // never flew) is not left drawn over the hub.

@@ -164,7 +164,8 @@ TEST_F(AccountsTest, ReopenedInEachModeEachPressRunsOneHandler) {
     ExpectClosed();
 }
 
-// Without a login provider no network is offered; Skip still goes on.
+// Without a login provider no network is offered and a line says so; Skip
+// still goes on.
 TEST_F(AccountsTest, OfflineLoginOffersNoNetworkAndSkipGoesOn) {
     ASSERT_EQ(GetOwuiProvider(), nullptr);
     OpenIn(AccountsMode::Login);
@@ -174,6 +175,7 @@ TEST_F(AccountsTest, OfflineLoginOffersNoNetworkAndSkipGoesOn) {
         EXPECT_FALSE(Live(std::string(kLogin) + button)) << button;
     EXPECT_FALSE(Find(std::string(kLogin) + "@FacebookText")->IsActive());
     EXPECT_FALSE(Find(std::string(kLogin) + "@GooglePlusText")->IsActive());
+    EXPECT_TRUE(Find(std::string(kLogin) + "@NoSignInText")->IsActive()) << "nothing says why only Skip is left";
 
     ASSERT_TRUE(Press(std::string(kLogin) + "@SkipButton"));
     EXPECT_EQ(host.pending, AccountsScreen::kOnlineSaveName);
@@ -196,6 +198,7 @@ TEST_F(AccountsTest, OnlyTheNetworksTheProviderCanSignInWithAreOffered) {
         EXPECT_EQ(Live(std::string(kLogin) + "@GooglePlusButton2"), c.google);
         EXPECT_EQ(Find(std::string(kLogin) + "@GooglePlusText")->IsActive(), c.google);
         EXPECT_TRUE(Live(std::string(kLogin) + "@SkipButton"));
+        EXPECT_EQ(Find(std::string(kLogin) + "@NoSignInText")->IsActive(), !c.facebook && !c.google);
 
         const char* offered = c.facebook ? "@FacebookButton2" : c.google ? "@GooglePlusButton2" : nullptr;
         if (offered != nullptr) {

@@ -16,6 +16,7 @@
 #include "Source/Game/Scene/MusicianAppearance.h"
 #include "Source/Game/Scene/SpriteNode.h"
 #include "Source/Game/Screens/Login.h"
+#include "Source/Game/Screens/LoginPaths.h"
 #include "Source/Game/Screens/StartScreen.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "Source/Game/UI/ComponentMusicianDragDropArea.h"
@@ -220,6 +221,40 @@ TEST_F(LoginTest, ANewBandIsPickedNamedChosenRevealedAndSaved) {
 int Fixed() {
     static int next = 0;
     return next++ * 7;
+}
+
+// Each picked member stands on its star, its middle over the star and its
+// feet on it, once picked and again after the naming's back button (the
+// line-up stood the band 128 px left of its stars).
+TEST_F(LoginTest, PickedMembersStandOnTheirStars) {
+    OpenNewGameOnSlot1();
+    Login& login = Screen();
+    for (int i = 0; i < 4; ++i) Pick(i);
+    auto expectOnStars = [&](const char* when) {
+        for (int star = 0; star < 4; ++star) {
+            const int candidate = login.GetBandPosition(star);
+            ASSERT_GE(candidate, 0) << when;
+            const Gantry::UIRect member = Find(LoginSlot(candidate))->GetWorldBounds();
+            const Gantry::UIRect mark = LoginPaths::Star(star).Resolve()->GetWorldBounds();
+            const float middle = (member.x0 + member.x1) * 0.5f;
+            EXPECT_TRUE(middle >= mark.x0 && middle <= mark.x1)
+                << when << ": star " << star << " spans " << mark.x0 << ".." << mark.x1 << ", its member's middle is at "
+                << middle;
+            EXPECT_TRUE(member.y1 >= mark.y0 && member.y1 <= mark.y1)
+                << when << ": star " << star << " spans " << mark.y0 << ".." << mark.y1 << ", its member's feet are at "
+                << member.y1;
+        }
+    };
+    Frames(1.0f);
+    expectOnStars("picked");
+    ASSERT_TRUE(StepUntilAnimationEnded(kGo, "slideOKIn"));
+    Press(kGo);
+    ASSERT_EQ(login.GetState(), Login::kStateNaming);
+    Frames(0.6f);
+    Press(".Login@BackButton");
+    Frames(1.0f);
+    ASSERT_EQ(login.GetState(), Login::kStateChoosing);
+    expectOnStars("back from the naming");
 }
 
 TEST_F(LoginTest, TheRandomBandDrawsFourWithTheInjectedGenerator) {

@@ -100,6 +100,20 @@ TEST_F(HubWidgetsTest, MenuSliderLightsSlideInAndOutWithTheirSounds) {
     EXPECT_EQ(audio.CountSound(kSoundWhooshIn), 3);
 }
 
+// "SONG COMPLETE!" was left drawn over the hub, the quests and the next
+// song's screens: the stinger passes and is shown afresh the next time.
+TEST_F(HubWidgetsTest, TheStingerTextFadesAwayAfterItsPulse) {
+    constexpr const char* kStinger = ".mainscreen@StingerText";
+    hub->GetWidgets().ShowStingerText("SONG COMPLETE!");
+    Step();
+    EXPECT_EQ(Alpha(kStinger), 255);
+    ASSERT_TRUE(StepUntilAnimationEnded(kStinger, "pulse"));
+    EXPECT_EQ(Alpha(kStinger), 0) << "the stinger stays over the screens after it";
+    hub->GetWidgets().ShowStingerText("SONG COMPLETE!");
+    Step();
+    EXPECT_EQ(Alpha(kStinger), 255);
+}
+
 TEST_F(HubWidgetsTest, AMissingComponentIsLoggedOnceAndSkipped) {
     Gantry::Component* stinger = Find(".mainscreen@StingerText");
     ASSERT_NE(stinger, nullptr);

@@ -4,9 +4,11 @@
 // (JSON, zlib, AES). Against the limit: the same keys written once as one
 // value tree and encoded once. Each iteration starts from fresh, empty
 // documents (made outside the timing); wall-clock time, since the library
-// writes the documents' local copies. The "bytes" counter is the request
-// body's size. Beside them: the edits alone, and the save after one more
-// action.
+// writes the documents' local copies. The client writes them as the game's
+// does, in the background: the frame encodes and hands the bytes over, and
+// the writer's commit (drained outside the timing) is timed apart, as the
+// wait the frame no longer has. The "bytes" counter is the request body's
+// size. Beside them: the edits alone, and the save after one more action.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -92,6 +94,7 @@ struct World {
         provider->LoadKinds(*kinds);
         kinds->Release();
         cipher.SetKey("bench-cloud-key1", "bench-cloud-iv01");
+        client->SetBackgroundWrites(true);
 
         player.Initialise();
         player.Reset();
@@ -137,6 +140,7 @@ struct FreshDocuments {
         GameServices::SetCloudService(cloud.get());
     }
     void Drop(World& w) {
+        w.client->FinishLocalWrites();
         GameServices::SetCloudService(&w.fakes.cloud);
         cloud.reset();
         objects.Reset();
@@ -184,8 +188,8 @@ void BM_CloudSaveFull(benchmark::State& state) {
 BENCHMARK(BM_CloudSaveFull)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The end-of-frame write of the changed documents alone (the edits, the
-// compaction and the request body made outside the timing): the part the
-// disk decides.
+// compaction and the request body made outside the timing): what the frame
+// waits for.
 void BM_CloudSaveWriteOnly(benchmark::State& state) {
     World& w = TheWorld();
     for (auto _ : state) {
@@ -204,6 +208,27 @@ void BM_CloudSaveWriteOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CloudSaveWriteOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The end-of-frame write and the wait until the writer has made every
+// document durable: the part the disk decides, off the frame.
+void BM_CloudSaveWriteAndLand(benchmark::State& state) {
+    World& w = TheWorld();
+    for (auto _ : state) {
+        state.PauseTiming();
+        FreshDocuments fresh(w);
+        SetLoadedCloudVersion(0);
+        PlayerCloudSave(w.player).Save(false);
+        EncodeSyncBody(w, *fresh.objects);
+        state.ResumeTiming();
+
+        w.client->FinishLocalWrites();
+
+        state.PauseTiming();
+        fresh.Drop(w);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CloudSaveWriteAndLand)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The game's edits alone: what the game waits for after an action.
 void BM_CloudSaveEditsOnly(benchmark::State& state) {

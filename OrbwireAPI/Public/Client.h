@@ -23,6 +23,7 @@ struct Catalogues;
 class Client;
 class InventoryProvider;
 class LeaderboardProvider;
+class LocalWrites;
 class NewsProvider;
 class StoreProvider;
 class CloudObjectProvider;
@@ -123,6 +124,18 @@ public:
     // Writes local stores with unsaved edits: at the end of every update and
     // when the game marks a save point ("syncpoint"), so a crash loses none.
     void SaveLocalChanges();
+    // On, the stores' files are made durable on a thread of the client's
+    // own: the end of an update only encodes and hands their bytes over,
+    // and reads see the newest bytes handed over. Off (the default), every
+    // save waits for the disk. Turning it off lands what was handed over.
+    void SetBackgroundWrites(bool on);
+    bool HasBackgroundWrites() const { return writes_ != nullptr; }
+    // Saves what changed and waits until every file handed over is on disk:
+    // at suspend, exit and quit. False when a handed-over file could not
+    // land; its store is written again at the next save.
+    bool FinishLocalWrites();
+    // Null unless background writes are on.
+    LocalWrites* GetLocalWrites() const { return writes_.get(); }
     IHost* PeekHost() const { return host_.Get(); }
     RequestQueue& GetRequestQueue() { return *queue_; }
     StaticData* GetStaticData() const { return staticData_.get(); }
@@ -171,6 +184,7 @@ private:
     std::unique_ptr<DownloadManager> downloads_;
     Value deviceRecord_;
     std::unique_ptr<Catalogues> catalogues_;
+    std::unique_ptr<LocalWrites> writes_;
 };
 
 }  // namespace Orbwire

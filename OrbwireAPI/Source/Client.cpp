@@ -17,6 +17,7 @@
 #include "OrbwireAPI/Public/StaticData.h"
 #include "OrbwireAPI/Public/User.h"
 #include "engine/core/io/StdioFileSource.h"
+#include "OrbwireAPI/Source/LocalWrites.h"
 #include "OrbwireAPI/Source/TextOrEmpty.h"
 
 namespace Orbwire {
@@ -93,6 +94,8 @@ Client::~Client() {
     // Before the queue: a running download's answer then finds no manager.
     downloads_.reset();
     queue_.reset();
+    // Everything lands before the stores go: exit and quit lose no save.
+    SetBackgroundWrites(false);
     SaveLocalChanges();
     cloudObjects_->Clear();
     cloudObjects_.Reset();
@@ -235,10 +238,36 @@ void Client::SaveLocalChanges() {
     // commit and their folder is synced once.
     std::vector<LocalDataStore*> saved;
     Gantry::ReplaceBatch batch;
+    if (writes_) {
+        // Staged and handed to the writer, whose thread waits for the disk;
+        // a failed commit of an earlier frame makes its stores changed again.
+        writes_->Collect();
+        writes_->BeginHandOver();
+        cloudObjects_->SaveChangedStores(saved);
+        writes_->EndHandOver(batch, saved);
+        return;
+    }
     cloudObjects_->SaveChangedStores(saved);
     if (batch.Commit().empty()) return;
     // What did not land is written again at the next save.
     for (LocalDataStore* store : saved) store->MarkUnsaved();
+}
+
+void Client::SetBackgroundWrites(bool on) {
+    if (on) {
+        if (!writes_) writes_ = std::make_unique<LocalWrites>();
+        return;
+    }
+    if (!writes_) return;
+    FinishLocalWrites();
+    // The stores of a failed commit are unsaved again: written in place below.
+    writes_.reset();
+    SaveLocalChanges();
+}
+
+bool Client::FinishLocalWrites() {
+    SaveLocalChanges();
+    return writes_ == nullptr || writes_->Drain();
 }
 
 CloudObjectProvider* Client::GetCloudObjectProvider() {

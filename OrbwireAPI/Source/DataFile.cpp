@@ -3,6 +3,7 @@
 #include "OrbwireAPI/Public/Client.h"
 #include "OrbwireAPI/Public/Crypto.h"
 #include "OrbwireAPI/Public/Envelope.h"
+#include "OrbwireAPI/Source/LocalWrites.h"
 
 namespace Orbwire {
 
@@ -14,6 +15,9 @@ bool DataFile::Clear() {
 }
 
 bool DataFile::ReadWhole(const std::string& path, std::string& bytes) const {
+    // Bytes handed over to the background writer are newer than the disk's.
+    if (const LocalWrites* writes = client_->GetLocalWrites(); writes != nullptr && writes->Find(path, bytes))
+        return true;
     IHost* host = client_->PeekHost();
     if (host->GetFileInfo(path.c_str()) != 0) return false;
     RefPtr<IHostFile> file = RefPtr<IHostFile>::Adopt(host->OpenFile(path.c_str(), FileMode::kRead));
@@ -64,7 +68,9 @@ bool DataFile::Save() {
     const size_t written = out->Write(bytes.size(), bytes.data());
     // The file is replaced only when it closes; a failed close kept the old one.
     const bool closed = out->Close();
-    return closed && written == bytes.size() && !bytes.empty();
+    if (!closed || written != bytes.size() || bytes.empty()) return false;
+    if (LocalWrites* writes = client_->GetLocalWrites()) writes->Note(path_, bytes);
+    return true;
 }
 
 bool SignedDataFile::Load() {

@@ -11,6 +11,7 @@
 #include "engine/core/Warning.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/NamedEvent.h"
+#include "engine/platform/ApplicationEvents.h"
 #include "engine/services/ServiceManager.h"
 #include "engine/services/ServiceManagerConfig.h"
 #include "engine/services/users/UserStore.h"
@@ -59,6 +60,10 @@ void Provider_Orbwire::Register(Gantry::ServiceManager& manager) {
 Provider_Orbwire::~Provider_Orbwire() {
     if (subscribed_) {
         Gantry::EventDispatcher::GetInstance().Unsubscribe(kSyncPointEvent, this, &Provider_Orbwire::OnSyncPoint);
+        Gantry::ApplicationEvents& events = Gantry::ApplicationEvents::GetInstance();
+        events.OnDidEnterBackground.RemoveListener(this, &Provider_Orbwire::OnEnterBackground);
+        events.OnWillEnterForeground.RemoveListener(this, &Provider_Orbwire::OnEnterForeground);
+        events.OnSpareEvent.RemoveListener(this, &Provider_Orbwire::OnTerminate);
     }
     if (Gantry::UserStore* store = owner_.GetUserStore()) {
         for (int32_t i = 0; i < store->GetUserCount(); ++i) {
@@ -180,8 +185,27 @@ bool Provider_Orbwire::Init() {
     gameBank_ = std::make_unique<GameBank_Orbwire>(bankService_);
     Tunemoor::GameServices::SetBankService(gameBank_.get());
     Gantry::EventDispatcher::GetInstance().Subscribe(kSyncPointEvent, this, &Provider_Orbwire::OnSyncPoint);
+    Gantry::ApplicationEvents& events = Gantry::ApplicationEvents::GetInstance();
+    events.OnDidEnterBackground.AddListener(this, &Provider_Orbwire::OnEnterBackground);
+    events.OnWillEnterForeground.AddListener(this, &Provider_Orbwire::OnEnterForeground);
+    events.OnSpareEvent.AddListener(this, &Provider_Orbwire::OnTerminate);
     subscribed_ = true;
+    // The frame hands the documents' bytes over; the disk wait is the
+    // writer's.
+    client_->SetBackgroundWrites(true);
     return true;
+}
+
+void Provider_Orbwire::OnEnterBackground() {
+    if (client_) client_->SetBackgroundWrites(false);
+}
+
+void Provider_Orbwire::OnEnterForeground() {
+    if (client_) client_->SetBackgroundWrites(true);
+}
+
+void Provider_Orbwire::OnTerminate() {
+    if (client_) client_->SetBackgroundWrites(false);
 }
 
 void Provider_Orbwire::RegisterServices() {
@@ -287,7 +311,9 @@ void Provider_Orbwire::SendLoggedOut(const char* to, const char* from) {
 void Provider_Orbwire::OnSyncPoint(const Gantry::NamedEvent& /*event*/) {
     Gantry::UserStore* store = owner_.GetUserStore();
     if (!IsActive() || store == nullptr) return;
-    // The game's documents are on disk before the sync is even asked for.
+    // The game's documents are handed to the writer before the sync is
+    // even asked for: the sync reads their journals, and a read of a file
+    // gets the newest bytes handed over.
     if (client_) client_->SaveLocalChanges();
     for (int32_t i = 0; i < store->GetSlotCount(); ++i) {
         Gantry::SmartPtr<Gantry::UserSlot> slot = store->GetSlot(i);

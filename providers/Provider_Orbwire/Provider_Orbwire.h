@@ -70,6 +70,12 @@ public:
     // The named event "logged_out" with "to" and "from".
     void SendLoggedOut(const char* to, const char* from);
     void OnSyncPoint(const Gantry::NamedEvent& event);
+    // The client writes its documents in the background while the game
+    // runs; at suspend and at termination everything lands, and while
+    // suspended each save waits for the disk.
+    void OnEnterBackground();
+    void OnEnterForeground();
+    void OnTerminate();
 
     Orbwire::Client* GetClient() const { return client_.Get(); }
     OrbwireHost* GetHost() const { return host_.Get(); }

@@ -11,10 +11,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace Gantry {
@@ -77,6 +80,41 @@ bool RenameStaged(const StagedFile& staged) {
     }
     ReachStep(ReplaceStep::Renamed);
     return true;
+}
+
+// Drops a staged file that will not replace its target.
+void DropStaged(const StagedFile& staged) {
+    std::fclose(staged.file);
+    ::unlink(staged.temporary.c_str());
+}
+
+// Before `target` is replaced here: a background replacer's file for it
+// that still waits is dropped, and one being committed is waited for.
+void SettleTarget(const std::string& target);
+
+// Every file's bytes first, then the renames, then each folder once: a sync
+// after a rename would wait for a disk commit of its own, while the syncs of
+// files whose writes are under way together share the same few commits.
+// Answers the targets that kept their old version.
+std::vector<std::string> CommitStaged(const std::vector<StagedFile>& staged, bool settle) {
+    std::vector<std::string> failed;
+    // The disk writes of every file start together, so that the syncs find
+    // them all under way.
+    for (const StagedFile& file : staged) ::sync_file_range(fileno(file.file), 0, 0, SYNC_FILE_RANGE_WRITE);
+    std::vector<bool> synced(staged.size());
+    for (size_t i = 0; i < staged.size(); ++i) synced[i] = SyncStaged(staged[i]);
+    std::vector<std::string> folders;
+    for (size_t i = 0; i < staged.size(); ++i) {
+        if (synced[i] && settle) SettleTarget(staged[i].target);
+        if (!synced[i] || !RenameStaged(staged[i])) {
+            failed.push_back(staged[i].target);
+            continue;
+        }
+        const std::string folder = FolderOf(staged[i].target);
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    }
+    for (const std::string& folder : folders) SyncFolder(folder);
+    return failed;
 }
 
 // A new empty file beside `target`, readable by its owner only; its name
@@ -230,6 +268,7 @@ FileStream* StdioFileSource::OpenStream(const char* path, int mode) {
 bool StdioFileSource::DeleteFile(const char* path) {
     if (readOnly_) return false;
     const std::string name = ResolvePath(path);
+    SettleTarget(name);
     if (std::remove(name.c_str()) == 0) return true;
     if (RemoveItem(name.c_str())) return true;
     std::perror("Error deleting file");
@@ -264,6 +303,7 @@ bool StdioFileSource::CopyFile(const char* from, const char* to) {
         if (copy >= 0) ::close(copy);
     }
     ::close(in);
+    if (ok) SettleTarget(target);
     ok = ok && std::rename(temporary.c_str(), target.c_str()) == 0;
     if (!ok) {
         ::unlink(temporary.c_str());
@@ -360,13 +400,14 @@ bool StdioFileStream::Close() {
     ReachStep(ReplaceStep::Flushed);
     StagedFile staged{f, name_, target_};
     if (t_replaceBatch.depth > 0) {
-        // The disk write starts now, so that the commit's syncs find the
-        // bytes of every staged file under way together.
-        ::sync_file_range(fileno(f), 0, 0, SYNC_FILE_RANGE_WRITE);
+        // The commit starts the disk writes of all its files at once (on
+        // the thread that commits: a busy disk can make even that wait).
         t_replaceBatch.staged.push_back(std::move(staged));
         return true;
     }
-    if (!SyncStaged(staged) || !RenameStaged(staged)) return false;
+    if (!SyncStaged(staged)) return false;
+    SettleTarget(target_);
+    if (!RenameStaged(staged)) return false;
     SyncFolder(FolderOf(target_));
     return true;
 }
@@ -381,26 +422,141 @@ ReplaceBatch::~ReplaceBatch() {
 }
 
 std::vector<std::string> ReplaceBatch::Commit() {
-    std::vector<std::string> failed;
-    if (!outermost_) return failed;
+    if (!outermost_) return {};
     std::vector<StagedFile> staged;
     staged.swap(t_replaceBatch.staged);
-    // Every file's bytes first, then the renames: a sync after a rename
-    // would wait for a disk commit of its own, while the syncs of files
-    // whose writes are under way together share the same few commits.
-    std::vector<bool> synced(staged.size());
-    for (size_t i = 0; i < staged.size(); ++i) synced[i] = SyncStaged(staged[i]);
-    std::vector<std::string> folders;
-    for (size_t i = 0; i < staged.size(); ++i) {
-        if (!synced[i] || !RenameStaged(staged[i])) {
-            failed.push_back(staged[i].target);
-            continue;
-        }
-        const std::string folder = FolderOf(staged[i].target);
-        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    return CommitStaged(staged, true);
+}
+
+// ---------------------------------------------------------------------------
+// BackgroundReplacer
+
+struct BackgroundReplacer::State {
+    std::mutex mutex;
+    std::condition_variable wake;     // files to commit, or the end
+    std::condition_variable settled;  // a commit finished
+    std::vector<StagedFile> waiting;
+    std::vector<std::string> committing;  // the targets of the batch on the thread
+    uint64_t taken = 0;
+    uint64_t finished = 0;
+    std::vector<std::string> failed;
+    bool stopping = false;
+    std::thread thread;
+};
+
+namespace {
+
+// The live replacers, so that a replacement on another road can settle its
+// target with each. Made on first use and never destroyed.
+std::mutex& ReplacersMutex() {
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+std::vector<BackgroundReplacer::State*>& Replacers() {
+    static auto* replacers = new std::vector<BackgroundReplacer::State*>;
+    return *replacers;
+}
+
+void RunReplacer(BackgroundReplacer::State* state) {
+    std::unique_lock<std::mutex> lock(state->mutex);
+    for (;;) {
+        state->wake.wait(lock, [state] { return state->stopping || !state->waiting.empty(); });
+        // Stopping only once nothing waits: every taken file is committed.
+        if (state->waiting.empty()) return;
+        std::vector<StagedFile> batch;
+        batch.swap(state->waiting);
+        const uint64_t ticket = state->taken;
+        for (const StagedFile& file : batch) state->committing.push_back(file.target);
+        lock.unlock();
+        std::vector<std::string> failed = CommitStaged(batch, false);
+        lock.lock();
+        state->committing.clear();
+        // With nothing waiting, every ticket taken so far is done (a waiting
+        // batch may have lost all its files to other replacements).
+        state->finished = state->waiting.empty() ? state->taken : ticket;
+        state->failed.insert(state->failed.end(), failed.begin(), failed.end());
+        state->settled.notify_all();
     }
-    for (const std::string& folder : folders) SyncFolder(folder);
-    return failed;
+}
+
+void SettleTarget(const std::string& target) {
+    std::lock_guard<std::mutex> registry(ReplacersMutex());
+    for (BackgroundReplacer::State* state : Replacers()) {
+        std::unique_lock<std::mutex> lock(state->mutex);
+        auto waiting = std::find_if(state->waiting.begin(), state->waiting.end(),
+                                    [&](const StagedFile& file) { return file.target == target; });
+        if (waiting != state->waiting.end()) {
+            DropStaged(*waiting);
+            state->waiting.erase(waiting);
+            if (state->waiting.empty() && state->committing.empty()) state->finished = state->taken;
+        }
+        state->settled.wait(lock, [&] {
+            return std::find(state->committing.begin(), state->committing.end(), target) ==
+                   state->committing.end();
+        });
+    }
+}
+
+}  // namespace
+
+BackgroundReplacer::BackgroundReplacer() : state_(new State) {
+    {
+        std::lock_guard<std::mutex> registry(ReplacersMutex());
+        Replacers().push_back(state_);
+    }
+    state_->thread = std::thread(RunReplacer, state_);
+}
+
+BackgroundReplacer::~BackgroundReplacer() {
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->stopping = true;
+    }
+    state_->wake.notify_one();
+    state_->thread.join();
+    {
+        std::lock_guard<std::mutex> registry(ReplacersMutex());
+        std::vector<State*>& replacers = Replacers();
+        replacers.erase(std::remove(replacers.begin(), replacers.end(), state_), replacers.end());
+    }
+    delete state_;
+}
+
+uint64_t BackgroundReplacer::Take(ReplaceBatch& batch) {
+    if (!batch.outermost_) return 0;
+    std::vector<StagedFile> staged;
+    staged.swap(t_replaceBatch.staged);
+    if (staged.empty()) return 0;
+    uint64_t ticket = 0;
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        for (StagedFile& file : staged) {
+            auto older =
+                std::find_if(state_->waiting.begin(), state_->waiting.end(),
+                             [&](const StagedFile& waiting) { return waiting.target == file.target; });
+            if (older != state_->waiting.end()) {
+                DropStaged(*older);
+                *older = std::move(file);
+            } else {
+                state_->waiting.push_back(std::move(file));
+            }
+        }
+        ticket = ++state_->taken;
+    }
+    state_->wake.notify_one();
+    return ticket;
+}
+
+void BackgroundReplacer::Drain() {
+    std::unique_lock<std::mutex> lock(state_->mutex);
+    state_->settled.wait(lock, [this] { return state_->waiting.empty() && state_->committing.empty(); });
+}
+
+uint64_t BackgroundReplacer::TakeFinished(std::vector<std::string>& failed) {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    failed.insert(failed.end(), state_->failed.begin(), state_->failed.end());
+    state_->failed.clear();
+    return state_->finished;
 }
 
 // ---------------------------------------------------------------------------

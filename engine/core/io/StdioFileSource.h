@@ -10,6 +10,7 @@
 #include "engine/core/io/FileStream.h"
 #include "engine/core/io/FileSystem.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -31,9 +32,9 @@ void SetReplaceStepHook(ReplaceStepHook hook);
 
 // Replaces several files together at the cost of about one disk commit
 // instead of one per file. While one lives on this thread, closing a written
-// stream only stages its file: every byte is handed to the system and its
-// write to the disk begun, and Close answers whether that worked. Commit
-// (or the end of the batch) then syncs each staged file, renames each over
+// stream only stages its file: every byte is handed to the system, and
+// Close answers whether that worked. Commit (or the end of the batch) then
+// starts the disk writes of all staged files, syncs each, renames each over
 // its target in the order they were closed, and syncs each folder once. A
 // file is renamed only once its bytes are on the disk, so a crash at any
 // point leaves every target whole, old or new. A batch opened inside another
@@ -50,7 +51,44 @@ public:
     std::vector<std::string> Commit();
 
 private:
+    friend class BackgroundReplacer;
     bool outermost_;
+};
+
+// Commits replace batches on a thread of its own, so that the thread that
+// wrote the files never waits for the disk. Take ends the open batch of the
+// calling thread: its staged files (every byte already handed to the
+// system) are synced, renamed and their folders synced by the replacer's
+// thread, one batch after another in the order taken, with the crash
+// guarantee of Commit. A batch taken while an earlier one still waits joins
+// it, a newer file for the same target taking the waiting one's place; the
+// batch being committed is never touched. Any other replacement of a target
+// (a close outside a batch, a batch committed in place, a copy, a delete)
+// first drops a file still waiting for that target and waits for one being
+// committed, so an older version never lands after a newer one.
+class BackgroundReplacer {
+public:
+    BackgroundReplacer();
+    // Commits everything taken, then stops its thread.
+    ~BackgroundReplacer();
+    BackgroundReplacer(const BackgroundReplacer&) = delete;
+    BackgroundReplacer& operator=(const BackgroundReplacer&) = delete;
+
+    // The ticket of the commit that lands the batch's files, counting from
+    // 1; 0 when the batch staged nothing or is joined to an outer one (whose
+    // own end commits it).
+    uint64_t Take(ReplaceBatch& batch);
+    // Returns once every file taken so far has landed or failed.
+    void Drain();
+    // The highest ticket whose commit has finished (every lower one has
+    // too); `failed` gets the host paths of the taken files that could not
+    // replace their target since the last call (each kept its old version).
+    uint64_t TakeFinished(std::vector<std::string>& failed);
+
+    struct State;
+
+private:
+    State* state_;
 };
 
 class StdioFileSource : public FileSource {

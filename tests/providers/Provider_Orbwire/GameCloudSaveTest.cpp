@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "OrbwireAPI/Public/Client.h"
 #include "Source/Game/State/PlayerCloudSave.h"
 #include "providers/Provider_Orbwire/CloudTestSupport.h"
 #include "tests/Source/Game/SaveFixture.h"
@@ -129,12 +130,18 @@ TEST_F(GameCloudSaveTest, AnOfflineSaveSurvivesAKilledProcessAndOneSyncDeliversI
     for (Tunemoor::SongRecord* song : rich->Fakes().host.active) active.push_back(new Tunemoor::SongRecord(*song));
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
+    // The client's writer thread does not cross a fork: the child starts its own.
+    GetOrbwireProvider()->GetClient()->SetBackgroundWrites(false);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // The game saves with the service away, then is killed outright.
+        // The game saves with the service away; once the writer has the
+        // documents on disk, the process is killed outright.
         close(pipeFds[0]);
+        Orbwire::Client* client = GetOrbwireProvider()->GetClient();
+        client->SetBackgroundWrites(true);
         Tunemoor::PlayerCloudSave(saved).Save(true);
+        if (!client->FinishLocalWrites()) _exit(1);
         const char saved = 1;
         if (write(pipeFds[1], &saved, 1) != 1) _exit(1);
         for (;;) pause();

@@ -3,8 +3,10 @@
 #include <string>
 
 #include "OrbwireAPI/Public/Auth.h"
+#include "OrbwireAPI/Public/Client.h"
 #include "engine/core/events/NamedEvent.h"
 #include "engine/platform/AppleICloudHelper.h"
+#include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/ICloudKeyValueStore.h"
 #include "providers/Provider_Orbwire/AuthenticationService_Orbwire.h"
 #include "providers/Provider_Orbwire/OrbwireProviderTestSupport.h"
@@ -16,6 +18,23 @@ using OrbwireProviderTesting::ProviderTest;
 using ServicesTesting::ReadHostFile;
 
 class OrbwireSessionTest : public ProviderTest {};
+
+// The client writes its documents in the background while the game runs;
+// suspend lands them and makes each save wait for the disk until the game
+// is back, and termination lands them for good.
+TEST_F(OrbwireSessionTest, DocumentsAreWrittenInTheBackgroundOnlyWhileTheGameRuns) {
+    StartOnline();
+    Orbwire::Client* client = GetOrbwireProvider()->GetClient();
+    ASSERT_NE(client, nullptr);
+    EXPECT_TRUE(client->HasBackgroundWrites());
+    Gantry::ApplicationEvents& events = Gantry::ApplicationEvents::GetInstance();
+    events.OnDidEnterBackground.Raise();
+    EXPECT_FALSE(client->HasBackgroundWrites());
+    events.OnWillEnterForeground.Raise();
+    EXPECT_TRUE(client->HasBackgroundWrites());
+    events.OnSpareEvent.Raise();
+    EXPECT_FALSE(client->HasBackgroundWrites());
+}
 
 TEST_F(OrbwireSessionTest, FirstStartLogsAGuestIntoEachSlotAndKeepsItInTheRecords) {
     StartOnline();

@@ -1,10 +1,11 @@
 // The band's studio on screen: the studio room's node tree, one actor sprite
-// per band member, and what the studio shows while the band works: attribute
-// points along the cables, inspirado pickups, speech bubbles, the crowd,
-// solos under spotlights and the tutorial's pointing hand. It follows the
-// band model's events, takes the studio's touches and runs one update per
-// frame; the screens above reach it through its public operations and it
-// reaches them through the small seams of StudioSceneSeams.h.
+// per band member, the crowd and the studio's touches. It follows the band
+// model's events and runs one update per frame, and hands what the studio
+// shows while the band works to its pieces: the work and its pickups
+// (StudioWork), the barks (StudioBarks), solos and celebrations
+// (StudioSolos), and the tutorial's hints and hand (StudioHints). The
+// screens above reach it through its public operations and it reaches them
+// through the small seams of StudioSceneSeams.h.
 #pragma once
 
 #include <cstdint>
@@ -21,9 +22,13 @@
 #include "Source/Game/Scene/SpeechBubbleNode.h"
 #include "Source/Game/Scene/SpriteNode.h"
 #include "Source/Game/Scene/StudioAppearanceRoom.h"
+#include "Source/Game/Scene/StudioBarks.h"
 #include "Source/Game/Scene/StudioCrowd.h"
+#include "Source/Game/Scene/StudioHints.h"
 #include "Source/Game/Scene/StudioRoom.h"
 #include "Source/Game/Scene/StudioSceneSeams.h"
+#include "Source/Game/Scene/StudioSolos.h"
+#include "Source/Game/Scene/StudioWork.h"
 #include "engine/core/events/Event.h"
 
 namespace Tunemoor {
@@ -50,35 +55,7 @@ inline constexpr float kUnplacedY = -1000.0f;
 // The room root's rest height; pulling the room down raises it.
 inline constexpr float kRoomRestY = -128.0f;
 
-inline constexpr int32_t kAttributeCount = 5;
 inline constexpr int32_t kSlotHighlightCount = 6;
-inline constexpr int32_t kGlowPoolSize = 150;
-inline constexpr int32_t kSpritePoolSize = 240;
-
-// One band member at work in the running phase.
-struct WorkRecord {
-    RoomLocation* location = nullptr;
-    uint32_t activity = 0;
-    int32_t released[kAttributeCount] = {};
-    int32_t fizzled[kAttributeCount] = {};
-    bool zeroEnergy = false;
-};
-
-// An inspirado pickup in flight.
-struct PickupRecord {
-    int32_t kind = 0;
-    Gantry::SmartPtr<SpriteNode> sprite;
-    Gantry::SmartPtr<SpriteNode> shadow;
-    int32_t amount = 1;
-    float timeLeft = 0.95f;
-};
-
-struct QueuedBark {
-    float delay = 0.0f;
-    MusicianHandle* musician = nullptr;
-    std::string text;
-    float chance = 1.0f;
-};
 
 // An actor: a sprite that knows its musician (not owned).
 class MusicianActor : public SpriteNode {
@@ -89,15 +66,6 @@ public:
 private:
     MusicianHandle* musician_;
 };
-
-// Attribute share released at phase progress p, 0..1: attribute i starts i
-// seconds into a phase of D seconds and is complete 4 - i seconds before
-// its end. Phases of 4 s or less release every attribute linearly.
-float WorkReleaseFraction(float progress, int32_t attribute, float phaseSeconds);
-
-// Where the tutorial hand points, relative to the node positions it moves
-// between; `timer` may be reset by the cycle.
-Gantry::Vector2 HintHandOffset(const Gantry::Vector2& from, const Gantry::Vector2* to, float& timer);
 
 class StudioScene : public SceneNode, public GameEventListener, public IStudioScene, public IHubStudio {
 public:
@@ -177,102 +145,124 @@ public:
     void PlayActivitySound(uint32_t state);
     void MoveActorToLocation(RoomLocation* location, SpriteNode* actor, MusicianHandle* musician);
 
-    // ---- work progress ----
+    // ---- work progress (StudioWork) ----
     void OnPhaseChanged(uint32_t phase, uint32_t previous, BandModel* model, intptr_t);
     void UpdateWork(float dt, float progress);
-    void UpdatePickups(float dt);
-    void ShowWorkIcon(MusicianHandle* musician, int32_t attribute, int32_t amount, bool fizzle);
-    void ShowCableGlows(PolylinePath* path, int32_t attribute, int32_t count);
-    void SpawnInspiradoPickup(MusicianHandle* musician);
-    void ShowPhaseScore(int32_t points, SpriteNode* actor, int32_t index, bool polish);
-    const WorkRecord* FindBestWorkRecord() const;
-    int32_t CountPendingPickups() const override;
-
-    // ---- barks ----
-    void ShowBark(const std::string& text, MusicianHandle* musician, const Gantry::Vector2* point = nullptr);
-    void HideBark();
-    void UpdateBarks(float dt);
-    void ShowQuestPrompt2(const std::string& quest, MusicianHandle* musician);
-    void ShowQuestPrompt(const std::string& quest, MusicianHandle* musician) override {
-        ShowQuestPrompt2(quest, musician);
+    void UpdatePickups(float dt) { work_.UpdatePickups(dt); }
+    void ShowWorkIcon(MusicianHandle* musician, int32_t attribute, int32_t amount, bool fizzle) {
+        work_.ShowWorkIcon(musician, attribute, amount, fizzle);
     }
-    bool BarkOnPurchase(const std::string& itemKey);
-    void BarkFromNamedMusician(const std::string& name, const std::string& text);
-    void QueueWritingBarks();
-    void QueueRecordingBarks();
-    void QueueSongCompleteBarks();
-    void QueueMixingBarks();
-    int32_t MusicianPhaseScore(MusicianHandle* musician) const;
-    int32_t RecordingQuality() const;
-    MusicianHandle* FirstNonSingerWorker() const;
+    void ShowCableGlows(PolylinePath* path, int32_t attribute, int32_t count) {
+        work_.ShowCableGlows(path, attribute, count);
+    }
+    void SpawnInspiradoPickup(MusicianHandle* musician) { work_.SpawnInspiradoPickup(musician); }
+    void ShowPhaseScore(int32_t points, SpriteNode* actor, int32_t index, bool polish) {
+        work_.ShowPhaseScore(points, actor, index, polish);
+    }
+    const WorkRecord* FindBestWorkRecord() const { return work_.FindBestRecord(); }
+    int32_t CountPendingPickups() const override { return work_.CountPendingPickups(); }
 
-    // ---- solos and effects ----
-    void SetMusicianOnFire(MusicianHandle* musician, int32_t attribute);
-    bool IsMusicianOnFire(MusicianHandle* musician) const;
-    void EndMusicianOnFire(MusicianHandle* musician);
-    void SetSideSpotlights(MusicianHandle* musician, int32_t mode);
-    void ShowAttributePointsAtSolo(MusicianHandle* musician, int32_t attribute, bool bonus);
-    void ZoomToSoloist(MusicianHandle* musician);
-    void ZoomOutFromSolo();
-    void FadeOutSoloSpotlights();
-    void ShowCelebration(float seconds);
-    void StopCelebration();
+    // ---- barks (StudioBarks) ----
+    void ShowBark(const std::string& text, MusicianHandle* musician, const Gantry::Vector2* point = nullptr) {
+        barks_.Show(text, musician, point);
+    }
+    void HideBark() { barks_.Hide(); }
+    void UpdateBarks(float dt) { barks_.Update(dt); }
+    void ShowQuestPrompt2(const std::string& quest, MusicianHandle* musician) {
+        barks_.ShowQuestPrompt2(quest, musician);
+    }
+    void ShowQuestPrompt(const std::string& quest, MusicianHandle* musician) override {
+        barks_.ShowQuestPrompt2(quest, musician);
+    }
+    bool BarkOnPurchase(const std::string& itemKey) { return barks_.OnPurchase(itemKey); }
+    void BarkFromNamedMusician(const std::string& name, const std::string& text) {
+        barks_.FromNamedMusician(name, text);
+    }
+    void QueueWritingBarks() { barks_.QueueWritingBarks(); }
+    void QueueRecordingBarks() { barks_.QueueRecordingBarks(); }
+    void QueueSongCompleteBarks() { barks_.QueueSongCompleteBarks(); }
+    void QueueMixingBarks() { barks_.QueueMixingBarks(); }
+    int32_t MusicianPhaseScore(MusicianHandle* musician) const { return barks_.MusicianPhaseScore(musician); }
+    int32_t RecordingQuality() const { return barks_.RecordingQuality(); }
+    MusicianHandle* FirstNonSingerWorker() const { return barks_.FirstNonSingerWorker(); }
 
-    // ---- hints ----
-    void ShowHintMarker(SceneNode* node);
-    void ShowSpaHint() override;
-    void ShowLowEnergyHint() override;
-    void PickHintMusician() override;
-    void RestoreInteraction() override;
+    // ---- solos and effects (StudioSolos) ----
+    void SetMusicianOnFire(MusicianHandle* musician, int32_t attribute) {
+        solos_.SetOnFire(musician, attribute);
+    }
+    bool IsMusicianOnFire(MusicianHandle* musician) const { return solos_.IsOnFire(musician); }
+    void EndMusicianOnFire(MusicianHandle* musician) { solos_.EndFire(musician); }
+    void SetSideSpotlights(MusicianHandle* musician, int32_t mode) {
+        solos_.SetSideSpotlights(musician, mode);
+    }
+    void ShowAttributePointsAtSolo(MusicianHandle* musician, int32_t attribute, bool bonus) {
+        solos_.ShowAttributePoints(musician, attribute, bonus);
+    }
+    void ZoomToSoloist(MusicianHandle* musician) { solos_.ZoomToSoloist(musician); }
+    void ZoomOutFromSolo() { solos_.ZoomOut(); }
+    void FadeOutSoloSpotlights() { solos_.FadeOutSpotlights(); }
+    void ShowCelebration(float seconds) { solos_.ShowCelebration(seconds); }
+    void StopCelebration() { solos_.StopCelebration(); }
+
+    // ---- hints (StudioHints) ----
+    void ShowHintMarker(SceneNode* node) { hints_.ShowMarker(node); }
+    void ShowSpaHint() override { hints_.ShowSpaHint(); }
+    void ShowLowEnergyHint() override { hints_.ShowLowEnergyHint(); }
+    void PickHintMusician() override { hints_.PickMusician(); }
+    void RestoreInteraction() override { hints_.Restore(); }
     SceneNode* FindRoomNode(const char* id) override;
     void AddUnlockedProp(const char* name) override;
     // The hub hands over the slider container's position, (0, 0, 0) at rest,
     // while the camera rests centred on the room: it moves the camera away
     // from its resting place by that much.
     void SetCameraPosition(const Gantry::Vector3& position) override;
-    void UpdateHintHand(float dt);
+    void UpdateHintHand(float dt) { hints_.UpdateHand(dt); }
+
+    // ---- what the pieces reach ----
+    StudioRoom* GetRoom() const { return room_; }
+    void SetPanEnabled(bool enabled) { panEnabled_ = enabled; }
+    void SetDragEnabled(bool enabled) { dragEnabled_ = enabled; }
 
     // ---- state the screens and tests read ----
     SceneNode* GetRoomRoot() const { return roomRoot_.Get(); }
     const std::vector<Gantry::SmartPtr<MusicianActor>>& GetActors() const { return actors_; }
-    const std::vector<WorkRecord>& GetWorkRecords() const { return workRecords_; }
-    const std::deque<QueuedBark>& GetBarkQueue() const { return barkQueue_; }
-    const std::vector<PickupRecord>& GetPickups() const { return pickups_; }
-    SpeechBubbleNode* GetSpeechBubble() const { return speechBubble_.Get(); }
-    SpriteNode* GetGiantHand() const { return giantHand_.Get(); }
-    SpriteNode* GetSpotlightFront() const { return spotlightFront_.Get(); }
-    SpriteNode* GetSoloSpotlight() const { return soloSpotlight_.Get(); }
-    SpriteNode* GetSideSpotlight(bool right) const { return (right ? sideRight_ : sideLeft_).Get(); }
+    const std::vector<WorkRecord>& GetWorkRecords() const { return work_.GetRecords(); }
+    const std::deque<QueuedBark>& GetBarkQueue() const { return barks_.GetQueue(); }
+    const std::vector<PickupRecord>& GetPickups() const { return work_.GetPickups(); }
+    SpeechBubbleNode* GetSpeechBubble() const { return barks_.GetBubble(); }
+    SpriteNode* GetGiantHand() const { return hints_.GetGiantHand(); }
+    SpriteNode* GetSpotlightFront() const { return solos_.GetSpotlightFront(); }
+    SpriteNode* GetSoloSpotlight() const { return solos_.GetSoloSpotlight(); }
+    SpriteNode* GetSideSpotlight(bool right) const { return solos_.GetSideSpotlight(right); }
     int32_t GetCrowdLevel() const { return crowd_ ? crowd_->GetLevel() : -1; }
     StudioCrowd* GetCrowd() const { return crowd_.get(); }
-    size_t GetGlowPoolSize() const { return glowPool_.size(); }
-    const std::vector<EmitterInstance*>& GetCelebrationEmitters() const { return celebrationEmitters_; }
+    size_t GetGlowPoolSize() const { return work_.GetGlowPoolSize(); }
+    const std::vector<EmitterInstance*>& GetCelebrationEmitters() const {
+        return solos_.GetCelebrationEmitters();
+    }
     bool IsLoaded() const { return loaded_; }
     bool IsDragging() const { return dragging_; }
     bool IsPanning() const { return panning_; }
     bool IsDragEnabled() const { return dragEnabled_; }
     bool IsPanEnabled() const { return panEnabled_; }
-    bool AreBarksSuppressed() const { return barksSuppressed_; }
-    float GetBarkCooldown() const { return barkCooldown_; }
-    float GetBarkQueueTimer() const { return barkQueueTimer_; }
+    bool AreBarksSuppressed() const { return barks_.AreSuppressed(); }
+    float GetBarkCooldown() const { return barks_.GetCooldown(); }
+    float GetBarkQueueTimer() const { return barks_.GetQueueTimer(); }
     int32_t GetPendingCount() const { return pendingCount_; }
-    SceneNode* GetHintFrom() const { return hintFrom_.Get(); }
-    SceneNode* GetHintTo() const { return hintTo_.Get(); }
-    void SetBarkCooldown(float seconds) { barkCooldown_ = seconds; }
-    void SetIdleBarkTimer(float seconds) { idleBarkTimer_ = seconds; }
+    SceneNode* GetHintFrom() const { return hints_.GetFrom(); }
+    SceneNode* GetHintTo() const { return hints_.GetTo(); }
+    void SetBarkCooldown(float seconds) { barks_.SetCooldown(seconds); }
+    void SetIdleBarkTimer(float seconds) { barks_.SetIdleTimer(seconds); }
 
 private:
-
     Gantry::Vector2 ToRoom(const Gantry::Vector2& screenPoint) const;
     bool ActorContains(SpriteNode* actor, const Gantry::Vector2& point);
-    SpriteNode* NextPoolSprite();
     void PutDownPose(SpriteNode* actor, MusicianHandle* musician);
     void GlowLocation(RoomLocation* location, bool on);
     void RefreshDropTargets();
     void ClearActors();
     void Subscribe();
     void Unsubscribe();
-    void ShowPhaseScores(bool withBonuses);
     void UpdateActors();
     void UpdateDragSwing();
     void UpdateStoryQuests(float dt);
@@ -282,16 +272,9 @@ private:
     // Steps of actions run on the scene's nodes.
     void DressArrivedActor(SceneNode* actor);
     void ReorderToSlot(SceneNode* actor);
-    void ReturnGlow(SceneNode* glow);
-    void StartSoloVisuals(MusicianHandle* musician);
-    void FinishSolo();
 
     // Delayed calls through the event bus.
     void ResetDrinkGiven(intptr_t);
-    void ZoomToPendingSoloist(intptr_t);
-    void StartSoloLater(intptr_t);
-    void FadeOutSoloSpotlightsLater(intptr_t);
-    void StopCelebrationLater(intptr_t);
 
     StudioRoom* room_ = nullptr;
     GameCamera* camera_ = nullptr;
@@ -316,6 +299,7 @@ private:
     std::vector<Gantry::SmartPtr<SpriteNode>> slotHighlights_;
     RoomLocation* highlightedSlot_ = nullptr;
     Gantry::SmartPtr<SceneNode> dimmedProp_;
+    bool drinkGiven_ = false;
 
     // Input.
     bool panning_ = false;
@@ -328,34 +312,11 @@ private:
     Gantry::Vector2 swingInput_{0.0f, 0.0f};
     float swingVelocity_ = 0.0f;
 
-    // Work progress.
-    std::vector<WorkRecord> workRecords_;
-    std::vector<Gantry::SmartPtr<SceneNode>> glowPool_;
-    Gantry::SmartPtr<SpriteNode> glowContainer_;
-    std::vector<Gantry::SmartPtr<SpriteNode>> spritePool_;
-    int32_t spritePoolIndex_ = -1;
-    std::vector<PickupRecord> pickups_;
-    float lastEventProgress_ = 0.0f;
-
-    // Barks.
-    Gantry::SmartPtr<SpeechBubbleNode> speechBubble_;
-    float barkCooldown_ = 0.0f;
-    std::deque<QueuedBark> barkQueue_;
-    float barkQueueTimer_ = 0.0f;
-    float idleBarkTimer_ = 0.0f;
-    bool barksSuppressed_ = false;
-    bool drinkGiven_ = false;
-    // Quests whose first prompt was shown; the back end keeps no such mark.
-
-    // Solos and effects.
-    Gantry::SmartPtr<SpriteNode> spotlightFront_, soloSpotlight_, sideLeft_, sideRight_;
-    MusicianHandle* soloist_ = nullptr;
-    std::vector<EmitterInstance*> celebrationEmitters_;
-
-    // Hints.
-    Gantry::SmartPtr<SpriteNode> giantHand_;
-    Gantry::SmartPtr<SceneNode> hintFrom_, hintTo_;
-    float hintTimer_ = 0.0f;
+    // The pieces; their nodes hang in the scene's tree.
+    StudioWork work_{*this};
+    StudioBarks barks_{*this};
+    StudioSolos solos_{*this};
+    StudioHints hints_{*this};
 };
 
 }  // namespace Tunemoor

@@ -3,7 +3,11 @@
 // result: stars fly out in batches (one per energy unit), land in a row under
 // each raised attribute and are fed into the attribute bars, which fill and
 // level up. Opened for a musician by the hub, the band manager and the
-// contextual menu's TRAIN option.
+// contextual menu's TRAIN option. The screen runs the flow; its pieces do
+// the jobs: the pickers and the checks (TrainingScreenChoices), the stars'
+// flight (TrainingScreenStarFlight), the bars and level-ups
+// (TrainingScreenBars) and the training's look and props
+// (TrainingScreenProps).
 #pragma once
 
 #include <array>
@@ -19,6 +23,10 @@
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Scene/MusicianTextures.h"
 #include "Source/Game/Scene/SpriteNode.h"
+#include "Source/Game/Screens/TrainingScreenBars.h"
+#include "Source/Game/Screens/TrainingScreenChoices.h"
+#include "Source/Game/Screens/TrainingScreenProps.h"
+#include "Source/Game/Screens/TrainingScreenStarFlight.h"
 #include "Source/Game/UI/UIController.h"
 #include "engine/core/math/Vector.h"
 #include "engine/core/text/AsciiString.h"
@@ -87,53 +95,32 @@ public:
     MusicianHandle* GetMusician() const { return musician_; }
     int32_t GetSelectedIndex() const { return selectedIndex_; }
     const BandModel::TrainingType* GetSelectedTraining() const { return selected_; }
-    bool IsUnlocked(const std::string& trainingName) const { return unlockedNames_.count(trainingName) != 0; }
+    bool IsUnlocked(const std::string& trainingName) const { return choices_.IsUnlocked(trainingName); }
     int32_t GetEnergyAtStart() const { return energyAtStart_; }
-    size_t CountPreparedStars() const { return prepared_.size(); }
-    size_t CountQueuedStars() const { return spawnQueue_.size(); }
-    int32_t GetBarCount() const { return barCount_; }
-    SpriteNode* GetTrainingSprite() const { return trainingSprite_.Get(); }
-    int32_t GetBarAttribute(int bar) const { return bars_[bar].attribute; }
-    float GetBarValue(int bar) const { return bars_[bar].value; }
-    int32_t GetBarLevelUps(int bar) const { return bars_[bar].levelUps; }
-    size_t CountRowStars(int bar) const { return bars_[bar].row.size(); }
+    size_t CountPreparedStars() const { return stars_.CountPrepared(); }
+    size_t CountQueuedStars() const { return stars_.CountQueued(); }
+    int32_t GetBarCount() const { return bars_.GetCount(); }
+    SpriteNode* GetTrainingSprite() const { return props_.GetSprite(); }
+    int32_t GetBarAttribute(int bar) const { return bars_.GetBar(bar).attribute; }
+    float GetBarValue(int bar) const { return bars_.GetBar(bar).value; }
+    int32_t GetBarLevelUps(int bar) const { return bars_.GetBar(bar).levelUps; }
+    size_t CountRowStars(int bar) const { return bars_.GetBar(bar).row.size(); }
     // Training names in picker order.
-    std::vector<std::string> GetPickerNames();
+    std::vector<std::string> GetPickerNames() { return choices_.PickerNames(); }
 
     // The presentation's steps, open for tests that drive a bar directly.
     void InitBarForTest(int bar, int32_t attribute, float value, int landedStars);
-    float FeedBar(int bar);
+    float FeedBar(int bar) { return bars_.Feed(bar); }
+
+    // What the pieces reach.
+    MainGameScreen* Hub() const;
+    int32_t HubCash() const;
+    IScreenAudio* Audio() const;
+    void PlaySound(const char* name);
 
 private:
-    struct StarRecord {
-        int32_t state = 0;  // 0 flying, 1 landing, 2 landed
-        Gantry::Component* star = nullptr;
-        float timer = 0.0f;
-        int32_t slot = 0;
-    };
-    struct Bar {
-        int32_t attribute = -1;
-        float value = 0.0f;
-        float target = 0.0f;
-        float speed = 0.0f;
-        bool levelUp = false;
-        int32_t levelUps = 0;
-        std::vector<StarRecord> row;
-        float startX = 0.0f, startY = 0.0f, endX = 0.0f, endY = 0.0f;
-    };
-    struct QueuedStar {
-        int32_t attribute = 0;
-        Gantry::Component* star = nullptr;
-    };
-    // Stars of each attribute in one energy unit.
-    using StarBatch = std::array<int32_t, kAttributeCount>;
-
     void Setup();
     void BindHandlers();
-    void UnbindPickers();
-    void PopulateTrainingPicker();
-    void PopulateMusicianPicker();
-    int32_t GetDefaultTrainingIndex();
     void OnTrainingSelected(int32_t index);
     void OnMusicianSelected(int32_t index);
     void OnTrainingPickerChanged(ComponentVEKList*, int32_t index) { OnTrainingSelected(index); }
@@ -145,17 +132,7 @@ private:
     void ShowPluses();
     void HidePluses();
     void ShowCashShortfall();
-    void ClearCashShortfall();
     void OnLockedTrainingTapped(Gantry::Component* entry);
-    void SetUpTrainingAnimation(const std::string& animation);
-    // The musician's training look on the stage; null when it has none.
-    SpriteNode* BuildTrainingSprite(const std::string& animation);
-    void StopTrainingSprite();
-    void ReleaseTrainingSprite();
-    void FadeOutTrainingSprite();
-    void OnPropFadedIn(Gantry::Component*, const Gantry::AsciiString& name, bool&);
-    void PlayTrainingSound();
-    void FadeOutTrainingSound();
     void SlideOut();
     // The hub's band manager (null when the hub has none) and whether the
     // store suspended it while this screen, opened from it, showed.
@@ -167,34 +144,18 @@ private:
     // Result presentation.
     void OnTrainReply(int success, MusicianHandle* musician, BandModel* model, int status);
     void ShowAttributeLevels();
-    void LayOutBars(int raised);
-    void MeasureStarRows();
-    void PrepareStars(const int32_t change[kAttributeCount]);
     void BeginTrainingAnimation();
     void OnStarPhaseBegins(intptr_t);
     void UpdateStars(float dt);
-    void UpdateStarRecords(float dt);
     float SpawnNextStarBatch();
-    void SpawnStar(int32_t number);
-    void LaunchStar(Gantry::Component* star, const Gantry::Vector2& landing, float delay, int bar);
-    void OnStarLaunched(intptr_t);
-    void RespaceBarStars(int bar, int32_t slot);
     void EndStarPhase();
-    void UpdateBars(float dt);
-    float BurstStarsIntoBar(int bar, int32_t count);
-    void DrawBar(int bar);
-    void PlayLevelUp(int bar);
-    void OnLevelUpParticle(intptr_t attribute);
     void ShowConfirmButton();
     void ShowDone();
     void FinishTraining();
-    void ClearStars();
-    void MoveAttributeLabel(int attribute, int bar, bool toBar);
 
     // Drinks.
     void OnDrinkFilled(intptr_t);
     void OnDrinkFinished(intptr_t);
-    void OnStarReachedBar(intptr_t bar);
     // Pushed with no member able to train: the screen leaves at once.
     void OnNothingToTrain(intptr_t);
 
@@ -210,13 +171,7 @@ private:
     void OnSpeechBubbleTouched(Gantry::Component*, const Gantry::Vector2&, bool& handled);
     void OnEntryTapped(ComponentVEKListItem* entry, const Gantry::Vector2&, bool&);
 
-    MainGameScreen* Hub() const;
-    int32_t HubCash() const;
     float MusicianEnergy() const;
-    IScreenAudio* Audio() const;
-    void PlaySound(const char* name);
-    // A looping voice of the training, faded out when the stars are done.
-    void PlayKeptSound(const char* name);
     void ShowBubble(const std::string& text);
     Gantry::Component* CurrentTrainingEntry() const;
     ComponentVEKList* TrainingPicker() const;
@@ -226,52 +181,34 @@ private:
     bool trainingInProgress_ = false;
     MusicianHandle* musician_ = nullptr;
     MusicianHandle* openedFor_ = nullptr;
-    std::vector<BandModel::TrainingType> trainings_;
-    std::map<std::string, Gantry::Component*> entryByName_;
-    std::map<std::string, const BandModel::TrainingType*> trainingByName_;
-    std::set<std::string> unlockedNames_;
     const BandModel::TrainingType* selected_ = nullptr;
     int32_t selectedIndex_ = 0;
     int32_t attributesBefore_[kAttributeCount] = {};
     int32_t energyAtStart_ = 0;
-    std::map<std::string, MusicianHandle*> musicianByName_;
-    std::map<std::string, Gantry::Component*> musicianEntryByName_;
     std::set<MusicianHandle*> trainedThisOpening_;
     bool shown_ = false;
     bool openedFromHub_ = true;
     bool slideInFinished_ = false;
-    bool needsDefaultSelection_ = false;
     int32_t lastIndex_ = -1;
     MusicianHandle* barkMusician_ = nullptr;
     const BandModel::TrainingType* barkTraining_ = nullptr;
     float barkElapsed_ = 0.0f;
     float barkThreshold_ = 1.0f;
     bool energyWasShort_ = false;
-    Gantry::Component* shortfallEntry_ = nullptr;
     Gantry::Component* infoIcon_ = nullptr;
-    std::vector<std::string> alienSounds_;
-    bool alien_ = false;
-    float alienTimer_ = 0.0f;
-    std::vector<int32_t> trainingSounds_;
-    Gantry::SmartPtr<SpriteNode> trainingSprite_;
-    TextureHandles trainingTexture_;
 
     // Result presentation.
-    std::array<Bar, kMaxBars> bars_{};
-    int32_t barCount_ = 0;
-    std::array<int32_t, kAttributeCount> barOfAttribute_{-1, -1, -1, -1, -1};
-    float barTimer_ = 0.0f;
-    float barWait_ = 0.0f;
-    std::vector<StarBatch> batches_;
-    std::vector<QueuedStar> spawnQueue_;
-    std::vector<QueuedStar> prepared_;
-    int32_t starSerial_ = 0;
     float batchTimer_ = 0.0f;
     bool noStars_ = false;
     float noStarCountdown_ = 0.0f;
     int32_t shownValues_[kAttributeCount] = {};
-    std::array<float, kAttributeCount> labelMoves_{};
     bool replyHandled_ = false;
+
+    // The pieces.
+    TrainingScreenChoices choices_{*this};
+    TrainingScreenProps props_{*this};
+    TrainingScreenBars bars_{*this};
+    TrainingScreenStarFlight stars_{*this, bars_};
 };
 
 }  // namespace Tunemoor

@@ -5,7 +5,9 @@
 // - Startup: process start to the first frame and to the start screen with
 //   the stand-in answering; the counters give each milestone and where the
 //   loading time went (archive opens, sprite sheets, sounds, screens, GL
-//   programs), read from the game's --timings report.
+//   programs), read from the game's --timings report, and the wall time of
+//   a whole bare EGL process beside them (on llvmpipe the driver's start
+//   alone takes a large part of the first frame's time).
 // - IdleMemory: the peak resident memory of a run idling at the start screen
 //   for N frames, and how far it lies above a bare headless EGL context (the
 //   bench binary itself, run with --bare-egl, makes one and draws a frame).
@@ -98,13 +100,14 @@ std::vector<std::string> GameArgs(const RunFolder& folder, std::vector<std::stri
     return args;
 }
 
-// The peak of a bare EGL context with one drawn frame, measured once.
+// A bare EGL context with one drawn frame, run once: its peak and the wall
+// time of its whole process, the part of any start the game cannot cut.
+const ChildRun& BareEglRun() {
+    static const ChildRun run = RunChild({g_selfPath, kBareEglFlag});
+    return run;
+}
 double BareEglPeakMegabytes() {
-    static const double peak = [] {
-        ChildRun run = RunChild({g_selfPath, kBareEglFlag});
-        return run.ok ? static_cast<double>(run.peakKilobytes) / 1024.0 : -1.0;
-    }();
-    return peak;
+    return BareEglRun().ok ? static_cast<double>(BareEglRun().peakKilobytes) / 1024.0 : -1.0;
 }
 
 void BM_HeadlessRun(benchmark::State& state) {
@@ -164,6 +167,7 @@ void BM_Startup(benchmark::State& state) {
     }
     if (runs == 0) return;
     state.counters["first_frame_s"] = firstFrame / runs;
+    state.counters["bare_egl_process_s"] = BareEglRun().seconds;
     state.counters["start_screen_s"] = startScreen / runs;
     // Each kind's share of the time to the start screen.
     for (size_t i = 0; i < Gantry::kLoadCostNames.size(); ++i)

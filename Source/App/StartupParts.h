@@ -20,10 +20,12 @@ public:
 
     void InitGameUI() override;
     // The loading stages' sheets go into the engine's sprite-frame cache,
-    // where the screens and the studio look their frames up by name.
+    // where the screens and the studio look their frames up by name. A
+    // stage registers its sheet's frames; the sheet's pixels are read when a
+    // draw first needs them, or after loading, one sheet per frame.
     void AddSpriteFramesWithFile(const char* name) override;
-    // The cache loads whole sheets at once; it has nothing to do per frame.
-    void UpdateSpriteFrameCache(float) override {}
+    // Reads the pixels of one sheet no draw has needed yet.
+    void UpdateSpriteFrameCache(float) override;
 
     void CreateStudioLayout(const char* layoutFile, const char* nodesFile) override {
         studio_.CreateLayout(layoutFile, nodesFile);

@@ -4,6 +4,7 @@
 #include "engine/render/TextureMeshCache.h"
 
 #include "engine/core/Debug.h"
+#include "engine/core/LoadCosts.h"
 #include "engine/core/Warning.h"
 #include "engine/render/GLApi.h"
 #include "engine/render/RenderDevice.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace Gantry {
 namespace {
@@ -163,11 +165,23 @@ SmartPtr<Texture> Texture2D::Create(TextureSource* source, int, int kind) {
     return SmartPtr<Texture>(new Texture2D(source, kind));
 }
 
+SmartPtr<Texture> Texture2D::CreateDeferred(TextureSource* source, int kind, int width, int height) {
+    if (source == nullptr) return nullptr;
+    Texture2D* texture = new Texture2D(source, kind, DeferredLoad{});
+    texture->m_format.width = static_cast<uint16_t>(width);
+    texture->m_format.height = static_cast<uint16_t>(height);
+    return SmartPtr<Texture>(texture);
+}
+
 Texture::~Texture() {
     TextureMeshCache::OnTextureDestroyed(this);
 }
 
 Texture2D::Texture2D(TextureSource* source, int kind) {
+    SetSource(source, kind);
+}
+
+Texture2D::Texture2D(TextureSource* source, int kind, DeferredLoad) : m_loadPending(1) {
     SetSource(source, kind);
 }
 
@@ -202,17 +216,23 @@ void Texture2D::SetSource(TextureSource* source, int kind) {
         m_source->RegionChangedEvent.AddListener(this, &Texture2D::OnSourceRegionChanged);
         m_source->ChangedEvent.AddListener(this, &Texture2D::OnSourceChanged);
     }
-    Load();
+    if (!m_loadPending) Load();
 }
 
 void Texture2D::OnSourceChanged() {
     Unload();
-    Load();
+    if (!m_loadPending) Load();
 }
 
 void Texture2D::OnSourceRegionChanged(int32_t, int32_t, int32_t, int32_t) {
     Unload();
-    Load();
+    if (!m_loadPending) Load();
+}
+
+uint32_t Texture2D::GetGLName() const {
+    // Loading changes no state a caller sees but the name it asked for.
+    if (m_loadPending) const_cast<Texture2D*>(this)->Load();
+    return m_glName;
 }
 
 void Texture2D::Bind() {
@@ -242,6 +262,10 @@ void Texture2D::Unload() {
 }
 
 void Texture2D::Load() {
+    // A deferred texture's load is start-up's loading work done late.
+    std::optional<ScopedLoadCost> deferredCost;
+    if (m_loadPending) deferredCost.emplace(LoadCost::kSpriteSheets);
+    m_loadPending = 0;
     if (!m_source || m_glName != 0) return;
     auto report = [this](const char* what) {
         if (m_failureReported) return;

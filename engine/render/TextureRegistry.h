@@ -22,6 +22,9 @@ public:
     // The texture of a file, loaded and registered on first use; null for an
     // empty name or a missing or empty file. Path spellings are normalised.
     SmartPtr<Texture> LoadTexture(const char* name);
+    // The same, but a new texture reads its file at its first use (see
+    // Texture2D::CreateDeferred), with the given sides until then.
+    SmartPtr<Texture> LoadTextureDeferred(const char* name, int width, int height);
     // The live texture of the name (not normalised), else one made from the
     // source and registered under the name; null without a source.
     SmartPtr<Texture> FindOrCreate(const char* name, TextureSource* source);

@@ -463,3 +463,36 @@ TEST(ScreenFrames, TheBarkReadsOnItsBubbles) {
             << bubble;
     }
 }
+
+// Every labelled button of the song's results draws a frame, its own or a
+// child's: a bare one showed only its word ("NEXT", "RANDOM") on the panel.
+TEST(ScreenFrames, EveryLabelledButtonOfTheSongResultsIsFramed) {
+    int checked = 0;
+    ForEachScreenFile([&](const std::string& file, const pugi::xml_document& doc) {
+        if (file != "SongComplete.xml") return;
+        for (const pugi::xpath_node& hit : doc.select_nodes("//component[@type='ComponentButtonPush']")) {
+            const pugi::xml_node button = hit.node();
+            if (!button.find_child_by_attribute("component", "type", "ComponentText")) continue;
+            ++checked;
+            bool framed = !ScreenProperty(button, "SpriteFrameName").empty();
+            for (const pugi::xml_node child : button.children("component"))
+                framed = framed || !ScreenProperty(child, "SpriteFrameName").empty();
+            EXPECT_TRUE(framed) << file << ": button " << button.attribute("Id").as_string() << " has no frame";
+        }
+    });
+    EXPECT_GE(checked, 2);
+}
+
+// The chart's title stands clear of the rows, which rest from the anchor's
+// x of the row prototype: a title under them was covered by the top row.
+TEST(ScreenFrames, TheChartTitleStandsLeftOfTheRows) {
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(TUNEMOOR_SOURCE_DIR "/data/xml/ui/screens/SongCharts.xml"));
+    const pugi::xml_node holder = doc.select_node("//component[@Id='FrameHolder']").node();
+    const pugi::xml_node title = doc.select_node("//component[@Id='MainTitle']").node();
+    const pugi::xml_node row = doc.select_node("//component[@Id='SongChartEntryPrototype']").node();
+    ASSERT_TRUE(holder && title && row);
+    ASSERT_EQ(title.parent(), holder);
+    const double titleRight = ScreenBox(holder)[0] + ScreenBox(title)[0] + ScreenBox(title)[2];
+    EXPECT_LE(titleRight, ScreenBox(row)[0]) << "the chart's title reaches under the rows";
+}

@@ -12,7 +12,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "Source/Game/Screens/AssignMusicians.h"
+#include "Source/Game/Screens/Band/AssignMusicians.h"
 #include "tests/Source/App/PlayThrough.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The screens' sharing over the game's own posts to the social providers.
 #pragma once
 
-#include "Source/Game/Screens/ScreenSeams.h"
+#include "Source/Game/Screens/Common/ScreenSeams.h"
 
 namespace Tunemoor {
 

@@ -22,10 +22,10 @@
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Content/StoreCatalogue.h"
 #include "Source/Game/Scene/SpeechBubbleNode.h"
-#include "Source/Game/Screens/AssignMusicians.h"
-#include "Source/Game/Screens/AwardPopup.h"
-#include "Source/Game/Screens/ChallengeScreen.h"
-#include "Source/Game/Screens/HintTable.h"
+#include "Source/Game/Screens/Band/AssignMusicians.h"
+#include "Source/Game/Screens/Hub/AwardPopup.h"
+#include "Source/Game/Screens/Band/ChallengeScreen.h"
+#include "Source/Game/Screens/Hub/HintTable.h"
 #include "Source/Game/State/SongRecord.h"
 
 namespace {
@@ -167,7 +167,8 @@ TEST(ScreenFrames, EveryComponentThatNamesAFrameNamesItsSheet) {
 TEST(ScreenFrames, EveryFrameAScreenControllerSpellsOutIsOnALoadedSheet) {
     const std::regex literal("\"([A-Za-z0-9_]+\\.png)\"");
     int checked = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(TUNEMOOR_SOURCE_DIR "/Source/Game/Screens")) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(TUNEMOOR_SOURCE_DIR "/Source/Game/Screens")) {
+        if (!entry.is_regular_file()) continue;
         const std::string file = entry.path().filename().string();
         std::ifstream in(entry.path());
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -175,7 +176,8 @@ TEST(ScreenFrames, EveryFrameAScreenControllerSpellsOutIsOnALoadedSheet) {
         for (std::sregex_iterator it(text.begin(), text.end(), literal), end; it != end; ++it, ++checked)
             EXPECT_EQ(frames.count((*it)[1].str()), 1u) << file << ": " << (*it)[1].str();
     }
-    EXPECT_GT(checked, 0);
+    // The screens sit in folders by family: a walk of the top folder alone finds almost none.
+    EXPECT_GT(checked, 100);
 }
 
 // Frames put together from a word at run time.

@@ -16,7 +16,7 @@
 #include "Source/App/LoadingSheets.h"
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Scene/MusicianAppearance.h"
-#include "Source/Game/Screens/SongSalesComplete.h"
+#include "Source/Game/Screens/Song/SongSalesComplete.h"
 #include "Source/Game/UI/ComponentScene.h"
 #include "engine/core/Debug.h"
 #include "engine/core/io/FileSystem.h"

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "Source/Game/Screens/MainGameScreen.h"
+#include "Source/Game/Screens/Hub/MainGameScreen.h"
 
 namespace Tunemoor {
 

@@ -9,10 +9,10 @@
 #include <algorithm>
 
 #include "Source/Game/Rules/LocalScriptServer.h"
-#include "Source/Game/Screens/AssignMusicians.h"
-#include "Source/Game/Screens/HintController.h"
-#include "Source/Game/Screens/HintTable.h"
-#include "Source/Game/Screens/SongCharts.h"
+#include "Source/Game/Screens/Band/AssignMusicians.h"
+#include "Source/Game/Screens/Hub/HintController.h"
+#include "Source/Game/Screens/Hub/HintTable.h"
+#include "Source/Game/Screens/Song/SongCharts.h"
 #include "Source/Game/Scene/StudioScene.h"
 #include "Source/Game/Scene/SceneNode.h"
 #include "Source/Game/Scene/SpriteNode.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "Source/Game/Scene/GameCamera.h"
-#include "Source/Game/Screens/Shop.h"
+#include "Source/Game/Screens/Store/Shop.h"
 #include "engine/ui/components/ComponentSprite.h"
 #include "Source/Game/Scene/SpriteNode.h"
 #include "Source/Game/Scene/StudioScene.h"

@@ -1,0 +1,35 @@
+// The live studio room behind the band screens' studio seams: the solo's
+// fire, icons, stage figures and view, and the fired musician's fade. It
+// wraps the scene the hub's studio seam holds, and does nothing without one.
+#pragma once
+
+#include "Source/Game/Screens/Common/BandManagerSeams.h"
+#include "Source/Game/Screens/Band/ChallengeScreen.h"
+
+namespace Tunemoor {
+
+class IHubStudio;
+class StudioScene;
+
+class StudioSceneLink : public ISoloStudio, public IFiringStudio {
+public:
+    // The scene behind the hub's studio seam, if it is the live room.
+    void SetScene(IHubStudio* studio);
+    StudioScene* GetScene() const { return scene_; }
+
+    // ---- ISoloStudio ----
+    void StartMusicianOnFire(MusicianHandle* musician, int32_t attribute) override;
+    void EndMusicianOnFire(MusicianHandle* musician) override;
+    void LaunchAttributeIcon(MusicianHandle* musician, int32_t attribute, bool bonus) override;
+    void RestoreView() override;
+    SceneNode* FindMusicianNode(MusicianHandle* musician) override;
+    SceneNode* FindRoomNode(const char* id) override;
+
+    // ---- IFiringStudio ----
+    void FadeOutFiredMusician(MusicianHandle* musician) override;
+
+private:
+    StudioScene* scene_ = nullptr;
+};
+
+}  // namespace Tunemoor

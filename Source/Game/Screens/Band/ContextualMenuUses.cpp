@@ -1,0 +1,23 @@
+#include "Source/Game/Screens/Band/ContextualMenu.h"
+
+namespace Tunemoor {
+
+std::vector<ScreenUse> GetContextualMenuUses() {
+    constexpr const char* kMenu = "ContextualMenu";
+    constexpr const char* kPrototype = ".ContextualMenu.ContextOptionPrototype";
+    std::vector<ScreenUse> uses = {
+        {kMenu, ".ContextualMenu", "Component", "FadeIn"},
+        {kMenu, ".ContextualMenu", "Component", "FadeOut"},
+        {kMenu, ".ContextualMenu.ContextualScreen", "Component", nullptr},
+        {kMenu, ".ContextualMenu.ContextualScreen.Menu", "ComponentVisual", nullptr},
+        {kMenu, ".ContextualMenu.ContextualScreen.Menu@MusicianName", "ComponentText", nullptr},
+        {kMenu, ".ContextualMenu.ContextOptionPrototype.button", "ComponentButtonPush", nullptr},
+        {kMenu, ".ContextualMenu.ContextOptionPrototype.button.text", "ComponentText", nullptr},
+        {kMenu, ".ContextualMenu.ContextOptionPrototype.button.plus", "ComponentTexture", nullptr},
+    };
+    for (const char* animation : {"Left", "Right", "FarLeft2", "Right2", "FarRight2"})
+        uses.push_back({kMenu, kPrototype, "ComponentVisual", animation});
+    return uses;
+}
+
+}  // namespace Tunemoor

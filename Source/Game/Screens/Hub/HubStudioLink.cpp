@@ -1,0 +1,114 @@
+#include "Source/Game/Screens/Hub/HubStudioLink.h"
+
+#include <string>
+
+#include "Source/Game/Scene/GameCamera.h"
+#include "Source/Game/Scene/SpriteNode.h"
+#include "Source/Game/Scene/StudioScene.h"
+#include "Source/Game/Screens/Hub/MainGameScreen.h"
+#include "Source/Game/UI/ComponentGameLayerSprite.h"
+#include "Source/Game/UI/ComponentPath.h"
+#include "engine/ui/UIManager.h"
+
+namespace Tunemoor {
+
+namespace {
+
+ComponentGameLayerSprite* FindMarker(int32_t index) {
+    if (index < 0 || index >= IHintMarkers::kMarkerCount) return nullptr;
+    // Looked up each time: the hint screen comes and goes.
+    ComponentPath path((HubStudioLink::kMarkerPath + std::to_string(index)).c_str());
+    return path.ResolveAs<ComponentGameLayerSprite>();
+}
+
+}  // namespace
+
+HubStudioLink::~HubStudioLink() {
+    SetScene(nullptr);
+}
+
+void HubStudioLink::SetScene(StudioScene* scene) {
+    if (scene_ == scene) return;
+    if (scene_ != nullptr) scene_->musicianTapped.RemoveListener(this, &HubStudioLink::OnMusicianTapped);
+    scene_ = scene;
+    if (scene_ != nullptr) scene_->musicianTapped.AddListener(this, &HubStudioLink::OnMusicianTapped);
+}
+
+void HubStudioLink::OnMusicianTapped(SpriteNode* actor, MusicianHandle* musician) {
+    if (musician == nullptr) return;
+    float rect[4] = {};
+    if (actor != nullptr && scene_ != nullptr) scene_->GetActorBounds(actor, rect);
+    hub_.OpenContextualMenu(rect, musician);
+}
+
+void HubStudioLink::HideSlotHighlight() {
+    if (scene_ != nullptr) scene_->HideSlotHighlight(0);
+}
+
+MusicianHandle* HubStudioLink::FindMusicianAt(int32_t x, int32_t y, float rect[4]) {
+    if (scene_ == nullptr) return nullptr;
+    Gantry::Vector2 p{static_cast<float>(x), static_cast<float>(y)};
+    if (Gantry::UIManager::GetInstance().GetUniformScale() < ContextualMenu::kSmallScale) {
+        p.x *= 2.0f;
+        p.y *= 2.0f;
+    }
+    const Gantry::Vector2 origin = GetViewOrigin();
+    MusicianHandle* musician =
+        scene_->FindMusicianAt(static_cast<int32_t>(p.x + origin.x), static_cast<int32_t>(p.y + origin.y));
+    if (musician != nullptr) {
+        if (MusicianActor* actor = scene_->FindMusicianActor(musician)) scene_->GetActorBounds(actor, rect);
+    }
+    return musician;
+}
+
+void HubStudioLink::ShowBark(const std::string& text, MusicianHandle* musician) {
+    if (scene_ != nullptr) scene_->ShowBark(text, musician);
+}
+
+Gantry::Vector2 HubStudioLink::GetViewOrigin() {
+    const GameCamera* camera = scene_ != nullptr ? scene_->GetCamera() : nullptr;
+    return camera != nullptr ? camera->GetViewOrigin() : Gantry::Vector2{};
+}
+
+void HubStudioLink::CloseContextualMenuIfOpen() {
+    hub_.CloseContextualMenuIfOpen();
+}
+
+bool HubStudioLink::IsHudSliding() {
+    return hub_.IsHudSliding();
+}
+
+bool HubStudioLink::HasOpenChild() {
+    return hub_.HasOpenChild();
+}
+
+void HubStudioLink::AddHudCounter(int32_t attribute, int32_t amount) {
+    hub_.GetCounters().AddHudCounter(attribute, amount);
+}
+
+void HubStudioLink::ShowInspiradoGain(float delaySeconds) {
+    hub_.ShowInspiradoGain(delaySeconds);
+}
+
+void HubStudioLink::StartSolo() {
+    hub_.StartSolo();
+}
+
+void HubStudioLink::SetHudFade(float alpha) {
+    hub_.GetWidgets().FadeHud(alpha);
+}
+
+bool HubStudioLink::FindInspiradoIcon(Gantry::Vector2& uiPoint) {
+    return hub_.FindInspiradoIcon(uiPoint);
+}
+
+SceneNode* HubStudioLink::GetMarkerNode(int32_t index) {
+    ComponentGameLayerSprite* marker = FindMarker(index);
+    return marker != nullptr ? marker->GetNode() : nullptr;
+}
+
+void HubStudioLink::SetMarkerNode(int32_t index, SceneNode* node) {
+    if (ComponentGameLayerSprite* marker = FindMarker(index)) marker->SetNode(node);
+}
+
+}  // namespace Tunemoor

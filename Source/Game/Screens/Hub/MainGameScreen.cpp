@@ -1,0 +1,747 @@
+#include "Source/Game/Screens/Hub/MainGameScreen.h"
+
+#include <algorithm>
+
+#include "Source/Game/AnalyticsReporter.h"
+#include "Source/Game/Model/BandModel.h"
+#include "Source/Game/Screens/Band/AssignMusicians.h"
+#include "Source/Game/Screens/Band/BandManager.h"
+#include "Source/Game/Screens/Band/ChallengeScreen.h"
+#include "Source/Game/Screens/Band/ContextualMenu.h"
+#include "Source/Game/Screens/Hub/HintController.h"
+#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Screens/Hub/HubPaths.h"
+#include "Source/Game/Screens/Hub/PendingScreen.h"
+#include "Source/Game/Screens/Common/RequiredComponent.h"
+#include "Source/Game/Screens/FrontEnd/Login.h"
+#include "Source/Game/Screens/Common/ScreenIds.h"
+#include "Source/Game/Screens/Hub/SongSlot.h"
+#include "Source/Game/Screens/Hub/ViralEvents.h"
+#include "Source/Game/Screens/FrontEnd/StartScreen.h"
+#include "Source/Game/Screens/Band/TrainingScreen.h"
+#include "Source/Game/Screens/FrontEnd/Accounts.h"
+#include "Source/Game/Screens/Band/AssignMusicians.h"
+#include "Source/Game/Screens/Store/Shop.h"
+#include "Source/Game/State/BoolSettingsStore.h"
+#include "Source/Game/State/SongRecord.h"
+#include "Source/Game/UI/UISequence.h"
+#include "engine/core/events/NamedEvent.h"
+#include "Source/Game/Scene/SceneNode.h"
+#include "engine/ui/Component.h"
+#include "engine/ui/UIManager.h"
+#include "engine/ui/ScreenRegistry.h"
+
+namespace Tunemoor {
+
+namespace {
+
+const HubChildInfo kChildren[kHubChildCount] = {
+    {HubChild::Login, kScreenLogin, "Login"},
+    {HubChild::SongSettings, kScreenSongSettings, "SongSettings"},
+    {HubChild::Shop, kScreenShop, "Shop"},
+    {HubChild::AwardPopup, kScreenAwardPopup, "AwardPopup"},
+    {HubChild::AssignMusicians, kScreenAssignMusicians, "AssignMusicians"},
+    {HubChild::SongComplete, kScreenSongComplete, "SongComplete"},
+    {HubChild::SongSalesComplete, kScreenSongSalesComplete, "SongSalesComplete"},
+    {HubChild::Challenge, kScreenChallenge, "ChallengeScreen"},
+    {HubChild::Training, kScreenTraining, "TrainingScreen"},
+    {HubChild::Info, kScreenInfo, "InfoScreen"},
+    {HubChild::Mp3Slot, kScreenMp3Slot, "Mp3Slot"},
+    {HubChild::Start, kScreenStart, "StartScreen"},
+    {HubChild::BandManager, kScreenBandManager, "BandManager"},
+    {HubChild::Quests, kScreenQuests, "QuestsScreen"},
+    {HubChild::SongCharts, kScreenSongCharts, "SongCharts"},
+    {HubChild::RoyaltiesPopup, kScreenRoyaltiesPopup, "RoyaltiesPopup"},
+    {HubChild::DrinkAction, kScreenDrinkAction, "DrinkActionScreen"},
+    {HubChild::RetentionRewards, kScreenRetentionRewards, "RetentionRewards"},
+    {HubChild::ViralEvents, kScreenViralEvents, "ViralEvents"},
+    {HubChild::Accounts, kScreenAccounts, "AccountsScreen"},
+};
+
+constexpr int32_t kHomeTabLayer = 0;
+
+bool IsSongWorkPhase(uint32_t phase) {
+    switch (phase) {
+        case kPhaseAssignRecording:
+        case kPhaseRecording:
+        case kPhaseRecordingDone:
+        case kPhaseAssignPolisher:
+        case kPhasePolishing:
+        case kPhasePolishingDone: return true;
+        default: return false;
+    }
+}
+
+
+
+
+
+void MainGameScreenSetVisible(ComponentPath& path, bool visible) {
+    if (Gantry::Component* c = RequireComponent(path)) c->SetEnabled(visible);
+}
+
+bool MainGameScreenIsPlaying(ComponentPath& path, const char* animation) {
+    Gantry::Component* c = path.Resolve();
+    return c != nullptr && c->IsAnimationPlaying(animation, true);
+}
+
+
+}  // namespace
+
+const HubChildInfo& GetHubChildInfo(HubChild child) {
+    return kChildren[static_cast<size_t>(child)];
+}
+
+int32_t& MainGameScreen::FrameCounter() {
+    static int32_t frames = 0;
+    return frames;
+}
+
+MainGameScreen::MainGameScreen(const ScreenSeams& seams, const std::array<HubChildMaker, kHubChildCount>& makers)
+    : UIController(kScreenMainHub),
+      seams_(seams),
+      counters_(seams.audio, seams.studio, nullptr),
+      widgets_(seams.audio, seams.effects, seams.studio),
+      hud_(*this),
+      buttons_(*this),
+      notifications_(*this),
+      songFlow_(*this),
+      tickers_(seams.audio, seams.effects) {
+    tickers_.SetPickups(&pickups_);
+    sequence_ = UISequenceRegistry::GetInstance().CreateSequence(kSequenceName);
+    for (size_t i = 0; i < kHubChildCount; ++i) {
+        if (makers[i] != nullptr) children_[i] = makers[i]();
+        if (!children_[i]) children_[i] = std::make_unique<PendingScreen>(kChildren[i].screenId, kChildren[i].name);
+    }
+    counters_ = HubCounters(seams.audio, seams.studio, GetChild(HubChild::Challenge));
+
+    BandModel* model = BandModel::GetInstance();
+    model->OnCurrencyChanged.AddListener(this, &MainGameScreen::OnCurrencyChanged);
+    model->OnPhaseChanged.AddListener(this, &MainGameScreen::OnPhaseChanged);
+    model->OnRoyaltiesPaid.AddListener(this, &MainGameScreen::OnRoyaltiesPaid);
+    model->OnGameReset.AddListener(this, &MainGameScreen::OnGameResetEvent);
+    model->BandChangedListeners.push_back(BandModel::BandListener(this, &MainGameScreen::OnBandListChanged));
+    model->OnSongsCharted.AddListener(this, &MainGameScreen::OnSongsCharted);
+    model->OnSongLeftCharts.AddListener(this, &MainGameScreen::OnSalesFinished);
+    BoolSettingsStore::GetInstance()->GetChangeEvent().AddListener(this, &MainGameScreen::OnSettingChanged);
+}
+
+MainGameScreen::~MainGameScreen() {
+    // The shared menu goes first: it may still sit in the child list.
+    DestroyContextualMenu();
+    BandModel* model = BandModel::GetInstance();
+    model->OnCurrencyChanged.RemoveListener(this, &MainGameScreen::OnCurrencyChanged);
+    model->OnPhaseChanged.RemoveListener(this, &MainGameScreen::OnPhaseChanged);
+    model->OnRoyaltiesPaid.RemoveListener(this, &MainGameScreen::OnRoyaltiesPaid);
+    model->OnGameReset.RemoveListener(this, &MainGameScreen::OnGameResetEvent);
+    std::erase(model->BandChangedListeners, BandModel::BandListener(this, &MainGameScreen::OnBandListChanged));
+    model->OnSongsCharted.RemoveListener(this, &MainGameScreen::OnSongsCharted);
+    model->OnSongLeftCharts.RemoveListener(this, &MainGameScreen::OnSalesFinished);
+    BoolSettingsStore::GetInstance()->GetChangeEvent().RemoveListener(this, &MainGameScreen::OnSettingChanged);
+    // The bus keeps persistent subscriptions for the life of the process; the
+    // hub lives as long (tests reset the bus with it).
+    EventBus::GetInstance()->RemoveOneShotListener(this);
+    if (sequence_ != nullptr) UISequenceRegistry::GetInstance().DestroySequence(sequence_);
+    for (size_t i = kHubChildCount; i-- > 0;) children_[i].reset();
+}
+
+void MainGameScreen::SetSeams(const ScreenSeams& seams) {
+    seams_ = seams;
+    counters_.SetAudio(seams.audio);
+    counters_.SetStudio(seams.studio);
+    widgets_.SetAudio(seams.audio);
+    widgets_.SetEffects(seams.effects);
+    widgets_.SetStudio(seams.studio);
+    tickers_.SetAudio(seams.audio);
+    tickers_.SetEffects(seams.effects);
+}
+
+void MainGameScreen::SetUnownedControllers(UIController* contextualMenu, UIController* hintController) {
+    contextMenu_ = contextualMenu;
+    hintController_ = hintController;
+}
+
+// ---- life cycle ----
+
+void MainGameScreen::Build() {
+    Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
+    ui.DisplayScreen(kHudScreen);
+    ui.DisplayScreen(kMainScreen);
+    EventBus::GetInstance()->AddListener(this, "MusicianDidStartSolo");
+    EventBus::GetInstance()->AddListener(this, "MusicianAboutToFinishSolo");
+    counters_.SetRollSounds();
+    // The HUD enters once a band and the studio are there.
+    MainGameScreenSetVisible(HubPaths::MainScreen, false);
+    MainGameScreenSetVisible(HubPaths::Buckets, false);
+    hud_.Build();
+    buttons_.Build();
+    tickers_.Build();
+    if (Gantry::Component* banner = RequireComponent(HubPaths::Achievement))
+        banner->OnAnimationFinishedEvent.AddListener(this, &MainGameScreen::OnAchievementEnded);
+    if (Gantry::Component* tab = RequireComponent(HubPaths::HomeButtonTab)) tab->SetLayer(kHomeTabLayer);
+}
+
+int MainGameScreen::OnOpened() {
+    PushChild(GetChild(HubChild::Start));
+    return 0;
+}
+
+void MainGameScreen::PrebuildScreen(int32_t kind) {
+    UIController* target = nullptr;
+    switch (kind) {
+        case 1: target = GetChild(HubChild::Login); break;
+        case 2: target = GetChild(HubChild::Start); break;
+        case 3: target = contextMenu_; break;
+        case 4: target = GetChild(HubChild::DrinkAction); break;
+        case 5: target = GetChild(HubChild::Mp3Slot); break;
+        case 0: target = hintController_; break;
+        default: break;
+    }
+    if (target != nullptr) target->EnsureBuilt();
+}
+
+// ---- children ----
+
+int MainGameScreen::PushChild(UIController* child) {
+    if (child == nullptr) return 0;
+    if (child->GetScreenIdCode() & kScreenIsPopup) {
+        if (std::find(pendingPopups_.begin(), pendingPopups_.end(), child) == pendingPopups_.end())
+            pendingPopups_.push_back(child);
+        return 0;
+    }
+    OpenChild(child);
+    return 0;
+}
+
+void MainGameScreen::OpenChild(UIController* child) {
+    if (child == nullptr) return;
+    if (contextMenu_ != nullptr && contextMenu_ != child && contextMenu_->IsOpen()) contextMenu_->RequestClose();
+    Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
+    // A screen closed earlier in this frame still waits for its unload: run
+    // it now, so the child builds over a fresh screen and binds once. Most
+    // controllers answer "Undefined" by name, so their screen file counts.
+    const std::string file = child->GetScreenFileName();
+    if (ui.GetScreens().IsRemovalQueued(child->GetName().c_str()) ||
+        (!file.empty() && ui.GetScreens().IsRemovalQueued(file.c_str())))
+        ui.ProcessScreenRemovals();
+    if (std::find(pendingPopups_.begin(), pendingPopups_.end(), child) != pendingPopups_.end()) return;
+    UIController::PushChild(child);
+}
+
+bool MainGameScreen::IsChildOpenOrQueued(UIController* child) const {
+    const auto& open = GetChildren();
+    if (std::find(open.begin(), open.end(), child) != open.end()) return true;
+    return (child->GetScreenIdCode() & kScreenIsPopup) &&
+           std::find(pendingPopups_.begin(), pendingPopups_.end(), child) != pendingPopups_.end();
+}
+
+UIController* MainGameScreen::GetTopControllerPointer() const {
+    return GetChildren().empty() ? nullptr : GetChildren().back();
+}
+
+void MainGameScreen::OpenNextPopup() {
+    if (pendingPopups_.empty()) return;
+    auto it = std::find(pendingPopups_.begin(), pendingPopups_.end(), GetChild(HubChild::RetentionRewards));
+    if (it == pendingPopups_.end()) it = pendingPopups_.begin();
+    UIController* popup = *it;
+    pendingPopups_.erase(it);
+    OpenChild(popup);
+}
+
+bool MainGameScreen::IsIdlePhase(uint32_t phase) const {
+    return phase == kPhaseIdle || phase == kPhaseWriting || phase == kPhaseWritingDone || phase == kPhaseRecording ||
+           phase == kPhasePolishing;
+}
+
+// ---- opening and closing ----
+
+void MainGameScreen::PlaySongOrMenuMusic(bool quiet, bool openingScreen) {
+    if (seams_.audio == nullptr) return;
+    BandModel* model = BandModel::GetInstance();
+    const SongRecord* song = model->GetCurrentSong();
+    const uint32_t phase = model->GetPhase();
+    const bool writing = phase == kPhaseWriting || phase == kPhaseWritingDone ||
+                         (!openingScreen && phase == kPhaseAssignWriters);
+    if (song != nullptr && writing) {
+        seams_.audio->PlayWritingMusic(quiet);
+    } else if (song != nullptr && IsSongWorkPhase(phase)) {
+        seams_.audio->PlayGenreMusic(song->genre, quiet);
+    } else if (openingScreen) {
+        seams_.audio->PlayMenuMusic();
+    } else {
+        seams_.audio->PlayStudioMusic(false);
+    }
+}
+
+void MainGameScreen::OnChildOpening(UIController* child) {
+    const uint32_t id = child->GetScreenIdCode();
+    BandModel* model = BandModel::GetInstance();
+    AnalyticsReporter::GetInstance().exitScreen = static_cast<int32_t>(id);
+    Gantry::NamedEvent("OnMainMenu").Send();
+
+    Gantry::UIManager::GetInstance().SetFocus(nullptr);
+    if (seams_.studio != nullptr) {
+        seams_.studio->OnPointerCancelled();
+        seams_.studio->HideSelectionMarker();
+    }
+
+    const uint32_t reason = PauseReasonForScreen(id);
+    model->Pause(reason);
+    model->AddOpenScreens(reason);
+
+    if (id & kScreenMenuMusic) PlaySongOrMenuMusic(true, true);
+
+    if (child == contextMenu_ && seams_.studio != nullptr) seams_.studio->SetMenuMark(true);
+    if (IsChild(child, HubChild::AssignMusicians) && seams_.studio != nullptr) seams_.studio->SetAssigningMark(true);
+
+    if (id & kScreenDisablesHud) SetHudEnabled(false);
+
+    if (id & kScreenHidesHud) {
+        const uint32_t phase = model->GetPhase();
+        // Musicians are assigned for writing over the studio, HUD and all.
+        const bool assignOverHud =
+            IsChild(child, HubChild::AssignMusicians) && (phase == kPhaseAssignWriters || phase == kPhaseWriting);
+        // An import or unlock announced over the hub leaves the HUD in place.
+        const auto* shop = dynamic_cast<const Shop*>(child);
+        const bool shopAnnouncing = shop != nullptr && (shop->IsImportArrivedMode() || shop->IsUnlockMode());
+        if (!assignOverHud && !shopAnnouncing) {
+            ShowBlackout();
+            HideMenuButtons();
+            if (IsChild(child, HubChild::SongCharts)) {
+                // The charts bring their own backdrop.
+                if (Gantry::Component* blackout = RequireComponent(HubPaths::Blackout)) {
+                    blackout->StopAllAnimations(true);
+                    blackout->PlayAnimation("fadeOutBlackout", true);
+                }
+            }
+        }
+    }
+}
+
+// The store's slot slider at rest (y 0) means the store opened over the HUD
+// without moving it.
+bool MainGameScreen::ShopKeepsHud() const {
+    Gantry::Component* store = HubPaths::StoreButton.Resolve();
+    Gantry::Component* slider = store != nullptr ? store->GetParent() : nullptr;
+    auto* position = slider != nullptr ? slider->FindProperty<Gantry::Vector3>("position") : nullptr;
+    return position != nullptr && position->GetValue().y == 0.0f;
+}
+
+void MainGameScreen::OnChildClosing(UIController* child) {
+    const uint32_t id = child->GetScreenIdCode();
+    BandModel* model = BandModel::GetInstance();
+    AnalyticsReporter::GetInstance().exitScreen = 0;
+    studioHint_ = 0;
+
+    if (id & kScreenMenuMusic) PlaySongOrMenuMusic(false, false);
+    if (id & kScreenDisablesHud) SetHudEnabled(true);
+
+    if (id & kScreenHidesHud) {
+        const auto* shop = dynamic_cast<const Shop*>(child);
+        const bool keepsHud = IsChild(child, HubChild::SongSettings) ||
+                              (shop != nullptr && (ShopKeepsHud() || shop->IsUnlockMode()));
+        if (!keepsHud) {
+            if (!IsChild(child, HubChild::Challenge)) ShowEnergyDrinkCounter();
+            ShowHud();
+        }
+    }
+
+    const uint32_t reason = PauseReasonForScreen(id);
+    model->Unpause(reason);
+    // Another open screen may still hold the same reason.
+    if (model->GetPauseHolders(reason) == 0) model->RemoveOpenScreens(reason);
+
+    if (IsChild(child, HubChild::Login)) {
+        if (seams_.audio != nullptr) seams_.audio->PlayStudioMusic(true);
+        EventBus::GetInstance()->Post("BillyIntro", 0);
+        model->SetPhase(kPhaseAdvance);
+    }
+    if (child == contextMenu_ && seams_.studio != nullptr) seams_.studio->SetMenuMark(false);
+    if (IsChild(child, HubChild::Challenge) && soloCleanupPending_) CleanUpAfterSolo();
+
+    // The song flow moves on as its screens close.
+    if (IsChild(child, HubChild::AssignMusicians)) {
+        songFlow_.OnAssignMusiciansClosed(child);
+        if (seams_.studio != nullptr) seams_.studio->SetAssigningMark(false);
+        const uint32_t phase = model->GetPhase();
+        if ((phase == kPhaseAssignRecording || phase == kPhaseAssignPolisher) && model->GetCurrentSong() != nullptr &&
+            seams_.audio != nullptr)
+            seams_.audio->PlayGenreMusic(model->GetCurrentSong()->genre, false);
+    }
+    if (IsChild(child, HubChild::SongCharts)) songFlow_.OnSongChartsClosed();
+    if (child == hintController_ && model->GetPhase() == kPhaseSongFinished) songFlow_.StartSongCompleteSequence();
+    if (IsChild(child, HubChild::SongSettings)) songFlow_.OnSongSettingsClosed(child);
+    if (IsChild(child, HubChild::SongComplete)) {
+        if (!skipChartsAfterSongComplete_) {
+            UIController* charts = GetChild(HubChild::SongCharts);
+            if (auto* screen = dynamic_cast<ISongScreen*>(charts)) screen->SetSong(model->GetCurrentSong());
+            PushChild(charts);
+        }
+        skipChartsAfterSongComplete_ = false;
+    }
+    const bool restartsGenre = IsChild(child, HubChild::SongComplete) || IsChild(child, HubChild::Training) ||
+                               IsChild(child, HubChild::BandManager) || IsChild(child, HubChild::Shop) ||
+                               IsChild(child, HubChild::Info);
+    const uint32_t phase = model->GetPhase();
+    if (restartsGenre && (phase == kPhaseRecording || phase == kPhaseRecordingDone || phase == kPhasePolishing) &&
+        model->GetCurrentSong() != nullptr && seams_.audio != nullptr)
+        seams_.audio->PlayGenreMusic(model->GetCurrentSong()->genre, false);
+}
+
+void MainGameScreen::OnGameEvent(const GameEvent* event) {
+    // The solo's end reaches the solo screen through the phase change.
+    if (event == nullptr || event->name != "MusicianDidStartSolo") return;
+    ChallengeScreen* challenge = GetChallenge();
+    if (challenge == nullptr) return;
+    soloCleanupPending_ = true;
+    challenge->OnMusicianDidStartSolo();
+}
+
+// ---- per frame ----
+
+void MainGameScreen::Update(float dt) {
+    UIController::Update(dt);
+    BandModel* model = BandModel::GetInstance();
+
+    if (bandHasMembers_ && hudEntrancePending_ && model->IsStudioSetUp()) {
+        hudEntrancePending_ = false;
+        PlayHudEntrance();
+    }
+    // A loaded game's song goes on once the front end has let the band in.
+    if (model->HasSongToTakeUp() && model->GetPhase() == kPhaseIdle && !model->GetBand().empty() &&
+        !GetChild(HubChild::Start)->IsOpen() && !GetChild(HubChild::Login)->IsOpen())
+        songFlow_.TakeUpSongInProgress();
+    tickers_.UpdateSalesTickers();
+
+    const uint32_t phase = model->GetPhase();
+    if (phase == kPhaseWriting || phase == kPhaseRecording || phase == kPhasePolishing)
+        if (Mp3Slot* slot = GetSongSlot()) slot->SetPhaseProgress(phase, model->GetPhaseProgress());
+
+    if (model->GetPauseReasons() == 0) songFlow_.GetNotices().Process();
+
+    counters_.RunFameRoll();
+    counters_.RunDelayedUpdates(dt);
+
+    int32_t& frames = FrameCounter();
+    if (++frames >= kFramesPerAlertCheck) {
+        frames = 0;
+        Gantry::Component* controls = HubPaths::GameControls.Resolve();
+        auto* state = controls != nullptr ? controls->FindProperty<Gantry::AsciiString>("comment") : nullptr;
+        const std::string shown = state != nullptr ? state->GetValue().CStr() : "";
+        if (shown != "hidden" && shown != "hiding" && model->GetPauseReasons() == 0) CheckChallengeAlert();
+    }
+
+    buttons_.RunBandAlerts(dt);
+    notifications_.QueueReturningPopups();
+    if (IsIdlePhase(model->GetPhase()) && !HasOpenChild()) {
+        OpenNextPopup();
+        buttons_.RunSpecialItemHint(dt);
+    }
+    buttons_.RunSoloNudge(dt);
+    // The back end learns whether the hub is busy by asking (IsHubIdle).
+    buttons_.UpdateFlames();
+    notifications_.RunRatePrompt(dt);
+}
+
+// ---- model events ----
+
+void MainGameScreen::OnCurrencyChanged(uint32_t mask, BandModel*, intptr_t silent) {
+    counters_.OnCountersChanged(mask, silent != 0);
+}
+
+void MainGameScreen::OnPhaseChanged(uint32_t phase, uint32_t previous, BandModel*, intptr_t flag) {
+    if (flag != 0) return;
+    songFlow_.OnPhaseChanged(phase, previous);
+}
+
+void MainGameScreen::OnSongsCharted(const std::vector<SongRecord*>& songs, BandModel*, intptr_t) {
+    songFlow_.OnSongsCharted(songs);
+}
+
+void MainGameScreen::OnSalesFinished(SongRecord* song, BandModel*, intptr_t flag) {
+    if (flag == 0) songFlow_.OnSalesFinished(song);
+}
+
+void MainGameScreen::OnAchievementEnded(Gantry::Component*, const Gantry::AsciiString& animation, bool&) {
+    if (std::string(animation.CStr()) == "Pulse") songFlow_.GetNotices().OnAchievementBannerEnded();
+}
+
+// ---- reset ----
+
+void MainGameScreen::ResetHub() {
+    resetting_ = true;
+    if (auto* training = dynamic_cast<TrainingScreen*>(GetChild(HubChild::Training))) training->ResetForHub();
+    tickers_.ForgetTickers();
+    if (auto* viral = dynamic_cast<ViralEvents*>(GetChild(HubChild::ViralEvents))) viral->ResetForHub();
+    if (hints_ != nullptr) {
+        hints_->CloseHint();
+        hints_->ResetHints();
+    } else if (auto* hints = dynamic_cast<HintController*>(hintController_)) {
+        // The hint controller plugged under the hub: emptying its queue
+        // closes the popup at once and re-arms the one-shot hints.
+        hints->ResetHints();
+    }
+    pendingPopups_.clear();
+    // No popup is left to own the modal layer.
+    Gantry::UIManager::GetInstance().SetModalLayer(-1);
+    if (hud_.IsMenuSliderOpen()) hud_.CloseMenuSlider(true);
+    if (!GetChild(HubChild::Login)->IsOpen() && !GetChild(HubChild::Start)->IsOpen()) {
+        if (GetChild(HubChild::SongComplete)->IsOpen()) skipChartsAfterSongComplete_ = true;
+        CloseAllChildren();
+    }
+    if (seams_.audio != nullptr) seams_.audio->PlayStudioMusic(false);
+    widgets_.HideMenuSlider();
+    if (seams_.studio != nullptr) seams_.studio->RestoreInteraction();
+    resetting_ = false;
+}
+
+void MainGameScreen::OnGameResetEvent(BandModel*, intptr_t flag) {
+    if (flag == 0) OnGameReset();
+}
+
+void MainGameScreen::OnGameReset() {
+    if (hints_ != nullptr) hints_->ResetHints();
+    ResetHub();
+    pickups_.ClearPickups();
+    ShowHud();
+}
+
+ChallengeScreen* MainGameScreen::GetChallenge() {
+    auto* challenge = dynamic_cast<ChallengeScreen*>(GetChild(HubChild::Challenge));
+    if (challenge != nullptr) challenge->SetHub(this);
+    return challenge;
+}
+
+void MainGameScreen::OnPurchasesRestored() {
+    if (auto* shop = dynamic_cast<Shop*>(GetChild(HubChild::Shop))) shop->OnPurchasesRestored();
+}
+
+void MainGameScreen::StartSolo() {
+    if (ChallengeScreen* challenge = GetChallenge()) challenge->StartSolo();
+}
+
+void MainGameScreen::CleanUpAfterSolo() {
+    soloCleanupPending_ = false;
+    if (ChallengeScreen* challenge = GetChallenge()) challenge->EndSoloCleanup();
+}
+
+Mp3Slot* MainGameScreen::GetSongSlot() const {
+    return dynamic_cast<Mp3Slot*>(GetChild(HubChild::Mp3Slot));
+}
+
+void MainGameScreen::ShowSongSlotRaised() {
+    if (Mp3Slot* slot = GetSongSlot()) slot->ShowRaised();
+}
+
+void MainGameScreen::OnRoyaltiesPaid(const BandModel::RoyaltyPayment& payment) {
+    counters_.OnRoyaltyPayment(payment.amount);
+}
+
+void MainGameScreen::OnBandListChanged(const std::vector<MusicianHandle*>& band, BandModel*, intptr_t) {
+    bandHasMembers_ = !band.empty();
+}
+
+void MainGameScreen::OnSettingChanged(const char* name) {
+    const std::string setting = name != nullptr ? name : "";
+    ComponentPath* button = setting == "sound_mute"   ? &HubPaths::SoundButton
+                            : setting == "music_mute" ? &HubPaths::MusicButton
+                                                      : nullptr;
+    if (button == nullptr) return;
+    if (Gantry::Component* c = button->Resolve())
+        c->SetAnimationTime(BoolSettingsStore::GetInstance()->Get(setting) ? "Muted" : "Unmuted", 0.0f, true);
+}
+
+// ---- HUD ----
+
+void MainGameScreen::OpenContextualMenu(const float actorRect[4], MusicianHandle* musician) {
+    contextMusician_ = musician;
+    if (auto* menu = dynamic_cast<ContextualMenu*>(contextMenu_)) menu->OpenFor(musician, actorRect);
+}
+
+void MainGameScreen::CloseContextualMenuIfOpen() {
+    if (auto* menu = dynamic_cast<ContextualMenu*>(contextMenu_)) {
+        menu->FadeOut();
+    } else if (contextMenu_ != nullptr && contextMenu_->IsOpen()) {
+        contextMenu_->RequestClose();
+    }
+}
+
+bool MainGameScreen::IsHudSliding() const {
+    for (ComponentPath* panel : {&HubPaths::Buckets, &HubPaths::GameControls})
+        if (MainGameScreenIsPlaying(*panel, "slideIn") || MainGameScreenIsPlaying(*panel, "slideOut")) return true;
+    return false;
+}
+
+bool MainGameScreen::FindInspiradoIcon(Gantry::Vector2& uiPoint) const {
+    if (HasOpenChild()) return false;
+    Gantry::Component* icon = HubPaths::InspiradoButton.Resolve();
+    if (icon == nullptr) return false;
+    for (const Gantry::Component* c = icon; c != nullptr; c = c->GetParent())
+        if (!c->IsEnabled()) return false;
+    const Gantry::UIRect bounds = icon->GetWorldBounds();
+    uiPoint = {(bounds.x0 + bounds.x1) * 0.5f, (bounds.y0 + bounds.y1) * 0.5f};
+    return true;
+}
+
+// ---- entry points ----
+
+void MainGameScreen::OpenShop(const char* category, const char* item, UIController* parent) {
+    if (auto* shop = dynamic_cast<Shop*>(GetChild(HubChild::Shop))) shop->OpenOnCategory(category ? category : "", item ? item : "");
+    (parent != nullptr ? parent : this)->PushChild(GetChild(HubChild::Shop));
+}
+
+void MainGameScreen::OpenRoyaltiesPopup() {
+    if (auto* royalties = dynamic_cast<IRoyaltiesScreen*>(GetChild(HubChild::RoyaltiesPopup)))
+        royalties->SetIntroMode(true);
+    PushChild(GetChild(HubChild::RoyaltiesPopup));
+}
+
+void MainGameScreen::OpenBandManager() {
+    UIController* band = GetChild(HubChild::BandManager);
+    if (!band->IsOpen()) PushChild(band);
+}
+
+void MainGameScreen::CloseFrontEnd() {
+    UIController* start = GetChild(HubChild::Start);
+    if (start->IsOpen()) start->RequestClose();
+    UIController* accounts = GetChild(HubChild::Accounts);
+    if (accounts->IsOpen()) accounts->RequestClose();
+}
+
+void MainGameScreen::OpenShopForUnlock(const std::string& item) {
+    auto* shop = dynamic_cast<Shop*>(GetChild(HubChild::Shop));
+    if (shop == nullptr) return;
+    UIController* bandManager = GetChild(HubChild::BandManager);
+    shop->OpenForUnlock(item, bandManager != nullptr && bandManager->IsOpen() ? bandManager : this);
+}
+
+void MainGameScreen::UpdateShopBadges() {
+    if (auto* shop = dynamic_cast<Shop*>(GetChild(HubChild::Shop))) shop->RefreshNewItemBadges();
+}
+
+bool MainGameScreen::IsShopOpen() const {
+    auto* shop = dynamic_cast<const Shop*>(GetChild(HubChild::Shop));
+    return shop != nullptr && shop->IsStoreOpen();
+}
+
+void MainGameScreen::ShowAssignHandHintNow() {
+    if (auto* assign = dynamic_cast<AssignMusicians*>(GetChild(HubChild::AssignMusicians))) assign->ShowHandHintNow();
+}
+
+bool MainGameScreen::IsAssignTouchActive() const {
+    auto* assign = dynamic_cast<const AssignMusicians*>(GetChild(HubChild::AssignMusicians));
+    return assign != nullptr && assign->IsTouchActive();
+}
+
+void MainGameScreen::DestroyContextualMenu() {
+    contextMenu_ = nullptr;
+    ContextualMenu::DestroyInstance();
+}
+
+void MainGameScreen::CloseAccountsPopup() {
+    UIController* accounts = GetChild(HubChild::Accounts);
+    if (accounts->IsOpen()) accounts->RequestClose();
+}
+
+void MainGameScreen::CloseWaitingIndicator() {
+    if (Gantry::Component* spinner = HubPaths::LoadingSpinner.Resolve()) spinner->SetEnabled(false);
+}
+
+void MainGameScreen::RefreshStartScreen() {
+    if (auto* start = dynamic_cast<StartScreen*>(GetChild(HubChild::Start))) start->ResetOnlineReady();
+}
+
+void MainGameScreen::ShowAccountConflict(const std::string& first, const std::string& second) {
+    UIController* accounts = GetChild(HubChild::Accounts);
+    if (auto* screen = dynamic_cast<AccountsScreen*>(accounts)) screen->SetAccounts(first, second);
+    accounts->EnsureBuilt();
+    PushChild(accounts);
+}
+
+void MainGameScreen::ClearQueuedHints() {
+    if (auto* hints = dynamic_cast<HintController*>(hintController_)) hints->ClearQueue();
+}
+
+void MainGameScreen::ReturnToHubAfterReply() {
+    ShowHud();
+    if (auto* assign = dynamic_cast<IAssignScreen*>(GetChild(HubChild::AssignMusicians))) assign->ResetSelection();
+}
+
+void MainGameScreen::ShowStarterBandChoice(const std::vector<MusicianHandle*>& candidates) {
+    UIController* login = GetChild(HubChild::Login);
+    login->EnsureBuilt();
+    if (auto* choice = dynamic_cast<Login*>(login); choice != nullptr && !login->IsOpen())
+        choice->ShowStarterBandChoice(candidates);
+    PushChild(login);
+}
+
+void MainGameScreen::QueuePopup(const HubPopupRequest& popup) {
+    HubNotice notice;
+    notice.kind = popup.kind;
+    notice.text1 = popup.text;
+    notice.text2 = popup.secondText;
+    notice.value1 = popup.value;
+    notice.value2 = popup.extra1;
+    notice.hold = popup.extra2;
+    AddNotice(notice);
+}
+
+void MainGameScreen::ShowChartEvent(const std::string& textKey, SongRecord* song, MusicianHandle* musician,
+                                    ChartEvent* event) {
+    if (auto* viral = dynamic_cast<ViralEvents*>(GetChild(HubChild::ViralEvents)))
+        viral->Setup(textKey, song, musician, event);
+    PushChild(GetChild(HubChild::ViralEvents));
+}
+
+void MainGameScreen::AddPendingCounterAmount(SongRecord* song, int32_t bursts) {
+    tickers_.AddTickerDrinkBursts(song, bursts);
+}
+
+void MainGameScreen::CloseShop() {
+    UIController* shop = GetChild(HubChild::Shop);
+    if (shop->IsOpen()) shop->RequestClose();
+}
+
+void MainGameScreen::ShowImportArrived(const std::string& item) {
+    if (auto* shop = dynamic_cast<Shop*>(GetChild(HubChild::Shop))) shop->OpenForImportArrived(item, this);
+}
+
+bool MainGameScreen::IsImportNoticeSuppressed() {
+    return HasOpenChild();
+}
+
+bool MainGameScreen::HoldsDeliveries() {
+    // The open store delivers imports itself, announcing each.
+    return GetChild(HubChild::Shop)->IsOpen();
+}
+
+bool MainGameScreen::IsHubIdle() {
+    return !HasOpenChild() && pendingPopups_.empty();
+}
+
+bool MainGameScreen::IsHireTimerRunning() {
+    auto* manager = dynamic_cast<const BandManager*>(GetChild(HubChild::BandManager));
+    return manager == nullptr || !manager->HoldsHireTimers();
+}
+
+bool MainGameScreen::IsPopupShowing() {
+    for (UIController* child : GetChildren())
+        if (child->GetScreenIdCode() & kScreenIsPopup) return true;
+    return false;
+}
+
+bool MainGameScreen::IsStartScreenOpen() {
+    UIController* start = GetChild(HubChild::Start);
+    return start != nullptr && start->IsOpen();
+}
+
+bool MainGameScreen::IsStartScreenSettled() const {
+    const auto* start = dynamic_cast<const StartScreen*>(GetChild(HubChild::Start));
+    return start != nullptr && start->IsOpen() && start->IsOnlineReady();
+}
+
+intptr_t MainGameScreen::GetTopController() {
+    return reinterpret_cast<intptr_t>(GetTopControllerPointer());
+}
+
+}  // namespace Tunemoor

@@ -1,0 +1,17 @@
+// The store's side of the studio room over the live studio scene: bought
+// instruments and upgrades show in the room, and a band member says
+// something about the first bought item the room has a line for.
+#pragma once
+
+#include <memory>
+
+#include "Source/Game/Screens/Store/Shop.h"
+
+namespace Tunemoor {
+
+class StudioScene;
+
+// Null without a scene.
+std::unique_ptr<IShopStudio> MakeStudioShopLink(StudioScene* scene);
+
+}  // namespace Tunemoor

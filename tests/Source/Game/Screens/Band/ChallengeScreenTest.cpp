@@ -1,0 +1,446 @@
+// The solo challenge over the hub and the real back end: the panel's
+// openings and costs, the store under it, and a whole solo to its results.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "tests/Source/Game/Screens/Common/HubFixture.h"
+#include "Source/Game/Content/BalanceSettings.h"
+#include "Source/Game/Content/GameRecords.h"
+#include "Source/Game/Model/BandPhases.h"
+#include "Source/Game/Model/MusicianHandle.h"
+#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Scene/Action.h"
+#include "Source/Game/Screens/Band/ChallengeScreen.h"
+#include "Source/Game/Screens/Band/ContextualMenuOptions.h"
+#include "Source/Game/UI/ComponentGameLayerSprite.h"
+#include "Source/Game/UI/ComponentMusicianDragDropArea.h"
+#include "Source/Game/AnalyticsReporter.h"
+#include "engine/core/events/EventDispatcher.h"
+#include "engine/ui/Component.h"
+
+namespace Tunemoor::ScreenTesting {
+
+namespace {
+
+constexpr const char* kPicker =
+    "ChallengeScreen.ScreenAnchor.SoloPanel@PanelContentsBackground.MusicianSelectionArea.MusicianPicker";
+constexpr const char* kOk = "ChallengeScreen.ScreenAnchor.SoloPanel@OkButton";
+constexpr const char* kBack = "ChallengeScreen.ScreenAnchor.SoloPanel@BackButton";
+
+struct TutorialSteps {
+    void On(const Gantry::NamedEvent& event) { steps.push_back(event.GetString("event").CStr()); }
+    std::vector<std::string> steps;
+};
+
+class ChallengeScreenTest : public HubWithBand {
+protected:
+    ChallengeScreenTest() : HubWithBand(13) {}
+    void SetUp() override {
+        savedCost_ = BalanceSettings::GetInstance()->soloInspiradoCost;
+        HubWithBand::SetUp();
+        if (HasFatalFailure()) return;
+        UseTranslations();
+        Listen("FirstSoloAppear");
+        Listen("shermanclassicUnlock");
+        server->SetStat("inspirado", 100);
+        // Parts in the song: singer, nothing, drums, guitar.
+        band = CastBand({kRoleSinger, kRoleIdle, kRoleDrums, kRoleGuitar});
+        ASSERT_FALSE(band.empty());
+    }
+    void TearDown() override {
+        BalanceSettings::GetInstance()->soloInspiradoCost = savedCost_;
+        HubWithBand::TearDown();
+    }
+    ChallengeScreen* Challenge() {
+        auto* challenge = dynamic_cast<ChallengeScreen*>(hub->GetChild(HubChild::Challenge));
+        if (challenge != nullptr) challenge->SetHub(hub.get());
+        return challenge;
+    }
+    // Opens the panel for the musician, presses OK and waits for the solo's
+    // game screen.
+    void OpenSoloGame(ChallengeScreen* challenge, MusicianHandle* musician) {
+        challenge->OpenForMusician(musician);
+        ASSERT_TRUE(StepUntilAnimationEnded("ChallengeScreen.ScreenAnchor.SoloPanel", "slideIn"));
+        Press(kOk);
+        for (int i = 0; i < kStepCap && !challenge->IsGameScreenLoaded(); ++i) Frames(1);
+        ASSERT_TRUE(challenge->IsGameScreenLoaded());
+    }
+
+    std::vector<MusicianHandle*> band;
+    int32_t savedCost_ = 0;
+};
+
+TEST_F(ChallengeScreenTest, EntriesKeepTheirBandPositionAndTheSoloedAreNotOfferedAgain) {
+    ChallengeScreen* challenge = Challenge();
+    ASSERT_NE(challenge, nullptr) << "the challenge screen is registered with the hub";
+    EXPECT_EQ(challenge->GetSolosLeft(), 3);
+    challenge->OpenForMusician(band[2]);
+    ASSERT_TRUE(challenge->IsOpen());
+    EXPECT_EQ(challenge->GetMusician(), band[2]);
+    EXPECT_NE(Find(std::string(kPicker) + ".muso_entry_1"), nullptr);
+    EXPECT_EQ(Find(std::string(kPicker) + ".muso_entry_2"), nullptr) << "no part, no solo";
+    EXPECT_NE(Find(std::string(kPicker) + ".muso_entry_3"), nullptr);
+    EXPECT_NE(Find(std::string(kPicker) + ".muso_entry_4"), nullptr);
+    challenge->OpenForMusician(band[0]);
+    EXPECT_EQ(challenge->GetMusician(), band[2]) << "an opening while open is ignored";
+
+    ASSERT_TRUE(StepUntilAnimationEnded("ChallengeScreen.ScreenAnchor.SoloPanel", "slideIn"));
+    Press(kBack);
+    ASSERT_TRUE(StepUntilClosed(challenge));
+    EXPECT_EQ(challenge->GetLastMusician(), band[2]);
+    EXPECT_FALSE(challenge->HasAnySoloed()) << "Back is no solo";
+}
+
+TEST_F(ChallengeScreenTest, SoloLevelsOutsideOneToFourAreClamped) {
+    BalanceSettings& settings = *BalanceSettings::GetInstance();
+    struct Case {
+        int32_t stat;
+        int32_t level;
+        int32_t cost;
+    };
+    const Case cases[] = {{0, 1, settings.soloEnergyCost0}, {-3, 1, settings.soloEnergyCost0},
+                          {2, 2, settings.soloEnergyCost1}, {4, 4, settings.soloEnergyCost3},
+                          {9, 4, settings.soloEnergyCost3}};
+    ChallengeScreen* challenge = Challenge();
+    ASSERT_NE(challenge, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stat);
+        server->SetStat("lyrics_solo", c.stat);
+        challenge->OpenForMusician(band[0]);
+        ASSERT_TRUE(challenge->IsOpen());
+        EXPECT_EQ(challenge->GetSoloLevel(), c.level);
+        EXPECT_EQ(challenge->GetEnergyCost(), c.cost);
+        EXPECT_EQ(Text("ChallengeScreen@SoloPicker.lyrics.Level"), "LEVEL " + std::to_string(c.level));
+        challenge->Close();
+        Frames(2);
+    }
+}
+
+TEST_F(ChallengeScreenTest, WithoutAMusicianItOpensForTheLastOrTheFirstAvailableOrNotAtAll) {
+    ChallengeScreen* challenge = Challenge();
+    ASSERT_NE(challenge, nullptr);
+    challenge->OpenForMusician(nullptr);
+    ASSERT_TRUE(challenge->IsOpen()) << "the store's reopen with nobody remembered";
+    EXPECT_EQ(challenge->GetMusician(), band[0]);
+    challenge->Close();
+    Frames(2);
+
+    challenge->OpenForMusician(band[3]);
+    challenge->Close();
+    Frames(2);
+    challenge->OpenForMusician(nullptr);
+    EXPECT_EQ(challenge->GetMusician(), band[3]) << "the last musician";
+    challenge->Close();
+    Frames(2);
+
+    for (MusicianHandle* member : band) member->stateCode = kRoleIdle;
+    audio.sounds.clear();
+    challenge->OpenForMusician(nullptr);
+    EXPECT_FALSE(challenge->IsOpen());
+    EXPECT_EQ(challenge->GetMusician(), nullptr);
+    EXPECT_EQ(audio.CountSound(174), 1);
+    challenge->OpenForFirstAvailable();
+    EXPECT_FALSE(challenge->IsOpen());
+    EXPECT_EQ(audio.CountSound(174), 2);
+}
+
+TEST_F(ChallengeScreenTest, ShortOfACostAboveThirtyTheStoreOpensAndBackStaysUsable) {
+    BalanceSettings::GetInstance()->soloInspiradoCost = 40;
+    server->SetStat("inspirado", 35);
+    ChallengeScreen* challenge = Challenge();
+    ASSERT_NE(challenge, nullptr);
+    challenge->OpenForMusician(band[0]);
+    ASSERT_TRUE(StepUntilAnimationEnded("ChallengeScreen.ScreenAnchor.SoloPanel", "slideIn"));
+    Frames(1);
+    UIController* shop = hub->GetChild(HubChild::Shop);
+    ASSERT_TRUE(shop->IsOpen()) << "35 of 40: the store opens on inspirado";
+    EXPECT_EQ(shop->GetParent(), challenge);
+    shop->Close();
+    Frames(20);
+    Press(kBack);
+    EXPECT_TRUE(StepUntilClosed(challenge));
+}
+
+TEST_F(ChallengeScreenTest, TheLastDrinkFillsTheMusicianAndThenTheDrinkButtonOpensTheStore) {
+    constexpr const char* kDrink =
+        "ChallengeScreen.ScreenAnchor.SoloPanel@PanelContentsBackground.MusicianSelectionArea.DrinkButton";
+    server->SetStat("energy_drinks", 1);
+    band[0]->GetRecord()->energy = 3.0f;
+    ChallengeScreen* challenge = Challenge();
+    ASSERT_NE(challenge, nullptr);
+    challenge->OpenForMusician(band[0]);
+    ASSERT_TRUE(StepUntilAnimationEnded("ChallengeScreen.ScreenAnchor.SoloPanel", "slideIn"));
+    EXPECT_FALSE(IsEnabled(std::string(kDrink) + ".PlusTex"));
+    Press(kDrink);
+    EXPECT_EQ(server->GetStat("energy_drinks"), 0);
+    EXPECT_FLOAT_EQ(band[0]->GetRecord()->energy, 7.0f);
+    auto* drinkArea = dynamic_cast<ComponentMusicianDragDropArea*>(
+        Find("ChallengeScreen.ScreenAnchor.SoloPanel@MusoIdArea.EnergyBar.AnimatedDrink"));
+    ASSERT_NE(drinkArea, nullptr);
+    Gantry::SmartPtr<SceneNode> drinking = drinkArea->GetNode();
+    ASSERT_NE(drinking.Get(), nullptr) << "the drink shows over the energy bar";
+    EXPECT_NE(drinking->GetParent(), nullptr);
+    EXPECT_TRUE(Find(kDrink)->FindProperty<bool>("inputEnabled")->GetValue()) << "one drink: the button stays";
+    Frames(100);  // 1.67 s
+    EXPECT_FALSE(IsEnabled(std::string(kDrink) + ".PlusTex"));
+    Frames(10);
+    EXPECT_TRUE(IsEnabled(std::string(kDrink) + ".PlusTex")) << "the plus shows 1.8 s after the drink";
+    EXPECT_EQ(drinking->GetParent(), nullptr) << "the drink has gone with it";
+    Press(kDrink);
+    UIController* shop = hub->GetChild(HubChild::Shop);
+    EXPECT_TRUE(shop->IsOpen());
+    EXPECT_EQ(shop->GetParent(), challenge);
+}
+
+TEST_F(ChallengeScreenTest, TheFirstTutorialSoloWaitsForTheHintAndMovesTheTutorialOn) {
+    server->SetStat("tutorial", 5);
+    // As the model's first-solo prompt leaves it: the clock and the charts held.
+    model->Pause(kPauseSoloPrompt);
+    model->AddOpenScreens(kPauseSoloPrompt);
+    model->chartHoldReasons |= kChartHoldSoloPrompt;
+    ChallengeScreen* challenge = Challenge();
+    ASSERT_NE(challenge, nullptr);
+    challenge->OpenForMusician(band[0]);
+    ASSERT_TRUE(challenge->IsOpen());
+    EXPECT_EQ(CountPosted("FirstSoloAppear"), 1);
+    EXPECT_EQ(server->GetStat("tutorial"), 6);
+    EXPECT_EQ(model->GetPauseReasons() & kPauseSoloPrompt, 0u);
+    EXPECT_EQ(model->chartHoldReasons, 0u) << "the charts would stand still for good: no sales";
+    EXPECT_FALSE(Find(kOk)->FindProperty<bool>("inputEnabled")->GetValue());
+    EXPECT_FALSE(IsEnabled(kBack)) << "no way back before step 6";
+    challenge->EnableOkButton();
+    EXPECT_TRUE(Find(kOk)->FindProperty<bool>("inputEnabled")->GetValue());
+}
+
+TEST_F(ChallengeScreenTest, TheSoloOptionOfTheMenuOpensThePanelForItsMusician) {
+    ContextualMenu& menu = PlugContextualMenu();
+    ChallengeScreen* challenge = Challenge();
+    ASSERT_NE(challenge, nullptr);
+    model->SetPhase(kPhaseRecording);
+    SoloContextOption solo(menu);
+    solo.OnSelected(band[3]);
+    ASSERT_TRUE(challenge->IsOpen());
+    EXPECT_EQ(challenge->GetMusician(), band[3]);
+}
+
+TEST_F(ChallengeScreenTest, TheStoreOverTheGameHoldsItAndWhatWasBoughtCanBeTapped) {
+    ChallengeScreen* challenge = Challenge();
+    ASSERT_NE(challenge, nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenSoloGame(challenge, band[0]));
+    challenge->StartSolo();
+    Frames(30);
+    challenge->OpenShopInspirado();
+    UIController* shop = hub->GetChild(HubChild::Shop);
+    ASSERT_TRUE(shop->IsOpen());
+    EXPECT_TRUE(challenge->IsSoloPausedByShop());
+    const float timeLeft = challenge->GetRules().GetTimeLeft();
+    Frames(120);
+    EXPECT_EQ(challenge->GetRules().GetTimeLeft(), timeLeft);
+
+    server->SetStat("inspirado", server->GetStat("inspirado") + 50);  // bought in the store
+    shop->Close();
+    for (int i = 0; i < kStepCap && shop->IsOpen(); ++i) Step();  // the store slides out
+    ASSERT_FALSE(shop->IsOpen());
+    EXPECT_EQ(challenge->GetRules().GetTapsLeft(), server->GetStat("inspirado"));
+    Frames(25);
+    EXPECT_TRUE(challenge->IsSoloPausedByShop()) << "the game resumes half a second later";
+    Frames(10);
+    EXPECT_FALSE(challenge->IsSoloPausedByShop());
+    EXPECT_LT(challenge->GetRules().GetTimeLeft(), timeLeft);
+}
+
+// The taps a solo has spent stay off the inspirado counter while the store
+// holds the solo: a delayed update falling due then shows the spendable
+// inspirado less those taps, and only then.
+TEST_F(ChallengeScreenTest, ADelayedInspiradoUpdateUnderTheStoreLeavesTheSolosTapsOff) {
+    constexpr const char* kInspiradoText = ".PlayerAttributes.BucketsContainer.InspiradoButton.InspiradoText";
+    ChallengeScreen* challenge = Challenge();
+    ASSERT_NE(challenge, nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenSoloGame(challenge, band[0]));
+    challenge->StartSolo();
+    Frames(5);
+    for (int i = 0; i < 3; ++i) challenge->OnSoloButtonPressed();
+    ASSERT_EQ(challenge->GetInspiradoTapsUsed(), 3);
+    HubCounters& counters = hub->GetCounters();
+
+    // Not held by the store: the update shows what may be spent.
+    counters.RefreshInspiradoCounter(0.2f);
+    Frames(20);
+    ASSERT_EQ(counters.CountDelayedUpdates(), 0u);
+    EXPECT_EQ(Text(kInspiradoText), std::to_string(counters.GetSpendableInspirado()));
+
+    challenge->OpenShopInspirado();
+    ASSERT_TRUE(challenge->IsSoloPausedByShop());
+    server->SetStat("inspirado", server->GetStat("inspirado") + 50);  // bought in the store
+    counters.RefreshInspiradoCounter(0.2f);
+    Frames(20);
+    ASSERT_EQ(counters.CountDelayedUpdates(), 0u);
+    EXPECT_EQ(Text(kInspiradoText), std::to_string(counters.GetSpendableInspirado() - 3));
+}
+
+TEST_F(ChallengeScreenTest, ADrummersSoloRunsToItsResultsAndCountsTowardTheUnlock) {
+    server->SetStat("tutorial", 6);
+    server->SetStat("numDrumSolosLeftForUnlock", 1);
+    TutorialSteps tutorial;
+    AnalyticsReporter::GetInstance().EnableSending();
+    Gantry::EventDispatcher::GetInstance().Subscribe("tutorial", &tutorial, &TutorialSteps::On);
+    ChallengeScreen* challenge = Challenge();
+    ASSERT_NE(challenge, nullptr);
+    challenge->OpenForMusician(band[2]);
+    ASSERT_TRUE(StepUntilAnimationEnded("ChallengeScreen.ScreenAnchor.SoloPanel", "slideIn"));
+    const int32_t inspirado = server->GetStat("inspirado");
+    Press(kOk);
+    EXPECT_EQ(server->GetStat("inspirado"), inspirado - BalanceSettings::GetInstance()->soloInspiradoCost);
+    for (int i = 0; i < kStepCap && !challenge->IsGameScreenLoaded(); ++i) Frames(1);
+    ASSERT_TRUE(challenge->IsGameScreenLoaded());
+    EXPECT_EQ(model->GetPhase(), static_cast<uint32_t>(kPhaseSolo));
+    EXPECT_TRUE(challenge->HasAnySoloed());
+
+    challenge->StartSolo();  // the studio's intro has ended
+    ASSERT_TRUE(challenge->IsSoloActive());
+    Frames(30);
+    // A hint over the game holds its clock until it goes.
+    const float timeLeft = challenge->GetRules().GetTimeLeft();
+    model->Pause(kPauseHint);
+    Frames(120);
+    EXPECT_EQ(challenge->GetRules().GetTimeLeft(), timeLeft);
+    model->Unpause(kPauseHint);
+    Frames(1);
+    EXPECT_LT(challenge->GetRules().GetTimeLeft(), timeLeft);
+    for (int i = 0; i < 1200 && model->GetPhase() == kPhaseSolo; ++i) Frames(1);
+    ASSERT_EQ(model->GetPhase(), static_cast<uint32_t>(kPhaseSoloDone));
+    EXPECT_FALSE(challenge->IsSoloActive());
+    challenge->OnCollectPressed();
+    challenge->OnCollectPressed();  // a second press collects nothing more
+    ASSERT_TRUE(StepUntilClosed(challenge));
+    EXPECT_GT(challenge->GetRules().GetStandardPoints(), 0);
+    EXPECT_EQ(server->GetStat("numDrumSolosLeftForUnlock"), 0);
+    EXPECT_EQ(server->GetStat("unlock_sherman_classic"), 1);
+    EXPECT_EQ(CountPosted("shermanclassicUnlock"), 1);
+    EXPECT_NE(model->GetPhase(), static_cast<uint32_t>(kPhaseSoloDone));
+    EXPECT_EQ(challenge->GetMusician(), nullptr);
+    EXPECT_EQ(challenge->GetLastMusician(), nullptr) << "the hub cleans up after the game";
+    EXPECT_EQ(std::count(tutorial.steps.begin(), tutorial.steps.end(), "T008"), 1);
+}
+
+// The room as the stage sees it: the soloist's figure and the props by id.
+class StageStudio : public ISoloStudio {
+public:
+    void StartMusicianOnFire(MusicianHandle*, int32_t) override {}
+    void EndMusicianOnFire(MusicianHandle*) override {}
+    void LaunchAttributeIcon(MusicianHandle*, int32_t, bool) override {}
+    void RestoreView() override { ++restores; }
+    SceneNode* FindMusicianNode(MusicianHandle* musician) override {
+        return musician != nullptr ? figure.Get() : nullptr;
+    }
+    SceneNode* FindRoomNode(const char* id) override {
+        auto it = props.find(id);
+        return it != props.end() ? it->second.Get() : nullptr;
+    }
+
+    Gantry::SmartPtr<SceneNode> figure{new SceneNode()};
+    std::map<std::string, Gantry::SmartPtr<SceneNode>> props{{"drums", new SceneNode()},
+                                                             {"cymbal", new SceneNode()},
+                                                             {"decks", new SceneNode()},
+                                                             {"guitar", new SceneNode()}};
+    int restores = 0;
+};
+
+class SoloStageTest : public ChallengeScreenTest {
+protected:
+    static constexpr const char* kStage = "ChallengeGameScreen.SoloGameScreen";
+    void SetUp() override {
+        ChallengeScreenTest::SetUp();
+        server->SetStat("inspirado", 1000);
+        challenge = Challenge();
+        ASSERT_NE(challenge, nullptr);
+        challenge->SetStudio(&studio);
+    }
+    void TearDown() override {
+        if (challenge != nullptr) challenge->SetStudio(nullptr);
+        ChallengeScreenTest::TearDown();
+    }
+    // Ends the game at once and collects nothing.
+    void EndGame() {
+        challenge->StartSolo();
+        challenge->OnSoloFinished();
+        challenge->OnCollectPressed();
+        ASSERT_TRUE(StepUntilClosed(challenge));
+    }
+    SceneNode* Overlay(int k) {
+        auto* sprite = dynamic_cast<ComponentGameLayerSprite*>(
+            Find(std::string(kStage) + ".Overlays.ComponentGameLayerSprite" + std::to_string(k)));
+        return sprite != nullptr ? sprite->GetNode() : nullptr;
+    }
+    SceneNode* Mote(int i) {
+        auto* area = dynamic_cast<ComponentMusicianDragDropArea*>(
+            Find(std::string(kStage) + ".Overlays.SpotlightDust.dust_" + std::to_string(i)));
+        return area != nullptr ? area->GetNode() : nullptr;
+    }
+    int LitSparkle(SceneNode* mote) {
+        int lit = -1;
+        for (int k = 0; k < 3; ++k) {
+            SceneNode* sparkle = mote->GetChildByTag(k);
+            if (sparkle == nullptr) return -2;
+            if (sparkle->GetOpacity() == 255) lit = lit == -1 ? k : -3;
+            else if (sparkle->GetOpacity() != 0) return -4;
+        }
+        return lit;
+    }
+
+    StageStudio studio;
+    ChallengeScreen* challenge = nullptr;
+};
+
+TEST_F(SoloStageTest, TheSoloistStandsOnTheStageWithTheirInstrument) {
+    band[1]->stateCode = kRoleDj;
+    struct Case {
+        size_t member;
+        const char* prop1;
+        const char* prop2;
+    } cases[] = {{2, "drums", "cymbal"}, {1, "decks", nullptr}, {3, nullptr, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.member);
+        ASSERT_NO_FATAL_FAILURE(OpenSoloGame(challenge, band[c.member]));
+        EXPECT_EQ(Overlay(0), studio.figure.Get());
+        EXPECT_EQ(Overlay(1), c.prop1 != nullptr ? studio.props[c.prop1].Get() : nullptr);
+        EXPECT_EQ(Overlay(2), c.prop2 != nullptr ? studio.props[c.prop2].Get() : nullptr);
+        const int restores = studio.restores;
+        EndGame();
+        EXPECT_EQ(studio.restores, restores + 1) << "the hub's clean-up gives the room its view back";
+    }
+}
+
+TEST_F(SoloStageTest, DustDriftsWithOneSparkleLitChangesAndFadesAtTheEnd) {
+    ASSERT_NO_FATAL_FAILURE(OpenSoloGame(challenge, band[0]));
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        SceneNode* mote = Mote(i);
+        ASSERT_NE(mote, nullptr);
+        EXPECT_GE(LitSparkle(mote), 0) << "exactly one of the three sparkles shows";
+        EXPECT_EQ(ActionManager::GetInstance().GetActionCount(mote), 1u) << "the mote drifts";
+    }
+    challenge->StartSolo();
+    EXPECT_FLOAT_EQ(challenge->GetSparkleTimer(), 1.0f);
+    Frames(61);  // past the first second the sparkles change, and the timer starts over
+    const float timer = challenge->GetSparkleTimer();
+    EXPECT_GE(timer, 1.0f - 2 * kFrame);
+    EXPECT_LT(timer, 1.5f);
+    for (int i = 0; i < 10; ++i) EXPECT_GE(LitSparkle(Mote(i)), 0);
+
+    Gantry::SmartPtr<SceneNode> first = Mote(0);
+    challenge->OnSoloFinished();
+    challenge->OnCollectPressed();
+    // Once the tally ends the motes stop drifting and fade out.
+    for (int i = 0; i < kStepCap && first->GetOpacity() != 0; ++i) Frames(1);
+    EXPECT_EQ(first->GetOpacity(), 0);
+    Frames(2);
+    EXPECT_EQ(ActionManager::GetInstance().GetActionCount(first.Get()), 0u) << "no drift left to bring it back";
+    ASSERT_TRUE(StepUntilClosed(challenge));
+}
+
+}  // namespace
+
+}  // namespace Tunemoor::ScreenTesting

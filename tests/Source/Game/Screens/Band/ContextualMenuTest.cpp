@@ -1,0 +1,381 @@
+// The contextual menu over the hub, the real model and the bundle's
+// "ContextualMenu" screen, with its three options.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
+#include "Source/Game/Scene/AudioManager.h"
+#include "Source/Game/Content/BalanceSettings.h"
+#include "Source/Game/Content/GameRecords.h"
+#include "Source/Game/Model/BandPhases.h"
+#include "Source/Game/Model/MusicianHandle.h"
+#include "Source/Game/Scene/StudioScene.h"
+#include "Source/Game/Screens/Band/ContextualMenuOptions.h"
+#include "Source/Game/Screens/Hub/HubStudioLink.h"
+#include "Source/Game/Screens/Hub/PendingScreen.h"
+#include "Source/Game/State/SongRecord.h"
+#include "Source/Game/UI/ComponentButtonPush.h"
+#include "engine/ui/Component.h"
+
+namespace Tunemoor::ScreenTesting {
+
+namespace {
+
+constexpr const char* kPanel = "ContextualMenu.ContextualScreen.Menu";
+
+std::string OptionPath(const char* name) {
+    return std::string(kPanel) + "." + name;
+}
+
+// ---- layout ----
+
+TEST(ContextualMenuLayout, SideFollowsTheEdgeThePanelWouldCross) {
+    struct Case {
+        float x;
+        ContextMenuLayout layout;
+    };
+    // Panel 240 wide on a 960 screen.
+    const Case cases[] = {
+        {900.0f, ContextMenuLayout::CrossesRight}, {840.0f, ContextMenuLayout::Fits},
+        {480.0f, ContextMenuLayout::Fits},         {120.0f, ContextMenuLayout::Fits},
+        {119.0f, ContextMenuLayout::CrossesLeft},  {0.0f, ContextMenuLayout::CrossesLeft},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        EXPECT_EQ(ContextualMenu::ChooseLayout(c.x, 240.0f, 960.0f), c.layout);
+    }
+}
+
+TEST(ContextualMenuLayout, CentreFromTheViewOriginHalvedOnSmallScreens) {
+    const float rect[4] = {100.0f, 200.0f, 300.0f, 600.0f};
+    const Gantry::Vector2 origin{20.0f, 40.0f};
+    Gantry::Vector2 p = ContextualMenu::AnchorFor(rect, origin, 0.6f);
+    EXPECT_FLOAT_EQ(p.x, 180.0f);
+    EXPECT_FLOAT_EQ(p.y, 360.0f);
+    p = ContextualMenu::AnchorFor(rect, origin, 0.5f);
+    EXPECT_FLOAT_EQ(p.x, 90.0f);
+    EXPECT_FLOAT_EQ(p.y, 180.0f);
+}
+
+TEST(ContextualMenuLayout, PositionAnimationsForOneTwoAndThreeOptions) {
+    using L = ContextMenuLayout;
+    struct Case {
+        L layout;
+        size_t count;
+        const char* first;
+        const char* second;
+    };
+    const Case cases[] = {
+        {L::CrossesRight, 1, "Left", nullptr},
+        {L::CrossesLeft, 1, "Right", nullptr},
+        {L::Fits, 1, "Left", nullptr},
+        {L::CrossesRight, 2, "FarLeft2", "Left"},
+        {L::CrossesLeft, 2, "Right", "FarRight2"},
+        {L::Fits, 3, "Left", "Right2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.layout)) + " x" + std::to_string(c.count));
+        const char* first = ContextualMenu::PositionAnimation(c.layout, c.count, 0);
+        const char* second = ContextualMenu::PositionAnimation(c.layout, c.count, 1);
+        EXPECT_STREQ(first, c.first);
+        EXPECT_STREQ(second, c.second);
+        EXPECT_EQ(ContextualMenu::PositionAnimation(c.layout, c.count, 2), nullptr);
+    }
+}
+
+// ---- over the hub ----
+
+class RecordingMenuStudio : public NullMenuStudio {
+public:
+    void HideSlotHighlight() override { ++highlightHides; }
+    void ShowBark(const std::string& text, MusicianHandle*) override { barks.push_back(text); }
+    MusicianHandle* FindMusicianAt(int32_t, int32_t, float rect[4]) override {
+        for (int i = 0; i < 4; ++i) rect[i] = kRect[i];
+        return hit;
+    }
+    static constexpr float kRect[4] = {400.0f, 200.0f, 560.0f, 400.0f};
+    int highlightHides = 0;
+    std::vector<std::string> barks;
+    MusicianHandle* hit = nullptr;
+};
+
+class ContextMenu : public ScreenHarness {
+protected:
+    void SetUp() override {
+        ScreenHarness::SetUp();
+        StartHub();
+        FormBand();
+        menu = &PlugContextualMenu(&room);
+        member = model->GetBand().front();
+        ASSERT_NE(member->GetRecord(), nullptr);
+        server->SetStat("inspirado", BalanceSettings::GetInstance()->soloInspiradoCost);
+    }
+
+    // Tutorial step, band phase and the member's activity.
+    void Set(int32_t step, uint32_t phase, uint32_t state, float energy = 3.0f) {
+        server->SetStat("tutorial", step);
+        model->SetPhase(phase);
+        member->stateCode = state;
+        member->GetRecord()->energy = energy;
+    }
+
+    std::string Offered() {
+        std::string offered;
+        for (const char* name : {"Drink", "Solo", "Train"}) {
+            if (IsEnabled(OptionPath(name))) offered += name;
+        }
+        return offered;
+    }
+
+    void Open() { menu->OpenFor(member, RecordingMenuStudio::kRect); }
+
+    ComponentButtonPush* Button(const char* name) {
+        Gantry::Component* c = Find(OptionPath(name) + ".button");
+        return c != nullptr && c->IsA(ComponentButtonPush::StaticTypeInfo().typeId)
+                   ? static_cast<ComponentButtonPush*>(c)
+                   : nullptr;
+    }
+
+    RecordingMenuStudio room;
+    ContextualMenu* menu = nullptr;
+    MusicianHandle* member = nullptr;
+};
+
+TEST_F(ContextMenu, OptionsFollowTutorialPhaseAndActivity) {
+    struct Case {
+        int32_t step;
+        uint32_t phase;
+        uint32_t state;
+        float energy;
+        const char* offered;
+    };
+    const Case cases[] = {
+        {4, kPhaseRecording, kRoleSinger, 3.0f, ""},
+        {5, kPhaseRecording, kRoleSinger, 3.0f, "Solo"},
+        {5, kPhaseRecording, kRoleSinger, 0.0f, ""},  // the first solo needs energy
+        {10, kPhaseRecording, kRoleGuitar, 3.0f, "Solo"},
+        {11, kPhaseRecording, kRoleGuitar, 3.0f, "DrinkSolo"},
+        {12, kPhaseRecording, kRoleGuitar, 3.0f, "DrinkSolo"},  // playing a part: no training
+        {12, kPhaseRecording, kRoleRecSpa, 3.0f, "DrinkTrain"},
+        {12, kPhaseIdle, kRoleIdle, 3.0f, "DrinkTrain"},
+        {12, kPhaseWriting, kRolePractice, 3.0f, "DrinkTrain"},
+        {12, kPhaseWriting, kRoleWrite, 3.0f, "Drink"},
+        {12, kPhaseSongSettings, kRoleIdle, 3.0f, "Drink"},
+        {11, kPhaseIdle, kRoleIdle, 3.0f, "Drink"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.step) + " phase " + std::to_string(c.phase) + " state " +
+                     std::to_string(c.state));
+        Set(c.step, c.phase, c.state, c.energy);
+        menu->FadeOut();
+        Open();
+        EXPECT_EQ(menu->IsOpen(), std::string(c.offered) != "");
+        if (menu->IsOpen()) {
+            EXPECT_EQ(Offered(), c.offered);
+        }
+    }
+}
+
+TEST_F(ContextMenu, SoloNeedsTheInspiradoItCosts) {
+    const int32_t cost = BalanceSettings::GetInstance()->soloInspiradoCost;
+    Set(12, kPhaseRecording, kRoleSinger);
+    SoloContextOption solo(*menu);
+    server->SetStat("inspirado", cost);
+    EXPECT_EQ(solo.IsAvailable(member), 1);
+    server->SetStat("inspirado", cost - 1);
+    EXPECT_EQ(solo.IsAvailable(member), 0);
+}
+
+// A musician who already soloed in this song is not offered another solo;
+// the others still are.
+TEST_F(ContextMenu, SoloSkipsAMusicianWhoSoloedInTheSong) {
+    model->AddSong(BandModel::SongCompletion());
+    ASSERT_NE(model->GetCurrentSong(), nullptr);
+    Set(12, kPhaseRecording, kRoleSinger);
+    MusicianHandle* other = model->GetBand().back();
+    ASSERT_NE(other, member);
+    other->stateCode = kRoleGuitar;
+    SoloContextOption solo(*menu);
+    EXPECT_EQ(solo.IsAvailable(member), 1);
+    SongSolo played;
+    played.musician = member->name;
+    played.flagA = 1;
+    model->RecordSolo(played);
+    EXPECT_EQ(solo.IsAvailable(member), 0);
+    EXPECT_EQ(solo.IsAvailable(other), 1);
+}
+
+// A tap on a musician in the studio opens the menu through the hub with that
+// musician's options; a tap on one with nothing to offer opens nothing.
+TEST_F(ContextMenu, ATapInTheStudioOpensTheMenuForThatMusician) {
+    Gantry::SmartPtr<StudioScene> scene = new StudioScene();
+    HubStudioLink link(*hub);
+    link.SetScene(scene.Get());
+    MusicianHandle* other = model->GetBand().back();
+    ASSERT_NE(other, member);
+
+    Set(12, kPhaseWriting, kRoleWrite);
+    scene->musicianTapped.Raise(nullptr, member);
+    ASSERT_TRUE(menu->IsOpen());
+    EXPECT_EQ(Offered(), "Drink");
+    EXPECT_EQ(hub->GetContextMusician(), member);
+
+    other->stateCode = kRolePractice;
+    scene->musicianTapped.Raise(nullptr, other);
+    ASSERT_TRUE(menu->IsOpen());
+    EXPECT_EQ(menu->GetMusician(), other);
+    EXPECT_EQ(Offered(), "DrinkTrain");
+
+    hub->CloseContextualMenuIfOpen();
+    EXPECT_FALSE(menu->IsOpen());
+    EXPECT_FALSE(menu->IsShowing());
+    server->SetStat("tutorial", 4);
+    scene->musicianTapped.Raise(nullptr, member);
+    EXPECT_FALSE(menu->IsOpen());
+
+    link.SetScene(nullptr);
+    server->SetStat("tutorial", 12);
+    scene->musicianTapped.Raise(nullptr, member);
+    EXPECT_FALSE(menu->IsOpen()) << "a link let go of the room still opened the menu";
+}
+
+TEST_F(ContextMenu, OpeningShowsNameAndPlaysTheSideAnimations) {
+    Set(12, kPhaseIdle, kRoleIdle);
+    Open();
+    ASSERT_TRUE(menu->IsOpen());
+    EXPECT_TRUE(menu->IsShowing());
+    EXPECT_EQ(menu->GetLayout(), ContextMenuLayout::Fits);
+    EXPECT_TRUE(IsPlaying(OptionPath("Drink"), "Left"));
+    EXPECT_TRUE(IsPlaying(OptionPath("Train"), "Right2"));
+    EXPECT_TRUE(IsPlaying("ContextualMenu", "FadeIn"));
+    EXPECT_FALSE(Text(std::string(kPanel) + ".MusicianName").empty());
+    EXPECT_EQ(Text(OptionPath("Train") + ".button.text"), "TRAIN");
+    ASSERT_FALSE(audio.sounds.empty());
+    EXPECT_STREQ(AudioManager::SoundEventName(audio.sounds.back().id), "character_tap");
+    EXPECT_EQ(audio.sounds.back().limit, -1);
+}
+
+TEST_F(ContextMenu, PanelIsClampedBelowTheHud) {
+    Set(12, kPhaseIdle, kRoleIdle);
+    const float low[4] = {400.0f, 900.0f, 560.0f, 1100.0f};
+    menu->OpenFor(member, low);
+    Gantry::Component* panel = Find(kPanel);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_LE(panel->FindProperty<Gantry::Vector3>("position")->GetValue().y, ContextualMenu::kMaxPanelY);
+}
+
+// A second opening within five seconds: the first timeout finds a newer id.
+TEST_F(ContextMenu, OnlyTheLatestOpeningsTimeoutCloses) {
+    Set(12, kPhaseIdle, kRoleIdle);
+    Open();
+    for (int i = 0; i < 180; ++i) Step();  // 3 s
+    Open();
+    ASSERT_TRUE(menu->IsOpen());
+    for (int i = 0; i < 150; ++i) Step();  // the first's 5 s have passed
+    EXPECT_TRUE(menu->IsOpen());
+    for (int i = 0; i < 160; ++i) Step();  // the second's 5 s have passed
+    EXPECT_FALSE(menu->IsOpen());
+    EXPECT_EQ(menu->GetPendingTimeoutCount(), 0u);
+    EXPECT_GE(room.highlightHides, 1);
+}
+
+TEST_F(ContextMenu, TimeoutIdsWrapAtTenThousand) {
+    Set(12, kPhaseIdle, kRoleIdle);
+    for (int i = 0; i < ContextualMenu::kTimeoutIdWrap - 1; ++i) menu->OnOpened();
+    EXPECT_EQ(menu->GetTimeoutId(), 9999);
+    menu->OnOpened();
+    EXPECT_EQ(menu->GetTimeoutId(), 0);
+}
+
+// Full energy: the bubble, once, however quickly the player pushes twice.
+TEST_F(ContextMenu, TwoQuickPushesRunOneAction) {
+    Set(12, kPhaseIdle, kRoleIdle, GetMaxMusicianEnergy());
+    Open();
+    ComponentButtonPush* drink = Button("Drink");
+    ASSERT_NE(drink, nullptr);
+    menu->OnOptionPushed(drink);
+    menu->OnOptionPushed(drink);
+    ASSERT_EQ(room.barks.size(), 1u);
+    EXPECT_EQ(room.barks[0], "*" + std::string(DrinkContextOption::kFullEnergyBark));
+    EXPECT_EQ(CountScript("energy_drink"), 0);
+    EXPECT_FALSE(menu->IsOpen());
+}
+
+// A player's tap on an option reaches it once the options have slid out.
+TEST_F(ContextMenu, ATapOnAnOptionRunsIt) {
+    hub->GetChild(HubChild::Start)->Close();
+    Set(12, kPhaseIdle, kRoleIdle, GetMaxMusicianEnergy());
+    Open();
+    StepFrames(30);
+    const std::string drink = OptionPath("Drink") + ".button";
+    ASSERT_TRUE(Press(drink)) << ExplainTouch(drink);
+    ASSERT_EQ(room.barks.size(), 1u) << ExplainTouch(drink);
+    EXPECT_EQ(room.barks[0], "*" + std::string(DrinkContextOption::kFullEnergyBark));
+}
+
+// A musician at full energy needs no drink, except in the tutorial step
+// that teaches drinking.
+TEST_F(ContextMenu, AtFullEnergyDrinkBarksExceptAtTheDrinkTutorialStep) {
+    server->SetStat("energy_drinks", 2);
+    hub->GetCounters().OnCountersChanged(0, false);
+    DrinkContextOption drink(*menu);
+    for (int32_t step : {12, 11}) {
+        SCOPED_TRACE(step);
+        room.barks.clear();
+        scripts.clear();
+        Set(step, kPhaseIdle, kRoleIdle, GetMaxMusicianEnergy());
+        drink.OnSelected(member);
+        EXPECT_EQ(room.barks.size(), step == 11 ? 0u : 1u);
+        EXPECT_EQ(CountScript("energy_drink"), step == 11 ? 1 : 0);
+    }
+}
+
+TEST_F(ContextMenu, WithoutDrinksTheStoreOpensOnce) {
+    server->SetStat("energy_drinks", 0);
+    Set(12, kPhaseIdle, kRoleIdle, 1.0f);
+    Open();
+    ASSERT_NE(Button("Drink"), nullptr);
+    EXPECT_TRUE(IsEnabled(OptionPath("Drink") + ".button.plus"));
+    menu->OnOptionPushed(Button("Drink"));
+    auto* shop = dynamic_cast<PendingScreen*>(hub->GetChild(HubChild::Shop));
+    if (shop != nullptr) {
+        EXPECT_EQ(shop->GetOpenCount(), 1);
+    } else {
+        EXPECT_TRUE(hub->GetChild(HubChild::Shop)->IsOpen());
+    }
+    EXPECT_EQ(CountScript("energy_drink"), 0);
+    EXPECT_TRUE(room.barks.empty());
+}
+
+TEST_F(ContextMenu, TrainPushesTheTrainingScreenUnlessItIsOpen) {
+    Set(12, kPhaseIdle, kRoleIdle);
+    Open();
+    menu->OnOptionPushed(Button("Train"));
+    UIController* training = hub->GetChild(HubChild::Training);
+    ASSERT_NE(training, nullptr);
+    EXPECT_TRUE(training->IsOpen());
+    EXPECT_FALSE(menu->IsOpen());
+}
+
+// A touch that began on an option and ends on another musician reopens the
+// menu for that one; ending on nobody closes it.
+TEST_F(ContextMenu, ReleaseOnAnotherMusicianReopensForIt) {
+    Set(12, kPhaseIdle, kRoleIdle);
+    MusicianHandle* other = model->GetBand().back();
+    ASSERT_NE(other, member);
+    other->stateCode = kRoleIdle;
+    Open();
+    bool handled = false;
+    room.hit = other;
+    menu->OnOptionReleasedOutside(Button("Drink"), {0.0f, 0.0f}, handled);
+    EXPECT_TRUE(menu->IsOpen());
+    EXPECT_EQ(menu->GetMusician(), other);
+    room.hit = nullptr;
+    menu->OnOptionReleasedOutside(Button("Drink"), {0.0f, 0.0f}, handled);
+    EXPECT_FALSE(menu->IsOpen());
+}
+
+}  // namespace
+
+}  // namespace Tunemoor::ScreenTesting

@@ -1,0 +1,697 @@
+// The training screen over the real hub and back end: the pickers of a new
+// band, the refusals, a training from the "train" call to the filled bars,
+// the failure paths and the drink.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/Source/Game/Scene/RecordingSoundOutput.h"
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
+#include "Source/Game/Content/BalanceSettings.h"
+#include "Source/Game/Content/GameRecords.h"
+#include "Source/Game/Model/MusicianHandle.h"
+#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Rules/ScriptReply.h"
+#include "Source/Game/Scene/Action.h"
+#include "Source/Game/Scene/Animation.h"
+#include "Source/Game/Scene/AudioManager.h"
+#include "Source/Game/Scene/ComponentNodeAdapter.h"
+#include "Source/Game/Scene/SpriteNode.h"
+#include "Source/Game/Screens/Band/ContextualMenuOptions.h"
+#include "Source/Game/Screens/Band/TrainingScreen.h"
+#include "Source/Game/UI/ComponentEnergyBar.h"
+#include "Source/Game/UI/ComponentMusicianDragDropArea.h"
+#include "Source/Game/UI/ComponentVEKList.h"
+#include "engine/ui/Component.h"
+#include "engine/ui/components/ComponentVisual.h"
+
+namespace Tunemoor::ScreenTesting {
+
+namespace {
+
+constexpr const char* kTrainingScreenPanel = ".TrainingScreen.ScreenAnchor.TrainingPanel";
+constexpr const char* kTrainButton = ".TrainingScreen.ScreenAnchor.TrainingPanel.ButtonGroup.TrainButton";
+constexpr const char* kBackButton = ".TrainingScreen.ScreenAnchor.TrainingPanel.HeaderArea.BackButton";
+constexpr const char* kHeaderBar = ".TrainingScreen.ScreenAnchor.TrainingPanel.MusoIdArea.EnergyBar";
+constexpr const char* kBubble = ".TrainingScreen.ScreenAnchor.TrainingPanel.SpeechBubble";
+constexpr const char* kStage = ".TrainingScreen.ScreenAnchor.TrainingPanel.TrainingTypeReplicaArea.DuringTrainingArea";
+
+int32_t Sound(const char* name) {
+    for (int32_t id = 0; id < AudioManager::kSoundIdCount; ++id)
+        if (std::string_view(AudioManager::SoundEventName(id)) == name) return id;
+    return -1;
+}
+
+class TrainingScreenTest : public ScreenHarness {
+protected:
+    void SetUp() override {
+        ScreenHarness::SetUp();
+        ASSERT_TRUE(StartHubWithBand());
+        server->SetStat("tutorial", 13);
+        Listen("firstTrainingGood");
+        Listen("serverError");
+        for (MusicianHandle* m : model->GetBand()) m->GetRecord()->energy = 7.0f;
+        SetCash(100000);
+        // The catalogue as the game reads it once the save has loaded.
+        std::string catalogue;
+        ASSERT_TRUE(BandModelTestAccess::Call(
+            *model, "list_training_types", "", [&](const ScriptReply& reply) { catalogue = reply.text; }));
+        BandModelTestAccess::ReadTrainingTypes(*model, catalogue.c_str());
+        std::vector<BandModel::TrainingType> types;
+        model->CopyTrainingTypes(types);
+        ASSERT_EQ(types.size(), 20u);
+    }
+
+    TrainingScreen* Screen() { return dynamic_cast<TrainingScreen*>(hub->GetChild(HubChild::Training)); }
+    MusicianHandle* Member(size_t i) { return model->GetBand()[i]; }
+
+    void SetCash(int32_t cash) {
+        server->SetStat("cash", cash);
+        hub->GetCounters().OnCountersChanged(0, false);
+    }
+
+    // Opens the screen for the member and waits for its slide-in.
+    void Open(MusicianHandle* m) {
+        ASSERT_EQ(Screen()->OpenForMusician(m), 1);
+        hub->PushChild(Screen());
+        ASSERT_TRUE(StepUntilAnimationEnded(".TrainingScreen", "slideIn"));
+        StepFrames(10);  // the pickers settle
+        scripts.clear();
+        audio.sounds.clear();
+    }
+
+    // Scrolls the training picker to the training of that name.
+    void Select(const std::string& name) {
+        const std::vector<std::string> names = Screen()->GetPickerNames();
+        const auto at = std::find(names.begin(), names.end(), name);
+        ASSERT_NE(at, names.end()) << name;
+        auto* picker = dynamic_cast<ComponentVEKList*>(Find(
+            ".TrainingScreen.ScreenAnchor.TrainingPanel.ClipFrame.PanelContentsBackground.TrainingSelectionArea."
+            "TrainingPicker"));
+        ASSERT_NE(picker, nullptr);
+        picker->ScrollToItem(static_cast<int32_t>(at - names.begin()), false, true);
+        StepFrames(10);
+        ASSERT_NE(Screen()->GetSelectedTraining(), nullptr);
+        ASSERT_EQ(Screen()->GetSelectedTraining()->name, name);
+    }
+
+    bool StepUntilState(TrainingState state, int cap = 3000) {
+        for (int i = 0; i < cap; ++i) {
+            if (Screen()->GetState() == state) return true;
+            Step();
+        }
+        ADD_FAILURE() << "state " << static_cast<int>(state) << " never came";
+        return false;
+    }
+
+    // A frame of the game: the scene actions too, which move the stars.
+    void StepWithActions(int frames = 1) {
+        for (int i = 0; i < frames; ++i) {
+            ActionManager::GetInstance().Update(kFrame);
+            Step();
+        }
+    }
+
+    int32_t HeaderEnergy() {
+        auto* bar = dynamic_cast<ComponentEnergyBar*>(Find(kHeaderBar));
+        return bar != nullptr ? bar->FindProperty<int32_t>("energyBarValue")->GetValue() : -1;
+    }
+};
+
+TEST_F(TrainingScreenTest, ANewBandListsEightUnlockedTrainingsThenTwelvePadlockedOnes) {
+    Open(Member(0));
+    const std::vector<std::string> names = Screen()->GetPickerNames();
+    ASSERT_EQ(names.size(), 20u);
+    for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(Screen()->IsUnlocked(names[i]), i < 8) << names[i];
+    EXPECT_EQ(names[5], "Street Performance");
+    EXPECT_EQ(names[6], "Music Management Game");
+    EXPECT_EQ(names[8], "Music Museum Tour");
+    EXPECT_EQ(names[10], "Jamaican Holiday");
+}
+
+TEST_F(TrainingScreenTest, ThePickerOpensOnTheDearestAffordableTrainingOrTheFirst) {
+    const struct {
+        int32_t cash;
+        int32_t index;
+    } cases[] = {{100000, 7}, {19999, 4}, {4999, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cash);
+        SetCash(c.cash);
+        Open(Member(0));
+        EXPECT_EQ(Screen()->GetSelectedIndex(), c.index);
+        Screen()->Close();
+    }
+}
+
+TEST_F(TrainingScreenTest, AWriterIsNotListedAndWithEveryMemberBusyNothingOpens) {
+    Member(0)->stateCode = kRoleWrite;
+    ASSERT_EQ(Screen()->OpenForMusician(Member(0)), 1);
+    hub->PushChild(Screen());
+    EXPECT_EQ(Screen()->GetMusician(), Member(1));
+    EXPECT_EQ(Find(std::string(kTrainingScreenPanel) + ".ClipFrame.PanelContentsBackground.MusicianSelectionArea.MusicianPicker"
+                   ".muso_entry_1"),
+              nullptr);
+    EXPECT_NE(Find(std::string(kTrainingScreenPanel) + ".ClipFrame.PanelContentsBackground.MusicianSelectionArea.MusicianPicker"
+                   ".muso_entry_2"),
+              nullptr);
+    Screen()->Close();
+
+    for (MusicianHandle* m : model->GetBand()) m->stateCode = kRoleGuitar;
+    EXPECT_EQ(Screen()->OpenForMusician(Member(0)), 0);
+    EXPECT_FALSE(Screen()->IsOpen());
+}
+
+TEST_F(TrainingScreenTest, RefusalsComeInOrderWithTheirFeedbackAndNoTrainCall) {
+    struct Case {
+        const char* name;
+        const char* training;
+        float energy;
+        int32_t cash;
+        const char* sound;
+        const char* logLine;
+    };
+    const Case cases[] = {
+        {"locked", "Jamaican Holiday", 0.0f, 0, "button_not_available_padlock", "TRAINING LOCKED!"},
+        {"energy 2.9 against 3", "Sing in the Shower", 2.9f, 0, "button_not_available", "NOT ENOUGH ENERGY!"},
+        {"cash short", "Street Performance", 7.0f, 19999, "button_not_available", "NOT ENOUGH CASH!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Member(0)->GetRecord()->energy = c.energy;
+        SetCash(c.cash > 0 ? c.cash : 100000);
+        Open(Member(0));
+        Select(c.training);
+        log.clear();
+        audio.sounds.clear();
+        Screen()->OnTrainPressed();
+        EXPECT_EQ(CountScript("train"), 0);
+        EXPECT_EQ(audio.CountSound(Sound(c.sound)), 1);
+        EXPECT_NE(std::find_if(log.begin(), log.end(),
+                               [&](const std::string& l) { return l.find(c.logLine) != std::string::npos; }),
+                  log.end());
+        EXPECT_FALSE(Screen()->IsTrainingInProgress());
+        if (std::string(c.name) == "locked") {
+            const std::string current =
+                std::string(kTrainingScreenPanel) + ".ClipFrame.PanelContentsBackground.TrainingSelectionArea.TrainingPicker";
+            auto* picker = dynamic_cast<ComponentVEKList*>(Find(current));
+            ASSERT_NE(picker->GetCurrentItem(), nullptr);
+            EXPECT_TRUE(picker->GetCurrentItem()->IsAnimationPlaying("pulse", false));
+        }
+        if (std::string(c.name) == "cash short") {
+            // The player's answer is the coin button shaking beside the price.
+            auto* picker = dynamic_cast<ComponentVEKList*>(Find(
+                std::string(kTrainingScreenPanel) + ".ClipFrame.PanelContentsBackground.TrainingSelectionArea.TrainingPicker"));
+            ASSERT_NE(picker->GetCurrentItem(), nullptr);
+            Gantry::Component* coin = picker->GetCurrentItem()->FindChild("GetCoin");
+            ASSERT_NE(coin, nullptr);
+            EXPECT_TRUE(coin->IsEnabled());
+            EXPECT_NE(ComponentNodeAdapter::GetForComponent(coin)->GetActionByTag(ComponentNodeAdapter::kJiggleTag),
+                      nullptr);
+        }
+        Screen()->Close();
+    }
+}
+
+// A press while the picker still slides could train what the player has
+// not chosen yet.
+// The bars show whole segments of what the musician has: past full (a save
+// holds up to 9) the bar is full.
+TEST_F(TrainingScreenTest, TheHeaderBarShowsWholeSegmentsOfTheEnergy) {
+    const struct {
+        float energy;
+        int32_t segments;
+    } cases[] = {{9.0f, 7}, {2.9f, 2}, {0.0f, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.energy);
+        Member(0)->GetRecord()->energy = c.energy;
+        Open(Member(0));
+        EXPECT_EQ(HeaderEnergy(), c.segments);
+        Screen()->Close();
+    }
+}
+
+TEST_F(TrainingScreenTest, TrainIsIgnoredWhileThePickerSlides) {
+    Open(Member(0));
+    auto* picker = dynamic_cast<ComponentVEKList*>(
+        Find(std::string(kTrainingScreenPanel) + ".ClipFrame.PanelContentsBackground.TrainingSelectionArea.TrainingPicker"));
+    ASSERT_NE(picker, nullptr);
+    picker->ScrollToItem(0, true, true);
+    Step();
+    ASSERT_TRUE(picker->IsMoving());
+    Screen()->OnTrainPressed();
+    EXPECT_EQ(CountScript("train"), 0);
+    EXPECT_FALSE(Screen()->IsTrainingInProgress());
+    for (int i = 0; i < 120 && picker->IsMoving(); ++i) Step();
+    Screen()->OnTrainPressed();
+    EXPECT_EQ(CountScript("train"), 1);
+}
+
+TEST_F(TrainingScreenTest, ATrainingRunsOverTheBackEndFromStarsToDone) {
+    MusicianHandle* m = Member(0);
+    m->GetRecord()->lyrics = 30;
+    Open(m);
+    Select("Sing in the Shower");
+    Press(kTrainButton);
+    ASSERT_EQ(CountScript("train"), 1);
+    const std::string& json = scripts.back().json;
+    EXPECT_NE(json.find("\"action\":\"0\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"musician_id\":\"" + std::to_string(m->id) + "\""), std::string::npos) << json;
+    EXPECT_EQ(server->GetStat("cash"), 100000 - 5000);
+    EXPECT_FLOAT_EQ(m->GetRecord()->energy, 4.0f);
+    const int32_t gained = m->GetRecord()->lyrics - 30;
+    ASSERT_GT(gained, 0);
+    EXPECT_EQ(Screen()->GetBarCount(), 1);
+    EXPECT_EQ(Screen()->GetBarAttribute(0), 0);
+    EXPECT_EQ(Screen()->CountQueuedStars(), static_cast<size_t>(gained));
+
+    // The header bar drops one segment per batch, from the energy before.
+    EXPECT_EQ(Screen()->GetEnergyAtStart(), 7);
+    ASSERT_TRUE(StepUntilState(TrainingState::Stars));
+    std::vector<int32_t> seen;
+    while (Screen()->GetState() == TrainingState::Stars) {
+        if (seen.empty() || seen.back() != Screen()->GetEnergyAtStart()) seen.push_back(Screen()->GetEnergyAtStart());
+        Step();
+    }
+    EXPECT_EQ(seen, (std::vector<int32_t>{6, 5, 4}));
+    EXPECT_EQ(Screen()->CountQueuedStars(), 0u);
+    EXPECT_EQ(HeaderEnergy(), 4);
+
+    ASSERT_TRUE(StepUntilState(TrainingState::Done));
+    EXPECT_FLOAT_EQ(Screen()->GetBarValue(0), static_cast<float>(m->GetRecord()->lyrics));
+    EXPECT_EQ(Screen()->GetBarLevelUps(0), 1 + (gained - 1) / 10);
+    EXPECT_TRUE(IsPlaying(kTrainingScreenPanel, "showConfirmButton"));
+    EXPECT_TRUE(IsEnabled(std::string(kTrainingScreenPanel) + ".ButtonGroup.TrainAgainButton"));
+    EXPECT_EQ(CountPosted("firstTrainingGood"), 1);
+    EXPECT_EQ(audio.CountSound(Sound("training_level_up")), std::min(2, Screen()->GetBarLevelUps(0)));
+
+    // Training again goes back to choosing; the tutorial hint stays done. The
+    // player's press reaches the button the training's start took input from.
+    StepWithActions(60);  // the button pops in
+    Press(std::string(kTrainingScreenPanel) + ".ButtonGroup.TrainAgainButton");
+    EXPECT_FALSE(Screen()->IsTrainingInProgress()) << "the train-again button took no press";
+    ASSERT_TRUE(StepUntilState(TrainingState::Idle));
+    EXPECT_TRUE(IsEnabled(kBackButton));
+    for (int i = 0; i < 60; ++i) {  // the train button pops back in
+        ActionManager::GetInstance().Update(kFrame);
+        Step();
+    }
+    EXPECT_TRUE(Press(kTrainButton));
+    ASSERT_TRUE(StepUntilState(TrainingState::Done));
+    EXPECT_EQ(CountPosted("firstTrainingGood"), 1);
+}
+
+TEST_F(TrainingScreenTest, TheResultBarkFollowsItsChance) {
+    UseTranslations();
+    for (int32_t chance : {100, 0}) {
+        SCOPED_TRACE(chance);
+        BalanceSettings::GetInstance()->trainingSuccessBarkChance = chance;
+        Member(0)->GetRecord()->energy = 7.0f;
+        Open(Member(0));
+        Select("Sing in the Shower");
+        Screen()->OnTrainPressed();
+        ASSERT_TRUE(StepUntilState(TrainingState::Done));
+        EXPECT_EQ(IsEnabled(kBubble), chance == 100);
+        if (chance == 100) {
+            EXPECT_NE(Text(std::string(kBubble) + ".Text"), "");
+            EXPECT_EQ(Text(std::string(kBubble) + ".Text").find('*'), std::string::npos);
+        }
+        Screen()->Close();
+    }
+    BalanceSettings::GetInstance()->trainingSuccessBarkChance = 60;
+}
+
+TEST_F(TrainingScreenTest, ABarAtThirtyFedTwoStarsReachesThirtyOneWithOneLevelUpAndKeepsAStar) {
+    Open(Member(0));
+    Screen()->InitBarForTest(0, 0, 30.0f, 2);
+    for (int i = 0; i < kStepCap && Screen()->GetBarLevelUps(0) == 0; ++i) Step();
+    EXPECT_FLOAT_EQ(Screen()->GetBarValue(0), 31.0f);
+    EXPECT_EQ(Screen()->GetBarLevelUps(0), 1);
+    EXPECT_EQ(Screen()->CountRowStars(0), 1u);
+}
+
+TEST_F(TrainingScreenTest, AThirdLevelUpOfOneBarShowsNothing) {
+    Open(Member(0));
+    effects.calls.clear();
+    Screen()->InitBarForTest(0, 2, 1.0f, 30);
+    for (int i = 0; i < 3000 && Screen()->GetState() != TrainingState::Done; ++i) Step();
+    StepFrames(60);  // the last particle falls due
+    EXPECT_EQ(Screen()->GetBarLevelUps(0), 3);
+    EXPECT_FLOAT_EQ(Screen()->GetBarValue(0), 31.0f);
+    EXPECT_EQ(audio.CountSound(Sound("training_level_up")), 2);
+    EXPECT_EQ(effects.Count("start trainingLevelUp_Melody"), 2);
+}
+
+// The level-up particle falls due 0.383 s after its sound; a screen closed
+// meanwhile starts none, even once it has opened again.
+TEST_F(TrainingScreenTest, TheLevelUpParticleDiesWithTheScreen) {
+    Open(Member(0));
+    effects.calls.clear();
+    Screen()->InitBarForTest(0, 4, 30.0f, 1);
+    for (int i = 0; i < kStepCap && Screen()->GetBarLevelUps(0) == 0; ++i) Step();
+    ASSERT_EQ(Screen()->GetBarLevelUps(0), 1);
+    Screen()->Close();
+    Open(Member(1));  // the next opening's labels are there when it falls due
+    StepFrames(30);
+    EXPECT_EQ(effects.Count("start trainingLevelUp_Polish"), 0);
+}
+
+TEST_F(TrainingScreenTest, WithNoStarsTheScreenIsDoneAfterThreeSecondsWithTheFailSound) {
+    Member(0)->GetRecord()->lyrics = TrainingScreen::kMaxAttributeValue;
+    Open(Member(0));
+    Select("Sing in the Shower");
+    Screen()->OnTrainPressed();
+    ASSERT_TRUE(StepUntilState(TrainingState::Stars));
+    EXPECT_EQ(Screen()->CountQueuedStars(), 0u);
+    StepFrames(static_cast<int>(2.9f / kFrame));
+    EXPECT_EQ(Screen()->GetState(), TrainingState::Stars);
+    StepFrames(12);
+    EXPECT_EQ(Screen()->GetState(), TrainingState::Done);
+    EXPECT_EQ(audio.CountSound(Sound("generic_event_fail")), 1);
+    EXPECT_TRUE(IsPlaying(kTrainingScreenPanel, "showConfirmButton"));
+}
+
+// The back end refuses (its cash was spent behind the screen's back): the
+// screen goes back to choosing with its controls, and shows no result.
+TEST_F(TrainingScreenTest, AFailedTrainReplyReturnsToChoosing) {
+    Open(Member(0));
+    Select("Sing in the Shower");
+    server->SetStat("cash", 10);
+    Screen()->OnTrainPressed();
+    EXPECT_EQ(CountScript("train"), 1);
+    EXPECT_EQ(CountPosted("serverError"), 1);
+    EXPECT_FALSE(Screen()->IsTrainingInProgress());
+    EXPECT_EQ(Screen()->GetState(), TrainingState::Idle);
+    EXPECT_EQ(Screen()->CountQueuedStars(), 0u);
+    StepFrames(240);
+    EXPECT_EQ(Screen()->GetState(), TrainingState::Idle);
+    EXPECT_FALSE(IsPlaying(kTrainingScreenPanel, "startTraining"));
+    Gantry::Component* back = Find(kBackButton);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->FindProperty<bool>("inputEnabled")->GetValue());
+    // The way back works again.
+    Screen()->OnBackPressed();
+    EXPECT_TRUE(StepUntilClosed(Screen()));
+}
+
+TEST_F(TrainingScreenTest, OpeningAnOpenScreenKeepsItsPickersAndSelection) {
+    Open(Member(0));
+    Select("Hit the Club");
+    const size_t entries = Screen()->GetPickerNames().size();
+    EXPECT_EQ(Screen()->OpenForMusician(Member(1)), 0);
+    EXPECT_EQ(Screen()->GetMusician(), Member(0));
+    EXPECT_EQ(Screen()->GetSelectedTraining()->name, "Hit the Club");
+    EXPECT_EQ(Screen()->GetPickerNames().size(), entries);
+}
+
+// The gains table can hold more points than the musician's record shows
+// (a value changed behind the screen): only the prepared stars are queued.
+TEST_F(TrainingScreenTest, TheStarQueueTakesNoMoreThanThePreparedStars) {
+    MusicianHandle* m = Member(0);
+    m->GetRecord()->lyrics = 60;
+    Open(m);
+    Select("Sing in the Shower");
+    m->GetRecord()->lyrics = 40;
+    Screen()->OnTrainPressed();
+    ASSERT_EQ(CountScript("train"), 1);
+    int32_t points = 0;
+    for (int u = 0; u < 6; ++u) points += server->GetTrainingGains()[u];
+    ASSERT_GT(points, 0);
+    EXPECT_EQ(Screen()->CountPreparedStars(), 0u);
+    EXPECT_EQ(Screen()->CountQueuedStars(), 0u);
+    ASSERT_TRUE(StepUntilState(TrainingState::Done));
+}
+
+TEST_F(TrainingScreenTest, ADrinkFillsTheBarAfterASecondAndGivesInputBackAt1Point8) {
+    server->SetStat("energy_drinks", 3);
+    Member(0)->GetRecord()->energy = 2.0f;
+    Open(Member(0));
+    Screen()->OnDrinkPressed();
+    EXPECT_EQ(CountScript("energy_drink"), 1);
+    auto* can = dynamic_cast<ComponentMusicianDragDropArea*>(Find(std::string(kTrainingScreenPanel) + ".MusoIdArea.EnergyBar.AnimatedDrink"));
+    ASSERT_NE(can, nullptr);
+    auto* pouring = dynamic_cast<SpriteNode*>(can->GetNode());
+    ASSERT_NE(pouring, nullptr);
+    EXPECT_EQ(pouring->GetAnimation(), AnimationManager::GetInstance().FindAnimation("DrinkAnimation").Get());
+    EXPECT_FALSE(pouring->GetAnimation()->loop) << "the can gulps once";
+    Gantry::Component* panel = Find(kTrainingScreenPanel);
+    EXPECT_FALSE(panel->FindProperty<bool>("inputEnabled")->GetValue());
+    StepFrames(static_cast<int>(1.1f / kFrame));
+    EXPECT_EQ(HeaderEnergy(), 7);
+    EXPECT_FALSE(panel->FindProperty<bool>("inputEnabled")->GetValue());
+    StepFrames(static_cast<int>(0.75f / kFrame));
+    EXPECT_TRUE(panel->FindProperty<bool>("inputEnabled")->GetValue());
+    EXPECT_EQ(can->GetNode(), nullptr);
+}
+
+TEST_F(TrainingScreenTest, TheDrinkFollowUpsDieWithTheScreen) {
+    server->SetStat("energy_drinks", 3);
+    Member(1)->GetRecord()->energy = 1.0f;
+    Open(Member(0));
+    Member(0)->GetRecord()->energy = 2.0f;
+    Screen()->OnDrinkPressed();
+    Screen()->Close();
+    Open(Member(1));
+    StepFrames(static_cast<int>(2.0f / kFrame));
+    EXPECT_EQ(HeaderEnergy(), 1);
+}
+
+TEST_F(TrainingScreenTest, TheMenusTrainOptionOpensTheScreenOnItsMusicianOnce) {
+    TrainContextOption train(PlugContextualMenu());
+    train.OnSelected(Member(1));
+    EXPECT_TRUE(Screen()->IsOpen());
+    EXPECT_EQ(Screen()->GetMusician(), Member(1));
+    train.OnSelected(Member(0));
+    EXPECT_EQ(Screen()->GetMusician(), Member(1));
+}
+
+TEST_F(TrainingScreenTest, TrainingTheWholeBandInOneOpeningSetsTheAchievement) {
+    Open(Member(0));
+    Select("Sing in the Shower");
+    for (size_t i = 0; i < model->GetBand().size(); ++i) {
+        SCOPED_TRACE(i);
+        auto* picker = dynamic_cast<ComponentVEKList*>(
+            Find(std::string(kTrainingScreenPanel) + ".ClipFrame.PanelContentsBackground.MusicianSelectionArea.MusicianPicker"));
+        picker->ScrollToItem(static_cast<int32_t>(i), false, true);
+        StepFrames(10);
+        ASSERT_EQ(Screen()->GetMusician(), Member(i));
+        EXPECT_EQ(server->GetStat("ac_train_all"), 0);
+        Screen()->OnTrainPressed();
+        ASSERT_TRUE(StepUntilState(TrainingState::Done));
+        Screen()->OnTrainAgainPressed();
+        ASSERT_TRUE(StepUntilState(TrainingState::Idle));
+    }
+    EXPECT_EQ(server->GetStat("ac_train_all"), 1);
+}
+
+// Leaving without a training: the musician the screen opened for says so in
+// the studio, unless it has no energy left.
+TEST_F(TrainingScreenTest, LeavingWithoutTrainingBarksInTheStudioUnlessTheMusicianIsSpent) {
+    class BarkRecorder : public NullMenuStudio {
+    public:
+        void ShowBark(const std::string& text, MusicianHandle* m) override { barks.push_back({text, m}); }
+        std::vector<std::pair<std::string, MusicianHandle*>> barks;
+    } room;
+    PlugContextualMenu(&room);
+    UseTranslations();
+    for (float energy : {7.0f, 0.0f}) {
+        SCOPED_TRACE(energy);
+        room.barks.clear();
+        Member(1)->GetRecord()->energy = energy;
+        Open(Member(1));
+        Screen()->OnBackPressed();
+        ASSERT_TRUE(StepUntilClosed(Screen()));
+        ASSERT_EQ(room.barks.size(), energy > 0.0f ? 1u : 0u);
+        if (!room.barks.empty()) {
+            EXPECT_EQ(room.barks[0].second, Member(1));
+            EXPECT_EQ(room.barks[0].first.find('*'), std::string::npos) << room.barks[0].first;
+        }
+    }
+}
+
+// A locked entry scrolls into place on the first tap and explains its
+// unlock on the second.
+TEST_F(TrainingScreenTest, TappingTheCurrentLockedEntryShowsItsUnlockHint) {
+    const std::string popup = ".TrainingScreen.ScreenAnchor.InfoPopup";
+    Open(Member(0));
+    Select("Jamaican Holiday");
+    EXPECT_FALSE(IsEnabled(popup));
+    const std::vector<std::string> names = Screen()->GetPickerNames();
+    const auto at = std::find(names.begin(), names.end(), "Jamaican Holiday") - names.begin();
+    const std::string entry = std::string(kTrainingScreenPanel) +
+                              ".ClipFrame.PanelContentsBackground.TrainingSelectionArea.TrainingPicker.training_entry_10";
+    ASSERT_EQ(at, 10);
+    Press(entry);
+    StepFrames(2);
+    EXPECT_TRUE(IsEnabled(popup));
+    EXPECT_EQ(Text(popup + "@TrainingUnlockHintText"), "Jamaican Holiday_unlocked");
+}
+
+// An unlocked training the hub's cash does not cover shows the coin button;
+// the look leaves the entry when the selection moves on.
+TEST_F(TrainingScreenTest, TheCashShortfallLookFollowsTheSelection) {
+    SetCash(10000);
+    Open(Member(0));
+    const std::string list =
+        std::string(kTrainingScreenPanel) + ".ClipFrame.PanelContentsBackground.TrainingSelectionArea.TrainingPicker.";
+    Select("Street Performance");
+    EXPECT_TRUE(IsEnabled(list + "training_entry_5.GetCoin"));
+    Select("Reading and Research");
+    EXPECT_TRUE(IsEnabled(list + "training_entry_9.GetCoin"));
+    EXPECT_FALSE(IsEnabled(list + "training_entry_5.GetCoin"));
+    Select("Sing in the Shower");
+    EXPECT_FALSE(IsEnabled(list + "training_entry_9.GetCoin"));
+    EXPECT_FALSE(IsEnabled(list + "training_entry_0.GetCoin"));
+}
+
+// Each star's head and trails hop up and over into their row, land there at
+// their sizes, and fade out as they burst into the bar.
+TEST_F(TrainingScreenTest, StarsHopIntoTheirRowAndBurstIntoTheBar) {
+    Member(0)->GetRecord()->lyrics = 30;
+    Open(Member(0));
+    Select("Sing in the Shower");
+    Screen()->OnTrainPressed();
+    ASSERT_GT(Screen()->CountQueuedStars(), 0u);
+    const std::string star = std::string(kStage) + ".StarsArea2.star_0.";
+    Gantry::SmartPtr<ComponentNodeAdapter> sprites[3];
+    for (int s = 0; s < 3; ++s) {
+        Gantry::Component* c = Find(star + "Star_" + std::to_string(s));
+        ASSERT_NE(c, nullptr);
+        sprites[s] = ComponentNodeAdapter::GetForComponent(c);
+    }
+    float highest = 0.0f;
+    for (int i = 0; i < 3000 && Screen()->GetState() != TrainingState::Bars; ++i) {
+        StepWithActions();
+        highest = std::min(highest, sprites[0]->GetPosition().y);
+    }
+    ASSERT_EQ(Screen()->GetState(), TrainingState::Bars);
+    const Gantry::Vector2 landed = sprites[0]->GetPosition();
+    EXPECT_NE(landed.x, 0.0f);
+    // Up and over: far above both the take-off and the row.
+    EXPECT_LT(highest, std::min(0.0f, landed.y) - 300.0f);
+    const float scales[3] = {0.5f, 0.45f, 0.4f};
+    const uint8_t opacities[3] = {255, 120, 80};
+    for (int s = 0; s < 3; ++s) {
+        SCOPED_TRACE(s);
+        EXPECT_NEAR(sprites[s]->GetPosition().x, landed.x, 0.01f);
+        EXPECT_NEAR(sprites[s]->GetPosition().y, landed.y, 0.01f);
+        EXPECT_NEAR(sprites[s]->GetScale(), scales[s], 0.01f);
+        EXPECT_EQ(sprites[s]->GetOpacity(), opacities[s]);
+    }
+    for (int i = 0; i < 3000 && Screen()->GetState() != TrainingState::Done; ++i) StepWithActions();
+    StepWithActions(30);
+    for (int s = 0; s < 3; ++s) EXPECT_EQ(sprites[s]->GetOpacity(), 0) << s;
+}
+
+// The musician trains in its own look with the training's prop in front;
+// one without a look keeps its portrait, and the training still ends.
+// The world point at the middle of a component's box.
+static Gantry::Vector2 CentreOf(Gantry::Component* component) {
+    auto* visual = dynamic_cast<Gantry::ComponentVisual*>(component);
+    if (visual == nullptr) return {};
+    const Gantry::UIRect box = visual->GetLocalBounds();
+    return visual->LocalToWorld({(box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2});
+}
+
+TEST_F(TrainingScreenTest, AMusicianTrainsInItsLookOrKeepsItsPortrait) {
+    for (bool hasLook : {true, false}) {
+        SCOPED_TRACE(hasLook);
+        MusicianHandle* m = Member(hasLook ? 0 : 1);
+        if (!hasLook) {
+            m->GetRecord()->sprite = "_999";
+            m->texture = nullptr;
+        }
+        Open(m);
+        Select("Sing in the Shower");
+        Screen()->OnTrainPressed();
+        ASSERT_TRUE(StepUntilState(TrainingState::Stars));
+        SpriteNode* sprite = Screen()->GetTrainingSprite();
+        auto* area = dynamic_cast<ComponentMusicianDragDropArea*>(Find(std::string(kStage) + ".MusoTraining"));
+        ASSERT_NE(area, nullptr);
+        if (hasLook) {
+            ASSERT_NE(sprite, nullptr);
+            EXPECT_EQ(area->GetNode(), sprite);
+            const std::string look = std::string(m->LoadTexture()) + "_training_singing";
+            EXPECT_EQ(sprite->GetAnimation(), AnimationManager::GetInstance().FindAnimation(look.c_str()).Get());
+            auto* prop = dynamic_cast<SpriteNode*>(sprite->GetChildByTag(502));
+            ASSERT_NE(prop, nullptr);
+            EXPECT_EQ(prop->GetAnimation(), AnimationManager::GetInstance().FindAnimation("_training_singing").Get());
+
+        } else {
+            EXPECT_EQ(sprite, nullptr);
+            EXPECT_EQ(area->GetNode(), nullptr);
+        }
+        // The portrait gives way to the look, or stays.
+        Gantry::Component* portrait = Find(std::string(kStage) + ".MusoHolderReplicaArea");
+        ASSERT_NE(portrait, nullptr);
+        // The look stands where the portrait stood.
+        const Gantry::Vector2 lookAt = CentreOf(area), portraitAt = CentreOf(portrait);
+        EXPECT_NEAR(lookAt.x, portraitAt.x, 1.0f);
+        EXPECT_NEAR(lookAt.y, portraitAt.y, 1.0f);
+        EXPECT_EQ(portrait->FindProperty<Gantry::Colour>("colour")->GetValue().a, hasLook ? 0 : 255);
+        ASSERT_TRUE(StepUntilState(TrainingState::Done));
+        // The portrait is back and the look is let go.
+        EXPECT_EQ(Screen()->GetTrainingSprite(), nullptr);
+        EXPECT_EQ(area->GetNode(), nullptr);
+        Screen()->Close();
+    }
+}
+
+// The training's looping sound is kept apart and fades out over 0.6 s once
+// the stars are out, or when no star came.
+class SoundFadeRecorder : public RecordingAudio {
+public:
+    void PlaySoundMarked(int32_t id, int32_t limit) override {
+        marked.push_back(id);
+        PlaySound(id, limit);
+    }
+    void FadeOutSound(int32_t id, float seconds) override { fades.push_back({id, seconds}); }
+    std::vector<int32_t> marked;
+    std::vector<std::pair<int32_t, float>> fades;
+};
+
+TEST_F(TrainingScreenTest, TheTrainingSoundFadesOutWhenTheStarsAreDone) {
+    SoundFadeRecorder recorder;
+    ScreenSeams seams = hub->GetSeams();
+    seams.audio = &recorder;
+    hub->SetSeams(seams);
+    const int32_t shower = Sound("training_anim_singing_shower");
+    for (bool stars : {true, false}) {
+        SCOPED_TRACE(stars);
+        recorder.marked.clear();
+        recorder.fades.clear();
+        Member(0)->GetRecord()->lyrics = stars ? 30 : TrainingScreen::kMaxAttributeValue;
+        Member(0)->GetRecord()->energy = 7.0f;
+        Open(Member(0));
+        Select("Sing in the Shower");
+        Screen()->OnTrainPressed();
+        EXPECT_EQ(recorder.marked, std::vector<int32_t>{shower});
+        ASSERT_TRUE(StepUntilState(TrainingState::Stars));
+        EXPECT_TRUE(recorder.fades.empty());
+        ASSERT_TRUE(StepUntilState(stars ? TrainingState::Bars : TrainingState::Done));
+        ASSERT_EQ(recorder.fades.size(), 1u);
+        EXPECT_EQ(recorder.fades[0].first, shower);
+        EXPECT_FLOAT_EQ(recorder.fades[0].second, 0.6f);
+        Screen()->Close();
+        EXPECT_EQ(recorder.fades.size(), 1u) << "faded twice";
+    }
+    seams.audio = &audio;
+    hub->SetSeams(seams);
+}
+
+// The live seam keeps the voice marked until it fades.
+TEST(ScreenAudioSeam, TheLiveAudioFadesAKeptVoice) {
+    AudioManager::DestroyInstance();  // the next one plays into the recorder
+    RecordingSoundOutput output;
+    const int32_t shower = Sound("training_anim_singing_shower");
+    IScreenAudio& audio = GetLiveScreenAudio();
+    audio.PlaySoundMarked(shower, -1);
+    ASSERT_EQ(AudioManager::GetInstance().GetSlotSoundId(0), shower);
+    EXPECT_TRUE(AudioManager::GetInstance().IsSlotMarked(0));
+    audio.FadeOutSound(shower, 0.6f);
+    EXPECT_EQ(output.stopFades, std::vector<float>{0.6f});
+    EXPECT_FALSE(AudioManager::GetInstance().IsSlotMarked(0));
+}
+
+}  // namespace
+
+}  // namespace Tunemoor::ScreenTesting

@@ -1,0 +1,225 @@
+// The account popup in its three modes: the band conflict with its
+// confirmation, the reset confirmation and the login without an online
+// provider; reopened in each mode, each press runs the current mode's one
+// handler, and every way out lets go of the touch layer.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
+#include "engine/services/users/AccountMerge.h"
+#include "Source/Game/LoginProvider.h"
+#include "Source/Game/Screens/FrontEnd/Accounts.h"
+#include "Source/Game/State/SaveHost.h"
+#include "engine/ui/Component.h"
+#include "engine/ui/UIManager.h"
+#include "tests/Source/Game/FakeCloud.h"
+#include "tests/Source/Game/FakeLoginProvider.h"
+
+namespace Tunemoor::ScreenTesting {
+
+namespace {
+
+constexpr const char* kConflict = "Accounts.Popup.ConflictPanel";
+constexpr const char* kConfirm = "Accounts.Popup.ConfirmPanel";
+constexpr const char* kLogin = "Accounts.Popup.LoginPanel";
+
+class AccountsHost : public GameTesting::FakeSaveHost {
+public:
+    void SetPendingSaveName(const std::string& name) override { pending = name; }
+    std::string Translate(const char* key) override {
+        static const std::map<std::string, std::string> texts = {
+            {"CONFLICT_CONFIRM_HEADER", "KEEP [BANDNAME]?"},
+            {"CONFLICT_CONFIRM", "[BANDNAME] goes. [BANDNAME] for good."},
+        };
+        auto it = texts.find(key);
+        return it != texts.end() ? it->second : key;
+    }
+    std::string pending;
+};
+
+class AccountsTest : public ScreenHarness {
+protected:
+    void SetUp() override {
+        ScreenHarness::SetUp();
+        GameServices::SetSaveHost(&host);
+        StartHub();
+        hub->GetChild(HubChild::Start)->Close();
+        accounts = dynamic_cast<AccountsScreen*>(hub->GetChild(HubChild::Accounts));
+        ASSERT_NE(accounts, nullptr);
+    }
+    void TearDown() override {
+        if (accounts != nullptr && accounts->IsOpen()) accounts->Close();
+        GameServices::SetSaveHost(&cloud.host);
+        ScreenHarness::TearDown();
+    }
+    // The player state holds the offered merge the conflict screen answers.
+    void OfferMerge() {
+        cloud.cloud.Doc(&source, "save2").SetString("bandname", "Local Heroes");
+        cloud.cloud.Doc(&target, "save2").SetString("bandname", "Cloud Nine");
+        host.source = &source;
+        host.target = &target;
+        server->GetCloudSync().OnAccountConflict(&merge);
+    }
+    void OpenIn(AccountsMode mode) {
+        if (mode == AccountsMode::Conflict) {
+            OfferMerge();
+            hub->ShowAccountConflict("Local Heroes", "Cloud Nine");
+        } else
+            hub->PushChild(PrepareAccounts(accounts, mode));
+        ASSERT_TRUE(accounts->IsOpen());
+        EXPECT_EQ(Modal(), AccountsScreen::kModalLayer);
+        StepFrames(30);
+    }
+    void ExpectClosed() {
+        EXPECT_FALSE(accounts->IsOpen());
+        EXPECT_EQ(Modal(), -1);
+        StepFrames(2);
+    }
+    static int32_t Modal() { return Gantry::UIManager::GetInstance().GetModalLayer(); }
+    bool Live(const std::string& path) {
+        Gantry::Component* c = Find(path);
+        auto* input = c != nullptr ? c->FindProperty<bool>("inputEnabled") : nullptr;
+        return input != nullptr && input->GetValue() && c->IsActive();
+    }
+
+    AccountsHost host;
+    AccountsScreen* accounts = nullptr;
+    GameTesting::FakeCloudUser source;
+    GameTesting::FakeCloudUser target;
+    AccountMerge merge{nullptr, nullptr, AccountMerge::Completion()};
+};
+
+TEST_F(AccountsTest, KeepingTheFirstBandAsksFirstAndMergesOnOk) {
+    OpenIn(AccountsMode::Conflict);
+    EXPECT_EQ(Text(std::string(kConflict) + ".Band1Button.Text1"), "Local Heroes");
+    EXPECT_EQ(Text(std::string(kConflict) + ".Band2Button.Text2"), "Cloud Nine");
+    EXPECT_FALSE(IsEnabled(kLogin));
+
+    ASSERT_TRUE(Press(std::string(kConflict) + ".Band1Button"));
+    EXPECT_TRUE(accounts->KeepsFirst());
+    EXPECT_TRUE(IsEnabled(kConfirm));
+    EXPECT_EQ(Text(std::string(kConfirm) + ".TextOldBand"), "KEEP LOCAL HEROES?");
+    EXPECT_EQ(Text(std::string(kConfirm) + ".TextNewBand"), "CLOUD NINE goes. CLOUD NINE for good.");
+    EXPECT_EQ(host.mergesStarted + host.mergesDeclined, 0);
+    StepFrames(30);
+
+    // Back returns to the choice with its buttons usable again.
+    ASSERT_TRUE(Press(std::string(kConfirm) + ".BackButton"));
+    EXPECT_TRUE(accounts->IsOpen());
+    EXPECT_TRUE(Live(kConflict));
+    StepFrames(30);
+
+    ASSERT_TRUE(Press(std::string(kConflict) + ".Band1Button"));
+    StepFrames(30);
+    ASSERT_TRUE(Press(std::string(kConfirm) + ".OKButton"));
+    EXPECT_EQ(host.mergesStarted, 1);
+    EXPECT_EQ(host.mergesDeclined, 0);
+    ExpectClosed();
+}
+
+TEST_F(AccountsTest, TheSecondBandAndTheCloseButtonDeclineAtOnce) {
+    for (const char* button : {"Band2Button", "CloseButton"}) {
+        SCOPED_TRACE(button);
+        host.mergesDeclined = 0;
+        host.reload = false;
+        OpenIn(AccountsMode::Conflict);
+        ASSERT_TRUE(Press(std::string(kConflict) + "." + button));
+        EXPECT_EQ(host.mergesDeclined, 1);
+        EXPECT_EQ(host.mergesStarted, 0);
+        EXPECT_TRUE(host.reload);
+        ExpectClosed();
+    }
+}
+
+// Each opening in another mode binds that mode's handlers only: the OK of
+// the reset after a conflict resets and starts no merge, and the other way.
+TEST_F(AccountsTest, ReopenedInEachModeEachPressRunsOneHandler) {
+    OpenIn(AccountsMode::Conflict);
+    ASSERT_TRUE(Press(std::string(kConflict) + ".Band2Button"));
+    ExpectClosed();
+
+    server->SetStat("cash", 12345);
+    OpenIn(AccountsMode::ResetConfirm);
+    EXPECT_TRUE(accounts->IsConfirmMode());
+    EXPECT_FALSE(IsEnabled(kConflict));
+    EXPECT_FALSE(IsEnabled(std::string(kConfirm) + ".TextOldBand"));
+    ASSERT_TRUE(Press(std::string(kConfirm) + ".OKButton"));
+    EXPECT_EQ(host.mergesStarted, 0);
+    EXPECT_EQ(host.mergesDeclined, 1);  // the conflict's only
+    EXPECT_NE(server->GetStat("cash"), 12345);
+    ExpectClosed();
+
+    OpenIn(AccountsMode::ResetConfirm);
+    ASSERT_TRUE(Press(std::string(kConfirm) + ".BackButton"));
+    ExpectClosed();
+
+    OpenIn(AccountsMode::Conflict);
+    ASSERT_TRUE(Press(std::string(kConflict) + ".Band1Button"));
+    StepFrames(30);
+    ASSERT_TRUE(Press(std::string(kConfirm) + ".OKButton"));
+    EXPECT_EQ(host.mergesStarted, 1);
+    EXPECT_EQ(host.mergesDeclined, 1);
+    ExpectClosed();
+}
+
+// Without a login provider no network is offered and a line says so; Skip
+// still goes on.
+TEST_F(AccountsTest, OfflineLoginOffersNoNetworkAndSkipGoesOn) {
+    ASSERT_EQ(GetOwuiProvider(), nullptr);
+    OpenIn(AccountsMode::Login);
+    EXPECT_TRUE(IsEnabled(kLogin));
+    EXPECT_FALSE(IsEnabled(kConflict));
+    for (const char* button : {"@FacebookButton", "@GooglePlusButton", "@FacebookButton2", "@GooglePlusButton2"})
+        EXPECT_FALSE(Live(std::string(kLogin) + button)) << button;
+    EXPECT_FALSE(Find(std::string(kLogin) + "@FacebookText")->IsActive());
+    EXPECT_FALSE(Find(std::string(kLogin) + "@GooglePlusText")->IsActive());
+    EXPECT_TRUE(Find(std::string(kLogin) + "@NoSignInText")->IsActive()) << "nothing says why only Skip is left";
+
+    ASSERT_TRUE(Press(std::string(kLogin) + "@SkipButton"));
+    EXPECT_EQ(host.pending, AccountsScreen::kOnlineSaveName);
+    ExpectClosed();
+}
+
+// Each network shows (button group, text and stand-in button) only when the
+// provider can sign in with it; an offered one starts its own login, and a
+// failed login gives the choice back.
+TEST_F(AccountsTest, OnlyTheNetworksTheProviderCanSignInWithAreOffered) {
+    for (const NetworkOffer& c : kEveryNetworkOffer) {
+        SCOPED_TRACE(c.Name());
+        FakeLoginProvider provider;
+        provider.Offer(c);
+        OpenIn(AccountsMode::Login);
+        EXPECT_EQ(Live(std::string(kLogin) + "@FacebookButton"), c.facebook);
+        EXPECT_EQ(Live(std::string(kLogin) + "@FacebookButton2"), c.facebook);
+        EXPECT_EQ(Find(std::string(kLogin) + "@FacebookText")->IsActive(), c.facebook);
+        EXPECT_EQ(Live(std::string(kLogin) + "@GooglePlusButton"), c.google);
+        EXPECT_EQ(Live(std::string(kLogin) + "@GooglePlusButton2"), c.google);
+        EXPECT_EQ(Find(std::string(kLogin) + "@GooglePlusText")->IsActive(), c.google);
+        EXPECT_TRUE(Live(std::string(kLogin) + "@SkipButton"));
+        EXPECT_EQ(Find(std::string(kLogin) + "@NoSignInText")->IsActive(), !c.facebook && !c.google);
+
+        const char* offered = c.facebook ? "@FacebookButton2" : c.google ? "@GooglePlusButton2" : nullptr;
+        if (offered != nullptr) {
+            ASSERT_TRUE(Press(std::string(kLogin) + offered));
+            ASSERT_EQ(provider.logins.size(), 1u);
+            EXPECT_EQ(provider.logins[0].network, c.facebook ? "facebook" : "google");
+            EXPECT_FALSE(Live(std::string(kLogin) + "@SkipButton")) << "the choice is locked while signing in";
+            provider.Deliver(kLoginFailed);
+            StepFrames(30);
+            EXPECT_TRUE(accounts->IsOpen());
+            EXPECT_TRUE(Live(std::string(kLogin) + "@SkipButton"));
+            EXPECT_TRUE(Live(std::string(kLogin) + offered));
+            EXPECT_TRUE(IsEnabled(std::string(kLogin) + (c.facebook ? "@FacebookText" : "@GooglePlusText")));
+        }
+        ASSERT_TRUE(Press(std::string(kLogin) + "@SkipButton"));
+        EXPECT_EQ(host.pending, AccountsScreen::kOnlineSaveName);
+        ExpectClosed();
+        host.pending.clear();
+    }
+}
+
+}  // namespace
+
+}  // namespace Tunemoor::ScreenTesting

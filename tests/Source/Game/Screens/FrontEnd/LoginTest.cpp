@@ -1,0 +1,394 @@
+// The new-band screen from the start screen's first slot to the band's
+// reveal: picks, the line-up, the name (with characters that would break a
+// hand-built argument text), the script call, the reveal's timing and the
+// save; then the random band, a fifth pick and a refused choice.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
+#include "Source/Game/AnalyticsReporter.h"
+#include "Source/Game/Model/MusicianHandle.h"
+#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Scene/Action.h"
+#include "Source/Game/Scene/MusicianAppearance.h"
+#include "Source/Game/Scene/SpriteNode.h"
+#include "Source/Game/Screens/FrontEnd/Login.h"
+#include "Source/Game/Screens/FrontEnd/LoginPaths.h"
+#include "Source/Game/Screens/FrontEnd/StartScreen.h"
+#include "Source/Game/UI/ComponentButtonPush.h"
+#include "Source/Game/UI/ComponentMusicianDragDropArea.h"
+#include "engine/core/io/XmlDocument.h"
+#include "engine/core/events/EventDispatcher.h"
+#include "engine/ui/Component.h"
+#include "engine/ui/UIManager.h"
+#include "engine/ui/components/ComponentTexture.h"
+
+namespace Tunemoor::ScreenTesting {
+
+namespace {
+
+constexpr const char* kGo = ".Login@GoButton";
+constexpr const char* kStart = ".Login@ChooseBand@StartGameButton";
+constexpr const char* kAction = ".Login@ChooseBand@MusicianDetailsArea.MusicianDetailsPane@ActionButton";
+constexpr const char* kActionLabel =
+    ".Login@ChooseBand@MusicianDetailsArea.MusicianDetailsPane@ActionButton@ComponentCappedSprite.ComponentText";
+constexpr const char* kDetails = ".Login@ChooseBand@MusicianDetailsArea";
+constexpr const char* kDetailsBlackout = ".Login@ChooseBand@blackout_0";
+constexpr const char* kField = ".Login@ChooseBand.NameBandArea@CapsuleBandName.bandnameField";
+// Characters a hand-built JSON or XML text would break on, and UTF-8.
+constexpr const char* kTrickyName = "The \"Moor\" & {Band} \xC3\x9C" "ber";
+
+std::string LoginSlot(int i) {
+    return ".Login@ChooseBand.CandidateMusiciansArea.Slot_" + std::to_string(i);
+}
+
+class PendingSaveHost : public GameTesting::FakeSaveHost {
+public:
+    void SetPendingSaveName(const std::string& name) override { pending = name; }
+    std::string pending;
+};
+
+class LoginTest : public ScreenHarness {
+protected:
+    void SetUp() override {
+        ScreenHarness::SetUp();
+        ActionManager::GetInstance().Reset();
+        GameServices::SetSaveHost(&host);
+        AnalyticsReporter::GetInstance().EnableSending();
+        Gantry::EventDispatcher::GetInstance().Subscribe("hire", this, &LoginTest::OnHire);
+        Listen("newAccountNoBandName");
+        Listen("BillyIntro");
+        Listen("serverError");
+    }
+    void TearDown() override {
+        Gantry::EventDispatcher::GetInstance().Unsubscribe("hire", this, &LoginTest::OnHire);
+        GameServices::SetSaveHost(&cloud.host);
+        ActionManager::GetInstance().Reset();
+        ScreenHarness::TearDown();
+    }
+    // The game's frame, scene actions included.
+    void Frame(float dt = kFrame) {
+        Step(dt);
+        ActionManager::GetInstance().Update(dt);
+    }
+    void Frames(float seconds) {
+        for (float t = 0.0f; t < seconds; t += kFrame) Frame();
+    }
+    Login& Screen() { return *static_cast<Login*>(hub->GetChild(HubChild::Login)); }
+
+    // The start screen's first slot, then what the game's update does with it.
+    void OpenNewGameOnSlot1() {
+        StartHub();
+        Press(".StartScreen.StartScreenPanel@PlayButton");
+        Press(".StartScreen.StartScreenPanel.SlotsPanel.SlotButton_1");
+        ASSERT_EQ(host.pending, "tunemoor1.xml");
+        model->LoadGame(1, 0);
+        hub->CloseFrontEnd();
+        if (!Screen().IsOpen()) model->BeginPlay();
+        ASSERT_TRUE(Screen().IsOpen());
+        Frames(1.8f);  // the candidates drop in
+    }
+    void Pick(int candidate) {
+        Press(LoginSlot(candidate));
+        ASSERT_TRUE(IsEnabled(kDetails));
+        EXPECT_EQ(Text(kActionLabel), "PICK");
+        EXPECT_EQ(Gantry::UIManager::GetInstance().GetModalLayer(), 1);
+        Press(kAction);
+        EXPECT_EQ(Gantry::UIManager::GetInstance().GetModalLayer(), -1);
+        Frames(0.8f);
+    }
+    float X(const std::string& path) {
+        auto* p = Find(path)->FindProperty<Gantry::Vector3>("position");
+        return p != nullptr ? p->GetValue().x : -1.0f;
+    }
+    void PushStart() {
+        auto* start = dynamic_cast<ComponentButtonPush*>(Find(kStart));
+        ASSERT_NE(start, nullptr);
+        start->pushEvent.Raise(start);
+    }
+    void OnHire(const Gantry::NamedEvent& event) {
+        hires.push_back(std::string(event.GetString("musician_name").CStr()) + "/" +
+                        event.GetString("hire_type").CStr());
+    }
+
+    PendingSaveHost host;
+    std::vector<std::string> hires;
+};
+
+TEST_F(LoginTest, ANewBandIsPickedNamedChosenRevealedAndSaved) {
+    OpenNewGameOnSlot1();
+    Login& login = Screen();
+    for (int i = 0; i < Login::kSlotCount; ++i) EXPECT_NE(login.GetCandidate(i), nullptr) << i;
+
+    for (int i = 0; i < 4; ++i) Pick(i);
+    for (int star = 0; star < 4; ++star) EXPECT_EQ(login.GetBandPosition(star), star);
+
+    // A fifth pick with the stars taken: PICK shows, invisible and without input.
+    Press(LoginSlot(6));
+    EXPECT_EQ(Text(kActionLabel), "PICK");
+    auto* input = Find(kAction)->FindProperty<bool>("inputEnabled");
+    EXPECT_FALSE(input->GetValue());
+    EXPECT_EQ(Find(kAction)->FindProperty<Gantry::Colour>("colour")->GetValue().a, 0);
+    Press(kDetailsBlackout);
+    EXPECT_EQ(Gantry::UIManager::GetInstance().GetModalLayer(), -1);
+    Frames(0.8f);
+
+    ASSERT_TRUE(StepUntilAnimationEnded(kGo, "slideOKIn"));
+    Press(kGo);
+    EXPECT_EQ(login.GetState(), Login::kStateNaming);
+    Frames(0.6f);
+    for (int star = 0; star < 4; ++star) EXPECT_FLOAT_EQ(X(LoginSlot(star)), 160.0f + 170.0f * star) << star;
+
+    PushStart();
+    EXPECT_EQ(CountPosted("newAccountNoBandName"), 1);
+    EXPECT_EQ(CountScript("choose_starter_band"), 0);
+
+    Find(kField)->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString(kTrickyName));
+    audio.sounds.clear();
+    effects.calls.clear();
+    PushStart();
+
+    ASSERT_EQ(CountScript("choose_starter_band"), 1);
+    std::string expected = "{";
+    for (int i = 0; i < 4; ++i) {
+        expected += std::string(i ? "," : "") + "\"name" + std::to_string(i + 1) + "\":\"" + login.GetCandidate(i)->name + "\"";
+        EXPECT_EQ(hires[static_cast<size_t>(i)], login.GetCandidate(i)->name + "/starter_band");
+    }
+    for (const ScriptCall& c : scripts) {
+        if (c.script == "choose_starter_band") {
+            EXPECT_EQ(c.json, expected + "}\n");
+        }
+    }
+    EXPECT_EQ(hires.size(), 4u);
+    EXPECT_EQ(model->GetStat("tutorial"), 1);
+    EXPECT_EQ(std::count(audio.music.begin(), audio.music.end(), "fade out"), 1) << "the music fades for the reveal";
+
+    // The reveal, by the clock.
+    std::map<int32_t, float> heardAt;
+    std::vector<std::pair<float, EffectCall>> fireworks;
+    float clearedAt = -1.0f;
+    std::string bandName;
+    float t = 0.0f;
+    size_t seenSounds = 0, seenEffects = 0;
+    while (login.IsOpen() && t < 20.0f) {
+        Frame(0.01f);
+        t += 0.01f;
+        for (; seenSounds < audio.sounds.size(); ++seenSounds) heardAt.emplace(audio.sounds[seenSounds].id, t);
+        for (; seenEffects < effects.calls.size(); ++seenEffects) {
+            const EffectCall& e = effects.calls[seenEffects];
+            if (e.what == "start starburst_back") fireworks.push_back({t, e});
+            if (e.what == "stop" && e.instance == "starburst_back") clearedAt = t;
+        }
+        if (bandName.empty()) bandName = Text(".Login@CenterAnchor@BandName");
+    }
+    ASSERT_FALSE(login.IsOpen());
+    for (int i = 0; i < 200 && clearedAt < 0.0f; ++i) {
+        Frame(0.01f);
+        t += 0.01f;
+        for (; seenEffects < effects.calls.size(); ++seenEffects)
+            if (effects.calls[seenEffects].what == "stop" && effects.calls[seenEffects].instance == "starburst_back")
+                clearedAt = t;
+    }
+    // To within the sequence's step per action.
+    EXPECT_NEAR(heardAt[141], 0.75f, 0.05f);
+    EXPECT_NEAR(heardAt[143], 2.5f, 0.08f);
+    EXPECT_NEAR(heardAt[144], 3.5f, 0.12f);  // the reveal's first hit
+    ASSERT_EQ(fireworks.size(), 4u);
+    const float spots[4][2] = {{510, 100}, {110, 500}, {780, 300}, {510, 100}};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(fireworks[i].second.position.x, spots[i][0]);
+        EXPECT_EQ(fireworks[i].second.position.y, spots[i][1]);
+    }
+    for (int s : {147, 148, 149}) EXPECT_EQ(audio.CountSound(s), s == 147 ? 2 : 1);
+    EXPECT_NEAR(clearedAt - fireworks[3].first, 1.6f, 0.05f);
+    EXPECT_EQ(login.GetReveal().GetShownMembers(), 4);
+
+    EXPECT_EQ(CountPosted("BillyIntro"), 1);
+    EXPECT_EQ(CountPosted("serverError"), 0);
+    EXPECT_EQ(Gantry::UIManager::GetInstance().GetModalLayer(), -1);
+    EXPECT_EQ(bandName, "THE \"MOOR\" & {BAND} \xC3\x9C" "BER");
+
+    std::ifstream file(Path("tunemoor1.xml"));
+    std::stringstream saved;
+    saved << file.rdbuf();
+    EXPECT_EQ(server->GetSaveSlotBandName(1), kTrickyName);
+    EXPECT_NE(saved.str().find("bandname=\"The &quot;Moor&quot; &amp; {Band} \xC3\x9C" "ber\""), std::string::npos);
+}
+
+int Fixed() {
+    static int next = 0;
+    return next++ * 7;
+}
+
+// Each picked member stands on its star, its middle over the star and its
+// feet on it, once picked and again after the naming's back button (the
+// line-up stood the band 128 px left of its stars).
+TEST_F(LoginTest, PickedMembersStandOnTheirStars) {
+    OpenNewGameOnSlot1();
+    Login& login = Screen();
+    for (int i = 0; i < 4; ++i) Pick(i);
+    auto expectOnStars = [&](const char* when) {
+        for (int star = 0; star < 4; ++star) {
+            const int candidate = login.GetBandPosition(star);
+            ASSERT_GE(candidate, 0) << when;
+            const Gantry::UIRect member = Find(LoginSlot(candidate))->GetWorldBounds();
+            const Gantry::UIRect mark = LoginPaths::Star(star).Resolve()->GetWorldBounds();
+            const float middle = (member.x0 + member.x1) * 0.5f;
+            EXPECT_TRUE(middle >= mark.x0 && middle <= mark.x1)
+                << when << ": star " << star << " spans " << mark.x0 << ".." << mark.x1 << ", its member's middle is at "
+                << middle;
+            EXPECT_TRUE(member.y1 >= mark.y0 && member.y1 <= mark.y1)
+                << when << ": star " << star << " spans " << mark.y0 << ".." << mark.y1 << ", its member's feet are at "
+                << member.y1;
+        }
+    };
+    Frames(1.0f);
+    expectOnStars("picked");
+    ASSERT_TRUE(StepUntilAnimationEnded(kGo, "slideOKIn"));
+    Press(kGo);
+    ASSERT_EQ(login.GetState(), Login::kStateNaming);
+    Frames(0.6f);
+    Press(".Login@BackButton");
+    Frames(1.0f);
+    ASSERT_EQ(login.GetState(), Login::kStateChoosing);
+    expectOnStars("back from the naming");
+}
+
+TEST_F(LoginTest, TheRandomBandDrawsFourWithTheInjectedGenerator) {
+    OpenNewGameOnSlot1();
+    Login& login = Screen();
+    login.SetRandomSource(&Fixed);
+    Press(".Login@ChooseBand.RandomButton");
+    std::array<bool, 10> seen{};
+    for (int star = 0; star < 4; ++star) {
+        const int c = login.GetBandPosition(star);
+        ASSERT_GE(c, 0);
+        EXPECT_FALSE(seen[static_cast<size_t>(c)]);
+        seen[static_cast<size_t>(c)] = true;
+        EXPECT_TRUE(login.IsPicked(c));
+    }
+    // The OK button comes once the band has settled (1.7 s).
+    Frames(1.6f);
+    EXPECT_FALSE(IsPlaying(kGo, "slideOKIn"));
+    Frames(0.2f);
+    EXPECT_TRUE(IsPlaying(kGo, "slideOKIn"));
+}
+
+// A refused name and a refused choice both say so and leave the player at
+// naming with input on; nothing is revealed and the tutorial does not move.
+TEST_F(LoginTest, ARefusedChoiceReportsAndGoesBackToNamingWithInput) {
+    OpenNewGameOnSlot1();
+    Login& login = Screen();
+    for (int i = 0; i < 4; ++i) Pick(i);
+    ASSERT_TRUE(StepUntilAnimationEnded(kGo, "slideOKIn"));
+    Press(kGo);
+    auto inputOn = [this](const char* path) { return Find(path)->FindProperty<bool>("inputEnabled")->GetValue(); };
+
+    // Longer than any screen allows: the back end refuses the name.
+    Find(kField)->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString(std::string(300, 'x').c_str()));
+    PushStart();
+    EXPECT_EQ(CountPosted("serverError"), 1);
+    EXPECT_EQ(CountScript("choose_starter_band"), 0);
+    EXPECT_EQ(login.GetState(), Login::kStateNaming);
+    EXPECT_TRUE(inputOn(kField));
+    EXPECT_TRUE(inputOn(kStart));
+
+    // A failed "choose_starter_band" reply.
+    Gantry::XmlDocument failed;
+    failed.load_string("<reply><scripts><run status=\"error\"><result/></run></scripts></reply>");
+    ScriptReply reply;
+    reply.document = &failed;
+    reply.errorFlag = 1;
+    login.OnStarterBandChosen(reply);
+    EXPECT_EQ(CountPosted("serverError"), 2);
+    EXPECT_EQ(login.GetState(), Login::kStateNaming);
+    EXPECT_TRUE(inputOn(kField));
+    EXPECT_EQ(model->GetStat("tutorial"), 0);
+    EXPECT_EQ(std::count(audio.music.begin(), audio.music.end(), "fade out"), 0);
+    audio.sounds.clear();
+    Frames(4.0f);
+    EXPECT_EQ(audio.CountSound(141), 0);
+    EXPECT_TRUE(login.IsOpen());
+}
+
+// A band that came back with no members reveals no silhouettes and still ends.
+TEST_F(LoginTest, TheRevealShowsOnlyMembersThatExist) {
+    OpenNewGameOnSlot1();
+    Login& login = Screen();
+    server->SetStat("default_band", 1);  // the back end then keeps no members
+    for (int i = 0; i < 4; ++i) Pick(i);
+    ASSERT_TRUE(StepUntilAnimationEnded(kGo, "slideOKIn"));
+    Press(kGo);
+    Find(kField)->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString("Short Band"));
+    PushStart();
+    for (float t = 0.0f; login.IsOpen() && t < 20.0f; t += 0.05f) Frame(0.05f);
+    EXPECT_FALSE(login.IsOpen());
+    EXPECT_EQ(login.GetReveal().GetShownMembers(), static_cast<int32_t>(model->GetBand().size()));
+    EXPECT_LE(login.GetReveal().GetShownMembers(), 4);
+}
+
+// The candidates and the revealed band show each musician's own texture
+// frame, the one every other screen shows for the musician.
+TEST_F(LoginTest, TheCandidatesAndTheRevealShowEachMusiciansTextureFrame) {
+    OpenNewGameOnSlot1();
+    Login& login = Screen();
+    for (int i = 0; i < Login::kSlotCount; ++i) {
+        SCOPED_TRACE(i);
+        auto* area = dynamic_cast<ComponentMusicianDragDropArea*>(login.GetCandidateSlots()[static_cast<size_t>(i)]);
+        ASSERT_NE(area, nullptr);
+        auto* figure = dynamic_cast<SpriteNode*>(area->GetNode());
+        ASSERT_NE(figure, nullptr);
+        Gantry::SmartPtr<Gantry::SpriteFrame> frame =
+            MusicianAppearance::Instance().GetMusicianTextureFrame(login.GetCandidate(i));
+        ASSERT_TRUE(frame) << login.GetCandidate(i)->name;
+        EXPECT_EQ(figure->GetSpriteFrame(), frame.Get());
+    }
+    for (int i = 0; i < 4; ++i) Pick(i);
+    ASSERT_TRUE(StepUntilAnimationEnded(kGo, "slideOKIn"));
+    Press(kGo);
+    Find(kField)->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString("Figures"));
+    PushStart();
+    for (float t = 0.0f; login.GetReveal().GetShownMembers() == 0 && t < 10.0f; t += 0.05f) Frame(0.05f);
+    ASSERT_EQ(login.GetReveal().GetShownMembers(), 4);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        auto* pose = dynamic_cast<Gantry::ComponentTexture*>(
+            Find(".Login@CenterAnchor@BandSilhoutte@Muso_" + std::to_string(i) + "@Pose"));
+        ASSERT_NE(pose, nullptr);
+        Gantry::SmartPtr<Gantry::SpriteFrame> frame =
+            MusicianAppearance::Instance().GetMusicianTextureFrame(model->GetBand()[static_cast<size_t>(i)]);
+        ASSERT_TRUE(frame);
+        EXPECT_NE(pose->GetTexture(), nullptr);
+        EXPECT_EQ(pose->GetTexture(), frame->texture.Get());
+    }
+}
+
+TEST_F(LoginTest, TypingANameShowsStartAndDeletingItHidesItAgain) {
+    OpenNewGameOnSlot1();
+    for (int i = 0; i < 4; ++i) Pick(i);
+    ASSERT_TRUE(StepUntilAnimationEnded(kGo, "slideOKIn"));
+    Press(kGo);
+    ASSERT_FALSE(IsEnabled(kStart));
+    Find(kField)->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString("A"));
+    Frames(0.5f);
+    EXPECT_TRUE(IsEnabled(kStart));
+    Find(kField)->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString(""));
+    Frames(0.5f);
+    EXPECT_FALSE(IsEnabled(kStart));
+}
+
+// Closing with the details pane up gives the touch layer back.
+TEST_F(LoginTest, ClosingWithTheDetailsPaneUpPutsTheTouchLayerBack) {
+    OpenNewGameOnSlot1();
+    Press(LoginSlot(2));
+    ASSERT_EQ(Gantry::UIManager::GetInstance().GetModalLayer(), 1);
+    Screen().Close();
+    EXPECT_EQ(Gantry::UIManager::GetInstance().GetModalLayer(), -1);
+}
+
+}  // namespace
+
+}  // namespace Tunemoor::ScreenTesting

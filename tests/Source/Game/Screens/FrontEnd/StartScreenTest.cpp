@@ -1,0 +1,326 @@
+// The start screen over the hub: the build label, the online gate, the local
+// save slots with their delete confirmation, the settings panel and the
+// credits roll. Push buttons act without marking the touch handled, so a
+// press is checked by what it did.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
+#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Screens/FrontEnd/StartScreen.h"
+#include "Source/Game/State/SaveBackends.h"
+#include "tests/Source/Game/FakeLoginProvider.h"
+#include "Source/Game/UI/ControllerCalls.h"
+#include "engine/core/events/EventDispatcher.h"
+#include "engine/ui/Component.h"
+#include "engine/ui/components/ComponentCredits.h"
+#include "engine/ui/components/ComponentSprite.h"
+
+namespace Tunemoor::ScreenTesting {
+
+namespace {
+
+constexpr const char* kPlay = ".StartScreen.StartScreenPanel@PlayButton";
+constexpr const char* kStartScreenSlots = ".StartScreen.StartScreenPanel.SlotsPanel";
+constexpr const char* kSettings = ".StartScreen.StartScreenPanel@SettingsMenuButton";
+constexpr const char* kCreditsButton = ".StartScreen.StartScreenPanel@SettingsPanel@ButtonCredits";
+constexpr const char* kCredits = ".StartScreen.ComponentCredits";
+constexpr const char* kDeleteScreen = ".StartScreen.StartScreenPanel.DeleteProfileScreen";
+
+std::string StartScreenSlot(int n, const char* child = nullptr) {
+    std::string path = std::string(kStartScreenSlots) + ".SlotButton_" + std::to_string(n);
+    return child != nullptr ? path + "." + child : path;
+}
+
+class StartScreenPendingSaveHost : public GameTesting::FakeSaveHost {
+public:
+    void SetPendingSaveName(const std::string& name) override { pending = name; }
+    std::string pending;
+};
+
+class StartScreenTest : public ScreenHarness {
+protected:
+    void SetUp() override {
+        ScreenHarness::SetUp();
+        SaveBackends::ResetForTests();
+        GameServices::SetSaveHost(&host);
+        Gantry::EventDispatcher::GetInstance().Subscribe("syncpoint", this, &StartScreenTest::OnSyncPoint);
+    }
+    void TearDown() override {
+        Gantry::EventDispatcher::GetInstance().Unsubscribe("syncpoint", this, &StartScreenTest::OnSyncPoint);
+        GameServices::SetSaveHost(&cloud.host);
+        GameServices::SetCloudService(&cloud.cloud);
+        SaveBackends::ResetForTests();
+        ScreenHarness::TearDown();
+    }
+    StartScreen& Start() { return *static_cast<StartScreen*>(hub->GetChild(HubChild::Start)); }
+    bool PlayIsLive() {
+        Gantry::Component* play = Find(kPlay);
+        auto* input = play ? play->FindProperty<bool>("inputEnabled") : nullptr;
+        auto* colour = play ? play->FindProperty<Gantry::Colour>("colour") : nullptr;
+        return input && input->GetValue() && colour && colour->GetValue().r == 255;
+    }
+    // A save of a band in slot n, as the game writes it.
+    void WriteSlot(int n, const char* band) {
+        server->GetPlayer().bandName = band;
+        server->SaveAs(LocalScriptServer::SaveSlotFileName(n).c_str());
+    }
+    void OnSyncPoint(const Gantry::NamedEvent&) { ++syncs; }
+
+    StartScreenPendingSaveHost host;
+    int syncs = 0;
+};
+
+TEST_F(StartScreenTest, LocalNewGameShowsThreeEmptySlotsAndNamesTheChosenFile) {
+    StartHub();
+    ASSERT_TRUE(Start().IsOpen());
+    EXPECT_EQ(Text(".StartScreen.StartScreenPanel@SettingsPanel@BuildString"), "Build 1.0.0 (209848)");
+    EXPECT_TRUE(PlayIsLive());
+    ASSERT_FALSE(audio.music.empty());
+    EXPECT_EQ(audio.music.back(), "frontend");
+    // An opaque backdrop covers the screen behind the title.
+    auto* backdrop = dynamic_cast<Gantry::ComponentQuad*>(Find(".StartScreen.StartScreenPanel.Background"));
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_TRUE(backdrop->IsEnabled());
+    EXPECT_EQ(backdrop->GetColour().a, 255);
+    EXPECT_GE(backdrop->GetWidth(), 960.0f);
+
+    Press(kPlay);
+    EXPECT_EQ(audio.CountSound(108), 1);
+    EXPECT_TRUE(Start().GetProfiles().IsShown());
+    for (int n = 1; n <= 3; ++n) {
+        EXPECT_TRUE(IsEnabled(StartScreenSlot(n)));
+        EXPECT_EQ(Text(StartScreenSlot(n, "ComponentText")), "NEW GAME");
+        EXPECT_FALSE(IsEnabled(StartScreenSlot(n, "DeleteButton")));
+    }
+    // The whooshes follow the press at 0.15, 0.35 and 0.55 s.
+    const float marks[] = {0.14f, 0.16f, 0.34f, 0.36f, 0.54f, 0.56f};
+    const int heard[] = {0, 1, 1, 2, 2, 3};
+    float t = 0.0f;
+    for (size_t i = 0; i < 6; ++i) {
+        while (t + 0.01f <= marks[i] + 1e-4f) {
+            Step(0.01f);
+            t += 0.01f;
+        }
+        EXPECT_EQ(audio.CountSound(kSoundWhooshIn), heard[i]) << "at " << marks[i];
+    }
+
+    Press(StartScreenSlot(1));
+    EXPECT_EQ(host.pending, "tunemoor1.xml");
+    EXPECT_EQ(audio.CountSound(91), 1);
+}
+
+struct GateCase {
+    const char* name;
+    bool providerRegistered;
+    bool onlineId;
+    bool liveAtOnce;
+};
+
+TEST_F(StartScreenTest, OnlineGateByProviderAndOnlineId) {
+    const GateCase cases[] = {
+        {"no online provider: the backends count as local", false, false, true},
+        {"online provider, no online id yet", true, false, false},
+        {"online provider and an online id", true, true, false},
+    };
+    for (const GateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetBackends("orbwire", "orbwire");
+        GameServices::SetCloudService(c.providerRegistered ? &cloud.cloud : nullptr);
+        if (c.onlineId)
+            cloud.user.values["owid"] = "u-41";
+        else
+            cloud.user.values.erase("owid");
+        hub.reset();
+        syncs = 0;
+        StartHub();
+        EXPECT_EQ(PlayIsLive(), c.liveAtOnce);
+        const int syncsBefore = syncs;
+        Step();
+        if (c.onlineId) {
+            EXPECT_TRUE(PlayIsLive());
+            EXPECT_GT(syncs, syncsBefore);
+            // Once per opening.
+            const int syncsAfter = syncs;
+            Step();
+            EXPECT_EQ(syncs, syncsAfter);
+        } else {
+            EXPECT_EQ(PlayIsLive(), c.liveAtOnce);
+        }
+    }
+}
+
+// With an online provider and no online id the button no longer stays grey
+// for good: after the time-out play offers the local slots, and says so.
+TEST_F(StartScreenTest, OnlineIdTimeOutOffersTheLocalSlotsWithAMessage) {
+    SetBackends("orbwire", "orbwire");
+    cloud.user.values.erase("owid");
+    StartHub();
+    ASSERT_FALSE(PlayIsLive());
+    for (int i = 0; i < 19 * 10; ++i) Step(0.1f);
+    EXPECT_FALSE(PlayIsLive());
+    for (int i = 0; i < 15; ++i) Step(0.1f);
+    EXPECT_TRUE(PlayIsLive());
+    EXPECT_TRUE(Start().IsOfflineFallback());
+    EXPECT_TRUE(IsEnabled(".StartScreen.StartScreenPanel@OfflineMessage"));
+    EXPECT_EQ(Text(".StartScreen.StartScreenPanel@OfflineMessage"), StartScreen::kOfflineMessageKey);
+    EXPECT_EQ(SaveBackends::LoadBackend(), "xml");
+
+    Press(kPlay);
+    EXPECT_TRUE(Start().GetProfiles().IsShown());
+    Press(StartScreenSlot(2));
+    EXPECT_EQ(host.pending, "tunemoor2.xml");
+}
+
+TEST_F(StartScreenTest, DeletingASlotThroughBothConfirmationsRemovesItsFile) {
+    WriteSlot(2, "Second Band");
+    server->LoadGame("");  // nothing loaded from slot 2
+    server->GetPlayer().saveFileName.clear();
+    StartHub();
+    Press(kPlay);
+    EXPECT_EQ(Text(StartScreenSlot(2, "ComponentText")), "Second Band");
+    ASSERT_TRUE(IsEnabled(StartScreenSlot(2, "DeleteButton")));
+
+    Press(StartScreenSlot(2, "DeleteButton"));
+    EXPECT_TRUE(IsEnabled(StartScreenSlot(2, "ConfirmDelete")));
+    EXPECT_EQ(audio.CountSound(90), 1);
+    ASSERT_TRUE(StepUntilAnimationEnded(StartScreenSlot(2, "ConfirmDelete"), "RevealDeleteConfirm"));
+    Step();
+    Press(StartScreenSlot(2, "ConfirmDelete"));
+    ASSERT_TRUE(IsEnabled(kDeleteScreen));
+    Press(std::string(kDeleteScreen) + ".DeleteProfilePane.DeleteButton");
+
+    EXPECT_FALSE(server->SaveSlotExists(2));
+    EXPECT_EQ(Text(StartScreenSlot(2, "ComponentText")), "NEW GAME");
+    EXPECT_FALSE(IsEnabled(kDeleteScreen));
+    EXPECT_EQ(audio.CountSound(92), 1);
+}
+
+// The loaded slot's state goes with its file: no later save writes it back.
+TEST_F(StartScreenTest, DeletingTheLoadedSlotDropsItsStateAndNothingWritesItBack) {
+    WriteSlot(2, "Loaded Band");
+    ASSERT_TRUE(server->IsSaveSlotLoaded(2));
+    server->DeleteSaveSlot(2);
+    EXPECT_FALSE(server->SaveSlotExists(2));
+    EXPECT_TRUE(server->GetPlayer().bandName.empty());
+    server->SaveNow();
+    server->Save(false);
+    EXPECT_FALSE(server->SaveSlotExists(1));
+    EXPECT_FALSE(server->SaveSlotExists(2));
+    // Choosing a slot again saves as before.
+    server->SaveAs(LocalScriptServer::SaveSlotFileName(3).c_str());
+    EXPECT_TRUE(server->SaveSlotExists(3));
+}
+
+TEST_F(StartScreenTest, SettingsPressesWhileThePanelSlidesDoNothing) {
+    StartHub();
+    Press(kSettings);
+    EXPECT_EQ(Start().GetPanelState(), StartScreen::kPanelSlidingIn);
+    Press(kSettings);
+    EXPECT_EQ(Start().GetPanelState(), StartScreen::kPanelSlidingIn);
+    EXPECT_EQ(audio.CountSound(kSoundWhooshIn), 1);
+    ASSERT_TRUE(StepUntilAnimationEnded(".StartScreen.StartScreenPanel@SettingsPanel", "slideInPanel"));
+    Step();
+    EXPECT_EQ(Start().GetPanelState(), StartScreen::kPanelOpen);
+
+    // The credits slide the panel out and leave the screen open.
+    Press(kCreditsButton);
+    EXPECT_EQ(Start().GetPanelState(), StartScreen::kPanelSlidingOut);
+    ASSERT_TRUE(StepUntilAnimationEnded(".StartScreen.StartScreenPanel@SettingsPanel", "slideOutPanel"));
+    Step();
+    EXPECT_EQ(Start().GetPanelState(), StartScreen::kPanelClosed);
+    EXPECT_TRUE(Start().IsOpen());
+    EXPECT_TRUE(IsEnabled(kCredits));
+}
+
+TEST_F(StartScreenTest, CreditsTapOf3Point9ClosesAndADragOf4StaysOpen) {
+    StartHub();
+    Press(kSettings);
+    ASSERT_TRUE(StepUntilAnimationEnded(".StartScreen.StartScreenPanel@SettingsPanel", "slideInPanel"));
+    Step();
+    Press(kCreditsButton);
+    auto* credits = dynamic_cast<Gantry::ComponentCredits*>(Find(kCredits));
+    ASSERT_NE(credits, nullptr);
+    EXPECT_EQ(credits->FindProperty<int32_t>("numPages")->GetValue(), 109);
+    Gantry::Component* first = credits->GetPage(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Text(std::string(kCredits) + "@SwipiePage_0@Text"), "TUNEMOOR");
+
+    PressAndRelease(kCredits, Gantry::Vector2{0.0f, 4.0f});
+    EXPECT_TRUE(IsEnabled(kCredits));
+    PressAndRelease(kCredits, Gantry::Vector2{0.0f, 3.9f});
+    EXPECT_FALSE(IsEnabled(kCredits));
+    EXPECT_EQ(credits->FindProperty<int32_t>("numPages")->GetValue(), 0);
+}
+
+}  // namespace
+
+}  // namespace Tunemoor::ScreenTesting
+
+namespace Tunemoor::ScreenTesting {
+
+namespace {
+
+constexpr const char* kSupportButton = ".StartScreen.StartScreenPanel@SettingsPanel@ButtonSupport";
+constexpr const char* kLogoutButton = ".StartScreen.StartScreenPanel@SettingsPanel.ButtonLogout";
+
+class StartScreenAccountTest : public StartScreenTest {};
+
+// Support and logout go to the sign-in provider; a logout that went through
+// forgets the online save's file and shows the social logins again.
+TEST_F(StartScreenAccountTest, SupportAndLogoutGoThroughTheSignInProvider) {
+    FakeLoginProvider provider;
+    provider.user.linked = {"facebook"};
+    StartHub();
+    Press(kSettings);
+    ASSERT_TRUE(StepUntilAnimationEnded(".StartScreen.StartScreenPanel@SettingsPanel", "slideInPanel"));
+    Step();
+    Press(kSupportButton);
+    EXPECT_EQ(provider.supportMails, 1);
+
+    server->GetPlayer().saveFileName = "tunemoor0.xml";
+    for (int32_t code : {kLoginFailed, kLoginSucceeded}) {
+        SCOPED_TRACE(code);
+        ASSERT_NE(Find(kLogoutButton), nullptr);
+        Find(kLogoutButton)->SetEnabled(true);
+        Press(kLogoutButton);
+        ASSERT_EQ(provider.logouts.size(), 1u);
+        provider.DeliverLogout(code);
+        const bool out = code == kLoginSucceeded;
+        EXPECT_EQ(IsEnabled(kLogoutButton), !out);
+        EXPECT_EQ(server->GetPlayer().saveFileName.empty(), out);
+    }
+}
+
+// A guest is offered only the networks the provider can sign in with, when
+// the screen opens and again after a logout; with neither, no prompt either.
+TEST_F(StartScreenAccountTest, OnlyTheNetworksTheProviderCanSignInWithAreOffered) {
+    const std::string panel = ".StartScreen.StartScreenPanel";
+    StartHub();
+    for (const NetworkOffer& c : kEveryNetworkOffer) {
+        SCOPED_TRACE(c.Name());
+        FakeLoginProvider provider;
+        provider.Offer(c);
+        if (Start().IsOpen()) Start().Close();
+        hub->PushChild(&Start());
+        ASSERT_TRUE(Start().IsOpen());
+        auto expectOffered = [&](const char* when) {
+            SCOPED_TRACE(when);
+            EXPECT_EQ(IsEnabled(panel + "@FBLogin"), c.facebook);
+            EXPECT_EQ(IsEnabled(panel + "@GPlusLogin"), c.google);
+        };
+        expectOffered("opened");
+        provider.user.linked = {"google"};
+        Start().Logout();
+        ASSERT_EQ(provider.logouts.size(), 1u);
+        provider.DeliverLogout(kLoginSucceeded);
+        expectOffered("after a logout");
+        EXPECT_EQ(IsEnabled(panel + "@LoginText"), c.facebook || c.google);
+        EXPECT_EQ(IsEnabled(panel + "@Arrow"), c.facebook || c.google);
+    }
+}
+
+}  // namespace
+
+}  // namespace Tunemoor::ScreenTesting

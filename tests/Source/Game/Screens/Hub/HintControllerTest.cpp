@@ -1,0 +1,528 @@
+// The assistant's hints over the hub, the real model and rules back end and
+// the bundle's "Hints" screen and translations.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
+#include "Source/Game/Content/GameRecords.h"
+#include "Source/Game/Model/MusicianHandle.h"
+#include "Source/Game/Screens/Hub/HintController.h"
+#include "Source/Game/Screens/Hub/HintTable.h"
+#include "Source/Game/Screens/Hub/HubPaths.h"
+#include "Source/Game/Screens/Common/ScreenIds.h"
+#include "Source/Game/UI/ComponentButtonPush.h"
+#include "engine/ui/Component.h"
+#include "engine/ui/UIManager.h"
+#include "engine/ui/components/ComponentTexture.h"
+
+namespace Tunemoor::ScreenTesting {
+
+namespace {
+
+constexpr const char* kRoot = "Hints";
+constexpr const char* kHintControllerPanel = "Hints.ScreenAnchor.AssBoxPanel";
+constexpr const char* kText = "Hints.ScreenAnchor.AssBoxPanel.HintText";
+constexpr const char* kMain = "Hints.ScreenAnchor.AssBoxPanel.MainButton";
+constexpr const char* kSecondary = "Hints.ScreenAnchor.AssBoxPanel.SecondaryButton";
+constexpr const char* kFaceBook = "Hints.ScreenAnchor.AssBoxPanel.FaceBookButton";
+
+std::string Upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+int32_t TouchLayer() {
+    return Gantry::UIManager::GetInstance().GetModalLayer();
+}
+
+// ---- the table ----
+
+TEST(HintTable, KeepsTheOrderThatNumbersAndChainsHints) {
+    // 208 rows, then the names other screens post without a row of their own.
+    ASSERT_EQ(GetHintCount(), 212u);
+    EXPECT_STREQ(GetHint(207).name, "SpecialWarning");
+    EXPECT_STREQ(GetHint(208).name, "Item special");
+    EXPECT_STREQ(GetHint(kAnalyticsHintRows - 1).name, "OpenStudioCC");
+    // The first of the two rows wins a lookup.
+    ASSERT_NE(FindHint("hireNoBasementError"), nullptr);
+    EXPECT_STREQ(FindHint("hireNoBasementError")->mood, "teaching");
+    EXPECT_EQ(FindHintIndex("hireNoBasementError"), 116);
+    EXPECT_EQ(FindHint("nothing"), nullptr);
+    for (const char* follower : {"FirstMusoC", "FirstMusoCC", "intergalacticOfferC", "soloBoosterIntroC", "truckIconC",
+                                 "viralHitC", "viralHitCC", "hire_timer_tutorialC", "ChooseBandC", "FirstFreeJamC",
+                                 "FirstSalesInC", "FirstSoloAppearC", "FirstSongSettingsC", "BillyIntroC",
+                                 "OpenStudioC", "OpenStudioCC", "RechargeChallengeC"}) {
+        SCOPED_TRACE(follower);
+        const int32_t index = FindHintIndex(follower);
+        ASSERT_GT(index, 0);
+        const std::string name = follower;
+        EXPECT_EQ(GetHint(static_cast<size_t>(index) - 1).name, name.substr(0, name.size() - 1));
+    }
+    // Targets chosen for the damaged paths, and the layouts.
+    EXPECT_STREQ(FindHint("NextSong")->targetPath, kTargetRecordButton);
+    EXPECT_STREQ(FindHint("DrinkDone")->targetPath, kTargetQuestsButton);
+    EXPECT_STREQ(FindHint("StoreChallenge")->targetPath, kTargetStoreButton);
+    EXPECT_NE(FindHintImageLayout("noEnergyRecord"), nullptr);
+    EXPECT_EQ(FindHintImageLayout("noEnergyRecordC"), nullptr);
+}
+
+// ---- the popup over the hub ----
+
+class Hints : public ScreenHarness {
+public:
+    void SetUp() override {
+        ScreenHarness::SetUp();
+        ASSERT_TRUE(StartHubWithBand());
+        UseTranslations();
+        controller = &PlugHintController();
+        // The training screen, opened here as a plain child, would post its
+        // first-opening hint.
+        model->SetStat("tutorial2", 1);
+        Listen(HintController::kDismissedEvent);
+        audio.sounds.clear();
+        ASSERT_EQ(model->GetPauseReasons(), 0u);
+    }
+    void Post(const char* name, UIController* owner = nullptr) {
+        EventBus::GetInstance()->Post(name, reinterpret_cast<intptr_t>(owner));
+    }
+    std::string Translation(const char* key) { return controller->ExpandTokens(TranslateHintText(key)); }
+    // Steps until the popup is open and its slide-in has run: the slide
+    // starts after the hint's delay (at most 1.5 s).
+    bool StepUntilShown() {
+        for (int i = 0; i < kStepCap && !controller->IsOpen(); ++i) Step();
+        if (!controller->IsOpen()) return false;
+        StepFrames(kLongestDelayFrames);
+        return StepUntilAnimationEnded(kRoot, "slideIn");
+    }
+    static constexpr int kLongestDelayFrames = 100;
+    // Steps until the test holds; false (and a failure) at the step cap.
+    template <typename Test>
+    bool StepUntil(Test test) {
+        for (int i = 0; i < kStepCap; ++i) {
+            if (test()) return true;
+            Step();
+        }
+        ADD_FAILURE() << "not reached after " << kStepCap << " steps";
+        return false;
+    }
+    HintController* controller = nullptr;
+};
+
+TEST_F(Hints, EveryHintNameHasItsText) {
+    // A missing text shows only the target, or nothing new.
+    for (size_t i = 0; i < GetHintCount(); ++i) {
+        SCOPED_TRACE(GetHint(i).name);
+        EXPECT_TRUE(controller->HasTranslation(GetHint(i).name));
+    }
+    EXPECT_FALSE(controller->HasTranslation("noSuchHint"));
+}
+
+TEST_F(Hints, AChainShowsInTurnAndTheLastPressDismisses) {
+    Post("FirstMuso");
+    ASSERT_EQ(controller->GetQueueLength(), 3);
+    // A hub hint waits among the hub's popups until the hub is idle.
+    EXPECT_FALSE(controller->IsOpen());
+    ASSERT_TRUE(StepUntilShown());
+    EXPECT_EQ(controller->GetParent(), hub.get());
+    EXPECT_EQ(model->GetPauseReasons() & kPauseHint, static_cast<uint32_t>(kPauseHint));
+    EXPECT_EQ(TouchLayer(), HintController::kHintLayer);
+    EXPECT_EQ(Text(kText), Translation("FirstMuso"));
+    EXPECT_EQ(audio.CountSound(kSoundWhooshIn), 1);
+
+    ASSERT_TRUE(Press(kMain));
+    EXPECT_EQ(Text(kText), Translation("FirstMusoC"));
+    EXPECT_TRUE(IsPlaying(kHintControllerPanel, "popText"));
+    EXPECT_TRUE(IsEnabled("Hints.ScreenAnchor.AssBoxPanel.HintImages.Image1"));
+    ASSERT_TRUE(StepUntilAnimationEnded(kHintControllerPanel, "popText"));
+    ASSERT_TRUE(Press(kMain));
+    EXPECT_EQ(Text(kText), Translation("FirstMusoCC"));
+    EXPECT_EQ(CountPosted(HintController::kDismissedEvent), 0);
+
+    ASSERT_TRUE(StepUntilAnimationEnded(kHintControllerPanel, "popText"));
+    ASSERT_TRUE(Press(kMain));
+    EXPECT_EQ(CountPosted(HintController::kDismissedEvent), 1);
+    EXPECT_TRUE(controller->IsDismissed());
+    EXPECT_EQ(controller->GetLastHintName(), "FirstMusoCC");
+    EXPECT_FALSE(controller->IsOpen());
+    EXPECT_EQ(TouchLayer(), -1);
+    EXPECT_EQ(model->GetPauseReasons(), 0u);
+    // The slide-out ends with the root and the panel switched off.
+    EXPECT_TRUE(StepUntil([&] { return !IsEnabled(kRoot); }));
+    EXPECT_FALSE(IsEnabled(kHintControllerPanel));
+}
+
+TEST_F(Hints, DuplicatesAreDroppedAndOneShotsReArmOnReset) {
+    Post("lessThanFourError");
+    Post("lessThanFourError");
+    EXPECT_EQ(controller->GetQueueLength(), 1);
+
+    controller->ClearQueue();
+    Post("FirstMuso");
+    EXPECT_EQ(controller->GetQueueLength(), 3);
+    controller->ClearQueue();
+    Post("FirstMuso");
+    EXPECT_EQ(controller->GetQueueLength(), 0);
+    controller->ResetHints();
+    Post("FirstMuso");
+    EXPECT_EQ(controller->GetQueueLength(), 3);
+    Post("noSuchHint");
+    EXPECT_EQ(controller->GetQueueLength(), 3);
+    // Names other screens post have rows of their own now.
+    controller->ClearQueue();
+    for (const char* name : {"Item special", "newAccountNoBandName", "notenoughcash", "internationalTopTenPeak"})
+        Post(name);
+    EXPECT_EQ(controller->GetQueueLength(), 4);
+}
+
+TEST_F(Hints, APopupEmptiedWhileItWaitedClosesAndLeavesTheModelRunning) {
+    hub->OpenChild(hub->GetChild(HubChild::Training));
+    Post("lessThanFourError");
+    ASSERT_EQ(hub->GetPendingPopups().size(), 1u);
+    controller->ClearQueue();
+    hub->GetChild(HubChild::Training)->Close();
+    StepFrames(3);
+    EXPECT_TRUE(hub->GetPendingPopups().empty());
+    EXPECT_FALSE(controller->IsOpen());
+    EXPECT_EQ(model->GetPauseReasons(), 0u);
+    EXPECT_EQ(TouchLayer(), -1);
+}
+
+TEST_F(Hints, AnOwnedHintGoesFirstAndOpensOverItsOwnerWhileTheHubsWaits) {
+    UIController* training = hub->GetChild(HubChild::Training);
+    hub->OpenChild(training);
+    Post("lessThanFourError");
+    StepFrames(5);
+    EXPECT_FALSE(controller->IsOpen());
+
+    Post("fireFourError", training);
+    EXPECT_TRUE(controller->IsOpen());
+    EXPECT_EQ(controller->GetParent(), training);
+    // Behind the other owned hint, ahead of the hub's.
+    Post("basementFourError", training);
+    ASSERT_EQ(controller->GetQueueLength(), 3);
+    EXPECT_EQ(controller->GetQueue()[0]->name, "fireFourError");
+    EXPECT_EQ(controller->GetQueue()[1]->name, "basementFourError");
+    EXPECT_EQ(controller->GetQueue()[2]->name, "lessThanFourError");
+
+    StepFrames(kLongestDelayFrames);
+    ASSERT_TRUE(StepUntilAnimationEnded(kRoot, "slideIn"));
+    ASSERT_TRUE(Press(kMain));
+    EXPECT_EQ(controller->GetParent(), training);
+    EXPECT_EQ(Text(kText), Translation("basementFourError"));
+    ASSERT_TRUE(StepUntilAnimationEnded(kHintControllerPanel, "popText"));
+    ASSERT_TRUE(Press(kMain));
+    // The next one belongs to the hub: the popup leaves the training screen
+    // and waits for the hub to be idle.
+    EXPECT_FALSE(controller->IsOpen());
+    StepFrames(30);
+    EXPECT_FALSE(controller->IsOpen());
+    training->Close();
+    ASSERT_TRUE(StepUntilShown());
+    EXPECT_EQ(controller->GetParent(), hub.get());
+    EXPECT_EQ(Text(kText), Translation("lessThanFourError"));
+}
+
+// An owned hint posted while another shows queues behind it, and moves the
+// popup to its owner when its turn comes, sliding in whole.
+TEST_F(Hints, AnOwnedHintWaitsForTheOneOnShowThenMovesToItsOwner) {
+    Post("lessThanFourError");
+    ASSERT_TRUE(StepUntilShown());
+    UIController* training = hub->GetChild(HubChild::Training);
+    hub->OpenChild(training);
+    Post("fireFourError", training);
+    ASSERT_EQ(controller->GetQueueLength(), 2);
+    EXPECT_EQ(controller->GetQueue().front()->name, "lessThanFourError");
+    ASSERT_TRUE(Press(kMain));
+    EXPECT_EQ(controller->GetLastHintName(), "lessThanFourError");
+    ASSERT_TRUE(StepUntilShown());
+    StepFrames(30);
+    EXPECT_EQ(controller->GetParent(), training);
+    EXPECT_TRUE(IsEnabled(kRoot));
+    EXPECT_TRUE(IsEnabled(kHintControllerPanel));
+    EXPECT_EQ(Text(kText), Translation("fireFourError"));
+    EXPECT_EQ(TouchLayer(), HintController::kHintLayer);
+}
+
+TEST_F(Hints, TheSecondaryButtonActsAndEmptiesTheQueue) {
+    server->SetStat("energy_drinks", 0);
+    Post("recordZeroEnergy");
+    Post("lessThanFourError");
+    ASSERT_TRUE(StepUntilShown());
+    EXPECT_EQ(controller->GetSecondaryAction(), HintSecondaryAction::OpenDrinksStore);
+    ASSERT_TRUE(IsEnabled(kSecondary));
+    ASSERT_TRUE(Press(kSecondary));
+    EXPECT_EQ(controller->GetQueueLength(), 0);
+    EXPECT_FALSE(controller->IsOpen());
+    EXPECT_TRUE(hub->GetChild(HubChild::Shop)->IsOpen());
+    EXPECT_EQ(TouchLayer(), -1);
+}
+
+TEST_F(Hints, ButtonsAndSecondaryActionByHint) {
+    struct Case {
+        const char* hint;
+        int32_t drinks;
+        HintSecondaryAction action;
+        bool main, secondary, facebook;
+    };
+    const Case cases[] = {
+        {"recordZeroEnergy", 0, HintSecondaryAction::OpenDrinksStore, true, true, false},
+        {"recordZeroEnergy", 2, HintSecondaryAction::GiveEnergyDrink, true, true, false},
+        {"freejamZeroEnergy", 2, HintSecondaryAction::None, true, false, false},
+        {"hireNoBasementError", 0, HintSecondaryAction::UpgradeVipLounge, true, true, false},
+        {"FacebookPrompt", 0, HintSecondaryAction::None, false, true, true},
+        {"SpecialWarning", 0, HintSecondaryAction::None, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.hint) + " with drinks " + std::to_string(c.drinks));
+        controller->ResetHints();
+        server->SetStat("energy_drinks", c.drinks);
+        Post(c.hint);
+        ASSERT_TRUE(StepUntilShown());
+        EXPECT_EQ(controller->GetSecondaryAction(), c.action);
+        EXPECT_EQ(IsEnabled(kMain), c.main);
+        EXPECT_EQ(IsEnabled(kSecondary), c.secondary);
+        EXPECT_EQ(IsEnabled(kFaceBook), c.facebook);
+        EXPECT_EQ(IsEnabled("Hints@SaleSticker"), std::string(c.hint) == "SpecialWarning");
+    }
+    controller->ResetHints();
+    Post("hireNoBasementError");
+    ASSERT_TRUE(StepUntilShown());
+    EXPECT_EQ(Text("Hints.ScreenAnchor.AssBoxPanel.SecondaryButton.ButtonText"),
+              "BUY X" + std::to_string(server->GetVipLoungeUpgradeCost()));
+}
+
+// An unlock hint, once read, lights the store button's badge for the skin the
+// rules just unlocked; another hint leaves the badge alone.
+TEST_F(Hints, AnUnlockHintLightsTheStoreBadgeForWhatItUnlocked) {
+    const std::string badge = HubPaths::StoreNewItemArea.GetPath();
+    ASSERT_NE(Find(badge), nullptr);
+    server->SetStat("tutorial", 13);
+    server->SetStat("unlock_checkmate", 1);  // as the rules leave it when the skin unlocks
+    for (const char* hint : {"lessThanFourError", "checkmateUnlock"}) {
+        SCOPED_TRACE(hint);
+        Find(badge)->SetEnabled(false);
+        Post(hint);
+        ASSERT_TRUE(StepUntilShown());
+        ASSERT_TRUE(Press(kMain));
+        EXPECT_EQ(IsEnabled(badge), std::string(hint) == "checkmateUnlock");
+        ASSERT_TRUE(StepUntil([&] { return !IsEnabled(kRoot); }));
+    }
+}
+
+TEST_F(Hints, APointedButtonTakesOnePressThenGivesBackTheScreen) {
+    auto* record = dynamic_cast<ComponentButtonPush*>(Find(kTargetRecordButton));
+    ASSERT_NE(record, nullptr);
+    const uint32_t listeners = record->pushEvent.GetListenerCount();
+    Post("NextSong");
+    ASSERT_TRUE(StepUntilShown());
+    ASSERT_TRUE(Press(kMain));
+    EXPECT_TRUE(controller->IsPointing());
+    EXPECT_EQ(CountPosted(HintController::kDismissedEvent), 0);
+    ASSERT_TRUE(StepUntil([&] { return record->GetLayer() == HintController::kHintLayer; }));
+    EXPECT_FALSE(IsEnabled(kHintControllerPanel));
+    EXPECT_EQ(record->GetLayer(), HintController::kHintLayer);
+    EXPECT_TRUE(IsPlaying(kTargetRecordButton, "hint"));
+    // Lit, then moved to the raised layer.
+    ASSERT_NE(hub->GetWidgets().GetFlameFlag(record), nullptr);
+    EXPECT_TRUE(*hub->GetWidgets().GetFlameFlag(record));
+    auto lastStart = std::find_if(effects.calls.rbegin(), effects.calls.rend(),
+                                  [](const EffectCall& c) { return c.what == "start record_flame"; });
+    ASSERT_NE(lastStart, effects.calls.rend());
+    EXPECT_EQ(lastStart->layer, 1);
+    EXPECT_EQ(TouchLayer(), HintController::kHintLayer);
+
+    // A hint posted now waits for the press.
+    Post("lessThanFourError");
+    EXPECT_EQ(controller->GetQueueLength(), 1);
+    EXPECT_FALSE(IsEnabled(kRoot));
+
+    Press(kTargetRecordButton);
+    EXPECT_FALSE(controller->IsPointing());
+    EXPECT_FALSE(controller->IsOpen());
+    EXPECT_EQ(record->GetLayer(), 0);
+    EXPECT_FALSE(*hub->GetWidgets().GetFlameFlag(record));
+    EXPECT_EQ(TouchLayer(), -1);
+    EXPECT_EQ(record->pushEvent.GetListenerCount(), listeners);
+    EXPECT_EQ(model->GetPauseReasons() & kPauseHint, 0u);
+    // The waiting hint comes on its own once the pointing has ended.
+    ASSERT_TRUE(StepUntilShown());
+    EXPECT_EQ(Text(kText), Translation("lessThanFourError"));
+    EXPECT_EQ(TouchLayer(), HintController::kHintLayer);
+    ASSERT_TRUE(Press(kMain));
+    EXPECT_EQ(controller->GetQueueLength(), 0);
+    EXPECT_EQ(TouchLayer(), -1);
+    EXPECT_EQ(model->GetPauseReasons() & kPauseHint, 0u);
+}
+
+// A target under which no button can be pressed must not hold the popup:
+// with its text the hint finishes like a last hint, without it nothing waits.
+TEST_F(Hints, ATargetWithoutAButtonFinishesTheHint) {
+    for (const bool texts : {true, false}) {
+        SCOPED_TRACE(texts ? "with its text" : "without its text");
+        if (!texts) {
+            BandModelSeams seams = model->GetSeams();
+            seams.texts = nullptr;
+            model->SetSeams(seams);
+        }
+        controller->ResetHints();
+        posted.clear();
+        // The store is not on screen: its back button resolves to nothing.
+        Post("StoreBack");
+        for (int i = 0; i < kStepCap && !controller->IsOpen(); ++i) Step();
+        ASSERT_TRUE(controller->IsOpen() || !texts);
+        if (texts) {
+            StepFrames(kLongestDelayFrames);
+            ASSERT_TRUE(StepUntilAnimationEnded(kRoot, "slideIn"));
+            ASSERT_TRUE(Press(kMain));
+        }
+        EXPECT_FALSE(controller->IsPointing());
+        EXPECT_FALSE(controller->IsOpen());
+        EXPECT_EQ(controller->GetQueueLength(), 0);
+        EXPECT_EQ(TouchLayer(), -1);
+        EXPECT_EQ(CountPosted(HintController::kDismissedEvent), 1);
+        EXPECT_EQ(model->GetPauseReasons() & kPauseHint, 0u);
+        StepFrames(30);
+        // The next hint is not held back.
+        Post("lessThanFourError");
+        for (int i = 0; i < kStepCap && !controller->IsOpen(); ++i) Step();
+        EXPECT_TRUE(controller->IsOpen());
+    }
+}
+
+TEST_F(Hints, EveryResetClosesAtOnceAndFreesTheScreen) {
+    struct Case {
+        const char* name;
+        void (*reset)(Hints&);
+    };
+    const Case cases[] = {
+        {"ResetHints", [](Hints& t) { t.controller->ResetHints(); }},
+        {"ClearQueue", [](Hints& t) { t.controller->ClearQueue(); }},
+        {"the hub's ClearQueuedHints", [](Hints& t) { t.hub->ClearQueuedHints(); }},
+        {"the hub's reset after a load", [](Hints& t) { t.hub->ResetHub(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller->ResetHints();
+        Post("lessThanFourError");
+        Post("fireFourError");
+        ASSERT_TRUE(StepUntilShown());
+        ASSERT_EQ(TouchLayer(), HintController::kHintLayer);
+        c.reset(*this);
+        EXPECT_EQ(controller->GetQueueLength(), 0);
+        EXPECT_FALSE(controller->IsOpen());
+        EXPECT_FALSE(IsEnabled(kRoot));
+        EXPECT_EQ(TouchLayer(), -1);
+        EXPECT_FALSE(hub->HasOpenChild());
+        EXPECT_EQ(model->GetPauseReasons(), 0u);
+    }
+}
+
+TEST_F(Hints, PictureAndImagesFollowTheHint) {
+    MusicianHandle* member = model->GetBand().front();
+    ASSERT_NE(member->GetRecord(), nullptr);
+    const std::string big = "textures/" + member->GetRecord()->sprite + "_big.tex";
+    struct Case {
+        const char* hint;
+        std::string picture;
+        bool shadow;
+        int images;  // enabled images, from Image1
+    };
+    const Case cases[] = {
+        {"lessThanFourError", "ass_teaching.png", true, 0},
+        {"soloBoosterIntro", "ass_teaching.png", true, 0},  // its image is a blank name
+        {"FirstSoloPrompt", "tutorial_click.png", false, 0},
+        {"good_event_1", big, true, 0},
+        {"noEnergyRecord", "ass_unimpressed.png", true, 3},
+        {"truckIcon", "ass_explaining.png", true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hint);
+        controller->ResetHints();
+        controller->SetMusician(member);
+        Post(c.hint);
+        ASSERT_TRUE(StepUntilShown());
+        Gantry::Component* picture = Find("Hints.ScreenAnchor.AssBoxPanel.AssistantImage");
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(std::string(picture->FindProperty<Gantry::AsciiString>("SpriteFrameName")->GetValue().CStr()),
+                  c.picture);
+        auto* drawn = dynamic_cast<Gantry::ComponentTexture*>(picture);
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_NE(drawn->GetTexture(), nullptr) << "the picture has its frame";
+        EXPECT_EQ(IsEnabled("Hints.ScreenAnchor.AssBoxPanel.AssistantShadow"), c.shadow);
+        EXPECT_EQ(IsEnabled("Hints.ScreenAnchor.AssBoxPanel.HintImages"), c.images > 0);
+        for (int i = 1; i <= 5; ++i)
+            EXPECT_EQ(IsEnabled("Hints.ScreenAnchor.AssBoxPanel.HintImages.Image" + std::to_string(i)),
+                      c.images > 0 && i <= c.images)
+                << i;
+        const float height = Find(kText)->FindProperty<float>("height")->GetValue();
+        EXPECT_EQ(height, c.images > 0 ? 180.0f : 300.0f);
+    }
+    // The layout's third image sits where its JSON puts it.
+    const Gantry::Vector3 third =
+        Find("Hints.ScreenAnchor.AssBoxPanel.HintImages.Image3")->FindProperty<Gantry::Vector3>("position")->GetValue();
+    EXPECT_EQ(third.x, 80.0f);
+    EXPECT_EQ(third.y, 10.0f);
+}
+
+// ---- text tokens ----
+
+TEST_F(Hints, TokensExpandAsATable) {
+    ASSERT_FALSE(model->GetBand().empty());
+    MusicianHandle* member = model->GetBand().front();
+    MusicianRecord* record = member->GetRecord();
+    ASSERT_NE(record, nullptr);
+    record->gender = "M";
+    record->lyrics = record->creativity = record->melody = record->rhythm = record->polish = 40;
+    server->GetPlayer().bandName = "The [BANDNAME]";
+
+    controller->SetMusician(nullptr);
+    EXPECT_EQ(controller->ExpandTokens("[MUSO] [BESTATTR] [HESHE] [HISHER] [HIMHER] [UNKNOWN]"),
+              "[MUSO] [BESTATTR] She her her [UNKNOWN]");
+
+    controller->SetMusician(member);
+    controller->SetChartNumber(7);
+    controller->SetSpecialOffer("Polish", 12);
+    controller->SetRole("dj");
+    struct Case {
+        const char* text;
+        std::string expanded;
+    };
+    const Case cases[] = {
+        {"[BESTATTR]", "POLISH"},
+        {"[HESHE] [HISHER] [HIMHER]", "He his him"},
+        // Musicians' names have no texts of their own: the name itself.
+        {"[MUSO]", Upper(record->name)},
+        {"[BANDNAME]!", "THE [BANDNAME]!"},
+        {"[ROLE]", "DECKS"},
+        {"#[CHART NUMBER] [ITEM] [HOURS]h", "#7 POLISH 12h"},
+        {"[NRESTORED]", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(controller->ExpandTokens(c.text), c.expanded);
+    }
+    EXPECT_EQ(controller->GetTokens().role, "decks");
+
+    // A later attribute wins a tie; lyrics must beat all four alone.
+    record->polish = 10;
+    EXPECT_EQ(controller->ExpandTokens("[BESTATTR]"), "MELODY");
+    record->lyrics = 90;
+    EXPECT_EQ(controller->ExpandTokens("[BESTATTR]"), "LYRICS");
+}
+
+TEST_F(Hints, FormatTextFillsSongAndGenreAndRestoresTheValues) {
+    controller->SetMusician(nullptr);
+    const std::string text = controller->FormatText("viralHit", model->GetBand().front(), "Polish", "my song");
+    EXPECT_EQ(text, "'MY SONG' has gone viral!");
+    EXPECT_EQ(controller->GetTokens().musicianName, "");
+    EXPECT_EQ(controller->GetTokens().songName, "");
+    EXPECT_EQ(controller->GetTokens().genre, "");
+    controller->PrepareEventText("goOnRepeatGenre", nullptr, "Polish", "");
+    EXPECT_EQ(controller->GetPreparedEventText(), "Another POLISH song? The fans want something new.");
+}
+
+}  // namespace
+
+}  // namespace Tunemoor::ScreenTesting

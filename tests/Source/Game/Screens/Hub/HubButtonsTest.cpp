@@ -1,0 +1,143 @@
+// The hub's bottom and counter buttons, gated by the tutorial, and the
+// deep link's "Item special" hint.
+#include <gtest/gtest.h>
+
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
+#include "Source/Game/Content/GameRecords.h"
+#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Screens/Hub/HubPaths.h"
+#include "engine/ui/Component.h"
+
+namespace Tunemoor::ScreenTesting {
+
+namespace {
+
+class HubButtonsTest : public ScreenHarness {
+protected:
+    void SetUp() override {
+        ScreenHarness::SetUp();
+        ASSERT_TRUE(StartHubWithBand());
+        model->RequestContentLists(BandModel::ListsCompletion());
+    }
+    UIController* Child(HubChild child) { return hub->GetChild(child); }
+};
+
+TEST_F(HubButtonsTest, ButtonsOpenTheirScreensOnlyWhenTheTutorialAllows) {
+    HubButtons& buttons = hub->GetButtons();
+    struct Case {
+        const char* what;
+        int32_t tutorial;
+        int32_t drinks;
+        void (HubButtons::*press)(ComponentButtonPush*);
+        HubChild opens;
+        bool expectOpen;
+    };
+    const Case cases[] = {
+        {"record at step 7", 7, 1, &HubButtons::OnRecordButton, HubChild::SongSettings, false},
+        {"record at step 13", 13, 1, &HubButtons::OnRecordButton, HubChild::SongSettings, true},
+        {"cash at step 8", 8, 1, &HubButtons::OnCashButton, HubChild::Shop, false},
+        {"cash at step 9", 9, 1, &HubButtons::OnCashButton, HubChild::Shop, true},
+        {"no drinks after the tutorial: the store", 13, 0, &HubButtons::OnDrinksButton, HubChild::Shop, true},
+        {"one drink: the drink screen", 13, 1, &HubButtons::OnDrinksButton, HubChild::DrinkAction, true},
+        {"quests at step 1", 1, 1, &HubButtons::OnQuestsButton, HubChild::Quests, false},
+        {"band", 13, 1, &HubButtons::OnBandButton, HubChild::BandManager, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server->SetStat("tutorial", c.tutorial);
+        server->SetStat("energy_drinks", c.drinks);
+        (buttons.*c.press)(nullptr);
+        // The drink screen is a popup: queued, it opens when the hub is idle.
+        EXPECT_EQ(hub->IsChildOpenOrQueued(Child(c.opens)), c.expectOpen);
+        hub->ResetHub();
+        StepFrames(2);
+    }
+}
+
+TEST_F(HubButtonsTest, TheSpecialItemHintWaitsTwoSecondsAndTheEndOfTheTutorial) {
+    Listen("Item special");
+    server->SetStat("tutorial", 13);
+    hub->QueueSpecialItemHint("Store", "shop_item_42");
+    Step(1.9f);
+    EXPECT_EQ(CountPosted("Item special"), 0);
+    Step(0.2f);
+    EXPECT_EQ(CountPosted("Item special"), 1);
+    StepFrames(10);
+    EXPECT_EQ(CountPosted("Item special"), 1);
+
+    // Still in the tutorial: no hint.
+    server->SetStat("tutorial", 12);
+    hub->QueueSpecialItemHint("Store", nullptr);
+    Step(2.5f);
+    EXPECT_EQ(CountPosted("Item special"), 1);
+}
+
+TEST_F(HubButtonsTest, TwoCompleteQuestsSoundTheAlertOnceAndLightTheQuestsFlame) {
+    QuestRecord first("quest_a", "alert_test_a", 2, "", 0, 0, 0, 0, "", 0);
+    QuestRecord second("quest_b", "alert_test_b", 1, "", 0, 0, 0, 0, "", 0);
+    QuestRecord** slots = server->GetActiveQuests();
+    QuestRecord* saved[3] = {slots[0], slots[1], slots[2]};
+    slots[0] = &first;
+    slots[1] = &second;
+    slots[2] = nullptr;
+    server->SetStat("challenge_alert_played", 0);
+    server->SetStat("tutorial", 14);
+    hub->ShowHud();  // the quests button shows
+    hub->CheckChallengeAlert();
+    EXPECT_EQ(audio.CountSound(53), 0) << "no quest is complete yet";
+    server->SetStat("alert_test_a", 2);
+    server->SetStat("alert_test_b", 5);
+    hub->CheckChallengeAlert();
+    hub->CheckChallengeAlert();
+    EXPECT_EQ(audio.CountSound(53), 1);
+    EXPECT_EQ(effects.Count("start challenge_flame"), 1);
+    EXPECT_EQ(server->GetStat("challenge_alert_played"), 1);
+    for (int i = 0; i < 3; ++i) slots[i] = saved[i];
+}
+
+// The quest flag that marks its second prompt as spoken.
+constexpr uint8_t kPromptSpokenFlag = 0x4;
+
+// Knows one quest's second prompt.
+class PromptTexts : public ITextLookup {
+public:
+    std::string Translate(const std::string& key) override {
+        return key == "quest_speak_prompt2" ? "We did it!" : "*" + key;
+    }
+};
+
+TEST_F(HubButtonsTest, ACompleteQuestsMusicianSpeaksItsPromptOnce) {
+    PromptTexts texts;
+    BandModelSeams seams = model->GetSeams();
+    seams.texts = &texts;
+    model->SetSeams(seams);
+    ASSERT_FALSE(model->GetBand().empty());
+    const std::string speaker = model->GetBand()[0]->name;
+    const MusicianRecord* owner = nullptr;
+    for (const MusicianRecord* r : server->GetPlayer().band)
+        if (r->name == speaker) owner = r;
+    ASSERT_NE(owner, nullptr);
+    QuestRecord quest("quest_speak", "alert_test_speak", 1, "", 0, 0, 0, 0, "", 0);
+    quest.owner = owner;
+    QuestRecord** slots = server->GetActiveQuests();
+    QuestRecord* saved[3] = {slots[0], slots[1], slots[2]};
+    slots[0] = &quest;
+    slots[1] = slots[2] = nullptr;
+    server->SetStat("tutorial", 14);
+    server->SetStat("alert_test_speak", 1);
+    hub->ShowHud();
+    hub->CheckChallengeAlert();
+    EXPECT_EQ(studio.questPrompts, std::vector<std::string>{"quest_speak:" + speaker});
+    EXPECT_NE(quest.flags & kPromptSpokenFlag, 0);
+    // Spoken once: the flame lit again later does not repeat it.
+    hub->GetWidgets().ExtinguishButtonFlame(HubPaths::QuestsButton.Resolve());
+    hub->CheckChallengeAlert();
+    EXPECT_EQ(studio.questPrompts.size(), 1u);
+    for (int i = 0; i < 3; ++i) slots[i] = saved[i];
+    seams.texts = nullptr;
+    model->SetSeams(seams);
+}
+
+}  // namespace
+
+}  // namespace Tunemoor::ScreenTesting

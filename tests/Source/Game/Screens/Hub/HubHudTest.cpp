@@ -1,0 +1,245 @@
+// The hub's HUD by phase and tutorial step, the menu slider and the reset.
+#include <gtest/gtest.h>
+
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
+#include "Source/Game/Screens/Common/ScreenIds.h"
+#include "engine/ui/Component.h"
+#include "engine/ui/UIManager.h"
+
+namespace Tunemoor::ScreenTesting {
+
+namespace {
+
+constexpr const char* kControls = ".mainscreen@GameControls";
+
+struct ButtonSlot {
+    const char* name;
+    std::string button;
+    std::string ghost;
+};
+
+ButtonSlot Slot(const char* name, const std::string& slot, const char* button) {
+    const std::string slider = std::string(kControls) + "." + slot + ".Slider";
+    return {name, slider + "." + button, slider + ".Ghost"};
+}
+
+class HubHudTest : public ScreenHarness {
+protected:
+    void SetUp() override {
+        ScreenHarness::SetUp();
+        ASSERT_TRUE(StartHubWithBand());
+    }
+
+    const ButtonSlot record = Slot("record", "RecordSongButtonSlot", "RecordButton");
+    const ButtonSlot band = Slot("band", "InfoButtonSlot", "InfoButton");
+    const ButtonSlot solo = Slot("solo", "SoloButtonSlot", "SoloButton");
+    const ButtonSlot training = Slot("training", "TrainingButtonSlot", "TrainingButton");
+    const ButtonSlot store = Slot("store", "StoreButtonSlot", "StoreButton");
+    const ButtonSlot quests = Slot("quests", "QuestsButtonSlot", "InfoButton");
+
+    // Taking touches and not greyed out, as a finger finds it.
+    bool IsLive(const std::string& path) {
+        Gantry::Component* button = Find(path);
+        auto* input = button != nullptr ? button->FindProperty<bool>("inputEnabled") : nullptr;
+        auto* colour = button != nullptr ? button->FindProperty<Gantry::Colour>("colour") : nullptr;
+        return button != nullptr && button->IsActive() && input != nullptr && input->GetValue() &&
+               colour != nullptr && colour->GetValue().r == 255;
+    }
+};
+
+// Which button and ghost show at each tutorial step: the ghosts and buttons
+// overlap at 4 (quests) and 8 (store) and leave a gap at 5 (solo).
+TEST_F(HubHudTest, TutorialStepsShowGhostAndButtonAsTheTableSays) {
+    struct Expect {
+        const ButtonSlot* slot;
+        uint32_t phase;
+        bool (*button)(int32_t);
+        bool (*ghost)(int32_t);
+    };
+    const Expect table[] = {
+        {&record, kPhaseIdle, [](int32_t) { return true; }, [](int32_t t) { return t == 1; }},
+        {&band, kPhaseIdle, [](int32_t t) { return t > 12; }, [](int32_t t) { return t < 13; }},
+        {&training, kPhaseIdle, [](int32_t t) { return t > 12; }, [](int32_t t) { return t < 13; }},
+        {&store, kPhaseIdle, [](int32_t t) { return t > 7; }, [](int32_t t) { return t < 9; }},
+        {&quests, kPhaseIdle, [](int32_t t) { return t > 3; }, [](int32_t t) { return t < 5; }},
+        {&solo, kPhaseRecording, [](int32_t t) { return t > 5; }, [](int32_t t) { return t < 5; }},
+    };
+    for (int32_t step = 1; step <= 14; ++step) {
+        server->SetStat("tutorial", step);
+        for (const Expect& e : table) {
+            SCOPED_TRACE(std::string(e.slot->name) + " at tutorial " + std::to_string(step));
+            model->SetPhase(e.phase);
+            hub->ShowHud();
+            EXPECT_EQ(IsEnabled(e.slot->button), e.button(step));
+            EXPECT_EQ(IsEnabled(e.slot->ghost), e.ghost(step));
+        }
+    }
+}
+
+TEST_F(HubHudTest, ThePhaseChoosesTheButtonsOnOffer) {
+    server->SetStat("tutorial", 14);
+    struct Case {
+        uint32_t phase;
+        std::vector<const ButtonSlot*> shown;
+    };
+    const Case cases[] = {
+        {kPhaseRecording, {&solo, &quests, &store}},
+        {kPhaseWriting, {&quests, &store}},
+        {kPhaseIdle, {&record, &training, &band, &quests, &store}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.phase);
+        model->SetPhase(c.phase);
+        hub->ShowHud();
+        for (const ButtonSlot* s : {&record, &band, &solo, &training, &store, &quests}) {
+            const bool offered = std::find(c.shown.begin(), c.shown.end(), s) != c.shown.end();
+            EXPECT_EQ(IsEnabled(s->button), offered) << s->name;
+            if (offered) {
+                EXPECT_TRUE(IsLive(s->button)) << s->name << " is offered greyed out or deaf";
+            }
+        }
+    }
+}
+
+TEST_F(HubHudTest, TheStoreButtonSitsAtItsSlotsOriginAtStepSeven) {
+    server->SetStat("tutorial", 7);
+    hub->ShowHud();
+    Gantry::Component* slider = Find(std::string(kControls) + ".StoreButtonSlot.Slider");
+    EXPECT_EQ(slider->FindProperty<Gantry::Vector3>("position")->GetValue().y, 0.0f);
+}
+
+TEST_F(HubHudTest, TheMenuSliderPausesAndGreysItsHomeButtonInASong) {
+    const std::string home = ".mainscreen@SliderMenu.HomeButton";
+    struct Case {
+        uint32_t phase;
+        uint8_t alpha;
+        bool input;
+    };
+    for (const Case& c : {Case{kPhaseIdle, 255, true}, Case{kPhaseRecording, 100, false}}) {
+        SCOPED_TRACE(c.phase);
+        model->SetPhase(c.phase);
+        hub->GetHud().OnHomeTabPushed();
+        EXPECT_TRUE(hub->GetHud().IsMenuSliderOpen());
+        EXPECT_EQ(model->GetPauseReasons(), static_cast<uint32_t>(kPauseContextMenu));
+        EXPECT_EQ(audio.CountSound(kSoundWhooshIn), c.phase == kPhaseIdle ? 1 : 2);
+        EXPECT_EQ(Find(home)->FindProperty<Gantry::Colour>("colour")->GetValue().a, c.alpha);
+        EXPECT_EQ(Find(home)->FindProperty<bool>("inputEnabled")->GetValue(), c.input);
+        ASSERT_TRUE(StepUntilAnimationEnded(".mainscreen", "menuSliderIn"));
+        hub->GetHud().OnHomeTabPushed();
+        EXPECT_FALSE(hub->GetHud().IsMenuSliderOpen());
+        EXPECT_EQ(model->GetPauseReasons(), 0u);
+        // Pushed again while it slides out: nothing.
+        hub->GetHud().OnHomeTabPushed();
+        EXPECT_FALSE(hub->GetHud().IsMenuSliderOpen());
+        ASSERT_TRUE(StepUntilAnimationEnded(".mainscreen", "menuSliderOut"));
+    }
+}
+
+// The slider menu starts past the right edge; "menuSliderIn" moves the whole
+// screen root left so the menu, and its shortcut buttons, come on screen and
+// take touches. "menuSliderOut" moves them back off.
+TEST_F(HubHudTest, TheOpenedMenuSliderIsOnScreenAndItsShortcutsTakeTouches) {
+    const std::string menu = ".mainscreen@SliderMenu";
+    const float viewportWidth = Gantry::UIManager::GetInstance().GetViewportSize().x;
+    hub->GetHud().OnHomeTabPushed();
+    ASSERT_TRUE(StepUntilAnimationEnded(".mainscreen", "menuSliderIn"));
+    Step();
+    const Gantry::UIRect open = Find(menu)->GetWorldBounds();
+    EXPECT_LT(open.x0, viewportWidth);
+    EXPECT_LE(open.x1, viewportWidth + 0.5f);
+
+    const std::string shortcut = menu + ".HomeButton_1";
+    EXPECT_TRUE(Press(shortcut)) << ExplainTouch(shortcut);
+    Step();
+    EXPECT_TRUE(hub->GetChild(HubChild::Info)->IsOpen());
+    // The shortcut closes the slider as it opens the page.
+    ASSERT_TRUE(StepUntilAnimationEnded(".mainscreen", "menuSliderOut"));
+    Step();
+    EXPECT_GE(Find(menu)->GetWorldBounds().x0, viewportWidth - 0.5f);
+}
+
+// The slider container slides with the menu, so the studio room follows the
+// slider out and back.
+TEST_F(HubHudTest, TheRoomFollowsTheMenuSliderOutAndBack) {
+    hub->GetHud().OnHomeTabPushed();
+    ASSERT_TRUE(StepUntilAnimationEnded(".mainscreen", "menuSliderIn"));
+    Step();
+    const float slid = Find(".mainscreen@SliderContainer")->FindProperty<Gantry::Vector3>("position")->GetValue().x;
+    EXPECT_LT(slid, 0.0f) << "the container stays put while the menu slides in";
+    EXPECT_EQ(studio.camera.x, -slid);
+    hub->GetHud().OnHomeTabPushed();
+    ASSERT_TRUE(StepUntilAnimationEnded(".mainscreen", "menuSliderOut"));
+    Step();
+    EXPECT_EQ(studio.camera.x, 0.0f);
+}
+
+// A finger's taps: the home tab opens the slider, a tap on the dismiss area
+// beside it shuts it; a tap on the number-one banner sends it away. The two
+// areas are plain visuals, which hear a touch's end only while they hold it.
+TEST_F(HubHudTest, TheSliderAndTheNumberOneBannerAnswerAFingersTaps) {
+    server->SetStat("tutorial", 13);
+    hub->ShowHud();
+    ASSERT_TRUE(StepUntilAnimationEnded(".mainscreen@HomeButtonTab", "slideIn"));
+    const std::string tab = ".mainscreen@HomeButtonTab.ComponentButtonPush";
+    EXPECT_TRUE(Press(tab)) << ExplainTouch(tab);
+    EXPECT_TRUE(hub->GetHud().IsMenuSliderOpen());
+    ASSERT_TRUE(StepUntilAnimationEnded(".mainscreen", "menuSliderIn"));
+    Step();
+    const std::string dismiss = ".mainscreen@SliderMenu.DismissHack";
+    EXPECT_TRUE(Press(dismiss)) << ExplainTouch(dismiss);
+    EXPECT_FALSE(hub->GetHud().IsMenuSliderOpen()) << "the tap beside the slider left it open";
+    EXPECT_EQ(model->GetPauseReasons(), 0u);
+    ASSERT_TRUE(StepUntilAnimationEnded(".mainscreen", "menuSliderOut"));
+
+    // Shut, the area parked beside the screen leaves its touches to what lies
+    // there: the information screen a shortcut opened closes with its button.
+    EXPECT_TRUE(Press(tab));
+    ASSERT_TRUE(StepUntilAnimationEnded(".mainscreen", "menuSliderIn"));
+    Step();
+    UIController* info = hub->GetChild(HubChild::Info);
+    EXPECT_TRUE(Press(".mainscreen@SliderMenu.HomeButton_0"));
+    ASSERT_TRUE(info->IsOpen());
+    ASSERT_TRUE(StepUntilAnimationEnded(".mainscreen", "menuSliderOut"));
+    StepFrames(60);
+    const std::string back = ".InfoScreen.InfoPanel@BackButton";
+    EXPECT_TRUE(Press(back)) << ExplainTouch(back);
+    EXPECT_TRUE(StepUntilClosed(info)) << "the information screen's back button took no tap";
+    StepFrames(90);  // its screen file goes a second after it slid out
+
+    Gantry::Component* banner = Find(".mainscreen@NumberOneScreen");
+    ASSERT_NE(banner, nullptr);
+    banner->SetEnabled(true);
+    Step();
+    const std::string filter = ".mainscreen@NumberOneScreen.ClickFilter";
+    const std::string why = ExplainTouch(filter);
+    EXPECT_TRUE(Press(filter)) << why;
+    EXPECT_TRUE(banner->IsAnimationPlaying("slideOut", true)) << "the banner stays over the hub\n" << why;
+}
+
+// The tickers are numbered 1 to 5; a reset parks every one that exists.
+TEST_F(HubHudTest, AResetParksEverySalesTicker) {
+    Gantry::Component* area = Find(".mainscreen@SongSalesTickersArea");
+    Gantry::Component* prototype = Find(".mainscreen@SongSalesTickersArea.SalesTickerPrototype");
+    ASSERT_NE(prototype, nullptr);
+    for (int i = 1; i <= 5; ++i) {
+        Gantry::Component* ticker = prototype->Clone();
+        ticker->SetId(("SalesTicker_" + std::to_string(i)).c_str());
+        ticker->SetProperty<Gantry::Vector3>("position", Gantry::Vector3{10.0f, 100.0f * i, 0.0f});
+        area->AddChild(ticker);
+    }
+    hub->GetHud().OnHomeTabPushed();
+    hub->ResetHub();
+    for (int i = 1; i <= 5; ++i) {
+        SCOPED_TRACE(i);
+        Gantry::Component* ticker = Find(".mainscreen@SongSalesTickersArea.SalesTicker_" + std::to_string(i));
+        ASSERT_NE(ticker, nullptr);
+        EXPECT_EQ(ticker->FindProperty<Gantry::Vector3>("position")->GetValue().x, -400.0f);
+    }
+    EXPECT_FALSE(hub->GetHud().IsMenuSliderOpen());
+    EXPECT_EQ(model->GetPauseReasons(), 0u);
+    EXPECT_FALSE(hub->IsResetting());
+}
+
+}  // namespace
+
+}  // namespace Tunemoor::ScreenTesting

@@ -1,0 +1,241 @@
+// Coins flying into the hub's cash counter: how an amount is split into
+// flights and credits, and when the counter takes each credit.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "tests/Source/Game/Screens/Common/HubFixture.h"
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
+#include "Source/Game/Scene/Action.h"
+#include "Source/Game/Scene/Animation.h"
+#include "Source/Game/Scene/SpriteNode.h"
+#include "Source/Game/Screens/Hub/HubPickups.h"
+#include "Source/Game/UI/ComponentMusicianDragDropArea.h"
+#include "Source/Game/UI/ComponentRollingText.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "tests/Source/Game/Scene/StudioSceneParts.h"
+
+namespace Tunemoor::ScreenTesting {
+
+namespace {
+
+TEST(HubPickupsPlan, AnAmountSplitsIntoFlightsWithTheRemainderFirst) {
+    struct Case {
+        int32_t amount;
+        int32_t flights, perCoin, firstCredit;
+        float duration;
+    };
+    const Case cases[] = {
+        {12000, 2, 6000, 6000, 1.57f},   {12345, 2, 6172, 6173, 1.57f},  {4999, 1, 4999, 4999, 1.5f},
+        {123456, 24, 5144, 5144, 3.11f}, {250000, 50, 5000, 5000, 4.93f}, {9000000, 50, 180000, 180000, 4.93f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amount);
+        const HubPickups::CoinPlan plan = HubPickups::PlanCoins(c.amount);
+        EXPECT_EQ(plan.flights, c.flights);
+        EXPECT_EQ(plan.perCoin, c.perCoin);
+        EXPECT_EQ(plan.firstCredit, c.firstCredit);
+        EXPECT_EQ(plan.firstCredit + (plan.flights - 1) * plan.perCoin, c.amount) << "the counter ends exact";
+        EXPECT_NEAR(plan.duration, c.duration, 1e-4f);
+    }
+}
+
+TEST(HubPickupsPlan, TheCurveSwingsToOneSideOfTheLine) {
+    std::srand(7);
+    for (const auto& [end, sameSigns] : {std::pair{Gantry::Vector2{100.0f, 50.0f}, true},
+                                         std::pair{Gantry::Vector2{100.0f, -50.0f}, false}}) {
+        const FlightCurve curve = HubPickups::MakeFlightCurve({10.0f, 10.0f}, end);
+        const float dx = end.x - 10.0f, dy = end.y - 10.0f;
+        EXPECT_EQ(curve.points[0], dx);
+        EXPECT_EQ(curve.points[1], dy);
+        // The first control point lies 100 to 149 units off the line, on the
+        // side the signs choose; the second on the other side.
+        const float length = std::sqrt(dx * dx + dy * dy);
+        const float off1 = ((curve.points[2] - 0.33f * dx) * -dy + (curve.points[3] - 0.33f * dy) * dx) / length;
+        const float off2 = ((curve.points[4] - 0.66f * dx) * -dy + (curve.points[5] - 0.66f * dy) * dx) / length;
+        EXPECT_GE(std::fabs(off1), 100.0f);
+        EXPECT_LT(std::fabs(off1), 150.0f);
+        EXPECT_EQ(off1 > 0.0f, sameSigns);
+        EXPECT_EQ(off2 > 0.0f, !sameSigns);
+    }
+}
+
+class HubPickupsTest : public HubWithBand {
+protected:
+    HubPickupsTest() : HubWithBand(13) {}  // the counter buttons are live
+    void SetUp() override {
+        HubWithBand::SetUp();
+        if (HasFatalFailure()) return;
+        server->SetStat("cash", 1000);
+        model->OnCurrencyChanged.Raise(kCounterMaskAll, model, 0);
+        StepFrames(2);
+    }
+    int32_t Shown() { return hub->GetCounters().Get(kCounterCash).shown; }
+    double CashTarget() {
+        auto* text = dynamic_cast<ComponentRollingText*>(Find(".PlayerAttributes.BucketsContainer.CashButton.CashText"));
+        return text ? text->GetTargetValue() : -1.0;
+    }
+};
+
+// Coins earned under a screen that hid the counters: the cash button slides
+// in for the flight and out after it.
+TEST_F(HubPickupsTest, CoinsCreditTheCounterAsTheyLand) {
+    hub->HideMenuButtons();
+    Frames(60);
+    model->IncrementStat("cash", 12345, false, false);
+    ASSERT_EQ(hub->GetCounters().Get(kCounterCash).pending, 12345);
+    hub->GetPickups().SpawnCoinPickups(nullptr, nullptr);
+    hub->GetPickups().SetupCoinChest(nullptr);
+    EXPECT_NEAR(hub->GetPickups().FlyCoinsToChest(12345, false, nullptr), 1.57f, 1e-4f);
+    EXPECT_EQ(hub->GetCounters().Get(kCounterCash).pending, 0);
+    Frames(35);  // 0.583 s
+    EXPECT_EQ(CashTarget(), 1000.0);
+    Frames(4);  // 0.65 s
+    EXPECT_EQ(CashTarget(), 1000.0 + 6173);
+    Frames(3);  // 0.70 s
+    EXPECT_EQ(CashTarget(), 1000.0 + 12345);
+    Frames(51);  // 1.55 s
+    EXPECT_FALSE(IsPlaying(".PlayerAttributes.BucketsContainer.CashButton", "slideOut"));
+    Frames(3);  // 1.60 s
+    EXPECT_TRUE(IsPlaying(".PlayerAttributes.BucketsContainer.CashButton", "slideOut"));
+}
+
+// Counters slid back in by the hub stay in after a flight.
+TEST_F(HubPickupsTest, CountersShownKeepTheCashButtonIn) {
+    hub->HideMenuButtons();
+    hub->ShowEnergyDrinkCounter();
+    model->IncrementStat("cash", 5000, false, false);
+    hub->GetPickups().FlyCoinsToChest(5000, false, nullptr);
+    Frames(120);
+    EXPECT_FALSE(IsPlaying(".PlayerAttributes.BucketsContainer.CashButton", "slideOut"));
+    EXPECT_EQ(Shown(), 6000);
+}
+
+TEST_F(HubPickupsTest, FameAndDrinksCreditTheirCounterAsTheSpriteLands) {
+    struct Case {
+        PickupKind kind;
+        const char* stat;
+        HubCounter counter;
+    };
+    for (const Case& c : {Case{PickupKind::Fame, "fame", kCounterFame}, Case{PickupKind::Drinks, "energy_drinks", kCounterDrinks}}) {
+        SCOPED_TRACE(c.stat);
+        model->IncrementStat(c.stat, 3, false, false);
+        ASSERT_EQ(hub->GetCounters().Get(c.counter).pending, 3);
+        hub->GetPickups().SpawnPickup(c.kind, nullptr, nullptr, nullptr);
+        EXPECT_EQ(hub->GetPickups().FlyPickupToCounter(c.kind, 3, nullptr), 4.0f);
+        EXPECT_EQ(hub->GetCounters().Get(c.counter).pending, 0);
+        EXPECT_EQ(hub->GetCounters().CountDelayedUpdates(), 1u);
+        Frames(88);  // 1.47 s
+        EXPECT_EQ(hub->GetCounters().CountDelayedUpdates(), 1u) << "still flying";
+        Frames(3);
+        EXPECT_EQ(hub->GetCounters().CountDelayedUpdates(), 0u);
+        Frames(160);
+    }
+}
+
+// The sprite a pickup slot shows: its frame's name, or what is missing.
+std::string ShownFrame(Gantry::Component* slot) {
+    auto* host = dynamic_cast<ComponentMusicianDragDropArea*>(slot);
+    if (host == nullptr) return "(not a sprite slot)";
+    auto* sprite = dynamic_cast<SpriteNode*>(host->GetNode());
+    if (sprite == nullptr) return "(no sprite)";
+    return sprite->GetSpriteFrame() != nullptr ? sprite->GetSpriteFrame()->name.CStr() : "(no frame)";
+}
+
+class HubPickupSpritesTest : public HubPickupsTest {
+protected:
+    void SetUp() override {
+        HubPickupsTest::SetUp();
+        // The frames come from the loading-stage sheet the game reads (a
+        // screen of the hub may have loaded it already); a stand-in page
+        // spares the test a render device.
+        Gantry::SpriteFrameCache& cache = Gantry::SpriteFrameCache::GetInstance();
+        cache.AddSpriteFramesWithFile("spritesheets/ui_generic_ios_hd.plist", page_.Get(), "");
+        ASSERT_TRUE(cache.GetSpriteFrame("coinsmall.png"));
+    }
+    void TearDown() override {
+        AnimationManager::GetInstance().Clear();
+        Gantry::SpriteFrameCache::GetInstance().Clear();
+        HubPickupsTest::TearDown();
+    }
+    std::string FrameAt(const std::string& slot) { return ShownFrame(Find(".PlayerAttributes.Collectibles" + slot)); }
+
+private:
+    Gantry::SmartPtr<Gantry::Texture> page_{new SizedTexture()};
+};
+
+TEST_F(HubPickupSpritesTest, FlownPickupsShowTheirSprites) {
+    struct Case {
+        PickupKind kind;
+        const char* slot;
+        const char* frame;
+        const char* shadow;
+        const char* shadowFrame;
+    };
+    const Case cases[] = {
+        {PickupKind::Fame, ".FameArea.Fame", "3dfame_large.png", nullptr, nullptr},
+        {PickupKind::Drinks, ".DrinksArea.Drinks", "can_pickup0000.png", ".DrinksArea.DrinksShadow",
+         "can_pickup_shadow.png"},
+        {PickupKind::Inspirado, ".InspiradoArea.Inspirado", "Inspirado_00000.png", ".InspiradoArea.InspiradoShadow",
+         "Inspirado_Shadow_00000.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
+        hub->GetPickups().SpawnPickup(c.kind, nullptr, nullptr, nullptr);
+        hub->GetPickups().FlyPickupToCounter(c.kind, 1, nullptr);
+        Frames(30);  // mid-flight
+        EXPECT_EQ(FrameAt(c.slot), c.frame);
+        if (c.shadow != nullptr) {
+            EXPECT_EQ(FrameAt(c.shadow), c.shadowFrame);
+        }
+    }
+
+    hub->GetPickups().SpawnCoinPickups(nullptr, nullptr);
+    hub->GetPickups().SetupCoinChest(nullptr);
+    hub->GetPickups().FlyCoinsToChest(12000, false, nullptr);
+    Frames(10);
+    for (int i = 0; i < HubPickups::kCoinSprites; ++i)
+        EXPECT_EQ(FrameAt(".CoinArea.Coins.Coin_" + std::to_string(i)), "coinsmall.png") << i;
+    EXPECT_EQ(FrameAt(".CoinArea.CoinChest"), "3dcoin_large.png");
+}
+
+// Setup turns the still sprites into the animated looks; without the
+// animations loaded the still ones stay.
+TEST_F(HubPickupSpritesTest, SetupGivesTheAnimatedLooks) {
+    HubPickups& pickups = hub->GetPickups();
+    pickups.SpawnPickup(PickupKind::Drinks, nullptr, nullptr, nullptr);
+    pickups.SetupPickupAnimation(PickupKind::Drinks, nullptr);
+    EXPECT_EQ(FrameAt(".DrinksArea.Drinks"), "can_pickup0000.png");
+
+    for (const char* file : {"effects/energydrink_pickup.xml", "effects/famepickup.xml"})
+        ASSERT_NE(AnimationManager::GetInstance().LoadFile(file, ""), 0u) << file;
+    struct Case {
+        PickupKind kind;
+        const char* slot;
+        const char* animation;
+    };
+    const Case cases[] = {
+        {PickupKind::Drinks, ".DrinksArea.Drinks", "energydrink_pickup"},
+        {PickupKind::Inspirado, ".InspiradoArea.Inspirado", "Inspirado"},
+        {PickupKind::Inspirado, ".InspiradoArea.InspiradoShadow", "InspiradoShadow"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
+        pickups.SpawnPickup(c.kind, nullptr, nullptr, nullptr);
+        pickups.SetupPickupAnimation(c.kind, nullptr);
+        auto* host = dynamic_cast<ComponentMusicianDragDropArea*>(Find(std::string(".PlayerAttributes.Collectibles") + c.slot));
+        ASSERT_NE(host, nullptr);
+        auto* sprite = dynamic_cast<SpriteNode*>(host->GetNode());
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite->GetAnimation(), AnimationManager::GetInstance().FindAnimation(c.animation).Get());
+    }
+    // Fame has no animated look: its still sprite stays.
+    pickups.SpawnPickup(PickupKind::Fame, nullptr, nullptr, nullptr);
+    pickups.SetupPickupAnimation(PickupKind::Fame, nullptr);
+    EXPECT_EQ(FrameAt(".FameArea.Fame"), "3dfame_large.png");
+}
+
+}  // namespace
+
+}  // namespace Tunemoor::ScreenTesting

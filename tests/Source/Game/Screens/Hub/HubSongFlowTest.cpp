@@ -1,0 +1,300 @@
+// The hub following a song over the real back end, its notice queue and its
+// song slot.
+#include <gtest/gtest.h>
+
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
+#include "Source/Game/AnalyticsReporter.h"
+#include "Source/Game/Screens/HubScreens.h"
+#include "Source/Game/Screens/Hub/PendingScreen.h"
+#include "Source/Game/Screens/Common/ScreenIds.h"
+#include "Source/Game/Screens/Hub/SongSlot.h"
+#include "engine/core/events/EventDispatcher.h"
+#include "engine/core/events/NamedEvent.h"
+#include "engine/ui/Component.h"
+
+namespace Tunemoor::ScreenTesting {
+
+namespace {
+
+constexpr const char* kRecordButton = ".mainscreen@GameControls.RecordSongButtonSlot.Slider.RecordButton";
+constexpr const char* kMatchIcon = ".mainscreen@GameControls.Mp3Slot.Mp3.Mp3Contents.MatchIcon";
+constexpr const char* kProgressBar = ".mainscreen@GameControls.Mp3Slot.Mp3.Mp3Contents.ProgressBar";
+constexpr const char* kBanner = ".mainscreen@Achievement";
+
+class HubFlow : public ScreenHarness {
+protected:
+    void SetUp() override {
+        ScreenHarness::SetUp();
+        StartHub(Makers());
+        hub->GetChild(HubChild::Start)->Close();
+        ASSERT_TRUE(FormBandAndWaitForHud());
+        server->SetStat("tutorial", 13);
+        model->RequestContentLists(BandModel::ListsCompletion());
+        ASSERT_FALSE(model->GetGenres().empty());
+        scripts.clear();
+        posted.clear();
+    }
+
+    virtual std::array<HubChildMaker, kHubChildCount> Makers() const { return GetHubChildMakers(); }
+    UIController* Child(HubChild child) { return hub->GetChild(child); }
+
+    // Steps the song's clock, closing each assign screen the hub opens,
+    // until the phase comes; false at the cap.
+    bool RunSongUntil(uint32_t phase) {
+        for (int i = 0; i < kStepCap; ++i) {
+            if (model->GetPhase() == phase) return true;
+            if (Child(HubChild::AssignMusicians)->IsOpen()) Child(HubChild::AssignMusicians)->Close();
+            // Close to the end, frame by frame, so the phase is seen as it comes.
+            Step(model->GetPhase() == kPhasePolishingDone ? kFrame : 0.5f);
+        }
+        ADD_FAILURE() << "phase " << phase << " never came; at " << model->GetPhase();
+        return false;
+    }
+
+    float Width(const char* path) const { return Find(path)->FindProperty<float>("width")->GetValue(); }
+
+    HubNotice Notice(int32_t kind, const std::string& text1, int32_t value1 = 0, int32_t hold = kNoticeReady) {
+        HubNotice n;
+        n.kind = kind;
+        n.text1 = text1;
+        n.text2 = text1 + "_post";
+        n.value1 = value1;
+        n.hold = hold;
+        return n;
+    }
+};
+
+TEST_F(HubFlow, ASongFromTheRecordButtonToItsRelease) {
+    Press(kRecordButton);
+    UIController* settings = Child(HubChild::SongSettings);
+    ASSERT_TRUE(settings->IsOpen());
+    EXPECT_EQ(CountScript("add_song"), 0);
+
+    settings->Close();
+    EXPECT_EQ(CountScript("add_song"), 1);
+    EXPECT_EQ(CountScript("set_song_settings"), 1);
+    ASSERT_TRUE(Child(HubChild::AssignMusicians)->IsOpen());
+    EXPECT_EQ(CountScript("song_record_phases"), 0);
+    Child(HubChild::AssignMusicians)->Close();
+    EXPECT_EQ(CountScript("song_record_phases"), 1);
+    ASSERT_EQ(model->GetPhase(), static_cast<uint32_t>(kPhaseWriting));
+    const float match = model->GetCurrentSong()->genreStyleMatch;
+    Step();
+    EXPECT_TRUE(IsPlaying(kMatchIcon, match > 0.75f ? "popHappy" : match < 0.25f ? "popSad" : "pop"));
+
+    ASSERT_TRUE(RunSongUntil(kPhaseSongFinished));
+    EXPECT_GE(CountScript("song_record_phases"), 3);
+    EXPECT_EQ(Text(".mainscreen@StingerText"), "SONG COMPLETE!");
+    EXPECT_EQ(audio.CountSound(106), model->GetCurrentSong()->genreStyleMatch >= 0.25f ? 1 : 0);
+
+    // The post-completion call waits 1.5 s, then the results open.
+    Step(1.4f);
+    EXPECT_EQ(CountScript("song_complete_post"), 0);
+    Step(0.2f);
+    EXPECT_EQ(CountScript("song_complete_post"), 1);
+    UIController* complete = Child(HubChild::SongComplete);
+    ASSERT_TRUE(complete->IsOpen());
+
+    complete->Close();
+    UIController* charts = Child(HubChild::SongCharts);
+    ASSERT_TRUE(charts->IsOpen());
+    EXPECT_EQ(CountScript("song_released"), 0);
+    charts->Close();
+    EXPECT_EQ(CountScript("song_released"), 1);
+}
+
+// A settings screen whose choice the test sets.
+class ChosenSettings : public PendingScreen, public ISongSettingsScreen {
+public:
+    ChosenSettings() : PendingScreen(kScreenSongSettings, "SongSettings") {}
+    bool WasCancelled() const override { return cancelled; }
+    SongSettingsChoice GetChoice() const override { return choice; }
+    static inline bool cancelled = false;
+    static inline SongSettingsChoice choice;
+};
+
+class HubFlowChosenSettings : public HubFlow {
+protected:
+    std::array<HubChildMaker, kHubChildCount> Makers() const override {
+        auto makers = GetHubChildMakers();
+        makers[static_cast<size_t>(HubChild::SongSettings)] = [] {
+            return std::unique_ptr<UIController>(std::make_unique<ChosenSettings>());
+        };
+        return makers;
+    }
+};
+
+TEST_F(HubFlowChosenSettings, ACancelledOrFailedSongSettingsOpensNothing) {
+    struct Case {
+        bool cancelled;
+        const char* genre;
+        int addSongCalls;
+    };
+    for (const Case& c : {Case{true, "", 0}, Case{false, "NoSuchGenre", 1}}) {
+        SCOPED_TRACE(c.cancelled);
+        scripts.clear();
+        model->SetPhase(kPhaseIdle);
+        ChosenSettings::cancelled = c.cancelled;
+        ChosenSettings::choice = {"Song", c.genre, "NoSuchStyle", ""};
+        hub->OpenChild(Child(HubChild::SongSettings));
+        Child(HubChild::SongSettings)->Close();
+        EXPECT_EQ(CountScript("add_song"), c.addSongCalls);
+        EXPECT_EQ(CountScript("set_song_settings"), c.addSongCalls);
+        EXPECT_FALSE(Child(HubChild::AssignMusicians)->IsOpen());
+        EXPECT_FALSE(hub->HasOpenChild());
+        // The HUD comes back either way.
+        EXPECT_TRUE(IsPlaying(".mainscreen@GameControls", "slideIn"));
+    }
+}
+
+TEST_F(HubFlow, AResetDuringTheResultsSkipsTheCharts) {
+    hub->OpenChild(Child(HubChild::SongComplete));
+    hub->ResetHub();
+    EXPECT_FALSE(Child(HubChild::SongComplete)->IsOpen());
+    EXPECT_FALSE(Child(HubChild::SongCharts)->IsOpen());
+    // The skip is for that one closing only.
+    hub->OpenChild(Child(HubChild::SongComplete));
+    Child(HubChild::SongComplete)->Close();
+    EXPECT_TRUE(Child(HubChild::SongCharts)->IsOpen());
+}
+
+// Records the achievements the banner reports to analytics.
+struct AchievementReports {
+    AchievementReports() {
+        AnalyticsReporter::GetInstance().EnableSending();
+        Gantry::EventDispatcher::GetInstance().Subscribe("achievement", this, &AchievementReports::OnEvent);
+    }
+    ~AchievementReports() {
+        Gantry::EventDispatcher::GetInstance().Unsubscribe("achievement", this, &AchievementReports::OnEvent);
+        AnalyticsReporter::ResetForTests();
+    }
+    void OnEvent(const Gantry::NamedEvent& event) { names.push_back(event.GetString("achievement_name").CStr()); }
+    std::vector<std::string> names;
+};
+
+TEST_F(HubFlow, TheSecondAchievementWaitsForTheBannersPulse) {
+    AchievementReports reports;
+    hub->AddNotice(Notice(kNoticeEntry, "First", kNoticeAchievementBanner));
+    hub->AddNotice(Notice(kNoticeEntry, "Second", kNoticeAchievementBanner));
+    Step();
+    EXPECT_EQ(Text(kBanner + std::string(".AchSlider.AchievementTitle")), "First");
+    EXPECT_EQ(audio.CountSound(164), 1);
+    EXPECT_EQ(reports.names, std::vector<std::string>{"First"});
+    StepFrames(10);
+    EXPECT_EQ(hub->GetSongFlow().GetNotices().GetNotices().size(), 1u);
+    ASSERT_TRUE(StepUntilAnimationEnded(kBanner, "Pulse"));
+    StepFrames(2);
+    EXPECT_EQ(Text(kBanner + std::string(".AchSlider.AchievementTitle")), "Second");
+    EXPECT_TRUE(hub->GetSongFlow().GetNotices().GetNotices().empty());
+    EXPECT_EQ(reports.names, (std::vector<std::string>{"First", "Second"}));
+}
+
+// A banner stopped before its "Pulse" ended never reports the end: the
+// queue must not wait for it for ever.
+TEST_F(HubFlow, AnInterruptedBannerDoesNotFreezeTheQueue) {
+    Listen("afterBanner");
+    hub->AddNotice(Notice(kNoticeEntry, "First", kNoticeAchievementBanner));
+    hub->AddNotice(Notice(kNoticeEntry, "Second", kNoticeAchievementBanner));
+    hub->AddNotice(Notice(kNoticeEvent, "afterBanner"));
+    Step();
+    Find(kBanner)->StopAllAnimations(true);
+    StepFrames(3);
+    EXPECT_EQ(Text(kBanner + std::string(".AchSlider.AchievementTitle")), "Second");
+    Find(kBanner)->StopAllAnimations(true);
+    StepFrames(3);
+    EXPECT_EQ(CountPosted("afterBanner"), 1);
+}
+
+TEST_F(HubFlow, AHeldNoticeLetsOthersPassUntilTheChartsClose) {
+    Listen("held");
+    Listen("ready");
+    hub->AddNotice(Notice(kNoticeEvent, "held", 0, kNoticeHeldForCharts));
+    hub->AddNotice(Notice(kNoticeEvent, "ready"));
+    StepFrames(3);
+    EXPECT_EQ(posted, std::vector<std::string>{"ready"});
+    StepFrames(3);
+    EXPECT_EQ(CountPosted("held"), 0);
+    hub->OpenChild(Child(HubChild::SongCharts));
+    Child(HubChild::SongCharts)->Close();
+    EXPECT_EQ(CountPosted("held"), 1);
+}
+
+// The model's table of text-and-value pairs has five entries; a notice for
+// any other is dropped and the queue moves on.
+TEST_F(HubFlow, AnEntryNoticeOutsideTheModelsTableIsDropped) {
+    Listen("next");
+    struct Case {
+        int32_t index;
+        bool stored;
+    };
+    for (const Case& c : {Case{0, true}, Case{4, true}, Case{5, false}, Case{-2, false}, Case{1000000, false}}) {
+        SCOPED_TRACE(c.index);
+        posted.clear();
+        model->SetQuestSlot(0, "", 0);
+        model->SetQuestSlot(4, "", 0);
+        HubNotice entry = Notice(kNoticeEntry, "quest_key", c.index);
+        entry.value2 = 77;
+        hub->AddNotice(entry);
+        hub->AddNotice(Notice(kNoticeEvent, "next"));
+        StepFrames(2);
+        EXPECT_EQ(CountPosted("next"), 1);
+        if (c.stored) {
+            EXPECT_EQ(model->GetQuestSlot(c.index).name, "quest_key");
+            EXPECT_EQ(model->GetQuestSlot(c.index).value, 77);
+        }
+    }
+}
+
+TEST_F(HubFlow, SalesResultsWaitWhileTheSalesScreenIsOpen) {
+    UIController* sales = Child(HubChild::SongSalesComplete);
+    hub->OpenChild(sales);
+    HubNotice release = Notice(kNoticeRelease, "labelUnlocked", 0);
+    Listen("labelUnlocked");
+    hub->AddNotice(release);
+    model->Unpause(~0u);
+    StepFrames(3);
+    EXPECT_EQ(CountPosted("labelUnlocked"), 0);
+    sales->Close();
+    StepFrames(2);
+    EXPECT_EQ(CountPosted("labelUnlocked"), 1);
+}
+
+TEST_F(HubFlow, SongSlotBarAndMatchIcon) {
+    auto* slot = dynamic_cast<Mp3Slot*>(Child(HubChild::Mp3Slot));
+    ASSERT_NE(slot, nullptr);
+    struct Bar {
+        uint32_t phase;
+        float fraction;
+        float width;
+    };
+    for (const Bar& b : {Bar{kPhaseWriting, 0.5f, 26.0f}, Bar{kPhaseWriting, 1.0f, 52.0f},
+                         Bar{kPhaseRecording, 0.5f, 106.0f}, Bar{kPhasePolishing, 0.0f, 160.0f},
+                         Bar{kPhasePolishing, 1.0f, 209.0f}, Bar{kPhaseAssignWriters, 0.9f, 0.0f}}) {
+        slot->SetPhaseProgress(b.phase, b.fraction);
+        EXPECT_FLOAT_EQ(Width(kProgressBar), b.width) << b.phase << " " << b.fraction;
+    }
+    struct Match {
+        float score;
+        const char* pop;
+    };
+    for (const Match& m : {Match{0.76f, "popHappy"}, Match{0.75f, "pop"}, Match{0.25f, "pop"}, Match{0.2f, "popSad"}}) {
+        SCOPED_TRACE(m.score);
+        Find(kMatchIcon)->StopAllAnimations(true);
+        slot->ShowMatch(m.score);
+        Step();
+        EXPECT_TRUE(IsPlaying(kMatchIcon, m.pop));
+    }
+    // A raised slot stays through a hide and comes back down without replaying "show".
+    slot->ShowRaised();
+    StepFrames(20);
+    slot->Hide();
+    const char* player = ".mainscreen@GameControls.Mp3Slot.Mp3";
+    EXPECT_FALSE(IsPlaying(player, "hide"));
+    slot->Show();
+    EXPECT_FALSE(IsPlaying(player, "show"));
+    EXPECT_FALSE(slot->IsRaised());
+}
+
+}  // namespace
+
+}  // namespace Tunemoor::ScreenTesting

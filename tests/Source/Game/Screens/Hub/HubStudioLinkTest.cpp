@@ -1,0 +1,133 @@
+// The hub as the studio scene reaches it: the scene's HUD calls land on the
+// hub's counters, HUD fade, sliding panels and inspirado button, and its hint
+// markers on the hint screen's game-layer sprites.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
+#include "Source/Game/Screens/Hub/HubStudioLink.h"
+#include "Source/Game/Screens/Hub/PendingScreen.h"
+#include "Source/Game/Screens/Common/ScreenIds.h"
+#include "Source/Game/UI/ComponentGameLayerSprite.h"
+#include "engine/ui/Component.h"
+#include "engine/ui/UIManager.h"
+#include "engine/ui/components/ComponentVisual.h"
+
+namespace Tunemoor::ScreenTesting {
+
+namespace {
+
+constexpr const char* kHubStudioLinkBuckets = ".PlayerAttributes.BucketsContainer";
+constexpr const char* kInspiradoButton = ".PlayerAttributes.BucketsContainer.InspiradoButton";
+
+class HubStudioLinkTest : public ScreenHarness {
+protected:
+    void SetUp() override {
+        ScreenHarness::SetUp();
+        StartHub();
+        hub->GetChild(HubChild::Start)->Close();
+        hub->SetUnownedControllers(&contextMenu, nullptr);
+        ASSERT_TRUE(FormBandAndWaitForHud());
+        link = std::make_unique<HubStudioLink>(*hub);
+    }
+    void TearDown() override {
+        link.reset();
+        ScreenHarness::TearDown();
+    }
+    uint8_t Alpha(const std::string& path) {
+        auto* visual = dynamic_cast<Gantry::ComponentVisual*>(Find(path));
+        return visual ? visual->GetColour().a : 0;
+    }
+
+    PendingScreen contextMenu{kScreenContextualMenu, "ContextualMenu"};
+    std::unique_ptr<HubStudioLink> link;
+};
+
+TEST_F(HubStudioLinkTest, TheStudiosHudCallsReachTheCountersAndTheHud) {
+    IStudioHud& hud = *link;
+    const int32_t before = hub->GetCounters().GetSongAttribute(2);
+    hud.AddHudCounter(2, 3);
+    EXPECT_EQ(hub->GetCounters().GetSongAttribute(2), before + 3);
+
+    hud.SetHudFade(0.5f);
+    EXPECT_EQ(Alpha(std::string(kHubStudioLinkBuckets) + ".CashButton"), 127);
+    EXPECT_EQ(Alpha(kInspiradoButton), 127);
+    hud.SetHudFade(1.0f);
+    EXPECT_EQ(Alpha(kInspiradoButton), 255);
+
+    const size_t queued = hub->GetCounters().CountDelayedUpdates();
+    hud.ShowInspiradoGain(0.5f);
+    EXPECT_EQ(hub->GetCounters().CountDelayedUpdates(), queued + 1);
+    hud.ShowInspiradoGain(0.0f);
+    EXPECT_EQ(hub->GetCounters().CountDelayedUpdates(), queued + 1);
+}
+
+TEST_F(HubStudioLinkTest, SlidingPanelsOpenScreensAndTheMenuAsTheStudioAsksThem) {
+    IStudioHud& hud = *link;
+    EXPECT_FALSE(hud.IsHudSliding());
+    hub->HideMenuButtons();
+    EXPECT_TRUE(hud.IsHudSliding());
+    ASSERT_TRUE(StepUntilAnimationEnded(kHubStudioLinkBuckets, "slideOut"));
+    EXPECT_FALSE(hud.IsHudSliding());
+    hub->ShowEnergyDrinkCounter();
+    ASSERT_TRUE(StepUntilAnimationEnded(kHubStudioLinkBuckets, "slideIn"));
+
+    // The pickups fly to the inspirado button's centre while the hub shows it.
+    Gantry::Vector2 icon{-1.0f, -1.0f};
+    ASSERT_TRUE(hud.FindInspiradoIcon(icon));
+    const Gantry::UIRect bounds = Find(kInspiradoButton)->GetWorldBounds();
+    EXPECT_FLOAT_EQ(icon.x, (bounds.x0 + bounds.x1) * 0.5f);
+    EXPECT_FLOAT_EQ(icon.y, (bounds.y0 + bounds.y1) * 0.5f);
+
+    EXPECT_FALSE(hud.HasOpenChild());
+    UIController* training = hub->GetChild(HubChild::Training);
+    hub->OpenChild(training);
+    EXPECT_TRUE(hud.HasOpenChild());
+    EXPECT_FALSE(hud.FindInspiradoIcon(icon)) << "not on screen under a sub-screen";
+    training->Close();
+    StepFrames(20);
+    EXPECT_FALSE(hud.HasOpenChild());
+
+    hud.CloseContextualMenuIfOpen();  // shut: nothing to do
+    hub->OpenChild(&contextMenu);
+    ASSERT_TRUE(contextMenu.IsOpen());
+    hud.CloseContextualMenuIfOpen();
+    EXPECT_FALSE(contextMenu.IsOpen());
+}
+
+TEST_F(HubStudioLinkTest, MarkersAreTheHintScreensSpritesWhileItIsUp) {
+    IHintMarkers& markers = *link;
+    Gantry::SmartPtr<SceneNode> node(new SceneNode());
+    markers.SetMarkerNode(0, node.Get());  // no hint screen: nothing happens
+    EXPECT_EQ(markers.GetMarkerNode(0), nullptr);
+
+    Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
+    Gantry::Component* hints = new Gantry::Component();
+    hints->SetId("Hints");
+    ui.GetRoot()->AddChild(hints);
+    ComponentGameLayerSprite* sprites[IHintMarkers::kMarkerCount] = {};
+    for (int32_t i = 0; i < IHintMarkers::kMarkerCount; ++i) {
+        sprites[i] = new ComponentGameLayerSprite();
+        sprites[i]->SetId(("GameLayerSprite_" + std::to_string(i)).c_str());
+        hints->AddChild(sprites[i]);
+    }
+    markers.SetMarkerNode(3, node.Get());
+    EXPECT_EQ(sprites[3]->GetNode(), node.Get());
+    EXPECT_EQ(markers.GetMarkerNode(3), node.Get());
+    EXPECT_EQ(markers.GetMarkerNode(2), nullptr);
+    for (int32_t bad : {-1, IHintMarkers::kMarkerCount}) {
+        markers.SetMarkerNode(bad, node.Get());
+        EXPECT_EQ(markers.GetMarkerNode(bad), nullptr) << bad;
+    }
+    markers.SetMarkerNode(3, nullptr);
+    EXPECT_EQ(sprites[3]->GetNode(), nullptr);
+
+    markers.SetMarkerNode(1, node.Get());
+    ui.DestroyComponent(hints);
+    EXPECT_EQ(markers.GetMarkerNode(1), nullptr) << "a hint screen gone leaves no marker behind";
+}
+
+}  // namespace
+
+}  // namespace Tunemoor::ScreenTesting

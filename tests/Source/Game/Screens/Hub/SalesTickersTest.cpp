@@ -1,0 +1,324 @@
+// The hub's sales tickers over the real screens: stacking and waiting,
+// restacking, the chart trend, the pool's limits, and delayed calls that
+// must not reach the next song of a record.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
+#include "Source/Game/Scene/Action.h"
+#include "Source/Game/Screens/Hub/SalesTickers.h"
+#include "Source/Game/State/SongRecord.h"
+#include "engine/ui/Component.h"
+#include "engine/ui/components/ComponentVisual.h"
+
+namespace Tunemoor::ScreenTesting {
+
+namespace {
+
+constexpr const char* kSalesTickersArea = ".mainscreen@SongSalesTickersArea";
+
+class SalesTickersTest : public ScreenHarness {
+protected:
+    void SetUp() override {
+        ScreenHarness::SetUp();
+        ActionManager::GetInstance().Reset();
+        ASSERT_TRUE(StartHubWithBand());
+    }
+    void TearDown() override {
+        ActionManager::GetInstance().Reset();
+        ScreenHarness::TearDown();
+    }
+    // The game's frame with the scene's actions, which restack the tickers.
+    void Frame(float dt = kFrame) {
+        Step(dt);
+        ActionManager::GetInstance().Update(dt);
+    }
+    void Seconds(float s) {
+        for (float t = 0.0f; t < s; t += kFrame) Frame();
+    }
+    SongRecord* Song(int32_t debut = 40) {
+        songs_.push_back(std::make_unique<SongRecord>());
+        SongRecord* song = songs_.back().get();
+        song->name = "Song " + std::to_string(songs_.size());
+        song->chartDebutPosition = debut;
+        song->currentPosition = debut;
+        song->chartType = 'L';
+        return song;
+    }
+    SalesTickers& Tickers() { return hub->GetSalesTickers(); }
+    Gantry::ComponentVisual* Panel(const SongRecord* song) {
+        const TickerRecord* ticker = Tickers().FindTicker(song);
+        return ticker ? dynamic_cast<Gantry::ComponentVisual*>(ticker->component.Get()) : nullptr;
+    }
+    float Y(const SongRecord* song) {
+        Gantry::ComponentVisual* panel = Panel(song);
+        return panel ? panel->GetPosition().y : -1.0f;
+    }
+    std::string Label(const SongRecord* song) {
+        Gantry::Component* label = Panel(song)->FindComponent("@ChartPosLabel");
+        return label ? label->FindProperty<Gantry::AsciiString>("text")->GetValue().CStr() : "";
+    }
+
+    std::vector<std::unique_ptr<SongRecord>> songs_;
+};
+
+TEST_F(SalesTickersTest, ThreeShowTheRestWaitAndTheListRestacksWhenOneLeaves) {
+    std::vector<SongRecord*> five;
+    for (int i = 0; i < 5; ++i) {
+        five.push_back(Song());
+        Tickers().AddSalesTicker(five.back());
+    }
+    Frame();
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(Tickers().FindTicker(five[i])->waiting, i >= 3) << i;
+    EXPECT_EQ(Y(five[0]), 132.0f);
+    EXPECT_EQ(Y(five[1]), 232.0f);
+    EXPECT_EQ(Y(five[2]), 332.0f);
+    EXPECT_TRUE(IsPlaying(std::string(kSalesTickersArea) + ".SalesTicker_1", "slideIn"));
+
+    Tickers().RemoveSalesTicker(five[1]);
+    Seconds(1.05f);  // slid out and recycled
+    EXPECT_EQ(Tickers().FindTicker(five[1]), nullptr);
+    EXPECT_FALSE(Tickers().FindTicker(five[3])->waiting) << "the first waiting one takes the free place";
+    EXPECT_EQ(Y(five[3]), 332.0f);
+    Frame();
+    const float midway = Y(five[2]);
+    EXPECT_GT(midway, 232.0f);
+    EXPECT_LT(midway, 332.0f) << "the move eases over 0.3 s";
+    Seconds(0.35f);
+    EXPECT_NEAR(Y(five[2]), 232.0f, 0.01f);
+    EXPECT_TRUE(Tickers().FindTicker(five[4])->waiting);
+}
+
+// What the player sees: the shown tickers lie apart inside their area, and a
+// song whose sales end takes its ticker out of sight, not left under the next.
+TEST_F(SalesTickersTest, ShownTickersLieApartInTheirAreaAndALeavingOneSlidesOutOfSight) {
+    auto* area = dynamic_cast<Gantry::ComponentVisual*>(Find(kSalesTickersArea));
+    ASSERT_NE(area, nullptr);
+    std::vector<SongRecord*> three;
+    for (int i = 0; i < 3; ++i) {
+        three.push_back(Song());
+        Tickers().AddSalesTicker(three.back());
+    }
+    Seconds(0.5f);
+    const Gantry::UIRect room = area->GetWorldBounds();
+    auto sliderOf = [&](const SongRecord* song) {
+        auto* slider = dynamic_cast<Gantry::ComponentVisual*>(Panel(song)->FindComponent("SliderArea"));
+        return slider != nullptr ? slider->GetWorldBounds() : Gantry::UIRect{};
+    };
+    for (size_t i = 0; i < three.size(); ++i) {
+        const Gantry::UIRect r = sliderOf(three[i]);
+        EXPECT_GT(r.x1, room.x0 + (r.x1 - r.x0) / 2) << i << " is not slid in";
+        EXPECT_GE(r.y0, room.y0) << i;
+        EXPECT_LE(r.y1, room.y1) << i << " is cut by the foot of its area";
+        for (size_t j = 0; j < i; ++j) {
+            const Gantry::UIRect o = sliderOf(three[j]);
+            EXPECT_TRUE(r.y0 >= o.y1 || o.y0 >= r.y1) << i << " lies over " << j;
+        }
+    }
+    Tickers().RemoveSalesTicker(three[0]);
+    Seconds(0.5f);  // slid out, not yet recycled
+    ASSERT_NE(Panel(three[0]), nullptr);
+    EXPECT_LE(sliderOf(three[0]).x1, room.x0) << "the leaving ticker stays in sight";
+}
+
+TEST_F(SalesTickersTest, ASixthSongWaitsForAFreeRecordAndSongsWithoutATickerAreIgnored) {
+    std::vector<SongRecord*> seven;
+    for (int i = 0; i < 7; ++i) {
+        seven.push_back(Song());
+        Tickers().AddSalesTicker(seven.back());
+    }
+    Tickers().AddSalesTicker(seven[6]);  // twice: queued once
+    EXPECT_EQ(Tickers().GetActive().size(), 5u);
+    EXPECT_EQ(Tickers().CountQueued(), 2u);
+    EXPECT_EQ(Tickers().FindTicker(seven[5]), nullptr);
+
+    // Calls for a queued song find no ticker and change nothing.
+    Gantry::Vector3 slot;
+    EXPECT_FALSE(Tickers().PrepareTickerEventSlot(seven[5], true, slot));
+    Tickers().AddTickerEventIcon(seven[5], false, nullptr);
+    Tickers().SetTickerGlow(seven[5], true);
+    Tickers().AddTickerDrinkBursts(seven[5], 2);
+    Tickers().SetTickerViralLevel(seven[5], kTickerViralHit);
+
+    Tickers().RemoveSalesTicker(seven[6]);  // leaves the queue without a ticker
+    Tickers().RemoveSalesTicker(seven[0]);
+    Seconds(1.05f);
+    ASSERT_NE(Tickers().FindTicker(seven[5]), nullptr) << "the sixth takes the freed record";
+    EXPECT_EQ(Tickers().FindTicker(seven[5])->pendingBursts, 0);
+    EXPECT_EQ(Tickers().CountQueued(), 0u);
+    EXPECT_EQ(Tickers().GetActive().size(), 5u);
+}
+
+TEST_F(SalesTickersTest, EventIconsStopAtSixOfAKind) {
+    SongRecord* song = Song();
+    Tickers().AddSalesTicker(song);
+    Frame();
+    Gantry::Vector3 slot;
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_TRUE(Tickers().PrepareTickerEventSlot(song, true, slot)) << i;
+        Tickers().AddTickerEventIcon(song, true, nullptr);
+    }
+    EXPECT_FALSE(Tickers().PrepareTickerEventSlot(song, true, slot));
+    Tickers().AddTickerEventIcon(song, true, nullptr);
+    EXPECT_EQ(Tickers().FindTicker(song)->goodIcons, 6);
+    EXPECT_TRUE(Tickers().PrepareTickerEventSlot(song, false, slot)) << "the other kind has its own six";
+    EXPECT_TRUE(IsEnabled(std::string(kSalesTickersArea) + ".SalesTicker_1@Good.tex_event_good_5"));
+}
+
+TEST_F(SalesTickersTest, TheChartLabelFollowsThePositionWithItsTrendAndSound) {
+    struct Case {
+        const char* what;
+        bool promoted;
+        int32_t to;
+        const char* animation;
+        int32_t sound;
+    };
+    const Case cases[] = {
+        {"climbs", false, 5, "up", 157},
+        {"a promoted song climbs", true, 5, "up", 158},
+        {"drops", false, 9, "down", 159},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SongRecord* song = Song(7);
+        song->promoted = c.promoted ? 1 : 0;
+        Tickers().AddSalesTicker(song);
+        Frame();
+        ASSERT_EQ(Label(song), "7");
+        audio.sounds.clear();
+        song->currentPosition = c.to;
+        Frame();
+        EXPECT_EQ(audio.CountSound(c.sound), 1);
+        EXPECT_EQ(Label(song), std::to_string(c.to));
+        EXPECT_TRUE(Panel(song)->IsAnimationPlaying(c.animation, true));
+        Frame();
+        EXPECT_EQ(audio.CountSound(c.sound), 1) << "once per move";
+        Tickers().RemoveSalesTicker(song);
+        Seconds(1.05f);
+    }
+}
+
+TEST_F(SalesTickersTest, ATickerCollapsesByItselfUnlessTappedFirst) {
+    struct Case {
+        const char* what;
+        bool tapped;
+        int32_t state;  // 2.5 s after it slid in
+    };
+    for (const Case& c : {Case{"left alone", false, kTickerCollapsed}, Case{"tapped at once", true, kTickerExpanded}}) {
+        SCOPED_TRACE(c.what);
+        SongRecord* song = Song();
+        Tickers().AddSalesTicker(song);
+        Frame();
+        // Tapped while it slides in (its middle on screen already): it stays
+        // expanded instead of collapsing by itself.
+        if (c.tapped) {
+            Seconds(0.15f);
+            Press(std::string(kSalesTickersArea) + ".SalesTicker_1.SliderArea.Contents.ClickableArea");
+        }
+        Seconds(2.5f);
+        EXPECT_EQ(Tickers().FindTicker(song)->slideState, c.state);
+        EXPECT_EQ(IsEnabled(".mainscreen@HideTickersHack"), c.state == kTickerExpanded);
+        Tickers().RemoveSalesTicker(song);
+        Seconds(1.05f);
+    }
+    // A tap beside the tickers collapses the expanded ones.
+    SongRecord* song = Song();
+    Tickers().AddSalesTicker(song);
+    Seconds(0.3f);
+    Tickers().CollapseExpandedTickers();
+    Seconds(0.3f);
+    EXPECT_EQ(Tickers().FindTicker(song)->slideState, kTickerCollapsed);
+    EXPECT_FALSE(IsEnabled(".mainscreen@HideTickersHack"));
+}
+
+TEST_F(SalesTickersTest, ViralHitsLookTheirPartWithBubblesOfTheirOwn) {
+    SongRecord* a = Song();
+    SongRecord* b = Song();
+    Tickers().AddSalesTicker(a);
+    Tickers().AddSalesTicker(b);
+    Frame();
+    Tickers().SetTickerViralLevel(a, kTickerHit);
+    EXPECT_EQ(Text(std::string(kSalesTickersArea) + ".SalesTicker_1@HitText"), "HIT!");
+    EXPECT_EQ(effects.Count("start blue_bubbles_0"), 0) << "a plain hit has no bubbles";
+    Tickers().SetTickerViralLevel(a, kTickerViralHit);
+    Tickers().SetTickerViralLevel(b, kTickerViralHit);
+    EXPECT_EQ(Text(std::string(kSalesTickersArea) + ".SalesTicker_1@HitText"), "VIRAL HIT!");
+    std::vector<std::string> blue;
+    for (const EffectCall& call : effects.calls)
+        if (call.what == "start blue_bubbles_0") blue.push_back(call.instance);
+    ASSERT_EQ(blue.size(), 2u);
+    EXPECT_NE(blue[0], blue[1]);
+    EXPECT_EQ(blue[0], "blue_bubbles_" + std::to_string(Tickers().FindTicker(a)->serial));
+}
+
+TEST_F(SalesTickersTest, AChartBoostStillPendingHoldsTheLabel) {
+    SongRecord* song = Song(7);
+    song->events.emplace_back(8, 100.0f);
+    Tickers().AddSalesTicker(song);
+    Frame();
+    song->currentPosition = 3;
+    Frame();
+    EXPECT_EQ(Label(song), "7");
+}
+
+TEST_F(SalesTickersTest, APromotedSongsBurstsLandOneAtATime) {
+    SongRecord* song = Song(7);
+    song->promoted = 1;
+    Tickers().AddSalesTicker(song);
+    Frame();
+    Tickers().AddTickerDrinkBursts(song, 2);
+    audio.sounds.clear();
+    Frame();
+    EXPECT_TRUE(Tickers().FindTicker(song)->burstInFlight);
+    EXPECT_EQ(Tickers().FindTicker(song)->pendingBursts, 1);
+    Seconds(0.45f);
+    EXPECT_EQ(Label(song), "7") << "the label waits for the can";
+    Seconds(0.1f);
+    EXPECT_EQ(Label(song), "6");
+    EXPECT_GE(audio.CountSound(158), 1);
+    EXPECT_EQ(effects.Count("start drinkExplossion"), 1);
+    Frame();
+    EXPECT_TRUE(Tickers().FindTicker(song)->burstInFlight) << "the next burst starts on the following frame";
+}
+
+// A recycle scheduled before a reset must not erase the ticker of the song
+// that takes the record next, and reuse starts every per-song field afresh.
+TEST_F(SalesTickersTest, CallsFromBeforeAResetOrReuseNeverReachTheNextSong) {
+    SongRecord* first = Song();
+    first->promoted = 1;
+    Tickers().AddSalesTicker(first);
+    Frame();
+    Tickers().SetTickerViralLevel(first, kTickerViralHit);
+    Tickers().SetTickerGlow(first, true);
+    Tickers().AddTickerDrinkBursts(first, 3);
+    Gantry::Vector3 slot;
+    Tickers().PrepareTickerEventSlot(first, true, slot);
+    Tickers().AddTickerEventIcon(first, true, nullptr);
+    const int32_t serial = Tickers().FindTicker(first)->serial;
+    Tickers().RemoveSalesTicker(first);  // recycle due in 1 s
+    Tickers().ResetTickers();
+    EXPECT_TRUE(Tickers().GetActive().empty());
+    EXPECT_EQ(Tickers().CountFree(), 5u);
+
+    SongRecord* next = Song();
+    Tickers().AddSalesTicker(next);
+    Seconds(2.5f);  // past the old recycle and the old auto-collapse
+    const TickerRecord* ticker = Tickers().FindTicker(next);
+    ASSERT_NE(ticker, nullptr) << "the old recycle erased the next song's ticker";
+    EXPECT_EQ(ticker->serial, serial) << "the same record serves the next song";
+    EXPECT_EQ(ticker->viralLevel, kTickerNotViral);
+    EXPECT_EQ(ticker->pendingBursts, 0);
+    EXPECT_FALSE(ticker->burstInFlight);
+    EXPECT_TRUE(ticker->trendUp);
+    EXPECT_EQ(ticker->goodIcons, 0);
+    EXPECT_FALSE(ticker->glowing);
+    ASSERT_NE(Find(std::string(kSalesTickersArea) + ".SalesTicker_1@Good.tex_event_good_0"), nullptr);
+    EXPECT_FALSE(IsEnabled(std::string(kSalesTickersArea) + ".SalesTicker_1@Good.tex_event_good_0"));
+    EXPECT_GE(effects.Count("stop"), 2) << "the old song's bubbles stop";
+    EXPECT_EQ(Tickers().GetActive().size(), 1u);
+}
+
+}  // namespace
+
+}  // namespace Tunemoor::ScreenTesting

@@ -1,0 +1,239 @@
+// The viral events popup over a selling song with its ticker: the viral hit's
+// one-time hint and its promotion (free once, then paid in drinks), event
+// icons landing in the ticker, and a hub reset while an icon is in flight.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <memory>
+
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
+#include "Source/Game/Content/GameRecords.h"
+#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Scene/Action.h"
+#include "Source/Game/Screens/Hub/SalesTickers.h"
+#include "Source/Game/Screens/Hub/ViralEvents.h"
+#include "Source/Game/State/SongRecord.h"
+#include "engine/core/text/StringTable.h"
+#include "engine/ui/Component.h"
+#include "engine/ui/UIManager.h"
+#include "engine/ui/components/ComponentVisual.h"
+
+namespace Tunemoor::ScreenTesting {
+
+namespace {
+
+constexpr const char* kHitPanel = "ViralEvents.ViralEventPopup.ViralHitEventPopupPanel";
+constexpr const char* kEventPanel = "ViralEvents.ViralEventPopup.ViralEventPopupPanel";
+
+// The game's translations table from the bundle, as the game reads it.
+class ViralTestTexts : public ITextLookup {
+public:
+    std::string Translate(const std::string& key) override {
+        if (!loaded_) loaded_ = table_.Load("stringtables", "translations", "english_us", "english_us");
+        const Gantry::StringTable::KeyEntry* entry = table_.Find(key.c_str());
+        const Gantry::StringTable::TextEntry* text = entry != nullptr ? table_.GetText(entry) : nullptr;
+        return text != nullptr && text->text != nullptr ? std::string(text->text) : "*" + key;
+    }
+
+private:
+    Gantry::StringTable table_;
+    bool loaded_ = false;
+};
+
+class ViralEventsTest : public ScreenHarness {
+protected:
+    void SetUp() override {
+        ScreenHarness::SetUp();
+        ActionManager::GetInstance().Reset();
+        BandModelSeams seams = model->GetSeams();
+        seams.texts = &texts_;
+        model->SetSeams(seams);
+        ASSERT_TRUE(StartHubWithBand());
+        server->SetStat("tutorial", 13);
+        server->SetStat("energy_drinks", 0);
+        Listen("viralHit");
+    }
+    void TearDown() override {
+        ActionManager::GetInstance().Reset();
+        ScreenHarness::TearDown();
+    }
+    void Frame() {
+        Step();
+        ActionManager::GetInstance().Update(kFrame);
+    }
+    void Seconds(float s) {
+        for (float t = 0.0f; t < s; t += kFrame) Frame();
+    }
+    // A song of the player's, selling, with its ticker on screen.
+    SongRecord* SellingSong(const std::string& name, const std::string& genre = "Rock") {
+        songs_.push_back(std::make_unique<SongRecord>());
+        SongRecord* song = songs_.back().get();
+        song->id = static_cast<int32_t>(100 + songs_.size());
+        song->name = name;
+        song->genre = genre;
+        song->chartDebutPosition = song->currentPosition = 30;
+        PlayerSong owned;
+        owned.name = name;
+        owned.id = song->id;
+        owned.sales = 1000;
+        server->GetPlayer().songs.push_back(owned);
+        hub->GetSalesTickers().AddSalesTicker(song);
+        Frame();
+        return song;
+    }
+    ChartEvent* AddEvent(SongRecord* song, int32_t type, const std::string& musician = "") {
+        song->events.emplace_back(type, 1.0f);
+        song->events.back().triggered = 1;
+        song->events.back().musician = musician;
+        return &song->events.back();
+    }
+    ViralEvents* Popup() { return dynamic_cast<ViralEvents*>(hub->GetChild(HubChild::ViralEvents)); }
+    bool Show(const std::string& key, SongRecord* song, MusicianHandle* musician, ChartEvent* event) {
+        hub->ShowChartEvent(key, song, musician, event);
+        for (int i = 0; i < kStepCap && !Popup()->IsOpen(); ++i) Frame();
+        Seconds(0.3f);  // slid in
+        return Popup()->IsOpen();
+    }
+    bool PressAndClose(const std::string& button) {
+        Press(button);
+        for (int i = 0; i < kStepCap && Popup()->IsOpen(); ++i) Frame();
+        return !Popup()->IsOpen();
+    }
+    const TickerRecord* Ticker(const SongRecord* song) { return hub->GetSalesTickers().FindTicker(song); }
+
+    ViralTestTexts texts_;
+    std::vector<std::unique_ptr<SongRecord>> songs_;
+};
+
+TEST_F(ViralEventsTest, TheFirstPromotionIsFreeAndLaterOnesNeedDrinks) {
+    SongRecord* first = SellingSong("first light");
+    ChartEvent* hit = AddEvent(first, 0);
+    ASSERT_TRUE(Show("", first, nullptr, hit));
+    EXPECT_EQ(CountPosted("viralHit"), 1);
+    EXPECT_EQ(Text(std::string(kHitPanel) + "@ViralEventLabel").find("FIRST LIGHT") != std::string::npos, true);
+    EXPECT_EQ(Text(std::string(kHitPanel) + ".SlamItButton.ComponentText1"), "VIRAL HIT");
+    EXPECT_EQ(Text(std::string(kHitPanel) + ".SlamItButton.ComponentText2"), "x3");
+    EXPECT_FALSE(IsEnabled(std::string(kHitPanel) + ".SlamItButton.plus")) << "free, even without drinks";
+    ASSERT_TRUE(PressAndClose(std::string(kHitPanel) + ".SlamItButton"));
+    EXPECT_EQ(server->GetStat("energy_drinks"), 0);
+    EXPECT_EQ(server->GetStat("freeViralPromotion"), 1);
+    EXPECT_EQ(first->promoted, 1);
+    EXPECT_EQ(Ticker(first)->viralLevel, kTickerViralHit);
+    EXPECT_EQ(hit->applied, 1);
+    EXPECT_EQ(audio.CountSound(156), 1);
+    EXPECT_TRUE(IsEnabled(".mainscreen")) << "the hub takes touches again";
+
+    server->SetStat("energy_drinks", 2);
+    SongRecord* second = SellingSong("second wind");
+    ASSERT_TRUE(Show("", second, nullptr, AddEvent(second, 0)));
+    EXPECT_EQ(CountPosted("viralHit"), 1) << "the hint is given once ever";
+    EXPECT_EQ(Text(std::string(kHitPanel) + ".SlamItButton.ComponentText1"), "BUY DRINKS");
+    EXPECT_TRUE(IsEnabled(std::string(kHitPanel) + ".SlamItButton.plus"));
+    Press(std::string(kHitPanel) + ".SlamItButton");
+    Frame();
+    EXPECT_TRUE(hub->GetChild(HubChild::Shop)->IsOpen()) << "the store opens on the drinks";
+    EXPECT_TRUE(Popup()->IsOpen());
+    EXPECT_EQ(second->promoted, 0);
+    // Drinks bought in the store turn the button.
+    server->SetStat("energy_drinks", 3);
+    model->OnCurrencyChanged.Raise(kCounterMaskDrinks, model, 0);
+    EXPECT_EQ(Text(std::string(kHitPanel) + ".SlamItButton.ComponentText1"), "VIRAL HIT");
+}
+
+TEST_F(ViralEventsTest, DecliningKeepsThePlainHitWithoutGlow) {
+    SongRecord* song = SellingSong("quiet storm", "eLeCtRoNiCa");
+    ASSERT_TRUE(Show("", song, nullptr, AddEvent(song, 0)));
+    EXPECT_TRUE(Ticker(song)->glowing);
+    ASSERT_TRUE(PressAndClose(std::string(kHitPanel) + ".OkButton"));
+    EXPECT_EQ(Ticker(song)->viralLevel, kTickerHit);
+    EXPECT_FALSE(Ticker(song)->glowing);
+    EXPECT_EQ(audio.CountSound(155), 1);
+    EXPECT_EQ(song->promoted, 0);
+}
+
+TEST_F(ViralEventsTest, AnEventsIconLandsInItsTickerAfterOk) {
+    struct Case {
+        const char* what;
+        int32_t type;
+        bool good;
+        int32_t sound;  // -1: none
+    };
+    for (const Case& c : {Case{"good", 6, true, 160}, Case{"bad", 7, false, 161}}) {
+        SCOPED_TRACE(c.what);
+        SongRecord* song = SellingSong(std::string("event ") + c.what);
+        audio.sounds.clear();
+        ASSERT_TRUE(Show(c.good ? "good_event_2" : "bad_event_2", song, nullptr, AddEvent(song, c.type)));
+        EXPECT_EQ(audio.CountSound(c.sound), 1);
+        EXPECT_FALSE(Popup()->GetText().empty());
+        EXPECT_EQ(Popup()->GetText()[0] == '*', false) << "the event's text has a row";
+        auto* replica = dynamic_cast<Gantry::ComponentVisual*>(Find("ViralEvents@replicaIcon"));
+        ASSERT_NE(replica, nullptr);
+        EXPECT_EQ(replica->GetWidth(), 116.0f);
+        EXPECT_EQ(replica->GetHeight(), 123.0f);
+        Press(std::string(kEventPanel) + ".OkButton");
+        Seconds(0.4f);
+        EXPECT_EQ(c.good ? Ticker(song)->goodIcons : Ticker(song)->badIcons, 0) << "still flying";
+        Seconds(0.1f);
+        EXPECT_EQ(c.good ? Ticker(song)->goodIcons : Ticker(song)->badIcons, 1);
+        EXPECT_FALSE(Popup()->IsOpen());
+        EXPECT_EQ(model->GetPauseReasons(), 0u);
+    }
+}
+
+// Event texts expand like hint texts: the event's own musician, genre and
+// song (quoted, upper-cased), the band name; the hit label keeps the plain
+// upper-cased name.
+TEST_F(ViralEventsTest, EventTextsExpandTheirTokens) {
+    ASSERT_FALSE(model->GetBand().empty());
+    MusicianHandle* member = model->GetBand().front();
+    // A name reads as itself without a row, upper-cased either way.
+    auto upperName = [this](const std::string& name) {
+        std::string text = texts_.Translate(name);
+        if (text == "*" + name) text = name;
+        for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return text;
+    };
+    SongRecord* song = SellingSong("Neon Tide", "Rock");
+    struct Case {
+        const char* key;
+        bool namesMusician;
+        std::string expected;
+    };
+    for (const Case& c : {Case{"good_event_2", false, "A radio DJ played 'NEON TIDE' twice in a row!"},
+                          Case{"good_event_7", false, "A " + upperName("Rock") + " magazine gave 'NEON TIDE' five stars!"},
+                          Case{"good_event_1", true, upperName(member->GetRecord()->name) +
+                                                         " wrote a catchy riff in the shower! Fans love it."}}) {
+        SCOPED_TRACE(c.key);
+        MusicianHandle* musician = c.namesMusician ? member : nullptr;
+        Popup()->Setup(c.key, song, musician, AddEvent(song, 6, c.namesMusician ? member->GetRecord()->name : ""));
+        EXPECT_EQ(Popup()->GetText(), c.expected);
+    }
+
+    ASSERT_TRUE(Show("", song, nullptr, AddEvent(song, 0)));
+    EXPECT_EQ(Text(std::string(kHitPanel) + "@ViralEventLabel").rfind("NEON TIDE is going viral!", 0), 0u);
+}
+
+// A reset while an icon flies: the popup closes at once, and the landing
+// due from before the reset neither closes the next popup nor touches the
+// song the reset let go.
+TEST_F(ViralEventsTest, AResetDropsTheLandingAndClosesThePopup) {
+    SongRecord* old = SellingSong("old news");
+    ASSERT_TRUE(Show("good_event_1", old, nullptr, AddEvent(old, 6)));
+    Press(std::string(kEventPanel) + ".OkButton");
+    ASSERT_TRUE(Popup()->IsLandingPending());
+    hub->ResetHub();
+    EXPECT_FALSE(Popup()->IsOpen());
+    EXPECT_TRUE(IsEnabled(".mainscreen"));
+    EXPECT_EQ(model->GetPauseReasons(), 0u);
+    songs_.front().reset();  // the reset let the song go
+
+    SongRecord* next = SellingSong("next up");
+    ASSERT_TRUE(Show("", next, nullptr, AddEvent(next, 0)));
+    Seconds(0.5f);  // past the old landing
+    EXPECT_TRUE(Popup()->IsOpen()) << "the old landing closed the next popup";
+    EXPECT_EQ(Ticker(next)->goodIcons, 0);
+}
+
+}  // namespace
+
+}  // namespace Tunemoor::ScreenTesting

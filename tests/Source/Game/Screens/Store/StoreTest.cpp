@@ -1,0 +1,901 @@
+// The store over a formed band and the real back end: navigation between the
+// category buttons and lists, the store tutorial, the list's order and row
+// states, purchases through the purchase stand-in, and timed imports.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/Source/Game/Screens/Common/HubFixture.h"
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
+#include "Source/Game/Content/GameRecords.h"
+#include "Source/Game/Model/BandModelSaveHost.h"
+#include "Source/Game/Model/MusicianHandle.h"
+#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Scene/Action.h"
+#include "Source/Game/Scene/Animation.h"
+#include "Source/Game/Scene/RoomGlow.h"
+#include "Source/Game/Scene/StudioRoom.h"
+#include "Source/Game/Scene/StudioRoomModel.h"
+#include "Source/Game/Scene/StudioScene.h"
+#include "Source/Game/Screens/Band/ChallengeScreen.h"
+#include "Source/Game/Screens/Hub/HubCounters.h"
+#include "Source/Game/Screens/Hub/HubPaths.h"
+#include "Source/Game/Screens/Store/Shop.h"
+#include "Source/Game/UI/ComponentButtonPush.h"
+#include "Source/Game/UI/ComponentMusicianDragDropArea.h"
+#include "Source/Game/UI/ComponentRecyclingList.h"
+#include "Source/Game/UI/ComponentVEKListItem.h"
+#include "Source/Game/UI/UIController.h"
+#include "engine/ui/Component.h"
+#include "engine/ui/UIManager.h"
+#include "engine/ui/components/ComponentVisual.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "tests/Source/Game/FakeStore.h"
+#include "tests/Source/Game/Scene/StudioSceneParts.h"
+
+namespace Tunemoor::ScreenTesting {
+
+namespace {
+
+constexpr const char* kStoreRoot = ".Shop";
+constexpr const char* kClipper = ".Shop.CenterAnchor.FloatingContainer.Clipper";
+constexpr const char* kStoreBack = ".Shop.CenterAnchor.FloatingContainer.HeaderArea.BackButton";
+constexpr const char* kRows = ".Shop.CenterAnchor.FloatingContainer.Clipper.ItemListArea.ItemListRecycling";
+constexpr const char* kPopup = ".Import.CenterAnchor.ShopPopup";
+constexpr const char* kTitle = ".Import.CenterAnchor.ShopPopup.ShopPopupScreen.TitleLabel";
+constexpr const char* kItemName = ".Import.CenterAnchor.ShopPopup.ShopPopupScreen.ItemName";
+constexpr const char* kStoreConfirm = ".Import.CenterAnchor.ShopPopup.ShopPopupScreen.ConfirmButton";
+constexpr const char* kErrorDialog = ".Import@IAPErrorDialog";
+
+bool InputOn(Gantry::Component* c) {
+    auto* p = c != nullptr ? c->FindProperty<bool>("inputEnabled") : nullptr;
+    return p != nullptr && p->GetValue();
+}
+
+std::string Row(int index, const char* part = "") {
+    return std::string(kRows) + "@" + std::to_string(index) + part;
+}
+
+class StoreTest : public HubWithBand {
+protected:
+    StoreTest() : HubWithBand(13) {}
+    void SetUp() override {
+        HubWithBand::SetUp();
+        if (HasFatalFailure()) return;
+        shop = dynamic_cast<Shop*>(hub->GetChild(HubChild::Shop));
+        ASSERT_NE(shop, nullptr);
+    }
+    void TearDown() override {
+        if (shop != nullptr && shop->IsStoreOpen()) {
+            shop->Close();
+            StepFrames(60);
+        }
+        HubWithBand::TearDown();
+    }
+    // Steps until the condition holds; false at the step cap.
+    template <typename Condition>
+    bool StepUntil(Condition condition) {
+        for (int i = 0; i < kStepCap; ++i) {
+            if (condition()) return true;
+            Frames(1);
+        }
+        return condition();
+    }
+    bool ListShown() {
+        return StepUntil([&] { return shop->GetViewMode() == 1 && InputOn(Find(kStoreRoot)); });
+    }
+    bool ButtonsShown() {
+        return StepUntil([&] { return shop->GetViewMode() == 0 && InputOn(Find(kStoreRoot)); });
+    }
+    bool OpenOn(const char* category) {
+        hub->OpenShop(category, "", nullptr);
+        return ListShown();
+    }
+    bool OpenOnButtons() {
+        hub->PushChild(shop);
+        return StepUntil([&] { return !IsPlaying(kStoreRoot, "slideIn") && InputOn(Find(kStoreRoot)); });
+    }
+    void GiveCash(int32_t cash) {
+        server->SetStat("cash", cash);
+        model->ApplyPendingRewards();
+    }
+    // The shown row of the first item the test picks; -1 when none shows.
+    template <typename Pick>
+    int RowWhere(Pick pick) {
+        for (size_t i = 0; i < shop->GetShownItems().size(); ++i)
+            if (pick(*shop->GetShownItems()[i])) return static_cast<int>(i);
+        return -1;
+    }
+    // Presses a Buy button and confirms the announcement once it has shown;
+    // false (and a failure) when a step never came.
+    bool BuyWith(const std::string& buyButton) {
+        return Press(buyButton) && StepUntil([&] { return IsEnabled(kPopup) && !IsPlaying(kPopup, "reveal"); }) &&
+               Press(kStoreConfirm) && StepUntil([&] { return !IsEnabled(kPopup); });
+    }
+    void GiveDrinks(int32_t drinks) {
+        server->SetStat("energy_drinks", drinks);
+        hub->GetCounters().OnCountersChanged(kCounterMaskAll, false);
+    }
+
+    Shop* shop = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// Navigation
+
+TEST_F(StoreTest, OpenedOnACategoryShowsItsListBackGoesToTheButtonsAndAgainCloses) {
+    ASSERT_TRUE(OpenOn("drink"));
+    EXPECT_EQ(shop->GetCategory(), "drink");
+    EXPECT_TRUE(IsPlaying(kStoreRoot, "slideIn") || InputOn(Find(kStoreRoot)));
+
+    ASSERT_TRUE(Press(kStoreBack));
+    ASSERT_TRUE(ButtonsShown());
+    EXPECT_TRUE(shop->IsStoreOpen());
+    EXPECT_TRUE(shop->GetCategory().empty());
+
+    ASSERT_TRUE(Press(".Shop.CenterAnchor.FloatingContainer.HeaderArea.ExitButton"));
+    EXPECT_TRUE(StepUntilClosed(shop));
+    Frames(2);
+    EXPECT_FALSE(shop->IsStoreOpen());
+    EXPECT_EQ(shop->CountLiveEntries(), 0u);
+    EXPECT_TRUE(shop->GetAllItems().empty());
+}
+
+TEST_F(StoreTest, VisitingTheEightCategoriesCountsEachOnce) {
+    ASSERT_TRUE(OpenOnButtons());
+    const char* const buttons[] = {"ButtonSkins", "ButtonUpgrades", "ButtonSpecial", "ButtonDrinks",
+                                   "ButtonCoinsInsp", "ButtonGear", "ButtonMusos", "ButtonPowerups",
+                                   "ButtonSkins"};
+    const char* const keys[] = {"allSkins", "furniture", "inspirado", "drink", "coin",
+                                "upgrade", "characters", "solo", "allSkins"};
+    int visited = 0;
+    for (const char* button : buttons) {
+        SCOPED_TRACE(button);
+        ASSERT_TRUE(Press(std::string(kClipper) + "." + button));
+        ASSERT_TRUE(ListShown());
+        EXPECT_EQ(shop->GetCategory(), keys[visited]);
+        ++visited;
+        EXPECT_EQ(server->GetStat("ac_shop_categories"), std::min(visited, 8));
+        ASSERT_TRUE(Press(kStoreBack));
+        ASSERT_TRUE(ButtonsShown());
+    }
+}
+
+TEST_F(StoreTest, StoreTutorialExpandsTheFirstItemAndClosingMovesTheTutorialOn) {
+    Listen("StoreOpen");
+    Listen("StoreUpgradesOpen");
+    Listen("StoreLeakerPurchased");
+    server->SetStat("tutorial", 8);
+    GiveCash(1000);
+    ASSERT_TRUE(OpenOnButtons());
+    EXPECT_EQ(CountPosted("StoreOpen"), 1);
+    ASSERT_TRUE(Press(std::string(kClipper) + ".ButtonUpgrades"));
+    ASSERT_TRUE(ListShown());
+    EXPECT_EQ(CountPosted("StoreUpgradesOpen"), 1);
+    EXPECT_EQ(Gantry::UIManager::GetInstance().GetModalLayer(), 1);
+    Gantry::UIManager::GetInstance().SetModalLayer(-1);
+    EXPECT_NE(Find(Row(0, "@BuyButtonTutorialTarget")), nullptr);
+    auto* first = dynamic_cast<ComponentVEKListItem*>(Find(Row(0)));
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->IsExpanded());
+    ASSERT_EQ(shop->GetShownItems().size() > 0, true);
+    EXPECT_EQ(shop->GetShownItems()[0]->name, "the_leaker");
+
+    shop->Close();
+    EXPECT_EQ(CountPosted("StoreLeakerPurchased"), 1);
+    EXPECT_EQ(model->GetStat("tutorial"), 9);
+    EXPECT_TRUE(StepUntilClosed(shop));
+}
+
+TEST_F(StoreTest, OverAnotherScreenTheStoreSlidesWithTheSecondPair) {
+    UIController* other = hub->GetChild(HubChild::BandManager);
+    hub->PushChild(other);
+    shop->SetKeepParent(true);
+    other->PushChild(shop);
+    Frames(1);
+    EXPECT_TRUE(IsPlaying(kStoreRoot, "slideIn2"));
+    ASSERT_TRUE(StepUntil([&] { return InputOn(Find(kStoreRoot)); }));
+    shop->Close();
+    Frames(1);
+    EXPECT_TRUE(IsPlaying(kStoreRoot, "slideOut2"));
+    EXPECT_TRUE(StepUntilClosed(shop));
+    Frames(2);
+    EXPECT_TRUE(other->IsOpen());
+    EXPECT_FALSE(shop->KeepsParentShown());
+}
+
+// Over the hub the hub's spotlights come in with the store and go with it.
+TEST_F(StoreTest, OverTheHubTheSpotlightsSlideInAndOutWithTheStore) {
+    constexpr const char* kLights = ".PlayerAttributes.Spotlights.SpotlightsLocator";
+    hub->PushChild(shop);
+    Frames(1);
+    EXPECT_TRUE(IsPlaying(kStoreRoot, "slideIn"));
+    EXPECT_TRUE(IsPlaying(kLights, "slideInLights"));
+    ASSERT_TRUE(StepUntil([&] { return InputOn(Find(kStoreRoot)); }));
+    ASSERT_TRUE(StepUntilAnimationEnded(kLights, "slideInLights"));
+    shop->Close();
+    Frames(1);
+    EXPECT_TRUE(IsPlaying(kLights, "slideOutLights"));
+    EXPECT_FALSE(hub->GetHud().IsMenuSliderOpen());
+    EXPECT_TRUE(StepUntilClosed(shop));
+}
+
+// The challenge screen comes back on a musician free to solo.
+TEST_F(StoreTest, ClosingAStoreOpenedFromTheChallengeScreenOpensThatScreenAgain) {
+    MusicianHandle* guitarist = model->GetBand().at(1);
+    guitarist->stateCode = kRoleGuitar;
+    shop->SetReopenParent(true);
+    ASSERT_TRUE(OpenOn("drink"));
+    shop->Close();
+    ASSERT_TRUE(StepUntilClosed(shop));
+    Frames(2);
+    auto* challenge = dynamic_cast<ChallengeScreen*>(hub->GetChild(HubChild::Challenge));
+    ASSERT_NE(challenge, nullptr);
+    EXPECT_TRUE(hub->IsChildOpenOrQueued(challenge));
+    EXPECT_EQ(challenge->GetMusician(), guitarist);
+    EXPECT_FALSE(shop->WantsParentReopened());
+}
+
+// ---------------------------------------------------------------------------
+// The list
+
+TEST(StoreOrder, CategoryThenStatisticGroupThenPriceThenLabel) {
+    auto item = [](const char* category, const char* stat, int32_t price, const char* label) {
+        ShopItem i;
+        i.categoryKey = category;
+        i.statName = stat;
+        i.price = price;
+        i.sortLabel = label;
+        return i;
+    };
+    struct Case {
+        ShopItem a, b;
+        bool aFirst;
+    } cases[] = {
+        {item("allSkins", "", 9, "z"), item("upgrade", "", 1, "a"), true},
+        {item("upgrade", "bass_power", 1, "a"), item("upgrade", "guitar_power", 9, "z"), false},
+        {item("upgrade", "guitar_power", 500, "a"), item("upgrade", "guitar_power", 100, "z"), false},
+        {item("upgrade", "guitar_power", 100, "b"), item("upgrade", "guitar_power", 100, "a"), false},
+        {item("solo", "not_listed", 1, "a"), item("solo", "polish_solo", 9, "z"), false},
+        {item("solo", "polish_solo", 9, "z"), item("solo", "not_listed", 1, "a"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.a.statName + " / " + c.b.statName);
+        EXPECT_EQ(Shop::SortsBefore(c.a, c.b), c.aFirst);
+        EXPECT_EQ(Shop::SortsBefore(c.b, c.a), !c.aFirst);
+    }
+}
+
+TEST_F(StoreTest, ApplyItemStateShowsWhatTheItemAllows) {
+    GiveCash(100000);
+    ASSERT_TRUE(OpenOn("allSkins"));
+    Gantry::Component* entry = Find(Row(0));
+    ASSERT_NE(entry, nullptr);
+    server->SetStat("guitar_skin", 3);
+    struct Case {
+        const char* what;
+        bool owned, unique, inApp;
+        int32_t price, cash, statValue;
+        bool buy, equip, getCoins, equipped, price_;
+    } cases[] = {
+        {"affordable", false, true, false, 500, 1000, 7, true, false, false, false, true},
+        {"too dear", false, true, false, 5000, 1000, 7, false, false, true, false, true},
+        {"owned, not in use", true, true, false, 500, 1000, 7, false, true, false, false, false},
+        {"owned and in use", true, true, false, 500, 1000, 3, false, false, false, true, false},
+        {"in-app, no cash", false, false, true, 5000, 0, 7, true, false, false, false, true},
+        {"owned, not unique", true, false, false, 500, 1000, 7, true, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShopItem item;
+        item.name = "test_item";
+        item.owned = c.owned;
+        item.unique = c.unique;
+        item.inApp = c.inApp;
+        item.price = c.price;
+        item.statName = "guitar_skin";
+        item.statValue = c.statValue;
+        shop->ApplyItemState(&item, c.cash, entry);
+        EXPECT_EQ(entry->FindComponent("@BuyButton")->IsEnabled(), c.buy);
+        EXPECT_EQ(entry->FindComponent("@EquipButton")->IsEnabled(), c.equip);
+        EXPECT_EQ(entry->FindComponent("@GetCoinButton")->IsEnabled(), c.getCoins);
+        EXPECT_EQ(entry->FindComponent("@EquippedLabel")->IsEnabled(), c.equipped);
+        EXPECT_EQ(entry->FindComponent("@ItemPrice")->IsEnabled(), c.price_);
+    }
+    shop->ApplyItemState(nullptr, 0, entry);  // nothing to show: no crash
+}
+
+// Every live row follows a change, not only the first ten.
+TEST_F(StoreTest, RefreshingStatesReachesEveryLiveRow) {
+    GiveCash(10000000);
+    hub->OpenShop("allSkins", "", nullptr);
+    auto* rows = dynamic_cast<Gantry::ComponentVisual*>(Find(kRows));
+    ASSERT_NE(rows, nullptr);
+    rows->SetProperty<float>("height", 4000.0f);
+    ASSERT_TRUE(ListShown());
+    ASSERT_GT(shop->CountLiveEntries(), 12u);
+    ASSERT_TRUE(IsEnabled(Row(11, "@BuyButton")));
+
+    GiveCash(0);
+    model->OnPurchasesRestored(1);  // the restore reply reaches the store through the hub
+    int stale = 0;
+    for (size_t i = 0; i < shop->GetShownItems().size(); ++i) {
+        const ShopItem* item = shop->GetShownItems()[i];
+        const int row = static_cast<int>(i);
+        if (Find(Row(row)) != nullptr && item->price > 0 && !item->owned && IsEnabled(Row(row, "@BuyButton"))) ++stale;
+    }
+    EXPECT_EQ(stale, 0);
+    EXPECT_FALSE(IsEnabled(Row(11, "@BuyButton")));
+    EXPECT_TRUE(IsEnabled(Row(11, "@GetCoinButton")));
+}
+
+TEST_F(StoreTest, ASpecialSkinShowsOnceUnlockedAndItsFirstTapMarksItSeen) {
+    server->SetStat("unlock_checkmate", 1);
+    ASSERT_TRUE(OpenOn("guitarBass"));
+    int row = -1;
+    for (size_t i = 0; i < shop->GetShownItems().size(); ++i) {
+        const std::string& name = shop->GetShownItems()[i]->name;
+        EXPECT_NE(name, "stinger");  // still locked: hidden
+        if (name == "checkmate") row = static_cast<int>(i);
+    }
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(IsEnabled(Row(row, "@NewItemArea")));
+
+    auto* entry = dynamic_cast<ComponentVEKListItem*>(Find(Row(row)));
+    ASSERT_NE(entry, nullptr);
+    entry->OnTapped({0.0f, 0.0f});
+    EXPECT_EQ(server->GetStat("unlock_checkmate"), 2);
+    EXPECT_FALSE(IsEnabled(Row(row, "@NewItemArea")));
+    EXPECT_TRUE(IsEnabled(Row(row, "@ItemDescription")));
+    EXPECT_TRUE(entry->IsExpanded());
+    EXPECT_EQ(audio.CountSound(78), 1);
+}
+
+TEST_F(StoreTest, GetCoinsOpensTheCoinsAndBackReturnsToTheItem) {
+    GiveCash(0);
+    ASSERT_TRUE(OpenOn("upgrade"));
+    const std::string item = shop->GetShownItems()[0]->name;
+    ASSERT_TRUE(IsEnabled(Row(0, "@GetCoinButton")));
+    EXPECT_FALSE(IsEnabled(Row(0, "@BuyButton")));
+    ASSERT_TRUE(Press(Row(0, "@GetCoinButton")));
+    ASSERT_TRUE(ListShown());
+    EXPECT_EQ(shop->GetCategory(), "coin");
+    ASSERT_TRUE(Press(kStoreBack));
+    ASSERT_TRUE(ListShown());
+    EXPECT_EQ(shop->GetCategory(), "upgrade");
+    EXPECT_EQ(shop->FindEntry(item) != nullptr, true);
+}
+
+// A finger that goes down on a row's button and moves hands the touch to the
+// list: the button lets go without pushing and the list takes the focus. A
+// wobble under the list's drag distance leaves the press alone.
+TEST_F(StoreTest, ADragStartingOnARowsButtonGoesToTheListInsteadOfPressing) {
+    GiveCash(1000000);
+    ASSERT_TRUE(OpenOn("upgrade"));
+    auto* list = dynamic_cast<ComponentRecyclingList*>(Find(kRows));
+    auto* buy = dynamic_cast<ComponentButtonPush*>(Find(Row(0, "@BuyButton")));
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(buy, nullptr);
+    ASSERT_TRUE(IsEnabled(Row(0, "@BuyButton")));
+    bool handled = false;
+    const Gantry::Vector2 down{20.0f, 20.0f};
+    buy->OnTouchDownEvent.Fire(buy, down, handled);
+    ASSERT_TRUE(buy->IsPushed());
+    buy->OnTouchDraggedEvent.Fire(buy, Gantry::Vector2{down.x, down.y + 2.0f}, handled);
+    EXPECT_TRUE(buy->IsPushed());
+    EXPECT_FALSE(list->HasFocus());
+
+    buy->OnTouchDraggedEvent.Fire(buy, Gantry::Vector2{down.x, down.y - 40.0f}, handled);
+    EXPECT_FALSE(buy->IsPushed());
+    EXPECT_FALSE(buy->HasFocus());
+    EXPECT_TRUE(list->HasFocus());
+    Frames(30);
+    EXPECT_FALSE(shop->HasPurchaseItem());
+    EXPECT_FALSE(IsEnabled(kPopup));
+}
+
+TEST_F(StoreTest, AnOwnedUpgradeLeavesItsListAndAnEmptyListSaysMoreAreComing) {
+    GiveCash(1000000);
+    ASSERT_TRUE(OpenOn("furniture"));
+    auto shows = [&](const char* name) {
+        for (const ShopItem* i : shop->GetShownItems())
+            if (i->name == name) return true;
+        return false;
+    };
+    ASSERT_TRUE(shows("the_leaker"));
+    ASSERT_TRUE(Press(Row(0, "@BuyButton")));
+    ASSERT_TRUE(StepUntil([&] { return IsEnabled(kPopup) && !IsPlaying(kPopup, "reveal"); }));
+    EXPECT_EQ(Text(kTitle), "PURCHASE SUCCESSFUL!");
+    ASSERT_TRUE(Press(kStoreConfirm));
+    ASSERT_TRUE(StepUntil([&] { return !IsEnabled(kPopup); }));
+    EXPECT_FALSE(shows("the_leaker"));
+    EXPECT_TRUE(InputOn(Find(kStoreRoot)));
+
+    ASSERT_TRUE(Press(kStoreBack));
+    ASSERT_TRUE(ButtonsShown());
+    ASSERT_TRUE(Press(std::string(kClipper) + ".ButtonMusos"));
+    ASSERT_TRUE(ListShown());
+    EXPECT_TRUE(shop->GetShownItems().empty());
+    EXPECT_TRUE(IsEnabled(std::string(kClipper) + "@ComingSoonArea"));
+}
+
+// With the live studio room behind the hub, closing after a purchase has a
+// band member talk about the first bought item the room has a line for.
+TEST_F(StoreTest, ClosingAfterABuyHasTheLiveRoomTalkAboutIt) {
+    UseTranslations();
+    Gantry::SmartPtr<StudioScene> scene(new StudioScene());
+    ScreenSeams seams = hub->GetSeams();
+    seams.studio = scene.Get();
+    hub->SetSeams(seams);
+    for (MusicianHandle* member : model->GetBand()) member->stateCode = kRoleIdle;
+    GiveCash(1000000);
+    ASSERT_TRUE(OpenOn("upgrade"));
+    const int row = RowWhere([](const ShopItem& item) { return item.statName == "guitar_power"; });
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(BuyWith(Row(row, "@BuyButton")));
+    EXPECT_EQ(scene->GetBarkCooldown(), 0.0f);
+
+    shop->Close();
+    EXPECT_EQ(audio.CountSound(81), 1);
+    EXPECT_EQ(scene->GetBarkCooldown(), 4.0f);
+    EXPECT_TRUE(StepUntilClosed(shop));
+    seams.studio = &studio;
+    hub->SetSeams(seams);
+}
+
+// The hub's store button carries a badge while new skins or upgrades wait in
+// the store.
+TEST_F(StoreTest, TheStoreButtonBadgeShowsWhileNewSkinsWait) {
+    const std::string badge = HubPaths::StoreNewItemArea.GetPath();
+    ASSERT_NE(Find(badge), nullptr);
+    Find(badge)->SetEnabled(false);
+    server->SetStat("unlock_checkmate", 1);
+    ASSERT_TRUE(OpenOn("guitarBass"));
+    bool listed = false;
+    for (const auto& item : shop->GetShownItems()) listed = listed || item->name == "checkmate";
+    ASSERT_TRUE(listed);
+    ASSERT_TRUE(Press(kStoreBack));
+    EXPECT_TRUE(IsEnabled(badge));
+}
+
+// Bought through the store, a spa shows in the live studio at once and
+// glows: the studio hears the item's catalogue key and re-reads the props
+// that wait on a statistic.
+TEST_F(StoreTest, ABoughtSpaShowsAndGlowsInTheStudio) {
+    Gantry::SmartPtr<Gantry::Texture> page(new SizedTexture());
+    ResetStudioSceneTables();
+    AddStudioSceneFrames(page.Get());
+    for (const char* frame : {"spa_1.png", "spa_glow.png"}) AddSizedFrame(page.Get(), frame, 20, 10);
+    BandModelRoomModel roomModel;
+    std::unique_ptr<StudioRoom> room = StudioRoom::FromTexts(
+        R"({"root_sprite_node": {"children": [
+            {"id": "spa_1", "frame": "spa_1.png", "position_abs_x": 90, "position_abs_y": 90} ]}})",
+        R"({"slots": {
+            "idle": { "locations": [ {"x": 300, "y": 100} ], "actions": ["idle", "any"] },
+            "spa":  { "is_dynamic": true, "requirement": {"id": "recspalevel", "value": "1"},
+                      "locations": [ {"x": 90, "y": 90, "sprite": "spa_1"} ], "actions": ["rec_spa"] }
+        }})",
+        &roomModel);
+    RecordingStudioHud studioHud;
+    RecordingContextualMenu menu;
+    RecordingHintMarkers markers;
+    Gantry::SmartPtr<StudioScene> scene = MakeStudioScene(room.get(), &studioHud, &menu, &markers);
+    RoomSpriteNode* spa = room->FindNode("spa_1");
+    ASSERT_NE(spa, nullptr);
+    ASSERT_EQ(server->GetStat("recspalevel"), 0);
+    EXPECT_FALSE(spa->IsVisible());
+
+    GiveCash(1000000);
+    ASSERT_TRUE(OpenOn("furniture"));
+    const int row = RowWhere([](const ShopItem& item) { return item.name == "the_leaker"; });
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(BuyWith(Row(row, "@BuyButton")));
+
+    EXPECT_EQ(server->GetStat("recspalevel"), 1);
+    EXPECT_TRUE(spa->IsVisible());
+    EXPECT_NE(spa->GetChildByTag(kPurchaseGlowTag), nullptr);
+    EXPECT_FALSE(room->GetSlots().HasPurchasedItem("recspalevel")) << "the glow is shown once";
+
+    shop->Close();
+    EXPECT_TRUE(StepUntilClosed(shop));
+    scene = nullptr;
+    room.reset();
+    ResetStudioSceneTables();
+    AnimationManager::GetInstance().Clear();
+    Gantry::SpriteFrameCache::GetInstance().Clear();
+}
+
+// The list is shown from the end of the store's slide, inside the UI's walk
+// of its tree: every row still lies in the list's content (where scrolling
+// moves it and touches reach it), once, and its buy button buys its item.
+TEST_F(StoreTest, RowsShownFromAnAnimationsEndLieInTheListsContentAndTakeTheirPresses) {
+    GiveCash(1000000);
+    ASSERT_TRUE(OpenOn("furniture"));
+    auto* list = dynamic_cast<ComponentRecyclingList*>(Find(kRows));
+    ASSERT_NE(list, nullptr);
+    for (Gantry::Component* c = list->GetFirstChild(); c != nullptr; c = c->GetNextSibling())
+        EXPECT_LT(ParseRowIndex(c->GetId()), 0) << "a row beside the content: " << c->GetPath().CStr();
+    int live = 0;
+    for (ShopItem* item : shop->GetShownItems()) {
+        Gantry::Component* entry = shop->FindEntry(item->name);
+        if (entry == nullptr) continue;
+        ++live;
+        EXPECT_EQ(entry->GetParent(), list->GetScrollableSpace()) << item->name;
+    }
+    EXPECT_GT(live, 0);
+    ASSERT_GE(RowWhere([](const ShopItem& item) { return item.name == "the_leaker"; }), 0);
+    Gantry::Component* buy = shop->FindEntry("the_leaker")->FindComponent("@BuyButton");
+    ASSERT_NE(buy, nullptr);
+    ASSERT_TRUE(BuyWith(std::string(buy->GetPath().CStr())));
+    EXPECT_EQ(server->GetStat("recspalevel"), 1);
+}
+
+// A purchase report for an item the catalogue does not know lights nothing
+// and says so.
+TEST_F(StoreTest, APurchaseOfAnItemTheCatalogueLacksIsLoggedAndLightsNothing) {
+    Gantry::SmartPtr<Gantry::Texture> page(new SizedTexture());
+    ResetStudioSceneTables();
+    AddStudioSceneFrames(page.Get());
+    BandModelRoomModel roomModel;
+    std::unique_ptr<StudioRoom> room = StudioRoom::FromTexts(R"({"root_sprite_node": {"children": []}})",
+                                                             R"({"slots": {}})", &roomModel);
+    RecordingStudioHud studioHud;
+    RecordingContextualMenu menu;
+    RecordingHintMarkers markers;
+    Gantry::SmartPtr<StudioScene> scene = MakeStudioScene(room.get(), &studioHud, &menu, &markers);
+    log.clear();
+    model->OnItemPurchased.Raise("no_such_item", "", 1);
+    EXPECT_TRUE(room->GetSlots().GetPurchasedItems().empty());
+    bool logged = false;
+    for (const std::string& line : log) logged = logged || line.find("no_such_item") != std::string::npos;
+    EXPECT_TRUE(logged);
+    scene = nullptr;
+    room.reset();
+    ResetStudioSceneTables();
+    AnimationManager::GetInstance().Clear();
+    Gantry::SpriteFrameCache::GetInstance().Clear();
+}
+
+// ---------------------------------------------------------------------------
+// Purchases through the purchase stand-in
+
+class StorePurchaseTest : public StoreTest {
+protected:
+    // Counts the price requests.
+    class CountingItem : public GameTesting::FakeStoreItem {
+    public:
+        using FakeStoreItem::FakeStoreItem;
+        void RequestPrice(int32_t status, const Gantry::StorePriceCallback& done) override {
+            ++priceRequests;
+            FakeStoreItem::RequestPrice(status, done);
+        }
+        int priceRequests = 0;
+    };
+
+    void SetUp() override {
+        StoreTest::SetUp();
+        services = std::make_unique<GameTesting::ScopedStoreServices>();
+        coins = new CountingItem("coins_small", R"({"modifiers":[{"attr":"cash","add":5000}]})", 0,
+                                 Gantry::StoreItem::kRealMoney);
+        coins->tags = {"coins"};
+        services->store.Add(coins);
+    }
+    void TearDown() override {
+        StoreTest::TearDown();
+        services.reset();
+    }
+    bool BuyFirstRow() {
+        return Press(Row(0, "@BuyButton")) && StepUntil([&] { return coins->purchases > 0; });
+    }
+
+    std::unique_ptr<GameTesting::ScopedStoreServices> services;
+    CountingItem* coins = nullptr;
+};
+
+TEST_F(StorePurchaseTest, ACoinPackAnnouncesFliesTheCoinsAndTheCounterRisesByTheAmount) {
+    GiveCash(1000);
+    StepFrames(120);
+    const int32_t before = hub->GetCounters().Get(kCounterCash).shown;
+    ASSERT_TRUE(OpenOn("coin"));
+    ASSERT_EQ(shop->GetShownItems().size(), 1u);
+    EXPECT_EQ(Text(Row(0, "@ItemPrice")), "$0.99");
+    ASSERT_TRUE(BuyFirstRow());
+    coins->Complete(Gantry::StoreItem::kPurchaseCompleted);
+    EXPECT_EQ(Text(kTitle), "PURCHASE SUCCESSFUL!");
+    EXPECT_EQ(server->GetStat("cash"), 6000);
+    ASSERT_TRUE(StepUntil([&] { return !IsPlaying(kPopup, "reveal"); }));
+    EXPECT_TRUE(IsEnabled(".Import@CoinArea"));
+    ASSERT_TRUE(Press(kStoreConfirm));
+    ASSERT_TRUE(StepUntil([&] { return hub->GetCounters().Get(kCounterCash).shown == before + 5000; }));
+    ASSERT_TRUE(StepUntil([&] { return !IsEnabled(kPopup); }));
+    EXPECT_TRUE(InputOn(Find(kStoreRoot)));
+    // The refreshed inventory asked for no second price report.
+    EXPECT_EQ(coins->priceRequests, 1);
+}
+
+TEST_F(StorePurchaseTest, AFailedPurchaseShowsTheDialogAndTryAgainBuysAgain) {
+    ASSERT_TRUE(OpenOn("coin"));
+    ASSERT_TRUE(BuyFirstRow());
+    coins->Complete(Gantry::StoreItem::kPurchaseCompleted + 1);
+    EXPECT_TRUE(IsEnabled(kErrorDialog));
+    EXPECT_FALSE(IsEnabled(kPopup));
+    EXPECT_EQ(server->GetStat("cash") >= 0, true);
+
+    ASSERT_TRUE(Press(std::string(kErrorDialog) + ".TryAgainButton"));
+    EXPECT_EQ(coins->purchases, 2);
+    EXPECT_FALSE(IsEnabled(kErrorDialog));
+    coins->Complete(Gantry::StoreItem::kPurchaseCompleted);
+    EXPECT_EQ(Text(kTitle), "PURCHASE SUCCESSFUL!");
+}
+
+TEST_F(StorePurchaseTest, CancelGivesTheListBackAndClosingForgetsTheRows) {
+    ASSERT_TRUE(OpenOn("coin"));
+    ASSERT_TRUE(BuyFirstRow());
+    coins->Complete(Gantry::StoreItem::kPurchaseCompleted + 1);
+    ASSERT_TRUE(Press(std::string(kErrorDialog) + ".CancelButton"));
+    EXPECT_FALSE(shop->HasPurchaseItem());
+    EXPECT_TRUE(InputOn(Find(kStoreRoot)));
+    shop->Close();
+    ASSERT_TRUE(StepUntilClosed(shop));
+    Frames(2);
+    EXPECT_EQ(shop->CountLiveEntries(), 0u);
+    // A late price answer after the close lands nowhere.
+    StoreCatalogue::GetInstance().RequestPrices(Gantry::StorePriceCallback());
+}
+
+// A restore the purchase service takes holds the store until the back end
+// reports what it credited; a refused one changes nothing.
+TEST_F(StorePurchaseTest, ARestoreHoldsTheStoreUntilTheBackEndReportsIt) {
+    auto* pack = new GameTesting::FakeStoreItem("inap_char_critters", "{}", 1, Gantry::StoreItem::kRealMoney);
+    pack->tags = {"character_pack"};
+    services->store.Add(pack);
+    ASSERT_TRUE(OpenOn("characters"));
+    ASSERT_EQ(shop->GetShownItems().size(), 1u);
+    ASSERT_TRUE(IsEnabled(Row(0, "@RestoreButton")));
+    ASSERT_TRUE(IsEnabled(Row(0, "@BuyButton")));
+    ASSERT_TRUE(Press(Row(0, "@RestoreButton")));
+    ASSERT_EQ(services->purchases.restores, 1);
+
+    services->purchases.lastDone(0);
+    Frames(2);
+    EXPECT_TRUE(InputOn(Find(kStoreRoot)));
+    EXPECT_FALSE(shop->IsRestorePending());
+
+    services->purchases.lastDone(1);
+    EXPECT_TRUE(shop->IsRestorePending());
+    EXPECT_FALSE(InputOn(Find(kStoreRoot)));
+    // The back end's report of what it credited comes through the hub.
+    model->OnPurchasesRestored(0);
+    EXPECT_FALSE(shop->IsRestorePending());
+    EXPECT_TRUE(shop->IsStoreOpen());
+    EXPECT_TRUE(InputOn(Find(kStoreRoot)));
+}
+
+// Restores of a character pack on sale over the real back end, which reports
+// what it credited to the game model as in the game.
+class StoreRestoreTest : public StorePurchaseTest {
+protected:
+    void SetUp() override {
+        StorePurchaseTest::SetUp();
+        RulesServices rules = server->GetServices();
+        rules.model = &link;
+        server->SetServices(rules);
+    }
+    void TearDown() override {
+        RulesServices rules = server->GetServices();
+        rules.model = nullptr;
+        server->SetServices(rules);
+        StorePurchaseTest::TearDown();
+    }
+    // A signed-in user, and an inventory for the back end to credit from
+    // when asked.
+    void UseServices(bool withInventory) {
+        services.reset();
+        coins = nullptr;
+        services = std::make_unique<GameTesting::ScopedStoreServices>(true, withInventory);
+        pack = new GameTesting::FakeStoreItem("inap_char_critters", "{}", 1, Gantry::StoreItem::kRealMoney);
+        pack->tags = {"character_pack"};
+        services->store.Add(pack);
+    }
+    // Opens the packs, presses Restore and lets the purchase service answer,
+    // the user having signed out meanwhile when asked.
+    bool RestoreAnswered(int32_t result, bool signOut = false) {
+        const int before = services->purchases.restores;
+        if (!OpenOn("characters") || !Press(Row(0, "@RestoreButton")) ||
+            services->purchases.restores != before + 1)
+            return false;
+        if (signOut)
+            Gantry::ServiceManager::GetInstance().GetUserStore()->ClearSlot(0, Gantry::SaveMode::kNoSave);
+        services->purchases.lastDone(result);
+        return true;
+    }
+
+    BandModelLink link;
+    GameTesting::FakeStoreItem* pack = nullptr;
+};
+
+// The store waits only for a restore the back end credits and reports on its
+// next update; one it keeps for later, or a refused one, leaves Back working.
+TEST_F(StoreRestoreTest, TheStoreWaitsOnlyForARestoreTheBackEndCanCreditNow) {
+    struct Case {
+        const char* name;
+        bool signOut;
+        bool inventory;
+        int32_t result;
+        bool held;
+    };
+    const Case cases[] = {
+        {"signed in with an inventory", false, true, 1, true},
+        {"signed out while restoring", true, true, 1, false},
+        {"no inventory service", false, false, 1, false},
+        {"refused by the purchase service", false, true, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseServices(c.inventory);
+        ASSERT_TRUE(RestoreAnswered(c.result, c.signOut));
+        EXPECT_EQ(shop->IsRestorePending(), c.held);
+        EXPECT_EQ(InputOn(Find(kStoreRoot)), !c.held);
+        if (c.held) {
+            Frames(1);  // the back end credits and reports
+            EXPECT_FALSE(shop->IsRestorePending());
+            EXPECT_TRUE(InputOn(Find(kStoreRoot)));
+        }
+        // Back takes the player from the list to the category buttons.
+        EXPECT_TRUE(Press(kStoreBack));
+        ASSERT_TRUE(ButtonsShown());
+        shop->Close();
+        ASSERT_TRUE(StepUntilClosed(shop));
+        Frames(2);
+    }
+}
+
+// The report of a restore kept for later (once an inventory turns up) may
+// come at any time: it leaves the store's input as it finds it.
+TEST_F(StoreRestoreTest, ALateReportLeavesTheInputAsItFindsIt) {
+    UseServices(false);
+    ASSERT_TRUE(RestoreAnswered(1));
+    model->OnPurchasesRestored(1);
+    EXPECT_TRUE(InputOn(Find(kStoreRoot)));
+
+    // A buy has taken the input while the list slides away.
+    ASSERT_TRUE(Press(Row(0, "@BuyButton")));
+    ASSERT_FALSE(InputOn(Find(kStoreRoot)));
+    model->OnPurchasesRestored(1);
+    EXPECT_FALSE(InputOn(Find(kStoreRoot)));
+    EXPECT_FALSE(shop->IsRestorePending());
+    ASSERT_TRUE(StepUntil([&] { return pack->purchases > 0; }));
+    pack->Complete(Gantry::StoreItem::kPurchaseCompleted + 1);
+    ASSERT_TRUE(Press(std::string(kErrorDialog) + ".CancelButton"));
+    EXPECT_TRUE(InputOn(Find(kStoreRoot)));
+
+    shop->Close();
+    ASSERT_TRUE(StepUntilClosed(shop));
+    model->OnPurchasesRestored(1);
+    EXPECT_FALSE(shop->IsStoreOpen());
+    EXPECT_FALSE(shop->IsRestorePending());
+}
+
+// ---------------------------------------------------------------------------
+// Imports
+
+TEST(StoreImportTime, HoursMinutesSeconds) {
+    const std::pair<float, const char*> cases[] = {
+        {3725.5f, "01:02:05"}, {59.9f, "00:00:59"}, {0.0f, "00:00:00"}, {86399.0f, "23:59:59"}};
+    for (const auto& [seconds, text] : cases) EXPECT_EQ(Shop::FormatImportTime(seconds), text) << seconds;
+}
+
+TEST_F(StoreTest, TwoImportsArrivingInOneFrameAreAnnouncedInTurn) {
+    server->GetImports().emplace_back("arcade_machine", 0, 4);
+    server->GetImports().emplace_back("the_leaker", 0, 1);
+    server->GetImports()[0].countdown = 0.5f;
+    server->GetImports()[1].countdown = 0.5f;
+    ASSERT_TRUE(OpenOn("drink"));
+    std::vector<std::string> announced;
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(StepUntil([&] { return IsEnabled(kPopup) && !IsPlaying(kPopup, "reveal"); }));
+        EXPECT_EQ(Text(kTitle), "IMPORT ARRIVED!");
+        announced.push_back(Text(kItemName));
+        ASSERT_TRUE(Press(kStoreConfirm));
+        ASSERT_TRUE(StepUntil([&] { return !IsEnabled(kPopup); }));
+    }
+    EXPECT_EQ(announced, (std::vector<std::string>{"arcade_machine", "the_leaker"}));
+    std::set<std::string> bought;
+    server->GetPurchasedItems(bought);
+    EXPECT_EQ(bought.count("arcade_machine"), 1u);
+    EXPECT_EQ(bought.count("the_leaker"), 1u);
+}
+
+class StoreHurryTest : public StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        server->GetImports().emplace_back("arcade_machine", 7200, 4);
+        GiveCash(0);
+    }
+    // The arcade machine's row in the furniture list.
+    int ArcadeRow() const {
+        const std::vector<ShopItem*>& shown = shop->GetShownItems();
+        for (size_t i = 0; i < shown.size(); ++i)
+            if (shown[i]->name == "arcade_machine") return static_cast<int>(i);
+        return -1;
+    }
+    std::string Hurry() const { return Row(ArcadeRow(), "@HurryCapsule@AddDrinksButton"); }
+    float Remaining() const { return server->GetImports().empty() ? -1.0f : server->GetImports()[0].countdown; }
+};
+
+TEST_F(StoreHurryTest, TheRowCountsDownAndTooFewDrinksOpenTheDrinksThenBackReturns) {
+    GiveDrinks(0);
+    ASSERT_TRUE(OpenOn("furniture"));
+    const int row = ArcadeRow();
+    ASSERT_GE(row, 0);
+    EXPECT_TRUE(IsEnabled(Row(row, "@HurryCapsule")));
+    EXPECT_FALSE(IsEnabled(Row(row, "@BuyButton")));
+    Frames(2);
+    EXPECT_EQ(Text(Row(row, "@HurryCapsule@Time")).substr(0, 5), "01:59");
+    EXPECT_EQ(Text(Row(row, "@HurryCapsule@Text")), "x4");
+
+    ASSERT_TRUE(Press(Hurry()));
+    ASSERT_TRUE(ListShown());
+    EXPECT_EQ(shop->GetCategory(), "drink");
+    ASSERT_TRUE(Press(kStoreBack));
+    ASSERT_TRUE(ListShown());
+    EXPECT_EQ(shop->GetCategory(), "furniture");
+    EXPECT_GT(Remaining(), 7000.0f);
+}
+
+TEST_F(StoreHurryTest, AHurryBurstsThenTheImportArrives) {
+    GiveDrinks(10);
+    ASSERT_TRUE(OpenOn("furniture"));
+    ASSERT_TRUE(Press(Hurry()));
+    EXPECT_FALSE(InputOn(Find(kStoreRoot)));
+    // A can jumps from the button to the end locator (-200, 0) in 0.4 s.
+    SceneNode* can = nullptr;
+    for (const auto& item : shop->GetShownItems())
+        if (Gantry::Component* row = shop->FindEntry(item->name))
+            if (auto* holder = dynamic_cast<ComponentMusicianDragDropArea*>(row->FindComponent("@DrinkTex")))
+                if (holder->GetNode() != nullptr) can = holder->GetNode();
+    ASSERT_NE(can, nullptr);
+    EXPECT_EQ(can->GetOpacity(), 0);
+    Frames(12);
+    EXPECT_GT(can->GetOpacity(), 200);
+    EXPECT_LT(can->GetPosition().y, -20.0f);  // above the line, on its arc
+    Frames(13);
+    EXPECT_NEAR(can->GetPosition().x, -200.0f, 1.0f);
+    EXPECT_NEAR(can->GetPosition().y, 0.0f, 1.0f);
+    Frames(5);
+    EXPECT_EQ(effects.Count("start drinkExplossion"), 1);
+    EXPECT_EQ(audio.CountSound(89), 1);
+    Frames(40);
+    EXPECT_EQ(server->GetStat("energy_drinks"), 6);
+    ASSERT_TRUE(StepUntil([&] { return IsEnabled(kPopup); }));
+    EXPECT_EQ(Text(kTitle), "IMPORT ARRIVED!");
+}
+
+// A refused hurry used to leave the store without input for good.
+TEST_F(StoreHurryTest, ARefusedHurryGivesTheInputBack) {
+    GiveDrinks(10);
+    ASSERT_TRUE(OpenOn("furniture"));
+    ASSERT_TRUE(Press(Hurry()));
+    server->SetStat("energy_drinks", 0);  // spent elsewhere before the hurry lands
+    Frames(70);
+    EXPECT_GT(Remaining(), 7000.0f);
+    EXPECT_TRUE(InputOn(Find(kStoreRoot)));
+    EXPECT_TRUE(InputOn(Find(Hurry())));
+}
+
+TEST_F(StoreHurryTest, ClosingDropsTheHurryStillOnItsWay) {
+    GiveDrinks(10);
+    ASSERT_TRUE(OpenOn("furniture"));
+    ASSERT_TRUE(Press(Hurry()));
+    shop->Close();
+    Frames(90);
+    EXPECT_EQ(effects.Count("start drinkExplossion"), 0);
+    EXPECT_EQ(server->GetStat("energy_drinks"), 10);
+    EXPECT_GT(Remaining(), 7000.0f);
+}
+
+}  // namespace
+
+}  // namespace Tunemoor::ScreenTesting

@@ -1,6 +1,7 @@
 #include "Source/Game/State/SongInProgressRecord.h"
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 #include <json/reader.h>
@@ -22,6 +23,43 @@ constexpr Json::ArrayIndex kMaxMembers = 16;
 constexpr size_t kMaxText = 256;
 constexpr double kMaxNumber = 1e9;
 
+// Well-formed UTF-8: the writer escapes any other byte as a three-byte
+// replacement character, so a text that is not could come back longer than
+// the reader takes, and a song kept would not load again.
+bool IsWellFormedUtf8(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        size_t length = 0;
+        uint32_t point = 0;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            point = lead & 0x1Fu;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            point = lead & 0x0Fu;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            point = lead & 0x07u;
+        } else {
+            return false;
+        }
+        if (i + length > text.size()) return false;
+        for (size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0u) != 0x80u) return false;
+            point = (point << 6) | (next & 0x3Fu);
+        }
+        const uint32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (point < shortest[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return false;
+        i += length;
+    }
+    return true;
+}
+
 // Reads members of one JSON object, keeping the first thing found wrong.
 class SongFieldReader {
 public:
@@ -35,6 +73,7 @@ public:
         if (!v.isString()) return Fail(key, "is not a text"), std::string();
         std::string text = v.asString();
         if (text.size() > kMaxText) return Fail(key, "is too long"), std::string();
+        if (!IsWellFormedUtf8(text)) return Fail(key, "is not UTF-8 text"), std::string();
         return text;
     }
     int32_t Int(const char* key) {

@@ -120,6 +120,11 @@ TEST(SongInProgressRecord, TextsThatAreNotAWholeRecordAreRefusedWithAReason) {
         {"solo points past a whole number", replaced("\"points\":9.5", "\"points\":1e30"),
          "\"points\" is out of range"},
         {"a name as a number", replaced("\"genre\":\"Rock\"", "\"genre\":7"), "\"genre\" is not a text"},
+        // Written back, each stray byte would come back as three: kept, it would not load again.
+        {"a name of stray bytes", replaced("\"genre\":\"Rock\"", "\"genre\":\"Ro\xff\xfe\xc0\x80\""),
+         "\"genre\" is not UTF-8 text"},
+        {"a surrogate written as bytes", replaced("\"genre\":\"Rock\"", "\"genre\":\"\xed\xa0\x80\""),
+         "\"genre\" is not UTF-8 text"},
         {"a flag of 2", replaced("\"critical\":1", "\"critical\":2"), "\"critical\" is not 0 or 1"},
         {"four points", replaced("[1.5,2.5,3.5,4.5,5.5]", "[1.5,2.5,3.5,4.5]"), "wrong number"},
         {"a phase without a part", replaced("\"role\":\"writing\"", "\"role\":\"\""), "no part"},

@@ -177,12 +177,25 @@ bool ZipFileSource::ReadEntry(const ZipIndexRecord& record, uint8_t* out, uint32
     const char* failure = nullptr;
     if (!ok) {
         failure = ReadFailure(f);
-    } else if (count == record.size) {
-        uint8_t extra;
-        const zip_int64_t more = zip_fread(f, &extra, 1);
-        ok = more == 0;
-        if (more > 0) failure = "the entry holds more than its recorded size";
-        if (more < 0) failure = zip_file_strerror(f);
+    } else {
+        // A caller's buffer may hold less than the entry: the rest is read
+        // and dropped, since only the end tells a wrong key (whose check
+        // byte matched by chance) from the entry's own bytes.
+        uint8_t rest[4096];
+        uint32_t left = record.size - count;
+        zip_int64_t got = 1;
+        while (left > 0 && got > 0) {
+            got = zip_fread(f, rest, std::min<zip_uint64_t>(left, sizeof rest));
+            if (got > 0) left -= static_cast<uint32_t>(got);
+        }
+        if (got >= 0 && left == 0) got = zip_fread(f, rest, 1);
+        if (got < 0)
+            failure = zip_file_strerror(f);
+        else if (left > 0)
+            failure = "the entry holds less than its recorded size";
+        else if (got > 0)
+            failure = "the entry holds more than its recorded size";
+        ok = failure == nullptr;
     }
     if (!ok)
         WarningPrint("Gantry: cannot read archive entry %s: %s\n", names_.c_str() + record.nameOffset, failure);

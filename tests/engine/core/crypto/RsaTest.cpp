@@ -362,22 +362,27 @@ TEST(Rsa, VerificationChecksWholeEncoding) {
     Bytes junkSig = key.RawSign(junk);
     EXPECT_FALSE(pub.VerifySha512(junkSig.data(), junkSig.size(), digest.data()));
 
-    // A signature plus the modulus is the same number modulo n, but it is not a signature.
+    // A signature plus the modulus is the same number modulo n, but it is not
+    // a signature. The key is made afresh per build folder, so the signature
+    // is searched for among many digests: one small enough that the sum still
+    // fits the key's 128 bytes (a modulus of 0xF5... leaves about one in 20).
     Bytes small;
     Bytes smallDigest;
-    for (uint8_t seed = 0; seed < 255 && small.empty(); ++seed) {
-        Bytes d = Digest512(Bytes{seed});
+    Bytes plusN;
+    for (uint32_t seed = 0; seed < 2048 && small.empty(); ++seed) {
+        Bytes d = Digest512(Bytes{static_cast<uint8_t>(seed), static_cast<uint8_t>(seed >> 8)});
         Bytes s = key.RawSign(RsaEncode(d));
-        if (s.size() == 128 && s[0] < 0x10) {
+        if (s.size() != 128 || s[0] > 0xFF - key.modulus[0]) continue;
+        Gantry::BigNumber bigger;
+        Gantry::BigNumber::Add(bigger, Big(s), Big(key.modulus));
+        plusN = BigNumberBytes(bigger);
+        if (plusN.size() == 128) {
             small = s;
             smallDigest = d;
         }
     }
     ASSERT_FALSE(small.empty());
     ASSERT_TRUE(pub.VerifySha512(small.data(), small.size(), smallDigest.data()));
-    Gantry::BigNumber bigger;
-    Gantry::BigNumber::Add(bigger, Big(small), Big(key.modulus));
-    Bytes plusN = BigNumberBytes(bigger);
     ASSERT_EQ(plusN.size(), 128u);
     EXPECT_FALSE(pub.VerifySha512(plusN.data(), plusN.size(), smallDigest.data()));
 

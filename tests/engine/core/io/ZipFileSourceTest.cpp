@@ -134,6 +134,23 @@ TEST(ZipFileSource, SortAndSearchTheIndex) {
     EXPECT_EQ(Gantry::FindHashIndex(r.data(), 0, 10), nullptr);
 }
 
+std::string WrongKeyPassingTheCheck(const char* name, const char* entry) {
+    int error = 0;
+    zip_t* archive = zip_open(Fixture(name).c_str(), ZIP_RDONLY, &error);
+    if (archive == nullptr) return {};
+    std::string found;
+    const zip_int64_t index = zip_name_locate(archive, entry, 0);
+    for (int i = 0; index >= 0 && found.empty() && i < 100000; ++i) {
+        const std::string key = "wrong-" + std::to_string(i);
+        if (zip_file_t* f = zip_fopen_index_encrypted(archive, static_cast<zip_uint64_t>(index), 0, key.c_str())) {
+            zip_fclose(f);
+            found = key;
+        }
+    }
+    zip_close(archive);
+    return found;
+}
+
 TEST(ZipFileSource, WrongPasswordFailsCleanly) {
     for (const char* name : {"data.zip", "trad.zip", "aes.zip"}) {
         for (const char* password : {"wrong-password", static_cast<const char*>(nullptr)}) {
@@ -149,6 +166,20 @@ TEST(ZipFileSource, WrongPasswordFailsCleanly) {
     }
     auto trad = OpenFixture("trad.zip", "DataIOS/", "fixture-pass-03");
     EXPECT_EQ(ReadEntry(*trad, "sfx/info.txt"), "click\nmusic_start\n");
+
+    // One wrong key in 256 passes the traditional scheme's check byte and
+    // opens the entry: its bytes are noise, and a read of only part of them
+    // must fail too (the fixtures are packed afresh, so the key is searched).
+    for (const char* name : {"data.zip", "trad.zip"}) {
+        const std::string lucky = WrongKeyPassingTheCheck(name, "DataIOS/sfx/info.txt");
+        ASSERT_FALSE(lucky.empty()) << name;
+        auto zip = OpenFixture(name, "DataIOS/", lucky.c_str());
+        char buf[4];
+        Gantry::FileBlock part(buf, sizeof buf);
+        EXPECT_FALSE(zip->ReadWholeFile("sfx/info.txt", part)) << name;
+        EXPECT_EQ(ReadEntry(*zip, "sfx/info.txt"), "<unreadable>") << name;
+        EXPECT_EQ(zip->OpenStream("sfx/info.txt", Gantry::kFileModeRead), nullptr) << name;
+    }
 }
 
 // The packer encrypts with the traditional scheme unless told otherwise, and

@@ -11,6 +11,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "Source/Game/Screens/Band/AssignMusicians.h"
 #include "tests/Source/App/PlayThrough.h"
@@ -84,14 +87,34 @@ private:
     }
 };
 
+// With TUNEMOOR_HUB_FRAME_DUMP set to a path prefix, a few of the drawn
+// frames are written there as raw RGBA (<prefix><frame>.rgba, after a line
+// "width height"), so two builds' pictures can be compared byte for byte.
+void DumpFrame(int frame) {
+    const char* prefix = std::getenv("TUNEMOOR_HUB_FRAME_DUMP");
+    if (prefix == nullptr || (frame != 1 && frame != 150 && frame != 599)) return;
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    std::vector<unsigned char> pixels(size_t(viewport[2]) * size_t(viewport[3]) * 4);
+    glReadPixels(viewport[0], viewport[1], viewport[2], viewport[3], GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    const std::string path = std::string(prefix) + std::to_string(frame) + ".rgba";
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fprintf(f, "%d %d\n", viewport[2], viewport[3]);
+        std::fwrite(pixels.data(), 1, pixels.size(), f);
+        std::fclose(f);
+    }
+}
+
 // Times the draw: from the render's start to its pixels finished.
 struct DrawTimer {
     Clock::time_point begin;
     double seconds = 0.0;
+    int frames = 0;
     void OnPre() { begin = Clock::now(); }
     void OnPost() {
         glFinish();
         seconds += std::chrono::duration<double>(Clock::now() - begin).count();
+        DumpFrame(++frames);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "engine/render/ShaderManager.h"
 #include "engine/render/TextureAtlas.h"
 #include "engine/render/TextureMeshCache.h"
+#include "engine/render/TextureOpacity.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -28,6 +29,35 @@ void SetBatchAttribute(ShaderProgram* program, ShaderProgram::Location which, in
     if (location == -1) return;
     Gl().VertexAttribPointer(static_cast<GLuint>(location), size, GL_FLOAT, GL_FALSE, stride,
                              reinterpret_cast<const void*>(offset));
+}
+
+// Every vertex's alpha is 255 and the texture is opaque over the
+// vertices' texture coordinates.
+bool SamplesOnlyOpaque(const Texture& texture, const UIVertex* vertices, int count) {
+    const TextureOpacity* opacity = FindTextureOpacity(&texture);
+    if (opacity == nullptr) return false;
+    float u0 = vertices[0].u, u1 = u0, v0 = vertices[0].v, v1 = v0;
+    for (int i = 0; i < count; ++i) {
+        const UIVertex& v = vertices[i];
+        if (v.a != 255) return false;
+        u0 = std::min(u0, v.u), u1 = std::max(u1, v.u);
+        v0 = std::min(v0, v.v), v1 = std::max(v1, v.v);
+    }
+    return opacity->SamplesOpaque(u0, v0, u1, v1);
+}
+
+// Every vertex's alpha is 0.
+bool AllClear(const UIVertex* vertices, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (vertices[i].a != 0) return false;
+    }
+    return true;
+}
+
+// The texture is opaque over the rectangle.
+bool SamplesOnlyOpaque(const Texture& texture, float u0, float v0, float u1, float v1) {
+    const TextureOpacity* opacity = FindTextureOpacity(&texture);
+    return opacity != nullptr && opacity->SamplesOpaque(u0, v0, u1, v1);
 }
 
 }  // namespace
@@ -174,6 +204,10 @@ void SpriteBatch::AddSprite(const SpriteDraw& sprite) {
     entry.blendSource = sprite.blendSource;
     entry.blendDestination = sprite.blendDestination;
     entry.kind = kSpriteQuad;
+    entry.opaquePixels = blended && colour.a == 255 && sprite.quadWriter == nullptr && texture != nullptr &&
+                         texture->GetAuxShorts().size() < 3 &&
+                         SamplesOnlyOpaque(*texture, sprite.ul, sprite.vt, sprite.ur, sprite.vb);
+    entry.clearPixels = blended && colour.a == 0;
     record = SpriteRecord{sprite.x,  sprite.y,  sprite.width, sprite.height, sprite.rotation,  sprite.ul,
                           sprite.ur, sprite.vt, sprite.vb,    colour,        sprite.quadWriter, 0};
 
@@ -192,6 +226,7 @@ void SpriteBatch::AddSprite(const SpriteDraw& sprite) {
         second.item = &record;
         second.blendSource = second.blendDestination = kDeviceRenderState;
         second.blended = false;
+        second.opaquePixels = second.clearPixels = false;
         record.splitMesh = true;
     }
 }
@@ -218,6 +253,8 @@ void SpriteBatch::Submit(Texture* texture, const UIVertex* vertices, int count, 
     entry.blendDestination = blendDestination;
     entry.kind = kVertexList;
     entry.item = &item;
+    entry.opaquePixels = blended && texture != nullptr && SamplesOnlyOpaque(*texture, vertices, count);
+    entry.clearPixels = blended && AllClear(vertices, count);
     item.atlasPage = nullptr;
     std::memcpy(item.world, MatrixStack::GetInstance().Current(MatrixStack::kWorld), sizeof(item.world));
     item.vertices = vertices;
@@ -236,6 +273,8 @@ void SpriteBatch::SubmitAtlasPage(TextureAtlasPage* page, const UIVertex* vertic
     SpriteBatchEntry& entry = layer->blendedEntries[layer->blendedCount++];
     VertexListItem& item = items_[itemCount_++];
     entry.blended = true;
+    entry.opaquePixels = false;
+    entry.clearPixels = AllClear(vertices, count);
     entry.texture = nullptr;
     entry.sequence = layer->blendedCount + layer->opaqueCount;
     entry.depthCompare = entry.blendSource = entry.blendDestination = kDeviceRenderState;
@@ -284,6 +323,7 @@ void SpriteBatch::DrawLayer(SpriteBatchLayer& layer, int mode, const float* dept
     defaultSrc_ = lastSrc_ = device.GetBlendSrc();
     defaultDst_ = lastDst_ = device.GetBlendDst();
     previousKind_ = kNoEntryKind;
+    depthWritten_ = device.IsDepthTestEnabled() != 0 && device.GetDepthWrite() != 0;
     MatrixStack& ms = MatrixStack::GetInstance();
     ms.Upload(0);
     float viewProjection[16], inverse[16];
@@ -339,6 +379,11 @@ void SpriteBatch::DrawEntry(SpriteBatchEntry& entry, float z) {
         lastSrc_ = src;
         lastDst_ = dst;
     }
+    // Under the plain alpha blend opaque pixels come out as they are and
+    // clear ones change nothing.
+    const bool alphaBlend = entry.blended && src == kBlendSrcAlpha && dst == kBlendOneMinusSrcAlpha;
+    if (alphaBlend && entry.clearPixels && !depthWritten_) return;
+    entryBlended_ = entry.blended && !(alphaBlend && entry.opaquePixels);
     float hu = 0.0f, hv = 0.0f;
     if (entry.texture && entry.texture->GetWidth() > 0 && entry.texture->GetHeight() > 0) {
         hu = 0.5f / static_cast<float>(entry.texture->GetWidth());
@@ -398,9 +443,9 @@ void SpriteBatch::DrawSpriteQuad(SpriteBatchEntry& entry, SpriteRecord& r, float
         MatrixStack::GetInstance().ResetWorld();
         MatrixStack::GetInstance().Upload(1);
     }
-    if (quadCount_ > 0 && (quadBlended_ != entry.blended || !(quadColour_ == r.colour))) FlushQuads();
+    if (quadCount_ > 0 && (quadBlended_ != entryBlended_ || !(quadColour_ == r.colour))) FlushQuads();
     if (quadCount_ >= kQuadsPerDraw) FlushQuads();
-    quadBlended_ = entry.blended;
+    quadBlended_ = entryBlended_;
     quadColour_ = r.colour;
     std::copy(v, v + 4, &quadVertices_[static_cast<size_t>(quadCount_) * 4]);
     ++quadCount_;
@@ -509,16 +554,16 @@ void SpriteBatch::DrawVertexList(SpriteBatchEntry& entry, VertexListItem& item, 
     const bool triangles = item.primitiveType >= 3 && item.primitiveType <= 5 && item.count >= 3;
     if (!triangles || !PassesDepthThrough(item.world)) {
         FlushVertexLists();
-        DrawVertexListNow(texture, entry.blended, item, z);
+        DrawVertexListNow(texture, entryBlended_, item, z);
         return;
     }
-    if (listRunCount_ > 0 && (texture != listTexture_.Get() || entry.blended != listBlended_ ||
+    if (listRunCount_ > 0 && (texture != listTexture_.Get() || entryBlended_ != listBlended_ ||
                                std::memcmp(item.world, listWorld_, sizeof(listWorld_)) != 0 ||
                                listVertices_.size() + static_cast<size_t>(item.count) > 0xFFFF))
         FlushVertexLists();
     if (listRunCount_ == 0) {
         listTexture_ = texture;
-        listBlended_ = entry.blended;
+        listBlended_ = entryBlended_;
         listFirst_ = &item;
         listFirstZ_ = z;
         std::memcpy(listWorld_, item.world, sizeof(listWorld_));

@@ -88,6 +88,13 @@ struct SpriteBatchEntry {
     int32_t blendDestination = kDeviceRenderState;
     SpriteEntryKind kind = kSpriteQuad;
     bool blended = false;
+    // A blended entry whose colour is opaque and whose texture is opaque
+    // wherever it samples: with the plain alpha blend it is drawn without
+    // blending (the same pixels, less work), in its place in the order.
+    bool opaquePixels = false;
+    // A blended entry whose alpha is 0 everywhere: with the plain alpha blend
+    // it leaves every pixel as it was, and is not drawn while depth is not written.
+    bool clearPixels = false;
     void* item = nullptr;
 };
 
@@ -174,6 +181,8 @@ private:
     SpriteEntryKind previousKind_ = kNoEntryKind;
     int defaultDepth_ = kDepthLessEqual, defaultSrc_ = kBlendSrcAlpha, defaultDst_ = kBlendOneMinusSrcAlpha;
     int lastDepth_ = kDepthLessEqual, lastSrc_ = kBlendSrcAlpha, lastDst_ = kBlendOneMinusSrcAlpha;
+    bool entryBlended_ = false;  // whether the entry being drawn blends
+    bool depthWritten_ = false;  // the layer being drawn writes depth
     // Consecutive sprite quads with the same state go out in one draw call.
     std::vector<QuadVertex> quadVertices_;  // four per quad
     // Everything is drawn from GL buffers: the quad index pattern is uploaded

@@ -2,6 +2,7 @@
 
 #include "engine/render/ProcessedTextureSource.h"
 #include "engine/render/TextureMeshCache.h"
+#include "engine/render/TextureOpacity.h"
 
 #include "engine/core/Debug.h"
 #include "engine/core/LoadCosts.h"
@@ -174,6 +175,7 @@ SmartPtr<Texture> Texture2D::CreateDeferred(TextureSource* source, int kind, int
 }
 
 Texture::~Texture() {
+    SetTextureOpacity(this, nullptr);
     TextureMeshCache::OnTextureDestroyed(this);
 }
 
@@ -307,6 +309,21 @@ void Texture2D::Load() {
     device.Lock();
     const bool ok = Upload(converted ? *converted : *image, *row);
     device.Unlock();
+    // Read from the bytes as uploaded, so draws that sample only opaque
+    // texels may go without blending.
+    std::unique_ptr<TextureOpacity> opacity;
+    if (ok && row->type != 0 && row->pixelFormat == PixelFormats::kRGBA8888) {
+        const TextureImage& uploaded = converted ? *converted : *image;
+        size_t size = 0;
+        const uint8_t* pixels = uploaded.GetLevelData(0, 0, &size);
+        // Upload gave the texture the device's wrap.
+        auto wrap = [](unsigned glWrap) {
+            return glWrap == GL_CLAMP_TO_EDGE ? TextureOpacity::Wrap::ClampToEdge : TextureOpacity::Wrap::Repeat;
+        };
+        opacity = TextureOpacity::FromRGBA8(pixels, size, m_format.width, m_format.height, wrap(device.GetWrapS()),
+                                            wrap(device.GetWrapT()));
+    }
+    SetTextureOpacity(this, std::move(opacity));
     if (!ok) {
         // Drop the name so that the next Bind tries again.
         report("upload failed, will retry");

@@ -381,4 +381,99 @@ TEST_F(SpriteBatchFake, AtlasEntriesTakeThePageTextureWhenDrawn) {
     EXPECT_EQ(gl_.state().Count(bindSecond), 1u);
 }
 
+// An 8 x 4 texture whose left half is opaque and right half clear.
+SmartPtr<Texture> HalfOpaqueTexture() {
+    auto* s = new SpriteImageSource();
+    s->image.Format.pixelFormat = PixelFormats::kRGBA8888;
+    s->image.Format.width = 8;
+    s->image.Format.height = 4;
+    s->image.Bytes.assign(8 * 4 * 4, 0);
+    for (size_t texel = 0; texel < 32; ++texel) {
+        if (texel % 8 < 4) s->image.Bytes[texel * 4 + 3] = 255;
+    }
+    SmartPtr<TextureSource> keep(s);
+    return Texture2D::Create(s, 0, 1);
+}
+
+TEST_F(SpriteBatchFake, DrawsReadingOnlyOpaqueTexelsGoUnblendedInTheirPlace) {
+    SmartPtr<Texture> t = HalfOpaqueTexture();
+    auto fan = [](float x, float u1, float alpha) {
+        std::vector<UIVertex> v(4);
+        v[0].x = x, v[1].x = x + 1, v[2].x = x + 1, v[3].x = x;
+        v[2].y = v[3].y = 1;
+        v[0].u = v[3].u = 0.1f, v[1].u = v[2].u = u1;
+        v[0].v = v[1].v = 0.4f, v[2].v = v[3].v = 0.6f;
+        for (UIVertex& c : v) c.a = alpha;
+        return v;
+    };
+    const std::vector<UIVertex> translucent = fan(0, 0.3f, 254), opaque = fan(10, 0.3f, 255),
+                                reaching = fan(20, 0.7f, 255), added = fan(30, 0.3f, 255);
+    RenderDevice::GetInstance().SetBlendFunc(kBlendSrcAlpha, kBlendOneMinusSrcAlpha);  // the plain alpha blend
+    MatrixStack::GetInstance().ResetWorld();
+    batch().Begin();
+    batch().Submit(t.Get(), translucent.data(), 4, 5, 0, -1, -1);  // a translucent vertex: blends
+    batch().Submit(t.Get(), opaque.data(), 4, 5, 0, -1, -1);       // opaque texels only: no blend
+    batch().Submit(t.Get(), reaching.data(), 4, 5, 0, -1, -1);     // reaches the clear half: blends
+    batch().Submit(t.Get(), added.data(), 4, 5, 0, kBlendOne, kBlendOne);  // not the alpha blend: blends
+    batch().AddSprite({.texture = t.Get(), .x = 40, .width = 4, .height = 4, .ul = 0.1f, .ur = 0.3f, .vt = 0.4f,
+                       .vb = 0.6f});  // an opaque quad
+    batch().AddSprite({.texture = t.Get(), .x = 50, .width = 4, .height = 4, .ul = 0.1f, .ur = 0.3f, .vt = 0.4f,
+                       .vb = 0.6f, .colour = Colour(255, 255, 255, 200)});  // a translucent one
+    // Every entry stays in the blended list, so no flush mode reorders them.
+    const SpriteBatchLayer* l = batch().GetLayer(0);
+    ASSERT_EQ(l->blendedCount, 6u);
+    EXPECT_EQ(l->opaqueCount, 0u);
+    std::vector<bool> flags;
+    for (uint32_t i = 0; i < l->blendedCount; ++i) flags.push_back(l->blendedEntries[i].opaquePixels);
+    EXPECT_EQ(flags, (std::vector<bool>{false, true, false, true, true, false}));
+    batch().Flush(0, nullptr);
+
+    std::vector<std::string> seen;
+    for (const std::string& call : gl_.state().calls) {
+        if (call == "Enable(3042)" || call == "Disable(3042)") seen.push_back(call);
+        if (call.rfind("Draw", 0) == 0) seen.push_back(call.substr(0, call.find('(')));
+    }
+    const size_t first = seen.empty() || seen[0] != "Enable(3042)" ? 0 : 1;  // blending may be on already
+    EXPECT_EQ(std::vector<std::string>(seen.begin() + static_cast<long>(first), seen.end()),
+              (std::vector<std::string>{"DrawArrays", "Disable(3042)", "DrawArrays", "Enable(3042)", "DrawArrays",
+                                        "DrawArrays", "Disable(3042)", "DrawElements", "Enable(3042)",
+                                        "DrawElements"}));
+}
+
+TEST_F(SpriteBatchFake, ClearDrawsAreLeftOutUnlessTheyWriteDepth) {
+    SmartPtr<Texture> t = MakeTexture(4, 4, true);
+    std::vector<UIVertex> clear(4), seen(4);
+    for (UIVertex& v : clear) v.a = 0;
+    seen[2].a = 1;  // one vertex not quite clear: drawn
+    auto countDraws = [&] {
+        size_t draws = 0;
+        for (const std::string& call : gl_.state().calls) draws += call.rfind("Draw", 0) == 0 ? 1 : 0;
+        return draws;
+    };
+    struct Case {
+        int depthTestAndWrite;
+        int blendSource;
+        size_t draws;
+    };
+    // The clear list and quad change no pixel under the alpha blend; drawn
+    // when they would write depth or blend otherwise.
+    RenderDevice::GetInstance().SetBlendFunc(kBlendSrcAlpha, kBlendOneMinusSrcAlpha);  // the plain alpha blend
+    const Case cases[] = {{0, -1, 1}, {1, -1, 2}, {0, kBlendOne, 2}};  // the two lists share a draw
+    for (const Case& c : cases) {
+        RenderDevice& device = RenderDevice::GetInstance();
+        device.SetDepthTestEnabled(c.depthTestAndWrite);
+        device.SetDepthWrite(c.depthTestAndWrite);
+        gl_.state().Clear();
+        batch().Begin();
+        batch().Submit(t.Get(), clear.data(), 4, 5, 0, c.blendSource, c.blendSource);
+        batch().Submit(t.Get(), seen.data(), 4, 5, 0, c.blendSource, c.blendSource);
+        batch().AddSprite({.texture = t.Get(), .width = 4, .height = 4, .colour = Colour(255, 255, 255, 0),
+                           .blendSource = c.blendSource, .blendDestination = c.blendSource});
+        batch().Flush(0, nullptr);
+        EXPECT_EQ(countDraws(), c.draws) << c.depthTestAndWrite << " " << c.blendSource;
+    }
+    RenderDevice::GetInstance().SetDepthTestEnabled(0);
+    RenderDevice::GetInstance().SetDepthWrite(0);
+}
+
 }  // namespace

@@ -1,0 +1,65 @@
+// Which texels of an 8-bit RGBA texture have alpha 255, kept as runs per
+// row, so a draw can ask whether every texel it may sample is opaque: such a
+// draw with the plain alpha blend gives the same pixels without blending.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Gantry {
+
+class Texture;
+
+class TextureOpacity {
+public:
+    // Runs beyond this many are not kept: a texture that scattered has no map.
+    static constexpr size_t kMaxRuns = 16384;
+
+    // How a sample past an edge reads the texture (the GL wrap it was made with).
+    enum class Wrap : uint8_t { Repeat, ClampToEdge };
+
+    // From rows of R, G, B, A bytes, tightly packed; null when the bytes are
+    // short or the runs would pass kMaxRuns.
+    static std::unique_ptr<TextureOpacity> FromRGBA8(const uint8_t* pixels, size_t byteCount, int width,
+                                                     int height, Wrap wrapS, Wrap wrapT);
+
+    int GetWidth() const { return width_; }
+    int GetHeight() const { return height_; }
+    bool IsWhollyOpaque() const { return whollyOpaque_; }
+    // Every texel of columns x0..x1 and rows y0..y1 (inclusive) is opaque;
+    // false when the rectangle leaves the texture.
+    bool IsOpaque(int x0, int y0, int x1, int y1) const;
+    // Every texel a bilinear or nearest sample anywhere in the texture
+    // coordinate rectangle (u0, v0)-(u1, v1) may read is opaque, past the
+    // edges as the wrap reads.
+    bool SamplesOpaque(float u0, float v0, float u1, float v1) const;
+
+private:
+    TextureOpacity() = default;
+    bool SamplesOpaqueUncached(float u0, float v0, float u1, float v1) const;
+
+    // A draw asks each frame about the same rectangles: the answers are kept
+    // in a small table indexed by a hash of the coordinates.
+    struct Answer {
+        float u0 = 0.0f, v0 = 0.0f, u1 = 0.0f, v1 = 0.0f;
+        bool known = false, opaque = false;
+    };
+    static constexpr size_t kAnswerSlots = 64;
+    mutable Answer answers_[kAnswerSlots];
+
+    int width_ = 0, height_ = 0;
+    Wrap wrapS_ = Wrap::Repeat, wrapT_ = Wrap::Repeat;
+    bool whollyOpaque_ = false;
+    std::vector<uint32_t> rowStart_;  // height + 1 offsets into runs_
+    std::vector<uint16_t> runs_;      // [begin, end) column pairs, ascending
+};
+
+// The opacity read when a texture last loaded its pixels, kept beside the
+// texture until it loads again or goes. Null forgets it.
+void SetTextureOpacity(const Texture* texture, std::unique_ptr<TextureOpacity> opacity);
+// Null while a texture's opacity is unknown (not loaded, not 8-bit RGBA).
+const TextureOpacity* FindTextureOpacity(const Texture* texture);
+
+}  // namespace Gantry

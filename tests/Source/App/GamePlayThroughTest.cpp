@@ -130,6 +130,8 @@ constexpr const char* kRoadQuestsButton = ".mainscreen@GameControls.QuestsButton
 constexpr const char* kRoadQuestsOk = ".QuestsScreen@ChallengesWindow@OKButton";
 constexpr const char* kRoadQuestsNext = ".QuestsScreen@NextButton";
 constexpr const char* kRoadSalesOk = ".SongSalesComplete@NewSalesCompletePanel@OkButton";
+constexpr const char* kRoadSalesBlackout = ".SongSalesComplete@NewSalesCompletePanel.Blackout";
+constexpr const char* kRoadSalesSongName = ".SongSalesComplete@NewSalesCompletePanel@SongName";
 // The tutorial's step once the first sales are in: Billy points at the challenges again.
 constexpr int32_t kTutorialAfterFirstSales = 8;
 // The tutorial's step while the first solo is offered.
@@ -343,6 +345,10 @@ void GamePlayThrough::FirstSales() {
     // The sales screen's OK pays the song's cash once.
     ASSERT_TRUE(until([&] { return IsReady(kRoadSalesOk) && noHint(); }, kNetworkWaitFrames, "the sales' OK"));
     KeepShot("look_sales");
+    // Seen, not only pressable: the screen's opening left its panel, and so
+    // all it holds, fully transparent while the OK still took the tap.
+    for (const char* drawn : {kRoadSalesOk, kRoadSalesBlackout, kRoadSalesSongName})
+        EXPECT_GT(static_cast<int>(Find(drawn)->GetWorldColour().a), 0) << drawn << " is not drawn";
     const int32_t cashBefore = rules->GetStat("cash");
     ASSERT_TRUE(TapComponent(kRoadSalesOk));
     ASSERT_TRUE(until([&] { return !sales->IsOpen(); }, kNetworkWaitFrames, "the sales' close"));

@@ -25,6 +25,8 @@ std::vector<ScreenUse> GetSongSalesCompleteUses() {
                           "hideMuso", "slideInChartLevelUpPopup2", "advanceSlide", "slideOutChartLevelUpPopup",
                           "retractForChartLevelUp"})
         use(panel, "ComponentVisual", a);
+    for (const char* a : {"slideInChartLevelUpPopup", "slideOutChartLevelUpPopup"}) use(popup1, "ComponentVisual", a);
+    for (const char* a : {"slideInChartLevelUpPopup2", "slideOutChartLevelUpPopup"}) use(popup2, "ComponentVisual", a);
     use(panel + ".Blackout", "ComponentVisual", "fadeIn");
     use(panel + ".Clickable", "ComponentButtonPush");
     use(panel + "@FansValue", "ComponentRollingText");

@@ -166,6 +166,11 @@ TEST_F(Sales, TheResultsShowTheChartRunHitsAndRepeats) {
         EXPECT_EQ(Text(kSongSalesCompletePanel + "@SongName"), "SONG");
         EXPECT_EQ(IsEnabled(kSongSalesCompletePanel + "@Repeated"), c.repeated);
         ASSERT_TRUE(StepUntil([this] { return OkReady(); }));
+        // Drawn, not only pressable: the opening poses the level-up popups'
+        // fades at 0 down the whole screen, which must not reach the panel.
+        for (const char* drawn : {"@OkButton", ".Blackout", "@SongName", "@FansValue"})
+            EXPECT_GT(static_cast<int>(Find(kSongSalesCompletePanel + drawn)->GetWorldColour().a), 0)
+                << drawn << " is not drawn";
         EXPECT_EQ(IsEnabled(kSongSalesCompletePanel + "@ChartArrowContainer"), c.debut != c.best);
         EXPECT_EQ(IsEnabled(kSongSalesCompletePanel + "@CriticalHit"), c.critical != 0);
         EXPECT_EQ(IsEnabled(kSongSalesCompletePanel + "@CriticalHit@DrinkArea"), c.critical != 0);
@@ -414,6 +419,11 @@ TEST_F(Sales, ChartLevelUpStagesByChart) {
             EXPECT_EQ(portrait->GetTexture(), frame->texture.Get());
         }
 
+        // The first popup shows; the second waits, unseen, for its stage.
+        ASSERT_TRUE(StepUntil(
+            [this] { return Find(kSongSalesCompletePanel + "@ChartLevelUpPopupPanel")->GetWorldColour().a > 0; }));
+        EXPECT_GT(static_cast<int>(Find(kSongSalesCompletePanel + "@ResultsArea")->GetWorldColour().a), 0);
+        EXPECT_EQ(static_cast<int>(Find(kSongSalesCompletePanel + "@ChartLevelUpPopupPanel2")->GetWorldColour().a), 0);
         Press(kPopup2Ok);  // not its stage
         EXPECT_EQ(sales->GetLevelUpStage(), 0);
         audio.marked.clear();

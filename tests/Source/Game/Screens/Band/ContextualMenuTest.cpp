@@ -314,6 +314,52 @@ TEST_F(ContextMenu, ATapOnAnOptionRunsIt) {
     EXPECT_EQ(room.barks[0], "*" + std::string(DrinkContextOption::kFullEnergyBark));
 }
 
+// However the menu closes, it fades and then nothing of it is left on the
+// screen: a closed menu once stayed drawn over the screens that came after
+// (the challenge a SOLO opens among them), and its buttons still ran their
+// options.
+TEST_F(ContextMenu, AClosedMenuFadesAwayAndTakesNoMoreTaps) {
+    hub->GetChild(HubChild::Start)->Close();
+    const std::string drink = OptionPath("Drink") + ".button";
+    enum class Closing { ByOption, ByTimeout, ByTheScreenItOpens };
+    for (const Closing closing : {Closing::ByOption, Closing::ByTimeout, Closing::ByTheScreenItOpens}) {
+        SCOPED_TRACE(static_cast<int>(closing));
+        room.barks.clear();
+        Set(12, kPhaseIdle, kRoleIdle, GetMaxMusicianEnergy());
+        Open();
+        StepFrames(30);
+        switch (closing) {
+            case Closing::ByOption:
+                ASSERT_TRUE(Press(drink)) << ExplainTouch(drink);
+                ASSERT_EQ(room.barks.size(), 1u);
+                room.barks.clear();
+                break;
+            case Closing::ByTimeout:
+                // Just past the five seconds: the fade has begun.
+                StepFrames(static_cast<int>(ContextualMenu::kTimeoutSeconds * 60.0f) - 30 + 3);
+                break;
+            case Closing::ByTheScreenItOpens:
+                menu->OnOptionPushed(Button("Train"));
+                ASSERT_TRUE(hub->GetChild(HubChild::Training)->IsOpen());
+                break;
+        }
+        EXPECT_FALSE(menu->IsOpen());
+        EXPECT_TRUE(IsPlaying("ContextualMenu.ContextualScreen", "FadeOut"));
+        // Mid-fade the option is only seen.
+        menu->OnOptionPushed(Button("Drink"));
+        EXPECT_TRUE(room.barks.empty());
+        StepFrames(30);
+        EXPECT_FALSE(IsEnabled("ContextualMenu")) << "the menu is still drawn after its fade";
+        EXPECT_FALSE(Find(drink)->IsActive());
+        if (closing == Closing::ByTheScreenItOpens) hub->GetChild(HubChild::Training)->RequestClose();
+    }
+    // Opened again, it shows again.
+    Open();
+    StepFrames(30);
+    EXPECT_TRUE(IsEnabled("ContextualMenu"));
+    EXPECT_TRUE(menu->IsShowing());
+}
+
 // A musician at full energy needs no drink, except in the tutorial step
 // that teaches drinking.
 TEST_F(ContextMenu, AtFullEnergyDrinkBarksExceptAtTheDrinkTutorialStep) {

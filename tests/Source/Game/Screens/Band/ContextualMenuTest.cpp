@@ -17,6 +17,8 @@
 #include "Source/Game/State/SongRecord.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "engine/ui/Component.h"
+#include "engine/ui/UIManager.h"
+#include "Source/Game/EventBus.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -358,6 +360,42 @@ TEST_F(ContextMenu, AClosedMenuFadesAwayAndTakesNoMoreTaps) {
     StepFrames(30);
     EXPECT_TRUE(IsEnabled("ContextualMenu"));
     EXPECT_TRUE(menu->IsShowing());
+}
+
+// While the first solo waits for the player, its prompt comes back every 20 s
+// the band is held by that prompt alone. The open menu holds the band too, so
+// the prompt never comes over it; and once the menu has timed out, nothing of
+// it is left under the prompt (a timed-out menu once stayed drawn, and the
+// prompt came back over what looked like an open menu, hiding its SOLO).
+class ContextMenuSoloPromptWatch : public GameEventListener {
+public:
+    void OnGameEvent(const GameEvent*) override {
+        ++posts;
+        Gantry::Component* root = Gantry::UIManager::GetInstance().FindComponent(".ContextualMenu");
+        if (ContextualMenu::Instance().IsOpen()) ++overOpenMenu;
+        if (root != nullptr && root->IsEnabled()) ++overDrawnMenu;
+    }
+    int posts = 0;
+    int overOpenMenu = 0;
+    int overDrawnMenu = 0;
+};
+
+TEST_F(ContextMenu, TheSoloPromptNeverComesBackOverTheMenu) {
+    hub->GetChild(HubChild::Start)->Close();
+    // The second song's recording, held for the first solo.
+    Set(5, kPhaseRecording, kRoleSinger);
+    model->Pause(kPauseSoloPrompt);
+    ContextMenuSoloPromptWatch watch;
+    EventBus::GetInstance()->AddListener(&watch, "FirstSoloPrompt");
+    Open();
+    ASSERT_TRUE(menu->IsOpen());
+    EXPECT_EQ(model->GetPauseReasons(), kPauseSoloPrompt | kPauseContextMenu);
+    // The menu's five seconds, then the prompt's twenty, and a little more.
+    StepFrames(27 * 60);
+    EventBus::GetInstance()->RemoveListener(&watch);
+    EXPECT_EQ(watch.posts, 1);
+    EXPECT_EQ(watch.overOpenMenu, 0);
+    EXPECT_EQ(watch.overDrawnMenu, 0) << "the prompt came back over a menu still drawn";
 }
 
 // A musician at full energy needs no drink, except in the tutorial step

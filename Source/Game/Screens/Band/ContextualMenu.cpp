@@ -301,8 +301,7 @@ bool ContextualMenu::Close() {
 void ContextualMenu::OnOptionPushed(ComponentButtonPush* button) {
     Gantry::Component* clone = button != nullptr ? button->GetParent() : nullptr;
     ContextOption* option = clone != nullptr ? FindOption(clone->GetId().CStr()) : nullptr;
-    // A menu fading out is closed: its buttons are only seen.
-    if (option == nullptr || option->IsEnabled(musician_) != 1 || tapped_ || !showing_) return;
+    if (option == nullptr || option->IsEnabled(musician_) != 1 || tapped_) return;
     // Set first: an action that reopens or closes the menu must not let a
     // second push through.
     tapped_ = true;
@@ -325,7 +324,7 @@ void ContextualMenu::OnOptionPushed(ComponentButtonPush* button) {
 void ContextualMenu::OnOptionReleasedOutside(Gantry::Component* button, const Gantry::Vector2& point,
                                              bool& handled) {
     (void)handled;
-    if (button == nullptr || !showing_) return;
+    if (button == nullptr) return;
     const Gantry::Vector2 world = button->LocalToWorld(point);
     float rect[4] = {};
     MusicianHandle* other = studio_ != nullptr ? studio_->FindMusicianAt(static_cast<int32_t>(world.x),

@@ -340,6 +340,8 @@ void GamePlayThrough::FirstSales() {
     const PlayerSong* first = ReleasedSong(kSongName);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->salesPaid, 0) << "paid before the player saw the sales";
+    // The menu that offered the solo went with it, not drawn over what came after.
+    EXPECT_FALSE(IsShown(".ContextualMenu.ContextualScreen")) << "the contextual menu is still drawn";
     EXPECT_NE(ReleasedSong(kSecondSongName), nullptr);
 
     // The sales screen's OK pays the song's cash once.

@@ -23,6 +23,7 @@
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/io/StdioFileSource.h"
 #include "engine/core/text/HashName.h"
+#include "Source/Game/Screens/Hub/HubWidgets.h"
 #include "engine/render/particles/ParticleEffectManager.h"
 #include "engine/services/ServiceManager.h"
 #include "Source/App/AppGameUIStartup.h"
@@ -158,6 +159,25 @@ TEST_F(StartupPartsTest, TheUIStartUpLoadsTheParticlesAndTheGamesUpdateStepsThem
     EXPECT_NE(particles.FindEffect("parts-test"), nullptr);
     Updates(static_cast<int>(4.0f / kStep));
     EXPECT_EQ(particles.FindEffect("parts-test"), nullptr);
+    Gantry::ParticleEffectManager::ResetForTests();
+    Gantry::FileSystem::GetInstance().RemoveSource(bundle);
+}
+
+// The flames the hub lights over its action buttons (Billy's pointer at the
+// record button among them) are effects the bundle holds: an unknown effect
+// starts nothing, and nothing is drawn.
+TEST_F(StartupPartsTest, EveryHubButtonFlameIsAnEffectOfTheBundle) {
+    auto* bundle = new Gantry::StdioFileSource;
+    bundle->SetBasePath(TUNEMOOR_APP_BUNDLE "/DataIOS", true);
+    Gantry::FileSystem::GetInstance().AddSource(bundle, Gantry::HashName("data"), 6);
+    Gantry::ParticleEffectManager& particles = Gantry::ParticleEffectManager::GetInstance();
+    Tunemoor::AppGameUIStartup().InitParticles();
+    ASSERT_NE(particles.GetSystem(), nullptr);
+    for (int32_t i = 0; i < Tunemoor::kHubFlameCount; ++i) {
+        const char* effect = Tunemoor::HubWidgets::FlameEffectName(i);
+        particles.StartEffect(effect, effect, 3, {48.0f, 560.0f, 0.0f}, {0.0f, 1.0f});
+        EXPECT_NE(particles.FindEffect(effect), nullptr) << effect;
+    }
     Gantry::ParticleEffectManager::ResetForTests();
     Gantry::FileSystem::GetInstance().RemoveSource(bundle);
 }

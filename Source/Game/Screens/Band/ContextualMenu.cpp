@@ -1,5 +1,7 @@
 #include "Source/Game/Screens/Band/ContextualMenu.h"
 
+#include <string_view>
+
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Scene/BarkTexts.h"
 #include "Source/Game/Screens/Hub/HintController.h"
@@ -65,6 +67,8 @@ ContextualMenu::ContextualMenu() : UIController(kScreenContextualMenu) {}
 
 ContextualMenu::~ContextualMenu() {
     EventBus::GetInstance()->CancelScheduled(EventBus::DelayedDelegate(this, &ContextualMenu::OnTimeout));
+    if (Gantry::Component* screen = Screen.Resolve())
+        screen->OnAnimationFinishedEvent.RemoveListener(this, &ContextualMenu::OnScreenAnimationFinished);
     // The buttons may have gone with their screen: only those still reachable
     // from the panel are unsubscribed.
     Gantry::Component* panel = Panel.Resolve();
@@ -85,6 +89,21 @@ void ContextualMenu::Build() {
     Gantry::SpriteFrameCache::GetInstance().AddSpriteFramesWithFile(kIconSheet, nullptr, "");
     Gantry::UIManager::GetInstance().DisplayScreen(kScreenName);
     if (Gantry::Component* root = Root.Resolve()) root->SetEnabled(false);
+    if (Gantry::Component* screen = Screen.Resolve())
+        screen->OnAnimationFinishedEvent.AddListener(this, &ContextualMenu::OnScreenAnimationFinished);
+}
+
+void ContextualMenu::OnScreenAnimationFinished(Gantry::Component*, const Gantry::AsciiString& name, bool&) {
+    // Reopened meanwhile: the new opening owns the screen.
+    if (showing_ || std::string_view(name.CStr()) != "FadeOut") return;
+    HideScreen();
+}
+
+void ContextualMenu::HideScreen() {
+    if (Gantry::Component* root = Root.Resolve()) {
+        root->StopAllAnimations(true);
+        root->SetEnabled(false);
+    }
 }
 
 void ContextualMenu::AddOption(const char* name, ContextOption* option) {
@@ -258,15 +277,22 @@ void ContextualMenu::OnTimeout(intptr_t id) {
 
 void ContextualMenu::FadeOut() {
     if (!IsOpen()) return;
-    showing_ = false;
-    if (Gantry::Component* root = Root.Resolve()) root->PlayAnimation("FadeOut", true);
-    // The fade is only seen: the menu is closed at once.
     Close();
     FinishClose();
 }
 
 bool ContextualMenu::Close() {
     if (studio_ != nullptr) studio_->HideSlotHighlight();
+    // However it is closed, the menu fades: the fade is only seen, the
+    // controller closes at once, and the screen is switched off when the fade
+    // ends (the screen's own animation event does it, as a closed controller
+    // is not updated).
+    if (showing_) {
+        showing_ = false;
+        Gantry::Component* root = Root.Resolve();
+        if (root != nullptr) root->PlayAnimation("FadeOut", true);
+        if (root == nullptr || !root->IsAnimationPlaying("FadeOut", true)) HideScreen();
+    }
     return UIController::Close();
 }
 

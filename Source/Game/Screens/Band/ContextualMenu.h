@@ -22,6 +22,7 @@
 #include "engine/core/math/Vector.h"
 
 namespace Gantry {
+class AsciiString;
 class Component;
 }
 
@@ -137,8 +138,11 @@ public:
     void OnOptionPushed(ComponentButtonPush* button);
     void OnOptionReleasedOutside(Gantry::Component* button, const Gantry::Vector2& point, bool& handled);
     void OnTimeout(intptr_t id);
+    void OnScreenAnimationFinished(Gantry::Component* component, const Gantry::AsciiString& name, bool& handled);
 
 private:
+    // Switches the whole screen off: nothing of the menu is drawn or touched.
+    void HideScreen();
     ContextualMenu();
     ContextOption* FindOption(const std::string& name) const;
 

@@ -6,9 +6,11 @@ std::vector<ScreenUse> GetContextualMenuUses() {
     constexpr const char* kMenu = "ContextualMenu";
     constexpr const char* kPrototype = ".ContextualMenu.ContextOptionPrototype";
     std::vector<ScreenUse> uses = {
-        {kMenu, ".ContextualMenu", "Component", "FadeIn"},
-        {kMenu, ".ContextualMenu", "Component", "FadeOut"},
-        {kMenu, ".ContextualMenu.ContextualScreen", "Component", nullptr},
+        {kMenu, ".ContextualMenu", "Component", nullptr},
+        // The fades: played from the root, they run on the screen visual,
+        // whose colour the panel, the name and the options take.
+        {kMenu, ".ContextualMenu.ContextualScreen", "ComponentVisual", "FadeIn"},
+        {kMenu, ".ContextualMenu.ContextualScreen", "ComponentVisual", "FadeOut"},
         {kMenu, ".ContextualMenu.ContextualScreen.Menu", "ComponentVisual", nullptr},
         {kMenu, ".ContextualMenu.ContextualScreen.Menu@MusicianName", "ComponentText", nullptr},
         {kMenu, ".ContextualMenu.ContextOptionPrototype.button", "ComponentButtonPush", nullptr},

@@ -118,6 +118,10 @@ int32_t HubWidgets::FlameIndexOf(Gantry::Component* button) {
     return -1;
 }
 
+const char* HubWidgets::FlameEffectName(int32_t index) {
+    return index >= 0 && index < kHubFlameCount ? kFlames[index].effect : "";
+}
+
 const char* HubWidgets::GetFlameEffectName(Gantry::Component* button) {
     const int32_t i = FlameIndexOf(button);
     return i < 0 ? "" : kFlames[i].effect;

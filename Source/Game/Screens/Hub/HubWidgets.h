@@ -44,6 +44,8 @@ public:
 
     // Empty for a component that is none of the six action buttons.
     const char* GetFlameEffectName(Gantry::Component* button);
+    // The particle effect of flame `index` (a HubFlame); empty out of range.
+    static const char* FlameEffectName(int32_t index);
     // Null for a component that is none of the six action buttons.
     bool* GetFlameFlag(Gantry::Component* button);
     void IgniteButtonFlame(Gantry::Component* button);

@@ -215,7 +215,7 @@ int MainGameScreen::PushChild(UIController* child) {
 
 void MainGameScreen::OpenChild(UIController* child) {
     if (child == nullptr) return;
-    if (contextMenu_ != nullptr && contextMenu_ != child && contextMenu_->IsOpen()) contextMenu_->RequestClose();
+    if (contextMenu_ != nullptr && contextMenu_ != child) CloseContextualMenuIfOpen();
     Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
     // A screen closed earlier in this frame still waits for its unload: run
     // it now, so the child builds over a fresh screen and binds once. Most

@@ -2,6 +2,8 @@
 // what the hub sends when it closes, and the drag demonstration.
 #include <gtest/gtest.h>
 
+#include "engine/ui/components/ComponentTexture.h"
+
 #include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 #include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/Model/BandPhases.h"
@@ -250,6 +252,11 @@ TEST_F(AssignMusiciansTest, TheHandCarriesTheBadgeAcrossAndFadesOut) {
     Screen()->ShowHandHintNow();
     Step(0.3f);  // dipped, not yet pressed
     ASSERT_TRUE(Screen()->IsHandRunning());
+    // A hand the player sees: a picture, not an empty box.
+    auto* picture = dynamic_cast<Gantry::ComponentTexture*>(Find(hand));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(picture->IsActive());
+    EXPECT_NE(picture->GetTexture(), nullptr) << "the pointing hand has no picture";
     const Gantry::Vector3 pressed = handAt();
     EXPECT_FLOAT_EQ(pressed.x, 5.0f + 40.0f + 156.0f - 10.0f);
     EXPECT_FLOAT_EQ(pressed.y, 60.0f + 105.0f - 47.0f + 8.0f);

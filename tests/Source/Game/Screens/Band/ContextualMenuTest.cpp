@@ -17,6 +17,8 @@
 #include "Source/Game/State/SongRecord.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "engine/ui/Component.h"
+#include "engine/ui/UIManager.h"
+#include "Source/Game/EventBus.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -312,6 +314,84 @@ TEST_F(ContextMenu, ATapOnAnOptionRunsIt) {
     ASSERT_TRUE(Press(drink)) << ExplainTouch(drink);
     ASSERT_EQ(room.barks.size(), 1u) << ExplainTouch(drink);
     EXPECT_EQ(room.barks[0], "*" + std::string(DrinkContextOption::kFullEnergyBark));
+}
+
+// However the menu closes, it fades and then nothing of it is left on the
+// screen: a closed menu once stayed drawn over the screens that came after
+// (the challenge a SOLO opens among them).
+TEST_F(ContextMenu, AClosedMenuFadesAway) {
+    hub->GetChild(HubChild::Start)->Close();
+    const std::string drink = OptionPath("Drink") + ".button";
+    enum class Closing { ByOption, ByTimeout, ByTheScreenItOpens };
+    for (const Closing closing : {Closing::ByOption, Closing::ByTimeout, Closing::ByTheScreenItOpens}) {
+        SCOPED_TRACE(static_cast<int>(closing));
+        room.barks.clear();
+        Set(12, kPhaseIdle, kRoleIdle, GetMaxMusicianEnergy());
+        Open();
+        StepFrames(30);
+        switch (closing) {
+            case Closing::ByOption:
+                ASSERT_TRUE(Press(drink)) << ExplainTouch(drink);
+                ASSERT_EQ(room.barks.size(), 1u);
+                room.barks.clear();
+                break;
+            case Closing::ByTimeout:
+                // Just past the five seconds: the fade has begun.
+                StepFrames(static_cast<int>(ContextualMenu::kTimeoutSeconds * 60.0f) - 30 + 3);
+                break;
+            case Closing::ByTheScreenItOpens:
+                menu->OnOptionPushed(Button("Train"));
+                ASSERT_TRUE(hub->GetChild(HubChild::Training)->IsOpen());
+                break;
+        }
+        EXPECT_FALSE(menu->IsOpen());
+        EXPECT_TRUE(IsPlaying("ContextualMenu.ContextualScreen", "FadeOut"));
+        StepFrames(30);
+        EXPECT_FALSE(IsEnabled("ContextualMenu")) << "the menu is still drawn after its fade";
+        EXPECT_FALSE(Find(drink)->IsActive());
+        if (closing == Closing::ByTheScreenItOpens) hub->GetChild(HubChild::Training)->RequestClose();
+    }
+    // Opened again, it shows again.
+    Open();
+    StepFrames(30);
+    EXPECT_TRUE(IsEnabled("ContextualMenu"));
+    EXPECT_TRUE(menu->IsShowing());
+}
+
+// While the first solo waits for the player, its prompt comes back every 20 s
+// the band is held by that prompt alone. The open menu holds the band too, so
+// the prompt never comes over it; and once the menu has timed out, nothing of
+// it is left under the prompt (a timed-out menu once stayed drawn, and the
+// prompt came back over what looked like an open menu, hiding its SOLO).
+class ContextMenuSoloPromptWatch : public GameEventListener {
+public:
+    void OnGameEvent(const GameEvent*) override {
+        ++posts;
+        Gantry::Component* root = Gantry::UIManager::GetInstance().FindComponent(".ContextualMenu");
+        if (ContextualMenu::Instance().IsOpen()) ++overOpenMenu;
+        if (root != nullptr && root->IsEnabled()) ++overDrawnMenu;
+    }
+    int posts = 0;
+    int overOpenMenu = 0;
+    int overDrawnMenu = 0;
+};
+
+TEST_F(ContextMenu, TheSoloPromptNeverComesBackOverTheMenu) {
+    hub->GetChild(HubChild::Start)->Close();
+    // The second song's recording, held for the first solo.
+    Set(5, kPhaseRecording, kRoleSinger);
+    model->Pause(kPauseSoloPrompt);
+    ContextMenuSoloPromptWatch watch;
+    EventBus::GetInstance()->AddListener(&watch, "FirstSoloPrompt");
+    Open();
+    ASSERT_TRUE(menu->IsOpen());
+    EXPECT_EQ(model->GetPauseReasons(), kPauseSoloPrompt | kPauseContextMenu);
+    // The menu's five seconds, then the prompt's twenty, and a little more.
+    StepFrames(27 * 60);
+    EventBus::GetInstance()->RemoveListener(&watch);
+    EXPECT_EQ(watch.posts, 1);
+    EXPECT_EQ(watch.overOpenMenu, 0);
+    EXPECT_EQ(watch.overDrawnMenu, 0) << "the prompt came back over a menu still drawn";
 }
 
 // A musician at full energy needs no drink, except in the tutorial step

@@ -173,16 +173,24 @@ bool ZipFileSource::ReadEntry(const ZipIndexRecord& record, uint8_t* out, uint32
     }
     bool ok = zip_fread(f, out, count) == static_cast<zip_int64_t>(count);
     // Reading on to the end makes libzip check the CRC (and the AES
-    // authentication code), so a wrong key never passes for data.
+    // authentication code), so a wrong key never passes for data, also when
+    // the caller takes only the start: the traditional scheme checks a key by
+    // one byte, which one wrong key in 256 passes.
     const char* failure = nullptr;
     if (!ok) {
         failure = ReadFailure(f);
-    } else if (count == record.size) {
-        uint8_t extra;
-        const zip_int64_t more = zip_fread(f, &extra, 1);
-        ok = more == 0;
-        if (more > 0) failure = "the entry holds more than its recorded size";
-        if (more < 0) failure = zip_file_strerror(f);
+    } else {
+        uint64_t read = count;
+        uint8_t rest[4096];
+        zip_int64_t more;
+        while ((more = zip_fread(f, rest, sizeof rest)) > 0) read += static_cast<uint64_t>(more);
+        ok = more == 0 && read == record.size;
+        if (more < 0)
+            failure = zip_file_strerror(f);
+        else if (read > record.size)
+            failure = "the entry holds more than its recorded size";
+        else if (read < record.size)
+            failure = "the entry holds less than its recorded size";
     }
     if (!ok)
         WarningPrint("Gantry: cannot read archive entry %s: %s\n", names_.c_str() + record.nameOffset, failure);

@@ -151,6 +151,31 @@ TEST(ZipFileSource, WrongPasswordFailsCleanly) {
     EXPECT_EQ(ReadEntry(*trad, "sfx/info.txt"), "click\nmusic_start\n");
 }
 
+// The traditional scheme checks a password by one byte: one wrong password in
+// 256 opens an entry, and only the CRC at the entry's end tells. Reading just
+// the start of such an entry is refused as well.
+TEST(ZipFileSource, AWrongPasswordThatPassesTheHeaderCheckIsRefusedOnAPartialRead) {
+    int error = 0;
+    zip_t* raw = zip_open(Fixture("trad.zip").c_str(), ZIP_RDONLY, &error);
+    ASSERT_NE(raw, nullptr);
+    std::string lucky;
+    for (int i = 0; i < 4096 && lucky.empty(); ++i) {
+        const std::string guess = "wrong-" + std::to_string(i);
+        if (zip_file_t* f = zip_fopen_encrypted(raw, "DataIOS/sfx/info.txt", 0, guess.c_str())) {
+            zip_fclose(f);
+            lucky = guess;
+        }
+    }
+    zip_close(raw);
+    ASSERT_FALSE(lucky.empty()) << "no wrong password of 4,096 passed the header check";
+    auto zip = OpenFixture("trad.zip", "DataIOS/", lucky.c_str());
+    char buf[4];
+    Gantry::FileBlock part(buf, sizeof buf);
+    EXPECT_FALSE(zip->ReadWholeFile("sfx/info.txt", part)) << lucky;
+    EXPECT_EQ(ReadEntry(*zip, "sfx/info.txt"), "<unreadable>") << lucky;
+    EXPECT_EQ(zip->OpenStream("sfx/info.txt", Gantry::kFileModeRead), nullptr) << lucky;
+}
+
 // The packer encrypts with the traditional scheme unless told otherwise, and
 // the source reads both schemes, entry after entry and entry again.
 TEST(ZipFileSource, ReadsTraditionalAndAesArchives) {

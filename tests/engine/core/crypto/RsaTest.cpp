@@ -362,23 +362,27 @@ TEST(Rsa, VerificationChecksWholeEncoding) {
     Bytes junkSig = key.RawSign(junk);
     EXPECT_FALSE(pub.VerifySha512(junkSig.data(), junkSig.size(), digest.data()));
 
-    // A signature plus the modulus is the same number modulo n, but it is not a signature.
+    // A signature plus the modulus is the same number modulo n, but it is not a
+    // signature. The key is made per build folder: the closer its modulus lies
+    // to 2^1024, the fewer signatures leave room for the sum in 128 bytes, so
+    // messages are tried until one does.
     Bytes small;
     Bytes smallDigest;
-    for (uint8_t seed = 0; seed < 255 && small.empty(); ++seed) {
-        Bytes d = Digest512(Bytes{seed});
+    Bytes plusN;
+    for (uint32_t seed = 0; seed < 8192 && small.empty(); ++seed) {
+        Bytes d = Digest512(Bytes{static_cast<uint8_t>(seed), static_cast<uint8_t>(seed >> 8)});
         Bytes s = key.RawSign(RsaEncode(d));
-        if (s.size() == 128 && s[0] < 0x10) {
-            small = s;
-            smallDigest = d;
-        }
+        if (s.size() != 128 || s[0] > 0xff - key.modulus[0]) continue;
+        Gantry::BigNumber bigger;
+        Gantry::BigNumber::Add(bigger, Big(s), Big(key.modulus));
+        Bytes sum = BigNumberBytes(bigger);
+        if (sum.size() != 128) continue;
+        small = s;
+        smallDigest = d;
+        plusN = sum;
     }
-    ASSERT_FALSE(small.empty());
+    ASSERT_FALSE(small.empty()) << "no signature of 8,192 messages leaves room for the modulus";
     ASSERT_TRUE(pub.VerifySha512(small.data(), small.size(), smallDigest.data()));
-    Gantry::BigNumber bigger;
-    Gantry::BigNumber::Add(bigger, Big(small), Big(key.modulus));
-    Bytes plusN = BigNumberBytes(bigger);
-    ASSERT_EQ(plusN.size(), 128u);
     EXPECT_FALSE(pub.VerifySha512(plusN.data(), plusN.size(), smallDigest.data()));
 
     Bytes shortSig(sig.begin() + 1, sig.end());

@@ -19,9 +19,10 @@ test: deps
 # The online library's and providers' tests again, optimised and without
 # sanitizers: some faults (a write past the Lua stack) show only there.
 # Only those two programs and what they run are built, with line tables
-# only (enough for a stack).
+# only (enough for a stack); the libraries are optimised, the tests' own
+# code is not (it only drives them).
 test-opt: deps
-	cmake -S . -B build/opt -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUNEMOOR_BENCH=OFF $(LAUNCHER) \
+	cmake -S . -B build/opt -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUNEMOOR_BENCH=OFF $(LAUNCHER) -DTUNEMOOR_UNOPTIMISED_TEST_CODE=ON \
 	    '-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG' '-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG'
 	cmake --build build/opt --target test_orbwire test_providers
 	cd build/opt && ctest --output-on-failure -j$(NPROC) -L 'orbwire|providers'

@@ -14,6 +14,17 @@ set(TUNEMOOR_TEST_ENV
     "TUNEMOOR_KEYCHAIN_DIR=/dev/null/keychain"
     "TUNEMOOR_PASTEBOARD_DIR=/dev/null/pasteboard")
 
+# The optimised test build (`make test-opt`) is there for the faults that
+# show only in optimised library code; the tests' own code gains nothing from
+# the optimiser, which costs most in their long expanded test bodies.
+option(TUNEMOOR_UNOPTIMISED_TEST_CODE
+       "Compile the test programs' own sources without optimisation (the libraries they test keep the build's flags)" OFF)
+function(tunemoor_test_code_flags target)
+  if(TUNEMOOR_UNOPTIMISED_TEST_CODE)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()
+
 # One CTest test per GoogleTest suite of the program, named
 # "<label>.<suite>" and run as `<program> --gtest_filter=<suite>.*`: one
 # start of a sanitised program per suite, not per test. The suites are
@@ -74,6 +85,7 @@ add_library(render_test_support OBJECT ${_render_support})
 target_link_libraries(render_test_support PUBLIC engine_render GTest::gtest)
 target_include_directories(render_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tests/engine/render)
 target_compile_definitions(render_test_support PRIVATE ${TUNEMOOR_TEST_DEFINITIONS})
+tunemoor_test_code_flags(render_test_support)
 # The online stand-in as a child process, and the engine host of the client library.
 set(_orbwire_support
     ${CMAKE_SOURCE_DIR}/tests/OrbwireAPI/support/StandinProcess.cpp
@@ -84,6 +96,7 @@ target_include_directories(orbwire_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests
 target_compile_definitions(orbwire_test_support PRIVATE ${TUNEMOOR_TEST_DEFINITIONS}
     TUNEMOOR_ORBWIRE_STANDIN="$<TARGET_FILE:orbwire-standin>")
 add_dependencies(orbwire_test_support orbwire-standin)
+tunemoor_test_code_flags(orbwire_test_support)
 
 get_property(_layers GLOBAL PROPERTY TUNEMOOR_LAYERS)
 foreach(l IN LISTS _layers)
@@ -111,6 +124,7 @@ foreach(l IN LISTS _layers)
   target_link_libraries(${t} PRIVATE ${l} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_include_directories(${t} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${t} PRIVATE ${TUNEMOOR_TEST_DEFINITIONS})
+  tunemoor_test_code_flags(${t})
   # In a unity batch GCC reads each test file as an included one, so a case
   # deriving from its file's fixture in an anonymous namespace looks like a
   # header's type with internal linkage. It is not: each file is its own.

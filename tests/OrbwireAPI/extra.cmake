@@ -8,4 +8,5 @@ target_compile_definitions(${TUNEMOOR_TEST_TARGET} PRIVATE
     TUNEMOOR_STAGE_DIR="${CMAKE_BINARY_DIR}/bundle/DataIOS"
     TUNEMOOR_STATIC_DATA_KEY="${TUNEMOOR_STATIC_DATA_KEY}")
 add_dependencies(${TUNEMOOR_TEST_TARGET} orbwire-standin)
-add_dependencies(${TUNEMOOR_TEST_TARGET} bundle)
+# The shipped static data, signed into the staging tree (not the whole bundle).
+add_dependencies(${TUNEMOOR_TEST_TARGET} orbwire_static_data)

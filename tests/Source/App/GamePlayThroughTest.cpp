@@ -87,26 +87,48 @@ void GamePlayThrough::NewBand() {
         ASSERT_TRUE(TapFirstSlotOnceShown());
     }
     FormBand(kBandName);
+    if (HasFatalFailure()) return;
+    // The new band's hub: Billy's welcome slides in over the studio and rests.
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            Gantry::Component* hints = Find(".Hints");
+            return IsReady(kHintMain) && hints != nullptr && !hints->IsAnimationPlaying("slideIn", true);
+        },
+        2 * kFramesPerSecond, "the welcome hint"));
 }
 
 void GamePlayThrough::FormBand(const std::string& name) {
     auto* login = static_cast<Login*>(Hub().GetChild(HubChild::Login));
     ASSERT_TRUE(
         FramesUntil([&] { return login->IsOpen(); }, kNetworkWaitFrames, "the new band screen", true));
-    Frames(1.8f);  // the candidates drop in
+    const int firstFrame = faults_.frame;
+    // Each touch waits for what it needs, so the road runs only the frames a
+    // player would wait: the candidates at rest (they drop in), the details
+    // pane gone and each pick landed on its star before the next pick.
+    auto candidatesRest = [&](const char* what) {
+        return FramesUntilAtRest(login->GetCandidateSlots(), kSettleFrames, what);
+    };
+    ASSERT_TRUE(candidatesRest("the candidates' drop"));
     for (int i = 0; i < kBandSize; ++i) {
         SCOPED_TRACE("pick " + std::to_string(i));
         ASSERT_TRUE(TapComponent(kLoginSlot + std::to_string(i)));
         ASSERT_TRUE(FramesUntil([&] { return IsReady(kLoginAction); }, kFramesPerSecond, "PICK"));
         ASSERT_TRUE(TapComponent(kLoginAction));
-        Frames(0.8f);
+        ASSERT_TRUE(FramesUntil([&] { return !IsShown(kLoginDetails); }, kFramesPerSecond, "the details' fade"));
+        ASSERT_TRUE(candidatesRest("the pick on its star"));
     }
     ASSERT_TRUE(FramesUntil([&] { return IsReady(kLoginGo); }, 2 * kFramesPerSecond, "the line-up's OK"));
-    Frames(0.5f);
     ASSERT_TRUE(TapComponent(kLoginGo));
     ASSERT_TRUE(FramesUntil([&] { return login->GetState() == Login::kStateNaming; }, kFramesPerSecond,
                             "the naming"));
-    Frames(0.6f);
+    // The band jumps into its line-up while the name field fades in.
+    ASSERT_TRUE(candidatesRest("the line-up"));
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            Gantry::Component* area = Find(kLoginNameArea);
+            return area != nullptr && !area->IsAnimationPlaying("fadeIn", true);
+        },
+        kFramesPerSecond, "the name field's fade"));
     ASSERT_TRUE(TapComponent(kLoginNameField));
     TypeText(name);
     ASSERT_TRUE(FramesUntil([&] { return IsReady(kLoginStart); }, kFramesPerSecond, "the start button"));
@@ -114,7 +136,11 @@ void GamePlayThrough::FormBand(const std::string& name) {
     ASSERT_TRUE(FramesUntil([&] { return !login->IsOpen(); }, kNetworkWaitFrames, "the reveal's end", true));
     EXPECT_EQ(GetPlayerBandName(), name);
     EXPECT_EQ(BandModel::GetInstance()->GetBand().size(), static_cast<size_t>(kBandSize));
-    Frames(2.0f);
+    // The hub takes the new band: its HUD makes its entrance over the studio.
+    ASSERT_TRUE(FramesUntil([&] { return !Hub().IsHudEntrancePending() && !Hub().IsHudSliding(); },
+                            kSettleFrames, "the HUD's entrance"));
+    std::printf("[ road ] band formed in %d frames\n", faults_.frame - firstFrame);
+    std::fflush(stdout);
 }
 
 namespace {

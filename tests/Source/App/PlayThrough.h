@@ -79,7 +79,9 @@ constexpr const char* kStartPanel = ".StartScreen.StartScreenPanel";
 constexpr const char* kSlotsPanel = ".StartScreen.StartScreenPanel.SlotsPanel";
 constexpr const char* kAccountsSkip = ".Accounts.Popup.LoginPanel@SkipButton";
 const std::string kLoginSlot = ".Login@ChooseBand.CandidateMusiciansArea.Slot_";
+constexpr const char* kLoginDetails = ".Login@ChooseBand@MusicianDetailsArea";
 constexpr const char* kLoginAction = ".Login@ChooseBand@MusicianDetailsArea.MusicianDetailsPane@ActionButton";
+constexpr const char* kLoginNameArea = ".Login@ChooseBand.NameBandArea";
 constexpr const char* kLoginGo = ".Login@GoButton";
 constexpr const char* kLoginNameField = ".Login@ChooseBand.NameBandArea@CapsuleBandName.bandnameField";
 constexpr const char* kLoginStart = ".Login@ChooseBand@StartGameButton";
@@ -308,6 +310,29 @@ protected:
         if (done()) return true;
         ADD_FAILURE() << "after " << cap << " frames still waiting for " << what << "; " << DescribeGame();
         return false;
+    }
+
+    // Frames until every component stood still for kStillFrames frames
+    // running with its centre on screen; a failure naming `what` after `cap`.
+    bool FramesUntilAtRest(const std::vector<Gantry::Component*>& components, int cap, const char* what) {
+        std::vector<Gantry::UIRect> last(components.size());
+        int still = -1;
+        return FramesUntil(
+            [&] {
+                const Gantry::Vector2 screen = Gantry::UIManager::GetInstance().GetScreenSize();
+                bool same = still >= 0, onScreen = true;
+                for (size_t i = 0; i < components.size(); ++i) {
+                    const Gantry::UIRect now = components[i]->GetWorldBounds();
+                    const Gantry::UIRect& was = last[i];
+                    same = same && now.x0 == was.x0 && now.y0 == was.y0 && now.x1 == was.x1 && now.y1 == was.y1;
+                    const float cx = (now.x0 + now.x1) * 0.5f, cy = (now.y0 + now.y1) * 0.5f;
+                    onScreen = onScreen && cx >= 0.0f && cy >= 0.0f && cx < screen.x && cy < screen.y;
+                    last[i] = now;
+                }
+                still = same && onScreen ? still + 1 : 0;
+                return still >= kStillFrames;
+            },
+            cap, what);
     }
 
     // Play's save slots slide in (the start panel's "showProfiles"); then the first is pressed.

@@ -186,7 +186,7 @@ TEST_F(GamePlayThroughHud, TheHubDrawsItsHudOverTheWholeStudio) {
     }
     {
         SCOPED_TRACE("the welcome hint");
-        ASSERT_TRUE(IsReady(kHintMain)) << "no hint on show; " << DescribeGame();
+        ASSERT_TRUE(FramesUntil([&] { return IsReady(kHintMain); }, 2 * kFramesPerSecond, "the welcome hint"));
         ASSERT_TRUE(FramesUntil([&] { return !HudIsPlaying(".Hints", "slideIn"); }, 2 * kFramesPerSecond, "the hint"));
         ExpectBackdropDrawn(kHudHint + "BackdropFill");
         ExpectDrawn({kHudHint + "AssistantImage", kHudHint + "MainButton"});

@@ -404,6 +404,30 @@ std::optional<ScreenRgb> ScreenFill(const pugi::xml_node& component, const std::
                      frame->second[2] * tint[2] / 255.0};
 }
 
+// The flat colour drawn under a component's middle: the nearest earlier
+// sibling, or a parent's, that covers it, or the parent itself when it is
+// the art (a button's caption); nothing when only plain visuals lie under it.
+std::optional<ScreenRgb> ScreenArtUnder(const pugi::xml_node& component, const std::map<std::string, ScreenRgb>& frames) {
+    const std::array<double, 4> box = ScreenBox(component);
+    // The middle, carried up the tree into each parent's space.
+    double x = box[0] + box[2] * 0.5, y = box[1] + box[3] * 0.5;
+    std::optional<ScreenRgb> under;
+    for (pugi::xml_node at = component; !under && at.parent() && std::string(at.parent().name()) == "component";
+         at = at.parent()) {
+        for (pugi::xml_node sibling = at.previous_sibling("component"); sibling && !under;
+             sibling = sibling.previous_sibling("component")) {
+            const std::array<double, 4> art = ScreenBox(sibling);
+            if (x >= art[0] && y >= art[1] && x <= art[0] + art[2] && y <= art[1] + art[3])
+                under = ScreenFill(sibling, frames);
+        }
+        if (!under) under = ScreenFill(at.parent(), frames);
+        const std::array<double, 4> parent = ScreenBox(at.parent());
+        x += parent[0];
+        y += parent[1];
+    }
+    return under;
+}
+
 }  // namespace
 
 // Every text a screen file lays over art of its own reads on it: the text's
@@ -418,27 +442,12 @@ TEST(ScreenFrames, EveryTextReadsOnTheArtUnderIt) {
     ASSERT_FALSE(frames.empty());
     int checked = 0;
     ForEachScreenFile([&](const std::string& file, const pugi::xml_document& doc) {
-        for (const pugi::xpath_node& hit : doc.select_nodes("//component[@type='ComponentText']")) {
+        for (const pugi::xpath_node& hit :
+             doc.select_nodes("//component[@type='ComponentText' or @type='ComponentTextInput']")) {
             const pugi::xml_node text = hit.node();
             const std::array<double, 4> ink = ScreenColour(text);
             if (ink[3] == 0.0) continue;
-            const std::array<double, 4> box = ScreenBox(text);
-            // The text's middle, carried up the tree into each parent's space.
-            double x = box[0] + box[2] * 0.5, y = box[1] + box[3] * 0.5;
-            std::optional<ScreenRgb> under;
-            for (pugi::xml_node at = text; !under && at.parent() && std::string(at.parent().name()) == "component";
-                 at = at.parent()) {
-                for (pugi::xml_node sibling = at.previous_sibling("component"); sibling && !under;
-                     sibling = sibling.previous_sibling("component")) {
-                    const std::array<double, 4> art = ScreenBox(sibling);
-                    if (x >= art[0] && y >= art[1] && x <= art[0] + art[2] && y <= art[1] + art[3])
-                        under = ScreenFill(sibling, frames);
-                }
-                if (!under) under = ScreenFill(at.parent(), frames);
-                const std::array<double, 4> parent = ScreenBox(at.parent());
-                x += parent[0];
-                y += parent[1];
-            }
+            const std::optional<ScreenRgb> under = ScreenArtUnder(text, frames);
             if (!under) continue;
             ++checked;
             const double contrast = ScreenContrast({ink[0], ink[1], ink[2]}, *under);
@@ -466,12 +475,15 @@ TEST(ScreenFrames, TheBarkReadsOnItsBubbles) {
     }
 }
 
-// Every labelled button of the song's results draws a frame, its own or a
-// child's: a bare one showed only its word ("NEXT", "RANDOM") on the panel.
-TEST(ScreenFrames, EveryLabelledButtonOfTheSongResultsIsFramed) {
+// Every labelled button of the song's results and sales, the challenges and
+// the solo panel draws a frame, its own or a child's: a bare one showed only
+// its word ("NEXT", "RANDOM", "OK") on the panel, or nothing at all.
+TEST(ScreenFrames, EveryLabelledButtonOfTheSongAndProgressScreensIsFramed) {
+    const std::set<std::string> screens = {"SongComplete.xml", "SongSalesComplete.xml", "QuestsScreen.xml",
+                                           "ChallengeScreen.xml"};
     int checked = 0;
     ForEachScreenFile([&](const std::string& file, const pugi::xml_document& doc) {
-        if (file != "SongComplete.xml") return;
+        if (screens.count(file) == 0) return;
         for (const pugi::xpath_node& hit : doc.select_nodes("//component[@type='ComponentButtonPush']")) {
             const pugi::xml_node button = hit.node();
             if (!button.find_child_by_attribute("component", "type", "ComponentText")) continue;
@@ -482,7 +494,7 @@ TEST(ScreenFrames, EveryLabelledButtonOfTheSongResultsIsFramed) {
             EXPECT_TRUE(framed) << file << ": button " << button.attribute("Id").as_string() << " has no frame";
         }
     });
-    EXPECT_GE(checked, 2);
+    EXPECT_GE(checked, 6);
 }
 
 // The chart's title stands clear of the rows, which rest from the anchor's
@@ -497,4 +509,20 @@ TEST(ScreenFrames, TheChartTitleStandsLeftOfTheRows) {
     ASSERT_EQ(title.parent(), holder);
     const double titleRight = ScreenBox(holder)[0] + ScreenBox(title)[0] + ScreenBox(title)[2];
     EXPECT_LE(titleRight, ScreenBox(row)[0]) << "the chart's title reaches under the rows";
+}
+
+// Every text field a screen file lays out is drawn on a field of its own: a
+// bare one showed nothing where the player was to click and type (the song's
+// name on its results).
+TEST(ScreenFrames, EveryTextFieldLiesOnAField) {
+    const std::map<std::string, ScreenRgb> frames = FrameColours();
+    int checked = 0;
+    ForEachScreenFile([&](const std::string& file, const pugi::xml_document& doc) {
+        for (const pugi::xpath_node& hit : doc.select_nodes("//component[@type='ComponentTextInput']")) {
+            ++checked;
+            EXPECT_TRUE(ScreenArtUnder(hit.node(), frames).has_value())
+                << file << ": text field " << hit.node().attribute("Id").as_string() << " has no field under it";
+        }
+    });
+    EXPECT_GE(checked, 2);
 }

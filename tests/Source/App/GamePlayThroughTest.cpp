@@ -221,6 +221,7 @@ void GamePlayThrough::FirstSong() {
     ASSERT_TRUE(until([&] { return IsReady(kResultsName) && IsReady(kResultsNext) && noHint(); },
                       kNetworkWaitFrames, "the results' name field"));
     KeepShot("look_results");
+    ExpectTextsReadUnder(".SongComplete");
     ASSERT_TRUE(TapComponent(kResultsName));
     TypeText(kSongName);
     ASSERT_TRUE(TapComponent(kResultsNext));
@@ -315,6 +316,10 @@ void GamePlayThrough::FirstSales() {
             // plays, the collection.
             if (tutorial == kTutorialFirstSolo && !challenge->IsOpen()) press(kRoadSoloOption, "solo option");
             if (challenge->IsOpen()) {
+                if (last != "challenge ok" && IsReady(kRoadChallengeOk)) {
+                    KeepShot("look_challenge");
+                    ExpectTextsReadUnder(".ChallengeScreen");
+                }
                 press(kRoadChallengeOk, "challenge ok");
                 if (model->GetPhase() == kPhaseSolo && IsReady(kRoadSoloButton)) {
                     if (last != "solo button") std::printf("[ road ] solo button (%s)\n", DescribeGame().c_str());
@@ -343,6 +348,7 @@ void GamePlayThrough::FirstSales() {
     // The sales screen's OK pays the song's cash once.
     ASSERT_TRUE(until([&] { return IsReady(kRoadSalesOk) && noHint(); }, kNetworkWaitFrames, "the sales' OK"));
     KeepShot("look_sales");
+    ExpectTextsReadUnder(".SongSalesComplete");
     const int32_t cashBefore = rules->GetStat("cash");
     ASSERT_TRUE(TapComponent(kRoadSalesOk));
     ASSERT_TRUE(until([&] { return !sales->IsOpen(); }, kNetworkWaitFrames, "the sales' close"));

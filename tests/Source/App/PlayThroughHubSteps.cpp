@@ -294,6 +294,7 @@ void GamePlayThrough::QuestsAndInfo() {
     EXPECT_EQ(quests->GetShownQuest(), -1);
     EXPECT_NE(LocalScriptServer::GetInstance()->GetActiveQuests()[0], nullptr) << "the band has no quest to show";
     ExpectScreenLike("hub_quests");
+    ExpectTextsReadUnder(".QuestsScreen");
     ASSERT_TRUE(TapComponent(kQuestsOk));
     ASSERT_TRUE(FramesUntil([&] { return !quests->IsOpen(); }, 5 * kFramesPerSecond, "the quests' close"));
     Frames(0.5f);
@@ -308,6 +309,7 @@ void GamePlayThrough::QuestsAndInfo() {
                             "the information screen"));
     EXPECT_EQ(info->GetPage(), 1);
     ExpectScreenLike("hub_info");
+    ExpectTextsReadUnder(".InfoScreen");
     EXPECT_FALSE(Hub().GetHud().IsMenuSliderOpen());
     ASSERT_TRUE(TapComponent(kInfoBack));
     ASSERT_TRUE(FramesUntil([&] { return !info->IsOpen(); }, 3 * kFramesPerSecond, "the information's close"));

@@ -23,6 +23,7 @@
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
+#include "engine/ui/components/ComponentSprite.h"
 #include "engine/ui/components/ComponentTexture.h"
 #include "engine/ui/components/ComponentVisual.h"
 
@@ -166,6 +167,14 @@ TEST_F(Sales, TheResultsShowTheChartRunHitsAndRepeats) {
         EXPECT_EQ(Text(kSongSalesCompletePanel + "@SongName"), "SONG");
         EXPECT_EQ(IsEnabled(kSongSalesCompletePanel + "@Repeated"), c.repeated);
         ASSERT_TRUE(StepUntil([this] { return OkReady(); }));
+        // At its OK the results are drawn: no animation posed on opening
+        // leaves the screen or its panel faded out.
+        for (const std::string& drawn : {kSongSalesCompleteOk, kSongSalesCompletePanel + "@SongName",
+                                         kSongSalesCompletePanel + "@Back", kSongSalesCompletePanel + ".Blackout"})
+            EXPECT_GT(Find(drawn)->GetWorldColour().a, 0) << drawn << " is drawn transparent";
+        EXPECT_EQ(Find(kSongSalesCompleteOk)->GetWorldColour().a, 255);
+        EXPECT_NE(dynamic_cast<Gantry::ComponentQuad*>(Find(kSongSalesCompletePanel + "@Back")), nullptr)
+            << "the results have no panel of their own";
         EXPECT_EQ(IsEnabled(kSongSalesCompletePanel + "@ChartArrowContainer"), c.debut != c.best);
         EXPECT_EQ(IsEnabled(kSongSalesCompletePanel + "@CriticalHit"), c.critical != 0);
         EXPECT_EQ(IsEnabled(kSongSalesCompletePanel + "@CriticalHit@DrinkArea"), c.critical != 0);

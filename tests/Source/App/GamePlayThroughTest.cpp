@@ -346,7 +346,15 @@ void GamePlayThrough::FirstSales() {
     EXPECT_NE(ReleasedSong(kSecondSongName), nullptr);
 
     // The sales screen's OK pays the song's cash once.
-    ASSERT_TRUE(until([&] { return IsReady(kRoadSalesOk) && noHint(); }, kNetworkWaitFrames, "the sales' OK"));
+    // Popped in: the OK a player sees, not one still at scale 0.
+    auto okShown = [&] {
+        const Gantry::UIRect box = Find(kRoadSalesOk)->GetWorldBounds();
+        return box.x1 - box.x0 >= 1.0f && box.y1 - box.y0 >= 1.0f;
+    };
+    ASSERT_TRUE(until([&] { return IsReady(kRoadSalesOk) && noHint() && okShown(); }, kNetworkWaitFrames,
+                      "the sales' OK"));
+    // A second on, the counters have rolled and the OK has popped in.
+    Frames(1.0f);
     KeepShot("look_sales");
     ExpectTextsReadUnder(".SongSalesComplete");
     const int32_t cashBefore = rules->GetStat("cash");

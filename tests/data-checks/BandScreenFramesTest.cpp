@@ -407,7 +407,8 @@ std::optional<ScreenRgb> ScreenFill(const pugi::xml_node& component, const std::
 // The flat colour drawn under a component's middle: the nearest earlier
 // sibling, or a parent's, that covers it, or the parent itself when it is
 // the art (a button's caption); nothing when only plain visuals lie under it.
-std::optional<ScreenRgb> ScreenArtUnder(const pugi::xml_node& component, const std::map<std::string, ScreenRgb>& frames) {
+std::optional<ScreenRgb> ScreenArtUnder(const pugi::xml_node& component, const std::map<std::string, ScreenRgb>& frames,
+                                        std::array<double, 4>* artBox = nullptr) {
     const std::array<double, 4> box = ScreenBox(component);
     // The middle, carried up the tree into each parent's space.
     double x = box[0] + box[2] * 0.5, y = box[1] + box[3] * 0.5;
@@ -417,10 +418,15 @@ std::optional<ScreenRgb> ScreenArtUnder(const pugi::xml_node& component, const s
         for (pugi::xml_node sibling = at.previous_sibling("component"); sibling && !under;
              sibling = sibling.previous_sibling("component")) {
             const std::array<double, 4> art = ScreenBox(sibling);
-            if (x >= art[0] && y >= art[1] && x <= art[0] + art[2] && y <= art[1] + art[3])
+            if (x >= art[0] && y >= art[1] && x <= art[0] + art[2] && y <= art[1] + art[3]) {
                 under = ScreenFill(sibling, frames);
+                if (under && artBox != nullptr) *artBox = art;
+            }
         }
-        if (!under) under = ScreenFill(at.parent(), frames);
+        if (!under) {
+            under = ScreenFill(at.parent(), frames);
+            if (under && artBox != nullptr) *artBox = ScreenBox(at.parent());
+        }
         const std::array<double, 4> parent = ScreenBox(at.parent());
         x += parent[0];
         y += parent[1];
@@ -511,17 +517,24 @@ TEST(ScreenFrames, TheChartTitleStandsLeftOfTheRows) {
     EXPECT_LE(titleRight, ScreenBox(row)[0]) << "the chart's title reaches under the rows";
 }
 
-// Every text field a screen file lays out is drawn on a field of its own: a
-// bare one showed nothing where the player was to click and type (the song's
-// name on its results).
+// Every text field a screen file lays out is drawn on a field of its own,
+// art that hugs it rather than the panel it lies on: a bare one showed
+// nothing where the player was to click and type (the song's name on its
+// results).
 TEST(ScreenFrames, EveryTextFieldLiesOnAField) {
+    // A field's art is at most this many times the field's own area.
+    static constexpr double kFieldArea = 3.0;
     const std::map<std::string, ScreenRgb> frames = FrameColours();
     int checked = 0;
     ForEachScreenFile([&](const std::string& file, const pugi::xml_document& doc) {
         for (const pugi::xpath_node& hit : doc.select_nodes("//component[@type='ComponentTextInput']")) {
             ++checked;
-            EXPECT_TRUE(ScreenArtUnder(hit.node(), frames).has_value())
-                << file << ": text field " << hit.node().attribute("Id").as_string() << " has no field under it";
+            const std::array<double, 4> field = ScreenBox(hit.node());
+            std::array<double, 4> art = {0, 0, 0, 0};
+            const bool drawn = ScreenArtUnder(hit.node(), frames, &art).has_value();
+            EXPECT_TRUE(drawn && art[2] * art[3] <= kFieldArea * field[2] * field[3])
+                << file << ": text field " << hit.node().attribute("Id").as_string()
+                << " has no field of its own under it";
         }
     });
     EXPECT_GE(checked, 2);

@@ -481,16 +481,13 @@ TEST(ScreenFrames, TheBarkReadsOnItsBubbles) {
     }
 }
 
-// Every labelled button of the song's results and sales, the challenges and
-// the solo panel draws a frame, its own or a child's: a bare one showed only
-// its word ("NEXT", "RANDOM", "OK") on the panel, or nothing at all.
-TEST(ScreenFrames, EveryLabelledButtonOfTheSongAndProgressScreensIsFramed) {
-    const std::set<std::string> screens = {"SongComplete.xml", "SongSalesComplete.xml", "QuestsScreen.xml",
-                                           "ChallengeScreen.xml"};
+// Every labelled button of every screen draws a frame, its own or a child's:
+// a bare one showed only its word ("NEXT", "HIRE", "OK") on the panel, or
+// nothing at all, and no screen's code frames a button it finds bare.
+TEST(ScreenFrames, EveryLabelledButtonIsFramed) {
     int checked = 0;
     ForEachScreenFile([&](const std::string& file, const pugi::xml_document& doc) {
-        if (screens.count(file) == 0) return;
-        for (const pugi::xpath_node& hit : doc.select_nodes("//component[@type='ComponentButtonPush']")) {
+        for (const pugi::xpath_node& hit : doc.select_nodes("//component[contains(@type, 'Button')]")) {
             const pugi::xml_node button = hit.node();
             if (!button.find_child_by_attribute("component", "type", "ComponentText")) continue;
             ++checked;
@@ -500,7 +497,8 @@ TEST(ScreenFrames, EveryLabelledButtonOfTheSongAndProgressScreensIsFramed) {
             EXPECT_TRUE(framed) << file << ": button " << button.attribute("Id").as_string() << " has no frame";
         }
     });
-    EXPECT_GE(checked, 6);
+    // Far more than the song and progress screens' handful: the walk reaches every screen.
+    EXPECT_GE(checked, 60);
 }
 
 // The chart's title stands clear of the rows, which rest from the anchor's

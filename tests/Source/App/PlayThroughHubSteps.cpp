@@ -154,6 +154,7 @@ void GamePlayThrough::BandManager() {
             return IsReady(flier) && IsReady(kManagerHirePanel);
         },
         3 * kFramesPerSecond, "the audition campaigns"));
+    KeepShot("look_auditions");
     const int32_t cashBefore = Stat("cash");
     ASSERT_TRUE(TapComponent(flier));
     ASSERT_TRUE(FramesUntil([&] { return manager->IsAuditionRunning(); }, kNetworkWaitFrames,
@@ -174,6 +175,7 @@ void GamePlayThrough::BandManager() {
     const std::string name = manager->ContactNameOf(entry);
     Frames(1.0f);
     TapHintsAway();
+    KeepShot("look_contacts");
     ASSERT_TRUE(TapComponent(std::string(entry->GetPath().CStr()) + "@HireButton"));
     ASSERT_TRUE(FramesUntil([&] { return BandModel::GetInstance()->GetBand().size() == bandBefore + 1; },
                             kNetworkWaitFrames, "the hired contact in the band", true));

@@ -404,6 +404,36 @@ std::optional<ScreenRgb> ScreenFill(const pugi::xml_node& component, const std::
                      frame->second[2] * tint[2] / 255.0};
 }
 
+// The flat colour drawn under a component's middle: the nearest earlier
+// sibling, or a parent's, that covers it, or the parent itself when it is
+// the art (a button's caption); nothing when only plain visuals lie under it.
+std::optional<ScreenRgb> ScreenArtUnder(const pugi::xml_node& component, const std::map<std::string, ScreenRgb>& frames,
+                                        std::array<double, 4>* artBox = nullptr) {
+    const std::array<double, 4> box = ScreenBox(component);
+    // The middle, carried up the tree into each parent's space.
+    double x = box[0] + box[2] * 0.5, y = box[1] + box[3] * 0.5;
+    std::optional<ScreenRgb> under;
+    for (pugi::xml_node at = component; !under && at.parent() && std::string(at.parent().name()) == "component";
+         at = at.parent()) {
+        for (pugi::xml_node sibling = at.previous_sibling("component"); sibling && !under;
+             sibling = sibling.previous_sibling("component")) {
+            const std::array<double, 4> art = ScreenBox(sibling);
+            if (x >= art[0] && y >= art[1] && x <= art[0] + art[2] && y <= art[1] + art[3]) {
+                under = ScreenFill(sibling, frames);
+                if (under && artBox != nullptr) *artBox = art;
+            }
+        }
+        if (!under) {
+            under = ScreenFill(at.parent(), frames);
+            if (under && artBox != nullptr) *artBox = ScreenBox(at.parent());
+        }
+        const std::array<double, 4> parent = ScreenBox(at.parent());
+        x += parent[0];
+        y += parent[1];
+    }
+    return under;
+}
+
 }  // namespace
 
 // Every text a screen file lays over art of its own reads on it: the text's
@@ -418,27 +448,12 @@ TEST(ScreenFrames, EveryTextReadsOnTheArtUnderIt) {
     ASSERT_FALSE(frames.empty());
     int checked = 0;
     ForEachScreenFile([&](const std::string& file, const pugi::xml_document& doc) {
-        for (const pugi::xpath_node& hit : doc.select_nodes("//component[@type='ComponentText']")) {
+        for (const pugi::xpath_node& hit :
+             doc.select_nodes("//component[@type='ComponentText' or @type='ComponentTextInput']")) {
             const pugi::xml_node text = hit.node();
             const std::array<double, 4> ink = ScreenColour(text);
             if (ink[3] == 0.0) continue;
-            const std::array<double, 4> box = ScreenBox(text);
-            // The text's middle, carried up the tree into each parent's space.
-            double x = box[0] + box[2] * 0.5, y = box[1] + box[3] * 0.5;
-            std::optional<ScreenRgb> under;
-            for (pugi::xml_node at = text; !under && at.parent() && std::string(at.parent().name()) == "component";
-                 at = at.parent()) {
-                for (pugi::xml_node sibling = at.previous_sibling("component"); sibling && !under;
-                     sibling = sibling.previous_sibling("component")) {
-                    const std::array<double, 4> art = ScreenBox(sibling);
-                    if (x >= art[0] && y >= art[1] && x <= art[0] + art[2] && y <= art[1] + art[3])
-                        under = ScreenFill(sibling, frames);
-                }
-                if (!under) under = ScreenFill(at.parent(), frames);
-                const std::array<double, 4> parent = ScreenBox(at.parent());
-                x += parent[0];
-                y += parent[1];
-            }
+            const std::optional<ScreenRgb> under = ScreenArtUnder(text, frames);
             if (!under) continue;
             ++checked;
             const double contrast = ScreenContrast({ink[0], ink[1], ink[2]}, *under);
@@ -466,13 +481,13 @@ TEST(ScreenFrames, TheBarkReadsOnItsBubbles) {
     }
 }
 
-// Every labelled button of the song's results draws a frame, its own or a
-// child's: a bare one showed only its word ("NEXT", "RANDOM") on the panel.
-TEST(ScreenFrames, EveryLabelledButtonOfTheSongResultsIsFramed) {
+// Every labelled button of every screen draws a frame, its own or a child's:
+// a bare one showed only its word ("NEXT", "HIRE", "OK") on the panel, or
+// nothing at all, and no screen's code frames a button it finds bare.
+TEST(ScreenFrames, EveryLabelledButtonIsFramed) {
     int checked = 0;
     ForEachScreenFile([&](const std::string& file, const pugi::xml_document& doc) {
-        if (file != "SongComplete.xml") return;
-        for (const pugi::xpath_node& hit : doc.select_nodes("//component[@type='ComponentButtonPush']")) {
+        for (const pugi::xpath_node& hit : doc.select_nodes("//component[contains(@type, 'Button')]")) {
             const pugi::xml_node button = hit.node();
             if (!button.find_child_by_attribute("component", "type", "ComponentText")) continue;
             ++checked;
@@ -482,7 +497,8 @@ TEST(ScreenFrames, EveryLabelledButtonOfTheSongResultsIsFramed) {
             EXPECT_TRUE(framed) << file << ": button " << button.attribute("Id").as_string() << " has no frame";
         }
     });
-    EXPECT_GE(checked, 2);
+    // Far more than the song and progress screens' handful: the walk reaches every screen.
+    EXPECT_GE(checked, 60);
 }
 
 // The chart's title stands clear of the rows, which rest from the anchor's
@@ -497,4 +513,27 @@ TEST(ScreenFrames, TheChartTitleStandsLeftOfTheRows) {
     ASSERT_EQ(title.parent(), holder);
     const double titleRight = ScreenBox(holder)[0] + ScreenBox(title)[0] + ScreenBox(title)[2];
     EXPECT_LE(titleRight, ScreenBox(row)[0]) << "the chart's title reaches under the rows";
+}
+
+// Every text field a screen file lays out is drawn on a field of its own,
+// art that hugs it rather than the panel it lies on: a bare one showed
+// nothing where the player was to click and type (the song's name on its
+// results).
+TEST(ScreenFrames, EveryTextFieldLiesOnAField) {
+    // A field's art is at most this many times the field's own area.
+    static constexpr double kFieldArea = 3.0;
+    const std::map<std::string, ScreenRgb> frames = FrameColours();
+    int checked = 0;
+    ForEachScreenFile([&](const std::string& file, const pugi::xml_document& doc) {
+        for (const pugi::xpath_node& hit : doc.select_nodes("//component[@type='ComponentTextInput']")) {
+            ++checked;
+            const std::array<double, 4> field = ScreenBox(hit.node());
+            std::array<double, 4> art = {0, 0, 0, 0};
+            const bool drawn = ScreenArtUnder(hit.node(), frames, &art).has_value();
+            EXPECT_TRUE(drawn && art[2] * art[3] <= kFieldArea * field[2] * field[3])
+                << file << ": text field " << hit.node().attribute("Id").as_string()
+                << " has no field of its own under it";
+        }
+    });
+    EXPECT_GE(checked, 2);
 }

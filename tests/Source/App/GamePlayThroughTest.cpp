@@ -249,6 +249,7 @@ void GamePlayThrough::FirstSong() {
     ASSERT_TRUE(until([&] { return IsReady(kResultsName) && IsReady(kResultsNext) && noHint(); },
                       kNetworkWaitFrames, "the results' name field"));
     KeepShot("look_results");
+    ExpectTextsReadUnder(".SongComplete");
     ASSERT_TRUE(TapComponent(kResultsName));
     TypeText(kSongName);
     ASSERT_TRUE(TapComponent(kResultsNext));
@@ -343,6 +344,10 @@ void GamePlayThrough::FirstSales() {
             // plays, the collection.
             if (tutorial == kTutorialFirstSolo && !challenge->IsOpen()) press(kRoadSoloOption, "solo option");
             if (challenge->IsOpen()) {
+                if (last != "challenge ok" && IsReady(kRoadChallengeOk)) {
+                    KeepShot("look_challenge");
+                    ExpectTextsReadUnder(".ChallengeScreen");
+                }
                 press(kRoadChallengeOk, "challenge ok");
                 if (model->GetPhase() == kPhaseSolo && IsReady(kRoadSoloButton)) {
                     if (last != "solo button") std::printf("[ road ] solo button (%s)\n", DescribeGame().c_str());
@@ -371,12 +376,21 @@ void GamePlayThrough::FirstSales() {
     EXPECT_NE(ReleasedSong(kSecondSongName), nullptr);
 
     // The sales screen's OK pays the song's cash once.
-    ASSERT_TRUE(until([&] { return IsReady(kRoadSalesOk) && noHint(); }, kNetworkWaitFrames, "the sales' OK"));
+    // Popped in: the OK a player sees, not one still at scale 0.
+    auto okShown = [&] {
+        const Gantry::UIRect box = Find(kRoadSalesOk)->GetWorldBounds();
+        return box.x1 - box.x0 >= 1.0f && box.y1 - box.y0 >= 1.0f;
+    };
+    ASSERT_TRUE(until([&] { return IsReady(kRoadSalesOk) && noHint() && okShown(); }, kNetworkWaitFrames,
+                      "the sales' OK"));
+    // A second on, the counters have rolled and the OK has popped in.
+    Frames(1.0f);
     KeepShot("look_sales");
     // Seen, not only pressable: the screen's opening left its panel, and so
     // all it holds, fully transparent while the OK still took the tap.
     for (const char* drawn : {kRoadSalesOk, kRoadSalesBlackout, kRoadSalesSongName})
         EXPECT_GT(static_cast<int>(Find(drawn)->GetWorldColour().a), 0) << drawn << " is not drawn";
+    ExpectTextsReadUnder(".SongSalesComplete");
     const int32_t cashBefore = rules->GetStat("cash");
     ASSERT_TRUE(TapComponent(kRoadSalesOk));
     ASSERT_TRUE(until([&] { return !sales->IsOpen(); }, kNetworkWaitFrames, "the sales' close"));

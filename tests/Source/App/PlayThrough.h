@@ -48,6 +48,8 @@
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "Source/Game/UI/ComponentMusicianDragDropArea.h"
 #include "engine/core/io/FileSystem.h"
+#include "engine/ui/components/ComponentText.h"
+#include "engine/ui/components/TextObjectsRenderer.h"
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/Dialog_Linux.h"
 #include "engine/platform/InputManager.h"
@@ -512,6 +514,31 @@ protected:
             sprite->UpdateQuad();
             EXPECT_EQ(sprite->GetVertices()[0].a, 0.0f) << slot << " rests on the hub";
         }
+    }
+    // Every text drawn under the component keeps at least half the size its
+    // screen asks for: a text the code fills with more lines than its box
+    // may show is shrunk until they fit on fewer, a few pixels high (the
+    // information screen's "... more to go." descriptions were).
+    void ExpectTextsReadUnder(const std::string& path) {
+        static constexpr float kLeastShare = 0.5f;
+        int drawn = 0;
+        std::function<void(Gantry::Component*)> visit = [&](Gantry::Component* c) {
+            if (c == nullptr || !c->IsActive() || c->GetWorldColour().a == 0) return;
+            if (auto* text = dynamic_cast<Gantry::ComponentText*>(c)) {
+                auto* block = dynamic_cast<Gantry::TextBlockObject*>(text->GetTextBlock());
+                if (block != nullptr && text->GetDisplayText().Length() > 0) {
+                    ++drawn;
+                    const Gantry::TextBlock& lines = block->GetBlock();
+                    EXPECT_GE(lines.GetEffectiveSize(), lines.GetRequestedSize() * kLeastShare)
+                        << c->GetPath().CStr() << " (" << text->GetDisplayText().CStr() << ") is drawn at "
+                        << lines.GetEffectiveSize() << " of " << lines.GetRequestedSize();
+                }
+            }
+            for (Gantry::Component* child = c->GetFirstChild(); child != nullptr; child = child->GetNextSibling())
+                visit(child);
+        };
+        visit(Find(path));
+        EXPECT_GT(drawn, 0) << "no text drawn under " << path;
     }
     // Text as SDL's text input hands it to the open keyboard, then Return.
     void TypeText(const std::string& text) {

@@ -154,6 +154,7 @@ void GamePlayThrough::BandManager() {
             return IsReady(flier) && IsReady(kManagerHirePanel);
         },
         3 * kFramesPerSecond, "the audition campaigns"));
+    KeepShot("look_auditions");
     const int32_t cashBefore = Stat("cash");
     ASSERT_TRUE(TapComponent(flier));
     ASSERT_TRUE(FramesUntil([&] { return manager->IsAuditionRunning(); }, kNetworkWaitFrames,
@@ -174,6 +175,7 @@ void GamePlayThrough::BandManager() {
     const std::string name = manager->ContactNameOf(entry);
     Frames(1.0f);
     TapHintsAway();
+    KeepShot("look_contacts");
     ASSERT_TRUE(TapComponent(std::string(entry->GetPath().CStr()) + "@HireButton"));
     ASSERT_TRUE(FramesUntil([&] { return BandModel::GetInstance()->GetBand().size() == bandBefore + 1; },
                             kNetworkWaitFrames, "the hired contact in the band", true));
@@ -294,6 +296,7 @@ void GamePlayThrough::QuestsAndInfo() {
     EXPECT_EQ(quests->GetShownQuest(), -1);
     EXPECT_NE(LocalScriptServer::GetInstance()->GetActiveQuests()[0], nullptr) << "the band has no quest to show";
     ExpectScreenLike("hub_quests");
+    ExpectTextsReadUnder(".QuestsScreen");
     ASSERT_TRUE(TapComponent(kQuestsOk));
     ASSERT_TRUE(FramesUntil([&] { return !quests->IsOpen(); }, 5 * kFramesPerSecond, "the quests' close"));
     Frames(0.5f);
@@ -308,6 +311,7 @@ void GamePlayThrough::QuestsAndInfo() {
                             "the information screen"));
     EXPECT_EQ(info->GetPage(), 1);
     ExpectScreenLike("hub_info");
+    ExpectTextsReadUnder(".InfoScreen");
     EXPECT_FALSE(Hub().GetHud().IsMenuSliderOpen());
     ASSERT_TRUE(TapComponent(kInfoBack));
     ASSERT_TRUE(FramesUntil([&] { return !info->IsOpen(); }, 3 * kFramesPerSecond, "the information's close"));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include "tests/Source/Game/Screens/Common/HubFixture.h"
@@ -19,6 +20,7 @@
 #include "Source/Game/AnalyticsReporter.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/ui/Component.h"
+#include "engine/ui/components/ComponentText.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -91,6 +93,31 @@ TEST_F(ChallengeScreenTest, EntriesKeepTheirBandPositionAndTheSoloedAreNotOffere
     ASSERT_TRUE(StepUntilClosed(challenge));
     EXPECT_EQ(challenge->GetLastMusician(), band[2]);
     EXPECT_FALSE(challenge->HasAnySoloed()) << "Back is no solo";
+}
+
+// The panel slides in to where the screen file puts it, and the chosen
+// musician's name is drawn once: the header and the picker's card both
+// showed it, one above the other at the top of the window.
+TEST_F(ChallengeScreenTest, ThePanelStandsInPlaceAndNamesItsMusicianOnce) {
+    ChallengeScreen* challenge = Challenge();
+    ASSERT_NE(challenge, nullptr);
+    challenge->OpenForMusician(band[2]);
+    ASSERT_TRUE(StepUntilAnimationEnded("ChallengeScreen.ScreenAnchor.SoloPanel", "slideIn"));
+    const Gantry::UIRect panel = Find("ChallengeScreen.ScreenAnchor.SoloPanel")->GetWorldBounds();
+    EXPECT_FLOAT_EQ(panel.x0, 130.0f);
+    EXPECT_FLOAT_EQ(panel.y0, 60.0f);
+    const std::string name = band[2]->GetRecord()->name;
+    ASSERT_FALSE(name.empty());
+    int drawn = 0;
+    std::function<void(Gantry::Component*)> visit = [&](Gantry::Component* c) {
+        if (c == nullptr || !c->IsActive() || c->GetWorldColour().a == 0) return;
+        auto* text = c->FindProperty<Gantry::AsciiString>("text");
+        if (dynamic_cast<Gantry::ComponentText*>(c) != nullptr && text != nullptr && name == text->GetValue().CStr()) ++drawn;
+        for (Gantry::Component* child = c->GetFirstChild(); child != nullptr; child = child->GetNextSibling())
+            visit(child);
+    };
+    visit(Find("ChallengeScreen"));
+    EXPECT_EQ(drawn, 1) << name << " is drawn " << drawn << " times";
 }
 
 TEST_F(ChallengeScreenTest, SoloLevelsOutsideOneToFourAreClamped) {

@@ -23,6 +23,7 @@
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
+#include "engine/ui/components/ComponentSprite.h"
 #include "engine/ui/components/ComponentTexture.h"
 #include "engine/ui/components/ComponentVisual.h"
 
@@ -166,11 +167,16 @@ TEST_F(Sales, TheResultsShowTheChartRunHitsAndRepeats) {
         EXPECT_EQ(Text(kSongSalesCompletePanel + "@SongName"), "SONG");
         EXPECT_EQ(IsEnabled(kSongSalesCompletePanel + "@Repeated"), c.repeated);
         ASSERT_TRUE(StepUntil([this] { return OkReady(); }));
-        // Drawn, not only pressable: the opening poses the level-up popups'
-        // fades at 0 down the whole screen, which must not reach the panel.
-        for (const char* drawn : {"@OkButton", ".Blackout", "@SongName", "@FansValue"})
-            EXPECT_GT(static_cast<int>(Find(kSongSalesCompletePanel + drawn)->GetWorldColour().a), 0)
-                << drawn << " is not drawn";
+        // At its OK the results are drawn, not only pressable: the opening
+        // poses the level-up popups' fades at 0 down the whole screen, which
+        // must not reach the screen or its panel.
+        for (const std::string& drawn :
+             {kSongSalesCompleteOk, kSongSalesCompletePanel + ".Blackout", kSongSalesCompletePanel + "@SongName",
+              kSongSalesCompletePanel + "@FansValue", kSongSalesCompletePanel + "@Back"})
+            EXPECT_GT(static_cast<int>(Find(drawn)->GetWorldColour().a), 0) << drawn << " is not drawn";
+        EXPECT_EQ(Find(kSongSalesCompleteOk)->GetWorldColour().a, 255);
+        EXPECT_NE(dynamic_cast<Gantry::ComponentQuad*>(Find(kSongSalesCompletePanel + "@Back")), nullptr)
+            << "the results have no panel of their own";
         EXPECT_EQ(IsEnabled(kSongSalesCompletePanel + "@ChartArrowContainer"), c.debut != c.best);
         EXPECT_EQ(IsEnabled(kSongSalesCompletePanel + "@CriticalHit"), c.critical != 0);
         EXPECT_EQ(IsEnabled(kSongSalesCompletePanel + "@CriticalHit@DrinkArea"), c.critical != 0);

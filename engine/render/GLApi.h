@@ -63,6 +63,10 @@
        GLenum format, GLenum type, const void* pixels),                                                     \
       (target, level, internalformat, width, height, border, format, type, pixels))                         \
     X(void, TexParameteri, (GLenum target, GLenum pname, GLint param), (target, pname, param))              \
+    X(void, TexSubImage2D,                                                                                  \
+      (GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width, GLsizei height,             \
+       GLenum format, GLenum type, const void* pixels),                                                     \
+      (target, level, xoffset, yoffset, width, height, format, type, pixels))                               \
     X(void, Uniform1f, (GLint location, GLfloat v0), (location, v0))                                        \
     X(void, Uniform1i, (GLint location, GLint v0), (location, v0))                                          \
     X(void, Uniform4f, (GLint location, GLfloat v0, GLfloat v1, GLfloat v2, GLfloat v3),                    \

@@ -179,8 +179,8 @@ void TexSubImage2D(GLenum t, GLint l, GLint x, GLint y, GLsizei w, GLsizei h, GL
     const uint8_t* src = static_cast<const uint8_t*>(p);
     for (GLsizei row = 0; row < h && y + row < tex.height; ++row) {
         if (x < 0 || y + row < 0 || x + w > tex.width) break;
-        std::memcpy(&tex.rgba[(size_t(y + row) * size_t(tex.width) + size_t(x)) * 4], src + size_t(row) * size_t(w) * 4,
-                    size_t(w) * 4);
+        std::memcpy(&tex.rgba[(size_t(y + row) * size_t(tex.width) + size_t(x)) * 4],
+                    src + size_t(row) * size_t(w) * 4, size_t(w) * 4);
     }
 }
 void DeleteTextures(GLsizei n, const GLuint* names) {
@@ -202,7 +202,8 @@ void FramebufferTexture2D(GLenum target, GLenum attachment, GLenum textarget, GL
 GLenum CheckFramebufferStatus(GLenum target) {
     FakeCheckFramebufferStatus(target);
     auto it = g_state->framebufferTextures.find(g_state->boundFramebuffer);
-    const bool complete = it != g_state->framebufferTextures.end() && g_state->textures.count(it->second) != 0;
+    const bool complete =
+        it != g_state->framebufferTextures.end() && g_state->textures.count(it->second) != 0;
     return complete ? GLenum(GL_FRAMEBUFFER_COMPLETE) : GLenum(GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT);
 }
 void ReadPixels(GLint x, GLint y, GLsizei w, GLsizei h, GLenum f, GLenum ty, void* p) {
@@ -215,8 +216,8 @@ void ReadPixels(GLint x, GLint y, GLsizei w, GLsizei h, GLenum f, GLenum ty, voi
     uint8_t* dst = static_cast<uint8_t*>(p);
     for (GLsizei row = 0; row < h; ++row) {
         if (x < 0 || y + row < 0 || y + row >= tex.height || x + w > tex.width) break;
-        std::memcpy(dst + size_t(row) * size_t(w) * 4, &tex.rgba[(size_t(y + row) * size_t(tex.width) + size_t(x)) * 4],
-                    size_t(w) * 4);
+        std::memcpy(dst + size_t(row) * size_t(w) * 4,
+                    &tex.rgba[(size_t(y + row) * size_t(tex.width) + size_t(x)) * 4], size_t(w) * 4);
     }
 }
 void CompressedTexImage2D(GLenum t, GLint l, GLenum i, GLsizei w, GLsizei h, GLint b, GLsizei n,

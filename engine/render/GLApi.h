@@ -11,11 +11,13 @@
     X(void, AttachShader, (GLuint program, GLuint shader), (program, shader))                               \
     X(void, BindBuffer, (GLenum target, GLuint buffer), (target, buffer))                                   \
     X(void, BindTexture, (GLenum target, GLuint texture), (target, texture))                                \
+    X(void, BindFramebuffer, (GLenum target, GLuint framebuffer), (target, framebuffer))                    \
     X(void, BufferData, (GLenum target, GLsizeiptr size, const void* data, GLenum usage),                   \
       (target, size, data, usage))                                                                          \
     X(void, BufferSubData, (GLenum target, GLintptr offset, GLsizeiptr size, const void* data),             \
       (target, offset, size, data))                                                                         \
     X(void, BlendFunc, (GLenum sfactor, GLenum dfactor), (sfactor, dfactor))                                \
+    X(GLenum, CheckFramebufferStatus, (GLenum target), (target))                                            \
     X(void, Clear, (GLbitfield mask), (mask))                                                               \
     X(void, ClearColor, (GLfloat r, GLfloat g, GLfloat b, GLfloat a), (r, g, b, a))                         \
     X(void, ClearDepthf, (GLfloat d), (d))                                                                  \
@@ -28,6 +30,7 @@
     X(GLuint, CreateShader, (GLenum type), (type))                                                          \
     X(void, CullFace, (GLenum mode), (mode))                                                                \
     X(void, DeleteBuffers, (GLsizei n, const GLuint* buffers), (n, buffers))                                \
+    X(void, DeleteFramebuffers, (GLsizei n, const GLuint* framebuffers), (n, framebuffers))                 \
     X(void, DeleteProgram, (GLuint program), (program))                                                     \
     X(void, DeleteShader, (GLuint shader), (shader))                                                        \
     X(void, DeleteTextures, (GLsizei n, const GLuint* textures), (n, textures))                             \
@@ -40,8 +43,12 @@
       (mode, count, type, indices))                                                                         \
     X(void, Enable, (GLenum cap), (cap))                                                                    \
     X(void, EnableVertexAttribArray, (GLuint index), (index))                                               \
+    X(void, FramebufferTexture2D,                                                                           \
+      (GLenum target, GLenum attachment, GLenum textarget, GLuint texture, GLint level),                    \
+      (target, attachment, textarget, texture, level))                                                      \
     X(void, FrontFace, (GLenum mode), (mode))                                                               \
     X(void, GenBuffers, (GLsizei n, GLuint * buffers), (n, buffers))                                        \
+    X(void, GenFramebuffers, (GLsizei n, GLuint * framebuffers), (n, framebuffers))                         \
     X(void, GenTextures, (GLsizei n, GLuint * textures), (n, textures))                                     \
     X(GLint, GetAttribLocation, (GLuint program, const GLchar* name), (program, name))                      \
     X(GLenum, GetError, (void), ())                                                                         \
@@ -56,6 +63,9 @@
     X(GLint, GetUniformLocation, (GLuint program, const GLchar* name), (program, name))                     \
     X(void, LinkProgram, (GLuint program), (program))                                                       \
     X(void, PixelStorei, (GLenum pname, GLint param), (pname, param))                                       \
+    X(void, ReadPixels,                                                                                     \
+      (GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels),          \
+      (x, y, width, height, format, type, pixels))                                                          \
     X(void, ShaderSource, (GLuint shader, GLsizei count, const GLchar* const* string, const GLint* length), \
       (shader, count, string, length))                                                                      \
     X(void, TexImage2D,                                                                                     \
@@ -63,6 +73,10 @@
        GLenum format, GLenum type, const void* pixels),                                                     \
       (target, level, internalformat, width, height, border, format, type, pixels))                         \
     X(void, TexParameteri, (GLenum target, GLenum pname, GLint param), (target, pname, param))              \
+    X(void, TexSubImage2D,                                                                                  \
+      (GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width, GLsizei height,             \
+       GLenum format, GLenum type, const void* pixels),                                                     \
+      (target, level, xoffset, yoffset, width, height, format, type, pixels))                               \
     X(void, Uniform1f, (GLint location, GLfloat v0), (location, v0))                                        \
     X(void, Uniform1i, (GLint location, GLint v0), (location, v0))                                          \
     X(void, Uniform4f, (GLint location, GLfloat v0, GLfloat v1, GLfloat v2, GLfloat v3),                    \

@@ -9,11 +9,16 @@
 #include "engine/core/Warning.h"
 #include "engine/render/GLApi.h"
 #include "engine/render/RenderDevice.h"
+#include "engine/render/TextureReaders.h"
+#include "engine/render/TextureRegistry.h"
+#include "engine/core/io/FileStream.h"
+#include "engine/core/io/FileSystem.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace Gantry {
 namespace {
@@ -274,6 +279,19 @@ void Texture2D::Load() {
         m_failureReported = 1;
         WarningPrint("texture %s: %s\n", m_source->GetDebugName().CStr(), what);
     };
+    switch (LoadInStrips()) {
+        case StripLoad::NotUsed:
+            break;
+        case StripLoad::Loaded:
+            m_failureReported = 0;
+            return;
+        case StripLoad::Damaged:
+            report("no image");
+            return;
+        case StripLoad::UploadFailed:
+            report("upload failed, will retry");
+            return;
+    }
     TextureImageLock lock(m_source.Get());
     const TextureImage* image = lock.GetImage();
     if (image == nullptr) {
@@ -331,6 +349,119 @@ void Texture2D::Load() {
     } else {
         m_failureReported = 0;
     }
+}
+
+namespace {
+
+// Files this large have their first level read and uploaded a strip of rows
+// at a time, so the whole file is never in memory beside the driver's copy.
+constexpr int64_t kStripMinimumFileBytes = 1 << 20;
+// Enough for any TEX head but one with a long outline (read whole instead).
+constexpr size_t kStripHeadBytes = 4096;
+constexpr size_t kStripBytes = 256 * 1024;
+
+bool IsPowerOfTwo(uint32_t side) {
+    return side != 0 && (side & (side - 1)) == 0;
+}
+
+// The bytes of a file front to back: first the rest of its head, then the stream.
+class StripFeed {
+public:
+    StripFeed(FileStream& stream, const std::vector<uint8_t>& head, size_t from)
+        : m_stream(stream), m_head(head), m_at(from) {}
+    bool Take(uint8_t* out, size_t count) {
+        const size_t kept = std::min(count, m_head.size() - m_at);
+        std::memcpy(out, m_head.data() + m_at, kept);
+        m_at += kept;
+        return kept == count || m_stream.Read(out + kept, static_cast<uint32_t>(count - kept));
+    }
+
+private:
+    FileStream& m_stream;
+    const std::vector<uint8_t>& m_head;
+    size_t m_at;
+};
+
+}  // namespace
+
+Texture2D::StripLoad Texture2D::LoadInStrips() {
+    // A power-of-two file passes its wrapper unchanged, so its bytes are
+    // the texture's.
+    auto* wrapper = dynamic_cast<PaddedTextureSource*>(m_source.Get());
+    auto* loader = wrapper != nullptr ? dynamic_cast<TextureLoader*>(wrapper->GetSource()) : nullptr;
+    if (loader == nullptr || !loader->IsFile() || loader->IsAcquired()) return StripLoad::NotUsed;
+    std::unique_ptr<FileStream> stream(FileSystem::GetInstance().OpenSequentialStream(loader->GetName().CStr()));
+    if (!stream || stream->GetSize() < kStripMinimumFileBytes) return StripLoad::NotUsed;
+    const auto fileSize = static_cast<size_t>(stream->GetSize());
+    std::vector<uint8_t> head(std::min(fileSize, kStripHeadBytes));
+    if (!stream->Read(head.data(), static_cast<uint32_t>(head.size()))) return StripLoad::NotUsed;
+    size_t first = 0;
+    uint32_t firstSize = 0;
+    std::unique_ptr<TextureImage> image(ReadTexContainerHead(head.data(), head.size(), fileSize, &first, &firstSize));
+    if (!image) return StripLoad::NotUsed;
+    const TextureFormat& f = image->Format;
+    const PixelFormat& own = f.pixelFormat;
+    if (f.shape != 0 || f.faceCount != 1 || !IsPowerOfTwo(f.width) || !IsPowerOfTwo(f.height))
+        return StripLoad::NotUsed;
+    const GLTextureFormat* row = GLTextureFormats::GetInstance().FindFormat(own);
+    if (row == nullptr || row->type == 0 || row->pixelFormat != own || own.BitsPerPixel() % 8 != 0)
+        return StripLoad::NotUsed;
+    const size_t rowBytes = size_t(f.width) * size_t(own.BitsPerPixel() / 8);
+    if (rowBytes == 0 || firstSize < rowBytes * f.height) return StripLoad::NotUsed;
+
+    m_format = f;
+    m_format.pixelFormat = row->pixelFormat;
+    m_format.levelCount = 1;
+    m_hasAlpha = own.HasChannel(PixelChannel::Alpha) ? 1 : 0;
+    m_auxPairs = image->AuxPairs;
+    m_auxShorts = image->AuxShorts;
+    m_auxValue = image->AuxValue;
+
+    RenderDevice& device = RenderDevice::GetInstance();
+    const int w = f.width, h = f.height;
+    auto glFailed = [] {
+        bool failed = false;
+        for (int i = 0; i < 16 && Gl().GetError() != GL_NO_ERROR; ++i) failed = true;
+        return failed;
+    };
+    device.Lock();
+    Gl().GenTextures(1, &m_glName);
+    Gl().BindTexture(GL_TEXTURE_2D, m_glName);
+    Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(device.GetWrapS()));
+    Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(device.GetWrapT()));
+    glFailed();
+    Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(device.GetMagFilter()));
+    Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                       static_cast<GLint>(SingleLevelFilter(device.GetMinFilter())));
+    Gl().PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    Gl().TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(row->internalFormat), w, h, 0, row->internalFormat,
+                    row->type, nullptr);
+    bool uploadFailed = glFailed();
+    device.Unlock();
+
+    StripFeed feed(*stream, head, first);
+    const int rowsPerStrip = static_cast<int>(std::max<size_t>(1, kStripBytes / rowBytes));
+    std::vector<uint8_t> strip(size_t(rowsPerStrip) * rowBytes);
+    bool damaged = false;
+    for (int y = 0; y < h && !uploadFailed && !damaged; y += rowsPerStrip) {
+        const int rows = std::min(rowsPerStrip, h - y);
+        if (!feed.Take(strip.data(), size_t(rows) * rowBytes)) {
+            damaged = true;
+            break;
+        }
+        device.Lock();
+        Gl().BindTexture(GL_TEXTURE_2D, m_glName);
+        Gl().PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        Gl().TexSubImage2D(GL_TEXTURE_2D, 0, 0, y, w, rows, row->internalFormat, row->type, strip.data());
+        uploadFailed = glFailed();
+        device.Unlock();
+    }
+    // Read on to the end: an archive checks the entry's checksum there.
+    if (!uploadFailed && !damaged) damaged = !stream->Seek(2, 0);
+    stream->Close();
+    if (!uploadFailed && !damaged) return StripLoad::Loaded;
+    Unload();
+    return damaged ? StripLoad::Damaged : StripLoad::UploadFailed;
 }
 
 bool Texture2D::Upload(const TextureImage& image, const GLTextureFormat& row) {

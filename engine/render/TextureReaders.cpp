@@ -55,46 +55,79 @@ uint8_t PackingToFileOrder(uint8_t p) {
     return static_cast<uint8_t>((p >> 4) | (((p >> 1) & 7) << 4) | ((p & 1) << 7));
 }
 
-TextureImage* ReadTexContainer(const uint8_t* data, size_t size) {
-    if (data == nullptr || size > UINT32_MAX) return nullptr;
-    BinaryReader in(data, static_cast<uint32_t>(size), kEndianNative);
-    if (in.ReadUInt32() != kTexContainerMagic) return nullptr;
-    auto image = std::make_unique<TexContainerImage>();
-    TextureFormat& f = image->Format;
-    if (!ReadImageHeader(in, &f)) return nullptr;
+namespace {
 
-    image->AuxValue = in.ReadUInt32();
+// Everything of a TEX file before its pixels, into `image`: its description,
+// outline and block sizes. With `whole` false the bytes are only the file's
+// start: a list they cut is refused instead of running to the end.
+bool ReadTexHead(BinaryReader& in, TexContainerImage& image, bool whole) {
+    if (in.ReadUInt32() != kTexContainerMagic) return false;
+    TextureFormat& f = image.Format;
+    if (!ReadImageHeader(in, &f)) return false;
+
+    image.AuxValue = in.ReadUInt32();
     // Entries past the end cut a list, so a list never needs more room than
     // the bytes left can fill.
     const uint32_t n = in.ReadUInt32();
-    image->AuxPairs.reserve(std::min<size_t>(n, in.GetRemaining() / 8));
+    image.AuxPairs.reserve(std::min<size_t>(n, in.GetRemaining() / 8));
     for (uint32_t i = 0; i < n && in.GetRemaining() >= 8; ++i) {
         OutlinePoint p;
         uint32_t x = in.ReadUInt32(), y = in.ReadUInt32();
         std::memcpy(&p.x, &x, 4);
         std::memcpy(&p.y, &y, 4);
-        image->AuxPairs.push_back(p);
+        image.AuxPairs.push_back(p);
     }
-    if (image->AuxPairs.size() < n) in.SkipToEnd();  // the cut entry runs to the end
+    if (image.AuxPairs.size() < n) {
+        if (!whole) return false;
+        in.SkipToEnd();  // the cut entry runs to the end
+    }
     const uint32_t m = in.ReadUInt32();
-    image->AuxShorts.reserve(std::min<size_t>(m, in.GetRemaining() / 2));
-    for (uint32_t i = 0; i < m && in.GetRemaining() >= 2; ++i) image->AuxShorts.push_back(in.ReadUInt16());
-    if (image->AuxShorts.size() < m) in.SkipToEnd();
+    image.AuxShorts.reserve(std::min<size_t>(m, in.GetRemaining() / 2));
+    for (uint32_t i = 0; i < m && in.GetRemaining() >= 2; ++i) image.AuxShorts.push_back(in.ReadUInt16());
+    if (image.AuxShorts.size() < m) {
+        if (!whole) return false;
+        in.SkipToEnd();
+    }
 
     // No levels means no pixels at all, whatever the face count says.
-    if (f.levelCount == 0 || f.levelCount > kMaxTextureLevels) return nullptr;
-    if (f.width == 0 || f.height == 0 || f.width > kMaxTextureSide || f.height > kMaxTextureSide)
-        return nullptr;
+    if (f.levelCount == 0 || f.levelCount > kMaxTextureLevels) return false;
+    if (f.width == 0 || f.height == 0 || f.width > kMaxTextureSide || f.height > kMaxTextureSide) return false;
     const size_t blocks = size_t(f.faceCount) * f.levelCount;
-    if (blocks > std::max<size_t>(in.GetRemaining() / 4, kMinBlockTableRoom)) return nullptr;
-    image->Blocks.resize(blocks);
-    image->BlockSizes.resize(blocks);
-    for (size_t i = 0; i < blocks; ++i) image->BlockSizes[i] = in.ReadUInt32();
-    for (size_t i = 0; i < blocks; ++i) {
+    if (blocks > std::max<size_t>(in.GetRemaining() / 4, kMinBlockTableRoom)) return false;
+    if (!whole && in.GetRemaining() < blocks * 4) return false;
+    image.Blocks.resize(blocks);
+    image.BlockSizes.resize(blocks);
+    for (size_t i = 0; i < blocks; ++i) image.BlockSizes[i] = in.ReadUInt32();
+    return true;
+}
+
+}  // namespace
+
+TextureImage* ReadTexContainer(const uint8_t* data, size_t size) {
+    if (data == nullptr || size > UINT32_MAX) return nullptr;
+    BinaryReader in(data, static_cast<uint32_t>(size), kEndianNative);
+    auto image = std::make_unique<TexContainerImage>();
+    if (!ReadTexHead(in, *image, true)) return nullptr;
+    for (size_t i = 0; i < image->Blocks.size(); ++i) {
         if (in.GetRemaining() < image->BlockSizes[i]) return nullptr;
         image->Blocks[i] = data + in.GetPosition();
         in.Skip(image->BlockSizes[i]);
     }
+    return image.release();
+}
+
+TextureImage* ReadTexContainerHead(const uint8_t* data, size_t size, size_t fileSize, size_t* firstBlock,
+                                   uint32_t* firstBlockSize) {
+    if (data == nullptr || size > UINT32_MAX || size > fileSize) return nullptr;
+    BinaryReader in(data, static_cast<uint32_t>(size), kEndianNative);
+    auto image = std::make_unique<TexContainerImage>();
+    if (!ReadTexHead(in, *image, false)) return nullptr;
+    // The whole reader refuses a file whose blocks run past its end.
+    uint64_t blocks = 0;
+    for (uint32_t b : image->BlockSizes) blocks += b;
+    *firstBlock = in.GetPosition();
+    *firstBlockSize = image->BlockSizes[0];
+    if (blocks > fileSize - *firstBlock) return nullptr;
     return image.release();
 }
 

@@ -63,6 +63,10 @@ public:
     uint32_t GetNameHash() override { return m_nameHash; }
     AsciiString GetDebugName() override;
     const AsciiString& GetName() const { return m_name; }
+    // Reads a file (not a memory block).
+    bool IsFile() const { return m_nameHash != 0; }
+    // Someone holds the image, so its bytes are in memory now.
+    bool IsAcquired() const { return m_acquireCount > 0; }
 
 private:
     friend SmartPtr<TextureSource> CreateMemoryTextureSource(uint8_t*, uint32_t, const ReleaseBlockDelegate&);

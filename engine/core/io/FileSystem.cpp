@@ -147,6 +147,15 @@ FileStream* FileSystem::OpenStream(const char* path, int mode, uint32_t mountKey
     return nullptr;
 }
 
+FileStream* FileSystem::OpenSequentialStream(const char* path, uint32_t mountKey) {
+    for (FileSource* s : sources_) {
+        if (!Matches(s, mountKey)) continue;
+        if (FileStream* stream = s->OpenSequentialStream(path)) return stream;
+    }
+    Missed(path, mountKey);
+    return nullptr;
+}
+
 bool FileSystem::CopyFile(const char* from, const char* to, uint32_t mountKey) {
     for (FileSource* s : sources_) {
         if (Matches(s, mountKey) && s->Exists(from)) return s->CopyFile(from, to);

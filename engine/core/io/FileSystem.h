@@ -80,6 +80,11 @@ public:
     virtual bool ReadWholeFile(const char* path, FileBlock& block) = 0;
     // A new stream the caller owns, or null.
     virtual FileStream* OpenStream(const char* path, int mode) = 0;
+    // A read stream for one pass from the start to the end: it may hold only
+    // part of the file at a time and refuse to seek. The archive checks an
+    // entry's checksum when the pass reaches its end, so a reader that must
+    // trust the bytes reads on until Read fails or the size is reached.
+    virtual FileStream* OpenSequentialStream(const char* path) { return OpenStream(path, kFileModeRead); }
     virtual bool DeleteFile(const char* path) = 0;
     // Copies a file this source holds to another name in it; false when the
     // source cannot write.
@@ -111,6 +116,7 @@ public:
     int64_t GetFileSize(const char* path, uint32_t mountKey = 0);
     bool ReadWholeFile(const char* path, FileBlock& block, uint32_t mountKey = 0);
     FileStream* OpenStream(const char* path, int mode, uint32_t mountKey = 0);
+    FileStream* OpenSequentialStream(const char* path, uint32_t mountKey = 0);
     // The first source holding `from` copies it to `to` beside it.
     bool CopyFile(const char* from, const char* to, uint32_t mountKey = 0);
 

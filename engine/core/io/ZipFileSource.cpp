@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace Gantry {
 
@@ -52,6 +53,71 @@ const char* ReadFailure(zip_file_t* f) {
     if (zip_error_code_zip(error) == ZIP_ER_OK) return "the entry ends before its recorded size";
     return zip_error_strerror(error);
 }
+
+// An entry inflated as it is read. The archive handle is shared by every
+// reader, so each call holds the file-system lock.
+class ZipEntryStream final : public FileStream {
+public:
+    ZipEntryStream(FileSource* source, zip_file_t* file, int32_t size, std::string name)
+        : FileStream(source), file_(file), size_(size), name_(std::move(name)) {}
+    ~ZipEntryStream() override { Close(); }
+
+    int32_t GetSize() const override { return size_; }
+    bool Close() override {
+        if (file_ == nullptr) return true;
+        FileSystemLock lock;
+        zip_fclose(file_);
+        file_ = nullptr;
+        return true;
+    }
+    bool Read(void* buffer, uint32_t count) override {
+        if (file_ == nullptr || failed_) return false;
+        if (count > static_cast<uint32_t>(size_ - position_)) {
+            failed_ = true;
+            return false;
+        }
+        FileSystemLock lock;
+        const zip_int64_t got = count > 0 ? zip_fread(file_, buffer, count) : 0;
+        const char* failure = nullptr;
+        if (got != static_cast<zip_int64_t>(count)) {
+            failure = ReadFailure(file_);
+        } else {
+            position_ += static_cast<int32_t>(count);
+            if (position_ == size_) {
+                // Reading past the end makes libzip check the CRC.
+                uint8_t extra;
+                const zip_int64_t more = zip_fread(file_, &extra, 1);
+                if (more > 0) failure = "the entry holds more than its recorded size";
+                if (more < 0) failure = zip_file_strerror(file_);
+            }
+        }
+        if (failure == nullptr) return true;
+        WarningPrint("Gantry: cannot read archive entry %s: %s\n", name_.c_str(), failure);
+        failed_ = true;
+        return false;
+    }
+    bool Write(const void*, uint32_t) override { return false; }
+    bool Seek(int origin, int32_t offset) override {
+        int64_t target = offset;
+        if (origin == 1) target += position_;
+        if (origin == 2) target += size_;
+        if (origin < 0 || origin > 2 || target < position_ || target > size_) return false;
+        uint8_t skip[4096];
+        while (position_ < target) {
+            const auto n = static_cast<uint32_t>(std::min<int64_t>(sizeof skip, target - position_));
+            if (!Read(skip, n)) return false;
+        }
+        return true;
+    }
+    int32_t Tell() const override { return position_; }
+
+private:
+    zip_file_t* file_;
+    int32_t size_;
+    int32_t position_ = 0;
+    bool failed_ = false;
+    std::string name_;
+};
 
 }  // namespace
 
@@ -233,6 +299,22 @@ FileStream* ZipFileSource::OpenStream(const char* path, int mode) {
         return nullptr;
     }
     return new MemoryFileStream(this, block, static_cast<int32_t>(r->size));
+}
+
+FileStream* ZipFileSource::OpenSequentialStream(const char* path) {
+    const ZipIndexRecord* r = Find(path);
+    if (r == nullptr) return nullptr;
+    zip_file_t* f;
+    {
+        FileSystemLock lock;
+        f = zip_fopen_index(archive_, r->entry, ZIP_FL_UNCHANGED);
+        if (f == nullptr) {
+            WarningPrint("Gantry: cannot open archive entry %s: %s\n", names_.c_str() + r->nameOffset,
+                         zip_strerror(archive_));
+            return nullptr;
+        }
+    }
+    return new ZipEntryStream(this, f, static_cast<int32_t>(r->size), names_.c_str() + r->nameOffset);
 }
 
 }  // namespace Gantry

@@ -44,6 +44,10 @@ public:
     bool ReadWholeFile(const char* path, FileBlock& block) override;
     // Read mode only; the entry is inflated whole into a memory stream.
     FileStream* OpenStream(const char* path, int mode) override;
+    // Inflates the entry as it is read, a call at a time, holding the
+    // file-system lock for each call; seeks only forward. A read that reaches
+    // the entry's end checks its checksum and fails when the check does.
+    FileStream* OpenSequentialStream(const char* path) override;
     bool DeleteFile(const char*) override { return false; }
 
     uint32_t GetEntryCount() const { return static_cast<uint32_t>(index_.size()); }

@@ -148,10 +148,77 @@ void FailUpload() {
         g_state->error = GL_OUT_OF_MEMORY;
     }
 }
+void BindTexture(GLenum target, GLuint name) {
+    FakeBindTexture(target, name);
+    if (target == GL_TEXTURE_2D) g_state->boundTexture = name;
+}
 void TexImage2D(GLenum t, GLint l, GLint i, GLsizei w, GLsizei h, GLint b, GLenum f, GLenum ty,
                 const void* p) {
     FakeTexImage2D(t, l, i, w, h, b, f, ty, p);
     FailUpload();
+    if (t != GL_TEXTURE_2D || l != 0) return;
+    // Only RGBA bytes are kept; a texture of another format reads back nothing.
+    if (f != GL_RGBA || ty != GL_UNSIGNED_BYTE) {
+        g_state->textures.erase(g_state->boundTexture);
+        return;
+    }
+    State::TextureContents& tex = g_state->textures[g_state->boundTexture];
+    tex.width = w;
+    tex.height = h;
+    tex.rgba.assign(size_t(w) * size_t(h) * 4, 0);
+    if (p != nullptr) std::memcpy(tex.rgba.data(), p, tex.rgba.size());
+}
+void TexSubImage2D(GLenum t, GLint l, GLint x, GLint y, GLsizei w, GLsizei h, GLenum f, GLenum ty,
+                   const void* p) {
+    FakeTexSubImage2D(t, l, x, y, w, h, f, ty, p);
+    auto it = g_state->textures.find(g_state->boundTexture);
+    if (t != GL_TEXTURE_2D || l != 0 || f != GL_RGBA || ty != GL_UNSIGNED_BYTE || p == nullptr ||
+        it == g_state->textures.end())
+        return;
+    State::TextureContents& tex = it->second;
+    const uint8_t* src = static_cast<const uint8_t*>(p);
+    for (GLsizei row = 0; row < h && y + row < tex.height; ++row) {
+        if (x < 0 || y + row < 0 || x + w > tex.width) break;
+        std::memcpy(&tex.rgba[(size_t(y + row) * size_t(tex.width) + size_t(x)) * 4],
+                    src + size_t(row) * size_t(w) * 4, size_t(w) * 4);
+    }
+}
+void DeleteTextures(GLsizei n, const GLuint* names) {
+    FakeDeleteTextures(n, names);
+    for (GLsizei i = 0; i < n; ++i) g_state->textures.erase(names[i]);
+}
+void GenFramebuffers(GLsizei n, GLuint* out) {
+    FakeGenFramebuffers(n, out);
+    for (GLsizei i = 0; i < n; ++i) out[i] = g_state->nextName++;
+}
+void BindFramebuffer(GLenum target, GLuint name) {
+    FakeBindFramebuffer(target, name);
+    g_state->boundFramebuffer = name;
+}
+void FramebufferTexture2D(GLenum target, GLenum attachment, GLenum textarget, GLuint texture, GLint level) {
+    FakeFramebufferTexture2D(target, attachment, textarget, texture, level);
+    if (attachment == GL_COLOR_ATTACHMENT0) g_state->framebufferTextures[g_state->boundFramebuffer] = texture;
+}
+GLenum CheckFramebufferStatus(GLenum target) {
+    FakeCheckFramebufferStatus(target);
+    auto it = g_state->framebufferTextures.find(g_state->boundFramebuffer);
+    const bool complete =
+        it != g_state->framebufferTextures.end() && g_state->textures.count(it->second) != 0;
+    return complete ? GLenum(GL_FRAMEBUFFER_COMPLETE) : GLenum(GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT);
+}
+void ReadPixels(GLint x, GLint y, GLsizei w, GLsizei h, GLenum f, GLenum ty, void* p) {
+    FakeReadPixels(x, y, w, h, f, ty, p);
+    auto fb = g_state->framebufferTextures.find(g_state->boundFramebuffer);
+    if (fb == g_state->framebufferTextures.end() || f != GL_RGBA || ty != GL_UNSIGNED_BYTE) return;
+    auto it = g_state->textures.find(fb->second);
+    if (it == g_state->textures.end()) return;
+    const State::TextureContents& tex = it->second;
+    uint8_t* dst = static_cast<uint8_t*>(p);
+    for (GLsizei row = 0; row < h; ++row) {
+        if (x < 0 || y + row < 0 || y + row >= tex.height || x + w > tex.width) break;
+        std::memcpy(dst + size_t(row) * size_t(w) * 4,
+                    &tex.rgba[(size_t(y + row) * size_t(tex.width) + size_t(x)) * 4], size_t(w) * 4);
+    }
 }
 void CompressedTexImage2D(GLenum t, GLint l, GLenum i, GLsizei w, GLsizei h, GLint b, GLsizei n,
                           const void* p) {
@@ -241,6 +308,14 @@ Gantry::GLApi MakeTable() {
     t.GetString = &GetString;
     t.ShaderSource = &ShaderSource;
     t.TexImage2D = &TexImage2D;
+    t.TexSubImage2D = &TexSubImage2D;
+    t.BindTexture = &BindTexture;
+    t.DeleteTextures = &DeleteTextures;
+    t.GenFramebuffers = &GenFramebuffers;
+    t.BindFramebuffer = &BindFramebuffer;
+    t.FramebufferTexture2D = &FramebufferTexture2D;
+    t.CheckFramebufferStatus = &CheckFramebufferStatus;
+    t.ReadPixels = &ReadPixels;
     t.VertexAttribPointer = &VertexAttribPointer;
     t.DrawArrays = &DrawArrays;
     t.DrawElements = &DrawElements;

@@ -45,6 +45,19 @@ struct State {
     };
     std::vector<Draw> draws;
 
+    // The RGBA pixels of every texture made with RGBA bytes (TexImage2D, then
+    // TexSubImage2D), read back by ReadPixels through a framebuffer that has
+    // the texture as its colour.
+    struct TextureContents {
+        GLsizei width = 0;
+        GLsizei height = 0;
+        std::vector<uint8_t> rgba;
+    };
+    GLuint boundTexture = 0;
+    GLuint boundFramebuffer = 0;
+    std::map<GLuint, TextureContents> textures;
+    std::map<GLuint, GLuint> framebufferTextures;  // framebuffer -> its colour texture
+
     void Clear() {
         calls.clear();
         draws.clear();

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <thread>
@@ -272,8 +273,39 @@ TEST(ZipFileSource, DamagedArchivesFailCleanly) {
         EXPECT_NE(reported.find("cannot read archive entry noise.bin: "), std::string::npos) << reported;
         EXPECT_EQ(reported.find("No error"), std::string::npos) << reported;
         EXPECT_EQ(zip.OpenStream("noise.bin", Gantry::kFileModeRead), nullptr) << at;
+        // Read in order, the damage shows by the entry's end at the latest
+        // (or the entry does not open).
+        std::unique_ptr<Gantry::FileStream> s(zip.OpenSequentialStream("noise.bin"));
+        std::string part(1000, '\0');
+        bool whole = s != nullptr;
+        for (int32_t done = 0; whole && done < s->GetSize(); done += static_cast<int32_t>(part.size()))
+            whole = s->Read(part.data(), static_cast<uint32_t>(std::min<int32_t>(1000, s->GetSize() - done)));
+        EXPECT_FALSE(whole) << at;
+        if (s) EXPECT_FALSE(s->Read(part.data(), 1)) << at;
     }
     Gantry::SetDebugSink(old);
+}
+
+TEST(ZipFileSource, SequentialStreamsInflateAsTheyAreRead) {
+    auto zip = OpenFixture("noise.zip", "DataIOS/", "fixture-pass-04");
+    const std::string expected = ReadHostFile(Fixture("noise.bin"));
+    std::unique_ptr<Gantry::FileStream> s(zip->OpenSequentialStream("noise.bin"));
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->GetSize(), static_cast<int32_t>(expected.size()));
+    std::string got(expected.size(), '\0');
+    ASSERT_TRUE(s->Read(got.data(), 999));
+    // Forward seeks read on; backward ones and reads past the end are refused.
+    ASSERT_TRUE(s->Seek(1, 1));
+    EXPECT_EQ(s->Tell(), 1000);
+    EXPECT_FALSE(s->Seek(0, 10));
+    ASSERT_TRUE(s->Read(got.data() + 1000, static_cast<uint32_t>(expected.size() - 2000)));
+    ASSERT_TRUE(s->Read(got.data() + expected.size() - 1000, 1000));
+    EXPECT_EQ(got.substr(0, 999), expected.substr(0, 999));
+    EXPECT_EQ(got.substr(1000), expected.substr(1000));
+    EXPECT_TRUE(s->Seek(2, 0));
+    EXPECT_FALSE(s->Read(got.data(), 1));
+    EXPECT_TRUE(s->Close());
+    EXPECT_EQ(zip->OpenSequentialStream("absent.bin"), nullptr);
 }
 
 class ArchiveMountTest : public ::testing::Test {

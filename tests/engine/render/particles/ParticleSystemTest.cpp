@@ -151,6 +151,54 @@ TEST_F(Particles, AtlasPageDeletionShiftsLaterChanges) {
     EXPECT_NE(page->GetTexture(), nullptr);
 }
 
+TEST_F(Particles, AtlasPageKeepsItsPixelsInTheTextureOnceUploaded) {
+    const std::vector<uint8_t> white = SolidImage(2, 2, 200), red = SolidImage(3, 3, 50);
+    ParticleAtlasPage page(8, 8, 4, "page");
+    auto pixel = [&](int x, int y) {
+        const std::vector<uint8_t> rgba = page.GetPixels();
+        return rgba.size() == 8 * 8 * 4 ? int(rgba[size_t(y * 8 + x) * 4]) : -1;
+    };
+    auto load = [&](const std::vector<uint8_t>& image, int x, int y) {
+        KitAtlasChange change;
+        change.kind = kAtlasLoadImage;
+        change.x = x, change.y = y;
+        change.imageData = image.data();
+        change.imageLength = image.size();
+        return page.LoadImage(change);
+    };
+    ASSERT_TRUE(load(white, 1, 1));
+    EXPECT_FALSE(page.IsOnGpuOnly()) << "no texture yet";
+    page.RefreshTexture();
+    ASSERT_TRUE(page.IsOnGpuOnly());
+    EXPECT_EQ(pixel(1, 1), 200) << "read back from the texture";
+    EXPECT_EQ(pixel(0, 0), 0);
+
+    // Later images and clears send only their rectangle, clipped to the page.
+    gl_.state().Clear();
+    ASSERT_TRUE(load(red, 6, 6));
+    page.ClearRect(1, 1, 1, 1);
+    page.ClearRect(-4, -4, 2, 2);  // wholly outside: nothing to send
+    EXPECT_EQ(gl_.state().Count("TexSubImage2D(3553,0,6,6,2,2,"), 1u);
+    EXPECT_EQ(gl_.state().Count("TexSubImage2D(3553,0,1,1,1,1,"), 1u);
+    EXPECT_EQ(gl_.state().Count("TexSubImage2D"), 2u);
+    EXPECT_EQ(gl_.state().Count("TexImage2D"), 0u) << "the texture is not made again";
+    EXPECT_EQ(pixel(1, 1), 0);
+    EXPECT_EQ(pixel(2, 2), 200);
+    EXPECT_EQ(pixel(7, 7), 50);
+    EXPECT_EQ(pixel(5, 5), 0);
+
+    // A lost context: the pixels are taken back before the texture goes and
+    // it is made again from them.
+    GLResource::ReleaseAll();
+    EXPECT_FALSE(page.IsOnGpuOnly());
+    GLResource::RestoreAll();
+    page.RefreshTexture();
+    EXPECT_TRUE(page.IsOnGpuOnly());
+    EXPECT_EQ(pixel(2, 2), 200);
+    EXPECT_EQ(pixel(7, 7), 50);
+    EXPECT_EQ(pixel(1, 1), 0);
+}
+
 TEST_F(Particles, ManagerOrientationScaleAndNames) {
     Effects(2);
     struct Hook {

@@ -68,7 +68,7 @@ TEST_F(StudioBundle, EveryDressedNodeAndEveryActivityHasItsPlace) {
                            "blue_visualiser",
                            "red_visualiser",
                            "arcade",
-                           "spa_tub",
+                           "spa_1",
                            "practice_pad",
                            "trophy_shelf",
                            "trophy_1",
@@ -100,6 +100,23 @@ TEST_F(StudioBundle, EveryDressedNodeAndEveryActivityHasItsPlace) {
         EXPECT_EQ(place.requirement.name, trophy);
         EXPECT_TRUE(place.activities.empty()) << trophy;
         EXPECT_FALSE(place.draggable) << trophy;
+    }
+    // The bought leisure props are where a tired musician is dropped to rest,
+    // on the node the spa hint points at.
+    struct Leisure {
+        const char* slot;
+        const char* node;
+        const char* activity;
+    };
+    for (const Leisure& leisure : {Leisure{"leisure_spa", "spa_1", "rec_spa"},
+                                   Leisure{"leisure_game", "arcade", "rec_video_game"}}) {
+        const Tunemoor::LocationList* slot = room_->GetSlots().FindSlotList(leisure.slot);
+        ASSERT_NE(slot, nullptr) << leisure.slot;
+        ASSERT_EQ(slot->size(), 1u) << leisure.slot;
+        const Tunemoor::RoomLocation& place = *slot->front();
+        EXPECT_TRUE(place.draggable) << leisure.slot << " refuses a dropped musician";
+        EXPECT_EQ(place.sprite.Get(), room_->FindNode(leisure.node)) << leisure.slot;
+        EXPECT_EQ(place.GetActivity(), MusicianRoleFlags::Parse(leisure.activity)) << leisure.slot;
     }
     for (int i = 0; i < Tunemoor::PowerDecorations::kInstruments; ++i)
         EXPECT_NE(room_->GetPowerDecorations().GetSprite(i, 0)->GetParent(), nullptr);

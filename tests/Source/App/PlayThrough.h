@@ -420,21 +420,26 @@ protected:
         session_->Touch(GameSession::kMouseTouchKey, Gantry::kTouchEnded, end.x, end.y);
         Frame();
     }
-    // A press and release on a figure of the studio room, where the mouse
-    // would give it: the room's camera maps the view onto the screen.
-    void TapStudioNode(StudioScene* studio, SceneNode* node) {
+    // The middle of a figure of the studio room as a UI point: the room's
+    // camera maps the view onto the screen.
+    Gantry::Vector2 UiPointOfStudioNode(StudioScene* studio, SceneNode* node) {
         auto* sprite = dynamic_cast<SpriteNode*>(node);
         const GameCamera* camera = studio->GetCamera();
-        ASSERT_NE(sprite, nullptr);
-        ASSERT_NE(camera, nullptr);
+        if (sprite == nullptr || camera == nullptr) return {};
         float box[4] = {};
         studio->GetActorBounds(sprite, box);
         const Gantry::Vector2 origin = camera->GetViewOrigin();
         const float* view = camera->GetViewRectangle();
         const Gantry::Vector2 size = Gantry::UIManager::GetInstance().GetScreenSize();
-        const Gantry::Vector2 ui{((box[0] + box[2]) * 0.5f - origin.x) / (view[2] - view[0]) * size.x,
-                                 ((box[1] + box[3]) * 0.5f - origin.y) / (view[3] - view[1]) * size.y};
-        const Gantry::Vector2 at = WindowPointOf(ui);
+        return {((box[0] + box[2]) * 0.5f - origin.x) / (view[2] - view[0]) * size.x,
+                ((box[1] + box[3]) * 0.5f - origin.y) / (view[3] - view[1]) * size.y};
+    }
+    // A press and release on a figure of the studio room, where the mouse
+    // would give it: the room's camera maps the view onto the screen.
+    void TapStudioNode(StudioScene* studio, SceneNode* node) {
+        ASSERT_NE(dynamic_cast<SpriteNode*>(node), nullptr);
+        ASSERT_NE(studio->GetCamera(), nullptr);
+        const Gantry::Vector2 at = WindowPointOf(UiPointOfStudioNode(studio, node));
         session_->Touch(GameSession::kMouseTouchKey, Gantry::kTouchBegan, at.x, at.y);
         Frame();
         session_->Touch(GameSession::kMouseTouchKey, Gantry::kTouchEnded, at.x, at.y);
@@ -573,6 +578,8 @@ public:
     // From a new band's hub to the idle hub of a band past the tutorial.
     void HandTheStudioOver();
     void Store();
+    void ExpectTheAnnouncementOnItsPanel();
+    void SpaRest();
     void BandManager();
     void Training();
     void QuestsAndInfo();

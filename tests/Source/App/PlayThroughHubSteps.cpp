@@ -36,11 +36,22 @@ const std::string kStoreRows = kStoreClipper + ".ItemListArea.ItemListRecycling"
 constexpr const char* kStoreBack = ".Shop.CenterAnchor.FloatingContainer.HeaderArea.BackButton";
 constexpr const char* kStoreExit = ".Shop.CenterAnchor.FloatingContainer.HeaderArea.ExitButton";
 constexpr const char* kStoreConfirm = ".Import.CenterAnchor.ShopPopup.ShopPopupScreen.ConfirmButton";
+constexpr const char* kStorePopup = ".Import.CenterAnchor.ShopPopup";
+constexpr const char* kStorePopupPanel = ".Import.CenterAnchor.ShopPopup.Backdrop";
+constexpr const char* kStorePopupTitle = ".Import.CenterAnchor.ShopPopup.ShopPopupScreen.TitleLabel";
+constexpr const char* kStorePopupName = ".Import.CenterAnchor.ShopPopup.ShopPopupScreen.ItemName";
+// How far a frame's pixel may stray from a plain panel's colour (three channels in all).
+constexpr int kPanelColourSlack = 24;
 // The cheapest spa: bought on the furniture shelf, shown in the studio as
 // the tub the statistic "recspalevel" switches on.
 constexpr const char* kSpaItem = "the_leaker";
 constexpr const char* kSpaStat = "recspalevel";
-constexpr const char* kSpaNode = "spa_tub";
+constexpr const char* kSpaNode = "spa_1";
+// The hint that asks for a tired musician in the spa, the energy it is asked
+// for, and the mouse's steps across the room.
+constexpr const char* kSpaHint = "RechargeChallengeC";
+constexpr float kSpaTiredEnergy = 2.0f;
+constexpr int kSpaDragSteps = 12;
 constexpr const char* kManagerHire = ".BandManager@ButtonGroup@Hire";
 constexpr const char* kManagerHirePanel = ".BandManager@HirePanel";
 constexpr const char* kManagerCampaigns = ".BandManager@HirePanel.AuditionButtons@AuditionType_";
@@ -81,6 +92,83 @@ bool IsPlaying(const char* path, const char* animation) {
 
 }  // namespace
 
+// The purchase announcement stands on its own panel, not over the list rows:
+// next to each of its texts and its button, and in its corners, the frame
+// shows the panel's colour.
+void GamePlayThrough::ExpectTheAnnouncementOnItsPanel() {
+    ASSERT_TRUE(FramesUntil([&] { return !IsPlaying(kStorePopup, "reveal"); }, 2 * kFramesPerSecond,
+                            "the announcement's reveal"));
+    Frame();
+    auto* panel = dynamic_cast<Gantry::ComponentVisual*>(Find(kStorePopupPanel));
+    ASSERT_NE(panel, nullptr) << "the announcement has no panel";
+    ASSERT_TRUE(panel->IsActive()) << "the announcement's panel is not shown";
+    const Gantry::Colour colour = panel->GetWorldColour();
+    const Gantry::UIRect box = panel->GetWorldBounds();
+    std::vector<Gantry::Vector2> spots = {{box.x0 + 10, box.y0 + 10}, {box.x1 - 10, box.y0 + 10},
+                                          {box.x0 + 10, box.y1 - 10}, {box.x1 - 10, box.y1 - 10}};
+    for (const char* part : {kStorePopupTitle, kStorePopupName, kStoreConfirm}) {
+        auto* visual = dynamic_cast<Gantry::ComponentVisual*>(Find(part));
+        ASSERT_NE(visual, nullptr) << part;
+        const Gantry::UIRect r = visual->GetWorldBounds();
+        EXPECT_TRUE(r.x0 >= box.x0 && r.x1 <= box.x1 && r.y0 >= box.y0 && r.y1 <= box.y1)
+            << part << " lies outside the announcement's panel";
+        spots.push_back({box.x0 + 10, (r.y0 + r.y1) / 2});
+    }
+    KeepShot("hub_store_announcement");
+    const GLTest::Image shot = Screenshot();
+    ASSERT_FALSE(shot.rgba.empty());
+    std::printf("[ hub ] the announcement's panel: %.0f,%.0f to %.0f,%.0f\n", box.x0, box.y0, box.x1, box.y1);
+    for (const Gantry::Vector2& ui : spots) {
+        const Gantry::Vector2 at = WindowPointOf(ui);
+        const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+        ASSERT_TRUE(x >= 0 && y >= 0 && x < shot.width && y < shot.height);
+        const uint8_t* p = &shot.rgba[(static_cast<size_t>(y) * shot.width + x) * 4];
+        const int off = std::abs(p[0] - colour.r) + std::abs(p[1] - colour.g) + std::abs(p[2] - colour.b);
+        EXPECT_LE(off, kPanelColourSlack) << "at " << ui.x << "," << ui.y << " the frame shows " << int(p[0]) << ","
+                                          << int(p[1]) << "," << int(p[2]) << ", not the announcement's panel";
+    }
+}
+
+// The spa hint, shown as the tutorial shows it once the tub is bought: the
+// giant hand slides from a musician to the tub, and a tired musician dragged
+// there with the mouse goes to rest in it.
+void GamePlayThrough::SpaRest() {
+    StudioScene* studio = session_->GetParts().GetStudioScene();
+    ASSERT_NE(studio, nullptr);
+    SceneNode* spa = studio->FindRoomNode(kSpaNode);
+    ASSERT_NE(spa, nullptr);
+    ASSERT_TRUE(spa->IsVisible()) << "the spa is not bought";
+    EventBus::GetInstance()->Post(kSpaHint, 0);
+    ASSERT_TRUE(FramesUntil([&] { return IsReady(kHintMain); }, 3 * kFramesPerSecond, "the spa hint"));
+    ASSERT_TRUE(TapComponent(kHintMain));
+    ASSERT_TRUE(FramesUntil([&] { return studio->GetHintFrom() != nullptr; }, 3 * kFramesPerSecond,
+                            "the hand over the room"));
+    EXPECT_EQ(studio->GetHintTo(), spa) << "the hand does not point at the spa";
+    auto* actor = dynamic_cast<MusicianActor*>(studio->GetHintFrom());
+    ASSERT_NE(actor, nullptr) << "the hand does not start at a musician";
+    MusicianHandle* musician = actor->GetMusician();
+    ASSERT_NE(musician, nullptr);
+    MusicianRecord* record = LocalScriptServer::GetInstance()->GetPlayer().FindMusician(musician->name);
+    ASSERT_NE(record, nullptr);
+    record->energy = kSpaTiredEnergy;
+    Frames(0.5f);
+    KeepShot("hub_spa_hint");
+
+    Drag(UiPointOfStudioNode(studio, actor), UiPointOfStudioNode(studio, spa), kSpaDragSteps);
+    EXPECT_EQ(musician->stateCode, static_cast<uint32_t>(kRoleRecSpa)) << "the drop on the tub was not taken; "
+                                                                       << DescribeGame();
+    Frames(2.0f);
+    const RoomLocation* place = studio->GetRoom()->GetSlots().FindHeldLocation(musician);
+    ASSERT_NE(place, nullptr) << "the resting musician has no place";
+    EXPECT_EQ(place->sprite.Get(), spa) << "the resting musician is not in the spa";
+    KeepShot("hub_spa_rest");
+    // The tutorial's next step takes the hint away as a load does: the hub's
+    // later steps need the room free of it.
+    Hub().ClearQueuedHints();
+    studio->RestoreInteraction();
+    Frames(0.5f);
+}
+
 void GamePlayThrough::Store() {
     auto* shop = static_cast<Shop*>(Hub().GetChild(HubChild::Shop));
     const int32_t cashBefore = Stat("cash");
@@ -107,6 +195,7 @@ void GamePlayThrough::Store() {
         << "popup shown " << IsShown(".Import.CenterAnchor.ShopPopup") << ", confirm shown " << IsShown(kStoreConfirm)
         << ", spa " << Stat(kSpaStat) << ", cash " << Stat("cash") << ", row " << row << ", buy shown "
         << IsShown(kStoreRows + "@" + std::to_string(row) + "@BuyButton");
+    ExpectTheAnnouncementOnItsPanel();
     ASSERT_TRUE(TapComponent(kStoreConfirm));
     ASSERT_TRUE(FramesUntil([&] { return !IsShown(kStoreConfirm); }, kNetworkWaitFrames, "the purchase's end", true));
     EXPECT_EQ(Stat(kSpaStat), 1);
@@ -421,6 +510,7 @@ TEST_F(GamePlayThroughHub, AReturningBandWalksTheHub) {
     };
     const Stage steps[] = {
         {"store", &GamePlayThrough::Store},
+        {"spa rest", &GamePlayThrough::SpaRest},
         {"band manager", &GamePlayThrough::BandManager},
         {"training", &GamePlayThrough::Training},
         {"quests and information", &GamePlayThrough::QuestsAndInfo},

@@ -12,6 +12,7 @@
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Scene/ComposedTextureCache.h"
 #include "Source/Game/State/BoolSettingsStore.h"
+#include "Source/Game/State/PlayerCloudSync.h"
 #include "Source/Game/State/SaveBackends.h"
 #include "config/Deployment.h"
 #include "engine/core/Debug.h"
@@ -281,6 +282,15 @@ void TunemoorGame::CountServerTimeWait(float step) {
     serverTimeWait_ += step;
     if (serverTimeWait_ < OnlineTimeoutSeconds()) return;
     playingOffline_ = true;
+    // The last account signed in on this device keeps its band here: that
+    // band is played, never the empty local slots beside it.
+    if (SaveBackends::IsOnline() && PlayerCloudSync::HasSavedBand()) {
+        SaveBackends::PlayOnlineSaveFromLocalCopy();
+        Gantry::WarningPrint("tunemoor: no server time after %.0f s: playing offline with the account's band "
+                           "kept on this device\n",
+                           static_cast<double>(serverTimeWait_));
+        return;
+    }
     SaveBackends::FallBackToLocal();
     Gantry::WarningPrint("tunemoor: no server time after %.0f s: playing offline with the local saves\n",
                        static_cast<double>(serverTimeWait_));

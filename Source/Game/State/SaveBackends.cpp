@@ -8,6 +8,7 @@ namespace Tunemoor::SaveBackends {
 namespace {
 
 bool g_fellBackToLocal = false;
+bool g_onlineSaveFromLocalCopy = false;
 
 bool NamesOnline(const std::string& backend) {
     return backend.find(kOnline) != std::string::npos;
@@ -45,8 +46,17 @@ bool HasFallenBackToLocal() {
     return g_fellBackToLocal;
 }
 
+void PlayOnlineSaveFromLocalCopy() {
+    g_onlineSaveFromLocalCopy = true;
+}
+
+bool IsOnlineSaveFromLocalCopy() {
+    return g_onlineSaveFromLocalCopy && OnlineUsable();
+}
+
 void ResetForTests() {
     g_fellBackToLocal = false;
+    g_onlineSaveFromLocalCopy = false;
 }
 
 }  // namespace Tunemoor::SaveBackends

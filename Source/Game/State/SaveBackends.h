@@ -22,6 +22,12 @@ bool IsOnline();
 // For the rest of the run the state is kept in the local save slots.
 void FallBackToLocal();
 bool HasFallenBackToLocal();
+// The service is out of reach but the account's band is kept on this device:
+// for the rest of the run the online save is played from that local copy
+// (loaded at once instead of after a refresh that will not come; its changes
+// are journalled and go to the service when it answers again).
+void PlayOnlineSaveFromLocalCopy();
+bool IsOnlineSaveFromLocalCopy();
 void ResetForTests();
 
 }  // namespace Tunemoor::SaveBackends

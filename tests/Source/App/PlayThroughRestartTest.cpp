@@ -168,4 +168,60 @@ TEST_F(PlayThroughRestart, AQuitMidSongKeepsTheSongAndTheTutorialsPlace) {
     EXPECT_TRUE(faults_.missingFrames.empty());
 }
 
+// A returning player whose network is down: the band formed online on this
+// device is played from its local copy, not offered as three empty slots.
+class PlayThroughOfflineReturn : public GamePlayThrough {
+protected:
+    void TearDown() override {
+        GamePlayThrough::TearDown();
+        unsetenv("TUNEMOOR_ONLINE_ID_TIMEOUT_SECONDS");
+    }
+};
+
+TEST_F(PlayThroughOfflineReturn, TheAccountsBandIsPlayedFromItsLocalCopy) {
+    FirstStart();
+    ASSERT_FALSE(HasFatalFailure());
+    NewBand();
+    ASSERT_FALSE(HasFatalFailure());
+    LocalScriptServer* rules = LocalScriptServer::GetInstance();
+    const std::string band = GetPlayerBandName();
+    const int32_t cash = rules->GetStat("cash");
+    const int32_t tutorial = rules->GetStat("tutorial");
+    ASSERT_FALSE(band.empty());
+
+    // The service is gone when the game starts again.
+    CloseGame();
+    standin_.Stop();
+    setenv("TUNEMOOR_ONLINE_ID_TIMEOUT_SECONDS", "0.5", 1);
+    OpenGame();
+    ASSERT_TRUE(FramesUntil([this] { return Game().IsLoaded() && Game().IsStartScreenOpen(); },
+                            kNetworkWaitFrames, "the start screen offline", true));
+    EXPECT_TRUE(Game().IsPlayingOffline());
+    auto* start = static_cast<StartScreen*>(Hub().GetChild(HubChild::Start));
+    ASSERT_TRUE(FramesUntil([&] { return IsLive(kPlayButton); }, kNetworkWaitFrames, "a live play button", true));
+    ASSERT_TRUE(TapComponent(kPlayButton));
+    // As online, a guest may be offered the sign-in first and skips it; the
+    // local slots and the new band screen must not come.
+    UIController* login = Hub().GetChild(HubChild::Login);
+    UIController* accounts = Hub().GetChild(HubChild::Accounts);
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            if (accounts->IsOpen() && IsLive(kAccountsSkip)) TapComponent(kAccountsSkip);
+            return start->GetProfiles().IsShown() || login->IsOpen() ||
+                   (!start->IsOpen() && !accounts->IsOpen() && !BandModel::GetInstance()->GetBand().empty());
+        },
+        kNetworkWaitFrames, "the band or a choice", true));
+    ASSERT_FALSE(start->GetProfiles().IsShown()) << "the local slots were offered: " << DescribeGame();
+    ASSERT_FALSE(login->IsOpen()) << "a new band was asked for";
+    rules = LocalScriptServer::GetInstance();
+    EXPECT_EQ(GetPlayerBandName(), band);
+    EXPECT_EQ(BandModel::GetInstance()->GetBand().size(), static_cast<size_t>(kBandSize));
+    EXPECT_EQ(rules->GetStat("cash"), cash);
+    EXPECT_EQ(rules->GetStat("tutorial"), tutorial);
+    // Played on, it is saved with the account, not into a local slot.
+    Frames(2.0f);
+    Game().SaveProgress();
+    EXPECT_FALSE(fs::exists(root_ / "save" / "Tunemoor" / "tunemoor1.xml"));
+}
+
 }  // namespace Tunemoor::PlayThrough

@@ -238,8 +238,8 @@ std::vector<std::string> FindUpwardFloorIncludes(const fs::path& root, const std
         const std::string fromFloor = floors.LayerOf(inc.file);
         const std::string toFloor = floors.LayerOf(inc.target);
         if (floors.MayInclude(fromFloor, toFloor)) continue;
-        found.push_back(inc.file + ":" + std::to_string(inc.line) + ": includes " + inc.target + ", a header of " +
-                        whose + " " + toFloor + ", from " + fromFloor);
+        found.push_back(inc.file + ":" + std::to_string(inc.line) + ": includes " + inc.target +
+                        ", a header of " + whose + " " + toFloor + ", from " + fromFloor);
     }
     std::sort(found.begin(), found.end());
     return found;
@@ -320,7 +320,8 @@ TEST(LayerIncludes, ScreensOrderCoversEveryFamilyFolder) {
     for (const auto& entry : fs::directory_iterator(root / kScreens)) {
         if (!entry.is_directory()) continue;
         const std::string dir = fs::relative(entry.path(), root).generic_string();
-        EXPECT_EQ(ScreensOrder().count(dir), 1u) << dir << " is a family of screens but has no place in their order";
+        EXPECT_EQ(ScreensOrder().count(dir), 1u)
+            << dir << " is a family of screens but has no place in their order";
     }
     for (const auto& [place, unused] : ScreensOrder())
         EXPECT_TRUE(fs::is_directory(root / place)) << place << " is in the screens' order but is no folder";
@@ -345,8 +346,8 @@ TEST(LayerIncludes, ScreensScanFindsPlantedBackArrows) {
         std::ofstream(root / path) << text;
     };
     const std::string screens = "Source/Game/Screens/";
-    for (const char* header : {"Common/Steps.h", "Hub/Hub.h", "Store/Shop.h", "Band/Solo.h", "Progress/Quests.h",
-                               "FrontEnd/Start.h", "Song/Charts.h"})
+    for (const char* header : {"Common/Steps.h", "Hub/Hub.h", "Store/Shop.h", "Band/Solo.h",
+                               "Progress/Quests.h", "FrontEnd/Start.h", "Song/Charts.h"})
         write(screens + header, "#pragma once\n");
     write("Source/Game/UI/Widget.h", "#pragma once\n");
     write(screens + "Common/Steps.cpp", "#include \"Source/Game/Screens/Hub/Hub.h\"\n");
@@ -359,20 +360,22 @@ TEST(LayerIncludes, ScreensScanFindsPlantedBackArrows) {
     write(screens + "Song/Charts.cpp", "#include \"Source/Game/Screens/FrontEnd/Start.h\"\n");
     write(screens + "Progress/Quests.cpp", "#include \"Source/Game/Screens/Band/Solo.h\"\n");
     write(screens + "HubScreens.cpp",
-          "#include \"Source/Game/Screens/Progress/Quests.h\"\n#include \"Source/Game/Screens/Song/Charts.h\"\n"
-          "#include \"Source/Game/Screens/FrontEnd/Start.h\"\n#include \"Source/Game/Screens/Common/Steps.h\"\n");
+          "#include \"Source/Game/Screens/Progress/Quests.h\"\n"
+          "#include \"Source/Game/Screens/Song/Charts.h\"\n"
+          "#include \"Source/Game/Screens/FrontEnd/Start.h\"\n"
+          "#include \"Source/Game/Screens/Common/Steps.h\"\n");
 
     const std::vector<std::string> upward = FindUpwardScreenIncludes(root);
     fs::remove_all(root);
     const std::vector<std::string> expected = {
         "Source/Game/Screens/Common/Steps.cpp:1: includes Source/Game/Screens/Hub/Hub.h, a header of the "
         "screens' Source/Game/Screens/Hub, from Source/Game/Screens/Common",
-        "Source/Game/Screens/Hub/Hub.cpp:2: includes Source/Game/Screens/Band/Solo.h, a header of the screens' "
-        "Source/Game/Screens/Band, from Source/Game/Screens/Hub",
-        "Source/Game/Screens/Song/Charts.cpp:1: includes Source/Game/Screens/FrontEnd/Start.h, a header of the "
-        "screens' Source/Game/Screens/FrontEnd, from Source/Game/Screens/Song",
-        "Source/Game/Screens/Store/Shop.cpp:2: includes Source/Game/Screens/Band/Solo.h, a header of the screens' "
-        "Source/Game/Screens/Band, from Source/Game/Screens/Store",
+        "Source/Game/Screens/Hub/Hub.cpp:2: includes Source/Game/Screens/Band/Solo.h, a header of the "
+        "screens' Source/Game/Screens/Band, from Source/Game/Screens/Hub",
+        "Source/Game/Screens/Song/Charts.cpp:1: includes Source/Game/Screens/FrontEnd/Start.h, a header of "
+        "the screens' Source/Game/Screens/FrontEnd, from Source/Game/Screens/Song",
+        "Source/Game/Screens/Store/Shop.cpp:2: includes Source/Game/Screens/Band/Solo.h, a header of the "
+        "screens' Source/Game/Screens/Band, from Source/Game/Screens/Store",
     };
     EXPECT_EQ(upward, expected) << Lines(upward);
 }

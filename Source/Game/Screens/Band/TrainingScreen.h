@@ -49,7 +49,10 @@ class MusicianHandle;
 
 enum class TrainingState : int32_t { Idle = 0, Stars = 1, Bars = 2, Done = 3 };
 
-class TrainingScreen : public UIController, public GameEventListener, public ITrainingLaunch, public IHubResetScreen {
+class TrainingScreen : public UIController,
+                       public GameEventListener,
+                       public ITrainingLaunch,
+                       public IHubResetScreen {
 public:
     static constexpr const char* kScreen = "TrainingScreen";
     static constexpr int kAttributeCount = 5;

@@ -471,7 +471,8 @@ void MainGameScreen::OnAchievementEnded(Gantry::Component*, const Gantry::AsciiS
 
 void MainGameScreen::ResetHub() {
     resetting_ = true;
-    if (auto* training = dynamic_cast<IHubResetScreen*>(GetChild(HubChild::Training))) training->ResetForHub();
+    if (auto* training = dynamic_cast<IHubResetScreen*>(GetChild(HubChild::Training)))
+        training->ResetForHub();
     tickers_.ForgetTickers();
     if (auto* viral = dynamic_cast<ViralEvents*>(GetChild(HubChild::ViralEvents))) viral->ResetForHub();
     if (hints_ != nullptr) {
@@ -587,7 +588,8 @@ bool MainGameScreen::FindInspiradoIcon(Gantry::Vector2& uiPoint) const {
 // ---- entry points ----
 
 void MainGameScreen::OpenShop(const char* category, const char* item, UIController* parent) {
-    if (auto* shop = dynamic_cast<IStoreScreen*>(GetChild(HubChild::Shop))) shop->OpenOnCategory(category ? category : "", item ? item : "");
+    if (auto* shop = dynamic_cast<IStoreScreen*>(GetChild(HubChild::Shop)))
+        shop->OpenOnCategory(category ? category : "", item ? item : "");
     (parent != nullptr ? parent : this)->PushChild(GetChild(HubChild::Shop));
 }
 
@@ -626,7 +628,8 @@ bool MainGameScreen::IsShopOpen() const {
 }
 
 void MainGameScreen::ShowAssignHandHintNow() {
-    if (auto* assign = dynamic_cast<IAssignScreen*>(GetChild(HubChild::AssignMusicians))) assign->ShowHandHintNow();
+    if (auto* assign = dynamic_cast<IAssignScreen*>(GetChild(HubChild::AssignMusicians)))
+        assign->ShowHandHintNow();
 }
 
 bool MainGameScreen::IsAssignTouchActive() const {
@@ -704,7 +707,8 @@ void MainGameScreen::CloseShop() {
 }
 
 void MainGameScreen::ShowImportArrived(const std::string& item) {
-    if (auto* shop = dynamic_cast<IStoreScreen*>(GetChild(HubChild::Shop))) shop->OpenForImportArrived(item, this);
+    if (auto* shop = dynamic_cast<IStoreScreen*>(GetChild(HubChild::Shop)))
+        shop->OpenForImportArrived(item, this);
 }
 
 bool MainGameScreen::IsImportNoticeSuppressed() {

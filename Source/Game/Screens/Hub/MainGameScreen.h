@@ -70,7 +70,10 @@ struct HubChildInfo {
 };
 const HubChildInfo& GetHubChildInfo(HubChild child);
 
-class MainGameScreen : public UIController, public GameEventListener, public IMainGameScreen, public IScreenHost {
+class MainGameScreen : public UIController,
+                       public GameEventListener,
+                       public IMainGameScreen,
+                       public IScreenHost {
 public:
     static constexpr const char* kSequenceName = "MainGameScreen";
     static constexpr const char* kHudScreen = "PlayerAttributes";

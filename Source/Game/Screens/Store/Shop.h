@@ -78,7 +78,10 @@ public:
     virtual bool RevealProp(const std::string& name) = 0;
 };
 
-class Shop : public UIController, public RecyclingListRowProvider, public IKeepParentScreen, public IStoreScreen {
+class Shop : public UIController,
+             public RecyclingListRowProvider,
+             public IKeepParentScreen,
+             public IStoreScreen {
 public:
     static constexpr const char* kShopScreen = "Shop";
     static constexpr const char* kImportScreen = "Import";

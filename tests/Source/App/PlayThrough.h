@@ -38,7 +38,7 @@
 #include "Source/Game/Scene/MusicianTextures.h"
 #include "Source/Game/Scene/SpriteNode.h"
 #include "Source/Game/Scene/StudioScene.h"
-#include "Source/Game/Screens/Band/ContextualMenu.h"
+#include "Source/Game/Screens/Hub/ContextualMenu.h"
 #include "Source/Game/Screens/Hub/HintController.h"
 #include "Source/Game/Screens/FrontEnd/Login.h"
 #include "Source/Game/Screens/Hub/MainGameScreen.h"

@@ -1,7 +1,8 @@
 // Dependencies point down only. The include paths cannot enforce it (every
 // layer sees the whole source root), so this reads every product source's
 // includes as text and refuses one that reaches a higher layer. Inside the
-// game core, which is one library, its folders keep an order of their own.
+// game core and inside the screens, each one library, the folders keep an
+// order of their own.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -59,6 +60,31 @@ const std::map<std::string, std::vector<std::string>>& GameCoreOrder() {
 }
 
 const char* const kGameCore = "Source/Game";
+
+// The screens' families, each with the families right below it: what they
+// share at the ground, then the hub, which opens every other family's
+// screens through the seams of Common/ (it holds them by id and casts them
+// to the interfaces there), then the families it opens: the front end, one
+// song's screens, the store, the band's screens (which open the store and
+// offer its drinks) and the progress screens (the quests' hire route opens
+// the band manager). The files at the root (HubScreens, the table of the
+// hub's children) name a screen of every family and stand on top.
+const std::map<std::string, std::vector<std::string>>& ScreensOrder() {
+    static const std::map<std::string, std::vector<std::string>> order = {
+        {"Source/Game/Screens",
+         {"Source/Game/Screens/FrontEnd", "Source/Game/Screens/Song", "Source/Game/Screens/Progress"}},
+        {"Source/Game/Screens/Common", {}},
+        {"Source/Game/Screens/Hub", {"Source/Game/Screens/Common"}},
+        {"Source/Game/Screens/FrontEnd", {"Source/Game/Screens/Hub"}},
+        {"Source/Game/Screens/Song", {"Source/Game/Screens/Hub"}},
+        {"Source/Game/Screens/Store", {"Source/Game/Screens/Hub"}},
+        {"Source/Game/Screens/Band", {"Source/Game/Screens/Store"}},
+        {"Source/Game/Screens/Progress", {"Source/Game/Screens/Band"}},
+    };
+    return order;
+}
+
+const char* const kScreens = "Source/Game/Screens";
 
 // Folders of product code; tools/ are build-time programs of their own.
 const char* const kProductFolders[] = {"engine", "Source", "OrbwireAPI", "providers"};
@@ -200,22 +226,31 @@ std::vector<std::string> FindUpwardIncludes(const fs::path& root, const LayerGra
     return found;
 }
 
-// The same inside the game core: includes between two of its files that
-// reach a higher floor of the core.
-std::vector<std::string> FindUpwardCoreIncludes(const fs::path& root) {
+// The same inside one layer with floors of its own: includes between two
+// of its files that reach a higher floor. `whose` names the layer in the
+// message ("the core's").
+std::vector<std::string> FindUpwardFloorIncludes(const fs::path& root, const std::string& layer,
+                                                 const LayerGraph& floors, const std::string& whose) {
     const LayerGraph layers(DesignOrder());
-    const LayerGraph floors(GameCoreOrder());
     std::vector<std::string> found;
     for (const QuotedInclude& inc : ReadProductIncludes(root)) {
-        if (layers.LayerOf(inc.file) != kGameCore || layers.LayerOf(inc.target) != kGameCore) continue;
+        if (layers.LayerOf(inc.file) != layer || layers.LayerOf(inc.target) != layer) continue;
         const std::string fromFloor = floors.LayerOf(inc.file);
         const std::string toFloor = floors.LayerOf(inc.target);
         if (floors.MayInclude(fromFloor, toFloor)) continue;
         found.push_back(inc.file + ":" + std::to_string(inc.line) + ": includes " + inc.target +
-                        ", a header of the core's " + toFloor + ", from " + fromFloor);
+                        ", a header of " + whose + " " + toFloor + ", from " + fromFloor);
     }
     std::sort(found.begin(), found.end());
     return found;
+}
+
+std::vector<std::string> FindUpwardCoreIncludes(const fs::path& root) {
+    return FindUpwardFloorIncludes(root, kGameCore, LayerGraph(GameCoreOrder()), "the core's");
+}
+
+std::vector<std::string> FindUpwardScreenIncludes(const fs::path& root) {
+    return FindUpwardFloorIncludes(root, kScreens, LayerGraph(ScreensOrder()), "the screens'");
 }
 
 std::string Lines(const std::vector<std::string>& lines) {
@@ -278,6 +313,71 @@ TEST(LayerIncludes, NoGameCoreFileIncludesAHigherFloor) {
         << "The game core's folders point one way; move the shared record or id down, or let the "
            "higher floor install an interface:\n"
         << Lines(upward);
+}
+
+TEST(LayerIncludes, ScreensOrderCoversEveryFamilyFolder) {
+    const fs::path root = TUNEMOOR_SOURCE_DIR;
+    for (const auto& entry : fs::directory_iterator(root / kScreens)) {
+        if (!entry.is_directory()) continue;
+        const std::string dir = fs::relative(entry.path(), root).generic_string();
+        EXPECT_EQ(ScreensOrder().count(dir), 1u)
+            << dir << " is a family of screens but has no place in their order";
+    }
+    for (const auto& [place, unused] : ScreensOrder())
+        EXPECT_TRUE(fs::is_directory(root / place)) << place << " is in the screens' order but is no folder";
+}
+
+TEST(LayerIncludes, NoScreenFileIncludesAHigherFamily) {
+    const std::vector<std::string> upward = FindUpwardScreenIncludes(TUNEMOOR_SOURCE_DIR);
+    EXPECT_TRUE(upward.empty())
+        << "The screens' families point one way: a lower family reaches a higher one through an "
+           "interface of Common/ that the higher one implements (Common/HubChildSeams.h):\n"
+        << Lines(upward);
+}
+
+// The screens' scan on a small tree: the hub may not name a screen of the
+// families it opens, nor the store the band's, nor the shared steps the
+// hub; the families above reach down, and the root reaches everything.
+TEST(LayerIncludes, ScreensScanFindsPlantedBackArrows) {
+    const fs::path root = fs::temp_directory_path() / ("screen-includes-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    auto write = [&](const std::string& path, const std::string& text) {
+        fs::create_directories((root / path).parent_path());
+        std::ofstream(root / path) << text;
+    };
+    const std::string screens = "Source/Game/Screens/";
+    for (const char* header : {"Common/Steps.h", "Hub/Hub.h", "Store/Shop.h", "Band/Solo.h",
+                               "Progress/Quests.h", "FrontEnd/Start.h", "Song/Charts.h"})
+        write(screens + header, "#pragma once\n");
+    write("Source/Game/UI/Widget.h", "#pragma once\n");
+    write(screens + "Common/Steps.cpp", "#include \"Source/Game/Screens/Hub/Hub.h\"\n");
+    write(screens + "Hub/Hub.cpp",
+          "#include \"Source/Game/Screens/Common/Steps.h\"\n#include \"Source/Game/Screens/Band/Solo.h\"\n");
+    write(screens + "Store/Shop.cpp",
+          "#include \"Source/Game/Screens/Hub/Hub.h\"\n#include \"Source/Game/Screens/Band/Solo.h\"\n");
+    write(screens + "Band/Solo.cpp",
+          "#include \"Source/Game/Screens/Store/Shop.h\"\n#include \"Source/Game/UI/Widget.h\"\n");
+    write(screens + "Song/Charts.cpp", "#include \"Source/Game/Screens/FrontEnd/Start.h\"\n");
+    write(screens + "Progress/Quests.cpp", "#include \"Source/Game/Screens/Band/Solo.h\"\n");
+    write(screens + "HubScreens.cpp",
+          "#include \"Source/Game/Screens/Progress/Quests.h\"\n"
+          "#include \"Source/Game/Screens/Song/Charts.h\"\n"
+          "#include \"Source/Game/Screens/FrontEnd/Start.h\"\n"
+          "#include \"Source/Game/Screens/Common/Steps.h\"\n");
+
+    const std::vector<std::string> upward = FindUpwardScreenIncludes(root);
+    fs::remove_all(root);
+    const std::vector<std::string> expected = {
+        "Source/Game/Screens/Common/Steps.cpp:1: includes Source/Game/Screens/Hub/Hub.h, a header of the "
+        "screens' Source/Game/Screens/Hub, from Source/Game/Screens/Common",
+        "Source/Game/Screens/Hub/Hub.cpp:2: includes Source/Game/Screens/Band/Solo.h, a header of the "
+        "screens' Source/Game/Screens/Band, from Source/Game/Screens/Hub",
+        "Source/Game/Screens/Song/Charts.cpp:1: includes Source/Game/Screens/FrontEnd/Start.h, a header of "
+        "the screens' Source/Game/Screens/FrontEnd, from Source/Game/Screens/Song",
+        "Source/Game/Screens/Store/Shop.cpp:2: includes Source/Game/Screens/Band/Solo.h, a header of the "
+        "screens' Source/Game/Screens/Band, from Source/Game/Screens/Store",
+    };
+    EXPECT_EQ(upward, expected) << Lines(upward);
 }
 
 // The scan itself, on a small tree: it must see an upward include, also one

@@ -62,8 +62,8 @@ public:
     void ResetSelection() override;
 
     void OnNextPressed();
-    void ShowHandHintNow() { handTimer_ = kHandHintNow; }
-    bool IsTouchActive() const { return touchActive_; }
+    void ShowHandHintNow() override { handTimer_ = kHandHintNow; }
+    bool IsTouchActive() const override { return touchActive_; }
 
     // Touches on the slots, in UI world coordinates.
     void OnTouchDown(const Gantry::Vector2& point);

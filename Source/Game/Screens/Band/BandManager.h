@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Source/Game/Screens/Common/HubChildSeams.h"
 #include "Source/Game/UI/UIController.h"
 #include "engine/core/math/Vector.h"
 #include "engine/core/text/AsciiString.h"
@@ -39,7 +40,7 @@ class UISequence;
 // attribute values.
 void FillAttributeRatings(Gantry::Component* group, MusicianHandle* musician);
 
-class BandManager : public UIController {
+class BandManager : public UIController, public IHireTimerHolder {
 public:
     static constexpr const char* kScreen = "BandManager";
     static constexpr int kBandSlots = 6;
@@ -70,7 +71,7 @@ public:
     bool IsSuspended() const { return suspended_; }
     // While the screen is open the contacts' hire countdowns stand still, so
     // the time a contact shows is the time the player has.
-    bool HoldsHireTimers() const { return holdHireTimers_; }
+    bool HoldsHireTimers() const override { return holdHireTimers_; }
 
     // ---- navigation (9.101) ----
     void ShowVipPanel();

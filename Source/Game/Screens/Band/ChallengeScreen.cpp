@@ -94,6 +94,10 @@ std::unique_ptr<UIController> ChallengeScreen::Create() {
     return std::make_unique<ChallengeScreen>();
 }
 
+void ChallengeScreen::SetHub(UIController* hub) {
+    hub_ = dynamic_cast<MainGameScreen*>(hub);
+}
+
 MainGameScreen* ChallengeScreen::Hub() const {
     MainGameScreen* parent = PopupSteps::HubOf(*this);
     return parent != nullptr ? parent : hub_;

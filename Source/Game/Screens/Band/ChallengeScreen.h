@@ -17,6 +17,7 @@
 #include "Source/Game/Screens/Band/ChallengeCollection.h"
 #include "Source/Game/Screens/Band/ChallengeEntries.h"
 #include "Source/Game/Screens/Band/ChallengeStage.h"
+#include "Source/Game/Screens/Common/HubChildSeams.h"
 #include "Source/Game/Screens/Common/ScreenUses.h"
 #include "Source/Game/Screens/Band/SoloRules.h"
 #include "Source/Game/UI/UIController.h"
@@ -51,7 +52,7 @@ public:
     virtual SceneNode* FindRoomNode(const char* id) = 0;
 };
 
-class ChallengeScreen : public UIController, private ISoloRulesEvents {
+class ChallengeScreen : public UIController, public ISoloScreen, private ISoloRulesEvents {
 public:
     static constexpr const char* kPanelScreen = "ChallengeScreen";
     static constexpr const char* kGameScreen = "ChallengeGameScreen";
@@ -73,30 +74,31 @@ public:
 
     void SetStudio(ISoloStudio* studio) { studio_ = studio; }
     // The hub the panel opens under; its openers hand it in before the
-    // first opening (later ones reuse the last parent).
-    void SetHub(MainGameScreen* hub) { hub_ = hub; }
+    // first opening (later ones reuse the last parent). Anything but the
+    // main hub counts as none.
+    void SetHub(UIController* hub) override;
 
     // ---- openings ----
-    void OpenForFirstAvailable();
+    void OpenForFirstAvailable() override;
     // Null: the musician of the last opening, else the first who may solo.
-    void OpenForMusician(MusicianHandle* musician);
+    void OpenForMusician(MusicianHandle* musician) override;
 
     // ---- the solo window (the hub opens it per song) ----
-    int32_t GetSolosLeft() const;
+    int32_t GetSolosLeft() const override;
     bool HasAnySoloed() const { return !soloedMusicians_.empty(); }
-    void ResetSoloedMusicians();
-    void CloseSoloWindow() { soloWindowOpen_ = false; }
+    void ResetSoloedMusicians() override;
+    void CloseSoloWindow() override { soloWindowOpen_ = false; }
     void EnableOkButton();
 
     // ---- the solo game ----
-    bool IsSoloActive() const { return rules_.IsActive(); }
-    bool IsSoloPausedByShop() const { return rules_.IsActive() && gamePausedByShop_; }
-    int32_t GetInspiradoTapsUsed() const { return rules_.GetTapsUsed(); }
-    void OpenShopInspirado();
-    void StartSolo();
-    void OnMusicianDidStartSolo();
+    bool IsSoloActive() const override { return rules_.IsActive(); }
+    bool IsSoloPausedByShop() const override { return rules_.IsActive() && gamePausedByShop_; }
+    int32_t GetInspiradoTapsUsed() const override { return rules_.GetTapsUsed(); }
+    void OpenShopInspirado() override;
+    void StartSolo() override;
+    void OnMusicianDidStartSolo() override;
     void OnSoloFinished();
-    void EndSoloCleanup();
+    void EndSoloCleanup() override;
     void OnSoloButtonPressed(ComponentButtonPush* button = nullptr);
     void OnCollectPressed(ComponentButtonPush* button = nullptr);
 

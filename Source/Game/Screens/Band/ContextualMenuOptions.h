@@ -5,7 +5,7 @@
 // and studio; without a hub they offer nothing that needs one.
 #pragma once
 
-#include "Source/Game/Screens/Band/ContextualMenu.h"
+#include "Source/Game/Screens/Hub/ContextualMenu.h"
 
 namespace Tunemoor {
 

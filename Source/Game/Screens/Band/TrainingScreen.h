@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Source/Game/Screens/Common/BandManagerSeams.h"
+#include "Source/Game/Screens/Common/HubChildSeams.h"
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Scene/MusicianTextures.h"
@@ -48,7 +49,10 @@ class MusicianHandle;
 
 enum class TrainingState : int32_t { Idle = 0, Stars = 1, Bars = 2, Done = 3 };
 
-class TrainingScreen : public UIController, public GameEventListener, public ITrainingLaunch {
+class TrainingScreen : public UIController,
+                       public GameEventListener,
+                       public ITrainingLaunch,
+                       public IHubResetScreen {
 public:
     static constexpr const char* kScreen = "TrainingScreen";
     static constexpr int kAttributeCount = 5;
@@ -68,7 +72,7 @@ public:
     bool SetMusician(MusicianHandle* musician) override { return OpenForMusician(musician) == 1; }
     void RefreshUnlockedTrainings();
     // After a load: the last game's musicians, selection and unlocks go.
-    void ResetForHub();
+    void ResetForHub() override;
     bool IsShown() const { return shown_; }
 
     void Build() override { SetBuilt(true); }

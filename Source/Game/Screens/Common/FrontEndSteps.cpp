@@ -3,8 +3,8 @@
 #include "Source/Game/Model/MusicianHandle.h"
 #include "Source/Game/Scene/MusicianAppearance.h"
 #include "Source/Game/Scene/MusicianTextures.h"
-#include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/Screens/Common/RequiredComponent.h"
+#include "Source/Game/UI/UIController.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
 
@@ -66,17 +66,17 @@ Gantry::Component* Below(ComponentPath& path, const char* childPath) {
     return RequireComponent(path.GetPath() + childPath);
 }
 
-MainGameScreen* HubOf(const UIController* controller) {
+IScreenHost* HostOf(const UIController* controller) {
     for (UIController* p = controller ? controller->GetParent() : nullptr; p != nullptr; p = p->GetParent())
-        if (auto* hub = dynamic_cast<MainGameScreen*>(p)) return hub;
+        if (auto* host = dynamic_cast<IScreenHost*>(p)) return host;
     if (controller == nullptr || controller->GetPreviousParent() == nullptr) return nullptr;
-    return dynamic_cast<MainGameScreen*>(controller->GetPreviousParent());
+    return dynamic_cast<IScreenHost*>(controller->GetPreviousParent());
 }
 
 const ScreenSeams& SeamsOf(const UIController* controller) {
     static const ScreenSeams none;
-    MainGameScreen* hub = HubOf(controller);
-    return hub != nullptr ? hub->GetSeams() : none;
+    IScreenHost* host = HostOf(controller);
+    return host != nullptr ? host->GetSeams() : none;
 }
 
 void FadeOutMusic(const UIController* controller) {

@@ -15,7 +15,6 @@ class Component;
 
 namespace Tunemoor {
 
-class MainGameScreen;
 class MusicianHandle;
 class UIController;
 
@@ -41,8 +40,10 @@ void SetLive(ComponentPath& path, bool live);
 // A component found under another by a child path ("ConfirmDelete").
 Gantry::Component* Below(ComponentPath& path, const char* childPath);
 
-// The hub a screen opened under, or null.
-MainGameScreen* HubOf(const UIController* controller);
+// The host a screen opened under, or null: among its parents, else the
+// parent it last had. The hub's own view of it is FrontEnd::HubOf
+// (MainGameScreen.h).
+IScreenHost* HostOf(const UIController* controller);
 const ScreenSeams& SeamsOf(const UIController* controller);
 void PlaySound(const UIController* controller, int32_t soundId);
 void FadeOutMusic(const UIController* controller);

@@ -74,6 +74,10 @@ public:
     virtual ~IAssignScreen() = default;
     virtual std::vector<std::pair<uint32_t, MusicianHandle*>> GetAssignments() const = 0;
     virtual void ResetSelection() = 0;
+    // The hand hint shows at once (the studio's assign hint).
+    virtual void ShowHandHintNow() = 0;
+    // A touch on the slots is under way.
+    virtual bool IsTouchActive() const = 0;
 };
 
 // A screen that shows one song (results, charts, sales).

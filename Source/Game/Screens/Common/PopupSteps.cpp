@@ -1,8 +1,9 @@
 #include "Source/Game/Screens/Common/PopupSteps.h"
 
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
-#include "Source/Game/Screens/Hub/MainGameScreen.h"
+#include "Source/Game/Screens/Common/ScreenSeams.h"
 #include "Source/Game/Screens/Common/RequiredComponent.h"
+#include "Source/Game/UI/UIController.h"
 #include "engine/ui/Component.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/ui/UIManager.h"
@@ -62,13 +63,13 @@ namespace {
 constexpr int kMaxScreenDepth = 16;
 }  // namespace
 
-MainGameScreen* HubOf(const UIController& popup) {
+IScreenHost* HostOf(const UIController& popup) {
     // A screen opened over another (the training over the band manager)
     // still belongs to the hub below them both.
     const UIController* screen = &popup;
     for (int depth = 0; depth < kMaxScreenDepth && screen != nullptr; ++depth) {
         UIController* parent = screen->GetParent() != nullptr ? screen->GetParent() : screen->GetPreviousParent();
-        if (auto* hub = dynamic_cast<MainGameScreen*>(parent)) return hub;
+        if (auto* host = dynamic_cast<IScreenHost*>(parent)) return host;
         screen = parent;
     }
     return nullptr;

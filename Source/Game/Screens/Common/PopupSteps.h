@@ -14,8 +14,8 @@ class Component;
 
 namespace Tunemoor {
 
+class IScreenHost;
 class UIController;
-class MainGameScreen;
 
 namespace PopupSteps {
 
@@ -33,8 +33,9 @@ bool ShowSpriteFrame(Gantry::Component* component, const std::string& frameName)
 // Loads the screen unless it is loaded already, and switches its root off
 // until the popup opens.
 void LoadDisabled(const char* screen, ComponentPath& root);
-// The hub the popup opened under, or null (a test may push it elsewhere).
-MainGameScreen* HubOf(const UIController& popup);
+// The host the popup opened under, or null (a test may push it elsewhere).
+// The hub's own view of it is PopupSteps::HubOf (MainGameScreen.h).
+IScreenHost* HostOf(const UIController& popup);
 
 }  // namespace PopupSteps
 

@@ -63,6 +63,14 @@ struct ScreenSeams {
     IScreenSharing* sharing = nullptr;
 };
 
+// The controller the screens open under, as the shared steps see it: the
+// main hub fills it, so a step finds the seams without knowing the hub.
+class IScreenHost {
+public:
+    virtual ~IScreenHost() = default;
+    virtual const ScreenSeams& GetSeams() const = 0;
+};
+
 // The live audio manager and particle manager.
 IScreenAudio& GetLiveScreenAudio();
 IScreenEffects& GetLiveScreenEffects();

@@ -9,13 +9,14 @@
 #include <memory>
 #include <string>
 
+#include "Source/Game/Screens/Common/HubChildSeams.h"
 #include "Source/Game/UI/UIController.h"
 
 namespace Tunemoor {
 
 class ComponentButtonPush;
 
-class AccountsScreen : public UIController {
+class AccountsScreen : public UIController, public IAccountsScreen {
 public:
     static constexpr const char* kScreen = "Accounts";
     static constexpr const char* kOnlineSaveName = "tunemoor0.xml";
@@ -32,7 +33,7 @@ public:
     std::string GetScreenFileName() const override { return kScreen; }
 
     // Conflict mode: the device's band first, the online account's second.
-    void SetAccounts(const std::string& first, const std::string& second);
+    void SetAccounts(const std::string& first, const std::string& second) override;
     // Reset confirmation of the current band (the online save's band name).
     void PrepareResetConfirm();
     void PrepareLogin();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Source/Game/Screens/Common/HubChildSeams.h"
 #include "Source/Game/Screens/FrontEnd/BandReveal.h"
 #include "Source/Game/UI/MusicianSelectScreen.h"
 #include "engine/core/math/Vector.h"
@@ -28,7 +29,7 @@ class MusicianHandle;
 class UISequence;
 struct ScriptReply;
 
-class Login : public MusicianSelectScreen {
+class Login : public MusicianSelectScreen, public IStarterBandChoice {
 public:
     static constexpr const char* kScreenFile = "Login";
     static constexpr const char* kSequenceName = "Login";
@@ -63,7 +64,7 @@ public:
     std::string GetScreenFileName() const override { return kScreenFile; }
     void SelectMusician(ComponentMusicianDragDropArea* area) override;
 
-    void ShowStarterBandChoice(const std::vector<MusicianHandle*>& candidates);
+    void ShowStarterBandChoice(const std::vector<MusicianHandle*>& candidates) override;
     void SetRandomSource(RandomSource source) { random_ = source != nullptr ? source : DefaultRandom; }
 
     // The slot's place among the candidates, -1 when it is none of them.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "Source/Game/Screens/Common/HubChildSeams.h"
 #include "Source/Game/Screens/FrontEnd/CreditsPanel.h"
 #include "Source/Game/Screens/FrontEnd/SaveSlotProfiles.h"
 #include "Source/Game/UI/UIController.h"
@@ -22,7 +23,7 @@ namespace Tunemoor {
 
 class ComponentButtonPush;
 
-class StartScreen : public UIController {
+class StartScreen : public UIController, public IStartScreen {
 public:
     static constexpr const char* kScreenFile = "StartScreen";
     static constexpr const char* kBuildNumber = "209848";
@@ -51,13 +52,13 @@ public:
     // Play white with input; the login hint for a guest.
     void RefreshPlayButton();
     // Update waits for the online user id again.
-    void ResetOnlineReady() { onlineReady_ = false; }
+    void ResetOnlineReady() override { onlineReady_ = false; }
     void Logout();
     void CloseSettingsPanel();
     void ClearClosePending() { closePending_ = false; }
 
     PanelState GetPanelState() const { return settingsPanelState_; }
-    bool IsOnlineReady() const { return onlineReady_; }
+    bool IsOnlineReady() const override { return onlineReady_; }
     bool IsOfflineFallback() const { return offlineFallback_; }
     SaveSlotProfiles& GetProfiles() { return profiles_; }
     CreditsPanel& GetCredits() { return credits_; }

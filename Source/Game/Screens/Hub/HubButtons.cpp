@@ -10,7 +10,6 @@
 #include "Source/Game/Scene/BarkTexts.h"
 #include "Source/Game/State/PlayerState.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
-#include "Source/Game/Screens/Band/ChallengeScreen.h"
 #include "Source/Game/Screens/Hub/HubPaths.h"
 #include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/Screens/Common/RequiredComponent.h"
@@ -122,7 +121,7 @@ void HubButtons::OnQuestsButton(ComponentButtonPush* button) {
 }
 
 void HubButtons::OnSoloButton(ComponentButtonPush*) {
-    if (ChallengeScreen* challenge = hub_.GetChallenge()) challenge->OpenForFirstAvailable();
+    if (ISoloScreen* challenge = hub_.GetSoloScreen()) challenge->OpenForFirstAvailable();
 }
 
 void HubButtons::OnTrainingButton(ComponentButtonPush*) {
@@ -148,7 +147,7 @@ void HubButtons::OnCashButton(ComponentButtonPush*) {
 void HubButtons::OnInspiradoButton(ComponentButtonPush*) {
     if (Tutorial() < kTutorialStoreOpens) return;
     // A running solo keeps its game under the store.
-    ChallengeScreen* challenge = hub_.GetChallenge();
+    ISoloScreen* challenge = hub_.GetSoloScreen();
     if (challenge != nullptr && challenge->IsSoloActive()) {
         challenge->OpenShopInspirado();
         return;

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "Source/Game/Model/BandModel.h"
-#include "Source/Game/Screens/Band/ChallengeScreen.h"
+#include "Source/Game/Screens/Common/HubChildSeams.h"
 #include "Source/Game/Screens/Hub/HubPaths.h"
 #include "Source/Game/Screens/Common/RequiredComponent.h"
 #include "Source/Game/Screens/Common/ScreenSeams.h"
@@ -76,8 +76,8 @@ int32_t HubCounters::TutorialStep() const {
 int32_t HubCounters::SoloTapsHeldByStore() const {
     // The solo spends its taps when it ends; while the store pauses it they
     // are spent already as far as the player can see.
-    const auto* challenge = dynamic_cast<const ChallengeScreen*>(challenge_);
-    if (challenge == nullptr || !challenge->IsOpen() || !challenge->IsSoloPausedByShop()) return 0;
+    const auto* challenge = dynamic_cast<const ISoloScreen*>(challenge_);
+    if (challenge == nullptr || !challenge_->IsOpen() || !challenge->IsSoloPausedByShop()) return 0;
     return challenge->GetInspiradoTapsUsed();
 }
 

@@ -6,7 +6,6 @@
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Scene/Actions.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
-#include "Source/Game/Screens/Band/ChallengeScreen.h"
 #include "Source/Game/Screens/Common/HubPartSeams.h"
 #include "Source/Game/Screens/Hub/HubPaths.h"
 #include "Source/Game/Screens/Hub/MainGameScreen.h"
@@ -241,7 +240,7 @@ void HubHud::ShowHud() {
         solo->SetProperty("inputEnabled", !blocked);
         solo->SetProperty("colour", blocked ? kSoloShortTint : kHubHudWhite);
         // Every member has soloed in this song's window: the button greys.
-        ChallengeScreen* challenge = hub_.GetChallenge();
+        ISoloScreen* challenge = hub_.GetSoloScreen();
         const bool noSolosLeft = challenge != nullptr && challenge->GetSolosLeft() <= 0;
         if (!blocked && group == kSoloGroup && noSolosLeft) SetComponentEnabledLook(solo, false);
         // While a song records the button shows the solo art, grey once nobody may solo.

@@ -5,7 +5,6 @@
 #include "Source/Game/AnalyticsReporter.h"
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Model/BandModel.h"
-#include "Source/Game/Screens/Band/ChallengeScreen.h"
 #include "Source/Game/Screens/Hub/HubCounters.h"
 #include "Source/Game/Screens/Common/HubPartSeams.h"
 #include "Source/Game/Screens/Hub/HubPaths.h"
@@ -88,7 +87,7 @@ void HubSongFlow::OnPhaseChanged(uint32_t phase, uint32_t previous) {
             break;
         case kPhaseRecordingDone:
             GreyDrinkCounter();
-            if (ChallengeScreen* challenge = hub_.GetChallenge()) challenge->CloseSoloWindow();
+            if (ISoloScreen* challenge = hub_.GetSoloScreen()) challenge->CloseSoloWindow();
             if (auto* solo = RequireVisual(HubPaths::SoloButton)) SetComponentEnabledLook(solo, false);
             break;
         case kPhaseRecording:
@@ -193,7 +192,7 @@ void HubSongFlow::OnSongSettingsClosed(UIController* settings) {
     }
     BandModel::GetInstance()->AddSong(BandModel::SongCompletion(this, &HubSongFlow::OnSongSettingsAdded));
     // A new song opens a new solo window: everyone may solo again.
-    if (ChallengeScreen* challenge = hub_.GetChallenge()) challenge->ResetSoloedMusicians();
+    if (ISoloScreen* challenge = hub_.GetSoloScreen()) challenge->ResetSoloedMusicians();
     // The blackout stays down until the assign screen.
     if (Gantry::Component* blackout = RequireComponent(HubPaths::Blackout))
         blackout->SetAnimationToEnd("fadeInBlackout", true);

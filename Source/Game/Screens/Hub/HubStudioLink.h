@@ -9,7 +9,7 @@
 #include <string>
 
 #include "Source/Game/Scene/StudioSceneSeams.h"
-#include "Source/Game/Screens/Band/ContextualMenu.h"
+#include "Source/Game/Screens/Hub/ContextualMenu.h"
 
 namespace Tunemoor {
 

@@ -4,24 +4,17 @@
 
 #include "Source/Game/AnalyticsReporter.h"
 #include "Source/Game/Model/BandModel.h"
-#include "Source/Game/Screens/Band/AssignMusicians.h"
-#include "Source/Game/Screens/Band/BandManager.h"
-#include "Source/Game/Screens/Band/ChallengeScreen.h"
-#include "Source/Game/Screens/Band/ContextualMenu.h"
+#include "Source/Game/Screens/Hub/ContextualMenu.h"
 #include "Source/Game/Screens/Hub/HintController.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Screens/Hub/HubPaths.h"
 #include "Source/Game/Screens/Hub/PendingScreen.h"
+#include "Source/Game/Screens/Common/FrontEndSteps.h"
+#include "Source/Game/Screens/Common/PopupSteps.h"
 #include "Source/Game/Screens/Common/RequiredComponent.h"
-#include "Source/Game/Screens/FrontEnd/Login.h"
 #include "Source/Game/Screens/Common/ScreenIds.h"
 #include "Source/Game/Screens/Hub/SongSlot.h"
 #include "Source/Game/Screens/Hub/ViralEvents.h"
-#include "Source/Game/Screens/FrontEnd/StartScreen.h"
-#include "Source/Game/Screens/Band/TrainingScreen.h"
-#include "Source/Game/Screens/FrontEnd/Accounts.h"
-#include "Source/Game/Screens/Band/AssignMusicians.h"
-#include "Source/Game/Screens/Store/Shop.h"
 #include "Source/Game/State/BoolSettingsStore.h"
 #include "Source/Game/State/SongRecord.h"
 #include "Source/Game/UI/UISequence.h"
@@ -87,6 +80,14 @@ bool MainGameScreenIsPlaying(ComponentPath& path, const char* animation) {
 
 
 }  // namespace
+
+MainGameScreen* PopupSteps::HubOf(const UIController& popup) {
+    return dynamic_cast<MainGameScreen*>(HostOf(popup));
+}
+
+MainGameScreen* FrontEnd::HubOf(const UIController* controller) {
+    return dynamic_cast<MainGameScreen*>(HostOf(controller));
+}
 
 const HubChildInfo& GetHubChildInfo(HubChild child) {
     return kChildren[static_cast<size_t>(child)];
@@ -302,7 +303,7 @@ void MainGameScreen::OnChildOpening(UIController* child) {
         const bool assignOverHud =
             IsChild(child, HubChild::AssignMusicians) && (phase == kPhaseAssignWriters || phase == kPhaseWriting);
         // An import or unlock announced over the hub leaves the HUD in place.
-        const auto* shop = dynamic_cast<const Shop*>(child);
+        const auto* shop = dynamic_cast<const IStoreScreen*>(child);
         const bool shopAnnouncing = shop != nullptr && (shop->IsImportArrivedMode() || shop->IsUnlockMode());
         if (!assignOverHud && !shopAnnouncing) {
             ShowBlackout();
@@ -337,7 +338,7 @@ void MainGameScreen::OnChildClosing(UIController* child) {
     if (id & kScreenDisablesHud) SetHudEnabled(true);
 
     if (id & kScreenHidesHud) {
-        const auto* shop = dynamic_cast<const Shop*>(child);
+        const auto* shop = dynamic_cast<const IStoreScreen*>(child);
         const bool keepsHud = IsChild(child, HubChild::SongSettings) ||
                               (shop != nullptr && (ShopKeepsHud() || shop->IsUnlockMode()));
         if (!keepsHud) {
@@ -391,7 +392,7 @@ void MainGameScreen::OnChildClosing(UIController* child) {
 void MainGameScreen::OnGameEvent(const GameEvent* event) {
     // The solo's end reaches the solo screen through the phase change.
     if (event == nullptr || event->name != "MusicianDidStartSolo") return;
-    ChallengeScreen* challenge = GetChallenge();
+    ISoloScreen* challenge = GetSoloScreen();
     if (challenge == nullptr) return;
     soloCleanupPending_ = true;
     challenge->OnMusicianDidStartSolo();
@@ -470,7 +471,8 @@ void MainGameScreen::OnAchievementEnded(Gantry::Component*, const Gantry::AsciiS
 
 void MainGameScreen::ResetHub() {
     resetting_ = true;
-    if (auto* training = dynamic_cast<TrainingScreen*>(GetChild(HubChild::Training))) training->ResetForHub();
+    if (auto* training = dynamic_cast<IHubResetScreen*>(GetChild(HubChild::Training)))
+        training->ResetForHub();
     tickers_.ForgetTickers();
     if (auto* viral = dynamic_cast<ViralEvents*>(GetChild(HubChild::ViralEvents))) viral->ResetForHub();
     if (hints_ != nullptr) {
@@ -506,23 +508,23 @@ void MainGameScreen::OnGameReset() {
     ShowHud();
 }
 
-ChallengeScreen* MainGameScreen::GetChallenge() {
-    auto* challenge = dynamic_cast<ChallengeScreen*>(GetChild(HubChild::Challenge));
+ISoloScreen* MainGameScreen::GetSoloScreen() {
+    auto* challenge = dynamic_cast<ISoloScreen*>(GetChild(HubChild::Challenge));
     if (challenge != nullptr) challenge->SetHub(this);
     return challenge;
 }
 
 void MainGameScreen::OnPurchasesRestored() {
-    if (auto* shop = dynamic_cast<Shop*>(GetChild(HubChild::Shop))) shop->OnPurchasesRestored();
+    if (auto* shop = dynamic_cast<IStoreScreen*>(GetChild(HubChild::Shop))) shop->OnPurchasesRestored();
 }
 
 void MainGameScreen::StartSolo() {
-    if (ChallengeScreen* challenge = GetChallenge()) challenge->StartSolo();
+    if (ISoloScreen* challenge = GetSoloScreen()) challenge->StartSolo();
 }
 
 void MainGameScreen::CleanUpAfterSolo() {
     soloCleanupPending_ = false;
-    if (ChallengeScreen* challenge = GetChallenge()) challenge->EndSoloCleanup();
+    if (ISoloScreen* challenge = GetSoloScreen()) challenge->EndSoloCleanup();
 }
 
 Mp3Slot* MainGameScreen::GetSongSlot() const {
@@ -586,7 +588,8 @@ bool MainGameScreen::FindInspiradoIcon(Gantry::Vector2& uiPoint) const {
 // ---- entry points ----
 
 void MainGameScreen::OpenShop(const char* category, const char* item, UIController* parent) {
-    if (auto* shop = dynamic_cast<Shop*>(GetChild(HubChild::Shop))) shop->OpenOnCategory(category ? category : "", item ? item : "");
+    if (auto* shop = dynamic_cast<IStoreScreen*>(GetChild(HubChild::Shop)))
+        shop->OpenOnCategory(category ? category : "", item ? item : "");
     (parent != nullptr ? parent : this)->PushChild(GetChild(HubChild::Shop));
 }
 
@@ -609,27 +612,28 @@ void MainGameScreen::CloseFrontEnd() {
 }
 
 void MainGameScreen::OpenShopForUnlock(const std::string& item) {
-    auto* shop = dynamic_cast<Shop*>(GetChild(HubChild::Shop));
+    auto* shop = dynamic_cast<IStoreScreen*>(GetChild(HubChild::Shop));
     if (shop == nullptr) return;
     UIController* bandManager = GetChild(HubChild::BandManager);
     shop->OpenForUnlock(item, bandManager != nullptr && bandManager->IsOpen() ? bandManager : this);
 }
 
 void MainGameScreen::UpdateShopBadges() {
-    if (auto* shop = dynamic_cast<Shop*>(GetChild(HubChild::Shop))) shop->RefreshNewItemBadges();
+    if (auto* shop = dynamic_cast<IStoreScreen*>(GetChild(HubChild::Shop))) shop->RefreshNewItemBadges();
 }
 
 bool MainGameScreen::IsShopOpen() const {
-    auto* shop = dynamic_cast<const Shop*>(GetChild(HubChild::Shop));
+    auto* shop = dynamic_cast<const IStoreScreen*>(GetChild(HubChild::Shop));
     return shop != nullptr && shop->IsStoreOpen();
 }
 
 void MainGameScreen::ShowAssignHandHintNow() {
-    if (auto* assign = dynamic_cast<AssignMusicians*>(GetChild(HubChild::AssignMusicians))) assign->ShowHandHintNow();
+    if (auto* assign = dynamic_cast<IAssignScreen*>(GetChild(HubChild::AssignMusicians)))
+        assign->ShowHandHintNow();
 }
 
 bool MainGameScreen::IsAssignTouchActive() const {
-    auto* assign = dynamic_cast<const AssignMusicians*>(GetChild(HubChild::AssignMusicians));
+    auto* assign = dynamic_cast<const IAssignScreen*>(GetChild(HubChild::AssignMusicians));
     return assign != nullptr && assign->IsTouchActive();
 }
 
@@ -648,12 +652,12 @@ void MainGameScreen::CloseWaitingIndicator() {
 }
 
 void MainGameScreen::RefreshStartScreen() {
-    if (auto* start = dynamic_cast<StartScreen*>(GetChild(HubChild::Start))) start->ResetOnlineReady();
+    if (auto* start = dynamic_cast<IStartScreen*>(GetChild(HubChild::Start))) start->ResetOnlineReady();
 }
 
 void MainGameScreen::ShowAccountConflict(const std::string& first, const std::string& second) {
     UIController* accounts = GetChild(HubChild::Accounts);
-    if (auto* screen = dynamic_cast<AccountsScreen*>(accounts)) screen->SetAccounts(first, second);
+    if (auto* screen = dynamic_cast<IAccountsScreen*>(accounts)) screen->SetAccounts(first, second);
     accounts->EnsureBuilt();
     PushChild(accounts);
 }
@@ -670,7 +674,7 @@ void MainGameScreen::ReturnToHubAfterReply() {
 void MainGameScreen::ShowStarterBandChoice(const std::vector<MusicianHandle*>& candidates) {
     UIController* login = GetChild(HubChild::Login);
     login->EnsureBuilt();
-    if (auto* choice = dynamic_cast<Login*>(login); choice != nullptr && !login->IsOpen())
+    if (auto* choice = dynamic_cast<IStarterBandChoice*>(login); choice != nullptr && !login->IsOpen())
         choice->ShowStarterBandChoice(candidates);
     PushChild(login);
 }
@@ -703,7 +707,8 @@ void MainGameScreen::CloseShop() {
 }
 
 void MainGameScreen::ShowImportArrived(const std::string& item) {
-    if (auto* shop = dynamic_cast<Shop*>(GetChild(HubChild::Shop))) shop->OpenForImportArrived(item, this);
+    if (auto* shop = dynamic_cast<IStoreScreen*>(GetChild(HubChild::Shop)))
+        shop->OpenForImportArrived(item, this);
 }
 
 bool MainGameScreen::IsImportNoticeSuppressed() {
@@ -720,7 +725,7 @@ bool MainGameScreen::IsHubIdle() {
 }
 
 bool MainGameScreen::IsHireTimerRunning() {
-    auto* manager = dynamic_cast<const BandManager*>(GetChild(HubChild::BandManager));
+    auto* manager = dynamic_cast<const IHireTimerHolder*>(GetChild(HubChild::BandManager));
     return manager == nullptr || !manager->HoldsHireTimers();
 }
 
@@ -736,8 +741,9 @@ bool MainGameScreen::IsStartScreenOpen() {
 }
 
 bool MainGameScreen::IsStartScreenSettled() const {
-    const auto* start = dynamic_cast<const StartScreen*>(GetChild(HubChild::Start));
-    return start != nullptr && start->IsOpen() && start->IsOnlineReady();
+    const UIController* child = GetChild(HubChild::Start);
+    const auto* start = dynamic_cast<const IStartScreen*>(child);
+    return start != nullptr && child->IsOpen() && start->IsOnlineReady();
 }
 
 intptr_t MainGameScreen::GetTopController() {

@@ -18,6 +18,7 @@
 #include "Source/Game/Screens/Hub/HubCounters.h"
 #include "Source/Game/Screens/Hub/HubHud.h"
 #include "Source/Game/Screens/Hub/HubNotifications.h"
+#include "Source/Game/Screens/Common/HubChildSeams.h"
 #include "Source/Game/Screens/Common/HubPartSeams.h"
 #include "Source/Game/Screens/Hub/HubPickups.h"
 #include "Source/Game/Screens/Hub/HubSongFlow.h"
@@ -69,7 +70,10 @@ struct HubChildInfo {
 };
 const HubChildInfo& GetHubChildInfo(HubChild child);
 
-class MainGameScreen : public UIController, public GameEventListener, public IMainGameScreen {
+class MainGameScreen : public UIController,
+                       public GameEventListener,
+                       public IMainGameScreen,
+                       public IScreenHost {
 public:
     static constexpr const char* kSequenceName = "MainGameScreen";
     static constexpr const char* kHudScreen = "PlayerAttributes";
@@ -145,7 +149,13 @@ public:
     Mp3Slot* GetSongSlot() const;
     void ShowSongSlotRaised();
     // The solo screen, told that it opens under this hub; null while a stand-in.
-    ChallengeScreen* GetChallenge();
+    ISoloScreen* GetSoloScreen();
+    // The same as the screen's own class, for the families above the hub
+    // that know it (the hub itself only names it).
+    template <class Screen = ChallengeScreen>
+    Screen* GetChallenge() {
+        return dynamic_cast<Screen*>(GetSoloScreen());
+    }
     // The studio's solo intro has ended: the game starts.
     void StartSolo();
     // After a solo game: the solo screen forgets its musician and restores the studio.
@@ -205,7 +215,7 @@ public:
     // The inspirado button's centre in UI design units; false while it is not
     // on screen (not built, switched off, or under a sub-screen).
     bool FindInspiradoIcon(Gantry::Vector2& uiPoint) const;
-    const ScreenSeams& GetSeams() const { return seams_; }
+    const ScreenSeams& GetSeams() const override { return seams_; }
 
     HubCounters& GetCounters() { return counters_; }
     HubWidgets& GetWidgets() { return widgets_; }
@@ -294,5 +304,14 @@ private:
     std::vector<UIController*> pendingPopups_;
     bool resetting_ = false;
 };
+
+// The hub a screen opened under, or null: the host the shared steps find
+// (PopupSteps::HostOf, FrontEnd::HostOf), as the hub.
+namespace PopupSteps {
+MainGameScreen* HubOf(const UIController& popup);
+}
+namespace FrontEnd {
+MainGameScreen* HubOf(const UIController* controller);
+}
 
 }  // namespace Tunemoor

@@ -8,7 +8,6 @@
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
-#include "Source/Game/Screens/Band/ChallengeScreen.h"
 #include "Source/Game/Screens/Hub/HubCounters.h"
 #include "Source/Game/Screens/Hub/HubPaths.h"
 #include "Source/Game/Screens/Hub/HubWidgets.h"
@@ -131,7 +130,7 @@ constexpr int32_t kSoundExpandCollapse = 77;
 // to solo); a stand-in child is simply opened again.
 void ReopenChallenge(MainGameScreen& hub) {
     UIController* child = hub.GetChild(HubChild::Challenge);
-    if (auto* challenge = dynamic_cast<ChallengeScreen*>(child)) {
+    if (auto* challenge = dynamic_cast<ISoloScreen*>(child)) {
         challenge->SetHub(&hub);
         challenge->OpenForMusician(nullptr);
     } else if (child != nullptr) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Source/Game/Screens/Common/BandManagerSeams.h"
+#include "Source/Game/Screens/Common/HubChildSeams.h"
 #include "Source/Game/Content/StoreCatalogue.h"
 #include "Source/Game/Content/StoreCondition.h"
 #include "Source/Game/Screens/Common/ScreenUses.h"
@@ -77,7 +78,10 @@ public:
     virtual bool RevealProp(const std::string& name) = 0;
 };
 
-class Shop : public UIController, public RecyclingListRowProvider, public IKeepParentScreen {
+class Shop : public UIController,
+             public RecyclingListRowProvider,
+             public IKeepParentScreen,
+             public IStoreScreen {
 public:
     static constexpr const char* kShopScreen = "Shop";
     static constexpr const char* kImportScreen = "Import";
@@ -100,20 +104,20 @@ public:
     std::string GetScreenFileName() const override { return kShopScreen; }
 
     // ---- entry points ----
-    void OpenOnCategory(const std::string& category, const std::string& item);
+    void OpenOnCategory(const std::string& category, const std::string& item) override;
     // Pushed under the hub (null: the previous parent, else nothing).
-    void OpenForImportArrived(const std::string& item, UIController* hub);
+    void OpenForImportArrived(const std::string& item, UIController* hub) override;
     // Pushed under the band manager, which stays open below the store.
-    void OpenForUnlock(const std::string& item, UIController* bandManager);
-    void OnPurchasesRestored();
+    void OpenForUnlock(const std::string& item, UIController* bandManager) override;
+    void OnPurchasesRestored() override;
     void HideAnnouncement();
     void UpdateNewItemBadges();
     // The badges by the back end's inventory of now: a shut store's items
     // date from its last opening, before anything unlocked since.
-    void RefreshNewItemBadges();
-    bool IsStoreOpen() const { return isOpen_; }
-    bool IsImportArrivedMode() const { return importArrivedMode_; }
-    bool IsUnlockMode() const { return unlockMode_; }
+    void RefreshNewItemBadges() override;
+    bool IsStoreOpen() const override { return isOpen_; }
+    bool IsImportArrivedMode() const override { return importArrivedMode_; }
+    bool IsUnlockMode() const override { return unlockMode_; }
     // A restore the purchase service accepted and the back end, able to credit
     // it now, has not yet reported; the store takes no input meanwhile.
     bool IsRestorePending() const { return restorePending_; }

@@ -1,4 +1,4 @@
-#include "Source/Game/Screens/Band/ContextualMenu.h"
+#include "Source/Game/Screens/Hub/ContextualMenu.h"
 
 namespace Tunemoor {
 

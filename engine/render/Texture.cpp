@@ -315,13 +315,7 @@ void Texture2D::Load() {
             return;
         }
     }
-    m_format = image->Format;
-    m_format.pixelFormat = row->pixelFormat;
-    m_format.levelCount = 1;
-    m_hasAlpha = own.HasChannel(PixelChannel::Alpha) ? 1 : 0;
-    m_auxPairs = image->AuxPairs;
-    m_auxShorts = image->AuxShorts;
-    m_auxValue = image->AuxValue;
+    AdoptFormatOf(*image, *row);
 
     RenderDevice& device = RenderDevice::GetInstance();
     device.Lock();
@@ -384,6 +378,18 @@ private:
 
 }  // namespace
 
+// The texture takes the image's size and extras, one level in the GL row's
+// pixel format; its alpha is the image's own.
+void Texture2D::AdoptFormatOf(const TextureImage& image, const GLTextureFormat& row) {
+    m_format = image.Format;
+    m_format.pixelFormat = row.pixelFormat;
+    m_format.levelCount = 1;
+    m_hasAlpha = image.Format.pixelFormat.HasChannel(PixelChannel::Alpha) ? 1 : 0;
+    m_auxPairs = image.AuxPairs;
+    m_auxShorts = image.AuxShorts;
+    m_auxValue = image.AuxValue;
+}
+
 Texture2D::StripLoad Texture2D::LoadInStrips() {
     // A power-of-two file passes its wrapper unchanged, so its bytes are
     // the texture's.
@@ -409,13 +415,7 @@ Texture2D::StripLoad Texture2D::LoadInStrips() {
     const size_t rowBytes = size_t(f.width) * size_t(own.BitsPerPixel() / 8);
     if (rowBytes == 0 || firstSize < rowBytes * f.height) return StripLoad::NotUsed;
 
-    m_format = f;
-    m_format.pixelFormat = row->pixelFormat;
-    m_format.levelCount = 1;
-    m_hasAlpha = own.HasChannel(PixelChannel::Alpha) ? 1 : 0;
-    m_auxPairs = image->AuxPairs;
-    m_auxShorts = image->AuxShorts;
-    m_auxValue = image->AuxValue;
+    AdoptFormatOf(*image, *row);
 
     RenderDevice& device = RenderDevice::GetInstance();
     const int w = f.width, h = f.height;

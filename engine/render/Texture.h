@@ -116,6 +116,7 @@ private:
     void OnSourceChanged();
     void OnSourceRegionChanged(int32_t x, int32_t y, int32_t width, int32_t height);
     bool Upload(const TextureImage& image, const GLTextureFormat& row);
+    void AdoptFormatOf(const TextureImage& image, const GLTextureFormat& row);
     enum class StripLoad { NotUsed, Loaded, Damaged, UploadFailed };
     StripLoad LoadInStrips();
 

@@ -86,6 +86,15 @@ protected:
         for (int i = 0; i < n; ++i) game->Update(kStep);
     }
     virtual void BeforeStart() {}
+    // The bundle mounted as the binary mounts it, and the UI start-up's
+    // particles loaded from it; the caller removes the source.
+    static Gantry::StdioFileSource* MountBundleWithParticles() {
+        auto* bundle = new Gantry::StdioFileSource;
+        bundle->SetBasePath(TUNEMOOR_APP_BUNDLE "/DataIOS", true);
+        Gantry::FileSystem::GetInstance().AddSource(bundle, Gantry::HashName("data"), 6);
+        Tunemoor::AppGameUIStartup().InitParticles();
+        return bundle;
+    }
 
     RecordingSoundOutput sound;  // before the game starts: the manager takes it when made
     GameTesting::ScopedTimeService time;
@@ -145,11 +154,8 @@ TEST_F(StartupPartsTest, MusicFadesAndMutesThroughTheAudioManagerAndTheModelPlay
 }
 
 TEST_F(StartupPartsTest, TheUIStartUpLoadsTheParticlesAndTheGamesUpdateStepsThem) {
-    auto* bundle = new Gantry::StdioFileSource;
-    bundle->SetBasePath(TUNEMOOR_APP_BUNDLE "/DataIOS", true);
-    Gantry::FileSystem::GetInstance().AddSource(bundle, Gantry::HashName("data"), 6);
+    Gantry::StdioFileSource* bundle = MountBundleWithParticles();
     Gantry::ParticleEffectManager& particles = Gantry::ParticleEffectManager::GetInstance();
-    Tunemoor::AppGameUIStartup().InitParticles();
     ASSERT_NE(particles.GetSystem(), nullptr);
     // Slow confetti emits for 2.5 s; once its last particle (3 s of life)
     // is gone, the emitter goes back to the pool.
@@ -167,11 +173,8 @@ TEST_F(StartupPartsTest, TheUIStartUpLoadsTheParticlesAndTheGamesUpdateStepsThem
 // record button among them) are effects the bundle holds: an unknown effect
 // starts nothing, and nothing is drawn.
 TEST_F(StartupPartsTest, EveryHubButtonFlameIsAnEffectOfTheBundle) {
-    auto* bundle = new Gantry::StdioFileSource;
-    bundle->SetBasePath(TUNEMOOR_APP_BUNDLE "/DataIOS", true);
-    Gantry::FileSystem::GetInstance().AddSource(bundle, Gantry::HashName("data"), 6);
+    Gantry::StdioFileSource* bundle = MountBundleWithParticles();
     Gantry::ParticleEffectManager& particles = Gantry::ParticleEffectManager::GetInstance();
-    Tunemoor::AppGameUIStartup().InitParticles();
     ASSERT_NE(particles.GetSystem(), nullptr);
     for (int32_t i = 0; i < Tunemoor::kHubFlameCount; ++i) {
         const char* effect = Tunemoor::HubWidgets::FlameEffectName(i);

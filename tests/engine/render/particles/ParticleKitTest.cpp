@@ -42,7 +42,7 @@ protected:
 TEST_F(OurKit, LoadsTheSampleEffects) {
     ParticleSystem system(64);
     ASSERT_TRUE(system.Load("particles/particles.ptc", ParticleLoadOptions()));
-    EXPECT_EQ(system.GetPrototypeCount(), 12u);
+    EXPECT_EQ(system.GetPrototypeCount(), 18u);  // twelve effects and the hub's six button flames
     for (const char* name : {"confettiSlow", "confettiFast", "drinkExplossion", "soloMiddle", "soloFogBack",
                              "soloFront", "Fireworks4_2", "trainingLevelUp_Polish"}) {
         EXPECT_NE(system.CreateEmitter(AsciiString(name), 2, nullptr), nullptr) << name;

@@ -30,7 +30,6 @@
 namespace Tunemoor {
 
 class BandModel;
-class ChallengeScreen;
 class Mp3Slot;
 class UISequence;
 
@@ -150,12 +149,6 @@ public:
     void ShowSongSlotRaised();
     // The solo screen, told that it opens under this hub; null while a stand-in.
     ISoloScreen* GetSoloScreen();
-    // The same as the screen's own class, for the families above the hub
-    // that know it (the hub itself only names it).
-    template <class Screen = ChallengeScreen>
-    Screen* GetChallenge() {
-        return dynamic_cast<Screen*>(GetSoloScreen());
-    }
     // The studio's solo intro has ended: the game starts.
     void StartSolo();
     // After a solo game: the solo screen forgets its musician and restores the studio.

@@ -128,7 +128,7 @@ TEST_F(HubStepsTest, TheHomeTabLeavesTheSlidersLayerWhenItIsBack) {
 // the song's window.
 TEST_F(HubStepsTest, TheSoloButtonGreysWhenTheSongHasNoSolosLeft) {
     server->SetStat("inspirado", 100);
-    ChallengeScreen* challenge = hub->GetChallenge();
+    auto* challenge = dynamic_cast<ChallengeScreen*>(hub->GetSoloScreen());
     ASSERT_NE(challenge, nullptr);
     model->SetPhase(kPhaseRecording);
     challenge->ResetSoloedMusicians();
@@ -171,7 +171,7 @@ TEST_F(HubSoloArtTest, WhileASongRecordsTheSoloButtonWearsTheSoloArt) {
     for (const char* name : {"nano_button_solo.png", "nano_button_solo_grey.png"})
         ASSERT_TRUE(cache.GetSpriteFrame(name)) << name << " is on no loading sheet";
     server->SetStat("inspirado", 100);
-    ChallengeScreen* challenge = hub->GetChallenge();
+    auto* challenge = dynamic_cast<ChallengeScreen*>(hub->GetSoloScreen());
     ASSERT_NE(challenge, nullptr);
     auto* solo = dynamic_cast<Gantry::ComponentTexture*>(Find(kSoloButton));
     ASSERT_NE(solo, nullptr);

@@ -47,11 +47,14 @@ constexpr int kPanelColourSlack = 24;
 constexpr const char* kSpaItem = "the_leaker";
 constexpr const char* kSpaStat = "recspalevel";
 constexpr const char* kSpaNode = "spa_1";
-// The hint that asks for a tired musician in the spa, the energy it is asked
-// for, and the mouse's steps across the room.
-constexpr const char* kSpaHint = "RechargeChallengeC";
-constexpr float kSpaTiredEnergy = 2.0f;
+// The energy of the tired musician sent to the spa (one point short of full),
+// and the mouse's steps across the room.
+constexpr float kSpaTiredEnergy = 6.0f;
 constexpr int kSpaDragSteps = 12;
+// One point of rest at the first spa takes a minute; the cap leaves room.
+constexpr int kSpaRestFrames = 75 * kFramesPerSecond;
+constexpr const char* kHintPanel = ".Hints.ScreenAnchor.AssBoxPanel";
+constexpr const char* kDrinkOption = ".ContextualMenu.ContextualScreen.Menu.Drink.button";
 constexpr const char* kManagerHire = ".BandManager@ButtonGroup@Hire";
 constexpr const char* kManagerHirePanel = ".BandManager@HirePanel";
 constexpr const char* kManagerCampaigns = ".BandManager@HirePanel.AuditionButtons@AuditionType_";
@@ -75,6 +78,12 @@ constexpr int32_t kEarnedCash = 20000;
 constexpr int32_t kEarnedDrinks = 30;
 // The step the game records once the tutorial's quests hand the studio over.
 constexpr int32_t kTutorialOver = 13;
+// The tutorial's spa and drink steps: the tub bought, the rest asked for, the
+// drink asked for, the drink given.
+constexpr int32_t kTutorialSpaBought = 9;
+constexpr int32_t kTutorialSpaAsked = 10;
+constexpr int32_t kTutorialDrinkAsked = 11;
+constexpr int32_t kTutorialDrinkGiven = 12;
 
 int32_t Stat(const char* name) {
     return LocalScriptServer::GetInstance()->GetStat(name);
@@ -129,21 +138,36 @@ void GamePlayThrough::ExpectTheAnnouncementOnItsPanel() {
     }
 }
 
-// The spa hint, shown as the tutorial shows it once the tub is bought: the
-// giant hand slides from a musician to the tub, and a tired musician dragged
-// there with the mouse goes to rest in it.
+// The tutorial's spa step as the game walks it once the tub is bought: the
+// quests' close asks for a rest, the giant hand slides from a musician to the
+// tub, a tired musician dragged there with the mouse rests in it while the
+// next hint (the drink) cuts the spa hint, and the drink hint leads on to the
+// quests button, whose press closes the hints and gives the hub back.
 void GamePlayThrough::SpaRest() {
     StudioScene* studio = session_->GetParts().GetStudioScene();
     ASSERT_NE(studio, nullptr);
     SceneNode* spa = studio->FindRoomNode(kSpaNode);
     ASSERT_NE(spa, nullptr);
     ASSERT_TRUE(spa->IsVisible()) << "the spa is not bought";
-    EventBus::GetInstance()->Post(kSpaHint, 0);
-    ASSERT_TRUE(FramesUntil([&] { return IsReady(kHintMain); }, 3 * kFramesPerSecond, "the spa hint"));
-    ASSERT_TRUE(TapComponent(kHintMain));
-    ASSERT_TRUE(FramesUntil([&] { return studio->GetHintFrom() != nullptr; }, 3 * kFramesPerSecond,
-                            "the hand over the room"));
+    BandModel* model = BandModel::GetInstance();
+    // The step the store's close records when the tub was the tutorial's purchase.
+    model->SetStat(kTutorialStat, kTutorialSpaBought);
+    auto* quests = static_cast<QuestsScreen*>(Hub().GetChild(HubChild::Quests));
+    ASSERT_TRUE(TapComponent(kQuestsButton));
+    ASSERT_TRUE(FramesUntil([&] { return quests->IsOpen() && IsReady(kQuestsOk); }, 5 * kFramesPerSecond,
+                            "the quests' OK"));
+    ASSERT_TRUE(TapComponent(kQuestsOk));
+    ASSERT_TRUE(FramesUntil([&] { return !quests->IsOpen(); }, 5 * kFramesPerSecond, "the quests' close"));
+    EXPECT_EQ(Stat(kTutorialStat), kTutorialSpaAsked);
+    // The rest hint and its continuation; the OK of the second lets the room run.
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            TapHintsAway();
+            return studio->GetHintFrom() != nullptr;
+        },
+        10 * kFramesPerSecond, "the hand over the room"));
     EXPECT_EQ(studio->GetHintTo(), spa) << "the hand does not point at the spa";
+    EXPECT_NE(model->GetPauseReasons() & kPauseHint, 0u) << "the spa hint's popup is not open";
     auto* actor = dynamic_cast<MusicianActor*>(studio->GetHintFrom());
     ASSERT_NE(actor, nullptr) << "the hand does not start at a musician";
     MusicianHandle* musician = actor->GetMusician();
@@ -157,15 +181,63 @@ void GamePlayThrough::SpaRest() {
     Drag(UiPointOfStudioNode(studio, actor), UiPointOfStudioNode(studio, spa), kSpaDragSteps);
     EXPECT_EQ(musician->stateCode, static_cast<uint32_t>(kRoleRecSpa)) << "the drop on the tub was not taken; "
                                                                        << DescribeGame();
+    EXPECT_EQ(Stat(kTutorialStat), kTutorialDrinkAsked);
+    // The drink hint cuts the spa hint's open popup.
+    ASSERT_TRUE(FramesUntil([&] { return IsReady(kHintMain); }, 3 * kFramesPerSecond, "the drink hint"));
     Frames(2.0f);
     const RoomLocation* place = studio->GetRoom()->GetSlots().FindHeldLocation(musician);
     ASSERT_NE(place, nullptr) << "the resting musician has no place";
     EXPECT_EQ(place->sprite.Get(), spa) << "the resting musician is not in the spa";
     KeepShot("hub_spa_rest");
-    // The tutorial's next step takes the hint away as a load does: the hub's
-    // later steps need the room free of it.
-    Hub().ClearQueuedHints();
-    studio->RestoreInteraction();
+    std::printf("[ hub ] resting: pause %#x, energy %.1f, rest quest %d\n", model->GetPauseReasons(),
+                record->energy, Stat("quest_rest_100"));
+    // The tub refills him while the hint's popup holds the band model.
+    ASSERT_TRUE(FramesUntil([&] { return record->energy >= kFullEnergy; }, kSpaRestFrames, "a full rest"));
+    EXPECT_NE(model->GetPauseReasons() & kPauseHint, 0u);
+    std::printf("[ hub ] rested: pause %#x, rest quest %d, quests", model->GetPauseReasons(), Stat("quest_rest_100"));
+    for (int i = 0; i < 3; ++i) {
+        QuestRecord* q = LocalScriptServer::GetInstance()->GetActiveQuests()[i];
+        std::printf(" %s", q != nullptr ? q->key.c_str() : "-");
+    }
+    std::printf("\n");
+
+    // The drink hint's OK: the hand points at a tired musician, whose menu gives the drink.
+    ASSERT_TRUE(TapComponent(kHintMain));
+    ASSERT_TRUE(FramesUntil([&] { return studio->GetHintFrom() != nullptr; }, 3 * kFramesPerSecond,
+                            "the hand at a tired musician"));
+    TapStudioNode(studio, studio->GetHintFrom());
+    ASSERT_TRUE(FramesUntil([&] { return IsReady(kDrinkOption); }, 3 * kFramesPerSecond, "the drink option"));
+    ASSERT_TRUE(TapComponent(kDrinkOption));
+    ASSERT_TRUE(FramesUntil([&] { return Stat(kTutorialStat) == kTutorialDrinkGiven && IsReady(kHintMain); },
+                            5 * kFramesPerSecond, "the drink's thanks"));
+    ASSERT_TRUE(TapComponent(kHintMain));
+    // Its OK slides the panel away and raises the quests button over the popup.
+    ASSERT_TRUE(FramesUntil([&] { return !IsShown(kHintPanel) && IsReady(kQuestsButton); }, 3 * kFramesPerSecond,
+                            "the quests button"));
+    Frames(0.5f);
+    ASSERT_TRUE(TapComponent(kQuestsButton));
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            TapHintsAway();
+            if (quests->IsOpen() && IsReady(kQuestsOk)) TapComponent(kQuestsOk);
+            return !quests->IsOpen() && !IsReady(kHintMain) && model->GetPauseReasons() == 0 &&
+                   IsReady(kStoreButton);
+        },
+        20 * kFramesPerSecond, "the hub after the drink's quests"))
+        << "tutorial " << Stat(kTutorialStat) << "; " << DescribeGame();
+    // The quests hand the studio over only with a second quest to show; this
+    // band skipped its first song and holds one, so the step stays where the
+    // drink left it and is recorded over again as the road's start records
+    // the hand-over, the hub reset as after a load.
+    EXPECT_EQ(Stat(kTutorialStat), kTutorialDrinkGiven);
+    model->SetStat(kTutorialStat, kTutorialOver);
+    Hub().OnGameReset();
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            TapHintsAway();
+            return !IsReady(kHintMain) && IsReady(kStoreButton) && IsReady(kBandButton);
+        },
+        3 * kFramesPerSecond, "the hub handed over again"));
     Frames(0.5f);
 }
 

@@ -34,7 +34,7 @@ void SetBatchAttribute(ShaderProgram* program, ShaderProgram::Location which, in
 // Every vertex's alpha is 255 and the texture is opaque over the
 // vertices' texture coordinates.
 bool SamplesOnlyOpaque(const Texture& texture, const UIVertex* vertices, int count) {
-    const TextureOpacity* opacity = FindTextureOpacity(&texture);
+    const TextureOpacity* opacity = texture.GetOpacity();
     if (opacity == nullptr) return false;
     float u0 = vertices[0].u, u1 = u0, v0 = vertices[0].v, v1 = v0;
     for (int i = 0; i < count; ++i) {
@@ -56,7 +56,7 @@ bool AllClear(const UIVertex* vertices, int count) {
 
 // The texture is opaque over the rectangle.
 bool SamplesOnlyOpaque(const Texture& texture, float u0, float v0, float u1, float v1) {
-    const TextureOpacity* opacity = FindTextureOpacity(&texture);
+    const TextureOpacity* opacity = texture.GetOpacity();
     return opacity != nullptr && opacity->SamplesOpaque(u0, v0, u1, v1);
 }
 

@@ -180,7 +180,6 @@ SmartPtr<Texture> Texture2D::CreateDeferred(TextureSource* source, int kind, int
 }
 
 Texture::~Texture() {
-    SetTextureOpacity(this, nullptr);
     TextureMeshCache::OnTextureDestroyed(this);
 }
 
@@ -335,7 +334,7 @@ void Texture2D::Load() {
         opacity = TextureOpacity::FromRGBA8(pixels, size, m_format.width, m_format.height, wrap(device.GetWrapS()),
                                             wrap(device.GetWrapT()));
     }
-    SetTextureOpacity(this, std::move(opacity));
+    m_opacity = std::move(opacity);
     if (!ok) {
         // Drop the name so that the next Bind tries again.
         report("upload failed, will retry");

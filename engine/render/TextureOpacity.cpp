@@ -3,42 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <mutex>
-#include <unordered_map>
 
 namespace Gantry {
-namespace {
-
-// A texture may go on whichever thread drops its last reference.
-struct OpacityTable {
-    std::mutex lock;
-    std::unordered_map<const Texture*, std::unique_ptr<TextureOpacity>> maps;
-};
-
-OpacityTable& Opacities() {
-    static OpacityTable table;
-    return table;
-}
-
-}  // namespace
-
-void SetTextureOpacity(const Texture* texture, std::unique_ptr<TextureOpacity> opacity) {
-    OpacityTable& table = Opacities();
-    std::lock_guard<std::mutex> hold(table.lock);
-    if (opacity) {
-        table.maps[texture] = std::move(opacity);
-    } else {
-        table.maps.erase(texture);
-    }
-}
-
-const TextureOpacity* FindTextureOpacity(const Texture* texture) {
-    OpacityTable& table = Opacities();
-    std::lock_guard<std::mutex> hold(table.lock);
-    if (table.maps.empty()) return nullptr;
-    auto it = table.maps.find(texture);
-    return it != table.maps.end() ? it->second.get() : nullptr;
-}
 
 std::unique_ptr<TextureOpacity> TextureOpacity::FromRGBA8(const uint8_t* pixels, size_t byteCount, int width,
                                                           int height, Wrap wrapS, Wrap wrapT) {

@@ -10,8 +10,6 @@
 
 namespace Gantry {
 
-class Texture;
-
 class TextureOpacity {
 public:
     // Runs beyond this many are not kept: a texture that scattered has no map.
@@ -55,11 +53,5 @@ private:
     std::vector<uint32_t> rowStart_;  // height + 1 offsets into runs_
     std::vector<uint16_t> runs_;      // [begin, end) column pairs, ascending
 };
-
-// The opacity read when a texture last loaded its pixels, kept beside the
-// texture until it loads again or goes. Null forgets it.
-void SetTextureOpacity(const Texture* texture, std::unique_ptr<TextureOpacity> opacity);
-// Null while a texture's opacity is unknown (not loaded, not 8-bit RGBA).
-const TextureOpacity* FindTextureOpacity(const Texture* texture);
 
 }  // namespace Gantry

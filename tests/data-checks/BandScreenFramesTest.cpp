@@ -26,6 +26,7 @@
 #include "Source/Game/Screens/Hub/AwardPopup.h"
 #include "Source/Game/Screens/Band/ChallengeScreen.h"
 #include "Source/Game/Screens/Hub/HintTable.h"
+#include "Source/Game/UI/ComponentBorderedBox.h"
 #include "Source/Game/State/SongRecord.h"
 
 namespace {
@@ -536,4 +537,98 @@ TEST(ScreenFrames, EveryTextFieldLiesOnAField) {
         }
     });
     EXPECT_GE(checked, 2);
+}
+
+namespace {
+
+// Each frame's size in pixels, by frame name.
+std::map<std::string, std::array<double, 2>> FrameSizes() {
+    std::map<std::string, std::array<double, 2>> sizes;
+    for (const auto& entry : std::filesystem::directory_iterator(TUNEMOOR_SOURCE_DIR "/data/sheets")) {
+        std::ifstream in(entry.path());
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream words(line);
+            std::string keyword, name, size;
+            words >> keyword >> name >> size;
+            const size_t x = size.find('x');
+            if (keyword != "frame" || x == std::string::npos) continue;
+            sizes[name] = {std::stod(size.substr(0, x)), std::stod(size.substr(x + 1))};
+        }
+    }
+    return sizes;
+}
+
+}  // namespace
+
+// A list lays its entries one under the other at the entry's own height: a
+// part of an entry template below (or beside) the template's box is drawn
+// over the next entry (the training list's price over the next name) or cut.
+TEST(ScreenFrames, EveryListEntryHoldsItsParts) {
+    int checked = 0;
+    ForEachScreenFile([&](const std::string& file, const pugi::xml_document& doc) {
+        for (const pugi::xpath_node& hit : doc.select_nodes("//component[@type='ComponentVEKList']/component")) {
+            const pugi::xml_node entry = hit.node();
+            if (std::string(entry.attribute("Id").as_string()).find("Prototype") == std::string::npos) continue;
+            const std::array<double, 4> box = ScreenBox(entry);
+            for (const pugi::xml_node part : entry.children("component")) {
+                ++checked;
+                const std::array<double, 4> at = ScreenBox(part);
+                EXPECT_TRUE(at[0] >= 0 && at[1] >= 0 && at[0] + at[2] <= box[2] && at[1] + at[3] <= box[3])
+                    << file << ": " << entry.attribute("Id").as_string() << "." << part.attribute("Id").as_string()
+                    << " at " << at[0] << "," << at[1] << " (" << at[2] << "x" << at[3] << ") leaves its " << box[2]
+                    << "x" << box[3] << " entry";
+            }
+        }
+    });
+    EXPECT_GE(checked, 10);
+}
+
+// A bordered box draws its pieces tinted by its colour and nothing else: one
+// given a colour but no piece shows nothing (the training entries' boxes and
+// the training's bars did not draw).
+TEST(ScreenFrames, EveryColouredBorderedBoxNamesAPiece) {
+    int checked = 0;
+    ForEachScreenFile([&](const std::string& file, const pugi::xml_document& doc) {
+        for (const pugi::xpath_node& hit : doc.select_nodes("//component[@type='ComponentBorderedBox']")) {
+            const pugi::xml_node box = hit.node();
+            if (ScreenProperty(box, "boxColor").empty()) continue;
+            ++checked;
+            bool named = false;
+            for (int piece = 0; piece < Tunemoor::ComponentBorderedBox::kPieceCount; ++piece)
+                named = named ||
+                        !ScreenProperty(box, Tunemoor::ComponentBorderedBox::PieceName(
+                                                 static_cast<Tunemoor::ComponentBorderedBox::Piece>(piece)))
+                             .empty();
+            EXPECT_TRUE(named) << file << ": " << box.attribute("Id").as_string() << " has a colour but no piece";
+        }
+    });
+    EXPECT_GE(checked, 4);
+}
+
+// A capped sprite stretches its frame between the caps it names; without
+// caps it draws the frame at the frame's own size in its box's bottom-right
+// corner (the training's TRAIN! showed a small grey frame in a corner of
+// its box). Only a box of the frame's own size needs none.
+TEST(ScreenFrames, EveryCappedSpriteNamesItsCaps) {
+    // Their buttons still draw the frame uncapped; each leaves the list as it is framed.
+    const std::set<std::string> uncapped = {"SongComplete.xml", "SongSalesComplete.xml", "SongSettings.xml"};
+    const auto sizes = FrameSizes();
+    int checked = 0;
+    ForEachScreenFile([&](const std::string& file, const pugi::xml_document& doc) {
+        if (uncapped.count(file) == 1) return;
+        for (const pugi::xpath_node& hit : doc.select_nodes("//component[@type='ComponentCappedSprite']")) {
+            const pugi::xml_node sprite = hit.node();
+            const auto frame = sizes.find(ScreenProperty(sprite, "SpriteFrameName"));
+            if (frame == sizes.end()) continue;
+            ++checked;
+            const std::array<double, 4> box = ScreenBox(sprite);
+            const bool ownSize = box[2] == frame->second[0] && box[3] == frame->second[1];
+            EXPECT_TRUE(ownSize || (!ScreenProperty(sprite, "topLeft").empty() &&
+                                    !ScreenProperty(sprite, "bottomRight").empty()))
+                << file << ": " << sprite.parent().attribute("Id").as_string() << "."
+                << sprite.attribute("Id").as_string() << " draws " << frame->first << " in a " << box[2] << "x"
+                << box[3] << " box without caps";
+        }
+    });
+    EXPECT_GE(checked, 20);
 }

@@ -322,13 +322,17 @@ void TrainingScreen::OnTrainingSelected(int32_t index) {
         SetText(RequireComponent(ReplicaCost), text != nullptr ? text->GetValue().CStr() : "");
     }
     selectedIndex_ = index;
-    if (musician_ != nullptr && selected_ != nullptr) {
+    // The labels' look and the bars follow the training alone: the hub's
+    // button opens the screen before its musician is chosen, and the bars
+    // must stand laid out for the training all the same. The max marks are
+    // the musician's (set again when one is chosen).
+    if (selected_ != nullptr) {
         int32_t values[kAttributeCount] = {};
-        musician_->GetAttributes(values);
+        if (musician_ != nullptr) musician_->GetAttributes(values);
         int raised = 0;
         for (int a = 0; a < kAttributeCount; ++a) {
             Gantry::Component* label = IndexedChild(AttributeLabels, "Att_", a);
-            SetEnabled(Child(label, "MaxTex"), values[a] == kMaxAttributeValue);
+            if (musician_ != nullptr) SetEnabled(Child(label, "MaxTex"), values[a] == kMaxAttributeValue);
             const bool up = (selected_->attributeMask & (1u << a)) != 0;
             SetColour(label, up ? kWhite : kDimmed);
             raised += up ? 1 : 0;
@@ -741,6 +745,9 @@ void TrainingScreen::OnAnimationFinished(Gantry::Component*, const Gantry::Ascii
         PopupSteps::Play(SpeechBubble, "shrink");
     } else if (n == "finishTraining") {
         if (state_ == TrainingState::Idle) return;
+        // The stage the training played on leaves with it: the pickers are
+        // back where the chosen training and the portrait stood.
+        PopupSteps::SetEnabled(ReplicaArea, false);
         SetControlsInput(true);
         PopupSteps::SetInput(Panel, true);
         PopupSteps::SetEnabled(TrainAgainButton, false);

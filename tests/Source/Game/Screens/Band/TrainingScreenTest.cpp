@@ -267,6 +267,16 @@ TEST_F(TrainingScreenTest, ATrainingRunsOverTheBackEndFromStarsToDone) {
     // The header bar drops one segment per batch, from the energy before.
     EXPECT_EQ(Screen()->GetEnergyAtStart(), 7);
     ASSERT_TRUE(StepUntilState(TrainingState::Stars));
+    // One raised attribute: one bar shows, inside the stage that clips it.
+    const std::string bars = std::string(kStage) + ".BarsArea.AttributeArea_";
+    EXPECT_TRUE(IsEnabled(bars + "0"));
+    EXPECT_FALSE(IsEnabled(bars + "1"));
+    EXPECT_FALSE(IsEnabled(bars + "2"));
+    auto* bar = dynamic_cast<Gantry::ComponentVisual*>(Find(bars + "0"));
+    auto* stage = dynamic_cast<Gantry::ComponentVisual*>(Find(kStage));
+    ASSERT_TRUE(bar != nullptr && stage != nullptr);
+    EXPECT_GE(bar->GetWorldBounds().y0, stage->GetWorldBounds().y0);
+    EXPECT_LE(bar->GetWorldBounds().y1, stage->GetWorldBounds().y1);
     std::vector<int32_t> seen;
     while (Screen()->GetState() == TrainingState::Stars) {
         if (seen.empty() || seen.back() != Screen()->GetEnergyAtStart()) seen.push_back(Screen()->GetEnergyAtStart());
@@ -291,6 +301,8 @@ TEST_F(TrainingScreenTest, ATrainingRunsOverTheBackEndFromStarsToDone) {
     EXPECT_FALSE(Screen()->IsTrainingInProgress()) << "the train-again button took no press";
     ASSERT_TRUE(StepUntilState(TrainingState::Idle));
     EXPECT_TRUE(IsEnabled(kBackButton));
+    // The stage leaves with the training: the pickers show where it stood.
+    EXPECT_FALSE(IsEnabled(std::string(kTrainingScreenPanel) + ".TrainingTypeReplicaArea"));
     for (int i = 0; i < 60; ++i) {  // the train button pops back in
         ActionManager::GetInstance().Update(kFrame);
         Step();
@@ -298,6 +310,32 @@ TEST_F(TrainingScreenTest, ATrainingRunsOverTheBackEndFromStarsToDone) {
     EXPECT_TRUE(Press(kTrainButton));
     ASSERT_TRUE(StepUntilState(TrainingState::Done));
     EXPECT_EQ(CountPosted("firstTrainingGood"), 1);
+}
+
+// The hub's own button pushes the screen before a musician is chosen: the
+// labels and bars still follow the training it opens on (they stood as the
+// file laid them out, three bars for a one-attribute training).
+TEST_F(TrainingScreenTest, OpenedByTheHubButtonTheBarsAndLabelsFollowTheTraining) {
+    SetCash(5000);  // the screen opens on the dearest affordable: a one-attribute training
+    hub->PushChild(Screen());
+    ASSERT_TRUE(StepUntilAnimationEnded(".TrainingScreen", "slideIn"));
+    StepFrames(10);
+    const BandModel::TrainingType* training = Screen()->GetSelectedTraining();
+    ASSERT_NE(training, nullptr);
+    ASSERT_NE(Screen()->GetMusician(), nullptr);
+    int raised = 0;
+    for (int a = 0; a < TrainingScreen::kAttributeCount; ++a) {
+        const bool up = (training->attributeMask & (1u << a)) != 0;
+        raised += up ? 1 : 0;
+        auto* label = dynamic_cast<Gantry::ComponentVisual*>(
+            Find(std::string(kTrainingScreenPanel) + ".PanelOverlay.AttributeLabels.Att_" + std::to_string(a)));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->GetColour().a, up ? 255 : 80) << training->name << " attribute " << a;
+    }
+    ASSERT_LT(raised, 3) << training->name;
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(IsEnabled(std::string(kStage) + ".BarsArea.AttributeArea_" + std::to_string(k)), k < raised)
+            << training->name << " bar " << k;
 }
 
 TEST_F(TrainingScreenTest, TheResultBarkFollowsItsChance) {

@@ -582,6 +582,7 @@ public:
     void SpaRest();
     void BandManager();
     void Training();
+    void ExpectTrainingBackdrop();
     void QuestsAndInfo();
     void MenuSlider();
     void Restart();

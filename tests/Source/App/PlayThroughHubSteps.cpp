@@ -18,6 +18,8 @@
 #include "Source/Game/Screens/Store/Shop.h"
 #include "Source/Game/Screens/Band/TrainingScreen.h"
 #include "Source/Game/UI/ComponentVEKList.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/ui/components/ComponentTexture.h"
 
 namespace Tunemoor::PlayThrough {
 
@@ -70,6 +72,14 @@ constexpr const char* kTrainingPicker =
     ".TrainingScreen.ScreenAnchor.TrainingPanel.ClipFrame.PanelContentsBackground.TrainingSelectionArea."
     "TrainingPicker";
 constexpr const char* kTrainingBack = ".TrainingScreen.ScreenAnchor.TrainingPanel.HeaderArea.BackButton";
+constexpr const char* kTrainingPanel = ".TrainingScreen.ScreenAnchor.TrainingPanel";
+constexpr const char* kTrainingBackdrop = ".TrainingScreen.ScreenAnchor.TrainingPanel.Backdrop";
+constexpr const char* kTrainingStage = ".TrainingScreen.ScreenAnchor.TrainingPanel.TrainingTypeReplicaArea";
+constexpr const char* kTrainingBars =
+    ".TrainingScreen.ScreenAnchor.TrainingPanel.TrainingTypeReplicaArea.DuringTrainingArea.BarsArea.AttributeArea_";
+constexpr const char* kMusicianPicker =
+    ".TrainingScreen.ScreenAnchor.TrainingPanel.ClipFrame.PanelContentsBackground.MusicianSelectionArea."
+    "MusicianPicker";
 constexpr const char* kQuestsOk = ".QuestsScreen@ChallengesWindow@OKButton";
 constexpr const char* kInfoBack = ".InfoScreen.InfoPanel@BackButton";
 
@@ -355,8 +365,24 @@ void GamePlayThrough::BandManager() {
     EXPECT_TRUE(Hub().IsHireTimerRunning());
 }
 
+namespace {
+
+// A part lies wholly inside another, as the last frame laid them out.
+bool TrainingPartInside(Gantry::Component* part, Gantry::Component* whole) {
+    auto* p = dynamic_cast<Gantry::ComponentVisual*>(part);
+    auto* w = dynamic_cast<Gantry::ComponentVisual*>(whole);
+    if (p == nullptr || w == nullptr) return false;
+    const Gantry::UIRect r = p->GetWorldBounds(), b = w->GetWorldBounds();
+    return r.x0 >= b.x0 && r.x1 <= b.x1 && r.y0 >= b.y0 && r.y1 <= b.y1;
+}
+
+}  // namespace
+
 // The first musician the screen offers trains on the training it picks: the
-// cash goes and an ability rises.
+// cash goes and an ability rises. What the player must see is checked on the
+// way: the screen's own backdrop over the studio, the bars filling inside the
+// stage, the stage gone once the player chooses again, each attribute's one
+// level, and TRAIN! greyed with the price short in its entry without the cash.
 void GamePlayThrough::Training() {
     auto* training = static_cast<TrainingScreen*>(Hub().GetChild(HubChild::Training));
     ASSERT_TRUE(TapComponent(kTrainingButton));
@@ -367,6 +393,7 @@ void GamePlayThrough::Training() {
                    training->GetSelectedTraining() != nullptr;
         },
         3 * kFramesPerSecond, "the training's train button"));
+    ExpectTrainingBackdrop();
     MusicianHandle* musician = training->GetMusician();
     auto abilities = [&] {
         const MusicianRecord* r = musician->GetRecord();
@@ -380,6 +407,13 @@ void GamePlayThrough::Training() {
                             "the training's end", true));
     EXPECT_EQ(Stat("cash"), cashBefore - training->GetSelectedTraining()->cost);
     EXPECT_GT(abilities(), before) << "the training raised nothing";
+    for (int k = 0; k < training->GetBarCount(); ++k) {
+        const std::string bar = kTrainingBars + std::to_string(k);
+        EXPECT_TRUE(IsShown(bar)) << "bar " << k << " of " << training->GetBarCount() << " is not drawn";
+        EXPECT_TRUE(TrainingPartInside(Find(bar + ".ProgressBarHolder.ProgressBar.Bar"),
+                                       Find(std::string(kTrainingStage) + ".DuringTrainingArea")))
+            << "bar " << k << " fills outside the stage that clips it";
+    }
     ExpectScreenLike("hub_training_done");
     // The result stands until the player confirms it; then the controls come back.
     ASSERT_TRUE(FramesUntil(
@@ -389,6 +423,17 @@ void GamePlayThrough::Training() {
             return training->GetState() == TrainingState::Idle;
         },
         5 * kFramesPerSecond, "the training's result confirmed"));
+    EXPECT_FALSE(IsShown(kTrainingStage)) << "the training's stage stays over the pickers";
+    EXPECT_TRUE(IsShown(kTrainingPicker) && IsShown(kMusicianPicker));
+    // Each attribute shows its one level: the coming ones wait unseen.
+    for (int a = 0; a < TrainingScreen::kAttributeCount; ++a) {
+        const std::string label = std::string(kTrainingPanel) + ".PanelOverlay.AttributeLabels.Att_" + std::to_string(a);
+        for (const char* coming : {".Level_1", ".Level_2"}) {
+            Gantry::Component* level = Find(label + coming);
+            ASSERT_NE(level, nullptr) << label << coming;
+            EXPECT_EQ(level->GetWorldColour().a, 0) << label << coming << " shows before its level-up";
+        }
+    }
 
     // A dearer training than the cash left pays for: the player taps its
     // entry; its price shows short beside the coin button. TRAIN! is refused
@@ -420,6 +465,15 @@ void GamePlayThrough::Training() {
     Gantry::Component* getCoin = picker->GetCurrentItem()->FindChild("GetCoin");
     ASSERT_NE(getCoin, nullptr);
     EXPECT_TRUE(IsReady(getCoin->GetPath().CStr())) << "the short price shows no way to the coins";
+    Gantry::Component* entry = picker->GetCurrentItem();
+    for (const char* part : {"Cost", "CoinTexture", "GetCoin"})
+        EXPECT_TRUE(TrainingPartInside(entry->FindChild(part), entry)) << part << " leaves the training's entry";
+    auto* trainFrame = dynamic_cast<Gantry::ComponentTexture*>(Find(std::string(kTrainButton) + ".ComponentCappedSprite"));
+    ASSERT_NE(trainFrame, nullptr);
+    const Gantry::SmartPtr<Gantry::SpriteFrame> grey = Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame("btn_grey.png");
+    ASSERT_TRUE(grey.Get() != nullptr);
+    EXPECT_TRUE(trainFrame->GetTexCoordPos().x == grey->texCoords[0] && trainFrame->GetTexCoordPos().y == grey->texCoords[1])
+        << "TRAIN! looks ready without the cash";
     ASSERT_TRUE(TapComponent(kTrainButton));
     EXPECT_FALSE(training->IsTrainingInProgress());
     EXPECT_EQ(Stat("cash"), cashLeft);
@@ -438,6 +492,27 @@ void GamePlayThrough::Training() {
         << "state " << static_cast<int>(training->GetState()) << " back shown " << IsShown(kTrainingBack)
         << " ready " << IsReady(kTrainingBack) << " train " << IsReady(kTrainButton) << " modal "
         << Gantry::UIManager::GetInstance().GetModalLayer();
+}
+
+// The training screen's backdrop is drawn where nothing lies over it: the
+// studio does not show through.
+void GamePlayThrough::ExpectTrainingBackdrop() {
+    auto* backdrop = dynamic_cast<Gantry::ComponentVisual*>(Find(kTrainingBackdrop));
+    ASSERT_NE(backdrop, nullptr) << "the training screen has no backdrop";
+    ASSERT_TRUE(backdrop->IsActive());
+    const Gantry::Colour colour = backdrop->GetWorldColour();
+    const GLTest::Image shot = Screenshot();
+    ASSERT_FALSE(shot.rgba.empty());
+    // Left of the musicians, under them beside the buttons, under the attributes.
+    for (const Gantry::Vector2 ui : {Gantry::Vector2{10, 300}, Gantry::Vector2{200, 600}, Gantry::Vector2{700, 480}}) {
+        const Gantry::Vector2 at = WindowPointOf(ui);
+        const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+        ASSERT_TRUE(x >= 0 && y >= 0 && x < shot.width && y < shot.height);
+        const uint8_t* p = &shot.rgba[(static_cast<size_t>(y) * shot.width + x) * 4];
+        const int off = std::abs(p[0] - colour.r) + std::abs(p[1] - colour.g) + std::abs(p[2] - colour.b);
+        EXPECT_LE(off, kPanelColourSlack) << "at " << ui.x << "," << ui.y << " the frame shows " << int(p[0]) << ","
+                                          << int(p[1]) << "," << int(p[2]) << ", not the training's backdrop";
+    }
 }
 
 // The quests from their hub button, then the information screen from the

@@ -139,11 +139,12 @@ void TrainingScreenBars::MoveAttributeLabel(int attribute, int bar, bool toBar) 
     if (label == nullptr) return;
     float dy = -labelMoves_[attribute];
     if (toBar) {
-        auto* holder = dynamic_cast<Gantry::ComponentVisual*>(
-            Child(IndexedChild(BarsArea, "AttributeArea_", bar), "AttHolder"));
-        auto* own = dynamic_cast<Gantry::ComponentVisual*>(label);
-        dy = holder != nullptr && own != nullptr ? holder->GetWorldPosition().y - own->GetWorldPosition().y
-                                                 : 0.0f;
+        // Measured in the panel from the files' positions: the stage was
+        // shown this very frame, and its world places are not laid out yet
+        // (read there, the label flew off the top of the screen).
+        Gantry::Component* holder = Child(IndexedChild(BarsArea, "AttributeArea_", bar), "AttHolder");
+        Gantry::Component* panel = RequireComponent(Panel);
+        dy = holder != nullptr && panel != nullptr ? OffsetIn(holder, panel).y - OffsetIn(label, panel).y : 0.0f;
         labelMoves_[attribute] = dy;
         if (Gantry::Component* area = IndexedChild(BarsArea, "AttributeArea_", bar))
             area->PlayAnimation(("pop_" + std::to_string(bar)).c_str(), false);

@@ -277,6 +277,13 @@ TEST_F(TrainingScreenTest, ATrainingRunsOverTheBackEndFromStarsToDone) {
     ASSERT_TRUE(bar != nullptr && stage != nullptr);
     EXPECT_GE(bar->GetWorldBounds().y0, stage->GetWorldBounds().y0);
     EXPECT_LE(bar->GetWorldBounds().y1, stage->GetWorldBounds().y1);
+    // The lyrics label slides onto its bar, level with the bar's holder.
+    StepWithActions(30);
+    auto* label = dynamic_cast<Gantry::ComponentVisual*>(
+        Find(std::string(kTrainingScreenPanel) + ".PanelOverlay.AttributeLabels.Att_0"));
+    auto* holder = dynamic_cast<Gantry::ComponentVisual*>(Find(bars + "0.AttHolder"));
+    ASSERT_TRUE(label != nullptr && holder != nullptr);
+    EXPECT_NEAR(label->GetWorldBounds().y0, holder->GetWorldBounds().y0, 1.0f) << "the label missed its bar";
     std::vector<int32_t> seen;
     while (Screen()->GetState() == TrainingState::Stars) {
         if (seen.empty() || seen.back() != Screen()->GetEnergyAtStart()) seen.push_back(Screen()->GetEnergyAtStart());

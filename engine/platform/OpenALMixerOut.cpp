@@ -77,13 +77,21 @@ void OpenALMixerOut::InterruptionListener(void* clientData, uint32_t state) {
 bool OpenALMixerOut::OpenDevice() {
     m_device = alcOpenDevice(nullptr);
     if (!m_device) return false;
-    m_context = alcCreateContext(m_device, nullptr);
+    // The mix reaches OpenAL already made, through one source with no
+    // effects: the context needs no auxiliary sends. OpenAL makes its voices
+    // (256 of them) with room for every send the context allows; each send
+    // asked for costs about 0.35 MB the game never uses.
+    const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+    m_context = alcCreateContext(m_device, attributes);
     if (!m_context) {
         alcCloseDevice(m_device);
         m_device = nullptr;
         return false;
     }
     alcMakeContextCurrent(m_context);
+    ALCint sends = -1;
+    alcGetIntegerv(m_device, ALC_MAX_AUXILIARY_SENDS, 1, &sends);
+    m_auxiliarySends.store(sends);
     alGenBuffers(kBufferCount, m_buffers);
     for (uint32_t i = 0; i < kBufferCount; ++i) m_free[i] = m_buffers[i];
     m_freeStart = 0;

@@ -39,6 +39,8 @@ public:
     bool IsSuspended() const { return m_suspended.load(); }
     bool HasDevice() const { return m_hasDevice.load(); }
     uint32_t GetInterruptionState() const { return m_interruption.load(); }
+    // The auxiliary sends the open context has per voice; -1 before a device opened.
+    int32_t GetAuxiliarySendCount() const { return m_auxiliarySends.load(); }
     // Runs one more loop pass now instead of after the current sleep.
     void Wake();
 
@@ -68,6 +70,7 @@ private:
     std::atomic<uint64_t> m_loops{0};
     std::atomic<bool> m_suspended{false};
     std::atomic<bool> m_hasDevice{false};
+    std::atomic<int32_t> m_auxiliarySends{-1};
     std::mutex m_wakeMutex;
     std::condition_variable m_wake;
     bool m_wakeRequested = false;

@@ -19,7 +19,7 @@ class RecordingParts : public GameParts {
 public:
     void InitGameUI() override { log.push_back("InitGameUI"); }
     void AddSpriteFramesWithFile(const char* name) override { log.push_back(std::string("sheet ") + name); }
-    void UpdateSpriteFrameCache(float) override {}
+    void UpdateSpriteFrameCache(float) override { ++sheetUpdates; }
     void CreateStudioLayout(const char* a, const char* b) override {
         log.push_back(std::string("layout ") + a + " " + b);
     }
@@ -68,6 +68,7 @@ public:
     std::vector<std::string> log;
     bool hub = false;
     bool startScreenOpen = false;
+    int sheetUpdates = 0;
 };
 
 // Counts the input events the UI is offered; consumes none.

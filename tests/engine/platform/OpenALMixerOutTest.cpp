@@ -50,6 +50,8 @@ TEST(OpenALMixerOut, NullBackendPlaysAVoiceToItsEndAndJoins) {
     EXPECT_EQ(out->GetChannelCount(), 2u);
     ASSERT_TRUE(WaitFor([&] { return out->GetFillCount() >= 3; }));
     EXPECT_TRUE(out->HasDevice());
+    // The mix needs no effect sends; each would cost every OpenAL voice room.
+    EXPECT_EQ(out->GetAuxiliarySendCount(), 0);
     SmartPtr<Gantry::SoundData> sound(new Gantry::SoundData(Tone(4000, 1000).Get(), "tone"));
     SmartPtr<Gantry::AudioVoice> voice = out->CreateVoice(sound.Get());
     EXPECT_TRUE(voice->IsInMixer());

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <regex>
@@ -558,6 +559,14 @@ std::map<std::string, std::array<double, 2>> FrameSizes() {
     return sizes;
 }
 
+std::array<double, 2> ScreenPair(const pugi::xml_node& component, const char* name) {
+    std::array<double, 2> pair = {0, 0};
+    std::istringstream in(ScreenProperty(component, name));
+    std::string part;
+    for (size_t i = 0; i < 2 && std::getline(in, part, ','); ++i) pair[i] = std::stod(part);
+    return pair;
+}
+
 }  // namespace
 
 // A list lays its entries one under the other at the entry's own height: a
@@ -631,4 +640,62 @@ TEST(ScreenFrames, EveryCappedSpriteNamesItsCaps) {
         }
     });
     EXPECT_GE(checked, 20);
+}
+
+// A nine-slice stretches its frame's middle at most twice each way: the
+// placeholder sheets label every frame in its middle, and the audition cards,
+// button frames blown up to cards, drew the frame's name large behind the
+// campaigns' names and prices.
+TEST(ScreenFrames, NoNineSliceBlowsUpTheMiddleOfItsFrame) {
+    static constexpr double kMostStretch = 2.0;
+    const auto sizes = FrameSizes();
+    int checked = 0;
+    ForEachScreenFile([&](const std::string& file, const pugi::xml_document& doc) {
+        for (const pugi::xpath_node& hit : doc.select_nodes("//component[@type='ComponentCappedSprite']")) {
+            const pugi::xml_node sprite = hit.node();
+            const auto frame = sizes.find(ScreenProperty(sprite, "SpriteFrameName"));
+            if (frame == sizes.end() || ScreenProperty(sprite, "bottomRight").empty()) continue;
+            ++checked;
+            const std::array<double, 4> box = ScreenBox(sprite);
+            const std::array<double, 2> topLeft = ScreenPair(sprite, "topLeft");
+            const std::array<double, 2> bottomRight = ScreenPair(sprite, "bottomRight");
+            for (size_t axis = 0; axis < 2; ++axis) {
+                const double middle = bottomRight[axis] - topLeft[axis];
+                const double caps = frame->second[axis] - middle;
+                // No middle of its own: the slice repeats one column or row, no label.
+                if (middle <= 0.0) continue;
+                EXPECT_LE((box[2 + axis] - caps) / middle, kMostStretch)
+                    << file << ": " << sprite.parent().attribute("Id").as_string() << " stretches "
+                    << frame->first << (axis == 0 ? " across" : " down");
+            }
+        }
+    });
+    EXPECT_GT(checked, 30);
+}
+
+// Every button the band manager and the solo panel show draws something the
+// player can find: a frame of its own or a child's, or the musician's picture
+// the code puts in it. The band panel's VIP, AUDITIONS and CONTACTS and every
+// BACK were bare, so the contacts and the way out could not be seen.
+TEST(ScreenFrames, EveryButtonOfTheBandAndSoloScreensDraws) {
+    // Children whose frame the code sets: a musician's picture or silhouette.
+    const std::set<std::string> framedByCode = {"Image", "MusicianImage"};
+    std::function<bool(const pugi::xml_node&)> draws = [&](const pugi::xml_node& c) {
+        if (!ScreenProperty(c, "SpriteFrameName").empty() || !ScreenProperty(c, "texture").empty()) return true;
+        if (std::string(c.attribute("type").as_string()) == "ComponentQuad") return true;
+        if (framedByCode.count(c.attribute("Id").as_string()) == 1) return true;
+        for (const pugi::xml_node child : c.children("component"))
+            if (draws(child)) return true;
+        return false;
+    };
+    int checked = 0;
+    ForEachScreenFile([&](const std::string& file, const pugi::xml_document& doc) {
+        if (file != "BandManager.xml" && file != "ChallengeScreen.xml") return;
+        for (const pugi::xpath_node& hit : doc.select_nodes("//component[contains(@type, 'Button')]")) {
+            ++checked;
+            EXPECT_TRUE(draws(hit.node())) << file << ": button " << hit.node().attribute("Id").as_string()
+                                           << " draws nothing";
+        }
+    });
+    EXPECT_GE(checked, 30);
 }

@@ -351,6 +351,9 @@ void GamePlayThrough::BandManager() {
     ASSERT_TRUE(FramesUntil([&] { return BandModel::GetInstance()->GetBand().size() == bandBefore + 1; },
                             kNetworkWaitFrames, "the hired contact in the band", true));
     EXPECT_NE(BandModel::GetInstance()->FindBandMember(name), nullptr) << name;
+    // The contacts page slides away behind the band once the hire is in.
+    ASSERT_TRUE(FramesUntil([&] { return !IsShown(kManagerContacts); }, 3 * kFramesPerSecond,
+                            "the contacts page gone"));
     Frames(0.5f);
     ExpectScreenLike("hub_band_hired");
 

@@ -50,7 +50,10 @@ std::vector<ScreenUse> GetBandManagerUses() {
     handle(BackButton, "ComponentButtonPush");
     handle(ContactsList, "ComponentVEKList", "pulse");
     handle(VipLoungeList, "ComponentVEKList");
-    for (const char* a : {"expand", "collapse", "fadeIn", "fadeOut"}) handle(ContactTemplate, "ComponentVEKListItem", a);
+    for (const char* a : {"expand", "collapse"}) handle(ContactTemplate, "ComponentVEKListItem", a);
+    // The details fade, not the row: a row posed at the end of its own fade was never seen.
+    for (const char* a : {"fadeIn", "fadeOut"})
+        use(ContactTemplate.GetPath() + "@HiddenItems", "ComponentVisual", a);
     handle(VipFloorTemplate, "ComponentVisual");
     handle(NoContactsReminder, "ComponentText");
     for (ComponentPath* reminder : {&ContactsNoMoreAuditions, &HireNoMoreAuditions}) {

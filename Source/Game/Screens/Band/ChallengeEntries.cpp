@@ -6,6 +6,7 @@
 
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Model/MusicianHandle.h"
+#include "Source/Game/Scene/MusicianAppearance.h"
 #include "Source/Game/Screens/Band/ChallengeParts.h"
 #include "Source/Game/Screens/Common/PopupSteps.h"
 #include "Source/Game/Screens/Common/RequiredComponent.h"
@@ -13,6 +14,7 @@
 #include "Source/Game/UI/ComponentVEKList.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
+#include "engine/ui/components/ComponentTexture.h"
 #include "engine/ui/components/ComponentVisual.h"
 
 namespace Tunemoor {
@@ -126,6 +128,10 @@ int32_t ChallengeEntries::FillMusicians(const MusicianHandle* current,
         ChallengeParts::SetText(ChallengeParts::Child(clone, ".MusicianName"), member->name);
         if (ComponentEnergyBar* bar = ChallengeParts::EnergyBarOf(ChallengeParts::Child(clone, ".EnergyBar")))
             bar->SetValue(static_cast<int32_t>(ChallengeParts::EnergyOf(member)), false);
+        // The card's picture: a texture component with no frame draws nothing.
+        if (Gantry::SmartPtr<Gantry::SpriteFrame> frame = MusicianAppearance::Instance().GetMusicianTextureFrame(member))
+            if (auto* image = dynamic_cast<Gantry::ComponentTexture*>(ChallengeParts::Child(clone, ".MusicianImageArea")))
+                image->SetSpriteFrame(frame.Get());
         clone->SetProperty<Gantry::AsciiString>("comment", Gantry::AsciiString(member->name.c_str()));
         musicianByName_[member->name] = member;
         optionByName_[member->name] = clone;

@@ -114,7 +114,7 @@ TEST_F(BandManagerAuditionsTest, TheHurryCostsADrinkPerHalfHourBegun) {
 // The drink lands after 0.35 s with its burst, the back end hurries at 1.5 s,
 // and the results open in the contacts.
 TEST_F(BandManagerAuditionsTest, AHurryEndsTheAuditionIntoTheContacts) {
-    SetCounters(0, 5);
+    SetCounters(2000, 5);
     RunAudition(0, 1800000);
     Open();
     Screen()->ShowHirePanel();
@@ -144,6 +144,16 @@ TEST_F(BandManagerAuditionsTest, AHurryEndsTheAuditionIntoTheContacts) {
     EXPECT_FALSE(Screen()->GetContactEntries().empty());
     EXPECT_TRUE(IsEnabled(Path("@ContactsPanel")));
     EXPECT_FALSE(IsEnabled(Path("@HirePanel")));
+
+    // A hire from there goes back to the band, and the contacts page goes.
+    StepFrames(30);
+    Gantry::Component* entry = Screen()->GetContactEntries().front();
+    const std::string name = Screen()->ContactNameOf(entry);
+    ASSERT_TRUE(Press(HireButtonOf(entry))) << ExplainTouch(HireButtonOf(entry));
+    EXPECT_NE(model->FindBandMember(name), nullptr);
+    StepFrames(60);
+    EXPECT_FALSE(IsEnabled(Path("@ContactsPanel"))) << "the contacts stay over the band";
+    EXPECT_TRUE(IsEnabled(Path(".CenterAnchor@MyBandPanel")));
 }
 
 TEST_F(BandManagerAuditionsTest, AHurryWithoutDrinksOpensTheStoreAndAClosedScreenDropsIt) {
@@ -232,6 +242,48 @@ TEST_F(BandManagerAuditionsTest, ContactsShowTheirBarkStripesAndTimer) {
                   stripe);
     }
     EXPECT_EQ(Text(std::string(EntryOf(names[4])->GetPath().CStr()) + "@Time"), "01:02:05");
+}
+
+// Opened as a player does, from the band panel's CONTACTS button: every row
+// is drawn with its stripe, name, price and HIRE, and so are the cash and
+// BACK; a touch on a row's HIRE hires. The rows were laid out but posed at
+// the end of a fade that left them clear, and the cash kept the fade-out of
+// its opening while the page thought it shown.
+TEST_F(BandManagerAuditionsTest, TheContactsPageDrawsItsRowsAndHiresOnATouch) {
+    SetCounters(10000, 0);
+    const std::string first = AddContact(1000, 3600.0f)->name;
+    const std::string second = AddContact(1000, 3600.0f)->name;
+    Open();
+    ASSERT_TRUE(Press(Path("@ButtonGroup@Contacts"))) << ExplainTouch(Path("@ButtonGroup@Contacts"));
+    StepFrames(60);
+    auto expectDrawn = [this](const std::string& path) {
+        auto* visual = dynamic_cast<Gantry::ComponentVisual*>(Find(path));
+        ASSERT_NE(visual, nullptr) << path;
+        EXPECT_TRUE(visual->IsActive()) << path;
+        EXPECT_GT(visual->GetWorldColour().a, 0) << path << " is clear";
+        EXPECT_TRUE(visual->IsOnScreen()) << path;
+    };
+    for (const std::string& name : {first, second}) {
+        SCOPED_TRACE(name);
+        Gantry::Component* entry = EntryOf(name);
+        ASSERT_NE(entry, nullptr);
+        const std::string row = entry->GetPath().CStr();
+        for (const char* part : {"", "@Background", "@Name", "@Cost", "@HireButton", "@MusicianImage", "@Time"})
+            expectDrawn(row + part);
+        EXPECT_EQ(Text(row + "@Name"), name);
+        EXPECT_EQ(Find(row + "@HiddenItems")->GetWorldColour().a, 0) << "the details wait for a tap";
+    }
+    for (const char* part : {"@HeaderArea@Title", "@AvailableCashArea.Value", "@HeaderArea@BackButton"})
+        expectDrawn(Path(part));
+    EXPECT_FALSE(IsEnabled(Path("@HeaderArea@Back")));
+
+    ASSERT_TRUE(Press(HireButtonOf(EntryOf(second)))) << ExplainTouch(HireButtonOf(EntryOf(second)));
+    EXPECT_NE(model->FindBandMember(second), nullptr);
+    EXPECT_EQ(model->FindBandMember(first), nullptr);
+    StepFrames(60);
+    expectDrawn(Path("@HeaderArea@Back"));
+    EXPECT_FALSE(IsEnabled(Path("@AvailableCashArea")));
+    EXPECT_FALSE(IsEnabled(Path("@ContactsPanel"))) << "the contacts stay over the band";
 }
 
 TEST_F(BandManagerAuditionsTest, HiringFillsTheBandThenTheLounge) {

@@ -20,7 +20,9 @@
 #include "Source/Game/AnalyticsReporter.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/ui/Component.h"
+#include "engine/render/SpriteFrameCache.h"
 #include "engine/ui/components/ComponentText.h"
+#include "engine/ui/components/ComponentTexture.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -118,6 +120,37 @@ TEST_F(ChallengeScreenTest, ThePanelStandsInPlaceAndNamesItsMusicianOnce) {
     };
     visit(Find("ChallengeScreen"));
     EXPECT_EQ(drawn, 1) << name << " is drawn " << drawn << " times";
+}
+
+// Each musician's card shows the musician's picture, and OK draws its
+// button frame, blue while the solo is affordable and grey once it is not.
+TEST_F(ChallengeScreenTest, TheCardsShowTheirMusiciansAndOkItsFrame) {
+    ChallengeScreen* challenge = Challenge();
+    ASSERT_NE(challenge, nullptr);
+    challenge->OpenForMusician(band[2]);
+    ASSERT_TRUE(StepUntilAnimationEnded("ChallengeScreen.ScreenAnchor.SoloPanel", "slideIn"));
+    for (int position : {1, 3, 4}) {
+        const std::string image = std::string(kPicker) + ".muso_entry_" + std::to_string(position) + ".MusicianImageArea";
+        auto* texture = dynamic_cast<Gantry::ComponentTexture*>(Find(image));
+        ASSERT_NE(texture, nullptr) << image;
+        EXPECT_NE(texture->GetTexture(), nullptr) << image << " draws no picture";
+    }
+    auto expectOkFrame = [this](const char* frameName) {
+        auto* sprite = dynamic_cast<Gantry::ComponentTexture*>(Find(std::string(kOk) + ".ComponentCappedSprite"));
+        ASSERT_NE(sprite, nullptr);
+        ASSERT_NE(sprite->GetTexture(), nullptr) << "OK draws no frame";
+        Gantry::SmartPtr<Gantry::SpriteFrame> frame = Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame(frameName);
+        ASSERT_TRUE(frame) << frameName;
+        const Gantry::Vector2 at = sprite->GetTexCoordPos(), size = sprite->GetTexCoordSize();
+        const float box[4] = {at.x, at.y, at.x + size.x, at.y + size.y};
+        for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(box[i], frame->texCoords[i]) << frameName << " corner " << i;
+        EXPECT_GT(sprite->GetWorldColour().a, 0);
+    };
+    expectOkFrame("btn_blue_off.png");
+    server->SetStat("inspirado", 0);
+    model->OnCurrencyChanged.Raise(kCounterMaskInspirado, model, 0);
+    Frames(2);
+    expectOkFrame("btn_grey.png");
 }
 
 TEST_F(ChallengeScreenTest, SoloLevelsOutsideOneToFourAreClamped) {

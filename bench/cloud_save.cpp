@@ -11,6 +11,8 @@
 // size. Beside them: the edits alone, and the save after one more action.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +21,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "OrbwireAPI/Public/Client.h"
 #include "OrbwireAPI/Public/CloudObject.h"
@@ -149,6 +152,28 @@ struct FreshDocuments {
     }
 };
 
+// Each save's own wall time, so that the tail shows beside the mean:
+// "p50_ms", "p90_ms" and "max_ms" over the iterations of the run.
+class SaveTimes {
+public:
+    void Start() { start_ = std::chrono::steady_clock::now(); }
+    void Stop() {
+        times_.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count());
+    }
+    void Report(benchmark::State& state) {
+        if (times_.empty()) return;
+        std::sort(times_.begin(), times_.end());
+        const auto at = [&](double share) { return times_[static_cast<size_t>(share * (times_.size() - 1))]; };
+        state.counters["p50_ms"] = at(0.5);
+        state.counters["p90_ms"] = at(0.9);
+        state.counters["max_ms"] = times_.back();
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_;
+    std::vector<double> times_;
+};
+
 // The compacted journals and the sync request body as it goes on the wire.
 size_t EncodeSyncBody(World& w, Orbwire::CloudObjects& objects) {
     Orbwire::Value params;
@@ -168,22 +193,26 @@ size_t EncodeSyncBody(World& w, Orbwire::CloudObjects& objects) {
 void BM_CloudSaveFull(benchmark::State& state) {
     World& w = TheWorld();
     size_t bytes = 0;
+    SaveTimes times;
     for (auto _ : state) {
         state.PauseTiming();
         FreshDocuments fresh(w);
         SetLoadedCloudVersion(0);
         state.ResumeTiming();
+        times.Start();
 
         PlayerCloudSave(w.player).Save(false);
         bytes = EncodeSyncBody(w, *fresh.objects);
         // The client's end-of-frame write of the changed documents.
         w.client->SaveLocalChanges();
 
+        times.Stop();
         state.PauseTiming();
         fresh.Drop(w);
         state.ResumeTiming();
     }
     state.counters["bytes"] = static_cast<double>(bytes);
+    times.Report(state);
 }
 BENCHMARK(BM_CloudSaveFull)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -192,6 +221,7 @@ BENCHMARK(BM_CloudSaveFull)->Unit(benchmark::kMillisecond)->UseRealTime();
 // waits for.
 void BM_CloudSaveWriteOnly(benchmark::State& state) {
     World& w = TheWorld();
+    SaveTimes times;
     for (auto _ : state) {
         state.PauseTiming();
         FreshDocuments fresh(w);
@@ -199,13 +229,16 @@ void BM_CloudSaveWriteOnly(benchmark::State& state) {
         PlayerCloudSave(w.player).Save(false);
         EncodeSyncBody(w, *fresh.objects);
         state.ResumeTiming();
+        times.Start();
 
         w.client->SaveLocalChanges();
 
+        times.Stop();
         state.PauseTiming();
         fresh.Drop(w);
         state.ResumeTiming();
     }
+    times.Report(state);
 }
 BENCHMARK(BM_CloudSaveWriteOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -239,8 +239,9 @@ void Client::SaveLocalChanges() {
     std::vector<LocalDataStore*> saved;
     Gantry::ReplaceBatch batch;
     if (writes_) {
-        // Staged and handed to the writer, whose thread waits for the disk;
-        // a failed commit of an earlier frame makes its stores changed again.
+        // Staged as bytes and handed to the writer, whose thread makes,
+        // writes and syncs the files; a failed commit of an earlier frame
+        // makes its stores changed again.
         writes_->Collect();
         writes_->BeginHandOver();
         cloudObjects_->SaveChangedStores(saved);

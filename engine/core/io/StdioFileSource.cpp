@@ -43,10 +43,12 @@ void SyncFolder(const std::string& folder) {
     ::close(fd);
 }
 
-// A written file waiting for its batch's commit: the temporary, still
-// open, and the name it replaces.
+// A written file waiting for its batch's commit and the name it replaces:
+// either its temporary, still open (written through a temporary stream),
+// or its bytes alone, which the commit writes to a temporary of its own.
 struct StagedFile {
-    std::FILE* file;
+    std::FILE* file = nullptr;
+    std::string bytes;
     std::string temporary;
     std::string target;
 };
@@ -84,8 +86,41 @@ bool RenameStaged(const StagedFile& staged) {
 
 // Drops a staged file that will not replace its target.
 void DropStaged(const StagedFile& staged) {
+    if (staged.file == nullptr) return;
     std::fclose(staged.file);
     ::unlink(staged.temporary.c_str());
+}
+
+int CreateTemporary(const std::string& target, std::string& name);
+bool WriteAll(int fd, const uint8_t* bytes, size_t count);
+
+// Gives a staged file kept as bytes its temporary: created, written and
+// left open; false (nothing left behind) when that fails.
+bool WriteStaged(StagedFile& staged) {
+    if (staged.file != nullptr) return true;
+    const int fd = CreateTemporary(staged.target, staged.temporary);
+    int err = fd < 0 ? errno : 0;
+    if (err == 0) {
+        ReachStep(ReplaceStep::TemporaryCreated);
+        if (!WriteAll(fd, reinterpret_cast<const uint8_t*>(staged.bytes.data()), staged.bytes.size()))
+            err = errno != 0 ? errno : EIO;
+    }
+    if (err == 0) {
+        ReachStep(ReplaceStep::PartWritten);
+        staged.file = ::fdopen(fd, "wb");
+        if (staged.file == nullptr) err = errno;
+    }
+    if (err != 0) {
+        WarningPrint("Gantry: writing %s failed (%s); kept the old file\n", staged.target.c_str(), std::strerror(err));
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(staged.temporary.c_str());
+        }
+        return false;
+    }
+    ReachStep(ReplaceStep::Flushed);
+    std::string().swap(staged.bytes);
+    return true;
 }
 
 // Before `target` is replaced here: a background replacer's file for it
@@ -96,13 +131,15 @@ void SettleTarget(const std::string& target);
 // after a rename would wait for a disk commit of its own, while the syncs of
 // files whose writes are under way together share the same few commits.
 // Answers the targets that kept their old version.
-std::vector<std::string> CommitStaged(const std::vector<StagedFile>& staged, bool settle) {
+std::vector<std::string> CommitStaged(std::vector<StagedFile>& staged, bool settle) {
     std::vector<std::string> failed;
+    std::vector<bool> synced(staged.size());
+    for (size_t i = 0; i < staged.size(); ++i) synced[i] = WriteStaged(staged[i]);
     // The disk writes of every file start together, so that the syncs find
     // them all under way.
-    for (const StagedFile& file : staged) ::sync_file_range(fileno(file.file), 0, 0, SYNC_FILE_RANGE_WRITE);
-    std::vector<bool> synced(staged.size());
-    for (size_t i = 0; i < staged.size(); ++i) synced[i] = SyncStaged(staged[i]);
+    for (size_t i = 0; i < staged.size(); ++i)
+        if (synced[i]) ::sync_file_range(fileno(staged[i].file), 0, 0, SYNC_FILE_RANGE_WRITE);
+    for (size_t i = 0; i < staged.size(); ++i) synced[i] = synced[i] && SyncStaged(staged[i]);
     std::vector<std::string> folders;
     for (size_t i = 0; i < staged.size(); ++i) {
         if (synced[i] && settle) SettleTarget(staged[i].target);
@@ -163,6 +200,61 @@ bool CopyContents(int in, int out) {
     }
     return ::ftruncate(out, length) == 0;
 }
+
+// A file written while a replace batch is open on the thread: its bytes are
+// kept here, and closing it stages them in the batch (or, with no batch open
+// any more, replaces the file at once). Whoever commits the batch creates
+// and writes the temporary, so the writing thread never waits for the file
+// system.
+class StagedBytesStream final : public FileStream {
+public:
+    StagedBytesStream(FileSource* source, std::string target) : FileStream(source), target_(std::move(target)) {}
+
+    int32_t GetSize() const override { return 0; }
+    bool Read(void* buffer, uint32_t count) override {
+        if (closed_ || position_ > bytes_.size() || count > bytes_.size() - position_) return false;
+        std::memcpy(buffer, bytes_.data() + position_, count);
+        position_ += count;
+        return true;
+    }
+    bool Write(const void* buffer, uint32_t count) override {
+        if (closed_ || count > static_cast<size_t>(INT32_MAX) - position_) return false;
+        // A write past the end (after a seek) leaves zeros in between.
+        if (bytes_.size() < position_ + count) bytes_.resize(position_ + count);
+        std::memcpy(bytes_.data() + position_, buffer, count);
+        position_ += count;
+        return true;
+    }
+    bool Seek(int origin, int32_t offset) override {
+        if (origin < 0 || origin > 2) return false;
+        const int64_t base = origin == 0 ? 0 : origin == 1 ? static_cast<int64_t>(position_) : static_cast<int64_t>(bytes_.size());
+        const int64_t at = base + offset;
+        if (at < 0 || at > INT32_MAX) return false;
+        position_ = static_cast<size_t>(at);
+        return true;
+    }
+    int32_t Tell() const override { return static_cast<int32_t>(position_); }
+    bool Close() override {
+        if (closed_) return true;
+        closed_ = true;
+        StagedFile staged;
+        staged.bytes = std::move(bytes_);
+        staged.target = std::move(target_);
+        if (t_replaceBatch.depth > 0) {
+            t_replaceBatch.staged.push_back(std::move(staged));
+            return true;
+        }
+        std::vector<StagedFile> alone;
+        alone.push_back(std::move(staged));
+        return CommitStaged(alone, true).empty();
+    }
+
+private:
+    std::string bytes_;
+    std::string target_;
+    size_t position_ = 0;
+    bool closed_ = false;
+};
 
 }  // namespace
 
@@ -234,6 +326,9 @@ FileStream* StdioFileSource::OpenStream(const char* path, int mode) {
         f = std::fopen(name.c_str(), "rb");
     } else {
         if (readOnly_) return nullptr;
+        // Inside a batch a new file only gathers its bytes: the commit
+        // writes them.
+        if (mode == kFileModeWrite && t_replaceBatch.depth > 0) return new StagedBytesStream(this, std::move(target));
         const int fd = CreateTemporary(target, name);
         if (fd < 0) return nullptr;
         bool ok = true;
@@ -398,7 +493,7 @@ bool StdioFileStream::Close() {
         return false;
     }
     ReachStep(ReplaceStep::Flushed);
-    StagedFile staged{f, name_, target_};
+    StagedFile staged{f, {}, name_, target_};
     if (t_replaceBatch.depth > 0) {
         // The commit starts the disk writes of all its files at once (on
         // the thread that commits: a busy disk can make even that wait).

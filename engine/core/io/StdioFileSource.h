@@ -4,7 +4,8 @@
 // one file never share it); closing the stream checks that every byte reached
 // the disk and then replaces the real file with one rename, so the file under
 // its final name is always either the complete old version or the complete
-// new one.
+// new one. A file written while a replace batch is open gathers its bytes
+// in memory instead; whoever commits the batch writes its temporary.
 #pragma once
 
 #include "engine/core/io/FileStream.h"
@@ -31,11 +32,14 @@ using ReplaceStepHook = void (*)(ReplaceStep step);
 void SetReplaceStepHook(ReplaceStepHook hook);
 
 // Replaces several files together at the cost of about one disk commit
-// instead of one per file. While one lives on this thread, closing a written
-// stream only stages its file: every byte is handed to the system, and
-// Close answers whether that worked. Commit (or the end of the batch) then
-// starts the disk writes of all staged files, syncs each, renames each over
-// its target in the order they were closed, and syncs each folder once. A
+// instead of one per file. While one lives on this thread, a file opened
+// for writing keeps its bytes in memory (no temporary is made) and closing
+// it only stages them; a stream opened for update, or before the batch,
+// stages its temporary with every byte handed to the system. Commit (or the
+// end of the batch) then writes each staged file's temporary, starts the
+// disk writes of all of them, syncs each, renames each over its target in
+// the order they were closed, and syncs each folder once; a file whose
+// temporary cannot be made or written is named among the failed ones. A
 // file is renamed only once its bytes are on the disk, so a crash at any
 // point leaves every target whole, old or new. A batch opened inside another
 // joins it: only the outermost one commits.
@@ -56,10 +60,10 @@ private:
 };
 
 // Commits replace batches on a thread of its own, so that the thread that
-// wrote the files never waits for the disk. Take ends the open batch of the
-// calling thread: its staged files (every byte already handed to the
-// system) are synced, renamed and their folders synced by the replacer's
-// thread, one batch after another in the order taken, with the crash
+// wrote the files never waits for the file system. Take ends the open batch
+// of the calling thread: its staged files get their temporaries made and
+// written, and are synced, renamed and their folders synced by the
+// replacer's thread, one batch after another in the order taken, with the crash
 // guarantee of Commit. A batch taken while an earlier one still waits joins
 // it, a newer file for the same target taking the waiting one's place; the
 // batch being committed is never touched. Any other replacement of a target

@@ -62,10 +62,9 @@ public:
 
 private:
     // As the engine saves: a temporary file (mode 0600) synced and renamed over the old one.
+    // Folders under the save folder ("ota/profilePics/", user folders) come with their first
+    // file, made by whoever writes it (inside a replace batch, the batch's committer).
     bool Commit() {
-        // Folders under the save folder ("ota/profilePics/", user folders) come with their first file.
-        const size_t slash = path_.rfind('/');
-        if (slash != std::string::npos && slash > 0) Gantry::CreateDirectory(path_.substr(0, slash).c_str());
         Gantry::StdioFileSource files;
         std::unique_ptr<Gantry::FileStream> stream(files.OpenStream(path_.c_str(), Gantry::kFileModeWrite));
         if (!stream) return false;

@@ -84,8 +84,9 @@ TEST_F(BackgroundReplacerTest, BatchesTakenDuringACommitWaitAsOneAndTheNewestFil
     WaitUntilHeld();
     EXPECT_EQ(Hand(replacer, {"a", "b"}, "two"), 2u);
     EXPECT_EQ(Hand(replacer, {"a"}, "three"), 3u);
-    // "one" being committed, "three" waiting for a: "two" was dropped.
-    EXPECT_EQ(TemporariesOf(dir_ / "a").size(), 2u);
+    // "one" being committed, "three" waiting for a: "two" was dropped. Only
+    // the file being committed has a temporary: a waiting one is its bytes.
+    EXPECT_EQ(TemporariesOf(dir_ / "a").size(), 1u);
     EXPECT_EQ(ReadHostFile(dir_ / "a"), "old a");
     EXPECT_EQ(ReadHostFile(dir_ / "b"), "old b");
     EXPECT_EQ(replacer.TakeFinished(failed), 0u);
@@ -143,17 +144,20 @@ TEST_F(BackgroundReplacerTest, APlainReplacementDropsTheWaitingFileAndWaitsForTh
 }
 
 // A file that cannot replace its target (a folder with something in it
-// stands there) is named once and keeps the old one; the others land. The
+// stands there) or whose temporary cannot be made (its folder is a plain
+// file) is named once and keeps the old one; the others land. The
 // replacer's end commits what was taken.
 TEST_F(BackgroundReplacerTest, AFailedTargetIsNamedOnceAndTheEndCommitsEverythingTaken) {
     std::filesystem::create_directories(dir_ / "c/inside");
+    WriteHostFile(dir_ / "d", "a file, not a folder");
     std::vector<std::string> failed;
     {
         Gantry::BackgroundReplacer replacer;
-        Hand(replacer, {"a", "c"}, "new");
+        Hand(replacer, {"a", "c", "d/e"}, "new");
         replacer.Drain();
         EXPECT_EQ(replacer.TakeFinished(failed), 1u);
-        EXPECT_EQ(failed, std::vector<std::string>{dir_ / "c"});
+        EXPECT_EQ(failed, (std::vector<std::string>{dir_ / "c", dir_ / "d/e"}));
+        EXPECT_EQ(ReadHostFile(dir_ / "d"), "a file, not a folder");
         failed.clear();
         replacer.TakeFinished(failed);
         EXPECT_TRUE(failed.empty());

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -654,6 +655,38 @@ TEST_F(FileSystemTest, ABatchReplacesItsFilesTogetherAndNamesTheOnesThatFailed) 
     Gantry::File out("a.xml", Gantry::kFileModeWrite);
     ASSERT_TRUE(out.Open() && out.Write("third", 5) && out.Close());
     EXPECT_EQ(ReadHostFile(dir / "a.xml"), "third");
+}
+
+// A file written in a batch is bytes until the commit: no temporary stands
+// beside its target, and it reads, seeks and overwrites as a file would. One
+// still open when the batch ends replaces its target when it closes.
+TEST_F(FileSystemTest, AFileWrittenInABatchIsKeptInMemoryUntilTheCommit) {
+    TempDir dir;
+    fs.AddSource(Folder(dir.Path()), kBase, 5);
+    WriteHostFile(dir / "late.xml", "old late");
+    std::unique_ptr<Gantry::File> late;
+    {
+        Gantry::ReplaceBatch batch;
+        Gantry::File out("a.xml", Gantry::kFileModeWrite);
+        ASSERT_TRUE(out.Open() && out.Write("hello world", 11));
+        char read[6] = {};
+        ASSERT_TRUE(out.Seek(0, 0) && out.Write("J", 1) && out.Seek(0, 0) && out.Read(read, 5));
+        EXPECT_STREQ(read, "Jello");
+        EXPECT_FALSE(out.Read(read, 7));  // past the end
+        ASSERT_TRUE(out.Seek(2, 2) && out.Write("!", 1));
+        EXPECT_EQ(out.Tell(), 14);
+        EXPECT_FALSE(out.Seek(0, -1));
+        ASSERT_TRUE(out.Close());
+        EXPECT_TRUE(TemporariesOf(dir / "a.xml").empty());
+        EXPECT_FALSE(HostFileExists(dir / "a.xml"));
+        late = std::make_unique<Gantry::File>("late.xml", Gantry::kFileModeWrite);
+        ASSERT_TRUE(late->Open() && late->Write("new late", 8));
+    }
+    EXPECT_EQ(ReadHostFile(dir / "a.xml"), std::string("Jello world\0\0!", 14));
+    EXPECT_EQ(ReadHostFile(dir / "late.xml"), "old late");
+    ASSERT_TRUE(late->Close());
+    EXPECT_EQ(ReadHostFile(dir / "late.xml"), "new late");
+    EXPECT_TRUE(TemporariesOf(dir / "late.xml").empty());
 }
 
 // A process killed at any step of a batched save of three files leaves each

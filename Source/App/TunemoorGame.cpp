@@ -56,6 +56,18 @@ float OnlineTimeoutSeconds() {
     const float seconds = static_cast<float>(std::atof(Config::Get("ONLINE_ID_TIMEOUT_SECONDS").c_str()));
     return seconds > 0.0f ? seconds : kDefaultOnlineTimeoutSeconds;
 }
+// The connection error the player is shown, by the watchdog and when
+// start-up gives up on the service.
+constexpr const char* kConnectionErrorTitle = "Connection error";
+constexpr const char* kConnectionErrorMessage =
+    "Unable to connect with the server. Check your internet connection and try again.";
+constexpr const char* kConnectionErrorButton = "Try again";
+
+// The button only closes the dialog; it waits behind any dialog on screen.
+void ShowConnectionError() {
+    Gantry::DialogManager::GetInstance().ShowDialog1(kConnectionErrorTitle, kConnectionErrorMessage,
+                                                     kConnectionErrorButton, Gantry::DialogCallback(), true);
+}
 constexpr const char* kGameArchiveName = "DataIOS.zip";
 constexpr const char* kArchivePrefix = "DataIOS/";
 constexpr const char* kLoadingScreen = "loading";
@@ -289,11 +301,14 @@ void TunemoorGame::CountServerTimeWait(float step) {
         Gantry::WarningPrint("tunemoor: no server time after %.0f s: playing offline with the account's band "
                            "kept on this device\n",
                            static_cast<double>(serverTimeWait_));
-        return;
+    } else {
+        SaveBackends::FallBackToLocal();
+        Gantry::WarningPrint("tunemoor: no server time after %.0f s: playing offline with the local saves\n",
+                           static_cast<double>(serverTimeWait_));
     }
-    SaveBackends::FallBackToLocal();
-    Gantry::WarningPrint("tunemoor: no server time after %.0f s: playing offline with the local saves\n",
-                       static_cast<double>(serverTimeWait_));
+    // Without it the player would meet a start screen that says nothing of
+    // the missing service: empty slots, or a band whose online features are off.
+    ShowConnectionError();
 }
 
 void TunemoorGame::Update(float dt) {
@@ -311,11 +326,8 @@ void TunemoorGame::Update(float dt) {
         if (loaded_) ui_->ShowConnectionScreen();
         connectionWatchdog_ += step;
         if (connectionWatchdog_ > kConnectionWatchdogSeconds) {
-            // Shown again every 45 s of continued absence; the button only closes it.
-            Gantry::DialogManager::GetInstance().ShowDialog1(
-                "Connection error",
-                "Unable to connect with the server. Check your internet connection and try again.",
-                "Try again", Gantry::DialogCallback(), true);
+            // Shown again every 45 s of continued absence.
+            ShowConnectionError();
             connectionWatchdog_ = 0.0f;
         }
     }

@@ -211,7 +211,8 @@ TEST_F(GameLogicTest, WithoutServerTimeLoadingWaitsAtTheLastStageAndTheWatchdogN
 }
 
 // No reachable service: after the time-out the game loads, hides the
-// connection screen and plays offline on the local saves.
+// connection screen and plays offline on the local saves, telling the player
+// once why.
 TEST_F(GameLogicTest, WithoutServerTimeStartUpGoesOfflineAfterTheTimeOut) {
     ScopedSetting wait("ONLINE_ID_TIMEOUT_SECONDS", "2");
     const int stepsPerSecond = 32;
@@ -222,9 +223,12 @@ TEST_F(GameLogicTest, WithoutServerTimeStartUpGoesOfflineAfterTheTimeOut) {
     EXPECT_FALSE(SaveBackends::HasFallenBackToLocal());
     const int shownBefore = ui.connectionShown;
     EXPECT_GT(shownBefore, 0);
+    EXPECT_TRUE(g_dialogs.empty());
     Updates(1, step);
     EXPECT_TRUE(game->IsPlayingOffline());
     EXPECT_TRUE(SaveBackends::HasFallenBackToLocal());
+    const std::vector<std::string> told = {"Connection error"};
+    EXPECT_EQ(g_dialogs, told);
     Updates(2, step);
     EXPECT_TRUE(game->IsLoaded());
     EXPECT_EQ(parts.log.back(), "start hub");
@@ -234,7 +238,7 @@ TEST_F(GameLogicTest, WithoutServerTimeStartUpGoesOfflineAfterTheTimeOut) {
     ui.connectionShown = 0;
     Updates(60 * stepsPerSecond, step);
     EXPECT_EQ(ui.connectionShown, 0);
-    EXPECT_TRUE(g_dialogs.empty());
+    EXPECT_EQ(g_dialogs, told);
 }
 
 TEST_F(GameLogicTest, StepsAreClampedAndNegativeStepsAdvanceNothing) {

@@ -15,6 +15,7 @@
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
+#include "engine/ui/components/ComponentText.h"
 #include "engine/ui/components/ComponentTexture.h"
 
 namespace Tunemoor::ScreenTesting {
@@ -464,6 +465,23 @@ TEST_F(Hints, PictureAndImagesFollowTheHint) {
         Find("Hints.ScreenAnchor.AssBoxPanel.HintImages.Image3")->FindProperty<Gantry::Vector3>("position")->GetValue();
     EXPECT_EQ(third.x, 80.0f);
     EXPECT_EQ(third.y, 10.0f);
+}
+
+// The band button's hint labels the button's picture in words a player
+// reads, not a string-table key marked as missing.
+TEST_F(Hints, TheBandButtonsPictureIsLabelledInWords) {
+    Post("OpenStudio");
+    ASSERT_TRUE(StepUntilShown());
+    ASSERT_TRUE(Press(kMain));
+    ASSERT_EQ(Text(kText), Translation("OpenStudioC"));
+    auto* label = dynamic_cast<Gantry::ComponentText*>(Find("Hints.ScreenAnchor.AssBoxPanel.HintImages.Image1.Text"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->IsEnabled());
+    const std::string key = label->FindProperty<Gantry::AsciiString>("text")->GetValue().CStr();
+    EXPECT_EQ(key, "MY BAND");
+    // The label translates its text: without a row the player reads "*MY BAND".
+    EXPECT_TRUE(label->FindProperty<bool>("localiseText")->GetValue());
+    EXPECT_TRUE(controller->HasTranslation(key.c_str())) << key;
 }
 
 // ---- text tokens ----

@@ -219,6 +219,8 @@ TEST_F(Hints, AnOwnedHintGoesFirstAndOpensOverItsOwnerWhileTheHubsWaits) {
     EXPECT_FALSE(controller->IsOpen());
     StepFrames(30);
     EXPECT_FALSE(controller->IsOpen());
+    // Nothing of the finished hint stays drawn over the screen meanwhile.
+    EXPECT_FALSE(IsEnabled(kRoot)) << Text(kText);
     training->Close();
     ASSERT_TRUE(StepUntilShown());
     EXPECT_EQ(controller->GetParent(), hub.get());

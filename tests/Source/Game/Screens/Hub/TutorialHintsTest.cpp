@@ -247,6 +247,8 @@ TEST_F(TutorialHints, TheResultsNextReachesTheChartsThroughItsHint) {
     ASSERT_TRUE(StepUntil([&] { return !complete->IsOpen() && charts->IsOpen(); }, "the charts"));
     ASSERT_TRUE(StepUntil([&] { return !controller->IsOpen(); }, "the charts hint's close"));
     ExpectReleased();
+    // Its panel slides away too: nothing of it stays drawn over the charts.
+    EXPECT_TRUE(StepUntil([&] { return !IsEnabled(kHintRoot); }, "the charts hint's slide-out")) << Diagnose();
     ASSERT_TRUE(StepUntil([&] { return charts->GetClimbState() == SongCharts::kRevealed; }, "the charts' landing"));
     Press(".SongCharts.ScreenAnchor.blackout");
     ASSERT_TRUE(StepUntil(

@@ -254,9 +254,9 @@ add_custom_target(fuzz_seeds ALL DEPENDS ${_seed_outputs})
 # Seeds that trip a fault mended elsewhere, left out until the mend arrives:
 # set(_fuzz_skip_<target> NAME...).
 set(_fuzz_env
-    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0${TUNEMOOR_SYMBOLIZER_OPTION}"
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
-    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1${TUNEMOOR_SYMBOLIZER_OPTION}")
 foreach(_name IN LISTS _fuzz_names)
   set(_args "")
   foreach(_skip IN LISTS _fuzz_skip_${_name})

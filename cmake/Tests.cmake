@@ -2,10 +2,24 @@
 # layer's name. A tests/<layer folder>/extra.cmake, when present, is included
 # after the target exists (fixtures made at build time, extra programs).
 set(TUNEMOOR_LSAN_SUPP ${CMAKE_SOURCE_DIR}/tests/lsan.supp)
+# clang's sanitizer runtime names a report's functions and lines through
+# llvm-symbolizer (GCC's reads the line tables itself); without it a report
+# is bare addresses.
+set(TUNEMOOR_SYMBOLIZER_OPTION "")
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND TUNEMOOR_SANITIZE)
+  string(REGEX MATCH "^[0-9]+" _clang_major "${CMAKE_CXX_COMPILER_VERSION}")
+  find_program(TUNEMOOR_LLVM_SYMBOLIZER NAMES llvm-symbolizer-${_clang_major} llvm-symbolizer
+               HINTS /usr/lib/llvm-${_clang_major}/bin)
+  if(TUNEMOOR_LLVM_SYMBOLIZER)
+    set(TUNEMOOR_SYMBOLIZER_OPTION ":external_symbolizer_path=${TUNEMOOR_LLVM_SYMBOLIZER}")
+  else()
+    message(WARNING "llvm-symbolizer not found (scripts/install-deps installs it): sanitizer reports will show addresses, not functions and lines")
+  endif()
+endif()
 set(TUNEMOOR_TEST_ENV
-    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0${TUNEMOOR_SYMBOLIZER_OPTION}"
     "LSAN_OPTIONS=suppressions=${TUNEMOOR_LSAN_SUPP}:print_suppressions=0"
-    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1${TUNEMOOR_SYMBOLIZER_OPTION}"
     "ALSOFT_DRIVERS=null"
     "SDL_VIDEODRIVER=offscreen"
     "SDL_AUDIODRIVER=dummy"

@@ -48,7 +48,8 @@ public:
 
 class Achievement : public RefCounted {
 public:
-    explicit Achievement(Client* client) : client_(client) {}
+    // An achievement's record is all it answers from; it needs no client.
+    explicit Achievement(Client* /*client*/) {}
     virtual void AddListener(IAchievementListener* l) { listeners_.Add(l); }
     virtual void RemoveListener(IAchievementListener* l) { listeners_.Remove(l); }
     virtual const char* GetAchievementId() const { return achievementId_.c_str(); }
@@ -61,7 +62,6 @@ public:
 private:
     ~Achievement() override = default;
     ListenerSet<IAchievementListener> listeners_;
-    Client* client_;
     std::string achievementId_;
     std::string name_;
     bool visible_ = false;

@@ -106,7 +106,8 @@ public:
 
 class Currency final : public ICurrency {
 public:
-    explicit Currency(Client* client) : client_(client) {}
+    // A currency's record is all it answers from; it needs no client.
+    explicit Currency(Client* /*client*/) {}
     void AddListener(ICurrencyListener* l) override { listeners_.Add(l); }
     void RemoveListener(ICurrencyListener* l) override { listeners_.Remove(l); }
     const char* GetCurrencyId() const override { return currencyId_.c_str(); }
@@ -120,7 +121,6 @@ public:
 private:
     ~Currency() override = default;
     ListenerSet<ICurrencyListener> listeners_;
-    Client* client_;
     std::string currencyId_;
     std::string name_;
     std::string description_;

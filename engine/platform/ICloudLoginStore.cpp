@@ -2,6 +2,7 @@
 
 #include "engine/platform/AppleICloudHelper.h"
 #include "engine/platform/ICloudKeyValueStore.h"
+#include "engine/core/io/JsonMember.h"
 
 namespace Gantry {
 
@@ -37,7 +38,7 @@ const ICloudLoginRecord* ICloudLoginStore::ReadLatestLogin() {
         const Json::Value& entry = record[key];
         if (!entry.isObject()) continue;
         // A cleared entry keeps only "games": it records no login to compare.
-        const Json::Value* time = entry.find("timestamp", "timestamp" + 9);
+        const Json::Value* time = FindJsonMember(entry, "timestamp");
         if (time == nullptr || !time->isString()) continue;
         const std::string text = time->asString();
         if (!found || text > bestTime) {

@@ -9,6 +9,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Warning.h"
 #include "engine/core/io/FileSystem.h"
+#include "engine/core/io/JsonMember.h"
 #include "engine/core/io/JsonReader.h"
 #include "engine/core/text/HashName.h"
 #include "engine/platform/DeviceInfo.h"
@@ -181,7 +182,7 @@ void AnalyticsService_Kontagent::FlushPrecompiled() {
     const std::string userId = KontagentUserIdFromOnlineId(onlineId);
     for (const Json::Value& record : precompiled_) {
         if (!record.isObject()) continue;
-        const Json::Value* typeName = record.find("Type", "Type" + 4);
+        const Json::Value* typeName = Gantry::FindJsonMember(record, "Type");
         if (typeName == nullptr || !typeName->isString()) continue;
         const std::string name = typeName->asString();
         int type = -1;
@@ -192,13 +193,12 @@ void AnalyticsService_Kontagent::FlushPrecompiled() {
         std::string texts[kMaxFields];
         const char* values[kMaxFields] = {};
         for (size_t i = 0; i < shape.fieldCount; ++i) {
-            const Json::Value* field =
-                record.find(shape.fields[i], shape.fields[i] + std::strlen(shape.fields[i]));
+            const Json::Value* field = Gantry::FindJsonMember(record, shape.fields[i]);
             if (field == nullptr || !field->isString()) continue;
             texts[i] = field->asString();
             values[i] = texts[i].c_str();
         }
-        const Json::Value* extra = record.find("AdditionalData", "AdditionalData" + 14);
+        const Json::Value* extra = Gantry::FindJsonMember(record, "AdditionalData");
         Json::Value data = extra != nullptr && extra->isObject() ? *extra : Json::Value(Json::objectValue);
         data["d"] = deviceId_;
         data["b"] = onlineId;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "Source/Game/Model/BandPhases.h"
+#include "engine/core/io/JsonMember.h"
 #include "engine/core/io/JsonReader.h"
 
 namespace Tunemoor {
@@ -129,7 +130,7 @@ bool RoomSlots::LoadNodesText(std::string_view text, std::string* error) {
     if (!document.isObject()) return RefuseSlots(error, "the top level is not an object");
     // Every slot is read before any is built: a bad one leaves the room without slots.
     std::vector<SlotEntry> entries;
-    if (const Json::Value* slots = document.find("slots", "slots" + 5)) {
+    if (const Json::Value* slots = Gantry::FindJsonMember(document, "slots")) {
         if (!slots->isObject()) return RefuseSlots(error, "\"slots\" is not an object");
         // Member names come in ascending byte order: that is the processing order.
         for (auto it = slots->begin(); it != slots->end(); ++it) {

@@ -9,6 +9,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Warning.h"
 #include "engine/core/io/FileSystem.h"
+#include "engine/core/io/JsonMember.h"
 #include "engine/core/io/JsonReader.h"
 #include "engine/render/SpriteFrameCache.h"
 
@@ -134,13 +135,13 @@ bool StudioRoom::LoadRoomText(std::string_view text, RoomSpriteNode* root, std::
     std::string parseError;
     if (!Gantry::ParseJson(text, document, &parseError)) return RefuseRoom(error, parseError);
     if (!document.isObject()) return RefuseRoom(error, "the top level is not an object");
-    const Json::Value* sheets = document.find("sprite_sheets", "sprite_sheets" + 13);
+    const Json::Value* sheets = Gantry::FindJsonMember(document, "sprite_sheets");
     if (sheets != nullptr) {
         if (!sheets->isArray()) return RefuseRoom(error, "\"sprite_sheets\" is not an array");
         for (const Json::Value& sheet : *sheets)
             if (!sheet.isString()) return RefuseRoom(error, "a sprite sheet that is not a name");
     }
-    const Json::Value* rootNode = document.find("root_sprite_node", "root_sprite_node" + 16);
+    const Json::Value* rootNode = Gantry::FindJsonMember(document, "root_sprite_node");
     if (rootNode != nullptr && !CheckNode(*rootNode, 0, error)) return false;
 
     if (sheets != nullptr)

@@ -41,7 +41,7 @@ public:
     SceneNode* GetNode() const { return node_.Get(); }
     SceneNode* GetBackNode() const { return backNode_.Get(); }
     SceneNode* GetFrontNode() const { return frontNode_.Get(); }
-    SpriteNode* GetLayer() const { return layer_.Get(); }
+    SpriteNode* GetLayerNode() const { return layer_.Get(); }
 
     Gantry::Event<TouchedListener> touchedEvent;
 

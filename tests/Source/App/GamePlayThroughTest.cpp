@@ -43,8 +43,8 @@ constexpr const char* kBlockedBy[] = {
     "",  // first start
     "",  // new band
     "",  // first song
-    "walked by GamePlayThroughHub; the road arrives at tutorial step 8 without the cash and drinks the "
-    "steps spend, and the band and training buttons show only past step 12",  // store
+    ("walked by GamePlayThroughHub; the road arrives at tutorial step 8 without the cash and drinks the "
+     "steps spend, and the band and training buttons show only past step 12"),  // store
     "walked by GamePlayThroughHub (see the store)",                            // band manager
     "walked by GamePlayThroughHub (see the store)",                            // training
     "walked by GamePlayThroughHub (see the store)",                            // quests and information

@@ -31,7 +31,7 @@ protected:
         b = Add<ComponentMusicianDragDropArea>("ComponentMusicianDragDropArea", "b", 200, 0, 100, 100);
         Load();
     }
-    size_t LayerChildren(ComponentMusicianDragDropArea* area) { return area->GetLayer()->GetChildren().size(); }
+    size_t LayerChildren(ComponentMusicianDragDropArea* area) { return area->GetLayerNode()->GetChildren().size(); }
 
     ComponentMusicianDragDropArea* a = nullptr;
     ComponentMusicianDragDropArea* b = nullptr;
@@ -43,7 +43,7 @@ TEST_F(GameDragArea, SecondNodeReplacesTheFirst) {
     a->SetNode(second.Get());
     EXPECT_EQ(a->GetNode(), second.Get());
     EXPECT_EQ(first->GetParent(), nullptr);
-    EXPECT_EQ(second->GetParent(), a->GetLayer());
+    EXPECT_EQ(second->GetParent(), a->GetLayerNode());
     EXPECT_EQ(LayerChildren(a), 1u);
 }
 
@@ -58,10 +58,10 @@ TEST_F(GameDragArea, TintReachesOnlyTheMainNodeAndTheLayerSitsOnTheCentre) {
     EXPECT_EQ(main->GetColour()[3], 128);
     EXPECT_EQ(back->GetColour()[3], 255);
     EXPECT_EQ(front->GetColour()[3], 255);
-    EXPECT_FLOAT_EQ(b->GetLayer()->GetPosition().x, 250.0f);
-    EXPECT_FLOAT_EQ(b->GetLayer()->GetPosition().y, 50.0f);
+    EXPECT_FLOAT_EQ(b->GetLayerNode()->GetPosition().x, 250.0f);
+    EXPECT_FLOAT_EQ(b->GetLayerNode()->GetPosition().y, 50.0f);
     // Back, front, main in z order.
-    const auto& children = b->GetLayer()->GetChildren();
+    const auto& children = b->GetLayerNode()->GetChildren();
     ASSERT_EQ(children.size(), 3u);
     EXPECT_EQ(children[0].Get(), back.Get());
     EXPECT_EQ(children[2].Get(), main.Get());

@@ -200,7 +200,8 @@ TEST(AsciiString, AppendingItselfAndAssigningFromItself) {
     EXPECT_EQ(s, std::string(50, 'q'));
     s.Assign(s.CStr() + 45);
     EXPECT_EQ(s, "qqqqq");
-    s = s;
+    const AsciiString& sameString = s;  // through a reference: the self-assignment is the point
+    s = sameString;
     EXPECT_EQ(s, "qqqqq");
 }
 

@@ -10,12 +10,13 @@ LAUNCHER := $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPIL
 deps:
 	@scripts/install-deps
 
-# The sanitizer build's compiler: `make test TEST_COMPILER=clang` builds it
-# with clang, which generates the instrumented -O0 code in about 55 % of
-# GCC's CPU. A GCC tree is configured anew for clang; a clang tree keeps
-# clang until `make clean`. `make run` always uses the default compiler, GCC.
-TEST_COMPILER ?= gcc
-TEST_COMPILER_OPTIONS := $(if $(filter clang,$(TEST_COMPILER)),-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+# The sanitizer build's compiler: clang generates the instrumented -O0 code
+# in about half of GCC's CPU, which is most of what CI spends on a two-core
+# machine. `make test TEST_COMPILER=gcc` builds it with GCC instead; a tree
+# built by one compiler is configured anew for the other. `make run` uses
+# GCC, the system compiler.
+TEST_COMPILER ?= clang
+TEST_COMPILER_OPTIONS := $(if $(filter clang,$(TEST_COMPILER)),-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++,-DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++)
 
 test: deps
 	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTUNEMOOR_SANITIZE=ON -DTUNEMOOR_BENCH=OFF $(LAUNCHER) \

@@ -313,6 +313,10 @@ void SpriteBatch::Flush(int mode, const float* depthRange) {
         // Later client-memory draws must not read from the batch's buffers.
         Gl().BindBuffer(GL_ARRAY_BUFFER, 0);
         Gl().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        // Nor take the last entry's placement: the next frame's first
+        // submission would keep it as its own.
+        ms.ResetWorld();
+        ms.Upload(1);
     }
     if (currentTexture_) currentTexture_->Unbind(1);
 }

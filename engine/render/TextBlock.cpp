@@ -379,6 +379,11 @@ void GlyphRun::Draw(const float* world) {
     if (m_glyphs.empty()) return;
     FontManager::GetInstance().UpdateGlyphTextures();
     MatrixStack& stack = MatrixStack::GetInstance();
+    // The run's placement is its own: whatever is drawn next (a sprite
+    // streamed straight away, or one the sprite batch takes with the world
+    // matrix current when it is submitted) gets the world it had before.
+    float before[16];
+    std::memcpy(before, stack.Current(MatrixStack::kWorld), sizeof(before));
     stack.SetCurrent(MatrixStack::kWorld, world);
     stack.Upload(1);
     for (GlyphBatch& batch : m_batches) {
@@ -388,6 +393,8 @@ void GlyphRun::Draw(const float* world) {
             DrawAtlasTriangles(batch.vertices.data(), int(batch.vertices.size()), batch.page, 1);
         }
     }
+    stack.SetCurrent(MatrixStack::kWorld, before);
+    stack.Upload(1);
 }
 
 // ---------------------------------------------------------------------------

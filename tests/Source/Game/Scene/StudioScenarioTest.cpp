@@ -11,6 +11,7 @@
 #include "Source/Game/Content/MusicianLooks.h"
 #include "Source/Game/Model/BandPhases.h"
 #include "StudioSceneFixture.h"
+#include "engine/render/Font.h"
 #include "engine/render/Matrix4.h"
 #include "engine/render/MemoryBlockTextureSource.h"
 #include "engine/render/PixelFormat.h"
@@ -19,6 +20,9 @@
 #include "tests/engine/render/GLTestContext.h"
 #include "tests/engine/render/RenderTestSupport.h"
 #include "tests/testing/ManualClock.h"
+#include "tests/testing/SystemFonts.h"
+
+#include <filesystem>
 
 namespace Tunemoor {
 namespace {
@@ -81,6 +85,7 @@ protected:
     }
     void TearDown() override {
         StudioSceneTest::TearDown();
+        if (fontsStarted_) Gantry::FontManager::GetInstance().Shutdown();
         if (hasGL_) {
             texture_ = nullptr;
             Gantry::SpriteBatch::GetInstance().Shutdown();
@@ -110,6 +115,7 @@ protected:
         return GLTest::Context::ReadBack();
     }
     bool hasGL_ = false;
+    bool fontsStarted_ = false;
     Gantry::SmartPtr<Gantry::Texture> texture_;
 
     void Tick() {
@@ -238,6 +244,85 @@ TEST_F(StudioScenario, StarterBandDragAndASongThroughEveryWorkPhase) {
         if (i % 4 != 3) blank.rgba[i] = 0;
     EXPECT_NE(GLTest::Compare(blank, golden, kBlockTolerance), "");
     EXPECT_NE(GLTest::Compare(Shifted(golden, 2), golden, kBlockTolerance), "");
+}
+
+
+// The bounding box of the pixels that differ between two pictures inside
+// `area` (x0, y0, x1, y1), in picture points; all -1 when none does.
+struct ChangedBox {
+    int x0 = -1, y0 = -1, x1 = -1, y1 = -1;
+};
+ChangedBox ChangedPixels(const GLTest::Image& a, const GLTest::Image& b, const ChangedBox& area) {
+    ChangedBox box;
+    for (int y = std::max(0, area.y0); y <= std::min(a.height - 1, area.y1); ++y) {
+        for (int x = std::max(0, area.x0); x <= std::min(a.width - 1, area.x1); ++x) {
+            if (std::equal(a.At(x, y), a.At(x, y) + 3, b.At(x, y))) continue;
+            if (box.x0 < 0) {
+                box = {x, y, x, y};
+                continue;
+            }
+            box.x0 = std::min(box.x0, x), box.y0 = std::min(box.y0, y);
+            box.x1 = std::max(box.x1, x), box.y1 = std::max(box.y1, y);
+        }
+    }
+    return box;
+}
+
+// The first song's end: the mixer's tilted "+34" is drawn in the room, then
+// the bark's bubble over it. The bubble is drawn where it stands, upright,
+// not with the placement of the text drawn before it.
+TEST_F(StudioScenario, BarkBubbleAfterATiltedScoreIsDrawnWhereItStands) {
+    if (!hasGL_) {
+        ASSERT_TRUE(GLTest::NoGLAllowed()) << "no headless GL context for the studio's picture";
+        return;
+    }
+    TUNEMOOR_REQUIRE_FONTS(Gantry::Testing::kDejaVuSans, Gantry::Testing::kDejaVuSansBold);
+    RenderTest::MountData();
+    const std::string fonts = RenderTest::MountScratch("base") + "/fontstruetype";
+    std::filesystem::create_directories(fonts);
+    std::filesystem::copy_file(Gantry::Testing::kDejaVuSans, fonts + "/default-font.ttf");
+    std::filesystem::copy_file(Gantry::Testing::kDejaVuSansBold, fonts + "/header-font.ttf");
+    ASSERT_TRUE(Gantry::FontManager::GetInstance().Init(1.0f, 1.0f, 1, false));
+    fontsStarted_ = true;
+    AddFrame("bubble_1.png", 300, 130);
+
+    MusicianHandle* mixer = PlacePolisher("Mara");
+    scene->ShowPhaseScore(34, scene->FindMusicianActor(mixer), 0, true);
+    for (int i = 0; i < 60; ++i) Tick();
+    scene->ShowBark("First song complete! We're officially a band!", mixer);
+    for (int i = 0; i < 30; ++i) Tick();
+    SpeechBubbleNode* bubble = scene->GetSpeechBubble();
+    ASSERT_NE(bubble, nullptr);
+    ASSERT_EQ(bubble->GetOpacity(), 255);
+
+    bubble->UpdateTransform();
+    float bounds[4];
+    bubble->GetQuadBounds(bounds);
+    // Picture rows count from the view's top.
+    const ChangedBox at{static_cast<int>(bounds[0]), static_cast<int>(bounds[1] - kViewTop),
+                        static_cast<int>(bounds[2]), static_cast<int>(bounds[3] - kViewTop)};
+    constexpr int kAround = 150;
+    const ChangedBox around{at.x0 - kAround, at.y0 - kAround, at.x1 + kAround, at.y1 + kAround};
+    // Frames in turn with the bubble shown, hidden and shown again: what a
+    // text left behind spoils the draw after it, in its frame or the next.
+    const GLTest::Image shownFirst = Draw();
+    bubble->SetVisible(false);
+    const GLTest::Image hidden = Draw();
+    bubble->SetVisible(true);
+    const GLTest::Image shownAgain = Draw();
+    for (const GLTest::Image* shown : {&shownFirst, &shownAgain}) {
+        SCOPED_TRACE(shown == &shownFirst ? "first frame" : "third frame");
+        const ChangedBox changed = ChangedPixels(hidden, *shown, around);
+        ASSERT_GE(changed.x0, 0) << "the bubble drew nothing near its place";
+        constexpr int kEdge = 3;
+        EXPECT_NEAR(changed.x0, at.x0, kEdge);
+        EXPECT_NEAR(changed.y0, at.y0, kEdge);
+        EXPECT_NEAR(changed.x1, at.x1, kEdge);
+        EXPECT_NEAR(changed.y1, at.y1, kEdge);
+        // Upright: the frame's gradient grows downwards, as the texture's rows do.
+        const int midX = (at.x0 + at.x1) / 2;
+        EXPECT_LT(shown->At(midX, at.y0 + 4)[1], shown->At(midX, at.y1 - 4)[1]);
+    }
 }
 
 }  // namespace

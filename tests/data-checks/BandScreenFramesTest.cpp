@@ -619,12 +619,9 @@ TEST(ScreenFrames, EveryColouredBorderedBoxNamesAPiece) {
 // corner (the training's TRAIN! showed a small grey frame in a corner of
 // its box). Only a box of the frame's own size needs none.
 TEST(ScreenFrames, EveryCappedSpriteNamesItsCaps) {
-    // Their buttons still draw the frame uncapped; each leaves the list as it is framed.
-    const std::set<std::string> uncapped = {"SongComplete.xml", "SongSalesComplete.xml", "SongSettings.xml"};
     const auto sizes = FrameSizes();
     int checked = 0;
     ForEachScreenFile([&](const std::string& file, const pugi::xml_document& doc) {
-        if (uncapped.count(file) == 1) return;
         for (const pugi::xpath_node& hit : doc.select_nodes("//component[@type='ComponentCappedSprite']")) {
             const pugi::xml_node sprite = hit.node();
             const auto frame = sizes.find(ScreenProperty(sprite, "SpriteFrameName"));
@@ -673,29 +670,98 @@ TEST(ScreenFrames, NoNineSliceBlowsUpTheMiddleOfItsFrame) {
     EXPECT_GT(checked, 30);
 }
 
-// Every button the band manager and the solo panel show draws something the
-// player can find: a frame of its own or a child's, or the musician's picture
-// the code puts in it. The band panel's VIP, AUDITIONS and CONTACTS and every
-// BACK were bare, so the contacts and the way out could not be seen.
-TEST(ScreenFrames, EveryButtonOfTheBandAndSoloScreensDraws) {
-    // Children whose frame the code sets: a musician's picture or silhouette.
+// Every button a screen of the game shows draws something the player can
+// find: a frame of its own or a child's, a quad, or the picture the code puts
+// in it (a musician's portrait or figure). The band panel's VIP, AUDITIONS and
+// CONTACTS, every BACK, the quests' HIRE and info buttons and the drinks' plus
+// were bare, so they could not be seen. A button that only takes taps draws
+// nothing by design: a clear one, one over the whole screen (behind a popup)
+// or a tap area laid over art its screen draws beside it.
+TEST(ScreenFrames, EveryButtonOfEveryScreenDraws) {
+    // The engine's own sample and debugging screens; the game never shows them.
+    const std::set<std::string> engineScreens = {"samplemenu.xml", "widgetgallery.xml", "uidebugger.xml"};
+    // Children whose picture the code sets: a musician's portrait or silhouette.
     const std::set<std::string> framedByCode = {"Image", "MusicianImage"};
+    // (parent, button): the ticker's tap area, the tap catcher that hides the
+    // tickers, the fans hint's tap area and the taps on the musician cards the
+    // drinks lesson lights up.
+    const std::set<std::pair<std::string, std::string>> tapAreas = [] {
+        std::set<std::pair<std::string, std::string>> areas = {{"Contents", "ClickableArea"},
+                                                               {"HideTickersHack", "ComponentButtonPush"},
+                                                               {"FameButton", "FanHintFilter"}};
+        for (int i = 0; i < 6; ++i) areas.insert({"DrinksHighlight", std::to_string(i)});
+        return areas;
+    }();
+    // (file, button): the song's share buttons have no art on any sheet yet.
+    const std::set<std::pair<std::string, std::string>> withoutArt = {
+        {"SongComplete.xml", "PostToTwitterButton"}, {"SongComplete.xml", "PostToFaceBookButton"}};
     std::function<bool(const pugi::xml_node&)> draws = [&](const pugi::xml_node& c) {
         if (!ScreenProperty(c, "SpriteFrameName").empty() || !ScreenProperty(c, "texture").empty()) return true;
-        if (std::string(c.attribute("type").as_string()) == "ComponentQuad") return true;
+        const std::string type = c.attribute("type").as_string();
+        if (type == "ComponentQuad" || type == "ComponentGameLayerSprite") return true;
         if (framedByCode.count(c.attribute("Id").as_string()) == 1) return true;
         for (const pugi::xml_node child : c.children("component"))
             if (draws(child)) return true;
         return false;
     };
     int checked = 0;
+    std::set<std::string> files;
     ForEachScreenFile([&](const std::string& file, const pugi::xml_document& doc) {
-        if (file != "BandManager.xml" && file != "ChallengeScreen.xml") return;
+        if (engineScreens.count(file) == 1) return;
         for (const pugi::xpath_node& hit : doc.select_nodes("//component[contains(@type, 'Button')]")) {
+            const pugi::xml_node button = hit.node();
+            const std::string id = button.attribute("Id").as_string();
+            const std::string colour = ScreenProperty(button, "colour");
+            const bool clear = colour.size() >= 2 && colour.compare(colour.size() - 2, 2, ",0") == 0;
+            const std::array<double, 4> box = ScreenBox(button);
+            const bool wholeScreen = box[2] >= 960 && box[3] >= 640;
+            if (clear || wholeScreen || tapAreas.count({button.parent().attribute("Id").as_string(), id}) == 1 ||
+                withoutArt.count({file, id}) == 1)
+                continue;
             ++checked;
-            EXPECT_TRUE(draws(hit.node())) << file << ": button " << hit.node().attribute("Id").as_string()
-                                           << " draws nothing";
+            files.insert(file);
+            EXPECT_TRUE(draws(button)) << file << ": button " << button.parent().attribute("Id").as_string() << "."
+                                       << id << " draws nothing";
         }
     });
-    EXPECT_GE(checked, 30);
+    EXPECT_GE(checked, 150);
+    // The walk reaches the band, solo, quests, song and hub screens, not one or two.
+    EXPECT_GE(files.size(), 15u);
+}
+
+// The solo panel's five attribute badges show the icon of the attribute
+// whose level they number, in the order the training rows show them, beside
+// the number rather than under it; its inspirado count shows the inspirado.
+// The badges showed bare numbers.
+TEST(ScreenFrames, TheSoloBadgesShowTheirAttributesIcons) {
+    pugi::xml_document training, solo;
+    ASSERT_TRUE(training.load_file(TUNEMOOR_SOURCE_DIR "/data/xml/ui/screens/TrainingScreen.xml"));
+    ASSERT_TRUE(solo.load_file(TUNEMOOR_SOURCE_DIR "/data/xml/ui/screens/ChallengeScreen.xml"));
+    const std::set<std::string> frames = LoadedFrames();
+    for (int i = 0; i < Tunemoor::ChallengeScreen::kSoloOptions; ++i) {
+        const std::string n = std::to_string(i);
+        const std::string icon = ScreenProperty(
+            training.select_node(("//component[@Id='AttributeLabels']/component[@Id='Att_" + n + "']/component[@Id='Icon']")
+                                     .c_str())
+                .node(),
+            "SpriteFrameName");
+        ASSERT_FALSE(icon.empty()) << "training row " << n;
+        const pugi::xml_node badge =
+            solo.select_node(("//component[@Id='AttributeLabels']/component[@Id='Att_" + n + "']").c_str()).node();
+        ASSERT_TRUE(badge) << n;
+        const pugi::xml_node picture = badge.find_child_by_attribute("component", "Id", "AttributeIcon");
+        const pugi::xml_node number = badge.find_child_by_attribute("component", "Id", "Level");
+        ASSERT_TRUE(picture && number) << n;
+        EXPECT_EQ(ScreenProperty(picture, "SpriteFrameName"), icon) << n;
+        EXPECT_EQ(frames.count(icon), 1u) << icon;
+        const std::array<double, 4> at = ScreenBox(picture), text = ScreenBox(number), box = ScreenBox(badge);
+        EXPECT_LE(at[0] + at[2], text[0]) << n << ": the icon lies under the number";
+        EXPECT_LE(text[0] + text[2], box[2]) << n << ": the number leaves its badge";
+        EXPECT_LE(at[3], box[3]) << n;
+    }
+    const pugi::xml_node inspirado = solo.select_node("//component[@Id='InspiradoArea']/component[@Id='Icon']").node();
+    ASSERT_TRUE(inspirado);
+    const std::string frame = ScreenProperty(inspirado, "SpriteFrameName");
+    EXPECT_FALSE(frame.empty());
+    EXPECT_EQ(frames.count(frame), 1u) << frame;
 }

@@ -184,7 +184,7 @@ bool GameSession::Open() {
     renderer_ = std::make_unique<Gantry::RenderDeviceFrameRenderer>();
 
     // Dialogs the platform cannot show are shown in the game's own UI.
-    dialogPopup_ = std::make_unique<Gantry::DialogPopup>();
+    dialogPopup_ = std::make_unique<Gantry::DialogPopup>(TunemoorGame::kTopUILayer);
     previousPresenter_ = Gantry::Dialog_Linux::SetPresenter(dialogPopup_.get());
 
     parts_ = std::make_unique<StartupParts>(&TunemoorGame::GetInstance()->GetCamera());

@@ -46,18 +46,22 @@ void Place(Component* c, float x, float y, float w, float h) {
     c->SetProperty<float>("height", h);
 }
 
-// Every part of the popup is on the overlay layer by its own value: that is
-// what the modal layer lets through while the popup holds it.
-Component* Part(Component* parent, const char* type, const char* id) {
+// Above every screen the game loads.
+constexpr int32_t kScreenPriority = 1000;
+
+// Every part of the popup is on its layer by its own value: that is what the
+// modal layer lets through while the popup holds it.
+Component* Part(Component* parent, const char* type, const char* id, int32_t layer) {
     Component* c = UIManager::GetInstance().InstantiateTemplate(parent, type, id);
     if (c == nullptr) return nullptr;
-    c->SetLayer(UIManager::kOverlayLayer);
+    c->SetLayer(layer);
     c->SetProperty<bool>("inputEnabled", true);
     return c;
 }
 
-Component* Text(Component* parent, const char* id, float fontSize, const Colour& colour, int32_t maxLines) {
-    Component* text = Part(parent, "ComponentText", id);
+Component* Text(Component* parent, const char* id, float fontSize, const Colour& colour, int32_t maxLines,
+               int32_t layer) {
+    Component* text = Part(parent, "ComponentText", id, layer);
     if (text == nullptr) return nullptr;
     text->SetProperty<bool>("localiseText", false);
     text->SetProperty<AsciiString>("alignment", AsciiString("centrecentre"));
@@ -96,7 +100,10 @@ void DialogPopup::ShowPending() {
     Fill(screen);
     UIManager& ui = UIManager::GetInstance();
     previousModalLayer_ = ui.GetModalLayer();
-    ui.SetModalLayer(UIManager::kOverlayLayer);
+    ui.SetModalLayer(layer_);
+    // Screens loaded since it was built went in after it: it draws last and
+    // is hit first again.
+    ui.QueueBringToFront(screen);
     screen->SetEnabled(true);
     up_ = true;
 }
@@ -130,7 +137,8 @@ Component* DialogPopup::FindOrBuildScreen() {
         return nullptr;
     }
     const Vector2 design = ui.GetDesignSize();
-    screen->SetLayer(UIManager::kOverlayLayer);
+    screen->SetLayer(layer_);
+    screen->SetProperty<int32_t>("screenPriority", kScreenPriority);
     screen->SetProperty<bool>("inputEnabled", true);
     // It claims every touch that reaches it: nothing below reacts while it is up.
     screen->SetProperty<bool>("blocksinputfromgame", true);
@@ -138,8 +146,8 @@ Component* DialogPopup::FindOrBuildScreen() {
     screen->SetProperty<float>("width", design.x);
     screen->SetProperty<float>("height", design.y);
 
-    Component* shade = Part(screen, "ComponentQuad", kShadeId);
-    Component* panel = Part(screen, "ComponentQuad", kPanelId);
+    Component* shade = Part(screen, "ComponentQuad", kShadeId, layer_);
+    Component* panel = Part(screen, "ComponentQuad", kPanelId, layer_);
     if (shade == nullptr || panel == nullptr) return nullptr;
     Place(shade, 0.0f, 0.0f, design.x, design.y);
     shade->SetProperty<Colour>("colour", kShadeColour);
@@ -148,19 +156,19 @@ Component* DialogPopup::FindOrBuildScreen() {
     panel->SetProperty<Colour>("colour", kPanelColour);
 
     const float inner = kPanelWidth - 2.0f * kMargin;
-    if (Component* title = Text(panel, kTitleId, kTitleFontSize, kTextColour, 1))
+    if (Component* title = Text(panel, kTitleId, kTitleFontSize, kTextColour, 1, layer_))
         Place(title, kMargin, kMargin, inner, kTitleHeight);
-    if (Component* message = Text(panel, kMessageId, kMessageFontSize, kTextColour, kMessageMaxLines))
+    if (Component* message = Text(panel, kMessageId, kMessageFontSize, kTextColour, kMessageMaxLines, layer_))
         Place(message, kMargin, kMargin + kTitleHeight, inner, kMessageHeight);
     for (const char* id : kButtonIds) {
-        auto* button = static_cast<ComponentButton*>(Part(panel, "ComponentButton", id));
+        auto* button = static_cast<ComponentButton*>(Part(panel, "ComponentButton", id, layer_));
         if (button == nullptr) continue;
         button->OnButtonPressed.AddListener(this, &DialogPopup::OnButton);
-        if (Component* body = Part(button, "ComponentQuad", kBodyId)) {
+        if (Component* body = Part(button, "ComponentQuad", kBodyId, layer_)) {
             Place(body, 0.0f, 0.0f, kButtonWidth, kButtonHeight);
             body->SetProperty<Colour>("colour", kButtonColour);
         }
-        if (Component* caption = Text(button, kCaptionId, kCaptionFontSize, kCaptionColour, 1))
+        if (Component* caption = Text(button, kCaptionId, kCaptionFontSize, kCaptionColour, 1, layer_))
             Place(caption, 0.0f, 0.0f, kButtonWidth, kButtonHeight);
     }
     screen->FinishLoading();

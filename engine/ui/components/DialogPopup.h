@@ -17,7 +17,9 @@ class DialogPopup : public IDialogPresenter {
 public:
     static constexpr const char* kScreenName = "SystemDialog";
 
-    DialogPopup() = default;
+    // The popup draws on `layer`: the top UI layer the game draws, so that it
+    // covers every screen.
+    explicit DialogPopup(int32_t layer) : layer_(layer) {}
     // Takes its screen down with it: the screen's buttons call back into it.
     ~DialogPopup() override;
     DialogPopup(const DialogPopup&) = delete;
@@ -39,6 +41,7 @@ private:
     void TakeDown();
     void OnButton(Component* button, bool& handled);
 
+    int32_t layer_;
     Dialog* dialog_ = nullptr;
     bool up_ = false;
     int32_t previousModalLayer_ = -1;

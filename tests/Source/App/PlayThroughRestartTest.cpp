@@ -218,6 +218,17 @@ TEST_F(PlayThroughOfflineReturn, TheAccountsBandIsPlayedFromItsLocalCopy) {
               "Unable to connect with the server. Check your internet connection and try again.");
     EXPECT_EQ(shownText(popup + ".Button0.Caption"), "Try again");
     KeepShot("offline-connection-popup");
+    {
+        // Drawn over everything: the panel's colour inside its margin, at its screen point.
+        const GLTest::Image shot = Screenshot();
+        ASSERT_FALSE(shot.rgba.empty());
+        const Gantry::UIRect panel = Find(popup)->GetWorldBounds();
+        const Gantry::Vector2 corner = WindowPointOf({panel.x0 + 8.0f, panel.y0 + 8.0f});
+        const uint8_t* pixel = shot.At(static_cast<int>(corner.x), static_cast<int>(corner.y));
+        constexpr int kPanelRgb[3] = {36, 38, 56};
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(pixel[channel], kPanelRgb[channel], 12) << "channel " << channel << " of the panel";
+    }
     TapComponentAsItMoves(kPlayButton);
     Frames(0.5f);
     EXPECT_TRUE(start->IsOpen() && !accounts->IsOpen() && !login->IsOpen() && !start->GetProfiles().IsShown())

@@ -21,6 +21,7 @@ using namespace Gantry;
 
 constexpr float kPopupViewWidth = 960.0f;
 constexpr float kPopupViewHeight = 640.0f;
+constexpr int32_t kPopupLayer = 2;
 const std::string kPopupPanel = std::string(".") + DialogPopup::kScreenName + ".Panel";
 
 struct PopupPresses {
@@ -78,7 +79,7 @@ protected:
         return screen != nullptr && screen->IsActive();
     }
 
-    DialogPopup popup_;
+    DialogPopup popup_{kPopupLayer};
     PopupPresses presses_;
     DialogResponder previousResponder_ = nullptr;
     IDialogPresenter* previousPresenter_ = nullptr;

@@ -33,6 +33,7 @@
 #include "engine/render/PlatformFrame.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/UIManager.h"
+#include "engine/ui/components/DialogPopup.h"
 
 namespace Tunemoor {
 
@@ -42,12 +43,6 @@ constexpr const char* kWindowTitle = "Tune Moor";
 constexpr const char* kSessionArchiveName = "DataIOS.zip";
 constexpr const char* kLaunchImage = "Default.png";
 constexpr uint64_t kNanoseconds = 1000000000ull;
-
-int32_t AnswerWithCancel(const Gantry::Dialog& dialog) {
-    std::fprintf(stderr, "tunemoor: dialog \"%s\": %s\n", dialog.GetTitle().c_str(),
-                 dialog.GetMessage().c_str());
-    return dialog.GetCancelIndex();
-}
 
 bool MakeFolder(const std::string& path) {
     std::error_code error;
@@ -169,7 +164,8 @@ bool GameSession::Open() {
         stepClock_ =
             std::make_unique<FrameStepClock>(startWall_ >= 0 ? startWall_ : Gantry::GetClock().WallSeconds());
         previousClock_ = Gantry::SetClock(stepClock_.get());
-        Gantry::Dialog_Linux::SetResponder(&AnswerWithCancel);
+        // No display to put a platform box on: every dialog is the game's popup.
+        Gantry::Dialog_Linux::SetRoute(Gantry::DialogRoute::kGameOnly);
     } else {
         auto made = std::make_unique<Gantry::GLView_Linux>();
         if (!made->Create(kWindowTitle, width_, height_)) {
@@ -186,6 +182,10 @@ bool GameSession::Open() {
     Gantry::RenderDevice::GetInstance().SetRenderView(renderView_.get());
     Gantry::RenderDevice::GetInstance().SetViewSize(width_, height_);
     renderer_ = std::make_unique<Gantry::RenderDeviceFrameRenderer>();
+
+    // Dialogs the platform cannot show are shown in the game's own UI.
+    dialogPopup_ = std::make_unique<Gantry::DialogPopup>(TunemoorGame::kTopUILayer);
+    previousPresenter_ = Gantry::Dialog_Linux::SetPresenter(dialogPopup_.get());
 
     parts_ = std::make_unique<StartupParts>(&TunemoorGame::GetInstance()->GetCamera());
     ui_ = std::make_unique<UIManagerGameUI>();
@@ -223,6 +223,7 @@ bool GameSession::Frame() {
     if (!controller_->IsAnimating()) return false;
     if (stepClock_) stepClock_->Step(1.0 / controller_->GetFrameRate());
     controller_->DrawFrame();
+    if (dialogPopup_) dialogPopup_->ShowPending();
     return true;
 }
 
@@ -272,6 +273,12 @@ void GameSession::Close() {
     app_.reset();
     controller_.reset();
     launchImage_.reset();
+    // The popup's screen goes with it, before the UI shuts down.
+    if (dialogPopup_) {
+        Gantry::Dialog_Linux::SetPresenter(previousPresenter_);
+        Gantry::Dialog_Linux::SetRoute(Gantry::DialogRoute::kSystemBoxFirst);
+        dialogPopup_.reset();
+    }
     // The UI's components and the scene's labels go before the fonts they use.
     if (parts_) parts_->ReleaseSceneNodes();
     if (renderView_) {

@@ -19,6 +19,8 @@ class Clock;
 class PlatformRenderView;
 class RenderDeviceFrameRenderer;
 class ViewController_Linux;
+class DialogPopup;
+class IDialogPresenter;
 }  // namespace Gantry
 
 namespace Tunemoor {
@@ -84,6 +86,8 @@ private:
     std::unique_ptr<Gantry::RenderDeviceFrameRenderer> renderer_;
     std::unique_ptr<StartupParts> parts_;
     std::unique_ptr<UIManagerGameUI> ui_;
+    std::unique_ptr<Gantry::DialogPopup> dialogPopup_;
+    Gantry::IDialogPresenter* previousPresenter_ = nullptr;
     std::unique_ptr<Gantry::ViewController_Linux> controller_;
     std::unique_ptr<Gantry::AppDelegate_Linux> app_;
     std::unique_ptr<LaunchImage> launchImage_;

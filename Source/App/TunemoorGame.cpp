@@ -454,7 +454,7 @@ void TunemoorGame::Render(float) {
     parts_->RenderStudioScene();
     batch.Flush(Gantry::kFlushInSubmissionOrder, nullptr);
     // Particle layers interleave with the UI layers.
-    static constexpr int32_t kPasses[4][2] = {{0, 0}, {2, 1}, {3, 2}, {1, Gantry::UIManager::kOverlayLayer}};
+    static constexpr int32_t kPasses[4][2] = {{0, 0}, {2, 1}, {3, kTopUILayer}, {1, Gantry::UIManager::kOverlayLayer}};
     for (const auto& pass : kPasses) {
         parts_->DrawParticles(pass[0]);
         ui_->Draw(pass[1]);

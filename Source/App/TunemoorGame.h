@@ -43,6 +43,8 @@ class GameUI;
 class TunemoorGame : public Gantry::GantryGame, public BandModelSaveHost {
 public:
     static constexpr int32_t kPointerStates = 16;
+    // The UI layers Render draws, bottom to top, before the overlay.
+    static constexpr int32_t kTopUILayer = 2;
     static constexpr int32_t kLoadingStageCount = 24;
     static constexpr int32_t kWaitForServerStage = 23;
     static constexpr float kMaxStep = 0.05f;

@@ -310,8 +310,8 @@ TEST_F(HeadlessBoot, FirstBootReachesTheStartScreenWithOrWithoutTheService) {
         EXPECT_EQ(run.log.find("playing offline") != std::string::npos, !answering) << run.log;
         EXPECT_EQ(log.find("playing offline") != std::string::npos, !answering) << log;
         // The player is told why the start screen offers only what this device holds.
-        const std::string told = "dialog \"Connection error\": Unable to connect with the server. Check your "
-                                 "internet connection and try again.";
+        const std::string told = "Dialog \"Connection error\" shown in the game (no display): Unable to connect "
+                                 "with the server. Check your internet connection and try again.";
         EXPECT_EQ(run.log.find(told) != std::string::npos, !answering) << run.log;
         GLTest::Image image;
         ASSERT_TRUE(ReadPng(shot, &image));

@@ -9,6 +9,7 @@
 #include "Source/Game/Rules/SongWork.h"
 #include "Source/Game/State/PlayerState.h"
 #include "Source/Game/State/SongRecord.h"
+#include "engine/ui/components/DialogPopup.h"
 
 namespace Tunemoor::PlayThrough {
 
@@ -199,11 +200,46 @@ TEST_F(PlayThroughOfflineReturn, TheAccountsBandIsPlayedFromItsLocalCopy) {
     EXPECT_TRUE(Game().IsPlayingOffline());
     auto* start = static_cast<StartScreen*>(Hub().GetChild(HubChild::Start));
     ASSERT_TRUE(FramesUntil([&] { return IsLive(kPlayButton); }, kNetworkWaitFrames, "a live play button", true));
+    UIController* login = Hub().GetChild(HubChild::Login);
+    UIController* accounts = Hub().GetChild(HubChild::Accounts);
+
+    // The player is told why in the game's own popup (no platform box here),
+    // and nothing below it reacts until its button is pressed.
+    const std::string popup = std::string(".") + Gantry::DialogPopup::kScreenName + ".Panel";
+    ASSERT_TRUE(FramesUntil([&] { return IsShown(popup); }, kNetworkWaitFrames, "the connection popup", true));
+    Frame();
+    ExpectTextsReadUnder(popup);
+    auto shownText = [&](const std::string& path) {
+        auto* text = dynamic_cast<Gantry::ComponentText*>(Find(path));
+        return text != nullptr && text->IsActive() ? std::string(text->GetDisplayText().CStr()) : "<not shown>";
+    };
+    EXPECT_EQ(shownText(popup + ".Title"), "Connection error");
+    EXPECT_EQ(shownText(popup + ".Message"),
+              "Unable to connect with the server. Check your internet connection and try again.");
+    EXPECT_EQ(shownText(popup + ".Button0.Caption"), "Try again");
+    KeepShot("offline-connection-popup");
+    {
+        // Drawn over everything: the panel's colour inside its margin, at its screen point.
+        const GLTest::Image shot = Screenshot();
+        ASSERT_FALSE(shot.rgba.empty());
+        const Gantry::UIRect panel = Find(popup)->GetWorldBounds();
+        const Gantry::Vector2 corner = WindowPointOf({panel.x0 + 8.0f, panel.y0 + 8.0f});
+        const uint8_t* pixel = shot.At(static_cast<int>(corner.x), static_cast<int>(corner.y));
+        constexpr int kPanelRgb[3] = {36, 38, 56};
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(pixel[channel], kPanelRgb[channel], 12) << "channel " << channel << " of the panel";
+    }
+    TapComponentAsItMoves(kPlayButton);
+    Frames(0.5f);
+    EXPECT_TRUE(start->IsOpen() && !accounts->IsOpen() && !login->IsOpen() && !start->GetProfiles().IsShown())
+        << "the play button took a tap through the popup: " << DescribeGame();
+    ASSERT_TRUE(TapComponent(popup + ".Button0"));
+    EXPECT_FALSE(IsShown(popup));
+    EXPECT_EQ(Gantry::DialogManager::GetInstance().GetQueuedCount(), 0u);
+
     ASSERT_TRUE(TapComponent(kPlayButton));
     // As online, a guest may be offered the sign-in first and skips it; the
     // local slots and the new band screen must not come.
-    UIController* login = Hub().GetChild(HubChild::Login);
-    UIController* accounts = Hub().GetChild(HubChild::Accounts);
     ASSERT_TRUE(FramesUntil(
         [&] {
             if (accounts->IsOpen() && IsLive(kAccountsSkip)) TapComponent(kAccountsSkip);

@@ -1,0 +1,215 @@
+#include "engine/ui/components/DialogPopup.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/Warning.h"
+#include "engine/ui/ComponentDefinition.h"
+#include "engine/ui/UIManager.h"
+#include "engine/ui/components/ComponentButton.h"
+
+namespace Gantry {
+
+namespace {
+
+constexpr const char* kShadeId = "Shade";
+constexpr const char* kPanelId = "Panel";
+constexpr const char* kTitleId = "Title";
+constexpr const char* kMessageId = "Message";
+constexpr const char* kButtonIds[Dialog::kMaxButtons] = {"Button0", "Button1", "Button2"};
+constexpr const char* kCaptionId = "Caption";
+constexpr const char* kBodyId = "Body";
+
+// Design units: the panel sits in the middle of the design size.
+constexpr float kPanelWidth = 640.0f;
+constexpr float kPanelHeight = 320.0f;
+constexpr float kMargin = 24.0f;
+constexpr float kTitleHeight = 48.0f;
+constexpr float kTitleFontSize = 32.0f;
+constexpr float kMessageHeight = 140.0f;
+constexpr float kMessageFontSize = 24.0f;
+constexpr int32_t kMessageMaxLines = 4;
+constexpr float kButtonWidth = 180.0f;
+constexpr float kButtonHeight = 64.0f;
+constexpr float kButtonGap = 24.0f;
+constexpr float kCaptionFontSize = 26.0f;
+
+const Colour kShadeColour(0, 0, 0, 160);
+const Colour kPanelColour(36, 38, 56, 245);
+const Colour kTextColour(255, 255, 255, 255);
+const Colour kButtonColour(240, 176, 32, 255);
+const Colour kCaptionColour(24, 24, 32, 255);
+
+void Place(Component* c, float x, float y, float w, float h) {
+    c->SetProperty<Vector3>("position", Vector3{x, y, 0.0f});
+    c->SetProperty<float>("width", w);
+    c->SetProperty<float>("height", h);
+}
+
+// Above every screen the game loads.
+constexpr int32_t kScreenPriority = 1000;
+
+// Every part of the popup is on its layer by its own value: that is what the
+// modal layer lets through while the popup holds it.
+Component* Part(Component* parent, const char* type, const char* id, int32_t layer) {
+    Component* c = UIManager::GetInstance().InstantiateTemplate(parent, type, id);
+    if (c == nullptr) return nullptr;
+    c->SetLayer(layer);
+    c->SetProperty<bool>("inputEnabled", true);
+    return c;
+}
+
+Component* Text(Component* parent, const char* id, float fontSize, const Colour& colour, int32_t maxLines,
+               int32_t layer) {
+    Component* text = Part(parent, "ComponentText", id, layer);
+    if (text == nullptr) return nullptr;
+    text->SetProperty<bool>("localiseText", false);
+    text->SetProperty<AsciiString>("alignment", AsciiString("centrecentre"));
+    text->SetProperty<float>("fontSize", fontSize);
+    text->SetProperty<int32_t>("maxLines", maxLines);
+    text->SetProperty<Colour>("insideColour", colour);
+    text->SetProperty<Colour>("outsideColour", colour);
+    return text;
+}
+
+int32_t ButtonIndex(const Component* button) {
+    for (int32_t i = 0; i < Dialog::kMaxButtons; ++i)
+        if (button->GetId() == kButtonIds[i]) return i;
+    return -1;
+}
+
+}  // namespace
+
+DialogPopup::~DialogPopup() {
+    UIManager& ui = UIManager::GetInstance();
+    if (ui.IsInitialised() && ui.FindLoadedScreen(kScreenName) != nullptr) ui.RemoveScreen(kScreenName);
+    if (dialog_ != nullptr && up_) ui.SetModalLayer(previousModalLayer_);
+}
+
+void DialogPopup::Present(Dialog& dialog) {
+    if (dialog_ != nullptr && dialog_ != &dialog) TakeDown();
+    dialog_ = &dialog;
+    ShowPending();
+    if (!up_) WarningPrint("Dialog \"%s\" waits for the UI to be shown\n", dialog.GetTitle().c_str());
+}
+
+void DialogPopup::ShowPending() {
+    if (dialog_ == nullptr || up_) return;
+    Component* screen = FindOrBuildScreen();
+    if (screen == nullptr) return;
+    Fill(screen);
+    UIManager& ui = UIManager::GetInstance();
+    previousModalLayer_ = ui.GetModalLayer();
+    ui.SetModalLayer(layer_);
+    // Screens loaded since it was built went in after it: it draws last and
+    // is hit first again.
+    ui.QueueBringToFront(screen);
+    screen->SetEnabled(true);
+    up_ = true;
+}
+
+void DialogPopup::Withdraw(const Dialog& dialog) {
+    if (&dialog == dialog_) TakeDown();
+}
+
+void DialogPopup::TakeDown() {
+    UIManager& ui = UIManager::GetInstance();
+    if (up_) {
+        if (Component* screen = ui.IsInitialised() ? ui.FindLoadedScreen(kScreenName) : nullptr)
+            screen->SetEnabled(false);
+        ui.SetModalLayer(previousModalLayer_);
+    }
+    up_ = false;
+    dialog_ = nullptr;
+}
+
+Component* DialogPopup::FindOrBuildScreen() {
+    UIManager& ui = UIManager::GetInstance();
+    if (!ui.IsInitialised() || ui.GetRoot() == nullptr) return nullptr;
+    if (Component* screen = ui.FindLoadedScreen(kScreenName)) return screen;
+
+    ComponentDefinition definition(1u);
+    definition.SetType("ComponentScreen");
+    definition.id = kScreenName;
+    Component* screen = ui.BuildScreen(ui.GetRoot(), definition);
+    if (screen == nullptr) {
+        WarningPrint("The dialog popup's screen could not be built\n");
+        return nullptr;
+    }
+    const Vector2 design = ui.GetDesignSize();
+    screen->SetLayer(layer_);
+    screen->SetProperty<int32_t>("screenPriority", kScreenPriority);
+    screen->SetProperty<bool>("inputEnabled", true);
+    // It claims every touch that reaches it: nothing below reacts while it is up.
+    screen->SetProperty<bool>("blocksinputfromgame", true);
+    screen->SetProperty<bool>("holdsInput", true);
+    screen->SetProperty<float>("width", design.x);
+    screen->SetProperty<float>("height", design.y);
+
+    Component* shade = Part(screen, "ComponentQuad", kShadeId, layer_);
+    Component* panel = Part(screen, "ComponentQuad", kPanelId, layer_);
+    if (shade == nullptr || panel == nullptr) return nullptr;
+    Place(shade, 0.0f, 0.0f, design.x, design.y);
+    shade->SetProperty<Colour>("colour", kShadeColour);
+    shade->SetProperty<bool>("blocksinputfromgame", true);
+    Place(panel, (design.x - kPanelWidth) * 0.5f, (design.y - kPanelHeight) * 0.5f, kPanelWidth, kPanelHeight);
+    panel->SetProperty<Colour>("colour", kPanelColour);
+
+    const float inner = kPanelWidth - 2.0f * kMargin;
+    if (Component* title = Text(panel, kTitleId, kTitleFontSize, kTextColour, 1, layer_))
+        Place(title, kMargin, kMargin, inner, kTitleHeight);
+    if (Component* message = Text(panel, kMessageId, kMessageFontSize, kTextColour, kMessageMaxLines, layer_))
+        Place(message, kMargin, kMargin + kTitleHeight, inner, kMessageHeight);
+    for (const char* id : kButtonIds) {
+        auto* button = static_cast<ComponentButton*>(Part(panel, "ComponentButton", id, layer_));
+        if (button == nullptr) continue;
+        button->OnButtonPressed.AddListener(this, &DialogPopup::OnButton);
+        if (Component* body = Part(button, "ComponentQuad", kBodyId, layer_)) {
+            Place(body, 0.0f, 0.0f, kButtonWidth, kButtonHeight);
+            body->SetProperty<Colour>("colour", kButtonColour);
+        }
+        if (Component* caption = Text(button, kCaptionId, kCaptionFontSize, kCaptionColour, 1, layer_))
+            Place(caption, 0.0f, 0.0f, kButtonWidth, kButtonHeight);
+    }
+    screen->FinishLoading();
+    screen->SetEnabled(false);
+    return screen;
+}
+
+// The title, the text and one button per dialog button, in a row along the
+// panel's foot.
+void DialogPopup::Fill(Component* screen) {
+    Component* panel = screen->FindChild(kPanelId);
+    if (panel == nullptr) return;
+    if (Component* title = panel->FindChild(kTitleId))
+        title->SetProperty<AsciiString>("text", AsciiString(dialog_->GetTitle().c_str()));
+    if (Component* message = panel->FindChild(kMessageId))
+        message->SetProperty<AsciiString>("text", AsciiString(dialog_->GetMessage().c_str()));
+    const int32_t count = std::min(dialog_->GetButtonCount(), Dialog::kMaxButtons);
+    const float row = static_cast<float>(count) * kButtonWidth + static_cast<float>(std::max(count - 1, 0)) * kButtonGap;
+    float x = (kPanelWidth - row) * 0.5f;
+    const float y = kPanelHeight - kMargin - kButtonHeight;
+    for (int32_t i = 0; i < Dialog::kMaxButtons; ++i) {
+        Component* button = panel->FindChild(kButtonIds[i]);
+        if (button == nullptr) continue;
+        button->SetEnabled(i < count);
+        if (i >= count) continue;
+        Place(button, x, y, kButtonWidth, kButtonHeight);
+        x += kButtonWidth + kButtonGap;
+        if (Component* caption = button->FindChild(kCaptionId))
+            caption->SetProperty<AsciiString>("text", AsciiString(dialog_->GetButtonText(i).c_str()));
+    }
+}
+
+void DialogPopup::OnButton(Component* button, bool& handled) {
+    handled = true;
+    if (!up_ || dialog_ == nullptr || button == nullptr) return;
+    const int32_t index = ButtonIndex(button);
+    if (index < 0 || index >= dialog_->GetButtonCount()) return;
+    Dialog* dialog = dialog_;
+    // Down first: the press may bring the next queued dialog straight back up.
+    TakeDown();
+    Dialog_Linux::PressButton(dialog, index);
+}
+
+}  // namespace Gantry

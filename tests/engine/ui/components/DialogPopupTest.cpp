@@ -1,0 +1,168 @@
+// The game's own dialog popup behind the platform dialog: with no platform
+// message box, a dialog comes up as a panel with its title, text and buttons;
+// a tap on a button at its screen point answers the dialog with that button,
+// and nothing below the popup is touched while it is up.
+#include "engine/ui/components/DialogPopup.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/platform/Dialog_Linux.h"
+#include "engine/platform/InputManager.h"
+#include "engine/ui/components/ComponentText.h"
+#include "tests/engine/ui/UIInputSupport.h"
+#include "tests/engine/ui/components/WidgetTestSupport.h"
+
+namespace {
+
+using namespace Gantry;
+
+constexpr float kPopupViewWidth = 960.0f;
+constexpr float kPopupViewHeight = 640.0f;
+constexpr int32_t kPopupLayer = 2;
+const std::string kPopupPanel = std::string(".") + DialogPopup::kScreenName + ".Panel";
+
+struct PopupPresses {
+    void First(int32_t index) { log.push_back("first:" + std::to_string(index)); }
+    void Second(int32_t index) { log.push_back("second:" + std::to_string(index)); }
+    std::vector<std::string> log;
+};
+
+class DialogPopupTest : public WidgetTest::WidgetFixture {
+protected:
+    void SetUp() override {
+        WidgetFixture::SetUp();
+        ui().SetViewportSize(kPopupViewWidth, kPopupViewHeight);
+        InputManager::GetInstance().SetPointerRange(0.0f, 0.0f, 1.0f, 1.0f);
+        previousResponder_ = Dialog_Linux::SetResponder(nullptr);
+        previousPresenter_ = Dialog_Linux::SetPresenter(&popup_);
+        // No platform message box here, as in a run without a display.
+        Dialog_Linux::SetRoute(DialogRoute::kGameOnly);
+    }
+    void TearDown() override {
+        DialogManager::GetInstance().Clear();
+        Dialog_Linux::SetRoute(DialogRoute::kSystemBoxFirst);
+        Dialog_Linux::SetPresenter(previousPresenter_);
+        Dialog_Linux::SetResponder(previousResponder_);
+        WidgetFixture::TearDown();
+    }
+
+    // One frame: a press or release at a screen point, then the UI update.
+    void Pass(const Vector2& point, uint32_t kind) {
+        ui().BeginInput();
+        ui().HandleInputEvent(UITest::AxisEvent(kInputMouseAxisX, point.x / kPopupViewWidth));
+        ui().HandleInputEvent(UITest::AxisEvent(kInputMouseAxisY, point.y / kPopupViewHeight));
+        ui().HandleInputEvent(UITest::ButtonEvent(kInputMouseButton1, kind));
+        ui().EndInput();
+        ui().Update(1.0f / 60.0f);
+    }
+    void Tap(const Vector2& point) {
+        Pass(point, kInputPressed);
+        Pass(point, kInputReleased);
+    }
+    Vector2 CentreOf(const std::string& path) {
+        Component* c = ui().FindComponent(path.c_str());
+        EXPECT_NE(c, nullptr) << path;
+        if (c == nullptr) return {};
+        const UIRect r = c->GetWorldBounds();
+        return {(r.x0 + r.x1) * 0.5f, (r.y0 + r.y1) * 0.5f};
+    }
+    std::string TextAt(const std::string& path) {
+        Component* c = ui().FindComponent(path.c_str());
+        if (c == nullptr || !c->IsActive()) return "<not shown>";
+        return c->FindProperty<AsciiString>("text")->GetValue().CStr();
+    }
+    bool PopupShown() {
+        Component* screen = ui().FindLoadedScreen(DialogPopup::kScreenName);
+        return screen != nullptr && screen->IsActive();
+    }
+
+    DialogPopup popup_{kPopupLayer};
+    PopupPresses presses_;
+    DialogResponder previousResponder_ = nullptr;
+    IDialogPresenter* previousPresenter_ = nullptr;
+};
+
+TEST_F(DialogPopupTest, TheDialogIsShownAndATapOnAButtonAnswersWithThatButton) {
+    DialogManager& manager = DialogManager::GetInstance();
+    manager.ShowDialog2("Connection error", "Unable to connect with the server.", "Cancel",
+                        DialogCallback(&presses_, &PopupPresses::First), "Try again",
+                        DialogCallback(&presses_, &PopupPresses::Second), true);
+    ui().Update(1.0f / 60.0f);
+    ASSERT_TRUE(PopupShown());
+    EXPECT_EQ(TextAt(kPopupPanel + ".Title"), "Connection error");
+    EXPECT_EQ(TextAt(kPopupPanel + ".Message"), "Unable to connect with the server.");
+    EXPECT_EQ(TextAt(kPopupPanel + ".Button0.Caption"), "Cancel");
+    EXPECT_EQ(TextAt(kPopupPanel + ".Button1.Caption"), "Try again");
+    EXPECT_EQ(TextAt(kPopupPanel + ".Button2.Caption"), "<not shown>") << "two buttons, two shown";
+    EXPECT_EQ(manager.GetQueuedCount(), 1u) << "the dialog stays up until a button is pressed";
+
+    // A tap on the panel beside the buttons answers nothing.
+    Tap(CentreOf(kPopupPanel + ".Title"));
+    EXPECT_TRUE(presses_.log.empty());
+    Tap(CentreOf(kPopupPanel + ".Button1"));
+    EXPECT_EQ(presses_.log, std::vector<std::string>{"second:1"});
+    EXPECT_EQ(manager.GetQueuedCount(), 0u);
+    EXPECT_FALSE(PopupShown());
+    EXPECT_EQ(ui().GetModalLayer(), -1) << "the popup gives the modal layer back";
+}
+
+// What is below the popup gets no touch while it is up, and gets them again
+// once it is answered.
+TEST_F(DialogPopupTest, TouchesBelowAreBlockedWhileItIsUp) {
+    std::vector<std::string> log;
+    auto* below = new UITest::Box(&log, "below", 0.0f, 0.0f, kPopupViewWidth, kPopupViewHeight);
+    below->accepts = true;
+    below->handles = true;
+    ui().GetRoot()->AddChild(below);
+    below->FinishLoading();
+    const Vector2 corner{20.0f, 20.0f};  // on the shade, outside the panel
+
+    DialogManager::GetInstance().ShowDialog1("Note", "Read me.", "OK",
+                                             DialogCallback(&presses_, &PopupPresses::First), true);
+    ui().Update(1.0f / 60.0f);
+    ASSERT_TRUE(PopupShown());
+    Tap(corner);
+    EXPECT_TRUE(log.empty()) << log.front();
+    Tap(CentreOf(kPopupPanel + ".Button0"));
+    EXPECT_EQ(presses_.log, std::vector<std::string>{"first:0"});
+    EXPECT_TRUE(log.empty()) << "the button's tap went through to what is below";
+
+    Tap(corner);
+    ASSERT_FALSE(log.empty()) << "what is below gets touches again";
+    EXPECT_EQ(log.front(), "below:down");
+}
+
+// The queue goes on through the popup: the next dialog comes up as the first
+// is answered; a queue cleared without a press takes the popup down.
+TEST_F(DialogPopupTest, QueuedDialogsFollowAndAClearedOneIsTakenDown) {
+    DialogManager& manager = DialogManager::GetInstance();
+    manager.ShowDialog1("First", "one", "OK", DialogCallback(&presses_, &PopupPresses::First), true);
+    manager.ShowDialog1("Second", "two", "Fine", DialogCallback(&presses_, &PopupPresses::Second), true);
+    ui().Update(1.0f / 60.0f);
+    EXPECT_EQ(TextAt(kPopupPanel + ".Title"), "First");
+    Tap(CentreOf(kPopupPanel + ".Button0"));
+    EXPECT_EQ(presses_.log, std::vector<std::string>{"first:0"});
+    ASSERT_TRUE(PopupShown());
+    EXPECT_EQ(TextAt(kPopupPanel + ".Title"), "Second");
+    EXPECT_EQ(TextAt(kPopupPanel + ".Button0.Caption"), "Fine");
+
+    manager.Clear();
+    EXPECT_EQ(popup_.GetShown(), nullptr);
+    EXPECT_FALSE(PopupShown());
+    EXPECT_EQ(presses_.log, std::vector<std::string>{"first:0"}) << "a cleared dialog calls nothing";
+}
+
+// Without a presenter the dialog still ends (its cancel button, with a
+// warning) instead of staying queued where nothing shows it.
+TEST_F(DialogPopupTest, WithoutAPresenterTheCancelButtonIsTaken) {
+    Dialog_Linux::SetPresenter(nullptr);
+    DialogManager::GetInstance().ShowDialog2("T", "m", "cancel", DialogCallback(&presses_, &PopupPresses::First),
+                                             "other", DialogCallback(&presses_, &PopupPresses::Second), true);
+    EXPECT_EQ(presses_.log, std::vector<std::string>{"first:0"});
+    EXPECT_EQ(DialogManager::GetInstance().GetQueuedCount(), 0u);
+}
+
+}  // namespace

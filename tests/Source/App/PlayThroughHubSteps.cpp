@@ -81,6 +81,10 @@ constexpr const char* kMusicianPicker =
     ".TrainingScreen.ScreenAnchor.TrainingPanel.ClipFrame.PanelContentsBackground.MusicianSelectionArea."
     "MusicianPicker";
 constexpr const char* kQuestsOk = ".QuestsScreen@ChallengesWindow@OKButton";
+constexpr const char* kQuestsNext = ".QuestsScreen@NextButton";
+constexpr const char* kRewardQuestText = ".QuestsScreen@QuestCompletedPanel@ChallengeContainer@QuestText";
+const std::string kHubCounters = ".PlayerAttributes.BucketsContainer.";
+constexpr const char* kHintImage = ".Hints.ScreenAnchor.AssBoxPanel.HintImages.Image1";
 constexpr const char* kInfoBack = ".InfoScreen.InfoPanel@BackButton";
 
 constexpr const char* kTutorialStat = "tutorial";
@@ -225,22 +229,72 @@ void GamePlayThrough::SpaRest() {
     ASSERT_TRUE(FramesUntil([&] { return !IsShown(kHintPanel) && IsReady(kQuestsButton); }, 3 * kFramesPerSecond,
                             "the quests button"));
     Frames(0.5f);
+    KeepShot("hub_after_drink_thanks");
+    // The drink took one off the drinks counter; the cash and inspirado
+    // counters beside it stay on the hub.
+    for (const char* counter : {"CashButton", "InspiradoButton"})
+        EXPECT_TRUE(IsShown(kHubCounters + counter)) << counter << " hidden after the drink";
+    // The band's first quest is done, as the tutorial's songs would have
+    // done it (the road skipped them): the quests present it.
+    QuestRecord* first = LocalScriptServer::GetInstance()->GetActiveQuests()[0];
+    ASSERT_NE(first, nullptr);
+    LocalScriptServer::GetInstance()->SetStat(first->statistic, first->target);
     ASSERT_TRUE(TapComponent(kQuestsButton));
+    ASSERT_TRUE(FramesUntil([&] { return quests->IsOpen(); }, 3 * kFramesPerSecond, "the quests"));
+    // Its reward page names it; its NEXT collects and goes with the page.
+    bool rewardShown = false, listChecked = false;
     ASSERT_TRUE(FramesUntil(
         [&] {
             TapHintsAway();
-            if (quests->IsOpen() && IsReady(kQuestsOk)) TapComponent(kQuestsOk);
-            return !quests->IsOpen() && !IsReady(kHintMain) && model->GetPauseReasons() == 0 &&
-                   IsReady(kStoreButton);
+            if (!quests->IsOpen()) return !IsReady(kHintMain) && model->GetPauseReasons() == 0 && IsReady(kStoreButton);
+            if (quests->GetShownQuest() >= 0 && IsReady(kQuestsNext)) {
+                if (!rewardShown) {
+                    auto* text = dynamic_cast<Gantry::ComponentText*>(Find(kRewardQuestText));
+                    EXPECT_TRUE(text != nullptr && text->IsActive() && text->GetWorldColour().a > 0 &&
+                                text->GetDisplayText().Length() > 0)
+                        << "the reward page names no quest";
+                    KeepShot("hub_quest_reward");
+                }
+                rewardShown = true;
+                TapComponent(kQuestsNext);
+            } else if (quests->GetShownQuest() < 0 && IsReady(kQuestsOk)) {
+                if (rewardShown && !listChecked) {
+                    Frames(1.0f);
+                    KeepShot("hub_quests_after_reward");
+                    EXPECT_FALSE(IsShown(kQuestsNext)) << "the NEXT stays over the list";
+                    listChecked = true;
+                }
+                TapComponent(kQuestsOk);
+            }
+            return false;
         },
-        20 * kFramesPerSecond, "the hub after the drink's quests"))
+        40 * kFramesPerSecond, "the hub after the drink's quests"))
         << "tutorial " << Stat(kTutorialStat) << "; " << DescribeGame();
-    // The quests hand the studio over only with a second quest to show; this
-    // band skipped its first song and holds one, so the step stays where the
-    // drink left it and is recorded over again as the road's start records
-    // the hand-over, the hub reset as after a load.
+    EXPECT_TRUE(rewardShown) << "no reward page for the done quest";
+    EXPECT_TRUE(listChecked) << "the list never came back after the reward";
+    // The quests hand the studio over only with a second quest open; this
+    // band's collection opened none, so the step stays where the drink left
+    // it and the hand-over is recorded as the quests' close records it: the
+    // band button's hints, whose picture shows the button.
     EXPECT_EQ(Stat(kTutorialStat), kTutorialDrinkGiven);
+    EventBus::GetInstance()->Post("OpenStudio", 0);
     model->SetStat(kTutorialStat, kTutorialOver);
+    bool bandButtonShown = false;
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            if (!bandButtonShown && IsReady(kHintMain) && IsShown(kHintImage + std::string(".Text"))) {
+                Frames(1.0f);
+                KeepShot("hub_band_button_hint");
+                auto* picture = dynamic_cast<Gantry::ComponentTexture*>(Find(kHintImage));
+                EXPECT_TRUE(picture != nullptr && picture->IsActive() && picture->GetTexture() != nullptr)
+                    << "the band button's hint has no picture";
+                bandButtonShown = true;
+            }
+            TapHintsAway();
+            return bandButtonShown && !IsReady(kHintMain) && model->GetPauseReasons() == 0 && IsReady(kStoreButton);
+        },
+        10 * kFramesPerSecond, "the band button's hints"));
+    // The hub reset as after a load.
     Hub().OnGameReset();
     ASSERT_TRUE(FramesUntil(
         [&] {

@@ -296,11 +296,15 @@ void HubCounters::ShowInspiradoValue(int32_t value) {
 
 void HubCounters::RefreshDrinksCounter(int32_t value) {
     ShowText(HubPaths::DrinkText, value, false);
+    ApplyStoreShortcuts();
+}
+
+void HubCounters::ApplyStoreShortcuts() {
     const bool tutorialOver = TutorialStep() > kHubCountersTutorialOver;
     SetVisible(HubPaths::CashPlus, tutorialOver);
     SetVisible(HubPaths::InspiradoPlus, tutorialOver);
     for (ComponentPath* button : {&HubPaths::CashButton, &HubPaths::InspiradoButton})
-        if (Gantry::Component* c = RequireComponent(*button)) c->SetEnabled(tutorialOver);
+        if (Gantry::Component* c = RequireComponent(*button)) c->SetProperty<bool>("inputEnabled", tutorialOver);
 }
 
 void HubCounters::RunFameRoll() {

@@ -61,6 +61,10 @@ public:
     void RefreshInspiradoCounter(float delay);
     void ShowInspiradoValue(int32_t value);
     void RefreshDrinksCounter(int32_t value);
+    // The store's ways in from the cash and inspirado counters (their plus
+    // signs and taps) open once the tutorial is over; the counters themselves
+    // always show.
+    void ApplyStoreShortcuts();
     int32_t GetSpendableInspirado() const;
     void ResetCounterRays();
 

@@ -186,6 +186,7 @@ void HubHud::ShowEnergyDrinkCounter() {
     }
     HubHudSetVisible(HubPaths::DrinkCounter, HubHudTutorialStep() > kDrinksShownFromTutorial);
     hub_.GetCounters().ResetCounterRays();
+    hub_.GetCounters().ApplyStoreShortcuts();
     Play(HubPaths::Buckets, "slideIn");
     const int32_t drinks = BandModel::GetInstance()->GetStat("energy_drinks");
     HubHudSetVisible(HubPaths::DrinkPlus, drinks <= 0 && HubHudTutorialStep() > kTutorialOver);
@@ -196,6 +197,7 @@ void HubHud::ShowHud() {
     const uint32_t phase = model->GetPhase();
     const int32_t tutorial = HubHudTutorialStep();
     SetHudEnabled(true);
+    hub_.GetCounters().ApplyStoreShortcuts();
     StopAll(HubPaths::GameControls);
     StopAll(HubPaths::HomeButtonTab);
     HubHudSetVisible(HubPaths::GameControls, true);

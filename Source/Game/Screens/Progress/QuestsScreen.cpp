@@ -349,6 +349,8 @@ void QuestsScreen::ReturnToList(const char* transition) {
     }
     PopupSteps::StopAll(Blackout);
     PoseAtEnd(Blackout, "fadeInBlackout");
+    // The list has no reward to collect: its NEXT goes with the reward page.
+    PopupSteps::SetEnabled(NextButton, false);
     PopupSteps::Play(Window, transition);
     PopupSteps::Play(Window, slideAnimation_.c_str());
     SetLayer(Window, 0);

@@ -182,6 +182,13 @@ public:
     void Pause(uint32_t reasons);
     void Unpause(uint32_t reasons);
     uint32_t GetPauseReasons() const { return pauseReasons_; }
+    // Whether the studio room takes the player's touches under the reasons
+    // now held: only while nothing but a solo or its prompt holds the band
+    // (and always in the tutorial's drink steps).
+    bool StudioTakesTouches() const;
+    // How long the band held by the first solo's prompt alone waits before
+    // the prompt comes back.
+    static constexpr float kSoloRePromptSeconds = 20.0f;
     int32_t GetPauseHolders(uint32_t reasonBit) const;
     // Reason bits of the screens that are open; set and cleared by the screens.
     void AddOpenScreens(uint32_t reasons) { openScreens_ |= reasons; }

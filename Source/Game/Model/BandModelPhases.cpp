@@ -117,18 +117,20 @@ void BandModel::SetPhase(uint32_t value) {
     OnPhaseChanged.Raise(phase, phases_.GetPreviousPhase(), this, 0);
 }
 
+bool BandModel::StudioTakesTouches() const {
+    const int32_t tutorial = GetStat("tutorial");
+    return tutorial == 10 || tutorial == 11 || (pauseReasons_ & ~(kPauseSolo | kPauseSoloPrompt)) == 0;
+}
+
 void BandModel::Pause(uint32_t reasons) {
     if (reasons == 0) return;
-    if (pauseReasons_ == 0) {
-        SendRewardsOnly(ScriptNames::kPauseGame, std::string(), 0, false);
-        const int32_t tutorial = GetStat("tutorial");
-        const bool keepsStudio =
-            reasons == kPauseSolo || reasons == kPauseSoloPrompt || tutorial == 10 || tutorial == 11;
-        if (!keepsStudio && seams_.studio) seams_.studio->SetInputEnabled(false);
-    }
+    if (pauseReasons_ == 0) SendRewardsOnly(ScriptNames::kPauseGame, std::string(), 0, false);
     for (int bit = 0; bit < kReasonBits; ++bit)
         if (reasons & (1u << bit)) ++pauseHolders_[bit];
     pauseReasons_ |= reasons;
+    // A screen opened over the solo prompt holds the room too: a touch on
+    // the screen must not reach the musicians under it.
+    if (!StudioTakesTouches() && seams_.studio) seams_.studio->SetInputEnabled(false);
 }
 
 void BandModel::Unpause(uint32_t reasons) {
@@ -139,10 +141,7 @@ void BandModel::Unpause(uint32_t reasons) {
     }
     if (before != 0 && pauseReasons_ == 0)
         SendRewardsOnly(ScriptNames::kUnpauseGame, std::string(), 0, false);
-    const int32_t tutorial = GetStat("tutorial");
-    const bool enabled =
-        tutorial == 10 || tutorial == 11 || (pauseReasons_ & ~(kPauseSolo | kPauseSoloPrompt)) == 0;
-    if (seams_.studio) seams_.studio->SetInputEnabled(enabled);
+    if (seams_.studio) seams_.studio->SetInputEnabled(StudioTakesTouches());
 }
 
 int32_t BandModel::GetPauseHolders(uint32_t reasonBit) const {
@@ -165,10 +164,16 @@ void BandModel::Tick(float dt) {
         RunPhaseClock(dt);
     } else if (pauseReasons_ == kPauseSoloPrompt && GetStat("tutorial") == 5) {
         rePromptTimer_ += dt;
-        if (rePromptTimer_ > 20.0f) {
+        if (rePromptTimer_ > kSoloRePromptSeconds) {
             rePromptTimer_ = 0.0f;
             EventBus::GetInstance()->Post("FirstSoloPrompt", 0);
         }
+    } else {
+        // The prompt comes back after that long of the band held by it
+        // alone, counted afresh: time before the prompt's own popup or the
+        // menu a tap opened does not carry over, or the prompt came back
+        // moments after each of them.
+        rePromptTimer_ = 0.0f;
     }
 
     if (GetStat("ac_idle") < 300) {

@@ -310,6 +310,7 @@ void StudioScene::DrawDebugMarker() {
 // The game model's seam
 
 void StudioScene::SetInputEnabled(bool enabled) {
+    if (!enabled && inputEnabled_) OnPointerCancelled();
     inputEnabled_ = enabled;
 }
 
@@ -659,7 +660,8 @@ Gantry::Vector2 StudioScene::ToRoom(const Gantry::Vector2& screenPoint) const {
 }
 
 bool StudioScene::OnPointerPressed(const TouchList& touches) {
-    if (!loaded_ || touches.empty()) return false;
+    // Switched off while a screen holds the band: the touch is the screen's.
+    if (!loaded_ || touches.empty() || !inputEnabled_) return false;
     const Gantry::Vector2 p = ToRoom(touches.front().position);
     solos_.StopCelebration();
     if (hud_ != nullptr) hud_->CloseContextualMenuIfOpen();
@@ -702,6 +704,10 @@ void StudioScene::OnPointerOver(const TouchList& touches) {
 
 void StudioScene::OnPointerMoved(const TouchList& touches) {
     if (!loaded_ || touches.empty()) return;
+    if (!inputEnabled_) {
+        OnPointerCancelled();
+        return;
+    }
     const Gantry::Vector2 p = ToRoom(touches.front().position);
     if (panning_) {
         const float y = std::max(kRoomRestY, p.y + panOffset_.y);
@@ -775,6 +781,10 @@ void StudioScene::PutDownPose(SpriteNode* actor, MusicianHandle* musician) {
 
 void StudioScene::OnPointerReleased(const TouchList& touches) {
     if (!loaded_) return;
+    if (!inputEnabled_) {
+        OnPointerCancelled();
+        return;
+    }
     const Gantry::Vector2 p = touches.empty() ? pressPoint_ : ToRoom(touches.front().position);
     if (roomRoot_->GetPosition().y - kRoomRestY > 0.0f) barks_.Hide();
     Gantry::SmartPtr<MusicianActor> actor = pressedActor_;

@@ -250,6 +250,8 @@ public:
     float GetBarkQueueTimer() const { return barks_.GetQueueTimer(); }
     int32_t GetPendingCount() const { return pendingCount_; }
     SceneNode* GetHintFrom() const { return hints_.GetFrom(); }
+    // Off while a screen holds the band: presses, drags and releases are ignored.
+    bool IsInputEnabled() const { return inputEnabled_; }
     SceneNode* GetHintTo() const { return hints_.GetTo(); }
     void SetBarkCooldown(float seconds) { barks_.SetCooldown(seconds); }
     void SetIdleBarkTimer(float seconds) { barks_.SetIdleTimer(seconds); }

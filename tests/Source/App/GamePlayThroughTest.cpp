@@ -299,6 +299,7 @@ void GamePlayThrough::FirstSales() {
     auto noHint = [&] { return !IsShown(kHintMain); };
     bool named = false;
     bool questsSeen = false;
+    bool lingered = false;
     std::string last;
     // The hub is free for the record button when nothing is open over it but
     // Billy's pointer, which waits for that very button.
@@ -337,8 +338,15 @@ void GamePlayThrough::FirstSales() {
             if (assign->IsOpen() && !assign->IsCommitted()) press(kAssignNext, "assign next");
             if (model->GetPauseReasons() == kPauseSoloPrompt && studio->GetHintFrom() != nullptr &&
                 !IsShown(kRoadSoloOption)) {
-                std::printf("[ road ] tap the soloist\n");
-                TapStudioNode(studio, studio->GetHintFrom());
+                if (!lingered) {
+                    // Once, as a player who takes his time; SOLO pressed at its end.
+                    lingered = true;
+                    LingerOverTheSoloMenu(studio);
+                    if (HasFatalFailure()) return true;
+                } else {
+                    std::printf("[ road ] tap the soloist\n");
+                    TapStudioNode(studio, studio->GetHintFrom());
+                }
             }
             // The first solo: its option, the panel's OK, the taps while it
             // plays, the collection.
@@ -399,6 +407,93 @@ void GamePlayThrough::FirstSales() {
     EXPECT_EQ(rules->GetStat("tutorial"), kTutorialAfterFirstSales);
     Frames(1.0f);
 }
+namespace {
+
+// Counts the taps the studio room hands on as taps on a musician.
+struct RoadStudioTaps {
+    void OnTapped(SpriteNode*, MusicianHandle*) { ++count; }
+    int count = 0;
+};
+
+}  // namespace
+
+void GamePlayThrough::LingerOverTheSoloMenu(StudioScene* studio) {
+    BandModel* model = BandModel::GetInstance();
+    ContextualMenu& menu = ContextualMenu::Instance();
+    SceneNode* soloist = studio->GetHintFrom();
+    ASSERT_NE(soloist, nullptr);
+    constexpr const char* kMenuScreen = ".ContextualMenu.ContextualScreen";
+    // The player taps the soloist, lets the menu time out, looks on for a
+    // few seconds and taps again: the prompt answered a moment ago, and the
+    // band held by the menu meanwhile, the prompt has no reason to return.
+    constexpr int kLookOnFrames = 4 * kFramesPerSecond;
+    constexpr int kLingerFrames = 60 * kFramesPerSecond;
+    int prompts = 0, overMenu = 0, taps = 0, closedFor = 0;
+    bool hintWas = false;
+    std::string was;
+    TapStudioNode(studio, soloist);
+    for (int frame = 0; frame < kLingerFrames; ++frame) {
+        Frame();
+        const bool hint = IsShown(kHintMain);
+        const bool drawn = IsShown(kMenuScreen);
+        char line[160];
+        std::snprintf(line, sizeof line, "menu %s%s, prompt %s, held by 0x%x", menu.IsOpen() ? "open" : "closed",
+                      drawn ? " drawn" : "", hint ? "shown" : "away", model->GetPauseReasons());
+        if (was != line) {
+            std::printf("[ solo menu ] %.2f s: %s\n", frame / static_cast<float>(kFramesPerSecond), line);
+            was = line;
+        }
+        if (hint && !hintWas) ++prompts;
+        hintWas = hint;
+        if (hint && drawn) ++overMenu;
+        if (hint) {
+            TapHintsAway();
+            continue;
+        }
+        closedFor = menu.IsOpen() ? 0 : closedFor + 1;
+        if (closedFor > kLookOnFrames) {
+            TapStudioNode(studio, soloist);
+            ++taps;
+            closedFor = 0;
+        }
+    }
+    std::printf("[ solo menu ] %d taps on the soloist, %d prompts\n", taps, prompts);
+    EXPECT_GT(taps, 3);
+    EXPECT_EQ(prompts, 0) << "the solo prompt came back while the player was answering it";
+    EXPECT_EQ(overMenu, 0) << "frames the solo prompt was drawn over the menu";
+
+    // Touches on the menu's SOLO are the menu's alone, where it lies over
+    // the room as much as anywhere: the room sees neither a drag that starts
+    // on it nor a tap on it.
+    RoadStudioTaps roomTaps;
+    studio->musicianTapped.AddListener(&roomTaps, &RoadStudioTaps::OnTapped);
+    auto soloShown = [&] {
+        return menu.IsOpen() && IsReady(kRoadSoloOption) && !Find(kMenuScreen)->IsAnimationPlaying("FadeIn", true);
+    };
+    // The soloist tapped for it; the count starts once it shows.
+    auto openMenu = [&] {
+        if (!menu.IsOpen()) TapStudioNode(studio, soloist);
+        const bool open = FramesUntil(soloShown, kFramesPerSecond, "the soloist's menu");
+        roomTaps.count = 0;
+        return open;
+    };
+    if (openMenu()) {
+        EXPECT_FALSE(studio->IsInputEnabled()) << "the room takes touches under the open menu";
+        const Gantry::UIRect box = Find(kRoadSoloOption)->GetWorldBounds();
+        const Gantry::Vector2 solo{(box.x0 + box.x1) * 0.5f, (box.y0 + box.y1) * 0.5f};
+        Drag(solo, {solo.x - 150.0f, solo.y + 40.0f}, kDragSteps);
+        EXPECT_EQ(roomTaps.count, 0) << "a drag from SOLO reached the room";
+        EXPECT_EQ(MusicianAppearance::Instance().heldMusician, nullptr) << "a drag from SOLO lifted a musician";
+    }
+    Frames(0.5f);
+    if (openMenu()) {
+        ASSERT_TRUE(TapComponent(kRoadSoloOption));
+        EXPECT_EQ(roomTaps.count, 0) << "the tap on SOLO reached the room";
+        EXPECT_TRUE(Hub().GetChild(HubChild::Challenge)->IsOpen());
+    }
+    studio->musicianTapped.RemoveListener(&roomTaps, &RoadStudioTaps::OnTapped);
+}
+
 // The process ends and starts again over the same folders and account; the
 // player presses Play and comes back to the band.
 void GamePlayThrough::ReturnToTheBand() {

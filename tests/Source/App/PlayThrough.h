@@ -575,6 +575,10 @@ public:
     void FirstSong();
     // The second song up to the first song's sales screen.
     void FirstSales();
+    // The first solo's menu as a player who reads it meets it: the soloist
+    // tapped, the menu left open, each prompt that comes answered, the
+    // soloist tapped again, for half a minute.
+    void LingerOverTheSoloMenu(StudioScene* studio);
     // From a new band's hub to the idle hub of a band past the tutorial.
     void HandTheStudioOver();
     void Store();

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "Source/Game/Content/BalanceSettings.h"
+#include "Source/Game/EventBus.h"
+#include "Source/Game/Model/BandPhases.h"
 #include "tests/Source/Game/ModelFakes.h"
 
 namespace Tunemoor {
@@ -186,6 +188,40 @@ TEST(BandModelPhases, PauseReasons) {
     EXPECT_TRUE(f.studio.inputEnabled);
     f.model->Tick(0.5f);
     EXPECT_NEAR(f.model->GetPhaseElapsed(), 0.5f, 1e-5);
+}
+
+// The first solo's prompt holds the band and keeps the room open for the tap
+// it asks for; a screen opened over it (the menu the tap opens, the prompt's
+// own popup) holds the room too, and the prompt returns only after twenty
+// seconds of the band held by it alone, counted afresh after each screen.
+class PhasesSoloPromptCount : public GameEventListener {
+public:
+    void OnGameEvent(const GameEvent*) override { ++posts; }
+    int posts = 0;
+};
+
+TEST(BandModelPhases, TheSoloPromptReturnsAfterTwentyQuietSeconds) {
+    ModelFixture f;
+    PhasesSoloPromptCount prompts;
+    EventBus::GetInstance()->AddListener(&prompts, "FirstSoloPrompt");
+    f.model->SetStat("tutorial", 5);
+    f.model->SetPhase(kPhaseRecording);
+    f.model->Pause(kPauseSoloPrompt);
+    EXPECT_TRUE(f.studio.inputEnabled);
+    f.model->Tick(15.0f);
+    for (const uint32_t screen : {kPauseContextMenu, kPauseHint}) {
+        SCOPED_TRACE(screen);
+        f.model->Pause(screen);
+        EXPECT_FALSE(f.studio.inputEnabled) << "the room takes touches under the screen";
+        f.model->Tick(1.0f);
+        f.model->Unpause(screen);
+        EXPECT_TRUE(f.studio.inputEnabled);
+        f.model->Tick(15.0f);
+        EXPECT_EQ(prompts.posts, 0) << "the prompt came back moments after the screen closed";
+    }
+    f.model->Tick(5.1f);
+    EXPECT_EQ(prompts.posts, 1);
+    EventBus::GetInstance()->RemoveListener(&prompts);
 }
 
 // Two screens hold reason 1: the first to close must not unpause the other,

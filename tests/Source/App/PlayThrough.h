@@ -405,6 +405,22 @@ protected:
         return {(range[0] + ui.x / size.x * (range[2] - range[0])) * static_cast<float>(session_->GetWidth()),
                 (range[1] + ui.y / size.y * (range[3] - range[1])) * static_cast<float>(session_->GetHeight())};
     }
+    // The frame shows `colour` (within `slack`, summed over red, green and
+    // blue) at each UI point; `what` names the art expected there.
+    void ExpectFrameColourAt(const std::vector<Gantry::Vector2>& spots, const Gantry::Colour& colour, int slack,
+                             const char* what) {
+        const GLTest::Image shot = Screenshot();
+        ASSERT_FALSE(shot.rgba.empty());
+        for (const Gantry::Vector2& ui : spots) {
+            const Gantry::Vector2 at = WindowPointOf(ui);
+            const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+            ASSERT_TRUE(x >= 0 && y >= 0 && x < shot.width && y < shot.height);
+            const uint8_t* p = &shot.rgba[(static_cast<size_t>(y) * shot.width + x) * 4];
+            const int off = std::abs(p[0] - colour.r) + std::abs(p[1] - colour.g) + std::abs(p[2] - colour.b);
+            EXPECT_LE(off, slack) << "at " << ui.x << "," << ui.y << " the frame shows " << int(p[0]) << ","
+                                  << int(p[1]) << "," << int(p[2]) << ", not " << what;
+        }
+    }
     // A press at `from`, the pointer carried to `to` a frame per step, a
     // release there: a mouse drag between two UI points.
     void Drag(const Gantry::Vector2& from, const Gantry::Vector2& to, int steps) {

@@ -138,18 +138,8 @@ void GamePlayThrough::ExpectTheAnnouncementOnItsPanel() {
         spots.push_back({box.x0 + 10, (r.y0 + r.y1) / 2});
     }
     KeepShot("hub_store_announcement");
-    const GLTest::Image shot = Screenshot();
-    ASSERT_FALSE(shot.rgba.empty());
     std::printf("[ hub ] the announcement's panel: %.0f,%.0f to %.0f,%.0f\n", box.x0, box.y0, box.x1, box.y1);
-    for (const Gantry::Vector2& ui : spots) {
-        const Gantry::Vector2 at = WindowPointOf(ui);
-        const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
-        ASSERT_TRUE(x >= 0 && y >= 0 && x < shot.width && y < shot.height);
-        const uint8_t* p = &shot.rgba[(static_cast<size_t>(y) * shot.width + x) * 4];
-        const int off = std::abs(p[0] - colour.r) + std::abs(p[1] - colour.g) + std::abs(p[2] - colour.b);
-        EXPECT_LE(off, kPanelColourSlack) << "at " << ui.x << "," << ui.y << " the frame shows " << int(p[0]) << ","
-                                          << int(p[1]) << "," << int(p[2]) << ", not the announcement's panel";
-    }
+    ExpectFrameColourAt(spots, colour, kPanelColourSlack, "the announcement's panel");
 }
 
 // The tutorial's spa step as the game walks it once the tub is bought: the
@@ -558,18 +548,8 @@ void GamePlayThrough::ExpectTrainingBackdrop() {
     ASSERT_NE(backdrop, nullptr) << "the training screen has no backdrop";
     ASSERT_TRUE(backdrop->IsActive());
     const Gantry::Colour colour = backdrop->GetWorldColour();
-    const GLTest::Image shot = Screenshot();
-    ASSERT_FALSE(shot.rgba.empty());
     // Left of the musicians, under them beside the buttons, under the attributes.
-    for (const Gantry::Vector2 ui : {Gantry::Vector2{10, 300}, Gantry::Vector2{200, 600}, Gantry::Vector2{700, 480}}) {
-        const Gantry::Vector2 at = WindowPointOf(ui);
-        const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
-        ASSERT_TRUE(x >= 0 && y >= 0 && x < shot.width && y < shot.height);
-        const uint8_t* p = &shot.rgba[(static_cast<size_t>(y) * shot.width + x) * 4];
-        const int off = std::abs(p[0] - colour.r) + std::abs(p[1] - colour.g) + std::abs(p[2] - colour.b);
-        EXPECT_LE(off, kPanelColourSlack) << "at " << ui.x << "," << ui.y << " the frame shows " << int(p[0]) << ","
-                                          << int(p[1]) << "," << int(p[2]) << ", not the training's backdrop";
-    }
+    ExpectFrameColourAt({{10, 300}, {200, 600}, {700, 480}}, colour, kPanelColourSlack, "the training's backdrop");
 }
 
 // The quests from their hub button, then the information screen from the

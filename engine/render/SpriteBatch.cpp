@@ -556,7 +556,13 @@ void SpriteBatch::DrawVertexList(SpriteBatchEntry& entry, VertexListItem& item, 
     SmartPtr<Texture> pageTexture = item.atlasPage != nullptr ? item.atlasPage->GetTexture() : nullptr;
     Texture* texture = pageTexture ? pageTexture.Get() : entry.texture.Get();
     const bool triangles = item.primitiveType >= 3 && item.primitiveType <= 5 && item.count >= 3;
-    if (!triangles || !PassesDepthThrough(item.world)) {
+    // A flat list's depth is its entry's, its place among the batch's entries,
+    // as a sprite's is. A depth its world matrix carries on top (a text block
+    // placed at z 1) pushed it past the far plane once enough entries followed
+    // it: the studio's score vanished in the frames that drew a bark after it.
+    const bool flat = PassesDepthThrough(item.world);
+    if (flat) item.world[14] = 0.0f;
+    if (!triangles || !flat) {
         FlushVertexLists();
         DrawVertexListNow(texture, entryBlended_, item, z);
         return;

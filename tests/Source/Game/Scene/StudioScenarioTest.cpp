@@ -10,6 +10,7 @@
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Content/MusicianLooks.h"
 #include "Source/Game/Model/BandPhases.h"
+#include "Source/Game/Scene/LabelNode.h"
 #include "StudioSceneFixture.h"
 #include "engine/render/Font.h"
 #include "engine/render/Matrix4.h"
@@ -323,6 +324,85 @@ TEST_F(StudioScenario, BarkBubbleAfterATiltedScoreIsDrawnWhereItStands) {
         const int midX = (at.x0 + at.x1) / 2;
         EXPECT_LT(shown->At(midX, at.y0 + 4)[1], shown->At(midX, at.y1 - 4)[1]);
     }
+}
+
+// The changed pixels of two pictures inside `area` and outside `except`.
+int CountChangedOutside(const GLTest::Image& a, const GLTest::Image& b, const ChangedBox& area,
+                        const ChangedBox& except) {
+    int count = 0;
+    for (int y = std::max(0, area.y0); y <= std::min(a.height - 1, area.y1); ++y)
+        for (int x = std::max(0, area.x0); x <= std::min(a.width - 1, area.x1); ++x) {
+            const bool excepted = x >= except.x0 && x <= except.x1 && y >= except.y0 && y <= except.y1;
+            if (!excepted && !std::equal(a.At(x, y), a.At(x, y) + 3, b.At(x, y))) ++count;
+        }
+    return count;
+}
+
+// The mixer's "+34" (the default font) and the bark's text (the header font)
+// in the same frames: the score is drawn whether or not the bark is, the same
+// pixels either way outside the bubble. The score's text carried a depth of
+// its own on top of its place in the sprite batch, and once the bark's
+// entries followed it that took it past the far plane.
+TEST_F(StudioScenario, TheScoreIsDrawnInTheFramesTheBarksTextIs) {
+    if (!hasGL_) {
+        ASSERT_TRUE(GLTest::NoGLAllowed()) << "no headless GL context for the studio's picture";
+        return;
+    }
+    TUNEMOOR_REQUIRE_FONTS(Gantry::Testing::kDejaVuSans, Gantry::Testing::kDejaVuSansBold);
+    RenderTest::MountData();
+    const std::string fonts = RenderTest::MountScratch("base") + "/fontstruetype";
+    std::filesystem::create_directories(fonts);
+    std::filesystem::copy_file(Gantry::Testing::kDejaVuSans, fonts + "/default-font.ttf");
+    std::filesystem::copy_file(Gantry::Testing::kDejaVuSansBold, fonts + "/header-font.ttf");
+    ASSERT_TRUE(Gantry::FontManager::GetInstance().Init(1.0f, 1.0f, 1, false));
+    fontsStarted_ = true;
+    AddFrame("bubble_1.png", 300, 130);
+
+    MusicianHandle* mixer = PlacePolisher("Mara");
+    SpriteNode* actor = scene->FindMusicianActor(mixer);
+    ASSERT_NE(actor, nullptr);
+    scene->ShowPhaseScore(34, actor, 0, true);
+    for (int i = 0; i < 60; ++i) Tick();
+    LabelNode* score = nullptr;
+    for (const auto& child : actor->GetChildren())
+        if (auto* label = dynamic_cast<LabelNode*>(child.Get())) score = label;
+    ASSERT_NE(score, nullptr);
+    ASSERT_EQ(score->GetOpacity(), 255);
+
+    // Without the bark: where the score draws.
+    auto drawWithAndWithoutScore = [&](GLTest::Image& with, GLTest::Image& without) {
+        score->SetVisible(true);
+        with = Draw();
+        score->SetVisible(false);
+        without = Draw();
+        score->SetVisible(true);
+    };
+    GLTest::Image alone, noScore;
+    drawWithAndWithoutScore(alone, noScore);
+    const ChangedBox everywhere{0, 0, kViewWidth - 1, kViewHeight - 1};
+    const ChangedBox scoreBox = ChangedPixels(noScore, alone, everywhere);
+    ASSERT_GE(scoreBox.x0, 0) << "the score drew nothing on its own";
+
+    scene->ShowBark("First song complete! We're officially a band!", mixer);
+    for (int i = 0; i < 30; ++i) Tick();
+    SpeechBubbleNode* bubble = scene->GetSpeechBubble();
+    ASSERT_NE(bubble, nullptr);
+    ASSERT_EQ(bubble->GetOpacity(), 255);
+    ASSERT_EQ(score->GetOpacity(), 255) << "the score is still up";
+    bubble->UpdateTransform();
+    float bounds[4];
+    bubble->GetQuadBounds(bounds);
+    const ChangedBox bubbleBox{static_cast<int>(bounds[0]) - 1, static_cast<int>(bounds[1] - kViewTop) - 1,
+                               static_cast<int>(bounds[2]) + 1, static_cast<int>(bounds[3] - kViewTop) + 1};
+    GLTest::Image withBark, withBarkNoScore;
+    drawWithAndWithoutScore(withBark, withBarkNoScore);
+    ASSERT_NE(ChangedPixels(alone, withBark, bubbleBox).x0, -1) << "the bark draws nothing";
+
+    const int aloneCount = CountChangedOutside(noScore, alone, scoreBox, bubbleBox);
+    const int withBarkCount = CountChangedOutside(withBarkNoScore, withBark, scoreBox, bubbleBox);
+    ASSERT_GT(aloneCount, 50) << "the score lies under the bubble: the test sees nothing";
+    // What lies under the score may have moved on a little in between.
+    EXPECT_NEAR(withBarkCount, aloneCount, aloneCount / 10) << "the score draws otherwise beside the bark's text";
 }
 
 }  // namespace

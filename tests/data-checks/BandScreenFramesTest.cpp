@@ -692,9 +692,6 @@ TEST(ScreenFrames, EveryButtonOfEveryScreenDraws) {
         for (int i = 0; i < 6; ++i) areas.insert({"DrinksHighlight", std::to_string(i)});
         return areas;
     }();
-    // (file, button): the song's share buttons have no art on any sheet yet.
-    const std::set<std::pair<std::string, std::string>> withoutArt = {
-        {"SongComplete.xml", "PostToTwitterButton"}, {"SongComplete.xml", "PostToFaceBookButton"}};
     std::function<bool(const pugi::xml_node&)> draws = [&](const pugi::xml_node& c) {
         if (!ScreenProperty(c, "SpriteFrameName").empty() || !ScreenProperty(c, "texture").empty()) return true;
         const std::string type = c.attribute("type").as_string();
@@ -715,8 +712,7 @@ TEST(ScreenFrames, EveryButtonOfEveryScreenDraws) {
             const bool clear = colour.size() >= 2 && colour.compare(colour.size() - 2, 2, ",0") == 0;
             const std::array<double, 4> box = ScreenBox(button);
             const bool wholeScreen = box[2] >= 960 && box[3] >= 640;
-            if (clear || wholeScreen || tapAreas.count({button.parent().attribute("Id").as_string(), id}) == 1 ||
-                withoutArt.count({file, id}) == 1)
+            if (clear || wholeScreen || tapAreas.count({button.parent().attribute("Id").as_string(), id}) == 1)
                 continue;
             ++checked;
             files.insert(file);

@@ -170,9 +170,11 @@ bool PumpEvents(GameSession& session) {
                 if (!app.HandleWindowEvent(event.window)) running = false;
                 break;
             case SDL_TEXTINPUT:
+                if (session.IsDialogUp()) break;
                 if (Gantry::Keyboard_Linux* keyboard = OpenKeyboard()) keyboard->HandleTextInput(event.text.text);
                 break;
             case SDL_KEYDOWN:
+                if (session.DialogKey(event.key.keysym.sym, event.key.repeat != 0)) break;
                 if (Gantry::Keyboard_Linux* keyboard = OpenKeyboard()) {
                     const SDL_Keycode key = event.key.keysym.sym;
                     if (key == SDLK_BACKSPACE) {

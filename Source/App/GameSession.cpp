@@ -227,6 +227,19 @@ bool GameSession::Frame() {
     return true;
 }
 
+bool GameSession::IsDialogUp() const {
+    return dialogPopup_ && dialogPopup_->IsUp();
+}
+
+bool GameSession::DialogKey(int32_t key, bool repeat) {
+    if (!IsDialogUp()) return false;
+    // A key held down from before answers one dialog, not the next one queued behind it.
+    if (repeat) return true;
+    if (key == SDLK_ESCAPE) return dialogPopup_->HandleKey(Gantry::DialogPopup::Key::kCancel);
+    if (key == SDLK_RETURN || key == SDLK_KP_ENTER) return dialogPopup_->HandleKey(Gantry::DialogPopup::Key::kAccept);
+    return true;
+}
+
 void GameSession::UpdatePointerSizes() {
     Gantry::ViewSizes sizes{width_, height_, width_, height_};
     if (window_ != nullptr && window_->GetWindow() != nullptr) {

@@ -51,6 +51,13 @@ public:
     // A touch at window coordinates, given to the pointer input as the
     // window's own mouse (key kMouseTouchKey) or finger events would be.
     void Touch(uint32_t key, int32_t phase, float x, float y);
+    // A key pressed in the window (an SDL key code; repeat: held down). While
+    // the game's dialog popup is up, Escape presses its cancel button and
+    // Enter its default one, and the popup takes every key (true); without
+    // it the key is left to the game (false).
+    bool DialogKey(int32_t key, bool repeat);
+    // The game's dialog popup is up: typed text goes nowhere below it either.
+    bool IsDialogUp() const;
     // The window's mouse and fingers; its sizes follow the window.
     Gantry::SdlPointerInput& GetPointer() { return pointer_; }
     void UpdatePointerSizes();

@@ -14,6 +14,8 @@ namespace {
 
 constexpr const char* kShadeId = "Shade";
 constexpr const char* kPanelId = "Panel";
+constexpr const char* kFrameId = "Frame";
+constexpr const char* kBackId = "Back";
 constexpr const char* kTitleId = "Title";
 constexpr const char* kMessageId = "Message";
 constexpr const char* kButtonIds[Dialog::kMaxButtons] = {"Button0", "Button1", "Button2"};
@@ -23,6 +25,7 @@ constexpr const char* kBodyId = "Body";
 // Design units: the panel sits in the middle of the design size.
 constexpr float kPanelWidth = 640.0f;
 constexpr float kPanelHeight = 320.0f;
+constexpr float kPanelBorder = 4.0f;
 constexpr float kMargin = 24.0f;
 constexpr float kTitleHeight = 48.0f;
 constexpr float kTitleFontSize = 32.0f;
@@ -31,14 +34,21 @@ constexpr float kMessageFontSize = 24.0f;
 constexpr int32_t kMessageMaxLines = 4;
 constexpr float kButtonWidth = 180.0f;
 constexpr float kButtonHeight = 64.0f;
+constexpr float kButtonBorder = 3.0f;
 constexpr float kButtonGap = 24.0f;
-constexpr float kCaptionFontSize = 26.0f;
+constexpr float kCaptionFontSize = 24.0f;
 
+// Each part has its own colour: a component's colour tints everything under
+// it, so the parts are siblings under a panel that draws nothing itself.
 const Colour kShadeColour(0, 0, 0, 160);
-const Colour kPanelColour(36, 38, 56, 245);
+const Colour kPanelFrameColour(160, 134, 208, 255);
+const Colour kPanelColour(40, 32, 64, 245);
 const Colour kTextColour(255, 255, 255, 255);
-const Colour kButtonColour(240, 176, 32, 255);
-const Colour kCaptionColour(24, 24, 32, 255);
+const Colour kButtonFrameColour(20, 24, 48, 255);
+// The game's blue button for an answer, its grey one for the dialog's way out.
+const Colour kButtonColour(48, 112, 192, 255);
+const Colour kCancelButtonColour(112, 112, 120, 255);
+const Colour kCaptionColour(255, 255, 255, 255);
 
 void Place(Component* c, float x, float y, float w, float h) {
     c->SetProperty<Vector3>("position", Vector3{x, y, 0.0f});
@@ -147,13 +157,20 @@ Component* DialogPopup::FindOrBuildScreen() {
     screen->SetProperty<float>("height", design.y);
 
     Component* shade = Part(screen, "ComponentQuad", kShadeId, layer_);
-    Component* panel = Part(screen, "ComponentQuad", kPanelId, layer_);
+    Component* panel = Part(screen, "ComponentVisual", kPanelId, layer_);
     if (shade == nullptr || panel == nullptr) return nullptr;
     Place(shade, 0.0f, 0.0f, design.x, design.y);
     shade->SetProperty<Colour>("colour", kShadeColour);
     shade->SetProperty<bool>("blocksinputfromgame", true);
     Place(panel, (design.x - kPanelWidth) * 0.5f, (design.y - kPanelHeight) * 0.5f, kPanelWidth, kPanelHeight);
-    panel->SetProperty<Colour>("colour", kPanelColour);
+    if (Component* frame = Part(panel, "ComponentQuad", kFrameId, layer_)) {
+        Place(frame, 0.0f, 0.0f, kPanelWidth, kPanelHeight);
+        frame->SetProperty<Colour>("colour", kPanelFrameColour);
+    }
+    if (Component* back = Part(panel, "ComponentQuad", kBackId, layer_)) {
+        Place(back, kPanelBorder, kPanelBorder, kPanelWidth - 2.0f * kPanelBorder, kPanelHeight - 2.0f * kPanelBorder);
+        back->SetProperty<Colour>("colour", kPanelColour);
+    }
 
     const float inner = kPanelWidth - 2.0f * kMargin;
     if (Component* title = Text(panel, kTitleId, kTitleFontSize, kTextColour, 1, layer_))
@@ -164,10 +181,13 @@ Component* DialogPopup::FindOrBuildScreen() {
         auto* button = static_cast<ComponentButton*>(Part(panel, "ComponentButton", id, layer_));
         if (button == nullptr) continue;
         button->OnButtonPressed.AddListener(this, &DialogPopup::OnButton);
-        if (Component* body = Part(button, "ComponentQuad", kBodyId, layer_)) {
-            Place(body, 0.0f, 0.0f, kButtonWidth, kButtonHeight);
-            body->SetProperty<Colour>("colour", kButtonColour);
+        if (Component* frame = Part(button, "ComponentQuad", kFrameId, layer_)) {
+            Place(frame, 0.0f, 0.0f, kButtonWidth, kButtonHeight);
+            frame->SetProperty<Colour>("colour", kButtonFrameColour);
         }
+        if (Component* body = Part(button, "ComponentQuad", kBodyId, layer_))
+            Place(body, kButtonBorder, kButtonBorder, kButtonWidth - 2.0f * kButtonBorder,
+                  kButtonHeight - 2.0f * kButtonBorder);
         if (Component* caption = Text(button, kCaptionId, kCaptionFontSize, kCaptionColour, 1, layer_))
             Place(caption, 0.0f, 0.0f, kButtonWidth, kButtonHeight);
     }
@@ -198,7 +218,35 @@ void DialogPopup::Fill(Component* screen) {
         x += kButtonWidth + kButtonGap;
         if (Component* caption = button->FindChild(kCaptionId))
             caption->SetProperty<AsciiString>("text", AsciiString(dialog_->GetButtonText(i).c_str()));
+        // A lone button is the only answer, not a way out.
+        const bool cancel = count > 1 && i == dialog_->GetCancelIndex();
+        if (Component* body = button->FindChild(kBodyId))
+            body->SetProperty<Colour>("colour", cancel ? kCancelButtonColour : kButtonColour);
     }
+}
+
+int32_t DialogPopup::ButtonForKey(Key key) const {
+    if (dialog_ == nullptr) return -1;
+    const int32_t count = std::min(dialog_->GetButtonCount(), Dialog::kMaxButtons);
+    if (count <= 0) return -1;
+    const int32_t cancel = dialog_->GetCancelIndex();
+    if (key == Key::kCancel) return cancel >= 0 && cancel < count ? cancel : -1;
+    for (int32_t i = 0; i < count; ++i)
+        if (i != cancel) return i;
+    return 0;
+}
+
+bool DialogPopup::HandleKey(Key key) {
+    if (!IsUp()) return false;
+    const int32_t index = ButtonForKey(key);
+    UIManager& ui = UIManager::GetInstance();
+    Component* screen = ui.IsInitialised() ? ui.FindLoadedScreen(kScreenName) : nullptr;
+    Component* panel = screen != nullptr ? screen->FindChild(kPanelId) : nullptr;
+    Component* button = panel != nullptr && index >= 0 ? panel->FindChild(kButtonIds[index]) : nullptr;
+    // The popup is modal: a key it has no button for still goes nowhere else.
+    if (button == nullptr || !button->IsA(kComponentButtonTypeId)) return true;
+    static_cast<ComponentButton*>(button)->FireButtonPressed();
+    return true;
 }
 
 void DialogPopup::OnButton(Component* button, bool& handled) {

@@ -2,7 +2,9 @@
 // (no display, or no message system on it), the dialog is shown as a panel
 // over the game with its title, its text and its buttons. A press answers the
 // dialog exactly as the platform box's button would; while the popup is up it
-// takes every touch, so nothing below it reacts. Main thread only.
+// takes every touch, so nothing below it reacts. Escape answers it with its
+// cancel button and Enter with its default one, as the platform box does.
+// Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +17,12 @@ class Component;
 
 class DialogPopup : public IDialogPresenter {
 public:
+    // The keys the popup answers to.
+    enum class Key {
+        kCancel,  // Escape: the dialog's cancel button
+        kAccept,  // Enter: the default button, the first that is not the cancel one (a lone button is both)
+    };
+
     static constexpr const char* kScreenName = "SystemDialog";
 
     // The popup draws on `layer`: the top UI layer the game draws, so that it
@@ -31,6 +39,12 @@ public:
     // A dialog presented before the UI had a root is shown from here, once
     // it has one; the frame loop calls it.
     void ShowPending();
+
+    // Presses the key's button as a tap on it would. False, pressing nothing,
+    // while no popup is up: the key is the game's.
+    bool HandleKey(Key key);
+    // The index of the button the key presses on the shown dialog; -1 when none is shown.
+    int32_t ButtonForKey(Key key) const;
 
     const Dialog* GetShown() const { return dialog_; }
     bool IsUp() const { return dialog_ != nullptr && up_; }

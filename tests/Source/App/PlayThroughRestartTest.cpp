@@ -11,6 +11,8 @@
 #include "Source/Game/State/SongRecord.h"
 #include "engine/ui/components/DialogPopup.h"
 
+#include <SDL2/SDL_keycode.h>
+
 namespace Tunemoor::PlayThrough {
 
 namespace {
@@ -219,16 +221,40 @@ TEST_F(PlayThroughOfflineReturn, TheAccountsBandIsPlayedFromItsLocalCopy) {
     EXPECT_EQ(shownText(popup + ".Button0.Caption"), "Try again");
     KeepShot("offline-connection-popup");
     {
-        // Drawn over everything: the panel's colour inside its margin, at its screen point.
+        // Drawn over everything, each part in its own colour at its screen
+        // point: the panel's colour inside its border, light text on it, and
+        // a blue button with its dark frame (the panel's colour tinted them all).
         const GLTest::Image shot = Screenshot();
         ASSERT_FALSE(shot.rgba.empty());
+        auto pixelAt = [&](const Gantry::Vector2& ui) {
+            const Gantry::Vector2 at = WindowPointOf(ui);
+            return shot.At(static_cast<int>(at.x), static_cast<int>(at.y));
+        };
         const Gantry::UIRect panel = Find(popup)->GetWorldBounds();
-        const Gantry::Vector2 corner = WindowPointOf({panel.x0 + 8.0f, panel.y0 + 8.0f});
-        const uint8_t* pixel = shot.At(static_cast<int>(corner.x), static_cast<int>(corner.y));
-        constexpr int kPanelRgb[3] = {36, 38, 56};
-        for (int channel = 0; channel < 3; ++channel)
-            EXPECT_NEAR(pixel[channel], kPanelRgb[channel], 12) << "channel " << channel << " of the panel";
+        const uint8_t* inside = pixelAt({panel.x0 + 8.0f, panel.y0 + 8.0f});
+        const Gantry::Colour panelColour = Find(popup + ".Back")->GetWorldColour();
+        EXPECT_NEAR(inside[0], panelColour.r, 12) << "the panel's red";
+        EXPECT_NEAR(inside[1], panelColour.g, 12) << "the panel's green";
+        EXPECT_NEAR(inside[2], panelColour.b, 12) << "the panel's blue";
+        // The brightest pixel of the title's box is its text's.
+        const Gantry::UIRect title = Find(popup + ".Title")->GetWorldBounds();
+        int brightest = 0;
+        for (float y = title.y0; y < title.y1; y += 1.0f)
+            for (float x = title.x0; x < title.x1; x += 1.0f) {
+                const uint8_t* p = pixelAt({x, y});
+                brightest = std::max(brightest, (p[0] + p[1] + p[2]) / 3);
+            }
+        EXPECT_GT(brightest, 200) << "the title reads light on the panel";
+        const Gantry::UIRect button = Find(popup + ".Button0")->GetWorldBounds();
+        const uint8_t* body = pixelAt({button.x0 + 8.0f, button.y0 + 8.0f});
+        EXPECT_GT(body[2], body[0] + 64) << "a blue button";
+        const uint8_t* frame = pixelAt({button.x0 + 1.0f, button.y0 + 1.0f});
+        EXPECT_LT(frame[2] + 32, body[2]) << "framed";
     }
+    // The popup takes the keys: another key or a held Enter answers nothing.
+    EXPECT_TRUE(session_->DialogKey(SDLK_a, false));
+    EXPECT_TRUE(session_->DialogKey(SDLK_RETURN, true));
+    EXPECT_TRUE(IsShown(popup));
     TapComponentAsItMoves(kPlayButton);
     Frames(0.5f);
     EXPECT_TRUE(start->IsOpen() && !accounts->IsOpen() && !login->IsOpen() && !start->GetProfiles().IsShown())
@@ -236,6 +262,7 @@ TEST_F(PlayThroughOfflineReturn, TheAccountsBandIsPlayedFromItsLocalCopy) {
     ASSERT_TRUE(TapComponent(popup + ".Button0"));
     EXPECT_FALSE(IsShown(popup));
     EXPECT_EQ(Gantry::DialogManager::GetInstance().GetQueuedCount(), 0u);
+    EXPECT_FALSE(session_->DialogKey(SDLK_ESCAPE, false)) << "with no popup the key is the game's";
 
     ASSERT_TRUE(TapComponent(kPlayButton));
     // As online, a guest may be offered the sign-in first and skips it; the

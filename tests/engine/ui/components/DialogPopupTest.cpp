@@ -155,6 +155,79 @@ TEST_F(DialogPopupTest, QueuedDialogsFollowAndAClearedOneIsTakenDown) {
     EXPECT_EQ(presses_.log, std::vector<std::string>{"first:0"}) << "a cleared dialog calls nothing";
 }
 
+// Escape presses the cancel button and Enter the default one, the first that
+// is not the cancel button (a lone button is both), each through the button's
+// own press: the dialog is answered, dismissed and the next one comes up. With
+// no popup up a key presses nothing and is left to the game.
+TEST_F(DialogPopupTest, EscapeAndEnterPressTheCancelAndTheDefaultButton) {
+    struct KeyCase {
+        int32_t buttons;
+        DialogPopup::Key key;
+        const char* pressed;
+    };
+    const KeyCase cases[] = {
+        {1, DialogPopup::Key::kCancel, "first:0"}, {1, DialogPopup::Key::kAccept, "first:0"},
+        {2, DialogPopup::Key::kCancel, "first:0"}, {2, DialogPopup::Key::kAccept, "second:1"},
+        {3, DialogPopup::Key::kCancel, "first:0"}, {3, DialogPopup::Key::kAccept, "second:1"},
+    };
+    DialogManager& manager = DialogManager::GetInstance();
+    const DialogCallback first(&presses_, &PopupPresses::First), second(&presses_, &PopupPresses::Second);
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.buttons) + " buttons, " +
+                     (c.key == DialogPopup::Key::kCancel ? "Escape" : "Enter"));
+        presses_.log.clear();
+        EXPECT_FALSE(popup_.HandleKey(c.key)) << "no popup is up";
+        if (c.buttons == 1) manager.ShowDialog1("T", "m", "OK", first, true);
+        if (c.buttons == 2) manager.ShowDialog2("T", "m", "Cancel", first, "Go", second, true);
+        if (c.buttons == 3) manager.ShowDialog3("T", "m", "Cancel", first, "Go", second, "More", second, true);
+        // A second dialog waits behind the first.
+        manager.ShowDialog1("Next", "n", "OK", first, true);
+        ui().Update(1.0f / 60.0f);
+        ASSERT_TRUE(PopupShown());
+        EXPECT_TRUE(popup_.HandleKey(c.key));
+        EXPECT_EQ(presses_.log, std::vector<std::string>{c.pressed});
+        ASSERT_TRUE(PopupShown()) << "the queued dialog comes up";
+        EXPECT_EQ(TextAt(kPopupPanel + ".Title"), "Next");
+        EXPECT_TRUE(popup_.HandleKey(DialogPopup::Key::kAccept));
+        EXPECT_FALSE(PopupShown());
+        EXPECT_EQ(manager.GetQueuedCount(), 0u);
+        EXPECT_EQ(ui().GetModalLayer(), -1);
+    }
+}
+
+// Each part draws in its own colour: the panel's colour does not tint the
+// text and the buttons laid on it (the title and text came out dark on the
+// dark panel and the buttons brown). The cancel button is told from the
+// answers by its colour.
+TEST_F(DialogPopupTest, TextsAndButtonsKeepTheirOwnColoursOnThePanel) {
+    DialogManager::GetInstance().ShowDialog2("Connection error", "Unable to connect.", "Cancel",
+                                             DialogCallback(&presses_, &PopupPresses::First), "Try again",
+                                             DialogCallback(&presses_, &PopupPresses::Second), true);
+    ui().Update(1.0f / 60.0f);
+    ASSERT_TRUE(PopupShown());
+    auto worldColour = [&](const std::string& path) {
+        Component* c = ui().FindComponent((kPopupPanel + path).c_str());
+        EXPECT_NE(c, nullptr) << path;
+        return c != nullptr ? c->GetWorldColour() : Colour(0, 0, 0, 0);
+    };
+    auto brightness = [](const Colour& c) { return (int(c.r) + int(c.g) + int(c.b)) / 3; };
+    const Colour back = worldColour(".Back");
+    EXPECT_LT(brightness(back), 96) << "a dark panel";
+    for (const char* text : {".Title", ".Message", ".Button0.Caption", ".Button1.Caption"}) {
+        EXPECT_GT(brightness(worldColour(text)), 200) << text << " reads light on the panel";
+        EXPECT_EQ(worldColour(text).a, 255) << text;
+    }
+    const Colour cancel = worldColour(".Button0.Body");
+    const Colour answer = worldColour(".Button1.Body");
+    EXPECT_GT(answer.b, answer.r + 64) << "the answer is the game's blue button";
+    EXPECT_NE(cancel.GetPacked(), answer.GetPacked());
+    for (const char* button : {".Button0", ".Button1"}) {
+        const Colour frame = worldColour(std::string(button) + ".Frame");
+        const Colour body = worldColour(std::string(button) + ".Body");
+        EXPECT_NE(frame.GetPacked(), body.GetPacked()) << button << " has a frame round its body";
+    }
+}
+
 // Without a presenter the dialog still ends (its cancel button, with a
 // warning) instead of staying queued where nothing shows it.
 TEST_F(DialogPopupTest, WithoutAPresenterTheCancelButtonIsTaken) {

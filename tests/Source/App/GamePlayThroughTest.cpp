@@ -149,6 +149,8 @@ constexpr const char* kSongName = "Harbour Lights";
 const std::string kAssignSlots = ".AssignMusicians.CenterAnchor.FloatingContainer@MusicianSlots.";
 constexpr const char* kResultsName = ".SongComplete.CenterAnchor@FloatingContainer@NameSongTextInput";
 constexpr const char* kResultsNext = ".SongComplete.CenterAnchor@FloatingContainer@NextButton";
+constexpr const char* kResultsTwitter = ".SongComplete.CenterAnchor@FloatingContainer@PostToTwitterButton";
+constexpr const char* kResultsFacebook = ".SongComplete.CenterAnchor@FloatingContainer@PostToFaceBookButton";
 constexpr const char* kChartsBlackout = ".SongCharts.ScreenAnchor.blackout";
 constexpr int kDragSteps = 12;
 constexpr const char* kSecondSongName = "Low Tide";
@@ -250,6 +252,24 @@ void GamePlayThrough::FirstSong() {
                       kNetworkWaitFrames, "the results' name field"));
     KeepShot("look_results");
     ExpectTextsReadUnder(".SongComplete");
+    {
+        // The share buttons pop in after NEXT and draw their own frames (they
+        // were bare, nothing the player could find).
+        Frames(1.2f);
+        const struct {
+            const char* path;
+            Gantry::Colour colour;
+            const char* what;
+        } shares[] = {{kResultsTwitter, Gantry::Colour(0x1D, 0xA1, 0xF2, 0xFF), "the Twitter share button"},
+                      {kResultsFacebook, Gantry::Colour(0x3B, 0x59, 0x98, 0xFF), "the Facebook share button"}};
+        for (const auto& share : shares) {
+            ASSERT_TRUE(IsReady(share.path)) << share.what;
+            const Gantry::UIRect box = Find(share.path)->GetWorldBounds();
+            ExpectFrameColourAt({{box.x0 + 6.0f, box.y0 + 6.0f}, {box.x1 - 6.0f, box.y1 - 6.0f}}, share.colour, 24,
+                                share.what);
+        }
+        KeepShot("look_results_shares");
+    }
     ASSERT_TRUE(TapComponent(kResultsName));
     TypeText(kSongName);
     ASSERT_TRUE(TapComponent(kResultsNext));

@@ -23,7 +23,7 @@ void IntervalAction::Step(float dt) {
     } else {
         elapsed_ += dt;
     }
-    Update(std::min(1.0f, elapsed_ / duration_));
+    UpdateAction(this, std::min(1.0f, elapsed_ / duration_));
 }
 
 ActionManager& ActionManager::GetInstance() {
@@ -52,7 +52,15 @@ void ActionManager::AddAction(Action* action, SceneNode* target, bool paused) {
     action->StartWithTarget(target);
 }
 
+void ActionManager::TakeSnapshot(ActionEntry* entry) {
+    if (!updating_ || entry != currentEntry_ || snapshotTaken_) return;
+    snapshot_.clear();
+    for (size_t i = 0; i < walkCount_; ++i) snapshot_.push_back(entry->actions[i].Get());
+    snapshotTaken_ = true;
+}
+
 void ActionManager::EraseAction(ActionEntry* entry, size_t index) {
+    TakeSnapshot(entry);
     if (updating_) removed_.push_back(entry->actions[index]);
     entry->actions.erase(entry->actions.begin() + static_cast<std::ptrdiff_t>(index));
 }
@@ -86,6 +94,7 @@ void ActionManager::RemoveAllActionsFromTarget(SceneNode* target) {
         entry->currentActionSalvaged = true;
         salvagedAction_ = entry->currentAction;
     }
+    TakeSnapshot(entry);
     // Releasing may destroy actions whose destructors release nodes; empty
     // the list first so nothing reaches it half-cleared.
     std::vector<SmartPtr<Action>> released;
@@ -147,6 +156,30 @@ void ActionManager::Reset() {
     salvagedAction_ = nullptr;
 }
 
+void ActionManager::StepEntry(ActionEntry* entry, float dt) {
+    // Actions added meanwhile wait for the next frame; removed ones still
+    // finish this step from the copy the first removal takes.
+    snapshotTaken_ = false;
+    walkCount_ = entry->actions.size();
+    for (size_t i = 0; i < walkCount_; ++i) {
+        Action* action = snapshotTaken_ ? snapshot_[i] : entry->actions[i].Get();
+        entry->currentAction = action;
+        entry->currentActionSalvaged = false;
+        StepAction(action, dt);
+        if (entry->currentActionSalvaged) {
+            entry->currentAction = nullptr;
+            salvagedAction_ = nullptr;
+        } else if (IsActionDone(action)) {
+            action->Stop();
+            entry->currentAction = nullptr;
+            RemoveAction(action);
+        }
+        entry->currentAction = nullptr;
+    }
+    snapshotTaken_ = false;
+    walkCount_ = 0;
+}
+
 void ActionManager::Update(float dt) {
     updating_ = true;
     size_t position = 0;
@@ -154,30 +187,13 @@ void ActionManager::Update(float dt) {
         ActionEntry* entry = entries_[position];
         currentEntry_ = entry;
         currentEntryRemoved_ = false;
-        if (!entry->paused) {
-            // Actions added meanwhile wait for the next frame; removed ones
-            // still finish this step from the snapshot.
-            std::vector<Action*> actions;
-            actions.swap(snapshot_);
-            actions.clear();
-            for (const SmartPtr<Action>& a : entry->actions) actions.push_back(a.Get());
-            for (Action* action : actions) {
-                entry->currentAction = action;
-                entry->currentActionSalvaged = false;
-                action->Step(dt);
-                if (entry->currentActionSalvaged) {
-                    entry->currentAction = nullptr;
-                    salvagedAction_ = nullptr;
-                } else if (action->IsDone()) {
-                    action->Stop();
-                    entry->currentAction = nullptr;
-                    RemoveAction(action);
-                }
-                entry->currentAction = nullptr;
-            }
-            actions.clear();
-            snapshot_.swap(actions);
+        // Stepping waits mostly on loading each entry's objects one after the
+        // other; start loading the next entry's list and first action now.
+        if (position + 1 < entries_.size()) {
+            const ActionEntry* next = entries_[position + 1];
+            if (!next->actions.empty()) __builtin_prefetch(next->actions.front().Get());
         }
+        if (!entry->paused) StepEntry(entry, dt);
         if (!currentEntryRemoved_ && entry->actions.empty()) {
             DeleteEntryAt(position);
         } else {

@@ -14,6 +14,24 @@ namespace Tunemoor {
 
 class SceneNode;
 
+// The classes the manager and the combining actions step directly, without a
+// virtual call per level; every other class is stepped through its virtuals.
+// Only the class itself sets its kind: a subclass that overrides the stepping
+// sets it back to Other.
+enum class ActionKind : uint8_t {
+    Other,
+    Delay,
+    MoveTo,
+    MoveBy,
+    FadeIn,
+    FadeOut,
+    ScaleTo,
+    Sequence,
+    Spawn,
+    RepeatForever,
+    Ease,
+};
+
 class Action : public virtual Gantry::RefCountedBase {
 public:
     Action() = default;
@@ -33,12 +51,21 @@ public:
     SceneNode* GetStartTarget() const { return startTarget_; }
     int32_t GetTag() const { return tag_; }
     void SetTag(int32_t tag) { tag_ = tag; }
+    ActionKind GetKind() const { return kind_; }
 
 protected:
     SceneNode* startTarget_ = nullptr;
     SceneNode* target_ = nullptr;
     int32_t tag_ = 0;
+    ActionKind kind_ = ActionKind::Other;
 };
+
+// Step, Update and IsDone of any action: the classes of a known kind are
+// called directly (their bodies inline into one another), the rest through
+// their virtuals. The result is the same as the virtual call's.
+void StepAction(Action* action, float dt);
+void UpdateAction(Action* action, float t);
+bool IsActionDone(const Action* action);
 
 class TimedAction : public Action {
 public:
@@ -120,12 +147,20 @@ private:
     bool currentEntryRemoved_ = false;
     bool updating_ = false;
     Gantry::SmartPtr<Action> salvagedAction_;
-    // The snapshot of the entry being stepped, kept to reuse its storage. It
-    // holds plain pointers: actions removed during the pass are parked in
+    // The copy of the entry being stepped, taken only when its list changes
+    // under the walk, kept to reuse its storage. It holds plain pointers: actions removed during the pass are parked in
     // removed_ until the pass ends, which keeps the snapshot's targets alive
     // without a count per step.
     std::vector<Action*> snapshot_;
     std::vector<Gantry::SmartPtr<Action>> removed_;
+    // The current entry's actions are walked in its own list until something
+    // removes one of them during the turn; that first removal copies the
+    // list's first walkCount_ actions into snapshot_ and the walk goes on
+    // over the copy. Actions appended meanwhile lie past walkCount_.
+    bool snapshotTaken_ = false;
+    size_t walkCount_ = 0;
+    void TakeSnapshot(ActionEntry* entry);
+    void StepEntry(ActionEntry* entry, float dt);
 };
 
 }  // namespace Tunemoor

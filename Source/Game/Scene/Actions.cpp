@@ -4,6 +4,7 @@
 #include <cstdarg>
 
 #include "Source/Game/Scene/AudioManager.h"
+#include "Source/Game/Scene/EaseActions.h"
 #include "Source/Game/Scene/PolylinePath.h"
 #include "Source/Game/Scene/SceneNode.h"
 #include "engine/ui/Component.h"
@@ -111,7 +112,10 @@ MoveToAndSetLayer* MoveToAndSetLayer::Create(float duration, const Vector2& end,
 }
 
 MoveToAndSetLayer::MoveToAndSetLayer(float duration, const Vector2& end, Gantry::Component* component)
-    : MoveTo(duration, end), component_(component) {}
+    : MoveTo(duration, end), component_(component) {
+    // Its own Update also sets the layer.
+    kind_ = ActionKind::Other;
+}
 
 void MoveToAndSetLayer::Update(float t) {
     MoveTo::Update(t);
@@ -346,6 +350,7 @@ void FollowNode::Update(float) {
 
 Sequence::Sequence(TimedAction* first, TimedAction* second)
     : IntervalAction(first->GetDuration() + second->GetDuration()) {
+    kind_ = ActionKind::Sequence;
     actions_[0] = first;
     actions_[1] = second;
 }
@@ -376,6 +381,7 @@ TimedAction* Sequence::CreateDelayed(float delay, TimedAction* action) {
 void Sequence::StartWithTarget(SceneNode* node) {
     IntervalAction::StartWithTarget(node);
     split_ = actions_[0]->GetDuration() / duration_;
+    secondIsInstant_ = NearlyEqual(split_, 1.0);
     last_ = -1;
 }
 
@@ -388,7 +394,7 @@ void Sequence::Update(float t) {
         u = split_ != 0.0f ? t / split_ : 1.0f;
     } else {
         index = 1;
-        u = NearlyEqual(split_, 1.0) ? 1.0f : (t - split_) / (1.0f - split_);
+        u = secondIsInstant_ ? 1.0f : (t - split_) / (1.0f - split_);
         if (last_ == -1) {
             actions_[0]->StartWithTarget(node);
             actions_[0]->Update(1.0f);
@@ -402,12 +408,13 @@ void Sequence::Update(float t) {
         }
         actions_[index]->StartWithTarget(node);
     }
-    actions_[index]->Update(u);
+    UpdateAction(actions_[index].Get(), u);
     last_ = index;
 }
 
 Spawn::Spawn(TimedAction* one, TimedAction* two)
     : IntervalAction(std::max(one->GetDuration(), two->GetDuration())), one_(one), two_(two) {
+    kind_ = ActionKind::Spawn;
     const float d1 = one->GetDuration(), d2 = two->GetDuration();
     if (d1 > d2) {
         two_ = new Sequence(two, DelayTime::Create(d1 - d2));
@@ -441,8 +448,8 @@ void Spawn::StartWithTarget(SceneNode* node) {
 }
 
 void Spawn::Update(float t) {
-    one_->Update(t);
-    two_->Update(t);
+    UpdateAction(one_.Get(), t);
+    UpdateAction(two_.Get(), t);
 }
 
 void Spawn::Stop() {
@@ -489,10 +496,75 @@ void RepeatForever::StartWithTarget(SceneNode* node) {
 }
 
 void RepeatForever::Step(float dt) {
-    inner_->Step(dt);
-    if (inner_->IsDone()) {
+    StepAction(inner_.Get(), dt);
+    if (IsActionDone(inner_.Get())) {
         inner_->StartWithTarget(target_);
-        inner_->Step(dt);
+        StepAction(inner_.Get(), dt);
+    }
+}
+
+// ---- Stepping by kind -----------------------------------------------------
+
+void UpdateAction(Action* action, float t) {
+    switch (action->GetKind()) {
+        case ActionKind::Delay:
+            return;
+        case ActionKind::MoveTo:
+            static_cast<MoveTo*>(action)->MoveTo::Update(t);
+            return;
+        case ActionKind::MoveBy:
+            static_cast<MoveBy*>(action)->MoveBy::Update(t);
+            return;
+        case ActionKind::FadeIn:
+            static_cast<FadeIn*>(action)->FadeIn::Update(t);
+            return;
+        case ActionKind::FadeOut:
+            static_cast<FadeOut*>(action)->FadeOut::Update(t);
+            return;
+        case ActionKind::ScaleTo:
+            static_cast<ScaleTo*>(action)->ScaleTo::Update(t);
+            return;
+        case ActionKind::Sequence:
+            static_cast<Sequence*>(action)->Sequence::Update(t);
+            return;
+        case ActionKind::Spawn:
+            static_cast<Spawn*>(action)->Spawn::Update(t);
+            return;
+        case ActionKind::Ease:
+            static_cast<EaseAction*>(action)->EaseAction::Update(t);
+            return;
+        case ActionKind::RepeatForever:
+        case ActionKind::Other:
+            break;
+    }
+    action->Update(t);
+}
+
+bool IsActionDone(const Action* action) {
+    switch (action->GetKind()) {
+        case ActionKind::Other:
+            return action->IsDone();
+        case ActionKind::RepeatForever:
+            return false;
+        default: {
+            // Every other known kind keeps the interval's own test.
+            const auto* interval = static_cast<const IntervalAction*>(action);
+            return interval->GetDuration() <= interval->GetElapsed();
+        }
+    }
+}
+
+void StepAction(Action* action, float dt) {
+    switch (action->GetKind()) {
+        case ActionKind::Other:
+            action->Step(dt);
+            return;
+        case ActionKind::RepeatForever:
+            static_cast<RepeatForever*>(action)->RepeatForever::Step(dt);
+            return;
+        default:
+            static_cast<IntervalAction*>(action)->IntervalAction::Step(dt);
+            return;
     }
 }
 

@@ -90,16 +90,18 @@ private:
 
 // ---- Timed actions ------------------------------------------------------
 
-class DelayTime : public IntervalAction {
+class DelayTime final : public IntervalAction {
 public:
     static DelayTime* Create(float duration) { return new DelayTime(duration); }
-    using IntervalAction::IntervalAction;
+    explicit DelayTime(float duration) : IntervalAction(duration) { kind_ = ActionKind::Delay; }
 };
 
 class MoveTo : public IntervalAction {
 public:
     static MoveTo* Create(float duration, const Gantry::Vector2& end) { return new MoveTo(duration, end); }
-    MoveTo(float duration, const Gantry::Vector2& end) : IntervalAction(duration), endPosition_(end) {}
+    MoveTo(float duration, const Gantry::Vector2& end) : IntervalAction(duration), endPosition_(end) {
+        kind_ = ActionKind::MoveTo;
+    }
     void StartWithTarget(SceneNode* node) override;
     void Update(float t) override;
 
@@ -122,10 +124,12 @@ private:
     ComponentRef component_;
 };
 
-class MoveBy : public IntervalAction {
+class MoveBy final : public IntervalAction {
 public:
     static MoveBy* Create(float duration, const Gantry::Vector2& delta) { return new MoveBy(duration, delta); }
-    MoveBy(float duration, const Gantry::Vector2& delta) : IntervalAction(duration), delta_(delta) {}
+    MoveBy(float duration, const Gantry::Vector2& delta) : IntervalAction(duration), delta_(delta) {
+        kind_ = ActionKind::MoveBy;
+    }
     void StartWithTarget(SceneNode* node) override;
     void Update(float t) override;
 
@@ -159,24 +163,24 @@ private:
     float deltaAngle_ = 0.0f;
 };
 
-class FadeIn : public IntervalAction {
+class FadeIn final : public IntervalAction {
 public:
     static FadeIn* Create(float duration) { return new FadeIn(duration); }
-    using IntervalAction::IntervalAction;
+    explicit FadeIn(float duration) : IntervalAction(duration) { kind_ = ActionKind::FadeIn; }
     void Update(float t) override;
 };
 
-class FadeOut : public IntervalAction {
+class FadeOut final : public IntervalAction {
 public:
     static FadeOut* Create(float duration) { return new FadeOut(duration); }
-    using IntervalAction::IntervalAction;
+    explicit FadeOut(float duration) : IntervalAction(duration) { kind_ = ActionKind::FadeOut; }
     void Update(float t) override;
 };
 
-class ScaleTo : public IntervalAction {
+class ScaleTo final : public IntervalAction {
 public:
     static ScaleTo* Create(float duration, float scale) { return new ScaleTo(duration, scale); }
-    ScaleTo(float duration, float scale) : IntervalAction(duration), endScale_(scale) {}
+    ScaleTo(float duration, float scale) : IntervalAction(duration), endScale_(scale) { kind_ = ActionKind::ScaleTo; }
     void StartWithTarget(SceneNode* node) override;
     void Update(float t) override;
 
@@ -333,7 +337,7 @@ private:
 
 // ---- Combining actions --------------------------------------------------
 
-class Sequence : public IntervalAction {
+class Sequence final : public IntervalAction {
 public:
     static Sequence* CreateWithTwoActions(TimedAction* first, TimedAction* second);
     // A null-terminated list; one action gives itself back, a null first gives null.
@@ -346,10 +350,12 @@ public:
 private:
     Gantry::SmartPtr<TimedAction> actions_[2];
     float split_ = 0.0f;
+    // Whether split_ is 1 within the comparison's tolerance; set with split_.
+    bool secondIsInstant_ = false;
     int32_t last_ = -1;
 };
 
-class Spawn : public IntervalAction {
+class Spawn final : public IntervalAction {
 public:
     static Spawn* CreateWithTwoActions(TimedAction* one, TimedAction* two);
     static TimedAction* Create(TimedAction* first, ...);
@@ -378,10 +384,10 @@ private:
     int32_t count_ = 0;
 };
 
-class RepeatForever : public Action {
+class RepeatForever final : public Action {
 public:
     static RepeatForever* Create(TimedAction* action) { return new RepeatForever(action); }
-    explicit RepeatForever(TimedAction* action) : inner_(action) {}
+    explicit RepeatForever(TimedAction* action) : inner_(action) { kind_ = ActionKind::RepeatForever; }
     bool IsDone() const override { return false; }
     void StartWithTarget(SceneNode* node) override;
     void Step(float dt) override;

@@ -1,13 +1,34 @@
 // Wrappers that remap an action's progress through a fixed curve.
 #pragma once
 
+#include <cstdint>
+
 #include "Source/Game/Scene/Action.h"
 
 namespace Tunemoor {
 
+// The curves, each named by its ease class; Custom is a subclass's own Curve.
+enum class EaseCurve : uint8_t {
+    Custom,
+    EaseIn,
+    EaseOut,
+    EaseLinearCubicBlend,
+    EaseSineInOut,
+    EaseExponentialInOut,
+    EaseExponentialIn,
+    EaseElasticOut,
+    EaseBackOut,
+    EaseQuadIn,
+    EaseQuadOut,
+    EaseQuadInOut,
+};
+// rate is the parameter of the curves that take one (EaseIn, EaseOut,
+// EaseLinearCubicBlend).
+float EvaluateEaseCurve(EaseCurve curve, float rate, float t);
+
 class EaseAction : public IntervalAction {
 public:
-    explicit EaseAction(IntervalAction* inner);
+    explicit EaseAction(IntervalAction* inner, EaseCurve curve = EaseCurve::Custom, float rate = 0.0f);
     void StartWithTarget(SceneNode* node) override;
     void Update(float t) override;
     void Stop() override;
@@ -15,29 +36,30 @@ public:
 
 protected:
     Gantry::SmartPtr<IntervalAction> inner_;
+    // The curve Update evaluates without a virtual call (Custom: Curve).
+    EaseCurve curve_;
+    float rate_;
 };
 
 class EaseRateAction : public EaseAction {
 public:
-    EaseRateAction(IntervalAction* inner, float rate) : EaseAction(inner), rate_(rate) {}
-
-protected:
-    float rate_;
+    EaseRateAction(IntervalAction* inner, float rate, EaseCurve curve = EaseCurve::Custom)
+        : EaseAction(inner, curve, rate) {}
 };
 
-#define TUNEMOOR_EASE(Name)                                                        \
-    class Name : public EaseAction {                                               \
-    public:                                                                        \
-        static Name* Create(IntervalAction* inner) { return new Name(inner); }     \
-        using EaseAction::EaseAction;                                              \
-        float Curve(float t) const override;                                       \
+#define TUNEMOOR_EASE(Name)                                                                          \
+    class Name final : public EaseAction {                                                          \
+    public:                                                                                          \
+        static Name* Create(IntervalAction* inner) { return new Name(inner); }                       \
+        explicit Name(IntervalAction* inner) : EaseAction(inner, EaseCurve::Name) {}          \
+        float Curve(float t) const override { return EvaluateEaseCurve(curve_, rate_, t); }          \
     };
-#define TUNEMOOR_EASE_RATE(Name)                                                   \
-    class Name : public EaseRateAction {                                           \
-    public:                                                                        \
-        static Name* Create(IntervalAction* inner, float rate) { return new Name(inner, rate); } \
-        using EaseRateAction::EaseRateAction;                                      \
-        float Curve(float t) const override;                                       \
+#define TUNEMOOR_EASE_RATE(Name)                                                                     \
+    class Name final : public EaseRateAction {                                                      \
+    public:                                                                                          \
+        static Name* Create(IntervalAction* inner, float rate) { return new Name(inner, rate); }     \
+        Name(IntervalAction* inner, float rate) : EaseRateAction(inner, rate, EaseCurve::Name) {} \
+        float Curve(float t) const override { return EvaluateEaseCurve(curve_, rate_, t); }          \
     };
 
 TUNEMOOR_EASE_RATE(EaseIn)

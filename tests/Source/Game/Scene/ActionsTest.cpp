@@ -255,6 +255,61 @@ TEST_F(ActionsTest, ClearingAnEarlierEntryDuringThePassSkipsNoOne) {
     EXPECT_EQ(Manager().GetActionCount(a.Get()), 0u);
 }
 
+// From inside its step: removes the action tagged 7 of its own node and runs
+// a new probe there.
+class RemoveLaterAndAdd : public IntervalAction {
+public:
+    RemoveLaterAndAdd(std::vector<float>* added) : IntervalAction(10), added_(added) {}
+    void Update(float) override {
+        if (target_ == nullptr || done_) return;
+        done_ = true;
+        target_->StopActionByTag(7);
+        target_->RunAction(new ProbeAction(10, added_));
+    }
+
+private:
+    std::vector<float>* added_;
+    bool done_ = false;
+};
+
+TEST_F(ActionsTest, AStepChangingItsOwnListStepsThePassAsItBegan) {
+    std::vector<float> before, removed, after, added;
+    node->RunAction(new ProbeAction(10, &before));
+    node->RunAction(new RemoveLaterAndAdd(&added));
+    node->RunActionWithTag(new ProbeAction(10, &removed), 7);
+    node->RunAction(new ProbeAction(10, &after));
+    Step(0.5f);
+    // The removed action still takes this pass's step, the one after it is
+    // stepped once (not skipped, not twice), the added one waits.
+    EXPECT_EQ(before.size(), 1u);
+    EXPECT_EQ(removed.size(), 1u);
+    EXPECT_EQ(after.size(), 1u);
+    EXPECT_TRUE(added.empty());
+    EXPECT_EQ(Manager().GetActionCount(node.Get()), 4u);
+    Step(0.5f);
+    EXPECT_EQ(before.size(), 2u);
+    EXPECT_EQ(removed.size(), 1u);
+    EXPECT_EQ(after.size(), 2u);
+    EXPECT_EQ(added, (std::vector<float>{0.0f}));
+}
+
+// An ease of its own curve, inside the common combining actions.
+class HalfwayEase : public EaseAction {
+public:
+    explicit HalfwayEase(IntervalAction* inner) : EaseAction(inner) {}
+    float Curve(float t) const override { return t / 2; }
+};
+
+TEST_F(ActionsTest, ActionsOfOtherClassesInsideCommonOnesKeepTheirOwnSteps) {
+    std::vector<float> seen;
+    node->RunAction(RepeatForever::Create(Spawn::Create(new HalfwayEase(MoveBy::Create(1, {10, 0})),
+                                                        new ProbeAction(1, &seen),
+                                                        static_cast<TimedAction*>(nullptr))));
+    Step(0.5f, 3);
+    EXPECT_FLOAT_EQ(node->GetPosition().x, 5);  // half the move in a whole pass
+    EXPECT_EQ(seen, (std::vector<float>{0.0f, 0.5f, 1.0f, 0.0f}));  // restarted, not stopped
+}
+
 TEST_F(ActionsTest, RemovalsForUnknownTargetsReportUhOh) {
     g_actionsDebug.clear();
     auto previous = Gantry::SetDebugSink(&CaptureActionsDebug);

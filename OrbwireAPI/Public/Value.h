@@ -9,7 +9,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -160,36 +162,106 @@ private:
     friend class JsonWriter;
     friend class ValueBlock;
 
+    // A member's name, or a number key's decimal text: up to kInline bytes
+    // in place, longer ones on the heap. Plain bytes, so that tables move
+    // members with memcpy; the owner frees it (Free) when the member goes.
+    class KeyText {
+    public:
+        void Assign(std::string_view text);
+        void Free();
+        std::string_view View() const { return {length_ <= kInline ? inline_ : heap_, length_}; }
+
+    private:
+        static constexpr uint32_t kInline = 24;
+        uint32_t length_;
+        union {
+            char inline_[kInline];
+            char* heap_;
+        };
+    };
+
     // One member of an object. Members are found by key hash and, on equal
     // hashes, by the key's text, so that colliding names stay apart while 5
     // and "5" stay one member. The key as a value is made only when asked
     // for (GetKey, GetMemberName): a parse makes none.
     struct Member {
         Value* value;
-        Value* key;        // null until made
-        std::string text;  // a name, or a number key's decimal text
+        Value* key;  // null until made
         uint32_t hash;
         ValueType keyType;  // kString, or kInt / kUInt for a number key
+        KeyText text;
     };
 
-    // An object's members in insertion order. Past a few members an
-    // open-addressing index of their positions (position + 1, 0 for an
-    // empty slot) finds them without a scan.
+    // An object's members in insertion order, in one piece of storage: from
+    // the heap, or carved from the blocks of the parse that made the object
+    // (`block`). Past a few members an open-addressing index of their
+    // positions (position + 1, 0 for an empty slot) finds them without a scan.
     struct MemberTable {
-        std::vector<Member> members;
-        std::vector<uint32_t> index;
+        uint32_t count;
+        uint32_t capacity;
+        uint32_t indexSize;  // a power of two, or 0 without an index
+        uint32_t* index;
+        ValueBlock* block;
+        Member* Members() { return reinterpret_cast<Member*>(this + 1); }
+        const Member* Members() const { return reinterpret_cast<const Member*>(this + 1); }
+        const Member* begin() const { return Members(); }
+        const Member* end() const { return Members() + count; }
+        static size_t BytesFor(uint32_t capacity) { return sizeof(MemberTable) + capacity * sizeof(Member); }
     };
+
+    // The hash that places a member in its table (not Hash()'s: that one
+    // is part of what scripts see). Eight bytes a step, inline for the parse.
+    static uint32_t KeyHash(std::string_view text) {
+        constexpr uint64_t kMix = 0xBF58476D1CE4E5B9ull;
+        uint64_t h = 0x9E3779B97F4A7C15ull ^ text.size();
+        const char* p = text.data();
+        size_t left = text.size();
+        for (; left >= 8; p += 8, left -= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            h = (h ^ word) * kMix;
+            h ^= h >> 31;
+        }
+        // The last 1 to 7 bytes in two overlapping reads (the length is in
+        // the seed): no byte-wise copy for the multiply to wait on.
+        if (left >= 4) {
+            uint32_t low, high;
+            std::memcpy(&low, p, 4);
+            std::memcpy(&high, p + left - 4, 4);
+            h = (h ^ (low | (static_cast<uint64_t>(high) << 32))) * kMix;
+            h ^= h >> 31;
+        } else if (left != 0) {
+            const auto byte = [p](size_t i) { return static_cast<uint64_t>(static_cast<unsigned char>(p[i])); };
+            h = (h ^ (byte(0) | (byte(left / 2) << 8) | (byte(left - 1) << 16))) * kMix;
+            h ^= h >> 31;
+        }
+        h *= 0x94D049BB133111EBull;
+        return static_cast<uint32_t>(h ^ (h >> 32));
+    }
 
     MemberTable& Table();              // made on first use
     const MemberTable& Table() const;  // an empty one when there is none
+    // A table with room for `capacity` members holding this object's members
+    // (the old table is given back); carved from `maker` when given.
+    void Regrow(uint32_t capacity, ValueMaker* maker = nullptr);
+    static void FreeTable(MemberTable* table);
+    static void FreeIndex(MemberTable& table);
     int32_t FindMemberIndex(uint32_t hash, std::string_view text) const;  // -1 when absent
-    // The member's reference passes to the table.
-    void AddMember(Member member);
+    std::span<Member> MutableMembers();
+    // The member's reference passes to the table, grown from `maker` when given.
+    void AddMember(Value* value, std::string_view text, uint32_t hash, ValueType keyType, ValueMaker* maker = nullptr);
     // The key value of member `position`, made on first use.
     Value* KeyAt(size_t position);
     void RebuildIndex();
     void Clear();
-    void Become(ValueType type);
+    void Become(ValueType type) {
+        if (type_ == ValueType::kArray || type_ == ValueType::kObject || type_ == ValueType::kString) {
+            Clear();
+        } else {
+            hash_ = 0;
+        }
+        type_ = type;
+    }
     void TakeContent(Value& from);
     void CopyContentFrom(const Value& from);
     Value* NewElementAt(size_t position);
@@ -216,7 +288,7 @@ private:
     std::string string_;
     std::vector<Value*> elements_;
     // Objects only, made with the first member: keeps every other value small.
-    std::unique_ptr<MemberTable> object_;
+    MemberTable* object_ = nullptr;
 };
 
 }  // namespace Orbwire

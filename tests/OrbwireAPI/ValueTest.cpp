@@ -313,6 +313,35 @@ TEST(ValueTest, AMemberHeldPastItsDocumentStaysWhole) {
     EXPECT_EQ(key->Release(), 0);
 }
 
+// Keys past the in-place room of a member live on their own, and a parsed
+// object's table, sized for what was read, moves when the object grows: both
+// survive copies, removal and the document going first.
+TEST(ValueTest, LongKeysAndGrownTablesOfAParseOutliveTheirDocument) {
+    const std::string longKey = "a member name well past twenty-four bytes";
+    Value* doc = Value::Create();
+    ASSERT_TRUE(doc->Parse("{\"" + longKey + "\":1,\"b\":{\"x\":1,\"" + longKey + "\":{\"y\":[2]}}}"));
+    Value* b = doc->GetMemberByString("b");
+    b->AddRef();
+    for (int i = 0; i < 40; ++i) b->GetMemberByString(longKey + std::to_string(i))->SetAsInt(i);
+    Value* copy = doc->Clone();
+    EXPECT_EQ(copy->ToJson(), doc->ToJson());
+    EXPECT_EQ(copy->Hash(), doc->Hash());
+    doc->RemoveMemberByString(longKey);
+    EXPECT_EQ(doc->FindMember(longKey), nullptr);
+    EXPECT_EQ(copy->FindMember(longKey)->AsInt(0), 1);
+    Value* name = b->GetMemberName(1);
+    EXPECT_EQ(std::string(name->AsString("")), longKey);
+    EXPECT_EQ(doc->Release(), 0);
+    EXPECT_EQ(b->GetMemberCount(), 42);
+    EXPECT_EQ(b->FindMember(longKey)->ToJson(), "{\"y\":[2]}");
+    EXPECT_EQ(b->FindMember(longKey + "39")->AsInt(0), 39);
+    b->RemoveMemberAt(0);
+    EXPECT_EQ(b->FindMember("x"), nullptr);
+    EXPECT_EQ(b->GetMemberAt(0), b->FindMember(longKey));
+    EXPECT_EQ(b->Release(), 0);
+    EXPECT_EQ(copy->Release(), 0);
+}
+
 // Large objects find their members through an index: every lookup, repeat,
 // removal and number key must agree with the small objects' scan.
 TEST(ValueTest, LargeObjectsFindRepeatAndRemoveMembersByKey) {

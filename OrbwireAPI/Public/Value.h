@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,40 @@ namespace Orbwire {
 
 class ValueBlock;
 class ValueMaker;
+
+// Where a string value keeps its bytes: on the heap, or, while a parse runs
+// on this thread, carved from that parse's blocks (each piece records which,
+// and holds its block until freed).
+class TextPieces {
+public:
+    using value_type = char;
+    using propagate_on_container_swap = std::true_type;
+    using propagate_on_container_move_assignment = std::true_type;
+    using is_always_equal = std::true_type;
+    template <typename U>
+    struct rebind {
+        using other = TextPieces;
+    };
+    TextPieces() = default;
+    char* allocate(size_t bytes);
+    void deallocate(char* bytes, size_t count) noexcept;
+    bool operator==(const TextPieces&) const { return true; }
+
+    // Makes the parse's blocks the source of new pieces on this thread for
+    // the life of the scope.
+    class FromParse {
+    public:
+        explicit FromParse(ValueMaker& maker);
+        ~FromParse();
+        FromParse(const FromParse&) = delete;
+        FromParse& operator=(const FromParse&) = delete;
+
+    private:
+        ValueMaker* previous_;
+    };
+};
+
+using ValueText = std::basic_string<char, std::char_traits<char>, TextPieces>;
 
 // The numbers are stored by the journal of local edits: never change them.
 enum class ValueType : int32_t {
@@ -273,19 +308,22 @@ private:
     void Detach();
     bool IsAncestorOf(const Value* v) const;
 
+    // First: it fills the room the reference count leaves before the pointers.
+    ValueType type_ = ValueType::kNull;
     Value* parent_ = nullptr;
     Value* key_ = nullptr;
     // The block of a parse this value lives in; null for a value of its own.
     ValueBlock* block_ = nullptr;
-    ValueType type_ = ValueType::kNull;
     mutable uint32_t hash_ = 0;
+    // The number or truth of a value of that type; only its type's field is read.
+    union {
+        bool bool_;
+        int32_t int_ = 0;
+        float float_;
+        uint32_t uint_;
+    };
     bool permanent_ = false;
-
-    bool bool_ = false;
-    int32_t int_ = 0;
-    float float_ = 0.0f;
-    uint32_t uint_ = 0;
-    std::string string_;
+    ValueText string_;
     std::vector<Value*> elements_;
     // Objects only, made with the first member: keeps every other value small.
     MemberTable* object_ = nullptr;

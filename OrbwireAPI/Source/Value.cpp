@@ -163,6 +163,37 @@ void ValueBlock::Drop() {
     ::operator delete(this);
 }
 
+// --- string pieces ---------------------------------------------------------
+
+namespace {
+// The maker of the parse running on this thread, if any.
+thread_local ValueMaker* t_pieceMaker = nullptr;
+// Each piece starts with the block it came from (null: the heap).
+constexpr size_t kPieceHeader = sizeof(void*);
+}  // namespace
+
+TextPieces::FromParse::FromParse(ValueMaker& maker) : previous_(t_pieceMaker) { t_pieceMaker = &maker; }
+TextPieces::FromParse::~FromParse() { t_pieceMaker = previous_; }
+
+char* TextPieces::allocate(size_t bytes) {
+    ValueBlock* block = nullptr;
+    void* piece = t_pieceMaker != nullptr ? t_pieceMaker->Carve(kPieceHeader + bytes, block)
+                                          : ::operator new(kPieceHeader + bytes);
+    std::memcpy(piece, &block, sizeof block);
+    return static_cast<char*>(piece) + kPieceHeader;
+}
+
+void TextPieces::deallocate(char* bytes, size_t) noexcept {
+    void* piece = bytes - kPieceHeader;
+    ValueBlock* block = nullptr;
+    std::memcpy(&block, piece, sizeof block);
+    if (block != nullptr) {
+        block->Drop();
+    } else {
+        ::operator delete(piece);
+    }
+}
+
 // --- member tables -----------------------------------------------------------
 
 void Value::KeyText::Assign(std::string_view text) {
@@ -217,6 +248,10 @@ void Value::Regrow(uint32_t capacity, ValueMaker* maker) {
 }
 
 // --- values ----------------------------------------------------------------
+
+// What each value of a parse costs; a field added here is paid 10,000 times
+// in a large reply.
+static_assert(sizeof(Value) <= 120);
 
 Value* Value::Create() {
     auto* v = new Value;  // not Value(): see ValueBlock::NewValue
@@ -452,10 +487,7 @@ void Value::Clear() {
     string_.clear();
     string_.shrink_to_fit();
     type_ = ValueType::kNull;
-    bool_ = false;
-    int_ = 0;
     uint_ = 0;
-    float_ = 0.0f;
     hash_ = 0;
 }
 
@@ -469,10 +501,7 @@ void Value::TakeContent(Value& from) {
     Clear();
     type_ = from.type_;
     hash_ = from.hash_;
-    bool_ = from.bool_;
-    int_ = from.int_;
-    uint_ = from.uint_;
-    float_ = from.float_;
+    std::memcpy(&uint_, &from.uint_, sizeof uint_);
     string_.swap(from.string_);
     elements_.swap(from.elements_);
     std::swap(object_, from.object_);
@@ -490,10 +519,7 @@ void Value::CopyContentFrom(const Value& from) {
     Value copy;
     copy.type_ = from.type_;
     copy.hash_ = from.hash_;
-    copy.bool_ = from.bool_;
-    copy.int_ = from.int_;
-    copy.uint_ = from.uint_;
-    copy.float_ = from.float_;
+    std::memcpy(&copy.uint_, &from.uint_, sizeof uint_);
     copy.string_ = from.string_;
     for (const Value* e : from.elements_) {
         Value* c = e->Clone();
@@ -788,7 +814,7 @@ void Value::AppendToString(std::string_view text) {
 }
 
 void Value::SetAsString(const char* bytes, size_t length) {
-    std::string copy(bytes != nullptr ? bytes : "", bytes != nullptr ? length : 0);
+    ValueText copy(bytes != nullptr ? bytes : "", bytes != nullptr ? length : 0);
     Become(ValueType::kString);
     string_.swap(copy);
 }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "OrbwireAPI/Public/Value.h"
 
@@ -59,8 +60,14 @@ public:
         return block_->NewValue();
     }
 
-    // `bytes` bytes held by the block they come from, returned with it.
+    // `bytes` bytes held by the block they come from, returned with it; a
+    // large piece comes from the heap on its own (`from` null), so that it
+    // neither wastes a block's rest nor keeps a block alive.
     void* Carve(size_t bytes, ValueBlock*& from) {
+        if (bytes > kLargePiece) {
+            from = nullptr;
+            return ::operator new(bytes);
+        }
         void* p = block_ != nullptr ? block_->Carve(bytes) : nullptr;
         if (p == nullptr) {
             NextBlock(bytes);
@@ -73,6 +80,7 @@ public:
 private:
     static constexpr size_t kFirstBytes = size_t(2) << 10;
     static constexpr size_t kMostBytes = size_t(64) << 10;
+    static constexpr size_t kLargePiece = kMostBytes / 8;
 
     void NextBlock(size_t atLeast) {
         if (block_ != nullptr) block_->ReleaseMaker();

@@ -70,6 +70,12 @@ public:
         return ok;
     }
 
+    // The whole text into `target`; its strings' bytes come from the parse's blocks.
+    bool Read(Value& target) {
+        const TextPieces::FromParse pieces(maker_);
+        return ReadValue(target);
+    }
+
     size_t Position() const { return static_cast<size_t>(p_ - begin_); }
     char CharAtFailure() const { return Peek(); }
 
@@ -130,7 +136,8 @@ private:
     }
 
     // From the opening quote; unescaped runs are appended whole.
-    bool ReadString(std::string& out) {
+    template <typename Text>
+    bool ReadString(Text& out) {
         ++p_;
         for (;;) {
             const char* run = p_;
@@ -488,7 +495,7 @@ private:
 
 bool Value::Parse(std::string_view text) {
     JsonReader reader(text);
-    if (reader.ReadValue(*this)) return true;
+    if (reader.Read(*this)) return true;
     std::printf("JSON: Failed to parse %c at %d\n", reader.CharAtFailure(), static_cast<int>(reader.Position()));
     return false;
 }

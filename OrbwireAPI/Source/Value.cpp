@@ -463,9 +463,11 @@ void Value::Clear() {
         hash_ = 0;
         return;
     }
+    // Children are made here (Create, a parse's blocks), always plain values:
+    // their release needs no virtual call.
     for (Value* e : elements_) {
         e->Detach();
-        e->Release();
+        e->Value::Release();
     }
     elements_.clear();
     // Members go first, then keys; a member's release never reaches back here
@@ -473,7 +475,7 @@ void Value::Clear() {
     if (object_ != nullptr) {
         for (const Member& m : *object_) {
             m.value->Detach();
-            m.value->Release();
+            m.value->Value::Release();
         }
         for (Member& m : MutableMembers()) {
             m.text.Free();

@@ -78,7 +78,7 @@ public:
     }
 
 private:
-    static constexpr size_t kFirstBytes = size_t(2) << 10;
+    static constexpr size_t kFirstBytes = size_t(8) << 10;
     static constexpr size_t kMostBytes = size_t(64) << 10;
     static constexpr size_t kLargePiece = kMostBytes / 8;
 

@@ -34,7 +34,9 @@ constexpr size_t kPendingScan = 32;
 // allocations per object, not three per member.
 class JsonReader {
 public:
-    explicit JsonReader(std::string_view text) : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
+    explicit JsonReader(std::string_view text) : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {
+        pending_.reserve(kPendingScan);
+    }
 
     bool ReadValue(Value& target) {
         SkipSpace();

@@ -23,13 +23,18 @@ Orbwire::Value* MakeSyncPayload(size_t bytes) {
     params->AppendString("device-0123456789");
     Orbwire::Value* data = params->GetMemberByInt(2);
     Orbwire::Value* edits = data->GetMemberByString("cloudObjectData")->GetMemberByString("user-1");
-    for (int i = 0; v->ToJson().size() < bytes; ++i) {
-        Orbwire::Value* edit = edits->GetMemberByString("save")->GetMemberByInt(i);
+    // The text grows by each edit's own text and a comma: measuring the
+    // whole payload after every edit would make the setup quadratic.
+    Orbwire::Value* save = edits->GetMemberByString("save");
+    size_t size = v->ToJson().size();
+    for (int i = 0; size < bytes; ++i) {
+        Orbwire::Value* edit = save->GetMemberByInt(i);
         edit->GetMemberByString("op")->SetAsString(i % 3 == 0 ? "set" : "add");
         edit->GetMemberByString("path")->SetAsString(("band/musicians/" + std::to_string(i % 7) + "/skills").c_str());
         edit->GetMemberByString("value")->SetAsInt(i * 37 % 1000);
         edit->GetMemberByString("time")->SetAsUInt(1797130000u + static_cast<uint32_t>(i));
         edit->GetMemberByString("ratio")->SetAsFloat(static_cast<float>(i) / 7.0f);
+        size = i == 0 ? v->ToJson().size() : size + edit->ToJson().size() + 1;
     }
     return v;
 }

@@ -9,9 +9,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -21,6 +24,40 @@ namespace Orbwire {
 
 class ValueBlock;
 class ValueMaker;
+
+// Where a string value keeps its bytes: on the heap, or, while a parse runs
+// on this thread, carved from that parse's blocks (each piece records which,
+// and holds its block until freed).
+class TextPieces {
+public:
+    using value_type = char;
+    using propagate_on_container_swap = std::true_type;
+    using propagate_on_container_move_assignment = std::true_type;
+    using is_always_equal = std::true_type;
+    template <typename U>
+    struct rebind {
+        using other = TextPieces;
+    };
+    TextPieces() = default;
+    char* allocate(size_t bytes);
+    void deallocate(char* bytes, size_t count) noexcept;
+    bool operator==(const TextPieces&) const { return true; }
+
+    // Makes the parse's blocks the source of new pieces on this thread for
+    // the life of the scope.
+    class FromParse {
+    public:
+        explicit FromParse(ValueMaker& maker);
+        ~FromParse();
+        FromParse(const FromParse&) = delete;
+        FromParse& operator=(const FromParse&) = delete;
+
+    private:
+        ValueMaker* previous_;
+    };
+};
+
+using ValueText = std::basic_string<char, std::char_traits<char>, TextPieces>;
 
 // The numbers are stored by the journal of local edits: never change them.
 enum class ValueType : int32_t {
@@ -160,36 +197,106 @@ private:
     friend class JsonWriter;
     friend class ValueBlock;
 
+    // A member's name, or a number key's decimal text: up to kInline bytes
+    // in place, longer ones on the heap. Plain bytes, so that tables move
+    // members with memcpy; the owner frees it (Free) when the member goes.
+    class KeyText {
+    public:
+        void Assign(std::string_view text);
+        void Free();
+        std::string_view View() const { return {length_ <= kInline ? inline_ : heap_, length_}; }
+
+    private:
+        static constexpr uint32_t kInline = 24;
+        uint32_t length_;
+        union {
+            char inline_[kInline];
+            char* heap_;
+        };
+    };
+
     // One member of an object. Members are found by key hash and, on equal
     // hashes, by the key's text, so that colliding names stay apart while 5
     // and "5" stay one member. The key as a value is made only when asked
     // for (GetKey, GetMemberName): a parse makes none.
     struct Member {
         Value* value;
-        Value* key;        // null until made
-        std::string text;  // a name, or a number key's decimal text
+        Value* key;  // null until made
         uint32_t hash;
         ValueType keyType;  // kString, or kInt / kUInt for a number key
+        KeyText text;
     };
 
-    // An object's members in insertion order. Past a few members an
-    // open-addressing index of their positions (position + 1, 0 for an
-    // empty slot) finds them without a scan.
+    // An object's members in insertion order, in one piece of storage: from
+    // the heap, or carved from the blocks of the parse that made the object
+    // (`block`). Past a few members an open-addressing index of their
+    // positions (position + 1, 0 for an empty slot) finds them without a scan.
     struct MemberTable {
-        std::vector<Member> members;
-        std::vector<uint32_t> index;
+        uint32_t count;
+        uint32_t capacity;
+        uint32_t indexSize;  // a power of two, or 0 without an index
+        uint32_t* index;
+        ValueBlock* block;
+        Member* Members() { return reinterpret_cast<Member*>(this + 1); }
+        const Member* Members() const { return reinterpret_cast<const Member*>(this + 1); }
+        const Member* begin() const { return Members(); }
+        const Member* end() const { return Members() + count; }
+        static size_t BytesFor(uint32_t capacity) { return sizeof(MemberTable) + capacity * sizeof(Member); }
     };
+
+    // The hash that places a member in its table (not Hash()'s: that one
+    // is part of what scripts see). Eight bytes a step, inline for the parse.
+    static uint32_t KeyHash(std::string_view text) {
+        constexpr uint64_t kMix = 0xBF58476D1CE4E5B9ull;
+        uint64_t h = 0x9E3779B97F4A7C15ull ^ text.size();
+        const char* p = text.data();
+        size_t left = text.size();
+        for (; left >= 8; p += 8, left -= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            h = (h ^ word) * kMix;
+            h ^= h >> 31;
+        }
+        // The last 1 to 7 bytes in two overlapping reads (the length is in
+        // the seed): no byte-wise copy for the multiply to wait on.
+        if (left >= 4) {
+            uint32_t low, high;
+            std::memcpy(&low, p, 4);
+            std::memcpy(&high, p + left - 4, 4);
+            h = (h ^ (low | (static_cast<uint64_t>(high) << 32))) * kMix;
+            h ^= h >> 31;
+        } else if (left != 0) {
+            const auto byte = [p](size_t i) { return static_cast<uint64_t>(static_cast<unsigned char>(p[i])); };
+            h = (h ^ (byte(0) | (byte(left / 2) << 8) | (byte(left - 1) << 16))) * kMix;
+            h ^= h >> 31;
+        }
+        h *= 0x94D049BB133111EBull;
+        return static_cast<uint32_t>(h ^ (h >> 32));
+    }
 
     MemberTable& Table();              // made on first use
     const MemberTable& Table() const;  // an empty one when there is none
+    // A table with room for `capacity` members holding this object's members
+    // (the old table is given back); carved from `maker` when given.
+    void Regrow(uint32_t capacity, ValueMaker* maker = nullptr);
+    static void FreeTable(MemberTable* table);
+    static void FreeIndex(MemberTable& table);
     int32_t FindMemberIndex(uint32_t hash, std::string_view text) const;  // -1 when absent
-    // The member's reference passes to the table.
-    void AddMember(Member member);
+    std::span<Member> MutableMembers();
+    // The member's reference passes to the table, grown from `maker` when given.
+    void AddMember(Value* value, std::string_view text, uint32_t hash, ValueType keyType, ValueMaker* maker = nullptr);
     // The key value of member `position`, made on first use.
     Value* KeyAt(size_t position);
     void RebuildIndex();
     void Clear();
-    void Become(ValueType type);
+    void Become(ValueType type) {
+        if (type_ == ValueType::kArray || type_ == ValueType::kObject || type_ == ValueType::kString) {
+            Clear();
+        } else {
+            hash_ = 0;
+        }
+        type_ = type;
+    }
     void TakeContent(Value& from);
     void CopyContentFrom(const Value& from);
     Value* NewElementAt(size_t position);
@@ -201,22 +308,25 @@ private:
     void Detach();
     bool IsAncestorOf(const Value* v) const;
 
+    // First: it fills the room the reference count leaves before the pointers.
+    ValueType type_ = ValueType::kNull;
     Value* parent_ = nullptr;
     Value* key_ = nullptr;
     // The block of a parse this value lives in; null for a value of its own.
     ValueBlock* block_ = nullptr;
-    ValueType type_ = ValueType::kNull;
     mutable uint32_t hash_ = 0;
+    // The number or truth of a value of that type; only its type's field is read.
+    union {
+        bool bool_;
+        int32_t int_ = 0;
+        float float_;
+        uint32_t uint_;
+    };
     bool permanent_ = false;
-
-    bool bool_ = false;
-    int32_t int_ = 0;
-    float float_ = 0.0f;
-    uint32_t uint_ = 0;
-    std::string string_;
+    ValueText string_;
     std::vector<Value*> elements_;
     // Objects only, made with the first member: keeps every other value small.
-    std::unique_ptr<MemberTable> object_;
+    MemberTable* object_ = nullptr;
 };
 
 }  // namespace Orbwire

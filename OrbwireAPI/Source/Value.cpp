@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include <algorithm>
+#include <charconv>
 #include <new>
 
 #include "OrbwireAPI/Source/ValueBlock.h"
@@ -124,25 +125,34 @@ Value& SharedNull() {
 // --- blocks of values ------------------------------------------------------
 
 namespace {
-constexpr size_t kSlotsOffset = (sizeof(ValueBlock) + alignof(Value) - 1) / alignof(Value) * alignof(Value);
+constexpr size_t kPieceAlign = alignof(Value) > alignof(void*) ? alignof(Value) : alignof(void*);
+constexpr size_t RoundUp(size_t n) { return (n + kPieceAlign - 1) / kPieceAlign * kPieceAlign; }
+constexpr size_t kRoomOffset = RoundUp(sizeof(ValueBlock));
 }  // namespace
 
-ValueBlock* ValueBlock::Make(uint32_t slots) {
-    void* memory = ::operator new(kSlotsOffset + static_cast<size_t>(slots) * sizeof(Value));
-    return new (memory) ValueBlock(slots);
+ValueBlock* ValueBlock::Make(size_t bytes) {
+    void* memory = ::operator new(kRoomOffset + bytes);
+    return new (memory) ValueBlock(bytes);
 }
 
-Value* ValueBlock::Slot(uint32_t i) {
-    return reinterpret_cast<Value*>(reinterpret_cast<unsigned char*>(this) + kSlotsOffset + i * sizeof(Value));
+unsigned char* ValueBlock::Room() { return reinterpret_cast<unsigned char*>(this) + kRoomOffset; }
+
+void* ValueBlock::Carve(size_t bytes) {
+    bytes = RoundUp(bytes);
+    if (capacity_ - used_ < bytes) return nullptr;
+    void* p = Room() + used_;
+    used_ += bytes;
+    ++live_;
+    return p;
 }
 
 Value* ValueBlock::NewValue() {
-    if (IsFull()) return nullptr;
+    void* slot = Carve(sizeof(Value));
+    if (slot == nullptr) return nullptr;
     // Default-initialised: every member has its initialiser, and a value-
     // initialisation would first clear the whole record.
-    Value* v = new (Slot(used_++)) Value;
+    Value* v = new (slot) Value;
     v->block_ = this;
-    ++live_;
     v->AddRef();
     return v;
 }
@@ -153,7 +163,95 @@ void ValueBlock::Drop() {
     ::operator delete(this);
 }
 
+// --- string pieces ---------------------------------------------------------
+
+namespace {
+// The maker of the parse running on this thread, if any.
+thread_local ValueMaker* t_pieceMaker = nullptr;
+// Each piece starts with the block it came from (null: the heap).
+constexpr size_t kPieceHeader = sizeof(void*);
+}  // namespace
+
+TextPieces::FromParse::FromParse(ValueMaker& maker) : previous_(t_pieceMaker) { t_pieceMaker = &maker; }
+TextPieces::FromParse::~FromParse() { t_pieceMaker = previous_; }
+
+char* TextPieces::allocate(size_t bytes) {
+    ValueBlock* block = nullptr;
+    void* piece = t_pieceMaker != nullptr ? t_pieceMaker->Carve(kPieceHeader + bytes, block)
+                                          : ::operator new(kPieceHeader + bytes);
+    std::memcpy(piece, &block, sizeof block);
+    return static_cast<char*>(piece) + kPieceHeader;
+}
+
+void TextPieces::deallocate(char* bytes, size_t) noexcept {
+    void* piece = bytes - kPieceHeader;
+    ValueBlock* block = nullptr;
+    std::memcpy(&block, piece, sizeof block);
+    if (block != nullptr) {
+        block->Drop();
+    } else {
+        ::operator delete(piece);
+    }
+}
+
+// --- member tables -----------------------------------------------------------
+
+void Value::KeyText::Assign(std::string_view text) {
+    length_ = static_cast<uint32_t>(text.size());
+    if (length_ <= kInline) {
+        if (length_ != 0) std::memcpy(inline_, text.data(), length_);
+        return;
+    }
+    heap_ = static_cast<char*>(::operator new(length_));
+    std::memcpy(heap_, text.data(), length_);
+}
+
+void Value::KeyText::Free() {
+    if (length_ > kInline) ::operator delete(heap_);
+    length_ = 0;
+}
+
+void Value::FreeIndex(MemberTable& table) {
+    if (table.index != nullptr) ::operator delete(table.index);
+    table.index = nullptr;
+    table.indexSize = 0;
+}
+
+void Value::FreeTable(MemberTable* table) {
+    if (table == nullptr) return;
+    FreeIndex(*table);
+    if (table->block != nullptr) {
+        table->block->Drop();
+    } else {
+        ::operator delete(table);
+    }
+}
+
+void Value::Regrow(uint32_t capacity, ValueMaker* maker) {
+    MemberTable* old = object_;
+    const uint32_t count = old != nullptr ? old->count : 0;
+    if (capacity < count) capacity = count;
+    ValueBlock* block = nullptr;
+    void* memory = maker != nullptr ? maker->Carve(MemberTable::BytesFor(capacity), block)
+                                    : ::operator new(MemberTable::BytesFor(capacity));
+    auto* table = new (memory) MemberTable{count, capacity, 0, nullptr, block};
+    if (old != nullptr) {
+        // Members are plain records: they move as bytes, the index with them.
+        if (count != 0) std::memcpy(static_cast<void*>(table->Members()), old->Members(), count * sizeof(Member));
+        table->index = old->index;
+        table->indexSize = old->indexSize;
+        old->index = nullptr;
+        old->indexSize = 0;
+        FreeTable(old);
+    }
+    object_ = table;
+}
+
 // --- values ----------------------------------------------------------------
+
+// What each value of a parse costs; a field added here is paid 10,000 times
+// in a large reply.
+static_assert(sizeof(Value) <= 120);
 
 Value* Value::Create() {
     auto* v = new Value;  // not Value(): see ValueBlock::NewValue
@@ -162,7 +260,9 @@ Value* Value::Create() {
 }
 
 Value::~Value() {
-    Clear();
+    // A string or number has nothing to let go of but what its fields free.
+    if (type_ == ValueType::kArray || type_ == ValueType::kObject) Clear();
+    FreeTable(object_);
     if (key_ != nullptr) {
         Value* k = key_;
         key_ = nullptr;
@@ -214,9 +314,9 @@ Value* Value::CreateFromString(std::string_view text) {
 Value* Value::GetKey() const {
     // A member of a parse has its key made when first asked for.
     if (key_ == nullptr && parent_ != nullptr && parent_->type_ == ValueType::kObject) {
-        const std::vector<Member>& members = parent_->Table().members;
-        for (size_t i = 0; i < members.size(); ++i)
-            if (members[i].value == this) {
+        const MemberTable& members = parent_->Table();
+        for (size_t i = 0; i < members.count; ++i)
+            if (members.Members()[i].value == this) {
                 parent_->KeyAt(i);
                 break;
             }
@@ -251,17 +351,17 @@ uint32_t Value::Hash() const {
             break;
         }
         case ValueType::kObject: {
-            // In key order, whatever the order of insertion.
-            const std::vector<Member>& members = Table().members;
-            std::vector<uint32_t> order(members.size());
-            for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-            std::sort(order.begin(), order.end(), [&members](uint32_t a, uint32_t b) {
-                if (members[a].hash != members[b].hash) return members[a].hash < members[b].hash;
-                return members[a].text < members[b].text;
+            // In order of the keys' text hashes, whatever the order of insertion.
+            const Member* members = Table().Members();
+            std::vector<std::pair<uint32_t, uint32_t>> order(Table().count);  // key hash, position
+            for (uint32_t i = 0; i < order.size(); ++i) order[i] = {HashText(members[i].text.View()), i};
+            std::sort(order.begin(), order.end(), [members](const auto& a, const auto& b) {
+                if (a.first != b.first) return a.first < b.first;
+                return members[a.second].text.View() < members[b.second].text.View();
             });
             std::string bytes;
-            for (const uint32_t i : order) {
-                PutU32(bytes, members[i].hash);
+            for (const auto& [keyHash, i] : order) {
+                PutU32(bytes, keyHash);
                 PutU32(bytes, members[i].value->Hash());
             }
             hash_ = HashText(bytes);
@@ -363,39 +463,34 @@ void Value::Clear() {
         hash_ = 0;
         return;
     }
+    // Children are made here (Create, a parse's blocks), always plain values:
+    // their release needs no virtual call.
     for (Value* e : elements_) {
         e->Detach();
-        e->Release();
+        e->Value::Release();
     }
     elements_.clear();
     // Members go first, then keys; a member's release never reaches back here
     // because it loses its parent link before. The table stays for reuse.
-    if (object_) {
-        for (const Member& m : object_->members) {
+    if (object_ != nullptr) {
+        for (const Member& m : *object_) {
             m.value->Detach();
-            m.value->Release();
+            m.value->Value::Release();
         }
-        for (const Member& m : object_->members) {
+        for (Member& m : MutableMembers()) {
+            m.text.Free();
             if (m.key == nullptr) continue;
             m.key->parent_ = nullptr;
             m.key->Release();
         }
-        object_->members.clear();
-        object_->index.clear();
+        object_->count = 0;
+        FreeIndex(*object_);
     }
     string_.clear();
     string_.shrink_to_fit();
     type_ = ValueType::kNull;
-    bool_ = false;
-    int_ = 0;
     uint_ = 0;
-    float_ = 0.0f;
     hash_ = 0;
-}
-
-void Value::Become(ValueType type) {
-    Clear();
-    type_ = type;
 }
 
 bool Value::IsAncestorOf(const Value* v) const {
@@ -408,16 +503,13 @@ void Value::TakeContent(Value& from) {
     Clear();
     type_ = from.type_;
     hash_ = from.hash_;
-    bool_ = from.bool_;
-    int_ = from.int_;
-    uint_ = from.uint_;
-    float_ = from.float_;
+    std::memcpy(&uint_, &from.uint_, sizeof uint_);
     string_.swap(from.string_);
     elements_.swap(from.elements_);
-    object_.swap(from.object_);
+    std::swap(object_, from.object_);
     for (Value* e : elements_) e->parent_ = this;
-    if (object_) {
-        for (const Member& m : object_->members) {
+    if (object_ != nullptr) {
+        for (const Member& m : *object_) {
             if (m.key != nullptr) m.key->parent_ = this;
             m.value->parent_ = this;
         }
@@ -429,52 +521,59 @@ void Value::CopyContentFrom(const Value& from) {
     Value copy;
     copy.type_ = from.type_;
     copy.hash_ = from.hash_;
-    copy.bool_ = from.bool_;
-    copy.int_ = from.int_;
-    copy.uint_ = from.uint_;
-    copy.float_ = from.float_;
+    std::memcpy(&copy.uint_, &from.uint_, sizeof uint_);
     copy.string_ = from.string_;
     for (const Value* e : from.elements_) {
         Value* c = e->Clone();
         c->parent_ = &copy;
         copy.elements_.push_back(c);
     }
-    const std::vector<Member>& members = from.Table().members;
-    if (!members.empty()) copy.Table().members.reserve(members.size());
+    const MemberTable& members = from.Table();
+    if (members.count != 0) copy.Regrow(members.count);
     for (const Member& m : members) {
         Value* mc = m.value->Clone();
         mc->parent_ = &copy;
-        copy.AddMember(Member{mc, nullptr, m.text, m.hash, m.keyType});
+        copy.AddMember(mc, m.text.View(), m.hash, m.keyType);
     }
     TakeContent(copy);
 }
 
 Value::MemberTable& Value::Table() {
-    if (!object_) object_ = std::make_unique<MemberTable>();
+    if (object_ == nullptr) Regrow(0);
     return *object_;
 }
 
 const Value::MemberTable& Value::Table() const {
-    static const MemberTable empty;
-    return object_ ? *object_ : empty;
+    static const MemberTable empty{0, 0, 0, nullptr, nullptr};
+    return object_ != nullptr ? *object_ : empty;
+}
+
+std::span<Value::Member> Value::MutableMembers() {
+    if (object_ == nullptr) return {};
+    return {object_->Members(), object_->count};
 }
 
 Value* Value::GetMemberName(int32_t index) {
-    if (type_ != ValueType::kObject || index < 0 || static_cast<size_t>(index) >= Table().members.size())
+    if (type_ != ValueType::kObject || index < 0 || static_cast<size_t>(index) >= Table().count)
         return GetNull();
     return KeyAt(static_cast<size_t>(index));
 }
 
 Value* Value::KeyAt(size_t position) {
-    Member& m = Table().members[position];
+    Member& m = Table().Members()[position];
     if (m.key != nullptr) return m.key;
     Value* key = Create();
+    const std::string_view text = m.text.View();
     if (m.keyType == ValueType::kInt) {
-        key->SetAsInt(static_cast<int32_t>(std::strtol(m.text.c_str(), nullptr, 10)));
+        int32_t v = 0;
+        std::from_chars(text.data(), text.data() + text.size(), v);
+        key->SetAsInt(v);
     } else if (m.keyType == ValueType::kUInt) {
-        key->SetAsUInt(static_cast<uint32_t>(std::strtoul(m.text.c_str(), nullptr, 10)));
+        uint32_t v = 0;
+        std::from_chars(text.data(), text.data() + text.size(), v);
+        key->SetAsUInt(v);
     } else {
-        key->SetAsString(m.text.data(), m.text.size());
+        key->SetAsString(text.data(), text.size());
     }
     // One reference for the table, one for the member.
     key->parent_ = this;
@@ -486,61 +585,71 @@ Value* Value::KeyAt(size_t position) {
 
 int32_t Value::FindMemberIndex(uint32_t hash, std::string_view text) const {
     const MemberTable& table = Table();
-    if (table.index.empty()) {
-        for (size_t i = 0; i < table.members.size(); ++i) {
-            const Member& m = table.members[i];
-            if (m.hash == hash && m.text == text) return static_cast<int32_t>(i);
+    const Member* members = table.Members();
+    if (table.index == nullptr) {
+        for (uint32_t i = 0; i < table.count; ++i) {
+            const Member& m = members[i];
+            if (m.hash == hash && m.text.View() == text) return static_cast<int32_t>(i);
         }
         return -1;
     }
-    const size_t mask = table.index.size() - 1;
+    const size_t mask = table.indexSize - 1;
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
         const uint32_t entry = table.index[slot];
         if (entry == 0) return -1;
-        const Member& m = table.members[entry - 1];
-        if (m.hash == hash && m.text == text) return static_cast<int32_t>(entry - 1);
+        const Member& m = members[entry - 1];
+        if (m.hash == hash && m.text.View() == text) return static_cast<int32_t>(entry - 1);
     }
 }
 
 void Value::RebuildIndex() {
     MemberTable& table = Table();
-    table.index.clear();
-    if (table.members.size() <= kIndexFrom) return;
-    size_t size = 16;
-    while (size < table.members.size() * 4) size *= 2;
-    table.index.assign(size, 0);
+    FreeIndex(table);
+    if (table.count <= kIndexFrom) return;
+    uint32_t size = 16;
+    while (size < table.count * 4) size *= 2;
+    table.index = static_cast<uint32_t*>(::operator new(size * sizeof(uint32_t)));
+    std::memset(table.index, 0, size * sizeof(uint32_t));
+    table.indexSize = size;
     const size_t mask = size - 1;
-    for (size_t i = 0; i < table.members.size(); ++i) {
-        size_t slot = table.members[i].hash & mask;
+    const Member* members = table.Members();
+    for (uint32_t i = 0; i < table.count; ++i) {
+        size_t slot = members[i].hash & mask;
         while (table.index[slot] != 0) slot = (slot + 1) & mask;
-        table.index[slot] = static_cast<uint32_t>(i + 1);
+        table.index[slot] = i + 1;
     }
 }
 
-void Value::AddMember(Member member) {
-    MemberTable& table = Table();
-    const uint32_t hash = member.hash;
-    table.members.push_back(std::move(member));
-    const size_t count = table.members.size();
+void Value::AddMember(Value* value, std::string_view text, uint32_t hash, ValueType keyType, ValueMaker* maker) {
+    if (object_ == nullptr || object_->count == object_->capacity)
+        Regrow(object_ == nullptr || object_->capacity < 2 ? 4 : object_->capacity * 2, maker);
+    MemberTable& table = *object_;
+    Member& m = table.Members()[table.count];
+    m.value = value;
+    m.key = nullptr;
+    m.hash = hash;
+    m.keyType = keyType;
+    m.text.Assign(text);
+    const uint32_t count = ++table.count;
     if (count <= kIndexFrom) return;
     // At most half full: probes stay short.
-    if (table.index.size() < count * 2) {
+    if (table.indexSize < count * 2) {
         RebuildIndex();
         return;
     }
-    const size_t mask = table.index.size() - 1;
+    const size_t mask = table.indexSize - 1;
     size_t slot = hash & mask;
     while (table.index[slot] != 0) slot = (slot + 1) & mask;
-    table.index[slot] = static_cast<uint32_t>(count);
+    table.index[slot] = count;
 }
 
 Value* Value::FindOrCreateMember(std::string_view text, ValueType keyType, ValueMaker* maker) {
-    const uint32_t hash = HashText(text);
+    const uint32_t hash = KeyHash(text);
     const int32_t found = FindMemberIndex(hash, text);
-    if (found >= 0) return Table().members[static_cast<size_t>(found)].value;
+    if (found >= 0) return Table().Members()[found].value;
     Value* member = maker != nullptr ? maker->Make() : Create();
     member->parent_ = this;
-    AddMember(Member{member, nullptr, std::string(text), hash, keyType});
+    AddMember(member, text, hash, keyType, maker);
     return member;
 }
 
@@ -584,22 +693,22 @@ Value* Value::GetMemberByInt(int32_t index) {
 
 Value* Value::GetMemberAt(int32_t index) {
     if (type_ == ValueType::kObject) {
-        if (index < 0 || static_cast<size_t>(index) >= Table().members.size()) return nullptr;
-        return Table().members[static_cast<size_t>(index)].value;
+        if (index < 0 || static_cast<size_t>(index) >= Table().count) return nullptr;
+        return Table().Members()[index].value;
     }
     return GetMemberByInt(index);
 }
 
 int32_t Value::GetMemberCount() const {
     if (type_ == ValueType::kArray) return static_cast<int32_t>(elements_.size());
-    if (type_ == ValueType::kObject) return static_cast<int32_t>(Table().members.size());
+    if (type_ == ValueType::kObject) return static_cast<int32_t>(Table().count);
     return 0;
 }
 
 const Value* Value::FindMember(std::string_view name) const {
     if (type_ != ValueType::kObject) return nullptr;
-    const int32_t found = FindMemberIndex(HashText(name), name);
-    return found < 0 ? nullptr : Table().members[static_cast<size_t>(found)].value;
+    const int32_t found = FindMemberIndex(KeyHash(name), name);
+    return found < 0 ? nullptr : Table().Members()[found].value;
 }
 
 Value* Value::NewElement(bool atFront) {
@@ -641,9 +750,12 @@ void Value::RemoveFirst() {
 
 void Value::RemoveObjectMemberAt(size_t position) {
     MemberTable& table = Table();
-    const Member m = std::move(table.members[position]);
-    table.members.erase(table.members.begin() + static_cast<std::ptrdiff_t>(position));
-    if (!table.index.empty()) RebuildIndex();
+    Member m = table.Members()[position];
+    std::memmove(static_cast<void*>(table.Members() + position), table.Members() + position + 1,
+                 (table.count - position - 1) * sizeof(Member));
+    --table.count;
+    if (table.index != nullptr) RebuildIndex();
+    m.text.Free();
     m.value->Detach();
     m.value->Release();
     if (m.key != nullptr) {
@@ -667,7 +779,7 @@ void Value::RemoveMemberAt(int32_t index) {
         e->Detach();
         e->Release();
     } else if (type_ == ValueType::kObject) {
-        if (i >= Table().members.size()) return;
+        if (i >= Table().count) return;
         RemoveObjectMemberAt(i);
     }
 }
@@ -677,12 +789,12 @@ void Value::RemoveMemberByInt(int32_t key) {
     char text[16];
     const int n = std::snprintf(text, sizeof text, "%d", key);
     const std::string_view name(text, static_cast<size_t>(n));
-    RemoveMemberByKey(HashText(name), name);
+    RemoveMemberByKey(KeyHash(name), name);
 }
 
 void Value::RemoveMemberByString(std::string_view name) {
     if (type_ != ValueType::kObject) return;
-    RemoveMemberByKey(HashText(name), name);
+    RemoveMemberByKey(KeyHash(name), name);
 }
 
 void Value::AppendArray(const Value* other) {
@@ -704,7 +816,7 @@ void Value::AppendToString(std::string_view text) {
 }
 
 void Value::SetAsString(const char* bytes, size_t length) {
-    std::string copy(bytes != nullptr ? bytes : "", bytes != nullptr ? length : 0);
+    ValueText copy(bytes != nullptr ? bytes : "", bytes != nullptr ? length : 0);
     Become(ValueType::kString);
     string_.swap(copy);
 }

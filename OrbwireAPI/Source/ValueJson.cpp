@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "OrbwireAPI/Public/Value.h"
@@ -33,7 +34,9 @@ constexpr size_t kPendingScan = 32;
 // allocations per object, not three per member.
 class JsonReader {
 public:
-    explicit JsonReader(std::string_view text) : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
+    explicit JsonReader(std::string_view text) : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {
+        pending_.reserve(kPendingScan);
+    }
 
     bool ReadValue(Value& target) {
         SkipSpace();
@@ -52,11 +55,11 @@ public:
             case '[': ok = ReadArray(target); break;
             case 't':
                 ok = Literal("true");
-                if (ok) target.SetAsBool(true);
+                if (ok) Set(target, &Value::bool_, true);
                 break;
             case 'f':
                 ok = Literal("false");
-                if (ok) target.SetAsBool(false);
+                if (ok) Set(target, &Value::bool_, false);
                 break;
             case 'n':
                 ok = Literal("null");
@@ -69,19 +72,41 @@ public:
         return ok;
     }
 
+    // The whole text into `target`; its strings' bytes come from the parse's blocks.
+    bool Read(Value& target) {
+        const TextPieces::FromParse pieces(maker_);
+        return ReadValue(target);
+    }
+
     size_t Position() const { return static_cast<size_t>(p_ - begin_); }
     char CharAtFailure() const { return Peek(); }
 
 private:
+    // The value's type follows from the field set.
+    template <typename T>
+    static void Set(Value& target, T Value::*field, T v) {
+        if constexpr (std::is_same_v<T, bool>) {
+            target.Become(ValueType::kBool);
+        } else if constexpr (std::is_same_v<T, float>) {
+            target.Become(ValueType::kFloat);
+        } else if constexpr (std::is_same_v<T, int32_t>) {
+            target.Become(ValueType::kInt);
+        } else {
+            target.Become(ValueType::kUInt);
+        }
+        target.*field = v;
+    }
+
     char Peek() const { return p_ < end_ ? *p_ : '\0'; }
     static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-    void SkipSpace() {
+    // Compact replies have no space between tokens: that case stays inline.
+    [[gnu::always_inline]] void SkipSpace() {
         if (p_ < end_ && static_cast<unsigned char>(*p_) > ' ' && *p_ != '/') return;
         SkipSpaceAndComments();
     }
 
-    void SkipSpaceAndComments() {
+    [[gnu::noinline]] void SkipSpaceAndComments() {
         while (p_ < end_) {
             const char c = *p_;
             if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
@@ -113,7 +138,8 @@ private:
     }
 
     // From the opening quote; unescaped runs are appended whole.
-    bool ReadString(std::string& out) {
+    template <typename Text>
+    bool ReadString(Text& out) {
         ++p_;
         for (;;) {
             const char* run = p_;
@@ -185,7 +211,7 @@ private:
             // Beyond single precision: the largest float of its sign, which
             // the writer can print and the reader read back.
             if (std::isinf(v)) v = std::copysign(std::numeric_limits<float>::max(), v);
-            target.SetAsFloat(v);
+            Set(target, &Value::float_, v);
             return true;
         }
         const bool negative = *start == '-';
@@ -197,9 +223,9 @@ private:
             uint64_t v = 0;
             for (const char* d = first; d < p_; ++d) v = v * 10 + static_cast<uint64_t>(*d - '0');
             if (negative) {
-                target.SetAsInt(static_cast<int32_t>(static_cast<uint32_t>(0u - static_cast<uint32_t>(v))));
+                Set(target, &Value::int_, static_cast<int32_t>(static_cast<uint32_t>(0u - static_cast<uint32_t>(v))));
             } else {
-                target.SetAsUInt(static_cast<uint32_t>(v));
+                Set(target, &Value::uint_, static_cast<uint32_t>(v));
             }
             return true;
         }
@@ -208,17 +234,17 @@ private:
         text[length] = '\0';
         if (negative) {
             const long long v = std::strtoll(text, nullptr, 10);
-            target.SetAsInt(static_cast<int32_t>(static_cast<uint32_t>(v)));
+            Set(target, &Value::int_, static_cast<int32_t>(static_cast<uint32_t>(v)));
         } else {
             const unsigned long long v = std::strtoull(text, nullptr, 10);
-            target.SetAsUInt(static_cast<uint32_t>(v));
+            Set(target, &Value::uint_, static_cast<uint32_t>(v));
         }
         return true;
     }
 
     bool ReadArray(Value& target) {
         ++p_;
-        if (!target.IsArray()) target.Become(ValueType::kArray);
+        if (target.type_ != ValueType::kArray) target.Become(ValueType::kArray);
         SkipSpace();
         if (Peek() == ']') {
             ++p_;
@@ -274,13 +300,13 @@ private:
 
     bool ReadObject(Value& target) {
         ++p_;
-        if (!target.IsObject()) target.Become(ValueType::kObject);
+        if (target.type_ != ValueType::kObject) target.Become(ValueType::kObject);
         SkipSpace();
         if (Peek() == '}') {
             ++p_;
             return true;
         }
-        if (target.Table().members.empty()) return ReadNewObject(target);
+        if (target.object_ == nullptr || target.object_->count == 0) return ReadNewObject(target);
         // Members that were there before and are not in the text become null.
         std::vector<const Value*> seen;
         for (;;) {
@@ -303,7 +329,7 @@ private:
             break;
         }
         std::sort(seen.begin(), seen.end());
-        for (const Value::Member& m : target.Table().members)
+        for (const Value::Member& m : target.Table())
             if (!std::binary_search(seen.begin(), seen.end(), m.value)) m.value->Become(ValueType::kNull);
         return true;
     }
@@ -347,20 +373,32 @@ private:
     // A repeated name reads into the member it already has, as it would in
     // an object that had members.
     Value* PendingMember(Value& target, size_t base, std::string_view key) {
-        const uint32_t hash = Gantry::HashBytes(key.data(), key.size());
+        const uint32_t hash = Value::KeyHash(key);
         for (size_t i = base; i < pending_.size(); ++i)
-            if (pending_[i].hash == hash && pending_[i].text == key) return pending_[i].value;
+            if (pending_[i].hash == hash && pending_[i].text.View() == key) return pending_[i].value;
         Value* member = maker_.Make();
         member->parent_ = &target;
-        pending_.push_back(Value::Member{member, nullptr, std::string(key), hash, ValueType::kString});
+        Value::Member& m = pending_.emplace_back();
+        m.value = member;
+        m.key = nullptr;
+        m.hash = hash;
+        m.keyType = ValueType::kString;
+        m.text.Assign(key);
         return member;
     }
 
     void MovePending(Value& target, size_t base) {
         if (pending_.size() == base) return;
-        std::vector<Value::Member>& members = target.Table().members;
-        members.reserve(members.size() + pending_.size() - base);
-        for (size_t i = base; i < pending_.size(); ++i) members.push_back(std::move(pending_[i]));
+        // Sized once, from the parse's blocks; the members move as bytes.
+        const auto adding = static_cast<uint32_t>(pending_.size() - base);
+        Value::MemberTable* table = target.object_;
+        const uint32_t count = table != nullptr ? table->count : 0;
+        if (table == nullptr || table->capacity - count < adding) {
+            target.Regrow(count + adding, &maker_);
+            table = target.object_;
+        }
+        std::memcpy(static_cast<void*>(table->Members() + count), &pending_[base], adding * sizeof(Value::Member));
+        table->count = count + adding;
         pending_.resize(base);
         target.RebuildIndex();
     }
@@ -404,14 +442,14 @@ public:
                 break;
             case ValueType::kObject:
                 out.push_back('{');
-                for (size_t i = 0; i < v.Table().members.size(); ++i) {
+                for (size_t i = 0; i < v.Table().count; ++i) {
                     if (i != 0) out.push_back(',');
-                    const Value::Member& m = v.Table().members[i];
+                    const Value::Member& m = v.Table().Members()[i];
                     // Number keys bare, as the dialect allows.
                     if (m.keyType == ValueType::kString) {
-                        WriteString(m.text, out);
+                        WriteString(m.text.View(), out);
                     } else {
-                        out += m.text;
+                        out += m.text.View();
                     }
                     out.push_back(':');
                     Write(*m.value, out);
@@ -430,7 +468,7 @@ private:
         return f;
     }
 
-    static void WriteString(const std::string& s, std::string& out) {
+    static void WriteString(std::string_view s, std::string& out) {
         out.push_back('"');
         for (const char ch : s) {
             const auto c = static_cast<unsigned char>(ch);
@@ -459,7 +497,7 @@ private:
 
 bool Value::Parse(std::string_view text) {
     JsonReader reader(text);
-    if (reader.ReadValue(*this)) return true;
+    if (reader.Read(*this)) return true;
     std::printf("JSON: Failed to parse %c at %d\n", reader.CharAtFailure(), static_cast<int>(reader.Position()));
     return false;
 }

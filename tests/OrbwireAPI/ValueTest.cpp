@@ -313,6 +313,66 @@ TEST(ValueTest, AMemberHeldPastItsDocumentStaysWhole) {
     EXPECT_EQ(key->Release(), 0);
 }
 
+// Keys past the in-place room of a member live on their own, and a parsed
+// object's table, sized for what was read, moves when the object grows: both
+// survive copies, removal and the document going first.
+TEST(ValueTest, LongKeysAndGrownTablesOfAParseOutliveTheirDocument) {
+    const std::string longKey = "a member name well past twenty-four bytes";
+    Value* doc = Value::Create();
+    ASSERT_TRUE(doc->Parse("{\"" + longKey + "\":1,\"b\":{\"x\":1,\"" + longKey + "\":{\"y\":[2]}}}"));
+    Value* b = doc->GetMemberByString("b");
+    b->AddRef();
+    for (int i = 0; i < 40; ++i) b->GetMemberByString(longKey + std::to_string(i))->SetAsInt(i);
+    Value* copy = doc->Clone();
+    EXPECT_EQ(copy->ToJson(), doc->ToJson());
+    EXPECT_EQ(copy->Hash(), doc->Hash());
+    doc->RemoveMemberByString(longKey);
+    EXPECT_EQ(doc->FindMember(longKey), nullptr);
+    EXPECT_EQ(copy->FindMember(longKey)->AsInt(0), 1);
+    Value* name = b->GetMemberName(1);
+    EXPECT_EQ(std::string(name->AsString("")), longKey);
+    EXPECT_EQ(doc->Release(), 0);
+    EXPECT_EQ(b->GetMemberCount(), 42);
+    EXPECT_EQ(b->FindMember(longKey)->ToJson(), "{\"y\":[2]}");
+    EXPECT_EQ(b->FindMember(longKey + "39")->AsInt(0), 39);
+    b->RemoveMemberAt(0);
+    EXPECT_EQ(b->FindMember("x"), nullptr);
+    EXPECT_EQ(b->GetMemberAt(0), b->FindMember(longKey));
+    EXPECT_EQ(b->Release(), 0);
+    EXPECT_EQ(copy->Release(), 0);
+}
+
+// The strings of a parse keep their bytes in the parse's blocks (a very long
+// one on its own): each outlives the document, grows, copies and moves.
+TEST(ValueTest, StringsOfAParseOutliveTheirDocumentAndGrow) {
+    const std::string longText = "band/musicians/3/skills and then some more";
+    const std::string hugeText(20000, 'h');
+    Value* doc = Value::Create();
+    ASSERT_TRUE(doc->Parse(R"({"short":"ab","long":")" + longText + R"(","huge":")" + hugeText + R"(","list":[")" +
+                           longText + R"("]})"));
+    Value* held[] = {doc->GetMemberByString("long"), doc->GetMemberByString("huge"),
+                     doc->GetMemberByString("list")->GetMemberByInt(0)};
+    for (Value* v : held) v->AddRef();
+    Value* copy = doc->Clone();
+    EXPECT_EQ(doc->Release(), 0);
+    const std::string expected[] = {longText, hugeText, longText};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(held[i]->AsString(""), expected[i]);
+        held[i]->AppendToString("+more");
+        EXPECT_EQ(held[i]->AsString(""), expected[i] + "+more");
+        held[i]->SetAsString(held[i]->AsString(""));  // from its own bytes
+        EXPECT_EQ(held[i]->AsString(""), expected[i] + "+more");
+    }
+    Owned moved;
+    moved->MoveContentFrom(*held[0]);
+    EXPECT_TRUE(held[0]->IsNull());
+    EXPECT_EQ(moved->AsString(""), longText + "+more");
+    for (Value* v : held) EXPECT_EQ(v->Release(), 0);
+    EXPECT_EQ(copy->FindMember("huge")->AsString(""), hugeText);
+    EXPECT_EQ(copy->Release(), 0);
+}
+
 // Large objects find their members through an index: every lookup, repeat,
 // removal and number key must agree with the small objects' scan.
 TEST(ValueTest, LargeObjectsFindRepeatAndRemoveMembersByKey) {

@@ -13,6 +13,7 @@
 
 #include "OrbwireAPI/Public/Client.h"
 #include "Source/Game/State/PlayerCloudSave.h"
+#include "Source/Game/State/PlayerState.h"
 #include "providers/Provider_Orbwire/CloudTestSupport.h"
 #include "tests/Source/Game/SaveFixture.h"
 
@@ -58,6 +59,9 @@ protected:
 
     // Saves, sends the sync point and waits until the stand-in holds the save.
     void SaveAndSync() {
+        // The save stamps the service's time: wait for the clock's first answer,
+        // which may come after the login on a loaded machine.
+        ASSERT_TRUE(Pump([] { return Tunemoor::GetServerTime() != 0; }));
         Tunemoor::PlayerCloudSave(saved).Save(true);
         ASSERT_TRUE(Pump([&] { return StandinHolds("\"version\":4"); }));
     }

@@ -1,5 +1,8 @@
 // Routing of input events to the focus holder, the keyboard, key receivers
 // and touch targets, and the answer that keeps consumed events from the game.
+#include <algorithm>
+#include <vector>
+
 #include "engine/platform/InputEvent.h"
 #include "engine/platform/InputManager.h"
 #include "engine/platform/Keyboard.h"
@@ -129,18 +132,26 @@ bool UIManager::DispatchInput(const InputEvent& event) {
         hitList_.clear();
         root_->CollectTouchTargets(pointer, hitList_);
         bool handled = false;
+        // The components this touch-down reached; one of them that took the
+        // focus has taken the touch, whatever its handler answered.
+        std::vector<Component*> reached;
         for (size_t i = hitList_.size(); i-- > 0;) {
             Component* c = hitList_[i];
-            if (!handled)
+            if (!handled) {
+                reached.push_back(c);
                 handled = c->HandleTouchDown(pointer, false);
-            else if (c->takesObscuredTouches_)
+            } else if (c->takesObscuredTouches_) {
+                reached.push_back(c);
                 c->HandleTouchDown(pointer, true);
+            }
             if (c->AcceptsTouch()) {
                 handled = true;
                 break;
             }
         }
-        consumed = consumed || handled;
+        const bool taken = focus_ != nullptr && std::find(reached.begin(), reached.end(), focus_) != reached.end();
+        touchClaimed_ = handled || taken;
+        consumed = consumed || touchClaimed_;
     }
 
     if (in.mouseMoved) {
@@ -163,6 +174,11 @@ bool UIManager::DispatchInput(const InputEvent& event) {
         pointerDown_ = false;
         if (focus_) consumed = focus_->HandleTouchUp(pointer) || consumed;
     }
+
+    // A touch the UI took is the UI's to its end: its moves and its release
+    // never reach the game, which saw no press either.
+    if (touchClaimed_ && (in.isTouchCode || in.isMouseCode || in.isPointer)) consumed = true;
+    if (in.mouseReleased) touchClaimed_ = false;
 
     consumed = consumed || passConsumed_;
     if (!consumed && (in.isTouchCode || in.isMouseCode || in.isPointer) && (event.GetKinds() & 0xFu) != 0 &&

@@ -169,6 +169,7 @@ void UIManager::Clear() {
     typeLoadDepth_ = 0;
     focus_ = nullptr;
     focusLock_ = 0;
+    touchClaimed_ = false;
     skus_->ClearActive();
 }
 
@@ -188,7 +189,7 @@ void UIManager::ResetForTests() {
     inputMask_ = updateMask_ = 0xFFFFFFFFu;
     modalLayer_ = -1;
     pointerPosition_ = previousPointerPosition_ = lastTestedPointer_ = Vector2();
-    eventConsumed_ = passConsumed_ = inInputPass_ = pointerTested_ = pointerDown_ = false;
+    eventConsumed_ = passConsumed_ = inInputPass_ = pointerTested_ = pointerDown_ = touchClaimed_ = false;
     frameCounters_ = FrameCounters();
     gameRegistration_ = Delegate<void()>();
     busy_ = false;

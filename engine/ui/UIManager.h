@@ -304,6 +304,8 @@ public:
     void SetPointerPosition(const Vector2& position) { pointerPosition_ = position; }
     Vector2 GetPreviousPointerPosition() const { return previousPointerPosition_; }
     bool IsPointerDown() const { return pointerDown_; }
+    // True from a touch-down the UI took to its release.
+    bool IsTouchClaimed() const { return touchClaimed_; }
 
 protected:
     UIManager();
@@ -382,6 +384,10 @@ private:
     bool inInputPass_ = false;
     bool pointerTested_ = false;
     bool pointerDown_ = false;
+    // The touch under way began on a component that took it (handled it or
+    // took the focus): until its release every touch, mouse and pointer
+    // event is consumed.
+    bool touchClaimed_ = false;
     std::vector<Component*> hitList_;
 };
 

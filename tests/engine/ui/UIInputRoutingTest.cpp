@@ -137,11 +137,50 @@ TEST_F(UIInputRouting, ConsumptionLastsForTheRestOfThePass) {
     EXPECT_TRUE(Press());
     // Routed, but answered as consumed whatever the handlers say.
     EXPECT_TRUE(MoveTo(600, 600));
+    EXPECT_TRUE(Release());
     EXPECT_TRUE(ui().EndInput());
 
     ui().BeginInput();
     EXPECT_FALSE(MoveTo(700, 600));
     EXPECT_FALSE(ui().EndInput());
+}
+
+// A touch the UI took stays the UI's until it ends, over later passes too: a
+// component that takes the focus takes the touch even when its handler
+// answers no; one that neither handles nor takes the touch leaves it to the game.
+TEST_F(UIInputRouting, ATakenTouchIsTheUIsUntilItsRelease) {
+    struct Case {
+        const char* what;
+        bool handles, takesFocus;
+        bool claimed;
+    } cases[] = {
+        {"handled", true, false, true},
+        {"focus taken, not handled", false, true, true},
+        {"neither", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui().ResetForTests();
+        Component* screen = MakeScreen();
+        Box* box = AddBox(screen, "b", 0, 0, 100, 100);
+        box->handles = c.handles;
+        box->takesFocus = c.takesFocus;
+        ui().BeginInput();
+        MoveTo(50, 50);
+        EXPECT_EQ(Press(), c.claimed);
+        ui().EndInput();
+        ui().BeginInput();
+        EXPECT_EQ(MoveTo(600, 600), c.claimed) << "a move off the component";
+        ui().EndInput();
+        ui().BeginInput();
+        EXPECT_EQ(Release(), c.claimed) << "the release off the component";
+        ui().EndInput();
+        EXPECT_FALSE(ui().IsTouchClaimed());
+        // The touch over, the game has the pointer again.
+        ui().BeginInput();
+        EXPECT_FALSE(MoveTo(700, 600));
+        EXPECT_FALSE(ui().EndInput());
+    }
 }
 
 TEST_F(UIInputRouting, FocusHolderHearsOfATouchElsewhere) {

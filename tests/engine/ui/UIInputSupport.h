@@ -40,6 +40,8 @@ public:
 
     bool accepts = false;
     bool handles = false;
+    // Takes the focus on a touch-down, as buttons do, whatever it answers.
+    bool takesFocus = false;
     uint16_t key = 0;
     Gantry::UIVertexList polygon_;
 
@@ -48,7 +50,10 @@ private:
         if (log_) log_->push_back(GetId().CStr() + std::string(":") + what);
         handled = handles;
     }
-    void Down(Gantry::Component*, const Gantry::Vector2&, bool& h) { Note("down", h); }
+    void Down(Gantry::Component*, const Gantry::Vector2&, bool& h) {
+        Note("down", h);
+        if (takesFocus) RequestFocus();
+    }
     void DownObscured(Gantry::Component*, const Gantry::Vector2&, bool& h) { Note("obscured", h); }
     void Outside(Gantry::Component*, const Gantry::Vector2&, bool& h) { Note("outside", h); }
     void Up(Gantry::Component*, const Gantry::Vector2&, bool& h) { Note("up", h); }

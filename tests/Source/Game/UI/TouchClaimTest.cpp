@@ -1,0 +1,127 @@
+// Touches at window points through the whole input path: the touch device,
+// the input manager with the UI manager as its hook, the pointer bindings and
+// the game's pointer listener (the studio room's seat). A touch that a button
+// takes never reaches the game, from its press to its release, whether or not
+// the button holds input; a touch that misses the UI reaches the game whole.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Source/Game/Scene/PointerDispatcher.h"
+#include "Source/Game/UI/ComponentButtonPush.h"
+#include "engine/platform/TouchInput.h"
+#include "tests/Source/Game/UI/GameWidgetFixture.h"
+
+namespace Tunemoor {
+
+namespace {
+
+const char kTouchClaimBindings[] =
+    "PointerPressed:MouseButton1;pressed\n"
+    "PointerReleased:MouseButton1;released\n"
+    "PointerMove:MouseAxisX,MouseAxisY;move\n";
+
+// What the game under the UI hears of the pointer; a run of drag frames is
+// heard as one drag.
+class GameSeat : public PointerInputListener {
+public:
+    void OnPointerPressed(const States&) override { heard.push_back("pressed"); }
+    void OnPointerReleased(const States&) override { heard.push_back("released"); }
+    void OnPointerDragged(const States&) override {
+        if (heard.empty() || heard.back() != "dragged") heard.push_back("dragged");
+    }
+    void OnPointerMoved(const States&) override {}
+    std::vector<std::string> heard;
+};
+
+struct TouchClaimPushes {
+    int count = 0;
+    void OnPush(ComponentButtonPush*) { ++count; }
+};
+
+class TouchClaim : public GameWidgetFixture {
+protected:
+    void SetUp() override {
+        GameWidgetFixture::SetUp();
+        Gantry::InputManager& input = Gantry::InputManager::GetInstance();
+        input.ResetForTests();
+        input.CreateTouchDevices(15);
+        input.LoadBindingsData(kTouchClaimBindings, sizeof kTouchClaimBindings - 1, 1);
+        input.SetUIHook(&ui());
+        dispatcher.ResetForTests();
+        dispatcher.BindInputs();
+        dispatcher.AddListener(&game);
+        touch = Gantry::TouchInputDevice::GetCurrentDevice();
+        ASSERT_NE(touch, nullptr);
+    }
+    void TearDown() override {
+        dispatcher.ResetForTests();
+        Gantry::InputManager::GetInstance().ResetForTests();
+        GameWidgetFixture::TearDown();
+    }
+    // One frame after the touch at the window point (960 x 640) changed.
+    void Touch(int32_t phase, float x, float y) {
+        touch->SetTouch(1, phase, x / 960.0f, y / 640.0f);
+        dispatcher.Update(1.0f / 60);
+        ui().Update(1.0f / 60);
+    }
+    void Drag(float x0, float y0, float x1, float y1) {
+        Touch(1, x0, y0);
+        for (int step = 1; step <= 4; ++step)
+            Touch(1, x0 + (x1 - x0) * step / 4.0f, y0 + (y1 - y0) * step / 4.0f);
+        Touch(0, x1, y1);
+        Touch(0, x1, y1);
+    }
+
+    PointerInputDispatcher& dispatcher = PointerInputDispatcher::GetInstance();
+    GameSeat game;
+    Gantry::TouchInputDevice* touch = nullptr;
+};
+
+using TouchClaimHeard = std::vector<std::string>;
+
+struct TouchClaimCase {
+    const char* what;
+    bool holdsInput;
+    float x0, y0, x1, y1;
+    int pushes;
+    TouchClaimHeard heard;
+};
+
+const TouchClaimCase kTouchClaimCases[] = {
+    {"a tap on a button that holds input", true, 150, 125, 150, 125, 1, {}},
+    // The contextual menu's options hold no input: the room under them heard
+    // the tap, and closed the menu at the press.
+    {"a tap on a button that holds no input", false, 150, 125, 150, 125, 1, {}},
+    {"a drag from the button off it, over the room", false, 150, 125, 600, 500, 0, {}},
+    // The press frame carries the pointer's move onto the point: a drag.
+    {"a tap beside the button", false, 600, 500, 600, 500, 0, {"pressed", "dragged", "released"}},
+    {"a drag begun in the room over the button", false, 600, 500, 150, 125, 0, {"pressed", "dragged", "released"}},
+};
+
+class TouchClaimCases : public TouchClaim, public ::testing::WithParamInterface<TouchClaimCase> {};
+
+TEST_P(TouchClaimCases, AButtonKeepsItsWholeTouchFromTheGame) {
+    const TouchClaimCase& c = GetParam();
+    SCOPED_TRACE(c.what);
+    auto* button = Add<ComponentButtonPush>("ComponentButtonPush", "option", 100, 100, 100, 50);
+    button->SetProperty<bool>("holdsInput", c.holdsInput);
+    Load();
+    TouchClaimPushes pushes;
+    button->pushEvent.AddListener(ComponentButtonPush::PushListener(&pushes, &TouchClaimPushes::OnPush));
+    Drag(c.x0, c.y0, c.x1, c.y1);
+    EXPECT_EQ(pushes.count, c.pushes);
+    EXPECT_EQ(game.heard, c.heard);
+    EXPECT_FALSE(ui().IsTouchClaimed()) << "the claim outlived its touch";
+    // The next touch in the room is the game's again.
+    game.heard.clear();
+    Drag(700, 560, 700, 560);
+    EXPECT_EQ(game.heard, (TouchClaimHeard{"pressed", "dragged", "released"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Touches, TouchClaimCases, ::testing::ValuesIn(kTouchClaimCases));
+
+}  // namespace
+
+}  // namespace Tunemoor

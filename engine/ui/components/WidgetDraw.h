@@ -2,8 +2,11 @@
 // primitive drawing, or a stand-in that records the calls.
 #pragma once
 
+#include <vector>
+
 #include "engine/core/math/Colour.h"
 #include "engine/render/UIVertex.h"
+#include "engine/ui/UIVertexList.h"
 
 namespace Gantry {
 
@@ -25,5 +28,42 @@ public:
 WidgetDrawTarget& GetWidgetDrawTarget();
 // Null goes back to the renderer.
 void SetWidgetDrawTarget(WidgetDrawTarget* target);
+
+// Hands on to another target only what lies inside a convex polygon: each
+// triangle, strip and fan is cut to the polygon, texture coordinates and
+// colours following the cut. Lines are kept only with both ends inside.
+// Without a polygon (fewer than three corners) nothing is drawn.
+// Between Begin and End it is the current target, the one before it its
+// inner. The cut pieces stay alive until the next Begin: the sprite batch
+// reads them when it flushes.
+class ClippedWidgetDrawTarget : public WidgetDrawTarget {
+public:
+    ClippedWidgetDrawTarget() = default;
+    ~ClippedWidgetDrawTarget() override;
+    ClippedWidgetDrawTarget(const ClippedWidgetDrawTarget&) = delete;
+    ClippedWidgetDrawTarget& operator=(const ClippedWidgetDrawTarget&) = delete;
+
+    // The polygon is copied; a second Begin before End is ignored.
+    void Begin(const UIVertexList& clip);
+    void End();
+
+    void AddQuad(Texture* texture, float centreX, float centreY, float width, float height, float angle,
+                 const float* texRect, const Colour& colour, int blendMode) override;
+    void Submit(Texture* texture, const UIVertex* vertices, int count, int primitiveType, int blendMode,
+                int blendSource, int blendDestination) override;
+    void DrawPrimitives(const UIVertex* vertices, int count, int primitiveType, int blend,
+                        Texture* texture) override;
+
+private:
+    // The pieces inside the polygon, as a triangle (or line) list in a new kept list; null when none.
+    const UIVertexList* Cut(const UIVertex* vertices, int count, int primitiveType);
+    void CutPolygon(UIVertexList& out);
+
+    UIVertexList clip_;
+    WidgetDrawTarget* inner_ = nullptr;
+    UIVertexList polygon_, piece_, scratch_;
+    std::vector<UIVertexList> kept_;
+    size_t keptUsed_ = 0;
+};
 
 }  // namespace Gantry

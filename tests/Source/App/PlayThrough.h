@@ -600,6 +600,8 @@ public:
     void Store();
     void ExpectTheAnnouncementOnItsPanel();
     void SpaRest();
+    void ExpectTheRewardPageOverTheList();
+    void ExpectTheQuestRowsDrawn();
     void BandManager();
     void Training();
     void ExpectTrainingBackdrop();

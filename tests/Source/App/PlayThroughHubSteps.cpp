@@ -17,6 +17,7 @@
 #include "Source/Game/Screens/Progress/QuestsScreen.h"
 #include "Source/Game/Screens/Store/Shop.h"
 #include "Source/Game/Screens/Band/TrainingScreen.h"
+#include "Source/Game/UI/ComponentGameLayerSprite.h"
 #include "Source/Game/UI/ComponentVEKList.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/ui/components/ComponentTexture.h"
@@ -83,7 +84,21 @@ constexpr const char* kMusicianPicker =
 constexpr const char* kQuestsOk = ".QuestsScreen@ChallengesWindow@OKButton";
 constexpr const char* kQuestsNext = ".QuestsScreen@NextButton";
 constexpr const char* kRewardQuestText = ".QuestsScreen@QuestCompletedPanel@ChallengeContainer@QuestText";
+constexpr const char* kRewardPlate = ".QuestsScreen@QuestCompletedPanel@ChallengeContainer@Plate";
+constexpr const char* kRewardCover = ".QuestsScreen@QuestCompletedPanel@Cover";
+const std::string kQuestRow = ".QuestsScreen@ChallengesWindow@QuestPanel";
+constexpr const char* kQuestsHeader[] = {".QuestsScreen@BandRankWindow@BandRankText", ".QuestsScreen@BandRankWindow@LvlLbl"};
+constexpr int kQuestSlots = 3;
+// The tutorial's quests before the rest in the spa: the first song, the
+// first solo and the first furniture.
+constexpr const char* kQuestsBeforeTheRest[] = {"quest_num_songs", "quest_num_solos", "quest_buy_furniture"};
+constexpr const char* kRestQuest = "quest_rest_100";
+constexpr const char* kHintMarker = ".Hints@GameLayerSprite_";
 const std::string kHubCounters = ".PlayerAttributes.BucketsContainer.";
+// What the HUD always shows over the room: its counters and its buttons.
+const std::string kHudParts[] = {kHubCounters + "FameButton", kHubCounters + "CashButton",
+                                 kHubCounters + "InspiradoButton", ".PlayerAttributes@EnergyDrinkCounter",
+                                 kRecordButton, kStoreButton, kQuestsButton};
 constexpr const char* kHintImage = ".Hints.ScreenAnchor.AssBoxPanel.HintImages.Image1";
 constexpr const char* kInfoBack = ".InfoScreen.InfoPanel@BackButton";
 
@@ -101,6 +116,10 @@ constexpr int32_t kTutorialDrinkGiven = 12;
 
 int32_t Stat(const char* name) {
     return LocalScriptServer::GetInstance()->GetStat(name);
+}
+
+bool Apart(const Gantry::UIRect& a, const Gantry::UIRect& b) {
+    return a.x1 <= b.x0 || b.x1 <= a.x0 || a.y1 <= b.y0 || b.y1 <= a.y0;
 }
 
 Gantry::Vector3 PositionOf(Gantry::Component* component) {
@@ -142,6 +161,68 @@ void GamePlayThrough::ExpectTheAnnouncementOnItsPanel() {
     ExpectFrameColourAt(spots, colour, kPanelColourSlack, "the announcement's panel");
 }
 
+// The reward page covers the list: where the list's rows lie beside the
+// page's own quest, the frame shows the page's cover, not the rows' HIRE
+// and info buttons, and the rows take no touches. The header stands clear
+// of the HUD's counters, which show while the rewards fly to them.
+void GamePlayThrough::ExpectTheRewardPageOverTheList() {
+    auto* cover = dynamic_cast<Gantry::ComponentVisual*>(Find(kRewardCover));
+    ASSERT_NE(cover, nullptr) << "the reward page has no cover";
+    ASSERT_TRUE(cover->IsActive());
+    const Gantry::UIRect page = Find(kRewardPlate)->GetWorldBounds();
+    std::vector<Gantry::Vector2> spots;
+    for (int slot = 0; slot < kQuestSlots; ++slot) {
+        const std::string row = kQuestRow + std::to_string(slot);
+        for (const char* part : {"@HireButton", "@InfoButton", "@Plate"}) {
+            Gantry::Component* c = Find(row + part);
+            ASSERT_NE(c, nullptr) << row << part;
+            const Gantry::UIRect r = c->GetWorldBounds();
+            const Gantry::Vector2 centre{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
+            if (centre.y > page.y0 - 10 && centre.y < page.y1 + 10) continue;  // under the page's own quest
+            spots.push_back(std::string(part) == "@Plate" ? Gantry::Vector2{r.x1 - 10, centre.y} : centre);
+        }
+        Gantry::Component* panel = Find(row);
+        auto* input = panel->FindProperty<bool>("inputEnabled");
+        EXPECT_TRUE(input != nullptr && !input->GetValue()) << row << " takes touches under the reward page";
+    }
+    ASSERT_FALSE(spots.empty());
+    ExpectFrameColourAt(spots, cover->GetWorldColour(), kPanelColourSlack, "the reward page's cover");
+    for (const char* header : kQuestsHeader) {
+        Gantry::Component* text = Find(header);
+        ASSERT_NE(text, nullptr) << header;
+        for (const std::string& counter : {kHubCounters + "FameButton", kHubCounters + "CashButton",
+                                           kHubCounters + "InspiradoButton",
+                                           std::string(".PlayerAttributes@EnergyDrinkCounter")}) {
+            Gantry::Component* c = Find(counter);
+            if (c == nullptr || !c->IsActive()) continue;
+            EXPECT_TRUE(Apart(text->GetWorldBounds(), c->GetWorldBounds())) << header << " runs over " << counter;
+        }
+    }
+}
+
+// A second after the list comes back from a reward page, every row that
+// holds a quest is drawn: no fade is left at its start.
+void GamePlayThrough::ExpectTheQuestRowsDrawn() {
+    for (int slot = 0; slot < kQuestSlots; ++slot) {
+        if (LocalScriptServer::GetInstance()->GetActiveQuests()[slot] == nullptr) continue;
+        const std::string row = kQuestRow + std::to_string(slot);
+        auto* plate = dynamic_cast<Gantry::ComponentVisual*>(Find(row + "@Plate"));
+        ASSERT_NE(plate, nullptr) << row;
+        EXPECT_TRUE(plate->IsActive()) << row << " is hidden";
+        // As opaque as the window's border around it.
+        EXPECT_EQ(plate->GetWorldColour().a, Find(".QuestsScreen@ChallengesWindow@Border")->GetWorldColour().a)
+            << row << " is not drawn whole";
+        auto* input = Find(row)->FindProperty<bool>("inputEnabled");
+        EXPECT_TRUE(input != nullptr && input->GetValue()) << row << " takes no touches";
+        // Its words end short of its info button.
+        Gantry::Component* info = Find(row + "@InfoButton");
+        Gantry::Component* words = Find(row + "@QuestText");
+        ASSERT_TRUE(info != nullptr && words != nullptr);
+        if (info->IsActive())
+            EXPECT_TRUE(Apart(words->GetWorldBounds(), info->GetWorldBounds())) << row << "'s text runs under its info button";
+    }
+}
+
 // The tutorial's spa step as the game walks it once the tub is bought: the
 // quests' close asks for a rest, the giant hand slides from a musician to the
 // tub, a tired musician dragged there with the mouse rests in it while the
@@ -156,6 +237,13 @@ void GamePlayThrough::SpaRest() {
     BandModel* model = BandModel::GetInstance();
     // The step the store's close records when the tub was the tutorial's purchase.
     model->SetStat(kTutorialStat, kTutorialSpaBought);
+    // The tutorial's quests as its songs, its solo and the tub leave them
+    // (the road skipped the songs): the rest in the spa is the quest at hand.
+    LocalScriptServer* server = LocalScriptServer::GetInstance();
+    for (const char* done : kQuestsBeforeTheRest) server->SetStat(done, 1);
+    server->GetPlayer().ChooseQuest(0);
+    ASSERT_NE(server->GetActiveQuests()[0], nullptr);
+    ASSERT_EQ(server->GetActiveQuests()[0]->statistic, kRestQuest);
     auto* quests = static_cast<QuestsScreen*>(Hub().GetChild(HubChild::Quests));
     ASSERT_TRUE(TapComponent(kQuestsButton));
     ASSERT_TRUE(FramesUntil([&] { return quests->IsOpen() && IsReady(kQuestsOk); }, 5 * kFramesPerSecond,
@@ -181,6 +269,25 @@ void GamePlayThrough::SpaRest() {
     record->energy = kSpaTiredEnergy;
     Frames(0.5f);
     KeepShot("hub_spa_hint");
+    // The markers lift the spa, the musicians and the hand above what covers
+    // the room, but only where the HUD leaves the room: none draws over a
+    // counter or a button.
+    int markers = 0;
+    for (int i = 0; i < IHintMarkers::kMarkerCount; ++i) {
+        auto* marker = dynamic_cast<ComponentGameLayerSprite*>(Find(kHintMarker + std::to_string(i)));
+        ASSERT_NE(marker, nullptr) << i;
+        if (marker->GetNode() == nullptr) continue;
+        ++markers;
+        EXPECT_TRUE(marker->ClipsNode()) << "marker " << i << " draws its node over the whole screen";
+        for (const std::string& part : kHudParts) {
+            Gantry::Component* hud = Find(part);
+            ASSERT_NE(hud, nullptr) << part;
+            if (!hud->IsActive()) continue;
+            EXPECT_TRUE(Apart(marker->GetWorldBounds(), hud->GetWorldBounds()))
+                << "marker " << i << " draws over " << part;
+        }
+    }
+    EXPECT_GT(markers, 0) << "the spa hint marks nothing";
 
     Drag(UiPointOfStudioNode(studio, actor), UiPointOfStudioNode(studio, spa), kSpaDragSteps);
     EXPECT_EQ(musician->stateCode, static_cast<uint32_t>(kRoleRecSpa)) << "the drop on the tub was not taken; "
@@ -224,19 +331,19 @@ void GamePlayThrough::SpaRest() {
     // counters beside it stay on the hub.
     for (const char* counter : {"CashButton", "InspiradoButton"})
         EXPECT_TRUE(IsShown(kHubCounters + counter)) << counter << " hidden after the drink";
-    // The band's first quest is done, as the tutorial's songs would have
-    // done it (the road skipped them): the quests present it.
-    QuestRecord* first = LocalScriptServer::GetInstance()->GetActiveQuests()[0];
-    ASSERT_NE(first, nullptr);
-    LocalScriptServer::GetInstance()->SetStat(first->statistic, first->target);
+    // The rest in the spa did the tutorial's rest quest: the quests present it.
+    QuestRecord* rest = LocalScriptServer::GetInstance()->GetActiveQuests()[0];
+    ASSERT_NE(rest, nullptr);
+    EXPECT_EQ(rest->statistic, kRestQuest);
+    EXPECT_EQ(Stat(kRestQuest), 1) << "the rest did not count for its quest";
     ASSERT_TRUE(TapComponent(kQuestsButton));
     ASSERT_TRUE(FramesUntil([&] { return quests->IsOpen(); }, 3 * kFramesPerSecond, "the quests"));
     // Its reward page names it; its NEXT collects and goes with the page.
     bool rewardShown = false, listChecked = false;
     ASSERT_TRUE(FramesUntil(
         [&] {
+            if (!quests->IsOpen()) return true;
             TapHintsAway();
-            if (!quests->IsOpen()) return !IsReady(kHintMain) && model->GetPauseReasons() == 0 && IsReady(kStoreButton);
             if (quests->GetShownQuest() >= 0 && IsReady(kQuestsNext)) {
                 if (!rewardShown) {
                     auto* text = dynamic_cast<Gantry::ComponentText*>(Find(kRewardQuestText));
@@ -244,6 +351,7 @@ void GamePlayThrough::SpaRest() {
                                 text->GetDisplayText().Length() > 0)
                         << "the reward page names no quest";
                     KeepShot("hub_quest_reward");
+                    ExpectTheRewardPageOverTheList();
                 }
                 rewardShown = true;
                 TapComponent(kQuestsNext);
@@ -252,23 +360,21 @@ void GamePlayThrough::SpaRest() {
                     Frames(1.0f);
                     KeepShot("hub_quests_after_reward");
                     EXPECT_FALSE(IsShown(kQuestsNext)) << "the NEXT stays over the list";
+                    ExpectTheQuestRowsDrawn();
                     listChecked = true;
                 }
                 TapComponent(kQuestsOk);
             }
             return false;
         },
-        40 * kFramesPerSecond, "the hub after the drink's quests"))
+        40 * kFramesPerSecond, "the quests' close after the drink"))
         << "tutorial " << Stat(kTutorialStat) << "; " << DescribeGame();
     EXPECT_TRUE(rewardShown) << "no reward page for the done quest";
     EXPECT_TRUE(listChecked) << "the list never came back after the reward";
-    // The quests hand the studio over only with a second quest open; this
-    // band's collection opened none, so the step stays where the drink left
-    // it and the hand-over is recorded as the quests' close records it: the
-    // band button's hints, whose picture shows the button.
-    EXPECT_EQ(Stat(kTutorialStat), kTutorialDrinkGiven);
-    EventBus::GetInstance()->Post("OpenStudio", 0);
-    model->SetStat(kTutorialStat, kTutorialOver);
+    // The collection opened the band's second quest, so the quests' close
+    // hands the studio over: the band button's hints, whose picture shows the button.
+    EXPECT_NE(LocalScriptServer::GetInstance()->GetActiveQuests()[1], nullptr) << "the collection opened no second quest";
+    EXPECT_EQ(Stat(kTutorialStat), kTutorialOver) << "the quests' close did not hand the studio over";
     bool bandButtonShown = false;
     ASSERT_TRUE(FramesUntil(
         [&] {
@@ -278,6 +384,10 @@ void GamePlayThrough::SpaRest() {
                 auto* picture = dynamic_cast<Gantry::ComponentTexture*>(Find(kHintImage));
                 EXPECT_TRUE(picture != nullptr && picture->IsActive() && picture->GetTexture() != nullptr)
                     << "the band button's hint has no picture";
+                Gantry::Component* caption = Find(kHintImage + std::string(".Text"));
+                EXPECT_TRUE(picture != nullptr && caption != nullptr &&
+                            Apart(caption->GetWorldBounds(), picture->GetWorldBounds()))
+                    << "the band button's caption lies over its picture";
                 bandButtonShown = true;
             }
             TapHintsAway();
@@ -558,15 +668,24 @@ void GamePlayThrough::QuestsAndInfo() {
     auto* quests = static_cast<QuestsScreen*>(Hub().GetChild(HubChild::Quests));
     const int32_t openedBefore = Stat("ac_open_challenge");
     ASSERT_TRUE(TapComponent(kQuestsButton));
+    // A quest the hub's steps completed (the hire) is collected first.
     ASSERT_TRUE(FramesUntil(
         [&] {
             TapHintsAway();
-            return quests->IsOpen() && IsReady(kQuestsOk);
+            if (quests->IsOpen() && quests->GetShownQuest() >= 0 && IsReady(kQuestsNext)) TapComponent(kQuestsNext);
+            return quests->IsOpen() && quests->GetShownQuest() < 0 && IsReady(kQuestsOk);
         },
-        5 * kFramesPerSecond, "the quests' OK"));
+        20 * kFramesPerSecond, "the quests' OK"));
     EXPECT_EQ(Stat("ac_open_challenge"), openedBefore + 1);
-    // No quest of the band is complete yet: the list shows, no reward.
-    EXPECT_EQ(quests->GetShownQuest(), -1);
+    // The collection's hint ("Challenge complete!") comes over the list; it is read and closed.
+    int settled = 0;
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            TapHintsAway();
+            settled = IsReady(kHintMain) ? 0 : settled + 1;
+            return settled > 2 * kFramesPerSecond && IsReady(kQuestsOk);
+        },
+        10 * kFramesPerSecond, "the list without hints"));
     EXPECT_NE(LocalScriptServer::GetInstance()->GetActiveQuests()[0], nullptr) << "the band has no quest to show";
     ExpectScreenLike("hub_quests");
     ExpectTextsReadUnder(".QuestsScreen");

@@ -28,6 +28,7 @@
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentTexture.h"
+#include "engine/ui/components/ComponentVisual.h"
 
 namespace Tunemoor {
 
@@ -121,6 +122,16 @@ void HintControllerSetSpriteFrame(Gantry::Component* component, const std::strin
 
 Gantry::Component* ImageAt(int32_t number) {
     return RequireComponent(ImageBase.GetPath() + std::to_string(number));
+}
+
+// The first picture's caption stands centred above the picture, clear of
+// it: the band button's "MY BAND" lay over the button's picture.
+constexpr float kCaptionGap = 4.0f;
+Gantry::Vector3 CaptionPlace(Gantry::Component* caption) {
+    auto* box = dynamic_cast<Gantry::ComponentVisual*>(caption);
+    auto* picture = box != nullptr ? dynamic_cast<Gantry::ComponentVisual*>(box->GetParent()) : nullptr;
+    if (picture == nullptr) return Gantry::Vector3{};
+    return Gantry::Vector3{(picture->GetWidth() - box->GetWidth()) * 0.5f, -box->GetHeight() - kCaptionGap, 0.0f};
 }
 
 std::string Lower(std::string text) {
@@ -427,7 +438,7 @@ void HintController::ShowHint(const QueuedHint& hint) {
             label->SetProperty("text", Gantry::AsciiString("MY BAND"));
             label->SetProperty("localiseText", true);
             label->SetProperty("colour", Gantry::Colour{255, 255, 255, 255});
-            label->SetProperty("position", Gantry::Vector3{-108.0f, -15.0f, 0.0f});
+            label->SetProperty("position", CaptionPlace(label));
             label->SetProperty("fontSize", 30.0f);
             label->SetEnabled(true);
         } else {

@@ -1,7 +1,6 @@
 #include "Source/Game/Screens/Progress/QuestsScreen.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <strings.h>
 
 #include "Source/Game/Content/ContentTables.h"
@@ -99,6 +98,8 @@ const Gantry::Vector3 kTextPlaceOverBar{140.0f, 39.0f, 0.0f};
 const Gantry::Vector3 kHireButtonPlace{775.0f, 60.0f, 0.0f};
 constexpr float kTextWidthWithButton = 530.0f;
 constexpr float kTextWidthAlone = 600.0f;
+// A quest's text ends short of its info button.
+constexpr float kTextWidthBesideInfo = 550.0f;
 constexpr const char* kGenrePrefix = "unlock_genre_";
 constexpr const char* kLyricsPrefix = "unlock_lyrics_";
 
@@ -322,6 +323,13 @@ void QuestsScreen::RefillPanels() {
     for (int32_t slot = 0; slot < kSlots; ++slot) FillQuestPanel(kPanelBase + std::to_string(slot), SlotQuest(slot));
 }
 
+void QuestsScreen::SetListTouchable(bool touchable) {
+    for (int32_t slot = 0; slot < kSlots; ++slot) {
+        ComponentPath panel((kPanelBase + std::to_string(slot)).c_str());
+        PopupSteps::SetInput(panel, touchable);
+    }
+}
+
 void QuestsScreen::ShowQuestList() {
     PostTutorialPost();
     PostChainFinished();
@@ -331,6 +339,7 @@ void QuestsScreen::ShowQuestList() {
         hub->HideMenuButtons();
     }
     PopupSteps::SetEnabled(CompletedPanel, false);
+    SetListTouchable(true);
     PopupSteps::SetInput(OkButton, true);
     if (auto* ok = OkButton.ResolveVisual()) ok->SetColour(kOpaqueWhite);
     RefillPanels();
@@ -349,12 +358,18 @@ void QuestsScreen::ReturnToList(const char* transition) {
     }
     PopupSteps::StopAll(Blackout);
     PoseAtEnd(Blackout, "fadeInBlackout");
-    // The list has no reward to collect: its NEXT goes with the reward page.
+    // The list has no reward to collect: its NEXT goes with the reward page,
+    // and the page's cover, faded out, must not keep the list's touches.
     PopupSteps::SetEnabled(NextButton, false);
+    PopupSteps::SetEnabled(CompletedPanel, false);
+    SetListTouchable(true);
     PopupSteps::Play(Window, transition);
     PopupSteps::Play(Window, slideAnimation_.c_str());
     SetLayer(Window, 0);
     RefillPanels();
+    // The collected quest's row and any rows it opened fade in as the list
+    // comes back: a list back in place with its rows still waiting looked empty.
+    listSequence_->Start();
     PopupSteps::Play(Window, "shine");
     PoseAt(Window, "shine", kShinePose);
 }
@@ -390,6 +405,9 @@ void QuestsScreen::FillQuestPanel(const std::string& panelPath, const QuestRecor
                 info->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &QuestsScreen::OnInfoPressed));
             }
         }
+        if (text != nullptr)
+            text->SetProperty<float>("width",
+                                     info != nullptr && info->IsEnabled() ? kTextWidthBesideInfo : kTextWidthAlone);
         if (hire != nullptr) hire->SetEnabled(false);
         panel->SetEnabled(true);
         return;
@@ -575,6 +593,7 @@ void QuestsScreen::OnCustomCommand(const std::string& name, const std::string& a
     } else if (name == "showAllChallenges") {
         PopupSteps::Play(RankWindow, "completedToRegular");
         PopupSteps::SetEnabled(CompletedPanel, false);
+        SetListTouchable(true);
         PopupSteps::SetInput(OkButton, true);
         if (auto* ok = OkButton.ResolveVisual()) ok->SetColour(kOpaqueWhite);
         RefillPanels();

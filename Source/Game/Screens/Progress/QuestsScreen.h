@@ -110,6 +110,8 @@ private:
     // ---- list, opening and closing ----
     void ShowQuestList();
     void RefillPanels();
+    // The list's rows take touches only while no reward page covers them.
+    void SetListTouchable(bool touchable);
     void ContinueClosing();
     void OnAnimationFinished(Gantry::Component* component, const Gantry::AsciiString& name, bool& handled);
     void OnRelay(Gantry::Component* issuer, const char* first, const char* second);

@@ -43,6 +43,8 @@ namespace {
 constexpr int32_t kRewardIcons = 3;
 constexpr float kStarCollectDelay = 2.1f;
 constexpr float kRefreshDelay = 0.75f;
+// The rows opened by a collection fade in one after another, this far apart.
+constexpr float kLateRowStagger = 0.1f;
 constexpr float kNewRankHold = 2.5f;
 constexpr int32_t kStarLayers = 3;
 constexpr int32_t kRaisedWindowLayer = 1;
@@ -148,6 +150,8 @@ void QuestsScreen::ShowCompletedQuest() {
 
 void QuestsScreen::PrepareRewardReveal() {
     collecting_ = false;
+    // The page's cover hides the list; its rows must not take the page's touches either.
+    SetListTouchable(false);
     PopupSteps::SetEnabled(NextButton, false);  // until the rewards are shown
     slideAnimation_ = "slideQuests" + std::to_string(shownQuest_);
     PoseAt(Window, slideAnimation_.c_str(), 0.0f);
@@ -264,15 +268,14 @@ void QuestsScreen::RefreshAfterCompletion() {
     FillQuestPanel(panel.GetPath(), SlotQuest(shown));
     PoseAt(panel, "slideInCompleted", 0.0f);
     UISequenceQueue<QuestsScreen> queue(*listSequence_, *this);
-    queue.Animate(panel.Resolve(), "slideInCompleted", listSequence_->GetActionCount() > 0 ? 1.0f : 0.5f,
-               UISequenceAction::kUntilEnded);
+    queue.Animate(panel.Resolve(), "slideInCompleted");
     for (int32_t slot = 1; slot < kSlots; ++slot) {
         // The back end may open the late slots when a quest is completed.
         if (slot == shown || !lateSlotsEmpty_ || SlotQuest(slot) == nullptr) continue;
         ComponentPath late((kPanelBase + std::to_string(slot)).c_str());
         FillQuestPanel(late.GetPath(), SlotQuest(slot));
         PoseAt(late, "slideInCompleted", 0.0f);
-        queue.Animate(late.Resolve(), "slideInCompleted", 0.2f, UISequenceAction::kUntilEnded);
+        queue.Animate(late.Resolve(), "slideInCompleted", kLateRowStagger);
     }
     if (lateSlotsEmpty_ && (SlotQuest(1) != nullptr || SlotQuest(2) != nullptr)) lateSlotsEmpty_ = false;
     BandModel::GetInstance()->UpdateBandLevel();

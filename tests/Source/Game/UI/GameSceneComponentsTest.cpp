@@ -1,6 +1,7 @@
 // The two components that show game-scene nodes inside the UI.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "Source/Game/UI/ComponentScene.h"
 #include "engine/core/Debug.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "tests/testing/RecordingSpriteBatch.h"
 
 namespace Tunemoor {
 namespace {
@@ -29,6 +31,26 @@ public:
     Gantry::Vector2 drawnPosition;
     SceneNode* drawnParent = reinterpret_cast<SceneNode*>(1);
     int draws = 0;
+};
+
+// Draws one textured quad as a fan, from its place to its place plus the
+// size, the texture's corners on the quad's.
+class QuadProbe : public SceneNode {
+public:
+    void DrawContent() override {
+        const Gantry::Vector2 at = GetPosition();
+        const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        Gantry::UIVertex quad[4];
+        for (int i = 0; i < 4; ++i) {
+            quad[i].x = at.x + corners[i][0] * size.x;
+            quad[i].y = at.y + corners[i][1] * size.y;
+            quad[i].u = corners[i][0];
+            quad[i].v = corners[i][1];
+        }
+        Gantry::GetWidgetDrawTarget().DrawPrimitives(quad, 4, kFan, 1, nullptr);
+    }
+    static constexpr int kFan = 5;
+    Gantry::Vector2 size;
 };
 
 class GameSceneComponentsTest : public GameWidgetFixture {
@@ -126,6 +148,63 @@ TEST_F(GameSceneComponentsTest, GameLayerSpriteDrawsAtTheNodesPlaceAndPutsItBack
     EXPECT_EQ(raw->draws, 2);
     marker->SetNode(nullptr);
     EXPECT_EQ(marker->GetNode(), nullptr);
+}
+
+// A clipping marker draws only the part of its node inside its own box (the
+// hint screen's box between the HUD's counters and its buttons): the spa
+// under the record button was drawn over it. The texture follows the cut.
+TEST_F(GameSceneComponentsTest, AClippingGameLayerSpriteDrawsOnlyInsideItsBox) {
+    auto* marker = Add<ComponentGameLayerSprite>("ComponentGameLayerSprite", "marker", 0, 56, 960, 464);
+    marker->SetProperty("inputEnabled", false);
+    Load();
+    Gantry::SmartPtr<QuadProbe> prop(new QuadProbe());
+    prop->size = {200.0f, 100.0f};
+    marker->SetNode(prop.Get());
+
+    struct Case {
+        const char* what;
+        bool clips;
+        Gantry::Vector2 place;
+        float top, bottom;  // of what is drawn; top > bottom: nothing drawn
+        float topV;
+    };
+    const Case cases[] = {
+        {"unclipped", false, {100, 20}, 20, 120, 0.0f},
+        {"over the top edge", true, {100, 20}, 56, 120, 0.36f},
+        {"over the bottom edge", true, {100, 470}, 470, 520, 0.0f},
+        {"wholly inside", true, {100, 200}, 200, 300, 0.0f},
+        {"wholly under the buttons", true, {100, 530}, 1, 0, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        marker->SetProperty("clipsNode", c.clips);
+        ASSERT_EQ(marker->ClipsNode(), c.clips);
+        prop->SetPosition(c.place);
+        Gantry::Testing::RecordingSpriteBatch batch;
+        marker->Draw();
+        if (c.top > c.bottom) {
+            EXPECT_TRUE(batch.calls.empty());
+            continue;
+        }
+        ASSERT_EQ(batch.calls.size(), 1u);
+        float top = 1e9f, bottom = -1e9f, topV = -1.0f, left = 1e9f, right = -1e9f;
+        for (const Gantry::UIVertex& v : batch.calls[0].vertices) {
+            if (v.y < top) top = v.y, topV = v.v;
+            bottom = std::max(bottom, v.y);
+            left = std::min(left, v.x);
+            right = std::max(right, v.x);
+        }
+        EXPECT_FLOAT_EQ(top, c.top);
+        EXPECT_FLOAT_EQ(bottom, c.bottom);
+        EXPECT_NEAR(topV, c.topV, 1e-4f);
+        EXPECT_FLOAT_EQ(left, 100.0f);
+        EXPECT_FLOAT_EQ(right, 300.0f);
+    }
+    // The renderer is the target again once the marker has drawn.
+    Gantry::Testing::RecordingSpriteBatch after;
+    prop->DrawContent();
+    EXPECT_EQ(after.calls.size(), 1u);
+    marker->SetNode(nullptr);
 }
 
 }  // namespace

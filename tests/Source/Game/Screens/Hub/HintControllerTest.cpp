@@ -17,6 +17,7 @@
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentText.h"
 #include "engine/ui/components/ComponentTexture.h"
+#include "engine/ui/components/ComponentVisual.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -484,6 +485,19 @@ TEST_F(Hints, TheBandButtonsPictureIsLabelledInWords) {
     // The label translates its text: without a row the player reads "*MY BAND".
     EXPECT_TRUE(label->FindProperty<bool>("localiseText")->GetValue());
     EXPECT_TRUE(controller->HasTranslation(key.c_str())) << key;
+    // It stands clear of the picture it names, inside the panel.
+    Step();
+    auto* picture = dynamic_cast<Gantry::ComponentVisual*>(label->GetParent());
+    auto* panel = dynamic_cast<Gantry::ComponentVisual*>(Find("Hints.ScreenAnchor.AssBoxPanel.Backdrop"));
+    ASSERT_TRUE(picture != nullptr && panel != nullptr);
+    const Gantry::UIRect caption = label->GetWorldBounds();
+    const auto apart = [](const Gantry::UIRect& a, const Gantry::UIRect& b) {
+        return a.x1 <= b.x0 || b.x1 <= a.x0 || a.y1 <= b.y0 || b.y1 <= a.y0;
+    };
+    EXPECT_TRUE(apart(caption, picture->GetWorldBounds())) << "the caption lies over the picture";
+    const Gantry::UIRect box = panel->GetWorldBounds();
+    EXPECT_TRUE(caption.x0 >= box.x0 && caption.x1 <= box.x1 && caption.y0 >= box.y0 && caption.y1 <= box.y1)
+        << "the caption leaves the panel";
 }
 
 // ---- text tokens ----

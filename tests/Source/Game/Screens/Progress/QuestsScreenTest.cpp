@@ -266,6 +266,43 @@ TEST_F(QuestsScreenTest, NextCompletesTheQuestAppliesItsRewardsAndSavesThem) {
     }
 }
 
+// The reward page covers the list (its rows take no touches under it); once
+// the quest is collected the list comes back, and a second later each row
+// holding a quest is drawn whole and takes touches again.
+TEST_F(QuestsScreenTest, TheListComesBackDrawnAfterACollection) {
+    server->GetPlayer().ChooseQuest(0);
+    ASSERT_NE(Slots()[0], nullptr);
+    Reach(Slots()[0]);
+    Open();
+    ASSERT_EQ(Quests().GetShownQuest(), 0);
+    for (int i = 0; i < kStepCap && !IsEnabled(kQuestsNext); ++i) Frames(1);
+    for (int slot = 0; slot < 3; ++slot) {
+        auto* input = Find(kQuestPanel + std::to_string(slot))->FindProperty<bool>("inputEnabled");
+        EXPECT_FALSE(input->GetValue()) << "row " << slot << " takes touches under the reward page";
+    }
+    Frames(30);
+    ASSERT_TRUE(Press(kQuestsNext)) << ExplainTouch(kQuestsNext);
+    for (int i = 0; i < kStepCap && (Quests().GetShownQuest() >= 0 || !IsEnabled(kQuestsOk)); ++i) Frames(1);
+    ASSERT_LT(Quests().GetShownQuest(), 0);
+    Frames(60);
+    EXPECT_FALSE(IsEnabled(".QuestsScreen@QuestCompletedPanel")) << "the faded page stays over the list";
+    int rows = 0;
+    for (int slot = 0; slot < 3; ++slot) {
+        if (Slots()[slot] == nullptr) continue;
+        ++rows;
+        Gantry::Component* panel = Find(kQuestPanel + std::to_string(slot));
+        Gantry::Component* plate = Find(kQuestPanel + std::to_string(slot) + "@Plate");
+        ASSERT_TRUE(panel != nullptr && plate != nullptr);
+        EXPECT_TRUE(plate->IsActive()) << "row " << slot;
+        // As opaque as the window's border around it.
+        EXPECT_EQ(plate->GetWorldColour().a, Find(".QuestsScreen@ChallengesWindow@Border")->GetWorldColour().a)
+            << "row " << slot << "; its own alpha "
+                                                  << int(panel->FindProperty<Gantry::Colour>("colour")->GetValue().a);
+        EXPECT_TRUE(panel->FindProperty<bool>("inputEnabled")->GetValue()) << "row " << slot;
+    }
+    EXPECT_GT(rows, 0);
+}
+
 TEST_F(QuestsScreenTest, CompletedQuestsArePresentedLowestSlotFirstThenTheNextWithoutTheList) {
     QuestRecord second = MakeQuest("challenge_test_2", 1, "None", 0, 0, 0, 1);
     Slots()[1] = nullptr;

@@ -44,7 +44,7 @@ endfunction()
 # start of a sanitised program per suite, not per test. The suites are
 # listed once, after each link (cmake/TestSuites.cmake); the list is
 # remade at test time only when it is missing, failed or older than the
-# program.
+# program or the table of slow suites.
 function(tunemoor_add_test_suites target label)
   set(base ${CMAKE_CURRENT_BINARY_DIR}/${target})
   file(GENERATE OUTPUT ${base}_suites_args.cmake CONTENT
@@ -63,7 +63,8 @@ set(SECONDS [==[${CMAKE_SOURCE_DIR}/tests/SuiteSeconds.txt]==])
 "if(EXISTS [==[$<TARGET_FILE:${target}>]==])
   set(_stale FALSE)
   if(NOT EXISTS [==[${base}_suites.cmake]==] OR
-     NOT [==[${base}_suites.cmake]==] IS_NEWER_THAN [==[$<TARGET_FILE:${target}>]==])
+     NOT [==[${base}_suites.cmake]==] IS_NEWER_THAN [==[$<TARGET_FILE:${target}>]==] OR
+     NOT [==[${base}_suites.cmake]==] IS_NEWER_THAN [==[${CMAKE_SOURCE_DIR}/tests/SuiteSeconds.txt]==])
     set(_stale TRUE)
   else()
     file(STRINGS [==[${base}_suites.cmake]==] _failed REGEX LISTING_FAILED)
@@ -72,7 +73,7 @@ set(SECONDS [==[${CMAKE_SOURCE_DIR}/tests/SuiteSeconds.txt]==])
     endif()
   endif()
   if(_stale)
-    execute_process(COMMAND [==[${CMAKE_COMMAND}]==] -DARGS=[==[${base}_suites_args.cmake]==]
+    execute_process(COMMAND [==[${CMAKE_COMMAND}]==] \"-DARGS=${base}_suites_args.cmake\"
         -P [==[${CMAKE_SOURCE_DIR}/cmake/TestSuites.cmake]==])
   endif()
   include([==[${base}_suites.cmake]==])
@@ -159,3 +160,10 @@ endforeach()
 if(TARGET bundle)
   include(${CMAKE_SOURCE_DIR}/tests/data-checks/tests.cmake)
 endif()
+
+# The build's own scripts: the listing of suites into CTest tests.
+add_test(NAME build.TestSuitesListing
+    COMMAND ${CMAKE_COMMAND} -DSCRIPT=${CMAKE_SOURCE_DIR}/cmake/TestSuites.cmake
+            -DWORK=${CMAKE_BINARY_DIR}/tests/suites-listing-check
+            -P ${CMAKE_SOURCE_DIR}/tests/build/TestSuitesCheck.cmake)
+set_tests_properties(build.TestSuitesListing PROPERTIES LABELS build)

@@ -27,20 +27,23 @@ OPT_TESTS = cd build/opt && ctest --output-on-failure -j$(NPROC) -L 'orbwire|pro
 # While the sanitised tests run, the optimised tree compiles beside them at
 # a lower priority: it takes the cores the tests leave idle (the last long
 # play-throughs run on alone) and yields the busy ones, so it shortens the
-# run on many cores and takes nothing from the tests on two. Its tests run
-# once the sanitised ones are done, at full priority (some wait on sockets
-# with deadlines). The build's output is shown when it fails.
+# run on many cores and takes nothing from the tests on two. Its tests then
+# run beside the sanitised ones at the usual priority (some wait on sockets
+# with deadlines; they spend most of their time waiting). Their output
+# follows the sanitised tests'; the build's only when it fails.
 test: deps
 	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTUNEMOOR_SANITIZE=ON -DTUNEMOOR_BENCH=OFF $(LAUNCHER) \
 	    $(TEST_COMPILER_OPTIONS)
 	cmake --build build/test
-	@mkdir -p build/opt; \
-	( $(OPT_CONFIGURE) && nice -n 10 $(OPT_BUILD) ) >build/opt/build.log 2>&1 & built=$$!; \
+	@mkdir -p build/opt; rm -f build/opt/tests.log; \
+	( ( $(OPT_CONFIGURE) && nice -n 10 $(OPT_BUILD) ) >build/opt/build.log 2>&1 || exit 97; \
+	  ( $(OPT_TESTS) ) >build/opt/tests.log 2>&1 ) & opt=$$!; \
 	( cd build/test && ctest --output-on-failure -j$(NPROC) ); tested=$$?; \
-	if wait $$built; then echo "build/opt built beside the tests (build/opt/build.log)"; \
-	else cat build/opt/build.log; echo "make test: building build/opt failed"; exit 1; fi; \
-	exit $$tested
-	$(OPT_TESTS)
+	wait $$opt; opt_rc=$$?; \
+	echo "== the optimised tests (build/opt, make test-opt)"; \
+	if [ $$opt_rc = 97 ]; then cat build/opt/build.log; echo "make test: building build/opt failed"; \
+	else cat build/opt/tests.log; fi; \
+	[ $$tested = 0 ] && [ $$opt_rc = 0 ]
 
 # The online library's and providers' tests again, optimised and without
 # sanitizers: some faults (a write past the Lua stack) show only there.

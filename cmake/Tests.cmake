@@ -18,8 +18,9 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND TUNEMOOR_SANITIZE)
 endif()
 # The allocator keeps the memory programs free instead of handing it back to
 # the system every few seconds: handing it back (madvise, and the TLB flushes
-# across the GL driver's threads) and faulting it in again was about a fifth
-# of a play-through's CPU. It finds the same faults.
+# across the GL driver's threads) and faulting it in again cost a screen or
+# play-through suite 5-20 % of its CPU, the more the busier the machine. It
+# finds the same faults.
 set(TUNEMOOR_TEST_ENV
     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:allocator_release_to_os_interval_ms=-1${TUNEMOOR_SYMBOLIZER_OPTION}"
     "LSAN_OPTIONS=suppressions=${TUNEMOOR_LSAN_SUPP}:print_suppressions=0"

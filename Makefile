@@ -18,12 +18,32 @@ deps:
 TEST_COMPILER ?= clang
 TEST_COMPILER_OPTIONS := $(if $(filter clang,$(TEST_COMPILER)),-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++,-DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++)
 
+# The optimised tree of `make test-opt` (below), configured, built and tested.
+OPT_CONFIGURE = cmake -S . -B build/opt -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUNEMOOR_BENCH=OFF $(LAUNCHER) -DTUNEMOOR_UNOPTIMISED_TEST_CODE=ON \
+	    '-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG' '-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG'
+OPT_BUILD = cmake --build build/opt --target test_orbwire test_providers
+OPT_TESTS = cd build/opt && ctest --output-on-failure -j$(NPROC) -L 'orbwire|providers'
+
+# While the sanitised tests run, the optimised tree compiles beside them at
+# a lower priority: it takes the cores the tests leave idle (the last long
+# play-throughs run on alone) and yields the busy ones, so it shortens the
+# run on many cores and takes nothing from the tests on two. Its tests then
+# run beside the sanitised ones at the usual priority (some wait on sockets
+# with deadlines; they spend most of their time waiting). Their output
+# follows the sanitised tests'; the build's only when it fails.
 test: deps
 	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTUNEMOOR_SANITIZE=ON -DTUNEMOOR_BENCH=OFF $(LAUNCHER) \
 	    $(TEST_COMPILER_OPTIONS)
 	cmake --build build/test
-	cd build/test && ctest --output-on-failure -j$(NPROC)
-	$(MAKE) test-opt
+	@mkdir -p build/opt; rm -f build/opt/tests.log; \
+	( ( $(OPT_CONFIGURE) && nice -n 10 $(OPT_BUILD) ) >build/opt/build.log 2>&1 || exit 97; \
+	  ( $(OPT_TESTS) ) >build/opt/tests.log 2>&1 ) & opt=$$!; \
+	( cd build/test && ctest --output-on-failure -j$(NPROC) ); tested=$$?; \
+	wait $$opt; opt_rc=$$?; \
+	echo "== the optimised tests (build/opt, make test-opt)"; \
+	if [ $$opt_rc = 97 ]; then cat build/opt/build.log; echo "make test: building build/opt failed"; \
+	else cat build/opt/tests.log; fi; \
+	[ $$tested = 0 ] && [ $$opt_rc = 0 ]
 
 # The online library's and providers' tests again, optimised and without
 # sanitizers: some faults (a write past the Lua stack) show only there.
@@ -31,10 +51,9 @@ test: deps
 # only (enough for a stack); the libraries are optimised, the tests' own
 # code is not (it only drives them).
 test-opt: deps
-	cmake -S . -B build/opt -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUNEMOOR_BENCH=OFF $(LAUNCHER) -DTUNEMOOR_UNOPTIMISED_TEST_CODE=ON \
-	    '-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG' '-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG'
-	cmake --build build/opt --target test_orbwire test_providers
-	cd build/opt && ctest --output-on-failure -j$(NPROC) -L 'orbwire|providers'
+	$(OPT_CONFIGURE)
+	$(OPT_BUILD)
+	$(OPT_TESTS)
 
 # Thread-sanitised run of the race tests (not part of CI).
 test-tsan: deps

@@ -16,8 +16,13 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND TUNEMOOR_SANITIZE)
     message(WARNING "llvm-symbolizer not found (scripts/install-deps installs it): sanitizer reports will show addresses, not functions and lines")
   endif()
 endif()
+# The allocator keeps the memory programs free instead of handing it back to
+# the system every few seconds: handing it back (madvise, and the TLB flushes
+# across the GL driver's threads) and faulting it in again cost a screen or
+# play-through suite 5-20 % of its CPU, the more the busier the machine. It
+# finds the same faults.
 set(TUNEMOOR_TEST_ENV
-    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0${TUNEMOOR_SYMBOLIZER_OPTION}"
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:allocator_release_to_os_interval_ms=-1${TUNEMOOR_SYMBOLIZER_OPTION}"
     "LSAN_OPTIONS=suppressions=${TUNEMOOR_LSAN_SUPP}:print_suppressions=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1${TUNEMOOR_SYMBOLIZER_OPTION}"
     "ALSOFT_DRIVERS=null"
@@ -44,7 +49,7 @@ endfunction()
 # start of a sanitised program per suite, not per test. The suites are
 # listed once, after each link (cmake/TestSuites.cmake); the list is
 # remade at test time only when it is missing, failed or older than the
-# program.
+# program, the table of slow suites or its arguments (the tests' environment).
 function(tunemoor_add_test_suites target label)
   set(base ${CMAKE_CURRENT_BINARY_DIR}/${target})
   file(GENERATE OUTPUT ${base}_suites_args.cmake CONTENT
@@ -63,7 +68,9 @@ set(SECONDS [==[${CMAKE_SOURCE_DIR}/tests/SuiteSeconds.txt]==])
 "if(EXISTS [==[$<TARGET_FILE:${target}>]==])
   set(_stale FALSE)
   if(NOT EXISTS [==[${base}_suites.cmake]==] OR
-     NOT [==[${base}_suites.cmake]==] IS_NEWER_THAN [==[$<TARGET_FILE:${target}>]==])
+     NOT [==[${base}_suites.cmake]==] IS_NEWER_THAN [==[$<TARGET_FILE:${target}>]==] OR
+     NOT [==[${base}_suites.cmake]==] IS_NEWER_THAN [==[${CMAKE_SOURCE_DIR}/tests/SuiteSeconds.txt]==] OR
+     NOT [==[${base}_suites.cmake]==] IS_NEWER_THAN [==[${base}_suites_args.cmake]==])
     set(_stale TRUE)
   else()
     file(STRINGS [==[${base}_suites.cmake]==] _failed REGEX LISTING_FAILED)
@@ -72,7 +79,7 @@ set(SECONDS [==[${CMAKE_SOURCE_DIR}/tests/SuiteSeconds.txt]==])
     endif()
   endif()
   if(_stale)
-    execute_process(COMMAND [==[${CMAKE_COMMAND}]==] -DARGS=[==[${base}_suites_args.cmake]==]
+    execute_process(COMMAND [==[${CMAKE_COMMAND}]==] \"-DARGS=${base}_suites_args.cmake\"
         -P [==[${CMAKE_SOURCE_DIR}/cmake/TestSuites.cmake]==])
   endif()
   include([==[${base}_suites.cmake]==])
@@ -159,3 +166,10 @@ endforeach()
 if(TARGET bundle)
   include(${CMAKE_SOURCE_DIR}/tests/data-checks/tests.cmake)
 endif()
+
+# The build's own scripts: the listing of suites into CTest tests.
+add_test(NAME build.TestSuitesListing
+    COMMAND ${CMAKE_COMMAND} -DSCRIPT=${CMAKE_SOURCE_DIR}/cmake/TestSuites.cmake
+            -DWORK=${CMAKE_BINARY_DIR}/tests/suites-listing-check
+            -P ${CMAKE_SOURCE_DIR}/tests/build/TestSuitesCheck.cmake)
+set_tests_properties(build.TestSuitesListing PROPERTIES LABELS build)

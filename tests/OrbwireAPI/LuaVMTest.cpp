@@ -84,7 +84,9 @@ TEST_F(LuaVMTest, BinaryChunksAreRefusedEverywhere) {
     EXPECT_EQ(Eval("return load(function() return nil end)"), "nil");
     globals->Release();
 
-    const fs::path folder = fs::path(testing::TempDir()) / "lua-binary";
+    // A folder of this process's own: another build's run of this test may
+    // be writing its chunk at the same time.
+    const fs::path folder = fs::path(testing::TempDir()) / ("lua-binary-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     std::ofstream(folder / "compiled.lua", std::ios::binary) << chunk;
     vm_->SetScriptFolder(folder.string());
@@ -92,6 +94,7 @@ TEST_F(LuaVMTest, BinaryChunksAreRefusedEverywhere) {
     EXPECT_EQ(Eval("return select('#', compile('compiled.lua'))"), "0");
     EXPECT_NE(testing::internal::GetCapturedStdout().find("Compile error: "), std::string::npos);
     EXPECT_FALSE(vm_->RunString(chunk.c_str()));
+    fs::remove_all(folder);
 }
 
 TEST_F(LuaVMTest, ReadsConvertAsTheHostSays) {

@@ -27,5 +27,11 @@ if(CMAKE_GENERATOR MATCHES "Ninja")
   set_tests_properties(data.UnchangedTreeRebuildsNothing PROPERTIES
       PASS_REGULAR_EXPRESSION "ninja: no work to do" RUN_SERIAL TRUE LABELS data)
 endif()
-# Among the longest tests: started first (tests/SuiteSeconds.txt).
-set_tests_properties(data.BundleRebuildsIdentically PROPERTIES LABELS data COST 50)
+# Among the longest tests: started first, at its seconds in tests/SuiteSeconds.txt.
+set(_restage_cost 50)
+file(STRINGS ${CMAKE_SOURCE_DIR}/tests/SuiteSeconds.txt _restage_row REGEX "^data\\.BundleRebuildsIdentically ")
+if(_restage_row MATCHES "^[^ ]+ +([0-9.]+)")
+  set(_restage_cost ${CMAKE_MATCH_1})
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/SuiteSeconds.txt)
+set_tests_properties(data.BundleRebuildsIdentically PROPERTIES LABELS data COST ${_restage_cost})

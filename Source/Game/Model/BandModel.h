@@ -190,6 +190,8 @@ public:
     // the prompt comes back.
     static constexpr float kSoloRePromptSeconds = 20.0f;
     int32_t GetPauseHolders(uint32_t reasonBit) const;
+    // Lets go of the band and the charts held for the first solo's prompt.
+    void DropSoloPromptHold();
     // Reason bits of the screens that are open; set and cleared by the screens.
     void AddOpenScreens(uint32_t reasons) { openScreens_ |= reasons; }
     void RemoveOpenScreens(uint32_t reasons) { openScreens_ &= ~reasons; }

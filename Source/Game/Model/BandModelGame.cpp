@@ -55,6 +55,10 @@ void BandModel::Reset() {
     phases_.Set(kPhaseIdle);
     started_ = false;
     OnGameReset.Raise(this, 0);
+    // The screens let go of their holds as the hub closes them; the first
+    // solo's prompt is held by the model itself and goes with the game it
+    // prompted, or the next game's clock and charts would stand still.
+    DropSoloPromptHold();
 }
 
 void BandModel::OnGameLoadedFromStore(int errorFlag) {

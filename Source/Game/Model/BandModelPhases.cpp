@@ -17,6 +17,11 @@ namespace {
 
 uint8_t g_fastMode = 0;
 
+// The tutorial's first solo: due with the second song's recording, then
+// prompted until the player opens a solo.
+constexpr int32_t kTutorialSoloDue = 4;
+constexpr int32_t kTutorialSoloPrompted = 5;
+
 // A timed phase needs a positive length: a zero or negative setting (they
 // come from the online settings) would make the progress infinite.
 uint64_t Seconds(int32_t value, int32_t fallback) {
@@ -144,6 +149,13 @@ void BandModel::Unpause(uint32_t reasons) {
     if (seams_.studio) seams_.studio->SetInputEnabled(StudioTakesTouches());
 }
 
+void BandModel::DropSoloPromptHold() {
+    chartHoldReasons &= ~kChartHoldSoloPrompt;
+    RemoveOpenScreens(kPauseSoloPrompt);
+    while (GetPauseHolders(kPauseSoloPrompt) > 0) Unpause(kPauseSoloPrompt);
+    rePromptTimer_ = 0.0f;
+}
+
 int32_t BandModel::GetPauseHolders(uint32_t reasonBit) const {
     for (int bit = 0; bit < kReasonBits; ++bit)
         if (reasonBit == (1u << bit)) return pauseHolders_[bit];
@@ -162,7 +174,7 @@ void BandModel::Tick(float dt) {
 
     if ((pauseReasons_ & kClockStoppingPauses) == 0) {
         RunPhaseClock(dt);
-    } else if (pauseReasons_ == kPauseSoloPrompt && GetStat("tutorial") == 5) {
+    } else if (pauseReasons_ == kPauseSoloPrompt && GetStat("tutorial") == kTutorialSoloPrompted) {
         rePromptTimer_ += dt;
         if (rePromptTimer_ > kSoloRePromptSeconds) {
             rePromptTimer_ = 0.0f;
@@ -211,11 +223,15 @@ void BandModel::RunPhaseClock(float dt) {
                 EventBus::GetInstance()->Post("RecordingFeedback", 0);
             }
         }
-        if (GetStat("tutorial") == 4) {
+        // The first solo's step: due when the recording reaches the mark,
+        // and again when a restart cut the prompt short (the step was kept
+        // in the save, the prompt's hold was not).
+        const int32_t step = GetStat("tutorial");
+        if (step == kTutorialSoloDue || (step == kTutorialSoloPrompted && (pauseReasons_ & kPauseSoloPrompt) == 0)) {
             EventBus::GetInstance()->Post("FirstSoloPrompt", 0);
             chartHoldReasons |= kChartHoldSoloPrompt;
             Pause(kPauseSoloPrompt);
-            SetStat("tutorial", 5);
+            SetStat("tutorial", kTutorialSoloPrompted);
         }
     }
 }

@@ -165,6 +165,15 @@ void BandModel::FinishChartRun(SongRecord& song) {
 
 void BandModel::AdoptChartedSong(SongRecord* song) {
     if (!song) return;
+    // The save keeps a song's debut, not the place the charts steer it to:
+    // left at none, the song was clamped to the top and "reached number
+    // one", trophy and chart promotion with it, on its next step.
+    if (song->targetPosition < 1) {
+        const int32_t size = std::max(ChartSizeForType(song->chartType), 1);
+        const int32_t kept = song->chartDebutPosition >= 1 ? song->chartDebutPosition : song->currentPosition;
+        song->targetPosition = kept >= 1 ? std::min(kept, size) : size;
+    }
+    if (song->currentPosition < 1) song->currentPosition = song->targetPosition;
     songStore_.emplace_back(song);
     charted_.push_back(song);
 }

@@ -318,6 +318,8 @@ void GamePlayThrough::FirstSales() {
     };
     auto noHint = [&] { return !IsShown(kHintMain); };
     bool named = false;
+    bool secondCharted = false;
+    bool quitting = false;
     bool questsSeen = false;
     bool lingered = false;
     std::string last;
@@ -339,6 +341,11 @@ void GamePlayThrough::FirstSales() {
     };
     ASSERT_TRUE(FramesUntil(
         [&] {
+            if (quitAtFirstSoloPrompt_ && IsShown(kHintMain) && rules->GetStat("tutorial") == kTutorialFirstSolo &&
+                model->GetPhase() == kPhaseRecording) {
+                quitting = true;
+                return true;
+            }
             TapHintsAway();
             if (sales->IsOpen()) return true;
             if (IsReady(kHintMain)) return false;
@@ -392,10 +399,39 @@ void GamePlayThrough::FirstSales() {
                 }
                 if (named) press(kResultsNext, "results next");
             }
+            if (charts->IsOpen() && named) secondCharted = true;
             if (charts->IsOpen() && charts->GetClimbState() == SongCharts::kRevealed) press(kChartsBlackout, "charts");
             return sales->IsOpen();
         },
         kFirstSalesWaits, "the first sales", true));
+    if (quitting) {
+        // The window closed over the prompt; the recording and the solo's
+        // step come back with the band, and the road goes on from there.
+        quitAtFirstSoloPrompt_ = false;
+        const SongRecord* recording = model->GetCurrentSong();
+        ASSERT_NE(recording, nullptr);
+        const std::string name = recording->name;
+        std::printf("[ road ] quit at the first solo's prompt, recording \"%s\" at %.1f s\n", name.c_str(),
+                    model->GetPhaseElapsed());
+        ReturnToTheBand();
+        ASSERT_FALSE(HasFatalFailure());
+        model = BandModel::GetInstance();
+        rules = LocalScriptServer::GetInstance();
+        ASSERT_NE(model->GetCurrentSong(), nullptr);
+        EXPECT_EQ(model->GetCurrentSong()->name, name);
+        EXPECT_EQ(model->GetPhase(), kPhaseRecording) << DescribeGame();
+        EXPECT_TRUE(FramesUntil(
+            [&] {
+                return IsShown(kHintMain) && rules->GetStat("tutorial") == kTutorialFirstSolo &&
+                       (model->GetPauseReasons() & kPauseSoloPrompt) != 0;
+            },
+            kNetworkWaitFrames, "the first solo's prompt again", true))
+            << "the solo's step was lost with the quit: " << DescribeGame();
+        KeepShot("look_restart_solo_prompt");
+        FirstSales();
+        return;
+    }
+    EXPECT_TRUE(secondCharted) << "the second song was released without its charts";
     const PlayerSong* first = ReleasedSong(kSongName);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->salesPaid, 0) << "paid before the player saw the sales";
@@ -421,7 +457,14 @@ void GamePlayThrough::FirstSales() {
     ExpectTextsReadUnder(".SongSalesComplete");
     const int32_t cashBefore = rules->GetStat("cash");
     ASSERT_TRUE(TapComponent(kRoadSalesOk));
-    ASSERT_TRUE(until([&] { return !sales->IsOpen(); }, kNetworkWaitFrames, "the sales' close"));
+    // A hint that came up over the screen meanwhile took that tap: the
+    // player answers it and presses OK again (a pressed OK takes no more).
+    ASSERT_TRUE(until(
+        [&] {
+            if (sales->IsOpen() && IsReady(kRoadSalesOk) && noHint() && okShown()) press(kRoadSalesOk, "sales OK again");
+            return !sales->IsOpen();
+        },
+        kNetworkWaitFrames, "the sales' close"));
     EXPECT_EQ(ReleasedSong(kSongName)->salesPaid, 1);
     EXPECT_GT(rules->GetStat("cash"), cashBefore) << "the first sales paid nothing";
     EXPECT_EQ(rules->GetStat("tutorial"), kTutorialAfterFirstSales);

@@ -610,6 +610,9 @@ public:
     void Restart();
     // Quit, start again over the same folders, Play: back at the hub with the band.
     void ReturnToTheBand();
+    // Set before FirstSong: the road quits while the first solo's prompt is
+    // up, starts again and plays the second song on from there.
+    bool quitAtFirstSoloPrompt_ = false;
 
 protected:
     fs::path root_;

@@ -171,6 +171,26 @@ TEST_F(PlayThroughRestart, AQuitMidSongKeepsTheSongAndTheTutorialsPlace) {
     EXPECT_TRUE(faults_.missingFrames.empty());
 }
 
+// A quit while the first solo's prompt holds the second song's recording:
+// after the restart the recording is back with the prompt over it, the solo
+// is played, the second song gets its charts, and the first song's sales
+// come and pay.
+TEST_F(PlayThroughRestart, AQuitAtTheFirstSoloPromptKeepsTheSoloAndTheSales) {
+    FirstStart();
+    ASSERT_FALSE(HasFatalFailure());
+    NewBand();
+    ASSERT_FALSE(HasFatalFailure());
+    LocalScriptServer* rules = LocalScriptServer::GetInstance();
+    const int32_t fame = rules->GetStat("fame");
+    quitAtFirstSoloPrompt_ = true;
+    FirstSong();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(quitAtFirstSoloPrompt_) << "the road never met the first solo's prompt";
+    rules = LocalScriptServer::GetInstance();
+    EXPECT_GT(rules->GetStat("fame"), fame) << "the sales brought no fame";
+    EXPECT_EQ(BandModel::GetInstance()->chartHoldReasons, 0u) << "the charts are still held";
+}
+
 // A returning player whose network is down: the band formed online on this
 // device is played from its local copy, not offered as three empty slots.
 class PlayThroughOfflineReturn : public GamePlayThrough {

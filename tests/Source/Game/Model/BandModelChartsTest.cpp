@@ -162,6 +162,37 @@ TEST(ChartStep, EventsFireOnTimeAndViralOnesNeedTheFlag) {
     EXPECT_EQ(f.hub.pendingCounter, 1);
 }
 
+// A song read back from a save carries its debut and the place it stood,
+// not the place the charts steer it to: it goes on around its debut and
+// does not jump to number one (trophy, promotion and all) on its next step.
+TEST(ChartStep, ASavedSongGoesOnFromItsDebut) {
+    const struct {
+        const char* what;
+        int32_t debut;
+        int32_t current;
+        int32_t expected;
+    } cases[] = {
+        {"debut and place kept", 39, 37, 39},
+        {"no debut: the place it stood", 0, 25, 25},
+        {"neither: the chart's foot", 0, 0, 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModelFixture f;
+        auto* song = new SongRecord;
+        song->chartType = 'L';
+        song->chartDebutPosition = c.debut;
+        song->currentPosition = c.current;
+        song->chartHighestPosition = c.current > 0 ? c.current : 100;
+        song->releaseTime = 55.0f;
+        song->week = 10.0f;
+        f.model->AdoptChartedSong(song);
+        for (int i = 0; i < 40; ++i) f.model->StepCharts(0.05f);
+        EXPECT_EQ(song->currentPosition, c.expected);
+        EXPECT_GT(song->chartHighestPosition, 1) << "the saved song reached number one";
+    }
+}
+
 TEST(ChartStep, FinishedSongsLeaveOnlyWhenIdleAfterTheTutorial) {
     ModelFixture f;
     SongRecord* song = Chart(f, 'L', 5, 5);

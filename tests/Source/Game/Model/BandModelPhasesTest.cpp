@@ -224,6 +224,58 @@ TEST(BandModelPhases, TheSoloPromptReturnsAfterTwentyQuietSeconds) {
     EventBus::GetInstance()->RemoveListener(&prompts);
 }
 
+// The first solo's step across a quit: the save keeps the step, not the
+// prompt's holds. A game started again in the middle of the recording, past
+// the prompt's mark, prompts again and holds the band and the charts; a
+// recording short of the mark waits for it; a prompt still held is not
+// doubled; a game dropped by a load lets go of the prompt it held.
+TEST(BandModelPhases, TheFirstSoloPromptComesBackAfterARestart) {
+    const struct {
+        const char* what;
+        int32_t step;
+        bool held;
+        float elapsed;
+        int prompts;
+    } cases[] = {
+        {"due at the mark", 4, false, 4.6f, 1},
+        {"short of the mark", 4, false, 2.0f, 0},
+        {"prompted before a quit", 5, false, 4.6f, 1},
+        {"prompted, quit short of the mark", 5, false, 2.0f, 0},
+        {"prompt still up", 5, true, 4.6f, 0},
+        {"past the solo", 6, false, 4.6f, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModelFixture f;
+        PhasesSoloPromptCount prompts;
+        EventBus::GetInstance()->AddListener(&prompts, "FirstSoloPrompt");
+        f.model->SetStat("tutorial", c.step);
+        f.model->SetPhase(kPhaseRecording);
+        if (c.held) {
+            f.model->Pause(kPauseSoloPrompt);
+            f.model->chartHoldReasons |= kChartHoldSoloPrompt;
+        }
+        f.model->Tick(c.elapsed);
+        f.model->Tick(0.05f);
+        EXPECT_EQ(prompts.posts, c.prompts);
+        if (c.prompts > 0 || c.held) {
+            EXPECT_EQ(f.model->GetStat("tutorial"), 5);
+            EXPECT_EQ(f.model->GetPauseHolders(kPauseSoloPrompt), 1);
+            EXPECT_EQ(f.model->chartHoldReasons, static_cast<uint32_t>(kChartHoldSoloPrompt));
+            EXPECT_TRUE(f.studio.inputEnabled) << "the room must take the tap the prompt asks for";
+            // A load drops this game: the next one is held by nothing.
+            f.model->Reset();
+            EXPECT_EQ(f.model->GetPauseReasons(), 0u);
+            EXPECT_EQ(f.model->GetPauseHolders(kPauseSoloPrompt), 0);
+            EXPECT_EQ(f.model->chartHoldReasons, 0u);
+        } else {
+            EXPECT_EQ(f.model->GetPauseReasons(), 0u);
+            EXPECT_EQ(f.model->chartHoldReasons, 0u);
+        }
+        EventBus::GetInstance()->RemoveListener(&prompts);
+    }
+}
+
 // Two screens hold reason 1: the first to close must not unpause the other,
 // and an unpause nobody holds (a popup's second clear) changes nothing.
 TEST(BandModelPhases, PauseReasonsCountTheirHolders) {

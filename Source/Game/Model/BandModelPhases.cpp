@@ -211,7 +211,12 @@ void BandModel::RunPhaseClock(float dt) {
                 EventBus::GetInstance()->Post("RecordingFeedback", 0);
             }
         }
-        if (GetStat("tutorial") == 4) {
+        // The first solo's prompt also comes back for a band saved while it
+        // was up (step 5 with nothing held, as a game loaded from that save
+        // is): answered by nobody, the tutorial's solo would be skipped for
+        // good and the solo quest left open.
+        const int32_t soloStep = GetStat("tutorial");
+        if (soloStep == 4 || soloStep == 5) {
             EventBus::GetInstance()->Post("FirstSoloPrompt", 0);
             chartHoldReasons |= kChartHoldSoloPrompt;
             Pause(kPauseSoloPrompt);

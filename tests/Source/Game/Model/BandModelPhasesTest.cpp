@@ -224,6 +224,37 @@ TEST(BandModelPhases, TheSoloPromptReturnsAfterTwentyQuietSeconds) {
     EventBus::GetInstance()->RemoveListener(&prompts);
 }
 
+// A quarter into the recording the first solo's prompt holds the band and
+// the charts; a game saved with the prompt up (step 5, as loaded: nothing
+// held) gets it again instead of skipping the tutorial's solo for good.
+TEST(BandModelPhases, TheFirstSoloPromptComesAtTheRecordingsQuarter) {
+    struct Case {
+        int32_t tutorial;
+        int posts;
+    };
+    for (const Case c : {Case{4, 1}, Case{5, 1}, Case{6, 0}, Case{3, 0}}) {
+        SCOPED_TRACE(c.tutorial);
+        ModelFixture f;
+        PhasesSoloPromptCount prompts;
+        EventBus::GetInstance()->AddListener(&prompts, "FirstSoloPrompt");
+        f.model->SetStat("tutorial", c.tutorial);
+        f.model->SetPhase(kPhaseRecording);
+        const float quarter = static_cast<float>(f.model->GetPhaseDuration()) * 0.25f;
+        f.model->Tick(quarter * 0.5f);
+        EXPECT_EQ(prompts.posts, 0) << "before the quarter";
+        f.model->Tick(quarter * 0.6f);
+        EXPECT_EQ(prompts.posts, c.posts);
+        const bool held = c.posts > 0;
+        EXPECT_EQ(f.model->GetPauseReasons(), held ? static_cast<uint32_t>(kPauseSoloPrompt) : 0u);
+        EXPECT_EQ((f.model->chartHoldReasons & kChartHoldSoloPrompt) != 0, held);
+        if (held) EXPECT_EQ(f.model->GetStat("tutorial"), 5);
+        // Held, the clock stands: the prompt is not posted again each frame.
+        f.model->Tick(1.0f);
+        EXPECT_EQ(prompts.posts, c.posts);
+        EventBus::GetInstance()->RemoveListener(&prompts);
+    }
+}
+
 // Two screens hold reason 1: the first to close must not unpause the other,
 // and an unpause nobody holds (a popup's second clear) changes nothing.
 TEST(BandModelPhases, PauseReasonsCountTheirHolders) {

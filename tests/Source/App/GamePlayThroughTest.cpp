@@ -339,12 +339,19 @@ void GamePlayThrough::FirstSales() {
         last = what;
         return TapComponent(path);
     };
+    bool answeredSlowly = false;
     ASSERT_TRUE(FramesUntil(
         [&] {
             if (quitAtFirstSoloPrompt_ && IsShown(kHintMain) && rules->GetStat("tutorial") == kTutorialFirstSolo &&
                 model->GetPhase() == kPhaseRecording) {
                 quitting = true;
                 return true;
+            }
+            if (!answeredSlowly && rules->GetStat("tutorial") == kTutorialFirstSolo && IsReady(kHintMain) &&
+                (model->GetPauseReasons() & kPauseSoloPrompt) != 0) {
+                answeredSlowly = true;
+                AnswerTheSoloPromptLikeAWindowPlayer(studio);
+                if (HasFatalFailure()) return true;
             }
             TapHintsAway();
             if (sales->IsOpen()) return true;
@@ -479,6 +486,50 @@ struct RoadStudioTaps {
 };
 
 }  // namespace
+
+// The first solo's prompt as a player at a window meets it: read at leisure
+// (half a minute before its OK), the OK and then the musician under the
+// pointing hand each clicked with the press and the release inside one
+// frame. The menu opens on the hinted musician with SOLO on it, and the
+// prompt does not come back while the player does so.
+void GamePlayThrough::AnswerTheSoloPromptLikeAWindowPlayer(StudioScene* studio) {
+    BandModel* model = BandModel::GetInstance();
+    ContextualMenu& menu = ContextualMenu::Instance();
+    constexpr int kReadingFrames = 30 * kFramesPerSecond;
+    auto promptText = [&] {
+        auto* shown = dynamic_cast<Gantry::ComponentText*>(Find(kHintText));
+        return shown != nullptr ? std::string(shown->GetDisplayText().CStr()) : std::string();
+    };
+    const std::string prompt = promptText();
+    std::printf("[ window solo ] prompt: %s (held by 0x%x)\n", prompt.c_str(), model->GetPauseReasons());
+    for (int frame = 0; frame < kReadingFrames; ++frame) Frame();
+    ASSERT_TRUE(IsReady(kHintMain)) << "the prompt went away by itself";
+    EXPECT_EQ(promptText(), prompt);
+    const Gantry::UIRect ok = Find(kHintMain)->GetWorldBounds();
+    ClickInOneFrame({(ok.x0 + ok.x1) * 0.5f, (ok.y0 + ok.y1) * 0.5f});
+    ASSERT_TRUE(FramesUntil([&] { return !IsShown(kHintMain) && studio->GetHintFrom() != nullptr; },
+                            5 * kFramesPerSecond, "the hand after the prompt's OK"));
+    std::printf("[ window solo ] after OK: held by 0x%x\n", model->GetPauseReasons());
+    // The player looks where the hand points for a moment, then clicks.
+    Frames(2.0f);
+    ASSERT_FALSE(IsShown(kHintMain)) << "the prompt came back moments after its OK";
+    SceneNode* soloist = studio->GetHintFrom();
+    ASSERT_NE(soloist, nullptr);
+    ClickInOneFrame(UiPointOfStudioNode(studio, soloist));
+    const bool opened = FramesUntil([&] { return menu.IsOpen() && IsReady(kRoadSoloOption); }, kFramesPerSecond,
+                                    "SOLO on the hinted musician's menu");
+    std::printf("[ window solo ] menu %s, held by 0x%x\n", menu.IsOpen() ? "open" : "closed",
+                model->GetPauseReasons());
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(IsShown(kHintMain));
+    if (opened) {
+        Frames(0.5f);
+        KeepShot("look_window_solo_menu");
+    }
+    // Left alone, the menu fades after its time and the band waits again.
+    ASSERT_TRUE(FramesUntil([&] { return !menu.IsOpen() && !IsShown(".ContextualMenu.ContextualScreen"); },
+                            10 * kFramesPerSecond, "the menu's timeout"));
+}
 
 void GamePlayThrough::LingerOverTheSoloMenu(StudioScene* studio) {
     BandModel* model = BandModel::GetInstance();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <GLES2/gl2.h>
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -398,6 +399,23 @@ protected:
         session_->Touch(GameSession::kMouseTouchKey, Gantry::kTouchEnded, window.x, window.y);
         Frame();
     }
+    // A click as a window's mouse gives it (xdotool's, a quick hand's): the
+    // pointer moves there with no button down, then the press and the
+    // release both arrive before the next frame.
+    void ClickInOneFrame(const Gantry::Vector2& ui) {
+        const Gantry::Vector2 window = WindowPointOf(ui);
+        SDL_Event hover{};
+        hover.type = SDL_MOUSEMOTION;
+        for (const float off : {24.0f, 0.0f}) {
+            hover.motion.x = static_cast<int32_t>(window.x + off);
+            hover.motion.y = static_cast<int32_t>(window.y + off);
+            session_->GetPointer().Handle(hover);
+            Frame();
+        }
+        session_->Touch(GameSession::kMouseTouchKey, Gantry::kTouchBegan, window.x, window.y);
+        session_->Touch(GameSession::kMouseTouchKey, Gantry::kTouchEnded, window.x, window.y);
+        Frame();
+    }
     // A UI point as the window's mouse would give it.
     Gantry::Vector2 WindowPointOf(const Gantry::Vector2& ui) {
         const float* range = Gantry::InputManager::GetInstance().GetPointerRange();
@@ -595,6 +613,7 @@ public:
     // tapped, the menu left open, each prompt that comes answered, the
     // soloist tapped again, for half a minute.
     void LingerOverTheSoloMenu(StudioScene* studio);
+    void AnswerTheSoloPromptLikeAWindowPlayer(StudioScene* studio);
     // From a new band's hub to the idle hub of a band past the tutorial.
     void HandTheStudioOver();
     void Store();

@@ -79,7 +79,7 @@ TEST_F(GamePlayThroughTexts, TheStudiosTextsReadWholeInTheirBoxes) {
         KeepShot("texts_bark");
     }
     SongRecord song;
-    song.name = "The Shuffle Rhythm Show";  // 23 characters: shown whole
+    song.name = "Mammoth Women Wandering";  // 23 characters of wide letters: shown whole
     song.chartType = 'L';
     song.chartDebutPosition = 39;
     song.currentPosition = 39;
@@ -116,6 +116,17 @@ TEST_F(GamePlayThroughTexts, TheStudiosTextsReadWholeInTheirBoxes) {
         EXPECT_GT(words.x1, words.x0);
         EXPECT_LE(words.x1, static_cast<float>(session_->GetWidth())) << "the title runs off the screen";
         KeepShot("texts_charts");
+        // The song's row grows as the others leave: it stays on the screen.
+        ASSERT_TRUE(FramesUntil([&] { return charts->GetClimbState() == SongCharts::kLeaving; },
+                                5 * kFramesPerSecond, "the rows' leaving"));
+        Frames(1.0f);
+        auto* row = dynamic_cast<Gantry::ComponentVisual*>(charts->GetMyRow());
+        ASSERT_NE(row, nullptr);
+        EXPECT_LE(row->GetWorldBounds().x1, static_cast<float>(session_->GetWidth()) + 0.5f)
+            << "the song's row runs off the screen";
+        EXPECT_EQ(TextOverflow(*title), "");
+        EXPECT_LE(TextsInkOf(*title).x1, static_cast<float>(session_->GetWidth())) << "the title runs off the screen";
+        KeepShot("texts_charts_leaving");
         ASSERT_TRUE(FramesUntil([&] { return !charts->IsOpen(); }, 10 * kFramesPerSecond, "the charts' close"));
         Frames(1.5f);
     }

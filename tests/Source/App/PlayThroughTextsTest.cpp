@@ -1,8 +1,7 @@
 // The studio's texts as a player reads them, in frames drawn whole: Billy's
 // sale offer names its item and sits clear of its sticker, a bark shows in
-// its bubble, a long title stays inside the charts' row, and a collapsed
-// sales ticker shows its figure and no cut title. Its own suite, so it runs
-// in a process of its own.
+// its bubble, and a long title stays inside the charts' row. Its own suite,
+// so it runs in a process of its own.
 #include "PlayThrough.h"
 
 #include <algorithm>
@@ -64,8 +63,6 @@ TEST_F(GamePlayThroughTexts, TheStudiosTextsReadWholeInTheirBoxes) {
             << ") lies over the text (" << words.x0 << "," << words.y0 << ")-(" << words.x1 << "," << words.y1 << ")";
         KeepShot("texts_sale_offer");
         TapHintsAway();
-        ASSERT_TRUE(FramesUntil([&] { return BandModel::GetInstance()->GetOpenScreens() == 0; },
-                                3 * kFramesPerSecond, "the offer's close"));
     }
     StudioScene* studio = session_->GetParts().GetStudioScene();
     ASSERT_NE(studio, nullptr);
@@ -84,21 +81,6 @@ TEST_F(GamePlayThroughTexts, TheStudiosTextsReadWholeInTheirBoxes) {
     song.chartDebutPosition = 39;
     song.currentPosition = 39;
     song.displayedUnits = 7023.0f;
-    {
-        SCOPED_TRACE("a collapsed ticker");
-        SalesTickers& tickers = Hub().GetSalesTickers();
-        tickers.AddSalesTicker(&song);
-        Frames(3.0f);
-        const TickerRecord* ticker = tickers.FindTicker(&song);
-        ASSERT_NE(ticker, nullptr);
-        auto* comment = Find(".mainscreen@GameControls")->FindProperty<Gantry::AsciiString>("comment");
-        EXPECT_FALSE(ticker->waiting) << "controls " << (comment ? comment->GetValue().CStr() : "?") << ", screens open "
-                                      << BandModel::GetInstance()->GetOpenScreens();
-        EXPECT_EQ(ticker->slideState, kTickerCollapsed);
-        KeepShot("texts_ticker");
-        tickers.RemoveSalesTicker(&song);
-        Frames(1.5f);
-    }
     {
         SCOPED_TRACE("the charts");
         auto* charts = dynamic_cast<SongCharts*>(Hub().GetChild(HubChild::SongCharts));

@@ -221,9 +221,9 @@ void HintController::CloseAtOnce() {
     }
     if (Gantry::Component* panel = HintPanel.Resolve()) panel->SetEnabled(false);
     if (IsOpen()) {
-        BandModel::GetInstance()->Unpause(kPauseHint);
         Close();
         FinishClose();
+        BandModel::GetInstance()->Unpause(kPauseHint);
     } else if (GetPreviousParent() != nullptr) {
         // Its slide-out was cut: the parent still waits to hear of the close.
         FinishClose();
@@ -769,13 +769,11 @@ void HintController::Hide() {
     tokens_.role.clear();
     PlaySound(kSoundWhooshOut);
     const bool wasOpen = IsOpen();
-    // The hint's own hold ends first: the hub, told of the close, frees the
-    // hint's open-screen mark only once nothing holds the pause.
-    if (wasOpen) BandModel::GetInstance()->Unpause(kPauseHint);
     Close();
     SetInput(MainButton, false);
     SetInput(SecondaryButton, false);
     SetTouchLayer(kNoTouchLayer);
+    if (wasOpen) BandModel::GetInstance()->Unpause(kPauseHint);
     if (sequence_ == nullptr) return;
     sequence_->Clear();
     if (Gantry::Component* root = HintRoot.Resolve()) {

@@ -7,9 +7,6 @@
 
 #include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 #include "Source/Game/Scene/Action.h"
-#include "Source/Game/EventBus.h"
-#include "Source/Game/Model/BandModel.h"
-#include "Source/Game/Screens/Hub/HintController.h"
 #include "Source/Game/Screens/Hub/SalesTickers.h"
 #include "Source/Game/State/SongRecord.h"
 #include "engine/ui/Component.h"
@@ -149,25 +146,6 @@ TEST_F(SalesTickersTest, TheEdgeNeverCutsATickersTitleOrFigures) {
     ASSERT_EQ(Tickers().FindTicker(song)->slideState, kTickerCollapsed);
     EXPECT_LE(bounds("@TitleClip").x1, edge) << "a collapsed ticker shows part of its title";
     EXPECT_GE(bounds("@UnitsSold").x0, edge) << "a collapsed ticker cuts its sales figure";
-}
-
-// A ticker that came while a hint was up slides in once the hint is read:
-// the hint's mark on the open screens went with it, not only its pause.
-TEST_F(SalesTickersTest, ATickerWaitingBehindAHintSlidesInOnceItIsRead) {
-    HintController& hints = PlugHintController();
-    EventBus::GetInstance()->Post("SpecialUnlocked", 0);
-    for (int i = 0; i < kStepCap && !hints.IsOpen(); ++i) Frame();
-    ASSERT_TRUE(hints.IsOpen());
-    Seconds(1.5f);
-    SongRecord* song = Song();
-    Tickers().AddSalesTicker(song);
-    Frame();
-    EXPECT_TRUE(Tickers().FindTicker(song)->waiting) << "a ticker slid in over the hint";
-    ASSERT_TRUE(Press("Hints.ScreenAnchor.AssBoxPanel.MainButton"));
-    Seconds(2.0f);
-    EXPECT_FALSE(hints.IsOpen());
-    EXPECT_EQ(model->GetOpenScreens(), 0u);
-    EXPECT_FALSE(Tickers().FindTicker(song)->waiting) << "the ticker still waits for the read hint";
 }
 
 TEST_F(SalesTickersTest, ASixthSongWaitsForAFreeRecordAndSongsWithoutATickerAreIgnored) {

@@ -483,6 +483,25 @@ TEST(ScreenFrames, TheBarkReadsOnItsBubbles) {
     }
 }
 
+// The bubbles' art carries no frame name: the name read as part of the bark.
+TEST(ScreenFrames, TheBarkBubblesAreDrawnPlain) {
+    for (const char* bubble : {Tunemoor::SpeechBubbleNode::kLowerFrame, Tunemoor::SpeechBubbleNode::kUpperFrame}) {
+        bool found = false;
+        for (const auto& entry : std::filesystem::directory_iterator(TUNEMOOR_SOURCE_DIR "/data/sheets")) {
+            std::ifstream in(entry.path());
+            for (std::string line; std::getline(in, line);) {
+                std::istringstream words(line);
+                std::string keyword, name;
+                words >> keyword >> name;
+                if (keyword != "frame" || name != bubble) continue;
+                found = true;
+                EXPECT_NE(line.find(" plain"), std::string::npos) << entry.path() << ": " << line;
+            }
+        }
+        EXPECT_TRUE(found) << bubble;
+    }
+}
+
 // Every labelled button of every screen draws a frame, its own or a child's:
 // a bare one showed only its word ("NEXT", "HIRE", "OK") on the panel, or
 // nothing at all, and no screen's code frames a button it finds bare.

@@ -134,6 +134,30 @@ TEST_F(DataLint, AnimationsNeedFramesAndALoopThatTakesTime) {
     EXPECT_EQ(Run("animations " + Write("wrong.xml", "<Other/>")), 1);
 }
 
+// A "plain" frame is drawn without its name (the game writes its own text on
+// it): two plain frames of one size and colour give the same page whatever
+// their names, while named ones do not.
+TEST_F(DataLint, PlainFramesCarryNoName) {
+    const std::string out = (dir_ / "stage").string();
+    auto page = [&](const std::string& frame) {
+        const std::string source = "sheet ui/b.plist\npage textures/sheets/b.tex\n" + frame + "\n";
+        EXPECT_EQ(Run("sheet " + Write("b.txt", source) + " " + out + " " TUNEMOOR_DEJAVU_SANS,
+                      TUNEMOOR_PLACEHOLDER_ART),
+                  0)
+            << messages_;
+        std::ifstream in(dir_ / "stage/textures/sheets/b.tex", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string plainA = page("frame bubble_1.png 120x48 4A3A2C plain");
+    const std::string plainB = page("frame other_name.png 120x48 4A3A2C plain");
+    const std::string namedA = page("frame bubble_1.png 120x48 4A3A2C");
+    const std::string namedB = page("frame other_name.png 120x48 4A3A2C");
+    ASSERT_FALSE(plainA.empty());
+    EXPECT_EQ(plainA, plainB);
+    EXPECT_NE(namedA, namedB);
+    EXPECT_NE(plainA, namedA);
+}
+
 TEST_F(DataLint, SheetSourcesRefuseFramesTheGameCannotDraw) {
     const std::string header = "sheet ui/icons.plist\npage textures/sheets/icons.tex\n";
     const std::string out = (dir_ / "stage").string();

@@ -46,6 +46,8 @@ bool ParseFrame(std::istringstream& words, SheetFrame& f, std::string& error) {
     for (std::string option; words >> option;) {
         if (option == "rot") {
             f.rotated = true;
+        } else if (option == "plain") {
+            f.plain = true;
         } else if (option.rfind("full=", 0) == 0) {
             if (std::sscanf(option.c_str() + 5, "%f/%f", &f.fullWidth, &f.fullHeight) != 2 ||
                 f.fullWidth < static_cast<float>(f.width) || f.fullHeight < static_cast<float>(f.height)) {

@@ -7,14 +7,16 @@
 //                             binaries/<NAME without folder and extension>.bin
 //   page PATH.tex             where the page lies in the bundle; the description
 //                             names it exactly, so no reader falls back
-//   frame NAME WxH RRGGBB [rot] [full=FW/FH] [off=OX/OY]
+//   frame NAME WxH RRGGBB [rot] [full=FW/FH] [off=OX/OY] [plain]
 //   musicians PATTERN WxH     one frame per musician of the catalogue list,
 //                             named PATTERN with "%s" replaced by the sprite
 //                             id ("muso%s.png" gives "muso_019.png"), in a
 //                             colour of the musician's own, with its number
 //                             and name
 // "rot" stores the frame a quarter turn round on the page, "full" gives the
-// untrimmed size and "off" the trimmed centre's offset from the untrimmed one.
+// untrimmed size and "off" the trimmed centre's offset from the untrimmed one;
+// "plain" leaves the name off a frame the game writes its own text on (a
+// speech bubble), where the name would read as part of that text.
 #pragma once
 
 #include <string>
@@ -37,6 +39,7 @@ struct SheetFrame {
     int width = 0, height = 0;  // upright, trimmed
     Rgb colour;
     bool rotated = false;
+    bool plain = false;  // drawn without its name
     float fullWidth = 0, fullHeight = 0, offsetX = 0, offsetY = 0;
     int x = 0, y = 0;  // on the page, once packed
     int StoredWidth() const { return rotated ? height : width; }

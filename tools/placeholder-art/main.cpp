@@ -103,7 +103,9 @@ int MakeSheet(const std::string& sourcePath, const std::string& outDir, const st
     for (const SheetFrame& f : source.frames) {
         Raster image(f.width, f.height);
         image.FillFramed(f.colour);
-        if (f.caption.empty()) {
+        if (f.plain) {
+            // the game writes its own text over it
+        } else if (f.caption.empty()) {
             painter.DrawCentred(image, f.name, std::min(14, f.height / 2), f.colour);
         } else {
             const int nameSize = std::min(10, f.height / 8);

@@ -304,6 +304,16 @@ void SalesTickers::UpdateTickerStatus(TickerRecord& ticker) {
             p.x -= kTitleScrollStep;
             if (p.x < -width) p.x = parentWidth + kTitleReentryGap;
             visual->SetPosition(p);
+        } else if (visual != nullptr && width > 0.0f) {
+            // A title that fits stays centred: the one set when the ticker
+            // came was measured before its text could be laid out, which
+            // left it half past the clip's right edge.
+            Gantry::Vector3 p = visual->GetPosition();
+            const float centred = (parentWidth - width) * 0.5f;
+            if (p.x != centred) {
+                p.x = centred;
+                visual->SetPosition(p);
+            }
         }
     }
     if (ticker.burstInFlight) return;

@@ -23,6 +23,7 @@
 #include "engine/core/math/Colour.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
+#include "engine/ui/components/ComponentText.h"
 #include "engine/ui/components/ComponentVisual.h"
 
 namespace Tunemoor {
@@ -57,6 +58,10 @@ constexpr float kRowEntryX = 1480.0f;
 constexpr float kRowRestX = 480.0f;
 constexpr size_t kTitleLimit = 24;
 constexpr size_t kTitleKept = 22;
+// A row's title is written at the row's size and made smaller, down to the
+// least size, until it fits its box: the player's row is drawn larger.
+constexpr float kRowTitleFontSize = 20.0f;
+constexpr float kRowTitleLeastFontSize = 10.0f;
 
 constexpr int32_t kSoundShuffle = 3;
 constexpr int32_t kSoundClose = 4;
@@ -135,6 +140,23 @@ void SetFrame(Gantry::Component* c, const std::string& frame) {
     if (c == nullptr) return;
     c->SetProperty<Gantry::AsciiString>("frameName", Gantry::AsciiString(frame.c_str()));
     PopupSteps::ShowSpriteFrame(c, frame);
+}
+
+float LaidOutWidth(Gantry::ComponentText* text) {
+    text->UpdateLayout(0.0f);
+    const Gantry::UIRect& bounds = text->GetTextBounds();
+    return bounds.x1 - bounds.x0;
+}
+
+void FitRowTitle(Gantry::Component* c) {
+    auto* text = dynamic_cast<Gantry::ComponentText*>(c);
+    if (text == nullptr) return;
+    float size = kRowTitleFontSize;
+    text->SetProperty<float>("fontSize", size);
+    while (size > kRowTitleLeastFontSize && LaidOutWidth(text) > text->GetWidth()) {
+        size -= 1.0f;
+        text->SetProperty<float>("fontSize", size);
+    }
 }
 
 Gantry::Vector3 PositionOf(Gantry::Component* c) {
@@ -251,6 +273,7 @@ void SongCharts::OnChartsIcon2Finished(Gantry::Component* icon, const Gantry::As
 
 void SongCharts::SetRow(RowView& view, int32_t p, const std::vector<ChartRow>& entries, char type) {
     view.position = p;
+    view.passed = false;
     // Past the chart's end the row keeps what it showed before.
     if (p <= 0 || static_cast<size_t>(p) > entries.size()) return;
     const ChartRow& e = entries[static_cast<size_t>(p - 1)];
@@ -262,6 +285,7 @@ void SongCharts::SetRow(RowView& view, int32_t p, const std::vector<ChartRow>& e
     const char* word = e.isPlayer ? StyleFor(type).word : kOtherStyle.word;
     SetFrame(Part(row, "@Background"), std::string("charts_songtitle_bucket_") + word + ".png");
     SongChartsSetText(Part(row, "@Title"), RowTitle(e.name));
+    FitRowTitle(Part(row, "@Title"));
     SongChartsSetText(Part(row, "@BandName"), e.band);
     SongChartsSetText(Part(row, "Icon.ChartPosLabel"), position);
 }
@@ -429,12 +453,15 @@ void SongCharts::Update(float dt) {
         PlaceRow(view, view.slot);
         Gantry::Component* rowLabel = Part(row, "Icon.ChartPosLabel");
         const std::string comment = SongChartsTextOf(row, "comment");
-        if (view.slot >= kCentreSlot && rowLabel != nullptr && SongChartsTextOf(rowLabel) == comment) {
+        if (view.slot >= kCentreSlot && rowLabel != nullptr && !view.passed) {
             SongChartsSetText(label, comment);
             if (elapsed_ != 0.0f) PlaySound(kSoundShuffle);
-            // The passed entry drops one place.
+            // The passed entry drops one place and shows it at once: two
+            // rows never read the same place while the song climbs.
             const std::string dropped = std::to_string(std::atoi(comment.c_str()) + 1);
             row->SetProperty<Gantry::AsciiString>("comment", Gantry::AsciiString(dropped.c_str()));
+            SongChartsSetText(rowLabel, dropped);
+            view.passed = true;
         }
         if (view.slot >= 1.0f) {
             if (nextPosition_ >= 1) {

@@ -122,6 +122,32 @@ TEST_F(SalesTickersTest, ShownTickersLieApartInTheirAreaAndALeavingOneSlidesOutO
     EXPECT_LE(sliderOf(three[0]).x1, room.x0) << "the leaving ticker stays in sight";
 }
 
+// Expanded, a ticker shows its title whole; collapsed to its strip at the
+// screen's left edge, it shows its figures and none of its title: a title
+// cut by the edge ("rbour Lig") read as a different song.
+TEST_F(SalesTickersTest, TheEdgeNeverCutsATickersTitleOrFigures) {
+    auto* area = dynamic_cast<Gantry::ComponentVisual*>(Find(kSalesTickersArea));
+    ASSERT_NE(area, nullptr);
+    const float edge = area->GetWorldBounds().x0;
+    SongRecord* song = Song();
+    song->name = "Harbour Lights";
+    song->displayedUnits = 7023;
+    Tickers().AddSalesTicker(song);
+    auto bounds = [&](const char* path) {
+        auto* c = dynamic_cast<Gantry::ComponentVisual*>(Panel(song)->FindComponent(path));
+        EXPECT_NE(c, nullptr) << path;
+        return c != nullptr ? c->GetWorldBounds() : Gantry::UIRect{};
+    };
+    Seconds(0.5f);
+    ASSERT_EQ(Tickers().FindTicker(song)->slideState, kTickerExpanded);
+    EXPECT_GE(bounds("@TitleClip").x0, edge);
+    EXPECT_GE(bounds("@UnitsSold").x0, edge);
+    Seconds(2.5f);
+    ASSERT_EQ(Tickers().FindTicker(song)->slideState, kTickerCollapsed);
+    EXPECT_LE(bounds("@TitleClip").x1, edge) << "a collapsed ticker shows part of its title";
+    EXPECT_GE(bounds("@UnitsSold").x0, edge) << "a collapsed ticker cuts its sales figure";
+}
+
 TEST_F(SalesTickersTest, ASixthSongWaitsForAFreeRecordAndSongsWithoutATickerAreIgnored) {
     std::vector<SongRecord*> seven;
     for (int i = 0; i < 7; ++i) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "tests/Source/Game/Screens/Common/ScreenHarness.h"
@@ -142,6 +143,39 @@ TEST_F(Charts, TheClimbLandsOnTheDebutThenATapMovesOnAndTheScreenCloses) {
         Step();
         EXPECT_EQ(Gantry::UIManager::GetInstance().FindLoadedScreen("SongCharts"), nullptr);
         EXPECT_FALSE(hub->HasOpenChild());
+    }
+}
+
+// While the song climbs, every row on show reads its own place: a passed
+// entry shows the place it dropped to at once (two rows read 40 while the
+// song slid in over the chart's last entry).
+TEST_F(Charts, NoTwoRowsReadOnePlaceWhileTheSongClimbs) {
+    const int32_t size = ChartSizeForType(song->chartType);
+    for (int32_t debut : {size - 1, size - 8}) {
+        SCOPED_TRACE(debut);
+        song->chartDebutPosition = debut;
+        Open();
+        ASSERT_TRUE(charts->IsOpen());
+        auto label = [](Gantry::Component* row) {
+            Gantry::Component* c = row != nullptr ? row->FindComponent("Icon.ChartPosLabel") : nullptr;
+            auto* text = c != nullptr ? c->FindProperty<Gantry::AsciiString>("text") : nullptr;
+            return text != nullptr ? std::string(text->GetValue().CStr()) : std::string();
+        };
+        int frames = 0;
+        while (charts->GetClimbState() != SongCharts::kRevealed && frames++ < kStepCap * 4) {
+            Step();
+            std::map<std::string, int> shown;
+            if (charts->GetClimbState() == SongCharts::kClimbing && label(charts->GetMyRow()) != "-")
+                ++shown[label(charts->GetMyRow())];
+            for (const SongCharts::RowView& row : charts->GetRows())
+                if (row.row.Get() != nullptr && row.row.Get()->IsActive()) ++shown[label(row.row.Get())];
+            for (const auto& [text, count] : shown)
+                ASSERT_EQ(count, 1) << "two rows read " << text << " at frame " << frames;
+        }
+        ASSERT_EQ(charts->GetClimbState(), SongCharts::kRevealed);
+        charts->Close();
+        ASSERT_TRUE(StepUntilClosed(charts));
+        Step();
     }
 }
 

@@ -1,0 +1,117 @@
+// The studio's texts as a player reads them, in frames drawn whole: Billy's
+// sale offer names its item and sits clear of its sticker, a bark shows in
+// its bubble, and a long title stays inside the charts' row. Its own suite,
+// so it runs in a process of its own.
+#include "PlayThrough.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Scene/SpeechBubbleNode.h"
+#include "Source/Game/Scene/StudioScene.h"
+#include "Source/Game/Screens/Song/SongCharts.h"
+#include "Source/Game/State/SongRecord.h"
+
+namespace Tunemoor::PlayThrough {
+
+namespace {
+
+// The ink of a text's laid-out lines, in window points.
+Gantry::UIRect TextsInkOf(Gantry::ComponentText& text) {
+    const Gantry::Matrix4 world = text.GetWorldTransform();
+    const Gantry::UIRect lines = text.GetTextBounds();
+    float a[4], b[4];
+    Gantry::Matrix4::TransformPoint(lines.x0, lines.y0, 0.0f, world.m, a);
+    Gantry::Matrix4::TransformPoint(lines.x1, lines.y1, 0.0f, world.m, b);
+    return {std::min(a[0], b[0]), std::min(a[1], b[1]), std::max(a[0], b[0]), std::max(a[1], b[1])};
+}
+
+bool TextsApart(const Gantry::UIRect& a, const Gantry::UIRect& b) {
+    return a.x0 >= b.x1 || b.x0 >= a.x1 || a.y0 >= b.y1 || b.y0 >= a.y1;
+}
+
+}  // namespace
+
+class GamePlayThroughTexts : public GamePlayThrough {};
+
+TEST_F(GamePlayThroughTexts, TheStudiosTextsReadWholeInTheirBoxes) {
+    FirstStart();
+    if (HasFatalFailure()) return;
+    NewBand();
+    if (HasFatalFailure()) return;
+    HandTheStudioOver();
+    if (HasFatalFailure()) return;
+    {
+        SCOPED_TRACE("the sale offer");
+        LocalScriptServer::GetInstance()->UnlockSpecialSale("inap_drinks_01", 1);
+        ASSERT_TRUE(FramesUntil([&] { return IsReady(kHintMain); }, 3 * kFramesPerSecond, "the sale offer"));
+        Frames(1.0f);
+        auto* text = dynamic_cast<Gantry::ComponentText*>(Find(kHintText));
+        auto* sticker = dynamic_cast<Gantry::ComponentVisual*>(Find(".Hints@SaleSticker"));
+        ASSERT_NE(text, nullptr);
+        ASSERT_NE(sticker, nullptr);
+        EXPECT_EQ(std::string(text->GetDisplayText().CStr()),
+                  "Special offer! ENERGY DRINK PACK is on sale, for 1 h only.");
+        EXPECT_EQ(TextOverflow(*text), "");
+        EXPECT_TRUE(sticker->IsActive());
+        const Gantry::UIRect words = TextsInkOf(*text);
+        const Gantry::UIRect badge = sticker->GetWorldBounds();
+        EXPECT_GT(words.x1, words.x0);
+        EXPECT_TRUE(TextsApart(words, badge))
+            << "the sticker (" << badge.x0 << "," << badge.y0 << ")-(" << badge.x1 << "," << badge.y1
+            << ") lies over the text (" << words.x0 << "," << words.y0 << ")-(" << words.x1 << "," << words.y1 << ")";
+        KeepShot("texts_sale_offer");
+        TapHintsAway();
+    }
+    StudioScene* studio = session_->GetParts().GetStudioScene();
+    ASSERT_NE(studio, nullptr);
+    {
+        SCOPED_TRACE("a bark");
+        const std::vector<MusicianHandle*>& band = BandModel::GetInstance()->GetBand();
+        ASSERT_FALSE(band.empty());
+        studio->ShowBark("Tape is running!", band.front());
+        Frames(0.6f);
+        ASSERT_NE(studio->GetSpeechBubble(), nullptr);
+        KeepShot("texts_bark");
+    }
+    SongRecord song;
+    song.name = "Mammoth Women Wandering";  // 23 characters of wide letters: shown whole
+    song.chartType = 'L';
+    song.chartDebutPosition = 39;
+    song.currentPosition = 39;
+    song.displayedUnits = 7023.0f;
+    {
+        SCOPED_TRACE("the charts");
+        auto* charts = dynamic_cast<SongCharts*>(Hub().GetChild(HubChild::SongCharts));
+        ASSERT_NE(charts, nullptr);
+        charts->SetSong(&song);
+        Hub().PushChild(charts);
+        ASSERT_TRUE(FramesUntil([&] { return charts->GetClimbState() == SongCharts::kRevealed; },
+                                10 * kFramesPerSecond, "the song's landing"));
+        Frames(0.5f);
+        auto* title = dynamic_cast<Gantry::ComponentText*>(charts->GetMyRow()->FindComponent("@Title"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(std::string(title->GetDisplayText().CStr()), song.name);
+        EXPECT_EQ(TextOverflow(*title), "");
+        const Gantry::UIRect words = TextsInkOf(*title);
+        EXPECT_GT(words.x1, words.x0);
+        EXPECT_LE(words.x1, static_cast<float>(session_->GetWidth())) << "the title runs off the screen";
+        KeepShot("texts_charts");
+        // The song's row grows as the others leave: it stays on the screen.
+        ASSERT_TRUE(FramesUntil([&] { return charts->GetClimbState() == SongCharts::kLeaving; },
+                                5 * kFramesPerSecond, "the rows' leaving"));
+        Frames(1.0f);
+        auto* row = dynamic_cast<Gantry::ComponentVisual*>(charts->GetMyRow());
+        ASSERT_NE(row, nullptr);
+        EXPECT_LE(row->GetWorldBounds().x1, static_cast<float>(session_->GetWidth()) + 0.5f)
+            << "the song's row runs off the screen";
+        EXPECT_EQ(TextOverflow(*title), "");
+        EXPECT_LE(TextsInkOf(*title).x1, static_cast<float>(session_->GetWidth())) << "the title runs off the screen";
+        KeepShot("texts_charts_leaving");
+        ASSERT_TRUE(FramesUntil([&] { return !charts->IsOpen(); }, 10 * kFramesPerSecond, "the charts' close"));
+        Frames(1.5f);
+    }
+}
+
+}  // namespace Tunemoor::PlayThrough

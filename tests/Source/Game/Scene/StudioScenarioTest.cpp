@@ -115,6 +115,20 @@ protected:
         device.EndFrame();
         return GLTest::Context::ReadBack();
     }
+    // The room's default and header fonts (the system's DejaVu pair) and the
+    // bark's bubble frame, for the pictures with texts in them.
+    void StartFontsAndBubble() {
+        TUNEMOOR_REQUIRE_FONTS(Gantry::Testing::kDejaVuSans, Gantry::Testing::kDejaVuSansBold);
+        RenderTest::MountData();
+        const std::string fonts = RenderTest::MountScratch("base") + "/fontstruetype";
+        std::filesystem::create_directories(fonts);
+        std::filesystem::copy_file(Gantry::Testing::kDejaVuSans, fonts + "/default-font.ttf");
+        std::filesystem::copy_file(Gantry::Testing::kDejaVuSansBold, fonts + "/header-font.ttf");
+        ASSERT_TRUE(Gantry::FontManager::GetInstance().Init(1.0f, 1.0f, 1, false));
+        fontsStarted_ = true;
+        AddFrame("bubble_1.png", 300, 130);
+    }
+
     bool hasGL_ = false;
     bool fontsStarted_ = false;
     Gantry::SmartPtr<Gantry::Texture> texture_;
@@ -277,15 +291,8 @@ TEST_F(StudioScenario, BarkBubbleAfterATiltedScoreIsDrawnWhereItStands) {
         ASSERT_TRUE(GLTest::NoGLAllowed()) << "no headless GL context for the studio's picture";
         return;
     }
-    TUNEMOOR_REQUIRE_FONTS(Gantry::Testing::kDejaVuSans, Gantry::Testing::kDejaVuSansBold);
-    RenderTest::MountData();
-    const std::string fonts = RenderTest::MountScratch("base") + "/fontstruetype";
-    std::filesystem::create_directories(fonts);
-    std::filesystem::copy_file(Gantry::Testing::kDejaVuSans, fonts + "/default-font.ttf");
-    std::filesystem::copy_file(Gantry::Testing::kDejaVuSansBold, fonts + "/header-font.ttf");
-    ASSERT_TRUE(Gantry::FontManager::GetInstance().Init(1.0f, 1.0f, 1, false));
-    fontsStarted_ = true;
-    AddFrame("bubble_1.png", 300, 130);
+    StartFontsAndBubble();
+    if (IsSkipped() || HasFatalFailure()) return;
 
     MusicianHandle* mixer = PlacePolisher("Mara");
     scene->ShowPhaseScore(34, scene->FindMusicianActor(mixer), 0, true);
@@ -348,15 +355,8 @@ TEST_F(StudioScenario, TheScoreIsDrawnInTheFramesTheBarksTextIs) {
         ASSERT_TRUE(GLTest::NoGLAllowed()) << "no headless GL context for the studio's picture";
         return;
     }
-    TUNEMOOR_REQUIRE_FONTS(Gantry::Testing::kDejaVuSans, Gantry::Testing::kDejaVuSansBold);
-    RenderTest::MountData();
-    const std::string fonts = RenderTest::MountScratch("base") + "/fontstruetype";
-    std::filesystem::create_directories(fonts);
-    std::filesystem::copy_file(Gantry::Testing::kDejaVuSans, fonts + "/default-font.ttf");
-    std::filesystem::copy_file(Gantry::Testing::kDejaVuSansBold, fonts + "/header-font.ttf");
-    ASSERT_TRUE(Gantry::FontManager::GetInstance().Init(1.0f, 1.0f, 1, false));
-    fontsStarted_ = true;
-    AddFrame("bubble_1.png", 300, 130);
+    StartFontsAndBubble();
+    if (IsSkipped() || HasFatalFailure()) return;
 
     MusicianHandle* mixer = PlacePolisher("Mara");
     SpriteNode* actor = scene->FindMusicianActor(mixer);

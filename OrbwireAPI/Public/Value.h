@@ -23,25 +23,17 @@
 namespace Orbwire {
 
 class ValueBlock;
+class ValueDocument;
 class ValueMaker;
 
-// Where a string value keeps its bytes: on the heap, or, while a parse runs
-// on this thread, carved from that parse's blocks (each piece records which,
-// and holds its block until freed).
-class TextPieces {
+// Where a value keeps its strings' bytes, element lists, long keys and
+// indexes: on the heap, or, while a parse runs on this thread, carved from
+// that parse's blocks (each piece records which, and holds its block until
+// freed).
+class ValuePieceSource {
 public:
-    using value_type = char;
-    using propagate_on_container_swap = std::true_type;
-    using propagate_on_container_move_assignment = std::true_type;
-    using is_always_equal = std::true_type;
-    template <typename U>
-    struct rebind {
-        using other = TextPieces;
-    };
-    TextPieces() = default;
-    char* allocate(size_t bytes);
-    void deallocate(char* bytes, size_t count) noexcept;
-    bool operator==(const TextPieces&) const { return true; }
+    static void* Allocate(size_t bytes);
+    static void Free(void* piece) noexcept;
 
     // Makes the parse's blocks the source of new pieces on this thread for
     // the life of the scope.
@@ -57,6 +49,29 @@ public:
     };
 };
 
+template <typename T>
+class ValuePieces {
+public:
+    using value_type = T;
+    using propagate_on_container_swap = std::true_type;
+    using propagate_on_container_move_assignment = std::true_type;
+    using is_always_equal = std::true_type;
+    template <typename U>
+    struct rebind {
+        using other = ValuePieces<U>;
+    };
+    ValuePieces() = default;
+    template <typename U>
+    ValuePieces(const ValuePieces<U>&) {}  // NOLINT: every source is the same
+    T* allocate(size_t count) { return static_cast<T*>(ValuePieceSource::Allocate(count * sizeof(T))); }
+    void deallocate(T* items, size_t) noexcept { ValuePieceSource::Free(items); }
+    template <typename U>
+    bool operator==(const ValuePieces<U>&) const {
+        return true;
+    }
+};
+
+using TextPieces = ValuePieces<char>;
 using ValueText = std::basic_string<char, std::char_traits<char>, TextPieces>;
 
 // The numbers are stored by the journal of local edits: never change them.
@@ -290,6 +305,7 @@ private:
     void RebuildIndex();
     void Clear();
     void Become(ValueType type) {
+        Touch();
         if (type_ == ValueType::kArray || type_ == ValueType::kObject || type_ == ValueType::kString) {
             Clear();
         } else {
@@ -307,13 +323,26 @@ private:
     void RemoveMemberByKey(uint32_t hash, std::string_view text);
     void Detach();
     bool IsAncestorOf(const Value* v) const;
+    ValueBlock* Block() const { return (home_ & 1) != 0 ? nullptr : reinterpret_cast<ValueBlock*>(home_); }
+    ValueDocument* OwnedDocument() const {
+        return (home_ & 1) != 0 ? reinterpret_cast<ValueDocument*>(home_ & ~uintptr_t(1)) : nullptr;
+    }
+    // Takes the document of the parse that filled this value of its own.
+    void TakeDocument(ValueDocument* document);
+    // Ends the document this value took; its values are freed at once when
+    // `whole` and the document is pristine.
+    void ReleaseDocument(bool whole);
+    // Marks a change to a value of a finished parse, so that its document is
+    // no longer freed without visiting its values.
+    void Touch();
 
     // First: it fills the room the reference count leaves before the pointers.
     ValueType type_ = ValueType::kNull;
     Value* parent_ = nullptr;
     Value* key_ = nullptr;
-    // The block of a parse this value lives in; null for a value of its own.
-    ValueBlock* block_ = nullptr;
+    // The block of a parse this value lives in; or, for a value of its own
+    // that a parse filled when empty, that parse's document (low bit set).
+    uintptr_t home_ = 0;
     mutable uint32_t hash_ = 0;
     // The number or truth of a value of that type; only its type's field is read.
     union {
@@ -324,7 +353,7 @@ private:
     };
     bool permanent_ = false;
     ValueText string_;
-    std::vector<Value*> elements_;
+    std::vector<Value*, ValuePieces<Value*>> elements_;
     // Objects only, made with the first member: keeps every other value small.
     MemberTable* object_ = nullptr;
 };

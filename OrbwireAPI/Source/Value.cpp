@@ -130,9 +130,15 @@ constexpr size_t RoundUp(size_t n) { return (n + kPieceAlign - 1) / kPieceAlign 
 constexpr size_t kRoomOffset = RoundUp(sizeof(ValueBlock));
 }  // namespace
 
-ValueBlock* ValueBlock::Make(size_t bytes) {
+ValueBlock* ValueBlock::Make(size_t bytes, ValueDocument* document) {
+    bytes = RoundUp(bytes);  // a piece of `bytes` bytes fits whole
     void* memory = ::operator new(kRoomOffset + bytes);
-    return new (memory) ValueBlock(bytes);
+    return new (memory) ValueBlock(bytes, document);
+}
+
+void ValueBlock::Free() {
+    this->~ValueBlock();
+    ::operator delete(this);
 }
 
 unsigned char* ValueBlock::Room() { return reinterpret_cast<unsigned char*>(this) + kRoomOffset; }
@@ -152,18 +158,31 @@ Value* ValueBlock::NewValue() {
     // Default-initialised: every member has its initialiser, and a value-
     // initialisation would first clear the whole record.
     Value* v = new (slot) Value;
-    v->block_ = this;
-    v->AddRef();
+    v->home_ = reinterpret_cast<uintptr_t>(this);
+    v->RefCounted::AddRef();
     return v;
 }
 
 void ValueBlock::Drop() {
-    if (--live_ != 0) return;
-    this->~ValueBlock();
-    ::operator delete(this);
+    if (--live_ == 0) Free();
 }
 
-// --- string pieces ---------------------------------------------------------
+void ValueDocument::Release(bool whole) {
+    whole = whole && pristine_;
+    for (ValueBlock* b = blocks_; b != nullptr;) {
+        ValueBlock* next = b->next_;
+        if (whole) {
+            b->Free();
+        } else {
+            b->document_ = nullptr;
+            b->Drop();
+        }
+        b = next;
+    }
+    delete this;
+}
+
+// --- pieces ----------------------------------------------------------------
 
 namespace {
 // The maker of the parse running on this thread, if any.
@@ -172,10 +191,10 @@ thread_local ValueMaker* t_pieceMaker = nullptr;
 constexpr size_t kPieceHeader = sizeof(void*);
 }  // namespace
 
-TextPieces::FromParse::FromParse(ValueMaker& maker) : previous_(t_pieceMaker) { t_pieceMaker = &maker; }
-TextPieces::FromParse::~FromParse() { t_pieceMaker = previous_; }
+ValuePieceSource::FromParse::FromParse(ValueMaker& maker) : previous_(t_pieceMaker) { t_pieceMaker = &maker; }
+ValuePieceSource::FromParse::~FromParse() { t_pieceMaker = previous_; }
 
-char* TextPieces::allocate(size_t bytes) {
+void* ValuePieceSource::Allocate(size_t bytes) {
     ValueBlock* block = nullptr;
     void* piece = t_pieceMaker != nullptr ? t_pieceMaker->Carve(kPieceHeader + bytes, block)
                                           : ::operator new(kPieceHeader + bytes);
@@ -183,8 +202,9 @@ char* TextPieces::allocate(size_t bytes) {
     return static_cast<char*>(piece) + kPieceHeader;
 }
 
-void TextPieces::deallocate(char* bytes, size_t) noexcept {
-    void* piece = bytes - kPieceHeader;
+void ValuePieceSource::Free(void* bytes) noexcept {
+    if (bytes == nullptr) return;
+    void* piece = static_cast<char*>(bytes) - kPieceHeader;
     ValueBlock* block = nullptr;
     std::memcpy(&block, piece, sizeof block);
     if (block != nullptr) {
@@ -202,17 +222,17 @@ void Value::KeyText::Assign(std::string_view text) {
         if (length_ != 0) std::memcpy(inline_, text.data(), length_);
         return;
     }
-    heap_ = static_cast<char*>(::operator new(length_));
+    heap_ = static_cast<char*>(ValuePieceSource::Allocate(length_));
     std::memcpy(heap_, text.data(), length_);
 }
 
 void Value::KeyText::Free() {
-    if (length_ > kInline) ::operator delete(heap_);
+    if (length_ > kInline) ValuePieceSource::Free(heap_);
     length_ = 0;
 }
 
 void Value::FreeIndex(MemberTable& table) {
-    if (table.index != nullptr) ::operator delete(table.index);
+    ValuePieceSource::Free(table.index);
     table.index = nullptr;
     table.indexSize = 0;
 }
@@ -228,6 +248,7 @@ void Value::FreeTable(MemberTable* table) {
 }
 
 void Value::Regrow(uint32_t capacity, ValueMaker* maker) {
+    Touch();
     MemberTable* old = object_;
     const uint32_t count = old != nullptr ? old->count : 0;
     if (capacity < count) capacity = count;
@@ -260,8 +281,9 @@ Value* Value::Create() {
 }
 
 Value::~Value() {
-    // A string or number has nothing to let go of but what its fields free.
-    if (type_ == ValueType::kArray || type_ == ValueType::kObject) Clear();
+    // A string or number has nothing to let go of but what its fields free,
+    // unless its bytes are in the document it took.
+    if (type_ == ValueType::kArray || type_ == ValueType::kObject || OwnedDocument() != nullptr) Clear();
     FreeTable(object_);
     if (key_ != nullptr) {
         Value* k = key_;
@@ -270,15 +292,19 @@ Value::~Value() {
     }
 }
 
-int32_t Value::AddRef() { return permanent_ ? 1 : RefCounted::AddRef(); }
+int32_t Value::AddRef() {
+    if (permanent_) return 1;
+    Touch();  // someone outside now holds a value of its document
+    return RefCounted::AddRef();
+}
 
 int32_t Value::Release() {
     if (permanent_) return 1;
-    if (block_ == nullptr) return RefCounted::Release();
+    ValueBlock* block = Block();
+    if (block == nullptr) return RefCounted::Release();
     // A value of a parse gives its slot back to its block.
     const int32_t left = DropReference();
     if (left > 0) return left;
-    ValueBlock* block = block_;
     this->~Value();
     block->Drop();
     return 0;
@@ -457,15 +483,39 @@ void Value::Detach() {
     }
 }
 
+void Value::Touch() {
+    const ValueBlock* block = Block();
+    if (block != nullptr && block->Document() != nullptr) block->Document()->Touch();
+}
+
+void Value::TakeDocument(ValueDocument* document) { home_ = reinterpret_cast<uintptr_t>(document) | 1; }
+
+void Value::ReleaseDocument(bool whole) {
+    ValueDocument* document = OwnedDocument();
+    if (document == nullptr) return;
+    home_ = 0;
+    document->Release(whole);
+}
+
 void Value::Clear() {
+    ValueDocument* document = OwnedDocument();
     if (type_ != ValueType::kArray && type_ != ValueType::kObject && type_ != ValueType::kString) {
         type_ = ValueType::kNull;
         hash_ = 0;
+        ReleaseDocument(true);
         return;
     }
+    // The children from a pristine document this value took are reached by
+    // nothing else: they go with its blocks, unvisited.
+    const bool whole = document != nullptr && document->Pristine();
+    const auto unvisited = [whole, document](const Value* child) {
+        const ValueBlock* block = child->Block();
+        return whole && block != nullptr && block->Document() == document;
+    };
     // Children are made here (Create, a parse's blocks), always plain values:
     // their release needs no virtual call.
     for (Value* e : elements_) {
+        if (unvisited(e)) continue;
         e->Detach();
         e->Value::Release();
     }
@@ -474,6 +524,7 @@ void Value::Clear() {
     // because it loses its parent link before. The table stays for reuse.
     if (object_ != nullptr) {
         for (const Member& m : *object_) {
+            if (unvisited(m.value)) continue;
             m.value->Detach();
             m.value->Value::Release();
         }
@@ -491,6 +542,13 @@ void Value::Clear() {
     type_ = ValueType::kNull;
     uint_ = 0;
     hash_ = 0;
+    if (document != nullptr) {
+        // The storage this value kept in the document goes before it.
+        decltype(elements_)().swap(elements_);
+        FreeTable(object_);
+        object_ = nullptr;
+        ReleaseDocument(true);
+    }
 }
 
 bool Value::IsAncestorOf(const Value* v) const {
@@ -500,7 +558,12 @@ bool Value::IsAncestorOf(const Value* v) const {
 }
 
 void Value::TakeContent(Value& from) {
+    Touch();
+    from.Touch();
     Clear();
+    // The other's values now hang from this one: its document is ended
+    // without freeing them.
+    from.ReleaseDocument(false);
     type_ = from.type_;
     hash_ = from.hash_;
     std::memcpy(&uint_, &from.uint_, sizeof uint_);
@@ -562,6 +625,8 @@ Value* Value::GetMemberName(int32_t index) {
 Value* Value::KeyAt(size_t position) {
     Member& m = Table().Members()[position];
     if (m.key != nullptr) return m.key;
+    Touch();
+    m.value->Touch();
     Value* key = Create();
     const std::string_view text = m.text.View();
     if (m.keyType == ValueType::kInt) {
@@ -608,7 +673,7 @@ void Value::RebuildIndex() {
     if (table.count <= kIndexFrom) return;
     uint32_t size = 16;
     while (size < table.count * 4) size *= 2;
-    table.index = static_cast<uint32_t*>(::operator new(size * sizeof(uint32_t)));
+    table.index = static_cast<uint32_t*>(ValuePieceSource::Allocate(size * sizeof(uint32_t)));
     std::memset(table.index, 0, size * sizeof(uint32_t));
     table.indexSize = size;
     const size_t mask = size - 1;
@@ -621,6 +686,7 @@ void Value::RebuildIndex() {
 }
 
 void Value::AddMember(Value* value, std::string_view text, uint32_t hash, ValueType keyType, ValueMaker* maker) {
+    Touch();
     if (object_ == nullptr || object_->count == object_->capacity)
         Regrow(object_ == nullptr || object_->capacity < 2 ? 4 : object_->capacity * 2, maker);
     MemberTable& table = *object_;
@@ -655,7 +721,8 @@ Value* Value::FindOrCreateMember(std::string_view text, ValueType keyType, Value
 
 Value* Value::GetMemberByString(std::string_view name) {
     if (type_ == ValueType::kArray) {
-        std::vector<Value*> elements;
+        Touch();
+        decltype(elements_) elements;
         elements.swap(elements_);
         type_ = ValueType::kObject;
         hash_ = 0;
@@ -673,6 +740,7 @@ Value* Value::GetMemberByString(std::string_view name) {
 }
 
 Value* Value::NewElementAt(size_t position) {
+    Touch();
     Value* e = Create();
     e->parent_ = this;
     elements_.insert(elements_.begin() + static_cast<std::ptrdiff_t>(position), e);
@@ -749,6 +817,7 @@ void Value::RemoveFirst() {
 }
 
 void Value::RemoveObjectMemberAt(size_t position) {
+    Touch();
     MemberTable& table = Table();
     Member m = table.Members()[position];
     std::memmove(static_cast<void*>(table.Members() + position), table.Members() + position + 1,
@@ -774,6 +843,7 @@ void Value::RemoveMemberAt(int32_t index) {
     const auto i = static_cast<size_t>(index);
     if (type_ == ValueType::kArray) {
         if (i >= elements_.size()) return;
+        Touch();
         Value* e = elements_[i];
         elements_.erase(elements_.begin() + static_cast<std::ptrdiff_t>(i));
         e->Detach();
@@ -811,6 +881,7 @@ void Value::AppendArray(const Value* other) {
 
 void Value::AppendToString(std::string_view text) {
     if (type_ != ValueType::kString) return;
+    Touch();
     string_.append(text);
     hash_ = 0;
 }

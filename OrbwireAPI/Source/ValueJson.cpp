@@ -1,6 +1,7 @@
 // The JSON dialect of values: comments allowed, bare number keys, \u escapes
 // that keep one byte.
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -25,6 +26,36 @@ constexpr int kMaxDepth = 256;
 // A new object's members are checked for a repeated name by a scan up to
 // this many; past it they go into the object's own index.
 constexpr size_t kPendingScan = 32;
+
+// Powers of ten a double holds exactly (5^22 < 2^53).
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kMostExactPower = 22;
+
+// The float nearest `mantissa` x 10^`exponent` (`digits` decimal digits read
+// into the mantissa) without the full conversion, when it can be had exactly:
+// with both operands exact doubles one multiply or divide gives the double
+// nearest the decimal, and that double rounds to the float nearest the
+// decimal unless it lies exactly halfway between two floats (the decimal may
+// then sit on either side). The results stay within the normal floats.
+// False for what needs the full conversion.
+bool ShortFloat(uint64_t mantissa, int digits, int exponent, float& out) {
+    if (digits > 19 || mantissa > (uint64_t(1) << 53)) return false;
+    if (mantissa == 0) {
+        out = 0.0f;
+        return true;
+    }
+    if (exponent < -kMostExactPower || exponent > kMostExactPower) return false;
+    const auto m = static_cast<double>(mantissa);
+    const double nearest = exponent < 0 ? m / kExactPowersOfTen[-exponent] : m * kExactPowersOfTen[exponent];
+    // The 29 bits a float drops from a double's fraction: exactly half of
+    // their range is a tie between two floats.
+    constexpr uint64_t kDropped = (uint64_t(1) << 29) - 1;
+    constexpr uint64_t kHalf = uint64_t(1) << 28;
+    if ((std::bit_cast<uint64_t>(nearest) & kDropped) == kHalf) return false;
+    out = static_cast<float>(nearest);
+    return true;
+}
 
 }  // namespace
 
@@ -74,8 +105,19 @@ public:
 
     // The whole text into `target`; its strings' bytes come from the parse's blocks.
     bool Read(Value& target) {
-        const TextPieces::FromParse pieces(maker_);
-        return ReadValue(target);
+        target.Touch();
+        // A value of its own that held nothing takes the parse's document.
+        const bool fresh = target.home_ == 0 && target.elements_.empty() &&
+                           (target.object_ == nullptr || target.object_->count == 0);
+        bool ok = false;
+        {
+            const ValuePieceSource::FromParse pieces(maker_);
+            ok = ReadValue(target);
+        }
+        if (fresh) {
+            if (ValueDocument* document = maker_.TakeDocument(); document != nullptr) target.TakeDocument(document);
+        }
+        return ok;
     }
 
     size_t Position() const { return static_cast<size_t>(p_ - begin_); }
@@ -137,18 +179,39 @@ private:
         return -1;
     }
 
+    // The first '"' or '\\' from `p`, or `end`: eight bytes a step (a zero
+    // byte in the xor of a word with a repeated character marks a match; the
+    // lowest mark is exact).
+    static const char* FindQuoteOrEscape(const char* p, const char* end) {
+        constexpr uint64_t kOnes = 0x0101010101010101ull;
+        constexpr uint64_t kHighs = 0x8080808080808080ull;
+        for (; end - p >= 8; p += 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            const uint64_t quote = word ^ (kOnes * '"');
+            const uint64_t escape = word ^ (kOnes * '\\');
+            const uint64_t marks = ((quote - kOnes) & ~quote & kHighs) | ((escape - kOnes) & ~escape & kHighs);
+            if (marks != 0) return p + (std::countr_zero(marks) >> 3);
+        }
+        while (p < end && *p != '"' && *p != '\\') ++p;
+        return p;
+    }
+
     // From the opening quote; unescaped runs are appended whole.
     template <typename Text>
     bool ReadString(Text& out) {
-        ++p_;
+        const char* p = p_ + 1;
         for (;;) {
-            const char* run = p_;
-            while (p_ < end_ && *p_ != '"' && *p_ != '\\') ++p_;
-            out.append(run, static_cast<size_t>(p_ - run));
-            if (p_ >= end_) return false;
-            if (*p_++ == '"') return true;
-            if (p_ >= end_) return false;
-            const char e = *p_++;
+            const char* stop = FindQuoteOrEscape(p, end_);
+            out.append(p, static_cast<size_t>(stop - p));
+            p = stop;
+            if (p >= end_) break;
+            if (*p++ == '"') {
+                p_ = p;
+                return true;
+            }
+            if (p >= end_) break;
+            const char e = *p++;
             switch (e) {
                 case '"': case '/': case '\\': out.push_back(e); break;
                 case 'b': out.push_back('\b'); break;
@@ -157,75 +220,107 @@ private:
                 case 'r': out.push_back('\r'); break;
                 case 't': out.push_back('\t'); break;
                 case 'u': {
-                    if (end_ - p_ < 4) return false;
+                    if (end_ - p < 4) {
+                        p_ = p;
+                        return false;
+                    }
                     unsigned v = 0;
                     for (int i = 0; i < 4; ++i) {
-                        const int d = HexDigit(p_[i]);
+                        const int d = HexDigit(p[i]);
                         if (d < 0) break;
                         v = v * 16 + static_cast<unsigned>(d);
                     }
-                    p_ += 4;
+                    p += 4;
                     out.push_back(static_cast<char>(v & 0xFF));
                     break;
                 }
                 default: break;  // both characters dropped
             }
         }
+        p_ = p;
+        return false;
     }
 
     // Integers: "-" and digits read as "%d" (an int), digits alone as "%u" (a
     // uint); both keep the low 32 bits of what strtoll/strtoull would give.
     bool ReadNumber(Value& target) {
-        const char* start = p_;
+        const char* const start = p_;
+        const char* p = start;
+        const bool negative = *p == '-';
+        if (negative) ++p;
+        // The digits before and after the point gather in `mantissa` while
+        // they fit; `exact` stays true for a text strtof reads whole.
+        uint64_t mantissa = 0;
+        int digitCount = 0;
+        const char* const first = p;
+        while (p < end_ && IsDigit(*p)) {
+            mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+            ++digitCount;
+            ++p;
+        }
+        const size_t integerDigits = static_cast<size_t>(p - first);
         bool isFloat = false;
-        auto digits = [&] {
-            while (p_ < end_ && IsDigit(*p_)) ++p_;
-        };
-        if (*p_ == '-') ++p_;
-        digits();
-        if (Peek() == '.') {
+        bool exact = integerDigits != 0;
+        int exponent = 0;
+        if (p < end_ && *p == '.') {
             isFloat = true;
-            ++p_;
-            digits();
+            ++p;
+            const char* fraction = p;
+            while (p < end_ && IsDigit(*p)) {
+                mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+                ++digitCount;
+                ++p;
+            }
+            exponent = -static_cast<int>(p - fraction);
+            if (p == fraction) exact = false;
         }
-        if (Peek() == 'e' || Peek() == 'E') {
+        if (p < end_ && (*p == 'e' || *p == 'E')) {
             isFloat = true;
-            ++p_;
-            if (Peek() == '+' || Peek() == '-') ++p_;
-            digits();
+            ++p;
+            const bool down = p < end_ && *p == '-';
+            if (p < end_ && (*p == '+' || *p == '-')) ++p;
+            const char* digits = p;
+            int written = 0;
+            while (p < end_ && IsDigit(*p)) {
+                if (written < kFastExponentLimit) written = written * 10 + (*p - '0');
+                ++p;
+            }
+            if (p == digits || written >= kFastExponentLimit) exact = false;
+            exponent += down ? -written : written;
         }
-        const size_t length = static_cast<size_t>(p_ - start);
+        p_ = p;
+        const size_t length = static_cast<size_t>(p - start);
         if (length > kMaxNumberText) return false;
         if (isFloat) {
             float v = 0.0f;
-            const auto [end, error] = std::from_chars(start, p_, v);
-            if (error != std::errc() || end != p_) {
-                // Out of range or partly read: strtof's rounding, infinities and prefix rules.
-                char text[kMaxNumberText + 1];
-                std::memcpy(text, start, length);
-                text[length] = '\0';
-                char* stop = nullptr;
-                v = std::strtof(text, &stop);
-                if (stop == text) return false;
+            if (!(exact && ShortFloat(mantissa, digitCount, exponent, v))) {
+                const auto [end, error] = std::from_chars(start, p, v);
+                if (error != std::errc() || end != p) {
+                    // Out of range or partly read: strtof's rounding, infinities and prefix rules.
+                    char text[kMaxNumberText + 1];
+                    std::memcpy(text, start, length);
+                    text[length] = '\0';
+                    char* stop = nullptr;
+                    v = std::strtof(text, &stop);
+                    if (stop == text) return false;
+                }
+                // Beyond single precision: the largest float of its sign, which
+                // the writer can print and the reader read back.
+                if (std::isinf(v)) v = std::copysign(std::numeric_limits<float>::max(), v);
+            } else if (negative) {
+                v = -v;
             }
-            // Beyond single precision: the largest float of its sign, which
-            // the writer can print and the reader read back.
-            if (std::isinf(v)) v = std::copysign(std::numeric_limits<float>::max(), v);
             Set(target, &Value::float_, v);
             return true;
         }
-        const bool negative = *start == '-';
-        const char* first = negative ? start + 1 : start;
-        const size_t count = static_cast<size_t>(p_ - first);
-        if (count == 0) return false;
+        if (integerDigits == 0) return false;
         // Up to 18 digits fit 64 bits exactly; longer texts take the library's saturation.
-        if (count <= kExactDigits) {
-            uint64_t v = 0;
-            for (const char* d = first; d < p_; ++d) v = v * 10 + static_cast<uint64_t>(*d - '0');
+        if (integerDigits <= kExactDigits) {
             if (negative) {
-                Set(target, &Value::int_, static_cast<int32_t>(static_cast<uint32_t>(0u - static_cast<uint32_t>(v))));
+                Set(target, &Value::int_,
+                    static_cast<int32_t>(static_cast<uint32_t>(0u - static_cast<uint32_t>(mantissa))));
             } else {
-                Set(target, &Value::uint_, static_cast<uint32_t>(v));
+                Set(target, &Value::uint_, static_cast<uint32_t>(mantissa));
             }
             return true;
         }
@@ -244,6 +339,7 @@ private:
 
     bool ReadArray(Value& target) {
         ++p_;
+        target.Touch();
         if (target.type_ != ValueType::kArray) target.Become(ValueType::kArray);
         SkipSpace();
         if (Peek() == ']') {
@@ -276,8 +372,7 @@ private:
         const char c = Peek();
         if (c == '"') {
             const char* start = p_ + 1;
-            const char* q = start;
-            while (q < end_ && *q != '"' && *q != '\\') ++q;
+            const char* q = FindQuoteOrEscape(start, end_);
             if (q < end_ && *q == '"') {
                 text = std::string_view(start, static_cast<size_t>(q - start));
                 p_ = q + 1;
@@ -300,6 +395,7 @@ private:
 
     bool ReadObject(Value& target) {
         ++p_;
+        target.Touch();
         if (target.type_ != ValueType::kObject) target.Become(ValueType::kObject);
         SkipSpace();
         if (Peek() == '}') {
@@ -411,6 +507,8 @@ private:
     }
 
     static constexpr size_t kExactDigits = 18;
+    // Exponents from here on are left to the full conversion.
+    static constexpr int kFastExponentLimit = 1000;
 
     ValueMaker maker_;
     std::string keyText_;

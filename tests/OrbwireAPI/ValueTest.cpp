@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <climits>
+#include <functional>
+#include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <random>
 #include <string>
@@ -256,6 +260,60 @@ TEST(ValueTest, NestingUpToTheLimitParses) {
     EXPECT_FALSE(v->Parse(std::string(kLimit + 1, '[') + std::string(kLimit + 1, ']')));
 }
 
+// What strtof makes of a float text, held as the reader holds it: beyond
+// single precision, the largest float of its sign.
+float StrtofAsHeld(const std::string& text) {
+    const float f = std::strtof(text.c_str(), nullptr);
+    return std::isinf(f) ? std::copysign(std::numeric_limits<float>::max(), f) : f;
+}
+
+// Every float text reads to the bits strtof gives, short decimals included:
+// rounding at the edge of the 24-bit mantissa, exact and inexact powers of
+// ten, signed zeros, subnormals, and the forms only strtof takes.
+TEST(ValueTest, FloatTextsReadToStrtofsBits) {
+    const char* const table[] = {
+        "0.1", "0.142857", "-0.0", "0.0", "0e999", "-0e-999", "1.5e3", "2.5E-3", "1e10", "1e-10", "1e11", "1e-11",
+        "16777216.0", "16777217.0", "16777218.0", "1677721.7", "16777215e10", "16777216e-10", "16777217e-10",
+        "8388609.5", "0.000001", "0.00000000000000000000000001", "3.4028235e38", "3.4028236e38", "1e39",
+        "1.17549435e-38", "1.4e-45", "7e-46", "123456789012345678901234567890.5", "9999999999999999999.0",
+        "18446744073709551616.0", "1.", "-.5", "1e", "1e+", "1.e2", "0.3", "0.7", "2.675", "1e0000000000000000005",
+        "4.9999999e-1", "33554431e-1", "-16777216.5", "16777217.00000001", "16777216.99999999", "285.714294",
+        "9007199254740993e-22", "9007199254740992e22", "1e22", "1e-22", "1e23", "1e-23", "0.000000000000000000000001",
+        "3.0000001192092896", "1.00000005960464477539", "0.3333333432674407958984375",
+    };
+    for (const char* text : table) {
+        Owned v(text);
+        ASSERT_EQ(v->GetType(), ValueType::kFloat) << text;
+        EXPECT_EQ(std::bit_cast<uint32_t>(v->AsFloat(1.0f)), std::bit_cast<uint32_t>(StrtofAsHeld(text))) << text;
+    }
+    // Random short and long decimals, with and without exponents.
+    std::mt19937 rng(20261215);
+    for (int i = 0; i < 200000; ++i) {
+        std::string text = rng() % 4 == 0 ? "-" : "";
+        const int integerDigits = 1 + static_cast<int>(rng() % 12);
+        for (int d = 0; d < integerDigits; ++d) text += static_cast<char>('0' + rng() % 10);
+        const int fractionDigits = static_cast<int>(rng() % 12);
+        if (fractionDigits != 0 || rng() % 3 == 0) text += '.';
+        for (int d = 0; d < fractionDigits; ++d) text += static_cast<char>('0' + rng() % 10);
+        if (rng() % 3 == 0 || text.find('.') == std::string::npos) {
+            text += rng() % 2 == 0 ? "e" : "E";
+            text += std::to_string(static_cast<int>(rng() % 61) - 30);
+        }
+        Owned v(text.c_str());
+        ASSERT_EQ(std::bit_cast<uint32_t>(v->AsFloat(1.0f)), std::bit_cast<uint32_t>(StrtofAsHeld(text))) << text;
+    }
+    // Whole numbers halfway between two floats, and their neighbours: the
+    // ties go to the even float.
+    for (int i = 0; i < 20000; ++i) {
+        const int shift = static_cast<int>(rng() % 29);  // up to 2^53
+        const uint64_t between = ((uint64_t(1) << 24) + 2 * (rng() % (uint64_t(1) << 23)) + 1) << shift;
+        const uint64_t whole = between + (rng() % 3) - 1;
+        const std::string text = std::to_string(whole) + (i % 2 == 0 ? ".0" : "e0");
+        Owned v(text.c_str());
+        ASSERT_EQ(std::bit_cast<uint32_t>(v->AsFloat(1.0f)), std::bit_cast<uint32_t>(StrtofAsHeld(text))) << text;
+    }
+}
+
 // Random trees written and read back give the same text and hash.
 void Grow(Value& v, std::mt19937& rng, int depth) {
     const int kind = static_cast<int>(rng() % (depth > 3 ? 5 : 7));
@@ -371,6 +429,74 @@ TEST(ValueTest, StringsOfAParseOutliveTheirDocumentAndGrow) {
     for (Value* v : held) EXPECT_EQ(v->Release(), 0);
     EXPECT_EQ(copy->FindMember("huge")->AsString(""), hugeText);
     EXPECT_EQ(copy->Release(), 0);
+}
+
+// A parsed document nothing else reaches is freed with its blocks, unvisited;
+// once changed, held or moved after the parse, its values go one by one. Each
+// change below leaves storage of its own (heap strings, grown lists, made
+// keys, values of another parse) that must go with the document, no more and
+// no less, whichever goes first.
+TEST(ValueTest, ParsedDocumentsChangedAfterTheParseFreeEverything) {
+    std::string big = R"({"a member name well past twenty-four bytes":{"s":"x","n":1},"list":[)";
+    for (int i = 0; i < 1500; ++i) big += std::to_string(i) + ",";
+    big += R"({"z":"inner"}],"wide":{)";
+    for (int i = 0; i < 20; ++i) big += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    big += R"("last":"band/musicians/3/skills and then some"},"huge":")" + std::string(10000, 'h') + "\"}";
+    const std::string longKey = "a member name well past twenty-four bytes";
+    Value* held = nullptr;  // a value a change keeps past its document
+    const struct {
+        const char* name;
+        std::function<void(Value&)> change;
+    } changes[] = {
+        {"none", [](Value&) {}},
+        {"a deep string set", [](Value& d) { d["wide"]["last"].SetAsString(std::string(300, 's').c_str()); }},
+        {"a parsed list grown", [](Value& d) { d["list"].AppendString(std::string(100, 'g').c_str()); }},
+        {"a missing member read", [](Value& d) { d["wide"]["absent"]["deeper"].SetAsInt(1); }},
+        {"a key made", [&](Value& d) { held = d["wide"].GetMemberAt(3)->GetKey(); }},
+        {"a deep member removed", [](Value& d) { d["wide"].RemoveMemberByString("k3"); }},
+        {"a top member removed", [](Value& d) { d.RemoveMemberByString("list"); }},
+        {"the top grown", [](Value& d) { d["new"].SetAsString(std::string(100, 'n').c_str()); }},
+        {"a list made an object", [](Value& d) { d["list"]["named"].SetAsInt(5); }},
+        {"a member parsed into", [](Value& d) { EXPECT_TRUE(d["wide"]["k1"].Parse(R"({"p":[1,"two"]})")); }},
+        {"the top parsed again", [&](Value& d) { EXPECT_TRUE(d.Parse(R"({"wide":{"k0":"again"},"added":[1]})")); }},
+        {"the top parsed as a list", [](Value& d) { EXPECT_TRUE(d.Parse("[1,{\"q\":2}]")); }},
+        {"its content moved out", [&](Value& d) {
+             held = Value::Create();
+             held->MoveContentFrom(d);
+         }},
+        {"a member's content moved out", [&](Value& d) {
+             held = Value::Create();
+             held->MoveContentFrom(d["wide"]);
+         }},
+        {"another parse moved in", [](Value& d) {
+             Owned other(R"({"o":["other",{"p":1}]})");
+             d["list"].MoveContentFrom(*other);
+         }},
+        {"a member copied over the top", [](Value& d) { d.SetAsValue(&d["wide"]); }},
+        {"a member held", [&](Value& d) {
+             held = &d["wide"];
+             held->AddRef();
+         }},
+        {"a copy", [&](Value& d) { held = d.Clone(); }},
+    };
+    for (const auto& c : changes) {
+        for (const bool documentFirst : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (documentFirst ? ", document first" : ", held first"));
+            held = nullptr;
+            Value* doc = Value::Create();
+            ASSERT_TRUE(doc->Parse(big));
+            c.change(*doc);
+            const std::string heldJson = held != nullptr ? held->ToJson() : "";
+            const std::string docJson = doc->ToJson();
+            if (held != nullptr && !documentFirst) held->Release();  // one still in the document stays
+            EXPECT_EQ(doc->ToJson(), docJson);
+            EXPECT_EQ(doc->Release(), 0);
+            if (held != nullptr && documentFirst) {
+                EXPECT_EQ(held->ToJson(), heldJson);
+                EXPECT_EQ(held->Release(), 0);
+            }
+        }
+    }
 }
 
 // Large objects find their members through an index: every lookup, repeat,

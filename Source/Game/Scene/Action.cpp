@@ -1,6 +1,7 @@
 #include "Source/Game/Scene/Action.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "Source/Game/Scene/SceneNode.h"
 #include "engine/core/Debug.h"
@@ -8,6 +9,11 @@
 namespace Tunemoor {
 
 using Gantry::SmartPtr;
+
+void Action::ResolveKind() const {
+    if (typeid(*this) != *kindClass_) kind_ = ActionKind::Other;
+    kindClass_ = nullptr;
+}
 
 void IntervalAction::StartWithTarget(SceneNode* node) {
     Action::StartWithTarget(node);
@@ -36,6 +42,53 @@ ActionManager::ActionEntry* ActionManager::FindEntry(const SceneNode* target) co
     return it != entryOfTarget_.end() ? it->second : nullptr;
 }
 
+ptrdiff_t ActionManager::FindRecord(const ActionEntry* entry, const Action* action) const {
+    auto first = std::lower_bound(links_.begin(), links_.end(), entry->order,
+                                  [](const RecordLinks& l, uint64_t order) { return l.order < order; });
+    for (auto it = first; it != links_.end() && it->order == entry->order; ++it) {
+        if (it->action == action && !it->removed) return it - links_.begin();
+    }
+    return -1;
+}
+
+void ActionManager::InsertRecord(Action* action, ActionEntry* entry) {
+    auto after = std::upper_bound(links_.begin(), links_.end(), entry->order,
+                                  [](uint64_t order, const RecordLinks& l) { return order < l.order; });
+    const ptrdiff_t at = after - links_.begin();
+    RecordLinks links;
+    links.action = action;
+    links.entry = entry;
+    links.order = entry->order;
+    links_.insert(after, links);
+    StepRecord record;
+    record.paused = entry->paused;
+    records_.insert(records_.begin() + at, record);
+}
+
+void ActionManager::RetireRecord(ptrdiff_t index) {
+    if (index < 0) return;
+    const auto i = static_cast<size_t>(index);
+    StepRecord& record = records_[i];
+    RecordLinks& links = links_[i];
+    record.HandBack(links.objects);
+    if (!updating_) {
+        records_.erase(records_.begin() + index);
+        links_.erase(links_.begin() + index);
+        return;
+    }
+    links.removed = true;
+    firstRetired_ = std::min(firstRetired_, i);
+    // Later in the turn under way: it still takes this pass's step.
+    if (!(IsCurrentEntry(links.entry) && i > current_)) record.kind = StepRecord::Kind::Gone;
+}
+
+void ActionManager::SetRecordsPaused(const ActionEntry* entry, bool paused) {
+    auto first = std::lower_bound(links_.begin(), links_.end(), entry->order,
+                                  [](const RecordLinks& l, uint64_t order) { return l.order < order; });
+    for (auto it = first; it != links_.end() && it->order == entry->order; ++it)
+        records_[static_cast<size_t>(it - links_.begin())].paused = paused;
+}
+
 void ActionManager::AddAction(Action* action, SceneNode* target, bool paused) {
     if (action == nullptr || target == nullptr) return;
     SmartPtr<Action> keep(action);
@@ -44,25 +97,33 @@ void ActionManager::AddAction(Action* action, SceneNode* target, bool paused) {
         entry = new ActionEntry();
         entry->target = target;
         entry->paused = paused;
-        entries_.push_back(entry);
+        entry->order = nextOrder_++;
         entryOfTarget_[target] = entry;
     }
-    entry->doomed = false;
+    entry->keepOnePass = false;
     entry->actions.push_back(keep);
+    // Listed before the start, which may run code that adds or removes
+    // actions: the order stays the order of the calls.
+    if (updating_) {
+        // An entry whose turn is under way or over waits for the next pass.
+        const bool stepThisPass = currentEntry_ != nullptr && entry->order > currentEntry_->order;
+        pending_.push_back({action, entry, stepThisPass});
+        if (stepThisPass) ++pendingToStep_;
+    } else {
+        InsertRecord(action, entry);
+    }
     action->StartWithTarget(target);
 }
 
-void ActionManager::TakeSnapshot(ActionEntry* entry) {
-    if (!updating_ || entry != currentEntry_ || snapshotTaken_) return;
-    snapshot_.clear();
-    for (size_t i = 0; i < walkCount_; ++i) snapshot_.push_back(entry->actions[i].Get());
-    snapshotTaken_ = true;
+void ActionManager::NoteEmptied(ActionEntry* entry) {
+    if (std::find(emptied_.begin(), emptied_.end(), entry) == emptied_.end()) emptied_.push_back(entry);
 }
 
 void ActionManager::EraseAction(ActionEntry* entry, size_t index) {
-    TakeSnapshot(entry);
+    RetireRecord(FindRecord(entry, entry->actions[index].Get()));
     if (updating_) removed_.push_back(entry->actions[index]);
     entry->actions.erase(entry->actions.begin() + static_cast<std::ptrdiff_t>(index));
+    if (entry->actions.empty()) NoteEmptied(entry);
 }
 
 void ActionManager::RemoveAction(Action* action) {
@@ -77,9 +138,7 @@ void ActionManager::RemoveAction(Action* action) {
     if (it != entry->actions.end()) EraseAction(entry, static_cast<size_t>(it - entry->actions.begin()));
 }
 
-void ActionManager::DeleteEntryAt(size_t index) {
-    ActionEntry* entry = entries_[index];
-    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
+void ActionManager::DeleteEntry(ActionEntry* entry) {
     entryOfTarget_.erase(entry->target.Get());
     delete entry;
 }
@@ -88,13 +147,13 @@ void ActionManager::RemoveAllActionsFromTarget(SceneNode* target) {
     if (target == nullptr) return;
     ActionEntry* entry = FindEntry(target);
     if (entry == nullptr) return;
-    if (entry->currentAction && !entry->currentActionSalvaged &&
+    if (currentAction_ != nullptr && !currentActionSalvaged_ && IsCurrentEntry(entry) &&
         std::any_of(entry->actions.begin(), entry->actions.end(),
-                    [entry](const SmartPtr<Action>& a) { return a.Get() == entry->currentAction; })) {
-        entry->currentActionSalvaged = true;
-        salvagedAction_ = entry->currentAction;
+                    [this](const SmartPtr<Action>& a) { return a.Get() == currentAction_; })) {
+        currentActionSalvaged_ = true;
+        salvagedAction_ = currentAction_;
     }
-    TakeSnapshot(entry);
+    for (const SmartPtr<Action>& action : entry->actions) RetireRecord(FindRecord(entry, action.Get()));
     // Releasing may destroy actions whose destructors release nodes; empty
     // the list first so nothing reaches it half-cleared.
     std::vector<SmartPtr<Action>> released;
@@ -103,14 +162,15 @@ void ActionManager::RemoveAllActionsFromTarget(SceneNode* target) {
         for (auto& action : released) removed_.push_back(std::move(action));
     }
     released.clear();
-    if (entry == currentEntry_) {
-        currentEntryRemoved_ = true;
+    if (IsCurrentEntry(entry)) {
+        entry->keepOnePass = true;
+        NoteEmptied(entry);
     } else if (updating_) {
-        entry->doomed = true;
-        anyDoomed_ = true;
+        NoteEmptied(entry);
     } else {
-        auto it = std::find(entries_.begin(), entries_.end(), entry);
-        if (it != entries_.end()) DeleteEntryAt(static_cast<size_t>(it - entries_.begin()));
+        // Another call may have left it on the list of emptied entries.
+        emptied_.erase(std::remove(emptied_.begin(), emptied_.end(), entry), emptied_.end());
+        DeleteEntry(entry);
     }
 }
 
@@ -125,21 +185,37 @@ void ActionManager::RemoveActionByTag(int32_t tag, SceneNode* target) {
     if (it != entry->actions.end()) EraseAction(entry, static_cast<size_t>(it - entry->actions.begin()));
 }
 
-Action* ActionManager::GetActionByTag(int32_t tag, SceneNode* target) const {
+Action* ActionManager::GetActionByTag(int32_t tag, SceneNode* target) {
     ActionEntry* entry = FindEntry(target);
     if (entry == nullptr) return nullptr;
     for (const auto& action : entry->actions) {
-        if (action->GetTag() == tag) return action.Get();
+        if (action->GetTag() != tag) continue;
+        // The caller may read or change the object: its record gives the
+        // stepping back to it and loads again after the next step.
+        const ptrdiff_t index = FindRecord(entry, action.Get());
+        if (index >= 0) records_[static_cast<size_t>(index)].HandBack(links_[static_cast<size_t>(index)].objects);
+        return action.Get();
     }
     return nullptr;
 }
 
 void ActionManager::PauseTarget(SceneNode* target) {
-    if (ActionEntry* entry = FindEntry(target)) entry->paused = true;
+    ActionEntry* entry = FindEntry(target);
+    if (entry == nullptr) return;
+    entry->paused = true;
+    // Its turn goes on as it began.
+    if (IsCurrentEntry(entry)) {
+        pausedInTurn_.push_back(entry);
+    } else {
+        SetRecordsPaused(entry, true);
+    }
 }
 
 void ActionManager::ResumeTarget(SceneNode* target) {
-    if (ActionEntry* entry = FindEntry(target)) entry->paused = false;
+    ActionEntry* entry = FindEntry(target);
+    if (entry == nullptr) return;
+    entry->paused = false;
+    SetRecordsPaused(entry, false);
 }
 
 size_t ActionManager::GetActionCount(SceneNode* target) const {
@@ -147,70 +223,133 @@ size_t ActionManager::GetActionCount(SceneNode* target) const {
     return entry != nullptr ? entry->actions.size() : 0;
 }
 
+size_t ActionManager::GetLoadedCount() const {
+    return static_cast<size_t>(
+        std::count_if(records_.begin(), records_.end(), [](const StepRecord& r) { return r.IsLoaded(); }));
+}
+
 void ActionManager::Reset() {
+    records_.clear();
+    links_.clear();
+    pending_.clear();
+    pendingToStep_ = 0;
+    emptied_.clear();
+    pausedInTurn_.clear();
+    firstRetired_ = SIZE_MAX;
     std::vector<ActionEntry*> entries;
-    entries.swap(entries_);
+    for (auto& [target, entry] : entryOfTarget_) entries.push_back(entry);
     entryOfTarget_.clear();
-    anyDoomed_ = false;
     for (ActionEntry* entry : entries) delete entry;
     salvagedAction_ = nullptr;
 }
 
-void ActionManager::StepEntry(ActionEntry* entry, float dt) {
-    // Actions added meanwhile wait for the next frame; removed ones still
-    // finish this step from the copy the first removal takes.
-    snapshotTaken_ = false;
-    walkCount_ = entry->actions.size();
-    for (size_t i = 0; i < walkCount_; ++i) {
-        Action* action = snapshotTaken_ ? snapshot_[i] : entry->actions[i].Get();
-        entry->currentAction = action;
-        entry->currentActionSalvaged = false;
-        StepAction(action, dt);
-        if (entry->currentActionSalvaged) {
-            entry->currentAction = nullptr;
-            salvagedAction_ = nullptr;
-        } else if (IsActionDone(action)) {
-            action->Stop();
-            entry->currentAction = nullptr;
-            RemoveAction(action);
-        }
-        entry->currentAction = nullptr;
+void ActionManager::StepObjects(Action* action, float dt) {
+    currentAction_ = action;
+    currentActionSalvaged_ = false;
+    StepAction(action, dt);
+    if (currentActionSalvaged_) {
+        currentAction_ = nullptr;
+        salvagedAction_ = nullptr;
+    } else if (IsActionDone(action)) {
+        action->Stop();
+        currentAction_ = nullptr;
+        RemoveAction(action);
     }
-    snapshotTaken_ = false;
-    walkCount_ = 0;
+    currentAction_ = nullptr;
+}
+
+void ActionManager::StepThroughObjects(size_t index, float dt) {
+    Action* action = links_[index].action;
+    records_[index].HandBack(links_[index].objects);
+    currentEntry_ = links_[index].entry;
+    current_ = index;
+    StepObjects(action, dt);
+    currentEntry_ = nullptr;
+    // The walk's arrays do not move during a pass.
+    if (!links_[index].removed) records_[index].Load(action, links_[index].objects);
+}
+
+void ActionManager::StepPendingBefore(uint64_t order, size_t index, float dt) {
+    for (;;) {
+        // The earliest in stepping order: by entry, then as added.
+        PendingAction* next = nullptr;
+        for (PendingAction& p : pending_) {
+            if (p.stepThisPass && p.entry->order < order && (next == nullptr || p.entry->order < next->entry->order))
+                next = &p;
+        }
+        if (next == nullptr) return;
+        next->stepThisPass = false;
+        --pendingToStep_;
+        ActionEntry* entry = next->entry;
+        Action* action = next->action;
+        const auto& list = entry->actions;
+        const bool listed =
+            std::any_of(list.begin(), list.end(), [action](const SmartPtr<Action>& a) { return a.Get() == action; });
+        if (!listed || entry->paused) continue;
+        // Every record of its entry lies before index and has had its step.
+        currentEntry_ = entry;
+        current_ = index;
+        StepObjects(action, dt);
+        currentEntry_ = nullptr;
+    }
 }
 
 void ActionManager::Update(float dt) {
     updating_ = true;
-    size_t position = 0;
-    while (position < entries_.size()) {
-        ActionEntry* entry = entries_[position];
-        currentEntry_ = entry;
-        currentEntryRemoved_ = false;
-        // Stepping waits mostly on loading each entry's objects one after the
-        // other; start loading the next entry's list and first action now.
-        if (position + 1 < entries_.size()) {
-            const ActionEntry* next = entries_[position + 1];
-            if (!next->actions.empty()) __builtin_prefetch(next->actions.front().Get());
-        }
-        if (!entry->paused) StepEntry(entry, dt);
-        if (!currentEntryRemoved_ && entry->actions.empty()) {
-            DeleteEntryAt(position);
-        } else {
-            ++position;
-        }
+    const size_t count = records_.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (pendingToStep_ != 0) StepPendingBefore(links_[i].order, i, dt);
+        StepRecord& record = records_[i];
+        if (record.paused || record.kind == StepRecord::Kind::Gone) continue;
+        if (record.IsLoaded() && record.Step(dt)) continue;
+        StepThroughObjects(i, dt);
     }
-    currentEntry_ = nullptr;
+    if (pendingToStep_ != 0) StepPendingBefore(UINT64_MAX, count, dt);
+    FinishPass();
+}
+
+void ActionManager::FinishPass() {
     updating_ = false;
+    current_ = 0;
+    pendingToStep_ = 0;
+    if (firstRetired_ != SIZE_MAX) {
+        size_t kept = firstRetired_;
+        firstRetired_ = SIZE_MAX;
+        for (size_t i = kept; i < records_.size(); ++i) {
+            if (links_[i].removed) continue;
+            records_[kept] = records_[i];
+            links_[kept] = links_[i];
+            ++kept;
+        }
+        records_.resize(kept);
+        links_.resize(kept);
+    }
+    // Added during the pass and still listed: they take their first step
+    // next frame.
+    std::vector<PendingAction> pending;
+    pending.swap(pending_);
+    for (const PendingAction& p : pending) {
+        const auto& list = p.entry->actions;
+        if (std::any_of(list.begin(), list.end(), [&p](const SmartPtr<Action>& a) { return a.Get() == p.action; }))
+            InsertRecord(p.action, p.entry);
+    }
+    for (ActionEntry* entry : pausedInTurn_) SetRecordsPaused(entry, entry->paused);
+    pausedInTurn_.clear();
     // Released after the pass: their destructors may release nodes and
     // actions, and nothing else refers to them now.
     std::vector<SmartPtr<Action>> removed;
     removed.swap(removed_);
     removed.clear();
-    if (!anyDoomed_) return;
-    anyDoomed_ = false;
-    for (size_t i = entries_.size(); i-- > 0;) {
-        if (entries_[i]->doomed && entries_[i]->actions.empty()) DeleteEntryAt(i);
+    std::vector<ActionEntry*> emptied;
+    emptied.swap(emptied_);
+    for (ActionEntry* entry : emptied) {
+        if (!entry->actions.empty()) continue;
+        if (entry->keepOnePass) {
+            entry->keepOnePass = false;
+            emptied_.push_back(entry);
+            continue;
+        }
+        DeleteEntry(entry);
     }
 }
 

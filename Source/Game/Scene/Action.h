@@ -3,10 +3,13 @@
 // removed when it reports done.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
+#include "Source/Game/Scene/ActionStepRecord.h"
 #include "engine/core/memory/RefCountedBase.h"
 #include "engine/core/memory/SmartPtr.h"
 
@@ -16,8 +19,8 @@ class SceneNode;
 
 // The classes the manager and the combining actions step directly, without a
 // virtual call per level; every other class is stepped through its virtuals.
-// Only the class itself sets its kind: a subclass that overrides the stepping
-// sets it back to Other.
+// A class claims its kind for itself alone (SetKind<Class>): an object of a
+// subclass is seen as Other, so its own overrides always run.
 enum class ActionKind : uint8_t {
     Other,
     Delay,
@@ -51,13 +54,29 @@ public:
     SceneNode* GetStartTarget() const { return startTarget_; }
     int32_t GetTag() const { return tag_; }
     void SetTag(int32_t tag) { tag_ = tag; }
-    ActionKind GetKind() const { return kind_; }
+    ActionKind GetKind() const {
+        if (kindClass_ != nullptr) ResolveKind();
+        return kind_;
+    }
 
 protected:
+    // Called by the constructor of the class that owns the kind.
+    template <typename Class>
+    void SetKind(ActionKind kind) {
+        kind_ = kind;
+        kindClass_ = &typeid(Class);
+    }
+
     SceneNode* startTarget_ = nullptr;
     SceneNode* target_ = nullptr;
     int32_t tag_ = 0;
-    ActionKind kind_ = ActionKind::Other;
+
+private:
+    // Settled on first use, once the object is fully built.
+    void ResolveKind() const;
+
+    mutable ActionKind kind_ = ActionKind::Other;
+    mutable const std::type_info* kindClass_ = nullptr;
 };
 
 // Step, Update and IsDone of any action: the classes of a known kind are
@@ -86,6 +105,8 @@ public:
 };
 
 class IntervalAction : public TimedAction {
+    friend struct StepRecord;
+
 public:
     explicit IntervalAction(float duration) { duration_ = SafeDuration(duration); }
 
@@ -101,6 +122,8 @@ protected:
     bool firstTick_ = true;
 };
 
+// Steps every running action once a frame. The actions of one node run in
+// the order they were started, the nodes in the order they first got one.
 class ActionManager {
 public:
     static ActionManager& GetInstance();
@@ -109,58 +132,93 @@ public:
     void RemoveAction(Action* action);
     void RemoveAllActionsFromTarget(SceneNode* target);
     void RemoveActionByTag(int32_t tag, SceneNode* target);
-    Action* GetActionByTag(int32_t tag, SceneNode* target) const;
+    // The running action found is brought up to date, so its object can be
+    // read and changed.
+    Action* GetActionByTag(int32_t tag, SceneNode* target);
     void PauseTarget(SceneNode* target);
     void ResumeTarget(SceneNode* target);
     void Update(float dt);
 
     // Counts for tests and diagnostics.
-    size_t GetEntryCount() const { return entries_.size(); }
+    size_t GetEntryCount() const { return entryOfTarget_.size(); }
     size_t GetActionCount(SceneNode* target) const;
+    // Running actions whose step this frame needs none of their objects.
+    size_t GetLoadedCount() const;
     // Drops every entry (between tests; not during Update).
     void Reset();
 
 private:
     struct ActionEntry {
+        // Owns the actions; the records refer to them.
         std::vector<Gantry::SmartPtr<Action>> actions;
         Gantry::SmartPtr<SceneNode> target;
+        // Place in the stepping order.
+        uint64_t order = 0;
         bool paused = false;
-        // The snapshot keeps it alive while it is stepped.
-        Action* currentAction = nullptr;
-        bool currentActionSalvaged = false;
-        // Emptied while another entry was being stepped: deleted when the
-        // pass ends, so the walk's positions stay put.
-        bool doomed = false;
+        // Emptied during its own turn: kept until the next pass ends.
+        bool keepOnePass = false;
+    };
+    // A record's links, beside the records so the walk does not load them.
+    struct RecordLinks {
+        Action* action = nullptr;
+        ActionEntry* entry = nullptr;
+        StepRecord::Objects objects;
+        uint64_t order = 0;
+        bool removed = false;
+    };
+    struct PendingAction {
+        Action* action;
+        ActionEntry* entry;
+        // Its entry's turn is still to come in this pass: it is stepped at
+        // the end of that turn.
+        bool stepThisPass;
     };
 
     ActionEntry* FindEntry(const SceneNode* target) const;
+    // The first record of the action that has not left, or -1.
+    ptrdiff_t FindRecord(const ActionEntry* entry, const Action* action) const;
+    void InsertRecord(Action* action, ActionEntry* entry);
+    // The record leaves with its state handed back; during a pass it stays
+    // in place (stepped through its objects if its entry's turn has not
+    // reached it) until the pass ends.
+    void RetireRecord(ptrdiff_t index);
+    void SetRecordsPaused(const ActionEntry* entry, bool paused);
     void EraseAction(ActionEntry* entry, size_t index);
-    void DeleteEntryAt(size_t index);
+    void NoteEmptied(ActionEntry* entry);
+    void DeleteEntry(ActionEntry* entry);
+    // Steps the action through its objects and removes it when done.
+    void StepObjects(Action* action, float dt);
+    void StepThroughObjects(size_t index, float dt);
+    // Steps the actions added during this pass to entries ordered before
+    // the given place, whose turn has come.
+    void StepPendingBefore(uint64_t order, size_t index, float dt);
+    void FinishPass();
+    bool IsCurrentEntry(const ActionEntry* entry) const { return entry != nullptr && entry == currentEntry_; }
 
-    std::vector<ActionEntry*> entries_;
-    // Each target's entry, so that running or finding an action does not
-    // walk every entry.
     std::unordered_map<const SceneNode*, ActionEntry*> entryOfTarget_;
-    // Whether the pass doomed any entry; the sweep after it runs only then.
-    bool anyDoomed_ = false;
-    ActionEntry* currentEntry_ = nullptr;
-    bool currentEntryRemoved_ = false;
+    uint64_t nextOrder_ = 0;
+    // In stepping order: by entry, then by start.
+    std::vector<StepRecord> records_;
+    std::vector<RecordLinks> links_;
+    // The first record retired during the pass; the compaction starts there.
+    size_t firstRetired_ = SIZE_MAX;
+    // Added during a pass: they join the records when it ends.
+    std::vector<PendingAction> pending_;
+    // Entries left without actions; deleted when a pass ends.
+    std::vector<ActionEntry*> emptied_;
+    // Paused during their own turn: their records follow when the pass ends.
+    std::vector<ActionEntry*> pausedInTurn_;
+    size_t pendingToStep_ = 0;
     bool updating_ = false;
+    // While an action steps through its objects: its entry and its place.
+    ActionEntry* currentEntry_ = nullptr;
+    size_t current_ = 0;
+    Action* currentAction_ = nullptr;
+    bool currentActionSalvaged_ = false;
     Gantry::SmartPtr<Action> salvagedAction_;
-    // The copy of the entry being stepped, taken only when its list changes
-    // under the walk, kept to reuse its storage. It holds plain pointers: actions removed during the pass are parked in
-    // removed_ until the pass ends, which keeps the snapshot's targets alive
-    // without a count per step.
-    std::vector<Action*> snapshot_;
+    // Removed during the pass, released when it ends: a record being walked
+    // may still point at them.
     std::vector<Gantry::SmartPtr<Action>> removed_;
-    // The current entry's actions are walked in its own list until something
-    // removes one of them during the turn; that first removal copies the
-    // list's first walkCount_ actions into snapshot_ and the walk goes on
-    // over the copy. Actions appended meanwhile lie past walkCount_.
-    bool snapshotTaken_ = false;
-    size_t walkCount_ = 0;
-    void TakeSnapshot(ActionEntry* entry);
-    void StepEntry(ActionEntry* entry, float dt);
 };
 
 }  // namespace Tunemoor

@@ -112,10 +112,7 @@ MoveToAndSetLayer* MoveToAndSetLayer::Create(float duration, const Vector2& end,
 }
 
 MoveToAndSetLayer::MoveToAndSetLayer(float duration, const Vector2& end, Gantry::Component* component)
-    : MoveTo(duration, end), component_(component) {
-    // Its own Update also sets the layer.
-    kind_ = ActionKind::Other;
-}
+    : MoveTo(duration, end), component_(component) {}
 
 void MoveToAndSetLayer::Update(float t) {
     MoveTo::Update(t);
@@ -350,7 +347,7 @@ void FollowNode::Update(float) {
 
 Sequence::Sequence(TimedAction* first, TimedAction* second)
     : IntervalAction(first->GetDuration() + second->GetDuration()) {
-    kind_ = ActionKind::Sequence;
+    SetKind<Sequence>(ActionKind::Sequence);
     actions_[0] = first;
     actions_[1] = second;
 }
@@ -414,7 +411,7 @@ void Sequence::Update(float t) {
 
 Spawn::Spawn(TimedAction* one, TimedAction* two)
     : IntervalAction(std::max(one->GetDuration(), two->GetDuration())), one_(one), two_(two) {
-    kind_ = ActionKind::Spawn;
+    SetKind<Spawn>(ActionKind::Spawn);
     const float d1 = one->GetDuration(), d2 = two->GetDuration();
     if (d1 > d2) {
         two_ = new Sequence(two, DelayTime::Create(d1 - d2));

@@ -93,14 +93,16 @@ private:
 class DelayTime final : public IntervalAction {
 public:
     static DelayTime* Create(float duration) { return new DelayTime(duration); }
-    explicit DelayTime(float duration) : IntervalAction(duration) { kind_ = ActionKind::Delay; }
+    explicit DelayTime(float duration) : IntervalAction(duration) { SetKind<DelayTime>(ActionKind::Delay); }
 };
 
 class MoveTo : public IntervalAction {
+    friend struct StepRecord;
+
 public:
     static MoveTo* Create(float duration, const Gantry::Vector2& end) { return new MoveTo(duration, end); }
     MoveTo(float duration, const Gantry::Vector2& end) : IntervalAction(duration), endPosition_(end) {
-        kind_ = ActionKind::MoveTo;
+        SetKind<MoveTo>(ActionKind::MoveTo);
     }
     void StartWithTarget(SceneNode* node) override;
     void Update(float t) override;
@@ -125,10 +127,12 @@ private:
 };
 
 class MoveBy final : public IntervalAction {
+    friend struct StepRecord;
+
 public:
     static MoveBy* Create(float duration, const Gantry::Vector2& delta) { return new MoveBy(duration, delta); }
     MoveBy(float duration, const Gantry::Vector2& delta) : IntervalAction(duration), delta_(delta) {
-        kind_ = ActionKind::MoveBy;
+        SetKind<MoveBy>(ActionKind::MoveBy);
     }
     void StartWithTarget(SceneNode* node) override;
     void Update(float t) override;
@@ -166,21 +170,23 @@ private:
 class FadeIn final : public IntervalAction {
 public:
     static FadeIn* Create(float duration) { return new FadeIn(duration); }
-    explicit FadeIn(float duration) : IntervalAction(duration) { kind_ = ActionKind::FadeIn; }
+    explicit FadeIn(float duration) : IntervalAction(duration) { SetKind<FadeIn>(ActionKind::FadeIn); }
     void Update(float t) override;
 };
 
 class FadeOut final : public IntervalAction {
 public:
     static FadeOut* Create(float duration) { return new FadeOut(duration); }
-    explicit FadeOut(float duration) : IntervalAction(duration) { kind_ = ActionKind::FadeOut; }
+    explicit FadeOut(float duration) : IntervalAction(duration) { SetKind<FadeOut>(ActionKind::FadeOut); }
     void Update(float t) override;
 };
 
 class ScaleTo final : public IntervalAction {
+    friend struct StepRecord;
+
 public:
     static ScaleTo* Create(float duration, float scale) { return new ScaleTo(duration, scale); }
-    ScaleTo(float duration, float scale) : IntervalAction(duration), endScale_(scale) { kind_ = ActionKind::ScaleTo; }
+    ScaleTo(float duration, float scale) : IntervalAction(duration), endScale_(scale) { SetKind<ScaleTo>(ActionKind::ScaleTo); }
     void StartWithTarget(SceneNode* node) override;
     void Update(float t) override;
 
@@ -338,6 +344,8 @@ private:
 // ---- Combining actions --------------------------------------------------
 
 class Sequence final : public IntervalAction {
+    friend struct StepRecord;
+
 public:
     static Sequence* CreateWithTwoActions(TimedAction* first, TimedAction* second);
     // A null-terminated list; one action gives itself back, a null first gives null.
@@ -385,9 +393,11 @@ private:
 };
 
 class RepeatForever final : public Action {
+    friend struct StepRecord;
+
 public:
     static RepeatForever* Create(TimedAction* action) { return new RepeatForever(action); }
-    explicit RepeatForever(TimedAction* action) : inner_(action) { kind_ = ActionKind::RepeatForever; }
+    explicit RepeatForever(TimedAction* action) : inner_(action) { SetKind<RepeatForever>(ActionKind::RepeatForever); }
     bool IsDone() const override { return false; }
     void StartWithTarget(SceneNode* node) override;
     void Step(float dt) override;

@@ -4,29 +4,13 @@
 #include <cstdint>
 
 #include "Source/Game/Scene/Action.h"
+#include "Source/Game/Scene/EaseCurve.h"
 
 namespace Tunemoor {
 
-// The curves, each named by its ease class; Custom is a subclass's own Curve.
-enum class EaseCurve : uint8_t {
-    Custom,
-    EaseIn,
-    EaseOut,
-    EaseLinearCubicBlend,
-    EaseSineInOut,
-    EaseExponentialInOut,
-    EaseExponentialIn,
-    EaseElasticOut,
-    EaseBackOut,
-    EaseQuadIn,
-    EaseQuadOut,
-    EaseQuadInOut,
-};
-// rate is the parameter of the curves that take one (EaseIn, EaseOut,
-// EaseLinearCubicBlend).
-float EvaluateEaseCurve(EaseCurve curve, float rate, float t);
-
 class EaseAction : public IntervalAction {
+    friend struct StepRecord;
+
 public:
     explicit EaseAction(IntervalAction* inner, EaseCurve curve = EaseCurve::Custom, float rate = 0.0f);
     void StartWithTarget(SceneNode* node) override;
@@ -51,14 +35,18 @@ public:
     class Name final : public EaseAction {                                                          \
     public:                                                                                          \
         static Name* Create(IntervalAction* inner) { return new Name(inner); }                       \
-        explicit Name(IntervalAction* inner) : EaseAction(inner, EaseCurve::Name) {}          \
+        explicit Name(IntervalAction* inner) : EaseAction(inner, EaseCurve::Name) {                \
+            SetKind<Name>(ActionKind::Ease);                                                         \
+        }                                                                                            \
         float Curve(float t) const override { return EvaluateEaseCurve(curve_, rate_, t); }          \
     };
 #define TUNEMOOR_EASE_RATE(Name)                                                                     \
     class Name final : public EaseRateAction {                                                      \
     public:                                                                                          \
         static Name* Create(IntervalAction* inner, float rate) { return new Name(inner, rate); }     \
-        Name(IntervalAction* inner, float rate) : EaseRateAction(inner, rate, EaseCurve::Name) {} \
+        Name(IntervalAction* inner, float rate) : EaseRateAction(inner, rate, EaseCurve::Name) {   \
+            SetKind<Name>(ActionKind::Ease);                                                         \
+        }                                                                                            \
         float Curve(float t) const override { return EvaluateEaseCurve(curve_, rate_, t); }          \
     };
 

@@ -432,6 +432,159 @@ TEST_F(ActionsTest, EaseDrivesItsInnerActionAndAZeroDurationEndsOnTheSecondStep)
     EXPECT_FLOAT_EQ(other->GetPosition().x, 10);
 }
 
+// Each tree run by the manager leaves its node exactly where the same tree
+// stepped by its own objects leaves another, frame by frame, across the
+// hand-overs of its parts and a repeat's restarts.
+TEST_F(ActionsTest, ManagedStepsMatchTheObjectsFrameByFrame) {
+    using Build = Action* (*)();
+    struct Case {
+        const char* name;
+        Build build;
+        bool carried;  // stepped from the manager's records between hand-overs
+    } cases[] = {
+        {"eased move, fades, repeated",
+         [] {
+             return static_cast<Action*>(RepeatForever::Create(static_cast<TimedAction*>(
+                 Sequence::Create(EaseSineInOut::Create(MoveBy::Create(0.5f, {30, 10})), FadeOut::Create(0.25f),
+                                  FadeIn::Create(0.25f), static_cast<TimedAction*>(nullptr)))));
+         },
+         true},
+        {"nested sequence with a rate ease",
+         [] {
+             return static_cast<Action*>(Sequence::Create(
+                 MoveTo::Create(0.3f, {5, 7}),
+                 Sequence::Create(ScaleTo::Create(0.2f, 2), DelayTime::Create(0.1f), static_cast<TimedAction*>(nullptr)),
+                 EaseIn::Create(MoveBy::Create(0.4f, {-3, 2}), 2.5f), static_cast<TimedAction*>(nullptr)));
+         },
+         true},
+        {"eased move alone", [] { return static_cast<Action*>(EaseQuadOut::Create(MoveTo::Create(1, {100, 50}))); }, true},
+        {"scale alone", [] { return static_cast<Action*>(ScaleTo::Create(0.7f, 3)); }, true},
+        {"nested deeper than the records carry at first",
+         [] {
+             return static_cast<Action*>(Sequence::Create(FadeIn::Create(0.1f), FadeOut::Create(0.1f),
+                                                          MoveBy::Create(0.1f, {1, 1}), ScaleTo::Create(0.1f, 2),
+                                                          MoveBy::Create(0.2f, {2, 0}), static_cast<TimedAction*>(nullptr)));
+         },
+         true},
+        {"spawn", [] {
+             return static_cast<Action*>(Spawn::Create(MoveBy::Create(0.5f, {4, 4}), FadeOut::Create(0.3f),
+                                                       static_cast<TimedAction*>(nullptr)));
+         },
+         false},
+    };
+    constexpr float kFrame = 1.0f / 60.0f;
+    for (const Case& c : cases) {
+        SmartPtr<SceneNode> managed(new SceneNode()), own(new SceneNode());
+        managed->RunAction(c.build());
+        SmartPtr<Action> reference(c.build());
+        reference->StartWithTarget(own.Get());
+        bool referenceDone = false, carried = false;
+        for (int frame = 0; frame < 150; ++frame) {
+            Step(kFrame);
+            carried = carried || Manager().GetLoadedCount() > 0;
+            if (!referenceDone) {
+                reference->Step(kFrame);
+                if (reference->IsDone()) {
+                    reference->Stop();
+                    referenceDone = true;
+                }
+            }
+            ASSERT_EQ(managed->GetPosition().x, own->GetPosition().x) << c.name << " frame " << frame;
+            ASSERT_EQ(managed->GetPosition().y, own->GetPosition().y) << c.name << " frame " << frame;
+            ASSERT_EQ(managed->GetOpacity(), own->GetOpacity()) << c.name << " frame " << frame;
+            ASSERT_EQ(managed->GetScale(), own->GetScale()) << c.name << " frame " << frame;
+        }
+        EXPECT_EQ(Manager().GetActionCount(managed.Get()) == 0, referenceDone) << c.name;
+        EXPECT_EQ(carried, c.carried) << c.name;
+        Manager().Reset();
+    }
+}
+
+// A running action read or changed through its object sees and steers the
+// real state, whether it is looked up by tag or held since it was run.
+TEST_F(ActionsTest, ARunningActionsObjectIsUpToDateWhenReadAndFollowedWhenChanged) {
+    node->RunActionWithTag(EaseQuadIn::Create(MoveBy::Create(1, {8, 0})), 3);
+    Step(0.25f, 3);
+    ASSERT_GT(Manager().GetLoadedCount(), 0u);
+    auto* ease = static_cast<EaseAction*>(node->GetActionByTag(3));
+    ASSERT_NE(ease, nullptr);
+    EXPECT_FLOAT_EQ(ease->GetElapsed(), 0.5f);
+    EXPECT_FLOAT_EQ(node->GetPosition().x, 2);
+    // Moved on by hand: the next step starts from there and ends the move.
+    ease->SetElapsed(0.75f);
+    Step(0.25f);
+    EXPECT_FLOAT_EQ(node->GetPosition().x, 8);
+    EXPECT_EQ(Manager().GetActionCount(node.Get()), 0u);
+
+    SmartPtr<MoveTo> held(MoveTo::Create(1, {10, 0}));
+    node->SetPosition({0, 0});
+    node->RunAction(held.Get());
+    Step(0.25f, 3);
+    node->StopAllActions();
+    EXPECT_FLOAT_EQ(held->GetElapsed(), 0.5f);
+    EXPECT_FALSE(held->IsDone());
+    EXPECT_FLOAT_EQ(node->GetPosition().x, 5);
+}
+
+// A subclass of a class the manager steps by kind keeps its own overrides.
+class CountingMoveTo : public MoveTo {
+public:
+    CountingMoveTo() : MoveTo(1, {10, 0}) {}
+    void Update(float t) override {
+        MoveTo::Update(t);
+        ++updates;
+    }
+    int updates = 0;
+};
+
+TEST_F(ActionsTest, ASubclassOfAKnownKindRunsItsOwnOverrides) {
+    SmartPtr<CountingMoveTo> alone(new CountingMoveTo()), inSequence(new CountingMoveTo());
+    EXPECT_EQ(alone->GetKind(), ActionKind::Other);
+    node->RunAction(alone.Get());
+    SmartPtr<SceneNode> other(new SceneNode());
+    other->RunAction(Sequence::Create(DelayTime::Create(0.5f), inSequence.Get(), static_cast<TimedAction*>(nullptr)));
+    Step(0.25f, 8);
+    EXPECT_EQ(alone->updates, 5);
+    EXPECT_GE(inSequence->updates, 3);
+    EXPECT_FLOAT_EQ(node->GetPosition().x, 10);
+    EXPECT_FLOAT_EQ(other->GetPosition().x, 10);
+    SmartPtr<MoveTo> plain(MoveTo::Create(1, {0, 0}));
+    EXPECT_EQ(plain->GetKind(), ActionKind::MoveTo);
+}
+
+// From inside its step: runs a probe on each of three other nodes.
+class RunOnOtherNodes : public IntervalAction {
+public:
+    RunOnOtherNodes(SceneNode* early, SceneNode* late, SceneNode* fresh, std::vector<float>* seen)
+        : IntervalAction(10), nodes_{early, late, fresh}, seen_(seen) {}
+    void Update(float) override {
+        if (done_) return;
+        done_ = true;
+        for (int i = 0; i < 3; ++i) nodes_[i]->RunAction(new ProbeAction(10, &seen_[i]));
+    }
+
+private:
+    SceneNode* nodes_[3];
+    std::vector<float>* seen_;
+    bool done_ = false;
+};
+
+TEST_F(ActionsTest, AnActionRunDuringThePassStepsThereIfItsNodesTurnIsStillToCome) {
+    SmartPtr<SceneNode> early(new SceneNode()), late(new SceneNode()), fresh(new SceneNode());
+    early->RunAction(DelayTime::Create(10));
+    std::vector<float> seen[3];
+    node->RunAction(new RunOnOtherNodes(early.Get(), late.Get(), fresh.Get(), seen));
+    late->RunAction(DelayTime::Create(10));
+    Step(0.5f);
+    EXPECT_TRUE(seen[0].empty());  // its node's turn had passed
+    EXPECT_EQ(seen[1], (std::vector<float>{0.0f}));
+    EXPECT_EQ(seen[2], (std::vector<float>{0.0f}));
+    Step(0.5f);
+    EXPECT_EQ(seen[0], (std::vector<float>{0.0f}));
+    EXPECT_EQ(seen[1].size(), 2u);
+    EXPECT_EQ(seen[2].size(), 2u);
+}
+
 }  // namespace
 
 }  // namespace Tunemoor

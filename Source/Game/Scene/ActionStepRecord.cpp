@@ -1,0 +1,123 @@
+#include "Source/Game/Scene/ActionStepRecord.h"
+
+#include "Source/Game/Scene/Action.h"
+#include "Source/Game/Scene/Actions.h"
+#include "Source/Game/Scene/EaseActions.h"
+
+namespace Tunemoor {
+
+namespace {
+
+StepRecord::Kind LeafKind(ActionKind kind) {
+    switch (kind) {
+        case ActionKind::Delay:
+            return StepRecord::Kind::Delay;
+        case ActionKind::MoveTo:
+            return StepRecord::Kind::MoveTo;
+        case ActionKind::MoveBy:
+            return StepRecord::Kind::MoveBy;
+        case ActionKind::FadeIn:
+            return StepRecord::Kind::FadeIn;
+        case ActionKind::FadeOut:
+            return StepRecord::Kind::FadeOut;
+        case ActionKind::ScaleTo:
+            return StepRecord::Kind::ScaleTo;
+        default:
+            return StepRecord::Kind::Objects;
+    }
+}
+
+}  // namespace
+
+StepRecord::Chain StepRecord::Walk(Action* root) {
+    Chain chain;
+    Action* at = root;
+    if (at->GetKind() == ActionKind::RepeatForever) at = static_cast<RepeatForever*>(at)->inner_.Get();
+    if (at == nullptr) return chain;
+    const ActionKind clockKind = at->GetKind();
+    if (clockKind != ActionKind::Sequence && clockKind != ActionKind::Ease &&
+        LeafKind(clockKind) == Kind::Objects)
+        return chain;
+    chain.clock = static_cast<IntervalAction*>(at);
+    // Not stepped since its start: the first step is the objects'.
+    if (chain.clock->firstTick_) return chain;
+    while (at->GetKind() == ActionKind::Sequence) {
+        auto* sequence = static_cast<Sequence*>(at);
+        if (sequence->last_ < 0 || chain.levels == kMaxLevels) return chain;
+        const uint8_t bit = static_cast<uint8_t>(1u << chain.levels);
+        split[chain.levels] = sequence->split_;
+        if (sequence->last_ == 1) secondPart |= bit;
+        if (sequence->secondIsInstant_) secondInstant |= bit;
+        ++chain.levels;
+        at = sequence->actions_[sequence->last_].Get();
+    }
+    if (at->GetKind() == ActionKind::Ease) {
+        auto* ease = static_cast<EaseAction*>(at);
+        if (ease->curve_ == EaseCurve::Custom || !ease->inner_) return chain;
+        chain.ease = ease;
+        at = ease->inner_.Get();
+    }
+    if (LeafKind(at->GetKind()) == Kind::Objects) return chain;
+    chain.leaf = static_cast<IntervalAction*>(at);
+    chain.complete = true;
+    return chain;
+}
+
+void StepRecord::Load(Action* root, Objects& objects) {
+    const bool wasPaused = paused;
+    *this = StepRecord();
+    paused = wasPaused;
+    const Chain chain = Walk(root);
+    objects = Objects();
+    if (!chain.complete) {
+        *this = StepRecord();
+        paused = wasPaused;
+        return;
+    }
+    objects.clock = chain.clock;
+    objects.leaf = chain.leaf;
+    elapsed = chain.clock->elapsed_;
+    duration = chain.clock->duration_;
+    levels = static_cast<uint8_t>(chain.levels);
+    if (chain.ease != nullptr) {
+        curve = chain.ease->curve_;
+        rate = chain.ease->rate_;
+    }
+    IntervalAction* leaf = chain.leaf;
+    node = leaf->target_;
+    kind = LeafKind(leaf->GetKind());
+    switch (kind) {
+        case Kind::MoveTo: {
+            const auto* move = static_cast<const MoveTo*>(leaf);
+            figure[0] = move->startPosition_.x, figure[1] = move->startPosition_.y;
+            figure[2] = move->delta_.x, figure[3] = move->delta_.y;
+            break;
+        }
+        case Kind::MoveBy: {
+            const auto* move = static_cast<const MoveBy*>(leaf);
+            figure[0] = move->delta_.x, figure[1] = move->delta_.y;
+            previous = move->previousT_;
+            break;
+        }
+        case Kind::ScaleTo: {
+            const auto* scale = static_cast<const ScaleTo*>(leaf);
+            figure[0] = scale->startScale_, figure[1] = scale->deltaScale_;
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void StepRecord::HandBack(const Objects& objects) {
+    if (IsLoaded() && stepped) {
+        objects.clock->elapsed_ = elapsed;
+        if (curve != EaseCurve::Custom) objects.leaf->elapsed_ = eased * objects.leaf->duration_;
+        if (kind == Kind::MoveBy) static_cast<MoveBy*>(objects.leaf)->previousT_ = previous;
+    }
+    const bool wasPaused = paused;
+    *this = StepRecord();
+    paused = wasPaused;
+}
+
+}  // namespace Tunemoor

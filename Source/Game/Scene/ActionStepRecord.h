@@ -1,0 +1,145 @@
+// The per-frame state of one running action, kept by the manager in one
+// array walked in order, so that a frame steps most actions without loading
+// the objects of their trees.
+//
+// A record covers the stretch of an action's life in which one plain action
+// (a move, fade, scale or wait, perhaps under one ease) is the running leaf
+// of its tree: the clock of the action's interval, the splits of the
+// sequences above the leaf and the leaf's own figures. Stepping it within
+// that stretch does exactly what the objects would. A start, a hand-over
+// between parts, the end, or any tree of other classes is left to the
+// objects themselves (Step returns false); the manager then loads the record
+// again from the objects. While a record is loaded, the objects keep the
+// state they had when it was loaded, less the few figures the stretch
+// changes; HandBack writes those back.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "Source/Game/Scene/EaseCurve.h"
+#include "Source/Game/Scene/SceneNode.h"
+
+namespace Tunemoor {
+
+class Action;
+class EaseAction;
+class IntervalAction;
+
+struct StepRecord {
+    enum class Kind : uint8_t {
+        // Stepped through its objects (not loaded).
+        Objects,
+        // Left the manager; skipped until the array is compacted.
+        Gone,
+        Delay,
+        MoveTo,
+        MoveBy,
+        FadeIn,
+        FadeOut,
+        ScaleTo,
+    };
+    // Sequences nested deeper above the leaf are stepped by their objects.
+    static constexpr int kMaxLevels = 3;
+
+    SceneNode* node = nullptr;
+    float elapsed = 0.0f;
+    float duration = 0.0f;
+    // The split of each sequence above the leaf, outermost first.
+    float split[kMaxLevels] = {0.0f, 0.0f, 0.0f};
+    // The leaf's figures: MoveTo start x, y and delta x, y; MoveBy delta x,
+    // y; ScaleTo start and delta.
+    float figure[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float rate = 0.0f;
+    // MoveBy's previous progress.
+    float previous = 0.0f;
+    // The progress last given to the leaf by its ease.
+    float eased = 0.0f;
+    Kind kind = Kind::Objects;
+    uint8_t levels = 0;
+    // Per level: the leaf lies in the sequence's second part; the second
+    // part is instant.
+    uint8_t secondPart = 0;
+    uint8_t secondInstant = 0;
+    EaseCurve curve = EaseCurve::Custom;
+    bool paused = false;
+    // Stepped since it was loaded: the objects lag behind.
+    bool stepped = false;
+
+    // The objects whose figures a loaded record changes; kept beside the
+    // record for the hand-back.
+    struct Objects {
+        IntervalAction* clock = nullptr;
+        IntervalAction* leaf = nullptr;
+    };
+
+    bool IsLoaded() const { return kind >= Kind::Delay; }
+
+    // Loads the record from the objects of a started action; stays Objects
+    // when its tree is not one a record can carry at this point.
+    void Load(Action* root, Objects& objects);
+    // Writes the figures the record changed back into the objects and leaves
+    // the stepping to them.
+    void HandBack(const Objects& objects);
+
+    // One frame; false when the objects must take this step.
+    bool Step(float dt) {
+        const float now = elapsed + dt;
+        // The end (and a repeat's restart) is the objects' business.
+        if (!(now < duration)) return false;
+        float t = std::min(1.0f, now / duration);
+        for (int level = 0; level < levels; ++level) {
+            const float s = split[level];
+            if ((secondPart >> level) & 1) {
+                if (t < s) return false;
+                t = ((secondInstant >> level) & 1) ? 1.0f : (t - s) / (1.0f - s);
+            } else {
+                if (!(t < s)) return false;
+                t = s != 0.0f ? t / s : 1.0f;
+            }
+        }
+        if (curve != EaseCurve::Custom) {
+            t = EvaluateEaseCurve(curve, rate, t);
+            eased = t;
+        }
+        elapsed = now;
+        stepped = true;
+        if (node == nullptr) return true;
+        switch (kind) {
+            case Kind::MoveTo:
+                node->SetPosition({figure[0] + t * figure[2], figure[1] + t * figure[3]});
+                break;
+            case Kind::MoveBy: {
+                const Gantry::Vector2 p = node->GetPosition();
+                const float step = t - previous;
+                node->SetPosition({p.x + figure[0] * step, p.y + figure[1] * step});
+                previous = t;
+                break;
+            }
+            case Kind::FadeIn:
+                node->SetOpacity(static_cast<uint8_t>(static_cast<int32_t>(t * 255.0f)));
+                break;
+            case Kind::FadeOut:
+                node->SetOpacity(static_cast<uint8_t>(static_cast<int32_t>((1.0f - t) * 255.0f)));
+                break;
+            case Kind::ScaleTo:
+                node->SetScale(figure[0] + t * figure[1]);
+                break;
+            default:
+                break;
+        }
+        return true;
+    }
+
+private:
+    struct Chain {
+        IntervalAction* clock = nullptr;
+        IntervalAction* leaf = nullptr;
+        EaseAction* ease = nullptr;
+        int levels = 0;
+        bool complete = false;
+    };
+    Chain Walk(Action* root);
+};
+
+}  // namespace Tunemoor

@@ -219,11 +219,23 @@ bool GameSession::Open() {
 }
 
 bool GameSession::Frame() {
+    if (!BeginFrame()) return false;
+    controller_->DrawFrame();
+    if (dialogPopup_) dialogPopup_->ShowPending();
+    return true;
+}
+
+bool GameSession::StepFrame() {
+    if (!BeginFrame()) return false;
+    controller_->StepFrame();
+    if (dialogPopup_) dialogPopup_->ShowPending();
+    return true;
+}
+
+bool GameSession::BeginFrame() {
     Gantry::DeliverDueLocalNotifications();
     if (!controller_->IsAnimating()) return false;
     if (stepClock_) stepClock_->Step(1.0 / controller_->GetFrameRate());
-    controller_->DrawFrame();
-    if (dialogPopup_) dialogPopup_->ShowPending();
     return true;
 }
 

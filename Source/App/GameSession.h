@@ -48,6 +48,9 @@ public:
     // Delivers the local notifications now due and, while the loop animates,
     // steps the headless clock one frame and draws. True when it drew.
     bool Frame();
+    // As Frame, but the frame is only updated: nothing is drawn or
+    // presented. True when it stepped.
+    bool StepFrame();
     // A touch at window coordinates, given to the pointer input as the
     // window's own mouse (key kMouseTouchKey) or finger events would be.
     void Touch(uint32_t key, int32_t phase, float x, float y);
@@ -78,6 +81,9 @@ public:
     int GetHeight() const { return height_; }
 
 private:
+    // What every frame does first: the notifications now due and the
+    // headless clock's step. False while the loop does not animate.
+    bool BeginFrame();
     static void KeepHeadlessRunInItsFolders(const std::string& documents);
     AppOptions options_;
     std::string version_;

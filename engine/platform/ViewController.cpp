@@ -102,7 +102,7 @@ void ViewController_Linux::Present() {
     if (view_ != nullptr) view_->PresentFramebuffer();
 }
 
-void ViewController_Linux::DrawFrame() {
+float ViewController_Linux::UpdateFrame() {
     if (holdingViewShown_ && gameHasBeenInitialised_) {
         if (holdingFrames_++ >= 1) DetachHoldingView();
     }
@@ -112,7 +112,7 @@ void ViewController_Linux::DrawFrame() {
         firstFrameDone_ = true;
         frameBeginTime_ = GetClock().MonotonicTicks();
     }
-    if (inBackground_) return;
+    if (inBackground_) return -1.0f;
 
     const uint64_t now = GetClock().MonotonicTicks();
     const float milliseconds = static_cast<float>(static_cast<double>(now - frameBeginTime_) / kNanosecondsPerMillisecond);
@@ -136,7 +136,17 @@ void ViewController_Linux::DrawFrame() {
             events.OnPostUpdate.Raise(step);
         }
     }
+    return dt;
+}
 
+void ViewController_Linux::StepFrame() {
+    if (UpdateFrame() >= 0.0f) YieldToTasks();
+}
+
+void ViewController_Linux::DrawFrame() {
+    const float dt = UpdateFrame();
+    if (dt < 0.0f) return;
+    ApplicationEvents& events = ApplicationEvents::GetInstance();
     const bool early = game_ == nullptr || game_->ShouldPresentFrame();
     if (hasRendered_ && wasRendered_ && early) Present();
     wasRendered_ = hasRendered_;
@@ -153,6 +163,10 @@ void ViewController_Linux::DrawFrame() {
     }
     if (!wasRendered_ || !early) Present();
 
+    YieldToTasks();
+}
+
+void ViewController_Linux::YieldToTasks() {
     if (TaskQueue::Shared().Count() > 0) {
         const timespec pause = {0, kTaskYieldNanoseconds};
         nanosleep(&pause, nullptr);

@@ -65,7 +65,12 @@ public:
     void SetAnimationFrameInterval(int32_t interval);
     double GetFrameRate() const { return hurtz_; }
 
+    // One frame: the update's sub-steps, then the render and its present.
     void DrawFrame();
+    // One frame's update without its render: nothing is drawn, cleared or
+    // presented, and the next drawn frame goes on as if this one had not
+    // been. A headless run steps this way through the frames nobody sees.
+    void StepFrame();
 
     // The launch image: attached by the shell (and again by an opened URL),
     // removed on the second frame drawn after initialisation.
@@ -87,6 +92,11 @@ public:
 private:
     void OnFramebufferDeleted() { wasRendered_ = false; }
     void Present();
+    // The part of a frame both DrawFrame and StepFrame run; its elapsed
+    // seconds, or a negative value when the frame stops there.
+    float UpdateFrame();
+    // A moment for the task queue's threads while it holds work.
+    void YieldToTasks();
 
     GLView* view_;
     FrameRenderer* renderer_;

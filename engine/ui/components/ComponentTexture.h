@@ -53,6 +53,8 @@ public:
 
     Texture* GetTexture() const { return m_texture.Get(); }
     const AsciiString& GetLoadedTextureName() const { return m_loadedTextureName; }
+    // The sprite frame the component names (its "SpriteFrameName"); empty for none.
+    const AsciiString& GetSpriteFrameName() const { return m_pSpriteFrameName->GetValue(); }
     bool HasAtlasRegion() const { return m_bHasAtlasRegion; }
     const AtlasRegionInfo& GetAtlasRegion() const { return m_atlasRegion; }
     const UIVertexList& GetDrawList() const { return m_drawList; }

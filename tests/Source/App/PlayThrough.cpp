@@ -48,13 +48,9 @@ void OnFrameMissed(const char* name) {
 void CheckDrawn(Gantry::Component* component, RoadFaults& faults) {
     if (component == nullptr || !component->IsActive()) return;
     if (auto* texture = dynamic_cast<Gantry::ComponentTexture*>(component)) {
-        auto* frame = texture->FindProperty<Gantry::AsciiString>("SpriteFrameName");
-        if (frame != nullptr && !frame->GetValue().IsEmpty() &&
-            Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame(frame->GetValue().CStr()).Get() ==
-                nullptr) {
-            faults.missingFrames.insert(std::string(component->GetPath().CStr()) + ": " +
-                                        frame->GetValue().CStr());
-        }
+        const Gantry::AsciiString& frame = texture->GetSpriteFrameName();
+        if (!frame.IsEmpty() && Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame(frame.CStr()).Get() == nullptr)
+            faults.missingFrames.insert(std::string(component->GetPath().CStr()) + ": " + frame.CStr());
     }
     // A figure a screen stands in a drop area (the band picker's candidates)
     // keeps no name once its frame was not found: it is empty.
@@ -70,11 +66,13 @@ void CheckDrawn(Gantry::Component* component, RoadFaults& faults) {
         if (shown.Length() > 1 && shown.CStr()[0] == '*') {
             faults.keyTexts.insert(std::string(component->GetPath().CStr()) + ": " + shown.CStr());
         }
-        const std::string path = component->GetPath().CStr();
+        // The path is made only for a text found at fault: every drawn text
+        // is read every frame.
         const std::string overflow = TextOverflow(*text);
-        if (!overflow.empty()) faults.overflowingTexts.insert(path + ": " + overflow);
+        if (!overflow.empty()) faults.overflowingTexts.insert(std::string(component->GetPath().CStr()) + ": " + overflow);
         const float cut = SidewaysCut(*text);
         if (cut > kTextInkSlack) {
+            const std::string path = component->GetPath().CStr();
             std::pair<int, int>& run = faults.cutTexts[path];
             run.second = run.first == faults.frame - 1 ? run.second + 1 : 1;
             run.first = faults.frame;

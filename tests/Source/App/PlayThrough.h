@@ -102,6 +102,12 @@ constexpr const char* kBandName = "The Moorings";
 // Frames no screenshot captures are drawn at 1/8 of the screen each way: the
 // rasterizer is most of a headless frame's cost.
 constexpr int kUnseenFrameDivisor = 8;
+// Of those, one frame in four is drawn and the others are only updated:
+// drawing (the batches, the driver's threads, the clears) was most of what
+// was left of a frame's cost. What the road counts (frames, texts, files)
+// is read from the components every frame; what only a draw asks for is
+// still asked on every screen that stays up a fifteenth of a second.
+constexpr int kFramesPerDrawnFrame = 4;
 
 // What the road saw broken, each named once.
 struct RoadFaults {
@@ -295,8 +301,13 @@ protected:
         return component != nullptr && component->IsActive();
     }
 
-    void Frame() {
-        session_->Frame();
+    void Frame() { AdvanceFrame(faults_.frame % kFramesPerDrawnFrame == 0); }
+    // One frame, drawn or only updated, and the count of what it shows.
+    void AdvanceFrame(bool drawn) {
+        if (drawn)
+            session_->Frame();
+        else
+            session_->StepFrame();
         ++faults_.frame;
         CheckDrawn(Gantry::UIManager::GetInstance().GetRoot(), faults_);
     }
@@ -502,7 +513,7 @@ protected:
         Gantry::RenderDeviceGLES& device = RasterDevice();
         const int divisor = device.GetRasterDivisor();
         device.SetRasterDivisor(1);
-        Frame();
+        AdvanceFrame(true);
         device.SetRasterDivisor(divisor);
         events.OnPostRender.RemoveListener(&capture, &Capture::OnPostRender);
         return capture.image;

@@ -114,6 +114,37 @@ TEST_F(FrameLoopTest, PresentScheduleAfterEachStartAndAfterALostFramebuffer) {
     }
 }
 
+// A stepped frame is the update alone: its time reaches the game, nothing is
+// begun, rendered or presented, and the drawn frames around it keep the
+// present schedule they have without it.
+TEST_F(FrameLoopTest, ASteppedFrameUpdatesOnlyAndTheDrawnOnesKeepTheirSchedule) {
+    game->presentEarly = true;
+    controller->StartAnimation();
+    Frame();
+    Frame();
+    FrameLog();
+    game->steps.clear();
+    const std::vector<std::string> updateOnly = {"update"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("step " + std::to_string(i + 1));
+        clock.AdvanceSeconds(0.125);
+        controller->StepFrame();
+        EXPECT_EQ(FrameLog(), updateOnly);
+    }
+    ASSERT_EQ(game->steps.size(), 3u);
+    EXPECT_FLOAT_EQ(game->steps[2], 0.125f);
+    EXPECT_FLOAT_EQ(controller->GetTime(), 1.0f / 60.0f + 0.375f);  // the first frame took the clock
+    // The last drawn image goes out before the next frame's render.
+    Frame(0.25);
+    EXPECT_EQ(FrameLog(), kEarly);
+    EXPECT_FLOAT_EQ(game->steps.back(), 0.25f);
+
+    // In the background a step does not update either.
+    controller->SetInBackground(true);
+    controller->StepFrame();
+    EXPECT_TRUE(FrameLog().empty());
+}
+
 TEST_F(FrameLoopTest, DeletedFramebufferIsBoundAgainAtTheNextFrame) {
     controller->StartAnimation();
     Frame();

@@ -283,6 +283,33 @@ TEST(StoreOrder, CategoryThenStatisticGroupThenPriceThenLabel) {
     }
 }
 
+// An item whose picture no sheet holds is announced without one: the
+// announcement does not show the last item bought.
+TEST_F(StoreTest, AnAnnouncementShowsNoPictureLeftFromTheLastPurchase) {
+    constexpr const char* kIcon = ".Import.CenterAnchor.ShopPopup.ShopPopupScreen.IconGeneric.IconForeground";
+    GiveCash(1000000);
+    ASSERT_TRUE(OpenOn("furniture"));
+    const int spa = RowWhere([](const ShopItem& item) { return item.name == "the_leaker"; });
+    ASSERT_GE(spa, 0);
+    ASSERT_TRUE(BuyWith(Row(spa, "@BuyButton")));
+    ASSERT_TRUE(Press(kStoreBack));
+    ASSERT_TRUE(ButtonsShown());
+
+    // The microphones' tab: a short list, every row in the list's window.
+    ASSERT_TRUE(Press(std::string(kClipper) + ".ButtonSkins"));
+    ASSERT_TRUE(ListShown());
+    ASSERT_TRUE(Press(".Shop@Tab_5"));
+    ASSERT_TRUE(ListShown());
+    const int skin = RowWhere([](const ShopItem& item) {
+        return !item.owned && !item.inApp &&
+               !Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame((item.iconName + ".png").c_str());
+    });
+    ASSERT_GE(skin, 0) << "no microphone on sale lacks its picture";
+    ASSERT_TRUE(Press(Row(skin, "@BuyButton")));
+    ASSERT_TRUE(StepUntil([&] { return IsEnabled(kPopup) && !IsPlaying(kPopup, "reveal"); }));
+    EXPECT_FALSE(IsEnabled(kIcon)) << "the announcement shows a picture of another item";
+}
+
 TEST_F(StoreTest, ApplyItemStateShowsWhatTheItemAllows) {
     GiveCash(100000);
     ASSERT_TRUE(OpenOn("allSkins"));

@@ -247,6 +247,9 @@ void Shop::ShowCategoryList() {
     }
     if (ShopScreenLoaded())
         if (Gantry::Component* root = Root.Resolve()) root->StopAllAnimations(true);
+    // Back from a list slid its area down out of sight ("hideList"); the
+    // next list shows where the first one did.
+    if (ShopScreenLoaded()) JumpToStart(ListArea, "hideList");
     if (!revealInProgress_) PlayOnRoots("showList");
     revealInProgress_ = false;
     focusItem_.clear();

@@ -218,7 +218,9 @@ void Shop::SetupAnnouncement(const std::string& item) {
                     icon = candidate->iconName;
                     break;
                 }
-            PopupSteps::ShowSpriteFrame(RequireComponent(IconForeground), icon + ".png");
+            // An item without a picture shows none, not the last one announced.
+            if (!PopupSteps::ShowSpriteFrame(RequireComponent(IconForeground), icon + ".png"))
+                SetEnabled(IconForeground, false);
             break;
         }
     }

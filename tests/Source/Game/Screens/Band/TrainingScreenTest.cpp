@@ -359,6 +359,15 @@ TEST_F(TrainingScreenTest, TheResultBarkFollowsItsChance) {
         if (chance == 100) {
             EXPECT_NE(Text(std::string(kBubble) + ".Text"), "");
             EXPECT_EQ(Text(std::string(kBubble) + ".Text").find('*'), std::string::npos);
+            // The bark stays long enough to read, then shrinks away.
+            const auto bubbleScale = [&] {
+                auto* scale = Find(kBubble)->FindProperty<Gantry::Vector3>("scale");
+                return scale != nullptr ? scale->GetValue().x : -1.0f;
+            };
+            StepFrames(2 * 60);
+            EXPECT_GT(bubbleScale(), 0.9f) << "the bark is gone before it can be read";
+            StepFrames(8 * 60);
+            EXPECT_LT(bubbleScale(), 0.05f) << "the bark stays over the pickers";
         }
         Screen()->Close();
     }

@@ -149,12 +149,28 @@ TEST_F(StoreTest, VisitingTheEightCategoriesCountsEachOnce) {
                                    "ButtonSkins"};
     const char* const keys[] = {"allSkins", "furniture", "inspirado", "drink", "coin",
                                 "upgrade", "characters", "solo", "allSkins"};
+    GiveCash(20000);
     int visited = 0;
     for (const char* button : buttons) {
         SCOPED_TRACE(button);
         ASSERT_TRUE(Press(std::string(kClipper) + "." + button));
         ASSERT_TRUE(ListShown());
         EXPECT_EQ(shop->GetCategory(), keys[visited]);
+        // Every visit shows its rows inside the list's window, whatever list
+        // Back slid away before: the first row's buy button takes a press.
+        if (!shop->GetShownItems().empty()) {
+            const Gantry::UIRect window = Find(kClipper)->GetWorldBounds();
+            const Gantry::UIRect row = Find(Row(0))->GetWorldBounds();
+            EXPECT_TRUE(row.y0 >= window.y0 && row.y1 <= window.y1)
+                << "the first row lies at " << row.y0 << ".." << row.y1 << ", the list's window " << window.y0
+                << ".." << window.y1;
+        }
+        if (std::string_view(keys[visited]) == "furniture") {
+            const int spa = RowWhere([](const ShopItem& item) { return item.name == "the_leaker"; });
+            ASSERT_GE(spa, 0);
+            EXPECT_TRUE(BuyWith(Row(spa, "@BuyButton")));
+            EXPECT_EQ(server->GetStat("cash"), 19500);
+        }
         ++visited;
         EXPECT_EQ(server->GetStat("ac_shop_categories"), std::min(visited, 8));
         ASSERT_TRUE(Press(kStoreBack));
@@ -265,6 +281,33 @@ TEST(StoreOrder, CategoryThenStatisticGroupThenPriceThenLabel) {
         EXPECT_EQ(Shop::SortsBefore(c.a, c.b), c.aFirst);
         EXPECT_EQ(Shop::SortsBefore(c.b, c.a), !c.aFirst);
     }
+}
+
+// An item whose picture no sheet holds is announced without one: the
+// announcement does not show the last item bought.
+TEST_F(StoreTest, AnAnnouncementShowsNoPictureLeftFromTheLastPurchase) {
+    constexpr const char* kIcon = ".Import.CenterAnchor.ShopPopup.ShopPopupScreen.IconGeneric.IconForeground";
+    GiveCash(1000000);
+    ASSERT_TRUE(OpenOn("furniture"));
+    const int spa = RowWhere([](const ShopItem& item) { return item.name == "the_leaker"; });
+    ASSERT_GE(spa, 0);
+    ASSERT_TRUE(BuyWith(Row(spa, "@BuyButton")));
+    ASSERT_TRUE(Press(kStoreBack));
+    ASSERT_TRUE(ButtonsShown());
+
+    // The microphones' tab: a short list, every row in the list's window.
+    ASSERT_TRUE(Press(std::string(kClipper) + ".ButtonSkins"));
+    ASSERT_TRUE(ListShown());
+    ASSERT_TRUE(Press(".Shop@Tab_5"));
+    ASSERT_TRUE(ListShown());
+    const int skin = RowWhere([](const ShopItem& item) {
+        return !item.owned && !item.inApp &&
+               !Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame((item.iconName + ".png").c_str());
+    });
+    ASSERT_GE(skin, 0) << "no microphone on sale lacks its picture";
+    ASSERT_TRUE(Press(Row(skin, "@BuyButton")));
+    ASSERT_TRUE(StepUntil([&] { return IsEnabled(kPopup) && !IsPlaying(kPopup, "reveal"); }));
+    EXPECT_FALSE(IsEnabled(kIcon)) << "the announcement shows a picture of another item";
 }
 
 TEST_F(StoreTest, ApplyItemStateShowsWhatTheItemAllows) {

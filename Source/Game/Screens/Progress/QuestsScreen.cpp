@@ -163,14 +163,14 @@ std::vector<QuestRewardIcon> LayOutQuestRewards(const QuestRecord& quest) {
 
 EmptySlotLook ChooseEmptySlotLook(int32_t tutorial, bool retrievable, int32_t remainingPack0,
                                   int32_t remainingPack1, bool recording) {
-    EmptySlotLook look{"questsAllDone", ""};
+    EmptySlotLook look{"questsAllDone", "", ""};
     if (tutorial >= kTutorialFree) {
         if (retrievable)
-            look = {"questsRetrieveMore", "quest_retrieve"};
+            look = {"questsRetrieveMore", "quest_retrieve", "quest_retrieve"};
         else if (remainingPack0 >= 1)
-            look = {"questsHireMore", "quest_hire"};
+            look = {"questsHireMore", "quest_hire", "quest_hire"};
         else if (remainingPack1 >= 1)
-            look = {"questsPurchaseMore", "quest_getcharpack"};
+            look = {"questsPurchaseMore", "quest_getcharpack", "quest_getcharpack"};
     }
     // The text keeps its key; only what the button does changes.
     if (recording && look.comment[0] != '\0') look.comment = "no_hire_while_recording";
@@ -424,6 +424,8 @@ void QuestsScreen::FillQuestPanel(const std::string& panelPath, const QuestRecor
         hire->pushEvent.ClearListeners();
         if (offered) {
             hire->SetProperty<Gantry::AsciiString>("comment", Gantry::AsciiString(look.comment));
+            // The caption names where the button goes.
+            SetText(Part(panelPath, "@HireButton@Caption"), look.caption, true);
             hire->SetProperty<Gantry::Vector3>("position", kHireButtonPlace);
             hire->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &QuestsScreen::OnHirePressed));
         }

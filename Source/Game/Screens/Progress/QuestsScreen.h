@@ -52,6 +52,9 @@ std::vector<QuestRewardIcon> LayOutQuestRewards(const QuestRecord& quest);
 struct EmptySlotLook {
     const char* key;
     const char* comment;
+    // The button's caption: the key of where it goes ("quest_hire", ...),
+    // kept while a song is on, when the button only explains; empty with no button.
+    const char* caption;
 };
 EmptySlotLook ChooseEmptySlotLook(int32_t tutorial, bool retrievable, int32_t remainingPack0,
                                   int32_t remainingPack1, bool recording);

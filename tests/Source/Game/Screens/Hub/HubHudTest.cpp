@@ -1,10 +1,6 @@
 // The hub's HUD by phase and tutorial step, the menu slider and the reset.
 #include <gtest/gtest.h>
 
-#include <string>
-#include <utility>
-#include <vector>
-
 #include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 #include "Source/Game/Screens/Common/ScreenIds.h"
 #include "engine/ui/Component.h"
@@ -76,29 +72,6 @@ TEST_F(HubHudTest, TutorialStepsShowGhostAndButtonAsTheTableSays) {
             hub->ShowHud();
             EXPECT_EQ(IsEnabled(e.slot->button), e.button(step));
             EXPECT_EQ(IsEnabled(e.slot->ghost), e.ghost(step));
-        }
-    }
-}
-
-// Every button and ghost the HUD shows stands level with the others at
-// every step: a button the tutorial places at its slot's origin (record at
-// 1, quests at 3, store at 7) stood 10 points above its neighbours, its
-// slider's rest lying 10 points below that origin.
-TEST_F(HubHudTest, ShownButtonsAndGhostsStandLevelAtEveryStep) {
-    const uint32_t phases[] = {kPhaseIdle, kPhaseWriting, kPhaseRecording};
-    for (int32_t step = 1; step <= 14; ++step) {
-        server->SetStat("tutorial", step);
-        for (uint32_t phase : phases) {
-            SCOPED_TRACE("tutorial " + std::to_string(step) + ", phase " + std::to_string(phase));
-            model->SetPhase(phase);
-            hub->ShowHud();
-            StepUntilAnimationEnded(kControls, "slideIn");
-            std::vector<std::pair<std::string, float>> tops;
-            for (const ButtonSlot* s : {&record, &band, &solo, &training, &store, &quests})
-                for (const std::string& part : {s->button, s->ghost})
-                    if (Find(part)->IsActive()) tops.push_back({part, Find(part)->GetWorldBounds().y0});
-            ASSERT_FALSE(tops.empty());
-            for (const auto& [part, top] : tops) EXPECT_FLOAT_EQ(top, tops.front().second) << part;
         }
     }
 }

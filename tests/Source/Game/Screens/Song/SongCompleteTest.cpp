@@ -175,8 +175,13 @@ TEST_F(SongCompleteTest, TheLineUpGivesEachMemberOneSlotWithTheirBadges) {
         for (const auto& [slot, frame] : c.badge1) {
             SCOPED_TRACE(slot);
             EXPECT_TRUE(IsEnabled(At(slot.c_str())));
-            // Drawn, not only switched on: the line-up's own pose once hid every slot.
+            // Drawn, not only switched on: the line-up's own pose once hid every
+            // slot; and clear of the points' rows.
             EXPECT_GT(Find(At(slot.c_str()) + ".Pose")->GetWorldColour().a, 0);
+            const Gantry::UIRect r = Find(At(slot.c_str()))->GetWorldBounds();
+            const Gantry::UIRect points = Find(At("@AttributeLabels"))->GetWorldBounds();
+            EXPECT_FALSE(r.x0 < points.x1 && points.x0 < r.x1 && r.y0 < points.y1 && points.y0 < r.y1)
+                << "the slot lies over the points";
             EXPECT_EQ(IsEnabled(At(slot.c_str()) + "@Badge1"), !frame.empty());
             if (!frame.empty()) {
                 EXPECT_EQ(Frame(At(slot.c_str()) + "@Badge1.Icon"), frame);

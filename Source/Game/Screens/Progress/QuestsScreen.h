@@ -107,6 +107,7 @@ public:
     // Fills one panel (a quest panel or the completed one) from a quest, or
     // as an empty slot for null.
     void FillQuestPanel(const std::string& panelPath, const QuestRecord* quest);
+    void SetQuestIcon(const std::string& panelPath, const QuestRecord* quest);
 
 private:
 

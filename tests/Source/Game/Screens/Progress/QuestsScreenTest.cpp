@@ -26,6 +26,7 @@
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentText.h"
+#include "engine/ui/components/ComponentTexture.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -712,6 +713,43 @@ TEST_F(QuestsFlowTest, AClosedHintLeavesNothingOverTheScreen) {
     ASSERT_TRUE(Press(kQuestsOk)) << ExplainTouch(kQuestsOk);
     for (int i = 0; i < kStepCap && Quests().IsOpen(); ++i) Frames(1);
     EXPECT_FALSE(Quests().IsOpen());
+}
+
+// Each row shows whose or what challenge it is: a character's challenge
+// the character's portrait, slot 1 the songs' picture, any other the
+// general one. The rows drew no icon at all.
+TEST_F(QuestsFlowTest, EachRowsIconShowsWhoseOrWhatChallengeItIs) {
+    QuestRecord own = OwnedQuest("challenge_test_a", owner_, 0, 0);
+    QuestRecord songs = MakeQuest("challenge1_3", 1, "None", 0, 0, 0, 0);
+    QuestRecord general = MakeQuest("challenge1_5", 1, "None", 0, 0, 0, 0);
+    for (QuestRecord* q : {&own, &songs, &general}) q->statistic = "quest_test_other";  // none complete
+    Slots()[0] = &own;
+    Slots()[1] = &songs;
+    Slots()[2] = &general;
+    Open();
+    ASSERT_EQ(Quests().GetShownQuest(), -1);
+    const auto icon = [&](int slot) {
+        return dynamic_cast<Gantry::ComponentTexture*>(Find(kQuestPanel + std::to_string(slot) + "@QuestIcon"));
+    };
+    const auto frame = [&](int slot) {
+        return std::string(icon(slot)->FindProperty<Gantry::AsciiString>("SpriteFrameName")->GetValue().CStr());
+    };
+    for (int slot = 0; slot < 3; ++slot) {
+        ASSERT_NE(icon(slot), nullptr);
+        EXPECT_NE(icon(slot)->GetTexture(), nullptr) << "row " << slot << " draws no icon";
+    }
+    EXPECT_EQ(frame(0), "") << "not the owner's portrait";
+    EXPECT_EQ(frame(1), "info_my_songs_NEW.png");
+    EXPECT_EQ(frame(2), "ass_head.png");
+    CloseWithOk();
+    // Its character not in the band, the challenge shows the general picture.
+    MusicianRecord gone;
+    gone.name = "Someone Who Left";
+    own.owner = &gone;
+    Open();
+    EXPECT_EQ(frame(0), "ass_head.png");
+    EXPECT_NE(icon(0)->GetTexture(), nullptr);
+    CloseWithOk();
 }
 
 // While a song is on, the button explains instead of leaving.

@@ -9,6 +9,7 @@
 
 #include "BundleSupport.h"
 #include "Source/Game/Scene/RoomGlow.h"
+#include "Source/Game/Scene/SpriteNode.h"
 #include "Source/Game/Scene/StudioRoom.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -120,6 +121,27 @@ TEST_F(StudioBundle, EveryDressedNodeAndEveryActivityHasItsPlace) {
     }
     for (int i = 0; i < Tunemoor::PowerDecorations::kInstruments; ++i)
         EXPECT_NE(room_->GetPowerDecorations().GetSprite(i, 0)->GetParent(), nullptr);
+}
+
+// The drummer sits behind the kit, drawn before it, with the feet close
+// enough under the kit's top that head and shoulders show over it: a
+// musician stands about fifty points tall, and the seat once lay sixty
+// points under the top, where the kit hid the whole drummer.
+TEST_F(StudioBundle, TheDrummerSitsBehindTheKitWithHeadAndShouldersOverIt) {
+    static constexpr float kMostHiddenBehindTheKit = 24.0f;  // the legs
+    auto* kit = dynamic_cast<Tunemoor::SpriteNode*>(room_->FindNode("drums"));
+    ASSERT_NE(kit, nullptr);
+    ASSERT_NE(kit->GetSpriteFrame(), nullptr) << "the kit draws nothing";
+    float quad[4];
+    kit->GetQuadBounds(quad);  // around the node's own point
+    const float top = kit->GetPosition().y - (quad[3] - quad[1]) * kit->GetAnchor().y;
+    const Tunemoor::LocationList* slot = room_->GetSlots().FindSlotList("drums");
+    ASSERT_TRUE(slot != nullptr && !slot->empty());
+    const Tunemoor::RoomLocation& seat = *slot->front();
+    EXPECT_LT(seat.z, kit->GetZ()) << "the drummer is drawn over the kit";
+    EXPECT_GT(static_cast<float>(seat.y), top) << "the drummer stands above the kit, not behind it";
+    EXPECT_LE(static_cast<float>(seat.y) - top, kMostHiddenBehindTheKit)
+        << "the kit, top at " << top << ", hides the drummer standing at " << seat.y;
 }
 
 TEST_F(StudioBundle, EveryFrameTheRoomAppliesIsInItsSheets) {

@@ -63,6 +63,10 @@ void ComponentButtonPush::RestoreLook() {
 }
 
 void ComponentButtonPush::OnPress(Component*, const Vector2&, bool& handled) {
+    // A touch-down goes on from a button that holds no input to what lies
+    // below it; a button below must not take the focus, and with it the
+    // release, from the button drawn over it that this touch pressed first.
+    if (TakenByButtonAbove()) return;
     if (!pushed_) colourBeforePress_ = GetColour();
     ApplyPushedLook();
     armed_ = true;
@@ -71,6 +75,14 @@ void ComponentButtonPush::OnPress(Component*, const Vector2&, bool& handled) {
     // keeps the touch from what lies below.
     Gantry::UIManager::GetInstance().SetFocus(this);
     if (m_pHoldsInput->GetValue()) handled = true;
+}
+
+bool ComponentButtonPush::TakenByButtonAbove() {
+    Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
+    auto* holder = dynamic_cast<ComponentButtonPush*>(ui.GetFocus());
+    if (holder == nullptr || holder == this || !holder->armed_ || !holder->IsLive()) return false;
+    // Armed and under the finger: it took this very touch-down.
+    return holder->HitTest(ui.GetPointerPosition());
 }
 
 void ComponentButtonPush::OnReleaseInside(Component*, const Vector2&, bool&) {

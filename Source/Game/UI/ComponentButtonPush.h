@@ -43,6 +43,8 @@ private:
     void OnReleaseOutside(Gantry::Component*, const Gantry::Vector2&, bool& handled);
     void OnMove(Gantry::Component*, const Gantry::Vector2&, bool& handled);
     bool IsLive() { return IsTouchable(); }
+    // Another push button, drawn over this one, already took the touch now going down.
+    bool TakenByButtonAbove();
 
     PushLookProperties look_;
 

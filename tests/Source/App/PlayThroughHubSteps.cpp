@@ -162,8 +162,9 @@ void GamePlayThrough::ExpectTheAnnouncementOnItsPanel() {
 }
 
 // The reward page covers the list: where the list's rows lie beside the
-// page's own quest, the frame shows the page's cover, not the rows' HIRE
-// and info buttons, and the rows take no touches. The header stands clear
+// page's own quest, the frame shows the page's cover, not the rows' info
+// buttons (their go buttons are off until an empty slot offers one), and
+// the rows take no touches. The header stands clear
 // of the HUD's counters, which show while the rewards fly to them.
 void GamePlayThrough::ExpectTheRewardPageOverTheList() {
     auto* cover = dynamic_cast<Gantry::ComponentVisual*>(Find(kRewardCover));
@@ -176,6 +177,7 @@ void GamePlayThrough::ExpectTheRewardPageOverTheList() {
         for (const char* part : {"@HireButton", "@InfoButton", "@Plate"}) {
             Gantry::Component* c = Find(row + part);
             ASSERT_NE(c, nullptr) << row << part;
+            if (!c->IsActive()) continue;  // a row's button that is off draws nothing to cover
             const Gantry::UIRect r = c->GetWorldBounds();
             const Gantry::Vector2 centre{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
             if (centre.y > page.y0 - 10 && centre.y < page.y1 + 10) continue;  // under the page's own quest

@@ -367,6 +367,9 @@ void AssignMusicians::SetupSlots(const std::vector<MusicianHandle*>& band) {
             if (m != nullptr) bar->SetValue(std::clamp(static_cast<int32_t>(Energy(m)), 0, 7), true);
         }
         SetAttributeLevels(i, m);
+        // An empty slot shows its silhouette alone: skill names over no levels said nothing.
+        if (Gantry::Component* attributes = RequireComponent(SlotPath(i, ".Attributes")))
+            attributes->SetEnabled(m != nullptr);
     }
     HighlightSlotAttributes();
 }

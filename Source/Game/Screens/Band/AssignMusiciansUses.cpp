@@ -45,11 +45,13 @@ std::vector<ScreenUse> GetAssignMusiciansUses() {
         uses.push_back({kScreen, KeptUsePath(slot + ".InstrumentPlaceholder"), "ComponentVisual", nullptr});
         uses.push_back({kScreen, KeptUsePath(slot + "@EnergyBar"), "ComponentEnergyBar", nullptr});
         uses.push_back({kScreen, KeptUsePath(slot + ".Background"), "ComponentVisual", nullptr});
+        uses.push_back({kScreen, KeptUsePath(slot + ".Attributes"), "ComponentVisual", nullptr});
         for (const char* a : attributes) {
             const std::string attribute = slot + ".Attributes." + a;
             uses.push_back({kScreen, KeptUsePath(attribute), "ComponentVisual", nullptr});
             uses.push_back({kScreen, KeptUsePath(attribute + ".Text"), "ComponentText", nullptr});
             uses.push_back({kScreen, KeptUsePath(attribute + ".Background"), "ComponentTexture", nullptr});
+            uses.push_back({kScreen, KeptUsePath(attribute + ".Name"), "ComponentText", nullptr});
         }
         uses.push_back({kScreen, KeptUsePath(".AssignMusicians.CenterAnchor.DrinksHighlight." + std::to_string(i)),
                         "ComponentButtonPush", nullptr});

@@ -12,6 +12,7 @@
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Rules/QuestRewards.h"
 #include "Source/Game/Rules/RulesServices.h"
+#include "Source/Game/Scene/MusicianAppearance.h"
 #include "Source/Game/Screens/Band/BandManager.h"
 #include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/Screens/Common/PopupSteps.h"
@@ -26,6 +27,7 @@
 #include "Source/Game/UI/CustomCommandRelay.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
+#include "engine/ui/components/ComponentTexture.h"
 #include "engine/ui/components/ComponentVisual.h"
 
 namespace Tunemoor {
@@ -96,6 +98,8 @@ constexpr uint32_t kQueuedForLater = kScreenIsPopup;
 const Gantry::Vector3 kTextPlace{140.0f, 58.0f, 0.0f};
 const Gantry::Vector3 kTextPlaceOverBar{140.0f, 39.0f, 0.0f};
 const Gantry::Vector3 kHireButtonPlace{775.0f, 60.0f, 0.0f};
+constexpr const char* kQuestIconSongs = "info_my_songs_NEW.png";
+constexpr const char* kQuestIconGeneral = "ass_head.png";
 constexpr float kTextWidthWithButton = 530.0f;
 constexpr float kTextWidthAlone = 600.0f;
 // A quest's text ends short of its info button.
@@ -163,14 +167,14 @@ std::vector<QuestRewardIcon> LayOutQuestRewards(const QuestRecord& quest) {
 
 EmptySlotLook ChooseEmptySlotLook(int32_t tutorial, bool retrievable, int32_t remainingPack0,
                                   int32_t remainingPack1, bool recording) {
-    EmptySlotLook look{"questsAllDone", ""};
+    EmptySlotLook look{"questsAllDone", "", ""};
     if (tutorial >= kTutorialFree) {
         if (retrievable)
-            look = {"questsRetrieveMore", "quest_retrieve"};
+            look = {"questsRetrieveMore", "quest_retrieve", "quest_retrieve"};
         else if (remainingPack0 >= 1)
-            look = {"questsHireMore", "quest_hire"};
+            look = {"questsHireMore", "quest_hire", "quest_hire"};
         else if (remainingPack1 >= 1)
-            look = {"questsPurchaseMore", "quest_getcharpack"};
+            look = {"questsPurchaseMore", "quest_getcharpack", "quest_getcharpack"};
     }
     // The text keeps its key; only what the button does changes.
     if (recording && look.comment[0] != '\0') look.comment = "no_hire_while_recording";
@@ -374,6 +378,28 @@ void QuestsScreen::ReturnToList(const char* transition) {
     PoseAt(Window, "shine", kShinePose);
 }
 
+void QuestsScreen::SetQuestIcon(const std::string& panelPath, const QuestRecord* quest) {
+    auto* icon = dynamic_cast<Gantry::ComponentTexture*>(Part(panelPath, "@QuestIcon"));
+    if (icon == nullptr) return;
+    icon->SetProperty<Gantry::Vector3>("scale", Gantry::Vector3{1.0f, 1.0f, 1.0f});
+    // A character's challenge shows the character while they are in the band.
+    MusicianHandle* member = quest != nullptr && quest->owner != nullptr
+                                 ? BandModel::GetInstance()->FindBandMember(quest->owner->name)
+                                 : nullptr;
+    if (member != nullptr) {
+        Gantry::SmartPtr<Gantry::SpriteFrame> frame = MusicianAppearance::Instance().GetMusicianPortraitFrame(member);
+        if (frame.Get() != nullptr) {
+            icon->SetProperty<Gantry::AsciiString>("SpriteFrameName", Gantry::AsciiString(""));
+            icon->SetSpriteFrame(frame.Get());
+            return;
+        }
+    }
+    // The quest of slot 1 (an empty slot matching an empty slot 1) is the songs' own.
+    const char* frame = quest == SlotQuest(1) ? kQuestIconSongs : kQuestIconGeneral;
+    icon->SetProperty<Gantry::AsciiString>("SpriteFrameName", Gantry::AsciiString(frame));
+    icon->ApplySpriteFrameName();
+}
+
 void QuestsScreen::FillQuestPanel(const std::string& panelPath, const QuestRecord* quest) {
     Gantry::Component* panel = Gantry::UIManager::GetInstance().FindComponent(panelPath.c_str());
     if (panel == nullptr) {
@@ -386,6 +412,7 @@ void QuestsScreen::FillQuestPanel(const std::string& panelPath, const QuestRecor
     auto* hire = OptionalPart<ComponentButtonPush>(panelPath, "@HireButton");
     LocalScriptServer* server = LocalScriptServer::GetInstance();
     const int32_t tutorial = Stat("tutorial");
+    SetQuestIcon(panelPath, quest);
     if (quest != nullptr) {
         SetText(text, quest->key + "_desc", true);
         if (text != nullptr) text->SetProperty<Gantry::Vector3>("position", kTextPlace);
@@ -424,6 +451,8 @@ void QuestsScreen::FillQuestPanel(const std::string& panelPath, const QuestRecor
         hire->pushEvent.ClearListeners();
         if (offered) {
             hire->SetProperty<Gantry::AsciiString>("comment", Gantry::AsciiString(look.comment));
+            // The caption names where the button goes.
+            SetText(Part(panelPath, "@HireButton@Caption"), look.caption, true);
             hire->SetProperty<Gantry::Vector3>("position", kHireButtonPlace);
             hire->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &QuestsScreen::OnHirePressed));
         }

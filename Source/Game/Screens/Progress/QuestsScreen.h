@@ -52,6 +52,9 @@ std::vector<QuestRewardIcon> LayOutQuestRewards(const QuestRecord& quest);
 struct EmptySlotLook {
     const char* key;
     const char* comment;
+    // The button's caption: the key of where it goes ("quest_hire", ...),
+    // kept while a song is on, when the button only explains; empty with no button.
+    const char* caption;
 };
 EmptySlotLook ChooseEmptySlotLook(int32_t tutorial, bool retrievable, int32_t remainingPack0,
                                   int32_t remainingPack1, bool recording);
@@ -104,6 +107,7 @@ public:
     // Fills one panel (a quest panel or the completed one) from a quest, or
     // as an empty slot for null.
     void FillQuestPanel(const std::string& panelPath, const QuestRecord* quest);
+    void SetQuestIcon(const std::string& panelPath, const QuestRecord* quest);
 
 private:
 

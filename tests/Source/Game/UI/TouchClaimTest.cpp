@@ -122,6 +122,28 @@ TEST_P(TouchClaimCases, AButtonKeepsItsWholeTouchFromTheGame) {
 
 INSTANTIATE_TEST_SUITE_P(Touches, TouchClaimCases, ::testing::ValuesIn(kTouchClaimCases));
 
+// A button drawn over another (a later sibling, both holding no input, as
+// the quests' NEXT over the screen's full-window parts) takes the tap alone:
+// the one under it, which the touch-down reaches next, took the focus last
+// and with it the release, so the tap pushed the button the player never saw.
+TEST_F(TouchClaim, AButtonOverAnotherTakesTheTapAlone) {
+    auto* under = Add<ComponentButtonPush>("ComponentButtonPush", "catcher", 0, 0, 960, 640);
+    auto* over = Add<ComponentButtonPush>("ComponentButtonPush", "next", 100, 100, 100, 50);
+    Load();
+    TouchClaimPushes underPushes, overPushes;
+    under->pushEvent.AddListener(ComponentButtonPush::PushListener(&underPushes, &TouchClaimPushes::OnPush));
+    over->pushEvent.AddListener(ComponentButtonPush::PushListener(&overPushes, &TouchClaimPushes::OnPush));
+    Drag(150, 125, 150, 125);
+    EXPECT_EQ(overPushes.count, 1);
+    EXPECT_EQ(underPushes.count, 0);
+    EXPECT_FALSE(under->IsPushed()) << "the button under the tap looks pressed";
+    EXPECT_FALSE(over->IsPushed());
+    // Beside the top button the one under it takes its own tap.
+    Drag(600, 500, 600, 500);
+    EXPECT_EQ(overPushes.count, 1);
+    EXPECT_EQ(underPushes.count, 1);
+}
+
 }  // namespace
 
 }  // namespace Tunemoor

@@ -2,6 +2,7 @@
 // what the hub sends when it closes, and the drag demonstration.
 #include <gtest/gtest.h>
 
+#include "engine/ui/components/ComponentText.h"
 #include "engine/ui/components/ComponentTexture.h"
 
 #include "tests/Source/Game/Screens/Common/ScreenHarness.h"
@@ -338,6 +339,43 @@ TEST_F(AssignMusiciansTest, PlatesOfCountingAttributesTurnWhiteTheOthersKeepThei
     Screen()->OnTouchUp(Gantry::Vector2{-500.0f, -500.0f});
     EXPECT_TRUE(ColourOf(Find(kSlots + std::string("1.Attributes.Rhythm.Background"))) ==
                 ColourOf(Find(labels + "Rhythm.Background")));
+}
+
+// Each member's five levels stand inside the slot, each on its skill's
+// plate beside the skill's name: the fifth row used to fall below the slot,
+// whose clip cut it away, the plates drew nothing (no sheet named) and no
+// number said which skill it was.
+TEST_F(AssignMusiciansTest, EveryLevelStandsInItsSlotOnAPlateBesideItsSkillsName) {
+    UseTranslations();
+    StartSong();
+    StepFrames(30);
+    const char* const skills[] = {"Lyrics", "Creativity", "Melody", "Rhythm", "Polish"};
+    for (size_t i = 0; i < BandSize(); ++i) {
+        const std::string slot = kSlots + std::to_string(i);
+        const Gantry::UIRect box = Find(slot)->GetWorldBounds();
+        for (const char* skill : skills) {
+            SCOPED_TRACE(slot + " " + skill);
+            const std::string row = slot + ".Attributes." + skill;
+            Gantry::Component* level = Find(row + ".Text");
+            auto* name = dynamic_cast<Gantry::ComponentText*>(Find(row + ".Name"));
+            auto* plate = dynamic_cast<Gantry::ComponentTexture*>(Find(row + ".Background"));
+            ASSERT_TRUE(level != nullptr && name != nullptr && plate != nullptr);
+            for (Gantry::Component* part : {level, static_cast<Gantry::Component*>(name),
+                                            static_cast<Gantry::Component*>(plate)}) {
+                EXPECT_TRUE(part->IsActive()) << part->GetPath().CStr();
+                const Gantry::UIRect r = part->GetWorldBounds();
+                EXPECT_TRUE(r.x0 >= box.x0 && r.x1 <= box.x1 && r.y0 >= box.y0 && r.y1 <= box.y1)
+                    << part->GetPath().CStr() << " lies outside its slot, which cuts it";
+            }
+            EXPECT_EQ(std::string(name->GetDisplayText().CStr()), skill);
+            const Gantry::UIRect n = name->GetWorldBounds(), l = level->GetWorldBounds();
+            EXPECT_GE(n.x0, l.x1) << "the name runs over the level";
+            EXPECT_TRUE(n.y0 < l.y1 && l.y0 < n.y1) << "the name is not on the level's row";
+            EXPECT_NE(plate->GetTexture(), nullptr) << "the plate draws nothing";
+        }
+    }
+    // An empty slot shows no skill names over levels it does not have.
+    for (size_t i = BandSize(); i < 6; ++i) EXPECT_FALSE(IsEnabled(kSlots + std::to_string(i) + ".Attributes")) << i;
 }
 
 TEST_F(AssignMusiciansTest, MembersShowTheirPortraitAndEmptySlotsTheSilhouette) {

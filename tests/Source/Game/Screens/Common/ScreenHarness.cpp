@@ -371,6 +371,8 @@ void ScreenHarness::UseTranslations() {
         ASSERT_TRUE(table->LoadLanguage("stringtables/translations_english_us.str"));
         ui.AddStringTable("translations", table, true);
     }
+    // The screens' texts read the default table, as the game's do.
+    if (ui.GetDefaultStringTable() == nullptr) ui.SetDefaultStringTable(ui.FindStringTable("translations"));
     BandModelSeams modelSeams = model->GetSeams();
     modelSeams.texts = &bundleTexts_;
     model->SetSeams(modelSeams);

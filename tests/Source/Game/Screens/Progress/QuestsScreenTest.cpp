@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,8 @@
 #include "Source/Game/UI/CustomCommandRelay.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
+#include "engine/ui/components/ComponentText.h"
+#include "engine/ui/components/ComponentTexture.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -71,20 +74,22 @@ TEST(EmptySlotLook, FirstMatchWinsAndRecordingOnlyChangesTheButton) {
         bool recording;
         const char* key;
         const char* comment;
+        const char* caption;  // where the button goes, kept while it only explains
     };
     const Case cases[] = {
-        {12, true, 3, 3, false, "questsAllDone", ""},
-        {13, true, 3, 3, false, "questsRetrieveMore", "quest_retrieve"},
-        {13, false, 1, 3, false, "questsHireMore", "quest_hire"},
-        {13, false, 0, 1, false, "questsPurchaseMore", "quest_getcharpack"},
-        {13, false, 0, 0, false, "questsAllDone", ""},
-        {13, false, 1, 0, true, "questsHireMore", "no_hire_while_recording"},
-        {13, false, 0, 0, true, "questsAllDone", ""},
+        {12, true, 3, 3, false, "questsAllDone", "", ""},
+        {13, true, 3, 3, false, "questsRetrieveMore", "quest_retrieve", "quest_retrieve"},
+        {13, false, 1, 3, false, "questsHireMore", "quest_hire", "quest_hire"},
+        {13, false, 0, 1, false, "questsPurchaseMore", "quest_getcharpack", "quest_getcharpack"},
+        {13, false, 0, 0, false, "questsAllDone", "", ""},
+        {13, false, 1, 0, true, "questsHireMore", "no_hire_while_recording", "quest_hire"},
+        {13, false, 0, 0, true, "questsAllDone", "", ""},
     };
     for (const Case& c : cases) {
         const EmptySlotLook look = ChooseEmptySlotLook(c.tutorial, c.retrievable, c.pack0, c.pack1, c.recording);
         EXPECT_STREQ(look.key, c.key) << c.tutorial << " " << c.retrievable << c.pack0 << c.pack1 << c.recording;
         EXPECT_STREQ(look.comment, c.comment);
+        EXPECT_STREQ(look.caption, c.caption);
     }
 }
 
@@ -643,6 +648,108 @@ TEST_F(QuestsFlowTest, HireButtonOpensTheBandManagerOnlyAfterThisScreenHasClosed
     EXPECT_FALSE(questsOpenWhenBandOpened);
     EXPECT_EQ(band->GetScreenIdCode(), static_cast<uint32_t>(kScreenBandManager));
     band->Close();
+}
+
+// A row's button is for an empty slot only, and says where it goes: rows
+// with a quest, and rows the screen has not filled yet (those under the
+// first reward page), show none.
+TEST_F(QuestsScreenTest, OnlyAnEmptySlotOffersAButtonNamedForWhereItGoes) {
+    UseTranslations();
+    server->GetPlayer().ChooseQuest(0);
+    Reach(Slots()[0]);
+    Open();
+    ASSERT_EQ(Quests().GetShownQuest(), 0);
+    for (int slot = 0; slot < 3; ++slot)
+        EXPECT_FALSE(IsEnabled(kQuestPanel + std::to_string(slot) + "@HireButton")) << "row " << slot << " under the page";
+    CloseWithOk();
+
+    QuestRecord open = MakeQuest("challenge1_3", 1, "None", 0, 0, 0, 0);
+    open.statistic = "quest_test_other";
+    Slots()[0] = &open;
+    Slots()[1] = nullptr;
+    Open();
+    ASSERT_EQ(Quests().GetShownQuest(), -1);
+    EXPECT_FALSE(IsEnabled(kQuestPanel + "0@HireButton")) << "a quest's row offers a button";
+    const std::string key = Text(kQuestPanel + "1@QuestText");
+    const std::string hire = kQuestPanel + "1@HireButton";
+    if (key == "questsAllDone") {
+        EXPECT_FALSE(IsEnabled(hire));
+    } else {
+        ASSERT_TRUE(IsEnabled(hire)) << key;
+        const std::map<std::string, std::string> captions = {
+            {"questsRetrieveMore", "RETRIEVE"}, {"questsHireMore", "HIRE"}, {"questsPurchaseMore", "GET PACK"}};
+        auto* caption = dynamic_cast<Gantry::ComponentText*>(Find(hire + "@Caption"));
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(std::string(caption->GetDisplayText().CStr()), captions.at(key));
+    }
+    CloseWithOk();
+    Slots()[0] = nullptr;
+}
+
+// A quest's hint closes when its backdrop is tapped: the popup goes, and
+// the backdrop, a button over the whole screen, no longer lies over OK.
+TEST_F(QuestsFlowTest, AClosedHintLeavesNothingOverTheScreen) {
+    Slots()[0] = Slots()[1] = Slots()[2] = nullptr;
+    Open();
+    auto* hire = dynamic_cast<ComponentButtonPush*>(Find(kQuestPanel + "0@HireButton"));
+    ASSERT_NE(hire, nullptr);
+    model->SetPhase(kPhaseWriting);  // the button explains why it cannot go
+    Quests().OnHirePressed(hire);
+    model->SetPhase(kPhaseIdle);
+    const std::string popup = ".QuestsScreen@InfoPopup";
+    ASSERT_TRUE(IsEnabled(popup));
+    Seconds(0.5f);
+    ASSERT_TRUE(Press(popup + "@Filter")) << ExplainTouch(popup + "@Filter");
+    Seconds(0.5f);
+    EXPECT_FALSE(Find(popup)->IsActive()) << "the hint stays up after its close";
+    auto* ok = Find(kQuestsOk);
+    std::vector<Gantry::Component*> hits;
+    const Gantry::UIRect r = ok->GetWorldBounds();
+    Gantry::UIManager::GetInstance().GetRoot()->CollectTouchTargets(
+        Gantry::Vector2{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2}, hits);
+    for (Gantry::Component* c : hits)
+        EXPECT_EQ(std::string(c->GetPath().CStr()).find(".QuestsScreen.InfoPopup"), std::string::npos)
+            << c->GetPath().CStr() << " still lies over OK";
+    ASSERT_TRUE(Press(kQuestsOk)) << ExplainTouch(kQuestsOk);
+    for (int i = 0; i < kStepCap && Quests().IsOpen(); ++i) Frames(1);
+    EXPECT_FALSE(Quests().IsOpen());
+}
+
+// Each row shows whose or what challenge it is: a character's challenge
+// the character's portrait, slot 1 the songs' picture, any other the
+// general one. The rows drew no icon at all.
+TEST_F(QuestsFlowTest, EachRowsIconShowsWhoseOrWhatChallengeItIs) {
+    QuestRecord own = OwnedQuest("challenge_test_a", owner_, 0, 0);
+    QuestRecord songs = MakeQuest("challenge1_3", 1, "None", 0, 0, 0, 0);
+    QuestRecord general = MakeQuest("challenge1_5", 1, "None", 0, 0, 0, 0);
+    for (QuestRecord* q : {&own, &songs, &general}) q->statistic = "quest_test_other";  // none complete
+    Slots()[0] = &own;
+    Slots()[1] = &songs;
+    Slots()[2] = &general;
+    Open();
+    ASSERT_EQ(Quests().GetShownQuest(), -1);
+    const auto icon = [&](int slot) {
+        return dynamic_cast<Gantry::ComponentTexture*>(Find(kQuestPanel + std::to_string(slot) + "@QuestIcon"));
+    };
+    const auto frame = [&](int slot) {
+        return std::string(icon(slot)->FindProperty<Gantry::AsciiString>("SpriteFrameName")->GetValue().CStr());
+    };
+    for (int slot = 0; slot < 3; ++slot) {
+        ASSERT_NE(icon(slot), nullptr);
+        EXPECT_NE(icon(slot)->GetTexture(), nullptr) << "row " << slot << " draws no icon";
+    }
+    EXPECT_EQ(frame(0), "") << "not the owner's portrait";
+    EXPECT_EQ(frame(1), "info_my_songs_NEW.png");
+    EXPECT_EQ(frame(2), "ass_head.png");
+    CloseWithOk();
+    // Its character not in the band, the challenge shows the general picture.
+    MusicianRecord gone;
+    gone.name = "Someone Who Left";
+    own.owner = &gone;
+    Open();
+    EXPECT_EQ(frame(0), "ass_head.png");
+    EXPECT_NE(icon(0)->GetTexture(), nullptr);
+    CloseWithOk();
 }
 
 // While a song is on, the button explains instead of leaving.

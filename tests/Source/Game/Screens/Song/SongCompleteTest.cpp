@@ -175,6 +175,13 @@ TEST_F(SongCompleteTest, TheLineUpGivesEachMemberOneSlotWithTheirBadges) {
         for (const auto& [slot, frame] : c.badge1) {
             SCOPED_TRACE(slot);
             EXPECT_TRUE(IsEnabled(At(slot.c_str())));
+            // Drawn, not only switched on: the line-up's own pose once hid every
+            // slot; and clear of the points' rows.
+            EXPECT_GT(Find(At(slot.c_str()) + ".Pose")->GetWorldColour().a, 0);
+            const Gantry::UIRect r = Find(At(slot.c_str()))->GetWorldBounds();
+            const Gantry::UIRect points = Find(At("@AttributeLabels"))->GetWorldBounds();
+            EXPECT_FALSE(r.x0 < points.x1 && points.x0 < r.x1 && r.y0 < points.y1 && points.y0 < r.y1)
+                << "the slot lies over the points";
             EXPECT_EQ(IsEnabled(At(slot.c_str()) + "@Badge1"), !frame.empty());
             if (!frame.empty()) {
                 EXPECT_EQ(Frame(At(slot.c_str()) + "@Badge1.Icon"), frame);
@@ -188,6 +195,51 @@ TEST_F(SongCompleteTest, TheLineUpGivesEachMemberOneSlotWithTheirBadges) {
         for (const std::string& slot : c.hidden) EXPECT_FALSE(IsEnabled(At(slot.c_str()))) << slot;
         CloseNow();
     }
+}
+
+// The results say what they show: their title, the name of each of the
+// five points, and a name field that prompts until a name is in it and
+// keeps the name off its border. The prompt is never taken for the name.
+TEST_F(SongCompleteTest, TheTitleNamesAndPromptSayWhatTheResultsShow) {
+    UseTranslations();
+    OpenOn(song);
+    auto* title = dynamic_cast<Gantry::ComponentText*>(Find(At("@TitleRelease.Text")));
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->IsActive());
+    EXPECT_GT(title->GetWorldColour().a, 0);
+    EXPECT_EQ(std::string(title->GetDisplayText().CStr()), "SONG COMPLETE!");
+    for (const char* skill : {"Lyrics", "Creativity", "Melody", "Rhythm", "Polish"}) {
+        SCOPED_TRACE(skill);
+        const std::string row = At("@AttributeLabels.") + skill;
+        auto* name = dynamic_cast<Gantry::ComponentText*>(Find(row + ".Name"));
+        Gantry::Component* points = Find(row + "@Text");
+        ASSERT_TRUE(name != nullptr && points != nullptr);
+        EXPECT_TRUE(name->IsActive());
+        EXPECT_GT(name->GetWorldColour().a, 0);
+        EXPECT_EQ(std::string(name->GetDisplayText().CStr()), skill);
+        const Gantry::UIRect n = name->GetWorldBounds(), p = points->GetWorldBounds();
+        EXPECT_LE(n.x1, p.x0) << "the name runs into its points";
+        EXPECT_TRUE(n.y0 < p.y1 && p.y0 < n.y1) << "the name is not on its points' row";
+    }
+
+    auto* entry = dynamic_cast<Gantry::ComponentTextInput*>(Find(At("@NameSongTextInput")));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(std::string(entry->GetDisplayText().CStr()), "NAME YOUR SONG");
+    EXPECT_TRUE(entry->GetTypedText().empty());
+    // A name in the field starts clear of its left border.
+    Screen()->OnRandomPressed();
+    ASSERT_FALSE(entry->GetTypedText().empty());
+    StepFrames(2);
+    EXPECT_GE(entry->GetTextOffset().x, 8.0f);
+    // Emptied again, the field prompts, and Next names the song with nothing.
+    entry->Clear();
+    scripts.clear();
+    Screen()->OnNextPressed();
+    ASSERT_EQ(CountScript("set_song_name"), 1);
+    for (const ScriptCall& call : scripts)
+        if (call.script == "set_song_name") EXPECT_EQ(call.json.find("NAME YOUR SONG"), std::string::npos) << call.json;
+    ASSERT_TRUE(StepUntilClosed(Screen()));
+    CloseNow();
 }
 
 TEST_F(SongCompleteTest, TheMatchBonusRollsThePointsOnlyWithABoost) {

@@ -93,7 +93,11 @@ std::vector<std::string> GameArgs(const RunFolder& folder, std::vector<std::stri
     // TUNEMOOR_BENCH_BUNDLE points the runs at another bundle folder.
     const char* bundle = std::getenv("TUNEMOOR_BENCH_BUNDLE");
     if (bundle == nullptr) bundle = TUNEMOOR_BUNDLE_DIR;
-    std::vector<std::string> args = {TUNEMOOR_GAME_BINARY, "--headless", "--bundle", bundle,
+    // TUNEMOOR_BENCH_GAME runs another build's binary (a before and after
+    // compared from one benchmark program).
+    const char* game = std::getenv("TUNEMOOR_BENCH_GAME");
+    if (game == nullptr) game = TUNEMOOR_GAME_BINARY;
+    std::vector<std::string> args = {game, "--headless", "--bundle", bundle,
                                      "--save-dir", (folder.root / "save").string(),
                                      "--cache-dir", (folder.root / "cache").string()};
     args.insert(args.end(), extra.begin(), extra.end());

@@ -44,6 +44,11 @@ GLenum SingleLevelFilter(GLenum filter) {
     }
 }
 
+// How the opacity map reads past an edge: as the texture's GL wrap does.
+TextureOpacity::Wrap OpacityWrap(unsigned glWrap) {
+    return glWrap == GL_CLAMP_TO_EDGE ? TextureOpacity::Wrap::ClampToEdge : TextureOpacity::Wrap::Repeat;
+}
+
 }  // namespace
 
 namespace {
@@ -328,11 +333,8 @@ void Texture2D::Load() {
         size_t size = 0;
         const uint8_t* pixels = uploaded.GetLevelData(0, 0, &size);
         // Upload gave the texture the device's wrap.
-        auto wrap = [](unsigned glWrap) {
-            return glWrap == GL_CLAMP_TO_EDGE ? TextureOpacity::Wrap::ClampToEdge : TextureOpacity::Wrap::Repeat;
-        };
-        opacity = TextureOpacity::FromRGBA8(pixels, size, m_format.width, m_format.height, wrap(device.GetWrapS()),
-                                            wrap(device.GetWrapT()));
+        opacity = TextureOpacity::FromRGBA8(pixels, size, m_format.width, m_format.height,
+                                            OpacityWrap(device.GetWrapS()), OpacityWrap(device.GetWrapT()));
     }
     m_opacity = std::move(opacity);
     if (!ok) {
@@ -441,6 +443,13 @@ Texture2D::StripLoad Texture2D::LoadInStrips() {
     StripFeed feed(*stream, head, first);
     const int rowsPerStrip = static_cast<int>(std::max<size_t>(1, kStripBytes / rowBytes));
     std::vector<uint8_t> strip(size_t(rowsPerStrip) * rowBytes);
+    // The opacity map is read from the strips as they pass, as a whole
+    // upload reads it from the whole image: a large sheet's opaque sprites
+    // are drawn without blending too.
+    std::optional<TextureOpacity::Builder> opacity;
+    if (own == PixelFormats::kRGBA8888)
+        opacity.emplace(w, h, OpacityWrap(device.GetWrapS()), OpacityWrap(device.GetWrapT()));
+    m_opacity.reset();
     bool damaged = false;
     for (int y = 0; y < h && !uploadFailed && !damaged; y += rowsPerStrip) {
         const int rows = std::min(rowsPerStrip, h - y);
@@ -448,6 +457,7 @@ Texture2D::StripLoad Texture2D::LoadInStrips() {
             damaged = true;
             break;
         }
+        if (opacity) opacity->AddRows(strip.data(), rows);
         device.Lock();
         Gl().BindTexture(GL_TEXTURE_2D, m_glName);
         Gl().PixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -458,7 +468,10 @@ Texture2D::StripLoad Texture2D::LoadInStrips() {
     // Read on to the end: an archive checks the entry's checksum there.
     if (!uploadFailed && !damaged) damaged = !stream->Seek(2, 0);
     stream->Close();
-    if (!uploadFailed && !damaged) return StripLoad::Loaded;
+    if (!uploadFailed && !damaged) {
+        if (opacity) m_opacity = opacity->Finish();
+        return StripLoad::Loaded;
+    }
     Unload();
     return damaged ? StripLoad::Damaged : StripLoad::UploadFailed;
 }

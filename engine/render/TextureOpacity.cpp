@@ -8,17 +8,33 @@ namespace Gantry {
 
 std::unique_ptr<TextureOpacity> TextureOpacity::FromRGBA8(const uint8_t* pixels, size_t byteCount, int width,
                                                           int height, Wrap wrapS, Wrap wrapT) {
-    if (pixels == nullptr || width <= 0 || height <= 0 || width > 0xFFFF) return nullptr;
+    if (pixels == nullptr || width <= 0 || height <= 0) return nullptr;
     if (byteCount / 4 / static_cast<size_t>(width) < static_cast<size_t>(height)) return nullptr;
-    std::unique_ptr<TextureOpacity> map(new TextureOpacity);
-    map->width_ = width;
-    map->height_ = height;
-    map->wrapS_ = wrapS;
-    map->wrapT_ = wrapT;
-    map->rowStart_.reserve(static_cast<size_t>(height) + 1);
-    bool whole = true;
-    for (int y = 0; y < height; ++y) {
-        map->rowStart_.push_back(static_cast<uint32_t>(map->runs_.size()));
+    Builder builder(width, height, wrapS, wrapT);
+    if (!builder.AddRows(pixels, height)) return nullptr;
+    return builder.Finish();
+}
+
+TextureOpacity::Builder::Builder(int width, int height, Wrap wrapS, Wrap wrapT) {
+    if (width <= 0 || height <= 0 || width > 0xFFFF) return;
+    map_.reset(new TextureOpacity);
+    map_->width_ = width;
+    map_->height_ = height;
+    map_->wrapS_ = wrapS;
+    map_->wrapT_ = wrapT;
+    map_->rowStart_.reserve(static_cast<size_t>(height) + 1);
+}
+
+bool TextureOpacity::Builder::AddRows(const uint8_t* pixels, int rows) {
+    if (!map_) return false;
+    if (pixels == nullptr || rows < 0 || rows > map_->height_ - rowsAdded_) {
+        map_.reset();
+        return false;
+    }
+    const int width = map_->width_;
+    std::vector<uint16_t>& runs = map_->runs_;
+    for (int y = 0; y < rows; ++y) {
+        map_->rowStart_.push_back(static_cast<uint32_t>(runs.size()));
         const uint8_t* alpha = pixels + static_cast<size_t>(y) * static_cast<size_t>(width) * 4 + 3;
         int x = 0;
         while (x < width) {
@@ -26,17 +42,29 @@ std::unique_ptr<TextureOpacity> TextureOpacity::FromRGBA8(const uint8_t* pixels,
             if (x == width) break;
             const int begin = x;
             while (x < width && alpha[size_t(x) * 4] == 255) ++x;
-            if (map->runs_.size() / 2 >= kMaxRuns) return nullptr;
-            map->runs_.push_back(static_cast<uint16_t>(begin));
-            map->runs_.push_back(static_cast<uint16_t>(x));
+            if (runs.size() / 2 >= kMaxRuns) {
+                map_.reset();
+                return false;
+            }
+            runs.push_back(static_cast<uint16_t>(begin));
+            runs.push_back(static_cast<uint16_t>(x));
         }
-        const uint32_t first = map->rowStart_.back();
-        whole = whole && map->runs_.size() - first == 2 && map->runs_[first] == 0 && map->runs_[first + 1] == width;
+        const uint32_t first = map_->rowStart_.back();
+        whole_ = whole_ && runs.size() - first == 2 && runs[first] == 0 && runs[first + 1] == width;
     }
-    map->rowStart_.push_back(static_cast<uint32_t>(map->runs_.size()));
-    map->whollyOpaque_ = whole;
-    map->runs_.shrink_to_fit();
-    return map;
+    rowsAdded_ += rows;
+    return true;
+}
+
+std::unique_ptr<TextureOpacity> TextureOpacity::Builder::Finish() {
+    if (!map_ || rowsAdded_ != map_->height_) {
+        map_.reset();
+        return nullptr;
+    }
+    map_->rowStart_.push_back(static_cast<uint32_t>(map_->runs_.size()));
+    map_->whollyOpaque_ = whole_;
+    map_->runs_.shrink_to_fit();
+    return std::move(map_);
 }
 
 bool TextureOpacity::IsOpaque(int x0, int y0, int x1, int y1) const {

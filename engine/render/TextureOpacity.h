@@ -13,7 +13,8 @@ namespace Gantry {
 class TextureOpacity {
 public:
     // Runs beyond this many are not kept: a texture that scattered has no map.
-    static constexpr size_t kMaxRuns = 16384;
+    // A 2048 x 2048 sheet of packed sprites has a dozen runs a row.
+    static constexpr size_t kMaxRuns = 32768;
 
     // How a sample past an edge reads the texture (the GL wrap it was made with).
     enum class Wrap : uint8_t { Repeat, ClampToEdge };
@@ -22,6 +23,23 @@ public:
     // short or the runs would pass kMaxRuns.
     static std::unique_ptr<TextureOpacity> FromRGBA8(const uint8_t* pixels, size_t byteCount, int width,
                                                      int height, Wrap wrapS, Wrap wrapT);
+
+    // Builds a map from rows given a strip at a time, top to bottom, for a
+    // texture whose pixels are never in memory whole.
+    class Builder {
+    public:
+        Builder(int width, int height, Wrap wrapS, Wrap wrapT);
+        // `rows` rows of R, G, B, A bytes, tightly packed; false once the map
+        // is given up (too many runs, or more rows than the height).
+        bool AddRows(const uint8_t* pixels, int rows);
+        // The map once every row was added, else null.
+        std::unique_ptr<TextureOpacity> Finish();
+
+    private:
+        std::unique_ptr<TextureOpacity> map_;
+        int rowsAdded_ = 0;
+        bool whole_ = true;
+    };
 
     int GetWidth() const { return width_; }
     int GetHeight() const { return height_; }

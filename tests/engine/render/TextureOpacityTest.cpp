@@ -103,11 +103,39 @@ TEST(TextureOpacity, WhollyOpaqueShortAndScatteredImages) {
     EXPECT_EQ(TextureOpacity::FromRGBA8(white.data(), white.size(), 2, 1, kRepeat, kRepeat), nullptr);  // short
     EXPECT_EQ(TextureOpacity::FromRGBA8(nullptr, 0, 1, 1, kRepeat, kRepeat), nullptr);
     // Every other texel opaque over more texels than the runs kept allow: no map.
-    const int side = 256;
+    const int side = 512;
     std::vector<uint8_t> checker(size_t(side) * side * 4, 0);
     for (size_t i = 0; i < checker.size(); i += 8) checker[i + 3] = 255;
     ASSERT_GT(size_t(side) * side / 2, TextureOpacity::kMaxRuns);
     EXPECT_EQ(TextureOpacity::FromRGBA8(checker.data(), checker.size(), side, side, kRepeat, kRepeat), nullptr);
+}
+
+// Rows added a strip at a time give the map the whole image gives; a map
+// short of rows, or given more than its height, is no map.
+TEST(TextureOpacity, BuiltFromStripsOfRows) {
+    const std::vector<uint8_t> px = BlockImage();
+    const size_t row = 8 * 4;
+    TextureOpacity::Builder strips(8, 4, kRepeat, kRepeat);
+    ASSERT_TRUE(strips.AddRows(px.data(), 1));
+    ASSERT_TRUE(strips.AddRows(px.data() + row, 2));
+    ASSERT_TRUE(strips.AddRows(px.data() + 3 * row, 1));
+    auto map = strips.Finish();
+    ASSERT_NE(map, nullptr);
+    auto whole = TextureOpacity::FromRGBA8(px.data(), px.size(), 8, 4, kRepeat, kRepeat);
+    for (int y0 = 0; y0 < 4; ++y0) {
+        for (int x0 = 0; x0 < 8; ++x0) {
+            EXPECT_EQ(map->IsOpaque(x0, y0, 7, 3), whole->IsOpaque(x0, y0, 7, 3)) << x0 << "," << y0;
+            EXPECT_EQ(map->IsOpaque(x0, y0, x0, y0), whole->IsOpaque(x0, y0, x0, y0)) << x0 << "," << y0;
+        }
+    }
+
+    TextureOpacity::Builder short_(8, 4, kRepeat, kRepeat);
+    ASSERT_TRUE(short_.AddRows(px.data(), 3));
+    EXPECT_EQ(short_.Finish(), nullptr);
+    TextureOpacity::Builder over(8, 4, kRepeat, kRepeat);
+    ASSERT_TRUE(over.AddRows(px.data(), 3));
+    EXPECT_FALSE(over.AddRows(px.data(), 2));
+    EXPECT_EQ(over.Finish(), nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "TextureFixtures.h"
 #include "engine/core/Debug.h"
 #include "engine/render/Texture.h"
+#include "engine/render/TextureOpacity.h"
 #include "engine/render/TextureRegistry.h"
 
 #include <GLES2/gl2.h>
@@ -87,6 +88,33 @@ TEST_F(TextureStrips, ALargeFileUploadsExactlyItsPixels) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_TRUE(ReadTexture(name) == pixels);
     EXPECT_EQ(g_stripReport, "");
+}
+
+// The opacity map comes from the strips as they pass: rows land where they
+// belong across a strip's edge (32 rows of 8,192 bytes a strip here), so
+// the opaque sprites of a large sheet draw without blending.
+TEST_F(TextureStrips, ALargeRGBAFileKnowsItsOpaqueTexels) {
+    std::vector<uint8_t> pixels(size_t(kSide) * kRows * 4, 255);
+    auto clear = [&](int x, int y) { pixels[(size_t(y) * kSide + size_t(x)) * 4 + 3] = 0; };
+    clear(100, 32);  // the first row of the second strip
+    for (int y = 200; y < kRows; ++y) clear(kSide - 1, y);
+    TextureFixtures::TexLayout layout;
+    layout.format = PixelFormats::kRGBA8888;
+    layout.width = kSide, layout.height = kRows;
+    layout.contentWidth = kSide, layout.contentHeight = kRows;
+    layout.blocks = {pixels};
+    ASSERT_TRUE(RenderTest::WriteFile(folder_ + "/sheet.tex", TextureFixtures::WriteTex(layout)));
+    SmartPtr<Texture> texture = TextureRegistry::GetInstance().LoadTextureDeferred("sheet.tex", kSide, kRows);
+    ASSERT_TRUE(texture);
+    ASSERT_NE(texture->GetGLName(), 0u) << g_stripReport;
+    const TextureOpacity* opacity = texture->GetOpacity();
+    ASSERT_NE(opacity, nullptr);
+    EXPECT_FALSE(opacity->IsWhollyOpaque());
+    EXPECT_FALSE(opacity->IsOpaque(100, 32, 100, 32));
+    EXPECT_TRUE(opacity->IsOpaque(0, 0, kSide - 1, 31));
+    EXPECT_TRUE(opacity->IsOpaque(101, 32, kSide - 2, kRows - 1));
+    EXPECT_FALSE(opacity->IsOpaque(kSide - 1, 199, kSide - 1, 200));
+    EXPECT_TRUE(opacity->IsOpaque(kSide - 1, 0, kSide - 1, 199));
 }
 
 TEST_F(TextureStrips, AFileEndingEarlyLeavesNoTexture) {

@@ -109,6 +109,7 @@ void GamePlayThrough::FormBand(const std::string& name) {
         return FramesUntilAtRest(login->GetCandidateSlots(), kSettleFrames, what);
     };
     ASSERT_TRUE(candidatesRest("the candidates' drop"));
+    KeepShot("look_new_band");
     for (int i = 0; i < kBandSize; ++i) {
         SCOPED_TRACE("pick " + std::to_string(i));
         ASSERT_TRUE(TapComponent(kLoginSlot + std::to_string(i)));
@@ -129,10 +130,14 @@ void GamePlayThrough::FormBand(const std::string& name) {
             return area != nullptr && !area->IsAnimationPlaying("fadeIn", true);
         },
         kFramesPerSecond, "the name field's fade"));
+    KeepShot("look_naming");
     ASSERT_TRUE(TapComponent(kLoginNameField));
     TypeText(name);
     ASSERT_TRUE(FramesUntil([&] { return IsReady(kLoginStart); }, kFramesPerSecond, "the start button"));
     ASSERT_TRUE(TapComponent(kLoginStart));
+    ASSERT_TRUE(FramesUntil([&] { return IsShown(".Login@CenterAnchor@BandName"); }, kNetworkWaitFrames,
+                            "the band's name in the reveal", true));
+    KeepShot("look_reveal");
     ASSERT_TRUE(FramesUntil([&] { return !login->IsOpen(); }, kNetworkWaitFrames, "the reveal's end", true));
     EXPECT_EQ(GetPlayerBandName(), name);
     EXPECT_EQ(BandModel::GetInstance()->GetBand().size(), static_cast<size_t>(kBandSize));

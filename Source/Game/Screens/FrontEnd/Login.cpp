@@ -191,7 +191,7 @@ void Login::ShowStarterBandChoice(const std::vector<MusicianHandle*>& candidates
     FrontEnd::Enable(NameArea, false);
     FrontEnd::Enable(RandomBandButton, true);
     FrontEnd::Enable(ChooseBand, true);
-    FrontEnd::SetText(NameField, "");
+    ClearName();
     detailsSlot_ = nullptr;
     bandPositions_.fill(-1);
     picked_.fill(false);
@@ -562,8 +562,23 @@ void Login::SetNamingInput(bool on) {
     for (ComponentPath* p : {&StartButton, &NameField, &RandomNameButton, &BackButton}) FrontEnd::SetInput(*p, on);
 }
 
+// What the player typed (or the dice drew): while the field is empty its
+// "text" shows the prompt, which is no name.
 std::string Login::TypedName() {
-    return FrontEnd::GetText(NameField);
+    auto* field = NameField.ResolveTextInput();
+    return field != nullptr ? field->GetTypedText() : std::string();
+}
+
+void Login::ClearName() {
+    if (auto* field = NameField.ResolveTextInput()) field->Clear();
+}
+
+void Login::SetName(const std::string& name) {
+    auto* field = NameField.ResolveTextInput();
+    if (field == nullptr) return;
+    field->SetTypedText(name);
+    field->ApplyFocusColour(true);
+    field->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString(name.c_str()));
 }
 
 void Login::OnGoButton(ComponentButtonPush* button) {
@@ -756,10 +771,10 @@ void Login::OnRandomNameButton(ComponentButtonPush*) {
     Json::Value args(Json::objectValue);
     args["genre"] = "bandname";
     args["style"] = "bandname";
-    BandModel::GetInstance()->CallScript(ScriptNames::kGetRandomSongName, args, [](const ScriptReply& reply) {
+    BandModel::GetInstance()->CallScript(ScriptNames::kGetRandomSongName, args, [this](const ScriptReply& reply) {
         if (reply.document == nullptr || reply.errorFlag != 0) return;
         const pugi::xml_node result = reply.document->select_node("/reply/scripts/run/result").node();
-        FrontEnd::SetText(NameField, result.attribute("name").as_string());
+        SetName(result.attribute("name").as_string());
     });
 }
 

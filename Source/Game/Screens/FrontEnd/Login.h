@@ -101,6 +101,8 @@ private:
     void SetNamingInput(bool on);
     void SetTouchLayer(bool raised);
     std::string TypedName();
+    void ClearName();
+    void SetName(const std::string& name);
 
     void OnCandidateTouchUp(Gantry::Component* slot, const Gantry::Vector2&, bool& handled);
     void OnChooseBandTouchDown(Gantry::Component*, const Gantry::Vector2& point, bool& handled);

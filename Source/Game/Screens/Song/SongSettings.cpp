@@ -444,7 +444,9 @@ void SongSettings::OnNextPressed() {
         int checked = 0;
         for (auto it = songs.rbegin(); it != songs.rend() && checked < kRecentSongsChecked; ++it, ++checked) {
             if (*it == nullptr || (*it)->genre != genre->name || (*it)->style != style->name) continue;
-            EventBus::GetInstance()->Post("goOnRepeatGenre", 0);
+            // Over this screen, now: a hint without an owner would wait for
+            // the hub, so the press would seem lost and the warning come later.
+            EventBus::GetInstance()->Post("goOnRepeatGenre", reinterpret_cast<intptr_t>(this));
             repeatWarned_ = true;
             return;
         }

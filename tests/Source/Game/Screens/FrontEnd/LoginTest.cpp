@@ -24,6 +24,8 @@
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
+#include "engine/platform/Keyboard.h"
+#include "engine/ui/components/ComponentTextInput.h"
 #include "engine/ui/components/ComponentTexture.h"
 
 namespace Tunemoor::ScreenTesting {
@@ -39,7 +41,8 @@ constexpr const char* kDetails = ".Login@ChooseBand@MusicianDetailsArea";
 constexpr const char* kDetailsBlackout = ".Login@ChooseBand@blackout_0";
 constexpr const char* kField = ".Login@ChooseBand.NameBandArea@CapsuleBandName.bandnameField";
 // Characters a hand-built JSON or XML text would break on, and UTF-8.
-constexpr const char* kTrickyName = "The \"Moor\" & {Band} \xC3\x9C" "ber";
+// Within the field's 24 bytes.
+constexpr const char* kTrickyName = "The \"Moor\" & {B} \xC3\x9C" "ber";
 
 std::string LoginSlot(int i) {
     return ".Login@ChooseBand.CandidateMusiciansArea.Slot_" + std::to_string(i);
@@ -104,6 +107,16 @@ protected:
         auto* p = Find(path)->FindProperty<Gantry::Vector3>("position");
         return p != nullptr ? p->GetValue().x : -1.0f;
     }
+    // A tap on the field opens the keyboard; what the keyboard then holds is
+    // the whole typed text.
+    void TypeName(const std::string& name) {
+        auto* field = dynamic_cast<Gantry::ComponentTextInput*>(Find(kField));
+        ASSERT_NE(field, nullptr);
+        if (!field->HasFocus()) field->RequestFocus();
+        const Gantry::Keyboard::TextChangedCallback& keyboard = Gantry::Keyboard::GetInstance().GetTextChangedCallback();
+        ASSERT_TRUE(static_cast<bool>(keyboard)) << "the field opened no keyboard";
+        keyboard(name.c_str());
+    }
     void PushStart() {
         auto* start = dynamic_cast<ComponentButtonPush*>(Find(kStart));
         ASSERT_NE(start, nullptr);
@@ -146,7 +159,7 @@ TEST_F(LoginTest, ANewBandIsPickedNamedChosenRevealedAndSaved) {
     EXPECT_EQ(CountPosted("newAccountNoBandName"), 1);
     EXPECT_EQ(CountScript("choose_starter_band"), 0);
 
-    Find(kField)->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString(kTrickyName));
+    TypeName(kTrickyName);
     audio.sounds.clear();
     effects.calls.clear();
     PushStart();
@@ -185,6 +198,12 @@ TEST_F(LoginTest, ANewBandIsPickedNamedChosenRevealedAndSaved) {
         if (bandName.empty()) bandName = Text(".Login@CenterAnchor@BandName");
     }
     ASSERT_FALSE(login.IsOpen());
+    // The whole reveal: 3.5 s to the first hit, the three texts (0.4 s each
+    // in the screen file) with 0.3 s between, 0.5 s to the spot lights, 2.75 s
+    // of fireworks and the 1.5 s final transition, and the sequence's step
+    // per action (31 actions).
+    EXPECT_GE(t, 9.75f);
+    EXPECT_LE(t, 10.75f);
     for (int i = 0; i < 200 && clearedAt < 0.0f; ++i) {
         Frame(0.01f);
         t += 0.01f;
@@ -209,13 +228,13 @@ TEST_F(LoginTest, ANewBandIsPickedNamedChosenRevealedAndSaved) {
     EXPECT_EQ(CountPosted("BillyIntro"), 1);
     EXPECT_EQ(CountPosted("serverError"), 0);
     EXPECT_EQ(Gantry::UIManager::GetInstance().GetModalLayer(), -1);
-    EXPECT_EQ(bandName, "THE \"MOOR\" & {BAND} \xC3\x9C" "BER");
+    EXPECT_EQ(bandName, "THE \"MOOR\" & {B} \xC3\x9C" "BER");
 
     std::ifstream file(Path("tunemoor1.xml"));
     std::stringstream saved;
     saved << file.rdbuf();
     EXPECT_EQ(server->GetSaveSlotBandName(1), kTrickyName);
-    EXPECT_NE(saved.str().find("bandname=\"The &quot;Moor&quot; &amp; {Band} \xC3\x9C" "ber\""), std::string::npos);
+    EXPECT_NE(saved.str().find("bandname=\"The &quot;Moor&quot; &amp; {B} \xC3\x9C" "ber\""), std::string::npos);
 }
 
 int Fixed() {
@@ -288,7 +307,8 @@ TEST_F(LoginTest, ARefusedChoiceReportsAndGoesBackToNamingWithInput) {
     auto inputOn = [this](const char* path) { return Find(path)->FindProperty<bool>("inputEnabled")->GetValue(); };
 
     // Longer than any screen allows: the back end refuses the name.
-    Find(kField)->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString(std::string(300, 'x').c_str()));
+    Find(kField)->SetProperty<bool>("charsLimitEnabled", false);
+    TypeName(std::string(300, 'x'));
     PushStart();
     EXPECT_EQ(CountPosted("serverError"), 1);
     EXPECT_EQ(CountScript("choose_starter_band"), 0);
@@ -322,7 +342,7 @@ TEST_F(LoginTest, TheRevealShowsOnlyMembersThatExist) {
     for (int i = 0; i < 4; ++i) Pick(i);
     ASSERT_TRUE(StepUntilAnimationEnded(kGo, "slideOKIn"));
     Press(kGo);
-    Find(kField)->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString("Short Band"));
+    TypeName("Short Band");
     PushStart();
     for (float t = 0.0f; login.IsOpen() && t < 20.0f; t += 0.05f) Frame(0.05f);
     EXPECT_FALSE(login.IsOpen());
@@ -349,7 +369,7 @@ TEST_F(LoginTest, TheCandidatesAndTheRevealShowEachMusiciansTextureFrame) {
     for (int i = 0; i < 4; ++i) Pick(i);
     ASSERT_TRUE(StepUntilAnimationEnded(kGo, "slideOKIn"));
     Press(kGo);
-    Find(kField)->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString("Figures"));
+    TypeName("Figures");
     PushStart();
     for (float t = 0.0f; login.GetReveal().GetShownMembers() == 0 && t < 10.0f; t += 0.05f) Frame(0.05f);
     ASSERT_EQ(login.GetReveal().GetShownMembers(), 4);
@@ -372,12 +392,99 @@ TEST_F(LoginTest, TypingANameShowsStartAndDeletingItHidesItAgain) {
     ASSERT_TRUE(StepUntilAnimationEnded(kGo, "slideOKIn"));
     Press(kGo);
     ASSERT_FALSE(IsEnabled(kStart));
-    Find(kField)->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString("A"));
+    TypeName("A");
     Frames(0.5f);
     EXPECT_TRUE(IsEnabled(kStart));
-    Find(kField)->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString(""));
+    TypeName("");
     Frames(0.5f);
     EXPECT_FALSE(IsEnabled(kStart));
+}
+
+// The candidates' cards as drawn: each figure is its frame's size at its
+// slot's scale, centred on the slot. Cards that overlap hide the names
+// written along their lower part.
+struct DrawnCard {
+    float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
+    bool Overlaps(const DrawnCard& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+DrawnCard DrawnCardOf(Gantry::Component* slot) {
+    auto* area = dynamic_cast<ComponentMusicianDragDropArea*>(slot);
+    auto* figure = area != nullptr ? dynamic_cast<SpriteNode*>(area->GetNode()) : nullptr;
+    if (figure == nullptr || figure->GetSpriteFrame() == nullptr) return {};
+    const Gantry::UIRect r = slot->GetWorldBounds();
+    auto* width = slot->FindProperty<float>("width");
+    const float scale = width != nullptr && width->GetValue() > 0.0f ? (r.x1 - r.x0) / width->GetValue() : 1.0f;
+    const float halfW = figure->GetSpriteFrame()->fullSize[0] * scale * 0.5f;
+    const float halfH = figure->GetSpriteFrame()->fullSize[1] * scale * 0.5f;
+    const float cx = (r.x0 + r.x1) * 0.5f, cy = (r.y0 + r.y1) * 0.5f;
+    return {cx - halfW, cy - halfH, cx + halfW, cy + halfH};
+}
+
+// Every candidate's card is drawn whole, as the candidates first stand and
+// after one was looked at and put back; the one on show pops to full size.
+TEST_F(LoginTest, EveryCandidateIsDrawnWhole) {
+    OpenNewGameOnSlot1();
+    Login& login = Screen();
+    auto expectWhole = [&](const char* when) {
+        for (int i = 0; i < Login::kSlotCount; ++i) {
+            const DrawnCard a = DrawnCardOf(login.GetCandidateSlots()[static_cast<size_t>(i)]);
+            ASSERT_GT(a.x1, a.x0) << when << ": candidate " << i << " draws no figure";
+            EXPECT_TRUE(a.x0 >= 0.0f && a.x1 <= 960.0f) << when << ": candidate " << i << " runs off the screen";
+            for (int j = i + 1; j < Login::kSlotCount; ++j) {
+                const DrawnCard b = DrawnCardOf(login.GetCandidateSlots()[static_cast<size_t>(j)]);
+                EXPECT_FALSE(a.Overlaps(b)) << when << ": candidates " << i << " (" << a.x0 << "," << a.y0 << ".." << a.x1
+                                            << "," << a.y1 << ") and " << j << " (" << b.x0 << "," << b.y0 << ".."
+                                            << b.x1 << "," << b.y1 << ") overlap";
+            }
+        }
+    };
+    expectWhole("dropped in");
+    Press(LoginSlot(3));
+    Frames(0.5f);
+    const Gantry::UIRect shown = Find(LoginSlot(3))->GetWorldBounds();
+    EXPECT_FLOAT_EQ(shown.x1 - shown.x0, Find(LoginSlot(3))->FindProperty<float>("width")->GetValue())
+        << "the card in the details pane stands full size";
+    Press(kDetailsBlackout);
+    Frames(0.8f);
+    expectWhole("looked at and put back");
+}
+
+// The naming says what it asks: a title over the field and a prompt in it
+// while nothing is typed. The prompt is no name: START with it asks for one.
+// The dice's name is the band's name as a typed one would be.
+TEST_F(LoginTest, TheNamingPromptsAndThePromptIsNoName) {
+    OpenNewGameOnSlot1();
+    for (int i = 0; i < 4; ++i) Pick(i);
+    ASSERT_TRUE(StepUntilAnimationEnded(kGo, "slideOKIn"));
+    Press(kGo);
+    Frames(0.5f);
+    const std::string prompt = Text(kField);
+    EXPECT_FALSE(prompt.empty()) << "the empty field shows no prompt";
+    EXPECT_TRUE(IsEnabled(".Login@ChooseBand.NameBandArea.NameBandTitle"));
+    EXPECT_FALSE(Text(".Login@ChooseBand.NameBandArea.NameBandTitle").empty());
+    PushStart();
+    EXPECT_EQ(CountPosted("newAccountNoBandName"), 1);
+    EXPECT_EQ(CountScript("choose_starter_band"), 0);
+
+    // Typed and taken back: the prompt returns once the keyboard closes.
+    TypeName("Gone");
+    TypeName("");
+    Find(kField)->ReleaseFocus();
+    EXPECT_EQ(Text(kField), prompt);
+    PushStart();
+    EXPECT_EQ(CountPosted("newAccountNoBandName"), 2);
+
+    Press(".Login@ChooseBand.NameBandArea@RandomButton");
+    auto* field = dynamic_cast<Gantry::ComponentTextInput*>(Find(kField));
+    ASSERT_NE(field, nullptr);
+    const std::string drawn = field->GetTypedText();
+    ASSERT_FALSE(drawn.empty()) << "the dice gave no name";
+    EXPECT_EQ(Text(kField), drawn);
+    Frames(0.5f);
+    EXPECT_TRUE(IsEnabled(kStart));
+    PushStart();
+    EXPECT_EQ(CountScript("choose_starter_band"), 1);
+    EXPECT_EQ(server->GetSaveSlotBandName(1), drawn);
 }
 
 // Closing with the details pane up gives the touch layer back.

@@ -9,6 +9,8 @@
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Model/BandPhases.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Scene/Action.h"
+#include "Source/Game/Screens/Hub/HintController.h"
 #include "Source/Game/Screens/HubScreens.h"
 #include "Source/Game/Screens/Song/SongSettings.h"
 #include "Source/Game/State/PlayerState.h"
@@ -219,6 +221,74 @@ TEST_F(SongSettingsTest, MatchRevealOnceThenTheRepeatWarning) {
     EXPECT_EQ(CountPosted("goOnRepeatGenre"), 1);
     // No reveal for a pair the band has made before.
     EXPECT_EQ(audio.CountSound(150) + audio.CountSound(151) + audio.CountSound(152), 0);
+}
+
+// A pair made in one of the last songs: the first press on NEXT shows the
+// warning there and then, over the settings, and keeps the player on them
+// (posted without an owner, the hint waited for the hub: the press seemed
+// lost and the warning came over the next screen).
+TEST_F(SongSettingsTest, TheRepeatWarningComesOverTheSettingsAtTheFirstPress) {
+    // Scene actions run here: none left by an earlier test.
+    ActionManager::GetInstance().Reset();
+    HintController& hints = PlugHintController();
+    LoadListsAndOpen();
+    NextAndLeave();
+    Open();
+    const std::string next = std::string(kContainer) + "@NextButton";
+    ASSERT_TRUE(StepUntilAnimationEnded(kContainer, "fadeIn"));
+    // NEXT pops in, a scene action.
+    for (int i = 0; i < 60; ++i) {
+        Step(kFrame);
+        ActionManager::GetInstance().Update(kFrame);
+    }
+    ASSERT_TRUE(Press(next)) << ExplainTouch(next) << "; hints queued " << hints.GetQueueLength();
+    StepFrames(3);
+    EXPECT_EQ(CountPosted("goOnRepeatGenre"), 1);
+    EXPECT_TRUE(hints.IsOpen()) << "the warning waits unseen";
+    EXPECT_EQ(hints.GetParent(), Screen());
+    ASSERT_FALSE(hints.GetQueue().empty());
+    EXPECT_EQ(hints.GetQueue().front()->name, "goOnRepeatGenre");
+    EXPECT_TRUE(Screen()->IsOpen());
+    EXPECT_EQ(CountScript("set_song_settings"), 0);
+    ActionManager::GetInstance().Reset();
+}
+
+// Each row says what it asks, above its list and clear of the others, and
+// marks its chosen item: the list keeps it in the middle, over the frame.
+TEST_F(SongSettingsTest, EachRowHasItsTitleAndMarksItsChoice) {
+    LoadListsAndOpen();
+    ASSERT_TRUE(StepUntilAnimationEnded(kContainer, "fadeIn"));
+    struct Row {
+        const char* list;
+        const char* title;
+        const char* choice;
+    };
+    const Row rows[] = {{"GenreList", "GenreTitle", "GenreChoice"},
+                        {"LyricsList", "LyricsTitle", "LyricsChoice"},
+                        {"LabelList", "LabelTitle", "LabelChoice"}};
+    float above = 0.0f;  // the bottom of the row above
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.list);
+        const std::string title = std::string(kContainer) + "@" + row.title;
+        ASSERT_TRUE(IsEnabled(title));
+        EXPECT_FALSE(TextOf(Find(title)).empty());
+        const Gantry::UIRect titleBox = Find(title)->GetWorldBounds();
+        const Gantry::UIRect listBox = List(row.list)->GetWorldBounds();
+        EXPECT_GE(titleBox.y0, above) << "the title lies over the row above";
+        EXPECT_LE(titleBox.y1, listBox.y0) << "the title lies over its list";
+        above = listBox.y1;
+
+        const Gantry::UIRect frame = Find(std::string(kContainer) + "@" + row.choice)->GetWorldBounds();
+        for (int index : {List(row.list)->GetItemCount() - 1, 0}) {
+            Select(row.list, index);
+            StepFrames(2);
+            ASSERT_EQ(List(row.list)->GetCurrentIndex(), index);
+            const Gantry::UIRect item = List(row.list)->GetCurrentItem()->GetWorldBounds();
+            EXPECT_TRUE(item.x0 > frame.x0 && item.x1 < frame.x1 && item.y0 > frame.y0 && item.y1 < frame.y1)
+                << "item " << index << " (" << item.x0 << "," << item.y0 << ".." << item.x1 << "," << item.y1
+                << ") is not framed by " << frame.x0 << "," << frame.y0 << ".." << frame.x1 << "," << frame.y1;
+        }
+    }
 }
 
 // The model's lists empty (no content reply yet): Next has nothing to send

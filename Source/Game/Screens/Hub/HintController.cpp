@@ -232,9 +232,9 @@ void HintController::CloseAtOnce() {
     }
     if (Gantry::Component* panel = HintPanel.Resolve()) panel->SetEnabled(false);
     if (IsOpen()) {
+        BandModel::GetInstance()->Unpause(kPauseHint);
         Close();
         FinishClose();
-        BandModel::GetInstance()->Unpause(kPauseHint);
     } else if (GetPreviousParent() != nullptr) {
         // Its slide-out was cut: the parent still waits to hear of the close.
         FinishClose();
@@ -779,12 +779,13 @@ void HintController::Hide() {
     tokens_.musicianName.clear();
     tokens_.role.clear();
     PlaySound(kSoundWhooshOut);
-    const bool wasOpen = IsOpen();
+    // The hint's pause goes before the close: the hub, told of the close,
+    // keeps the hint among its open screens while the pause still holds.
+    if (IsOpen()) BandModel::GetInstance()->Unpause(kPauseHint);
     Close();
     SetInput(MainButton, false);
     SetInput(SecondaryButton, false);
     SetTouchLayer(kNoTouchLayer);
-    if (wasOpen) BandModel::GetInstance()->Unpause(kPauseHint);
     if (sequence_ == nullptr) return;
     sequence_->Clear();
     if (Gantry::Component* root = HintRoot.Resolve()) {

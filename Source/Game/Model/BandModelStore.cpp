@@ -174,6 +174,18 @@ void BandModel::AdoptChartedSong(SongRecord* song) {
         song->targetPosition = kept >= 1 ? std::min(kept, size) : size;
     }
     if (song->currentPosition < 1) song->currentPosition = song->targetPosition;
+    // One song, one record: a save read over a game that still holds its
+    // charted songs (a second load), or a save that lists a song twice,
+    // brings the song's state into the record the tickers and screens
+    // already hold rather than a second one beside it.
+    const auto held = std::find_if(charted_.begin(), charted_.end(),
+                                   [song](const SongRecord* s) { return s->id == song->id; });
+    if (held != charted_.end()) {
+        Gantry::DebugPrint("tunemoor: the save charts song %d again; its record is updated\n", song->id);
+        **held = *song;
+        delete song;
+        return;
+    }
     songStore_.emplace_back(song);
     charted_.push_back(song);
 }

@@ -427,6 +427,8 @@ void GamePlayThrough::FirstSales() {
         ASSERT_NE(model->GetCurrentSong(), nullptr);
         EXPECT_EQ(model->GetCurrentSong()->name, name);
         EXPECT_EQ(model->GetPhase(), kPhaseRecording) << DescribeGame();
+        // The first song, charted before the quit, comes back once.
+        ExpectEachSongOnce();
         EXPECT_TRUE(FramesUntil(
             [&] {
                 return IsShown(kHintMain) && rules->GetStat("tutorial") == kTutorialFirstSolo &&
@@ -658,6 +660,7 @@ void GamePlayThrough::Restart() {
     EXPECT_EQ(GetPlayerBandName(), band);
     EXPECT_EQ(BandModel::GetInstance()->GetBand().size(), static_cast<size_t>(kBandSize));
     EXPECT_EQ(rules->GetSongs().size(), songs);
+    ExpectEachSongOnce();
     const PlayerSong* song = ReleasedSong(kSongName);
     ASSERT_NE(song, nullptr) << "the released song is gone";
     EXPECT_EQ(song->salesPaid, salesPaid);

@@ -14,6 +14,7 @@
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
 #include "Source/Game/Scene/MusicianTextures.h"
 #include "Source/Game/Screens/Hub/HintTable.h"
+#include "Source/Game/Screens/Hub/HubStudioLink.h"
 #include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/Screens/Common/RequiredComponent.h"
 #include "Source/Game/Screens/Common/ScreenIds.h"
@@ -818,6 +819,7 @@ void HintController::ShowMarker(SceneNode* node) {
         ComponentPath path((MarkerBase.GetPath() + std::to_string(i)).c_str());
         auto* marker = path.ResolveAs<ComponentGameLayerSprite>();
         if (marker == nullptr || marker->GetNode() != nullptr) continue;
+        HubStudioLink::FitMarkerToRoom(marker);
         marker->SetNode(node);
         return;
     }

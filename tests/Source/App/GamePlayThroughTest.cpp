@@ -478,6 +478,14 @@ void GamePlayThrough::FirstSales() {
     EXPECT_GT(rules->GetStat("cash"), cashBefore) << "the first sales paid nothing";
     EXPECT_EQ(rules->GetStat("tutorial"), kTutorialAfterFirstSales);
     Frames(1.0f);
+    // The selling song's ticker slides in once the hints have closed: a hint
+    // that kept its mark among the hub's open screens held every ticker back
+    // for good.
+    const std::vector<TickerRecord*>& tickers = Hub().GetSalesTickers().GetActive();
+    EXPECT_TRUE(FramesUntil(
+        [&] { return std::any_of(tickers.begin(), tickers.end(), [](const TickerRecord* t) { return !t->waiting; }); },
+        5 * kFramesPerSecond, "a sales ticker sliding in"))
+        << tickers.size() << " tickers wait; open screens 0x" << std::hex << BandModel::GetInstance()->GetOpenScreens();
 }
 namespace {
 

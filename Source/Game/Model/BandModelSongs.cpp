@@ -394,12 +394,10 @@ void BandModel::RequestSongList() {
         if (reply.errorFlag) return;
         const pugi::xml_node r = ResultOf(reply);
         if (!r) return;
-        // A song without its number is numbered by its place in the list.
-        int32_t place = 0;
         for (pugi::xml_node e = r.first_child(); e; e = e.next_sibling()) {
             if (e.type() != pugi::node_element) continue;
-            const int32_t id = e.attribute(ReplyFields::kId) ? Int(e, ReplyFields::kId) : place;
-            ++place;
+            const int32_t id = e.attribute(ReplyFields::kId) ? Int(e, ReplyFields::kId)
+                                                             : static_cast<int32_t>(songs_.size());
             // A list asked for again (every load asks) updates the records
             // it gave before instead of adding the songs a second time.
             SongRecord* charted = nullptr;

@@ -178,6 +178,8 @@ public:
     void SetNoWrap();
     void SetPosition(const Vector3& position, bool centred);
     const Vector3& GetPosition() const { return m_position; }
+    float GetBoxWidth() const { return m_boxWidth; }
+    float GetBoxHeight() const { return m_boxHeight; }
     // In the position's frame.
     void SetClipRectangle(float x, float y, float width, float height);
     void SetClipToOwnBox(bool on);

@@ -235,6 +235,9 @@ public:
     // Songs the save keeps on the charts: the model takes over a loaded one,
     // and drops one whose finished song the save has let go.
     void AdoptChartedSong(SongRecord* song);
+    // A charted song a save load reads: one whose number the charts hold
+    // already updates that record (the one the screens show) and is freed.
+    void AdoptSavedChartedSong(SongRecord* song);
     void DropChartedSong(SongRecord* song);
 
     // ---- the song being made, across a restart ----
@@ -364,6 +367,7 @@ private:
     void OnPurchaseReply(const std::string& itemName, const PurchaseCompletion& completion,
                          const ScriptReply& reply, int32_t value);
     void FinishChartRun(SongRecord& song);
+    void PlaceSavedChartedSong(SongRecord& song);
     void TakeOutOfBand(MusicianHandle* handle);
     void RemoveFromBand(MusicianHandle* handle);
     MusicianHandle* NewHandle(std::vector<std::unique_ptr<MusicianHandle>>& owner,

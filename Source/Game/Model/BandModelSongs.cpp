@@ -15,6 +15,7 @@
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/ScriptNames.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "engine/core/io/XmlDocument.h"
 #include "engine/core/text/Format.h"
 #include "engine/services/ServiceInterfaces.h"
@@ -335,9 +336,15 @@ void BandModel::ReleaseSong(const SongCompletion& completion, intptr_t context) 
                 song->secret3 = Int(r, "secret3");
             }
             completion.Invoke(context, song, this, kModelStatusOk);
-            song->releaseTime = static_cast<float>(BalanceSettings::GetInstance()->songReleaseTime);
-            charted_.push_back(song);
-            OnSongsCharted.Raise(std::vector<SongRecord*>{song}, this, 0);
+            // A song enters the charts once: charted twice, it was saved
+            // twice and came back from the save as two songs with two tickers.
+            if (std::find(charted_.begin(), charted_.end(), song) == charted_.end()) {
+                song->releaseTime = static_cast<float>(BalanceSettings::GetInstance()->songReleaseTime);
+                charted_.push_back(song);
+                OnSongsCharted.Raise(std::vector<SongRecord*>{song}, this, 0);
+            } else {
+                Gantry::WarningPrint("tunemoor: \"%s\" is in the charts already; released once\n", song->name.c_str());
+            }
             ApplyPendingRewards();
             if (songs_.size() >= 8 && !(GetStat("tutorial2") & 0x400)) {
                 bool allOne = true;
@@ -391,12 +398,18 @@ void BandModel::RequestSongList() {
             if (e.type() != pugi::node_element) continue;
             const int32_t id = e.attribute(ReplyFields::kId) ? Int(e, ReplyFields::kId)
                                                              : static_cast<int32_t>(songs_.size());
-            SongRecord* song = nullptr;
+            // A list asked for again (every load asks) updates the records
+            // it gave before instead of adding the songs a second time.
+            SongRecord* charted = nullptr;
             for (SongRecord* c : charted_) {
-                if (c->id == id) song = c;
+                if (c->id == id) charted = c;
             }
-            const bool fresh = song == nullptr;
-            if (fresh) song = NewSong();
+            // The song being made is not one of the listed songs, whatever its number.
+            const auto listed = std::find_if(songs_.begin(), songs_.end(), [this, id](const SongRecord* s) {
+                return s->id == id && s != currentSong_;
+            });
+            const bool fresh = charted == nullptr;
+            SongRecord* song = charted != nullptr ? charted : listed != songs_.end() ? *listed : NewSong();
             song->id = id;
             song->name = Text(e, ReplyFields::kName);
             song->recordLabel = Text(e, "record_label");
@@ -413,7 +426,13 @@ void BandModel::RequestSongList() {
                 song->currentPosition = Int(e, "chart_current");
                 song->chartHighestPosition = Int(e, "chart_highest");
             }
-            songs_.push_back(song);
+            if (std::find(songs_.begin(), songs_.end(), song) != songs_.end()) {
+                if (listed != songs_.end() && *listed != song) songs_.erase(listed);
+            } else if (listed != songs_.end()) {
+                *listed = song;
+            } else {
+                songs_.push_back(song);
+            }
         }
     });
 }

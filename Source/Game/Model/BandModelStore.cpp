@@ -163,19 +163,41 @@ void BandModel::FinishChartRun(SongRecord& song) {
     server_->UpdateSongChart(song);
 }
 
-void BandModel::AdoptChartedSong(SongRecord* song) {
-    if (!song) return;
+void BandModel::PlaceSavedChartedSong(SongRecord& song) {
     // The save keeps a song's debut, not the place the charts steer it to:
     // left at none, the song was clamped to the top and "reached number
     // one", trophy and chart promotion with it, on its next step.
-    if (song->targetPosition < 1) {
-        const int32_t size = std::max(ChartSizeForType(song->chartType), 1);
-        const int32_t kept = song->chartDebutPosition >= 1 ? song->chartDebutPosition : song->currentPosition;
-        song->targetPosition = kept >= 1 ? std::min(kept, size) : size;
+    if (song.targetPosition < 1) {
+        const int32_t size = std::max(ChartSizeForType(song.chartType), 1);
+        const int32_t kept = song.chartDebutPosition >= 1 ? song.chartDebutPosition : song.currentPosition;
+        song.targetPosition = kept >= 1 ? std::min(kept, size) : size;
     }
-    if (song->currentPosition < 1) song->currentPosition = song->targetPosition;
+    if (song.currentPosition < 1) song.currentPosition = song.targetPosition;
+}
+
+void BandModel::AdoptChartedSong(SongRecord* song) {
+    if (!song) return;
+    PlaceSavedChartedSong(*song);
     songStore_.emplace_back(song);
     charted_.push_back(song);
+}
+
+void BandModel::AdoptSavedChartedSong(SongRecord* song) {
+    if (!song) return;
+    // One song, one record: a save read over a game that still holds its
+    // charted songs (a second load), or a save that lists a song twice,
+    // brings the song's state into the record the tickers and screens
+    // already hold rather than a second one beside it.
+    const auto held = std::find_if(charted_.begin(), charted_.end(),
+                                   [song](const SongRecord* s) { return s->id == song->id; });
+    if (held == charted_.end()) {
+        AdoptChartedSong(song);
+        return;
+    }
+    Gantry::DebugPrint("tunemoor: the save charts song %d again; its record is updated\n", song->id);
+    PlaceSavedChartedSong(*song);
+    **held = *song;
+    delete song;
 }
 
 void BandModel::DropChartedSong(SongRecord* song) {
@@ -192,7 +214,7 @@ std::vector<SongRecord*>& BandModelSaveHost::GetActiveSongs() {
 }
 
 void BandModelSaveHost::AddActiveSong(SongRecord* song) {
-    BandModel::GetInstance()->AdoptChartedSong(song);
+    BandModel::GetInstance()->AdoptSavedChartedSong(song);
 }
 
 void BandModelSaveHost::DropActiveSong(SongRecord* song) {

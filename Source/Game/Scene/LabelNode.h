@@ -3,12 +3,10 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "Source/Game/Scene/SceneNode.h"
-
-namespace Gantry {
-class TextBlock;
-}
+#include "engine/render/TextBlock.h"
 
 namespace Tunemoor {
 
@@ -31,7 +29,14 @@ public:
     Gantry::TextBlock* GetTextBlock() const { return textBlock_.get(); }
 
 private:
+    // Cuts the text to the polygon the current draw target cuts to (a
+    // clipping marker's box), given in the coordinates the node draws to;
+    // lets the text whole again where nothing is cut.
+    void ClipToDrawTarget(float scaleX, float scaleY);
+
     std::unique_ptr<Gantry::TextBlock> textBlock_;
+    // The edges last handed to the block, in its frame; empty while uncut.
+    std::vector<Gantry::ClipPlane> clip_;
 };
 
 }  // namespace Tunemoor

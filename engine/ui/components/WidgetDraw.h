@@ -23,6 +23,10 @@ public:
                         int blendMode, int blendSource, int blendDestination);
     virtual void DrawPrimitives(const UIVertex* vertices, int count, int primitiveType, int blend,
                                 Texture* texture);
+    // The polygon what is drawn now is cut to, null when nothing is cut.
+    // What draws past this target (text through the glyph renderer) clips
+    // itself to it.
+    virtual const UIVertexList* GetClip() const { return nullptr; }
 };
 
 WidgetDrawTarget& GetWidgetDrawTarget();
@@ -53,6 +57,7 @@ public:
                 int blendSource, int blendDestination) override;
     void DrawPrimitives(const UIVertex* vertices, int count, int primitiveType, int blend,
                         Texture* texture) override;
+    const UIVertexList* GetClip() const override { return inner_ != nullptr ? &clip_ : nullptr; }
 
 private:
     // The pieces inside the polygon, as a triangle (or line) list in a new kept list; null when none.

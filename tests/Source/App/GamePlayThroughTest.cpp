@@ -432,6 +432,8 @@ void GamePlayThrough::FirstSales() {
         ASSERT_NE(model->GetCurrentSong(), nullptr);
         EXPECT_EQ(model->GetCurrentSong()->name, name);
         EXPECT_EQ(model->GetPhase(), kPhaseRecording) << DescribeGame();
+        // The first song, charted before the quit, comes back once.
+        ExpectEachSongOnce();
         EXPECT_TRUE(FramesUntil(
             [&] {
                 return IsShown(kHintMain) && rules->GetStat("tutorial") == kTutorialFirstSolo &&
@@ -481,6 +483,14 @@ void GamePlayThrough::FirstSales() {
     EXPECT_GT(rules->GetStat("cash"), cashBefore) << "the first sales paid nothing";
     EXPECT_EQ(rules->GetStat("tutorial"), kTutorialAfterFirstSales);
     Frames(1.0f);
+    // The selling song's ticker slides in once the hints have closed: a hint
+    // that kept its mark among the hub's open screens held every ticker back
+    // for good.
+    const std::vector<TickerRecord*>& tickers = Hub().GetSalesTickers().GetActive();
+    EXPECT_TRUE(FramesUntil(
+        [&] { return std::any_of(tickers.begin(), tickers.end(), [](const TickerRecord* t) { return !t->waiting; }); },
+        5 * kFramesPerSecond, "a sales ticker sliding in"))
+        << tickers.size() << " tickers wait; open screens 0x" << std::hex << BandModel::GetInstance()->GetOpenScreens();
 }
 namespace {
 
@@ -663,6 +673,7 @@ void GamePlayThrough::Restart() {
     EXPECT_EQ(GetPlayerBandName(), band);
     EXPECT_EQ(BandModel::GetInstance()->GetBand().size(), static_cast<size_t>(kBandSize));
     EXPECT_EQ(rules->GetSongs().size(), songs);
+    ExpectEachSongOnce();
     const PlayerSong* song = ReleasedSong(kSongName);
     ASSERT_NE(song, nullptr) << "the released song is gone";
     EXPECT_EQ(song->salesPaid, salesPaid);

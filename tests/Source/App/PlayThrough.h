@@ -532,11 +532,45 @@ protected:
         ASSERT_FALSE(shot.rgba.empty()) << "no frame drawn for " << name;
         if (const char* shots = std::getenv("TUNEMOOR_PLAY_SHOTS"))
             GLTest::WritePam(shot, (fs::path(shots) / (name + ".pam")).string());
-        EXPECT_EQ(GLTest::CompareWithGoldenAt(GLTest::AverageBlocks(shot, kBlock),
-                                              std::string(TUNEMOOR_TEST_DATA_DIR) + "/app/" + name + ".pam", kTolerance,
-                                              kAllowedBlocks),
-                  "")
+        const std::string golden = std::string(TUNEMOOR_TEST_DATA_DIR) + "/app/" + name + ".pam";
+        GLTest::Image blocks = GLTest::AverageBlocks(shot, kBlock);
+        // A selling song's ticker counts its units as the frames go, each run
+        // to another figure: the blocks under the figures are taken as the
+        // golden has them, and the rest of the ticker is compared.
+        GLTest::Image kept;
+        const char* update = std::getenv("TUNEMOOR_UPDATE_GOLDENS");
+        const bool updating = update != nullptr && std::string(update) == "1";
+        if (!updating && GLTest::ReadPam(golden, &kept) && kept.width == blocks.width &&
+            kept.height == blocks.height) {
+            for (const Gantry::UIRect& box : CountingFigures()) {
+                const Gantry::Vector2 from = WindowPointOf({box.x0, box.y0}), to = WindowPointOf({box.x1, box.y1});
+                const int x0 = std::max(0, static_cast<int>(from.x) / kBlock);
+                const int y0 = std::max(0, static_cast<int>(from.y) / kBlock);
+                const int x1 = std::min(blocks.width - 1, static_cast<int>(to.x) / kBlock);
+                const int y1 = std::min(blocks.height - 1, static_cast<int>(to.y) / kBlock);
+                for (int y = y0; y <= y1; ++y)
+                    for (int x = x0; x <= x1; ++x)
+                        std::copy_n(kept.At(x, y), 4, &blocks.rgba[(static_cast<size_t>(y) * blocks.width + x) * 4]);
+            }
+        }
+        EXPECT_EQ(GLTest::CompareWithGoldenAt(blocks, golden, kTolerance, kAllowedBlocks), "")
             << "the screen after " << name;
+    }
+    // The boxes, in UI points, of the sales tickers' unit counts on screen,
+    // each with room for the figure's stroke.
+    std::vector<Gantry::UIRect> CountingFigures() {
+        static constexpr float kStroke = 4.0f;
+        std::vector<Gantry::UIRect> boxes;
+        MainGameScreen* hub = session_ ? session_->GetParts().GetMainGameScreen() : nullptr;
+        if (hub == nullptr) return boxes;
+        for (const TickerRecord* ticker : hub->GetSalesTickers().GetActive()) {
+            Gantry::Component* root = ticker->component.Get();
+            Gantry::Component* figure = root != nullptr ? root->FindComponent("SliderArea.Contents.UnitsSold") : nullptr;
+            if (figure == nullptr || !figure->IsActive() || ticker->waiting) continue;
+            const Gantry::UIRect box = figure->GetWorldBounds();
+            boxes.push_back({box.x0 - kStroke, box.y0 - kStroke, box.x1 + kStroke, box.y1 + kStroke});
+        }
+        return boxes;
     }
     // With TUNEMOOR_PLAY_SHOTS=<folder>, the screen as the next frame draws
     // it is kept there as <name>.pam, to look at; without, nothing is drawn
@@ -546,6 +580,27 @@ protected:
         if (shots == nullptr) return;
         const GLTest::Image shot = Screenshot();
         if (!shot.rgba.empty()) GLTest::WritePam(shot, (fs::path(shots) / (name + ".pam")).string());
+    }
+    // Each song the game knows is one record, in the game's list and in the
+    // charts, and a charted song has one sales ticker: after a restart one
+    // song's ticker was shown twice.
+    void ExpectEachSongOnce() {
+        BandModel* model = BandModel::GetInstance();
+        auto ids = [](const std::vector<SongRecord*>& songs) {
+            std::multiset<int32_t> seen;
+            for (const SongRecord* song : songs)
+                if (song != nullptr) seen.insert(song->id);
+            return seen;
+        };
+        for (const auto& [list, what] : {std::pair{ids(model->GetSongs()), "the game's songs"},
+                                         std::pair{ids(model->GetChartedSongs()), "the charted songs"}})
+            for (int32_t id : list) EXPECT_EQ(list.count(id), 1u) << "song " << id << " twice in " << what;
+        std::multiset<std::string> ticked;
+        for (const TickerRecord* ticker : Hub().GetSalesTickers().GetActive())
+            if (ticker->song != nullptr) ticked.insert(ticker->song->name);
+        for (const std::string& name : ticked) EXPECT_EQ(ticked.count(name), 1u) << "\"" << name << "\" ticks twice";
+        for (const SongRecord* song : model->GetChartedSongs())
+            EXPECT_NE(Hub().GetSalesTickers().FindTicker(song), nullptr) << "\"" << song->name << "\" has no ticker";
     }
     // Every pickup slot of the hub is hidden or faded out: what landed (or
     // never flew) is not left drawn over the hub.

@@ -14,6 +14,7 @@
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
 #include "Source/Game/Scene/MusicianTextures.h"
 #include "Source/Game/Screens/Hub/HintTable.h"
+#include "Source/Game/Screens/Hub/HubStudioLink.h"
 #include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/Screens/Common/RequiredComponent.h"
 #include "Source/Game/Screens/Common/ScreenIds.h"
@@ -232,9 +233,9 @@ void HintController::CloseAtOnce() {
     }
     if (Gantry::Component* panel = HintPanel.Resolve()) panel->SetEnabled(false);
     if (IsOpen()) {
+        BandModel::GetInstance()->Unpause(kPauseHint);
         Close();
         FinishClose();
-        BandModel::GetInstance()->Unpause(kPauseHint);
     } else if (GetPreviousParent() != nullptr) {
         // Its slide-out was cut: the parent still waits to hear of the close.
         FinishClose();
@@ -779,12 +780,13 @@ void HintController::Hide() {
     tokens_.musicianName.clear();
     tokens_.role.clear();
     PlaySound(kSoundWhooshOut);
-    const bool wasOpen = IsOpen();
+    // The hint's pause goes before the close: the hub, told of the close,
+    // keeps the hint among its open screens while the pause still holds.
+    if (IsOpen()) BandModel::GetInstance()->Unpause(kPauseHint);
     Close();
     SetInput(MainButton, false);
     SetInput(SecondaryButton, false);
     SetTouchLayer(kNoTouchLayer);
-    if (wasOpen) BandModel::GetInstance()->Unpause(kPauseHint);
     if (sequence_ == nullptr) return;
     sequence_->Clear();
     if (Gantry::Component* root = HintRoot.Resolve()) {
@@ -817,6 +819,7 @@ void HintController::ShowMarker(SceneNode* node) {
         ComponentPath path((MarkerBase.GetPath() + std::to_string(i)).c_str());
         auto* marker = path.ResolveAs<ComponentGameLayerSprite>();
         if (marker == nullptr || marker->GetNode() != nullptr) continue;
+        HubStudioLink::FitMarkerToRoom(marker);
         marker->SetNode(node);
         return;
     }

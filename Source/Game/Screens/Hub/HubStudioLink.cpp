@@ -1,10 +1,12 @@
 #include "Source/Game/Screens/Hub/HubStudioLink.h"
 
+#include <algorithm>
 #include <string>
 
 #include "Source/Game/Scene/GameCamera.h"
 #include "Source/Game/Scene/SpriteNode.h"
 #include "Source/Game/Scene/StudioScene.h"
+#include "Source/Game/Screens/Hub/HubPaths.h"
 #include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/UI/ComponentGameLayerSprite.h"
 #include "Source/Game/UI/ComponentPath.h"
@@ -108,7 +110,34 @@ SceneNode* HubStudioLink::GetMarkerNode(int32_t index) {
 }
 
 void HubStudioLink::SetMarkerNode(int32_t index, SceneNode* node) {
-    if (ComponentGameLayerSprite* marker = FindMarker(index)) marker->SetNode(node);
+    ComponentGameLayerSprite* marker = FindMarker(index);
+    if (marker == nullptr) return;
+    if (node != nullptr) FitMarkerToRoom(marker);
+    marker->SetNode(node);
+}
+
+void HubStudioLink::FitMarkerToRoom(ComponentGameLayerSprite* marker) {
+    if (marker == nullptr) return;
+    // World points are the viewport's.
+    const Gantry::Vector2 viewport = Gantry::UIManager::GetInstance().GetViewportSize();
+    float top = 0.0f, bottom = viewport.y;
+    // A part of the HUD slid away leaves the room open where it was.
+    for (ComponentPath* counter :
+         {&HubPaths::FameButton, &HubPaths::CashButton, &HubPaths::InspiradoButton, &HubPaths::DrinkCounter}) {
+        Gantry::Component* c = counter->Resolve();
+        if (c != nullptr && c->IsActive()) top = std::max(top, c->GetWorldBounds().y1);
+    }
+    Gantry::Component* controls = HubPaths::GameControls.Resolve();
+    if (controls != nullptr && controls->IsActive()) bottom = std::min(bottom, controls->GetWorldBounds().y0);
+    top = std::clamp(top, 0.0f, viewport.y);
+    bottom = std::clamp(bottom, top, viewport.y);
+    Gantry::Vector2 from{0.0f, top}, to{viewport.x, bottom};
+    if (Gantry::Component* parent = marker->GetParent()) {
+        from = parent->WorldToLocal(from);
+        to = parent->WorldToLocal(to);
+    }
+    marker->SetPosition({from.x, from.y, 0.0f});
+    marker->SetSize(to.x - from.x, to.y - from.y);
 }
 
 }  // namespace Tunemoor

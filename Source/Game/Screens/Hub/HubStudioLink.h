@@ -13,6 +13,7 @@
 
 namespace Tunemoor {
 
+class ComponentGameLayerSprite;
 class MainGameScreen;
 class SpriteNode;
 class StudioScene;
@@ -40,6 +41,12 @@ public:
     void StartSolo() override;
     void SetHudFade(float alpha) override;
     bool FindInspiradoIcon(Gantry::Vector2& uiPoint) override;
+
+    // A marker draws its node only between the HUD's counters and its
+    // buttons, across the screen: its box is taken from where those edges
+    // stand now, whatever the window's size, not from the screen file's
+    // layout for one size.
+    static void FitMarkerToRoom(ComponentGameLayerSprite* marker);
 
     // ---- IHintMarkers ----
     SceneNode* GetMarkerNode(int32_t index) override;

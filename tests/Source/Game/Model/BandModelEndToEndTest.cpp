@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <pugixml.hpp>
+
 #include "Source/Game/Content/ContentTables.h"
 #include "tests/Source/Game/ModelSaveHost.h"
+#include "tests/Source/Game/RichState.h"
 #include "tests/Source/Game/ModelFakes.h"
 #include "tests/Source/Game/SaveFixture.h"
 #include "tests/testing/ManualClock.h"
@@ -233,6 +236,54 @@ TEST_F(ModelEndToEnd, NewGameOneSongChartsRoyaltiesTrainingAuditionAndSave) {
     for (const char* stat :
          {"cash", "fame", "inspirado", "energy_drinks", "ac_number_songs", "audition_type"})
         EXPECT_EQ(loaded.GetStat(stat), saved.GetStat(stat)) << stat;
+}
+
+// A saved game whose songs are still on the charts, read the way the game
+// reads it: the game holds no reset hook, so a load over a game in play (a
+// cloud refresh, or the read at Play after the start screen's) meets the
+// records the hub already shows. Each song stays one record in the model's
+// songs and charts, the load's state in it, and the charts hand the hub the
+// records it has, so no song gets a second ticker. A save that lists a song
+// twice (such saves were written) loads it once.
+TEST_F(ModelEndToEnd, ASavedChartedSongIsOneRecordHoweverOftenItIsRead) {
+    PlayerState::SetResetHook(nullptr, nullptr);
+    std::vector<SongRecord*> active;
+    GameTesting::FillRichState(server->GetPlayer(), 14, active);
+    ASSERT_EQ(active.size(), 3u);
+    for (SongRecord* song : active) host.AddActiveSong(song);
+    server->GetPlayer().saveFileName = "tunemoor1.xml";
+    server->SaveNow();
+    // The second song's entry written once more, as the walk's save held it.
+    {
+        pugi::xml_document save;
+        ASSERT_TRUE(save.load_file(Path("tunemoor1.xml").c_str()));
+        pugi::xml_node twice = save.find_child_by_attribute("active_song", "id", "11");
+        ASSERT_TRUE(twice);
+        save.append_copy(twice);
+        ASSERT_TRUE(save.save_file(Path("tunemoor1.xml").c_str(), "", pugi::format_raw));
+    }
+    const std::vector<SongRecord*> held = model->GetChartedSongs();
+    held[1]->week = 0.0f;  // the load brings the saved week back
+
+    struct Charted {
+        std::vector<const SongRecord*> songs;
+        void On(const std::vector<SongRecord*>& charted, BandModel*, intptr_t) {
+            songs.assign(charted.begin(), charted.end());
+        }
+    } charted;
+    model->OnSongsCharted.AddListener(&charted, &Charted::On);
+    IPlayerStore* store = server->GetServices().store;
+    ASSERT_NE(store, nullptr);
+    for (int load = 0; load < 2; ++load) {
+        SCOPED_TRACE(load == 0 ? "a load over the game in play" : "the same save read again");
+        store->LoadGame("tunemoor1.xml");
+        const std::vector<SongRecord*>& songs = model->GetChartedSongs();
+        ASSERT_EQ(songs.size(), 3u);
+        for (size_t i = 0; i < songs.size(); ++i) EXPECT_EQ(songs[i], held[i]) << "a second record for song " << i;
+        EXPECT_EQ(held[1]->week, 13.0f);
+        EXPECT_EQ(std::vector<const SongRecord*>(held.begin(), held.end()), charted.songs);
+    }
+    model->OnSongsCharted.RemoveListener(&charted, &Charted::On);
 }
 
 // A contact's hire countdown runs on the idle hub and stands still while a

@@ -18,6 +18,7 @@
 #include "engine/render/PixelFormat.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/SpriteBatch.h"
+#include "engine/ui/components/WidgetDraw.h"
 #include "tests/engine/render/GLTestContext.h"
 #include "tests/engine/render/RenderTestSupport.h"
 #include "tests/testing/ManualClock.h"
@@ -403,6 +404,59 @@ TEST_F(StudioScenario, TheScoreIsDrawnInTheFramesTheBarksTextIs) {
     ASSERT_GT(aloneCount, 50) << "the score lies under the bubble: the test sees nothing";
     // What lies under the score may have moved on a little in between.
     EXPECT_NEAR(withBarkCount, aloneCount, aloneCount / 10) << "the score draws otherwise beside the bark's text";
+}
+
+// A clipping marker (the hint screen's box between the HUD's counters and
+// its buttons) cuts the speech bubble's words where it cuts the bubble: the
+// words went through the glyph renderer past the marker's cut, drawn over
+// the HUD. Only the words are toggled, so the pixels they change show where
+// they are drawn.
+TEST_F(StudioScenario, ABubblesWordsAreCutWhereTheMarkerCutsTheBubble) {
+    if (!hasGL_) {
+        ASSERT_TRUE(GLTest::NoGLAllowed()) << "no headless GL context for the studio's picture";
+        return;
+    }
+    StartFontsAndBubble();
+    if (IsSkipped() || HasFatalFailure()) return;
+    MusicianHandle* mixer = PlacePolisher("Mara");
+    scene->ShowBark("First song complete! We're officially a band!", mixer);
+    for (int i = 0; i < 30; ++i) Tick();
+    SpeechBubbleNode* bubble = scene->GetSpeechBubble();
+    ASSERT_NE(bubble, nullptr);
+    LabelNode* words = bubble->GetLabel();
+    ASSERT_NE(words, nullptr);
+    Gantry::UIVertexList box;
+    auto wordsChange = [&](bool clipped) {
+        Gantry::ClippedWidgetDrawTarget clipper;
+        if (clipped) clipper.Begin(box);
+        words->SetVisible(false);
+        const GLTest::Image without = Draw();
+        words->SetVisible(true);
+        const GLTest::Image with = Draw();
+        clipper.End();
+        return ChangedPixels(without, with, {0, 0, kViewWidth - 1, kViewHeight - 1});
+    };
+    const ChangedBox whole = wordsChange(false);
+    ASSERT_GE(whole.x0, 0) << "the words drew nothing";
+    ASSERT_GT(whole.y1 - whole.y0, 20) << "the words are too low for a cut through them";
+    // The cut runs through the middle of the words, the box well around the rest.
+    const int cutRow = (whole.y0 + whole.y1) / 2;
+    constexpr float kMargin = 40.0f;
+    const float left = static_cast<float>(whole.x0) - kMargin, right = static_cast<float>(whole.x1) + kMargin;
+    const float top = static_cast<float>(whole.y0) - kMargin + kViewTop, cut = static_cast<float>(cutRow) + kViewTop;
+    for (const auto& [x, y] : {std::pair{left, top}, std::pair{right, top}, std::pair{right, cut}, std::pair{left, cut}}) {
+        Gantry::UIVertex corner = Gantry::kDefaultUIVertex;
+        corner.x = x;
+        corner.y = y;
+        box.push_back(corner);
+    }
+    const ChangedBox clipped = wordsChange(true);
+    ASSERT_GE(clipped.x0, 0) << "nothing of the words is drawn above the cut";
+    EXPECT_LE(clipped.y1, cutRow) << "the words are drawn past the marker's cut";
+    EXPECT_NEAR(clipped.y0, whole.y0, 1) << "the words' top half moved";
+    // The renderer is the target again, and the words draw whole.
+    const ChangedBox after = wordsChange(false);
+    EXPECT_EQ(after.y1, whole.y1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // markers on the hint screen's game-layer sprites.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tests/Source/Game/Screens/Common/ScreenHarness.h"
@@ -126,6 +127,69 @@ TEST_F(HubStudioLinkTest, MarkersAreTheHintScreensSpritesWhileItIsUp) {
     markers.SetMarkerNode(1, node.Get());
     ui.DestroyComponent(hints);
     EXPECT_EQ(markers.GetMarkerNode(1), nullptr) << "a hint screen gone leaves no marker behind";
+}
+
+// A marker's box is the room the HUD leaves, from the counters' bottom to the
+// buttons' top across the viewport, taken as the HUD stands when the node is
+// marked: the screen file's box fits one window size only.
+TEST_F(HubStudioLinkTest, AMarkersBoxIsTheRoomTheHudLeaves) {
+    IHintMarkers& markers = *link;
+    Gantry::SmartPtr<SceneNode> node(new SceneNode());
+    Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
+    Gantry::Component* hints = new Gantry::Component();
+    hints->SetId("Hints");
+    ui.GetRoot()->AddChild(hints);
+    auto* marker = new ComponentGameLayerSprite();
+    marker->SetId("GameLayerSprite_0");
+    marker->SetPosition({0.0f, 56.0f, 0.0f});
+    marker->SetSize(960.0f, 464.0f);
+    hints->AddChild(marker);
+
+    auto* controls = dynamic_cast<Gantry::ComponentVisual*>(Find(".mainscreen@GameControls"));
+    auto* counters = dynamic_cast<Gantry::ComponentVisual*>(Find(kHubStudioLinkBuckets));
+    ASSERT_NE(controls, nullptr);
+    ASSERT_NE(counters, nullptr);
+    const Gantry::Vector2 viewport = ui.GetViewportSize();
+    auto counterBottom = [&] {
+        float bottom = 0.0f;
+        for (const char* counter : {".FameButton", ".CashButton", ".InspiradoButton", ".EnergyDrinkCounter"})
+            if (Gantry::Component* c = Find(std::string(kHubStudioLinkBuckets) + counter); c && c->IsActive())
+                bottom = std::max(bottom, c->GetWorldBounds().y1);
+        return bottom;
+    };
+    // The counters slide in from above the screen to rest at its top.
+    constexpr float kCountersIn = 0.0f, kCountersOut = -100.0f;
+    struct Case {
+        const char* what;
+        float controlsY;
+        float countersY;
+        float top;
+    };
+    for (const Case& c : {Case{"the HUD as laid out", controls->GetPosition().y, kCountersIn, 56.0f},
+                          Case{"the buttons higher", 450.0f, kCountersIn, 56.0f},
+                          Case{"the counters slid away", 450.0f, kCountersOut, 0.0f}}) {
+        SCOPED_TRACE(c.what);
+        Gantry::Vector3 at = controls->GetPosition();
+        at.y = c.controlsY;
+        controls->SetPosition(at);
+        counters->StopAllAnimations(true);
+        at = counters->GetPosition();
+        at.y = c.countersY;
+        counters->SetPosition(at);
+        Step();
+        ASSERT_FLOAT_EQ(std::max(0.0f, counterBottom()), c.top);
+        markers.SetMarkerNode(0, nullptr);
+        markers.SetMarkerNode(0, node.Get());
+        Step();
+        const Gantry::UIRect box = marker->GetWorldBounds();
+        EXPECT_FLOAT_EQ(box.x0, 0.0f);
+        EXPECT_FLOAT_EQ(box.x1, viewport.x);
+        EXPECT_FLOAT_EQ(box.y0, c.top);
+        EXPECT_FLOAT_EQ(box.y1, controls->GetWorldBounds().y0);
+        EXPECT_FLOAT_EQ(box.y1, c.controlsY);
+    }
+    markers.SetMarkerNode(0, nullptr);
+    ui.DestroyComponent(hints);
 }
 
 }  // namespace

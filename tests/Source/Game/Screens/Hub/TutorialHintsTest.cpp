@@ -124,6 +124,9 @@ protected:
     void ExpectReleased() {
         EXPECT_EQ(Gantry::UIManager::GetInstance().GetModalLayer(), kTouchesEverywhere) << Diagnose();
         EXPECT_EQ(model->GetPauseReasons() & kPauseHint, 0u) << Diagnose();
+        // The hint's mark among the hub's open screens goes with it: the
+        // sales tickers wait for no screen to be open.
+        EXPECT_EQ(model->GetOpenScreens() & kPauseHint, 0u) << Diagnose();
         EXPECT_EQ(controller->GetQueueLength(), 0) << Diagnose();
         EXPECT_FALSE(controller->IsOpen()) << Diagnose();
     }

@@ -6,7 +6,9 @@
 #   cmake -DARGS=<file setting EXE, LABEL, OUT, WORKDIR and RUNNER> -P TestSuites.cmake
 # RUNNER is the command that runs the program with the tests' environment
 # ("env;VAR=value;..."); SECONDS, when set, a table of the slow suites' times
-# and of the ones run in shards: "<label>.<suite> <seconds> [<shards>]".
+# and of the ones run in shards: "<label>.<suite> <seconds> [<shards>]";
+# WRAPPER, when set, a command the suites' tests run under (tests/run-suite:
+# one more run when the leak checker's own tracer crashed at exit).
 # A suite run in N shards is N tests, "<label>.<suite>.shard<i>of<N>", each
 # running every N-th of its tests (by listing order) in a process of its own.
 include(${ARGS})
@@ -17,6 +19,9 @@ foreach(v EXE LABEL OUT WORKDIR)
 endforeach()
 
 set(runner "")
+if(WRAPPER)
+  set(runner " [==[${WRAPPER}]==]")
+endif()
 foreach(a IN LISTS RUNNER)
   string(APPEND runner " [==[${a}]==]")
 endforeach()

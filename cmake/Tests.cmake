@@ -58,6 +58,7 @@ set(LABEL [==[${label}]==])
 set(OUT [==[${base}_suites.cmake]==])
 set(WORKDIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
 set(RUNNER [==[env;${TUNEMOOR_TEST_ENV}]==])
+set(WRAPPER [==[${CMAKE_SOURCE_DIR}/tests/run-suite]==])
 set(SECONDS [==[${CMAKE_SOURCE_DIR}/tests/SuiteSeconds.txt]==])
 ")
   add_custom_command(TARGET ${target} POST_BUILD
@@ -173,3 +174,8 @@ add_test(NAME build.TestSuitesListing
             -DWORK=${CMAKE_BINARY_DIR}/tests/suites-listing-check
             -P ${CMAKE_SOURCE_DIR}/tests/build/TestSuitesCheck.cmake)
 set_tests_properties(build.TestSuitesListing PROPERTIES LABELS build)
+# The runner of every suite's process.
+add_test(NAME build.RunSuite
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/build/RunSuiteCheck.sh ${CMAKE_SOURCE_DIR}/tests/run-suite
+            ${CMAKE_BINARY_DIR}/tests/run-suite-check)
+set_tests_properties(build.RunSuite PROPERTIES LABELS build)

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Checks tests/run-suite over a stand-in program: only a crash of the leak
+# checker's tracer after every test passed earns a second run, and the
+# second run's status stands.
+#   RunSuiteCheck.sh <tests/run-suite> <scratch folder>
+set -u
+wrapper=$1 work=$2
+rm -rf "$work"; mkdir -p "$work"
+passed='[  PASSED  ] 3 tests.'
+failed='[  FAILED  ] Alpha.One'
+tracer=$'Tracer caught signal 11: addr=0x2bf8 pc=0x1 sp=0x2\n==1==LeakSanitizer has encountered a fatal error.'
+leaks='==1==ERROR: LeakSanitizer: detected memory leaks'
+faults=0
+# case: <name> <printed> <status of the first run> <status of later runs> <runs wanted> <status wanted>
+check() {
+  local name=$1 printed=$2 first=$3 later=$4 runs_wanted=$5 status_wanted=$6
+  printf '%s\n' "$printed" > "$work/printed"
+  rm -f "$work/runs"
+  cat > "$work/program" <<PROGRAM
+#!/usr/bin/env bash
+echo run >> "$work/runs"
+cat "$work/printed"
+[ \$(wc -l < "$work/runs") -eq 1 ] && exit $first
+exit $later
+PROGRAM
+  chmod +x "$work/program"
+  "$wrapper" "$work/program" > "$work/out" 2>&1
+  local status=$? runs
+  runs=$(wc -l < "$work/runs")
+  if [ "$runs" -ne "$runs_wanted" ] || [ "$status" -ne "$status_wanted" ]; then
+    echo "FAILED $name: $runs runs ending $status, wanted $runs_wanted ending $status_wanted"
+    faults=$((faults + 1))
+  fi
+}
+check "a pass"                          "$passed"                    0 0 1 0
+check "the tracer's crash, then a pass" "$passed"$'\n'"$tracer"      1 0 2 0
+check "the tracer's crash twice"        "$passed"$'\n'"$tracer"      1 1 2 1
+check "a failed test and the crash"     "$failed"$'\n'"$tracer"      1 0 1 1
+check "a leak report"                   "$passed"$'\n'"$leaks"       1 0 1 1
+check "a crash with no test passed"     "$tracer"                    1 0 1 1
+check "a plain failure"                 "$passed"                    1 0 1 1
+[ "$faults" -eq 0 ] && echo "run-suite: every case as wanted"
+exit "$faults"

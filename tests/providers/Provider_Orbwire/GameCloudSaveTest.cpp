@@ -129,6 +129,10 @@ TEST_F(GameCloudSaveTest, ThreeHundredSongsGoToTheStandinAndComeBackToAFreshStar
 }
 
 TEST_F(GameCloudSaveTest, AnOfflineSaveSurvivesAKilledProcessAndOneSyncDeliversIt) {
+    // The offline save stamps the service's time it last heard: wait for the
+    // clock's first answer before the service goes away (it may come after
+    // the login on a loaded machine).
+    ASSERT_TRUE(Pump([] { return Tunemoor::GetServerTime() != 0; }));
     standin->Stop();
     std::vector<Tunemoor::SongRecord*> active;
     for (Tunemoor::SongRecord* song : rich->Fakes().host.active) active.push_back(new Tunemoor::SongRecord(*song));

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks tests/run-suite over a stand-in program: only a crash of the leak
-# checker's tracer after every test passed earns a second run, and the
-# second run's status stands.
+# checker's tracer earns a second run (never a leak report or a plain
+# failure), and the second run's status stands.
 #   RunSuiteCheck.sh <tests/run-suite> <scratch folder>
 set -u
 wrapper=$1 work=$2
@@ -35,9 +35,11 @@ PROGRAM
 check "a pass"                          "$passed"                    0 0 1 0
 check "the tracer's crash, then a pass" "$passed"$'\n'"$tracer"      1 0 2 0
 check "the tracer's crash twice"        "$passed"$'\n'"$tracer"      1 1 2 1
-check "a failed test and the crash"     "$failed"$'\n'"$tracer"      1 0 1 1
+check "a game process's crash failing a test, then a pass" "$failed"$'\n'"$tracer" 1 0 2 0
+check "a test failing again after the crash" "$failed"$'\n'"$tracer" 1 1 2 1
 check "a leak report"                   "$passed"$'\n'"$leaks"       1 0 1 1
-check "a crash with no test passed"     "$tracer"                    1 0 1 1
+check "a leak report and the crash"     "$tracer"$'\n'"$leaks"       1 0 1 1
+check "a failed test"                   "$failed"                    1 0 1 1
 check "a plain failure"                 "$passed"                    1 0 1 1
 [ "$faults" -eq 0 ] && echo "run-suite: every case as wanted"
 exit "$faults"

@@ -63,15 +63,19 @@ StepRecord::Chain StepRecord::Walk(Action* root) {
     return chain;
 }
 
-void StepRecord::Load(Action* root, Objects& objects) {
+void StepRecord::Unload() {
     const bool wasPaused = paused;
     *this = StepRecord();
     paused = wasPaused;
+}
+
+void StepRecord::Load(Action* root, Objects& objects) {
+    Unload();
     const Chain chain = Walk(root);
     objects = Objects();
+    // A walk that stopped short leaves splits behind: nothing of it stays.
     if (!chain.complete) {
-        *this = StepRecord();
-        paused = wasPaused;
+        Unload();
         return;
     }
     objects.clock = chain.clock;
@@ -115,9 +119,7 @@ void StepRecord::HandBack(const Objects& objects) {
         if (curve != EaseCurve::Custom) objects.leaf->elapsed_ = eased * objects.leaf->duration_;
         if (kind == Kind::MoveBy) static_cast<MoveBy*>(objects.leaf)->previousT_ = previous;
     }
-    const bool wasPaused = paused;
-    *this = StepRecord();
-    paused = wasPaused;
+    Unload();
 }
 
 }  // namespace Tunemoor

@@ -81,6 +81,8 @@ struct StepRecord {
     // Writes the figures the record changed back into the objects and leaves
     // the stepping to them.
     void HandBack(const Objects& objects);
+    // Back to an unloaded record; the node's pause stays.
+    void Unload();
 
     // One frame; false when the objects must take this step.
     bool Step(float dt) {

@@ -3,13 +3,16 @@
 #include <curl/curl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace OrbwireTesting {
 
@@ -44,15 +47,30 @@ bool StandinProcess::Start() {
     std::filesystem::remove(portFile_);
     int fds[2];
     if (pipe(fds) != 0) return false;
-    const pid_t pid = fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
+    // Spawned, not forked: a fork of a large sanitised test process copies
+    // its page tables and leaves every page it writes afterwards to a
+    // copy-on-write fault, seconds of CPU for a process of a few hundred MB.
+    const std::string fd = std::to_string(fds[0]);
+    const char* const argv[] = {TUNEMOOR_ORBWIRE_STANDIN, "--port", "0", "--port-file", portFile_.c_str(),
+                                "--state", stateFolder_.c_str(), "--parent-fd", fd.c_str(), "--test-controls",
+                                nullptr};
+    std::vector<std::string> env = {"ASAN_OPTIONS=detect_leaks=0"};
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0) env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, TUNEMOOR_ORBWIRE_STANDIN, &actions, nullptr, const_cast<char* const*>(argv),
+                                    envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        close(fds[0]);
         close(fds[1]);
-        const std::string fd = std::to_string(fds[0]);
-        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        execl(TUNEMOOR_ORBWIRE_STANDIN, TUNEMOOR_ORBWIRE_STANDIN, "--port", "0", "--port-file", portFile_.c_str(),
-              "--state", stateFolder_.c_str(), "--parent-fd", fd.c_str(), "--test-controls", static_cast<char*>(nullptr));
-        _exit(127);
+        return false;
     }
     close(fds[0]);
     parentPipe_ = fds[1];

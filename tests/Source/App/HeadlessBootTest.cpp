@@ -4,6 +4,7 @@
 
 #include <SDL2/SDL_image.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,16 +67,19 @@ GameRun RunGame(const std::vector<std::string>& args, const fs::path& outside, c
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     GameRun run;
-    pid_t pid = fork();
-    if (pid == 0) {
-        int fd = open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd >= 0) {
-            dup2(fd, 1);
-            dup2(fd, 2);
-        }
-        if (chdir(outside.c_str()) != 0) _exit(126);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
+    // Spawned, not forked: a fork of the sanitised test process leaves every
+    // page it writes afterwards to a copy-on-write fault.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addchdir_np(&actions, outside.c_str());
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        run.log = std::string("could not start the game: ") + std::strerror(spawned);
+        return run;
     }
     int status = 0;
     waitpid(pid, &status, 0);

@@ -102,12 +102,13 @@ constexpr const char* kBandName = "The Moorings";
 // Frames no screenshot captures are drawn at 1/8 of the screen each way: the
 // rasterizer is most of a headless frame's cost.
 constexpr int kUnseenFrameDivisor = 8;
-// Of those, one frame in four is drawn and the others are only updated:
+// Of those, one frame in eight is drawn and the others are only updated:
 // drawing (the batches, the driver's threads, the clears) was most of what
-// was left of a frame's cost. What the road counts (frames, texts, files)
-// is read from the components every frame; what only a draw asks for is
-// still asked on every screen that stays up a fifteenth of a second.
-constexpr int kFramesPerDrawnFrame = 4;
+// was left of a frame's cost, and no picture is taken of these frames (a
+// screenshot draws a frame of its own). What the road counts (frames, texts,
+// files) is read from the components every frame; what only a draw asks for
+// is still asked on every screen that stays up two fifteenths of a second.
+constexpr int kFramesPerDrawnFrame = 8;
 
 // What the road saw broken, each named once.
 struct RoadFaults {

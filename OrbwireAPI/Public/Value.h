@@ -103,7 +103,8 @@ private:
 
 class Value : public RefCounted {
 public:
-    Value() = default;
+    // Not defaulted: the room strings and element lists share is set up here.
+    Value() {}  // NOLINT(modernize-use-equals-default)
     Value(const Value&) = delete;
     Value& operator=(const Value&) = delete;
     ~Value() override;
@@ -311,8 +312,13 @@ private:
         } else {
             hash_ = 0;
         }
+        if (type == ValueType::kString) HoldText();
         type_ = type;
     }
+    // The shared storage of strings and element lists changes hands: each
+    // called while the other kind holds it and this value is not a string.
+    void HoldText();
+    void HoldElements();
     void TakeContent(Value& from);
     void CopyContentFrom(const Value& from);
     Value* NewElementAt(size_t position);
@@ -351,9 +357,13 @@ private:
         float float_;
         uint32_t uint_;
     };
-    bool permanent_ = false;
-    ValueText string_;
-    std::vector<Value*, ValuePieces<Value*>> elements_;
+    // A string's bytes, or every other type's element list (empty unless an
+    // array): a value never needs both, so they share their room.
+    using ElementList = std::vector<Value*, ValuePieces<Value*>>;
+    union {
+        ElementList elements_{};
+        ValueText string_;
+    };
     // Objects only, made with the first member: keeps every other value small.
     MemberTable* object_ = nullptr;
 };

@@ -112,9 +112,13 @@ Value* Compute(Value* a, const Value* b, Arithmetic op) {
     return a;
 }
 
+// The process-wide null: references to it are not counted.
+Value* g_permanent = nullptr;
+
 Value& SharedNull() {
     static Value* null = [] {
         Value* v = Value::Create();
+        g_permanent = v;
         return v;
     }();
     return *null;
@@ -272,7 +276,7 @@ void Value::Regrow(uint32_t capacity, ValueMaker* maker) {
 
 // What each value of a parse costs; a field added here is paid 10,000 times
 // in a large reply.
-static_assert(sizeof(Value) <= 120);
+static_assert(sizeof(Value) <= 88);
 
 Value* Value::Create() {
     auto* v = new Value;  // not Value(): see ValueBlock::NewValue
@@ -290,16 +294,31 @@ Value::~Value() {
         key_ = nullptr;
         k->Release();
     }
+    if (type_ == ValueType::kString) {
+        string_.~ValueText();
+    } else {
+        elements_.~ElementList();
+    }
+}
+
+void Value::HoldText() {
+    elements_.~ElementList();
+    new (&string_) ValueText();
+}
+
+void Value::HoldElements() {
+    string_.~ValueText();
+    new (&elements_) ElementList();
 }
 
 int32_t Value::AddRef() {
-    if (permanent_) return 1;
+    if (this == g_permanent) return 1;
     Touch();  // someone outside now holds a value of its document
     return RefCounted::AddRef();
 }
 
 int32_t Value::Release() {
-    if (permanent_) return 1;
+    if (this == g_permanent) return 1;
     ValueBlock* block = Block();
     if (block == nullptr) return RefCounted::Release();
     // A value of a parse gives its slot back to its block.
@@ -318,7 +337,6 @@ std::string Value::FormatFloat(float v) {
 
 Value* Value::GetNull() {
     Value& null = SharedNull();
-    null.permanent_ = true;
     null.Become(ValueType::kNull);
     return &null;
 }
@@ -512,6 +530,8 @@ void Value::Clear() {
         const ValueBlock* block = child->Block();
         return whole && block != nullptr && block->Document() == document;
     };
+    // A string's bytes go with it; the room holds an empty element list again.
+    if (type_ == ValueType::kString) HoldElements();
     // Children are made here (Create, a parse's blocks), always plain values:
     // their release needs no virtual call.
     for (Value* e : elements_) {
@@ -537,8 +557,6 @@ void Value::Clear() {
         object_->count = 0;
         FreeIndex(*object_);
     }
-    string_.clear();
-    string_.shrink_to_fit();
     type_ = ValueType::kNull;
     uint_ = 0;
     hash_ = 0;
@@ -567,10 +585,15 @@ void Value::TakeContent(Value& from) {
     type_ = from.type_;
     hash_ = from.hash_;
     std::memcpy(&uint_, &from.uint_, sizeof uint_);
-    string_.swap(from.string_);
-    elements_.swap(from.elements_);
+    // Cleared, this value holds an empty element list.
+    if (type_ == ValueType::kString) {
+        HoldText();
+        string_.swap(from.string_);
+    } else {
+        elements_.swap(from.elements_);
+        for (Value* e : elements_) e->parent_ = this;
+    }
     std::swap(object_, from.object_);
-    for (Value* e : elements_) e->parent_ = this;
     if (object_ != nullptr) {
         for (const Member& m : *object_) {
             if (m.key != nullptr) m.key->parent_ = this;
@@ -582,15 +605,19 @@ void Value::TakeContent(Value& from) {
 
 void Value::CopyContentFrom(const Value& from) {
     Value copy;
+    if (from.type_ == ValueType::kString) {
+        copy.HoldText();
+        copy.string_ = from.string_;
+    } else {
+        for (const Value* e : from.elements_) {
+            Value* c = e->Clone();
+            c->parent_ = &copy;
+            copy.elements_.push_back(c);
+        }
+    }
     copy.type_ = from.type_;
     copy.hash_ = from.hash_;
     std::memcpy(&copy.uint_, &from.uint_, sizeof uint_);
-    copy.string_ = from.string_;
-    for (const Value* e : from.elements_) {
-        Value* c = e->Clone();
-        c->parent_ = &copy;
-        copy.elements_.push_back(c);
-    }
     const MemberTable& members = from.Table();
     if (members.count != 0) copy.Regrow(members.count);
     for (const Member& m : members) {

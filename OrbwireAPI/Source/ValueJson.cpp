@@ -107,7 +107,7 @@ public:
     bool Read(Value& target) {
         target.Touch();
         // A value of its own that held nothing takes the parse's document.
-        const bool fresh = target.home_ == 0 && target.elements_.empty() &&
+        const bool fresh = target.home_ == 0 && (target.type_ == ValueType::kString || target.elements_.empty()) &&
                            (target.object_ == nullptr || target.object_->count == 0);
         bool ok = false;
         {

@@ -8,6 +8,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "OrbwireAPI/Public/Value.h"
 
@@ -182,6 +183,56 @@ TEST(ValueTest, ArrayBecomesObjectWithNumberKeys) {
     a->GetMemberByString("z")->SetAsBool(true);
     EXPECT_EQ(a->ToJson(), "{0:\"x\",1:\"y\",\"z\":true}");
     EXPECT_EQ(a->GetMemberByInt(1)->AsString(""), std::string("y"));
+}
+
+// A string and an element list share their room in a value: every change of
+// type between them, in place, by a move, a copy or a parse, keeps the one the
+// new type reads (the sanitizers see a step that reads the other).
+TEST(ValueTest, ChangesOfTypeBetweenTextAndElementsKeepTheContent) {
+    const std::string longText(40, 'q');  // beyond a string's own room
+    struct Step {
+        const char* name;
+        std::function<void(Value&)> apply;
+        std::string json;
+    };
+    const std::vector<Step> steps = {
+        {"string", [&](Value& v) { v.SetAsString(longText.c_str()); }, "\"" + longText + "\""},
+        {"string to array", [](Value& v) { v.GetMemberByInt(1)->SetAsString("b"); }, "[null,\"b\"]"},
+        {"array to string", [](Value& v) { v.SetAsString("s"); }, "\"s\""},
+        {"string grows", [](Value& v) { v.AppendToString("t"); }, "\"st\""},
+        {"string to object", [](Value& v) { v.GetMemberByString("k")->SetAsString("w"); }, "{\"k\":\"w\"}"},
+        {"object to number", [](Value& v) { v.SetAsInt(3); }, "3"},
+        {"number to string", [](Value& v) { v.SetAsString("n"); }, "\"n\""},
+        {"parse an array into a string", [](Value& v) { EXPECT_TRUE(v.Parse("[\"x\",[\"y\"]]")); },
+         "[\"x\",[\"y\"]]"},
+        {"parse a string into an array", [](Value& v) { EXPECT_TRUE(v.Parse("\"p\"")); }, "\"p\""},
+        {"an array moved over a string",
+         [](Value& v) {
+             Owned from("[\"m\",1]");
+             v.MoveContentFrom(*from);
+             EXPECT_TRUE(from->IsNull());
+         },
+         "[\"m\",1]"},
+        {"a string moved over an array",
+         [&](Value& v) {
+             Owned from;
+             from->SetAsString(longText.c_str());
+             v.MoveContentFrom(*from);
+             EXPECT_TRUE(from->IsNull());
+         },
+         "\"" + longText + "\""},
+        {"an array copied over a string", [](Value& v) { v.SetAsValue(Owned("[\"c\",{\"d\":\"e\"}]").v); },
+         "[\"c\",{\"d\":\"e\"}]"},
+        {"a string copied over an array", [](Value& v) { v.SetAsValue(Owned("\"f\"").v); }, "\"f\""},
+    };
+    Owned v;
+    for (const Step& step : steps) {
+        step.apply(*v);
+        EXPECT_EQ(v->ToJson(), step.json) << step.name;
+        Value* copy = v->Clone();
+        EXPECT_TRUE(copy->Equals(v.v)) << step.name;
+        copy->Release();
+    }
 }
 
 TEST(ValueTest, CopyingAValueIntoItsOwnParent) {

@@ -1,8 +1,12 @@
 #include "Source/Game/Scene/ActionStepRecord.h"
 
+#include <typeinfo>
+
 #include "Source/Game/Scene/Action.h"
 #include "Source/Game/Scene/Actions.h"
 #include "Source/Game/Scene/EaseActions.h"
+#include "Source/Game/Scene/RoomSpriteNode.h"
+#include "Source/Game/Scene/SpriteNode.h"
 
 namespace Tunemoor {
 
@@ -25,6 +29,14 @@ StepRecord::Kind LeafKind(ActionKind kind) {
         default:
             return StepRecord::Kind::Objects;
     }
+}
+
+// The node classes that keep SceneNode's own transform and opacity
+// accessors; a subclass of any of them may redirect its accessors and is
+// stepped through them.
+bool KeepsBaseAccessors(const SceneNode& node) {
+    const std::type_info& type = typeid(node);
+    return type == typeid(SpriteNode) || type == typeid(SceneNode) || type == typeid(RoomSpriteNode);
 }
 
 }  // namespace
@@ -89,6 +101,7 @@ void StepRecord::Load(Action* root, Objects& objects) {
     }
     IntervalAction* leaf = chain.leaf;
     node = leaf->target_;
+    direct = node != nullptr && KeepsBaseAccessors(*node);
     kind = LeafKind(leaf->GetKind());
     switch (kind) {
         case Kind::MoveTo: {

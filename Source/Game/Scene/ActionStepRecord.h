@@ -62,6 +62,9 @@ struct StepRecord {
     uint8_t secondPart = 0;
     uint8_t secondInstant = 0;
     EaseCurve curve = EaseCurve::Custom;
+    // The node's class keeps the base accessors: its fields are written
+    // directly, as those accessors would.
+    bool direct = false;
     bool paused = false;
     // Stepped since it was loaded: the objects lag behind.
     bool stepped = false;
@@ -109,23 +112,27 @@ struct StepRecord {
         if (node == nullptr) return true;
         switch (kind) {
             case Kind::MoveTo:
-                node->SetPosition({figure[0] + t * figure[2], figure[1] + t * figure[3]});
+                SetPosition({figure[0] + t * figure[2], figure[1] + t * figure[3]});
                 break;
             case Kind::MoveBy: {
-                const Gantry::Vector2 p = node->GetPosition();
+                const Gantry::Vector2 p = direct ? node->position_ : node->GetPosition();
                 const float step = t - previous;
-                node->SetPosition({p.x + figure[0] * step, p.y + figure[1] * step});
+                SetPosition({p.x + figure[0] * step, p.y + figure[1] * step});
                 previous = t;
                 break;
             }
             case Kind::FadeIn:
-                node->SetOpacity(static_cast<uint8_t>(static_cast<int32_t>(t * 255.0f)));
+                SetOpacity(static_cast<uint8_t>(static_cast<int32_t>(t * 255.0f)));
                 break;
             case Kind::FadeOut:
-                node->SetOpacity(static_cast<uint8_t>(static_cast<int32_t>((1.0f - t) * 255.0f)));
+                SetOpacity(static_cast<uint8_t>(static_cast<int32_t>((1.0f - t) * 255.0f)));
                 break;
             case Kind::ScaleTo:
-                node->SetScale(figure[0] + t * figure[1]);
+                if (direct) {
+                    node->scaleX_ = node->scaleY_ = figure[0] + t * figure[1];
+                } else {
+                    node->SetScale(figure[0] + t * figure[1]);
+                }
                 break;
             default:
                 break;
@@ -134,6 +141,21 @@ struct StepRecord {
     }
 
 private:
+    void SetPosition(const Gantry::Vector2& position) {
+        if (direct) {
+            node->position_ = position;
+        } else {
+            node->SetPosition(position);
+        }
+    }
+    void SetOpacity(uint8_t opacity) {
+        if (direct) {
+            node->opacity_ = opacity;
+        } else {
+            node->SetOpacity(opacity);
+        }
+    }
+
     struct Chain {
         IntervalAction* clock = nullptr;
         IntervalAction* leaf = nullptr;

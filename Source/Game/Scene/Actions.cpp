@@ -394,13 +394,13 @@ void Sequence::Update(float t) {
         u = secondIsInstant_ ? 1.0f : (t - split_) / (1.0f - split_);
         if (last_ == -1) {
             actions_[0]->StartWithTarget(node);
-            actions_[0]->Update(1.0f);
+            UpdateAction(actions_[0].Get(), 1.0f);
             actions_[0]->Stop();
         }
     }
     if (index != last_) {
         if (last_ != -1) {
-            actions_[last_]->Update(1.0f);
+            UpdateAction(actions_[last_].Get(), 1.0f);
             actions_[last_]->Stop();
         }
         actions_[index]->StartWithTarget(node);

@@ -30,8 +30,9 @@ void SceneNode::WalkChildren(Visit visit) {
     SmartPtr<SceneNode> keep(GetRefCount() > 0 ? this : nullptr);
     std::vector<SceneNode*>& stack = WalkStack();
     const size_t base = stack.size();
-    for (const auto& child : children_) stack.push_back(child.Get());
-    const size_t end = stack.size();
+    const size_t end = base + children_.size();
+    stack.resize(end);
+    for (size_t i = base; i < end; ++i) stack[i] = children_[i - base].Get();
     ++walking_;
     // By index: a nested walk may grow the stack and move it.
     for (size_t i = base; i < end; ++i) visit(stack[i]);

@@ -26,6 +26,10 @@ public:
 };
 
 class SceneNode : public virtual Gantry::RefCountedBase, public SceneNodeBase {
+    // Writes the fields of a node whose class keeps the accessors below as
+    // they are here (see StepRecord::Load).
+    friend struct StepRecord;
+
 public:
     // transformFlags: the child takes over its parent's scale.
     static constexpr uint8_t kInheritParentScale = 4;

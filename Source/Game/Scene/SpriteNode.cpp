@@ -15,8 +15,9 @@ using Gantry::SmartPtr;
 SpriteNode::~SpriteNode() = default;
 
 void SpriteNode::Update(float dt) {
-    AdvanceAnimation(dt);
-    SceneNode::Update(dt);
+    // Most sprites neither animate nor have children: no call for either.
+    if (animation_) AdvanceAnimation(dt);
+    if (!children_.empty()) SceneNode::Update(dt);
 }
 
 void SpriteNode::SetSpriteFrame(Gantry::SpriteFrame* frame) { ApplySpriteFrame(frame); }

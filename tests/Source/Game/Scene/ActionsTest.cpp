@@ -8,6 +8,7 @@
 #include "Source/Game/Scene/EaseActions.h"
 #include "Source/Game/Scene/PolylinePath.h"
 #include "Source/Game/Scene/SceneNode.h"
+#include "Source/Game/Scene/SpriteNode.h"
 #include "RecordingSoundOutput.h"
 #include "engine/core/Debug.h"
 
@@ -550,6 +551,48 @@ TEST_F(ActionsTest, ASubclassOfAKnownKindRunsItsOwnOverrides) {
     EXPECT_FLOAT_EQ(other->GetPosition().x, 10);
     SmartPtr<MoveTo> plain(MoveTo::Create(1, {0, 0}));
     EXPECT_EQ(plain->GetKind(), ActionKind::MoveTo);
+}
+
+// Keeps its transform and opacity elsewhere, as the component adapter does.
+class RedirectingSprite : public SpriteNode {
+public:
+    Gantry::Vector2 GetPosition() const override { return position; }
+    void SetPosition(const Gantry::Vector2& p) override { position = p; }
+    uint8_t GetOpacity() const override { return opacity; }
+    void SetOpacity(uint8_t o) override { opacity = o; }
+    float GetScale() const override { return scale; }
+    void SetScale(float s) override { scale = s; }
+    Gantry::Vector2 position{0, 0};
+    uint8_t opacity = 255;
+    float scale = 1;
+};
+
+// The manager's records write a plain node's fields themselves; a node whose
+// class redirects its accessors gets every change through them, frame by
+// frame alike.
+TEST_F(ActionsTest, ANodeThatRedirectsItsAccessorsIsSteppedThroughThem) {
+    SmartPtr<RedirectingSprite> redirecting(new RedirectingSprite());
+    SmartPtr<SpriteNode> plain(new SpriteNode());
+    for (SceneNode* n : {static_cast<SceneNode*>(redirecting.Get()), static_cast<SceneNode*>(plain.Get())}) {
+        n->RunAction(Sequence::Create(EaseSineInOut::Create(MoveBy::Create(0.5f, {30, 10})), FadeOut::Create(0.25f),
+                                      MoveTo::Create(0.25f, {-4, 6}), static_cast<TimedAction*>(nullptr)));
+        n->RunAction(ScaleTo::Create(2.0f, 3.0f));
+    }
+    for (int frame = 0; frame < 70; ++frame) {
+        Step(1.0f / 60.0f);
+        if (frame > 0) ASSERT_GT(Manager().GetLoadedCount(), 0u) << frame;
+        ASSERT_EQ(redirecting->GetPosition().x, plain->GetPosition().x) << frame;
+        ASSERT_EQ(redirecting->GetPosition().y, plain->GetPosition().y) << frame;
+        ASSERT_EQ(redirecting->GetOpacity(), plain->GetOpacity()) << frame;
+        ASSERT_EQ(redirecting->GetScale(), plain->GetScale()) << frame;
+    }
+    EXPECT_FLOAT_EQ(plain->GetPosition().x, -4);
+    EXPECT_EQ(plain->GetOpacity(), 0);
+    EXPECT_GT(plain->GetScale(), 1.5f);
+    // The redirecting node's own fields never moved.
+    EXPECT_EQ(redirecting->SceneNode::GetPosition().x, 0);
+    EXPECT_EQ(redirecting->SceneNode::GetOpacity(), 255);
+    EXPECT_EQ(redirecting->SceneNode::GetScale(), 1);
 }
 
 // From inside its step: runs a probe on each of three other nodes.

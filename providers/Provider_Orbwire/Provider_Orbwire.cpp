@@ -24,6 +24,7 @@
 #include "providers/Provider_Orbwire/BankService_Orbwire.h"
 #include "providers/Provider_Orbwire/GameBank_Orbwire.h"
 #include "providers/Provider_Orbwire/InventoryService_Orbwire.h"
+#include "providers/Provider_Orbwire/DashboardService_Orbwire.h"
 #include "providers/Provider_Orbwire/LeaderboardService_Orbwire.h"
 #include "providers/Provider_Orbwire/NewsService_Orbwire.h"
 #include "providers/Provider_Orbwire/LeaguesService_Orbwire.h"
@@ -93,6 +94,8 @@ void Provider_Orbwire::DestroyServices() {
     inventoryService_ = nullptr;
     delete purchaseService_;
     purchaseService_ = nullptr;
+    delete dashboardService_;
+    dashboardService_ = nullptr;
     delete leaderboardService_;
     leaderboardService_ = nullptr;
     delete asyncService_;
@@ -174,6 +177,8 @@ bool Provider_Orbwire::Init() {
     if (!friendsService_->Configure()) return false;
     leaderboardService_ = new LeaderboardService_Orbwire(client_.Get());
     if (!leaderboardService_->Configure()) return false;
+    dashboardService_ = new DashboardService_Orbwire(leaderboardService_);
+    if (!dashboardService_->Configure()) return false;
     settingService_ = new SettingService_Orbwire(client_.Get());
     if (!settingService_->Configure()) return false;
     cloudService_ = new CloudService_Orbwire(client_.Get());
@@ -246,6 +251,8 @@ void Provider_Orbwire::RegisterServices() {
         owner_.RegisterService<Gantry::ILeaguesService>(leaguesService_);
         leaguesService_->SetEnabled(true);
     }
+    owner_.RegisterService<Gantry::IDashboardService>(dashboardService_);
+    dashboardService_->SetEnabled(true);
 }
 
 void Provider_Orbwire::ApplyUniverse() {

@@ -36,6 +36,7 @@ class BankService_Orbwire;
 class PurchaseService_Orbwire;
 class NewsService_Orbwire;
 class LeaderboardService_Orbwire;
+class DashboardService_Orbwire;
 class AsyncService_Orbwire;
 class GameBank_Orbwire;
 
@@ -94,6 +95,7 @@ public:
     PurchaseService_Orbwire* GetPurchaseService() const { return purchaseService_; }
     NewsService_Orbwire* GetNewsService() const { return newsService_; }
     LeaderboardService_Orbwire* GetLeaderboardService() const { return leaderboardService_; }
+    DashboardService_Orbwire* GetDashboardService() const { return dashboardService_; }
     AsyncService_Orbwire* GetAsyncService() const { return asyncService_; }
     // Null unless the provider document turns leagues on.
     LeaguesService_Orbwire* GetLeaguesService() const { return leaguesService_; }
@@ -125,6 +127,8 @@ private:
     PurchaseService_Orbwire* purchaseService_ = nullptr;
     NewsService_Orbwire* newsService_ = nullptr;
     LeaderboardService_Orbwire* leaderboardService_ = nullptr;
+    // The leaderboard screen where no game network offers its own.
+    DashboardService_Orbwire* dashboardService_ = nullptr;
     AsyncService_Orbwire* asyncService_ = nullptr;
     std::unique_ptr<GameBank_Orbwire> gameBank_;
     LeaguesService_Orbwire* leaguesService_ = nullptr;

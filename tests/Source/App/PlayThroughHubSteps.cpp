@@ -20,7 +20,9 @@
 #include "Source/Game/UI/ComponentGameLayerSprite.h"
 #include "Source/Game/UI/ComponentVEKList.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "engine/ui/components/ComponentText.h"
 #include "engine/ui/components/ComponentTexture.h"
+#include "engine/ui/components/DialogPopup.h"
 
 namespace Tunemoor::PlayThrough {
 
@@ -768,10 +770,25 @@ void GamePlayThrough::MenuSlider() {
             FramesUntil([&] { return !info->IsOpen(); }, 3 * kFramesPerSecond, "the information's close"));
     }
 
-    // The dashboard shortcut has no provider on this platform: nothing opens.
+    // The leaderboard shortcut shows the online service's leaderboard in the
+    // game's own popup (no platform box here), best scores first; its OK
+    // gives the slider back.
+    ASSERT_NE(standin_.Control(R"({"leaderboards":{"FANS":{"rival":{"score":4200}}}})"), "");
     ASSERT_TRUE(openSlider());
     ASSERT_TRUE(TapComponent(kSlider + ".HomeButton_4"));
-    Frames(0.5f);
+    const std::string board = std::string(".") + Gantry::DialogPopup::kScreenName + ".Panel";
+    ASSERT_TRUE(FramesUntil([&] { return IsShown(board); }, kNetworkWaitFrames, "the leaderboard", true));
+    Frame();
+    ExpectTextsReadUnder(board);
+    auto shownText = [&](const std::string& path) {
+        auto* text = dynamic_cast<Gantry::ComponentText*>(Find(path));
+        return text != nullptr && text->IsActive() ? std::string(text->GetDisplayText().CStr()) : "<not shown>";
+    };
+    EXPECT_EQ(shownText(board + ".Title"), "Most fans");
+    EXPECT_NE(shownText(board + ".Message").find("rival: 4,200"), std::string::npos) << shownText(board + ".Message");
+    KeepShot("hub_leaderboard");
+    ASSERT_TRUE(TapComponent(board + ".Button0"));
+    ASSERT_TRUE(FramesUntil([&] { return !IsShown(board); }, 2 * kFramesPerSecond, "the leaderboard's close"));
     EXPECT_TRUE(hud.IsMenuSliderOpen());
     EXPECT_FALSE(info->IsOpen());
 

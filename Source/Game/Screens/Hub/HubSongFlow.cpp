@@ -187,6 +187,8 @@ void HubSongFlow::OnSongPostComplete(intptr_t, SongRecord* song, BandModel*, int
 void HubSongFlow::OnSongSettingsClosed(UIController* settings) {
     auto* screen = dynamic_cast<ISongSettingsScreen*>(settings);
     if ((screen != nullptr && screen->WasCancelled()) || hub_.IsResetting()) {
+        // The settings slid the counters out with the buttons: both come back.
+        hub_.ShowEnergyDrinkCounter();
         hub_.ShowHud();
         return;
     }

@@ -666,6 +666,10 @@ void MainGameScreen::ClearQueuedHints() {
     if (auto* hints = dynamic_cast<HintController*>(hintController_)) hints->ClearQueue();
 }
 
+void MainGameScreen::WithdrawHintsOf(const UIController* owner) {
+    if (auto* hints = dynamic_cast<HintController*>(hintController_)) hints->WithdrawHintsOf(owner);
+}
+
 void MainGameScreen::ReturnToHubAfterReply() {
     ShowHud();
     if (auto* assign = dynamic_cast<IAssignScreen*>(GetChild(HubChild::AssignMusicians))) assign->ResetSelection();

@@ -335,7 +335,8 @@ void QuestsScreen::SetListTouchable(bool touchable) {
 }
 
 void QuestsScreen::ShowQuestList() {
-    PostTutorialPost();
+    // The list alone completes nothing: "Challenge complete!" waits for a
+    // collected quest (ReturnToList).
     PostChainFinished();
     if (MainGameScreen* hub = PopupSteps::HubOf(*this)) {
         hub->GetWidgets().ShowMenuSlider(false);
@@ -354,6 +355,8 @@ void QuestsScreen::ShowQuestList() {
 }
 
 void QuestsScreen::ReturnToList(const char* transition) {
+    // Back from collecting a quest, with or without a rank-up on the way.
+    PostTutorialPost();
     PostChainFinished();
     if (MainGameScreen* hub = PopupSteps::HubOf(*this)) {
         hub->GetWidgets().ShowMenuSlider(true);

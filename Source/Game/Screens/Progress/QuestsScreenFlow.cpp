@@ -289,7 +289,6 @@ void QuestsScreen::RefreshAfterCompletion() {
 
 void QuestsScreen::ContinueAfterCompletion() {
     if (shownQuest_ < 0) {
-        PostTutorialPost();
         ReturnToList("trans_Challenge_Full");
         return;
     }

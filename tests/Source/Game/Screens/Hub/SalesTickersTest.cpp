@@ -9,7 +9,9 @@
 #include "Source/Game/Scene/Action.h"
 #include "Source/Game/Screens/Hub/SalesTickers.h"
 #include "Source/Game/State/SongRecord.h"
+#include "Source/Game/TextFormat.h"
 #include "engine/ui/Component.h"
+#include "engine/ui/components/ComponentText.h"
 #include "engine/ui/components/ComponentVisual.h"
 
 namespace Tunemoor::ScreenTesting {
@@ -146,6 +148,36 @@ TEST_F(SalesTickersTest, TheEdgeNeverCutsATickersTitleOrFigures) {
     ASSERT_EQ(Tickers().FindTicker(song)->slideState, kTickerCollapsed);
     EXPECT_LE(bounds("@TitleClip").x1, edge) << "a collapsed ticker shows part of its title";
     EXPECT_GE(bounds("@UnitsSold").x0, edge) << "a collapsed ticker cuts its sales figure";
+}
+
+// The ticker's sales figure says what it counts, expanded and collapsed: a
+// bare number beside a chart position read as anything.
+TEST_F(SalesTickersTest, TheSalesFigureSaysWhatItCounts) {
+    UseTranslations();
+    auto* area = dynamic_cast<Gantry::ComponentVisual*>(Find(kSalesTickersArea));
+    ASSERT_NE(area, nullptr);
+    const float edge = area->GetWorldBounds().x0;
+    SongRecord* song = Song();
+    song->displayedUnits = 7023;
+    Tickers().AddSalesTicker(song);
+    for (int state : {kTickerExpanded, kTickerCollapsed}) {
+        SCOPED_TRACE(state);
+        for (int i = 0; i < 600 && Tickers().FindTicker(song)->slideState != state; ++i) Frame();
+        ASSERT_EQ(Tickers().FindTicker(song)->slideState, state);
+        Frame();
+        auto* label = dynamic_cast<Gantry::ComponentText*>(Panel(song)->FindComponent("@UnitsSoldLabel"));
+        auto* figure = dynamic_cast<Gantry::ComponentText*>(Panel(song)->FindComponent("@UnitsSold"));
+        ASSERT_TRUE(label != nullptr && figure != nullptr);
+        EXPECT_EQ(std::string(label->GetDisplayText().CStr()), "UNITS SOLD");
+        EXPECT_EQ(std::string(figure->GetDisplayText().CStr()), std::string(FormatNumberLocalized(7023).CStr()));
+        EXPECT_TRUE(label->IsActive());
+        EXPECT_GT(label->GetWorldColour().a, 0);
+        const Gantry::UIRect l = label->GetWorldBounds(), f = figure->GetWorldBounds();
+        EXPECT_GE(l.x0, edge) << "the edge cuts the figure's name";
+        EXPECT_LE(l.y1, f.y0) << "the name lies over its figure";
+        EXPECT_TRUE(l.x0 < f.x1 && f.x0 < l.x1) << "the name is not over its figure";
+        EXPECT_GE(l.y0, Panel(song)->GetWorldBounds().y0);
+    }
 }
 
 TEST_F(SalesTickersTest, ASixthSongWaitsForAFreeRecordAndSongsWithoutATickerAreIgnored) {

@@ -2,6 +2,7 @@
 // the delayed unload and the back button.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "tests/Source/Game/Screens/Common/ScreenHarness.h"
@@ -10,12 +11,15 @@
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/Model/BandModelSaveHost.h"
+#include "Source/Game/Model/BandPhases.h"
+#include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/State/PlayerState.h"
 #include "Source/Game/State/SongRecord.h"
 #include "Source/Game/TextFormat.h"
 #include "Source/Game/UI/ComponentVEKList.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
+#include "engine/ui/components/ComponentText.h"
 #include "engine/ui/components/ComponentVisual.h"
 
 namespace Tunemoor::ScreenTesting {
@@ -315,6 +319,86 @@ TEST_F(InfoSongsTest, NewestFirstIdsKeepGapsAndOnlySongsZeroAndOneLoseTheRoyalty
     // (1000 - 180) x 0.55 in single precision, truncated.
     EXPECT_EQ(ChildText(list->GetItem(1), "Profit"), std::string(FormatNumberLocalized(451).CStr()));
     EXPECT_EQ(ChildText(list->GetItem(1), "@ChartPosition"), "3");
+}
+
+// The page as the game reaches it: a song written, released and out of the
+// charts through the model's scripts, then SONGS from the menu slider's
+// shortcut. Its row is listed and drawn in the panel; a song still charting
+// is not listed yet, and the page says why instead of standing blank.
+TEST_F(InfoScreenTest, TheSongsPageListsASongOutOfTheChartsAndSaysWhyItIsEmptyBefore) {
+    UseTranslations();
+    server->SetStat("tutorial", 13);
+    hub->ShowHud();
+    ASSERT_TRUE(StepUntilAnimationEnded(".mainscreen@HomeButtonTab", "slideIn"));
+    model->RequestContentLists(BandModel::ListsCompletion());
+    ASSERT_FALSE(model->GetLyricalStyles().empty());
+    model->AddSong(BandModel::SongCompletion());
+    model->SetSongSettings("Harbour Lights", "Self publish", "Rock", model->GetLyricalStyles().front().name,
+                           BandModel::SongCompletion());
+    PhaseSlot& writer = server->GetSongWork().slots[0];
+    writer.musician = server->GetPlayer().band.empty() ? nullptr : server->GetPlayer().band[0];
+    writer.total = writer.lyrics = 60.0f;
+    model->CompleteSongPost(BandModel::SongCompletion());
+    model->ReleaseSong(BandModel::SongCompletion());
+    model->SetPhase(kPhaseIdle);
+    SongRecord* song = model->GetCurrentSong();
+    ASSERT_NE(song, nullptr);
+    auto charting = [&] {
+        const auto& charted = model->GetChartedSongs();
+        return std::find(charted.begin(), charted.end(), song) != charted.end();
+    };
+    ASSERT_TRUE(charting());
+
+    const std::string page = std::string(kInfoScreenPanel) + ".MySongs";
+    auto openFromSlider = [&] {
+        ASSERT_TRUE(Press(".mainscreen@HomeButtonTab")) << ExplainTouch(".mainscreen@HomeButtonTab");
+        ASSERT_TRUE(StepUntilAnimationEnded(".mainscreen", "menuSliderIn"));
+        const std::string shortcut = ".mainscreen@SliderMenu.HomeButton_1";
+        ASSERT_TRUE(Press(shortcut)) << ExplainTouch(shortcut);
+        ASSERT_TRUE(Screen()->IsOpen());
+        StepSeconds(1.0f);
+        ASSERT_TRUE(PanelEnabled("MySongs"));
+    };
+    auto closePage = [&] {
+        Screen()->OnBackPressed();
+        ASSERT_TRUE(StepUntilClosed(Screen()));
+        StepSeconds(1.5f);
+    };
+
+    // Charting: no row, and a line that says when songs come here.
+    openFromSlider();
+    ASSERT_EQ(List("MySongs")->GetItemCount(), 0);
+    auto* empty = dynamic_cast<Gantry::ComponentText*>(Find(page + "@EmptyText"));
+    ASSERT_NE(empty, nullptr) << "a page without rows says nothing";
+    EXPECT_TRUE(empty->IsActive());
+    EXPECT_GT(empty->GetWorldColour().a, 0);
+    const std::string why = empty->GetDisplayText().CStr();
+    EXPECT_FALSE(why.empty());
+    EXPECT_NE(why[0], '*') << why;
+    closePage();
+
+    // The chart run ends: the song leaves the charts and has its row.
+    song->week = song->releaseTime;
+    for (int i = 0; i < 10 && charting(); ++i) StepFrames(1);
+    ASSERT_FALSE(charting());
+    for (int i = 0; i < kStepCap && hub->HasOpenChild(); ++i) {
+        hub->CloseAllChildren();
+        StepFrames(1);
+    }
+    openFromSlider();
+    ComponentVEKList* list = List("MySongs");
+    ASSERT_EQ(list->GetItemCount(), 1);
+    Gantry::ComponentVisual* row = list->GetItem(0);
+    EXPECT_EQ(ChildText(row, "Song"), "Harbour Lights");
+    EXPECT_TRUE(row->IsActive());
+    EXPECT_GT(row->GetWorldColour().a, 0);
+    const Gantry::UIRect r = row->GetWorldBounds();
+    const Gantry::UIRect p = Find(page)->GetWorldBounds();
+    EXPECT_TRUE(r.x0 >= p.x0 && r.x1 <= p.x1 && r.y0 >= p.y0 && r.y1 <= p.y1) << "the row lies outside its page";
+    empty = dynamic_cast<Gantry::ComponentText*>(Find(page + "@EmptyText"));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_FALSE(empty->IsActive()) << "the empty page's line stays over the rows";
+    closePage();
 }
 
 }  // namespace

@@ -139,16 +139,16 @@ TEST_F(QuestsScreenTest, OpeningPostsTheTutorialHintsAndCountsEveryOpening) {
     EXPECT_EQ(server->GetStat("ac_open_challenge"), opened + 2);
     EXPECT_EQ(CountPosted("ChallengePost"), 0);
 
-    // From tutorial 13 the first list posts "ChallengePost" once and keeps
-    // the other once-only bits.
+    // From tutorial 13 too, a list with nothing collected says no
+    // "Challenge complete!" and spends none of the once-only bits.
     server->SetStat("tutorial", 13);
     server->SetStat("tutorial2", 0x1);
     for (int i = 0; i < 2; ++i) {
         Open();
         CloseWithOk();
     }
-    EXPECT_EQ(CountPosted("ChallengePost"), 1);
-    EXPECT_EQ(server->GetStat("tutorial2"), 0x200001);
+    EXPECT_EQ(CountPosted("ChallengePost"), 0);
+    EXPECT_EQ(server->GetStat("tutorial2"), 0x1);
 }
 
 TEST_F(QuestsScreenTest, ClosingPostsTheTutorialStep) {
@@ -278,7 +278,9 @@ TEST_F(QuestsScreenTest, TheListComesBackDrawnAfterACollection) {
     server->GetPlayer().ChooseQuest(0);
     ASSERT_NE(Slots()[0], nullptr);
     Reach(Slots()[0]);
+    server->SetStat("tutorial2", 0x1);
     Open();
+    EXPECT_EQ(CountPosted("ChallengePost"), 0) << "nothing is collected yet";
     ASSERT_EQ(Quests().GetShownQuest(), 0);
     for (int i = 0; i < kStepCap && !IsEnabled(kQuestsNext); ++i) Frames(1);
     for (int slot = 0; slot < 3; ++slot) {
@@ -290,6 +292,9 @@ TEST_F(QuestsScreenTest, TheListComesBackDrawnAfterACollection) {
     for (int i = 0; i < kStepCap && (Quests().GetShownQuest() >= 0 || !IsEnabled(kQuestsOk)); ++i) Frames(1);
     ASSERT_LT(Quests().GetShownQuest(), 0);
     Frames(60);
+    // The collection is what "Challenge complete!" celebrates, once.
+    EXPECT_EQ(CountPosted("ChallengePost"), 1);
+    EXPECT_EQ(server->GetStat("tutorial2"), 0x200001);
     EXPECT_FALSE(IsEnabled(".QuestsScreen@QuestCompletedPanel")) << "the faded page stays over the list";
     int rows = 0;
     for (int slot = 0; slot < 3; ++slot) {
@@ -317,6 +322,47 @@ TEST_F(QuestsScreenTest, CompletedQuestsArePresentedLowestSlotFirstThenTheNextWi
     EXPECT_EQ(Quests().GetShownQuest(), 2);
     EXPECT_EQ(Text(kQuestContainer + "@QuestText"), "challenge_test_2_desc");
     Slots()[2] = nullptr;
+}
+
+// A musician's challenge names what it asks for as the game shows it: a
+// store item, a genre or a lyrical theme by its shown name, never by the key
+// its goal is counted under ("britannia", "lyrics brit pop").
+TEST_F(QuestsScreenTest, ChallengeTextsNameWhatTheyAskForByTheirShownNames) {
+    UseTranslations();
+    MusicianRecord* tbone = FindMusicianTemplate("T-Bone Rambone");
+    ASSERT_NE(tbone, nullptr);
+    ASSERT_EQ(tbone->challenges[0].statistic, "quest_tbone_britannia");
+    Slots()[0] = &tbone->challenges[0];
+    Slots()[1] = Slots()[2] = nullptr;
+    Open();
+    auto* text = dynamic_cast<Gantry::ComponentText*>(Find(kQuestPanel + "0@QuestText"));
+    ASSERT_NE(text, nullptr);
+    const std::string shown = text->GetDisplayText().CStr();
+    EXPECT_NE(shown.find("Britannia"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("britannia"), std::string::npos) << shown;
+    CloseWithOk();
+    Slots()[0] = nullptr;
+
+    // Every challenge counted under a genre's or a theme's key.
+    ITextLookup* texts = model->GetSeams().texts;
+    ASSERT_NE(texts, nullptr);
+    int checked = 0;
+    for (int m = 0; m < kMusicianCount; ++m) {
+        for (const QuestRecord& challenge : GetMusicianTable()[m].challenges) {
+            if (challenge.key.empty()) continue;
+            std::string named;
+            const std::string& stat = challenge.statistic;
+            for (int g = 0; g < GetGenreCount(); ++g)
+                if (stat == "quest_lyrics_" + NameToKey(GetGenreTable()[g].name)) named = GetGenreTable()[g].name;
+            for (int t = 0; t < kLyricalThemeCount; ++t)
+                if (stat == "quest_genre_" + NameToKey(GetLyricalThemes()[t])) named = GetLyricalThemes()[t];
+            if (named.empty()) continue;
+            ++checked;
+            const std::string description = texts->Translate(challenge.key + "_desc");
+            EXPECT_NE(description.find(named), std::string::npos) << challenge.key << ": " << description;
+        }
+    }
+    EXPECT_GT(checked, 20);
 }
 
 // The relay fires for every screen file; a closed quests screen ignores it.
@@ -450,6 +496,7 @@ TEST_F(QuestsFlowTest, CollectingTwoQuestsLightsTheStarsAndRanksUpBeforeTheList)
     Slots()[2] = &second;
     SetScore(10);
     model->UpdateBandLevel();
+    server->SetStat("tutorial2", 0);
     const int32_t rank = model->GetBandLevel();
     const int32_t drinks = server->GetStat("energy_drinks");
     Open();
@@ -516,6 +563,8 @@ TEST_F(QuestsFlowTest, CollectingTwoQuestsLightsTheStarsAndRanksUpBeforeTheList)
     EXPECT_TRUE(InputOn(kQuestsOk));
     EXPECT_EQ(Quests().GetShownQuest(), -1);
     EXPECT_TRUE(Quests().GetPendingMusicians().empty());
+    // Back from the rank-up the collection is celebrated as well.
+    EXPECT_EQ(CountPosted("ChallengePost"), 1);
     CloseWithOk();
 }
 

@@ -24,6 +24,7 @@
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentSprite.h"
+#include "engine/ui/components/ComponentText.h"
 #include "engine/ui/components/ComponentTexture.h"
 #include "engine/ui/components/ComponentVisual.h"
 
@@ -185,6 +186,43 @@ TEST_F(Sales, TheResultsShowTheChartRunHitsAndRepeats) {
         }
         const int32_t coins = song->GetEarningsAfterRoyalty() + (c.critical ? song->GetCriticalBonusAfterRoyalty() : 0);
         EXPECT_EQ(CoinTarget(), coins);
+        sales->Close();
+        ASSERT_TRUE(StepUntil([this] { return Idle(); }));
+    }
+}
+
+// Every figure of the results says what it counts, in the string table's
+// words, over its own figure; the drink's name shows only with the drink.
+TEST_F(Sales, EachFigureSaysWhatItCounts) {
+    UseTranslations();
+    const struct {
+        const char* figure;
+        const char* name;
+        const char* text;
+        bool onlyWithAHit;
+    } figures[] = {
+        {"@FansValue", "@FansLabel", "FANS", false},
+        {"@CoinValue", "@CoinLabel", "COINS", false},
+        {"@DrinksValue", "@DrinksLabel", "ENERGY DRINKS", true},
+    };
+    for (uint8_t critical : {uint8_t{1}, uint8_t{0}}) {
+        SCOPED_TRACE(critical ? "a hit" : "no hit");
+        song->isCritical = critical;
+        OpenResults();
+        ASSERT_TRUE(StepUntil([this] { return OkReady(); }));
+        for (const auto& f : figures) {
+            SCOPED_TRACE(f.name);
+            auto* name = dynamic_cast<Gantry::ComponentText*>(Find(kSongSalesCompletePanel + f.name));
+            auto* figure = dynamic_cast<Gantry::ComponentVisual*>(Find(kSongSalesCompletePanel + f.figure));
+            ASSERT_TRUE(name != nullptr && figure != nullptr);
+            EXPECT_EQ(std::string(name->GetDisplayText().CStr()), f.text);
+            const bool shown = critical != 0 || !f.onlyWithAHit;
+            EXPECT_EQ(name->IsActive() && name->GetWorldColour().a > 0, shown);
+            EXPECT_EQ(figure->IsActive() && figure->GetWorldColour().a > 0, shown) << "the name and its figure part";
+            const Gantry::UIRect n = name->GetWorldBounds(), v = figure->GetWorldBounds();
+            EXPECT_LE(n.y1, v.y0) << "the name lies on its figure";
+            EXPECT_TRUE(n.x0 < v.x1 && v.x0 < n.x1) << "the name is not over its figure";
+        }
         sales->Close();
         ASSERT_TRUE(StepUntil([this] { return Idle(); }));
     }

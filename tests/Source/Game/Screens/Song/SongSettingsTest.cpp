@@ -16,6 +16,7 @@
 #include "Source/Game/State/PlayerState.h"
 #include "Source/Game/UI/ComponentVEKList.h"
 #include "engine/ui/Component.h"
+#include "engine/ui/components/ComponentVisual.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -250,6 +251,82 @@ TEST_F(SongSettingsTest, TheRepeatWarningComesOverTheSettingsAtTheFirstPress) {
     EXPECT_EQ(hints.GetQueue().front()->name, "goOnRepeatGenre");
     EXPECT_TRUE(Screen()->IsOpen());
     EXPECT_EQ(CountScript("set_song_settings"), 0);
+    ActionManager::GetInstance().Reset();
+}
+
+// BACK leaves the settings and nothing of them: the repeat warning the
+// first NEXT raised goes with them instead of coming over the hub, and the
+// HUD's counters, slid out when the settings opened, are back in place.
+TEST_F(SongSettingsTest, BackLeavesNoWarningBehindAndTheCountersBackInPlace) {
+    ActionManager::GetInstance().Reset();
+    HintController& hints = PlugHintController();
+    LoadListsAndOpen();
+    NextAndLeave();
+    hub->ShowEnergyDrinkCounter();
+    hub->ShowHud();
+    StepFrames(30);
+    const Gantry::UIRect restingFame = Find(".PlayerAttributes.BucketsContainer.FameButton")->GetWorldBounds();
+    Open();
+    ASSERT_TRUE(StepUntilAnimationEnded(kContainer, "fadeIn"));
+    for (int i = 0; i < 60; ++i) {
+        Step(kFrame);
+        ActionManager::GetInstance().Update(kFrame);
+    }
+    const std::string next = std::string(kContainer) + "@NextButton";
+    const std::string back = std::string(kContainer) + "@BackButton";
+    ASSERT_TRUE(Press(next)) << ExplainTouch(next);
+    StepFrames(3);
+    ASSERT_EQ(CountPosted("goOnRepeatGenre"), 1);
+    ASSERT_TRUE(hints.IsOpen());
+    for (int i = 0; i < 60; ++i) {
+        Step(kFrame);
+        ActionManager::GetInstance().Update(kFrame);
+    }
+    // The warning holds every touch until its OK is pressed.
+    ASSERT_TRUE(Press(".Hints.ScreenAnchor.AssBoxPanel.MainButton"));
+    for (int i = 0; i < 60; ++i) {
+        Step(kFrame);
+        ActionManager::GetInstance().Update(kFrame);
+    }
+    ASSERT_TRUE(Press(back)) << ExplainTouch(back);
+    ASSERT_TRUE(StepUntilClosed(Screen()));
+    EXPECT_TRUE(Screen()->WasCancelled());
+    for (int i = 0; i < 3 * 60; ++i) {
+        Step(kFrame);
+        ActionManager::GetInstance().Update(kFrame);
+    }
+    EXPECT_FALSE(hints.IsOpen()) << "the warning came over the hub";
+    for (const auto& queued : hints.GetQueue()) EXPECT_NE(queued->name, "goOnRepeatGenre");
+    EXPECT_FALSE(hub->HasOpenChild());
+    for (const char* counter : {"FameButton", "CashButton", "InspiradoButton"}) {
+        SCOPED_TRACE(counter);
+        auto* button = dynamic_cast<Gantry::ComponentVisual*>(
+            Find(std::string(".PlayerAttributes.BucketsContainer.") + counter));
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->IsActive());
+        EXPECT_GE(button->GetWorldBounds().y0, restingFame.y0) << "slid out of sight";
+        EXPECT_GT(button->GetWorldColour().a, 0);
+    }
+
+    // Settings that go while their warning is still up or waiting take it
+    // with them: it is not handed to the hub.
+    Open();
+    ASSERT_TRUE(StepUntilAnimationEnded(kContainer, "fadeIn"));
+    for (int i = 0; i < 60; ++i) {
+        Step(kFrame);
+        ActionManager::GetInstance().Update(kFrame);
+    }
+    ASSERT_TRUE(Press(next)) << ExplainTouch(next);
+    StepFrames(3);
+    ASSERT_EQ(CountPosted("goOnRepeatGenre"), 1);
+    ASSERT_EQ(hints.GetParent(), Screen());
+    Screen()->Close();
+    for (int i = 0; i < 3 * 60; ++i) {
+        Step(kFrame);
+        ActionManager::GetInstance().Update(kFrame);
+    }
+    EXPECT_FALSE(hints.IsOpen()) << "the warning came over the hub";
+    for (const auto& queued : hints.GetQueue()) EXPECT_NE(queued->name, "goOnRepeatGenre");
     ActionManager::GetInstance().Reset();
 }
 

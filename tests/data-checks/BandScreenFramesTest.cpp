@@ -18,6 +18,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Source/App/LoadingSheets.h"
 #include "Source/Game/Content/ContentTables.h"
@@ -500,6 +501,65 @@ TEST(ScreenFrames, TheBarkBubblesAreDrawnPlain) {
         }
         EXPECT_TRUE(found) << bubble;
     }
+}
+
+namespace {
+
+// The frames each sheet source draws without their names.
+std::set<std::string> PlainFrames() {
+    std::set<std::string> plain;
+    for (const auto& entry : std::filesystem::directory_iterator(TUNEMOOR_SOURCE_DIR "/data/sheets")) {
+        std::ifstream in(entry.path());
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream words(line);
+            std::string keyword, name, word;
+            words >> keyword >> name;
+            if (keyword != "frame") continue;
+            while (words >> word)
+                if (word == "plain") plain.insert(name);
+        }
+    }
+    return plain;
+}
+
+}  // namespace
+
+// The band's screens write each button's label over the button's face, so the
+// face carries no frame name of its own: "btn_blue_off.png" read as the hurry
+// button's label, "btn_back.png" as Back's. A shadow carries no words either.
+TEST(ScreenFrames, TheBandScreensButtonFacesAndEveryShadowAreDrawnPlain) {
+    const std::set<std::string> bandScreens = {"BandManager.xml", "TrainingScreen.xml", "ContextualMenu.xml",
+                                               "ChallengeScreen.xml", "ChallengeGameScreen.xml",
+                                               "AssignMusicians.xml"};
+    const std::set<std::string> plain = PlainFrames();
+    int checked = 0;
+    ForEachScreenFile([&](const std::string& file, const pugi::xml_document& doc) {
+        if (bandScreens.count(file) == 0) return;
+        for (const pugi::xpath_node& hit : doc.select_nodes("//component[contains(@type, 'Button')]")) {
+            const pugi::xml_node button = hit.node();
+            if (!button.find_child_by_attribute("component", "type", "ComponentText")) continue;
+            std::vector<std::string> faces = {ScreenProperty(button, "SpriteFrameName")};
+            for (const pugi::xml_node child : button.children("component"))
+                if (std::string(child.attribute("type").as_string()) == "ComponentCappedSprite")
+                    faces.push_back(ScreenProperty(child, "SpriteFrameName"));
+            for (const std::string& face : faces) {
+                if (face.empty()) continue;
+                ++checked;
+                EXPECT_EQ(plain.count(face), 1u) << file << ": " << button.attribute("Id").as_string()
+                                                 << "'s label is written over the name of " << face;
+            }
+        }
+    });
+    EXPECT_GE(checked, 20);
+    const std::regex shadow("(^|_)shadow[_.0-9]", std::regex::icase);
+    int shadows = 0;
+    for (const auto& [sheet, names] : FramesBySheet())
+        for (const std::string& name : names)
+            if (std::regex_search(name, shadow)) {
+                ++shadows;
+                EXPECT_EQ(plain.count(name), 1u) << sheet << ": " << name;
+            }
+    EXPECT_GE(shadows, 6);
 }
 
 // Every labelled button of every screen draws a frame, its own or a child's:

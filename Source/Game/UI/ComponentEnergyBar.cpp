@@ -1,5 +1,7 @@
 #include "Source/Game/UI/ComponentEnergyBar.h"
 
+#include "Source/Game/UI/GameUIDraw.h"
+
 namespace Tunemoor {
 
 using Gantry::ComponentTypeInfo;
@@ -15,6 +17,8 @@ ComponentEnergyBar::ComponentEnergyBar()
     value_ = intProperties_.GetOrCreate("energyBarValue", EnergyBarNode::kSegmentCount);
     type_ = intProperties_.GetOrCreate("energyBarType", static_cast<int32_t>(EnergyBarType::Small));
     OnPropertyChangedEvent.AddListener(this, &ComponentEnergyBar::OnOwnPropertyChanged);
+    // The box cut by the parents' clips is where the bar may draw.
+    m_bUsesClippedQuad = true;
 }
 
 ComponentEnergyBar::~ComponentEnergyBar() {
@@ -49,7 +53,12 @@ void ComponentEnergyBar::Draw() {
     const float scale = GetWorldScale().x;
     bar_->SetPosition({position.x + scale * GetWidth() / 2.0f, position.y + scale * GetHeight() / 2.0f});
     bar_->SetScale(scale);
+    // Reaching past a clipping parent, only what its clip leaves is drawn
+    // (nothing once the box has left it).
+    const bool clipped = ReachesPastParentClip(*this);
+    if (clipped) clipper_.Begin(m_clipPolygon);
     bar_->Draw();
+    if (clipped) clipper_.End();
 }
 
 }  // namespace Tunemoor

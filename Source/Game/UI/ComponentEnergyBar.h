@@ -1,11 +1,13 @@
 // An energy bar for the screens: one EnergyBarNode driven by the
-// "energyBarValue" and "energyBarType" properties.
+// "energyBarValue" and "energyBarType" properties, drawn inside the clips of
+// the components that hold it.
 #pragma once
 
 #include <cstdint>
 
 #include "Source/Game/Scene/EnergyBarNode.h"
 #include "engine/ui/components/ComponentVisual.h"
+#include "engine/ui/components/WidgetDraw.h"
 
 namespace Tunemoor {
 
@@ -38,6 +40,9 @@ private:
     Gantry::BindableProperty<int32_t>* type_ = nullptr;
     Gantry::SmartPtr<EnergyBarNode> bar_;
     bool immediate_ = false;
+    // Cuts the bar to the box its parents' clips leave (a list's entry
+    // scrolled half out of its list shows only the half inside).
+    Gantry::ClippedWidgetDrawTarget clipper_;
 };
 
 }  // namespace Tunemoor

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/ui/Component.h"
+#include "engine/ui/UIVertexList.h"
 #include "engine/ui/components/WidgetDraw.h"
 
 namespace Tunemoor {
@@ -25,6 +27,18 @@ void DrawFrameQuad(const Gantry::SpriteFrame& frame, float centreX, float centre
                    const Gantry::Colour& colour, QuadBlend blend) {
     Gantry::GetWidgetDrawTarget().AddQuad(frame.texture.Get(), centreX, centreY, width, height, 0.0f,
                                           frame.texCoords, colour, static_cast<int>(blend));
+}
+
+bool ReachesPastParentClip(Gantry::Component& component) {
+    Gantry::Component* parent = component.GetParent();
+    if (parent == nullptr) return false;
+    const Gantry::UIVertexList& clip = parent->GetClipPolygon();
+    if (clip.size() < 3) return false;
+    const Gantry::UIRect box = component.GetWorldBounds();
+    for (const float x : {box.x0, box.x1})
+        for (const float y : {box.y0, box.y1})
+            if (!Gantry::PointInConvexPolygon(clip, x, y)) return true;
+    return false;
 }
 
 }  // namespace Tunemoor

@@ -8,6 +8,10 @@
 #include "engine/render/Matrix4.h"
 #include "engine/render/SpriteFrameCache.h"
 
+namespace Gantry {
+class Component;
+}
+
 namespace Tunemoor {
 
 // The sprite batch's blend modes.
@@ -31,5 +35,10 @@ Gantry::SmartPtr<Gantry::SpriteFrame> FindFrame(const char* name);
 // One quad of the frame about (centreX, centreY); height as the batch takes it.
 void DrawFrameQuad(const Gantry::SpriteFrame& frame, float centreX, float centreY, float width, float height,
                    const Gantry::Colour& colour, QuadBlend blend);
+
+// Whether what the component draws in its box must be cut to its parent's
+// clip: the parent clips and the box reaches past that clip. A box wholly
+// inside draws as it is.
+bool ReachesPastParentClip(Gantry::Component& component);
 
 }  // namespace Tunemoor

@@ -66,6 +66,7 @@ constexpr const char* kManagerCampaigns = ".BandManager@HirePanel.AuditionButton
 constexpr const char* kManagerHurry = ".BandManager@HirePanel.AuditionTimer@HurryButton";
 constexpr const char* kManagerContacts = ".BandManager@ContactsPanel";
 constexpr const char* kManagerBack = ".BandManager.CenterAnchor@HeaderArea@Back";
+constexpr const char* kManagerBackdrop = ".BandManager.Backdrop";
 // The cheapest campaign runs five minutes when not hurried.
 constexpr int kAuditionFrames = 330 * kFramesPerSecond;
 
@@ -475,6 +476,14 @@ void GamePlayThrough::BandManager() {
         },
         3 * kFramesPerSecond, "the band manager's hire button"));
     EXPECT_FALSE(Hub().IsHireTimerRunning()) << "the open band manager holds the hire countdowns";
+    KeepShot("look_band_manager");
+    // The screen's own backdrop lies over the studio beside and under the band's panel.
+    {
+        auto* backdrop = dynamic_cast<Gantry::ComponentVisual*>(Find(kManagerBackdrop));
+        ASSERT_NE(backdrop, nullptr) << "the band manager has no backdrop";
+        ExpectFrameColourAt({{10, 300}, {950, 300}, {100, 600}}, backdrop->GetWorldColour(), kPanelColourSlack,
+                            "the band manager's backdrop");
+    }
     ASSERT_TRUE(TapComponent(kManagerHire));
     const std::string flier = std::string(kManagerCampaigns) + "0";
     ASSERT_TRUE(FramesUntil(
@@ -488,6 +497,8 @@ void GamePlayThrough::BandManager() {
     ASSERT_TRUE(TapComponent(flier));
     ASSERT_TRUE(FramesUntil([&] { return manager->IsAuditionRunning(); }, kNetworkWaitFrames,
                             "the audition's start", true));
+    Frames(0.5f);
+    KeepShot("look_audition_running");
     EXPECT_LT(Stat("cash"), cashBefore) << "the flier was paid for";
     const int32_t drinks = Stat("energy_drinks");
     if (drinks > 0 && IsReady(kManagerHurry)) {
@@ -555,6 +566,7 @@ void GamePlayThrough::Training() {
         },
         3 * kFramesPerSecond, "the training's train button"));
     ExpectTrainingBackdrop();
+    KeepShot("look_training");
     MusicianHandle* musician = training->GetMusician();
     auto abilities = [&] {
         const MusicianRecord* r = musician->GetRecord();

@@ -8,6 +8,8 @@
 #include "Source/Game/TextFormat.h"
 #include "Source/Game/UI/ComponentMusicianDragDropArea.h"
 #include "Source/Game/UI/ComponentVEKList.h"
+#include "engine/ui/components/ComponentText.h"
+#include "engine/ui/components/ComponentTexture.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -108,6 +110,52 @@ TEST_F(BandManagerAuditionsTest, TheHurryCostsADrinkPerHalfHourBegun) {
         Step(0.001f);
         EXPECT_EQ(Text(Path("@HirePanel.AuditionTimer@HurryButton@Count")), c.drinks) << c.milliseconds;
         EXPECT_EQ(IsEnabled(Path("@HirePanel.AuditionTimer@GetDrinksButton")), std::string(c.drinks) != "1");
+    }
+}
+
+// The hurry button says what it does, in the game's words, and its price
+// stands beside the drink it is counted in; the header's counters show what
+// they count. The button's label was its frame's name and "30" stood bare.
+TEST_F(BandManagerAuditionsTest, TheHurrySaysWhatItDoesAndCountsItsPriceInDrinks) {
+    SetCounters(5000, 40);
+    RunAudition(0, 15 * 3600 * 1000);
+    Open();
+    Screen()->ShowHirePanel();
+    StepFrames(40);
+    const std::string hurry = Path("@HirePanel.AuditionTimer@HurryButton");
+    auto* label = dynamic_cast<Gantry::ComponentText*>(Find(hurry + ".Label"));
+    auto* icon = dynamic_cast<Gantry::ComponentTexture*>(Find(hurry + ".DrinkIcon"));
+    Gantry::Component* count = Find(hurry + "@Count");
+    ASSERT_TRUE(label != nullptr && icon != nullptr && count != nullptr);
+    EXPECT_EQ(std::string(label->GetDisplayText().CStr()), "HURRY");
+    EXPECT_EQ(Text(hurry + "@Count"), "30");
+    EXPECT_TRUE(icon->IsActive());
+    EXPECT_GT(icon->GetWorldColour().a, 0);
+    EXPECT_EQ(std::string(icon->GetSpriteFrameName().CStr()), "icon_energydrink.png");
+    EXPECT_NE(icon->GetTexture(), nullptr) << "the drink's frame is on no loaded sheet";
+    const Gantry::UIRect button = Find(hurry)->GetWorldBounds(), l = label->GetWorldBounds(),
+                         i = icon->GetWorldBounds(), c = count->GetWorldBounds();
+    for (const Gantry::UIRect& part : {l, i, c})
+        EXPECT_TRUE(part.x0 >= button.x0 && part.x1 <= button.x1 && part.y0 >= button.y0 && part.y1 <= button.y1)
+            << "a part of the hurry button lies outside it";
+    EXPECT_LE(l.x1, i.x0) << "the label runs into the price";
+    EXPECT_LE(i.x1, c.x0 + 1) << "the drink does not stand before its count";
+    EXPECT_TRUE(i.y0 < c.y1 && c.y0 < i.y1) << "the drink is not on its count's row";
+    EXPECT_GE(ExpectShownButtonsLabelled(Path("@HirePanel")), 1);
+
+    const struct {
+        const char* area;
+        const char* frame;
+    } counters[] = {{"@AvailableCashArea", "icon_coin.png"}, {"@AvailableDrinksArea", "icon_energydrink.png"}};
+    for (const auto& counter : counters) {
+        SCOPED_TRACE(counter.area);
+        const std::string area = Path(".CenterAnchor@HeaderArea") + counter.area;
+        auto* mark = dynamic_cast<Gantry::ComponentTexture*>(Find(area + ".Icon"));
+        auto* value = dynamic_cast<Gantry::ComponentVisual*>(Find(area + ".Value"));
+        ASSERT_TRUE(mark != nullptr && value != nullptr);
+        EXPECT_EQ(std::string(mark->GetSpriteFrameName().CStr()), counter.frame);
+        // In the group's own space: the cash's group is hidden while an audition runs.
+        EXPECT_LE(mark->GetPosition().x + mark->GetWidth(), value->GetPosition().x);
     }
 }
 

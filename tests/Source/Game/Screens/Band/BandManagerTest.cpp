@@ -3,12 +3,15 @@
 // what suspension and closing leave behind.
 #include "BandManagerFixture.h"
 
+#include <functional>
+
 #include "Source/Game/Scene/MusicianTextures.h"
 #include "Source/Game/Screens/Common/BandManagerSeams.h"
 #include "Source/Game/Screens/Hub/HubPaths.h"
 #include "Source/Game/Screens/Common/ScreenIds.h"
 #include "Source/Game/Screens/Band/TrainingScreen.h"
 #include "Source/Game/TextFormat.h"
+#include "engine/ui/components/ComponentText.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -96,6 +99,64 @@ TEST_F(BandManagerTest, ARequestedPanelOpensAfterTheIntro) {
         Close();
         RemoveContacts();
     }
+}
+
+// The screen stands on its own backdrop, and on every page each button it
+// shows says what it does: the room showed through behind the panels, and
+// Back carried no word, only its frame.
+TEST_F(BandManagerTest, EveryPageStandsOnTheBackdropAndEachButtonSaysWhatItDoes) {
+    AddBandMember();
+    AddBandMember();
+    AddContact(5000, 3600.0f);
+    SetCounters(50000, 40);
+    Open();
+    Gantry::Component* backdrop = Find(Path(".Backdrop"));
+    ASSERT_NE(backdrop, nullptr) << "the studio shows through the band manager";
+    EXPECT_TRUE(backdrop->IsActive());
+    EXPECT_GE(backdrop->GetWorldColour().a, 240);
+    const Gantry::UIRect covered = backdrop->GetWorldBounds();
+    EXPECT_TRUE(covered.x0 <= 0 && covered.y0 <= 0 && covered.x1 >= 960 && covered.y1 >= 640);
+    // Drawn first, under every panel.
+    EXPECT_EQ(Find(Path(""))->GetFirstChild(), backdrop);
+
+    const struct {
+        const char* page;
+        std::function<void()> show;
+    } pages[] = {
+        {"band", [] {}},
+        {"details", [&] { Screen()->OnBandMemberPressed(0); }},
+        {"fire", [&] {
+             Screen()->CloseDetailsWindow();
+             Screen()->ShowFireConfirmation(model->GetBand()[5]);
+         }},
+        {"auditions", [&] {
+             Screen()->OnHireFireCancel();
+             Screen()->ShowHirePanel();
+         }},
+        {"audition running", [&] { Screen()->OnAuditionTypePressed(0); }},
+        {"contacts", [&] {
+             Screen()->ReturnToMyBand();
+             StepFrames(30);
+             Screen()->ShowContactsPanel();
+         }},
+        {"lounge", [&] {
+             Screen()->ReturnToMyBand();
+             StepFrames(30);
+             Screen()->ShowVipPanel();
+         }},
+    };
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.page);
+        p.show();
+        StepFrames(40);
+        EXPECT_GT(ExpectShownButtonsLabelled(Path("")), 0);
+    }
+    // The header's Back says so in words.
+    Screen()->ReturnToMyBand();
+    StepFrames(40);
+    auto* back = dynamic_cast<Gantry::ComponentText*>(Find(Path(".CenterAnchor@HeaderArea@Back.Label")));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(std::string(back->GetDisplayText().CStr()), "BACK");
 }
 
 TEST_F(BandManagerTest, PendingResultsWithoutContactsAreCleared) {

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "tests/Source/Game/Scene/RecordingSoundOutput.h"
+#include "tests/Source/Game/Scene/StudioSceneParts.h"
 #include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Content/GameRecords.h"
@@ -22,7 +25,9 @@
 #include "Source/Game/UI/ComponentEnergyBar.h"
 #include "Source/Game/UI/ComponentMusicianDragDropArea.h"
 #include "Source/Game/UI/ComponentVEKList.h"
+#include "engine/render/SpriteFrameCache.h"
 #include "engine/ui/Component.h"
+#include "engine/ui/components/ComponentText.h"
 #include "engine/ui/components/ComponentVisual.h"
 
 namespace Tunemoor::ScreenTesting {
@@ -33,6 +38,10 @@ constexpr const char* kTrainingScreenPanel = ".TrainingScreen.ScreenAnchor.Train
 constexpr const char* kTrainButton = ".TrainingScreen.ScreenAnchor.TrainingPanel.ButtonGroup.TrainButton";
 constexpr const char* kBackButton = ".TrainingScreen.ScreenAnchor.TrainingPanel.HeaderArea.BackButton";
 constexpr const char* kHeaderBar = ".TrainingScreen.ScreenAnchor.TrainingPanel.MusoIdArea.EnergyBar";
+constexpr const char* kMusicianPicker =
+    ".TrainingScreen.ScreenAnchor.TrainingPanel.ClipFrame.PanelContentsBackground.MusicianSelectionArea.MusicianPicker";
+constexpr const char* kDrinkButton =
+    ".TrainingScreen.ScreenAnchor.TrainingPanel.ClipFrame.PanelContentsBackground.MusicianSelectionArea.DrinkButton";
 constexpr const char* kBubble = ".TrainingScreen.ScreenAnchor.TrainingPanel.SpeechBubble";
 constexpr const char* kStage = ".TrainingScreen.ScreenAnchor.TrainingPanel.TrainingTypeReplicaArea.DuringTrainingArea";
 
@@ -228,6 +237,86 @@ TEST_F(TrainingScreenTest, TheHeaderBarShowsWholeSegmentsOfTheEnergy) {
         EXPECT_EQ(HeaderEnergy(), c.segments);
         Screen()->Close();
     }
+}
+
+// Every energy bar the screen shows fills the slot the screen file gives it
+// (they were drawn at a third of it), and every button says what it does:
+// Back and the drink showed only their frames' names.
+TEST_F(TrainingScreenTest, EnergyBarsFillTheirSlotsAndEachButtonSaysWhatItDoes) {
+    // The bars' sheet as the loading stages read it; a stand-in page spares
+    // the test a render device.
+    struct BarSheet {
+        BarSheet() {
+            Gantry::SpriteFrameCache::GetInstance().AddSpriteFramesWithFile("spritesheets/energybar.plist",
+                                                                             page.Get(), "");
+        }
+        ~BarSheet() { Gantry::SpriteFrameCache::GetInstance().Clear(); }
+        Gantry::SmartPtr<Gantry::Texture> page{new SizedTexture()};
+    } sheet;
+    UseTranslations();
+    Open(Member(0));
+    std::vector<ComponentEnergyBar*> bars = {dynamic_cast<ComponentEnergyBar*>(Find(kHeaderBar))};
+    auto* musicians = dynamic_cast<ComponentVEKList*>(Find(kMusicianPicker));
+    ASSERT_NE(musicians, nullptr);
+    for (int32_t i = 0; i < musicians->GetItemCount(); ++i)
+        bars.push_back(dynamic_cast<ComponentEnergyBar*>(musicians->GetItem(i)->FindChild("EnergyBar")));
+    ASSERT_EQ(bars.size(), model->GetBand().size() + 1);
+    for (ComponentEnergyBar* bar : bars) {
+        ASSERT_NE(bar, nullptr);
+        SCOPED_TRACE(bar->GetPath().CStr());
+        ASSERT_NE(bar->GetBar()->GetSpriteFrame(), nullptr) << "the bar draws no frame";
+        // The node is drawn at the component's scale, centred in its box.
+        const float* content = bar->GetBar()->GetContentRect();
+        const float scale = bar->GetWorldScale().x;
+        const float width = (content[2] - content[0]) * scale, height = (content[3] - content[1]) * scale;
+        const Gantry::UIRect slot = bar->GetWorldBounds();
+        EXPECT_GE(width, 0.9f * (slot.x1 - slot.x0));
+        EXPECT_LE(width, slot.x1 - slot.x0 + 1.0f);
+        EXPECT_GE(height, 0.75f * (slot.y1 - slot.y0));
+        EXPECT_LE(height, slot.y1 - slot.y0 + 1.0f);
+    }
+    EXPECT_GE(ExpectShownButtonsLabelled(".TrainingScreen"), 3);
+    for (const auto& [button, word] : {std::pair{kBackButton, "BACK"}, std::pair{kDrinkButton, "DRINK"}}) {
+        auto* label = dynamic_cast<Gantry::ComponentText*>(Find(std::string(button) + ".Label"));
+        ASSERT_NE(label, nullptr) << button;
+        EXPECT_EQ(std::string(label->GetDisplayText().CStr()), word);
+    }
+}
+
+// The musician list reaches the whole band: each musician is chosen by a
+// tap on its row where the row is drawn, and with the middle one chosen all
+// five rows lie inside the list, clear of the drink button under it (rows of
+// a hundred points showed two and a half musicians, the rest ran under the
+// drink button or past the list).
+TEST_F(TrainingScreenTest, EveryMusicianOfABandOfFiveIsReachedByATapOnItsRow) {
+    const std::vector<std::string> candidates = server->GetAuditionCandidates(0);
+    ASSERT_FALSE(candidates.empty());
+    MusicianRecord* fifth = NewMusicianRecord(candidates.front().c_str());
+    fifth->energy = 7.0f;
+    server->GetPlayer().band.push_back(fifth);
+    model->PollEnergy();
+    model->RefreshRoster();
+    ASSERT_EQ(model->GetBand().size(), 5u);
+    Open(Member(0));
+    auto* picker = dynamic_cast<ComponentVEKList*>(Find(kMusicianPicker));
+    ASSERT_NE(picker, nullptr);
+    ASSERT_EQ(picker->GetItemCount(), 5);
+    const Gantry::UIRect list = picker->GetWorldBounds();
+    auto inside = [&](Gantry::Component* row) {
+        const Gantry::UIRect r = row->GetWorldBounds();
+        return r.y0 >= list.y0 && r.y1 <= list.y1;
+    };
+    for (int32_t i = 1; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        Gantry::Component* row = picker->GetItem(i);
+        ASSERT_TRUE(inside(row)) << "the row to tap lies outside the list";
+        ASSERT_TRUE(Press(row->GetPath().CStr())) << ExplainTouch(row->GetPath().CStr());
+        StepFrames(60);
+        EXPECT_EQ(Screen()->GetMusician(), Member(static_cast<size_t>(i)));
+        if (i == 2)
+            for (int32_t k = 0; k < 5; ++k) EXPECT_TRUE(inside(picker->GetItem(k))) << "row " << k;
+    }
+    EXPECT_GE(Find(kDrinkButton)->GetWorldBounds().y0, list.y1) << "the drink button lies over the list";
 }
 
 TEST_F(TrainingScreenTest, TrainIsIgnoredWhileThePickerSlides) {

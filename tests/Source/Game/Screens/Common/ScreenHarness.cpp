@@ -9,6 +9,8 @@
 #include "Source/Game/Screens/Band/ContextualMenuOptions.h"
 #include "Source/Game/Screens/HubScreens.h"
 #include "Source/Game/Screens/Common/RequiredComponent.h"
+#include "Source/Game/UI/ComponentButtonPush.h"
+#include "Source/Game/UI/ComponentCappedSprite.h"
 #include "Source/Game/UI/ControllerCalls.h"
 #include "Source/Game/UI/GameComponents.h"
 #include "Source/Game/Scene/SceneNode.h"
@@ -29,6 +31,7 @@
 #include "engine/services/ServiceManager.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
+#include "engine/ui/components/ComponentText.h"
 #include "engine/ui/components/ComponentVisual.h"
 #include "engine/ui/components/WidgetRegistration.h"
 
@@ -323,6 +326,46 @@ std::string ScreenHarness::Text(const std::string& path) const {
     Gantry::Component* c = Find(path);
     auto* text = c != nullptr ? c->FindProperty<Gantry::AsciiString>("text") : nullptr;
     return text != nullptr ? std::string(text->GetValue().CStr()) : std::string();
+}
+
+int ScreenHarness::ExpectShownButtonsLabelled(const std::string& path) const {
+    auto drawn = [](Gantry::Component* c) { return c != nullptr && c->IsActive() && c->GetWorldColour().a > 0; };
+    auto hasFace = [](ComponentButtonPush* button) {
+        if (button->GetSpriteFrameName().Length() > 0) return true;
+        for (Gantry::Component* child = button->GetFirstChild(); child != nullptr; child = child->GetNextSibling())
+            if (auto* face = dynamic_cast<ComponentCappedSprite*>(child); face != nullptr && face->IsEnabled() &&
+                                                                           face->GetSpriteFrameName().Length() > 0)
+                return true;
+        return false;
+    };
+    int checked = 0;
+    std::function<bool(Gantry::Component*, const Gantry::UIRect&)> labelIn = [&](Gantry::Component* c,
+                                                                                const Gantry::UIRect& box) {
+        for (Gantry::Component* child = c->GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
+            if (!drawn(child)) continue;
+            if (auto* text = dynamic_cast<Gantry::ComponentText*>(child)) {
+                const std::string shown = text->GetDisplayText().CStr();
+                const Gantry::UIRect r = text->GetWorldBounds();
+                if (!shown.empty() && shown.find(".png") == std::string::npos && r.x0 >= box.x0 - 1 &&
+                    r.x1 <= box.x1 + 1 && r.y0 >= box.y0 - 1 && r.y1 <= box.y1 + 1)
+                    return true;
+            }
+            if (labelIn(child, box)) return true;
+        }
+        return false;
+    };
+    std::function<void(Gantry::Component*)> visit = [&](Gantry::Component* c) {
+        if (!drawn(c)) return;
+        if (auto* button = dynamic_cast<ComponentButtonPush*>(c); button != nullptr && hasFace(button)) {
+            ++checked;
+            EXPECT_TRUE(labelIn(button, button->GetWorldBounds()))
+                << button->GetPath().CStr() << " (" << button->GetSpriteFrameName().CStr() << ") carries no label";
+        }
+        for (Gantry::Component* child = c->GetFirstChild(); child != nullptr; child = child->GetNextSibling())
+            visit(child);
+    };
+    visit(Find(path));
+    return checked;
 }
 
 int ScreenHarness::CountScript(const std::string& script) const {

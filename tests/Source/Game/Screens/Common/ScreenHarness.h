@@ -187,6 +187,13 @@ public:
     // other unowned slot takes the hint controller only when asked.
     ContextualMenu& PlugContextualMenu(IContextualMenuStudio* menuStudio = nullptr, bool withHints = false);
 
+    // ---- what a player reads ----
+    // Every push button shown under the component that has a face (its own
+    // frame or a capped sprite's) carries its label: a text shown inside it
+    // that says something, not a frame name. Records a failure for each one
+    // that does not; returns how many buttons it looked at.
+    int ExpectShownButtonsLabelled(const std::string& path) const;
+
     // ---- touch diagnosis ----
     // Why a press at the component's centre would or would not reach it: the
     // ancestors that refuse input, the modal layer and the components the

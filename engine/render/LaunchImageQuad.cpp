@@ -2,6 +2,7 @@
 
 #include "engine/core/Warning.h"
 #include "engine/render/GLApi.h"
+#include "engine/render/ShaderManager.h"
 
 namespace Gantry {
 
@@ -54,8 +55,10 @@ bool LaunchImageQuad::Draw(uint32_t glTexture, int32_t viewWidth, int32_t viewHe
         gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
         const GLint position = linked == GL_TRUE ? gl.GetAttribLocation(program, "a_position") : -1;
         if (position >= 0) {
-            // What the renderer may have bound already is put back after the draw.
-            GLint previousTexture = 0, previousBuffer = 0, previousProgram = 0;
+            // What the renderer may have set already is put back after the draw.
+            GLint previousTexture = 0, previousBuffer = 0, previousProgram = 0, previousUnit = 0, blend = 0;
+            gl.GetIntegerv(GL_ACTIVE_TEXTURE, &previousUnit);
+            gl.GetIntegerv(GL_BLEND, &blend);
             gl.ActiveTexture(GL_TEXTURE0);
             gl.GetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
             gl.GetIntegerv(GL_ARRAY_BUFFER_BINDING, &previousBuffer);
@@ -71,9 +74,14 @@ bool LaunchImageQuad::Draw(uint32_t glTexture, int32_t viewWidth, int32_t viewHe
             gl.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
             gl.DisableVertexAttribArray(attribute);
             gl.BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
+            gl.ActiveTexture(static_cast<GLenum>(previousUnit));
             gl.BindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(previousBuffer));
+            if (blend != 0) gl.Enable(GL_BLEND);
             gl.UseProgram(static_cast<GLuint>(previousProgram));
             drawn = gl.GetError() == GL_NO_ERROR;
+            // The renderer's program keeps its attribute arrays enabled while it
+            // stays current: bound again, it enables them again.
+            if (ShaderProgram* current = ShaderManager::GetInstance().GetCurrentProgram()) current->Bind();
         }
     }
     if (program != 0) gl.DeleteProgram(program);

@@ -2,8 +2,9 @@
 // folders and, where it says so, a fresh online stand-in on 127.0.0.1.
 // - HeadlessRun: process start to the end of the run after 1 and 30 frames
 //   (the process's exit included), with the child's peak resident memory.
-// - Startup: process start to the first frame and to the start screen with
-//   the stand-in answering; the counters give each milestone and where the
+// - Startup: process start to the first frame shown (the launch image), to
+//   the game's own first frame and to the start screen with the stand-in
+//   answering; the counters give each milestone and where the
 //   loading time went (archive opens, sprite sheets, sounds, screens, GL
 //   programs), read from the game's --timings report, and the wall time of
 //   a whole bare EGL process beside them (on llvmpipe the driver's start
@@ -134,7 +135,7 @@ BENCHMARK(BM_HeadlessRun)->Arg(1)->Arg(30)->UseManualTime()->Unit(benchmark::kMi
 // Process start to the start screen with the stand-in answering. Manual time
 // is the start screen's; the counters are per-run means.
 void BM_Startup(benchmark::State& state) {
-    double firstFrame = 0.0, startScreen = 0.0, peak = 0.0;
+    double firstFrame = 0.0, gameFrame = 0.0, startScreen = 0.0, peak = 0.0;
     double costs[Gantry::kLoadCostNames.size()] = {};
     int runs = 0;
     for (auto _ : state) {
@@ -160,6 +161,7 @@ void BM_Startup(benchmark::State& state) {
         const double toStart = static_cast<double>(timings["start_screen"].asInt64() - run.forkedAt) * 1e-9;
         state.SetIterationTime(toStart);
         firstFrame += static_cast<double>(timings["first_frame"].asInt64() - run.forkedAt) * 1e-9;
+        gameFrame += static_cast<double>(timings["game_frame"].asInt64() - run.forkedAt) * 1e-9;
         startScreen += toStart;
         for (size_t i = 0; i < Gantry::kLoadCostNames.size(); ++i)
             costs[i] += timings["seconds"][Gantry::kLoadCostNames[i]].asDouble();
@@ -171,6 +173,7 @@ void BM_Startup(benchmark::State& state) {
     }
     if (runs == 0) return;
     state.counters["first_frame_s"] = firstFrame / runs;
+    state.counters["game_frame_s"] = gameFrame / runs;
     state.counters["bare_egl_process_s"] = BareEglRun().seconds;
     state.counters["start_screen_s"] = startScreen / runs;
     // Each kind's share of the time to the start screen.

@@ -82,17 +82,24 @@ private:
     std::vector<uint8_t> pixels_;
 };
 
-// When the run reached its first frame, the start screen and the hub
-// (monotonic nanoseconds, comparable across processes), and where the
-// loading time went; written as JSON for the boot benchmark.
+// When the run showed its first frame (the launch image, or the game's own
+// first frame when there is none), the game's first frame, the start screen
+// and the hub (monotonic nanoseconds, comparable across processes), and
+// where the loading time went; written as JSON for the boot benchmark.
 class StartupMilestones {
 public:
     explicit StartupMilestones(StopPoint stopAt) : stopAt_(stopAt), entered_(Gantry::LoadCosts::Now()) {}
+
+    // The launch image went on screen before the game's first frame.
+    void OnLaunchImageShown(int64_t at) {
+        if (at != 0 && firstFrame_ == 0) firstFrame_ = at;
+    }
 
     // After each drawn frame; true once the run reached its stop point.
     bool OnFrameDrawn() {
         const int64_t now = Gantry::LoadCosts::Now();
         if (firstFrame_ == 0) firstFrame_ = now;
+        if (gameFrame_ == 0) gameFrame_ = now;
         TunemoorGame* game = TunemoorGame::GetInstance();
         if (game->IsLoaded()) {
             const bool startOpen = game->IsStartScreenOpen();
@@ -121,6 +128,7 @@ public:
         Json::Value report;
         report["main"] = static_cast<Json::Int64>(entered_);
         report["first_frame"] = static_cast<Json::Int64>(firstFrame_);
+        report["game_frame"] = static_cast<Json::Int64>(gameFrame_);
         report["start_screen"] = static_cast<Json::Int64>(startScreen_);
         report["hub"] = static_cast<Json::Int64>(hub_);
         Json::Value& costs = report["seconds"];
@@ -140,6 +148,7 @@ private:
     StopPoint stopAt_;
     int64_t entered_;
     int64_t firstFrame_ = 0;  // 0: not reached
+    int64_t gameFrame_ = 0;
     int64_t startScreen_ = 0;
     int64_t hub_ = 0;
 };
@@ -204,6 +213,7 @@ int RunGame(const AppOptions& options, const char* version) {
     const DebugLog log(options.cacheDir, options.verbose);
     GameSession session(options, version);
     if (!session.Open()) return kExitFailure;
+    milestones.OnLaunchImageShown(session.GetLaunchImageShownAt());
     Gantry::AppDelegate_Linux& app = session.GetApp();
     Gantry::ViewController_Linux& controller = session.GetController();
     Gantry::GLView_Linux* window = session.GetWindow();

@@ -13,6 +13,7 @@
 #include "Source/App/TunemoorGame.h"
 #include "Source/App/UIManagerGameUI.h"
 #include "engine/core/Clock.h"
+#include "engine/core/LoadCosts.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/io/JsonReader.h"
 #include "engine/platform/AppDelegate_Linux.h"
@@ -28,6 +29,7 @@
 #include "engine/render/Font.h"
 #include "engine/render/HeadlessGLContext.h"
 #include "engine/render/HeadlessGLView.h"
+#include "engine/render/LaunchImageQuad.h"
 #include "engine/render/MemoryBlockTextureSource.h"
 #include "engine/render/PixelFormat.h"
 #include "engine/render/PlatformFrame.h"
@@ -78,10 +80,14 @@ private:
 };
 
 // The launch image beside the archive, as a texture for the game to show
-// until it has drawn.
+// until it has drawn. The window shows it at once, before the game has
+// initialised: a player sees it as soon as there is a GL context, not an
+// empty window for as long as the first frame takes.
 class LaunchImage {
 public:
-    explicit LaunchImage(std::string bundle) : bundle_(std::move(bundle)) {}
+    LaunchImage(std::string bundle, Gantry::GLView* view, int width, int height)
+        : bundle_(std::move(bundle)), view_(view), width_(width), height_(height) {}
+    int64_t GetShownAt() const { return shownAt_; }
     void Load() {
         const std::string path = bundle_ + "/" + kLaunchImage;
         if (!std::filesystem::exists(path)) return;
@@ -105,11 +111,19 @@ public:
             format, pixels, static_cast<size_t>(width) * static_cast<size_t>(height) * 4, true));
         delete[] pixels;
         Gantry::SmartPtr<Gantry::Texture> texture = Gantry::Texture2D::Create(source.Get(), 0, 0);
+        if (texture && view_ != nullptr &&
+            Gantry::LaunchImageQuad::Draw(texture->GetGLName(), width_, height_) && view_->PresentFramebuffer()) {
+            shownAt_ = Gantry::LoadCosts::Now();
+        }
         if (Gantry::GantryGame* game = Gantry::GantryGame::GetInstance()) game->SetTexture(texture.Get());
     }
 
 private:
     std::string bundle_;
+    Gantry::GLView* view_;
+    int width_;
+    int height_;
+    int64_t shownAt_ = 0;
 };
 
 GameSession::GameSession(const AppOptions& options, const char* version)
@@ -207,7 +221,7 @@ bool GameSession::Open() {
     info.documentsPath = documents;
     info.cachesPath = caches;
     controller_->CreateGame(info);
-    launchImage_ = std::make_unique<LaunchImage>(bundle);
+    launchImage_ = std::make_unique<LaunchImage>(bundle, view_.get(), width_, height_);
     controller_->SetHoldingViewLoader(Gantry::Delegate0<void>(launchImage_.get(), &LaunchImage::Load));
 
     Json::Value launchNotification;
@@ -216,6 +230,10 @@ bool GameSession::Open() {
     if (!options_.url.empty()) app_->OpenUrl(options_.url.c_str(), nullptr);
     app_->DidBecomeActive();
     return true;
+}
+
+int64_t GameSession::GetLaunchImageShownAt() const {
+    return launchImage_ ? launchImage_->GetShownAt() : 0;
 }
 
 bool GameSession::Frame() {

@@ -79,6 +79,10 @@ public:
     StartupParts& GetParts() const { return *parts_; }
     int GetWidth() const { return width_; }
     int GetHeight() const { return height_; }
+    // When the launch image went on screen (monotonic nanoseconds, as
+    // LoadCosts::Now reads them); 0 when the bundle has none or it could not
+    // be shown.
+    int64_t GetLaunchImageShownAt() const;
 
 private:
     // What every frame does first: the notifications now due and the

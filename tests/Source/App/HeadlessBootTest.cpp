@@ -344,10 +344,12 @@ TEST_F(HeadlessBoot, ARunStopsAtTheStartScreenAndReportsItsTimings) {
     Json::Value report;
     ASSERT_TRUE(Gantry::ParseJson(text, report)) << text;
     const int64_t entered = report["main"].asInt64(), first = report["first_frame"].asInt64(),
-                  start = report["start_screen"].asInt64();
+                  game = report["game_frame"].asInt64(), start = report["start_screen"].asInt64();
     EXPECT_GT(entered, 0) << text;
     EXPECT_GE(first, entered) << text;
-    EXPECT_GE(start, first) << text;
+    // The launch image shows before the game's own first frame.
+    EXPECT_LT(first, game) << text;
+    EXPECT_GE(start, game) << text;
     // Not there without a tap on PLAY.
     EXPECT_EQ(report["hub"].asInt64(), 0) << text;
     // The start-up opened the archive, read sheets and screens, compiled

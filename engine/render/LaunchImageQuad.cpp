@@ -1,0 +1,94 @@
+#include "engine/render/LaunchImageQuad.h"
+
+#include "engine/core/Warning.h"
+#include "engine/render/GLApi.h"
+#include "engine/render/ShaderManager.h"
+
+namespace Gantry {
+
+namespace {
+
+constexpr const char* kVertexSource =
+    "attribute vec2 a_position;\n"
+    "varying vec2 v_uv;\n"
+    "void main() {\n"
+    "    v_uv = vec2(a_position.x * 0.5 + 0.5, 0.5 - a_position.y * 0.5);\n"
+    "    gl_Position = vec4(a_position, 0.0, 1.0);\n"
+    "}\n";
+constexpr const char* kFragmentSource =
+    "precision mediump float;\n"
+    "varying vec2 v_uv;\n"
+    "uniform sampler2D u_image;\n"
+    "void main() { gl_FragColor = texture2D(u_image, v_uv); }\n";
+// Two triangles over the view, in clip space; the image's first row at the top.
+constexpr GLfloat kCorners[] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
+
+GLuint Compile(const GLApi& gl, GLenum type, const char* source) {
+    const GLuint shader = gl.CreateShader(type);
+    if (shader == 0) return 0;
+    gl.ShaderSource(shader, 1, &source, nullptr);
+    gl.CompileShader(shader);
+    GLint compiled = GL_FALSE;
+    gl.GetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled == GL_TRUE) return shader;
+    gl.DeleteShader(shader);
+    return 0;
+}
+
+}  // namespace
+
+bool LaunchImageQuad::Draw(uint32_t glTexture, int32_t viewWidth, int32_t viewHeight) {
+    const GLApi& gl = Gl();
+    gl.Viewport(0, 0, viewWidth, viewHeight);
+    gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    if (glTexture == 0) return false;
+    const GLuint vertex = Compile(gl, GL_VERTEX_SHADER, kVertexSource);
+    const GLuint fragment = Compile(gl, GL_FRAGMENT_SHADER, kFragmentSource);
+    const GLuint program = vertex != 0 && fragment != 0 ? gl.CreateProgram() : 0;
+    bool drawn = false;
+    if (program != 0) {
+        gl.AttachShader(program, vertex);
+        gl.AttachShader(program, fragment);
+        gl.LinkProgram(program);
+        GLint linked = GL_FALSE;
+        gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
+        const GLint position = linked == GL_TRUE ? gl.GetAttribLocation(program, "a_position") : -1;
+        if (position >= 0) {
+            // What the renderer may have set already is put back after the draw.
+            GLint previousTexture = 0, previousBuffer = 0, previousProgram = 0, previousUnit = 0, blend = 0;
+            gl.GetIntegerv(GL_ACTIVE_TEXTURE, &previousUnit);
+            gl.GetIntegerv(GL_BLEND, &blend);
+            gl.ActiveTexture(GL_TEXTURE0);
+            gl.GetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
+            gl.GetIntegerv(GL_ARRAY_BUFFER_BINDING, &previousBuffer);
+            gl.GetIntegerv(GL_CURRENT_PROGRAM, &previousProgram);
+            gl.UseProgram(program);
+            gl.Uniform1i(gl.GetUniformLocation(program, "u_image"), 0);
+            gl.BindTexture(GL_TEXTURE_2D, glTexture);
+            gl.Disable(GL_BLEND);
+            gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+            const auto attribute = static_cast<GLuint>(position);
+            gl.VertexAttribPointer(attribute, 2, GL_FLOAT, GL_FALSE, 0, kCorners);
+            gl.EnableVertexAttribArray(attribute);
+            gl.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+            gl.DisableVertexAttribArray(attribute);
+            gl.BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
+            gl.ActiveTexture(static_cast<GLenum>(previousUnit));
+            gl.BindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(previousBuffer));
+            if (blend != 0) gl.Enable(GL_BLEND);
+            gl.UseProgram(static_cast<GLuint>(previousProgram));
+            drawn = gl.GetError() == GL_NO_ERROR;
+            // The renderer's program keeps its attribute arrays enabled while it
+            // stays current: bound again, it enables them again.
+            if (ShaderProgram* current = ShaderManager::GetInstance().GetCurrentProgram()) current->Bind();
+        }
+    }
+    if (program != 0) gl.DeleteProgram(program);
+    if (vertex != 0) gl.DeleteShader(vertex);
+    if (fragment != 0) gl.DeleteShader(fragment);
+    if (!drawn) WarningPrint("The launch image could not be drawn\n");
+    return drawn;
+}
+
+}  // namespace Gantry

@@ -393,21 +393,26 @@ void Shop::ShowEntryContent(ShopItem* item, Gantry::Component* entry) {
     ShowEntryPrice(item, entry);
     SetPart(entry, "@NewItemArea", item->isNew);
     const std::string icon = withBase ? item->saleBase->name : item->iconName;
+    // Rows are reused: an item without a picture shows none rather than the
+    // picture of the item the row showed before.
     Gantry::Component* iconPart = entry->FindComponent("@IconForeground");
-    if (!PopupSteps::ShowSpriteFrame(iconPart, icon + ".png"))
-        PopupSteps::ShowSpriteFrame(iconPart, FallbackFrame(icon + ".png"));
+    const bool pictured = PopupSteps::ShowSpriteFrame(iconPart, icon + ".png") ||
+                          PopupSteps::ShowSpriteFrame(iconPart, FallbackFrame(icon + ".png"));
+    if (iconPart != nullptr) iconPart->SetEnabled(pictured);
 }
 
 void Shop::ShowEntryPrice(ShopItem* item, Gantry::Component* entry) {
     Gantry::Component* price = entry != nullptr ? entry->FindComponent("@ItemPrice") : nullptr;
     Gantry::Component* coin = entry != nullptr ? entry->FindComponent("@CoinTexture") : nullptr;
     if (price == nullptr || coin == nullptr) return;
+    // The sale's former price, which only an in-app sale shows; a reused row
+    // keeps none of the last item's.
+    const bool formerPrice = item->inApp && item->onSale && item->saleBase != nullptr;
+    SetPartText(entry, "@SalesLayerProto.ItemPrice_2", formerPrice ? item->basePriceText : std::string(), false);
     if (item->inApp) {
         price->SetProperty<bool>("localiseText", false);
         price->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString(item->priceText.c_str()));
         coin->SetEnabled(false);
-        if (item->onSale && item->saleBase != nullptr)
-            SetPartText(entry, "@SalesLayerProto.ItemPrice_2", item->basePriceText, false);
     } else if (!item->owned) {
         price->SetProperty<bool>("localiseText", false);
         price->SetProperty<Gantry::AsciiString>("text", FormatNumberLocalized(item->price));

@@ -241,6 +241,7 @@ void Shop::ShowCategoryList() {
             entry->StopAllAnimations(true);
             entry->SetAnimationToEnd("expand", true);
             entry->SetExpandedMark(true);
+            SetPart(entry, "@ItemDescription", true);
             expandedItem_ = entry;
             if (list != nullptr) list->LayoutRows();
         }
@@ -317,6 +318,9 @@ Gantry::Component* Shop::CreateRow(int32_t index) {
     auto* listItem = dynamic_cast<ComponentVEKListItem*>(entry);
     if (listItem != nullptr) listItem->SetExpandedMark(false);
     entry->SetAnimationTime("expand", 0.0f, true);
+    // A collapsed row's description would lie below it, over the next row;
+    // it shows only while the row is open.
+    SetPart(entry, "@ItemDescription", false);
     if (item->inApp) {
         entry->SetAnimationToEnd("expand", true);
         if (listItem != nullptr) listItem->SetExpandable(false);
@@ -554,6 +558,7 @@ void Shop::OnItemAnimationFinished(Gantry::Component* entry, const Gantry::Ascii
     const std::string_view finished = name;
     if (finished != "expand" && finished != "collapse") return;
     if (itemByComponent_.count(entry) == 0) return;
+    if (finished == "collapse") SetPart(entry, "@ItemDescription", false);
     SetInput(Root, true);
     if (Tutorial() == kShopItemListTutorialStore)
         if (Gantry::Component* target = entry->FindComponent("@BuyButtonTutorialTarget")) {

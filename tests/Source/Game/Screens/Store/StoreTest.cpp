@@ -444,6 +444,34 @@ TEST_F(StoreTest, ASpecialSkinShowsOnceUnlockedAndItsFirstTapMarksItSeen) {
     EXPECT_EQ(audio.CountSound(78), 1);
 }
 
+// An open row shows its description; closed, it shows none, since the text
+// would lie below the row over the next one, and a row handed to the next
+// list comes without the last item's description.
+TEST_F(StoreTest, ADescriptionShowsOnlyWhileItsRowIsOpen) {
+    ASSERT_TRUE(OpenOn("furniture"));
+    ASSERT_GE(shop->GetShownItems().size(), 2u);
+    auto* first = dynamic_cast<ComponentVEKListItem*>(Find(Row(0)));
+    ASSERT_NE(first, nullptr);
+    first->OnTapped({0.0f, 0.0f});
+    ASSERT_TRUE(StepUntil([&] { return !first->IsAnimationPlaying("", true); }));
+    EXPECT_TRUE(IsEnabled(Row(0, "@ItemDescription")));
+    first->OnTapped({0.0f, 0.0f});
+    ASSERT_TRUE(StepUntil([&] { return !first->IsAnimationPlaying("", true); }));
+    EXPECT_FALSE(first->IsExpanded());
+    EXPECT_FALSE(IsEnabled(Row(0, "@ItemDescription"))) << "a closed row's description lies over the next row";
+
+    first->OnTapped({0.0f, 0.0f});
+    ASSERT_TRUE(StepUntil([&] { return !first->IsAnimationPlaying("", true); }));
+    ASSERT_TRUE(Press(kStoreBack));
+    ASSERT_TRUE(ButtonsShown());
+    ASSERT_TRUE(Press(std::string(kClipper) + ".ButtonGear"));
+    ASSERT_TRUE(ListShown());
+    for (ShopItem* item : shop->GetShownItems())
+        if (Gantry::Component* entry = shop->FindEntry(item->name)) {
+            EXPECT_FALSE(entry->FindComponent("@ItemDescription")->IsEnabled()) << item->name;
+        }
+}
+
 TEST_F(StoreTest, GetCoinsOpensTheCoinsAndBackReturnsToTheItem) {
     GiveCash(0);
     ASSERT_TRUE(OpenOn("upgrade"));

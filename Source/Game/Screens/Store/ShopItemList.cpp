@@ -319,8 +319,8 @@ Gantry::Component* Shop::CreateRow(int32_t index) {
     if (listItem != nullptr) listItem->SetExpandedMark(false);
     entry->SetAnimationTime("expand", 0.0f, true);
     // A collapsed row's description would lie below it, over the next row;
-    // it shows only while the row is open.
-    SetPart(entry, "@ItemDescription", false);
+    // it shows only while the row is open, as an in-app row always stands.
+    SetPart(entry, "@ItemDescription", item->inApp);
     if (item->inApp) {
         entry->SetAnimationToEnd("expand", true);
         if (listItem != nullptr) listItem->SetExpandable(false);

@@ -89,6 +89,12 @@ void PaymentQueue::StartProductsRequest(const std::vector<std::string>& productI
 void PaymentQueue::AddPayment(const std::string& productId, int32_t quantity) {
     if (quantity <= 0) return;
     addedPayments_.push_back(productId);
+    if (!sellsOnPayment_) return;
+    PaymentTransaction sold;
+    sold.productId = productId;
+    sold.transactionId = "desktop-" + std::to_string(++soldCount_);
+    sold.state = Lists(productId) ? TransactionState::kPurchased : TransactionState::kFailed;
+    ScriptTransactions({sold});
 }
 
 void PaymentQueue::FinishTransaction(const std::string& transactionId) {
@@ -98,6 +104,12 @@ void PaymentQueue::FinishTransaction(const std::string& transactionId) {
 
 void PaymentQueue::RestoreCompletedTransactions() {
     ++restoreRequestCount_;
+    if (sellsOnPayment_) ScriptRestoreFinished();
+}
+
+bool PaymentQueue::Lists(const std::string& productId) const {
+    return std::any_of(catalogue_.begin(), catalogue_.end(),
+                       [&](const StoreProduct& p) { return p.productId == productId; });
 }
 
 ProductsResponse PaymentQueue::AnswerFromCatalogue(const std::vector<std::string>& ids) const {

@@ -79,6 +79,13 @@ public:
 
     // ---- the store's side (scripted) ----
     void SetProduct(const StoreProduct& product);
+    // The desktop's own store front: no payment sheet and no bank, so a
+    // payment for a product it lists is bought at once and one for any other
+    // product fails, each answered on the next Update like the platform's
+    // answers; a restore finishes with nothing to restore. Off: payments and
+    // restores wait for the scripted answers below.
+    void SetSellsOnPayment(bool sells) { sellsOnPayment_ = sells; }
+    bool SellsOnPayment() const { return sellsOnPayment_; }
     // An answer of the store's own making, given in place of the catalogue's
     // to the oldest request not yet answered (or the next one to start).
     void ScriptProductsResponse(const ProductsResponse& response);
@@ -109,6 +116,7 @@ private:
     PaymentQueue() = default;
     bool IsObserver(const PaymentQueueObserver* observer) const;
     ProductsResponse AnswerFromCatalogue(const std::vector<std::string>& ids) const;
+    bool Lists(const std::string& productId) const;
 
     std::vector<PaymentQueueObserver*> observers_;
     std::vector<StoreProduct> catalogue_;
@@ -119,6 +127,8 @@ private:
     std::vector<std::string> finishedTransactions_;
     std::set<std::string> unfinished_;
     int32_t restoreRequestCount_ = 0;
+    bool sellsOnPayment_ = false;
+    int32_t soldCount_ = 0;
 };
 
 }  // namespace Tunemoor

@@ -1,6 +1,7 @@
 // The App Store provider: one purchase service, filed as the second
 // "IPurchaseService" (after the online service's own) under the store name
-// "Apple". Switched off by the shipped service configuration on the desktop.
+// "Apple". On the desktop its payment queue is the game's own store front,
+// set up from the provider document's "storeFront" element.
 #pragma once
 
 #include <memory>

@@ -135,12 +135,46 @@ TEST_F(AppleTest, RegistersAsTheStoreForRealMoney) {
     EXPECT_FALSE(service->SupportsCurrencies({}));
 }
 
-TEST_F(AppleTest, TheShippedConfigurationSwitchesTheProviderOff) {
+// On the desktop the shipped configuration keeps the provider, whose queue
+// is the game's own store front: it prices the products its document lists
+// and sells them at once; a product it does not list fails, and a restore
+// finishes with nothing restored.
+TEST_F(AppleTest, TheShippedStoreFrontPricesAndSellsItsProductsAtOnce) {
     Gantry::ServiceManager::ResetForTests();
-    Gantry::ServiceManager& m = Start(ServicesTesting::ReadHostFile(std::string(TUNEMOOR_SOURCE_DIR) +
-                                                                    "/data/xml/services/ServiceManager.xml"));
-    Provider_Apple::Register(m);
-    EXPECT_FALSE(m.HasProvider("Provider_Apple"));
+    PaymentQueue::ResetForTests();
+    const std::string shipped = std::string(TUNEMOOR_SOURCE_DIR) + "/data/xml/services/";
+    Put("svc/Provider_Apple.xml", ServicesTesting::ReadHostFile(shipped + "Provider_Apple.xml"));
+    manager = &Start(ServicesTesting::ReadHostFile(shipped + "ServiceManager.xml"));
+    Provider_Apple::Register(*manager);
+    ASSERT_TRUE(manager->HasProvider("Provider_Apple"));
+    manager->InitialiseProviders();
+    service = manager->GetProvider<Provider_Apple>()->GetPurchaseService();
+    ASSERT_NE(service, nullptr);
+    EXPECT_TRUE(queue().SellsOnPayment());
+
+    SkuItem coins("coins", "com.tunemoor.coins.small"), pack("pack", "com.tunemoor.pack.monsters"),
+        unlisted("unlisted", "com.tunemoor.unlisted");
+    service->RequestProductInfo(&coins, "real", PriceTo());
+    service->RequestProductInfo(&pack, "real", PriceTo());
+    service->RequestProductInfo(&unlisted, "real", PriceTo());
+    Frame();
+    EXPECT_EQ(answers.prices, (std::vector<std::string>{"coins=$0.99", "pack=$1.99", "unlisted=<null>"}));
+
+    RecordingPurchase bought(&coins), refused(&unlisted);
+    service->Purchase(&bought);
+    service->Purchase(&refused);
+    EXPECT_EQ(bought.states, (std::vector<int32_t>{IStorePurchase::kInitiated}));  // answered by the queue, later
+    Frame();
+    EXPECT_EQ(bought.states.back(), IStorePurchase::kSucceeded);
+    EXPECT_EQ(refused.states.back(), IStorePurchase::kFailed);
+    EXPECT_EQ(refused.error, "apple: failed");
+    EXPECT_TRUE(queue().GetUnfinishedTransactions().empty());
+    EXPECT_EQ(service->GetPendingPurchaseCount(), 0u);
+
+    Gantry::Delegate1<void, int32_t> done(&answers, &PurchaseAnswers::OnRestore);
+    EXPECT_EQ(service->RestorePurchases(done), ApplePurchaseService::kRestoreStarted);
+    Frame();
+    EXPECT_EQ(answers.restores, (std::vector<int32_t>{1}));
 }
 
 TEST_F(AppleTest, PricesComeFromTheQueueOnceThenFromTheCache) {

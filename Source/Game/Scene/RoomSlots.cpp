@@ -304,6 +304,11 @@ LocationList RoomSlots::CollectLeisureLocations() const {
     return out;
 }
 
+void RoomSlots::ShowRequirementSprites() {
+    for (RoomLocation* l : dynamicLocations_)
+        if (l->sprite && l->requirement.name != kPracticeModeStat) l->sprite->SetVisible(l->requirement.IsMet(model_));
+}
+
 void RoomSlots::RefreshRequirementSprites(const GlowHook& glow) {
     for (RoomLocation* l : dynamicLocations_) {
         if (!l->sprite) continue;

@@ -74,6 +74,9 @@ public:
     uint32_t FindDropPosition(Gantry::Vector2& point, bool wide) const;
     LocationList CollectLeisureLocations() const;
     void RefreshRequirementSprites(const GlowHook& glow);
+    // The same without the glow: a bought prop shows, and its key waits for
+    // the refresh that shows it off.
+    void ShowRequirementSprites();
     void AddPurchasedItem(const std::string& key) { purchasedItems_.insert(key); }
     void ClearPurchasedItems() { purchasedItems_.clear(); }
 

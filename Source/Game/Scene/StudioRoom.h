@@ -70,6 +70,8 @@ public:
     // Shows or hides the sprites of dynamic locations by their requirements;
     // the studio scene calls it whenever the band model reports a change.
     void RefreshRequirementSprites();
+    // Shows and hides them the same way, keeping every glow for later.
+    void ShowRequirementSprites() { slots_.ShowRequirementSprites(); }
     void AddPurchasedItem(const std::string& key) { slots_.AddPurchasedItem(key); }
     void ClearPurchasedItems() { slots_.ClearPurchasedItems(); }
     // A prop won in play (the chart trophies, named by their statistics): its

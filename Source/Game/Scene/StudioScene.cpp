@@ -229,7 +229,14 @@ void StudioScene::OnItemPurchased(const std::string& name, const std::string& ke
         return;
     }
     room_->AddPurchasedItem(key);
-    // A bought spa or arcade shows (and glows) now, not at the next band level.
+    // A bought spa or arcade is in the room now, not at the next band level;
+    // its glow waits for ShowPurchasedProps, when the room is in sight.
+    room_->ShowRequirementSprites();
+}
+
+void StudioScene::ShowPurchasedProps() {
+    if (room_ == nullptr) return;
+    room_->UpdateInstrumentProps(nullptr);
     room_->RefreshRequirementSprites();
 }
 

@@ -175,6 +175,9 @@ public:
         barks_.ShowQuestPrompt2(quest, musician);
     }
     bool BarkOnPurchase(const std::string& itemKey) { return barks_.OnPurchase(itemKey); }
+    // The props refreshed and every prop bought since the last call glowing:
+    // called once the screen that sold them no longer covers the room.
+    void ShowPurchasedProps();
     void BarkFromNamedMusician(const std::string& name, const std::string& text) {
         barks_.FromNamedMusician(name, text);
     }

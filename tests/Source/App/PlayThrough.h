@@ -684,6 +684,7 @@ public:
     // From a new band's hub to the idle hub of a band past the tutorial.
     void HandTheStudioOver();
     void Store();
+    void PaidShelves();
     void ExpectTheAnnouncementOnItsPanel();
     void SpaRest();
     void ExpectTheRewardPageOverTheList();

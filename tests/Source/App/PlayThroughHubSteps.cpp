@@ -3,6 +3,7 @@
 #include "PlayThrough.h"
 
 #include "Source/Game/Content/GameRecords.h"
+#include "Source/Game/Content/StoreCatalogue.h"
 #include "Source/Game/Model/MusicianHandle.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
@@ -442,13 +443,14 @@ void GamePlayThrough::Store() {
     EXPECT_EQ(Stat(kSpaStat), 1);
     EXPECT_LT(Stat("cash"), cashBefore) << "the spa was paid for";
 
-    // The prop shows in the studio and glows once.
+    // The prop shows in the studio at once; its glow waits for the room to
+    // come out from under the store.
     StudioScene* studio = session_->GetParts().GetStudioScene();
     ASSERT_NE(studio, nullptr);
     SceneNode* spa = studio->FindRoomNode(kSpaNode);
     ASSERT_NE(spa, nullptr);
     EXPECT_TRUE(spa->IsVisible());
-    EXPECT_NE(spa->GetChildByTag(kPurchaseGlowTag), nullptr) << "the bought spa does not glow";
+    EXPECT_EQ(spa->GetChildByTag(kPurchaseGlowTag), nullptr) << "the bought spa glows under the store";
 
     ExpectScreenLike("hub_store_bought");
 
@@ -459,8 +461,67 @@ void GamePlayThrough::Store() {
     ASSERT_TRUE(TapComponent(kStoreExit));
     ASSERT_TRUE(FramesUntil([&] { return !shop->IsOpen(); }, 3 * kFramesPerSecond, "the store's close"));
     Frames(0.5f);
+    EXPECT_NE(spa->GetChildByTag(kPurchaseGlowTag), nullptr) << "the bought spa does not glow in the uncovered room";
     ExpectNoPickupRestsOnTheHub();
     ExpectScreenLike("hub_spa_bought");
+}
+
+// The shelves of paid products, sold by the platform's store front: each
+// lists its products by name with a price, and a coin pack bought through
+// the store front is credited.
+void GamePlayThrough::PaidShelves() {
+    auto* shop = static_cast<Shop*>(Hub().GetChild(HubChild::Shop));
+    auto textOf = [&](const std::string& path) {
+        auto* text = dynamic_cast<Gantry::ComponentText*>(Find(path));
+        return text != nullptr ? std::string(text->GetDisplayText().CStr()) : std::string();
+    };
+    ASSERT_TRUE(TapComponent(kStoreButton));
+    ASSERT_TRUE(FramesUntil([&] { return shop->IsStoreOpen() && shop->GetViewMode() == 0 && IsReady(".Shop"); },
+                            3 * kFramesPerSecond, "the store's shelves"));
+    struct Shelf {
+        const char* button;
+        const char* category;
+    };
+    for (const Shelf& shelf : {Shelf{"ButtonSpecial", "inspirado"}, Shelf{"ButtonDrinks", "drink"},
+                               Shelf{"ButtonMusos", "characters"}, Shelf{"ButtonCoinsInsp", "coin"}}) {
+        SCOPED_TRACE(shelf.category);
+        ASSERT_TRUE(TapComponent(kStoreClipper + "." + shelf.button));
+        ASSERT_TRUE(FramesUntil([&] { return shop->GetViewMode() == 1 && IsReady(".Shop"); }, 3 * kFramesPerSecond,
+                                "the shelf's list"));
+        EXPECT_EQ(shop->GetCategory(), shelf.category);
+        ASSERT_FALSE(shop->GetShownItems().empty()) << "an empty shelf";
+        const std::string row = kStoreRows + "@0";
+        // The store front answers the prices a frame or two after they are asked.
+        EXPECT_TRUE(FramesUntil([&] { return textOf(row + "@ItemPrice").rfind('$', 0) == 0; }, kFramesPerSecond,
+                                "the first product's price"))
+            << "price \"" << textOf(row + "@ItemPrice") << "\"";
+        const std::string name = textOf(row + "@ItemName");
+        EXPECT_TRUE(!name.empty() && name[0] != '*') << "the first product is named \"" << name << "\"";
+        if (std::string(shelf.category) == "coin") break;
+        ASSERT_TRUE(TapComponent(kStoreBack));
+        ASSERT_TRUE(FramesUntil([&] { return shop->GetViewMode() == 0 && IsReady(kStoreExit); },
+                                3 * kFramesPerSecond, "the store's shelves again"));
+    }
+    KeepShot("store_coins");
+
+    // The first coin pack, bought.
+    const ShopItem* pack = shop->GetShownItems().front();
+    const StoreItemDef* row = StoreCatalogue::GetInstance().FindItem(pack->name.c_str());
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->key, "cash");
+    const int32_t cashBefore = Stat("cash");
+    ASSERT_TRUE(TapComponent(kStoreRows + "@0@BuyButton"));
+    ASSERT_TRUE(FramesUntil([&] { return IsReady(kStoreConfirm); }, 3 * kFramesPerSecond, "the purchase popup"));
+    EXPECT_EQ(textOf(kStorePopupTitle), "PURCHASE SUCCESSFUL!");
+    EXPECT_EQ(Stat("cash"), cashBefore + row->level) << "the coin pack was not credited";
+    ASSERT_TRUE(TapComponent(kStoreConfirm));
+    ASSERT_TRUE(FramesUntil([&] { return !IsShown(kStoreConfirm); }, 5 * kFramesPerSecond, "the purchase's end"));
+    ASSERT_TRUE(TapComponent(kStoreBack));
+    ASSERT_TRUE(FramesUntil([&] { return shop->GetViewMode() == 0 && IsReady(kStoreExit); }, 3 * kFramesPerSecond,
+                            "the store's shelves again"));
+    ASSERT_TRUE(TapComponent(kStoreExit));
+    ASSERT_TRUE(FramesUntil([&] { return !shop->IsOpen(); }, 3 * kFramesPerSecond, "the store's close"));
+    Frames(0.5f);
 }
 
 // An audition campaign hurried with an energy drink (or waited out), then
@@ -848,6 +909,7 @@ TEST_F(GamePlayThroughHub, AReturningBandWalksTheHub) {
         {"band manager", &GamePlayThrough::BandManager},
         {"training", &GamePlayThrough::Training},
         {"quests and information", &GamePlayThrough::QuestsAndInfo},
+        {"paid shelves", &GamePlayThrough::PaidShelves},
         {"menu slider", &GamePlayThrough::MenuSlider},
     };
     for (const Stage& stage : steps) {

@@ -241,6 +241,7 @@ void Shop::ShowCategoryList() {
             entry->StopAllAnimations(true);
             entry->SetAnimationToEnd("expand", true);
             entry->SetExpandedMark(true);
+            SetPart(entry, "@ItemDescription", true);
             expandedItem_ = entry;
             if (list != nullptr) list->LayoutRows();
         }
@@ -317,6 +318,9 @@ Gantry::Component* Shop::CreateRow(int32_t index) {
     auto* listItem = dynamic_cast<ComponentVEKListItem*>(entry);
     if (listItem != nullptr) listItem->SetExpandedMark(false);
     entry->SetAnimationTime("expand", 0.0f, true);
+    // A collapsed row's description would lie below it, over the next row;
+    // it shows only while the row is open, as an in-app row always stands.
+    SetPart(entry, "@ItemDescription", item->inApp);
     if (item->inApp) {
         entry->SetAnimationToEnd("expand", true);
         if (listItem != nullptr) listItem->SetExpandable(false);
@@ -393,21 +397,26 @@ void Shop::ShowEntryContent(ShopItem* item, Gantry::Component* entry) {
     ShowEntryPrice(item, entry);
     SetPart(entry, "@NewItemArea", item->isNew);
     const std::string icon = withBase ? item->saleBase->name : item->iconName;
+    // Rows are reused: an item without a picture shows none rather than the
+    // picture of the item the row showed before.
     Gantry::Component* iconPart = entry->FindComponent("@IconForeground");
-    if (!PopupSteps::ShowSpriteFrame(iconPart, icon + ".png"))
-        PopupSteps::ShowSpriteFrame(iconPart, FallbackFrame(icon + ".png"));
+    const bool pictured = PopupSteps::ShowSpriteFrame(iconPart, icon + ".png") ||
+                          PopupSteps::ShowSpriteFrame(iconPart, FallbackFrame(icon + ".png"));
+    if (iconPart != nullptr) iconPart->SetEnabled(pictured);
 }
 
 void Shop::ShowEntryPrice(ShopItem* item, Gantry::Component* entry) {
     Gantry::Component* price = entry != nullptr ? entry->FindComponent("@ItemPrice") : nullptr;
     Gantry::Component* coin = entry != nullptr ? entry->FindComponent("@CoinTexture") : nullptr;
     if (price == nullptr || coin == nullptr) return;
+    // The sale's former price, which only an in-app sale shows; a reused row
+    // keeps none of the last item's.
+    const bool formerPrice = item->inApp && item->onSale && item->saleBase != nullptr;
+    SetPartText(entry, "@SalesLayerProto.ItemPrice_2", formerPrice ? item->basePriceText : std::string(), false);
     if (item->inApp) {
         price->SetProperty<bool>("localiseText", false);
         price->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString(item->priceText.c_str()));
         coin->SetEnabled(false);
-        if (item->onSale && item->saleBase != nullptr)
-            SetPartText(entry, "@SalesLayerProto.ItemPrice_2", item->basePriceText, false);
     } else if (!item->owned) {
         price->SetProperty<bool>("localiseText", false);
         price->SetProperty<Gantry::AsciiString>("text", FormatNumberLocalized(item->price));
@@ -549,6 +558,7 @@ void Shop::OnItemAnimationFinished(Gantry::Component* entry, const Gantry::Ascii
     const std::string_view finished = name;
     if (finished != "expand" && finished != "collapse") return;
     if (itemByComponent_.count(entry) == 0) return;
+    if (finished == "collapse") SetPart(entry, "@ItemDescription", false);
     SetInput(Root, true);
     if (Tutorial() == kShopItemListTutorialStore)
         if (Gantry::Component* target = entry->FindComponent("@BuyButtonTutorialTarget")) {

@@ -11,7 +11,7 @@ class StudioShopLink : public IShopStudio {
 public:
     explicit StudioShopLink(StudioScene* scene) : scene_(scene) {}
 
-    void RefreshProps() override { scene_->UpdateInstrumentProps(nullptr); }
+    void RefreshProps() override { scene_->ShowPurchasedProps(); }
 
     // The store hands over item names; the room's lines are keyed by the
     // statistic an item sets.

@@ -3,6 +3,7 @@
 // states, purchases through the purchase stand-in, and timed imports.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -310,6 +311,54 @@ TEST_F(StoreTest, AnAnnouncementShowsNoPictureLeftFromTheLastPurchase) {
     EXPECT_FALSE(IsEnabled(kIcon)) << "the announcement shows a picture of another item";
 }
 
+// Rows are pooled and handed to the next list: a row that showed a
+// furniture picture and now shows a skin without one shows no picture, and
+// every row with a picture shows its own item's.
+TEST_F(StoreTest, AReusedRowShowsItsOwnItemsPictureOrNone) {
+    // Pictures for the furniture and for one skin, each at its own place on the page.
+    Gantry::SmartPtr<Gantry::Texture> page(new SizedTexture());
+    int placed = 0;
+    for (const char* name : {"the_leaker", "bubbletron_5000", "jet_stream", "arcade_machine",
+                             "skyward_sprocket_arcade", "orchard_blade_arcade", "guitar1"}) {
+        const std::string frameName = std::string(name) + ".png";
+        AddSizedFrame(page.Get(), frameName, 96, 96);
+        Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame(frameName.c_str())->texCoords[0] = 0.1f * ++placed;
+    }
+    ASSERT_TRUE(OpenOn("furniture"));
+    std::set<Gantry::Component*> pictured;
+    for (ShopItem* item : shop->GetShownItems())
+        if (Gantry::Component* entry = shop->FindEntry(item->name))
+            if (entry->FindComponent("@IconForeground")->IsEnabled()) pictured.insert(entry);
+    ASSERT_FALSE(pictured.empty()) << "no furniture row shows a picture";
+    ASSERT_TRUE(Press(kStoreBack));
+    ASSERT_TRUE(ButtonsShown());
+    ASSERT_TRUE(Press(std::string(kClipper) + ".ButtonSkins"));
+    ASSERT_TRUE(ListShown());
+
+    int reusedWithoutPicture = 0;
+    for (ShopItem* item : shop->GetShownItems()) {
+        Gantry::Component* entry = shop->FindEntry(item->name);
+        if (entry == nullptr) continue;
+        SCOPED_TRACE(item->name);
+        auto* icon = dynamic_cast<Gantry::ComponentVisual*>(entry->FindComponent("@IconForeground"));
+        ASSERT_NE(icon, nullptr);
+        Gantry::SmartPtr<Gantry::SpriteFrame> frame =
+            Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame((item->iconName + ".png").c_str());
+        if (!frame) {
+            EXPECT_FALSE(icon->IsEnabled()) << "a row shows a picture its item does not have";
+            reusedWithoutPicture += pictured.count(entry) != 0 ? 1 : 0;
+            continue;
+        }
+        EXPECT_TRUE(icon->IsEnabled());
+        auto* shown = icon->FindProperty<Gantry::Vector2>("texCoordPos");
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->GetValue().x, frame->texCoords[0]);
+        EXPECT_EQ(shown->GetValue().y, frame->texCoords[1]);
+    }
+    EXPECT_GT(reusedWithoutPicture, 0) << "no row of the furniture list came back for a skin without a picture";
+    Gantry::SpriteFrameCache::GetInstance().Clear();
+}
+
 TEST_F(StoreTest, ApplyItemStateShowsWhatTheItemAllows) {
     GiveCash(100000);
     ASSERT_TRUE(OpenOn("allSkins"));
@@ -393,6 +442,34 @@ TEST_F(StoreTest, ASpecialSkinShowsOnceUnlockedAndItsFirstTapMarksItSeen) {
     EXPECT_TRUE(IsEnabled(Row(row, "@ItemDescription")));
     EXPECT_TRUE(entry->IsExpanded());
     EXPECT_EQ(audio.CountSound(78), 1);
+}
+
+// An open row shows its description; closed, it shows none, since the text
+// would lie below the row over the next one, and a row handed to the next
+// list comes without the last item's description.
+TEST_F(StoreTest, ADescriptionShowsOnlyWhileItsRowIsOpen) {
+    ASSERT_TRUE(OpenOn("furniture"));
+    ASSERT_GE(shop->GetShownItems().size(), 2u);
+    auto* first = dynamic_cast<ComponentVEKListItem*>(Find(Row(0)));
+    ASSERT_NE(first, nullptr);
+    first->OnTapped({0.0f, 0.0f});
+    ASSERT_TRUE(StepUntil([&] { return !first->IsAnimationPlaying("", true); }));
+    EXPECT_TRUE(IsEnabled(Row(0, "@ItemDescription")));
+    first->OnTapped({0.0f, 0.0f});
+    ASSERT_TRUE(StepUntil([&] { return !first->IsAnimationPlaying("", true); }));
+    EXPECT_FALSE(first->IsExpanded());
+    EXPECT_FALSE(IsEnabled(Row(0, "@ItemDescription"))) << "a closed row's description lies over the next row";
+
+    first->OnTapped({0.0f, 0.0f});
+    ASSERT_TRUE(StepUntil([&] { return !first->IsAnimationPlaying("", true); }));
+    ASSERT_TRUE(Press(kStoreBack));
+    ASSERT_TRUE(ButtonsShown());
+    ASSERT_TRUE(Press(std::string(kClipper) + ".ButtonGear"));
+    ASSERT_TRUE(ListShown());
+    for (ShopItem* item : shop->GetShownItems())
+        if (Gantry::Component* entry = shop->FindEntry(item->name)) {
+            EXPECT_FALSE(entry->FindComponent("@ItemDescription")->IsEnabled()) << item->name;
+        }
 }
 
 TEST_F(StoreTest, GetCoinsOpensTheCoinsAndBackReturnsToTheItem) {
@@ -502,9 +579,10 @@ TEST_F(StoreTest, TheStoreButtonBadgeShowsWhileNewSkinsWait) {
     EXPECT_TRUE(IsEnabled(badge));
 }
 
-// Bought through the store, a spa shows in the live studio at once and
-// glows: the studio hears the item's catalogue key and re-reads the props
-// that wait on a statistic.
+// Bought through the store, a spa shows in the live studio at once (the
+// studio hears the item's catalogue key and re-reads the props that wait on
+// a statistic), and glows once the store closing uncovers the room: a glow
+// under the store would have run its pulses unseen.
 TEST_F(StoreTest, ABoughtSpaShowsAndGlowsInTheStudio) {
     Gantry::SmartPtr<Gantry::Texture> page(new SizedTexture());
     ResetStudioSceneTables();
@@ -524,6 +602,9 @@ TEST_F(StoreTest, ABoughtSpaShowsAndGlowsInTheStudio) {
     RecordingContextualMenu menu;
     RecordingHintMarkers markers;
     Gantry::SmartPtr<StudioScene> scene = MakeStudioScene(room.get(), &studioHud, &menu, &markers);
+    ScreenSeams seams = hub->GetSeams();
+    seams.studio = scene.Get();
+    hub->SetSeams(seams);
     RoomSpriteNode* spa = room->FindNode("spa_1");
     ASSERT_NE(spa, nullptr);
     ASSERT_EQ(server->GetStat("recspalevel"), 0);
@@ -537,11 +618,16 @@ TEST_F(StoreTest, ABoughtSpaShowsAndGlowsInTheStudio) {
 
     EXPECT_EQ(server->GetStat("recspalevel"), 1);
     EXPECT_TRUE(spa->IsVisible());
-    EXPECT_NE(spa->GetChildByTag(kPurchaseGlowTag), nullptr);
-    EXPECT_FALSE(room->GetSlots().HasPurchasedItem("recspalevel")) << "the glow is shown once";
+    EXPECT_EQ(spa->GetChildByTag(kPurchaseGlowTag), nullptr) << "the spa glows under the store";
+    EXPECT_TRUE(room->GetSlots().HasPurchasedItem("recspalevel"));
 
     shop->Close();
+    EXPECT_NE(spa->GetChildByTag(kPurchaseGlowTag), nullptr) << "the uncovered spa does not glow";
+    EXPECT_FALSE(room->GetSlots().HasPurchasedItem("recspalevel")) << "the glow is shown once";
     EXPECT_TRUE(StepUntilClosed(shop));
+    EXPECT_NE(spa->GetChildByTag(kPurchaseGlowTag), nullptr) << "the glow ended with the slide-out";
+    seams.studio = &studio;
+    hub->SetSeams(seams);
     scene = nullptr;
     room.reset();
     ResetStudioSceneTables();

@@ -258,8 +258,11 @@ void HubHud::ApplyButtonGating(uint32_t phase) {
         Gantry::Component* button = gating.path->Resolve();
         if (button == nullptr) continue;
         Gantry::Component* slider = button->GetParent();
-        if (gating.placedAtStep != 0 && tutorial == gating.placedAtStep && slider != nullptr)
-            slider->SetProperty<Gantry::Vector3>("position", Gantry::Vector3{0.0f, 0.0f, 0.0f});
+        // The button the tutorial brings in sits where its slot lays it out,
+        // level with its neighbours, its ghost under it.
+        auto* place = slider != nullptr ? slider->FindProperty<Gantry::Vector3>("position") : nullptr;
+        if (gating.placedAtStep != 0 && tutorial == gating.placedAtStep && place != nullptr)
+            place->SetValue(place->GetSavedValue());
         button->SetEnabled(gating.shownAbove < 0 || tutorial > gating.shownAbove);
         if (Gantry::Component* ghost = GhostOf(button))
             ghost->SetEnabled(tutorial < gating.ghostBelow || tutorial == gating.ghostAtStep);

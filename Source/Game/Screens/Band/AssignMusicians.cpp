@@ -566,10 +566,12 @@ void AssignMusicians::OnTouchMoved(const Gantry::Vector2& point) {
     if (!dragging_) {
         dragging_ = true;
         handHintsEnabled_ = false;
-        // The hand lets go of a badge the player has taken.
+        // The player's own drag ends the demonstration: the hand goes
+        // rather than stay frozen over the slots.
         if (handElapsed_ >= 0.0f) {
             handElapsed_ = -1.0f;
             handCarrying_ = false;
+            PopupSteps::SetEnabled(gPointingHand, false);
         }
         if (Gantry::Component* zone = RequireComponent(SlotPath(picked_, ".InstrumentDragDropZone")))
             zone->SetProperty<int32_t>("layer", 1);

@@ -293,6 +293,27 @@ TEST_F(AssignMusiciansTest, TheHandCarriesTheBadgeAcrossAndFadesOut) {
     EXPECT_FLOAT_EQ(zone->GetNode()->GetPosition().y, 0.0f);
 }
 
+// A drag of the player's own, begun while the hand carries a badge across,
+// takes the hand away at once: it does not stay frozen over the slots where
+// the drag cut it (the player's first drag also ends the demonstrations).
+TEST_F(AssignMusiciansTest, ThePlayersDragTakesTheDemonstratingHandAway) {
+    const std::string hand = ".AssignMusicians.CenterAnchor.FloatingContainer@PointingHand";
+    StartSong();
+    Screen()->ShowHandHintNow();
+    Step(0.6f);
+    ASSERT_TRUE(Screen()->IsHandCarrying());
+    ASSERT_TRUE(IsEnabled(hand));
+    const int from = Screen()->GetHandSource();
+    Screen()->OnTouchDown(ZoneCentre(from));
+    Screen()->OnTouchMoved(Screen()->GetSlotCentre(from + 1));
+    EXPECT_FALSE(Screen()->IsHandRunning());
+    EXPECT_FALSE(IsEnabled(hand)) << "the hand stays where the drag cut it";
+    Screen()->OnTouchMoved(Screen()->GetSlotCentre(from));
+    Screen()->OnTouchUp(Screen()->GetSlotCentre(from));
+    Step(12.0f);
+    EXPECT_FALSE(IsEnabled(hand)) << "the demonstration came back after the player's drag";
+}
+
 TEST_F(AssignMusiciansTest, TheNextSongKeepsTheWriterOfTheLastOne) {
     StartSong();
     Drag(0, 2);

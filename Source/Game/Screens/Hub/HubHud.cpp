@@ -163,9 +163,6 @@ void HubHud::ShowBlackout() {
         SetControlsState(kControlsHiding);
     }
     HubHudSetVisible(HubPaths::Blackout, true);
-    // One fade at a time: a fade still pending (the hub's screen hidden
-    // before its entrance does not run its animations) would end over this one.
-    StopAll(HubPaths::Blackout);
     Play(HubPaths::Blackout, "fadeInBlackout");
     if (Mp3Slot* slot = hub_.GetSongSlot()) slot->Hide();
 }
@@ -236,13 +233,15 @@ void HubHud::ShowHud() {
 
     Play(HubPaths::GameControls, "slideIn");
     SetControlsState("");
-    StopAll(HubPaths::Blackout);
     // The hub's screen runs no animations while it is hidden (a returning
     // band's hub waits for its entrance): a fade played then would stay on
     // its first, dark pose, so the room is uncovered at once.
     Gantry::Component* main = HubPaths::MainScreen.Resolve();
     if (main != nullptr && !main->IsActive()) {
-        if (Gantry::Component* blackout = Find(HubPaths::Blackout)) blackout->SetAnimationToEnd("fadeOutBlackout", true);
+        if (Gantry::Component* blackout = Find(HubPaths::Blackout)) {
+            blackout->StopAllAnimations(true);
+            blackout->SetAnimationToEnd("fadeOutBlackout", true);
+        }
     } else {
         Play(HubPaths::Blackout, "fadeOutBlackout");
     }

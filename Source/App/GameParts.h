@@ -79,6 +79,10 @@ public:
 
     // Player state and cloud.
     virtual void SyncWithCloud() = 0;
+    // The player state starts over (a new game, a load, a dropped save): the
+    // hub's sales tickers let go of their songs before the game model drops
+    // the old game's songs from the charts.
+    virtual void ForgetSalesTickers() = 0;
 };
 
 }  // namespace Tunemoor

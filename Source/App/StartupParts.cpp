@@ -239,6 +239,11 @@ void StartupParts::CloseWaitingIndicator() {
     if (hub_) hub_->CloseWaitingIndicator();
 }
 
+void StartupParts::ForgetSalesTickers() {
+    if (!hub_) return;
+    if (IHubTickers* tickers = hub_->GetTickers()) tickers->ForgetTickers();
+}
+
 void StartupParts::SyncWithCloud() {
     LocalScriptServer::GetInstance()->GetCloudSync().SyncWithCloud();
 }

@@ -70,6 +70,7 @@ public:
     void ShowAccountConflict(const std::string& first, const std::string& second) override;
     void CloseWaitingIndicator() override;
     void SyncWithCloud() override;
+    void ForgetSalesTickers() override;
     MainGameScreen* GetMainGameScreen() const { return hub_.get(); }
     StudioScene* GetStudioScene() const { return studio_.GetScene(); }
 

@@ -13,6 +13,7 @@
 #include "Source/Game/Scene/ComposedTextureCache.h"
 #include "Source/Game/State/BoolSettingsStore.h"
 #include "Source/Game/State/PlayerCloudSync.h"
+#include "Source/Game/State/PlayerState.h"
 #include "Source/Game/State/SaveBackends.h"
 #include "config/Deployment.h"
 #include "engine/core/Debug.h"
@@ -138,6 +139,12 @@ TunemoorGame::TunemoorGame() {
     events.OnLocalNotification.AddListener(this, &TunemoorGame::OnLocalNotification);
 }
 
+void TunemoorGame::OnPlayerStateReset(void* game) {
+    if (auto* self = static_cast<TunemoorGame*>(game); self != nullptr && self->parts_ != nullptr)
+        self->parts_->ForgetSalesTickers();
+    BandModelSaveHost::OnPlayerReset(nullptr);
+}
+
 TunemoorGame::~TunemoorGame() {
     ReleaseUIHook();
     Gantry::ApplicationEvents& events = Gantry::ApplicationEvents::GetInstance();
@@ -149,6 +156,7 @@ TunemoorGame::~TunemoorGame() {
     events.OnLocalNotification.RemoveListener(this, &TunemoorGame::OnLocalNotification);
     BoolSettingsStore::GetInstance()->GetChangeEvent().RemoveListener(this, &TunemoorGame::OnSettingChanged);
     if (GameServices::GetSaveHost() == this) GameServices::SetSaveHost(nullptr);
+    if (resetHookInstalled_) PlayerState::SetResetHook(nullptr, nullptr);
     if (primarySlot_) primarySlot_->onChanged.RemoveListener(this, &TunemoorGame::OnPrimaryUserChanged);
     BandModelSeams seams = BandModel::GetInstance()->GetSeams();
     if (seams.texts == &modelTexts_) {
@@ -249,6 +257,8 @@ void TunemoorGame::Start(int32_t, int32_t) {
     Gantry::CancelAllLocalNotifications();
     BoolSettingsStore::GetInstance()->GetChangeEvent().AddListener(this, &TunemoorGame::OnSettingChanged);
     GameServices::SetSaveHost(this);
+    PlayerState::SetResetHook(&TunemoorGame::OnPlayerStateReset, this);
+    resetHookInstalled_ = true;
     StartServices();
     parts_->InitGameUI();
     ui_->StartTranslations();

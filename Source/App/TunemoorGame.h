@@ -120,6 +120,10 @@ public:
     static void OnUserStoreConflict(AccountMerge* merge);
     static void OnUserStoreMerged(void* sender, int result);
     void HandlePendingAccountConflict();
+    // The player state's reset hook, installed while the game runs: the
+    // hub's sales tickers let go of the old game's songs, then the model
+    // drops them from the charts.
+    static void OnPlayerStateReset(void* game);
     AccountMerge* GetPendingAccountConflict() const { return pendingAccountConflict_; }
 
     bool HasTranslation(const char* key);
@@ -193,6 +197,7 @@ private:
     std::string documentsPath_;
     GameCamera camera_;
     bool loaded_ = false;
+    bool resetHookInstalled_ = false;
     // A save was written and no frame has run since: it holds the last change.
     bool savedSinceLastFrame_ = false;
     int32_t loadingStage_ = 0;

@@ -355,6 +355,8 @@ private:
     void NotifyBandChanged();
     void NotifyMusicianChanged(MusicianHandle* handle);
     void ReadSongResults(const ScriptReply& reply, SongRecord& song, const char* title);
+    // One record per listed song: a list read again updates the records it gave.
+    void ReadSongList(const pugi::xml_node& result);
     void ReadRecordLabels(const pugi::xml_node& result);
     void ReadGenres(const pugi::xml_node& result);
     void ReadLyricalStyles(const pugi::xml_node& result);

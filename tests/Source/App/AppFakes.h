@@ -1,6 +1,7 @@
 // Recording stand-ins for the parts the game object drives and for its UI.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -64,8 +65,13 @@ public:
     void DrawParticles(int32_t) override {}
     void ReleaseSceneNodes() override {}
     void SyncWithCloud() override { log.push_back("sync"); }
+    void ForgetSalesTickers() override {
+        log.push_back("forget tickers");
+        if (onForgetTickers) onForgetTickers();
+    }
 
     std::vector<std::string> log;
+    std::function<void()> onForgetTickers;
     bool hub = false;
     bool startScreenOpen = false;
     int sheetUpdates = 0;

@@ -158,6 +158,11 @@ constexpr const char* kResultsTwitter = ".SongComplete.CenterAnchor@FloatingCont
 constexpr const char* kResultsFacebook = ".SongComplete.CenterAnchor@FloatingContainer@PostToFaceBookButton";
 constexpr const char* kChartsBlackout = ".SongCharts.ScreenAnchor.blackout";
 constexpr int kDragSteps = 12;
+// A slot's drop-target colour, and a point of the slot only its backdrop covers.
+const Gantry::Colour kSlotLit{254, 115, 97, 255};
+constexpr int kSlotColourSlack = 30;
+constexpr float kSlotBesideX = 6.0f;
+constexpr float kSlotBesideY = 140.0f;
 constexpr const char* kSecondSongName = "Low Tide";
 constexpr const char* kRoadQuestsButton = ".mainscreen@GameControls.QuestsButtonSlot.Slider.InfoButton";
 constexpr const char* kRoadQuestsOk = ".QuestsScreen@ChallengesWindow@OKButton";
@@ -229,7 +234,26 @@ void GamePlayThrough::FirstSong() {
     Gantry::Component* zone = Find(kAssignSlots + std::to_string(from) + ".InstrumentDragDropZone");
     ASSERT_NE(zone, nullptr);
     const Gantry::UIRect bounds = zone->GetWorldBounds();
-    Drag({(bounds.x0 + bounds.x1) * 0.5f, (bounds.y0 + bounds.y1) * 0.5f}, assign->GetSlotCentre(to), kDragSteps);
+    // The slot under the carried badge lights up, beside the badge's way and
+    // clear of the slot's portrait, bar and numbers; the slot it left does not.
+    auto beside = [&](int slot) {
+        auto* visual = dynamic_cast<Gantry::ComponentVisual*>(Find(kAssignSlots + std::to_string(slot)));
+        const Gantry::UIRect r = visual != nullptr ? visual->GetWorldBounds() : Gantry::UIRect{};
+        return Gantry::Vector2{std::min(r.x0, r.x1) + kSlotBesideX, std::min(r.y0, r.y1) + kSlotBesideY};
+    };
+    Drag({(bounds.x0 + bounds.x1) * 0.5f, (bounds.y0 + bounds.y1) * 0.5f}, assign->GetSlotCentre(to), kDragSteps,
+         [&] {
+             KeepShot("look_assign_drag");
+             ExpectFrameColourAt({beside(to)}, kSlotLit, kSlotColourSlack, "the lit drop target");
+             const GLTest::Image shot = Screenshot();
+             ASSERT_FALSE(shot.rgba.empty());
+             const Gantry::Vector2 left = WindowPointOf(beside(from));
+             const uint8_t* p =
+                 &shot.rgba[(static_cast<size_t>(left.y) * shot.width + static_cast<size_t>(left.x)) * 4];
+             EXPECT_GT(std::abs(p[0] - kSlotLit.r) + std::abs(p[1] - kSlotLit.g) + std::abs(p[2] - kSlotLit.b),
+                       kSlotColourSlack)
+                 << "the slot the badge left is lit too";
+         });
     EXPECT_EQ(jobs[to], AssignMusicians::kJobWrite) << "the drag did not move the write badge";
     EXPECT_EQ(jobs[from], 0u);
     const auto assignments = assign->GetAssignments();
@@ -684,6 +708,30 @@ void GamePlayThrough::Restart() {
     auto* hintText = dynamic_cast<Gantry::ComponentText*>(Find(kHintText));
     const std::string shown = hintText != nullptr && IsShown(kHintMain) ? hintText->GetDisplayText().CStr() : "";
     EXPECT_EQ(shown.find("Welcome to the studio"), std::string::npos) << shown;
+
+    // With no screen open over the hub (a hint may point at a button), the
+    // hub's blackout does not dim the room: it went with the start screen
+    // that brought it.
+    auto onlyHints = [&] {
+        for (const UIController* child : Hub().GetChildren())
+            if (child != &HintController::GetInstance()) return false;
+        return true;
+    };
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            TapHintsAway();
+            return onlyHints();
+        },
+        kNetworkWaitFrames, "the hub with no screen open", true));
+    Frames(1.0f);
+    ASSERT_TRUE(onlyHints()) << DescribeGame();
+    KeepShot("look_restart_hub");
+    Gantry::Component* blackout = Find(".mainscreen.Blackout");
+    ASSERT_NE(blackout, nullptr);
+    auto* colour = blackout->FindProperty<Gantry::Colour>("colour");
+    ASSERT_NE(colour, nullptr);
+    EXPECT_FALSE(blackout->IsActive() && colour->GetValue().a > 0)
+        << "the room stays dimmed (alpha " << int(colour->GetValue().a) << ") with nothing over it";
 }
 
 

@@ -272,6 +272,35 @@ TEST_F(GameWiringTest, AGameWithoutItsPartsDoesNotStart) {
 // A quit saves the game in play: a local one into the slot it was read
 // from, an online one (its file name goes once the cloud has loaded it) once
 // it holds a band; a state with neither is never written over a save.
+// A new game, a load or a dropped save starts the player state over: the
+// hub's tickers let go of the old game's songs while the model still holds
+// them, then the model drops them from the charts. Once the game is gone a
+// reset reaches neither.
+TEST_F(GameWiringTest, APlayerStateStartingOverForgetsTheTickersThenTheChartedSongs) {
+    StartLoaded();
+    BandModel* model = BandModel::GetInstance();
+    PlayerState* player = PlayerState::GetActive();
+    ASSERT_NE(player, nullptr);
+    auto* song = new SongRecord;
+    song->id = 41;
+    model->AdoptChartedSong(song);
+    std::vector<size_t> chartedWhenTold;
+    parts.onForgetTickers = [&] { chartedWhenTold.push_back(model->GetChartedSongs().size()); };
+    player->Reset();
+    EXPECT_EQ(chartedWhenTold, std::vector<size_t>{1u});
+    EXPECT_TRUE(model->GetChartedSongs().empty());
+
+    scoped.reset();
+    chartedWhenTold.clear();
+    auto* left = new SongRecord;
+    model->AdoptChartedSong(left);
+    player->Reset();
+    EXPECT_TRUE(chartedWhenTold.empty());
+    EXPECT_EQ(model->GetChartedSongs().size(), 1u);
+    model->DropChartedSong(left);
+    parts.onForgetTickers = nullptr;
+}
+
 TEST_F(GameWiringTest, AQuitSavesTheGameInPlay) {
     const struct {
         const char* name;

@@ -452,8 +452,10 @@ protected:
         }
     }
     // A press at `from`, the pointer carried to `to` a frame per step, a
-    // release there: a mouse drag between two UI points.
-    void Drag(const Gantry::Vector2& from, const Gantry::Vector2& to, int steps) {
+    // release there: a mouse drag between two UI points. `held`, when given,
+    // runs at `to` before the release, the button still down.
+    void Drag(const Gantry::Vector2& from, const Gantry::Vector2& to, int steps,
+              const std::function<void()>& held = {}) {
         const Gantry::Vector2 start = WindowPointOf(from), end = WindowPointOf(to);
         session_->Touch(GameSession::kMouseTouchKey, Gantry::kTouchBegan, start.x, start.y);
         Frame();
@@ -463,6 +465,7 @@ protected:
                             start.y + (end.y - start.y) * t);
             Frame();
         }
+        if (held) held();
         session_->Touch(GameSession::kMouseTouchKey, Gantry::kTouchEnded, end.x, end.y);
         Frame();
     }

@@ -51,6 +51,9 @@ public:
     static void ReadGenres(BandModel& model, const char* text) {
         ReadList(model, &BandModel::ReadGenres, text);
     }
+    static void ReadSongs(BandModel& model, const char* text) {
+        ReadList(model, &BandModel::ReadSongList, text);
+    }
     static MusicianHandle* AddBandHandle(BandModel& model, const std::string& name, int32_t id) {
         MusicianHandle* h = model.NewHandle(model.bandStore_, model.bandView_);
         h->name = name;

@@ -90,7 +90,6 @@ constexpr float kHandFadeAt = kHandPressAt + 0.4f;
 constexpr float kHandDipDegrees = 10.0f;
 constexpr float kHandCarryRate = 2.0f;
 constexpr float kBadgeReturnSeconds = 0.5f;
-const Gantry::Vector2 kHandStartOffset{156.0f, -47.0f};
 const Gantry::Vector2 kHandDip{-10.0f, 8.0f};
 constexpr float kSlotPitch = 150.0f;
 constexpr float kPi = 3.14159265f;
@@ -567,10 +566,12 @@ void AssignMusicians::OnTouchMoved(const Gantry::Vector2& point) {
     if (!dragging_) {
         dragging_ = true;
         handHintsEnabled_ = false;
-        // The hand lets go of a badge the player has taken.
+        // The player's own drag ends the demonstration: the hand goes
+        // rather than stay frozen over the slots.
         if (handElapsed_ >= 0.0f) {
             handElapsed_ = -1.0f;
             handCarrying_ = false;
+            PopupSteps::SetEnabled(gPointingHand, false);
         }
         if (Gantry::Component* zone = RequireComponent(SlotPath(picked_, ".InstrumentDragDropZone")))
             zone->SetProperty<int32_t>("layer", 1);
@@ -864,15 +865,16 @@ void AssignMusicians::Update(float dt) {
 void AssignMusicians::PlayHandHint() {
     handElapsed_ = 0.0f;
     handPressed_ = false;
-    // The hand starts beside the source badge, in its own parent's space.
+    // The hand's tip (its lower left corner, where it presses) starts on
+    // the middle of the source badge, in the hand's own parent's space.
     auto* zone = dynamic_cast<Gantry::ComponentVisual*>(RequireComponent(SlotPath(handSource_, ".InstrumentDragDropZone")));
-    auto* slot = zone != nullptr ? dynamic_cast<Gantry::ComponentVisual*>(zone->GetParent()) : nullptr;
     auto* hand = gPointingHand.ResolveVisual();
     auto* handParent = hand != nullptr ? dynamic_cast<Gantry::ComponentVisual*>(hand->GetParent()) : nullptr;
-    if (zone != nullptr && slot != nullptr && handParent != nullptr) {
-        const Gantry::Vector3 at = zone->GetPosition();
-        handStart_ = handParent->WorldToLocal(
-            slot->LocalToWorld(Gantry::Vector2{at.x + kHandStartOffset.x, at.y + kHandStartOffset.y}));
+    if (zone != nullptr && handParent != nullptr) {
+        const Gantry::UIRect badge = zone->GetWorldBounds();
+        const Gantry::Vector2 tip =
+            handParent->WorldToLocal(Gantry::Vector2{(badge.x0 + badge.x1) * 0.5f, (badge.y0 + badge.y1) * 0.5f});
+        handStart_ = Gantry::Vector2{tip.x, tip.y - hand->GetHeight()};
     }
     PopupSteps::SetEnabled(gPointingHand, true);
     PoseHand(0.0f);

@@ -233,7 +233,18 @@ void HubHud::ShowHud() {
 
     Play(HubPaths::GameControls, "slideIn");
     SetControlsState("");
-    Play(HubPaths::Blackout, "fadeOutBlackout");
+    // The hub's screen runs no animations while it is hidden (a returning
+    // band's hub waits for its entrance): a fade played then would stay on
+    // its first, dark pose, so the room is uncovered at once.
+    Gantry::Component* main = HubPaths::MainScreen.Resolve();
+    if (main != nullptr && !main->IsActive()) {
+        if (Gantry::Component* blackout = Find(HubPaths::Blackout)) {
+            blackout->StopAllAnimations(true);
+            blackout->SetAnimationToEnd("fadeOutBlackout", true);
+        }
+    } else {
+        Play(HubPaths::Blackout, "fadeOutBlackout");
+    }
     hub_.CheckChallengeAlert();
     if (Mp3Slot* slot = hub_.GetSongSlot()) slot->WobbleRays();
 
@@ -258,8 +269,11 @@ void HubHud::ApplyButtonGating(uint32_t phase) {
         Gantry::Component* button = gating.path->Resolve();
         if (button == nullptr) continue;
         Gantry::Component* slider = button->GetParent();
-        if (gating.placedAtStep != 0 && tutorial == gating.placedAtStep && slider != nullptr)
-            slider->SetProperty<Gantry::Vector3>("position", Gantry::Vector3{0.0f, 0.0f, 0.0f});
+        // The button the tutorial brings in sits where its slot lays it out,
+        // level with its neighbours, its ghost under it.
+        auto* place = slider != nullptr ? slider->FindProperty<Gantry::Vector3>("position") : nullptr;
+        if (gating.placedAtStep != 0 && tutorial == gating.placedAtStep && place != nullptr)
+            place->SetValue(place->GetSavedValue());
         button->SetEnabled(gating.shownAbove < 0 || tutorial > gating.shownAbove);
         if (Gantry::Component* ghost = GhostOf(button))
             ghost->SetEnabled(tutorial < gating.ghostBelow || tutorial == gating.ghostAtStep);

@@ -305,6 +305,7 @@ void MainGameScreen::OnChildOpening(UIController* child) {
         // An import or unlock announced over the hub leaves the HUD in place.
         const auto* shop = dynamic_cast<const IStoreScreen*>(child);
         const bool shopAnnouncing = shop != nullptr && (shop->IsImportArrivedMode() || shop->IsUnlockMode());
+        if (shop != nullptr) shopOpenedOverHud_ = shopAnnouncing;
         if (!assignOverHud && !shopAnnouncing) {
             ShowBlackout();
             HideMenuButtons();
@@ -319,15 +320,6 @@ void MainGameScreen::OnChildOpening(UIController* child) {
     }
 }
 
-// The store's slot slider at rest (y 0) means the store opened over the HUD
-// without moving it.
-bool MainGameScreen::ShopKeepsHud() const {
-    Gantry::Component* store = HubPaths::StoreButton.Resolve();
-    Gantry::Component* slider = store != nullptr ? store->GetParent() : nullptr;
-    auto* position = slider != nullptr ? slider->FindProperty<Gantry::Vector3>("position") : nullptr;
-    return position != nullptr && position->GetValue().y == 0.0f;
-}
-
 void MainGameScreen::OnChildClosing(UIController* child) {
     const uint32_t id = child->GetScreenIdCode();
     BandModel* model = BandModel::GetInstance();
@@ -340,7 +332,7 @@ void MainGameScreen::OnChildClosing(UIController* child) {
     if (id & kScreenHidesHud) {
         const auto* shop = dynamic_cast<const IStoreScreen*>(child);
         const bool keepsHud = IsChild(child, HubChild::SongSettings) ||
-                              (shop != nullptr && (ShopKeepsHud() || shop->IsUnlockMode()));
+                              (shop != nullptr && (shopOpenedOverHud_ || shop->IsUnlockMode()));
         if (!keepsHud) {
             if (!IsChild(child, HubChild::Challenge)) ShowEnergyDrinkCounter();
             ShowHud();

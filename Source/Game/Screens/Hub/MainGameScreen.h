@@ -271,7 +271,6 @@ private:
     void OpenNextPopup();
     bool IsIdlePhase(uint32_t phase) const;
     bool IsChild(const UIController* controller, HubChild child) const { return controller == GetChild(child); }
-    bool ShopKeepsHud() const;
     void PlaySongOrMenuMusic(bool quiet, bool openingScreen);
 
     ScreenSeams seams_;
@@ -298,6 +297,9 @@ private:
     int32_t studioHint_ = 0;
     std::vector<UIController*> pendingPopups_;
     bool resetting_ = false;
+    // The store opened over the HUD without taking it away (an import or an
+    // unlock announced): its closing has nothing to bring back.
+    bool shopOpenedOverHud_ = false;
 };
 
 // The hub a screen opened under, or null: the host the shared steps find

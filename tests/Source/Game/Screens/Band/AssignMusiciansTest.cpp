@@ -2,6 +2,8 @@
 // what the hub sends when it closes, and the drag demonstration.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/ui/components/ComponentText.h"
 #include "engine/ui/components/ComponentTexture.h"
 
@@ -241,8 +243,9 @@ TEST_F(AssignMusiciansTest, TheHandDemonstratesEveryTenSecondsAndPutsTheBadgeBac
     EXPECT_EQ(Screen()->GetSlotJobs(), jobs);
 }
 
-// The hand dips onto the badge, carries it two slots to the right while
-// fading, and the badge then goes home.
+// The hand dips onto the badge, its tip (the lower left corner) pressing
+// the badge of slot 0, carries it two slots to the right while fading, lets
+// go over slot 2, and the badge then goes home.
 TEST_F(AssignMusiciansTest, TheHandCarriesTheBadgeAcrossAndFadesOut) {
     StartSong();
     const std::string hand = ".AssignMusicians.CenterAnchor.FloatingContainer@PointingHand";
@@ -259,8 +262,19 @@ TEST_F(AssignMusiciansTest, TheHandCarriesTheBadgeAcrossAndFadesOut) {
     EXPECT_TRUE(picture->IsActive());
     EXPECT_NE(picture->GetTexture(), nullptr) << "the pointing hand has no picture";
     const Gantry::Vector3 pressed = handAt();
-    EXPECT_FLOAT_EQ(pressed.x, 5.0f + 40.0f + 156.0f - 10.0f);
-    EXPECT_FLOAT_EQ(pressed.y, 60.0f + 105.0f - 47.0f + 8.0f);
+    // The badge's middle, less the hand's height, then the dip.
+    EXPECT_FLOAT_EQ(pressed.x, 5.0f + 40.0f + 30.0f - 10.0f);
+    EXPECT_FLOAT_EQ(pressed.y, 60.0f + 105.0f + 30.0f - 64.0f + 8.0f);
+    // Where the hand's tip is on screen, from its place in its parent.
+    auto tipIn = [&](int slot) {
+        auto* parent = dynamic_cast<Gantry::ComponentVisual*>(Find(hand)->GetParent());
+        const Gantry::Vector2 tip = parent->LocalToWorld(Gantry::Vector2{handAt().x, handAt().y + 64.0f});
+        const Gantry::UIRect s = dynamic_cast<Gantry::ComponentVisual*>(Find(kSlots + std::to_string(slot)))->GetWorldBounds();
+        const float x = tip.x, y = tip.y;
+        return x >= std::min(s.x0, s.x1) && x <= std::max(s.x0, s.x1) && y >= std::min(s.y0, s.y1) &&
+               y <= std::max(s.y0, s.y1);
+    };
+    EXPECT_TRUE(tipIn(0)) << "the hand presses beside the badge";
     Step(0.5f);
     ASSERT_TRUE(Screen()->IsHandCarrying());
     EXPECT_GT(handAt().x, pressed.x);
@@ -268,6 +282,7 @@ TEST_F(AssignMusiciansTest, TheHandCarriesTheBadgeAcrossAndFadesOut) {
     Step(0.5f);
     EXPECT_FALSE(Screen()->IsHandRunning());
     EXPECT_FLOAT_EQ(handAt().x, pressed.x + 300.0f);
+    EXPECT_TRUE(tipIn(2)) << "the hand lets go beside the target slot";
     EXPECT_EQ(Find(hand)->FindProperty<Gantry::Colour>("colour")->GetValue().a, 0);
     EXPECT_FALSE(IsEnabled(hand));
     for (int i = 0; i < 40; ++i) {
@@ -276,6 +291,27 @@ TEST_F(AssignMusiciansTest, TheHandCarriesTheBadgeAcrossAndFadesOut) {
     }
     EXPECT_FLOAT_EQ(zone->GetNode()->GetPosition().x, 0.0f);
     EXPECT_FLOAT_EQ(zone->GetNode()->GetPosition().y, 0.0f);
+}
+
+// A drag of the player's own, begun while the hand carries a badge across,
+// takes the hand away at once: it does not stay frozen over the slots where
+// the drag cut it (the player's first drag also ends the demonstrations).
+TEST_F(AssignMusiciansTest, ThePlayersDragTakesTheDemonstratingHandAway) {
+    const std::string hand = ".AssignMusicians.CenterAnchor.FloatingContainer@PointingHand";
+    StartSong();
+    Screen()->ShowHandHintNow();
+    Step(0.6f);
+    ASSERT_TRUE(Screen()->IsHandCarrying());
+    ASSERT_TRUE(IsEnabled(hand));
+    const int from = Screen()->GetHandSource();
+    Screen()->OnTouchDown(ZoneCentre(from));
+    Screen()->OnTouchMoved(Screen()->GetSlotCentre(from + 1));
+    EXPECT_FALSE(Screen()->IsHandRunning());
+    EXPECT_FALSE(IsEnabled(hand)) << "the hand stays where the drag cut it";
+    Screen()->OnTouchMoved(Screen()->GetSlotCentre(from));
+    Screen()->OnTouchUp(Screen()->GetSlotCentre(from));
+    Step(12.0f);
+    EXPECT_FALSE(IsEnabled(hand)) << "the demonstration came back after the player's drag";
 }
 
 TEST_F(AssignMusiciansTest, TheNextSongKeepsTheWriterOfTheLastOne) {

@@ -5,6 +5,7 @@
 #include "Source/Game/Screens/Common/ScreenIds.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
+#include "engine/ui/components/ComponentVisual.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -101,11 +102,28 @@ TEST_F(HubHudTest, ThePhaseChoosesTheButtonsOnOffer) {
     }
 }
 
+// The store button the tutorial brings in at step seven sits where its slot
+// lays it out: level with its neighbours, and its ghost (shown with it at
+// step eight) under it, not above the row.
 TEST_F(HubHudTest, TheStoreButtonSitsAtItsSlotsOriginAtStepSeven) {
-    server->SetStat("tutorial", 7);
-    hub->ShowHud();
-    Gantry::Component* slider = Find(std::string(kControls) + ".StoreButtonSlot.Slider");
-    EXPECT_EQ(slider->FindProperty<Gantry::Vector3>("position")->GetValue().y, 0.0f);
+    auto top = [&](const std::string& path) {
+        auto* visual = dynamic_cast<Gantry::ComponentVisual*>(Find(path));
+        return visual != nullptr ? visual->GetWorldBounds().y0 : -1000.0f;
+    };
+    for (int32_t step : {7, 8}) {
+        SCOPED_TRACE(step);
+        server->SetStat("tutorial", step);
+        hub->ShowHud();
+        Step();
+        Gantry::Component* slider = Find(std::string(kControls) + ".StoreButtonSlot.Slider");
+        ASSERT_NE(slider, nullptr);
+        auto* place = slider->FindProperty<Gantry::Vector3>("position");
+        EXPECT_EQ(place->GetValue().y, place->GetSavedValue().y) << "moved off where its slot lays it out";
+        // The ghost shows at both steps, the button from step eight.
+        ASSERT_TRUE(IsEnabled(store.ghost));
+        EXPECT_EQ(top(store.ghost), top(record.button));
+        if (step == 8) EXPECT_EQ(top(store.button), top(record.button));
+    }
 }
 
 TEST_F(HubHudTest, TheMenuSliderPausesAndGreysItsHomeButtonInASong) {

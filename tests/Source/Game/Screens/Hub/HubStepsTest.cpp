@@ -77,6 +77,30 @@ TEST_F(HubStepsTest, TheStoreAnnouncingOverTheHubLeavesTheHudInPlace) {
     EXPECT_FALSE(IsPlaying(kHubStepsBlackout, "fadeOutBlackout"));
 }
 
+// The tutorial brings the store button in at step seven; from then on the
+// store the player opens from it takes the HUD away and gives it back when
+// it closes, at that step and after the tutorial.
+TEST_F(HubStepsTest, TheStoreOpenedFromItsButtonGivesTheHudBack) {
+    const std::string button = std::string(kHubStepsControls) + ".StoreButtonSlot.Slider.StoreButton";
+    server->SetStat("tutorial", 7);
+    hub->ShowHud();
+    for (int32_t step : {8, 14}) {
+        SCOPED_TRACE(step);
+        server->SetStat("tutorial", step);
+        hub->ShowHud();
+        ASSERT_TRUE(StepUntilAnimationEnded(kHubStepsControls, "slideIn"));
+        ASSERT_TRUE(Press(button)) << ExplainTouch(button);
+        Frames(2);
+        ASSERT_TRUE(Store()->IsOpen());
+        Frames(30);
+        Store()->Close();
+        ASSERT_TRUE(StepUntilClosed(Store()));
+        EXPECT_TRUE(IsPlaying(kHubStepsControls, "slideIn")) << "the HUD stays away after the store";
+        EXPECT_TRUE(IsPlaying(kHubStepsBlackout, "fadeOutBlackout"));
+        Frames(30);
+    }
+}
+
 TEST_F(HubStepsTest, TheModelsGameResetResetsTheHubUnlessFlagged) {
     hub->OpenBandManager();
     ASSERT_TRUE(hub->GetChild(HubChild::BandManager)->IsOpen());

@@ -485,7 +485,7 @@ TEST(ShippedCatalogueTest, TheBundlesSetFeedsEveryCatalogueArea) {
         RefPtr<AchievementProvider> achievements = RefPtr<AchievementProvider>::Adopt(client->GetAchievementProvider());
         EXPECT_EQ(achievements->GetAchievementCount(), 2);
         RefPtr<LeaderboardProvider> boards = RefPtr<LeaderboardProvider>::Adopt(client->GetLeaderboardProvider());
-        EXPECT_TRUE(RefPtr<Leaderboard>::Adopt(boards->GetLeaderboard("fans")));
+        EXPECT_TRUE(RefPtr<Leaderboard>::Adopt(boards->GetLeaderboard("FANS")));
         RefPtr<Value> settings = RefPtr<Value>::Adopt(RefPtr<Settings>::Adopt(client->GetSettings())->GetValues());
         EXPECT_STREQ(settings->GetMemberByString("maxDrinks")->AsString(""), "10");
 

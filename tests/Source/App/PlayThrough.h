@@ -529,9 +529,11 @@ protected:
         static constexpr int kBlock = 16;
         static constexpr int kTolerance = 24;
         // The stand-in's replies land a frame earlier or later from run to
-        // run, so a musician's idle animation may sit a pose apart: a few
-        // blocks of the 2,400 may differ; a missing or moved screen moves far more.
-        static constexpr int kAllowedBlocks = 12;
+        // run, so a musician's idle animation may sit a pose apart, or a
+        // musician and the shadow under them a few steps along their walk:
+        // up to 1 % of the 2,400 blocks may differ; a missing or moved
+        // screen moves far more.
+        static constexpr int kAllowedBlocks = 24;
         const GLTest::Image shot = Screenshot();
         ASSERT_FALSE(shot.rgba.empty()) << "no frame drawn for " << name;
         if (const char* shots = std::getenv("TUNEMOOR_PLAY_SHOTS"))

@@ -233,21 +233,20 @@ TEST_F(Charts, TheCloseMarksTheSongLoopsMilestones) {
                              "stildgenzhollowsUnlock", "shadowmanUnlock", "rainbowspinnersUnlock", "ReleaseFirst",
                              "localTopTen", "intergalacticOffer"})
         Listen(name);
-    // The model reads the back end's list whole: each round lists only the
-    // songs to add, then the list is put back.
+    // The model reads the back end's list whole and knows an unnumbered
+    // song by its place: each round lists the band's songs and one more
+    // until the model holds as many as it needs, then the list is put back.
     auto setSongCount = [this](size_t count) {
         std::vector<PlayerSong>& songs = server->GetPlayer().songs;
         const std::vector<PlayerSong> kept = songs;
-        songs.clear();
-        for (size_t n = model->GetSongs().size(); n < count; ++n) {
+        for (size_t rounds = 0; model->GetSongs().size() < count && rounds < 2 * count; ++rounds) {
             PlayerSong s;
-            s.id = static_cast<int32_t>(n) + 100;
-            s.name = "Old " + std::to_string(n);
+            s.name = "Old " + std::to_string(songs.size());
             s.genre = "Rock";
             s.style = "Love";
             songs.push_back(s);
+            model->RequestSongList();
         }
-        model->RequestSongList();
         songs = kept;
     };
     const struct {

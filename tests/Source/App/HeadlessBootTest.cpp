@@ -2,7 +2,6 @@
 // command line.
 #include <gtest/gtest.h>
 
-#include <SDL2/SDL_image.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -22,6 +21,7 @@
 
 #include "Source/App/AppOptions.h"
 #include "engine/core/io/JsonReader.h"
+#include "PngFile.h"
 #include "support/StandinProcess.h"
 #include "tests/engine/render/GLTestContext.h"
 
@@ -101,24 +101,6 @@ protected:
     void TearDown() override { fs::remove_all(root); }
     fs::path root;
 };
-
-bool ReadPng(const fs::path& path, GLTest::Image* out) {
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (loaded == nullptr) return false;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
-    SDL_FreeSurface(loaded);
-    if (rgba == nullptr) return false;
-    out->width = rgba->w;
-    out->height = rgba->h;
-    out->rgba.resize(static_cast<size_t>(rgba->w) * rgba->h * 4);
-    for (int y = 0; y < rgba->h; ++y) {
-        std::memcpy(out->rgba.data() + static_cast<size_t>(y) * rgba->w * 4,
-                    static_cast<uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
-                    static_cast<size_t>(rgba->w) * 4);
-    }
-    SDL_FreeSurface(rgba);
-    return true;
-}
 
 // The files a first boot looks for and may miss: the player's own, not
 // written yet. Anything else it misses is a name the bundle or the code got
@@ -210,7 +192,7 @@ TEST_F(HeadlessBoot, LoadingThenConnectionScreenWithoutServerTime) {
                                              "save/DownloadManager.json", "save/StaticData.json"}));
     EXPECT_EQ(userFiles.size(), kClientUserFiles.size());
     GLTest::Image image;
-    ASSERT_TRUE(ReadPng(shot, &image));
+    ASSERT_TRUE(ReadPngFile(shot, &image));
     ASSERT_EQ(image.width, 960);
     ASSERT_EQ(image.height, 640);
     EXPECT_EQ(GLTest::CompareWithGoldenAt(GLTest::AverageBlocks(image, 8), TUNEMOOR_TEST_DATA_DIR "/app/headless_boot.pam", 3), "");
@@ -318,7 +300,7 @@ TEST_F(HeadlessBoot, FirstBootReachesTheStartScreenWithOrWithoutTheService) {
                                  "with the server. Check your internet connection and try again.";
         EXPECT_EQ(run.log.find(told) != std::string::npos, !answering) << run.log;
         GLTest::Image image;
-        ASSERT_TRUE(ReadPng(shot, &image));
+        ASSERT_TRUE(ReadPngFile(shot, &image));
         EXPECT_FALSE(IsOneFlatColour(image)) << "the last frame is the clear colour only";
         // Stopped there, not at the frame cap.
         EXPECT_NE(log.find("tunemoor: stopped at signed-in"), std::string::npos) << log;

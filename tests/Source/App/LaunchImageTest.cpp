@@ -3,14 +3,11 @@
 // initialises is the image, not an empty window.
 #include <gtest/gtest.h>
 
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
-
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "PlayThrough.h"
+#include "PngFile.h"
 #include "engine/platform/ViewController.h"
 #include "engine/render/HeadlessGLContext.h"
 
@@ -21,41 +18,16 @@ namespace {
 // Its own suite, so that the game runs in a process of its own.
 class LaunchImageShown : public GamePlayThrough {};
 
-struct LaunchRgba {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> pixels;  // rows top first
-    const uint8_t* At(int x, int y) const { return &pixels[(static_cast<size_t>(y) * width + x) * 4]; }
-};
-
-bool ReadLaunchPng(const fs::path& path, LaunchRgba* out) {
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (loaded == nullptr) return false;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
-    SDL_FreeSurface(loaded);
-    if (rgba == nullptr) return false;
-    out->width = rgba->w;
-    out->height = rgba->h;
-    out->pixels.resize(static_cast<size_t>(rgba->w) * rgba->h * 4);
-    for (int y = 0; y < rgba->h; ++y) {
-        std::memcpy(out->pixels.data() + static_cast<size_t>(y) * rgba->w * 4,
-                    static_cast<uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
-                    static_cast<size_t>(rgba->w) * 4);
-    }
-    SDL_FreeSurface(rgba);
-    return true;
-}
-
 TEST_F(LaunchImageShown, TheViewShowsTheLaunchImageBeforeTheGamesFirstFrame) {
-    LaunchRgba image;
-    ASSERT_TRUE(ReadLaunchPng(fs::path(TUNEMOOR_APP_BUNDLE) / "Default.png", &image));
+    GLTest::Image image;
+    ASSERT_TRUE(ReadPngFile(fs::path(TUNEMOOR_APP_BUNDLE) / "Default.png", &image));
     OpenGame();
     EXPECT_NE(session_->GetLaunchImageShownAt(), 0);
     // No frame has run: the game has not even initialised.
     EXPECT_FALSE(session_->GetController().IsGameInitialised());
-    LaunchRgba view;
+    GLTest::Image view;
     Gantry::HeadlessGLContext& gl = Gantry::HeadlessGLContext::GetInstance();
-    ASSERT_TRUE(gl.ReadPixels(&view.pixels));
+    ASSERT_TRUE(gl.ReadPixels(&view.rgba));
     view.width = gl.GetWidth();
     view.height = gl.GetHeight();
     ASSERT_GT(view.width, 0);

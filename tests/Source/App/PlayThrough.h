@@ -65,6 +65,10 @@
 #include "support/StandinProcess.h"
 #include "tests/engine/render/GLTestContext.h"
 
+namespace Tunemoor {
+class Shop;
+}
+
 namespace Tunemoor::PlayThrough {
 
 namespace fs = std::filesystem;
@@ -690,6 +694,8 @@ public:
     void HandTheStudioOver();
     void Store();
     void PaidShelves();
+    // From a shelf's list: BACK to the shelves, EXIT, and the room again.
+    void LeaveStoreFromAShelf(Shop* shop);
     void ExpectTheAnnouncementOnItsPanel();
     void SpaRest();
     void ExpectTheRewardPageOverTheList();

@@ -455,12 +455,7 @@ void GamePlayThrough::Store() {
     ExpectScreenLike("hub_store_bought");
 
     // Back to the shelves, where the exit is.
-    ASSERT_TRUE(TapComponent(kStoreBack));
-    ASSERT_TRUE(FramesUntil([&] { return shop->GetViewMode() == 0 && IsReady(kStoreExit); }, 3 * kFramesPerSecond,
-                            "the store's shelves again"));
-    ASSERT_TRUE(TapComponent(kStoreExit));
-    ASSERT_TRUE(FramesUntil([&] { return !shop->IsOpen(); }, 3 * kFramesPerSecond, "the store's close"));
-    Frames(0.5f);
+    ASSERT_NO_FATAL_FAILURE(LeaveStoreFromAShelf(shop));
     EXPECT_NE(spa->GetChildByTag(kPurchaseGlowTag), nullptr) << "the bought spa does not glow in the uncovered room";
     ExpectNoPickupRestsOnTheHub();
     ExpectScreenLike("hub_spa_bought");
@@ -516,6 +511,10 @@ void GamePlayThrough::PaidShelves() {
     EXPECT_EQ(Stat("cash"), cashBefore + row->level) << "the coin pack was not credited";
     ASSERT_TRUE(TapComponent(kStoreConfirm));
     ASSERT_TRUE(FramesUntil([&] { return !IsShown(kStoreConfirm); }, 5 * kFramesPerSecond, "the purchase's end"));
+    LeaveStoreFromAShelf(shop);
+}
+
+void GamePlayThrough::LeaveStoreFromAShelf(Shop* shop) {
     ASSERT_TRUE(TapComponent(kStoreBack));
     ASSERT_TRUE(FramesUntil([&] { return shop->GetViewMode() == 0 && IsReady(kStoreExit); }, 3 * kFramesPerSecond,
                             "the store's shelves again"));

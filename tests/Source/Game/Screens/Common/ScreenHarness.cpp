@@ -280,6 +280,19 @@ bool ScreenHarness::StartHubWithBand() {
     return FormBandAndWaitForHud();
 }
 
+SongRecord* ScreenHarness::ReleaseSongThroughScripts(const std::string& name) {
+    model->AddSong(BandModel::SongCompletion());
+    const std::string style = model->GetLyricalStyles().empty() ? "" : model->GetLyricalStyles().front().name;
+    model->SetSongSettings(name, "Self publish", "Rock", style, BandModel::SongCompletion());
+    PhaseSlot& writer = server->GetSongWork().slots[0];
+    writer.musician = server->GetPlayer().band.empty() ? nullptr : server->GetPlayer().band[0];
+    writer.total = writer.lyrics = 60.0f;
+    model->CompleteSongPost(BandModel::SongCompletion());
+    model->ReleaseSong(BandModel::SongCompletion());
+    model->SetPhase(kPhaseIdle);
+    return model->GetCurrentSong();
+}
+
 bool ScreenHarness::FormBandAndWaitForHud() {
     FormBand();
     Step();

@@ -154,6 +154,9 @@ public:
     // The hub started, its start screen closed and a band formed: where most
     // screen tests begin; false when the HUD never slid in.
     bool StartHubWithBand();
+    // A song named `name` written by the band's first musician, scored and
+    // released through the model's scripts; the model's current song after.
+    SongRecord* ReleaseSongThroughScripts(const std::string& name);
 
     // ---- touches that move (front-end tests) ----
     // A touch down at the component's centre and up `delta` away from it;

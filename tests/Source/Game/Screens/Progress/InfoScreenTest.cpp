@@ -332,16 +332,7 @@ TEST_F(InfoScreenTest, TheSongsPageListsASongOutOfTheChartsAndSaysWhyItIsEmptyBe
     ASSERT_TRUE(StepUntilAnimationEnded(".mainscreen@HomeButtonTab", "slideIn"));
     model->RequestContentLists(BandModel::ListsCompletion());
     ASSERT_FALSE(model->GetLyricalStyles().empty());
-    model->AddSong(BandModel::SongCompletion());
-    model->SetSongSettings("Harbour Lights", "Self publish", "Rock", model->GetLyricalStyles().front().name,
-                           BandModel::SongCompletion());
-    PhaseSlot& writer = server->GetSongWork().slots[0];
-    writer.musician = server->GetPlayer().band.empty() ? nullptr : server->GetPlayer().band[0];
-    writer.total = writer.lyrics = 60.0f;
-    model->CompleteSongPost(BandModel::SongCompletion());
-    model->ReleaseSong(BandModel::SongCompletion());
-    model->SetPhase(kPhaseIdle);
-    SongRecord* song = model->GetCurrentSong();
+    SongRecord* song = ReleaseSongThroughScripts("Harbour Lights");
     ASSERT_NE(song, nullptr);
     auto charting = [&] {
         const auto& charted = model->GetChartedSongs();

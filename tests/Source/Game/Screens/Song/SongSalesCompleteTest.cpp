@@ -64,19 +64,7 @@ protected:
         audio.sounds.clear();
     }
 
-    // A song written, scored and released through the model's scripts.
-    SongRecord* ReleaseSong() {
-        model->AddSong(BandModel::SongCompletion());
-        const std::string style = model->GetLyricalStyles().empty() ? "" : model->GetLyricalStyles().front().name;
-        model->SetSongSettings("Song", "Self publish", "Rock", style, BandModel::SongCompletion());
-        PhaseSlot& writer = server->GetSongWork().slots[0];
-        writer.musician = server->GetPlayer().band.empty() ? nullptr : server->GetPlayer().band[0];
-        writer.total = writer.lyrics = 60.0f;
-        model->CompleteSongPost(BandModel::SongCompletion());
-        model->ReleaseSong(BandModel::SongCompletion());
-        model->SetPhase(kPhaseIdle);
-        return model->GetCurrentSong();
-    }
+    SongRecord* ReleaseSong() { return ReleaseSongThroughScripts("Song"); }
 
     // The back end's list entry of the song.
     PlayerSong* Entry() {

@@ -129,6 +129,17 @@ protected:
         fontsStarted_ = true;
         AddFrame("bubble_1.png", 300, 130);
     }
+    // A picture with texts: the headless GL context, the fonts and the
+    // bubble; false when the test goes no further (no GL where none is
+    // allowed, fonts missing, or a failure starting them).
+    bool StartPictureWithTexts() {
+        if (!hasGL_) {
+            EXPECT_TRUE(GLTest::NoGLAllowed()) << "no headless GL context for the studio's picture";
+            return false;
+        }
+        StartFontsAndBubble();
+        return !IsSkipped() && !HasFatalFailure();
+    }
 
     bool hasGL_ = false;
     bool fontsStarted_ = false;
@@ -288,12 +299,7 @@ ChangedBox ChangedPixels(const GLTest::Image& a, const GLTest::Image& b, const C
 // the bark's bubble over it. The bubble is drawn where it stands, upright,
 // not with the placement of the text drawn before it.
 TEST_F(StudioScenario, BarkBubbleAfterATiltedScoreIsDrawnWhereItStands) {
-    if (!hasGL_) {
-        ASSERT_TRUE(GLTest::NoGLAllowed()) << "no headless GL context for the studio's picture";
-        return;
-    }
-    StartFontsAndBubble();
-    if (IsSkipped() || HasFatalFailure()) return;
+    if (!StartPictureWithTexts()) return;
 
     MusicianHandle* mixer = PlacePolisher("Mara");
     scene->ShowPhaseScore(34, scene->FindMusicianActor(mixer), 0, true);
@@ -352,12 +358,7 @@ int CountChangedOutside(const GLTest::Image& a, const GLTest::Image& b, const Ch
 // its own on top of its place in the sprite batch, and once the bark's
 // entries followed it that took it past the far plane.
 TEST_F(StudioScenario, TheScoreIsDrawnInTheFramesTheBarksTextIs) {
-    if (!hasGL_) {
-        ASSERT_TRUE(GLTest::NoGLAllowed()) << "no headless GL context for the studio's picture";
-        return;
-    }
-    StartFontsAndBubble();
-    if (IsSkipped() || HasFatalFailure()) return;
+    if (!StartPictureWithTexts()) return;
 
     MusicianHandle* mixer = PlacePolisher("Mara");
     SpriteNode* actor = scene->FindMusicianActor(mixer);
@@ -412,12 +413,7 @@ TEST_F(StudioScenario, TheScoreIsDrawnInTheFramesTheBarksTextIs) {
 // the HUD. Only the words are toggled, so the pixels they change show where
 // they are drawn.
 TEST_F(StudioScenario, ABubblesWordsAreCutWhereTheMarkerCutsTheBubble) {
-    if (!hasGL_) {
-        ASSERT_TRUE(GLTest::NoGLAllowed()) << "no headless GL context for the studio's picture";
-        return;
-    }
-    StartFontsAndBubble();
-    if (IsSkipped() || HasFatalFailure()) return;
+    if (!StartPictureWithTexts()) return;
     MusicianHandle* mixer = PlacePolisher("Mara");
     scene->ShowBark("First song complete! We're officially a band!", mixer);
     for (int i = 0; i < 30; ++i) Tick();

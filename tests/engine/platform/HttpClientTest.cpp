@@ -97,8 +97,10 @@ protected:
         return "http://127.0.0.1:" + std::to_string(port) + path;
     }
 
+    // The cap only ends a hung wait: a loaded machine can take seconds over
+    // a TLS context's first certificate load.
     bool PumpUntil(size_t count) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (completions.size() < count && std::chrono::steady_clock::now() < until) {
             insideUpdate = true;
             client->Update();

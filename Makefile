@@ -10,6 +10,14 @@ LAUNCHER := $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPIL
 deps:
 	@scripts/install-deps
 
+# The compilers and the linker run with glibc's heap on transparent huge
+# pages (where the system gives them on request, as Debian's default
+# "madvise" does): a compile of a sanitised test batch touches some hundreds
+# of MB, and on 4 KB pages its page faults and TLB misses were about a third
+# of its CPU. Sanitised programs keep their own allocator, untouched by it.
+BUILD_TUNABLES := $(if $(GLIBC_TUNABLES),$(GLIBC_TUNABLES):)glibc.malloc.hugetlb=1
+test test-opt test-tsan bench fuzz: export GLIBC_TUNABLES = $(BUILD_TUNABLES)
+
 # The sanitizer build's compiler: clang generates the instrumented -O0 code
 # in about half of GCC's CPU, which is most of what CI spends on a two-core
 # machine. `make test TEST_COMPILER=gcc` builds it with GCC instead; a tree

@@ -10,6 +10,13 @@ LAUNCHER := $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPIL
 deps:
 	@scripts/install-deps
 
+# clang and lld run with glibc's heap on transparent huge pages (where the
+# system gives them on request, as Debian's default "madvise" does): a
+# compile of a sanitised batch touches some hundreds of MB, and on 4 KB
+# pages its page faults and TLB misses were a sixth to a third of its CPU.
+# GCC keeps its own heap and gains nothing; sanitised programs keep theirs.
+CLANG_HEAP := GLIBC_TUNABLES=$(if $(GLIBC_TUNABLES),$(GLIBC_TUNABLES):)glibc.malloc.hugetlb=1
+
 # The sanitizer build's compiler: clang generates the instrumented -O0 code
 # in about half of GCC's CPU, which is most of what CI spends on a two-core
 # machine. `make test TEST_COMPILER=gcc` builds it with GCC instead; a tree
@@ -34,7 +41,7 @@ OPT_TESTS = cd build/opt && ctest --output-on-failure -j$(NPROC) -L 'orbwire|pro
 test: deps
 	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTUNEMOOR_SANITIZE=ON -DTUNEMOOR_BENCH=OFF $(LAUNCHER) \
 	    $(TEST_COMPILER_OPTIONS)
-	cmake --build build/test
+	$(if $(filter clang,$(TEST_COMPILER)),$(CLANG_HEAP)) cmake --build build/test
 	@mkdir -p build/opt; rm -f build/opt/tests.log; \
 	( ( $(OPT_CONFIGURE) && nice -n 10 $(OPT_BUILD) ) >build/opt/build.log 2>&1 || exit 97; \
 	  ( $(OPT_TESTS) ) >build/opt/tests.log 2>&1 ) & opt=$$!; \
@@ -75,7 +82,7 @@ fuzz:
 	@scripts/install-deps
 	CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUNEMOOR_FUZZ=ON $(LAUNCHER) \
 		-DTUNEMOOR_TESTS=OFF -DTUNEMOOR_BENCH=OFF
-	cmake --build build/fuzz --target fuzz_all
+	$(CLANG_HEAP) cmake --build build/fuzz --target fuzz_all
 	@mkdir -p build/fuzz/crashes
 	@set -e; for t in $(FUZZ_TARGETS); do \
 		echo "== fuzz_$$t for $(FUZZ_SECONDS) s"; \

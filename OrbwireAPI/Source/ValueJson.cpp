@@ -182,7 +182,7 @@ private:
     // The first '"' or '\\' from `p`, or `end`: eight bytes a step (a zero
     // byte in the xor of a word with a repeated character marks a match; the
     // lowest mark is exact).
-    static const char* FindQuoteOrEscape(const char* p, const char* end) {
+    [[gnu::always_inline]] static const char* FindQuoteOrEscape(const char* p, const char* end) {
         constexpr uint64_t kOnes = 0x0101010101010101ull;
         constexpr uint64_t kHighs = 0x8080808080808080ull;
         for (; end - p >= 8; p += 8) {
@@ -197,30 +197,61 @@ private:
         return p;
     }
 
-    // From the opening quote; unescaped runs are appended whole.
+    // The quote that ends a string, from `p` on (at a quote or an escape
+    // inside it), or the end of the text; escapes are stepped over as the
+    // reader takes them (a "u" escape with its four digits whole).
+    const char* ClosingQuote(const char* p) const {
+        while (p < end_ && *p != '"') {
+            const size_t escape = p + 1 < end_ && p[1] == 'u' ? 6 : 2;
+            p = static_cast<size_t>(end_ - p) <= escape ? end_ : FindQuoteOrEscape(p + escape, end_);
+        }
+        return p;
+    }
+
+    // From the opening quote. A string without escapes is appended in one
+    // piece; one with escapes is decoded straight into room sized once for
+    // the bytes up to its closing quote (escapes only shorten the text).
     template <typename Text>
     bool ReadString(Text& out) {
         const char* p = p_ + 1;
-        for (;;) {
-            const char* stop = FindQuoteOrEscape(p, end_);
+        const char* stop = FindQuoteOrEscape(p, end_);
+        if (stop < end_ && *stop == '"') {
             out.append(p, static_cast<size_t>(stop - p));
+            p_ = stop + 1;
+            return true;
+        }
+        const size_t start = out.size();
+        out.resize(start + static_cast<size_t>(ClosingQuote(stop) - p));
+        size_t w = start;
+        // Room for `n` more bytes; only a text the bound misread would need it.
+        const auto room = [&out, &w](size_t n) {
+            if (out.size() - w < n) out.resize(w + n);
+        };
+        bool ok = false;
+        for (;;) {
+            const auto run = static_cast<size_t>(stop - p);
+            room(run + 1);
+            std::memcpy(out.data() + w, p, run);
+            w += run;
             p = stop;
             if (p >= end_) break;
             if (*p++ == '"') {
-                p_ = p;
-                return true;
+                ok = true;
+                break;
             }
             if (p >= end_) break;
             const char e = *p++;
+            char c = 0;
             switch (e) {
-                case '"': case '/': case '\\': out.push_back(e); break;
-                case 'b': out.push_back('\b'); break;
-                case 'f': out.push_back('\f'); break;
-                case 'n': out.push_back('\n'); break;
-                case 'r': out.push_back('\r'); break;
-                case 't': out.push_back('\t'); break;
+                case '"': case '/': case '\\': c = e; break;
+                case 'b': c = '\b'; break;
+                case 'f': c = '\f'; break;
+                case 'n': c = '\n'; break;
+                case 'r': c = '\r'; break;
+                case 't': c = '\t'; break;
                 case 'u': {
                     if (end_ - p < 4) {
+                        out.resize(w);
                         p_ = p;
                         return false;
                     }
@@ -231,14 +262,20 @@ private:
                         v = v * 16 + static_cast<unsigned>(d);
                     }
                     p += 4;
-                    out.push_back(static_cast<char>(v & 0xFF));
+                    c = static_cast<char>(v & 0xFF);
                     break;
                 }
-                default: break;  // both characters dropped
+                default:
+                    // Both characters dropped.
+                    stop = FindQuoteOrEscape(p, end_);
+                    continue;
             }
+            out[w++] = c;
+            stop = FindQuoteOrEscape(p, end_);
         }
+        out.resize(w);
         p_ = p;
-        return false;
+        return ok;
     }
 
     // Integers: "-" and digits read as "%d" (an int), digits alone as "%u" (a
@@ -368,9 +405,9 @@ private:
     // A key's text: a name without escapes straight from the input, others
     // through the reader's buffer; number keys by their text (so 5 is
     // stored under "5").
-    bool ReadKey(std::string_view& text) {
-        const char c = Peek();
-        if (c == '"') {
+    // The plain name stays inline for the parse's loop; the rest is out of line.
+    [[gnu::always_inline]] bool ReadKey(std::string_view& text) {
+        if (Peek() == '"') {
             const char* start = p_ + 1;
             const char* q = FindQuoteOrEscape(start, end_);
             if (q < end_ && *q == '"') {
@@ -378,6 +415,13 @@ private:
                 p_ = q + 1;
                 return true;
             }
+        }
+        return ReadOtherKey(text);
+    }
+
+    [[gnu::noinline]] bool ReadOtherKey(std::string_view& text) {
+        const char c = Peek();
+        if (c == '"') {
             keyText_.clear();
             if (!ReadString(keyText_)) return false;
             text = keyText_;

@@ -111,6 +111,42 @@ TEST(ValueTest, ControlBytesRoundTrip) {
     EXPECT_EQ(std::string(bytes, length), std::string("\x01q\"/\\\n", 6));
 }
 
+
+// A string with escapes is read into room sized once for it: short and long
+// ones, values and keys, come out whole, and an unfinished one still fails.
+TEST(ValueTest, EscapedStringsReadWholeOrFail) {
+    const std::string manyNewlines(40, '\n');
+    std::string manyNewlinesText = "\"";
+    for (size_t i = 0; i < manyNewlines.size(); ++i) manyNewlinesText += "\\n";
+    manyNewlinesText += "\"";
+    const struct {
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {R"("a\/b")", "a/b"},
+        {R"("band\/musicians\/3\/skills")", "band/musicians/3/skills"},
+        {R"("\u0041\u0042 long enough to leave the inline buffer")", "AB long enough to leave the inline buffer"},
+        {R"("ends in an escape past the inline room\\")", "ends in an escape past the inline room\\"},
+        {manyNewlinesText, manyNewlines},
+    };
+    for (const auto& c : cases) {
+        Owned v;
+        ASSERT_TRUE(v->Parse(c.text)) << c.text;
+        size_t length = 0;
+        const char* bytes = v->AsString(&length);
+        EXPECT_EQ(std::string(bytes, length), c.expected) << c.text;
+        // The same text as a member name.
+        Owned o;
+        ASSERT_TRUE(o->Parse("{" + c.text + ":1}")) << c.text;
+        const Value* member = o->FindMember(c.expected);
+        ASSERT_NE(member, nullptr) << c.text;
+        EXPECT_EQ(member->AsInt(0), 1);
+    }
+    for (const char* unfinished : {R"("abc\/def)", R"("abc\)", R"("a long text with an escape\/ and no end)"}) {
+        Owned v;
+        EXPECT_FALSE(v->Parse(unfinished)) << unfinished;
+    }
+}
 TEST(ValueTest, Conversions) {
     struct Case {
         const char* json;

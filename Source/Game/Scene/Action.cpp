@@ -10,6 +10,11 @@ namespace Tunemoor {
 
 using Gantry::SmartPtr;
 
+namespace {
+// How many records ahead of the one stepped its node is fetched.
+constexpr size_t kNodePrefetchDistance = 8;
+}  // namespace
+
 void Action::ResolveKind() const {
     if (typeid(*this) != *kindClass_) kind_ = ActionKind::Other;
     kindClass_ = nullptr;
@@ -298,6 +303,9 @@ void ActionManager::Update(float dt) {
     updating_ = true;
     const size_t count = records_.size();
     for (size_t i = 0; i < count; ++i) {
+        // The records lie in one array, their nodes anywhere: ask for the
+        // node of a record a few steps ahead while this one is stepped.
+        if (i + kNodePrefetchDistance < count) __builtin_prefetch(records_[i + kNodePrefetchDistance].node, 1);
         if (pendingToStep_ != 0) StepPendingBefore(links_[i].order, i, dt);
         StepRecord& record = records_[i];
         if (record.paused || record.kind == StepRecord::Kind::Gone) continue;

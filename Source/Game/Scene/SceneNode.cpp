@@ -15,6 +15,9 @@ namespace {
 // drawn on the main thread only. Raw pointers: a child removed during the
 // walk is kept alive by its old parent until the walk ends, so a frame takes
 // no reference per child.
+// How many children ahead of the one visited a walk fetches.
+constexpr size_t kChildPrefetchDistance = 8;
+
 std::vector<SceneNode*>& WalkStack() {
     static std::vector<SceneNode*> stack;
     return stack;
@@ -35,7 +38,11 @@ void SceneNode::WalkChildren(Visit visit) {
     for (size_t i = base; i < end; ++i) stack[i] = children_[i - base].Get();
     ++walking_;
     // By index: a nested walk may grow the stack and move it.
-    for (size_t i = base; i < end; ++i) visit(stack[i]);
+    for (size_t i = base; i < end; ++i) {
+        // The children lie anywhere: ask for one a few places ahead.
+        if (i + kChildPrefetchDistance < end) __builtin_prefetch(stack[i + kChildPrefetchDistance]);
+        visit(stack[i]);
+    }
     --walking_;
     stack.resize(base);
     if (walking_ == 0 && !removedWhileWalking_.empty()) {

@@ -25,7 +25,8 @@ public:
     virtual ~SceneNodeBase() = default;
 };
 
-class SceneNode : public virtual Gantry::RefCountedBase, public SceneNodeBase {
+// Aligned to a cache line, so that the fields a frame touches share one.
+class alignas(64) SceneNode : public virtual Gantry::RefCountedBase, public SceneNodeBase {
     // Writes the fields of a node whose class keeps the accessors below as
     // they are here (see StepRecord::Load).
     friend struct StepRecord;
@@ -116,24 +117,32 @@ public:
     void SetShowDebugOutline(bool show) { showDebugOutline_ = show; }
 
 protected:
-    int32_t z_ = 0;
+    // What every frame reads or writes (the actions' steps, the update walk)
+    // comes first, in the cache line of the vtable pointer: a frame over
+    // thousands of nodes then loads one line per node.
+    Gantry::Vector2 position_{0.0f, 0.0f};
+    float scaleX_ = 1.0f;
+    float scaleY_ = 1.0f;
+    std::vector<Gantry::SmartPtr<SceneNode>> children_;
+    float rotation_ = 0.0f;
+    uint8_t opacity_ = 255;
     bool visible_ = true;
     bool running_ = false;
-    float contentRect_[4] = {0, 0, 0, 0};
-    Gantry::Vector2 position_{0.0f, 0.0f};
-    Gantry::Vector2 anchor_{0.5f, 0.5f};
+    // A subclass has work of its own in Update (a sprite's playing
+    // animation); it keeps this set while it has, so that its Update need
+    // not reach further into the object to find out.
+    bool updatesItself_ = false;
     SceneNode* parent_ = nullptr;
-    std::vector<Gantry::SmartPtr<SceneNode>> children_;
+
+    int32_t z_ = 0;
+    float contentRect_[4] = {0, 0, 0, 0};
+    Gantry::Vector2 anchor_{0.5f, 0.5f};
     // While Update or Draw walks the children, a child removed from the list
     // waits here until the walk ends, so the walk never meets a freed node.
     int32_t walking_ = 0;
     std::vector<Gantry::SmartPtr<SceneNode>> removedWhileWalking_;
     float worldMatrix_[16];
-    float scaleX_ = 1.0f;
-    float scaleY_ = 1.0f;
-    float rotation_ = 0.0f;
     uint8_t colour_[4] = {255, 255, 255, 255};
-    uint8_t opacity_ = 255;
     int32_t tag_ = kNoTag;
     bool showDebugOutline_ = false;
     uint8_t transformFlags_ = kDefaultTransformFlags;

@@ -15,8 +15,9 @@ using Gantry::SmartPtr;
 SpriteNode::~SpriteNode() = default;
 
 void SpriteNode::Update(float dt) {
-    // Most sprites neither animate nor have children: no call for either.
-    if (animation_) AdvanceAnimation(dt);
+    // Most sprites neither animate nor have children: no call for either,
+    // and both are known from the node's first cache line.
+    if (updatesItself_) AdvanceAnimation(dt);
     if (!children_.empty()) SceneNode::Update(dt);
 }
 
@@ -44,6 +45,7 @@ void SpriteNode::ApplySpriteFrame(Gantry::SpriteFrame* frame) {
 
 void SpriteNode::SetAnimation(Animation* animation) {
     animation_ = animation;
+    updatesItself_ = animation_ != nullptr;
     animationTime_ = 0.0f;
     frameIndex_ = -1;
     AdvanceAnimation(0.0f);
@@ -95,6 +97,7 @@ void SpriteNode::ShowFrameForTime(bool withSound) {
     if (i == frameIndex_) return;
     if (i == Animation::kNoFrame) {
         animation_ = nullptr;
+        updatesItself_ = false;
         animationTime_ = 0.0f;
         frameIndex_ = -1;
         return;

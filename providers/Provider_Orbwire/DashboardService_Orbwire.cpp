@@ -3,9 +3,12 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "engine/platform/Dialog.h"
+#include "OrbwireAPI/Public/User.h"
 #include "engine/services/Leaderboards.h"
+#include "engine/services/ServiceManager.h"
 #include "providers/Provider_Orbwire/ServiceSupport_Orbwire.h"
 
 namespace {
@@ -58,7 +61,9 @@ void DashboardService_Orbwire::OnPage(int32_t result, Gantry::ILeaderboardPage* 
         ShowUnavailable();
         return;
     }
-    const std::string text = DescribePage(*page);
+    Orbwire::User* user = OrbwireLibraryUser(Gantry::ServiceManager::GetInstance().GetPrimaryUser());
+    const OwnScore* own = !own_.leaderboard.empty() && own_.leaderboard == shown_ ? &own_ : nullptr;
+    const std::string text = DescribePage(*page, own, user != nullptr ? user->GetOrbwireID() : nullptr);
     Gantry::DialogManager::GetInstance().ShowDialog1(title_.c_str(), text.c_str(), kDismissButton,
                                                      Gantry::DialogCallback(), true);
 }
@@ -69,21 +74,44 @@ void DashboardService_Orbwire::ShowUnavailable() {
                                                      Gantry::DialogCallback(), true);
 }
 
-std::string DashboardService_Orbwire::DescribePage(Gantry::ILeaderboardPage& page) {
-    std::string text;
-    for (int32_t i = 0; i < page.GetScoreCount() && i < kRowsShown; ++i) {
+std::string DashboardService_Orbwire::DescribePage(Gantry::ILeaderboardPage& page, const OwnScore* own,
+                                                   const char* ownId) {
+    struct Row {
+        std::string name;
+        int64_t score;
+    };
+    std::vector<Row> rows;
+    for (int32_t i = 0; i < page.GetScoreCount(); ++i) {
         Gantry::ILeaderboardScore* score = page.GetScore(i);
         if (score == nullptr) continue;
         Gantry::ILeaderboardPlayer* player = score->GetPlayer();
+        const char* id = player != nullptr ? player->GetId() : nullptr;
+        // The game's own figure replaces what the service last heard.
+        if (own != nullptr && ownId != nullptr && *ownId != '\0' && id != nullptr && std::strcmp(id, ownId) == 0)
+            continue;
         const char* name = player != nullptr ? player->GetDisplayName() : nullptr;
-        if (name == nullptr || *name == '\0') name = player != nullptr && player->GetId() != nullptr ? player->GetId() : "?";
-        char line[48];
-        std::snprintf(line, sizeof line, "%" PRId64 ". ", score->GetRank());
+        if (name == nullptr || *name == '\0') name = id != nullptr ? id : "?";
+        rows.push_back({name, score->GetScore()});
+    }
+    // The page comes best first; the player goes below every higher score.
+    size_t ownPlace = rows.size();
+    if (own != nullptr) {
+        ownPlace = 0;
+        while (ownPlace < rows.size() && rows[ownPlace].score > own->score) ++ownPlace;
+        rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(ownPlace), Row{own->name, own->score});
+    }
+    std::vector<size_t> shown;
+    for (size_t i = 0; i < rows.size() && shown.size() < static_cast<size_t>(kRowsShown); ++i) shown.push_back(i);
+    if (own != nullptr && ownPlace >= shown.size() && !shown.empty()) shown.back() = ownPlace;
+    std::string text;
+    for (size_t i : shown) {
+        char rank[32];
+        std::snprintf(rank, sizeof rank, "%zu. ", i + 1);
         if (!text.empty()) text += '\n';
-        text += line;
-        text += name;
+        text += rank;
+        text += rows[i].name;
         text += ": ";
-        text += Grouped(score->GetScore());
+        text += Grouped(rows[i].score);
     }
     return text.empty() ? kNoScoresText : text;
 }

@@ -37,10 +37,13 @@ public:
     // answer. A second press while the page is on its way asks nothing more.
     void ShowScreen(const char* screen, const char* parameter) override;
     void ShowCurrentScreen() override { ShowScreen(kLeaderboardScreen, shown_.c_str()); }
+    void SetOwnScore(const OwnScore& own) override { own_ = own; }
 
     // The message of a built page: one line per score, best first
-    // ("1. name: 12,345").
-    static std::string DescribePage(Gantry::ILeaderboardPage& page);
+    // ("1. name: 12,345"). own, when not null, stands in its place by score
+    // with its rank, in place of the service's row of the player ownId (null:
+    // none); a place below the lines shown takes the last line.
+    static std::string DescribePage(Gantry::ILeaderboardPage& page, const OwnScore* own, const char* ownId);
 
 private:
     void OnPage(int32_t result, Gantry::ILeaderboardPage* page, int32_t stage);
@@ -49,5 +52,6 @@ private:
     Gantry::ILeaderboardService* leaderboards_;
     std::string shown_;    // the leaderboard asked for last
     std::string title_;    // its name, the message box's title
+    OwnScore own_;         // the player's line; shown on its leaderboard only
     bool waiting_ = false;  // a page is on its way
 };

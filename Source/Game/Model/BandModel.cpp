@@ -249,7 +249,7 @@ void BandModel::ApplyPendingRewards() {
         } else if (key == "fame") {
             Gantry::ServiceManager& services = Gantry::ServiceManager::GetInstance();
             if (auto* board = services.GetServiceList<Gantry::ILeaderboardService>()) {
-                board->SubmitScore(services.GetPrimaryUser(), "FANS", static_cast<int64_t>(amount),
+                board->SubmitScore(services.GetPrimaryUser(), kFansLeaderboard, static_cast<int64_t>(amount),
                                    Gantry::ScoreCallback());
             }
             bits |= 1;

@@ -434,6 +434,9 @@ std::vector<int32_t> ChooseDistinctChartPositions(const std::vector<int32_t>& sh
 // The player's band name.
 std::string GetPlayerBandName();
 
+// The online leaderboard the band's fans are posted to.
+constexpr const char* kFansLeaderboard = "FANS";
+
 // Queues the achievement popup on the main hub when it exists.
 void ShowAchievementPopup(const char* name);
 

@@ -2,6 +2,8 @@
 // band manager, training, the quests and information screens, the menu slider.
 #include "PlayThrough.h"
 
+#include <cstdio>
+
 #include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/Content/StoreCatalogue.h"
 #include "Source/Game/Model/MusicianHandle.h"
@@ -857,7 +859,19 @@ void GamePlayThrough::MenuSlider() {
         return text != nullptr && text->IsActive() ? std::string(text->GetDisplayText().CStr()) : "<not shown>";
     };
     EXPECT_EQ(shownText(board + ".Title"), "Most fans");
-    EXPECT_NE(shownText(board + ".Message").find("rival: 4,200"), std::string::npos) << shownText(board + ".Message");
+    // The band stands among its rivals, below the one with more fans, with
+    // the fans its counter shows.
+    const int32_t fans = Hub().GetCounters().Get(kCounterFame).shown;
+    ASSERT_LT(fans, 4200);
+    const std::string message = shownText(board + ".Message");
+    const size_t rival = message.find("1. rival: 4,200\n");
+    EXPECT_NE(rival, std::string::npos) << message;
+    char grouped[16];
+    if (fans >= 1000)
+        std::snprintf(grouped, sizeof grouped, "%d,%03d", fans / 1000, fans % 1000);
+    else
+        std::snprintf(grouped, sizeof grouped, "%d", fans);
+    EXPECT_NE(message.find("\n2. " + std::string(kBandName) + ": " + grouped), std::string::npos) << message;
     KeepShot("hub_leaderboard");
     ASSERT_TRUE(TapComponent(board + ".Button0"));
     ASSERT_TRUE(FramesUntil([&] { return !IsShown(board); }, 2 * kFramesPerSecond, "the leaderboard's close"));

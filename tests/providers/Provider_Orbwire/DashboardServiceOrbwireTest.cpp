@@ -88,6 +88,36 @@ TEST_F(DashboardServiceOrbwireTest, TheLeaderboardListsTheBestScoresWithTheirPla
     EXPECT_EQ(g_dashboardBoxes[0].message.rfind("1. dan: 9,000", 0), 0u) << g_dashboardBoxes[0].message;
 }
 
+// The game hands over the band's own line: it stands in its place by fans,
+// with its rank, in place of the stale score the service holds for the player.
+TEST_F(DashboardServiceOrbwireTest, TheBandStandsAmongItsRivalsInItsPlaceByFans) {
+    const std::string self = LibraryUserOf(0)->GetOrbwireID();
+    ASSERT_FALSE(self.empty());
+    ASSERT_NE(standin->Control(R"({"leaderboards":{"FANS":{"ann":{"score":50},"bob":{"score":7000},"cat":{"score":600},"dee":{"score":40},")" +
+                               self + R"(":{"score":3}}}})"),
+              "");
+    const struct {
+        int64_t fans;
+        const char* message;
+    } cases[] = {
+        {9000, "1. The Howlers: 9,000\n2. bob: 7,000\n3. cat: 600\n4. ann: 50"},
+        {600, "1. bob: 7,000\n2. The Howlers: 600\n3. cat: 600\n4. ann: 50"},
+        // Below the lines shown: the last line is the band's, with its rank.
+        {45, "1. bob: 7,000\n2. cat: 600\n3. ann: 50\n4. The Howlers: 45"},
+        {0, "1. bob: 7,000\n2. cat: 600\n3. ann: 50\n5. The Howlers: 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fans);
+        dashboard->SetOwnScore({"FANS", "The Howlers", c.fans});
+        ASSERT_TRUE(Show("FANS"));
+        EXPECT_EQ(g_dashboardBoxes[0].message, c.message);
+    }
+    // Another leaderboard's line is not the fans'.
+    dashboard->SetOwnScore({"INTERNATIONAL_CHARTS", "The Howlers", 9000});
+    ASSERT_TRUE(Show("FANS"));
+    EXPECT_EQ(g_dashboardBoxes[0].message.find("The Howlers"), std::string::npos) << g_dashboardBoxes[0].message;
+}
+
 TEST_F(DashboardServiceOrbwireTest, EmptyUnknownAndUnreachableLeaderboardsSaySo) {
     ASSERT_TRUE(Show(""));
     EXPECT_EQ(g_dashboardBoxes[0].title, "Most fans");

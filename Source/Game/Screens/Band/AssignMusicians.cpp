@@ -28,6 +28,7 @@
 #include "Source/Game/UI/ComponentEnergyBar.h"
 #include "Source/Game/UI/ComponentMusicianDragDropArea.h"
 #include "Source/Game/UI/ControllerCalls.h"
+#include "engine/render/SpriteFrameCache.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentTexture.h"
@@ -377,7 +378,10 @@ void AssignMusicians::ShowPortrait(int slot, MusicianHandle* musician) {
     auto* muso = dynamic_cast<Gantry::ComponentTexture*>(RequireComponent(SlotPath(slot, "@Image.Muso")));
     if (muso == nullptr) return;
     if (musician == nullptr) {
-        ShowFrameNamed(muso, kSilhouette);
+        // The portrait box names no sheet of its own, so the silhouette is
+        // taken from the loaded sheets as a face is; by name alone it drew nothing.
+        muso->SetProperty<Gantry::AsciiString>("SpriteFrameName", Gantry::AsciiString(kSilhouette));
+        muso->SetSpriteFrame(Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame(kSilhouette).Get());
         return;
     }
     // A member without a look shows nothing rather than another's face.
@@ -468,7 +472,9 @@ void AssignMusicians::HighlightSlotBackground(int index) {
         Gantry::Component* background = RequireComponent(SlotPath(i, ".Background"));
         if (background == nullptr) continue;
         SetColour(background, i == index ? kSlotHighlighted : kSlotPlain);
-        background->SetEnabled(i == index || i % 2 == 0);
+        // Members stand on every other column; an empty slot keeps its column
+        // under its silhouette, or nothing would show a slot is there.
+        background->SetEnabled(i == index || i % 2 == 0 || MusicianAt(i) == nullptr);
     }
 }
 

@@ -372,15 +372,26 @@ void HubHud::OnSliderShortcut(ComponentButtonPush* button) {
     }
     if (index < 0) return;
     if (index == 4) {
-        if (Gantry::IDashboardService* dashboard = HubWidgets::FindDashboardProvider(nullptr))
-            if (dashboard->IsScreenSupported(Gantry::IDashboardService::kLeaderboardScreen))
-                dashboard->ShowScreen(Gantry::IDashboardService::kLeaderboardScreen, "");
+        ShowFansLeaderboard();
         return;
     }
     UIController* info = hub_.GetChild(HubChild::Info);
     if (auto* screen = dynamic_cast<IInfoScreen*>(info)) screen->SetPage(kShortcutPages[index]);
     if (!info->IsOpen()) CloseMenuSlider();
     hub_.PushChild(info);
+}
+
+void HubHud::ShowFansLeaderboard() {
+    Gantry::IDashboardService* dashboard = HubWidgets::FindDashboardProvider(nullptr);
+    if (dashboard == nullptr || !dashboard->IsScreenSupported(Gantry::IDashboardService::kLeaderboardScreen)) return;
+    // The band stands among its rivals with the fans its counter shows now.
+    Gantry::IDashboardService::OwnScore own;
+    own.leaderboard = kFansLeaderboard;
+    own.name = GetPlayerBandName();
+    if (own.name.empty()) own.name = kUnnamedBand;
+    own.score = hub_.GetCounters().Get(kCounterFame).shown;
+    dashboard->SetOwnScore(own);
+    dashboard->ShowScreen(Gantry::IDashboardService::kLeaderboardScreen, kFansLeaderboard);
 }
 
 void HubHud::OnSoundButton(ComponentButtonPush*) {

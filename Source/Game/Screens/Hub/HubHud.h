@@ -48,6 +48,8 @@ public:
     static constexpr float kHomeTabReturnSeconds = 0.15f;
     static constexpr int32_t kDrinksShownFromTutorial = 8;
     static constexpr uint8_t kInSongAlpha = 100;
+    // The player's line on the leaderboard before the band has a name.
+    static constexpr const char* kUnnamedBand = "Your band";
 
     explicit HubHud(MainGameScreen& hub) : hub_(hub) {}
 
@@ -74,6 +76,8 @@ private:
     void OnHomeTabPush(ComponentButtonPush*) { OnHomeTabPushed(); }
     void OnSliderHome(ComponentButtonPush*);
     void OnSliderShortcut(ComponentButtonPush* button);
+    // The online fans leaderboard with the band's own line in its place.
+    void ShowFansLeaderboard();
     void OnSoundButton(ComponentButtonPush*);
     void OnMusicButton(ComponentButtonPush*);
     // A plain area hears a touch's end only while it holds the focus: the

@@ -102,8 +102,6 @@ constexpr const char* kQuestIconSongs = "info_my_songs_NEW.png";
 constexpr const char* kQuestIconGeneral = "ass_head.png";
 constexpr float kTextWidthWithButton = 530.0f;
 constexpr float kTextWidthAlone = 600.0f;
-// A quest's text ends short of its info button.
-constexpr float kTextWidthBesideInfo = 550.0f;
 constexpr const char* kGenrePrefix = "unlock_genre_";
 constexpr const char* kLyricsPrefix = "unlock_lyrics_";
 
@@ -437,7 +435,7 @@ void QuestsScreen::FillQuestPanel(const std::string& panelPath, const QuestRecor
         }
         if (text != nullptr)
             text->SetProperty<float>("width",
-                                     info != nullptr && info->IsEnabled() ? kTextWidthBesideInfo : kTextWidthAlone);
+                                     info != nullptr && info->IsEnabled() ? QuestsScreen::kTextWidthBesideInfo : kTextWidthAlone);
         if (hire != nullptr) hire->SetEnabled(false);
         panel->SetEnabled(true);
         return;

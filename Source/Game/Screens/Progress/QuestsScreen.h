@@ -75,6 +75,8 @@ public:
     static constexpr const char* kScreen = "QuestsScreen";
     static constexpr int32_t kSlots = 3;
     static constexpr int32_t kStarSlots = 6;
+    // A challenge's text ends short of its info button.
+    static constexpr float kTextWidthBesideInfo = 550.0f;
 
     QuestsScreen();
     ~QuestsScreen() override;

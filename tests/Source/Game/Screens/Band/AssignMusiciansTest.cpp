@@ -416,11 +416,18 @@ TEST_F(AssignMusiciansTest, EveryLevelStandsInItsSlotOnAPlateBesideItsSkillsName
 
 TEST_F(AssignMusiciansTest, MembersShowTheirPortraitAndEmptySlotsTheSilhouette) {
     StartSong();
-    ASSERT_LT(BandSize(), 6u);
+    ASSERT_LT(BandSize(), 5u) << "an empty slot at an odd and at an even place";
     for (size_t i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
-        const std::string muso = FrameName(Find(kSlots + std::to_string(i) + "@Image.Muso"));
-        EXPECT_EQ(muso == "silhouette.png", i >= BandSize());
+        const std::string slot = kSlots + std::to_string(i);
+        const std::string muso = FrameName(Find(slot + "@Image.Muso"));
+        const bool empty = i >= BandSize();
+        EXPECT_EQ(muso == "silhouette.png", empty);
+        auto* picture = dynamic_cast<Gantry::ComponentTexture*>(Find(slot + "@Image.Muso"));
+        ASSERT_NE(picture, nullptr);
+        if (empty) EXPECT_NE(picture->GetTexture(), nullptr) << "the silhouette draws nothing";
+        // Members stand on every other column; an empty slot keeps its column.
+        EXPECT_EQ(IsEnabled(slot + ".Background"), empty || i % 2 == 0);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "Source/Game/Model/BandModelSeams.h"
 #include "Source/Game/Scene/GameCamera.h"
 #include "Source/Game/Scene/PointerDispatcher.h"
+#include "Source/Game/Screens/Common/ScreenSeams.h"
 #include "Source/Game/State/SongRecord.h"
 #include "engine/platform/GantryGame.h"
 #include "engine/platform/Notifications.h"
@@ -136,6 +137,8 @@ public:
     // posted through the provider's social service; nothing without one.
     void PostToFacebook(const SongRecord* song, const char* name);
     void PostToTwitter(const SongRecord* song, const char* name);
+    // Whether a social provider for the network is registered.
+    static bool CanPostTo(ShareNetwork network);
     void OnShareCompleted(int32_t result) { (void)result; }
     // Finishes the first reduced texture under way when it is ready and
     // started, and drops it from the cache; otherwise changes nothing.

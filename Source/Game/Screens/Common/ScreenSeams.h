@@ -45,13 +45,17 @@ public:
     virtual void MoveEffect(const char* instance, const Gantry::Vector3& position) = 0;
 };
 
+enum class ShareNetwork { Facebook, Twitter };
+
 // Posts a song to a social network through the app's providers. The post
-// goes out and is forgotten: no result comes back to the screen, and a
-// network without a provider takes nothing. name: what the player typed, or
-// null for the song's own name.
+// goes out and is forgotten: no result comes back to the screen. name: what
+// the player typed, or null for the song's own name.
 class IScreenSharing {
 public:
     virtual ~IScreenSharing() = default;
+    // Whether the app has a provider for the network: a screen offers no
+    // button that could do nothing.
+    virtual bool CanPostTo(ShareNetwork network) = 0;
     virtual void PostToFacebook(const SongRecord* song, const char* name) = 0;
     virtual void PostToTwitter(const SongRecord* song, const char* name) = 0;
 };

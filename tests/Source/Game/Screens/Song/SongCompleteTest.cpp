@@ -38,9 +38,12 @@ struct SharedPost {
 
 class RecordingSharing : public IScreenSharing {
 public:
+    bool CanPostTo(ShareNetwork network) override { return network == ShareNetwork::Twitter ? twitter : facebook; }
     void PostToFacebook(const SongRecord* song, const char* name) override { Record("facebook", song, name); }
     void PostToTwitter(const SongRecord* song, const char* name) override { Record("twitter", song, name); }
     std::vector<SharedPost> posts;
+    bool twitter = true;
+    bool facebook = true;
 
 private:
     void Record(const char* network, const SongRecord* song, const char* name) {
@@ -376,6 +379,16 @@ TEST_F(SongCompleteTest, TheShareButtonsPostTheSongUnderTheTypedNameOnEveryPress
     CloseNow();
     Screen()->OnFacebookPost();
     EXPECT_EQ(sharing.posts.size(), 2u);
+
+    // A network the app has no provider for offers no button.
+    sharing.twitter = false;
+    sharing.posts.clear();
+    OpenOn(song);
+    PopInShareButtons();
+    EXPECT_FALSE(Press(twitter)) << "a Twitter button with nothing to post through";
+    EXPECT_TRUE(Press(facebook));
+    EXPECT_EQ(sharing.posts.size(), 1u);
+    CloseNow();
     ActionManager::GetInstance().Reset();
 }
 

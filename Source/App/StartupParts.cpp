@@ -21,6 +21,15 @@
 
 namespace Tunemoor {
 
+namespace {
+
+// The hub's prebuild kinds the start screen needs before it shows.
+constexpr int32_t kPrebuildLogin = 1;
+constexpr int32_t kPrebuildStartScreen = 2;
+constexpr int32_t kUpdatesBeforeWaitingPrebuilds = 2;
+
+}  // namespace
+
 StartupParts::StartupParts(GameCamera* camera) : studio_(camera) {}
 
 StartupParts::~StartupParts() {
@@ -35,9 +44,24 @@ StartupParts::~StartupParts() {
     PlugHintController(false);
 }
 
+namespace {
+
+// The UI start-up of the game's first frame, which shows the loading screen:
+// the particles wait for the first loading stage.
+class UIStartupBeforeParticles : public AppGameUIStartup {
+public:
+    void InitParticles() override {}
+};
+
+}  // namespace
+
 void StartupParts::InitGameUI() {
-    Tunemoor::AppGameUIStartup steps;
+    UIStartupBeforeParticles steps;
     Tunemoor::InitGameUI(steps);
+}
+
+void StartupParts::LoadParticles() {
+    AppGameUIStartup().InitParticles();
 }
 
 void StartupParts::AddSpriteFramesWithFile(const char* name) {
@@ -188,7 +212,23 @@ void StartupParts::SetDeepLinkTarget(const char* screen, const char* highlightIt
 }
 
 void StartupParts::PrebuildScreen(int32_t index) {
-    if (hub_) hub_->PrebuildScreen(index);
+    if (!hub_) return;
+    // The start screen and the sign-in it opens are built before it shows;
+    // the hub's own screens only after (each still builds when it opens).
+    if (index == kPrebuildLogin || index == kPrebuildStartScreen) {
+        hub_->PrebuildScreen(index);
+    } else {
+        waitingPrebuilds_.push_back(index);
+    }
+}
+
+void StartupParts::PrebuildOneWaitingScreen() {
+    if (!hub_ || updatesSinceHubStart_ < 0 || waitingPrebuilds_.empty()) return;
+    // The update that follows the start screen's opening draws its first
+    // frame; the work waits for the one after.
+    if (++updatesSinceHubStart_ < kUpdatesBeforeWaitingPrebuilds) return;
+    hub_->PrebuildScreen(waitingPrebuilds_.front());
+    waitingPrebuilds_.erase(waitingPrebuilds_.begin());
 }
 
 void StartupParts::BuildMainGameScreen() {
@@ -196,7 +236,9 @@ void StartupParts::BuildMainGameScreen() {
 }
 
 void StartupParts::StartMainGameScreen() {
-    if (hub_) hub_->OnOpened();
+    if (!hub_) return;
+    hub_->OnOpened();
+    updatesSinceHubStart_ = 0;
 }
 
 void StartupParts::CloseFrontEnd() {
@@ -216,7 +258,9 @@ void StartupParts::ClearQueuedHints() {
 }
 
 void StartupParts::UpdateMainGameScreen(float dt) {
-    if (hub_) hub_->Update(dt);
+    if (!hub_) return;
+    hub_->Update(dt);
+    PrebuildOneWaitingScreen();
 }
 
 void StartupParts::RefreshStartScreen() {

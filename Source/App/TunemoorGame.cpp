@@ -94,6 +94,7 @@ constexpr int32_t kSpriteSheetCount = static_cast<int32_t>(kLoadingSpriteSheets.
 
 // Loading stages by index.
 enum LoadingStage : int32_t {
+    kParticlesStage = 0,
     kFirstSheetStage = 2,
     kLastSheetStage = 10,
     kConnectionScreenStage = 11,
@@ -424,7 +425,9 @@ void TunemoorGame::RunLoadingStage(int32_t stage) {
     char label[32];
     std::snprintf(label, sizeof(label), "loading stage %d", stage);  // for the debugger only
     (void)label;
-    if (stage >= kFirstSheetStage && stage <= kLastSheetStage) {
+    if (stage == kParticlesStage) {
+        parts_->LoadParticles();
+    } else if (stage >= kFirstSheetStage && stage <= kLastSheetStage) {
         const int32_t sheet = stage - kFirstSheetStage;
         if (sheet < kSpriteSheetCount) parts_->AddSpriteFramesWithFile(kLoadingSpriteSheets[sheet]);
     } else if (stage == kConnectionScreenStage) {

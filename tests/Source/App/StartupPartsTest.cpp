@@ -63,6 +63,7 @@ int32_t AnswerPartsDialog(const Gantry::Dialog&) {
 class PartsWithoutUI : public StartupParts {
 public:
     void InitGameUI() override {}
+    void LoadParticles() override {}
 };
 
 class StartupPartsTest : public ::testing::Test {
@@ -212,6 +213,29 @@ TEST_F(StartupPartsWithBundleTest, TheLoadingStagesFillTheSpriteFrameCacheWithEv
         EXPECT_TRUE(cache.HasSheet(Gantry::HashName(("binaries/" + stem + ".bin").c_str())));
     }
     EXPECT_GT(cache.GetFrameCount(), 0u);
+}
+
+// The start screen shows with only what it opens built: the hub's own
+// screens build one per update once it has been drawn, and each still builds
+// when it opens before that.
+TEST_F(StartupPartsTest, TheHubsScreensBuildAfterTheStartScreenShows) {
+    MainGameScreen* hub = parts.GetMainGameScreen();
+    ASSERT_NE(hub, nullptr);
+    ASSERT_TRUE(game->IsStartScreenOpen());
+    EXPECT_TRUE(hub->GetChild(HubChild::Start)->IsBuilt());
+    EXPECT_TRUE(hub->GetChild(HubChild::Login)->IsBuilt());
+    UIController* drink = hub->GetChild(HubChild::DrinkAction);
+    UIController* songSlot = hub->GetChild(HubChild::Mp3Slot);
+    // The update after the opening draws the start screen's first frame.
+    Updates(1);
+    EXPECT_FALSE(drink->IsBuilt());
+    EXPECT_FALSE(songSlot->IsBuilt());
+    // The hint controller and the contextual menu go first, in loading order.
+    Updates(3);
+    EXPECT_TRUE(drink->IsBuilt());
+    EXPECT_FALSE(songSlot->IsBuilt());
+    Updates(1);
+    EXPECT_TRUE(songSlot->IsBuilt());
 }
 
 // What the player state and the user store ask of the game reaches the

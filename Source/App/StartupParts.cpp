@@ -21,15 +21,6 @@
 
 namespace Tunemoor {
 
-namespace {
-
-// The hub's prebuild kinds the start screen needs before it shows.
-constexpr int32_t kPrebuildLogin = 1;
-constexpr int32_t kPrebuildStartScreen = 2;
-constexpr int32_t kUpdatesBeforeWaitingPrebuilds = 2;
-
-}  // namespace
-
 StartupParts::StartupParts(GameCamera* camera) : studio_(camera) {}
 
 StartupParts::~StartupParts() {
@@ -212,23 +203,7 @@ void StartupParts::SetDeepLinkTarget(const char* screen, const char* highlightIt
 }
 
 void StartupParts::PrebuildScreen(int32_t index) {
-    if (!hub_) return;
-    // The start screen and the sign-in it opens are built before it shows;
-    // the hub's own screens only after (each still builds when it opens).
-    if (index == kPrebuildLogin || index == kPrebuildStartScreen) {
-        hub_->PrebuildScreen(index);
-    } else {
-        waitingPrebuilds_.push_back(index);
-    }
-}
-
-void StartupParts::PrebuildOneWaitingScreen() {
-    if (!hub_ || updatesSinceHubStart_ < 0 || waitingPrebuilds_.empty()) return;
-    // The update that follows the start screen's opening draws its first
-    // frame; the work waits for the one after.
-    if (++updatesSinceHubStart_ < kUpdatesBeforeWaitingPrebuilds) return;
-    hub_->PrebuildScreen(waitingPrebuilds_.front());
-    waitingPrebuilds_.erase(waitingPrebuilds_.begin());
+    if (hub_) hub_->PrebuildScreen(index);
 }
 
 void StartupParts::BuildMainGameScreen() {
@@ -236,9 +211,7 @@ void StartupParts::BuildMainGameScreen() {
 }
 
 void StartupParts::StartMainGameScreen() {
-    if (!hub_) return;
-    hub_->OnOpened();
-    updatesSinceHubStart_ = 0;
+    if (hub_) hub_->OnOpened();
 }
 
 void StartupParts::CloseFrontEnd() {
@@ -258,9 +231,7 @@ void StartupParts::ClearQueuedHints() {
 }
 
 void StartupParts::UpdateMainGameScreen(float dt) {
-    if (!hub_) return;
-    hub_->Update(dt);
-    PrebuildOneWaitingScreen();
+    if (hub_) hub_->Update(dt);
 }
 
 void StartupParts::RefreshStartScreen() {

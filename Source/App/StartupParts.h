@@ -4,7 +4,6 @@
 #pragma once
 
 #include <memory>
-#include <vector>
 
 #include "Source/App/GameParts.h"
 #include "Source/App/LiveScreenSharing.h"
@@ -87,10 +86,6 @@ private:
     // Plugs the contextual menu into the hub and the studio; false unplugs.
     void PlugContextualMenu(bool plugged);
 
-    // Builds one of the hub's screens that waited for the start screen, once
-    // the start screen has been on view for a frame.
-    void PrebuildOneWaitingScreen();
-
     // The manager exists between Create and Destroy; updates outside that
     // span must not bring it back.
     bool audioCreated_ = false;
@@ -98,10 +93,6 @@ private:
     std::unique_ptr<MainGameScreen> hub_;
     std::unique_ptr<HubStudioLink> link_;
     StudioStage studio_;
-    // The hub's screens the start screen does not open, in loading order,
-    // built after it shows; and the updates since the hub started.
-    std::vector<int32_t> waitingPrebuilds_;
-    int32_t updatesSinceHubStart_ = -1;
 };
 
 }  // namespace Tunemoor

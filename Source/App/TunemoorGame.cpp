@@ -93,8 +93,10 @@ enum MountPriority : int32_t {
 constexpr int32_t kSpriteSheetCount = static_cast<int32_t>(kLoadingSpriteSheets.size());
 
 // Loading stages by index.
+// Stage 0 runs in the game's first frame, with the start-up: the particles
+// wait for the second, so that the loading screen shows without them.
 enum LoadingStage : int32_t {
-    kParticlesStage = 0,
+    kParticlesStage = 1,
     kFirstSheetStage = 2,
     kLastSheetStage = 10,
     kConnectionScreenStage = 11,

@@ -215,29 +215,6 @@ TEST_F(StartupPartsWithBundleTest, TheLoadingStagesFillTheSpriteFrameCacheWithEv
     EXPECT_GT(cache.GetFrameCount(), 0u);
 }
 
-// The start screen shows with only what it opens built: the hub's own
-// screens build one per update once it has been drawn, and each still builds
-// when it opens before that.
-TEST_F(StartupPartsTest, TheHubsScreensBuildAfterTheStartScreenShows) {
-    MainGameScreen* hub = parts.GetMainGameScreen();
-    ASSERT_NE(hub, nullptr);
-    ASSERT_TRUE(game->IsStartScreenOpen());
-    EXPECT_TRUE(hub->GetChild(HubChild::Start)->IsBuilt());
-    EXPECT_TRUE(hub->GetChild(HubChild::Login)->IsBuilt());
-    UIController* drink = hub->GetChild(HubChild::DrinkAction);
-    UIController* songSlot = hub->GetChild(HubChild::Mp3Slot);
-    // The update after the opening draws the start screen's first frame.
-    Updates(1);
-    EXPECT_FALSE(drink->IsBuilt());
-    EXPECT_FALSE(songSlot->IsBuilt());
-    // The hint controller and the contextual menu go first, in loading order.
-    Updates(3);
-    EXPECT_TRUE(drink->IsBuilt());
-    EXPECT_FALSE(songSlot->IsBuilt());
-    Updates(1);
-    EXPECT_TRUE(songSlot->IsBuilt());
-}
-
 // What the player state and the user store ask of the game reaches the
 // hub's screens: the conflict popup opens and a finished merge closes it;
 // a cloud load resets the start screen's online wait.

@@ -4,9 +4,10 @@
 //   (the process's exit included), with the child's peak resident memory.
 // - Startup: process start to the first frame shown (the launch image), to
 //   the game's own first frame and to the start screen with the stand-in
-//   answering; the counters give each milestone and where the
-//   loading time went (archive opens, sprite sheets, sounds, screens, GL
-//   programs), read from the game's --timings report, and the wall time of
+//   answering; the counters give the medians of each milestone, each
+//   stage's share and where the loading time went (archive opens, sprite
+//   sheets, sounds, screens, GL programs, particles), read from the game's
+//   --timings report, beside another build's when one is named, and the wall time of
 //   a whole bare EGL process beside them (on llvmpipe the driver's start
 //   alone takes a large part of the first frame's time).
 // - IdleMemory: the peak resident memory of a run idling at the start screen
@@ -19,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -132,57 +134,109 @@ void BM_HeadlessRun(benchmark::State& state) {
 }
 BENCHMARK(BM_HeadlessRun)->Arg(1)->Arg(30)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Process start to the start screen with the stand-in answering. Manual time
-// is the start screen's; the counters are per-run means.
-void BM_Startup(benchmark::State& state) {
-    double firstFrame = 0.0, gameFrame = 0.0, startScreen = 0.0, peak = 0.0;
+// One start of a game binary to the start screen: its milestones in seconds
+// from the fork, and the loading kinds' seconds before the start screen.
+struct StartupRun {
+    double firstFrame = 0.0;   // the first frame shown (the launch image)
+    double gameFrame = 0.0;    // the game's own first frame
+    double startScreen = 0.0;  // the start screen drawn
     double costs[Gantry::kLoadCostNames.size()] = {};
-    int runs = 0;
+    double peakMegabytes = 0.0;
+};
+
+bool RunToStartScreen(const std::string& game, StartupRun* out) {
+    OrbwireTesting::StandinProcess standin;
+    if (!standin.Start()) return false;
+    RunFolder folder;
+    const std::string report = (folder.root / "timings.json").string();
+    std::vector<std::string> args = GameArgs(folder, {"--stop-at", "start-screen", "--timings", report});
+    args[0] = game;
+    ChildRun run = RunChild(args, {"TUNEMOOR_ORBWIRE_UNIVERSE=" + standin.GetUniverse()});
+    standin.Stop();
+    Json::Value timings;
+    std::ifstream in(report);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!run.ok || !Gantry::ParseJson(text.str(), timings) || timings["start_screen"].asInt64() == 0) return false;
+    auto since = [&](const char* milestone) {
+        return static_cast<double>(timings[milestone].asInt64() - run.forkedAt) * 1e-9;
+    };
+    out->firstFrame = since("first_frame");
+    out->gameFrame = since("game_frame");
+    out->startScreen = since("start_screen");
+    for (size_t i = 0; i < Gantry::kLoadCostNames.size(); ++i)
+        out->costs[i] = timings["seconds"][Gantry::kLoadCostNames[i]].asDouble();
+    out->peakMegabytes = static_cast<double>(run.peakKilobytes) / 1024.0;
+    return true;
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 == 1 ? values[mid] : (values[mid - 1] + values[mid]) / 2.0;
+}
+
+// The medians of a set of starts, as counters under a prefix: each
+// milestone, each stage's share of the time to the start screen (process
+// start to the launch image, the game's start-up to its own first frame, the
+// loading stages to the start screen) and each loading kind's share.
+void ReportStartups(benchmark::State& state, const std::string& prefix, const std::vector<StartupRun>& runs) {
+    auto median = [&](auto field) {
+        std::vector<double> values;
+        for (const StartupRun& run : runs) values.push_back(field(run));
+        return Median(values);
+    };
+    state.counters[prefix + "first_frame_s"] = median([](const StartupRun& r) { return r.firstFrame; });
+    state.counters[prefix + "game_frame_s"] = median([](const StartupRun& r) { return r.gameFrame; });
+    state.counters[prefix + "start_screen_s"] = median([](const StartupRun& r) { return r.startScreen; });
+    state.counters[prefix + "launch_share"] =
+        median([](const StartupRun& r) { return r.firstFrame / r.startScreen; });
+    state.counters[prefix + "game_start_share"] =
+        median([](const StartupRun& r) { return (r.gameFrame - r.firstFrame) / r.startScreen; });
+    state.counters[prefix + "loading_share"] =
+        median([](const StartupRun& r) { return (r.startScreen - r.gameFrame) / r.startScreen; });
+    for (size_t i = 0; i < Gantry::kLoadCostNames.size(); ++i) {
+        state.counters[prefix + Gantry::kLoadCostNames[i] + "_share"] =
+            median([i](const StartupRun& r) { return r.costs[i] / r.startScreen; });
+    }
+    state.counters[prefix + "peak_rss_MB"] = median([](const StartupRun& r) { return r.peakMegabytes; });
+}
+
+// Process start to the start screen with the stand-in answering. Manual time
+// is the start screen's; the counters are medians over the runs.
+// TUNEMOOR_BENCH_BASELINE names another build's binary to start in turn with
+// this one, so that a before and after share the machine's load; its
+// counters carry the prefix "base_".
+void BM_Startup(benchmark::State& state) {
+    const char* baseline = std::getenv("TUNEMOOR_BENCH_BASELINE");
+    const char* game = std::getenv("TUNEMOOR_BENCH_GAME");
+    if (game == nullptr) game = TUNEMOOR_GAME_BINARY;
+    std::vector<StartupRun> runs, baseRuns;
     for (auto _ : state) {
-        state.PauseTiming();
-        OrbwireTesting::StandinProcess standin;
-        if (!standin.Start()) {
-            state.SkipWithError("the online stand-in did not start");
-            return;
+        if (baseline != nullptr) {
+            StartupRun base;
+            if (!RunToStartScreen(baseline, &base)) {
+                state.SkipWithError("the baseline game did not reach the start screen and exit cleanly");
+                return;
+            }
+            baseRuns.push_back(base);
         }
-        RunFolder folder;
-        const std::string report = (folder.root / "timings.json").string();
-        state.ResumeTiming();
-        ChildRun run = RunChild(GameArgs(folder, {"--stop-at", "start-screen", "--timings", report}),
-                                {"TUNEMOOR_ORBWIRE_UNIVERSE=" + standin.GetUniverse()});
-        Json::Value timings;
-        std::ifstream in(report);
-        std::stringstream text;
-        text << in.rdbuf();
-        if (!run.ok || !Gantry::ParseJson(text.str(), timings) || timings["start_screen"].asInt64() == 0) {
+        StartupRun run;
+        if (!RunToStartScreen(game, &run)) {
             state.SkipWithError("the game did not reach the start screen and exit cleanly");
             return;
         }
-        const double toStart = static_cast<double>(timings["start_screen"].asInt64() - run.forkedAt) * 1e-9;
-        state.SetIterationTime(toStart);
-        firstFrame += static_cast<double>(timings["first_frame"].asInt64() - run.forkedAt) * 1e-9;
-        gameFrame += static_cast<double>(timings["game_frame"].asInt64() - run.forkedAt) * 1e-9;
-        startScreen += toStart;
-        for (size_t i = 0; i < Gantry::kLoadCostNames.size(); ++i)
-            costs[i] += timings["seconds"][Gantry::kLoadCostNames[i]].asDouble();
-        peak = std::max(peak, static_cast<double>(run.peakKilobytes) / 1024.0);
-        ++runs;
-        state.PauseTiming();
-        standin.Stop();
-        state.ResumeTiming();
+        state.SetIterationTime(run.startScreen);
+        runs.push_back(run);
     }
-    if (runs == 0) return;
-    state.counters["first_frame_s"] = firstFrame / runs;
-    state.counters["game_frame_s"] = gameFrame / runs;
+    if (runs.empty()) return;
+    ReportStartups(state, "", runs);
+    if (!baseRuns.empty()) ReportStartups(state, "base_", baseRuns);
     state.counters["bare_egl_process_s"] = BareEglRun().seconds;
-    state.counters["start_screen_s"] = startScreen / runs;
-    // Each kind's share of the time to the start screen.
-    for (size_t i = 0; i < Gantry::kLoadCostNames.size(); ++i)
-        state.counters[std::string(Gantry::kLoadCostNames[i]) + "_share"] = costs[i] / startScreen;
-    state.counters["peak_rss_MB"] = peak;
-    state.counters["above_bare_egl_MB"] = peak - BareEglPeakMegabytes();
+    state.counters["above_bare_egl_MB"] = state.counters["peak_rss_MB"] - BareEglPeakMegabytes();
 }
-BENCHMARK(BM_Startup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Startup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
 // Idle at the start screen (the stand-in answering) for N frames.
 void BM_IdleMemory(benchmark::State& state) {

@@ -51,7 +51,7 @@ const char* AppUsage() {
            "  --verbose          debug texts on stderr as well as in tunemoor.log in the cache folder\n"
            "  --timings FILE     write start-up timings (JSON: monotonic nanoseconds of the first frame\n"
            "                     shown (the launch image), the game's first frame, the start screen and\n"
-           "                     the hub, seconds spent per kind of loading) at exit\n"
+           "                     the hub, seconds spent per kind of loading before the start screen) at exit\n"
            "  --stop-at POINT    end the run at first-frame, start-screen, signed-in (the start screen\n"
            "                     has the online user, or gave up waiting for it and plays offline) or hub,\n"
            "                     with one frame more that draws it; --frames still bounds the run\n"

@@ -4,6 +4,7 @@
 #include <SDL2/SDL_image.h>
 #include <GLES2/gl2.h>
 
+#include <array>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -103,7 +104,10 @@ public:
         TunemoorGame* game = TunemoorGame::GetInstance();
         if (game->IsLoaded()) {
             const bool startOpen = game->IsStartScreenOpen();
-            if (startOpen && startScreen_ == 0) startScreen_ = now;
+            if (startOpen && startScreen_ == 0) {
+                startScreen_ = now;
+                costsAtStartScreen_ = TakeCosts();
+            }
             if (!startOpen && hub_ == 0) hub_ = now;
         }
         return AtStopPoint();
@@ -131,12 +135,11 @@ public:
         report["game_frame"] = static_cast<Json::Int64>(gameFrame_);
         report["start_screen"] = static_cast<Json::Int64>(startScreen_);
         report["hub"] = static_cast<Json::Int64>(hub_);
-        Json::Value& costs = report["seconds"];
-        const Gantry::LoadCosts& tally = Gantry::LoadCosts::GetInstance();
-        for (size_t i = 0; i < Gantry::kLoadCostNames.size(); ++i) {
-            costs[Gantry::kLoadCostNames[i]] =
-                static_cast<double>(tally.GetNanoseconds(static_cast<Gantry::LoadCost>(i))) * 1e-9;
-        }
+        // What the start screen waited for; the work left for after it
+        // counts only in a run that never got there.
+        const Costs costs = startScreen_ != 0 ? costsAtStartScreen_ : TakeCosts();
+        for (size_t i = 0; i < Gantry::kLoadCostNames.size(); ++i)
+            report["seconds"][Gantry::kLoadCostNames[i]] = static_cast<double>(costs[i]) * 1e-9;
         std::ofstream out(path, std::ios::trunc);
         out << Json::writeString(Json::StreamWriterBuilder(), report);
         out.close();
@@ -145,12 +148,21 @@ public:
     }
 
 private:
+    using Costs = std::array<int64_t, Gantry::kLoadCostNames.size()>;
+    static Costs TakeCosts() {
+        Costs costs{};
+        for (size_t i = 0; i < costs.size(); ++i)
+            costs[i] = Gantry::LoadCosts::GetInstance().GetNanoseconds(static_cast<Gantry::LoadCost>(i));
+        return costs;
+    }
+
     StopPoint stopAt_;
     int64_t entered_;
     int64_t firstFrame_ = 0;  // 0: not reached
     int64_t gameFrame_ = 0;
     int64_t startScreen_ = 0;
     int64_t hub_ = 0;
+    Costs costsAtStartScreen_{};
 };
 
 // The platform keyboard while it takes text, else null.

@@ -35,9 +35,24 @@ StartupParts::~StartupParts() {
     PlugHintController(false);
 }
 
+namespace {
+
+// The UI start-up of the game's first frame, which shows the loading screen:
+// the particles wait for the first loading stage.
+class UIStartupBeforeParticles : public AppGameUIStartup {
+public:
+    void InitParticles() override {}
+};
+
+}  // namespace
+
 void StartupParts::InitGameUI() {
-    Tunemoor::AppGameUIStartup steps;
+    UIStartupBeforeParticles steps;
     Tunemoor::InitGameUI(steps);
+}
+
+void StartupParts::LoadParticles() {
+    AppGameUIStartup().InitParticles();
 }
 
 void StartupParts::AddSpriteFramesWithFile(const char* name) {

@@ -93,7 +93,10 @@ enum MountPriority : int32_t {
 constexpr int32_t kSpriteSheetCount = static_cast<int32_t>(kLoadingSpriteSheets.size());
 
 // Loading stages by index.
+// Stage 0 runs in the game's first frame, with the start-up: the particles
+// wait for the second, so that the loading screen shows without them.
 enum LoadingStage : int32_t {
+    kParticlesStage = 1,
     kFirstSheetStage = 2,
     kLastSheetStage = 10,
     kConnectionScreenStage = 11,
@@ -424,7 +427,9 @@ void TunemoorGame::RunLoadingStage(int32_t stage) {
     char label[32];
     std::snprintf(label, sizeof(label), "loading stage %d", stage);  // for the debugger only
     (void)label;
-    if (stage >= kFirstSheetStage && stage <= kLastSheetStage) {
+    if (stage == kParticlesStage) {
+        parts_->LoadParticles();
+    } else if (stage >= kFirstSheetStage && stage <= kLastSheetStage) {
         const int32_t sheet = stage - kFirstSheetStage;
         if (sheet < kSpriteSheetCount) parts_->AddSpriteFramesWithFile(kLoadingSpriteSheets[sheet]);
     } else if (stage == kConnectionScreenStage) {

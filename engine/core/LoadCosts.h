@@ -18,11 +18,12 @@ enum class LoadCost : uint8_t {
     kSounds,
     kScreens,
     kGLPrograms,
+    kParticles,
     kCount,
 };
 
 inline constexpr std::array<const char*, static_cast<size_t>(LoadCost::kCount)> kLoadCostNames = {
-    "archive_open", "sprite_sheets", "sounds", "screens", "gl_programs",
+    "archive_open", "sprite_sheets", "sounds", "screens", "gl_programs", "particles",
 };
 
 class LoadCosts {

@@ -1,5 +1,6 @@
 #include "engine/render/particles/ParticleEffectManager.h"
 
+#include "engine/core/LoadCosts.h"
 #include "engine/render/Matrix4.h"
 #include "engine/render/MatrixStack.h"
 #include "engine/render/SpriteBatch.h"
@@ -46,6 +47,7 @@ ParticleEffectManager& ParticleEffectManager::GetInstance() {
 void ParticleEffectManager::ResetForTests() { Storage().reset(); }
 
 void ParticleEffectManager::Init() {
+    ScopedLoadCost cost(LoadCost::kParticles);
     system_ = std::make_unique<ParticleSystem>(kPoolSize);
     ParticleLoadOptions options;  // 4 layers, 2048 quads, 1024 x 1024 pages, step 1, scale 0.5, setting 1.0
     system_->Load(kEffectsFile, options);

@@ -335,8 +335,9 @@ TEST_F(HeadlessBoot, ARunStopsAtTheStartScreenAndReportsItsTimings) {
     // Not there without a tap on PLAY.
     EXPECT_EQ(report["hub"].asInt64(), 0) << text;
     // The start-up opened the archive, read sheets and screens, compiled
-    // programs; each kind's time lies within the run's.
-    for (const char* kind : {"archive_open", "sprite_sheets", "screens", "gl_programs"}) {
+    // programs and loaded the particles; each kind's time, counted to the
+    // start screen, lies within the time it took.
+    for (const char* kind : {"archive_open", "sprite_sheets", "screens", "gl_programs", "particles"}) {
         const double seconds = report["seconds"][kind].asDouble();
         EXPECT_GT(seconds, 0.0) << kind << ": " << text;
         EXPECT_LE(seconds, static_cast<double>(start - entered) * 1e-9) << kind << ": " << text;

@@ -63,6 +63,7 @@ int32_t AnswerPartsDialog(const Gantry::Dialog&) {
 class PartsWithoutUI : public StartupParts {
 public:
     void InitGameUI() override {}
+    void LoadParticles() override {}
 };
 
 class StartupPartsTest : public ::testing::Test {

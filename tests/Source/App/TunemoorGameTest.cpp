@@ -132,6 +132,7 @@ TEST_F(GameLogicTest, LoadsOnTheTwentyFifthUpdateWithTheBarEndingAt302) {
     }
     EXPECT_FLOAT_EQ(ui.barWidths.back(), 302.0f);
     const std::vector<std::string> stages = {
+        "particles",
         "sheet _PROPS_fixed_instruments.plist",
         "sheet spritesheets/_ui_label_bonus.plist",
         "sheet spritesheets/energybar.plist",

@@ -74,6 +74,17 @@ public:
         }
         ++count_;
     }
+    // The value stored for the SKU, made (value-initialised) when absent:
+    // readers convert straight into it.
+    T& ValueFor(const SkuEntry* sku) {
+        if (T* found = FindMutable(sku)) return *found;
+        if (count_++ == 0) {
+            first_.first = sku;
+            first_.second = T{};
+            return first_.second;
+        }
+        return more_.emplace_back(sku, T{}).second;
+    }
     const T* Find(const SkuEntry* sku) const { return const_cast<SkuValueHolder*>(this)->FindMutable(sku); }
     size_t GetValueCount() const { return count_; }
     // Every (SKU entry, value) pair, one per entry, in the order they were

@@ -104,13 +104,12 @@ void CopyTrackRecords(UIAnimationDefinition& definition, const RecordList<UITrac
         track.SetGhostInterpolation(record.ghostInterpolation);
         track.keyframes.reserve(track.keyframes.size() + record.keyframes.size());
         for (const UIKeyframeRecord<R>& k : record.keyframes) {
-            UIKeyframeDefinition<T> frame;
+            UIKeyframeDefinition<T>& frame = track.keyframes.emplace_back();
             frame.timeMs = k.time;
             frame.interpolation = k.interpolation < static_cast<uint32_t>(kInterpolationCurveCount)
                                       ? k.interpolation
                                       : 0xFFFFFFFFu;
             ConvertScreenValue(k.value, frame.value);
-            track.keyframes.push_back(std::move(frame));
         }
     }
 }
@@ -163,7 +162,7 @@ void UiAnimationLoader(UIAnimationDefinition& definition, const pugi::xml_node& 
 
 void UIAnimationDefinition::ReadScreenRecord(const UIAnimationRecord& record) {
     loopCount = record.loopCount;
-    nextAnimation = record.nextAnimation.ToAsciiString();
+    nextAnimation = record.nextAnimation.View();
     hasGhostFrame = record.hasGhostFrame;
     CopyTrackRecords<bool>(*this, record.boolTracks);
     CopyTrackRecords<AsciiString>(*this, record.stringTracks);
@@ -175,10 +174,9 @@ void UIAnimationDefinition::ReadScreenRecord(const UIAnimationRecord& record) {
     CopyTrackRecords<Colour>(*this, record.colourTracks);
     eventKeyframes.reserve(eventKeyframes.size() + record.eventTrack.keyframes.size());
     for (const UIEventKeyframeRecord& k : record.eventTrack.keyframes) {
-        UIEventKeyframeDefinition event;
+        UIEventKeyframeDefinition& event = eventKeyframes.emplace_back();
         event.timeMs = k.time;
         AppendScreenCommands(k.event.commands, event.commands);
-        eventKeyframes.push_back(std::move(event));
     }
 }
 

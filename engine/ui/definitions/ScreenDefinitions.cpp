@@ -71,7 +71,10 @@ SkuValueHolder<T>& ResetEntry(ComponentDefinition& node, std::string_view name) 
         }
     }
     auto* holder = new SkuValueHolder<T>();
-    node.properties.push_back(PropertyEntry{AsciiString(name), std::unique_ptr<SkuValueHolderBase>(holder)});
+    // Made in place: no entry to move and destroy.
+    PropertyEntry& entry = node.properties.emplace_back();
+    entry.name = name;
+    entry.holder.reset(holder);
     return *holder;
 }
 
@@ -81,10 +84,7 @@ void CopyProperty(ComponentDefinition& node, const ScreenLookup& lookup, const U
     SkuValueHolder<T>& holder = ResetEntry<T>(node, record.name.View());
     for (const UISkuValueRecord<R>& v : record.skuValues) {
         const SkuEntry* entry = lookup.GetSku(v.skuIndex);
-        if (!entry) continue;
-        T value{};
-        ConvertScreenValue(v.value, value);
-        holder.Set(entry, std::move(value));
+        if (entry) ConvertScreenValue(v.value, holder.ValueFor(entry));
     }
 }
 
@@ -131,19 +131,20 @@ void ReadAnimations(ComponentDefinition& node, const ScreenLookup& lookup, const
         for (const UIAnimationRecord& a : set.variants) {
             if (!lookup.GetSku(a.skuIndex)) continue;
             const AsciiString& sku = lookup.GetSkuName(a.skuIndex);
-            UIAnimationDefinition fresh(node.typeDefinition);
-            fresh.name = name;
-            fresh.skuName = sku;
-            fresh.ReadScreenRecord(a);
-            bool replaced = false;
+            // A later variant of the same SKU starts over in the earlier
+            // one's place; a new one is read where it will stay.
+            UIAnimationDefinition* target = nullptr;
             for (UIAnimationDefinition& d : *variants) {
                 if (SameDefinitionName(d.skuName, sku)) {
-                    d = std::move(fresh);
-                    replaced = true;
+                    d = UIAnimationDefinition(node.typeDefinition);
+                    target = &d;
                     break;
                 }
             }
-            if (!replaced) variants->push_back(std::move(fresh));
+            if (!target) target = &variants->emplace_back(node.typeDefinition);
+            target->name = name;
+            target->skuName = sku;
+            target->ReadScreenRecord(a);
         }
     }
 }

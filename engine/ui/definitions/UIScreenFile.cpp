@@ -181,11 +181,13 @@ namespace {
 
 // The reading side of BinaryReader over a block in memory, inline: a screen
 // is thousands of small fields. Past the end every read gives 0 and leaves
-// the cursor at the end, as BinaryReader does.
+// the cursor at the end, as BinaryReader does. The byte order is part of the
+// type: a file is read with one order throughout, and a field read is then a
+// load and at most a swap, with no test of a flag per field.
+template <bool kSwaps>
 class ScreenCursor {
 public:
-    ScreenCursor(const uint8_t* data, uint32_t size, bool swaps)
-        : m_begin(data), m_at(data), m_end(data + size), m_swaps(swaps) {}
+    ScreenCursor(const uint8_t* data, uint32_t size) : m_begin(data), m_at(data), m_end(data + size) {}
 
     uint32_t GetRemaining() const { return static_cast<uint32_t>(m_end - m_at); }
     uint32_t GetPosition() const { return static_cast<uint32_t>(m_at - m_begin); }
@@ -202,7 +204,11 @@ public:
         uint32_t raw;
         std::memcpy(&raw, m_at, 4);
         m_at += 4;
-        value = m_swaps ? __builtin_bswap32(raw) : raw;
+        if constexpr (kSwaps) {
+            value = __builtin_bswap32(raw);
+        } else {
+            value = raw;
+        }
     }
     void ReadInt32(int32_t& value) {
         uint32_t v;
@@ -221,7 +227,7 @@ public:
         m_at += N;
         return true;
     }
-    bool Swaps() const { return m_swaps; }
+    static constexpr bool Swaps() { return kSwaps; }
     void ReadString(BinaryString& text) {
         uint32_t size;
         ReadUInt32(size);
@@ -243,32 +249,38 @@ private:
     const uint8_t* m_begin;
     const uint8_t* m_at;
     const uint8_t* m_end;
-    bool m_swaps;
     bool m_hitEnd = false;
 };
 
-void ReadValue(ScreenCursor& r, uint32_t& v) {
+template <typename Cursor>
+void ReadValue(Cursor& r, uint32_t& v) {
     r.ReadUInt32(v);
 }
-void ReadValue(ScreenCursor& r, int32_t& v) {
+template <typename Cursor>
+void ReadValue(Cursor& r, int32_t& v) {
     r.ReadInt32(v);
 }
-void ReadValue(ScreenCursor& r, float& v) {
+template <typename Cursor>
+void ReadValue(Cursor& r, float& v) {
     r.ReadFloat(v);
 }
-void ReadValue(ScreenCursor& r, BinaryString& v) {
+template <typename Cursor>
+void ReadValue(Cursor& r, BinaryString& v) {
     r.ReadString(v);
 }
-void ReadValue(ScreenCursor& r, UIVector3Record& v) {
+template <typename Cursor>
+void ReadValue(Cursor& r, UIVector3Record& v) {
     r.ReadFloat(v.x);
     r.ReadFloat(v.y);
     r.ReadFloat(v.z);
 }
-void ReadValue(ScreenCursor& r, UIVector2Record& v) {
+template <typename Cursor>
+void ReadValue(Cursor& r, UIVector2Record& v) {
     r.ReadFloat(v.x);
     r.ReadFloat(v.y);
 }
-void ReadValue(ScreenCursor& r, UIColourRecord& v) {
+template <typename Cursor>
+void ReadValue(Cursor& r, UIColourRecord& v) {
     r.ReadFloat(v.r);
     r.ReadFloat(v.g);
     r.ReadFloat(v.b);
@@ -305,22 +317,20 @@ void WriteValue(BinaryWriter& w, const UIColourRecord& v) {
 
 // Every record takes at least four bytes, so a count beyond a quarter of the
 // bytes left is a lie; bounding it keeps allocation within the file's size.
-inline __attribute__((always_inline)) uint32_t ReadCount(ScreenCursor& r) {
+template <typename Cursor>
+inline __attribute__((always_inline)) uint32_t ReadCount(Cursor& r) {
     uint32_t count = 0;
     r.ReadUInt32(count);
     return std::min(count, r.GetRemaining() / 4u);
 }
 
-template <typename T, typename F>
-void ReadList(ScreenCursor& r, RecordList<T>& list, F readItem) {
+template <typename Cursor, typename T, typename F>
+void ReadList(Cursor& r, RecordList<T>& list, F readItem) {
     // Lists made before the read move to its arena.
-    if (list.get_allocator().GetArena() == CurrentRecordArena()) {
-        list.clear();
-    } else {
-        list = RecordList<T>();
-    }
+    if (list.get_allocator().GetArena() != CurrentRecordArena()) list = RecordList<T>();
+    // Items a reused record kept from its last component are read over, not
+    // made again: every reader sets each field of its item, past the end too.
     const uint32_t count = ReadCount(r);
-    if (count == 0) return;
     list.resize(count);
     for (T& item : list) readItem(r, item);
 }
@@ -331,8 +341,8 @@ void WriteList(BinaryWriter& w, const RecordList<T>& list, F writeItem) {
     for (const T& item : list) writeItem(w, item);
 }
 
-template <typename T>
-void ReadPlain(ScreenCursor& r, T& v) {
+template <typename Cursor, typename T>
+void ReadPlain(Cursor& r, T& v) {
     ReadValue(r, v);
 }
 template <typename T>
@@ -356,27 +366,27 @@ constexpr EmptyPropertyListBytes MakeEmptyPropertyListBytes(bool bigEndian) {
 constexpr EmptyPropertyListBytes kEmptyListBigEndian = MakeEmptyPropertyListBytes(true);
 constexpr EmptyPropertyListBytes kEmptyListLittleEndian = MakeEmptyPropertyListBytes(false);
 
-template <typename T>
-void ReadProperty(ScreenCursor& r, UIPropertyRecord<T>& p) {
+template <typename Cursor, typename T>
+void ReadProperty(Cursor& r, UIPropertyRecord<T>& p) {
     r.ReadString(p.name);
     r.ReadUInt32(p.marker);
     r.ReadInt32(p.reservedIndex);
     ReadValue(r, p.value);
-    ReadList(r, p.skuValues, [](ScreenCursor& rr, UISkuValueRecord<T>& s) {
+    ReadList(r, p.skuValues, [](auto& rr, UISkuValueRecord<T>& s) {
         rr.ReadUInt32(s.skuIndex);
         ReadValue(rr, s.value);
     });
-    ReadList(r, p.values, ReadPlain<T>);
+    ReadList(r, p.values, ReadPlain<Cursor, T>);
 }
 
 // The list's own fields around its entries; `entries` reads those (into the
 // list, or one by one elsewhere). An empty list leaves `entries` uncalled.
-template <typename T, typename Entries>
-void ReadPropertyListWith(ScreenCursor& r, UIPropertyListRecord<T>& list, Entries&& entries) {
+template <typename Cursor, typename T, typename Entries>
+void ReadPropertyListWith(Cursor& r, UIPropertyListRecord<T>& list, Entries&& entries) {
     // The cursor swaps when the file's order is not ours.
     constexpr bool kLittleHost = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
-    const bool fileBigEndian = r.Swaps() == kLittleHost;
-    if (r.SkipIfNext(fileBigEndian ? kEmptyListBigEndian.bytes : kEmptyListLittleEndian.bytes)) {
+    constexpr bool kFileBigEndian = Cursor::Swaps() == kLittleHost;
+    if (r.SkipIfNext(kFileBigEndian ? kEmptyListBigEndian.bytes : kEmptyListLittleEndian.bytes)) {
         list.marker = kPropertyListMarker;
         list.reserved1 = list.reserved2 = 0;
         list.listMarker = kPropertyListBodyMarker;
@@ -392,10 +402,10 @@ void ReadPropertyListWith(ScreenCursor& r, UIPropertyListRecord<T>& list, Entrie
     r.ReadUInt32(list.endMarker);
 }
 
-template <typename T>
-void ReadPropertyList(ScreenCursor& r, UIPropertyListRecord<T>& list) {
-    ReadPropertyListWith(r, list, [](ScreenCursor& rr, UIPropertyListRecord<T>& l) {
-        ReadList(rr, l.properties, ReadProperty<T>);
+template <typename Cursor, typename T>
+void ReadPropertyList(Cursor& r, UIPropertyListRecord<T>& list) {
+    ReadPropertyListWith(r, list, [](auto& rr, UIPropertyListRecord<T>& l) {
+        ReadList(rr, l.properties, ReadProperty<std::remove_reference_t<decltype(rr)>, T>);
     });
 }
 
@@ -419,11 +429,11 @@ void WritePropertyList(BinaryWriter& w, const UIPropertyListRecord<T>& list) {
     w.WriteUInt32(list.endMarker);
 }
 
-template <typename T>
-void ReadTrack(ScreenCursor& r, UITrackRecord<T>& track) {
+template <typename Cursor, typename T>
+void ReadTrack(Cursor& r, UITrackRecord<T>& track) {
     r.ReadUInt32(track.tag);
     r.ReadString(track.propertyName);
-    ReadList(r, track.keyframes, [](ScreenCursor& rr, UIKeyframeRecord<T>& k) {
+    ReadList(r, track.keyframes, [](auto& rr, UIKeyframeRecord<T>& k) {
         rr.ReadUInt32(k.tag);
         rr.ReadUInt32(k.time);
         rr.ReadUInt32(k.interpolation);
@@ -445,26 +455,28 @@ void WriteTrack(BinaryWriter& w, const UITrackRecord<T>& track) {
     w.WriteUInt32(track.ghostInterpolation);
 }
 
-template <typename T>
-void ReadTrackList(ScreenCursor& r, RecordList<UITrackRecord<T>>& list) {
-    ReadList(r, list, ReadTrack<T>);
+template <typename Cursor, typename T>
+void ReadTrackList(Cursor& r, RecordList<UITrackRecord<T>>& list) {
+    ReadList(r, list, ReadTrack<Cursor, T>);
 }
 template <typename T>
 void WriteTrackList(BinaryWriter& w, const RecordList<UITrackRecord<T>>& list) {
     WriteList(w, list, WriteTrack<T>);
 }
 
-void ReadStringList(ScreenCursor& r, RecordList<BinaryString>& list) {
-    ReadList(r, list, ReadPlain<BinaryString>);
+template <typename Cursor>
+void ReadStringList(Cursor& r, RecordList<BinaryString>& list) {
+    ReadList(r, list, ReadPlain<Cursor, BinaryString>);
 }
 void WriteStringList(BinaryWriter& w, const RecordList<BinaryString>& list) {
     WriteList(w, list, WritePlain<BinaryString>);
 }
 
-void ReadEvent(ScreenCursor& r, UIEventRecord& e) {
+template <typename Cursor>
+void ReadEvent(Cursor& r, UIEventRecord& e) {
     r.ReadUInt32(e.tag);
     r.ReadString(e.name);
-    ReadList(r, e.commands, [](ScreenCursor& rr, UICommandRecord& c) {
+    ReadList(r, e.commands, [](auto& rr, UICommandRecord& c) {
         rr.ReadUInt32(c.tag);
         rr.ReadString(c.name);
         ReadStringList(rr, c.parameters);
@@ -487,7 +499,8 @@ void WriteEvent(BinaryWriter& w, const UIEventRecord& e) {
     w.WriteUInt32(e.endTag);
 }
 
-void ReadAnimation(ScreenCursor& r, UIAnimationRecord& a) {
+template <typename Cursor>
+void ReadAnimation(Cursor& r, UIAnimationRecord& a) {
     r.ReadUInt32(a.tag);
     r.ReadUInt32(a.skuIndex);
     r.ReadUInt32(a.reserved);
@@ -505,7 +518,7 @@ void ReadAnimation(ScreenCursor& r, UIAnimationRecord& a) {
     UIEventTrackRecord& t = a.eventTrack;
     r.ReadUInt32(t.tag);
     r.ReadString(t.name);
-    ReadList(r, t.keyframes, [](ScreenCursor& rr, UIEventKeyframeRecord& k) {
+    ReadList(r, t.keyframes, [](auto& rr, UIEventKeyframeRecord& k) {
         rr.ReadUInt32(k.tag);
         rr.ReadUInt32(k.time);
         rr.ReadUInt32(k.reserved);
@@ -541,17 +554,18 @@ void WriteAnimation(BinaryWriter& w, const UIAnimationRecord& a) {
     w.WriteUInt32(t.unused);
 }
 
-void ReadAnimationSet(ScreenCursor& r, UIAnimationSetRecord& s) {
+template <typename Cursor>
+void ReadAnimationSet(Cursor& r, UIAnimationSetRecord& s) {
     r.ReadUInt32(s.tag);
     r.ReadString(s.name);
-    ReadList(r, s.variants, ReadAnimation);
+    ReadList(r, s.variants, ReadAnimation<Cursor>);
 }
 
 // One component in file order; `lists` reads the eight property lists, as
 // lists(r, list, isRotation), after lists.Begin(c) has seen the fields
 // before them.
-template <typename Lists>
-void ReadComponentWith(ScreenCursor& r, UIComponentRecord& c, Lists& lists) {
+template <typename Cursor, typename Lists>
+void ReadComponentWith(Cursor& r, UIComponentRecord& c, Lists& lists) {
     r.ReadUInt32(c.tag);
     r.ReadUInt32(c.reserved1);
     r.ReadUInt32(c.flags);
@@ -574,17 +588,17 @@ void ReadComponentWith(ScreenCursor& r, UIComponentRecord& c, Lists& lists) {
     lists(r, c.colourProperties, false);
     r.ReadUInt32(c.animBlockTag);
     r.ReadUInt32(c.animListTag);
-    ReadList(r, c.animations, ReadAnimationSet);
+    ReadList(r, c.animations, ReadAnimationSet<Cursor>);
     r.ReadUInt32(c.animBlockEndTag);
-    ReadList(r, c.events, ReadEvent);
+    ReadList(r, c.events, ReadEvent<Cursor>);
     r.ReadUInt32(c.footerMarker);
 }
 
 // Property lists into the record.
 struct RecordLists {
     void Begin(const UIComponentRecord&) {}
-    template <typename T>
-    void operator()(ScreenCursor& r, UIPropertyListRecord<T>& list, bool) {
+    template <typename Cursor, typename T>
+    void operator()(Cursor& r, UIPropertyListRecord<T>& list, bool) {
         ReadPropertyList(r, list);
     }
 };
@@ -595,9 +609,9 @@ public:
     SinkLists(ScreenComponentSink& sink, uint32_t index) : m_sink(sink), m_index(index) {}
 
     void Begin(const UIComponentRecord& c) { m_sink.BeginComponent(m_index, c); }
-    template <typename T>
-    void operator()(ScreenCursor& r, UIPropertyListRecord<T>& list, bool rotation) {
-        ReadPropertyListWith(r, list, [&](ScreenCursor& rr, UIPropertyListRecord<T>&) {
+    template <typename Cursor, typename T>
+    void operator()(Cursor& r, UIPropertyListRecord<T>& list, bool rotation) {
+        ReadPropertyListWith(r, list, [&](auto& rr, UIPropertyListRecord<T>&) {
             UIPropertyRecord<T>& entry = std::get<UIPropertyRecord<T>>(m_entries);
             const uint32_t count = ReadCount(rr);
             for (uint32_t i = 0; i < count; ++i) {
@@ -621,7 +635,8 @@ private:
         m_entries;
 };
 
-void ReadComponent(ScreenCursor& r, UIComponentRecord& c) {
+template <typename Cursor>
+void ReadComponent(Cursor& r, UIComponentRecord& c) {
     RecordLists lists;
     ReadComponentWith(r, c, lists);
 }
@@ -724,7 +739,8 @@ const uint8_t* UIScreenFile::BeginRead(BinaryReader& reader, uint32_t& size) {
 namespace {
 
 // The fields before the components, and their count.
-uint32_t ReadHeader(ScreenCursor& r, UIScreenFile& file) {
+template <typename Cursor>
+uint32_t ReadHeader(Cursor& r, UIScreenFile& file) {
     r.ReadUInt32(file.fileTag);
     r.ReadUInt32(file.version);
     r.ReadUInt32(file.reserved);
@@ -743,7 +759,8 @@ uint32_t ReadHeader(ScreenCursor& r, UIScreenFile& file) {
 // Where the read stopped, for the caller's reader: just after the end tag.
 // Bytes after it are not the screen's; a file read took them whole and gives
 // them back.
-void EndRead(ScreenCursor& r, UIScreenFile& file, BinaryReader& reader, const uint8_t* data, uint32_t size,
+template <typename Cursor>
+void EndRead(Cursor& r, UIScreenFile& file, BinaryReader& reader, const uint8_t* data, uint32_t size,
              bool copied) {
     r.ReadUInt32(file.endTag);
     if (r.IsAtEnd() || !data) {
@@ -761,39 +778,51 @@ void UIScreenFile::Read(BinaryReader& reader) {
     uint32_t size = 0;
     const uint8_t* data = BeginRead(reader, size);
     ArenaScope scope(m_arena.get());
-    ScreenCursor r(data, size, reader.GetEndianMark() != kEndianNative);
-    const uint32_t count = ReadHeader(r, *this);
-    components.reserve(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        // Default-initialised: every field has its own initialiser, and
-        // zeroing the whole record first costs more than reading it.
-        void* at = m_arena->Allocate(sizeof(UIComponentRecord), alignof(UIComponentRecord));
-        UIComponentRecordPtr record(new (at) UIComponentRecord, UIComponentRecordDelete(true));
-        ReadComponent(r, *record);
-        components.push_back(std::move(record));
+    auto read = [&](auto r) {
+        const uint32_t count = ReadHeader(r, *this);
+        components.reserve(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            // Default-initialised: every field has its own initialiser, and
+            // zeroing the whole record first costs more than reading it.
+            void* at = m_arena->Allocate(sizeof(UIComponentRecord), alignof(UIComponentRecord));
+            UIComponentRecordPtr record(new (at) UIComponentRecord, UIComponentRecordDelete(true));
+            ReadComponent(r, *record);
+            components.push_back(std::move(record));
+        }
+        EndRead(r, *this, reader, data, size, !m_fileBytes.empty());
+    };
+    if (reader.GetEndianMark() != kEndianNative) {
+        read(ScreenCursor<true>(data, size));
+    } else {
+        read(ScreenCursor<false>(data, size));
     }
-    EndRead(r, *this, reader, data, size, !m_fileBytes.empty());
 }
 
 void UIScreenFile::ReadEach(BinaryReader& reader, ScreenComponentSink& sink) {
     uint32_t size = 0;
     const uint8_t* data = BeginRead(reader, size);
     ArenaScope scope(m_arena.get());
-    ScreenCursor r(data, size, reader.GetEndianMark() != kEndianNative);
-    const uint32_t count = ReadHeader(r, *this);
-    sink.BeginComponents(*this, count);
-    {
-        // One record for every component in turn: its lists keep their
-        // memory from one component to the next.
-        UIComponentRecord record;
-        SinkLists lists(sink, 0);
-        for (uint32_t i = 0; i < count; ++i) {
-            lists.SetIndex(i);
-            ReadComponentWith(r, record, lists);
-            sink.EndComponent(i, record);
+    auto read = [&](auto r) {
+        const uint32_t count = ReadHeader(r, *this);
+        sink.BeginComponents(*this, count);
+        {
+            // One record for every component in turn: its lists keep their
+            // memory from one component to the next.
+            UIComponentRecord record;
+            SinkLists lists(sink, 0);
+            for (uint32_t i = 0; i < count; ++i) {
+                lists.SetIndex(i);
+                ReadComponentWith(r, record, lists);
+                sink.EndComponent(i, record);
+            }
         }
+        EndRead(r, *this, reader, data, size, !m_fileBytes.empty());
+    };
+    if (reader.GetEndianMark() != kEndianNative) {
+        read(ScreenCursor<true>(data, size));
+    } else {
+        read(ScreenCursor<false>(data, size));
     }
-    EndRead(r, *this, reader, data, size, !m_fileBytes.empty());
 }
 
 void UIScreenFile::Write(BinaryWriter& w) const {

@@ -441,7 +441,7 @@ inline void ConvertScreenValue(uint32_t from, bool& to) {
     to = from != 0;
 }
 inline void ConvertScreenValue(const BinaryString& from, AsciiString& to) {
-    to = from.ToAsciiString();
+    to = from.View();
 }
 inline void ConvertScreenValue(const UIVector3Record& from, Vector3& to) {
     to = {from.x, from.y, from.z};

@@ -199,6 +199,61 @@ TEST_F(ScreenDefinitionsTest, AnimationSetsAndEvents) {
     EXPECT_TRUE(root.events[0].second[0].parameters[1].IsEmpty());
 }
 
+// A screen loads through one record reused from component to component: a
+// component after a richer one must come out with only its own lists.
+TEST_F(ScreenDefinitionsTest, ComponentsAfterRicherOnesKeepOnlyTheirOwnLists) {
+    UITrackRecord<UIVector3Record> track;
+    track.propertyName = DefinitionsStr("scale");
+    track.keyframes.resize(2);
+    track.keyframes[1].time = 500;
+    track.keyframes[1].value = {2, 2, 1};
+    UICommandRecord command;
+    command.name = DefinitionsStr("DisplayScreen");
+    command.parameters = {DefinitionsStr("next"), DefinitionsStr("fade")};
+    UIEventKeyframeRecord cue;
+    cue.time = 250;
+    cue.event.commands = {command};
+    UIAnimationRecord rich;
+    rich.vector3Tracks = {track, track};
+    rich.eventTrack.keyframes = {cue, cue};
+    UIAnimationSetRecord pulse;
+    pulse.name = DefinitionsStr("pulse");
+    pulse.variants = {rich};
+    UIEventRecord touch;
+    touch.name = DefinitionsStr("OnTouchUpEvent");
+    touch.commands = {command, command};
+
+    Add("Screen", -1, 0);
+    UIComponentRecord& first = Add("first", 0);
+    first.animations = {pulse, pulse};
+    first.events = {touch, touch};
+    UIComponentRecord& second = Add("second", 0);
+    UIAnimationSetRecord bare = pulse;
+    bare.variants = {UIAnimationRecord()};
+    second.animations = {bare};
+    UIEventRecord plain = touch;
+    plain.commands = {UICommandRecord()};
+    plain.commands[0].name = DefinitionsStr("Back");
+    second.events = {plain};
+    Add("third", 0);
+
+    ComponentDefinition root;
+    Build(root);  // both ways agree
+    ASSERT_EQ(root.children.size(), 3u);
+    const ComponentDefinition& two = *root.children[1];
+    ASSERT_EQ(two.animations.size(), 1u);
+    ASSERT_EQ(two.animations[0].second.size(), 1u);
+    EXPECT_TRUE(two.animations[0].second[0].GetTracks<Vector3>().empty());
+    EXPECT_TRUE(two.animations[0].second[0].eventKeyframes.empty());
+    ASSERT_EQ(two.events.size(), 1u);
+    ASSERT_EQ(two.events[0].second.size(), 1u);
+    EXPECT_STREQ(two.events[0].second[0].name.CStr(), "Back");
+    EXPECT_TRUE(two.events[0].second[0].parameters.empty());
+    const ComponentDefinition& three = *root.children[2];
+    EXPECT_TRUE(three.animations.empty());
+    EXPECT_TRUE(three.events.empty());
+}
+
 TEST_F(ScreenDefinitionsTest, DamagedBytesNeverBuildOutsideTheFile) {
     Add("Screen", -1, 0);
     UIComponentRecord& a = Add("A", 0);

@@ -66,6 +66,7 @@
     X(void, ReadPixels,                                                                                     \
       (GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels),          \
       (x, y, width, height, format, type, pixels))                                                          \
+    X(void, Scissor, (GLint x, GLint y, GLsizei width, GLsizei height), (x, y, width, height))             \
     X(void, ShaderSource, (GLuint shader, GLsizei count, const GLchar* const* string, const GLint* length), \
       (shader, count, string, length))                                                                      \
     X(void, TexImage2D,                                                                                     \

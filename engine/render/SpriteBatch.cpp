@@ -5,6 +5,7 @@
 #include "engine/core/math/MathUtil.h"
 #include "engine/render/GLApi.h"
 #include "engine/render/MatrixStack.h"
+#include "engine/render/OpaqueInterior.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/ShaderManager.h"
 #include "engine/render/TextureAtlas.h"
@@ -20,6 +21,11 @@ namespace {
 
 constexpr uint32_t kDefaultCapacity = 1000;
 constexpr uint32_t kQuadsPerDraw = 2048;
+constexpr int32_t kTriangleStrip = 4, kTriangleFan = 5;
+// A quad split into an interior drawn without blending and a blended edge
+// band costs five draw calls instead of one: on llvmpipe that pays for a
+// stretched background, not for a button.
+constexpr int32_t kMinimumSplitPixels = 256 * 256;
 const GLenum kPrimitives[6] = {0, GL_LINES, GL_LINE_STRIP, GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
 
 // Points a shader input at a byte offset into the bound array buffer.
@@ -300,6 +306,7 @@ void SpriteBatch::Flush(int mode, const float* depthRange) {
         if (!any) {
             any = true;
             Gl().ActiveTexture(GL_TEXTURE0);
+            Gl().GetIntegerv(GL_VIEWPORT, viewport_);
         }
         float identity[16];
         Matrix4::Identity(identity);
@@ -388,6 +395,7 @@ void SpriteBatch::DrawEntry(SpriteBatchEntry& entry, float z) {
     const bool alphaBlend = entry.blended && src == kBlendSrcAlpha && dst == kBlendOneMinusSrcAlpha;
     if (alphaBlend && entry.clearPixels && !depthWritten_) return;
     entryBlended_ = entry.blended && !(alphaBlend && entry.opaquePixels);
+    entryAlphaBlend_ = alphaBlend;
     float hu = 0.0f, hv = 0.0f;
     if (entry.texture && entry.texture->GetWidth() > 0 && entry.texture->GetHeight() > 0) {
         hu = 0.5f / static_cast<float>(entry.texture->GetWidth());
@@ -562,18 +570,26 @@ void SpriteBatch::DrawVertexList(SpriteBatchEntry& entry, VertexListItem& item, 
     // it: the studio's score vanished in the frames that drew a bark after it.
     const bool flat = PassesDepthThrough(item.world);
     if (flat) item.world[14] = 0.0f;
-    if (!triangles || !flat) {
+    bool blended = entryBlended_;
+    const OpaqueInterior split = blended && entryAlphaBlend_ ? FindOpaqueInterior(texture, item, z) : OpaqueInterior{};
+    if (split.kind == OpaqueInterior::Kind::Whole) blended = false;
+    if (split.kind == OpaqueInterior::Kind::Interior) {
         FlushVertexLists();
-        DrawVertexListNow(texture, entryBlended_, item, z);
+        DrawVertexListSplit(texture, item, z, split);
         return;
     }
-    if (listRunCount_ > 0 && (texture != listTexture_.Get() || entryBlended_ != listBlended_ ||
+    if (!triangles || !flat) {
+        FlushVertexLists();
+        DrawVertexListNow(texture, blended, item, z);
+        return;
+    }
+    if (listRunCount_ > 0 && (texture != listTexture_.Get() || blended != listBlended_ ||
                                std::memcmp(item.world, listWorld_, sizeof(listWorld_)) != 0 ||
                                listVertices_.size() + static_cast<size_t>(item.count) > 0xFFFF))
         FlushVertexLists();
     if (listRunCount_ == 0) {
         listTexture_ = texture;
-        listBlended_ = entryBlended_;
+        listBlended_ = blended;
         listFirst_ = &item;
         listFirstZ_ = z;
         std::memcpy(listWorld_, item.world, sizeof(listWorld_));
@@ -638,24 +654,71 @@ void SpriteBatch::FlushVertexLists() {
     listTexture_ = nullptr;
 }
 
-void SpriteBatch::DrawVertexListNow(Texture* texture, bool blended, VertexListItem& item, float z) {
+bool SpriteBatch::PrepareVertexListDraw(Texture* texture, VertexListItem& item, float z) {
     float translation[16];
     Matrix4::Identity(translation);
     translation[14] = z;
     Matrix4::Multiply(item.world, translation, item.world);
     if (texture != currentTexture_.Get()) BindTexture(texture, texture == nullptr ? 1 : 0);
-    if (item.primitiveType < 1 || item.primitiveType > 5) return;
-    RenderDevice& device = RenderDevice::GetInstance();
-    device.SetBlendEnabled(blended);
-    device.SetDisplayColour(kColourWhite);
+    if (item.primitiveType < 1 || item.primitiveType > 5) return false;
+    RenderDevice::GetInstance().SetDisplayColour(kColourWhite);
     MatrixStack& ms = MatrixStack::GetInstance();
     ms.SetCurrent(MatrixStack::kWorld, item.world);
     ms.Upload(1);
     ShaderManager& sm = ShaderManager::GetInstance();
     sm.UseProgram(texture != nullptr ? 0 : 2);
     StreamVertices(listVertexBuffer_, item.vertices, size_t(item.count) * sizeof(UIVertex), sizeof(UIVertex));
+    return true;
+}
+
+void SpriteBatch::DrawVertexListNow(Texture* texture, bool blended, VertexListItem& item, float z) {
+    if (!PrepareVertexListDraw(texture, item, z)) return;
+    RenderDevice::GetInstance().SetBlendEnabled(blended);
     Gl().DrawArrays(kPrimitives[item.primitiveType], 0, item.count);
     ++drawCalls_;
+}
+
+OpaqueInterior SpriteBatch::FindOpaqueInterior(Texture* texture, const VertexListItem& item, float z) const {
+    if (texture == nullptr || texture->GetOpacity() == nullptr) return {};
+    if (item.primitiveType != kTriangleStrip && item.primitiveType != kTriangleFan) return {};
+    // The texture coordinates must reach the sampler as they are.
+    const MatrixStack& ms = MatrixStack::GetInstance();
+    float identity[16];
+    Matrix4::Identity(identity);
+    if (!Matrix4::Equal(ms.Current(MatrixStack::kTexture), identity)) return {};
+    float world[16], translation[16], worldView[16];
+    Matrix4::Identity(translation);
+    translation[14] = z;
+    Matrix4::Multiply(item.world, translation, world);
+    Matrix4::Multiply(world, ms.Current(MatrixStack::kView), worldView);
+    OpaqueInteriorQuery query;
+    float toClip[16];
+    Matrix4::Multiply(worldView, ms.Current(MatrixStack::kProjection), toClip);
+    query.opacity = texture->GetOpacity();
+    query.vertices = item.vertices;
+    query.count = item.count;
+    query.toClip = toClip;
+    std::copy(viewport_, viewport_ + 4, query.viewport);
+    query.minimumPixels = kMinimumSplitPixels;
+    return Gantry::FindOpaqueInterior(query);
+}
+
+void SpriteBatch::DrawVertexListSplit(Texture* texture, VertexListItem& item, float z, const OpaqueInterior& split) {
+    if (!PrepareVertexListDraw(texture, item, z)) return;
+    RenderDevice& device = RenderDevice::GetInstance();
+    const GLenum mode = kPrimitives[item.primitiveType];
+    Gl().Enable(GL_SCISSOR_TEST);
+    device.SetBlendEnabled(false);
+    Gl().Scissor(split.interior.x, split.interior.y, split.interior.width, split.interior.height);
+    Gl().DrawArrays(mode, 0, item.count);
+    device.SetBlendEnabled(true);
+    for (int i = 0; i < split.bandCount; ++i) {
+        const PixelRect& band = split.band[i];
+        Gl().Scissor(band.x, band.y, band.width, band.height);
+        Gl().DrawArrays(mode, 0, item.count);
+    }
+    Gl().Disable(GL_SCISSOR_TEST);
+    drawCalls_ += static_cast<uint32_t>(1 + split.bandCount);
 }
 
 }  // namespace Gantry

@@ -5,6 +5,7 @@
 
 #include "engine/core/math/Colour.h"
 #include "engine/core/memory/SmartPtr.h"
+#include "engine/render/OpaqueInterior.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/RenderStates.h"
 #include "engine/render/Texture.h"
@@ -157,6 +158,14 @@ private:
     // texture coordinate and (stride 48) colour inputs into the stream.
     void StreamVertices(GLVertexBuffer& buffer, const void* vertices, size_t bytes, int stride);
     void DrawVertexListNow(Texture* texture, bool blended, VertexListItem& item, float z);
+    // Binds, places and streams a vertex list for DrawArrays; false when its
+    // primitive type is unknown.
+    bool PrepareVertexListDraw(Texture* texture, VertexListItem& item, float z);
+    // Which of a blended vertex list's pixels read only opaque texels.
+    OpaqueInterior FindOpaqueInterior(Texture* texture, const VertexListItem& item, float z) const;
+    // Draws the interior without blending and the band around it with, each
+    // cut out by the scissor from the same vertices.
+    void DrawVertexListSplit(Texture* texture, VertexListItem& item, float z, const OpaqueInterior& split);
     void BindTexture(Texture* texture, int unbindArgument);
     // Draws the pending quads and vertex lists.
     void FlushQuads();
@@ -182,6 +191,8 @@ private:
     int defaultDepth_ = kDepthLessEqual, defaultSrc_ = kBlendSrcAlpha, defaultDst_ = kBlendOneMinusSrcAlpha;
     int lastDepth_ = kDepthLessEqual, lastSrc_ = kBlendSrcAlpha, lastDst_ = kBlendOneMinusSrcAlpha;
     bool entryBlended_ = false;  // whether the entry being drawn blends
+    bool entryAlphaBlend_ = false;  // and with the plain alpha blend
+    int32_t viewport_[4] = {};      // the GL viewport at the flush
     bool depthWritten_ = false;  // the layer being drawn writes depth
     // Consecutive sprite quads with the same state go out in one draw call.
     std::vector<QuadVertex> quadVertices_;  // four per quad

@@ -282,22 +282,12 @@ void GamePlayThrough::FirstSong() {
     KeepShot("look_results");
     ExpectTextsReadUnder(".SongComplete");
     {
-        // The share buttons pop in after NEXT and draw their own frames (they
-        // were bare, nothing the player could find).
+        // The game has no social provider on Linux: once NEXT has popped in,
+        // the results offer no share button that a tap would leave dead.
         Frames(1.2f);
-        const struct {
-            const char* path;
-            Gantry::Colour colour;
-            const char* what;
-        } shares[] = {{kResultsTwitter, Gantry::Colour(0x1D, 0xA1, 0xF2, 0xFF), "the Twitter share button"},
-                      {kResultsFacebook, Gantry::Colour(0x3B, 0x59, 0x98, 0xFF), "the Facebook share button"}};
-        for (const auto& share : shares) {
-            ASSERT_TRUE(IsReady(share.path)) << share.what;
-            const Gantry::UIRect box = Find(share.path)->GetWorldBounds();
-            ExpectFrameColourAt({{box.x0 + 6.0f, box.y0 + 6.0f}, {box.x1 - 6.0f, box.y1 - 6.0f}}, share.colour, 24,
-                                share.what);
-        }
-        KeepShot("look_results_shares");
+        EXPECT_TRUE(IsReady(kResultsNext));
+        EXPECT_FALSE(IsShown(kResultsTwitter)) << "a Twitter button with nothing to post through";
+        EXPECT_FALSE(IsShown(kResultsFacebook)) << "a Facebook button with nothing to post through";
     }
     ASSERT_TRUE(TapComponent(kResultsName));
     TypeText(kSongName);

@@ -16,6 +16,7 @@
 #include "Source/Game/State/PlayerState.h"
 #include "Source/Game/UI/ComponentVEKList.h"
 #include "engine/ui/Component.h"
+#include "engine/ui/components/ComponentTexture.h"
 #include "engine/ui/components/ComponentVisual.h"
 
 namespace Tunemoor::ScreenTesting {
@@ -136,6 +137,11 @@ TEST_F(SongSettingsTest, ListsFollowTheModelAndOnlyLaterUnlocksAreNew) {
         const bool expectNew = label.unlocked && server->GetStat("unlock_label_" + NameToKey(label.name)) == 0;
         EXPECT_EQ(ItemChildEnabled("LabelList", i, "New"), expectNew) << label.name;
         EXPECT_EQ(ItemChildEnabled("LabelList", i, "Padlock"), !label.unlocked) << label.name;
+        // A locked label shows no icon and no name: its padlock is all that
+        // tells the player a label stands there.
+        auto* padlock = dynamic_cast<Gantry::ComponentTexture*>(Item("LabelList", i)->FindComponent("Padlock"));
+        ASSERT_NE(padlock, nullptr);
+        if (!label.unlocked) EXPECT_NE(padlock->GetTexture(), nullptr) << label.name << "'s padlock draws nothing";
     }
 }
 

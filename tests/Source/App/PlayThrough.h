@@ -50,6 +50,7 @@
 #include "Source/Game/UI/ComponentMusicianDragDropArea.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/ui/components/ComponentText.h"
+#include "engine/ui/components/DialogPopup.h"
 #include "engine/ui/components/TextObjectsRenderer.h"
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/Dialog_Linux.h"
@@ -60,7 +61,6 @@
 #include "engine/services/ServiceManager.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
-#include "engine/ui/components/ComponentText.h"
 #include "engine/ui/components/ComponentTexture.h"
 #include "support/StandinProcess.h"
 #include "tests/engine/render/GLTestContext.h"
@@ -305,6 +305,13 @@ protected:
         Gantry::Component* component = Find(path);
         return component != nullptr && component->IsActive();
     }
+    // What a text shows, or "<not shown>" when it is missing or hidden.
+    std::string ShownText(const std::string& path) {
+        auto* text = dynamic_cast<Gantry::ComponentText*>(Find(path));
+        return text != nullptr && text->IsActive() ? std::string(text->GetDisplayText().CStr()) : "<not shown>";
+    }
+    // The panel of the game's own message box.
+    static std::string DialogPanel() { return std::string(".") + Gantry::DialogPopup::kScreenName + ".Panel"; }
 
     void Frame() { AdvanceFrame(faults_.frame % kFramesPerDrawnFrame == 0); }
     // One frame, drawn or only updated, and the count of what it shows.

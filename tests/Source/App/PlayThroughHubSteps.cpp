@@ -25,7 +25,6 @@
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/ui/components/ComponentText.h"
 #include "engine/ui/components/ComponentTexture.h"
-#include "engine/ui/components/DialogPopup.h"
 
 namespace Tunemoor::PlayThrough {
 
@@ -850,20 +849,16 @@ void GamePlayThrough::MenuSlider() {
     ASSERT_NE(standin_.Control(R"({"leaderboards":{"FANS":{"rival":{"score":4200}}}})"), "");
     ASSERT_TRUE(openSlider());
     ASSERT_TRUE(TapComponent(kSlider + ".HomeButton_4"));
-    const std::string board = std::string(".") + Gantry::DialogPopup::kScreenName + ".Panel";
+    const std::string board = DialogPanel();
     ASSERT_TRUE(FramesUntil([&] { return IsShown(board); }, kNetworkWaitFrames, "the leaderboard", true));
     Frame();
     ExpectTextsReadUnder(board);
-    auto shownText = [&](const std::string& path) {
-        auto* text = dynamic_cast<Gantry::ComponentText*>(Find(path));
-        return text != nullptr && text->IsActive() ? std::string(text->GetDisplayText().CStr()) : "<not shown>";
-    };
-    EXPECT_EQ(shownText(board + ".Title"), "Most fans");
+    EXPECT_EQ(ShownText(board + ".Title"), "Most fans");
     // The band stands among its rivals, below the one with more fans, with
     // the fans its counter shows.
     const int32_t fans = Hub().GetCounters().Get(kCounterFame).shown;
     ASSERT_LT(fans, 4200);
-    const std::string message = shownText(board + ".Message");
+    const std::string message = ShownText(board + ".Message");
     const size_t rival = message.find("1. rival: 4,200\n");
     EXPECT_NE(rival, std::string::npos) << message;
     char grouped[16];

@@ -9,7 +9,6 @@
 #include "Source/Game/Rules/SongWork.h"
 #include "Source/Game/State/PlayerState.h"
 #include "Source/Game/State/SongRecord.h"
-#include "engine/ui/components/DialogPopup.h"
 
 #include <SDL2/SDL_keycode.h>
 
@@ -227,18 +226,14 @@ TEST_F(PlayThroughOfflineReturn, TheAccountsBandIsPlayedFromItsLocalCopy) {
 
     // The player is told why in the game's own popup (no platform box here),
     // and nothing below it reacts until its button is pressed.
-    const std::string popup = std::string(".") + Gantry::DialogPopup::kScreenName + ".Panel";
+    const std::string popup = DialogPanel();
     ASSERT_TRUE(FramesUntil([&] { return IsShown(popup); }, kNetworkWaitFrames, "the connection popup", true));
     Frame();
     ExpectTextsReadUnder(popup);
-    auto shownText = [&](const std::string& path) {
-        auto* text = dynamic_cast<Gantry::ComponentText*>(Find(path));
-        return text != nullptr && text->IsActive() ? std::string(text->GetDisplayText().CStr()) : "<not shown>";
-    };
-    EXPECT_EQ(shownText(popup + ".Title"), "Connection error");
-    EXPECT_EQ(shownText(popup + ".Message"),
+    EXPECT_EQ(ShownText(popup + ".Title"), "Connection error");
+    EXPECT_EQ(ShownText(popup + ".Message"),
               "Unable to connect with the server. Check your internet connection and try again.");
-    EXPECT_EQ(shownText(popup + ".Button0.Caption"), "Try again");
+    EXPECT_EQ(ShownText(popup + ".Button0.Caption"), "Try again");
     KeepShot("offline-connection-popup");
     {
         // Drawn over everything, each part in its own colour at its screen

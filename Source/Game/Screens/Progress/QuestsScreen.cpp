@@ -126,7 +126,9 @@ constexpr CharacterHint kCharacterHints[] = {
     {"challenge_Melanie Cholia_3_hint", "Melanie Cholia", CharacterHint::Any},
     {"challenge_Cherry Banshee_3_hint", "Cherry Banshee", CharacterHint::Any},
     {"challenge_Nora Dust_1_hint", "Nora Dust", CharacterHint::Lyrics},
-    {"challenge_One-eyed Wille_1_hint", "One-eyed Wille", CharacterHint::Polish},
+    // The musician is "One-eyed Willie" (his challenges' keys are built from
+    // that name); a rule keyed "Wille" never matched and showed the hint always.
+    {"challenge_One-eyed Willie_1_hint", "One-eyed Willie", CharacterHint::Polish},
     {"challenge_Screechy Diva_1_hint", "Screechy Diva", CharacterHint::Lyrics},
     {"challenge_Fax Feedback_3_hint", "Fax Feedback", CharacterHint::AllFive},
     {"challenge_Wendy Wah_3_hint", "Wendy Wah", CharacterHint::AllFive},

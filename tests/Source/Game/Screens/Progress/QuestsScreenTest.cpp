@@ -179,6 +179,43 @@ TEST_F(QuestsScreenTest, ClosingPostsTheTutorialStep) {
     }
 }
 
+// Some musicians' challenge hints wait until an attribute passes 190; the key
+// is the one the quest panel asks about ("challenge_<name>_<n>_hint").
+TEST_F(QuestsScreenTest, AttributeHintsWaitForTheirMusiciansAttribute) {
+    struct Case {
+        const char* musician;
+        int challenge;
+        int32_t MusicianRecord::*attribute;  // the one raised; the others stay at 0
+        bool allFive;
+    };
+    const Case cases[] = {
+        {"One-eyed Willie", 1, &MusicianRecord::polish, false},
+        {"Nora Dust", 1, &MusicianRecord::lyrics, false},
+        {"Melanie Cholia", 3, &MusicianRecord::rhythm, false},
+        {"Fax Feedback", 3, nullptr, true},
+    };
+    PlayerState& player = server->GetPlayer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.musician);
+        const std::string key = std::string("challenge_") + c.musician + "_" + std::to_string(c.challenge) + "_hint";
+        EXPECT_FALSE(IsChallengeHintAvailable(key)) << "not in the band";
+        MusicianRecord* m = NewMusicianRecord(c.musician);
+        player.vipLounge.push_back(m);
+        for (const int32_t value : {190, 191}) {
+            for (int32_t MusicianRecord::*a : {&MusicianRecord::creativity, &MusicianRecord::rhythm, &MusicianRecord::melody,
+                                               &MusicianRecord::lyrics, &MusicianRecord::polish})
+                m->*a = c.allFive || a == c.attribute ? value : 0;
+            EXPECT_EQ(IsChallengeHintAvailable(key), value > 190) << value;
+        }
+        if (c.allFive) {
+            m->polish = 190;
+            EXPECT_FALSE(IsChallengeHintAvailable(key)) << "one of five at 190";
+        }
+        player.vipLounge.pop_back();
+        delete m;
+    }
+}
+
 TEST_F(QuestsScreenTest, PanelsShowQuestTextBarAndEmptySlotKeys) {
     QuestRecord single = MakeQuest("challenge1_3", 1, "None", 0, 0, 0, 0);
     QuestRecord counted = MakeQuest("challenge1_5", 2, "None", 0, 0, 0, 0);

@@ -10,3 +10,7 @@ add_dependencies(bench_app_boot orbwire-standin)
 if(TARGET tunemoor)
   add_dependencies(bench_app_boot tunemoor)
 endif()
+# The runs read the build's bundle: without it they would time a game with no data.
+if(TARGET bundle)
+  add_dependencies(bench_app_boot bundle)
+endif()

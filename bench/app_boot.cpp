@@ -10,6 +10,8 @@
 //   --timings report, beside another build's when one is named, and the wall time of
 //   a whole bare EGL process beside them (on llvmpipe the driver's start
 //   alone takes a large part of the first frame's time).
+// - ContinueToHub: the same to the hub with a saved band (--continue), from
+//   a recorded save (see there).
 // - IdleMemory: the peak resident memory of a run idling at the start screen
 //   for N frames, and how far it lies above a bare headless EGL context (the
 //   bench binary itself, run with --bare-egl, makes one and draws a frame).
@@ -140,16 +142,34 @@ struct StartupRun {
     double firstFrame = 0.0;   // the first frame shown (the launch image)
     double gameFrame = 0.0;    // the game's own first frame
     double startScreen = 0.0;  // the start screen drawn
+    double hub = 0.0;          // the hub drawn (runs that continue a saved band)
     double costs[Gantry::kLoadCostNames.size()] = {};
     double peakMegabytes = 0.0;
 };
 
-bool RunToStartScreen(const std::string& game, StartupRun* out) {
-    OrbwireTesting::StandinProcess standin;
-    if (!standin.Start()) return false;
+// The folders a run with a save starts from: a copy of the recorded game
+// save folder and of the stand-in's state (see RecordedSave).
+void CopyRecordedSave(const fs::path& recorded, const fs::path& saveFolder, const fs::path& standinState) {
+    fs::copy(recorded / "save", saveFolder, fs::copy_options::recursive);
+    fs::copy(recorded / "standin", standinState, fs::copy_options::recursive);
+}
+
+// Without `recorded`: a first start to the start screen. With it: the
+// recorded band continued (--continue) to its hub.
+bool RunToStop(const std::string& game, StartupRun* out, const char* recorded = nullptr) {
     RunFolder folder;
+    std::string standinState;
+    if (recorded != nullptr) {
+        standinState = (folder.root / "standin" / "state").string();
+        fs::create_directories(folder.root / "standin");
+        CopyRecordedSave(recorded, folder.root / "save", standinState);
+    }
+    OrbwireTesting::StandinProcess standin(standinState);
+    if (!standin.Start()) return false;
     const std::string report = (folder.root / "timings.json").string();
-    std::vector<std::string> args = GameArgs(folder, {"--stop-at", "start-screen", "--timings", report});
+    std::vector<std::string> extra = {"--timings", report, "--stop-at", recorded != nullptr ? "hub" : "start-screen"};
+    if (recorded != nullptr) extra.insert(extra.end(), {"--continue", "--frames", "3000"});
+    std::vector<std::string> args = GameArgs(folder, extra);
     args[0] = game;
     ChildRun run = RunChild(args, {"TUNEMOOR_ORBWIRE_UNIVERSE=" + standin.GetUniverse()});
     standin.Stop();
@@ -158,12 +178,14 @@ bool RunToStartScreen(const std::string& game, StartupRun* out) {
     std::stringstream text;
     text << in.rdbuf();
     if (!run.ok || !Gantry::ParseJson(text.str(), timings) || timings["start_screen"].asInt64() == 0) return false;
+    if (recorded != nullptr && timings["hub"].asInt64() == 0) return false;
     auto since = [&](const char* milestone) {
         return static_cast<double>(timings[milestone].asInt64() - run.forkedAt) * 1e-9;
     };
     out->firstFrame = since("first_frame");
     out->gameFrame = since("game_frame");
     out->startScreen = since("start_screen");
+    if (recorded != nullptr) out->hub = since("hub");
     for (size_t i = 0; i < Gantry::kLoadCostNames.size(); ++i)
         out->costs[i] = timings["seconds"][Gantry::kLoadCostNames[i]].asDouble();
     out->peakMegabytes = static_cast<double>(run.peakKilobytes) / 1024.0;
@@ -201,6 +223,11 @@ void ReportStartups(benchmark::State& state, const std::string& prefix, const st
             median([i](const StartupRun& r) { return r.costs[i] / r.startScreen; });
     }
     state.counters[prefix + "peak_rss_MB"] = median([](const StartupRun& r) { return r.peakMegabytes; });
+    if (!runs.empty() && runs.front().hub > 0.0) {
+        state.counters[prefix + "hub_s"] = median([](const StartupRun& r) { return r.hub; });
+        // The start screen to the hub: the saved band loaded and the hub shown.
+        state.counters[prefix + "to_hub_share"] = median([](const StartupRun& r) { return (r.hub - r.startScreen) / r.hub; });
+    }
 }
 
 // Process start to the start screen with the stand-in answering. Manual time
@@ -216,14 +243,14 @@ void BM_Startup(benchmark::State& state) {
     for (auto _ : state) {
         if (baseline != nullptr) {
             StartupRun base;
-            if (!RunToStartScreen(baseline, &base)) {
+            if (!RunToStop(baseline, &base)) {
                 state.SkipWithError("the baseline game did not reach the start screen and exit cleanly");
                 return;
             }
             baseRuns.push_back(base);
         }
         StartupRun run;
-        if (!RunToStartScreen(game, &run)) {
+        if (!RunToStop(game, &run)) {
             state.SkipWithError("the game did not reach the start screen and exit cleanly");
             return;
         }
@@ -237,6 +264,47 @@ void BM_Startup(benchmark::State& state) {
     state.counters["above_bare_egl_MB"] = state.counters["peak_rss_MB"] - BareEglPeakMegabytes();
 }
 BENCHMARK(BM_Startup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+
+// Process start to the hub with a saved band: the game continues
+// (--continue) the band a play-through formed and recorded
+// (TUNEMOOR_BENCH_CONTINUE_SAVE names the folder that
+// `TUNEMOOR_KEEP_CONTINUE_SAVE=<folder> ctest -R app.PlayThroughContinue`
+// fills: the game's save folder and the stand-in's state), each run from a
+// fresh copy with a stand-in over the copied state. Manual time is the hub's;
+// the baseline runs in turn as in BM_Startup.
+void BM_ContinueToHub(benchmark::State& state) {
+    const char* recorded = std::getenv("TUNEMOOR_BENCH_CONTINUE_SAVE");
+    if (recorded == nullptr) {
+        state.SkipWithError("TUNEMOOR_BENCH_CONTINUE_SAVE names no recorded save (see the comment)");
+        return;
+    }
+    const char* baseline = std::getenv("TUNEMOOR_BENCH_BASELINE");
+    const char* game = std::getenv("TUNEMOOR_BENCH_GAME");
+    if (game == nullptr) game = TUNEMOOR_GAME_BINARY;
+    std::vector<StartupRun> runs, baseRuns;
+    for (auto _ : state) {
+        if (baseline != nullptr) {
+            StartupRun base;
+            if (!RunToStop(baseline, &base, recorded)) {
+                state.SkipWithError("the baseline game did not reach the hub with the save and exit cleanly");
+                return;
+            }
+            baseRuns.push_back(base);
+        }
+        StartupRun run;
+        if (!RunToStop(game, &run, recorded)) {
+            state.SkipWithError("the game did not reach the hub with the save and exit cleanly");
+            return;
+        }
+        state.SetIterationTime(run.hub);
+        runs.push_back(run);
+    }
+    if (runs.empty()) return;
+    ReportStartups(state, "", runs);
+    if (!baseRuns.empty()) ReportStartups(state, "base_", baseRuns);
+    state.counters["bare_egl_process_s"] = BareEglRun().seconds;
+}
+BENCHMARK(BM_ContinueToHub)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
 // Idle at the start screen (the stand-in answering) for N frames.
 void BM_IdleMemory(benchmark::State& state) {

@@ -52,6 +52,9 @@ const char* AppUsage() {
            "  --timings FILE     write start-up timings (JSON: monotonic nanoseconds of the first frame\n"
            "                     shown (the launch image), the game's first frame, the start screen and\n"
            "                     the hub, seconds spent per kind of loading before the start screen) at exit\n"
+           "  --continue         once the start screen is ready, go on with the saved band as PLAY\n"
+           "                     would (with the local saves, the first slot holding a band); without\n"
+           "                     one the start screen stays and the log says why\n"
            "  --stop-at POINT    end the run at first-frame, start-screen, signed-in (the start screen\n"
            "                     has the online user, or gave up waiting for it and plays offline) or hub,\n"
            "                     with one frame more that draws it; --frames still bounds the run\n"
@@ -78,6 +81,8 @@ bool ParseAppOptions(int argc, const char* const* argv, const char* defaultBundl
             out->headless = true;
         } else if (std::strcmp(arg, "--log-missing-files") == 0) {
             out->logMissingFiles = true;
+        } else if (std::strcmp(arg, "--continue") == 0) {
+            out->continueSaved = true;
         } else if (std::strcmp(arg, "--verbose") == 0) {
             out->verbose = true;
         } else if (std::strcmp(arg, "--bundle") == 0) {

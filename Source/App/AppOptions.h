@@ -23,6 +23,7 @@ struct AppOptions {
     bool verbose = false;          // debug texts on stderr too, not only in the log file
     std::string timings;           // where to write the start-up timings (JSON) at exit
     StopPoint stopAt = StopPoint::kNever;
+    bool continueSaved = false;    // past the start screen to the saved band, as PLAY would
     bool help = false;
 };
 

@@ -46,6 +46,9 @@ public:
     // Open, and no longer waiting for the online user.
     virtual bool IsStartScreenSettled() const = 0;
     virtual void RefreshStartScreen() = 0;
+    // The start screen goes on with the saved band as PLAY would; false with
+    // the reason when there is none.
+    virtual bool ContinueSavedBand(std::string* why) = 0;
     // A restored tutorial starts with no hint waiting.
     virtual void ClearQueuedHints() = 0;
     // The frame loop stopped (the application went to the background). A

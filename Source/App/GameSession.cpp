@@ -221,6 +221,7 @@ bool GameSession::Open() {
     info.documentsPath = documents;
     info.cachesPath = caches;
     controller_->CreateGame(info);
+    if (options_.continueSaved) TunemoorGame::GetInstance()->RequestContinue();
     launchImage_ = std::make_unique<LaunchImage>(bundle, view_.get(), width_, height_);
     controller_->SetHoldingViewLoader(Gantry::Delegate0<void>(launchImage_.get(), &LaunchImage::Load));
 

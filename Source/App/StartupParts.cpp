@@ -238,6 +238,14 @@ void StartupParts::RefreshStartScreen() {
     if (hub_) hub_->RefreshStartScreen();
 }
 
+bool StartupParts::ContinueSavedBand(std::string* why) {
+    if (!hub_) {
+        *why = "there is no hub";
+        return false;
+    }
+    return hub_->ContinueSavedBand(why);
+}
+
 void StartupParts::CloseAccountsPopup() {
     if (hub_) hub_->CloseAccountsPopup();
 }

@@ -65,6 +65,7 @@ public:
     void SetDeepLinkTarget(const char* screen, const char* highlightItem) override;
     void UpdateMainGameScreen(float dt) override;
     void RefreshStartScreen() override;
+    bool ContinueSavedBand(std::string* why) override;
     // The counters follow the model's currency events; nothing to poll.
     void RefreshCashCounter() override {}
     void CloseAccountsPopup() override;

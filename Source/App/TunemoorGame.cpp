@@ -17,6 +17,7 @@
 #include "Source/Game/State/SaveBackends.h"
 #include "config/Deployment.h"
 #include "engine/core/Debug.h"
+#include "engine/core/LoadCosts.h"
 #include "engine/core/Warning.h"
 #include "engine/core/events/NamedEvent.h"
 #include "engine/core/io/FileSystem.h"
@@ -57,6 +58,13 @@ float OnlineTimeoutSeconds() {
     const float seconds = static_cast<float>(std::atof(Config::Get("ONLINE_ID_TIMEOUT_SECONDS").c_str()));
     return seconds > 0.0f ? seconds : kDefaultOnlineTimeoutSeconds;
 }
+// How long one update may spend on loading stages, in nanoseconds; 0: one stage.
+int64_t LoadingFrameBudgetNanoseconds() {
+    const long long milliseconds = std::atoll(Config::Get("LOADING_FRAME_BUDGET_MS").c_str());
+    constexpr int64_t kNanosecondsPerMillisecond = 1000000;
+    return milliseconds > 0 ? static_cast<int64_t>(milliseconds) * kNanosecondsPerMillisecond : 0;
+}
+
 // The connection error the player is shown, by the watchdog and when
 // start-up gives up on the service.
 constexpr const char* kConnectionErrorTitle = "Connection error";
@@ -349,6 +357,7 @@ void TunemoorGame::Update(float dt) {
         UpdateLoading(step);
         return;
     }
+    if (connected) ContinueWhenReady();
     if (connected) {
         if (!pendingSaveName_.empty()) {
             BandModel::GetInstance()->LoadGame(SlotOfSaveName(pendingSaveName_), 0);
@@ -391,6 +400,17 @@ void TunemoorGame::Update(float dt) {
     }
 }
 
+void TunemoorGame::ContinueWhenReady() {
+    if (!continueRequested_ || !parts_->IsStartScreenSettled()) return;
+    continueRequested_ = false;
+    std::string why;
+    if (parts_->ContinueSavedBand(&why)) {
+        Gantry::DebugPrint("tunemoor: continuing the saved band\n");
+    } else {
+        Gantry::WarningPrint("tunemoor: nothing to continue (%s): staying at the start screen\n", why.c_str());
+    }
+}
+
 void TunemoorGame::UpdateLoading(float step) {
     ui_->SetLoadingBarWidth(kLoadingBarStart + kLoadingBarSpan * (static_cast<float>(loadingStage_) /
                                                                   static_cast<float>(loadingStageCount_)));
@@ -408,8 +428,16 @@ void TunemoorGame::UpdateLoading(float step) {
 bool TunemoorGame::UpdateLoadingStages() {
     loadingStageCount_ = kLoadingStageCount;
     if (loadingStage_ < kWaitForServerStage) {
-        RunLoadingStage(loadingStage_);
-        ++loadingStage_;
+        // The first update runs stage 0 alone, so that the loading screen
+        // shows before any loading; later ones run stages until the budget
+        // is spent.
+        const int64_t started = Gantry::LoadCosts::Now();
+        const int64_t budget = LoadingFrameBudgetNanoseconds();
+        do {
+            RunLoadingStage(loadingStage_);
+            ++loadingStage_;
+        } while (loadingStage_ > kParticlesStage && loadingStage_ < kWaitForServerStage &&
+                 Gantry::LoadCosts::Now() - started < budget);
         return false;
     }
     if (loadingStage_ == kWaitForServerStage) {

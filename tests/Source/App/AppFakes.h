@@ -41,6 +41,11 @@ public:
     bool IsStartScreenOpen() const override { return startScreenOpen; }
     bool IsStartScreenSettled() const override { return startScreenOpen; }
     void RefreshStartScreen() override { log.push_back("refresh start screen"); }
+    bool ContinueSavedBand(std::string* why) override {
+        log.push_back("continue saved band");
+        *why = "no saved band in the fake";
+        return false;
+    }
     void ClearQueuedHints() override {}
     void PauseMainGameScreen(bool) override { log.push_back("pause hub"); }
     void ResumeMainGameScreen() override { log.push_back("resume hub"); }

@@ -21,6 +21,7 @@
 
 #include "Source/App/AppOptions.h"
 #include "engine/core/io/JsonReader.h"
+#include "GameProcess.h"
 #include "PngFile.h"
 #include "support/StandinProcess.h"
 #include "tests/engine/render/GLTestContext.h"
@@ -30,64 +31,6 @@ namespace Tunemoor {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct GameRun {
-    int status = -1;
-    std::string log;
-};
-
-// Starts the binary with a clean environment whose home and XDG folders lie
-// in `outside`, from `outside` as the working folder.
-// With `asAPlayer`, nothing of the test run's own settings (silent audio
-// drivers, the keychain and pasteboard folders) is passed on: only the
-// sanitizers' options and the path, as a player's shell would have them.
-GameRun RunGame(const std::vector<std::string>& args, const fs::path& outside, const fs::path& logFile,
-                const char* videoDriver = "offscreen", const std::vector<std::string>& extraEnv = {},
-                bool asAPlayer = false) {
-    std::vector<std::string> env = {"HOME=" + outside.string(),
-                                    "XDG_DATA_HOME=" + (outside / "data").string(),
-                                    "XDG_CACHE_HOME=" + (outside / "cache").string(),
-                                    std::string("SDL_VIDEODRIVER=") + videoDriver};
-    if (!asAPlayer) {
-        env.insert(env.end(), {"SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null"});
-        // The keychain and pasteboard stand-ins live outside the game's folders
-        // by design (the maker's applications share them); the test run names its own.
-        for (const char* keep : {"TUNEMOOR_KEYCHAIN_DIR", "TUNEMOOR_PASTEBOARD_DIR"}) {
-            if (const char* v = std::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
-        }
-    }
-    for (const char* keep : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "PATH"}) {
-        if (const char* v = std::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
-    }
-    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-    std::vector<char*> argv = {const_cast<char*>(TUNEMOOR_GAME_BINARY)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    GameRun run;
-    // Spawned, not forked: a fork of the sanitised test process leaves every
-    // page it writes afterwards to a copy-on-write fault.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawn_file_actions_addchdir_np(&actions, outside.c_str());
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        run.log = std::string("could not start the game: ") + std::strerror(spawned);
-        return run;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::ifstream in(logFile);
-    run.log.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return run;
-}
 
 class HeadlessBoot : public ::testing::Test {
 protected:
@@ -163,11 +106,14 @@ std::set<std::string> MissedFiles(const std::string& log) {
 TEST_F(HeadlessBoot, LoadingThenConnectionScreenWithoutServerTime) {
     const fs::path save = root / "save", cache = root / "cache", shot = root / "shot" / "boot.png";
     fs::create_directories(shot.parent_path());
-    // 30 frames: the loading stages run to the one that waits for server time.
+    // 30 frames: the loading stages run to the one that waits for server
+    // time. One stage a frame, so that the frame the connection screen comes
+    // in on, and with it the picture at the end, does not hang on the
+    // machine's speed.
     GameRun run = RunGame(
         {"--headless", "--frames", "30", "--screenshot", shot.string(), "--bundle", TUNEMOOR_APP_BUNDLE,
          "--save-dir", save.string(), "--cache-dir", cache.string(), "--log-missing-files"},
-        root / "outside", root / "logs" / "run.txt");
+        root / "outside", root / "logs" / "run.txt", "offscreen", {"TUNEMOOR_LOADING_FRAME_BUDGET_MS=0"});
     ASSERT_EQ(run.status, 0) << run.log;
     EXPECT_EQ(run.log.find("DataIOS.zip could not be opened"), std::string::npos) << run.log;
     EXPECT_TRUE(fs::is_empty(root / "outside")) << "the run wrote outside the folders it was given";

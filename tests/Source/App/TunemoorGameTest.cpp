@@ -45,6 +45,48 @@ int32_t AnswerDialog(const Gantry::Dialog& dialog) {
     return 0;
 }
 
+// Sets one deployment setting for the scope of a test.
+class ScopedSetting {
+public:
+    ScopedSetting(const char* key, const char* value) : name_(std::string("TUNEMOOR_") + key) {
+        if (const char* old = std::getenv(name_.c_str())) old_ = old, hadOld_ = true;
+        setenv(name_.c_str(), value, 1);
+    }
+    ~ScopedSetting() {
+        if (hadOld_) setenv(name_.c_str(), old_.c_str(), 1);
+        else unsetenv(name_.c_str());
+    }
+
+private:
+    std::string name_, old_;
+    bool hadOld_ = false;
+};
+
+// What the recording parts see of the loading stages, in order.
+const std::vector<std::string> kLoadingStageLog = {
+    "particles",
+    "sheet _PROPS_fixed_instruments.plist",
+    "sheet spritesheets/_ui_label_bonus.plist",
+    "sheet spritesheets/energybar.plist",
+    "sheet spritesheets/environment_fire_ios_hd.plist",
+    "sheet spritesheets/environment_ios_hd.plist",
+    "sheet spritesheets/ui_generic_ios_hd.plist",
+    "sheet spritesheets/ui_store_icons_ios_hd.plist",
+    "sheet spritesheets/ui_tutorial.plist",
+    "sheet _SHADOW_anims.plist",
+    "layout Studios/Studio1_ios_hd.json Studios/Studio1Nodes_ios_hd.json",
+    "scene",
+    "hub",
+    "prebuild 0",
+    "prebuild 1",
+    "prebuild 2",
+    "prebuild 3",
+    "prebuild 4",
+    "prebuild 5",
+    "build hub",
+    "start hub",
+};
+
 // A game without the engine's start-up: what Update and the handlers do.
 class GameLogicTest : public ::testing::Test {
 protected:
@@ -65,6 +107,8 @@ protected:
         while (!game->IsLoaded()) game->Update(1.0f / 60.0f);
     }
 
+    // One loading stage per update, so that a count of updates names a stage.
+    ScopedSetting oneStagePerUpdate{"LOADING_FRAME_BUDGET_MS", "0"};
     std::filesystem::path folder;
     GameTesting::ScopedTimeService time;
     AppTest::RecordingParts parts;
@@ -131,50 +175,28 @@ TEST_F(GameLogicTest, LoadsOnTheTwentyFifthUpdateWithTheBarEndingAt302) {
         EXPECT_FLOAT_EQ(ui.barWidths[k - 1], 15.0f + 287.0f * (static_cast<float>(k - 1) / 24.0f));
     }
     EXPECT_FLOAT_EQ(ui.barWidths.back(), 302.0f);
-    const std::vector<std::string> stages = {
-        "particles",
-        "sheet _PROPS_fixed_instruments.plist",
-        "sheet spritesheets/_ui_label_bonus.plist",
-        "sheet spritesheets/energybar.plist",
-        "sheet spritesheets/environment_fire_ios_hd.plist",
-        "sheet spritesheets/environment_ios_hd.plist",
-        "sheet spritesheets/ui_generic_ios_hd.plist",
-        "sheet spritesheets/ui_store_icons_ios_hd.plist",
-        "sheet spritesheets/ui_tutorial.plist",
-        "sheet _SHADOW_anims.plist",
-        "layout Studios/Studio1_ios_hd.json Studios/Studio1Nodes_ios_hd.json",
-        "scene",
-        "hub",
-        "prebuild 0",
-        "prebuild 1",
-        "prebuild 2",
-        "prebuild 3",
-        "prebuild 4",
-        "prebuild 5",
-        "build hub",
-        "start hub",
-    };
-    EXPECT_EQ(parts.log, stages);
+    EXPECT_EQ(parts.log, kLoadingStageLog);
     const std::vector<std::string> uiLog = {"display ConnectionScreen", "connection off", "release loading"};
     EXPECT_EQ(ui.log, uiLog);
 }
 
-// Sets one deployment setting for the scope of a test.
-class ScopedSetting {
-public:
-    ScopedSetting(const char* key, const char* value) : name_(std::string("TUNEMOOR_") + key) {
-        if (const char* old = std::getenv(name_.c_str())) old_ = old, hadOld_ = true;
-        setenv(name_.c_str(), value, 1);
-    }
-    ~ScopedSetting() {
-        if (hadOld_) setenv(name_.c_str(), old_.c_str(), 1);
-        else unsetenv(name_.c_str());
-    }
-
-private:
-    std::string name_, old_;
-    bool hadOld_ = false;
-};
+// With a budget, an update runs stages back to back until it is spent: here
+// (the parts take no time) the first update still runs stage 0 alone, so the
+// loading screen shows before any loading, and the second runs all the rest
+// in their order.
+TEST_F(GameLogicTest, ALoadingBudgetRunsTheStagesBackToBackInTheirOrder) {
+    ScopedSetting budget("LOADING_FRAME_BUDGET_MS", "600000");
+    time.status = 1;
+    Updates(1);
+    EXPECT_EQ(game->GetLoadingStage(), 1);
+    EXPECT_TRUE(parts.log.empty());
+    Updates(1);
+    EXPECT_EQ(game->GetLoadingStage(), 23);
+    Updates(2);
+    ASSERT_TRUE(game->IsLoaded());
+    EXPECT_EQ(parts.log, kLoadingStageLog);
+    EXPECT_FLOAT_EQ(ui.barWidths.back(), 302.0f);
+}
 
 TEST_F(GameLogicTest, WithoutServerTimeLoadingWaitsAtTheLastStageAndTheWatchdogNags) {
     // Long enough that start-up never gives up on the service here.

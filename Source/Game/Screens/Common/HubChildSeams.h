@@ -63,6 +63,10 @@ public:
     // The screen waits for the online user id again.
     virtual void ResetOnlineReady() = 0;
     virtual bool IsOnlineReady() const = 0;
+    // Goes on with the saved band the way a player's PLAY (and, with the
+    // local saves, the band's slot) would; false, with the reason in `why`,
+    // when there is no saved band to go on with.
+    virtual bool ContinueSavedBand(std::string* why) = 0;
 };
 
 // The login screen's choice of the starter band.

@@ -120,7 +120,17 @@ int SaveSlotProfiles::SlotOf(const Gantry::Component* button) const {
 }
 
 void SaveSlotProfiles::OnSlotButton(ComponentButtonPush* button) {
-    const int slot = SlotOf(button);
+    Choose(SlotOf(button));
+}
+
+int SaveSlotProfiles::FirstSlotWithBand() const {
+    LocalScriptServer* server = LocalScriptServer::GetInstance();
+    for (int n = 1; n <= kSlotCount; ++n)
+        if (server->SaveSlotExists(n) && !server->GetSaveSlotBandName(n).empty()) return n;
+    return 0;
+}
+
+void SaveSlotProfiles::Choose(int slot) {
     if (SaveHost* host = GameServices::GetSaveHost()) host->SetPendingSaveName(SlotFileName(slot));
     FrontEnd::PlaySound(&owner_, kSoundStartSlot);
 }

@@ -41,6 +41,11 @@ public:
     bool IsShown() const { return shown_; }
     int32_t GetPendingDeleteSlot() const { return pendingDeleteSlot_; }
 
+    // The first slot that holds a band; 0 when none does.
+    int FirstSlotWithBand() const;
+    // What a press on slot n does: names its file to the game.
+    void Choose(int slot);
+
     // "tunemoor{n}.xml".
     static std::string SlotFileName(int slot);
 

@@ -310,6 +310,29 @@ void StartScreen::OnPlayButton(ComponentButtonPush*) {
     if (MainGameScreen* hub = FrontEnd::HubOf(this)) hub->PushChild(PrepareAccounts(hub->GetChild(HubChild::Accounts), AccountsMode::Login));
 }
 
+bool StartScreen::ContinueSavedBand(std::string* why) {
+    if (!IsOpen() || !onlineReady_) {
+        *why = "the start screen is not ready for play";
+        return false;
+    }
+    if (SaveBackends::LoadBackend() == SaveBackends::kOnline) {
+        if (LocalScriptServer::GetInstance()->GetCloudSync().GetDefaultBandState() == 0) {
+            *why = "the online account has no band yet";
+            return false;
+        }
+        OnPlayButton(nullptr);
+        return true;
+    }
+    const int slot = profiles_.FirstSlotWithBand();
+    if (slot == 0) {
+        *why = "no local save slot holds a band";
+        return false;
+    }
+    OnPlayButton(nullptr);
+    profiles_.Choose(slot);
+    return true;
+}
+
 void StartScreen::OnPlaySound(ComponentButtonPush*) {
     FrontEnd::PlaySound(this, kSoundPlayPressed);
 }

@@ -59,6 +59,7 @@ public:
 
     PanelState GetPanelState() const { return settingsPanelState_; }
     bool IsOnlineReady() const override { return onlineReady_; }
+    bool ContinueSavedBand(std::string* why) override;
     bool IsOfflineFallback() const { return offlineFallback_; }
     SaveSlotProfiles& GetProfiles() { return profiles_; }
     CreditsPanel& GetCredits() { return credits_; }

@@ -742,6 +742,15 @@ bool MainGameScreen::IsStartScreenSettled() const {
     return start != nullptr && child->IsOpen() && start->IsOnlineReady();
 }
 
+bool MainGameScreen::ContinueSavedBand(std::string* why) {
+    auto* start = dynamic_cast<IStartScreen*>(GetChild(HubChild::Start));
+    if (start == nullptr) {
+        *why = "there is no start screen";
+        return false;
+    }
+    return start->ContinueSavedBand(why);
+}
+
 intptr_t MainGameScreen::GetTopController() {
     return reinterpret_cast<intptr_t>(GetTopControllerPointer());
 }

@@ -244,6 +244,8 @@ public:
     // The start screen is open and done waiting for the online user: it
     // came in, or the screen gave up and offers the local slots.
     bool IsStartScreenSettled() const;
+    // The start screen goes on with the saved band (see IStartScreen).
+    bool ContinueSavedBand(std::string* why);
     intptr_t GetTopController() override;
     void OnPurchasesRestored() override;
     void OnLoadStarted() override { ResetHub(); }

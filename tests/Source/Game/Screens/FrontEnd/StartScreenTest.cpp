@@ -197,6 +197,28 @@ TEST_F(StartScreenTest, DeletingASlotThroughBothConfirmationsRemovesItsFile) {
     EXPECT_EQ(audio.CountSound(92), 1);
 }
 
+// Continuing with the local saves takes the first slot that holds a band, as
+// PLAY and a press on that slot would; with none the screen stays and says why.
+TEST_F(StartScreenTest, ContinuingTakesTheFirstSlotWithABandOrSaysThereIsNone) {
+    StartHub();
+    std::string why;
+    EXPECT_FALSE(Start().ContinueSavedBand(&why));
+    EXPECT_EQ(why, "no local save slot holds a band");
+    EXPECT_TRUE(host.pending.empty());
+    EXPECT_FALSE(Start().GetProfiles().IsShown());
+
+    WriteSlot(3, "Third Band");
+    WriteSlot(2, "Second Band");
+    server->LoadGame("");
+    server->GetPlayer().saveFileName.clear();
+    why.clear();
+    EXPECT_TRUE(Start().ContinueSavedBand(&why));
+    EXPECT_EQ(why, "");
+    EXPECT_EQ(host.pending, "tunemoor2.xml");
+    EXPECT_TRUE(Start().GetProfiles().IsShown());
+    EXPECT_EQ(audio.CountSound(91), 1);
+}
+
 // The loaded slot's state goes with its file: no later save writes it back.
 TEST_F(StartScreenTest, DeletingTheLoadedSlotDropsItsStateAndNothingWritesItBack) {
     WriteSlot(2, "Loaded Band");

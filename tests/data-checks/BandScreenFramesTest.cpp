@@ -203,7 +203,17 @@ TEST(ScreenFrames, EveryFrameTheChartScreensBuildIsOnALoadedSheet) {
 TEST(ScreenFrames, EveryFrameTheSongScreensBuildIsOnALoadedSheet) {
     const std::set<std::string> frames = LoadedFrames();
     auto expectDrawn = [&frames](const std::string& frame) { EXPECT_EQ(frames.count(frame), 1u) << frame; };
-    for (int i = 0; i < Tunemoor::kGenreCount; ++i) expectDrawn(Tunemoor::GenreIconFileName(Tunemoor::GenreAt(i)->name));
+    // Each super-genre shows an icon of its own; the genres under it share it.
+    std::map<std::string, std::string> superGenreByIcon;
+    for (int i = 0; i < Tunemoor::kGenreCount; ++i) {
+        const char* genre = Tunemoor::GenreAt(i)->name;
+        const std::string icon = Tunemoor::GenreIconFileName(genre);
+        expectDrawn(icon);
+        EXPECT_NE(icon, "genre_icon.png") << genre << " shows the unknown genre's icon";
+        const auto at = superGenreByIcon.emplace(icon, Tunemoor::GetSuperGenre(genre)).first;
+        EXPECT_EQ(at->second, Tunemoor::GetSuperGenre(genre)) << genre << " shares " << icon;
+    }
+    EXPECT_EQ(superGenreByIcon.size(), 9u);
     for (int i = 0; i < Tunemoor::kLyricalThemeCount; ++i) expectDrawn(Tunemoor::GenreIconFileName(Tunemoor::ThemeAt(i)));
     Tunemoor::SongRecord song;
     for (float match : {0.0f, 0.5f, 1.0f}) {
@@ -901,4 +911,25 @@ TEST(ScreenFrames, TheSoloBadgesShowTheirAttributesIcons) {
     const std::string frame = ScreenProperty(inspirado, "SpriteFrameName");
     EXPECT_FALSE(frame.empty());
     EXPECT_EQ(frames.count(frame), 1u) << frame;
+}
+
+// A store row's drop-down arrow shows beside whichever of its buttons the row
+// shows, never under one (a sliver of it showed past "GET COINS"), and inside
+// the row.
+TEST(ScreenFrames, TheStoreRowsArrowLiesClearOfItsButtons) {
+    pugi::xml_document shop;
+    ASSERT_TRUE(shop.load_file(TUNEMOOR_SOURCE_DIR "/data/xml/ui/screens/Shop.xml"));
+    const pugi::xml_node row = shop.select_node("//component[@Id='ItemProto']").node();
+    ASSERT_TRUE(row);
+    const pugi::xml_node arrow = row.find_child_by_attribute("component", "Id", "ArrowTexture");
+    ASSERT_TRUE(arrow);
+    const std::array<double, 4> a = ScreenBox(arrow), r = ScreenBox(row);
+    EXPECT_LE(a[0] + a[2], r[2]) << "the arrow leaves its row";
+    for (const char* id : {"BuyButton", "EquipButton", "GetCoinButton", "RestoreButton"}) {
+        const pugi::xml_node button = row.find_child_by_attribute("component", "Id", id);
+        ASSERT_TRUE(button) << id;
+        const std::array<double, 4> b = ScreenBox(button);
+        const bool apart = b[0] + b[2] <= a[0] || a[0] + a[2] <= b[0] || b[1] + b[3] <= a[1] || a[1] + a[3] <= b[1];
+        EXPECT_TRUE(apart) << id << " covers the arrow";
+    }
 }

@@ -195,6 +195,7 @@ void Login::ShowStarterBandChoice(const std::vector<MusicianHandle*>& candidates
     detailsSlot_ = nullptr;
     bandPositions_.fill(-1);
     picked_.fill(false);
+    RaiseBandMembers();
     SetTouchLayer(false);
 
     candidates_.assign(candidates.begin(), candidates.begin() + std::min<size_t>(candidates.size(), kSlotCount));
@@ -406,6 +407,18 @@ void Login::RemoveFromBand(int candidate) {
     picked_[static_cast<size_t>(candidate)] = false;
 }
 
+// The slots draw in their order under one parent, each with its shadow: the
+// band on the stars goes last, so no shadow of the roster's lower row lies
+// over a member standing on the floor. The rest keep their roster order.
+void Login::RaiseBandMembers() {
+    for (size_t i = 0; i < candidateSlots_.size() && i < picked_.size(); ++i)
+        if (candidateSlots_[i] != nullptr && !picked_[i]) candidateSlots_[i]->BringToFront();
+    for (int candidate : bandPositions_)
+        if (candidate >= 0 && static_cast<size_t>(candidate) < candidateSlots_.size() &&
+            candidateSlots_[static_cast<size_t>(candidate)] != nullptr)
+            candidateSlots_[static_cast<size_t>(candidate)]->BringToFront();
+}
+
 void Login::OnActionButton(ComponentButtonPush*) {
     const int candidate = GetCandidateIndex(detailsSlot_);
     if (candidate < 0) return;
@@ -413,6 +426,7 @@ void Login::OnActionButton(ComponentButtonPush*) {
         RemoveFromBand(candidate);
     else
         AddToBand(candidate);
+    RaiseBandMembers();
     FrontEnd::SetInput(ActionButton, false);
     HideDetails();
     UpdateButtons();
@@ -526,6 +540,7 @@ void Login::OnRandomBandButton(ComponentButtonPush*) {
                                    PlaySoundAction::Create(kSoundPickDrop), JumpTo::Create(0.2f, target, kJumpLow, 1),
                                    kLoginEndOfList));
     }
+    RaiseBandMembers();
     for (int k = 0; k < filled; ++k) {
         if (picked_[static_cast<size_t>(k)]) continue;
         Gantry::Component* slot = candidateSlots_[static_cast<size_t>(k)];

@@ -94,6 +94,7 @@ private:
     void UpdateButtons();
     void AddToBand(int candidate);
     void RemoveFromBand(int candidate);
+    void RaiseBandMembers();
     void HopUnpickedCandidates();
     void OnBandNameStored(int stored, BandModel* model, int status);
     void ChooseStarterBand();

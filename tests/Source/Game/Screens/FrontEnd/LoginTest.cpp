@@ -276,6 +276,36 @@ TEST_F(LoginTest, PickedMembersStandOnTheirStars) {
     expectOnStars("back from the naming");
 }
 
+// The slots draw in their order under one parent, each with its shadow:
+// a member on the floor is drawn after every roster slot, or the lower row's
+// shadows lie over the members' feet.
+TEST_F(LoginTest, TheBandOnTheStarsIsDrawnAfterEveryRosterShadow) {
+    OpenNewGameOnSlot1();
+    Login& login = Screen();
+    auto expectBandDrawnLast = [&](const char* when) {
+        Frame();  // the reorder lands at the end of the UI frame
+        const Gantry::Component* parent = Find(LoginSlot(0))->GetParent();
+        ASSERT_NE(parent, nullptr);
+        bool bandStarted = false;
+        for (const Gantry::Component* c = parent->GetFirstChild(); c != nullptr; c = c->GetNextSibling()) {
+            const int candidate = std::find(login.GetCandidateSlots().begin(), login.GetCandidateSlots().end(), c) -
+                                  login.GetCandidateSlots().begin();
+            if (candidate >= static_cast<int>(login.GetCandidateSlots().size())) continue;
+            if (login.IsPicked(candidate))
+                bandStarted = true;
+            else
+                EXPECT_FALSE(bandStarted) << when << ": roster slot " << candidate << " is drawn over a band member";
+        }
+        EXPECT_TRUE(bandStarted) << when;
+    };
+    // The upper row stands on the stars, in front of the lower row's shadows.
+    for (int i = 0; i < 4; ++i) Pick(i);
+    expectBandDrawnLast("picked");
+    login.SetRandomSource(&Fixed);
+    Press(".Login@ChooseBand.RandomButton");
+    expectBandDrawnLast("the random band");
+}
+
 TEST_F(LoginTest, TheRandomBandDrawsFourWithTheInjectedGenerator) {
     OpenNewGameOnSlot1();
     Login& login = Screen();

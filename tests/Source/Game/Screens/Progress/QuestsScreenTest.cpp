@@ -350,6 +350,23 @@ TEST_F(QuestsScreenTest, TheListComesBackDrawnAfterACollection) {
     EXPECT_GT(rows, 0);
 }
 
+// A finished challenge says so: its tick, with art, is fully shown by the
+// time Next offers to collect it.
+TEST_F(QuestsScreenTest, AFinishedChallengeShowsItsTickBeforeItIsCollected) {
+    server->GetPlayer().ChooseQuest(0);
+    ASSERT_NE(Slots()[0], nullptr);
+    Reach(Slots()[0]);
+    Open();
+    ASSERT_EQ(Quests().GetShownQuest(), 0);
+    for (int i = 0; i < kStepCap && !IsEnabled(kQuestsNext); ++i) Frames(1);
+    ASSERT_TRUE(IsEnabled(kQuestsNext));
+    auto* tick = dynamic_cast<Gantry::ComponentTexture*>(Find(kQuestContainer + "@Tick"));
+    ASSERT_NE(tick, nullptr);
+    EXPECT_TRUE(tick->IsActive());
+    EXPECT_FALSE(tick->GetSpriteFrameName().IsEmpty()) << "the tick has no art and draws nothing";
+    EXPECT_EQ(tick->GetWorldColour().a, 255);
+}
+
 TEST_F(QuestsScreenTest, CompletedQuestsArePresentedLowestSlotFirstThenTheNextWithoutTheList) {
     QuestRecord second = MakeQuest("challenge_test_2", 1, "None", 0, 0, 0, 1);
     Slots()[1] = nullptr;

@@ -83,27 +83,17 @@ void DepthTarget::Release() {
 bool DepthTarget::MakeProgram() {
     if (program_ != 0) return true;
     const GLApi& gl = Gl();
-    const GLuint vertex = CompileInlineShader(gl, GL_VERTEX_SHADER, kCopyVertexSource);
-    const GLuint fragment = CompileInlineShader(gl, GL_FRAGMENT_SHADER, kCopyFragmentSource);
-    GLuint program = vertex != 0 && fragment != 0 ? gl.CreateProgram() : 0;
-    if (program != 0) {
-        gl.AttachShader(program, vertex);
-        gl.AttachShader(program, fragment);
-        gl.LinkProgram(program);
-        GLint linked = GL_FALSE;
-        gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
-        positionAttribute_ = linked == GL_TRUE ? gl.GetAttribLocation(program, "a_position") : -1;
-        areaUniform_ = gl.GetUniformLocation(program, "u_area");
-        imageUniform_ = gl.GetUniformLocation(program, "u_image");
-        if (positionAttribute_ < 0) {
-            gl.DeleteProgram(program);
-            program = 0;
-        }
+    const GLuint program = LinkInlineProgram(gl, kCopyVertexSource, kCopyFragmentSource);
+    if (program == 0) return false;
+    positionAttribute_ = gl.GetAttribLocation(program, "a_position");
+    areaUniform_ = gl.GetUniformLocation(program, "u_area");
+    imageUniform_ = gl.GetUniformLocation(program, "u_image");
+    if (positionAttribute_ < 0) {
+        gl.DeleteProgram(program);
+        return false;
     }
-    if (vertex != 0) gl.DeleteShader(vertex);
-    if (fragment != 0) gl.DeleteShader(fragment);
     program_ = program;
-    return program_ != 0;
+    return true;
 }
 
 bool DepthTarget::Prepare(int width, int height, bool alpha) {

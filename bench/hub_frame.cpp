@@ -5,13 +5,15 @@
 // the model's tickers all run. Each iteration is one frame: the update (all
 // of the frame outside the draw) and the draw (the game's render, finished
 // with glFinish so llvmpipe's rasterising counts) are reported apart, as
-// milliseconds per frame.
+// milliseconds per frame: wall time, and the process's CPU time (all threads,
+// llvmpipe's rasterisers among them), the steadier figure on a loaded machine.
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,13 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// CPU seconds of the whole process so far.
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 const char* const kRecordButtonPath = Tunemoor::PlayThrough::kRecordButton;
 const char* const kSettingsNextPath = Tunemoor::PlayThrough::kSettingsNext;
@@ -108,12 +117,18 @@ void DumpFrame(int frame) {
 // Times the draw: from the render's start to its pixels finished.
 struct DrawTimer {
     Clock::time_point begin;
+    double cpuBegin = 0.0;
     double seconds = 0.0;
+    double cpuSeconds = 0.0;
     int frames = 0;
-    void OnPre() { begin = Clock::now(); }
+    void OnPre() {
+        begin = Clock::now();
+        cpuBegin = ProcessCpuSeconds();
+    }
     void OnPost() {
         glFinish();
         seconds += std::chrono::duration<double>(Clock::now() - begin).count();
+        cpuSeconds += ProcessCpuSeconds() - cpuBegin;
         DumpFrame(++frames);
     }
 };
@@ -130,17 +145,20 @@ void BM_HubFrame(benchmark::State& state) {
     Gantry::ApplicationEvents& events = Gantry::ApplicationEvents::GetInstance();
     events.OnPreRender.AddListener(&draw, &DrawTimer::OnPre);
     events.OnPostRender.AddListener(&draw, &DrawTimer::OnPost);
-    double total = 0.0;
+    double total = 0.0, totalCpu = 0.0;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
+        const double cpuStart = ProcessCpuSeconds();
         walk.OneFrame();
         const double frame = std::chrono::duration<double>(Clock::now() - start).count();
+        totalCpu += ProcessCpuSeconds() - cpuStart;
         total += frame;
         state.SetIterationTime(frame);
         state.PauseTiming();
-        const double drawn = draw.seconds;
+        const double drawn = draw.seconds, drawnCpu = draw.cpuSeconds;
         walk.DismissHints();
         draw.seconds = drawn;  // a tap's frames are not the measured ones
+        draw.cpuSeconds = drawnCpu;
         state.ResumeTiming();
     }
     events.OnPreRender.RemoveListener(&draw, &DrawTimer::OnPre);
@@ -148,6 +166,8 @@ void BM_HubFrame(benchmark::State& state) {
     const double frames = static_cast<double>(state.iterations());
     state.counters["update_ms"] = (total - draw.seconds) / frames * 1e3;
     state.counters["draw_ms"] = draw.seconds / frames * 1e3;
+    state.counters["update_cpu_ms"] = (totalCpu - draw.cpuSeconds) / frames * 1e3;
+    state.counters["draw_cpu_ms"] = draw.cpuSeconds / frames * 1e3;
     // The share of a 60 Hz frame's 16.7 ms.
     state.counters["frame_share"] = total / frames / (1.0 / 60.0);
     walk.End();

@@ -10,6 +10,7 @@
     X(void, ActiveTexture, (GLenum texture), (texture))                                                     \
     X(void, AttachShader, (GLuint program, GLuint shader), (program, shader))                               \
     X(void, BindBuffer, (GLenum target, GLuint buffer), (target, buffer))                                   \
+    X(void, BindRenderbuffer, (GLenum target, GLuint renderbuffer), (target, renderbuffer))                 \
     X(void, BindTexture, (GLenum target, GLuint texture), (target, texture))                                \
     X(void, BindFramebuffer, (GLenum target, GLuint framebuffer), (target, framebuffer))                    \
     X(void, BufferData, (GLenum target, GLsizeiptr size, const void* data, GLenum usage),                   \
@@ -26,12 +27,17 @@
       (GLenum target, GLint level, GLenum internalformat, GLsizei width, GLsizei height, GLint border,      \
        GLsizei imageSize, const void* data),                                                                \
       (target, level, internalformat, width, height, border, imageSize, data))                              \
+    X(void, CopyTexSubImage2D,                                                                              \
+      (GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y, GLsizei width,           \
+       GLsizei height),                                                                                     \
+      (target, level, xoffset, yoffset, x, y, width, height))                                               \
     X(GLuint, CreateProgram, (void), ())                                                                    \
     X(GLuint, CreateShader, (GLenum type), (type))                                                          \
     X(void, CullFace, (GLenum mode), (mode))                                                                \
     X(void, DeleteBuffers, (GLsizei n, const GLuint* buffers), (n, buffers))                                \
     X(void, DeleteFramebuffers, (GLsizei n, const GLuint* framebuffers), (n, framebuffers))                 \
     X(void, DeleteProgram, (GLuint program), (program))                                                     \
+    X(void, DeleteRenderbuffers, (GLsizei n, const GLuint* renderbuffers), (n, renderbuffers))              \
     X(void, DeleteShader, (GLuint shader), (shader))                                                        \
     X(void, DeleteTextures, (GLsizei n, const GLuint* textures), (n, textures))                             \
     X(void, DepthFunc, (GLenum func), (func))                                                               \
@@ -43,12 +49,16 @@
       (mode, count, type, indices))                                                                         \
     X(void, Enable, (GLenum cap), (cap))                                                                    \
     X(void, EnableVertexAttribArray, (GLuint index), (index))                                               \
+    X(void, FramebufferRenderbuffer,                                                                        \
+      (GLenum target, GLenum attachment, GLenum renderbuffertarget, GLuint renderbuffer),                   \
+      (target, attachment, renderbuffertarget, renderbuffer))                                               \
     X(void, FramebufferTexture2D,                                                                           \
       (GLenum target, GLenum attachment, GLenum textarget, GLuint texture, GLint level),                    \
       (target, attachment, textarget, texture, level))                                                      \
     X(void, FrontFace, (GLenum mode), (mode))                                                               \
     X(void, GenBuffers, (GLsizei n, GLuint * buffers), (n, buffers))                                        \
     X(void, GenFramebuffers, (GLsizei n, GLuint * framebuffers), (n, framebuffers))                         \
+    X(void, GenRenderbuffers, (GLsizei n, GLuint * renderbuffers), (n, renderbuffers))                      \
     X(void, GenTextures, (GLsizei n, GLuint * textures), (n, textures))                                     \
     X(GLint, GetAttribLocation, (GLuint program, const GLchar* name), (program, name))                      \
     X(GLenum, GetError, (void), ())                                                                         \
@@ -66,6 +76,8 @@
     X(void, ReadPixels,                                                                                     \
       (GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels),          \
       (x, y, width, height, format, type, pixels))                                                          \
+    X(void, RenderbufferStorage, (GLenum target, GLenum internalformat, GLsizei width, GLsizei height),     \
+      (target, internalformat, width, height))                                                              \
     X(void, Scissor, (GLint x, GLint y, GLsizei width, GLsizei height), (x, y, width, height))             \
     X(void, ShaderSource, (GLuint shader, GLsizei count, const GLchar* const* string, const GLint* length), \
       (shader, count, string, length))                                                                      \

@@ -36,17 +36,31 @@ bool HeadlessGLContext::Start() {
         return Fail("eglInitialize on the surfaceless platform (is libgl1-mesa-dri installed?)");
     }
     display_ = display;
+    // No depth or stencil buffer: a bound one turns off llvmpipe's fast path
+    // for plain textured quads. Models get theirs off-screen (DepthTarget).
     const EGLint attribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
                               EGL_RED_SIZE,     8,               EGL_GREEN_SIZE,      8,
                               EGL_BLUE_SIZE,    8,               EGL_ALPHA_SIZE,      8,
-                              EGL_DEPTH_SIZE,   16,              EGL_STENCIL_SIZE,    8,
+                              EGL_DEPTH_SIZE,   0,               EGL_STENCIL_SIZE,    0,
                               EGL_NONE};
-    EGLConfig config = nullptr;
+    // eglChooseConfig treats the sizes as minimums and sorts deeper buffers
+    // after shallower ones: the first match without them is the one wanted.
+    EGLConfig configs[64] = {};
     EGLint count = 0;
-    if (!eglChooseConfig(display, attribs, &config, 1, &count)) return Fail("eglChooseConfig");
+    if (!eglChooseConfig(display, attribs, configs, 64, &count)) return Fail("eglChooseConfig");
     if (count < 1) {
         error_ = "eglChooseConfig found no RGBA8 OpenGL ES 2 pbuffer configuration";
         return false;
+    }
+    EGLConfig config = configs[0];
+    for (EGLint i = 0; i < count; ++i) {
+        EGLint depth = 0, stencil = 0;
+        eglGetConfigAttrib(display, configs[i], EGL_DEPTH_SIZE, &depth);
+        eglGetConfigAttrib(display, configs[i], EGL_STENCIL_SIZE, &stencil);
+        if (depth == 0 && stencil == 0) {
+            config = configs[i];
+            break;
+        }
     }
     config_ = config;
     if (!eglBindAPI(EGL_OPENGL_ES_API)) return Fail("eglBindAPI(EGL_OPENGL_ES_API)");

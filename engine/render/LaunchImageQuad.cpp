@@ -2,6 +2,7 @@
 
 #include "engine/core/Warning.h"
 #include "engine/render/GLApi.h"
+#include "engine/render/InlineShader.h"
 #include "engine/render/ShaderManager.h"
 
 namespace Gantry {
@@ -23,18 +24,6 @@ constexpr const char* kFragmentSource =
 // Two triangles over the view, in clip space; the image's first row at the top.
 constexpr GLfloat kCorners[] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
 
-GLuint Compile(const GLApi& gl, GLenum type, const char* source) {
-    const GLuint shader = gl.CreateShader(type);
-    if (shader == 0) return 0;
-    gl.ShaderSource(shader, 1, &source, nullptr);
-    gl.CompileShader(shader);
-    GLint compiled = GL_FALSE;
-    gl.GetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    if (compiled == GL_TRUE) return shader;
-    gl.DeleteShader(shader);
-    return 0;
-}
-
 }  // namespace
 
 bool LaunchImageQuad::Draw(uint32_t glTexture, int32_t viewWidth, int32_t viewHeight) {
@@ -43,17 +32,10 @@ bool LaunchImageQuad::Draw(uint32_t glTexture, int32_t viewWidth, int32_t viewHe
     gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     gl.Clear(GL_COLOR_BUFFER_BIT);
     if (glTexture == 0) return false;
-    const GLuint vertex = Compile(gl, GL_VERTEX_SHADER, kVertexSource);
-    const GLuint fragment = Compile(gl, GL_FRAGMENT_SHADER, kFragmentSource);
-    const GLuint program = vertex != 0 && fragment != 0 ? gl.CreateProgram() : 0;
+    const GLuint program = LinkInlineProgram(gl, kVertexSource, kFragmentSource);
     bool drawn = false;
     if (program != 0) {
-        gl.AttachShader(program, vertex);
-        gl.AttachShader(program, fragment);
-        gl.LinkProgram(program);
-        GLint linked = GL_FALSE;
-        gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
-        const GLint position = linked == GL_TRUE ? gl.GetAttribLocation(program, "a_position") : -1;
+        const GLint position = gl.GetAttribLocation(program, "a_position");
         if (position >= 0) {
             // What the renderer may have set already is put back after the draw.
             GLint previousTexture = 0, previousBuffer = 0, previousProgram = 0, previousUnit = 0, blend = 0;
@@ -85,8 +67,6 @@ bool LaunchImageQuad::Draw(uint32_t glTexture, int32_t viewWidth, int32_t viewHe
         }
     }
     if (program != 0) gl.DeleteProgram(program);
-    if (vertex != 0) gl.DeleteShader(vertex);
-    if (fragment != 0) gl.DeleteShader(fragment);
     if (!drawn) WarningPrint("The launch image could not be drawn\n");
     return drawn;
 }

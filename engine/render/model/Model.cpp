@@ -3,14 +3,17 @@
 #include "engine/core/text/CString.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/io/Path.h"
+#include "engine/render/DepthTarget.h"
 #include "engine/render/Matrix4.h"
 #include "engine/render/MatrixStack.h"
+#include "engine/render/RenderDevice.h"
 #include "engine/render/model/BinaryModelReader.h"
 #include "engine/render/model/ObjectTreeReader.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <optional>
 
 namespace Gantry {
 
@@ -151,6 +154,9 @@ void Model::AttachSkeleton() {
 
 void Model::Draw(const float world[16]) {
     if (meshes_.empty()) return;
+    // A depth-tested model gets a depth buffer where the framebuffer has none.
+    std::optional<DepthTarget::Scope> depth;
+    if (RenderDevice::GetInstance().IsDepthTestEnabled() != 0) depth.emplace();
     if (meshes_.size() == 1) {
         meshes_[0]->Draw(world);
         return;

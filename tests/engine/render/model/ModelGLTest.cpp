@@ -14,7 +14,10 @@
 #include "tests/engine/render/TextureFixtures.h"
 #include "tests/engine/render/model/ModelWriters.h"
 
+#include <algorithm>
 #include <fstream>
+#include <utility>
+#include <vector>
 #include <iterator>
 
 namespace {
@@ -83,35 +86,106 @@ ModelTest::BinModelWriter Cube() {
     return w;
 }
 
-TEST_F(ModelGL, CubeDrawsItsNearFaces) {
-    const ModelTest::BinModelWriter file = Cube();
-    SmartPtr<Model> cube = ReadBinaryModelBytes(file.bytes.data(), file.bytes.size(), AsciiString("cube.binmodel"));
-    ASSERT_TRUE(cube);
-    // The unlit shader multiplies by the texture on unit 0 ("diffusetexture"),
-    // which the material's "DiffuseMap" does not name: bind plain white there.
-    TextureFormat format;
-    format.pixelFormat = PixelFormats::kRGBA8888;
-    format.width = format.height = 4;
-    const std::vector<uint8_t> white = TextureFixtures::SolidRgba(4, 4, 255, 255, 255, 255);
-    SmartPtr<TextureSource> source(new MemoryBlockTextureSource(format, white.data(), white.size()));
-    SmartPtr<Texture> texture = Texture2D::Create(source.Get(), 0, 1);
-    auto& materials = cube->GetMesh(0)->GetParameters().GetMaterials();
-    SetMaterialTexture(materials.begin()->second.block->Block(), "DiffuseMap", texture.Get());
-    texture->Bind();
+// Two squares over the same area at two depths, the first listed drawn first.
+ModelTest::BinModelWriter TwoSquares(float firstZ, const float firstColour[3], float secondZ,
+                                     const float secondColour[3]) {
+    ModelTest::BinModelWriter w;
+    w.Header().Key("MeshCount").U32(1).Key("Name").Str("squares").Key("matname").Str("paint");
+    w.Key("faces").F(4);
+    for (int q = 0; q < 2; ++q) {
+        const float b = float(q * 4);
+        w.Fs({b, b + 1, b + 2, 0, b, b + 2, b + 3, 0});
+    }
+    w.Key("verts").Fs({8, 0});
+    // Past the camera's edges: they cover the whole viewport.
+    static const float kCorners[4][2] = {{-3, -3}, {3, -3}, {3, 3}, {-3, 3}};
+    for (int q = 0; q < 2; ++q) {
+        const float z = q == 0 ? firstZ : secondZ;
+        const float* c = q == 0 ? firstColour : secondColour;
+        for (const auto& p : kCorners) w.Fs({p[0], p[1], z, 0, 0, 1, 0.5f, 0.5f, c[0], c[1], c[2], 1});
+    }
+    w.Key("matrix0").Fs({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}).End();
+    return w;
+}
 
-    RenderDevice& device = RenderDevice::GetInstance();
-    device.SetDisplayColour(kColourWhite);
-    device.SetBlendEnabled(0);
-    device.SetDepthTestEnabled(1);
-    device.SetDepthWrite(1);
-    device.ClearDepth();
-    MatrixStack& stack = MatrixStack::GetInstance();
-    stack.Reset();
-    float projection[16], view[16], world[16], turn[16];
-    BuildOrthoMatrix(2, -2, -2, 2, -4, 4, projection);
-    Matrix4::Identity(view);
-    stack.SetCurrent(MatrixStack::kProjection, projection);
-    stack.SetCurrent(MatrixStack::kView, view);
+// The model's texture, camera and depth state as the cube test draws with.
+class ModelDrawGL : public ModelGL {
+protected:
+    SmartPtr<Model> Load(const ModelTest::BinModelWriter& file) {
+        SmartPtr<Model> model =
+            ReadBinaryModelBytes(file.bytes.data(), file.bytes.size(), AsciiString("model.binmodel"));
+        if (!model) return model;
+        // The unlit shader multiplies by the texture on unit 0 ("diffusetexture"),
+        // which the material's "DiffuseMap" does not name: bind plain white there.
+        TextureFormat format;
+        format.pixelFormat = PixelFormats::kRGBA8888;
+        format.width = format.height = 4;
+        const std::vector<uint8_t> white = TextureFixtures::SolidRgba(4, 4, 255, 255, 255, 255);
+        SmartPtr<TextureSource> source(new MemoryBlockTextureSource(format, white.data(), white.size()));
+        texture_ = Texture2D::Create(source.Get(), 0, 1);
+        auto& materials = model->GetMesh(0)->GetParameters().GetMaterials();
+        SetMaterialTexture(materials.begin()->second.block->Block(), "DiffuseMap", texture_.Get());
+        texture_->Bind();
+
+        RenderDevice& device = RenderDevice::GetInstance();
+        device.SetDisplayColour(kColourWhite);
+        device.SetBlendEnabled(0);
+        device.SetDepthTestEnabled(1);
+        device.SetDepthWrite(1);
+        device.ClearDepth();
+        MatrixStack& stack = MatrixStack::GetInstance();
+        stack.Reset();
+        float projection[16], view[16];
+        BuildOrthoMatrix(2, -2, -2, 2, -4, 4, projection);
+        Matrix4::Identity(view);
+        stack.SetCurrent(MatrixStack::kProjection, projection);
+        stack.SetCurrent(MatrixStack::kView, view);
+        return model;
+    }
+    SmartPtr<Texture> texture_;
+};
+
+TEST_F(ModelDrawGL, FramebufferWithoutDepthStillOccludes) {
+    // The game's framebuffers have no depth buffer: the model gets one off
+    // screen, over a copy of what the framebuffer held.
+    GLint depthBits = -1;
+    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+    EXPECT_EQ(depthBits, 0);
+    const float red[3] = {1, 0, 0}, blue[3] = {0, 0, 1};
+    float world[16];
+    Matrix4::Identity(world);
+    uint8_t centre[2][4] = {};
+    for (int order = 0; order < 2; ++order) {
+        // Red at z = 1, blue at z = -1; drawn in both orders.
+        SmartPtr<Model> squares = Load(order == 0 ? TwoSquares(1, red, -1, blue) : TwoSquares(-1, blue, 1, red));
+        ASSERT_TRUE(squares);
+        glClearColor(0.0f, 0.5f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        // The squares fill an off-centre viewport; around it the clear stays.
+        glViewport(16, 8, 32, 32);
+        squares->Draw(world);
+        glViewport(0, 0, 64, 64);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        const GLTest::Image image = GLTest::Context::ReadBack();
+        std::copy(image.At(32, 40), image.At(32, 40) + 4, centre[order]);
+        for (auto [x, y] : {std::pair{2, 2}, {63, 63}, {15, 40}, {48, 40}, {32, 23}, {32, 56}}) {
+            const uint8_t* p = image.At(x, y);
+            EXPECT_EQ(int(p[0]), 0) << x << "," << y;
+            EXPECT_NEAR(int(p[1]), 128, 1) << x << "," << y;
+            EXPECT_EQ(int(p[2]), 0) << x << "," << y;
+        }
+        EXPECT_EQ(int(image.At(17, 54)[1]), 0) << "the viewport's corner is covered";
+    }
+    // One square hides the other whichever is drawn last.
+    EXPECT_EQ(std::vector<uint8_t>(centre[0], centre[0] + 4), std::vector<uint8_t>(centre[1], centre[1] + 4));
+    EXPECT_TRUE(centre[0][0] == 255 || centre[0][2] == 255) << int(centre[0][0]) << "," << int(centre[0][2]);
+    EXPECT_EQ(int(centre[0][1]), 0);
+}
+
+TEST_F(ModelDrawGL, CubeDrawsItsNearFaces) {
+    SmartPtr<Model> cube = Load(Cube());
+    ASSERT_TRUE(cube);
+    float world[16], turn[16];
     // A turn about y, then about x, so three faces face the viewer.
     const float c = 0.7071f, s = 0.7071f, cx = 0.866f, sx = 0.5f;
     const float aboutY[16] = {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0, 0, 0, 1};

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -197,20 +198,9 @@ private:
         return p;
     }
 
-    // The quote that ends a string, from `p` on (at a quote or an escape
-    // inside it), or the end of the text; escapes are stepped over as the
-    // reader takes them (a "u" escape with its four digits whole).
-    const char* ClosingQuote(const char* p) const {
-        while (p < end_ && *p != '"') {
-            const size_t escape = p + 1 < end_ && p[1] == 'u' ? 6 : 2;
-            p = static_cast<size_t>(end_ - p) <= escape ? end_ : FindQuoteOrEscape(p + escape, end_);
-        }
-        return p;
-    }
-
     // From the opening quote. A string without escapes is appended in one
-    // piece; one with escapes is decoded straight into room sized once for
-    // the bytes up to its closing quote (escapes only shorten the text).
+    // piece; one with escapes is decoded in one pass into the reader's
+    // buffer and appended from there.
     template <typename Text>
     bool ReadString(Text& out) {
         const char* p = p_ + 1;
@@ -220,18 +210,25 @@ private:
             p_ = stop + 1;
             return true;
         }
-        const size_t start = out.size();
-        out.resize(start + static_cast<size_t>(ClosingQuote(stop) - p));
-        size_t w = start;
-        // Room for `n` more bytes; only a text the bound misread would need it.
-        const auto room = [&out, &w](size_t n) {
-            if (out.size() - w < n) out.resize(w + n);
-        };
+        return ReadEscapedString(out, p, stop);
+    }
+
+    // `p` starts the string's bytes, `stop` is its first escape (or the end of
+    // the text). The runs between escapes are short in practice (paths with
+    // "\/"), so they are copied a byte at a time unless long.
+    template <typename Text>
+    [[gnu::noinline]] bool ReadEscapedString(Text& out, const char* p, const char* stop) {
+        size_t w = 0;
         bool ok = false;
         for (;;) {
             const auto run = static_cast<size_t>(stop - p);
-            room(run + 1);
-            std::memcpy(out.data() + w, p, run);
+            if (escapedRoom_ - w < run + 1) GrowEscaped(w, run + 1);
+            char* to = escaped_.get() + w;
+            if (run < kShortRun) {
+                for (size_t i = 0; i < run; ++i) to[i] = p[i];
+            } else {
+                std::memcpy(to, p, run);
+            }
             w += run;
             p = stop;
             if (p >= end_) break;
@@ -251,7 +248,7 @@ private:
                 case 't': c = '\t'; break;
                 case 'u': {
                     if (end_ - p < 4) {
-                        out.resize(w);
+                        out.append(escaped_.get(), w);
                         p_ = p;
                         return false;
                     }
@@ -270,12 +267,23 @@ private:
                     stop = FindQuoteOrEscape(p, end_);
                     continue;
             }
-            out[w++] = c;
+            // The run's room check left one byte for this character.
+            escaped_[w++] = c;
             stop = FindQuoteOrEscape(p, end_);
         }
-        out.resize(w);
+        out.append(escaped_.get(), w);
         p_ = p;
         return ok;
+    }
+
+    // Room for `more` bytes after the `used` ones already decoded.
+    [[gnu::noinline]] void GrowEscaped(size_t used, size_t more) {
+        size_t room = std::max(escapedRoom_ * 2, kFirstEscapedRoom);
+        while (room - used < more) room *= 2;
+        auto bigger = std::make_unique_for_overwrite<char[]>(room);
+        if (used != 0) std::memcpy(bigger.get(), escaped_.get(), used);
+        escaped_ = std::move(bigger);
+        escapedRoom_ = room;
     }
 
     // Integers: "-" and digits read as "%d" (an int), digits alone as "%u" (a
@@ -553,9 +561,15 @@ private:
     static constexpr size_t kExactDigits = 18;
     // Exponents from here on are left to the full conversion.
     static constexpr int kFastExponentLimit = 1000;
+    // Runs between escapes shorter than this are copied without a call.
+    static constexpr size_t kShortRun = 16;
+    static constexpr size_t kFirstEscapedRoom = 256;
 
     ValueMaker maker_;
     std::string keyText_;
+    // Decoded bytes of the string with escapes being read; kept for the next.
+    std::unique_ptr<char[]> escaped_;
+    size_t escapedRoom_ = 0;
     std::vector<Value::Member> pending_;
 
     const char* begin_;

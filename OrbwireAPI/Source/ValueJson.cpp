@@ -149,6 +149,21 @@ private:
         SkipSpaceAndComments();
     }
 
+    // Takes the character `c` when it is the next token. Compact text has
+    // no space before it, so that case costs one check.
+    [[gnu::always_inline]] bool Take(char c) {
+        if (p_ < end_ && *p_ == c) {
+            ++p_;
+            return true;
+        }
+        SkipSpace();
+        if (p_ < end_ && *p_ == c) {
+            ++p_;
+            return true;
+        }
+        return false;
+    }
+
     [[gnu::noinline]] void SkipSpaceAndComments() {
         while (p_ < end_) {
             const char c = *p_;
@@ -286,6 +301,27 @@ private:
         escapedRoom_ = room;
     }
 
+    // Whether the eight bytes of `word` (in text order, little-endian) are all
+    // digits: a byte is one when its high nibble is 3 and adding 6 keeps it so.
+    static bool EightDigits(uint64_t word) {
+        static_assert(std::endian::native == std::endian::little, "the word's first byte is its lowest");
+        constexpr uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0ull;
+        return ((word & kHighNibbles) | (((word + 0x0606060606060606ull) & kHighNibbles) >> 4)) ==
+               0x3333333333333333ull;
+    }
+
+    // The value of eight digits: pairs, then fours, then the whole, each
+    // step one multiply across the word.
+    static uint64_t EightDigitsValue(uint64_t word) {
+        word -= 0x3030303030303030ull;
+        word = (word * 10) + (word >> 8);
+        constexpr uint64_t kLowOfEachHalf = 0x000000FF000000FFull;
+        constexpr uint64_t kHundredAndMillion = 100 + (1000000ull << 32);
+        constexpr uint64_t kOneAndTenThousand = 1 + (10000ull << 32);
+        return (((word & kLowOfEachHalf) * kHundredAndMillion) + (((word >> 16) & kLowOfEachHalf) * kOneAndTenThousand)) >>
+               32;
+    }
+
     // Integers: "-" and digits read as "%d" (an int), digits alone as "%u" (a
     // uint); both keep the low 32 bits of what strtoll/strtoull would give.
     bool ReadNumber(Value& target) {
@@ -298,6 +334,16 @@ private:
         uint64_t mantissa = 0;
         int digitCount = 0;
         const char* const first = p;
+        // Long integers (times, ids) start eight digits at a time.
+        if (end_ - p >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            if (EightDigits(word)) {
+                mantissa = EightDigitsValue(word);
+                digitCount = 8;
+                p += 8;
+            }
+        }
         while (p < end_ && IsDigit(*p)) {
             mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
             ++digitCount;
@@ -397,13 +443,8 @@ private:
             Value* element = count < target.elements_.size() ? target.elements_[count] : NewElement(target);
             if (!ReadValue(*element)) return false;
             ++count;
-            SkipSpace();
-            if (Peek() == ',') {
-                ++p_;
-                continue;
-            }
-            if (Peek() != ']') return false;
-            ++p_;
+            if (Take(',')) continue;
+            if (!Take(']')) return false;
             break;
         }
         for (size_t i = count; i < target.elements_.size(); ++i) target.elements_[i]->Become(ValueType::kNull);
@@ -461,19 +502,12 @@ private:
             SkipSpace();
             std::string_view key;
             if (!ReadKey(key)) return false;
-            SkipSpace();
-            if (Peek() != ':') return false;
-            ++p_;
+            if (!Take(':')) return false;
             Value* member = target.FindOrCreateMember(key, ValueType::kString, &maker_);
             if (!ReadValue(*member)) return false;
             seen.push_back(member);
-            SkipSpace();
-            if (Peek() == ',') {
-                ++p_;
-                continue;
-            }
-            if (Peek() != '}') return false;
-            ++p_;
+            if (Take(',')) continue;
+            if (!Take('}')) return false;
             break;
         }
         std::sort(seen.begin(), seen.end());
@@ -492,9 +526,7 @@ private:
             SkipSpace();
             std::string_view key;
             if (!ReadKey(key)) break;
-            SkipSpace();
-            if (Peek() != ':') break;
-            ++p_;
+            if (!Take(':')) break;
             if (!direct && pending_.size() - base == kPendingScan) {
                 MovePending(target, base);
                 direct = true;
@@ -502,15 +534,8 @@ private:
             Value* member = direct ? target.FindOrCreateMember(key, ValueType::kString, &maker_)
                                    : PendingMember(target, base, key);
             if (!ReadValue(*member)) break;
-            SkipSpace();
-            if (Peek() == ',') {
-                ++p_;
-                continue;
-            }
-            if (Peek() == '}') {
-                ++p_;
-                ok = true;
-            }
+            if (Take(',')) continue;
+            ok = Take('}');
             break;
         }
         // On failure too: the object owns what was read.

@@ -342,6 +342,9 @@ TEST(ValueTest, NumberTextsReadAsTheWideReadsWouldThenKeepTheirLowBits) {
         {"-99999999999999999999", "0"}, {"-0", "0"},                          {"00012", "12"},
         {"1e50", kFloatMaxText},       {"1e-50", "0.000000"},                 {"-.5", "-0.500000"},
         {"1.e2", "100.000000"},        {"1e", "1.000000"},                    {"0.1", "0.100000"},
+        // Eight digits and more are read eight at a time first.
+        {"12345678", "12345678"},      {"-87654321", "-87654321"},            {"1797130042", "1797130042"},
+        {"00000000", "0"},             {"99999999.5", "100000000.000000"},    {"1234567", "1234567"},
     };
     for (const Case& c : cases) {
         Owned v(c.text);

@@ -218,12 +218,30 @@ private:
     // members with memcpy; the owner frees it (Free) when the member goes.
     class KeyText {
     public:
-        void Assign(std::string_view text);
+        // Short names (nearly all) are copied in fixed-size pieces, without a call.
+        void Assign(std::string_view text) {
+            length_ = static_cast<uint32_t>(text.size());
+            const char* from = text.data();
+            if (length_ >= 8 && length_ <= kInline) {
+                // Overlapping eight-byte pieces cover any length from 8 to 24.
+                std::memcpy(inline_, from, 8);
+                if (length_ > 16) std::memcpy(inline_ + 8, from + 8, 8);
+                std::memcpy(inline_ + length_ - 8, from + length_ - 8, 8);
+            } else if (length_ >= 4 && length_ < 8) {
+                std::memcpy(inline_, from, 4);
+                std::memcpy(inline_ + length_ - 4, from + length_ - 4, 4);
+            } else if (length_ < 4) {
+                for (uint32_t i = 0; i < length_; ++i) inline_[i] = from[i];
+            } else {
+                AssignLong(text);
+            }
+        }
         void Free();
         std::string_view View() const { return {length_ <= kInline ? inline_ : heap_, length_}; }
 
     private:
         static constexpr uint32_t kInline = 24;
+        void AssignLong(std::string_view text);
         uint32_t length_;
         union {
             char inline_[kInline];

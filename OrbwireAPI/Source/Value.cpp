@@ -220,12 +220,7 @@ void ValuePieceSource::Free(void* bytes) noexcept {
 
 // --- member tables -----------------------------------------------------------
 
-void Value::KeyText::Assign(std::string_view text) {
-    length_ = static_cast<uint32_t>(text.size());
-    if (length_ <= kInline) {
-        if (length_ != 0) std::memcpy(inline_, text.data(), length_);
-        return;
-    }
+void Value::KeyText::AssignLong(std::string_view text) {
     heap_ = static_cast<char*>(ValuePieceSource::Allocate(length_));
     std::memcpy(heap_, text.data(), length_);
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -148,6 +149,21 @@ private:
         SkipSpaceAndComments();
     }
 
+    // Takes the character `c` when it is the next token. Compact text has
+    // no space before it, so that case costs one check.
+    [[gnu::always_inline]] bool Take(char c) {
+        if (p_ < end_ && *p_ == c) {
+            ++p_;
+            return true;
+        }
+        SkipSpace();
+        if (p_ < end_ && *p_ == c) {
+            ++p_;
+            return true;
+        }
+        return false;
+    }
+
     [[gnu::noinline]] void SkipSpaceAndComments() {
         while (p_ < end_) {
             const char c = *p_;
@@ -197,20 +213,9 @@ private:
         return p;
     }
 
-    // The quote that ends a string, from `p` on (at a quote or an escape
-    // inside it), or the end of the text; escapes are stepped over as the
-    // reader takes them (a "u" escape with its four digits whole).
-    const char* ClosingQuote(const char* p) const {
-        while (p < end_ && *p != '"') {
-            const size_t escape = p + 1 < end_ && p[1] == 'u' ? 6 : 2;
-            p = static_cast<size_t>(end_ - p) <= escape ? end_ : FindQuoteOrEscape(p + escape, end_);
-        }
-        return p;
-    }
-
     // From the opening quote. A string without escapes is appended in one
-    // piece; one with escapes is decoded straight into room sized once for
-    // the bytes up to its closing quote (escapes only shorten the text).
+    // piece; one with escapes is decoded in one pass into the reader's
+    // buffer and appended from there.
     template <typename Text>
     bool ReadString(Text& out) {
         const char* p = p_ + 1;
@@ -220,18 +225,25 @@ private:
             p_ = stop + 1;
             return true;
         }
-        const size_t start = out.size();
-        out.resize(start + static_cast<size_t>(ClosingQuote(stop) - p));
-        size_t w = start;
-        // Room for `n` more bytes; only a text the bound misread would need it.
-        const auto room = [&out, &w](size_t n) {
-            if (out.size() - w < n) out.resize(w + n);
-        };
+        return ReadEscapedString(out, p, stop);
+    }
+
+    // `p` starts the string's bytes, `stop` is its first escape (or the end of
+    // the text). The runs between escapes are short in practice (paths with
+    // "\/"), so they are copied a byte at a time unless long.
+    template <typename Text>
+    [[gnu::noinline]] bool ReadEscapedString(Text& out, const char* p, const char* stop) {
+        size_t w = 0;
         bool ok = false;
         for (;;) {
             const auto run = static_cast<size_t>(stop - p);
-            room(run + 1);
-            std::memcpy(out.data() + w, p, run);
+            if (escapedRoom_ - w < run + 1) GrowEscaped(w, run + 1);
+            char* to = escaped_.get() + w;
+            if (run < kShortRun) {
+                for (size_t i = 0; i < run; ++i) to[i] = p[i];
+            } else {
+                std::memcpy(to, p, run);
+            }
             w += run;
             p = stop;
             if (p >= end_) break;
@@ -251,7 +263,7 @@ private:
                 case 't': c = '\t'; break;
                 case 'u': {
                     if (end_ - p < 4) {
-                        out.resize(w);
+                        out.append(escaped_.get(), w);
                         p_ = p;
                         return false;
                     }
@@ -270,12 +282,44 @@ private:
                     stop = FindQuoteOrEscape(p, end_);
                     continue;
             }
-            out[w++] = c;
+            // The run's room check left one byte for this character.
+            escaped_[w++] = c;
             stop = FindQuoteOrEscape(p, end_);
         }
-        out.resize(w);
+        out.append(escaped_.get(), w);
         p_ = p;
         return ok;
+    }
+
+    // Room for `more` bytes after the `used` ones already decoded.
+    [[gnu::noinline]] void GrowEscaped(size_t used, size_t more) {
+        size_t room = std::max(escapedRoom_ * 2, kFirstEscapedRoom);
+        while (room - used < more) room *= 2;
+        auto bigger = std::make_unique_for_overwrite<char[]>(room);
+        if (used != 0) std::memcpy(bigger.get(), escaped_.get(), used);
+        escaped_ = std::move(bigger);
+        escapedRoom_ = room;
+    }
+
+    // Whether the eight bytes of `word` (in text order, little-endian) are all
+    // digits: a byte is one when its high nibble is 3 and adding 6 keeps it so.
+    static bool EightDigits(uint64_t word) {
+        static_assert(std::endian::native == std::endian::little, "the word's first byte is its lowest");
+        constexpr uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0ull;
+        return ((word & kHighNibbles) | (((word + 0x0606060606060606ull) & kHighNibbles) >> 4)) ==
+               0x3333333333333333ull;
+    }
+
+    // The value of eight digits: pairs, then fours, then the whole, each
+    // step one multiply across the word.
+    static uint64_t EightDigitsValue(uint64_t word) {
+        word -= 0x3030303030303030ull;
+        word = (word * 10) + (word >> 8);
+        constexpr uint64_t kLowOfEachHalf = 0x000000FF000000FFull;
+        constexpr uint64_t kHundredAndMillion = 100 + (1000000ull << 32);
+        constexpr uint64_t kOneAndTenThousand = 1 + (10000ull << 32);
+        return (((word & kLowOfEachHalf) * kHundredAndMillion) + (((word >> 16) & kLowOfEachHalf) * kOneAndTenThousand)) >>
+               32;
     }
 
     // Integers: "-" and digits read as "%d" (an int), digits alone as "%u" (a
@@ -290,6 +334,16 @@ private:
         uint64_t mantissa = 0;
         int digitCount = 0;
         const char* const first = p;
+        // Long integers (times, ids) start eight digits at a time.
+        if (end_ - p >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            if (EightDigits(word)) {
+                mantissa = EightDigitsValue(word);
+                digitCount = 8;
+                p += 8;
+            }
+        }
         while (p < end_ && IsDigit(*p)) {
             mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
             ++digitCount;
@@ -389,13 +443,8 @@ private:
             Value* element = count < target.elements_.size() ? target.elements_[count] : NewElement(target);
             if (!ReadValue(*element)) return false;
             ++count;
-            SkipSpace();
-            if (Peek() == ',') {
-                ++p_;
-                continue;
-            }
-            if (Peek() != ']') return false;
-            ++p_;
+            if (Take(',')) continue;
+            if (!Take(']')) return false;
             break;
         }
         for (size_t i = count; i < target.elements_.size(); ++i) target.elements_[i]->Become(ValueType::kNull);
@@ -453,19 +502,12 @@ private:
             SkipSpace();
             std::string_view key;
             if (!ReadKey(key)) return false;
-            SkipSpace();
-            if (Peek() != ':') return false;
-            ++p_;
+            if (!Take(':')) return false;
             Value* member = target.FindOrCreateMember(key, ValueType::kString, &maker_);
             if (!ReadValue(*member)) return false;
             seen.push_back(member);
-            SkipSpace();
-            if (Peek() == ',') {
-                ++p_;
-                continue;
-            }
-            if (Peek() != '}') return false;
-            ++p_;
+            if (Take(',')) continue;
+            if (!Take('}')) return false;
             break;
         }
         std::sort(seen.begin(), seen.end());
@@ -484,9 +526,7 @@ private:
             SkipSpace();
             std::string_view key;
             if (!ReadKey(key)) break;
-            SkipSpace();
-            if (Peek() != ':') break;
-            ++p_;
+            if (!Take(':')) break;
             if (!direct && pending_.size() - base == kPendingScan) {
                 MovePending(target, base);
                 direct = true;
@@ -494,15 +534,8 @@ private:
             Value* member = direct ? target.FindOrCreateMember(key, ValueType::kString, &maker_)
                                    : PendingMember(target, base, key);
             if (!ReadValue(*member)) break;
-            SkipSpace();
-            if (Peek() == ',') {
-                ++p_;
-                continue;
-            }
-            if (Peek() == '}') {
-                ++p_;
-                ok = true;
-            }
+            if (Take(',')) continue;
+            ok = Take('}');
             break;
         }
         // On failure too: the object owns what was read.
@@ -553,9 +586,15 @@ private:
     static constexpr size_t kExactDigits = 18;
     // Exponents from here on are left to the full conversion.
     static constexpr int kFastExponentLimit = 1000;
+    // Runs between escapes shorter than this are copied without a call.
+    static constexpr size_t kShortRun = 16;
+    static constexpr size_t kFirstEscapedRoom = 256;
 
     ValueMaker maker_;
     std::string keyText_;
+    // Decoded bytes of the string with escapes being read; kept for the next.
+    std::unique_ptr<char[]> escaped_;
+    size_t escapedRoom_ = 0;
     std::vector<Value::Member> pending_;
 
     const char* begin_;

@@ -112,13 +112,21 @@ TEST(ValueTest, ControlBytesRoundTrip) {
 }
 
 
-// A string with escapes is read into room sized once for it: short and long
-// ones, values and keys, come out whole, and an unfinished one still fails.
+// A string with escapes is decoded through the reader's buffer: short and
+// long ones (past the buffer's first room), values and keys, come out whole,
+// and an unfinished one still fails.
 TEST(ValueTest, EscapedStringsReadWholeOrFail) {
     const std::string manyNewlines(40, '\n');
     std::string manyNewlinesText = "\"";
     for (size_t i = 0; i < manyNewlines.size(); ++i) manyNewlinesText += "\\n";
     manyNewlinesText += "\"";
+    std::string longPath;
+    std::string longPathText = "\"";
+    for (int i = 0; i < 40; ++i) {
+        longPath += "segment" + std::to_string(i) + "/";
+        longPathText += "segment" + std::to_string(i) + "\\/";
+    }
+    longPathText += "\"";
     const struct {
         std::string text;
         std::string expected;
@@ -128,6 +136,7 @@ TEST(ValueTest, EscapedStringsReadWholeOrFail) {
         {R"("\u0041\u0042 long enough to leave the inline buffer")", "AB long enough to leave the inline buffer"},
         {R"("ends in an escape past the inline room\\")", "ends in an escape past the inline room\\"},
         {manyNewlinesText, manyNewlines},
+        {longPathText, longPath},
     };
     for (const auto& c : cases) {
         Owned v;
@@ -146,6 +155,37 @@ TEST(ValueTest, EscapedStringsReadWholeOrFail) {
         Owned v;
         EXPECT_FALSE(v->Parse(unfinished)) << unfinished;
     }
+    // One parse reuses the buffer: a shorter string after a longer one keeps
+    // none of the longer one's bytes.
+    Owned list;
+    ASSERT_TRUE(list->Parse("[" + longPathText + R"(,"x\/y","\/"])"));
+    EXPECT_STREQ(list->GetMemberAt(0)->AsString(""), longPath.c_str());
+    EXPECT_STREQ(list->GetMemberAt(1)->AsString(""), "x/y");
+    EXPECT_STREQ(list->GetMemberAt(2)->AsString(""), "/");
+}
+
+// Member names of every length around the in-place copy's piece sizes (and
+// past the in-place room) are kept whole and found again.
+TEST(ValueTest, MemberNamesOfEveryLengthKeptWhole) {
+    std::string json = "{";
+    for (size_t length = 0; length <= 30; ++length) {
+        if (length != 0) json += ",";
+        std::string name;
+        for (size_t i = 0; i < length; ++i) name += static_cast<char>('a' + (i * 7 + length) % 26);
+        json += "\"" + name + "\":" + std::to_string(length);
+    }
+    json += "}";
+    Owned v;
+    ASSERT_TRUE(v->Parse(json));
+    EXPECT_EQ(v->GetMemberCount(), 31);
+    for (size_t length = 0; length <= 30; ++length) {
+        std::string name;
+        for (size_t i = 0; i < length; ++i) name += static_cast<char>('a' + (i * 7 + length) % 26);
+        const Value* member = v->FindMember(name);
+        ASSERT_NE(member, nullptr) << length;
+        EXPECT_EQ(member->AsInt(-1), static_cast<int32_t>(length));
+    }
+    EXPECT_EQ(v->ToJson(), json);
 }
 TEST(ValueTest, Conversions) {
     struct Case {
@@ -302,6 +342,9 @@ TEST(ValueTest, NumberTextsReadAsTheWideReadsWouldThenKeepTheirLowBits) {
         {"-99999999999999999999", "0"}, {"-0", "0"},                          {"00012", "12"},
         {"1e50", kFloatMaxText},       {"1e-50", "0.000000"},                 {"-.5", "-0.500000"},
         {"1.e2", "100.000000"},        {"1e", "1.000000"},                    {"0.1", "0.100000"},
+        // Eight digits and more are read eight at a time first.
+        {"12345678", "12345678"},      {"-87654321", "-87654321"},            {"1797130042", "1797130042"},
+        {"00000000", "0"},             {"99999999.5", "100000000.000000"},    {"1234567", "1234567"},
     };
     for (const Case& c : cases) {
         Owned v(c.text);

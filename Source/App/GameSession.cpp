@@ -135,13 +135,12 @@ GameSession::~GameSession() {
 }
 
 // A headless run (tests, screenshots, CI) plays no sound and leaves the
-// player's own machine alone: its sound is mixed by the step clock into
-// OpenAL's loopback device, and were a device opened it would be the silent
-// output, so no sound
-// server's client writes its settings under $HOME, and the keychain and
-// pasteboard stand-ins, which the maker's applications share under
-// $XDG_DATA_HOME, are kept in the save folder instead. Settings made
-// explicitly in the environment stay.
+// player's own machine alone: its sound goes to OpenAL's loopback device
+// (Open below), and any other device OpenAL opened would be its silent
+// output, so no sound server's client writes its settings under $HOME, and
+// the keychain and pasteboard stand-ins, which the maker's applications
+// share under $XDG_DATA_HOME, are kept in the save folder instead. Settings
+// made explicitly in the environment stay.
 void GameSession::KeepHeadlessRunInItsFolders(const std::string& documents) {
     setenv("ALSOFT_DRIVERS", "null", 0);
     setenv("TUNEMOOR_KEYCHAIN_DIR", (documents + "/" + kHeadlessMakerFolder + "/keychain").c_str(), 0);

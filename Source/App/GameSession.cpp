@@ -24,6 +24,7 @@
 #include "engine/platform/MatchmakingUI.h"
 #include "engine/platform/Notifications.h"
 #include "engine/platform/PlatformHelpers.h"
+#include "engine/platform/SoundManager.h"
 #include "engine/platform/TouchInput.h"
 #include "engine/platform/ViewController.h"
 #include "engine/render/Font.h"
@@ -134,11 +135,12 @@ GameSession::~GameSession() {
 }
 
 // A headless run (tests, screenshots, CI) plays no sound and leaves the
-// player's own machine alone: OpenAL gets its silent output, so no sound
-// server's client writes its settings under $HOME, and the keychain and
-// pasteboard stand-ins, which the maker's applications share under
-// $XDG_DATA_HOME, are kept in the save folder instead. Settings made
-// explicitly in the environment stay.
+// player's own machine alone: its sound goes to OpenAL's loopback device
+// (Open below), and any other device OpenAL opened would be its silent
+// output, so no sound server's client writes its settings under $HOME, and
+// the keychain and pasteboard stand-ins, which the maker's applications
+// share under $XDG_DATA_HOME, are kept in the save folder instead. Settings
+// made explicitly in the environment stay.
 void GameSession::KeepHeadlessRunInItsFolders(const std::string& documents) {
     setenv("ALSOFT_DRIVERS", "null", 0);
     setenv("TUNEMOOR_KEYCHAIN_DIR", (documents + "/" + kHeadlessMakerFolder + "/keychain").c_str(), 0);
@@ -164,6 +166,12 @@ bool GameSession::Open() {
     setenv("MESA_SHADER_CACHE_DIR", driverCache.c_str(), 0);
     setenv("MESA_GLSL_CACHE_DIR", driverCache.c_str(), 0);
     if (options_.headless) KeepHeadlessRunInItsFolders(documents);
+    // A window's game plays in real time; a headless one mixes only the
+    // frames its step clock moves on, when they are stepped.
+    Gantry::SoundManager& sound = Gantry::SoundManager::GetInstance();
+    previousPacing_ = sound.GetOutputPacing();
+    sound.SetOutputPacing(options_.headless ? Gantry::MixPacing::kGameClock : Gantry::MixPacing::kRealTime);
+    pacingSet_ = true;
 
     width_ = Gantry::GLView_Linux::kDefaultWidth;
     height_ = Gantry::GLView_Linux::kDefaultHeight;
@@ -254,7 +262,11 @@ bool GameSession::StepFrame() {
 bool GameSession::BeginFrame() {
     Gantry::DeliverDueLocalNotifications();
     if (!controller_->IsAnimating()) return false;
-    if (stepClock_) stepClock_->Step(1.0 / controller_->GetFrameRate());
+    if (stepClock_) {
+        const double step = 1.0 / controller_->GetFrameRate();
+        stepClock_->Step(step);
+        Gantry::SoundManager::GetInstance().AdvanceOutput(step);
+    }
     return true;
 }
 
@@ -331,6 +343,7 @@ void GameSession::Close() {
         Gantry::RenderDevice::GetInstance().SetRenderView(nullptr);
     }
     if (stepClock_) Gantry::SetClock(previousClock_);
+    if (pacingSet_) Gantry::SoundManager::GetInstance().SetOutputPacing(previousPacing_);
     Gantry::FileSystem::GetInstance().SetMissHook(nullptr);
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Source/App/AppOptions.h"
+#include "engine/platform/OpenALMixerOut.h"
 #include "engine/platform/SdlPointerInput.h"
 
 namespace Gantry {
@@ -97,6 +98,9 @@ private:
     bool closed_ = false;
     std::unique_ptr<FrameStepClock> stepClock_;
     Gantry::Clock* previousClock_ = nullptr;
+    // The sound output's pacing before Open chose this run's.
+    Gantry::MixPacing previousPacing_ = Gantry::MixPacing::kRealTime;
+    bool pacingSet_ = false;
     std::unique_ptr<Gantry::GLView> view_;
     Gantry::GLView_Linux* window_ = nullptr;
     std::unique_ptr<Gantry::PlatformRenderView> renderView_;

@@ -16,20 +16,24 @@ SmartPtr<OpenALMixerOut> OpenALMixerOut::GetInstance() {
     return instance;
 }
 
-OpenALMixerOut::OpenALMixerOut() : AudioMixerOut(true) {
+OpenALMixerOut::OpenALMixerOut(MixPacing pacing) : AudioMixerOut(true), m_pacing(pacing) {
     AudioSession::Initialize(&OpenALMixerOut::InterruptionListener, this);
     AudioSession::SetAmbientCategory();
     AudioSession::SetActive(true);
     const float angles[2] = {0.785398f, -0.785398f};
     SetChannelAngles(2, angles);
-    Start("Gantry - OpenALMixerOut Thread", kPriorityHighest);
+    if (m_pacing == MixPacing::kRealTime) Start("Gantry - OpenALMixerOut Thread", kPriorityHighest);
 }
 
 OpenALMixerOut::~OpenALMixerOut() {
     AudioSession::Uninitialize(this);
-    RequestStop();
-    Wake();
-    Join();
+    if (m_pacing == MixPacing::kRealTime) {
+        RequestStop();
+        Wake();
+        Join();
+    } else {
+        CloseDevice();
+    }
 }
 
 void OpenALMixerOut::Pause() {
@@ -77,18 +81,39 @@ void OpenALMixerOut::InterruptionListener(void* clientData, uint32_t state) {
 bool OpenALMixerOut::OpenDevice() {
     m_device = alcOpenDevice(nullptr);
     if (!m_device) return false;
+    return OpenContext(nullptr);
+}
+
+bool OpenALMixerOut::OpenLoopbackDevice() {
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return false;
+    auto openLoopback =
+        reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    m_renderSamples = alcGetProcAddress(nullptr, "alcRenderSamplesSOFT");
+    if (openLoopback == nullptr || m_renderSamples == nullptr) return false;
+    m_device = openLoopback(nullptr);
+    if (!m_device) return false;
+    // The loopback device plays what the mix is made as.
+    const ALCint format[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
+                             ALC_FREQUENCY, static_cast<ALCint>(kMixRate), 0};
+    m_played.assign(kBufferFrames * 2, 0);
+    return OpenContext(format);
+}
+
+bool OpenALMixerOut::OpenContext(const int* format) {
     // The mix reaches OpenAL already made, through one source with no
     // effects: the context needs no auxiliary sends. OpenAL makes its voices
     // (256 of them) with room for every send the context allows; each send
     // asked for costs about 0.35 MB the game never uses.
-    const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
-    m_context = alcCreateContext(m_device, attributes);
+    std::vector<ALCint> attributes;
+    for (const ALCint* at = format; at != nullptr && *at != 0; ++at) attributes.push_back(*at);
+    attributes.insert(attributes.end(), {ALC_MAX_AUXILIARY_SENDS, 0, 0});
+    m_context = alcCreateContext(m_device, attributes.data());
     if (!m_context) {
         alcCloseDevice(m_device);
         m_device = nullptr;
         return false;
     }
-    alcMakeContextCurrent(m_context);
+    MakeCurrent(m_context);
     ALCint sends = -1;
     alcGetIntegerv(m_device, ALC_MAX_AUXILIARY_SENDS, 1, &sends);
     m_auxiliarySends.store(sends);
@@ -104,14 +129,29 @@ bool OpenALMixerOut::OpenDevice() {
     return true;
 }
 
+void OpenALMixerOut::MakeCurrent(ALCcontext_struct* context) {
+    if (m_pacing == MixPacing::kRealTime) {
+        alcMakeContextCurrent(context);
+        return;
+    }
+    // Another output's thread may be playing through the process-wide context.
+    static const auto setThreadContext =
+        reinterpret_cast<PFNALCSETTHREADCONTEXTPROC>(alcGetProcAddress(nullptr, "alcSetThreadContext"));
+    if (setThreadContext != nullptr)
+        setThreadContext(context);
+    else
+        alcMakeContextCurrent(context);
+}
+
 void OpenALMixerOut::CloseDevice() {
     if (!m_context) return;
+    MakeCurrent(m_context);
     alSourceStop(m_source);
     alSourcei(m_source, AL_BUFFER, 0);
     alDeleteSources(1, &m_source);
     alDeleteBuffers(kBufferCount, m_buffers);
     alGetError();
-    alcMakeContextCurrent(nullptr);
+    MakeCurrent(nullptr);
     alcDestroyContext(m_context);
     alcCloseDevice(m_device);
     m_context = nullptr;
@@ -120,7 +160,7 @@ void OpenALMixerOut::CloseDevice() {
 
 void OpenALMixerOut::SuspendContext() {
     if (m_context) {
-        alcMakeContextCurrent(nullptr);
+        MakeCurrent(nullptr);
         alcSuspendContext(m_context);
     }
     m_suspended.store(true);
@@ -128,7 +168,7 @@ void OpenALMixerOut::SuspendContext() {
 
 void OpenALMixerOut::ResumeContext() {
     if (m_context) {
-        alcMakeContextCurrent(m_context);
+        MakeCurrent(m_context);
         alcProcessContext(m_context);
     }
     m_suspended.store(false);
@@ -173,6 +213,35 @@ void OpenALMixerOut::FillBuffer() {
     m_fills.fetch_add(1);
 }
 
+bool OpenALMixerOut::ApplyStates(bool& paused) {
+    uint32_t state = m_interruption.load();
+    if (state == kInterruptionBegun) {
+        // The listener waits for this state: the context is suspended first.
+        SuspendContext();
+        m_interruption.store(kSuspended);
+    } else if (state == kInterruptionEnded) {
+        if (!paused) ResumeContext();
+        m_interruption.compare_exchange_strong(state, kRunning);
+    }
+    const bool wantPaused = m_paused.load();
+    if (wantPaused != paused) {
+        paused = wantPaused;
+        if (paused)
+            SuspendContext();
+        else if (m_interruption.load() == kRunning)
+            ResumeContext();
+    }
+    return !paused && m_interruption.load() == kRunning;
+}
+
+void OpenALMixerOut::FillFreeBuffers() {
+    for (;;) {
+        ReclaimProcessed();
+        if (m_freeCount == 0) break;
+        FillBuffer();
+    }
+}
+
 void OpenALMixerOut::Run() {
     if (OpenDevice()) {
         m_hasDevice.store(true);
@@ -181,35 +250,46 @@ void OpenALMixerOut::Run() {
     bool paused = false;
     while (!IsStopRequested()) {
         m_loops.fetch_add(1);
-        uint32_t state = m_interruption.load();
-        if (state == kInterruptionBegun) {
-            // The listener waits for this state: the context is suspended first.
-            SuspendContext();
-            m_interruption.store(kSuspended);
-        } else if (state == kInterruptionEnded) {
-            if (!paused) ResumeContext();
-            m_interruption.compare_exchange_strong(state, kRunning);
-        }
-        if (paused || m_interruption.load() != kRunning || !m_context) {
+        if (ApplyStates(paused) && m_context)
+            FillFreeBuffers();
+        else
             WaitMilliseconds(500);
-        } else {
-            for (;;) {
-                ReclaimProcessed();
-                if (m_freeCount == 0) break;
-                FillBuffer();
-            }
-        }
-        const bool wantPaused = m_paused.load();
-        if (wantPaused != paused) {
-            paused = wantPaused;
-            if (paused)
-                SuspendContext();
-            else if (m_interruption.load() == kRunning)
-                ResumeContext();
-        }
         WaitMilliseconds(10);
     }
     CloseDevice();
+}
+
+void OpenALMixerOut::AdvanceClock(double seconds) {
+    if (m_pacing != MixPacing::kGameClock || seconds <= 0) return;
+    if (!m_clockOpened) {
+        m_clockOpened = true;
+        if (OpenLoopbackDevice()) {
+            m_hasDevice.store(true);
+            FillFreeBuffers();
+        }
+    }
+    m_loops.fetch_add(1);
+    if (m_context) MakeCurrent(m_context);
+    // A paused or interrupted output owes nothing for the time it was silent.
+    if (!ApplyStates(m_clockPaused)) {
+        m_owedFrames = 0;
+        return;
+    }
+    m_owedFrames += static_cast<uint64_t>(seconds * kMixRate + 0.5);
+    const auto renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(m_renderSamples);
+    while (m_owedFrames >= kBufferFrames) {
+        m_owedFrames -= kBufferFrames;
+        m_clockFrames += kBufferFrames;
+        if (m_context) {
+            // The device plays a buffer's worth; the one it finished is mixed again.
+            renderSamples(m_device, m_played.data(), kBufferFrames);
+            FillFreeBuffers();
+        } else {
+            // No loopback device: the voices still move on with the clock.
+            MixPass(kBufferFrames);
+            m_fills.fetch_add(1);
+        }
+    }
 }
 
 }  // namespace Gantry

@@ -1,11 +1,16 @@
-// The sound output: the top-level mixer whose passes an engine thread mixes
-// and queues on an OpenAL source, five buffers of 40 ms at 44.1 kHz.
+// The sound output: the top-level mixer whose passes are mixed and queued on
+// an OpenAL source, five buffers of 40 ms at 44.1 kHz. Paced in real time, an
+// engine thread mixes as the device plays. Paced by the game's clock (a
+// headless run, whose clock moves only when a frame is stepped), nothing
+// mixes on its own: each step of the clock mixes the frames it holds, and
+// OpenAL's loopback device plays them into a buffer that is dropped.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "engine/platform/AudioMixer.h"
 #include "engine/platform/Thread.h"
@@ -15,6 +20,8 @@ struct ALCcontext_struct;
 
 namespace Gantry {
 
+enum class MixPacing { kRealTime, kGameClock };
+
 class OpenALMixerOut : public AudioMixerOut, public Thread {
 public:
     static constexpr uint32_t kBufferFrames = 1764;
@@ -22,11 +29,19 @@ public:
     // Interruption states.
     enum : uint32_t { kRunning = 0, kInterruptionBegun = 1, kSuspended = 2, kInterruptionEnded = 3 };
 
-    // The process's output, created on first use.
+    // The process's real-time output, created on first use.
     static SmartPtr<OpenALMixerOut> GetInstance();
 
-    OpenALMixerOut();
+    explicit OpenALMixerOut(MixPacing pacing = MixPacing::kRealTime);
     ~OpenALMixerOut() override;
+
+    MixPacing GetPacing() const { return m_pacing; }
+    // Paced by the game's clock: the clock moved on by this many seconds, so
+    // the device plays that much (the first call opens it). Call it from the
+    // thread that steps the clock. Does nothing when paced in real time.
+    void AdvanceClock(double seconds);
+    // Frames the game's clock has had played so far.
+    uint64_t GetClockFrames() const { return m_clockFrames; }
 
     void Pause() override;
     void Resume() override;
@@ -47,13 +62,24 @@ public:
 private:
     static void InterruptionListener(void* clientData, uint32_t state);
     bool OpenDevice();
+    bool OpenLoopbackDevice();
+    // The context over the open device, in the given format (attribute
+    // pairs ending in 0; null: the device's own).
+    bool OpenContext(const int* format);
     void CloseDevice();
+    // The context current for OpenAL calls: process-wide in real time, only
+    // the calling thread's when paced by the game's clock.
+    void MakeCurrent(ALCcontext_struct* context);
+    // Applies interruptions and pause requests; true while the output may mix.
+    bool ApplyStates(bool& paused);
+    void FillFreeBuffers();
     void FillBuffer();
     void ReclaimProcessed();
     void SuspendContext();
     void ResumeContext();
     void WaitMilliseconds(uint32_t ms);
 
+    const MixPacing m_pacing;
     ALCdevice_struct* m_device = nullptr;
     ALCcontext_struct* m_context = nullptr;
     uint32_t m_buffers[kBufferCount] = {};
@@ -62,6 +88,14 @@ private:
     uint32_t m_freeStart = 0;
     uint32_t m_freeCount = 0;
     bool m_otherAudio = false;
+    // Game-clock pacing: the frames the clock owes the device, what it
+    // played into, and whether the pause state last applied was paused.
+    bool m_clockOpened = false;
+    bool m_clockPaused = false;
+    uint64_t m_owedFrames = 0;
+    uint64_t m_clockFrames = 0;
+    std::vector<int16_t> m_played;
+    void* m_renderSamples = nullptr;
     std::atomic<bool> m_paused{false};
     std::atomic<uint32_t> m_interruption{kRunning};
 

@@ -124,8 +124,14 @@ SoundManager::~SoundManager() {
 }
 
 bool SoundManager::Initialise(const char*, uint32_t, uint32_t) {
-    SmartPtr<OpenALMixerOut> output = OpenALMixerOut::GetInstance();
+    SmartPtr<OpenALMixerOut> output = m_pacing == MixPacing::kGameClock
+                                          ? SmartPtr<OpenALMixerOut>(new OpenALMixerOut(MixPacing::kGameClock))
+                                          : OpenALMixerOut::GetInstance();
     return InitialiseWithOutput(output.Get());
+}
+
+void SoundManager::AdvanceOutput(double seconds) {
+    if (auto* output = dynamic_cast<OpenALMixerOut*>(m_output.Get())) output->AdvanceClock(seconds);
 }
 
 bool SoundManager::InitialiseWithOutput(AudioMixerOut* output) {

@@ -8,6 +8,7 @@
 #include "engine/core/memory/SmartPtr.h"
 #include "engine/platform/AudioMixer.h"
 #include "engine/platform/AudioSource.h"
+#include "engine/platform/OpenALMixerOut.h"
 
 namespace Gantry {
 
@@ -55,7 +56,16 @@ public:
     virtual void Start() {}
     virtual ~SoundManager();
 
-    // The bank path and size are not used.
+    // How the output Initialise makes paces its mixing: in real time (a
+    // window's game, the default) or by the game's clock (a headless run),
+    // then moved on by AdvanceOutput. Set before Initialise.
+    void SetOutputPacing(MixPacing pacing) { m_pacing = pacing; }
+    MixPacing GetOutputPacing() const { return m_pacing; }
+    // The game's clock moved on by this many seconds: an output paced by it
+    // mixes and plays them. Nothing for a real-time output.
+    void AdvanceOutput(double seconds);
+    // Over the process's real-time OpenAL output, or a new one paced by the
+    // game's clock. The bank path and size are not used.
     bool Initialise(const char* bankPath, uint32_t size, uint32_t flags);
     // The same over another output (tests drive a plain AudioMixerOut by hand).
     bool InitialiseWithOutput(AudioMixerOut* output);
@@ -96,6 +106,7 @@ private:
     std::vector<SoundInstance*> m_instances;
     uint32_t m_musicHash = 0;
     SmartPtr<AudioMixerOut> m_output;
+    MixPacing m_pacing = MixPacing::kRealTime;
     SmartPtr<AudioSubMixer> m_effectsBus;
     SmartPtr<AudioSubMixer> m_musicBus;
     SmartPtr<AudioVoice> m_effectsBusVoice;

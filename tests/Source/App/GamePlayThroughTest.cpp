@@ -17,6 +17,8 @@
 #include "Source/Game/Scene/SceneNode.h"
 #include "Source/Game/Scene/SpriteNode.h"
 #include "Source/Game/Scene/GameCamera.h"
+#include "engine/platform/OpenALMixerOut.h"
+#include "engine/platform/SoundManager.h"
 #include "engine/ui/components/ComponentTextInput.h"
 
 namespace Tunemoor::PlayThrough {
@@ -747,6 +749,21 @@ TEST_F(GamePlayThroughStudio, TheNewBandsHubShowsTheStudio) {
         if (p[0] > p[1] + kRedLead && p[0] > p[2] + kRedLead) ++clear;
     }
     EXPECT_LT(clear * 2, pixels) << clear << " of " << pixels << " pixels show the clear colour";
+
+    // The headless game's sound moves with its step clock and only with it:
+    // a second of frames plays a second of sound (to within one buffer), and
+    // time that passes without a frame plays nothing.
+    auto* sound = dynamic_cast<Gantry::OpenALMixerOut*>(Gantry::SoundManager::GetInstance().GetOutput());
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->GetPacing(), Gantry::MixPacing::kGameClock);
+    EXPECT_TRUE(sound->HasDevice()) << "the loopback device did not open";
+    const uint64_t before = sound->GetClockFrames();
+    Frames(1.0f);
+    const uint64_t played = sound->GetClockFrames() - before;
+    EXPECT_NEAR(static_cast<double>(played), Gantry::kMixRate, Gantry::OpenALMixerOut::kBufferFrames);
+    const uint64_t fills = sound->GetFillCount();
+    usleep(200 * 1000);
+    EXPECT_EQ(sound->GetFillCount(), fills) << "the sound mixed while no frame was stepped";
 }
 
 TEST_F(GamePlayThrough, TheRoadFromFirstStartAsFarAsTheGameGoes) {

@@ -109,6 +109,41 @@ TEST(OpenALMixerOut, OtherAudioFadesTheBusOnly) {
     EXPECT_EQ(effect->GetRequestedState().volume, 1.0f);
 }
 
+TEST(OpenALMixerOut, PacedByTheGameClockItMixesOnlyWhatTheClockMovesOn) {
+    SmartPtr<OpenALMixerOut> out(new OpenALMixerOut(Gantry::MixPacing::kGameClock));
+    EXPECT_FALSE(out->IsRunning());
+    SmartPtr<Gantry::SoundData> sound(new Gantry::SoundData(Tone(Gantry::kMixRate, 1000).Get(), "second"));
+    SmartPtr<Gantry::AudioVoice> voice = out->CreateVoice(sound.Get());
+    // The first step opens the loopback device and queues its five buffers.
+    out->AdvanceClock(0.01);
+    ASSERT_TRUE(out->HasDevice());
+    EXPECT_EQ(out->GetAuxiliarySendCount(), 0);
+    EXPECT_EQ(out->GetFillCount(), OpenALMixerOut::kBufferCount);
+    EXPECT_GE(out->GetPlayCount(), 1u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(out->GetFillCount(), OpenALMixerOut::kBufferCount) << "it mixed without the clock";
+    EXPECT_TRUE(voice->IsInMixer());
+
+    // Each buffer the clock plays is mixed again; the rest waits for more steps.
+    out->AdvanceClock(0.09);  // 4410 frames: two buffers and a part
+    EXPECT_EQ(out->GetClockFrames(), 2u * OpenALMixerOut::kBufferFrames);
+    EXPECT_EQ(out->GetFillCount(), OpenALMixerOut::kBufferCount + 2);
+    EXPECT_TRUE(voice->IsInMixer());
+    out->AdvanceClock(1.0);
+    EXPECT_FALSE(voice->IsInMixer());
+
+    // Paused, the clock owes the device nothing; resumed, it plays again.
+    out->Pause();
+    const uint64_t fills = out->GetFillCount();
+    out->AdvanceClock(1.0);
+    EXPECT_TRUE(out->IsSuspended());
+    EXPECT_EQ(out->GetFillCount(), fills);
+    out->Resume();
+    out->AdvanceClock(0.04);
+    EXPECT_FALSE(out->IsSuspended());
+    EXPECT_EQ(out->GetFillCount(), fills + 1);
+}
+
 }  // namespace
 
 namespace {

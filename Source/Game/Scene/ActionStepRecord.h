@@ -53,14 +53,15 @@ struct StepRecord {
     uint8_t secondPart = 0;
     uint8_t secondInstant = 0;
     EaseCurve curve = EaseCurve::Custom;
+    // The flags share one byte: a record stays within one cache line.
     // The node's class keeps the base accessors: its fields are written
     // directly, as those accessors would.
-    bool direct = false;
-    bool paused = false;
+    bool direct : 1 = false;
+    bool paused : 1 = false;
     // Left the manager; skipped until the array is compacted.
-    bool gone = false;
+    bool gone : 1 = false;
     // Stepped since it was loaded: the objects lag behind.
-    bool stepped = false;
+    bool stepped : 1 = false;
 
     // The objects whose figures a loaded record changes; kept beside the
     // record for the hand-back.
@@ -162,5 +163,6 @@ private:
     };
     Chain Walk(Action* root);
 };
+static_assert(sizeof(StepRecord) <= 64, "a record is stepped from one cache line");
 
 }  // namespace Tunemoor

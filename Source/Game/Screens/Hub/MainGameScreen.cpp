@@ -157,7 +157,7 @@ void MainGameScreen::SetSeams(const ScreenSeams& seams) {
     tickers_.SetEffects(seams.effects);
 }
 
-void MainGameScreen::SetUnownedControllers(UIController* contextualMenu, UIController* hintController) {
+void MainGameScreen::SetUnownedControllers(UIController* contextualMenu, HintController* hintController) {
     contextMenu_ = contextualMenu;
     hintController_ = hintController;
 }
@@ -470,10 +470,10 @@ void MainGameScreen::ResetHub() {
     if (hints_ != nullptr) {
         hints_->CloseHint();
         hints_->ResetHints();
-    } else if (auto* hints = dynamic_cast<HintController*>(hintController_)) {
+    } else if (hintController_ != nullptr) {
         // The hint controller plugged under the hub: emptying its queue
         // closes the popup at once and re-arms the one-shot hints.
-        hints->ResetHints();
+        hintController_->ResetHints();
     }
     pendingPopups_.clear();
     // No popup is left to own the modal layer.
@@ -655,11 +655,11 @@ void MainGameScreen::ShowAccountConflict(const std::string& first, const std::st
 }
 
 void MainGameScreen::ClearQueuedHints() {
-    if (auto* hints = dynamic_cast<HintController*>(hintController_)) hints->ClearQueue();
+    if (hintController_ != nullptr) hintController_->ClearQueue();
 }
 
 void MainGameScreen::WithdrawHintsOf(const UIController* owner) {
-    if (auto* hints = dynamic_cast<HintController*>(hintController_)) hints->WithdrawHintsOf(owner);
+    if (hintController_ != nullptr) hintController_->WithdrawHintsOf(owner);
 }
 
 void MainGameScreen::ReturnToHubAfterReply() {

@@ -30,6 +30,7 @@
 namespace Tunemoor {
 
 class BandModel;
+class HintController;
 class Mp3Slot;
 class UISequence;
 
@@ -109,7 +110,7 @@ public:
     void PrebuildScreen(int32_t kind);
     // The contextual menu and the hint controller open under the hub
     // without being owned by it; their owners hand them in.
-    void SetUnownedControllers(UIController* contextualMenu, UIController* hintController);
+    void SetUnownedControllers(UIController* contextualMenu, HintController* hintController);
 
     // ---- HUD pieces ----
     void ShowHud() { hud_.ShowHud(); }
@@ -278,7 +279,7 @@ private:
     std::array<std::unique_ptr<UIController>, kHubChildCount> children_;
     UIController* contextMenu_ = nullptr;
     MusicianHandle* contextMusician_ = nullptr;
-    UIController* hintController_ = nullptr;
+    HintController* hintController_ = nullptr;
     HubCounters counters_;
     HubWidgets widgets_;
     HubHud hud_;

@@ -162,6 +162,10 @@ void MainGameScreen::SetUnownedControllers(UIController* contextualMenu, HintCon
     hintController_ = hintController;
 }
 
+void MainGameScreen::HandSpecialItemToHints(const std::string& itemName) {
+    if (hintController_ != nullptr) hintController_->SetSpecialItem(itemName);
+}
+
 // ---- life cycle ----
 
 void MainGameScreen::Build() {
@@ -467,14 +471,9 @@ void MainGameScreen::ResetHub() {
         training->ResetForHub();
     tickers_.ForgetTickers();
     if (auto* viral = dynamic_cast<ViralEvents*>(GetChild(HubChild::ViralEvents))) viral->ResetForHub();
-    if (hints_ != nullptr) {
-        hints_->CloseHint();
-        hints_->ResetHints();
-    } else if (hintController_ != nullptr) {
-        // The hint controller plugged under the hub: emptying its queue
-        // closes the popup at once and re-arms the one-shot hints.
-        hintController_->ResetHints();
-    }
+    // Emptying the hint controller's queue closes the popup at once and
+    // re-arms the one-shot hints.
+    if (hintController_ != nullptr) hintController_->ResetHints();
     pendingPopups_.clear();
     // No popup is left to own the modal layer.
     Gantry::UIManager::GetInstance().SetModalLayer(-1);
@@ -494,7 +493,6 @@ void MainGameScreen::OnGameResetEvent(BandModel*, intptr_t flag) {
 }
 
 void MainGameScreen::OnGameReset() {
-    if (hints_ != nullptr) hints_->ResetHints();
     ResetHub();
     pickups_.ClearPickups();
     ShowHud();

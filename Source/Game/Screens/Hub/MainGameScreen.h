@@ -158,9 +158,10 @@ public:
     void CheckChallengeAlert() { buttons_.CheckChallengeAlert(); }
 
     // ---- parts built beside the hub (null: skipped) ----
-    void SetHints(IHubHints* hints) { hints_ = hints; }
     IHubTickers* GetTickers() { return &tickers_; }
-    IHubHints* GetHints() const { return hints_; }
+    // The hint name a deep link's "highlightItem" asked for, for the hint
+    // controller's "[ITEM]".
+    void HandSpecialItemToHints(const std::string& itemName);
     HubButtons& GetButtons() { return buttons_; }
 
     // ---- notifications, returning players, rate prompt ----
@@ -288,7 +289,6 @@ private:
     HubSongFlow songFlow_;
     HubPickups pickups_{counters_};
     SalesTickers tickers_;
-    IHubHints* hints_ = nullptr;
     float soloNudgeTimer_ = 0.0f;
     // A solo game started; its screen's close cleans up after it.
     bool soloCleanupPending_ = false;

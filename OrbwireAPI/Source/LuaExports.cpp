@@ -489,6 +489,21 @@ int CollectValue(lua_State* L, LuaVM* vm) {
 }  // namespace
 }  // namespace LuaExport
 
+namespace {
+
+// The transactions the scripts of this host began and left open end with
+// its outermost run.
+void EndTransactionsLeftOpen(LuaVM* vm) {
+    auto& all = LuaExport::ScriptTransactions();
+    auto open = all.find(vm);
+    if (open == all.end()) return;
+    const std::vector<RefPtr<IUser>> begun = std::move(open->second);
+    all.erase(open);
+    for (auto user = begun.rbegin(); user != begun.rend(); ++user) (*user)->EndTransaction();
+}
+
+}  // namespace
+
 void RegisterLuaExports(LuaVM* vm, Client* client) {
     using namespace LuaExport;
     if (vm == nullptr || !vm->IsOpen()) return;
@@ -512,19 +527,11 @@ void RegisterLuaExports(LuaVM* vm, Client* client) {
     RegisterStoreExports(vm);
     FillTypeTable(vm, LuaExportType::kValue, &LuaBridge<&CollectValue>, nullptr, nullptr, kValueMethods);
     vm->SetKeptMemoryMeasure(&MeasureKeptValues);
+    vm->SetRunEnd(&EndTransactionsLeftOpen);
     FillTypeTable(vm, LuaExportType::kConstValue, &LuaBridge<&CollectValue>, nullptr, nullptr, kConstValueMethods);
     globals->SetFieldFunction("Value", &LuaBridge<&NewValue>);
     RegisterBankExports(vm);
     globals->Release();
-}
-
-void EndTransactionsLeftOpen(LuaVM* vm) {
-    auto& all = LuaExport::ScriptTransactions();
-    auto open = all.find(vm);
-    if (open == all.end()) return;
-    const std::vector<RefPtr<IUser>> begun = std::move(open->second);
-    all.erase(open);
-    for (auto user = begun.rbegin(); user != begun.rend(); ++user) (*user)->EndTransaction();
 }
 
 }  // namespace Orbwire

@@ -11,8 +11,4 @@ struct LuaVM::Handle : public RefCounted {
     lua_State* L = nullptr;
 };
 
-// Ends the transactions the scripts of this host began and left open; the
-// host calls it when its outermost run is over, however the run ended.
-void EndTransactionsLeftOpen(LuaVM* vm);
-
 }  // namespace Orbwire

@@ -25,6 +25,14 @@ constexpr size_t kErrorLineBytes = 256;
 constexpr size_t kBridgeErrorBytes = 512;
 // The instruction hook runs every this many VM instructions.
 constexpr int kHookInterval = 1000;
+// What a C function costs in VM instructions: its call, the bytes of its
+// string arguments and the elements of its table arguments (the library
+// functions' time grows with those), and the bytes a script allocates (what
+// string.rep and its kind spend their time on).
+constexpr uint64_t kCFunctionCallCost = 16;
+constexpr uint64_t kArgumentBytesPerInstruction = 16;
+constexpr uint64_t kTableElementsPerInstruction = 4;
+constexpr uint64_t kAllocatedBytesPerInstruction = 16;
 // Nested tables printed by DumpTable; a cycle stops here.
 constexpr int kDumpDepth = 16;
 constexpr int kDumpSlotsPerLevel = 2;
@@ -102,6 +110,7 @@ bool MakeWorkingName(const char* path, std::string& out) {
 struct LuaVMAccess {
     static void* Allocate(void* ud, void* ptr, size_t osize, size_t nsize);
     static void Hook(lua_State* L, lua_Debug* ar);
+    static uint64_t CFunctionCost(lua_State* L);
     static int GuardedProtectedCall(lua_State* L);
     static int GuardedProtectedCallWithHandler(lua_State* L);
     static int TextOnlyLoad(lua_State* L);
@@ -167,15 +176,43 @@ void* LuaVMAccess::Allocate(void* ud, void* ptr, size_t osize, size_t nsize) {
     void* block = std::realloc(ptr, nsize);
     if (block == nullptr) return nullptr;
     vm->memoryInUse_ = vm->memoryInUse_ - old + nsize;
+    // Charged now, checked at the next hook: the allocator may not raise.
+    if (vm->allocationMayFail_ && nsize > old) vm->instructions_ += (nsize - old) / kAllocatedBytesPerInstruction;
     return block;
 }
 
-void LuaVMAccess::Hook(lua_State* L, lua_Debug* /*ar*/) {
+// The hook's call event comes with the C function's frame entered and its
+// arguments as the whole stack.
+uint64_t LuaVMAccess::CFunctionCost(lua_State* L) {
+    uint64_t cost = kCFunctionCallCost;
+    const int count = lua_gettop(L);
+    for (int i = 1; i <= count; ++i) {
+        const int type = lua_type(L, i);
+        if (type == LUA_TSTRING) cost += lua_rawlen(L, i) / kArgumentBytesPerInstruction;
+        if (type == LUA_TTABLE) cost += lua_rawlen(L, i) / kTableElementsPerInstruction;
+    }
+    return cost;
+}
+
+void LuaVMAccess::Hook(lua_State* L, lua_Debug* ar) {
     LuaVM* vm = LuaVM::FromState(L);
-    vm->instructions_ += kHookInterval;
+    if (ar->event == LUA_HOOKCALL) {
+        // "f" is the cheap question: a Lua function's call pays for it too.
+        if (!lua_getinfo(L, "f", ar)) return;
+        const bool cFunction = lua_iscfunction(L, -1);
+        lua_pop(L, 1);
+        if (!cFunction) return;
+        vm->instructions_ += CFunctionCost(L);
+        // Library code calling back into Lua is never jumped over: the next
+        // check in the script's own code stops it.
+        if (!vm->allocationMayFail_) return;
+    } else {
+        vm->instructions_ += kHookInterval;
+    }
     const LuaLimits& limits = vm->limits_;
     bool over = limits.instructions != 0 && vm->instructions_ > limits.instructions;
-    if (!over && limits.memoryBytes != 0 && vm->memoryInUse_ + vm->keptBytes_ > limits.memoryBytes) {
+    if (!over && ar->event != LUA_HOOKCALL && limits.memoryBytes != 0 &&
+        vm->memoryInUse_ + vm->keptBytes_ > limits.memoryBytes) {
         lua_gc(L, LUA_GCCOLLECT, 0);
         vm->MeasureKeptMemory();
         over = vm->memoryInUse_ + vm->keptBytes_ > limits.memoryBytes;
@@ -351,7 +388,7 @@ LuaVM::LuaVM() : limits_(GetDefaultLuaLimits()) {
     InstallLookupGlobals(globals);
     globals->Release();
 
-    lua_sethook(L, &LuaVMAccess::Hook, LUA_MASKCOUNT, kHookInterval);
+    lua_sethook(L, &LuaVMAccess::Hook, LUA_MASKCOUNT | LUA_MASKCALL, kHookInterval);
 }
 
 void LuaVM::Close() {
@@ -585,7 +622,7 @@ bool LuaVM::Call(int32_t args, int32_t results) {
     --callDepth_;
     if (outermost) {
         stopped_ = false;
-        EndTransactionsLeftOpen(this);
+        if (runEnd_ != nullptr) runEnd_(this);
     }
     if (status == LUA_OK) return true;
     char line[kErrorLineBytes];

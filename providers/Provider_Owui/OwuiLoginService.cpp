@@ -20,7 +20,6 @@
 #include "providers/Provider_Owui/GoogleLogin.h"
 #include "providers/Provider_Owui/ModalAsyncOperation.h"
 #include "providers/Provider_Owui/OwuiLoginRecord.h"
-#include "providers/Provider_Owui/Provider_Owui.h"
 
 namespace {
 
@@ -34,14 +33,13 @@ std::string ConfigValue(pugi::xml_node root, const char* name) {
     return value ? value.value() : std::string();
 }
 
-Orbwire::RefPtr<Orbwire::IUser> CurrentOnlineUser() {
-    Provider_Owui* provider = FindOwuiProvider();
-    return provider != nullptr ? provider->GetOnlineUser() : Orbwire::RefPtr<Orbwire::IUser>();
-}
-
 bool IsRegistered(const Orbwire::RefPtr<Orbwire::IUser>& user) { return user && user->IsRegisteredUser(); }
 
 }  // namespace
+
+Orbwire::RefPtr<Orbwire::IUser> OwuiLoginService::CurrentOnlineUser() const {
+    return accounts_ != nullptr ? accounts_->GetOnlineUser() : Orbwire::RefPtr<Orbwire::IUser>();
+}
 
 const OwuiLoginService::Flow OwuiLoginService::kFacebookFlow = {
     false,
@@ -256,10 +254,9 @@ int32_t OwuiLoginService::FinishAuth(const Flow& flow) {
     const char* id = authRequest_->GetReplyText("id");
     const bool doMerge = authRequest_->GetDoMerge();
     Provider_Orbwire* orbwire = GetOrbwireProvider();
-    Provider_Owui* owui = FindOwuiProvider();
     const bool usable = token != nullptr && token[0] != '\0' && std::char_traits<char>::length(token) <= kMaxServiceTokenLength &&
                         id != nullptr && id[0] != '\0';
-    if (!usable || orbwire == nullptr || owui == nullptr) {
+    if (!usable || orbwire == nullptr || accounts_ == nullptr) {
         Report(false, OwuiText::kNoAuthToken);
         return ModalAsyncOperation::kDone;
     }
@@ -268,7 +265,7 @@ int32_t OwuiLoginService::FinishAuth(const Flow& flow) {
     const std::string accountId = id;
     Gantry::User* previous = Gantry::ServiceManager::GetInstance().GetPrimaryUser();
     Gantry::User* account = orbwire->GetOrCreateUser(accountToken.c_str(), accountId.c_str());
-    owui->ActivateAccount(accountToken.c_str(), accountId.c_str());
+    accounts_->ActivateAccount(accountToken.c_str(), accountId.c_str());
     Gantry::NamedEvent loggedIn("logged_in");
     loggedIn.SetString("to", "registered");
     loggedIn.Send();

@@ -60,6 +60,17 @@ inline constexpr const char* kOwuiGoogleUrlSchemeElement = "androidGoogleLoginUR
 // A service token longer than this is not one of ours.
 inline constexpr size_t kMaxServiceTokenLength = 4096;
 
+// What the login service asks of the provider that runs it; the provider
+// installs itself when it starts the service.
+class IOwuiAccounts {
+public:
+    virtual ~IOwuiAccounts() = default;
+    // The online user of the local user in slot 0, or null.
+    virtual Orbwire::RefPtr<Orbwire::IUser> GetOnlineUser() const = 0;
+    // Puts the account's local user (made when missing) into slot 0 with the token.
+    virtual void ActivateAccount(const char* authToken, const char* accountId) = 0;
+};
+
 class OwuiLoginService final : public Orbwire::IUserListener {
 public:
     using Completion = Tunemoor::LoginResultDelegate;
@@ -79,6 +90,9 @@ public:
     static OwuiLoginService& GetInstance();
     static OwuiLoginService* FindInstance();
     static void DestroyInstance();
+
+    // Null: no accounts to sign into (a sign-in reports that it got no token).
+    void SetAccounts(IOwuiAccounts* accounts) { accounts_ = accounts; }
 
     void LoginWithFacebook(const Completion& completion, const MergeHandler& mergeHandler);
     void LoginWithGoogle(const Completion& completion, const MergeHandler& mergeHandler);
@@ -136,8 +150,10 @@ private:
     void StopLinking();
     // Ends the operation, then calls the kept completion once.
     void Report(bool success, const char* message, const char* detail = "");
+    Orbwire::RefPtr<Orbwire::IUser> CurrentOnlineUser() const;
     // The running flow, while a sign-in runs.
     const Flow* running_ = nullptr;
+    IOwuiAccounts* accounts_ = nullptr;
 
     Completion completion_;
     MergeHandler mergeHandler_;

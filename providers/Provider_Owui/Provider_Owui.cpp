@@ -57,7 +57,7 @@ Provider_Owui::~Provider_Owui() {
 }
 
 bool Provider_Owui::Init() {
-    OwuiLoginService::GetInstance();
+    OwuiLoginService::GetInstance().SetAccounts(this);
     Tunemoor::SetOwuiProvider(this);
     return true;
 }

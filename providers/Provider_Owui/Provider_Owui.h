@@ -12,6 +12,7 @@
 #include "OrbwireAPI/Public/RefCounted.h"
 #include "Source/Game/LoginProvider.h"
 #include "engine/services/Service.h"
+#include "providers/Provider_Owui/OwuiLoginService.h"
 
 namespace Gantry {
 class ServiceManager;
@@ -24,7 +25,7 @@ public:
     bool HasLinkedAccount(const char* kind) const override;
 };
 
-class Provider_Owui final : public Gantry::Provider, public Tunemoor::ILoginProvider {
+class Provider_Owui final : public Gantry::Provider, public Tunemoor::ILoginProvider, public IOwuiAccounts {
 public:
     static constexpr const char* kName = "Provider_Owui";
 
@@ -53,10 +54,9 @@ public:
                          const Tunemoor::AccountConflictDelegate& conflict) override;
     void Logout(const Tunemoor::LoginResultDelegate& result) override;
 
-    // The online user of the local user in slot 0, or null.
-    Orbwire::RefPtr<Orbwire::IUser> GetOnlineUser() const;
-    // Puts the account's local user (made when missing) into slot 0 with the token.
-    void ActivateAccount(const char* authToken, const char* accountId);
+    // ---- IOwuiAccounts ----
+    Orbwire::RefPtr<Orbwire::IUser> GetOnlineUser() const override;
+    void ActivateAccount(const char* authToken, const char* accountId) override;
     // Opens the mail composer with the support mail; nothing without a
     // support address or an online-service provider.
     void ContactSupport() override;

@@ -235,6 +235,41 @@ TEST_F(LuaVMTest, ARunawayScriptIsStoppedAndTheHostGoesOn) {
     }
 }
 
+// C functions run outside the VM's instruction count: their calls, the size
+// of what they are given and what they allocate are charged instead, so a
+// loop over them is stopped by the same budget.
+TEST_F(LuaVMTest, ALoopOverCFunctionsIsStoppedByTheInstructionBudget) {
+    vm_->SetLimits({2000000, 64u << 20});
+    struct Case {
+        const char* script;
+        int maxRounds;  // well under what the VM's own count alone allows
+    };
+    const Case cases[] = {
+        {"local s = string.rep('x', 65536) while true do n = n + 1 s:find('y', 1, true) end", 1000},
+        {"local t = {} for i = 1, 4000 do t[i] = 'a' end while true do n = n + 1 table.concat(t) end", 2500},
+        {"while true do n = n + 1 local s = string.rep('x', 65536) end", 1000},
+        {"local text = string.rep(' ', 65536) .. 'return 1' while true do n = n + 1 compilestring(text) end", 1000},
+        // Cheap calls: the call itself is charged.
+        {"for i = 1, 200000 do n = n + 1 math.abs(i) end", 199999},
+    };
+    for (const Case& c : cases) {
+        Eval("n = 0");
+        bool ok = true;
+        const std::string log = RunLogged(c.script, &ok);
+        EXPECT_FALSE(ok) << c.script;
+        EXPECT_NE(log.find("budget"), std::string::npos) << c.script << ": " << log;
+        const int rounds = std::stoi(Eval("return n"));
+        EXPECT_GT(rounds, 0) << c.script;
+        EXPECT_LE(rounds, c.maxRounds) << c.script;
+        EXPECT_EQ(vm_->GetTop(), 0);
+        vm_->CollectGarbage();
+    }
+    // Ordinary work over the same functions stays well inside it.
+    EXPECT_EQ(Eval("local t = {} for i = 1, 20000 do t[#t + 1] = string.format('%d', i % 10) end "
+                   "local s = table.concat(t) return #s .. ' ' .. select(2, s:gsub('9', ''))"),
+              "20000 2000");
+}
+
 TEST_F(LuaVMTest, ScriptsCannotGiveTablesFinalizers) {
     EXPECT_EQ(Eval("return pcall(setmetatable, {}, {__gc = function() end})"), "false");
     EXPECT_EQ(Eval("local t = setmetatable({}, {__index = {a = 1}}) return t.a"), "1");

@@ -84,7 +84,7 @@ void ActionManager::RetireRecord(ptrdiff_t index) {
     links.removed = true;
     firstRetired_ = std::min(firstRetired_, i);
     // Later in the turn under way: it still takes this pass's step.
-    if (!(IsCurrentEntry(links.entry) && i > current_)) record.kind = StepRecord::Kind::Gone;
+    if (!(IsCurrentEntry(links.entry) && i > current_)) record.gone = true;
 }
 
 void ActionManager::SetRecordsPaused(const ActionEntry* entry, bool paused) {
@@ -308,7 +308,7 @@ void ActionManager::Update(float dt) {
         if (i + kNodePrefetchDistance < count) __builtin_prefetch(records_[i + kNodePrefetchDistance].node, 1);
         if (pendingToStep_ != 0) StepPendingBefore(links_[i].order, i, dt);
         StepRecord& record = records_[i];
-        if (record.paused || record.kind == StepRecord::Kind::Gone) continue;
+        if (record.paused || record.gone) continue;
         if (record.IsLoaded() && record.Step(dt)) continue;
         StepThroughObjects(i, dt);
     }

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Source/Game/Scene/ActionKind.h"
 #include "Source/Game/Scene/ActionStepRecord.h"
 #include "engine/core/memory/RefCountedBase.h"
 #include "engine/core/memory/SmartPtr.h"
@@ -16,24 +17,6 @@
 namespace Tunemoor {
 
 class SceneNode;
-
-// The classes the manager and the combining actions step directly, without a
-// virtual call per level; every other class is stepped through its virtuals.
-// A class claims its kind for itself alone (SetKind<Class>): an object of a
-// subclass is seen as Other, so its own overrides always run.
-enum class ActionKind : uint8_t {
-    Other,
-    Delay,
-    MoveTo,
-    MoveBy,
-    FadeIn,
-    FadeOut,
-    ScaleTo,
-    Sequence,
-    Spawn,
-    RepeatForever,
-    Ease,
-};
 
 class Action : public virtual Gantry::RefCountedBase {
 public:

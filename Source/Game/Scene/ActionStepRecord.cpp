@@ -12,25 +12,6 @@ namespace Tunemoor {
 
 namespace {
 
-StepRecord::Kind LeafKind(ActionKind kind) {
-    switch (kind) {
-        case ActionKind::Delay:
-            return StepRecord::Kind::Delay;
-        case ActionKind::MoveTo:
-            return StepRecord::Kind::MoveTo;
-        case ActionKind::MoveBy:
-            return StepRecord::Kind::MoveBy;
-        case ActionKind::FadeIn:
-            return StepRecord::Kind::FadeIn;
-        case ActionKind::FadeOut:
-            return StepRecord::Kind::FadeOut;
-        case ActionKind::ScaleTo:
-            return StepRecord::Kind::ScaleTo;
-        default:
-            return StepRecord::Kind::Objects;
-    }
-}
-
 // The node classes that keep SceneNode's own transform and opacity
 // accessors; a subclass of any of them may redirect its accessors and is
 // stepped through them.
@@ -48,7 +29,7 @@ StepRecord::Chain StepRecord::Walk(Action* root) {
     if (at == nullptr) return chain;
     const ActionKind clockKind = at->GetKind();
     if (clockKind != ActionKind::Sequence && clockKind != ActionKind::Ease &&
-        LeafKind(clockKind) == Kind::Objects)
+        !IsPlainLeaf(clockKind))
         return chain;
     chain.clock = static_cast<IntervalAction*>(at);
     // Not stepped since its start: the first step is the objects'.
@@ -69,7 +50,7 @@ StepRecord::Chain StepRecord::Walk(Action* root) {
         chain.ease = ease;
         at = ease->inner_.Get();
     }
-    if (LeafKind(at->GetKind()) == Kind::Objects) return chain;
+    if (!IsPlainLeaf(at->GetKind())) return chain;
     chain.leaf = static_cast<IntervalAction*>(at);
     chain.complete = true;
     return chain;
@@ -102,21 +83,21 @@ void StepRecord::Load(Action* root, Objects& objects) {
     IntervalAction* leaf = chain.leaf;
     node = leaf->target_;
     direct = node != nullptr && KeepsBaseAccessors(*node);
-    kind = LeafKind(leaf->GetKind());
+    kind = leaf->GetKind();
     switch (kind) {
-        case Kind::MoveTo: {
+        case ActionKind::MoveTo: {
             const auto* move = static_cast<const MoveTo*>(leaf);
             figure[0] = move->startPosition_.x, figure[1] = move->startPosition_.y;
             figure[2] = move->delta_.x, figure[3] = move->delta_.y;
             break;
         }
-        case Kind::MoveBy: {
+        case ActionKind::MoveBy: {
             const auto* move = static_cast<const MoveBy*>(leaf);
             figure[0] = move->delta_.x, figure[1] = move->delta_.y;
             previous = move->previousT_;
             break;
         }
-        case Kind::ScaleTo: {
+        case ActionKind::ScaleTo: {
             const auto* scale = static_cast<const ScaleTo*>(leaf);
             figure[0] = scale->startScale_, figure[1] = scale->deltaScale_;
             break;
@@ -130,7 +111,7 @@ void StepRecord::HandBack(const Objects& objects) {
     if (IsLoaded() && stepped) {
         objects.clock->elapsed_ = elapsed;
         if (curve != EaseCurve::Custom) objects.leaf->elapsed_ = eased * objects.leaf->duration_;
-        if (kind == Kind::MoveBy) static_cast<MoveBy*>(objects.leaf)->previousT_ = previous;
+        if (kind == ActionKind::MoveBy) static_cast<MoveBy*>(objects.leaf)->previousT_ = previous;
     }
     Unload();
 }

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "Source/Game/Scene/ActionKind.h"
 #include "Source/Game/Scene/EaseCurve.h"
 #include "Source/Game/Scene/SceneNode.h"
 
@@ -27,18 +28,6 @@ class EaseAction;
 class IntervalAction;
 
 struct StepRecord {
-    enum class Kind : uint8_t {
-        // Stepped through its objects (not loaded).
-        Objects,
-        // Left the manager; skipped until the array is compacted.
-        Gone,
-        Delay,
-        MoveTo,
-        MoveBy,
-        FadeIn,
-        FadeOut,
-        ScaleTo,
-    };
     // Sequences nested deeper above the leaf are stepped by their objects.
     static constexpr int kMaxLevels = 3;
 
@@ -55,19 +44,24 @@ struct StepRecord {
     float previous = 0.0f;
     // The progress last given to the leaf by its ease.
     float eased = 0.0f;
-    Kind kind = Kind::Objects;
+    // The running leaf's kind while loaded; Other: stepped through its
+    // objects.
+    ActionKind kind = ActionKind::Other;
     uint8_t levels = 0;
     // Per level: the leaf lies in the sequence's second part; the second
     // part is instant.
     uint8_t secondPart = 0;
     uint8_t secondInstant = 0;
     EaseCurve curve = EaseCurve::Custom;
+    // The flags share one byte: a record stays within one cache line.
     // The node's class keeps the base accessors: its fields are written
     // directly, as those accessors would.
-    bool direct = false;
-    bool paused = false;
+    bool direct : 1 = false;
+    bool paused : 1 = false;
+    // Left the manager; skipped until the array is compacted.
+    bool gone : 1 = false;
     // Stepped since it was loaded: the objects lag behind.
-    bool stepped = false;
+    bool stepped : 1 = false;
 
     // The objects whose figures a loaded record changes; kept beside the
     // record for the hand-back.
@@ -76,9 +70,13 @@ struct StepRecord {
         IntervalAction* leaf = nullptr;
     };
 
-    bool IsLoaded() const { return kind >= Kind::Delay; }
+    // The plain actions a record can step: a wait, move, fade or scale.
+    static constexpr bool IsPlainLeaf(ActionKind leaf) {
+        return leaf >= ActionKind::Delay && leaf <= ActionKind::ScaleTo;
+    }
+    bool IsLoaded() const { return IsPlainLeaf(kind); }
 
-    // Loads the record from the objects of a started action; stays Objects
+    // Loads the record from the objects of a started action; stays Other
     // when its tree is not one a record can carry at this point.
     void Load(Action* root, Objects& objects);
     // Writes the figures the record changed back into the objects and leaves
@@ -111,23 +109,23 @@ struct StepRecord {
         stepped = true;
         if (node == nullptr) return true;
         switch (kind) {
-            case Kind::MoveTo:
+            case ActionKind::MoveTo:
                 SetPosition({figure[0] + t * figure[2], figure[1] + t * figure[3]});
                 break;
-            case Kind::MoveBy: {
+            case ActionKind::MoveBy: {
                 const Gantry::Vector2 p = direct ? node->position_ : node->GetPosition();
                 const float step = t - previous;
                 SetPosition({p.x + figure[0] * step, p.y + figure[1] * step});
                 previous = t;
                 break;
             }
-            case Kind::FadeIn:
+            case ActionKind::FadeIn:
                 SetOpacity(static_cast<uint8_t>(static_cast<int32_t>(t * 255.0f)));
                 break;
-            case Kind::FadeOut:
+            case ActionKind::FadeOut:
                 SetOpacity(static_cast<uint8_t>(static_cast<int32_t>((1.0f - t) * 255.0f)));
                 break;
-            case Kind::ScaleTo:
+            case ActionKind::ScaleTo:
                 if (direct) {
                     node->scaleX_ = node->scaleY_ = figure[0] + t * figure[1];
                 } else {
@@ -165,5 +163,6 @@ private:
     };
     Chain Walk(Action* root);
 };
+static_assert(sizeof(StepRecord) <= 64, "a record is stepped from one cache line");
 
 }  // namespace Tunemoor

@@ -44,16 +44,6 @@ public:
     virtual void ClearPickups() = 0;
 };
 
-// The assistant's hints, as far as the hub drives them.
-class IHubHints {
-public:
-    virtual ~IHubHints() = default;
-    virtual void CloseHint() = 0;
-    virtual void ResetHints() = 0;
-    // The hint name a deep link's "highlightItem" asked for.
-    virtual void SetSpecialItemHint(const std::string& hint) = 0;
-};
-
 // What the hub reads of the song settings screen when it closes.
 struct SongSettingsChoice {
     std::string name;

@@ -109,6 +109,8 @@ public:
     void SetChartNumber(int32_t number);
     void SetRole(const std::string& role) { tokens_.role = role; }
     void SetItem(const std::string& itemName, int32_t hours);
+    // The item a deep link highlights; its hours stay as they were.
+    void SetSpecialItem(const std::string& itemName) { SetItem(itemName, tokens_.hours); }
     MusicianHandle* FindHintMusician() const { return FindBandMusician(tokens_.musicianName); }
     std::string ExpandTokens(const std::string& text) { return ExpandHintTokens(text, tokens_); }
     // The expanded translation of the key, told of this musician, genre and
@@ -133,7 +135,7 @@ public:
                           const std::string& songName) override;
 
     // ---- IHintController (the rules back end) ----
-    void SetOfferWarning(const std::string& itemName) override { SetItem(itemName, tokens_.hours); }
+    void SetOfferWarning(const std::string& itemName) override { SetSpecialItem(itemName); }
     void SetSpecialOffer(const std::string& itemName, int32_t hours) override { SetItem(itemName, hours); }
     bool HasTranslation(const std::string& key) override;
 

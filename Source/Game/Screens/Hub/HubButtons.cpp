@@ -228,7 +228,7 @@ void HubButtons::RunSpecialItemHint(float dt) {
     specialItemTimer_ -= dt;
     if (specialItemTimer_ > 0.0f || Tutorial() <= kHubButtonsTutorialOver) return;
     specialItemTimer_ = 0.0f;
-    if (IHubHints* hints = hub_.GetHints()) hints->SetSpecialItemHint(specialItemHint_);
+    hub_.HandSpecialItemToHints(specialItemHint_);
     EventBus::GetInstance()->Post("Item special", 0);
 }
 

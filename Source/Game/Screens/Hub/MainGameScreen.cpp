@@ -157,9 +157,13 @@ void MainGameScreen::SetSeams(const ScreenSeams& seams) {
     tickers_.SetEffects(seams.effects);
 }
 
-void MainGameScreen::SetUnownedControllers(UIController* contextualMenu, UIController* hintController) {
+void MainGameScreen::SetUnownedControllers(UIController* contextualMenu, HintController* hintController) {
     contextMenu_ = contextualMenu;
     hintController_ = hintController;
+}
+
+void MainGameScreen::HandSpecialItemToHints(const std::string& itemName) {
+    if (hintController_ != nullptr) hintController_->SetSpecialItem(itemName);
 }
 
 // ---- life cycle ----
@@ -467,14 +471,9 @@ void MainGameScreen::ResetHub() {
         training->ResetForHub();
     tickers_.ForgetTickers();
     if (auto* viral = dynamic_cast<ViralEvents*>(GetChild(HubChild::ViralEvents))) viral->ResetForHub();
-    if (hints_ != nullptr) {
-        hints_->CloseHint();
-        hints_->ResetHints();
-    } else if (auto* hints = dynamic_cast<HintController*>(hintController_)) {
-        // The hint controller plugged under the hub: emptying its queue
-        // closes the popup at once and re-arms the one-shot hints.
-        hints->ResetHints();
-    }
+    // Emptying the hint controller's queue closes the popup at once and
+    // re-arms the one-shot hints.
+    if (hintController_ != nullptr) hintController_->ResetHints();
     pendingPopups_.clear();
     // No popup is left to own the modal layer.
     Gantry::UIManager::GetInstance().SetModalLayer(-1);
@@ -494,7 +493,6 @@ void MainGameScreen::OnGameResetEvent(BandModel*, intptr_t flag) {
 }
 
 void MainGameScreen::OnGameReset() {
-    if (hints_ != nullptr) hints_->ResetHints();
     ResetHub();
     pickups_.ClearPickups();
     ShowHud();
@@ -655,11 +653,11 @@ void MainGameScreen::ShowAccountConflict(const std::string& first, const std::st
 }
 
 void MainGameScreen::ClearQueuedHints() {
-    if (auto* hints = dynamic_cast<HintController*>(hintController_)) hints->ClearQueue();
+    if (hintController_ != nullptr) hintController_->ClearQueue();
 }
 
 void MainGameScreen::WithdrawHintsOf(const UIController* owner) {
-    if (auto* hints = dynamic_cast<HintController*>(hintController_)) hints->WithdrawHintsOf(owner);
+    if (hintController_ != nullptr) hintController_->WithdrawHintsOf(owner);
 }
 
 void MainGameScreen::ReturnToHubAfterReply() {

@@ -30,6 +30,7 @@
 namespace Tunemoor {
 
 class BandModel;
+class HintController;
 class Mp3Slot;
 class UISequence;
 
@@ -109,7 +110,7 @@ public:
     void PrebuildScreen(int32_t kind);
     // The contextual menu and the hint controller open under the hub
     // without being owned by it; their owners hand them in.
-    void SetUnownedControllers(UIController* contextualMenu, UIController* hintController);
+    void SetUnownedControllers(UIController* contextualMenu, HintController* hintController);
 
     // ---- HUD pieces ----
     void ShowHud() { hud_.ShowHud(); }
@@ -157,9 +158,10 @@ public:
     void CheckChallengeAlert() { buttons_.CheckChallengeAlert(); }
 
     // ---- parts built beside the hub (null: skipped) ----
-    void SetHints(IHubHints* hints) { hints_ = hints; }
     IHubTickers* GetTickers() { return &tickers_; }
-    IHubHints* GetHints() const { return hints_; }
+    // The hint name a deep link's "highlightItem" asked for, for the hint
+    // controller's "[ITEM]".
+    void HandSpecialItemToHints(const std::string& itemName);
     HubButtons& GetButtons() { return buttons_; }
 
     // ---- notifications, returning players, rate prompt ----
@@ -280,7 +282,7 @@ private:
     std::array<std::unique_ptr<UIController>, kHubChildCount> children_;
     UIController* contextMenu_ = nullptr;
     MusicianHandle* contextMusician_ = nullptr;
-    UIController* hintController_ = nullptr;
+    HintController* hintController_ = nullptr;
     HubCounters counters_;
     HubWidgets widgets_;
     HubHud hud_;
@@ -289,7 +291,6 @@ private:
     HubSongFlow songFlow_;
     HubPickups pickups_{counters_};
     SalesTickers tickers_;
-    IHubHints* hints_ = nullptr;
     float soloNudgeTimer_ = 0.0f;
     // A solo game started; its screen's close cleans up after it.
     bool soloCleanupPending_ = false;

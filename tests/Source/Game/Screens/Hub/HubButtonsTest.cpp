@@ -5,6 +5,7 @@
 #include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 #include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Screens/Hub/HintController.h"
 #include "Source/Game/Screens/Hub/HubPaths.h"
 #include "engine/ui/Component.h"
 
@@ -55,15 +56,19 @@ TEST_F(HubButtonsTest, ButtonsOpenTheirScreensOnlyWhenTheTutorialAllows) {
 }
 
 TEST_F(HubButtonsTest, TheSpecialItemHintWaitsTwoSecondsAndTheEndOfTheTutorial) {
+    HintController& hints = PlugHintController();
+    UseTranslations();
     Listen("Item special");
     server->SetStat("tutorial", 13);
-    hub->QueueSpecialItemHint("Store", "shop_item_42");
+    hub->QueueSpecialItemHint("Store", "inap_drinks_01");
     Step(1.9f);
     EXPECT_EQ(CountPosted("Item special"), 0);
     Step(0.2f);
     EXPECT_EQ(CountPosted("Item special"), 1);
     StepFrames(10);
     EXPECT_EQ(CountPosted("Item special"), 1);
+    EXPECT_EQ(hints.GetTokens().itemName, "inap_drinks_01") << "the hint names the linked item";
+    EXPECT_EQ(hints.ExpandTokens("[ITEM] is special today."), "ENERGY DRINK PACK is special today.");
 
     // Still in the tutorial: no hint.
     server->SetStat("tutorial", 12);

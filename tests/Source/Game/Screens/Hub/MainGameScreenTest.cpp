@@ -47,7 +47,9 @@ protected:
         ScreenHarness::SetUp();
         StartHub();
         hub->GetChild(HubChild::Start)->Close();
-        hub->SetUnownedControllers(&contextMenu, &hintController);
+        // A stand-in screen under the hint controller's id; the hub's own hint
+        // queue stays unplugged.
+        hub->SetUnownedControllers(&contextMenu, nullptr);
         ASSERT_TRUE(FormBandAndWaitForHud());
         audio.music.clear();
         scripts.clear();

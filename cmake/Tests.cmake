@@ -91,6 +91,23 @@ endif()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_include.cmake)
 endfunction()
 
+# What a test program reads or starts when it runs (the bundle, the game
+# binary, tools) is made before the program links, not before its sources
+# compile: add_dependencies would hold every compile of the program back
+# until the bundle is made, late in the build, and the last test programs'
+# compiles would then run on alone at its end. The program's link waits on
+# a stamp made after the targets, so building the program alone still
+# makes them (a new game binary or bundle does not relink the program).
+function(tunemoor_test_runtime_needs target)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}_runtime_needs.stamp)
+  add_custom_command(OUTPUT ${stamp}
+      COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+      VERBATIM)
+  add_custom_target(${target}_runtime_needs DEPENDS ${stamp})
+  add_dependencies(${target}_runtime_needs ${ARGN})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${stamp})
+endfunction()
+
 # Test support that several programs use, compiled once: object libraries,
 # so each program links the same objects it would have compiled itself.
 set(TUNEMOOR_TEST_DEFINITIONS

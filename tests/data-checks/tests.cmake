@@ -13,7 +13,7 @@ target_compile_definitions(test_data PRIVATE
     TUNEMOOR_DATA_LINT="$<TARGET_FILE:data-lint>"
     TUNEMOOR_PLACEHOLDER_ART="$<TARGET_FILE:placeholder-art>"
     TUNEMOOR_DEJAVU_SANS="${TUNEMOOR_DEJAVU_SANS}")
-add_dependencies(test_data bundle data-lint placeholder-art)
+tunemoor_test_runtime_needs(test_data bundle data-lint placeholder-art)
 tunemoor_add_test_suites(test_data data)
 
 add_test(NAME data.BundleRebuildsIdentically

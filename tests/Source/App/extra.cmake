@@ -2,11 +2,14 @@
 target_link_libraries(${TUNEMOOR_TEST_TARGET} PRIVATE render_test_support)
 
 # The headless boot runs the game binary over the bundle the build makes.
-if(TARGET bundle)
-  add_dependencies(${TUNEMOOR_TEST_TARGET} bundle)
-endif()
-if(TARGET tunemoor)
-  add_dependencies(${TUNEMOOR_TEST_TARGET} tunemoor)
+set(_app_runtime_needs "")
+foreach(_need bundle tunemoor)
+  if(TARGET ${_need})
+    list(APPEND _app_runtime_needs ${_need})
+  endif()
+endforeach()
+if(_app_runtime_needs)
+  tunemoor_test_runtime_needs(${TUNEMOOR_TEST_TARGET} ${_app_runtime_needs})
 endif()
 target_compile_definitions(${TUNEMOOR_TEST_TARGET} PRIVATE
     TUNEMOOR_APP_BUNDLE="${CMAKE_BINARY_DIR}/bundle"

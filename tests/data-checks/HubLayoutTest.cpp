@@ -244,6 +244,86 @@ TEST_F(HubLayout, EveryButtonLabelFitsItsButton) {
     for (const std::string& o : fit.over) ADD_FAILURE() << o;
 }
 
+// The hub's four counters: each figure, at its widest, lies inside the dark
+// plate it is drawn on (its text box is the plate), and the "+" that opens
+// the store stands apart from the plate and inside the capsule. The cash
+// figure ran past its plate and the pluses touched the plates.
+Rect BoxOf(const ComponentDefinition& node, float x, float y) {
+    Vector3 position{0.0f, 0.0f, 0.0f};
+    float width = 0.0f, height = 0.0f;
+    FirstValue<Vector3>(node, "position", &position);
+    FirstValue<float>(node, "width", &width);
+    FirstValue<float>(node, "height", &height);
+    return {x + position.x, y + position.y, x + position.x + width, y + position.y + height};
+}
+
+const ComponentDefinition* ChildById(const ComponentDefinition& node, const char* id) {
+    for (const auto& child : node.children)
+        if (std::string(child->id.CStr()) == id) return child.get();
+    return nullptr;
+}
+
+TEST_F(HubLayout, EveryCounterFigureStaysOnItsPlateClearOfItsPlus) {
+    // Each counter shows seven figures whole (cash and fame reach the
+    // millions the store's dearest items ask for), in the widest digit.
+    struct Counter {
+        const char* button;
+        const char* text;
+    };
+    const Counter counters[] = {{"FameButton", "FameText"},
+                                {"CashButton", "CashText"},
+                                {"InspiradoButton", "InspiradoText"},
+                                {"EnergyDrinkCounter", "EnergyDrinkText"}};
+    constexpr size_t kFigures = 7;
+    constexpr float kPlusGap = 6.0f;  // the least room between a plate and its plus
+    ASSERT_TRUE(FontManager::GetInstance().Init(1.0f, 1.0f, 1, false));
+    Font* font = FontManager::GetInstance().GetOrCreateFont(Tunemoor::GameUIStartup::kDefaultFont);
+    ASSERT_TRUE(font != nullptr && font->IsLoaded());
+    std::unique_ptr<ComponentDefinition> root = DataChecks::LoadScreenDefinition("PlayerAttributes");
+    ASSERT_TRUE(root != nullptr);
+    const ComponentDefinition* buckets = ChildById(*root, "BucketsContainer");
+    ASSERT_NE(buckets, nullptr);
+    for (const Counter& c : counters) {
+        SCOPED_TRACE(c.button);
+        const ComponentDefinition* button = ChildById(*buckets, c.button);
+        ASSERT_NE(button, nullptr);
+        const ComponentDefinition* plate = ChildById(*button, "ValuePlate");
+        const ComponentDefinition* text = ChildById(*button, c.text);
+        const ComponentDefinition* plus = ChildById(*button, "Plus");
+        ASSERT_TRUE(plate != nullptr && text != nullptr && plus != nullptr);
+        const Rect capsule = BoxOf(*button, 0.0f, 0.0f);
+        const Rect plateBox = BoxOf(*plate, capsule.left, capsule.top);
+        const Rect textBox = BoxOf(*text, capsule.left, capsule.top);
+        const Rect plusBox = BoxOf(*plus, capsule.left, capsule.top);
+        float size = 1.0f;
+        int32_t spacing = 0, left = 0, right = 0;
+        FirstValue<float>(*text, "fontSize", &size);
+        FirstValue<int32_t>(*text, "horizontalSpacing", &spacing);
+        FirstValue<int32_t>(*text, "marginsLeft", &left);
+        FirstValue<int32_t>(*text, "marginsRight", &right);
+        EXPECT_TRUE(textBox.left >= plateBox.left && textBox.right <= plateBox.right)
+            << "the text box " << textBox.left << ".." << textBox.right << " leaves its plate " << plateBox.left
+            << ".." << plateBox.right;
+        float width = 0.0f;
+        std::string widest;
+        for (char digit = '0'; digit <= '9'; ++digit) {
+            AsciiString line(std::string(kFigures, digit).c_str()), rest;
+            float across = 0.0f;
+            bool forced = false;
+            int count = 0;
+            TakeLine(*font, line, rest, size, spacing, -1.0f, &across, &forced, &count);
+            if (across > width) width = across, widest = std::string(kFigures, digit);
+        }
+        EXPECT_LE(width, textBox.right - textBox.left - float(left + right))
+            << "\"" << widest << "\" at size " << size << " is " << width << " wide and runs past its box";
+        EXPECT_GE(plusBox.left, std::max(plateBox.right, textBox.right) + kPlusGap) << "the plus touches the counter";
+        EXPECT_LE(plusBox.right, capsule.right) << "the plus leaves the capsule";
+        EXPECT_GE(plusBox.top, capsule.top);
+        EXPECT_LE(plusBox.bottom, capsule.bottom);
+    }
+    FontManager::GetInstance().Shutdown();
+}
+
 // An alignment of "centre" alone places the lines up and down only; across
 // they sit at the left edge, which no screen means (the start screen's PLAY
 // stood at its button's left side).

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -406,6 +408,62 @@ TEST_F(TrainingScreenTest, ATrainingRunsOverTheBackEndFromStarsToDone) {
     EXPECT_TRUE(Press(kTrainButton));
     ASSERT_TRUE(StepUntilState(TrainingState::Done));
     EXPECT_EQ(CountPosted("firstTrainingGood"), 1);
+}
+
+// Whatever number of bars a training lays out, no bar draws over the
+// musician's card on the stage (the portrait, or the look that stands in
+// for it) or over a row of the musician picker beside it, as the finished
+// training shows them.
+TEST_F(TrainingScreenTest, NoBarOfAFinishedTrainingCrossesAMusiciansCard) {
+    auto boxOf = [&](const std::string& path) {
+        auto* visual = dynamic_cast<Gantry::ComponentVisual*>(Find(path));
+        return visual != nullptr ? std::optional<Gantry::UIRect>(visual->GetWorldBounds()) : std::nullopt;
+    };
+    auto crosses = [](const Gantry::UIRect& a, const Gantry::UIRect& b) {
+        return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+    };
+    // One unlocked training per number of raised attributes.
+    Open(Member(0));
+    std::map<int, std::string> byRaised;
+    const std::vector<std::string> names = Screen()->GetPickerNames();
+    ASSERT_GE(names.size(), 8u);
+    for (size_t i = 0; i < 8; ++i) {  // a new band's unlocked trainings
+        const std::string& name = names[i];
+        Select(name);
+        int raised = 0;
+        for (int k = 0; k < 3; ++k)
+            raised += IsEnabled(std::string(kStage) + ".BarsArea.AttributeArea_" + std::to_string(k)) ? 1 : 0;
+        byRaised.emplace(raised, name);
+    }
+    Screen()->Close();
+    StepFrames(60);
+    EXPECT_EQ(byRaised.size(), 3u) << "a bar layout went unchecked";
+    for (const auto& [raised, name] : byRaised) {
+        SCOPED_TRACE(name);
+        MusicianHandle* m = Member(0);
+        m->GetRecord()->energy = 7.0f;
+        SetCash(100000);
+        Open(m);
+        Select(name);
+        Screen()->OnTrainPressed();
+        ASSERT_TRUE(StepUntilState(TrainingState::Done));
+        StepWithActions(60);
+        std::vector<std::string> cards = {std::string(kStage) + ".MusoHolderReplicaArea"};
+        auto* picker = dynamic_cast<ComponentVEKList*>(Find(kMusicianPicker));
+        ASSERT_NE(picker, nullptr);
+        for (int32_t row = 0; row < picker->GetItemCount(); ++row)
+            if (Gantry::Component* item = picker->GetItem(row)) cards.emplace_back(item->GetPath().CStr());
+        for (int k = 0; k < raised; ++k) {
+            const auto bar = boxOf(std::string(kStage) + ".BarsArea.AttributeArea_" + std::to_string(k) +
+                                   ".ProgressBarHolder");
+            ASSERT_TRUE(bar.has_value()) << k;
+            for (const std::string& card : cards)
+                if (const auto box = boxOf(card); box && IsEnabled(card))
+                    EXPECT_FALSE(crosses(*bar, *box)) << "bar " << k << " crosses " << card;
+        }
+        Screen()->Close();
+        StepFrames(60);
+    }
 }
 
 // The hub's own button pushes the screen before a musician is chosen: the

@@ -524,12 +524,25 @@ TEST_F(StoreTest, AnOwnedUpgradeLeavesItsListAndAnEmptyListSaysMoreAreComing) {
         return false;
     };
     ASSERT_TRUE(shows("the_leaker"));
+    auto boxOf = [&](const std::string& path) {
+        auto* visual = dynamic_cast<Gantry::ComponentVisual*>(Find(path));
+        return visual != nullptr ? visual->GetWorldBounds() : Gantry::UIRect{};
+    };
     ASSERT_TRUE(Press(Row(0, "@BuyButton")));
     ASSERT_TRUE(StepUntil([&] { return IsEnabled(kPopup) && !IsPlaying(kPopup, "reveal"); }));
     EXPECT_EQ(Text(kTitle), "PURCHASE SUCCESSFUL!");
+    // Behind the announcement the list has gone below the clipper's edge:
+    // the bought row offers no BUY there.
+    EXPECT_GE(boxOf(Row(0)).y0, boxOf(kClipper).y1) << "the bought row still shows behind the announcement";
     ASSERT_TRUE(Press(kStoreConfirm));
     ASSERT_TRUE(StepUntil([&] { return !IsEnabled(kPopup); }));
+    // The list comes back without the bought furniture; the next level of
+    // the spa takes its place.
     EXPECT_FALSE(shows("the_leaker"));
+    EXPECT_TRUE(shows("bubbletron_5000"));
+    ASSERT_TRUE(StepUntil([&] { return !IsPlaying(std::string(kClipper) + ".ItemListArea", "showList"); }));
+    const Gantry::UIRect row = boxOf(Row(0)), clipper = boxOf(kClipper);
+    EXPECT_TRUE(row.y0 >= clipper.y0 && row.y1 <= clipper.y1) << "the refreshed list stayed away";
     EXPECT_TRUE(InputOn(Find(kStoreRoot)));
 
     ASSERT_TRUE(Press(kStoreBack));

@@ -27,8 +27,6 @@ constexpr const char* kCopyFragmentSource =
     "varying vec2 v_uv;\n"
     "uniform sampler2D u_image;\n"
     "void main() { gl_FragColor = texture2D(u_image, v_uv); }\n";
-// The viewport's area in clip space, as a strip.
-constexpr GLfloat kViewportCorners[] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
 
 // Puts back the texture bound on unit 0 and the active unit when it goes.
 class TextureUnitKeeper {
@@ -192,11 +190,7 @@ void DepthTarget::Composite() {
         if (blend != 0) gl.Disable(GL_BLEND);
         if (cull != 0) gl.Disable(GL_CULL_FACE);
         gl.BindBuffer(GL_ARRAY_BUFFER, 0);
-        const auto attribute = static_cast<GLuint>(positionAttribute_);
-        gl.VertexAttribPointer(attribute, 2, GL_FLOAT, GL_FALSE, 0, kViewportCorners);
-        gl.EnableVertexAttribArray(attribute);
-        gl.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        gl.DisableVertexAttribArray(attribute);
+        DrawViewportQuad(gl, static_cast<GLint>(positionAttribute_));
     }
     gl.BindBuffer(GL_ARRAY_BUFFER, GLuint(buffer));
     if (blend != 0) gl.Enable(GL_BLEND);

@@ -39,4 +39,13 @@ GLuint LinkInlineProgram(const GLApi& gl, const char* vertexSource, const char* 
     return program;
 }
 
+void DrawViewportQuad(const GLApi& gl, GLint positionAttribute) {
+    static constexpr GLfloat kCorners[] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
+    const auto attribute = static_cast<GLuint>(positionAttribute);
+    gl.VertexAttribPointer(attribute, 2, GL_FLOAT, GL_FALSE, 0, kCorners);
+    gl.EnableVertexAttribArray(attribute);
+    gl.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    gl.DisableVertexAttribArray(attribute);
+}
+
 }  // namespace Gantry

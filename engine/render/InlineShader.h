@@ -11,4 +11,8 @@ namespace Gantry {
 // not link (nothing is left behind). Its shaders go with it when it is deleted.
 GLuint LinkInlineProgram(const GLApi& gl, const char* vertexSource, const char* fragmentSource);
 
+// One quad over the whole viewport, its corners (-1..1) fed from client memory
+// to the attribute; the caller has unbound the array buffer.
+void DrawViewportQuad(const GLApi& gl, GLint positionAttribute);
+
 }  // namespace Gantry

@@ -21,8 +21,6 @@ constexpr const char* kFragmentSource =
     "varying vec2 v_uv;\n"
     "uniform sampler2D u_image;\n"
     "void main() { gl_FragColor = texture2D(u_image, v_uv); }\n";
-// Two triangles over the view, in clip space; the image's first row at the top.
-constexpr GLfloat kCorners[] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
 
 }  // namespace
 
@@ -50,11 +48,7 @@ bool LaunchImageQuad::Draw(uint32_t glTexture, int32_t viewWidth, int32_t viewHe
             gl.BindTexture(GL_TEXTURE_2D, glTexture);
             gl.Disable(GL_BLEND);
             gl.BindBuffer(GL_ARRAY_BUFFER, 0);
-            const auto attribute = static_cast<GLuint>(position);
-            gl.VertexAttribPointer(attribute, 2, GL_FLOAT, GL_FALSE, 0, kCorners);
-            gl.EnableVertexAttribArray(attribute);
-            gl.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-            gl.DisableVertexAttribArray(attribute);
+            DrawViewportQuad(gl, position);
             gl.BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
             gl.ActiveTexture(static_cast<GLenum>(previousUnit));
             gl.BindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(previousBuffer));

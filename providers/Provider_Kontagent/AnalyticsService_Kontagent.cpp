@@ -113,8 +113,8 @@ void AnalyticsService_Kontagent::Update() {
     if (config != nullptr && config->HasRemoteConfig()) {
         const Json::Value* remote = config->GetRemoteValue("kontagent");
         if (remote != nullptr && remote->isObject()) {
-            const Json::Value* uri = remote->find("uri", "uri" + 3);
-            const Json::Value* key = remote->find("key", "key" + 3);
+            const Json::Value* uri = Gantry::FindJsonMember(*remote, "uri");
+            const Json::Value* key = Gantry::FindJsonMember(*remote, "key");
             if (uri != nullptr && key != nullptr && uri->isString() && key->isString())
                 queue_->SetEndpoint(uri->asString(), key->asString());
         }

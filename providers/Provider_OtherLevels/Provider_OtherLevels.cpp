@@ -1,6 +1,7 @@
 #include "providers/Provider_OtherLevels/Provider_OtherLevels.h"
 
 #include "config/Deployment.h"
+#include "engine/core/io/JsonMember.h"
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/Notifications.h"
 #include "engine/platform/ServiceUrl.h"
@@ -69,7 +70,7 @@ void Provider_OtherLevels::Update() {
     if (config == nullptr || !config->HasRemoteConfig()) return;
     if (const Json::Value* push = config->GetRemoteValue("push")) {
         if (push->isObject()) {
-            const Json::Value* uri = push->find("uri", "uri" + 3);
+            const Json::Value* uri = Gantry::FindJsonMember(*push, "uri");
             if (uri != nullptr && uri->isString()) pushUri_ = uri->asString();
         }
     }

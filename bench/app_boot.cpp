@@ -230,38 +230,49 @@ void ReportStartups(benchmark::State& state, const std::string& prefix, const st
     }
 }
 
+// Starts the game (and the baseline build in turn, when
+// TUNEMOOR_BENCH_BASELINE names one) once per iteration, to the start screen
+// or, with a recorded save, to the hub; manual time is that milestone's.
+// Reports the medians; false when a run did not get there.
+bool TimeStartups(benchmark::State& state, const char* recorded) {
+    const char* baseline = std::getenv("TUNEMOOR_BENCH_BASELINE");
+    const char* game = std::getenv("TUNEMOOR_BENCH_GAME");
+    if (game == nullptr) game = TUNEMOOR_GAME_BINARY;
+    const char* reached = recorded != nullptr ? "the hub with the save" : "the start screen";
+    std::vector<StartupRun> runs, baseRuns;
+    for (auto _ : state) {
+        for (const char* binary : {baseline, game}) {
+            if (binary == nullptr) continue;
+            StartupRun run;
+            if (!RunToStop(binary, &run, recorded)) {
+                const std::string error = std::string(binary == game ? "the game" : "the baseline game") +
+                                          " did not reach " + reached + " and exit cleanly";
+                state.SkipWithError(error.c_str());
+                return false;
+            }
+            if (binary == game) {
+                state.SetIterationTime(recorded != nullptr ? run.hub : run.startScreen);
+                runs.push_back(run);
+            } else {
+                baseRuns.push_back(run);
+            }
+        }
+    }
+    if (runs.empty()) return false;
+    ReportStartups(state, "", runs);
+    if (!baseRuns.empty()) ReportStartups(state, "base_", baseRuns);
+    state.counters["bare_egl_process_s"] = BareEglRun().seconds;
+    return true;
+}
+
 // Process start to the start screen with the stand-in answering. Manual time
 // is the start screen's; the counters are medians over the runs.
 // TUNEMOOR_BENCH_BASELINE names another build's binary to start in turn with
 // this one, so that a before and after share the machine's load; its
 // counters carry the prefix "base_".
 void BM_Startup(benchmark::State& state) {
-    const char* baseline = std::getenv("TUNEMOOR_BENCH_BASELINE");
-    const char* game = std::getenv("TUNEMOOR_BENCH_GAME");
-    if (game == nullptr) game = TUNEMOOR_GAME_BINARY;
-    std::vector<StartupRun> runs, baseRuns;
-    for (auto _ : state) {
-        if (baseline != nullptr) {
-            StartupRun base;
-            if (!RunToStop(baseline, &base)) {
-                state.SkipWithError("the baseline game did not reach the start screen and exit cleanly");
-                return;
-            }
-            baseRuns.push_back(base);
-        }
-        StartupRun run;
-        if (!RunToStop(game, &run)) {
-            state.SkipWithError("the game did not reach the start screen and exit cleanly");
-            return;
-        }
-        state.SetIterationTime(run.startScreen);
-        runs.push_back(run);
-    }
-    if (runs.empty()) return;
-    ReportStartups(state, "", runs);
-    if (!baseRuns.empty()) ReportStartups(state, "base_", baseRuns);
-    state.counters["bare_egl_process_s"] = BareEglRun().seconds;
-    state.counters["above_bare_egl_MB"] = state.counters["peak_rss_MB"] - BareEglPeakMegabytes();
+    if (TimeStartups(state, nullptr))
+        state.counters["above_bare_egl_MB"] = state.counters["peak_rss_MB"] - BareEglPeakMegabytes();
 }
 BENCHMARK(BM_Startup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
@@ -278,31 +289,7 @@ void BM_ContinueToHub(benchmark::State& state) {
         state.SkipWithError("TUNEMOOR_BENCH_CONTINUE_SAVE names no recorded save (see the comment)");
         return;
     }
-    const char* baseline = std::getenv("TUNEMOOR_BENCH_BASELINE");
-    const char* game = std::getenv("TUNEMOOR_BENCH_GAME");
-    if (game == nullptr) game = TUNEMOOR_GAME_BINARY;
-    std::vector<StartupRun> runs, baseRuns;
-    for (auto _ : state) {
-        if (baseline != nullptr) {
-            StartupRun base;
-            if (!RunToStop(baseline, &base, recorded)) {
-                state.SkipWithError("the baseline game did not reach the hub with the save and exit cleanly");
-                return;
-            }
-            baseRuns.push_back(base);
-        }
-        StartupRun run;
-        if (!RunToStop(game, &run, recorded)) {
-            state.SkipWithError("the game did not reach the hub with the save and exit cleanly");
-            return;
-        }
-        state.SetIterationTime(run.hub);
-        runs.push_back(run);
-    }
-    if (runs.empty()) return;
-    ReportStartups(state, "", runs);
-    if (!baseRuns.empty()) ReportStartups(state, "base_", baseRuns);
-    state.counters["bare_egl_process_s"] = BareEglRun().seconds;
+    TimeStartups(state, recorded);
 }
 BENCHMARK(BM_ContinueToHub)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 

@@ -60,52 +60,48 @@ protected:
     }
 };
 
-// Six faces of four vertices each, one colour per face, two triangles per face.
-ModelTest::BinModelWriter Cube() {
-    static const float kFaces[6][4][3] = {
-        {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}},     {{1, -1, -1}, {-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}},
-        {{-1, 1, 1}, {1, 1, 1}, {1, 1, -1}, {-1, 1, -1}},     {{-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1}},
-        {{1, -1, 1}, {1, -1, -1}, {1, 1, -1}, {1, 1, 1}},     {{-1, -1, -1}, {-1, -1, 1}, {-1, 1, 1}, {-1, 1, -1}},
-    };
-    static const float kColours[6][3] = {{1, 0, 0}, {0, 1, 1}, {0, 1, 0}, {1, 0, 1}, {0, 0, 1}, {1, 1, 0}};
+// One flat-coloured quad per entry, two triangles each, in one mesh.
+struct ColouredQuad {
+    float corners[4][3];
+    float colour[3];
+};
+ModelTest::BinModelWriter QuadsModel(const char* name, const std::vector<ColouredQuad>& quads) {
     ModelTest::BinModelWriter w;
-    w.Header().Key("MeshCount").U32(1).Key("Name").Str("cube").Key("matname").Str("paint");
-    w.Key("faces").F(12);
-    for (int f = 0; f < 6; ++f) {
-        const float b = float(f * 4);
+    w.Header().Key("MeshCount").U32(1).Key("Name").Str(name).Key("matname").Str("paint");
+    w.Key("faces").F(float(quads.size() * 2));
+    for (size_t q = 0; q < quads.size(); ++q) {
+        const float b = float(q * 4);
         w.Fs({b, b + 1, b + 2, 0, b, b + 2, b + 3, 0});
     }
-    w.Key("verts").Fs({24, 0});
-    for (int f = 0; f < 6; ++f) {
-        for (int v = 0; v < 4; ++v) {
-            const float* p = kFaces[f][v];
-            w.Fs({p[0], p[1], p[2], 0, 0, 1, 0.5f, 0.5f, kColours[f][0], kColours[f][1], kColours[f][2], 1});
-        }
+    w.Key("verts").Fs({float(quads.size() * 4), 0});
+    for (const ColouredQuad& quad : quads) {
+        const float* c = quad.colour;
+        for (const auto& p : quad.corners) w.Fs({p[0], p[1], p[2], 0, 0, 1, 0.5f, 0.5f, c[0], c[1], c[2], 1});
     }
     w.Key("matrix0").Fs({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}).End();
     return w;
 }
 
-// Two squares over the same area at two depths, the first listed drawn first.
+// Six faces, one colour per face.
+ModelTest::BinModelWriter Cube() {
+    return QuadsModel("cube", {
+                                  {{{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}}, {1, 0, 0}},
+                                  {{{1, -1, -1}, {-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}}, {0, 1, 1}},
+                                  {{{-1, 1, 1}, {1, 1, 1}, {1, 1, -1}, {-1, 1, -1}}, {0, 1, 0}},
+                                  {{{-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1}}, {1, 0, 1}},
+                                  {{{1, -1, 1}, {1, -1, -1}, {1, 1, -1}, {1, 1, 1}}, {0, 0, 1}},
+                                  {{{-1, -1, -1}, {-1, -1, 1}, {-1, 1, 1}, {-1, 1, -1}}, {1, 1, 0}},
+                              });
+}
+
+// Two squares over the same area at two depths, the first listed drawn first;
+// past the camera's edges, they cover the whole viewport.
 ModelTest::BinModelWriter TwoSquares(float firstZ, const float firstColour[3], float secondZ,
                                      const float secondColour[3]) {
-    ModelTest::BinModelWriter w;
-    w.Header().Key("MeshCount").U32(1).Key("Name").Str("squares").Key("matname").Str("paint");
-    w.Key("faces").F(4);
-    for (int q = 0; q < 2; ++q) {
-        const float b = float(q * 4);
-        w.Fs({b, b + 1, b + 2, 0, b, b + 2, b + 3, 0});
-    }
-    w.Key("verts").Fs({8, 0});
-    // Past the camera's edges: they cover the whole viewport.
-    static const float kCorners[4][2] = {{-3, -3}, {3, -3}, {3, 3}, {-3, 3}};
-    for (int q = 0; q < 2; ++q) {
-        const float z = q == 0 ? firstZ : secondZ;
-        const float* c = q == 0 ? firstColour : secondColour;
-        for (const auto& p : kCorners) w.Fs({p[0], p[1], z, 0, 0, 1, 0.5f, 0.5f, c[0], c[1], c[2], 1});
-    }
-    w.Key("matrix0").Fs({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}).End();
-    return w;
+    auto square = [](float z, const float colour[3]) {
+        return ColouredQuad{{{-3, -3, z}, {3, -3, z}, {3, 3, z}, {-3, 3, z}}, {colour[0], colour[1], colour[2]}};
+    };
+    return QuadsModel("squares", {square(firstZ, firstColour), square(secondZ, secondColour)});
 }
 
 // The model's texture, camera and depth state as the cube test draws with.

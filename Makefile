@@ -26,7 +26,9 @@ TEST_COMPILER ?= clang
 TEST_COMPILER_OPTIONS := $(if $(filter clang,$(TEST_COMPILER)),-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++,-DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++)
 
 # The optimised tree of `make test-opt` (below), configured, built and tested.
+OPT_LAYERS := engine_core;engine_platform;engine_services;orbwire;providers
 OPT_CONFIGURE = cmake -S . -B build/opt -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUNEMOOR_BENCH=OFF $(LAUNCHER) -DTUNEMOOR_UNOPTIMISED_TEST_CODE=ON \
+	    '-DTUNEMOOR_OPTIMISED_LAYERS=$(OPT_LAYERS)' \
 	    '-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG' '-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG'
 OPT_BUILD = cmake --build build/opt --target test_orbwire test_providers
 OPT_TESTS = cd build/opt && ctest --output-on-failure -j$(NPROC) -L 'orbwire|providers'
@@ -55,8 +57,11 @@ test: deps
 # The online library's and providers' tests again, optimised and without
 # sanitizers: some faults (a write past the Lua stack) show only there.
 # Only those two programs and what they run are built, with line tables
-# only (enough for a stack); the libraries are optimised, the tests' own
-# code is not (it only drives them).
+# only (enough for a stack); the online library, the providers and the
+# engine layers under them are optimised, the tests' own code is not (it
+# only drives them), nor are the layers the providers link to reach the
+# game (rendering, UI, widgets, the game's rules), which these tests do not
+# test: optimising those was a third of the tree's compile.
 test-opt: deps
 	$(OPT_CONFIGURE)
 	$(OPT_BUILD)

@@ -4,6 +4,13 @@
 set(TUNEMOOR_LAYERS "" CACHE INTERNAL "")
 set(TUNEMOOR_LAYER_DIRS "" CACHE INTERNAL "")
 
+# An optimised test tree (`make test-opt`) names the layers whose tests it
+# runs: the others, linked only to reach those, are compiled unoptimised, as
+# the tests' own code is, so that the optimiser's time goes where it finds
+# faults. Empty: every layer keeps the build's flags.
+set(TUNEMOOR_OPTIMISED_LAYERS "" CACHE STRING
+    "The only layers compiled with the build's optimisation (a list of layer libraries; empty: all)")
+
 function(tunemoor_layer name dir)
   cmake_parse_arguments(L "" "LABEL" "DEPS" ${ARGN})
   set_property(GLOBAL APPEND PROPERTY TUNEMOOR_LAYERS ${name})
@@ -36,6 +43,9 @@ function(tunemoor_finish_layers)
     if(srcs)
       add_library(${l} STATIC ${srcs})
       set(vis PUBLIC)
+      if(TUNEMOOR_OPTIMISED_LAYERS AND NOT l IN_LIST TUNEMOOR_OPTIMISED_LAYERS)
+        target_compile_options(${l} PRIVATE -O0)
+      endif()
     else()
       add_library(${l} INTERFACE)
       set(vis INTERFACE)

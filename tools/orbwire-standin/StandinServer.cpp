@@ -29,6 +29,12 @@ constexpr size_t kMaxStaticBytes = size_t(16) << 20;
 constexpr auto kNoAnswerHold = std::chrono::seconds(60);
 // Start waits up to this many milliseconds for the listener to run.
 constexpr int kListenWaitSteps = 5000;
+// How long a client's idle connection is kept open. A stop waits for every
+// open connection's worker to see its idle time run out (the HTTP library
+// does not end them at its stop), so a client that still holds a connection
+// when the stand-in is told to go keeps it alive this long: a second, not
+// the library's five. A client reconnects after it on its own.
+constexpr time_t kIdleConnectionSeconds = 1;
 
 const std::pair<const char*, ScriptedReply> kScriptedNames[] = {
     {"plain", ScriptedReply::kPlainJson},        {"upper-content-type", ScriptedReply::kUpperContentType},
@@ -61,6 +67,7 @@ Server::~Server() { Stop(); }
 int Server::Start(int port) {
     http_ = std::make_unique<httplib::Server>();
     http_->set_payload_max_length(kMaxRequestBytes);
+    http_->set_keep_alive_timeout(kIdleConnectionSeconds);
     http_->Post(R"(/([A-Za-z_]+))", [this](const httplib::Request& req, httplib::Response& res) {
         if (req.matches[1] == "_control") {
             HandleControl(req, res);

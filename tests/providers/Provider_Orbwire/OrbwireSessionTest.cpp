@@ -19,6 +19,9 @@ using ServicesTesting::ReadHostFile;
 
 class OrbwireSessionTest : public ProviderTest {};
 
+// Two seconds and more of frames: many round trips to the stand-in.
+constexpr int kQuietFrames = 400;
+
 // The client writes its documents in the background while the game runs;
 // suspend lands them and makes each save wait for the disk until the game
 // is back, and termination lands them for good.
@@ -77,7 +80,10 @@ TEST_F(OrbwireSessionTest, RestartFindsTheSameUsersAndAsksForNoNewGuest) {
         EXPECT_EQ(std::string(LibraryUserOf(slot)->GetGUID()), guids[slot]);
         EXPECT_TRUE(LibraryUserOf(slot)->IsAuthenticated());
     }
-    Pump([&] { return false; });  // a while of frames: nothing new may be asked
+    // A while of frames, time for any request the restart would make to be
+    // sent and answered: nothing new may be asked.
+    int frames = 0;
+    Pump([&] { return ++frames == kQuietFrames; });
     EXPECT_EQ(CountCalls("auth", "guest"), 2);
 }
 

@@ -113,13 +113,26 @@ public:
         SkipSpace();
         if (depth_ >= kMaxDepth) return false;
         switch (Peek()) {
-            case '"': return ReadNewString(target);
-            case '-': case '0': case '1': case '2': case '3': case '4':
-            case '5': case '6': case '7': case '8': case '9':
+            case '"':
+                return ReadNewString(target);
+            case '-':
+            case '0':
+            case '1':
+            case '2':
+            case '3':
+            case '4':
+            case '5':
+            case '6':
+            case '7':
+            case '8':
+            case '9':
                 return ReadNumber<kNew>(target);
-            case 't': return ReadNewBool(target, "true", true);
-            case 'f': return ReadNewBool(target, "false", false);
-            case 'n': return Literal("null");
+            case 't':
+                return ReadNewBool(target, "true", true);
+            case 'f':
+                return ReadNewBool(target, "false", false);
+            case 'n':
+                return Literal("null");
             case '[': {
                 ++depth_;
                 ++p_;
@@ -136,7 +149,8 @@ public:
                 --depth_;
                 return ok;
             }
-            default: return false;
+            default:
+                return false;
         }
     }
 
@@ -398,7 +412,8 @@ private:
     // digit read would) and counted; up to eight a step while the text has
     // eight bytes left. Returns the first byte after them.
     [[gnu::always_inline]] const char* ReadDigits(const char* p, uint64_t& mantissa, int& digitCount) const {
-        static constexpr uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+        static constexpr uint64_t kPowersOfTen[] = {1,      10,      100,      1000,     10000,
+                                                    100000, 1000000, 10000000, 100000000};
         while (end_ - p >= 8) {
             uint64_t word;
             std::memcpy(&word, p, 8);
@@ -487,7 +502,7 @@ private:
         if (integerDigits <= kExactDigits) {
             if (negative) {
                 Set<isNew>(target, &Value::int_,
-                    static_cast<int32_t>(static_cast<uint32_t>(0u - static_cast<uint32_t>(mantissa))));
+                           static_cast<int32_t>(static_cast<uint32_t>(0u - static_cast<uint32_t>(mantissa))));
             } else {
                 Set<isNew>(target, &Value::uint_, static_cast<uint32_t>(mantissa));
             }
@@ -524,7 +539,8 @@ private:
         const size_t existing = target.elements_.size();
         size_t count = 0;
         for (;;) {
-            if (!(count < existing ? ReadValue(*target.elements_[count]) : ReadNew(*NewElement(target)))) return false;
+            if (!(count < existing ? ReadValue(*target.elements_[count]) : ReadNew(*NewElement(target))))
+                return false;
             ++count;
             if (Take(',')) continue;
             if (!Take(']')) return false;
@@ -685,7 +701,8 @@ private:
         const size_t room = std::max(pendingRoom_ * 2, kPendingScan);
         auto bigger = std::make_unique_for_overwrite<Value::Member[]>(room);
         if (pendingCount_ != 0)
-            std::memcpy(static_cast<void*>(bigger.get()), pending_.get(), pendingCount_ * sizeof(Value::Member));
+            std::memcpy(static_cast<void*>(bigger.get()), pending_.get(),
+                        pendingCount_ * sizeof(Value::Member));
         pending_ = std::move(bigger);
         pendingRoom_ = room;
     }

@@ -400,7 +400,10 @@ TEST(ValueTest, NewAndExistingValuesOfAParseReadAlike) {
     wide += R"("k3":"again","k35":[1],"k39":{"x":1}})";
     std::string wideExpected = "{";
     for (int i = 0; i < 40; ++i) {
-        const std::string v = i == 3 ? "\"again\"" : i == 35 ? "[1]" : i == 39 ? "{\"x\":1}" : std::to_string(i);
+        const std::string v = i == 3    ? "\"again\""
+                              : i == 35 ? "[1]"
+                              : i == 39 ? "{\"x\":1}"
+                                        : std::to_string(i);
         wideExpected += (i != 0 ? ",\"k" : "\"k") + std::to_string(i) + "\":" + v;
     }
     wideExpected += "}";
@@ -409,7 +412,8 @@ TEST(ValueTest, NewAndExistingValuesOfAParseReadAlike) {
         std::string expected;
     } cases[] = {
         // Nested objects and arrays, every kind of scalar at each level.
-        {R"({"a":{"b":{"c":[1,{"d":"x"}]}},"e":[],"f":{}})", R"({"a":{"b":{"c":[1,{"d":"x"}]}},"e":[],"f":{}})"},
+        {R"({"a":{"b":{"c":[1,{"d":"x"}]}},"e":[],"f":{}})",
+         R"({"a":{"b":{"c":[1,{"d":"x"}]}},"e":[],"f":{}})"},
         {R"({"s":"text","u":7,"i":-7,"f":0.5,"t":true,"g":false,"n":null})",
          R"({"s":"text","u":7,"i":-7,"f":0.500000,"t":true,"g":false,"n":null})"},
         {R"([["text",7,-7,0.5,true,false,null],{"k":[{}]}])",
@@ -432,7 +436,8 @@ TEST(ValueTest, NewAndExistingValuesOfAParseReadAlike) {
         {"[1,12345678,123456789,1234567890123456,12345678901234567890,0.12345678,0.123456789,4294967295]",
          "[1,12345678,123456789,1015724736,3944680146,0.123457,0.123457,4294967295]"},
         {R"({"a":-2147483648,"b":4294967296,"c":99999999.5,"d":1e39})",
-         std::string(R"({"a":-2147483648,"b":0,"c":100000000.000000,"d":)") + "340282346638528859811704183484516925440.000000}"},
+         std::string(R"({"a":-2147483648,"b":0,"c":100000000.000000,"d":)") +
+             "340282346638528859811704183484516925440.000000}"},
     };
     for (const auto& c : cases) {
         Owned v;
@@ -448,8 +453,9 @@ TEST(ValueTest, NewAndExistingValuesOfAParseReadAlike) {
 TEST(ValueTest, NumbersOfEveryLengthReadAlikeWherever) {
     const std::string digits = "98765432109876543210";
     for (size_t length = 1; length <= digits.size(); ++length) {
-        for (const std::string& text : {digits.substr(0, length), "-" + digits.substr(0, length),
-                                        "0." + digits.substr(0, length), "-" + digits.substr(0, length) + ".5"}) {
+        for (const std::string& text :
+             {digits.substr(0, length), "-" + digits.substr(0, length), "0." + digits.substr(0, length),
+              "-" + digits.substr(0, length) + ".5"}) {
             Owned alone(text.c_str());
             Owned element(("[" + text + "," + text + "]").c_str());
             Owned member(("{\"a\":" + text + ",\"b\":" + text + "}").c_str());
@@ -457,8 +463,9 @@ TEST(ValueTest, NumbersOfEveryLengthReadAlikeWherever) {
             EXPECT_EQ(element->ToJson(), "[" + json + "," + json + "]") << text;
             EXPECT_EQ(member->ToJson(), "{\"a\":" + json + ",\"b\":" + json + "}") << text;
             if (text.find('.') == std::string::npos) {
-                const auto wide = text[0] == '-' ? static_cast<uint32_t>(std::strtoll(text.c_str(), nullptr, 10))
-                                                 : static_cast<uint32_t>(std::strtoull(text.c_str(), nullptr, 10));
+                const auto wide = text[0] == '-'
+                                      ? static_cast<uint32_t>(std::strtoll(text.c_str(), nullptr, 10))
+                                      : static_cast<uint32_t>(std::strtoull(text.c_str(), nullptr, 10));
                 EXPECT_EQ(element->GetMemberAt(0)->AsUInt(1), wide) << text;
             } else {
                 EXPECT_EQ(std::bit_cast<uint32_t>(member->FindMember("a")->AsFloat(1.0f)),

@@ -280,7 +280,7 @@ private:
 
     // The hash that places a member in its table (not Hash()'s: that one
     // is part of what scripts see). Eight bytes a step, inline for the parse.
-    static uint32_t KeyHash(std::string_view text) {
+    [[gnu::always_inline]] static uint32_t KeyHash(std::string_view text) {
         constexpr uint64_t kMix = 0xBF58476D1CE4E5B9ull;
         uint64_t h = 0x9E3779B97F4A7C15ull ^ text.size();
         const char* p = text.data();
@@ -307,6 +307,10 @@ private:
         h *= 0x94D049BB133111EBull;
         return static_cast<uint32_t>(h ^ (h >> 32));
     }
+
+    // Objects up to this many members are searched in order; larger ones
+    // keep an index of their members.
+    static constexpr uint32_t kIndexFrom = 8;
 
     MemberTable& Table();              // made on first use
     const MemberTable& Table() const;  // an empty one when there is none

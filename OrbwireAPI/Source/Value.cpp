@@ -21,10 +21,6 @@ namespace {
 // Single-precision tolerance of comparisons involving a float.
 constexpr float kFloatTolerance = 1.19e-7f;
 
-// Objects up to this many members are searched in order; larger ones keep
-// an index of their members.
-constexpr size_t kIndexFrom = 8;
-
 // Holds the longest "%f" text of a float (47 bytes with the terminator).
 char g_numberText[64];
 

@@ -63,11 +63,13 @@ bool ShortFloat(uint64_t mantissa, int digits, int exponent, float& out) {
 // One pass straight into the target: strings are read into the value's own
 // buffer and keys into the key value the object keeps; the new values come
 // from blocks of the parse (ValueMaker), so a fresh tree costs a few
-// allocations per object, not three per member.
+// allocations per object, not three per member. Values the parse makes are
+// filled in place (ReadNew); values that were there before are read into
+// (ReadValue), letting go of what they held.
 class JsonReader {
 public:
     explicit JsonReader(std::string_view text) : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {
-        pending_.reserve(kPendingScan);
+        GrowPending();
     }
 
     bool ReadValue(Value& target) {
@@ -82,16 +84,16 @@ public:
                 break;
             case '-': case '0': case '1': case '2': case '3': case '4':
             case '5': case '6': case '7': case '8': case '9':
-                ok = ReadNumber(target);
+                ok = ReadNumber<kExisting>(target);
                 break;
             case '[': ok = ReadArray(target); break;
             case 't':
                 ok = Literal("true");
-                if (ok) Set(target, &Value::bool_, true);
+                if (ok) Set<kExisting>(target, &Value::bool_, true);
                 break;
             case 'f':
                 ok = Literal("false");
-                if (ok) Set(target, &Value::bool_, false);
+                if (ok) Set<kExisting>(target, &Value::bool_, false);
                 break;
             case 'n':
                 ok = Literal("null");
@@ -102,6 +104,54 @@ public:
         }
         --depth_;
         return ok;
+    }
+
+    // A value this parse has just made: null, holding nothing and reached by
+    // nothing outside the parse, so it is filled in place, without the change
+    // bookkeeping and the clearing of old content that ReadValue's target needs.
+    bool ReadNew(Value& target) {
+        SkipSpace();
+        if (depth_ >= kMaxDepth) return false;
+        switch (Peek()) {
+            case '"':
+                return ReadNewString(target);
+            case '-':
+            case '0':
+            case '1':
+            case '2':
+            case '3':
+            case '4':
+            case '5':
+            case '6':
+            case '7':
+            case '8':
+            case '9':
+                return ReadNumber<kNew>(target);
+            case 't':
+                return ReadNewBool(target, "true", true);
+            case 'f':
+                return ReadNewBool(target, "false", false);
+            case 'n':
+                return Literal("null");
+            case '[': {
+                ++depth_;
+                ++p_;
+                target.type_ = ValueType::kArray;
+                const bool ok = ReadElements(target);
+                --depth_;
+                return ok;
+            }
+            case '{': {
+                ++depth_;
+                ++p_;
+                target.type_ = ValueType::kObject;
+                const bool ok = ReadMembers(target);
+                --depth_;
+                return ok;
+            }
+            default:
+                return false;
+        }
     }
 
     // The whole text into `target`; its strings' bytes come from the parse's blocks.
@@ -125,19 +175,43 @@ public:
     char CharAtFailure() const { return Peek(); }
 
 private:
-    // The value's type follows from the field set.
-    template <typename T>
+    // Whether a scalar is read into a value the parse has just made (ReadNew)
+    // or into one that may hold something (ReadValue).
+    static constexpr bool kNew = true;
+    static constexpr bool kExisting = false;
+
+    // The value's type follows from the field set. A new value only takes
+    // its type; an existing one lets go of what it held first.
+    template <bool isNew, typename T>
     static void Set(Value& target, T Value::*field, T v) {
+        ValueType type = ValueType::kUInt;
         if constexpr (std::is_same_v<T, bool>) {
-            target.Become(ValueType::kBool);
+            type = ValueType::kBool;
         } else if constexpr (std::is_same_v<T, float>) {
-            target.Become(ValueType::kFloat);
+            type = ValueType::kFloat;
         } else if constexpr (std::is_same_v<T, int32_t>) {
-            target.Become(ValueType::kInt);
+            type = ValueType::kInt;
+        }
+        if constexpr (isNew) {
+            target.type_ = type;
         } else {
-            target.Become(ValueType::kUInt);
+            target.Become(type);
         }
         target.*field = v;
+    }
+
+    // Out of line: the string read needs many registers, which the other
+    // cases of ReadNew would otherwise save and restore too.
+    [[gnu::noinline]] bool ReadNewString(Value& target) {
+        target.HoldText();
+        target.type_ = ValueType::kString;
+        return ReadString(target.string_);
+    }
+
+    bool ReadNewBool(Value& target, std::string_view word, bool v) {
+        if (!Literal(word)) return false;
+        Set<kNew>(target, &Value::bool_, v);
+        return true;
     }
 
     char Peek() const { return p_ < end_ ? *p_ : '\0'; }
@@ -230,17 +304,20 @@ private:
 
     // `p` starts the string's bytes, `stop` is its first escape (or the end of
     // the text). The runs between escapes are short in practice (paths with
-    // "\/"), so they are copied a byte at a time unless long.
+    // "\/"), so a short one is copied as one fixed piece where the text has
+    // the bytes for it.
     template <typename Text>
     [[gnu::noinline]] bool ReadEscapedString(Text& out, const char* p, const char* stop) {
         size_t w = 0;
         bool ok = false;
         for (;;) {
             const auto run = static_cast<size_t>(stop - p);
-            if (escapedRoom_ - w < run + 1) GrowEscaped(w, run + 1);
+            // Room for the run, the character after it and a whole short piece.
+            if (escapedRoom_ - w < run + kShortRun) GrowEscaped(w, run + kShortRun);
             char* to = escaped_.get() + w;
-            if (run < kShortRun) {
-                for (size_t i = 0; i < run; ++i) to[i] = p[i];
+            if (run <= kShortRun && end_ - p >= static_cast<std::ptrdiff_t>(kShortRun)) {
+                // One fixed piece: the bytes past the run are written over or never read.
+                std::memcpy(to, p, kShortRun);
             } else {
                 std::memcpy(to, p, run);
             }
@@ -301,19 +378,11 @@ private:
         escapedRoom_ = room;
     }
 
-    // Whether the eight bytes of `word` (in text order, little-endian) are all
-    // digits: a byte is one when its high nibble is 3 and adding 6 keeps it so.
-    static bool EightDigits(uint64_t word) {
-        static_assert(std::endian::native == std::endian::little, "the word's first byte is its lowest");
-        constexpr uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0ull;
-        return ((word & kHighNibbles) | (((word + 0x0606060606060606ull) & kHighNibbles) >> 4)) ==
-               0x3333333333333333ull;
-    }
-
     // The value of eight digits: pairs, then fours, then the whole, each
     // step one multiply across the word.
     static uint64_t EightDigitsValue(uint64_t word) {
-        word -= 0x3030303030303030ull;
+        static_assert(std::endian::native == std::endian::little, "the word's first byte is its lowest");
+        word -= kZeroDigits;
         word = (word * 10) + (word >> 8);
         constexpr uint64_t kLowOfEachHalf = 0x000000FF000000FFull;
         constexpr uint64_t kHundredAndMillion = 100 + (1000000ull << 32);
@@ -322,8 +391,50 @@ private:
                32;
     }
 
+    // How many digits start `word` (text order), 0 to 8: a byte is one when
+    // its high nibble is 3 and adding 6 keeps it so. A carry out of a byte
+    // only reaches the bytes after it, so the first mark is exact.
+    static int LeadingDigits(uint64_t word) {
+        constexpr uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0ull;
+        const uint64_t off = ((word & kHighNibbles) ^ kZeroDigits) |
+                             (((word + 0x0606060606060606ull) & kHighNibbles) ^ kZeroDigits);
+        return std::countr_zero(off) >> 3;
+    }
+
+    // The value of the first `count` (1 to 8) digits of `word`: they move to
+    // its end behind leading zeros.
+    static uint64_t LeadingDigitsValue(uint64_t word, int count) {
+        const int shift = 8 * (8 - count);
+        return EightDigitsValue(shift == 0 ? word : (word << shift) | (kZeroDigits >> (64 - shift)));
+    }
+
+    // The digits from `p` gathered into `mantissa` (wrapping as a digit-by-
+    // digit read would) and counted; up to eight a step while the text has
+    // eight bytes left. Returns the first byte after them.
+    [[gnu::always_inline]] const char* ReadDigits(const char* p, uint64_t& mantissa, int& digitCount) const {
+        static constexpr uint64_t kPowersOfTen[] = {1,      10,      100,      1000,     10000,
+                                                    100000, 1000000, 10000000, 100000000};
+        while (end_ - p >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            const int count = LeadingDigits(word);
+            if (count == 0) return p;
+            mantissa = mantissa * kPowersOfTen[count] + LeadingDigitsValue(word, count);
+            digitCount += count;
+            p += count;
+            if (count < 8) return p;
+        }
+        while (p < end_ && IsDigit(*p)) {
+            mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+            ++digitCount;
+            ++p;
+        }
+        return p;
+    }
+
     // Integers: "-" and digits read as "%d" (an int), digits alone as "%u" (a
     // uint); both keep the low 32 bits of what strtoll/strtoull would give.
+    template <bool isNew>
     bool ReadNumber(Value& target) {
         const char* const start = p_;
         const char* p = start;
@@ -334,21 +445,7 @@ private:
         uint64_t mantissa = 0;
         int digitCount = 0;
         const char* const first = p;
-        // Long integers (times, ids) start eight digits at a time.
-        if (end_ - p >= 8) {
-            uint64_t word;
-            std::memcpy(&word, p, 8);
-            if (EightDigits(word)) {
-                mantissa = EightDigitsValue(word);
-                digitCount = 8;
-                p += 8;
-            }
-        }
-        while (p < end_ && IsDigit(*p)) {
-            mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
-            ++digitCount;
-            ++p;
-        }
+        p = ReadDigits(p, mantissa, digitCount);
         const size_t integerDigits = static_cast<size_t>(p - first);
         bool isFloat = false;
         bool exact = integerDigits != 0;
@@ -357,11 +454,7 @@ private:
             isFloat = true;
             ++p;
             const char* fraction = p;
-            while (p < end_ && IsDigit(*p)) {
-                mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
-                ++digitCount;
-                ++p;
-            }
+            p = ReadDigits(p, mantissa, digitCount);
             exponent = -static_cast<int>(p - fraction);
             if (p == fraction) exact = false;
         }
@@ -401,17 +494,17 @@ private:
             } else if (negative) {
                 v = -v;
             }
-            Set(target, &Value::float_, v);
+            Set<isNew>(target, &Value::float_, v);
             return true;
         }
         if (integerDigits == 0) return false;
         // Up to 18 digits fit 64 bits exactly; longer texts take the library's saturation.
         if (integerDigits <= kExactDigits) {
             if (negative) {
-                Set(target, &Value::int_,
-                    static_cast<int32_t>(static_cast<uint32_t>(0u - static_cast<uint32_t>(mantissa))));
+                Set<isNew>(target, &Value::int_,
+                           static_cast<int32_t>(static_cast<uint32_t>(0u - static_cast<uint32_t>(mantissa))));
             } else {
-                Set(target, &Value::uint_, static_cast<uint32_t>(mantissa));
+                Set<isNew>(target, &Value::uint_, static_cast<uint32_t>(mantissa));
             }
             return true;
         }
@@ -420,10 +513,10 @@ private:
         text[length] = '\0';
         if (negative) {
             const long long v = std::strtoll(text, nullptr, 10);
-            Set(target, &Value::int_, static_cast<int32_t>(static_cast<uint32_t>(v)));
+            Set<isNew>(target, &Value::int_, static_cast<int32_t>(static_cast<uint32_t>(v)));
         } else {
             const unsigned long long v = std::strtoull(text, nullptr, 10);
-            Set(target, &Value::uint_, static_cast<uint32_t>(v));
+            Set<isNew>(target, &Value::uint_, static_cast<uint32_t>(v));
         }
         return true;
     }
@@ -432,22 +525,28 @@ private:
         ++p_;
         target.Touch();
         if (target.type_ != ValueType::kArray) target.Become(ValueType::kArray);
+        return ReadElements(target);
+    }
+
+    // From after the '['. Existing elements are read into, in order; the
+    // array grows by new ones as needed.
+    bool ReadElements(Value& target) {
         SkipSpace();
         if (Peek() == ']') {
             ++p_;
             return true;
         }
-        // Existing elements are read into, in order; the array grows as needed.
+        const size_t existing = target.elements_.size();
         size_t count = 0;
         for (;;) {
-            Value* element = count < target.elements_.size() ? target.elements_[count] : NewElement(target);
-            if (!ReadValue(*element)) return false;
+            if (!(count < existing ? ReadValue(*target.elements_[count]) : ReadNew(*NewElement(target))))
+                return false;
             ++count;
             if (Take(',')) continue;
             if (!Take(']')) return false;
             break;
         }
-        for (size_t i = count; i < target.elements_.size(); ++i) target.elements_[i]->Become(ValueType::kNull);
+        for (size_t i = count; i < existing; ++i) target.elements_[i]->Become(ValueType::kNull);
         return true;
     }
 
@@ -478,7 +577,7 @@ private:
         }
         if (c == '-' || IsDigit(c)) {
             Value number;
-            if (!ReadNumber(number)) return false;
+            if (!ReadNumber<kExisting>(number)) return false;
             keyText_ = number.AsString("");
             text = keyText_;
             return true;
@@ -490,6 +589,11 @@ private:
         ++p_;
         target.Touch();
         if (target.type_ != ValueType::kObject) target.Become(ValueType::kObject);
+        return ReadMembers(target);
+    }
+
+    // From after the '{'.
+    bool ReadMembers(Value& target) {
         SkipSpace();
         if (Peek() == '}') {
             ++p_;
@@ -517,9 +621,11 @@ private:
     }
 
     // The members of an object that starts empty gather on the reader's
-    // stack and move into the object at once, its table sized exactly.
+    // stack and move into the object at once, its table sized exactly. A
+    // member met for the first time is new and read as such; a repeated
+    // name reads again into the member it already has.
     bool ReadNewObject(Value& target) {
-        const size_t base = pending_.size();
+        const size_t base = pendingCount_;
         bool direct = false;
         bool ok = false;
         for (;;) {
@@ -527,13 +633,20 @@ private:
             std::string_view key;
             if (!ReadKey(key)) break;
             if (!Take(':')) break;
-            if (!direct && pending_.size() - base == kPendingScan) {
+            if (!direct && pendingCount_ - base == kPendingScan) {
                 MovePending(target, base);
                 direct = true;
             }
-            Value* member = direct ? target.FindOrCreateMember(key, ValueType::kString, &maker_)
-                                   : PendingMember(target, base, key);
-            if (!ReadValue(*member)) break;
+            Value* member = nullptr;
+            bool isNew = false;
+            if (direct) {
+                const uint32_t before = target.object_->count;
+                member = target.FindOrCreateMember(key, ValueType::kString, &maker_);
+                isNew = target.object_->count != before;
+            } else {
+                member = PendingMember(target, base, key, isNew);
+            }
+            if (!(isNew ? ReadNew(*member) : ReadValue(*member))) break;
             if (Take(',')) continue;
             ok = Take('}');
             break;
@@ -543,37 +656,55 @@ private:
         return ok;
     }
 
-    // A repeated name reads into the member it already has, as it would in
-    // an object that had members.
-    Value* PendingMember(Value& target, size_t base, std::string_view key) {
+    // The member named `key` among the pending ones, or a new one (`isNew`).
+    Value* PendingMember(Value& target, size_t base, std::string_view key, bool& isNew) {
         const uint32_t hash = Value::KeyHash(key);
-        for (size_t i = base; i < pending_.size(); ++i)
+        for (size_t i = base; i < pendingCount_; ++i)
             if (pending_[i].hash == hash && pending_[i].text.View() == key) return pending_[i].value;
         Value* member = maker_.Make();
         member->parent_ = &target;
-        Value::Member& m = pending_.emplace_back();
+        if (pendingCount_ == pendingRoom_) GrowPending();
+        Value::Member& m = pending_[pendingCount_++];
         m.value = member;
         m.key = nullptr;
         m.hash = hash;
         m.keyType = ValueType::kString;
         m.text.Assign(key);
+        isNew = true;
         return member;
     }
 
     void MovePending(Value& target, size_t base) {
-        if (pending_.size() == base) return;
+        if (pendingCount_ == base) return;
         // Sized once, from the parse's blocks; the members move as bytes.
-        const auto adding = static_cast<uint32_t>(pending_.size() - base);
+        const auto adding = static_cast<uint32_t>(pendingCount_ - base);
         Value::MemberTable* table = target.object_;
         const uint32_t count = table != nullptr ? table->count : 0;
-        if (table == nullptr || table->capacity - count < adding) {
+        if (table == nullptr) {
+            // The object's first table: nothing to carry over.
+            ValueBlock* block = nullptr;
+            void* memory = maker_.Carve(Value::MemberTable::BytesFor(adding), block);
+            table = new (memory) Value::MemberTable{0, adding, 0, nullptr, block};
+            target.object_ = table;
+        } else if (table->capacity - count < adding) {
             target.Regrow(count + adding, &maker_);
             table = target.object_;
         }
         std::memcpy(static_cast<void*>(table->Members() + count), &pending_[base], adding * sizeof(Value::Member));
         table->count = count + adding;
-        pending_.resize(base);
-        target.RebuildIndex();
+        pendingCount_ = base;
+        // A small object is searched in order and has no index to build.
+        if (table->index != nullptr || table->count > Value::kIndexFrom) target.RebuildIndex();
+    }
+
+    [[gnu::noinline]] void GrowPending() {
+        const size_t room = std::max(pendingRoom_ * 2, kPendingScan);
+        auto bigger = std::make_unique_for_overwrite<Value::Member[]>(room);
+        if (pendingCount_ != 0)
+            std::memcpy(static_cast<void*>(bigger.get()), pending_.get(),
+                        pendingCount_ * sizeof(Value::Member));
+        pending_ = std::move(bigger);
+        pendingRoom_ = room;
     }
 
     Value* NewElement(Value& array) {
@@ -584,9 +715,11 @@ private:
     }
 
     static constexpr size_t kExactDigits = 18;
+    // Eight '0' characters.
+    static constexpr uint64_t kZeroDigits = 0x3030303030303030ull;
     // Exponents from here on are left to the full conversion.
     static constexpr int kFastExponentLimit = 1000;
-    // Runs between escapes shorter than this are copied without a call.
+    // Runs between escapes up to this long are copied as one fixed piece.
     static constexpr size_t kShortRun = 16;
     static constexpr size_t kFirstEscapedRoom = 256;
 
@@ -595,7 +728,11 @@ private:
     // Decoded bytes of the string with escapes being read; kept for the next.
     std::unique_ptr<char[]> escaped_;
     size_t escapedRoom_ = 0;
-    std::vector<Value::Member> pending_;
+    // The members of the new objects being read, innermost last: plain
+    // records, written whole when added.
+    std::unique_ptr<Value::Member[]> pending_;
+    size_t pendingCount_ = 0;
+    size_t pendingRoom_ = 0;
 
     const char* begin_;
     const char* p_;

@@ -390,6 +390,127 @@ TEST(ValueTest, NestingUpToTheLimitParses) {
     EXPECT_FALSE(v->Parse(std::string(kLimit + 1, '[') + std::string(kLimit + 1, ']')));
 }
 
+// Values a parse makes itself (members of a new object, elements past an
+// array's end) are filled in place; values that already exist are read
+// into. Both ways give the same tree: each text is read into a new value,
+// then again into that value.
+TEST(ValueTest, NewAndExistingValuesOfAParseReadAlike) {
+    std::string wide = "{";
+    for (int i = 0; i < 40; ++i) wide += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    wide += R"("k3":"again","k35":[1],"k39":{"x":1}})";
+    std::string wideExpected = "{";
+    for (int i = 0; i < 40; ++i) {
+        const std::string v = i == 3    ? "\"again\""
+                              : i == 35 ? "[1]"
+                              : i == 39 ? "{\"x\":1}"
+                                        : std::to_string(i);
+        wideExpected += (i != 0 ? ",\"k" : "\"k") + std::to_string(i) + "\":" + v;
+    }
+    wideExpected += "}";
+    const struct {
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        // Nested objects and arrays, every kind of scalar at each level.
+        {R"({"a":{"b":{"c":[1,{"d":"x"}]}},"e":[],"f":{}})",
+         R"({"a":{"b":{"c":[1,{"d":"x"}]}},"e":[],"f":{}})"},
+        {R"({"s":"text","u":7,"i":-7,"f":0.5,"t":true,"g":false,"n":null})",
+         R"({"s":"text","u":7,"i":-7,"f":0.500000,"t":true,"g":false,"n":null})"},
+        {R"([["text",7,-7,0.5,true,false,null],{"k":[{}]}])",
+         R"([["text",7,-7,0.500000,true,false,null],{"k":[{}]}])"},
+        {" { \"a\" : [ 1 , \"b\" ] , /* c */ \"d\" : { } } ", R"({"a":[1,"b"],"d":{}})"},
+        // A repeated name reads into the member it has, whatever its type.
+        {R"({"a":"text","a":5})", R"({"a":5})"},
+        {R"({"a":5,"a":"text","a":{"x":1}})", R"({"a":{"x":1}})"},
+        {R"({"a":{"x":1},"a":{"y":2}})", R"({"a":{"x":null,"y":2}})"},
+        {R"({"a":[1,2,3],"a":[4]})", R"({"a":[4,null,null]})"},
+        {wide, wideExpected},  // repeats past the members gathered before the object is made
+        // Escapes in values and names, runs around the fixed piece's length,
+        // and an escape among the text's last bytes.
+        {R"({"p\/q":"band\/musicians\/0\/skills","r":["\/","a\\b\"c","\u0041x"]})",
+         R"({"p\/q":"band\/musicians\/0\/skills","r":["\/","a\\b\"c","Ax"]})"},
+        {R"(["123456789012345\/1234567890123456\/12345678901234567\/"])",
+         R"(["123456789012345\/1234567890123456\/12345678901234567\/"])"},
+        {R"(["x\/y"])", R"(["x\/y"])"},
+        // Numbers at the digit blocks' edges, at the text's end and not.
+        {"[1,12345678,123456789,1234567890123456,12345678901234567890,0.12345678,0.123456789,4294967295]",
+         "[1,12345678,123456789,1015724736,3944680146,0.123457,0.123457,4294967295]"},
+        {R"({"a":-2147483648,"b":4294967296,"c":99999999.5,"d":1e39})",
+         std::string(R"({"a":-2147483648,"b":0,"c":100000000.000000,"d":)") +
+             "340282346638528859811704183484516925440.000000}"},
+    };
+    for (const auto& c : cases) {
+        Owned v;
+        ASSERT_TRUE(v->Parse(c.text)) << c.text;
+        EXPECT_EQ(v->ToJson(), c.expected) << c.text;
+        ASSERT_TRUE(v->Parse(c.text)) << c.text;
+        EXPECT_EQ(v->ToJson(), c.expected) << "read into: " << c.text;
+    }
+}
+
+// Integers and fractions of every length from 1 to 20 digits read the same
+// alone (to the text's end), as new elements and as new members.
+TEST(ValueTest, NumbersOfEveryLengthReadAlikeWherever) {
+    const std::string digits = "98765432109876543210";
+    for (size_t length = 1; length <= digits.size(); ++length) {
+        for (const std::string& text :
+             {digits.substr(0, length), "-" + digits.substr(0, length), "0." + digits.substr(0, length),
+              "-" + digits.substr(0, length) + ".5"}) {
+            Owned alone(text.c_str());
+            Owned element(("[" + text + "," + text + "]").c_str());
+            Owned member(("{\"a\":" + text + ",\"b\":" + text + "}").c_str());
+            const std::string json = alone->ToJson();
+            EXPECT_EQ(element->ToJson(), "[" + json + "," + json + "]") << text;
+            EXPECT_EQ(member->ToJson(), "{\"a\":" + json + ",\"b\":" + json + "}") << text;
+            if (text.find('.') == std::string::npos) {
+                const auto wide = text[0] == '-'
+                                      ? static_cast<uint32_t>(std::strtoll(text.c_str(), nullptr, 10))
+                                      : static_cast<uint32_t>(std::strtoull(text.c_str(), nullptr, 10));
+                EXPECT_EQ(element->GetMemberAt(0)->AsUInt(1), wide) << text;
+            } else {
+                EXPECT_EQ(std::bit_cast<uint32_t>(member->FindMember("a")->AsFloat(1.0f)),
+                          std::bit_cast<uint32_t>(std::strtof(text.c_str(), nullptr)))
+                    << text;
+            }
+        }
+    }
+}
+
+// Malformed text in new members and elements fails and says where.
+TEST(ValueTest, MalformedNewValuesFailAndSayWhere) {
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {R"({"a":[1,2,}})", "JSON: Failed to parse } at 10\n"},
+        {R"({"a":tru})", "JSON: Failed to parse t at 5\n"},
+        {R"([{"a":1}{"b":2}])", "JSON: Failed to parse { at 8\n"},
+        {R"({"a":-})", "JSON: Failed to parse } at 6\n"},
+        {R"({"a" 1})", "JSON: Failed to parse 1 at 5\n"},
+        {R"({"a":[nul]})", "JSON: Failed to parse n at 6\n"},
+        {R"({"a":"b\/c","d":+1})", "JSON: Failed to parse + at 16\n"},
+        {R"({"a":1,"b":{"c":[1,2]]})", "JSON: Failed to parse ] at 21\n"},
+    };
+    for (const auto& c : cases) {
+        Owned v;
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(v->Parse(c.text)) << c.text;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.message) << c.text;
+    }
+    // Objects nest as deep as arrays, and no deeper.
+    constexpr int kLimit = 256;
+    const auto nested = [](int count) {
+        std::string text;
+        for (int i = 1; i < count; ++i) text += "{\"a\":";
+        return text + "{}" + std::string(count - 1, '}');
+    };
+    Owned v;
+    EXPECT_TRUE(v->Parse(nested(kLimit)));
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(v->Parse(nested(kLimit + 1)));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("JSON: Failed to parse"), std::string::npos);
+}
+
 // What strtof makes of a float text, held as the reader holds it: beyond
 // single precision, the largest float of its sign.
 float StrtofAsHeld(const std::string& text) {

@@ -220,6 +220,11 @@ bool GameSession::Open() {
     Gantry::MatchmakingUI::GetInstance().InstallTouchHook();
     controller_ = std::make_unique<Gantry::ViewController_Linux>(view_.get(), renderer_.get());
     app_ = std::make_unique<Gantry::AppDelegate_Linux>(*controller_);
+    // The launch image goes up before the game mounts its archive and claims
+    // its save folder: it is read from beside the archive and needs neither.
+    launchImage_ = std::make_unique<LaunchImage>(bundle, view_.get(), width_, height_);
+    controller_->SetHoldingViewLoader(Gantry::Delegate0<void>(launchImage_.get(), &LaunchImage::Load));
+    controller_->AttachHoldingView();
     Gantry::GameLaunchInfo info;
     info.version = version_.c_str();
     info.deviceName = Gantry::UIDeviceHardware().PlatformStringUTF8().ToStdString();
@@ -230,8 +235,6 @@ bool GameSession::Open() {
     info.cachesPath = caches;
     controller_->CreateGame(info);
     if (options_.continueSaved) TunemoorGame::GetInstance()->RequestContinue();
-    launchImage_ = std::make_unique<LaunchImage>(bundle, view_.get(), width_, height_);
-    controller_->SetHoldingViewLoader(Gantry::Delegate0<void>(launchImage_.get(), &LaunchImage::Load));
 
     Json::Value launchNotification;
     const bool notified = !options_.notify.empty() && Gantry::ParseJson(options_.notify, launchNotification);

@@ -53,4 +53,10 @@ const CurlLibrary* CurlLibrary::Get() {
     return library;
 }
 
+CurlPreloader::CurlPreloader() : thread_([] { CurlLibrary::Get(); }) {}
+
+CurlPreloader::~CurlPreloader() {
+    thread_.join();
+}
+
 }  // namespace Gantry

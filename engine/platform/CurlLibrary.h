@@ -6,6 +6,8 @@
 
 #include <curl/curl.h>
 
+#include <thread>
+
 namespace Gantry {
 
 // X(return type, name, parameter list, symbol)
@@ -41,6 +43,20 @@ struct CurlLibrary {
     // any thread); null when it cannot be opened, which is warned of once:
     // every request then fails as one that could not start.
     static const CurlLibrary* Get();
+};
+
+// Opens curl on a thread of its own while the caller goes on (the game, with
+// its first frame up, starts itself), so that the first request finds it
+// open instead of waiting for the loader. Joined when destroyed.
+class CurlPreloader {
+public:
+    CurlPreloader();
+    ~CurlPreloader();
+    CurlPreloader(const CurlPreloader&) = delete;
+    CurlPreloader& operator=(const CurlPreloader&) = delete;
+
+private:
+    std::thread thread_;
 };
 
 }  // namespace Gantry

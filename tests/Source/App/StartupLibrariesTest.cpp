@@ -1,7 +1,7 @@
 // What the loader maps before the game's first line runs: each library there
 // (and each one it brings) is mapped and relocated before the first frame.
-// The HTTP client opens curl, with its thirty-odd TLS, LDAP and Kerberos
-// libraries, at its first request instead.
+// curl, with its thirty-odd TLS, LDAP and Kerberos libraries, is opened once
+// the launch image is up instead.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(StartupLibraries, TheGameLoadsCurlOnlyWhenItFirstSendsARequest) {
+TEST(StartupLibraries, TheLoaderMapsNoCurlBeforeTheGameRuns) {
     const fs::path root = fs::path(testing::TempDir()) / "startup-libraries";
     fs::remove_all(root);
     fs::create_directories(root / "outside");

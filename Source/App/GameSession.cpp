@@ -17,6 +17,7 @@
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/io/JsonReader.h"
 #include "engine/platform/AppDelegate_Linux.h"
+#include "engine/platform/CurlLibrary.h"
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/DeviceInfo.h"
 #include "engine/platform/Dialog_Linux.h"
@@ -220,6 +221,14 @@ bool GameSession::Open() {
     Gantry::MatchmakingUI::GetInstance().InstallTouchHook();
     controller_ = std::make_unique<Gantry::ViewController_Linux>(view_.get(), renderer_.get());
     app_ = std::make_unique<Gantry::AppDelegate_Linux>(*controller_);
+    // The launch image goes up before the game mounts its archive and claims
+    // its save folder: it is read from beside the archive and needs neither.
+    launchImage_ = std::make_unique<LaunchImage>(bundle, view_.get(), width_, height_);
+    controller_->SetHoldingViewLoader(Gantry::Delegate0<void>(launchImage_.get(), &LaunchImage::Load));
+    controller_->AttachHoldingView();
+    // The first frame is up: curl loads beside the game's start-up, which
+    // sends the first request.
+    curlPreloader_ = std::make_unique<Gantry::CurlPreloader>();
     Gantry::GameLaunchInfo info;
     info.version = version_.c_str();
     info.deviceName = Gantry::UIDeviceHardware().PlatformStringUTF8().ToStdString();
@@ -230,8 +239,6 @@ bool GameSession::Open() {
     info.cachesPath = caches;
     controller_->CreateGame(info);
     if (options_.continueSaved) TunemoorGame::GetInstance()->RequestContinue();
-    launchImage_ = std::make_unique<LaunchImage>(bundle, view_.get(), width_, height_);
-    controller_->SetHoldingViewLoader(Gantry::Delegate0<void>(launchImage_.get(), &LaunchImage::Load));
 
     Json::Value launchNotification;
     const bool notified = !options_.notify.empty() && Gantry::ParseJson(options_.notify, launchNotification);
@@ -344,6 +351,7 @@ void GameSession::Close() {
     }
     if (stepClock_) Gantry::SetClock(previousClock_);
     if (pacingSet_) Gantry::SoundManager::GetInstance().SetOutputPacing(previousPacing_);
+    curlPreloader_.reset();
     Gantry::FileSystem::GetInstance().SetMissHook(nullptr);
 }
 

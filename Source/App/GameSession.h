@@ -14,6 +14,7 @@
 
 namespace Gantry {
 class AppDelegate_Linux;
+class CurlPreloader;
 class GLView;
 class GLView_Linux;
 class Clock;
@@ -112,6 +113,7 @@ private:
     std::unique_ptr<Gantry::ViewController_Linux> controller_;
     std::unique_ptr<Gantry::AppDelegate_Linux> app_;
     std::unique_ptr<LaunchImage> launchImage_;
+    std::unique_ptr<Gantry::CurlPreloader> curlPreloader_;  // curl opening beside the start-up
     Gantry::SdlPointerInput pointer_;
 };
 

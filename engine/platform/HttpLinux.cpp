@@ -1,12 +1,16 @@
 #include "engine/platform/HttpLinux.h"
 
-#include <curl/curl.h>
 #include <strings.h>
 
-#include <mutex>
+#include "engine/platform/CurlLibrary.h"
 
 namespace Gantry {
 namespace {
+
+// Only for calls on a handle that curl made: the library is open then.
+const CurlLibrary& Curl() {
+    return *CurlLibrary::Get();
+}
 
 int32_t ToNetworkError(CURLcode code) {
     switch (code) {
@@ -63,29 +67,25 @@ struct Origin {
 
 Origin ParseOrigin(const std::string& url) {
     Origin o;
-    CURLU* u = curl_url();
+    const CurlLibrary* curl = CurlLibrary::Get();
+    CURLU* u = curl != nullptr ? curl->Url() : nullptr;
     if (u == nullptr) return o;
     char *scheme = nullptr, *host = nullptr, *port = nullptr;
-    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
-        curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-        curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
-        curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+    if (curl->UrlSet(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl->UrlGet(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl->UrlGet(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+        curl->UrlGet(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
         o.scheme = scheme;
         o.host = host;
         for (char& c : o.host) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
         o.port = port;
         o.valid = true;
     }
-    curl_free(scheme);
-    curl_free(host);
-    curl_free(port);
-    curl_url_cleanup(u);
+    curl->Free(scheme);
+    curl->Free(host);
+    curl->Free(port);
+    curl->UrlCleanup(u);
     return o;
-}
-
-void GlobalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 }  // namespace
@@ -107,10 +107,10 @@ HttpRequestLinux::HttpRequestLinux(const HttpRequest& request, void* multi)
 
 HttpRequestLinux::~HttpRequestLinux() {
     if (m_handle != nullptr) {
-        if (m_added) curl_multi_remove_handle(static_cast<CURLM*>(m_multi), static_cast<CURL*>(m_handle));
-        curl_easy_cleanup(static_cast<CURL*>(m_handle));
+        if (m_added) Curl().MultiRemoveHandle(static_cast<CURLM*>(m_multi), static_cast<CURL*>(m_handle));
+        Curl().EasyCleanup(static_cast<CURL*>(m_handle));
     }
-    curl_slist_free_all(m_headerList);
+    if (m_headerList != nullptr) Curl().SlistFreeAll(m_headerList);
 }
 
 void HttpRequestLinux::CreateResponse() {
@@ -134,57 +134,58 @@ size_t HttpRequestLinux::OnData(char* data, size_t size, size_t count, void* sel
 void HttpRequestLinux::SetHeaders(bool sameOrigin) {
     CURL* handle = static_cast<CURL*>(m_handle);
     // No "Expect: 100-continue" pause before larger bodies.
-    curl_slist* list = curl_slist_append(nullptr, "Expect:");
+    curl_slist* list = Curl().SlistAppend(nullptr, "Expect:");
     for (const std::string& header : m_headers) {
         if (!IsSendableHeader(header) || (!sameOrigin && IsCredentialHeader(header))) continue;
-        list = curl_slist_append(list, header.c_str());
+        list = Curl().SlistAppend(list, header.c_str());
     }
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, list);
-    curl_slist_free_all(m_headerList);
+    Curl().EasySetopt(handle, CURLOPT_HTTPHEADER, list);
+    Curl().SlistFreeAll(m_headerList);
     m_headerList = list;
-    curl_easy_setopt(handle, CURLOPT_COOKIE, sameOrigin && !m_cookieText.empty() ? m_cookieText.c_str() : nullptr);
+    Curl().EasySetopt(handle, CURLOPT_COOKIE, sameOrigin && !m_cookieText.empty() ? m_cookieText.c_str() : nullptr);
 }
 
 void HttpRequestLinux::Start() {
     CreateResponse();
-    CURL* handle = curl_easy_init();
+    // No multi handle: curl could not be opened.
+    CURL* handle = m_multi != nullptr ? Curl().EasyInit() : nullptr;
     m_handle = handle;
     if (handle == nullptr) {
         Fail(0);
         return;
     }
     m_currentUrl = m_url;
-    curl_easy_setopt(handle, CURLOPT_URL, m_url.c_str());
-    curl_easy_setopt(handle, CURLOPT_PRIVATE, this);
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT, static_cast<long>(m_timeout));
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    Curl().EasySetopt(handle, CURLOPT_URL, m_url.c_str());
+    Curl().EasySetopt(handle, CURLOPT_PRIVATE, this);
+    Curl().EasySetopt(handle, CURLOPT_NOSIGNAL, 1L);
+    Curl().EasySetopt(handle, CURLOPT_TIMEOUT, static_cast<long>(m_timeout));
+    Curl().EasySetopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    Curl().EasySetopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
     // Only the web: a URL from outside must not reach files or other protocols.
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    Curl().EasySetopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     // Redirects are followed here, hop by hop, so that each one is checked
     // and cookies and credentials stay with the origin they were meant for.
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &HttpRequestLinux::OnData);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
+    Curl().EasySetopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    Curl().EasySetopt(handle, CURLOPT_ACCEPT_ENCODING, "");
+    Curl().EasySetopt(handle, CURLOPT_WRITEFUNCTION, &HttpRequestLinux::OnData);
+    Curl().EasySetopt(handle, CURLOPT_WRITEDATA, this);
 
     switch (m_method) {
         case kHttpPost:
         case kHttpPut:
             m_sentBody.resize(m_body.size());
             ReadBody(m_sentBody.data(), m_sentBody.size(), true);
-            curl_easy_setopt(handle, CURLOPT_POST, 1L);
-            curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_sentBody.size()));
-            curl_easy_setopt(handle, CURLOPT_POSTFIELDS,
+            Curl().EasySetopt(handle, CURLOPT_POST, 1L);
+            Curl().EasySetopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_sentBody.size()));
+            Curl().EasySetopt(handle, CURLOPT_POSTFIELDS,
                              m_sentBody.empty() ? "" : (const char*)m_sentBody.data());
-            if (m_method == kHttpPut) curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, "PUT");
+            if (m_method == kHttpPut) Curl().EasySetopt(handle, CURLOPT_CUSTOMREQUEST, "PUT");
             break;
         case kHttpDelete:
-            curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, "DELETE");
+            Curl().EasySetopt(handle, CURLOPT_CUSTOMREQUEST, "DELETE");
             break;
         default:
-            curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+            Curl().EasySetopt(handle, CURLOPT_HTTPGET, 1L);
             break;
     }
 
@@ -195,7 +196,7 @@ void HttpRequestLinux::Start() {
     }
     SetHeaders(true);
 
-    if (curl_multi_add_handle(static_cast<CURLM*>(m_multi), handle) != CURLM_OK) {
+    if (Curl().MultiAddHandle(static_cast<CURLM*>(m_multi), handle) != CURLM_OK) {
         Fail(0);
         return;
     }
@@ -223,21 +224,21 @@ bool HttpRequestLinux::FollowRedirect(long status, const char* target) {
     }
     CURL* handle = static_cast<CURL*>(m_handle);
     CURLM* multi = static_cast<CURLM*>(m_multi);
-    curl_multi_remove_handle(multi, handle);
+    Curl().MultiRemoveHandle(multi, handle);
     m_added = false;
     // As browsers do: 303 asks for the next page with GET, and so do 301 and
     // 302 after a POST; 307 and 308 repeat the request as it was.
     if ((status == 303 && m_method != kHttpGet) || ((status == 301 || status == 302) && m_method == kHttpPost)) {
         m_method = kHttpGet;
-        curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, nullptr);
-        curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+        Curl().EasySetopt(handle, CURLOPT_CUSTOMREQUEST, nullptr);
+        Curl().EasySetopt(handle, CURLOPT_HTTPGET, 1L);
     }
     m_currentUrl = next;
-    curl_easy_setopt(handle, CURLOPT_URL, m_currentUrl.c_str());
+    Curl().EasySetopt(handle, CURLOPT_URL, m_currentUrl.c_str());
     SetHeaders(IsSameHttpOrigin(m_url, m_currentUrl));
     m_response->body.clear();
     m_response->contentType.Clear();
-    if (curl_multi_add_handle(multi, handle) != CURLM_OK) {
+    if (Curl().MultiAddHandle(multi, handle) != CURLM_OK) {
         Fail(0);
         return false;
     }
@@ -256,9 +257,9 @@ void HttpRequestLinux::OnTransferDone(int curlCode) {
         return;
     }
     long status = 0;
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    Curl().EasyGetinfo(handle, CURLINFO_RESPONSE_CODE, &status);
     char* location = nullptr;
-    if (IsRedirectStatus(status) && curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &location) == CURLE_OK &&
+    if (IsRedirectStatus(status) && Curl().EasyGetinfo(handle, CURLINFO_REDIRECT_URL, &location) == CURLE_OK &&
         location != nullptr) {
         FollowRedirect(status, location);  // the next hop, or the request failed
         return;
@@ -267,21 +268,23 @@ void HttpRequestLinux::OnTransferDone(int curlCode) {
     m_response->received = true;
     m_response->statusCode = static_cast<int32_t>(status);
     char* type = nullptr;
-    if (curl_easy_getinfo(handle, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type != nullptr)
+    if (Curl().EasyGetinfo(handle, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type != nullptr)
         m_response->contentType = type;
 }
 
-HttpClientLinux::HttpClientLinux() {
-    GlobalInit();
-    m_multi = curl_multi_init();
-}
+HttpClientLinux::HttpClientLinux() = default;
 
 HttpClientLinux::~HttpClientLinux() {
     m_inFlight.clear();  // each request takes its handle out of the multi handle
-    if (m_multi != nullptr) curl_multi_cleanup(static_cast<CURLM*>(m_multi));
+    if (m_multi != nullptr) Curl().MultiCleanup(static_cast<CURLM*>(m_multi));
 }
 
 void HttpClientLinux::Send(const HttpRequest& request) {
+    // curl is opened by the first request, not by a client made early.
+    if (m_multi == nullptr && !m_curlTried) {
+        m_curlTried = true;
+        if (const CurlLibrary* curl = CurlLibrary::Get()) m_multi = curl->MultiInit();
+    }
     auto copy = std::make_unique<HttpRequestLinux>(request, m_multi);
     for (const std::string& cookie : m_cookies) copy->AddCookie(cookie);
     HttpRequestLinux* started = copy.get();
@@ -294,12 +297,12 @@ void HttpClientLinux::Update() {
     CURLM* multi = static_cast<CURLM*>(m_multi);
     if (multi != nullptr) {
         int running = 0;
-        curl_multi_perform(multi, &running);
+        Curl().MultiPerform(multi, &running);
         int queued = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+        while (CURLMsg* message = Curl().MultiInfoRead(multi, &queued)) {
             if (message->msg != CURLMSG_DONE) continue;
             HttpRequestLinux* request = nullptr;
-            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &request);
+            Curl().EasyGetinfo(message->easy_handle, CURLINFO_PRIVATE, &request);
             if (request != nullptr) request->OnTransferDone(message->data.result);
         }
     }

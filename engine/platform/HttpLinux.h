@@ -85,7 +85,8 @@ public:
     bool HasPendingRequests() const override { return !m_inFlight.empty(); }
 
 private:
-    void* m_multi;  // the curl multi handle
+    void* m_multi = nullptr;  // the curl multi handle, made by the first Send
+    bool m_curlTried = false;
     std::vector<std::unique_ptr<HttpRequestLinux>> m_inFlight;
 };
 

@@ -241,10 +241,12 @@ void Texture2D::OnSourceRegionChanged(int32_t, int32_t, int32_t, int32_t) {
 }
 
 bool Texture2D::ReplaceRows(int y, int rows, const uint8_t* pixels, const PixelFormat& format) {
-    if (m_glName == 0 || m_loadPending || pixels == nullptr || rows <= 0 || y < 0 || y + rows > m_format.height)
+    if (m_glName == 0 || m_loadPending || pixels == nullptr || rows <= 0 || y < 0 ||
+        y + rows > m_format.height)
         return false;
     const GLTextureFormat* row = GLTextureFormats::GetInstance().FindFormat(format);
-    if (row == nullptr || row->type == 0 || row->pixelFormat != format || m_format.pixelFormat != format) return false;
+    if (row == nullptr || row->type == 0 || row->pixelFormat != format || m_format.pixelFormat != format)
+        return false;
     RenderDevice& device = RenderDevice::GetInstance();
     device.Lock();
     Gl().BindTexture(GL_TEXTURE_2D, m_glName);

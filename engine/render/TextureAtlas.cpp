@@ -249,10 +249,10 @@ void TextureAtlasPage::Upload() {
     // than the whole page into a new texture.
     auto* current = dynamic_cast<Texture2D*>(texture.Get());
     PixelFormat pixelFormat;
-    const bool rowsOnly = current != nullptr && pixels && bottom > top && current->GetWidth() == width &&
-                          current->GetHeight() == height && GetAtlasPageFormat(format, &pixelFormat, nullptr) &&
-                          current->ReplaceRows(top, bottom - top, pixels.get() + size_t(top) * RowBytes(),
-                                               pixelFormat);
+    const bool rowsOnly =
+        current != nullptr && pixels && bottom > top && current->GetWidth() == width &&
+        current->GetHeight() == height && GetAtlasPageFormat(format, &pixelFormat, nullptr) &&
+        current->ReplaceRows(top, bottom - top, pixels.get() + size_t(top) * RowBytes(), pixelFormat);
     if (!rowsOnly) texture = Texture2D::Create(source.Get(), 0, 1);
     if (closed && pixels) {
         // The texture has its pixels now; the source must not keep pointing

@@ -240,6 +240,26 @@ void Texture2D::OnSourceRegionChanged(int32_t, int32_t, int32_t, int32_t) {
     if (!m_loadPending) Load();
 }
 
+bool Texture2D::ReplaceRows(int y, int rows, const uint8_t* pixels, const PixelFormat& format) {
+    if (m_glName == 0 || m_loadPending || pixels == nullptr || rows <= 0 || y < 0 ||
+        y + rows > m_format.height)
+        return false;
+    const GLTextureFormat* row = GLTextureFormats::GetInstance().FindFormat(format);
+    if (row == nullptr || row->type == 0 || row->pixelFormat != format || m_format.pixelFormat != format)
+        return false;
+    RenderDevice& device = RenderDevice::GetInstance();
+    device.Lock();
+    Gl().BindTexture(GL_TEXTURE_2D, m_glName);
+    Gl().PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    Gl().TexSubImage2D(GL_TEXTURE_2D, 0, 0, y, m_format.width, rows, row->internalFormat, row->type, pixels);
+    bool failed = false;
+    for (int i = 0; i < 16 && Gl().GetError() != GL_NO_ERROR; ++i) failed = true;
+    device.Unlock();
+    // The map was read from the pixels before: it no longer answers for these.
+    m_opacity.reset();
+    return !failed;
+}
+
 uint32_t Texture2D::GetGLName() const {
     // Loading changes no state a caller sees but the name it asked for.
     if (m_loadPending) const_cast<Texture2D*>(this)->Load();

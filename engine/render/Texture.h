@@ -111,6 +111,11 @@ public:
     bool IsLoadPending() const override { return m_loadPending != 0; }
     void Release() override { Unload(); }
     void Restore() override { Load(); }
+    // Puts rows y .. y + rows - 1 of a loaded texture up again in place, from
+    // tightly packed rows as wide as the texture in `format`. False, with
+    // nothing changed, unless the texture went up in that very format
+    // (unconverted, unscaled): the caller then makes it again whole.
+    bool ReplaceRows(int y, int rows, const uint8_t* pixels, const PixelFormat& format);
 
     // The texture bound last, or null; cleared by Unbind and when that
     // texture is destroyed.

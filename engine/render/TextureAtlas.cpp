@@ -213,6 +213,11 @@ TextureAtlasNode* TextureAtlasPage::Add(const void* data, int32_t w, int32_t h, 
 
     EnsurePixels();
     dirty = true;
+    if (changedBottom <= changedTop) {
+        changedTop = node->y0, changedBottom = node->y1;
+    } else {
+        changedTop = std::min(changedTop, node->y0), changedBottom = std::max(changedBottom, node->y1);
+    }
     node->key = key;
     node->width = w;
     node->height = h;
@@ -238,7 +243,17 @@ TextureAtlasNode* TextureAtlasPage::Add(const void* data, int32_t w, int32_t h, 
 void TextureAtlasPage::Upload() {
     if (!dirty) return;
     dirty = false;
-    texture = Texture2D::Create(source.Get(), 0, 1);
+    const int32_t top = changedTop, bottom = changedBottom;
+    changedTop = changedBottom = 0;
+    // A new glyph touches a few rows of a page: those go up in place rather
+    // than the whole page into a new texture.
+    auto* current = dynamic_cast<Texture2D*>(texture.Get());
+    PixelFormat pixelFormat;
+    const bool rowsOnly =
+        current != nullptr && pixels && bottom > top && current->GetWidth() == width &&
+        current->GetHeight() == height && GetAtlasPageFormat(format, &pixelFormat, nullptr) &&
+        current->ReplaceRows(top, bottom - top, pixels.get() + size_t(top) * RowBytes(), pixelFormat);
+    if (!rowsOnly) texture = Texture2D::Create(source.Get(), 0, 1);
     if (closed && pixels) {
         // The texture has its pixels now; the source must not keep pointing
         // at the freed buffer (a later reload finds no image instead).

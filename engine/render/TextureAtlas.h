@@ -108,10 +108,13 @@ public:
     // A new reference to the page's current texture, null when none.
     SmartPtr<Texture> GetTexture() const;
 
-    size_t PixelByteCount() const { return size_t(width) * size_t(height) * size_t(bytesPerPixel); }
+    size_t RowBytes() const { return size_t(width) * size_t(bytesPerPixel); }
+    size_t PixelByteCount() const { return RowBytes() * size_t(height); }
     // Makes the zeroed pixel buffer and its memory source when missing.
     void EnsurePixels();
-    // Uploads when dirty; a closed page gives its pixel buffer back.
+    // Uploads when dirty: only the rows images went into since the last
+    // upload when the page already has its texture, else the whole page. A
+    // closed page gives its pixel buffer back.
     void Upload();
     TextureAtlasNode* NewNode();
 
@@ -131,6 +134,9 @@ public:
     Mutex* mutex = nullptr;
     bool closed = false;
     bool dirty = false;
+    // Rows [changedTop, changedBottom) took images since the last upload.
+    int32_t changedTop = 0;
+    int32_t changedBottom = 0;
 
 private:
     TextureAtlasNode* Insert(int32_t w, int32_t h);

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -194,6 +195,69 @@ TEST_F(AtlasPacking, UploadOnlyChangedPagesAndClosedPagesGiveTheirPixelsBack) {
     EXPECT_NE(atlas->GetPage(1)->pixels, nullptr);
 }
 
+TEST_F(AtlasPacking, ImagesAddedAfterTheFirstUploadGoUpAsTheirRowsOnly) {
+    // The glyph page format (luminance and alpha) and the RGBA one go up as
+    // they are, so their rows can be put up in place.
+    for (int format : {1, 2}) {
+        gl_.state().Clear();
+        SmartPtr<TextureAtlas> atlas(new TextureAtlas(64, 64, 1, format, false));
+        TextureAtlasNode* first = atlas->AddImage(nullptr, 10, 6, Key(1));
+        ASSERT_NE(first, nullptr);
+        atlas->Upload();
+        TextureAtlasPage* page = first->page;
+        SmartPtr<Texture> made = page->GetTexture();
+        ASSERT_TRUE(made);
+        EXPECT_EQ(gl_.state().Count("TexImage2D("), 1u) << format;
+
+        gl_.state().Clear();
+        TextureAtlasNode* second = atlas->AddImage(nullptr, 30, 9, Key(2));
+        TextureAtlasNode* third = atlas->AddImage(nullptr, 5, 20, Key(3));
+        ASSERT_TRUE(second && third);
+        ASSERT_EQ(second->page, page);
+        ASSERT_EQ(third->page, page);
+        atlas->Upload();
+        EXPECT_EQ(page->GetTexture().Get(), made.Get()) << format;
+        EXPECT_EQ(gl_.state().Count("TexImage2D("), 0u) << format;
+        ASSERT_EQ(gl_.state().Count("TexSubImage2D("), 1u) << format;
+        const int32_t top = std::min(second->y0, third->y0), bottom = std::max(second->y1, third->y1);
+        const std::string call = gl_.state().calls[size_t(gl_.state().Find("TexSubImage2D("))];
+        EXPECT_EQ(call.rfind("TexSubImage2D(3553,0,0," + std::to_string(top) + ",64," +
+                                 std::to_string(bottom - top) + ",",
+                             0),
+                  0u)
+            << call;
+        EXPECT_LT(bottom - top, 64) << "not the whole page";
+
+        gl_.state().Clear();
+        atlas->Upload();
+        EXPECT_EQ(gl_.state().Count("TexSubImage2D("), 0u) << "nothing new, nothing sent";
+    }
+}
+
+TEST_F(AtlasPacking, APageWhoseTextureWasDroppedOrConvertedGoesUpWhole) {
+    // Format 4 is converted before it goes up: its rows cannot be sent as they are.
+    SmartPtr<TextureAtlas> converted(new TextureAtlas(32, 32, 0, 4, false));
+    converted->AddImage(nullptr, 4, 4, Key(1));
+    converted->Upload();
+    SmartPtr<Texture> before = converted->GetPage(0)->GetTexture();
+    gl_.state().Clear();
+    converted->AddImage(nullptr, 4, 4, Key(2));
+    converted->Upload();
+    EXPECT_EQ(gl_.state().Count("TexSubImage2D("), 0u);
+    EXPECT_EQ(gl_.state().Count("TexImage2D("), 1u);
+    EXPECT_NE(converted->GetPage(0)->GetTexture().Get(), before.Get());
+
+    SmartPtr<TextureAtlas> atlas(new TextureAtlas(32, 32, 0, 1, false));
+    atlas->AddImage(nullptr, 4, 4, Key(1));
+    atlas->Upload();
+    atlas->ReleaseTextures();
+    atlas->AddImage(nullptr, 4, 4, Key(2));
+    gl_.state().Clear();
+    atlas->Upload();
+    EXPECT_EQ(gl_.state().Count("TexSubImage2D("), 0u);
+    EXPECT_EQ(gl_.state().Count("TexImage2D("), 1u);
+}
+
 // ---------------------------------------------------------------------------
 // Pages on the software GL device, read back through a framebuffer object.
 
@@ -256,6 +320,34 @@ TEST_F(AtlasGL, PagesUploadTheirPixels) {
         EXPECT_EQ(at(r->x0, r->y0)[0], 0) << "padding stays empty";
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
+}
+
+TEST_F(AtlasGL, RowsPutUpInPlaceReadBackAsAWholeUploadWould) {
+    SmartPtr<TextureAtlas> atlas(new TextureAtlas(32, 32, 1, 2, false));
+    std::vector<uint8_t> red, green;
+    for (int i = 0; i < 6 * 4; ++i) red.insert(red.end(), {255, 0, 0, 255});
+    for (int i = 0; i < 3 * 5; ++i) green.insert(green.end(), {0, 255, 0, 128});
+    TextureAtlasNode* r = atlas->AddImage(red.data(), 6, 4, Key(1));
+    ASSERT_NE(r, nullptr);
+    atlas->Upload();
+    SmartPtr<Texture> t = atlas->GetPageTexture(r->page);
+    ASSERT_TRUE(t);
+    const GLuint name = t->GetGLName();
+    TextureAtlasNode* g = atlas->AddImage(green.data(), 3, 5, Key(2));
+    ASSERT_NE(g, nullptr);
+    atlas->Upload();
+    ASSERT_EQ(atlas->GetPageTexture(r->page).Get(), t.Get());
+    EXPECT_EQ(t->GetGLName(), name);
+    const std::vector<uint8_t> inPlace = ReadTexture(name, 32, 32);
+
+    // The same page made again whole.
+    atlas->ReleaseTextures();
+    atlas->Upload();
+    SmartPtr<Texture> whole = atlas->GetPageTexture(r->page);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(inPlace, ReadTexture(whole->GetGLName(), 32, 32));
+    EXPECT_EQ(inPlace[size_t((g->y0 + 1) * 32 + g->x0 + 1) * 4 + 1], 255);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 // ---------------------------------------------------------------------------

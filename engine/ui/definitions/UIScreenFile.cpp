@@ -1,6 +1,7 @@
 #include "engine/ui/definitions/UIScreenFile.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -210,25 +211,46 @@ public:
             value = raw;
         }
     }
-    void ReadInt32(int32_t& value) {
+    [[gnu::always_inline]] void ReadInt32(int32_t& value) {
         uint32_t v;
         ReadUInt32(v);
         value = static_cast<int32_t>(v);
     }
-    void ReadFloat(float& value) {
+    [[gnu::always_inline]] void ReadFloat(float& value) {
         uint32_t v;
         ReadUInt32(v);
         std::memcpy(&value, &v, 4);
     }
     // Past the next bytes when they are exactly `bytes`.
     template <size_t N>
-    bool SkipIfNext(const uint8_t (&bytes)[N]) {
+    [[gnu::always_inline]] bool SkipIfNext(const uint8_t (&bytes)[N]) {
         if (GetRemaining() < N || std::memcmp(m_at, bytes, N) != 0) return false;
         m_at += N;
         return true;
     }
     static constexpr bool Swaps() { return kSwaps; }
-    void ReadString(BinaryString& text) {
+    // One call per text. The usual text (short, terminated, with a few bytes
+    // after it, read over a record that holds no block of its own) is taken
+    // without saving a register; any other goes to ReadStringSlow, which
+    // starts over from the same place. Out of line, so that the field readers
+    // around it stay small enough to be inlined themselves.
+    [[gnu::noinline]] void ReadString(BinaryString& text) {
+        const uint8_t* at = m_at;
+        const size_t remaining = static_cast<size_t>(m_end - at);
+        if (remaining < 4 || !text.IsInline()) [[unlikely]] return ReadStringSlow(text);
+        uint32_t size;
+        std::memcpy(&size, at, 4);
+        if constexpr (kSwaps) size = __builtin_bswap32(size);
+        const char* block = reinterpret_cast<const char*>(at + 4);
+        // FirstZero reads up to seven bytes past the text.
+        if (size - 1 >= BinaryString::kInlineSize - 1 || remaining - 4 < size + size_t{7} ||
+            block[size - 1] != '\0') [[unlikely]] {
+            return ReadStringSlow(text);
+        }
+        text.SetStoredInline(block, size, FirstZero(block));
+        m_at = at + 4 + size;
+    }
+    [[gnu::noinline]] void ReadStringSlow(BinaryString& text) {
         uint32_t size;
         ReadUInt32(size);
         if (size > GetRemaining()) {
@@ -241,6 +263,25 @@ public:
     }
 
 private:
+    // The offset of the first zero byte of a text known to hold one, eight
+    // bytes at a time: a text is a few words long, and a call to strlen costs
+    // more than the scan.
+    static uint32_t FirstZero(const char* text) {
+        constexpr uint64_t kOnes = 0x0101010101010101ull;
+        constexpr uint64_t kHighs = 0x8080808080808080ull;
+        // The borrow below flags bytes above a zero too: only the flag of
+        // the lowest byte in memory order is sure, found from the low end.
+        if constexpr (std::endian::native != std::endian::little) {
+            return static_cast<uint32_t>(std::strlen(text));
+        }
+        for (uint32_t at = 0;; at += 8) {
+            uint64_t word;
+            std::memcpy(&word, text + at, 8);
+            const uint64_t zeros = (word - kOnes) & ~word & kHighs;
+            if (zeros != 0) return at + static_cast<uint32_t>(std::countr_zero(zeros)) / 8;
+        }
+    }
+
     [[gnu::cold, gnu::noinline]] void HitEnd() {
         m_at = m_end;
         m_hitEnd = true;

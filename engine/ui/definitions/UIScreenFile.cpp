@@ -211,6 +211,18 @@ public:
             value = raw;
         }
     }
+    // A record's fixed fields: one bounds check for all of them, then plain
+    // loads. A record cut short reads field by field, as ReadUInt32 does, so
+    // the fields before the break keep their bytes.
+    template <typename... Fields>
+    [[gnu::always_inline]] void ReadFields(Fields&... fields) {
+        static_assert(((sizeof(Fields) == 4) && ...), "32-bit fields");
+        if (GetRemaining() >= 4 * sizeof...(Fields)) [[likely]] {
+            (Take(fields), ...);
+        } else {
+            (ReadField(fields), ...);
+        }
+    }
     [[gnu::always_inline]] void ReadInt32(int32_t& value) {
         uint32_t v;
         ReadUInt32(v);
@@ -229,11 +241,11 @@ public:
         return true;
     }
     static constexpr bool Swaps() { return kSwaps; }
-    // One call per text. The usual text (short, terminated, with a few bytes
-    // after it, read over a record that holds no block of its own) is taken
-    // without saving a register; any other goes to ReadStringSlow, which
-    // starts over from the same place. Out of line, so that the field readers
-    // around it stay small enough to be inlined themselves.
+    // One call per text. The usual text (empty, or short and terminated with
+    // a few bytes after it, read over a string holding no block of its own)
+    // is taken without saving a register; any other goes to ReadStringSlow,
+    // which starts over from the same place. Out of line, so that the field
+    // readers around it stay small enough to be inlined themselves.
     [[gnu::noinline]] void ReadString(BinaryString& text) {
         const uint8_t* at = m_at;
         const size_t remaining = static_cast<size_t>(m_end - at);
@@ -242,6 +254,11 @@ public:
         std::memcpy(&size, at, 4);
         if constexpr (kSwaps) size = __builtin_bswap32(size);
         const char* block = reinterpret_cast<const char*>(at + 4);
+        if (size == 0) {  // most components' second text, for one
+            text.SetStoredInline(nullptr, 0, 0);
+            m_at = at + 4;
+            return;
+        }
         // FirstZero reads up to seven bytes past the text.
         if (size - 1 >= BinaryString::kInlineSize - 1 || remaining - 4 < size + size_t{7} ||
             block[size - 1] != '\0') [[unlikely]] {
@@ -263,6 +280,22 @@ public:
     }
 
 private:
+    // A field the caller has checked lies within the data.
+    template <typename Field>
+    [[gnu::always_inline]] void Take(Field& field) {
+        uint32_t raw;
+        std::memcpy(&raw, m_at, 4);
+        m_at += 4;
+        if constexpr (kSwaps) raw = __builtin_bswap32(raw);
+        std::memcpy(&field, &raw, 4);
+    }
+    template <typename Field>
+    [[gnu::always_inline]] void ReadField(Field& field) {
+        uint32_t raw;
+        ReadUInt32(raw);
+        std::memcpy(&field, &raw, 4);
+    }
+
     // The offset of the first zero byte of a text known to hold one, eight
     // bytes at a time: a text is a few words long, and a call to strlen costs
     // more than the scan.
@@ -293,6 +326,45 @@ private:
     bool m_hitEnd = false;
 };
 
+// A value's 32-bit fields, handed to `use` as one pack (a text has none), so
+// that a record's fixed fields and its value take one bounds check.
+template <typename F>
+[[gnu::always_inline]] inline void WithValueFields(uint32_t& v, F&& use) {
+    use(v);
+}
+template <typename F>
+[[gnu::always_inline]] inline void WithValueFields(int32_t& v, F&& use) {
+    use(v);
+}
+template <typename F>
+[[gnu::always_inline]] inline void WithValueFields(float& v, F&& use) {
+    use(v);
+}
+template <typename F>
+[[gnu::always_inline]] inline void WithValueFields(UIVector3Record& v, F&& use) {
+    use(v.x, v.y, v.z);
+}
+template <typename F>
+[[gnu::always_inline]] inline void WithValueFields(UIVector2Record& v, F&& use) {
+    use(v.x, v.y);
+}
+template <typename F>
+[[gnu::always_inline]] inline void WithValueFields(UIColourRecord& v, F&& use) {
+    use(v.r, v.g, v.b, v.a);
+}
+
+// Fixed fields followed by a value: one bounds check for the lot, or for
+// the fields alone before a text.
+template <typename Cursor, typename T, typename... Fields>
+[[gnu::always_inline]] inline void ReadFieldsAndValue(Cursor& r, T& value, Fields&... fields) {
+    if constexpr (std::is_same_v<T, BinaryString>) {
+        r.ReadFields(fields...);
+        r.ReadString(value);
+    } else {
+        WithValueFields(value, [&](auto&... valueFields) { r.ReadFields(fields..., valueFields...); });
+    }
+}
+
 template <typename Cursor>
 void ReadValue(Cursor& r, uint32_t& v) {
     r.ReadUInt32(v);
@@ -311,21 +383,15 @@ void ReadValue(Cursor& r, BinaryString& v) {
 }
 template <typename Cursor>
 void ReadValue(Cursor& r, UIVector3Record& v) {
-    r.ReadFloat(v.x);
-    r.ReadFloat(v.y);
-    r.ReadFloat(v.z);
+    r.ReadFields(v.x, v.y, v.z);
 }
 template <typename Cursor>
 void ReadValue(Cursor& r, UIVector2Record& v) {
-    r.ReadFloat(v.x);
-    r.ReadFloat(v.y);
+    r.ReadFields(v.x, v.y);
 }
 template <typename Cursor>
 void ReadValue(Cursor& r, UIColourRecord& v) {
-    r.ReadFloat(v.r);
-    r.ReadFloat(v.g);
-    r.ReadFloat(v.b);
-    r.ReadFloat(v.a);
+    r.ReadFields(v.r, v.g, v.b, v.a);
 }
 
 void WriteValue(BinaryWriter& w, uint32_t v) {
@@ -410,13 +476,9 @@ constexpr EmptyPropertyListBytes kEmptyListLittleEndian = MakeEmptyPropertyListB
 template <typename Cursor, typename T>
 void ReadProperty(Cursor& r, UIPropertyRecord<T>& p) {
     r.ReadString(p.name);
-    r.ReadUInt32(p.marker);
-    r.ReadInt32(p.reservedIndex);
-    ReadValue(r, p.value);
-    ReadList(r, p.skuValues, [](auto& rr, UISkuValueRecord<T>& s) {
-        rr.ReadUInt32(s.skuIndex);
-        ReadValue(rr, s.value);
-    });
+    ReadFieldsAndValue(r, p.value, p.marker, p.reservedIndex);
+    ReadList(r, p.skuValues,
+             [](auto& rr, UISkuValueRecord<T>& s) { ReadFieldsAndValue(rr, s.value, s.skuIndex); });
     ReadList(r, p.values, ReadPlain<Cursor, T>);
 }
 
@@ -435,10 +497,7 @@ void ReadPropertyListWith(Cursor& r, UIPropertyListRecord<T>& list, Entries&& en
         list.endMarker = kPropertyListEndMarker;
         return;
     }
-    r.ReadUInt32(list.marker);
-    r.ReadUInt32(list.reserved1);
-    r.ReadUInt32(list.reserved2);
-    r.ReadUInt32(list.listMarker);
+    r.ReadFields(list.marker, list.reserved1, list.reserved2, list.listMarker);
     entries(r, list);
     r.ReadUInt32(list.endMarker);
 }
@@ -475,10 +534,7 @@ void ReadTrack(Cursor& r, UITrackRecord<T>& track) {
     r.ReadUInt32(track.tag);
     r.ReadString(track.propertyName);
     ReadList(r, track.keyframes, [](auto& rr, UIKeyframeRecord<T>& k) {
-        rr.ReadUInt32(k.tag);
-        rr.ReadUInt32(k.time);
-        rr.ReadUInt32(k.interpolation);
-        ReadValue(rr, k.value);
+        ReadFieldsAndValue(rr, k.value, k.tag, k.time, k.interpolation);
     });
     r.ReadUInt32(track.ghostInterpolation);
 }
@@ -542,10 +598,7 @@ void WriteEvent(BinaryWriter& w, const UIEventRecord& e) {
 
 template <typename Cursor>
 void ReadAnimation(Cursor& r, UIAnimationRecord& a) {
-    r.ReadUInt32(a.tag);
-    r.ReadUInt32(a.skuIndex);
-    r.ReadUInt32(a.reserved);
-    r.ReadInt32(a.loopCount);
+    r.ReadFields(a.tag, a.skuIndex, a.reserved, a.loopCount);
     r.ReadString(a.nextAnimation);
     r.ReadUInt32(a.hasGhostFrame);
     ReadTrackList(r, a.boolTracks);
@@ -560,9 +613,7 @@ void ReadAnimation(Cursor& r, UIAnimationRecord& a) {
     r.ReadUInt32(t.tag);
     r.ReadString(t.name);
     ReadList(r, t.keyframes, [](auto& rr, UIEventKeyframeRecord& k) {
-        rr.ReadUInt32(k.tag);
-        rr.ReadUInt32(k.time);
-        rr.ReadUInt32(k.reserved);
+        rr.ReadFields(k.tag, k.time, k.reserved);
         ReadEvent(rr, k.event);
     });
     r.ReadUInt32(t.unused);
@@ -607,15 +658,9 @@ void ReadAnimationSet(Cursor& r, UIAnimationSetRecord& s) {
 // before them.
 template <typename Cursor, typename Lists>
 void ReadComponentWith(Cursor& r, UIComponentRecord& c, Lists& lists) {
-    r.ReadUInt32(c.tag);
-    r.ReadUInt32(c.reserved1);
-    r.ReadUInt32(c.flags);
-    r.ReadUInt32(c.reserved2);
-    r.ReadUInt32(c.bodyMarker);
+    r.ReadFields(c.tag, c.reserved1, c.flags, c.reserved2, c.bodyMarker);
     r.ReadString(c.id);
-    r.ReadInt32(c.parentIndex);
-    r.ReadInt32(c.typeIndex);
-    r.ReadInt32(c.reservedIndex);
+    r.ReadFields(c.parentIndex, c.typeIndex, c.reservedIndex);
     r.ReadString(c.reservedText);
     r.ReadUInt32(c.propertiesMarker);
     lists.Begin(c);
@@ -627,8 +672,7 @@ void ReadComponentWith(Cursor& r, UIComponentRecord& c, Lists& lists) {
     lists(r, c.rotationProperties, true);
     lists(r, c.intProperties, false);
     lists(r, c.colourProperties, false);
-    r.ReadUInt32(c.animBlockTag);
-    r.ReadUInt32(c.animListTag);
+    r.ReadFields(c.animBlockTag, c.animListTag);
     ReadList(r, c.animations, ReadAnimationSet<Cursor>);
     r.ReadUInt32(c.animBlockEndTag);
     ReadList(r, c.events, ReadEvent<Cursor>);

@@ -109,6 +109,22 @@ TEST_F(ScreenDefinitionsTest, DamagedIndicesAreRefused) {
     EXPECT_TRUE(empty.children.empty());
 }
 
+// Parents listed before their children are taken on trust only when their
+// own chain is known to end: a loop entered through an earlier node is still
+// refused, with whatever hangs below it.
+TEST_F(ScreenDefinitionsTest, LoopThroughEarlierParentsIsRefused) {
+    Add("Screen", -1, 0);
+    Add("A", 0);
+    Add("LoopA", 4);  // listed before its parent
+    Add("LoopB", 2);
+    Add("LoopC", 3);
+    Add("UnderLoop", 4);
+    Add("UnderA", 1);
+    ComponentDefinition root;
+    Build(root);
+    EXPECT_EQ(Ids(root), "Screen(A(UnderA))");
+}
+
 TEST_F(ScreenDefinitionsTest, PropertyValuesPerKnownSku) {
     UIComponentRecord& screen = Add("Screen", -1, 0);
     UIPropertyRecord<uint32_t> unknown;

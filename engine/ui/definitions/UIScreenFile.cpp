@@ -254,7 +254,7 @@ public:
         std::memcpy(&size, at, 4);
         if constexpr (kSwaps) size = __builtin_bswap32(size);
         const char* block = reinterpret_cast<const char*>(at + 4);
-        if (size == 0) {  // most components' second text, for one
+        if (size == 0) {  // every component's reserved text, for one
             text.SetStoredInline(nullptr, 0, 0);
             m_at = at + 4;
             return;

@@ -655,7 +655,8 @@ void ReadAnimationSet(Cursor& r, UIAnimationSetRecord& s) {
 
 // One component in file order; `lists` reads the eight property lists, as
 // lists(r, list, isRotation), after lists.Begin(c) has seen the fields
-// before them.
+// before them, and the animation and event lists, as lists.Records(r, list,
+// readItem).
 template <typename Cursor, typename Lists>
 void ReadComponentWith(Cursor& r, UIComponentRecord& c, Lists& lists) {
     r.ReadFields(c.tag, c.reserved1, c.flags, c.reserved2, c.bodyMarker);
@@ -673,9 +674,9 @@ void ReadComponentWith(Cursor& r, UIComponentRecord& c, Lists& lists) {
     lists(r, c.intProperties, false);
     lists(r, c.colourProperties, false);
     r.ReadFields(c.animBlockTag, c.animListTag);
-    ReadList(r, c.animations, ReadAnimationSet<Cursor>);
+    lists.Records(r, c.animations, ReadAnimationSet<Cursor>);
     r.ReadUInt32(c.animBlockEndTag);
-    ReadList(r, c.events, ReadEvent<Cursor>);
+    lists.Records(r, c.events, ReadEvent<Cursor>);
     r.ReadUInt32(c.footerMarker);
 }
 
@@ -686,7 +687,26 @@ struct RecordLists {
     void operator()(Cursor& r, UIPropertyListRecord<T>& list, bool) {
         ReadPropertyList(r, list);
     }
+    template <typename Cursor, typename T, typename F>
+    void Records(Cursor& r, RecordList<T>& list, F readItem) {
+        ReadList(r, list, readItem);
+    }
 };
+
+// ReadList for a list read over again and again (the one record ReadEach
+// reads every component into): the records a component leaves unused wait in
+// `spare` for the next component that needs them, instead of being destroyed
+// and made again (most components have no animations or events, a few
+// have some).
+template <typename Cursor, typename T, typename F>
+void ReadListKeeping(Cursor& r, RecordList<T>& list, RecordList<T>& spare, F readItem) {
+    if (list.get_allocator().GetArena() != CurrentRecordArena()) list = RecordList<T>();
+    const uint32_t count = ReadCount(r);
+    const size_t have = list.size();
+    if ((count < have && spare.size() < have) || (count > have && spare.size() > have)) list.swap(spare);
+    list.resize(count);
+    for (T& item : list) readItem(r, item);
+}
 
 // Property entries to a sink one by one, through one reused entry per type.
 class SinkLists {
@@ -709,11 +729,17 @@ public:
             }
         });
     }
+    template <typename Cursor, typename T, typename F>
+    void Records(Cursor& r, RecordList<T>& list, F readItem) {
+        ReadListKeeping(r, list, std::get<RecordList<T>>(m_spares), readItem);
+    }
     void SetIndex(uint32_t index) { m_index = index; }
 
 private:
     ScreenComponentSink& m_sink;
     uint32_t m_index;
+    // Made inside the read, so in its arena, as the record's own lists are.
+    std::tuple<RecordList<UIAnimationSetRecord>, RecordList<UIEventRecord>> m_spares;
     std::tuple<UIPropertyRecord<uint32_t>, UIPropertyRecord<BinaryString>, UIPropertyRecord<UIVector3Record>,
                UIPropertyRecord<UIVector2Record>, UIPropertyRecord<float>, UIPropertyRecord<int32_t>,
                UIPropertyRecord<UIColourRecord>>

@@ -34,6 +34,15 @@ AsciiString& AsciiString::Assign(const char* text) {
 }
 
 AsciiString& AsciiString::Assign(const char* text, size_t length) {
+    // The usual case first, with no call and no frame to set up: a short text
+    // into a string held inline. A source inside our own characters is safe
+    // here: it starts at or after them, and SetInline reads each byte before
+    // writing over it.
+    if (length < 32 && text != nullptr && IsInline()) [[likely]] {
+        m_buffer.SetInline(text, static_cast<uint32_t>(length), '\0');
+        m_hash = 0;
+        return *this;
+    }
     if (text == nullptr) length = 0;
     // The source may live inside this string's own buffer.
     if (length != 0 && Overlaps(text)) {

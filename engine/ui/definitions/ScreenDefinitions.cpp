@@ -200,6 +200,18 @@ bool ClosesCycle(const std::vector<int32_t>& parents, size_t i) {
     return false;
 }
 
+// Whether the chain of parents from node i leaves the list (an index out of
+// range) before n steps, that is without repeating a node.
+bool ChainEnds(const std::vector<int32_t>& parents, size_t i) {
+    const size_t n = parents.size();
+    int64_t j = static_cast<int64_t>(i);
+    for (size_t steps = 0; steps <= n; ++steps) {
+        if (j < 0 || static_cast<size_t>(j) >= n) return true;
+        j = parents[static_cast<size_t>(j)];
+    }
+    return false;
+}
+
 // Hangs the nodes read below their parents. Node 0 is the root, which
 // stays the root whatever its record says (its parent index still counts
 // in finding cycles). A node whose parent index is out of
@@ -209,14 +221,32 @@ void LinkNodes(std::vector<std::unique_ptr<ComponentDefinition>>& owned, const s
                const std::vector<int32_t>& parents) {
     const size_t n = nodes.size();
     std::vector<uint32_t> childCounts(n, 0);
+    // Whether a node's chain of parents is known to end (leave the list)
+    // without coming back to any node: then no node whose parent it is closes
+    // a cycle. Files list parents before their children, so for nearly every
+    // node this is known from its parent's entry, without walking the chain.
+    std::vector<uint8_t> chainEnds(n, 0);
+    chainEnds[0] = ChainEnds(parents, 0);
     for (size_t i = 1; i < n; ++i) {
         const int32_t p = parents[i];
-        if (p < 0 || static_cast<size_t>(p) >= n || static_cast<size_t>(p) == i || ClosesCycle(parents, i)) {
+        if (p < 0 || static_cast<size_t>(p) >= n) {
+            owned[i]->parent = nullptr;
+            chainEnds[i] = 1;
+            continue;
+        }
+        if (static_cast<size_t>(p) == i) {
             owned[i]->parent = nullptr;
             continue;
         }
-        ++childCounts[static_cast<size_t>(p)];
-        owned[i]->parent = nodes[static_cast<size_t>(p)];
+        const size_t pi = static_cast<size_t>(p);
+        if (pi < i && chainEnds[pi]) {
+            chainEnds[i] = 1;
+        } else if (ClosesCycle(parents, i)) {
+            owned[i]->parent = nullptr;
+            continue;
+        }
+        ++childCounts[pi];
+        owned[i]->parent = nodes[pi];
     }
     for (size_t i = 0; i < n; ++i)
         if (childCounts[i] != 0) nodes[i]->children.reserve(nodes[i]->children.size() + childCounts[i]);

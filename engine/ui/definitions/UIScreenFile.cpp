@@ -1,6 +1,7 @@
 #include "engine/ui/definitions/UIScreenFile.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -210,25 +211,63 @@ public:
             value = raw;
         }
     }
-    void ReadInt32(int32_t& value) {
+    // A record's fixed fields: one bounds check for all of them, then plain
+    // loads. A record cut short reads field by field, as ReadUInt32 does, so
+    // the fields before the break keep their bytes.
+    template <typename... Fields>
+    [[gnu::always_inline]] void ReadFields(Fields&... fields) {
+        static_assert(((sizeof(Fields) == 4) && ...), "32-bit fields");
+        if (GetRemaining() >= 4 * sizeof...(Fields)) [[likely]] {
+            (Take(fields), ...);
+        } else {
+            (ReadField(fields), ...);
+        }
+    }
+    [[gnu::always_inline]] void ReadInt32(int32_t& value) {
         uint32_t v;
         ReadUInt32(v);
         value = static_cast<int32_t>(v);
     }
-    void ReadFloat(float& value) {
+    [[gnu::always_inline]] void ReadFloat(float& value) {
         uint32_t v;
         ReadUInt32(v);
         std::memcpy(&value, &v, 4);
     }
     // Past the next bytes when they are exactly `bytes`.
     template <size_t N>
-    bool SkipIfNext(const uint8_t (&bytes)[N]) {
+    [[gnu::always_inline]] bool SkipIfNext(const uint8_t (&bytes)[N]) {
         if (GetRemaining() < N || std::memcmp(m_at, bytes, N) != 0) return false;
         m_at += N;
         return true;
     }
     static constexpr bool Swaps() { return kSwaps; }
-    void ReadString(BinaryString& text) {
+    // One call per text. The usual text (empty, or short and terminated with
+    // a few bytes after it, read over a string holding no block of its own)
+    // is taken without saving a register; any other goes to ReadStringSlow,
+    // which starts over from the same place. Out of line, so that the field
+    // readers around it stay small enough to be inlined themselves.
+    [[gnu::noinline]] void ReadString(BinaryString& text) {
+        const uint8_t* at = m_at;
+        const size_t remaining = static_cast<size_t>(m_end - at);
+        if (remaining < 4 || !text.IsInline()) [[unlikely]] return ReadStringSlow(text);
+        uint32_t size;
+        std::memcpy(&size, at, 4);
+        if constexpr (kSwaps) size = __builtin_bswap32(size);
+        const char* block = reinterpret_cast<const char*>(at + 4);
+        if (size == 0) {  // every component's reserved text, for one
+            text.SetStoredInline(nullptr, 0, 0);
+            m_at = at + 4;
+            return;
+        }
+        // FirstZero reads up to seven bytes past the text.
+        if (size - 1 >= BinaryString::kInlineSize - 1 || remaining - 4 < size + size_t{7} ||
+            block[size - 1] != '\0') [[unlikely]] {
+            return ReadStringSlow(text);
+        }
+        text.SetStoredInline(block, size, FirstZero(block));
+        m_at = at + 4 + size;
+    }
+    [[gnu::noinline]] void ReadStringSlow(BinaryString& text) {
         uint32_t size;
         ReadUInt32(size);
         if (size > GetRemaining()) {
@@ -241,6 +280,41 @@ public:
     }
 
 private:
+    // A field the caller has checked lies within the data.
+    template <typename Field>
+    [[gnu::always_inline]] void Take(Field& field) {
+        uint32_t raw;
+        std::memcpy(&raw, m_at, 4);
+        m_at += 4;
+        if constexpr (kSwaps) raw = __builtin_bswap32(raw);
+        std::memcpy(&field, &raw, 4);
+    }
+    template <typename Field>
+    [[gnu::always_inline]] void ReadField(Field& field) {
+        uint32_t raw;
+        ReadUInt32(raw);
+        std::memcpy(&field, &raw, 4);
+    }
+
+    // The offset of the first zero byte of a text known to hold one, eight
+    // bytes at a time: a text is a few words long, and a call to strlen costs
+    // more than the scan.
+    static uint32_t FirstZero(const char* text) {
+        constexpr uint64_t kOnes = 0x0101010101010101ull;
+        constexpr uint64_t kHighs = 0x8080808080808080ull;
+        // The borrow below flags bytes above a zero too: only the flag of
+        // the lowest byte in memory order is sure, found from the low end.
+        if constexpr (std::endian::native != std::endian::little) {
+            return static_cast<uint32_t>(std::strlen(text));
+        }
+        for (uint32_t at = 0;; at += 8) {
+            uint64_t word;
+            std::memcpy(&word, text + at, 8);
+            const uint64_t zeros = (word - kOnes) & ~word & kHighs;
+            if (zeros != 0) return at + static_cast<uint32_t>(std::countr_zero(zeros)) / 8;
+        }
+    }
+
     [[gnu::cold, gnu::noinline]] void HitEnd() {
         m_at = m_end;
         m_hitEnd = true;
@@ -251,6 +325,45 @@ private:
     const uint8_t* m_end;
     bool m_hitEnd = false;
 };
+
+// A value's 32-bit fields, handed to `use` as one pack (a text has none), so
+// that a record's fixed fields and its value take one bounds check.
+template <typename F>
+[[gnu::always_inline]] inline void WithValueFields(uint32_t& v, F&& use) {
+    use(v);
+}
+template <typename F>
+[[gnu::always_inline]] inline void WithValueFields(int32_t& v, F&& use) {
+    use(v);
+}
+template <typename F>
+[[gnu::always_inline]] inline void WithValueFields(float& v, F&& use) {
+    use(v);
+}
+template <typename F>
+[[gnu::always_inline]] inline void WithValueFields(UIVector3Record& v, F&& use) {
+    use(v.x, v.y, v.z);
+}
+template <typename F>
+[[gnu::always_inline]] inline void WithValueFields(UIVector2Record& v, F&& use) {
+    use(v.x, v.y);
+}
+template <typename F>
+[[gnu::always_inline]] inline void WithValueFields(UIColourRecord& v, F&& use) {
+    use(v.r, v.g, v.b, v.a);
+}
+
+// Fixed fields followed by a value: one bounds check for the lot, or for
+// the fields alone before a text.
+template <typename Cursor, typename T, typename... Fields>
+[[gnu::always_inline]] inline void ReadFieldsAndValue(Cursor& r, T& value, Fields&... fields) {
+    if constexpr (std::is_same_v<T, BinaryString>) {
+        r.ReadFields(fields...);
+        r.ReadString(value);
+    } else {
+        WithValueFields(value, [&](auto&... valueFields) { r.ReadFields(fields..., valueFields...); });
+    }
+}
 
 template <typename Cursor>
 void ReadValue(Cursor& r, uint32_t& v) {
@@ -270,21 +383,15 @@ void ReadValue(Cursor& r, BinaryString& v) {
 }
 template <typename Cursor>
 void ReadValue(Cursor& r, UIVector3Record& v) {
-    r.ReadFloat(v.x);
-    r.ReadFloat(v.y);
-    r.ReadFloat(v.z);
+    r.ReadFields(v.x, v.y, v.z);
 }
 template <typename Cursor>
 void ReadValue(Cursor& r, UIVector2Record& v) {
-    r.ReadFloat(v.x);
-    r.ReadFloat(v.y);
+    r.ReadFields(v.x, v.y);
 }
 template <typename Cursor>
 void ReadValue(Cursor& r, UIColourRecord& v) {
-    r.ReadFloat(v.r);
-    r.ReadFloat(v.g);
-    r.ReadFloat(v.b);
-    r.ReadFloat(v.a);
+    r.ReadFields(v.r, v.g, v.b, v.a);
 }
 
 void WriteValue(BinaryWriter& w, uint32_t v) {
@@ -369,13 +476,9 @@ constexpr EmptyPropertyListBytes kEmptyListLittleEndian = MakeEmptyPropertyListB
 template <typename Cursor, typename T>
 void ReadProperty(Cursor& r, UIPropertyRecord<T>& p) {
     r.ReadString(p.name);
-    r.ReadUInt32(p.marker);
-    r.ReadInt32(p.reservedIndex);
-    ReadValue(r, p.value);
-    ReadList(r, p.skuValues, [](auto& rr, UISkuValueRecord<T>& s) {
-        rr.ReadUInt32(s.skuIndex);
-        ReadValue(rr, s.value);
-    });
+    ReadFieldsAndValue(r, p.value, p.marker, p.reservedIndex);
+    ReadList(r, p.skuValues,
+             [](auto& rr, UISkuValueRecord<T>& s) { ReadFieldsAndValue(rr, s.value, s.skuIndex); });
     ReadList(r, p.values, ReadPlain<Cursor, T>);
 }
 
@@ -394,10 +497,7 @@ void ReadPropertyListWith(Cursor& r, UIPropertyListRecord<T>& list, Entries&& en
         list.endMarker = kPropertyListEndMarker;
         return;
     }
-    r.ReadUInt32(list.marker);
-    r.ReadUInt32(list.reserved1);
-    r.ReadUInt32(list.reserved2);
-    r.ReadUInt32(list.listMarker);
+    r.ReadFields(list.marker, list.reserved1, list.reserved2, list.listMarker);
     entries(r, list);
     r.ReadUInt32(list.endMarker);
 }
@@ -434,10 +534,7 @@ void ReadTrack(Cursor& r, UITrackRecord<T>& track) {
     r.ReadUInt32(track.tag);
     r.ReadString(track.propertyName);
     ReadList(r, track.keyframes, [](auto& rr, UIKeyframeRecord<T>& k) {
-        rr.ReadUInt32(k.tag);
-        rr.ReadUInt32(k.time);
-        rr.ReadUInt32(k.interpolation);
-        ReadValue(rr, k.value);
+        ReadFieldsAndValue(rr, k.value, k.tag, k.time, k.interpolation);
     });
     r.ReadUInt32(track.ghostInterpolation);
 }
@@ -501,10 +598,7 @@ void WriteEvent(BinaryWriter& w, const UIEventRecord& e) {
 
 template <typename Cursor>
 void ReadAnimation(Cursor& r, UIAnimationRecord& a) {
-    r.ReadUInt32(a.tag);
-    r.ReadUInt32(a.skuIndex);
-    r.ReadUInt32(a.reserved);
-    r.ReadInt32(a.loopCount);
+    r.ReadFields(a.tag, a.skuIndex, a.reserved, a.loopCount);
     r.ReadString(a.nextAnimation);
     r.ReadUInt32(a.hasGhostFrame);
     ReadTrackList(r, a.boolTracks);
@@ -519,9 +613,7 @@ void ReadAnimation(Cursor& r, UIAnimationRecord& a) {
     r.ReadUInt32(t.tag);
     r.ReadString(t.name);
     ReadList(r, t.keyframes, [](auto& rr, UIEventKeyframeRecord& k) {
-        rr.ReadUInt32(k.tag);
-        rr.ReadUInt32(k.time);
-        rr.ReadUInt32(k.reserved);
+        rr.ReadFields(k.tag, k.time, k.reserved);
         ReadEvent(rr, k.event);
     });
     r.ReadUInt32(t.unused);
@@ -563,18 +655,13 @@ void ReadAnimationSet(Cursor& r, UIAnimationSetRecord& s) {
 
 // One component in file order; `lists` reads the eight property lists, as
 // lists(r, list, isRotation), after lists.Begin(c) has seen the fields
-// before them.
+// before them, and the animation and event lists, as lists.Records(r, list,
+// readItem).
 template <typename Cursor, typename Lists>
 void ReadComponentWith(Cursor& r, UIComponentRecord& c, Lists& lists) {
-    r.ReadUInt32(c.tag);
-    r.ReadUInt32(c.reserved1);
-    r.ReadUInt32(c.flags);
-    r.ReadUInt32(c.reserved2);
-    r.ReadUInt32(c.bodyMarker);
+    r.ReadFields(c.tag, c.reserved1, c.flags, c.reserved2, c.bodyMarker);
     r.ReadString(c.id);
-    r.ReadInt32(c.parentIndex);
-    r.ReadInt32(c.typeIndex);
-    r.ReadInt32(c.reservedIndex);
+    r.ReadFields(c.parentIndex, c.typeIndex, c.reservedIndex);
     r.ReadString(c.reservedText);
     r.ReadUInt32(c.propertiesMarker);
     lists.Begin(c);
@@ -586,11 +673,10 @@ void ReadComponentWith(Cursor& r, UIComponentRecord& c, Lists& lists) {
     lists(r, c.rotationProperties, true);
     lists(r, c.intProperties, false);
     lists(r, c.colourProperties, false);
-    r.ReadUInt32(c.animBlockTag);
-    r.ReadUInt32(c.animListTag);
-    ReadList(r, c.animations, ReadAnimationSet<Cursor>);
+    r.ReadFields(c.animBlockTag, c.animListTag);
+    lists.Records(r, c.animations, ReadAnimationSet<Cursor>);
     r.ReadUInt32(c.animBlockEndTag);
-    ReadList(r, c.events, ReadEvent<Cursor>);
+    lists.Records(r, c.events, ReadEvent<Cursor>);
     r.ReadUInt32(c.footerMarker);
 }
 
@@ -601,7 +687,26 @@ struct RecordLists {
     void operator()(Cursor& r, UIPropertyListRecord<T>& list, bool) {
         ReadPropertyList(r, list);
     }
+    template <typename Cursor, typename T, typename F>
+    void Records(Cursor& r, RecordList<T>& list, F readItem) {
+        ReadList(r, list, readItem);
+    }
 };
+
+// ReadList for a list read over again and again (the one record ReadEach
+// reads every component into): the records a component leaves unused wait in
+// `spare` for the next component that needs them, instead of being destroyed
+// and made again (most components have no animations or events, a few
+// have some).
+template <typename Cursor, typename T, typename F>
+void ReadListKeeping(Cursor& r, RecordList<T>& list, RecordList<T>& spare, F readItem) {
+    if (list.get_allocator().GetArena() != CurrentRecordArena()) list = RecordList<T>();
+    const uint32_t count = ReadCount(r);
+    const size_t have = list.size();
+    if ((count < have && spare.size() < have) || (count > have && spare.size() > have)) list.swap(spare);
+    list.resize(count);
+    for (T& item : list) readItem(r, item);
+}
 
 // Property entries to a sink one by one, through one reused entry per type.
 class SinkLists {
@@ -624,11 +729,17 @@ public:
             }
         });
     }
+    template <typename Cursor, typename T, typename F>
+    void Records(Cursor& r, RecordList<T>& list, F readItem) {
+        ReadListKeeping(r, list, std::get<RecordList<T>>(m_spares), readItem);
+    }
     void SetIndex(uint32_t index) { m_index = index; }
 
 private:
     ScreenComponentSink& m_sink;
     uint32_t m_index;
+    // Made inside the read, so in its arena, as the record's own lists are.
+    std::tuple<RecordList<UIAnimationSetRecord>, RecordList<UIEventRecord>> m_spares;
     std::tuple<UIPropertyRecord<uint32_t>, UIPropertyRecord<BinaryString>, UIPropertyRecord<UIVector3Record>,
                UIPropertyRecord<UIVector2Record>, UIPropertyRecord<float>, UIPropertyRecord<int32_t>,
                UIPropertyRecord<UIColourRecord>>

@@ -71,6 +71,14 @@ public:
     // A stored block of `size` bytes (its terminator included), which the
     // caller has checked lies within its data.
     void SetStored(const char* block, uint32_t size);
+    // SetStored for a caller that has checked what it needs: the string is
+    // inline, 0 < size < kInlineSize, the last byte is a zero and the first
+    // zero is at `length`; or size 0 with a null block, the empty text.
+    void SetStoredInline(const char* block, uint32_t size, uint32_t length) {
+        m_text = block;
+        m_size = size;
+        m_length = length;
+    }
 
     // Always terminated, even when damaged data stored none.
     const char* GetText() const { return m_text; }

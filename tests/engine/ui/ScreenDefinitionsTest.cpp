@@ -109,6 +109,22 @@ TEST_F(ScreenDefinitionsTest, DamagedIndicesAreRefused) {
     EXPECT_TRUE(empty.children.empty());
 }
 
+// Parents listed before their children are taken on trust only when their
+// own chain is known to end: a loop entered through an earlier node is still
+// refused, with whatever hangs below it.
+TEST_F(ScreenDefinitionsTest, LoopThroughEarlierParentsIsRefused) {
+    Add("Screen", -1, 0);
+    Add("A", 0);
+    Add("LoopA", 4);  // listed before its parent
+    Add("LoopB", 2);
+    Add("LoopC", 3);
+    Add("UnderLoop", 4);
+    Add("UnderA", 1);
+    ComponentDefinition root;
+    Build(root);
+    EXPECT_EQ(Ids(root), "Screen(A(UnderA))");
+}
+
 TEST_F(ScreenDefinitionsTest, PropertyValuesPerKnownSku) {
     UIComponentRecord& screen = Add("Screen", -1, 0);
     UIPropertyRecord<uint32_t> unknown;
@@ -236,10 +252,14 @@ TEST_F(ScreenDefinitionsTest, ComponentsAfterRicherOnesKeepOnlyTheirOwnLists) {
     plain.commands[0].name = DefinitionsStr("Back");
     second.events = {plain};
     Add("third", 0);
+    // After one without any: the rich records set aside come back, read over.
+    UIComponentRecord& fourth = Add("fourth", 0);
+    fourth.animations = {bare, bare};
+    fourth.events = {plain, plain};
 
     ComponentDefinition root;
     Build(root);  // both ways agree
-    ASSERT_EQ(root.children.size(), 3u);
+    ASSERT_EQ(root.children.size(), 4u);
     const ComponentDefinition& two = *root.children[1];
     ASSERT_EQ(two.animations.size(), 1u);
     ASSERT_EQ(two.animations[0].second.size(), 1u);
@@ -252,6 +272,15 @@ TEST_F(ScreenDefinitionsTest, ComponentsAfterRicherOnesKeepOnlyTheirOwnLists) {
     const ComponentDefinition& three = *root.children[2];
     EXPECT_TRUE(three.animations.empty());
     EXPECT_TRUE(three.events.empty());
+    const ComponentDefinition& four = *root.children[3];
+    ASSERT_EQ(four.animations.size(), 1u);  // the same name twice: the later wins
+    ASSERT_EQ(four.animations[0].second.size(), 1u);
+    EXPECT_TRUE(four.animations[0].second[0].GetTracks<Vector3>().empty());
+    EXPECT_TRUE(four.animations[0].second[0].eventKeyframes.empty());
+    ASSERT_EQ(four.events.size(), 1u);
+    ASSERT_EQ(four.events[0].second.size(), 1u);
+    EXPECT_STREQ(four.events[0].second[0].name.CStr(), "Back");
+    EXPECT_TRUE(four.events[0].second[0].parameters.empty());
 }
 
 TEST_F(ScreenDefinitionsTest, DamagedBytesNeverBuildOutsideTheFile) {

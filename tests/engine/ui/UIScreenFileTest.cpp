@@ -211,6 +211,32 @@ TEST(UIScreenFileTest, RichScreenRoundTripsByteForByte) {
     EXPECT_TRUE(file.GetSkuName(0xFFFFFFFFu).IsEmpty());
 }
 
+// Component texts are read a word at a time: lengths around the word size,
+// and zeros inside the text, in the first word and in a later one.
+TEST(UIScreenFileTest, TextsReadUpToTheirFirstZeroWhateverTheirLength) {
+    const std::string texts[] = {"",
+                                 "a",
+                                 "abcdefg",
+                                 "abcdefgh",
+                                 "abcdefghijklmno",
+                                 "abcdefghijklmnop",
+                                 "abcdefghijklmnopq",
+                                 std::string("ab\0cdefghijk", 12),
+                                 std::string("abcdefghij\0k", 12)};
+    for (const std::string& text : texts) {
+        UIScreenFile written = MinimalScreen();
+        written.components[0]->id.Assign(text.data(), static_cast<uint32_t>(text.size()));
+        const std::vector<uint8_t> bytes = Bytes(written);  // the texts stay in it
+        UIScreenFile file;
+        ReadBytes(bytes, file);
+        ASSERT_EQ(file.components.size(), 1u);
+        const BinaryString& id = file.components[0]->id;
+        EXPECT_EQ(id.GetSize(), text.empty() ? 0u : text.size() + 1);
+        EXPECT_EQ(id.View(), std::string_view(text.c_str())) << text.size();
+        EXPECT_EQ(file.endTag, kScreenTagEnd);
+    }
+}
+
 TEST(UIScreenFileTest, RecordsOutliveAFileReadThroughAStream) {
     const std::vector<uint8_t> bytes = Bytes(RichScreen());
     // Bytes after the end tag belong to whoever reads on: both ways of

@@ -205,6 +205,21 @@ TEST(AsciiString, AppendingItselfAndAssigningFromItself) {
     EXPECT_EQ(s, "qqqqq");
 }
 
+// A short string takes a part of its own characters in place: every part of
+// every short length, with distinct characters so that a byte copied out of
+// order shows.
+TEST(AsciiString, AssigningAPartOfItsOwnShortText) {
+    const std::string text = "0123456789abcdefghijklmnopqrstu";
+    for (size_t start = 0; start < text.size(); ++start) {
+        for (size_t length = 0; start + length <= text.size(); ++length) {
+            AsciiString s(text);
+            s.Assign(s.CStr() + start, length);
+            ASSERT_EQ(s, text.substr(start, length)) << start << "+" << length;
+            EXPECT_TRUE(s.IsInline());
+        }
+    }
+}
+
 TEST(AsciiString, MoveLeavesSourceEmpty) {
     AsciiString a(std::string(40, 'm'));
     AsciiString b(std::move(a));

@@ -260,27 +260,24 @@ TEST_F(ScreenDefinitionsTest, ComponentsAfterRicherOnesKeepOnlyTheirOwnLists) {
     ComponentDefinition root;
     Build(root);  // both ways agree
     ASSERT_EQ(root.children.size(), 4u);
-    const ComponentDefinition& two = *root.children[1];
-    ASSERT_EQ(two.animations.size(), 1u);
-    ASSERT_EQ(two.animations[0].second.size(), 1u);
-    EXPECT_TRUE(two.animations[0].second[0].GetTracks<Vector3>().empty());
-    EXPECT_TRUE(two.animations[0].second[0].eventKeyframes.empty());
-    ASSERT_EQ(two.events.size(), 1u);
-    ASSERT_EQ(two.events[0].second.size(), 1u);
-    EXPECT_STREQ(two.events[0].second[0].name.CStr(), "Back");
-    EXPECT_TRUE(two.events[0].second[0].parameters.empty());
+    // One empty animation and one "Back" event with no parameters.
+    const auto expectEmptyAnimationAndBack = [](const ComponentDefinition& c, const char* which) {
+        SCOPED_TRACE(which);
+        ASSERT_EQ(c.animations.size(), 1u);
+        ASSERT_EQ(c.animations[0].second.size(), 1u);
+        EXPECT_TRUE(c.animations[0].second[0].GetTracks<Vector3>().empty());
+        EXPECT_TRUE(c.animations[0].second[0].eventKeyframes.empty());
+        ASSERT_EQ(c.events.size(), 1u);
+        ASSERT_EQ(c.events[0].second.size(), 1u);
+        EXPECT_STREQ(c.events[0].second[0].name.CStr(), "Back");
+        EXPECT_TRUE(c.events[0].second[0].parameters.empty());
+    };
+    expectEmptyAnimationAndBack(*root.children[1], "the second component");
     const ComponentDefinition& three = *root.children[2];
     EXPECT_TRUE(three.animations.empty());
     EXPECT_TRUE(three.events.empty());
-    const ComponentDefinition& four = *root.children[3];
-    ASSERT_EQ(four.animations.size(), 1u);  // the same name twice: the later wins
-    ASSERT_EQ(four.animations[0].second.size(), 1u);
-    EXPECT_TRUE(four.animations[0].second[0].GetTracks<Vector3>().empty());
-    EXPECT_TRUE(four.animations[0].second[0].eventKeyframes.empty());
-    ASSERT_EQ(four.events.size(), 1u);
-    ASSERT_EQ(four.events[0].second.size(), 1u);
-    EXPECT_STREQ(four.events[0].second[0].name.CStr(), "Back");
-    EXPECT_TRUE(four.events[0].second[0].parameters.empty());
+    // The same name twice: the later wins.
+    expectEmptyAnimationAndBack(*root.children[3], "the fourth component");
 }
 
 TEST_F(ScreenDefinitionsTest, DamagedBytesNeverBuildOutsideTheFile) {

@@ -6,7 +6,8 @@
 // Before the benchmarks run, both sides step one node for a few cycles and
 // must agree on where it ends up, so the bare loop cannot drift away from
 // the work it stands for. `--frames=N` instead steps each side N frames at
-// each size outside the benchmark library, for instruction counts:
+// each size (or only at `--nodes=M`) outside the benchmark library, for
+// instruction counts:
 //   valgrind --tool=callgrind --collect-atstart=no
 //     --toggle-collect='*SceneSide::Frame*' --toggle-collect='*PlainSide::Frame*'
 //     bench_scene_actions --frames=200
@@ -170,8 +171,9 @@ bool SidesAgree() {
 constexpr int kSizes[] = {100, 1000, 10000};
 
 // Steps each side a fixed number of frames, for an instruction counter.
-void StepFrames(int frames) {
+void StepFrames(int frames, int onlyCount) {
     for (int count : kSizes) {
+        if (onlyCount != 0 && count != onlyCount) continue;
         {
             SceneSide scene(count);
             for (int f = 0; f < frames; ++f) scene.Frame();
@@ -188,11 +190,14 @@ BENCHMARK(PlainLoop)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->Unit(bench
 
 int main(int argc, char** argv) {
     if (!SidesAgree()) return 1;
+    int frames = 0, onlyCount = 0;
     for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--frames=", 9) == 0) {
-            StepFrames(std::atoi(argv[i] + 9));
-            return 0;
-        }
+        if (std::strncmp(argv[i], "--frames=", 9) == 0) frames = std::atoi(argv[i] + 9);
+        if (std::strncmp(argv[i], "--nodes=", 8) == 0) onlyCount = std::atoi(argv[i] + 8);
+    }
+    if (frames > 0) {
+        StepFrames(frames, onlyCount);
+        return 0;
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

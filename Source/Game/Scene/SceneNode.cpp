@@ -34,10 +34,8 @@ void SceneNode::WalkChildren(Visit visit) {
     std::vector<SceneNode*>& stack = WalkStack();
     const size_t base = stack.size();
     const size_t end = base + children_.size();
-    // Appended, not resized and overwritten: a frame over thousands of
-    // children would clear their room first.
-    if (stack.capacity() < end) stack.reserve(std::max(end, 2 * stack.capacity()));
-    for (const SmartPtr<SceneNode>& child : children_) stack.push_back(child.Get());
+    stack.resize(end);
+    for (size_t i = base; i < end; ++i) stack[i] = children_[i - base].Get();
     ++walking_;
     // By index: a nested walk may grow the stack and move it.
     for (size_t i = base; i < end; ++i) {

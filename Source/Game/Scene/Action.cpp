@@ -309,7 +309,14 @@ void ActionManager::Update(float dt) {
         if (pendingToStep_ != 0) StepPendingBefore(links_[i].order, i, dt);
         StepRecord& record = records_[i];
         if (record.paused || record.gone) continue;
-        if (record.IsLoaded() && record.Step(dt)) continue;
+        if (record.IsLoaded()) {
+            const StepRecord::Outcome outcome = record.Step(dt);
+            if (outcome == StepRecord::Outcome::Stepped) continue;
+            if (outcome == StepRecord::Outcome::HandOver) {
+                record.HandOver(dt, links_[i].objects);
+                continue;
+            }
+        }
         StepThroughObjects(i, dt);
     }
     if (pendingToStep_ != 0) StepPendingBefore(UINT64_MAX, count, dt);

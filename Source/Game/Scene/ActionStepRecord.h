@@ -6,10 +6,11 @@
 // (a move, fade, scale or wait, perhaps under one ease) is the running leaf
 // of its tree: the clock of the action's interval, the splits of the
 // sequences above the leaf and the leaf's own figures. Stepping it within
-// that stretch does exactly what the objects would. A start, a hand-over
-// between parts, the end, or any tree of other classes is left to the
-// objects themselves (Step returns false); the manager then loads the record
-// again from the objects. While a record is loaded, the objects keep the
+// that stretch does exactly what the objects would. A sequence's split into
+// a plain part is handed over by that sequence alone, and the record loads
+// the new part from there (Step returns HandOver). A start, the end, or any
+// tree of other classes is left to the objects themselves (Step returns
+// Objects); the manager then loads the record again from the objects. While a record is loaded, the objects keep the
 // state they had when it was loaded, less the few figures the stretch
 // changes; HandBack writes those back.
 #pragma once
@@ -26,6 +27,7 @@ namespace Tunemoor {
 class Action;
 class EaseAction;
 class IntervalAction;
+class Sequence;
 
 struct StepRecord {
     // Sequences nested deeper above the leaf are stepped by their objects.
@@ -52,6 +54,11 @@ struct StepRecord {
     // part is instant.
     uint8_t secondPart = 0;
     uint8_t secondInstant = 0;
+    // Per level: when the leaf's part ends, the sequence's next part is a
+    // plain action started and loaded without the rest of the tree.
+    uint8_t handOver = 0;
+    // The level of the sequence whose split the last Step reached.
+    uint8_t splitLevel = 0;
     EaseCurve curve = EaseCurve::Custom;
     // The flags share one byte: a record stays within one cache line.
     // The node's class keeps the base accessors: its fields are written
@@ -68,6 +75,16 @@ struct StepRecord {
     struct Objects {
         IntervalAction* clock = nullptr;
         IntervalAction* leaf = nullptr;
+        // The sequences above the leaf, outermost first.
+        Sequence* sequence[kMaxLevels] = {nullptr, nullptr, nullptr};
+    };
+
+    enum class Outcome : uint8_t {
+        Stepped,
+        // A split with a plain next part: HandOver takes the step.
+        HandOver,
+        // The objects take the step.
+        Objects,
     };
 
     // The plain actions a record can step: a wait, move, fade or scale.
@@ -84,20 +101,29 @@ struct StepRecord {
     void HandBack(const Objects& objects);
     // Back to an unloaded record; the node's pause stays.
     void Unload();
+    // The step Step left at the split of splitLevel: the sequence there
+    // ends its part and starts the next, as its own update would, and the
+    // record loads the next part. Unloaded when the new stretch is not one
+    // it carries.
+    void HandOver(float dt, Objects& objects);
 
-    // One frame; false when the objects must take this step.
-    bool Step(float dt) {
+    // One frame.
+    Outcome Step(float dt) {
         const float now = elapsed + dt;
         // The end (and a repeat's restart) is the objects' business.
-        if (!(now < duration)) return false;
+        if (!(now < duration)) return Outcome::Objects;
         float t = std::min(1.0f, now / duration);
         for (int level = 0; level < levels; ++level) {
             const float s = split[level];
             if ((secondPart >> level) & 1) {
-                if (t < s) return false;
+                if (t < s) return Outcome::Objects;
                 t = ((secondInstant >> level) & 1) ? 1.0f : (t - s) / (1.0f - s);
             } else {
-                if (!(t < s)) return false;
+                if (!(t < s)) {
+                    if (!((handOver >> level) & 1)) return Outcome::Objects;
+                    splitLevel = static_cast<uint8_t>(level);
+                    return Outcome::HandOver;
+                }
                 t = s != 0.0f ? t / s : 1.0f;
             }
         }
@@ -107,7 +133,13 @@ struct StepRecord {
         }
         elapsed = now;
         stepped = true;
-        if (node == nullptr) return true;
+        if (node != nullptr) Apply(t);
+        return Outcome::Stepped;
+    }
+
+private:
+    // The leaf's figures at progress t, written to the node.
+    void Apply(float t) {
         switch (kind) {
             case ActionKind::MoveTo:
                 SetPosition({figure[0] + t * figure[2], figure[1] + t * figure[3]});
@@ -135,10 +167,7 @@ struct StepRecord {
             default:
                 break;
         }
-        return true;
     }
-
-private:
     void SetPosition(const Gantry::Vector2& position) {
         if (direct) {
             node->position_ = position;
@@ -161,7 +190,14 @@ private:
         int levels = 0;
         bool complete = false;
     };
-    Chain Walk(Action* root);
+    Chain Walk(Action* root, Objects& objects);
+    static bool IsPlainPart(Action* part);
+    // From the action at the given depth below the clock down to the leaf.
+    void WalkDown(Action* at, Chain& chain, Objects& objects);
+    // The leaf's figures and ease, from a complete chain.
+    void LoadLeaf(const Chain& chain);
+    // The figures the record changed, written into the objects.
+    void WriteBack(const Objects& objects) const;
 };
 static_assert(sizeof(StepRecord) <= 64, "a record is stepped from one cache line");
 

@@ -1,8 +1,11 @@
 #include "Source/Game/Scene/SceneNode.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "Source/Game/Scene/Action.h"
+#include "Source/Game/Scene/RoomSpriteNode.h"
+#include "Source/Game/Scene/SpriteNode.h"
 #include "engine/render/Primitives.h"
 
 namespace Tunemoor {
@@ -23,7 +26,29 @@ std::vector<SceneNode*>& WalkStack() {
     return stack;
 }
 
+// Moved on by every change that may give a node update work; starts above
+// the idle mark of a new node.
+uint64_t updateWorkChanges = 1;
+
 }  // namespace
+
+void SceneNode::NoteUpdateWorkChanged() { ++updateWorkChanges; }
+
+void SceneNode::SetUpdatesItself(bool updatesItself) {
+    if (updatesItself != updatesItself_) NoteUpdateWorkChanged();
+    updatesItself_ = updatesItself;
+}
+
+bool SceneNode::IsIdle() const {
+    if (updateClass_ == UpdateClass::Unknown) {
+        // Any other class may have work of its own in Update.
+        const std::type_info& type = typeid(*this);
+        const bool base = type == typeid(SceneNode) || type == typeid(SpriteNode) || type == typeid(RoomSpriteNode);
+        updateClass_ = base ? UpdateClass::Base : UpdateClass::Own;
+    }
+    return updateClass_ == UpdateClass::Base && !updatesItself_ &&
+           (children_.empty() || idleAt_ == updateWorkChanges);
+}
 
 template <typename Visit>
 void SceneNode::WalkChildren(Visit visit) {
@@ -54,6 +79,7 @@ void SceneNode::WalkChildren(Visit visit) {
 void SceneNode::Detach(std::vector<SmartPtr<SceneNode>>::iterator it) {
     if (walking_ > 0) removedWhileWalking_.push_back(*it);
     children_.erase(it);
+    NoteUpdateWorkChanged();
 }
 
 SceneNode::SceneNode() {
@@ -76,6 +102,7 @@ void SceneNode::SetColour(uint8_t c0, uint8_t c1, uint8_t c2, uint8_t alpha) {
 }
 
 void SceneNode::InsertByZ(SceneNode* child, int32_t z) {
+    NoteUpdateWorkChanged();
     child->z_ = z;
     if (children_.empty() || z >= children_.back()->z_) {
         children_.emplace_back(child);
@@ -112,6 +139,7 @@ void SceneNode::RemoveChild(SceneNode* child, bool cleanup) {
 void SceneNode::RemoveAllChildren(bool cleanup) {
     std::vector<SmartPtr<SceneNode>> children;
     children.swap(children_);
+    NoteUpdateWorkChanged();
     if (walking_ > 0) removedWhileWalking_.insert(removedWhileWalking_.end(), children.begin(), children.end());
     for (auto& child : children) {
         if (running_) child->OnExit();
@@ -176,7 +204,18 @@ void SceneNode::OnExit() {
 }
 
 void SceneNode::Update(float dt) {
-    WalkChildren([dt](SceneNode* child) { child->Update(dt); });
+    // Most scenes hold many nodes that only move by their actions, which
+    // the manager steps apart from this walk.
+    if (children_.empty() || idleAt_ == updateWorkChanges) return;
+    const uint64_t changes = updateWorkChanges;
+    bool idle = true;
+    WalkChildren([dt, &idle](SceneNode* child) {
+        if (child->IsIdle()) return;
+        idle = false;
+        child->Update(dt);
+    });
+    // A change during the walk may have given a child work after its turn.
+    if (idle && changes == updateWorkChanges) idleAt_ = changes;
 }
 
 void SceneNode::UpdateTransform() {

@@ -129,10 +129,17 @@ protected:
     bool visible_ = true;
     bool running_ = false;
     // A subclass has work of its own in Update (a sprite's playing
-    // animation); it keeps this set while it has, so that its Update need
-    // not reach further into the object to find out.
+    // animation); it keeps this set while it has (SetUpdatesItself), so that
+    // its Update need not reach further into the object to find out.
     bool updatesItself_ = false;
+    // Whether the node's class keeps the base Update (resolved on first use,
+    // once the object is fully built).
+    enum class UpdateClass : uint8_t { Unknown, Base, Own };
+    mutable UpdateClass updateClass_ = UpdateClass::Unknown;
     SceneNode* parent_ = nullptr;
+    // The update walk found no child with work at this change count: the
+    // walk is skipped until something changes.
+    uint64_t idleAt_ = 0;
 
     int32_t z_ = 0;
     float contentRect_[4] = {0, 0, 0, 0};
@@ -147,7 +154,16 @@ protected:
     bool showDebugOutline_ = false;
     uint8_t transformFlags_ = kDefaultTransformFlags;
 
+    void SetUpdatesItself(bool updatesItself);
+    // Anything that may give a node update work it did not have (a child
+    // list changed, an animation set) moves the scene's change count on, so
+    // that every walk looks at its children again.
+    static void NoteUpdateWorkChanged();
+
 private:
+    // Its Update does nothing this frame: a class that keeps the base
+    // Update, no animation of its own, and no children or only idle ones.
+    bool IsIdle() const;
     void InsertByZ(SceneNode* child, int32_t z);
     // Drops the child from the list, keeping it alive while a walk runs.
     void Detach(std::vector<Gantry::SmartPtr<SceneNode>>::iterator it);

@@ -45,7 +45,7 @@ void SpriteNode::ApplySpriteFrame(Gantry::SpriteFrame* frame) {
 
 void SpriteNode::SetAnimation(Animation* animation) {
     animation_ = animation;
-    updatesItself_ = animation_ != nullptr;
+    SetUpdatesItself(animation_ != nullptr);
     animationTime_ = 0.0f;
     frameIndex_ = -1;
     AdvanceAnimation(0.0f);
@@ -97,7 +97,7 @@ void SpriteNode::ShowFrameForTime(bool withSound) {
     if (i == frameIndex_) return;
     if (i == Animation::kNoFrame) {
         animation_ = nullptr;
-        updatesItself_ = false;
+        SetUpdatesItself(false);
         animationTime_ = 0.0f;
         frameIndex_ = -1;
         return;

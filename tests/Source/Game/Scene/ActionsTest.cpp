@@ -467,6 +467,23 @@ TEST_F(ActionsTest, ManagedStepsMatchTheObjectsFrameByFrame) {
                                                           MoveBy::Create(0.2f, {2, 0}), static_cast<TimedAction*>(nullptr)));
          },
          true},
+        // One frame ends the move and the short fade after it: the outer
+        // split is crossed while the inner one is still ahead.
+        {"a frame that crosses two splits",
+         [] {
+             return static_cast<Action*>(Sequence::Create(
+                 Sequence::Create(MoveBy::Create(0.1f, {3, 1}), FadeOut::Create(0.005f), static_cast<TimedAction*>(nullptr)),
+                 MoveTo::Create(0.1f, {9, 9}), static_cast<TimedAction*>(nullptr)));
+         },
+         true},
+        {"splits into an instant, an eased part and a fade",
+         [] {
+             return static_cast<Action*>(Sequence::Create(
+                 EaseQuadOut::Create(MoveBy::Create(0.2f, {2, 2})), Place::Create({1, 1}),
+                 EaseExponentialIn::Create(MoveTo::Create(0.2f, {6, -4})), FadeOut::Create(0.1f),
+                 static_cast<TimedAction*>(nullptr)));
+         },
+         true},
         {"spawn", [] {
              return static_cast<Action*>(Spawn::Create(MoveBy::Create(0.5f, {4, 4}), FadeOut::Create(0.3f),
                                                        static_cast<TimedAction*>(nullptr)));

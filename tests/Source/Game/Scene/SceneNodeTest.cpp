@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,8 @@
 #include "Source/Game/Scene/Actions.h"
 #include "Source/Game/Scene/LabelNode.h"
 #include "Source/Game/Scene/SceneNode.h"
+#include "Source/Game/Scene/SpriteNode.h"
+#include "Source/Game/Scene/Animation.h"
 
 namespace Tunemoor {
 
@@ -195,6 +198,85 @@ TEST_F(SceneNodeTest, AnUpdateStepsTheChildrenItStartedWithWhateverTheyRemove) {
     g_drawn.clear();
     root->Update(0.1f);
     EXPECT_EQ(g_drawn, (std::vector<std::string>{"kept"}));
+}
+
+SmartPtr<Animation> LoopingAnimation() {
+    SmartPtr<Animation> animation(new Animation());
+    animation->AddFrame(nullptr, 10.0f);
+    animation->AddFrame(nullptr, 20.0f);
+    return animation;
+}
+
+// A walk that found only idle children skips them until one of them gains
+// update work, whichever way it gains it.
+TEST_F(SceneNodeTest, AnUpdateSkipsIdleChildrenUntilOneGainsWork) {
+    struct Case {
+        const char* name;
+        // Gives the idle sprite (or the scene under root) work; returns the
+        // node whose animation must now run.
+        std::function<SpriteNode*(SceneNode* root, SpriteNode* idle)> gainWork;
+    } cases[] = {
+        {"an animation set",
+         [](SceneNode*, SpriteNode* idle) {
+             idle->SetAnimation(LoopingAnimation().Get());
+             return idle;
+         }},
+        {"an animating child added",
+         [](SceneNode*, SpriteNode* idle) {
+             auto* child = new SpriteNode();
+             child->SetAnimation(LoopingAnimation().Get());
+             idle->AddChild(child);
+             return child;
+         }},
+        {"an animating node moved in from another parent",
+         [](SceneNode*, SpriteNode* idle) {
+             static SmartPtr<SceneNode> other;
+             other = new SceneNode();
+             SmartPtr<SpriteNode> moved(new SpriteNode());
+             other->AddChild(moved.Get());
+             moved->SetAnimation(LoopingAnimation().Get());
+             other->RemoveChild(moved.Get(), false);
+             idle->AddChild(moved.Get());
+             return moved.Get();
+         }},
+        {"an animation that ended set again",
+         [](SceneNode*, SpriteNode* idle) {
+             SmartPtr<Animation> once = LoopingAnimation();
+             once->loop = false;
+             idle->SetAnimation(once.Get());
+             idle->Update(30.0f);  // past its end: idle again
+             idle->SetAnimation(LoopingAnimation().Get());
+             return idle;
+         }},
+    };
+    for (const Case& c : cases) {
+        SmartPtr<SceneNode> root(new SceneNode());
+        auto* idle = new SpriteNode();
+        root->AddChild(new SpriteNode());
+        root->AddChild(idle);
+        root->Update(0.5f);
+        root->Update(0.5f);
+        SpriteNode* working = c.gainWork(root.Get(), idle);
+        root->Update(0.5f);
+        root->Update(0.25f);
+        EXPECT_FLOAT_EQ(working->GetAnimationTime(), 0.75f) << c.name;
+    }
+
+    // A class with an Update of its own is always stepped, even under a
+    // sprite that was skipped; an idle node's actions run all the same.
+    SmartPtr<SceneNode> root(new SceneNode());
+    auto* idle = new SpriteNode();
+    root->AddChild(idle);
+    root->Update(0.5f);
+    root->Update(0.5f);
+    idle->AddChild(new CountingNode("own update"));
+    idle->RunAction(MoveBy::Create(1, {10, 0}));
+    for (int frame = 0; frame < 3; ++frame) {
+        ActionManager::GetInstance().Update(0.5f);
+        root->Update(0.5f);
+    }
+    EXPECT_EQ(g_drawn, (std::vector<std::string>{"own update", "own update", "own update"}));
+    EXPECT_FLOAT_EQ(idle->GetPosition().x, 10);
 }
 
 }  // namespace

@@ -200,7 +200,8 @@ TEST_F(Commands, ResolveTargetTable) {
 // Parameter lists hold two inline and move to one vector past that: order and
 // contents must survive the move, copies, moves and a cleared list refilled.
 TEST(CommandParameters, ListsPastTheInlineRoom) {
-    const std::vector<std::string> texts = {"first", "", "third", "a text longer than the inline room of a string", "5"};
+    const std::vector<std::string> texts = {"first", "", "third",
+                                            "a text longer than the inline room of a string", "5"};
     for (size_t count = 0; count <= texts.size(); ++count) {
         for (bool reserved : {false, true}) {
             SCOPED_TRACE(std::to_string(count) + (reserved ? " reserved" : ""));

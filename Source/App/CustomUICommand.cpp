@@ -17,7 +17,7 @@ const Gantry::AsciiString* CustomUICommand::GetParameterDefinitions(int32_t& cou
     return kTypes;
 }
 
-int32_t CustomUICommand::Execute(Gantry::Component* context, const std::vector<Gantry::AsciiString>& parameters) {
+int32_t CustomUICommand::Execute(Gantry::Component* context, const Gantry::CommandParameters& parameters) {
     // Copies: a listener may change the screen that owns the parameters.
     const std::string first = parameters.size() > 0 ? parameters[0].CStr() : "";
     const std::string second = parameters.size() > 1 ? parameters[1].CStr() : "";

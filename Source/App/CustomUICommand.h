@@ -20,7 +20,7 @@ public:
     // One to two arguments.
     uint32_t GetParameterCountRange() const override { return 0x20001; }
     const Gantry::AsciiString* GetParameterDefinitions(int32_t& count) const override;
-    int32_t Execute(Gantry::Component* context, const std::vector<Gantry::AsciiString>& parameters) override;
+    int32_t Execute(Gantry::Component* context, const Gantry::CommandParameters& parameters) override;
 };
 
 }  // namespace Tunemoor

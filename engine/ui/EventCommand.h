@@ -2,16 +2,15 @@
 // parameters as text, run in list order.
 #pragma once
 
-#include <vector>
-
 #include "engine/core/memory/BlockCache.h"
 #include "engine/core/text/AsciiString.h"
+#include "engine/ui/CommandParameters.h"
 
 namespace Gantry {
 
 struct EventCommand {
     AsciiString name;
-    std::vector<AsciiString> parameters;
+    CommandParameters parameters;
 };
 
 // The commands of one event, in the order they run.

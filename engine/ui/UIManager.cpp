@@ -531,7 +531,7 @@ IUICommand* UIManager::FindCommand(const char* name) const {
 }
 
 int32_t UIManager::ExecuteCommand(const char* name, Component* context,
-                                  const std::vector<AsciiString>& parameters) {
+                                  const CommandParameters& parameters) {
     IUICommand* command = FindCommand(name);
     return command ? command->Execute(context, parameters) : 0;
 }

@@ -180,7 +180,7 @@ public:
     // Commands (owned once registered).
     virtual void RegisterCommand(IUICommand* command);
     virtual void UnregisterCommand(IUICommand* command);
-    int32_t ExecuteCommand(const char* name, Component* context, const std::vector<AsciiString>& parameters);
+    int32_t ExecuteCommand(const char* name, Component* context, const CommandParameters& parameters);
     IUICommand* FindCommand(const char* name) const;
 
     // String tables (see UIStringTables).

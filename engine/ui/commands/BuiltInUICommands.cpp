@@ -28,14 +28,14 @@ public:
         count = static_cast<int32_t>(labels_.size());
         return labels_.empty() ? nullptr : labels_.data();
     }
-    int32_t Execute(Component* context, const std::vector<AsciiString>& parameters) override {
+    int32_t Execute(Component* context, const CommandParameters& parameters) override {
         int32_t n = static_cast<int32_t>(parameters.size());
         if (n < required_ || n > required_ + optional_) return kUICommandContinue;
         return Run(context, parameters);
     }
 
 protected:
-    virtual int32_t Run(Component* context, const std::vector<AsciiString>& p) = 0;
+    virtual int32_t Run(Component* context, const CommandParameters& p) = 0;
 
     AsciiString name_;
     int32_t required_;
@@ -50,7 +50,7 @@ public:
         : LightCommand(name, 3, 0, {"Component", "Property", valueLabel}) {}
 
 protected:
-    int32_t Run(Component* context, const std::vector<AsciiString>& p) override {
+    int32_t Run(Component* context, const CommandParameters& p) override {
         Component* target = UICommand::ResolveTarget(context, p[0].CStr());
         if (!target) return kUICommandContinue;
         T value{};
@@ -71,7 +71,7 @@ public:
     PlayAnimationCommand() : LightCommand("PlayAnimation", 2, 1, {"Component", "Animation", "Bool"}) {}
 
 protected:
-    int32_t Run(Component* context, const std::vector<AsciiString>& p) override {
+    int32_t Run(Component* context, const CommandParameters& p) override {
         if (std::strcmp(p[0].CStr(), "root") == 0) {
             UIManager::GetInstance().PlayAnimationOnScreens(p[1].CStr());
             return kUICommandContinue;
@@ -89,7 +89,7 @@ public:
     StopAnimationCommand() : LightCommand("StopAnimation", 2, 1, {"Component", "Animation", "Bool"}) {}
 
 protected:
-    int32_t Run(Component* context, const std::vector<AsciiString>& p) override {
+    int32_t Run(Component* context, const CommandParameters& p) override {
         Component* target = UICommand::ResolveTarget(context, p[0].CStr());
         if (!target) return kUICommandContinue;
         bool recursive = p.size() == 3 ? ParseBool(p[2]) : true;
@@ -103,7 +103,7 @@ public:
     IsAnimFinishedCommand() : LightCommand("IsAnimFinished", 2, 0, {"Component", "Animation"}) {}
 
 protected:
-    int32_t Run(Component* context, const std::vector<AsciiString>& p) override {
+    int32_t Run(Component* context, const CommandParameters& p) override {
         Component* target = UICommand::ResolveTarget(context, p[0].CStr());
         if (!target) return kUICommandStop;
         return std::strcmp(target->GetFinishedAnimationName().CStr(), p[1].CStr()) == 0 ? kUICommandContinue
@@ -116,7 +116,7 @@ public:
     PlaySoundCommand() : LightCommand("PlaySound", 1, 0, {"String"}) {}
 
 protected:
-    int32_t Run(Component*, const std::vector<AsciiString>& p) override {
+    int32_t Run(Component*, const CommandParameters& p) override {
         SoundManager::GetInstance().PlaySound(p[0].CStr(), nullptr, 0.0f);
         return kUICommandContinue;
     }
@@ -127,7 +127,7 @@ public:
     PlayMusicCommand() : LightCommand("PlayMusic", 1, 1, {"String", "Number"}) {}
 
 protected:
-    int32_t Run(Component*, const std::vector<AsciiString>& p) override {
+    int32_t Run(Component*, const CommandParameters& p) override {
         if (p.size() == 1) {
             SoundManager::GetInstance().PlayMusic(p[0].CStr());
         } else {
@@ -146,7 +146,7 @@ public:
     TransitionToScreenCommand() : LightCommand("TransitionToScreen", 2, 0, {"Screen", "Screen"}) {}
 
 protected:
-    int32_t Run(Component* context, const std::vector<AsciiString>& p) override {
+    int32_t Run(Component* context, const CommandParameters& p) override {
         Component* outgoing = nullptr;
         if (strcasecmp(p[0].CStr(), "this") == 0) {
             outgoing = context ? context->FindOwningScreen() : nullptr;
@@ -165,7 +165,7 @@ public:
         : UICommand("PlayAnimationDelayed",
                     UICommandParameters(1, "Component", "Animation", "Number", "Value"),
                     "Plays the specified animation after the specified delay.") {}
-    int32_t Execute(Component* context, const std::vector<AsciiString>& p) override {
+    int32_t Execute(Component* context, const CommandParameters& p) override {
         if (p.size() != 3 && p.size() != 4) return kUICommandContinue;
         uint32_t delay = 0;
         ParsePropertyValue(p[2].CStr(), delay);
@@ -186,7 +186,7 @@ class SendMessageCommand : public UICommand {
 public:
     SendMessageCommand()
         : UICommand("SendMessage", UICommandParameters(1, "String", "String"), kSendMessageHelp) {}
-    int32_t Execute(Component* context, const std::vector<AsciiString>& p) override {
+    int32_t Execute(Component* context, const CommandParameters& p) override {
         if (p.size() != 1 && p.size() != 2) return kUICommandContinue;
         UIMessageType type = ParseMessageType(p[0].CStr());
         if (type < 1 || type > 9) return kUICommandContinue;
@@ -210,7 +210,7 @@ class InvalidateLayoutCommand : public UICommand {
 public:
     InvalidateLayoutCommand()
         : UICommand("InvalidateLayout", UICommandParameters(1, "String"), kInvalidateLayoutHelp) {}
-    int32_t Execute(Component* context, const std::vector<AsciiString>& p) override {
+    int32_t Execute(Component* context, const CommandParameters& p) override {
         if (p.size() > 1) return kUICommandContinue;
         Component* target = (p.empty() || p[0].IsEmpty()) ? context : ResolveTarget(context, p[0].CStr());
         if (target && target->IsA(kComponentVisualTypeId)) target->InvalidateLayout();

@@ -42,7 +42,7 @@ const AsciiString* UICommand::GetParameterDefinitions(int32_t& count) const {
     return labels_.empty() ? nullptr : labels_.data();
 }
 
-bool UICommand::ValidateParameterCount(const std::vector<AsciiString>& parameters) const {
+bool UICommand::ValidateParameterCount(const CommandParameters& parameters) const {
     int32_t n = static_cast<int32_t>(parameters.size());
     if (required_ > 0 && n < required_) return false;
     return required_ + optional_ == 0 || n <= required_ + optional_;
@@ -108,7 +108,7 @@ Component* UICommand::ResolveScreen(Component* context, const char* path) {
     return (found && found->IsA(kComponentScreenTypeId)) ? found : nullptr;
 }
 
-int32_t ExecuteUICommand(Component* context, const char* name, const std::vector<AsciiString>& parameters) {
+int32_t ExecuteUICommand(Component* context, const char* name, const CommandParameters& parameters) {
     return UIManager::GetInstance().ExecuteCommand(name, context, parameters);
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/core/events/Delegate.h"
 #include "engine/core/text/AsciiString.h"
+#include "engine/ui/CommandParameters.h"
 
 namespace Gantry {
 
@@ -25,7 +26,7 @@ public:
     // Minimum in the low 16 bits, maximum in the high 16 bits.
     virtual uint32_t GetParameterCountRange() const = 0;
     virtual const AsciiString* GetParameterDefinitions(int32_t& count) const = 0;
-    virtual int32_t Execute(Component* context, const std::vector<AsciiString>& parameters) = 0;
+    virtual int32_t Execute(Component* context, const CommandParameters& parameters) = 0;
 };
 
 struct UICommandParameters {
@@ -49,7 +50,7 @@ public:
     const AsciiString* GetParameterDefinitions(int32_t& count) const override;
     const AsciiString& GetHelp() const { return help_; }
 
-    bool ValidateParameterCount(const std::vector<AsciiString>& parameters) const;
+    bool ValidateParameterCount(const CommandParameters& parameters) const;
 
     // The component a component parameter names: "this", "parent" and
     // "parentscreen" (any case) before a path separator, else a path from the UI root.
@@ -81,7 +82,7 @@ public:
     UIDelegateCommand(const char* name, const Handler& handler, const char* help = nullptr)
         : UICommand(name, MakeParameters(), help), handler_(handler) {}
 
-    int32_t Execute(Component* context, const std::vector<AsciiString>& parameters) override {
+    int32_t Execute(Component* context, const CommandParameters& parameters) override {
         if (!ValidateParameterCount(parameters) || !handler_) return kUICommandContinue;
         if constexpr (Kind == UIDelegateCommandKind::Text) {
             static AsciiString argument;
@@ -113,7 +114,7 @@ private:
 
 // The command registered under `name`, run with the parameters; 0 for a name
 // nobody registered.
-int32_t ExecuteUICommand(Component* context, const char* name, const std::vector<AsciiString>& parameters);
+int32_t ExecuteUICommand(Component* context, const char* name, const CommandParameters& parameters);
 
 // Registers the engine's own commands with the UI manager, which owns them.
 void RegisterBuiltInUICommands();

@@ -58,7 +58,7 @@ protected:
         RemoveUIMessageListenerGroup(&group);
         UIFixture::TearDown();
     }
-    int32_t Run(const char* name, std::vector<AsciiString> parameters, Component* context = nullptr) {
+    int32_t Run(const char* name, const CommandParameters& parameters, Component* context = nullptr) {
         return ExecuteUICommand(context ? context : button, name, parameters);
     }
     Component* screen = nullptr;

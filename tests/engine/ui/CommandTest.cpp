@@ -15,7 +15,7 @@ namespace {
 class Step : public UICommand {
 public:
     Step(const char* name, std::string* log) : UICommand(name, UICommandParameters()), log_(log) {}
-    int32_t Execute(Component*, const std::vector<AsciiString>& parameters) override {
+    int32_t Execute(Component*, const CommandParameters& parameters) override {
         *log_ += name_.CStr();
         return parameters.empty() ? 0 : std::atoi(parameters[0].CStr());
     }
@@ -197,6 +197,47 @@ TEST_F(Commands, ResolveTargetTable) {
     EXPECT_EQ(UICommand::ResolveScreen(button, ".Main.Panel"), nullptr);
 }
 
+// Parameter lists hold two inline and move to one vector past that: order and
+// contents must survive the move, copies, moves and a cleared list refilled.
+TEST(CommandParameters, ListsPastTheInlineRoom) {
+    const std::vector<std::string> texts = {"first", "", "third",
+                                            "a text longer than the inline room of a string", "5"};
+    for (size_t count = 0; count <= texts.size(); ++count) {
+        for (bool reserved : {false, true}) {
+            SCOPED_TRACE(std::to_string(count) + (reserved ? " reserved" : ""));
+            CommandParameters list;
+            if (reserved) list.reserve(count);
+            for (size_t i = 0; i < count; ++i) list.emplace_back(texts[i]);
+            auto expect = [&](const CommandParameters& l) {
+                ASSERT_EQ(l.size(), count);
+                EXPECT_EQ(l.empty(), count == 0);
+                size_t i = 0;
+                for (const AsciiString& p : l) EXPECT_EQ(p.View(), texts[i++]);
+            };
+            expect(list);
+            CommandParameters copy = list;
+            expect(copy);
+            EXPECT_EQ(copy, list);
+            CommandParameters moved = std::move(copy);
+            expect(moved);
+            EXPECT_TRUE(copy.empty());  // NOLINT(bugprone-use-after-move): a moved-from list is empty
+            copy = moved;
+            copy.emplace_back("extra");
+            EXPECT_FALSE(copy == moved);
+            moved = std::move(copy);
+            EXPECT_EQ(moved.size(), count + 1);
+            EXPECT_EQ(moved[count].View(), "extra");
+
+            list.clear();
+            EXPECT_TRUE(list.empty());
+            list.push_back(AsciiString("again"));
+            ASSERT_EQ(list.size(), 1u);
+            EXPECT_EQ(list[0].View(), "again");
+            EXPECT_EQ(list, (CommandParameters{"again"}));
+        }
+    }
+}
+
 TEST(UICommandParameters, Records) {
     UICommandParameters cleared(1);
     EXPECT_EQ(cleared.required, 0);
@@ -205,11 +246,11 @@ TEST(UICommandParameters, Records) {
 
     struct Probe : UICommand {
         using UICommand::UICommand;
-        int32_t Execute(Component*, const std::vector<AsciiString>&) override { return 0; }
+        int32_t Execute(Component*, const CommandParameters&) override { return 0; }
     };
     Probe any("Any", cleared);
     EXPECT_EQ(any.GetParameterCountRange(), 0u);
-    EXPECT_TRUE(any.ValidateParameterCount(std::vector<AsciiString>(5)));
+    EXPECT_TRUE(any.ValidateParameterCount(CommandParameters{"a", "b", "c", "d", "e"}));
 
     Probe two("Two", UICommandParameters(1, "String", "String", "", "Ignored"));
     EXPECT_EQ(two.GetParameterCountRange(), 1u | (2u << 16));

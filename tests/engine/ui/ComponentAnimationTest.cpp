@@ -39,7 +39,7 @@ protected:
         second->SetId("Second");
         parent->AddChild(second);
     }
-    int32_t Run(const char* name, std::vector<AsciiString> parameters, Component* context) {
+    int32_t Run(const char* name, const CommandParameters& parameters, Component* context) {
         return ExecuteUICommand(context, name, parameters);
     }
 

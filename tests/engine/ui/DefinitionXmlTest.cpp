@@ -241,7 +241,7 @@ TEST_F(DefinitionXml, ComponentElementsTable) {
     const auto& commands = node->events[0].second;
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(commands[0].name, "B");
-    EXPECT_EQ(commands[0].parameters, (std::vector<AsciiString>{"x", ""}));
+    EXPECT_EQ(commands[0].parameters, (CommandParameters{"x", ""}));
 
     ASSERT_EQ(node->children.size(), 2u);
     EXPECT_EQ(node->children[0]->id, "child");

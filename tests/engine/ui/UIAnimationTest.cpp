@@ -26,7 +26,7 @@ public:
         count = 0;
         return nullptr;
     }
-    int32_t Execute(Component*, const std::vector<AsciiString>& p) override {
+    int32_t Execute(Component*, const CommandParameters& p) override {
         log_->push_back(p.empty() ? "" : p[0].CStr());
         return kUICommandContinue;
     }

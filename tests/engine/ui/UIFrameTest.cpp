@@ -65,7 +65,7 @@ public:
         count = 0;
         return nullptr;
     }
-    int32_t Execute(Component* context, const std::vector<AsciiString>&) override {
+    int32_t Execute(Component* context, const CommandParameters&) override {
         ++*runs_;
         context->RemoveFromParent();
         delete context;

@@ -24,7 +24,7 @@ class CountingCommand : public UICommand {
 public:
     CountingCommand(const char* name, int32_t result)
         : UICommand(name, UICommandParameters()), result_(result) {}
-    int32_t Execute(Component*, const std::vector<AsciiString>&) override {
+    int32_t Execute(Component*, const CommandParameters&) override {
         ++calls;
         return result_;
     }

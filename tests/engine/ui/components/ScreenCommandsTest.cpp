@@ -25,7 +25,7 @@ protected:
         s->SetEnabled(enabled);
         return s;
     }
-    int32_t Run(const char* name, Component* context, std::vector<AsciiString> parameters) {
+    int32_t Run(const char* name, Component* context, const CommandParameters& parameters) {
         return ui().ExecuteCommand(name, context, parameters);
     }
     void Step(int frames) {

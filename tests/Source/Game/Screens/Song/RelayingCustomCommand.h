@@ -19,7 +19,7 @@ public:
         count = 2;
         return kTypes;
     }
-    int32_t Execute(Gantry::Component* context, const std::vector<Gantry::AsciiString>& p) override {
+    int32_t Execute(Gantry::Component* context, const Gantry::CommandParameters& p) override {
         CustomCommandRelay::Raise(context, p.size() > 0 ? p[0].CStr() : "", p.size() > 1 ? p[1].CStr() : "");
         return 1;
     }

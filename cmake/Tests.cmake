@@ -28,11 +28,6 @@ set(TUNEMOOR_TEST_ENV
     "ALSOFT_DRIVERS=null"
     "SDL_VIDEODRIVER=offscreen"
     "SDL_AUDIODRIVER=dummy"
-    # llvmpipe rasterises in a thread per core by default; with a test per
-    # core running, a GL test's threads only wait on each other and on the
-    # other tests. Drawn in the test's own thread the pictures are the same
-    # and the play-throughs spend an eighth less CPU.
-    "LP_NUM_THREADS=0"
     # The keychain and pasteboard stand-ins are shared by every process of
     # the user: a test that wants them names folders of its own.
     "TUNEMOOR_KEYCHAIN_DIR=/dev/null/keychain"

@@ -21,13 +21,22 @@ endif()
 # across the GL driver's threads) and faulting it in again cost a screen or
 # play-through suite 5-20 % of its CPU, the more the busier the machine. It
 # finds the same faults.
+# The leak checker does not scan the thread-local blocks libraries opened
+# with dlopen make at run time (intercept_tls_get_addr=0): clang 14's
+# runtime kept a stale range for the GL driver's, and in one order of the
+# studio suites its tracer crashed on it at every exit. Memory held only
+# there is the driver's, not ours.
 set(TUNEMOOR_TEST_ENV
-    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:allocator_release_to_os_interval_ms=-1${TUNEMOOR_SYMBOLIZER_OPTION}"
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:allocator_release_to_os_interval_ms=-1:intercept_tls_get_addr=0${TUNEMOOR_SYMBOLIZER_OPTION}"
     "LSAN_OPTIONS=suppressions=${TUNEMOOR_LSAN_SUPP}:print_suppressions=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1${TUNEMOOR_SYMBOLIZER_OPTION}"
     "ALSOFT_DRIVERS=null"
     "SDL_VIDEODRIVER=offscreen"
     "SDL_AUDIODRIVER=dummy"
+    # llvmpipe rasterises in the thread that draws: ctest already runs a
+    # test on every core, and the driver's own rasteriser threads (one per
+    # core in every process) only added thread switches and contention.
+    "LP_NUM_THREADS=0"
     # The keychain and pasteboard stand-ins are shared by every process of
     # the user: a test that wants them names folders of its own.
     "TUNEMOOR_KEYCHAIN_DIR=/dev/null/keychain"

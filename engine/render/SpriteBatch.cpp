@@ -336,7 +336,6 @@ void SpriteBatch::Flush(int mode, const float* depthRange) {
     const float defaultRange[2] = {1.0f, 0.0f};
     if (depthRange == nullptr) depthRange = defaultRange;
     bool any = false;
-    lastBackdropDraw_ = BackdropDraw::None;
     MatrixStack& ms = MatrixStack::GetInstance();
     for (int i = 0; i < layerCount_; ++i) {
         SpriteBatchLayer& layer = layers_[i];

@@ -139,12 +139,12 @@ public:
     // projection, the clear colour, the framebuffer.
     void MarkBackdropEnd();
     enum class BackdropDraw : uint8_t {
-        None,      // no backdrop was marked
+        None,      // none marked yet
         Direct,    // drawn as it came (new, moving, or no off-screen target)
         Captured,  // drawn into the copy, and the copy onto the framebuffer
         Copied,    // the copy drawn instead
     };
-    // How the last flush drew its backdrop.
+    // How the last backdrop marked was drawn.
     BackdropDraw GetLastBackdropDraw() const { return lastBackdropDraw_; }
 
     void SetCurrentLayer(int index) { currentLayer_ = index; }

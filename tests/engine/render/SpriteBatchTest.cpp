@@ -517,6 +517,7 @@ protected:
 
 TEST_F(SpriteBatchBackdrop, AStillBackdropIsDrawnOnceAndThenCopied) {
     using Draw = SpriteBatch::BackdropDraw;
+    EXPECT_EQ(batch().GetLastBackdropDraw(), Draw::None);
     EXPECT_EQ(Frame(), Draw::Direct);
     EXPECT_EQ(Draws(), 3u);
     EXPECT_EQ(gl_.state().Count("BindFramebuffer"), 0u);
@@ -537,8 +538,8 @@ TEST_F(SpriteBatchBackdrop, AStillBackdropIsDrawnOnceAndThenCopied) {
     batch().Begin();
     Sprite(wall_.Get(), wallX_, wallColour_, 0);
     batch().Flush(0, nullptr);
-    EXPECT_EQ(batch().GetLastBackdropDraw(), Draw::None);
     EXPECT_EQ(Draws(), 1u);
+    EXPECT_EQ(gl_.state().Count("DrawArrays(5,0,4)"), 0u);
 }
 
 TEST_F(SpriteBatchBackdrop, ChangesTheCopyDependsOnDrawItAgain) {

@@ -157,6 +157,8 @@ void StudioScene::Load() {
 
     solos_.Load();
     hints_.Load();
+    // The first bark would otherwise read the bubble's font mid-song.
+    SpeechBubbleNode::LoadFont();
 
     roomRoot_ = room_->GetRoot();
     // The room is taller than the view: it rests with its top out of sight,

@@ -456,6 +456,7 @@ void SpriteBatch::MakeBackdropKey(const SpriteBatchLayer& layer, const std::vect
     AppendKey(key, layer.transform);
     AppendKeyBytes(key, MatrixStack::GetInstance().Current(MatrixStack::kTexture), 16 * sizeof(float));
     AppendKey(key, defaultDepth_), AppendKey(key, defaultSrc_), AppendKey(key, defaultDst_);
+    AppendKey(key, RenderDevice::GetInstance().GetCullMode());
     for (size_t i = 0; i < count; ++i) {
         const SpriteBatchEntry& e = *order[i];
         AppendKey(key, e.kind);

@@ -41,16 +41,7 @@ bool BackdropCache::Prepare(int width, int height, bool alpha) {
         gl.GenFramebuffers(1, &framebuffer_);
         gl.GenTextures(1, &colour_);
     }
-    const GLenum format = alpha ? GL_RGBA : GL_RGB;
-    {
-        TextureUnitKeeper keep(gl);
-        gl.BindTexture(GL_TEXTURE_2D, colour_);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        gl.TexImage2D(GL_TEXTURE_2D, 0, GLint(format), width, height, 0, format, GL_UNSIGNED_BYTE, nullptr);
-    }
+    ViewportCopy::SizeSourceTexture(gl, colour_, width, height, alpha);
     gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_, 0);
     const bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;

@@ -44,16 +44,7 @@ bool DepthTarget::Prepare(int width, int height, bool alpha) {
         gl.GenTextures(1, &colour_);
         gl.GenRenderbuffers(1, &depth_);
     }
-    const GLenum format = alpha ? GL_RGBA : GL_RGB;
-    {
-        TextureUnitKeeper keep(gl);
-        gl.BindTexture(GL_TEXTURE_2D, colour_);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        gl.TexImage2D(GL_TEXTURE_2D, 0, GLint(format), width, height, 0, format, GL_UNSIGNED_BYTE, nullptr);
-    }
+    ViewportCopy::SizeSourceTexture(gl, colour_, width, height, alpha);
     GLint renderbuffer = 0;
     gl.GetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
     gl.BindRenderbuffer(GL_RENDERBUFFER, depth_);

@@ -40,6 +40,17 @@ TextureUnitKeeper::~TextureUnitKeeper() {
     gl_.ActiveTexture(static_cast<GLenum>(unit_));
 }
 
+void ViewportCopy::SizeSourceTexture(const GLApi& gl, uint32_t texture, int width, int height, bool alpha) {
+    const GLenum format = alpha ? GL_RGBA : GL_RGB;
+    TextureUnitKeeper keep(gl);
+    gl.BindTexture(GL_TEXTURE_2D, texture);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GLint(format), width, height, 0, format, GL_UNSIGNED_BYTE, nullptr);
+}
+
 bool ViewportCopy::Prepare(const GLApi& gl) {
     if (program_ != 0) return true;
     const GLuint program = LinkInlineProgram(gl, kCopyVertexSource, kCopyFragmentSource);

@@ -27,6 +27,10 @@ private:
 
 class ViewportCopy {
 public:
+    // Gives `texture` an undefined width x height image with the
+    // framebuffer's channels (RGBA, or RGB without alpha), sampled nearest
+    // and clamped: what an off-screen target the copy reads needs.
+    static void SizeSourceTexture(const GLApi& gl, uint32_t texture, int width, int height, bool alpha);
     // Links the copy program on first use; false when it does not link.
     bool Prepare(const GLApi& gl);
     // Draws `texture` (width x height texels laid over the framebuffer from

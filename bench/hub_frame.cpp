@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Source/Game/Screens/Band/AssignMusicians.h"
+#include "engine/render/SpriteBatch.h"
 #include "tests/Source/App/PlayThrough.h"
 
 namespace {
@@ -121,6 +122,7 @@ struct DrawTimer {
     double seconds = 0.0;
     double cpuSeconds = 0.0;
     int frames = 0;
+    int backdropCopied = 0;  // frames that drew the studio's backdrop from its copy
     void OnPre() {
         begin = Clock::now();
         cpuBegin = ProcessCpuSeconds();
@@ -129,6 +131,8 @@ struct DrawTimer {
         glFinish();
         seconds += std::chrono::duration<double>(Clock::now() - begin).count();
         cpuSeconds += ProcessCpuSeconds() - cpuBegin;
+        if (Gantry::SpriteBatch::GetInstance().GetLastBackdropDraw() == Gantry::SpriteBatch::BackdropDraw::Copied)
+            ++backdropCopied;
         DumpFrame(++frames);
     }
 };
@@ -170,6 +174,8 @@ void BM_HubFrame(benchmark::State& state) {
     state.counters["draw_cpu_ms"] = draw.cpuSeconds / frames * 1e3;
     // The share of a 60 Hz frame's 16.7 ms.
     state.counters["frame_share"] = total / frames / (1.0 / 60.0);
+    // Taps between the timed frames draw frames too: a share of all drawn.
+    state.counters["backdrop_copied"] = draw.frames > 0 ? double(draw.backdropCopied) / draw.frames : 0.0;
     walk.End();
 }
 BENCHMARK(BM_HubFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);

@@ -15,10 +15,9 @@
 #include <cstdint>
 
 #include "engine/render/GLResource.h"
+#include "engine/render/ViewportCopy.h"
 
 namespace Gantry {
-
-struct GLApi;
 
 class DepthTarget final : public GLResource {
 public:
@@ -46,7 +45,6 @@ private:
     void Begin();
     void End();
     bool Prepare(int width, int height, bool alpha);
-    bool MakeProgram();
     void Composite();
     void Forget();
 
@@ -54,10 +52,7 @@ private:
     uint32_t framebuffer_ = 0;
     uint32_t colour_ = 0;
     uint32_t depth_ = 0;
-    uint32_t program_ = 0;
-    int32_t positionAttribute_ = -1;
-    int32_t areaUniform_ = -1;
-    int32_t imageUniform_ = -1;
+    ViewportCopy copy_;
     int width_ = 0;
     int height_ = 0;
     bool alpha_ = false;

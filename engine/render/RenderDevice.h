@@ -66,6 +66,7 @@ public:
     int GetViewportHeight() const { return viewport_.bottom - viewport_.top; }
     virtual void ClearDepth() {}
     virtual void SetClearColour(const Colour& colour) = 0;
+    const Colour& GetClearColour() const { return clearColour_; }
     virtual bool IsHighResolution() const { return false; }
     virtual unsigned GetMagFilter() const { return 0; }
     virtual unsigned GetMinFilter() const { return 0; }

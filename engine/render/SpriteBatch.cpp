@@ -3,6 +3,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Warning.h"
 #include "engine/core/math/MathUtil.h"
+#include "engine/render/BackdropCache.h"
 #include "engine/render/GLApi.h"
 #include "engine/render/MatrixStack.h"
 #include "engine/render/OpaqueInterior.h"
@@ -60,6 +61,25 @@ bool AllClear(const UIVertex* vertices, int count) {
     return true;
 }
 
+template <typename T>
+void AppendKey(std::vector<uint8_t>& key, const T& value) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&value);
+    key.insert(key.end(), bytes, bytes + sizeof(T));
+}
+
+void AppendKeyBytes(std::vector<uint8_t>& key, const void* data, size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    key.insert(key.end(), bytes, bytes + size);
+}
+
+void AppendTextureKey(std::vector<uint8_t>& key, const Texture* texture) {
+    AppendKey(key, texture);
+    if (texture == nullptr) return;
+    AppendKey(key, texture->GetContentVersion());
+    AppendKey(key, texture->GetWidth());
+    AppendKey(key, texture->GetHeight());
+}
+
 // The texture is opaque over the rectangle.
 bool SamplesOnlyOpaque(const Texture& texture, float u0, float v0, float u1, float v1) {
     const TextureOpacity* opacity = texture.GetOpacity();
@@ -72,6 +92,8 @@ SpriteBatch& SpriteBatch::GetInstance() {
     static SpriteBatch batch;
     return batch;
 }
+
+SpriteBatch::SpriteBatch() : backdrop_(std::make_unique<BackdropCache>()) {}
 
 SpriteBatch::~SpriteBatch() {
     Shutdown();
@@ -91,6 +113,12 @@ void SpriteBatch::Shutdown() {
     quadVertexBuffer_.Release();
     listVertexBuffer_.Release();
     listIndexBuffer_.Release();
+    backdrop_->Release();
+    backdropLayer_ = -1;
+    backdropKey_.clear();
+    previousKey_.clear();
+    cachedKey_.clear();
+    lastBackdropDraw_ = BackdropDraw::None;
 }
 
 void SpriteBatch::Init(int layerCount, const int* capacities) {
@@ -183,6 +211,15 @@ void SpriteBatch::Begin() {
     }
     recordCount_ = itemCount_ = 0;
     drawCalls_ = 0;
+    backdropLayer_ = -1;
+    backdropEnd_ = 0;
+}
+
+void SpriteBatch::MarkBackdropEnd() {
+    const SpriteBatchLayer* layer = GetLayer(currentLayer_);
+    if (!open_ || layer == nullptr) return;
+    backdropLayer_ = currentLayer_;
+    backdropEnd_ = layer->blendedCount + layer->opaqueCount;
 }
 
 void SpriteBatch::AddSprite(const SpriteDraw& sprite) {
@@ -344,11 +381,10 @@ void SpriteBatch::DrawLayer(SpriteBatchLayer& layer, int mode, const float* dept
     Matrix4::TransformPoint(0, 0, 0, inverse, p0);
     Matrix4::TransformPoint(0, 0, 1, inverse, p1);
     const float dz = p1[2] - p0[2];
-    const float zFirst = p0[2] + dz * depthRange[0], zLast = p0[2] + dz * depthRange[1];
-    const float n = static_cast<float>(layer.blendedCount + layer.opaqueCount);
-    auto depth = [&](const SpriteBatchEntry& e) {
-        return zLast + (zFirst - zLast) * (1.0f - static_cast<float>(e.sequence) / n);
-    };
+    EntryDepth depth;
+    depth.first = p0[2] + dz * depthRange[0];
+    depth.last = p0[2] + dz * depthRange[1];
+    depth.count = static_cast<float>(layer.blendedCount + layer.opaqueCount);
 
     if (mode == kFlushOpaqueFirst) {
         for (uint32_t i = layer.opaqueCount; i-- > 0;) {
@@ -358,19 +394,91 @@ void SpriteBatch::DrawLayer(SpriteBatchLayer& layer, int mode, const float* dept
             DrawEntry(layer.blendedEntries[i], depth(layer.blendedEntries[i]));
         }
     } else {
+        mergedOrder_.clear();
         uint32_t o = 0, b = 0;
         while (o < layer.opaqueCount || b < layer.blendedCount) {
             const bool takeOpaque = b >= layer.blendedCount ||
                                     (o < layer.opaqueCount &&
                                      layer.opaqueEntries[o].sequence <= layer.blendedEntries[b].sequence);
-            SpriteBatchEntry& e = takeOpaque ? layer.opaqueEntries[o++] : layer.blendedEntries[b++];
-            DrawEntry(e, depth(e));
+            mergedOrder_.push_back(takeOpaque ? &layer.opaqueEntries[o++] : &layer.blendedEntries[b++]);
         }
+        const size_t first = &layer == GetLayer(backdropLayer_) ? DrawBackdrop(mergedOrder_, depth) : 0;
+        for (size_t i = first; i < mergedOrder_.size(); ++i) DrawEntry(*mergedOrder_[i], depth(*mergedOrder_[i]));
     }
     FlushQuads();
     if (lastDepth_ != defaultDepth_) device.SetDepthFunc(defaultDepth_);
     if (lastSrc_ != defaultSrc_ || lastDst_ != defaultDst_)
         device.SetBlendFunc(defaultSrc_, defaultDst_);
+}
+
+size_t SpriteBatch::DrawBackdrop(const std::vector<SpriteBatchEntry*>& order, const EntryDepth& depth) {
+    size_t count = 0;
+    while (count < order.size() && order[count]->sequence <= backdropEnd_) ++count;
+    if (count == 0) return 0;
+    lastBackdropDraw_ = BackdropDraw::Direct;
+    // Tested depth would make the entries' depths, which follow the whole
+    // layer's count, part of the picture.
+    if (RenderDevice::GetInstance().IsDepthTestEnabled() != 0) return 0;
+    MakeBackdropKey(*GetLayer(backdropLayer_), order, count, backdropKey_);
+    if (backdrop_->IsFilled() && backdropKey_ == cachedKey_ && backdrop_->Composite()) {
+        lastBackdropDraw_ = BackdropDraw::Copied;
+        return count;
+    }
+    // A backdrop that changes from frame to frame (a pan, a fade) is drawn
+    // as it comes: copying it as well would only add work.
+    const bool steady = backdropKey_ == previousKey_;
+    previousKey_.swap(backdropKey_);
+    if (!steady || !backdrop_->BeginCapture(viewport_)) return 0;
+    for (size_t i = 0; i < count; ++i) DrawEntry(*order[i], depth(*order[i]));
+    FlushQuads();
+    backdrop_->EndCapture();
+    cachedKey_ = previousKey_;
+    backdrop_->Composite();
+    lastBackdropDraw_ = BackdropDraw::Captured;
+    return count;
+}
+
+void SpriteBatch::MakeBackdropKey(const SpriteBatchLayer& layer, const std::vector<SpriteBatchEntry*>& order,
+                                  size_t count, std::vector<uint8_t>& key) const {
+    key.clear();
+    const GLApi& gl = Gl();
+    GLint framebuffer = 0, scissor = 0, box[4] = {};
+    gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    gl.GetIntegerv(GL_SCISSOR_TEST, &scissor);
+    if (scissor != 0) gl.GetIntegerv(GL_SCISSOR_BOX, box);
+    const Colour& clear = RenderDevice::GetInstance().GetClearColour();
+    AppendKey(key, &gl);
+    AppendKey(key, framebuffer);
+    AppendKey(key, scissor);
+    AppendKey(key, box);
+    AppendKey(key, viewport_);
+    AppendKey(key, clear.r), AppendKey(key, clear.g), AppendKey(key, clear.b), AppendKey(key, clear.a);
+    AppendKey(key, layer.transform);
+    AppendKeyBytes(key, MatrixStack::GetInstance().Current(MatrixStack::kTexture), 16 * sizeof(float));
+    AppendKey(key, defaultDepth_), AppendKey(key, defaultSrc_), AppendKey(key, defaultDst_);
+    AppendKey(key, RenderDevice::GetInstance().GetCullMode());
+    for (size_t i = 0; i < count; ++i) {
+        const SpriteBatchEntry& e = *order[i];
+        AppendKey(key, e.kind);
+        AppendKey(key, e.blended), AppendKey(key, e.opaquePixels), AppendKey(key, e.clearPixels);
+        AppendKey(key, e.depthCompare), AppendKey(key, e.blendSource), AppendKey(key, e.blendDestination);
+        AppendTextureKey(key, e.texture.Get());
+        if (e.kind == kVertexList) {
+            const auto& item = *static_cast<const VertexListItem*>(e.item);
+            AppendKey(key, item.atlasPage);
+            if (item.atlasPage != nullptr) AppendTextureKey(key, item.atlasPage->GetTexture().Get());
+            AppendKey(key, item.world);
+            AppendKey(key, item.count), AppendKey(key, item.primitiveType);
+            AppendKeyBytes(key, item.vertices, size_t(item.count) * sizeof(UIVertex));
+        } else {
+            const auto& r = *static_cast<const SpriteRecord*>(e.item);
+            const float place[9] = {r.x, r.y, r.width, r.height, r.rotation, r.ul, r.ur, r.vt, r.vb};
+            AppendKey(key, place);
+            AppendKey(key, r.colour.r), AppendKey(key, r.colour.g), AppendKey(key, r.colour.b);
+            AppendKey(key, r.colour.a);
+            AppendKey(key, r.quadWriter), AppendKey(key, r.splitMesh);
+        }
+    }
 }
 
 void SpriteBatch::DrawEntry(SpriteBatchEntry& entry, float z) {

@@ -17,6 +17,7 @@
 
 namespace Gantry {
 
+class BackdropCache;
 class TextureAtlasPage;
 
 struct QuadVertex {
@@ -129,6 +130,23 @@ public:
     // A SpriteFlushMode; numbers other than kFlushOpaqueFirst draw in submission order.
     void Flush(int mode, const float* depthRange);
 
+    // Marks what the current layer holds so far as the frame's backdrop, the
+    // layer's first draws, which a still scene repeats frame after frame.
+    // Flushed in submission order without depth testing, a backdrop that
+    // comes the same two frames in a row is drawn once into an off-screen
+    // copy, and the copy is drawn instead until anything its pixels depend
+    // on changes: an entry, a texture's content, the viewport, the
+    // projection, the clear colour, the framebuffer.
+    void MarkBackdropEnd();
+    enum class BackdropDraw : uint8_t {
+        None,      // none marked yet
+        Direct,    // drawn as it came (new, moving, or no off-screen target)
+        Captured,  // drawn into the copy, and the copy onto the framebuffer
+        Copied,    // the copy drawn instead
+    };
+    // How the last backdrop marked was drawn.
+    BackdropDraw GetLastBackdropDraw() const { return lastBackdropDraw_; }
+
     void SetCurrentLayer(int index) { currentLayer_ = index; }
     int GetCurrentLayer() const { return currentLayer_; }
     int GetLayerCount() const { return layerCount_; }
@@ -146,9 +164,21 @@ public:
     const GLVertexBuffer& GetQuadVertexBuffer() const { return quadVertexBuffer_; }
 
 private:
-    SpriteBatch() = default;
+    SpriteBatch();
     bool Reserve(SpriteBatchLayer*& layer, bool blended, bool needsRecord, bool second);
     void DrawLayer(SpriteBatchLayer& layer, int mode, const float* depthRange);
+    // An entry's depth: its place among the layer's entries.
+    struct EntryDepth {
+        float first = 0.0f, last = 0.0f, count = 1.0f;
+        float operator()(const SpriteBatchEntry& e) const {
+            return last + (first - last) * (1.0f - static_cast<float>(e.sequence) / count);
+        }
+    };
+    // Draws the backdrop at the head of `order` (or its copy); how many entries it took.
+    size_t DrawBackdrop(const std::vector<SpriteBatchEntry*>& order, const EntryDepth& depth);
+    // Everything the pixels of the first `count` entries depend on, as bytes.
+    void MakeBackdropKey(const SpriteBatchLayer& layer, const std::vector<SpriteBatchEntry*>& order, size_t count,
+                         std::vector<uint8_t>& key) const;
     void DrawEntry(SpriteBatchEntry& entry, float z);
     void DrawSpriteQuad(SpriteBatchEntry& entry, SpriteRecord& record, float z, float hu, float hv);
     void DrawOutlineMesh(SpriteBatchEntry& entry, SpriteRecord& record, float z);
@@ -185,6 +215,16 @@ private:
     SmartPtr<Texture> currentTexture_;
     uint32_t dropped_ = 0;
     uint32_t drawCalls_ = 0;
+
+    // The backdrop: its layer (-1 for none this frame) and last submission number.
+    int backdropLayer_ = -1;
+    uint32_t backdropEnd_ = 0;
+    std::vector<SpriteBatchEntry*> mergedOrder_;
+    std::vector<uint8_t> backdropKey_;  // this frame's
+    std::vector<uint8_t> previousKey_;  // the last frame's
+    std::vector<uint8_t> cachedKey_;    // the copy's
+    std::unique_ptr<BackdropCache> backdrop_;
+    BackdropDraw lastBackdropDraw_ = BackdropDraw::None;
 
     // Per-layer draw state.
     SpriteEntryKind previousKind_ = kNoEntryKind;

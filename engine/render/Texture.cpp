@@ -15,6 +15,7 @@
 #include "engine/core/io/FileSystem.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -184,6 +185,18 @@ SmartPtr<Texture> Texture2D::CreateDeferred(TextureSource* source, int kind, int
     return SmartPtr<Texture>(texture);
 }
 
+namespace {
+
+// Content versions are never handed out twice in a process, so that a texture
+// made where a freed one lived does not pass for it.
+std::atomic<uint64_t> g_contentVersions{0};
+
+}  // namespace
+
+Texture::Texture() { NoteContentChanged(); }
+
+void Texture::NoteContentChanged() { m_contentVersion = ++g_contentVersions; }
+
 Texture::~Texture() {
     TextureMeshCache::OnTextureDestroyed(this);
 }
@@ -257,6 +270,7 @@ bool Texture2D::ReplaceRows(int y, int rows, const uint8_t* pixels, const PixelF
     device.Unlock();
     // The map was read from the pixels before: it no longer answers for these.
     m_opacity.reset();
+    NoteContentChanged();
     return !failed;
 }
 
@@ -290,6 +304,7 @@ AsciiString Texture2D::GetDebugName() {
 void Texture2D::Unload() {
     if (m_ownsGLName && m_glName != 0) Gl().DeleteTextures(1, &m_glName);
     m_glName = 0;
+    NoteContentChanged();
 }
 
 void Texture2D::Load() {
@@ -298,6 +313,7 @@ void Texture2D::Load() {
     if (m_loadPending) deferredCost.emplace(LoadCost::kSpriteSheets);
     m_loadPending = 0;
     if (!m_source || m_glName != 0) return;
+    NoteContentChanged();
     auto report = [this](const char* what) {
         if (m_failureReported) return;
         m_failureReported = 1;

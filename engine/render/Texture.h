@@ -17,7 +17,7 @@ namespace Gantry {
 
 class Texture : public GLResource, public virtual RefCountedBase {
 public:
-    Texture() = default;
+    Texture();
     ~Texture() override;
 
     virtual void Bind() = 0;
@@ -41,14 +41,22 @@ public:
     // Which texels are opaque, read when the pixels last went up whole;
     // null while unknown (not loaded, not 8-bit RGBA, uploaded in strips).
     const TextureOpacity* GetOpacity() const { return m_opacity.get(); }
+    // Moves on whenever the texture's GL pixels may have changed (uploaded,
+    // rows replaced, unloaded), so that a copy of what was drawn with it can
+    // tell it is out of date.
+    uint64_t GetContentVersion() const { return m_contentVersion; }
 
 protected:
+    // Gives the texture a content version no texture has had before.
+    void NoteContentChanged();
+
     TextureFormat m_format;
     int32_t m_hasAlpha = 0;
     std::vector<OutlinePoint> m_auxPairs;
     std::vector<uint16_t> m_auxShorts;
     uint32_t m_auxValue = 0;
     std::unique_ptr<TextureOpacity> m_opacity;
+    uint64_t m_contentVersion = 0;
 };
 
 struct GLTextureFormat {

@@ -46,6 +46,10 @@ void LabelNode::RetireFonts() {
     LabelFonts().clear();
 }
 
+void LabelNode::LoadFont(const char* fontFile) {
+    if (Gantry::FontManager::GetInstance().IsInitialised()) LabelFont(fontFile);
+}
+
 LabelNode::LabelNode() = default;
 LabelNode::~LabelNode() = default;
 

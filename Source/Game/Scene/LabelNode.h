@@ -17,6 +17,10 @@ public:
 
     // Forgets the fonts labels share; a new studio calls it before its first label.
     static void RetireFonts();
+    // Reads a font labels will use now, so that the first label made with it
+    // does not wait for the archive. Nothing happens before the font
+    // manager is up: a font made then would stay empty.
+    static void LoadFont(const char* fontFile);
 
     void Init(const char* text, const Gantry::Vector2& boxSize, int32_t alignment, const char* fontFile,
               float fontSize, int32_t layoutA, int32_t layoutB);

@@ -4,9 +4,11 @@
 #include <typeinfo>
 
 #include "Source/Game/Scene/Action.h"
+#include "Source/Game/Scene/BackdropEndNode.h"
 #include "Source/Game/Scene/RoomSpriteNode.h"
 #include "Source/Game/Scene/SpriteNode.h"
 #include "engine/render/Primitives.h"
+#include "engine/render/SpriteBatch.h"
 
 namespace Tunemoor {
 
@@ -43,7 +45,8 @@ bool SceneNode::IsIdle() const {
     if (updateClass_ == UpdateClass::Unknown) {
         // Any other class may have work of its own in Update.
         const std::type_info& type = typeid(*this);
-        const bool base = type == typeid(SceneNode) || type == typeid(SpriteNode) || type == typeid(RoomSpriteNode);
+        const bool base = type == typeid(SceneNode) || type == typeid(SpriteNode) ||
+                          type == typeid(RoomSpriteNode) || type == typeid(BackdropEndNode);
         updateClass_ = base ? UpdateClass::Base : UpdateClass::Own;
     }
     return updateClass_ == UpdateClass::Base && !updatesItself_ &&
@@ -250,6 +253,10 @@ void SceneNode::Draw() {
         child->Draw();
     });
     if (!contentDrawn) DrawContent();
+}
+
+void BackdropEndNode::Draw() {
+    if (IsVisible()) Gantry::SpriteBatch::GetInstance().MarkBackdropEnd();
 }
 
 void SceneNode::DrawDebugMarker() {

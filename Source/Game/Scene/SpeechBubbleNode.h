@@ -30,6 +30,8 @@ public:
 
     SpeechBubbleNode();
     ~SpeechBubbleNode() override;
+    // Reads the text's font ahead of the first bubble (the studio's load).
+    static void LoadFont();
 
     void SetText(const char* text);
     void Show();

@@ -62,6 +62,9 @@ constexpr const char* kAnimationFiles[] = {
 // ---- layout ----
 const Gantry::Vector2 kStandingAnchor{0.5f, 1.0f};
 constexpr int32_t kRoomRootZ = -1;
+// The room file's floor lies at z 1 over the wall at 0; a child added at the
+// floor's z goes after it, and before everything else the room draws.
+constexpr int32_t kBackdropEndZ = 1;
 constexpr int32_t kGiantHandZ = 1001;
 constexpr int32_t kDroppingActorZ = 10000;
 constexpr int32_t kDraggedActorZ = 2000;
@@ -126,6 +129,7 @@ StudioScene::~StudioScene() {
         for (auto& actor : actors_) roomRoot_->RemoveChild(actor.Get(), true);
         for (auto& highlight : slotHighlights_) roomRoot_->RemoveChild(highlight.Get(), true);
         roomRoot_->RemoveChild(hints_.GetGiantHand(), true);
+        roomRoot_->RemoveChild(backdropEnd_.Get(), true);
         work_.Unload(roomRoot_.Get());
     }
     for (auto& actor : actors_) dresser_.RemoveActor(actor->GetMusician());
@@ -153,12 +157,17 @@ void StudioScene::Load() {
 
     solos_.Load();
     hints_.Load();
+    // The first bark would otherwise read the bubble's font mid-song.
+    SpeechBubbleNode::LoadFont();
 
     roomRoot_ = room_->GetRoot();
     // The room is taller than the view: it rests with its top out of sight,
     // and pulling it down shows that part until the spring takes it back.
     roomRoot_->SetPosition({roomRoot_->GetPosition().x, kRoomRestY});
     AddChild(roomRoot_.Get(), kRoomRootZ);
+    // The wall and the floor stay still under the band, the props and the
+    // effects: the frame's batch may keep them as one off-screen copy.
+    roomRoot_->AddChild(backdropEnd_.Get(), kBackdropEndZ);
     roomRoot_->AddChild(hints_.GetGiantHand(), kGiantHandZ);
 
     for (int32_t i = 0; i < kSlotHighlightCount; ++i) {

@@ -19,6 +19,7 @@
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Model/BandModelSeams.h"
 #include "Source/Game/Scene/ActorDresser.h"
+#include "Source/Game/Scene/BackdropEndNode.h"
 #include "Source/Game/Scene/SpeechBubbleNode.h"
 #include "Source/Game/Scene/SpriteNode.h"
 #include "Source/Game/Scene/StudioAppearanceRoom.h"
@@ -299,6 +300,7 @@ private:
 
     // Room and actors.
     Gantry::SmartPtr<SceneNode> roomRoot_;
+    Gantry::SmartPtr<BackdropEndNode> backdropEnd_{new BackdropEndNode()};
     std::vector<Gantry::SmartPtr<MusicianActor>> actors_;
     std::map<int32_t, Gantry::SmartPtr<MusicianActor>> actorsById_;
     std::vector<Gantry::SmartPtr<SpriteNode>> slotHighlights_;

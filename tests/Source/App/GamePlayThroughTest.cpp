@@ -19,6 +19,7 @@
 #include "Source/Game/Scene/GameCamera.h"
 #include "engine/platform/OpenALMixerOut.h"
 #include "engine/platform/SoundManager.h"
+#include "engine/render/SpriteBatch.h"
 #include "engine/ui/components/ComponentTextInput.h"
 
 namespace Tunemoor::PlayThrough {
@@ -749,6 +750,10 @@ TEST_F(GamePlayThroughStudio, TheNewBandsHubShowsTheStudio) {
         if (p[0] > p[1] + kRedLead && p[0] > p[2] + kRedLead) ++clear;
     }
     EXPECT_LT(clear * 2, pixels) << clear << " of " << pixels << " pixels show the clear colour";
+    // While the room rests, its wall and floor come from the batch's
+    // off-screen copy instead of being drawn again each frame.
+    Frames(0.1f);
+    EXPECT_EQ(Gantry::SpriteBatch::GetInstance().GetLastBackdropDraw(), Gantry::SpriteBatch::BackdropDraw::Copied);
 
     // The headless game's sound moves with its step clock and only with it:
     // a second of frames plays a second of sound (to within one buffer), and

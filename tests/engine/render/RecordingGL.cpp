@@ -116,6 +116,8 @@ void GetIntegerv(GLenum pname, GLint* data) {
             data[i] = g_state->compressedFormats[i];
     } else if (pname == GL_VIEWPORT) {
         std::memcpy(data, g_state->viewport, sizeof(g_state->viewport));
+    } else if (pname == GL_ALPHA_BITS) {
+        *data = g_state->alphaBits;
     } else {
         *data = 0;
     }

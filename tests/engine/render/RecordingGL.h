@@ -25,6 +25,7 @@ struct State {
     std::vector<std::string> shaderSources;
     GLuint nextName = 1;
     GLint viewport[4] = {0, 0, 0, 0};
+    GLint alphaBits = 0;  // the framebuffer's, as GetIntegerv(GL_ALPHA_BITS) answers
 
     // Attributes as last set (client memory or array-buffer offsets), and for every DrawArrays or
     // DrawElements the vertices of attribute 0 (x, y, z) and 1 (u, v).

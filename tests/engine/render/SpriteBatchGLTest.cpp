@@ -355,4 +355,62 @@ TEST_F(SpriteBatchGL, SpritesDrawTheSameAfterALostContext) {
     EXPECT_EQ(before.At(8, 63 - 20)[1], 255);  // something was drawn
 }
 
+// The copy of a still backdrop gives the frame the very bytes drawing it
+// gives: a stretched, bilinear sampled texture with see-through edges, a
+// half-transparent layer over it, and a tinted one, under a sprite that
+// follows the backdrop.
+TEST_F(SpriteBatchGL, ACopiedBackdropMatchesTheDrawnOneByteForByte) {
+    TextureFormat f;
+    f.pixelFormat = PixelFormats::kRGBA8888;
+    f.width = f.height = 4;
+    std::vector<uint8_t> px(4 * 4 * 4);
+    for (size_t i = 0; i < 16; ++i) {
+        const uint8_t edge = (i % 4 == 0 || i % 4 == 3 || i / 4 == 0 || i / 4 == 3) ? 90 : 255;
+        const uint8_t texel[4] = {uint8_t(40 * i), uint8_t(255 - 13 * i), uint8_t(7 * i * i % 256), edge};
+        std::copy(texel, texel + 4, &px[i * 4]);
+    }
+    SmartPtr<TextureSource> src(new MemoryBlockTextureSource(f, px.data(), px.size()));
+    SmartPtr<Texture> wall = Texture2D::Create(src.Get(), 0, 1);
+    SmartPtr<Texture> glass = Solid(30, 200, 90, 77);
+    SmartPtr<Texture> actor = Solid(250, 250, 0, 255);
+    RenderDevice& device = RenderDevice::GetInstance();
+    auto begin = [&] {
+        device.BeginFrame();
+        batch().Begin();
+        float ortho[16];
+        BuildOrthoMatrix(64, 0, 0, 64, -1, 1, ortho);
+        batch().SetLayerTransform(0, ortho);
+    };
+    // The frames start cleared to a colour of their own, as the game's do.
+    device.SetClearColour(Colour(20, 40, 60, 255));
+    Finish();
+    begin();
+    auto frame = [&](bool mark) {
+        batch().AddSprite({.texture = wall.Get(), .x = 33, .y = 31, .width = 57, .height = 47, .blendMode = 0});
+        batch().AddSprite({.texture = glass.Get(), .x = 30, .y = 36, .width = 40, .height = 20, .blendMode = 0});
+        batch().AddSprite({.texture = actor.Get(),
+                           .x = 44,
+                           .y = 20,
+                           .width = 9,
+                           .height = 13,
+                           .rotation = 20,
+                           .colour = Colour(120, 60, 255, 180),
+                           .blendMode = 0});
+        if (mark) batch().MarkBackdropEnd();
+        batch().AddSprite({.texture = actor.Get(), .x = 20, .y = 20, .width = 10, .height = 10, .blendMode = 0});
+        GLTest::Image image = Finish();
+        begin();
+        return image;
+    };
+    using Draw = SpriteBatch::BackdropDraw;
+    const GLTest::Image drawn = frame(false);
+    EXPECT_EQ(drawn.At(20, 43)[0], 250);  // the sprite over the backdrop
+    for (Draw expected : {Draw::Direct, Draw::Captured, Draw::Copied, Draw::Copied}) {
+        const GLTest::Image image = frame(true);
+        EXPECT_EQ(batch().GetLastBackdropDraw(), expected);
+        EXPECT_EQ(GLTest::Compare(image, drawn, 0), "");
+    }
+    device.SetClearColour(kColourBlack);
+}
+
 }  // namespace

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using namespace Gantry;
@@ -474,6 +476,119 @@ TEST_F(SpriteBatchFake, ClearDrawsAreLeftOutUnlessTheyWriteDepth) {
     }
     RenderDevice::GetInstance().SetDepthTestEnabled(0);
     RenderDevice::GetInstance().SetDepthWrite(0);
+}
+
+// A still backdrop is drawn as it comes the first time, into an off-screen
+// copy the second, and from then on the copy stands in for it; whatever its
+// pixels depend on changing sends it back to the first step.
+class SpriteBatchBackdrop : public SpriteBatchFake {
+protected:
+    void SetUp() override {
+        SpriteBatchFake::SetUp();
+        gl_.state().attributes["a_position"] = 7;
+        gl_.state().alphaBits = 8;  // the copy keeps RGBA, which the recording reads back
+        gl_.state().viewport[2] = 96, gl_.state().viewport[3] = 64;
+        wall_ = MakeTexture(4, 4, true);
+        floor_ = MakeTexture(4, 4, true);
+        actor_ = MakeTexture(4, 4, true);
+    }
+    // One frame: the wall and the floor, the mark, then an actor that moves every frame.
+    SpriteBatch::BackdropDraw Frame() {
+        gl_.state().Clear();
+        batch().Begin();
+        batch().SetLayerTransform(0, transform_);
+        Sprite(wall_.Get(), wallX_, wallColour_, 0);
+        if (floorShown_) Sprite(floor_.Get(), 30, kColourWhite, 0);
+        batch().MarkBackdropEnd();
+        Sprite(actor_.Get(), static_cast<float>(++actorX_), kColourWhite, 0);
+        batch().Flush(0, nullptr);
+        return batch().GetLastBackdropDraw();
+    }
+    // The batch's own draws: the copy is not one of them.
+    static uint32_t Draws() { return batch().GetDrawCallCount(); }
+
+    SmartPtr<Texture> wall_, floor_, actor_;
+    float transform_[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float wallX_ = 10;
+    Colour wallColour_ = kColourWhite;
+    bool floorShown_ = true;
+    int actorX_ = 0;
+};
+
+TEST_F(SpriteBatchBackdrop, AStillBackdropIsDrawnOnceAndThenCopied) {
+    using Draw = SpriteBatch::BackdropDraw;
+    EXPECT_EQ(batch().GetLastBackdropDraw(), Draw::None);
+    EXPECT_EQ(Frame(), Draw::Direct);
+    EXPECT_EQ(Draws(), 3u);
+    EXPECT_EQ(gl_.state().Count("BindFramebuffer"), 0u);
+    EXPECT_EQ(Frame(), Draw::Captured);
+    // Drawn into the copy's framebuffer, then back to the frame's to copy it there.
+    const int into = gl_.state().Find("BindFramebuffer(36160,");
+    ASSERT_GE(into, 0);
+    EXPECT_GE(gl_.state().Find("Clear(16384)", size_t(into)), 0);
+    EXPECT_EQ(Draws(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Frame(), Draw::Copied);
+        EXPECT_EQ(Draws(), 1u);  // the actor alone, and the copy's one strip
+        EXPECT_EQ(gl_.state().Count("DrawArrays(5,0,4)"), 1u);
+        EXPECT_EQ(gl_.state().Count("BindFramebuffer"), 0u);
+    }
+    // A frame without a mark draws everything as it came.
+    gl_.state().Clear();
+    batch().Begin();
+    Sprite(wall_.Get(), wallX_, wallColour_, 0);
+    batch().Flush(0, nullptr);
+    EXPECT_EQ(Draws(), 1u);
+    EXPECT_EQ(gl_.state().Count("DrawArrays(5,0,4)"), 0u);
+}
+
+TEST_F(SpriteBatchBackdrop, ChangesTheCopyDependsOnDrawItAgain) {
+    using Draw = SpriteBatch::BackdropDraw;
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"the camera moved", [this] { transform_[12] += 0.25f; }},
+        {"a layer moved", [this] { wallX_ += 1; }},
+        {"a layer's colour", [this] { wallColour_ = Colour(255, 255, 255, 200); }},
+        {"a layer hidden", [this] { floorShown_ = false; }},
+        {"a layer's pixels",
+         [this] {
+             wall_->Unload();
+             wall_->Load();
+         }},
+        {"the window resized", [this] { gl_.state().viewport[2] = 128; }},
+        {"the clear colour", [] { RenderDevice::GetInstance().SetClearColour(kColourRed); }},
+        // The copy goes with the context, and the textures come back as new uploads.
+        {"the context lost",
+         [] {
+             GLResource::ReleaseAll();
+             GLResource::RestoreAll();
+             ShaderManager::GetInstance().Reset();
+             RenderDevice::GetInstance().Init(0, "test", nullptr);
+         }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        Frame();
+        Frame();
+        ASSERT_EQ(Frame(), Draw::Copied);
+        change.apply();
+        EXPECT_EQ(Frame(), Draw::Direct);
+        EXPECT_EQ(Draws(), floorShown_ ? 3u : 2u);
+        EXPECT_EQ(Frame(), Draw::Captured);
+        EXPECT_EQ(Frame(), Draw::Copied);
+    }
+}
+
+TEST_F(SpriteBatchBackdrop, WithoutAnOffScreenTargetTheBackdropIsDrawnEachFrame) {
+    using Draw = SpriteBatch::BackdropDraw;
+    gl_.state().attributes.erase("a_position");  // the copy program cannot be made
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Frame(), Draw::Direct);
+        EXPECT_EQ(Draws(), 3u);
+    }
 }
 
 }  // namespace

@@ -302,18 +302,23 @@ void ActionManager::StepPendingBefore(uint64_t order, size_t index, float dt) {
 void ActionManager::Update(float dt) {
     updating_ = true;
     const size_t count = records_.size();
+    // The arrays stay where they are until the pass ends (records join and
+    // leave only then): the walk keeps their addresses rather than reading
+    // them again after every step that may have run other code.
+    StepRecord* const records = records_.data();
+    RecordLinks* const links = links_.data();
     for (size_t i = 0; i < count; ++i) {
         // The records lie in one array, their nodes anywhere: ask for the
         // node of a record a few steps ahead while this one is stepped.
-        if (i + kNodePrefetchDistance < count) __builtin_prefetch(records_[i + kNodePrefetchDistance].node, 1);
-        if (pendingToStep_ != 0) StepPendingBefore(links_[i].order, i, dt);
-        StepRecord& record = records_[i];
+        if (i + kNodePrefetchDistance < count) __builtin_prefetch(records[i + kNodePrefetchDistance].node, 1);
+        if (pendingToStep_ != 0) StepPendingBefore(links[i].order, i, dt);
+        StepRecord& record = records[i];
         if (record.paused || record.gone) continue;
         if (record.IsLoaded()) {
             const StepRecord::Outcome outcome = record.Step(dt);
             if (outcome == StepRecord::Outcome::Stepped) continue;
             if (outcome == StepRecord::Outcome::HandOver) {
-                record.HandOver(dt, links_[i].objects);
+                record.HandOver(dt, links[i].objects);
                 continue;
             }
         }

@@ -463,6 +463,8 @@ void ReadList(Cursor& r, RecordList<T>& list, F readItem) {
     // Items a reused record kept from its last component are read over, not
     // made again: every reader sets each field of its item, past the end too.
     const uint32_t count = ReadCount(r);
+    // Most lists are empty, and stay so: no call to resize them.
+    if (count == 0 && list.empty()) return;
     list.resize(count);
     for (T& item : list) readItem(r, item);
 }

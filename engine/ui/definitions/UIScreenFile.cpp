@@ -8,6 +8,10 @@
 #include <tuple>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/core/io/BinaryStream.h"
 
 namespace Gantry {
@@ -264,7 +268,11 @@ public:
             block[size - 1] != '\0') [[unlikely]] {
             return ReadStringSlow(text);
         }
-        text.SetStoredInline(block, size, FirstZero(block));
+        // Names and values are mostly shorter than a window: one look at it,
+        // with no loop whose exit depends on the text's length.
+        const uint32_t length = (size <= kZeroWindow && remaining - 4 >= kZeroWindow) ? FirstZeroInWindow(block)
+                                                                                      : FirstZero(block);
+        text.SetStoredInline(block, size, length);
         m_at = at + 4 + size;
     }
     [[gnu::noinline]] void ReadStringSlow(BinaryString& text) {
@@ -314,6 +322,23 @@ private:
             if (zeros != 0) return at + static_cast<uint32_t>(std::countr_zero(zeros)) / 8;
         }
     }
+
+#if defined(__SSE2__)
+    static constexpr uint32_t kZeroWindow = 32;
+    // The offset of the first zero byte among the 32 at `text`, which holds
+    // one there.
+    [[gnu::always_inline]] static uint32_t FirstZeroInWindow(const char* text) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16));
+        const uint32_t zeros = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, zero))) |
+                               (static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, zero))) << 16);
+        return static_cast<uint32_t>(std::countr_zero(zeros));
+    }
+#else
+    static constexpr uint32_t kZeroWindow = 0;
+    static uint32_t FirstZeroInWindow(const char* text) { return FirstZero(text); }
+#endif
 
     [[gnu::cold, gnu::noinline]] void HitEnd() {
         m_at = m_end;
@@ -438,6 +463,8 @@ void ReadList(Cursor& r, RecordList<T>& list, F readItem) {
     // Items a reused record kept from its last component are read over, not
     // made again: every reader sets each field of its item, past the end too.
     const uint32_t count = ReadCount(r);
+    // Most lists are empty, and stay so: no call to resize them.
+    if (count == 0 && list.empty()) return;
     list.resize(count);
     for (T& item : list) readItem(r, item);
 }
@@ -793,12 +820,15 @@ void FillNames(const RecordList<BinaryString>& list, std::vector<AsciiString>& n
 }  // namespace
 
 uint8_t ColourChannelFromFloat(float value) {
-    // Out-of-range values in a damaged file must not reach an undefined
-    // float-to-int conversion.
-    if (!std::isfinite(value)) return 0;
-    double whole = std::fmod(std::trunc(static_cast<double>(value)), 256.0);
-    if (whole < 0) whole += 256.0;
-    return static_cast<uint8_t>(static_cast<uint32_t>(whole));
+    // The whole part wrapped into 0..255, without a call to fmod: a colour
+    // property reads four of these. From 2^31 up a float's step is 256, so
+    // such a value (and an infinity, and NaN) gives 0; below it the whole part
+    // fits a 64-bit integer, whose low byte is the wrapped value, negatives
+    // included. Out-of-range values in a damaged file thus never reach an
+    // undefined float-to-int conversion.
+    constexpr float kStepIs256From = 2147483648.0f;
+    if (!(std::fabs(value) < kStepIs256From)) return 0;
+    return static_cast<uint8_t>(static_cast<uint64_t>(static_cast<int64_t>(value)) & 0xFFu);
 }
 
 // ---- UIScreenFile ------------------------------------------------------------

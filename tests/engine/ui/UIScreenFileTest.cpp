@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -211,8 +212,9 @@ TEST(UIScreenFileTest, RichScreenRoundTripsByteForByte) {
     EXPECT_TRUE(file.GetSkuName(0xFFFFFFFFu).IsEmpty());
 }
 
-// Component texts are read a word at a time: lengths around the word size,
-// and zeros inside the text, in the first word and in a later one.
+// Component texts are read through a 32-byte window, longer ones a word at a
+// time: lengths around the word and window sizes, and zeros inside the text,
+// in the first word, in a later one and in the window's second half.
 TEST(UIScreenFileTest, TextsReadUpToTheirFirstZeroWhateverTheirLength) {
     const std::string texts[] = {"",
                                  "a",
@@ -221,8 +223,13 @@ TEST(UIScreenFileTest, TextsReadUpToTheirFirstZeroWhateverTheirLength) {
                                  "abcdefghijklmno",
                                  "abcdefghijklmnop",
                                  "abcdefghijklmnopq",
+                                 std::string(31, 'w'),
+                                 std::string(32, 'w'),
+                                 std::string(40, 'w'),
                                  std::string("ab\0cdefghijk", 12),
-                                 std::string("abcdefghij\0k", 12)};
+                                 std::string("abcdefghij\0k", 12),
+                                 std::string("abcdefghijklmnopqrstu\0wxyz", 26),
+                                 std::string(35, 'w') + std::string(1, '\0') + "xyz"};
     for (const std::string& text : texts) {
         UIScreenFile written = MinimalScreen();
         written.components[0]->id.Assign(text.data(), static_cast<uint32_t>(text.size()));
@@ -235,6 +242,22 @@ TEST(UIScreenFileTest, TextsReadUpToTheirFirstZeroWhateverTheirLength) {
         EXPECT_EQ(id.View(), std::string_view(text.c_str())) << text.size();
         EXPECT_EQ(file.endTag, kScreenTagEnd);
     }
+}
+
+TEST(UIScreenFileTest, ColourChannelsKeepTheLowByteOfTheWholePart) {
+    struct Case {
+        float value;
+        uint8_t channel;
+    };
+    const Case cases[] = {
+        {0.0f, 0},         {255.9f, 255},       {256.0f, 0},          {300.5f, 44},
+        {-0.5f, 0},        {-1.0f, 255},        {-255.0f, 1},         {-256.0f, 0},
+        {-257.9f, 255},    {65791.0f, 255},     {2147483520.0f, 128}, {2147483648.0f, 0},
+        {-2147483520.0f, 128}, {3.0e9f, 0},     {-3.0e9f, 0},         {1.0e30f, 0},
+        {std::numeric_limits<float>::infinity(), 0}, {-std::numeric_limits<float>::infinity(), 0},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ColourChannelFromFloat(c.value), c.channel) << c.value;
 }
 
 TEST(UIScreenFileTest, RecordsOutliveAFileReadThroughAStream) {

@@ -49,6 +49,7 @@ void UIManager::Update(float dt) {
     OnUpdate(dt);
     for (auto& [layer, list] : drawLists_) list.clear();
     layersPresent_.clear();
+    walkLayer_ = {};
 
     busy_ = true;
     for (Component* screen = root_->GetFirstChild(); screen; screen = screen->GetNextSibling()) {
@@ -73,7 +74,13 @@ void UIManager::UpdateComponent(float dt, Component* c, int32_t inheritedLayer) 
     if (layer < 0) layer = inheritedLayer;
     c->effectiveLayer_ = layer;
     bool visual = c->IsA(kComponentVisualTypeId);
-    if (visual) layersPresent_[layer] = 1;
+    // Neighbours in the tree mostly share a layer: its entries are looked up
+    // once per run of them, not once per component.
+    if (visual && (walkLayer_.list == nullptr || walkLayer_.layer != layer)) {
+        layersPresent_[layer] = 1;
+        walkLayer_.layer = layer;
+        walkLayer_.list = &drawLists_[layer];
+    }
     c->UpdateEffectiveMasks();
     if (updateMask_ & static_cast<uint32_t>(c->effectiveUpdateMask_)) {
         ++frameCounters_.componentsUpdated;
@@ -82,7 +89,14 @@ void UIManager::UpdateComponent(float dt, Component* c, int32_t inheritedLayer) 
             c->UpdateAnimations(dt, 0);
         c->UpdateLayout(dt);
     }
-    if (visual && (!c->CullsInvisible() || c->effectiveDrawn_)) drawLists_[layer].push_back(c);
+    if (visual && (!c->CullsInvisible() || c->effectiveDrawn_)) {
+        // The component's own update events may have run a walk of their own.
+        if (walkLayer_.list == nullptr || walkLayer_.layer != layer) {
+            walkLayer_.layer = layer;
+            walkLayer_.list = &drawLists_[layer];
+        }
+        walkLayer_.list->push_back(c);
+    }
     for (Component* child = c->firstChild_; child; child = child->nextSibling_) {
         child->effectiveDrawn_ = c->effectiveDrawn_ && child->drawn_;
         UpdateComponent(dt, child, c->effectiveLayer_);

@@ -149,6 +149,7 @@ void UIManager::Clear() {
     // The lists point into the tree deleted below.
     drawLists_.clear();
     layersPresent_.clear();
+    walkLayer_ = {};
     hitList_.clear();
     commandQueue_->Clear();
     delete root_;

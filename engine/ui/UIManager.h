@@ -373,6 +373,12 @@ private:
 
     std::unordered_map<int32_t, std::vector<Component*>> drawLists_;
     std::unordered_map<int32_t, uint8_t> layersPresent_;
+    // The layer the update's walk last added to, and its draw list (the
+    // map's entries stay put until it is cleared).
+    struct WalkLayer {
+        int32_t layer = 0;
+        std::vector<Component*>* list = nullptr;
+    } walkLayer_;
     FrameCounters frameCounters_;
     Vector2 pointerPosition_;
     Vector2 previousPointerPosition_;

@@ -280,7 +280,10 @@ void ComponentVisual::UpdateWorldColour() {
 void ComponentVisual::RebuildClipGeometry() {
     ++m_clipPolygonVersion;
     if ((!m_pClipsChildren->GetValue() && !m_bUsesClippedQuad) || !m_bOnScreen) {
+        // Nothing to clip with until the geometry or the on-screen flag
+        // changes again: the frames between have nothing to redo.
         m_clipPolygon.clear();
+        transformChanged_ = false;
         return;
     }
     const UIVertexList& clip = parent_ ? parent_->GetClipPolygon() : kEmptyUIVertexList;
@@ -322,6 +325,7 @@ void ComponentVisual::UpdateLayout(float dt) {
     if (layoutChanged_) UpdateWorldTransform();
     // World bounds move only with the geometry, which sets geometry-dirty.
     Vector2 viewport = UIManager::GetInstance().GetViewportSize();
+    const bool wasOnScreen = m_bOnScreen;
     if (transformChanged_ || viewport.x != m_onScreenViewport.x || viewport.y != m_onScreenViewport.y)
         UpdateOnScreenFlag();
     UpdateWorldColour();
@@ -329,7 +333,8 @@ void ComponentVisual::UpdateLayout(float dt) {
         DockChildren();
         m_bChildrenDocked = true;
     }
-    if (transformChanged_) RebuildClipGeometry();
+    // A component that came on screen with the viewport alone clips again too.
+    if (transformChanged_ || (m_bOnScreen && !wasOnScreen)) RebuildClipGeometry();
 }
 
 void ComponentVisual::SetBoundsInParent(const UIRect& target) {
@@ -472,6 +477,7 @@ void ComponentVisual::OnPropertyChanged(BindablePropertyBase& property) {
         transformChanged_ = true;
         if (transform) m_bLocalTransformValid = false;
     }
+    if (p == m_pClipsChildren) transformChanged_ = true;
     if (p == m_pDock && m_pDock) SetDock(GetDockType(m_pDock->GetValue().CStr()));
     if (!loaded_) return;
     bool size = p == m_pWidth || p == m_pHeight;

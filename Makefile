@@ -34,18 +34,18 @@ OPT_BUILD = cmake --build build/opt --target test_orbwire test_providers
 OPT_TESTS = cd build/opt && ctest --output-on-failure -j$(NPROC) -L 'orbwire|providers'
 
 # While the sanitised tests run, the optimised tree compiles beside them at
-# the same priority, and its tests run beside them as soon as it is built
-# (some wait on sockets with deadlines; they spend most of their time
-# waiting). The sanitised tests keep every core busy to their end: a build
-# at a lower priority got its cores only then, and its tests ran on alone
-# after them. Their output follows the sanitised tests'; the build's only
-# when it fails.
+# a lower priority: it takes the cores the tests leave idle (the last long
+# play-throughs run on alone) and yields the busy ones, so it shortens the
+# run on many cores and takes nothing from the tests on two. Its tests then
+# run beside the sanitised ones at the usual priority (some wait on sockets
+# with deadlines; they spend most of their time waiting). Their output
+# follows the sanitised tests'; the build's only when it fails.
 test: deps
 	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTUNEMOOR_SANITIZE=ON -DTUNEMOOR_BENCH=OFF $(LAUNCHER) \
 	    $(TEST_COMPILER_OPTIONS)
 	$(if $(filter clang,$(TEST_COMPILER)),$(CLANG_HEAP)) cmake --build build/test
 	@mkdir -p build/opt; rm -f build/opt/tests.log; \
-	( ( $(OPT_CONFIGURE) && $(OPT_BUILD) ) >build/opt/build.log 2>&1 || exit 97; \
+	( ( $(OPT_CONFIGURE) && nice -n 10 $(OPT_BUILD) ) >build/opt/build.log 2>&1 || exit 97; \
 	  ( $(OPT_TESTS) ) >build/opt/tests.log 2>&1 ) & opt=$$!; \
 	( cd build/test && ctest --output-on-failure -j$(NPROC) ); tested=$$?; \
 	wait $$opt; opt_rc=$$?; \

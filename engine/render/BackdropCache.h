@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "engine/render/GLResource.h"
-#include "engine/render/ViewportCopy.h"
+#include "engine/render/OffscreenTarget.h"
 
 namespace Gantry {
 
@@ -35,17 +35,10 @@ public:
     void Restore() override {}
 
 private:
-    bool Prepare(int width, int height, bool alpha);
     void Forget();
 
-    const GLApi* api_ = nullptr;  // the table the names below were made with
-    uint32_t framebuffer_ = 0;
-    uint32_t colour_ = 0;
-    ViewportCopy copy_;
-    int width_ = 0;
-    int height_ = 0;
-    bool alpha_ = false;
-    bool failed_ = false;  // no target on this context: the draws stay on the framebuffer
+    // No target on this context leaves the draws on the framebuffer.
+    OffscreenTarget target_{OffscreenTarget::Depth::None};
     bool filled_ = false;
     bool capturing_ = false;
     int32_t previousFramebuffer_ = 0;

@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "engine/render/GLResource.h"
-#include "engine/render/ViewportCopy.h"
+#include "engine/render/OffscreenTarget.h"
 
 namespace Gantry {
 
@@ -44,19 +44,9 @@ private:
     DepthTarget() = default;
     void Begin();
     void End();
-    bool Prepare(int width, int height, bool alpha);
     void Composite();
-    void Forget();
 
-    const GLApi* api_ = nullptr;  // the table the names below were made with
-    uint32_t framebuffer_ = 0;
-    uint32_t colour_ = 0;
-    uint32_t depth_ = 0;
-    ViewportCopy copy_;
-    int width_ = 0;
-    int height_ = 0;
-    bool alpha_ = false;
-    bool failed_ = false;  // the target could not be made on this context: warned once
+    OffscreenTarget target_{OffscreenTarget::Depth::Renderbuffer};
     int nesting_ = 0;
     bool offScreen_ = false;
     int32_t previousFramebuffer_ = 0;

@@ -191,6 +191,14 @@ namespace {
 // made where a freed one lived does not pass for it.
 std::atomic<uint64_t> g_contentVersions{0};
 
+// Reads and clears the GL errors pending (at most 16, for a driver that
+// keeps reporting); true when there were any.
+bool TakeGLErrors() {
+    bool any = false;
+    for (int i = 0; i < 16 && Gl().GetError() != GL_NO_ERROR; ++i) any = true;
+    return any;
+}
+
 }  // namespace
 
 Texture::Texture() { NoteContentChanged(); }
@@ -265,8 +273,7 @@ bool Texture2D::ReplaceRows(int y, int rows, const uint8_t* pixels, const PixelF
     Gl().BindTexture(GL_TEXTURE_2D, m_glName);
     Gl().PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     Gl().TexSubImage2D(GL_TEXTURE_2D, 0, 0, y, m_format.width, rows, row->internalFormat, row->type, pixels);
-    bool failed = false;
-    for (int i = 0; i < 16 && Gl().GetError() != GL_NO_ERROR; ++i) failed = true;
+    const bool failed = TakeGLErrors();
     device.Unlock();
     // The map was read from the pixels before: it no longer answers for these.
     m_opacity.reset();
@@ -456,24 +463,19 @@ Texture2D::StripLoad Texture2D::LoadInStrips() {
 
     RenderDevice& device = RenderDevice::GetInstance();
     const int w = f.width, h = f.height;
-    auto glFailed = [] {
-        bool failed = false;
-        for (int i = 0; i < 16 && Gl().GetError() != GL_NO_ERROR; ++i) failed = true;
-        return failed;
-    };
     device.Lock();
     Gl().GenTextures(1, &m_glName);
     Gl().BindTexture(GL_TEXTURE_2D, m_glName);
     Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(device.GetWrapS()));
     Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(device.GetWrapT()));
-    glFailed();
+    TakeGLErrors();
     Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(device.GetMagFilter()));
     Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                        static_cast<GLint>(SingleLevelFilter(device.GetMinFilter())));
     Gl().PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     Gl().TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(row->internalFormat), w, h, 0, row->internalFormat,
                     row->type, nullptr);
-    bool uploadFailed = glFailed();
+    bool uploadFailed = TakeGLErrors();
     device.Unlock();
 
     StripFeed feed(*stream, head, first);
@@ -498,7 +500,7 @@ Texture2D::StripLoad Texture2D::LoadInStrips() {
         Gl().BindTexture(GL_TEXTURE_2D, m_glName);
         Gl().PixelStorei(GL_UNPACK_ALIGNMENT, 1);
         Gl().TexSubImage2D(GL_TEXTURE_2D, 0, 0, y, w, rows, row->internalFormat, row->type, strip.data());
-        uploadFailed = glFailed();
+        uploadFailed = TakeGLErrors();
         device.Unlock();
     }
     // Read on to the end: an archive checks the entry's checksum there.
@@ -526,8 +528,7 @@ bool Texture2D::Upload(const TextureImage& image, const GLTextureFormat& row) {
     RenderDevice& device = RenderDevice::GetInstance();
     Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(device.GetWrapS()));
     Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(device.GetWrapT()));
-    for (int i = 0; i < 16 && Gl().GetError() != GL_NO_ERROR; ++i) {
-    }
+    TakeGLErrors();
     if (row.type == 0) {
         Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -541,9 +542,7 @@ bool Texture2D::Upload(const TextureImage& image, const GLTextureFormat& row) {
         Gl().TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(row.internalFormat), w, h, 0, row.internalFormat,
                         row.type, data);
     }
-    bool failed = false;
-    for (int i = 0; i < 16 && Gl().GetError() != GL_NO_ERROR; ++i) failed = true;
-    return !failed;
+    return !TakeGLErrors();
 }
 
 }  // namespace Gantry

@@ -73,9 +73,11 @@ test-tsan: deps
 	cmake --build build/tsan
 	cd build/tsan && ctest --output-on-failure -L race -j$(NPROC)
 
+# The hub frame's benchmark walks the game with the play-through's fixture,
+# so the tree is configured with the tests; only the benchmarks are built.
 bench: deps
-	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTUNEMOOR_TESTS=OFF
-	cmake --build build/bench
+	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTUNEMOOR_TESTS=ON $(LAUNCHER)
+	cmake --build build/bench --target benchmarks
 
 # libFuzzer targets (clang, build/fuzz), each run for FUZZ_SECONDS from its
 # seed corpus and past findings (fuzz/regressions/<target>); new inputs go

@@ -248,7 +248,8 @@ TEST_F(DataStoreTest, TheClientUpdateSavesEditedStores) {
 // The client's update looks at its stores only when one changed: an edit
 // made after updates that had nothing to save reaches disk with the next
 // one, and so does the journal emptied once its edits went to the service;
-// in place or handed to the writer alike.
+// in place or handed to the writer alike. The files are read back through
+// untracked stores, which change nothing by being opened.
 TEST_F(DataStoreTest, AChangeAfterUpdatesWithNothingToSaveIsSavedByTheNextOne) {
     for (const bool background : {false, true}) {
         SCOPED_TRACE(background ? "handed to the writer" : "written in place");
@@ -269,15 +270,15 @@ TEST_F(DataStoreTest, AChangeAfterUpdatesWithNothingToSaveIsSavedByTheNextOne) {
         client_->Update();
         EXPECT_FALSE(store->HasUnsavedChanges());
         ASSERT_TRUE(client_->FinishLocalWrites());
-        EXPECT_EQ(Store()->GetJournal().ToJson(), R"([20,"cash",9])");
+        EXPECT_EQ(Store(false)->GetJournal().ToJson(), R"([20,"cash",9])");
         client_->Update();
         RefPtr<CloudObjectTransaction> sent = RefPtr<CloudObjectTransaction>::Adopt(store->TakePendingEdits());
         ASSERT_TRUE(sent);
-        EXPECT_TRUE(Store()->HasPendingEdits());  // not written yet
+        EXPECT_TRUE(Store(false)->HasPendingEdits());  // not written yet
         client_->Update();
         EXPECT_FALSE(store->HasUnsavedChanges());
         ASSERT_TRUE(client_->FinishLocalWrites());
-        EXPECT_FALSE(Store()->HasPendingEdits());
+        EXPECT_FALSE(Store(false)->HasPendingEdits());
         client_->SetBackgroundWrites(false);
     }
 }

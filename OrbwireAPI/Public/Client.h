@@ -124,6 +124,10 @@ public:
     // Writes local stores with unsaved edits: at the end of every update and
     // when the game marks a save point ("syncpoint"), so a crash loses none.
     void SaveLocalChanges();
+    // A store has edits its file does not hold yet: the next save looks
+    // at the stores again. Until then, with nothing on its way to disk, a
+    // save has nothing to do.
+    void NoteUnsavedStore() { storesChanged_ = true; }
     // On, the stores' files are made durable on a thread of the client's
     // own: the end of an update only encodes and hands their bytes over,
     // and reads see the newest bytes handed over. Off (the default), every
@@ -185,6 +189,7 @@ private:
     Value deviceRecord_;
     std::unique_ptr<Catalogues> catalogues_;
     std::unique_ptr<LocalWrites> writes_;
+    bool storesChanged_ = true;
 };
 
 }  // namespace Orbwire

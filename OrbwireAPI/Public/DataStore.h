@@ -102,7 +102,7 @@ public:
     // until then, so the store counts as changed.
     void ClearInFlight() {
         inFlight_.SetAsValue(nullptr);
-        unsaved_ = true;
+        MarkUnsaved();
     }
     // The compacted journal as a transaction (one reference), or null. The
     // emptied journal is not written here: the store counts as changed until
@@ -111,9 +111,10 @@ public:
     // Saves when edits were recorded since the last save.
     bool SaveIfChanged();
     bool HasUnsavedChanges() const { return unsaved_; }
-    // The saved file did not land after all (its batch failed): the next
-    // SaveIfChanged writes it again.
-    void MarkUnsaved() { unsaved_ = true; }
+    // Changed since its file was written, or the saved file did not land
+    // after all (its batch failed): the next SaveIfChanged writes it again,
+    // and the client's next save looks at its stores.
+    void MarkUnsaved();
 
     bool IsTracked() const { return tracked_; }
     uint32_t GetCrc() const { return crc_; }

@@ -234,6 +234,10 @@ void Client::RegisterUserGuid(const std::string& guid, const std::string& orbwir
 }
 
 void Client::SaveLocalChanges() {
+    // Called every frame: with no store changed since the last save and
+    // nothing handed over still to land, the stores are as on disk.
+    if (!storesChanged_ && (!writes_ || writes_->IsSettled())) return;
+    storesChanged_ = false;
     // The stores' files are replaced together: their syncs share one disk
     // commit and their folder is synced once.
     std::vector<LocalDataStore*> saved;

@@ -146,7 +146,11 @@ TransactionGroup* CloudObjects::CollectPendingEdits(Value& cloudObjectData) {
 void CloudObjects::SaveChangedStores(std::vector<LocalDataStore*>& saved) {
     for (auto& [owner, objects] : objects_) {
         for (auto& [id, store] : objects) {
-            if (store->HasUnsavedChanges() && store->SaveIfChanged()) saved.push_back(store.Get());
+            if (!store->HasUnsavedChanges()) continue;
+            if (store->SaveIfChanged())
+                saved.push_back(store.Get());
+            else
+                client_->NoteUnsavedStore();  // tried again at the next save
         }
     }
 }

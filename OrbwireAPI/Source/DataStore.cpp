@@ -167,6 +167,11 @@ bool LocalDataStore::Save() {
     return true;
 }
 
+void LocalDataStore::MarkUnsaved() {
+    unsaved_ = true;
+    if (client_ != nullptr) client_->NoteUnsavedStore();
+}
+
 bool LocalDataStore::SaveIfChanged() { return unsaved_ ? Save() : true; }
 
 const Value& LocalDataStore::GetJournal() const {
@@ -194,7 +199,7 @@ void LocalDataStore::Rebase(const Value& serverObject) {
     working_.SetAsValue(&serverObject);
     if (tracked_) {
         file_->GetData()->GetMemberByString("base")->SetAsValue(&serverObject);
-        unsaved_ = true;
+        MarkUnsaved();
         if (!inFlight_.IsNull() && !ReplayOnWorkingCopy(inFlight_)) inFlight_.SetAsValue(nullptr);
     }
     const Value& local = GetJournal();
@@ -224,7 +229,7 @@ CloudObjectTransaction* LocalDataStore::TakePendingEdits() {
     // Written with the next batch of changed stores, once the caller has put
     // the transaction on disk: a crash in between leaves the journal in both
     // places, never in neither.
-    unsaved_ = true;
+    MarkUnsaved();
     return transaction;
 }
 
@@ -302,7 +307,7 @@ bool LocalDataStore::Record(Value* node, int32_t prefix, int32_t code, const Val
     Value* local = file_->GetData()->GetMemberByString("local");
     if (!local->IsArray()) local->SetAsValue(nullptr);
     local->AppendArray(&program);
-    unsaved_ = true;
+    MarkUnsaved();
     listeners_.Notify([this](IDataStoreListener* l) { l->OnDataStoreChanged(this); });
     return true;
 }

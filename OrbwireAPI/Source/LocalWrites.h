@@ -42,6 +42,8 @@ public:
     bool Collect();
     // Waits until everything handed over has landed or failed, then collects.
     bool Drain();
+    // Nothing handed over is waiting to land or to be collected.
+    bool IsSettled() const { return files_.empty() && stores_.empty(); }
 
 private:
     struct Kept {

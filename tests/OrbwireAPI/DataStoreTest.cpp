@@ -245,6 +245,44 @@ TEST_F(DataStoreTest, TheClientUpdateSavesEditedStores) {
     EXPECT_EQ(DataOf(*fromDisk).substr(0, 11), R"({"cash":14,)");
 }
 
+// The client's update looks at its stores only when one changed: an edit
+// made after updates that had nothing to save reaches disk with the next
+// one, and so does the journal emptied once its edits went to the service;
+// in place or handed to the writer alike. The files are read back through
+// untracked stores, which change nothing by being opened.
+TEST_F(DataStoreTest, AChangeAfterUpdatesWithNothingToSaveIsSavedByTheNextOne) {
+    for (const bool background : {false, true}) {
+        SCOPED_TRACE(background ? "handed to the writer" : "written in place");
+        TearDown();
+        SetUp();
+        client_->SetBackgroundWrites(background);
+        RefPtr<CloudObjectProvider> provider =
+            RefPtr<CloudObjectProvider>::Adopt(client_->GetCloudObjectProvider());
+        provider->LoadKinds(*Parse(R"({"save":{"owner":"user"}})"));
+        RefPtr<CloudObjects> objects = RefPtr<CloudObjects>::Adopt(provider->GetCloudObjects(user_.Get()));
+        RefPtr<LocalDataStore> store = RefPtr<LocalDataStore>::Adopt(objects->GetObject("save"));
+        ASSERT_TRUE(store);
+        store->Rebase(*Parse(kBase));
+        for (int i = 0; i < 3; ++i) client_->Update();
+        ASSERT_TRUE(client_->FinishLocalWrites());
+        RefPtr<Value> data = RefPtr<Value>::Adopt(store->GetData());
+        ASSERT_TRUE(store->ApplyInt(At(data.Get(), "cash"), EditKind::kAdd, 9));
+        client_->Update();
+        EXPECT_FALSE(store->HasUnsavedChanges());
+        ASSERT_TRUE(client_->FinishLocalWrites());
+        EXPECT_EQ(Store(false)->GetJournal().ToJson(), R"([20,"cash",9])");
+        client_->Update();
+        RefPtr<CloudObjectTransaction> sent = RefPtr<CloudObjectTransaction>::Adopt(store->TakePendingEdits());
+        ASSERT_TRUE(sent);
+        EXPECT_TRUE(Store(false)->HasPendingEdits());  // not written yet
+        client_->Update();
+        EXPECT_FALSE(store->HasUnsavedChanges());
+        ASSERT_TRUE(client_->FinishLocalWrites());
+        EXPECT_FALSE(Store(false)->HasPendingEdits());
+        client_->SetBackgroundWrites(false);
+    }
+}
+
 // A store whose file could not land in the client's update (a folder stands
 // in its place, so the batch's rename fails) stays changed, and lands with a
 // later update once it can.

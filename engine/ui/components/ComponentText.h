@@ -45,6 +45,14 @@ public:
     const UIRect& GetTextBounds() const { return m_textBounds; }
     const AsciiString& GetFontName() const { return m_fontName; }
     float GetFontSizeUsed() const { return m_snapshotFontSize; }
+    // How far in from each side of its box the lines are laid out.
+    struct Margins {
+        float top, bottom, left, right;
+    };
+    Margins GetMargins() const {
+        return {static_cast<float>(m_pMarginsTop->GetValue()), static_cast<float>(m_pMarginsBottom->GetValue()),
+                static_cast<float>(m_pMarginsLeft->GetValue()), static_cast<float>(m_pMarginsRight->GetValue())};
+    }
     Vector3 GetTextOffset();
     // The arc's circle centre in local space.
     Vector3 GetArcCentre();

@@ -93,12 +93,9 @@ std::string TextOverflow(Gantry::ComponentText& text) {
     Gantry::ITextBlock* block = text.GetTextBlock();
     // Only a straight block that was drawn this frame: arcs bend on purpose.
     if (block == nullptr || !text.IsDrawable() || !text.IsOnScreen() || block->GetLineCount() == 0) return "";
-    const auto margin = [&](const char* name) {
-        auto* property = text.FindProperty<int32_t>(name);
-        return property != nullptr ? static_cast<float>(property->GetValue()) : 0.0f;
-    };
-    const float roomHigh = text.GetHeight() - margin("marginsTop") - margin("marginsBottom");
-    const float roomWide = text.GetWidth() - margin("marginsLeft") - margin("marginsRight");
+    const Gantry::ComponentText::Margins margins = text.GetMargins();
+    const float roomHigh = text.GetHeight() - margins.top - margins.bottom;
+    const float roomWide = text.GetWidth() - margins.left - margins.right;
     const int lines = block->GetLineCount();
     const float high = block->GetFirstLineHeight() + block->GetLineAdvance() * static_cast<float>(lines - 1);
     const Gantry::UIRect ink = block->GetBounds();

@@ -14,10 +14,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "Source/Game/Screens/Band/AssignMusicians.h"
+#include "engine/render/DamageTracker.h"
+#include "engine/render/RenderDevice.h"
 #include "engine/render/SpriteBatch.h"
 #include "tests/Source/App/PlayThrough.h"
 
@@ -115,6 +118,37 @@ void DumpFrame(int frame) {
     }
 }
 
+// What redrawing only the changed pixels would redraw: the frame's draws go
+// to a damage tracker, whose decisions are counted. The headless pbuffer
+// keeps its pixels between frames (its swap does nothing).
+struct DamageCount {
+    Gantry::DamageTracker tracker;
+    int frames = 0, nothing = 0, partial = 0;
+    double share = 0.0;  // summed over the frames
+    std::map<Gantry::DamageTracker::Reason, int> whole;
+    void OnPre() {
+        Gantry::FrameSurface surface;
+        surface.contentAge = 1;
+        GLint framebuffer = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+        glGetIntegerv(GL_VIEWPORT, surface.viewport);
+        const Gantry::Colour& clear = Gantry::RenderDevice::GetInstance().GetClearColour();
+        key.assign(reinterpret_cast<const char*>(&framebuffer), sizeof(framebuffer));
+        key.append(reinterpret_cast<const char*>(&clear), sizeof(clear));
+        surface.key = key;
+        tracker.BeginFrame(surface);
+    }
+    void OnPost() {
+        const Gantry::DamageTracker::Decision& d = tracker.EndFrame();
+        ++frames;
+        share += d.share;
+        if (d.kind == Gantry::DamageTracker::Kind::Nothing) ++nothing;
+        if (d.kind == Gantry::DamageTracker::Kind::Partial) ++partial;
+        if (d.kind == Gantry::DamageTracker::Kind::Whole) ++whole[d.reason];
+    }
+    std::string key;
+};
+
 // Times the draw: from the render's start to its pixels finished.
 struct DrawTimer {
     Clock::time_point begin;
@@ -138,6 +172,7 @@ struct DrawTimer {
 };
 
 void BM_HubFrame(benchmark::State& state) {
+    const bool trackDamage = state.range(0) != 0;
     HubWalk walk;
     if (!walk.Reach()) {
         walk.End();
@@ -149,6 +184,12 @@ void BM_HubFrame(benchmark::State& state) {
     Gantry::ApplicationEvents& events = Gantry::ApplicationEvents::GetInstance();
     events.OnPreRender.AddListener(&draw, &DrawTimer::OnPre);
     events.OnPostRender.AddListener(&draw, &DrawTimer::OnPost);
+    DamageCount damage;
+    if (trackDamage) {
+        Gantry::RenderDevice::GetInstance().SetDamageTracker(&damage.tracker);
+        events.OnPreRender.AddListener(&damage, &DamageCount::OnPre);
+        events.OnPostRender.AddListener(&damage, &DamageCount::OnPost);
+    }
     double total = 0.0, totalCpu = 0.0;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
@@ -167,6 +208,19 @@ void BM_HubFrame(benchmark::State& state) {
     }
     events.OnPreRender.RemoveListener(&draw, &DrawTimer::OnPre);
     events.OnPostRender.RemoveListener(&draw, &DrawTimer::OnPost);
+    if (trackDamage) {
+        events.OnPreRender.RemoveListener(&damage, &DamageCount::OnPre);
+        events.OnPostRender.RemoveListener(&damage, &DamageCount::OnPost);
+        Gantry::RenderDevice::GetInstance().SetDamageTracker(nullptr);
+        const double n = damage.frames > 0 ? double(damage.frames) : 1.0;
+        // Shares of all drawn frames; damage_share is the mean share of the
+        // viewport a partial redraw would clear and draw (1 for a whole frame).
+        state.counters["damage_share"] = damage.share / n;
+        state.counters["damage_nothing"] = damage.nothing / n;
+        state.counters["damage_partial"] = damage.partial / n;
+        for (const auto& [reason, count] : damage.whole)
+            state.counters["damage_whole_" + std::to_string(int(reason))] = count / n;
+    }
     const double frames = static_cast<double>(state.iterations());
     state.counters["update_ms"] = (total - draw.seconds) / frames * 1e3;
     state.counters["draw_ms"] = draw.seconds / frames * 1e3;
@@ -178,7 +232,8 @@ void BM_HubFrame(benchmark::State& state) {
     state.counters["backdrop_copied"] = draw.frames > 0 ? double(draw.backdropCopied) / draw.frames : 0.0;
     walk.End();
 }
-BENCHMARK(BM_HubFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
+// /0 as the game draws; /1 with the draws told to a damage tracker as well.
+BENCHMARK(BM_HubFrame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
 
 }  // namespace
 

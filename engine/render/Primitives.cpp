@@ -1,6 +1,7 @@
 #include "engine/render/Primitives.h"
 
 #include "engine/core/math/Colour.h"
+#include "engine/render/DamageTracker.h"
 #include "engine/render/GLApi.h"
 #include "engine/render/ParameterBlock.h"
 #include "engine/render/RenderDevice.h"
@@ -58,6 +59,10 @@ void StreamAndDraw(const UIVertex* vertices, int count, GLenum mode, bool withNo
     if (withNormal) SetPrimitiveAttribute(program, ShaderProgram::kNormal, 3, offsetof(UIVertex, nx));
     SetPrimitiveAttribute(program, ShaderProgram::kUV, 2, offsetof(UIVertex, u));
     SetPrimitiveAttribute(program, ShaderProgram::kVertexColour, 4, offsetof(UIVertex, r));
+    // Drawn past the batch, with whatever the shader does to the vertices:
+    // its reach is not worked out, so a tracked frame is drawn whole.
+    if (DamageTracker* damage = RenderDevice::GetInstance().GetDamageTracker())
+        damage->AddDraw("primitives", DrawBounds{});
     Gl().DrawArrays(mode, 0, count);
     Gl().BindBuffer(GL_ARRAY_BUFFER, 0);
     streams.next = (streams.next + 1) % kStreamBufferCount;

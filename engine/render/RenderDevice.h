@@ -10,6 +10,8 @@
 
 namespace Gantry {
 
+class DamageTracker;
+
 // What the device needs of the platform's GL view. The platform layer
 // installs one; without it the device keeps the size it was given.
 class RenderView {
@@ -89,6 +91,11 @@ public:
     void SetRenderView(RenderView* view) { view_ = view; }
     RenderView* GetRenderView() const { return view_; }
 
+    // The frame's draws are told to this tracker as they are drawn (none: no
+    // one keeps track). Whoever installs it opens and closes its frames.
+    void SetDamageTracker(DamageTracker* tracker) { damageTracker_ = tracker; }
+    DamageTracker* GetDamageTracker() const { return damageTracker_; }
+
 protected:
     RenderDevice() = default;
 
@@ -105,6 +112,7 @@ protected:
     int viewWidth_ = 0;
     int viewHeight_ = 0;
     RenderView* view_ = nullptr;
+    DamageTracker* damageTracker_ = nullptr;
 };
 
 }  // namespace Gantry

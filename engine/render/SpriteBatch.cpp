@@ -4,6 +4,7 @@
 #include "engine/core/Warning.h"
 #include "engine/core/math/MathUtil.h"
 #include "engine/render/BackdropCache.h"
+#include "engine/render/DamageTracker.h"
 #include "engine/render/GLApi.h"
 #include "engine/render/MatrixStack.h"
 #include "engine/render/OpaqueInterior.h"
@@ -14,6 +15,7 @@
 #include "engine/render/TextureOpacity.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -78,6 +80,36 @@ void AppendTextureKey(std::vector<uint8_t>& key, const Texture* texture) {
     AppendKey(key, texture->GetContentVersion());
     AppendKey(key, texture->GetWidth());
     AppendKey(key, texture->GetHeight());
+}
+
+// A world matrix that hands a vertex's z on unchanged, so an entry's depth
+// may be added to the vertices instead of to the matrix.
+bool PassesDepthThrough(const float* m) {
+    return m[3] == 0.0f && m[7] == 0.0f && m[8] == 0.0f && m[9] == 0.0f && m[10] == 1.0f && m[11] == 0.0f &&
+           m[15] == 1.0f;
+}
+
+// Everything one entry's pixels depend on, as bytes.
+void AppendEntryKey(std::vector<uint8_t>& key, const SpriteBatchEntry& e) {
+    AppendKey(key, e.kind);
+    AppendKey(key, e.blended), AppendKey(key, e.opaquePixels), AppendKey(key, e.clearPixels);
+    AppendKey(key, e.depthCompare), AppendKey(key, e.blendSource), AppendKey(key, e.blendDestination);
+    AppendTextureKey(key, e.texture.Get());
+    if (e.kind == kVertexList) {
+        const auto& item = *static_cast<const VertexListItem*>(e.item);
+        AppendKey(key, item.atlasPage);
+        if (item.atlasPage != nullptr) AppendTextureKey(key, item.atlasPage->GetTexture().Get());
+        AppendKey(key, item.world);
+        AppendKey(key, item.count), AppendKey(key, item.primitiveType);
+        AppendKeyBytes(key, item.vertices, size_t(item.count) * sizeof(UIVertex));
+    } else {
+        const auto& r = *static_cast<const SpriteRecord*>(e.item);
+        const float place[9] = {r.x, r.y, r.width, r.height, r.rotation, r.ul, r.ur, r.vt, r.vb};
+        AppendKey(key, place);
+        AppendKey(key, r.colour.r), AppendKey(key, r.colour.g), AppendKey(key, r.colour.b);
+        AppendKey(key, r.colour.a);
+        AppendKey(key, r.quadWriter), AppendKey(key, r.splitMesh);
+    }
 }
 
 // The texture is opaque over the rectangle.
@@ -386,12 +418,17 @@ void SpriteBatch::DrawLayer(SpriteBatchLayer& layer, int mode, const float* dept
     depth.last = p0[2] + dz * depthRange[1];
     depth.count = static_cast<float>(layer.blendedCount + layer.opaqueCount);
 
+    damage_ = device.GetDamageTracker();
     if (mode == kFlushOpaqueFirst) {
         for (uint32_t i = layer.opaqueCount; i-- > 0;) {
-            DrawEntry(layer.opaqueEntries[i], depth(layer.opaqueEntries[i]));
+            SpriteBatchEntry& entry = layer.opaqueEntries[i];
+            if (damage_ != nullptr) ReportDraw(layer, entry, depth(entry));
+            DrawEntry(entry, depth(entry));
         }
         for (uint32_t i = 0; i < layer.blendedCount; ++i) {
-            DrawEntry(layer.blendedEntries[i], depth(layer.blendedEntries[i]));
+            SpriteBatchEntry& entry = layer.blendedEntries[i];
+            if (damage_ != nullptr) ReportDraw(layer, entry, depth(entry));
+            DrawEntry(entry, depth(entry));
         }
     } else {
         mergedOrder_.clear();
@@ -401,6 +438,9 @@ void SpriteBatch::DrawLayer(SpriteBatchLayer& layer, int mode, const float* dept
                                     (o < layer.opaqueCount &&
                                      layer.opaqueEntries[o].sequence <= layer.blendedEntries[b].sequence);
             mergedOrder_.push_back(takeOpaque ? &layer.opaqueEntries[o++] : &layer.blendedEntries[b++]);
+        }
+        if (damage_ != nullptr) {
+            for (const SpriteBatchEntry* entry : mergedOrder_) ReportDraw(layer, *entry, depth(*entry));
         }
         const size_t first = &layer == GetLayer(backdropLayer_) ? DrawBackdrop(mergedOrder_, depth) : 0;
         for (size_t i = first; i < mergedOrder_.size(); ++i) DrawEntry(*mergedOrder_[i], depth(*mergedOrder_[i]));
@@ -457,28 +497,56 @@ void SpriteBatch::MakeBackdropKey(const SpriteBatchLayer& layer, const std::vect
     AppendKeyBytes(key, MatrixStack::GetInstance().Current(MatrixStack::kTexture), 16 * sizeof(float));
     AppendKey(key, defaultDepth_), AppendKey(key, defaultSrc_), AppendKey(key, defaultDst_);
     AppendKey(key, RenderDevice::GetInstance().GetCullMode());
-    for (size_t i = 0; i < count; ++i) {
-        const SpriteBatchEntry& e = *order[i];
-        AppendKey(key, e.kind);
-        AppendKey(key, e.blended), AppendKey(key, e.opaquePixels), AppendKey(key, e.clearPixels);
-        AppendKey(key, e.depthCompare), AppendKey(key, e.blendSource), AppendKey(key, e.blendDestination);
-        AppendTextureKey(key, e.texture.Get());
-        if (e.kind == kVertexList) {
-            const auto& item = *static_cast<const VertexListItem*>(e.item);
-            AppendKey(key, item.atlasPage);
-            if (item.atlasPage != nullptr) AppendTextureKey(key, item.atlasPage->GetTexture().Get());
-            AppendKey(key, item.world);
-            AppendKey(key, item.count), AppendKey(key, item.primitiveType);
-            AppendKeyBytes(key, item.vertices, size_t(item.count) * sizeof(UIVertex));
-        } else {
-            const auto& r = *static_cast<const SpriteRecord*>(e.item);
-            const float place[9] = {r.x, r.y, r.width, r.height, r.rotation, r.ul, r.ur, r.vt, r.vb};
-            AppendKey(key, place);
-            AppendKey(key, r.colour.r), AppendKey(key, r.colour.g), AppendKey(key, r.colour.b);
-            AppendKey(key, r.colour.a);
-            AppendKey(key, r.quadWriter), AppendKey(key, r.splitMesh);
-        }
+    for (size_t i = 0; i < count; ++i) AppendEntryKey(key, *order[i]);
+}
+
+void SpriteBatch::ReportDraw(const SpriteBatchLayer& layer, const SpriteBatchEntry& entry, float z) {
+    std::vector<uint8_t>& key = drawKey_;
+    key.clear();
+    AppendKey(key, layer.transform);
+    AppendKeyBytes(key, MatrixStack::GetInstance().Current(MatrixStack::kTexture), 16 * sizeof(float));
+    AppendKey(key, defaultDepth_), AppendKey(key, defaultSrc_), AppendKey(key, defaultDst_);
+    AppendKey(key, RenderDevice::GetInstance().GetCullMode());
+    AppendEntryKey(key, entry);
+    const std::string_view bytes(reinterpret_cast<const char*>(key.data()), key.size());
+    // With depth tested, what an entry leaves depends on every other entry's depth.
+    if (RenderDevice::GetInstance().IsDepthTestEnabled() != 0) {
+        damage_->AddDraw(bytes, DrawBounds{});
+        return;
     }
+    damage_->AddDraw(bytes, EntryBounds(layer, entry, z));
+}
+
+DrawBounds SpriteBatch::EntryBounds(const SpriteBatchLayer& layer, const SpriteBatchEntry& entry, float z) const {
+    if (entry.kind == kVertexList) {
+        const auto& item = *static_cast<const VertexListItem*>(entry.item);
+        float flat[16], world[16], translation[16], toClip[16];
+        // As the draw places it: a flat list's own depth gives way to the entry's.
+        std::memcpy(flat, item.world, sizeof(flat));
+        if (PassesDepthThrough(flat)) flat[14] = 0.0f;
+        Matrix4::Identity(translation);
+        translation[14] = z;
+        Matrix4::Multiply(flat, translation, world);
+        Matrix4::Multiply(world, layer.transform, toClip);
+        return ProjectBounds(item.vertices, size_t(item.count), sizeof(UIVertex), toClip, viewport_);
+    }
+    SpriteRecord r = *static_cast<const SpriteRecord*>(entry.item);
+    QuadVertex v[4];
+    if (r.quadWriter != nullptr) {
+        r.quadWriter(&r, v);
+        for (QuadVertex& corner : v) corner.z = z;
+    } else {
+        // The quad (or the outline mesh inside it) turned any way stays
+        // within the circle through its corners.
+        const float reach = r.rotation == 0.0f ? 0.0f : std::sqrt(r.width * r.width + r.height * r.height) / 2;
+        const float hw = r.rotation == 0.0f ? std::fabs(r.width) / 2 : reach;
+        const float hh = r.rotation == 0.0f ? std::fabs(r.height) / 2 : reach;
+        v[0] = {r.x - hw, r.y - hh, z, 0, 0};
+        v[1] = {r.x - hw, r.y + hh, z, 0, 0};
+        v[2] = {r.x + hw, r.y - hh, z, 0, 0};
+        v[3] = {r.x + hw, r.y + hh, z, 0, 0};
+    }
+    return ProjectBounds(v, 4, sizeof(QuadVertex), layer.transform, viewport_);
 }
 
 void SpriteBatch::DrawEntry(SpriteBatchEntry& entry, float z) {
@@ -654,17 +722,6 @@ void SpriteBatch::DrawOutlineMesh(SpriteBatchEntry& entry, SpriteRecord& r, floa
     Gl().DrawElements(GL_TRIANGLES, static_cast<GLsizei>(last - first), GL_UNSIGNED_SHORT, nullptr);
     ++drawCalls_;
 }
-
-namespace {
-
-// A world matrix that hands a vertex's z on unchanged, so an entry's depth
-// may be added to the vertices instead of to the matrix.
-bool PassesDepthThrough(const float* m) {
-    return m[3] == 0.0f && m[7] == 0.0f && m[8] == 0.0f && m[9] == 0.0f && m[10] == 1.0f && m[11] == 0.0f &&
-           m[15] == 1.0f;
-}
-
-}  // namespace
 
 void SpriteBatch::DrawVertexList(SpriteBatchEntry& entry, VertexListItem& item, float z) {
     FlushQuadRun();

@@ -18,6 +18,8 @@
 namespace Gantry {
 
 class BackdropCache;
+class DamageTracker;
+struct DrawBounds;
 class TextureAtlasPage;
 
 struct QuadVertex {
@@ -179,6 +181,10 @@ private:
     // Everything the pixels of the first `count` entries depend on, as bytes.
     void MakeBackdropKey(const SpriteBatchLayer& layer, const std::vector<SpriteBatchEntry*>& order, size_t count,
                          std::vector<uint8_t>& key) const;
+    // Tells the device's damage tracker of an entry about to be drawn.
+    void ReportDraw(const SpriteBatchLayer& layer, const SpriteBatchEntry& entry, float z);
+    // Where on the screen an entry may draw.
+    DrawBounds EntryBounds(const SpriteBatchLayer& layer, const SpriteBatchEntry& entry, float z) const;
     void DrawEntry(SpriteBatchEntry& entry, float z);
     void DrawSpriteQuad(SpriteBatchEntry& entry, SpriteRecord& record, float z, float hu, float hv);
     void DrawOutlineMesh(SpriteBatchEntry& entry, SpriteRecord& record, float z);
@@ -225,6 +231,9 @@ private:
     std::vector<uint8_t> cachedKey_;    // the copy's
     std::unique_ptr<BackdropCache> backdrop_;
     BackdropDraw lastBackdropDraw_ = BackdropDraw::None;
+    // The device's damage tracker while a layer is drawn, and an entry's key for it.
+    DamageTracker* damage_ = nullptr;
+    std::vector<uint8_t> drawKey_;
 
     // Per-layer draw state.
     SpriteEntryKind previousKind_ = kNoEntryKind;

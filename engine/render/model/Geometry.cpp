@@ -2,7 +2,9 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/Warning.h"
+#include "engine/render/DamageTracker.h"
 #include "engine/render/GLApi.h"
+#include "engine/render/RenderDevice.h"
 #include "engine/render/ShaderManager.h"
 #include "engine/render/Texture.h"
 
@@ -19,6 +21,12 @@ bool SameText(const SharedName* a, const SharedName* b) {
 }
 
 constexpr const char* kIndexUintExtension = "GL_OES_element_index_uint";
+
+// A mesh's reach goes through its own shader: a tracked frame is drawn whole.
+void ReportUntrackedDraw() {
+    if (DamageTracker* damage = RenderDevice::GetInstance().GetDamageTracker())
+        damage->AddDraw("mesh", DrawBounds{});
+}
 
 }  // namespace
 
@@ -150,8 +158,10 @@ void MeshRenderable::Draw() {
                 type = GL_UNSIGNED_INT;
             }
             indices.Bind();
+            ReportUntrackedDraw();
             Gl().DrawElements(mode, indices.GetIndexCount(), type, nullptr);
         } else {
+            ReportUntrackedDraw();
             Gl().DrawArrays(mode, 0, vertexCount);
         }
     }

@@ -3,7 +3,9 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Warning.h"
 #include "engine/core/io/FileSystem.h"
+#include "engine/render/DamageTracker.h"
 #include "engine/render/GLApi.h"
+#include "engine/render/Matrix4.h"
 #include "engine/render/MatrixStack.h"
 #include "engine/render/PixelFormat.h"
 #include "engine/render/RenderDevice.h"
@@ -333,11 +335,39 @@ void ParticleAtlasPage::AddQuad(const KitParticle& particle) {
     ++quadCount_;
 }
 
+void ParticleAtlasPage::ReportDraw(DamageTracker& damage) const {
+    RenderDevice& device = RenderDevice::GetInstance();
+    const MatrixStack& ms = MatrixStack::GetInstance();
+    float worldView[16], toClip[16];
+    Matrix4::Multiply(ms.Current(MatrixStack::kWorld), ms.Current(MatrixStack::kView), worldView);
+    Matrix4::Multiply(worldView, ms.Current(MatrixStack::kProjection), toClip);
+    std::vector<uint8_t>& key = reportKey_;
+    key.clear();
+    auto append = [&](const void* data, size_t size) {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        key.insert(key.end(), bytes, bytes + size);
+    };
+    const Texture* texture = texture_.Get();
+    const uint64_t version = texture != nullptr ? texture->GetContentVersion() : 0;
+    const int blend[2] = {device.GetBlendSrc(), device.GetBlendDst()};
+    append(&texture, sizeof(texture));
+    append(&version, sizeof(version));
+    append(blend, sizeof(blend));
+    append(toClip, sizeof(toClip));
+    append(vertices_.data(), size_t(quadCount_) * kVerticesPerQuad * sizeof(ParticleVertex));
+    int32_t viewport[4] = {};
+    Gl().GetIntegerv(GL_VIEWPORT, viewport);
+    damage.AddDraw({reinterpret_cast<const char*>(key.data()), key.size()},
+                   ProjectBounds(vertices_.data(), size_t(quadCount_) * kVerticesPerQuad, sizeof(ParticleVertex),
+                                 toClip, viewport));
+}
+
 void ParticleAtlasPage::Flush() {
     RefreshTexture();
     if (!texture_) return;
     texture_->Bind();
     if (quadCount_ == 0) return;
+    if (DamageTracker* damage = RenderDevice::GetInstance().GetDamageTracker()) ReportDraw(*damage);
     RenderDevice::GetInstance().SetDisplayColour(Colour(255, 255, 255, 255));
     ShaderManager& shaders = ShaderManager::GetInstance();
     shaders.UseProgram(kParticleProgram);

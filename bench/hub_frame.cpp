@@ -10,6 +10,7 @@
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -126,6 +127,7 @@ struct DamageCount {
     int frames = 0, nothing = 0, partial = 0;
     double share = 0.0;  // summed over the frames
     std::map<Gantry::DamageTracker::Reason, int> whole;
+    std::vector<double> partialShares;
     void OnPre() {
         Gantry::FrameSurface surface;
         surface.contentAge = 1;
@@ -143,11 +145,28 @@ struct DamageCount {
         ++frames;
         share += d.share;
         if (d.kind == Gantry::DamageTracker::Kind::Nothing) ++nothing;
-        if (d.kind == Gantry::DamageTracker::Kind::Partial) ++partial;
+        if (d.kind == Gantry::DamageTracker::Kind::Partial) {
+            ++partial;
+            partialShares.push_back(d.share);
+        }
         if (d.kind == Gantry::DamageTracker::Kind::Whole) ++whole[d.reason];
     }
     std::string key;
 };
+
+// The counter of the frames drawn whole for a reason.
+std::string WholeFrameCounter(Gantry::DamageTracker::Reason reason) {
+    using Reason = Gantry::DamageTracker::Reason;
+    switch (reason) {
+        case Reason::FirstFrame: return "whole_first";
+        case Reason::ContentNotKept: return "whole_not_kept";
+        case Reason::SurfaceChanged: return "whole_surface";
+        case Reason::UnknownBounds: return "whole_unknown_bounds";
+        case Reason::FullFrameNeeded: return "whole_read_back";
+        case Reason::TooMuchDamage: return "whole_too_much";
+        default: return "whole_other";
+    }
+}
 
 // Times the draw: from the render's start to its pixels finished.
 struct DrawTimer {
@@ -218,8 +237,13 @@ void BM_HubFrame(benchmark::State& state) {
         state.counters["damage_share"] = damage.share / n;
         state.counters["damage_nothing"] = damage.nothing / n;
         state.counters["damage_partial"] = damage.partial / n;
-        for (const auto& [reason, count] : damage.whole)
-            state.counters["damage_whole_" + std::to_string(int(reason))] = count / n;
+        for (const auto& [reason, count] : damage.whole) state.counters[WholeFrameCounter(reason)] = count / n;
+        std::vector<double>& shares = damage.partialShares;
+        if (!shares.empty()) {
+            std::sort(shares.begin(), shares.end());
+            state.counters["partial_share_median"] = shares[shares.size() / 2];
+            state.counters["partial_share_max"] = shares.back();
+        }
     }
     const double frames = static_cast<double>(state.iterations());
     state.counters["update_ms"] = (total - draw.seconds) / frames * 1e3;

@@ -142,6 +142,7 @@ struct DamageCount {
     }
     void OnPost() {
         const Gantry::DamageTracker::Decision& d = tracker.EndFrame();
+        if (checkPixels) CheckPixels(d);
         ++frames;
         share += d.share;
         if (d.kind == Gantry::DamageTracker::Kind::Nothing) ++nothing;
@@ -152,6 +153,37 @@ struct DamageCount {
         if (d.kind == Gantry::DamageTracker::Kind::Whole) ++whole[d.reason];
     }
     std::string key;
+
+    // With TUNEMOOR_HUB_FRAME_CHECK_DAMAGE set, each frame is read back and
+    // compared with the last: a pixel that changed outside the damage (or in
+    // a frame found unchanged) is counted as missed. The read-back costs
+    // more than the frame: the timings of such a run mean nothing.
+    bool checkPixels = std::getenv("TUNEMOOR_HUB_FRAME_CHECK_DAMAGE") != nullptr;
+    std::vector<unsigned char> last, now;
+    int missedPixels = 0, missedFrames = 0;
+    void CheckPixels(const Gantry::DamageTracker::Decision& d) {
+        GLint viewport[4] = {};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        now.resize(size_t(viewport[2]) * size_t(viewport[3]) * 4);
+        glReadPixels(viewport[0], viewport[1], viewport[2], viewport[3], GL_RGBA, GL_UNSIGNED_BYTE, now.data());
+        if (last.size() == now.size() && d.kind != Gantry::DamageTracker::Kind::Whole) {
+            int missed = 0;
+            for (int y = 0; y < viewport[3]; ++y) {
+                for (int x = 0; x < viewport[2]; ++x) {
+                    const size_t at = (size_t(y) * size_t(viewport[2]) + size_t(x)) * 4;
+                    if (std::equal(&now[at], &now[at] + 4, &last[at])) continue;
+                    const int px = viewport[0] + x, py = viewport[1] + y;
+                    const bool inside = std::any_of(d.rects.begin(), d.rects.end(), [&](const Gantry::PixelRect& r) {
+                        return px >= r.x && px < r.x + r.width && py >= r.y && py < r.y + r.height;
+                    });
+                    if (!inside) ++missed;
+                }
+            }
+            missedPixels += missed;
+            missedFrames += missed > 0 ? 1 : 0;
+        }
+        last.swap(now);
+    }
 };
 
 // The counter of the frames drawn whole for a reason.
@@ -238,6 +270,10 @@ void BM_HubFrame(benchmark::State& state) {
         state.counters["damage_nothing"] = damage.nothing / n;
         state.counters["damage_partial"] = damage.partial / n;
         for (const auto& [reason, count] : damage.whole) state.counters[WholeFrameCounter(reason)] = count / n;
+        if (damage.checkPixels) {
+            state.counters["missed_pixels"] = damage.missedPixels;
+            state.counters["missed_frames"] = damage.missedFrames;
+        }
         std::vector<double>& shares = damage.partialShares;
         if (!shares.empty()) {
             std::sort(shares.begin(), shares.end());

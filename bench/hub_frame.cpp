@@ -165,7 +165,8 @@ struct DamageCount {
         GLint viewport[4] = {};
         glGetIntegerv(GL_VIEWPORT, viewport);
         now.resize(size_t(viewport[2]) * size_t(viewport[3]) * 4);
-        glReadPixels(viewport[0], viewport[1], viewport[2], viewport[3], GL_RGBA, GL_UNSIGNED_BYTE, now.data());
+        glReadPixels(viewport[0], viewport[1], viewport[2], viewport[3], GL_RGBA, GL_UNSIGNED_BYTE,
+                     now.data());
         if (last.size() == now.size() && d.kind != Gantry::DamageTracker::Kind::Whole) {
             int missed = 0;
             for (int y = 0; y < viewport[3]; ++y) {
@@ -173,9 +174,10 @@ struct DamageCount {
                     const size_t at = (size_t(y) * size_t(viewport[2]) + size_t(x)) * 4;
                     if (std::equal(&now[at], &now[at] + 4, &last[at])) continue;
                     const int px = viewport[0] + x, py = viewport[1] + y;
-                    const bool inside = std::any_of(d.rects.begin(), d.rects.end(), [&](const Gantry::PixelRect& r) {
-                        return px >= r.x && px < r.x + r.width && py >= r.y && py < r.y + r.height;
-                    });
+                    const bool inside =
+                        std::any_of(d.rects.begin(), d.rects.end(), [&](const Gantry::PixelRect& r) {
+                            return px >= r.x && px < r.x + r.width && py >= r.y && py < r.y + r.height;
+                        });
                     if (!inside) ++missed;
                 }
             }
@@ -190,13 +192,20 @@ struct DamageCount {
 std::string WholeFrameCounter(Gantry::DamageTracker::Reason reason) {
     using Reason = Gantry::DamageTracker::Reason;
     switch (reason) {
-        case Reason::FirstFrame: return "whole_first";
-        case Reason::ContentNotKept: return "whole_not_kept";
-        case Reason::SurfaceChanged: return "whole_surface";
-        case Reason::UnknownBounds: return "whole_unknown_bounds";
-        case Reason::FullFrameNeeded: return "whole_read_back";
-        case Reason::TooMuchDamage: return "whole_too_much";
-        default: return "whole_other";
+        case Reason::FirstFrame:
+            return "whole_first";
+        case Reason::ContentNotKept:
+            return "whole_not_kept";
+        case Reason::SurfaceChanged:
+            return "whole_surface";
+        case Reason::UnknownBounds:
+            return "whole_unknown_bounds";
+        case Reason::FullFrameNeeded:
+            return "whole_read_back";
+        case Reason::TooMuchDamage:
+            return "whole_too_much";
+        default:
+            return "whole_other";
     }
 }
 
@@ -269,7 +278,8 @@ void BM_HubFrame(benchmark::State& state) {
         state.counters["damage_share"] = damage.share / n;
         state.counters["damage_nothing"] = damage.nothing / n;
         state.counters["damage_partial"] = damage.partial / n;
-        for (const auto& [reason, count] : damage.whole) state.counters[WholeFrameCounter(reason)] = count / n;
+        for (const auto& [reason, count] : damage.whole)
+            state.counters[WholeFrameCounter(reason)] = count / n;
         if (damage.checkPixels) {
             state.counters["missed_pixels"] = damage.missedPixels;
             state.counters["missed_frames"] = damage.missedFrames;

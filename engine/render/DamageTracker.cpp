@@ -155,7 +155,7 @@ void DamageTracker::Diff() {
     }
     // The longest run of matched draws that kept their order stays; the rest
     // moved in the order and damage both places.
-    std::vector<size_t> tails;    // index into matched of the smallest tail of each length
+    std::vector<size_t> tails;  // index into matched of the smallest tail of each length
     std::vector<size_t> before(matched.size(), SIZE_MAX);
     for (size_t k = 0; k < matched.size(); ++k) {
         const size_t old = matched[k].second;
@@ -227,8 +227,7 @@ const DamageTracker::Decision& DamageTracker::EndFrame() {
         wholeFrame(Reason::FirstFrame);
     } else if (contentAge_ <= 0 || size_t(contentAge_) > history_.size() + 1) {
         wholeFrame(Reason::ContentNotKept);
-    } else if (current_.surfaceKey != previous_.surfaceKey ||
-               !std::equal(v, v + 4, previous_.viewport)) {
+    } else if (current_.surfaceKey != previous_.surfaceKey || !std::equal(v, v + 4, previous_.viewport)) {
         wholeFrame(Reason::SurfaceChanged);
     } else if (current_.unknownBounds || previous_.unknownBounds) {
         wholeFrame(Reason::UnknownBounds);

@@ -52,14 +52,14 @@ class DamageTracker {
 public:
     // Why a frame is drawn whole.
     enum class Reason : uint8_t {
-        None,            // not drawn whole
-        Disabled,        // partial redraw is turned off
-        FirstFrame,      // nothing drawn before, or the tracker was reset (a lost context)
-        ContentNotKept,  // the framebuffer's content is unknown at the frame's start
-        SurfaceChanged,  // framebuffer, viewport, projection or clear colour
-        UnknownBounds,   // a draw's reach could not be told
-        FullFrameNeeded, // someone reads the whole frame back (a screenshot)
-        TooMuchDamage,   // the damage covers too large a share of the viewport
+        None,             // not drawn whole
+        Disabled,         // partial redraw is turned off
+        FirstFrame,       // nothing drawn before, or the tracker was reset (a lost context)
+        ContentNotKept,   // the framebuffer's content is unknown at the frame's start
+        SurfaceChanged,   // framebuffer, viewport, projection or clear colour
+        UnknownBounds,    // a draw's reach could not be told
+        FullFrameNeeded,  // someone reads the whole frame back (a screenshot)
+        TooMuchDamage,    // the damage covers too large a share of the viewport
         EmptyViewport,
     };
     enum class Kind : uint8_t {
@@ -101,7 +101,7 @@ private:
         size_t keyOffset = 0, keySize = 0;
         uint64_t hash = 0;
         DrawBounds bounds;  // as given: a move within the same pixels still changes them
-        PixelRect rect;  // rounded out, margined and clipped; empty off screen
+        PixelRect rect;     // rounded out, margined and clipped; empty off screen
     };
     struct Frame {
         std::vector<uint8_t> keyBytes;

@@ -517,7 +517,8 @@ void SpriteBatch::ReportDraw(const SpriteBatchLayer& layer, const SpriteBatchEnt
     damage_->AddDraw(bytes, EntryBounds(layer, entry, z));
 }
 
-DrawBounds SpriteBatch::EntryBounds(const SpriteBatchLayer& layer, const SpriteBatchEntry& entry, float z) const {
+DrawBounds SpriteBatch::EntryBounds(const SpriteBatchLayer& layer, const SpriteBatchEntry& entry,
+                                    float z) const {
     if (entry.kind == kVertexList) {
         const auto& item = *static_cast<const VertexListItem*>(entry.item);
         float flat[16], world[16], translation[16], toClip[16];
@@ -538,7 +539,8 @@ DrawBounds SpriteBatch::EntryBounds(const SpriteBatchLayer& layer, const SpriteB
     } else {
         // The quad (or the outline mesh inside it) turned any way stays
         // within the circle through its corners.
-        const float reach = r.rotation == 0.0f ? 0.0f : std::sqrt(r.width * r.width + r.height * r.height) / 2;
+        const float reach =
+            r.rotation == 0.0f ? 0.0f : std::sqrt(r.width * r.width + r.height * r.height) / 2;
         const float hw = r.rotation == 0.0f ? std::fabs(r.width) / 2 : reach;
         const float hh = r.rotation == 0.0f ? std::fabs(r.height) / 2 : reach;
         v[0] = {r.x - hw, r.y - hh, z, 0, 0};

@@ -358,8 +358,8 @@ void ParticleAtlasPage::ReportDraw(DamageTracker& damage) const {
     int32_t viewport[4] = {};
     Gl().GetIntegerv(GL_VIEWPORT, viewport);
     damage.AddDraw({reinterpret_cast<const char*>(key.data()), key.size()},
-                   ProjectBounds(vertices_.data(), size_t(quadCount_) * kVerticesPerQuad, sizeof(ParticleVertex),
-                                 toClip, viewport));
+                   ProjectBounds(vertices_.data(), size_t(quadCount_) * kVerticesPerQuad,
+                                 sizeof(ParticleVertex), toClip, viewport));
 }
 
 void ParticleAtlasPage::Flush() {

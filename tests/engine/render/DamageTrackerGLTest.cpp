@@ -92,7 +92,8 @@ protected:
               .rotation = 20,
               .colour = Colour(120, 60, 255, 180),
               .blendMode = 0}},
-            {"badge", {.texture = paint_.Get(), .x = 12.5f, .y = 52.25f, .width = 7, .height = 5, .blendMode = 0}},
+            {"badge",
+             {.texture = paint_.Get(), .x = 12.5f, .y = 52.25f, .width = 7, .height = 5, .blendMode = 0}},
         };
     }
 
@@ -131,7 +132,8 @@ protected:
     }
 
     // The same, with the draws told to the tracker.
-    GLTest::Image TrackedFrame(DamageTracker& tracker, const Scene& scene, std::string_view surfaceKey = "fb") {
+    GLTest::Image TrackedFrame(DamageTracker& tracker, const Scene& scene,
+                               std::string_view surfaceKey = "fb") {
         RenderDevice& device = RenderDevice::GetInstance();
         FrameSurface surface;
         surface.contentAge = 1;
@@ -178,7 +180,8 @@ TEST_F(DamageTrackerGL, PartialFramesMatchTheWholeOnesByteForByte) {
         {"shown",
          [&](Scene& s) {
              s.push_back(
-                 {"hint", {.texture = glass.Get(), .x = 50, .y = 50, .width = 6.3f, .height = 3, .blendMode = 0}});
+                 {"hint",
+                  {.texture = glass.Get(), .x = 50, .y = 50, .width = 6.3f, .height = 3, .blendMode = 0}});
          },
          Kind::Partial},
         {"reordered", [](Scene& s) { std::swap(s[1], s[2]); }, Kind::Partial},
@@ -192,7 +195,8 @@ TEST_F(DamageTrackerGL, PartialFramesMatchTheWholeOnesByteForByte) {
         const std::vector<uint8_t> oldRow(paint.begin() + 16, paint.begin() + 32);
         auto repaint = [&](const std::vector<uint8_t>& row) {
             if (c.repaint)
-                EXPECT_TRUE(static_cast<Texture2D*>(paint_.Get())->ReplaceRows(1, 1, row.data(), PixelFormats::kRGBA8888));
+                EXPECT_TRUE(static_cast<Texture2D*>(paint_.Get())
+                                ->ReplaceRows(1, 1, row.data(), PixelFormats::kRGBA8888));
         };
         const Scene before = Base();
         Scene after = before;

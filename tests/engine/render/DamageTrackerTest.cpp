@@ -57,7 +57,8 @@ uint32_t Paint(uint32_t under, const std::string& key) {
     return h;
 }
 bool Inside(const TestDraw& d, int32_t x, int32_t y) {
-    return float(x) + 0.5f >= d.x0 && float(x) + 0.5f < d.x1 && float(y) + 0.5f >= d.y0 && float(y) + 0.5f < d.y1;
+    return float(x) + 0.5f >= d.x0 && float(x) + 0.5f < d.x1 && float(y) + 0.5f >= d.y0 &&
+           float(y) + 0.5f < d.y1;
 }
 void Draw(Picture& p, const DrawList& draws, const std::vector<PixelRect>* only) {
     for (int32_t y = 0; y < kHeight; ++y) {
@@ -72,8 +73,9 @@ void Draw(Picture& p, const DrawList& draws, const std::vector<PixelRect>* only)
 }
 
 const DrawList kScene = {
-    {"wall", 0, 0, 100, 80}, {"desk", 10, 10, 40, 30}, {"singer", 50, 20, 60, 50},
-    {"label", 52.3f, 40.7f, 70.1f, 44.2f}, {"badge", 80, 60, 90, 70},
+    {"wall", 0, 0, 100, 80},    {"desk", 10, 10, 40, 30},
+    {"singer", 50, 20, 60, 50}, {"label", 52.3f, 40.7f, 70.1f, 44.2f},
+    {"badge", 80, 60, 90, 70},
 };
 
 TEST(DamageTracker, WholeUntilItKnowsTheLastFrameAndTheSurfaceStays) {
@@ -141,12 +143,20 @@ TEST(DamageTracker, DamageRebuildsTheFrameDrawnWhole) {
     };
     const Case cases[] = {
         {"moved", with([](DrawList& d) { d[2].x0 += 3, d[2].x1 += 3; }), {50, 20, 13, 30}},
-        {"moved less than a pixel", with([](DrawList& d) { d[3].x0 += 0.2f, d[3].x1 += 0.2f; }), {52, 40, 19, 5}},
+        {"moved less than a pixel",
+         with([](DrawList& d) { d[3].x0 += 0.2f, d[3].x1 += 0.2f; }),
+         {52, 40, 19, 5}},
         {"hidden", with([](DrawList& d) { d.erase(d.begin() + 4); }), {80, 60, 10, 10}},
-        {"shown", with([](DrawList& d) { d.push_back({"hint", 5, 60, 25, 75}); }), {5, 60, 20, 15}},
+        {"shown",
+         with([](DrawList& d) {
+             d.push_back({"hint", 5, 60, 25, 75});
+         }),
+         {5, 60, 20, 15}},
         {"recoloured", with([](DrawList& d) { d[1].key = "desk red"; }), {10, 10, 30, 20}},
         {"reordered", with([](DrawList& d) { std::swap(d[2], d[3]); }), {52, 40, 8, 5}},
-        {"one of two the same hidden", {kScene[0], kScene[4], kScene[1]}, {80, 60, 10, 10},
+        {"one of two the same hidden",
+         {kScene[0], kScene[4], kScene[1]},
+         {80, 60, 10, 10},
          {kScene[0], kScene[4], kScene[4], kScene[1]}},
     };
     for (const Case& c : cases) {

@@ -21,6 +21,7 @@
 
 #include "Source/Game/Screens/Band/AssignMusicians.h"
 #include "engine/render/DamageTracker.h"
+#include "engine/render/FrameReplay.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/SpriteBatch.h"
 #include "tests/Source/App/PlayThrough.h"
@@ -104,7 +105,27 @@ private:
 // With TUNEMOOR_HUB_FRAME_DUMP set to a path prefix, a few of the drawn
 // frames are written there as raw RGBA (<prefix><frame>.rgba, after a line
 // "width height"), so two builds' pictures can be compared byte for byte.
+// With TUNEMOOR_HUB_FRAME_HASHES set to a path, every drawn frame's pixels
+// are hashed there, a line "<frame> <hash>" each: two runs (partial redraw
+// on and off) must give the same lines.
+void HashFrame(int frame) {
+    static FILE* out = [] {
+        const char* path = std::getenv("TUNEMOOR_HUB_FRAME_HASHES");
+        return path != nullptr ? std::fopen(path, "w") : nullptr;
+    }();
+    if (out == nullptr) return;
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    std::vector<unsigned char> pixels(size_t(viewport[2]) * size_t(viewport[3]) * 4);
+    glReadPixels(viewport[0], viewport[1], viewport[2], viewport[3], GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    uint64_t h = 1469598103934665603ull;
+    for (const unsigned char c : pixels) h = (h ^ c) * 1099511628211ull;
+    std::fprintf(out, "%d %016llx\n", frame, static_cast<unsigned long long>(h));
+    std::fflush(out);
+}
+
 void DumpFrame(int frame) {
+    HashFrame(frame);
     const char* prefix = std::getenv("TUNEMOOR_HUB_FRAME_DUMP");
     if (prefix == nullptr || (frame != 1 && frame != 150 && frame != 599)) return;
     GLint viewport[4] = {};
@@ -232,7 +253,7 @@ struct DrawTimer {
 };
 
 void BM_HubFrame(benchmark::State& state) {
-    const bool trackDamage = state.range(0) != 0;
+    bool trackDamage = state.range(0) != 0;
     HubWalk walk;
     if (!walk.Reach()) {
         walk.End();
@@ -245,6 +266,14 @@ void BM_HubFrame(benchmark::State& state) {
     events.OnPreRender.AddListener(&draw, &DrawTimer::OnPre);
     events.OnPostRender.AddListener(&draw, &DrawTimer::OnPost);
     DamageCount damage;
+    // With partial redraw on, the frames' draws already go to its tracker: its counts are reported.
+    Gantry::FrameReplay* replay = Gantry::RenderDevice::GetInstance().GetFrameReplay();
+    const Gantry::FrameReplay::Counts replayStart = replay != nullptr ? replay->GetCounts() : Gantry::FrameReplay::Counts{};
+    if (replay != nullptr) trackDamage = false;
+    // With TUNEMOOR_HUB_FRAME_CHECK_REPLAY set, every frame drawn partly is
+    // compared with the same frame drawn whole (the timings then mean nothing).
+    if (replay != nullptr && std::getenv("TUNEMOOR_HUB_FRAME_CHECK_REPLAY") != nullptr)
+        replay->SetCheckEachFrame(true);
     if (trackDamage) {
         Gantry::RenderDevice::GetInstance().SetDamageTracker(&damage.tracker);
         events.OnPreRender.AddListener(&damage, &DamageCount::OnPre);
@@ -289,6 +318,26 @@ void BM_HubFrame(benchmark::State& state) {
             std::sort(shares.begin(), shares.end());
             state.counters["partial_share_median"] = shares[shares.size() / 2];
             state.counters["partial_share_max"] = shares.back();
+        }
+    }
+    if (replay != nullptr) {
+        const Gantry::FrameReplay::Counts& c = replay->GetCounts();
+        const double n = std::max(c.frames - replayStart.frames, 1);
+        state.counters["replay_nothing"] = (c.nothing - replayStart.nothing) / n;
+        state.counters["replay_partial"] = (c.partial - replayStart.partial) / n;
+        state.counters["replay_whole"] = (c.whole - replayStart.whole) / n;
+        state.counters["replay_share"] = (c.redrawnShare - replayStart.redrawnShare) / n;
+        state.counters["replay_content_changed"] = c.contentChanged - replayStart.contentChanged;
+        if (c.checked > replayStart.checked) {
+            state.counters["checked_frames"] = c.checked - replayStart.checked;
+            state.counters["mismatched_frames"] = c.mismatchedFrames - replayStart.mismatchedFrames;
+            state.counters["mismatched_pixels"] = double(c.mismatchedPixels - replayStart.mismatchedPixels);
+        }
+        static const char* const kStops[] = {"", "stop_direct", "stop_depth", "stop_texture", "stop_state",
+                                             "stop_scissor"};
+        for (size_t i = 1; i < size_t(Gantry::FrameReplay::Stop::kCount); ++i) {
+            const int stops = c.stopped[i] - replayStart.stopped[i];
+            if (stops > 0) state.counters[kStops[i]] = stops / n;
         }
     }
     const double frames = static_cast<double>(state.iterations());

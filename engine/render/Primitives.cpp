@@ -2,6 +2,7 @@
 
 #include "engine/core/math/Colour.h"
 #include "engine/render/DamageTracker.h"
+#include "engine/render/FrameReplay.h"
 #include "engine/render/GLApi.h"
 #include "engine/render/ParameterBlock.h"
 #include "engine/render/RenderDevice.h"
@@ -63,6 +64,7 @@ void StreamAndDraw(const UIVertex* vertices, int count, GLenum mode, bool withNo
     // its reach is not worked out, so a tracked frame is drawn whole.
     if (DamageTracker* damage = RenderDevice::GetInstance().GetDamageTracker())
         damage->AddDraw("primitives", DrawBounds{});
+    if (FrameReplay* replay = RenderDevice::GetInstance().GetFrameReplay()) replay->StopDeferring(FrameReplay::Stop::DirectDraw);
     Gl().DrawArrays(mode, 0, count);
     Gl().BindBuffer(GL_ARRAY_BUFFER, 0);
     streams.next = (streams.next + 1) % kStreamBufferCount;

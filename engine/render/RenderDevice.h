@@ -11,6 +11,7 @@
 namespace Gantry {
 
 class DamageTracker;
+class FrameReplay;
 
 // What the device needs of the platform's GL view. The platform layer
 // installs one; without it the device keeps the size it was given.
@@ -96,6 +97,14 @@ public:
     void SetDamageTracker(DamageTracker* tracker) { damageTracker_ = tracker; }
     DamageTracker* GetDamageTracker() const { return damageTracker_; }
 
+    // Partial redraw: while installed, frames whose surface keeps its pixels
+    // are deferred and drawn only where they changed (see FrameReplay). Its
+    // tracker becomes the device's. Null draws every frame as it comes.
+    void SetFrameReplay(FrameReplay* replay);
+    FrameReplay* GetFrameReplay() const { return replay_; }
+    // The frame's draws are over: what was deferred is drawn (before anyone reads the frame).
+    void ResolveFrame();
+
 protected:
     RenderDevice() = default;
 
@@ -113,6 +122,7 @@ protected:
     int viewHeight_ = 0;
     RenderView* view_ = nullptr;
     DamageTracker* damageTracker_ = nullptr;
+    FrameReplay* replay_ = nullptr;
 };
 
 }  // namespace Gantry

@@ -3,6 +3,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Warning.h"
 #include "engine/render/DamageTracker.h"
+#include "engine/render/FrameReplay.h"
 #include "engine/render/GLApi.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/ShaderManager.h"
@@ -26,6 +27,7 @@ constexpr const char* kIndexUintExtension = "GL_OES_element_index_uint";
 void ReportUntrackedDraw() {
     if (DamageTracker* damage = RenderDevice::GetInstance().GetDamageTracker())
         damage->AddDraw("mesh", DrawBounds{});
+    if (FrameReplay* replay = RenderDevice::GetInstance().GetFrameReplay()) replay->StopDeferring(FrameReplay::Stop::DirectDraw);
 }
 
 }  // namespace

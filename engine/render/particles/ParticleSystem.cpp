@@ -4,6 +4,7 @@
 #include "engine/core/Warning.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/render/DamageTracker.h"
+#include "engine/render/FrameReplay.h"
 #include "engine/render/GLApi.h"
 #include "engine/render/Matrix4.h"
 #include "engine/render/MatrixStack.h"
@@ -248,6 +249,7 @@ void ParticleAtlasPage::WriteRect(int32_t x, int32_t y, int32_t width, int32_t h
         textureStale_ = true;
         return;
     }
+    if (FrameReplay* replay = RenderDevice::GetInstance().GetFrameReplay()) replay->BeforeTextureChange(texture_.Get());
     // The write binds the page's texture; whatever was bound before is bound again after.
     Texture* previous = Texture2D::GetCurrent();
     texture_->Bind();
@@ -362,18 +364,76 @@ void ParticleAtlasPage::ReportDraw(DamageTracker& damage) const {
                                  sizeof(ParticleVertex), toClip, viewport));
 }
 
+namespace {
+
+// A page's flush kept for the frame's end: its quads, its texture as it was,
+// and the state and matrices the draw reads.
+class DeferredParticles final : public DeferredDraw {
+public:
+    void Replay() override {
+        state.Apply();
+        ShaderManager& shaders = ShaderManager::GetInstance();
+        shaders.SetProjectionMatrix(matrices[0]);
+        shaders.SetViewMatrix(matrices[1]);
+        shaders.SetWorldMatrix(matrices[2]);
+        shaders.SetTextureMatrix(matrices[3]);
+        texture->Bind();
+        ParticleAtlasPage::DrawQuads(vertices.data(), quadCount, indexBuffer);
+        texture->Unbind(1);
+    }
+    bool ContentChanged() const override { return texture->GetContentVersion() != version; }
+
+    FlushState state;
+    float matrices[4][16];
+    SmartPtr<Texture> texture;
+    uint64_t version = 0;
+    std::vector<ParticleVertex> vertices;
+    int32_t quadCount = 0;
+    uint32_t indexBuffer = 0;
+};
+
+}  // namespace
+
 void ParticleAtlasPage::Flush() {
     RefreshTexture();
     if (!texture_) return;
     texture_->Bind();
     if (quadCount_ == 0) return;
-    if (DamageTracker* damage = RenderDevice::GetInstance().GetDamageTracker()) ReportDraw(*damage);
+    RenderDevice& device = RenderDevice::GetInstance();
+    if (DamageTracker* damage = device.GetDamageTracker()) {
+        if (device.GetFrameReplay() == nullptr || !device.GetFrameReplay()->IsReplaying()) ReportDraw(*damage);
+    }
+    if (FrameReplay* replay = device.GetFrameReplay(); replay != nullptr && replay->IsDeferring()) {
+        auto kept = std::make_unique<DeferredParticles>();
+        kept->state.Capture();
+        const ShaderManager& shaders = ShaderManager::GetInstance();
+        std::memcpy(kept->matrices[0], shaders.GetProjectionMatrix(), sizeof(kept->matrices[0]));
+        std::memcpy(kept->matrices[1], shaders.GetViewMatrix(), sizeof(kept->matrices[1]));
+        std::memcpy(kept->matrices[2], shaders.GetWorldMatrix(), sizeof(kept->matrices[2]));
+        std::memcpy(kept->matrices[3], shaders.GetTextureMatrix(), sizeof(kept->matrices[3]));
+        kept->texture = texture_;
+        kept->version = texture_->GetContentVersion();
+        kept->vertices.assign(vertices_.begin(), vertices_.begin() + ptrdiff_t(quadCount_) * kVerticesPerQuad);
+        kept->quadCount = quadCount_;
+        kept->indexBuffer = indices_.GetIndexBuffer();
+        replay->NoteTexture(texture_.Get());
+        replay->Defer(std::move(kept));
+        quadCount_ = 0;
+        texture_->Unbind(1);
+        return;
+    }
+    DrawQuads(vertices_.data(), quadCount_, indices_.GetIndexBuffer());
+    quadCount_ = 0;
+    texture_->Unbind(1);
+}
+
+void ParticleAtlasPage::DrawQuads(const ParticleVertex* vertices, int32_t quadCount, uint32_t indexBuffer) {
     RenderDevice::GetInstance().SetDisplayColour(Colour(255, 255, 255, 255));
     ShaderManager& shaders = ShaderManager::GetInstance();
     shaders.UseProgram(kParticleProgram);
     if (ShaderProgram* program = shaders.GetCurrentProgram()) {
         const GLsizei stride = sizeof(ParticleVertex);
-        const uint8_t* base = reinterpret_cast<const uint8_t*>(vertices_.data());
+        const uint8_t* base = reinterpret_cast<const uint8_t*>(vertices);
         Gl().BindBuffer(GL_ARRAY_BUFFER, 0);
         auto point = [&](ShaderProgram::Location which, GLint size, GLenum type, size_t offset) {
             const int32_t location = program->GetLocation(which);
@@ -383,12 +443,10 @@ void ParticleAtlasPage::Flush() {
         point(ShaderProgram::kUV, 2, GL_FLOAT, offsetof(ParticleVertex, u));
         point(ShaderProgram::kVertexColour, 4, GL_UNSIGNED_BYTE, offsetof(ParticleVertex, colour));
         program->UploadUniforms(1);
-        Gl().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_.GetIndexBuffer());
-        Gl().DrawElements(GL_TRIANGLES, quadCount_ * kIndicesPerQuad, GL_UNSIGNED_SHORT, nullptr);
+        Gl().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+        Gl().DrawElements(GL_TRIANGLES, quadCount * kIndicesPerQuad, GL_UNSIGNED_SHORT, nullptr);
         Gl().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
-    quadCount_ = 0;
-    texture_->Unbind(1);
 }
 
 // ---- system -----------------------------------------------------------------------

@@ -112,6 +112,8 @@ public:
     void RefreshTexture();
     void AddQuad(const KitParticle& particle);
     void Flush();
+    // Draws quads with the texture bound (the page's, or a kept flush's copy).
+    static void DrawQuads(const ParticleVertex* vertices, int32_t quadCount, uint32_t indexBuffer);
     // Tells the tracker of the quads about to be drawn and where they reach.
     void ReportDraw(DamageTracker& damage) const;
 

@@ -102,7 +102,7 @@ inline constexpr Default kDefaults[] = {
     // folder; empty means "corvale/pasteboard" beside the keychain folder.
     // 1: a frame whose window keeps its pixels is drawn again only where its
     // draws changed; 0 draws every frame whole.
-    {"PARTIAL_REDRAW", "0"},
+    {"PARTIAL_REDRAW", "1"},
     {"PASTEBOARD_DIR", ""},
     // The maker's privacy-policy page.
     {"PRIVACY_POLICY_URL", "https://www.tunemoor.example/privacy"},

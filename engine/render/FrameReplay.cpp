@@ -76,6 +76,13 @@ bool FrameReplay::BeginFrame(const int32_t viewport[4], int32_t framebuffer, con
     return true;
 }
 
+void FrameReplay::Forget() {
+    tracker_.Reset();
+    deferring_ = false;
+    draws_.clear();
+    textures_.clear();
+}
+
 void FrameReplay::Defer(std::unique_ptr<DeferredDraw> draw) {
     if (draw) draws_.push_back(std::move(draw));
 }

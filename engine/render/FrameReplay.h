@@ -15,6 +15,7 @@
 
 #include "engine/core/math/Colour.h"
 #include "engine/render/DamageTracker.h"
+#include "engine/render/GLResource.h"
 
 #include <cstdint>
 #include <memory>
@@ -111,7 +112,21 @@ public:
     const DamageTracker::Decision& GetLastDecision() const { return tracker_.GetDecision(); }
     Stop GetLastStop() const { return lastStop_; }
 
+    // The context went away with the framebuffer's pixels: the next frame is
+    // drawn whole, and draws kept in this one (their GL names are gone) are dropped.
+    void Forget();
+
 private:
+    class ContextWatch final : public GLResource {
+    public:
+        explicit ContextWatch(FrameReplay* replay) : replay_(replay) {}
+        void Release() override { replay_->Forget(); }
+        void Restore() override {}
+
+    private:
+        FrameReplay* replay_;
+    };
+
     // Clears `rect` (null: all) and draws every kept draw into it.
     void ReplayInto(const PixelRect* rect);
     void ClearTarget();
@@ -136,6 +151,7 @@ private:
     PixelRect clip_;
     Stop lastStop_ = Stop::None;
     Counts counts_;
+    ContextWatch contextWatch_{this};
     bool checkEachFrame_ = false;
     std::vector<uint8_t> drawn_, whole_;
 };

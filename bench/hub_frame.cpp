@@ -117,7 +117,8 @@ void HashFrame(int frame) {
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
     std::vector<unsigned char> pixels(size_t(viewport[2]) * size_t(viewport[3]) * 4);
-    glReadPixels(viewport[0], viewport[1], viewport[2], viewport[3], GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glReadPixels(viewport[0], viewport[1], viewport[2], viewport[3], GL_RGBA, GL_UNSIGNED_BYTE,
+                 pixels.data());
     uint64_t h = 1469598103934665603ull;
     for (const unsigned char c : pixels) h = (h ^ c) * 1099511628211ull;
     std::fprintf(out, "%d %016llx\n", frame, static_cast<unsigned long long>(h));
@@ -268,7 +269,8 @@ void BM_HubFrame(benchmark::State& state) {
     DamageCount damage;
     // With partial redraw on, the frames' draws already go to its tracker: its counts are reported.
     Gantry::FrameReplay* replay = Gantry::RenderDevice::GetInstance().GetFrameReplay();
-    const Gantry::FrameReplay::Counts replayStart = replay != nullptr ? replay->GetCounts() : Gantry::FrameReplay::Counts{};
+    const Gantry::FrameReplay::Counts replayStart =
+        replay != nullptr ? replay->GetCounts() : Gantry::FrameReplay::Counts{};
     if (replay != nullptr) trackDamage = false;
     // With TUNEMOOR_HUB_FRAME_CHECK_REPLAY set, every frame drawn partly is
     // compared with the same frame drawn whole (the timings then mean nothing).
@@ -333,8 +335,8 @@ void BM_HubFrame(benchmark::State& state) {
             state.counters["mismatched_frames"] = c.mismatchedFrames - replayStart.mismatchedFrames;
             state.counters["mismatched_pixels"] = double(c.mismatchedPixels - replayStart.mismatchedPixels);
         }
-        static const char* const kStops[] = {"", "stop_direct", "stop_depth", "stop_texture", "stop_state",
-                                             "stop_scissor"};
+        static const char* const kStops[] = {"",           "stop_direct", "stop_depth", "stop_texture",
+                                             "stop_state", "stop_scissor"};
         for (size_t i = 1; i < size_t(Gantry::FrameReplay::Stop::kCount); ++i) {
             const int stops = c.stopped[i] - replayStart.stopped[i];
             if (stops > 0) state.counters[kStops[i]] = stops / n;

@@ -207,11 +207,13 @@ bool GameSession::Open() {
     Gantry::RenderDevice::GetInstance().SetRenderView(renderView_.get());
     Gantry::RenderDevice::GetInstance().SetViewSize(width_, height_);
     renderer_ = std::make_unique<Gantry::RenderDeviceFrameRenderer>();
-    if (Tunemoor::Config::Get("PARTIAL_REDRAW") == "1") {
+    // The headless pbuffer keeps its pixels from one frame to the next; a
+    // window's swap leaves them undefined, so its frames are drawn whole, as
+    // they come, with nothing kept.
+    const int contentAge = options_.headless ? 1 : 0;
+    if (Tunemoor::Config::Get("PARTIAL_REDRAW") == "1" && contentAge >= 1) {
         frameReplay_ = std::make_unique<Gantry::FrameReplay>();
-        // The headless pbuffer keeps its pixels from one frame to the next; a
-        // window's swap leaves them undefined, so its frames are drawn whole.
-        frameReplay_->SetContentAge(options_.headless ? 1 : 0);
+        frameReplay_->SetContentAge(contentAge);
         Gantry::RenderDevice::GetInstance().SetFrameReplay(frameReplay_.get());
     }
 

@@ -21,7 +21,8 @@ void DepthTarget::Release() {
 void DepthTarget::Begin() {
     if (nesting_++ > 0) return;
     // Depth drawn from here on reads what the frame drew so far.
-    if (FrameReplay* replay = RenderDevice::GetInstance().GetFrameReplay()) replay->StopDeferring(FrameReplay::Stop::DepthClear);
+    if (FrameReplay* replay = RenderDevice::GetInstance().GetFrameReplay())
+        replay->StopDeferring(FrameReplay::Stop::DepthClear);
     const GLApi& gl = Gl();
     GLint depthBits = 0;
     gl.GetIntegerv(GL_DEPTH_BITS, &depthBits);

@@ -11,7 +11,9 @@
 namespace Gantry {
 namespace {
 
-float ToUnit(uint8_t value) { return static_cast<float>(value) / 255.0f; }
+float ToUnit(uint8_t value) {
+    return static_cast<float>(value) / 255.0f;
+}
 
 }  // namespace
 
@@ -36,7 +38,8 @@ void FlushState::Apply() const {
         device.SetBlendFunc(blendSource, blendDestination);
     GLint now[4] = {};
     Gl().GetIntegerv(GL_VIEWPORT, now);
-    if (!std::equal(now, now + 4, viewport)) Gl().Viewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    if (!std::equal(now, now + 4, viewport))
+        Gl().Viewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 }
 
 FrameReplay::FrameReplay() = default;
@@ -98,7 +101,8 @@ void FrameReplay::BeforeTextureChange(const Texture* texture) {
 void FrameReplay::ClearTarget() {
     const GLApi& gl = Gl();
     // As the frame's start clears: every buffer, depth writes on.
-    gl.ClearColor(ToUnit(clearColour_.r), ToUnit(clearColour_.g), ToUnit(clearColour_.b), ToUnit(clearColour_.a));
+    gl.ClearColor(ToUnit(clearColour_.r), ToUnit(clearColour_.g), ToUnit(clearColour_.b),
+                  ToUnit(clearColour_.a));
     gl.DepthMask(GL_TRUE);
     gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     const Colour& now = RenderDevice::GetInstance().GetClearColour();
@@ -131,7 +135,8 @@ void FrameReplay::ReplayInto(const PixelRect* rect) {
 void FrameReplay::ReadViewport(std::vector<uint8_t>& pixels) const {
     pixels.resize(size_t(std::max(viewport_[2], 0)) * size_t(std::max(viewport_[3], 0)) * 4);
     if (pixels.empty()) return;
-    Gl().ReadPixels(viewport_[0], viewport_[1], viewport_[2], viewport_[3], GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    Gl().ReadPixels(viewport_[0], viewport_[1], viewport_[2], viewport_[3], GL_RGBA, GL_UNSIGNED_BYTE,
+                    pixels.data());
 }
 
 void FrameReplay::CheckAgainstWhole() {
@@ -159,7 +164,8 @@ void FrameReplay::StopDeferring(Stop why) {
     after.Capture();
     MatrixStack& ms = MatrixStack::GetInstance();
     float matrices[4][16];
-    for (int i = 0; i < 4; ++i) std::memcpy(matrices[i], ms.Current(MatrixStack::Which(i)), sizeof(matrices[i]));
+    for (int i = 0; i < 4; ++i)
+        std::memcpy(matrices[i], ms.Current(MatrixStack::Which(i)), sizeof(matrices[i]));
     // The caller's own box goes back after the replay, for what it draws next.
     GLint scissor = 0, box[4] = {};
     Gl().GetIntegerv(GL_SCISSOR_TEST, &scissor);
@@ -202,7 +208,8 @@ void FrameReplay::EndFrame() {
     after.Capture();
     MatrixStack& ms = MatrixStack::GetInstance();
     float matrices[4][16];
-    for (int i = 0; i < 4; ++i) std::memcpy(matrices[i], ms.Current(MatrixStack::Which(i)), sizeof(matrices[i]));
+    for (int i = 0; i < 4; ++i)
+        std::memcpy(matrices[i], ms.Current(MatrixStack::Which(i)), sizeof(matrices[i]));
     replaying_ = true;
     switch (decision.kind) {
         case DamageTracker::Kind::Nothing:

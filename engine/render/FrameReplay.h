@@ -51,11 +51,11 @@ public:
     // Why deferral ended in a frame (counted for the benchmark and the log).
     enum class Stop : uint8_t {
         None,
-        DirectDraw,      // drawn straight to GL (primitives, meshes, full-screen quads)
-        DepthClear,      // the depth buffer cleared or copied in mid-frame
-        TextureChange,   // a texture a kept draw reads is about to change
-        StateChange,     // blending or culling switched outside a flush
-        Scissor,         // a flush under a scissor box, or into another framebuffer
+        DirectDraw,     // drawn straight to GL (primitives, meshes, full-screen quads)
+        DepthClear,     // the depth buffer cleared or copied in mid-frame
+        TextureChange,  // a texture a kept draw reads is about to change
+        StateChange,    // blending or culling switched outside a flush
+        Scissor,        // a flush under a scissor box, or into another framebuffer
         kCount,
     };
 
@@ -102,8 +102,8 @@ public:
     struct Counts {
         int frames = 0, deferred = 0, nothing = 0, partial = 0, whole = 0;
         int stopped[size_t(Stop::kCount)] = {};
-        int contentChanged = 0;  // replays that found a texture changed under a kept draw
-        double redrawnShare = 0.0;  // summed share of the viewport cleared and drawn again
+        int contentChanged = 0;                 // replays that found a texture changed under a kept draw
+        double redrawnShare = 0.0;              // summed share of the viewport cleared and drawn again
         int checked = 0, mismatchedFrames = 0;  // with SetCheckEachFrame
         int64_t mismatchedPixels = 0;
     };

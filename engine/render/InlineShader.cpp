@@ -1,8 +1,5 @@
 #include "engine/render/InlineShader.h"
 
-#include "engine/render/FrameReplay.h"
-#include "engine/render/RenderDevice.h"
-
 namespace Gantry {
 
 namespace {
@@ -43,7 +40,6 @@ GLuint LinkInlineProgram(const GLApi& gl, const char* vertexSource, const char* 
 }
 
 void DrawViewportQuad(const GLApi& gl, GLint positionAttribute) {
-    if (FrameReplay* replay = RenderDevice::GetInstance().GetFrameReplay()) replay->StopDeferring(FrameReplay::Stop::DirectDraw);
     static constexpr GLfloat kCorners[] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
     const auto attribute = static_cast<GLuint>(positionAttribute);
     gl.VertexAttribPointer(attribute, 2, GL_FLOAT, GL_FALSE, 0, kCorners);

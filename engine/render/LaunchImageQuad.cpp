@@ -27,7 +27,8 @@ constexpr const char* kFragmentSource =
 }  // namespace
 
 bool LaunchImageQuad::Draw(uint32_t glTexture, int32_t viewWidth, int32_t viewHeight) {
-    if (FrameReplay* replay = RenderDevice::GetInstance().GetFrameReplay()) replay->StopDeferring(FrameReplay::Stop::DirectDraw);
+    if (FrameReplay* replay = RenderDevice::GetInstance().GetFrameReplay())
+        replay->StopDeferring(FrameReplay::Stop::DirectDraw);
     const GLApi& gl = Gl();
     gl.Viewport(0, 0, viewWidth, viewHeight);
     gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);

@@ -64,7 +64,8 @@ void StreamAndDraw(const UIVertex* vertices, int count, GLenum mode, bool withNo
     // its reach is not worked out, so a tracked frame is drawn whole.
     if (DamageTracker* damage = RenderDevice::GetInstance().GetDamageTracker())
         damage->AddDraw("primitives", DrawBounds{});
-    if (FrameReplay* replay = RenderDevice::GetInstance().GetFrameReplay()) replay->StopDeferring(FrameReplay::Stop::DirectDraw);
+    if (FrameReplay* replay = RenderDevice::GetInstance().GetFrameReplay())
+        replay->StopDeferring(FrameReplay::Stop::DirectDraw);
     Gl().DrawArrays(mode, 0, count);
     Gl().BindBuffer(GL_ARRAY_BUFFER, 0);
     streams.next = (streams.next + 1) % kStreamBufferCount;
@@ -148,7 +149,14 @@ uint32_t GetStreamBufferName(int index) {
 void DrawPrimitives(const UIVertex* vertices, int count, int primitiveType, int blend, Material* material,
                     Texture* texture) {
     InitStreamBuffers();
+    // Drawn straight to GL: the frame's kept draws go first, before any of
+    // this draw's state is set up.
+    auto drawDirectly = [] {
+        if (FrameReplay* replay = RenderDevice::GetInstance().GetFrameReplay())
+            replay->StopDeferring(FrameReplay::Stop::DirectDraw);
+    };
     if (material != nullptr) {
+        drawDirectly();
         DrawWithMaterial(vertices, count, primitiveType, *material, texture);
         return;
     }
@@ -160,6 +168,7 @@ void DrawPrimitives(const UIVertex* vertices, int count, int primitiveType, int 
     }
     GLenum mode;
     if (!MapMode(primitiveType, &mode)) return;
+    drawDirectly();
     if (texture != nullptr && texture != Texture2D::GetCurrent()) texture->Bind();
     RenderDevice& device = RenderDevice::GetInstance();
     device.SetDisplayColour(kColourWhite);

@@ -374,7 +374,8 @@ public:
         MatrixStack::GetInstance().SetCurrent(MatrixStack::kTexture, textureMatrix);
         records = keptRecords;
         items = keptItems;
-        SpriteBatch::GetInstance().DrawLayers(layers.get(), layerCount, mode, depthRange, backdropLayer, backdropEnd);
+        SpriteBatch::GetInstance().DrawLayers(layers.get(), layerCount, mode, depthRange, backdropLayer,
+                                              backdropEnd);
     }
     bool ContentChanged() const override {
         for (const auto& [texture, version] : versions) {
@@ -503,7 +504,8 @@ void SpriteBatch::DeferFlush(FrameReplay& replay, int mode, const float* depthRa
                     }
                     e.item = reinterpret_cast<void*>(index);
                 } else {
-                    e.item = reinterpret_cast<void*>(size_t(static_cast<SpriteRecord*>(e.item) - records_.get()));
+                    e.item =
+                        reinterpret_cast<void*>(size_t(static_cast<SpriteRecord*>(e.item) - records_.get()));
                 }
                 keepTexture(e.texture.Get());
                 target[k] = std::move(e);

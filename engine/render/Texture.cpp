@@ -7,13 +7,13 @@
 #include "engine/core/Debug.h"
 #include "engine/core/LoadCosts.h"
 #include "engine/core/Warning.h"
+#include "engine/core/io/FileStream.h"
+#include "engine/core/io/FileSystem.h"
 #include "engine/render/FrameReplay.h"
 #include "engine/render/GLApi.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/TextureReaders.h"
 #include "engine/render/TextureRegistry.h"
-#include "engine/core/io/FileStream.h"
-#include "engine/core/io/FileSystem.h"
 
 #include <algorithm>
 #include <atomic>

@@ -27,7 +27,8 @@ constexpr const char* kIndexUintExtension = "GL_OES_element_index_uint";
 void ReportUntrackedDraw() {
     if (DamageTracker* damage = RenderDevice::GetInstance().GetDamageTracker())
         damage->AddDraw("mesh", DrawBounds{});
-    if (FrameReplay* replay = RenderDevice::GetInstance().GetFrameReplay()) replay->StopDeferring(FrameReplay::Stop::DirectDraw);
+    if (FrameReplay* replay = RenderDevice::GetInstance().GetFrameReplay())
+        replay->StopDeferring(FrameReplay::Stop::DirectDraw);
 }
 
 }  // namespace
@@ -133,6 +134,9 @@ int32_t MeshRenderable::BindStream(const StreamBinding& stream) {
 
 void MeshRenderable::Draw() {
     if (!geometry_) return;
+    // The frame's kept draws go before any of the mesh's state is set up.
+    if (FrameReplay* replay = RenderDevice::GetInstance().GetFrameReplay())
+        replay->StopDeferring(FrameReplay::Stop::DirectDraw);
     const std::vector<TechniqueBinding>& bindings = geometry_->GetBindings();
     if (technique_ < 0 || size_t(technique_) >= bindings.size()) return;
     const TechniqueBinding& technique = bindings[size_t(technique_)];

@@ -249,7 +249,8 @@ void ParticleAtlasPage::WriteRect(int32_t x, int32_t y, int32_t width, int32_t h
         textureStale_ = true;
         return;
     }
-    if (FrameReplay* replay = RenderDevice::GetInstance().GetFrameReplay()) replay->BeforeTextureChange(texture_.Get());
+    if (FrameReplay* replay = RenderDevice::GetInstance().GetFrameReplay())
+        replay->BeforeTextureChange(texture_.Get());
     // The write binds the page's texture; whatever was bound before is bound again after.
     Texture* previous = Texture2D::GetCurrent();
     texture_->Bind();
@@ -401,7 +402,8 @@ void ParticleAtlasPage::Flush() {
     if (quadCount_ == 0) return;
     RenderDevice& device = RenderDevice::GetInstance();
     if (DamageTracker* damage = device.GetDamageTracker()) {
-        if (device.GetFrameReplay() == nullptr || !device.GetFrameReplay()->IsReplaying()) ReportDraw(*damage);
+        if (device.GetFrameReplay() == nullptr || !device.GetFrameReplay()->IsReplaying())
+            ReportDraw(*damage);
     }
     if (FrameReplay* replay = device.GetFrameReplay(); replay != nullptr && replay->IsDeferring()) {
         auto kept = std::make_unique<DeferredParticles>();
@@ -413,7 +415,8 @@ void ParticleAtlasPage::Flush() {
         std::memcpy(kept->matrices[3], shaders.GetTextureMatrix(), sizeof(kept->matrices[3]));
         kept->texture = texture_;
         kept->version = texture_->GetContentVersion();
-        kept->vertices.assign(vertices_.begin(), vertices_.begin() + ptrdiff_t(quadCount_) * kVerticesPerQuad);
+        kept->vertices.assign(vertices_.begin(),
+                              vertices_.begin() + ptrdiff_t(quadCount_) * kVerticesPerQuad);
         kept->quadCount = quadCount_;
         kept->indexBuffer = indices_.GetIndexBuffer();
         replay->NoteTexture(texture_.Get());

@@ -12,6 +12,7 @@
 #include "TextureFixtures.h"
 #include "engine/render/Matrix4.h"
 #include "engine/render/MemoryBlockTextureSource.h"
+#include "engine/render/Primitives.h"
 #include "engine/render/RenderDeviceGLES.h"
 #include "engine/render/SpriteBatch.h"
 
@@ -52,7 +53,7 @@ struct FrameScript {
     float actorX = 44.3f;
     Colour badge = kColourWhite;
     std::function<void()> between;
-    Kind kind;                // how a deferred frame ends
+    Kind kind;               // how a deferred frame ends
     Stop stop = Stop::None;  // why deferral stopped half way, if it did
 };
 
@@ -108,7 +109,12 @@ protected:
                    .blendMode = 0}},
                  true);
         if (f.between) f.between();
-        FlushOne({{.texture = paint_.Get(), .x = 12.5f, .y = 52.25f, .width = 7, .height = 5, .colour = f.badge,
+        FlushOne({{.texture = paint_.Get(),
+                   .x = 12.5f,
+                   .y = 52.25f,
+                   .width = 7,
+                   .height = 5,
+                   .colour = f.badge,
                    .blendMode = 0}},
                  false);
         glDisable(GL_SCISSOR_TEST);
@@ -167,6 +173,21 @@ TEST_F(FrameReplayGL, PartialFramesMatchTheFramesDrawnWhole) {
          .between = [] { RenderDevice::GetInstance().SetCullMode(kCullNone); },
          .kind = Kind::Whole,
          .stop = Stop::StateChange},
+        // Drawn straight to GL over the first flush, under the second.
+        {.name = "a direct draw half way",
+         .between =
+             [&] {
+                 UIVertex strip[4];
+                 const float corners[4][2] = {{8, 40}, {32, 40}, {8, 16}, {32, 16}};
+                 for (int i = 0; i < 4; ++i) {
+                     strip[i].x = corners[i][0], strip[i].y = corners[i][1];
+                     strip[i].u = float(i & 1), strip[i].v = float(i >> 1);
+                     strip[i].a = 160;
+                 }
+                 DrawTriangleStrip(strip, 4, 0, nullptr, wall_.Get());
+             },
+         .kind = Kind::Whole,
+         .stop = Stop::DirectDraw},
         // The first flush read the old row, the second the new one.
         {.name = "texture changed after a kept draw",
          .between =

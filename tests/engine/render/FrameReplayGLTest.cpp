@@ -216,4 +216,22 @@ TEST_F(FrameReplayGL, AFramebufferThatKeepsNothingIsDrawnWholeAsItComes) {
     Play(frames, 0);
 }
 
+TEST_F(FrameReplayGL, ALostContextMakesTheNextFrameWhole) {
+    MakeTextures();
+    FrameReplay replay;
+    replay.SetContentAge(1);
+    RenderDevice::GetInstance().SetFrameReplay(&replay);
+    const FrameScript still{.name = "still", .kind = Kind::Nothing};
+    const GLTest::Image first = Draw(still);
+    Draw(still);
+    EXPECT_EQ(replay.GetLastDecision().kind, Kind::Nothing);
+    // What the framebuffer held went with the context.
+    replay.Forget();
+    glClearColor(1, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(GLTest::Compare(Draw(still), first, 0), "");
+    EXPECT_EQ(replay.GetLastDecision().reason, DamageTracker::Reason::FirstFrame);
+    RenderDevice::GetInstance().SetFrameReplay(nullptr);
+}
+
 }  // namespace

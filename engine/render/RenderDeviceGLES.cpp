@@ -89,6 +89,12 @@ void RenderDeviceGLES::BeginFrame() {
     Gl().Viewport(drawn[0], drawn[1], drawn[2], drawn[3]);
 }
 
+void RenderDeviceGLES::FinishFrame() {
+    // A frame closed without its draws resolved still gets its pixels.
+    ResolveFrame();
+    frameOpen_ = false;
+}
+
 void RenderDeviceGLES::EndFrame() {
     if (ending_) return;
     ending_ = true;

@@ -95,7 +95,8 @@ protected:
         batch.Flush(kFlushInSubmissionOrder, nullptr);
     }
 
-    GLTest::Image Draw(const FrameScript& f) {
+    // `resolve` false closes the frame without resolving its draws first.
+    GLTest::Image Draw(const FrameScript& f, bool resolve = true) {
         RenderDevice& device = RenderDevice::GetInstance();
         device.BeginFrame();
         FlushOne({{.texture = wall_.Get(), .x = 33, .y = 31, .width = 57, .height = 47, .blendMode = 0},
@@ -118,7 +119,7 @@ protected:
                    .blendMode = 0}},
                  false);
         glDisable(GL_SCISSOR_TEST);
-        device.ResolveFrame();
+        if (resolve) device.ResolveFrame();
         device.FinishFrame();
         device.EndFrame();
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -216,7 +217,7 @@ TEST_F(FrameReplayGL, AFramebufferThatKeepsNothingIsDrawnWholeAsItComes) {
     Play(frames, 0);
 }
 
-TEST_F(FrameReplayGL, ALostContextMakesTheNextFrameWhole) {
+TEST_F(FrameReplayGL, ALostContextOrAnUnresolvedFrameStillGetsItsPixels) {
     MakeTextures();
     FrameReplay replay;
     replay.SetContentAge(1);
@@ -231,6 +232,12 @@ TEST_F(FrameReplayGL, ALostContextMakesTheNextFrameWhole) {
     glClear(GL_COLOR_BUFFER_BIT);
     EXPECT_EQ(GLTest::Compare(Draw(still), first, 0), "");
     EXPECT_EQ(replay.GetLastDecision().reason, DamageTracker::Reason::FirstFrame);
+    // A frame closed without resolving its draws still gets its pixels.
+    const FrameScript moved{.name = "moved", .actorX = 40.1f, .kind = Kind::Partial};
+    const GLTest::Image resolved = Draw(moved);
+    Draw(still);
+    EXPECT_EQ(GLTest::Compare(Draw(moved, false), resolved, 0), "");
+    EXPECT_EQ(replay.GetLastDecision().kind, Kind::Partial);
     RenderDevice::GetInstance().SetFrameReplay(nullptr);
 }
 

@@ -353,7 +353,9 @@ void BM_HubFrame(benchmark::State& state) {
     state.counters["backdrop_copied"] = draw.frames > 0 ? double(draw.backdropCopied) / draw.frames : 0.0;
     walk.End();
 }
-// /0 as the game draws; /1 with the draws told to a damage tracker as well.
+// /0 as the game draws; /1 with the draws told to a damage tracker as well
+// (with partial redraw on, TUNEMOOR_PARTIAL_REDRAW, the game's own tracker
+// already has them: both report its counts).
 BENCHMARK(BM_HubFrame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
 
 }  // namespace

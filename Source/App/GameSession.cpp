@@ -12,6 +12,7 @@
 #include "Source/App/StartupParts.h"
 #include "Source/App/TunemoorGame.h"
 #include "Source/App/UIManagerGameUI.h"
+#include "config/Deployment.h"
 #include "engine/core/Clock.h"
 #include "engine/core/LoadCosts.h"
 #include "engine/core/io/FileSystem.h"
@@ -29,6 +30,7 @@
 #include "engine/platform/TouchInput.h"
 #include "engine/platform/ViewController.h"
 #include "engine/render/Font.h"
+#include "engine/render/FrameReplay.h"
 #include "engine/render/HeadlessGLContext.h"
 #include "engine/render/HeadlessGLView.h"
 #include "engine/render/LaunchImageQuad.h"
@@ -205,6 +207,15 @@ bool GameSession::Open() {
     Gantry::RenderDevice::GetInstance().SetRenderView(renderView_.get());
     Gantry::RenderDevice::GetInstance().SetViewSize(width_, height_);
     renderer_ = std::make_unique<Gantry::RenderDeviceFrameRenderer>();
+    // The headless pbuffer keeps its pixels from one frame to the next; a
+    // window's swap leaves them undefined, so its frames are drawn whole, as
+    // they come, with nothing kept.
+    const int contentAge = options_.headless ? 1 : 0;
+    if (Tunemoor::Config::Get("PARTIAL_REDRAW") == "1" && contentAge >= 1) {
+        frameReplay_ = std::make_unique<Gantry::FrameReplay>();
+        frameReplay_->SetContentAge(contentAge);
+        Gantry::RenderDevice::GetInstance().SetFrameReplay(frameReplay_.get());
+    }
 
     // Dialogs the platform cannot show are shown in the game's own UI.
     dialogPopup_ = std::make_unique<Gantry::DialogPopup>(TunemoorGame::kTopUILayer);
@@ -348,6 +359,7 @@ void GameSession::Close() {
         Gantry::UIManager::GetInstance().Shutdown();
         Gantry::FontManager::GetInstance().Shutdown();
         Gantry::RenderDevice::GetInstance().SetRenderView(nullptr);
+        Gantry::RenderDevice::GetInstance().SetFrameReplay(nullptr);
     }
     if (stepClock_) Gantry::SetClock(previousClock_);
     if (pacingSet_) Gantry::SoundManager::GetInstance().SetOutputPacing(previousPacing_);

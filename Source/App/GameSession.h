@@ -20,6 +20,7 @@ class GLView_Linux;
 class Clock;
 class PlatformRenderView;
 class RenderDeviceFrameRenderer;
+class FrameReplay;
 class ViewController_Linux;
 class DialogPopup;
 class IDialogPresenter;
@@ -106,6 +107,8 @@ private:
     Gantry::GLView_Linux* window_ = nullptr;
     std::unique_ptr<Gantry::PlatformRenderView> renderView_;
     std::unique_ptr<Gantry::RenderDeviceFrameRenderer> renderer_;
+    // Partial redraw (PARTIAL_REDRAW), installed in the render device while the session is open.
+    std::unique_ptr<Gantry::FrameReplay> frameReplay_;
     std::unique_ptr<StartupParts> parts_;
     std::unique_ptr<UIManagerGameUI> ui_;
     std::unique_ptr<Gantry::DialogPopup> dialogPopup_;

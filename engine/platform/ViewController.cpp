@@ -155,6 +155,7 @@ void ViewController_Linux::DrawFrame() {
     events.skipRender = false;
     events.OnPreRender.Raise();
     if (!events.skipRender && game_ != nullptr) game_->Render(dt);
+    if (renderer_ != nullptr) renderer_->ResolveFrame();
     events.OnPostRender.Raise();
     hasRendered_ = true;
     if (renderer_ != nullptr) {

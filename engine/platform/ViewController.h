@@ -25,6 +25,8 @@ class FrameRenderer {
 public:
     virtual ~FrameRenderer() = default;
     virtual void BeginFrame() = 0;
+    // The game's draws are over; whatever they left to the frame's end is drawn.
+    virtual void ResolveFrame() = 0;
     virtual void CloseFrame() = 0;
     virtual void EndFrame() = 0;
 };

@@ -1,6 +1,8 @@
 #include "engine/render/DepthTarget.h"
 
+#include "engine/render/FrameReplay.h"
 #include "engine/render/GLApi.h"
+#include "engine/render/RenderDevice.h"
 #include "engine/render/ViewportCopy.h"
 
 namespace Gantry {
@@ -18,6 +20,9 @@ void DepthTarget::Release() {
 
 void DepthTarget::Begin() {
     if (nesting_++ > 0) return;
+    // Depth drawn from here on reads what the frame drew so far.
+    if (FrameReplay* replay = RenderDevice::GetInstance().GetFrameReplay())
+        replay->StopDeferring(FrameReplay::Stop::DepthClear);
     const GLApi& gl = Gl();
     GLint depthBits = 0;
     gl.GetIntegerv(GL_DEPTH_BITS, &depthBits);

@@ -20,6 +20,7 @@ public:
 class RenderDeviceFrameRenderer : public FrameRenderer {
 public:
     void BeginFrame() override { RenderDevice::GetInstance().BeginFrame(); }
+    void ResolveFrame() override { RenderDevice::GetInstance().ResolveFrame(); }
     void CloseFrame() override { RenderDevice::GetInstance().FinishFrame(); }
     void EndFrame() override { RenderDevice::GetInstance().EndFrame(); }
 };

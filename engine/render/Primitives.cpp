@@ -1,6 +1,8 @@
 #include "engine/render/Primitives.h"
 
 #include "engine/core/math/Colour.h"
+#include "engine/render/DamageTracker.h"
+#include "engine/render/FrameReplay.h"
 #include "engine/render/GLApi.h"
 #include "engine/render/ParameterBlock.h"
 #include "engine/render/RenderDevice.h"
@@ -58,6 +60,12 @@ void StreamAndDraw(const UIVertex* vertices, int count, GLenum mode, bool withNo
     if (withNormal) SetPrimitiveAttribute(program, ShaderProgram::kNormal, 3, offsetof(UIVertex, nx));
     SetPrimitiveAttribute(program, ShaderProgram::kUV, 2, offsetof(UIVertex, u));
     SetPrimitiveAttribute(program, ShaderProgram::kVertexColour, 4, offsetof(UIVertex, r));
+    // Drawn past the batch, with whatever the shader does to the vertices:
+    // its reach is not worked out, so a tracked frame is drawn whole.
+    if (DamageTracker* damage = RenderDevice::GetInstance().GetDamageTracker())
+        damage->AddDraw("primitives", DrawBounds{});
+    if (FrameReplay* replay = RenderDevice::GetInstance().GetFrameReplay())
+        replay->StopDeferring(FrameReplay::Stop::DirectDraw);
     Gl().DrawArrays(mode, 0, count);
     Gl().BindBuffer(GL_ARRAY_BUFFER, 0);
     streams.next = (streams.next + 1) % kStreamBufferCount;
@@ -141,7 +149,14 @@ uint32_t GetStreamBufferName(int index) {
 void DrawPrimitives(const UIVertex* vertices, int count, int primitiveType, int blend, Material* material,
                     Texture* texture) {
     InitStreamBuffers();
+    // Drawn straight to GL: the frame's kept draws go first, before any of
+    // this draw's state is set up.
+    auto drawDirectly = [] {
+        if (FrameReplay* replay = RenderDevice::GetInstance().GetFrameReplay())
+            replay->StopDeferring(FrameReplay::Stop::DirectDraw);
+    };
     if (material != nullptr) {
+        drawDirectly();
         DrawWithMaterial(vertices, count, primitiveType, *material, texture);
         return;
     }
@@ -153,6 +168,7 @@ void DrawPrimitives(const UIVertex* vertices, int count, int primitiveType, int 
     }
     GLenum mode;
     if (!MapMode(primitiveType, &mode)) return;
+    drawDirectly();
     if (texture != nullptr && texture != Texture2D::GetCurrent()) texture->Bind();
     RenderDevice& device = RenderDevice::GetInstance();
     device.SetDisplayColour(kColourWhite);

@@ -1,5 +1,6 @@
 #include "engine/render/RenderDevice.h"
 
+#include "engine/render/FrameReplay.h"
 #include "engine/render/GLApi.h"
 #include "engine/render/RenderDeviceGLES.h"
 
@@ -9,6 +10,15 @@ namespace Gantry {
 RenderDevice& RenderDevice::GetInstance() {
     static RenderDeviceGLES device;
     return device;
+}
+
+void RenderDevice::SetFrameReplay(FrameReplay* replay) {
+    replay_ = replay;
+    damageTracker_ = replay != nullptr ? &replay->GetTracker() : nullptr;
+}
+
+void RenderDevice::ResolveFrame() {
+    if (replay_ != nullptr) replay_->EndFrame();
 }
 
 void RenderDevice::SetViewSize(int width, int height) {

@@ -10,6 +10,9 @@
 
 namespace Gantry {
 
+class DamageTracker;
+class FrameReplay;
+
 // What the device needs of the platform's GL view. The platform layer
 // installs one; without it the device keeps the size it was given.
 class RenderView {
@@ -89,6 +92,19 @@ public:
     void SetRenderView(RenderView* view) { view_ = view; }
     RenderView* GetRenderView() const { return view_; }
 
+    // The frame's draws are told to this tracker as they are drawn (none: no
+    // one keeps track). Whoever installs it opens and closes its frames.
+    void SetDamageTracker(DamageTracker* tracker) { damageTracker_ = tracker; }
+    DamageTracker* GetDamageTracker() const { return damageTracker_; }
+
+    // Partial redraw: while installed, frames whose surface keeps its pixels
+    // are deferred and drawn only where they changed (see FrameReplay). Its
+    // tracker becomes the device's. Null draws every frame as it comes.
+    void SetFrameReplay(FrameReplay* replay);
+    FrameReplay* GetFrameReplay() const { return replay_; }
+    // The frame's draws are over: what was deferred is drawn (before anyone reads the frame).
+    void ResolveFrame();
+
 protected:
     RenderDevice() = default;
 
@@ -105,6 +121,8 @@ protected:
     int viewWidth_ = 0;
     int viewHeight_ = 0;
     RenderView* view_ = nullptr;
+    DamageTracker* damageTracker_ = nullptr;
+    FrameReplay* replay_ = nullptr;
 };
 
 }  // namespace Gantry

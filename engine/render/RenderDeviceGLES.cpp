@@ -1,5 +1,6 @@
 #include "engine/render/RenderDeviceGLES.h"
 
+#include "engine/render/FrameReplay.h"
 #include "engine/render/GLApi.h"
 #include "engine/render/Matrix4.h"
 #include "engine/render/ShaderManager.h"
@@ -78,8 +79,20 @@ void RenderDeviceGLES::BeginFrame() {
     Gl().DepthMask(GL_TRUE);
     Gl().DepthFunc(GL_LEQUAL);
     g_state.depthFunc = kDepthLessEqual;
-    Gl().Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    Gl().Viewport(0, 0, GetViewportWidth() / rasterDivisor_, GetViewportHeight() / rasterDivisor_);
+    const int32_t drawn[4] = {0, 0, GetViewportWidth() / rasterDivisor_,
+                              GetViewportHeight() / rasterDivisor_};
+    GLint framebuffer = 0;
+    if (replay_ != nullptr) Gl().GetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    // A deferred frame is cleared where it is drawn again, at its end.
+    if (replay_ == nullptr || !replay_->BeginFrame(drawn, framebuffer, clearColour_))
+        Gl().Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    Gl().Viewport(drawn[0], drawn[1], drawn[2], drawn[3]);
+}
+
+void RenderDeviceGLES::FinishFrame() {
+    // A frame closed without its draws resolved still gets its pixels.
+    ResolveFrame();
+    frameOpen_ = false;
 }
 
 void RenderDeviceGLES::EndFrame() {
@@ -141,6 +154,8 @@ uint8_t RenderDeviceGLES::GetAlphaReference() const {
 }
 
 void RenderDeviceGLES::SetCullMode(int mode) {
+    // Deferred draws inherit culling from the draw before them, not from their caller.
+    if (replay_ != nullptr) replay_->StopDeferring(FrameReplay::Stop::StateChange);
     if (mode == kCullNone) {
         Gl().Disable(GL_CULL_FACE);
     } else if (mode == kCullFrontClockwise || mode == kCullFrontCounterClockwise) {
@@ -170,6 +185,7 @@ int RenderDeviceGLES::GetBlendDst() const {
 }
 
 void RenderDeviceGLES::SetBlendEnabled(int flag) {
+    if (replay_ != nullptr) replay_->StopDeferring(FrameReplay::Stop::StateChange);
     if ((flag & 1) == g_state.blendEnabled) return;
     if (flag == 1) {
         Gl().Enable(GL_BLEND);
@@ -193,6 +209,7 @@ void RenderDeviceGLES::SetViewport(int32_t top, int32_t bottom, int32_t left, in
 }
 
 void RenderDeviceGLES::ClearDepth() {
+    if (replay_ != nullptr) replay_->StopDeferring(FrameReplay::Stop::DepthClear);
     Gl().Clear(GL_DEPTH_BUFFER_BIT);
 }
 

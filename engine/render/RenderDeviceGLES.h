@@ -11,7 +11,7 @@ public:
 
     void Init(int flags, const char* windowTitle, void* extra) override;
     void BeginFrame() override;
-    void FinishFrame() override { frameOpen_ = false; }
+    void FinishFrame() override;
     void EndFrame() override;
     void SetDisplayColour(const Colour& colour) override;
     void SetDepthTestEnabled(int flag) override;

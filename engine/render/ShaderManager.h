@@ -98,6 +98,9 @@ public:
     void SetTextureMatrix(const float* m);
     void SetProjectionMatrix(const float* m);
     const float* GetWorldMatrix() const { return m_world; }
+    const float* GetViewMatrix() const { return m_view; }
+    const float* GetTextureMatrix() const { return m_texture; }
+    const float* GetProjectionMatrix() const { return m_projection; }
     const float* GetWorldRotation() const { return m_worldRotation; }
 
     static bool MatricesEqual(const float* a, const float* b);

@@ -4,6 +4,8 @@
 #include "engine/core/Warning.h"
 #include "engine/core/math/MathUtil.h"
 #include "engine/render/BackdropCache.h"
+#include "engine/render/DamageTracker.h"
+#include "engine/render/FrameReplay.h"
 #include "engine/render/GLApi.h"
 #include "engine/render/MatrixStack.h"
 #include "engine/render/OpaqueInterior.h"
@@ -14,6 +16,7 @@
 #include "engine/render/TextureOpacity.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -78,6 +81,36 @@ void AppendTextureKey(std::vector<uint8_t>& key, const Texture* texture) {
     AppendKey(key, texture->GetContentVersion());
     AppendKey(key, texture->GetWidth());
     AppendKey(key, texture->GetHeight());
+}
+
+// A world matrix that hands a vertex's z on unchanged, so an entry's depth
+// may be added to the vertices instead of to the matrix.
+bool PassesDepthThrough(const float* m) {
+    return m[3] == 0.0f && m[7] == 0.0f && m[8] == 0.0f && m[9] == 0.0f && m[10] == 1.0f && m[11] == 0.0f &&
+           m[15] == 1.0f;
+}
+
+// Everything one entry's pixels depend on, as bytes.
+void AppendEntryKey(std::vector<uint8_t>& key, const SpriteBatchEntry& e) {
+    AppendKey(key, e.kind);
+    AppendKey(key, e.blended), AppendKey(key, e.opaquePixels), AppendKey(key, e.clearPixels);
+    AppendKey(key, e.depthCompare), AppendKey(key, e.blendSource), AppendKey(key, e.blendDestination);
+    AppendTextureKey(key, e.texture.Get());
+    if (e.kind == kVertexList) {
+        const auto& item = *static_cast<const VertexListItem*>(e.item);
+        AppendKey(key, item.atlasPage);
+        if (item.atlasPage != nullptr) AppendTextureKey(key, item.atlasPage->GetTexture().Get());
+        AppendKey(key, item.world);
+        AppendKey(key, item.count), AppendKey(key, item.primitiveType);
+        AppendKeyBytes(key, item.vertices, size_t(item.count) * sizeof(UIVertex));
+    } else {
+        const auto& r = *static_cast<const SpriteRecord*>(e.item);
+        const float place[9] = {r.x, r.y, r.width, r.height, r.rotation, r.ul, r.ur, r.vt, r.vb};
+        AppendKey(key, place);
+        AppendKey(key, r.colour.r), AppendKey(key, r.colour.g), AppendKey(key, r.colour.b);
+        AppendKey(key, r.colour.a);
+        AppendKey(key, r.quadWriter), AppendKey(key, r.splitMesh);
+    }
 }
 
 // The texture is opaque over the rectangle.
@@ -330,15 +363,66 @@ void SpriteBatch::SubmitAtlasPage(TextureAtlasPage* page, const UIVertex* vertic
     item.primitiveType = primitiveType;
 }
 
+// A flush kept for the frame's end: copies of the layers' entries, their
+// sprites and vertex lists (callers keep those alive only until the flush),
+// and the state the drawing reads. Drawing changes sprites and vertex lists
+// (half-texel insets, depths): each replay starts from the copies as kept.
+class SpriteBatch::DeferredFlush final : public DeferredDraw {
+public:
+    void Replay() override {
+        state.Apply();
+        MatrixStack::GetInstance().SetCurrent(MatrixStack::kTexture, textureMatrix);
+        records = keptRecords;
+        items = keptItems;
+        SpriteBatch::GetInstance().DrawLayers(layers.get(), layerCount, mode, depthRange, backdropLayer,
+                                              backdropEnd);
+    }
+    bool ContentChanged() const override {
+        for (const auto& [texture, version] : versions) {
+            if (texture->GetContentVersion() != version) return true;
+        }
+        return false;
+    }
+
+    int mode = 0;
+    float depthRange[2] = {};
+    int backdropLayer = -1;
+    uint32_t backdropEnd = 0;
+    FlushState state;
+    float textureMatrix[16];
+    int layerCount = 0;
+    std::unique_ptr<SpriteBatchLayer[]> layers;
+    std::vector<SpriteRecord> records, keptRecords;
+    std::vector<VertexListItem> items, keptItems;
+    std::vector<UIVertex> vertices;
+    std::vector<std::pair<SmartPtr<Texture>, uint64_t>> versions;
+};
+
 void SpriteBatch::Flush(int mode, const float* depthRange) {
     open_ = false;
-    currentTexture_ = nullptr;
     const float defaultRange[2] = {1.0f, 0.0f};
     if (depthRange == nullptr) depthRange = defaultRange;
+    FrameReplay* replay = RenderDevice::GetInstance().GetFrameReplay();
+    if (replay != nullptr && replay->IsDeferring()) {
+        // A box its caller cuts the flush to is not kept with it.
+        GLint scissor = 0;
+        Gl().GetIntegerv(GL_SCISSOR_TEST, &scissor);
+        if (scissor != 0) replay->StopDeferring(FrameReplay::Stop::Scissor);
+    }
+    if (replay != nullptr && replay->IsDeferring()) {
+        DeferFlush(*replay, mode, depthRange);
+        return;
+    }
+    DrawLayers(layers_.get(), layerCount_, mode, depthRange, backdropLayer_, backdropEnd_);
+}
+
+void SpriteBatch::DrawLayers(SpriteBatchLayer* layers, int count, int mode, const float* depthRange,
+                             int backdropLayer, uint32_t backdropEnd) {
+    currentTexture_ = nullptr;
     bool any = false;
     MatrixStack& ms = MatrixStack::GetInstance();
-    for (int i = 0; i < layerCount_; ++i) {
-        SpriteBatchLayer& layer = layers_[i];
+    for (int i = 0; i < count; ++i) {
+        SpriteBatchLayer& layer = layers[i];
         if (layer.blendedCount + layer.opaqueCount == 0) continue;
         if (!any) {
             any = true;
@@ -351,8 +435,11 @@ void SpriteBatch::Flush(int mode, const float* depthRange) {
         ms.SetCurrent(MatrixStack::kView, identity);
         ms.ResetWorld();
         ms.Upload(0);
-        DrawLayer(layer, mode, depthRange);
+        drawnBackdropLayer_ = i == backdropLayer ? &layer : nullptr;
+        drawnBackdropEnd_ = backdropEnd;
+        DrawLayer(layer, mode, depthRange, true);
     }
+    drawnBackdropLayer_ = nullptr;
     if (any) {
         // Later client-memory draws must not read from the batch's buffers.
         Gl().BindBuffer(GL_ARRAY_BUFFER, 0);
@@ -365,7 +452,130 @@ void SpriteBatch::Flush(int mode, const float* depthRange) {
     if (currentTexture_) currentTexture_->Unbind(1);
 }
 
-void SpriteBatch::DrawLayer(SpriteBatchLayer& layer, int mode, const float* depthRange) {
+void SpriteBatch::DeferFlush(FrameReplay& replay, int mode, const float* depthRange) {
+    auto kept = std::make_unique<DeferredFlush>();
+    kept->mode = mode;
+    std::copy(depthRange, depthRange + 2, kept->depthRange);
+    kept->backdropLayer = backdropLayer_;
+    kept->backdropEnd = backdropEnd_;
+    kept->state.Capture();
+    MatrixStack& ms = MatrixStack::GetInstance();
+    std::memcpy(kept->textureMatrix, ms.Current(MatrixStack::kTexture), sizeof(kept->textureMatrix));
+    std::copy(kept->state.viewport, kept->state.viewport + 4, viewport_);
+    kept->records.assign(records_.get(), records_.get() + recordCount_);
+    kept->items.assign(items_.get(), items_.get() + itemCount_);
+    size_t vertexCount = 0;
+    for (const VertexListItem& item : kept->items) vertexCount += size_t(std::max(item.count, 0));
+    kept->vertices.reserve(vertexCount);
+    for (VertexListItem& item : kept->items) {
+        const size_t at = kept->vertices.size();
+        kept->vertices.insert(kept->vertices.end(), item.vertices, item.vertices + item.count);
+        item.vertices = reinterpret_cast<const UIVertex*>(at);  // an offset until the copy is complete
+    }
+    auto keepTexture = [&](Texture* texture) {
+        if (texture == nullptr) return;
+        kept->versions.emplace_back(texture, texture->GetContentVersion());
+        replay.NoteTexture(texture);
+    };
+    kept->layerCount = layerCount_;
+    kept->layers = std::make_unique<SpriteBatchLayer[]>(size_t(layerCount_));
+    MatrixStack& matrices = ms;
+    float identity[16];
+    Matrix4::Identity(identity);
+    for (int i = 0; i < layerCount_; ++i) {
+        SpriteBatchLayer& from = layers_[i];
+        SpriteBatchLayer& to = kept->layers[i];
+        std::memcpy(to.transform, from.transform, sizeof(to.transform));
+        to.blendedCount = from.blendedCount;
+        to.opaqueCount = from.opaqueCount;
+        to.capacity = std::max(from.blendedCount, from.opaqueCount);
+        to.blendedEntries = std::make_unique<SpriteBatchEntry[]>(from.blendedCount);
+        to.opaqueEntries = std::make_unique<SpriteBatchEntry[]>(from.opaqueCount);
+        auto copyEntries = [&](const SpriteBatchEntry* source, SpriteBatchEntry* target, uint32_t n) {
+            for (uint32_t k = 0; k < n; ++k) {
+                SpriteBatchEntry e = source[k];
+                if (e.kind == kVertexList) {
+                    const size_t index = size_t(static_cast<VertexListItem*>(e.item) - items_.get());
+                    VertexListItem& item = kept->items[index];
+                    // The page's texture as it is now, which the draw would have used.
+                    if (item.atlasPage != nullptr) {
+                        e.texture = item.atlasPage->GetTexture();
+                        item.atlasPage = nullptr;
+                    }
+                    e.item = reinterpret_cast<void*>(index);
+                } else {
+                    e.item =
+                        reinterpret_cast<void*>(size_t(static_cast<SpriteRecord*>(e.item) - records_.get()));
+                }
+                keepTexture(e.texture.Get());
+                target[k] = std::move(e);
+            }
+        };
+        if (from.blendedCount + from.opaqueCount == 0) continue;
+        // What the damage tracker is told, as the draw would tell it.
+        if (RenderDevice::GetInstance().GetDamageTracker() != nullptr) {
+            matrices.SetCurrent(MatrixStack::kProjection, from.transform);
+            matrices.SetCurrent(MatrixStack::kView, identity);
+            DrawLayer(from, mode, depthRange, false);
+        }
+        copyEntries(from.blendedEntries.get(), to.blendedEntries.get(), from.blendedCount);
+        copyEntries(from.opaqueEntries.get(), to.opaqueEntries.get(), from.opaqueCount);
+    }
+    // Offsets become pointers into the copies, which no longer move.
+    for (VertexListItem& item : kept->items)
+        item.vertices = kept->vertices.data() + reinterpret_cast<size_t>(item.vertices);
+    kept->keptRecords = kept->records;
+    kept->keptItems = kept->items;
+    for (int i = 0; i < layerCount_; ++i) {
+        SpriteBatchLayer& layer = kept->layers[i];
+        auto point = [&](SpriteBatchEntry* entries, uint32_t n) {
+            for (uint32_t k = 0; k < n; ++k) {
+                const size_t index = reinterpret_cast<size_t>(entries[k].item);
+                entries[k].item = entries[k].kind == kVertexList ? static_cast<void*>(&kept->items[index])
+                                                                 : static_cast<void*>(&kept->records[index]);
+            }
+        };
+        point(layer.blendedEntries.get(), layer.blendedCount);
+        point(layer.opaqueEntries.get(), layer.opaqueCount);
+    }
+    // The matrices as the draw leaves them: the caller's next draws read them.
+    bool any = false;
+    for (int i = 0; i < layerCount_; ++i) {
+        SpriteBatchLayer& layer = layers_[i];
+        if (layer.blendedCount + layer.opaqueCount == 0) continue;
+        any = true;
+        ms.SetCurrent(MatrixStack::kProjection, layer.transform);
+        ms.SetCurrent(MatrixStack::kView, identity);
+        ms.ResetWorld();
+        ms.Upload(0);
+    }
+    if (any) {
+        ms.ResetWorld();
+        ms.Upload(1);
+    }
+    currentTexture_ = nullptr;
+    replay.Defer(std::move(kept));
+}
+
+const PixelRect* SpriteBatch::ReplayClip() const {
+    if (capturing_) return nullptr;
+    const FrameReplay* replay = RenderDevice::GetInstance().GetFrameReplay();
+    return replay != nullptr ? replay->GetClip() : nullptr;
+}
+
+void SpriteBatch::ScissorWithin(const PixelRect& r) const {
+    const PixelRect* clip = ReplayClip();
+    if (clip == nullptr) {
+        Gl().Scissor(r.x, r.y, r.width, r.height);
+        return;
+    }
+    const int32_t x0 = std::max(r.x, clip->x), y0 = std::max(r.y, clip->y);
+    const int32_t x1 = std::min(r.x + r.width, clip->x + clip->width);
+    const int32_t y1 = std::min(r.y + r.height, clip->y + clip->height);
+    Gl().Scissor(x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0));
+}
+
+void SpriteBatch::DrawLayer(SpriteBatchLayer& layer, int mode, const float* depthRange, bool draw) {
     RenderDevice& device = RenderDevice::GetInstance();
     defaultDepth_ = lastDepth_ = device.GetDepthFunc();
     defaultSrc_ = lastSrc_ = device.GetBlendSrc();
@@ -386,12 +596,19 @@ void SpriteBatch::DrawLayer(SpriteBatchLayer& layer, int mode, const float* dept
     depth.last = p0[2] + dz * depthRange[1];
     depth.count = static_cast<float>(layer.blendedCount + layer.opaqueCount);
 
+    // A replay's draws were told when they were kept.
+    const FrameReplay* replay = device.GetFrameReplay();
+    damage_ = replay != nullptr && replay->IsReplaying() ? nullptr : device.GetDamageTracker();
     if (mode == kFlushOpaqueFirst) {
         for (uint32_t i = layer.opaqueCount; i-- > 0;) {
-            DrawEntry(layer.opaqueEntries[i], depth(layer.opaqueEntries[i]));
+            SpriteBatchEntry& entry = layer.opaqueEntries[i];
+            if (damage_ != nullptr) ReportDraw(layer, entry, depth(entry));
+            if (draw) DrawEntry(entry, depth(entry));
         }
         for (uint32_t i = 0; i < layer.blendedCount; ++i) {
-            DrawEntry(layer.blendedEntries[i], depth(layer.blendedEntries[i]));
+            SpriteBatchEntry& entry = layer.blendedEntries[i];
+            if (damage_ != nullptr) ReportDraw(layer, entry, depth(entry));
+            if (draw) DrawEntry(entry, depth(entry));
         }
     } else {
         mergedOrder_.clear();
@@ -402,24 +619,33 @@ void SpriteBatch::DrawLayer(SpriteBatchLayer& layer, int mode, const float* dept
                                      layer.opaqueEntries[o].sequence <= layer.blendedEntries[b].sequence);
             mergedOrder_.push_back(takeOpaque ? &layer.opaqueEntries[o++] : &layer.blendedEntries[b++]);
         }
-        const size_t first = &layer == GetLayer(backdropLayer_) ? DrawBackdrop(mergedOrder_, depth) : 0;
-        for (size_t i = first; i < mergedOrder_.size(); ++i) DrawEntry(*mergedOrder_[i], depth(*mergedOrder_[i]));
+        if (damage_ != nullptr) {
+            for (const SpriteBatchEntry* entry : mergedOrder_) ReportDraw(layer, *entry, depth(*entry));
+        }
+        if (draw) {
+            const size_t first = &layer == drawnBackdropLayer_ ? DrawBackdrop(layer, mergedOrder_, depth) : 0;
+            for (size_t i = first; i < mergedOrder_.size(); ++i)
+                DrawEntry(*mergedOrder_[i], depth(*mergedOrder_[i]));
+        }
     }
+    damage_ = nullptr;
+    if (!draw) return;
     FlushQuads();
     if (lastDepth_ != defaultDepth_) device.SetDepthFunc(defaultDepth_);
     if (lastSrc_ != defaultSrc_ || lastDst_ != defaultDst_)
         device.SetBlendFunc(defaultSrc_, defaultDst_);
 }
 
-size_t SpriteBatch::DrawBackdrop(const std::vector<SpriteBatchEntry*>& order, const EntryDepth& depth) {
+size_t SpriteBatch::DrawBackdrop(const SpriteBatchLayer& layer, const std::vector<SpriteBatchEntry*>& order,
+                                 const EntryDepth& depth) {
     size_t count = 0;
-    while (count < order.size() && order[count]->sequence <= backdropEnd_) ++count;
+    while (count < order.size() && order[count]->sequence <= drawnBackdropEnd_) ++count;
     if (count == 0) return 0;
     lastBackdropDraw_ = BackdropDraw::Direct;
     // Tested depth would make the entries' depths, which follow the whole
     // layer's count, part of the picture.
     if (RenderDevice::GetInstance().IsDepthTestEnabled() != 0) return 0;
-    MakeBackdropKey(*GetLayer(backdropLayer_), order, count, backdropKey_);
+    MakeBackdropKey(layer, order, count, backdropKey_);
     if (backdrop_->IsFilled() && backdropKey_ == cachedKey_ && backdrop_->Composite()) {
         lastBackdropDraw_ = BackdropDraw::Copied;
         return count;
@@ -429,9 +655,15 @@ size_t SpriteBatch::DrawBackdrop(const std::vector<SpriteBatchEntry*>& order, co
     const bool steady = backdropKey_ == previousKey_;
     previousKey_.swap(backdropKey_);
     if (!steady || !backdrop_->BeginCapture(viewport_)) return 0;
+    // The copy takes the whole backdrop, whatever part of the frame is drawn again.
+    const PixelRect* clip = ReplayClip();
+    if (clip != nullptr) Gl().Disable(GL_SCISSOR_TEST);
+    capturing_ = true;
     for (size_t i = 0; i < count; ++i) DrawEntry(*order[i], depth(*order[i]));
     FlushQuads();
+    capturing_ = false;
     backdrop_->EndCapture();
+    if (clip != nullptr) RenderDevice::GetInstance().GetFrameReplay()->RestoreScissor();
     cachedKey_ = previousKey_;
     backdrop_->Composite();
     lastBackdropDraw_ = BackdropDraw::Captured;
@@ -445,6 +677,8 @@ void SpriteBatch::MakeBackdropKey(const SpriteBatchLayer& layer, const std::vect
     GLint framebuffer = 0, scissor = 0, box[4] = {};
     gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
     gl.GetIntegerv(GL_SCISSOR_TEST, &scissor);
+    // The box around a damage rectangle being drawn again is not the backdrop's own.
+    if (ReplayClip() != nullptr) scissor = 0;
     if (scissor != 0) gl.GetIntegerv(GL_SCISSOR_BOX, box);
     const Colour& clear = RenderDevice::GetInstance().GetClearColour();
     AppendKey(key, &gl);
@@ -457,28 +691,58 @@ void SpriteBatch::MakeBackdropKey(const SpriteBatchLayer& layer, const std::vect
     AppendKeyBytes(key, MatrixStack::GetInstance().Current(MatrixStack::kTexture), 16 * sizeof(float));
     AppendKey(key, defaultDepth_), AppendKey(key, defaultSrc_), AppendKey(key, defaultDst_);
     AppendKey(key, RenderDevice::GetInstance().GetCullMode());
-    for (size_t i = 0; i < count; ++i) {
-        const SpriteBatchEntry& e = *order[i];
-        AppendKey(key, e.kind);
-        AppendKey(key, e.blended), AppendKey(key, e.opaquePixels), AppendKey(key, e.clearPixels);
-        AppendKey(key, e.depthCompare), AppendKey(key, e.blendSource), AppendKey(key, e.blendDestination);
-        AppendTextureKey(key, e.texture.Get());
-        if (e.kind == kVertexList) {
-            const auto& item = *static_cast<const VertexListItem*>(e.item);
-            AppendKey(key, item.atlasPage);
-            if (item.atlasPage != nullptr) AppendTextureKey(key, item.atlasPage->GetTexture().Get());
-            AppendKey(key, item.world);
-            AppendKey(key, item.count), AppendKey(key, item.primitiveType);
-            AppendKeyBytes(key, item.vertices, size_t(item.count) * sizeof(UIVertex));
-        } else {
-            const auto& r = *static_cast<const SpriteRecord*>(e.item);
-            const float place[9] = {r.x, r.y, r.width, r.height, r.rotation, r.ul, r.ur, r.vt, r.vb};
-            AppendKey(key, place);
-            AppendKey(key, r.colour.r), AppendKey(key, r.colour.g), AppendKey(key, r.colour.b);
-            AppendKey(key, r.colour.a);
-            AppendKey(key, r.quadWriter), AppendKey(key, r.splitMesh);
-        }
+    for (size_t i = 0; i < count; ++i) AppendEntryKey(key, *order[i]);
+}
+
+void SpriteBatch::ReportDraw(const SpriteBatchLayer& layer, const SpriteBatchEntry& entry, float z) {
+    std::vector<uint8_t>& key = drawKey_;
+    key.clear();
+    AppendKey(key, layer.transform);
+    AppendKeyBytes(key, MatrixStack::GetInstance().Current(MatrixStack::kTexture), 16 * sizeof(float));
+    AppendKey(key, defaultDepth_), AppendKey(key, defaultSrc_), AppendKey(key, defaultDst_);
+    AppendKey(key, RenderDevice::GetInstance().GetCullMode());
+    AppendEntryKey(key, entry);
+    const std::string_view bytes(reinterpret_cast<const char*>(key.data()), key.size());
+    // With depth tested, what an entry leaves depends on every other entry's depth.
+    if (RenderDevice::GetInstance().IsDepthTestEnabled() != 0) {
+        damage_->AddDraw(bytes, DrawBounds{});
+        return;
     }
+    damage_->AddDraw(bytes, EntryBounds(layer, entry, z));
+}
+
+DrawBounds SpriteBatch::EntryBounds(const SpriteBatchLayer& layer, const SpriteBatchEntry& entry,
+                                    float z) const {
+    if (entry.kind == kVertexList) {
+        const auto& item = *static_cast<const VertexListItem*>(entry.item);
+        float flat[16], world[16], translation[16], toClip[16];
+        // As the draw places it: a flat list's own depth gives way to the entry's.
+        std::memcpy(flat, item.world, sizeof(flat));
+        if (PassesDepthThrough(flat)) flat[14] = 0.0f;
+        Matrix4::Identity(translation);
+        translation[14] = z;
+        Matrix4::Multiply(flat, translation, world);
+        Matrix4::Multiply(world, layer.transform, toClip);
+        return ProjectBounds(item.vertices, size_t(item.count), sizeof(UIVertex), toClip, viewport_);
+    }
+    SpriteRecord r = *static_cast<const SpriteRecord*>(entry.item);
+    QuadVertex v[4];
+    if (r.quadWriter != nullptr) {
+        r.quadWriter(&r, v);
+        for (QuadVertex& corner : v) corner.z = z;
+    } else {
+        // The quad (or the outline mesh inside it) turned any way stays
+        // within the circle through its corners.
+        const float reach =
+            r.rotation == 0.0f ? 0.0f : std::sqrt(r.width * r.width + r.height * r.height) / 2;
+        const float hw = r.rotation == 0.0f ? std::fabs(r.width) / 2 : reach;
+        const float hh = r.rotation == 0.0f ? std::fabs(r.height) / 2 : reach;
+        v[0] = {r.x - hw, r.y - hh, z, 0, 0};
+        v[1] = {r.x - hw, r.y + hh, z, 0, 0};
+        v[2] = {r.x + hw, r.y - hh, z, 0, 0};
+        v[3] = {r.x + hw, r.y + hh, z, 0, 0};
+    }
+    return ProjectBounds(v, 4, sizeof(QuadVertex), layer.transform, viewport_);
 }
 
 void SpriteBatch::DrawEntry(SpriteBatchEntry& entry, float z) {
@@ -655,17 +919,6 @@ void SpriteBatch::DrawOutlineMesh(SpriteBatchEntry& entry, SpriteRecord& r, floa
     ++drawCalls_;
 }
 
-namespace {
-
-// A world matrix that hands a vertex's z on unchanged, so an entry's depth
-// may be added to the vertices instead of to the matrix.
-bool PassesDepthThrough(const float* m) {
-    return m[3] == 0.0f && m[7] == 0.0f && m[8] == 0.0f && m[9] == 0.0f && m[10] == 1.0f && m[11] == 0.0f &&
-           m[15] == 1.0f;
-}
-
-}  // namespace
-
 void SpriteBatch::DrawVertexList(SpriteBatchEntry& entry, VertexListItem& item, float z) {
     FlushQuadRun();
     // An atlas page's texture as it is now: the page may have replaced it since the submission.
@@ -817,15 +1070,18 @@ void SpriteBatch::DrawVertexListSplit(Texture* texture, VertexListItem& item, fl
     const GLenum mode = kPrimitives[item.primitiveType];
     Gl().Enable(GL_SCISSOR_TEST);
     device.SetBlendEnabled(false);
-    Gl().Scissor(split.interior.x, split.interior.y, split.interior.width, split.interior.height);
+    ScissorWithin(split.interior);
     Gl().DrawArrays(mode, 0, item.count);
     device.SetBlendEnabled(true);
     for (int i = 0; i < split.bandCount; ++i) {
-        const PixelRect& band = split.band[i];
-        Gl().Scissor(band.x, band.y, band.width, band.height);
+        ScissorWithin(split.band[i]);
         Gl().DrawArrays(mode, 0, item.count);
     }
-    Gl().Disable(GL_SCISSOR_TEST);
+    if (ReplayClip() != nullptr) {
+        RenderDevice::GetInstance().GetFrameReplay()->RestoreScissor();
+    } else {
+        Gl().Disable(GL_SCISSOR_TEST);
+    }
     drawCalls_ += static_cast<uint32_t>(1 + split.bandCount);
 }
 

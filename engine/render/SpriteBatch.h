@@ -18,6 +18,9 @@
 namespace Gantry {
 
 class BackdropCache;
+class DamageTracker;
+class FrameReplay;
+struct DrawBounds;
 class TextureAtlasPage;
 
 struct QuadVertex {
@@ -164,9 +167,23 @@ public:
     const GLVertexBuffer& GetQuadVertexBuffer() const { return quadVertexBuffer_; }
 
 private:
+    class DeferredFlush;
+    friend class DeferredFlush;
+
     SpriteBatch();
+    // Draws `count` layers (the batch's own, or a kept flush's copy).
+    // `backdropLayer` indexes them (-1 for none).
+    void DrawLayers(SpriteBatchLayer* layers, int count, int mode, const float* depthRange, int backdropLayer,
+                    uint32_t backdropEnd);
+    // Keeps the flush for the frame's end, with the matrices left as the draw would leave them.
+    void DeferFlush(FrameReplay& replay, int mode, const float* depthRange);
+    // The damage rectangle the draws are cut to (null: none, or a backdrop capture).
+    const PixelRect* ReplayClip() const;
+    // Sets the scissor to `r` within the replay's damage rectangle.
+    void ScissorWithin(const PixelRect& r) const;
     bool Reserve(SpriteBatchLayer*& layer, bool blended, bool needsRecord, bool second);
-    void DrawLayer(SpriteBatchLayer& layer, int mode, const float* depthRange);
+    // Draws a layer, or (draw false) only tells the damage tracker what it would draw.
+    void DrawLayer(SpriteBatchLayer& layer, int mode, const float* depthRange, bool draw);
     // An entry's depth: its place among the layer's entries.
     struct EntryDepth {
         float first = 0.0f, last = 0.0f, count = 1.0f;
@@ -175,10 +192,15 @@ private:
         }
     };
     // Draws the backdrop at the head of `order` (or its copy); how many entries it took.
-    size_t DrawBackdrop(const std::vector<SpriteBatchEntry*>& order, const EntryDepth& depth);
+    size_t DrawBackdrop(const SpriteBatchLayer& layer, const std::vector<SpriteBatchEntry*>& order,
+                        const EntryDepth& depth);
     // Everything the pixels of the first `count` entries depend on, as bytes.
     void MakeBackdropKey(const SpriteBatchLayer& layer, const std::vector<SpriteBatchEntry*>& order, size_t count,
                          std::vector<uint8_t>& key) const;
+    // Tells the device's damage tracker of an entry about to be drawn.
+    void ReportDraw(const SpriteBatchLayer& layer, const SpriteBatchEntry& entry, float z);
+    // Where on the screen an entry may draw.
+    DrawBounds EntryBounds(const SpriteBatchLayer& layer, const SpriteBatchEntry& entry, float z) const;
     void DrawEntry(SpriteBatchEntry& entry, float z);
     void DrawSpriteQuad(SpriteBatchEntry& entry, SpriteRecord& record, float z, float hu, float hv);
     void DrawOutlineMesh(SpriteBatchEntry& entry, SpriteRecord& record, float z);
@@ -219,12 +241,19 @@ private:
     // The backdrop: its layer (-1 for none this frame) and last submission number.
     int backdropLayer_ = -1;
     uint32_t backdropEnd_ = 0;
+    // The layer being drawn whose head is the backdrop, and its last submission number.
+    const SpriteBatchLayer* drawnBackdropLayer_ = nullptr;
+    uint32_t drawnBackdropEnd_ = 0;
+    bool capturing_ = false;  // the backdrop's draws go to its copy, uncut
     std::vector<SpriteBatchEntry*> mergedOrder_;
     std::vector<uint8_t> backdropKey_;  // this frame's
     std::vector<uint8_t> previousKey_;  // the last frame's
     std::vector<uint8_t> cachedKey_;    // the copy's
     std::unique_ptr<BackdropCache> backdrop_;
     BackdropDraw lastBackdropDraw_ = BackdropDraw::None;
+    // The device's damage tracker while a layer is drawn, and an entry's key for it.
+    DamageTracker* damage_ = nullptr;
+    std::vector<uint8_t> drawKey_;
 
     // Per-layer draw state.
     SpriteEntryKind previousKind_ = kNoEntryKind;

@@ -7,12 +7,13 @@
 #include "engine/core/Debug.h"
 #include "engine/core/LoadCosts.h"
 #include "engine/core/Warning.h"
+#include "engine/core/io/FileStream.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/render/FrameReplay.h"
 #include "engine/render/GLApi.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/TextureReaders.h"
 #include "engine/render/TextureRegistry.h"
-#include "engine/core/io/FileStream.h"
-#include "engine/core/io/FileSystem.h"
 
 #include <algorithm>
 #include <atomic>
@@ -269,6 +270,8 @@ bool Texture2D::ReplaceRows(int y, int rows, const uint8_t* pixels, const PixelF
     if (row == nullptr || row->type == 0 || row->pixelFormat != format || m_format.pixelFormat != format)
         return false;
     RenderDevice& device = RenderDevice::GetInstance();
+    // Draws kept for the frame's end read these pixels as they are now.
+    if (FrameReplay* replay = device.GetFrameReplay()) replay->BeforeTextureChange(this);
     device.Lock();
     Gl().BindTexture(GL_TEXTURE_2D, m_glName);
     Gl().PixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -309,6 +312,7 @@ AsciiString Texture2D::GetDebugName() {
 }
 
 void Texture2D::Unload() {
+    if (FrameReplay* replay = RenderDevice::GetInstance().GetFrameReplay()) replay->BeforeTextureChange(this);
     if (m_ownsGLName && m_glName != 0) Gl().DeleteTextures(1, &m_glName);
     m_glName = 0;
     NoteContentChanged();

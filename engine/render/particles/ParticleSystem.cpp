@@ -3,7 +3,10 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Warning.h"
 #include "engine/core/io/FileSystem.h"
+#include "engine/render/DamageTracker.h"
+#include "engine/render/FrameReplay.h"
 #include "engine/render/GLApi.h"
+#include "engine/render/Matrix4.h"
 #include "engine/render/MatrixStack.h"
 #include "engine/render/PixelFormat.h"
 #include "engine/render/RenderDevice.h"
@@ -246,6 +249,8 @@ void ParticleAtlasPage::WriteRect(int32_t x, int32_t y, int32_t width, int32_t h
         textureStale_ = true;
         return;
     }
+    if (FrameReplay* replay = RenderDevice::GetInstance().GetFrameReplay())
+        replay->BeforeTextureChange(texture_.Get());
     // The write binds the page's texture; whatever was bound before is bound again after.
     Texture* previous = Texture2D::GetCurrent();
     texture_->Bind();
@@ -333,17 +338,105 @@ void ParticleAtlasPage::AddQuad(const KitParticle& particle) {
     ++quadCount_;
 }
 
+void ParticleAtlasPage::ReportDraw(DamageTracker& damage) const {
+    RenderDevice& device = RenderDevice::GetInstance();
+    const MatrixStack& ms = MatrixStack::GetInstance();
+    float worldView[16], toClip[16];
+    Matrix4::Multiply(ms.Current(MatrixStack::kWorld), ms.Current(MatrixStack::kView), worldView);
+    Matrix4::Multiply(worldView, ms.Current(MatrixStack::kProjection), toClip);
+    std::vector<uint8_t>& key = reportKey_;
+    key.clear();
+    auto append = [&](const void* data, size_t size) {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        key.insert(key.end(), bytes, bytes + size);
+    };
+    const Texture* texture = texture_.Get();
+    const uint64_t version = texture != nullptr ? texture->GetContentVersion() : 0;
+    const int blend[2] = {device.GetBlendSrc(), device.GetBlendDst()};
+    append(&texture, sizeof(texture));
+    append(&version, sizeof(version));
+    append(blend, sizeof(blend));
+    append(toClip, sizeof(toClip));
+    append(vertices_.data(), size_t(quadCount_) * kVerticesPerQuad * sizeof(ParticleVertex));
+    int32_t viewport[4] = {};
+    Gl().GetIntegerv(GL_VIEWPORT, viewport);
+    damage.AddDraw({reinterpret_cast<const char*>(key.data()), key.size()},
+                   ProjectBounds(vertices_.data(), size_t(quadCount_) * kVerticesPerQuad,
+                                 sizeof(ParticleVertex), toClip, viewport));
+}
+
+namespace {
+
+// A page's flush kept for the frame's end: its quads, its texture as it was,
+// and the state and matrices the draw reads.
+class DeferredParticles final : public DeferredDraw {
+public:
+    void Replay() override {
+        state.Apply();
+        ShaderManager& shaders = ShaderManager::GetInstance();
+        shaders.SetProjectionMatrix(matrices[0]);
+        shaders.SetViewMatrix(matrices[1]);
+        shaders.SetWorldMatrix(matrices[2]);
+        shaders.SetTextureMatrix(matrices[3]);
+        texture->Bind();
+        ParticleAtlasPage::DrawQuads(vertices.data(), quadCount, indexBuffer);
+        texture->Unbind(1);
+    }
+    bool ContentChanged() const override { return texture->GetContentVersion() != version; }
+
+    FlushState state;
+    float matrices[4][16];
+    SmartPtr<Texture> texture;
+    uint64_t version = 0;
+    std::vector<ParticleVertex> vertices;
+    int32_t quadCount = 0;
+    uint32_t indexBuffer = 0;
+};
+
+}  // namespace
+
 void ParticleAtlasPage::Flush() {
     RefreshTexture();
     if (!texture_) return;
     texture_->Bind();
     if (quadCount_ == 0) return;
+    RenderDevice& device = RenderDevice::GetInstance();
+    if (DamageTracker* damage = device.GetDamageTracker()) {
+        if (device.GetFrameReplay() == nullptr || !device.GetFrameReplay()->IsReplaying())
+            ReportDraw(*damage);
+    }
+    if (FrameReplay* replay = device.GetFrameReplay(); replay != nullptr && replay->IsDeferring()) {
+        auto kept = std::make_unique<DeferredParticles>();
+        kept->state.Capture();
+        const ShaderManager& shaders = ShaderManager::GetInstance();
+        std::memcpy(kept->matrices[0], shaders.GetProjectionMatrix(), sizeof(kept->matrices[0]));
+        std::memcpy(kept->matrices[1], shaders.GetViewMatrix(), sizeof(kept->matrices[1]));
+        std::memcpy(kept->matrices[2], shaders.GetWorldMatrix(), sizeof(kept->matrices[2]));
+        std::memcpy(kept->matrices[3], shaders.GetTextureMatrix(), sizeof(kept->matrices[3]));
+        kept->texture = texture_;
+        kept->version = texture_->GetContentVersion();
+        kept->vertices.assign(vertices_.begin(),
+                              vertices_.begin() + ptrdiff_t(quadCount_) * kVerticesPerQuad);
+        kept->quadCount = quadCount_;
+        kept->indexBuffer = indices_.GetIndexBuffer();
+        replay->NoteTexture(texture_.Get());
+        replay->Defer(std::move(kept));
+        quadCount_ = 0;
+        texture_->Unbind(1);
+        return;
+    }
+    DrawQuads(vertices_.data(), quadCount_, indices_.GetIndexBuffer());
+    quadCount_ = 0;
+    texture_->Unbind(1);
+}
+
+void ParticleAtlasPage::DrawQuads(const ParticleVertex* vertices, int32_t quadCount, uint32_t indexBuffer) {
     RenderDevice::GetInstance().SetDisplayColour(Colour(255, 255, 255, 255));
     ShaderManager& shaders = ShaderManager::GetInstance();
     shaders.UseProgram(kParticleProgram);
     if (ShaderProgram* program = shaders.GetCurrentProgram()) {
         const GLsizei stride = sizeof(ParticleVertex);
-        const uint8_t* base = reinterpret_cast<const uint8_t*>(vertices_.data());
+        const uint8_t* base = reinterpret_cast<const uint8_t*>(vertices);
         Gl().BindBuffer(GL_ARRAY_BUFFER, 0);
         auto point = [&](ShaderProgram::Location which, GLint size, GLenum type, size_t offset) {
             const int32_t location = program->GetLocation(which);
@@ -353,12 +446,10 @@ void ParticleAtlasPage::Flush() {
         point(ShaderProgram::kUV, 2, GL_FLOAT, offsetof(ParticleVertex, u));
         point(ShaderProgram::kVertexColour, 4, GL_UNSIGNED_BYTE, offsetof(ParticleVertex, colour));
         program->UploadUniforms(1);
-        Gl().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_.GetIndexBuffer());
-        Gl().DrawElements(GL_TRIANGLES, quadCount_ * kIndicesPerQuad, GL_UNSIGNED_SHORT, nullptr);
+        Gl().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+        Gl().DrawElements(GL_TRIANGLES, quadCount * kIndicesPerQuad, GL_UNSIGNED_SHORT, nullptr);
         Gl().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
-    quadCount_ = 0;
-    texture_->Unbind(1);
 }
 
 // ---- system -----------------------------------------------------------------------

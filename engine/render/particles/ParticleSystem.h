@@ -95,6 +95,8 @@ private:
 // texture holds them; from then on images and clears go straight into the
 // texture (the changed rectangle alone), and reading the pixels reads them
 // back from it.
+class DamageTracker;
+
 class ParticleAtlasPage {
 public:
     ParticleAtlasPage(int32_t width, int32_t height, int32_t quadsPerDraw, const char* name);
@@ -110,6 +112,10 @@ public:
     void RefreshTexture();
     void AddQuad(const KitParticle& particle);
     void Flush();
+    // Draws quads with the texture bound (the page's, or a kept flush's copy).
+    static void DrawQuads(const ParticleVertex* vertices, int32_t quadCount, uint32_t indexBuffer);
+    // Tells the tracker of the quads about to be drawn and where they reach.
+    void ReportDraw(DamageTracker& damage) const;
 
     int32_t GetWidth() const { return width_; }
     int32_t GetHeight() const { return height_; }
@@ -154,6 +160,7 @@ private:
     ParticleQuadBuffers indices_;
     int32_t quadCount_ = 0;
     std::vector<ParticleVertex> vertices_;
+    mutable std::vector<uint8_t> reportKey_;
 };
 
 struct ParticleLoadOptions {

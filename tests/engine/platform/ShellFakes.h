@@ -32,6 +32,7 @@ public:
 class RecordingRenderer : public Gantry::FrameRenderer {
 public:
     void BeginFrame() override { Log().push_back("begin"); }
+    void ResolveFrame() override {}
     void CloseFrame() override { Log().push_back("close"); }
     void EndFrame() override { Log().push_back("end"); }
 };

@@ -1,0 +1,244 @@
+// Partial redraw on the real (software) GL device: frames whose flushes are
+// kept and drawn again at the frame's end, only where they changed, come out
+// byte for byte as the same frames drawn whole as they come, including the
+// frames where deferral has to stop half way.
+#include "engine/render/FrameReplay.h"
+
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+#include "GLTestContext.h"
+#include "RenderTestSupport.h"
+#include "TextureFixtures.h"
+#include "engine/render/Matrix4.h"
+#include "engine/render/MemoryBlockTextureSource.h"
+#include "engine/render/Primitives.h"
+#include "engine/render/RenderDeviceGLES.h"
+#include "engine/render/SpriteBatch.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Gantry;
+using Kind = DamageTracker::Kind;
+using Stop = FrameReplay::Stop;
+
+constexpr int kFrameSize = 64;
+
+SmartPtr<Texture> MakeFrameTexture(const std::vector<uint8_t>& px, int size) {
+    TextureFormat f;
+    f.pixelFormat = PixelFormats::kRGBA8888;
+    f.width = f.height = size;
+    SmartPtr<TextureSource> src(new MemoryBlockTextureSource(f, px.data(), px.size()));
+    return Texture2D::Create(src.Get(), 0, 1);
+}
+
+std::vector<uint8_t> FrameGradient(uint8_t seed) {
+    std::vector<uint8_t> px(4 * 4 * 4);
+    for (size_t i = 0; i < 16; ++i) {
+        const uint8_t texel[4] = {uint8_t(40 * i + seed), uint8_t(255 - 13 * i), uint8_t(7 * i * i % 256),
+                                  uint8_t(i % 3 == 0 ? 255 : 120 + 8 * i)};
+        std::copy(texel, texel + 4, &px[i * 4]);
+    }
+    return px;
+}
+
+// One frame: a first flush whose head is the backdrop, something its caller
+// does between, and a second flush over it.
+struct FrameScript {
+    const char* name;
+    float actorX = 44.3f;
+    Colour badge = kColourWhite;
+    std::function<void()> between;
+    Kind kind;               // how a deferred frame ends
+    Stop stop = Stop::None;  // why deferral stopped half way, if it did
+};
+
+class FrameReplayGL : public GLTest::Fixture {
+protected:
+    void SetUp() override {
+        GLTest::Fixture::SetUp();
+        if (IsSkipped()) return;
+        RenderTest::StartDevice(kFrameSize, kFrameSize);
+        SpriteBatch::GetInstance().Init(2, nullptr);
+        RenderDevice::GetInstance().SetClearColour(Colour(20, 40, 60, 255));
+    }
+    void TearDown() override {
+        if (IsSkipped()) return;
+        RenderDevice& device = RenderDevice::GetInstance();
+        device.SetFrameReplay(nullptr);
+        device.SetClearColour(kColourBlack);
+        device.SetCullMode(kCullFrontCounterClockwise);
+        SpriteBatch::GetInstance().Shutdown();
+        RenderTest::ResetRenderer();
+    }
+
+    void MakeTextures() {
+        wall_ = MakeFrameTexture(FrameGradient(0), 4);
+        paint_ = MakeFrameTexture(FrameGradient(90), 4);
+    }
+
+    void FlushOne(const std::vector<SpriteDraw>& sprites, bool backdrop) {
+        SpriteBatch& batch = SpriteBatch::GetInstance();
+        batch.Begin();
+        float ortho[16];
+        BuildOrthoMatrix(kFrameSize, 0, 0, kFrameSize, -1, 1, ortho);
+        batch.SetLayerTransform(0, ortho);
+        batch.SetCurrentLayer(0);
+        for (size_t i = 0; i < sprites.size(); ++i) {
+            batch.AddSprite(sprites[i]);
+            if (backdrop && i == 0) batch.MarkBackdropEnd();
+        }
+        batch.Flush(kFlushInSubmissionOrder, nullptr);
+    }
+
+    // `resolve` false closes the frame without resolving its draws first.
+    GLTest::Image Draw(const FrameScript& f, bool resolve = true) {
+        RenderDevice& device = RenderDevice::GetInstance();
+        device.BeginFrame();
+        FlushOne({{.texture = wall_.Get(), .x = 33, .y = 31, .width = 57, .height = 47, .blendMode = 0},
+                  {.texture = paint_.Get(),
+                   .x = f.actorX,
+                   .y = 20.6f,
+                   .width = 9,
+                   .height = 13,
+                   .rotation = 20,
+                   .colour = Colour(120, 60, 255, 180),
+                   .blendMode = 0}},
+                 true);
+        if (f.between) f.between();
+        FlushOne({{.texture = paint_.Get(),
+                   .x = 12.5f,
+                   .y = 52.25f,
+                   .width = 7,
+                   .height = 5,
+                   .colour = f.badge,
+                   .blendMode = 0}},
+                 false);
+        glDisable(GL_SCISSOR_TEST);
+        if (resolve) device.ResolveFrame();
+        device.FinishFrame();
+        device.EndFrame();
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        return GLTest::Context::ReadBack();
+    }
+
+    // The frames drawn whole as they come, then with partial redraw: the same bytes.
+    void Play(const std::vector<FrameScript>& frames, int contentAge) {
+        RenderDevice& device = RenderDevice::GetInstance();
+        // Blending and culling pass from frame to frame: both runs start alike.
+        const int cull = device.GetCullMode();
+        auto startAlike = [&] {
+            MakeTextures();
+            device.SetCullMode(cull);
+            device.SetBlendEnabled(0);
+        };
+        startAlike();
+        std::vector<GLTest::Image> whole;
+        for (const FrameScript& f : frames) whole.push_back(Draw(f));
+        startAlike();
+        FrameReplay replay;
+        replay.SetContentAge(contentAge);
+        device.SetFrameReplay(&replay);
+        for (size_t i = 0; i < frames.size(); ++i) {
+            SCOPED_TRACE(frames[i].name);
+            const GLTest::Image image = Draw(frames[i]);
+            EXPECT_EQ(GLTest::Compare(image, whole[i], 0), "");
+            if (contentAge < 1) continue;
+            EXPECT_EQ(replay.GetLastStop(), frames[i].stop);
+            if (frames[i].stop == Stop::None) EXPECT_EQ(replay.GetLastDecision().kind, frames[i].kind);
+        }
+        device.SetFrameReplay(nullptr);
+    }
+
+    SmartPtr<Texture> wall_, paint_;
+};
+
+TEST_F(FrameReplayGL, PartialFramesMatchTheFramesDrawnWhole) {
+    const std::vector<uint8_t> newRow = TextureFixtures::SolidRgba(4, 1, 255, 255, 0, 200);
+    const std::vector<FrameScript> frames = {
+        {.name = "first", .kind = Kind::Whole},
+        {.name = "the same", .kind = Kind::Nothing},
+        // The backdrop comes a second time: drawn into its copy within the damage's pass.
+        {.name = "actor moved", .actorX = 40.1f, .kind = Kind::Partial},
+        {.name = "badge recoloured", .actorX = 40.1f, .badge = Colour(255, 0, 0, 90), .kind = Kind::Partial},
+        {.name = "both back", .kind = Kind::Partial},
+        {.name = "a depth clear half way",
+         .between = [] { RenderDevice::GetInstance().ClearDepth(); },
+         .kind = Kind::Whole,
+         .stop = Stop::DepthClear},
+        {.name = "culling switched half way",
+         .between = [] { RenderDevice::GetInstance().SetCullMode(kCullNone); },
+         .kind = Kind::Whole,
+         .stop = Stop::StateChange},
+        // Drawn straight to GL over the first flush, under the second.
+        {.name = "a direct draw half way",
+         .between =
+             [&] {
+                 UIVertex strip[4];
+                 const float corners[4][2] = {{8, 40}, {32, 40}, {8, 16}, {32, 16}};
+                 for (int i = 0; i < 4; ++i) {
+                     strip[i].x = corners[i][0], strip[i].y = corners[i][1];
+                     strip[i].u = float(i & 1), strip[i].v = float(i >> 1);
+                     strip[i].a = 160;
+                 }
+                 DrawTriangleStrip(strip, 4, 0, nullptr, wall_.Get());
+             },
+         .kind = Kind::Whole,
+         .stop = Stop::DirectDraw},
+        // The first flush read the old row, the second the new one.
+        {.name = "texture changed after a kept draw",
+         .between =
+             [&] {
+                 EXPECT_TRUE(static_cast<Texture2D*>(paint_.Get())
+                                 ->ReplaceRows(1, 1, newRow.data(), PixelFormats::kRGBA8888));
+             },
+         .kind = Kind::Whole,
+         .stop = Stop::TextureChange},
+        {.name = "a flush under a scissor box",
+         .between = [] { glEnable(GL_SCISSOR_TEST), glScissor(0, 0, 30, 30); },
+         .kind = Kind::Whole,
+         .stop = Stop::Scissor},
+        // What the last frame drew as it came is not known well enough to keep.
+        {.name = "still after all that", .kind = Kind::Whole},
+    };
+    Play(frames, 1);
+}
+
+TEST_F(FrameReplayGL, AFramebufferThatKeepsNothingIsDrawnWholeAsItComes) {
+    const std::vector<FrameScript> frames = {
+        {.name = "first", .kind = Kind::Whole},
+        {.name = "the same", .kind = Kind::Whole},
+        {.name = "actor moved", .actorX = 40.1f, .kind = Kind::Whole},
+    };
+    Play(frames, 0);
+}
+
+TEST_F(FrameReplayGL, ALostContextOrAnUnresolvedFrameStillGetsItsPixels) {
+    MakeTextures();
+    FrameReplay replay;
+    replay.SetContentAge(1);
+    RenderDevice::GetInstance().SetFrameReplay(&replay);
+    const FrameScript still{.name = "still", .kind = Kind::Nothing};
+    const GLTest::Image first = Draw(still);
+    Draw(still);
+    EXPECT_EQ(replay.GetLastDecision().kind, Kind::Nothing);
+    // What the framebuffer held went with the context.
+    replay.Forget();
+    glClearColor(1, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(GLTest::Compare(Draw(still), first, 0), "");
+    EXPECT_EQ(replay.GetLastDecision().reason, DamageTracker::Reason::FirstFrame);
+    // A frame closed without resolving its draws still gets its pixels.
+    const FrameScript moved{.name = "moved", .actorX = 40.1f, .kind = Kind::Partial};
+    const GLTest::Image resolved = Draw(moved);
+    Draw(still);
+    EXPECT_EQ(GLTest::Compare(Draw(moved, false), resolved, 0), "");
+    EXPECT_EQ(replay.GetLastDecision().kind, Kind::Partial);
+    RenderDevice::GetInstance().SetFrameReplay(nullptr);
+}
+
+}  // namespace

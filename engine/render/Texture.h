@@ -45,10 +45,12 @@ public:
     // rows replaced, unloaded), so that a copy of what was drawn with it can
     // tell it is out of date.
     uint64_t GetContentVersion() const { return m_contentVersion; }
+    // Gives the texture a content version no texture has had before: called
+    // by the texture's own uploads, and by a writer that changes its GL
+    // pixels itself.
+    void NoteContentChanged();
 
 protected:
-    // Gives the texture a content version no texture has had before.
-    void NoteContentChanged();
 
     TextureFormat m_format;
     int32_t m_hasAlpha = 0;

@@ -256,6 +256,8 @@ void ParticleAtlasPage::WriteRect(int32_t x, int32_t y, int32_t width, int32_t h
     texture_->Bind();
     Gl().PixelStorei(GL_UNPACK_ALIGNMENT, 4);
     Gl().TexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    // Last frame's pixels of this page's draws are out of date.
+    texture_->NoteContentChanged();
     if (previous != nullptr && previous != texture_.Get()) {
         previous->Bind();
     } else if (previous == nullptr) {

@@ -173,10 +173,15 @@ TEST_F(Particles, AtlasPageKeepsItsPixelsInTheTextureOnceUploaded) {
     EXPECT_EQ(pixel(1, 1), 200) << "read back from the texture";
     EXPECT_EQ(pixel(0, 0), 0);
 
-    // Later images and clears send only their rectangle, clipped to the page.
+    // Later images and clears send only their rectangle, clipped to the page,
+    // and tell that the texture's pixels changed (what was drawn with it is stale).
     gl_.state().Clear();
+    const uint64_t version = page.GetTexture()->GetContentVersion();
     ASSERT_TRUE(load(red, 6, 6));
+    const uint64_t loaded = page.GetTexture()->GetContentVersion();
+    EXPECT_NE(loaded, version);
     page.ClearRect(1, 1, 1, 1);
+    EXPECT_NE(page.GetTexture()->GetContentVersion(), loaded);
     page.ClearRect(-4, -4, 2, 2);  // wholly outside: nothing to send
     EXPECT_EQ(gl_.state().Count("TexSubImage2D(3553,0,6,6,2,2,"), 1u);
     EXPECT_EQ(gl_.state().Count("TexSubImage2D(3553,0,1,1,1,1,"), 1u);

@@ -15,6 +15,29 @@ float ToUnit(uint8_t value) {
     return static_cast<float>(value) / 255.0f;
 }
 
+// What a replay changes that its caller had set: the flush state and the
+// four current matrices, taken when made and put back when it goes.
+class CallerState {
+public:
+    CallerState() {
+        flush_.Capture();
+        MatrixStack& ms = MatrixStack::GetInstance();
+        for (int i = 0; i < 4; ++i)
+            std::memcpy(matrices_[i], ms.Current(MatrixStack::Which(i)), sizeof(matrices_[i]));
+    }
+    ~CallerState() {
+        MatrixStack& ms = MatrixStack::GetInstance();
+        for (int i = 0; i < 4; ++i) ms.SetCurrent(MatrixStack::Which(i), matrices_[i]);
+        flush_.Apply();
+    }
+    CallerState(const CallerState&) = delete;
+    CallerState& operator=(const CallerState&) = delete;
+
+private:
+    FlushState flush_;
+    float matrices_[4][16];
+};
+
 }  // namespace
 
 void FlushState::Capture() {
@@ -160,21 +183,16 @@ void FrameReplay::StopDeferring(Stop why) {
     ++counts_.stopped[size_t(why)];
     tracker_.RequireWholeFrame();
     // What was kept goes out whole and in order; what follows is drawn as it comes.
-    FlushState after;
-    after.Capture();
-    MatrixStack& ms = MatrixStack::GetInstance();
-    float matrices[4][16];
-    for (int i = 0; i < 4; ++i)
-        std::memcpy(matrices[i], ms.Current(MatrixStack::Which(i)), sizeof(matrices[i]));
     // The caller's own box goes back after the replay, for what it draws next.
     GLint scissor = 0, box[4] = {};
-    Gl().GetIntegerv(GL_SCISSOR_TEST, &scissor);
-    Gl().GetIntegerv(GL_SCISSOR_BOX, box);
-    replaying_ = true;
-    ReplayInto(nullptr);
-    replaying_ = false;
-    for (int i = 0; i < 4; ++i) ms.SetCurrent(MatrixStack::Which(i), matrices[i]);
-    after.Apply();
+    {
+        const CallerState caller;
+        Gl().GetIntegerv(GL_SCISSOR_TEST, &scissor);
+        Gl().GetIntegerv(GL_SCISSOR_BOX, box);
+        replaying_ = true;
+        ReplayInto(nullptr);
+        replaying_ = false;
+    }
     Gl().Scissor(box[0], box[1], box[2], box[3]);
     if (scissor != 0) Gl().Enable(GL_SCISSOR_TEST);
     draws_.clear();
@@ -204,33 +222,28 @@ void FrameReplay::EndFrame() {
         }
     }
     const DamageTracker::Decision& decision = tracker_.EndFrame();
-    FlushState after;
-    after.Capture();
-    MatrixStack& ms = MatrixStack::GetInstance();
-    float matrices[4][16];
-    for (int i = 0; i < 4; ++i)
-        std::memcpy(matrices[i], ms.Current(MatrixStack::Which(i)), sizeof(matrices[i]));
-    replaying_ = true;
-    switch (decision.kind) {
-        case DamageTracker::Kind::Nothing:
-            ++counts_.nothing;
-            if (checkEachFrame_) CheckAgainstWhole();
-            break;
-        case DamageTracker::Kind::Partial:
-            ++counts_.partial;
-            counts_.redrawnShare += decision.share;
-            for (const PixelRect& r : decision.rects) ReplayInto(&r);
-            if (checkEachFrame_) CheckAgainstWhole();
-            break;
-        case DamageTracker::Kind::Whole:
-            ++counts_.whole;
-            counts_.redrawnShare += 1.0;
-            ReplayInto(nullptr);
-            break;
+    {
+        const CallerState caller;
+        replaying_ = true;
+        switch (decision.kind) {
+            case DamageTracker::Kind::Nothing:
+                ++counts_.nothing;
+                if (checkEachFrame_) CheckAgainstWhole();
+                break;
+            case DamageTracker::Kind::Partial:
+                ++counts_.partial;
+                counts_.redrawnShare += decision.share;
+                for (const PixelRect& r : decision.rects) ReplayInto(&r);
+                if (checkEachFrame_) CheckAgainstWhole();
+                break;
+            case DamageTracker::Kind::Whole:
+                ++counts_.whole;
+                counts_.redrawnShare += 1.0;
+                ReplayInto(nullptr);
+                break;
+        }
+        replaying_ = false;
     }
-    replaying_ = false;
-    for (int i = 0; i < 4; ++i) ms.SetCurrent(MatrixStack::Which(i), matrices[i]);
-    after.Apply();
     draws_.clear();
     textures_.clear();
 }

@@ -26,25 +26,6 @@ using Kind = DamageTracker::Kind;
 
 constexpr int kSize = 64;
 
-SmartPtr<Texture> MakeTexture(const std::vector<uint8_t>& px, int size) {
-    TextureFormat f;
-    f.pixelFormat = PixelFormats::kRGBA8888;
-    f.width = f.height = size;
-    SmartPtr<TextureSource> src(new MemoryBlockTextureSource(f, px.data(), px.size()));
-    return Texture2D::Create(src.Get(), 0, 1);
-}
-
-// A 4 x 4 texture of changing colours and alphas, so that filtering shows.
-std::vector<uint8_t> Gradient(uint8_t seed) {
-    std::vector<uint8_t> px(4 * 4 * 4);
-    for (size_t i = 0; i < 16; ++i) {
-        const uint8_t texel[4] = {uint8_t(40 * i + seed), uint8_t(255 - 13 * i), uint8_t(7 * i * i % 256),
-                                  uint8_t(i % 3 == 0 ? 255 : 120 + 8 * i)};
-        std::copy(texel, texel + 4, &px[i * 4]);
-    }
-    return px;
-}
-
 // One sprite of the scene, as the case changes it.
 struct Piece {
     std::string name;
@@ -61,9 +42,9 @@ protected:
         SpriteBatch::GetInstance().Init(2, nullptr);
         RenderDevice& device = RenderDevice::GetInstance();
         device.SetClearColour(Colour(20, 40, 60, 255));
-        wall_ = MakeTexture(Gradient(0), 4);
-        glass_ = MakeTexture(TextureFixtures::SolidRgba(4, 4, 30, 200, 90, 77), 4);
-        paint_ = MakeTexture(Gradient(90), 4);
+        wall_ = RenderTest::MakeRgbaTexture(RenderTest::GradientRgba(0), 4);
+        glass_ = RenderTest::MakeRgbaTexture(TextureFixtures::SolidRgba(4, 4, 30, 200, 90, 77), 4);
+        paint_ = RenderTest::MakeRgbaTexture(RenderTest::GradientRgba(90), 4);
     }
     void TearDown() override {
         if (IsSkipped()) return;
@@ -190,8 +171,8 @@ TEST_F(DamageTrackerGL, PartialFramesMatchTheWholeOnesByteForByte) {
     const std::vector<uint8_t> newRow = TextureFixtures::SolidRgba(4, 1, 255, 255, 0, 200);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<uint8_t> paint = Gradient(90);
-        paint_ = MakeTexture(paint, 4);
+        const std::vector<uint8_t> paint = RenderTest::GradientRgba(90);
+        paint_ = RenderTest::MakeRgbaTexture(paint, 4);
         const std::vector<uint8_t> oldRow(paint.begin() + 16, paint.begin() + 32);
         auto repaint = [&](const std::vector<uint8_t>& row) {
             if (c.repaint)

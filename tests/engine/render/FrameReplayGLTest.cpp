@@ -28,24 +28,6 @@ using Stop = FrameReplay::Stop;
 
 constexpr int kFrameSize = 64;
 
-SmartPtr<Texture> MakeFrameTexture(const std::vector<uint8_t>& px, int size) {
-    TextureFormat f;
-    f.pixelFormat = PixelFormats::kRGBA8888;
-    f.width = f.height = size;
-    SmartPtr<TextureSource> src(new MemoryBlockTextureSource(f, px.data(), px.size()));
-    return Texture2D::Create(src.Get(), 0, 1);
-}
-
-std::vector<uint8_t> FrameGradient(uint8_t seed) {
-    std::vector<uint8_t> px(4 * 4 * 4);
-    for (size_t i = 0; i < 16; ++i) {
-        const uint8_t texel[4] = {uint8_t(40 * i + seed), uint8_t(255 - 13 * i), uint8_t(7 * i * i % 256),
-                                  uint8_t(i % 3 == 0 ? 255 : 120 + 8 * i)};
-        std::copy(texel, texel + 4, &px[i * 4]);
-    }
-    return px;
-}
-
 // One frame: a first flush whose head is the backdrop, something its caller
 // does between, and a second flush over it.
 struct FrameScript {
@@ -77,8 +59,8 @@ protected:
     }
 
     void MakeTextures() {
-        wall_ = MakeFrameTexture(FrameGradient(0), 4);
-        paint_ = MakeFrameTexture(FrameGradient(90), 4);
+        wall_ = RenderTest::MakeRgbaTexture(RenderTest::GradientRgba(0), 4);
+        paint_ = RenderTest::MakeRgbaTexture(RenderTest::GradientRgba(90), 4);
     }
 
     void FlushOne(const std::vector<SpriteDraw>& sprites, bool backdrop) {

@@ -4,6 +4,7 @@
 #include "engine/core/io/StdioFileSource.h"
 #include "engine/core/text/HashName.h"
 #include "engine/render/Effect.h"
+#include "engine/render/MemoryBlockTextureSource.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/RenderDeviceGLES.h"
 #include "engine/render/ShaderManager.h"
@@ -77,6 +78,24 @@ void StartDevice(int width, int height) {
     device.SetViewSize(width, height);
     device.SetClearColour(Gantry::kColourBlack);
     device.Init(0, "test", nullptr);
+}
+
+Gantry::SmartPtr<Gantry::Texture> MakeRgbaTexture(const std::vector<uint8_t>& px, int size) {
+    Gantry::TextureFormat f;
+    f.pixelFormat = Gantry::PixelFormats::kRGBA8888;
+    f.width = f.height = size;
+    Gantry::SmartPtr<Gantry::TextureSource> src(new Gantry::MemoryBlockTextureSource(f, px.data(), px.size()));
+    return Gantry::Texture2D::Create(src.Get(), 0, 1);
+}
+
+std::vector<uint8_t> GradientRgba(uint8_t seed) {
+    std::vector<uint8_t> px(4 * 4 * 4);
+    for (size_t i = 0; i < 16; ++i) {
+        const uint8_t texel[4] = {uint8_t(40 * i + seed), uint8_t(255 - 13 * i), uint8_t(7 * i * i % 256),
+                                  uint8_t(i % 3 == 0 ? 255 : 120 + 8 * i)};
+        std::copy(texel, texel + 4, &px[i * 4]);
+    }
+    return px;
 }
 
 }  // namespace RenderTest

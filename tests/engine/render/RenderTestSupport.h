@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/memory/SmartPtr.h"
+#include "engine/render/Texture.h"
+
 namespace RenderTest {
 
 // Mounts the repository's data/ folder (shaders) as "data".
@@ -21,5 +24,11 @@ void StartDevice(int width, int height);
 // Unmounts everything, removes the scratch folders and forgets programs,
 // textures and cached GL state.
 void ResetRenderer();
+
+// A size x size RGBA texture of these pixels.
+Gantry::SmartPtr<Gantry::Texture> MakeRgbaTexture(const std::vector<uint8_t>& px, int size);
+// A 4 x 4 RGBA picture of changing colours and alphas, so that filtering
+// shows; the seed shifts its reds.
+std::vector<uint8_t> GradientRgba(uint8_t seed);
 
 }  // namespace RenderTest

@@ -84,7 +84,8 @@ Gantry::SmartPtr<Gantry::Texture> MakeRgbaTexture(const std::vector<uint8_t>& px
     Gantry::TextureFormat f;
     f.pixelFormat = Gantry::PixelFormats::kRGBA8888;
     f.width = f.height = size;
-    Gantry::SmartPtr<Gantry::TextureSource> src(new Gantry::MemoryBlockTextureSource(f, px.data(), px.size()));
+    Gantry::SmartPtr<Gantry::TextureSource> src(
+        new Gantry::MemoryBlockTextureSource(f, px.data(), px.size()));
     return Gantry::Texture2D::Create(src.Get(), 0, 1);
 }
 

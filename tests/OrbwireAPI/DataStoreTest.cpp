@@ -44,6 +44,8 @@ protected:
         user_ = new OrbwireTesting::LocalUser("0123456789abcdef0123456789abcdef", "42");
     }
     void TearDown() override {
+        objects_.Reset();
+        provider_.Reset();
         client_.Reset();
         host_.Reset();
         std::filesystem::remove_all(folder_);
@@ -55,6 +57,14 @@ protected:
         RefPtr<LocalDataStore> store = Store(tracked);
         store->Rebase(*Parse(kBase));
         return store;
+    }
+    // The user's tracked "save" store as the client keeps it, opened through
+    // its cloud objects the way the game opens it.
+    RefPtr<LocalDataStore> ClientStore() {
+        provider_ = RefPtr<CloudObjectProvider>::Adopt(client_->GetCloudObjectProvider());
+        provider_->LoadKinds(*Parse(R"({"save":{"owner":"user"}})"));
+        objects_ = RefPtr<CloudObjects>::Adopt(provider_->GetCloudObjects(user_.Get()));
+        return RefPtr<LocalDataStore>::Adopt(objects_->GetObject("save"));
     }
     static Value* At(Value* node, const char* name) { return node->GetMemberByString(name); }
     // Kills a client's end-of-frame write of three documents at each step
@@ -70,6 +80,8 @@ protected:
     RefPtr<OrbwireTesting::TestHost> host_;
     RefPtr<Client> client_;
     RefPtr<OrbwireTesting::LocalUser> user_;
+    RefPtr<CloudObjectProvider> provider_;
+    RefPtr<CloudObjects> objects_;
 };
 
 TEST_F(DataStoreTest, TheFileIsTheSha1OfNameAndKeyInTheUsersFolder) {
@@ -256,11 +268,7 @@ TEST_F(DataStoreTest, AChangeAfterUpdatesWithNothingToSaveIsSavedByTheNextOne) {
         TearDown();
         SetUp();
         client_->SetBackgroundWrites(background);
-        RefPtr<CloudObjectProvider> provider =
-            RefPtr<CloudObjectProvider>::Adopt(client_->GetCloudObjectProvider());
-        provider->LoadKinds(*Parse(R"({"save":{"owner":"user"}})"));
-        RefPtr<CloudObjects> objects = RefPtr<CloudObjects>::Adopt(provider->GetCloudObjects(user_.Get()));
-        RefPtr<LocalDataStore> store = RefPtr<LocalDataStore>::Adopt(objects->GetObject("save"));
+        RefPtr<LocalDataStore> store = ClientStore();
         ASSERT_TRUE(store);
         store->Rebase(*Parse(kBase));
         for (int i = 0; i < 3; ++i) client_->Update();
@@ -287,10 +295,7 @@ TEST_F(DataStoreTest, AChangeAfterUpdatesWithNothingToSaveIsSavedByTheNextOne) {
 // in its place, so the batch's rename fails) stays changed, and lands with a
 // later update once it can.
 TEST_F(DataStoreTest, AStoreWhoseFileDidNotLandIsWrittenAgain) {
-    RefPtr<CloudObjectProvider> provider = RefPtr<CloudObjectProvider>::Adopt(client_->GetCloudObjectProvider());
-    provider->LoadKinds(*Parse(R"({"save":{"owner":"user"}})"));
-    RefPtr<CloudObjects> objects = RefPtr<CloudObjects>::Adopt(provider->GetCloudObjects(user_.Get()));
-    RefPtr<LocalDataStore> store = RefPtr<LocalDataStore>::Adopt(objects->GetObject("save"));
+    RefPtr<LocalDataStore> store = ClientStore();
     ASSERT_TRUE(store);
     store->Rebase(*Parse(kBase));
     ASSERT_TRUE(store->Save());
@@ -312,11 +317,7 @@ TEST_F(DataStoreTest, AStoreWhoseFileDidNotLandIsWrittenAgain) {
 // changed again once the writer has answered, and lands with a later save.
 TEST_F(DataStoreTest, AStoreWhoseHandedOverFileDidNotLandIsWrittenAgain) {
     client_->SetBackgroundWrites(true);
-    RefPtr<CloudObjectProvider> provider =
-        RefPtr<CloudObjectProvider>::Adopt(client_->GetCloudObjectProvider());
-    provider->LoadKinds(*Parse(R"({"save":{"owner":"user"}})"));
-    RefPtr<CloudObjects> objects = RefPtr<CloudObjects>::Adopt(provider->GetCloudObjects(user_.Get()));
-    RefPtr<LocalDataStore> store = RefPtr<LocalDataStore>::Adopt(objects->GetObject("save"));
+    RefPtr<LocalDataStore> store = ClientStore();
     ASSERT_TRUE(store);
     const std::string path = store->GetPath();
     std::filesystem::create_directories(path + "/blocker");

@@ -2,7 +2,6 @@
 
 #include "engine/render/FrameReplay.h"
 #include "engine/render/GLApi.h"
-#include "engine/render/RenderDevice.h"
 #include "engine/render/ViewportCopy.h"
 
 namespace Gantry {
@@ -21,8 +20,7 @@ void DepthTarget::Release() {
 void DepthTarget::Begin() {
     if (nesting_++ > 0) return;
     // Depth drawn from here on reads what the frame drew so far.
-    if (FrameReplay* replay = RenderDevice::GetInstance().GetFrameReplay())
-        replay->StopDeferring(FrameReplay::Stop::DepthClear);
+    FrameReplay::BeforeDirectDraw(FrameReplay::Stop::DepthClear);
     const GLApi& gl = Gl();
     GLint depthBits = 0;
     gl.GetIntegerv(GL_DEPTH_BITS, &depthBits);

@@ -121,6 +121,21 @@ void FrameReplay::BeforeTextureChange(const Texture* texture) {
     if (IsDeferring() && textures_.count(texture) != 0) StopDeferring(Stop::TextureChange);
 }
 
+void FrameReplay::BeforeDirectDraw(Stop why) {
+    if (FrameReplay* replay = RenderDevice::GetInstance().GetFrameReplay()) replay->StopDeferring(why);
+}
+
+void FrameReplay::BeforeUntrackedDraw(const char* what) {
+    if (DamageTracker* damage = RenderDevice::GetInstance().GetDamageTracker())
+        damage->AddDraw(what, DrawBounds{});
+    BeforeDirectDraw();
+}
+
+void FrameReplay::BeforeTextureUpdate(const Texture* texture) {
+    if (FrameReplay* replay = RenderDevice::GetInstance().GetFrameReplay())
+        replay->BeforeTextureChange(texture);
+}
+
 void FrameReplay::ClearTarget() {
     const GLApi& gl = Gl();
     // As the frame's start clears: every buffer, depth writes on.

@@ -86,6 +86,15 @@ public:
     void BeforeTextureChange(const Texture* texture);
     // Draws what was kept, whole, and the rest of the frame as it comes.
     void StopDeferring(Stop why);
+
+    // For the render device's installed replay, if any. Before a draw that
+    // goes straight to GL past the batch: the kept draws go first.
+    static void BeforeDirectDraw(Stop why = Stop::DirectDraw);
+    // Before a direct draw whose reach on screen is not worked out (it goes
+    // through its own shader): the tracked frame is also drawn whole.
+    static void BeforeUntrackedDraw(const char* what);
+    // Before a texture's GL pixels change: kept draws that read it go first.
+    static void BeforeTextureUpdate(const Texture* texture);
     // The frame's draws are over: draws the damage (or nothing).
     void EndFrame();
 

@@ -4,7 +4,6 @@
 #include "engine/render/FrameReplay.h"
 #include "engine/render/GLApi.h"
 #include "engine/render/InlineShader.h"
-#include "engine/render/RenderDevice.h"
 #include "engine/render/ShaderManager.h"
 
 namespace Gantry {
@@ -27,8 +26,7 @@ constexpr const char* kFragmentSource =
 }  // namespace
 
 bool LaunchImageQuad::Draw(uint32_t glTexture, int32_t viewWidth, int32_t viewHeight) {
-    if (FrameReplay* replay = RenderDevice::GetInstance().GetFrameReplay())
-        replay->StopDeferring(FrameReplay::Stop::DirectDraw);
+    FrameReplay::BeforeDirectDraw();
     const GLApi& gl = Gl();
     gl.Viewport(0, 0, viewWidth, viewHeight);
     gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);

@@ -1,7 +1,6 @@
 #include "engine/render/Primitives.h"
 
 #include "engine/core/math/Colour.h"
-#include "engine/render/DamageTracker.h"
 #include "engine/render/FrameReplay.h"
 #include "engine/render/GLApi.h"
 #include "engine/render/ParameterBlock.h"
@@ -62,10 +61,7 @@ void StreamAndDraw(const UIVertex* vertices, int count, GLenum mode, bool withNo
     SetPrimitiveAttribute(program, ShaderProgram::kVertexColour, 4, offsetof(UIVertex, r));
     // Drawn past the batch, with whatever the shader does to the vertices:
     // its reach is not worked out, so a tracked frame is drawn whole.
-    if (DamageTracker* damage = RenderDevice::GetInstance().GetDamageTracker())
-        damage->AddDraw("primitives", DrawBounds{});
-    if (FrameReplay* replay = RenderDevice::GetInstance().GetFrameReplay())
-        replay->StopDeferring(FrameReplay::Stop::DirectDraw);
+    FrameReplay::BeforeUntrackedDraw("primitives");
     Gl().DrawArrays(mode, 0, count);
     Gl().BindBuffer(GL_ARRAY_BUFFER, 0);
     streams.next = (streams.next + 1) % kStreamBufferCount;
@@ -151,12 +147,8 @@ void DrawPrimitives(const UIVertex* vertices, int count, int primitiveType, int 
     InitStreamBuffers();
     // Drawn straight to GL: the frame's kept draws go first, before any of
     // this draw's state is set up.
-    auto drawDirectly = [] {
-        if (FrameReplay* replay = RenderDevice::GetInstance().GetFrameReplay())
-            replay->StopDeferring(FrameReplay::Stop::DirectDraw);
-    };
     if (material != nullptr) {
-        drawDirectly();
+        FrameReplay::BeforeDirectDraw();
         DrawWithMaterial(vertices, count, primitiveType, *material, texture);
         return;
     }
@@ -168,7 +160,7 @@ void DrawPrimitives(const UIVertex* vertices, int count, int primitiveType, int 
     }
     GLenum mode;
     if (!MapMode(primitiveType, &mode)) return;
-    drawDirectly();
+    FrameReplay::BeforeDirectDraw();
     if (texture != nullptr && texture != Texture2D::GetCurrent()) texture->Bind();
     RenderDevice& device = RenderDevice::GetInstance();
     device.SetDisplayColour(kColourWhite);

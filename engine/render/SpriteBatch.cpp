@@ -90,6 +90,18 @@ bool PassesDepthThrough(const float* m) {
            m[15] == 1.0f;
 }
 
+// The matrices a layer's entries are drawn with: its transform as the
+// projection, no view and no world, uploaded.
+void LoadLayerMatrices(const SpriteBatchLayer& layer) {
+    MatrixStack& ms = MatrixStack::GetInstance();
+    float identity[16];
+    Matrix4::Identity(identity);
+    ms.SetCurrent(MatrixStack::kProjection, layer.transform);
+    ms.SetCurrent(MatrixStack::kView, identity);
+    ms.ResetWorld();
+    ms.Upload(0);
+}
+
 // Everything one entry's pixels depend on, as bytes.
 void AppendEntryKey(std::vector<uint8_t>& key, const SpriteBatchEntry& e) {
     AppendKey(key, e.kind);
@@ -429,12 +441,7 @@ void SpriteBatch::DrawLayers(SpriteBatchLayer* layers, int count, int mode, cons
             Gl().ActiveTexture(GL_TEXTURE0);
             Gl().GetIntegerv(GL_VIEWPORT, viewport_);
         }
-        float identity[16];
-        Matrix4::Identity(identity);
-        ms.SetCurrent(MatrixStack::kProjection, layer.transform);
-        ms.SetCurrent(MatrixStack::kView, identity);
-        ms.ResetWorld();
-        ms.Upload(0);
+        LoadLayerMatrices(layer);
         drawnBackdropLayer_ = i == backdropLayer ? &layer : nullptr;
         drawnBackdropEnd_ = backdropEnd;
         DrawLayer(layer, mode, depthRange, true);
@@ -479,7 +486,6 @@ void SpriteBatch::DeferFlush(FrameReplay& replay, int mode, const float* depthRa
     };
     kept->layerCount = layerCount_;
     kept->layers = std::make_unique<SpriteBatchLayer[]>(size_t(layerCount_));
-    MatrixStack& matrices = ms;
     float identity[16];
     Matrix4::Identity(identity);
     for (int i = 0; i < layerCount_; ++i) {
@@ -514,8 +520,8 @@ void SpriteBatch::DeferFlush(FrameReplay& replay, int mode, const float* depthRa
         if (from.blendedCount + from.opaqueCount == 0) continue;
         // What the damage tracker is told, as the draw would tell it.
         if (RenderDevice::GetInstance().GetDamageTracker() != nullptr) {
-            matrices.SetCurrent(MatrixStack::kProjection, from.transform);
-            matrices.SetCurrent(MatrixStack::kView, identity);
+            ms.SetCurrent(MatrixStack::kProjection, from.transform);
+            ms.SetCurrent(MatrixStack::kView, identity);
             DrawLayer(from, mode, depthRange, false);
         }
         copyEntries(from.blendedEntries.get(), to.blendedEntries.get(), from.blendedCount);
@@ -544,10 +550,7 @@ void SpriteBatch::DeferFlush(FrameReplay& replay, int mode, const float* depthRa
         SpriteBatchLayer& layer = layers_[i];
         if (layer.blendedCount + layer.opaqueCount == 0) continue;
         any = true;
-        ms.SetCurrent(MatrixStack::kProjection, layer.transform);
-        ms.SetCurrent(MatrixStack::kView, identity);
-        ms.ResetWorld();
-        ms.Upload(0);
+        LoadLayerMatrices(layer);
     }
     if (any) {
         ms.ResetWorld();

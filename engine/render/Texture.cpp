@@ -271,7 +271,7 @@ bool Texture2D::ReplaceRows(int y, int rows, const uint8_t* pixels, const PixelF
         return false;
     RenderDevice& device = RenderDevice::GetInstance();
     // Draws kept for the frame's end read these pixels as they are now.
-    if (FrameReplay* replay = device.GetFrameReplay()) replay->BeforeTextureChange(this);
+    FrameReplay::BeforeTextureUpdate(this);
     device.Lock();
     Gl().BindTexture(GL_TEXTURE_2D, m_glName);
     Gl().PixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -312,7 +312,7 @@ AsciiString Texture2D::GetDebugName() {
 }
 
 void Texture2D::Unload() {
-    if (FrameReplay* replay = RenderDevice::GetInstance().GetFrameReplay()) replay->BeforeTextureChange(this);
+    FrameReplay::BeforeTextureUpdate(this);
     if (m_ownsGLName && m_glName != 0) Gl().DeleteTextures(1, &m_glName);
     m_glName = 0;
     NoteContentChanged();

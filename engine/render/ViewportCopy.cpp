@@ -3,7 +3,6 @@
 #include "engine/render/FrameReplay.h"
 #include "engine/render/GLApi.h"
 #include "engine/render/InlineShader.h"
-#include "engine/render/RenderDevice.h"
 #include "engine/render/ShaderManager.h"
 
 namespace Gantry {
@@ -70,8 +69,7 @@ bool ViewportCopy::Prepare(const GLApi& gl) {
 
 void ViewportCopy::Draw(const GLApi& gl, uint32_t texture, int width, int height, const int32_t viewport[4]) const {
     // Drawn straight to GL: the frame's kept draws go first.
-    if (FrameReplay* replay = RenderDevice::GetInstance().GetFrameReplay())
-        replay->StopDeferring(FrameReplay::Stop::DirectDraw);
+    FrameReplay::BeforeDirectDraw();
     // What the renderer set is put back after the copy.
     GLint buffer = 0, program = 0, blend = 0, cull = 0;
     gl.GetIntegerv(GL_ARRAY_BUFFER_BINDING, &buffer);

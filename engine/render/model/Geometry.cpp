@@ -2,10 +2,8 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/Warning.h"
-#include "engine/render/DamageTracker.h"
 #include "engine/render/FrameReplay.h"
 #include "engine/render/GLApi.h"
-#include "engine/render/RenderDevice.h"
 #include "engine/render/ShaderManager.h"
 #include "engine/render/Texture.h"
 
@@ -22,14 +20,6 @@ bool SameText(const SharedName* a, const SharedName* b) {
 }
 
 constexpr const char* kIndexUintExtension = "GL_OES_element_index_uint";
-
-// A mesh's reach goes through its own shader: a tracked frame is drawn whole.
-void ReportUntrackedDraw() {
-    if (DamageTracker* damage = RenderDevice::GetInstance().GetDamageTracker())
-        damage->AddDraw("mesh", DrawBounds{});
-    if (FrameReplay* replay = RenderDevice::GetInstance().GetFrameReplay())
-        replay->StopDeferring(FrameReplay::Stop::DirectDraw);
-}
 
 }  // namespace
 
@@ -135,8 +125,7 @@ int32_t MeshRenderable::BindStream(const StreamBinding& stream) {
 void MeshRenderable::Draw() {
     if (!geometry_) return;
     // The frame's kept draws go before any of the mesh's state is set up.
-    if (FrameReplay* replay = RenderDevice::GetInstance().GetFrameReplay())
-        replay->StopDeferring(FrameReplay::Stop::DirectDraw);
+    FrameReplay::BeforeDirectDraw();
     const std::vector<TechniqueBinding>& bindings = geometry_->GetBindings();
     if (technique_ < 0 || size_t(technique_) >= bindings.size()) return;
     const TechniqueBinding& technique = bindings[size_t(technique_)];
@@ -164,10 +153,11 @@ void MeshRenderable::Draw() {
                 type = GL_UNSIGNED_INT;
             }
             indices.Bind();
-            ReportUntrackedDraw();
+            // A mesh's reach goes through its own shader: a tracked frame is drawn whole.
+            FrameReplay::BeforeUntrackedDraw("mesh");
             Gl().DrawElements(mode, indices.GetIndexCount(), type, nullptr);
         } else {
-            ReportUntrackedDraw();
+            FrameReplay::BeforeUntrackedDraw("mesh");
             Gl().DrawArrays(mode, 0, vertexCount);
         }
     }

@@ -249,8 +249,7 @@ void ParticleAtlasPage::WriteRect(int32_t x, int32_t y, int32_t width, int32_t h
         textureStale_ = true;
         return;
     }
-    if (FrameReplay* replay = RenderDevice::GetInstance().GetFrameReplay())
-        replay->BeforeTextureChange(texture_.Get());
+    FrameReplay::BeforeTextureUpdate(texture_.Get());
     // The write binds the page's texture; whatever was bound before is bound again after.
     Texture* previous = Texture2D::GetCurrent();
     texture_->Bind();

@@ -12,13 +12,21 @@ namespace {
 // the last frame (a swap chain's buffer age).
 constexpr size_t kHistoryFrames = 4;
 
+// FNV-1a over eight bytes a step (the tail byte by byte), with the high
+// bits folded down at the end: keys run to thousands of bytes (a vertex
+// list's vertices) and equal hashes are only candidates, compared in full.
 uint64_t HashBytes(std::string_view bytes) {
-    uint64_t h = 1469598103934665603ull;  // FNV-1a
-    for (const char c : bytes) {
-        h ^= static_cast<uint8_t>(c);
-        h *= 1099511628211ull;
+    constexpr uint64_t kPrime = 1099511628211ull;
+    uint64_t h = 1469598103934665603ull;
+    const char* at = bytes.data();
+    size_t left = bytes.size();
+    for (; left >= sizeof(uint64_t); left -= sizeof(uint64_t), at += sizeof(uint64_t)) {
+        uint64_t word;
+        std::memcpy(&word, at, sizeof(word));
+        h = (h ^ word) * kPrime;
     }
-    return h;
+    for (; left > 0; --left, ++at) h = (h ^ static_cast<uint8_t>(*at)) * kPrime;
+    return h ^ (h >> 32);
 }
 
 bool Intersects(const PixelRect& a, const PixelRect& b) {
@@ -83,7 +91,6 @@ void DamageTracker::Reset() {
     current_.Clear();
     previous_.Clear();
     history_.clear();
-    previousByHash_.clear();
     decision_ = Decision{};
 }
 
@@ -116,7 +123,9 @@ void DamageTracker::AddDraw(std::string_view key, const DrawBounds& bounds) {
     d.hash = HashBytes(key);
     d.bounds = bounds;
     d.rect = bounds.known ? ToRect(bounds) : PixelRect{};
-    current_.keyBytes.insert(current_.keyBytes.end(), key.begin(), key.end());
+    // One block: the frame's key bytes keep their capacity from frame to frame.
+    current_.keyBytes.resize(d.keyOffset + key.size());
+    if (!key.empty()) std::memcpy(current_.keyBytes.data() + d.keyOffset, key.data(), key.size());
     current_.draws.push_back(d);
 }
 
@@ -126,32 +135,44 @@ void DamageTracker::Damage(const PixelRect& r) {
 
 void DamageTracker::Diff() {
     damage_.clear();
-    previousByHash_.clear();
-    for (size_t j = 0; j < previous_.draws.size(); ++j) previousByHash_.emplace(previous_.draws[j].hash, j);
-    std::vector<bool> oldUsed(previous_.draws.size(), false);
+    // The last frame's draws chained by their hash's bucket, each chain in
+    // draw order: a draw's candidates come first to last.
+    const size_t count = previous_.draws.size();
+    size_t buckets = 1;
+    while (buckets < 2 * count) buckets *= 2;
+    bucketHeads_.assign(buckets, kNoDraw);
+    chainNext_.resize(count);
+    for (size_t j = count; j-- > 0;) {
+        size_t& head = bucketHeads_[previous_.draws[j].hash & (buckets - 1)];
+        chainNext_[j] = head;
+        head = j;
+    }
+    oldUsed_.assign(count, false);
     // Each draw of this frame takes the first unused equal draw of the last
     // one; `matched` holds their places in the last frame, in this frame's order.
-    std::vector<std::pair<size_t, size_t>> matched;  // (new, old)
+    std::vector<std::pair<size_t, size_t>>& matched = matched_;  // (new, old)
+    matched.clear();
     for (size_t i = 0; i < current_.draws.size(); ++i) {
         const Draw& d = current_.draws[i];
         const std::string_view key = current_.KeyOf(d);
         size_t best = previous_.draws.size();
-        auto [first, last] = previousByHash_.equal_range(d.hash);
-        for (auto it = first; it != last; ++it) {
-            const size_t j = it->second;
-            if (oldUsed[j] || j >= best) continue;
+        for (size_t j = bucketHeads_[d.hash & (buckets - 1)]; j != kNoDraw; j = chainNext_[j]) {
             const Draw& o = previous_.draws[j];
-            if (previous_.KeyOf(o) == key && SameBounds(o.bounds, d.bounds)) best = j;
+            if (o.hash != d.hash || oldUsed_[j]) continue;
+            if (previous_.KeyOf(o) == key && SameBounds(o.bounds, d.bounds)) {
+                best = j;
+                break;
+            }
         }
         if (best == previous_.draws.size()) {
             Damage(d.rect);  // new or changed
             continue;
         }
-        oldUsed[best] = true;
+        oldUsed_[best] = true;
         matched.emplace_back(i, best);
     }
     for (size_t j = 0; j < previous_.draws.size(); ++j) {
-        if (!oldUsed[j]) Damage(previous_.draws[j].rect);  // gone or changed
+        if (!oldUsed_[j]) Damage(previous_.draws[j].rect);  // gone or changed
     }
     // The longest run of matched draws that kept their order stays; the rest
     // moved in the order and damage both places.

@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <deque>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Gantry {
@@ -126,7 +126,12 @@ private:
     std::vector<PixelRect> damage_;  // this frame's own, before merging
     // The damage of the last frames, newest first, for a framebuffer N frames old.
     std::deque<std::vector<PixelRect>> history_;
-    std::unordered_multimap<uint64_t, size_t> previousByHash_;
+    // Diff's working lists, kept so that a frame's diff allocates nothing.
+    static constexpr size_t kNoDraw = SIZE_MAX;
+    std::vector<size_t> bucketHeads_;  // the first draw of each hash bucket's chain
+    std::vector<size_t> chainNext_;    // the next draw in a draw's chain
+    std::vector<bool> oldUsed_;
+    std::vector<std::pair<size_t, size_t>> matched_;
     Decision decision_;
 };
 

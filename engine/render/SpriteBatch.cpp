@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 namespace Gantry {
 namespace {
@@ -64,25 +65,6 @@ bool AllClear(const UIVertex* vertices, int count) {
     return true;
 }
 
-template <typename T>
-void AppendKey(std::vector<uint8_t>& key, const T& value) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(&value);
-    key.insert(key.end(), bytes, bytes + sizeof(T));
-}
-
-void AppendKeyBytes(std::vector<uint8_t>& key, const void* data, size_t size) {
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    key.insert(key.end(), bytes, bytes + size);
-}
-
-void AppendTextureKey(std::vector<uint8_t>& key, const Texture* texture) {
-    AppendKey(key, texture);
-    if (texture == nullptr) return;
-    AppendKey(key, texture->GetContentVersion());
-    AppendKey(key, texture->GetWidth());
-    AppendKey(key, texture->GetHeight());
-}
-
 // A world matrix that hands a vertex's z on unchanged, so an entry's depth
 // may be added to the vertices instead of to the matrix.
 bool PassesDepthThrough(const float* m) {
@@ -102,27 +84,122 @@ void LoadLayerMatrices(const SpriteBatchLayer& layer) {
     ms.Upload(0);
 }
 
-// Everything one entry's pixels depend on, as bytes.
+// Appends `size` bytes to `key` in one step and returns where they start.
+// The key vectors live as long as the batch: from the second frame on they
+// grow within the capacity they already hold.
+uint8_t* GrowKey(std::vector<uint8_t>& key, size_t size) {
+    const size_t at = key.size();
+    key.resize(at + size);
+    return key.data() + at;
+}
+
+// Key blocks are filled field by field over a block cleared first, so their
+// padding bytes are always zero and equal entries give equal bytes.
+template <typename Block>
+Block ClearedBlock() {
+    static_assert(std::is_trivially_copyable_v<Block>);
+    Block block;
+    std::memset(&block, 0, sizeof(block));
+    return block;
+}
+
+// A texture as the pixels drawn with it depend on it; zero past a null one.
+struct TextureKey {
+    const Texture* texture;
+    uint64_t contentVersion;
+    int32_t width, height;
+};
+
+void FillTextureKey(TextureKey& key, const Texture* texture) {
+    key.texture = texture;
+    if (texture == nullptr) return;
+    key.contentVersion = texture->GetContentVersion();
+    key.width = texture->GetWidth();
+    key.height = texture->GetHeight();
+}
+
+// What every entry's pixels depend on, whatever it draws.
+struct EntryKeyHead {
+    int32_t kind, depthCompare, blendSource, blendDestination;
+    bool blended, opaquePixels, clearPixels;
+    TextureKey texture;
+};
+
+// A sprite record's part: its place, texture rectangle, colour and writer.
+struct SpriteKey {
+    float place[9];
+    Colour colour;
+    QuadWriter quadWriter;
+    bool splitMesh;
+};
+
+// A vertex list's part; its vertices follow it as they are.
+struct VertexListKey {
+    const TextureAtlasPage* atlasPage;
+    TextureKey pageTexture;
+    float world[16];
+    int32_t count, primitiveType;
+};
+
+// What a layer's draws inherit from the batch and the device.
+struct DrawStateKey {
+    float transform[16];
+    float textureMatrix[16];
+    int32_t depth, blendSource, blendDestination, cullMode;
+};
+
+DrawStateKey MakeDrawStateKey(const SpriteBatchLayer& layer, int depth, int blendSource, int blendDestination) {
+    auto state = ClearedBlock<DrawStateKey>();
+    std::memcpy(state.transform, layer.transform, sizeof(state.transform));
+    std::memcpy(state.textureMatrix, MatrixStack::GetInstance().Current(MatrixStack::kTexture),
+                sizeof(state.textureMatrix));
+    state.depth = depth, state.blendSource = blendSource, state.blendDestination = blendDestination;
+    state.cullMode = RenderDevice::GetInstance().GetCullMode();
+    return state;
+}
+
+// What a backdrop copy's pixels depend on besides its entries: where it is
+// drawn, what it is cleared with, and the state its draws inherit.
+struct BackdropKeyHead {
+    const GLApi* gl;
+    GLint framebuffer, scissor, box[4];
+    int32_t viewport[4];
+    Colour clear;
+    DrawStateKey state;
+};
+
+// Everything one entry's pixels depend on, appended to `key` as one block.
 void AppendEntryKey(std::vector<uint8_t>& key, const SpriteBatchEntry& e) {
-    AppendKey(key, e.kind);
-    AppendKey(key, e.blended), AppendKey(key, e.opaquePixels), AppendKey(key, e.clearPixels);
-    AppendKey(key, e.depthCompare), AppendKey(key, e.blendSource), AppendKey(key, e.blendDestination);
-    AppendTextureKey(key, e.texture.Get());
+    auto head = ClearedBlock<EntryKeyHead>();
+    head.kind = e.kind;
+    head.depthCompare = e.depthCompare, head.blendSource = e.blendSource;
+    head.blendDestination = e.blendDestination;
+    head.blended = e.blended, head.opaquePixels = e.opaquePixels, head.clearPixels = e.clearPixels;
+    FillTextureKey(head.texture, e.texture.Get());
     if (e.kind == kVertexList) {
         const auto& item = *static_cast<const VertexListItem*>(e.item);
-        AppendKey(key, item.atlasPage);
-        if (item.atlasPage != nullptr) AppendTextureKey(key, item.atlasPage->GetTexture().Get());
-        AppendKey(key, item.world);
-        AppendKey(key, item.count), AppendKey(key, item.primitiveType);
-        AppendKeyBytes(key, item.vertices, size_t(item.count) * sizeof(UIVertex));
-    } else {
-        const auto& r = *static_cast<const SpriteRecord*>(e.item);
-        const float place[9] = {r.x, r.y, r.width, r.height, r.rotation, r.ul, r.ur, r.vt, r.vb};
-        AppendKey(key, place);
-        AppendKey(key, r.colour.r), AppendKey(key, r.colour.g), AppendKey(key, r.colour.b);
-        AppendKey(key, r.colour.a);
-        AppendKey(key, r.quadWriter), AppendKey(key, r.splitMesh);
+        auto list = ClearedBlock<VertexListKey>();
+        list.atlasPage = item.atlasPage;
+        if (item.atlasPage != nullptr) FillTextureKey(list.pageTexture, item.atlasPage->GetTexture().Get());
+        std::memcpy(list.world, item.world, sizeof(list.world));
+        list.count = item.count, list.primitiveType = item.primitiveType;
+        const size_t vertexBytes = item.count > 0 ? size_t(item.count) * sizeof(UIVertex) : 0;
+        uint8_t* at = GrowKey(key, sizeof(head) + sizeof(list) + vertexBytes);
+        std::memcpy(at, &head, sizeof(head));
+        std::memcpy(at + sizeof(head), &list, sizeof(list));
+        if (vertexBytes > 0) std::memcpy(at + sizeof(head) + sizeof(list), item.vertices, vertexBytes);
+        return;
     }
+    const auto& r = *static_cast<const SpriteRecord*>(e.item);
+    auto sprite = ClearedBlock<SpriteKey>();
+    const float place[9] = {r.x, r.y, r.width, r.height, r.rotation, r.ul, r.ur, r.vt, r.vb};
+    std::memcpy(sprite.place, place, sizeof(place));
+    sprite.colour = r.colour;
+    sprite.quadWriter = r.quadWriter;
+    sprite.splitMesh = r.splitMesh;
+    uint8_t* at = GrowKey(key, sizeof(head) + sizeof(sprite));
+    std::memcpy(at, &head, sizeof(head));
+    std::memcpy(at + sizeof(head), &sprite, sizeof(sprite));
 }
 
 // The texture is opaque over the rectangle.
@@ -683,27 +760,22 @@ void SpriteBatch::MakeBackdropKey(const SpriteBatchLayer& layer, const std::vect
     // The box around a damage rectangle being drawn again is not the backdrop's own.
     if (ReplayClip() != nullptr) scissor = 0;
     if (scissor != 0) gl.GetIntegerv(GL_SCISSOR_BOX, box);
-    const Colour& clear = RenderDevice::GetInstance().GetClearColour();
-    AppendKey(key, &gl);
-    AppendKey(key, framebuffer);
-    AppendKey(key, scissor);
-    AppendKey(key, box);
-    AppendKey(key, viewport_);
-    AppendKey(key, clear.r), AppendKey(key, clear.g), AppendKey(key, clear.b), AppendKey(key, clear.a);
-    AppendKey(key, layer.transform);
-    AppendKeyBytes(key, MatrixStack::GetInstance().Current(MatrixStack::kTexture), 16 * sizeof(float));
-    AppendKey(key, defaultDepth_), AppendKey(key, defaultSrc_), AppendKey(key, defaultDst_);
-    AppendKey(key, RenderDevice::GetInstance().GetCullMode());
+    auto head = ClearedBlock<BackdropKeyHead>();
+    head.gl = &gl;
+    head.framebuffer = framebuffer, head.scissor = scissor;
+    std::copy(box, box + 4, head.box);
+    std::copy(viewport_, viewport_ + 4, head.viewport);
+    head.clear = RenderDevice::GetInstance().GetClearColour();
+    head.state = MakeDrawStateKey(layer, defaultDepth_, defaultSrc_, defaultDst_);
+    std::memcpy(GrowKey(key, sizeof(head)), &head, sizeof(head));
     for (size_t i = 0; i < count; ++i) AppendEntryKey(key, *order[i]);
 }
 
 void SpriteBatch::ReportDraw(const SpriteBatchLayer& layer, const SpriteBatchEntry& entry, float z) {
     std::vector<uint8_t>& key = drawKey_;
     key.clear();
-    AppendKey(key, layer.transform);
-    AppendKeyBytes(key, MatrixStack::GetInstance().Current(MatrixStack::kTexture), 16 * sizeof(float));
-    AppendKey(key, defaultDepth_), AppendKey(key, defaultSrc_), AppendKey(key, defaultDst_);
-    AppendKey(key, RenderDevice::GetInstance().GetCullMode());
+    const DrawStateKey state = MakeDrawStateKey(layer, defaultDepth_, defaultSrc_, defaultDst_);
+    std::memcpy(GrowKey(key, sizeof(state)), &state, sizeof(state));
     AppendEntryKey(key, entry);
     const std::string_view bytes(reinterpret_cast<const char*>(key.data()), key.size());
     // With depth tested, what an entry leaves depends on every other entry's depth.

@@ -322,6 +322,8 @@ protected:
         return false;
     }
     bool DispatchInput(const InputEvent& event);
+    // Runs the pointer test an "up" event put off; its answer joins the pass's.
+    void SettleOwedHitTest();
     void UpdateComponent(float dt, Component* component, int32_t inheritedLayer);
     void PostUpdateComponent(Component* component);
     void ReparentPending(Component* component);
@@ -389,6 +391,10 @@ private:
     bool passConsumed_ = false;
     bool inInputPass_ = false;
     bool pointerTested_ = false;
+    // A pointer test an "up" event of this pass owes (see DispatchInput),
+    // at the point it was due.
+    bool hitTestOwed_ = false;
+    Vector2 owedHitPoint_;
     bool pointerDown_ = false;
     // The touch under way began on a component that took it (handled it or
     // took the focus): until its release every touch, mouse and pointer

@@ -251,4 +251,21 @@ TEST_F(UIInputRouting, AnAcceptingComponentUnderThePointerKeepsAHeldButtonFromTh
     EXPECT_TRUE(log.empty());
 }
 
+// A button left up, sent every frame, has its pointer test put off; a later
+// event of the same pass still gets the answer it would have made the pass's.
+TEST_F(UIInputRouting, AnUpEventsPointerTestStillDecidesTheRestOfThePass) {
+    Component* screen = MakeScreen();
+    AddBox(screen, "a")->accepts = true;
+    for (float x : {500.0f, 50.0f}) {
+        SCOPED_TRACE(x);
+        ui().SetPointerPosition({x, 50.0f});
+        ui().BeginInput();
+        ui().HandleInputEvent(ButtonEvent(kInputMouseButton1, kInputUp));
+        // Not tested again at the same point: only the up's answer can consume it.
+        EXPECT_EQ(ui().HandleInputEvent(ButtonEvent(kInputMouseButton1, kInputDown)), x < 100.0f);
+        EXPECT_EQ(ui().EndInput(), x < 100.0f);
+    }
+    EXPECT_TRUE(log.empty());
+}
+
 }  // namespace

@@ -93,14 +93,12 @@ uint8_t* GrowKey(std::vector<uint8_t>& key, size_t size) {
     return key.data() + at;
 }
 
-// Key blocks are filled field by field over a block cleared first, so their
+// Key blocks are cleared in place and then filled field by field, so their
 // padding bytes are always zero and equal entries give equal bytes.
 template <typename Block>
-Block ClearedBlock() {
+void ClearBlock(Block& block) {
     static_assert(std::is_trivially_copyable_v<Block>);
-    Block block;
     std::memset(&block, 0, sizeof(block));
-    return block;
 }
 
 // A texture as the pixels drawn with it depend on it; zero past a null one.
@@ -148,14 +146,13 @@ struct DrawStateKey {
     int32_t depth, blendSource, blendDestination, cullMode;
 };
 
-DrawStateKey MakeDrawStateKey(const SpriteBatchLayer& layer, int depth, int blendSource, int blendDestination) {
-    auto state = ClearedBlock<DrawStateKey>();
+void FillDrawStateKey(DrawStateKey& state, const SpriteBatchLayer& layer, int depth, int blendSource,
+                      int blendDestination) {
     std::memcpy(state.transform, layer.transform, sizeof(state.transform));
     std::memcpy(state.textureMatrix, MatrixStack::GetInstance().Current(MatrixStack::kTexture),
                 sizeof(state.textureMatrix));
     state.depth = depth, state.blendSource = blendSource, state.blendDestination = blendDestination;
     state.cullMode = RenderDevice::GetInstance().GetCullMode();
-    return state;
 }
 
 // What a backdrop copy's pixels depend on besides its entries: where it is
@@ -170,7 +167,8 @@ struct BackdropKeyHead {
 
 // Everything one entry's pixels depend on, appended to `key` as one block.
 void AppendEntryKey(std::vector<uint8_t>& key, const SpriteBatchEntry& e) {
-    auto head = ClearedBlock<EntryKeyHead>();
+    EntryKeyHead head;
+    ClearBlock(head);
     head.kind = e.kind;
     head.depthCompare = e.depthCompare, head.blendSource = e.blendSource;
     head.blendDestination = e.blendDestination;
@@ -178,7 +176,8 @@ void AppendEntryKey(std::vector<uint8_t>& key, const SpriteBatchEntry& e) {
     FillTextureKey(head.texture, e.texture.Get());
     if (e.kind == kVertexList) {
         const auto& item = *static_cast<const VertexListItem*>(e.item);
-        auto list = ClearedBlock<VertexListKey>();
+        VertexListKey list;
+        ClearBlock(list);
         list.atlasPage = item.atlasPage;
         if (item.atlasPage != nullptr) FillTextureKey(list.pageTexture, item.atlasPage->GetTexture().Get());
         std::memcpy(list.world, item.world, sizeof(list.world));
@@ -191,7 +190,8 @@ void AppendEntryKey(std::vector<uint8_t>& key, const SpriteBatchEntry& e) {
         return;
     }
     const auto& r = *static_cast<const SpriteRecord*>(e.item);
-    auto sprite = ClearedBlock<SpriteKey>();
+    SpriteKey sprite;
+    ClearBlock(sprite);
     const float place[9] = {r.x, r.y, r.width, r.height, r.rotation, r.ul, r.ur, r.vt, r.vb};
     std::memcpy(sprite.place, place, sizeof(place));
     sprite.colour = r.colour;
@@ -760,13 +760,14 @@ void SpriteBatch::MakeBackdropKey(const SpriteBatchLayer& layer, const std::vect
     // The box around a damage rectangle being drawn again is not the backdrop's own.
     if (ReplayClip() != nullptr) scissor = 0;
     if (scissor != 0) gl.GetIntegerv(GL_SCISSOR_BOX, box);
-    auto head = ClearedBlock<BackdropKeyHead>();
+    BackdropKeyHead head;
+    ClearBlock(head);
     head.gl = &gl;
     head.framebuffer = framebuffer, head.scissor = scissor;
     std::copy(box, box + 4, head.box);
     std::copy(viewport_, viewport_ + 4, head.viewport);
     head.clear = RenderDevice::GetInstance().GetClearColour();
-    head.state = MakeDrawStateKey(layer, defaultDepth_, defaultSrc_, defaultDst_);
+    FillDrawStateKey(head.state, layer, defaultDepth_, defaultSrc_, defaultDst_);
     std::memcpy(GrowKey(key, sizeof(head)), &head, sizeof(head));
     for (size_t i = 0; i < count; ++i) AppendEntryKey(key, *order[i]);
 }
@@ -774,7 +775,9 @@ void SpriteBatch::MakeBackdropKey(const SpriteBatchLayer& layer, const std::vect
 void SpriteBatch::ReportDraw(const SpriteBatchLayer& layer, const SpriteBatchEntry& entry, float z) {
     std::vector<uint8_t>& key = drawKey_;
     key.clear();
-    const DrawStateKey state = MakeDrawStateKey(layer, defaultDepth_, defaultSrc_, defaultDst_);
+    DrawStateKey state;
+    ClearBlock(state);
+    FillDrawStateKey(state, layer, defaultDepth_, defaultSrc_, defaultDst_);
     std::memcpy(GrowKey(key, sizeof(state)), &state, sizeof(state));
     AppendEntryKey(key, entry);
     const std::string_view bytes(reinterpret_cast<const char*>(key.data()), key.size());

@@ -7,7 +7,8 @@
 # RUNNER is the command that runs the program with the tests' environment
 # ("env;VAR=value;..."); SECONDS, when set, a table of the slow suites' times
 # and of the ones run in shards: "<label>.<suite> <seconds> [<shards>]";
-# WRAPPER, when set, a command the suites' tests run under (tests/run-suite:
+# WRAPPER, when set, a command the suites' tests run under (the runner,
+# tests/build/RunSuite.cpp:
 # one more run when the leak checker's own tracer crashed at exit).
 # A suite run in N shards is N tests, "<label>.<suite>.shard<i>of<N>", each
 # running every N-th of its tests (by listing order) in a process of its own.

@@ -53,6 +53,13 @@ function(tunemoor_test_code_flags target)
   endif()
 endfunction()
 
+# The runner of every suite's process (tests/build/RunSuite.cpp). It starts
+# once per suite: built without the sanitizers and linked statically, its
+# start costs a fraction of the shell pipeline it replaced (a shell, its
+# subshells, env, tee, mktemp and rm for every suite).
+add_executable(run-suite ${CMAKE_SOURCE_DIR}/tests/build/RunSuite.cpp)
+set_target_properties(run-suite PROPERTIES COMPILE_OPTIONS "-O2" LINK_OPTIONS "-static" UNITY_BUILD OFF)
+
 # One CTest test per GoogleTest suite of the program, named
 # "<label>.<suite>" and run as `<program> --gtest_filter=<suite>.*`: one
 # start of a sanitised program per suite, not per test. The suites are
@@ -67,9 +74,10 @@ set(LABEL [==[${label}]==])
 set(OUT [==[${base}_suites.cmake]==])
 set(WORKDIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
 set(RUNNER [==[env;${TUNEMOOR_TEST_ENV}]==])
-set(WRAPPER [==[${CMAKE_SOURCE_DIR}/tests/run-suite]==])
+set(WRAPPER [==[$<TARGET_FILE:run-suite>]==])
 set(SECONDS [==[${CMAKE_SOURCE_DIR}/tests/SuiteSeconds.txt]==])
 ")
+  add_dependencies(${target} run-suite)
   add_custom_command(TARGET ${target} POST_BUILD
       COMMAND ${CMAKE_COMMAND} -DARGS=${base}_suites_args.cmake -P ${CMAKE_SOURCE_DIR}/cmake/TestSuites.cmake
       COMMENT "Listing the test suites of ${target}"
@@ -202,6 +210,6 @@ add_test(NAME build.TestSuitesListing
 set_tests_properties(build.TestSuitesListing PROPERTIES LABELS build)
 # The runner of every suite's process.
 add_test(NAME build.RunSuite
-    COMMAND ${CMAKE_SOURCE_DIR}/tests/build/RunSuiteCheck.sh ${CMAKE_SOURCE_DIR}/tests/run-suite
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/build/RunSuiteCheck.sh $<TARGET_FILE:run-suite>
             ${CMAKE_BINARY_DIR}/tests/run-suite-check)
 set_tests_properties(build.RunSuite PROPERTIES LABELS build)

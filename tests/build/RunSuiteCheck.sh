@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Checks tests/run-suite over a stand-in program: only a crash of the leak
-# checker's tracer earns a second run (never a leak report or a plain
-# failure), and the second run's status stands.
-#   RunSuiteCheck.sh <tests/run-suite> <scratch folder>
+# Checks the suites' runner (tests/build/RunSuite.cpp) over a stand-in
+# program: only a crash of the leak checker's tracer earns a second run (never
+# a leak report or a plain failure), and the second run's status stands; the
+# tests' environment given as "env NAME=value ..." reaches the program, its
+# standard error comes out with its output, and a signal's end is a failure.
+#   RunSuiteCheck.sh <run-suite> <scratch folder>
 set -u
 wrapper=$1 work=$2
 rm -rf "$work"; mkdir -p "$work"
@@ -41,5 +43,21 @@ check "a leak report"                   "$passed"$'\n'"$leaks"       1 0 1 1
 check "a leak report and the crash"     "$tracer"$'\n'"$leaks"       1 0 1 1
 check "a failed test"                   "$failed"                    1 0 1 1
 check "a plain failure"                 "$passed"                    1 0 1 1
+# case: <name> <output wanted> <status wanted> <command...>
+check_run() {
+  local name=$1 wanted=$2 status_wanted=$3
+  shift 3
+  local said status
+  said=$("$wrapper" "$@" 2>/dev/null)
+  status=$?
+  if [ "$said" != "$wanted" ] || [ "$status" -ne "$status_wanted" ]; then
+    echo "FAILED $name: printed '$said' ending $status, wanted '$wanted' ending $status_wanted"
+    faults=$((faults + 1))
+  fi
+}
+check_run "the environment given" "seen here" 0 env RUN_SUITE_A=seen RUN_SUITE_B=here sh -c 'echo "$RUN_SUITE_A $RUN_SUITE_B"'
+check_run "standard error joined" $'out\nerr' 3 sh -c 'echo out; echo err >&2; exit 3'
+check_run "ended by a signal" "" 137 sh -c 'kill -9 $$'
+check_run "a program that is not there" "run-suite: cannot start $work/missing: No such file or directory" 127 "$work/missing"
 [ "$faults" -eq 0 ] && echo "run-suite: every case as wanted"
 exit "$faults"

@@ -22,9 +22,9 @@
 #include "OrbwireAPI/Public/Transaction.h"
 #include "engine/core/io/StdioFileSource.h"
 #include "support/LocalUser.h"
+#include "support/ParsedJson.h"
 #include "support/StandinProcess.h"
 #include "support/TestHost.h"
-#include "support/ParsedJson.h"
 
 namespace Orbwire {
 namespace {

@@ -51,7 +51,6 @@ public:
     void NoteContentChanged();
 
 protected:
-
     TextureFormat m_format;
     int32_t m_hasAlpha = 0;
     std::vector<OutlinePoint> m_auxPairs;

@@ -98,11 +98,11 @@ inline constexpr Default kDefaults[] = {
     // an empty maker means the vendor of /etc/os-release.
     {"PLATFORM_MANUFACTURER", ""},
     {"PLATFORM_OS_TYPE", "linux"},
-    // Named-pasteboard stand-in: one 0600 file per pasteboard in this 0700
-    // folder; empty means "corvale/pasteboard" beside the keychain folder.
     // 1: a frame whose window keeps its pixels is drawn again only where its
     // draws changed; 0 draws every frame whole.
     {"PARTIAL_REDRAW", "1"},
+    // Named-pasteboard stand-in: one 0600 file per pasteboard in this 0700
+    // folder; empty means "corvale/pasteboard" beside the keychain folder.
     {"PASTEBOARD_DIR", ""},
     // The maker's privacy-policy page.
     {"PRIVACY_POLICY_URL", "https://www.tunemoor.example/privacy"},

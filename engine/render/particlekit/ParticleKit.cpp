@@ -279,8 +279,27 @@ void BuildAtlas(int width, int height, int step, float) {
         PushChange(load);
     }
     kit.pageCount = page + 1;
+    // A page is made only as large as what it holds needs (in powers of two,
+    // never above the size asked for): the game's few small images would
+    // otherwise sit in a mostly empty page of several megabytes. Texture
+    // coordinates are worked out from the page's size as made.
+    std::vector<std::pair<int, int>> extent(size_t(kit.pageCount), {1, 1});
+    for (const KitAtlasChange& c : kit.changes) {
+        if (c.kind != kAtlasLoadImage) continue;
+        auto& [w, h] = extent[size_t(c.page)];
+        w = std::max(w, c.x + c.width);
+        h = std::max(h, c.y + c.height);
+    }
+    const auto fit = [](int needed, int asked) {
+        int side = 1;
+        while (side < needed && side < asked) side *= 2;
+        return std::min(side, asked);
+    };
     for (KitAtlasChange& c : kit.changes) {
-        if (c.kind == kAtlasNewPage) c.pageName = kit.pageNames[size_t(c.page)].c_str();
+        if (c.kind != kAtlasNewPage) continue;
+        c.pageName = kit.pageNames[size_t(c.page)].c_str();
+        c.width = fit(extent[size_t(c.page)].first, width);
+        c.height = fit(extent[size_t(c.page)].second, height);
     }
 }
 

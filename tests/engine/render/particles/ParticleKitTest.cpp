@@ -48,6 +48,10 @@ TEST_F(OurKit, LoadsTheSampleEffects) {
         EXPECT_NE(system.CreateEmitter(AsciiString(name), 2, nullptr), nullptr) << name;
     }
     ASSERT_EQ(system.GetPageCount(), 1u);
+    // Five small images, a row of them 32 pixels high and under 128 wide: the
+    // page is made that size, not the 1024 x 1024 asked for.
+    EXPECT_EQ(system.GetPage(0)->GetWidth(), 128);
+    EXPECT_EQ(system.GetPage(0)->GetHeight(), 32);
     // The images were packed into the page: some pixel is opaque.
     const std::vector<uint8_t>& pixels = system.GetPage(0)->GetPixels();
     bool opaque = false;
@@ -96,6 +100,10 @@ TEST_F(OurKit, ConfettiRunsTheSameForTheSameSeed) {
     EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(KitParticle)), 0);
     ASSERT_EQ(c.size(), a.size());
     EXPECT_NE(std::memcmp(a.data(), c.data(), a.size() * sizeof(KitParticle)), 0);
+    // Its corners cover the 4 x 4 confetti image on the 128 x 32 page.
+    const KitParticle& last = a.back();
+    EXPECT_FLOAT_EQ((last.corners[1].u - last.corners[0].u) * 128.0f, 4.0f);
+    EXPECT_FLOAT_EQ((last.corners[2].v - last.corners[1].v) * 32.0f, 4.0f);
     // Colour goes out blue first; a fresh confetti particle is reddish.
     EXPECT_GT(a.back().colour[2], a.back().colour[0]);
 

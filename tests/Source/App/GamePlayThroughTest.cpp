@@ -20,6 +20,7 @@
 #include "engine/platform/OpenALMixerOut.h"
 #include "engine/platform/SoundManager.h"
 #include "engine/render/SpriteBatch.h"
+#include "engine/render/TextureRegistry.h"
 #include "engine/ui/components/ComponentTextInput.h"
 
 namespace Tunemoor::PlayThrough {
@@ -737,8 +738,16 @@ using GamePlayThroughStudio = GamePlayThrough;
 TEST_F(GamePlayThroughStudio, TheNewBandsHubShowsTheStudio) {
     FirstStart();
     if (HasFatalFailure()) return;
+    // The start screen hides the whole view, so the studio the loading made
+    // is not drawn under it: the sheet of its room waits, unread.
+    const Gantry::SmartPtr<Gantry::Texture> room =
+        Gantry::TextureRegistry::GetInstance().Find("textures/sheets/environment_ios_hd.tex");
+    ASSERT_TRUE(room) << "the loading stages registered no room sheet";
+    Frames(0.5f);
+    EXPECT_TRUE(room->IsLoadPending()) << "the studio was drawn under the start screen";
     NewBand();
     if (HasFatalFailure()) return;
+    EXPECT_FALSE(room->IsLoadPending()) << "the hub drew no room";
     const GLTest::Image shot = Screenshot();
     ASSERT_FALSE(shot.rgba.empty());
     // The clear colour, also under the hint's dimming: red well above green and blue.

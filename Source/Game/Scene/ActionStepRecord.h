@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "Source/Game/Scene/ActionKind.h"
 #include "Source/Game/Scene/EaseCurve.h"
@@ -32,6 +34,8 @@ class Sequence;
 struct StepRecord {
     // Sequences nested deeper above the leaf are stepped by their objects.
     static constexpr int kMaxLevels = 3;
+    // The most leaves a tree within those levels has.
+    static constexpr int kMaxStretches = 1 << kMaxLevels;
 
     SceneNode* node = nullptr;
     float elapsed = 0.0f;
@@ -107,11 +111,56 @@ struct StepRecord {
     // it carries.
     void HandOver(float dt, Objects& objects);
 
+    // One stretch of a sequence tree whose every part is plain: the record's
+    // shape while that stretch's leaf runs, and the objects its start and
+    // its end change. A program lists a tree's stretches in order.
+    struct Stretch {
+        float split[kMaxLevels] = {0.0f, 0.0f, 0.0f};
+        float rate = 0.0f;
+        // MoveTo's end x, y; MoveBy's delta x, y; ScaleTo's end.
+        float figure[2] = {0.0f, 0.0f};
+        float leafDuration = 0.0f;
+        ActionKind kind = ActionKind::Other;
+        EaseCurve curve = EaseCurve::Custom;
+        uint8_t levels = 0;
+        uint8_t secondPart = 0;
+        uint8_t secondInstant = 0;
+        uint8_t handOver = 0;
+        IntervalAction* leaf = nullptr;
+        EaseAction* ease = nullptr;
+        Sequence* sequence[kMaxLevels] = {nullptr, nullptr, nullptr};
+        // What the stretch's hand-over stops: the first part of the sequence
+        // that hands over, and an ease's inner action.
+        Action* stopped[2] = {nullptr, nullptr};
+    };
+    // The stretches of the tree a started root runs, when it is a sequence
+    // of plain parts the records carry throughout; its count (0: none).
+    // repeats: the root is a RepeatForever over that sequence, restarted by
+    // the record.
+    static uint8_t BuildProgram(Action* root, std::unique_ptr<Stretch[]>& program, bool& repeats);
+    // The program's stretch the loaded record is at, or -1.
+    int FindStretch(const Objects& objects, const Stretch* program, uint8_t count) const;
+    // The hand-over Step asked for, done from the program: the objects get
+    // the same writes the sequence's own update would make, without the
+    // record reading them.
+    void HandOverByProgram(float dt, Objects& objects, const Stretch& ending, const Stretch& next);
+    // The repeat's end this step reaches: the last stretch's leaf ends and
+    // the tree starts again from the program's first stretch, as the
+    // RepeatForever would do it.
+    bool EndsCycle(float dt) const { return duration <= elapsed + dt; }
+    void RestartByProgram(Objects& objects, const Stretch& ending, const Stretch& first);
+
     // One frame.
     Outcome Step(float dt) {
         const float now = elapsed + dt;
         // The end (and a repeat's restart) is the objects' business.
         if (!(now < duration)) return Outcome::Objects;
+        return StepTo(now);
+    }
+
+private:
+    // The clock at now, short of its end.
+    Outcome StepTo(float now) {
         float t = std::min(1.0f, now / duration);
         for (int level = 0; level < levels; ++level) {
             const float s = split[level];
@@ -136,8 +185,13 @@ struct StepRecord {
         if (node != nullptr) Apply(t);
         return Outcome::Stepped;
     }
+    // The loaded leaf shown at its end and its objects left as its last
+    // update leaves them.
+    void FinishLeaf(const Stretch& ending);
+    // The stretch's leaf (and its ease) started on the node, and the record
+    // loaded with it.
+    void StartStretch(const Stretch& next, Objects& objects);
 
-private:
     // The leaf's figures at progress t, written to the node.
     void Apply(float t) {
         switch (kind) {
@@ -198,6 +252,10 @@ private:
     void LoadLeaf(const Chain& chain);
     // The figures the record changed, written into the objects.
     void WriteBack(const Objects& objects) const;
+    // The stretches of the tree below at, on the given path, appended in
+    // order; false when the tree is not one a program carries.
+    static bool CollectStretches(Action* at, Stretch path, std::vector<Stretch>& stretches,
+                                 std::vector<const Action*>& seen);
 };
 static_assert(sizeof(StepRecord) <= 64, "a record is stepped from one cache line");
 

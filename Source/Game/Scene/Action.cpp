@@ -234,6 +234,14 @@ size_t ActionManager::GetLoadedCount() const {
         std::count_if(records_.begin(), records_.end(), [](const StepRecord& r) { return r.IsLoaded(); }));
 }
 
+size_t ActionManager::GetProgrammedCount() const {
+    size_t count = 0;
+    for (size_t i = 0; i < records_.size(); ++i) {
+        if (records_[i].IsLoaded() && links_[i].stretch >= 0) ++count;
+    }
+    return count;
+}
+
 void ActionManager::Reset() {
     records_.clear();
     links_.clear();

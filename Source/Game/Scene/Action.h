@@ -130,6 +130,8 @@ public:
     size_t GetActionCount(SceneNode* target) const;
     // Running actions whose step this frame needs none of their objects.
     size_t GetLoadedCount() const;
+    // Loaded ones whose records also make their hand-overs and restarts.
+    size_t GetProgrammedCount() const;
     // Drops every entry (between tests; not during Update).
     void Reset();
 

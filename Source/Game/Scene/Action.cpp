@@ -293,7 +293,9 @@ void ActionManager::LoadRecord(size_t index) {
         links.programChecked = true;
         links.stretchCount = StepRecord::BuildProgram(links.action, links.program, links.repeats);
     }
-    if (links.program) links.stretch = static_cast<int8_t>(record.FindStretch(links.objects, links.program.get(), links.stretchCount));
+    if (links.program)
+        links.stretch =
+            static_cast<int8_t>(record.FindStretch(links.objects, links.program.get(), links.stretchCount));
 }
 
 void ActionManager::StepPendingBefore(uint64_t order, size_t index, float dt) {
@@ -345,7 +347,8 @@ void ActionManager::Update(float dt) {
             const int stretch = link.stretch;
             if (outcome == StepRecord::Outcome::HandOver) {
                 if (stretch >= 0) {
-                    record.HandOverByProgram(dt, link.objects, link.program[stretch], link.program[stretch + 1]);
+                    record.HandOverByProgram(dt, link.objects, link.program[stretch],
+                                             link.program[stretch + 1]);
                     link.stretch = static_cast<int8_t>(stretch + 1);
                 } else {
                     record.HandOver(dt, link.objects);

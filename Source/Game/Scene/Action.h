@@ -151,8 +151,8 @@ private:
         Action* action = nullptr;
         ActionEntry* entry = nullptr;
         StepRecord::Objects objects;
-        // The stretches of a repeating sequence of plain parts, when its
-        // tree is one; the index of the one loaded, or -1.
+        // The program of a tree of sequences over plain parts (see
+        // StepRecord), and the stretch the record is at in it, or -1.
         std::unique_ptr<StepRecord::Stretch[]> program;
         uint8_t stretchCount = 0;
         int8_t stretch = -1;

@@ -191,12 +191,14 @@ void StepRecord::WriteBack(const Objects& objects) const {
     if (kind == ActionKind::MoveBy) static_cast<MoveBy*>(objects.leaf)->previousT_ = previous;
 }
 
-bool StepRecord::CollectStretches(Action* at, Stretch path, std::vector<Stretch>& stretches,
-                                  std::vector<const Action*>& seen) {
+bool StepRecord::CollectStretches(Action* at, Stretch path, ProgramWalk& walk) {
     // An object met twice would be started and stopped by two parts.
-    const auto firstMeeting = [&seen](const Action* action) {
-        if (action == nullptr || std::find(seen.begin(), seen.end(), action) != seen.end()) return false;
-        seen.push_back(action);
+    const auto firstMeeting = [&walk](const Action* action) {
+        const Action** seenEnd = walk.seen + walk.seenCount;
+        if (action == nullptr || walk.seenCount == ProgramWalk::kMaxObjects ||
+            std::find(walk.seen, seenEnd, action) != seenEnd)
+            return false;
+        walk.seen[walk.seenCount++] = action;
         return true;
     };
     if (!firstMeeting(at)) return false;
@@ -209,9 +211,9 @@ bool StepRecord::CollectStretches(Action* at, Stretch path, std::vector<Stretch>
         path.split[level] = sequence->SplitOfParts();
         if (Sequence::IsInstantSplit(path.split[level])) path.secondInstant |= bit;
         path.levels = static_cast<uint8_t>(level + 1);
-        if (!CollectStretches(sequence->actions_[0].Get(), path, stretches, seen)) return false;
+        if (!CollectStretches(sequence->actions_[0].Get(), path, walk)) return false;
         path.secondPart |= bit;
-        return CollectStretches(sequence->actions_[1].Get(), path, stretches, seen);
+        return CollectStretches(sequence->actions_[1].Get(), path, walk);
     }
     if (at->GetKind() == ActionKind::Ease) {
         auto* ease = static_cast<EaseAction*>(at);
@@ -222,7 +224,7 @@ bool StepRecord::CollectStretches(Action* at, Stretch path, std::vector<Stretch>
         at = ease->inner_.Get();
         if (!firstMeeting(at)) return false;
     }
-    if (!IsPlainLeaf(at->GetKind()) || stretches.size() == kMaxStretches) return false;
+    if (!IsPlainLeaf(at->GetKind()) || walk.count == kMaxStretches) return false;
     path.leaf = static_cast<IntervalAction*>(at);
     path.kind = at->GetKind();
     path.leafDuration = path.leaf->duration_;
@@ -243,19 +245,17 @@ bool StepRecord::CollectStretches(Action* at, Stretch path, std::vector<Stretch>
         default:
             break;
     }
-    // The split handed over as WalkDown finds it, and the part it ends.
+    // The split handed over, as WalkDown finds it.
     const uint8_t all = static_cast<uint8_t>((1u << path.levels) - 1u);
     for (int level = path.levels - 1; level >= 0; --level) {
         const uint8_t bit = static_cast<uint8_t>(1u << level);
         if (path.secondPart & bit) continue;
         const uint8_t deeper = static_cast<uint8_t>(all & ~((bit << 1) - 1u));
-        if ((path.secondPart & deeper) != deeper || !IsPlainPart(path.sequence[level]->actions_[1].Get())) continue;
+        if ((path.secondPart & deeper) != deeper || !IsPlainPart(path.sequence[level]->actions_[1].Get()))
+            continue;
         path.handOver |= bit;
-        Action* ended = path.sequence[level]->actions_[0].Get();
-        path.stopped[0] = ended;
-        if (ended->GetKind() == ActionKind::Ease) path.stopped[1] = static_cast<EaseAction*>(ended)->inner_.Get();
     }
-    stretches.push_back(path);
+    walk.stretches[walk.count++] = path;
     return true;
 }
 
@@ -266,17 +266,17 @@ uint8_t StepRecord::BuildProgram(Action* root, std::unique_ptr<Stretch[]>& progr
     const bool underRepeat = root->GetKind() == ActionKind::RepeatForever;
     if (underRepeat) clock = static_cast<RepeatForever*>(root)->inner_.Get();
     if (clock == nullptr || clock->GetKind() != ActionKind::Sequence) return 0;
-    std::vector<Stretch> stretches;
-    std::vector<const Action*> seen;
-    if (!CollectStretches(clock, Stretch(), stretches, seen)) return 0;
+    ProgramWalk walk;
+    if (!CollectStretches(clock, Stretch(), walk)) return 0;
     // A restart's first step (at no time) must stay in the first stretch.
-    const Stretch& first = stretches.front();
+    const Stretch& first = walk.stretches[0];
     bool firstHoldsTheStart = first.secondPart == 0;
-    for (int level = 0; level < first.levels; ++level) firstHoldsTheStart = firstHoldsTheStart && first.split[level] > 0.0f;
+    for (int level = 0; level < first.levels; ++level)
+        firstHoldsTheStart = firstHoldsTheStart && first.split[level] > 0.0f;
     repeats = underRepeat && firstHoldsTheStart;
-    program = std::make_unique<Stretch[]>(stretches.size());
-    std::copy(stretches.begin(), stretches.end(), program.get());
-    return static_cast<uint8_t>(stretches.size());
+    program = std::make_unique<Stretch[]>(static_cast<size_t>(walk.count));
+    std::copy(walk.stretches, walk.stretches + walk.count, program.get());
+    return static_cast<uint8_t>(walk.count);
 }
 
 int StepRecord::FindStretch(const Objects& objects, const Stretch* program, uint8_t count) const {
@@ -358,8 +358,13 @@ void StepRecord::HandOverByProgram(float dt, Objects& objects, const Stretch& en
     // As the sequence's update does it: the ending part shown at its end and
     // stopped, the next one started and given its progress.
     FinishLeaf(ending);
-    for (Action* action : ending.stopped) {
-        if (action != nullptr) action->target_ = nullptr;
+    // The part ending is the leaf (an ease stops its inner too), or the
+    // sequence below, which leaves its own parts as they are.
+    if (splitLevel + 1 < ending.levels) {
+        ending.sequence[splitLevel + 1]->target_ = nullptr;
+    } else {
+        if (ending.ease != nullptr) ending.ease->target_ = nullptr;
+        ending.leaf->target_ = nullptr;
     }
     StartStretch(next, objects);
     sequence->last_ = 1;

@@ -10,15 +10,21 @@
 // a plain part is handed over by that sequence alone, and the record loads
 // the new part from there (Step returns HandOver). A start, the end, or any
 // tree of other classes is left to the objects themselves (Step returns
-// Objects); the manager then loads the record again from the objects. While a record is loaded, the objects keep the
-// state they had when it was loaded, less the few figures the stretch
-// changes; HandBack writes those back.
+// Objects); the manager then loads the record again from the objects. While
+// a record is loaded, the objects keep the state they had when it was
+// loaded, less the few figures the stretch changes; HandBack writes those
+// back.
+//
+// A tree made only of sequences over plain parts has a program: its
+// stretches in order, with the objects each one's start and end change.
+// From it the record makes the hand-overs (and a RepeatForever's restarts)
+// itself: it writes into those objects what their own updates would, without
+// reading the tree, and loads the next stretch from the program.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "Source/Game/Scene/ActionKind.h"
 #include "Source/Game/Scene/EaseCurve.h"
@@ -129,9 +135,6 @@ struct StepRecord {
         IntervalAction* leaf = nullptr;
         EaseAction* ease = nullptr;
         Sequence* sequence[kMaxLevels] = {nullptr, nullptr, nullptr};
-        // What the stretch's hand-over stops: the first part of the sequence
-        // that hands over, and an ease's inner action.
-        Action* stopped[2] = {nullptr, nullptr};
     };
     // The stretches of the tree a started root runs, when it is a sequence
     // of plain parts the records carry throughout; its count (0: none).
@@ -159,8 +162,9 @@ struct StepRecord {
     }
 
 private:
-    // The clock at now, short of its end.
-    Outcome StepTo(float now) {
+    // The clock at now, short of its end. Inlined (with Apply) into the
+    // manager's walk, where nearly every frame of every record goes.
+    [[gnu::always_inline]] Outcome StepTo(float now) {
         float t = std::min(1.0f, now / duration);
         for (int level = 0; level < levels; ++level) {
             const float s = split[level];
@@ -193,7 +197,7 @@ private:
     void StartStretch(const Stretch& next, Objects& objects);
 
     // The leaf's figures at progress t, written to the node.
-    void Apply(float t) {
+    [[gnu::always_inline]] void Apply(float t) {
         switch (kind) {
             case ActionKind::MoveTo:
                 SetPosition({figure[0] + t * figure[2], figure[1] + t * figure[3]});
@@ -252,10 +256,18 @@ private:
     void LoadLeaf(const Chain& chain);
     // The figures the record changed, written into the objects.
     void WriteBack(const Objects& objects) const;
+    // A program being built: the stretches so far and the objects met.
+    struct ProgramWalk {
+        // Within the levels a record carries: 7 sequences, 8 eases, 8 leaves.
+        static constexpr int kMaxObjects = 24;
+        Stretch stretches[kMaxStretches];
+        int count = 0;
+        const Action* seen[kMaxObjects] = {};
+        int seenCount = 0;
+    };
     // The stretches of the tree below at, on the given path, appended in
     // order; false when the tree is not one a program carries.
-    static bool CollectStretches(Action* at, Stretch path, std::vector<Stretch>& stretches,
-                                 std::vector<const Action*>& seen);
+    static bool CollectStretches(Action* at, Stretch path, ProgramWalk& walk);
 };
 static_assert(sizeof(StepRecord) <= 64, "a record is stepped from one cache line");
 

@@ -382,7 +382,9 @@ void Sequence::StartWithTarget(SceneNode* node) {
     last_ = -1;
 }
 
-bool Sequence::IsInstantSplit(float split) { return NearlyEqual(split, 1.0); }
+bool Sequence::IsInstantSplit(float split) {
+    return NearlyEqual(split, 1.0);
+}
 
 void Sequence::Update(float t) {
     SceneNode* node = target_;

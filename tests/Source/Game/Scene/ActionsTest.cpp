@@ -723,14 +723,15 @@ protected:
         }
     }
     ::testing::AssertionResult NodesAgree() const {
-        if (managed->GetPosition().x == own->GetPosition().x && managed->GetPosition().y == own->GetPosition().y &&
-            managed->GetOpacity() == own->GetOpacity() && managed->GetScale() == own->GetScale())
+        if (managed->GetPosition().x == own->GetPosition().x &&
+            managed->GetPosition().y == own->GetPosition().y && managed->GetOpacity() == own->GetOpacity() &&
+            managed->GetScale() == own->GetScale())
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
                << "managed (" << managed->GetPosition().x << ", " << managed->GetPosition().y << ") opacity "
                << int(managed->GetOpacity()) << " scale " << managed->GetScale() << ", objects ("
-               << own->GetPosition().x << ", " << own->GetPosition().y << ") opacity " << int(own->GetOpacity())
-               << " scale " << own->GetScale();
+               << own->GetPosition().x << ", " << own->GetPosition().y << ") opacity "
+               << int(own->GetOpacity()) << " scale " << own->GetScale();
     }
     // Every part's clock, node and end as the hand-stepped twin holds them.
     ::testing::AssertionResult PartsAgree() const {
@@ -741,9 +742,9 @@ protected:
                                   (a->GetTarget() == managed.Get()) == (b->GetTarget() == own.Get());
             if (a->GetElapsed() != b->GetElapsed() || !sameNode || a->IsDone() != b->IsDone())
                 return ::testing::AssertionFailure()
-                       << "part " << i << ": elapsed " << a->GetElapsed() << " / " << b->GetElapsed() << ", node "
-                       << (a->GetTarget() != nullptr) << " / " << (b->GetTarget() != nullptr) << ", done "
-                       << a->IsDone() << " / " << b->IsDone();
+                       << "part " << i << ": elapsed " << a->GetElapsed() << " / " << b->GetElapsed()
+                       << ", node " << (a->GetTarget() != nullptr) << " / " << (b->GetTarget() != nullptr)
+                       << ", done " << a->IsDone() << " / " << b->IsDone();
         }
         return ::testing::AssertionSuccess();
     }
@@ -776,7 +777,8 @@ TEST_F(TwinTreeTest, ObjectsLookedAtAnywhereHoldTheirOwnState) {
                 programmed = programmed || Manager().GetProgrammedCount() > 0;
                 ASSERT_TRUE(NodesAgree()) << c.name << " frame " << frame;
             }
-            if (managed->GetActionByTag(kTag) != nullptr) ASSERT_TRUE(PartsAgree()) << c.name << " cut " << cut;
+            if (managed->GetActionByTag(kTag) != nullptr)
+                ASSERT_TRUE(PartsAgree()) << c.name << " cut " << cut;
             for (int frame = cut; frame < c.frames + 20; ++frame) {
                 Frame(kFrame);
                 ASSERT_TRUE(NodesAgree()) << c.name << " cut " << cut << " frame " << frame;
@@ -836,9 +838,9 @@ TEST_F(ActionsTest, ACallInARepeatedSequenceRunsOncePerCycle) {
         int calls = 0;
         void Call(SceneNode*) { ++calls; }
     } counter;
-    node->RunAction(RepeatForever::Create(static_cast<TimedAction*>(
-        Sequence::Create(MoveBy::Create(0.5f, {10, 0}), CallFunc::Create(NodeDelegate(&counter, &Counter::Call)),
-                         FadeOut::Create(0.5f), static_cast<TimedAction*>(nullptr)))));
+    node->RunAction(RepeatForever::Create(static_cast<TimedAction*>(Sequence::Create(
+        MoveBy::Create(0.5f, {10, 0}), CallFunc::Create(NodeDelegate(&counter, &Counter::Call)),
+        FadeOut::Create(0.5f), static_cast<TimedAction*>(nullptr)))));
     // Three cycles of 60 frames; each call falls mid-cycle.
     for (int frame = 0; frame < 60 * 3; ++frame) {
         Step(1.0f / 60.0f);

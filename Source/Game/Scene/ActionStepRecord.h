@@ -156,7 +156,8 @@ struct StepRecord {
     // One frame.
     Outcome Step(float dt) {
         const float now = elapsed + dt;
-        // The end (and a repeat's restart) is the objects' business.
+        // The end is the objects' business, and so is a repeat's restart
+        // unless the record has the tree's program.
         if (!(now < duration)) return Outcome::Objects;
         return StepTo(now);
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "Source/Game/Scene/SceneNode.h"
 #include "engine/core/Debug.h"
@@ -64,7 +65,7 @@ void ActionManager::InsertRecord(Action* action, ActionEntry* entry) {
     links.action = action;
     links.entry = entry;
     links.order = entry->order;
-    links_.insert(after, links);
+    links_.insert(after, std::move(links));
     StepRecord record;
     record.paused = entry->paused;
     records_.insert(records_.begin() + at, record);
@@ -233,6 +234,14 @@ size_t ActionManager::GetLoadedCount() const {
         std::count_if(records_.begin(), records_.end(), [](const StepRecord& r) { return r.IsLoaded(); }));
 }
 
+size_t ActionManager::GetProgrammedCount() const {
+    size_t count = 0;
+    for (size_t i = 0; i < records_.size(); ++i) {
+        if (records_[i].IsLoaded() && links_[i].stretch >= 0) ++count;
+    }
+    return count;
+}
+
 void ActionManager::Reset() {
     records_.clear();
     links_.clear();
@@ -271,7 +280,22 @@ void ActionManager::StepThroughObjects(size_t index, float dt) {
     StepObjects(action, dt);
     currentEntry_ = nullptr;
     // The walk's arrays do not move during a pass.
-    if (!links_[index].removed) records_[index].Load(action, links_[index].objects);
+    if (!links_[index].removed) LoadRecord(index);
+}
+
+void ActionManager::LoadRecord(size_t index) {
+    StepRecord& record = records_[index];
+    RecordLinks& links = links_[index];
+    record.Load(links.action, links.objects);
+    links.stretch = -1;
+    if (!record.IsLoaded()) return;
+    if (!links.programChecked) {
+        links.programChecked = true;
+        links.stretchCount = StepRecord::BuildProgram(links.action, links.program, links.repeats);
+    }
+    if (links.program)
+        links.stretch =
+            static_cast<int8_t>(record.FindStretch(links.objects, links.program.get(), links.stretchCount));
 }
 
 void ActionManager::StepPendingBefore(uint64_t order, size_t index, float dt) {
@@ -317,8 +341,23 @@ void ActionManager::Update(float dt) {
         if (record.IsLoaded()) {
             const StepRecord::Outcome outcome = record.Step(dt);
             if (outcome == StepRecord::Outcome::Stepped) continue;
+            RecordLinks& link = links[i];
+            // A program's stretch ends: the record goes on to the next one
+            // (or back to the first) without the objects stepping.
+            const int stretch = link.stretch;
             if (outcome == StepRecord::Outcome::HandOver) {
-                record.HandOver(dt, links[i].objects);
+                if (stretch >= 0) {
+                    record.HandOverByProgram(dt, link.objects, link.program[stretch],
+                                             link.program[stretch + 1]);
+                    link.stretch = static_cast<int8_t>(stretch + 1);
+                } else {
+                    record.HandOver(dt, link.objects);
+                }
+                continue;
+            }
+            if (link.repeats && stretch >= 0 && stretch == link.stretchCount - 1 && record.EndsCycle(dt)) {
+                record.RestartByProgram(link.objects, link.program[stretch], link.program[0]);
+                link.stretch = 0;
                 continue;
             }
         }
@@ -337,8 +376,10 @@ void ActionManager::FinishPass() {
         firstRetired_ = SIZE_MAX;
         for (size_t i = kept; i < records_.size(); ++i) {
             if (links_[i].removed) continue;
-            records_[kept] = records_[i];
-            links_[kept] = links_[i];
+            if (kept != i) {
+                records_[kept] = records_[i];
+                links_[kept] = std::move(links_[i]);
+            }
             ++kept;
         }
         records_.resize(kept);

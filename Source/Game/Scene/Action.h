@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <typeinfo>
 #include <unordered_map>
 #include <vector>
@@ -19,6 +20,8 @@ namespace Tunemoor {
 class SceneNode;
 
 class Action : public virtual Gantry::RefCountedBase {
+    friend struct StepRecord;
+
 public:
     Action() = default;
     ~Action() override = default;
@@ -127,6 +130,8 @@ public:
     size_t GetActionCount(SceneNode* target) const;
     // Running actions whose step this frame needs none of their objects.
     size_t GetLoadedCount() const;
+    // Loaded ones whose records also make their hand-overs and restarts.
+    size_t GetProgrammedCount() const;
     // Drops every entry (between tests; not during Update).
     void Reset();
 
@@ -146,6 +151,14 @@ private:
         Action* action = nullptr;
         ActionEntry* entry = nullptr;
         StepRecord::Objects objects;
+        // The program of a tree of sequences over plain parts (see
+        // StepRecord), and the stretch the record is at in it, or -1.
+        std::unique_ptr<StepRecord::Stretch[]> program;
+        uint8_t stretchCount = 0;
+        int8_t stretch = -1;
+        // The tree was looked at for a program (it never changes shape).
+        bool programChecked = false;
+        bool repeats = false;
         uint64_t order = 0;
         bool removed = false;
     };
@@ -172,6 +185,9 @@ private:
     // Steps the action through its objects and removes it when done.
     void StepObjects(Action* action, float dt);
     void StepThroughObjects(size_t index, float dt);
+    // Loads the record from its objects and finds its stretch in the
+    // program, built on the first load.
+    void LoadRecord(size_t index);
     // Steps the actions added during this pass to entries ordered before
     // the given place, whose turn has come.
     void StepPendingBefore(uint64_t order, size_t index, float dt);

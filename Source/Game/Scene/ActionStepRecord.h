@@ -10,13 +10,21 @@
 // a plain part is handed over by that sequence alone, and the record loads
 // the new part from there (Step returns HandOver). A start, the end, or any
 // tree of other classes is left to the objects themselves (Step returns
-// Objects); the manager then loads the record again from the objects. While a record is loaded, the objects keep the
-// state they had when it was loaded, less the few figures the stretch
-// changes; HandBack writes those back.
+// Objects); the manager then loads the record again from the objects. While
+// a record is loaded, the objects keep the state they had when it was
+// loaded, less the few figures the stretch changes; HandBack writes those
+// back.
+//
+// A tree made only of sequences over plain parts has a program: its
+// stretches in order, with the objects each one's start and end change.
+// From it the record makes the hand-overs (and a RepeatForever's restarts)
+// itself: it writes into those objects what their own updates would, without
+// reading the tree, and loads the next stretch from the program.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 
 #include "Source/Game/Scene/ActionKind.h"
 #include "Source/Game/Scene/EaseCurve.h"
@@ -32,6 +40,8 @@ class Sequence;
 struct StepRecord {
     // Sequences nested deeper above the leaf are stepped by their objects.
     static constexpr int kMaxLevels = 3;
+    // The most leaves a tree within those levels has.
+    static constexpr int kMaxStretches = 1 << kMaxLevels;
 
     SceneNode* node = nullptr;
     float elapsed = 0.0f;
@@ -107,11 +117,55 @@ struct StepRecord {
     // it carries.
     void HandOver(float dt, Objects& objects);
 
+    // One stretch of a sequence tree whose every part is plain: the record's
+    // shape while that stretch's leaf runs, and the objects its start and
+    // its end change. A program lists a tree's stretches in order.
+    struct Stretch {
+        float split[kMaxLevels] = {0.0f, 0.0f, 0.0f};
+        float rate = 0.0f;
+        // MoveTo's end x, y; MoveBy's delta x, y; ScaleTo's end.
+        float figure[2] = {0.0f, 0.0f};
+        float leafDuration = 0.0f;
+        ActionKind kind = ActionKind::Other;
+        EaseCurve curve = EaseCurve::Custom;
+        uint8_t levels = 0;
+        uint8_t secondPart = 0;
+        uint8_t secondInstant = 0;
+        uint8_t handOver = 0;
+        IntervalAction* leaf = nullptr;
+        EaseAction* ease = nullptr;
+        Sequence* sequence[kMaxLevels] = {nullptr, nullptr, nullptr};
+    };
+    // The stretches of the tree a started root runs, when it is a sequence
+    // of plain parts the records carry throughout; its count (0: none).
+    // repeats: the root is a RepeatForever over that sequence, restarted by
+    // the record.
+    static uint8_t BuildProgram(Action* root, std::unique_ptr<Stretch[]>& program, bool& repeats);
+    // The program's stretch the loaded record is at, or -1.
+    int FindStretch(const Objects& objects, const Stretch* program, uint8_t count) const;
+    // The hand-over Step asked for, done from the program: the objects get
+    // the same writes the sequence's own update would make, without the
+    // record reading them.
+    void HandOverByProgram(float dt, Objects& objects, const Stretch& ending, const Stretch& next);
+    // The repeat's end this step reaches: the last stretch's leaf ends and
+    // the tree starts again from the program's first stretch, as the
+    // RepeatForever would do it.
+    bool EndsCycle(float dt) const { return duration <= elapsed + dt; }
+    void RestartByProgram(Objects& objects, const Stretch& ending, const Stretch& first);
+
     // One frame.
     Outcome Step(float dt) {
         const float now = elapsed + dt;
-        // The end (and a repeat's restart) is the objects' business.
+        // The end is the objects' business, and so is a repeat's restart
+        // unless the record has the tree's program.
         if (!(now < duration)) return Outcome::Objects;
+        return StepTo(now);
+    }
+
+private:
+    // The clock at now, short of its end. Inlined (with Apply) into the
+    // manager's walk, where nearly every frame of every record goes.
+    [[gnu::always_inline]] Outcome StepTo(float now) {
         float t = std::min(1.0f, now / duration);
         for (int level = 0; level < levels; ++level) {
             const float s = split[level];
@@ -136,10 +190,15 @@ struct StepRecord {
         if (node != nullptr) Apply(t);
         return Outcome::Stepped;
     }
+    // The loaded leaf shown at its end and its objects left as its last
+    // update leaves them.
+    void FinishLeaf(const Stretch& ending);
+    // The stretch's leaf (and its ease) started on the node, and the record
+    // loaded with it.
+    void StartStretch(const Stretch& next, Objects& objects);
 
-private:
     // The leaf's figures at progress t, written to the node.
-    void Apply(float t) {
+    [[gnu::always_inline]] void Apply(float t) {
         switch (kind) {
             case ActionKind::MoveTo:
                 SetPosition({figure[0] + t * figure[2], figure[1] + t * figure[3]});
@@ -198,6 +257,18 @@ private:
     void LoadLeaf(const Chain& chain);
     // The figures the record changed, written into the objects.
     void WriteBack(const Objects& objects) const;
+    // A program being built: the stretches so far and the objects met.
+    struct ProgramWalk {
+        // Within the levels a record carries: 7 sequences, 8 eases, 8 leaves.
+        static constexpr int kMaxObjects = 24;
+        Stretch stretches[kMaxStretches];
+        int count = 0;
+        const Action* seen[kMaxObjects] = {};
+        int seenCount = 0;
+    };
+    // The stretches of the tree below at, on the given path, appended in
+    // order; false when the tree is not one a program carries.
+    static bool CollectStretches(Action* at, Stretch path, ProgramWalk& walk);
 };
 static_assert(sizeof(StepRecord) <= 64, "a record is stepped from one cache line");
 

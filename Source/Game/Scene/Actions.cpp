@@ -377,9 +377,13 @@ TimedAction* Sequence::CreateDelayed(float delay, TimedAction* action) {
 
 void Sequence::StartWithTarget(SceneNode* node) {
     IntervalAction::StartWithTarget(node);
-    split_ = actions_[0]->GetDuration() / duration_;
-    secondIsInstant_ = NearlyEqual(split_, 1.0);
+    split_ = SplitOfParts();
+    secondIsInstant_ = IsInstantSplit(split_);
     last_ = -1;
+}
+
+bool Sequence::IsInstantSplit(float split) {
+    return NearlyEqual(split, 1.0);
 }
 
 void Sequence::Update(float t) {

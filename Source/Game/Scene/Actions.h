@@ -356,6 +356,11 @@ public:
     void Update(float t) override;
 
 private:
+    // The split a start sets, from the parts' durations.
+    float SplitOfParts() const { return actions_[0]->GetDuration() / duration_; }
+    // Whether a split leaves the second part no time.
+    static bool IsInstantSplit(float split);
+
     Gantry::SmartPtr<TimedAction> actions_[2];
     float split_ = 0.0f;
     // Whether split_ is 1 within the comparison's tolerance; set with split_.

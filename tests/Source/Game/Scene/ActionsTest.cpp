@@ -645,6 +645,211 @@ TEST_F(ActionsTest, AnActionRunDuringThePassStepsThereIfItsNodesTurnIsStillToCom
     EXPECT_EQ(seen[2].size(), 2u);
 }
 
+// A tree of common actions built twice alike: once run by the manager, once
+// stepped by hand. Its timed parts are listed in the same order for both.
+struct TwinTree {
+    SmartPtr<Action> root;
+    std::vector<IntervalAction*> parts;
+    template <typename Part>
+    Part* Keep(Part* part) {
+        parts.push_back(part);
+        return part;
+    }
+};
+
+// An eased move, a fade out and a fade in, repeated (the studio's idle loop).
+TwinTree MoveAndBlinkForever() {
+    TwinTree tree;
+    auto* move = tree.Keep(EaseSineInOut::Create(tree.Keep(MoveBy::Create(0.5f, {30, 10}))));
+    auto* moveThenFade = tree.Keep(Sequence::CreateWithTwoActions(move, tree.Keep(FadeOut::Create(0.25f))));
+    tree.root = RepeatForever::Create(
+        tree.Keep(Sequence::CreateWithTwoActions(moveThenFade, tree.Keep(FadeIn::Create(0.25f)))));
+    return tree;
+}
+
+// Three levels of sequences: moves and a scale that start from where the
+// node is, rate and curve eases, a wait, and a split into a sequence that
+// the objects take.
+TwinTree DeepMixForever() {
+    TwinTree tree;
+    auto* to = tree.Keep(MoveTo::Create(0.2f, {5, 7}));
+    auto* grow = tree.Keep(EaseIn::Create(tree.Keep(ScaleTo::Create(0.15f, 2)), 2.5f));
+    auto* first = tree.Keep(Sequence::CreateWithTwoActions(to, grow));
+    auto* by = tree.Keep(EaseQuadOut::Create(tree.Keep(MoveBy::Create(0.1f, {-3, 2}))));
+    auto* byThenFade = tree.Keep(Sequence::CreateWithTwoActions(by, tree.Keep(FadeOut::Create(0.1f))));
+    auto* second = tree.Keep(Sequence::CreateWithTwoActions(tree.Keep(DelayTime::Create(0.05f)), byThenFade));
+    tree.root = RepeatForever::Create(tree.Keep(Sequence::CreateWithTwoActions(first, second)));
+    return tree;
+}
+
+// Runs once and ends: a scale back to one, a move and a fade.
+TwinTree ScaleMoveFadeOnce() {
+    TwinTree tree;
+    auto* shrink = tree.Keep(ScaleTo::Create(0.2f, 1));
+    auto* slide = tree.Keep(EaseOut::Create(tree.Keep(MoveTo::Create(0.3f, {40, 0})), 2));
+    auto* first = tree.Keep(Sequence::CreateWithTwoActions(shrink, slide));
+    tree.root = tree.Keep(Sequence::CreateWithTwoActions(first, tree.Keep(FadeOut::Create(0.1f))));
+    return tree;
+}
+
+class TwinTreeTest : public ActionsTest {
+protected:
+    static constexpr float kFrame = 1.0f / 60.0f;
+    static constexpr int32_t kTag = 7;
+
+    // Runs a tree on the managed node and its twin on the reference node,
+    // both starting from the same place and scale.
+    void Start(TwinTree (*build)()) {
+        managed = new SceneNode();
+        own = new SceneNode();
+        for (SceneNode* n : {managed.Get(), own.Get()}) {
+            n->SetPosition({3, -2});
+            n->SetScale(1.5f);
+        }
+        ran = build();
+        twin = build();
+        managed->RunActionWithTag(ran.root.Get(), kTag);
+        twin.root->StartWithTarget(own.Get());
+        twinDone = false;
+    }
+    // One frame on both sides.
+    void Frame(float dt, bool managedRuns = true) {
+        if (managedRuns) Step(dt);
+        if (twinDone) return;
+        twin.root->Step(dt);
+        if (twin.root->IsDone()) {
+            twin.root->Stop();
+            twinDone = true;
+        }
+    }
+    ::testing::AssertionResult NodesAgree() const {
+        if (managed->GetPosition().x == own->GetPosition().x &&
+            managed->GetPosition().y == own->GetPosition().y && managed->GetOpacity() == own->GetOpacity() &&
+            managed->GetScale() == own->GetScale())
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "managed (" << managed->GetPosition().x << ", " << managed->GetPosition().y << ") opacity "
+               << int(managed->GetOpacity()) << " scale " << managed->GetScale() << ", objects ("
+               << own->GetPosition().x << ", " << own->GetPosition().y << ") opacity "
+               << int(own->GetOpacity()) << " scale " << own->GetScale();
+    }
+    // Every part's clock, node and end as the hand-stepped twin holds them.
+    ::testing::AssertionResult PartsAgree() const {
+        for (size_t i = 0; i < ran.parts.size(); ++i) {
+            const IntervalAction* a = ran.parts[i];
+            const IntervalAction* b = twin.parts[i];
+            const bool sameNode = (a->GetTarget() == nullptr) == (b->GetTarget() == nullptr) &&
+                                  (a->GetTarget() == managed.Get()) == (b->GetTarget() == own.Get());
+            if (a->GetElapsed() != b->GetElapsed() || !sameNode || a->IsDone() != b->IsDone())
+                return ::testing::AssertionFailure()
+                       << "part " << i << ": elapsed " << a->GetElapsed() << " / " << b->GetElapsed()
+                       << ", node " << (a->GetTarget() != nullptr) << " / " << (b->GetTarget() != nullptr)
+                       << ", done " << a->IsDone() << " / " << b->IsDone();
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    SmartPtr<SceneNode> managed, own;
+    TwinTree ran, twin;
+    bool twinDone = false;
+};
+
+// Wherever a run is looked at (right after a hand-over or a restart the
+// records made, or in between), its objects hold what the objects stepped
+// alone would hold, and the objects stepping on from there make the same
+// motion: no part restarted twice, no relative move applied twice.
+TEST_F(TwinTreeTest, ObjectsLookedAtAnywhereHoldTheirOwnState) {
+    const struct {
+        const char* name;
+        TwinTree (*build)();
+        int frames;
+    } cases[] = {
+        {"move and blink", MoveAndBlinkForever, 130},
+        {"deep mix", DeepMixForever, 80},
+        {"scale, move, fade once", ScaleMoveFadeOnce, 40},
+    };
+    for (const auto& c : cases) {
+        bool programmed = false;
+        for (int cut = 1; cut < c.frames; ++cut) {
+            Start(c.build);
+            for (int frame = 0; frame < cut; ++frame) {
+                Frame(kFrame);
+                programmed = programmed || Manager().GetProgrammedCount() > 0;
+                ASSERT_TRUE(NodesAgree()) << c.name << " frame " << frame;
+            }
+            if (managed->GetActionByTag(kTag) != nullptr)
+                ASSERT_TRUE(PartsAgree()) << c.name << " cut " << cut;
+            for (int frame = cut; frame < c.frames + 20; ++frame) {
+                Frame(kFrame);
+                ASSERT_TRUE(NodesAgree()) << c.name << " cut " << cut << " frame " << frame;
+            }
+            EXPECT_EQ(Manager().GetActionCount(managed.Get()) == 0, twinDone) << c.name;
+            Manager().Reset();
+        }
+        EXPECT_TRUE(programmed) << c.name;
+    }
+}
+
+// Stopped mid-cycle, a run leaves its objects as they were and the node
+// where it was.
+TEST_F(TwinTreeTest, StoppingMidCycleLeavesTheObjectsAndTheNodeAsTheyWere) {
+    for (int cut = 1; cut < 125; cut += 3) {
+        Start(MoveAndBlinkForever);
+        for (int frame = 0; frame < cut; ++frame) Frame(kFrame);
+        ASSERT_GT(Manager().GetProgrammedCount(), 0u) << cut;
+        managed->StopAllActions();
+        ASSERT_TRUE(PartsAgree()) << "cut " << cut;
+        ASSERT_TRUE(NodesAgree()) << "cut " << cut;
+        Step(kFrame, 10);
+        ASSERT_TRUE(NodesAgree()) << "cut " << cut;
+        Manager().Reset();
+    }
+}
+
+// Paused over a hand-over and a restart, and stepped by uneven frames, a run
+// keeps to the motion of its objects stepped alone by the same frames.
+TEST_F(TwinTreeTest, PausesAndUnevenFramesAcrossHandOversKeepTheMotion) {
+    const float frames[] = {1.0f / 60.0f, 1.0f / 30.0f, 0.007f, 1.0f / 144.0f, 0.05f};
+    for (TwinTree (*build)() : {MoveAndBlinkForever, DeepMixForever}) {
+        Start(build);
+        for (int frame = 0; frame < 400; ++frame) {
+            // Paused for a stretch now and then; the objects alone wait too.
+            const bool paused = frame % 50 >= 40;
+            if (frame % 50 == 40) managed->PauseActions();
+            if (frame % 50 == 0 && frame > 0) managed->ResumeActions();
+            const float dt = frames[frame % 5];
+            if (paused) {
+                Step(dt);
+            } else {
+                Frame(dt);
+            }
+            ASSERT_TRUE(NodesAgree()) << "frame " << frame;
+        }
+        managed->GetActionByTag(kTag);
+        EXPECT_TRUE(PartsAgree());
+        Manager().Reset();
+    }
+}
+
+// A sequence with a call in it is not one the records carry through its
+// hand-overs: the objects make them, and the call runs once per cycle.
+TEST_F(ActionsTest, ACallInARepeatedSequenceRunsOncePerCycle) {
+    struct Counter {
+        int calls = 0;
+        void Call(SceneNode*) { ++calls; }
+    } counter;
+    node->RunAction(RepeatForever::Create(static_cast<TimedAction*>(Sequence::Create(
+        MoveBy::Create(0.5f, {10, 0}), CallFunc::Create(NodeDelegate(&counter, &Counter::Call)),
+        FadeOut::Create(0.5f), static_cast<TimedAction*>(nullptr)))));
+    // Three cycles of 60 frames; each call falls mid-cycle.
+    for (int frame = 0; frame < 60 * 3; ++frame) {
+        Step(1.0f / 60.0f);
+        EXPECT_EQ(Manager().GetProgrammedCount(), 0u);
+    }
+    EXPECT_EQ(counter.calls, 3);
+    EXPECT_GT(Manager().GetLoadedCount(), 0u);
+}
+
 }  // namespace
 
 }  // namespace Tunemoor

@@ -5,6 +5,8 @@
 #include "engine/ui/ComponentDefinition.h"
 
 #include <optional>
+#include <tuple>
+#include <utility>
 
 #include "engine/ui/UIManager.h"
 #include "engine/ui/definitions/UIScreenFile.h"
@@ -124,8 +126,10 @@ void ReadAnimations(ComponentDefinition& node, const ScreenLookup& lookup, const
             if (SameDefinitionName(existing, name)) variants = &list;
         }
         if (!variants) {
-            node.animations.emplace_back(AsciiString(name), UIAnimationVariants());
-            variants = &node.animations.back().second;
+            // The name made in place: no string to move and destroy.
+            variants = &node.animations.emplace_back(std::piecewise_construct, std::forward_as_tuple(name),
+                                                     std::forward_as_tuple())
+                            .second;
         }
         variants->clear();
         for (const UIAnimationRecord& a : set.variants) {
@@ -157,8 +161,9 @@ void ReadEvents(ComponentDefinition& node, const UIComponentRecord& record) {
             if (SameDefinitionName(existing, name)) commands = &list;
         }
         if (!commands) {
-            node.events.emplace_back(AsciiString(name), EventCommandList());
-            commands = &node.events.back().second;
+            commands = &node.events.emplace_back(std::piecewise_construct, std::forward_as_tuple(name),
+                                                 std::forward_as_tuple())
+                            .second;
         }
         commands->clear();
         AppendScreenCommands(e.commands, *commands);

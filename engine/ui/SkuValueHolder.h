@@ -79,8 +79,9 @@ public:
     T& ValueFor(const SkuEntry* sku) {
         if (T* found = FindMutable(sku)) return *found;
         if (count_++ == 0) {
+            // The first slot still holds the value it was made with: nothing
+            // is stored in it while the holder is empty.
             first_.first = sku;
-            first_.second = T{};
             return first_.second;
         }
         return more_.emplace_back(sku, T{}).second;

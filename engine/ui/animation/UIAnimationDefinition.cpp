@@ -96,11 +96,28 @@ void ReadKeyframeEvent(UIAnimationDefinition& definition, const pugi::xml_node& 
     }
 }
 
+// Out of line: an animation fills one or two of its eight track lists, and
+// the checks of the other six then take a few bytes of code each.
 template <typename T, typename R>
-void CopyTrackRecords(UIAnimationDefinition& definition, const RecordList<UITrackRecord<R>>& records) {
+[[gnu::noinline]] void CopyTrackRecordsOf(UIAnimationDefinition& definition,
+                                          const RecordList<UITrackRecord<R>>& records) {
+    auto& tracks = definition.GetTracks<T>();
     for (const UITrackRecord<R>& record : records) {
         if (record.keyframes.empty()) continue;
-        auto& track = definition.EnsureTrack<T>(record.propertyName.ToAsciiString());
+        // EnsureTrack without a string made for the look-up and copied again.
+        const std::string_view property = record.propertyName.View();
+        UIAnimationTrackDefinition<T>* found = nullptr;
+        for (auto& t : tracks) {
+            if (t.propertyName.View() == property) {
+                found = &t;
+                break;
+            }
+        }
+        if (!found) {
+            found = &tracks.emplace_back();
+            found->propertyName = property;
+        }
+        auto& track = *found;
         track.SetGhostInterpolation(record.ghostInterpolation);
         track.keyframes.reserve(track.keyframes.size() + record.keyframes.size());
         for (const UIKeyframeRecord<R>& k : record.keyframes) {
@@ -111,6 +128,23 @@ void CopyTrackRecords(UIAnimationDefinition& definition, const RecordList<UITrac
                                       : 0xFFFFFFFFu;
             ConvertScreenValue(k.value, frame.value);
         }
+    }
+}
+
+template <typename T, typename R>
+[[gnu::always_inline]] inline void CopyTrackRecords(UIAnimationDefinition& definition,
+                                                    const RecordList<UITrackRecord<R>>& records) {
+    if (!records.empty()) [[unlikely]] CopyTrackRecordsOf<T>(definition, records);
+}
+
+// Event keyframes, out of line for the same reason: most animations have none.
+[[gnu::noinline]] void CopyEventKeyframes(UIAnimationDefinition& definition,
+                                          const RecordList<UIEventKeyframeRecord>& records) {
+    definition.eventKeyframes.reserve(definition.eventKeyframes.size() + records.size());
+    for (const UIEventKeyframeRecord& k : records) {
+        UIEventKeyframeDefinition& event = definition.eventKeyframes.emplace_back();
+        event.timeMs = k.time;
+        AppendScreenCommands(k.event.commands, event.commands);
     }
 }
 
@@ -172,12 +206,7 @@ void UIAnimationDefinition::ReadScreenRecord(const UIAnimationRecord& record) {
     CopyTrackRecords<Rotation>(*this, record.rotationTracks);
     CopyTrackRecords<int32_t>(*this, record.intTracks);
     CopyTrackRecords<Colour>(*this, record.colourTracks);
-    eventKeyframes.reserve(eventKeyframes.size() + record.eventTrack.keyframes.size());
-    for (const UIEventKeyframeRecord& k : record.eventTrack.keyframes) {
-        UIEventKeyframeDefinition& event = eventKeyframes.emplace_back();
-        event.timeMs = k.time;
-        AppendScreenCommands(k.event.commands, event.commands);
-    }
+    if (!record.eventTrack.keyframes.empty()) [[unlikely]] CopyEventKeyframes(*this, record.eventTrack.keyframes);
 }
 
 }  // namespace Gantry

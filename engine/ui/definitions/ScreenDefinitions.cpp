@@ -5,6 +5,8 @@
 #include "engine/ui/ComponentDefinition.h"
 
 #include <optional>
+#include <tuple>
+#include <utility>
 
 #include "engine/ui/UIManager.h"
 #include "engine/ui/definitions/UIScreenFile.h"
@@ -35,6 +37,8 @@ public:
             m_skus.push_back(name.IsEmpty() ? nullptr : ui.FindSku(name.CStr()));
         m_types.assign(file.typeNames.size(), nullptr);
         m_typesResolved.assign(file.typeNames.size(), false);
+        m_screenTypes.reserve(file.typeNames.size());
+        for (const AsciiString& name : file.typeNames) m_screenTypes.push_back(name == kScreenNodeTypeName);
     }
 
     // Null for an index outside the SKU list.
@@ -52,12 +56,15 @@ public:
         }
         return m_types[index];
     }
+    // Whether the type names the screen node's type (the index is in range).
+    bool IsScreenType(size_t index) const { return m_screenTypes[index] != 0; }
 
 private:
     const UIScreenFile& m_file;
     std::vector<const SkuEntry*> m_skus;
     std::vector<ComponentTypeDefinition*> m_types;
     std::vector<bool> m_typesResolved;
+    std::vector<uint8_t> m_screenTypes;
 };
 
 // The entry of that name and type, reset to a fresh empty holder (an earlier
@@ -124,8 +131,10 @@ void ReadAnimations(ComponentDefinition& node, const ScreenLookup& lookup, const
             if (SameDefinitionName(existing, name)) variants = &list;
         }
         if (!variants) {
-            node.animations.emplace_back(AsciiString(name), UIAnimationVariants());
-            variants = &node.animations.back().second;
+            // The name made in place: no string to move and destroy.
+            variants = &node.animations.emplace_back(std::piecewise_construct, std::forward_as_tuple(name),
+                                                     std::forward_as_tuple())
+                            .second;
         }
         variants->clear();
         for (const UIAnimationRecord& a : set.variants) {
@@ -157,8 +166,9 @@ void ReadEvents(ComponentDefinition& node, const UIComponentRecord& record) {
             if (SameDefinitionName(existing, name)) commands = &list;
         }
         if (!commands) {
-            node.events.emplace_back(AsciiString(name), EventCommandList());
-            commands = &node.events.back().second;
+            commands = &node.events.emplace_back(std::piecewise_construct, std::forward_as_tuple(name),
+                                                 std::forward_as_tuple())
+                            .second;
         }
         commands->clear();
         AppendScreenCommands(e.commands, *commands);
@@ -172,9 +182,16 @@ void ReadFields(ComponentDefinition& node, ScreenLookup& lookup, const UIScreenF
     // A type index outside the list gives the empty type.
     const int32_t t = record.typeIndex;
     const bool known = t >= 0 && static_cast<size_t>(t) < file.typeNames.size();
-    node.typeName = known ? file.typeNames[static_cast<size_t>(t)] : AsciiString();
-    node.isScreen = node.typeName == kScreenNodeTypeName;
-    node.typeDefinition = known ? lookup.GetType(static_cast<size_t>(t)) : nullptr;
+    if (known) [[likely]] {
+        const size_t type = static_cast<size_t>(t);
+        node.typeName = file.typeNames[type];
+        node.isScreen = lookup.IsScreenType(type);
+        node.typeDefinition = lookup.GetType(type);
+    } else {
+        node.typeName = AsciiString();
+        node.isScreen = false;
+        node.typeDefinition = nullptr;
+    }
     if (node.isScreen) node.version = file.versionText.View();
     if (record.id.GetLength() != 0) node.id = record.id.View();
 }

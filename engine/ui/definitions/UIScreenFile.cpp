@@ -469,6 +469,25 @@ void ReadList(Cursor& r, RecordList<T>& list, F readItem) {
     for (T& item : list) readItem(r, item);
 }
 
+// The items of a list whose count is read, out of line: see ReadRareList.
+template <typename Cursor, typename T, typename F>
+[[gnu::noinline]] void ReadListItems(Cursor& r, RecordList<T>& list, uint32_t count, F readItem) {
+    if (list.get_allocator().GetArena() != CurrentRecordArena()) list = RecordList<T>();
+    list.resize(count);
+    for (T& item : list) readItem(r, item);
+}
+
+// ReadList for a list nearly every record leaves empty (an animation's
+// track lists but one or two, a property's plain values, a command's extra
+// texts): only the count is read inline, a few bytes of code where the whole
+// reader would be tens, so that the readers around such lists stay small.
+template <typename Cursor, typename T, typename F>
+[[gnu::always_inline]] inline void ReadRareList(Cursor& r, RecordList<T>& list, F readItem) {
+    const uint32_t count = ReadCount(r);
+    if (count == 0 && list.empty()) [[likely]] return;
+    ReadListItems(r, list, count, readItem);
+}
+
 template <typename T, typename F>
 void WriteList(BinaryWriter& w, const RecordList<T>& list, F writeItem) {
     w.WriteUInt32(static_cast<uint32_t>(list.size()));
@@ -506,7 +525,7 @@ void ReadProperty(Cursor& r, UIPropertyRecord<T>& p) {
     ReadFieldsAndValue(r, p.value, p.marker, p.reservedIndex);
     ReadList(r, p.skuValues,
              [](auto& rr, UISkuValueRecord<T>& s) { ReadFieldsAndValue(rr, s.value, s.skuIndex); });
-    ReadList(r, p.values, ReadPlain<Cursor, T>);
+    ReadRareList(r, p.values, ReadPlain<Cursor, T>);
 }
 
 // The list's own fields around its entries; `entries` reads those (into the
@@ -581,7 +600,7 @@ void WriteTrack(BinaryWriter& w, const UITrackRecord<T>& track) {
 
 template <typename Cursor, typename T>
 void ReadTrackList(Cursor& r, RecordList<UITrackRecord<T>>& list) {
-    ReadList(r, list, ReadTrack<Cursor, T>);
+    ReadRareList(r, list, ReadTrack<Cursor, T>);
 }
 template <typename T>
 void WriteTrackList(BinaryWriter& w, const RecordList<UITrackRecord<T>>& list) {
@@ -604,7 +623,7 @@ void ReadEvent(Cursor& r, UIEventRecord& e) {
         rr.ReadUInt32(c.tag);
         rr.ReadString(c.name);
         ReadStringList(rr, c.parameters);
-        ReadStringList(rr, c.extra);
+        ReadRareList(rr, c.extra, ReadPlain<std::remove_reference_t<decltype(rr)>, BinaryString>);
         rr.ReadUInt32(c.endTag);
     });
     r.ReadUInt32(e.endTag);
@@ -639,7 +658,7 @@ void ReadAnimation(Cursor& r, UIAnimationRecord& a) {
     UIEventTrackRecord& t = a.eventTrack;
     r.ReadUInt32(t.tag);
     r.ReadString(t.name);
-    ReadList(r, t.keyframes, [](auto& rr, UIEventKeyframeRecord& k) {
+    ReadRareList(r, t.keyframes, [](auto& rr, UIEventKeyframeRecord& k) {
         rr.ReadFields(k.tag, k.time, k.reserved);
         ReadEvent(rr, k.event);
     });

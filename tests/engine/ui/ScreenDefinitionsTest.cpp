@@ -215,6 +215,53 @@ TEST_F(ScreenDefinitionsTest, AnimationSetsAndEvents) {
     EXPECT_TRUE(root.events[0].second[0].parameters[1].IsEmpty());
 }
 
+// Tracks are keyed by property name within their value type: a name used
+// twice gathers both tracks' keyframes in one track, whose ghost curve is the
+// later one's; the same name in another type is another track.
+TEST_F(ScreenDefinitionsTest, TracksOfOneNameAndTypeShareOneTrack) {
+    UITrackRecord<UIVector3Record> scale;
+    scale.propertyName = DefinitionsStr("scale");
+    scale.ghostInterpolation = 3;
+    scale.keyframes.resize(2);
+    scale.keyframes[1].time = 500;
+    UITrackRecord<UIVector3Record> again = scale;
+    again.ghostInterpolation = 7;
+    again.keyframes[0].time = 750;
+    again.keyframes[1].time = 1000;
+    UITrackRecord<UIVector3Record> nameless;
+    nameless.keyframes.resize(1);
+    UITrackRecord<UIVector3Record> noFrames;
+    noFrames.propertyName = DefinitionsStr("unused");
+    UITrackRecord<float> alpha;
+    alpha.propertyName = DefinitionsStr("scale");
+    alpha.keyframes.resize(1);
+    UIAnimationRecord variant;
+    variant.vector3Tracks = {scale, nameless, noFrames, again};
+    variant.floatTracks = {alpha};
+    UIAnimationSetRecord set;
+    set.name = DefinitionsStr("grow");
+    set.variants = {variant};
+    Add("Screen", -1, 0).animations = {set};
+
+    ComponentDefinition root;
+    Build(root);
+    ASSERT_EQ(root.animations.size(), 1u);
+    ASSERT_EQ(root.animations[0].second.size(), 1u);
+    const UIAnimationDefinition& grow = root.animations[0].second[0];
+    const auto& vectors = grow.GetTracks<Vector3>();
+    // A track without keyframes makes none; one without a name is its own.
+    ASSERT_EQ(vectors.size(), 2u);
+    EXPECT_STREQ(vectors[0].propertyName.CStr(), "scale");
+    EXPECT_EQ(vectors[0].ghostInterpolation, 7u);
+    ASSERT_EQ(vectors[0].keyframes.size(), 4u);
+    EXPECT_EQ(vectors[0].keyframes[1].timeMs, 500u);
+    EXPECT_EQ(vectors[0].keyframes[3].timeMs, 1000u);
+    EXPECT_TRUE(vectors[1].propertyName.IsEmpty());
+    EXPECT_EQ(vectors[1].keyframes.size(), 1u);
+    ASSERT_EQ(grow.GetTracks<float>().size(), 1u);
+    EXPECT_EQ(grow.GetTracks<float>()[0].keyframes.size(), 1u);
+}
+
 // A screen loads through one record reused from component to component: a
 // component after a richer one must come out with only its own lists.
 TEST_F(ScreenDefinitionsTest, ComponentsAfterRicherOnesKeepOnlyTheirOwnLists) {

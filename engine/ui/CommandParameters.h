@@ -7,8 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <string_view>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -23,12 +21,7 @@ public:
     using iterator = AsciiString*;
     using const_iterator = const AsciiString*;
 
-    // The inline slots are made empty from an empty text: the string's own
-    // default constructor zeroes its whole buffer, and two of them in a row
-    // become one block fill, which costs more than the rest of a command.
-    CommandParameters() noexcept : m_inline{AsciiString(std::string_view()), AsciiString(std::string_view())} {
-        static_assert(kInlineCount == 2, "the constructor lists the inline slots");
-    }
+    CommandParameters() = default;
     CommandParameters(std::initializer_list<AsciiString> list) {
         reserve(list.size());
         for (const AsciiString& p : list) push_back(p);
@@ -75,13 +68,7 @@ public:
     AsciiString& emplace_back(Args&&... args) {
         if (m_size < kInlineCount) {
             AsciiString& slot = m_inline[m_size++];
-            if constexpr (sizeof...(Args) == 1 && (std::is_same_v<std::decay_t<Args>, std::string_view> && ...)) {
-                // A view (a screen file's text) is copied straight into the
-                // slot, with no string made and moved in.
-                slot = (args, ...);
-            } else {
-                slot = AsciiString(std::forward<Args>(args)...);
-            }
+            slot = AsciiString(std::forward<Args>(args)...);
             return slot;
         }
         if (m_size == kInlineCount) {

@@ -749,12 +749,8 @@ void ReadListKeeping(Cursor& r, RecordList<T>& list, RecordList<T>& spare, F rea
     if (list.get_allocator().GetArena() != CurrentRecordArena()) list = RecordList<T>();
     const uint32_t count = ReadCount(r);
     const size_t have = list.size();
-    // Most components have as many as the last one (none, mostly): no call
-    // to resize.
-    if (count != have) {
-        if ((count < have && spare.size() < have) || (count > have && spare.size() > have)) list.swap(spare);
-        list.resize(count);
-    }
+    if ((count < have && spare.size() < have) || (count > have && spare.size() > have)) list.swap(spare);
+    list.resize(count);
     for (T& item : list) readItem(r, item);
 }
 

@@ -245,12 +245,12 @@ public:
         return true;
     }
     static constexpr bool Swaps() { return kSwaps; }
-    // One call per text. The usual text (empty, or short and terminated with
-    // a few bytes after it, read over a string holding no block of its own)
-    // is taken without saving a register; any other goes to ReadStringSlow,
-    // which starts over from the same place. Out of line, so that the field
-    // readers around it stay small enough to be inlined themselves.
-    [[gnu::noinline]] void ReadString(BinaryString& text) {
+    // The usual text (empty, or short and terminated with a few bytes after
+    // it, read over a string holding no block of its own) is taken where it
+    // is read; any other goes to ReadStringSlow, which starts over from the
+    // same place. Inline: a call per text made the cursor go through memory
+    // and back at every one, and the text's length is the next read's address.
+    [[gnu::always_inline]] void ReadString(BinaryString& text) {
         const uint8_t* at = m_at;
         const size_t remaining = static_cast<size_t>(m_end - at);
         if (remaining < 4 || !text.IsInline()) [[unlikely]] return ReadStringSlow(text);

@@ -60,18 +60,26 @@ void StepRecord::WalkDown(Action* at, Chain& chain, Objects& objects) {
     if (!IsPlainLeaf(at->GetKind())) return;
     chain.leaf = static_cast<IntervalAction*>(at);
     chain.complete = true;
-    // A split is handed over by its sequence alone when ending the leaf's
-    // part starts nothing below it (every deeper sequence is in its second
-    // part) and the part it starts is plain.
-    const uint8_t all = static_cast<uint8_t>((1u << chain.levels) - 1u);
-    handOver = 0;
-    for (int level = chain.levels - 1; level >= 0; --level) {
+    handOver = HandOverLevels(chain.levels, secondPart, objects.sequence);
+}
+
+uint8_t StepRecord::HandOverLevels(int levels, uint8_t secondPart, Sequence* const sequence[]) {
+    const uint8_t all = static_cast<uint8_t>((1u << levels) - 1u);
+    uint8_t handOver = 0;
+    for (int level = levels - 1; level >= 0; --level) {
         const uint8_t bit = static_cast<uint8_t>(1u << level);
         if (secondPart & bit) continue;
         const uint8_t deeper = static_cast<uint8_t>(all & ~((bit << 1) - 1u));
-        if ((secondPart & deeper) == deeper && IsPlainPart(objects.sequence[level]->actions_[1].Get()))
+        if ((secondPart & deeper) == deeper && IsPlainPart(sequence[level]->actions_[1].Get()))
             handOver |= bit;
     }
+    return handOver;
+}
+
+void StepRecord::Restart(IntervalAction* action, bool firstTick) const {
+    action->startTarget_ = action->target_ = node;
+    action->elapsed_ = 0.0f;
+    action->firstTick_ = firstTick;
 }
 
 void StepRecord::Unload() {
@@ -245,16 +253,7 @@ bool StepRecord::CollectStretches(Action* at, Stretch path, ProgramWalk& walk) {
         default:
             break;
     }
-    // The split handed over, as WalkDown finds it.
-    const uint8_t all = static_cast<uint8_t>((1u << path.levels) - 1u);
-    for (int level = path.levels - 1; level >= 0; --level) {
-        const uint8_t bit = static_cast<uint8_t>(1u << level);
-        if (path.secondPart & bit) continue;
-        const uint8_t deeper = static_cast<uint8_t>(all & ~((bit << 1) - 1u));
-        if ((path.secondPart & deeper) != deeper || !IsPlainPart(path.sequence[level]->actions_[1].Get()))
-            continue;
-        path.handOver |= bit;
-    }
+    path.handOver = HandOverLevels(path.levels, path.secondPart, path.sequence);
     walk.stretches[walk.count++] = path;
     return true;
 }
@@ -305,13 +304,8 @@ void StepRecord::FinishLeaf(const Stretch& ending) {
 }
 
 void StepRecord::StartStretch(const Stretch& next, Objects& objects) {
-    const auto start = [this](IntervalAction* action) {
-        action->startTarget_ = action->target_ = node;
-        action->elapsed_ = 0.0f;
-        action->firstTick_ = true;
-    };
-    if (next.ease != nullptr) start(next.ease);
-    start(next.leaf);
+    if (next.ease != nullptr) Restart(next.ease, true);
+    Restart(next.leaf, true);
     std::copy(next.split, next.split + kMaxLevels, split);
     levels = next.levels;
     secondPart = next.secondPart;
@@ -379,9 +373,7 @@ void StepRecord::RestartByProgram(Objects& objects, const Stretch& ending, const
     // their first parts.
     for (int level = 0; level < first.levels; ++level) {
         Sequence* sequence = first.sequence[level];
-        sequence->startTarget_ = sequence->target_ = node;
-        sequence->elapsed_ = 0.0f;
-        sequence->firstTick_ = level != 0;
+        Restart(sequence, level != 0);
         sequence->split_ = first.split[level];
         sequence->secondIsInstant_ = ((first.secondInstant >> level) & 1) != 0;
         sequence->last_ = 0;

@@ -251,6 +251,12 @@ private:
     };
     Chain Walk(Action* root, Objects& objects);
     static bool IsPlainPart(Action* part);
+    // The levels whose split is handed over by its sequence alone: ending
+    // the leaf's part starts nothing below it (every deeper sequence is in
+    // its second part) and the part it starts is plain.
+    static uint8_t HandOverLevels(int levels, uint8_t secondPart, Sequence* const sequence[]);
+    // An interval action started on the node again, as StartWithTarget leaves it.
+    void Restart(IntervalAction* action, bool firstTick) const;
     // From the action at the given depth below the clock down to the leaf.
     void WalkDown(Action* at, Chain& chain, Objects& objects);
     // The leaf's figures and ease, from a complete chain.

@@ -65,7 +65,7 @@ void ReadKeyframe(UIAnimationDefinition& definition, const pugi::xml_node& keyfr
         const uint32_t type = PropertyTypeOf(definition, property);
         const uint32_t curve = static_cast<uint32_t>(CurveOf(child));
         ForPropertyType(type, [&]<typename T>() {
-            auto& track = definition.EnsureTrack<T>(AsciiString(property));
+            auto& track = definition.EnsureTrack<T>(property);
             if (isGhost) {
                 track.SetGhostInterpolation(curve);
                 return;
@@ -101,23 +101,9 @@ void ReadKeyframeEvent(UIAnimationDefinition& definition, const pugi::xml_node& 
 template <typename T, typename R>
 [[gnu::noinline]] void CopyTrackRecordsOf(UIAnimationDefinition& definition,
                                           const RecordList<UITrackRecord<R>>& records) {
-    auto& tracks = definition.GetTracks<T>();
     for (const UITrackRecord<R>& record : records) {
         if (record.keyframes.empty()) continue;
-        // EnsureTrack without a string made for the look-up and copied again.
-        const std::string_view property = record.propertyName.View();
-        UIAnimationTrackDefinition<T>* found = nullptr;
-        for (auto& t : tracks) {
-            if (t.propertyName.View() == property) {
-                found = &t;
-                break;
-            }
-        }
-        if (!found) {
-            found = &tracks.emplace_back();
-            found->propertyName = property;
-        }
-        auto& track = *found;
+        auto& track = definition.EnsureTrack<T>(record.propertyName.View());
         track.SetGhostInterpolation(record.ghostInterpolation);
         track.keyframes.reserve(track.keyframes.size() + record.keyframes.size());
         for (const UIKeyframeRecord<R>& k : record.keyframes) {

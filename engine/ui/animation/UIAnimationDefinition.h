@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -108,10 +109,10 @@ public:
         return std::get<UITrackDefinitionList<T>>(tracks);
     }
     template <typename T>
-    UIAnimationTrackDefinition<T>* FindTrack(const AsciiString& property);
+    UIAnimationTrackDefinition<T>* FindTrack(std::string_view property);
     // Finds or creates the track of that property and type.
     template <typename T>
-    UIAnimationTrackDefinition<T>& EnsureTrack(const AsciiString& property);
+    UIAnimationTrackDefinition<T>& EnsureTrack(std::string_view property);
 
     // The event keyframe at exactly this time, made when absent.
     UIEventKeyframeDefinition& EnsureEventKeyframe(uint32_t timeMs);
@@ -156,15 +157,15 @@ void UIAnimationTrackDefinition<T>::SortKeyframes() {
 }
 
 template <typename T>
-UIAnimationTrackDefinition<T>* UIAnimationDefinition::FindTrack(const AsciiString& property) {
+UIAnimationTrackDefinition<T>* UIAnimationDefinition::FindTrack(std::string_view property) {
     for (auto& track : GetTracks<T>()) {
-        if (AsciiString::Compare(track.propertyName, property) == 0) return &track;
+        if (track.propertyName.View() == property) return &track;
     }
     return nullptr;
 }
 
 template <typename T>
-UIAnimationTrackDefinition<T>& UIAnimationDefinition::EnsureTrack(const AsciiString& property) {
+UIAnimationTrackDefinition<T>& UIAnimationDefinition::EnsureTrack(std::string_view property) {
     if (auto* found = FindTrack<T>(property)) return *found;
     auto& list = GetTracks<T>();
     list.emplace_back();

@@ -456,25 +456,29 @@ inline __attribute__((always_inline)) uint32_t ReadCount(Cursor& r) {
     return std::min(count, r.GetRemaining() / 4u);
 }
 
+// A list's items once its count is read. Items a reused record kept from its
+// last component are read over, not made again: every reader sets each field
+// of its item, past the end too.
 template <typename Cursor, typename T, typename F>
-void ReadList(Cursor& r, RecordList<T>& list, F readItem) {
+[[gnu::always_inline]] inline void ReadItems(Cursor& r, RecordList<T>& list, uint32_t count, F readItem) {
     // Lists made before the read move to its arena.
     if (list.get_allocator().GetArena() != CurrentRecordArena()) list = RecordList<T>();
-    // Items a reused record kept from its last component are read over, not
-    // made again: every reader sets each field of its item, past the end too.
+    list.resize(count);
+    for (T& item : list) readItem(r, item);
+}
+
+template <typename Cursor, typename T, typename F>
+void ReadList(Cursor& r, RecordList<T>& list, F readItem) {
     const uint32_t count = ReadCount(r);
     // Most lists are empty, and stay so: no call to resize them.
     if (count == 0 && list.empty()) return;
-    list.resize(count);
-    for (T& item : list) readItem(r, item);
+    ReadItems(r, list, count, readItem);
 }
 
 // The items of a list whose count is read, out of line: see ReadRareList.
 template <typename Cursor, typename T, typename F>
 [[gnu::noinline]] void ReadListItems(Cursor& r, RecordList<T>& list, uint32_t count, F readItem) {
-    if (list.get_allocator().GetArena() != CurrentRecordArena()) list = RecordList<T>();
-    list.resize(count);
-    for (T& item : list) readItem(r, item);
+    ReadItems(r, list, count, readItem);
 }
 
 // ReadList for a list nearly every record leaves empty (an animation's

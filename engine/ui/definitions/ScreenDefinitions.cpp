@@ -123,56 +123,69 @@ void ReadProperties(ComponentDefinition& node, const ScreenLookup& lookup, const
     CopyProperties<Colour>(node, lookup, record.colourProperties);
 }
 
+// The set of that name, emptied (a later set of a name replaces the earlier).
+std::pair<AsciiString, UIAnimationVariants>& ResetAnimationSet(ComponentDefinition& node, std::string_view name) {
+    std::pair<AsciiString, UIAnimationVariants>* set = nullptr;
+    for (auto& entry : node.animations) {
+        if (SameDefinitionName(entry.first, name)) set = &entry;
+    }
+    if (!set) {
+        // The name made in place: no string to move and destroy.
+        set = &node.animations.emplace_back(std::piecewise_construct, std::forward_as_tuple(name),
+                                            std::forward_as_tuple());
+    }
+    set->second.clear();
+    return *set;
+}
+
+// A fresh variant of the set for that SKU, or null for a SKU the UI does not
+// know. A later variant of the same SKU starts over in the earlier one's
+// place; a new one is made where it will stay.
+UIAnimationDefinition* FreshVariant(ComponentDefinition& node, const ScreenLookup& lookup,
+                                    std::pair<AsciiString, UIAnimationVariants>& set, uint32_t skuIndex) {
+    if (!lookup.GetSku(skuIndex)) return nullptr;
+    const AsciiString& sku = lookup.GetSkuName(skuIndex);
+    UIAnimationDefinition* target = nullptr;
+    for (UIAnimationDefinition& d : set.second) {
+        if (SameDefinitionName(d.skuName, sku)) {
+            d = UIAnimationDefinition(node.typeDefinition);
+            target = &d;
+            break;
+        }
+    }
+    if (!target) target = &set.second.emplace_back(node.typeDefinition);
+    target->name = set.first;
+    target->skuName = sku;
+    return target;
+}
+
+// The command list of the event of that name, emptied.
+EventCommandList& ResetEvent(ComponentDefinition& node, std::string_view name) {
+    EventCommandList* commands = nullptr;
+    for (auto& [existing, list] : node.events) {
+        if (SameDefinitionName(existing, name)) commands = &list;
+    }
+    if (!commands) {
+        commands = &node.events.emplace_back(std::piecewise_construct, std::forward_as_tuple(name),
+                                             std::forward_as_tuple())
+                        .second;
+    }
+    commands->clear();
+    return *commands;
+}
+
 void ReadAnimations(ComponentDefinition& node, const ScreenLookup& lookup, const UIComponentRecord& record) {
     for (const UIAnimationSetRecord& set : record.animations) {
-        const std::string_view name = set.name.View();
-        UIAnimationVariants* variants = nullptr;
-        for (auto& [existing, list] : node.animations) {
-            if (SameDefinitionName(existing, name)) variants = &list;
-        }
-        if (!variants) {
-            // The name made in place: no string to move and destroy.
-            variants = &node.animations.emplace_back(std::piecewise_construct, std::forward_as_tuple(name),
-                                                     std::forward_as_tuple())
-                            .second;
-        }
-        variants->clear();
+        auto& entry = ResetAnimationSet(node, set.name.View());
         for (const UIAnimationRecord& a : set.variants) {
-            if (!lookup.GetSku(a.skuIndex)) continue;
-            const AsciiString& sku = lookup.GetSkuName(a.skuIndex);
-            // A later variant of the same SKU starts over in the earlier
-            // one's place; a new one is read where it will stay.
-            UIAnimationDefinition* target = nullptr;
-            for (UIAnimationDefinition& d : *variants) {
-                if (SameDefinitionName(d.skuName, sku)) {
-                    d = UIAnimationDefinition(node.typeDefinition);
-                    target = &d;
-                    break;
-                }
-            }
-            if (!target) target = &variants->emplace_back(node.typeDefinition);
-            target->name = name;
-            target->skuName = sku;
-            target->ReadScreenRecord(a);
+            if (UIAnimationDefinition* target = FreshVariant(node, lookup, entry, a.skuIndex))
+                target->ReadScreenRecord(a);
         }
     }
 }
 
 void ReadEvents(ComponentDefinition& node, const UIComponentRecord& record) {
-    for (const UIEventRecord& e : record.events) {
-        const std::string_view name = e.name.View();
-        EventCommandList* commands = nullptr;
-        for (auto& [existing, list] : node.events) {
-            if (SameDefinitionName(existing, name)) commands = &list;
-        }
-        if (!commands) {
-            commands = &node.events.emplace_back(std::piecewise_construct, std::forward_as_tuple(name),
-                                                 std::forward_as_tuple())
-                            .second;
-        }
-        commands->clear();
-        AppendScreenCommands(e.commands, *commands);
-    }
+    for (const UIEventRecord& e : record.events) AppendScreenCommands(e.commands, ResetEvent(node, e.name.View()));
 }
 
 // The component's own fields: flags, type, id.
@@ -316,10 +329,13 @@ public:
     void Property(const UIPropertyRecord<UIColourRecord>& p) override {
         CopyProperty<Colour>(*m_node, *m_lookup, p);
     }
+    void BeginAnimationSet(std::string_view name) override { m_set = &ResetAnimationSet(*m_node, name); }
+    UIAnimationDefinition* AnimationVariant(uint32_t skuIndex) override {
+        return FreshVariant(*m_node, *m_lookup, *m_set, skuIndex);
+    }
+    EventCommandList& Event(std::string_view name) override { return ResetEvent(*m_node, name); }
     void EndComponent(uint32_t index, const UIComponentRecord& record) override {
         m_parents[index] = record.parentIndex;
-        ReadAnimations(*m_node, *m_lookup, record);
-        ReadEvents(*m_node, record);
     }
 
     void Link() {
@@ -331,6 +347,8 @@ private:
     const UIScreenFile* m_file = nullptr;
     std::optional<ScreenLookup> m_lookup;
     ComponentDefinition* m_node = nullptr;
+    // The animation set being read, in m_node.
+    std::pair<AsciiString, UIAnimationVariants>* m_set = nullptr;
     std::vector<std::unique_ptr<ComponentDefinition>> m_owned;
     std::vector<ComponentDefinition*> m_nodes;
     std::vector<int32_t> m_parents;

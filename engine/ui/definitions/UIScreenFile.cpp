@@ -13,6 +13,8 @@
 #endif
 
 #include "engine/core/io/BinaryStream.h"
+#include "engine/ui/animation/InterpolationCurves.h"
+#include "engine/ui/animation/UIAnimationDefinition.h"
 
 namespace Gantry {
 
@@ -703,10 +705,172 @@ void ReadAnimationSet(Cursor& r, UIAnimationSetRecord& s) {
     ReadList(r, s.variants, ReadAnimation<Cursor>);
 }
 
+// ---- animations and events straight into their definitions ----------------
+//
+// The same fields as ReadAnimationSet and ReadEvent, read into the
+// definitions a sink hands out rather than into records: no record is made
+// and copied, and lists are sized from the counts read.
+
+// The fewest bytes a command takes (tag, name size, two counts, end tag), and
+// a keyframe (tag, time, curve): a damaged count reserves no more than the
+// bytes left could hold.
+constexpr uint32_t kMinCommandBytes = 20;
+constexpr uint32_t kMinKeyframeBytes = 12;
+
+// A command's texts, appended to `out`.
+template <typename Cursor>
+void ReadCommandsInto(Cursor& r, EventCommandList& out) {
+    const uint32_t count = ReadCount(r);
+    if (count == 0) return;
+    out.reserve(out.size() + std::min(count, r.GetRemaining() / kMinCommandBytes + 1));
+    BinaryString text;
+    for (uint32_t i = 0; i < count; ++i) {
+        EventCommand& command = out.emplace_back();
+        uint32_t tag;
+        r.ReadUInt32(tag);
+        r.ReadString(text);
+        command.name = text.View();
+        const uint32_t parameters = ReadCount(r);
+        command.parameters.reserve(std::min(parameters, r.GetRemaining() / 4 + 1));
+        for (uint32_t p = 0; p < parameters; ++p) {
+            r.ReadString(text);
+            command.parameters.emplace_back(text.View());
+        }
+        // Extra texts are kept by no definition.
+        const uint32_t extra = ReadCount(r);
+        for (uint32_t e = 0; e < extra; ++e) r.ReadString(text);
+        r.ReadUInt32(tag);
+    }
+}
+
+// The tracks of one list into the definition: tracks of one name gather in
+// one track, whose ghost curve the later wins; a track with no keyframes
+// leaves none. Out of line: an animation fills one or two of its eight lists.
+template <typename T, typename R, typename Cursor>
+[[gnu::noinline]] void ReadTracksOf(Cursor& r, UIAnimationDefinition& definition, uint32_t count) {
+    BinaryString name;
+    UIKeyframeRecord<R> k;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t tag;
+        r.ReadUInt32(tag);
+        r.ReadString(name);
+        const uint32_t keyframes = ReadCount(r);
+        UIAnimationTrackDefinition<T>* track = nullptr;
+        if (keyframes != 0) {
+            track = &definition.EnsureTrack<T>(name.View());
+            track->keyframes.reserve(track->keyframes.size() +
+                                     std::min(keyframes, r.GetRemaining() / kMinKeyframeBytes + 1));
+        }
+        for (uint32_t f = 0; f < keyframes; ++f) {
+            ReadFieldsAndValue(r, k.value, k.tag, k.time, k.interpolation);
+            UIKeyframeDefinition<T>& frame = track->keyframes.emplace_back();
+            frame.timeMs = k.time;
+            frame.interpolation =
+                k.interpolation < static_cast<uint32_t>(kInterpolationCurveCount) ? k.interpolation : 0xFFFFFFFFu;
+            ConvertScreenValue(k.value, frame.value);
+        }
+        uint32_t ghost;
+        r.ReadUInt32(ghost);
+        if (track) track->SetGhostInterpolation(ghost);
+    }
+}
+
+template <typename T, typename R, typename Cursor>
+[[gnu::always_inline]] inline void ReadTracksInto(Cursor& r, UIAnimationDefinition& definition) {
+    const uint32_t count = ReadCount(r);
+    if (count != 0) [[unlikely]] ReadTracksOf<T, R>(r, definition, count);
+}
+
+// An animation's event keyframes, appended in file order. Out of line: most
+// animations have none.
+template <typename Cursor>
+[[gnu::noinline]] void ReadEventKeyframesInto(Cursor& r, UIAnimationDefinition& definition, uint32_t count) {
+    definition.eventKeyframes.reserve(definition.eventKeyframes.size() +
+                                      std::min(count, r.GetRemaining() / kMinKeyframeBytes + 1));
+    BinaryString name;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t tag, time, reserved;
+        r.ReadFields(tag, time, reserved);
+        UIEventKeyframeDefinition& event = definition.eventKeyframes.emplace_back();
+        event.timeMs = time;
+        r.ReadUInt32(tag);
+        r.ReadString(name);
+        ReadCommandsInto(r, event.commands);
+        r.ReadUInt32(tag);
+    }
+}
+
+// An animation variant after its fixed fields, into a fresh definition.
+template <typename Cursor>
+void ReadAnimationInto(Cursor& r, UIAnimationDefinition& definition, int32_t loopCount) {
+    definition.loopCount = loopCount;
+    BinaryString text;
+    r.ReadString(text);
+    definition.nextAnimation = text.View();
+    r.ReadUInt32(definition.hasGhostFrame);
+    ReadTracksInto<bool, uint32_t>(r, definition);
+    ReadTracksInto<AsciiString, BinaryString>(r, definition);
+    ReadTracksInto<Vector3, UIVector3Record>(r, definition);
+    ReadTracksInto<Vector2, UIVector2Record>(r, definition);
+    ReadTracksInto<float, float>(r, definition);
+    ReadTracksInto<Rotation, UIVector3Record>(r, definition);
+    ReadTracksInto<int32_t, int32_t>(r, definition);
+    ReadTracksInto<Colour, UIColourRecord>(r, definition);
+    uint32_t tag;
+    r.ReadUInt32(tag);
+    r.ReadString(text);
+    const uint32_t events = ReadCount(r);
+    if (events != 0) [[unlikely]] ReadEventKeyframesInto(r, definition, events);
+    r.ReadUInt32(tag);
+}
+
+// A variant the sink leaves out, read past into a definition thrown away.
+template <typename Cursor>
+[[gnu::noinline, gnu::cold]] void SkipAnimation(Cursor& r, int32_t loopCount) {
+    UIAnimationDefinition skipped;
+    ReadAnimationInto(r, skipped, loopCount);
+}
+
+template <typename Cursor>
+void ReadAnimationSetsInto(Cursor& r, ScreenComponentSink& sink) {
+    const uint32_t sets = ReadCount(r);
+    BinaryString name;
+    for (uint32_t s = 0; s < sets; ++s) {
+        uint32_t tag;
+        r.ReadUInt32(tag);
+        r.ReadString(name);
+        sink.BeginAnimationSet(name.View());
+        const uint32_t variants = ReadCount(r);
+        for (uint32_t v = 0; v < variants; ++v) {
+            uint32_t skuIndex, reserved;
+            int32_t loopCount;
+            r.ReadFields(tag, skuIndex, reserved, loopCount);
+            if (UIAnimationDefinition* definition = sink.AnimationVariant(skuIndex)) {
+                ReadAnimationInto(r, *definition, loopCount);
+            } else {
+                SkipAnimation(r, loopCount);
+            }
+        }
+    }
+}
+
+template <typename Cursor>
+void ReadEventsInto(Cursor& r, ScreenComponentSink& sink) {
+    const uint32_t events = ReadCount(r);
+    BinaryString name;
+    for (uint32_t e = 0; e < events; ++e) {
+        uint32_t tag;
+        r.ReadUInt32(tag);
+        r.ReadString(name);
+        ReadCommandsInto(r, sink.Event(name.View()));
+        r.ReadUInt32(tag);
+    }
+}
+
 // One component in file order; `lists` reads the eight property lists, as
 // lists(r, list, isRotation), after lists.Begin(c) has seen the fields
-// before them, and the animation and event lists, as lists.Records(r, list,
-// readItem).
+// before them, and the animation and event lists, as lists.Animations(r,
+// list) and lists.Events(r, list).
 template <typename Cursor, typename Lists>
 void ReadComponentWith(Cursor& r, UIComponentRecord& c, Lists& lists) {
     r.ReadFields(c.tag, c.reserved1, c.flags, c.reserved2, c.bodyMarker);
@@ -724,9 +888,9 @@ void ReadComponentWith(Cursor& r, UIComponentRecord& c, Lists& lists) {
     lists(r, c.intProperties, false);
     lists(r, c.colourProperties, false);
     r.ReadFields(c.animBlockTag, c.animListTag);
-    lists.Records(r, c.animations, ReadAnimationSet<Cursor>);
+    lists.Animations(r, c.animations);
     r.ReadUInt32(c.animBlockEndTag);
-    lists.Records(r, c.events, ReadEvent<Cursor>);
+    lists.Events(r, c.events);
     r.ReadUInt32(c.footerMarker);
 }
 
@@ -737,26 +901,15 @@ struct RecordLists {
     void operator()(Cursor& r, UIPropertyListRecord<T>& list, bool) {
         ReadPropertyList(r, list);
     }
-    template <typename Cursor, typename T, typename F>
-    void Records(Cursor& r, RecordList<T>& list, F readItem) {
-        ReadList(r, list, readItem);
+    template <typename Cursor>
+    void Animations(Cursor& r, RecordList<UIAnimationSetRecord>& list) {
+        ReadList(r, list, ReadAnimationSet<Cursor>);
+    }
+    template <typename Cursor>
+    void Events(Cursor& r, RecordList<UIEventRecord>& list) {
+        ReadList(r, list, ReadEvent<Cursor>);
     }
 };
-
-// ReadList for a list read over again and again (the one record ReadEach
-// reads every component into): the records a component leaves unused wait in
-// `spare` for the next component that needs them, instead of being destroyed
-// and made again (most components have no animations or events, a few
-// have some).
-template <typename Cursor, typename T, typename F>
-void ReadListKeeping(Cursor& r, RecordList<T>& list, RecordList<T>& spare, F readItem) {
-    if (list.get_allocator().GetArena() != CurrentRecordArena()) list = RecordList<T>();
-    const uint32_t count = ReadCount(r);
-    const size_t have = list.size();
-    if ((count < have && spare.size() < have) || (count > have && spare.size() > have)) list.swap(spare);
-    list.resize(count);
-    for (T& item : list) readItem(r, item);
-}
 
 // Property entries to a sink one by one, through one reused entry per type.
 class SinkLists {
@@ -779,17 +932,20 @@ public:
             }
         });
     }
-    template <typename Cursor, typename T, typename F>
-    void Records(Cursor& r, RecordList<T>& list, F readItem) {
-        ReadListKeeping(r, list, std::get<RecordList<T>>(m_spares), readItem);
+    // Straight into the sink's definitions: the record's lists stay empty.
+    template <typename Cursor>
+    void Animations(Cursor& r, RecordList<UIAnimationSetRecord>&) {
+        ReadAnimationSetsInto(r, m_sink);
+    }
+    template <typename Cursor>
+    void Events(Cursor& r, RecordList<UIEventRecord>&) {
+        ReadEventsInto(r, m_sink);
     }
     void SetIndex(uint32_t index) { m_index = index; }
 
 private:
     ScreenComponentSink& m_sink;
     uint32_t m_index;
-    // Made inside the read, so in its arena, as the record's own lists are.
-    std::tuple<RecordList<UIAnimationSetRecord>, RecordList<UIEventRecord>> m_spares;
     std::tuple<UIPropertyRecord<uint32_t>, UIPropertyRecord<BinaryString>, UIPropertyRecord<UIVector3Record>,
                UIPropertyRecord<UIVector2Record>, UIPropertyRecord<float>, UIPropertyRecord<int32_t>,
                UIPropertyRecord<UIColourRecord>>

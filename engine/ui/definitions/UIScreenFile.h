@@ -363,6 +363,7 @@ protected:
 };
 
 class UIScreenFile;
+class UIAnimationDefinition;
 
 // Takes a screen file's components one at a time as UIScreenFile::ReadEach
 // reads them, for callers that turn each into something else at once (a
@@ -384,8 +385,19 @@ public:
     virtual void Property(const UIPropertyRecord<float>& property) = 0;
     virtual void Property(const UIPropertyRecord<int32_t>& property) = 0;
     virtual void Property(const UIPropertyRecord<UIColourRecord>& property) = 0;
-    // The animations and events are read into the record; its property
-    // lists stay empty, since they went to Property one by one.
+    // Then its animation sets in file order, each read straight into what
+    // the sink hands out: the set of that name starts over empty, and its
+    // variants follow one by one.
+    virtual void BeginAnimationSet(std::string_view name) = 0;
+    // The variant of the set begun last for that SKU index, fresh (a later
+    // variant of a SKU starts over in the earlier one's place), for the reader
+    // to fill; null to leave the variant out (it is read past).
+    virtual UIAnimationDefinition* AnimationVariant(uint32_t skuIndex) = 0;
+    // Then its events in file order: the command list of the event of that
+    // name, emptied, for the reader to append the event's commands to.
+    virtual EventCommandList& Event(std::string_view name) = 0;
+    // The component's last fields are read. Its property, animation and
+    // event lists stay empty: their entries went to the calls above.
     virtual void EndComponent(uint32_t index, const UIComponentRecord& record) = 0;
 };
 

@@ -327,6 +327,68 @@ TEST_F(ScreenDefinitionsTest, ComponentsAfterRicherOnesKeepOnlyTheirOwnLists) {
     expectEmptyAnimationAndBack(*root.children[3], "the fourth component");
 }
 
+// A variant of a SKU the UI does not know is read past whole, tracks, texts
+// and event keyframes included: what follows it comes out as written.
+TEST_F(ScreenDefinitionsTest, LeftOutVariantsAreReadPastWhole) {
+    UITrackRecord<BinaryString> caption;
+    caption.propertyName = DefinitionsStr("text");
+    caption.keyframes.resize(2);
+    caption.keyframes[1].value = DefinitionsStr("a caption long enough to be more than a window");
+    UITrackRecord<UIColourRecord> tint;
+    tint.propertyName = DefinitionsStr("colour");
+    tint.keyframes.resize(1);
+    UICommandRecord command;
+    command.name = DefinitionsStr("PlaySound");
+    command.parameters = {DefinitionsStr("click"), DefinitionsStr("loud"), DefinitionsStr("left")};
+    command.extra = {DefinitionsStr("kept by no definition")};
+    UIEventKeyframeRecord cue;
+    cue.time = 125;
+    cue.event.name = DefinitionsStr("cue");
+    cue.event.commands = {command};
+    UIAnimationRecord unknown;
+    unknown.skuIndex = 1;
+    unknown.nextAnimation = DefinitionsStr("after");
+    unknown.stringTracks = {caption};
+    unknown.colourTracks = {tint};
+    unknown.eventTrack.keyframes = {cue};
+    UIAnimationRecord known = unknown;
+    known.skuIndex = 0;
+    known.loopCount = 3;
+    UIAnimationSetRecord set;
+    set.name = DefinitionsStr("flash");
+    set.variants = {unknown, known, unknown};
+    UIEventRecord touch;
+    touch.name = DefinitionsStr("OnTouchUpEvent");
+    touch.commands = {command};
+    UIComponentRecord& screen = Add("Screen", -1, 0);
+    screen.animations = {set};
+    screen.events = {touch};
+
+    ComponentDefinition root;
+    Build(root);  // both ways agree
+    ASSERT_EQ(root.animations.size(), 1u);
+    ASSERT_EQ(root.animations[0].second.size(), 1u);
+    const UIAnimationDefinition& flash = root.animations[0].second[0];
+    EXPECT_STREQ(flash.skuName.CStr(), "~iPhone");
+    EXPECT_EQ(flash.loopCount, 3);
+    EXPECT_STREQ(flash.nextAnimation.CStr(), "after");
+    ASSERT_EQ(flash.GetTracks<AsciiString>().size(), 1u);
+    ASSERT_EQ(flash.GetTracks<AsciiString>()[0].keyframes.size(), 2u);
+    EXPECT_STREQ(flash.GetTracks<AsciiString>()[0].keyframes[1].value.CStr(),
+                 "a caption long enough to be more than a window");
+    EXPECT_EQ(flash.GetTracks<Colour>().size(), 1u);
+    ASSERT_EQ(flash.eventKeyframes.size(), 1u);
+    EXPECT_EQ(flash.eventKeyframes[0].timeMs, 125u);
+    ASSERT_EQ(flash.eventKeyframes[0].commands.size(), 1u);
+    EXPECT_EQ(flash.eventKeyframes[0].commands[0].parameters.size(), 3u);
+    ASSERT_EQ(root.events.size(), 1u);
+    ASSERT_EQ(root.events[0].second.size(), 1u);
+    const EventCommand& played = root.events[0].second[0];
+    EXPECT_STREQ(played.name.CStr(), "PlaySound");
+    ASSERT_EQ(played.parameters.size(), 3u);
+    EXPECT_STREQ(played.parameters[2].CStr(), "left");
+}
+
 TEST_F(ScreenDefinitionsTest, DamagedBytesNeverBuildOutsideTheFile) {
     Add("Screen", -1, 0);
     UIComponentRecord& a = Add("A", 0);

@@ -245,6 +245,47 @@ public:
         return true;
     }
     static constexpr bool Swaps() { return kSwaps; }
+
+    // For a reader that checks the bounds of a whole run of fields itself:
+    // where the cursor is, where the data ends, and a move to a place in
+    // between once the run is taken.
+    const uint8_t* Position() const { return m_at; }
+    const uint8_t* End() const { return m_end; }
+    void MoveTo(const uint8_t* at) { m_at = at; }
+    // A field at `at`, which the caller has checked lies within the data.
+    [[gnu::always_inline]] static uint32_t Load(const uint8_t* at) {
+        uint32_t raw;
+        std::memcpy(&raw, at, 4);
+        if constexpr (kSwaps) raw = __builtin_bswap32(raw);
+        return raw;
+    }
+    template <typename Field>
+    [[gnu::always_inline]] static void LoadInto(const uint8_t* at, Field& field) {
+        static_assert(sizeof(Field) == 4, "32-bit field");
+        const uint32_t raw = Load(at);
+        std::memcpy(&field, &raw, 4);
+    }
+    // The usual text at `at` (empty, or terminated and no longer than the
+    // zero window, with the whole window within the data) into a string
+    // holding no block of its own: the position after it, or null for any
+    // other text, which the caller then reads the general way.
+    [[gnu::always_inline]] static const uint8_t* TakeUsualText(const uint8_t* at, const uint8_t* end,
+                                                             BinaryString& text) {
+        if constexpr (kZeroWindow == 0) {
+            return nullptr;
+        } else {
+            if (static_cast<size_t>(end - at) < 4 + kZeroWindow) return nullptr;
+            const uint32_t size = Load(at);
+            const char* block = reinterpret_cast<const char*>(at + 4);
+            if (size == 0) {
+                text.SetStoredInline(nullptr, 0, 0);
+                return at + 4;
+            }
+            if (size > kZeroWindow || block[size - 1] != '\0') return nullptr;
+            text.SetStoredInline(block, size, FirstZeroInWindow(block));
+            return at + 4 + size;
+        }
+    }
     // The usual text (empty, or short and terminated with a few bytes after
     // it, read over a string holding no block of its own) is taken where it
     // is read; any other goes to ReadStringSlow, which starts over from the
@@ -523,6 +564,55 @@ constexpr EmptyPropertyListBytes MakeEmptyPropertyListBytes(bool bigEndian) {
 constexpr EmptyPropertyListBytes kEmptyListBigEndian = MakeEmptyPropertyListBytes(true);
 constexpr EmptyPropertyListBytes kEmptyListLittleEndian = MakeEmptyPropertyListBytes(false);
 
+// The property nearly every record holds (a short name, one SKU value and no
+// plain values, a text value short too), read over an entry that kept its
+// one SKU slot from the property before: every size and count is checked
+// before the cursor moves, with one bounds check for a run of fixed fields.
+// Anything else returns false with the cursor where it was, and the general
+// reader, which sets every field again, reads the property from there.
+template <typename Cursor, typename T>
+[[gnu::always_inline]] inline bool ReadUsualProperty(Cursor& r, UIPropertyRecord<T>& p) {
+    if (p.skuValues.size() != 1 || !p.values.empty() || !p.name.IsInline() ||
+        p.skuValues.get_allocator().GetArena() != CurrentRecordArena()) [[unlikely]] {
+        return false;
+    }
+    UISkuValueRecord<T>& sku = p.skuValues.front();
+    const uint8_t* const end = r.End();
+    const uint8_t* at = Cursor::TakeUsualText(r.Position(), end, p.name);
+    if (!at) [[unlikely]] return false;
+    if constexpr (std::is_same_v<T, BinaryString>) {
+        if (!p.value.IsInline() || !sku.value.IsInline()) [[unlikely]] return false;
+        // marker, index; then the SKU count and index after the value.
+        if (static_cast<size_t>(end - at) < 8) [[unlikely]] return false;
+        Cursor::LoadInto(at, p.marker);
+        Cursor::LoadInto(at + 4, p.reservedIndex);
+        at = Cursor::TakeUsualText(at + 8, end, p.value);
+        if (!at || static_cast<size_t>(end - at) < 8 || Cursor::Load(at) != 1) [[unlikely]] return false;
+        Cursor::LoadInto(at + 4, sku.skuIndex);
+        at = Cursor::TakeUsualText(at + 8, end, sku.value);
+        if (!at || static_cast<size_t>(end - at) < 4 || Cursor::Load(at) != 0) [[unlikely]] return false;
+        r.MoveTo(at + 4);
+    } else {
+        // marker, index, value, SKU count, SKU index, value, plain count.
+        constexpr size_t kValueBytes = sizeof(T);
+        constexpr size_t kSkuCountAt = 8 + kValueBytes;
+        constexpr size_t kBytes = kSkuCountAt + 8 + kValueBytes + 4;
+        if (static_cast<size_t>(end - at) < kBytes || Cursor::Load(at + kSkuCountAt) != 1 ||
+            Cursor::Load(at + kBytes - 4) != 0) [[unlikely]] {
+            return false;
+        }
+        Cursor::LoadInto(at, p.marker);
+        Cursor::LoadInto(at + 4, p.reservedIndex);
+        size_t offset = 8;
+        WithValueFields(p.value, [&](auto&... fields) { ((Cursor::LoadInto(at + offset, fields), offset += 4), ...); });
+        Cursor::LoadInto(at + kSkuCountAt + 4, sku.skuIndex);
+        offset = kSkuCountAt + 8;
+        WithValueFields(sku.value, [&](auto&... fields) { ((Cursor::LoadInto(at + offset, fields), offset += 4), ...); });
+        r.MoveTo(at + kBytes);
+    }
+    return true;
+}
+
 template <typename Cursor, typename T>
 void ReadProperty(Cursor& r, UIPropertyRecord<T>& p) {
     r.ReadString(p.name);
@@ -770,7 +860,7 @@ public:
             UIPropertyRecord<T>& entry = std::get<UIPropertyRecord<T>>(m_entries);
             const uint32_t count = ReadCount(rr);
             for (uint32_t i = 0; i < count; ++i) {
-                ReadProperty(rr, entry);
+                if (!ReadUsualProperty(rr, entry)) [[unlikely]] ReadProperty(rr, entry);
                 if constexpr (std::is_same_v<T, UIVector3Record>) {
                     m_sink.Property(entry, rotation);
                 } else {

@@ -221,8 +221,14 @@ public:
     template <typename... Fields>
     [[gnu::always_inline]] void ReadFields(Fields&... fields) {
         static_assert(((sizeof(Fields) == 4) && ...), "32-bit fields");
-        if (GetRemaining() >= 4 * sizeof...(Fields)) [[likely]] {
-            (Take(fields), ...);
+        // The position in a local: a store to a field is then never taken
+        // for one that may move the cursor, which would load it again after
+        // every field.
+        const uint8_t* const at = m_at;
+        if (static_cast<size_t>(m_end - at) >= 4 * sizeof...(Fields)) [[likely]] {
+            size_t offset = 0;
+            ((LoadInto(at + offset, fields), offset += 4), ...);
+            m_at = at + 4 * sizeof...(Fields);
         } else {
             (ReadField(fields), ...);
         }
@@ -235,7 +241,7 @@ public:
     [[gnu::always_inline]] void ReadFloat(float& value) {
         uint32_t v;
         ReadUInt32(v);
-        std::memcpy(&value, &v, 4);
+        value = std::bit_cast<float>(v);
     }
     // Past the next bytes when they are exactly `bytes`.
     template <size_t N>
@@ -259,11 +265,12 @@ public:
         if constexpr (kSwaps) raw = __builtin_bswap32(raw);
         return raw;
     }
+    // Stored as the field's own type (not copied as bytes, which could be
+    // any object's), so the compiler keeps the position in a register.
     template <typename Field>
     [[gnu::always_inline]] static void LoadInto(const uint8_t* at, Field& field) {
         static_assert(sizeof(Field) == 4, "32-bit field");
-        const uint32_t raw = Load(at);
-        std::memcpy(&field, &raw, 4);
+        field = std::bit_cast<Field>(Load(at));
     }
     // The usual text at `at` (empty, or terminated and no longer than the
     // zero window, with the whole window within the data) into a string
@@ -329,20 +336,11 @@ public:
     }
 
 private:
-    // A field the caller has checked lies within the data.
-    template <typename Field>
-    [[gnu::always_inline]] void Take(Field& field) {
-        uint32_t raw;
-        std::memcpy(&raw, m_at, 4);
-        m_at += 4;
-        if constexpr (kSwaps) raw = __builtin_bswap32(raw);
-        std::memcpy(&field, &raw, 4);
-    }
     template <typename Field>
     [[gnu::always_inline]] void ReadField(Field& field) {
         uint32_t raw;
         ReadUInt32(raw);
-        std::memcpy(&field, &raw, 4);
+        field = std::bit_cast<Field>(raw);
     }
 
     // The offset of the first zero byte of a text known to hold one, eight

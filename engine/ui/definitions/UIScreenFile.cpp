@@ -502,7 +502,8 @@ template <typename Cursor, typename T, typename F>
 [[gnu::always_inline]] inline void ReadItems(Cursor& r, RecordList<T>& list, uint32_t count, F readItem) {
     // Lists made before the read move to its arena.
     if (list.get_allocator().GetArena() != CurrentRecordArena()) list = RecordList<T>();
-    list.resize(count);
+    // A reused list mostly keeps its length: no call to resize it then.
+    if (list.size() != count) list.resize(count);
     for (T& item : list) readItem(r, item);
 }
 
@@ -841,6 +842,11 @@ void ReadListKeeping(Cursor& r, RecordList<T>& list, RecordList<T>& spare, F rea
     if (list.get_allocator().GetArena() != CurrentRecordArena()) list = RecordList<T>();
     const uint32_t count = ReadCount(r);
     const size_t have = list.size();
+    if (count == have) [[likely]] {
+        // Most components have as many as the one before (none, mostly).
+        for (T& item : list) readItem(r, item);
+        return;
+    }
     if ((count < have && spare.size() < have) || (count > have && spare.size() > have)) list.swap(spare);
     list.resize(count);
     for (T& item : list) readItem(r, item);

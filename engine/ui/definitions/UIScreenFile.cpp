@@ -624,7 +624,7 @@ void ReadProperty(Cursor& r, UIPropertyRecord<T>& p) {
 // The list's own fields around its entries; `entries` reads those (into the
 // list, or one by one elsewhere). An empty list leaves `entries` uncalled.
 template <typename Cursor, typename T, typename Entries>
-void ReadPropertyListWith(Cursor& r, UIPropertyListRecord<T>& list, Entries&& entries) {
+[[gnu::always_inline]] inline void ReadPropertyListWith(Cursor& r, UIPropertyListRecord<T>& list, Entries&& entries) {
     // The cursor swaps when the file's order is not ours.
     constexpr bool kLittleHost = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
     constexpr bool kFileBigEndian = Cursor::Swaps() == kLittleHost;
@@ -858,18 +858,15 @@ public:
     SinkLists(ScreenComponentSink& sink, uint32_t index) : m_sink(sink), m_index(index) {}
 
     void Begin(const UIComponentRecord& c) { m_sink.BeginComponent(m_index, c); }
+    // The list's own fields inline, each in its place: most lists are empty.
     template <typename Cursor, typename T>
-    void operator()(Cursor& r, UIPropertyListRecord<T>& list, bool rotation) {
-        ReadPropertyListWith(r, list, [&](auto& rr, UIPropertyListRecord<T>&) {
-            UIPropertyRecord<T>& entry = std::get<UIPropertyRecord<T>>(m_entries);
-            const uint32_t count = ReadCount(rr);
-            for (uint32_t i = 0; i < count; ++i) {
-                if (!ReadUsualProperty(rr, entry)) [[unlikely]] ReadProperty(rr, entry);
-                if constexpr (std::is_same_v<T, UIVector3Record>) {
-                    m_sink.Property(entry, rotation);
-                } else {
-                    m_sink.Property(entry);
-                }
+    [[gnu::always_inline]] void operator()(Cursor& r, UIPropertyListRecord<T>& list, bool rotation) {
+        ReadPropertyListWith(r, list, [&](Cursor& rr, UIPropertyListRecord<T>&) {
+            // Vectors and rotations share one reader: one copy, called.
+            if constexpr (std::is_same_v<T, UIVector3Record>) {
+                ReadEntriesApart<Cursor, T>(rr, rotation);
+            } else {
+                ReadEntries<Cursor, T>(rr, rotation);
             }
         });
     }
@@ -880,6 +877,24 @@ public:
     void SetIndex(uint32_t index) { m_index = index; }
 
 private:
+    template <typename Cursor, typename T>
+    [[gnu::always_inline]] void ReadEntries(Cursor& r, bool rotation) {
+        UIPropertyRecord<T>& entry = std::get<UIPropertyRecord<T>>(m_entries);
+        const uint32_t count = ReadCount(r);
+        for (uint32_t i = 0; i < count; ++i) {
+            if (!ReadUsualProperty(r, entry)) [[unlikely]] ReadProperty(r, entry);
+            if constexpr (std::is_same_v<T, UIVector3Record>) {
+                m_sink.Property(entry, rotation);
+            } else {
+                m_sink.Property(entry);
+            }
+        }
+    }
+    template <typename Cursor, typename T>
+    [[gnu::noinline]] void ReadEntriesApart(Cursor& r, bool rotation) {
+        ReadEntries<Cursor, T>(r, rotation);
+    }
+
     ScreenComponentSink& m_sink;
     uint32_t m_index;
     // Made inside the read, so in its arena, as the record's own lists are.

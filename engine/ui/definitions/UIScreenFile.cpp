@@ -622,7 +622,9 @@ void ReadProperty(Cursor& r, UIPropertyRecord<T>& p) {
 }
 
 // The list's own fields around its entries; `entries` reads those (into the
-// list, or one by one elsewhere). An empty list leaves `entries` uncalled.
+// list, or one by one elsewhere). An empty list leaves `entries` uncalled and
+// the record's entries untouched: a reader of entries into the list clears
+// them first (ReadPropertyList), one handing them elsewhere has none there.
 template <typename Cursor, typename T, typename Entries>
 [[gnu::always_inline]] inline void ReadPropertyListWith(Cursor& r, UIPropertyListRecord<T>& list, Entries&& entries) {
     // The cursor swaps when the file's order is not ours.
@@ -632,7 +634,6 @@ template <typename Cursor, typename T, typename Entries>
         list.marker = kPropertyListMarker;
         list.reserved1 = list.reserved2 = 0;
         list.listMarker = kPropertyListBodyMarker;
-        list.properties.clear();
         list.endMarker = kPropertyListEndMarker;
         return;
     }
@@ -643,6 +644,7 @@ template <typename Cursor, typename T, typename Entries>
 
 template <typename Cursor, typename T>
 void ReadPropertyList(Cursor& r, UIPropertyListRecord<T>& list) {
+    list.properties.clear();
     ReadPropertyListWith(r, list, [](auto& rr, UIPropertyListRecord<T>& l) {
         ReadList(rr, l.properties, ReadProperty<std::remove_reference_t<decltype(rr)>, T>);
     });

@@ -223,8 +223,14 @@ public:
     template <typename... Fields>
     [[gnu::always_inline]] void ReadFields(Fields&... fields) {
         static_assert(((sizeof(Fields) == 4) && ...), "32-bit fields");
-        if (GetRemaining() >= 4 * sizeof...(Fields)) [[likely]] {
-            (Take(fields), ...);
+        // The position in a local: a store to a field is then never taken
+        // for one that may move the cursor, which would load it again after
+        // every field.
+        const uint8_t* const at = m_at;
+        if (static_cast<size_t>(m_end - at) >= 4 * sizeof...(Fields)) [[likely]] {
+            size_t offset = 0;
+            ((LoadInto(at + offset, fields), offset += 4), ...);
+            m_at = at + 4 * sizeof...(Fields);
         } else {
             (ReadField(fields), ...);
         }
@@ -237,7 +243,7 @@ public:
     [[gnu::always_inline]] void ReadFloat(float& value) {
         uint32_t v;
         ReadUInt32(v);
-        std::memcpy(&value, &v, 4);
+        value = std::bit_cast<float>(v);
     }
     // Past the next bytes when they are exactly `bytes`.
     template <size_t N>
@@ -247,6 +253,48 @@ public:
         return true;
     }
     static constexpr bool Swaps() { return kSwaps; }
+
+    // For a reader that checks the bounds of a whole run of fields itself:
+    // where the cursor is, where the data ends, and a move to a place in
+    // between once the run is taken.
+    const uint8_t* Position() const { return m_at; }
+    const uint8_t* End() const { return m_end; }
+    void MoveTo(const uint8_t* at) { m_at = at; }
+    // A field at `at`, which the caller has checked lies within the data.
+    [[gnu::always_inline]] static uint32_t Load(const uint8_t* at) {
+        uint32_t raw;
+        std::memcpy(&raw, at, 4);
+        if constexpr (kSwaps) raw = __builtin_bswap32(raw);
+        return raw;
+    }
+    // Stored as the field's own type (not copied as bytes, which could be
+    // any object's), so the compiler keeps the position in a register.
+    template <typename Field>
+    [[gnu::always_inline]] static void LoadInto(const uint8_t* at, Field& field) {
+        static_assert(sizeof(Field) == 4, "32-bit field");
+        field = std::bit_cast<Field>(Load(at));
+    }
+    // The usual text at `at` (empty, or terminated and no longer than the
+    // zero window, with the whole window within the data) into a string
+    // holding no block of its own: the position after it, or null for any
+    // other text, which the caller then reads the general way.
+    [[gnu::always_inline]] static const uint8_t* TakeUsualText(const uint8_t* at, const uint8_t* end,
+                                                             BinaryString& text) {
+        if constexpr (kZeroWindow == 0) {
+            return nullptr;
+        } else {
+            if (static_cast<size_t>(end - at) < 4 + kZeroWindow) return nullptr;
+            const uint32_t size = Load(at);
+            const char* block = reinterpret_cast<const char*>(at + 4);
+            if (size == 0) {
+                text.SetStoredInline(nullptr, 0, 0);
+                return at + 4;
+            }
+            if (size > kZeroWindow || block[size - 1] != '\0') return nullptr;
+            text.SetStoredInline(block, size, FirstZeroInWindow(block));
+            return at + 4 + size;
+        }
+    }
     // The usual text (empty, or short and terminated with a few bytes after
     // it, read over a string holding no block of its own) is taken where it
     // is read; any other goes to ReadStringSlow, which starts over from the
@@ -290,20 +338,11 @@ public:
     }
 
 private:
-    // A field the caller has checked lies within the data.
-    template <typename Field>
-    [[gnu::always_inline]] void Take(Field& field) {
-        uint32_t raw;
-        std::memcpy(&raw, m_at, 4);
-        m_at += 4;
-        if constexpr (kSwaps) raw = __builtin_bswap32(raw);
-        std::memcpy(&field, &raw, 4);
-    }
     template <typename Field>
     [[gnu::always_inline]] void ReadField(Field& field) {
         uint32_t raw;
         ReadUInt32(raw);
-        std::memcpy(&field, &raw, 4);
+        field = std::bit_cast<Field>(raw);
     }
 
     // The offset of the first zero byte of a text known to hold one, eight
@@ -465,7 +504,8 @@ template <typename Cursor, typename T, typename F>
 [[gnu::always_inline]] inline void ReadItems(Cursor& r, RecordList<T>& list, uint32_t count, F readItem) {
     // Lists made before the read move to its arena.
     if (list.get_allocator().GetArena() != CurrentRecordArena()) list = RecordList<T>();
-    list.resize(count);
+    // A reused list mostly keeps its length: no call to resize it then.
+    if (list.size() != count) list.resize(count);
     for (T& item : list) readItem(r, item);
 }
 
@@ -525,6 +565,55 @@ constexpr EmptyPropertyListBytes MakeEmptyPropertyListBytes(bool bigEndian) {
 constexpr EmptyPropertyListBytes kEmptyListBigEndian = MakeEmptyPropertyListBytes(true);
 constexpr EmptyPropertyListBytes kEmptyListLittleEndian = MakeEmptyPropertyListBytes(false);
 
+// The property nearly every record holds (a short name, one SKU value and no
+// plain values, a text value short too), read over an entry that kept its
+// one SKU slot from the property before: every size and count is checked
+// before the cursor moves, with one bounds check for a run of fixed fields.
+// Anything else returns false with the cursor where it was, and the general
+// reader, which sets every field again, reads the property from there.
+template <typename Cursor, typename T>
+[[gnu::always_inline]] inline bool ReadUsualProperty(Cursor& r, UIPropertyRecord<T>& p) {
+    if (p.skuValues.size() != 1 || !p.values.empty() || !p.name.IsInline() ||
+        p.skuValues.get_allocator().GetArena() != CurrentRecordArena()) [[unlikely]] {
+        return false;
+    }
+    UISkuValueRecord<T>& sku = p.skuValues.front();
+    const uint8_t* const end = r.End();
+    const uint8_t* at = Cursor::TakeUsualText(r.Position(), end, p.name);
+    if (!at) [[unlikely]] return false;
+    if constexpr (std::is_same_v<T, BinaryString>) {
+        if (!p.value.IsInline() || !sku.value.IsInline()) [[unlikely]] return false;
+        // marker, index; then the SKU count and index after the value.
+        if (static_cast<size_t>(end - at) < 8) [[unlikely]] return false;
+        Cursor::LoadInto(at, p.marker);
+        Cursor::LoadInto(at + 4, p.reservedIndex);
+        at = Cursor::TakeUsualText(at + 8, end, p.value);
+        if (!at || static_cast<size_t>(end - at) < 8 || Cursor::Load(at) != 1) [[unlikely]] return false;
+        Cursor::LoadInto(at + 4, sku.skuIndex);
+        at = Cursor::TakeUsualText(at + 8, end, sku.value);
+        if (!at || static_cast<size_t>(end - at) < 4 || Cursor::Load(at) != 0) [[unlikely]] return false;
+        r.MoveTo(at + 4);
+    } else {
+        // marker, index, value, SKU count, SKU index, value, plain count.
+        constexpr size_t kValueBytes = sizeof(T);
+        constexpr size_t kSkuCountAt = 8 + kValueBytes;
+        constexpr size_t kBytes = kSkuCountAt + 8 + kValueBytes + 4;
+        if (static_cast<size_t>(end - at) < kBytes || Cursor::Load(at + kSkuCountAt) != 1 ||
+            Cursor::Load(at + kBytes - 4) != 0) [[unlikely]] {
+            return false;
+        }
+        Cursor::LoadInto(at, p.marker);
+        Cursor::LoadInto(at + 4, p.reservedIndex);
+        size_t offset = 8;
+        WithValueFields(p.value, [&](auto&... fields) { ((Cursor::LoadInto(at + offset, fields), offset += 4), ...); });
+        Cursor::LoadInto(at + kSkuCountAt + 4, sku.skuIndex);
+        offset = kSkuCountAt + 8;
+        WithValueFields(sku.value, [&](auto&... fields) { ((Cursor::LoadInto(at + offset, fields), offset += 4), ...); });
+        r.MoveTo(at + kBytes);
+    }
+    return true;
+}
+
 template <typename Cursor, typename T>
 void ReadProperty(Cursor& r, UIPropertyRecord<T>& p) {
     r.ReadString(p.name);
@@ -535,9 +624,11 @@ void ReadProperty(Cursor& r, UIPropertyRecord<T>& p) {
 }
 
 // The list's own fields around its entries; `entries` reads those (into the
-// list, or one by one elsewhere). An empty list leaves `entries` uncalled.
+// list, or one by one elsewhere). An empty list leaves `entries` uncalled and
+// the record's entries untouched: a reader of entries into the list clears
+// them first (ReadPropertyList), one handing them elsewhere has none there.
 template <typename Cursor, typename T, typename Entries>
-void ReadPropertyListWith(Cursor& r, UIPropertyListRecord<T>& list, Entries&& entries) {
+[[gnu::always_inline]] inline void ReadPropertyListWith(Cursor& r, UIPropertyListRecord<T>& list, Entries&& entries) {
     // The cursor swaps when the file's order is not ours.
     constexpr bool kLittleHost = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
     constexpr bool kFileBigEndian = Cursor::Swaps() == kLittleHost;
@@ -545,7 +636,6 @@ void ReadPropertyListWith(Cursor& r, UIPropertyListRecord<T>& list, Entries&& en
         list.marker = kPropertyListMarker;
         list.reserved1 = list.reserved2 = 0;
         list.listMarker = kPropertyListBodyMarker;
-        list.properties.clear();
         list.endMarker = kPropertyListEndMarker;
         return;
     }
@@ -556,6 +646,7 @@ void ReadPropertyListWith(Cursor& r, UIPropertyListRecord<T>& list, Entries&& en
 
 template <typename Cursor, typename T>
 void ReadPropertyList(Cursor& r, UIPropertyListRecord<T>& list) {
+    list.properties.clear();
     ReadPropertyListWith(r, list, [](auto& rr, UIPropertyListRecord<T>& l) {
         ReadList(rr, l.properties, ReadProperty<std::remove_reference_t<decltype(rr)>, T>);
     });
@@ -917,18 +1008,15 @@ public:
     SinkLists(ScreenComponentSink& sink, uint32_t index) : m_sink(sink), m_index(index) {}
 
     void Begin(const UIComponentRecord& c) { m_sink.BeginComponent(m_index, c); }
+    // The list's own fields inline, each in its place: most lists are empty.
     template <typename Cursor, typename T>
-    void operator()(Cursor& r, UIPropertyListRecord<T>& list, bool rotation) {
-        ReadPropertyListWith(r, list, [&](auto& rr, UIPropertyListRecord<T>&) {
-            UIPropertyRecord<T>& entry = std::get<UIPropertyRecord<T>>(m_entries);
-            const uint32_t count = ReadCount(rr);
-            for (uint32_t i = 0; i < count; ++i) {
-                ReadProperty(rr, entry);
-                if constexpr (std::is_same_v<T, UIVector3Record>) {
-                    m_sink.Property(entry, rotation);
-                } else {
-                    m_sink.Property(entry);
-                }
+    [[gnu::always_inline]] void operator()(Cursor& r, UIPropertyListRecord<T>& list, bool rotation) {
+        ReadPropertyListWith(r, list, [&](Cursor& rr, UIPropertyListRecord<T>&) {
+            // Vectors and rotations share one reader: one copy, called.
+            if constexpr (std::is_same_v<T, UIVector3Record>) {
+                ReadEntriesApart<Cursor, T>(rr, rotation);
+            } else {
+                ReadEntries<Cursor, T>(rr, rotation);
             }
         });
     }
@@ -944,6 +1032,24 @@ public:
     void SetIndex(uint32_t index) { m_index = index; }
 
 private:
+    template <typename Cursor, typename T>
+    [[gnu::always_inline]] void ReadEntries(Cursor& r, bool rotation) {
+        UIPropertyRecord<T>& entry = std::get<UIPropertyRecord<T>>(m_entries);
+        const uint32_t count = ReadCount(r);
+        for (uint32_t i = 0; i < count; ++i) {
+            if (!ReadUsualProperty(r, entry)) [[unlikely]] ReadProperty(r, entry);
+            if constexpr (std::is_same_v<T, UIVector3Record>) {
+                m_sink.Property(entry, rotation);
+            } else {
+                m_sink.Property(entry);
+            }
+        }
+    }
+    template <typename Cursor, typename T>
+    [[gnu::noinline]] void ReadEntriesApart(Cursor& r, bool rotation) {
+        ReadEntries<Cursor, T>(r, rotation);
+    }
+
     ScreenComponentSink& m_sink;
     uint32_t m_index;
     std::tuple<UIPropertyRecord<uint32_t>, UIPropertyRecord<BinaryString>, UIPropertyRecord<UIVector3Record>,

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "DefinitionCompare.h"
 #include "UITestSupport.h"
@@ -387,6 +389,88 @@ TEST_F(ScreenDefinitionsTest, LeftOutVariantsAreReadPastWhole) {
     EXPECT_STREQ(played.name.CStr(), "PlaySound");
     ASSERT_EQ(played.parameters.size(), 3u);
     EXPECT_STREQ(played.parameters[2].CStr(), "left");
+}
+
+// A screen loads the usual property (a short name, one SKU value, no plain
+// values) in one step, over what the property before it of its type left;
+// every other shape, and each after it, must still read as the record tree
+// reads it: whole, damaged or cut short.
+TEST_F(ScreenDefinitionsTest, UsualAndOtherPropertyShapesReadAlike) {
+    Add("Screen", -1, 0);
+    struct Shape {
+        std::string name;
+        int skuValues;  // the later of two values for one SKU wins
+        bool plainValue;
+        std::string text;
+    };
+    const std::vector<Shape> shapes = {
+        {"text", 1, false, "hello"},
+        {"again", 1, false, "world"},
+        {"twice", 2, false, "later"},
+        {std::string(31, 'w'), 1, false, "the widest usual name"},
+        {std::string(32, 'l'), 1, false, "a name past it"},
+        {"plain", 1, true, "with a plain value"},
+        {"", 1, false, ""},
+        {"long", 1, false, std::string(300, 't')},
+        {"none", 0, false, "no SKU value"},
+        {"after", 1, false, "usual again"},
+        {"last", 1, false, "and once more"},
+    };
+    float x = 0.25f;
+    for (const Shape& shape : shapes) {
+        UIComponentRecord& c = Add(shape.name.c_str(), 0);
+        UIPropertyRecord<BinaryString> text;
+        text.name = DefinitionsStr(shape.name.c_str());
+        UIPropertyRecord<float> alpha;
+        alpha.name = text.name;
+        UIPropertyRecord<UIVector3Record> position;
+        position.name = text.name;
+        for (int i = 0; i < shape.skuValues; ++i) {
+            const std::string value = shape.text + (i + 1 < shape.skuValues ? " (earlier)" : "");
+            text.skuValues.push_back({0, DefinitionsStr(value.c_str())});
+            alpha.skuValues.push_back({0, x += 1.0f});
+            position.skuValues.push_back({0, {x, -x, 2 * x}});
+        }
+        if (shape.plainValue) {
+            text.values = {DefinitionsStr("plain")};
+            alpha.values = {7.0f};
+            position.values = {{1, 2, 3}};
+        }
+        c.stringProperties.properties = {text, text};
+        c.floatProperties.properties = {alpha};
+        c.vector3Properties.properties = {position};
+    }
+    ComponentDefinition root;
+    Build(root);
+    ASSERT_EQ(root.children.size(), shapes.size());
+    const SkuEntry* sku = ui().FindSku("~iPhone");
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        SCOPED_TRACE(shapes[i].name);
+        const ComponentDefinition& c = *root.children[i];
+        ASSERT_EQ(c.properties.size(), shapes[i].skuValues == 0 ? 0u : 3u);
+        if (shapes[i].skuValues == 0) continue;
+        EXPECT_EQ(c.properties[0].name, shapes[i].name.c_str());
+        const AsciiString* text = static_cast<const SkuValueHolder<AsciiString>*>(c.properties[0].holder.get())->Find(sku);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(*text, shapes[i].text.c_str());
+    }
+
+    BinaryWriter w(kEndianSwapped);
+    file.Write(w);
+    std::vector<uint8_t> bytes(w.GetData(), w.GetData() + w.GetSize());
+    // Sizes and counts of all ones, and of one, in place of every word.
+    for (uint32_t word : {0xFFFFFFFFu, 1u}) {
+        for (size_t at = 0; at + 4 <= bytes.size(); at += 4) {
+            std::vector<uint8_t> damaged = bytes;
+            for (int b = 0; b < 4; ++b) damaged[at + b] = static_cast<uint8_t>(word >> (24 - 8 * b));
+            ComponentDefinition damagedRoot;
+            BuildBothWays(damaged.data(), static_cast<uint32_t>(damaged.size()), damagedRoot);
+        }
+    }
+    for (size_t cut = 0; cut < bytes.size(); cut += 5) {
+        ComponentDefinition cutRoot;
+        BuildBothWays(bytes.data(), static_cast<uint32_t>(cut), cutRoot);
+    }
 }
 
 TEST_F(ScreenDefinitionsTest, DamagedBytesNeverBuildOutsideTheFile) {

@@ -107,9 +107,17 @@ public:
     ComponentDefinitionList editorPrefabs;
 };
 
+// A property's name and its values, held in the entry itself.
 struct PropertyEntry {
+    // The name (text, a view or another name) and what the slot is made from:
+    // std::in_place_type<T> for an empty holder of values of type T, or a
+    // holder to copy or move.
+    template <typename Name, typename Holder>
+    PropertyEntry(Name&& propertyName, Holder&& from)
+        : name(std::forward<Name>(propertyName)), holder(std::forward<Holder>(from)) {}
+
     AsciiString name;
-    std::unique_ptr<SkuValueHolderBase> holder;
+    PropertyHolderSlot holder;
 };
 
 class ComponentDefinition {
@@ -191,8 +199,8 @@ public:
     SkuValueHolder<T>& SetValue(const char* propertyName, const SkuEntry* sku, const T& value) {
         auto* holder = static_cast<SkuValueHolder<T>*>(FindValues(propertyName, PropertyTraits<T>::kType));
         if (!holder) {
-            holder = new SkuValueHolder<T>();
-            properties.push_back({propertyName, std::unique_ptr<SkuValueHolderBase>(holder)});
+            PropertyEntry& entry = properties.emplace_back(propertyName, std::in_place_type<T>);
+            holder = static_cast<SkuValueHolder<T>*>(entry.holder.get());
         }
         holder->Set(sku, value);
         return *holder;

@@ -91,9 +91,7 @@ ComponentDefinitionList ComponentDefinition::CopyFrom(const ComponentDefinition&
     if (&source == this) return detached;
     typeName = source.typeName;
     id = source.id;
-    properties.clear();
-    for (const PropertyEntry& entry : source.properties)
-        properties.push_back({entry.name, std::unique_ptr<SkuValueHolderBase>(entry.holder->Copy())});
+    properties = source.properties;
     animations = source.animations;
     events = source.events;
     instanceFlag = source.instanceFlag;
@@ -196,7 +194,7 @@ SkuValueHolderBase* ComponentDefinition::FindValues(const char* propertyName, ui
     const uint32_t hash = HashNameN(propertyName, length);
     for (const PropertyEntry& entry : properties)
         if (entry.holder->GetTypeNumber() == typeNumber && entry.name.Equals(propertyName, length, hash))
-            return entry.holder.get();
+            return const_cast<SkuValueHolderBase*>(entry.holder.get());
     return nullptr;
 }
 
@@ -205,11 +203,11 @@ void ComponentDefinition::ReplaceValues(const AsciiString& propertyName,
     const uint32_t type = holder->GetTypeNumber();
     for (PropertyEntry& entry : properties) {
         if (entry.holder->GetTypeNumber() == type && SameName(entry.name, propertyName)) {
-            entry.holder = std::move(holder);
+            entry.holder = std::move(*holder);
             return;
         }
     }
-    properties.push_back({propertyName, std::move(holder)});
+    properties.emplace_back(propertyName, std::move(*holder));
 }
 
 }  // namespace Gantry

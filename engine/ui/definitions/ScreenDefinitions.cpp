@@ -72,17 +72,12 @@ private:
 template <typename T>
 SkuValueHolder<T>& ResetEntry(ComponentDefinition& node, std::string_view name) {
     for (PropertyEntry& entry : node.properties) {
-        if (entry.holder->GetTypeNumber() == PropertyTraits<T>::kType && SameDefinitionName(entry.name, name)) {
-            entry.holder = std::make_unique<SkuValueHolder<T>>();
-            return static_cast<SkuValueHolder<T>&>(*entry.holder);
-        }
+        if (entry.holder->GetTypeNumber() == PropertyTraits<T>::kType && SameDefinitionName(entry.name, name))
+            return entry.holder.Reset<T>();
     }
-    auto* holder = new SkuValueHolder<T>();
     // Made in place: no entry to move and destroy.
-    PropertyEntry& entry = node.properties.emplace_back();
-    entry.name = name;
-    entry.holder.reset(holder);
-    return *holder;
+    PropertyEntry& entry = node.properties.emplace_back(name, std::in_place_type<T>);
+    return static_cast<SkuValueHolder<T>&>(*entry.holder);
 }
 
 template <typename T, typename R>

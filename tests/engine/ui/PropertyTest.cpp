@@ -214,3 +214,72 @@ TEST(SkuValueHolderStorage, ReusedBlocksKeepEachHoldersOwnValues) {
         std::thread([&holders] { holders.clear(); }).join();
     }
 }
+
+// Holders live inside their node's entries: the entries move as the list
+// grows, are copied with the node and replaced in place, and each keeps its
+// values (long texts, several SKUs, text pairs) through all of it.
+TEST(SkuValueHolderStorage, EntriesKeepTheirValuesThroughGrowthCopiesAndReplacement) {
+    static const SkuEntry skus[3] = {};
+    const std::string longText(80, 'x');
+    ComponentDefinition node;
+    node.SetValue<AsciiString>("text", &skus[0], AsciiString(longText.c_str()));
+    SkuValueHolder<AsciiString>& text = node.SetValue<AsciiString>("text", &skus[1], AsciiString("short"));
+    text.textPairs.emplace_back("key", "value");
+    node.SetValue<float>("alpha", &skus[0], 0.5f);
+    for (int i = 0; i < 3; ++i) node.SetValue<int32_t>("layer", &skus[i], i + 10);
+    node.SetValue<bool>("enabled", &skus[2], true);
+    node.SetValue<Colour>("colour", &skus[0], Colour{10, 20, 30, 40});
+    node.SetValue<Vector3>("position", &skus[1], Vector3{1.0f, 2.0f, 3.0f});
+    node.SetValue<AsciiString>("alpha", &skus[0], AsciiString("a text of the same name"));
+    ASSERT_EQ(node.properties.size(), 7u);
+
+    auto expectAll = [&](const ComponentDefinition& n, const char* where) {
+        SCOPED_TRACE(where);
+        const auto* t = n.FindValues<AsciiString>("text");
+        ASSERT_NE(t, nullptr);
+        ASSERT_EQ(t->GetValueCount(), 2u);
+        EXPECT_EQ(*t->Find(&skus[0]), longText.c_str());
+        EXPECT_EQ(*t->Find(&skus[1]), "short");
+        ASSERT_EQ(t->textPairs.size(), 1u);
+        EXPECT_EQ(t->textPairs.at(0).second, "value");
+        EXPECT_EQ(*n.FindValues<float>("alpha")->Find(&skus[0]), 0.5f);
+        EXPECT_EQ(*n.FindValues<AsciiString>("alpha")->Find(&skus[0]), "a text of the same name");
+        const auto* layer = n.FindValues<int32_t>("layer");
+        ASSERT_EQ(layer->GetValueCount(), 3u);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(*layer->Find(&skus[i]), i + 10);
+        EXPECT_TRUE(*n.FindValues<bool>("enabled")->Find(&skus[2]));
+        EXPECT_EQ(n.FindValues<Colour>("colour")->Find(&skus[0])->a, 40);
+        EXPECT_EQ(n.FindValues<Vector3>("position")->Find(&skus[1])->z, 3.0f);
+        EXPECT_EQ(n.FindValues<Vector3>("colour"), nullptr);
+    };
+    expectAll(node, "grown");
+
+    // A copy onto a node with entries of other types, and a clone: each its
+    // own, untouched by later changes to the source.
+    ComponentDefinition copy;
+    copy.SetValue<float>("text", &skus[0], 1.0f);
+    copy.SetValue<AsciiString>("other", &skus[0], AsciiString(longText.c_str()));
+    copy.CopyFrom(node);
+    std::unique_ptr<ComponentDefinition> clone = node.CloneNode();
+    node.SetValue<AsciiString>("text", &skus[0], AsciiString("changed"));
+    node.SetValue<int32_t>("layer", &skus[2], 99);
+    expectAll(copy, "copied");
+    expectAll(*clone, "cloned");
+    EXPECT_EQ(copy.FindValues<AsciiString>("other"), nullptr);
+
+    // Replacing an entry keeps its place and takes the new holder's values
+    // only; a new name is added.
+    auto replacement = std::make_unique<SkuValueHolder<int32_t>>();
+    replacement->Set(&skus[1], 7);
+    clone->ReplaceValues("layer", std::move(replacement));
+    const auto* layer = clone->FindValues<int32_t>("layer");
+    ASSERT_EQ(layer->GetValueCount(), 1u);
+    EXPECT_EQ(*layer->Find(&skus[1]), 7);
+    EXPECT_EQ(layer->Find(&skus[0]), nullptr);
+    EXPECT_EQ(clone->properties[2].name, "layer");
+    auto added = std::make_unique<SkuValueHolder<AsciiString>>();
+    added->Set(&skus[0], AsciiString(longText.c_str()));
+    clone->ReplaceValues("tooltip", std::move(added));
+    ASSERT_EQ(clone->properties.size(), 8u);
+    EXPECT_EQ(*clone->FindValues<AsciiString>("tooltip")->Find(&skus[0]), longText.c_str());
+}

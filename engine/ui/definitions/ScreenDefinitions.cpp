@@ -205,71 +205,86 @@ void ReadRecord(ComponentDefinition& node, ScreenLookup& lookup, const UIScreenF
     ReadEvents(node, record);
 }
 
+// Where a read node hangs, worked out once all nodes are read.
+struct NodeLink {
+    int32_t parent = -1;      // the record's parent index
+    uint32_t childCount = 0;  // children kept below the node
+    // Whether the node's chain of parents is known to end (leave the list)
+    // without coming back to any node: then no node whose parent it is
+    // closes a cycle.
+    bool chainEnds = false;
+};
+
 // Whether node i appears among its own ancestors. A chain that never comes
 // back to i (it ends, or cycles elsewhere) is not i's cycle.
-bool ClosesCycle(const std::vector<int32_t>& parents, size_t i) {
-    const size_t n = parents.size();
-    int64_t j = parents[i];
+bool ClosesCycle(const std::vector<NodeLink>& links, size_t i) {
+    const size_t n = links.size();
+    int64_t j = links[i].parent;
     for (size_t steps = 0; steps <= n && j >= 0 && static_cast<size_t>(j) < n; ++steps) {
         if (static_cast<size_t>(j) == i) return true;
-        j = parents[static_cast<size_t>(j)];
+        j = links[static_cast<size_t>(j)].parent;
     }
     return false;
 }
 
 // Whether the chain of parents from node i leaves the list (an index out of
 // range) before n steps, that is without repeating a node.
-bool ChainEnds(const std::vector<int32_t>& parents, size_t i) {
-    const size_t n = parents.size();
+bool ChainEnds(const std::vector<NodeLink>& links, size_t i) {
+    const size_t n = links.size();
     int64_t j = static_cast<int64_t>(i);
     for (size_t steps = 0; steps <= n; ++steps) {
         if (j < 0 || static_cast<size_t>(j) >= n) return true;
-        j = parents[static_cast<size_t>(j)];
+        j = links[static_cast<size_t>(j)].parent;
     }
     return false;
 }
 
-// Hangs the nodes read below their parents. Node 0 is the root, which
-// stays the root whatever its record says (its parent index still counts
-// in finding cycles). A node whose parent index is out of
-// range, its own, or closes a cycle is freed here with whatever hangs below
-// it.
-void LinkNodes(std::vector<std::unique_ptr<ComponentDefinition>>& owned, const std::vector<ComponentDefinition*>& nodes,
-               const std::vector<int32_t>& parents) {
-    const size_t n = nodes.size();
-    std::vector<uint32_t> childCounts(n, 0);
-    // Whether a node's chain of parents is known to end (leave the list)
-    // without coming back to any node: then no node whose parent it is closes
-    // a cycle. Files list parents before their children, so for nearly every
-    // node this is known from its parent's entry, without walking the chain.
-    std::vector<uint8_t> chainEnds(n, 0);
-    chainEnds[0] = ChainEnds(parents, 0);
+// Hangs the nodes read below their parents: node 0 is the root, node i > 0
+// the block's node i - 1. The root stays the root whatever its record says
+// (its parent index still counts in finding cycles). A node whose parent
+// index is out of range, its own, or closes a cycle is freed here with
+// whatever hangs below it.
+void LinkNodes(ComponentDefinition& root, ComponentDefinitionBlock& block, std::vector<NodeLink>& links) {
+    const size_t n = links.size();
+    auto nodeAt = [&](size_t i) { return i == 0 ? &root : block.GetNode(static_cast<uint32_t>(i - 1)); };
+    // Files list parents before their children, so for nearly every node
+    // whether its chain ends is known from its parent's entry, without
+    // walking the chain.
+    links[0].chainEnds = ChainEnds(links, 0);
     for (size_t i = 1; i < n; ++i) {
-        const int32_t p = parents[i];
+        NodeLink& link = links[i];
+        ComponentDefinition* node = block.GetNode(static_cast<uint32_t>(i - 1));
+        const int32_t p = link.parent;
+        node->parent = nullptr;
         if (p < 0 || static_cast<size_t>(p) >= n) {
-            owned[i]->parent = nullptr;
-            chainEnds[i] = 1;
-            continue;
-        }
-        if (static_cast<size_t>(p) == i) {
-            owned[i]->parent = nullptr;
+            link.chainEnds = true;
             continue;
         }
         const size_t pi = static_cast<size_t>(p);
-        if (pi < i && chainEnds[pi]) {
-            chainEnds[i] = 1;
-        } else if (ClosesCycle(parents, i)) {
-            owned[i]->parent = nullptr;
+        if (pi == i) continue;
+        if (pi < i && links[pi].chainEnds) {
+            link.chainEnds = true;
+        } else if (ClosesCycle(links, i)) {
             continue;
         }
-        ++childCounts[pi];
-        owned[i]->parent = nodes[pi];
+        ++links[pi].childCount;
+        node->parent = nodeAt(pi);
     }
-    for (size_t i = 0; i < n; ++i)
-        if (childCounts[i] != 0) nodes[i]->children.reserve(nodes[i]->children.size() + childCounts[i]);
+    for (size_t i = 0; i < n; ++i) {
+        if (links[i].childCount == 0) continue;
+        ComponentDefinitionList& children = nodeAt(i)->children;
+        children.reserve(children.size() + links[i].childCount);
+    }
+    // Nodes left out hold on to what hangs below them until all are hung.
+    std::vector<std::unique_ptr<ComponentDefinition>> leftOut;
     for (size_t i = 1; i < n; ++i) {
-        ComponentDefinition* parentNode = owned[i]->parent;
-        if (parentNode) parentNode->AddChild(std::move(owned[i]));
+        std::unique_ptr<ComponentDefinition> node(block.GetNode(static_cast<uint32_t>(i - 1)));
+        ComponentDefinition* parentNode = node->parent;
+        if (parentNode) {
+            parentNode->children.push_back(std::move(node));
+        } else {
+            leftOut.push_back(std::move(node));
+        }
     }
 }
 
@@ -278,23 +293,20 @@ class DefinitionSink final : public ScreenComponentSink {
 public:
     explicit DefinitionSink(ComponentDefinition& root) : m_root(root) {}
 
+    ~DefinitionSink() override {
+        if (m_block) m_block->ReleaseMaker();
+    }
+
     void BeginComponents(const UIScreenFile& file, uint32_t count) override {
         if (count == 0) return;
         m_file = &file;
         m_lookup.emplace(file);
         m_root.version = file.versionText.View();
-        m_owned.resize(count);
-        m_nodes.assign(count, nullptr);
-        m_parents.assign(count, -1);
+        m_block = ComponentDefinitionBlock::Make(count - 1);
+        m_links.resize(count);
     }
     void BeginComponent(uint32_t index, const UIComponentRecord& record) override {
-        if (index == 0) {
-            m_node = &m_root;
-        } else {
-            m_owned[index] = std::make_unique<ComponentDefinition>();
-            m_node = m_owned[index].get();
-        }
-        m_nodes[index] = m_node;
+        m_node = index == 0 ? &m_root : m_block->MakeNode(index - 1);
         ReadFields(*m_node, *m_lookup, *m_file, record);
     }
     void Property(const UIPropertyRecord<uint32_t>& p) override { CopyProperty<bool>(*m_node, *m_lookup, p); }
@@ -317,13 +329,14 @@ public:
         CopyProperty<Colour>(*m_node, *m_lookup, p);
     }
     void EndComponent(uint32_t index, const UIComponentRecord& record) override {
-        m_parents[index] = record.parentIndex;
+        m_links[index].parent = record.parentIndex;
         ReadAnimations(*m_node, *m_lookup, record);
         ReadEvents(*m_node, record);
     }
 
+    // Every node announced has been read.
     void Link() {
-        if (!m_nodes.empty()) LinkNodes(m_owned, m_nodes, m_parents);
+        if (m_block) LinkNodes(m_root, *m_block, m_links);
     }
 
 private:
@@ -331,9 +344,8 @@ private:
     const UIScreenFile* m_file = nullptr;
     std::optional<ScreenLookup> m_lookup;
     ComponentDefinition* m_node = nullptr;
-    std::vector<std::unique_ptr<ComponentDefinition>> m_owned;
-    std::vector<ComponentDefinition*> m_nodes;
-    std::vector<int32_t> m_parents;
+    ComponentDefinitionBlock* m_block = nullptr;
+    std::vector<NodeLink> m_links;
 };
 
 }  // namespace
@@ -370,19 +382,17 @@ void ComponentDefinition::BuildFromScreenFile(const UIScreenFile& file) {
     if (n == 0) return;
     version = file.versionText.View();
     ScreenLookup lookup(file);
-    std::vector<std::unique_ptr<ComponentDefinition>> owned(n);
-    std::vector<ComponentDefinition*> nodes(n, nullptr);
-    std::vector<int32_t> parents(n, -1);
-    nodes[0] = this;
+    ComponentDefinitionBlock* block = ComponentDefinitionBlock::Make(static_cast<uint32_t>(n - 1));
+    std::vector<NodeLink> links(n);
     ReadRecord(*this, lookup, file, 0);
-    parents[0] = file.components[0]->parentIndex;
+    links[0].parent = file.components[0]->parentIndex;
     for (size_t i = 1; i < n; ++i) {
-        owned[i] = std::make_unique<ComponentDefinition>();
-        nodes[i] = owned[i].get();
-        ReadRecord(*nodes[i], lookup, file, static_cast<uint32_t>(i));
-        parents[i] = file.components[i]->parentIndex;
+        ComponentDefinition* node = block->MakeNode(static_cast<uint32_t>(i - 1));
+        ReadRecord(*node, lookup, file, static_cast<uint32_t>(i));
+        links[i].parent = file.components[i]->parentIndex;
     }
-    LinkNodes(owned, nodes, parents);
+    LinkNodes(*this, *block, links);
+    block->ReleaseMaker();
 }
 
 void ComponentDefinition::ReadScreenFile(BinaryReader& reader) {

@@ -29,16 +29,22 @@ bool SameDefinitionName(const AsciiString& a, std::string_view b) {
 // is read.
 class ScreenLookup {
 public:
+    // What a type index gives a node.
+    struct Type {
+        ComponentTypeDefinition* definition = nullptr;
+        bool resolved = false;
+        // Whether it names the screen node's type.
+        bool screen = false;
+    };
+
     explicit ScreenLookup(const UIScreenFile& file) : m_file(file) {
         UIManager& ui = UIManager::GetInstance();
         m_skus.reserve(file.skuNames.size());
         // An unknown name, and an empty one, give no entry.
         for (const AsciiString& name : file.skuNames)
             m_skus.push_back(name.IsEmpty() ? nullptr : ui.FindSku(name.CStr()));
-        m_types.assign(file.typeNames.size(), nullptr);
-        m_typesResolved.assign(file.typeNames.size(), false);
-        m_screenTypes.reserve(file.typeNames.size());
-        for (const AsciiString& name : file.typeNames) m_screenTypes.push_back(name == kScreenNodeTypeName);
+        m_types.resize(file.typeNames.size());
+        for (size_t i = 0; i < m_types.size(); ++i) m_types[i].screen = file.typeNames[i] == kScreenNodeTypeName;
     }
 
     // Null for an index outside the SKU list.
@@ -46,25 +52,22 @@ public:
     const AsciiString& GetSkuName(uint32_t index) const {
         return index < m_file.skuNames.size() ? m_file.skuNames[index] : AsciiString::EmptyString;
     }
-    // The definition of a type, loaded on first use.
-    ComponentTypeDefinition* GetType(size_t index) {
-        if (!m_typesResolved[index]) {
+    // The type of an index in range, its definition loaded on first use.
+    const Type& GetType(size_t index) {
+        Type& type = m_types[index];
+        if (!type.resolved) [[unlikely]] {
             const AsciiString& name = m_file.typeNames[index];
-            m_types[index] =
+            type.definition =
                 name.IsEmpty() ? nullptr : UIManager::GetInstance().GetComponentTypeDefinition(name.CStr());
-            m_typesResolved[index] = true;
+            type.resolved = true;
         }
-        return m_types[index];
+        return type;
     }
-    // Whether the type names the screen node's type (the index is in range).
-    bool IsScreenType(size_t index) const { return m_screenTypes[index] != 0; }
 
 private:
     const UIScreenFile& m_file;
     std::vector<const SkuEntry*> m_skus;
-    std::vector<ComponentTypeDefinition*> m_types;
-    std::vector<bool> m_typesResolved;
-    std::vector<uint8_t> m_screenTypes;
+    std::vector<Type> m_types;
 };
 
 // The entry of that name and type, reset to a fresh empty holder (an earlier
@@ -183,10 +186,11 @@ void ReadFields(ComponentDefinition& node, ScreenLookup& lookup, const UIScreenF
     const int32_t t = record.typeIndex;
     const bool known = t >= 0 && static_cast<size_t>(t) < file.typeNames.size();
     if (known) [[likely]] {
-        const size_t type = static_cast<size_t>(t);
-        node.typeName = file.typeNames[type];
-        node.isScreen = lookup.IsScreenType(type);
-        node.typeDefinition = lookup.GetType(type);
+        const size_t index = static_cast<size_t>(t);
+        const ScreenLookup::Type& type = lookup.GetType(index);
+        node.typeName = file.typeNames[index];
+        node.isScreen = type.screen;
+        node.typeDefinition = type.definition;
     } else {
         node.typeName = AsciiString();
         node.isScreen = false;
@@ -246,44 +250,42 @@ bool ChainEnds(const std::vector<NodeLink>& links, size_t i) {
 // whatever hangs below it.
 void LinkNodes(ComponentDefinition& root, ComponentDefinitionBlock& block, std::vector<NodeLink>& links) {
     const size_t n = links.size();
-    auto nodeAt = [&](size_t i) { return i == 0 ? &root : block.GetNode(static_cast<uint32_t>(i - 1)); };
+    NodeLink* const link = links.data();
+    // Node i > 0 is made[i - 1].
+    ComponentDefinition* const made = block.GetNode(0);
     // Files list parents before their children, so for nearly every node
     // whether its chain ends is known from its parent's entry, without
     // walking the chain.
-    links[0].chainEnds = ChainEnds(links, 0);
+    link[0].chainEnds = ChainEnds(links, 0);
     for (size_t i = 1; i < n; ++i) {
-        NodeLink& link = links[i];
-        ComponentDefinition* node = block.GetNode(static_cast<uint32_t>(i - 1));
-        const int32_t p = link.parent;
-        node->parent = nullptr;
-        if (p < 0 || static_cast<size_t>(p) >= n) {
-            link.chainEnds = true;
+        ComponentDefinition& node = made[i - 1];
+        node.parent = nullptr;
+        const size_t p = static_cast<size_t>(static_cast<uint32_t>(link[i].parent));
+        // A negative index is out of range too.
+        if (p >= n) {
+            link[i].chainEnds = true;
             continue;
         }
-        const size_t pi = static_cast<size_t>(p);
-        if (pi == i) continue;
-        if (pi < i && links[pi].chainEnds) {
-            link.chainEnds = true;
+        if (p == i) continue;
+        if (p < i && link[p].chainEnds) {
+            link[i].chainEnds = true;
         } else if (ClosesCycle(links, i)) {
             continue;
         }
-        ++links[pi].childCount;
-        node->parent = nodeAt(pi);
+        ++link[p].childCount;
+        node.parent = p == 0 ? &root : &made[p - 1];
     }
-    for (size_t i = 0; i < n; ++i) {
-        if (links[i].childCount == 0) continue;
-        ComponentDefinitionList& children = nodeAt(i)->children;
-        children.reserve(children.size() + links[i].childCount);
-    }
+    if (link[0].childCount != 0) root.children.reserve(root.children.size() + link[0].childCount);
+    for (size_t i = 1; i < n; ++i)
+        if (link[i].childCount != 0) made[i - 1].children.reserve(link[i].childCount);
     // Nodes left out hold on to what hangs below them until all are hung.
     std::vector<std::unique_ptr<ComponentDefinition>> leftOut;
     for (size_t i = 1; i < n; ++i) {
-        std::unique_ptr<ComponentDefinition> node(block.GetNode(static_cast<uint32_t>(i - 1)));
-        ComponentDefinition* parentNode = node->parent;
-        if (parentNode) {
-            parentNode->children.push_back(std::move(node));
+        ComponentDefinition* node = &made[i - 1];
+        if (ComponentDefinition* parentNode = node->parent) [[likely]] {
+            parentNode->children.emplace_back(node);
         } else {
-            leftOut.push_back(std::move(node));
+            leftOut.emplace_back(node);
         }
     }
 }

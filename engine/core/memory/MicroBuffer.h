@@ -1,8 +1,6 @@
 // Small-buffer storage: up to N elements live inside the object, more in one
 // heap block of exactly the requested size (no geometric growth). Elements are
-// trivially copyable bytes, numbers or PODs. Beside the size sits one word the
-// owner may use as it likes (it would otherwise be padding): the buffer keeps
-// it as it is, and copies and moves of the storage leave it alone.
+// trivially copyable bytes, numbers or PODs.
 #pragma once
 
 #include <cstdint>
@@ -19,12 +17,12 @@ class MicroBuffer {
     static_assert(std::is_trivially_copyable_v<T>, "MicroBuffer holds plain elements");
 
 public:
-    constexpr MicroBuffer() : m_size(0), m_word(0), m_inline{} {}
+    constexpr MicroBuffer() : m_size(0), m_inline{} {}
     // Starts inline with `size` zeroed elements.
-    constexpr explicit MicroBuffer(uint32_t size) : m_size(size <= N ? size : 0), m_word(0), m_inline{} {}
+    constexpr explicit MicroBuffer(uint32_t size) : m_size(size <= N ? size : 0), m_inline{} {}
     // Empty, with the inline elements left unset, for an owner about to fill it.
     struct Unset {};
-    explicit MicroBuffer(Unset, uint32_t word = 0) : m_size(0), m_word(word) {}
+    explicit MicroBuffer(Unset) : m_size(0) {}
     MicroBuffer(const MicroBuffer&) = delete;
     MicroBuffer& operator=(const MicroBuffer&) = delete;
     ~MicroBuffer() {
@@ -32,10 +30,6 @@ public:
     }
 
     uint32_t Size() const { return m_size; }
-    // The owner's word. Writable on a const buffer: owners keep cached
-    // values there.
-    uint32_t Word() const { return m_word; }
-    void SetWord(uint32_t word) const { m_word = word; }
     bool IsInline() const { return m_size <= N; }
     // Elements the heap block can hold; N while inline.
     uint32_t Capacity() const { return IsInline() ? N : m_heap.capacity; }
@@ -150,7 +144,6 @@ private:
     };
 
     uint32_t m_size;
-    mutable uint32_t m_word;
     union {
         T m_inline[N];
         Heap m_heap;

@@ -21,7 +21,7 @@ inline int32_t Sign(int value) {
 
 }  // namespace
 
-AsciiString::AsciiString(const char* text) : m_buffer(Unset()) {
+AsciiString::AsciiString(const char* text) : m_buffer(Unset()), m_hash(0) {
     if (text != nullptr) {
         SetText(text, std::strlen(text));
     } else {
@@ -40,7 +40,7 @@ AsciiString& AsciiString::Assign(const char* text, size_t length) {
     // writing over it.
     if (length < 32 && text != nullptr && IsInline()) [[likely]] {
         m_buffer.SetInline(text, static_cast<uint32_t>(length), '\0');
-        SetHash(0);
+        m_hash = 0;
         return *this;
     }
     if (text == nullptr) length = 0;
@@ -48,17 +48,17 @@ AsciiString& AsciiString::Assign(const char* text, size_t length) {
     if (length != 0 && Overlaps(text)) {
         AsciiString copy(text, length);
         *this = std::move(copy);
-        SetHash(0);
+        m_hash = 0;
         return *this;
     }
     SetText(text, length);
-    SetHash(0);
+    m_hash = 0;
     return *this;
 }
 
 void AsciiString::Resize(uint32_t length) {
     if (length == Length()) return;
-    SetHash(0);
+    m_hash = 0;
     m_buffer.Resize(length + 1, length);
     m_buffer.Data()[length] = '\0';
 }
@@ -135,12 +135,8 @@ AsciiString& AsciiString::AppendBool(bool value) {
 }
 
 uint32_t AsciiString::GetHash() const {
-    uint32_t hash = CachedHash();
-    if (hash == 0 && !IsEmpty()) {
-        hash = HashNameN(CStr(), std::strlen(CStr()));
-        SetHash(hash);
-    }
-    return hash;
+    if (m_hash == 0 && !IsEmpty()) m_hash = HashNameN(CStr(), std::strlen(CStr()));
+    return m_hash;
 }
 
 int32_t AsciiString::Compare(const AsciiString& a, const AsciiString& b) {
@@ -228,7 +224,7 @@ AsciiString AsciiString::ToUpper() const {
     char* p = result.Data();
     for (uint32_t i = 0; i < result.Length(); ++i)
         if (p[i] >= 'a' && p[i] <= 'z') p[i] = static_cast<char>(p[i] - 32);
-    result.SetHash(0);
+    result.m_hash = 0;
     return result;
 }
 
@@ -237,7 +233,7 @@ AsciiString AsciiString::ReplaceChar(char from, char to) const {
     char* p = result.Data();
     for (uint32_t i = 0; i < result.Length(); ++i)
         if (p[i] == from) p[i] = to;
-    result.SetHash(0);
+    result.m_hash = 0;
     return result;
 }
 

@@ -19,28 +19,28 @@ class AsciiString {
 public:
     static const AsciiString EmptyString;
 
-    constexpr AsciiString() : m_buffer(1) {}
+    constexpr AsciiString() : m_buffer(1), m_hash(0) {}
     AsciiString(const char* text);  // null gives the empty string
-    AsciiString(const char* text, size_t length) : m_buffer(Unset()) {
+    AsciiString(const char* text, size_t length) : m_buffer(Unset()), m_hash(0) {
         SetText(text != nullptr ? text : "", text != nullptr ? length : 0);
     }
     AsciiString(std::string_view text) : AsciiString(text.data(), text.size()) {}
     AsciiString(const std::string& text) : AsciiString(text.data(), text.size()) {}
     // Names are copied and moved by the thousand as screens load: inline.
-    AsciiString(const AsciiString& other) : m_buffer(Unset(), other.m_buffer.Word()) {
+    AsciiString(const AsciiString& other) : m_buffer(Unset()), m_hash(other.m_hash) {
         if (other.IsInline()) {
             m_buffer.CopyInlineFrom(other.m_buffer);
         } else {
             SetText(other.CStr(), other.Length());
         }
     }
-    AsciiString(AsciiString&& other) noexcept : m_buffer(Unset(), other.m_buffer.Word()) { TakeFrom(other); }
+    AsciiString(AsciiString&& other) noexcept : m_buffer(Unset()), m_hash(other.m_hash) { TakeFrom(other); }
     ~AsciiString() = default;
 
     AsciiString& operator=(const AsciiString& other) { return Assign(other); }
     AsciiString& operator=(AsciiString&& other) noexcept {
         if (this != &other) {
-            SetHash(other.m_buffer.Word());
+            m_hash = other.m_hash;
             TakeFrom(other);
         }
         return *this;
@@ -57,7 +57,7 @@ public:
             } else {
                 SetText(other.CStr(), other.Length());
             }
-            SetHash(other.m_buffer.Word());
+            m_hash = other.m_hash;
         }
         return *this;
     }
@@ -142,15 +142,13 @@ private:
     void TakeFrom(AsciiString& other) noexcept {
         m_buffer.MoveFrom(other.m_buffer);
         other.m_buffer.SetInline(nullptr, 0, '\0');
-        other.SetHash(0);
+        other.m_hash = 0;
     }
-    // The cached hash lives in the buffer's spare word: 0 until worked out.
-    uint32_t CachedHash() const { return m_buffer.Word(); }
-    void SetHash(uint32_t hash) const { m_buffer.SetWord(hash); }
     void AppendBytes(const char* text, size_t length);
     bool Overlaps(const char* text) const;  // inside this string's own characters
 
     MicroBuffer<char, 32> m_buffer;
+    mutable uint32_t m_hash;
 };
 
 // Strict order for maps and sets keyed by AsciiString.

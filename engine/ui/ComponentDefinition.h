@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -107,6 +108,8 @@ public:
     ComponentDefinitionList editorPrefabs;
 };
 
+class ComponentDefinitionBlock;
+
 // A property's name and its values, held in the entry itself.
 struct PropertyEntry {
     // The name (text, a view or another name) and what the slot is made from:
@@ -129,8 +132,12 @@ public:
     ComponentDefinition& operator=(const ComponentDefinition&) = delete;
 
     // Nodes come and go by the hundred with every screen: freed nodes are
-    // kept for the thread's next ones.
+    // kept for the thread's next ones. The nodes of a screen file are made
+    // together in one block (ComponentDefinitionBlock); deleting one of them
+    // gives its place back to the block, which goes with its last node.
     static void* operator new(size_t size) { return AllocateCachedBlock(size); }
+    static void operator delete(ComponentDefinition* node, std::destroying_delete_t) noexcept;
+    // Only for a constructor that throws inside `new`.
     static void operator delete(void* block, size_t size) noexcept { FreeCachedBlock(block, size); }
 
     // Stores the type and resolves its definition (loading it on first use).
@@ -206,10 +213,14 @@ public:
         return *holder;
     }
 
+    // The fields filled for every node first; the version, kept by screen
+    // nodes only, last.
     AsciiString typeName;
     AsciiString id;
     uint32_t instanceFlag = 0;
     uint32_t definitionFlag = 1;
+    int32_t savedChangeIndex = 0;
+    int32_t currentChangeIndex = 0;
     bool isScreen = false;
     ComponentDefinition* parent = nullptr;
     ComponentDefinitionList children;
@@ -218,10 +229,47 @@ public:
     CachedVector<std::pair<AsciiString, EventCommandList>> events;
     // Per animation name, one definition per SKU name.
     CachedVector<std::pair<AsciiString, UIAnimationVariants>> animations;
-    AsciiString version;
     ComponentTypeDefinition* typeDefinition = nullptr;
-    int32_t savedChangeIndex = 0;
-    int32_t currentChangeIndex = 0;
+    AsciiString version;
+
+private:
+    friend class ComponentDefinitionBlock;
+    // 1 + the node's place in its block; 0 for a node of its own.
+    uint32_t m_blockSlot = 0;
 };
+
+// The nodes of one screen file, made in one allocation: the count is known
+// before the first is read. The block lives while any node made in it does,
+// wherever the node has gone since (another parent, a caller that unlinked
+// it); the maker holds one reference of its own until it lets go. Nodes of a
+// block are freed on one thread at a time, as definition trees are.
+class ComponentDefinitionBlock {
+public:
+    // Room for `count` nodes, none made yet; the maker's reference is held.
+    static ComponentDefinitionBlock* Make(uint32_t count);
+    ComponentDefinitionBlock(const ComponentDefinitionBlock&) = delete;
+    ComponentDefinitionBlock& operator=(const ComponentDefinitionBlock&) = delete;
+
+    uint32_t GetCount() const { return m_count; }
+    // Makes the node of that place (below the count, made once).
+    ComponentDefinition* MakeNode(uint32_t slot);
+    // The node made at that place.
+    ComponentDefinition* GetNode(uint32_t slot) { return Slots() + slot; }
+    // The maker's reference goes: the block is freed here when no node made
+    // in it is left.
+    void ReleaseMaker() noexcept { Release(); }
+
+private:
+    friend class ComponentDefinition;
+    explicit ComponentDefinitionBlock(uint32_t count) : m_count(count) {}
+    ComponentDefinition* Slots() { return reinterpret_cast<ComponentDefinition*>(this + 1); }
+    static ComponentDefinitionBlock* Of(ComponentDefinition* node);
+    void Release() noexcept;
+
+    uint32_t m_count;
+    uint32_t m_references = 1;
+};
+// The nodes follow the block's fields directly.
+static_assert(sizeof(ComponentDefinitionBlock) % alignof(ComponentDefinition) == 0);
 
 }  // namespace Gantry

@@ -43,6 +43,41 @@ ComponentDefinition::ComponentDefinition(uint32_t screen) : isScreen(screen != 0
 
 ComponentDefinition::~ComponentDefinition() = default;
 
+void ComponentDefinition::operator delete(ComponentDefinition* node, std::destroying_delete_t) noexcept {
+    if (node->m_blockSlot == 0) {
+        node->~ComponentDefinition();
+        FreeCachedBlock(node, sizeof(ComponentDefinition));
+        return;
+    }
+    ComponentDefinitionBlock* block = ComponentDefinitionBlock::Of(node);
+    node->~ComponentDefinition();
+    block->Release();
+}
+
+ComponentDefinitionBlock* ComponentDefinitionBlock::Make(uint32_t count) {
+    void* memory = ::operator new(sizeof(ComponentDefinitionBlock) + size_t(count) * sizeof(ComponentDefinition));
+    return ::new (memory) ComponentDefinitionBlock(count);
+}
+
+ComponentDefinition* ComponentDefinitionBlock::MakeNode(uint32_t slot) {
+    GANTRY_ASSERT(slot < m_count);
+    ComponentDefinition* node = ::new (Slots() + slot) ComponentDefinition();
+    node->m_blockSlot = slot + 1;
+    ++m_references;
+    return node;
+}
+
+ComponentDefinitionBlock* ComponentDefinitionBlock::Of(ComponentDefinition* node) {
+    ComponentDefinition* first = node - (node->m_blockSlot - 1);
+    return reinterpret_cast<ComponentDefinitionBlock*>(first) - 1;
+}
+
+void ComponentDefinitionBlock::Release() noexcept {
+    if (--m_references != 0) return;
+    this->~ComponentDefinitionBlock();
+    ::operator delete(static_cast<void*>(this));
+}
+
 void ComponentDefinition::SetType(const char* type) {
     typeName = type ? type : "";
     if (typeName.IsEmpty()) {

@@ -29,16 +29,22 @@ bool SameDefinitionName(const AsciiString& a, std::string_view b) {
 // is read.
 class ScreenLookup {
 public:
+    // What a type index gives a node.
+    struct Type {
+        ComponentTypeDefinition* definition = nullptr;
+        bool resolved = false;
+        // Whether it names the screen node's type.
+        bool screen = false;
+    };
+
     explicit ScreenLookup(const UIScreenFile& file) : m_file(file) {
         UIManager& ui = UIManager::GetInstance();
         m_skus.reserve(file.skuNames.size());
         // An unknown name, and an empty one, give no entry.
         for (const AsciiString& name : file.skuNames)
             m_skus.push_back(name.IsEmpty() ? nullptr : ui.FindSku(name.CStr()));
-        m_types.assign(file.typeNames.size(), nullptr);
-        m_typesResolved.assign(file.typeNames.size(), false);
-        m_screenTypes.reserve(file.typeNames.size());
-        for (const AsciiString& name : file.typeNames) m_screenTypes.push_back(name == kScreenNodeTypeName);
+        m_types.resize(file.typeNames.size());
+        for (size_t i = 0; i < m_types.size(); ++i) m_types[i].screen = file.typeNames[i] == kScreenNodeTypeName;
     }
 
     // Null for an index outside the SKU list.
@@ -46,25 +52,22 @@ public:
     const AsciiString& GetSkuName(uint32_t index) const {
         return index < m_file.skuNames.size() ? m_file.skuNames[index] : AsciiString::EmptyString;
     }
-    // The definition of a type, loaded on first use.
-    ComponentTypeDefinition* GetType(size_t index) {
-        if (!m_typesResolved[index]) {
+    // The type of an index in range, its definition loaded on first use.
+    const Type& GetType(size_t index) {
+        Type& type = m_types[index];
+        if (!type.resolved) [[unlikely]] {
             const AsciiString& name = m_file.typeNames[index];
-            m_types[index] =
+            type.definition =
                 name.IsEmpty() ? nullptr : UIManager::GetInstance().GetComponentTypeDefinition(name.CStr());
-            m_typesResolved[index] = true;
+            type.resolved = true;
         }
-        return m_types[index];
+        return type;
     }
-    // Whether the type names the screen node's type (the index is in range).
-    bool IsScreenType(size_t index) const { return m_screenTypes[index] != 0; }
 
 private:
     const UIScreenFile& m_file;
     std::vector<const SkuEntry*> m_skus;
-    std::vector<ComponentTypeDefinition*> m_types;
-    std::vector<bool> m_typesResolved;
-    std::vector<uint8_t> m_screenTypes;
+    std::vector<Type> m_types;
 };
 
 // The entry of that name and type, reset to a fresh empty holder (an earlier
@@ -191,10 +194,11 @@ void ReadFields(ComponentDefinition& node, ScreenLookup& lookup, const UIScreenF
     const int32_t t = record.typeIndex;
     const bool known = t >= 0 && static_cast<size_t>(t) < file.typeNames.size();
     if (known) [[likely]] {
-        const size_t type = static_cast<size_t>(t);
-        node.typeName = file.typeNames[type];
-        node.isScreen = lookup.IsScreenType(type);
-        node.typeDefinition = lookup.GetType(type);
+        const size_t index = static_cast<size_t>(t);
+        const ScreenLookup::Type& type = lookup.GetType(index);
+        node.typeName = file.typeNames[index];
+        node.isScreen = type.screen;
+        node.typeDefinition = type.definition;
     } else {
         node.typeName = AsciiString();
         node.isScreen = false;
@@ -213,71 +217,84 @@ void ReadRecord(ComponentDefinition& node, ScreenLookup& lookup, const UIScreenF
     ReadEvents(node, record);
 }
 
+// Where a read node hangs, worked out once all nodes are read.
+struct NodeLink {
+    int32_t parent = -1;      // the record's parent index
+    uint32_t childCount = 0;  // children kept below the node
+    // Whether the node's chain of parents is known to end (leave the list)
+    // without coming back to any node: then no node whose parent it is
+    // closes a cycle.
+    bool chainEnds = false;
+};
+
 // Whether node i appears among its own ancestors. A chain that never comes
 // back to i (it ends, or cycles elsewhere) is not i's cycle.
-bool ClosesCycle(const std::vector<int32_t>& parents, size_t i) {
-    const size_t n = parents.size();
-    int64_t j = parents[i];
+bool ClosesCycle(const std::vector<NodeLink>& links, size_t i) {
+    const size_t n = links.size();
+    int64_t j = links[i].parent;
     for (size_t steps = 0; steps <= n && j >= 0 && static_cast<size_t>(j) < n; ++steps) {
         if (static_cast<size_t>(j) == i) return true;
-        j = parents[static_cast<size_t>(j)];
+        j = links[static_cast<size_t>(j)].parent;
     }
     return false;
 }
 
 // Whether the chain of parents from node i leaves the list (an index out of
 // range) before n steps, that is without repeating a node.
-bool ChainEnds(const std::vector<int32_t>& parents, size_t i) {
-    const size_t n = parents.size();
+bool ChainEnds(const std::vector<NodeLink>& links, size_t i) {
+    const size_t n = links.size();
     int64_t j = static_cast<int64_t>(i);
     for (size_t steps = 0; steps <= n; ++steps) {
         if (j < 0 || static_cast<size_t>(j) >= n) return true;
-        j = parents[static_cast<size_t>(j)];
+        j = links[static_cast<size_t>(j)].parent;
     }
     return false;
 }
 
-// Hangs the nodes read below their parents. Node 0 is the root, which
-// stays the root whatever its record says (its parent index still counts
-// in finding cycles). A node whose parent index is out of
-// range, its own, or closes a cycle is freed here with whatever hangs below
-// it.
-void LinkNodes(std::vector<std::unique_ptr<ComponentDefinition>>& owned, const std::vector<ComponentDefinition*>& nodes,
-               const std::vector<int32_t>& parents) {
-    const size_t n = nodes.size();
-    std::vector<uint32_t> childCounts(n, 0);
-    // Whether a node's chain of parents is known to end (leave the list)
-    // without coming back to any node: then no node whose parent it is closes
-    // a cycle. Files list parents before their children, so for nearly every
-    // node this is known from its parent's entry, without walking the chain.
-    std::vector<uint8_t> chainEnds(n, 0);
-    chainEnds[0] = ChainEnds(parents, 0);
+// Hangs the nodes read below their parents: node 0 is the root, node i > 0
+// the block's node i - 1. The root stays the root whatever its record says
+// (its parent index still counts in finding cycles). A node whose parent
+// index is out of range, its own, or closes a cycle is freed here with
+// whatever hangs below it.
+void LinkNodes(ComponentDefinition& root, ComponentDefinitionBlock& block, std::vector<NodeLink>& links) {
+    const size_t n = links.size();
+    NodeLink* const link = links.data();
+    // Node i > 0 is made[i - 1].
+    ComponentDefinition* const made = block.GetNode(0);
+    // Files list parents before their children, so for nearly every node
+    // whether its chain ends is known from its parent's entry, without
+    // walking the chain.
+    link[0].chainEnds = ChainEnds(links, 0);
     for (size_t i = 1; i < n; ++i) {
-        const int32_t p = parents[i];
-        if (p < 0 || static_cast<size_t>(p) >= n) {
-            owned[i]->parent = nullptr;
-            chainEnds[i] = 1;
+        ComponentDefinition& node = made[i - 1];
+        node.parent = nullptr;
+        const size_t p = static_cast<size_t>(static_cast<uint32_t>(link[i].parent));
+        // A negative index is out of range too.
+        if (p >= n) {
+            link[i].chainEnds = true;
             continue;
         }
-        if (static_cast<size_t>(p) == i) {
-            owned[i]->parent = nullptr;
+        if (p == i) continue;
+        if (p < i && link[p].chainEnds) {
+            link[i].chainEnds = true;
+        } else if (ClosesCycle(links, i)) {
             continue;
         }
-        const size_t pi = static_cast<size_t>(p);
-        if (pi < i && chainEnds[pi]) {
-            chainEnds[i] = 1;
-        } else if (ClosesCycle(parents, i)) {
-            owned[i]->parent = nullptr;
-            continue;
-        }
-        ++childCounts[pi];
-        owned[i]->parent = nodes[pi];
+        ++link[p].childCount;
+        node.parent = p == 0 ? &root : &made[p - 1];
     }
-    for (size_t i = 0; i < n; ++i)
-        if (childCounts[i] != 0) nodes[i]->children.reserve(nodes[i]->children.size() + childCounts[i]);
+    if (link[0].childCount != 0) root.children.reserve(root.children.size() + link[0].childCount);
+    for (size_t i = 1; i < n; ++i)
+        if (link[i].childCount != 0) made[i - 1].children.reserve(link[i].childCount);
+    // Nodes left out hold on to what hangs below them until all are hung.
+    std::vector<std::unique_ptr<ComponentDefinition>> leftOut;
     for (size_t i = 1; i < n; ++i) {
-        ComponentDefinition* parentNode = owned[i]->parent;
-        if (parentNode) parentNode->AddChild(std::move(owned[i]));
+        ComponentDefinition* node = &made[i - 1];
+        if (ComponentDefinition* parentNode = node->parent) [[likely]] {
+            parentNode->children.emplace_back(node);
+        } else {
+            leftOut.emplace_back(node);
+        }
     }
 }
 
@@ -286,23 +303,20 @@ class DefinitionSink final : public ScreenComponentSink {
 public:
     explicit DefinitionSink(ComponentDefinition& root) : m_root(root) {}
 
+    ~DefinitionSink() override {
+        if (m_block) m_block->ReleaseMaker();
+    }
+
     void BeginComponents(const UIScreenFile& file, uint32_t count) override {
         if (count == 0) return;
         m_file = &file;
         m_lookup.emplace(file);
         m_root.version = file.versionText.View();
-        m_owned.resize(count);
-        m_nodes.assign(count, nullptr);
-        m_parents.assign(count, -1);
+        m_block = ComponentDefinitionBlock::Make(count - 1);
+        m_links.resize(count);
     }
     void BeginComponent(uint32_t index, const UIComponentRecord& record) override {
-        if (index == 0) {
-            m_node = &m_root;
-        } else {
-            m_owned[index] = std::make_unique<ComponentDefinition>();
-            m_node = m_owned[index].get();
-        }
-        m_nodes[index] = m_node;
+        m_node = index == 0 ? &m_root : m_block->MakeNode(index - 1);
         ReadFields(*m_node, *m_lookup, *m_file, record);
     }
     void Property(const UIPropertyRecord<uint32_t>& p) override { CopyProperty<bool>(*m_node, *m_lookup, p); }
@@ -330,11 +344,12 @@ public:
     }
     EventCommandList& Event(std::string_view name) override { return ResetEvent(*m_node, name); }
     void EndComponent(uint32_t index, const UIComponentRecord& record) override {
-        m_parents[index] = record.parentIndex;
+        m_links[index].parent = record.parentIndex;
     }
 
+    // Every node announced has been read.
     void Link() {
-        if (!m_nodes.empty()) LinkNodes(m_owned, m_nodes, m_parents);
+        if (m_block) LinkNodes(m_root, *m_block, m_links);
     }
 
 private:
@@ -344,9 +359,8 @@ private:
     ComponentDefinition* m_node = nullptr;
     // The animation set being read, in m_node.
     std::pair<AsciiString, UIAnimationVariants>* m_set = nullptr;
-    std::vector<std::unique_ptr<ComponentDefinition>> m_owned;
-    std::vector<ComponentDefinition*> m_nodes;
-    std::vector<int32_t> m_parents;
+    ComponentDefinitionBlock* m_block = nullptr;
+    std::vector<NodeLink> m_links;
 };
 
 }  // namespace
@@ -383,19 +397,17 @@ void ComponentDefinition::BuildFromScreenFile(const UIScreenFile& file) {
     if (n == 0) return;
     version = file.versionText.View();
     ScreenLookup lookup(file);
-    std::vector<std::unique_ptr<ComponentDefinition>> owned(n);
-    std::vector<ComponentDefinition*> nodes(n, nullptr);
-    std::vector<int32_t> parents(n, -1);
-    nodes[0] = this;
+    ComponentDefinitionBlock* block = ComponentDefinitionBlock::Make(static_cast<uint32_t>(n - 1));
+    std::vector<NodeLink> links(n);
     ReadRecord(*this, lookup, file, 0);
-    parents[0] = file.components[0]->parentIndex;
+    links[0].parent = file.components[0]->parentIndex;
     for (size_t i = 1; i < n; ++i) {
-        owned[i] = std::make_unique<ComponentDefinition>();
-        nodes[i] = owned[i].get();
-        ReadRecord(*nodes[i], lookup, file, static_cast<uint32_t>(i));
-        parents[i] = file.components[i]->parentIndex;
+        ComponentDefinition* node = block->MakeNode(static_cast<uint32_t>(i - 1));
+        ReadRecord(*node, lookup, file, static_cast<uint32_t>(i));
+        links[i].parent = file.components[i]->parentIndex;
     }
-    LinkNodes(owned, nodes, parents);
+    LinkNodes(*this, *block, links);
+    block->ReleaseMaker();
 }
 
 void ComponentDefinition::ReadScreenFile(BinaryReader& reader) {

@@ -127,6 +127,51 @@ TEST_F(ScreenDefinitionsTest, LoopThroughEarlierParentsIsRefused) {
     EXPECT_EQ(Ids(root), "Screen(A(UnderA))");
 }
 
+// The nodes read from one file are made together, yet each may leave its
+// tree and outlive the rest of it.
+TEST_F(ScreenDefinitionsTest, NodesOutliveTheTreeTheyWereReadInto) {
+    Add("Screen", -1, 0);
+    Add("Panel", 0);
+    Add("Inner", 1);
+    Add("B", 0);
+    Add("Lost", 9);
+    BinaryWriter w(kEndianSwapped);
+    file.Write(w);
+    for (const bool fromRecords : {false, true}) {
+        SCOPED_TRACE(fromRecords ? "from records" : "from bytes");
+        std::unique_ptr<ComponentDefinition> panel;
+        std::unique_ptr<ComponentDefinition> copy;
+        ComponentDefinition holder;
+        {
+            ComponentDefinition root;
+            BinaryReader r(w.GetData(), w.GetSize(), kEndianSwapped);
+            UIScreenFile read;
+            if (fromRecords) {
+                read.Read(r);
+                root.BuildFromScreenFile(read);
+            } else {
+                root.ReadScreenFile(r);
+            }
+            ASSERT_EQ(Ids(root), "Screen(Panel(Inner),B)");
+            panel = root.children[0]->Unlink();
+            copy = root.CloneTree();
+            holder.AddChild(root.children[0]->Unlink());
+            EXPECT_TRUE(root.children.empty());
+        }
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(panel->GetParent(), nullptr);
+        EXPECT_EQ(Ids(*panel), "Panel(Inner)");
+        EXPECT_EQ(Ids(*copy), "Screen(B)");
+        EXPECT_EQ(Ids(holder), "(B)");
+        EXPECT_EQ(holder.children[0]->GetParent(), &holder);
+        // Freed one at a time, in any order.
+        panel->children[0]->Unlink().reset();
+        EXPECT_TRUE(panel->children.empty());
+        panel.reset();
+        EXPECT_STREQ(holder.children[0]->typeName.CStr(), "Widget");
+    }
+}
+
 TEST_F(ScreenDefinitionsTest, PropertyValuesPerKnownSku) {
     UIComponentRecord& screen = Add("Screen", -1, 0);
     UIPropertyRecord<uint32_t> unknown;

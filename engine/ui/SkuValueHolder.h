@@ -2,8 +2,8 @@
 // an entry of another settings table with the same name is another key.
 #pragma once
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -180,9 +180,9 @@ private:
 template <typename F>
 bool VisitHolderType(uint32_t typeNumber, F&& visit) {
     switch (typeNumber) {
-#define GANTRY_HOLDER_TYPE_CASE(T)                          \
-    case PropertyTraits<T>::kType:                          \
-        visit(static_cast<SkuValueHolder<T>*>(nullptr));    \
+#define GANTRY_HOLDER_TYPE_CASE(T)                       \
+    case PropertyTraits<T>::kType:                       \
+        visit(static_cast<SkuValueHolder<T>*>(nullptr)); \
         return true;
         GANTRY_HOLDER_TYPE_CASE(bool)
         GANTRY_HOLDER_TYPE_CASE(AsciiString)
@@ -198,7 +198,8 @@ bool VisitHolderType(uint32_t typeNumber, F&& visit) {
     }
 }
 
-inline void SkuValueHolderBase::operator delete(SkuValueHolderBase* holder, std::destroying_delete_t) noexcept {
+inline void SkuValueHolderBase::operator delete(SkuValueHolderBase* holder,
+                                                std::destroying_delete_t) noexcept {
     if (!holder) return;
     VisitHolderType(holder->typeNumber_, [holder](auto* type) {
         using Holder = std::remove_pointer_t<decltype(type)>;

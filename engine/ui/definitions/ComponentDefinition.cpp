@@ -55,7 +55,8 @@ void ComponentDefinition::operator delete(ComponentDefinition* node, std::destro
 }
 
 ComponentDefinitionBlock* ComponentDefinitionBlock::Make(uint32_t count) {
-    void* memory = ::operator new(sizeof(ComponentDefinitionBlock) + size_t(count) * sizeof(ComponentDefinition));
+    void* memory =
+        ::operator new(sizeof(ComponentDefinitionBlock) + size_t(count) * sizeof(ComponentDefinition));
     return ::new (memory) ComponentDefinitionBlock(count);
 }
 

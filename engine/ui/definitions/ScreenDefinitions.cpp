@@ -44,7 +44,8 @@ public:
         for (const AsciiString& name : file.skuNames)
             m_skus.push_back(name.IsEmpty() ? nullptr : ui.FindSku(name.CStr()));
         m_types.resize(file.typeNames.size());
-        for (size_t i = 0; i < m_types.size(); ++i) m_types[i].screen = file.typeNames[i] == kScreenNodeTypeName;
+        for (size_t i = 0; i < m_types.size(); ++i)
+            m_types[i].screen = file.typeNames[i] == kScreenNodeTypeName;
     }
 
     // Null for an index outside the SKU list.
@@ -122,7 +123,8 @@ void ReadProperties(ComponentDefinition& node, const ScreenLookup& lookup, const
 }
 
 // The set of that name, emptied (a later set of a name replaces the earlier).
-std::pair<AsciiString, UIAnimationVariants>& ResetAnimationSet(ComponentDefinition& node, std::string_view name) {
+std::pair<AsciiString, UIAnimationVariants>& ResetAnimationSet(ComponentDefinition& node,
+                                                               std::string_view name) {
     std::pair<AsciiString, UIAnimationVariants>* set = nullptr;
     for (auto& entry : node.animations) {
         if (SameDefinitionName(entry.first, name)) set = &entry;
@@ -164,9 +166,10 @@ EventCommandList& ResetEvent(ComponentDefinition& node, std::string_view name) {
         if (SameDefinitionName(existing, name)) commands = &list;
     }
     if (!commands) {
-        commands = &node.events.emplace_back(std::piecewise_construct, std::forward_as_tuple(name),
-                                             std::forward_as_tuple())
-                        .second;
+        commands =
+            &node.events
+                 .emplace_back(std::piecewise_construct, std::forward_as_tuple(name), std::forward_as_tuple())
+                 .second;
     }
     commands->clear();
     return *commands;
@@ -183,7 +186,8 @@ void ReadAnimations(ComponentDefinition& node, const ScreenLookup& lookup, const
 }
 
 void ReadEvents(ComponentDefinition& node, const UIComponentRecord& record) {
-    for (const UIEventRecord& e : record.events) AppendScreenCommands(e.commands, ResetEvent(node, e.name.View()));
+    for (const UIEventRecord& e : record.events)
+        AppendScreenCommands(e.commands, ResetEvent(node, e.name.View()));
 }
 
 // The component's own fields: flags, type, id.

@@ -279,7 +279,7 @@ public:
     // holding no block of its own: the position after it, or null for any
     // other text, which the caller then reads the general way.
     [[gnu::always_inline]] static const uint8_t* TakeUsualText(const uint8_t* at, const uint8_t* end,
-                                                             BinaryString& text) {
+                                                               BinaryString& text) {
         if constexpr (kZeroWindow == 0) {
             return nullptr;
         } else {
@@ -580,18 +580,23 @@ template <typename Cursor, typename T>
     UISkuValueRecord<T>& sku = p.skuValues.front();
     const uint8_t* const end = r.End();
     const uint8_t* at = Cursor::TakeUsualText(r.Position(), end, p.name);
-    if (!at) [[unlikely]] return false;
+    if (!at) [[unlikely]]
+        return false;
     if constexpr (std::is_same_v<T, BinaryString>) {
-        if (!p.value.IsInline() || !sku.value.IsInline()) [[unlikely]] return false;
+        if (!p.value.IsInline() || !sku.value.IsInline()) [[unlikely]]
+            return false;
         // marker, index; then the SKU count and index after the value.
-        if (static_cast<size_t>(end - at) < 8) [[unlikely]] return false;
+        if (static_cast<size_t>(end - at) < 8) [[unlikely]]
+            return false;
         Cursor::LoadInto(at, p.marker);
         Cursor::LoadInto(at + 4, p.reservedIndex);
         at = Cursor::TakeUsualText(at + 8, end, p.value);
-        if (!at || static_cast<size_t>(end - at) < 8 || Cursor::Load(at) != 1) [[unlikely]] return false;
+        if (!at || static_cast<size_t>(end - at) < 8 || Cursor::Load(at) != 1) [[unlikely]]
+            return false;
         Cursor::LoadInto(at + 4, sku.skuIndex);
         at = Cursor::TakeUsualText(at + 8, end, sku.value);
-        if (!at || static_cast<size_t>(end - at) < 4 || Cursor::Load(at) != 0) [[unlikely]] return false;
+        if (!at || static_cast<size_t>(end - at) < 4 || Cursor::Load(at) != 0) [[unlikely]]
+            return false;
         r.MoveTo(at + 4);
     } else {
         // marker, index, value, SKU count, SKU index, value, plain count.
@@ -605,10 +610,12 @@ template <typename Cursor, typename T>
         Cursor::LoadInto(at, p.marker);
         Cursor::LoadInto(at + 4, p.reservedIndex);
         size_t offset = 8;
-        WithValueFields(p.value, [&](auto&... fields) { ((Cursor::LoadInto(at + offset, fields), offset += 4), ...); });
+        WithValueFields(
+            p.value, [&](auto&... fields) { ((Cursor::LoadInto(at + offset, fields), offset += 4), ...); });
         Cursor::LoadInto(at + kSkuCountAt + 4, sku.skuIndex);
         offset = kSkuCountAt + 8;
-        WithValueFields(sku.value, [&](auto&... fields) { ((Cursor::LoadInto(at + offset, fields), offset += 4), ...); });
+        WithValueFields(
+            sku.value, [&](auto&... fields) { ((Cursor::LoadInto(at + offset, fields), offset += 4), ...); });
         r.MoveTo(at + kBytes);
     }
     return true;
@@ -628,7 +635,8 @@ void ReadProperty(Cursor& r, UIPropertyRecord<T>& p) {
 // the record's entries untouched: a reader of entries into the list clears
 // them first (ReadPropertyList), one handing them elsewhere has none there.
 template <typename Cursor, typename T, typename Entries>
-[[gnu::always_inline]] inline void ReadPropertyListWith(Cursor& r, UIPropertyListRecord<T>& list, Entries&& entries) {
+[[gnu::always_inline]] inline void ReadPropertyListWith(Cursor& r, UIPropertyListRecord<T>& list,
+                                                        Entries&& entries) {
     // The cursor swaps when the file's order is not ours.
     constexpr bool kLittleHost = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
     constexpr bool kFileBigEndian = Cursor::Swaps() == kLittleHost;
@@ -856,8 +864,9 @@ template <typename T, typename R, typename Cursor>
             ReadFieldsAndValue(r, k.value, k.tag, k.time, k.interpolation);
             UIKeyframeDefinition<T>& frame = track->keyframes.emplace_back();
             frame.timeMs = k.time;
-            frame.interpolation =
-                k.interpolation < static_cast<uint32_t>(kInterpolationCurveCount) ? k.interpolation : 0xFFFFFFFFu;
+            frame.interpolation = k.interpolation < static_cast<uint32_t>(kInterpolationCurveCount)
+                                      ? k.interpolation
+                                      : 0xFFFFFFFFu;
             ConvertScreenValue(k.value, frame.value);
         }
         uint32_t ghost;
@@ -869,7 +878,8 @@ template <typename T, typename R, typename Cursor>
 template <typename T, typename R, typename Cursor>
 [[gnu::always_inline]] inline void ReadTracksInto(Cursor& r, UIAnimationDefinition& definition) {
     const uint32_t count = ReadCount(r);
-    if (count != 0) [[unlikely]] ReadTracksOf<T, R>(r, definition, count);
+    if (count != 0) [[unlikely]]
+        ReadTracksOf<T, R>(r, definition, count);
 }
 
 // An animation's event keyframes, appended in file order. Out of line: most
@@ -911,7 +921,8 @@ void ReadAnimationInto(Cursor& r, UIAnimationDefinition& definition, int32_t loo
     r.ReadUInt32(tag);
     r.ReadString(text);
     const uint32_t events = ReadCount(r);
-    if (events != 0) [[unlikely]] ReadEventKeyframesInto(r, definition, events);
+    if (events != 0) [[unlikely]]
+        ReadEventKeyframesInto(r, definition, events);
     r.ReadUInt32(tag);
 }
 
@@ -1037,7 +1048,8 @@ private:
         UIPropertyRecord<T>& entry = std::get<UIPropertyRecord<T>>(m_entries);
         const uint32_t count = ReadCount(r);
         for (uint32_t i = 0; i < count; ++i) {
-            if (!ReadUsualProperty(r, entry)) [[unlikely]] ReadProperty(r, entry);
+            if (!ReadUsualProperty(r, entry)) [[unlikely]]
+                ReadProperty(r, entry);
             if constexpr (std::is_same_v<T, UIVector3Record>) {
                 m_sink.Property(entry, rotation);
             } else {

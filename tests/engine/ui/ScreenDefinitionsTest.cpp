@@ -495,7 +495,8 @@ TEST_F(ScreenDefinitionsTest, UsualAndOtherPropertyShapesReadAlike) {
         ASSERT_EQ(c.properties.size(), shapes[i].skuValues == 0 ? 0u : 3u);
         if (shapes[i].skuValues == 0) continue;
         EXPECT_EQ(c.properties[0].name, shapes[i].name.c_str());
-        const AsciiString* text = static_cast<const SkuValueHolder<AsciiString>*>(c.properties[0].holder.get())->Find(sku);
+        const AsciiString* text =
+            static_cast<const SkuValueHolder<AsciiString>*>(c.properties[0].holder.get())->Find(sku);
         ASSERT_NE(text, nullptr);
         EXPECT_EQ(*text, shapes[i].text.c_str());
     }

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -68,7 +70,12 @@ public:
     AsciiString& emplace_back(Args&&... args) {
         if (m_size < kInlineCount) {
             AsciiString& slot = m_inline[m_size++];
-            slot = AsciiString(std::forward<Args>(args)...);
+            if constexpr (sizeof...(Args) == 1 && (std::is_same_v<std::decay_t<Args>, std::string_view> && ...)) {
+                // Text straight into the empty slot: no string made and moved.
+                slot.Assign(args.data()..., args.size()...);
+            } else {
+                slot = AsciiString(std::forward<Args>(args)...);
+            }
             return slot;
         }
         if (m_size == kInlineCount) {

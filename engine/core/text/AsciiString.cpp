@@ -29,6 +29,14 @@ AsciiString::AsciiString(const char* text) : m_buffer(Unset()), m_hash(0) {
     }
 }
 
+void AsciiString::SetLongText(const char* text, size_t length) {
+    GANTRY_ASSERT(length < UINT32_MAX);
+    const uint32_t len = static_cast<uint32_t>(length);
+    m_buffer.Resize(len + 1, len);
+    std::memcpy(m_buffer.Data(), text, len);
+    m_buffer.Data()[len] = '\0';
+}
+
 AsciiString& AsciiString::Assign(const char* text) {
     return Assign(text, text != nullptr ? std::strlen(text) : 0);
 }
@@ -43,6 +51,10 @@ AsciiString& AsciiString::Assign(const char* text, size_t length) {
         m_hash = 0;
         return *this;
     }
+    return AssignApart(text, length);
+}
+
+AsciiString& AsciiString::AssignApart(const char* text, size_t length) {
     if (text == nullptr) length = 0;
     // The source may live inside this string's own buffer.
     if (length != 0 && Overlaps(text)) {

@@ -127,23 +127,26 @@ public:
 private:
     using Unset = MicroBuffer<char, 32>::Unset;
 
+    // The short text inline where it is called; a long one out of line, so
+    // the callers' usual path needs no frame of its own.
     void SetText(const char* text, size_t length) {
-        if (length < 32) {
+        if (length < 32) [[likely]] {
             m_buffer.SetInline(text, static_cast<uint32_t>(length), '\0');
             return;
         }
-        GANTRY_ASSERT(length < UINT32_MAX);
-        const uint32_t len = static_cast<uint32_t>(length);
-        m_buffer.Resize(len + 1, len);
-        if (len != 0) std::memcpy(m_buffer.Data(), text, len);
-        m_buffer.Data()[len] = '\0';
+        SetLongText(text, length);
     }
+    // Text of 32 characters or more: one heap block.
+    [[gnu::noinline]] void SetLongText(const char* text, size_t length);
     // Leaves `other` empty; our hash is the caller's to set.
     void TakeFrom(AsciiString& other) noexcept {
         m_buffer.MoveFrom(other.m_buffer);
         other.m_buffer.SetInline(nullptr, 0, '\0');
         other.m_hash = 0;
     }
+    // Assign's other cases (a long text, a heap string, a null text, text
+    // from our own characters), kept apart so the short one needs no frame.
+    [[gnu::noinline]] AsciiString& AssignApart(const char* text, size_t length);
     void AppendBytes(const char* text, size_t length);
     bool Overlaps(const char* text) const;  // inside this string's own characters
 

@@ -107,12 +107,7 @@ template <typename T, typename R>
         track.SetGhostInterpolation(record.ghostInterpolation);
         track.keyframes.reserve(track.keyframes.size() + record.keyframes.size());
         for (const UIKeyframeRecord<R>& k : record.keyframes) {
-            UIKeyframeDefinition<T>& frame = track.keyframes.emplace_back();
-            frame.timeMs = k.time;
-            frame.interpolation = k.interpolation < static_cast<uint32_t>(kInterpolationCurveCount)
-                                      ? k.interpolation
-                                      : 0xFFFFFFFFu;
-            ConvertScreenValue(k.value, frame.value);
+            ConvertScreenKeyframe(k, track.keyframes.emplace_back());
         }
     }
 }

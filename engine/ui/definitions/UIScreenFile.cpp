@@ -13,7 +13,6 @@
 #endif
 
 #include "engine/core/io/BinaryStream.h"
-#include "engine/ui/animation/InterpolationCurves.h"
 #include "engine/ui/animation/UIAnimationDefinition.h"
 
 namespace Gantry {
@@ -862,12 +861,7 @@ template <typename T, typename R, typename Cursor>
         }
         for (uint32_t f = 0; f < keyframes; ++f) {
             ReadFieldsAndValue(r, k.value, k.tag, k.time, k.interpolation);
-            UIKeyframeDefinition<T>& frame = track->keyframes.emplace_back();
-            frame.timeMs = k.time;
-            frame.interpolation = k.interpolation < static_cast<uint32_t>(kInterpolationCurveCount)
-                                      ? k.interpolation
-                                      : 0xFFFFFFFFu;
-            ConvertScreenValue(k.value, frame.value);
+            ConvertScreenKeyframe(k, track->keyframes.emplace_back());
         }
         uint32_t ghost;
         r.ReadUInt32(ghost);

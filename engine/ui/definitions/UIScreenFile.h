@@ -16,6 +16,7 @@
 #include "engine/core/math/Vector.h"
 #include "engine/core/text/AsciiString.h"
 #include "engine/ui/EventCommand.h"
+#include "engine/ui/animation/InterpolationCurves.h"
 
 namespace Gantry {
 
@@ -481,6 +482,17 @@ inline void ConvertScreenValue(int32_t from, int32_t& to) {
 inline void ConvertScreenValue(const UIColourRecord& from, Colour& to) {
     to = Colour(ColourChannelFromFloat(from.r), ColourChannelFromFloat(from.g),
                 ColourChannelFromFloat(from.b), ColourChannelFromFloat(from.a));
+}
+
+// A file keyframe to its definition: a curve number no curve has becomes the
+// invalid curve.
+template <typename R, typename Frame>
+void ConvertScreenKeyframe(const UIKeyframeRecord<R>& from, Frame& to) {
+    to.timeMs = from.time;
+    to.interpolation = from.interpolation < static_cast<uint32_t>(kInterpolationCurveCount)
+                           ? from.interpolation
+                           : 0xFFFFFFFFu;
+    ConvertScreenValue(from.value, to.value);
 }
 
 }  // namespace Gantry

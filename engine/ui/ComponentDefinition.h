@@ -250,7 +250,6 @@ public:
     ComponentDefinitionBlock(const ComponentDefinitionBlock&) = delete;
     ComponentDefinitionBlock& operator=(const ComponentDefinitionBlock&) = delete;
 
-    uint32_t GetCount() const { return m_count; }
     // Makes the node of that place (below the count, made once).
     ComponentDefinition* MakeNode(uint32_t slot);
     // The node made at that place.

@@ -472,13 +472,18 @@ bool ReadPageRecord(BinaryReader& in, TextureAtlasPage& page, AsciiString* error
 }
 
 // Copies the image's level 0 into the page, converting it to the page format
-// when it is stored in another; rows beyond the image stay zero.
-bool FillPage(TextureAtlasPage& page, TextureSource* source, const char* what, AsciiString* error) {
+// when it is stored in another. The image must fill the page: a page is
+// made, converted and uploaded whole, so a smaller image would let a few
+// bytes of file stand for hundreds of megabytes of empty page (written
+// files always hold whole pages).
+bool FillPage(TextureAtlasPage& page, TextureSource* source, AsciiString* error) {
     TextureImageLock lock(source);
     const TextureImage* image = lock.GetImage();
     if (image == nullptr) return FailAtlas(error, "page image unreadable");
     const TextureFormat& f = image->Format;
     if (f.width > page.width || f.height > page.height) return FailAtlas(error, "page image larger than the page");
+    if (f.width < page.width || f.height < page.height)
+        return FailAtlas(error, "page image smaller than the page");
     PixelFormat pageFormat;
     GetAtlasPageFormat(page.format, &pageFormat, nullptr);
     std::unique_ptr<TextureImage> converted;
@@ -490,15 +495,13 @@ bool FillPage(TextureAtlasPage& page, TextureSource* source, const char* what, A
     size_t size = 0;
     const uint8_t* data = image->GetLevelData(0, 0, &size);
     if (data == nullptr) return FailAtlas(error, "page image without pixels");
-    page.EnsurePixels();
     const size_t bpp = size_t(page.bytesPerPixel);
     const size_t rowBytes = size_t(f.width) * bpp, stride = size_t(page.width) * bpp;
-    const size_t rows = rowBytes == 0 ? 0 : std::min<size_t>(f.height, size / rowBytes);
-    for (size_t y = 0; y < rows; ++y)
+    if (rowBytes == 0 || size / rowBytes < f.height)
+        return FailAtlas(error, "page image holds fewer rows than the page");
+    page.EnsurePixels();
+    for (size_t y = 0; y < f.height; ++y)
         std::memcpy(page.pixels.get() + y * stride, data + y * rowBytes, rowBytes);
-    if (rows < f.height)
-        WarningPrint("texture atlas: page image %s is short, %zu rows of %u kept\n", what, rows,
-                   unsigned(f.height));
     page.source->Update(page.pixels.get(), page.PixelByteCount(), false);
     return true;
 }
@@ -575,7 +578,7 @@ bool TextureAtlas::ReadFile(const uint8_t* data, uint32_t size, AsciiString* err
             std::memcpy(block, in.GetCursor(), length);
             in.Skip(length);
             SmartPtr<TextureSource> source = CreateMemoryTextureSource(block, length);
-            if (!FillPage(*page, source.Get(), "(embedded)", error)) return false;
+            if (!FillPage(*page, source.Get(), error)) return false;
         } else {
             AsciiString name;
             const uint32_t length = in.ReadUInt32();
@@ -588,7 +591,7 @@ bool TextureAtlas::ReadFile(const uint8_t* data, uint32_t size, AsciiString* err
             path.Append(name);
             SmartPtr<TextureSource> source = LoadTextureSource(path);
             if (!source) return FailAtlas(error, "page image file missing");
-            if (!FillPage(*page, source.Get(), path.CStr(), error)) return false;
+            if (!FillPage(*page, source.Get(), error)) return false;
         }
     }
     return true;

@@ -475,6 +475,8 @@ TEST_F(AtlasFiles, LyingAndShortFilesFailCleanly) {
     add("node index out of range", [](AtlasFile& f) { f.lastIndex = 9; });
     add("duplicate node index", [](AtlasFile& f) { f.lastIndex = 1; });
     add("image larger than the page", [](AtlasFile& f) { f.imageSide = 32; });
+    // A page is made and uploaded whole: a few bytes must not stand for it.
+    add("image smaller than the page", [](AtlasFile& f) { f.imageSide = 8; });
     add("page larger than the rectangles' page", [](AtlasFile& f) { f.pageSide = 4; });
     add("PVRTC pages", [](AtlasFile& f) { f.format = 5; });
     add("unknown format", [](AtlasFile& f) { f.format = 6; });

@@ -36,16 +36,18 @@ constexpr const char* kKeep = "keep";
 // A name the cache makes, for the file every texture input is stored as.
 constexpr const char* kKey = "texture_templates_generic.raw_skins_001_skin.raw";
 
-// A scratch root per process, removed when it ends: "cache" is mounted;
-// "outside" is what a stamp must never reach.
+// A scratch root per process, removed when it ends: "cache" is mounted, and
+// the cache keeps its files in its own folder there ("own"); "outside" is
+// what a stamp must never reach, nor the files beside the cache's own folder.
 struct Folders {
-    fs::path root, cache, outside;
+    fs::path root, cache, own, outside;
 
     Folders() {
         root = FuzzScratch::MakeFolder("tunemoor-fuzz-cache-");
         cache = root / "cache";
+        own = cache / Tunemoor::ComposedTextureCache::kCacheFolder;
         outside = root / "outside";
-        fs::create_directories(cache);
+        fs::create_directories(own);
         fs::create_directories(outside / "folder");
         auto* source = new Gantry::StdioFileSource;
         source->SetBasePath(cache.c_str(), false);
@@ -79,29 +81,37 @@ void Check(bool condition) {
 void ReadStamp(const uint8_t* data, size_t size) {
     const Folders& f = Folders::Get();
     // What a tampered stamp reaches for: files and a folder beside the cache,
-    // a folder and a link inside it under names the cache could make.
+    // a save and a cache file's name in the mount's folder (the save folder,
+    // it may be), a folder and a link inside the cache's own folder under
+    // names the cache could make.
     Put(f.outside / "save.xml", kKeep, std::strlen(kKeep));
     Put(f.outside / "folder" / "inner.txt", kKeep, std::strlen(kKeep));
-    fs::create_directories(f.cache / "a_b.raw");
-    Put(f.cache / "a_b.raw" / "inner.txt", kKeep, std::strlen(kKeep));
-    std::error_code ignored;
-    if (!fs::is_symlink(f.cache / "c_d.raw")) fs::create_symlink(f.outside / "save.xml", f.cache / "c_d.raw", ignored);
+    Put(f.cache / "tunemoor1.xml", kKeep, std::strlen(kKeep));
     Put(f.cache / kKey, kKeep, std::strlen(kKeep));
-    Put(f.cache / Tunemoor::ComposedTextureCache::kStampFile, data, size);
+    fs::create_directories(f.own / "a_b.raw");
+    Put(f.own / "a_b.raw" / "inner.txt", kKeep, std::strlen(kKeep));
+    std::error_code ignored;
+    if (!fs::is_symlink(f.own / "c_d.raw"))
+        fs::create_symlink(f.outside / "save.xml", f.own / "c_d.raw", ignored);
+    Put(f.own / kKey, kKeep, std::strlen(kKeep));
+    Put(f.own / Tunemoor::ComposedTextureCache::kStampFile, data, size);
 
     Tunemoor::ComposedTextureCache::Instance().SetBundleStamp(kBundle);
 
     Check(Text(f.outside / "save.xml") == kKeep);
     Check(Text(f.outside / "folder" / "inner.txt") == kKeep);
-    Check(Text(f.cache / "a_b.raw" / "inner.txt") == kKeep);
-    Check(fs::is_symlink(f.cache / "c_d.raw"));
-    Check(Text(f.cache / Tunemoor::ComposedTextureCache::kStampFile).rfind(std::string(kBundle) + "\n", 0) == 0);
+    Check(Text(f.cache / "tunemoor1.xml") == kKeep);
+    Check(Text(f.cache / kKey) == kKeep);
+    Check(Text(f.own / "a_b.raw" / "inner.txt") == kKeep);
+    Check(fs::is_symlink(f.own / "c_d.raw"));
+    Check(Text(f.own / Tunemoor::ComposedTextureCache::kStampFile).rfind(std::string(kBundle) + "\n", 0) ==
+          0);
 }
 
 void LoadCached(const uint8_t* data, size_t size, bool addLength, bool lowEnd) {
     const Folders& f = Folders::Get();
     {
-        std::ofstream out(f.cache / kKey, std::ios::binary | std::ios::trunc);
+        std::ofstream out(f.own / kKey, std::ios::binary | std::ios::trunc);
         if (addLength) {
             const uint32_t length = static_cast<uint32_t>(size);
             out.write(reinterpret_cast<const char*>(&length), sizeof length);
@@ -111,7 +121,7 @@ void LoadCached(const uint8_t* data, size_t size, bool addLength, bool lowEnd) {
     Tunemoor::ComposedTextureCache& cache = Tunemoor::ComposedTextureCache::Instance();
     cache.SetLowEndDevice(lowEnd);
     const bool loaded = static_cast<bool>(cache.LoadCachedTexture(kKey));
-    Check(loaded || !fs::exists(f.cache / kKey));
+    Check(loaded || !fs::exists(f.own / kKey));
     // The next input must read its own file, not this texture.
     Gantry::TextureRegistry::GetInstance().Clear();
 }

@@ -44,6 +44,12 @@ std::string DownscaledName(const std::string& key) {
     return DownscaledFolder() + "/" + key;
 }
 
+// Where a cache file or the stamp lies in the "cache" mount: a folder of the
+// cache's own, since the mount's folder may be the save folder itself.
+std::string CachePath(const std::string& name) {
+    return std::string(ComposedTextureCache::kCacheFolder) + "/" + name;
+}
+
 // Asked of the cache's own sources: a file not made yet is the normal case
 // there, not a missing file worth reporting.
 bool CacheHolds(const std::string& path) {
@@ -54,11 +60,12 @@ bool CacheHolds(const std::string& path) {
 }
 
 // The stamp lists the files to clear, but it lies in a folder anyone may
-// write to: only names this cache makes itself (one name, no folder parts,
-// nothing that climbs out) are ever deleted.
+// write to: only names this cache makes itself (one name ending in the skin's
+// ".raw", no folder parts, nothing that climbs out) are ever deleted.
 bool IsCacheFileName(const std::string& name) {
     if (name.empty() || name.size() > ComposedTextureCache::kMaxNameLength) return false;
     if (name == ComposedTextureCache::kStampFile || name.find("..") != std::string::npos) return false;
+    if (!name.ends_with(ComposedTextureCache::kCacheFileEnding)) return false;
     return std::none_of(name.begin(), name.end(), [](char c) {
         const unsigned char u = static_cast<unsigned char>(c);
         return c == '/' || c == '\\' || u < 0x20 || u == 0x7F;
@@ -73,8 +80,10 @@ bool RemovePlainFile(int folder, const char* name) {
     return ::unlinkat(folder, name, 0) == 0;
 }
 
-// Deletes the cache file `name`, or with `downscaled` its half-size copy in
-// the downscaled folder, from every writable folder of the "cache" mount.
+// Deletes the cache file `name` from the cache's own folder, or with
+// `downscaled` its half-size copy from the downscaled folder, in every
+// writable folder of the "cache" mount. Neither folder is followed through a
+// link, so nothing outside them is ever deleted.
 bool DeleteCacheFile(const std::string& name, bool downscaled = false) {
     if (!IsCacheFileName(name)) return false;
     bool deleted = false;
@@ -84,8 +93,9 @@ bool DeleteCacheFile(const std::string& name, bool downscaled = false) {
         if (folder == nullptr || folder->IsReadOnly()) continue;
         const std::string base = folder->GetBasePath().empty() ? "." : folder->GetBasePath();
         int fd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0 && downscaled) {
-            const int sub = ::openat(fd, DownscaledFolder().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            const std::string own = downscaled ? DownscaledFolder() : ComposedTextureCache::kCacheFolder;
+            const int sub = ::openat(fd, own.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             ::close(fd);
             fd = sub;
         }
@@ -128,7 +138,7 @@ std::string ComposedTextureCache::HeadSkinOf(const std::string& skinPath) {
 }
 
 bool ComposedTextureCache::HasCacheFile(const std::string& key) {
-    return CacheHolds(key);
+    return CacheHolds(CachePath(key));
 }
 
 Gantry::SmartPtr<Gantry::Texture> ComposedTextureCache::GetTexture(const std::string& templatePath,
@@ -151,7 +161,7 @@ Gantry::SmartPtr<Gantry::Texture> ComposedTextureCache::LoadCachedTexture(const 
         if (Gantry::SmartPtr<Gantry::Texture> live = Gantry::TextureRegistry::GetInstance().Find(key.c_str()))
             return live;
     }
-    Gantry::File file(key.c_str(), Gantry::kFileModeRead, CacheMountKey());
+    Gantry::File file(CachePath(key).c_str(), Gantry::kFileModeRead, CacheMountKey());
     const char* problem = nullptr;
     Gantry::SmartPtr<Gantry::TextureSource> loader;
     if (!file.ReadAll()) {
@@ -245,7 +255,7 @@ bool ComposedTextureCache::SaveToCache(const std::string& key, Gantry::TextureSo
     const uint32_t length = static_cast<uint32_t>(container.size());
     std::memcpy(bytes.data(), &length, sizeof length);
     bytes.insert(bytes.end(), container.begin(), container.end());
-    if (!WriteWholeFile(key, bytes.data(), bytes.size())) {
+    if (!WriteWholeFile(CachePath(key), bytes.data(), bytes.size())) {
         Gantry::WarningPrint("composed texture cache: %s could not be written\n", key.c_str());
         return false;
     }
@@ -272,11 +282,13 @@ void ComposedTextureCache::RemovePending(const std::string& templatePath, const 
 }
 
 bool ComposedTextureCache::ReadStamp(std::string& stamp, std::vector<std::string>& keys) const {
-    if (!CacheHolds(kStampFile)) return false;
+    const std::string path = CachePath(kStampFile);
+    if (!CacheHolds(path)) return false;
     for (Gantry::FileSource* source : Gantry::FileSystem::GetInstance().GetSources()) {
-        if (source->GetMountKey() == CacheMountKey() && source->GetFileSize(kStampFile) > kMaxStampSize) return false;
+        if (source->GetMountKey() == CacheMountKey() && source->GetFileSize(path.c_str()) > kMaxStampSize)
+            return false;
     }
-    Gantry::File file(kStampFile, Gantry::kFileModeRead, CacheMountKey());
+    Gantry::File file(path.c_str(), Gantry::kFileModeRead, CacheMountKey());
     if (!file.ReadAll()) return false;
     std::istringstream in(std::string(reinterpret_cast<const char*>(file.GetData()), file.GetSize()));
     std::getline(in, stamp);
@@ -290,7 +302,7 @@ bool ComposedTextureCache::ReadStamp(std::string& stamp, std::vector<std::string
 bool ComposedTextureCache::WriteStamp(const std::string& stamp, const std::vector<std::string>& keys) const {
     std::string text = stamp + "\n";
     for (const std::string& key : keys) text += key + "\n";
-    return WriteWholeFile(kStampFile, text.data(), text.size());
+    return WriteWholeFile(CachePath(kStampFile), text.data(), text.size());
 }
 
 void ComposedTextureCache::RecordKey(const std::string& key) {

@@ -3,9 +3,11 @@
 // else it is composed (and the file written). Cache files are a 32-bit
 // little-endian length followed by that many bytes of TEX container.
 //
-// The files are kept across runs. A stamp file beside them names the data
-// bundle they were made from and lists them, so that a new bundle (new
-// templates or skins) clears them instead of showing stale looks.
+// The files are kept across runs, in a folder of the cache's own inside the
+// mount ("composed_textures/"): the mount's folder may be shared with other
+// files, the saves among them. A stamp file beside them names the data bundle
+// they were made from and lists them, so that a new bundle (new templates or
+// skins) clears them instead of showing stale looks.
 #pragma once
 
 #include <cstddef>
@@ -29,7 +31,10 @@ struct PendingComposition {
 class ComposedTextureCache {
 public:
     static constexpr const char* kCacheMount = "cache";
+    static constexpr const char* kCacheFolder = "composed_textures";
     static constexpr const char* kStampFile = "composed_textures.stamp";
+    // Every cache key ends as its skin's name does.
+    static constexpr const char* kCacheFileEnding = ".raw";
     static constexpr const char* kDownscaledFolder = "downscaled_textures_";
     static constexpr int kLowEndReduction = 2;
     static constexpr uint32_t kLengthFieldSize = 4;
@@ -78,8 +83,9 @@ public:
 
     // Names the data bundle in use. A stamp file naming another bundle has
     // every file it lists deleted; returns how many were. Only plain files
-    // directly in the cache folder, under names this cache makes, are
-    // deleted: the stamp is outside input like any file there.
+    // directly in the cache's own folder (and the downscaled folder), under
+    // names this cache makes, are deleted: the stamp is outside input like
+    // any file there.
     int SetBundleStamp(const std::string& stamp);
     // A stamp for a bundle file: its size and modification time.
     static std::string StampOfFile(const std::string& hostPath);

@@ -69,6 +69,7 @@ protected:
         ComposedTextureCache::ResetForTests();
         data_ = RenderTest::MountScratch("data", 6);
         cache_ = RenderTest::MountScratch("cache", 1);
+        own_ = cache_ + "/" + ComposedTextureCache::kCacheFolder;
         std::filesystem::create_directories(data_ + "/texture_templates");
         std::filesystem::create_directories(data_ + "/skins");
         Put(kGeneric, Template8());
@@ -97,6 +98,7 @@ protected:
 
     RecordingGL::Scope gl_;
     std::string data_, cache_;
+    std::string own_;  // the cache's own folder in the mount's
     Gantry::DebugSink old_ = nullptr;
     static std::string log_;
 };
@@ -106,7 +108,7 @@ TEST_F(ComposedTextureCacheTest, FirstRequestWritesTheFileTheSecondReadsIt) {
     Gantry::SmartPtr<Gantry::Texture> first = Get();
     ASSERT_TRUE(first);
     EXPECT_EQ(first->GetWidth(), 8);
-    const std::vector<uint8_t> file = ReadHostFile(cache_ + "/" + kGenericKey);
+    const std::vector<uint8_t> file = ReadHostFile(own_ + "/" + kGenericKey);
     ASSERT_GT(file.size(), 4u);
     uint32_t length = 0;
     std::memcpy(&length, file.data(), 4);
@@ -126,7 +128,7 @@ TEST_F(ComposedTextureCacheTest, FirstRequestWritesTheFileTheSecondReadsIt) {
 TEST_F(ComposedTextureCacheTest, UnsoundCacheFilesAreComposedAgain) {
     ASSERT_TRUE(Get());
     Gantry::TextureRegistry::GetInstance().Clear();
-    const std::vector<uint8_t> good = ReadHostFile(cache_ + "/" + kGenericKey);
+    const std::vector<uint8_t> good = ReadHostFile(own_ + "/" + kGenericKey);
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -148,13 +150,13 @@ TEST_F(ComposedTextureCacheTest, UnsoundCacheFilesAreComposedAgain) {
          }()},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(RenderTest::WriteFile(cache_ + "/" + kGenericKey, c.bytes)) << c.name;
+        ASSERT_TRUE(RenderTest::WriteFile(own_ + "/" + kGenericKey, c.bytes)) << c.name;
         log_.clear();
         Gantry::SmartPtr<Gantry::Texture> texture = Get();
         ASSERT_TRUE(texture) << c.name;
         EXPECT_EQ(texture->GetWidth(), 8) << c.name;
         EXPECT_NE(log_.find("composing again"), std::string::npos) << c.name;
-        EXPECT_EQ(ReadHostFile(cache_ + "/" + kGenericKey), good) << c.name;
+        EXPECT_EQ(ReadHostFile(own_ + "/" + kGenericKey), good) << c.name;
         texture = nullptr;
         Gantry::TextureRegistry::GetInstance().Clear();
     }
@@ -180,7 +182,7 @@ TEST_F(ComposedTextureCacheTest, BadRawInputGivesNoTextureAndNoFile) {
         Prepare();
         Put(c.path, c.raw);
         EXPECT_FALSE(Get()) << c.name;
-        EXPECT_FALSE(std::filesystem::exists(cache_ + "/" + kGenericKey)) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(own_ + "/" + kGenericKey)) << c.name;
     }
     Prepare();
     std::filesystem::remove(data_ + "/" + kSkin);
@@ -202,8 +204,7 @@ TEST_F(ComposedTextureCacheTest, MmTemplatesUseTheHeadSkinAndLeaveThePendingList
     Gantry::RawImage t(kTraining), body(kSkin), head(kHeadSkin);
     std::vector<uint8_t> expected;
     ASSERT_TRUE(TextureCompositor::ComposePixelsWithHead(t, body, head, expected));
-    EXPECT_EQ(Decode(ReadHostFile(cache_ + "/texture_templates_training_mm.raw_skins_001_skin.raw")),
-              expected);
+    EXPECT_EQ(Decode(ReadHostFile(own_ + "/texture_templates_training_mm.raw_skins_001_skin.raw")), expected);
 
     // With its file present a composition is not queued.
     cache.QueueComposition(kTraining, kSkin, kHeadSkin);
@@ -214,7 +215,7 @@ TEST_F(ComposedTextureCacheTest, AnotherDataBundleClearsTheFiles) {
     ComposedTextureCache& cache = ComposedTextureCache::Instance();
     EXPECT_EQ(cache.SetBundleStamp("bundle 1"), 0);
     ASSERT_TRUE(Get());
-    const std::string file = cache_ + "/" + kGenericKey;
+    const std::string file = own_ + "/" + kGenericKey;
     ASSERT_TRUE(std::filesystem::exists(file));
     EXPECT_EQ(cache.SetBundleStamp("bundle 1"), 0);
     EXPECT_TRUE(std::filesystem::exists(file));
@@ -236,9 +237,9 @@ TEST_F(ComposedTextureCacheTest, AStampClearsOnlyPlainFilesTheCacheNamed) {
     const std::string outside = data_ + "/outside.txt";
     ASSERT_TRUE(RenderTest::WriteFile(outside, std::string("keep")));
     const std::string folderKey = "texture_templates_folder.raw_skins_x.raw";
-    ASSERT_TRUE(RenderTest::WriteFile(cache_ + "/" + folderKey + "/inner.raw", std::string("keep")));
+    ASSERT_TRUE(RenderTest::WriteFile(own_ + "/" + folderKey + "/inner.raw", std::string("keep")));
     const std::string linkKey = "texture_templates_link.raw_skins_x.raw";
-    std::filesystem::create_symlink(outside, cache_ + "/" + linkKey);
+    std::filesystem::create_symlink(outside, own_ + "/" + linkKey);
     const std::string downscaled = std::string(ComposedTextureCache::kDownscaledFolder) + "2";
     ASSERT_TRUE(RenderTest::WriteFile(cache_ + "/" + downscaled + "/" + kGenericKey, std::string("half")));
     const std::string lines[] = {
@@ -253,17 +254,31 @@ TEST_F(ComposedTextureCacheTest, AStampClearsOnlyPlainFilesTheCacheNamed) {
     };
     std::string stamp = "another bundle\n";
     for (const std::string& line : lines) stamp += line + "\n";
-    ASSERT_TRUE(RenderTest::WriteFile(cache_ + "/composed_textures.stamp", stamp));
+    // The mount's folder may be the save folder (or the cache's own folder an
+    // older save's): a save there survives a stamp naming it, as does a file
+    // an older stamp beside the cache's own folder names.
+    const std::string save = "tunemoor1.xml";
+    const std::string older = "texture_templates_old.raw_skins_x.raw";
+    ASSERT_TRUE(RenderTest::WriteFile(cache_ + "/" + save, std::string("<user/>")));
+    ASSERT_TRUE(RenderTest::WriteFile(own_ + "/" + save, std::string("<user/>")));
+    ASSERT_TRUE(RenderTest::WriteFile(cache_ + "/" + older, std::string("keep")));
+    ASSERT_TRUE(RenderTest::WriteFile(cache_ + "/composed_textures.stamp",
+                                      "another bundle\n" + save + "\n" + older + "\n"));
+    stamp += save + "\n";
+    ASSERT_TRUE(RenderTest::WriteFile(own_ + "/composed_textures.stamp", stamp));
 
     EXPECT_EQ(ComposedTextureCache::Instance().SetBundleStamp("this bundle"), 1);
-    EXPECT_FALSE(std::filesystem::exists(cache_ + "/" + kGenericKey));
+    EXPECT_FALSE(std::filesystem::exists(own_ + "/" + kGenericKey));
     EXPECT_FALSE(std::filesystem::exists(cache_ + "/" + downscaled + "/" + kGenericKey));
     EXPECT_TRUE(std::filesystem::exists(data_ + "/" + kSkin));
     EXPECT_TRUE(std::filesystem::exists(data_ + "/" + kGeneric));
     EXPECT_TRUE(std::filesystem::exists(outside));
-    EXPECT_TRUE(std::filesystem::exists(cache_ + "/" + folderKey + "/inner.raw"));
-    EXPECT_TRUE(std::filesystem::is_symlink(cache_ + "/" + linkKey));
-    EXPECT_EQ(ReadHostFile(cache_ + "/composed_textures.stamp"),
+    EXPECT_TRUE(std::filesystem::exists(own_ + "/" + folderKey + "/inner.raw"));
+    EXPECT_TRUE(std::filesystem::is_symlink(own_ + "/" + linkKey));
+    EXPECT_TRUE(std::filesystem::exists(cache_ + "/" + save));
+    EXPECT_TRUE(std::filesystem::exists(own_ + "/" + save));
+    EXPECT_TRUE(std::filesystem::exists(cache_ + "/" + older));
+    EXPECT_EQ(ReadHostFile(own_ + "/composed_textures.stamp"),
               std::vector<uint8_t>({'t', 'h', 'i', 's', ' ', 'b', 'u', 'n', 'd', 'l', 'e', '\n'}));
 }
 
@@ -276,7 +291,7 @@ TEST_F(ComposedTextureCacheTest, LowEndDevicesGetHalfSizeTextures) {
     ASSERT_TRUE(cached);
     EXPECT_EQ(cached->GetWidth(), 4);
     // The file keeps the full size.
-    EXPECT_EQ(Decode(ReadHostFile(cache_ + "/" + kGenericKey)).size(), 8u * 8u * 4u);
+    EXPECT_EQ(Decode(ReadHostFile(own_ + "/" + kGenericKey)).size(), 8u * 8u * 4u);
 }
 
 }  // namespace

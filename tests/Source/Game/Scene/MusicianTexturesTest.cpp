@@ -119,9 +119,10 @@ TEST_F(MusicianTexturesTest, LoadingIsIdempotentAndReleasingAllowsAReload) {
     ASSERT_NE(textures().BigTextures().at("_001").sheet, 0u);
     ASSERT_NE(textures().PortraitTextures().at("_001").sheet, 0u);
     EXPECT_TRUE(HasFrame("heads/_001_portrait.tex"));
-    EXPECT_TRUE(std::filesystem::exists(cache_ + "/texture_templates_generic.raw_skins_001_skin.raw"));
+    const std::string own = cache_ + "/" + ComposedTextureCache::kCacheFolder;
+    EXPECT_TRUE(std::filesystem::exists(own + "/texture_templates_generic.raw_skins_001_skin.raw"));
     EXPECT_TRUE(
-        std::filesystem::exists(cache_ + "/texture_templates_generic_portrait3.raw_skins_001_skin_head.raw"));
+        std::filesystem::exists(own + "/texture_templates_generic_portrait3.raw_skins_001_skin_head.raw"));
 
     textures().LoadMusicianTextures("_001");
     EXPECT_EQ(textures().BodyTextures().at("_001").sheet, body.sheet);

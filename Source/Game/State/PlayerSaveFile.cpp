@@ -228,6 +228,20 @@ bool LeadsOutOfTheSaveFolder(const std::string& path) {
     return PlaceOf(path) != SavePlace::Inside;
 }
 
+// The folder a save must go to for the next start to read it: the first one
+// that takes writes. Were it to refuse the file (a read-only folder), the
+// file system would hand the save to the next folder down, which the next
+// start never reads while the first holds an older save. Null when a source
+// ahead of that folder holds the name, so that no written save would be read.
+Gantry::StdioFileSource* SaveFolderFor(const std::string& path) {
+    for (Gantry::FileSource* source : Gantry::FileSystem::GetInstance().GetSources()) {
+        auto* folder = dynamic_cast<Gantry::StdioFileSource*>(source);
+        if (folder != nullptr && !folder->IsReadOnly()) return folder;
+        if (source->Exists(path.c_str())) return nullptr;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -495,7 +509,8 @@ void PlayerSaveFile::Save(bool force, const char* fileName) {
                                player_.saveFileName.c_str());
         else if (LeadsOutOfTheSaveFolder(player_.saveFileName))
             Gantry::WarningPrint("Save: %s leads out of the save folder; not written\n", player_.saveFileName.c_str());
-        else if (!document.SaveFile(player_.saveFileName.c_str()))
+        else if (Gantry::StdioFileSource* folder = SaveFolderFor(player_.saveFileName);
+                 folder == nullptr || !document.SaveFile(player_.saveFileName.c_str(), *folder))
             Gantry::WarningPrint("Save: %s could not be written; the previous save stays\n",
                                player_.saveFileName.c_str());
     }

@@ -395,7 +395,16 @@ std::string XmlDocument::Print() const {
 bool XmlDocument::SaveFile(const char* fileName, uint32_t mountKey) const {
     if (fileName == nullptr) return false;
     File file(fileName, kFileModeWrite, mountKey);
-    if (!file.Open()) return false;
+    return file.Open() && Write(file);
+}
+
+bool XmlDocument::SaveFile(const char* fileName, FileSource& source) const {
+    if (fileName == nullptr) return false;
+    File file(fileName, kFileModeWrite);
+    return file.Open(&source) && Write(file);
+}
+
+bool XmlDocument::Write(File& file) const {
     FileWriter writer(file);
     save(writer, "    ", pugi::format_default, pugi::encoding_utf8);
     // After a failed write Close drops the temporary and keeps the old file.

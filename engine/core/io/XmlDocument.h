@@ -14,6 +14,7 @@
 namespace Gantry {
 
 class File;
+class FileSource;
 
 enum XmlErrorId : int {
     kXmlNoError = 0,
@@ -57,6 +58,9 @@ public:
     // replaced only by a complete new one. False when the file could not be
     // opened or any part of the write failed (the old file is then kept).
     bool SaveFile(const char* fileName, uint32_t mountKey = 0) const;
+    // The same, into that source alone: a source that refuses the file is a
+    // failure, not a turn to the next one.
+    bool SaveFile(const char* fileName, FileSource& source) const;
     // The text SaveFile writes.
     std::string Print() const;
 
@@ -78,6 +82,7 @@ public:
     const std::string& GetFileName() const { return fileName_; }
 
 private:
+    bool Write(File& file) const;
     bool ParseText(const char* text, size_t length, XmlEncoding encoding);
 
     std::string fileName_;

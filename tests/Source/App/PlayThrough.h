@@ -168,7 +168,7 @@ protected:
         AppOptions options;
         options.bundleDir = TUNEMOOR_APP_BUNDLE;
         options.saveDir = (home / "save").string();
-        options.cacheDir = (home / "cache").string();
+        options.cacheDir = (cacheFolder_.empty() ? home / "cache" : cacheFolder_).string();
         options.headless = true;
         Gantry::FileSystem::GetInstance().SetMissHook(&OnFileMissed);
         Gantry::SpriteFrameCache::GetInstance().SetMissHook(&OnFrameMissed);
@@ -724,6 +724,7 @@ protected:
     static constexpr std::array<const char*, 2> kDeviceFolderSettings = {"TUNEMOOR_KEYCHAIN_DIR",
                                                                          "TUNEMOOR_PASTEBOARD_DIR"};
     std::string device_;  // empty: the one device of the road, in root_
+    fs::path cacheFolder_;  // empty: the device's own "cache"
     std::array<std::optional<std::string>, 2> hostFolderSettings_;
     OrbwireTesting::StandinProcess standin_;
     std::unique_ptr<GameSession> session_;

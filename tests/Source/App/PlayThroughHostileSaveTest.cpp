@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "PlayThrough.h"
+#include "engine/core/Warning.h"
 
 namespace Tunemoor::PlayThrough {
 
@@ -65,8 +66,9 @@ void WriteAll(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// Reading past file permissions is the super-user's privilege: while it is
-// dropped from this thread, an unreadable file is unreadable to root too.
+// Reading and writing past file permissions is the super-user's privilege:
+// while it is dropped from this thread (and the threads it starts), an
+// unreadable file is unreadable to root too, and a read-only folder read-only.
 class WithoutReadOverride {
 public:
     WithoutReadOverride() {
@@ -85,6 +87,15 @@ private:
     __user_cap_data_struct saved_[2]{};
     bool held_ = false;
 };
+
+std::vector<std::string>& Warnings() {
+    static std::vector<std::string> said;
+    return said;
+}
+
+void RecordWarning(const char* text) {
+    Warnings().emplace_back(text);
+}
 
 enum class Hostile { Truncated, RandomBytes, Folder, Unreadable, LinkOut, Sparse };
 
@@ -254,6 +265,84 @@ TEST_F(HostileSave, TheGameSaysWhatItRefusedAndKeepsItThroughANewBand) {
             EXPECT_EQ(message.find(kSlotFile), std::string::npos) << "refused again: " << message;
         ExpectKept(c.spoil, bytes);
     }
+}
+
+// The cache folder may be a save folder: with XDG_CACHE_HOME equal to
+// XDG_DATA_HOME it is the one older builds saved in, and --cache-dir may name
+// the slots' own. A stamp of another data bundle there that names the save
+// (as a stamp of an older build or a tampered one may) clears no save: the
+// band plays on from it.
+TEST_F(HostileSave, ACacheInTheSaveFolderClearsNoSave) {
+    PlaySlotOneAndFormABand();
+    if (HasFatalFailure()) return;
+    const std::string band = ReadAll(SlotFolder() / kSlotFile);
+    const fs::path documents = root_ / "save";
+    struct Case {
+        const char* name;
+        fs::path cache;
+    };
+    const Case cases[] = {
+        {"the cache in the older saves' folder", documents},
+        {"the cache in the slots' folder", SlotFolder()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(SlotFolder() / kSlotFile);
+        WriteAll(c.cache / kSlotFile, band);
+        WriteAll(c.cache / "composed_textures.stamp",
+                 std::string("another data bundle\n") + kSlotFile + "\n");
+        cacheFolder_ = c.cache;
+        Dialogs().clear();
+        PlaySlotOneAndFindTheNewBand();
+        cacheFolder_.clear();
+        if (HasFatalFailure()) return;
+        EXPECT_NE(ReadAll(c.cache / kSlotFile).find(kNewBand), std::string::npos) << "the save is gone";
+        fs::remove(documents / kSlotFile);
+    }
+}
+
+// A save folder the game may not write to: the save is not moved to the
+// documents folder, where the next start would never read it past the
+// older save in the save folder. The log says the save was not written, and
+// once the folder takes writes again its save plays on.
+TEST_F(HostileSave, AReadOnlySaveFolderMovesNoSaveAndSaysSo) {
+    PlaySlotOneAndFormABand();
+    if (HasFatalFailure()) return;
+    const fs::path slot = SlotFolder() / kSlotFile;
+    const std::string band = ReadAll(slot);
+    const fs::path moved = root_ / "save" / kSlotFile;
+    fs::permissions(SlotFolder(), fs::perms::owner_read | fs::perms::owner_exec);
+    Warnings().clear();
+    const Gantry::DebugSink previous = Gantry::SetWarningSink(&RecordWarning);
+    {
+        WithoutReadOverride readOnly;
+        Dialogs().clear();
+        PlaySlotOne();
+        if (!HasFatalFailure()) {
+            ASSERT_TRUE(FramesUntil(
+                [] {
+                    return BandModel::GetInstance() != nullptr &&
+                           !BandModel::GetInstance()->GetBand().empty();
+                },
+                kNetworkWaitFrames, "the hub with the band"));
+            // Saving as the game goes to the background, as it does when the player leaves.
+            Gantry::ApplicationEvents::GetInstance().OnDidEnterBackground.Raise();
+            CloseGame();
+        }
+    }
+    Gantry::SetWarningSink(previous);
+    fs::permissions(SlotFolder(), fs::perms::owner_all);
+    if (HasFatalFailure()) return;
+    EXPECT_FALSE(fs::exists(moved)) << "the save went where the next start does not read it";
+    EXPECT_EQ(ReadAll(slot), band);
+    std::string said;
+    for (const std::string& warning : Warnings()) said += warning;
+    EXPECT_NE(said.find(std::string("Save: ") + kSlotFile + " could not be written"), std::string::npos)
+        << "nothing said the save was not written; warnings:\n"
+        << said;
+
+    Dialogs().clear();
+    PlaySlotOneAndFindTheNewBand();
 }
 
 }  // namespace

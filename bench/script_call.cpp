@@ -21,6 +21,7 @@ public:
     void Save(bool, const char*) override {}
     bool SaveFileExists(const char*) override { return false; }
     std::string ReadBandName(const char*) override { return {}; }
+    std::string RefuseDamagedSave(const char*) override { return {}; }
     void DeleteSaveFile(const char*) override {}
     void StampTime() override {}
     void CatchUpElapsedTime() override {}

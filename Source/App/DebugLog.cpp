@@ -1,9 +1,13 @@
 #include "Source/App/DebugLog.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include "engine/core/io/RegularFile.h"
 
 namespace Tunemoor {
 
@@ -13,14 +17,28 @@ DebugLog::DebugLog(const std::string& folder, bool verbose) : verbose_(verbose) 
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
     path_ = (std::filesystem::path(folder) / kFileName).string();
-    file_ = std::fopen(path_.c_str(), "w");
+    // The cache folder is not the game's alone: whatever stands under the
+    // log's name is written over only when it is a plain file of this user
+    // with no other name, never through a link or into a pipe.
+    Gantry::RegularFileRules rules;
+    rules.noFollow = true;
+    rules.ownedAlone = true;
+    std::string why;
+    const int fd = Gantry::CreateOrTruncateRegularFile(path_.c_str(), kFileMode, rules, &why);
+    if (fd >= 0) {
+        file_ = ::fdopen(fd, "w");
+        if (file_ == nullptr) {
+            why = std::strerror(errno);
+            ::close(fd);
+        }
+    }
     previous_ = active_;
     active_ = this;
     previousDebug_ = Gantry::SetDebugSink(&DebugLog::OnDebugText);
     previousWarning_ = Gantry::SetWarningSink(&DebugLog::OnWarningText);
     if (file_ == nullptr)
-        Gantry::WarningPrint("tunemoor: the log %s cannot be written (%s); debug texts are dropped\n", path_.c_str(),
-                             std::strerror(errno));
+        Gantry::WarningPrint("tunemoor: the log %s cannot be written (%s); debug texts are dropped\n",
+                             path_.c_str(), why.c_str());
 }
 
 DebugLog::~DebugLog() {

@@ -19,10 +19,13 @@ public:
     // Past this size the file takes no more debug texts (it starts afresh
     // at every launch); warnings still reach stderr.
     static constexpr uint64_t kMaxFileBytes = 8u * 1024u * 1024u;
+    static constexpr unsigned kFileMode = 0644;
 
-    // Creates the folder when missing and starts the file afresh. Without a
-    // file, debug texts are dropped (shown with verbose) and warnings still
-    // reach stderr.
+    // Creates the folder when missing and starts the file afresh. Anything
+    // at the file's name but a plain file of this user with no other name
+    // (a link, a pipe, a hard link to a save) is left alone and refused.
+    // Without a file, debug texts are dropped (shown with verbose) and
+    // warnings still reach stderr.
     DebugLog(const std::string& folder, bool verbose);
     ~DebugLog();
     DebugLog(const DebugLog&) = delete;

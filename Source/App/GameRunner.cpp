@@ -4,12 +4,14 @@
 #include <SDL2/SDL_image.h>
 #include <GLES2/gl2.h>
 
+#include <unistd.h>
+
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "Source/App/TunemoorGame.h"
 #include "engine/core/Debug.h"
 #include "engine/core/LoadCosts.h"
+#include "engine/core/io/RegularFile.h"
 #include "engine/platform/AppDelegate_Linux.h"
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/FramePacer.h"
@@ -35,11 +38,61 @@ namespace {
 
 constexpr int kExitFailure = 1;
 constexpr uint32_t kIdleWaitMs = 100;
+constexpr mode_t kOutputFileMode = 0644;
+
+// After SIGINT or SIGTERM the frame loop ends the game at its next frame and
+// saves on the way out; a game that has not ended by this time is stuck (a
+// wait inside a system call, before the loop or in it) and the signal ends
+// it at once, as a second signal does.
+constexpr unsigned kQuitGraceSeconds = 10;
 
 std::atomic<bool> g_quit{false};
+volatile std::sig_atomic_t g_quitSignal = 0;
 
-void OnSignal(int) {
-    g_quit = true;
+void EndBySignal(int signal) {
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    ::sigaction(signal, &plain, nullptr);
+    ::raise(signal);
+}
+
+void OnGraceOver(int) {
+    EndBySignal(g_quitSignal);
+}
+
+void OnSignal(int signal) {
+    if (g_quit.exchange(true)) {
+        EndBySignal(signal);
+        return;
+    }
+    g_quitSignal = signal;
+    ::alarm(kQuitGraceSeconds);
+}
+
+void InstallQuitSignals() {
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    action.sa_handler = OnGraceOver;
+    ::sigaction(SIGALRM, &action, nullptr);
+    action.sa_handler = OnSignal;
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+}
+
+// A file named on the command line, written from empty; a pipe or a device
+// under the name is refused rather than waited on.
+std::FILE* CreateOutputFile(const std::string& path) {
+    std::string why;
+    const int fd = Gantry::CreateOrTruncateRegularFile(path.c_str(), kOutputFileMode, {}, &why);
+    std::FILE* file = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (file == nullptr && fd >= 0) {
+        why = std::strerror(errno);
+        ::close(fd);
+    }
+    if (file == nullptr) std::fprintf(stderr, "tunemoor: cannot write %s (%s)\n", path.c_str(), why.c_str());
+    return file;
 }
 
 // Keeps the pixels of one frame, read back right after its render: the
@@ -68,8 +121,12 @@ public:
             std::memcpy(static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch,
                         pixels_.data() + static_cast<size_t>(height_ - 1 - y) * row, row);
         }
-        const bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
-        if (!ok) std::fprintf(stderr, "tunemoor: cannot write %s: %s\n", path.c_str(), IMG_GetError());
+        std::FILE* file = CreateOutputFile(path);
+        SDL_RWops* out = file != nullptr ? SDL_RWFromFP(file, SDL_TRUE) : nullptr;
+        if (out == nullptr && file != nullptr) std::fclose(file);
+        const bool ok = out != nullptr && IMG_SavePNG_RW(surface, out, 1) == 0;
+        if (!ok && out != nullptr)
+            std::fprintf(stderr, "tunemoor: cannot write %s: %s\n", path.c_str(), IMG_GetError());
         SDL_FreeSurface(surface);
         return ok;
     }
@@ -140,11 +197,13 @@ public:
         const Costs costs = startScreen_ != 0 ? costsAtStartScreen_ : TakeCosts();
         for (size_t i = 0; i < Gantry::kLoadCostNames.size(); ++i)
             report["seconds"][Gantry::kLoadCostNames[i]] = static_cast<double>(costs[i]) * 1e-9;
-        std::ofstream out(path, std::ios::trunc);
-        out << Json::writeString(Json::StreamWriterBuilder(), report);
-        out.close();
-        if (!out) std::fprintf(stderr, "tunemoor: cannot write the timings to %s\n", path.c_str());
-        return static_cast<bool>(out);
+        std::FILE* out = CreateOutputFile(path);
+        if (out == nullptr) return false;
+        const std::string text = Json::writeString(Json::StreamWriterBuilder(), report);
+        bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+        ok = std::fclose(out) == 0 && ok;
+        if (!ok) std::fprintf(stderr, "tunemoor: cannot write the timings to %s\n", path.c_str());
+        return ok;
     }
 
 private:
@@ -219,8 +278,7 @@ bool PumpEvents(GameSession& session) {
 }  // namespace
 
 int RunGame(const AppOptions& options, const char* version) {
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
+    InstallQuitSignals();
     StartupMilestones milestones(options.stopAt);
     const DebugLog log(options.cacheDir, options.verbose);
     GameSession session(options, version);

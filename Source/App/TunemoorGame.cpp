@@ -225,6 +225,16 @@ void TunemoorGame::MountFileSystems(const char* bundlePath, const char* document
     const std::string saveFolder = documents + "/" + kProductName;
     files.AddSource(FolderSource(saveFolder), Gantry::HashName("save"), kSavePriority);
     ClaimSaveFolder(saveFolder);
+    // Writes killed part-way (a crash, a power cut) left their temporaries;
+    // they are cleared only by the copy that owns the folders, since another
+    // copy's may still be in use.
+    if (saveLock_.GetResult() == SaveFolderLock::Result::Saving) {
+        for (const std::string& folder : {documents, caches}) {
+            if (const int removed = Gantry::RemoveStaleTemporaries(folder); removed > 0)
+                Gantry::DebugPrint("tunemoor: removed %d unfinished temporary files under %s\n", removed,
+                                   folder.c_str());
+        }
+    }
 }
 
 void TunemoorGame::ClaimSaveFolder(const std::string& saveFolder) {

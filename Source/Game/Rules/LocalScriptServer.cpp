@@ -301,6 +301,11 @@ bool LocalScriptServer::SaveSlotExists(int slot) const {
     return services_.store && services_.store->SaveFileExists(SaveSlotFileName(slot).c_str());
 }
 
+std::string LocalScriptServer::RefuseDamagedSaveSlot(int slot) const {
+    if (!services_.store) return std::string();
+    return services_.store->RefuseDamagedSave(SaveSlotFileName(slot).c_str());
+}
+
 bool LocalScriptServer::IsSaveSlotLoaded(int slot) const {
     return player_.IsLoadedFrom(SaveSlotFileName(slot));
 }

@@ -135,6 +135,9 @@ public:
     static std::string SaveSlotFileName(int slot);
     std::string GetSaveSlotBandName(int slot) const;
     bool SaveSlotExists(int slot) const;
+    // The refusal of a slot's damaged save (kept aside as a load would);
+    // empty when the slot holds a save or nothing.
+    std::string RefuseDamagedSaveSlot(int slot) const;
     bool IsSaveSlotLoaded(int slot) const;
     bool IsAnySaveSlotLoaded() const;
     int FindLoadedSaveSlot() const;

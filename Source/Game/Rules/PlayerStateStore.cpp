@@ -22,6 +22,10 @@ std::string PlayerStateStore::ReadBandName(const char* fileName) {
     return name;
 }
 
+std::string PlayerStateStore::RefuseDamagedSave(const char* fileName) {
+    return PlayerSaveFile::RefuseDamagedSave(fileName ? fileName : "");
+}
+
 void PlayerStateStore::DeleteSaveFile(const char* fileName) {
     saveFile_.DeleteSaveFile(fileName ? fileName : "");
 }

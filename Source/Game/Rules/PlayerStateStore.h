@@ -19,6 +19,7 @@ public:
     void Save(bool force, const char* fileName) override;
     bool SaveFileExists(const char* fileName) override;
     std::string ReadBandName(const char* fileName) override;
+    std::string RefuseDamagedSave(const char* fileName) override;
     void DeleteSaveFile(const char* fileName) override;
     void StampTime() override;
     void CatchUpElapsedTime() override;

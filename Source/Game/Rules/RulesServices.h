@@ -53,6 +53,10 @@ public:
     virtual void Save(bool force, const char* fileName) = 0;
     virtual bool SaveFileExists(const char* fileName) = 0;
     virtual std::string ReadBandName(const char* fileName) = 0;
+    // A save file that shows no band is checked as a load of it would:
+    // a damaged one is refused the same way (kept aside) and the refusal
+    // answered; empty when there is nothing to refuse.
+    virtual std::string RefuseDamagedSave(const char* fileName) = 0;
     virtual void DeleteSaveFile(const char* fileName) = 0;
     virtual void StampTime() = 0;
     virtual void CatchUpElapsedTime() = 0;

@@ -242,6 +242,77 @@ Gantry::StdioFileSource* SaveFolderFor(const std::string& path) {
     return nullptr;
 }
 
+// Frees the slot's name for the new game, never replacing an earlier ".bad";
+// when even that fails, the refused save keeps its place (named in
+// `untouched`) and is never written over.
+void MoveSaveFileAside(const std::string& path, const std::string& reason, const char* movedTo,
+                       std::string& message, std::string& untouched) {
+    const std::string aside = path + ".bad";
+    message = "The save file " + path + " could not be read (" + reason + ")";
+    Gantry::StdioFileSource* folder = FolderHolding(path);
+    if (folder != nullptr && folder->MoveFile(path.c_str(), aside.c_str())) {
+        message += std::string("; ") + movedTo + aside;
+    } else {
+        message += "; it could not be kept aside, so this game will not be saved over it";
+        untouched = path;
+    }
+    Gantry::WarningPrint("%s\n", message.c_str());
+}
+
+// Keeps the refused file beside the original before anything can write over
+// it, since the next save of the new game replaces the original. What cannot
+// be copied (a folder, a file this user may not read) is moved aside whole.
+void RefuseSaveFile(const std::string& path, const std::string& reason, std::string& message,
+                    std::string& untouched) {
+    const std::string aside = path + ".bad";
+    if (!Gantry::FileSystem::GetInstance().CopyFile(path.c_str(), aside.c_str())) {
+        MoveSaveFileAside(path, reason, "it was moved to ", message, untouched);
+        return;
+    }
+    message = "The save file " + path + " could not be read (" + reason + "); a copy was kept as " + aside;
+    Gantry::WarningPrint("%s\n", message.c_str());
+}
+
+// A save is taken whole or not at all: one that is too large, does not parse
+// to its end or holds no band is refused (said in `message`, its bytes kept
+// aside), and the new game stands. False when there is no save to load.
+bool ReadSaveXml(const std::string& path, Gantry::XmlDocument& document, std::string& message,
+                 std::string& untouched) {
+    const int64_t size = Gantry::FileSystem::GetInstance().GetFileSize(path.c_str());
+    // No file, or an empty one (a deleted slot): a new game.
+    if (size <= 0) return false;
+    switch (PlaceOf(path)) {
+        case SavePlace::Inside:
+            break;
+        case SavePlace::LinkOut:
+            // The link itself moves aside; what it points to stays untouched.
+            MoveSaveFileAside(path, "it is a link out of the save folder", "the link was moved to ", message,
+                              untouched);
+            return false;
+        case SavePlace::FolderOut:
+            message = "The save file " + path +
+                      " could not be read (a folder on its way leads out of the save folder); it is left as "
+                      "it is, so this game will not be saved over it";
+            untouched = path;
+            Gantry::WarningPrint("%s\n", message.c_str());
+            return false;
+    }
+    if (size > MaxSaveFileBytes()) {
+        RefuseSaveFile(path, "it is " + std::to_string(size) + " bytes, too large for a save", message,
+                       untouched);
+        return false;
+    }
+    if (!document.LoadFile(path.c_str())) {
+        RefuseSaveFile(path, document.ErrorDesc(), message, untouched);
+        return false;
+    }
+    if (!HasUserElement(document)) {
+        RefuseSaveFile(path, "it holds no band", message, untouched);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -273,69 +344,17 @@ void PlayerSaveFile::Load(const std::string& fileName) {
         host->ShowSaveProblem(loadMessage_);
 }
 
-// A save is taken whole or not at all: one that is too large, does not parse
-// to its end or holds no band is refused, and the new game stands.
 void PlayerSaveFile::LoadXmlFile(const std::string& path) {
-    const int64_t size = Gantry::FileSystem::GetInstance().GetFileSize(path.c_str());
-    // No file, or an empty one (a deleted slot): a new game.
-    if (size <= 0) return;
-    switch (PlaceOf(path)) {
-        case SavePlace::Inside: break;
-        case SavePlace::LinkOut:
-            // The link itself moves aside; what it points to stays untouched.
-            MoveSaveFileAside(path, "it is a link out of the save folder", "the link was moved to ");
-            return;
-        case SavePlace::FolderOut:
-            loadMessage_ = "The save file " + path +
-                           " could not be read (a folder on its way leads out of the save folder); it is left as "
-                           "it is, so this game will not be saved over it";
-            refusedSaveFile_ = path;
-            Gantry::WarningPrint("%s\n", loadMessage_.c_str());
-            return;
-    }
-    if (size > MaxSaveFileBytes()) {
-        RefuseSaveFile(path, "it is " + std::to_string(size) + " bytes, too large for a save");
-        return;
-    }
     Gantry::XmlDocument document;
-    if (!document.LoadFile(path.c_str())) {
-        RefuseSaveFile(path, document.ErrorDesc());
-        return;
-    }
-    if (!HasUserElement(document)) {
-        RefuseSaveFile(path, "it holds no band");
-        return;
-    }
-    LoadFromXml(document);
+    if (ReadSaveXml(path, document, loadMessage_, refusedSaveFile_)) LoadFromXml(document);
 }
 
-// Keeps the refused file beside the original before anything can write over
-// it, since the next save of the new game replaces the original. What cannot
-// be copied (a folder, a file this user may not read) is moved aside whole.
-void PlayerSaveFile::RefuseSaveFile(const std::string& path, const std::string& reason) {
-    const std::string aside = path + ".bad";
-    if (!Gantry::FileSystem::GetInstance().CopyFile(path.c_str(), aside.c_str())) {
-        MoveSaveFileAside(path, reason, "it was moved to ");
-        return;
-    }
-    loadMessage_ = "The save file " + path + " could not be read (" + reason + "); a copy was kept as " + aside;
-    Gantry::WarningPrint("%s\n", loadMessage_.c_str());
-}
-
-// Frees the slot's name for the new game, never replacing an earlier ".bad";
-// when even that fails, the refused save keeps its place and is never
-// written over.
-void PlayerSaveFile::MoveSaveFileAside(const std::string& path, const std::string& reason, const char* movedTo) {
-    const std::string aside = path + ".bad";
-    loadMessage_ = "The save file " + path + " could not be read (" + reason + ")";
-    Gantry::StdioFileSource* folder = FolderHolding(path);
-    if (folder != nullptr && folder->MoveFile(path.c_str(), aside.c_str())) {
-        loadMessage_ += std::string("; ") + movedTo + aside;
-    } else {
-        loadMessage_ += "; it could not be kept aside, so this game will not be saved over it";
-        refusedSaveFile_ = path;
-    }
-    Gantry::WarningPrint("%s\n", loadMessage_.c_str());
+std::string PlayerSaveFile::RefuseDamagedSave(const std::string& path) {
+    Gantry::XmlDocument document;
+    std::string message;
+    std::string untouched;
+    ReadSaveXml(path, document, message, untouched);
+    return message;
 }
 
 void PlayerSaveFile::LoadFromXml(const pugi::xml_document& document) {

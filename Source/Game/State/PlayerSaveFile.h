@@ -38,6 +38,10 @@ public:
     // Save-slot probes.
     static bool SaveFileExists(const char* path);
     static void ReadBandNameFromFile(std::string& bandName, const char* path);
+    // Checks a save file as a load of it would, without loading: a damaged
+    // one is refused the same way (said, its bytes kept as ".bad") and the
+    // refusal answered; empty when the file is a save or there is none.
+    static std::string RefuseDamagedSave(const std::string& path);
 
     // While set, Save writes nothing: another running copy of the game owns
     // the save folder (SaveFolderLock).
@@ -46,8 +50,6 @@ public:
 
 private:
     void LoadXmlFile(const std::string& path);
-    void RefuseSaveFile(const std::string& path, const std::string& reason);
-    void MoveSaveFileAside(const std::string& path, const std::string& reason, const char* movedTo);
 
     PlayerState& player_;
     std::string loadMessage_;

@@ -3,6 +3,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Warning.h"
 #include "engine/core/io/Path.h"
+#include "engine/core/io/RegularFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -289,12 +291,10 @@ int64_t StdioFileSource::GetFileSize(const char* path) {
 }
 
 bool StdioFileSource::ReadWholeFile(const char* path, FileBlock& block) {
-    // Opened without waiting, so that a pipe or a device under a file's name
-    // is refused below instead of blocking the read.
-    const int fd = ::open(ResolvePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = OpenRegularFile(ResolvePath(path).c_str(), O_RDONLY);
     if (fd < 0) return false;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > INT32_MAX) {
+    if (::fstat(fd, &st) != 0 || st.st_size > INT32_MAX) {
         ::close(fd);
         return false;
     }
@@ -323,7 +323,7 @@ FileStream* StdioFileSource::OpenStream(const char* path, int mode) {
     if (mode == kFileModeRead) {
         name = target;
         target.clear();
-        f = std::fopen(name.c_str(), "rb");
+        f = OpenRegularFileStream(name.c_str(), O_RDONLY, "rb");
     } else {
         if (readOnly_) return nullptr;
         // Inside a batch a new file only gathers its bytes: the commit
@@ -334,7 +334,7 @@ FileStream* StdioFileSource::OpenStream(const char* path, int mode) {
         bool ok = true;
         // An update starts from the current file, when there is one.
         if (mode == kFileModeUpdate) {
-            const int in = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+            const int in = OpenRegularFile(target.c_str(), O_RDONLY);
             if (in >= 0) {
                 ok = CopyContents(in, fd) && ::lseek(fd, 0, SEEK_SET) == 0;
                 ::close(in);
@@ -374,11 +374,11 @@ bool StdioFileSource::CopyFile(const char* from, const char* to) {
     if (readOnly_) return false;
     const std::string source = ResolvePath(from);
     const std::string target = ResolvePath(to);
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    const int in = OpenRegularFile(source.c_str(), O_RDONLY);
     if (in < 0) return false;
     struct stat st;
     std::string temporary;
-    const int out = ::fstat(in, &st) == 0 && S_ISREG(st.st_mode) ? CreateTemporary(target, temporary) : -1;
+    const int out = ::fstat(in, &st) == 0 ? CreateTemporary(target, temporary) : -1;
     if (out < 0) {
         ::close(in);
         return false;
@@ -655,6 +655,37 @@ uint64_t BackgroundReplacer::TakeFinished(std::vector<std::string>& failed) {
 }
 
 // ---------------------------------------------------------------------------
+
+bool IsReplaceTemporaryName(const std::string& name) {
+    static constexpr size_t kRandomCount = 6;
+    static constexpr std::string_view kMark = "tmp";
+    if (name.size() <= kMark.size() + kRandomCount) return false;
+    const size_t random = name.size() - kRandomCount;
+    if (name.compare(random - kMark.size(), kMark.size(), kMark) != 0) return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(random), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
+int RemoveStaleTemporaries(const std::string& folder) {
+    // Deeper than any folder the game writes.
+    static constexpr int kMaxDepth = 8;
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::recursive_directory_iterator walk(folder, fs::directory_options::skip_permission_denied, error);
+    int removed = 0;
+    for (; !error && walk != fs::recursive_directory_iterator(); walk.increment(error)) {
+        if (walk.depth() >= kMaxDepth) walk.disable_recursion_pending();
+        const fs::path& path = walk->path();
+        if (!IsReplaceTemporaryName(path.filename().string())) continue;
+        // Unlinking removes the name only: a hard link's other names keep the bytes.
+        struct stat info;
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
+            continue;
+        if (::unlink(path.c_str()) == 0) ++removed;
+    }
+    return removed;
+}
 
 bool CreateDirectory(const char* path) {
     if (path == nullptr || *path == '\0') return false;

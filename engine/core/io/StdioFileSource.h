@@ -95,6 +95,16 @@ private:
     State* state_;
 };
 
+// Whether a name is one of the temporaries that replacements write: the
+// target's name with "tmp" and six random letters or digits appended.
+bool IsReplaceTemporaryName(const std::string& name);
+
+// Removes the temporaries that writers killed mid-write left in `folder` and
+// the folders below it (links to folders are not followed): regular files of
+// this user with a temporary's name. Only while no other copy of the game
+// writes there. Answers how many went.
+int RemoveStaleTemporaries(const std::string& folder);
+
 class StdioFileSource : public FileSource {
 public:
     StdioFileSource() = default;

@@ -4,9 +4,12 @@
 #include "engine/core/LoadCosts.h"
 #include "engine/core/Warning.h"
 #include "engine/core/io/FileStream.h"
+#include "engine/core/io/RegularFile.h"
 #include "engine/core/text/HashName.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -151,20 +154,27 @@ bool ZipFileSource::OpenArchive(const char* archivePath, const char* prefix, con
     names_.clear();
     prefix_.clear();
 
+    std::string why = "no path";
+    const int fd = archivePath ? OpenRegularFile(archivePath, O_RDONLY, 0, {}, &why) : -1;
+    if (fd < 0) {
+        WarningPrint("Gantry: cannot open archive %s: %s\n", archivePath ? archivePath : "(null)",
+                     why.c_str());
+        return false;
+    }
+    struct stat hostStat;
+    const uint64_t archiveSize = ::fstat(fd, &hostStat) == 0 ? static_cast<uint64_t>(hostStat.st_size) : 0;
     int error = 0;
-    archive_ = archivePath ? zip_open(archivePath, ZIP_RDONLY, &error) : nullptr;
+    // Read-only: the archive is never written.
+    archive_ = zip_fdopen(fd, 0, &error);
     if (archive_ == nullptr) {
+        ::close(fd);
         zip_error_t ze;
         zip_error_init_with_code(&ze, error);
-        WarningPrint("Gantry: cannot open archive %s: %s\n", archivePath ? archivePath : "(null)",
-                   zip_error_strerror(&ze));
+        WarningPrint("Gantry: cannot open archive %s: %s\n", archivePath, zip_error_strerror(&ze));
         zip_error_fini(&ze);
         return false;
     }
     zip_set_default_password(archive_, password);
-    struct stat hostStat;
-    const uint64_t archiveSize =
-        ::stat(archivePath, &hostStat) == 0 ? static_cast<uint64_t>(hostStat.st_size) : 0;
 
     if (prefix != nullptr && *prefix != '\0') {
         prefix_ = prefix;

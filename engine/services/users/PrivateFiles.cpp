@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/core/io/RegularFile.h"
+
 namespace Gantry {
 
 namespace {
@@ -48,11 +50,10 @@ bool WritePrivateFile(const std::string& path, const std::string& bytes) {
 }
 
 bool ReadPrivateFile(const std::string& path, std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenRegularFile(path.c_str(), O_RDONLY);
     if (fd < 0) return false;
     struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-              static_cast<uint64_t>(info.st_size) <= kPrivateFileMaxBytes;
+    bool ok = ::fstat(fd, &info) == 0 && static_cast<uint64_t>(info.st_size) <= kPrivateFileMaxBytes;
     std::string data;
     if (ok) {
         data.resize(static_cast<size_t>(info.st_size));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,16 +21,47 @@ namespace Tunemoor {
 struct GameRun {
     int status = -1;
     std::string log;
+    // With a time limit: the game had not ended by itself by then, and was
+    // sent SIGTERM; `killed` when it ignored that too and SIGKILL ended it.
+    bool timedOut = false;
+    bool killed = false;
 };
+
+// Waits for the game; past `limitSeconds` (0: no limit) it is asked to end
+// with SIGTERM and, should it still not end, killed, so a stuck game never
+// stops the test run.
+inline int WaitForGame(pid_t pid, double limitSeconds, GameRun& run) {
+    // How long an ignored SIGTERM is given before SIGKILL.
+    constexpr int kTermGraceSteps = 300;
+    constexpr useconds_t kStepMicroseconds = 100000;
+    int status = 0;
+    if (limitSeconds <= 0) {
+        waitpid(pid, &status, 0);
+        return status;
+    }
+    const long steps = static_cast<long>(limitSeconds * 1e6 / kStepMicroseconds);
+    for (long i = 0; waitpid(pid, &status, WNOHANG) == 0; ++i) {
+        if (i == steps) {
+            run.timedOut = true;
+            kill(pid, SIGTERM);
+        } else if (i == steps + kTermGraceSteps) {
+            run.killed = true;
+            kill(pid, SIGKILL);
+        }
+        usleep(kStepMicroseconds);
+    }
+    return status;
+}
 
 // Starts the binary with a clean environment whose home and XDG folders lie
 // in `outside`, from `outside` as the working folder.
 // With `asAPlayer`, nothing of the test run's own settings (silent audio
 // drivers, the keychain and pasteboard folders) is passed on: only the
 // sanitizers' options and the path, as a player's shell would have them.
-inline GameRun RunGame(const std::vector<std::string>& args, const std::filesystem::path& outside, const std::filesystem::path& logFile,
-                const char* videoDriver = "offscreen", const std::vector<std::string>& extraEnv = {},
-                bool asAPlayer = false) {
+inline GameRun RunGame(const std::vector<std::string>& args, const std::filesystem::path& outside,
+                       const std::filesystem::path& logFile, const char* videoDriver = "offscreen",
+                       const std::vector<std::string>& extraEnv = {}, bool asAPlayer = false,
+                       double limitSeconds = 0) {
     std::vector<std::string> env = {"HOME=" + outside.string(),
                                     "XDG_DATA_HOME=" + (outside / "data").string(),
                                     "XDG_CACHE_HOME=" + (outside / "cache").string(),
@@ -67,8 +99,7 @@ inline GameRun RunGame(const std::vector<std::string>& args, const std::filesyst
         run.log = std::string("could not start the game: ") + std::strerror(spawned);
         return run;
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
+    const int status = WaitForGame(pid, limitSeconds, run);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     std::ifstream in(logFile);
     run.log.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -7,14 +7,17 @@
 #include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <vector>
 
+#include "GameProcess.h"
 #include "PlayThrough.h"
 #include "engine/core/Warning.h"
+#include "engine/core/io/FolderLock.h"
 
 namespace Tunemoor::PlayThrough {
 
@@ -343,6 +346,213 @@ TEST_F(HostileSave, AReadOnlySaveFolderMovesNoSaveAndSaysSo) {
 
     Dialogs().clear();
     PlaySlotOneAndFindTheNewBand();
+}
+
+// The built game, each run its own process, over hostile things that whoever
+// can write its folders left there: the game neither writes through them nor
+// waits on them, and says what it refused.
+class HostileFolders : public ::testing::Test {
+protected:
+    // Bounds a run that never reaches its stop point.
+    static constexpr int kFrameCap = 3000;
+    // A healthy run ends in a fraction of this; a game waiting on a pipe
+    // never would.
+    static constexpr double kRunLimitSeconds = 180;
+
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("tunemoor-hostile-" + std::to_string(getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "outside");
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    fs::path Documents() const { return root_ / "save"; }
+    fs::path SlotFolder() const { return Documents() / "Tunemoor"; }
+    fs::path Cache() const { return root_ / "cache"; }
+    fs::path LogFile() const { return Cache() / "tunemoor.log"; }
+
+    // Offline, as a player's shell would start it, with debug texts on the
+    // terminal too (the log file may be what is refused).
+    GameRun Run(const char* stopAt, std::vector<std::string> extraArgs = {}) {
+        std::vector<std::string> args = {"--headless",  "--verbose",
+                                         "--frames",    std::to_string(kFrameCap),
+                                         "--stop-at",   stopAt,
+                                         "--bundle",    TUNEMOOR_APP_BUNDLE,
+                                         "--save-dir",  Documents().string(),
+                                         "--cache-dir", Cache().string()};
+        args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+        return RunGame(
+            args, root_ / "outside", root_ / "run.txt", "offscreen",
+            {"TUNEMOOR_ORBWIRE_UNIVERSE=http://127.0.0.1:1/", "TUNEMOOR_ONLINE_ID_TIMEOUT_SECONDS=1"}, true,
+            kRunLimitSeconds);
+    }
+
+    static void ExpectEndedByItself(const GameRun& run) {
+        EXPECT_FALSE(run.timedOut) << "the game was still running after " << kRunLimitSeconds << " s";
+        EXPECT_FALSE(run.killed) << "the game ignored SIGTERM";
+        EXPECT_EQ(run.status, 0) << run.log;
+    }
+
+    fs::path root_;
+};
+
+constexpr const char* kSave =
+    "<user bandname=\"The Old Band\" nickname=\"old\"/>\n<attr name=\"cash\" val=\"1234\"/>\n";
+
+// The log in the cache folder is written afresh at every start: through a
+// link, or over a file with another name, that would cut the save (or any
+// file the link names) to a few lines of log text.
+TEST_F(HostileFolders, TheLogIsNeverWrittenThroughALinkOrOverAnotherName) {
+    enum class Put { LinkToSave, LinkOut, DanglingLinkOut, HardLinkToSave };
+    struct Case {
+        const char* name;
+        Put put;
+    };
+    const Case cases[] = {
+        {"a link to the save", Put::LinkToSave},
+        {"a link to a file outside", Put::LinkOut},
+        {"a link to no file yet, outside", Put::DanglingLinkOut},
+        {"a hard link to the save", Put::HardLinkToSave},
+    };
+    const fs::path slot = SlotFolder() / "tunemoor1.xml";
+    const fs::path outside = root_ / "outside" / "notes.txt";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(Documents());
+        fs::remove_all(Cache());
+        fs::remove(outside);
+        fs::create_directories(SlotFolder());
+        fs::create_directories(Cache());
+        std::ofstream(slot, std::ios::binary) << kSave;
+        switch (c.put) {
+            case Put::LinkToSave:
+                fs::create_symlink(slot, LogFile());
+                break;
+            case Put::LinkOut:
+                std::ofstream(outside, std::ios::binary) << "the player's notes\n";
+                fs::create_symlink(outside, LogFile());
+                break;
+            case Put::DanglingLinkOut:
+                fs::create_symlink(outside, LogFile());
+                break;
+            case Put::HardLinkToSave:
+                fs::create_hard_link(slot, LogFile());
+                break;
+        }
+        const GameRun run = Run("start-screen");
+        ExpectEndedByItself(run);
+        EXPECT_EQ(ReadAll(slot), kSave) << "the save was written over";
+        if (c.put == Put::LinkOut) EXPECT_EQ(ReadAll(outside), "the player's notes\n");
+        if (c.put == Put::DanglingLinkOut)
+            EXPECT_FALSE(fs::exists(outside)) << "a file was made through the link";
+        EXPECT_NE(run.log.find("the log " + LogFile().string() + " cannot be written"), std::string::npos)
+            << run.log;
+        EXPECT_NE(run.log.find("tunemoor: stopped at start-screen"), std::string::npos) << run.log;
+    }
+}
+
+// A named pipe under the name of a file the game reads or writes at start
+// would make it wait, before its first frame, for a peer that never comes.
+TEST_F(HostileFolders, APipeInPlaceOfAFileIsRefusedAndTheGameGoesOn) {
+    // A first run makes the files: the client's user data and the user
+    // store's pasteboard.
+    const GameRun first = Run("signed-in");
+    ExpectEndedByItself(first);
+    fs::path userData;
+    fs::path pasteboard;
+    for (const auto& entry : fs::recursive_directory_iterator(Documents())) {
+        if (entry.path().filename() == "UserData.json") userData = entry.path();
+        if (entry.path().extension() == ".pasteboard") pasteboard = entry.path();
+    }
+    ASSERT_FALSE(userData.empty()) << "the first run made no user data";
+    ASSERT_FALSE(pasteboard.empty()) << "the first run made no pasteboard";
+
+    const fs::path pipes[] = {LogFile(), userData, pasteboard};
+    for (const fs::path& pipe : pipes) {
+        SCOPED_TRACE(pipe.filename().string());
+        const fs::path kept = pipe.string() + ".test-kept";
+        fs::rename(pipe, kept);
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+        const GameRun run = Run("signed-in");
+        ExpectEndedByItself(run);
+        EXPECT_NE(run.log.find("tunemoor: stopped at signed-in"), std::string::npos) << run.log;
+        EXPECT_TRUE(fs::is_fifo(fs::symlink_status(pipe)) || fs::is_regular_file(fs::symlink_status(pipe)));
+        fs::remove(pipe);
+        fs::rename(kept, pipe);
+    }
+}
+
+// Writes killed part-way leave their temporaries: the next start of the copy
+// that owns the folders removes them, and nothing else.
+TEST_F(HostileFolders, TheNextStartRemovesTheTemporariesOfWritesThatNeverFinished) {
+    const fs::path userFolder = SlotFolder() / "Game" / "family" / "Users" / "0123";
+    const std::vector<fs::path> stale = {
+        SlotFolder() / "tunemoor1.xmltmpA1b2C3", SlotFolder() / "tunemoor1.xmltmpZZ9zz9",
+        Documents() / "settings.xmltmpQwErTy",   userFolder / "UserData.jsontmp000000",
+        Cache() / "tunemoor.logtmpabcdef",
+    };
+    // Names that only look alike, a folder, and a link whose target is not
+    // the game's.
+    const std::vector<fs::path> others = {
+        SlotFolder() / "tunemoor1.xml",
+        SlotFolder() / "short.tmp",
+        SlotFolder() / "notes.txttmp12345",
+        SlotFolder() / "tunemoor2.xmltmp12345!",
+    };
+    const fs::path folder = SlotFolder() / "albumtmpABCDEF";
+    const fs::path link = SlotFolder() / "linktmpABCDEF";
+    const fs::path linked = root_ / "outside" / "linked.txt";
+    auto lay = [&] {
+        for (const fs::path& p : stale) {
+            fs::create_directories(p.parent_path());
+            std::ofstream(p, std::ios::binary) << "half a file";
+        }
+        for (const fs::path& p : others) std::ofstream(p, std::ios::binary) << kSave;
+        fs::create_directories(folder);
+        std::ofstream(folder / "inside.txt") << "kept";
+        std::ofstream(linked) << "kept";
+        if (!fs::is_symlink(fs::symlink_status(link))) fs::create_symlink(linked, link);
+    };
+    auto expectOthersKept = [&] {
+        for (const fs::path& p : others) EXPECT_EQ(ReadAll(p), kSave) << p;
+        EXPECT_EQ(ReadAll(folder / "inside.txt"), "kept");
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+        EXPECT_EQ(ReadAll(linked), "kept");
+    };
+
+    // While another copy of the game owns the save folder, its writes may
+    // still be under way: nothing is removed.
+    lay();
+    {
+        Gantry::FolderLock otherCopy;
+        ASSERT_EQ(otherCopy.Acquire(SlotFolder().c_str()), Gantry::FolderLock::Status::Held);
+        ExpectEndedByItself(Run("start-screen"));
+    }
+    for (const fs::path& p : stale) EXPECT_TRUE(fs::exists(p)) << "removed under another copy: " << p;
+    expectOthersKept();
+
+    lay();
+    ExpectEndedByItself(Run("start-screen"));
+    for (const fs::path& p : stale) EXPECT_FALSE(fs::exists(p)) << "left behind: " << p;
+    expectOthersKept();
+}
+
+// --continue past a damaged slot says which file it refused and why, and
+// keeps the refused bytes as playing that slot would.
+TEST_F(HostileFolders, ContinueNamesTheDamagedSlotAndKeepsItsCopy) {
+    const std::string damaged = "<user bandname=\"The Old Band\" nickname=\"old\"/>\n<muso id=\"019\" ";
+    fs::create_directories(SlotFolder());
+    std::ofstream(SlotFolder() / "tunemoor1.xml", std::ios::binary) << damaged;
+    const GameRun run = Run("signed-in", {"--continue"});
+    ExpectEndedByItself(run);
+    EXPECT_NE(run.log.find("nothing to continue (The save file tunemoor1.xml could not be read ("),
+              std::string::npos)
+        << run.log;
+    EXPECT_NE(run.log.find("a copy was kept as tunemoor1.xml.bad): staying at the start screen"),
+              std::string::npos)
+        << run.log;
+    EXPECT_EQ(ReadAll(SlotFolder() / "tunemoor1.xml.bad"), damaged);
+    EXPECT_EQ(ReadAll(SlotFolder() / "tunemoor1.xml"), damaged) << "continuing changed the slot";
 }
 
 }  // namespace

@@ -65,6 +65,7 @@ public:
         auto it = files.find(fileName);
         return it == files.end() ? std::string() : it->second;
     }
+    std::string RefuseDamagedSave(const char*) override { return {}; }
     void DeleteSaveFile(const char* fileName) override {
         files.erase(fileName);
         if (player.saveFileName == fileName) player.saveFileName.clear();

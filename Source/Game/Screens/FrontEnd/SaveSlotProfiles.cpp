@@ -130,6 +130,19 @@ int SaveSlotProfiles::FirstSlotWithBand() const {
     return 0;
 }
 
+std::string SaveSlotProfiles::RefuseDamagedSlots() const {
+    LocalScriptServer* server = LocalScriptServer::GetInstance();
+    std::string refusals;
+    for (int n = 1; n <= kSlotCount; ++n) {
+        if (!server->SaveSlotExists(n)) continue;
+        const std::string refusal = server->RefuseDamagedSaveSlot(n);
+        if (refusal.empty()) continue;
+        if (!refusals.empty()) refusals += "; ";
+        refusals += refusal;
+    }
+    return refusals;
+}
+
 void SaveSlotProfiles::Choose(int slot) {
     if (SaveHost* host = GameServices::GetSaveHost()) host->SetPendingSaveName(SlotFileName(slot));
     FrontEnd::PlaySound(&owner_, kSoundStartSlot);

@@ -43,6 +43,9 @@ public:
 
     // The first slot that holds a band; 0 when none does.
     int FirstSlotWithBand() const;
+    // The refusals of the slots whose files are damaged saves, each kept
+    // aside as playing it would, joined by "; "; empty when there are none.
+    std::string RefuseDamagedSlots() const;
     // What a press on slot n does: names its file to the game.
     void Choose(int slot);
 

@@ -325,7 +325,10 @@ bool StartScreen::ContinueSavedBand(std::string* why) {
     }
     const int slot = profiles_.FirstSlotWithBand();
     if (slot == 0) {
-        *why = "no local save slot holds a band";
+        // A slot whose file shows no band may hold a damaged save: it is
+        // named and kept aside, as playing that slot would.
+        *why = profiles_.RefuseDamagedSlots();
+        if (why->empty()) *why = "no local save slot holds a band";
         return false;
     }
     OnPlayButton(nullptr);

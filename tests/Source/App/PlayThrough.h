@@ -709,6 +709,7 @@ public:
     void ExpectTheQuestRowsDrawn();
     void BandManager();
     void Training();
+    void RoyaltiesWaitUnderTheStore();
     void ExpectTrainingBackdrop();
     void QuestsAndInfo();
     void MenuSlider();

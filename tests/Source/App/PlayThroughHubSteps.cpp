@@ -1007,8 +1007,8 @@ TEST_F(GamePlayThroughHub, AReturningBandWalksTheHub) {
         {"training", &GamePlayThrough::Training},
         {"quests and information", &GamePlayThrough::QuestsAndInfo},
         {"paid shelves", &GamePlayThrough::PaidShelves},
-        {"menu slider", &GamePlayThrough::MenuSlider},
         {"royalties under the store", &GamePlayThrough::RoyaltiesWaitUnderTheStore},
+        {"menu slider", &GamePlayThrough::MenuSlider},
     };
     for (const Stage& stage : steps) {
         SCOPED_TRACE(stage.name);

@@ -710,6 +710,7 @@ public:
     void BandManager();
     void Training();
     void RoyaltiesWaitUnderTheStore();
+    void AchievementBanner();
     void ExpectTrainingBackdrop();
     void QuestsAndInfo();
     void MenuSlider();

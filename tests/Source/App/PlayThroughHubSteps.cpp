@@ -981,6 +981,33 @@ void GamePlayThrough::RoyaltiesWaitUnderTheStore() {
         << "cash " << Stat("cash") << " from " << cash;
 }
 
+// An achievement reached in the idle hub: its banner slides in with its title.
+void GamePlayThrough::AchievementBanner() {
+    LocalScriptServer::GetInstance()->SetAchievementStat("ac_monkey", 1);
+    const std::string banner = ".mainscreen@Achievement";
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            TapHintsAway();
+            Gantry::Component* shown = Find(banner);
+            return shown != nullptr && shown->IsAnimationPlaying("Pulse", true);
+        },
+        3 * kFramesPerSecond, "the achievement banner"));
+    Frames(0.5f);
+    KeepShot("hub_achievement_banner");
+    auto* title = dynamic_cast<Gantry::ComponentText*>(Find(banner + ".AchSlider.AchievementTitle"));
+    ASSERT_NE(title, nullptr);
+    std::printf("[ hub ] achievement banner: %s\n", title->GetDisplayText().CStr());
+    EXPECT_NE(std::string(title->GetDisplayText().CStr()).find("monkey"), std::string::npos);
+    // The banner has its time; the next step starts from the bare hub.
+    EXPECT_TRUE(FramesUntil(
+        [&] {
+            Gantry::Component* shown = Find(banner);
+            return shown == nullptr || !shown->IsAnimationPlaying("Pulse", true);
+        },
+        10 * kFramesPerSecond, "the achievement banner's end"));
+    Frames(0.5f);
+}
+
 using GamePlayThroughHub = GamePlayThrough;
 
 TEST_F(GamePlayThroughHub, AReturningBandWalksTheHub) {
@@ -1008,6 +1035,7 @@ TEST_F(GamePlayThroughHub, AReturningBandWalksTheHub) {
         {"quests and information", &GamePlayThrough::QuestsAndInfo},
         {"paid shelves", &GamePlayThrough::PaidShelves},
         {"royalties under the store", &GamePlayThrough::RoyaltiesWaitUnderTheStore},
+        {"achievement banner", &GamePlayThrough::AchievementBanner},
         {"menu slider", &GamePlayThrough::MenuSlider},
     };
     for (const Stage& stage : steps) {

@@ -175,11 +175,11 @@ TunemoorGame::~TunemoorGame() {
         if (seams.audio == modelAudio_) seams.audio = nullptr;
         BandModel::GetInstance()->SetSeams(seams);
     }
-    if (LocalScriptServer::GetInstance()->GetServices().model == &modelLink_) {
-        RulesServices rules = LocalScriptServer::GetInstance()->GetServices();
-        rules.model = nullptr;
-        LocalScriptServer::GetInstance()->SetServices(rules);
-    }
+    RulesServices rules = LocalScriptServer::GetInstance()->GetServices();
+    if (rules.model == &modelLink_) rules.model = nullptr;
+    if (rules.achievements == &achievementReporter_) rules.achievements = nullptr;
+    if (rules.analytics == &currencyReporter_) rules.analytics = nullptr;
+    LocalScriptServer::GetInstance()->SetServices(rules);
     AnalyticsReporter::GetInstance().SetGameInfo(nullptr);
     if (g_current == this) g_current = nullptr;
     if (g_instance == this) g_instance = nullptr;
@@ -285,10 +285,13 @@ void TunemoorGame::Start(int32_t, int32_t) {
     ui_->StartTranslations();
     ui_->DisplayScreen(kLoadingScreen);
     parts_->CreateAudioManager();
-    // The rules back end tells the game model of what happens outside replies;
+    // The rules back end tells the game model of what happens outside replies,
+    // the achievement services of progress and analytics of currency changes;
     // the model reads its texts through the game's translations.
     RulesServices rules;
     rules.model = &modelLink_;
+    rules.achievements = &achievementReporter_;
+    rules.analytics = &currencyReporter_;
     LocalScriptServer::GetInstance()->SetServices(rules);
     BandModelSeams seams;
     seams.texts = &modelTexts_;

@@ -14,11 +14,12 @@
 
 #include "Source/App/GameAnalyticsInfo.h"
 #include "Source/Game/Model/BandModelSaveHost.h"
-#include "Source/Game/State/SaveFolderLock.h"
 #include "Source/Game/Model/BandModelSeams.h"
+#include "Source/Game/Model/RulesReporters.h"
 #include "Source/Game/Scene/GameCamera.h"
 #include "Source/Game/Scene/PointerDispatcher.h"
 #include "Source/Game/Screens/Common/ScreenSeams.h"
+#include "Source/Game/State/SaveFolderLock.h"
 #include "Source/Game/State/SongRecord.h"
 #include "engine/platform/GantryGame.h"
 #include "engine/platform/Notifications.h"
@@ -232,6 +233,8 @@ private:
     // The UI's input hook as installed in Start; taken out again at the end.
     Gantry::InputUIHook* uiHook_ = nullptr;
     BandModelLink modelLink_;
+    GameAchievementReporter achievementReporter_;
+    GameAnalyticsReporter currencyReporter_;
     Gantry::SmartPtr<Gantry::UserSlot> primarySlot_;
     ModelTexts modelTexts_{*this};
     Tunemoor::GameAnalyticsInfo analyticsInfo_;

@@ -89,6 +89,10 @@ int32_t AnalyticsReporter::GetBreadcrumb(const char* key) const {
     return it != m_breadcrumbs.end() ? it->second : 0;
 }
 
+void AnalyticsReporter::SetActivity(const char* activity, const char* /*detail*/) {
+    m_activity = activity != nullptr ? activity : "";
+}
+
 void AnalyticsReporter::EnableSending() {
     exitScreen = 0;
     m_enabled = true;

@@ -65,6 +65,10 @@ public:
     // The latest value of each breadcrumb, for what a crash report would carry.
     void SetBreadcrumb(const char* key, int32_t value);
     int32_t GetBreadcrumb(const char* key) const;
+    // What the band is doing ("idle", "writing", ...), kept like the
+    // breadcrumbs; no event is sent.
+    void SetActivity(const char* activity, const char* detail);
+    const std::string& GetActivity() const { return m_activity; }
 
     void EnableSending();
     bool IsSendingEnabled() const { return m_enabled; }
@@ -91,6 +95,7 @@ private:
     std::map<std::string, PendingTransaction> m_openInspirado;
     const AnalyticsGameInfo* m_info = nullptr;
     std::map<std::string, int32_t> m_breadcrumbs;
+    std::string m_activity;
 };
 
 }  // namespace Tunemoor

@@ -176,9 +176,7 @@ public:
     float GetPhaseElapsed() const { return phases_.GetElapsed(); }
     float GetPhaseProgress() const { return phases_.GetProgress(); }
     bool IsBusy() const { return phases_.IsBusy(); }
-    // Each reason bit counts its holders: several open screens share a
-    // reason, and the bit clears only when the last of them lets go. An
-    // unpause of a reason nobody holds changes nothing.
+    // Reasons are bits: an unpause clears its bits whoever else set them.
     void Pause(uint32_t reasons);
     void Unpause(uint32_t reasons);
     uint32_t GetPauseReasons() const { return pauseReasons_; }
@@ -189,7 +187,6 @@ public:
     // How long the band held by the first solo's prompt alone waits before
     // the prompt comes back.
     static constexpr float kSoloRePromptSeconds = 20.0f;
-    int32_t GetPauseHolders(uint32_t reasonBit) const;
     // Lets go of the band and the charts held for the first solo's prompt.
     void DropSoloPromptHold();
     // Reason bits of the screens that are open; set and cleared by the screens.
@@ -403,8 +400,6 @@ private:
 
     BandPhaseMachine phases_;
     uint32_t pauseReasons_ = 0;
-    static constexpr int kReasonBits = 32;
-    int32_t pauseHolders_[kReasonBits] = {};
     uint32_t openScreens_ = 0;
     bool studioSetUp_ = false;
     bool started_ = false;

@@ -84,11 +84,20 @@ void BandModel::SetPhase(uint32_t value) {
 
     AnalyticsReporter& analytics = AnalyticsReporter::GetInstance();
     switch (phase) {
+        case kPhaseIdle:
+            analytics.SetActivity("idle", "");
+            break;
+        case kPhaseSolo:
+            analytics.SetActivity("solo", "");
+            break;
         case kPhaseAssignWriters:
         case kPhaseAssignRecording:
         case kPhaseAssignPolisher:
-            if (!analytics.IsInspiradoTransactionOpen(2))
-                analytics.BeginInspiradoTransaction(GetStat("inspirado"), 2);
+            analytics.SetActivity(phase == kPhaseAssignWriters     ? "writing"
+                                  : phase == kPhaseAssignRecording ? "recording"
+                                                                   : "polishing",
+                                  "");
+            analytics.BeginInspiradoTransaction(GetStat("inspirado"), 2);
             break;
         case kPhaseWritingDone:
         case kPhaseRecordingDone:
@@ -119,6 +128,7 @@ void BandModel::SetPhase(uint32_t value) {
     }
 
     phases_.TakeDuration(GetStat("tutorial") == 3);
+    analytics.SetBreadcrumb("riffbook_state", static_cast<int32_t>(phase));
     OnPhaseChanged.Raise(phase, phases_.GetPreviousPhase(), this, 0);
 }
 
@@ -128,22 +138,21 @@ bool BandModel::StudioTakesTouches() const {
 }
 
 void BandModel::Pause(uint32_t reasons) {
+    // A pause without a reason would hold the room with nothing to release it.
     if (reasons == 0) return;
     if (pauseReasons_ == 0) SendRewardsOnly(ScriptNames::kPauseGame, std::string(), 0, false);
-    for (int bit = 0; bit < kReasonBits; ++bit)
-        if (reasons & (1u << bit)) ++pauseHolders_[bit];
+    const int32_t tutorial = GetStat("tutorial");
+    const bool roomStaysOpen =
+        reasons == kPauseSolo || reasons == kPauseSoloPrompt || tutorial == 10 || tutorial == 11;
     pauseReasons_ |= reasons;
-    // A screen opened over the solo prompt holds the room too: a touch on
-    // the screen must not reach the musicians under it.
-    if (!StudioTakesTouches() && seams_.studio) seams_.studio->SetInputEnabled(false);
+    // Also when a solo or its prompt already held the band: a touch on the
+    // screen opened over them must not reach the musicians under it.
+    if (!roomStaysOpen && seams_.studio) seams_.studio->SetInputEnabled(false);
 }
 
 void BandModel::Unpause(uint32_t reasons) {
     const uint32_t before = pauseReasons_;
-    for (int bit = 0; bit < kReasonBits; ++bit) {
-        if ((reasons & (1u << bit)) == 0 || pauseHolders_[bit] == 0) continue;
-        if (--pauseHolders_[bit] == 0) pauseReasons_ &= ~(1u << bit);
-    }
+    pauseReasons_ &= ~reasons;
     if (before != 0 && pauseReasons_ == 0)
         SendRewardsOnly(ScriptNames::kUnpauseGame, std::string(), 0, false);
     if (seams_.studio) seams_.studio->SetInputEnabled(StudioTakesTouches());
@@ -152,14 +161,8 @@ void BandModel::Unpause(uint32_t reasons) {
 void BandModel::DropSoloPromptHold() {
     chartHoldReasons &= ~kChartHoldSoloPrompt;
     RemoveOpenScreens(kPauseSoloPrompt);
-    while (GetPauseHolders(kPauseSoloPrompt) > 0) Unpause(kPauseSoloPrompt);
+    if (pauseReasons_ & kPauseSoloPrompt) Unpause(kPauseSoloPrompt);
     rePromptTimer_ = 0.0f;
-}
-
-int32_t BandModel::GetPauseHolders(uint32_t reasonBit) const {
-    for (int bit = 0; bit < kReasonBits; ++bit)
-        if (reasonBit == (1u << bit)) return pauseHolders_[bit];
-    return 0;
 }
 
 void BandModel::Tick(float dt) {

@@ -26,7 +26,7 @@ public:
     void ApplyElapsedTime(int64_t seconds) override;
 
     // The player state's reset hook: a new or loaded game starts without the
-    // old game's songs on the charts.
+    // old game's songs on the charts or its hire notice.
     static void OnPlayerReset(void* context);
 };
 

@@ -237,6 +237,8 @@ void BandModelSaveHost::OnPlayerReset(void* /*context*/) {
     BandModel* model = BandModel::GetInstance();
     const std::vector<SongRecord*> charted = model->GetChartedSongs();
     for (SongRecord* song : charted) model->DropChartedSong(song);
+    // An expired hire of the old game is not announced in the new one.
+    model->ClearHireTimer();
 }
 
 void BandModelLink::PollEnergy() {

@@ -163,14 +163,9 @@ void HandleIncrementStat(RulesContext& context, ScriptCall& call) {
     const int32_t delta = call.Args().GetInt("delta");
     const bool challenge = call.Args().GetBool("challenge");
     if (call.FailOnBadArgs()) return;
+    // A nameless statistic would travel in every save.
     if (stat.empty()) {
         call.Fail(kScriptErrorBadArguments, "increment_stat needs \"stat\"");
-        return;
-    }
-    // A currency never goes below zero.
-    const bool currency = stat == "cash" || stat == "inspirado" || stat == "energy_drinks";
-    if (currency && delta < 0 && static_cast<int64_t>(context.rules.GetStat(stat)) + delta < 0) {
-        call.Fail(kScriptErrorBadArguments, "not enough " + stat);
         return;
     }
     if (challenge) {

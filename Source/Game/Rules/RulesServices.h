@@ -1,7 +1,7 @@
 // What the rules back end tells the rest of the game: achievement progress,
 // currency reports for analytics, the hint controller's sale offers, and the
-// save store of the player state. Each is plugged in by the game at start-up
-// (tests plug in recording fakes); a missing one is skipped.
+// save store of the player state. The game plugs in every one at start-up
+// (tests plug in recording fakes); the back end has no stand-in of its own.
 #pragma once
 
 #include <cstdint>
@@ -18,19 +18,20 @@ struct ChartEvent;
 class IAchievementReporter {
 public:
     virtual ~IAchievementReporter() = default;
-    // Called only when a primary user and an achievement service list exist.
+    // Every change of an achievement's statistic, with its new value.
     virtual void SetAchievementProgress(const char* achievementId, int32_t value) = 0;
+    // The achievement the change reached.
     virtual void ShowAchievementPopup(const AchievementRecord& row) = 0;
 };
 
 enum class Currency { Coin, Inspirado, EnergyDrinks };
 
-// The analytics reporter's currency reports ("virtualTransaction").
+// The analytics reporter's currency reports ("virtualTransaction"). The
+// source is the change's code, which analytics names as its transaction type.
 class IAnalyticsReporter {
 public:
     virtual ~IAnalyticsReporter() = default;
-    virtual void ReportCurrencyChange(Currency currency, int32_t oldBalance, int32_t change,
-                                      const char* transactionType) = 0;
+    virtual void ReportCurrencyChange(Currency currency, int32_t oldBalance, int32_t change, int source) = 0;
 };
 
 // The hint controller's timed-sale offer.

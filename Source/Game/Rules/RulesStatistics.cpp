@@ -26,30 +26,6 @@ int32_t SaturatingAdd(int32_t a, int32_t b) {
 // The analytics reason of cash spent.
 const int kCoinSpent = 3;
 
-// The "earned" totals count what the game gave, not what was bought
-// (reason 0), and never go down when a currency is spent.
-bool CountsAsEarned(int32_t amount, int source) {
-    return source != 0 && amount > 0;
-}
-
-const char* CoinTransaction(int source) {
-    static const char* const kNames[] = {"purchased", "earned", "rewarded", "spent"};
-    return source >= 0 && source < 4 ? kNames[source] : "unknown";
-}
-
-const char* InspiradoTransaction(int source) {
-    static const char* const kNames[] = {"purchased",        "freejam_reward",  "performance_reward",
-                                         "challenge_reward", "start_solo_cost", "boost_solo_cost"};
-    return source >= 0 && source < 6 ? kNames[source] : "unknown";
-}
-
-const char* DrinkTransaction(int source) {
-    static const char* const kNames[] = {"purchased",    "challenge_reward", "retention_reward",
-                                         "viral_hit",    "energy",           "audition_hurry",
-                                         "import_hurry", "lounge",           "promotion"};
-    return source >= 0 && source < 9 ? kNames[source] : "unknown";
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -133,11 +109,10 @@ void LocalScriptServer::TakePendingRewards(std::map<std::string, int32_t>& out) 
 // Currencies
 
 void LocalScriptServer::AddCash(int32_t amount, int source) {
-    if (CountsAsEarned(amount, source)) AddStat("coin_earned", amount);
+    if (source != 0) AddStat("coin_earned", amount);
     const int32_t old = GetStat("cash");
     AddStat("cash", amount);
-    if (services_.analytics)
-        services_.analytics->ReportCurrencyChange(Currency::Coin, old, amount, CoinTransaction(source));
+    if (services_.analytics) services_.analytics->ReportCurrencyChange(Currency::Coin, old, amount, source);
 }
 
 void LocalScriptServer::SpendCash(int32_t amount) {
@@ -151,7 +126,7 @@ void LocalScriptServer::AddEarnedCash(int32_t amount, int source) {
 }
 
 void LocalScriptServer::AddInspirado(int32_t amount, int source) {
-    if (CountsAsEarned(amount, source)) AddStat("insp_earned", amount);
+    if (source != 0) AddStat("insp_earned", amount);
     if (amount < 0)
         SetAchievementStat("ac_inspirado_350", SaturatingAdd(GetStat("ac_inspirado_350"), -amount));
     if (source == 5) {
@@ -164,17 +139,15 @@ void LocalScriptServer::AddInspirado(int32_t amount, int source) {
     const int32_t old = GetStat("inspirado");
     AddStat("inspirado", amount);
     if (services_.analytics)
-        services_.analytics->ReportCurrencyChange(Currency::Inspirado, old, amount,
-                                                  InspiradoTransaction(source));
+        services_.analytics->ReportCurrencyChange(Currency::Inspirado, old, amount, source);
 }
 
 void LocalScriptServer::AddEnergyDrinks(int32_t amount, int source) {
     const int32_t old = GetStat("energy_drinks");
     AddStat("energy_drinks", amount);
-    if (CountsAsEarned(amount, source)) AddStat("drinks_earned", amount);
+    if (source != 0) AddStat("drinks_earned", amount);
     if (services_.analytics)
-        services_.analytics->ReportCurrencyChange(Currency::EnergyDrinks, old, amount,
-                                                  DrinkTransaction(source));
+        services_.analytics->ReportCurrencyChange(Currency::EnergyDrinks, old, amount, source);
 }
 
 // ---------------------------------------------------------------------------

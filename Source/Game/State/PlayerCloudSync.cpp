@@ -207,6 +207,10 @@ void PlayerCloudSync::ApplyCloudBalances() {
 
 void PlayerCloudSync::StartFreshGame() {
     player_.Reset();
+    if (player_.rules != nullptr) {
+        player_.rules->SetPendingRoyalties(0);
+        player_.rules->SetRoyaltiesActive(true);
+    }
     for (std::string& key : player_.challengeKeys) key.clear();
     player_.saveFileName.clear();
     for (QuestRecord*& slot : player_.challengeSlots) slot = nullptr;

@@ -345,7 +345,7 @@ bool RefreshAchievementProgress(const PlayerState& player, AchievementRecord& ro
         row.progress = 0.0f;
         return false;
     }
-    float progress = static_cast<float>(player.GetStat(row.statistic) / row.threshold);
+    float progress = static_cast<float>(player.GetStat(row.statistic)) / static_cast<float>(row.threshold);
     if (progress < 0.0f) progress = 0.0f;
     if (progress > 1.0f) progress = 1.0f;
     row.progress = progress;
@@ -489,6 +489,13 @@ void PlayerState::Reset() {
     songs.clear();
     nickname.clear();
     bandName.clear();
+    // The last game's payout and its stopped countdown stay with it. Nothing
+    // waits (-1 reads as none), and a load that follows restores the payout
+    // its own save carries.
+    if (rules != nullptr) {
+        rules->SetPendingRoyalties(-1);
+        rules->SetRoyaltiesActive(true);
+    }
     royalties.clear();
     imports.clear();
     hires.clear();

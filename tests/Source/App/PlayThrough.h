@@ -709,6 +709,8 @@ public:
     void ExpectTheQuestRowsDrawn();
     void BandManager();
     void Training();
+    void RoyaltiesWaitUnderTheStore();
+    void AchievementBanner();
     void ExpectTrainingBackdrop();
     void QuestsAndInfo();
     void MenuSlider();

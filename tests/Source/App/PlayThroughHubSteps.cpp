@@ -14,15 +14,18 @@
 #include "Source/Game/Scene/SceneNode.h"
 #include "Source/Game/Scene/StudioScene.h"
 #include "Source/Game/Screens/Band/BandManager.h"
+#include "Source/Game/Screens/Band/TrainingScreen.h"
 #include "Source/Game/Screens/Hub/HubCounters.h"
 #include "Source/Game/Screens/Hub/HubHud.h"
 #include "Source/Game/Screens/Progress/InfoScreen.h"
 #include "Source/Game/Screens/Progress/QuestsScreen.h"
 #include "Source/Game/Screens/Store/Shop.h"
-#include "Source/Game/Screens/Band/TrainingScreen.h"
 #include "Source/Game/UI/ComponentGameLayerSprite.h"
 #include "Source/Game/UI/ComponentVEKList.h"
+#include "engine/core/events/EventDispatcher.h"
+#include "engine/core/events/NamedEvent.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "engine/services/ServiceInterfaces.h"
 #include "engine/ui/components/ComponentText.h"
 #include "engine/ui/components/ComponentTexture.h"
 
@@ -896,6 +899,115 @@ void GamePlayThrough::MenuSlider() {
 // after a load.
 // A suite of its own, so it runs in a process of its own: a road walked
 // before in the same process leaves its player behind.
+namespace {
+
+// The achievement service the game reports to, beside the stand-in's own.
+class RecordingAchievementService : public Gantry::IAchievementService {
+public:
+    const Gantry::AsciiString& GetProviderName() const override { return provider_; }
+    void SetAchievementProgress(Gantry::User* user, const char* id, int32_t value) override {
+        if (user != nullptr && id != nullptr) progress.push_back({id, value});
+    }
+    std::vector<std::pair<std::string, int32_t>> progress;
+
+private:
+    Gantry::AsciiString provider_{"Recording"};
+};
+
+// Registered for the walk only: the service manager outlives neither.
+struct AchievementServiceTap {
+    AchievementServiceTap() {
+        service.SetEnabled(true);
+        Gantry::ServiceManager::GetInstance().RegisterService<Gantry::IAchievementService>(&service);
+    }
+    ~AchievementServiceTap() {
+        Gantry::ServiceManager::GetInstance().UnregisterService<Gantry::IAchievementService>(&service);
+    }
+    RecordingAchievementService service;
+};
+
+// The analytics events the reporter sends to the providers, by name.
+struct AnalyticsTap {
+    explicit AnalyticsTap(std::vector<std::string> names) : names_(std::move(names)) {
+        for (const std::string& name : names_)
+            Gantry::EventDispatcher::GetInstance().Subscribe(name.c_str(), this, &AnalyticsTap::On);
+    }
+    ~AnalyticsTap() {
+        for (const std::string& name : names_)
+            Gantry::EventDispatcher::GetInstance().Unsubscribe(name.c_str(), this, &AnalyticsTap::On);
+    }
+    void On(const Gantry::NamedEvent& event) { events.push_back(event); }
+    // An event of the name whose arguments hold every given value.
+    bool Saw(const char* name, const std::map<std::string, std::string>& values) const {
+        for (const Gantry::NamedEvent& event : events) {
+            if (std::string(event.GetName()) != name) continue;
+            bool all = true;
+            for (const auto& [argument, value] : values)
+                all = all && std::string(event.GetString(argument.c_str()).CStr()) == value;
+            if (all) return true;
+        }
+        return false;
+    }
+    std::vector<Gantry::NamedEvent> events;
+
+private:
+    std::vector<std::string> names_;
+};
+
+}  // namespace
+
+// A royalty falls due while the store covers the hub: it is paid only once
+// the store has closed.
+void GamePlayThrough::RoyaltiesWaitUnderTheStore() {
+    auto* shop = static_cast<Shop*>(Hub().GetChild(HubChild::Shop));
+    LocalScriptServer* server = LocalScriptServer::GetInstance();
+    ASSERT_TRUE(TapComponent(kStoreButton));
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            TapHintsAway();
+            return shop->IsStoreOpen() && shop->GetViewMode() == 0 && IsReady(".Shop");
+        },
+        3 * kFramesPerSecond, "the store's shelves"));
+    RoyaltyEntry royalty("Moor Royalty", 777);
+    royalty.paymentsLeft = 1;
+    royalty.countdown = 0.5f;
+    server->GetPlayer().royalties.push_back(royalty);
+    const int32_t cash = Stat("cash");
+    Frames(2.0f);
+    EXPECT_EQ(Stat("cash"), cash) << "a royalty was paid under the store";
+    ASSERT_NO_FATAL_FAILURE(LeaveStoreFromAShelf(shop));
+    EXPECT_TRUE(FramesUntil([&] { return Stat("cash") == cash + 777; }, 3 * kFramesPerSecond,
+                            "the royalty once the store has closed"))
+        << "cash " << Stat("cash") << " from " << cash;
+}
+
+// An achievement reached in the idle hub: its banner slides in with its title.
+void GamePlayThrough::AchievementBanner() {
+    LocalScriptServer::GetInstance()->SetAchievementStat("ac_monkey", 1);
+    const std::string banner = ".mainscreen@Achievement";
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            TapHintsAway();
+            Gantry::Component* shown = Find(banner);
+            return shown != nullptr && shown->IsAnimationPlaying("Pulse", true);
+        },
+        3 * kFramesPerSecond, "the achievement banner"));
+    Frames(0.5f);
+    KeepShot("hub_achievement_banner");
+    auto* title = dynamic_cast<Gantry::ComponentText*>(Find(banner + ".AchSlider.AchievementTitle"));
+    ASSERT_NE(title, nullptr);
+    std::printf("[ hub ] achievement banner: %s\n", title->GetDisplayText().CStr());
+    EXPECT_NE(std::string(title->GetDisplayText().CStr()).find("monkey"), std::string::npos);
+    // The banner has its time; the next step starts from the bare hub.
+    EXPECT_TRUE(FramesUntil(
+        [&] {
+            Gantry::Component* shown = Find(banner);
+            return shown == nullptr || !shown->IsAnimationPlaying("Pulse", true);
+        },
+        10 * kFramesPerSecond, "the achievement banner's end"));
+    Frames(0.5f);
+}
+
 using GamePlayThroughHub = GamePlayThrough;
 
 TEST_F(GamePlayThroughHub, AReturningBandWalksTheHub) {
@@ -906,6 +1018,10 @@ TEST_F(GamePlayThroughHub, AReturningBandWalksTheHub) {
     HandTheStudioOver();
     if (HasFatalFailure()) return;
     std::printf("[ hub ] idle: %d; %s\n", Hub().IsHubIdle() ? 1 : 0, DescribeGame().c_str());
+    // What the steps report outside the screens: achievement progress to the
+    // achievement services and the hub's banner, currency changes to analytics.
+    AchievementServiceTap achievements;
+    AnalyticsTap analytics({"virtualTransaction", "achievement"});
 
     struct Stage {
         const char* name;
@@ -918,6 +1034,8 @@ TEST_F(GamePlayThroughHub, AReturningBandWalksTheHub) {
         {"training", &GamePlayThrough::Training},
         {"quests and information", &GamePlayThrough::QuestsAndInfo},
         {"paid shelves", &GamePlayThrough::PaidShelves},
+        {"royalties under the store", &GamePlayThrough::RoyaltiesWaitUnderTheStore},
+        {"achievement banner", &GamePlayThrough::AchievementBanner},
         {"menu slider", &GamePlayThrough::MenuSlider},
     };
     for (const Stage& stage : steps) {
@@ -927,6 +1045,15 @@ TEST_F(GamePlayThroughHub, AReturningBandWalksTheHub) {
         std::printf("[ hub ] walked: %s\n", stage.name);
         std::fflush(stdout);
     }
+    // The store's purchase reached analytics as coins spent; the training
+    // reached "Trainiac" (one training), whose progress went to the
+    // achievement services and whose banner showed once the hub was free.
+    EXPECT_TRUE(
+        analytics.Saw("virtualTransaction", {{"currency_type", "coin"}, {"transaction_type", "spent"}}));
+    const std::pair<std::string, int32_t> trainiac("1010", 1);
+    EXPECT_NE(std::find(achievements.service.progress.begin(), achievements.service.progress.end(), trainiac),
+              achievements.service.progress.end());
+    EXPECT_TRUE(analytics.Saw("achievement", {{"achievement_name", "Trainiac"}}));
     std::printf("[ hub ] sprite frames no sheet holds: %zu%s\n", faults_.missingFrames.size(),
                 Join(faults_.missingFrames).c_str());
     std::printf("[ hub ] untranslated texts: %zu%s\n", faults_.keyTexts.size(), Join(faults_.keyTexts).c_str());

@@ -381,7 +381,7 @@ TEST_F(GameLogicTest, TranslationsAndTheirUntranslatedMarkers) {
     EXPECT_EQ(game->Translate("A"), "Hello");
 }
 
-TEST_F(GameLogicTest, StartWiresTheModelsTextsAndTheRulesLinkUntilTheGameGoes) {
+TEST_F(GameLogicTest, StartWiresTheModelsTextsAndTheRulesServicesUntilTheGameGoes) {
     ui.translations = {{"HELLO", "Hi"}};
     game->Start(0, 0);
     ITextLookup* texts = BandModel::GetInstance()->GetSeams().texts;
@@ -389,10 +389,14 @@ TEST_F(GameLogicTest, StartWiresTheModelsTextsAndTheRulesLinkUntilTheGameGoes) {
     EXPECT_EQ(texts->Translate("HELLO"), "Hi");
     EXPECT_EQ(texts->Translate("MISSING"), "*MISSING");
     EXPECT_NE(LocalScriptServer::GetInstance()->GetServices().model, nullptr);
+    EXPECT_NE(LocalScriptServer::GetInstance()->GetServices().achievements, nullptr);
+    EXPECT_NE(LocalScriptServer::GetInstance()->GetServices().analytics, nullptr);
     TunemoorGame::DestroyForTests();
     game = TunemoorGame::GetInstance();  // TearDown destroys this one
     EXPECT_EQ(BandModel::GetInstance()->GetSeams().texts, nullptr);
     EXPECT_EQ(LocalScriptServer::GetInstance()->GetServices().model, nullptr);
+    EXPECT_EQ(LocalScriptServer::GetInstance()->GetServices().achievements, nullptr);
+    EXPECT_EQ(LocalScriptServer::GetInstance()->GetServices().analytics, nullptr);
 }
 
 TEST_F(GameLogicTest, ShareTextsUpperCaseTheirNamesAndKeepHigherPlaceholders) {

@@ -34,9 +34,22 @@ public:
         int32_t change;
         std::string type;
     };
-    void ReportCurrencyChange(Currency currency, int32_t oldBalance, int32_t change,
-                              const char* type) override {
-        reports.push_back({currency, oldBalance, change, type});
+    void ReportCurrencyChange(Currency currency, int32_t oldBalance, int32_t change, int source) override {
+        reports.push_back({currency, oldBalance, change, TypeOf(currency, source)});
+    }
+    // The transaction type analytics names for the source.
+    static std::string TypeOf(Currency currency, int source) {
+        static const std::vector<std::string> kCoin = {"purchased", "earned", "rewarded", "spent"};
+        static const std::vector<std::string> kInspirado = {"purchased",          "freejam_reward",
+                                                            "performance_reward", "challenge_reward",
+                                                            "start_solo_cost",    "boost_solo_cost"};
+        static const std::vector<std::string> kDrinks = {
+            "purchased",      "challenge_reward", "retention_reward", "viral_hit", "energy",
+            "audition_hurry", "import_hurry",     "lounge",           "promotion"};
+        const std::vector<std::string>& names = currency == Currency::Coin        ? kCoin
+                                                : currency == Currency::Inspirado ? kInspirado
+                                                                                  : kDrinks;
+        return source >= 0 && static_cast<size_t>(source) < names.size() ? names[source] : "";
     }
     std::vector<Report> reports;
 };

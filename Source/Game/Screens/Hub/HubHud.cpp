@@ -340,7 +340,7 @@ void HubHud::CloseMenuSlider(bool force) {
     menuSliderOpen_ = false;
     BandModel* model = BandModel::GetInstance();
     model->Unpause(kPauseMenuSlider);
-    if (model->GetPauseHolders(kPauseMenuSlider) == 0) model->RemoveOpenScreens(kPauseMenuSlider);
+    model->RemoveOpenScreens(kPauseMenuSlider);
 }
 
 void HubHud::OnSliderHome(ComponentButtonPush*) {

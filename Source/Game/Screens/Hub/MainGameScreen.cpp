@@ -343,10 +343,13 @@ void MainGameScreen::OnChildClosing(UIController* child) {
         }
     }
 
-    const uint32_t reason = PauseReasonForScreen(id);
+    // Reasons are bits: while another open screen holds the same reason, the
+    // game stays paused under it (no phase clock, no touches on the room).
+    uint32_t reason = PauseReasonForScreen(id);
+    for (UIController* other : GetChildren())
+        if (other != child) reason &= ~PauseReasonForScreen(other->GetScreenIdCode());
     model->Unpause(reason);
-    // Another open screen may still hold the same reason.
-    if (model->GetPauseHolders(reason) == 0) model->RemoveOpenScreens(reason);
+    model->RemoveOpenScreens(reason);
 
     if (IsChild(child, HubChild::Login)) {
         if (seams_.audio != nullptr) seams_.audio->PlayStudioMusic(true);
@@ -399,6 +402,8 @@ void MainGameScreen::OnGameEvent(const GameEvent* event) {
 void MainGameScreen::Update(float dt) {
     UIController::Update(dt);
     BandModel* model = BandModel::GetInstance();
+    // Royalties wait and imports queue while a screen covers the hub.
+    LocalScriptServer::GetInstance()->SetTimersHeld(HasOpenChild());
 
     if (bandHasMembers_ && hudEntrancePending_ && model->IsStudioSetUp()) {
         hudEntrancePending_ = false;

@@ -175,10 +175,13 @@ TEST(ContentTables, GenreThemeRatings) {
     }
 }
 
-TEST(ContentTables, AchievementProgressUsesIntegerDivision) {
+TEST(ContentTables, AchievementProgressIsTheFractionOfItsThresholdClamped) {
     PlayerState player;
     AchievementRecord row = {"Agent", "ac_auditions", 6, "1002", 0.0f};
-    player.stats["ac_auditions"] = 5;
+    player.stats["ac_auditions"] = 3;
+    EXPECT_TRUE(RefreshAchievementProgress(player, row));
+    EXPECT_FLOAT_EQ(row.progress, 0.5f);
+    player.stats["ac_auditions"] = 0;
     EXPECT_FALSE(RefreshAchievementProgress(player, row));
     EXPECT_EQ(row.progress, 0.0f);
     player.stats["ac_auditions"] = 13;

@@ -303,6 +303,32 @@ TEST_F(ModelEndToEnd, HireCountdownsStandStillWhileTheHubHoldsThem) {
     EXPECT_LT(server->GetHires().front().countdown, running);
 }
 
+struct HireExpiries {
+    int count = 0;
+    void On(BandModel*, intptr_t) { ++count; }
+};
+
+TEST_F(ModelEndToEnd, ANewGameKeepsNoRoyaltyPayoutStoppedTimerOrHireNoticeOfTheLastOne) {
+    server->SetPendingRoyalties(500);
+    server->SetRoyaltiesActive(false);
+    HireEntry entry(7, 0);
+    entry.countdown = 0.01f;
+    server->GetPlayer().hires.push_back(entry);
+    model->SetPhase(kPhaseIdle);
+    hints.ready = false;  // the expired hire's notice waits for the hints
+    model->Tick(kStep);
+    HireExpiries expiries;
+    model->OnHireTimerExpired.AddListener(&expiries, &HireExpiries::On);
+
+    server->GetPlayer().Reset();
+    EXPECT_LE(server->GetPendingRoyalties(), 0);
+    EXPECT_TRUE(server->IsRoyaltiesActive());
+    hints.ready = true;
+    model->Tick(kStep);
+    EXPECT_EQ(expiries.count, 0);
+    model->OnHireTimerExpired.RemoveListener(&expiries, &HireExpiries::On);
+}
+
 }  // namespace
 
 }  // namespace Tunemoor

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "Source/Game/AnalyticsReporter.h"
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Model/BandPhases.h"
@@ -260,13 +261,12 @@ TEST(BandModelPhases, TheFirstSoloPromptComesBackAfterARestart) {
         EXPECT_EQ(prompts.posts, c.prompts);
         if (c.prompts > 0 || c.held) {
             EXPECT_EQ(f.model->GetStat("tutorial"), 5);
-            EXPECT_EQ(f.model->GetPauseHolders(kPauseSoloPrompt), 1);
+            EXPECT_EQ(f.model->GetPauseReasons(), static_cast<uint32_t>(kPauseSoloPrompt));
             EXPECT_EQ(f.model->chartHoldReasons, static_cast<uint32_t>(kChartHoldSoloPrompt));
             EXPECT_TRUE(f.studio.inputEnabled) << "the room must take the tap the prompt asks for";
             // A load drops this game: the next one is held by nothing.
             f.model->Reset();
             EXPECT_EQ(f.model->GetPauseReasons(), 0u);
-            EXPECT_EQ(f.model->GetPauseHolders(kPauseSoloPrompt), 0);
             EXPECT_EQ(f.model->chartHoldReasons, 0u);
         } else {
             EXPECT_EQ(f.model->GetPauseReasons(), 0u);
@@ -276,27 +276,74 @@ TEST(BandModelPhases, TheFirstSoloPromptComesBackAfterARestart) {
     }
 }
 
-// Two screens hold reason 1: the first to close must not unpause the other,
-// and an unpause nobody holds (a popup's second clear) changes nothing.
-TEST(BandModelPhases, PauseReasonsCountTheirHolders) {
+// Reasons are bits: an unpause clears its bits whoever else set them, and one
+// nobody set sends nothing.
+TEST(BandModelPhases, PauseReasonsAreBits) {
     ModelFixture f;
-    f.model->Pause(1);
-    f.model->Pause(1 | 32);
-    f.model->Unpause(1);
-    EXPECT_EQ(f.model->GetPauseReasons(), 33u);
-    EXPECT_EQ(f.model->GetPauseHolders(1), 1);
-    f.model->Unpause(32);
-    f.model->Unpause(32);
-    EXPECT_EQ(f.model->GetPauseReasons(), 1u);
+    f.model->Pause(4);
+    f.model->Pause(8);
+    EXPECT_EQ(f.CountSent("pause_game"), 1);
+    f.model->Unpause(4);
     EXPECT_EQ(f.CountSent("unpause_game"), 0);
-    f.model->Unpause(1);
-    f.model->Unpause(1);
-    EXPECT_EQ(f.model->GetPauseReasons(), 0u);
-    EXPECT_EQ(f.model->GetPauseHolders(1), 0);
+    f.model->Unpause(8);
     EXPECT_EQ(f.CountSent("unpause_game"), 1);
-    f.model->Pause(1);
-    EXPECT_EQ(f.model->GetPauseHolders(1), 1);
+
+    f.model->Pause(4);
+    f.model->Pause(4);
+    f.model->Unpause(4);
+    EXPECT_EQ(f.model->GetPauseReasons(), 0u);
     EXPECT_EQ(f.CountSent("pause_game"), 2);
+    EXPECT_EQ(f.CountSent("unpause_game"), 2);
+    f.model->Unpause(4);
+    EXPECT_EQ(f.CountSent("unpause_game"), 2);
+}
+
+// Only a solo or its prompt alone (or the tutorial's drink steps) leave the
+// room open to touches.
+TEST(BandModelPhases, APauseLocksTheRoomUnlessASoloOrItsPromptAloneHoldsIt) {
+    const struct {
+        uint32_t reasons;
+        int32_t tutorial;
+        bool open;
+    } cases[] = {
+        {128, 0, true}, {512, 0, true}, {128 | 512, 0, false}, {4, 0, false}, {4, 10, true}, {1, 11, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.reasons << " at tutorial " << c.tutorial);
+        ModelFixture f;
+        f.model->SetStat("tutorial", c.tutorial);
+        f.studio.inputEnabled = true;
+        f.model->Pause(c.reasons);
+        EXPECT_EQ(f.studio.inputEnabled, c.open);
+        f.model->Unpause(c.reasons);
+        EXPECT_TRUE(f.studio.inputEnabled);
+    }
+}
+
+// Each phase the band enters is told to analytics: the activity it starts
+// and the phase as the "riffbook_state" breadcrumb.
+TEST(BandModelPhases, PhasesReportTheirActivityAndBreadcrumb) {
+    const struct {
+        uint32_t phase;
+        const char* activity;
+    } cases[] = {
+        {kPhaseIdle, "idle"},
+        {kPhaseSolo, "solo"},
+        {kPhaseAssignWriters, "writing"},
+        {kPhaseAssignRecording, "recording"},
+        {kPhaseAssignPolisher, "polishing"},
+        {kPhaseWriting, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.phase);
+        AnalyticsReporter::ResetForTests();
+        ModelFixture f;
+        f.model->SetPhase(c.phase);
+        EXPECT_EQ(AnalyticsReporter::GetInstance().GetActivity(), c.activity);
+        EXPECT_EQ(AnalyticsReporter::GetInstance().GetBreadcrumb("riffbook_state"),
+                  static_cast<int32_t>(c.phase));
+    }
+    AnalyticsReporter::ResetForTests();
 }
 
 TEST(BandModelPhases, SoloInterruptsAndResumesTheWorkPhase) {

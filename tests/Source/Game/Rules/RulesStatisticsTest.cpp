@@ -55,8 +55,8 @@ TEST(RulesStatistics, CurrenciesCarryTheirSources) {
     s.SetStat("cash", 500);
     s.SpendCash(100);
     EXPECT_EQ(s.GetStat("cash"), 400);
-    // Spending is not earning.
-    EXPECT_EQ(s.GetStat("coin_earned"), 0);
+    // Every change of a non-zero source counts, spending too.
+    EXPECT_EQ(s.GetStat("coin_earned"), -100);
     EXPECT_EQ(s.GetStat("cash_spent"), 100);
     ASSERT_EQ(f.analytics.reports.size(), 1u);
     EXPECT_EQ(f.analytics.reports[0].type, "spent");
@@ -66,8 +66,9 @@ TEST(RulesStatistics, CurrenciesCarryTheirSources) {
     s.AddEarnedCash(1000, 2);
     EXPECT_EQ(s.GetStat("cash_earned"), 1000);
     EXPECT_EQ(f.analytics.reports.back().type, "rewarded");
+    EXPECT_EQ(s.GetStat("coin_earned"), 900);
     s.AddCash(50, 0);
-    EXPECT_EQ(s.GetStat("coin_earned"), 1000);
+    EXPECT_EQ(s.GetStat("coin_earned"), 900);
     EXPECT_EQ(f.analytics.reports.back().type, "purchased");
 
     s.AddInspirado(20, 1);
@@ -76,14 +77,18 @@ TEST(RulesStatistics, CurrenciesCarryTheirSources) {
     EXPECT_EQ(f.analytics.reports.back().currency, Currency::Inspirado);
     s.AddInspirado(-30, 4);  // a solo's cost
     EXPECT_EQ(s.GetStat("ac_inspirado_350"), 30);
-    EXPECT_EQ(s.GetStat("insp_earned"), 20);
+    EXPECT_EQ(s.GetStat("insp_earned"), -10);
+    EXPECT_EQ(f.analytics.reports.back().type, "start_solo_cost");
 
     s.AddEnergyDrinks(3, 2);
     EXPECT_EQ(s.GetStat("drinks_earned"), 3);
     EXPECT_EQ(f.analytics.reports.back().type, "retention_reward");
     s.AddEnergyDrinks(-10, 5);  // an audition hurried
     EXPECT_EQ(s.GetStat("energy_drinks"), -7);
-    EXPECT_EQ(s.GetStat("drinks_earned"), 3);
+    EXPECT_EQ(s.GetStat("drinks_earned"), -7);
+    EXPECT_EQ(f.analytics.reports.back().type, "audition_hurry");
+    s.AddEnergyDrinks(5, 0);  // bought
+    EXPECT_EQ(s.GetStat("drinks_earned"), -7);
 }
 
 TEST(RulesStatistics, SoloBoostCountsOnlyForActiveQuests) {

@@ -230,13 +230,13 @@ TEST_F(RulesStoreTest, InventoryListsTheCatalogueWithoutTouchingStatistics) {
     server.GetInventory(LocalScriptServer::InventoryDelegate());
 }
 
-TEST_F(RulesStoreTest, IncrementStatNeverOverdrawsACurrency) {
+// The script applies what the screens ask; they check the balance first.
+TEST_F(RulesStoreTest, IncrementStatAppliesACurrencyChangeEvenBelowZero) {
     server.SetStat("energy_drinks", 2);
-    EXPECT_NE(f.Run("increment_stat", R"({"stat":"energy_drinks","delta":-3})").status, "ok");
-    EXPECT_NE(f.Run("increment_stat", R"({"stat":"cash","delta":-2147483648})").status, "ok");
-    EXPECT_EQ(f.Run("increment_stat", R"({"stat":"energy_drinks","delta":-2})").status, "ok");
-    EXPECT_EQ(Stat("energy_drinks"), 0);
-    EXPECT_EQ(Stat("cash"), 1000000);
+    EXPECT_EQ(f.Run("increment_stat", R"({"stat":"energy_drinks","delta":-3})").status, "ok");
+    EXPECT_EQ(Stat("energy_drinks"), -1);
+    EXPECT_EQ(f.Run("increment_stat", R"({"stat":"cash","delta":-2147483648})").status, "ok");
+    EXPECT_EQ(Stat("cash"), 1000000 - 2147483647 - 1);
 }
 
 // ---------------------------------------------------------------------------

@@ -194,11 +194,30 @@ TEST_F(CloudSync, DefaultBandState) {
     EXPECT_EQ(sync.GetDefaultBandState(), 0);
 }
 
+// The back end's royalty state, as the player state reaches it.
+struct RoyaltyRules : IPlayerRulesLink {
+    void SetStat(const std::string&, int32_t) override {}
+    void IncrementStat(const std::string&, int32_t) override {}
+    void AddQuestStat(const std::string&, int32_t) override {}
+    bool IsRoyaltiesActive() const override { return active; }
+    void SetRoyaltiesActive(bool a) override { active = a; }
+    int32_t GetPendingRoyalties() const override { return pending; }
+    void SetPendingRoyalties(int32_t amount) override { pending = amount; }
+    int32_t GetSongPartValue(const MusicianRecord*) const override { return 0; }
+    bool active = false;
+    int32_t pending = 500;
+};
+
 TEST_F(CloudSync, FreshGameSavesEverything) {
     GameTesting::FillRichState(player, 20, cloud.host.active);
     player.challengeKeys[1] = "x";
     player.saveFileName = "tunemoor2.xml";
+    RoyaltyRules rules;  // the last game's payout waited, its countdown stopped
+    player.rules = &rules;
     sync.StartFreshGame();
+    player.rules = nullptr;
+    EXPECT_EQ(rules.pending, 0);
+    EXPECT_TRUE(rules.active);
     EXPECT_TRUE(player.band.empty() && player.songs.empty());
     EXPECT_TRUE(player.saveFileName.empty());
     EXPECT_EQ(player.challengeKeys[1], "");

@@ -237,6 +237,19 @@ TEST_F(PlayerSave, XmlReaderDefaultsAndCaseOfNames) {
     EXPECT_EQ(player.bandName, "B");
 }
 
+TEST_F(PlayerSave, XmlLoadGivesAchievementsTheirFractionalProgress) {
+    std::ofstream(Path("tunemoor1.xml")) << "<user bandname=\"B\" nickname=\"N\"/>"
+                                            "<attr name=\"cash_earned\" val=\"25000\"/>";
+    saveFile.Load("");
+    const AchievementRecord* table = GetAchievementTable();
+    const AchievementRecord* coinedUp = nullptr;
+    for (int i = 0; i < GetAchievementCount(); ++i)
+        if (std::string(table[i].id) == "1006") coinedUp = &table[i];
+    ASSERT_NE(coinedUp, nullptr);
+    ASSERT_EQ(coinedUp->threshold, 50000);
+    EXPECT_FLOAT_EQ(coinedUp->progress, 0.5f);
+}
+
 // A binary XML image of one chain of nested elements, `depth` deep, that
 // allows itself `limit` levels.
 std::string NestedBinaryXml(uint32_t depth, uint16_t limit) {

@@ -96,18 +96,19 @@ TEST_F(HubPopupsTest, RoyaltiesShowGroupedAndCollectOnceIntoEarnedCash) {
     EXPECT_EQ(model->GetPauseReasons() & kPauseScreen, 0u);
 }
 
-TEST_F(HubPopupsTest, RoyaltiesUnloadLeavesAnotherScreensPauseAlone) {
+// Pause reasons are bits: the popup's close clears reason 1 and its
+// open-screen bit, also when another screen had set the same reason.
+TEST_F(HubPopupsTest, RoyaltiesCloseClearsTheScreenReasonItHeld) {
     RoyaltiesPopup* popup = Royalties();
     server->SetPendingRoyalties(500);
     popup->SetIntroMode(false);
     popup->SetAmount(500);
     ASSERT_TRUE(OpenFromQueue(popup));
-    // A second screen holding the same reason while the popup closes.
     model->Pause(kPauseScreen);
     Press(std::string(kRoyaltiesPanel) + ".OkButton");
     ASSERT_TRUE(FramesUntilClosed(popup));
-    EXPECT_EQ(model->GetPauseHolders(kPauseScreen), 1);
-    model->Unpause(kPauseScreen);
+    EXPECT_EQ(model->GetPauseReasons() & kPauseScreen, 0u);
+    EXPECT_EQ(model->GetOpenScreens() & kPauseScreen, 0u);
 }
 
 TEST_F(HubPopupsTest, RoyaltiesBelowOneCloseAtOnceAndKeepThePendingAmount) {

@@ -998,6 +998,10 @@ void GamePlayThrough::AchievementBanner() {
     ASSERT_NE(title, nullptr);
     std::printf("[ hub ] achievement banner: %s\n", title->GetDisplayText().CStr());
     EXPECT_NE(std::string(title->GetDisplayText().CStr()).find("monkey"), std::string::npos);
+    // The description is the achievement's text, never its table key.
+    auto* description = dynamic_cast<Gantry::ComponentText*>(Find(banner + ".AchSlider.AchievementDesc"));
+    ASSERT_NE(description, nullptr);
+    EXPECT_STREQ(description->GetDisplayText().CStr(), "You found the monkey.");
     // The banner has its time; the next step starts from the bare hub.
     EXPECT_TRUE(FramesUntil(
         [&] {

@@ -476,7 +476,8 @@ TEST(ValueTest, NumbersOfEveryLengthReadAlikeWherever) {
     }
 }
 
-// Malformed text in new members and elements fails and says where.
+// Malformed text in new members and elements fails and says where: once for
+// the checking pass and once for the pass that reads into the value.
 TEST(ValueTest, MalformedNewValuesFailAndSayWhere) {
     const struct {
         const char* text;
@@ -495,7 +496,20 @@ TEST(ValueTest, MalformedNewValuesFailAndSayWhere) {
         Owned v;
         testing::internal::CaptureStdout();
         EXPECT_FALSE(v->Parse(c.text)) << c.text;
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.message) << c.text;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(c.message) + c.message) << c.text;
+    }
+    // Text that reads whole prints nothing; the checking pass leaves the
+    // value alone, so a failure still keeps what the reading pass took.
+    {
+        Owned v;
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(v->Parse(R"({"a":[1,"b\u0041"],"c":-2.5e1})"));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(v->Parse(R"({"a":7,"c":})"));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "JSON: Failed to parse } at 11\nJSON: Failed to parse } at 11\n");
+        EXPECT_EQ(v->FindMember("a")->AsInt(0), 7);
     }
     // Objects nest as deep as arrays, and no deeper.
     constexpr int kLimit = 256;

@@ -44,6 +44,25 @@ TEST(ValueTest, NumberAndNameKeysAddressOneMember) {
     EXPECT_EQ(o->GetMemberCount(), 1);
 }
 
+// The read-only lookups make what they look for, each after its own rule.
+TEST(ValueTest, ReadOnlyLookupsFollowTheirOwnConversions) {
+    Owned array("[1,2]");
+    const Value& a = *array.v;
+    EXPECT_TRUE(a.GetMemberByString("x")->IsNull());
+    EXPECT_EQ(array.v->ToJson(), R"({"x":null})");  // the elements are not carried over
+    Owned text("\"t\"");
+    const Value& t = *text.v;
+    t[5].SetAsInt(1);
+    EXPECT_EQ(text.v->ToJson(), "{5:1}");
+    Owned list("[1]");
+    EXPECT_EQ(static_cast<const Value&>(*list.v)[2].GetParent(), list.v);
+    EXPECT_EQ(list.v->ToJson(), "[1,null,null]");
+    Owned flag("true");
+    const Value* none = static_cast<const Value&>(*flag.v).GetMemberAt(0);
+    EXPECT_TRUE(none->IsNull());
+    EXPECT_TRUE(flag.v->IsBool());
+}
+
 TEST(ValueTest, CollidingKeyNamesStayApart) {
     // "key271718" and "key202277" share one lookup2 hash.
     Owned o;

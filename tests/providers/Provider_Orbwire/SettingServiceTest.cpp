@@ -87,12 +87,12 @@ TEST_F(SettingServiceTest, TwoHandlesShareOneLibraryValue) {
 
 TEST_F(SettingServiceTest, ListenersHearEveryAppliedSettingsFile) {
     Gantry::Delegate0<void> listener(this, &SettingServiceTest::Changed);
-    service->AddListener(Gantry::Delegate0<void>());
-    service->AddListener(listener);
-    service->AddListener(listener);
+    service->AddSettingsListener(Gantry::Delegate0<void>());
+    service->AddSettingsListener(listener);
+    service->AddSettingsListener(listener);
     ApplySettings("{\"fans\":1}");
     EXPECT_EQ(changes, 2);
-    service->RemoveListener(listener);
+    service->RemoveSettingsListener(listener);
     ApplySettings("{\"fans\":2}");
     EXPECT_EQ(changes, 2);
 }

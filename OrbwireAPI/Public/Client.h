@@ -54,6 +54,22 @@ struct ClientConfig {
     std::string platform;
 };
 
+// The idle service's listeners; it has no notices of its own yet.
+class IIdleServiceListener : public RefCounted {};
+
+// A member service of the client holding only its listeners.
+class IdleService : public RefCounted {
+public:
+    virtual void AddListener(IIdleServiceListener* l) { listeners_.Add(l); }
+    virtual void RemoveListener(IIdleServiceListener* l) { listeners_.Remove(l); }
+    virtual void Start() {}
+    virtual void Update() {}
+
+private:
+    ~IdleService() override = default;
+    ListenerSet<IIdleServiceListener> listeners_;
+};
+
 // Settings sent by the server with the static data.
 class ISettingsListener : public RefCounted {
 public:
@@ -85,6 +101,7 @@ public:
     virtual void Start();
     virtual void Update();
     virtual IHost* GetHost();  // reference added
+    virtual IdleService* GetIdleService();  // reference added
     virtual Settings* GetSettings();
     virtual Leagues* GetLeagues();
     virtual ServerTime* GetServerTime();
@@ -174,6 +191,7 @@ private:
     std::string buildId_;
     std::string platform_;
     int32_t updateState_ = 0;
+    RefPtr<IdleService> idle_;
     RefPtr<Settings> settings_;
     RefPtr<Leagues> leagues_;
     RefPtr<ServerTime> serverTime_;

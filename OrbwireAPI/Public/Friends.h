@@ -114,9 +114,15 @@ private:
     std::function<void(IUser*, const Value*)> authError_;
 };
 
+// The friends provider's listeners; it has no notices of its own yet.
+class IFriendsProviderListener : public RefCounted {};
+
 class FriendsProvider : public RefCounted {
 public:
     explicit FriendsProvider(Client* client) : client_(client) {}
+
+    virtual void AddListener(IFriendsProviderListener* l) { listeners_.Add(l); }
+    virtual void RemoveListener(IFriendsProviderListener* l) { listeners_.Remove(l); }
 
     virtual void Update() {}
     // The user's list with a reference added, made (and its caches read) on
@@ -132,6 +138,7 @@ public:
 private:
     ~FriendsProvider() override = default;
 
+    ListenerSet<IFriendsProviderListener> listeners_;
     Client* client_;
     std::map<IUser*, RefPtr<FriendsList>> lists_;
     std::function<void(IUser*, const Value*)> authError_;

@@ -2,11 +2,14 @@
 // The library runs on one thread, so counts are plain integers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace Orbwire {
@@ -131,17 +134,28 @@ private:
     std::set<Listener*> listeners_;
 };
 
-// Holds one bound callable taking one argument. Copies clone the callable.
+// The identifier of one callable kind, taken once from a process-wide counter.
+inline int32_t NextCallableKind() {
+    static int32_t next = 0;
+    return ++next;
+}
+
+// Holds one bound callable taking one argument: inline when it fits the
+// holder's buffer, else on the heap. Copies clone the callable.
 template <typename Arg>
 class Callback {
 public:
+    static constexpr size_t kInlineSize = 32;
+
     class Callable {
     public:
         virtual ~Callable() = default;
-        virtual std::unique_ptr<Callable> Clone() const = 0;
+        // Puts a copy of itself into the (empty) holder.
+        virtual void CloneInto(Callback& target) const = 0;
         virtual void Invoke(Arg argument) = 0;
+        virtual int32_t GetKind() const = 0;
+        // Called only with a callable of the same kind.
         virtual bool Equals(const Callable& other) const = 0;
-        virtual const void* GetKind() const = 0;
     };
 
     Callback() = default;
@@ -150,41 +164,82 @@ public:
         if (this != &other) CopyFrom(other);
         return *this;
     }
+    ~Callback() { Reset(); }
 
     // A member function of a reference-counted or plain object; the holder
     // does not own the target.
     template <typename T>
     static Callback Bind(T* target, void (T::*method)(Arg)) {
         Callback c;
-        c.callable_ = std::make_unique<BoundMember<T>>(target, method);
+        c.template Emplace<BoundMember<T>>(target, method);
+        return c;
+    }
+    // A member function of a small record the callable keeps its own copy
+    // of; two such callables are equal when their records are.
+    template <typename Record>
+    static Callback BindRecord(const Record& record, void (Record::*method)(Arg)) {
+        Callback c;
+        c.template Emplace<BoundRecord<Record>>(record, method);
         return c;
     }
 
-    void Reset() { callable_.reset(); }
-    void CopyFrom(const Callback& other) { callable_ = other.callable_ ? other.callable_->Clone() : nullptr; }
-    void Invoke(Arg argument) const {
-        if (callable_) callable_->Invoke(argument);
+    void Reset() {
+        if (external_) {
+            delete heap_;
+        } else {
+            Held()->~Callable();
+        }
+        external_ = true;
+        heap_ = nullptr;
     }
-    bool IsEmpty() const { return !callable_; }
+    void CopyFrom(const Callback& other) {
+        if (&other == this) return;
+        if (other.IsEmpty()) {
+            Reset();
+            return;
+        }
+        other.Target()->CloneInto(*this);
+    }
+    void Invoke(Arg argument) const {
+        if (!IsEmpty()) Target()->Invoke(argument);
+    }
+    bool IsEmpty() const { return external_ && heap_ == nullptr; }
+    // Whether the callable lives in the holder's own buffer.
+    bool IsInline() const { return !external_; }
     bool operator==(const Callback& other) const {
-        if (!callable_ || !other.callable_) return !callable_ && !other.callable_;
-        return callable_->GetKind() == other.callable_->GetKind() && callable_->Equals(*other.callable_);
+        if (IsEmpty() || other.IsEmpty()) return IsEmpty() && other.IsEmpty();
+        return Target()->GetKind() == other.Target()->GetKind() && Target()->Equals(*other.Target());
+    }
+
+    // Builds a callable in the holder after resetting it (CloneInto's step).
+    template <typename C, typename... Args>
+    void Emplace(Args&&... args) {
+        Reset();
+        if constexpr (sizeof(C) <= kInlineSize && alignof(C) <= alignof(std::max_align_t)) {
+            new (buffer_) C(std::forward<Args>(args)...);
+            external_ = false;
+        } else {
+            heap_ = new C(std::forward<Args>(args)...);
+        }
     }
 
 private:
+    template <typename C>
+    static int32_t KindOf() {
+        static const int32_t kind = NextCallableKind();
+        return kind;
+    }
+
     template <typename T>
     class BoundMember final : public Callable {
     public:
         BoundMember(T* target, void (T::*method)(Arg)) : target_(target), method_(method) {}
-        std::unique_ptr<Callable> Clone() const override { return std::make_unique<BoundMember>(*this); }
+        void CloneInto(Callback& holder) const override { holder.template Emplace<BoundMember>(*this); }
         void Invoke(Arg argument) override { (target_->*method_)(argument); }
+        int32_t GetKind() const override { return KindOf<BoundMember>(); }
         bool Equals(const Callable& other) const override {
             const auto& o = static_cast<const BoundMember&>(other);
             return o.target_ == target_ && o.method_ == method_;
-        }
-        const void* GetKind() const override {
-            static const char kind = 0;
-            return &kind;
         }
 
     private:
@@ -192,7 +247,33 @@ private:
         void (T::*method_)(Arg);
     };
 
-    std::unique_ptr<Callable> callable_;
+    template <typename Record>
+    class BoundRecord final : public Callable {
+    public:
+        BoundRecord(const Record& record, void (Record::*method)(Arg)) : record_(record), method_(method) {}
+        void CloneInto(Callback& holder) const override { holder.template Emplace<BoundRecord>(*this); }
+        void Invoke(Arg argument) override { (record_.*method_)(argument); }
+        int32_t GetKind() const override { return KindOf<BoundRecord>(); }
+        bool Equals(const Callable& other) const override {
+            const auto& o = static_cast<const BoundRecord&>(other);
+            return o.method_ == method_ && o.record_ == record_;
+        }
+
+    private:
+        Record record_;
+        void (Record::*method_)(Arg);
+    };
+
+    Callable* Held() const {
+        return std::launder(reinterpret_cast<Callable*>(const_cast<unsigned char*>(buffer_)));
+    }
+    Callable* Target() const { return external_ ? heap_ : Held(); }
+
+    union {
+        alignas(std::max_align_t) unsigned char buffer_[kInlineSize];
+        Callable* heap_ = nullptr;
+    };
+    bool external_ = true;
 };
 
 }  // namespace Orbwire

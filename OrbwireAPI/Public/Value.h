@@ -150,6 +150,13 @@ public:
     virtual Value* GetMemberByInt(int32_t index);
     // Objects out of range give nullptr.
     virtual Value* GetMemberAt(int32_t index);
+    // The read-only forms. They still make what they look for: any
+    // non-object (an array too) becomes an empty object before a lookup by
+    // name, any non-container before one by number; by position a
+    // non-container gives the shared null as it is.
+    virtual Value* GetMemberByString(std::string_view name) const;
+    virtual Value* GetMemberByInt(int32_t index) const;
+    virtual Value* GetMemberAt(int32_t index) const;
     virtual int32_t GetMemberCount() const;
 
     virtual void AppendString(const char* text);
@@ -195,6 +202,8 @@ public:
 
     Value& operator[](std::string_view name) { return *GetMemberByString(name); }
     Value& operator[](int32_t index) { return *GetMemberByInt(index); }
+    Value& operator[](std::string_view name) const { return *GetMemberByString(name); }
+    Value& operator[](int32_t index) const { return *GetMemberByInt(index); }
 
     // Takes the other's content without copying it; the other becomes null.
     void MoveContentFrom(Value& other) {

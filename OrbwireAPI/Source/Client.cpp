@@ -74,6 +74,7 @@ Client::Client(const ClientConfig& config, IHost* host)
     lua_->SetScriptFileHost(host);
     RegisterLuaExports(lua_.Get(), this);
     scripts_ = std::make_unique<LuaScriptRegistry>(lua_.Get());
+    idle_ = new IdleService();
     settings_ = new Settings();
     leagues_ = new Leagues(this);
     serverTime_ = new ServerTime(this);
@@ -111,6 +112,7 @@ Client::~Client() {
     serverTime_.Reset();
     leagues_.Reset();
     settings_.Reset();
+    idle_.Reset();
     listeners_.Clear();
     lua_.Reset();
     host_.Reset();
@@ -283,6 +285,11 @@ CloudObjectProvider* Client::GetCloudObjectProvider() {
 IHost* Client::GetHost() {
     host_->AddRef();
     return host_.Get();
+}
+
+IdleService* Client::GetIdleService() {
+    idle_->AddRef();
+    return idle_.Get();
 }
 
 Settings* Client::GetSettings() {

@@ -108,6 +108,8 @@ const Gantry::RsaPublicKey& GetStaticDataKey() {
             exponent = GetBuildStaticDataExponent();
         }
         auto k = ParseRsaKey(modulus, exponent);
+        if (k && k->IsRetired())
+            std::fprintf(stderr, "Orbwire: the static-data key is a retired key; no static data verifies\n");
         if (!k) {
             std::fprintf(stderr, "Orbwire: the static-data key settings are not hexadecimal\n");
             const uint8_t one = 1;

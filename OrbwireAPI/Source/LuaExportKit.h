@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -166,7 +167,8 @@ int ScriptIndex(lua_State* /*L*/, LuaVM* vm) {
     const char* key = nullptr;
     if (!CheckObject(vm, 1, self)) return FailArgument(vm, Exported<T>::kSelf, TypeNameOf<T>(), __FILE__, __LINE__);
     if (!vm->Get(2, key)) return FailArgument(vm, "key", "const char *", __FILE__, __LINE__);
-    if (key[0] != '_' || std::char_traits<char>::compare(key, "__data", 7) != 0) return 0;
+    // Compared as terminated texts: a shorter key must not be read past its end.
+    if (key[0] != '_' || std::strcmp(key, "__data") != 0) return 0;
     LuaReference* table = Exported<T>::ScriptTable(self);
     if (table == nullptr) return 0;
     table->Push();

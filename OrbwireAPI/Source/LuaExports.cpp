@@ -164,6 +164,23 @@ int CheckV(LuaVM* vm, Value*& self) {
     return FailArgument(vm, "v", TypeNameOf<Value>(), __FILE__, __LINE__);
 }
 
+// The methods that change a value or add members to it: argument 1 must be a
+// mutable handle. A read-only handle carries the same type id, so its
+// metatable tells it apart.
+int CheckMutableV(LuaVM* vm, Value*& self) {
+    if (CheckV(vm, self) < 0) return kLuaRaise;
+    lua_State* L = vm->GetState();
+    bool readOnly = false;
+    if (lua_getmetatable(L, 1)) {
+        luaL_getmetatable(L, GetLuaTypeName(LuaExportType::kConstValue));
+        readOnly = lua_rawequal(L, -1, -2) != 0;
+        lua_pop(L, 2);
+    }
+    if (!readOnly) return 0;
+    self = nullptr;
+    return FailArgument(vm, "v", TypeNameOf<Value>(), __FILE__, __LINE__);
+}
+
 int ValueGetParent(lua_State*, LuaVM* vm) {
     Value* self = nullptr;
     if (CheckItem(vm, self) < 0) return kLuaRaise;
@@ -281,7 +298,7 @@ int ValueGetMember(lua_State*, LuaVM* vm) {
     Value* self = nullptr;
     int32_t index = 0;
     const char* name = nullptr;
-    if (CheckV(vm, self) < 0) return kLuaRaise;
+    if (CheckMutableV(vm, self) < 0) return kLuaRaise;
     if (By == MemberBy::kString) {
         if (!vm->Get(2, name)) return FailArgument(vm, "index", "const char *", __FILE__, __LINE__);
         if (!(self->IsObject() && self->FindMember(name) != nullptr) &&
@@ -328,7 +345,7 @@ int ValueSetAsString(lua_State*, LuaVM* vm) {
     Value* self = nullptr;
     const char* text = nullptr;
     size_t length = 0;
-    if (CheckV(vm, self) < 0) return kLuaRaise;
+    if (CheckMutableV(vm, self) < 0) return kLuaRaise;
     if (!vm->Get(2, text, length)) return FailArgument(vm, "n", "const char *", __FILE__, __LINE__);
     if (Charge(vm, length) < 0) return kLuaRaise;
     self->SetAsString(text, length);
@@ -338,7 +355,7 @@ int ValueSetAsString(lua_State*, LuaVM* vm) {
 int ValueSetAsUInt(lua_State*, LuaVM* vm) {
     Value* self = nullptr;
     double n = 0;
-    if (CheckV(vm, self) < 0) return kLuaRaise;
+    if (CheckMutableV(vm, self) < 0) return kLuaRaise;
     if (!vm->Get(2, n)) return FailArgument(vm, "n", "double", __FILE__, __LINE__);
     // Clamped to the unsigned range (a cast of a double outside it is undefined).
     if (!(n > 0)) n = 0;
@@ -351,7 +368,7 @@ template <typename T, void (Value::*Set)(T)>
 int ValueSetAs(lua_State*, LuaVM* vm) {
     Value* self = nullptr;
     T n{};
-    if (CheckV(vm, self) < 0) return kLuaRaise;
+    if (CheckMutableV(vm, self) < 0) return kLuaRaise;
     if (!ReadArg(vm, 2, n)) return FailArgument(vm, "n", ArgType(n), __FILE__, __LINE__);
     (self->*Set)(n);
     return 0;
@@ -360,7 +377,7 @@ int ValueSetAs(lua_State*, LuaVM* vm) {
 int ValueSetAsValue(lua_State*, LuaVM* vm) {
     Value* self = nullptr;
     Value* other = nullptr;
-    if (CheckV(vm, self) < 0) return kLuaRaise;
+    if (CheckMutableV(vm, self) < 0) return kLuaRaise;
     if (!CheckObject(vm, 2, other)) return FailArgument(vm, "n", TypeNameOf<Value>(), __FILE__, __LINE__);
     if (Charge(vm, CopyBytes(*other)) < 0) return kLuaRaise;
     self->SetAsValue(other);

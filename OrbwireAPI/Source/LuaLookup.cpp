@@ -134,8 +134,12 @@ int OOIndexBody(lua_State* L, LuaVM* vm) {
                 }
             }
             lua_settop(L, mt);
-            PushTableSearch(L, mt, 2);
-            if (!lua_isnil(L, -1)) return 1;
+            // The type's finalizer stays out of reach: called by a script it
+            // would release a reference the userdata still owns.
+            if (!IsKeyNamed(L, 2, "__gc")) {
+                PushTableSearch(L, mt, 2);
+                if (!lua_isnil(L, -1)) return 1;
+            }
             lua_settop(L, 2);
         }
         return PushMetaSearch(L, 1, 2);

@@ -785,6 +785,23 @@ Value* Value::GetMemberAt(int32_t index) {
     return GetMemberByInt(index);
 }
 
+Value* Value::GetMemberByString(std::string_view name) const {
+    auto* self = const_cast<Value*>(this);
+    if (type_ != ValueType::kObject) self->Become(ValueType::kObject);
+    return self->GetMemberByString(name);
+}
+
+Value* Value::GetMemberByInt(int32_t index) const {
+    auto* self = const_cast<Value*>(this);
+    if (type_ != ValueType::kObject && type_ != ValueType::kArray) self->Become(ValueType::kObject);
+    return self->GetMemberByInt(index);
+}
+
+Value* Value::GetMemberAt(int32_t index) const {
+    if (type_ != ValueType::kObject && type_ != ValueType::kArray) return &SharedNull();
+    return const_cast<Value*>(this)->GetMemberAt(index);
+}
+
 int32_t Value::GetMemberCount() const {
     if (type_ == ValueType::kArray) return static_cast<int32_t>(elements_.size());
     if (type_ == ValueType::kObject) return static_cast<int32_t>(Table().count);

@@ -67,6 +67,8 @@ bool ShortFloat(uint64_t mantissa, int digits, int exponent, float& out) {
 // filled in place (ReadNew); values that were there before are read into
 // (ReadValue), letting go of what they held.
 class JsonReader {
+    friend class JsonChecker;
+
 public:
     explicit JsonReader(std::string_view text) : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {
         GrowPending();
@@ -740,6 +742,188 @@ private:
     int depth_ = 0;
 };
 
+// Reads the text by the reader's rules without changing anything, stopping
+// where the reader would: the first pass of Parse, so that bad text is
+// reported even where the reader's target takes part of it.
+class JsonChecker {
+public:
+    explicit JsonChecker(std::string_view text)
+        : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
+
+    bool Check() { return CheckValue(); }
+    size_t Position() const { return static_cast<size_t>(p_ - begin_); }
+    char CharAtFailure() const { return Peek(); }
+
+private:
+    char Peek() const { return p_ < end_ ? *p_ : '\0'; }
+    static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+    void SkipSpace() {
+        while (p_ < end_) {
+            const char c = *p_;
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+                ++p_;
+            } else if (c == '/' && p_ + 1 < end_ && p_[1] == '*') {
+                const std::string_view rest(p_ + 2, static_cast<size_t>(end_ - p_ - 2));
+                const size_t close = rest.find("*/");
+                p_ = close == std::string_view::npos ? end_ : p_ + 2 + close + 2;
+            } else if (c == '/' && p_ + 1 < end_ && p_[1] == '/') {
+                const void* nl = std::memchr(p_ + 2, '\n', static_cast<size_t>(end_ - p_ - 2));
+                p_ = nl == nullptr ? end_ : static_cast<const char*>(nl) + 1;
+            } else {
+                return;
+            }
+        }
+    }
+
+    bool Take(char c) {
+        SkipSpace();
+        if (p_ < end_ && *p_ == c) {
+            ++p_;
+            return true;
+        }
+        return false;
+    }
+
+    bool Literal(std::string_view word) {
+        if (static_cast<size_t>(end_ - p_) < word.size() || std::memcmp(p_, word.data(), word.size()) != 0)
+            return false;
+        p_ += word.size();
+        return true;
+    }
+
+    bool CheckValue() {
+        SkipSpace();
+        if (depth_ >= kMaxDepth) return false;
+        ++depth_;
+        bool ok = false;
+        switch (Peek()) {
+            case '"':
+                ok = CheckString();
+                break;
+            case '-':
+            case '0':
+            case '1':
+            case '2':
+            case '3':
+            case '4':
+            case '5':
+            case '6':
+            case '7':
+            case '8':
+            case '9':
+                ok = CheckNumber();
+                break;
+            case '[':
+                ok = CheckArray();
+                break;
+            case 't':
+                ok = Literal("true");
+                break;
+            case 'f':
+                ok = Literal("false");
+                break;
+            case 'n':
+                ok = Literal("null");
+                break;
+            case '{':
+                ok = CheckObject();
+                break;
+            default:
+                break;
+        }
+        --depth_;
+        return ok;
+    }
+
+    // From the opening quote; stops where the reader stops.
+    bool CheckString() {
+        const char* p = p_ + 1;
+        for (;;) {
+            p = JsonReader::FindQuoteOrEscape(p, end_);
+            if (p >= end_) break;
+            if (*p++ == '"') {
+                p_ = p;
+                return true;
+            }
+            if (p >= end_) break;
+            if (*p++ == 'u') {
+                if (end_ - p < 4) break;
+                p += 4;
+            }
+        }
+        p_ = p;
+        return false;
+    }
+
+    // A float fails only when the text holds no digit; an integer when it
+    // has none before the point.
+    bool CheckNumber() {
+        const char* const start = p_;
+        const char* p = start;
+        if (*p == '-') ++p;
+        size_t digits = 0;
+        while (p < end_ && IsDigit(*p)) ++p, ++digits;
+        const bool integer = digits != 0;
+        bool isFloat = false;
+        if (p < end_ && *p == '.') {
+            isFloat = true;
+            ++p;
+            while (p < end_ && IsDigit(*p)) ++p, ++digits;
+        }
+        if (p < end_ && (*p == 'e' || *p == 'E')) {
+            isFloat = true;
+            ++p;
+            if (p < end_ && (*p == '+' || *p == '-')) ++p;
+            while (p < end_ && IsDigit(*p)) ++p;
+        }
+        p_ = p;
+        if (static_cast<size_t>(p - start) > kMaxNumberText) return false;
+        return isFloat ? digits != 0 : integer;
+    }
+
+    bool CheckArray() {
+        ++p_;
+        SkipSpace();
+        if (Peek() == ']') {
+            ++p_;
+            return true;
+        }
+        for (;;) {
+            if (!CheckValue()) return false;
+            if (Take(',')) continue;
+            return Take(']');
+        }
+    }
+
+    bool CheckKey() {
+        const char c = Peek();
+        if (c == '"') return CheckString();
+        if (c == '-' || IsDigit(c)) return CheckNumber();
+        return false;
+    }
+
+    bool CheckObject() {
+        ++p_;
+        SkipSpace();
+        if (Peek() == '}') {
+            ++p_;
+            return true;
+        }
+        for (;;) {
+            SkipSpace();
+            if (!CheckKey() || !Take(':') || !CheckValue()) return false;
+            if (Take(',')) continue;
+            return Take('}');
+        }
+    }
+
+    const char* begin_;
+    const char* p_;
+    const char* end_;
+    int depth_ = 0;
+};
+
 class JsonWriter {
 public:
     static void Write(const Value& v, std::string& out) {
@@ -813,10 +997,22 @@ private:
     }
 };
 
+namespace {
+
+void PrintParseFailure(char c, size_t position) {
+    std::printf("JSON: Failed to parse %c at %d\n", c, static_cast<int>(position));
+}
+
+}  // namespace
+
+// A checking pass, then the pass that reads into this value; each failing
+// pass prints where it failed.
 bool Value::Parse(std::string_view text) {
+    JsonChecker checker(text);
+    if (!checker.Check()) PrintParseFailure(checker.CharAtFailure(), checker.Position());
     JsonReader reader(text);
     if (reader.Read(*this)) return true;
-    std::printf("JSON: Failed to parse %c at %d\n", reader.CharAtFailure(), static_cast<int>(reader.Position()));
+    PrintParseFailure(reader.CharAtFailure(), reader.Position());
     return false;
 }
 

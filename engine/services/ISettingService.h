@@ -11,8 +11,8 @@ class ISettingService : public Service {
 public:
     static constexpr const char* kInterfaceName = "ISettingService";
     // Told when the settings change; the service list forwards these two.
-    virtual void AddListener(const Delegate0<void>& /*listener*/) {}
-    virtual void RemoveListener(const Delegate0<void>& /*listener*/) {}
+    virtual void AddSettingsListener(const Delegate0<void>& /*listener*/) {}
+    virtual void RemoveSettingsListener(const Delegate0<void>& /*listener*/) {}
     // An object of named values; an empty handle when the provider has none.
     virtual ValueRef GetSettings() { return ValueRef(); }
 };

@@ -543,9 +543,17 @@ class ILoginService : public Service {
 public:
     static constexpr const char* kInterfaceName = "ILoginService";
 };
+// One local user's asynchronous games, as the service's provider keeps them.
+class IAsyncUser {
+public:
+    virtual ~IAsyncUser() = default;
+};
 class IAsyncService : public Service {
 public:
     static constexpr const char* kInterfaceName = "IAsyncService";
+    // The record of that user's asynchronous games, kept by the service; null
+    // for a null user or one without an online session.
+    virtual IAsyncUser* GetUser(User* user) = 0;
 };
 
 }  // namespace Gantry

@@ -208,7 +208,15 @@ class ServiceList<IBankService> final : public ListenerServiceList<IBankService>
 template <>
 class ServiceList<IStoreService> final : public ListenerServiceList<IStoreService> {};
 template <>
-class ServiceList<ISettingService> final : public ListenerServiceList<ISettingService> {};
+class ServiceList<ISettingService> final : public ServiceListBase<ISettingService, ISettingService> {
+public:
+    void AddSettingsListener(const Delegate0<void>& listener) override {
+        ForEachEnabled([&](ISettingService* s) { s->AddSettingsListener(listener); });
+    }
+    void RemoveSettingsListener(const Delegate0<void>& listener) override {
+        ForEachEnabled([&](ISettingService* s) { s->RemoveSettingsListener(listener); });
+    }
+};
 
 template <>
 class ServiceList<IPurchaseService> final : public ServiceListBase<IPurchaseService, IPurchaseService> {

@@ -16,11 +16,12 @@
 #include "OrbwireAPI/Public/DataStore.h"
 #include "OrbwireAPI/Public/Friends.h"
 #include "OrbwireAPI/Public/RefCounted.h"
-#include "providers/Provider_Orbwire/FriendsService_Orbwire.h"
-#include "providers/Provider_Orbwire/UserData_Orbwire.h"
 #include "engine/core/events/Delegate.h"
 #include "engine/core/memory/RefCountedBase.h"
 #include "engine/core/memory/SmartPtr.h"
+#include "engine/services/ServiceInterfaces.h"
+#include "providers/Provider_Orbwire/FriendsService_Orbwire.h"
+#include "providers/Provider_Orbwire/UserData_Orbwire.h"
 
 namespace Gantry {
 class User;
@@ -129,10 +130,10 @@ private:
     int32_t ticket_ = 0;
 };
 
-class AsyncUser_Orbwire {
+class AsyncUser_Orbwire final : public Gantry::IAsyncUser {
 public:
     AsyncUser_Orbwire(Orbwire::AsyncUser* asyncUser, Gantry::User* user) : asyncUser_(asyncUser), user_(user) {}
-    ~AsyncUser_Orbwire();
+    ~AsyncUser_Orbwire() override;
 
     void CreateMatch(const char* gameType, int32_t maxUsers, const AsyncMatchCallback& done);
     void BrowseLobby(const char* gameType, const AsyncStatusCallback& done);

@@ -26,7 +26,7 @@ public:
     bool Configure() override;
     const Gantry::AsciiString& GetProviderName() const override { return OrbwireServiceProviderName(); }
     // Null for a null user or one without an online session; the service keeps the record.
-    AsyncUser_Orbwire* GetUser(Gantry::User* user);
+    AsyncUser_Orbwire* GetUser(Gantry::User* user) override;
     size_t GetRecordCount() const { return users_.size(); }
 
 private:

@@ -28,7 +28,7 @@ const Gantry::AsciiString& SettingService_Orbwire::GetProviderName() const {
     return name;
 }
 
-void SettingService_Orbwire::AddListener(const Gantry::Delegate0<void>& listener) {
+void SettingService_Orbwire::AddSettingsListener(const Gantry::Delegate0<void>& listener) {
     if (!listener) return;
     if (!relay_) {
         relay_ = new SettingsRelay;
@@ -37,7 +37,7 @@ void SettingService_Orbwire::AddListener(const Gantry::Delegate0<void>& listener
     relay_->Add(listener);
 }
 
-void SettingService_Orbwire::RemoveListener(const Gantry::Delegate0<void>& listener) {
+void SettingService_Orbwire::RemoveSettingsListener(const Gantry::Delegate0<void>& listener) {
     if (!listener || !relay_) return;
     relay_->Remove(listener);
 }

@@ -27,8 +27,8 @@ public:
 
     const Gantry::AsciiString& GetProviderName() const override;
     // An empty listener is ignored; one added twice is called twice.
-    void AddListener(const Gantry::Delegate0<void>& listener) override;
-    void RemoveListener(const Gantry::Delegate0<void>& listener) override;
+    void AddSettingsListener(const Gantry::Delegate0<void>& listener) override;
+    void RemoveSettingsListener(const Gantry::Delegate0<void>& listener) override;
     Gantry::ValueRef GetSettings() override;
 
 private:

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "OrbwireAPI/Public/Client.h"
+#include "OrbwireAPI/Public/Friends.h"
 #include "support/OnlineFixture.h"
 
 namespace Orbwire {
@@ -30,6 +31,33 @@ TEST_F(ClientTest, TheDeviceRecordLeavesOutEmptyTexts) {
     EXPECT_EQ(client_->GetDeviceRecord().ToJson(), "{\"language\":\"en\",\"model\":\"ThinkPad\",\"platform\":\"linux\"}");
     EXPECT_EQ(client_->BuildUserPath("UserData.json", "g-1"),
               client_->BuildSavePath("Game/tunemoor/Users/g-1/UserData.json"));
+}
+
+// The member services without notices of their own still keep listeners.
+TEST_F(ClientTest, TheIdleServiceAndFriendsProviderKeepListeners) {
+    RefPtr<IdleService> idle = RefPtr<IdleService>::Adopt(client_->GetIdleService());
+    ASSERT_TRUE(idle);
+    EXPECT_EQ(idle->GetRefCount(), 2);  // the client's and ours
+    RefPtr<IIdleServiceListener> idleListener = new IIdleServiceListener;
+    idle->AddListener(idleListener.Get());
+    idle->AddListener(idleListener.Get());
+    EXPECT_EQ(idleListener->GetRefCount(), 2);
+    idle->RemoveListener(idleListener.Get());
+    EXPECT_EQ(idleListener->GetRefCount(), 1);
+
+    RefPtr<FriendsProvider> friends = RefPtr<FriendsProvider>::Adopt(client_->GetFriendsProvider());
+    RefPtr<IFriendsProviderListener> friendsListener = new IFriendsProviderListener;
+    friends->AddListener(friendsListener.Get());
+    friends->AddListener(friendsListener.Get());
+    EXPECT_EQ(friendsListener->GetRefCount(), 2);
+    friends->RemoveListener(friendsListener.Get());
+    friends->RemoveListener(friendsListener.Get());
+    EXPECT_EQ(friendsListener->GetRefCount(), 1);
+    // A listener still registered is let go with its provider.
+    idle->AddListener(idleListener.Get());
+    idle.Reset();
+    client_.Reset();
+    EXPECT_EQ(idleListener->GetRefCount(), 1);
 }
 
 TEST_F(ClientTest, AClientNeedsAGameFamily) {

@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "OrbwireAPI/Public/Crypto.h"
-#include "engine/core/text/HashName.h"
+#include "OrbwireAPI/Source/BuildStaticDataKey.h"
+#include "config/Deployment.h"
+#include "engine/core/crypto/Rsa.h"
 #include "engine/core/crypto/Sha2.h"
+#include "engine/core/text/HashName.h"
 #include "support/TestKeys.h"
 
 namespace Orbwire {
@@ -127,6 +135,79 @@ TEST(CryptoTest, Xorshift128AndFill) {
     RandomFill(bytes, sizeof bytes);  // one whole number, then two bytes of the next
     const uint8_t expected[6] = {0x0d, 0x08, 0, 0, 0x1f, 0x18};
     EXPECT_EQ(std::string(bytes, bytes + 6), std::string(expected, expected + 6));
+}
+
+// The moduli (public halves) of the two keys whose private halves were once
+// kept in the repository.
+constexpr const char* kRetiredModuli[] = {
+    // the static-data development key
+    "c97d4f0ad7760fd740400dcf5111bc299bed8a639f042b9db8551a68cb63995c57ecd9eb"
+    "8d52d2b518459e58be11b7067b0bad0e6751ec502874e634a5bbdfcc7773e4582846623c"
+    "127fbf62acb536eba5d529a98fb6406872fb4ec9714e821d5364abfe213ba58dcec8fa13"
+    "79e2d0a8837e7456091d705eba60c8919857dff1",
+    // the signature tests' key
+    "ef455672dc35909a87c9f9bb4d72bea5ea30bd4afb6799db0dc7fb0b8247f4d6a870f93f"
+    "1a291789f1dd513fd5e9dc93ba132ff2c2ed69544f7ec59be41de20b15ecb9088eb995bd"
+    "c2ee73a474af6feef834692a25892d798f9af00623667324d97da819c9b29ed08f5dde33"
+    "655c5c8df21e3a3f244118fcbf5b4b0604603471",
+};
+
+// The PKCS #1 v1.5 encoding of the SHA-512 digest of `text` in k bytes.
+std::vector<uint8_t> SelfSignature(size_t k, std::string_view text) {
+    static constexpr uint8_t kDigestInfo[] = {0x30, 0x51, 0x30, 0x0d, 0x06, 0x09, 0x60, 0x86, 0x48, 0x01,
+                                              0x65, 0x03, 0x04, 0x02, 0x03, 0x05, 0x00, 0x04, 0x40};
+    std::vector<uint8_t> encoded(k, 0xFF);
+    encoded[0] = 0x00;
+    encoded[1] = 0x01;
+    const size_t tail = sizeof kDigestInfo + Gantry::kSha512DigestSize;
+    encoded[k - tail - 1] = 0x00;
+    std::copy(std::begin(kDigestInfo), std::end(kDigestInfo), encoded.begin() + static_cast<long>(k - tail));
+    Gantry::Sha512Digest(text.data(), text.size(), encoded.data() + (k - Gantry::kSha512DigestSize));
+    return encoded;
+}
+
+bool IsRetired(std::string_view modulusHex) {
+    const auto key = ParseRsaKey(modulusHex, "010001");
+    return key != nullptr && key->IsRetired();
+}
+
+TEST(RetiredKeysTest, TheRetiredKeysAreKnownAndVerifyNothing) {
+    for (const char* modulus : kRetiredModuli) {
+        EXPECT_TRUE(IsRetired(modulus)) << modulus;
+        EXPECT_TRUE(IsRetired(std::string("00") + modulus)) << "with a leading zero byte";
+        // With exponent 1 the encoded digest is its own signature: it
+        // verifies against any other modulus, never against a retired one.
+        const auto key = ParseRsaKey(modulus, "01");
+        ASSERT_NE(key, nullptr);
+        const std::vector<uint8_t> signature = SelfSignature(key->GetModulusSize(), "x");
+        EXPECT_FALSE(VerifyStaticDataSignature(*key, signature.data(), signature.size(), "x", 1));
+    }
+    const auto control = ParseRsaKey(GetBuildStaticDataModulus(), "01");
+    ASSERT_NE(control, nullptr);
+    EXPECT_FALSE(control->IsRetired());
+    const std::vector<uint8_t> signature = SelfSignature(control->GetModulusSize(), "x");
+    EXPECT_TRUE(VerifyStaticDataSignature(*control, signature.data(), signature.size(), "x", 1));
+}
+
+// What the game ships trusts neither retired key: every RSA modulus among the
+// deployment defaults, the build's own static-data key (the default when the
+// deployment names none), the key in force, and the test key made for this
+// build folder.
+TEST(RetiredKeysTest, TheShippedConfigurationTrustsNoRetiredKey) {
+    int moduli = 0;
+    for (const Tunemoor::Config::Default& d : Tunemoor::Config::kDefaults) {
+        if (!d.key.ends_with("_RSA_MODULUS") || d.value.empty()) continue;
+        ++moduli;
+        EXPECT_NE(ParseRsaKey(d.value, "010001"), nullptr) << d.key;
+        EXPECT_FALSE(IsRetired(d.value)) << d.key;
+    }
+    EXPECT_GE(moduli, 1);
+    EXPECT_FALSE(IsRetired(GetBuildStaticDataModulus()));
+    EXPECT_FALSE(GetStaticDataKey().IsRetired());
+    std::string testModulus;
+    std::ifstream(TUNEMOOR_TEST_BINARY_DIR "/crypto/rsa1024_test_modulus.hex") >> testModulus;
+    ASSERT_FALSE(testModulus.empty());
+    EXPECT_FALSE(IsRetired(testModulus));
 }
 
 }  // namespace

@@ -245,6 +245,38 @@ TEST_F(LuaExportsTest, ScriptsCannotReachTheExportedMetatables) {
     }
     EXPECT_EQ(Eval("local v = Value() return pcall(function() getmetatable(v).__gc(v) end)"), "false");
     EXPECT_EQ(Eval("local v = Value() v:SetAsInt(1) return v:AsInt()"), "1");
+    // Nor through the class-style lookup, on any exported object.
+    for (const char* object :
+         {"store", "bank", "inventory", "amp", "group", "cash", "user", "Value()", "amp:GetMetaData()"}) {
+        EXPECT_EQ(Eval(std::string("local o = ") + object + " return type(o.__gc)"), "nil") << object;
+        EXPECT_EQ(Eval(std::string("local f = OOIndex(") + object + ", '__gc') return type(f)"), "nil")
+            << object;
+        // Short names beginning like the script table's are looked up safely.
+        EXPECT_EQ(Eval(std::string("local o = ") + object + " return type(o._d)"), "nil") << object;
+    }
+    EXPECT_EQ(Eval("local v = Value() v:SetAsInt(2) return v:AsInt()"), "2");
+}
+
+// A read-only handle carries the value's type; the mutable methods, reached
+// through a mutable handle, still refuse it.
+TEST_F(LuaExportsTest, ReadOnlyHandlesRefuseTheMutableMethods) {
+    Value* meta = RefPtr<IStoreItem>::Adopt(store_->GetItem("amp"))->GetMetaData();
+    ASSERT_TRUE(vm_->RunString("ro = amp:GetMetaData() rw = Value()"));
+    for (const char* call :
+         {"rw.SetAsInt(ro, 5)", "rw.SetAsUInt(ro, 5)", "rw.SetAsFloat(ro, 5)", "rw.SetAsBool(ro, true)",
+          "rw.SetAsString(ro, 'x')", "rw.SetAsValue(ro, rw)", "rw.GetMemberByString(ro, 'added')",
+          "rw.GetMemberByInt(ro, 3)", "rw.GetMemberAt(ro, 4)"}) {
+        EXPECT_EQ(BridgeError(call), "Argument named v expected type Orbwire::IValue") << call;
+    }
+    EXPECT_TRUE(meta->IsObject());
+    EXPECT_EQ(meta->GetMemberCount(), 1);
+    EXPECT_EQ(meta->FindMember("watts")->AsInt(0), 100);
+    // A parent reached from a member is read-only too.
+    EXPECT_EQ(BridgeError("local m = rw:GetMemberByString('a') rw.SetAsInt(m:GetParent(), 1)"),
+              "Argument named v expected type Orbwire::IValue");
+    // The mutable handle keeps every method, and reads from a read-only one.
+    EXPECT_EQ(Eval("rw:SetAsValue(ro) return rw:GetMemberByString('watts'):AsInt()"), "100");
+    ASSERT_TRUE(vm_->RunString("ro = nil rw = nil"));
 }
 
 // The host's finalizer run by hand (or twice) leaves a userdata whose every

@@ -77,5 +77,64 @@ TEST(RefCountedTest, CallbackHolders) {
     EXPECT_EQ(t.sum, 3);
 }
 
+// A small record the callable carries by value (it fits the holder's
+// buffer beside the member-function pointer).
+int g_tallySum = 0;
+struct Tally {
+    void Add(int v) {
+        g_tallySum += v * weight;
+        ++calls;
+    }
+    bool operator==(const Tally&) const = default;
+    int32_t weight;
+    int32_t calls = 0;
+};
+
+TEST(RefCountedTest, CallbackHoldersOfARecordCopyAndCompareIt) {
+    g_tallySum = 0;
+    Tally tally{2};
+    Callback<int> held = Callback<int>::BindRecord(tally, &Tally::Add);
+    EXPECT_TRUE(held.IsInline());
+    held.Invoke(3);
+    EXPECT_EQ(g_tallySum, 6);
+    EXPECT_EQ(tally.calls, 0);  // the callable's own copy was called
+    Callback<int> copy;
+    copy.CopyFrom(held);
+    EXPECT_TRUE(copy == held);  // the records match field by field
+    EXPECT_TRUE(copy == Callback<int>::BindRecord(Tally{2, 1}, &Tally::Add));  // one call taken
+    EXPECT_FALSE(copy == Callback<int>::BindRecord(Tally{3, 1}, &Tally::Add));
+    // Another kind never equals it.
+    Target t;
+    EXPECT_FALSE(copy == Callback<int>::Bind(&t, &Target::Take));
+    copy.Invoke(1);
+    EXPECT_EQ(g_tallySum, 8);
+    EXPECT_FALSE(copy == held);  // only the copy's record took that call
+    held.Reset();
+    EXPECT_TRUE(held.IsEmpty());
+    copy.Invoke(1);
+    EXPECT_EQ(g_tallySum, 10);
+}
+
+TEST(RefCountedTest, CallbackHoldersKeepLargeRecordsOnTheHeap) {
+    struct Large {
+        void Take(int v) {
+            last = v;
+            *seen = v;
+        }
+        bool operator==(const Large&) const = default;
+        int* seen;
+        int last = 0;
+        char padding[40] = {};
+    };
+    int seen = 0;
+    Callback<int> held = Callback<int>::BindRecord(Large{&seen}, &Large::Take);
+    EXPECT_FALSE(held.IsInline());
+    Callback<int> copy(held);
+    EXPECT_TRUE(copy == held);
+    copy.Invoke(4);
+    EXPECT_EQ(seen, 4);
+    EXPECT_FALSE(copy == held);  // only the copy's record took the call
+}
+
 }  // namespace
 }  // namespace Orbwire

@@ -44,6 +44,25 @@ TEST(ValueTest, NumberAndNameKeysAddressOneMember) {
     EXPECT_EQ(o->GetMemberCount(), 1);
 }
 
+// The read-only lookups make what they look for, each after its own rule.
+TEST(ValueTest, ReadOnlyLookupsFollowTheirOwnConversions) {
+    Owned array("[1,2]");
+    const Value& a = *array.v;
+    EXPECT_TRUE(a.GetMemberByString("x")->IsNull());
+    EXPECT_EQ(array.v->ToJson(), R"({"x":null})");  // the elements are not carried over
+    Owned text("\"t\"");
+    const Value& t = *text.v;
+    t[5].SetAsInt(1);
+    EXPECT_EQ(text.v->ToJson(), "{5:1}");
+    Owned list("[1]");
+    EXPECT_EQ(static_cast<const Value&>(*list.v)[2].GetParent(), list.v);
+    EXPECT_EQ(list.v->ToJson(), "[1,null,null]");
+    Owned flag("true");
+    const Value* none = static_cast<const Value&>(*flag.v).GetMemberAt(0);
+    EXPECT_TRUE(none->IsNull());
+    EXPECT_TRUE(flag.v->IsBool());
+}
+
 TEST(ValueTest, CollidingKeyNamesStayApart) {
     // "key271718" and "key202277" share one lookup2 hash.
     Owned o;
@@ -476,7 +495,8 @@ TEST(ValueTest, NumbersOfEveryLengthReadAlikeWherever) {
     }
 }
 
-// Malformed text in new members and elements fails and says where.
+// Malformed text in new members and elements fails and says where: once for
+// the checking pass and once for the pass that reads into the value.
 TEST(ValueTest, MalformedNewValuesFailAndSayWhere) {
     const struct {
         const char* text;
@@ -495,7 +515,20 @@ TEST(ValueTest, MalformedNewValuesFailAndSayWhere) {
         Owned v;
         testing::internal::CaptureStdout();
         EXPECT_FALSE(v->Parse(c.text)) << c.text;
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.message) << c.text;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(c.message) + c.message) << c.text;
+    }
+    // Text that reads whole prints nothing; the checking pass leaves the
+    // value alone, so a failure still keeps what the reading pass took.
+    {
+        Owned v;
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(v->Parse(R"({"a":[1,"b\u0041"],"c":-2.5e1})"));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(v->Parse(R"({"a":7,"c":})"));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "JSON: Failed to parse } at 11\nJSON: Failed to parse } at 11\n");
+        EXPECT_EQ(v->FindMember("a")->AsInt(0), 7);
     }
     // Objects nest as deep as arrays, and no deeper.
     constexpr int kLimit = 256;

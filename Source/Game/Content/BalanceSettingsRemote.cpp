@@ -119,8 +119,9 @@ Gantry::ValueRef NonEmptySetting(const char* key) {
     if (!service) return Gantry::ValueRef();
     Gantry::ValueRef settings = service->GetSettings();
     if (!settings.IsObject()) return Gantry::ValueRef();
-    // The find-only lookup: reading must not add members to the provider's object.
-    Gantry::ValueRef member = settings.GetField(key);
+    // The settings' own lookup: a key they lack is added as null, as the
+    // online client reads every member.
+    Gantry::ValueRef member = settings.GetMember(key);
     const char* text = member.AsString("");
     if (!text || !*text) return Gantry::ValueRef();
     return member;

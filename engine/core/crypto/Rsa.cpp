@@ -4,6 +4,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/Time.h"
+#include "engine/core/crypto/Sha256.h"
 
 namespace Gantry {
 
@@ -227,7 +228,36 @@ constexpr uint8_t kSha512DigestInfo[] = {0x30, 0x51, 0x30, 0x0d, 0x06, 0x09, 0x6
                                          0x65, 0x03, 0x04, 0x02, 0x03, 0x05, 0x00, 0x04, 0x40};
 constexpr size_t kSha512Size = 64;
 
+// Fingerprints (RsaPublicKey::ModulusFingerprint) of keys whose private
+// halves were once kept in the repository: a development static-data key and
+// the signature tests' key. Nothing may trust them again.
+constexpr uint8_t kRetiredFingerprints[][kSha256DigestSize] = {
+    {0x7f, 0x81, 0x40, 0xd8, 0x14, 0xc1, 0xb7, 0xf9, 0x5b, 0x05, 0xe5, 0x5e, 0xb0, 0x7e, 0x22, 0x8f,
+     0xde, 0xb8, 0x38, 0xa1, 0xab, 0xdd, 0xfc, 0x07, 0x46, 0x8d, 0x86, 0x10, 0xc1, 0x6c, 0xac, 0x31},
+    {0x38, 0x3d, 0x96, 0xfd, 0x17, 0x65, 0x1e, 0x56, 0xa7, 0x37, 0x14, 0xa1, 0xb9, 0xcc, 0xc3, 0x61,
+     0x68, 0x83, 0xfb, 0xc0, 0xf7, 0x91, 0xc5, 0x36, 0x25, 0x0a, 0x69, 0x7f, 0x2b, 0x65, 0x76, 0xcc},
+};
+
 }  // namespace
+
+void RsaPublicKey::ModulusFingerprint(const uint8_t* modulus, size_t length, uint8_t fingerprint[32]) {
+    while (length > 0 && modulus != nullptr && *modulus == 0) {
+        ++modulus;
+        --length;
+    }
+    Sha256 sha;
+    sha.Begin();
+    if (length > 0) sha.Update(modulus, length);
+    sha.Finish(fingerprint);
+}
+
+bool RsaPublicKey::IsRetiredModulus(const uint8_t* modulus, size_t length) {
+    uint8_t fingerprint[kSha256DigestSize];
+    ModulusFingerprint(modulus, length, fingerprint);
+    for (const auto& retired : kRetiredFingerprints)
+        if (std::memcmp(retired, fingerprint, kSha256DigestSize) == 0) return true;
+    return false;
+}
 
 RsaPublicKey::RsaPublicKey(const uint8_t* modulus, size_t modulusLength, const uint8_t* exponent,
                            size_t exponentLength) {
@@ -235,6 +265,7 @@ RsaPublicKey::RsaPublicKey(const uint8_t* modulus, size_t modulusLength, const u
     m_exponent.FromBytes(exponent, exponentLength);
     std::vector<uint8_t> scratch(m_modulus.GetLength() * 4);
     m_modulusSize = m_modulus.ToBytes(scratch.data(), scratch.size());
+    m_retired = IsRetiredModulus(scratch.data(), m_modulusSize);
 }
 
 void RsaPublicKey::Step(RsaOperation& operation) const {
@@ -308,7 +339,7 @@ bool RsaPublicKey::VerifySha512(const uint8_t* signature, size_t length, const u
 }
 
 bool RsaPublicKey::FinishVerifySha512(std::unique_ptr<RsaOperation> operation, const uint8_t* digest) const {
-    if (!operation || digest == nullptr) return false;
+    if (!operation || digest == nullptr || m_retired) return false;
     while (!operation->remainingExponent.IsZero()) Step(*operation);
     return MatchesSha512Encoding(*operation, digest);
 }

@@ -75,6 +75,13 @@ public:
     // The modulus' size in bytes (128 for a 1024-bit key).
     size_t GetModulusSize() const { return m_modulusSize; }
 
+    // A key whose private half has been out of our hands: no signature made
+    // for it verifies.
+    bool IsRetired() const { return m_retired; }
+    // SHA-256 of the modulus' big-endian bytes without leading zeros.
+    static void ModulusFingerprint(const uint8_t* modulus, size_t length, uint8_t fingerprint[32]);
+    static bool IsRetiredModulus(const uint8_t* modulus, size_t length);
+
 private:
     void Step(RsaOperation& operation) const;
     bool MatchesSha512Encoding(const RsaOperation& operation, const uint8_t* digest) const;
@@ -82,6 +89,7 @@ private:
     BigNumber m_modulus;
     BigNumber m_exponent;
     size_t m_modulusSize = 0;
+    bool m_retired = false;
 };
 
 }  // namespace Gantry

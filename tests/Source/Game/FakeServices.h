@@ -14,6 +14,7 @@
 #include "engine/services/ISettingService.h"
 #include "engine/services/ITimeService.h"
 #include "engine/services/ServiceManager.h"
+#include "tests/engine/core/ServiceValueStub.h"
 
 namespace Tunemoor {
 
@@ -36,7 +37,7 @@ public:
 
 // One setting value as the online provider's value adapter answers it: texts
 // read as integers by their leading digits, numbers formatted as texts.
-class FakeSettingValue : public Gantry::IServiceValue {
+class FakeSettingValue : public TestDoubles::ServiceValueStub {
 public:
     enum class Kind { Null, Int, Float, Text, Object };
 
@@ -45,7 +46,11 @@ public:
     std::string text;
     std::map<std::string, Gantry::SmartPtr<FakeSettingValue>> members;
 
-    Gantry::IServiceValue* CreateValue() override { return new FakeSettingValue; }
+    using ServiceValueStub::AsString;
+    using ServiceValueStub::GetMember;
+    using ServiceValueStub::SetAsString;
+
+    Gantry::MutableValueRef CreateValue() override { return Gantry::MutableValueRef(new FakeSettingValue); }
     bool IsNull() const override { return kind == Kind::Null; }
     bool IsBool() const override { return false; }
     bool IsNumber() const override { return kind == Kind::Int || kind == Kind::Float; }
@@ -67,13 +72,15 @@ public:
         return d;
     }
     bool AsBool(bool d) const override { return d; }
-    Gantry::IServiceValue* GetMember(const char* name) override {
-        ++lookups;
-        lookupOrder.push_back(name);
-        auto it = members.find(name);
-        return it == members.end() ? nullptr : it->second.Get();
+    // Get-or-create, as the provider's settings: a missing member is added as null.
+    Gantry::ValueRef GetMember(const char* name) const override {
+        auto* self = const_cast<FakeSettingValue*>(this);
+        ++self->lookups;
+        self->lookupOrder.push_back(name);
+        Gantry::SmartPtr<FakeSettingValue>& slot = self->members[name];
+        if (!slot) slot = new FakeSettingValue;
+        return Gantry::ValueRef(slot.Get());
     }
-    Gantry::IServiceValue* GetMemberAt(int32_t) override { return nullptr; }
     void SetAsString(const char* v) override {
         kind = Kind::Text;
         text = v ? v : "";
@@ -91,8 +98,6 @@ public:
         number = v;
     }
     void SetAsBool(bool) override {}
-    Gantry::IServiceValue* IndexMember(const char* name) override { return GetMember(name); }
-    Gantry::IServiceValue* IndexElement(int32_t) override { return nullptr; }
 
     int lookups = 0;
     std::vector<std::string> lookupOrder;

@@ -358,7 +358,7 @@ TEST_F(ServiceManagerTest, ListsForwardToEnabledChildrenAndAnswerFromAll) {
     class FakeSettings : public Fake<ISettingService> {
     public:
         using Fake::Fake;
-        void AddListener(const Delegate0<void>&) override { Log(tag + ".AddListener"); }
+        void AddSettingsListener(const Delegate0<void>&) override { Log(tag + ".AddSettingsListener"); }
     };
     ServiceList<ISettingService> settings;
     FakeSettings s1("P", "s1"), s2("P", "s2");
@@ -366,8 +366,8 @@ TEST_F(ServiceManagerTest, ListsForwardToEnabledChildrenAndAnswerFromAll) {
     settings.AddChild(&s1);
     settings.AddChild(&s2);
     log.clear();
-    settings.AddListener(Delegate0<void>());
-    EXPECT_EQ(log, std::vector<std::string>{"s2.AddListener"});
+    settings.AddSettingsListener(Delegate0<void>());
+    EXPECT_EQ(log, std::vector<std::string>{"s2.AddSettingsListener"});
 
     ServiceList<IAuthenticationService> empty;
     EXPECT_EQ(empty.QueryStatus("a", "b"), 3);

@@ -43,6 +43,15 @@ protected:
     Gantry::User* user = nullptr;
 };
 
+TEST_F(AsyncServiceTest, TheEngineInterfaceHandsOutTheSameRecords) {
+    auto* registered = Gantry::ServiceManager::GetInstance().GetService<Gantry::IAsyncService>();
+    ASSERT_NE(registered, nullptr);
+    Gantry::IAsyncUser* record = registered->GetUser(user);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record, service->GetUser(user));
+    EXPECT_EQ(registered->GetUser(nullptr), nullptr);
+}
+
 TEST_F(AsyncServiceTest, RecordsPerUserAreKeyedByIdAndDroppedWithTheirUser) {
     AsyncUser_Orbwire* record = service->GetUser(user);
     ASSERT_NE(record, nullptr);

@@ -161,7 +161,7 @@ TEST_F(CloudTest, EditsApplyAtOnceAndReadsNeverAddMembers) {
     EXPECT_TRUE(save->GetMember("missing").IsEmpty());
     EXPECT_TRUE(save->GetMember(99).IsEmpty());
     EXPECT_TRUE(save->GetMember(-1).IsEmpty());
-    EXPECT_EQ(save->GetData().Get()->GetMemberAt(2), nullptr);  // still two members
+    EXPECT_TRUE(save->GetData().Get()->GetMemberAt(2).IsEmpty());  // still two members
 
     // A limited append keeps the newest entries.
     Value* list = Value::Create();

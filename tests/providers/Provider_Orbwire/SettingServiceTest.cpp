@@ -3,6 +3,7 @@
 #include "Source/Game/Content/BalanceSettings.h"
 #include "providers/Provider_Orbwire/OrbwireProviderTestSupport.h"
 #include "providers/Provider_Orbwire/SettingService_Orbwire.h"
+#include "providers/Provider_Orbwire/Value_Orbwire.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ TEST_F(SettingServiceTest, OnlyTheGetOrCreateLookupAddsANullMember) {
     EXPECT_FALSE(service->GetSettings().GetField("royaltyInterval").IsEmpty());
 }
 
-TEST_F(SettingServiceTest, TheGamesBalanceReadsTakeNumbersAndAddNothing) {
+TEST_F(SettingServiceTest, TheGamesBalanceReadsTakeNumbersAndLeaveMissingKeysNull) {
     ApplySettings("{\"royaltyInterval\":\"12\",\"empty\":\"\"}");
     Tunemoor::BalanceSettings balance;
     int32_t value = 3;
@@ -66,7 +67,10 @@ TEST_F(SettingServiceTest, TheGamesBalanceReadsTakeNumbersAndAddNothing) {
     EXPECT_EQ(balance.ReadInt("empty", value), 0);
     EXPECT_EQ(balance.ReadInt("soloEnergyCost0", value), 0);
     EXPECT_EQ(value, 12);
-    EXPECT_TRUE(service->GetSettings().GetField("soloEnergyCost0").IsEmpty());
+    // The read goes through the get-or-create lookup: the key is now there, null.
+    Gantry::ValueRef added = service->GetSettings().GetField("soloEnergyCost0");
+    EXPECT_FALSE(added.IsEmpty());
+    EXPECT_TRUE(added.IsNull());
 }
 
 TEST_F(SettingServiceTest, TwoHandlesShareOneLibraryValue) {
@@ -83,14 +87,110 @@ TEST_F(SettingServiceTest, TwoHandlesShareOneLibraryValue) {
 
 TEST_F(SettingServiceTest, ListenersHearEveryAppliedSettingsFile) {
     Gantry::Delegate0<void> listener(this, &SettingServiceTest::Changed);
-    service->AddListener(Gantry::Delegate0<void>());
-    service->AddListener(listener);
-    service->AddListener(listener);
+    service->AddSettingsListener(Gantry::Delegate0<void>());
+    service->AddSettingsListener(listener);
+    service->AddSettingsListener(listener);
     ApplySettings("{\"fans\":1}");
     EXPECT_EQ(changes, 2);
-    service->RemoveListener(listener);
+    service->RemoveSettingsListener(listener);
     ApplySettings("{\"fans\":2}");
     EXPECT_EQ(changes, 2);
+}
+
+// The settings' get-or-create reads: a key they lack is added, null.
+TEST_F(SettingServiceTest, ReadingAMissingKeyLeavesItPresentAndNull) {
+    ApplySettings("{\"fans\":40}");
+    Gantry::ValueRef settings = service->GetSettings();
+    EXPECT_STREQ(settings["royaltyInterval"].AsString(""), "");
+    Orbwire::Value* library = Value_Orbwire::LibraryValueOf(settings.Get());
+    ASSERT_NE(library, nullptr);
+    const Orbwire::Value* added = library->FindMember("royaltyInterval");
+    ASSERT_NE(added, nullptr);
+    EXPECT_TRUE(added->IsNull());
+    EXPECT_EQ(library->GetMemberCount(), 2);
+}
+
+Gantry::ValueRef Adapt(Orbwire::Value* value) {
+    return Gantry::ValueRef(Value_Orbwire::Wrap(value, Value_Orbwire::Hold::kAdopt));
+}
+
+Gantry::ValueRef Parsed(const char* json) {
+    Orbwire::Value* value = Orbwire::Value::Create();
+    EXPECT_TRUE(value->Parse(json)) << json;
+    return Adapt(value);
+}
+
+std::string Json(const Gantry::ValueRef& handle) {
+    return Value_Orbwire::LibraryValueOf(handle.Get())->ToJson();
+}
+
+// Each operation of the engine's value interface reaches the library value.
+TEST(ValueAdapterTest, ReadsForwardToTheLibraryValue) {
+    Gantry::ValueRef doc = Parsed(R"({"t":"a\u0000b","u":4000000000,"f":2.5,"l":[1,"x"],"5":true})");
+    const Gantry::IServiceValue& v = *doc.Get();
+    EXPECT_TRUE(v.IsObject());
+    EXPECT_FALSE(v.IsArray());
+    EXPECT_TRUE(v.GetMember("l").Get()->IsArray());
+    size_t length = 0;
+    const char* bytes = v.GetMember("t").Get()->AsString(&length);
+    EXPECT_EQ(std::string(bytes, length), std::string("a\0b", 3));
+    EXPECT_EQ(v.GetMember("u").Get()->AsUInt(0), 4000000000u);
+    EXPECT_FLOAT_EQ(v.GetMember("f").Get()->AsFloat(0.0f), 2.5f);
+    EXPECT_EQ(v.GetMemberCount(), 5);
+    EXPECT_STREQ(v.GetMemberName(2).AsString(""), "f");
+    EXPECT_TRUE(v.GetMemberName(9).IsNull());
+    // Number keys and their texts name one member; positions go in order.
+    EXPECT_TRUE(v.GetMember(5).AsBool(false));
+    EXPECT_TRUE(v[5].AsBool(false));
+    EXPECT_STREQ(v.GetMemberAt(1).AsString(""), "4000000000");
+    EXPECT_TRUE(v.GetMemberAt(7).IsEmpty());
+    EXPECT_TRUE(v.Equals(Parsed(R"({"t":"a\u0000b","u":4000000000,"f":2.5,"l":[1,"x"],"5":true})")));
+    EXPECT_FALSE(v.Equals(Parsed("{}")));
+    EXPECT_FALSE(v.Equals(Gantry::ValueRef()));
+    // The read-only lookups still add what they look for, as the library does.
+    EXPECT_TRUE(v["missing"].IsNull());
+    EXPECT_EQ(v.GetMemberCount(), 6);
+}
+
+TEST(ValueAdapterTest, WritesForwardToTheLibraryValue) {
+    Gantry::ValueRef doc = Parsed("{}");
+    Gantry::IServiceValue& v = *doc.Get();
+    Gantry::MutableValueRef list = v.GetMember("list");
+    list.Get()->AppendString("s");
+    list.Get()->AppendInt(-1);
+    list.Get()->AppendUInt(7);
+    list.Get()->AppendFloat(0.5f);
+    list.Get()->AppendBool(true);
+    list.Get()->AppendValue(Parsed("[1]"));
+    list.Get()->AppendValue(v.CreateValue());
+    v["text"].Get()->SetAsString("abcdef", 3);
+    v[2].SetAsInt(9);
+    EXPECT_EQ(Json(doc), R"({"list":["s",-1,7,0.500000,true,[1],null],"text":"abc",2:9})");
+
+    // A deep copy in both directions; the copy does not follow later changes.
+    Gantry::MutableValueRef copy = v.Clone();
+    copy.Get()->SetAsValue(Parsed(R"({"k":1})"));
+    EXPECT_EQ(Json(Gantry::ValueRef(copy.Get())), R"({"k":1})");
+    v["text"].Get()->SetAsValue(copy);
+    copy.Get()->GetMember("k").SetAsInt(2);
+    EXPECT_EQ(Json(doc), R"({"list":["s",-1,7,0.500000,true,[1],null],"text":{"k":1},2:9})");
+    // A handle of another kind, or none, copies as null and appends null.
+    v["text"].Get()->SetAsValue(Gantry::ValueRef());
+    EXPECT_TRUE(v.GetMember("text").Get()->IsNull());
+}
+
+TEST(ValueAdapterTest, TheSharedNullOutlivesItsAdapters) {
+    Gantry::ValueRef doc = Parsed("[1]");
+    Orbwire::Value* shared = nullptr;
+    {
+        Gantry::ValueRef null = doc.Get()->GetNull();
+        ASSERT_FALSE(null.IsEmpty());
+        EXPECT_TRUE(null.IsNull());
+        shared = Value_Orbwire::LibraryValueOf(null.Get());
+    }
+    ASSERT_NE(shared, nullptr);
+    EXPECT_TRUE(shared->IsNull());
+    EXPECT_EQ(shared, Value_Orbwire::LibraryValueOf(doc.Get())->GetNull());
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 // restores earlier purchases. Purchase objects and store items belong to the
 // online-service provider, which credits goods once a purchase is marked
 // succeeded; a transaction no purchase asked for (a restore) is credited
-// through the store item with its SKU. Nothing here checks a receipt: on
-// this platform the queue is our own stand-in. Main thread only.
+// through the store item with its SKU. Each transaction is credited once,
+// also across restarts; one without an id is never credited. Nothing here
+// checks a receipt: on this platform the queue is our own stand-in and
+// gives none. Main thread only.
 #pragma once
 
 #include <list>
@@ -14,6 +16,7 @@
 #include <utility>
 
 #include "engine/services/ServiceInterfaces.h"
+#include "providers/Provider_Apple/CreditedTransactions.h"
 #include "providers/Provider_Apple/PaymentQueue.h"
 
 namespace Tunemoor {
@@ -50,6 +53,7 @@ public:
 
     size_t GetProductRequestCount() const { return productRequests_.size(); }
     size_t GetPendingPurchaseCount() const { return pendingPurchases_.size(); }
+    const CreditedTransactions& GetCreditedTransactions() const { return credited_; }
 
 private:
     struct ItemAndCallback {
@@ -58,7 +62,8 @@ private:
     };
 
     void FailPurchase(Gantry::IStorePurchase* purchase, const char* error);
-    void CreditUnmatchedTransaction(const PaymentTransaction& transaction);
+    // True when a store item took the goods.
+    bool CreditUnmatchedTransaction(const PaymentTransaction& transaction);
     void FinishRestore(int32_t result);
 
     std::list<std::pair<std::string, Gantry::IStorePurchase*>> pendingPurchases_;
@@ -66,6 +71,7 @@ private:
     std::map<std::string, std::string> priceCache_;
     Gantry::Delegate1<void, int32_t> restoreCallback_;
     bool restorePending_ = false;
+    CreditedTransactions credited_;
 };
 
 }  // namespace Tunemoor

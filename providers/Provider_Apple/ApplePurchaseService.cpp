@@ -167,18 +167,16 @@ void ApplePurchaseService::OnTransactionsUpdated(const std::vector<PaymentTransa
 }
 
 int32_t ApplePurchaseService::RestorePurchases(const Gantry::Delegate1<void, int32_t>& done) {
-    if (restorePending_) return kRestoreRefused;
-    restorePending_ = true;
-    restoreCallback_ = done;
+    if (restoreCallback_) return kRestoreRefused;
     PaymentQueue::GetInstance().RestoreCompletedTransactions();
+    restoreCallback_ = done;
     return kRestoreStarted;
 }
 
 void ApplePurchaseService::FinishRestore(int32_t result) {
-    if (!restorePending_) return;
+    // Emptied before the call: the caller may start the next restore from it.
     Gantry::Delegate1<void, int32_t> callback = restoreCallback_;
     restoreCallback_.Reset();
-    restorePending_ = false;
     callback.Invoke(result);
 }
 

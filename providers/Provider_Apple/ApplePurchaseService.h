@@ -42,8 +42,8 @@ public:
     void RequestProductInfo(Gantry::StoreItem* item, const char* currency,
                             const Gantry::ProductInfoCallback& done) override;
     void Purchase(Gantry::IStorePurchase* purchase) override;
-    // kRestoreStarted, or kRestoreRefused while a restore is under way. The
-    // callback hears 1 when the restore finished and 0 when it failed.
+    // kRestoreStarted, or kRestoreRefused while a restore with a callback is
+    // under way. The callback hears 1 when the restore finished and 0 when it failed.
     int32_t RestorePurchases(const Gantry::Delegate1<void, int32_t>& done) override;
 
     void OnProductsResponse(const ProductsResponse& response) override;
@@ -70,7 +70,6 @@ private:
     std::map<std::string, std::unique_ptr<ItemAndCallback>> productRequests_;
     std::map<std::string, std::string> priceCache_;
     Gantry::Delegate1<void, int32_t> restoreCallback_;
-    bool restorePending_ = false;
     CreditedTransactions credited_;
 };
 

@@ -20,6 +20,7 @@ bool IsRealOrDefault(const char* currency) {
 }  // namespace
 
 ApplePurchaseService::ApplePurchaseService() {
+    credited_.Load();
     PaymentQueue::GetInstance().AddObserver(this);
 }
 
@@ -114,55 +115,68 @@ void ApplePurchaseService::Purchase(Gantry::IStorePurchase* purchase) {
     PaymentQueue::GetInstance().AddPayment(sku, 1);
 }
 
-void ApplePurchaseService::CreditUnmatchedTransaction(const PaymentTransaction& transaction) {
+bool ApplePurchaseService::CreditUnmatchedTransaction(const PaymentTransaction& transaction) {
     Gantry::IStoreService* store =
         Gantry::ServiceManager::GetInstance().GetService<Gantry::IStoreService>(kPurchaseOnlineProvider);
     Gantry::StoreItem* item =
         store != nullptr ? store->FindItemBySku(kStoreName, transaction.productId.c_str()) : nullptr;
     if (item == nullptr) {
         Gantry::WarningPrint("apple: no store item for restored %s\n", transaction.productId.c_str());
-        return;
+        return false;
     }
     item->RecordPlatformPurchase(kStoreName, transaction.transactionId.c_str());
+    return true;
 }
 
 void ApplePurchaseService::OnTransactionsUpdated(const std::vector<PaymentTransaction>& transactions) {
     PaymentQueue& queue = PaymentQueue::GetInstance();
     for (const PaymentTransaction& transaction : transactions) {
         if (transaction.state == TransactionState::kPurchasing) continue;
-        const bool succeeded = transaction.state == TransactionState::kPurchased ||
-                               transaction.state == TransactionState::kRestored;
+        const std::string& id = transaction.transactionId;
+        bool succeeded = transaction.state == TransactionState::kPurchased ||
+                         transaction.state == TransactionState::kRestored;
+        if (succeeded && credited_.WasCredited(id)) {
+            // Delivered again (a restore, or left unfinished last time): its
+            // goods are held already, and a purchase waiting for this SKU
+            // waits for its own transaction.
+            queue.FinishTransaction(id);
+            continue;
+        }
+        if (succeeded && !CreditedTransactions::IsUsableId(id)) {
+            Gantry::WarningPrint("apple: a transaction of %s without a usable id is not credited\n",
+                                 transaction.productId.c_str());
+            succeeded = false;
+        }
         auto pending = std::find_if(pendingPurchases_.begin(), pendingPurchases_.end(),
                                     [&](const auto& entry) { return entry.first == transaction.productId; });
         if (pending == pendingPurchases_.end()) {
-            if (succeeded) CreditUnmatchedTransaction(transaction);
-            queue.FinishTransaction(transaction.transactionId);
+            if (succeeded && CreditUnmatchedTransaction(transaction)) credited_.Remember(id);
+            queue.FinishTransaction(id);
             continue;
         }
         const std::pair<std::string, Gantry::IStorePurchase*> entry = *pending;
         pendingPurchases_.remove(entry);
         if (succeeded) {
             entry.second->SetState(Gantry::IStorePurchase::kSucceeded);
+            credited_.Remember(id);
         } else {
             FailPurchase(entry.second, kErrorFailed);
         }
-        queue.FinishTransaction(transaction.transactionId);
+        queue.FinishTransaction(id);
     }
 }
 
 int32_t ApplePurchaseService::RestorePurchases(const Gantry::Delegate1<void, int32_t>& done) {
-    if (restorePending_) return kRestoreRefused;
-    restorePending_ = true;
-    restoreCallback_ = done;
+    if (restoreCallback_) return kRestoreRefused;
     PaymentQueue::GetInstance().RestoreCompletedTransactions();
+    restoreCallback_ = done;
     return kRestoreStarted;
 }
 
 void ApplePurchaseService::FinishRestore(int32_t result) {
-    if (!restorePending_) return;
+    // Emptied before the call: the caller may start the next restore from it.
     Gantry::Delegate1<void, int32_t> callback = restoreCallback_;
     restoreCallback_.Reset();
-    restorePending_ = false;
     callback.Invoke(result);
 }
 

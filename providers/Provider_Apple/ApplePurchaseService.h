@@ -3,8 +3,10 @@
 // restores earlier purchases. Purchase objects and store items belong to the
 // online-service provider, which credits goods once a purchase is marked
 // succeeded; a transaction no purchase asked for (a restore) is credited
-// through the store item with its SKU. Nothing here checks a receipt: on
-// this platform the queue is our own stand-in. Main thread only.
+// through the store item with its SKU. Each transaction is credited once,
+// also across restarts; one without an id is never credited. Nothing here
+// checks a receipt: on this platform the queue is our own stand-in and
+// gives none. Main thread only.
 #pragma once
 
 #include <list>
@@ -14,6 +16,7 @@
 #include <utility>
 
 #include "engine/services/ServiceInterfaces.h"
+#include "providers/Provider_Apple/CreditedTransactions.h"
 #include "providers/Provider_Apple/PaymentQueue.h"
 
 namespace Tunemoor {
@@ -39,8 +42,8 @@ public:
     void RequestProductInfo(Gantry::StoreItem* item, const char* currency,
                             const Gantry::ProductInfoCallback& done) override;
     void Purchase(Gantry::IStorePurchase* purchase) override;
-    // kRestoreStarted, or kRestoreRefused while a restore is under way. The
-    // callback hears 1 when the restore finished and 0 when it failed.
+    // kRestoreStarted, or kRestoreRefused while a restore with a callback is
+    // under way. The callback hears 1 when the restore finished and 0 when it failed.
     int32_t RestorePurchases(const Gantry::Delegate1<void, int32_t>& done) override;
 
     void OnProductsResponse(const ProductsResponse& response) override;
@@ -50,6 +53,7 @@ public:
 
     size_t GetProductRequestCount() const { return productRequests_.size(); }
     size_t GetPendingPurchaseCount() const { return pendingPurchases_.size(); }
+    const CreditedTransactions& GetCreditedTransactions() const { return credited_; }
 
 private:
     struct ItemAndCallback {
@@ -58,14 +62,15 @@ private:
     };
 
     void FailPurchase(Gantry::IStorePurchase* purchase, const char* error);
-    void CreditUnmatchedTransaction(const PaymentTransaction& transaction);
+    // True when a store item took the goods.
+    bool CreditUnmatchedTransaction(const PaymentTransaction& transaction);
     void FinishRestore(int32_t result);
 
     std::list<std::pair<std::string, Gantry::IStorePurchase*>> pendingPurchases_;
     std::map<std::string, std::unique_ptr<ItemAndCallback>> productRequests_;
     std::map<std::string, std::string> priceCache_;
     Gantry::Delegate1<void, int32_t> restoreCallback_;
-    bool restorePending_ = false;
+    CreditedTransactions credited_;
 };
 
 }  // namespace Tunemoor

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "Source/Game/TextFormat.h"
+#include "engine/core/Clock.h"
 
 namespace Tunemoor {
 
@@ -92,7 +93,9 @@ void PaymentQueue::AddPayment(const std::string& productId, int32_t quantity) {
     if (!sellsOnPayment_) return;
     PaymentTransaction sold;
     sold.productId = productId;
-    sold.transactionId = "desktop-" + std::to_string(++soldCount_);
+    // Ids stay unique across runs: credited ones are remembered in the save.
+    sold.transactionId =
+        "desktop-" + std::to_string(Gantry::GetClock().WallSeconds()) + "-" + std::to_string(++soldCount_);
     sold.state = Lists(productId) ? TransactionState::kPurchased : TransactionState::kFailed;
     ScriptTransactions({sold});
 }

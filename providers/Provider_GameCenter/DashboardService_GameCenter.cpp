@@ -5,6 +5,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/platform/Dialog.h"
+#include "engine/platform/MainThreadQueue.h"
 #include "engine/platform/TouchInput.h"
 #include "providers/Provider_GameCenter/GameNetwork.h"
 #include "providers/Provider_GameCenter/LeaderboardService_GameCenter.h"
@@ -44,18 +45,30 @@ void GameCenterProviderDashboardManager::Attach(std::unique_ptr<GameCenterView> 
     }
     if (!view) return;
     Gantry::DebugPrint("attach gamecentre dashboard\n");
-    transitions_.push_back({view->kind, true, animated});
+    Record({view->kind, true, animated});
+    const int32_t serial = nextSerial_++;
+    view->serial = serial;
     current_ = std::move(view);
+    // The network answers on its own thread.
+    GameNetwork::Network::GetInstance().ShowView([serial] {
+        Gantry::MainThreadQueue::GetInstance().Post(
+            [serial] { GameCenterProviderDashboardManager::GetInstance().OnViewFinished(serial); });
+    });
 }
 
 void GameCenterProviderDashboardManager::RemoveCurrent(bool animated) {
     if (!current_) return;
-    transitions_.push_back({current_->kind, false, animated});
+    Record({current_->kind, false, animated});
     current_.reset();
 }
 
-void GameCenterProviderDashboardManager::OnViewFinished(const GameCenterView* view) {
-    if (view != nullptr && view == current_.get()) RemoveCurrent(true);
+void GameCenterProviderDashboardManager::OnViewFinished(int32_t serial) {
+    if (current_ && current_->serial == serial) RemoveCurrent(true);
+}
+
+void GameCenterProviderDashboardManager::Record(const Transition& transition) {
+    transitions_.push_back(transition);
+    while (transitions_.size() > kKeptTransitions) transitions_.pop_front();
 }
 
 void GameCenterProviderDashboardManager::ResetForTests() {

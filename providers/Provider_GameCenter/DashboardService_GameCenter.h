@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,9 +26,12 @@ enum GameCenterViewKind : int32_t {
 struct GameCenterView {
     GameCenterViewKind kind = kGameCenterAchievementView;
     std::string category;  // leaderboard views only; empty: the network's default
+    int32_t serial = 0;    // given when attached
 };
 
-// Holds at most one view: attaching another removes the first at once.
+// Holds at most one view: attaching another removes the first at once. An
+// attached view is put up by the game network, whose finish message (on the
+// main thread) removes it again.
 class GameCenterProviderDashboardManager {
 public:
     struct Transition {
@@ -35,24 +39,28 @@ public:
         bool presented;  // false: dismissed
         bool animated;
     };
+    // Only the latest transitions are kept, for inspection.
+    static constexpr size_t kKeptTransitions = 16;
 
     static GameCenterProviderDashboardManager& GetInstance();
 
     void Attach(std::unique_ptr<GameCenterView> view, bool animated = true);
     void RemoveCurrent(bool animated = true);
-    // The view's finish message: it goes when it is the current one.
-    void OnViewFinished(const GameCenterView* view);
+    // The view's finish message: it goes when it is still the current one.
+    void OnViewFinished(int32_t serial);
     const GameCenterView* GetCurrent() const { return current_.get(); }
 
-    // What was presented and dismissed, oldest first.
-    const std::vector<Transition>& GetTransitions() const { return transitions_; }
+    // The latest presented and dismissed views, oldest first.
+    const std::deque<Transition>& GetTransitions() const { return transitions_; }
     void ResetForTests();
 
 private:
     GameCenterProviderDashboardManager() = default;
+    void Record(const Transition& transition);
 
     std::unique_ptr<GameCenterView> current_;
-    std::vector<Transition> transitions_;
+    std::deque<Transition> transitions_;
+    int32_t nextSerial_ = 1;
 };
 
 class DashboardService_GameCenter : public Gantry::IDashboardService {

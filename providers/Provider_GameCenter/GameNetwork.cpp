@@ -248,6 +248,25 @@ bool Network::OpenApplicationUrl(const std::string& url) {
     return true;
 }
 
+void Network::ShowView(std::function<void()> finished) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (script_.viewsStayOpen)
+        openViews_.push_back(std::move(finished));
+    else
+        Deliver(std::move(finished));
+}
+
+void Network::CloseViews() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (std::function<void()>& finished : openViews_) Deliver(std::move(finished));
+    openViews_.clear();
+}
+
+int32_t Network::GetOpenViewCount() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return static_cast<int32_t>(openViews_.size());
+}
+
 void Network::SetScript(const Script& script) {
     std::lock_guard<std::mutex> lock(mutex_);
     script_ = script;
@@ -307,6 +326,7 @@ void Network::ResetForTests() {
     achievementReports_.clear();
     scoreQueries_.clear();
     openedUrls_.clear();
+    openViews_.clear();
 }
 
 }  // namespace Tunemoor::GameNetwork

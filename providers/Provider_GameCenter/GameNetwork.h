@@ -127,6 +127,11 @@ public:
     void LoadScores(const ScoreQuery& query, std::function<void(const ScoreResult& result)> done);
     // Opens the network's own application ("gamecenter:..."); true when taken.
     bool OpenApplicationUrl(const std::string& url);
+    // Puts up one of the network's own screens (leaderboards, achievements,
+    // friend requests); finished runs when the player is done with it. The
+    // desktop network has no screen to put up, so unless a script keeps it
+    // open the screen is done at once.
+    void ShowView(std::function<void()> finished);
 
     // ---- scripting (tests, development) ----------------------------------
     struct Script {
@@ -138,6 +143,7 @@ public:
         std::map<std::string, Player> players;  // by player id
         std::vector<AchievementProgress> achievements;
         std::map<std::string, std::vector<Score>> scores;  // by category, in rank order
+        bool viewsStayOpen = false;                        // screens stay up until CloseViews
     };
     // Replaces the script; the sign-in state is kept.
     void SetScript(const Script& script);
@@ -148,6 +154,9 @@ public:
     // view is gone; the player is signed in when the outcome succeeds.
     void FinishSignIn(SignInOutcome outcome);
     void SignOut();
+    // The player is done with every screen left open.
+    void CloseViews();
+    int32_t GetOpenViewCount();
 
     // What the provider sent.
     std::vector<Score> GetReportedScores();
@@ -188,6 +197,7 @@ private:
     std::vector<std::vector<AchievementProgress>> achievementReports_;
     std::vector<ScoreQuery> scoreQueries_;
     std::vector<std::string> openedUrls_;
+    std::vector<std::function<void()>> openViews_;
 
     std::thread worker_;
 };

@@ -157,9 +157,8 @@ void ProviderGameCenterMainDelegate::AuthenticateLocalUser(Gantry::User* /*user*
                 LoginService_GameCenter* s = self->Service();
                 if (s == nullptr) return;
                 if (openApp) {
-                    // The player signs in there; this attempt is over.
+                    // The player signs in there; the attempt stays open.
                     Net().OpenApplicationUrl(LoginService_GameCenter::kGameCenterAppUrl);
-                    s->SetState(kGameCenterNotSignedIn);
                     return;
                 }
                 self->ProcessGameCenterAuth(error);
@@ -181,8 +180,8 @@ void ProviderGameCenterMainDelegate::AuthenticateLocalUser(Gantry::User* /*user*
     });
     if (cancels > LoginService_GameCenter::kMaxQuietCancels || hadHandler) {
         if (force) {
+            // Signing in goes on there; the lasting handler hears how it ends.
             Net().OpenApplicationUrl(LoginService_GameCenter::kGameCenterAppUrl);
-            service->SetState(kGameCenterNotSignedIn);
         } else {
             service->SetState(kGameCenterCancelled);
         }

@@ -17,15 +17,6 @@ namespace {
 
 constexpr int32_t kQueueStatusOk = 200;
 constexpr const char* kDelivered = "1";
-constexpr const char* kRefused = "0";
-
-// The answer without the white space a proxy or server may add around it.
-std::string Trimmed(const std::string& body) {
-    const char* space = " \t\r\n";
-    const size_t first = body.find_first_not_of(space);
-    if (first == std::string::npos) return std::string();
-    return body.substr(first, body.find_last_not_of(space) - first + 1);
-}
 
 std::string Encode(const char* text) {
     Gantry::AsciiString out;
@@ -143,17 +134,15 @@ void KontagentMessageQueue::OnResponse(Request& request, Gantry::HttpResponse* r
     const std::string text =
         request.sendTime != 0 ? request.text + "&ts=" + std::to_string(request.sendTime) : request.text;
     const int32_t id = request.id;
-    const std::string answer = Trimmed(body);
-    // "1" is delivered and "0" a refusal to keep nothing; any other answer
-    // (a captive portal's page, a server error) was not Kontagent's: the
-    // message waits for another go, up to the attempt cap. A connection
-    // that never answered does not count as an attempt.
-    const bool taken = status == kQueueStatusOk && (answer == kDelivered || answer == kRefused);
-    if (taken) {
+    // A 200 ends the message whatever it says: exactly "1" is delivered,
+    // anything else is not kept. Any other status brings it back, up to the
+    // attempt cap; a connection that never answered does not count as one.
+    if (status == kQueueStatusOk) {
+        if (body != kDelivered) Gantry::DebugPrint("kontagent: not delivered: %s\n", text.c_str());
         attempts_.erase(text);
     } else if (status > 0 && ++attempts_[text] >= kMaxAttempts) {
-        Gantry::WarningPrint("kontagent: dropping %s after %d answers that did not take it (last status %d)\n",
-                           text.c_str(), attempts_[text], status);
+        Gantry::WarningPrint("kontagent: dropping %s after %d refusals (last status %d)\n", text.c_str(),
+                             attempts_[text], status);
         attempts_.erase(text);
     } else {
         Enqueue(text);

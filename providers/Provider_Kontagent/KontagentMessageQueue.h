@@ -24,7 +24,7 @@ public:
     static constexpr size_t kMaxMessages = 100;
     static constexpr size_t kMaxMessageBytes = 16384;
     static constexpr int64_t kSendSpacingSeconds = 2;
-    // A message the server answered this many times without taking it is
+    // A message refused this many times (a status other than 200) is
     // dropped, so one odd server cannot keep the queue busy forever.
     static constexpr int32_t kMaxAttempts = 5;
 

@@ -38,6 +38,9 @@
 
 namespace {
 
+// The game network whose own dashboard the leaderboard screen stands in for.
+constexpr const char* kGameCenterProviderName = "Provider_GameCenter";
+
 const char* ElementValue(pugi::xml_node root, const char* name) {
     pugi::xml_node element = root.child(name);
     if (!element) return nullptr;
@@ -177,8 +180,11 @@ bool Provider_Orbwire::Init() {
     if (!friendsService_->Configure()) return false;
     leaderboardService_ = new LeaderboardService_Orbwire(client_.Get());
     if (!leaderboardService_->Configure()) return false;
-    dashboardService_ = new DashboardService_Orbwire(leaderboardService_);
-    if (!dashboardService_->Configure()) return false;
+    // Stands in for the game network's dashboard, and only where that network is not.
+    if (!owner_.HasProvider(kGameCenterProviderName)) {
+        dashboardService_ = new DashboardService_Orbwire(leaderboardService_);
+        if (!dashboardService_->Configure()) return false;
+    }
     settingService_ = new SettingService_Orbwire(client_.Get());
     if (!settingService_->Configure()) return false;
     cloudService_ = new CloudService_Orbwire(client_.Get());
@@ -251,8 +257,10 @@ void Provider_Orbwire::RegisterServices() {
         owner_.RegisterService<Gantry::ILeaguesService>(leaguesService_);
         leaguesService_->SetEnabled(true);
     }
-    owner_.RegisterService<Gantry::IDashboardService>(dashboardService_);
-    dashboardService_->SetEnabled(true);
+    if (dashboardService_ != nullptr) {
+        owner_.RegisterService<Gantry::IDashboardService>(dashboardService_);
+        dashboardService_->SetEnabled(true);
+    }
 }
 
 void Provider_Orbwire::ApplyUniverse() {

@@ -127,7 +127,8 @@ private:
     PurchaseService_Orbwire* purchaseService_ = nullptr;
     NewsService_Orbwire* newsService_ = nullptr;
     LeaderboardService_Orbwire* leaderboardService_ = nullptr;
-    // The leaderboard screen where no game network offers its own.
+    // The leaderboard screen where no game network offers its own; null
+    // when the Game Center provider is there.
     DashboardService_Orbwire* dashboardService_ = nullptr;
     AsyncService_Orbwire* asyncService_ = nullptr;
     std::unique_ptr<GameBank_Orbwire> gameBank_;

@@ -180,7 +180,8 @@ void StoreItem_Orbwire::Purchase(Gantry::User* user, const char* currency, const
     refusalReported_ = false;
 }
 
-void StoreItem_Orbwire::RecordPlatformPurchase(const char* store, const char* /*transactionId*/) {
+void StoreItem_Orbwire::RecordPlatformPurchase(const char* store, const char* transactionId) {
+    if (!service_->NoteRecordedTransaction(store, transactionId)) return;
     Gantry::User* user = Gantry::ServiceManager::GetInstance().GetPrimaryUser();
     auto* purchase = new StorePurchase_Orbwire(service_->GetClient(), user, this, store, nullptr,
                                                Gantry::StorePurchaseCallback());
@@ -300,4 +301,9 @@ bool StoreService_Orbwire::CanAfford(Gantry::User* user, Gantry::StoreItem* item
 
 void StoreService_Orbwire::KeepPurchase(StorePurchase_Orbwire* purchase) {
     purchases_.emplace_back(purchase);
+}
+
+bool StoreService_Orbwire::NoteRecordedTransaction(const char* store, const char* transactionId) {
+    if (transactionId == nullptr || transactionId[0] == '\0') return false;
+    return recordedTransactions_.emplace(store != nullptr ? store : "", transactionId).second;
 }

@@ -9,7 +9,9 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "OrbwireAPI/Public/RefCounted.h"
@@ -69,7 +71,8 @@ public:
     const char* GetSku(const char* store) const override { return item_->GetSku(store); }
     int32_t GetCostInCurrency(const char* currency) const override { return item_->GetCostInCurrency(currency); }
     // Credits the primary user with a purchase the platform store made
-    // without our asking (a restore).
+    // without our asking (a restore): once per transaction id, and never
+    // without one.
     void RecordPlatformPurchase(const char* store, const char* transactionId) override;
 
     // The first tag, or null.
@@ -165,6 +168,8 @@ public:
     StoreItem_Orbwire* AdoptItem(Orbwire::IStoreItem* item);
     // Keeps a purchase this service's items started.
     void KeepPurchase(StorePurchase_Orbwire* purchase);
+    // False for an empty transaction id or one of that store already recorded.
+    bool NoteRecordedTransaction(const char* store, const char* transactionId);
     Orbwire::Client* GetClient() const { return client_; }
     size_t GetPurchaseCount() const { return purchases_.size(); }
 
@@ -174,5 +179,7 @@ private:
     std::map<Orbwire::IStoreItem*, Gantry::SmartPtr<StoreItem_Orbwire>> itemAdapters_;
     std::map<Orbwire::StoreCategory*, std::unique_ptr<StoreCategory_Orbwire>> categoryAdapters_;
     std::vector<std::unique_ptr<StorePurchase_Orbwire>> purchases_;
+    // (store name, transaction id) of platform purchases already recorded.
+    std::set<std::pair<std::string, std::string>> recordedTransactions_;
     Orbwire::RefPtr<StoreRelay> relay_;
 };

@@ -205,26 +205,23 @@ void PushService_OtherLevels::OnRequestComplete(Gantry::HttpRequest* /*request*/
     requestInFlight_ = false;
     auto entry = queue_.begin();
     while (entry != queue_.end() && entry->id != inFlightId_) ++entry;
+    // 0 or a negative network error: no answer came back.
     const int32_t status = response != nullptr ? response->GetStatusCode() : 0;
     if (entry == queue_.end()) return;  // dropped from the queue while it was out
-    if (status == kPushStatusOk) {
+    if (status <= 0 || status == kPushStatusOk) {
         queue_.erase(entry);
         SaveQueue();
-        return;
-    }
-    if (status <= 0) {
-        // No answer at all: the broker may never have seen it.
-        sendCountdown_ = kLongWaitUpdates;
         return;
     }
     if (++entry->attempts >= maxAttempts_) {
         Gantry::WarningPrint("otherlevels: dropping %s after %d refusals (last status %d)\n",
-                           entry->path.c_str(), entry->attempts, status);
+                             entry->path.c_str(), entry->attempts, status);
         queue_.erase(entry);
         SaveQueue();
         return;
     }
-    sendCountdown_ = IsBusyStatus(status) ? kLongWaitUpdates : kSendWaitUpdates;
+    // Busy answers wait; any other refusal goes out again on the next update.
+    if (IsBusyStatus(status)) sendCountdown_ = kLongWaitUpdates;
 }
 
 void PushService_OtherLevels::Enqueue(const std::string& path, const std::string& body) {

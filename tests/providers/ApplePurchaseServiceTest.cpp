@@ -86,6 +86,11 @@ class AppleTest : public ServicesTesting::ServicesTest {
 protected:
     void SetUp() override {
         ServicesTest::SetUp();
+        StartGame();
+    }
+    // A fresh start of the game: new manager, provider and payment queue; the save stays.
+    void StartGame() {
+        Gantry::ServiceManager::ResetForTests();
         PaymentQueue::ResetForTests();
         manager = &Start("<serviceManager/>");
         Provider_Apple::Register(*manager);
@@ -262,6 +267,58 @@ TEST_F(AppleTest, UnaskedTransactionsAreCreditedThroughTheOnlineStoreAndAlwaysFi
     EXPECT_EQ(pack.recorded, (std::vector<std::string>{"Apple:r1", "Apple:r4"}));
     EXPECT_EQ(queue().GetFinishedTransactions(), (std::vector<std::string>{"r1", "r2", "r3", "r4"}));
     EXPECT_TRUE(queue().GetUnfinishedTransactions().empty());
+}
+
+// A restore hands back every earlier transaction: each is credited once,
+// also after the game started again.
+TEST_F(AppleTest, ARestoreCreditsEachTransactionOnceAlsoAfterARestart) {
+    SkuItem pack("pack", "com.tm.pack");
+    online.items = {&pack};
+    auto restore = [&](const std::vector<PaymentTransaction>& restored) {
+        ASSERT_EQ(service->RestorePurchases(
+                      Gantry::Delegate1<void, int32_t>(&answers, &PurchaseAnswers::OnRestore)),
+                  ApplePurchaseService::kRestoreStarted);
+        queue().ScriptTransactions(restored);
+        queue().ScriptRestoreFinished();
+        Frame();
+    };
+    restore({{"com.tm.pack", "r1", TransactionState::kRestored}});
+    restore({{"com.tm.pack", "r1", TransactionState::kRestored}});
+    EXPECT_EQ(pack.recorded, (std::vector<std::string>{"Apple:r1"}));
+
+    StartGame();
+    restore({{"com.tm.pack", "r1", TransactionState::kRestored},
+             {"com.tm.pack", "r2", TransactionState::kRestored}});
+    EXPECT_EQ(pack.recorded, (std::vector<std::string>{"Apple:r1", "Apple:r2"}));
+    EXPECT_EQ(answers.restores, (std::vector<int32_t>{1, 1, 1}));
+    EXPECT_TRUE(queue().GetUnfinishedTransactions().empty());
+}
+
+// A purchase is answered by its own transaction, never by one credited
+// before; a success without a transaction id is no purchase.
+TEST_F(AppleTest, APurchaseIsNotAnsweredByAnOldOrAnUnidentifiedTransaction) {
+    SkuItem coins("coins", "com.tm.coins");
+    online.items = {&coins};
+    RecordingPurchase first(&coins);
+    service->Purchase(&first);
+    queue().ScriptTransactions({{"com.tm.coins", "t1", TransactionState::kPurchased}});
+    Frame();
+    ASSERT_EQ(first.states.back(), IStorePurchase::kSucceeded);
+
+    RecordingPurchase second(&coins);
+    service->Purchase(&second);
+    queue().ScriptTransactions({{"com.tm.coins", "t1", TransactionState::kPurchased}});
+    Frame();
+    EXPECT_EQ(second.states, (std::vector<int32_t>{IStorePurchase::kInitiated}));  // still waiting
+    EXPECT_EQ(service->GetPendingPurchaseCount(), 1u);
+    queue().ScriptTransactions({{"com.tm.coins", "", TransactionState::kPurchased}});
+    queue().ScriptTransactions({{"com.tm.coins", "", TransactionState::kRestored}});
+    Frame();
+    EXPECT_EQ(second.states.back(), IStorePurchase::kFailed);
+    EXPECT_EQ(second.error, "apple: failed");
+    EXPECT_TRUE(coins.recorded.empty());
+    EXPECT_EQ(service->GetCreditedTransactions().GetCount(), 1u);
+    EXPECT_EQ(queue().GetFinishedTransactions(), (std::vector<std::string>{"t1", "t1", "", ""}));
 }
 
 TEST_F(AppleTest, OneRestoreAtATime) {

@@ -225,16 +225,17 @@ TEST_F(KontagentTest, AnswersDecideWhatStaysQueued) {
     EXPECT_EQ(SavedQueue(),
               (std::vector<std::string>{"pgr/?s=" + deviceUser + ts, "apa/?s=" + deviceUser + ts}));
 
-    // Sent at once: "0" drops it, a portal's page keeps it with its send time, "1" delivers it,
-    // with or without white space around it.
+    // Sent at once: any 200 ends it ("1" delivers it; "0", "1 " or a portal's page drop it);
+    // another status keeps it with its send time.
     struct Case {
         FixtureReply reply;
         bool kept;
     };
     const std::vector<Case> cases = {{FixtureReply::Status(200, "0"), false},
-                                     {FixtureReply::Status(200, "<html>Sign in to Wi-Fi</html>"), true},
+                                     {FixtureReply::Status(200, "<html>Sign in to Wi-Fi</html>"), false},
                                      {FixtureReply::Status(200, "1 "), false},
                                      {FixtureReply::Status(200, "1\n"), false},
+                                     {FixtureReply::Status(404), true},
                                      {FixtureReply::Status(503), true},
                                      {FixtureReply::Status(200, "1"), false}};
     for (const Case& c : cases) {
@@ -260,7 +261,7 @@ TEST_F(KontagentTest, AMessageNoAnswerTakesIsDroppedAfterTheAttemptCap) {
     Frames(1);  // install and page request, queued
     Gantry::NetworkReachability::GetInstance().ForceStatus(Gantry::kReachableViaLocalNetwork);
     ASSERT_EQ(SavedQueue().size(), 2u);
-    server.SetDefault(FixtureReply::Status(200, "<html>Sign in to Wi-Fi</html>"));
+    server.SetDefault(FixtureReply::Status(500));
     // Each message goes out and comes back until the cap; then the queue is empty for good.
     const size_t sends = 2 * static_cast<size_t>(KontagentMessageQueue::kMaxAttempts);
     for (size_t i = 0; i < sends; ++i) {

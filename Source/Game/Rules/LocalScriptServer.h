@@ -292,7 +292,7 @@ public:
     void GetPurchasedItems(std::set<std::string>& out) const;
     int GetGoalTotal() const;
     // Real-money items and character packs pass this one check before they
-    // are credited; no gate set accepts everything.
+    // are credited; no gate set adds no check to the provider's own.
     void SetPurchaseCreditGate(const PurchaseCreditGate& gate) { creditGate_ = gate; }
     bool AcceptReportedPurchase(const char* key);
 

@@ -123,16 +123,24 @@ void LocalScriptServer::PurchaseCompleted(const char* name, bool success) {
     const std::string key = name != nullptr ? name : "";
     ItemReplyDelegate delegate;
     auto found = purchaseReplies_.find(key);
-    if (found != purchaseReplies_.end()) {
+    // Only a purchase started here and still awaited is credited, and once:
+    // its entry goes with the first report.
+    const bool awaited = found != purchaseReplies_.end();
+    if (awaited) {
         delegate = found->second;
         purchaseReplies_.erase(found);
+    } else if (success) {
+        Gantry::WarningPrint("rules: a reported purchase of %s nobody awaits is not credited\n", key.c_str());
     }
-    const int32_t result = success && AcceptReportedPurchase(key.c_str()) ? 1 : 0;
+    const int32_t result = success && awaited && AcceptReportedPurchase(key.c_str()) ? 1 : 0;
     GrantItem(key.c_str(), result, delegate);
 }
 
 bool LocalScriptServer::AcceptReportedPurchase(const char* key) {
-    // No receipt is verified yet: a provider's report is taken as it is.
+    // The platform store's provider reports a success once per store
+    // transaction, and only for one the store delivered; a receipt check,
+    // where a store gives receipts, belongs in the gate. The desktop store
+    // gives none, so without a gate the report stands.
     if (!creditGate_) return true;
     return creditGate_(key != nullptr ? key : "");
 }

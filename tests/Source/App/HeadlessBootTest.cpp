@@ -59,6 +59,8 @@ const std::set<std::string> kFilesNotYetWritten = {
     "save/UserList.json",
     "save/DownloadManager.json",
     "save/StaticData.json",
+    // The platform store's credited transactions, written at the first purchase.
+    "apple_credited.dat",
 };
 // The online client's files of one local user, under a folder named by its GUID.
 constexpr const char* kClientUserFolder = "save/Game/tunemoor/Users/";

@@ -14,8 +14,15 @@ namespace {
 // The player's own files, looked for before they are first written: a first
 // start misses them by design.
 const std::set<std::string> kFilesNotYetWritten = {
-    "settings.xml",       "KeyStore.Users.txt",        "LocalKeyStore.LocalUsers.txt", "save/Time.json",
-    "save/UserList.json", "save/DownloadManager.json", "save/StaticData.json",
+    "settings.xml",
+    "KeyStore.Users.txt",
+    "LocalKeyStore.LocalUsers.txt",
+    "save/Time.json",
+    "save/UserList.json",
+    "save/DownloadManager.json",
+    "save/StaticData.json",
+    // The platform store's credited transactions, written at the first purchase.
+    "apple_credited.dat",
 };
 constexpr const char* kClientUserFolder = "save/Game/tunemoor/Users/";
 constexpr const char* kSaveSlotPrefix = "tunemoor";

@@ -62,6 +62,7 @@ TEST_F(DashboardTest, ScreensPickTheirViews) {
 }
 
 TEST_F(DashboardTest, OneViewAtATimeAndTheGameWaitsBehindIt) {
+    Script([](GN::Network::Script& s) { s.viewsStayOpen = true; });
     Gantry::TouchInputDevice touches;
     Gantry::TouchInputDevice::SetCurrentDevice(&touches);
     touches.SetTouch(3, 1, 0.5f, 0.5f);
@@ -85,7 +86,9 @@ TEST_F(DashboardTest, OneViewAtATimeAndTheGameWaitsBehindIt) {
         events.OnPreUpdate.Raise(1.0f / 60);
         EXPECT_TRUE(events.skipUpdate);
     }
-    Manager::GetInstance().OnViewFinished(Current());
+    // The player closes the network's screens: only the current one was still up.
+    GN::Network::GetInstance().CloseViews();
+    Pump();
     EXPECT_EQ(Current(), nullptr);
     EXPECT_FALSE(provider->GetLoginService()->IsGameCenterUiShowing());
     events.skipUpdate = false;
@@ -93,6 +96,25 @@ TEST_F(DashboardTest, OneViewAtATimeAndTheGameWaitsBehindIt) {
     EXPECT_FALSE(events.skipUpdate);
     EXPECT_EQ(events.OnPreUpdate.GetListenerCount(), 0u);  // the hold let go
     Gantry::TouchInputDevice::SetCurrentDevice(nullptr);
+}
+
+// The desktop network has no screens to put up: a view is done as soon as
+// the network answers, and the game's update goes on. However often views
+// come and go, only the latest transitions are kept.
+TEST_F(DashboardTest, DesktopViewsEndByThemselvesAndTheGameRunsOn) {
+    Gantry::ApplicationEvents& events = Gantry::ApplicationEvents::GetInstance();
+    for (int i = 0; i < 20; ++i) {
+        dashboard->ShowScreen("LeaderboardScreen", "FANS");
+        ASSERT_NE(Current(), nullptr);
+        Pump();
+        EXPECT_EQ(Current(), nullptr) << i;
+        events.skipUpdate = false;
+        events.OnPreUpdate.Raise(1.0f / 60);
+        EXPECT_FALSE(events.skipUpdate) << i;
+    }
+    EXPECT_EQ(events.OnPreUpdate.GetListenerCount(), 0u);
+    EXPECT_EQ(GN::Network::GetInstance().GetOpenViewCount(), 0);
+    EXPECT_EQ(Manager::GetInstance().GetTransitions().size(), Manager::kKeptTransitions);
 }
 
 TEST_F(DashboardTest, PlayerNotSignedInIsSentToSignIn) {

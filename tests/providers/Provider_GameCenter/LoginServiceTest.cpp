@@ -124,15 +124,23 @@ TEST_F(GameCenterTest, UnsupportedDevicesDoNothing) {
     EXPECT_EQ(GN::Network::GetInstance().GetCallCount(GN::kOpAuthenticate), 0);
 }
 
-TEST_F(GameCenterTest, ManyCancelsMakeAForcedSignInOpenTheApplicationAndEndTheAttempt) {
+// The player signs in in the Game Center application; the lasting handler
+// ends the attempt, and until then the game runs on.
+TEST_F(GameCenterTest, ManyCancelsMakeAForcedSignInOpenTheApplicationAndKeepSigningIn) {
     GameCenterDefaults::SetInteger(GameCenterDefaults::kCancelCount, 3);
     Tunemoor::Provider_GameCenter* provider = StartProvider();
     LoginService_GameCenter* login = provider->GetLoginService();
     login->Login(nullptr, true);
     EXPECT_EQ(GN::Network::GetInstance().GetOpenedUrls(), std::vector<std::string>{"gamecenter:"});
-    // Not left waiting in the signing-in state for an answer that comes elsewhere.
-    EXPECT_FALSE(login->IsLoggingIn());
-    EXPECT_EQ(Gantry::ApplicationEvents::GetInstance().OnPreUpdate.GetListenerCount(), 0u);
+    EXPECT_TRUE(login->IsLoggingIn());
+    EXPECT_FALSE(login->HasLoginFailed());
+    Gantry::ApplicationEvents& events = Gantry::ApplicationEvents::GetInstance();
+    events.skipUpdate = false;
+    events.OnPreUpdate.Raise(1.0f / 60);
+    EXPECT_FALSE(events.skipUpdate);
+    GN::Network::GetInstance().FinishSignIn(GN::kSignInSucceeds);
+    Pump();
+    EXPECT_EQ(login->GetState(), Tunemoor::kGameCenterSignedIn);
 }
 
 TEST_F(GameCenterTest, AlreadySignedInPlayerEndsSignedIn) {
@@ -160,7 +168,7 @@ TEST_F(GameCenterTest, OlderSystemsOpenTheApplicationOnceAfterAnotherCancel) {
     login->Login(nullptr, true);
     Pump();
     EXPECT_EQ(GN::Network::GetInstance().GetOpenedUrls(), std::vector<std::string>{"gamecenter:"});
-    EXPECT_EQ(login->GetState(), Tunemoor::kGameCenterNotSignedIn);
+    EXPECT_EQ(login->GetState(), Tunemoor::kGameCenterSigningIn);
     EXPECT_EQ(GameCenterDefaults::GetInteger(GameCenterDefaults::kCancelCount), 4);
 }
 

@@ -134,4 +134,23 @@ TEST_F(DashboardServiceOrbwireTest, EmptyUnknownAndUnreachableLeaderboardsSaySo)
     EXPECT_EQ(g_dashboardBoxes[0].title, DashboardService_Orbwire::kUnavailableTitle);
 }
 
+// Where the game network is there, its dashboard answers the hub: the
+// online provider adds none of its own in front of it.
+class GameNetworkStub : public Gantry::Provider {
+public:
+    bool Init() override { return true; }
+    const char* GetName() const override { return "Provider_GameCenter"; }
+};
+
+TEST_F(ProviderTest, WithTheGameNetworkThereIsNoSecondDashboard) {
+    Gantry::ServiceManager& manager = Start("<serviceManager/>");
+    Provider_Orbwire::Register(manager);
+    manager.AddProvider(new GameNetworkStub);
+    manager.InitialiseProviders();
+    ASSERT_NE(GetOrbwireProvider(), nullptr);
+    ASSERT_TRUE(GetOrbwireProvider()->IsEnabled());
+    EXPECT_EQ(GetOrbwireProvider()->GetDashboardService(), nullptr);
+    EXPECT_EQ(manager.GetService<Gantry::IDashboardService>(), nullptr);
+}
+
 }  // namespace

@@ -477,9 +477,21 @@ TEST_F(StorePurchaseTest, RealMoneyGoesToTheAppStoreAndReportsProgress) {
     EXPECT_EQ(strangers->GetState(), IStorePurchase::kFailed);
     EXPECT_STREQ(strangers->GetFailureReason(), kPurchaseCannotCredit);
 
-    // A restored transaction no purchase asked for is credited to the primary user.
+    // A restored transaction no purchase asked for is credited to the
+    // primary user, once however often it is reported, and only with an id.
     Item("pass")->RecordPlatformPurchase("Apple", "t2");
     EXPECT_EQ(inventory->GetItemQuantity(user, "pass"), 1);
+    Item("pass")->RecordPlatformPurchase("Apple", "t2");
+    Item("pass")->RecordPlatformPurchase("Apple", "");
+    Item("pass")->RecordPlatformPurchase("Apple", nullptr);
+    EXPECT_EQ(inventory->GetItemQuantity(user, "pass"), 1);
+    // Through the store's restore, delivered twice, also once.
+    Tunemoor::PaymentQueue::GetInstance().ScriptTransactions(
+        {{"com.tunemoor.pass", "t4", Tunemoor::TransactionState::kRestored}});
+    Tunemoor::PaymentQueue::GetInstance().ScriptTransactions(
+        {{"com.tunemoor.pass", "t4", Tunemoor::TransactionState::kRestored}});
+    Tunemoor::PaymentQueue::GetInstance().Update();
+    EXPECT_EQ(inventory->GetItemQuantity(user, "pass"), 2);
     Gantry::ServiceManager::GetInstance().GetServiceList<Gantry::IPurchaseService>()->RemoveChild(&apple);
 }
 

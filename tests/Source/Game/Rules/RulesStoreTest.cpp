@@ -160,6 +160,23 @@ TEST_F(RulesStoreTest, PlatformPurchasesAreCreditedWhenThePlatformAnswers) {
     EXPECT_EQ(server.GetPlayer().purchases.count("inap_coins_01"), 0u);
 }
 
+// A success is credited for a purchase this back end started, once: a
+// second report, or one nobody asked for, grants nothing.
+TEST_F(RulesStoreTest, OnlyAnAwaitedPurchaseIsCreditedAndOnlyOnce) {
+    FakeStoreItem* coins = PlatformItem("inap_coins_01", "cash", 5000);
+    server.PurchaseCompleted("inap_coins_01", true);
+    EXPECT_EQ(Stat("cash"), 1000000);
+    EXPECT_EQ(server.GetPlayer().purchases.count("inap_coins_01"), 0u);
+
+    Buy("inap_coins_01");
+    coins->Complete(Gantry::StoreItem::kPurchaseCompleted);
+    EXPECT_EQ(Stat("cash"), 1005000);
+    server.PurchaseCompleted("inap_coins_01", true);
+    EXPECT_EQ(Stat("cash"), 1005000);
+    ASSERT_EQ(replies.replies.size(), 1u);
+    EXPECT_EQ(replies.replies[0].result, 1);
+}
+
 struct Gate {
     bool Check(const char* key) {
         asked.push_back(key);

@@ -316,6 +316,7 @@ void BandModel::RefreshRoster() {
         MusicianHandle* h = NewHandle(rosterStore_, rosterView_);
         h->name = r->name;
         h->id = r->spriteId;
+        h->LoadTexture();
     }
     auto cost = [](const MusicianHandle* h) {
         const MusicianRecord* r = h->GetRecord();

@@ -132,6 +132,10 @@ void LocalScriptServer::ReleaseOnlineServices() {
 }
 
 void LocalScriptServer::Initialise() {
+    if (!giftCodeClient_) {
+        giftCodeClient_ = Gantry::HttpClient::Create();
+        Gantry::HttpClient::PlatformInit(giftCodeClient_.get());
+    }
     counterBlock_[0] = counterBlock_[1] = counterBlock_[2] = 0;
     royaltiesActive_ = false;
     SetPendingRoyalties(-1);

@@ -68,6 +68,9 @@ TEST(BandModelMusicians, SwappedInMusicianBringsItsOwnLook) {
     EXPECT_EQ(f.model->FindBandMemberById(entering->spriteId), handle);
     EXPECT_EQ(handle->name, "Kiki Steelcap");
     EXPECT_EQ(handle->texture, &MusicianTextureSlot::ForSprite(entering->sprite));
+    // The lounge's handles come with their looks loaded.
+    ASSERT_EQ(f.model->GetRoster().size(), 1u);
+    EXPECT_EQ(f.model->GetRoster()[0]->texture, &MusicianTextureSlot::ForSprite(leaving->sprite));
 }
 
 // A second start while an audition runs gets no answer from the back end:
